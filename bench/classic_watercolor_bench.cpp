@@ -22,6 +22,8 @@
 #include "wet/wet_buffers.h"
 #include "wet/wet_services.h"
 
+namespace Wet = Zantiq::Orvella::Wet;
+
 namespace classic_watercolor_bench {
 
 constexpr short kSide = 2048;
@@ -47,7 +49,7 @@ struct WetDocument {
     WetDocument() {
         ITileManager::instance()->SetPhysicalMemoryUsage(75);
         ColorConverter::Initialize();
-        wet::wet_init();
+        Wet::wet_init();
         BrushDefinition& b = glbOrvella.bdef;
         b.dab_type = 0;
         b.pen_type = 22;

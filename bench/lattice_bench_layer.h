@@ -51,7 +51,7 @@ struct ThreadCount {
 inline BrushDefinition& LatticeBrush(int16_t method, bool accurate) {
     ITileManager::instance()->SetPhysicalMemoryUsage(75);
     ColorConverter::Initialize();
-    wet::wet_init();
+    Zantiq::Orvella::Wet::wet_init();
     BrushDefinition& b = glbOrvella.bdef;
     b.dab_type = 0;
     b.pen_type = method;

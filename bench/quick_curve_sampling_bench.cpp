@@ -16,6 +16,8 @@
 #include "shapes/quick_curve.h"
 #include "thread_clock.h"
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace quick_curve_sampling_bench {
 
 using namespace Zantiq::Orvella;
@@ -63,30 +65,30 @@ void BM_QuickCurveSamplingStep(benchmark::State& state) {
     if (!s.ready(state)) return;
     int k = 0;
     double seconds = 0;
-    shapes::quick_curve_down_start(s.Sample(0));
+    Shapes::quick_curve_down_start(s.Sample(0));
     for (auto _ : state) {
         if (++k == kGestureSamples) {
             state.PauseTiming();
-            shapes::quick_curve_down_cancel();
+            Shapes::quick_curve_down_cancel();
             k = 1;
-            shapes::quick_curve_down_start(s.Sample(0));
+            Shapes::quick_curve_down_start(s.Sample(0));
             state.ResumeTiming();
         }
         const Document::DocEvent e = s.Sample(k);
         const double t0 = thread_clock::ThreadSeconds();
-        shapes::quick_curve_collect(e, false);
+        Shapes::quick_curve_collect(e, false);
         seconds += thread_clock::ThreadSeconds() - t0;
     }
     const int32_t* xy = nullptr;
-    benchmark::DoNotOptimize(shapes::quick_curve_entry(&xy));
-    shapes::quick_curve_down_cancel();
+    benchmark::DoNotOptimize(Shapes::quick_curve_entry(&xy));
+    Shapes::quick_curve_down_cancel();
     state.counters["step_us"] = benchmark::Counter(seconds * 1e6 / double(state.iterations()));
 }
 BENCHMARK(BM_QuickCurveSamplingStep)->Unit(benchmark::kMicrosecond);
 
 void BM_QuickCurveFit10000(benchmark::State& state) {
     constexpr int n = 10000;
-    std::vector<shapes::save_point> samples(n + 1);
+    std::vector<Shapes::save_point> samples(n + 1);
     for (int k = 0; k < n; ++k) {
         const double a = 2 * M_PI * k / n;
         const double r = 400 * (1 + 0.1 * std::sin(9 * a));
@@ -95,9 +97,9 @@ void BM_QuickCurveFit10000(benchmark::State& state) {
     }
     double seconds = 0;
     for (auto _ : state) {
-        std::vector<shapes::save_point> p = samples;
+        std::vector<Shapes::save_point> p = samples;
         const double t0 = thread_clock::ThreadSeconds();
-        benchmark::DoNotOptimize(shapes::fit_quick_curve(p, n, true));
+        benchmark::DoNotOptimize(Shapes::fit_quick_curve(p, n, true));
         seconds += thread_clock::ThreadSeconds() - t0;
     }
     state.counters["fit_ms"] = benchmark::Counter(seconds * 1e3 / double(state.iterations()));

@@ -13,12 +13,14 @@
 #include "shapes/shape_blend.h"
 #include "shapes/shape_walk.h"
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace shape_blend_bench {
 
 constexpr int kPoints = 1000;
 
 shape* Ring(double cx, double cy, double radius, double turn, double wave) {
-    using shapes::control_point;
+    using Shapes::control_point;
     auto* s = new shape;
     s->kind = kCruiserShape;
     s->flags = kCruiserHasFill | kCruiserHasStroke;
@@ -31,7 +33,7 @@ shape* Ring(double cx, double cy, double radius, double turn, double wave) {
     };
     for (int i = 0; i < kPoints; ++i) {
         const double a = 2 * M_PI * i / kPoints, step = 2 * M_PI / kPoints;
-        r[i].flags = shapes::kPointSegmentCubic;
+        r[i].flags = Shapes::kPointSegmentCubic;
         r[i].point = at(a);
         r[i].wing = at(a + step / 3);
         r[i].handle = at(a + 2 * step / 3);
@@ -44,12 +46,12 @@ void BM_Blend100StepsOf1000PointShapes(benchmark::State& state) {
     auto* document = new canvas(false);
     shape* a = Ring(500, 500, 300, 0.0, 0.05);
     shape* b = Ring(900, 600, 200, 0.7, 0.12);
-    shapes::blend_settings& set = shapes::current_blend_settings();
-    set = shapes::blend_settings{};
+    Shapes::blend_settings& set = Shapes::current_blend_settings();
+    set = Shapes::blend_settings{};
     set.count = 100;
     int points = 0;
     for (auto _ : state) {
-        cruiser_group* g = shapes::tween(a, b, document);
+        cruiser_group* g = Shapes::tween(a, b, document);
         if (g == nullptr) {
             state.SkipWithError("the blend failed");
             break;

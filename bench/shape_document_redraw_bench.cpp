@@ -14,6 +14,8 @@
 #include "shapes/shape_paths.h"
 #include "shapes/shape_render.h"
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace {
 
 constexpr int kShapes = 200;
@@ -34,10 +36,10 @@ shape* DocumentShape(const shape_beside::Contour& c) {
     auto* s = new shape;
     const int n = int(c.size());
     s->point_count = int16_t(n);
-    s->points = NewHandleClear(Size((n + 1) * sizeof(shapes::control_point)));
-    auto* r = reinterpret_cast<shapes::control_point*>(*s->points);
+    s->points = NewHandleClear(Size((n + 1) * sizeof(Shapes::control_point)));
+    auto* r = reinterpret_cast<Shapes::control_point*>(*s->points);
     for (int i = 0; i < n; ++i) {
-        r[i].flags = shapes::kPointSegmentCubic | shapes::kPointCorner;
+        r[i].flags = Shapes::kPointSegmentCubic | Shapes::kPointCorner;
         r[i].point = CFixedPoint2(shape_beside::Fix(c[i].x), shape_beside::Fix(c[i].y));
     }
     for (int i = 0; i < n; ++i) {
@@ -51,7 +53,7 @@ shape* DocumentShape(const shape_beside::Contour& c) {
     s->fill_opacity = s->stroke_opacity = -1;
     s->stroke_width = shape_beside::Fix(kPen);
     s->shape_value = 10 * 65536;
-    shapes::shape_bounds(s);
+    Shapes::shape_bounds(s);
     return s;
 }
 
@@ -59,8 +61,8 @@ void redraw_ours(const std::vector<shape*>& document, std::vector<CPixel>& pictu
     auto* pixels = reinterpret_cast<uint32_t*>(picture.data());
     const Rect all{0, 0, int16_t(shape_beside::kHeight), int16_t(shape_beside::kWidth)};
     for (shape* s : document) {
-        shapes::render_shape(s, all, 1, pixels, shape_beside::kHeight, shape_beside::kWidth, all, false, false, false);
-        shapes::render_shape(s, all, 1, pixels, shape_beside::kHeight, shape_beside::kWidth, all, true, false, false);
+        Shapes::render_shape(s, all, 1, pixels, shape_beside::kHeight, shape_beside::kWidth, all, false, false, false);
+        Shapes::render_shape(s, all, 1, pixels, shape_beside::kHeight, shape_beside::kWidth, all, true, false, false);
     }
 }
 

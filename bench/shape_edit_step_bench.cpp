@@ -23,6 +23,8 @@
 #include "thread_clock.h"
 #include "tools/direct_selection_tool.h"
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace shape_edit_step_bench {
 
 using namespace Zantiq::Orvella;
@@ -35,10 +37,10 @@ int32_t Fix(double v) { return int32_t(std::lround(v * 65536.0)); }
 
 // A wavy ring of smooth curved segments, filled and stroked, selected.
 shape* AddRing(canvas* c) {
-    shape* s = shapes::make_shape(c, nullptr, shapes::kShapePath, kAnchors, 0);
+    shape* s = Shapes::make_shape(c, nullptr, Shapes::kShapePath, kAnchors, 0);
     if (s == nullptr) return nullptr;
     int n = 0;
-    shapes::control_point* r = shapes::shape_points(s, n);
+    Shapes::control_point* r = Shapes::shape_points(s, n);
     if (r == nullptr || n != kAnchors) return nullptr;
     auto at = [](double a) {
         const double radius = kRadius * (1 + 0.05 * std::sin(12 * a));
@@ -49,16 +51,16 @@ shape* AddRing(canvas* c) {
         const auto [x, y] = at(i * step);
         const auto [xa, ya] = at(i * step + step / 3);
         const auto [xb, yb] = at((i + 1) * step - step / 3);
-        r[i].flags = shapes::kPointSegmentCubic;
+        r[i].flags = Shapes::kPointSegmentCubic;
         r[i].point = CFixedPoint2(Fix(x), Fix(y));
         r[i].wing = CFixedPoint2(Fix(xa), Fix(ya));
         r[i].handle = CFixedPoint2(Fix(xb), Fix(yb));
     }
     r[n] = r[0];
-    s->flags &= ~uint32_t(shapes::kShapePathOpen);
+    s->flags &= ~uint32_t(Shapes::kShapePathOpen);
     s->flags |= kCruiserHasFill | kCruiserHasStroke;
     s->stroke_width = 2 * 65536;
-    shapes::shape_bounds(s);
+    Shapes::shape_bounds(s);
     append_cruiser(&c->children, s);
     s->selected = true;
     c->selected_cruiser = s;
@@ -108,9 +110,9 @@ void BM_ShapePointDragStep(benchmark::State& state) {
     if (!s.ready(state)) return;
     Tools::IShapeGestures& gestures = Tools::ShapeGestures::get();
     // An unselected anchor: the press drags it alone.
-    shapes::deselect_all_control_points();
+    Shapes::deselect_all_control_points();
     int n = 0;
-    const shapes::control_point* r = shapes::shape_points(s.ring, n);
+    const Shapes::control_point* r = Shapes::shape_points(s.ring, n);
     const int x = (r[0].point.x + 0x8000) >> 16, y = (r[0].point.y + 0x8000) >> 16;
     const uint8_t gesture = gestures.PointerDown(s.At(x, y));
     if (gesture != 2) {
@@ -137,26 +139,26 @@ BENCHMARK(BM_ShapePointDragStep)->Unit(benchmark::kMicrosecond);
 template <class Drag> void HandleSteps(benchmark::State& state, Drag drag, int x0, int y0) {
     Stage& s = stage();
     if (!s.ready(state)) return;
-    drag(s.At(x0, y0), shapes::kHandlePress);
+    drag(s.At(x0, y0), Shapes::kHandlePress);
     int k = 0;
     double seconds = 0;
     for (auto _ : state) {
         const double t0 = thread_clock::ThreadSeconds();
-        drag(s.At(x0 - 5 - (k & 31), y0 + 5 + (k & 15)), shapes::kHandleDrag);
+        drag(s.At(x0 - 5 - (k & 31), y0 + 5 + (k & 15)), Shapes::kHandleDrag);
         ++k;
         seconds += thread_clock::ThreadSeconds() - t0;
     }
-    drag(s.At(x0, y0), shapes::kHandleRelease);
+    drag(s.At(x0, y0), Shapes::kHandleRelease);
     state.counters["step_us"] = benchmark::Counter(seconds * 1e6 / double(state.iterations()));
 }
 
 void BM_ShapeHandleRotateStep(benchmark::State& state) {
-    HandleSteps(state, [](const Document::DocEvent& e, int phase) { shapes::shapes_rot_down(e, phase); }, 1080, 1080);
+    HandleSteps(state, [](const Document::DocEvent& e, int phase) { Shapes::shapes_rot_down(e, phase); }, 1080, 1080);
 }
 BENCHMARK(BM_ShapeHandleRotateStep)->Unit(benchmark::kMicrosecond);
 
 void BM_ShapeHandleSkewStep(benchmark::State& state) {
-    HandleSteps(state, [](const Document::DocEvent& e, int phase) { shapes::shapes_skew_down(e, phase, 5); }, 1080, 600);
+    HandleSteps(state, [](const Document::DocEvent& e, int phase) { Shapes::shapes_skew_down(e, phase, 5); }, 1080, 600);
 }
 BENCHMARK(BM_ShapeHandleSkewStep)->Unit(benchmark::kMicrosecond);
 

@@ -65,6 +65,8 @@
 #include "tools/tool_numbers.h"
 #include "window_program.h"
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 
 namespace shape_point_drag_bench {
 
@@ -150,14 +152,14 @@ int32_t Fix(double v) { return int32_t(std::lround(v * 65536.0)); }
 // The closed ring of straight segments, filled grey and stroked black 2
 // pixels wide, as the document's top layer.
 shape* AddRing(canvas* c) {
-    shape* s = shapes::make_shape(c, nullptr, shapes::kShapePath, kAnchors, 0);
+    shape* s = Shapes::make_shape(c, nullptr, Shapes::kShapePath, kAnchors, 0);
     if (s == nullptr) return nullptr;
     int n = 0;
-    shapes::control_point* r = shapes::shape_points(s, n);
+    Shapes::control_point* r = Shapes::shape_points(s, n);
     if (r == nullptr || n != kAnchors) return nullptr;
     for (int i = 0; i < n; ++i) {
         const double a = 2 * M_PI * i / n, radius = kRadius * (1 + 0.05 * std::sin(12 * a));
-        r[i].flags = shapes::kPointSegmentCubic | shapes::kPointCorner;
+        r[i].flags = Shapes::kPointSegmentCubic | Shapes::kPointCorner;
         r[i].point = CFixedPoint2(Fix(kCentreX + radius * std::cos(a)), Fix(kCentreY + radius * std::sin(a)));
     }
     for (int i = 0; i < n; ++i) {
@@ -165,16 +167,16 @@ shape* AddRing(canvas* c) {
         r[i].handle = r[(i + 1) % n].point;
     }
     r[n] = r[0];
-    s->flags &= ~uint32_t(shapes::kShapePathOpen);
+    s->flags &= ~uint32_t(Shapes::kShapePathOpen);
     s->flags |= kCruiserHasFill | kCruiserHasStroke;
     s->fill_color = 0x00808080u;
     s->stroke_color = 0x00000000u;
     s->fill_opacity = s->stroke_opacity = -1;
     s->stroke_width = 2 * 65536;
-    shapes::shape_bounds(s);
+    Shapes::shape_bounds(s);
     append_cruiser(&c->children, s);
     c->selected_cruiser = s;
-    shapes::inval_shape_with_wings(s);
+    Shapes::inval_shape_with_wings(s);
     return s;
 }
 
@@ -211,7 +213,7 @@ void MeasureHere() {
 
     // The anchor at the ring's right, dragged inwards along the row.
     int n = 0;
-    shapes::control_point* r = shapes::shape_points(ring, n);
+    Shapes::control_point* r = Shapes::shape_points(ring, n);
     const CFixedPoint2 anchor = r[0].point;
     const QPoint press = WindowOf(area, anchor);
     const QRect shown = area->pictureWindowRect() & view->rect();
@@ -235,7 +237,7 @@ void MeasureHere() {
         const QRgb before = OnScreen(view, to);
         // The segments beside the anchor before and after the move, in window
         // pixels, with room for the stroke and the anchor marks.
-        r = shapes::shape_points(ring, n);
+        r = Shapes::shape_points(ring, n);
         const QPoint previous = WindowOf(area, r[n - 1].point), next = WindowOf(area, r[1].point);
         const QPoint from = WindowOf(area, r[0].point);
         QRect near = QRect(previous, next).normalized() | QRect(from, to).normalized();
@@ -270,7 +272,7 @@ void MeasureHere() {
     QCoreApplication::processEvents();
     view->removeEventFilter(&counter);
 
-    r = shapes::shape_points(ring, n);
+    r = Shapes::shape_points(ring, n);
     const QPoint ended = WindowOf(area, r[0].point);
     if (ended != press - QPoint(kSteps * kStepPixels, 0))
         std::printf("error the anchor did not follow the drag (pressed at %d,%d, ended at %d,%d)\n", press.x(), press.y(),

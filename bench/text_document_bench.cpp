@@ -21,6 +21,8 @@
 #include "text/text_object.h"
 #include "thread_clock.h"
 
+namespace Text = Zantiq::Orvella::Text;
+
 namespace text_document_bench {
 
 constexpr int kTextLayers = 50;
@@ -29,7 +31,7 @@ constexpr int kTextLayers = 50;
 // and sizes, over a 1200 x 900 canvas; empty when it cannot be made.
 std::string SavedTextDocument(std::string& error) {
     ITileManager::instance()->SetPhysicalMemoryUsage(75);
-    text_layers::install_text_layers();
+    Text::install_text_layers();
     canvas* doc = make_picture(900, 1200, "", 0x00FFFFFFu, false, false);
     if (doc == nullptr) {
         error = "no document";

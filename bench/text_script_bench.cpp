@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace Text = Zantiq::Orvella::Text;
+
 namespace {
 
 constexpr int kTextEdits = 1000;
@@ -39,20 +41,20 @@ struct TextScriptBench {
         layer->text->UpdateFloaterBounds();
         insqueue(c->children.prev, &layer->link);
         c->set_selected_cruiser(layer);
-        text_layers::TextParameters base;
-        if (!text_layers::read_text_parameters(layer, base)) return;
+        Text::TextParameters base;
+        if (!Text::read_text_parameters(layer, base)) return;
         session_channel* s = token_start(1, 2);
         if (s == nullptr) return;
         s->flags |= kChannelReceives;
         for (int i = 0; i < kTextEdits; ++i) {
-            text_layers::TextParameters p = base;
+            Text::TextParameters p = base;
             p.point_size = 12.0f + float(i % 40);
             p.angle = float(i % 30) * 0.02f;
             p.tracking = float(i % 7) * 0.01f;
             p.opacity = 0.5f + float(i % 5) * 0.1f;
             edits.push_back(p);
-            text_layers::apply_text_parameters(layer, p);
-            text_layers::rec_text_parameter_change(layer);
+            Text::apply_text_parameters(layer, p);
+            Text::rec_text_parameter_change(layer);
         }
         token_end(s);
         script.assign(reinterpret_cast<unsigned char*>(*s->buffer),
@@ -61,7 +63,7 @@ struct TextScriptBench {
     }
     HeadlessLayerProgram program;
     text_cruiser* layer = nullptr;
-    std::vector<text_layers::TextParameters> edits;
+    std::vector<Text::TextParameters> edits;
     std::vector<unsigned char> script;
 };
 
@@ -84,12 +86,12 @@ void BM_TextScriptReplay1000Edits(benchmark::State& state) {
         token_header h{};
         replayed = 0;
         while (c != nullptr && session_get_header(c, &h) == 0)
-            if (text_layers::proc_text_parameter_change(kRequestReplay, c, &h, nullptr, false)) ++replayed;
+            if (Text::proc_text_parameter_change(kRequestReplay, c, &h, nullptr, false)) ++replayed;
         if (c) session_dispose(c);
         const auto middle = std::chrono::steady_clock::now();
         state.PauseTiming();
-        for (const text_layers::TextParameters& p : b.edits) {
-            text_layers::apply_text_parameters(b.layer, p);
+        for (const Text::TextParameters& p : b.edits) {
+            Text::apply_text_parameters(b.layer, p);
             b.layer->text->RedrawFloater();
         }
         direct_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - middle).count();

@@ -24,6 +24,8 @@
 #include "text/text_tool.h"
 #include "thread_clock.h"
 
+namespace Text = Zantiq::Orvella::Text;
+
 namespace text_typing_bench {
 
 constexpr int kCharacters = 500;
@@ -33,7 +35,7 @@ struct TypedDocument {
     TypedDocument() {
         ITileManager::instance()->SetPhysicalMemoryUsage(75);
         if (!layers::composite_init()) return;
-        text_layers::install_text_layers();
+        Text::install_text_layers();
         doc = make_picture(900, 1200, "", 0x00FFFFFFu, false, false);
         if (doc == nullptr) return;
         canvas::SetCanvasMainBuffer(doc);

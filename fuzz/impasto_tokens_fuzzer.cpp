@@ -13,13 +13,15 @@
 
 #include <cstdint>
 
+namespace Wet = Zantiq::Orvella::Wet;
+
 namespace {
 
 script_handler impasto_handler(uint16_t token) {
     switch (token) {
-    case wet::kImpastoLightingToken: return wet::proc_impasto_lighting;
-    case wet::kImpastoToggleToken: return wet::proc_impasto_toggle;
-    case wet::kClearImpastoToken: return wet::proc_impasto_clear;
+    case Wet::kImpastoLightingToken: return Wet::proc_impasto_lighting;
+    case Wet::kImpastoToggleToken: return Wet::proc_impasto_toggle;
+    case Wet::kClearImpastoToken: return Wet::proc_impasto_clear;
     default: return nullptr;
     }
 }
@@ -29,9 +31,9 @@ script_handler impasto_handler(uint16_t token) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     script_fuzz::setUpOnce();
     static const bool attached = [] {
-        attach_script_handler("proc_impasto_clear", wet::proc_impasto_clear);
-        attach_script_handler("proc_impasto_toggle", wet::proc_impasto_toggle);
-        attach_script_handler("proc_impasto_lighting", wet::proc_impasto_lighting);
+        attach_script_handler("proc_impasto_clear", Wet::proc_impasto_clear);
+        attach_script_handler("proc_impasto_toggle", Wet::proc_impasto_toggle);
+        attach_script_handler("proc_impasto_lighting", Wet::proc_impasto_lighting);
         return true;
     }();
     (void)attached;

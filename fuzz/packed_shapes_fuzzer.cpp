@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace packed_shapes_fuzz {
 
 // The side of the document the shapes are rendered over: a shape's layers
@@ -52,31 +54,31 @@ void render_block(shape* s, int top, int left) {
     const Rect source{int16_t(top), int16_t(left), int16_t(top + kBlockSide), int16_t(left + kBlockSide)};
     const Rect destination{0, 0, kBlockSide, kBlockSide};
     for (const bool stroke : {false, true}) {
-        shapes::render_shape(s, source, 1, block.data(), kBlockSide, kBlockSide, destination, stroke, false, false);
-        shapes::render_shape(s, source, 1, block.data(), kBlockSide, kBlockSide, destination, stroke, true, false);
-        shapes::render_shape(s, source, 3, block.data(), kBlockSide, kBlockSide, destination, stroke, false, true);
+        Shapes::render_shape(s, source, 1, block.data(), kBlockSide, kBlockSide, destination, stroke, false, false);
+        Shapes::render_shape(s, source, 1, block.data(), kBlockSide, kBlockSide, destination, stroke, true, false);
+        Shapes::render_shape(s, source, 3, block.data(), kBlockSide, kBlockSide, destination, stroke, false, true);
     }
 }
 
 // Everything the program does with a shape's geometry, on one top-level shape.
 void exercise(shape* s, canvas* document) {
-    shapes::shape_bounds(s);
+    Shapes::shape_bounds(s);
     const Rect r = s->bounds;
     // A rectangle's sides are 16-bit, so its centre in 16.16 fits 32 bits.
     const int32_t centre_x = (int32_t(r.left) + r.right) * 32768, centre_y = (int32_t(r.top) + r.bottom) * 32768;
     const CFixedPoint2 centre(centre_x, centre_y);
-    (void)shapes::shape_contains_point(s, centre);
-    (void)shapes::pt_in_shape(centre, s);
-    (void)shapes::pt_in_shape_select(centre, s);
-    (void)shapes::pt_in_outline(centre, s);
-    (void)shapes::outline_polygons(s);
-    (void)shapes::outline_bounds(s);
-    shapes::shape_bounds(s);
+    (void)Shapes::shape_contains_point(s, centre);
+    (void)Shapes::pt_in_shape(centre, s);
+    (void)Shapes::pt_in_shape_select(centre, s);
+    (void)Shapes::pt_in_outline(centre, s);
+    (void)Shapes::outline_polygons(s);
+    (void)Shapes::outline_bounds(s);
+    Shapes::shape_bounds(s);
     render_block(s, std::clamp<int>(r.top, -32000, 32000), std::clamp<int>(r.left, -32000, 32000));
     render_block(s, 0, 0);
 
     layer *fill = nullptr, *stroke = nullptr;
-    if (shapes::rasterize_shape_into_layers(s, &fill, &stroke)) {
+    if (Shapes::rasterize_shape_into_layers(s, &fill, &stroke)) {
         for (layer* l : {fill, stroke}) {
             if (l == nullptr) continue;
             const Rect& b = l->bounds;
@@ -106,20 +108,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     initqueue(&q);
     std::string error;
     int called = 0;
-    const bool ok = shapes::unpack_shapes_bytes(data, size, &q, [](void* c, cruiser*) { ++*static_cast<int*>(c); },
+    const bool ok = Shapes::unpack_shapes_bytes(data, size, &q, [](void* c, cruiser*) { ++*static_cast<int*>(c); },
                                                 &called, error);
     if (!ok && error.empty()) std::abort();
     if (called != countqueue(&q)) std::abort();
     if (!emptyqueue(&q)) {
         auto* first = static_cast<shape*>(cruiser::FromLink(q.next));
         const int16_t count = int16_t(countqueue(&q));
-        const std::vector<uint8_t> again = shapes::pack_shapes_bytes(first, count);
-        if (again.size() != shapes::s_pack_estimate(first, count)) std::abort();
+        const std::vector<uint8_t> again = Shapes::pack_shapes_bytes(first, count);
+        if (again.size() != Shapes::s_pack_estimate(first, count)) std::abort();
         queue back;
         initqueue(&back);
-        if (!shapes::unpack_shapes_bytes(again.data(), again.size(), &back, nullptr, nullptr, error)) std::abort();
+        if (!Shapes::unpack_shapes_bytes(again.data(), again.size(), &back, nullptr, nullptr, error)) std::abort();
         if (count_shapes_in(&back) != count_shapes_in(&q)) std::abort();
-        if (shapes::pack_shapes_bytes(static_cast<shape*>(cruiser::FromLink(back.next)), count) != again)
+        if (Shapes::pack_shapes_bytes(static_cast<shape*>(cruiser::FromLink(back.next)), count) != again)
             std::abort();
         free_shapes_in(&back);
 

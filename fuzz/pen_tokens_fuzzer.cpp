@@ -18,15 +18,17 @@
 
 #include <cstdint>
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace {
 
 script_handler pen_line_handler(uint16_t token) {
     switch (token) {
-    case shapes::kPenPointToken: return shapes::proc_shape_dig;
-    case shapes::kControlPointMoveToken: return shapes::proc_control_point_move;
-    case shapes::kDeleteControlPointsToken: return shapes::proc_delete_control_points;
-    case shapes::kControlPointAddToken: return shapes::proc_control_point_add;
-    case shapes::kControlPointSubToken: return shapes::proc_control_point_sub;
+    case Shapes::kPenPointToken: return Shapes::proc_shape_dig;
+    case Shapes::kControlPointMoveToken: return Shapes::proc_control_point_move;
+    case Shapes::kDeleteControlPointsToken: return Shapes::proc_delete_control_points;
+    case Shapes::kControlPointAddToken: return Shapes::proc_control_point_add;
+    case Shapes::kControlPointSubToken: return Shapes::proc_control_point_sub;
     default: return nullptr;
     }
 }
@@ -36,8 +38,8 @@ script_handler pen_line_handler(uint16_t token) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     script_fuzz::setUpOnce();
     static const bool attached = [] {
-        attach_script_handler("proc_shape_dig", shapes::proc_shape_dig);
-        shapes::install_point_edits();
+        attach_script_handler("proc_shape_dig", Shapes::proc_shape_dig);
+        Shapes::install_point_edits();
         return true;
     }();
     (void)attached;

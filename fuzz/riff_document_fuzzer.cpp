@@ -15,11 +15,13 @@
 #include <sstream>
 #include <string>
 
+namespace Text = Zantiq::Orvella::Text;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = [] {
         (void)orvella_fuzz::ScratchFolder();
         masks::install_channels();
-        text_layers::install_text_layers();
+        Text::install_text_layers();
         ITileManager::instance()->SetPhysicalMemoryUsage(75);
         return true;
     }();

@@ -20,6 +20,8 @@
 #include <sstream>
 #include <string>
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace {
 
 fileio::RiffReadResult riffRoundTripRead(const std::string& bytes) {
@@ -50,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         masks::install_channels();
         Neighbour<ISelections>::set(&selection::Selections::instance());
         if (!masks::paths_init()) std::abort();
-        shapes::install_native_shapes();
+        Shapes::install_native_shapes();
         ITileManager::instance()->SetPhysicalMemoryUsage(75);
         return true;
     }();

@@ -17,6 +17,8 @@
 #include "resources/alerts.h"
 #include "shapes/shape_walk.h"
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace {
 
 struct QuietAlerts : Zantiq::Orvella::Framework::IAlertPresenter {
@@ -34,7 +36,7 @@ struct CurrentLayerModel : ILayersModel {
 shape* NewShape(int points) {
     auto* s = new shape;
     s->point_count = int16_t(points);
-    s->points = NewHandleClear(Size((points + 1) * sizeof(shapes::control_point)));
+    s->points = NewHandleClear(Size((points + 1) * sizeof(Shapes::control_point)));
     return s;
 }
 
@@ -92,10 +94,10 @@ struct Document {
         std::string s;
         for (cruiser* item : all) s += item->selected ? (item == doc->selected_cruiser ? 'c' : '1') : '0';
         for (shape* sh : shapes_list) {
-            const auto* r = reinterpret_cast<const shapes::control_point*>(*sh->points);
+            const auto* r = reinterpret_cast<const Shapes::control_point*>(*sh->points);
             for (int i = 0; i <= sh->point_count; ++i)
                 s += char('0' + ((r[i].flags >> 21) & 1) + ((r[i].flags >> 22) & 2));
-            if (sh->flags & shapes::kShapePointsLocked) s += 'L';
+            if (sh->flags & Shapes::kShapePointsLocked) s += 'L';
         }
         s += doc->selected_cruiser ? "current" : "";
         return s;
@@ -124,8 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 2: {
             const bool full = data[0] % 5 == 0;
             const bool all_cpts = data[0] % 5 == 2;
-            const bool ok = full ? shapes::interpret_full_selection_path(d.doc, text)
-                                 : shapes::interpret_item_selection_path(d.doc, text, all_cpts);
+            const bool ok = full ? Shapes::interpret_full_selection_path(d.doc, text)
+                                 : Shapes::interpret_item_selection_path(d.doc, text, all_cpts);
             if (!ok) {
                 if (d.Snapshot() != before) std::abort();
                 break;
@@ -133,12 +135,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             // Read back, the writer's text names what it names: the full path
             // at once, the item path once its current layer is written too.
             auto write = [&] {
-                return full ? shapes::create_full_selection_path(d.doc)
-                            : shapes::create_item_selection_path(d.doc).value_or("");
+                return full ? Shapes::create_full_selection_path(d.doc)
+                            : Shapes::create_item_selection_path(d.doc).value_or("");
             };
             auto read = [&](const std::string& path) {
-                return full ? shapes::interpret_full_selection_path(d.doc, path)
-                            : shapes::interpret_item_selection_path(d.doc, path, false);
+                return full ? Shapes::interpret_full_selection_path(d.doc, path)
+                            : Shapes::interpret_item_selection_path(d.doc, path, false);
             };
             std::string written = write();
             if (written.empty() || written.size() % 2 != 0 || !read(written)) std::abort();
@@ -150,27 +152,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
         case 3: {
-            const shapes::SelectionPathTarget t = shapes::interpret_single_selection_path(d.doc, text);
+            const Shapes::SelectionPathTarget t = Shapes::interpret_single_selection_path(d.doc, text);
             if (d.Snapshot() != before) std::abort();
-            if (t.kind == shapes::SelectionPathTarget::kNothing) break;
-            const std::string written = shapes::create_specific_selection_path(d.doc, t);
-            const shapes::SelectionPathTarget back = shapes::interpret_single_selection_path(d.doc, written);
+            if (t.kind == Shapes::SelectionPathTarget::kNothing) break;
+            const std::string written = Shapes::create_specific_selection_path(d.doc, t);
+            const Shapes::SelectionPathTarget back = Shapes::interpret_single_selection_path(d.doc, written);
             if (back.kind != t.kind || back.item != t.item) std::abort();
             break;
         }
         default: {
             shape* s = nullptr;
             int16_t index = 0, code = 0;
-            const bool ok = shapes::interpret_control_point_path(d.doc, text, &s, &index, &code);
+            const bool ok = Shapes::interpret_control_point_path(d.doc, text, &s, &index, &code);
             if (d.Snapshot() != before) std::abort();
             if (!ok) {
                 if (s != nullptr || index != -1 || code != -1) std::abort();
                 break;
             }
-            const std::optional<std::string> written = shapes::control_point_path(d.doc, s, index, code);
+            const std::optional<std::string> written = Shapes::control_point_path(d.doc, s, index, code);
             shape* back = nullptr;
             int16_t back_index = 0, back_code = 0;
-            if (!written || !shapes::interpret_control_point_path(d.doc, *written, &back, &back_index, &back_code) ||
+            if (!written || !Shapes::interpret_control_point_path(d.doc, *written, &back, &back_index, &back_code) ||
                 back != s || back_index != index || back_code != code)
                 std::abort();
             break;

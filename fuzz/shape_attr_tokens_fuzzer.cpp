@@ -11,12 +11,14 @@
 
 #include <cstdint>
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace {
 
 script_handler shape_attr_handler(uint16_t token) {
     switch (token) {
-    case shapes::kShapeAttrLineToken: return shapes::proc_set_shape_attributes;
-    case shapes::kDefShapeAttrLineToken: return shapes::proc_set_default_shape_attributes;
+    case Shapes::kShapeAttrLineToken: return Shapes::proc_set_shape_attributes;
+    case Shapes::kDefShapeAttrLineToken: return Shapes::proc_set_default_shape_attributes;
     default: return nullptr;
     }
 }
@@ -26,7 +28,7 @@ script_handler shape_attr_handler(uint16_t token) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     script_fuzz::setUpOnce();
     static const bool attached = [] {
-        shapes::attach_shape_attribute_scripts(true);
+        Shapes::attach_shape_attribute_scripts(true);
         return true;
     }();
     (void)attached;
@@ -34,6 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     script_fuzz::textRoundTrip(reinterpret_cast<const char*>(data), size, true);
     // Played without a document: the defaults change, no shape does.
     script_fuzz::binaryTokens(data, size, shape_attr_handler);
-    shapes::shape_attributes() = shapes::ShapeAttributeState{};
+    Shapes::shape_attributes() = Shapes::ShapeAttributeState{};
     return 0;
 }

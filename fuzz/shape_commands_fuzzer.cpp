@@ -28,29 +28,31 @@
 
 #include <cstdint>
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace {
 
 script_handler shape_command_handler(uint16_t token) {
     switch (token) {
     case masks::kConvertToShapeToken: return masks::proc_convert_to_shape;
-    case shapes::kDuplicateShapesToken: return shapes::proc_duplicate;
-    case shapes::kMakeCompoundToken: return shapes::proc_make_compound;
-    case shapes::kReleaseCompoundToken: return shapes::proc_release_compound;
-    case shapes::kJoinToken: return shapes::proc_join;
-    case shapes::kAveragePointsToken: return shapes::proc_average;
-    case shapes::kScissorsClickToken: return shapes::proc_scissors_click;
-    case shapes::kShapeFillColorToken: return shapes::proc_shape_fill_color;
-    case shapes::kShapeStrokeColorToken: return shapes::proc_shape_stroke_color;
-    case shapes::kWingChangeToken: return shapes::proc_wing_change;
-    case shapes::kDeleteBackToken: return shapes::proc_delete_back;
+    case Shapes::kDuplicateShapesToken: return Shapes::proc_duplicate;
+    case Shapes::kMakeCompoundToken: return Shapes::proc_make_compound;
+    case Shapes::kReleaseCompoundToken: return Shapes::proc_release_compound;
+    case Shapes::kJoinToken: return Shapes::proc_join;
+    case Shapes::kAveragePointsToken: return Shapes::proc_average;
+    case Shapes::kScissorsClickToken: return Shapes::proc_scissors_click;
+    case Shapes::kShapeFillColorToken: return Shapes::proc_shape_fill_color;
+    case Shapes::kShapeStrokeColorToken: return Shapes::proc_shape_stroke_color;
+    case Shapes::kWingChangeToken: return Shapes::proc_wing_change;
+    case Shapes::kDeleteBackToken: return Shapes::proc_delete_back;
     case Zantiq::Orvella::LayerOperations::kSetDuplicateTransformToken:
         return Zantiq::Orvella::LayerOperations::proc_set_duplicate_transform;
-    case shapes::kAdjustShapeHandlesToken: return shapes::proc_adjust_shape_handles;
-    case shapes::kRotateShapesToken: return shapes::proc_shape_rots;
-    case shapes::kSkewShapesToken: return shapes::proc_shape_skews;
-    case shapes::kCornerClickToken: return shapes::proc_corner_click;
-    case shapes::kQuickCurveDataToken: return shapes::proc_quick_curve_data;
-    case shapes::kQuickCurveCloseToken: return shapes::proc_quick_curve_close;
+    case Shapes::kAdjustShapeHandlesToken: return Shapes::proc_adjust_shape_handles;
+    case Shapes::kRotateShapesToken: return Shapes::proc_shape_rots;
+    case Shapes::kSkewShapesToken: return Shapes::proc_shape_skews;
+    case Shapes::kCornerClickToken: return Shapes::proc_corner_click;
+    case Shapes::kQuickCurveDataToken: return Shapes::proc_quick_curve_data;
+    case Shapes::kQuickCurveCloseToken: return Shapes::proc_quick_curve_close;
     default: return nullptr;
     }
 }
@@ -61,20 +63,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     script_fuzz::setUpOnce();
     static const bool attached = [] {
         masks::attach_paths_to_shapes_script(true);
-        attach_script_handler("proc_duplicate", shapes::proc_duplicate);
-        attach_script_handler("proc_make_compound", shapes::proc_make_compound);
-        attach_script_handler("proc_release_compound", shapes::proc_release_compound);
-        attach_script_handler("proc_join", shapes::proc_join);
-        attach_script_handler("proc_average", shapes::proc_average);
-        shapes::install_shape_scissors();
-        shapes::install_shape_default_colours();
-        shapes::install_shape_wing_change();
+        attach_script_handler("proc_duplicate", Shapes::proc_duplicate);
+        attach_script_handler("proc_make_compound", Shapes::proc_make_compound);
+        attach_script_handler("proc_release_compound", Shapes::proc_release_compound);
+        attach_script_handler("proc_join", Shapes::proc_join);
+        attach_script_handler("proc_average", Shapes::proc_average);
+        Shapes::install_shape_scissors();
+        Shapes::install_shape_default_colours();
+        Shapes::install_shape_wing_change();
         attach_script_handler("proc_set_duplicate_transform",
                               Zantiq::Orvella::LayerOperations::proc_set_duplicate_transform);
-        shapes::install_shape_handles();
-        attach_script_handler("proc_corner_click", shapes::proc_corner_click);
-        attach_script_handler("proc_quick_curve_data", shapes::proc_quick_curve_data);
-        attach_script_handler("proc_quick_curve_close", shapes::proc_quick_curve_close);
+        Shapes::install_shape_handles();
+        attach_script_handler("proc_corner_click", Shapes::proc_corner_click);
+        attach_script_handler("proc_quick_curve_data", Shapes::proc_quick_curve_data);
+        attach_script_handler("proc_quick_curve_close", Shapes::proc_quick_curve_close);
         return true;
     }();
     (void)attached;

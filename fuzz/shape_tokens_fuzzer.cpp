@@ -15,13 +15,15 @@
 
 #include <cstdint>
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace {
 
 script_handler shape_handler(uint16_t token) {
     switch (token) {
-    case shapes::kMakeShapeToken: return shapes::proc_make_shape;
-    case shapes::kCurveMoveToken: return shapes::proc_curve_move;
-    case shapes::kControlPointScanToken: return shapes::proc_control_point_scan;
+    case Shapes::kMakeShapeToken: return Shapes::proc_make_shape;
+    case Shapes::kCurveMoveToken: return Shapes::proc_curve_move;
+    case Shapes::kControlPointScanToken: return Shapes::proc_control_point_scan;
     default: return nullptr;
     }
 }
@@ -31,8 +33,8 @@ script_handler shape_handler(uint16_t token) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     script_fuzz::setUpOnce();
     static const bool attached = [] {
-        attach_script_handler("proc_make_shape", shapes::proc_make_shape);
-        shapes::attach_shape_point_scripts(true);
+        attach_script_handler("proc_make_shape", Shapes::proc_make_shape);
+        Shapes::attach_shape_point_scripts(true);
         return true;
     }();
     (void)attached;

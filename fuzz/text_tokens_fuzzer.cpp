@@ -16,20 +16,22 @@
 
 #include <cstdint>
 
+namespace Text = Zantiq::Orvella::Text;
+
 namespace {
 
 script_handler text_handler(uint16_t token) {
     switch (token) {
-    case text_layers::kTextParameterToken: return text_layers::proc_text_parameter_change;
-    case 310: return text_layers::proc_text_char;
-    case 311: return text_layers::proc_text_delete;
-    case 316: return text_layers::proc_text_cut;
-    case 317: return text_layers::proc_text_paste;
-    case 318: return text_layers::proc_text_clear;
-    case text_layers::kTextCurveToken: return text_layers::proc_text_curve_change;
-    case text_layers::kTextCreateToken: return text_layers::proc_text_create;
-    case text_layers::kDeleteTextCharacterToken: return text_layers::proc_delete_text_character;
-    case text_layers::kTypeTextCharacterToken: return text_layers::proc_type_text_character;
+    case Text::kTextParameterToken: return Text::proc_text_parameter_change;
+    case 310: return Text::proc_text_char;
+    case 311: return Text::proc_text_delete;
+    case 316: return Text::proc_text_cut;
+    case 317: return Text::proc_text_paste;
+    case 318: return Text::proc_text_clear;
+    case Text::kTextCurveToken: return Text::proc_text_curve_change;
+    case Text::kTextCreateToken: return Text::proc_text_create;
+    case Text::kDeleteTextCharacterToken: return Text::proc_delete_text_character;
+    case Text::kTypeTextCharacterToken: return Text::proc_type_text_character;
     default: return nullptr;
     }
 }
@@ -39,7 +41,7 @@ script_handler text_handler(uint16_t token) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     script_fuzz::setUpOnce();
     static const bool attached = [] {
-        text_layers::attach_text_scripts(true);
+        Text::attach_text_scripts(true);
         return true;
     }();
     (void)attached;

@@ -69,7 +69,7 @@ Script::auto_brush ProgramAutoPlaybackHost::CurrentBrush() {
 
 void ProgramAutoPlaybackHost::SetPenType() { set_pen_type(); }
 
-void ProgramAutoPlaybackHost::FinishLatticeWatercolor() { wet::finish_wet_paint(); }
+void ProgramAutoPlaybackHost::FinishLatticeWatercolor() { Wet::finish_wet_paint(); }
 
 int ProgramAutoPlaybackHost::CurrentLayerKind() {
     canvas* c = current();
@@ -95,14 +95,14 @@ bool ProgramAutoPlaybackHost::CommitQuietly() {
 
 // The new layer's simulation follows the brush (SetWatercolorFlowType), so
 // the lattice choice needs nothing more here.
-void ProgramAutoPlaybackHost::NewWatercolorLayer(bool) { (void)wet::do_new_water_color_layer(true); }
+void ProgramAutoPlaybackHost::NewWatercolorLayer(bool) { (void)Wet::do_new_water_color_layer(true); }
 
 void ProgramAutoPlaybackHost::SetWatercolorFlowType() {
     canvas* c = current();
     if (auto* l = c != nullptr ? dynamic_cast<water_color_layer*>(c->selected_cruiser) : nullptr) l->SetFlowType();
 }
 
-void ProgramAutoPlaybackHost::NewLiquidInkLayer() { (void)wet::do_new_liquid_ink_layer(true); }
+void ProgramAutoPlaybackHost::NewLiquidInkLayer() { (void)Wet::do_new_liquid_ink_layer(true); }
 
 // Painting goes into the current layer whenever one is selected; the
 // selection code is asked first so that the document's effect area is up to
@@ -193,7 +193,7 @@ void ProgramAutoPlaybackHost::CreateDigitalWet(target t) {
 }
 
 void ProgramAutoPlaybackHost::EnsureImpasto(target t) {
-    if (picture* p = pictureOf(t)) (void)wet::create_impasto_db(p);
+    if (picture* p = pictureOf(t)) (void)Wet::create_impasto_db(p);
 }
 
 Rect ProgramAutoPlaybackHost::StrokeExtent() {

@@ -101,7 +101,7 @@ public:
             PointMove move;
             void* context;
         } step{move, context};
-        shapes::transform_shape(
+        Shapes::transform_shape(
             item,
             [](void* c, CFixedPoint2& p) {
                 auto* s = static_cast<Step*>(c);

@@ -34,15 +34,15 @@ void DeleteSelectionNode(const CMDParams&) {
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr) return;
     Document::EditArea* area = c->GetEditArea();
-    if (shapes::using_direct_select_tool(0)) {
-        (void)shapes::kill_control_points(true);
+    if (Shapes::using_direct_select_tool(0)) {
+        (void)Shapes::kill_control_points(true);
         return;
     }
     const int tool = Tools::g_Tool().number();
     const cruiser* layer = c->selected_cruiser;
     if ((tool == kPenTool || tool == kQuickCurveTool) && layer != nullptr &&
         (layer->kind == kCruiserShape || layer->kind == kCruiserText)) {
-        if (area == nullptr || !shapes::delete_last_shapes_point(area)) (void)shapes::kill_control_points(true);
+        if (area == nullptr || !Shapes::delete_last_shapes_point(area)) (void)Shapes::kill_control_points(true);
         return;
     }
     if (tool == kSelectionAdjusterTool) {
@@ -60,7 +60,7 @@ void DeleteLastShapePoint(const CMDParams&) {
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr) return;
     Document::EditArea* area = c->GetEditArea();
-    if (area == nullptr || !shapes::delete_last_shapes_point(area)) (void)shapes::kill_control_points(true);
+    if (area == nullptr || !Shapes::delete_last_shapes_point(area)) (void)Shapes::kill_control_points(true);
 }
 
 // One step is a picture pixel at the view's scale; with a current layer at

@@ -133,7 +133,7 @@ bool ImageMapRegionOf(cruiser* layer, Formats::MapRegion& region) {
     // A shape's outline is its points; any other layer has none.
     if (region.kind == Kind::Polygon && layer->kind == kCruiserShape) {
         int count = 0;
-        if (const shapes::control_point* points = shapes::shape_points(static_cast<shape*>(layer), count))
+        if (const Shapes::control_point* points = Shapes::shape_points(static_cast<shape*>(layer), count))
             for (int i = 0; i < count; ++i)
                 region.points.emplace_back(Formats::MapCoordinate(points[i].point.x),
                                            Formats::MapCoordinate(points[i].point.y));

@@ -433,7 +433,7 @@ void CMDPlayMovie(const CMDParams&) {
 // shape); otherwise they step through the frames of a movie.
 template <void (*Point)(), bool (*Step)()> void CMDFrameKey(const CMDParams& params) {
     if (canvas::GetCanvasMainBuffer() == nullptr) return;
-    if (shapes::using_direct_select_tool(256)) {
+    if (Shapes::using_direct_select_tool(256)) {
         Point();
         return;
     }
@@ -448,7 +448,7 @@ bool nextFrameKey() { return fileio::frame_page_up(true); }
 bool CMDFrameKeyUpdate(CMDUpdateParams& p) { return CMDGenericUpdate(p) && fileio::doing_frame_stack(); }
 bool CMDFrameNodeKeyUpdate(CMDUpdateParams& p) {
     return CMDGenericUpdate(p) && canvas::GetCanvasMainBuffer() != nullptr &&
-           (fileio::doing_frame_stack() || shapes::using_direct_select_tool(256));
+           (fileio::doing_frame_stack() || Shapes::using_direct_select_tool(256));
 }
 
 struct FrameRow {
@@ -469,13 +469,13 @@ const FrameRow kFrameRows[] = {
     {"MenuMovie|Export_Numbered_Files", &CMDExportNumberedFiles, nullptr},
     {"MenuMovie|Import_Numbered_Files", &CMDImportNumberedFiles, &CMDGenericUpdate},
     {"MenuOther|Play_Movie", &CMDPlayMovie, &CMDFrameKeyUpdate},
-    {"MenuOther|First_FrameNode", &CMDFrameKey<&shapes::quick_curve_start_point, &fileio::frame_goto_start>,
+    {"MenuOther|First_FrameNode", &CMDFrameKey<&Shapes::quick_curve_start_point, &fileio::frame_goto_start>,
      &CMDFrameNodeKeyUpdate},
-    {"MenuOther|Last_FrameNode", &CMDFrameKey<&shapes::quick_curve_end_point, &fileio::frame_goto_end>,
+    {"MenuOther|Last_FrameNode", &CMDFrameKey<&Shapes::quick_curve_end_point, &fileio::frame_goto_end>,
      &CMDFrameNodeKeyUpdate},
-    {"MenuOther|Next_FrameNode", &CMDFrameKey<&shapes::quick_curve_prev_point, &nextFrameKey>,
+    {"MenuOther|Next_FrameNode", &CMDFrameKey<&Shapes::quick_curve_prev_point, &nextFrameKey>,
      &CMDFrameNodeKeyUpdate},
-    {"MenuOther|Previous_FrameNode", &CMDFrameKey<&shapes::quick_curve_next_point, &fileio::frame_page_down>,
+    {"MenuOther|Previous_FrameNode", &CMDFrameKey<&Shapes::quick_curve_next_point, &fileio::frame_page_down>,
      &CMDFrameNodeKeyUpdate},
 };
 
@@ -731,7 +731,7 @@ bool SetMovieCloneSource() {
     canvas* c = canvas::GetCanvasMainBuffer();
     ::clone_source = c;
     Neighbour<IMediaState>::get().clone_source_changed();
-    wet::impasto_new_clone();
+    Wet::impasto_new_clone();
     AutoPaint::set_clone_src_cp_to_corners();
     fileio::arm_movie_clone(c->frame_stack);
     if (const char* name = c->file_name.GetUTF8()) AutoPaint::rec_set_clone_source(name);

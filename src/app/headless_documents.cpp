@@ -899,7 +899,7 @@ bool SaveDocumentPictureAs(canvas* document, const std::string& path, PictureFor
     }
     // Wet paint and a pending underpainting are committed first, as before
     // any save.
-    wet::finish_wet_paint();
+    Wet::finish_wet_paint();
     Effects::ApplyPendingUnderpainting();
     if (format == PictureFormat::Native) {
         const fileio::SaveOutcome saved = isValidPath(path) ? fileio::write_out_file(document, path, {})

@@ -94,7 +94,7 @@ public:
     bool HitHandle(const Document::DocEvent& event, short& handle) override {
         Document::EditArea* area = event.IsValid() ? event.GetArea() : nullptr;
         // The handles of the selected shapes come first.
-        mShapes = area != nullptr && shapes::shape_handle_at(area, event.windowPoint.toPoint(), &handle);
+        mShapes = area != nullptr && Shapes::shape_handle_at(area, event.windowPoint.toPoint(), &handle);
         if (mShapes) return true;
         text_cruiser* text = area ? SelectedText(area->GetCanvas()) : nullptr;
         if (text == nullptr) {
@@ -132,9 +132,9 @@ public:
     void Transform(int mode, const Document::DocEvent& event, Tools::ReplacementMouseEvent phase, short handle) override {
         using Adjuster = Tools::CBaseAdjusterTool;
         switch (mode) {
-        case Adjuster::kScaleShapes: shapes::shapes_adjust_down(event, phase, handle); return;
-        case Adjuster::kRotateShapes: shapes::shapes_rot_down(event, phase); return;
-        case Adjuster::kSkewShapes: shapes::shapes_skew_down(event, phase, handle); return;
+        case Adjuster::kScaleShapes: Shapes::shapes_adjust_down(event, phase, handle); return;
+        case Adjuster::kRotateShapes: Shapes::shapes_rot_down(event, phase); return;
+        case Adjuster::kSkewShapes: Shapes::shapes_skew_down(event, phase, handle); return;
         default: break;
         }
         if (mode >= Adjuster::kScaleLayer && mode <= Adjuster::kSkewLayer) {
@@ -178,7 +178,7 @@ public:
         } else if (mTextDragging && phase == 1) {
             // The text bar follows the layer's size and angle as it is dragged.
             if (mTextDrag.Move(at, event.modifiers)) {
-                text_layers::TextToolControls& controls = text_layers::TextToolControls::instance();
+                Text::TextToolControls& controls = Text::TextToolControls::instance();
                 controls.update_text_point_size(mText);
                 controls.text_angle_update(true);
             }
@@ -191,7 +191,7 @@ public:
     // the handles' reach.
     Neutral::CNRect HandlesRect(Document::EditArea* area, int mode) override {
         if (mode == Tools::CBaseAdjusterTool::kRotateShapes || mode == Tools::CBaseAdjusterTool::kSkewShapes)
-            return shapes::transformed_handles_rect(area);
+            return Shapes::transformed_handles_rect(area);
         if (mode < Tools::CBaseAdjusterTool::kScaleLayer || !mReferenceDrag.active()) return Neutral::CNRect::ZeroRect;
         return HandlesRectOf(area, mReferenceDrag.dragged());
     }
@@ -211,7 +211,7 @@ public:
     // puts them.
     void DrawTransformedHandles(Document::IOverlayContext& ctx, Document::EditArea* area, int mode) override {
         if (area != nullptr && (mode == Tools::CBaseAdjusterTool::kRotateShapes || mode == Tools::CBaseAdjusterTool::kSkewShapes)) {
-            shapes::draw_transformed_handles(ctx, *area);
+            Shapes::draw_transformed_handles(ctx, *area);
             return;
         }
         Point at[8];

@@ -152,13 +152,13 @@ public:
     bool LayerMarqueeShown() override { return LayerOperations::Switches().display_item_marquee(); }
     bool DropStoresMask() override { return LayerOperations::Switches().drop_store_mask(); }
     // The Shapes menu: the marquee switch's caption and Convert To Selection.
-    bool ShapeMarqueeShown() override { return shapes::display_shape_marquee(); }
+    bool ShapeMarqueeShown() override { return Shapes::display_shape_marquee(); }
     bool ConvertShapesLegal() override { return masks::convert_shapes_to_selections_legal(); }
-    bool AverageLegal() override { return shapes::average_legal(canvas::GetCanvasMainBuffer()); }
-    bool JoinLegal() override { return shapes::join_legal(canvas::GetCanvasMainBuffer()); }
-    bool MakeCompoundLegal() override { return shapes::make_compound_legal(canvas::GetCanvasMainBuffer()); }
-    bool ReleaseCompoundLegal() override { return shapes::release_compound_legal(canvas::GetCanvasMainBuffer()); }
-    bool BlendLegal() override { return shapes::tween_legal(canvas::GetCanvasMainBuffer()) == 0; }
+    bool AverageLegal() override { return Shapes::average_legal(canvas::GetCanvasMainBuffer()); }
+    bool JoinLegal() override { return Shapes::join_legal(canvas::GetCanvasMainBuffer()); }
+    bool MakeCompoundLegal() override { return Shapes::make_compound_legal(canvas::GetCanvasMainBuffer()); }
+    bool ReleaseCompoundLegal() override { return Shapes::release_compound_legal(canvas::GetCanvasMainBuffer()); }
+    bool BlendLegal() override { return Shapes::tween_legal(canvas::GetCanvasMainBuffer()) == 0; }
     bool GroupOfAllShapes(cruiser* c) override { return CanvasEdit::is_group_of_all_shapes(c); }
     bool GridShown() override { return is_grid_enabled(); }
     bool GridPerspective() override { return get_perspective_grid_on(); }
@@ -236,14 +236,14 @@ public:
         case MenuOp::WatercolourOptions: (void)do_water_color_layer_options(args.layer); break;
         case MenuOp::NewLayer: layers::do_new_floater(*model, true); break;
         case MenuOp::NewWatercolourLayer:
-            if (wet::do_new_water_color_layer(true) == nullptr) (void)stop_alert(kNewLayerFailedAlert);
+            if (Wet::do_new_water_color_layer(true) == nullptr) (void)stop_alert(kNewLayerFailedAlert);
             break;
         case MenuOp::ClearImpasto:
-            (void)wet::clear_impasto(args.document ? args.document : canvas::GetCanvasMainBuffer(), true);
+            (void)Wet::clear_impasto(args.document ? args.document : canvas::GetCanvasMainBuffer(), true);
             break;
         case MenuOp::SurfaceLighting: (void)Framework::canvas_surface_lighting(canvas::GetCanvasMainBuffer()); break;
         case MenuOp::NewLiquidInkLayer:
-            if (wet::do_new_liquid_ink_layer(true) == nullptr) (void)stop_alert(kNewLayerFailedAlert);
+            if (Wet::do_new_liquid_ink_layer(true) == nullptr) (void)stop_alert(kNewLayerFailedAlert);
             break;
         case MenuOp::MoveToFront: move(args, layers::StackMove::front); break;
         case MenuOp::MoveToBack: move(args, layers::StackMove::back); break;
@@ -251,19 +251,19 @@ public:
         case MenuOp::MoveBackwards: move(args, layers::StackMove::backward); break;
         case MenuOp::SelectAllLayers:
             layers::select_all_floating_selections(*model);
-            shapes::rec_item_selection_path(true);
+            Shapes::rec_item_selection_path(true);
             break;
         case MenuOp::DuplicateLayer: LayerOperations::duplicate_selected_floater(); break;
         case MenuOp::ConvertToDefaultLayer:
             // A text layer becomes the image layers of its text and shadow.
             // A conversion that fails shows its own alert.
             if (CurrentIsText()) {
-                (void)text_layers::convert_current_text_to_layers();
+                (void)Text::convert_current_text_to_layers();
                 break;
             }
             LayerOperations::general_commit();
             break;
-        case MenuOp::ConvertTextToShapes: (void)text_layers::convert_current_text_to_shapes(); break;
+        case MenuOp::ConvertTextToShapes: (void)Text::convert_current_text_to_shapes(); break;
         case MenuOp::CollapseLayers:
             LayerOperations::collapse_btn_proc(0, 0, true, 0xFFFF, true, TKvoStringUTF8(), true);
             break;

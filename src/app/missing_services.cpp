@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <vector>
 
+namespace Wet = Zantiq::Orvella::Wet;
+
 namespace Zantiq::Orvella::App {
 namespace {
 
@@ -119,5 +121,5 @@ std::string ListOfNames(const std::vector<std::string>& names) {
 
 } // namespace Zantiq::Orvella::App
 
-void Zantiq::Orvella::App::IEventTargets::watercolourStep() { wet::watercolour_idle_step(); }
+void Zantiq::Orvella::App::IEventTargets::watercolourStep() { Wet::watercolour_idle_step(); }
 void Zantiq::Orvella::App::IEventTargets::updatePrivateScrap() { Zantiq::Orvella::CanvasEdit::update_private_scrap(); }

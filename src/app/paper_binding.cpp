@@ -179,7 +179,7 @@ public:
         rec_wind_direction_change_direct(channel);
     }
     // The layers selected and the current one (none: the canvas).
-    void RecordCurrentLayer(session_channel* channel) override { shapes::rec_item_selection_path_direct(channel, false); }
+    void RecordCurrentLayer(session_channel* channel) override { Shapes::rec_item_selection_path_direct(channel, false); }
     // The current tool's number, -1 with none.
     static void RecordCurrentTool(session_channel* channel) {
         const short tool = short(Tools::g_Tool().number());

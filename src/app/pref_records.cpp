@@ -27,6 +27,8 @@
 #include <optional>
 #include <system_error>
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 uint8_t prefs[Zantiq::Orvella::App::kPrefsRecordSize];
 uint8_t shape_prefs[Zantiq::Orvella::App::kShapePrefsSize];
 Zantiq::Orvella::App::shape_defaults_record g_shape_defaults;
@@ -328,14 +330,14 @@ void restore_grid_settings_record() {
 
 // The shape tools read the flags and the path colour of the shape preference
 // record as it stands at each use.
-class ShapeToolPrefsFromRecord final : public shapes::IShapeToolPreferences {
+class ShapeToolPrefsFromRecord final : public Shapes::IShapeToolPreferences {
 public:
     uint32_t shape_flags() override { return RecordU32(shape_prefs, 0); }
     uint32_t path_color() override { return RecordU32(shape_prefs, 8) & 0xFFFFFFu; }
 };
 
 void load_shape_prefs() {
-    shapes::ShapeToolPreferences::set(&TheShellParts().held<ShapeToolPrefsFromRecord>());
+    Shapes::ShapeToolPreferences::set(&TheShellParts().held<ShapeToolPrefsFromRecord>());
     const StoredRecord stored = readRecord(kShapePrefsType, kShapePrefsId);
     if (stored.data && stored.data->size() == kShapePrefsSize) {
         std::memcpy(shape_prefs, stored.data->data(), kShapePrefsSize);
@@ -365,7 +367,7 @@ void load_shape_prefs() {
     g_shape_defaults.value44 = int32_t(RecordU32(shape_prefs, 44));
     g_shape_defaults.value48 = int16_t(RecordU16(shape_prefs, 48));
     g_shape_defaults.combined = uint8_t((RecordU16(shape_prefs, 52) << 4) | RecordU16(shape_prefs, 50));
-    shapes::apply_shape_default_values({g_shape_defaults.flags, g_shape_defaults.fill_color, g_shape_defaults.value28,
+    Shapes::apply_shape_default_values({g_shape_defaults.flags, g_shape_defaults.fill_color, g_shape_defaults.value28,
                                         int16_t(g_shape_defaults.value32), int16_t(g_shape_defaults.value36),
                                         g_shape_defaults.value40, g_shape_defaults.value44, g_shape_defaults.value48,
                                         g_shape_defaults.combined});

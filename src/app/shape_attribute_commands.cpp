@@ -18,7 +18,7 @@ namespace Zantiq::Orvella::App {
 
 namespace {
 
-class ProgramShapeAttributesHost : public shapes::IShapeAttributesHost {
+class ProgramShapeAttributesHost : public Shapes::IShapeAttributesHost {
 public:
     uint32_t secondary_colour() override {
         uint32_t main = 0, background = 0xFFFFFF;
@@ -46,8 +46,8 @@ void RunShapeAttributes(const CMDParams&) { show_shape_attributes(); }
 } // namespace
 
 void install_shape_attribute_commands() {
-    shapes::ShapeAttributesHost::set(&TheShellParts().held<ProgramShapeAttributesHost>());
-    shapes::install_shape_attributes();
+    Shapes::ShapeAttributesHost::set(&TheShellParts().held<ProgramShapeAttributesHost>());
+    Shapes::install_shape_attributes();
     attach_command("MenuShapes|Set_Shape_Attributes", &RunShapeAttributes, &CMDGenericUpdate);
 }
 

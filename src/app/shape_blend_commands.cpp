@@ -15,7 +15,7 @@ namespace Zantiq::Orvella::App {
 namespace {
 
 void RunBlend(const CMDParams&) {
-    (void)shapes::tweenloop(canvas::GetCanvasMainBuffer(),
+    (void)Shapes::tweenloop(canvas::GetCanvasMainBuffer(),
                             [](const std::wstring& layout) { return RunFrameworkDialog(layout); });
 }
 
@@ -23,7 +23,7 @@ void RunBlend(const CMDParams&) {
 
 void install_shape_blend_commands() {
     attach_command("MenuShapes|Blend", &RunBlend, &CMDBlendUpdate);
-    shapes::attach_blend_script();
+    Shapes::attach_blend_script();
 }
 
 } // namespace Zantiq::Orvella::App

@@ -14,6 +14,8 @@
 #include "shapes/selection_path_scripts.h"
 #include "shapes/shape_layers.h"
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace {
 
 // Update category of the switch's state (panels) and its menu category (the
@@ -21,7 +23,7 @@ namespace {
 constexpr short kShapeMarqueeCategory = 309;
 constexpr short kShapeMarqueeMenuCategory = 53;
 
-class ProgramShapeMarqueeViews : public shapes::IShapeMarqueeViews {
+class ProgramShapeMarqueeViews : public Shapes::IShapeMarqueeViews {
 public:
     void shape_marquee_switched(bool shown) override {
         update_bool_dispatcher(kShapeMarqueeCategory, shown, false);
@@ -44,21 +46,21 @@ void ConvertToLayer(const CMDParams&) {
     if (model != nullptr) layers::convert_to_floater(*model);
 }
 
-void ToggleShapeMarquee(const CMDParams&) { shapes::toggle_display_shape_marquee(); }
+void ToggleShapeMarquee(const CMDParams&) { Shapes::toggle_display_shape_marquee(); }
 
 } // namespace
 
 namespace Zantiq::Orvella::App {
 
 void attach_shape_commands() {
-    shapes::ShapeMarqueeViews::set(&TheShellParts().held<ProgramShapeMarqueeViews>());
+    Shapes::ShapeMarqueeViews::set(&TheShellParts().held<ProgramShapeMarqueeViews>());
     attach_command("MenuShapes|Convert_To_Selection", &ConvertToSelection, nullptr);
     attach_command("MenuShapes|Convert_To_Layer", &ConvertToLayer, nullptr);
     attach_command("MenuShapes|Show_Shape_Marquee", &ToggleShapeMarquee, nullptr);
     attach_command("MenuSelect|Convert_To_Shape", &ConvertToShape, nullptr);
     masks::attach_shape_selection_script(true);
     masks::attach_paths_to_shapes_script(true);
-    shapes::attach_selection_path_scripts(true);
+    Shapes::attach_selection_path_scripts(true);
 }
 
 } // namespace Zantiq::Orvella::App

@@ -14,9 +14,9 @@ namespace {
 
 int RunDialog(const std::wstring& layout) { return RunFrameworkDialog(layout); }
 
-void SetDuplicateTransform(const CMDParams&) { (void)shapes::set_duplicate_transform(&RunDialog); }
+void SetDuplicateTransform(const CMDParams&) { (void)Shapes::set_duplicate_transform(&RunDialog); }
 
-void AveragePoints(const CMDParams&) { (void)shapes::average_points_command(canvas::GetCanvasMainBuffer(), &RunDialog); }
+void AveragePoints(const CMDParams&) { (void)Shapes::average_points_command(canvas::GetCanvasMainBuffer(), &RunDialog); }
 
 } // namespace
 

@@ -490,7 +490,7 @@ void FinishHeadlessShutdown() {
     Monitors::finalize();
     // The lattice engine's databases and the clip go before the raster store
     // they live in.
-    wet::release_wet_databases();
+    Wet::release_wet_databases();
     CanvasEdit::release_clipboard();
     // So does the image hose's nozzle picture.
     image_hose().release();

@@ -224,6 +224,12 @@
 #include <cstdlib>
 #include <string>
 
+namespace Text = Zantiq::Orvella::Text;
+
+namespace Wet = Zantiq::Orvella::Wet;
+
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 bool g_bHasOrvellaEvenFinishedStartingUp_Orvl00036266 = false;
 int16_t application_rsrcid = -1;
 int16_t main_rsrcid = -1;
@@ -404,26 +410,26 @@ bool Zantiq::Orvella::App::IStartupSubsystems::initComposite() {
     // Documents keep their thumbnails in the palettes' cache.
     Palettes::InstallThumbnails();
     // Shapes in native documents open as document shapes.
-    shapes::install_native_shapes();
+    Shapes::install_native_shapes();
     // Undo moves and re-bounds shapes through the shape walks.
-    shapes::install_shape_paths();
+    Shapes::install_shape_paths();
     // Control point picks, the pen's services and their script lines.
-    shapes::install_point_editing();
+    Shapes::install_point_editing();
     // Shapes reach the display, the composited rows, rasterising and picking.
-    shapes::install_shape_render();
+    Shapes::install_shape_render();
     // The pen, the point tools, the shape pointer's gestures and their script lines.
-    shapes::install_pen_paths();
+    Shapes::install_pen_paths();
     // Text layers open, save, copy, move and draw; their text objects are
     // deleted with their layers.
-    text_layers::install_text_layers();
-    shapes::install_shape_duplicate();
-    shapes::install_shape_compound();
-    shapes::install_shape_average();
-    shapes::install_shape_scissors();
-    shapes::install_quick_curve();
-    shapes::install_snap_to_shape();
-    shapes::install_shape_default_colours();
-    shapes::install_shape_wing_change();
+    Text::install_text_layers();
+    Shapes::install_shape_duplicate();
+    Shapes::install_shape_compound();
+    Shapes::install_shape_average();
+    Shapes::install_shape_scissors();
+    Shapes::install_quick_curve();
+    Shapes::install_snap_to_shape();
+    Shapes::install_shape_default_colours();
+    Shapes::install_shape_wing_change();
     return true;
 }
 
@@ -495,7 +501,7 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     Zantiq::Orvella::App::install_drop_shadow_host();
     Zantiq::Orvella::App::install_transform_dialog_host();
     // New shapes: the default shape, the shape maker, the shape tools' creation, "make_shape".
-    shapes::install_shape_create();
+    Shapes::install_shape_create();
     // The brushes read these two options from the settings record too.
     Zantiq::Orvella::LayerOperations::Picking().Bind(nullptr, &prefs[kPrefsPreserveTransparency],
                                                      &prefs[kPrefsPickUpUnderlying]);
@@ -699,7 +705,7 @@ bool main_init2() {
     s.prepareColorPicker();
     if (!s.initObjectProcs()) return failWithAlert(1);
     if (!s.initComposite()) return failWithAlert(3);
-    wet::wet_init();
+    Wet::wet_init();
     DataBinding::DataSourceRegistry::instance()->initialize();
     OpenContentLibraries();
     s.initPerformanceDataSources();
@@ -716,7 +722,7 @@ bool main_init2() {
     if (!BrushEngine_brush_init(*RIP_instance())) return failWithAlert(8);
     brush_engine_started = true;
     // Impasto and the question before drying digital watercolour.
-    wet::install_wet_media_state();
+    Wet::install_wet_media_state();
     brush_init();
     water_controls_init();
     attach_brush_control_commands();

@@ -99,8 +99,8 @@ public:
         // The shapes bar shows the defaults of the tool's kind of shape and
         // the switches of the selected shapes.
         if ((n >= 11 && n <= 14) || (n >= 16 && n <= 20) || n == 34) {
-            shapes::UpdateDefaultShapePB();
-            shapes::UpdateShapePB(nullptr);
+            Shapes::UpdateDefaultShapePB();
+            Shapes::UpdateShapePB(nullptr);
         }
     }
     void StrokeStyleChanged(bool segmented) override {
@@ -166,7 +166,7 @@ public:
     bool toolShowsControlPoints() override { return Tools::shows_control_points(short(Tools::g_Tool().number())); }
     // The shapes' control points, and the current text layer's curve.
     void drawShapeHandles(Document::IOverlayContext& context, Document::EditArea& area) override {
-        shapes::shapes_update(context, area);
+        Shapes::shapes_update(context, area);
         Tools::TextCurveGestures::get().DrawCurveOverlay(context, area);
     }
     void drawBrushGhost(Document::IOverlayContext& context, Document::EditArea& area) override {
@@ -261,7 +261,7 @@ public:
     // With a tool that shows control points the arrow keys move the selected
     // points, one undo step and one recorded move per key.
     void moveControlPoints(int32_t dx, int32_t dy) override {
-        (void)shapes::nudge_control_points(Document::EditArea::GetCurrent(), CFixedVector2(dx, dy));
+        (void)Shapes::nudge_control_points(Document::EditArea::GetCurrent(), CFixedVector2(dx, dy));
     }
     bool hasSelectedFloatingLayer() override {
         canvas* c = canvas::GetCanvasMainBuffer();
@@ -342,8 +342,8 @@ public:
         canvas* c = canvas::GetCanvasMainBuffer();
         return c && c->selected_cruiser ? c->selected_cruiser->kind : 0;
     }
-    bool PrepareWatercolourLayer() override { return wet::prepare_watercolour_layer(); }
-    bool PrepareLiquidInkLayer() override { return wet::prepare_liquid_ink_layer(); }
+    bool PrepareWatercolourLayer() override { return Wet::prepare_watercolour_layer(); }
+    bool PrepareLiquidInkLayer() override { return Wet::prepare_liquid_ink_layer(); }
     bool CommitLiquidInkLayer() override {
         bool found = false;
         std::wstring question =

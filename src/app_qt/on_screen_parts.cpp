@@ -189,7 +189,7 @@ public:
 // layer while its paint is wet, so watercolour flows and dries in the window.
 class OnScreenWetIdle : public Document::QtUi::IEditAreaIdleHost {
 public:
-    bool handleWetData() override { return wet::watercolour_idle_step(); }
+    bool handleWetData() override { return Wet::watercolour_idle_step(); }
     int animationStep() override { return 1; }
     // The caret of the text layer being typed into blinks.
     void textLoop(canvas* c) override { Tools::TextToolServices::get().TextIdle(c); }

@@ -194,7 +194,7 @@ canvas* clone_copy(canvas* source, canvas* into, bool clear) {
     if (S == nullptr) return nullptr;
     ::clone_source = S;
     Neighbour<IMediaState>::get().clone_source_changed();
-    wet::impasto_new_clone();
+    Wet::impasto_new_clone();
     set_clone_src_cp_to_corners();
     canvas* copy = make_clone_copy(S);
     if (copy == nullptr) return nullptr;
@@ -245,7 +245,7 @@ bool clone_into_opened(const std::string* path) {
     ORVELLA_ASSERT_MAIN_THREAD();
     ::clone_source = canvas::GetCanvasMainBuffer();
     Neighbour<IMediaState>::get().clone_source_changed();
-    wet::impasto_new_clone();
+    Wet::impasto_new_clone();
     set_clone_src_cp_to_corners();
     clone_session().clone_movie = false;
     if (Document::is_tracing_paper_on()) (void)Document::toggle_tracing_paper(false, false);

@@ -45,7 +45,7 @@ bool PlayCloneSource(const CloneSourceName& line, const playback_state* state) {
         if (own == nullptr || line.name != own) continue;
         ::clone_source = document;
         Neighbour<IMediaState>::get().clone_source_changed();
-        wet::impasto_new_clone();
+        Wet::impasto_new_clone();
         set_clone_src_cp_to_corners();
         clone_session().clone_movie = false;
         break;

@@ -48,7 +48,7 @@ void PlaySourcePoint(int16_t x, int16_t y, bool click) {
         clone_points_changed();
     }
     clone_session().clone_movie = false;
-    wet::impasto_new_clone();
+    Wet::impasto_new_clone();
     if (Document::is_tracing_paper_on()) (void)Document::toggle_tracing_paper(false, false);
     Neighbour<ICloneSourceServices>::get().redo_windows_menu();
     PutPoint(nullptr, kCloneSourceAddToken, x, y);

@@ -312,7 +312,7 @@ void StrokePreview::fill_background() {
         const bool keepsGround = ((methodDab || (dab >= 26 && dab <= 29) || (dab >= 44 && dab <= 46)) &&
                                   d.pen_type >= 25 && d.pen_type <= 29) ||
                                  (methodDab && d.pen_type == 30);
-        if (!keepsGround) (void)wet::load_background_into_water_color_layer(false);
+        if (!keepsGround) (void)Wet::load_background_into_water_color_layer(false);
     }
 }
 
@@ -375,7 +375,7 @@ void StrokePreview::playback_stroke(bool useSample, int width, int height) {
     const bool lattice = glbOrvella.bdef.is_LBM_watercolor();
     if (lattice) {
         canvas::SetCanvasMainBuffer(borrowed.document());
-        wet::finish_wet_paint();
+        Wet::finish_wet_paint();
         canvas::SetCanvasMainBuffer(mCanvas);
     }
     int32_t start[2] = {int32_t(uint32_t(uint16_t(mStartH)) << 16), int32_t(uint32_t(uint16_t(mStartV)) << 16)};
@@ -386,12 +386,12 @@ void StrokePreview::playback_stroke(bool useSample, int width, int height) {
     // lattice's paint is committed into the preview's own canvas.
     if (main_drawing_picture != nullptr && main_drawing_picture->kind == kCruiserWaterColor)
         WetStrokeOutput::get().stroke_ended(main_drawing_picture);
-    if (lattice) wet::finish_wet_paint();
+    if (lattice) Wet::finish_wet_paint();
     // Digital watercolour shows through its document window; the preview has
     // none, so its wet paint is dried into the preview's pixels.
     if (main_drawing_picture != nullptr && main_drawing_picture->digital_wet != nullptr) {
         bool ask = false;
-        (void)wet::dry_digital_wet_dialog(main_drawing_picture, ask, false);
+        (void)Wet::dry_digital_wet_dialog(main_drawing_picture, ask, false);
     }
     if (!mStrokeCompleted) {
         canvas::SetCanvasMainBuffer(nullptr);

@@ -393,10 +393,10 @@ void clear(Document::EditArea* area, bool undoable) {
             if (item == nullptr || item->kind != kCruiserShape) return;
             const int tool = Tools::g_Tool().number();
             if (tool == 16 || tool == 34) {
-                (void)shapes::kill_control_points(true);
+                (void)Shapes::kill_control_points(true);
             } else if (ClearsPenPoints(tool)) {
-                if (!shapes::delete_last_shapes_point(area ? area : Document::EditArea::GetCurrent()))
-                    (void)shapes::kill_control_points(true);
+                if (!Shapes::delete_last_shapes_point(area ? area : Document::EditArea::GetCurrent()))
+                    (void)Shapes::kill_control_points(true);
             } else {
                 (void)Document::do_pixel_delete(c, false, false);
             }

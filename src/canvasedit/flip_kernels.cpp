@@ -174,7 +174,7 @@ void MirrorPoint(void* context, CFixedPoint2& p) {
 void MirrorShape(canvas* c, cruiser* item, ShapeMirror& mirror) {
     ISelections& selections = Neighbour<ISelections>::get();
     selections.inval_floating_selection(c, item, nullptr);
-    shapes::transform_shape(item, &MirrorPoint, &mirror);
+    Shapes::transform_shape(item, &MirrorPoint, &mirror);
     selections.inval_floating_selection(c, item, nullptr);
 }
 
@@ -447,7 +447,7 @@ FlipResult flip_floating_selection(cruiser* item, FlipAxis axis) {
     ISelections& selections = Neighbour<ISelections>::get();
     if (item->kind == kCruiserShape || is_group_of_all_shapes(item)) {
         Rect u{};
-        if (!shapes::calculate_union_floater_rect(&u)) return FlipResult::nothing;
+        if (!Shapes::calculate_union_floater_rect(&u)) return FlipResult::nothing;
         ShapeMirror mirror{MirrorLine(u, axis) * 2, Horizontal(axis)};
         std::vector<cruiser*> selected;
         layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* s) { selected.push_back(s); });
@@ -486,7 +486,7 @@ FlipResult flip_floating_selection_canvas(cruiser* item, FlipAxis axis) {
     if (c == nullptr || item == nullptr || item->kind == kCruiserGroup) return FlipResult::nothing;
     if (item->kind == kCruiserShape) {
         ShapeMirror mirror{int32_t(Horizontal(axis) ? c->width : c->height) * 65536, Horizontal(axis)};
-        shapes::transform_shape(item, &MirrorPoint, &mirror);
+        Shapes::transform_shape(item, &MirrorPoint, &mirror);
         return FlipResult::done;
     }
     if (!IsImageLayer(item) || dynamic_cast<layer*>(item) == nullptr) return FlipResult::nothing;

@@ -62,9 +62,9 @@ bool RedrawLiquidInk(queue* list, bool& failed) {
 // The canvas's lighting and depth plane, made (and lit by default) when it
 // has no lighting yet; false when they could not be made.
 bool AssureLighting(canvas* c) {
-    if (c == nullptr || wet::impasto_lighting_of(c) != nullptr) return true;
-    if (!wet::create_impasto(c)) return false;
-    if (emap_impasto* made = wet::impasto_lighting_of(c)) made->impasto_init();
+    if (c == nullptr || Wet::impasto_lighting_of(c) != nullptr) return true;
+    if (!Wet::create_impasto(c)) return false;
+    if (emap_impasto* made = Wet::impasto_lighting_of(c)) made->impasto_init();
     return true;
 }
 
@@ -127,7 +127,7 @@ CanvasSurfaceLightingDialog::CanvasSurfaceLightingDialog(canvas* c)
     (void)AssureLighting(c);
     if (Utility::ImageBuffer& image = mSphere.image(); image.pixels != nullptr)
         std::fill_n(image.pixels, size_t(kPreviewSide) * kPreviewSide, 0xFFFFFFFFu);
-    emap_impasto* e = wet::impasto_lighting_of(c);
+    emap_impasto* e = Wet::impasto_lighting_of(c);
     if (e != nullptr) e->set_preview_delegate(&mDelegate);
     mImpastoShownAtOpening = ShowsImpasto(c);
 
@@ -167,7 +167,7 @@ CanvasSurfaceLightingDialog::~CanvasSurfaceLightingDialog() {
 }
 
 emap_impasto* CanvasSurfaceLightingDialog::getCanvasMainBufImpasto() const {
-    return wet::impasto_lighting_of(canvas::GetCanvasMainBuffer());
+    return Wet::impasto_lighting_of(canvas::GetCanvasMainBuffer());
 }
 
 canvas* CanvasSurfaceLightingDialog::getCanvas() const {
@@ -234,7 +234,7 @@ void CanvasSurfaceLightingDialog::onOK() {
         e->rec();
     }
     const bool shown = ShowsImpasto(getCanvas());
-    if (shown != mImpastoShownAtOpening) wet::rec_impasto_toggle(shown);
+    if (shown != mImpastoShownAtOpening) Wet::rec_impasto_toggle(shown);
     updateLiquidInkLayersSurfaceLighting();
     window = nullptr;
 }

@@ -12,14 +12,16 @@
 #include "platform/classic/memory.h"
 #include "shapes/shape_flatten.h"
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace masks {
 
 namespace {
 
-shapes::bez_segment SegmentAt(const frisket_control_point* c, int count, int i) {
+Shapes::bez_segment SegmentAt(const frisket_control_point* c, int count, int i) {
     const frisket_control_point& a = c[i];
     const frisket_control_point& b = c[i + 1 < count ? i + 1 : 0];
-    shapes::bez_segment s;
+    Shapes::bez_segment s;
     s.x[0] = a.x, s.y[0] = a.y;
     s.x[1] = a.c1x, s.y[1] = a.c1y;
     s.x[2] = a.c2x, s.y[2] = a.c2y;
@@ -32,18 +34,18 @@ template <class Visit>
 void ForEachFlattened(const frisket* f, Visit&& visit) {
     const frisket_control_point* c = f->control_array();
     const int n = f->control_count;
-    shapes::path_xy out[shapes::kBezPointsMost];
+    Shapes::path_xy out[Shapes::kBezPointsMost];
     for (int i = 0; i < n; ++i) {
-        const int steps = shapes::bezeval(SegmentAt(c, n, i), kFrisketBezierTolerance, out);
+        const int steps = Shapes::bezeval(SegmentAt(c, n, i), kFrisketBezierTolerance, out);
         visit(out, steps);
     }
 }
 
 // The crossing rule of the shapes' point test, in its integer form: the edge
 // counts when it spans the point's row and passes strictly right of it.
-bool Crosses(const int32_t* pt, shapes::path_xy a, shapes::path_xy b) {
+bool Crosses(const int32_t* pt, Shapes::path_xy a, Shapes::path_xy b) {
     if (a.y == b.y) return false;
-    const shapes::path_xy lo = a.y < b.y ? a : b, hi = a.y < b.y ? b : a;
+    const Shapes::path_xy lo = a.y < b.y ? a : b, hi = a.y < b.y ? b : a;
     const int64_t px = pt[0], py = pt[1];
     if (!(lo.y < py && py <= hi.y)) return false;
     if (lo.x > px && hi.x > px) return true;
@@ -55,7 +57,7 @@ bool Crosses(const int32_t* pt, shapes::path_xy a, shapes::path_xy b) {
 bool InsideOwnPath(const frisket* f, const int32_t* pt) {
     if (!f->has_controls() || (f->flags & FRI_BEZIER_CLOSED) == 0) return false;
     bool odd = false;
-    ForEachFlattened(f, [&](const shapes::path_xy* p, int steps) {
+    ForEachFlattened(f, [&](const Shapes::path_xy* p, int steps) {
         for (int k = 0; k + 1 < steps; ++k)
             if (Crosses(pt, p[k], p[k + 1])) odd = !odd;
     });
@@ -87,7 +89,7 @@ bool bezier_to_frisket(frisket* f) {
         f->flags |= FRI_BEZIER_BUSY;
         std::vector<frisket_point> polygon;
         try {
-            ForEachFlattened(f, [&](const shapes::path_xy* p, int steps) {
+            ForEachFlattened(f, [&](const Shapes::path_xy* p, int steps) {
                 for (int k = 0; k + 1 < steps; ++k) polygon.push_back({p[k].x, p[k].y});
             });
         } catch (const std::bad_alloc&) {
@@ -119,7 +121,7 @@ bool bezier_to_frisket(frisket* f) {
 
 void bezier_segments(const frisket* f, const bezier_step& step) {
     if (f == nullptr || f->group || !f->has_controls()) return;
-    ForEachFlattened(f, [&](const shapes::path_xy* p, int steps) {
+    ForEachFlattened(f, [&](const Shapes::path_xy* p, int steps) {
         for (int k = 0; k + 1 < steps; ++k) {
             const int32_t a[2] = {p[k].x, p[k].y}, b[2] = {p[k + 1].x, p[k + 1].y};
             step(a, b, k);

@@ -34,6 +34,8 @@
 #include "shapes/shape_walk.h"
 #include "utility/queues.h"
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace masks {
 
 namespace Ops = Zantiq::Orvella::LayerOperations;
@@ -46,11 +48,11 @@ constexpr short kNoMemoryAlert = 11;
 // The seven words of each Bezier record into the shape's control points,
 // the closing record a copy of the first.
 void CopyBezierRecords(shape* s, const frisket* f) {
-    auto* p = reinterpret_cast<shapes::control_point*>(*s->points);
+    auto* p = reinterpret_cast<Shapes::control_point*>(*s->points);
     const frisket_control_point* c = f->control_array();
     for (int i = 0; i < f->control_count; ++i) {
-        shapes::control_point& q = p[i];
-        q = shapes::control_point{};
+        Shapes::control_point& q = p[i];
+        q = Shapes::control_point{};
         q.flags = uint32_t(c[i].fl);
         q.point = CFixedPoint2(c[i].x, c[i].y);
         q.wing = CFixedPoint2(c[i].c1x, c[i].c1y);
@@ -61,26 +63,26 @@ void CopyBezierRecords(shape* s, const frisket* f) {
 
 shape* ShapeOfRecord(frisket* f, canvas* c, bool hole) {
     if (!f->has_controls()) return nullptr;
-    shape* s = shapes::make_shape(c, nullptr, shapes::kShapePath, f->control_count, -1);
+    shape* s = Shapes::make_shape(c, nullptr, Shapes::kShapePath, f->control_count, -1);
     if (s == nullptr) return nullptr;
     // A hole is part of its shape: it takes no name number of its own.
     if (hole && c != nullptr && c->shape_counter > 0) --c->shape_counter;
-    s->flags &= ~shapes::kShapePathOpen;
+    s->flags &= ~Shapes::kShapePathOpen;
     CopyBezierRecords(s, f);
-    shapes::orient_shape(s, hole ? 1 : 0);
-    shapes::shape_bounds(s);
+    Shapes::orient_shape(s, hole ? 1 : 0);
+    Shapes::shape_bounds(s);
     return s;
 }
 
 // The hole joins the most recently made shape that holds one of its
 // anchors; in none, it is dropped.
 void AttachHoleShape(shape* hole, std::vector<shape*>& made) {
-    const auto* p = reinterpret_cast<const shapes::control_point*>(*hole->points);
+    const auto* p = reinterpret_cast<const Shapes::control_point*>(*hole->points);
     for (auto it = made.rbegin(); it != made.rend(); ++it) {
         for (int k = 0; k <= hole->point_count; ++k) {
-            if (!shapes::pt_in_shape(p[k].point, *it)) continue;
+            if (!Shapes::pt_in_shape(p[k].point, *it)) continue;
             append_cruiser(&(*it)->children, hole);
-            shapes::shape_bounds(*it);
+            Shapes::shape_bounds(*it);
             return;
         }
     }
@@ -113,7 +115,7 @@ void ConvertRecord(frisket* f, canvas* c, std::vector<shape*>& made) {
     std::vector<frisket*> subs;
     for_each_frisket(&f->subpaths, [&](frisket* sub) { subs.push_back(sub); });
     for (auto it = subs.rbegin(); it != subs.rend(); ++it) HoleShapeFrom(*it, c, made);
-    shapes::shape_bounds(s);
+    Shapes::shape_bounds(s);
 }
 
 void ConvertInvertedRecord(frisket* f, canvas* c, std::vector<shape*>& made) {
@@ -136,7 +138,7 @@ public:
         Zantiq::Orvella::DataBinding::LayerListItem* item = Ops::Panel().WrapperForCruiser(mShape);
         if (item != nullptr) item->SetDataSource(source);
         Ops::select_floater(c, mShape, false, false);
-        shapes::inval_shape_with_wings(mShape);
+        Shapes::inval_shape_with_wings(mShape);
         return {Layers::kOperationDone, Layers::kChangeInserted,
                 static_cast<Zantiq::Orvella::DataBinding::ILayerListItem*>(item), 0ul};
     }
@@ -242,7 +244,7 @@ void convert_frisket_q_to_shapes(queue* q, canvas* c) {
         freefrisket(f);
     }
     for (shape* s : made) {
-        s->flags &= ~(kCruiserHasFill | shapes::kShapePathStroked);
+        s->flags &= ~(kCruiserHasFill | Shapes::kShapePathStroked);
         append_cruiser(&c->children, s);
     }
 }

@@ -39,6 +39,8 @@
 #include "shapes/shape_layers.h"
 #include "shapes/shape_walk.h"
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace masks {
 
 namespace {
@@ -53,7 +55,7 @@ constexpr size_t kMostOutlineSegments = 32767;
 
 bool IsClosedShape(const cruiser* item) {
     return item != nullptr && item->kind == kCruiserShape &&
-           (static_cast<const shape*>(item)->flags & shapes::kShapePathOpen) == 0;
+           (static_cast<const shape*>(item)->flags & Shapes::kShapePathOpen) == 0;
 }
 
 // ---- the selected shapes

@@ -8,6 +8,8 @@
 #include "platform/classic/memory.h"
 #include "shapes/shape_stroke_outline.h"
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace masks {
 
 namespace {
@@ -33,9 +35,9 @@ frisket* RingRecord(const std::vector<CFixedPoint2>& ring) {
 
 frisket* shape_stroke_to_frisket(shape* s) {
     if (s == nullptr) return nullptr;
-    std::vector<shapes::outline_polygon> outlines;
+    std::vector<Shapes::outline_polygon> outlines;
     try {
-        outlines = shapes::outline_polygons(s);
+        outlines = Shapes::outline_polygons(s);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -47,7 +49,7 @@ frisket* shape_stroke_to_frisket(shape* s) {
     group->name = s->name;
     group->shape_kind = s->shape_kind;
     // Every sub-path keeps its outline; none replaces the one before.
-    for (const shapes::outline_polygon& o : outlines) {
+    for (const Shapes::outline_polygon& o : outlines) {
         frisket* outer = RingRecord(o.outer);
         if (outer == nullptr) {
             freefrisket(group);

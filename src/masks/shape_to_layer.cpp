@@ -27,6 +27,8 @@
 #include "shapes/shape_layers.h"
 #include "shapes/shape_walk.h"
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace masks {
 
 namespace {
@@ -41,7 +43,7 @@ frisket* FillSelection(shape* s) {
     if (f == nullptr) return nullptr;
     f->name = s->name;
     f->shape_kind = s->shape_kind;
-    const bool even_odd = (s->flags & shapes::kShapePathEvenOdd) != 0;
+    const bool even_odd = (s->flags & Shapes::kShapePathEvenOdd) != 0;
     f->flags = uint16_t(FRI_BEZIER_CLOSED | FRI_RENDERED | FRI_CONTROL_POINTS | FRI_SELECTED |
                         (even_odd ? 0 : FRI_WINDING));
     const int count = s->point_count;
@@ -53,7 +55,7 @@ frisket* FillSelection(shape* s) {
     // The first seven words of every record, the closing one record 0 again:
     // an open path closes along its last record's wings.
     f->flags |= FRI_BEZIER_BUSY;
-    const auto* p = reinterpret_cast<const shapes::control_point*>(*s->points);
+    const auto* p = reinterpret_cast<const Shapes::control_point*>(*s->points);
     auto* c = reinterpret_cast<frisket_control_point*>(*h);
     for (int i = 0; i < count; ++i)
         c[i] = frisket_control_point{int32_t(p[i].flags), p[i].point.x, p[i].point.y, p[i].wing.x,
@@ -149,7 +151,7 @@ bool shape_to_selection(canvas* c, shape* s, shape_selection_mode mode, bool kee
     f->flags |= mode == kShapeSubtracts ? uint16_t(FRI_SELECTED | FRI_INVERTED) : uint16_t(FRI_SELECTED);
     if (record) rec_incremental_frisket_selection(f, mode, selection::Selections::instance().antialias(), true);
     if (mode == kShapeReplaces) (void)selection::clear_selection(c);
-    shapes::inval_shape_with_wings(s);
+    Shapes::inval_shape_with_wings(s);
     RemoveShape(c, s, keep_for_undo);
     append_frisket(&c->frisket_queue, f);
     change_friskets(c);

@@ -146,7 +146,7 @@ public:
 };
 
 // A control point being edited, and the pen's digitised point.
-class NavigatorPointReadout final : public Forwarder<shapes::IShapePointReadout> {
+class NavigatorPointReadout final : public Forwarder<Shapes::IShapePointReadout> {
 public:
     void selected_point(int16_t h, int16_t v) override {
         next().selected_point(h, v);
@@ -222,7 +222,7 @@ void InitializeNavigator() {
     if (!links->undo.inFront()) links->undo.follow(Neighbour<IUndoServices>::set(&links->undo));
     if (!links->rects.inFront())
         links->rects.follow(Registered<Commands::IControlGroupNeighbours>::set(&links->rects));
-    if (!links->points.inFront()) links->points.follow(shapes::ShapePointReadout::set(&links->points));
+    if (!links->points.inFront()) links->points.follow(Shapes::ShapePointReadout::set(&links->points));
     if (!links->tools.inFront()) links->tools.follow(Tools::ToolChangeServices::set(&links->tools));
     if (!links->pointer.inFront()) links->pointer.follow(Tools::ToolEnvironment::set(&links->pointer));
     attach_command("NavPalChk|Navigator_Info", &CMDToggleNavigatorInfo, &CMDToggleNavigatorInfoUpdate);

@@ -33,16 +33,16 @@ void ShapesBar::Initialize() {
 }
 
 void ShapesBar::UpdateFromApp() {
-    shapes::UpdateShapeDefaultStrokeColor();
-    shapes::UpdateShapeDefaultFillColor();
+    Shapes::UpdateShapeDefaultStrokeColor();
+    Shapes::UpdateShapeDefaultFillColor();
 }
 
 void ShapesBar::OnStrokeColorChanged(const DataBinding::IDataSource*) {
-    shapes::set_pb_shape_default_stroke_color(mStroke.colour().getValue());
+    Shapes::set_pb_shape_default_stroke_color(mStroke.colour().getValue());
 }
 
 void ShapesBar::OnFillColorChanged(const DataBinding::IDataSource*) {
-    shapes::set_pb_shape_default_fill_color(mFill.colour().getValue());
+    Shapes::set_pb_shape_default_fill_color(mFill.colour().getValue());
 }
 
 // ---------------------------------------------------------------- text bar
@@ -56,7 +56,7 @@ void ITextBarNeighbours::setForeColour(uint32_t colour) {
 }
 
 bool ITextBarNeighbours::activeTextColour(uint32_t& colour) {
-    const text_cruiser* layer = text_layers::current_text_layer();
+    const text_cruiser* layer = Text::current_text_layer();
     if (layer == nullptr || layer->text == nullptr) return false;
     colour = layer->text->color.value;
     return true;

@@ -39,7 +39,7 @@
 using namespace Zantiq::Orvella::Content;
 
 // A named namespace: the file's helpers never meet their namesakes elsewhere.
-namespace gradient_lines {
+namespace Zantiq::Orvella::Script::gradient_lines {
 
 constexpr short kTokenGradation = 107, kTokenGradationBody = 166, kTokenGradationOptions = 121,
                 kTokenExpressInImage = 125, kTokenCaptureGradation = 120;
@@ -420,40 +420,40 @@ public:
 
 ScriptGradientRecorder& gradientRecorder() { return script_state().services.held<ScriptGradientRecorder>(); }
 
-} // namespace gradient_lines
+} // namespace Zantiq::Orvella::Script::gradient_lines
 
-std::wstring RecordedGradientLibraryName(const std::wstring& key) { return gradient_lines::CommonToPlatform(key); }
+std::wstring RecordedGradientLibraryName(const std::wstring& key) { return Zantiq::Orvella::Script::gradient_lines::CommonToPlatform(key); }
 
 int32_t GradientAngleFromDegrees(double degrees) {
-    return int32_t(std::trunc(gradient_lines::kPi * degrees / 180.0 * 65536.0 + 0.5));
+    return int32_t(std::trunc(Zantiq::Orvella::Script::gradient_lines::kPi * degrees / 180.0 * 65536.0 + 0.5));
 }
 
 // Rounded to the nearest step on both sides of zero.
 int32_t GradientSpiralityFromText(double spirality) { return int32_t(std::lround(65536.0 * spirality)); }
 
-double GradientAngleDegrees(int32_t angle) { return double(angle) * 0.00274658203125 / gradient_lines::kPi; }
+double GradientAngleDegrees(int32_t angle) { return double(angle) * 0.00274658203125 / Zantiq::Orvella::Script::gradient_lines::kPi; }
 
 void RecordGradientState(session_channel* channel) {
     if (GradientLibrary* library = GradientLibrary::Current())
         if (LibraryItem* selected = library->GetSelected(true))
-            gradient_lines::PutGradation(channel, gradient_lines::CommonToPlatform(library->GetKey()), selected->GetKey());
-    gradient_lines::PutOptions(channel, ramp_type_index(), GetEditItem().GradOrder, ramp_angle(), ramp_spirality());
+            Zantiq::Orvella::Script::gradient_lines::PutGradation(channel, Zantiq::Orvella::Script::gradient_lines::CommonToPlatform(library->GetKey()), selected->GetKey());
+    Zantiq::Orvella::Script::gradient_lines::PutOptions(channel, ramp_type_index(), GetEditItem().GradOrder, ramp_angle(), ramp_spirality());
 }
 
 void rec_capture_gradation(const std::wstring& key) {
     unsigned char pascal[256];
-    gradient_lines::ToPascal(w_to_utf8(key), pascal);
-    rec_pascal_string(gradient_lines::kTokenCaptureGradation, pascal);
+    Zantiq::Orvella::Script::gradient_lines::ToPascal(w_to_utf8(key), pascal);
+    rec_pascal_string(Zantiq::Orvella::Script::gradient_lines::kTokenCaptureGradation, pascal);
 }
 
-void rec_express_in_image() { rec_token(gradient_lines::kTokenExpressInImage); }
+void rec_express_in_image() { rec_token(Zantiq::Orvella::Script::gradient_lines::kTokenExpressInImage); }
 
 void AttachGradientScripts() {
-    for (const gradient_lines::Face& f : gradient_lines::kFaces) attach_script_handler(f.name, f.handler);
-    Registered<IGradientRecorder>::set(&gradient_lines::gradientRecorder());
+    for (const Zantiq::Orvella::Script::gradient_lines::Face& f : Zantiq::Orvella::Script::gradient_lines::kFaces) attach_script_handler(f.name, f.handler);
+    Registered<IGradientRecorder>::set(&Zantiq::Orvella::Script::gradient_lines::gradientRecorder());
 }
 
 void DetachGradientScripts() {
-    for (const gradient_lines::Face& f : gradient_lines::kFaces) attach_script_handler(f.name, nullptr);
-    if (&Registered<IGradientRecorder>::get() == &gradient_lines::gradientRecorder()) Registered<IGradientRecorder>::set(nullptr);
+    for (const Zantiq::Orvella::Script::gradient_lines::Face& f : Zantiq::Orvella::Script::gradient_lines::kFaces) attach_script_handler(f.name, nullptr);
+    if (&Registered<IGradientRecorder>::get() == &Zantiq::Orvella::Script::gradient_lines::gradientRecorder()) Registered<IGradientRecorder>::set(nullptr);
 }

@@ -34,7 +34,7 @@
 
 using namespace Zantiq::Orvella::Content;
 
-namespace nozzle_lines {
+namespace Zantiq::Orvella::Script::nozzle_lines {
 namespace {
 
 constexpr short kTokenNozzleChange = 162;
@@ -265,22 +265,22 @@ public:
 ScriptNozzleRecorder& nozzleRecorder() { return script_state().services.held<ScriptNozzleRecorder>(); }
 
 } // namespace
-} // namespace nozzle_lines
+} // namespace Zantiq::Orvella::Script::nozzle_lines
 
 void rec_nozzle_change(const std::wstring& library, const std::wstring& nozzle) {
-    ScriptContent::PutLibraryItem(nullptr, nozzle_lines::kTokenNozzleChange, nozzle_lines::RecordedNozzleLibraryName(library), nozzle);
+    ScriptContent::PutLibraryItem(nullptr, Zantiq::Orvella::Script::nozzle_lines::kTokenNozzleChange, Zantiq::Orvella::Script::nozzle_lines::RecordedNozzleLibraryName(library), nozzle);
 }
 
 void rec_nozzle_change_direct(session_channel* channel, const std::wstring& library, const std::wstring& nozzle) {
-    if (channel) ScriptContent::PutLibraryItem(channel, nozzle_lines::kTokenNozzleChange, nozzle_lines::RecordedNozzleLibraryName(library), nozzle);
+    if (channel) ScriptContent::PutLibraryItem(channel, Zantiq::Orvella::Script::nozzle_lines::kTokenNozzleChange, Zantiq::Orvella::Script::nozzle_lines::RecordedNozzleLibraryName(library), nozzle);
 }
 
 void rec_nozzle_load(const std::string& fileName) {
-    Zantiq::Orvella::Script::PutToken(nozzle_lines::kLoadNozzleLine, nullptr, nozzle_lines::LoadNozzleLine{fileName});
+    Zantiq::Orvella::Script::PutToken(Zantiq::Orvella::Script::nozzle_lines::kLoadNozzleLine, nullptr, Zantiq::Orvella::Script::nozzle_lines::LoadNozzleLine{fileName});
 }
 
 void rec_nozzle_load_direct(session_channel* channel, const std::string& fileName) {
-    if (channel) Zantiq::Orvella::Script::PutToken(nozzle_lines::kLoadNozzleLine, channel, nozzle_lines::LoadNozzleLine{fileName});
+    if (channel) Zantiq::Orvella::Script::PutToken(Zantiq::Orvella::Script::nozzle_lines::kLoadNozzleLine, channel, Zantiq::Orvella::Script::nozzle_lines::LoadNozzleLine{fileName});
 }
 
 void RecordNozzleState(session_channel* channel) {
@@ -307,7 +307,7 @@ bool FindNozzleResource(const std::wstring& libraryName, const std::wstring& noz
         library = ScriptContent::OpenExisting<NozzleLibrary>(libraryName);
     if (!library)
         for (const std::wstring& name : ScriptContent::LegacyCandidates(
-                 libraryName, nozzle_lines::kLegacyNozzleNames, nozzle_lines::kLegacyNozzlePairs, false))
+                 libraryName, Zantiq::Orvella::Script::nozzle_lines::kLegacyNozzleNames, Zantiq::Orvella::Script::nozzle_lines::kLegacyNozzlePairs, false))
             if ((library = ScriptContent::OpenExisting<NozzleLibrary>(name))) break;
     if (!library) return false;
     using Nozzle = NozzleLibrary::Item;
@@ -324,11 +324,11 @@ bool FindNozzleResource(const std::wstring& libraryName, const std::wstring& noz
 }
 
 void AttachNozzleScripts() {
-    for (const nozzle_lines::Face& f : nozzle_lines::kFaces) attach_script_handler(f.name, f.handler);
-    Registered<INozzleRecorder>::set(&nozzle_lines::nozzleRecorder());
+    for (const Zantiq::Orvella::Script::nozzle_lines::Face& f : Zantiq::Orvella::Script::nozzle_lines::kFaces) attach_script_handler(f.name, f.handler);
+    Registered<INozzleRecorder>::set(&Zantiq::Orvella::Script::nozzle_lines::nozzleRecorder());
 }
 
 void DetachNozzleScripts() {
-    for (const nozzle_lines::Face& f : nozzle_lines::kFaces) attach_script_handler(f.name, nullptr);
-    if (&Registered<INozzleRecorder>::get() == &nozzle_lines::nozzleRecorder()) Registered<INozzleRecorder>::set(nullptr);
+    for (const Zantiq::Orvella::Script::nozzle_lines::Face& f : Zantiq::Orvella::Script::nozzle_lines::kFaces) attach_script_handler(f.name, nullptr);
+    if (&Registered<INozzleRecorder>::get() == &Zantiq::Orvella::Script::nozzle_lines::nozzleRecorder()) Registered<INozzleRecorder>::set(nullptr);
 }

@@ -31,10 +31,8 @@
 
 using namespace Zantiq::Orvella::Content;
 
-namespace paper_lines {
+namespace Zantiq::Orvella::Script::paper_lines {
 namespace {
-
-namespace Script = Zantiq::Orvella::Script;
 
 constexpr short kTokenPaperChange = 8;
 constexpr short kTokenGrainPosition = 86;
@@ -308,7 +306,7 @@ public:
 ScriptPaperRecorder& paperRecorder() { return script_state().services.held<ScriptPaperRecorder>(); }
 
 } // namespace
-} // namespace paper_lines
+} // namespace Zantiq::Orvella::Script::paper_lines
 
 // ---- the library-and-item tokens
 
@@ -437,7 +435,7 @@ int ScaledPlayback(char** playback) {
 }
 
 bool BeforeKeyedItems(const playback_state* state) {
-    return state && state->script_version < paper_lines::kFirstKeyedVersion;
+    return state && state->script_version < Zantiq::Orvella::Script::paper_lines::kFirstKeyedVersion;
 }
 
 bool PlayLibraryItem(char** playback, const std::string& itemName, const std::function<int()>& select,
@@ -461,7 +459,7 @@ bool PlayLibraryItem(const playback_state* playback, const std::string& itemName
     }
     const std::wstring what = Zantiq::Orvella::Utility::String::Table::instance()->getString(L"Str#", L"400_36");
     unsigned char pascal[256];
-    paper_lines::ToPascal(itemName, pascal);
+    Zantiq::Orvella::Script::paper_lines::ToPascal(itemName, pascal);
     if (handle_lost_lib_item(what, pascal, 0)) {
         recordCurrent();
         return true;
@@ -475,11 +473,11 @@ bool PlayLibraryItem(const playback_state* playback, const std::string& itemName
 // ---- papers
 
 void rec_paper_change(const std::wstring& library, const std::wstring& paper) {
-    ScriptContent::PutLibraryItem(nullptr, paper_lines::kTokenPaperChange, paper_lines::RecordedPaperLibraryName(library), paper);
+    ScriptContent::PutLibraryItem(nullptr, Zantiq::Orvella::Script::paper_lines::kTokenPaperChange, Zantiq::Orvella::Script::paper_lines::RecordedPaperLibraryName(library), paper);
 }
 
 void rec_paper_change_direct(session_channel* channel, const std::wstring& library, const std::wstring& paper) {
-    if (channel) ScriptContent::PutLibraryItem(channel, paper_lines::kTokenPaperChange, paper_lines::RecordedPaperLibraryName(library), paper);
+    if (channel) ScriptContent::PutLibraryItem(channel, Zantiq::Orvella::Script::paper_lines::kTokenPaperChange, Zantiq::Orvella::Script::paper_lines::RecordedPaperLibraryName(library), paper);
 }
 
 bool FindPaperResource(const std::wstring& libraryName, const std::wstring& paperName, PaperLibrary*& outLibrary,
@@ -490,8 +488,8 @@ bool FindPaperResource(const std::wstring& libraryName, const std::wstring& pape
     if (!library || !ScriptContent::SameIgnoringCase(library->GetKey(), libraryName))
         library = ScriptContent::OpenExisting<PaperLibrary>(libraryName);
     if (!library)
-        for (const std::wstring& name : ScriptContent::LegacyCandidates(libraryName, paper_lines::kLegacyPaperNames,
-                                                                        paper_lines::kLegacyPaperPairs, true))
+        for (const std::wstring& name : ScriptContent::LegacyCandidates(libraryName, Zantiq::Orvella::Script::paper_lines::kLegacyPaperNames,
+                                                                        Zantiq::Orvella::Script::paper_lines::kLegacyPaperPairs, true))
             if ((library = ScriptContent::OpenExisting<PaperLibrary>(name))) break;
     if (!library) return false;
     auto* paper = dynamic_cast<Paper*>(library->GetItem(paperName));
@@ -530,15 +528,15 @@ void RecordPaperState(session_channel* channel) {
 
 void RecordGrainState(session_channel* channel) {
     RecordPaperState(channel);
-    paper_lines::RecordCurrentFlowMap(channel);
+    Zantiq::Orvella::Script::paper_lines::RecordCurrentFlowMap(channel);
 }
 
 void AttachPaperScripts() {
-    for (const paper_lines::Face& f : paper_lines::kFaces) attach_script_handler(f.name, f.handler);
-    Registered<IPaperRecorder>::set(&paper_lines::paperRecorder());
+    for (const Zantiq::Orvella::Script::paper_lines::Face& f : Zantiq::Orvella::Script::paper_lines::kFaces) attach_script_handler(f.name, f.handler);
+    Registered<IPaperRecorder>::set(&Zantiq::Orvella::Script::paper_lines::paperRecorder());
 }
 
 void DetachPaperScripts() {
-    for (const paper_lines::Face& f : paper_lines::kFaces) attach_script_handler(f.name, nullptr);
-    if (&Registered<IPaperRecorder>::get() == &paper_lines::paperRecorder()) Registered<IPaperRecorder>::set(nullptr);
+    for (const Zantiq::Orvella::Script::paper_lines::Face& f : Zantiq::Orvella::Script::paper_lines::kFaces) attach_script_handler(f.name, nullptr);
+    if (&Registered<IPaperRecorder>::get() == &Zantiq::Orvella::Script::paper_lines::paperRecorder()) Registered<IPaperRecorder>::set(nullptr);
 }

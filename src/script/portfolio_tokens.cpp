@@ -23,7 +23,7 @@ using Zantiq::Orvella::Content::Library;
 using Zantiq::Orvella::Content::PortfolioImage;
 using Zantiq::Orvella::Content::PortfolioImageLibrary;
 
-namespace portfolio_lines {
+namespace Zantiq::Orvella::Script::portfolio_lines {
 namespace {
 
 constexpr short kTokenPortfolioChange = 102;
@@ -153,32 +153,32 @@ const PortfolioFace kPortfolioFaces[] = {
 bool SameName(const std::wstring& a, const std::wstring& b) { return ScriptContent::SameIgnoringCase(a, b); }
 
 } // namespace
-} // namespace portfolio_lines
+} // namespace Zantiq::Orvella::Script::portfolio_lines
 
 std::wstring RecordedPortfolioLibraryName(const std::wstring& key) {
-    const std::wstring own = ContentsManager::GetDefaultFileName(portfolio_lines::kImagePortfolioType, 0);
-    if (!own.empty() && portfolio_lines::SameName(key, own))
-        return ContentsManager::GetDefaultFileName(portfolio_lines::kImagePortfolioType, 1);
+    const std::wstring own = ContentsManager::GetDefaultFileName(Zantiq::Orvella::Script::portfolio_lines::kImagePortfolioType, 0);
+    if (!own.empty() && Zantiq::Orvella::Script::portfolio_lines::SameName(key, own))
+        return ContentsManager::GetDefaultFileName(Zantiq::Orvella::Script::portfolio_lines::kImagePortfolioType, 1);
     return key;
 }
 
 std::wstring WorkingPortfolioLibraryName(const std::wstring& key) {
-    const std::wstring other = ContentsManager::GetDefaultFileName(portfolio_lines::kImagePortfolioType, 1);
-    if (!other.empty() && portfolio_lines::SameName(key, other))
-        return ContentsManager::GetDefaultFileName(portfolio_lines::kImagePortfolioType, 0);
+    const std::wstring other = ContentsManager::GetDefaultFileName(Zantiq::Orvella::Script::portfolio_lines::kImagePortfolioType, 1);
+    if (!other.empty() && Zantiq::Orvella::Script::portfolio_lines::SameName(key, other))
+        return ContentsManager::GetDefaultFileName(Zantiq::Orvella::Script::portfolio_lines::kImagePortfolioType, 0);
     return key;
 }
 
 void rec_portfolio_change(const std::wstring& libraryKey) { rec_portfolio_change_direct(nullptr, libraryKey); }
 
 void rec_portfolio_change_direct(session_channel* channel, const std::wstring& libraryKey) {
-    PortfolioScript::PutToken(portfolio_lines::kPortfolioChangeLine, channel,
-                     portfolio_lines::PortfolioChangeLine{w_to_utf8(RecordedPortfolioLibraryName(libraryKey))});
+    PortfolioScript::PutToken(Zantiq::Orvella::Script::portfolio_lines::kPortfolioChangeLine, channel,
+                     Zantiq::Orvella::Script::portfolio_lines::PortfolioChangeLine{w_to_utf8(RecordedPortfolioLibraryName(libraryKey))});
 }
 
 void rec_portfolio_place(int16_t v, int16_t h, const std::wstring& itemKey) {
-    PortfolioScript::PutToken(portfolio_lines::kPortfolioPlaceLine, nullptr,
-                     portfolio_lines::PortfolioPlaceLine{h, v, w_to_utf8(itemKey)});
+    PortfolioScript::PutToken(Zantiq::Orvella::Script::portfolio_lines::kPortfolioPlaceLine, nullptr,
+                     Zantiq::Orvella::Script::portfolio_lines::PortfolioPlaceLine{h, v, w_to_utf8(itemKey)});
 }
 
 void RecordPortfolioState(session_channel* channel) {
@@ -189,9 +189,9 @@ void RecordPortfolioState(session_channel* channel) {
 }
 
 void AttachPortfolioScripts() {
-    for (const auto& f : portfolio_lines::kPortfolioFaces) attach_script_handler(f.name, f.handler);
+    for (const auto& f : Zantiq::Orvella::Script::portfolio_lines::kPortfolioFaces) attach_script_handler(f.name, f.handler);
 }
 
 void DetachPortfolioScripts() {
-    for (const auto& f : portfolio_lines::kPortfolioFaces) attach_script_handler(f.name, nullptr);
+    for (const auto& f : Zantiq::Orvella::Script::portfolio_lines::kPortfolioFaces) attach_script_handler(f.name, nullptr);
 }

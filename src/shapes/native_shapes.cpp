@@ -6,7 +6,7 @@
 #include "platform/classic/memory.h"
 #include "shapes/packed_shapes.h"
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 namespace {
 
@@ -98,4 +98,4 @@ void install_native_shapes() {
     Neighbour<fileio::INativeShapes>::set(&shapes);
 }
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

@@ -7,7 +7,7 @@
 
 #include "fileio/native_content.h"
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 // A shape with its sub-shapes from a native document's record; false with
 // the reason (the shape may then hold part of the record).
@@ -18,4 +18,4 @@ void record_from_shape(const shape& s, fileio::ShapeRecord& record);
 // Makes native documents open shapes as document shapes and store them.
 void install_native_shapes();
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

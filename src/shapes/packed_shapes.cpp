@@ -6,7 +6,7 @@
 #include "platform/classic/memory.h"
 #include "resources/alerts.h"
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 namespace {
 
@@ -330,4 +330,4 @@ bool unpack_shapes(Handle blob, queue* destination, UnpackCallback callback, voi
     return false;
 }
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

@@ -13,7 +13,7 @@
 #include "picture/picture.h"
 #include "utility/queues.h"
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 constexpr size_t kShapeRecordSize = 108;
 constexpr int16_t kShapeRecordVersion = 2;
@@ -53,4 +53,4 @@ bool unpack_shapes_bytes(const uint8_t* data, size_t size, queue* destination, U
 // The same from a handle; a failure raises stop alert 549.
 bool unpack_shapes(Handle blob, queue* destination, UnpackCallback callback = nullptr, void* context = nullptr);
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

@@ -24,7 +24,7 @@
 #include "tools/pen_services.h"
 #include "utility/equation.h"
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 namespace {
 
@@ -680,28 +680,28 @@ curve_move_result curve_move_between(const CFixedPoint2& from, const CFixedPoint
     return curve_move_result::kMoved;
 }
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 namespace {
 
 // The pen's services as the tools reach them.
 class ShapePenServices final : public Zantiq::Orvella::Tools::IPenServices {
 public:
-    void put_dig_point(const CFixedPoint2& p) override { shapes::put_dig_point(p); }
+    void put_dig_point(const CFixedPoint2& p) override { Shapes::put_dig_point(p); }
     bool shape_pt_in_hotspot(EditArea* area, const CFixedPoint2& a, const CFixedPoint2& b) override {
-        return shapes::shape_pt_in_hotspot(area, a, b);
+        return Shapes::shape_pt_in_hotspot(area, a, b);
     }
     Zantiq::Orvella::Tools::PenPointHit point_under(const CFixedPoint2& p, bool deep) override {
         if (!vpi_search(canvas::GetCanvasMainBuffer(), p, deep)) return {};
         const point_hit_state& hit = point_hit();
         return {hit.vpi_shape, hit.vpi_cp_index, hit.vpi_point_code};
     }
-    void clear_all_selected_bits() override { shapes::clear_all_selected_bits(canvas::GetCanvasMainBuffer()); }
-    bool delete_last_shapes_point(EditArea* area) override { return shapes::delete_last_shapes_point(area); }
+    void clear_all_selected_bits() override { Shapes::clear_all_selected_bits(canvas::GetCanvasMainBuffer()); }
+    bool delete_last_shapes_point(EditArea* area) override { return Shapes::delete_last_shapes_point(area); }
     int pen_cursor(const CFixedPoint2& p, int16_t subtool) override { return set_shapes_cursor(p, subtool); }
-    void rec_shape_dig(const CFixedPoint2& a, const CFixedPoint2& b) override { shapes::rec_shape_dig(a, b); }
+    void rec_shape_dig(const CFixedPoint2& a, const CFixedPoint2& b) override { Shapes::rec_shape_dig(a, b); }
 };
 
 } // namespace
@@ -712,4 +712,4 @@ void install_point_editing() {
     attach_shape_point_scripts(true);
 }
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

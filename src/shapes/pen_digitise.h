@@ -13,7 +13,7 @@ namespace Zantiq::Orvella::Document {
 class IOverlayContext;
 }
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 using IOverlayContext = Zantiq::Orvella::Document::IOverlayContext;
 
@@ -119,4 +119,4 @@ curve_move_result curve_move_between(const CFixedPoint2& from, const CFixedPoint
 // the pen's services for the tools and the shape overlay.
 void install_point_editing();
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

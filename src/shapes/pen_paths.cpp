@@ -40,7 +40,7 @@
 #include "shapes/shape_tokens.h"
 #include "tools/pen_tool.h"
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 namespace Neutral = Zantiq::Neutral;
 
@@ -675,4 +675,4 @@ void install_pen_paths() {
     install_shape_handles();
 }
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

@@ -18,7 +18,7 @@ namespace Zantiq::Orvella::Document {
 class EditArea;
 }
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 // The shape preferences the pen reads at every use: bit 0 new open paths are
 // filled, bit 1 stroked, bit 2 closed paths are filled, bit 3 stroked; the
@@ -54,4 +54,4 @@ bool proc_shape_dig(short request, session_channel* channel, token_header* heade
 // pen and of the control point edits.
 void install_pen_paths();
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

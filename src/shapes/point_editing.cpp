@@ -31,7 +31,7 @@
 #include "shapes/shape_paths.h"
 #include "shapes/shape_tokens.h"
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 namespace {
 
@@ -783,4 +783,4 @@ void install_point_edits() {
     attach_script_handler("proc_control_point_sub", proc_control_point_sub);
 }
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

@@ -13,7 +13,7 @@
 struct session_channel;
 struct token_header;
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 // Moves every selected anchor (with both of its wings) of the group's shapes
 // by delta; nothing is redrawn or recorded.
@@ -102,4 +102,4 @@ bool proc_control_point_sub(short request, session_channel* channel, token_heade
 // Attaches the lines above to their vocabulary entries.
 void install_point_edits();
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

@@ -17,7 +17,7 @@
 #include "tools/tool.h"
 #include "tools/tool_selector.h"
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 namespace {
 
@@ -502,4 +502,4 @@ void put_sel_point(const CFixedPoint2& point) {
                                             int16_t((int64_t(point.y) + 0x8000) >> 16));
 }
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

@@ -14,7 +14,7 @@ namespace Zantiq::Orvella::Document {
 class EditArea;
 }
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 using EditArea = Zantiq::Orvella::Document::EditArea;
 
@@ -158,4 +158,4 @@ void for_shape_and_members(shape* s, F&& f) {
     }
 }
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

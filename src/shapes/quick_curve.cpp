@@ -46,7 +46,7 @@
 #include "utility/fixed.h"
 #include "utility/queues.h"
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 namespace Script = Zantiq::Orvella::Script;
 
@@ -809,4 +809,4 @@ void install_quick_curve() {
     attach_script_handler("proc_quick_curve_close", proc_quick_curve_close);
 }
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

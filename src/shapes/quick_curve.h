@@ -21,7 +21,7 @@ class DocEvent;
 class EditArea;
 } // namespace Zantiq::Orvella::Document
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 using Zantiq::Orvella::Document::DocEvent;
 using Zantiq::Orvella::Document::EditArea;
@@ -90,4 +90,4 @@ void rec_quick_curve_data(const std::vector<uint8_t>& packed);
 // Start-up: the script lines, Close Shape, and the tools' services.
 void install_quick_curve();
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

@@ -17,7 +17,7 @@
 #include "shapes/shape_layers.h"
 #include "shapes/shape_walk.h"
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 namespace path_text {
 
@@ -699,4 +699,4 @@ bool interpret_control_point_path(canvas* document, std::string_view text, shape
     return true;
 }
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

@@ -16,7 +16,7 @@ class canvas;
 class cruiser;
 class shape;
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 // A text is a run of list indices and punctuation that ends in a terminator:
 // "~" after a text of odd length, "~~" after one of even length, so every
@@ -88,4 +88,4 @@ SelectionPathTarget interpret_single_selection_path(canvas* document, std::strin
 bool interpret_control_point_path(canvas* document, std::string_view text, shape** s, int16_t* index,
                                   int16_t* code);
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

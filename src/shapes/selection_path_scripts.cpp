@@ -21,7 +21,7 @@
 #include "shapes/selection_path.h"
 #include "utility/tile_memory.h"
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 namespace path_scripts {
 
@@ -171,4 +171,4 @@ void attach_selection_path_scripts(bool attach) {
     Zantiq::Orvella::LayerOperations::LayerSelectionRecorder::set(attach ? &recorder : nullptr);
 }
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

@@ -13,7 +13,7 @@
 struct session_channel;
 struct token_header;
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 // Records the full selection path of the main canvas into the current
 // recording (nothing without a main canvas).
@@ -46,4 +46,4 @@ Zantiq::Orvella::Script::TokenField<Record> path_text_lines(std::string Record::
 // the layer operations' selections as item paths.
 void attach_selection_path_scripts(bool attach);
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

@@ -18,7 +18,7 @@
 #include "shapes/shape_attributes.h"
 #include "shapes/shape_layers.h"
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 namespace {
 
@@ -380,4 +380,4 @@ void attach_shape_attribute_scripts(bool attach) {
     attach_script_handler("proc_set_default_shape_attributes", attach ? proc_set_default_shape_attributes : nullptr);
 }
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

@@ -11,7 +11,7 @@
 struct session_channel;
 struct token_header;
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 inline constexpr short kShapeAttrLineToken = 214, kDefShapeAttrLineToken = 227;
 inline constexpr int kShapeAttributeCount = 13;
@@ -45,4 +45,4 @@ bool proc_set_default_shape_attributes(short request, session_channel* channel, 
 // Attaches (or detaches) the handlers above to their vocabulary entries.
 void attach_shape_attribute_scripts(bool attach);
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

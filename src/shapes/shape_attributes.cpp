@@ -27,7 +27,7 @@
 #include "tools/dropper_tool.h"
 #include "tools/tool_selector.h"
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 namespace {
 
@@ -417,4 +417,4 @@ void install_shape_attributes() {
     attach_shape_attribute_scripts(true);
 }
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

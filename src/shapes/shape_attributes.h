@@ -16,7 +16,7 @@ class canvas;
 class cruiser;
 class shape;
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 // ---- update categories of the shapes property bar
 inline constexpr short kShapeFillCategory = 306;       // fill switch, set from the bar and the dialog
@@ -216,4 +216,4 @@ using ShapeAttributesHost = Registered<IShapeAttributesHost>;
 // The bar's control functions and the attribute script lines, at start-up.
 void install_shape_attributes();
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

@@ -23,7 +23,7 @@ namespace {
 
 using DataBinding::IDataSource;
 using DataBinding::TypedDataSource;
-using namespace shapes;
+using namespace Zantiq::Orvella::Shapes;
 
 constexpr const char* kFillColourId = "shape-attributes-fill-colour-id";
 constexpr const char* kStrokeColourId = "shape-attributes-stroke-colour-id";

@@ -100,7 +100,7 @@ private:
     DataBinding::ReflectBinding<ShapeAttributesDialog> mCurrentColour;
     DataBinding::IDataSource* mCurrentColourSource = nullptr;
     std::unique_ptr<DataBinding::EventHandler<ShapeAttributesDialog>> mStrokeFocus, mFillFocus;
-    bool mChanged[shapes::kShapeAttributeCount] = {};
+    bool mChanged[Shapes::kShapeAttributeCount] = {};
     bool mOpen = false;
     bool mReady = true;
     bool mStrokeFocusOn = true;

@@ -19,7 +19,7 @@
 #include "shapes/shape_tokens.h"
 #include "shapes/shape_walk.h"
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 namespace Script = Zantiq::Orvella::Script;
 
@@ -146,4 +146,4 @@ void install_shape_average() {
     attach_script_handler("proc_average", proc_average);
 }
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

@@ -12,7 +12,7 @@ class canvas;
 struct session_channel;
 struct token_header;
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 // The axes averaged; both on at start, kept between uses.
 struct average_axes {
@@ -40,4 +40,4 @@ bool proc_average(short request, session_channel* channel, token_header* header,
 // The script line (the menu command needs the program's dialogs).
 void install_shape_average();
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

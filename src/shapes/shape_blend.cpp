@@ -27,7 +27,7 @@
 #include "shapes/shape_walk.h"
 #include "utility/pixel.h"
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 namespace {
 
@@ -668,4 +668,4 @@ bool tweenproc(canvas* c) {
     return made > 0;
 }
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

@@ -12,7 +12,7 @@
 class canvas;
 class cruiser_group;
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 // The settings of a blend; process-wide, the last blend's values.
 struct blend_settings {
@@ -76,4 +76,4 @@ bool tweenproc(canvas* c);
 // null when memory runs out or a member is of another kind.
 cruiser* copy_blend_item(cruiser* item);
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

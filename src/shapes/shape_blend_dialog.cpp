@@ -7,7 +7,7 @@
 #include "shapes/shape_blend.h"
 #include "shapes/shape_blend_script.h"
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 namespace {
 
@@ -85,4 +85,4 @@ bool tweenloop(canvas* c, const dialog_runner& run) {
     return true;
 }
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

@@ -18,7 +18,7 @@
 
 class canvas;
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 inline constexpr const wchar_t* kBlendLayout = L"Blend";
 
@@ -60,4 +60,4 @@ private:
 // its script line. True when shapes were made.
 bool tweenloop(canvas* c, const dialog_runner& run);
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

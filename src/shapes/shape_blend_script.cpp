@@ -10,7 +10,7 @@
 #include "script/vocabulary.h"
 #include "shapes/shape_blend.h"
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 namespace {
 
@@ -82,4 +82,4 @@ void rec_blend() {
 
 void attach_blend_script() { attach_script_handler("proc_tween", proc_tween); }
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

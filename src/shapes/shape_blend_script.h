@@ -3,7 +3,7 @@
 // and played on the current document's selection.
 #pragma once
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 // Records a blend made with the current settings.
 void rec_blend();
@@ -11,4 +11,4 @@ void rec_blend();
 // Attaches the line's handler to the script system.
 void attach_blend_script();
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

@@ -28,7 +28,7 @@
 #include "shapes/shape_tokens.h"
 #include "shapes/shape_walk.h"
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 namespace Script = Zantiq::Orvella::Script;
 
@@ -273,4 +273,4 @@ void install_shape_compound() {
     attach_script_handler("proc_join", proc_join);
 }
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

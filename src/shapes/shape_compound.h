@@ -9,7 +9,7 @@ class canvas;
 struct session_channel;
 struct token_header;
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 bool make_compound_legal(canvas* c);
 // The smaller-or-equal shape becomes a member of the other; false when not
@@ -29,4 +29,4 @@ bool proc_join(short request, session_channel* channel, token_header* header, ch
 // Start-up: the three menu commands and script lines.
 void install_shape_compound();
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

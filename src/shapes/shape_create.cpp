@@ -38,7 +38,7 @@
 #include "shapes/shape_walk.h"
 #include "tools/shape_tool.h"
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 namespace Ops = Zantiq::Orvella::LayerOperations;
 namespace Layers = Zantiq::Orvella::DataBinding::Layers;
@@ -163,7 +163,7 @@ class ShapeCreation : public Ops::IShapeMaker, public Zantiq::Orvella::Tools::IS
 public:
     shape* make_shape(canvas* c, const Rect* r, int16_t kind, uint64_t points, int16_t flags) override {
         if (points > uint64_t(kMaxPoints)) return nullptr;
-        return shapes::make_shape(c, r, kind, int(points), flags);
+        return Shapes::make_shape(c, r, kind, int(points), flags);
     }
     bool CreateShape(canvas* c, const Rect& r, int16_t kind) override {
         return create_shape(c, &r, kind) != nullptr;
@@ -331,4 +331,4 @@ void install_shape_create() {
     attach_script_handler("proc_make_shape", proc_make_shape);
 }
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

@@ -14,7 +14,7 @@ class shape;
 struct session_channel;
 struct token_header;
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 // Shape kinds.
 enum : int16_t {
@@ -75,4 +75,4 @@ bool proc_make_shape(short request, session_channel* channel, token_header* head
 // the shape tools' creation and the script line.
 void install_shape_create();
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

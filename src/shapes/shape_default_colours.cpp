@@ -16,7 +16,7 @@
 #include "shapes/shape_defaults.h"
 #include "shapes/shape_tokens.h"
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 namespace Script = Zantiq::Orvella::Script;
 
@@ -82,4 +82,4 @@ void install_shape_default_colours() {
     attach_script_handler("proc_shape_stroke_color", proc_shape_stroke_color);
 }
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

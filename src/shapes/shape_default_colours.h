@@ -8,7 +8,7 @@ struct token_header;
 class cruiser;
 class canvas;
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 // A shape takes the default fill (or stroke) colour, its attributes saved in
 // the open undo step; other layers are left alone. Whether it was a shape.
@@ -25,4 +25,4 @@ bool proc_shape_stroke_color(short request, session_channel* channel, token_head
 // Attaches both lines.
 void install_shape_default_colours();
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

@@ -5,7 +5,7 @@
 
 #include "platform/core/main_thread.h"
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 namespace {
 
@@ -60,4 +60,4 @@ void apply_shape_default_values(const shape_default_values& values) {
     s.cap_join = values.cap_join;
 }
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

@@ -7,7 +7,7 @@
 
 #include "picture/picture.h"
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 // Cap and join nibbles of a shape's cap_join byte: round cap, round join.
 constexpr uint8_t kRoundCapRoundJoin = 0x11;
@@ -35,4 +35,4 @@ shape& shape_defaults();
 // Applies the stored shape preferences to the default shape.
 void apply_shape_default_values(const shape_default_values& values);
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

@@ -25,7 +25,7 @@
 #include "shapes/shape_tokens.h"
 #include "shapes/shape_walk.h"
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 namespace Ops = Zantiq::Orvella::LayerOperations;
 namespace Layers = Zantiq::Orvella::DataBinding::Layers;
@@ -177,4 +177,4 @@ void install_shape_duplicate() {
     attach_script_handler("proc_duplicate", proc_duplicate);
 }
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

@@ -9,7 +9,7 @@
 struct session_channel;
 struct token_header;
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 // Maps every anchor and wing of the shape and its compound members through
 // the transform, the closing record renewed, and recomputes its bounds.
@@ -28,4 +28,4 @@ bool proc_duplicate(short request, session_channel* channel, token_header* heade
 // script line.
 void install_shape_duplicate();
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

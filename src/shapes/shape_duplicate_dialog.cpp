@@ -10,7 +10,7 @@
 #include "layerops/reference_tokens.h"
 #include "platform/core/main_thread.h"
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 namespace DB = Zantiq::Orvella::DataBinding;
 
@@ -133,4 +133,4 @@ bool set_duplicate_transform(const dialog_runner& run) {
     return dialog.execute(run);
 }
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

@@ -22,7 +22,7 @@
 #include "databinding/reflect_binding.h"
 #include "shapes/shape_blend_dialog.h"
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 inline constexpr const wchar_t* kDuplicateTransformLayout = L"Set Duplicate Transformation";
 
@@ -74,4 +74,4 @@ private:
 // Set Duplicate Transform: the dialog; true when the user confirmed.
 bool set_duplicate_transform(const dialog_runner& run);
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

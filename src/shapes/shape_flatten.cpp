@@ -5,7 +5,7 @@
 
 #include "utility/fixed.h"
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 namespace {
 
@@ -93,4 +93,4 @@ int bezeval(const bez_segment& segment, int32_t tolerance, path_xy* out) {
     return count;
 }
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 // A flattened point: x and y in 16.16 and the curve parameter t in 16.16
 // (0 at the start of its segment, 0x10000 at its end).
@@ -36,4 +36,4 @@ struct path_xy {
 // keep plain outlines (room for kBezPointsMost points).
 int bezeval(const bez_segment& segment, int32_t tolerance, path_xy* out);
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

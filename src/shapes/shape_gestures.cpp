@@ -33,7 +33,7 @@
 #include "tools/direct_selection_tool.h"
 #include "utility/fixed.h"
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 namespace Neutral = Zantiq::Neutral;
 
@@ -965,4 +965,4 @@ void install_shape_gestures() {
     attach_script_handler("proc_corner_click", proc_corner_click);
 }
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

@@ -15,7 +15,7 @@
 struct session_channel;
 struct token_header;
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 // The corner click played back: the anchor or shown wing under `start` (in
 // `area`'s hot spots) converted as a click there dragged to `end`, with
@@ -28,4 +28,4 @@ bool proc_corner_click(short request, session_channel* channel, token_header* he
 // Registers the gestures with the tools and attaches the corner click's line.
 void install_shape_gestures();
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

@@ -34,7 +34,7 @@
 #include "tools/adjuster_tool.h"
 #include "tools/tool.h"
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 namespace Neutral = Zantiq::Neutral;
 namespace Tools = Zantiq::Orvella::Tools;
@@ -723,4 +723,4 @@ void install_shape_handles() {
     attach_script_handler("proc_shape_skews", proc_shape_skews);
 }
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

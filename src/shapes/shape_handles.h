@@ -17,7 +17,7 @@ namespace Zantiq::Orvella::Document {
 class DocEvent;
 }
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 using HandleEvent = Zantiq::Orvella::Document::DocEvent;
 
@@ -77,4 +77,4 @@ bool proc_shape_skews(short request, session_channel* channel, token_header* hea
 // Attaches the three script lines.
 void install_shape_handles();
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

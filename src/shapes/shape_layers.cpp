@@ -13,7 +13,7 @@
 #include "platform/classic/quickdraw.h"
 #include "shapes/shape_paths.h"
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 namespace {
 
@@ -116,4 +116,4 @@ void toggle_display_shape_marquee() {
     ShapeMarqueeViews::get().shape_marquee_switched(g_display_shape_marquee);
 }
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

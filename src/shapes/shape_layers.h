@@ -11,7 +11,7 @@ class canvas;
 class cruiser;
 class shape;
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 // The union of the rectangles of the selected layers of the main canvas: a
 // shape contributes its 16.16 bounds rounded outward to whole pixels, any
@@ -48,4 +48,4 @@ public:
 };
 using ShapeMarqueeViews = Registered<IShapeMarqueeViews>;
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

@@ -9,7 +9,7 @@
 #include "document/neutral/neutral_pens.h"
 #include "document/overlay.h"
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 namespace Neutral = Zantiq::Neutral;
 
@@ -157,4 +157,4 @@ void draw_overlay_marquee(IOverlayContext& context, EditArea& area, const CFixed
     }
 }
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

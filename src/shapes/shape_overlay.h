@@ -7,7 +7,7 @@
 #include "document/neutral/neutral_types.h"
 #include "shapes/pen_digitise.h"
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 using OverlayRect = Zantiq::Neutral::CNRect;
 
@@ -45,4 +45,4 @@ void draw_overlay_marquee(IOverlayContext& context, EditArea& area, const CFixed
 // The window rectangle of that marquee.
 OverlayRect InvalidateMarquee(EditArea& area, const CFixedPoint2& a, const CFixedPoint2& b);
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

@@ -16,7 +16,7 @@
 #include "picture/undo_records.h"
 #include "platform/classic/memory.h"
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 namespace {
 
@@ -547,7 +547,7 @@ public:
         translate_shape(s, CFixedVector2(dh, dv));
         shape_bounds(s);
     }
-    void shape_bounds(shape* s) override { shapes::shape_bounds(s); }
+    void shape_bounds(shape* s) override { Shapes::shape_bounds(s); }
     bool align_bounds(shape* s, int32_t (&box)[4]) override {
         if (s == nullptr) return false;
         fixed_bounds b = stored_bounds(*s);
@@ -584,4 +584,4 @@ bool shape_contains_point(shape* s, const CFixedPoint2& point) {
     return process_shape_select(s, &table) != 0;
 }
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

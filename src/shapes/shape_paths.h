@@ -8,7 +8,7 @@
 
 #include "shapes/shape_walk.h"
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 // Recomputes the shape's 16.16 bounds (flattened contour, sub-shapes, half
 // the stroke width, projecting caps of open paths and miter tips), its
@@ -57,4 +57,4 @@ bool shape_contains_point(shape* s, const CFixedPoint2& point);
 // move or of shape attributes) as these walks.
 void install_shape_paths();
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

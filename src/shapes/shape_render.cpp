@@ -26,7 +26,7 @@
 #include "shapes/shape_stroke_outline.h"
 #include "utility/composite.h"
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 namespace shapes_render_detail {
 
@@ -419,7 +419,7 @@ class ShapeDisplay final : public ForwardingCanvasDisplay {
 public:
     void screen_render_shape(shape* s, const COffsetAffine2D& m, uint32_t* buffer, int rows, int columns,
                              const Rect& r, bool stroke) override {
-        shapes::screen_render_shape(s, m, buffer, rows, columns, r, stroke);
+        Shapes::screen_render_shape(s, m, buffer, rows, columns, r, stroke);
     }
 };
 
@@ -441,4 +441,4 @@ void install_shape_render() {
     Neighbour<ICanvasDisplay>::set(&display);
 }
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

@@ -14,7 +14,7 @@
 
 class CScanConverterBase;
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 // The composite methods of a shape's fill and stroke (bits 20-25 and 26-31
 // of its flags).
@@ -64,4 +64,4 @@ bool rasterize_shape_into_layers(shape* s, layer** fill, layer** stroke);
 // and of layer picking (a shape is hit in its fill or its stroke).
 void install_shape_render();
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

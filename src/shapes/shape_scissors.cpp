@@ -21,7 +21,7 @@
 #include "shapes/shape_paths.h"
 #include "shapes/shape_tokens.h"
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 namespace {
 
@@ -237,4 +237,4 @@ bool proc_scissors_click(short request, session_channel* channel, token_header* 
 
 void install_shape_scissors() { attach_script_handler("proc_scissors_click", proc_scissors_click); }
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

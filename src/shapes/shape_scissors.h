@@ -12,7 +12,7 @@
 struct session_channel;
 struct token_header;
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 // The cut being made between the pointer going down and up.
 struct scissors_state {
@@ -40,4 +40,4 @@ bool proc_scissors_click(short request, session_channel* channel, token_header* 
 // Attaches the script line.
 void install_shape_scissors();
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

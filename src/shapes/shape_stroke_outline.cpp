@@ -11,7 +11,7 @@
 
 #include "shapekernel/scan_converter.h"
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 namespace stroke_outline_detail {
 
@@ -450,4 +450,4 @@ bool pt_in_shape_select(const CFixedPoint2& point, shape* s) {
     return process_shape_select(s, &table) != 0;
 }
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

@@ -14,7 +14,7 @@
 
 class CScanConverterBase;
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 // Line caps (low nibble of cap_join) and joins (high nibble).
 constexpr int kCapButt = 0, kCapRound = 1, kCapProjecting = 2;
@@ -63,4 +63,4 @@ bool pt_in_shape_select(const CFixedPoint2& point, shape* s);
 // smaller y does not).
 bool edge_crosses_ray(const CFixedPoint2& a, const CFixedPoint2& b, const CFixedPoint2& p);
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

@@ -21,7 +21,7 @@
 #include "shapes/point_selection.h"
 #include "shapes/shape_wing_change.h"
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 namespace {
 
@@ -183,4 +183,4 @@ void attach_shape_point_scripts(bool attach) {
     attach_script_handler("proc_control_point_scan", attach ? proc_control_point_scan : nullptr);
 }
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

@@ -11,7 +11,7 @@
 struct session_channel;
 struct token_header;
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 // Token numbers (they are stored in recorded sessions).
 enum : short {
@@ -91,4 +91,4 @@ bool proc_control_point_scan(short request, session_channel* channel, token_head
 // Attaches (or detaches) the lines above to their vocabulary entries.
 void attach_shape_point_scripts(bool attach);
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

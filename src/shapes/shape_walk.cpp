@@ -8,7 +8,7 @@
 #include "picture/canvas.h"
 #include "platform/classic/memory.h"
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 namespace {
 
@@ -222,4 +222,4 @@ void bezier_bounds(const control_point& from, const control_point& to, fixed_bou
     out->Add(to.point);
 }
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

@@ -12,7 +12,7 @@
 
 class canvas;
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 // Bits of a control point's flags: the kind of the segment that starts at the
 // point (0 none, 1 cubic to the next point), a corner whose wings are
@@ -122,4 +122,4 @@ struct fixed_bounds {
 };
 void bezier_bounds(const control_point& from, const control_point& to, fixed_bounds* out);
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

@@ -35,7 +35,7 @@
 #include "utility/fixed.h"
 #include "utility/tile_memory.h"
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 namespace wing_lines {
 
@@ -220,4 +220,4 @@ void install_shape_wing_change() {
     attach_script_handler("proc_delete_back", proc_delete_back);
 }
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

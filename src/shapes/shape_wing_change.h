@@ -13,7 +13,7 @@
 struct session_channel;
 struct token_header;
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 // The opposite wing of a smooth anchor brought in line with a wing moved to
 // `to`: with `keep_length` it keeps its own length (unchanged when `to` is
@@ -32,4 +32,4 @@ bool proc_delete_back(short request, session_channel* channel, token_header* hea
 // Attaches both lines to their vocabulary entries.
 void install_shape_wing_change();
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

@@ -14,7 +14,7 @@
 #include "shapes/shape_paths.h"
 #include "tools/shape_snap.h"
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 shape* SnapToShape::m_pShape = nullptr;
 shape* SnapToShape::m_pPreferredShape = nullptr;
@@ -271,4 +271,4 @@ void install_snap_to_shape() {
     Zantiq::Orvella::Tools::ShapeSnap::set(&services);
 }
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

@@ -11,7 +11,7 @@
 
 class shape;
 
-namespace shapes {
+namespace Zantiq::Orvella::Shapes {
 
 // The distance within which a point snaps (16.16 pixels) and how long a
 // preferred shape stays preferred (ticks).
@@ -52,4 +52,4 @@ bool CheckCruiserValid(const cruiser* item);
 // Start-up: the brush tool's snapping.
 void install_snap_to_shape();
 
-} // namespace shapes
+} // namespace Zantiq::Orvella::Shapes

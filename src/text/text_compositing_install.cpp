@@ -15,7 +15,7 @@
 #include "text/text_host.h"
 #include "text/text_object.h"
 
-namespace text_layers {
+namespace Zantiq::Orvella::Text {
 
 namespace {
 
@@ -84,4 +84,4 @@ void install_text_compositing() {
     Zantiq::Orvella::LayerOperations::TextCompositing::set(&compositing);
 }
 
-} // namespace text_layers
+} // namespace Zantiq::Orvella::Text

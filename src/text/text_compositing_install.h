@@ -4,7 +4,7 @@
 
 class text_cruiser;
 
-namespace text_layers {
+namespace Zantiq::Orvella::Text {
 
 // Registers the shadow and composite-method answers (once; later calls do nothing).
 void install_text_compositing();
@@ -13,4 +13,4 @@ void install_text_compositing();
 // it; false, nothing changed, for a method outside 0-25 or no text.
 bool set_text_layer_composite_method(text_cruiser* layer, int method);
 
-} // namespace text_layers
+} // namespace Zantiq::Orvella::Text

@@ -30,7 +30,7 @@
 #include "text/text_object.h"
 #include "text/text_tokens.h"
 
-namespace text_layers {
+namespace Zantiq::Orvella::Text {
 
 namespace {
 
@@ -511,4 +511,4 @@ void install_text_controls() {
     c.show_all();
 }
 
-} // namespace text_layers
+} // namespace Zantiq::Orvella::Text

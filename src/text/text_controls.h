@@ -11,7 +11,7 @@ class CFont;
 class CFontList;
 class text_cruiser;
 
-namespace text_layers {
+namespace Zantiq::Orvella::Text {
 
 class TextFontMenu;
 
@@ -138,4 +138,4 @@ int text_angle_degrees(float radians);
 // bar's refresh.
 void install_text_controls();
 
-} // namespace text_layers
+} // namespace Zantiq::Orvella::Text

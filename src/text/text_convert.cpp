@@ -34,7 +34,7 @@
 #include "text/text_tokens.h"
 #include "utility/queues.h"
 
-namespace text_layers {
+namespace Zantiq::Orvella::Text {
 
 namespace {
 
@@ -183,9 +183,9 @@ public:
         out.shadow_behind = separate;
         return true;
     }
-    bool text_to_layers(text_cruiser* t) override { return text_layers::text_to_layers(t); }
+    bool text_to_layers(text_cruiser* t) override { return Text::text_to_layers(t); }
     bool generate_text_shapes(text_cruiser* t, cruiser_group* g, canvas* c) override {
-        return text_layers::generate_text_shapes(t, g, c);
+        return Text::generate_text_shapes(t, g, c);
     }
 };
 
@@ -293,4 +293,4 @@ void install_text_conversion() {
     attach_script_handler("proc_text_to_shapes", ProcTextToShapes);
 }
 
-} // namespace text_layers
+} // namespace Zantiq::Orvella::Text

@@ -7,7 +7,7 @@ class canvas;
 class cruiser_group;
 class text_cruiser;
 
-namespace text_layers {
+namespace Zantiq::Orvella::Text {
 
 // The text's characters as shapes appended to group (the body and the
 // shadow in groups of their own when the text has both, the outside shadow
@@ -30,4 +30,4 @@ bool convert_current_text_to_shapes();
 // their place; called by install_text_layers.
 void install_text_conversion();
 
-} // namespace text_layers
+} // namespace Zantiq::Orvella::Text

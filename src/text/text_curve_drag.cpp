@@ -12,6 +12,8 @@
 #include "text/text_object.h"
 #include "text/text_placement.h"
 
+namespace Text = Zantiq::Orvella::Text;
+
 namespace {
 
 constexpr uint32_t kCurveDragCommand = 0x0100;
@@ -119,7 +121,7 @@ bool CTextCurveDrag::Move(Point picture, Point window, uint32_t modifiers) {
 }
 
 void CTextCurveDrag::Up() {
-    if (text_ != nullptr && (adding_ || undo_taken_)) text_layers::rec_text_curve_change(*text_);
+    if (text_ != nullptr && (adding_ || undo_taken_)) Text::rec_text_curve_change(*text_);
     if (handles_) handles_->move_whole = false;
     text_ = nullptr;
     handles_ = nullptr;
@@ -130,7 +132,7 @@ bool CTextCurveDrag::RemoveDown(CText& text, Point picture, float scale) {
     if (found < 0) return false;
     CurveDragUndo(text, kCurvePointUndo);
     const bool removed = text.RemoveBezierPoint(found);
-    text_layers::rec_text_curve_change(text);
+    Text::rec_text_curve_change(text);
     text.placement->TransformUpdate();
     text.placement->InvalidateCharacterBounds();
     text.RedrawFloater();

@@ -16,7 +16,7 @@
 #include "text/text_object.h"
 #include "tools/text_curve_gestures.h"
 
-namespace text_layers {
+namespace Zantiq::Orvella::Text {
 
 namespace {
 
@@ -167,4 +167,4 @@ void install_text_curve_gestures() {
     Zantiq::Orvella::Tools::TextCurveGestures::set(&gestures);
 }
 
-} // namespace text_layers
+} // namespace Zantiq::Orvella::Text

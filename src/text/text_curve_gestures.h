@@ -9,7 +9,7 @@ class EditArea;
 class IOverlayContext;
 } // namespace Zantiq::Orvella::Document
 
-namespace text_layers {
+namespace Zantiq::Orvella::Text {
 
 // Registers the text curve's gestures with the tools (called at start-up).
 void install_text_curve_gestures();
@@ -19,4 +19,4 @@ void install_text_curve_gestures();
 void draw_text_curve(Zantiq::Orvella::Document::IOverlayContext& ctx, Zantiq::Orvella::Document::EditArea& area,
                      const DTCurveTransformation& curve);
 
-} // namespace text_layers
+} // namespace Zantiq::Orvella::Text

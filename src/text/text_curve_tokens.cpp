@@ -27,7 +27,7 @@
 #include "text/text_placement.h"
 #include "text/text_tokens.h"
 
-namespace text_layers {
+namespace Zantiq::Orvella::Text {
 
 namespace {
 
@@ -193,4 +193,4 @@ bool proc_text_curve_change(short request, session_channel* channel, token_heade
     return Script::HandleToken(kCurveLine, ReplayCurveToken, request, channel, header, text);
 }
 
-} // namespace text_layers
+} // namespace Zantiq::Orvella::Text

@@ -11,7 +11,7 @@
 
 class CText;
 
-namespace text_layers {
+namespace Zantiq::Orvella::Text {
 
 constexpr short kTextCurveToken = 315;
 // A line naming more pieces than this is refused before any is read.
@@ -47,4 +47,4 @@ void rec_text_curve_change(const CText& text);
 bool proc_text_curve_change(short request, session_channel* channel, token_header* header, char** text,
                             bool alternate);
 
-} // namespace text_layers
+} // namespace Zantiq::Orvella::Text

@@ -19,7 +19,7 @@
 #include "text/text_controls.h"
 #include "text/text_tokens.h"
 
-namespace text_layers {
+namespace Zantiq::Orvella::Text {
 
 namespace {
 
@@ -203,4 +203,4 @@ bool proc_text_paste(short request, session_channel* channel, token_header* head
                       [&](ITextTyping& t, text_cruiser* layer) { return t.PasteInner(layer, pasted); });
 }
 
-} // namespace text_layers
+} // namespace Zantiq::Orvella::Text

@@ -37,7 +37,9 @@
 #include "utility/queues.h"
 #include "utility/tile_memory.h"
 
-namespace text_layers {
+namespace Shapes = Zantiq::Orvella::Shapes;
+
+namespace Zantiq::Orvella::Text {
 
 namespace {
 
@@ -126,7 +128,7 @@ bool PlayDeleteTextCharacter(const RemovedShapes& r) {
     for (int i = 0; i < r.n && !emptyqueue(&c->children); ++i) {
         cruiser* top = cruiser::FromLink(c->children.prev);
         if (auto* s = dynamic_cast<shape*>(top))
-            shapes::inval_shape_with_wings(s);
+            Shapes::inval_shape_with_wings(s);
         else
             Neighbour<ISelections>::get().inval_floating_selection(c, top, nullptr);
         if (c->selected_cruiser == top) c->set_selected_cruiser(nullptr);
@@ -189,7 +191,7 @@ bool PlayTypedShapes(const std::string& bytes) {
     queue made;
     initqueue(&made);
     std::string reason;
-    if (!shapes::unpack_shapes_bytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &made, nullptr,
+    if (!Shapes::unpack_shapes_bytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &made, nullptr,
                                      nullptr, reason) ||
         emptyqueue(&made)) {
         DisposeQueue(&made);
@@ -254,4 +256,4 @@ void attach_text_layer_lines(bool attach) {
     attach_script_handler("proc_type_character", attach ? proc_type_text_character : nullptr);
 }
 
-} // namespace text_layers
+} // namespace Zantiq::Orvella::Text

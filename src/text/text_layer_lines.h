@@ -8,7 +8,7 @@
 
 #include "script/session_channel.h"
 
-namespace text_layers {
+namespace Zantiq::Orvella::Text {
 
 constexpr short kTextCreateToken = 309;
 constexpr short kDeleteTextCharacterToken = 177;
@@ -27,4 +27,4 @@ bool proc_type_text_character(short request, session_channel* channel, token_hea
 // Attaches (or detaches) the three handlers to the script vocabulary.
 void attach_text_layer_lines(bool attach);
 
-} // namespace text_layers
+} // namespace Zantiq::Orvella::Text

@@ -46,7 +46,7 @@
 #include "utility/points.h"
 #include "utility/rects.h"
 
-namespace text_layers {
+namespace Zantiq::Orvella::Text {
 
 namespace {
 
@@ -220,18 +220,18 @@ public:
     }
     void* save_text_curve_parameters(text_cruiser* t) override {
         if (t == nullptr || t->text == nullptr) return nullptr;
-        return new text_layers::CurveChange(text_layers::read_text_curve(*t->text));
+        return new Text::CurveChange(Text::read_text_curve(*t->text));
     }
     void swap_text_curve_parameters(text_cruiser* t, void* record) override {
         if (t == nullptr || t->text == nullptr || record == nullptr) return;
-        auto* saved = static_cast<text_layers::CurveChange*>(record);
-        text_layers::CurveChange now = text_layers::read_text_curve(*t->text);
-        if (!text_layers::apply_text_curve(*t->text, *saved)) return;
+        auto* saved = static_cast<Text::CurveChange*>(record);
+        Text::CurveChange now = Text::read_text_curve(*t->text);
+        if (!Text::apply_text_curve(*t->text, *saved)) return;
         *saved = std::move(now);
         // Where the text stood and where it stands now are both redrawn.
         t->text->RedrawFloater();
     }
-    void free_text_curve_parameters(void* record) override { delete static_cast<text_layers::CurveChange*>(record); }
+    void free_text_curve_parameters(void* record) override { delete static_cast<Text::CurveChange*>(record); }
 };
 
 // A text layer is hit inside the bounds of its laid-out text, and its outer
@@ -338,4 +338,4 @@ void install_text_layers() {
     Neighbour<ICanvasDisplay>::set(&display);
 }
 
-} // namespace text_layers
+} // namespace Zantiq::Orvella::Text

@@ -12,6 +12,8 @@
 #include "shapes/shape_walk.h"
 #include "utility/queues.h"
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace {
 
 int32_t TextFixed(float v) {
@@ -25,12 +27,12 @@ int32_t TextFixed(float v) {
 int16_t OpacityWord(float v) { return v == 1.0f ? int16_t(-1) : int16_t(uint16_t(uint32_t(TextFixed(v)) & 0xFFFF)); }
 
 shape* ConvertContour(const DTShape& src, canvas* c, const DTFullTransform& full) {
-    shape* s = shapes::allocate_shape(shapes::kShapeFromText);
+    shape* s = Shapes::allocate_shape(Shapes::kShapeFromText);
     if (s == nullptr) return nullptr;
     s->kind = kCruiserShape;
     s->depth = 2;
-    s->shape_kind = shapes::kShapeFromText;
-    if (shapes::allocate_shape_points(s, src.count) != 0) {
+    s->shape_kind = Shapes::kShapeFromText;
+    if (Shapes::allocate_shape_points(s, src.count) != 0) {
         delete s;
         return nullptr;
     }
@@ -42,26 +44,26 @@ shape* ConvertContour(const DTShape& src, canvas* c, const DTFullTransform& full
     s->shape_value = TextFixed(src.miter_limit);
     s->fill_opacity = OpacityWord(src.fill_opacity);
     s->stroke_opacity = OpacityWord(src.stroke_opacity);
-    const bool locked = shapes::lock_shape(s);
-    auto* records = reinterpret_cast<shapes::control_point*>(*s->points);
+    const bool locked = Shapes::lock_shape(s);
+    auto* records = reinterpret_cast<Shapes::control_point*>(*s->points);
     for (int i = 0; i <= src.count; ++i) {
         TShapePoint mapped;
         if (src.points != nullptr)
             full.TransformShape(src.points[i], mapped);
-        shapes::control_point& r = records[i];
-        r = shapes::control_point{};
+        Shapes::control_point& r = records[i];
+        r = Shapes::control_point{};
         r.flags = src.points ? src.points[i].flags : 0;
         r.point = CFixedPoint2(TextFixed(mapped.anchor.x), TextFixed(mapped.anchor.y));
         r.wing = CFixedPoint2(TextFixed(mapped.c1.x), TextFixed(mapped.c1.y));
         r.handle = CFixedPoint2(TextFixed(mapped.c2.x), TextFixed(mapped.c2.y));
     }
-    shapes::unlock_shape(s, locked);
+    Shapes::unlock_shape(s, locked);
     for (const auto& child : src.subshapes) {
         shape* sub = ConvertContour(*child, c, full);
         if (sub != nullptr) insqueue(s->children.prev, &sub->link);
     }
-    shapes::orient_shape(s, 1);
-    shapes::shape_bounds(s);
+    Shapes::orient_shape(s, 1);
+    Shapes::shape_bounds(s);
     return s;
 }
 

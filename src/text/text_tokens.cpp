@@ -30,7 +30,7 @@
 #include "text/text_object.h"
 #include "text/text_placement.h"
 
-namespace text_layers {
+namespace Zantiq::Orvella::Text {
 
 namespace {
 
@@ -311,4 +311,4 @@ void attach_text_scripts(bool attach) {
     attach_text_layer_lines(attach);
 }
 
-} // namespace text_layers
+} // namespace Zantiq::Orvella::Text

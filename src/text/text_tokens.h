@@ -13,7 +13,7 @@
 
 class text_cruiser;
 
-namespace text_layers {
+namespace Zantiq::Orvella::Text {
 
 // Every parameter of a text as the token holds it, in stream order.
 struct TextParameters {
@@ -103,4 +103,4 @@ bool stop_without_text_layer(const char* keyword);
 // Attaches (or detaches) the text lines' handlers to the script vocabulary.
 void attach_text_scripts(bool attach);
 
-} // namespace text_layers
+} // namespace Zantiq::Orvella::Text

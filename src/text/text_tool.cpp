@@ -32,6 +32,8 @@
 #include "tools/tool_numbers.h"
 #include "tools/tool_selector.h"
 
+namespace Text = Zantiq::Orvella::Text;
+
 namespace Ops = Zantiq::Orvella::LayerOperations;
 namespace Layers = Zantiq::Orvella::DataBinding::Layers;
 namespace Doc = Zantiq::Orvella::Document;
@@ -199,8 +201,8 @@ Ops::OperationChangeDescription NewTextLayerCreator::operator()(Ops::LayersDataS
     IUndoServices& undo = Neighbour<IUndoServices>::get();
     // The tool's font, size and justification as the new layer finds them:
     // making it may list the fonts again, which picks the default font.
-    text_layers::TextToolControls& controls = text_layers::TextToolControls::instance();
-    const text_layers::TextToolControls::Kept kept = controls.keep();
+    Text::TextToolControls& controls = Text::TextToolControls::instance();
+    const Text::TextToolControls::Kept kept = controls.keep();
     text_cruiser* t = new_text(fixed, mCanvas, nullptr);
     // A text without a font could show nothing that is typed into it.
     if (t != nullptr && t->text->font == nullptr) {

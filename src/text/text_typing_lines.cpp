@@ -16,7 +16,7 @@
 #include "text/text_tokens.h"
 #include "text/text_tool.h"
 
-namespace text_layers {
+namespace Zantiq::Orvella::Text {
 
 namespace {
 
@@ -28,21 +28,21 @@ int16_t LineEnd(uint32_t at) { return int16_t(std::min<uint32_t>(at, INT16_MAX))
 class TypingLineRecorder final : public ITextEditRecorder {
 public:
     void rec_text_char(CText*, uint32_t start, uint32_t end, uint16_t code) override {
-        text_layers::rec_text_char(LineEnd(start), LineEnd(end), code);
+        Text::rec_text_char(LineEnd(start), LineEnd(end), code);
     }
     void rec_text_delete(CText*, uint32_t start, uint32_t end) override {
-        text_layers::rec_text_delete(LineEnd(start), LineEnd(end));
+        Text::rec_text_delete(LineEnd(start), LineEnd(end));
     }
     void rec_text_cut(CText*, uint32_t start, uint32_t end) override {
-        text_layers::rec_text_cut(LineEnd(start), LineEnd(end));
+        Text::rec_text_cut(LineEnd(start), LineEnd(end));
     }
     void rec_text_paste(CText*, uint32_t start, uint32_t end, const TKvoStringUTF8& text) override {
-        text_layers::rec_text_paste(LineEnd(start), LineEnd(end), text);
+        Text::rec_text_paste(LineEnd(start), LineEnd(end), text);
     }
     void rec_text_clear(CText*, uint32_t start, uint32_t end) override {
-        text_layers::rec_text_clear(LineEnd(start), LineEnd(end));
+        Text::rec_text_clear(LineEnd(start), LineEnd(end));
     }
-    void rec_text_create(int32_t x, int32_t y) override { text_layers::rec_text_create(x, y); }
+    void rec_text_create(int32_t x, int32_t y) override { Text::rec_text_create(x, y); }
 };
 
 // After a replayed edit, as after the user's: the layer named after its
@@ -113,4 +113,4 @@ void install_text_typing_lines() {
     TextTyping::set(&typing);
 }
 
-} // namespace text_layers
+} // namespace Zantiq::Orvella::Text

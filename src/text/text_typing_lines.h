@@ -2,10 +2,10 @@
 // the typing lines, and a replayed typing line types into the current text.
 #pragma once
 
-namespace text_layers {
+namespace Zantiq::Orvella::Text {
 
 // Registers the recorder of the text tool's edits and the typing the edit
 // lines replay through.
 void install_text_typing_lines();
 
-} // namespace text_layers
+} // namespace Zantiq::Orvella::Text

@@ -23,7 +23,9 @@
 #include "wet/water_color_layer.h"
 #include "wet/wet_buffers.h"
 
-namespace classic_watercolor {
+namespace Wet = Zantiq::Orvella::Wet;
+
+namespace Zantiq::Orvella::Wet::classic_watercolor {
 
 namespace {
 
@@ -82,11 +84,11 @@ bool touch_rect_tile_proc(water_color_layer& l, const Rect& r, std::initializer_
     return all;
 }
 
-} // namespace classic_watercolor
+} // namespace Zantiq::Orvella::Wet::classic_watercolor
 
 namespace {
 
-using classic_watercolor::settings;
+using Wet::classic_watercolor::settings;
 
 // The grain factor's scale: the step's own constant, a little above 1/255.
 constexpr float kGrainScale = 0.0039216f;
@@ -145,7 +147,7 @@ bool DepositPixel(float& water, uint32_t& paper, uint32_t& sus, uint8_t grain, c
 } // namespace
 
 bool water_color_layer::deposit_step() {
-    using namespace classic_watercolor;
+    using namespace Zantiq::Orvella::Wet::classic_watercolor;
     const Rect wr = wet_rect;
     // Nothing can be wet outside the layer.
     const int top = std::max<int>(wr.top, 0), left = std::max<int>(wr.left, 0);

@@ -18,7 +18,7 @@
 #include "wet/water_color_layer.h"
 #include "wet/wet_buffers.h"
 
-namespace classic_watercolor {
+namespace Zantiq::Orvella::Wet::classic_watercolor {
 
 const direction kDirections[16] = {{2, 0},  {2, 1},   {2, 2},   {1, 2},  {0, 2},  {-1, 2}, {-2, 2}, {-2, 1},
                                    {-2, 0}, {-2, -1}, {-2, -2}, {-1, -2}, {0, -2}, {1, -2}, {2, -2}, {2, -1}};
@@ -97,11 +97,11 @@ float value(float waterDifference, short grainDifference, short direction, const
     return p + r;
 }
 
-} // namespace classic_watercolor
+} // namespace Zantiq::Orvella::Wet::classic_watercolor
 
 namespace {
 
-using namespace classic_watercolor;
+using namespace Zantiq::Orvella::Wet::classic_watercolor;
 
 // A neighbour of the 3 x 3 step: its offset and its wind direction.
 struct near_neighbour {

@@ -14,7 +14,7 @@ class BrushDefinition;
 class RandomBuffer;
 class water_color_layer;
 
-namespace classic_watercolor {
+namespace Zantiq::Orvella::Wet::classic_watercolor {
 
 // The brush's settings as the steps use them. Shares (pickup, dry rate,
 // diffusion amount, soak-in) lie in 0..1, the evaporation threshold is not
@@ -77,4 +77,4 @@ bool touch_rect_tile_proc(water_color_layer& l, const Rect& r, std::initializer_
 // Limits a rectangle to a layer of `width` by `height` pixels.
 void clampRect(Rect& rect, short width, short height);
 
-} // namespace classic_watercolor
+} // namespace Zantiq::Orvella::Wet::classic_watercolor

@@ -22,7 +22,7 @@
 #include "script/vocabulary.h"
 #include "wet/water_color_commands.h"
 
-namespace wet {
+namespace Zantiq::Orvella::Wet {
 
 namespace {
 
@@ -190,4 +190,4 @@ void attach_digital_wet_commands() {
     attach_command("MenuLayers|Diffuse_Digital_WC", &MenuDiffuseDigitalWatercolor, &CMDDiffuseDigitalWaterColorUpdate);
 }
 
-} // namespace wet
+} // namespace Zantiq::Orvella::Wet

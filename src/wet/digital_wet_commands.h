@@ -5,7 +5,7 @@
 
 class picture;
 
-namespace wet {
+namespace Zantiq::Orvella::Wet {
 
 // Dries the wet paint of the current image layer (else the canvas) as one
 // undo step. False, with the reason told to the user and nothing changed,
@@ -25,4 +25,4 @@ void rec_diffuse_wet_layer();
 // Attaches the menu items and the script commands.
 void attach_digital_wet_commands();
 
-} // namespace wet
+} // namespace Zantiq::Orvella::Wet

@@ -25,7 +25,7 @@
 #include "script/vocabulary.h"
 #include "wet/impasto_lighting.h"
 
-namespace wet {
+namespace Zantiq::Orvella::Wet {
 namespace {
 
 // Labels of the script editor's controls.
@@ -257,4 +257,4 @@ void impasto_init() {
     register_impasto_records();
 }
 
-} // namespace wet
+} // namespace Zantiq::Orvella::Wet

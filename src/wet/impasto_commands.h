@@ -14,7 +14,7 @@ class CEmap;
 struct session_channel;
 struct token_header;
 
-namespace wet {
+namespace Zantiq::Orvella::Wet {
 
 // The depth plane's format: 32-bit words (tile data type 2), 0..65535, every
 // new tile filled with 0x8000, the flat surface the brush's depth kernels
@@ -58,4 +58,4 @@ void impasto_init();
 // The lighting's record in native documents (register_impasto_records).
 void register_impasto_records();
 
-} // namespace wet
+} // namespace Zantiq::Orvella::Wet

@@ -10,7 +10,7 @@
 #include "wet/impasto_commands.h"
 #include "wet/impasto_lighting.h"
 
-namespace wet {
+namespace Zantiq::Orvella::Wet {
 namespace {
 
 class ImpastoRecords final : public fileio::INativeDocumentRecords {
@@ -57,4 +57,4 @@ void register_impasto_records() {
         Neighbour<fileio::INativeDocumentRecords>::set(&records);
 }
 
-} // namespace wet
+} // namespace Zantiq::Orvella::Wet

@@ -22,12 +22,12 @@
 #include "wet/lattice_water_pass.h"
 #include "wet/water_color_layer.h"
 
-namespace lattice_oil {
+namespace Zantiq::Orvella::Wet::lattice_oil {
 
 // The planes a cell reads of itself and its eight neighbours (in the order
 // of the frame's neighbour planes: the oil record in place of the pigment).
 enum Plane { kW0, kW1, kW2, kO0, kO1, kGrainPaper, kGrainFlow, kPlanes };
-static_assert(int(kPlanes) == int(lattice_pass::kNeighbourPlanes));
+static_assert(int(kPlanes) == int(Zantiq::Orvella::Wet::lattice_pass::kNeighbourPlanes));
 
 inline float Half(uint32_t h) { return float(int32_t(h)) * kHalfScale; }
 inline int Q255(float v) {
@@ -137,7 +137,7 @@ struct OilDecoded {
 // Decodes tile row r (-1..240) of the 3 x 3 tiles, columns lo..hi.
 template <class Lat>
 void DecodeOilRow(const OilPassConstants& k, const uint32_t* const (&tiles)[kPlanes][3][3], int r, int lo, int hi,
-                  float (&out)[OilDecoded<Lat>::kCount][lattice_pass::kDecodedStride]) {
+                  float (&out)[OilDecoded<Lat>::kCount][Zantiq::Orvella::Wet::lattice_pass::kDecodedStride]) {
     using D = OilDecoded<Lat>;
     const int ty = r < 0 ? 0 : (r > 239 ? 2 : 1);
     const int rr = r < 0 ? 239 : (r > 239 ? 0 : r);
@@ -149,7 +149,7 @@ void DecodeOilRow(const OilPassConstants& k, const uint32_t* const (&tiles)[kPla
         row_of(kW0 + Lat::kWord[d], words);
         float* const o = out[D::kPop + d] + 1;
         const int shift = Lat::kShift[d];
-        lattice_pass::DecodeSpan(lo, hi, words,
+        Zantiq::Orvella::Wet::lattice_pass::DecodeSpan(lo, hi, words,
                                  [&](uint32_t v, int x) { o[x] = float(int32_t(v >> shift & 1023u)) * kTenBitScale; });
     }
     {
@@ -160,11 +160,11 @@ void DecodeOilRow(const OilPassConstants& k, const uint32_t* const (&tiles)[kPla
         float* const cr = out[D::kR] + 1;
         float* const cg = out[D::kG] + 1;
         float* const cb = out[D::kB] + 1;
-        lattice_pass::DecodeSpan(lo, hi, words0, [&](uint32_t v, int x) {
+        Zantiq::Orvella::Wet::lattice_pass::DecodeSpan(lo, hi, words0, [&](uint32_t v, int x) {
             a[x] = Half(v >> 16);
             cr[x] = Half(v & 0xFFFFu);
         });
-        lattice_pass::DecodeSpan(lo, hi, words1, [&](uint32_t v, int x) {
+        Zantiq::Orvella::Wet::lattice_pass::DecodeSpan(lo, hi, words1, [&](uint32_t v, int x) {
             cg[x] = Half(v >> 16);
             cb[x] = Half(v & 0xFFFFu);
         });
@@ -176,16 +176,16 @@ void DecodeOilRow(const OilPassConstants& k, const uint32_t* const (&tiles)[kPla
         row_of(kGrainFlow, flow);
         float* const g = out[D::kGrain] + 1;
         float* const f = out[D::kFlow] + 1;
-        lattice_pass::DecodeSpan(lo, hi, paper,
+        Zantiq::Orvella::Wet::lattice_pass::DecodeSpan(lo, hi, paper,
                                  [&](uint32_t v, int x) { g[x] = e.m_GrainLUT[std::min(v, 255u)]; });
-        lattice_pass::DecodeSpan(lo, hi, flow, [&](uint32_t v, int x) { f[x] = e.m_FlowLUT[std::min(v, 255u)]; });
+        Zantiq::Orvella::Wet::lattice_pass::DecodeSpan(lo, hi, flow, [&](uint32_t v, int x) { f[x] = e.m_FlowLUT[std::min(v, 255u)]; });
     }
 }
 
 // One cell update at column x of a row; returns the density when the cell is
 // wet, else -1, and widens the row's span.
 template <class Lat>
-float UpdateOilCell(const OilPassConstants& k, const lattice_pass::CellRows<OilDecoded<Lat>::kCount>& v,
+float UpdateOilCell(const OilPassConstants& k, const Zantiq::Orvella::Wet::lattice_pass::CellRows<OilDecoded<Lat>::kCount>& v,
                     OilWords& t, int x, WetSpan& span) {
     using D = OilDecoded<Lat>;
     constexpr int Q = Lat::kQ;
@@ -382,22 +382,22 @@ float UpdateOilCell(const OilPassConstants& k, const lattice_pass::CellRows<OilD
 // of the one-cell update becomes a choice between lanes.
 namespace lanes {
 
-using F4 = lattice_pass::LatticeF4;
-using I4 = lattice_pass::LatticeI4;
+using F4 = Zantiq::Orvella::Wet::lattice_pass::LatticeF4;
+using I4 = Zantiq::Orvella::Wet::lattice_pass::LatticeI4;
 using U4 = __attribute__((vector_size(16))) uint32_t;
 using D4 = double __attribute__((vector_size(32)));
-using lattice_pass::Abs4;
-using lattice_pass::Gather4;
-using lattice_pass::LoadWords4;
-using lattice_pass::Max4;
-using lattice_pass::Min4;
-using lattice_pass::Pick;
-using lattice_pass::PickI;
-using lattice_pass::Round4;
-using lattice_pass::Splat;
-using lattice_pass::SplatI;
-using lattice_pass::StoreWords4;
-using lattice_pass::ToFloat4;
+using Zantiq::Orvella::Wet::lattice_pass::Abs4;
+using Zantiq::Orvella::Wet::lattice_pass::Gather4;
+using Zantiq::Orvella::Wet::lattice_pass::LoadWords4;
+using Zantiq::Orvella::Wet::lattice_pass::Max4;
+using Zantiq::Orvella::Wet::lattice_pass::Min4;
+using Zantiq::Orvella::Wet::lattice_pass::Pick;
+using Zantiq::Orvella::Wet::lattice_pass::PickI;
+using Zantiq::Orvella::Wet::lattice_pass::Round4;
+using Zantiq::Orvella::Wet::lattice_pass::Splat;
+using Zantiq::Orvella::Wet::lattice_pass::SplatI;
+using Zantiq::Orvella::Wet::lattice_pass::StoreWords4;
+using Zantiq::Orvella::Wet::lattice_pass::ToFloat4;
 
 inline bool Any(I4 m) { return (m[0] | m[1] | m[2] | m[3]) != 0; }
 inline bool All(I4 m) { return (m[0] & m[1] & m[2] & m[3]) != 0; }
@@ -434,13 +434,13 @@ inline void BlendPixels4(I4 m, F4 a, F4 a1, F4 a2, F4 a3, F4& b, F4& b1, F4& b2,
 } // namespace lanes
 
 template <class Lat>
-float UpdateOilCells4(const OilPassConstants& k, const lattice_pass::CellRows<OilDecoded<Lat>::kCount>& v,
+float UpdateOilCells4(const OilPassConstants& k, const Zantiq::Orvella::Wet::lattice_pass::CellRows<OilDecoded<Lat>::kCount>& v,
                       OilWords& t, int x, WetSpan& span) {
     using namespace lanes;
     using D = OilDecoded<Lat>;
     constexpr int Q = Lat::kQ;
     const LBM_Watercolor& e = *k.e;
-    auto at = [&](int plane, int dx, int dy) { return lattice_pass::Load4(v.rows[dy + 1][plane] + x + dx); };
+    auto at = [&](int plane, int dx, int dy) { return Zantiq::Orvella::Wet::lattice_pass::Load4(v.rows[dy + 1][plane] + x + dx); };
     const F4 zero = Splat(0.0f);
     F4 f[Q];
     F4 rho = zero;
@@ -639,7 +639,7 @@ float UpdateOilCells4(const OilPassConstants& k, const lattice_pass::CellRows<Oi
         words[Lat::kWord[d]] |= Round4(out, 1023.0f, 1023.0f) << Lat::kShift[d];
     }
     for (int p = 0; p < Lat::kPlanes; ++p) StoreWords4(t.next_water[p] + x, PickI(dry, SplatI(0), words[p]));
-    const float most = lattice_pass::WidenSpan4(span, x, dry, density);
+    const float most = Zantiq::Orvella::Wet::lattice_pass::WidenSpan4(span, x, dry, density);
     store_oil();
     return most;
 }
@@ -648,9 +648,9 @@ float UpdateOilCells4(const OilPassConstants& k, const lattice_pass::CellRows<Oi
 template <class Lat>
 struct OilLattice {
     static constexpr int kDecodedPlanes = OilDecoded<Lat>::kCount;
-    using Rows = lattice_pass::CellRows<kDecodedPlanes>;
+    using Rows = Zantiq::Orvella::Wet::lattice_pass::CellRows<kDecodedPlanes>;
     static void DecodeRow(const OilPassConstants& k, const uint32_t* const (&tiles)[kPlanes][3][3], int r, int lo,
-                          int hi, float (&out)[kDecodedPlanes][lattice_pass::kDecodedStride]) {
+                          int hi, float (&out)[kDecodedPlanes][Zantiq::Orvella::Wet::lattice_pass::kDecodedStride]) {
         DecodeOilRow<Lat>(k, tiles, r, lo, hi, out);
     }
     static float UpdateCell(const OilPassConstants& k, const Rows& v, OilWords& t, int x, WetSpan& span) {
@@ -661,11 +661,11 @@ struct OilLattice {
     }
 };
 
-} // namespace lattice_oil
+} // namespace Zantiq::Orvella::Wet::lattice_oil
 
 template <class Lat>
 bool LBM_Watercolor::FlowOilTiles(Rect* rect) {
-    using namespace lattice_oil;
+    using namespace Zantiq::Orvella::Wet::lattice_oil;
     water_color_layer* L = m_Layer;
     undo_stack_entry* entry = lattice_undo_entry(L);
     if (entry == nullptr) return true;
@@ -768,15 +768,15 @@ bool LBM_Watercolor::FlowOilTiles(Rect* rect) {
         const int c0 = std::max(0, grown.left / kTileSize), c1 = std::min(columns - 1, grown.right / kTileSize);
         const int r0 = std::max(0, grown.top / kTileSize), r1 = std::min(rows - 1, grown.bottom / kTileSize);
         using Lattice = OilLattice<Lat>;
-        using Ring = lattice_pass::DecodedRing<Lattice::kDecodedPlanes>;
-        lattice_pass::RunLatticeBatches<OilBatchTile, Ring>(
+        using Ring = Zantiq::Orvella::Wet::lattice_pass::DecodedRing<Lattice::kDecodedPlanes>;
+        Zantiq::Orvella::Wet::lattice_pass::RunLatticeBatches<OilBatchTile, Ring>(
             c0, c1, r0, r1, columns, m_WetData, bounds, max_density, m_PassTimes.regions, m_PassTimes.holding,
             [&](int index, int rowStart, const std::vector<int>* pending) {
                 return TileNeed(index, rowStart, columns, rows, !span_mode, pending);
             },
             hold,
             [&](OilBatchTile& b, int y0, int y1, Ring& ring) {
-                return lattice_pass::LatticeRunRows<Lattice>(k, b, y0, y1, span_mode, src, layer_height, ring);
+                return Zantiq::Orvella::Wet::lattice_pass::LatticeRunRows<Lattice>(k, b, y0, y1, span_mode, src, layer_height, ring);
             });
     }
     m_LockedNeighborTiles.clear();

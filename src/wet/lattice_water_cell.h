@@ -7,7 +7,7 @@
 
 #include "wet/lattice_water_pass.h"
 
-namespace lattice_pass {
+namespace Zantiq::Orvella::Wet::lattice_pass {
 
 // What a lattice's traits give the cell updates:
 //   kPopulations                  the number of populations (directions),
@@ -427,4 +427,4 @@ inline float UpdateWaterCells4(const Kernel& k, const CellRows<WaterCellPlanes<T
     return WidenSpan4(span, x, dry, density);
 }
 
-} // namespace lattice_pass
+} // namespace Zantiq::Orvella::Wet::lattice_pass

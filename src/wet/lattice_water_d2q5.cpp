@@ -10,7 +10,7 @@
 
 namespace {
 
-using namespace lattice_pass;
+using namespace Zantiq::Orvella::Wet::lattice_pass;
 
 // The five-velocity lattice: its tables for the cell updates, and for the
 // pass frame two water planes; the diagonal neighbour tiles give pigment

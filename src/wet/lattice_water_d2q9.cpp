@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace lattice_pass;
+using namespace Zantiq::Orvella::Wet::lattice_pass;
 
 // The nine-velocity lattice: its tables for the cell updates, and for the
 // pass frame all three water planes, every plane of every neighbour tile.

@@ -18,7 +18,7 @@
 #include "wet/lattice_tiles.h"
 #include "wet/water_color_layer.h"
 
-namespace lattice_pass {
+namespace Zantiq::Orvella::Wet::lattice_pass {
 
 // The planes a cell reads from its neighbours.
 enum NeighbourPlane { kW0, kW1, kW2, kP0, kP1, kGrainPaper, kGrainFlow, kNeighbourPlanes };
@@ -483,7 +483,7 @@ void RunLatticeBatches(int c0, int c1, int r0, int r1, int columns, WetData& wet
     holdingSeconds += holding_seconds;
 }
 
-} // namespace lattice_pass
+} // namespace Zantiq::Orvella::Wet::lattice_pass
 
 // A water pass of `Lattice` over the tiles c0..c1 x r0..r1 (see
 // LBM_Watercolor::FlowWaterTiles). `Lattice` gives kWaterPlanes (the water
@@ -493,7 +493,7 @@ template <class Lattice>
 void LBM_Watercolor::FlowWaterTiles(int c0, int c1, int r0, int r1, int columns, int rows, const Rect& clip,
                                     undo_stack_entry* entry, bool record, bool spanMode, Rect& bounds,
                                     float& maxDensity) {
-    using namespace lattice_pass;
+    using namespace Zantiq::Orvella::Wet::lattice_pass;
     constexpr int kWaterPlanes = Lattice::kWaterPlanes;
     const lattice_saved saved = record ? lattice_saved_of(entry) : lattice_saved{};
     water_color_layer* L = m_Layer;

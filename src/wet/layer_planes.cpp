@@ -11,7 +11,7 @@
 #include "picture/undo_entry.h"
 #include "rip/tile_manager.h"
 
-namespace wet {
+namespace Zantiq::Orvella::Wet {
 
 bool make_layer_planes(picture& layer, int width, int height, std::initializer_list<LayerPlane> planes,
                        bool keep_live) {
@@ -75,4 +75,4 @@ CommitResult commit_as_image_layer(layer& l) {
     return CommitResult::kCommitted;
 }
 
-} // namespace wet
+} // namespace Zantiq::Orvella::Wet

@@ -10,7 +10,7 @@
 #include "picture/picture.h"
 
 
-namespace wet {
+namespace Zantiq::Orvella::Wet {
 
 struct LayerPlane {
     picture_database* db;
@@ -45,4 +45,4 @@ enum class CommitResult {
 // out of the copy).
 CommitResult commit_as_image_layer(layer& l);
 
-} // namespace wet
+} // namespace Zantiq::Orvella::Wet

@@ -28,6 +28,8 @@
 #include "wet/impasto_commands.h"
 #include "wet/layer_planes.h"
 
+namespace Wet = Zantiq::Orvella::Wet;
+
 namespace {
 
 constexpr short kInkNoMemoryAlert = 11;
@@ -231,8 +233,8 @@ liquid_ink_layer* liquid_ink_layer::Create(canvas* c, const Rect* given) {
     const int height = r.bottom - r.top, width = r.right - r.left;
     if (height < 1 || width < 1) return nullptr;
     auto* l = new liquid_ink_layer();
-    wet::place_new_layer(*l, r);
-    const bool made = wet::make_layer_planes(*l, width, height,
+    Wet::place_new_layer(*l, r);
+    const bool made = Wet::make_layer_planes(*l, width, height,
                                              {{&l->pixel_db, kNoInkPixel, tile_data_pixels},
                                               {&l->depth_db, kNoInkHeight, tile_data_float},
                                               {&l->wet_db, kNoInkPixel, tile_data_pixels}},
@@ -273,7 +275,7 @@ bool liquid_ink_layer::assure_private_buffers() {
 bool liquid_ink_layer::m2d_draw_R(const Rect* given) {
     if (!assure_private_buffers()) return false;
     if (!image() || !ink_height() || !ink_colour()) return false;
-    const std::optional<Rect> covered = wet::redraw_area(*this, given);
+    const std::optional<Rect> covered = Wet::redraw_area(*this, given);
     if (!covered) return true;
     const Rect area = *covered;
     const int n = area.right - area.left;
@@ -284,7 +286,7 @@ bool liquid_ink_layer::m2d_draw_R(const Rect* given) {
     const float t = threshold;
     canvas* c = canvas::GetCanvasMainBuffer();
     // The ink is lit by the canvas's impasto lighting, made on first need.
-    (void)wet::assure_impasto_lighting(c);
+    (void)Wet::assure_impasto_lighting(c);
     const bool lit = amount > 0.0f;
     bool drawn = true;
     bool have_row1 = LoadHeights(ink_height(), area.top, area.left, n, at_right, row1);
@@ -355,9 +357,9 @@ void liquid_ink_layer::PoseAsFloatingPictureType(bool pose) {
 }
 
 bool liquid_ink_layer::Commit() {
-    const wet::CommitResult result = wet::commit_as_image_layer(*this);
-    if (result == wet::CommitResult::kNoCopy) stop_alert(kInkNoMemoryAlert);
-    return result == wet::CommitResult::kCommitted;
+    const Wet::CommitResult result = Wet::commit_as_image_layer(*this);
+    if (result == Wet::CommitResult::kNoCopy) stop_alert(kInkNoMemoryAlert);
+    return result == Wet::CommitResult::kCommitted;
 }
 
 liquid_ink_fields* liquid_ink_layer::fields() {

@@ -18,7 +18,7 @@
 #include "wet/liquid_ink_layer.h"
 #include "wet/wet_services.h"
 
-namespace wet {
+namespace Zantiq::Orvella::Wet {
 
 namespace {
 
@@ -139,4 +139,4 @@ void liquid_ink_painted(picture* p, const Rect& r) {
     (void)l->m2d_draw_R(&area);
 }
 
-} // namespace wet
+} // namespace Zantiq::Orvella::Wet

@@ -28,7 +28,7 @@
 #include "wet/wet_buffers.h"
 #include "wet/wet_services.h"
 
-namespace wet {
+namespace Zantiq::Orvella::Wet {
 
 namespace {
 
@@ -258,4 +258,4 @@ void attach_water_color_commands() {
     attach_command("MenuLayers|Lift_Canvas_To_WC_Layer", &MenuLiftCanvas, &CMDNoDocumentUpdate);
 }
 
-} // namespace wet
+} // namespace Zantiq::Orvella::Wet

@@ -6,7 +6,7 @@
 
 struct session_channel;
 
-namespace wet {
+namespace Zantiq::Orvella::Wet {
 
 // Moves the canvas image into the current watercolour layer as settled
 // pigment (a new layer is made first when the current one is not an
@@ -24,4 +24,4 @@ bool keyword_command_request(short request, session_channel* channel, char** tex
 // Attaches the watercolour layer's menu items and script commands.
 void attach_water_color_commands();
 
-} // namespace wet
+} // namespace Zantiq::Orvella::Wet

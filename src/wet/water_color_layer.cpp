@@ -23,6 +23,8 @@
 #include "wet/lattice_tiles.h"
 #include "wet/wet_buffers.h"
 
+namespace Wet = Zantiq::Orvella::Wet;
+
 const int16_t* water_color_layer::atab = nullptr;
 const uint8_t* water_color_layer::dtab = nullptr;
 
@@ -61,8 +63,8 @@ water_color_layer* water_color_layer::Create(canvas* c, const Rect* given) {
     auto* l = new water_color_layer();
     l->kind = kCruiserWaterColor;
     l->composite_method = 1;
-    wet::place_new_layer(*l, r);
-    const bool made = wet::make_layer_planes(*l, width, height,
+    Wet::place_new_layer(*l, r);
+    const bool made = Wet::make_layer_planes(*l, width, height,
                                              {{&l->pixel_db, 0xFFFFFFFFu, tile_data_pixels},
                                               {&l->depth_db, 0u, tile_data_wet_oil},
                                               {&l->wet_db, 0u, tile_data_wet_oil},
@@ -129,7 +131,7 @@ water_color_layer* water_color_layer::CreateWetOilLayer(canvas* c, picture* give
     l->bounds = owner->bounds;
     // The depth plane stays empty (oil settles in its owner, not here); the
     // brush's wet store writes only into layers that have all four planes.
-    const bool made = wet::make_layer_planes(*l, l->width, l->height,
+    const bool made = Wet::make_layer_planes(*l, l->width, l->height,
                                              {{&l->pixel_db, 0xFF000000u, tile_data_pixels},
                                               {&l->depth_db, 0u, tile_data_wet_oil},
                                               {&l->wet_db, 0u, tile_data_wet_oil},
@@ -227,7 +229,7 @@ bool water_color_layer::draw_R(const Rect* r, bool touch) {
                 release_tile(t, false);
             }
     }
-    const std::optional<Rect> covered = wet::redraw_area(*this, r);
+    const std::optional<Rect> covered = Wet::redraw_area(*this, r);
     if (!covered) return true;
     const Rect area = *covered;
     const int count = area.right - area.left;
@@ -327,7 +329,7 @@ void water_color_layer::PoseAsFloatingPictureType(bool pose) {
         if (db->share != nullptr) db->enabled = !pose;
 }
 
-bool water_color_layer::Commit() { return wet::commit_as_image_layer(*this) == wet::CommitResult::kCommitted; }
+bool water_color_layer::Commit() { return Wet::commit_as_image_layer(*this) == Wet::CommitResult::kCommitted; }
 
 bool water_color_layer::put_extended(IPictureDatabase* db, int16_t row, int16_t column, int16_t count,
                                      const uint32_t* pixels) {

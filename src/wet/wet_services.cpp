@@ -31,7 +31,7 @@
 #include "wet/water_color_layer.h"
 #include "wet/wet_buffers.h"
 
-namespace wet {
+namespace Zantiq::Orvella::Wet {
 
 namespace {
 
@@ -179,16 +179,16 @@ namespace {
 // the impasto services and the drying question answered here.
 class WetMediaState final : public ForwardingMediaState {
 public:
-    void clear_impasto(canvas* c, bool with_undo) override { (void)wet::clear_impasto(c, with_undo); }
-    void create_impasto_db(picture* p) override { (void)wet::create_impasto_db(p); }
-    bool create_impasto(canvas* c) override { return wet::create_impasto(c); }
+    void clear_impasto(canvas* c, bool with_undo) override { (void)Wet::clear_impasto(c, with_undo); }
+    void create_impasto_db(picture* p) override { (void)Wet::create_impasto_db(p); }
+    bool create_impasto(canvas* c) override { return Wet::create_impasto(c); }
     void record_impasto_toggle(bool on) override { rec_impasto_toggle(on); }
     void clone_source_changed() override {
         next().clone_source_changed();
         impasto_new_clone();
     }
     void dry_digital_wet_dialog(picture* p, bool& answer, bool with_undo) override {
-        (void)wet::dry_digital_wet_dialog(p, answer, with_undo);
+        (void)Wet::dry_digital_wet_dialog(p, answer, with_undo);
     }
 };
 
@@ -276,4 +276,4 @@ void release_wet_databases() {
     e->m_OilOwner = nullptr;
 }
 
-} // namespace wet
+} // namespace Zantiq::Orvella::Wet

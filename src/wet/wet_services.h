@@ -10,7 +10,7 @@ class picture;
 class water_color_layer;
 struct Rect;
 
-namespace wet {
+namespace Zantiq::Orvella::Wet {
 
 // Registers the area's implementations and its script commands; true.
 bool wet_init();
@@ -77,4 +77,4 @@ void finish_wet_paint();
 // store goes).
 void release_wet_databases();
 
-} // namespace wet
+} // namespace Zantiq::Orvella::Wet

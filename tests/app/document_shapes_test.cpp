@@ -15,6 +15,8 @@
 #include <iterator>
 #include <string>
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace app_test {
 namespace {
 
@@ -52,8 +54,8 @@ TEST_F(DocumentShapesTest, OpenedShapesAreDocumentShapesAndSaveAsTheSameFile) {
     // walks the program registered: a copy of the shape with a hole, moved
     // by whole pixels, has the same rectangle moved.
     ASSERT_TRUE(Neighbour<IShapes>::isRegistered());
-    shape* still = shapes::copyshape(shapes[0]);
-    shape* moved = shapes::copyshape(shapes[0]);
+    shape* still = Shapes::copyshape(shapes[0]);
+    shape* moved = Shapes::copyshape(shapes[0]);
     ASSERT_NE(still, nullptr);
     ASSERT_NE(moved, nullptr);
     Neighbour<IShapes>::get().shape_bounds(still);

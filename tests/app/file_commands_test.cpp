@@ -29,6 +29,8 @@
 #include <filesystem>
 #include <optional>
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace app_test {
 namespace {
 
@@ -810,7 +812,7 @@ TEST_F(FileCommandsTest, ImageMapsGoBesideGifAndJpegPictures) {
     outline->flags |= 0x400 | 0x2000;
     outline->note = TKvoStringUTF8("http://x.example/shape");
     int count = 0;
-    const shapes::control_point* points = shapes::shape_points(outline, count);
+    const Shapes::control_point* points = Shapes::shape_points(outline, count);
     ASSERT_NE(points, nullptr);
     ASSERT_GE(count, 3);
     const Formats::ImageMap withShape = ImageMapOf(painted, "p.gif");

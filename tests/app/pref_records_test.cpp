@@ -23,6 +23,8 @@
 #include <optional>
 #include "support/test_support.h"
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace app_test {
 namespace {
 
@@ -171,7 +173,7 @@ TEST_F(PrefRecords, ShapeFlagsAreRepairedOnLoad) {
         EXPECT_EQ(g_shape_defaults.value32, 0x7777);
         EXPECT_EQ(g_shape_defaults.combined, 0x53);
         // The default shape that new shapes copy takes the same values.
-        const shape& d = shapes::shape_defaults();
+        const shape& d = Shapes::shape_defaults();
         EXPECT_EQ(d.flags, c.loaded) << std::hex << c.stored;
         EXPECT_EQ(d.fill_color, 0x123456u);
         EXPECT_EQ(uint16_t(d.fill_opacity), 0x7777);
@@ -180,18 +182,18 @@ TEST_F(PrefRecords, ShapeFlagsAreRepairedOnLoad) {
         EXPECT_EQ(d.shape_value, 7 << 16);
     }
     EXPECT_TRUE(reporter.lines.empty());
-    shapes::init_shape_defaults();
+    Shapes::init_shape_defaults();
 }
 
 TEST_F(PrefRecords, ShapeRecordOfTheWrongSizeIsReplaced) {
     g_shape_defaults = shape_defaults_record{};
-    shapes::init_shape_defaults();
+    Shapes::init_shape_defaults();
     Store(kShapePrefsType, kShapePrefsId, std::vector<uint8_t>(61, 0xFF));
     load_shape_prefs();
     EXPECT_EQ(Stored(kShapePrefsType, kShapePrefsId), DefaultShapePrefsRecord());
     EXPECT_EQ(g_shape_defaults.flags, 2u);
     EXPECT_EQ(reporter.lines.size(), 1u);
-    EXPECT_EQ(shapes::shape_defaults().cap_join, 0x11) << "the default shape keeps its own start values";
+    EXPECT_EQ(Shapes::shape_defaults().cap_join, 0x11) << "the default shape keeps its own start values";
 }
 
 // The undo depth comes from its record alone: without one (or with 0) the

@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace app_test {
 namespace {
 
@@ -212,8 +214,8 @@ TEST_F(ProgramCompositionGrids, ShapesAndTextBarsCarryTheirColours) {
     // A pick in the shapes bar becomes the default of new shapes, and a
     // default changed elsewhere shows in the bar.
     stroke->setValue(0x00112233u, nullptr);
-    EXPECT_EQ(shapes::default_shape().stroke_color, 0x00112233u);
-    shapes::set_pb_shape_default_fill_color(0x00445566u);
+    EXPECT_EQ(Shapes::default_shape().stroke_color, 0x00112233u);
+    Shapes::set_pb_shape_default_fill_color(0x00445566u);
     EXPECT_EQ(fill->getValue(), 0x00445566u);
     // The text bar shows the current colour (no text layer), and a pick in
     // it becomes the current colour and stays shown.

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace program_distort_test {
 
 namespace Ops = Zantiq::Orvella::LayerOperations;
@@ -193,7 +195,7 @@ TEST_F(ProgramDistort, AShapesPointsMoveThroughTheCornersInOneUndoStep) {
         ASSERT_NE(box, nullptr);
         const Rect b = box->bounds;
         const double W = b.right - b.left, H = b.bottom - b.top;
-        std::vector<shapes::control_point> before(size_t(box->point_count));
+        std::vector<Shapes::control_point> before(size_t(box->point_count));
         std::memcpy(before.data(), *box->points, before.size() * sizeof before[0]);
         const double corners[8] = {b.left + k.dx[0],  b.top + k.dy[0],    b.right + k.dx[1], b.top + k.dy[1],
                                    b.right + k.dx[2], b.bottom + k.dy[2], b.left + k.dx[3],  b.bottom + k.dy[3]};
@@ -207,7 +209,7 @@ TEST_F(ProgramDistort, AShapesPointsMoveThroughTheCornersInOneUndoStep) {
         Ops::DistortQuad q;
         std::copy(corners, corners + 8, q.corner);
         ASSERT_TRUE(Ops::compute_distort_coefficients(q, W, H));
-        const auto* now = reinterpret_cast<const shapes::control_point*>(*box->points);
+        const auto* now = reinterpret_cast<const Shapes::control_point*>(*box->points);
         for (size_t i = 0; i < before.size(); ++i) {
             const double u = (before[i].point.x / 65536.0 - b.left) / W, v = (before[i].point.y / 65536.0 - b.top) / H;
             const double w = q.g * u + q.h * v + 1.0;
@@ -232,13 +234,13 @@ TEST_F(ProgramDistort, AShapesPointsMoveThroughTheCornersInOneUndoStep) {
     cruiser* group = doc->selected_cruiser;
     ASSERT_NE(dynamic_cast<cruiser_group*>(group), nullptr);
     std::vector<int32_t> xs;
-    for (shape* m : members) xs.push_back(reinterpret_cast<const shapes::control_point*>(*m->points)[0].point.x);
+    for (shape* m : members) xs.push_back(reinterpret_cast<const Shapes::control_point*>(*m->points)[0].point.x);
     const Rect g = group->bounds;
     const double moved[8] = {g.left + 7.0,  double(g.top),    g.right + 7.0, double(g.top),
                              g.right + 7.0, double(g.bottom), g.left + 7.0,  double(g.bottom)};
     ASSERT_EQ(Play("distort.txt", Line(group, moved, false)), "");
     for (size_t i = 0; i < members.size(); ++i)
-        EXPECT_EQ(reinterpret_cast<const shapes::control_point*>(*members[i]->points)[0].point.x, xs[i] + 7 * 65536)
+        EXPECT_EQ(reinterpret_cast<const Shapes::control_point*>(*members[i]->points)[0].point.x, xs[i] + 7 * 65536)
             << "member " << i;
     EXPECT_EQ(group->bounds.left, g.left + 7) << "the group's bounds follow";
 }

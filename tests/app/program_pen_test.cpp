@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace program_pen_test {
 
 using Points = std::vector<std::pair<int, int>>;
@@ -27,7 +29,7 @@ std::vector<shape*> Shapes(canvas* c) {
 Points Anchors(shape* s) {
     Points out;
     int n = 0;
-    shapes::control_point* r = shapes::shape_points(s, n);
+    Shapes::control_point* r = Shapes::shape_points(s, n);
     for (int i = 0; r != nullptr && i < n; ++i)
         out.emplace_back((r[i].point.x + 0x8000) >> 16, (r[i].point.y + 0x8000) >> 16);
     return out;
@@ -55,7 +57,7 @@ TEST_F(ProgramPen, PenPointLinesDrawAShapeThatTheControlPointLinesEdit) {
     ASSERT_EQ(all.size(), 1u);
     shape* s = all[0];
     EXPECT_EQ(Anchors(s), (Points{{10, 10}, {60, 10}, {60, 60}}));
-    EXPECT_EQ(s->flags & shapes::kShapePathOpen, 0u) << "closed on its first point";
+    EXPECT_EQ(s->flags & Shapes::kShapePathOpen, 0u) << "closed on its first point";
 
     // Add an anchor on the top edge, move the selected one, then cut it away.
     ASSERT_EQ(Play("edit.txt", "control_point_add x 35 y 10\n"
@@ -64,11 +66,11 @@ TEST_F(ProgramPen, PenPointLinesDrawAShapeThatTheControlPointLinesEdit) {
     EXPECT_EQ(Anchors(s), (Points{{10, 10}, {35, 15}, {60, 10}, {60, 60}}));
     ASSERT_EQ(Play("cut.txt", "delete_control_points sever 1\n"), "");
     EXPECT_EQ(Anchors(s), (Points{{60, 10}, {60, 60}, {10, 10}}));
-    EXPECT_NE(s->flags & shapes::kShapePathOpen, 0u);
+    EXPECT_NE(s->flags & Shapes::kShapePathOpen, 0u);
 
     for (int i = 0; i < 3; ++i) ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
     EXPECT_EQ(Anchors(s), (Points{{10, 10}, {60, 10}, {60, 60}}));
-    EXPECT_EQ(s->flags & shapes::kShapePathOpen, 0u);
+    EXPECT_EQ(s->flags & Shapes::kShapePathOpen, 0u);
 }
 
 } // namespace program_pen_test

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace program_shape_round_trip_test {
 
 // Pen points close a triangle on its first point; a rectangle is made over
@@ -63,7 +65,7 @@ std::vector<shape*> Shapes(canvas* c) {
 
 std::vector<uint8_t> PointBytes(shape* s) {
     int count = 0;
-    const shapes::control_point* p = shapes::shape_points(s, count);
+    const Shapes::control_point* p = Shapes::shape_points(s, count);
     if (p == nullptr) return {};
     const auto* bytes = reinterpret_cast<const uint8_t*>(p);
     return std::vector<uint8_t>(bytes, bytes + size_t(count + 1) * sizeof *p);
@@ -116,9 +118,9 @@ TEST_F(ProgramShapeRoundTrip, EditedShapesKeepPointsAttributesAndPixelsThroughTh
 
     // The script's edits and attributes reached the shapes.
     int n = 0;
-    shapes::control_point* r = shapes::shape_points(made[0], n);
+    Shapes::control_point* r = Shapes::shape_points(made[0], n);
     ASSERT_EQ(n, 4) << "the added point";
-    EXPECT_EQ(made[0]->flags & shapes::kShapePathOpen, 0u);
+    EXPECT_EQ(made[0]->flags & Shapes::kShapePathOpen, 0u);
     EXPECT_EQ(made[0]->stroke_color, 0x0000C8u);
     EXPECT_EQ(made[0]->fill_color, 0xFAC814u);
     EXPECT_EQ(made[0]->stroke_width, 3 << 16);
@@ -129,7 +131,7 @@ TEST_F(ProgramShapeRoundTrip, EditedShapesKeepPointsAttributesAndPixelsThroughTh
     EXPECT_EQ(made[1]->shape_kind, 101);
     EXPECT_EQ(made[1]->fill_color, 0x5A1EA0u);
     EXPECT_EQ(made[1]->stroke_width, 5 << 15);
-    r = shapes::shape_points(made[1], n);
+    r = Shapes::shape_points(made[1], n);
     ASSERT_EQ(n, 4);
     // A straight segment dragged by its middle moves whole: the bottom edge
     // and both its anchors by (4, 6).

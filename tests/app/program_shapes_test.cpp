@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace program_shapes_test {
 
 std::vector<shape*> Shapes(canvas* c) {
@@ -26,7 +28,7 @@ std::vector<shape*> Shapes(canvas* c) {
 
 std::vector<uint8_t> PointBytes(shape* s) {
     int count = 0;
-    const shapes::control_point* p = shapes::shape_points(s, count);
+    const Shapes::control_point* p = Shapes::shape_points(s, count);
     if (p == nullptr) return {};
     const auto* bytes = reinterpret_cast<const uint8_t*>(p);
     return std::vector<uint8_t>(bytes, bytes + size_t(count + 1) * sizeof *p);

@@ -34,6 +34,8 @@
 #include <string>
 #include <vector>
 
+namespace Text = Zantiq::Orvella::Text;
+
 namespace program_text_bar_test {
 
 namespace DB = Zantiq::Orvella::DataBinding;
@@ -90,9 +92,9 @@ protected:
         layer->text->UpdateFloaterBounds();
         insqueue(doc->children.prev, &layer->link);
         Neighbour<ILayersModel>::get().set_floating_picture(doc, layer, true, true);
-        ASSERT_EQ(text_layers::current_text_layer(), layer);
+        ASSERT_EQ(Text::current_text_layer(), layer);
     }
-    static text_layers::TextToolControls& controls() { return text_layers::TextToolControls::instance(); }
+    static Text::TextToolControls& controls() { return Text::TextToolControls::instance(); }
     static void Report(const char* function, int fixed, short value = 0) {
         BarInput input;
         input.fixed = fixed;
@@ -227,7 +229,7 @@ TEST(TextAngleIndicator, ShowsWholeDegreesFromZeroTo359) {
         int degrees;
     } cases[] = {{0.0f, 0}, {-0.1f, 0}, {1.5708f, 90}, {0.0087f, 0}, {0.0088f, 1}, {6.27f, 359}, {6.2831f, 359},
                  {100.0f, 359}, {NAN, 0}, {-INFINITY, 0}, {INFINITY, 359}};
-    for (const auto& c : cases) EXPECT_EQ(text_layers::text_angle_degrees(c.radians), c.degrees) << c.radians;
+    for (const auto& c : cases) EXPECT_EQ(Text::text_angle_degrees(c.radians), c.degrees) << c.radians;
 }
 
 TEST_F(ProgramTextBar, TheBarShowsTheCurrentTextsAngle) {

@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+namespace Text = Zantiq::Orvella::Text;
+
 namespace program_text_controls_test {
 
 // A property bar slider or list as the palette dispatcher reads it.
@@ -42,7 +44,7 @@ class ProgramTextControls : public app_test::DocumentProgramTest {
 protected:
     void SetUp() override {
         DocumentProgramTest::SetUp();
-        text_layers::TextToolControls::instance().settings_for = 0;
+        Text::TextToolControls::instance().settings_for = 0;
         const int at[2] = {40 * 65536, 50 * 65536};
         layer = new_text(at, doc, nullptr);
         ASSERT_NE(layer, nullptr);
@@ -54,7 +56,7 @@ protected:
         layer->text->UpdateFloaterBounds();
         insqueue(doc->children.prev, &layer->link);
         Neighbour<ILayersModel>::get().set_floating_picture(doc, layer, true, true);
-        ASSERT_EQ(text_layers::current_text_layer(), layer);
+        ASSERT_EQ(Text::current_text_layer(), layer);
     }
     static void Report(const char* function, int fixed, short value = 0) {
         BarControl control;
@@ -93,12 +95,12 @@ TEST_F(ProgramTextControls, BarChangesUndoRedoAndRecordTheirLine) {
 
 TEST_F(ProgramTextControls, OpacityGoesToTheShadowWhenTheControlsActOnIt) {
     Report("Set Text Settings For", 0, 0); // the list's row 0 is the shadow
-    ASSERT_EQ(text_layers::TextToolControls::instance().settings_for, 1);
+    ASSERT_EQ(Text::TextToolControls::instance().settings_for, 1);
     Report("Set Text Opacity", 1 << 15);
     EXPECT_FLOAT_EQ(layer->text->shadowOpacity, 0.5f);
     EXPECT_FLOAT_EQ(layer->text->opacity, 1.0f);
     Report("Set Text Settings For", 0, 1);
-    ASSERT_EQ(text_layers::TextToolControls::instance().settings_for, 0);
+    ASSERT_EQ(Text::TextToolControls::instance().settings_for, 0);
     Report("Set Text Opacity", 1 << 14);
     EXPECT_FLOAT_EQ(layer->text->opacity, 0.25f);
     EXPECT_FLOAT_EQ(layer->text->shadowOpacity, 0.5f);
@@ -114,7 +116,7 @@ TEST_F(ProgramTextControls, ARefusedFontChangesNothingAndLeavesNoUndoNorLine) {
     std::string recorded;
     {
         orvella_test::RecordingChannel recording;
-        EXPECT_EQ(text_layers::TextToolControls::instance().apply_font(layer, nullptr), -1);
+        EXPECT_EQ(Text::TextToolControls::instance().apply_font(layer, nullptr), -1);
         recorded = recording.text();
     }
     EXPECT_EQ(alerts.texts.size(), 1u) << "the refusal is shown";
@@ -129,13 +131,13 @@ TEST_F(ProgramTextControls, TheParameterLineWithNoCurrentTextLayerStopsTheScript
     std::string line;
     {
         orvella_test::RecordingChannel recording;
-        text_layers::rec_text_parameter_change(layer);
+        Text::rec_text_parameter_change(layer);
         line = recording.text();
     }
     ASSERT_NE(line.find("text_parameter_change"), std::string::npos);
     line = line.substr(line.find("text_parameter_change"));
     Neighbour<ILayersModel>::get().set_floating_picture(doc, nullptr, true, true);
-    ASSERT_EQ(text_layers::current_text_layer(), nullptr);
+    ASSERT_EQ(Text::current_text_layer(), nullptr);
     EXPECT_NE(Play("nolayer.txt", line + line), "")
         << "the playback fails";
     ASSERT_EQ(alerts.texts.size(), 1u) << "once: the script stops at the first line";
@@ -146,10 +148,10 @@ TEST_F(ProgramTextControls, TheParameterLineWithNoCurrentTextLayerStopsTheScript
 TEST(TextParameterFontNames, NamesWithQuotesAndBackslashesReadBack) {
     const char* const names[] = {"DejaVu Sans", "The \"Best\" Face", "\"", "back\\slash", "ends\\", "\\\"mixed\\\""};
     for (const char* name : names) {
-        std::string text = text_layers::quoted_script_text(name, std::strlen(name)) + " justification";
+        std::string text = Text::quoted_script_text(name, std::strlen(name)) + " justification";
         std::string read;
         char* cursor = text.data();
-        ASSERT_TRUE(text_layers::read_quoted_script_text(&cursor, read)) << text;
+        ASSERT_TRUE(Text::read_quoted_script_text(&cursor, read)) << text;
         EXPECT_EQ(read, name) << text;
         EXPECT_EQ(std::string(cursor), "justification") << text;
     }
@@ -158,18 +160,18 @@ TEST(TextParameterFontNames, NamesWithQuotesAndBackslashesReadBack) {
     std::string old = "\"C:\\Fonts\" x";
     char* cursor = old.data();
     std::string read;
-    ASSERT_TRUE(text_layers::read_quoted_script_text(&cursor, read));
+    ASSERT_TRUE(Text::read_quoted_script_text(&cursor, read));
     EXPECT_EQ(read, "C:\\Fonts");
     for (const char* bad : {"\"open", "no quote", "\"ends in escape\\\"", ""}) {
         std::string text = bad;
         char* at = text.data();
-        EXPECT_FALSE(text_layers::read_quoted_script_text(&at, read)) << bad;
+        EXPECT_FALSE(Text::read_quoted_script_text(&at, read)) << bad;
     }
 }
 
 TEST_F(ProgramTextControls, AQuotedFontNameSurvivesTheTextForm) {
-    text_layers::TextParameters p;
-    ASSERT_TRUE(text_layers::read_text_parameters(layer, p));
+    Text::TextParameters p;
+    ASSERT_TRUE(Text::read_text_parameters(layer, p));
     std::memset(p.font, 0, sizeof p.font);
     const char* odd = "Odd \"Quoted\" \\ Face";
     std::memcpy(p.font, odd, std::strlen(odd));
@@ -177,8 +179,8 @@ TEST_F(ProgramTextControls, AQuotedFontNameSurvivesTheTextForm) {
     {
         orvella_test::RecordingChannel recording;
         // The recorder's form of the record, through its own stream writer.
-        ASSERT_TRUE(text_layers::apply_text_parameters(layer, p));
-        text_layers::rec_text_parameter_change(layer);
+        ASSERT_TRUE(Text::apply_text_parameters(layer, p));
+        Text::rec_text_parameter_change(layer);
         first = recording.text();
     }
     // The layer took the interface font (no such face), so the line names it;
@@ -187,12 +189,12 @@ TEST_F(ProgramTextControls, AQuotedFontNameSurvivesTheTextForm) {
     const size_t open = line.find("font \"") + 5;
     const size_t close = line.find("\" justification");
     ASSERT_NE(close, std::string::npos) << line;
-    line.replace(open, close + 1 - open, text_layers::quoted_script_text(odd, std::strlen(odd)));
+    line.replace(open, close + 1 - open, Text::quoted_script_text(odd, std::strlen(odd)));
     bool ok = false;
     const std::vector<unsigned char> bytes = orvella_test::session_from_text(line, &ok);
     ASSERT_TRUE(ok) << line;
     const std::string again = orvella_test::session_to_text(bytes);
-    EXPECT_NE(again.find(text_layers::quoted_script_text(odd, std::strlen(odd))), std::string::npos) << again;
+    EXPECT_NE(again.find(Text::quoted_script_text(odd, std::strlen(odd))), std::string::npos) << again;
     EXPECT_EQ(again.substr(again.find("text_parameter_change")), line);
 }
 
@@ -218,14 +220,14 @@ TEST_F(ProgramTextControls, TheBarShowsTheCurrentLayersValues) {
     Neighbour<ILayersModel>::get().set_floating_picture(doc, nullptr, true, true);
     Neighbour<ILayersModel>::get().set_floating_picture(doc, layer, true, true);
     EXPECT_EQ(opacity.shown, 1 << 15) << "the text's opacity";
-    EXPECT_EQ(size.shown, text_layers::TextToolControls::instance().point_size) << "the tool's size";
+    EXPECT_EQ(size.shown, Text::TextToolControls::instance().point_size) << "the tool's size";
 }
 
 // The typing a test watches: every call it receives, in order.
-class WatchedTyping final : public text_layers::ITextTyping {
+class WatchedTyping final : public Text::ITextTyping {
 public:
-    WatchedTyping() : previous_(text_layers::TextTyping::set(this)) {}
-    ~WatchedTyping() override { text_layers::TextTyping::set(previous_); }
+    WatchedTyping() : previous_(Text::TextTyping::set(this)) {}
+    ~WatchedTyping() override { Text::TextTyping::set(previous_); }
     WatchedTyping(const WatchedTyping&) = delete;
     WatchedTyping& operator=(const WatchedTyping&) = delete;
     bool SetSelection(text_cruiser*, int16_t start, int16_t end) override {
@@ -245,7 +247,7 @@ private:
         calls.push_back(call);
         return true;
     }
-    text_layers::ITextTyping* previous_;
+    Text::ITextTyping* previous_;
 };
 
 // The first token's length in a compiled session (its header's last four bytes).
@@ -299,13 +301,13 @@ TEST_F(ProgramTextControls, TypingRecordersWriteTheirLines) {
     std::string recorded;
     {
         orvella_test::RecordingChannel recording;
-        text_layers::rec_text_char(0, 0, 13);
-        text_layers::rec_text_delete(1, 2);
-        text_layers::rec_text_cut(0, 3);
-        text_layers::rec_text_clear(2, 2);
+        Text::rec_text_char(0, 0, 13);
+        Text::rec_text_delete(1, 2);
+        Text::rec_text_cut(0, 3);
+        Text::rec_text_clear(2, 2);
         TKvoStringUTF8 pasted;
         pasted.FromUTF8("pasted");
-        text_layers::rec_text_paste(0, 1, pasted);
+        Text::rec_text_paste(0, 1, pasted);
         recorded = recording.text();
     }
     EXPECT_EQ(recorded.substr(recorded.find("text_char")),
@@ -319,7 +321,7 @@ TEST_F(ProgramTextControls, TypingRecordersWriteTheirLines) {
         orvella_test::RecordingChannel recording;
         TKvoStringUTF8 pasted;
         pasted.FromUTF8(std::string(3000, 'x').c_str());
-        text_layers::rec_text_paste(0, 1, pasted);
+        Text::rec_text_paste(0, 1, pasted);
         bytes = recording.bytes();
     }
     EXPECT_EQ(FirstTokenLength(bytes), 14u + 2048u);

@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+namespace Text = Zantiq::Orvella::Text;
+
 namespace program_text_curve_edit_test {
 
 namespace Doc = Zantiq::Orvella::Document;
@@ -82,7 +84,7 @@ protected:
         t.UpdateFloaterBounds();
         insqueue(doc->children.prev, &layer->link);
         Neighbour<ILayersModel>::get().set_floating_picture(doc, layer, true, true);
-        ASSERT_EQ(text_layers::current_text_layer(), layer);
+        ASSERT_EQ(Text::current_text_layer(), layer);
     }
     // A pointer event over the picture point (x, y) of the document's view.
     Doc::DocEvent At(int x, int y, uint32_t modifiers = 0) {
@@ -212,7 +214,7 @@ TEST_F(ProgramTextCurveEdit, TheCurveLineReadsBackToItsToken) {
         std::vector<unsigned char> bytes;
         {
             orvella_test::RecordingChannel recording;
-            text_layers::rec_text_curve_change(*layer->text);
+            Text::rec_text_curve_change(*layer->text);
             bytes = recording.bytes();
         }
         const std::string text = orvella_test::session_to_text(bytes);
@@ -296,13 +298,13 @@ TEST_F(ProgramTextCurveEdit, TheCurveLineWithNoCurrentTextLayerStopsTheScript) {
     std::string line;
     {
         orvella_test::RecordingChannel recording;
-        text_layers::rec_text_curve_change(*layer->text);
+        Text::rec_text_curve_change(*layer->text);
         line = recording.text();
     }
     ASSERT_NE(line.find("text_curve_change"), std::string::npos);
     line = line.substr(line.find("text_curve_change"));
     Neighbour<ILayersModel>::get().set_floating_picture(doc, nullptr, true, true);
-    ASSERT_EQ(text_layers::current_text_layer(), nullptr);
+    ASSERT_EQ(Text::current_text_layer(), nullptr);
     EXPECT_NE(Play("nolayer.txt", line + line), "");
     ASSERT_EQ(alerts.texts.size(), 1u) << "once: the script stops at the first line";
     EXPECT_NE(alerts.texts.front().find("text_curve_change"), std::string::npos) << alerts.texts.front();

@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace program_text_layers_test {
 
 std::vector<text_cruiser*> Texts(canvas* c) {
@@ -235,8 +237,8 @@ TEST_F(ProgramTextLayers, AShapeLayerDuplicatesWithItsPointsAndAttributes) {
     ASSERT_NE(copy, nullptr) << "the copy is a shape and current";
     ASSERT_NE(copy, source);
     int n = 0, m = 0;
-    const shapes::control_point* a = shapes::shape_points(source, n);
-    const shapes::control_point* b = shapes::shape_points(copy, m);
+    const Shapes::control_point* a = Shapes::shape_points(source, n);
+    const Shapes::control_point* b = Shapes::shape_points(copy, m);
     ASSERT_EQ(n, m);
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);

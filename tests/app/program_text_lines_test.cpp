@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace program_text_lines_test {
 
 namespace Doc = Zantiq::Orvella::Document;
@@ -165,9 +167,9 @@ TEST_F(ProgramTextLines, LinesReadPrintAndHoldTheirValuesToTheirRanges) {
 
 TEST_F(ProgramTextLines, TypedShapesLinesAddAndTakeAwayTheTopLayerAsUndoSteps) {
     Rect r{10, 20, 60, 90};
-    shape* made = shapes::create_shape(doc, &r, shapes::kShapeRectangle);
+    shape* made = Shapes::create_shape(doc, &r, Shapes::kShapeRectangle);
     ASSERT_NE(made, nullptr);
-    const std::vector<uint8_t> packed = shapes::pack_shapes_bytes(made, 1);
+    const std::vector<uint8_t> packed = Shapes::pack_shapes_bytes(made, 1);
     ASSERT_FALSE(packed.empty());
     ASSERT_EQ(Layers(doc).size(), 1u);
 
@@ -182,7 +184,7 @@ TEST_F(ProgramTextLines, TypedShapesLinesAddAndTakeAwayTheTopLayerAsUndoSteps) {
     auto* typed = dynamic_cast<shape*>(Layers(doc).back());
     ASSERT_NE(typed, nullptr);
     EXPECT_EQ(doc->selected_cruiser, typed) << "the added shape is current";
-    EXPECT_EQ(shapes::pack_shapes_bytes(typed, 1), packed) << "the block's shape, whole";
+    EXPECT_EQ(Shapes::pack_shapes_bytes(typed, 1), packed) << "the block's shape, whole";
     ASSERT_EQ(Menu("MenuEdit|Undo"), "");
     EXPECT_EQ(Layers(doc).size(), 1u) << "the added shapes are one undo step";
 

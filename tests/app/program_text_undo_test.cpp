@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+namespace Text = Zantiq::Orvella::Text;
+
 namespace program_text_undo_test {
 
 class BarControl : public orvella_test::QuietPaletteObject<> {
@@ -57,8 +59,8 @@ std::ostream& operator<<(std::ostream& s, const TextState& t) {
 
 TextState StateOf(const text_cruiser* t) {
     TextState s;
-    text_layers::TextParameters p;
-    EXPECT_TRUE(text_layers::read_text_parameters(t, p));
+    Text::TextParameters p;
+    EXPECT_TRUE(Text::read_text_parameters(t, p));
     char line[1024];
     std::snprintf(line, sizeof line,
                   "%.9g %.9g [%s] %d %.9g %.9g %.9g %.9g %.9g %.9g %d %d %.9g %06x %.9g %d %.9g %d %.9g %06x %.9g %d "
@@ -89,7 +91,7 @@ class ProgramTextUndo : public app_test::DocumentProgramTest {
 protected:
     void SetUp() override {
         DocumentProgramTest::SetUp();
-        text_layers::TextToolControls::instance().settings_for = 0;
+        Text::TextToolControls::instance().settings_for = 0;
         layer = MakeText();
         ASSERT_NE(layer, nullptr);
         CText& t = *layer->text;
@@ -104,7 +106,7 @@ protected:
         t.UpdateFloaterBounds();
         insqueue(doc->children.prev, &layer->link);
         Neighbour<ILayersModel>::get().set_floating_picture(doc, layer, true, true);
-        ASSERT_EQ(text_layers::current_text_layer(), layer);
+        ASSERT_EQ(Text::current_text_layer(), layer);
     }
     text_cruiser* MakeText() {
         const int at[2] = {40 * 65536, 50 * 65536};
@@ -190,7 +192,7 @@ TEST_F(ProgramTextUndo, EveryBarChangeComesBackWithUndoAndGoesAgainWithRedo) {
         {"Set Text Shadow State", 0, 0, 0},
     };
     for (const Case& c : cases) {
-        text_layers::TextToolControls::instance().settings_for = c.settings_for;
+        Text::TextToolControls::instance().settings_for = c.settings_for;
         const TextState before = StateOf(layer);
         const std::vector<uint32_t> shownBefore = app_test::CompositeOf(doc);
         BarControl control;

@@ -13,6 +13,8 @@
 
 #include <cstring>
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace app_test {
 
 class ShapeAttributesProgram : public ShellProgramTest {};
@@ -20,17 +22,17 @@ class ShapeAttributesProgram : public ShellProgramTest {};
 TEST_F(ShapeAttributesProgram, PlayedDefaultAttributesReachTheDefaultsAndTheStore) {
     ASSERT_TRUE(shell->launch({{"play", orvella_test::test_data_path("script/text/shape_attributes.txt")}}));
     EXPECT_EQ(shell->launchFailures(), 0);
-    const shape& d = shapes::shape_defaults();
+    const shape& d = Shapes::shape_defaults();
     EXPECT_EQ(d.stroke_color, 0x0080FFu);
     EXPECT_EQ(d.fill_color, 0x0A141Eu);
     EXPECT_EQ(d.stroke_width, 5 << 15);
     EXPECT_EQ(d.cap_join, 0x21);
-    EXPECT_EQ(shapes::shape_prefs_u32(shapes::ShapePrefs::stroke_width), uint32_t(5 << 15));
+    EXPECT_EQ(Shapes::shape_prefs_u32(Shapes::ShapePrefs::stroke_width), uint32_t(5 << 15));
     // What is stored is the record in memory, byte for byte.
-    Handle stored = OrvellaSettings::GetByOstAndId(shapes::kShapePrefsType, shapes::kShapePrefsId);
+    Handle stored = OrvellaSettings::GetByOstAndId(Shapes::kShapePrefsType, Shapes::kShapePrefsId);
     ASSERT_NE(stored, nullptr);
-    ASSERT_EQ(GetHandleSize(stored), Size(shapes::kShapePrefsBytes));
-    EXPECT_EQ(std::memcmp(*stored, shapes::shapes_preferences(), shapes::kShapePrefsBytes), 0);
+    ASSERT_EQ(GetHandleSize(stored), Size(Shapes::kShapePrefsBytes));
+    EXPECT_EQ(std::memcmp(*stored, Shapes::shapes_preferences(), Shapes::kShapePrefsBytes), 0);
     DisposeHandle(stored);
 }
 

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace shape_layers_render_test {
 namespace {
 
@@ -32,10 +34,10 @@ shape* Rectangle(int l, int t, int r, int b) {
     auto* s = new shape;
     const int corners[4][2] = {{l, t}, {r, t}, {r, b}, {l, b}};
     s->point_count = 4;
-    s->points = NewHandleClear(Size(5 * sizeof(shapes::control_point)));
-    auto* rec = reinterpret_cast<shapes::control_point*>(*s->points);
+    s->points = NewHandleClear(Size(5 * sizeof(Shapes::control_point)));
+    auto* rec = reinterpret_cast<Shapes::control_point*>(*s->points);
     for (int i = 0; i < 4; ++i) {
-        rec[i].flags = shapes::kPointSegmentCubic | shapes::kPointCorner;
+        rec[i].flags = Shapes::kPointSegmentCubic | Shapes::kPointCorner;
         rec[i].point = CFixedPoint2(corners[i][0] * 65536, corners[i][1] * 65536);
     }
     for (int i = 0; i < 4; ++i) {
@@ -52,7 +54,7 @@ shape* Rectangle(int l, int t, int r, int b) {
     s->shape_value = 7 * 65536;
     s->name = TKvoStringUTF8("Test box");
     s->document_canvas = false;
-    shapes::shape_bounds(s);
+    Shapes::shape_bounds(s);
     return s;
 }
 

@@ -16,6 +16,8 @@
 
 #include <vector>
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace {
 
 using window_test::WindowTest;
@@ -47,7 +49,7 @@ protected:
     static std::vector<std::pair<int, int>> Anchors(shape* s) {
         std::vector<std::pair<int, int>> out;
         int n = 0;
-        shapes::control_point* r = shapes::shape_points(s, n);
+        Shapes::control_point* r = Shapes::shape_points(s, n);
         for (int i = 0; r != nullptr && i < n; ++i)
             out.emplace_back((r[i].point.x + 0x8000) >> 16, (r[i].point.y + 0x8000) >> 16);
         return out;
@@ -57,11 +59,11 @@ protected:
     std::string ShapesMismatch() {
         const short tool = short(Orvella::Tools::g_Tool().number());
         EXPECT_TRUE(Orvella::Tools::set_tool(Orvella::Tools::kBrushToolNumber));
-        const bool marquee = shapes::display_shape_marquee();
-        if (marquee) shapes::toggle_display_shape_marquee();
+        const bool marquee = Shapes::display_shape_marquee();
+        if (marquee) Shapes::toggle_display_shape_marquee();
         screen_check::Settle();
         const std::string mismatch = Mismatch();
-        if (marquee) shapes::toggle_display_shape_marquee();
+        if (marquee) Shapes::toggle_display_shape_marquee();
         EXPECT_TRUE(Orvella::Tools::set_tool(tool));
         screen_check::Settle();
         return mismatch;
@@ -75,9 +77,9 @@ TEST_F(PenWindow, ThreeClicksAndACloseMakeAShapeThatTheDirectSelectionToolEdits)
     Click(At(80, 70));
     ASSERT_EQ(Shapes().size(), 1u) << "one shape layer for the whole path";
     shape* s = Shapes()[0];
-    EXPECT_NE(s->flags & shapes::kShapePathOpen, 0u);
+    EXPECT_NE(s->flags & Shapes::kShapePathOpen, 0u);
     Click(At(20, 20));
-    EXPECT_EQ(s->flags & shapes::kShapePathOpen, 0u) << "a click on the first point closes the path";
+    EXPECT_EQ(s->flags & Shapes::kShapePathOpen, 0u) << "a click on the first point closes the path";
     using Points = std::vector<std::pair<int, int>>;
     EXPECT_EQ(Anchors(s), (Points{{20, 20}, {80, 20}, {80, 70}}));
     EXPECT_EQ(document->selected_cruiser, s);
@@ -133,7 +135,7 @@ TEST_F(PenWindow, DraggedPressesPullHandlesAndShiftClicksToggleTheSelection) {
     ASSERT_EQ(Shapes().size(), 1u);
     shape* s = Shapes()[0];
     int n = 0;
-    shapes::control_point* r = shapes::shape_points(s, n);
+    Shapes::control_point* r = Shapes::shape_points(s, n);
     ASSERT_EQ(n, 2);
     EXPECT_EQ((r[1].wing.x + 0x8000) >> 16, 70);
     EXPECT_EQ((r[1].wing.y + 0x8000) >> 16, 40);
@@ -144,21 +146,21 @@ TEST_F(PenWindow, DraggedPressesPullHandlesAndShiftClicksToggleTheSelection) {
     // anchor selects it and adds no point.
     QTest::mouseClick(view, Qt::LeftButton, Qt::ControlModifier | Qt::MetaModifier, At(20, 50));
     screen_check::Settle();
-    r = shapes::shape_points(s, n);
+    r = Shapes::shape_points(s, n);
     EXPECT_EQ(n, 2);
 
     Pick(Orvella::Tools::kDirectSelectionTool);
     Click(At(20, 50));
-    r = shapes::shape_points(s, n);
+    r = Shapes::shape_points(s, n);
     ASSERT_NE(r[0].flags & 0x00200000u, 0u) << "the clicked anchor is selected";
     QTest::mouseClick(view, Qt::LeftButton, Qt::ShiftModifier, At(20, 50));
     screen_check::Settle();
-    r = shapes::shape_points(s, n);
+    r = Shapes::shape_points(s, n);
     EXPECT_EQ(r[0].flags & 0x00200000u, 0u) << "shift-click deselects it";
     // A marquee from empty canvas round the first anchor selects it alone.
     DragOn(view, At(10, 40), At(30, 60));
     screen_check::Settle();
-    r = shapes::shape_points(s, n);
+    r = Shapes::shape_points(s, n);
     EXPECT_NE(r[0].flags & 0x00200000u, 0u);
     EXPECT_EQ(r[1].flags & 0x00200000u, 0u);
 }

@@ -19,17 +19,19 @@
 
 #include <cstring>
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace quick_curve_window_test {
 
 using shapes_on_screen::ShapesOnScreen;
 
-std::vector<shapes::control_point> PathOf(shape* s) {
+std::vector<Shapes::control_point> PathOf(shape* s) {
     int n = 0;
-    const shapes::control_point* r = shapes::shape_points(s, n);
-    return r == nullptr ? std::vector<shapes::control_point>{} : std::vector<shapes::control_point>(r, r + n + 1);
+    const Shapes::control_point* r = Shapes::shape_points(s, n);
+    return r == nullptr ? std::vector<Shapes::control_point>{} : std::vector<Shapes::control_point>(r, r + n + 1);
 }
 
-bool SamePath(const std::vector<shapes::control_point>& a, const std::vector<shapes::control_point>& b) {
+bool SamePath(const std::vector<Shapes::control_point>& a, const std::vector<Shapes::control_point>& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
         if (!(a[i].point == b[i].point) || !(a[i].wing == b[i].wing) || !(a[i].handle == b[i].handle) ||
@@ -79,8 +81,8 @@ TEST_F(ShapesOnScreen, QuickCurveDrawsClosesAndScissorsCut) {
     auto* curve = dynamic_cast<shape*>(layers[0]);
     ASSERT_NE(curve, nullptr);
     EXPECT_EQ(undoDepth(), depth + 1);
-    EXPECT_NE(curve->flags & shapes::kShapePathOpen, 0u) << "an open arc";
-    const std::vector<shapes::control_point> drawn = PathOf(curve);
+    EXPECT_NE(curve->flags & Shapes::kShapePathOpen, 0u) << "an open arc";
+    const std::vector<Shapes::control_point> drawn = PathOf(curve);
     ASSERT_GE(drawn.size(), 3u);
     EXPECT_LE(drawn.size(), 12u) << "fitted, not one segment per sample";
     EXPECT_NEAR(drawn.front().point.x >> 16, 40, 3);
@@ -107,10 +109,10 @@ TEST_F(ShapesOnScreen, QuickCurveDrawsClosesAndScissorsCut) {
                                     CMDParams(0, 0, "MenuShapes|Close_Shape", "", "MenuShapes|Close_Shape")));
         EXPECT_EQ(closing.text(), "quick_curve_close\n");
     }
-    EXPECT_EQ(curve->flags & shapes::kShapePathOpen, 0u);
+    EXPECT_EQ(curve->flags & Shapes::kShapePathOpen, 0u);
     EXPECT_EQ(undoDepth(), before_close + 1);
     int n = 0;
-    const shapes::control_point* r = shapes::shape_points(curve, n);
+    const Shapes::control_point* r = Shapes::shape_points(curve, n);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r[n - 1].handle, r[0].point) << "the closing run ends at the first anchor";
 
@@ -122,7 +124,7 @@ TEST_F(ShapesOnScreen, QuickCurveDrawsClosesAndScissorsCut) {
     QTest::mouseClick(view, Qt::LeftButton, {}, anchor);
     screen_check::Settle();
     EXPECT_EQ(cutting.text().rfind("scissors_click", 0), 0u) << cutting.text();
-    EXPECT_NE(curve->flags & shapes::kShapePathOpen, 0u) << "cut open";
+    EXPECT_NE(curve->flags & Shapes::kShapePathOpen, 0u) << "cut open";
     EXPECT_EQ(undoDepth(), before_cut + 1);
 
     // Lines with a size out of range, a bad digit or too few bytes are

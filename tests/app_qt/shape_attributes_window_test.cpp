@@ -18,6 +18,8 @@
 
 #include <string>
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace {
 
 using window_test::WindowTest;
@@ -124,7 +126,7 @@ TEST_F(ShapeAttributesWindow, SelectionModeOkKeepsCancelRestoresAndDefaultsModeE
     EXPECT_EQ(first->stroke_width, 10 << 16);
     dialog->accept();
     Closed();
-    EXPECT_EQ(shapes::shape_defaults().stroke_width, (13 << 16) / 2);
+    EXPECT_EQ(Shapes::shape_defaults().stroke_width, (13 << 16) / 2);
 
     // Nobody answers the dialogs from here on (the recording's name).
     Zantiq::Orvella::UI::SetAttendance(Zantiq::Orvella::UI::Attendance::Automatic);

@@ -19,6 +19,8 @@
 #include <cstring>
 #include <vector>
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace shape_commands_window_test {
 
 using namespace Zantiq::Orvella;
@@ -35,8 +37,8 @@ TEST_F(ShapesOnScreen, ConvertToSelectionAndTheMarqueeSwitch) {
     auto* open = dynamic_cast<shape*>(before[1]);
     ASSERT_NE(framed, nullptr);
     ASSERT_NE(open, nullptr);
-    ASSERT_EQ(framed->flags & shapes::kShapePathOpen, 0u);
-    ASSERT_NE(open->flags & shapes::kShapePathOpen, 0u);
+    ASSERT_EQ(framed->flags & Shapes::kShapePathOpen, 0u);
+    ASSERT_NE(open->flags & Shapes::kShapePathOpen, 0u);
     ASSERT_EQ(countqueue(&framed->children), 1);
     // A point inside the outline beside the hole, and the hole's middle.
     auto* hole = static_cast<shape*>(cruiser::FromLink(framed->children.next));
@@ -54,10 +56,10 @@ TEST_F(ShapesOnScreen, ConvertToSelectionAndTheMarqueeSwitch) {
     // The marquee starts shown; the item says what a click does.
     EXPECT_EQ(Caption("MenuShapes|Show_Shape_Marquee"), QStringLiteral("Hide Shape Marquee"));
     Menu("MenuShapes|Show_Shape_Marquee");
-    EXPECT_FALSE(shapes::display_shape_marquee());
+    EXPECT_FALSE(Shapes::display_shape_marquee());
     EXPECT_EQ(Caption("MenuShapes|Show_Shape_Marquee"), QStringLiteral("Show Shape Marquee"));
     Menu("MenuShapes|Show_Shape_Marquee");
-    EXPECT_TRUE(shapes::display_shape_marquee());
+    EXPECT_TRUE(Shapes::display_shape_marquee());
     EXPECT_EQ(Caption("MenuShapes|Show_Shape_Marquee"), QStringLiteral("Hide Shape Marquee"));
 
     const int undos = countqueue(doc->get_undo_stack());
@@ -89,16 +91,16 @@ TEST_F(ShapesOnScreen, ConvertToSelectionAndTheMarqueeSwitch) {
 
 // The records of a shape and of each member, in order, to compare shapes
 // byte for byte.
-std::vector<shapes::control_point> Records(shape* s) {
-    std::vector<shapes::control_point> out;
-    const auto* p = reinterpret_cast<const shapes::control_point*>(*s->points);
+std::vector<Shapes::control_point> Records(shape* s) {
+    std::vector<Shapes::control_point> out;
+    const auto* p = reinterpret_cast<const Shapes::control_point*>(*s->points);
     out.insert(out.end(), p, p + s->point_count + 1);
     for (queue* q = s->children.next; q != &s->children; q = q->next)
         for (const auto& r : Records(static_cast<shape*>(cruiser::FromLink(q)))) out.push_back(r);
     return out;
 }
 
-bool SameRecords(const std::vector<shapes::control_point>& a, const std::vector<shapes::control_point>& b) {
+bool SameRecords(const std::vector<Shapes::control_point>& a, const std::vector<Shapes::control_point>& b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0;
 }
 
@@ -167,7 +169,7 @@ TEST_F(ShapesOnScreen, PathsBecomeShapesThatDuplicateAndCombine) {
     ASSERT_EQ(Layers(doc).size(), layers + 4);
 
     // Saved and opened again, every shape's records are as they were.
-    std::vector<std::vector<shapes::control_point>> saved;
+    std::vector<std::vector<Shapes::control_point>> saved;
     for (cruiser* item : Layers(doc))
         if (auto* s = dynamic_cast<shape*>(item)) saved.push_back(Records(s));
     const std::string path = scratch.path() + "/converted.rif";
@@ -175,7 +177,7 @@ TEST_F(ShapesOnScreen, PathsBecomeShapesThatDuplicateAndCombine) {
     ASSERT_EQ(shell->handle({"open", path}), "");
     canvas* opened = canvas::GetCanvasMainBuffer();
     ASSERT_NE(opened, doc);
-    std::vector<std::vector<shapes::control_point>> back;
+    std::vector<std::vector<Shapes::control_point>> back;
     for (cruiser* item : Layers(opened))
         if (auto* s = dynamic_cast<shape*>(item)) back.push_back(Records(s));
     ASSERT_EQ(back.size(), saved.size());

@@ -14,24 +14,26 @@
 #include <cstring>
 #include <vector>
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace shape_cuts_window_test {
 
 using namespace Zantiq::Orvella;
 using shapes_on_screen::ShapesOnScreen;
 
-std::vector<shapes::control_point> Records(shape* s) {
-    const auto* p = reinterpret_cast<const shapes::control_point*>(*s->points);
-    return std::vector<shapes::control_point>(p, p + s->point_count + 1);
+std::vector<Shapes::control_point> Records(shape* s) {
+    const auto* p = reinterpret_cast<const Shapes::control_point*>(*s->points);
+    return std::vector<Shapes::control_point>(p, p + s->point_count + 1);
 }
 
-bool Same(const std::vector<shapes::control_point>& a, const std::vector<shapes::control_point>& b) {
+bool Same(const std::vector<Shapes::control_point>& a, const std::vector<Shapes::control_point>& b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0;
 }
 
 // The line of a scissors click halfway along the straight segment from
 // anchor i to anchor i + 1, and that point.
 std::string ClickBetween(shape* s, int i, CFixedPoint2* at) {
-    const std::vector<shapes::control_point> r = Records(s);
+    const std::vector<Shapes::control_point> r = Records(s);
     *at = CFixedPoint2((r[size_t(i)].point.x + r[size_t(i) + 1].point.x) / 2,
                        (r[size_t(i)].point.y + r[size_t(i) + 1].point.y) / 2);
     char line[200];
@@ -59,7 +61,7 @@ TEST_F(ShapesOnScreen, ScissorsCutAShapeAndTheColourLinesPaintIt) {
     ASSERT_EQ(shell->handle({"play", scratch.write("open.txt", ClickBetween(s, 0, &first))}), "");
     ASSERT_EQ(Layers(doc).size(), 1u);
     ASSERT_EQ(s->point_count, 6);
-    EXPECT_NE(s->flags & shapes::kShapePathOpen, 0u);
+    EXPECT_NE(s->flags & Shapes::kShapePathOpen, 0u);
     EXPECT_EQ(s->flags & kCruiserHasFill, 0u);
     EXPECT_EQ(Records(s)[0].point, first);
     EXPECT_EQ(Records(s)[5].point, first);
@@ -76,15 +78,15 @@ TEST_F(ShapesOnScreen, ScissorsCutAShapeAndTheColourLinesPaintIt) {
     EXPECT_EQ(tail->point_count, 5);
     EXPECT_EQ(Records(s)[2].point, second);
     EXPECT_EQ(Records(tail)[0].point, second);
-    EXPECT_NE(tail->flags & shapes::kShapePathOpen, 0u);
+    EXPECT_NE(tail->flags & Shapes::kShapePathOpen, 0u);
     EXPECT_EQ(countqueue(doc->get_undo_stack()), undos + 2);
     EXPECT_EQ(screen_check::CanvasMismatch(doc), "");
 
     // The colour lines give the selected shape the default colours.
     SelectOnly(doc, tail);
     const shape_tests::KeptDefaultColours kept;
-    shapes::shape_defaults().fill_color = 0x00204060;
-    shapes::shape_defaults().stroke_color = 0x00A0C0E0;
+    Shapes::shape_defaults().fill_color = 0x00204060;
+    Shapes::shape_defaults().stroke_color = 0x00A0C0E0;
     ASSERT_EQ(shell->handle({"play", scratch.write("colours.txt", "is_orvella_3\nscript_version_number version 15\n"
                                                                   "shape_fill_color\nshape_stroke_color\n")}),
               "");
@@ -95,7 +97,7 @@ TEST_F(ShapesOnScreen, ScissorsCutAShapeAndTheColourLinesPaintIt) {
     EXPECT_EQ(screen_check::CanvasMismatch(doc), "");
 
     // Saved and opened again, both pieces are as they were.
-    const std::vector<shapes::control_point> head = Records(s), cut = Records(tail);
+    const std::vector<Shapes::control_point> head = Records(s), cut = Records(tail);
     const std::string path = scratch.path() + "/cut.rif";
     ASSERT_EQ(shell->handleRemote({"save", path}), "");
     ASSERT_EQ(shell->handle({"open", path}), "");
@@ -109,7 +111,7 @@ TEST_F(ShapesOnScreen, ScissorsCutAShapeAndTheColourLinesPaintIt) {
     ASSERT_NE(cutBack, nullptr);
     EXPECT_TRUE(Same(Records(headBack), head));
     EXPECT_TRUE(Same(Records(cutBack), cut));
-    EXPECT_EQ(cutBack->flags & shapes::kShapePathOpen, tail->flags & shapes::kShapePathOpen);
+    EXPECT_EQ(cutBack->flags & Shapes::kShapePathOpen, tail->flags & Shapes::kShapePathOpen);
     EXPECT_EQ(cutBack->fill_color, 0x00204060u);
 }
 

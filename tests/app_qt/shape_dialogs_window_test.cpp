@@ -15,12 +15,14 @@
 
 #include <vector>
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace shape_dialogs_window_test {
 
 using namespace Zantiq::Orvella;
 using shapes_on_screen::ShapesOnScreen;
 
-shapes::control_point* Points(shape* s) { return reinterpret_cast<shapes::control_point*>(*s->points); }
+Shapes::control_point* Points(shape* s) { return reinterpret_cast<Shapes::control_point*>(*s->points); }
 
 TEST_F(ShapesOnScreen, TheDuplicateTransformAndAverageDialogsDriveTheirCommands) {
     // The program's duplicate transform is put back when the test ends.
@@ -77,8 +79,8 @@ TEST_F(ShapesOnScreen, TheDuplicateTransformAndAverageDialogsDriveTheirCommands)
 
     // Two anchors of the copy selected: Average Points asks for the axes;
     // "vertical" puts them on one horizontal line and leaves their x.
-    Points(copy)[0].flags |= shapes::kPointSelected;
-    Points(copy)[1].flags |= shapes::kPointSelected;
+    Points(copy)[0].flags |= Shapes::kPointSelected;
+    Points(copy)[1].flags |= Shapes::kPointSelected;
     Points(copy)[1].point.y += 6 * 65536;
     Points(copy)[copy->point_count] = Points(copy)[0];
     const int32_t x0 = Points(copy)[0].point.x, x1 = Points(copy)[1].point.x;

@@ -18,6 +18,8 @@
 
 #include <cmath>
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace {
 
 using window_test::WindowTest;
@@ -48,13 +50,13 @@ protected:
     // A closed ring of `n` straight segments round (150, 120), filled and
     // stroked, as the top layer.
     shape* AddRing(int n) {
-        shape* s = shapes::make_shape(document, nullptr, shapes::kShapePath, n, 0);
+        shape* s = Shapes::make_shape(document, nullptr, Shapes::kShapePath, n, 0);
         if (s == nullptr) return nullptr;
         int count = 0;
-        shapes::control_point* r = shapes::shape_points(s, count);
+        Shapes::control_point* r = Shapes::shape_points(s, count);
         for (int i = 0; i < count; ++i) {
             const double a = 2 * M_PI * i / count;
-            r[i].flags = shapes::kPointSegmentCubic | shapes::kPointCorner;
+            r[i].flags = Shapes::kPointSegmentCubic | Shapes::kPointCorner;
             r[i].point = CFixedPoint2(int32_t(std::lround((150 + 90 * std::cos(a)) * 65536)),
                                       int32_t(std::lround((120 + 90 * std::sin(a)) * 65536)));
         }
@@ -63,15 +65,15 @@ protected:
             r[i].handle = r[(i + 1) % count].point;
         }
         r[count] = r[0];
-        s->flags &= ~uint32_t(shapes::kShapePathOpen);
+        s->flags &= ~uint32_t(Shapes::kShapePathOpen);
         s->flags |= kCruiserHasFill | kCruiserHasStroke;
         s->fill_color = 0x00808080u;
         s->stroke_color = 0;
         s->fill_opacity = s->stroke_opacity = -1;
         s->stroke_width = 2 * 65536;
-        shapes::shape_bounds(s);
+        Shapes::shape_bounds(s);
         append_cruiser(&document->children, s);
-        shapes::inval_shape_with_wings(s);
+        Shapes::inval_shape_with_wings(s);
         return s;
     }
     void Move(QPoint p) {
@@ -91,7 +93,7 @@ TEST_F(ShapeDragRepaint, EachDragStepRepaintsTheSegmentsBesideTheAnchor) {
     ASSERT_EQ(Orvella::Tools::g_Tool().number(), Orvella::Tools::kDirectSelectionTool);
 
     int n = 0;
-    shapes::control_point* r = shapes::shape_points(ring, n);
+    Shapes::control_point* r = Shapes::shape_points(ring, n);
     const QPoint press = At(r[0].point);
     const QRect outline = QRect(At(CFixedPoint2(60 << 16, 30 << 16)), At(CFixedPoint2(240 << 16, 210 << 16)));
     RepaintWatch watch;
@@ -121,7 +123,7 @@ TEST_F(ShapeDragRepaint, EachDragStepRepaintsTheSegmentsBesideTheAnchor) {
     EXPECT_TRUE(screen_check::SettleThrottledRedraws(view));
     view->removeEventFilter(&watch);
 
-    r = shapes::shape_points(ring, n);
+    r = Shapes::shape_points(ring, n);
     EXPECT_EQ(At(r[0].point), press - QPoint(30, 0));
 }
 
@@ -137,7 +139,7 @@ TEST_F(ShapeDragRepaint, DISABLED_NothingOfTheDragStaysOnScreen) {
     ASSERT_NE(button, nullptr);
     button->click();
     int n = 0;
-    shapes::control_point* r = shapes::shape_points(ring, n);
+    Shapes::control_point* r = Shapes::shape_points(ring, n);
     const QPoint press = At(r[0].point);
     QTest::mousePress(view, Qt::LeftButton, {}, press);
     for (int step = 1; step <= 6; ++step) {

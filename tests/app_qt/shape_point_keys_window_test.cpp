@@ -18,15 +18,17 @@
 
 #include <vector>
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace shape_point_keys_window_test {
 
 using shapes_on_screen::ShapesOnScreen;
 
 std::vector<int> SelectedAnchors(shape* s) {
-    const auto* p = reinterpret_cast<const shapes::control_point*>(*s->points);
+    const auto* p = reinterpret_cast<const Shapes::control_point*>(*s->points);
     std::vector<int> selected;
     for (int i = 0; i < s->point_count; ++i)
-        if (p[i].flags & shapes::kPointSelected) selected.push_back(i);
+        if (p[i].flags & Shapes::kPointSelected) selected.push_back(i);
     return selected;
 }
 
@@ -46,7 +48,7 @@ TEST_F(ShapesOnScreen, PagingKeysWalkTheSelectedPointAlongTheShape) {
     QToolButton* button = window().toolButton(Zantiq::Orvella::Tools::kDirectSelectionTool);
     ASSERT_NE(button, nullptr);
     button->click();
-    const auto* p = reinterpret_cast<const shapes::control_point*>(*oval->points);
+    const auto* p = reinterpret_cast<const Shapes::control_point*>(*oval->points);
     const QPoint anchor1 = At((p[1].point.x + 0x8000) >> 16, (p[1].point.y + 0x8000) >> 16);
     DragOn(view, anchor1, anchor1, {}, 1);
     ASSERT_EQ(SelectedAnchors(oval), std::vector<int>{1});

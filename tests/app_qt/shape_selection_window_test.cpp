@@ -20,17 +20,19 @@
 #include <cmath>
 #include <cstring>
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace shape_selection_window_test {
 
 using shapes_on_screen::ShapesOnScreen;
 
-std::vector<shapes::control_point> Points(shape* s) {
+std::vector<Shapes::control_point> Points(shape* s) {
     int n = 0;
-    const shapes::control_point* r = shapes::shape_points(s, n);
-    return r == nullptr ? std::vector<shapes::control_point>{} : std::vector<shapes::control_point>(r, r + n + 1);
+    const Shapes::control_point* r = Shapes::shape_points(s, n);
+    return r == nullptr ? std::vector<Shapes::control_point>{} : std::vector<Shapes::control_point>(r, r + n + 1);
 }
 
-bool Same(const std::vector<shapes::control_point>& a, const std::vector<shapes::control_point>& b) {
+bool Same(const std::vector<Shapes::control_point>& a, const std::vector<Shapes::control_point>& b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0;
 }
 
@@ -71,11 +73,11 @@ TEST_F(ShapesOnScreen, PointerAndHandleDragsShowWhatTheyDo) {
     auto shapesMismatch = [&] {
         const short current = short(Zantiq::Orvella::Tools::g_Tool().number());
         EXPECT_TRUE(Zantiq::Orvella::Tools::set_tool(Zantiq::Orvella::Tools::kBrushToolNumber));
-        const bool marquee = shapes::display_shape_marquee();
-        if (marquee) shapes::toggle_display_shape_marquee();
+        const bool marquee = Shapes::display_shape_marquee();
+        if (marquee) Shapes::toggle_display_shape_marquee();
         screen_check::Settle();
         const std::string mismatch = screen_check::CanvasMismatch(document);
-        if (marquee) shapes::toggle_display_shape_marquee();
+        if (marquee) Shapes::toggle_display_shape_marquee();
         EXPECT_TRUE(Zantiq::Orvella::Tools::set_tool(current));
         screen_check::Settle();
         return mismatch;
@@ -83,10 +85,10 @@ TEST_F(ShapesOnScreen, PointerAndHandleDragsShowWhatTheyDo) {
     tool(Zantiq::Orvella::Tools::kDirectSelectionTool);
 
     // An unselected anchor follows the pointer with its wings.
-    std::vector<shapes::control_point> before = Points(oval);
+    std::vector<Shapes::control_point> before = Points(oval);
     size_t depth = undoDepth();
     drag(at(before[0].point), at(before[0].point) + QPoint(0, 20));
-    std::vector<shapes::control_point> after = Points(oval);
+    std::vector<Shapes::control_point> after = Points(oval);
     EXPECT_EQ(after[0].point.y - before[0].point.y, 20 << 16);
     EXPECT_EQ(after[0].wing.y - before[0].wing.y, 20 << 16);
     EXPECT_EQ(after[1].point, before[1].point);
@@ -96,8 +98,8 @@ TEST_F(ShapesOnScreen, PointerAndHandleDragsShowWhatTheyDo) {
     // Its out wing, dragged, swings the smooth anchor's other wing round
     // keeping that wing's length.
     const int n = int(after.size()) - 1;
-    ASSERT_EQ(after[0].flags & shapes::kPointCorner, 0u);
-    ASSERT_NE(after[0].flags & shapes::kPointWingsShown, 0u);
+    ASSERT_EQ(after[0].flags & Shapes::kPointCorner, 0u);
+    ASSERT_NE(after[0].flags & Shapes::kPointWingsShown, 0u);
     before = after;
     const double otherLength = Length(before[n - 1].handle, before[0].point);
     drag(at(before[0].wing), at(before[0].wing) + QPoint(20, 12));
@@ -113,12 +115,12 @@ TEST_F(ShapesOnScreen, PointerAndHandleDragsShowWhatTheyDo) {
     // A marquee round the rectangle selects its four anchors and nothing else.
     const Rect r = box->bounds;
     drag(At(r.left - 8, r.top - 8), At(r.right + 8, r.bottom + 8));
-    std::vector<shapes::control_point> boxPoints = Points(box);
-    for (int i = 0; i + 1 < int(boxPoints.size()); ++i) EXPECT_NE(boxPoints[i].flags & shapes::kPointSelected, 0u) << i;
-    for (const shapes::control_point& p : Points(oval)) EXPECT_EQ(p.flags & shapes::kPointSelected, 0u);
+    std::vector<Shapes::control_point> boxPoints = Points(box);
+    for (int i = 0; i + 1 < int(boxPoints.size()); ++i) EXPECT_NE(boxPoints[i].flags & Shapes::kPointSelected, 0u) << i;
+    for (const Shapes::control_point& p : Points(oval)) EXPECT_EQ(p.flags & Shapes::kPointSelected, 0u);
     // A marquee of two pixels selects nothing; on empty canvas it deselects.
     drag(At(20, 200), At(22, 201));
-    for (const shapes::control_point& p : Points(box)) EXPECT_EQ(p.flags & shapes::kPointSelected, 0u);
+    for (const Shapes::control_point& p : Points(box)) EXPECT_EQ(p.flags & Shapes::kPointSelected, 0u);
 
     // The rectangle's straight top segment, dragged from its middle, moves
     // both its anchors.
@@ -126,7 +128,7 @@ TEST_F(ShapesOnScreen, PointerAndHandleDragsShowWhatTheyDo) {
     depth = undoDepth();
     const QPoint middle = At((r.left + r.right) / 2, r.top);
     drag(middle, middle + QPoint(0, -12));
-    std::vector<shapes::control_point> moved = Points(box);
+    std::vector<Shapes::control_point> moved = Points(box);
     int movedAnchors = 0;
     for (size_t i = 0; i + 1 < moved.size(); ++i)
         if (moved[i].point.y == boxPoints[i].point.y - (12 << 16)) ++movedAnchors;
@@ -169,7 +171,7 @@ TEST_F(ShapesOnScreen, PointerAndHandleDragsShowWhatTheyDo) {
                                                                         recorded)}),
                   "");
         // A turn's line gives its matrix to five places; a skew's is exact.
-        const std::vector<shapes::control_point> played = Points(box);
+        const std::vector<Shapes::control_point> played = Points(box);
         if (turn) {
             ASSERT_EQ(played.size(), after.size());
             for (size_t i = 0; i < played.size(); ++i) {

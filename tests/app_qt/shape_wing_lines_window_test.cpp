@@ -24,18 +24,20 @@
 #include <cstring>
 #include <vector>
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace shape_wing_lines_window_test {
 
 using shapes_on_screen::ShapesOnScreen;
 
 constexpr const char* kHead = "is_orvella_3\nscript_version_number version 15\n";
 
-std::vector<shapes::control_point> Records(shape* s) {
-    const auto* p = reinterpret_cast<const shapes::control_point*>(*s->points);
+std::vector<Shapes::control_point> Records(shape* s) {
+    const auto* p = reinterpret_cast<const Shapes::control_point*>(*s->points);
     return {p, p + s->point_count + 1};
 }
 
-bool Same(const std::vector<shapes::control_point>& a, const std::vector<shapes::control_point>& b) {
+bool Same(const std::vector<Shapes::control_point>& a, const std::vector<Shapes::control_point>& b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0;
 }
 
@@ -71,8 +73,8 @@ TEST_F(ShapesOnScreen, WingChangeAndDeleteBackLinesEditThePathOnScreen) {
     };
     // The anchor's drag shows its wings; then its out wing is dragged.
     drag(at(Records(oval)[0].point), at(Records(oval)[0].point) + QPoint(0, 6));
-    const std::vector<shapes::control_point> shown = Records(oval);
-    ASSERT_NE(shown[0].flags & shapes::kPointWingsShown, 0u);
+    const std::vector<Shapes::control_point> shown = Records(oval);
+    ASSERT_NE(shown[0].flags & Shapes::kPointWingsShown, 0u);
     std::string recorded;
     {
         orvella_test::RecordingChannel channel;
@@ -80,12 +82,12 @@ TEST_F(ShapesOnScreen, WingChangeAndDeleteBackLinesEditThePathOnScreen) {
         recorded = channel.text();
     }
     ASSERT_NE(recorded.find("control_point_wing_change"), std::string::npos) << recorded;
-    const std::vector<shapes::control_point> dragged = Records(oval);
+    const std::vector<Shapes::control_point> dragged = Records(oval);
     ASSERT_NE(dragged[0].wing, shown[0].wing);
     ASSERT_TRUE(Undo());
     EXPECT_EQ(Records(oval)[0].wing, shown[0].wing);
     ASSERT_EQ(shell->handle({"play", scratch.write("again.txt", std::string(kHead) + recorded)}), "");
-    const std::vector<shapes::control_point> played = Records(oval);
+    const std::vector<Shapes::control_point> played = Records(oval);
     ASSERT_EQ(played.size(), dragged.size());
     EXPECT_EQ(played[0].wing, dragged[0].wing) << "the dragged wing lands where the drag left it";
     for (size_t i = 0; i < played.size(); ++i) {
@@ -102,15 +104,15 @@ TEST_F(ShapesOnScreen, WingChangeAndDeleteBackLinesEditThePathOnScreen) {
 
     const int n = oval->point_count;
     ASSERT_GE(n, 3);
-    const std::vector<shapes::control_point> before = Records(oval);
+    const std::vector<Shapes::control_point> before = Records(oval);
     const int undos = countqueue(doc->get_undo_stack());
 
     // Anchor 1's out wing moves by (12, -7); its incoming wing (held by
     // anchor 0) becomes the mirror about the anchor.
-    const std::string wing = shapes::control_point_path(doc, oval, 1, 2).value_or("");
+    const std::string wing = Shapes::control_point_path(doc, oval, 1, 2).value_or("");
     ASSERT_FALSE(wing.empty());
     ASSERT_EQ(shell->handle({"play", scratch.write("wing.txt", WingLine(wing, 12, -7))}), "");
-    std::vector<shapes::control_point> r = Records(oval);
+    std::vector<Shapes::control_point> r = Records(oval);
     const CFixedPoint2 moved(before[1].wing.x + 12 * 65536, before[1].wing.y - 7 * 65536);
     EXPECT_EQ(r[1].wing, moved);
     EXPECT_EQ(r[0].handle, CFixedPoint2(2 * r[1].point.x - moved.x, 2 * r[1].point.y - moved.y));
@@ -119,15 +121,15 @@ TEST_F(ShapesOnScreen, WingChangeAndDeleteBackLinesEditThePathOnScreen) {
     EXPECT_EQ(screen_check::CanvasMismatch(doc), "");
     ASSERT_TRUE(Undo());
     r = Records(oval);
-    for (auto& p : r) p.flags &= ~(shapes::kPointSelected | shapes::kPointWingsShown);
-    std::vector<shapes::control_point> clean = before;
-    for (auto& p : clean) p.flags &= ~(shapes::kPointSelected | shapes::kPointWingsShown);
+    for (auto& p : r) p.flags &= ~(Shapes::kPointSelected | Shapes::kPointWingsShown);
+    std::vector<Shapes::control_point> clean = before;
+    for (auto& p : clean) p.flags &= ~(Shapes::kPointSelected | Shapes::kPointWingsShown);
     EXPECT_TRUE(Same(r, clean));
     EXPECT_EQ(screen_check::CanvasMismatch(doc), "");
 
     // A line naming the anchor itself is refused: nothing moves.
-    const std::string anchor = shapes::control_point_path(doc, oval, 1, 1).value_or("");
-    const std::vector<shapes::control_point> kept = Records(oval);
+    const std::string anchor = Shapes::control_point_path(doc, oval, 1, 1).value_or("");
+    const std::vector<Shapes::control_point> kept = Records(oval);
     const int steps = countqueue(doc->get_undo_stack());
     EXPECT_NE(shell->handle({"play", scratch.write("anchor.txt", WingLine(anchor, 12, -7))}), "");
     EXPECT_TRUE(Same(Records(oval), kept));
@@ -139,9 +141,9 @@ TEST_F(ShapesOnScreen, WingChangeAndDeleteBackLinesEditThePathOnScreen) {
     std::snprintf(cut, sizeof cut, "%sscissors_click x %.5f y %.5f\n", kHead, before[0].point.x / 65536.0,
                   before[0].point.y / 65536.0);
     ASSERT_EQ(shell->handle({"play", scratch.write("cut.txt", cut)}), "");
-    ASSERT_NE(oval->flags & shapes::kShapePathOpen, 0u);
+    ASSERT_NE(oval->flags & Shapes::kShapePathOpen, 0u);
     const int open = oval->point_count;
-    reinterpret_cast<shapes::control_point*>(*oval->points)[open - 1].flags |= shapes::kPointSelected;
+    reinterpret_cast<Shapes::control_point*>(*oval->points)[open - 1].flags |= Shapes::kPointSelected;
     ASSERT_EQ(shell->handle({"play", scratch.write("back.txt", std::string(kHead) + "delete_back\n")}), "");
     EXPECT_EQ(oval->point_count, open - 1);
     EXPECT_EQ(screen_check::CanvasMismatch(doc), "");

@@ -20,6 +20,8 @@
 
 #include <vector>
 
+namespace Wet = Zantiq::Orvella::Wet;
+
 namespace surface_lighting_window_test {
 namespace {
 
@@ -33,10 +35,10 @@ protected:
         NewDocumentInView(64, 48);
         if (HasFatalFailure()) return;
         // Ridges of paint in the canvas's depth: lit, they show.
-        ASSERT_TRUE(wet::create_impasto(document));
+        ASSERT_TRUE(Wet::create_impasto(document));
         std::vector<uint32_t> row(64);
         for (int y = 0; y < 48; ++y) {
-            for (int x = 0; x < 64; ++x) row[size_t(x)] = wet::kImpastoFlat + uint32_t(((x / 5 + y / 7) % 3) * 3000);
+            for (int x = 0; x < 64; ++x) row[size_t(x)] = Wet::kImpastoFlat + uint32_t(((x / 5 + y / 7) % 3) * 3000);
             ASSERT_TRUE(tile_store::put_row(document->depth_db.get(), y, 0, 64, row.data()));
         }
         ASSERT_EQ(Mismatch(), "");
@@ -91,7 +93,7 @@ TEST_F(SurfaceLightingWindow, DisplaySwitchAndALightDragShowOnTheCanvasAndOkReco
     EXPECT_EQ(Mismatch(), "");
 
     // The light dragged across the sphere: the canvas is lit from elsewhere.
-    emap_impasto* lighting = wet::impasto_lighting_of(document);
+    emap_impasto* lighting = Wet::impasto_lighting_of(document);
     ASSERT_NE(lighting, nullptr);
     const Point from = lighting->illum_preview[lighting->curr_illuminant].position;
     const QPoint origin = preview->contentsRect().topLeft();
@@ -143,7 +145,7 @@ TEST_F(SurfaceLightingWindow, CancelGoesBackToTheSavedLightingAndRecordsNothing)
     document->impasto_enabled = true;
     QDialog* dialog = Open();
     ASSERT_NE(dialog, nullptr);
-    emap_impasto* lighting = wet::impasto_lighting_of(document);
+    emap_impasto* lighting = Wet::impasto_lighting_of(document);
     ASSERT_NE(lighting, nullptr);
     packed_emap_impasto saved{};
     lighting->pack_emap_impasto(&saved);

@@ -28,6 +28,8 @@
 
 #include <vector>
 
+namespace Text = Zantiq::Orvella::Text;
+
 namespace {
 
 using window_test::WindowTest;
@@ -70,7 +72,7 @@ TEST_F(TextBarWindow, TheFontMenuAndTheCurvePopupChangeTheClickedText) {
 
     auto* fonts = Bar()->findChild<QComboBox*>(QStringLiteral("text-font-source"));
     ASSERT_NE(fonts, nullptr) << "the bar has its font menu";
-    const std::vector<CFont*>& listed = text_layers::TextToolControls::instance().fonts();
+    const std::vector<CFont*>& listed = Text::TextToolControls::instance().fonts();
     ASSERT_EQ(fonts->count(), int(listed.size()));
     ASSERT_GT(fonts->count(), 1);
     int other = -1;
@@ -109,7 +111,7 @@ TEST_F(TextBarWindow, TheFontMenuAndTheCurvePopupChangeTheClickedText) {
 // A text made smaller from the bar leaves nothing on screen where it was: its
 // font for a narrower one, its size lowered.
 TEST_F(TextBarWindow, ASmallerTextLeavesNothingWhereItWas) {
-    const std::vector<CFont*>& listed = text_layers::TextToolControls::instance().fonts();
+    const std::vector<CFont*>& listed = Text::TextToolControls::instance().fonts();
     const auto row_of = [&](const char* name) {
         for (size_t row = 0; row < listed.size(); ++row)
             if (std::string(listed[row]->PlatformFont()->Name().GetUTF8()) == name) return int(row);

@@ -28,6 +28,8 @@
 #include <functional>
 #include <string>
 
+namespace Text = Zantiq::Orvella::Text;
+
 namespace {
 
 using window_test::WindowTest;
@@ -236,13 +238,13 @@ TEST_F(TextHandlesWindow, TheTextBarFollowsTheSizeAndAngleAsTheHandlesDrag) {
     Drag(corner, corner + QPoint(r.right - r.left, 0), Qt::NoModifier);
     ASSERT_GT(t->text->pointSize, 36.0f);
     EXPECT_EQ(size.fixed, int(t->text->pointSize * 65536.0f + 0.5f)) << "the bar shows the dragged size";
-    EXPECT_EQ(text_layers::TextToolControls::instance().point_size, size.fixed) << "and new text takes it";
+    EXPECT_EQ(Text::TextToolControls::instance().point_size, size.fixed) << "and new text takes it";
 
     r = t->bounds;
     corner = At(r.right, r.top);
     Drag(corner, corner + QPoint(0, -40), Qt::ControlModifier);
     ASSERT_GT(t->text->angle, 0.05f);
-    const int degrees = text_layers::text_angle_degrees(t->text->angle);
+    const int degrees = Text::text_angle_degrees(t->text->angle);
     EXPECT_GT(degrees, 0);
     EXPECT_EQ(angle.text.substr(0, std::to_string(degrees).size()), std::to_string(degrees)) << angle.text;
 }

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace Text = Zantiq::Orvella::Text;
+
 namespace {
 
 using namespace Zantiq::Orvella;
@@ -44,7 +46,7 @@ protected:
         WindowTest::SetUp();
         area = screen_check::AreaOf(document);
         ViewAtActualPixelsInFocus();
-        text_layers::TextToolControls::instance().settings_for = 0;
+        Text::TextToolControls::instance().settings_for = 0;
     }
     void ChooseTool(short number) {
         QToolButton* button = window().toolButton(number);
@@ -69,8 +71,8 @@ TEST_F(TextUndoWindow, EveryTextChangeAndConversionUndoesAndRedoesWithTheScreenS
     QTest::mouseClick(view, Qt::LeftButton, {}, At(document->width / 2 - 60, document->height / 2));
     ASSERT_EQ(TextLayerCount(document), 1) << "the click made a text layer";
     QTest::keyClicks(view, "Ab");
-    ASSERT_NE(text_layers::current_text_layer(), nullptr);
-    EXPECT_EQ(std::string(text_layers::current_text_layer()->text->placedText.GetUTF8()), "Ab");
+    ASSERT_NE(Text::current_text_layer(), nullptr);
+    EXPECT_EQ(std::string(Text::current_text_layer()->text->placedText.GetUTF8()), "Ab");
     // The text tool's overlay (caret and text box) is the window's, not the
     // document's: the layer adjuster shows the document alone.
     ChooseTool(2);
@@ -86,8 +88,8 @@ TEST_F(TextUndoWindow, EveryTextChangeAndConversionUndoesAndRedoesWithTheScreenS
         Menu("MenuEdit|Redo");
     }
     ASSERT_EQ(Mismatch(), "") << "all redone";
-    ASSERT_NE(text_layers::current_text_layer(), nullptr);
-    EXPECT_EQ(std::string(text_layers::current_text_layer()->text->placedText.GetUTF8()), "Ab");
+    ASSERT_NE(Text::current_text_layer(), nullptr);
+    EXPECT_EQ(std::string(Text::current_text_layer()->text->placedText.GetUTF8()), "Ab");
 
     struct Change {
         const char* function;

@@ -25,6 +25,8 @@
 #include "picture/masks_neighbour.h"
 #include "picture/undo_masks.h"
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace canvasedit_test {
 namespace {
 
@@ -329,14 +331,14 @@ TEST_F(FlipTest, TheDocumentFlipMovesALayerToItsMirroredPlace) {
 
 TEST_F(FlipTest, SelectedShapesMirrorAboutTheirUnion) {
     canvas* c = Shown(50, 300);
-    auto none = [](shapes::control_point&, int) {};
+    auto none = [](Shapes::control_point&, int) {};
     shape* a = shape_tests::StraightPolygon({{0, 0}, {50, 0}, {50, 10}}, true, none);
     shape* b = shape_tests::StraightPolygon({{100, 0}, {200, 0}, {200, 10}}, true, none);
     for (shape* s : {a, b}) {
         s->kind = kCruiserShape;
         s->selected = true;
         append_cruiser(&c->children, s);
-        shapes::shape_bounds(s);
+        Shapes::shape_bounds(s);
     }
     c->set_selected_cruiser(a);
     ASSERT_TRUE(Edit::do_flip_horizontal());

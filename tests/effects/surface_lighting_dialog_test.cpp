@@ -28,6 +28,8 @@
 #include "wet/liquid_ink_layer.h"
 #include "wet/wet_services.h"
 
+namespace Wet = Zantiq::Orvella::Wet;
+
 namespace effects_test {
 namespace {
 
@@ -111,8 +113,8 @@ class SurfaceLightingTest : public EffectsTest {
 protected:
     void SetUp() override {
         EffectsTest::SetUp();
-        wet::impasto_init();
-        wet::install_wet_media_state();
+        Wet::impasto_init();
+        Wet::install_wet_media_state();
         beforeHost = Fx::SemiModalHost::set(&host);
         beforeColours = Zantiq::Orvella::Tools::DropperColors::set(&colours);
         Neighbour<IDocumentWindows>::set(&counting);
@@ -136,7 +138,7 @@ protected:
         EXPECT_NE(open, nullptr);
         return open;
     }
-    emap_impasto* Lighting() { return wet::impasto_lighting_of(doc); }
+    emap_impasto* Lighting() { return Wet::impasto_lighting_of(doc); }
     // The lighting's stored record, every slot.
     std::vector<uint8_t> Record(const emap_impasto& e) {
         packed_emap_impasto packed{};
@@ -442,7 +444,7 @@ TEST_F(SurfaceLightingTest, OkRecordsTheLightingAndTheDisplaySwitchOnlyWhenItCha
 }
 
 TEST_F(SurfaceLightingTest, CancelGoesBackToTheCopySavedAtTheFirstOpeningAndRecordsNothing) {
-    ASSERT_TRUE(wet::create_impasto(doc));
+    ASSERT_TRUE(Wet::create_impasto(doc));
     emap_impasto* e = Lighting();
     e->amount = 130;
     e->shine = 2000;
@@ -494,7 +496,7 @@ TEST_F(SurfaceLightingTest, CancelGoesBackToTheCopySavedAtTheFirstOpeningAndReco
 // A start-up forgets the copy saved by the run before: the next opening saves
 // the lighting it finds.
 TEST_F(SurfaceLightingTest, AStartUpForgetsTheSavedCopyAndTheNextOpeningSavesAgain) {
-    ASSERT_TRUE(wet::create_impasto(doc));
+    ASSERT_TRUE(Wet::create_impasto(doc));
     emap_impasto* e = Lighting();
     e->amount = 40;
     memory.saved = *e;
@@ -513,7 +515,7 @@ TEST_F(SurfaceLightingTest, AStartUpForgetsTheSavedCopyAndTheNextOpeningSavesAga
 // Another semi-modal window is open: the dialog never shows and the lighting
 // and its display stay as the user had them.
 TEST_F(SurfaceLightingTest, ARefusedOpeningChangesNothing) {
-    ASSERT_TRUE(wet::create_impasto(doc));
+    ASSERT_TRUE(Wet::create_impasto(doc));
     emap_impasto* e = Lighting();
     memory.saved = *e;
     memory.initialized = true;

@@ -15,6 +15,8 @@
 #include "shapes/shape_walk.h"
 #include "support/test_support.h"
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace {
 
 using masks_test::fx;
@@ -144,14 +146,14 @@ TEST_F(FrisketCurves, ARingBecomesOneShapeWithOneMember) {
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(c->shape_counter, 1) << "the hole takes no name number";
     EXPECT_EQ(s->point_count, 4);
-    EXPECT_EQ(s->shape_kind, shapes::kShapePath);
-    const auto* p = reinterpret_cast<const shapes::control_point*>(*s->points);
+    EXPECT_EQ(s->shape_kind, Shapes::kShapePath);
+    const auto* p = reinterpret_cast<const Shapes::control_point*>(*s->points);
     EXPECT_EQ(p[4].point.x, p[0].point.x) << "the closing record repeats the first";
     int members = 0;
     for (queue* q = s->children.next; q != &s->children; q = q->next) ++members;
     EXPECT_EQ(members, 1);
-    EXPECT_LE(shapes::stored_bounds(*s).min_x, 0);
-    EXPECT_GE(shapes::stored_bounds(*s).max_x, fx(100));
+    EXPECT_LE(Shapes::stored_bounds(*s).min_x, 0);
+    EXPECT_GE(Shapes::stored_bounds(*s).max_x, fx(100));
     s->Dispose();
     freefrisket(ring);
 
@@ -174,19 +176,19 @@ namespace {
 
 // A closed straight shape through the corners, stroked 4 pixels wide.
 shape* StrokedSquare(double left, double top, double size) {
-    shape* s = shapes::make_shape(nullptr, nullptr, shapes::kShapePath, 4, -1);
+    shape* s = Shapes::make_shape(nullptr, nullptr, Shapes::kShapePath, 4, -1);
     const double xs[4] = {left, left + size, left + size, left}, ys[4] = {top, top, top + size, top + size};
-    auto* p = reinterpret_cast<shapes::control_point*>(*s->points);
+    auto* p = reinterpret_cast<Shapes::control_point*>(*s->points);
     for (int i = 0; i < 4; ++i) p[i].point = CFixedPoint2(fx(xs[i]), fx(ys[i]));
     for (int i = 0; i < 4; ++i) {
-        p[i].flags = shapes::kPointSegmentCubic | shapes::kPointCorner;
+        p[i].flags = Shapes::kPointSegmentCubic | Shapes::kPointCorner;
         p[i].wing = p[i].point;
         p[i].handle = p[(i + 1) % 4].point;
     }
     p[4] = p[0];
-    s->flags = (s->flags & ~shapes::kShapePathOpen) | shapes::kShapePathStroked;
+    s->flags = (s->flags & ~Shapes::kShapePathOpen) | Shapes::kShapePathStroked;
     s->stroke_width = 4 * 65536;
-    shapes::shape_bounds(s);
+    Shapes::shape_bounds(s);
     return s;
 }
 

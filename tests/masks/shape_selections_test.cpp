@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace {
 
 using Zantiq::Orvella::Document::EditArea;
@@ -31,7 +33,7 @@ using Corners = std::initializer_list<std::pair<double, double>>;
 // A shape whose contour runs straight through the corners; closed unless
 // told, with the given fill rule.
 shape* StraightShape(Corners corners, bool closed = true, bool even_odd = false) {
-    using shapes::control_point;
+    using Shapes::control_point;
     auto* s = new shape;
     const int n = int(corners.size());
     s->point_count = int16_t(n);
@@ -40,7 +42,7 @@ shape* StraightShape(Corners corners, bool closed = true, bool even_odd = false)
     int i = 0;
     for (auto [x, y] : corners) {
         r[i].point = CFixedPoint2(int32_t(x * 65536), int32_t(y * 65536));
-        r[i++].flags = shapes::kPointSegmentCubic | shapes::kPointCorner;
+        r[i++].flags = Shapes::kPointSegmentCubic | Shapes::kPointCorner;
     }
     for (i = 0; i < n; ++i) {
         r[i].wing = r[i].point;
@@ -48,10 +50,10 @@ shape* StraightShape(Corners corners, bool closed = true, bool even_odd = false)
     }
     r[n] = r[0];
     if (!closed) {
-        s->flags |= shapes::kShapePathOpen;
-        r[n - 1].flags &= ~shapes::kPointSegmentMask;
+        s->flags |= Shapes::kShapePathOpen;
+        r[n - 1].flags &= ~Shapes::kPointSegmentMask;
     }
-    if (even_odd) s->flags |= shapes::kShapePathEvenOdd;
+    if (even_odd) s->flags |= Shapes::kShapePathEvenOdd;
     return s;
 }
 
@@ -173,7 +175,7 @@ TEST_F(ShapeSelections, AClosedShapeBecomesItsOutlineWithRuleAndName) {
         SCOPED_TRACE(k.what);
         shape* s = StraightShape({{2, 3}, {12, 3}, {12, 9.5}}, true, k.even_odd);
         s->name = TKvoStringUTF8("Wedge");
-        s->shape_kind = shapes::kShapePath;
+        s->shape_kind = Shapes::kShapePath;
         frisket* f = masks::shape_path_selection(s, false);
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(CornersOf(f), (std::vector<std::pair<double, double>>{{2, 3}, {12, 3}, {12, 9.5}, {2, 3}}));
@@ -187,7 +189,7 @@ TEST_F(ShapeSelections, AClosedShapeBecomesItsOutlineWithRuleAndName) {
     }
     // A curved segment arrives flattened, every point on the way kept.
     shape* curved = StraightShape({{0, 0}, {20, 0}, {20, 20}});
-    reinterpret_cast<shapes::control_point*>(*curved->points)[0].wing = CFixedPoint2(10 * 65536, -10 * 65536);
+    reinterpret_cast<Shapes::control_point*>(*curved->points)[0].wing = CFixedPoint2(10 * 65536, -10 * 65536);
     frisket* f = masks::shape_path_selection(curved, false);
     ASSERT_NE(f, nullptr);
     EXPECT_GT(f->point_count, 6);
@@ -392,9 +394,9 @@ TEST_F(ShapeSelections, NothingIsConvertedWithoutAnEditAreaOrAClosedShape) {
         EXPECT_TRUE(masks_test::records(&c->frisket_queue).empty());
     }
 
-    s->flags |= shapes::kShapePathOpen;
+    s->flags |= Shapes::kShapePathOpen;
     EXPECT_FALSE(masks::convert_shapes_to_selections_legal());
-    s->flags &= ~shapes::kShapePathOpen;
+    s->flags &= ~Shapes::kShapePathOpen;
     c->set_selected_cruiser(nullptr);
     EXPECT_FALSE(masks::convert_shapes_to_selections_legal()) << "no current layer";
     canvas::SetCanvasMainBuffer(nullptr);

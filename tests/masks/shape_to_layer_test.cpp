@@ -19,20 +19,22 @@
 #include "picture/picture_create.h"
 #include "shapes/shape_render.h"
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace {
 
 using masks_test::fx;
 using shape_tests::Records;
 
 shape* Polygon(std::initializer_list<std::pair<double, double>> corners, bool closed = true) {
-    return shape_tests::StraightPolygon(corners, closed, [](shapes::control_point&, int) {});
+    return shape_tests::StraightPolygon(corners, closed, [](Shapes::control_point&, int) {});
 }
 
 // The first seven words of each record: what a path selection keeps.
 bool SameControls(shape* s, const frisket* f) {
     if (f->control_count != s->point_count || !f->has_controls()) return false;
     for (int i = 0; i <= s->point_count; ++i) {
-        const shapes::control_point& r = Records(s)[i == s->point_count ? 0 : i];
+        const Shapes::control_point& r = Records(s)[i == s->point_count ? 0 : i];
         const frisket_control_point& c = f->control_array()[i];
         const frisket_control_point want{int32_t(r.flags), r.point.x, r.point.y, r.wing.x,
                                          r.wing.y,        r.handle.x, r.handle.y};
@@ -67,9 +69,9 @@ TEST_F(ShapeToLayer, TheFillSelectionKeepsTheShapesBezierPath) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         shape* s = Polygon({{2, 3}, {12, 3}, {12, 9.5}}, k.closed);
-        if (k.even_odd) s->flags |= shapes::kShapePathEvenOdd;
+        if (k.even_odd) s->flags |= Shapes::kShapePathEvenOdd;
         s->name = TKvoStringUTF8("Wedge");
-        s->shape_kind = shapes::kShapePath;
+        s->shape_kind = Shapes::kShapePath;
         frisket* f = masks::shape_path_selection(s, false);
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(f->flags, k.flags) << "the polygon is rebuilt from the curves";
@@ -79,7 +81,7 @@ TEST_F(ShapeToLayer, TheFillSelectionKeepsTheShapesBezierPath) {
         EXPECT_EQ(p[0].x, p[f->point_count].x);
         EXPECT_EQ(p[0].y, p[f->point_count].y);
         EXPECT_STREQ(f->name.GetUTF8(), "Wedge");
-        EXPECT_EQ(f->shape_kind, shapes::kShapePath);
+        EXPECT_EQ(f->shape_kind, Shapes::kShapePath);
         EXPECT_EQ(f->bounds[0], fx(2));
         EXPECT_EQ(f->bounds[3], fx(9.5));
         freefrisket(f);
@@ -118,7 +120,7 @@ TEST_F(ShapeToLayer, TheConvertedLayerHoldsThePathSelectionsOfItsParts) {
     canvas* before = canvas::GetCanvasMainBuffer();
     canvas::SetCanvasMainBuffer(c);
     layers::IVectorLayers* program = layers::VectorLayers::set(nullptr);
-    shapes::install_shape_render();
+    Shapes::install_shape_render();
     masks::install_shape_to_layer();
     shape* s = Polygon({{20, 20}, {40, 20}, {40, 40}, {20, 40}});
     s->flags |= kCruiserHasFill | kCruiserHasStroke;

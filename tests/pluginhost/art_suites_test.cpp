@@ -20,6 +20,8 @@
 #include "shapes/shape_walk.h"
 #include "support/alert_recorder.h"
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace {
 
 using namespace Zantiq::Orvella::PluginHost;
@@ -38,7 +40,7 @@ class ArtSuitesTest : public LayersTest {
 protected:
     void SetUp() override {
         LayersTest::SetUp();
-        shapes::init_shape_defaults();
+        Shapes::init_shape_defaults();
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
         reset_art_suites();
         doc = Document(100, 100);
@@ -87,13 +89,13 @@ TEST_F(ArtSuitesTest, SegmentsAreWrittenAndReadBackWithTheirClosingControls) {
     ASSERT_EQ(path.SetPathSegments(p, 0, 3, in), kXqzNoError);
     auto* s = static_cast<shape*>(p);
     ASSERT_EQ(s->point_count, 3);
-    auto* r = reinterpret_cast<shapes::control_point*>(*s->points);
+    auto* r = reinterpret_cast<Shapes::control_point*>(*s->points);
     EXPECT_EQ(r[0].point.y, 0) << "792.0 from the plug-in is document y 0";
     EXPECT_EQ(r[2].handle.x, -3 * kOne);
     EXPECT_EQ(r[2].handle.y, 4 * kOne);
     EXPECT_EQ(std::memcmp(&r[3], &r[0], sizeof r[0]), 0);
-    EXPECT_EQ(r[1].flags & shapes::kPointCorner, 0u);
-    EXPECT_EQ(r[0].flags & shapes::kPointSegmentMask, shapes::kPointSegmentCubic);
+    EXPECT_EQ(r[1].flags & Shapes::kPointCorner, 0u);
+    EXPECT_EQ(r[0].flags & Shapes::kPointSegmentMask, Shapes::kPointSegmentCubic);
 
     struct Case {
         bool closed;
@@ -420,7 +422,7 @@ TEST_F(ArtSuitesTest, LoadedModuleEditsTheDocumentsShapes) {
     ASSERT_EQ(members.size(), 2u);
     auto* first = static_cast<shape*>(open);
     EXPECT_EQ(first->fill_color & 0xFFFFFF, 0xFF0000u);
-    EXPECT_EQ(first->flags & shapes::kShapePathOpen, 0u);
+    EXPECT_EQ(first->flags & Shapes::kShapePathOpen, 0u);
     auto* triangle = dynamic_cast<shape*>(members[1]);
     ASSERT_NE(triangle, nullptr);
     EXPECT_EQ(std::string(triangle->name), "Triangle");

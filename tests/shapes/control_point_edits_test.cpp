@@ -22,9 +22,11 @@
 #include "tools/pen_tool.h"
 #include "tools/shape_tool.h"
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace control_point_edit_cases {
 
-using shapes::control_point;
+using Shapes::control_point;
 using shape_tests::Records;
 using Zantiq::Orvella::Document::EditArea;
 
@@ -33,13 +35,13 @@ CFixedPoint2 P(double x, double y) { return CFixedPoint2(int32_t(x * kOne), int3
 
 std::vector<control_point> Points(shape* s) {
     int n = 0;
-    control_point* r = shapes::shape_points(s, n);
+    control_point* r = Shapes::shape_points(s, n);
     return r == nullptr ? std::vector<control_point>{} : std::vector<control_point>(r, r + n + 1);
 }
 std::vector<CFixedPoint2> Anchors(shape* s) {
     std::vector<CFixedPoint2> out;
     int n = 0;
-    control_point* r = shapes::shape_points(s, n);
+    control_point* r = Shapes::shape_points(s, n);
     for (int i = 0; r != nullptr && i < n; ++i) out.push_back(r[i].point);
     return out;
 }
@@ -52,15 +54,15 @@ std::vector<shape*> Shapes(cruiser_group* c) {
 
 shape* FailingAllocator(int16_t) { return nullptr; }
 int g_allowed = 0;
-shape* AllocatorFailingAfter(int16_t kind) { return g_allowed-- > 0 ? shapes::allocate_shape(kind) : nullptr; }
+shape* AllocatorFailingAfter(int16_t kind) { return g_allowed-- > 0 ? Shapes::allocate_shape(kind) : nullptr; }
 
 class ControlPointEdits : public layerops_test::LayerTokens {
 protected:
     void SetUp() override {
         LayerTokens::SetUp();
-        shapes::install_shape_create();
-        shapes::install_point_editing();
-        shapes::install_pen_paths();
+        Shapes::install_shape_create();
+        Shapes::install_point_editing();
+        Shapes::install_pen_paths();
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
         document = Shown(200, 200);
         area = new EditArea(Zantiq::Orvella::Utility::Rect{0, 0, 200, 200}, *document, nullptr);
@@ -82,9 +84,9 @@ protected:
                std::initializer_list<int> selected = {}) {
         shape* s = shape_tests::StraightPolygon(corners, closed, [](control_point&, int) {});
         s->kind = kCruiserShape;
-        for (int i : selected) Records(s)[i].flags |= shapes::kPointSelected;
+        for (int i : selected) Records(s)[i].flags |= Shapes::kPointSelected;
         Records(s)[s->point_count] = Records(s)[0];
-        shapes::shape_bounds(s);
+        Shapes::shape_bounds(s);
         append_cruiser(&document->children, s);
         Item(s);
         return s;
@@ -122,7 +124,7 @@ TEST_F(ControlPointEdits, ConnectedDeletesKeepTheSurvivingWingsAndUndoBringsThem
         std::string recorded;
         {
             orvella_test::RecordingChannel channel;
-            ASSERT_TRUE(shapes::kill_control_points(false)) << c.what;
+            ASSERT_TRUE(Shapes::kill_control_points(false)) << c.what;
             recorded = channel.text();
         }
         EXPECT_EQ(Anchors(s), c.left) << c.what;
@@ -146,26 +148,26 @@ TEST_F(ControlPointEdits, ConnectedDeletesKeepTheSurvivingWingsAndUndoBringsThem
 
 TEST_F(ControlPointEdits, DeletingEveryAnchorDeletesTheLayerUndoably) {
     shape* s = Add({{10, 10}, {50, 10}}, false, {0, 1});
-    ASSERT_TRUE(shapes::kill_control_points(true));
+    ASSERT_TRUE(Shapes::kill_control_points(true));
     EXPECT_TRUE(Shapes(document).empty());
     undo(false);
     ASSERT_EQ(Shapes(document).size(), 1u);
     EXPECT_EQ(Shapes(document)[0], s);
     EXPECT_EQ(Anchors(s), (std::vector<CFixedPoint2>{P(10, 10), P(50, 10)}));
-    EXPECT_NE(Points(s)[0].flags & shapes::kPointSelected, 0u) << "undo brings the selection back too";
+    EXPECT_NE(Points(s)[0].flags & Shapes::kPointSelected, 0u) << "undo brings the selection back too";
 }
 
 // ---- deleting with cutting
 
 TEST_F(ControlPointEdits, SeveringCutsOpenAndClosedPathsIntoOpenPieces) {
     shape* open = Add({{0, 0}, {10, 0}, {20, 0}, {30, 0}, {40, 0}}, false, {1, 2});
-    ASSERT_TRUE(shapes::kill_control_points(true));
+    ASSERT_TRUE(Shapes::kill_control_points(true));
     std::vector<shape*> all = Shapes(document);
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[0], open);
     EXPECT_EQ(Anchors(open), (std::vector<CFixedPoint2>{P(30, 0), P(40, 0)}));
     EXPECT_EQ(Anchors(all[1]), (std::vector<CFixedPoint2>{P(0, 0)})) << "the piece right after the shape";
-    EXPECT_NE(all[1]->flags & shapes::kShapePathOpen, 0u);
+    EXPECT_NE(all[1]->flags & Shapes::kShapePathOpen, 0u);
     EXPECT_EQ(all[1]->fill_color, open->fill_color);
     undo(false);
     all = Shapes(document);
@@ -173,10 +175,10 @@ TEST_F(ControlPointEdits, SeveringCutsOpenAndClosedPathsIntoOpenPieces) {
     EXPECT_EQ(Anchors(open).size(), 5u);
 
     shape* closed = Add({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true, {1});
-    ASSERT_TRUE(shapes::kill_control_points(true));
+    ASSERT_TRUE(Shapes::kill_control_points(true));
     EXPECT_EQ(Anchors(closed), (std::vector<CFixedPoint2>{P(10, 10), P(0, 10), P(0, 0)}))
         << "one open path from after the deleted anchor round to the one before it";
-    EXPECT_NE(closed->flags & shapes::kShapePathOpen, 0u);
+    EXPECT_NE(closed->flags & Shapes::kShapePathOpen, 0u);
     EXPECT_EQ(Points(closed)[2].SegmentKind(), 0u);
 }
 
@@ -188,7 +190,7 @@ TEST_F(ControlPointEdits, ASeveringDeleteThatCannotMakeItsPiecesChangesNothing) 
     for (int allowed : {0, 1}) {
         g_allowed = allowed;
         orvella_test::RecordingChannel channel;
-        EXPECT_FALSE(shapes::kill_control_points_with(true, AllocatorFailingAfter)) << allowed;
+        EXPECT_FALSE(Shapes::kill_control_points_with(true, AllocatorFailingAfter)) << allowed;
         EXPECT_EQ(channel.text(), "") << "nothing recorded";
         ASSERT_EQ(Shapes(document).size(), 1u) << "no piece left behind";
         ASSERT_EQ(Points(s).size(), before.size());
@@ -197,7 +199,7 @@ TEST_F(ControlPointEdits, ASeveringDeleteThatCannotMakeItsPiecesChangesNothing) 
     }
     EXPECT_FALSE(alerts.shown.empty()) << "the user hears of it";
     g_allowed = 2;
-    EXPECT_TRUE(shapes::kill_control_points_with(true, AllocatorFailingAfter));
+    EXPECT_TRUE(Shapes::kill_control_points_with(true, AllocatorFailingAfter));
     EXPECT_EQ(Shapes(document).size(), 3u);
     undo(false);
     EXPECT_EQ(Shapes(document).size(), 1u);
@@ -209,7 +211,7 @@ TEST_F(ControlPointEdits, CuttingACompoundOuterPathKeepsItsMembersInTheUndoStep)
     shape* member = shape_tests::StraightPolygon({{40, 40}, {60, 40}, {60, 60}}, true, [](control_point&, int) {});
     member->kind = kCruiserShape;
     append_cruiser(&outer->children, member);
-    ASSERT_TRUE(shapes::kill_control_points(true));
+    ASSERT_TRUE(Shapes::kill_control_points(true));
     EXPECT_TRUE(emptyqueue(&outer->children)) << "the open path holds no members";
     EXPECT_EQ(Anchors(outer).size(), 3u);
     undo(false);
@@ -217,7 +219,7 @@ TEST_F(ControlPointEdits, CuttingACompoundOuterPathKeepsItsMembersInTheUndoStep)
     EXPECT_EQ(cruiser::FromLink(outer->children.next), member);
     EXPECT_EQ(Anchors(member).size(), 3u);
     EXPECT_EQ(Anchors(outer).size(), 4u);
-    EXPECT_EQ(outer->flags & shapes::kShapePathOpen, 0u);
+    EXPECT_EQ(outer->flags & Shapes::kShapePathOpen, 0u);
 }
 
 // ---- moves, adding, removing, reversing
@@ -228,7 +230,7 @@ TEST_F(ControlPointEdits, AMovedAnchorCarriesBothWingsAndNothingElse) {
     std::string recorded;
     {
         orvella_test::RecordingChannel channel;
-        ASSERT_TRUE(shapes::nudge_control_points(area, CFixedVector2(kOne, 2 * kOne)));
+        ASSERT_TRUE(Shapes::nudge_control_points(area, CFixedVector2(kOne, 2 * kOne)));
         recorded = channel.text();
     }
     const std::vector<control_point> after = Points(s);
@@ -246,32 +248,32 @@ TEST_F(ControlPointEdits, AMovedAnchorCarriesBothWingsAndNothingElse) {
         EXPECT_EQ(Points(s)[i].wing, before[i].wing) << i;
         EXPECT_EQ(Points(s)[i].handle, before[i].handle) << i;
     }
-    shapes::clear_all_selected_bits(document);
-    EXPECT_FALSE(shapes::nudge_control_points(area, CFixedVector2(kOne, 0))) << "nothing selected";
+    Shapes::clear_all_selected_bits(document);
+    EXPECT_FALSE(Shapes::nudge_control_points(area, CFixedVector2(kOne, 0))) << "nothing selected";
 }
 
 TEST_F(ControlPointEdits, AddingAndRemovingAnchorsWhereClicked) {
     shape* s = Add({{10, 10}, {50, 10}, {50, 50}}, false, {0});
-    shapes::control_point_add(area, P(12, 10));
+    Shapes::control_point_add(area, P(12, 10));
     EXPECT_EQ(Anchors(s).size(), 3u) << "an anchor lies within the hot spot";
     std::string recorded;
     {
         orvella_test::RecordingChannel channel;
-        shapes::control_point_add(area, P(30, 10));
+        Shapes::control_point_add(area, P(30, 10));
         recorded = channel.text();
     }
     ASSERT_EQ(Anchors(s).size(), 4u);
     const std::vector<control_point> r = Points(s);
     EXPECT_EQ(r[1].point, P(30, 10));
-    EXPECT_NE(r[1].flags & shapes::kPointSelected, 0u);
-    EXPECT_EQ(r[0].flags & shapes::kPointSelected, 0u) << "the new anchor is selected alone";
-    EXPECT_NE(r[0].flags & shapes::kPointWingsShown, 0u);
-    EXPECT_NE(r[1].flags & shapes::kPointWingsShown, 0u);
+    EXPECT_NE(r[1].flags & Shapes::kPointSelected, 0u);
+    EXPECT_EQ(r[0].flags & Shapes::kPointSelected, 0u) << "the new anchor is selected alone";
+    EXPECT_NE(r[0].flags & Shapes::kPointWingsShown, 0u);
+    EXPECT_NE(r[1].flags & Shapes::kPointWingsShown, 0u);
     EXPECT_EQ(recorded, "control_point_add x 30.00000 y 10.00000\n");
 
     {
         orvella_test::RecordingChannel channel;
-        shapes::control_point_sub(area, P(50, 10));
+        Shapes::control_point_sub(area, P(50, 10));
         recorded = channel.text();
     }
     EXPECT_EQ(Anchors(s), (std::vector<CFixedPoint2>{P(10, 10), P(30, 10), P(50, 50)}));
@@ -286,7 +288,7 @@ TEST_F(ControlPointEdits, ReversingATwoAnchorPathSwapsItsAnchorsAndWings) {
     shape* s = Add({{10, 10}, {50, 10}}, false);
     Records(s)[0].wing = P(20, 0);
     Records(s)[0].handle = P(40, 0);
-    shapes::reverse_edges(s);
+    Shapes::reverse_edges(s);
     const std::vector<control_point> r = Points(s);
     EXPECT_EQ(r[0].point, P(50, 10));
     EXPECT_EQ(r[1].point, P(10, 10));
@@ -310,7 +312,7 @@ TEST_F(ControlPointEdits, PenPointLinesDrawAndCloseAPathWithOneUndoStepEach) {
     ASSERT_EQ(all.size(), 1u);
     shape* s = all[0];
     EXPECT_EQ(Anchors(s), (std::vector<CFixedPoint2>{P(10, 10), P(60, 10), P(60, 60)}));
-    EXPECT_EQ(s->flags & shapes::kShapePathOpen, 0u) << "the press on the first anchor closes it";
+    EXPECT_EQ(s->flags & Shapes::kShapePathOpen, 0u) << "the press on the first anchor closes it";
     EXPECT_EQ(Points(s)[2].wing, P(70, 60)) << "the drag pulls the new anchor's handle";
     EXPECT_EQ(Points(s)[1].handle, P(50, 60)) << "the previous handle mirrors it";
     EXPECT_EQ(document->selected_cruiser, s);
@@ -320,7 +322,7 @@ TEST_F(ControlPointEdits, PenPointLinesDrawAndCloseAPathWithOneUndoStepEach) {
               "pen_point p1x 60.00000 p1y 60.00000 p2x 70.00000 p2y 60.00000\n"
               "pen_point p1x 10.00000 p1y 10.00000 p2x 10.00000 p2y 10.00000\n");
     undo(false);
-    EXPECT_NE(s->flags & shapes::kShapePathOpen, 0u) << "undo opens it again";
+    EXPECT_NE(s->flags & Shapes::kShapePathOpen, 0u) << "undo opens it again";
     undo(false);
     EXPECT_EQ(Anchors(s).size(), 2u);
     undo(false);
@@ -336,7 +338,7 @@ TEST_F(ControlPointEdits, ReplayedPressesOnEndsDoWhatTheToolDid) {
     ASSERT_EQ(Shapes(document).size(), 1u);
     shape* s = Shapes(document)[0];
     EXPECT_EQ(Anchors(s), (std::vector<CFixedPoint2>{P(10, 10), P(10, 10)}));
-    EXPECT_NE(s->flags & shapes::kShapePathOpen, 0u);
+    EXPECT_NE(s->flags & Shapes::kShapePathOpen, 0u);
 
     // A replayed press on the last anchor adjusts its wing as the tool did:
     // the handle ends at the release, the anchor stays the path's end.
@@ -348,7 +350,7 @@ TEST_F(ControlPointEdits, ReplayedPressesOnEndsDoWhatTheToolDid) {
     // A press on the first anchor of an open path that is not the selected
     // one reverses it, so the new point continues from the pressed end.
     shape* other = Add({{100, 100}, {150, 100}}, false);
-    shapes::clear_all_selected_bits(document);
+    Shapes::clear_all_selected_bits(document);
     ASSERT_TRUE(Play("pen_point p1x 100 p1y 100 p2x 100 p2y 100\npen_point p1x 100 p1y 150 p2x 100 p2y 150\n"));
     EXPECT_EQ(Anchors(other), (std::vector<CFixedPoint2>{P(150, 100), P(100, 100), P(100, 150)}));
     EXPECT_EQ(Shapes(document).size(), 2u) << "no new shape for a press on an end";
@@ -376,7 +378,7 @@ TEST_F(ControlPointEdits, PenLinesPlayOnADocumentWithoutAWindow) {
                      "pen_point p1x 60 p1y 10 p2x 60 p2y 10\n"
                      "pen_point p1x 10 p1y 10 p2x 10 p2y 10\n"));
     ASSERT_EQ(Shapes(document).size(), 1u);
-    EXPECT_EQ(Shapes(document)[0]->flags & shapes::kShapePathOpen, 0u) << "the hot spot closes it";
+    EXPECT_EQ(Shapes(document)[0]->flags & Shapes::kShapePathOpen, 0u) << "the hot spot closes it";
     EXPECT_EQ(EditArea::GetCurrent(), nullptr) << "the stand-in view is gone";
     EXPECT_EQ(document->zoom, zoom);
     document->window = window;
@@ -407,13 +409,13 @@ TEST_F(ControlPointEdits, LinesAreReadWithRangesAndWrittenBack) {
 
 TEST_F(ControlPointEdits, ClearDeletesTheLastPenPointBeforeTheSelection) {
     shape* s = Add({{10, 10}, {50, 10}, {50, 50}}, false, {2});
-    ASSERT_TRUE(shapes::clear_shape_points(area));
+    ASSERT_TRUE(Shapes::clear_shape_points(area));
     EXPECT_EQ(Anchors(s).size(), 2u);
-    EXPECT_NE(Points(s)[1].flags & shapes::kPointSelected, 0u) << "the new last point is selected for the next Clear";
-    shapes::clear_all_selected_bits(document);
-    Records(s)[0].flags |= shapes::kPointSelected;
-    Records(s)[1].flags |= shapes::kPointSelected;
-    ASSERT_TRUE(shapes::clear_shape_points(area));
+    EXPECT_NE(Points(s)[1].flags & Shapes::kPointSelected, 0u) << "the new last point is selected for the next Clear";
+    Shapes::clear_all_selected_bits(document);
+    Records(s)[0].flags |= Shapes::kPointSelected;
+    Records(s)[1].flags |= Shapes::kPointSelected;
+    ASSERT_TRUE(Shapes::clear_shape_points(area));
     EXPECT_TRUE(Shapes(document).empty());
 }
 
@@ -428,7 +430,7 @@ std::vector<unsigned char> EditToken(short type, uint32_t length, const std::vec
 // Each point line's token bytes, what the script list shows of them and the
 // text written back; tokens of another length are neither written nor played.
 TEST_F(ControlPointEdits, PointLinesHoldTheirValuesInFixedTokens) {
-    shapes::install_shape_scissors();
+    Shapes::install_shape_scissors();
     struct Case {
         const char* line;
         orvella_test::LineForms forms;
@@ -462,14 +464,14 @@ TEST_F(ControlPointEdits, PointLinesHoldTheirValuesInFixedTokens) {
         std::string listed;
     };
     const Damaged damaged[] = {
-        {EditToken(shapes::kControlPointMoveToken, 12, {0, 1, 0, 0}), "/3/9@8+4 0..0 1..0 0..0 Horizontal shift;9@12+4 0..0 1..0 0..0 Vertical shift;refused\n"},
-        {EditToken(shapes::kControlPointAddToken, 20, {0, 1, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0}), "/3/9@8+4 0..0 1..0 0..0 ;9@12+4 0..0 1..0 0..0 ;\n"},
-        {EditToken(shapes::kControlPointSubToken, 8, {}), "/3/9@8+4 0..0 1..0 0..0 ;refused\n"},
-        {EditToken(shapes::kScissorsClickToken, 14, {0, 1, 0, 0, 0, 2}), "/3/9@8+4 0..0 1..0 0..0 ;9@12+4 0..0 1..0 0..0 ;refused\n"},
-        {EditToken(shapes::kDeleteControlPointsToken, 12, {0, 1, 0, 0}), "/3/4@8+2 1..0 0..0 0..0 Horizontal shift;\n"},
-        {EditToken(shapes::kDeleteControlPointsToken, 8, {}), "/3/4@8+2 1..0 0..0 0..0 Horizontal shift;refused\n"},
+        {EditToken(Shapes::kControlPointMoveToken, 12, {0, 1, 0, 0}), "/3/9@8+4 0..0 1..0 0..0 Horizontal shift;9@12+4 0..0 1..0 0..0 Vertical shift;refused\n"},
+        {EditToken(Shapes::kControlPointAddToken, 20, {0, 1, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0}), "/3/9@8+4 0..0 1..0 0..0 ;9@12+4 0..0 1..0 0..0 ;\n"},
+        {EditToken(Shapes::kControlPointSubToken, 8, {}), "/3/9@8+4 0..0 1..0 0..0 ;refused\n"},
+        {EditToken(Shapes::kScissorsClickToken, 14, {0, 1, 0, 0, 0, 2}), "/3/9@8+4 0..0 1..0 0..0 ;9@12+4 0..0 1..0 0..0 ;refused\n"},
+        {EditToken(Shapes::kDeleteControlPointsToken, 12, {0, 1, 0, 0}), "/3/4@8+2 1..0 0..0 0..0 Horizontal shift;\n"},
+        {EditToken(Shapes::kDeleteControlPointsToken, 8, {}), "/3/4@8+2 1..0 0..0 0..0 Horizontal shift;refused\n"},
         // A stored sever of 5 writes as 1.
-        {EditToken(shapes::kDeleteControlPointsToken, 10, {0, 5}), "delete_control_points sever 1\n/0/4@8+2 1..0 0..0 0..0 Horizontal shift;\n"},
+        {EditToken(Shapes::kDeleteControlPointsToken, 10, {0, 5}), "delete_control_points sever 1\n/0/4@8+2 1..0 0..0 0..0 Horizontal shift;\n"},
     };
     for (const Damaged& d : damaged)
         EXPECT_EQ(orvella_test::session_outcome(d.bytes), d.listed) << orvella_test::session_hex(d.bytes);

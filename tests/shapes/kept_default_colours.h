@@ -9,11 +9,11 @@
 namespace shape_tests {
 
 struct KeptDefaultColours {
-    uint32_t fill = shapes::shape_defaults().fill_color;
-    uint32_t stroke = shapes::shape_defaults().stroke_color;
+    uint32_t fill = Zantiq::Orvella::Shapes::shape_defaults().fill_color;
+    uint32_t stroke = Zantiq::Orvella::Shapes::shape_defaults().stroke_color;
     ~KeptDefaultColours() {
-        shapes::shape_defaults().fill_color = fill;
-        shapes::shape_defaults().stroke_color = stroke;
+        Zantiq::Orvella::Shapes::shape_defaults().fill_color = fill;
+        Zantiq::Orvella::Shapes::shape_defaults().stroke_color = stroke;
     }
 };
 

@@ -10,6 +10,8 @@
 #include "shapes/native_shapes.h"
 #include "shapes/packed_shapes.h"
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace {
 
 const std::string kShapesDocument = "documents/shapes.rif";
@@ -56,15 +58,15 @@ TEST_F(NativeShapesTest, EveryKeptRecordOfASavedDocumentIsReadAndWrittenBackByte
     for (fileio::kept_shape* k : kept) {
         shape s;
         std::string error;
-        ASSERT_TRUE(shapes::shape_from_record(k->record, s, error)) << error;
+        ASSERT_TRUE(Shapes::shape_from_record(k->record, s, error)) << error;
         subShapes += countqueue(&s.children);
         fileio::ShapeRecord again;
-        shapes::record_from_shape(s, again);
+        Shapes::record_from_shape(s, again);
         EXPECT_EQ(Packed(again), Packed(k->record)) << k->record.name();
         // The record alone, as the packed form holds it.
-        uint8_t record[shapes::kShapeRecordSize];
+        uint8_t record[Shapes::kShapeRecordSize];
         int16_t length = 0;
-        shapes::externalize_shape(record, s, length);
+        Shapes::externalize_shape(record, s, length);
         EXPECT_EQ(length, 108);
         EXPECT_TRUE(std::equal(record, record + 108, k->record.form.begin()));
     }
@@ -72,7 +74,7 @@ TEST_F(NativeShapesTest, EveryKeptRecordOfASavedDocumentIsReadAndWrittenBackByte
 }
 
 TEST_F(NativeShapesTest, ADocumentOfShapesOpensAsDocumentShapesAndSavesAsTheSameFile) {
-    shapes::install_native_shapes();
+    Shapes::install_native_shapes();
     const std::string bytes = ReadFile(orvella_test::test_data_path(kShapesDocument));
     fileio::RiffReadResult r = Open(bytes);
     ASSERT_NE(r.document, nullptr) << r.error;

@@ -10,6 +10,8 @@
 
 #include "platform/classic/memory.h"
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -86,15 +88,15 @@ std::vector<shape*> Children(shape* s) {
 }
 
 bool Unpack(const Bytes& b, ShapeList& into, std::string& error) {
-    return shapes::unpack_shapes_bytes(b.data(), b.size(), &into.head, nullptr, nullptr, error);
+    return Shapes::unpack_shapes_bytes(b.data(), b.size(), &into.head, nullptr, nullptr, error);
 }
 
 TEST(PackedShapes, AClosedFourCornerShapeIs314BytesInTheRecordLayout) {
     ShapeList list;
     shape* s = list.Add(MakeShape(4));
-    const Bytes b = shapes::pack_shapes_bytes(s, 1);
+    const Bytes b = Shapes::pack_shapes_bytes(s, 1);
     ASSERT_EQ(b.size(), 314u);
-    EXPECT_EQ(shapes::s_pack_estimate(s, 1), 314u);
+    EXPECT_EQ(Shapes::s_pack_estimate(s, 1), 314u);
     EXPECT_EQ(Get16(b, 0), 1);
     const size_t r = 2;
     EXPECT_EQ(Get16(b, r + 0), 108);
@@ -141,24 +143,24 @@ TEST(PackedShapes, NotesAreLengthPrefixedAndPaddedToEven) {
     for (const Case& c : cases) {
         ShapeList list;
         shape* s = list.Add(MakeShape(0, "n", c.note));
-        const Bytes b = shapes::pack_shapes_bytes(s, 1);
+        const Bytes b = Shapes::pack_shapes_bytes(s, 1);
         const size_t at = 2 + 108 + 40;
         EXPECT_EQ(Get16(b, at), c.count) << c.note;
         EXPECT_EQ(b.size(), at + 2 + c.bytes + 2) << c.note;
-        EXPECT_EQ(shapes::s_pack_estimate(s, 1), b.size()) << c.note;
+        EXPECT_EQ(Shapes::s_pack_estimate(s, 1), b.size()) << c.note;
         if (c.count > 0) EXPECT_EQ(b[at + 2], c.count - 1) << c.note;
         ShapeList back;
         std::string error;
         ASSERT_TRUE(Unpack(b, back, error)) << error;
         EXPECT_STREQ(back.First()->note.GetUTF8(), c.note);
-        EXPECT_EQ(shapes::pack_shapes_bytes(back.First(), 1), b) << c.note;
+        EXPECT_EQ(Shapes::pack_shapes_bytes(back.First(), 1), b) << c.note;
     }
 }
 
 TEST(PackedShapes, NamesAreCutTo32Bytes) {
     ShapeList list;
     shape* s = list.Add(MakeShape(1, "0123456789012345678901234567890123456789"));
-    const Bytes b = shapes::pack_shapes_bytes(s, 1);
+    const Bytes b = Shapes::pack_shapes_bytes(s, 1);
     EXPECT_EQ(b[2 + 26], 32);
     ShapeList back;
     std::string error;
@@ -176,8 +178,8 @@ TEST(PackedShapes, EveryFieldAndNestedSubShapesComeBackInOrder) {
     AddChild(second, MakeShape(1, "deep"));
     shape* next = list.Add(MakeShape(0, "next"));
     next->selected = false;
-    const Bytes b = shapes::pack_shapes_bytes(outer, 2);
-    ASSERT_EQ(b.size(), shapes::s_pack_estimate(outer, 2));
+    const Bytes b = Shapes::pack_shapes_bytes(outer, 2);
+    ASSERT_EQ(b.size(), Shapes::s_pack_estimate(outer, 2));
     EXPECT_EQ(Get32(b, 2 + 4), 2u) << "the record counts its sub-shapes";
 
     ShapeList back;
@@ -206,7 +208,7 @@ TEST(PackedShapes, EveryFieldAndNestedSubShapesComeBackInOrder) {
     EXPECT_STREQ(Children(kids[1])[0]->name.GetUTF8(), "deep");
     EXPECT_TRUE(Children(kids[0]).empty());
     // Written again, byte for byte.
-    EXPECT_EQ(shapes::pack_shapes_bytes(o, 2), b);
+    EXPECT_EQ(Shapes::pack_shapes_bytes(o, 2), b);
 }
 
 TEST(PackedShapes, TheHandleFormsAgreeWithTheBytesAndCallBackOnTopLevelShapes) {
@@ -214,14 +216,14 @@ TEST(PackedShapes, TheHandleFormsAgreeWithTheBytesAndCallBackOnTopLevelShapes) {
     shape* outer = list.Add(MakeShape(2, "a"));
     AddChild(outer, MakeShape(1, "child"));
     list.Add(MakeShape(1, "b"));
-    Handle h = shapes::pack_shapes(outer, 2);
+    Handle h = Shapes::pack_shapes(outer, 2);
     ASSERT_NE(h, nullptr);
-    const Bytes b = shapes::pack_shapes_bytes(outer, 2);
+    const Bytes b = Shapes::pack_shapes_bytes(outer, 2);
     ASSERT_EQ(size_t(GetHandleSize(h)), b.size());
     EXPECT_EQ(std::memcmp(*h, b.data(), b.size()), 0);
     ShapeList back;
     std::vector<std::string> seen;
-    ASSERT_TRUE(shapes::unpack_shapes(
+    ASSERT_TRUE(Shapes::unpack_shapes(
         h, &back.head, [](void* c, cruiser* item) { static_cast<std::vector<std::string>*>(c)->push_back(item->name.GetUTF8()); },
         &seen));
     EXPECT_EQ(seen, (std::vector<std::string>{"a", "b"})) << "sub-shapes are not passed on";
@@ -233,7 +235,7 @@ TEST(PackedShapes, ColourTopBytesAndSelectedValuesAreNormalisedOnReading) {
     shape* s = list.Add(MakeShape(1));
     s->fill_color = 0xFF123456;
     s->stroke_color = 0x80ABCDEF;
-    Bytes b = shapes::pack_shapes_bytes(s, 1);
+    Bytes b = Shapes::pack_shapes_bytes(s, 1);
     EXPECT_EQ(Get32(b, 2 + 68), 0xFF123456u) << "written as held";
     b[2 + 13] = 7;
     ShapeList back;
@@ -242,7 +244,7 @@ TEST(PackedShapes, ColourTopBytesAndSelectedValuesAreNormalisedOnReading) {
     EXPECT_EQ(back.First()->fill_color, 0x123456u);
     EXPECT_EQ(back.First()->stroke_color, 0xABCDEFu);
     EXPECT_TRUE(back.First()->selected);
-    EXPECT_EQ(shapes::pack_shapes_bytes(back.First(), 1)[2 + 13], 1);
+    EXPECT_EQ(Shapes::pack_shapes_bytes(back.First(), 1)[2 + 13], 1);
 }
 
 TEST(PackedShapes, EmptyAndNegativeListCountsAddNothing) {
@@ -261,9 +263,9 @@ TEST(PackedShapes, DamagedBlobsAreRefusedAndKeepWhatWasReadBefore) {
     shape* a = list.Add(MakeShape(2, "a", "note"));
     AddChild(a, MakeShape(1, "child"));
     list.Add(MakeShape(3, "b", "xyz"));
-    const Bytes good = shapes::pack_shapes_bytes(a, 2);
+    const Bytes good = Shapes::pack_shapes_bytes(a, 2);
     // Where the second top-level shape's record starts.
-    const size_t second = 2 + shapes::s_pack_estimate(a, 1) - 2;
+    const size_t second = 2 + Shapes::s_pack_estimate(a, 1) - 2;
     const size_t firstNote = 2 + 108 + 3 * 40;
     const size_t child = firstNote + 2 + 6 + 2;
     struct Case {
@@ -309,12 +311,12 @@ TEST(PackedShapes, SubShapesNestedPastTheLimitAreRefused) {
     ShapeList list;
     shape* top = list.Add(MakeShape(0, "top"));
     shape* at = top;
-    for (int i = 0; i < shapes::kShapeNestingMost + 2; ++i) {
+    for (int i = 0; i < Shapes::kShapeNestingMost + 2; ++i) {
         shape* c = MakeShape(0, "n");
         AddChild(at, c);
         at = c;
     }
-    const Bytes b = shapes::pack_shapes_bytes(top, 1);
+    const Bytes b = Shapes::pack_shapes_bytes(top, 1);
     ShapeList back;
     std::string error;
     EXPECT_FALSE(Unpack(b, back, error));
@@ -335,13 +337,13 @@ TEST(PackedShapes, LargeBlobsReadAndWriteBackWhole) {
             shape* s = list.Add(MakeShape(32767, "big"));
             if (first == nullptr) first = s;
         }
-        const Bytes b = shapes::pack_shapes_bytes(first, int16_t(shapesInBlob));
+        const Bytes b = Shapes::pack_shapes_bytes(first, int16_t(shapesInBlob));
         ASSERT_EQ(b.size(), 2 + size_t(shapesInBlob) * (150 + 40 * 32767u + 2)) << "each with an empty sub-shape list";
         ShapeList back;
         std::string error;
         ASSERT_TRUE(Unpack(b, back, error)) << error;
         ASSERT_EQ(back.Count(), shapesInBlob);
-        EXPECT_EQ(shapes::pack_shapes_bytes(back.First(), int16_t(shapesInBlob)), b) << shapesInBlob;
+        EXPECT_EQ(Shapes::pack_shapes_bytes(back.First(), int16_t(shapesInBlob)), b) << shapesInBlob;
     }
 }
 

@@ -23,9 +23,11 @@
 #include "script/vocabulary.h"
 #include "support/session_text.h"
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace point_editing_cases {
 
-using shapes::control_point;
+using Shapes::control_point;
 using shape_tests::Records;
 using Zantiq::Orvella::Document::EditArea;
 
@@ -39,7 +41,7 @@ protected:
         reset_session_channels();
         script_sessions().session_storage_type = 0;
         ASSERT_TRUE(initialize_scripts());
-        shapes::attach_shape_point_scripts(true);
+        Shapes::attach_shape_point_scripts(true);
         document = new canvas(false);
         document->document_canvas = true;
         document->width = 200;
@@ -54,14 +56,14 @@ protected:
         document->dispose_undo_redo();
         canvas::SetCanvasMainBuffer(nullptr);
         document->Dispose();
-        shapes::attach_shape_point_scripts(false);
+        Shapes::attach_shape_point_scripts(false);
         kill_all_sessions();
         terminate_script_tables();
     }
     shape* AddPolygon(std::initializer_list<std::pair<double, double>> corners, bool closed) {
         shape* s = shape_tests::StraightPolygon(corners, closed, [](control_point&, int) {});
         s->kind = kCruiserShape;
-        shapes::shape_bounds(s);
+        Shapes::shape_bounds(s);
         append_cruiser(&document->children, s);
         return s;
     }
@@ -97,29 +99,29 @@ struct RecordedToken {
 TEST_F(PointEditing, EachRecorderWritesOneTokenOfItsExactLength) {
     static const int32_t kMatrix[4] = {0x40000000, 0, 0, 0x40000000};
     const RecordedToken cases[] = {
-        {"control_point_move", [] { shapes::rec_control_point_move(CFixedVector2(kOne, -kOne)); }, 196, 16},
-        {"join", [] { shapes::rec_join(); }, 201, 8},
-        {"make_compound_path", [] { shapes::rec_make_compound(); }, 173, 8},
-        {"release_compound_paths", [] { shapes::rec_release_compound(); }, 174, 8},
-        {"delete_control_points", [] { shapes::rec_delete_control_points(true); }, 197, 10},
-        {"duplicate_shapes", [] { shapes::rec_duplicate(); }, 202, 8},
-        {"average_points", [] { shapes::rec_average(true, false); }, 206, 12},
-        {"pen_point", [] { shapes::rec_shape_dig(P(1, 2), P(3, 4)); }, 189, 24},
+        {"control_point_move", [] { Shapes::rec_control_point_move(CFixedVector2(kOne, -kOne)); }, 196, 16},
+        {"join", [] { Shapes::rec_join(); }, 201, 8},
+        {"make_compound_path", [] { Shapes::rec_make_compound(); }, 173, 8},
+        {"release_compound_paths", [] { Shapes::rec_release_compound(); }, 174, 8},
+        {"delete_control_points", [] { Shapes::rec_delete_control_points(true); }, 197, 10},
+        {"duplicate_shapes", [] { Shapes::rec_duplicate(); }, 202, 8},
+        {"average_points", [] { Shapes::rec_average(true, false); }, 206, 12},
+        {"pen_point", [] { Shapes::rec_shape_dig(P(1, 2), P(3, 4)); }, 189, 24},
         {"control_point_wing_change",
-         [] { shapes::rec_wing_change("0;2.3", true, false, CFixedVector2(kOne, 0)); }, 191, 22 + 6},
-        {"delete_back", [] { shapes::rec_delete_back(); }, 192, 8},
-        {"adjust_shape_handles", [] { shapes::rec_adjust_shape_handles(true, true, 2 * kOne, kOne, P(5, 5)); }, 203, 28},
-        {"rotate_shapes", [] { shapes::rec_shape_rots(kMatrix, P(1, 1)); }, 204, 32},
-        {"skew_shapes", [] { shapes::rec_shape_skews(kMatrix, P(1, 1), P(2, 2)); }, 205, 40},
-        {"shape_fill_color", [] { shapes::rec_shape_fill_color(); }, 207, 8},
-        {"shape_stroke_color", [] { shapes::rec_shape_stroke_color(); }, 208, 8},
-        {"scissors_click", [] { shapes::rec_scissors_click(P(7, 8)); }, 200, 16},
-        {"control_point_add", [] { shapes::rec_control_point_add(P(7, 8)); }, 198, 16},
-        {"control_point_sub", [] { shapes::rec_control_point_sub(P(7, 8)); }, 199, 16},
-        {"corner_click", [] { shapes::rec_corner_click(P(1, 1), P(2, 2)); }, 194, 24},
-        {"set_def_shape_attr", [] { shapes::rec_set_default_shape_attributes(); }, 227, 46},
-        {"curve_move", [] { shapes::rec_curve_move(P(1, 1), P(2, 2)); }, 193, 24},
-        {"control_point_scan", [] { shapes::rec_control_point_scan(); }, 255, 8},
+         [] { Shapes::rec_wing_change("0;2.3", true, false, CFixedVector2(kOne, 0)); }, 191, 22 + 6},
+        {"delete_back", [] { Shapes::rec_delete_back(); }, 192, 8},
+        {"adjust_shape_handles", [] { Shapes::rec_adjust_shape_handles(true, true, 2 * kOne, kOne, P(5, 5)); }, 203, 28},
+        {"rotate_shapes", [] { Shapes::rec_shape_rots(kMatrix, P(1, 1)); }, 204, 32},
+        {"skew_shapes", [] { Shapes::rec_shape_skews(kMatrix, P(1, 1), P(2, 2)); }, 205, 40},
+        {"shape_fill_color", [] { Shapes::rec_shape_fill_color(); }, 207, 8},
+        {"shape_stroke_color", [] { Shapes::rec_shape_stroke_color(); }, 208, 8},
+        {"scissors_click", [] { Shapes::rec_scissors_click(P(7, 8)); }, 200, 16},
+        {"control_point_add", [] { Shapes::rec_control_point_add(P(7, 8)); }, 198, 16},
+        {"control_point_sub", [] { Shapes::rec_control_point_sub(P(7, 8)); }, 199, 16},
+        {"corner_click", [] { Shapes::rec_corner_click(P(1, 1), P(2, 2)); }, 194, 24},
+        {"set_def_shape_attr", [] { Shapes::rec_set_default_shape_attributes(); }, 227, 46},
+        {"curve_move", [] { Shapes::rec_curve_move(P(1, 1), P(2, 2)); }, 193, 24},
+        {"control_point_scan", [] { Shapes::rec_control_point_scan(); }, 255, 8},
     };
     for (const RecordedToken& c : cases) {
         orvella_test::RecordingChannel channel;
@@ -141,9 +143,9 @@ TEST_F(PointEditing, EachRecorderWritesOneTokenOfItsExactLength) {
 TEST_F(PointEditing, NothingIsRecordedWhileRecordingIsSuspendedOrAWingHasNoPath) {
     orvella_test::RecordingChannel channel;
     const bool previous = temp_suspend_broadcasting();
-    shapes::rec_join();
+    Shapes::rec_join();
     temp_resume_broadcasting(previous);
-    shapes::rec_wing_change("", false, false, CFixedVector2(0, 0));
+    Shapes::rec_wing_change("", false, false, CFixedVector2(0, 0));
     EXPECT_EQ(channel.text(), "");
 }
 
@@ -153,13 +155,13 @@ TEST_F(PointEditing, ShapeNamesArePaddedToAnEvenSize) {
         uint32_t length;
     };
     for (const Case& c : {Case{"ab", 34 + 4}, Case{"abc", 34 + 4}, Case{"", 34 + 2}}) {
-        bool present[shapes::kShapeAttributeCount] = {};
-        present[shapes::kChangedName] = true;
-        unsigned char* name = shapes::shape_attributes().sn.name;
+        bool present[Shapes::kShapeAttributeCount] = {};
+        present[Shapes::kChangedName] = true;
+        unsigned char* name = Shapes::shape_attributes().sn.name;
         name[0] = uint8_t(std::strlen(c.name));
         std::memcpy(name + 1, c.name, name[0]);
         orvella_test::RecordingChannel channel;
-        shapes::rec_set_shape_attributes(present);
+        Shapes::rec_set_shape_attributes(present);
         const std::vector<unsigned char> bytes = channel.bytes();
         session_channel* reader = session_init(1, bytes.data(), bytes.size());
         token_header header{};
@@ -167,7 +169,7 @@ TEST_F(PointEditing, ShapeNamesArePaddedToAnEvenSize) {
         EXPECT_EQ(header.length, c.length) << c.name;
         session_dispose(reader);
     }
-    shapes::shape_attributes().sn.name[0] = 0;
+    Shapes::shape_attributes().sn.name[0] = 0;
 }
 
 TEST_F(PointEditing, ScriptLinesReadWriteAndRefuse) {
@@ -201,14 +203,14 @@ TEST_F(PointEditing, ACurveMoveRoundTripsThroughTextAndPlaysBack) {
     std::string text;
     {
         orvella_test::RecordingChannel channel;
-        shapes::rec_curve_move(P(30, 10), P(30, 14));
+        Shapes::rec_curve_move(P(30, 10), P(30, 14));
         text = channel.text();
     }
     bool ok = false;
     const std::vector<unsigned char> again = orvella_test::session_from_text(text, &ok);
     ASSERT_TRUE(ok) << text;
     orvella_test::RecordingChannel replayed;
-    ASSERT_TRUE(PlayFirst(again, shapes::proc_curve_move));
+    ASSERT_TRUE(PlayFirst(again, Shapes::proc_curve_move));
     // A straight segment moves rigidly: both its anchors follow the drag.
     EXPECT_EQ(Records(s)[0].point, P(10, 14));
     EXPECT_EQ(Records(s)[1].point, P(50, 14));
@@ -226,13 +228,13 @@ TEST_F(PointEditing, ACurveMoveWithoutAnEditAreaPlaysInTheStandInAndWithoutADocu
         std::vector<unsigned char> bytes;
         {
             orvella_test::RecordingChannel channel;
-            shapes::rec_curve_move(P(30, 10), P(30, 14));
+            Shapes::rec_curve_move(P(30, 10), P(30, 14));
             bytes = channel.bytes();
         }
         EditArea::SetCurrent(nullptr);
         if (!withDocument) canvas::SetCanvasMainBuffer(nullptr);
         orvella_test::RecordingChannel replayed;
-        EXPECT_EQ(PlayFirst(bytes, shapes::proc_curve_move), withDocument);
+        EXPECT_EQ(PlayFirst(bytes, Shapes::proc_curve_move), withDocument);
         EXPECT_EQ(Records(s)[0].point, withDocument ? P(10, 14) : P(10, 10));
         EXPECT_EQ(replayed.text(), withDocument ? "curve_move fromx 30.00000 fromy 10.00000 tox 30.00000 toy 14.00000\n" : "");
         EXPECT_EQ(EditArea::GetCurrent(), nullptr) << "the stand-in is gone";
@@ -245,7 +247,7 @@ TEST_F(PointEditing, ACurveMoveThatMissesOrHitsAnAnchorChangesAndRecordsNothing)
     shape* s = AddPolygon({{10, 10}, {50, 10}, {50, 50}}, true);
     for (CFixedPoint2 from : {P(100, 100), P(10, 10)}) {
         orvella_test::RecordingChannel replayed;
-        EXPECT_EQ(shapes::curve_move_between(from, P(120, 120)), shapes::curve_move_result::kNothingHit);
+        EXPECT_EQ(Shapes::curve_move_between(from, P(120, 120)), Shapes::curve_move_result::kNothingHit);
         EXPECT_EQ(replayed.text(), "");
     }
     EXPECT_EQ(Records(s)[0].point, P(10, 10));
@@ -258,14 +260,14 @@ TEST_F(PointEditing, TheSelectionScanSelectsOnlyLayersWithSelectedPoints) {
     image->selected = true;
     append_cruiser(&document->children, image);
     b->selected = true;
-    Records(a)[1].flags |= shapes::kPointSelected;
+    Records(a)[1].flags |= Shapes::kPointSelected;
     orvella_test::RecordingChannel channel;
     const std::vector<unsigned char> bytes = orvella_test::session_from_text("control_point_scan\n");
-    ASSERT_TRUE(PlayFirst(bytes, shapes::proc_control_point_scan));
+    ASSERT_TRUE(PlayFirst(bytes, Shapes::proc_control_point_scan));
     EXPECT_TRUE(a->selected);
     EXPECT_FALSE(b->selected);
     EXPECT_FALSE(image->selected);
-    EXPECT_TRUE(shapes::point_selection().cpss_change);
+    EXPECT_TRUE(Shapes::point_selection().cpss_change);
     EXPECT_EQ(channel.text(), "control_point_scan\n");
 }
 
@@ -277,90 +279,90 @@ TEST_F(PointEditing, HotSpotsAreStrictlyWithinFiveWindowPixels) {
         bool hit;
     };
     for (const Case& c : {Case{4.9, 0, true}, Case{5, 0, false}, Case{0, -5, false}, Case{-4.9, 4.9, true}}) {
-        EXPECT_EQ(shapes::shape_pt_in_hotspot(area, P(10, 10), P(10 + c.dx, 10 + c.dy)), c.hit) << c.dx << "," << c.dy;
+        EXPECT_EQ(Shapes::shape_pt_in_hotspot(area, P(10, 10), P(10 + c.dx, 10 + c.dy)), c.hit) << c.dx << "," << c.dy;
     }
-    EXPECT_FALSE(shapes::shape_pt_in_hotspot(nullptr, P(10, 10), P(10, 10)));
+    EXPECT_FALSE(Shapes::shape_pt_in_hotspot(nullptr, P(10, 10), P(10, 10)));
 }
 
 TEST_F(PointEditing, AnchorsBeatWingsAndHiddenOrLockedShapesAreNeverHit) {
     shape* s = AddPolygon({{10, 10}, {50, 10}, {50, 50}}, true);
     // A wing of record 0 shown right on anchor 1's spot: the anchor wins.
     Records(s)[0].wing = P(49, 10);
-    Records(s)[0].flags |= shapes::kPointWingsShown;
-    ASSERT_TRUE(shapes::vpi_search(document, P(50, 10), true));
-    EXPECT_EQ(shapes::point_hit().vpi_cp_index, 1);
-    EXPECT_EQ(shapes::point_hit().vpi_point_code, 1);
-    ASSERT_TRUE(shapes::vpi_search(document, P(45, 10), true));
-    EXPECT_EQ(shapes::point_hit().vpi_cp_index, 0);
-    EXPECT_EQ(shapes::point_hit().vpi_point_code, 2);
+    Records(s)[0].flags |= Shapes::kPointWingsShown;
+    ASSERT_TRUE(Shapes::vpi_search(document, P(50, 10), true));
+    EXPECT_EQ(Shapes::point_hit().vpi_cp_index, 1);
+    EXPECT_EQ(Shapes::point_hit().vpi_point_code, 1);
+    ASSERT_TRUE(Shapes::vpi_search(document, P(45, 10), true));
+    EXPECT_EQ(Shapes::point_hit().vpi_cp_index, 0);
+    EXPECT_EQ(Shapes::point_hit().vpi_point_code, 2);
 
-    shapes::point_selection().scp_point = P(50, 10);
-    EXPECT_TRUE(shapes::search_control_points(area, document));
-    EXPECT_EQ(shapes::point_selection().scp_index, 1);
-    EXPECT_TRUE(shapes::pt_hit_shape(P(30, 10.5), s, area)) << "on the path";
-    EXPECT_FALSE(shapes::pt_hit_shape(P(40, 20), s, area)) << "inside, away from the path";
+    Shapes::point_selection().scp_point = P(50, 10);
+    EXPECT_TRUE(Shapes::search_control_points(area, document));
+    EXPECT_EQ(Shapes::point_selection().scp_index, 1);
+    EXPECT_TRUE(Shapes::pt_hit_shape(P(30, 10.5), s, area)) << "on the path";
+    EXPECT_FALSE(Shapes::pt_hit_shape(P(40, 20), s, area)) << "inside, away from the path";
     s->flags |= kCruiserHasFill;
-    EXPECT_EQ(shapes::rt_pick_inside_shape(document, P(45, 20)), s);
+    EXPECT_EQ(Shapes::rt_pick_inside_shape(document, P(45, 20)), s);
     for (uint32_t bit : {uint32_t(kCruiserHidden), uint32_t(kCruiserLocked)}) {
         s->flags |= bit;
-        EXPECT_FALSE(shapes::vpi_search(document, P(50, 10), true));
-        EXPECT_FALSE(shapes::search_control_points(area, document));
-        EXPECT_FALSE(shapes::pt_hit_shape(P(50, 10), s, area));
-        EXPECT_EQ(shapes::rt_pick_inside_shape(document, P(45, 20)), nullptr);
+        EXPECT_FALSE(Shapes::vpi_search(document, P(50, 10), true));
+        EXPECT_FALSE(Shapes::search_control_points(area, document));
+        EXPECT_FALSE(Shapes::pt_hit_shape(P(50, 10), s, area));
+        EXPECT_EQ(Shapes::rt_pick_inside_shape(document, P(45, 20)), nullptr);
         s->flags &= ~bit;
     }
 }
 
 TEST_F(PointEditing, AMarqueeSelectsAnchorsInsideAndShowsTheWingsOfSegmentsItCrosses) {
     shape* s = AddPolygon({{10, 10}, {50, 10}, {50, 50}, {10, 50}}, true);
-    shapes::fixed_bounds over_anchor;
+    Shapes::fixed_bounds over_anchor;
     over_anchor.Add(P(45, 5));
     over_anchor.Add(P(55, 15));
-    shapes::point_selection().pick_shift = false;
-    shapes::pick_control_points_within(document, over_anchor);
-    EXPECT_NE(Records(s)[1].flags & shapes::kPointSelected, 0u);
-    EXPECT_EQ(Records(s)[0].flags & shapes::kPointSelected, 0u);
-    EXPECT_NE(Records(s)[0].flags & shapes::kPointWingsShown, 0u) << "the top edge is crossed";
+    Shapes::point_selection().pick_shift = false;
+    Shapes::pick_control_points_within(document, over_anchor);
+    EXPECT_NE(Records(s)[1].flags & Shapes::kPointSelected, 0u);
+    EXPECT_EQ(Records(s)[0].flags & Shapes::kPointSelected, 0u);
+    EXPECT_NE(Records(s)[0].flags & Shapes::kPointWingsShown, 0u) << "the top edge is crossed";
 
-    shapes::clear_all_selected_bits(document);
-    shapes::fixed_bounds over_segment;
+    Shapes::clear_all_selected_bits(document);
+    Shapes::fixed_bounds over_segment;
     over_segment.Add(P(25, 5));
     over_segment.Add(P(35, 15));
     for (bool shift : {false, true}) {
-        shapes::point_selection().pick_shift = shift;
-        shapes::pick_control_points_within(document, over_segment);
-        EXPECT_EQ(Records(s)[0].flags & shapes::kPointSelected, 0u);
-        EXPECT_EQ((Records(s)[0].flags & shapes::kPointWingsShown) != 0, !shift) << shift;
+        Shapes::point_selection().pick_shift = shift;
+        Shapes::pick_control_points_within(document, over_segment);
+        EXPECT_EQ(Records(s)[0].flags & Shapes::kPointSelected, 0u);
+        EXPECT_EQ((Records(s)[0].flags & Shapes::kPointWingsShown) != 0, !shift) << shift;
     }
-    EXPECT_FALSE(shapes::any_selected_cpts_in(s));
+    EXPECT_FALSE(Shapes::any_selected_cpts_in(s));
 
-    shapes::fixed_bounds away;
+    Shapes::fixed_bounds away;
     away.Add(P(100, 100));
     away.Add(P(120, 120));
-    EXPECT_FALSE(shapes::are_picked_cps_within_shape(s, away));
-    EXPECT_TRUE(shapes::are_picked_cps_within_shape(s, over_segment));
+    EXPECT_FALSE(Shapes::are_picked_cps_within_shape(s, away));
+    EXPECT_TRUE(Shapes::are_picked_cps_within_shape(s, over_segment));
 }
 
 TEST_F(PointEditing, ScansCountFiveAtMostAndSelectAllHidesWings) {
     shape* s = AddPolygon({{10, 10}, {20, 10}, {30, 10}, {30, 20}, {20, 20}, {10, 20}}, true);
-    Records(s)[2].flags |= shapes::kPointWingsShown;
-    shapes::select_all_control_points();
-    EXPECT_TRUE(shapes::all_points_selected(s));
-    EXPECT_EQ(Records(s)[2].flags & shapes::kPointWingsShown, 0u);
-    shapes::point_selection().cps_count = 0;
-    ASSERT_TRUE(shapes::control_point_scan(document));
-    EXPECT_EQ(shapes::point_selection().cps_count, 5);
-    EXPECT_EQ(shapes::point_selection().cps_index[3], 3);
-    shapes::deselect_all_control_points();
-    EXPECT_FALSE(shapes::any_selected_cpts_in(s));
+    Records(s)[2].flags |= Shapes::kPointWingsShown;
+    Shapes::select_all_control_points();
+    EXPECT_TRUE(Shapes::all_points_selected(s));
+    EXPECT_EQ(Records(s)[2].flags & Shapes::kPointWingsShown, 0u);
+    Shapes::point_selection().cps_count = 0;
+    ASSERT_TRUE(Shapes::control_point_scan(document));
+    EXPECT_EQ(Shapes::point_selection().cps_count, 5);
+    EXPECT_EQ(Shapes::point_selection().cps_index[3], 3);
+    Shapes::deselect_all_control_points();
+    EXPECT_FALSE(Shapes::any_selected_cpts_in(s));
 
     // The segments leaving or reaching a selected anchor are affected.
-    Records(s)[0].flags |= shapes::kPointSelected;
-    shapes::set_affected_curves(document);
-    EXPECT_NE(Records(s)[0].flags & shapes::kPointAffected, 0u);
-    EXPECT_NE(Records(s)[5].flags & shapes::kPointAffected, 0u) << "the closing segment";
-    EXPECT_EQ(Records(s)[2].flags & shapes::kPointAffected, 0u);
-    EXPECT_TRUE(shapes::shape_contains_affected_curves(s));
+    Records(s)[0].flags |= Shapes::kPointSelected;
+    Shapes::set_affected_curves(document);
+    EXPECT_NE(Records(s)[0].flags & Shapes::kPointAffected, 0u);
+    EXPECT_NE(Records(s)[5].flags & Shapes::kPointAffected, 0u) << "the closing segment";
+    EXPECT_EQ(Records(s)[2].flags & Shapes::kPointAffected, 0u);
+    EXPECT_TRUE(Shapes::shape_contains_affected_curves(s));
 }
 
 // ---- curve moves
@@ -386,7 +388,7 @@ TEST(CurveMove, TheGrabbedPointFollowsTheDrag) {
     };
     for (const Case& c : cases) {
         CFixedPoint2 c1, c2;
-        ASSERT_TRUE(shapes::move_curve(c.p[0], c.p[1], c.p[2], c.p[3], int32_t(c.t * kOne), c.delta, &c1, &c2)) << c.what;
+        ASSERT_TRUE(Shapes::move_curve(c.p[0], c.p[1], c.p[2], c.p[3], int32_t(c.t * kOne), c.delta, &c1, &c2)) << c.what;
         const CFixedPoint2 moved[4] = {c.p[0], c1, c2, c.p[3]};
         const CFixedPoint2 before = BezierAt(c.p, c.t), after = BezierAt(moved, c.t);
         EXPECT_NEAR((after.x - before.x) / double(kOne), c.delta.x / double(kOne), 0.05) << c.what;
@@ -394,7 +396,7 @@ TEST(CurveMove, TheGrabbedPointFollowsTheDrag) {
     }
     // Nearly parallel wings only change their lengths.
     CFixedPoint2 c1, c2;
-    ASSERT_TRUE(shapes::move_curve(P(0, 0), P(0, 30), P(50, 30), P(50, 0), kOne / 2, CFixedVector2(0, 4 * kOne), &c1, &c2));
+    ASSERT_TRUE(Shapes::move_curve(P(0, 0), P(0, 30), P(50, 30), P(50, 0), kOne / 2, CFixedVector2(0, 4 * kOne), &c1, &c2));
     EXPECT_EQ(c1.x, 0);
     EXPECT_EQ(c2.x, 50 * kOne);
     EXPECT_GT(c1.y, 30 * kOne);
@@ -405,7 +407,7 @@ TEST(CurveMove, ACollapsedWingStaysAndTheOtherKeepsItsDirection) {
     const CFixedPoint2 p0 = P(0, 0), c2 = P(40, 30), p3 = P(50, 0);
     const CFixedVector2 delta(0, 3 * kOne);
     CFixedPoint2 c1, c2_out;
-    ASSERT_TRUE(shapes::move_curve(p0, p0, c2, p3, kOne / 2, delta, &c1, &c2_out));
+    ASSERT_TRUE(Shapes::move_curve(p0, p0, c2, p3, kOne / 2, delta, &c1, &c2_out));
     EXPECT_EQ(c1, p0);
     // The moved control lies on the line through the far anchor and the old control.
     const double cross = double(c2.x - p3.x) * (c2_out.y - p3.y) - double(c2.y - p3.y) * (c2_out.x - p3.x);
@@ -422,7 +424,7 @@ TEST(CurveMove, ACollapsedWingStaysAndTheOtherKeepsItsDirection) {
     }
     EXPECT_LT(nearest, 0.1);
     // An anchor on the wing's line cannot be solved.
-    EXPECT_FALSE(shapes::move_curve(P(0, 0), P(0, 0), P(25, 0), P(50, 0), kOne / 2, delta, &c1, &c2_out));
+    EXPECT_FALSE(Shapes::move_curve(P(0, 0), P(0, 0), P(25, 0), P(50, 0), kOne / 2, delta, &c1, &c2_out));
 }
 
 TEST_F(PointEditing, ACurvedSegmentDragIsOneUndoStep) {
@@ -430,34 +432,34 @@ TEST_F(PointEditing, ACurvedSegmentDragIsOneUndoStep) {
     Records(s)[0].wing = P(20, 0);
     Records(s)[0].handle = P(40, 0);
     Records(s)[3] = Records(s)[0];
-    shapes::shape_bounds(s);
+    Shapes::shape_bounds(s);
     const std::vector<control_point> before(Records(s), Records(s) + 4);
     const CFixedPoint2 segment[4] = {P(10, 10), P(20, 0), P(40, 0), P(50, 10)};
     const CFixedPoint2 on_curve = BezierAt(segment, 0.5);
-    ASSERT_EQ(shapes::curve_move_between(on_curve, CFixedPoint2(on_curve.x, on_curve.y - 4 * kOne)),
-              shapes::curve_move_result::kMoved);
+    ASSERT_EQ(Shapes::curve_move_between(on_curve, CFixedPoint2(on_curve.x, on_curve.y - 4 * kOne)),
+              Shapes::curve_move_result::kMoved);
     EXPECT_NE(Records(s)[0].wing, before[0].wing);
     EXPECT_EQ(Records(s)[0].point, before[0].point) << "the anchors stay";
-    EXPECT_NE(Records(s)[0].flags & shapes::kPointWingsShown, 0u);
+    EXPECT_NE(Records(s)[0].flags & Shapes::kPointWingsShown, 0u);
     undo(false);
     EXPECT_EQ(std::memcmp(before.data(), Records(s), 4 * sizeof(control_point)), 0);
 }
 
 TEST_F(PointEditing, DeletingTheLastPenPointWithUndo) {
     shape* s = AddPolygon({{10, 10}, {30, 10}, {30, 30}}, false);
-    EXPECT_FALSE(shapes::delete_last_shapes_point(area)) << "nothing selected";
-    Records(s)[1].flags |= shapes::kPointSelected;
-    EXPECT_FALSE(shapes::delete_last_shapes_point(area)) << "an inner anchor";
-    Records(s)[1].flags &= ~shapes::kPointSelected;
-    Records(s)[2].flags |= shapes::kPointSelected;
+    EXPECT_FALSE(Shapes::delete_last_shapes_point(area)) << "nothing selected";
+    Records(s)[1].flags |= Shapes::kPointSelected;
+    EXPECT_FALSE(Shapes::delete_last_shapes_point(area)) << "an inner anchor";
+    Records(s)[1].flags &= ~Shapes::kPointSelected;
+    Records(s)[2].flags |= Shapes::kPointSelected;
     const std::vector<control_point> before(Records(s), Records(s) + 4);
     {
         orvella_test::RecordingChannel channel;
-        ASSERT_TRUE(shapes::delete_last_shapes_point(area));
-        EXPECT_EQ(FirstToken(channel.bytes()), shapes::kDeleteBackToken);
+        ASSERT_TRUE(Shapes::delete_last_shapes_point(area));
+        EXPECT_EQ(FirstToken(channel.bytes()), Shapes::kDeleteBackToken);
     }
     EXPECT_EQ(s->point_count, 2);
-    EXPECT_NE(Records(s)[1].flags & shapes::kPointSelected, 0u) << "the new last anchor is selected";
+    EXPECT_NE(Records(s)[1].flags & Shapes::kPointSelected, 0u) << "the new last anchor is selected";
     EXPECT_EQ(Records(s)[1].SegmentKind(), 0u);
     EXPECT_EQ(std::memcmp(&Records(s)[2], &Records(s)[0], sizeof(control_point)), 0);
     undo(false);
@@ -465,22 +467,22 @@ TEST_F(PointEditing, DeletingTheLastPenPointWithUndo) {
     EXPECT_EQ(std::memcmp(before.data(), Records(s), 3 * sizeof(control_point)), 0);
 
     // The first anchor: the records move down and the new first is selected.
-    shapes::clear_all_selected_bits(document);
-    Records(s)[0].flags |= shapes::kPointSelected;
-    ASSERT_TRUE(shapes::delete_last_shapes_point(area));
+    Shapes::clear_all_selected_bits(document);
+    Records(s)[0].flags |= Shapes::kPointSelected;
+    ASSERT_TRUE(Shapes::delete_last_shapes_point(area));
     EXPECT_EQ(s->point_count, 2);
     EXPECT_EQ(Records(s)[0].point, P(30, 10));
-    EXPECT_NE(Records(s)[0].flags & shapes::kPointSelected, 0u);
+    EXPECT_NE(Records(s)[0].flags & Shapes::kPointSelected, 0u);
 }
 
 // The undo entry owns the removed layer (the layers model links it back on undo).
 TEST_F(PointEditing, DeletingTheOnlyAnchorRemovesTheShape) {
     shape* s = AddPolygon({{10, 10}}, false);
-    Records(s)[0].flags |= shapes::kPointSelected;
+    Records(s)[0].flags |= Shapes::kPointSelected;
     orvella_test::RecordingChannel channel;
-    ASSERT_TRUE(shapes::delete_last_shapes_point(area));
+    ASSERT_TRUE(Shapes::delete_last_shapes_point(area));
     EXPECT_EQ(document->children.next, &document->children) << "the layer list is empty";
-    EXPECT_EQ(FirstToken(channel.bytes()), shapes::kDeleteBackToken);
+    EXPECT_EQ(FirstToken(channel.bytes()), Shapes::kDeleteBackToken);
 }
 
 } // namespace point_editing_cases

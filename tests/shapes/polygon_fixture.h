@@ -20,7 +20,7 @@ namespace shape_tests {
 // closing record. `mark(record, index)` may add to each point's record.
 template <class Mark>
 shape* StraightPolygon(std::initializer_list<std::pair<double, double>> corners, bool closed, Mark mark) {
-    using shapes::control_point;
+    using Zantiq::Orvella::Shapes::control_point;
     auto* s = new shape;
     const int n = int(corners.size());
     s->point_count = int16_t(n);
@@ -29,7 +29,7 @@ shape* StraightPolygon(std::initializer_list<std::pair<double, double>> corners,
     int i = 0;
     for (auto [x, y] : corners) {
         r[i].point = CFixedPoint2(int32_t(x * 0x10000), int32_t(y * 0x10000));
-        r[i].flags = shapes::kPointSegmentCubic | shapes::kPointCorner;
+        r[i].flags = Zantiq::Orvella::Shapes::kPointSegmentCubic | Zantiq::Orvella::Shapes::kPointCorner;
         mark(r[i], i);
         ++i;
     }
@@ -41,8 +41,8 @@ shape* StraightPolygon(std::initializer_list<std::pair<double, double>> corners,
     if (closed) {
         r[n] = r[0];
     } else {
-        s->flags |= shapes::kShapePathOpen;
-        r[n - 1].flags &= ~shapes::kPointSegmentMask;
+        s->flags |= Zantiq::Orvella::Shapes::kShapePathOpen;
+        r[n - 1].flags &= ~Zantiq::Orvella::Shapes::kPointSegmentMask;
         r[n - 1].handle = r[n - 1].point;
     }
     return s;
@@ -56,8 +56,8 @@ inline std::vector<shape*> LayerShapes(canvas* c) {
     return out;
 }
 
-inline shapes::control_point* Records(shape* s) {
-    return reinterpret_cast<shapes::control_point*>(*s->points);
+inline Zantiq::Orvella::Shapes::control_point* Records(shape* s) {
+    return reinterpret_cast<Zantiq::Orvella::Shapes::control_point*>(*s->points);
 }
 
 } // namespace shape_tests

@@ -9,10 +9,12 @@
 #include <cstring>
 #include <vector>
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace {
 
-using shapes::control_point;
-using shapes::save_point;
+using Shapes::control_point;
+using Shapes::save_point;
 
 std::vector<save_point> Samples(const std::vector<std::pair<double, double>>& xy) {
     std::vector<save_point> out(xy.size() + 1);
@@ -45,7 +47,7 @@ TEST(QuickCurveCleaning, CoincidentAndCollinearPointsGoTheirMarksPassOn) {
         std::vector<int32_t> xy = c.xy;
         std::vector<uint8_t> marks = c.marks;
         std::vector<int32_t> pressures(marks.size(), 0x10000);
-        const int n = shapes::remove_coincident_points(xy.data(), pressures.data(), marks.data(), int(marks.size()));
+        const int n = Shapes::remove_coincident_points(xy.data(), pressures.data(), marks.data(), int(marks.size()));
         ASSERT_EQ(n, c.kept) << c.what;
         EXPECT_EQ(std::vector<uint8_t>(marks.begin(), marks.begin() + n), c.marksAfter) << c.what;
     }
@@ -58,7 +60,7 @@ TEST(QuickCurveFitting, AStraightDragIsOneSegmentWithHandlesOnTheChord) {
         for (int i = 0; i <= 10; ++i) xy.push_back({10.0 + 10 * i, 20.0 + 5 * i});
         p = Samples(xy);
     }
-    const std::vector<control_point> r = shapes::fit_quick_curve(p, 11, false);
+    const std::vector<control_point> r = Shapes::fit_quick_curve(p, 11, false);
     ASSERT_EQ(r.size(), 3u) << "one segment, the end anchor and the closing copy";
     EXPECT_EQ(r[0].flags, 0x00010000u);
     EXPECT_EQ(r[1].flags, 0u);
@@ -78,7 +80,7 @@ TEST(QuickCurveFitting, ArcsSplitAndCurveAndLoopsClose) {
         xy.push_back({100 + 80 * std::cos(a), 100 - 80 * std::sin(a)});
     }
     std::vector<save_point> p = Samples(xy);
-    std::vector<control_point> r = shapes::fit_quick_curve(p, 61, false);
+    std::vector<control_point> r = Shapes::fit_quick_curve(p, 61, false);
     ASSERT_GE(r.size(), 4u);
     for (size_t i = 0; i + 2 < r.size(); ++i) {
         ASSERT_EQ(r[i].flags, 0x00010000u) << i;
@@ -93,16 +95,16 @@ TEST(QuickCurveFitting, ArcsSplitAndCurveAndLoopsClose) {
         xy.push_back({100 + 80 * std::cos(a), 100 - 80 * std::sin(a)});
     }
     p = Samples(xy);
-    r = shapes::fit_quick_curve(p, 80, true);
+    r = Shapes::fit_quick_curve(p, 80, true);
     ASSERT_GE(r.size(), 3u);
     for (size_t i = 0; i + 1 < r.size(); ++i) EXPECT_EQ(r[i].flags, 0x00010000u) << i;
     // Line-marked samples become straight segments.
     p = Samples({{0, 0}, {30, 0}, {30, 30}, {0, 30}});
     p[1].line_mark = p[2].line_mark = p[3].line_mark = 1;
-    r = shapes::fit_quick_curve(p, 4, false);
+    r = Shapes::fit_quick_curve(p, 4, false);
     ASSERT_EQ(r.size(), 5u);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(r[size_t(i)].flags, 0x00110000u) << i;
-    EXPECT_TRUE(shapes::fit_quick_curve(p, 1, false).empty()) << "one sample fits nothing";
+    EXPECT_TRUE(Shapes::fit_quick_curve(p, 1, false).empty()) << "one sample fits nothing";
 }
 
 TEST(SnapToShapeGeometry, ClosestPointOfAPieceIsClampedToIt) {
@@ -115,7 +117,7 @@ TEST(SnapToShapeGeometry, ClosestPointOfAPieceIsClampedToIt) {
                                            {0, 0, 0, 100, 7, 60, 0, 60},     // vertical
                                            {0, 0, 100, 100, 100, 0, 50, 50}, // diagonal
                                            {10, 10, 10, 10, 40, 40, 10, 10}}) {
-        const CFixedPoint2 r = shapes::closest_point_on_piece(CFixedPoint2(fx(c.ax), fx(c.ay)),
+        const CFixedPoint2 r = Shapes::closest_point_on_piece(CFixedPoint2(fx(c.ax), fx(c.ay)),
                                                               CFixedPoint2(fx(c.bx), fx(c.by)),
                                                               CFixedPoint2(fx(c.px), fx(c.py)));
         EXPECT_NEAR(Px(r.x), c.x, 1e-4) << c.px << "," << c.py;

@@ -21,6 +21,8 @@
 #include "support/alert_recorder.h"
 #include "support/session_text.h"
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace selection_path_scripts_cases {
 
 struct DocumentHost : Zantiq::Orvella::Script::IPlaybackHost {
@@ -44,7 +46,7 @@ protected:
         reset_session_channels();
         script_sessions().session_storage_type = 0;
         ASSERT_TRUE(initialize_scripts());
-        shapes::attach_selection_path_scripts(true);
+        Shapes::attach_selection_path_scripts(true);
         Zantiq::Orvella::Script::PlaybackHostSlot::set(&host);
         Neighbour<ILayersModel>::set(&model);
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
@@ -52,7 +54,7 @@ protected:
         canvas::SetCanvasMainBuffer(doc);
         for (int i = 0; i < 3; ++i) {
             shapes[i] = shape_tests::StraightPolygon({{0, 0}, {4, 0}, {4, 4}}, true,
-                                                      [](shapes::control_point&, int) {});
+                                                      [](Shapes::control_point&, int) {});
             append_cruiser(&doc->children, shapes[i]);
         }
     }
@@ -67,7 +69,7 @@ protected:
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
         Neighbour<ILayersModel>::set(nullptr);
         Zantiq::Orvella::Script::PlaybackHostSlot::set(nullptr);
-        shapes::attach_selection_path_scripts(false);
+        Shapes::attach_selection_path_scripts(false);
         kill_all_sessions();
         terminate_script_tables();
     }
@@ -87,7 +89,7 @@ protected:
         return played;
     }
     uint32_t PointBits(int s, int i) const {
-        return shape_tests::Records(shapes[s])[i].flags & (shapes::kPointSelected | shapes::kPointWingsShown);
+        return shape_tests::Records(shapes[s])[i].flags & (Shapes::kPointSelected | Shapes::kPointWingsShown);
     }
 
     orvella_test::ShippedStrings strings;
@@ -167,17 +169,17 @@ TEST_F(SelectionPathLines, MalformedLinesAreRefused) {
 TEST_F(SelectionPathLines, RecordersWriteTheCurrentSelection) {
     {
         orvella_test::RecordingChannel channel;
-        shapes::rec_full_selection_path();
+        Shapes::rec_full_selection_path();
         EXPECT_EQ(channel.text(), Lines("full_selection_path size 2", {"~~"}));
     }
     shapes[2]->selected = true;
-    shape_tests::Records(shapes[1])[0].flags |= shapes::kPointSelected;
+    shape_tests::Records(shapes[1])[0].flags |= Shapes::kPointSelected;
     doc->set_selected_cruiser(shapes[2]);
     {
         orvella_test::RecordingChannel channel;
-        shapes::rec_full_selection_path();
-        shapes::rec_item_selection_path(true);
-        shapes::rec_item_selection_path(false);
+        Shapes::rec_full_selection_path();
+        Shapes::rec_item_selection_path(true);
+        Shapes::rec_item_selection_path(false);
         EXPECT_EQ(channel.text(), Lines("full_selection_path size 12", {"(1*{100},2)~"}) +
                                       Lines("item_selection_path all_cpts size 6", {"(2#)~~"}) +
                                       Lines("item_selection_path size 6", {"(2#)~~"}));
@@ -185,8 +187,8 @@ TEST_F(SelectionPathLines, RecordersWriteTheCurrentSelection) {
     canvas::SetCanvasMainBuffer(nullptr);
     {
         orvella_test::RecordingChannel channel;
-        shapes::rec_full_selection_path();
-        shapes::rec_item_selection_path(false);
+        Shapes::rec_full_selection_path();
+        Shapes::rec_item_selection_path(false);
         EXPECT_EQ(channel.text(), "");
     }
     canvas::SetCanvasMainBuffer(doc);
@@ -200,7 +202,7 @@ TEST_F(SelectionPathLines, PlaybackSelectsAndRecordsTheLineAgain) {
     EXPECT_TRUE(shapes[0]->selected);
     EXPECT_FALSE(shapes[1]->selected);
     EXPECT_EQ(PointBits(1, 0), 0u);
-    EXPECT_EQ(PointBits(1, 1), shapes::kPointSelected);
+    EXPECT_EQ(PointBits(1, 1), Shapes::kPointSelected);
 
     const std::string item_line = Lines("item_selection_path all_cpts size 6", {"(2#)~~"});
     ASSERT_TRUE(Play(item_line, &recorded));
@@ -209,7 +211,7 @@ TEST_F(SelectionPathLines, PlaybackSelectsAndRecordsTheLineAgain) {
     EXPECT_TRUE(shapes[2]->selected);
     EXPECT_EQ(doc->selected_cruiser, shapes[2]);
     EXPECT_EQ(PointBits(1, 1), 0u); // every control point was deselected first
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(PointBits(2, i), shapes::kPointSelected);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(PointBits(2, i), Shapes::kPointSelected);
 
     // A path the document does not fit: refused with the alert, the line
     // recorded all the same, the selection as it was.
@@ -237,10 +239,10 @@ TEST_F(SelectionPathLines, ListingShowsTheSizeAndBlocksOfShortFullPathsAndOfEver
     for (int i = 0; i <= 16; ++i) many += std::to_string(i) + (i < 16 ? "," : ")~~");
     ASSERT_EQ(many.size(), 44u);
     const Case cases[] = {
-        {Lines("full_selection_path size 2", {"~~"}), shapes::proc_full_selection_path, {4, 2}},
-        {Lines("full_selection_path size 18", {"(1*(1*{0013}),2)~~"}), shapes::proc_full_selection_path, {4, 18}},
-        {Lines("full_selection_path size 20", {"(1*(1*{00013}),2)~~~"}), shapes::proc_full_selection_path, {}},
-        {Lines("item_selection_path size 44", {many}), shapes::proc_item_selection_path, {4, 20, 20, 4}},
+        {Lines("full_selection_path size 2", {"~~"}), Shapes::proc_full_selection_path, {4, 2}},
+        {Lines("full_selection_path size 18", {"(1*(1*{0013}),2)~~"}), Shapes::proc_full_selection_path, {4, 18}},
+        {Lines("full_selection_path size 20", {"(1*(1*{00013}),2)~~~"}), Shapes::proc_full_selection_path, {}},
+        {Lines("item_selection_path size 44", {many}), Shapes::proc_item_selection_path, {4, 20, 20, 4}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.text);

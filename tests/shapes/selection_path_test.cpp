@@ -16,11 +16,13 @@
 #include "polygon_fixture.h"
 #include "support/alert_recorder.h"
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace selection_path_cases {
 
-using shapes::control_point;
-using shapes::kPointSelected;
-using shapes::kPointWingsShown;
+using Shapes::control_point;
+using Shapes::kPointSelected;
+using Shapes::kPointWingsShown;
 constexpr uint32_t kBoth = kPointSelected | kPointWingsShown;
 
 // The current layer as the layers model keeps it.
@@ -190,14 +192,14 @@ TEST_F(SelectionPaths, FullPathIsWrittenAndReadBackToTheSameSelection) {
         ClearAll();
         k.select(*this);
         const std::string before = Snapshot();
-        const std::string text = shapes::create_full_selection_path(doc);
+        const std::string text = Shapes::create_full_selection_path(doc);
         EXPECT_EQ(text, k.text);
         EXPECT_EQ(text.size() % 2, 0u);
         // Read into a document whose selection is something else entirely.
         ClearAll();
         image->selected = true;
         Mark(d, 1, kBoth);
-        EXPECT_TRUE(shapes::interpret_full_selection_path(doc, text));
+        EXPECT_TRUE(Shapes::interpret_full_selection_path(doc, text));
         EXPECT_EQ(Snapshot(), before);
     }
     EXPECT_TRUE(alerts.shown.empty());
@@ -205,12 +207,12 @@ TEST_F(SelectionPaths, FullPathIsWrittenAndReadBackToTheSameSelection) {
 
 TEST_F(SelectionPaths, FullReaderSetsPointsByCodeAndAllWithoutPlusHidesWings) {
     Mark(c, 0, kPointWingsShown);
-    ASSERT_TRUE(shapes::interpret_full_selection_path(doc, "(2*{all})~"));
+    ASSERT_TRUE(Shapes::interpret_full_selection_path(doc, "(2*{all})~"));
     for (int i = 0; i <= 4; ++i) EXPECT_EQ(shape_tests::Records(c)[i].flags & kBoth, kPointSelected) << i;
-    ASSERT_TRUE(shapes::interpret_full_selection_path(doc, "(2*{all+})~~"));
+    ASSERT_TRUE(Shapes::interpret_full_selection_path(doc, "(2*{all+})~~"));
     for (int i = 0; i <= 4; ++i) EXPECT_EQ(shape_tests::Records(c)[i].flags & kBoth, kBoth) << i;
     // A text that begins with the terminator deselects everything.
-    ASSERT_TRUE(shapes::interpret_full_selection_path(doc, "~~"));
+    ASSERT_TRUE(Shapes::interpret_full_selection_path(doc, "~~"));
     EXPECT_EQ(Snapshot(), "000000000000 0000 000 000 000 00 0000 000");
 }
 
@@ -252,43 +254,43 @@ TEST_F(SelectionPaths, ItemPathIsWrittenAndReadBack) {
         ClearAll();
         k.select(*this);
         const std::string before = Snapshot();
-        const std::optional<std::string> text = shapes::create_item_selection_path(doc);
+        const std::optional<std::string> text = Shapes::create_item_selection_path(doc);
         ASSERT_TRUE(text.has_value());
         EXPECT_EQ(*text, k.text);
         if (!k.round_trip) continue;
         ClearAll();
         image->selected = true;
-        EXPECT_TRUE(shapes::interpret_item_selection_path(doc, *text, false));
+        EXPECT_TRUE(Shapes::interpret_item_selection_path(doc, *text, false));
         EXPECT_EQ(Snapshot(), before);
     }
-    EXPECT_FALSE(shapes::create_item_selection_path(nullptr).has_value());
+    EXPECT_FALSE(Shapes::create_item_selection_path(nullptr).has_value());
 }
 
 TEST_F(SelectionPaths, ItemReaderTakesABlankAfterACommaAndCanSelectEveryPoint) {
     Mark(a, 0, kBoth);
-    ASSERT_TRUE(shapes::interpret_item_selection_path(doc, "(0, 2)~~", true));
+    ASSERT_TRUE(Shapes::interpret_item_selection_path(doc, "(0, 2)~~", true));
     // The first selected item is current; every point of the shape is
     // selected with its wings hidden, and other shapes' points are cleared.
     EXPECT_EQ(Snapshot(), "100000000100 0000 000 000 000 00 1111 000 current 0");
-    EXPECT_FALSE(shapes::interpret_full_selection_path(doc, "(0, 2)~~"));
+    EXPECT_FALSE(Shapes::interpret_full_selection_path(doc, "(0, 2)~~"));
     EXPECT_EQ(LastAlert(), Alert(551));
 }
 
 TEST_F(SelectionPaths, ItemReaderCopiesTheCurrentLayerOptions) {
     holder->mask_protect = true;
     holder->mask_inverted = true;
-    ASSERT_TRUE(shapes::interpret_item_selection_path(doc, "(2,3#)~~", false));
+    ASSERT_TRUE(Shapes::interpret_item_selection_path(doc, "(2,3#)~~", false));
     EXPECT_EQ(doc->selected_cruiser, holder);
     EXPECT_TRUE(doc->floating_flag1);
     EXPECT_TRUE(doc->floating_flag2);
-    ASSERT_TRUE(shapes::interpret_item_selection_path(doc, "(2#,3)~~", false));
+    ASSERT_TRUE(Shapes::interpret_item_selection_path(doc, "(2#,3)~~", false));
     EXPECT_EQ(doc->selected_cruiser, c);
     EXPECT_FALSE(doc->floating_flag1);
     EXPECT_FALSE(doc->floating_flag2);
 }
 
 TEST_F(SelectionPaths, SpecificPathNamesOneItemAndReadsBackToIt) {
-    using T = shapes::SelectionPathTarget;
+    using T = Shapes::SelectionPathTarget;
     struct Case {
         const char* what;
         T target;
@@ -308,17 +310,17 @@ TEST_F(SelectionPaths, SpecificPathNamesOneItemAndReadsBackToIt) {
         SCOPED_TRACE(k.what);
         T target = k.target;
         if (target.kind == T::kItem) target.item = items[i];
-        EXPECT_EQ(shapes::create_specific_selection_path(doc, target), k.text);
+        EXPECT_EQ(Shapes::create_specific_selection_path(doc, target), k.text);
         const std::string before = Snapshot();
-        const T read = shapes::interpret_single_selection_path(doc, k.text);
+        const T read = Shapes::interpret_single_selection_path(doc, k.text);
         EXPECT_EQ(read.kind, k.target.kind);
         EXPECT_EQ(read.item, items[i]);
         EXPECT_EQ(Snapshot(), before);
     }
     // A sub-shape cannot be named; neither can an item of another document.
-    EXPECT_EQ(shapes::create_specific_selection_path(doc, {T::kItem, b1}), "~~");
+    EXPECT_EQ(Shapes::create_specific_selection_path(doc, {T::kItem, b1}), "~~");
     shape stranger;
-    EXPECT_EQ(shapes::create_specific_selection_path(doc, {T::kItem, &stranger}), "~~");
+    EXPECT_EQ(Shapes::create_specific_selection_path(doc, {T::kItem, &stranger}), "~~");
     EXPECT_TRUE(alerts.shown.empty());
 }
 
@@ -337,22 +339,22 @@ TEST_F(SelectionPaths, ControlPointPathNamesAShapeAtAnyDepth) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.text);
-        shapes::ControlPointPathRefusal why = shapes::ControlPointPathRefusal::kTooDeep;
-        const std::optional<std::string> text = shapes::control_point_path(doc, k.s, k.index, k.code, &why);
+        Shapes::ControlPointPathRefusal why = Shapes::ControlPointPathRefusal::kTooDeep;
+        const std::optional<std::string> text = Shapes::control_point_path(doc, k.s, k.index, k.code, &why);
         ASSERT_TRUE(text.has_value());
         EXPECT_EQ(*text, k.text);
-        EXPECT_EQ(why, shapes::ControlPointPathRefusal::kNone);
+        EXPECT_EQ(why, Shapes::ControlPointPathRefusal::kNone);
         shape* found = nullptr;
         int16_t index = 0, code = 0;
-        ASSERT_TRUE(shapes::interpret_control_point_path(doc, *text, &found, &index, &code));
+        ASSERT_TRUE(Shapes::interpret_control_point_path(doc, *text, &found, &index, &code));
         EXPECT_EQ(found, k.s);
         EXPECT_EQ(index, k.index);
         EXPECT_EQ(code, k.code);
     }
     shape stranger;
-    shapes::ControlPointPathRefusal why = shapes::ControlPointPathRefusal::kNone;
-    EXPECT_FALSE(shapes::control_point_path(doc, &stranger, 0, 0, &why).has_value());
-    EXPECT_EQ(why, shapes::ControlPointPathRefusal::kNotInDocument);
+    Shapes::ControlPointPathRefusal why = Shapes::ControlPointPathRefusal::kNone;
+    EXPECT_FALSE(Shapes::control_point_path(doc, &stranger, 0, 0, &why).has_value());
+    EXPECT_EQ(why, Shapes::ControlPointPathRefusal::kNotInDocument);
 }
 
 // The index stack of the control point path has 256 levels: a shape that
@@ -373,21 +375,21 @@ TEST_F(SelectionPaths, ControlPointPathRefusesNestingDeeperThanItsStack) {
         shape* after = Add(doc, Polygon(3));
         expected += "/0;1.1";
         expected += expected.size() % 2 ? "~" : "~~";
-        shapes::ControlPointPathRefusal why = shapes::ControlPointPathRefusal::kNone;
-        const std::optional<std::string> text = shapes::control_point_path(doc, deep, 1, 1, &why);
-        if (groups + 1 <= shapes::kControlPointPathLevels) {
+        Shapes::ControlPointPathRefusal why = Shapes::ControlPointPathRefusal::kNone;
+        const std::optional<std::string> text = Shapes::control_point_path(doc, deep, 1, 1, &why);
+        if (groups + 1 <= Shapes::kControlPointPathLevels) {
             ASSERT_TRUE(text.has_value());
             EXPECT_EQ(*text, expected);
         } else {
             EXPECT_FALSE(text.has_value());
-            EXPECT_EQ(why, shapes::ControlPointPathRefusal::kTooDeep);
+            EXPECT_EQ(why, Shapes::ControlPointPathRefusal::kTooDeep);
         }
         shape* found = nullptr;
         int16_t index = 0, code = 0;
-        EXPECT_TRUE(shapes::interpret_control_point_path(doc, expected, &found, &index, &code));
+        EXPECT_TRUE(Shapes::interpret_control_point_path(doc, expected, &found, &index, &code));
         EXPECT_EQ(found, deep);
         // A shape after the refused branch is still found.
-        EXPECT_EQ(shapes::control_point_path(doc, after, 0, 1).value_or(""), "/5;0.1~~");
+        EXPECT_EQ(Shapes::control_point_path(doc, after, 0, 1).value_or(""), "/5;0.1~~");
         remqueue(&after->link);
         dispose_cruiser(after);
         cruiser* top = cruiser::FromLink(doc->children.prev);
@@ -453,16 +455,16 @@ TEST_F(SelectionPaths, MalformedTextsAreRefusedAndChangeNothing) {
         alerts.shown.clear();
         bool accepted = false;
         switch (k.reader) {
-        case kFull: accepted = shapes::interpret_full_selection_path(doc, k.text); break;
-        case kItem: accepted = shapes::interpret_item_selection_path(doc, k.text, true); break;
+        case kFull: accepted = Shapes::interpret_full_selection_path(doc, k.text); break;
+        case kItem: accepted = Shapes::interpret_item_selection_path(doc, k.text, true); break;
         case kSingle:
-            accepted = shapes::interpret_single_selection_path(doc, k.text).kind !=
-                       shapes::SelectionPathTarget::kNothing;
+            accepted = Shapes::interpret_single_selection_path(doc, k.text).kind !=
+                       Shapes::SelectionPathTarget::kNothing;
             break;
         case kPoint: {
             shape* s = c;
             int16_t index = 5, code = 5;
-            accepted = shapes::interpret_control_point_path(doc, k.text, &s, &index, &code);
+            accepted = Shapes::interpret_control_point_path(doc, k.text, &s, &index, &code);
             EXPECT_EQ(s, nullptr);
             EXPECT_EQ(index, -1);
             EXPECT_EQ(code, -1);
@@ -473,7 +475,7 @@ TEST_F(SelectionPaths, MalformedTextsAreRefusedAndChangeNothing) {
         ASSERT_EQ(alerts.shown.size(), 1u);
         EXPECT_EQ(alerts.shown[0], Alert(k.alert));
         EXPECT_EQ(Snapshot(), before);
-        for (shape* s : Shapes()) EXPECT_EQ(s->flags & shapes::kShapePointsLocked, 0u);
+        for (shape* s : Shapes()) EXPECT_EQ(s->flags & Shapes::kShapePointsLocked, 0u);
     }
 }
 
@@ -486,9 +488,9 @@ TEST_F(SelectionPaths, LongTextsAreReadInLinearTime) {
         const std::string points = "(2*{" + std::string(size, '0') + "})~~";
         const auto start = std::chrono::steady_clock::now();
         alerts.shown.clear();
-        EXPECT_FALSE(shapes::interpret_full_selection_path(doc, digits));
-        EXPECT_FALSE(shapes::interpret_item_selection_path(doc, digits, false));
-        EXPECT_FALSE(shapes::interpret_full_selection_path(doc, points));
+        EXPECT_FALSE(Shapes::interpret_full_selection_path(doc, digits));
+        EXPECT_FALSE(Shapes::interpret_item_selection_path(doc, digits, false));
+        EXPECT_FALSE(Shapes::interpret_full_selection_path(doc, points));
         EXPECT_EQ(alerts.shown, std::vector<std::string>(3, Alert(552)));
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_LT(seconds, 2.0 * double(megabytes));

@@ -23,6 +23,8 @@
 #include "support/test_support.h"
 #include "polygon_fixture.h"
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace shape_attributes_cases {
 
 constexpr int32_t kOne = 0x10000;
@@ -31,7 +33,7 @@ using Zantiq::Orvella::DispatchCache;
 
 // A host whose tool and window the test chooses; the window answers when
 // the test closes it.
-class TestHost : public shapes::IShapeAttributesHost {
+class TestHost : public Shapes::IShapeAttributesHost {
 public:
     int current_tool() override { return tool; }
     uint32_t main_colour() override { return main; }
@@ -90,13 +92,13 @@ class ShapeAttributesTest : public layerops_test::LayerTokens {
 protected:
     void SetUp() override {
         LayerTokens::SetUp();
-        shapes::ShapeAttributesHost::set(&host);
-        shapes::init_shape_defaults();
-        shapes::shape_attributes() = shapes::ShapeAttributeState{};
+        Shapes::ShapeAttributesHost::set(&host);
+        Shapes::init_shape_defaults();
+        Shapes::shape_attributes() = Shapes::ShapeAttributeState{};
         PrefsDialog::MakeNewShapePrefsRecord(record);
-        PrefsDialog::setField<uint32_t>(record, shapes::ShapePrefs::default_flags, 2);
+        PrefsDialog::setField<uint32_t>(record, Shapes::ShapePrefs::default_flags, 2);
         PrefsDialog::RegisterShapePrefsRecord(record);
-        shapes::attach_shape_attribute_scripts(true);
+        Shapes::attach_shape_attribute_scripts(true);
         doc = Document(40, 40);
         doc->document_canvas = true;
         // The tree: a selected group holding shape a, a pixel layer and a
@@ -125,9 +127,9 @@ protected:
     }
     void TearDown() override {
         if (ShapeAttributesDialog::Current() != nullptr && host.finished) host.close(0);
-        shapes::attach_shape_attribute_scripts(false);
+        Shapes::attach_shape_attribute_scripts(false);
         PrefsDialog::RegisterShapePrefsRecord(nullptr);
-        shapes::ShapeAttributesHost::set(nullptr);
+        Shapes::ShapeAttributesHost::set(nullptr);
         doc->dispose_undo_redo();
         LayerTokens::TearDown();
     }
@@ -144,14 +146,14 @@ protected:
     }
     static shape* Square(double at) {
         shape* s = shape_tests::StraightPolygon({{at, at}, {at + 4, at}, {at + 4, at + 4}, {at, at + 4}}, true,
-                                                [](shapes::control_point&, int) {});
+                                                [](Shapes::control_point&, int) {});
         s->kind = kCruiserShape;
-        shapes::shape_bounds(s);
+        Shapes::shape_bounds(s);
         return s;
     }
 
     TestHost host;
-    unsigned char record[shapes::kShapePrefsBytes] = {};
+    unsigned char record[Shapes::kShapePrefsBytes] = {};
     canvas* doc = nullptr;
     cruiser_group* group = nullptr;
     cruiser_group* inner = nullptr;
@@ -162,38 +164,38 @@ protected:
 TEST_F(ShapeAttributesTest, EachProcedureChangesTheSelectedShapesInGroupsOnly) {
     struct Case {
         const char* what;
-        std::function<void(shapes::current_shape_attributes&)> set;
-        shapes::layer_proc proc;
+        std::function<void(Shapes::current_shape_attributes&)> set;
+        Shapes::layer_proc proc;
         std::function<bool(const shape&)> changed;
     };
     const Case cases[] = {
-        {"stroke on", [](auto& v) { v.has_stroke = true; }, shapes::set_has_stroke_proc,
+        {"stroke on", [](auto& v) { v.has_stroke = true; }, Shapes::set_has_stroke_proc,
          [](const shape& s) { return (s.flags & kCruiserHasStroke) != 0; }},
-        {"fill off", [](auto& v) { v.has_fill = false; }, shapes::set_has_fill_proc,
+        {"fill off", [](auto& v) { v.has_fill = false; }, Shapes::set_has_fill_proc,
          [](const shape& s) { return (s.flags & kCruiserHasFill) == 0; }},
-        {"even-odd", [](auto& v) { v.even_odd_fill = true; }, shapes::set_even_odd_fill_proc,
-         [](const shape& s) { return (s.flags & shapes::kShapePathEvenOdd) != 0; }},
-        {"cap keeps the join", [](auto& v) { v.cap = 2; }, shapes::set_cap_proc,
+        {"even-odd", [](auto& v) { v.even_odd_fill = true; }, Shapes::set_even_odd_fill_proc,
+         [](const shape& s) { return (s.flags & Shapes::kShapePathEvenOdd) != 0; }},
+        {"cap keeps the join", [](auto& v) { v.cap = 2; }, Shapes::set_cap_proc,
          [](const shape& s) { return s.cap_join == 0x22; }},
-        {"join keeps the cap, low four bits", [](auto& v) { v.join = 0x13; }, shapes::set_join_proc,
+        {"join keeps the cap, low four bits", [](auto& v) { v.join = 0x13; }, Shapes::set_join_proc,
          [](const shape& s) { return s.cap_join == 0x31; }},
-        {"stroke colour", [](auto& v) { v.stroke = 0xABCDEF; }, shapes::set_stroke_proc,
+        {"stroke colour", [](auto& v) { v.stroke = 0xABCDEF; }, Shapes::set_stroke_proc,
          [](const shape& s) { return s.stroke_color == 0xABCDEF; }},
-        {"fill colour", [](auto& v) { v.fill = 0x010203; }, shapes::set_fill_proc,
+        {"fill colour", [](auto& v) { v.fill = 0x010203; }, Shapes::set_fill_proc,
          [](const shape& s) { return s.fill_color == 0x010203; }},
-        {"stroke opacity", [](auto& v) { v.stroke_opacity = 0x8000; }, shapes::set_stroke_opacity_proc,
+        {"stroke opacity", [](auto& v) { v.stroke_opacity = 0x8000; }, Shapes::set_stroke_opacity_proc,
          [](const shape& s) { return uint16_t(s.stroke_opacity) == 0x8000; }},
-        {"fill opacity", [](auto& v) { v.fill_opacity = 0x1234; }, shapes::set_fill_opacity_proc,
+        {"fill opacity", [](auto& v) { v.fill_opacity = 0x1234; }, Shapes::set_fill_opacity_proc,
          [](const shape& s) { return uint16_t(s.fill_opacity) == 0x1234; }},
-        {"width", [](auto& v) { v.stroke_width = 9 * kOne; }, shapes::set_stroke_width_proc,
+        {"width", [](auto& v) { v.stroke_width = 9 * kOne; }, Shapes::set_stroke_width_proc,
          [](const shape& s) { return s.stroke_width == 9 * kOne; }},
-        {"miter limit", [](auto& v) { v.miter_limit = 4 * kOne; }, shapes::set_miter_limit_proc,
+        {"miter limit", [](auto& v) { v.miter_limit = 4 * kOne; }, Shapes::set_miter_limit_proc,
          [](const shape& s) { return s.shape_value == 4 * kOne; }},
-        {"flatness 1.5 rounds to 2", [](auto& v) { v.flatness = 3 * kOne / 2; }, shapes::set_flatness_proc,
+        {"flatness 1.5 rounds to 2", [](auto& v) { v.flatness = 3 * kOne / 2; }, Shapes::set_flatness_proc,
          [](const shape& s) { return s.shape_short == 2; }},
-        {"flatness 1.25 rounds to 1", [](auto& v) { v.flatness = 5 * kOne / 4 + 1; }, shapes::set_flatness_proc,
+        {"flatness 1.25 rounds to 1", [](auto& v) { v.flatness = 5 * kOne / 4 + 1; }, Shapes::set_flatness_proc,
          [](const shape& s) { return s.shape_short == 1; }},
-        {"name", [](auto& v) { v.name[0] = 3; std::memcpy(v.name + 1, "abc", 3); }, shapes::set_name_proc,
+        {"name", [](auto& v) { v.name[0] = 3; std::memcpy(v.name + 1, "abc", 3); }, Shapes::set_name_proc,
          [](const shape& s) { return std::string(s.name.GetUTF8()) == "abc"; }},
     };
     for (const Case& each : cases) {
@@ -201,9 +203,9 @@ TEST_F(ShapeAttributesTest, EachProcedureChangesTheSelectedShapesInGroupsOnly) {
         std::vector<Attrs> before;
         for (shape* s : {a, b, c, d}) before.push_back(Of(s));
         const uint32_t pixel_flags = pixels->flags;
-        ASSERT_TRUE(shapes::open_shape_attribute_undo());
-        each.set(shapes::shape_attributes().sn);
-        shapes::for_all_selected_shapes(each.proc);
+        ASSERT_TRUE(Shapes::open_shape_attribute_undo());
+        each.set(Shapes::shape_attributes().sn);
+        Shapes::for_all_selected_shapes(each.proc);
         done_with_undo();
         EXPECT_TRUE(each.changed(*a));
         EXPECT_TRUE(each.changed(*b));
@@ -220,15 +222,15 @@ TEST_F(ShapeAttributesTest, EachProcedureChangesTheSelectedShapesInGroupsOnly) {
         undo(false);
     }
     // Null and other kinds are left alone.
-    shapes::set_has_stroke_proc(nullptr);
-    shapes::set_fill_proc(pixels);
-    EXPECT_TRUE(shapes::holds_shapes(group));
-    EXPECT_FALSE(shapes::only_shapes(group)); // it holds a pixel layer
-    EXPECT_TRUE(shapes::only_shapes(inner));
+    Shapes::set_has_stroke_proc(nullptr);
+    Shapes::set_fill_proc(pixels);
+    EXPECT_TRUE(Shapes::holds_shapes(group));
+    EXPECT_FALSE(Shapes::only_shapes(group)); // it holds a pixel layer
+    EXPECT_TRUE(Shapes::only_shapes(inner));
 }
 
 TEST_F(ShapeAttributesTest, DefaultSwitchesFollowTheCurrentTool) {
-    using shapes::ShapePrefs::flags;
+    using Shapes::ShapePrefs::flags;
     struct Case {
         int tool;
         bool fill;
@@ -246,53 +248,53 @@ TEST_F(ShapeAttributesTest, DefaultSwitchesFollowTheCurrentTool) {
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.tool);
-        shapes::set_shape_prefs_u32(flags, 0x1A);
-        shapes::default_shape().flags = 2;
+        Shapes::set_shape_prefs_u32(flags, 0x1A);
+        Shapes::default_shape().flags = 2;
         host.tool = each.tool;
         if (each.fill)
-            shapes::set_pb_shape_default_fill(each.on);
+            Shapes::set_pb_shape_default_fill(each.on);
         else
-            shapes::set_pb_shape_default_stroke(each.on);
-        EXPECT_EQ(shapes::shape_prefs_u32(flags), each.record_flags);
-        EXPECT_EQ(shapes::default_shape().flags, each.shape_flags);
-        const short category = each.fill ? shapes::kPBDefaultFillCategory : shapes::kPBDefaultStrokeCategory;
+            Shapes::set_pb_shape_default_stroke(each.on);
+        EXPECT_EQ(Shapes::shape_prefs_u32(flags), each.record_flags);
+        EXPECT_EQ(Shapes::default_shape().flags, each.shape_flags);
+        const short category = each.fill ? Shapes::kPBDefaultFillCategory : Shapes::kPBDefaultStrokeCategory;
         ASSERT_TRUE(DispatchCache::instance()->hasBoolValue(category)) << "the category is set with any tool";
         EXPECT_EQ(DispatchCache::instance()->getBoolValue(category), each.on);
     }
     // A new record: pen shapes are stroked, not filled.
-    shapes::set_shape_prefs_u32(flags, 0x1A);
-    EXPECT_FALSE(shapes::GetDefaultPenShapeFill());
-    EXPECT_TRUE(shapes::GetDefaultPenShapeStroke());
+    Shapes::set_shape_prefs_u32(flags, 0x1A);
+    EXPECT_FALSE(Shapes::GetDefaultPenShapeFill());
+    EXPECT_TRUE(Shapes::GetDefaultPenShapeStroke());
 }
 
 TEST_F(ShapeAttributesTest, BarSettersTouchShapesOnlyWithACanvasAndColourPanelFollowsTheTool) {
     // The colour panel with a drawing tool sets the default colour; the same
     // colour again changes and notifies nothing.
     host.tool = 11;
-    shapes::ShapesPB_OnColorPalFgChange(0x123456);
-    EXPECT_EQ(shapes::GetDefaultShapeStrokeColor(), 0x123456u);
+    Shapes::ShapesPB_OnColorPalFgChange(0x123456);
+    EXPECT_EQ(Shapes::GetDefaultShapeStrokeColor(), 0x123456u);
     EXPECT_EQ(c->stroke_color, 0x445566u);
     // With an editing tool it goes to the selected shapes.
     host.tool = 16;
-    shapes::ShapesPB_OnColorPalBgChange(0x654321);
+    Shapes::ShapesPB_OnColorPalBgChange(0x654321);
     EXPECT_EQ(c->fill_color, 0x654321u);
     EXPECT_EQ(b->fill_color, 0x654321u);
     EXPECT_EQ(d->fill_color, 0x112233u);
-    EXPECT_EQ(shapes::GetDefaultShapeFillColor(), 0u);
+    EXPECT_EQ(Shapes::GetDefaultShapeFillColor(), 0u);
     // Without a main canvas only the current value changes.
     canvas::SetCanvasMainBuffer(nullptr);
-    shapes::set_pb_shape_stroke(true);
-    EXPECT_TRUE(shapes::GetCurrentShapeStroke());
+    Shapes::set_pb_shape_stroke(true);
+    EXPECT_TRUE(Shapes::GetCurrentShapeStroke());
     canvas::SetCanvasMainBuffer(doc);
     EXPECT_EQ(c->flags & kCruiserHasStroke, 0u);
-    shapes::set_pb_shape_stroke(true);
+    Shapes::set_pb_shape_stroke(true);
     EXPECT_NE(c->flags & kCruiserHasStroke, 0u);
     // The bar's switches are enabled for a group that holds a shape.
-    shapes::UpdateShapePB(group);
-    ASSERT_TRUE(DispatchCache::instance()->hasEnableValue(shapes::kPBShapeStrokeCategory));
-    EXPECT_TRUE(DispatchCache::instance()->getEnableValue(shapes::kPBShapeStrokeCategory));
-    shapes::UpdateShapePB(pixels);
-    EXPECT_FALSE(DispatchCache::instance()->getEnableValue(shapes::kPBShapeStrokeCategory));
+    Shapes::UpdateShapePB(group);
+    ASSERT_TRUE(DispatchCache::instance()->hasEnableValue(Shapes::kPBShapeStrokeCategory));
+    EXPECT_TRUE(DispatchCache::instance()->getEnableValue(Shapes::kPBShapeStrokeCategory));
+    Shapes::UpdateShapePB(pixels);
+    EXPECT_FALSE(DispatchCache::instance()->getEnableValue(Shapes::kPBShapeStrokeCategory));
 }
 
 TEST_F(ShapeAttributesTest, ThePreferenceRecordGoesToTheStoreAndBack) {
@@ -301,7 +303,7 @@ TEST_F(ShapeAttributesTest, ThePreferenceRecordGoesToTheStoreAndBack) {
     orvella_test::ScopedSlot<Zantiq::Orvella::Prefs::WorkspaceContentSlot> scoped(&workspace);
     // set_shape_defaults copies the current values into the defaults and stores them.
     host.tool = 13;
-    shapes::current_shape_attributes& v = shapes::shape_attributes().sn;
+    Shapes::current_shape_attributes& v = Shapes::shape_attributes().sn;
     v.has_fill = false;
     v.has_stroke = true;
     v.even_odd_fill = true;
@@ -314,33 +316,33 @@ TEST_F(ShapeAttributesTest, ThePreferenceRecordGoesToTheStoreAndBack) {
     v.miter_limit = 5 * kOne;
     v.stroke_width = 6 * kOne + kOne / 2;
     v.flatness = 3 * kOne / 2;
-    shapes::set_shape_defaults();
-    const shape& d = shapes::default_shape();
-    EXPECT_EQ(d.flags & (kCruiserHasFill | kCruiserHasStroke | shapes::kShapePathEvenOdd), 0xCu);
+    Shapes::set_shape_defaults();
+    const shape& d = Shapes::default_shape();
+    EXPECT_EQ(d.flags & (kCruiserHasFill | kCruiserHasStroke | Shapes::kShapePathEvenOdd), 0xCu);
     EXPECT_EQ(d.cap_join, 0x12);
     EXPECT_EQ(d.shape_short, 2);
     EXPECT_EQ(host.main, 0x00FF00u);
     EXPECT_EQ(host.secondary, 0x0000FFu);
-    Handle stored = OrvellaSettings::GetByOstAndId(shapes::kShapePrefsType, shapes::kShapePrefsId);
+    Handle stored = OrvellaSettings::GetByOstAndId(Shapes::kShapePrefsType, Shapes::kShapePrefsId);
     ASSERT_NE(stored, nullptr);
-    ASSERT_EQ(GetHandleSize(stored), Size(shapes::kShapePrefsBytes));
-    EXPECT_EQ(std::memcmp(*stored, record, shapes::kShapePrefsBytes), 0);
+    ASSERT_EQ(GetHandleSize(stored), Size(Shapes::kShapePrefsBytes));
+    EXPECT_EQ(std::memcmp(*stored, record, Shapes::kShapePrefsBytes), 0);
     DisposeHandle(stored);
-    EXPECT_EQ(shapes::shape_prefs_u32(shapes::ShapePrefs::default_flags) & 0xE, 0xCu);
-    EXPECT_EQ(shapes::shape_prefs_u32(shapes::ShapePrefs::stroke_width), uint32_t(6 * kOne + kOne / 2));
-    EXPECT_EQ(shapes::shape_prefs_u16(shapes::ShapePrefs::flatness), 2);
-    EXPECT_EQ(shapes::shape_prefs_u16(shapes::ShapePrefs::cap), 2);
+    EXPECT_EQ(Shapes::shape_prefs_u32(Shapes::ShapePrefs::default_flags) & 0xE, 0xCu);
+    EXPECT_EQ(Shapes::shape_prefs_u32(Shapes::ShapePrefs::stroke_width), uint32_t(6 * kOne + kOne / 2));
+    EXPECT_EQ(Shapes::shape_prefs_u16(Shapes::ShapePrefs::flatness), 2);
+    EXPECT_EQ(Shapes::shape_prefs_u16(Shapes::ShapePrefs::cap), 2);
 
     // Settings written come back byte for byte; null does nothing.
-    unsigned char mine[shapes::kShapePrefsBytes];
+    unsigned char mine[Shapes::kShapePrefsBytes];
     for (std::size_t i = 0; i < sizeof mine; ++i) mine[i] = uint8_t(i * 7 + 1);
-    shapes::write_shapes_settings(mine);
-    shapes::write_shapes_settings(nullptr);
-    unsigned char back[shapes::kShapePrefsBytes] = {};
-    shapes::read_shapes_settings(back);
-    shapes::read_shapes_settings(nullptr);
+    Shapes::write_shapes_settings(mine);
+    Shapes::write_shapes_settings(nullptr);
+    unsigned char back[Shapes::kShapePrefsBytes] = {};
+    Shapes::read_shapes_settings(back);
+    Shapes::read_shapes_settings(nullptr);
     EXPECT_EQ(std::memcmp(back, mine, sizeof mine), 0);
-    stored = OrvellaSettings::GetByOstAndId(shapes::kShapePrefsType, shapes::kShapePrefsId);
+    stored = OrvellaSettings::GetByOstAndId(Shapes::kShapePrefsType, Shapes::kShapePrefsId);
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(std::memcmp(*stored, mine, sizeof mine), 0);
     DisposeHandle(stored);
@@ -364,7 +366,7 @@ TEST_F(ShapeAttributesTest, SetShapeAttrReadsWritesAndPlaysOnlyItsPresentFields)
     session_channel* channel = session_init(1, bytes.data(), bytes.size());
     token_header header{};
     ASSERT_EQ(session_get_header(channel, &header), 0);
-    EXPECT_EQ(header.token, shapes::kShapeAttrLineToken);
+    EXPECT_EQ(header.token, Shapes::kShapeAttrLineToken);
     EXPECT_EQ(header.length, 34u + 4u);
     session_dispose(channel);
 
@@ -398,7 +400,7 @@ TEST_F(ShapeAttributesTest, SetShapeAttrReadsWritesAndPlaysOnlyItsPresentFields)
     EXPECT_EQ(c->cap_join, 0x12);
     EXPECT_EQ(std::string(a->name.GetUTF8()), "Leaf");
     EXPECT_EQ(a->shape_short, 3);
-    EXPECT_EQ(c->flags & (kCruiserHasFill | kCruiserHasStroke | shapes::kShapePathEvenOdd), 0xCu);
+    EXPECT_EQ(c->flags & (kCruiserHasFill | kCruiserHasStroke | Shapes::kShapePathEvenOdd), 0xCu);
 }
 
 TEST_F(ShapeAttributesTest, BrokenAttributeLinesAndTokensAreRefused) {
@@ -430,7 +432,7 @@ TEST_F(ShapeAttributesTest, BrokenAttributeLinesAndTokensAreRefused) {
     for (const Token& t : tokens) {
         SCOPED_TRACE(t.what);
         session_channel* out = token_start(1, 2);
-        const token_header header{uint16_t(shapes::kShapeAttrLineToken), 0, t.length};
+        const token_header header{uint16_t(Shapes::kShapeAttrLineToken), 0, t.length};
         token_put_inner(out, reinterpret_cast<const char*>(&header), 8, 6);
         for (int16_t v : t.shorts) token_put_inner(out, reinterpret_cast<const char*>(&v), 2, 1);
         while (int(get_session_offset(out)) < int(t.length)) {
@@ -445,7 +447,7 @@ TEST_F(ShapeAttributesTest, BrokenAttributeLinesAndTokensAreRefused) {
         token_header read{};
         ASSERT_EQ(session_get_header(in, &read), 0);
         const uint8_t cap_join = c->cap_join;
-        EXPECT_FALSE(shapes::proc_set_shape_attributes(kRequestReplay, in, &read, nullptr, false));
+        EXPECT_FALSE(Shapes::proc_set_shape_attributes(kRequestReplay, in, &read, nullptr, false));
         EXPECT_EQ(c->cap_join, cap_join);
         session_dispose(in);
     }
@@ -466,7 +468,7 @@ TEST_F(ShapeAttributesTest, SetDefShapeAttrSetsTheDefaultsAndWritesItsFiveLines)
     std::string recorded;
     ASSERT_TRUE(Play(text, &recorded));
     EXPECT_EQ(recorded, text);
-    const shape& d = shapes::default_shape();
+    const shape& d = Shapes::default_shape();
     EXPECT_EQ(d.stroke_color, 0x0080FFu);
     EXPECT_EQ(d.fill_color, 0x0A141Eu);
     EXPECT_EQ(d.stroke_width, 5 * kOne / 2);
@@ -474,7 +476,7 @@ TEST_F(ShapeAttributesTest, SetDefShapeAttrSetsTheDefaultsAndWritesItsFiveLines)
     EXPECT_EQ(uint16_t(d.fill_opacity), 0x4000);
     EXPECT_EQ(d.cap_join, 0x21);
     EXPECT_EQ(d.shape_short, 3);
-    EXPECT_EQ(d.flags & (kCruiserHasFill | kCruiserHasStroke | shapes::kShapePathEvenOdd), 0xCu);
+    EXPECT_EQ(d.flags & (kCruiserHasFill | kCruiserHasStroke | Shapes::kShapePathEvenOdd), 0xCu);
     EXPECT_EQ(c->stroke_color, 0x445566u) << "no shape changes";
 }
 
@@ -530,12 +532,12 @@ TEST_F(ShapeAttributesTest, DialogCancelRestoresEveryShapeAndDefaultsModeTouches
     orvella_test::registered_source<float>("shape-stroke-width")->setValue(8.0f, nullptr);
     EXPECT_EQ(c->stroke_width, before[2].width) << "defaults mode draws nothing";
     host.close(0);
-    EXPECT_EQ(shapes::default_shape().stroke_width, 3 * kOne) << "Cancel keeps the defaults";
+    EXPECT_EQ(Shapes::default_shape().stroke_width, 3 * kOne) << "Cancel keeps the defaults";
     ASSERT_TRUE(ShapeAttributesDialog::Show(true));
     orvella_test::RecordingChannel channel;
     orvella_test::registered_source<float>("shape-stroke-width")->setValue(8.0f, nullptr);
     host.close(1);
-    EXPECT_EQ(shapes::default_shape().stroke_width, 8 * kOne);
+    EXPECT_EQ(Shapes::default_shape().stroke_width, 8 * kOne);
     EXPECT_TRUE(Of(c) == before[2]);
     EXPECT_NE(channel.text().find("set_def_shape_attr2 s_width  8.0"), std::string::npos) << channel.text();
 

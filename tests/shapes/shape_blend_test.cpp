@@ -19,10 +19,12 @@
 #include "support/session_text.h"
 #include "utility/pixel.h"
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace shape_blend_cases {
 
 using shape_tests::Records;
-using shapes::control_point;
+using Shapes::control_point;
 constexpr int32_t kOne = 0x10000;
 
 shape* Polygon(std::initializer_list<std::pair<double, double>> corners, bool closed = true) {
@@ -47,7 +49,7 @@ void ExpectWhole(shape* s) {
 
 TEST(ShapeBlendPoints, StraightSplitKeepsTheLineWithHandlesAtQuarters) {
     shape* s = Polygon({{0, 0}, {8, 0}, {8, 8}});
-    ASSERT_TRUE(shapes::add_blend_point(s, 0, kOne / 2));
+    ASSERT_TRUE(Shapes::add_blend_point(s, 0, kOne / 2));
     ASSERT_EQ(s->point_count, 4);
     const control_point* r = Records(s);
     EXPECT_EQ(r[1].point.x, 4 * kOne);
@@ -55,14 +57,14 @@ TEST(ShapeBlendPoints, StraightSplitKeepsTheLineWithHandlesAtQuarters) {
     EXPECT_EQ(r[0].handle.x, 2 * kOne); // a quarter of the segment
     EXPECT_EQ(r[1].wing.x, 6 * kOne);   // three quarters
     EXPECT_EQ(r[1].handle.x, 8 * kOne);
-    EXPECT_EQ(r[1].flags, shapes::kPointSegmentCubic);
+    EXPECT_EQ(r[1].flags, Shapes::kPointSegmentCubic);
     ExpectWhole(s);
     // Refused: out of range index or parameter, the missing closing segment of an open path.
     shape* open = Polygon({{0, 0}, {8, 0}, {8, 8}}, false);
-    EXPECT_FALSE(shapes::add_blend_point(open, 2, kOne / 2));
-    EXPECT_FALSE(shapes::add_blend_point(open, 0, 0));
-    EXPECT_FALSE(shapes::add_blend_point(open, 0, kOne));
-    EXPECT_FALSE(shapes::add_blend_point(open, -1, kOne / 2));
+    EXPECT_FALSE(Shapes::add_blend_point(open, 2, kOne / 2));
+    EXPECT_FALSE(Shapes::add_blend_point(open, 0, 0));
+    EXPECT_FALSE(Shapes::add_blend_point(open, 0, kOne));
+    EXPECT_FALSE(Shapes::add_blend_point(open, -1, kOne / 2));
     EXPECT_EQ(open->point_count, 3);
     delete s;
     delete open;
@@ -73,7 +75,7 @@ TEST(ShapeBlendPoints, CurvedSplitLiesOnTheCurve) {
     control_point* r = Records(s);
     r[0].wing = CFixedPoint2(0, -8 * kOne);
     r[0].handle = CFixedPoint2(8 * kOne, -8 * kOne);
-    ASSERT_TRUE(shapes::add_blend_point(s, 0, kOne / 2));
+    ASSERT_TRUE(Shapes::add_blend_point(s, 0, kOne / 2));
     r = Records(s);
     // The cubic (0,0) (0,-8) (8,-8) (8,0) at its middle is (4, -6).
     EXPECT_NEAR(r[1].point.x / 65536.0, 4.0, 1e-3);
@@ -100,14 +102,14 @@ TEST(ShapeBlendAlign, ClosedOutlinesStartAtTheirLowestPoint) {
     };
     for (const Case& c : cases) {
         shape* s = Polygon(c.corners);
-        shapes::orient_top(s);
+        Shapes::orient_top(s);
         EXPECT_EQ(s->point_count, c.count) << c.what;
         EXPECT_EQ(Points(s).front(), c.start) << c.what;
         ExpectWhole(s);
         delete s;
     }
     shape* open = Polygon({{0, 0}, {4, 9}, {8, 1}}, false);
-    shapes::orient_top(open);
+    Shapes::orient_top(open);
     EXPECT_EQ(Points(open).front(), std::make_pair(0.0, 0.0));
     delete open;
 }
@@ -120,7 +122,7 @@ TEST(ShapeBlendEqualize, MatchesPointsByArcLength) {
     r[0].wing = CFixedPoint2(0, -5 * kOne), r[0].handle = CFixedPoint2(10 * kOne, -5 * kOne);
     r[1].wing = CFixedPoint2(10 * kOne, 5 * kOne), r[1].handle = CFixedPoint2(0, 5 * kOne);
     r[2] = r[0];
-    EXPECT_TRUE(shapes::equalize(square, lens));
+    EXPECT_TRUE(Shapes::equalize(square, lens));
     EXPECT_EQ(square->point_count, 4);
     EXPECT_EQ(lens->point_count, 4);
     ExpectWhole(lens);
@@ -139,7 +141,7 @@ TEST(ShapeBlendEqualize, AFailedInsertionEndsThePairWithBothUsable) {
     for (int i = 0; i < kFull; ++i) {
         const double x = i == 0 ? 0 : 1000 + i * 1e-3;
         r[i].point = CFixedPoint2(int32_t(x * kOne), i == 0 ? 0 : kOne);
-        r[i].flags = shapes::kPointSegmentCubic;
+        r[i].flags = Shapes::kPointSegmentCubic;
     }
     for (int i = 0; i < kFull; ++i) {
         r[i].wing = r[i].point;
@@ -147,13 +149,13 @@ TEST(ShapeBlendEqualize, AFailedInsertionEndsThePairWithBothUsable) {
     }
     r[kFull] = r[0];
     shape* square = Polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
-    EXPECT_FALSE(shapes::equalize(full, square));
+    EXPECT_FALSE(Shapes::equalize(full, square));
     EXPECT_EQ(full->point_count, kFull);
     ExpectWhole(full);
     ExpectWhole(square);
     // Blending the unequal pair pairs only the points both have.
-    shape* step = shapes::copyshape(square);
-    shapes::tween_cruisers(step, full, kOne / 2, kOne / 2, 1);
+    shape* step = Shapes::copyshape(square);
+    Shapes::tween_cruisers(step, full, kOne / 2, kOne / 2, 1);
     EXPECT_EQ(step->point_count, square->point_count);
     ExpectWhole(step);
     delete full;
@@ -168,7 +170,7 @@ TEST(ShapeBlendInterpolate, FewerStartPointsPairOnlyWhatExists) {
     end->stroke_width = 4 * kOne;
     start->fill_opacity = 0;
     end->fill_opacity = int16_t(-1);
-    shapes::tween_cruisers(start, end, kOne / 2, kOne / 2, 1);
+    Shapes::tween_cruisers(start, end, kOne / 2, kOne / 2, 1);
     EXPECT_EQ(start->point_count, 3);
     EXPECT_EQ(Points(start), (std::vector<std::pair<double, double>>{{0, 10}, {15, 10}, {15, 25}}));
     EXPECT_EQ(start->stroke_width, 2 * kOne);
@@ -179,16 +181,16 @@ TEST(ShapeBlendInterpolate, FewerStartPointsPairOnlyWhatExists) {
 }
 
 TEST(ShapeBlendColour, StepsThroughRgbAndRoundTheHueCircle) {
-    EXPECT_EQ(shapes::tween_color(0x000000, 0xFF8040, kOne / 2, 1), 0x804020u);
-    EXPECT_EQ(shapes::tween_color(0x123456, 0x654321, 0, 1), 0x123456u);
-    EXPECT_EQ(shapes::tween_color(0x123456, 0x654321, kOne, 1), 0x654321u);
-    EXPECT_EQ(shapes::tween_color(0x123456, 0x654321, kOne / 2, 7), 0u);
+    EXPECT_EQ(Shapes::tween_color(0x000000, 0xFF8040, kOne / 2, 1), 0x804020u);
+    EXPECT_EQ(Shapes::tween_color(0x123456, 0x654321, 0, 1), 0x123456u);
+    EXPECT_EQ(Shapes::tween_color(0x123456, 0x654321, kOne, 1), 0x654321u);
+    EXPECT_EQ(Shapes::tween_color(0x123456, 0x654321, kOne / 2, 7), 0u);
     // Hue 200 to hue 10 rising passes 255 and 0; 10 to 200 falling passes 0.
     const uint32_t h200 = hsv2rgb(200u << 24 | 255u << 16 | 128u << 8);
     const uint32_t h10 = hsv2rgb(10u << 24 | 255u << 16 | 128u << 8);
     const uint32_t hue200 = rgb2hsv(h200) >> 24, hue10 = rgb2hsv(h10) >> 24;
-    const uint32_t up = rgb2hsv(shapes::tween_color(h200, h10, kOne / 2, 2)) >> 24;
-    const uint32_t down = rgb2hsv(shapes::tween_color(h10, h200, kOne / 2, 3)) >> 24;
+    const uint32_t up = rgb2hsv(Shapes::tween_color(h200, h10, kOne / 2, 2)) >> 24;
+    const uint32_t down = rgb2hsv(Shapes::tween_color(h10, h200, kOne / 2, 3)) >> 24;
     EXPECT_NEAR(double(up), double((hue200 + (hue10 + 256 - hue200) / 2) & 0xFF), 2.0);
     EXPECT_NEAR(double(down), double((hue10 + 256 - (hue10 + 256 - hue200) / 2) & 0xFF), 2.0);
     EXPECT_GT(up, hue200);
@@ -199,10 +201,10 @@ protected:
     void SetUp() override {
         document = new canvas(false);
         canvas::SetCanvasMainBuffer(document);
-        saved = shapes::current_blend_settings();
+        saved = Shapes::current_blend_settings();
     }
     void TearDown() override {
-        shapes::current_blend_settings() = saved;
+        Shapes::current_blend_settings() = saved;
         canvas::SetCanvasMainBuffer(nullptr);
         document->dispose_undo_redo();
         document->Dispose();
@@ -225,27 +227,27 @@ protected:
         return Add(document, g, selected);
     }
     canvas* document = nullptr;
-    shapes::blend_settings saved;
+    Shapes::blend_settings saved;
 };
 
 TEST_F(ShapeBlendDocument, LegalityNeedsTwoAlikeItemsAtOneDepth) {
-    EXPECT_EQ(shapes::tween_legal(nullptr), 1);
+    EXPECT_EQ(Shapes::tween_legal(nullptr), 1);
     Square(0, true);
-    EXPECT_EQ(shapes::tween_legal(document), 1);
+    EXPECT_EQ(Shapes::tween_legal(document), 1);
     shape* open = Square(20, true);
-    open->flags |= shapes::kShapePathOpen;
-    EXPECT_EQ(shapes::tween_legal(document), 2);
-    open->flags &= ~shapes::kShapePathOpen;
-    EXPECT_EQ(shapes::tween_legal(document), 0);
+    open->flags |= Shapes::kShapePathOpen;
+    EXPECT_EQ(Shapes::tween_legal(document), 2);
+    open->flags &= ~Shapes::kShapePathOpen;
+    EXPECT_EQ(Shapes::tween_legal(document), 0);
     shape* holed = Square(40, true);
     append_cruiser(&holed->children, Polygon({{42, 42}, {44, 42}, {44, 44}}));
-    EXPECT_EQ(shapes::tween_legal(document), 2);
+    EXPECT_EQ(Shapes::tween_legal(document), 2);
     holed->selected = false;
     cruiser_group* g = Group(false, true);
     Square(60, true, g);
-    EXPECT_EQ(shapes::tween_legal(document), 2); // one inside an open group
+    EXPECT_EQ(Shapes::tween_legal(document), 2); // one inside an open group
     g->selected = true;
-    EXPECT_EQ(shapes::tween_legal(document), 2); // a shape and a group
+    EXPECT_EQ(Shapes::tween_legal(document), 2); // a shape and a group
 }
 
 TEST_F(ShapeBlendDocument, OneStepSitsHalfwayAndStepsFollowTheRamp) {
@@ -256,10 +258,10 @@ TEST_F(ShapeBlendDocument, OneStepSitsHalfwayAndStepsFollowTheRamp) {
     b->stroke_color = 0x00FF00;
     a->stroke_color = 0x123456;
     a->stroke_width = 3;
-    shapes::blend_settings& set = shapes::current_blend_settings();
-    set = shapes::blend_settings{};
+    Shapes::blend_settings& set = Shapes::current_blend_settings();
+    set = Shapes::blend_settings{};
     set.count = 1;
-    cruiser_group* g = shapes::tween(b, a, document);
+    cruiser_group* g = Shapes::tween(b, a, document);
     ASSERT_NE(g, nullptr);
     ASSERT_EQ(countqueue(&g->children), 1);
     auto* mid = static_cast<shape*>(cruiser::FromLink(g->children.next));
@@ -273,7 +275,7 @@ TEST_F(ShapeBlendDocument, OneStepSitsHalfwayAndStepsFollowTheRamp) {
     set.count = 3;
     set.slope_factor = 2.0;
     set.arc_length = false;
-    cruiser_group* p = shapes::tween(b, a, document);
+    cruiser_group* p = Shapes::tween(b, a, document);
     ASSERT_NE(p, nullptr);
     std::vector<double> xs;
     for (queue* q = p->children.next; q != &p->children; q = q->next)
@@ -293,8 +295,8 @@ TEST_F(ShapeBlendDocument, ThreeItemsGiveTwoSelectedGroupsAndTheSameEveryRun) {
         Square(0, true);
         Square(50, true);
         Square(100, true);
-        shapes::current_blend_settings() = shapes::blend_settings{};
-        EXPECT_TRUE(shapes::tweenproc(document));
+        Shapes::current_blend_settings() = Shapes::blend_settings{};
+        EXPECT_TRUE(Shapes::tweenproc(document));
         std::vector<int32_t> coords;
         int groups = 0;
         for (queue* q = document->children.next; q != &document->children; q = q->next) {
@@ -329,7 +331,7 @@ TEST(ShapeBlendScript, LinesAreRangeCheckedAndReadBackToTheSameTokens) {
     reset_session_channels();
     script_sessions().session_storage_type = 0;
     ASSERT_TRUE(initialize_scripts());
-    shapes::attach_blend_script();
+    Shapes::attach_blend_script();
     const struct {
         const char* values;
         const char* printed; // empty: refused
@@ -369,8 +371,8 @@ TEST(ShapeBlendScript, LinesAreRangeCheckedAndReadBackToTheSameTokens) {
     }
     // The recorded token: header (209, 0, length 22), then the values.
     orvella_test::RecordingChannel channel;
-    shapes::current_blend_settings() = shapes::blend_settings{};
-    shapes::rec_blend();
+    Shapes::current_blend_settings() = Shapes::blend_settings{};
+    Shapes::rec_blend();
     const std::vector<unsigned char> bytes = channel.bytes();
     const unsigned char head[] = {0, 209, 0, 0, 0, 0, 0, 22};
     const auto at = std::search(bytes.begin(), bytes.end(), std::begin(head), std::end(head));

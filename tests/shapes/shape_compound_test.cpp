@@ -15,6 +15,8 @@
 #include "support/alert_recorder.h"
 #include "tools/shape_tool.h"
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace shape_compound_cases {
 
 constexpr int32_t kOne = 0x10000;
@@ -26,22 +28,22 @@ std::vector<shape*> Shapes(canvas* c) {
     return out;
 }
 
-shapes::control_point* Points(shape* s) { return reinterpret_cast<shapes::control_point*>(*s->points); }
+Shapes::control_point* Points(shape* s) { return reinterpret_cast<Shapes::control_point*>(*s->points); }
 
 // An open straight path through the points, its layer on top of the canvas.
 shape* OpenPath(canvas* c, std::initializer_list<std::pair<int, int>> at) {
-    shape* s = shapes::make_shape(c, nullptr, shapes::kShapePath, int(at.size()), -1);
-    s->flags |= shapes::kShapePathOpen;
+    shape* s = Shapes::make_shape(c, nullptr, Shapes::kShapePath, int(at.size()), -1);
+    s->flags |= Shapes::kShapePathOpen;
     int i = 0;
     for (auto [x, y] : at) Points(s)[i++].point = CFixedPoint2(x * kOne, y * kOne);
     for (i = 0; i < s->point_count; ++i) {
-        shapes::control_point& p = Points(s)[i];
+        Shapes::control_point& p = Points(s)[i];
         p.wing = p.point;
         p.handle = i + 1 < s->point_count ? Points(s)[i + 1].point : p.point;
-        p.flags = i + 1 < s->point_count ? shapes::kPointSegmentCubic : 0;
+        p.flags = i + 1 < s->point_count ? Shapes::kPointSegmentCubic : 0;
     }
     Points(s)[s->point_count] = Points(s)[0];
-    shapes::shape_bounds(s);
+    Shapes::shape_bounds(s);
     append_cruiser(&c->children, s);
     return s;
 }
@@ -50,10 +52,10 @@ class ShapeCompoundTest : public layerops_test::LayerTokens {
 protected:
     void SetUp() override {
         LayerTokens::SetUp();
-        shapes::install_shape_create();
-        shapes::install_shape_compound();
-        shapes::install_shape_average();
-        shapes::averaging_axes() = {};
+        Shapes::install_shape_create();
+        Shapes::install_shape_compound();
+        Shapes::install_shape_average();
+        Shapes::averaging_axes() = {};
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
     }
     void TearDown() override {
@@ -78,14 +80,14 @@ TEST_F(ShapeCompoundTest, TheLargerShapeTakesTheSmallerAsItsHoleAndGivesItBack) 
     const Rect small{25, 25, 75, 75}, big{0, 0, 100, 100};
     // The smaller is made second: the later layer is outer only when it is
     // not smaller both ways.
-    shape* outer = shapes::create_shape(c, &big, shapes::kShapeRectangle);
-    shape* inner = shapes::create_shape(c, &small, shapes::kShapeRectangle);
+    shape* outer = Shapes::create_shape(c, &big, Shapes::kShapeRectangle);
+    shape* inner = Shapes::create_shape(c, &small, Shapes::kShapeRectangle);
     ASSERT_NE(outer, nullptr);
     ASSERT_NE(inner, nullptr);
-    EXPECT_FALSE(shapes::make_compound_legal(c)) << "one layer selected";
+    EXPECT_FALSE(Shapes::make_compound_legal(c)) << "one layer selected";
     outer->selected = inner->selected = true;
-    ASSERT_TRUE(shapes::make_compound_legal(c));
-    EXPECT_EQ(Recorded(shapes::make_compound, c), "make_compound_path\n");
+    ASSERT_TRUE(Shapes::make_compound_legal(c));
+    EXPECT_EQ(Recorded(Shapes::make_compound, c), "make_compound_path\n");
     ASSERT_EQ(Shapes(c).size(), 1u);
     EXPECT_EQ(Shapes(c)[0], outer);
     ASSERT_FALSE(emptyqueue(&outer->children));
@@ -93,12 +95,12 @@ TEST_F(ShapeCompoundTest, TheLargerShapeTakesTheSmallerAsItsHoleAndGivesItBack) 
 
     // Release puts the member right after its shape again.
     outer->selected = true;
-    ASSERT_TRUE(shapes::release_compound_legal(c));
-    EXPECT_EQ(Recorded(shapes::release_compound, c), "release_compound_paths\n");
+    ASSERT_TRUE(Shapes::release_compound_legal(c));
+    EXPECT_EQ(Recorded(Shapes::release_compound, c), "release_compound_paths\n");
     ASSERT_EQ(Shapes(c).size(), 2u);
     EXPECT_EQ(Shapes(c)[1], inner);
     EXPECT_TRUE(emptyqueue(&outer->children));
-    EXPECT_FALSE(shapes::release_compound_legal(c)) << "no members left";
+    EXPECT_FALSE(Shapes::release_compound_legal(c)) << "no members left";
 
     // Played from its line, Make Compound does it again.
     outer->selected = inner->selected = true;
@@ -115,10 +117,10 @@ TEST_F(ShapeCompoundTest, EndAnchorsJoinTwoPathsOrCloseOne) {
     // A's first anchor to B's last: both are turned round for the join.
     shape* a = OpenPath(c, {{0, 0}, {10, 0}, {20, 0}});
     shape* b = OpenPath(c, {{20, 30}, {20, 10}});
-    Points(a)[0].flags |= shapes::kPointSelected;
-    Points(b)[1].flags |= shapes::kPointSelected;
-    EXPECT_TRUE(shapes::join_legal(c));
-    EXPECT_EQ(Recorded(shapes::join_cpts, c), "join\n");
+    Points(a)[0].flags |= Shapes::kPointSelected;
+    Points(b)[1].flags |= Shapes::kPointSelected;
+    EXPECT_TRUE(Shapes::join_legal(c));
+    EXPECT_EQ(Recorded(Shapes::join_cpts, c), "join\n");
     ASSERT_EQ(Shapes(c).size(), 1u);
     ASSERT_EQ(a->point_count, 5);
     const int xs[5] = {20, 10, 0, 20, 20}, ys[5] = {0, 0, 0, 10, 30};
@@ -127,7 +129,7 @@ TEST_F(ShapeCompoundTest, EndAnchorsJoinTwoPathsOrCloseOne) {
         EXPECT_EQ(Points(a)[i].point.y, ys[i] * kOne) << i;
     }
     EXPECT_EQ(Points(a)[2].handle, Points(a)[3].point) << "a straight joining segment";
-    EXPECT_NE(a->flags & shapes::kShapePathOpen, 0u);
+    EXPECT_NE(a->flags & Shapes::kShapePathOpen, 0u);
     undo(false);
     EXPECT_EQ(Shapes(c).size(), 2u);
     EXPECT_EQ(a->point_count, 3);
@@ -135,30 +137,30 @@ TEST_F(ShapeCompoundTest, EndAnchorsJoinTwoPathsOrCloseOne) {
     // One path whose ends meet closes with one anchor fewer.
     canvas* d = Shown(50, 50);
     shape* loop = OpenPath(d, {{0, 0}, {10, 0}, {10, 10}, {0, 0}});
-    Points(loop)[0].flags |= shapes::kPointSelected;
-    Points(loop)[3].flags |= shapes::kPointSelected;
-    ASSERT_TRUE(shapes::join_cpts(d));
+    Points(loop)[0].flags |= Shapes::kPointSelected;
+    Points(loop)[3].flags |= Shapes::kPointSelected;
+    ASSERT_TRUE(Shapes::join_cpts(d));
     EXPECT_EQ(loop->point_count, 3);
-    EXPECT_EQ(loop->flags & shapes::kShapePathOpen, 0u);
+    EXPECT_EQ(loop->flags & Shapes::kShapePathOpen, 0u);
 
     // A middle anchor is no end: nothing joins.
     canvas* e = Shown(50, 50);
     shape* p = OpenPath(e, {{0, 0}, {10, 0}, {20, 0}});
     shape* q = OpenPath(e, {{0, 5}, {10, 5}});
-    Points(p)[1].flags |= shapes::kPointSelected;
-    Points(q)[0].flags |= shapes::kPointSelected;
-    EXPECT_FALSE(shapes::join_legal(e));
-    EXPECT_EQ(Recorded(shapes::join_cpts, e, false), "");
+    Points(p)[1].flags |= Shapes::kPointSelected;
+    Points(q)[0].flags |= Shapes::kPointSelected;
+    EXPECT_FALSE(Shapes::join_legal(e));
+    EXPECT_EQ(Recorded(Shapes::join_cpts, e, false), "");
 }
 
 TEST_F(ShapeCompoundTest, AveragingMovesSelectedAnchorsOntoTheirMean) {
     canvas* c = Shown(100, 100);
     shape* a = OpenPath(c, {{0, 0}, {1, 10}, {3, 20}});
-    for (int i = 0; i < 3; ++i) Points(a)[i].flags |= shapes::kPointSelected;
+    for (int i = 0; i < 3; ++i) Points(a)[i].flags |= Shapes::kPointSelected;
     const CFixedPoint2 wing = Points(a)[1].wing;
-    shapes::averaging_axes() = {true, false};
-    ASSERT_TRUE(shapes::average_legal(c));
-    EXPECT_EQ(Recorded(shapes::average_cpts, c), "average_points x 1 y 0\n");
+    Shapes::averaging_axes() = {true, false};
+    ASSERT_TRUE(Shapes::average_legal(c));
+    EXPECT_EQ(Recorded(Shapes::average_cpts, c), "average_points x 1 y 0\n");
     for (int i = 0; i < 3; ++i) EXPECT_EQ(Points(a)[i].point.x, 87381) << "4/3 pixel, rounded";
     EXPECT_EQ(Points(a)[2].point.y, 20 * kOne) << "the other axis stays";
     EXPECT_EQ(Points(a)[1].wing, wing) << "wings stay where they are";
@@ -177,9 +179,9 @@ TEST_F(ShapeCompoundTest, AveragingMovesSelectedAnchorsOntoTheirMean) {
     EXPECT_EQ(held, "average_points x 1 y 0\n");
 
     // One selected anchor is nothing to average.
-    for (int i = 1; i < 3; ++i) Points(a)[i].flags &= ~shapes::kPointSelected;
-    EXPECT_FALSE(shapes::average_legal(c));
-    EXPECT_EQ(Recorded(shapes::average_cpts, c, false), "");
+    for (int i = 1; i < 3; ++i) Points(a)[i].flags &= ~Shapes::kPointSelected;
+    EXPECT_FALSE(Shapes::average_legal(c));
+    EXPECT_EQ(Recorded(Shapes::average_cpts, c, false), "");
 }
 
 } // namespace shape_compound_cases

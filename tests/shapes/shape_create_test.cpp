@@ -17,16 +17,18 @@
 #include "support/alert_recorder.h"
 #include "platform/classic/memory.h"
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace shape_create_cases {
 
 namespace Layers = Zantiq::Orvella::DataBinding::Layers;
-using shapes::control_point;
+using Shapes::control_point;
 
 constexpr int32_t kOne = 0x10000;
 
 std::vector<control_point> Points(shape* s) {
     int count = 0;
-    control_point* p = shapes::shape_points(s, count);
+    control_point* p = Shapes::shape_points(s, count);
     if (p == nullptr) return {};
     return std::vector<control_point>(p, p + count + 1);
 }
@@ -42,7 +44,7 @@ class ShapeCreateTest : public layerops_test::LayerTokens {
 protected:
     void SetUp() override {
         LayerTokens::SetUp();
-        shapes::install_shape_create();
+        Shapes::install_shape_create();
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
     }
     void TearDown() override {
@@ -57,8 +59,8 @@ protected:
 };
 
 TEST_F(ShapeCreateTest, TheDefaultShapeStartsClosedFilledAndRound) {
-    shapes::init_shape_defaults();
-    const shape& d = shapes::shape_defaults();
+    Shapes::init_shape_defaults();
+    const shape& d = Shapes::shape_defaults();
     EXPECT_EQ(d.kind, kCruiserShape);
     EXPECT_EQ(d.depth, 1);
     EXPECT_FALSE(d.selected);
@@ -74,10 +76,10 @@ TEST_F(ShapeCreateTest, TheDefaultShapeStartsClosedFilledAndRound) {
     EXPECT_EQ(d.points, nullptr);
 
     // Stored preferences change it; a new shape copies them.
-    shapes::apply_shape_default_values({0x6, 0x112233, 0x445566, 0x7000, 0x5000, 4 * kOne, 9 * kOne, 2, 0x22});
+    Shapes::apply_shape_default_values({0x6, 0x112233, 0x445566, 0x7000, 0x5000, 4 * kOne, 9 * kOne, 2, 0x22});
     canvas* c = Shown(40, 40);
     const Rect r{1, 1, 5, 5};
-    shape* s = shapes::make_shape(c, &r, shapes::kShapeRectangle, 4, -1);
+    shape* s = Shapes::make_shape(c, &r, Shapes::kShapeRectangle, 4, -1);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->flags, 0x6u);
     EXPECT_EQ(s->fill_color, 0x112233u);
@@ -88,10 +90,10 @@ TEST_F(ShapeCreateTest, TheDefaultShapeStartsClosedFilledAndRound) {
     EXPECT_EQ(s->stroke_width, 9 * kOne);
     EXPECT_EQ(s->shape_short, 2);
     EXPECT_EQ(s->cap_join, 0x22);
-    EXPECT_EQ(s->shape_kind, shapes::kShapeRectangle);
+    EXPECT_EQ(s->shape_kind, Shapes::kShapeRectangle);
     s->Dispose();
-    shapes::init_shape_defaults();
-    EXPECT_EQ(shapes::shape_defaults().cap_join, 0x11) << "made afresh";
+    Shapes::init_shape_defaults();
+    EXPECT_EQ(Shapes::shape_defaults().cap_join, 0x11) << "made afresh";
 }
 
 TEST_F(ShapeCreateTest, PointArraysAreAllocatedOrLeftEmpty) {
@@ -102,10 +104,10 @@ TEST_F(ShapeCreateTest, PointArraysAreAllocatedOrLeftEmpty) {
         bool points;
     } cases[] = {{3, 0, 3, true}, {0, 0, 0, true}, {-1, -1, 0, false}, {40000, -1, 0, false}};
     for (const auto& each : cases) {
-        shape* s = shapes::allocate_shape(shapes::kShapeOval);
+        shape* s = Shapes::allocate_shape(Shapes::kShapeOval);
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(s->shape_kind, 0) << "the kind is the caller's to set";
-        EXPECT_EQ(shapes::allocate_shape_points(s, each.n), each.result) << each.n;
+        EXPECT_EQ(Shapes::allocate_shape_points(s, each.n), each.result) << each.n;
         EXPECT_EQ(s->point_count, each.count) << each.n;
         EXPECT_EQ(s->points != nullptr, each.points) << each.n;
         if (s->points) EXPECT_EQ(GetHandleSize(s->points), Size((each.n + 1) * 40)) << each.n;
@@ -116,7 +118,7 @@ TEST_F(ShapeCreateTest, PointArraysAreAllocatedOrLeftEmpty) {
 TEST_F(ShapeCreateTest, RectanglesAndOvalsGetTheirPathsFromTheRectangle) {
     canvas* c = Shown(64, 64);
     const Rect r{10, 20, 30, 50}; // top, left, bottom, right
-    shape* rect = shapes::make_shape(c, &r, shapes::kShapeRectangle, 4, -1);
+    shape* rect = Shapes::make_shape(c, &r, Shapes::kShapeRectangle, 4, -1);
     ASSERT_NE(rect, nullptr);
     const std::vector<control_point> p = Points(rect);
     ASSERT_EQ(p.size(), 5u);
@@ -138,7 +140,7 @@ TEST_F(ShapeCreateTest, RectanglesAndOvalsGetTheirPathsFromTheRectangle) {
     // An oval from left 1 to right 4 has its top and bottom anchors at 2.5;
     // each side handle sums two products truncated on their own.
     const Rect o{0, 1, 8, 4};
-    shape* oval = shapes::make_shape(c, &o, shapes::kShapeOval, 4, -1);
+    shape* oval = Shapes::make_shape(c, &o, Shapes::kShapeOval, 4, -1);
     ASSERT_NE(oval, nullptr);
     const std::vector<control_point> q = Points(oval);
     ASSERT_EQ(q.size(), 5u);
@@ -165,7 +167,7 @@ TEST_F(ShapeCreateTest, RectanglesAndOvalsGetTheirPathsFromTheRectangle) {
     oval->Dispose();
 
     // Without a rectangle every coordinate is 0.
-    shape* none = shapes::make_shape(c, nullptr, shapes::kShapeOval, 4, -1);
+    shape* none = Shapes::make_shape(c, nullptr, Shapes::kShapeOval, 4, -1);
     ASSERT_NE(none, nullptr);
     for (const control_point& each : Points(none)) {
         EXPECT_EQ(each.point.x | each.point.y | each.wing.x | each.wing.y | each.handle.x | each.handle.y, 0);
@@ -178,18 +180,18 @@ TEST_F(ShapeCreateTest, NamesCountEveryKindOnTheirOwnCanvas) {
     const struct {
         int16_t kind;
         const char* name;
-    } cases[] = {{shapes::kShapeOval, "Oval 1"},      {shapes::kShapeRectangle, "Rectangle 2"},
-                 {shapes::kShapePath, "Shape 3"},     {shapes::kShapeKind103, "Shape 4"},
-                 {shapes::kShapeFromText, "Shape 5"}};
+    } cases[] = {{Shapes::kShapeOval, "Oval 1"},      {Shapes::kShapeRectangle, "Rectangle 2"},
+                 {Shapes::kShapePath, "Shape 3"},     {Shapes::kShapeKind103, "Shape 4"},
+                 {Shapes::kShapeFromText, "Shape 5"}};
     for (const auto& each : cases) {
-        shape* s = shapes::make_shape(c, nullptr, each.kind, each.kind == shapes::kShapePath ? 2 : 4, -1);
+        shape* s = Shapes::make_shape(c, nullptr, each.kind, each.kind == Shapes::kShapePath ? 2 : 4, -1);
         ASSERT_NE(s, nullptr);
         EXPECT_STREQ(s->name.GetUTF8(), each.name);
         s->Dispose();
     }
     EXPECT_EQ(c->shape_counter, 5);
     canvas* other = Shown(16, 16);
-    shape* first = shapes::make_shape(other, nullptr, shapes::kShapeRectangle, 4, -1);
+    shape* first = Shapes::make_shape(other, nullptr, Shapes::kShapeRectangle, 4, -1);
     ASSERT_NE(first, nullptr);
     EXPECT_STREQ(first->name.GetUTF8(), "Rectangle 1") << "each canvas counts its own";
     first->Dispose();
@@ -197,7 +199,7 @@ TEST_F(ShapeCreateTest, NamesCountEveryKindOnTheirOwnCanvas) {
 
 TEST_F(ShapeCreateTest, ACallersFlagsReplaceTheDefaultsButNeverClearFillStrokeOrWinding) {
     canvas* c = Shown(16, 16);
-    shape& d = shapes::shape_defaults();
+    shape& d = Shapes::shape_defaults();
     const struct {
         uint32_t defaults;
         int32_t given;
@@ -210,21 +212,21 @@ TEST_F(ShapeCreateTest, ACallersFlagsReplaceTheDefaultsButNeverClearFillStrokeOr
     };
     for (const auto& each : cases) {
         d.flags = each.defaults;
-        shape* s = shapes::make_shape(c, nullptr, shapes::kShapeRectangle, 4, each.given);
+        shape* s = Shapes::make_shape(c, nullptr, Shapes::kShapeRectangle, 4, each.given);
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(s->flags, each.expected) << each.given;
         s->Dispose();
     }
-    shapes::init_shape_defaults();
+    Shapes::init_shape_defaults();
 }
 
 TEST_F(ShapeCreateTest, CreateShapePutsTheShapeOnTopInOneUndoStepWithItsLine) {
     // The current colour, as the program's colours give it.
-    struct CurrentColour : shapes::IShapeAttributesHost {
-        CurrentColour() : was(shapes::ShapeAttributesHost::set(this)) {}
-        ~CurrentColour() override { shapes::ShapeAttributesHost::set(was); }
+    struct CurrentColour : Shapes::IShapeAttributesHost {
+        CurrentColour() : was(Shapes::ShapeAttributesHost::set(this)) {}
+        ~CurrentColour() override { Shapes::ShapeAttributesHost::set(was); }
         uint32_t main_colour() override { return 0x00C08040u; }
-        shapes::IShapeAttributesHost* was;
+        Shapes::IShapeAttributesHost* was;
     } colour;
     canvas* c = Shown(64, 64);
     layer* below = Layer(c);
@@ -236,7 +238,7 @@ TEST_F(ShapeCreateTest, CreateShapePutsTheShapeOnTopInOneUndoStepWithItsLine) {
     shape* s = nullptr;
     {
         orvella_test::RecordingChannel channel;
-        s = shapes::create_shape(c, &r, shapes::kShapeOval);
+        s = Shapes::create_shape(c, &r, Shapes::kShapeOval);
         recorded = channel.text();
     }
     ASSERT_NE(s, nullptr);
@@ -248,7 +250,7 @@ TEST_F(ShapeCreateTest, CreateShapePutsTheShapeOnTopInOneUndoStepWithItsLine) {
     EXPECT_FALSE(below->selected);
     EXPECT_TRUE(c->changes);
     EXPECT_STREQ(s->name.GetUTF8(), "Oval 1");
-    EXPECT_EQ(s->shape_kind, shapes::kShapeOval);
+    EXPECT_EQ(s->shape_kind, Shapes::kShapeOval);
     EXPECT_EQ(s->fill_color, 0x00C08040u) << "the current colour";
     // The bounds cover the oval (its stroke is off): within a pixel of the
     // rectangle on every side.
@@ -288,7 +290,7 @@ TEST_F(ShapeCreateTest, CreateShapePutsTheShapeOnTopInOneUndoStepWithItsLine) {
 TEST_F(ShapeCreateTest, APathShapeHasNoAnchorsAndAClearedClosingRecord) {
     canvas* c = Shown(32, 32);
     const Rect r{1, 2, 3, 4};
-    shapes::CreateShape operation(c, &r, shapes::kShapePath, 0);
+    Shapes::CreateShape operation(c, &r, Shapes::kShapePath, 0);
     EXPECT_EQ(panel.source().PerformOperation(operation).GetResult(), Layers::kOperationDone);
     shape* s = operation.made();
     ASSERT_NE(s, nullptr);
@@ -306,7 +308,7 @@ TEST_F(ShapeCreateTest, WithoutAnUndoStepNothingIsMadeAndTheAlertSays) {
     std::string recorded;
     {
         orvella_test::RecordingChannel channel;
-        EXPECT_EQ(shapes::create_shape(c, &r, shapes::kShapeRectangle), nullptr);
+        EXPECT_EQ(Shapes::create_shape(c, &r, Shapes::kShapeRectangle), nullptr);
         recorded = channel.text();
     }
     c->undo_suspended = false;
@@ -351,7 +353,7 @@ TEST_F(ShapeCreateTest, PlaybackTakesTheDefaultFlagsAndAShortTokenFails) {
     EXPECT_EQ(recorded, "make_shape type 101 top 2 left 3 bottom 12 right 13 flags 7\n")
         << "the flags are recorded again";
     ASSERT_EQ(Shapes(c).size(), 1u);
-    EXPECT_EQ(Shapes(c)[0]->flags, shapes::shape_defaults().flags) << "but the shape takes the default's";
+    EXPECT_EQ(Shapes(c)[0]->flags, Shapes::shape_defaults().flags) << "but the shape takes the default's";
     EXPECT_EQ(countqueue(&c->undo_queue), 1);
 
     // A token cut short: its header claims 14 bytes, three values. Every
@@ -373,7 +375,7 @@ TEST_F(ShapeCreateTest, PlaybackTakesTheDefaultFlagsAndAShortTokenFails) {
         session_channel* channel = session_init(1, cut.data(), cut.size());
         token_header header{};
         ASSERT_EQ(session_get_header(channel, &header), 0);
-        EXPECT_FALSE(shapes::proc_make_shape(request, channel, &header, nullptr, false)) << request;
+        EXPECT_FALSE(Shapes::proc_make_shape(request, channel, &header, nullptr, false)) << request;
         session_dispose(channel);
     }
     EXPECT_EQ(Shapes(c).size(), 1u) << "the short token made nothing";
@@ -402,7 +404,7 @@ TEST_F(ShapeCreateTest, TheShapeToolsSquareIsHeldInsideTheCanvas) {
         EXPECT_EQ(r.right, each.expected.right);
     }
     canvas* c = Shown(64, 64);
-    ASSERT_TRUE(tools.CreateShape(c, Rect{2, 3, 12, 13}, shapes::kShapeRectangle)) << "the tools' creation is ours";
+    ASSERT_TRUE(tools.CreateShape(c, Rect{2, 3, 12, 13}, Shapes::kShapeRectangle)) << "the tools' creation is ours";
     EXPECT_EQ(Shapes(c).size(), 1u);
 }
 

@@ -12,6 +12,8 @@
 #include "shapes/shape_average.h"
 #include "shapes/shape_duplicate_dialog.h"
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace shape_duplicate_dialog_cases {
 
 namespace Ops = Zantiq::Orvella::LayerOperations;
@@ -34,15 +36,15 @@ protected:
     }
     void TearDown() override {
         Ops::duplicate_transform() = saved;
-        shapes::averaging_axes() = {};
+        Shapes::averaging_axes() = {};
         LayerTokens::TearDown();
     }
     // Runs the dialog; `work` plays the user while it is shown.
-    std::string Run(const std::function<int(shapes::DialogSetDuplicateTransformation&)>& work, bool expect) {
+    std::string Run(const std::function<int(Shapes::DialogSetDuplicateTransformation&)>& work, bool expect) {
         orvella_test::RecordingChannel channel;
-        shapes::DialogSetDuplicateTransformation dialog;
+        Shapes::DialogSetDuplicateTransformation dialog;
         EXPECT_EQ(dialog.execute([&](const std::wstring& layout) {
-            EXPECT_EQ(layout, shapes::kDuplicateTransformLayout);
+            EXPECT_EQ(layout, Shapes::kDuplicateTransformLayout);
             return work(dialog);
         }),
                   expect);
@@ -69,9 +71,9 @@ TEST_F(DuplicateDialogTest, OkStoresTheHeldValuesAndRecordsThem) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        shapes::duplicate_transform_values held;
+        Shapes::duplicate_transform_values held;
         const std::string recorded = Run(
-            [&](shapes::DialogSetDuplicateTransformation& d) {
+            [&](Shapes::DialogSetDuplicateTransformation& d) {
                 d.mAspect.setValue(k.aspect, nullptr);
                 d.mHScale.setValue(int(k.h_scale * 65536), nullptr);
                 if (!k.aspect) d.mVScale.setValue(int(k.v_scale * 65536), nullptr);
@@ -108,7 +110,7 @@ TEST_F(DuplicateDialogTest, OkStoresTheHeldValuesAndRecordsThem) {
 
 TEST_F(DuplicateDialogTest, TheScalesGoTogetherWhileTheAspectRatioIsKept) {
     (void)Run(
-        [](shapes::DialogSetDuplicateTransformation& d) {
+        [](Shapes::DialogSetDuplicateTransformation& d) {
             d.mHScale.setValue(0x20000, nullptr);
             EXPECT_EQ(d.mVScale.getValue(), 0x20000) << "the vertical follows";
             d.mVScale.setValue(0x30000, nullptr);
@@ -122,7 +124,7 @@ TEST_F(DuplicateDialogTest, TheScalesGoTogetherWhileTheAspectRatioIsKept) {
         },
         false);
     // Not shown: the listeners leave the sources alone.
-    shapes::DialogSetDuplicateTransformation idle;
+    Shapes::DialogSetDuplicateTransformation idle;
     idle.mHScale.setValue(0x40000, nullptr);
     EXPECT_EQ(idle.mVScale.getValue(), 0x10000);
 }
@@ -130,7 +132,7 @@ TEST_F(DuplicateDialogTest, TheScalesGoTogetherWhileTheAspectRatioIsKept) {
 TEST_F(DuplicateDialogTest, CancelLeavesTheTransformAndRecordsNothing) {
     const ref_trans before = Ops::duplicate_transform();
     EXPECT_EQ(Run(
-                  [](shapes::DialogSetDuplicateTransformation& d) {
+                  [](Shapes::DialogSetDuplicateTransformation& d) {
                       d.mHOffset.setValue(5 * 65536, nullptr);
                       return 0;
                   },
@@ -138,7 +140,7 @@ TEST_F(DuplicateDialogTest, CancelLeavesTheTransformAndRecordsNothing) {
               "");
     EXPECT_EQ(std::memcmp(&Ops::duplicate_transform(), &before, sizeof before), 0);
     // The angle fields show and read degrees; text that is no number is ignored.
-    shapes::DegreesFormatter degrees;
+    Shapes::DegreesFormatter degrees;
     DB::DataSource<int> angle("test-angle", Radians(45), false);
     EXPECT_EQ(degrees.represent(&angle, nullptr), L"45.00");
     degrees.parse(L"-90", &angle);
@@ -157,11 +159,11 @@ TEST_F(DuplicateDialogTest, TheAveragePointsDialogChoosesTheAxes) {
         {L"7", 1, true, true, true},  // not a choice: the axes stay
         {L"3", 0, false, true, true}, // cancelled
     };
-    shapes::averaging_axes() = {true, true};
+    Shapes::averaging_axes() = {true, true};
     for (const auto& k : cases) {
         std::wstring opened;
-        const bool ok = shapes::ask_average_axes([&](const std::wstring& layout) {
-            EXPECT_EQ(layout, shapes::kAveragePointsLayout);
+        const bool ok = Shapes::ask_average_axes([&](const std::wstring& layout) {
+            EXPECT_EQ(layout, Shapes::kAveragePointsLayout);
             auto* radio = Source<std::wstring>("Dialog-Average-Points-Radio");
             if (radio == nullptr) return 0;
             opened = radio->getValue();
@@ -169,13 +171,13 @@ TEST_F(DuplicateDialogTest, TheAveragePointsDialogChoosesTheAxes) {
             return k.answer;
         });
         EXPECT_EQ(ok, k.ok);
-        EXPECT_EQ(shapes::averaging_axes().x, k.x);
-        EXPECT_EQ(shapes::averaging_axes().y, k.y);
+        EXPECT_EQ(Shapes::averaging_axes().x, k.x);
+        EXPECT_EQ(Shapes::averaging_axes().y, k.y);
     }
     // It opens at the stored axes.
-    shapes::averaging_axes() = {false, true};
+    Shapes::averaging_axes() = {false, true};
     std::wstring opened;
-    (void)shapes::ask_average_axes([&](const std::wstring&) {
+    (void)Shapes::ask_average_axes([&](const std::wstring&) {
         opened = Source<std::wstring>("Dialog-Average-Points-Radio")->getValue();
         return 0;
     });

@@ -16,6 +16,8 @@
 #include "support/alert_recorder.h"
 #include "tools/shape_tool.h"
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace shape_duplicate_cases {
 
 namespace Ops = Zantiq::Orvella::LayerOperations;
@@ -28,14 +30,14 @@ std::vector<shape*> Shapes(canvas* c) {
     return out;
 }
 
-const shapes::control_point* Points(shape* s) { return reinterpret_cast<const shapes::control_point*>(*s->points); }
+const Shapes::control_point* Points(shape* s) { return reinterpret_cast<const Shapes::control_point*>(*s->points); }
 
 class ShapeDuplicateTest : public layerops_test::LayerTokens {
 protected:
     void SetUp() override {
         LayerTokens::SetUp();
-        shapes::install_shape_create();
-        shapes::install_shape_duplicate();
+        Shapes::install_shape_create();
+        Shapes::install_shape_duplicate();
         saved = Ops::duplicate_transform();
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
     }
@@ -57,7 +59,7 @@ protected:
 TEST_F(ShapeDuplicateTest, TheCopyFollowsItsSourceMovedByTheOffset) {
     canvas* c = Shown(300, 300);
     const Rect r{10, 20, 30, 60};
-    shape* s = shapes::create_shape(c, &r, shapes::kShapeRectangle);
+    shape* s = Shapes::create_shape(c, &r, Shapes::kShapeRectangle);
     ASSERT_NE(s, nullptr);
     ref_trans& t = Ops::duplicate_transform();
     t.dest_x = 100 * kOne;
@@ -66,7 +68,7 @@ TEST_F(ShapeDuplicateTest, TheCopyFollowsItsSourceMovedByTheOffset) {
     std::string recorded;
     {
         orvella_test::RecordingChannel channel;
-        EXPECT_EQ(shapes::duplicate_shapes(), 1);
+        EXPECT_EQ(Shapes::duplicate_shapes(), 1);
         recorded = channel.text();
     }
     EXPECT_EQ(recorded, "duplicate_shapes\n");
@@ -87,7 +89,7 @@ TEST_F(ShapeDuplicateTest, TheCopyFollowsItsSourceMovedByTheOffset) {
     // Scaled by two about the source's centre: the copy doubles in width.
     t.dest_x = t.dest_y = 0;
     t.forwards_xx = t.forwards_yy = 2 * kOne;
-    EXPECT_EQ(shapes::duplicate_shapes(), 1);
+    EXPECT_EQ(Shapes::duplicate_shapes(), 1);
     ASSERT_EQ(Shapes(c).size(), 3u);
     shape* doubled = Shapes(c)[2];
     EXPECT_EQ(Points(doubled)[2].point.x - Points(doubled)[0].point.x,
@@ -108,7 +110,7 @@ TEST_F(ShapeDuplicateTest, TheCopyFollowsItsSourceMovedByTheOffset) {
 TEST_F(ShapeDuplicateTest, NothingSelectedCopiesAndRecordsNothing) {
     canvas* c = Shown(64, 64);
     const Rect r{1, 1, 9, 9};
-    shape* s = shapes::create_shape(c, &r, shapes::kShapeOval);
+    shape* s = Shapes::create_shape(c, &r, Shapes::kShapeOval);
     ASSERT_NE(s, nullptr);
     s->selected = false;
     c->set_selected_cruiser(nullptr);
@@ -116,7 +118,7 @@ TEST_F(ShapeDuplicateTest, NothingSelectedCopiesAndRecordsNothing) {
     std::string recorded;
     {
         orvella_test::RecordingChannel channel;
-        EXPECT_EQ(shapes::duplicate_shapes(), 0);
+        EXPECT_EQ(Shapes::duplicate_shapes(), 0);
         recorded = channel.text();
     }
     EXPECT_EQ(recorded, "");

@@ -27,9 +27,9 @@ class ShapeEditTest : public layerops_test::LayerTokens {
 protected:
     void SetUp() override {
         LayerTokens::SetUp();
-        shapes::install_shape_create();
-        shapes::install_point_editing();
-        shapes::install_pen_paths();
+        Zantiq::Orvella::Shapes::install_shape_create();
+        Zantiq::Orvella::Shapes::install_point_editing();
+        Zantiq::Orvella::Shapes::install_pen_paths();
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
         document = Shown(200, 200);
     }
@@ -45,10 +45,10 @@ protected:
     }
     // A shape of straight segments through the points, on top of the document.
     shape* Add(std::initializer_list<std::pair<double, double>> corners, bool closed) {
-        shape* s = StraightPolygon(corners, closed, [](shapes::control_point&, int) {});
+        shape* s = StraightPolygon(corners, closed, [](Zantiq::Orvella::Shapes::control_point&, int) {});
         s->kind = kCruiserShape;
         Records(s)[s->point_count] = Records(s)[0];
-        shapes::shape_bounds(s);
+        Zantiq::Orvella::Shapes::shape_bounds(s);
         append_cruiser(&document->children, s);
         Item(s);
         return s;

@@ -8,12 +8,14 @@
 
 #include <climits>
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace {
 
 constexpr int32_t kOne = 0x10000;
 
-shapes::bez_segment Segment(std::initializer_list<int32_t> xy) {
-    shapes::bez_segment s;
+Shapes::bez_segment Segment(std::initializer_list<int32_t> xy) {
+    Shapes::bez_segment s;
     auto it = xy.begin();
     for (int i = 0; i < 4; ++i) {
         s.x[i] = *it++;
@@ -23,8 +25,8 @@ shapes::bez_segment Segment(std::initializer_list<int32_t> xy) {
 }
 
 TEST(ShapeFlatten, AStraightSegmentGivesItsTwoEnds) {
-    shapes::path_point out[shapes::kBezPointsMost];
-    const int n = shapes::bezeval_t(Segment({0, 0, 0, 0, 10 * kOne, 5 * kOne, 10 * kOne, 5 * kOne}), kOne, out);
+    Shapes::path_point out[Shapes::kBezPointsMost];
+    const int n = Shapes::bezeval_t(Segment({0, 0, 0, 0, 10 * kOne, 5 * kOne, 10 * kOne, 5 * kOne}), kOne, out);
     ASSERT_EQ(n, 2);
     EXPECT_EQ(out[0].x, 0);
     EXPECT_EQ(out[0].t, 0);
@@ -35,13 +37,13 @@ TEST(ShapeFlatten, AStraightSegmentGivesItsTwoEnds) {
 
 // The plain form gives the same points without their parameters.
 TEST(ShapeFlatten, PlainPointsAreTheParameterisedOnes) {
-    for (const shapes::bez_segment& s :
+    for (const Shapes::bez_segment& s :
          {Segment({0, 0, 0, 0, 10 * kOne, 5 * kOne, 10 * kOne, 5 * kOne}),
           Segment({0, 0, 0, 40 * kOne, 30 * kOne, -40 * kOne, 30 * kOne, 0})}) {
-        shapes::path_point with_t[shapes::kBezPointsMost];
-        shapes::path_xy plain[shapes::kBezPointsMost];
-        const int n = shapes::bezeval_t(s, kOne / 4, with_t);
-        ASSERT_EQ(shapes::bezeval(s, kOne / 4, plain), n);
+        Shapes::path_point with_t[Shapes::kBezPointsMost];
+        Shapes::path_xy plain[Shapes::kBezPointsMost];
+        const int n = Shapes::bezeval_t(s, kOne / 4, with_t);
+        ASSERT_EQ(Shapes::bezeval(s, kOne / 4, plain), n);
         for (int i = 0; i < n; ++i) {
             EXPECT_EQ(plain[i].x, with_t[i].x) << i;
             EXPECT_EQ(plain[i].y, with_t[i].y) << i;
@@ -52,7 +54,7 @@ TEST(ShapeFlatten, PlainPointsAreTheParameterisedOnes) {
 TEST(ShapeFlatten, SegmentsEndAtTheirEndPointWithRisingParameters) {
     struct Case {
         const char* what;
-        shapes::bez_segment segment;
+        Shapes::bez_segment segment;
         int32_t tolerance;
         int least, most;
     };
@@ -72,8 +74,8 @@ TEST(ShapeFlatten, SegmentsEndAtTheirEndPointWithRisingParameters) {
          kOne, 5, 513},
     };
     for (const Case& c : cases) {
-        shapes::path_point out[shapes::kBezPointsMost];
-        const int n = shapes::bezeval_t(c.segment, c.tolerance, out);
+        Shapes::path_point out[Shapes::kBezPointsMost];
+        const int n = Shapes::bezeval_t(c.segment, c.tolerance, out);
         EXPECT_GE(n, c.least) << c.what;
         EXPECT_LE(n, c.most) << c.what;
         EXPECT_EQ(n % 2, 1) << c.what << ": P0, then a midpoint and an end per piece";
@@ -87,10 +89,10 @@ TEST(ShapeFlatten, SegmentsEndAtTheirEndPointWithRisingParameters) {
 }
 
 TEST(ShapeFlatten, TheSameSegmentGivesTheSamePoints) {
-    const shapes::bez_segment s = Segment({3, 7, 40 * kOne, -9 * kOne, -20 * kOne, 33 * kOne, 50 * kOne, 50 * kOne});
-    shapes::path_point a[shapes::kBezPointsMost], b[shapes::kBezPointsMost];
-    const int n = shapes::bezeval_t(s, kOne / 8, a);
-    ASSERT_EQ(shapes::bezeval_t(s, kOne / 8, b), n);
+    const Shapes::bez_segment s = Segment({3, 7, 40 * kOne, -9 * kOne, -20 * kOne, 33 * kOne, 50 * kOne, 50 * kOne});
+    Shapes::path_point a[Shapes::kBezPointsMost], b[Shapes::kBezPointsMost];
+    const int n = Shapes::bezeval_t(s, kOne / 8, a);
+    ASSERT_EQ(Shapes::bezeval_t(s, kOne / 8, b), n);
     for (int i = 0; i < n; ++i) {
         EXPECT_EQ(a[i].x, b[i].x);
         EXPECT_EQ(a[i].y, b[i].y);

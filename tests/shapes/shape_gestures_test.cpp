@@ -24,9 +24,11 @@
 #include "shapes/point_selection.h"
 #include "shapes/shape_overlay.h"
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace shape_gesture_cases {
 
-using shapes::control_point;
+using Shapes::control_point;
 using shape_tests::Records;
 using Zantiq::Orvella::Document::DocEvent;
 using Zantiq::Orvella::Document::DocWindow;
@@ -69,7 +71,7 @@ protected:
         for (int i = 0; i < n; ++i) {
             const control_point& next = r[(i + 1) % n];
             const control_point& previous = r[(i + n - 1) % n];
-            r[i].flags = shapes::kPointSegmentCubic | shapes::kPointWingsShown;
+            r[i].flags = Shapes::kPointSegmentCubic | Shapes::kPointWingsShown;
             const CFixedVector2 along((next.point.x - previous.point.x) / 4, (next.point.y - previous.point.y) / 4);
             r[i].wing = CFixedPoint2(r[i].point.x + along.x, r[i].point.y + along.y);
         }
@@ -80,7 +82,7 @@ protected:
                                        next.point.y - (after.point.y - r[i].point.y) / 4);
         }
         r[n] = r[0];
-        shapes::shape_bounds(s);
+        Shapes::shape_bounds(s);
         return s;
     }
     // An event at a picture point, `ticks` after the first.
@@ -174,7 +176,7 @@ TEST_F(ShapeGestures, ASmoothAnchorsWingsStayInLine) {
     for (const Case& c : cases) {
         shape* s = AddSmooth({{40, 100}, {100, 40}, {160, 100}, {100, 160}});
         control_point* r = Records(s);
-        if (c.corner) r[1].flags |= shapes::kPointCorner;
+        if (c.corner) r[1].flags |= Shapes::kPointCorner;
         const CFixedPoint2 anchor = r[1].point, other = r[0].handle, wing = r[1].wing;
         const CFixedPoint2 to(wing.x + 12 * kOne, wing.y + 20 * kOne);
         const Dragged d = Drag(wing, to, c.modifiers);
@@ -182,7 +184,7 @@ TEST_F(ShapeGestures, ASmoothAnchorsWingsStayInLine) {
         r = Records(s);
         EXPECT_EQ(r[1].wing, to) << c.what;
         EXPECT_EQ(r[1].point, anchor) << c.what;
-        EXPECT_EQ((r[1].flags & shapes::kPointCorner) != 0, c.corner_after) << c.what;
+        EXPECT_EQ((r[1].flags & Shapes::kPointCorner) != 0, c.corner_after) << c.what;
         switch (c.other) {
         case Case::kKeepsLength: {
             EXPECT_NEAR(Length(r[0].handle, anchor), Length(other, anchor), 0.001) << c.what;
@@ -213,8 +215,8 @@ TEST_F(ShapeGestures, ASmoothAnchorsWingsStayInLine) {
 TEST_F(ShapeGestures, SelectedAnchorsFollowTheSelectionRules) {
     shape* s = Add({{40, 40}, {120, 40}, {120, 120}}, true);
     control_point* r = Records(s);
-    r[0].flags |= shapes::kPointSelected;
-    r[1].flags |= shapes::kPointSelected;
+    r[0].flags |= Shapes::kPointSelected;
+    r[1].flags |= Shapes::kPointSelected;
     // A press on a selected anchor moves every selected point.
     const Dragged moved = Drag(P(120, 40), P(130, 50));
     EXPECT_EQ(moved.state, kPoints);
@@ -227,7 +229,7 @@ TEST_F(ShapeGestures, SelectedAnchorsFollowTheSelectionRules) {
     const size_t depth = UndoDepth();
     EXPECT_EQ(Drag(P(130, 50), P(140, 60), Tools::kShiftKey).state, kNone);
     r = Records(s);
-    EXPECT_EQ(r[1].flags & shapes::kPointSelected, 0u);
+    EXPECT_EQ(r[1].flags & Shapes::kPointSelected, 0u);
     EXPECT_EQ(r[1].point, P(130, 50));
     EXPECT_EQ(UndoDepth(), depth);
     // A points drag that ends where it began leaves no undo step.
@@ -268,16 +270,16 @@ TEST_F(ShapeGestures, MarqueesPickWithinThreePixels) {
     shape* s = Add({{40, 40}, {120, 40}, {120, 120}}, true);
     s->flags |= kCruiserHasFill; // picked by its inside too
     shape* other = Add({{150, 150}, {180, 150}, {180, 180}}, true);
-    Records(other)[0].flags |= shapes::kPointSelected;
+    Records(other)[0].flags |= Shapes::kPointSelected;
     // A press on empty canvas deselects; a marquee of two pixels picks nothing.
     EXPECT_EQ(Drag(P(10, 10), P(12, 11)).state, kMarquee);
     for (shape* each : {s, other})
-        for (int i = 0; i < each->point_count; ++i) EXPECT_EQ(Records(each)[i].flags & shapes::kPointSelected, 0u);
+        for (int i = 0; i < each->point_count; ++i) EXPECT_EQ(Records(each)[i].flags & Shapes::kPointSelected, 0u);
     // One round two anchors selects those two.
     EXPECT_EQ(Drag(P(100, 30), P(130, 130)).state, kMarquee);
-    EXPECT_EQ(Records(s)[0].flags & shapes::kPointSelected, 0u);
-    EXPECT_NE(Records(s)[1].flags & shapes::kPointSelected, 0u);
-    EXPECT_NE(Records(s)[2].flags & shapes::kPointSelected, 0u);
+    EXPECT_EQ(Records(s)[0].flags & Shapes::kPointSelected, 0u);
+    EXPECT_NE(Records(s)[1].flags & Shapes::kPointSelected, 0u);
+    EXPECT_NE(Records(s)[2].flags & Shapes::kPointSelected, 0u);
     EXPECT_TRUE(s->selected) << "the layer follows its points";
     EXPECT_FALSE(other->selected);
 
@@ -288,8 +290,8 @@ TEST_F(ShapeGestures, MarqueesPickWithinThreePixels) {
     g.ObjectMove(At(P(190, 190), 0, 40), object);
     g.ObjectUp(At(P(190, 190), 0, 41), object);
     EXPECT_TRUE(other->selected);
-    for (int i = 0; i < other->point_count; ++i) EXPECT_NE(Records(other)[i].flags & shapes::kPointSelected, 0u) << i;
-    for (int i = 0; i < s->point_count; ++i) EXPECT_EQ(Records(s)[i].flags & shapes::kPointSelected, 0u) << i;
+    for (int i = 0; i < other->point_count; ++i) EXPECT_NE(Records(other)[i].flags & Shapes::kPointSelected, 0u) << i;
+    for (int i = 0; i < s->point_count; ++i) EXPECT_EQ(Records(s)[i].flags & Shapes::kPointSelected, 0u) << i;
     // A press inside a shape with the object tool takes it whole and drags it.
     const uint8_t picked = g.ObjectDown(At(P(100, 60), 0, 0));
     EXPECT_EQ(picked, kObject);
@@ -334,7 +336,7 @@ TEST_F(ShapeGestures, CornerClicksConvertAndPlayBackTheSame) {
             EXPECT_EQ(a.wing, to) << c.what;
             EXPECT_EQ(after[c.index - 1].handle, CFixedPoint2(2 * a.point.x - to.x, 2 * a.point.y - to.y)) << c.what;
         } else {
-            EXPECT_NE(a.flags & shapes::kPointCorner, 0u) << c.what << ": the anchor turns a corner";
+            EXPECT_NE(a.flags & Shapes::kPointCorner, 0u) << c.what << ": the anchor turns a corner";
             EXPECT_EQ(after[c.index - 1].handle, before[c.index - 1].handle) << c.what << ": its other wing stays";
         }
         const std::vector<unsigned char> body = TokenBody(bytes, 194);
@@ -350,7 +352,7 @@ TEST_F(ShapeGestures, CornerClicksConvertAndPlayBackTheSame) {
             EXPECT_EQ(Records(s)[i].point, after[i].point) << c.what << " " << i;
             EXPECT_EQ(Records(s)[i].wing, after[i].wing) << c.what << " " << i;
             EXPECT_EQ(Records(s)[i].handle, after[i].handle) << c.what << " " << i;
-            EXPECT_EQ(Records(s)[i].flags & shapes::kPointCorner, after[i].flags & shapes::kPointCorner) << c.what;
+            EXPECT_EQ(Records(s)[i].flags & Shapes::kPointCorner, after[i].flags & Shapes::kPointCorner) << c.what;
         }
         s->flags |= kCruiserHidden;
         document->dispose_undo_redo();
@@ -362,12 +364,12 @@ TEST_F(ShapeGestures, CornerClicksConvertAndPlayBackTheSame) {
 }
 
 TEST_F(ShapeGestures, OverlayRectanglesCoverTheirMarks) {
-    EXPECT_EQ(shapes::RectFromLinePoints(P(0, 0), P(0, 0)).x, 0.0f);
-    const auto line = shapes::RectFromLinePoints(P(0, 0), P(0, 0));
+    EXPECT_EQ(Shapes::RectFromLinePoints(P(0, 0), P(0, 0)).x, 0.0f);
+    const auto line = Shapes::RectFromLinePoints(P(0, 0), P(0, 0));
     EXPECT_EQ(line.y, 0.0f);
     EXPECT_EQ(line.width, 2.0f);
     EXPECT_EQ(line.height, 2.0f);
-    const auto box = shapes::RectFromBezierPoints(P(3, 9), P(1, 2), P(7, 4), P(5, 5));
+    const auto box = Shapes::RectFromBezierPoints(P(3, 9), P(1, 2), P(7, 4), P(5, 5));
     EXPECT_EQ(box.x, 1.0f);
     EXPECT_EQ(box.y, 2.0f);
     EXPECT_EQ(box.width, 6.0f);
@@ -381,21 +383,21 @@ TEST_F(ShapeGestures, OverlayRectanglesCoverTheirMarks) {
         int kind;
         float x, y, size;
     } cases[] = {
-        {false, shapes::kHotspotAnchor, -2, -2, 2}, {false, shapes::kHotspotWing, -2, -2, 2},
-        {true, shapes::kHotspotAnchor, -3, -3, 4},  {true, shapes::kHotspotSelectedAnchor, -3, -3, 4},
-        {true, shapes::kHotspotWing, -2, -2, 3},
+        {false, Shapes::kHotspotAnchor, -2, -2, 2}, {false, Shapes::kHotspotWing, -2, -2, 2},
+        {true, Shapes::kHotspotAnchor, -3, -3, 4},  {true, Shapes::kHotspotSelectedAnchor, -3, -3, 4},
+        {true, Shapes::kHotspotWing, -2, -2, 3},
     };
     for (const Case& c : cases) {
-        shapes::set_large_shape_handles(c.large);
-        const auto r = shapes::InvalidateHotspot(*area, P(50, 50), c.kind);
+        Shapes::set_large_shape_handles(c.large);
+        const auto r = Shapes::InvalidateHotspot(*area, P(50, 50), c.kind);
         // Normal hot spots sit half a pixel right and down (no whole pixel at 100 %).
         EXPECT_EQ(r.x, float(w.h) + c.x - 10) << c.large << " " << c.kind;
         EXPECT_EQ(r.y, float(w.v) + c.y - 10) << c.large << " " << c.kind;
         EXPECT_EQ(r.width, c.size + 20) << c.large << " " << c.kind;
         EXPECT_EQ(r.height, c.size + 20) << c.large << " " << c.kind;
     }
-    shapes::set_large_shape_handles(false);
-    EXPECT_EQ(shapes::InvalidateHotspot(*area, P(50, 50), 7).width, 0.0f) << "no such hot spot";
+    Shapes::set_large_shape_handles(false);
+    EXPECT_EQ(Shapes::InvalidateHotspot(*area, P(50, 50), 7).width, 0.0f) << "no such hot spot";
 
     // Without a gesture, and before a segment has moved, there is nothing to repaint.
     Add({{20, 20}, {80, 20}, {80, 60}}, true);

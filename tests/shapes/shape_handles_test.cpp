@@ -17,9 +17,11 @@
 #include "shapes/shape_handles.h"
 #include "shapes/shape_tokens.h"
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace shape_handle_cases {
 
-using shapes::control_point;
+using Shapes::control_point;
 using shape_tests::Records;
 using Zantiq::Orvella::Document::DocEvent;
 
@@ -27,7 +29,7 @@ constexpr int32_t kOne = 0x10000;
 
 std::vector<control_point> Points(shape* s) {
     int n = 0;
-    control_point* r = shapes::shape_points(s, n);
+    control_point* r = Shapes::shape_points(s, n);
     return r == nullptr ? std::vector<control_point>{} : std::vector<control_point>(r, r + n + 1);
 }
 
@@ -62,9 +64,9 @@ protected:
     template <class Drag> std::vector<unsigned char> DragAndRecord(Drag drag, int x0, int y0, int x1, int y1,
                                                                    int steps = 4) {
         orvella_test::RecordingChannel channel;
-        drag(At(x0, y0), shapes::kHandlePress);
-        for (int k = 1; k <= steps; ++k) drag(At(x0 + (x1 - x0) * k / steps, y0 + (y1 - y0) * k / steps), shapes::kHandleDrag);
-        drag(At(x1, y1), shapes::kHandleRelease);
+        drag(At(x0, y0), Shapes::kHandlePress);
+        for (int k = 1; k <= steps; ++k) drag(At(x0 + (x1 - x0) * k / steps, y0 + (y1 - y0) * k / steps), Shapes::kHandleDrag);
+        drag(At(x1, y1), Shapes::kHandleRelease);
         return channel.bytes();
     }
     // Plays a recorded session; what it recorded again.
@@ -82,12 +84,12 @@ protected:
 TEST_F(ShapeHandles, EveryDragPlaysBackToTheSameShapes) {
     using Drag = std::function<void(const DocEvent&, int)>;
     auto scale = [](short handle) -> Drag {
-        return [handle](const DocEvent& e, int phase) { shapes::shapes_adjust_down(e, phase, handle); };
+        return [handle](const DocEvent& e, int phase) { Shapes::shapes_adjust_down(e, phase, handle); };
     };
     auto skew = [](short handle) -> Drag {
-        return [handle](const DocEvent& e, int phase) { shapes::shapes_skew_down(e, phase, handle); };
+        return [handle](const DocEvent& e, int phase) { Shapes::shapes_skew_down(e, phase, handle); };
     };
-    const Drag rotate = [](const DocEvent& e, int phase) { shapes::shapes_rot_down(e, phase); };
+    const Drag rotate = [](const DocEvent& e, int phase) { Shapes::shapes_rot_down(e, phase); };
     struct Case {
         const char* what;
         Drag drag;
@@ -124,10 +126,10 @@ TEST_F(ShapeHandles, EveryDragPlaysBackToTheSameShapes) {
 TEST_F(ShapeHandles, DragsActAsTheirHandlesSay) {
     // The top-left handle dragged to the mirror of the left edge about the
     // right edge mirrors the shapes (x -1.0, y 1.0).
-    const shapes::fixed_bounds b = shapes::stored_bounds(*box);
+    const Shapes::fixed_bounds b = Shapes::stored_bounds(*box);
     {
         const std::vector<control_point> before = Points(box);
-        (void)DragAndRecord([](const DocEvent& e, int p) { shapes::shapes_adjust_down(e, p, 2); }, 50, 40, 250, 40);
+        (void)DragAndRecord([](const DocEvent& e, int p) { Shapes::shapes_adjust_down(e, p, 2); }, 50, 40, 250, 40);
         const std::vector<control_point> after = Points(box);
         for (size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i].point.y, before[i].point.y) << i;
         Undo();
@@ -135,7 +137,7 @@ TEST_F(ShapeHandles, DragsActAsTheirHandlesSay) {
     // A side handle scales its axis only.
     {
         const std::vector<control_point> before = Points(box);
-        (void)DragAndRecord([](const DocEvent& e, int p) { shapes::shapes_adjust_down(e, p, 7); }, 100, 160, 100, 200);
+        (void)DragAndRecord([](const DocEvent& e, int p) { Shapes::shapes_adjust_down(e, p, 7); }, 100, 160, 100, 200);
         const std::vector<control_point> after = Points(box);
         for (size_t i = 0; i < after.size(); ++i) {
             EXPECT_EQ(after[i].point.x, before[i].point.x) << i;
@@ -152,7 +154,7 @@ TEST_F(ShapeHandles, DragsActAsTheirHandlesSay) {
     {
         const std::vector<control_point> before = Points(box);
         const std::string recorded = orvella_test::session_to_text(
-            DragAndRecord([](const DocEvent& e, int p) { shapes::shapes_adjust_down(e, p, 0); }, int(b.min_x >> 16),
+            DragAndRecord([](const DocEvent& e, int p) { Shapes::shapes_adjust_down(e, p, 0); }, int(b.min_x >> 16),
                           int(b.min_y >> 16), int(b.min_x >> 16) - 20, int(b.min_y >> 16) + 30));
         EXPECT_NE(recorded.find("y_factor  1.00000"), std::string::npos) << recorded;
         const std::vector<control_point> after = Points(box);
@@ -164,14 +166,14 @@ TEST_F(ShapeHandles, DragsActAsTheirHandlesSay) {
     {
         const std::vector<control_point> before = Points(box);
         // The centre of both shapes.
-        const shapes::fixed_bounds t = shapes::stored_bounds(*triangle);
+        const Shapes::fixed_bounds t = Shapes::stored_bounds(*triangle);
         const int32_t ux = int32_t((int64_t(std::min(b.min_x, t.min_x)) + std::max(b.max_x, t.max_x)) / 2);
         const int32_t uy = int32_t((int64_t(std::min(b.min_y, t.min_y)) + std::max(b.max_y, t.max_y)) / 2);
         orvella_test::RecordingChannel channel;
-        shapes::shapes_rot_down(At(200, uy >> 16), shapes::kHandlePress);
-        shapes::shapes_rot_down(At(100, 0), shapes::kHandleDrag);
-        shapes::shapes_rot_down(At(0, uy >> 16), shapes::kHandleDrag);
-        shapes::shapes_rot_down(At(0, uy >> 16), shapes::kHandleRelease);
+        Shapes::shapes_rot_down(At(200, uy >> 16), Shapes::kHandlePress);
+        Shapes::shapes_rot_down(At(100, 0), Shapes::kHandleDrag);
+        Shapes::shapes_rot_down(At(0, uy >> 16), Shapes::kHandleDrag);
+        Shapes::shapes_rot_down(At(0, uy >> 16), Shapes::kHandleRelease);
         const std::vector<control_point> after = Points(box);
         for (size_t i = 0; i < after.size(); ++i) {
             EXPECT_NEAR(after[i].point.x, 2 * int64_t(ux) - before[i].point.x, 4 * kOne / 100) << i;
@@ -183,7 +185,7 @@ TEST_F(ShapeHandles, DragsActAsTheirHandlesSay) {
     // side goes down by the drag.
     {
         const std::vector<control_point> before = Points(box);
-        (void)DragAndRecord([](const DocEvent& e, int p) { shapes::shapes_skew_down(e, p, 5); }, 150, 100, 150, 120);
+        (void)DragAndRecord([](const DocEvent& e, int p) { Shapes::shapes_skew_down(e, p, 5); }, 150, 100, 150, 120);
         const std::vector<control_point> after = Points(box);
         EXPECT_EQ(after[0].point, before[0].point) << "top left";
         EXPECT_EQ(after[3].point, before[3].point) << "bottom left";
@@ -198,17 +200,17 @@ TEST_F(ShapeHandles, DragsActAsTheirHandlesSay) {
 TEST_F(ShapeHandles, ADragThatNeverMovedLeavesNothing) {
     const std::vector<control_point> before = Points(box);
     const size_t depth = UndoDepth();
-    for (int phase : {shapes::kHandlePress, shapes::kHandleRelease}) shapes::shapes_skew_down(At(150, 100), phase, 5);
+    for (int phase : {Shapes::kHandlePress, Shapes::kHandleRelease}) Shapes::shapes_skew_down(At(150, 100), phase, 5);
     orvella_test::RecordingChannel channel;
-    for (int phase : {shapes::kHandlePress, shapes::kHandleDrag, shapes::kHandleRelease})
-        shapes::shapes_adjust_down(At(150, 100), phase, 5); // the same pixel as the press
+    for (int phase : {Shapes::kHandlePress, Shapes::kHandleDrag, Shapes::kHandleRelease})
+        Shapes::shapes_adjust_down(At(150, 100), phase, 5); // the same pixel as the press
     EXPECT_EQ(channel.text(), "");
     EXPECT_EQ(UndoDepth(), depth);
     EXPECT_TRUE(Same(Points(box), before));
     // A skew handle on a corner does nothing either.
-    shapes::shapes_skew_down(At(150, 100), shapes::kHandlePress, 4);
-    shapes::shapes_skew_down(At(160, 120), shapes::kHandleDrag, 4);
-    shapes::shapes_skew_down(At(160, 120), shapes::kHandleRelease, 4);
+    Shapes::shapes_skew_down(At(150, 100), Shapes::kHandlePress, 4);
+    Shapes::shapes_skew_down(At(160, 120), Shapes::kHandleDrag, 4);
+    Shapes::shapes_skew_down(At(160, 120), Shapes::kHandleRelease, 4);
     EXPECT_EQ(UndoDepth(), depth);
     EXPECT_TRUE(Same(Points(box), before));
 }
@@ -258,7 +260,7 @@ TEST_F(ShapeHandles, LinesAreRangeCheckedAndOlderSkewsPlay) {
     session_channel* channel = session_init(1, ended.data(), ended.size());
     token_header header{};
     ASSERT_EQ(session_get_header(channel, &header), 0);
-    EXPECT_TRUE(shapes::proc_shape_skews(kRequestReplay, channel, &header, nullptr, false));
+    EXPECT_TRUE(Shapes::proc_shape_skews(kRequestReplay, channel, &header, nullptr, false));
     session_dispose(channel);
     const std::vector<control_point> after = Points(box);
     EXPECT_EQ(after[0].point, before[0].point);
@@ -268,7 +270,7 @@ TEST_F(ShapeHandles, LinesAreRangeCheckedAndOlderSkewsPlay) {
     // Played values that cannot be right change nothing: a flattening skew,
     // a turn whose entries lie past 1.0 in a stored token.
     EXPECT_FALSE(Replay("skew_shapes matrix_xx 1 matrix_xy 2 matrix_yx 0.5 matrix_yy 1 anchor_x 0 anchor_y 0\n",
-                        shapes::proc_shape_skews));
+                        Shapes::proc_shape_skews));
     EXPECT_TRUE(Same(Points(box), before));
     std::vector<unsigned char> turn = {0, 204, 0, 0, 0, 0, 0, 32};
     for (int32_t v : {0x40000001, 0, 0, 0x40000000, 0, 0})
@@ -276,7 +278,7 @@ TEST_F(ShapeHandles, LinesAreRangeCheckedAndOlderSkewsPlay) {
     turn.insert(turn.end(), 8, 0);
     channel = session_init(1, turn.data(), turn.size());
     ASSERT_EQ(session_get_header(channel, &header), 0);
-    EXPECT_FALSE(shapes::proc_shape_rots(kRequestReplay, channel, &header, nullptr, false));
+    EXPECT_FALSE(Shapes::proc_shape_rots(kRequestReplay, channel, &header, nullptr, false));
     session_dispose(channel);
     EXPECT_TRUE(Same(Points(box), before));
 }

@@ -10,12 +10,14 @@
 #include "picture/canvas.h"
 #include "polygon_fixture.h"
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace shape_layers_cases {
 
 constexpr int32_t kOne = 0x10000;
 
 shape* Polygon(std::initializer_list<std::pair<double, double>> corners) {
-    return shape_tests::StraightPolygon(corners, true, [](shapes::control_point&, int) {});
+    return shape_tests::StraightPolygon(corners, true, [](Shapes::control_point&, int) {});
 }
 
 bool SameRect(const Rect& a, const Rect& b) {
@@ -55,15 +57,15 @@ TEST_F(ShapeLayers, UnionOfSelectedLayersRoundsShapeBoundsOutward) {
     // A shape from (1.5, 2.25) to (10.5, 7.75), re-bounded: its rectangle
     // covers the partial pixels on every side.
     shape* s = Add(document, Polygon({{1.5, 2.25}, {10.5, 2.25}, {10.5, 7.75}}), true);
-    shapes::shape_bounds(s);
+    Shapes::shape_bounds(s);
     s->bounds = Rect{0, 0, 0, 0}; // only the 16.16 bounds count for a shape
     auto* text = Add(document, new text_cruiser, false);
     text->bounds = Rect{40, 40, 50, 50};
     auto* empty = Add(document, new shape, true); // no points: covers nothing
-    shapes::shape_bounds(empty);
+    Shapes::shape_bounds(empty);
 
     Rect r{1, 1, 1, 1};
-    ASSERT_TRUE(shapes::calculate_union_floater_rect(&r));
+    ASSERT_TRUE(Shapes::calculate_union_floater_rect(&r));
     EXPECT_TRUE(SameRect(r, Rect{2, 1, 8, 11})) << Text(r);
 
     // A selected layer of another kind adds its rectangle; a closed group
@@ -71,16 +73,16 @@ TEST_F(ShapeLayers, UnionOfSelectedLayersRoundsShapeBoundsOutward) {
     text->selected = true;
     cruiser_group* g = Group(document, true);
     g->bounds = Rect{-3, 20, 4, 30};
-    ASSERT_TRUE(shapes::calculate_union_floater_rect(&r));
+    ASSERT_TRUE(Shapes::calculate_union_floater_rect(&r));
     EXPECT_TRUE(SameRect(r, Rect{-3, 1, 50, 50})) << Text(r);
 
     for (cruiser* item : {static_cast<cruiser*>(s), static_cast<cruiser*>(text), static_cast<cruiser*>(g),
                           static_cast<cruiser*>(empty)})
         item->selected = false;
-    EXPECT_FALSE(shapes::calculate_union_floater_rect(&r));
+    EXPECT_FALSE(Shapes::calculate_union_floater_rect(&r));
     EXPECT_TRUE(SameRect(r, Rect{0, 0, 0, 0})) << Text(r);
     canvas::SetCanvasMainBuffer(nullptr);
-    EXPECT_FALSE(shapes::calculate_union_floater_rect(&r));
+    EXPECT_FALSE(Shapes::calculate_union_floater_rect(&r));
 }
 
 TEST_F(ShapeLayers, WingAreaCoversPointsHandlesAndTheShape) {
@@ -89,11 +91,11 @@ TEST_F(ShapeLayers, WingAreaCoversPointsHandlesAndTheShape) {
     records[0].wing = CFixedPoint2(4 * kOne + kOne / 2, 12 * kOne); // a handle left of the outline
     records[2].handle = CFixedPoint2(15 * kOne, 27 * kOne);         // and one below it
     s->bounds = Rect{10, 10, 20, 20};
-    const Rect area = shapes::shape_wing_area(s);
+    const Rect area = Shapes::shape_wing_area(s);
     // Handles reach x = 4.5 and y = 27, the shape (10, 10)-(20, 20); five
     // pixels of handle drawing around that.
     EXPECT_TRUE(SameRect(area, Rect{5, -1, 32, 25})) << Text(area);
-    EXPECT_TRUE(SameRect(shapes::shape_wing_area(nullptr), Rect{0, 0, 0, 0}));
+    EXPECT_TRUE(SameRect(Shapes::shape_wing_area(nullptr), Rect{0, 0, 0, 0}));
     s->Dispose();
 }
 
@@ -106,7 +108,7 @@ TEST_F(ShapeLayers, BoundsProcedureReachesShapesInNestedGroupsOnly) {
     auto* text = Add(outer, new text_cruiser, false);
     text->bounds = Rect{1, 2, 3, 4};
 
-    shapes::shape_inval_bounds_proc(outer);
+    Shapes::shape_inval_bounds_proc(outer);
     EXPECT_TRUE(SameRect(deep->bounds, Rect{0, 0, 4, 8})) << Text(deep->bounds);
     EXPECT_TRUE(SameRect(near->bounds, Rect{1, 1, 3, 3})) << Text(near->bounds);
     EXPECT_TRUE(SameRect(alone->bounds, Rect{0, 0, 0, 0})) << "outside the group";
@@ -114,16 +116,16 @@ TEST_F(ShapeLayers, BoundsProcedureReachesShapesInNestedGroupsOnly) {
 
     // The redraw alone changes no bounds; null and other kinds are ignored.
     near->bounds = Rect{0, 0, 0, 0};
-    shapes::shape_inval_proc(outer);
+    Shapes::shape_inval_proc(outer);
     EXPECT_TRUE(SameRect(near->bounds, Rect{0, 0, 0, 0}));
-    shapes::shape_inval_proc(nullptr);
-    shapes::shape_inval_bounds_proc(nullptr);
-    shapes::shape_inval_bounds_proc(text);
-    shapes::shape_inval_bounds_proc(alone);
+    Shapes::shape_inval_proc(nullptr);
+    Shapes::shape_inval_bounds_proc(nullptr);
+    Shapes::shape_inval_bounds_proc(text);
+    Shapes::shape_inval_bounds_proc(alone);
     EXPECT_TRUE(SameRect(alone->bounds, Rect{5, 5, 6, 6})) << Text(alone->bounds);
 }
 
-class RecordedSwitch : public shapes::IShapeMarqueeViews {
+class RecordedSwitch : public Shapes::IShapeMarqueeViews {
 public:
     void shape_marquee_switched(bool shown) override { told.push_back(shown); }
     std::vector<bool> told;
@@ -131,18 +133,18 @@ public:
 
 TEST_F(ShapeLayers, MarqueeSwitchStartsShownAndTellsEachFlip) {
     RecordedSwitch views;
-    shapes::ShapeMarqueeViews::set(&views);
-    EXPECT_TRUE(shapes::display_shape_marquee());
-    shapes::toggle_display_shape_marquee();
-    EXPECT_FALSE(shapes::display_shape_marquee());
+    Shapes::ShapeMarqueeViews::set(&views);
+    EXPECT_TRUE(Shapes::display_shape_marquee());
+    Shapes::toggle_display_shape_marquee();
+    EXPECT_FALSE(Shapes::display_shape_marquee());
     // With a current layer the selected layers are redrawn as well.
     shape* s = Add(document, Polygon({{0, 0}, {4, 0}, {4, 4}}), true);
     document->selected_cruiser = s;
-    shapes::toggle_display_shape_marquee();
-    EXPECT_TRUE(shapes::display_shape_marquee());
+    Shapes::toggle_display_shape_marquee();
+    EXPECT_TRUE(Shapes::display_shape_marquee());
     EXPECT_EQ(views.told, (std::vector<bool>{false, true}));
     document->selected_cruiser = nullptr;
-    shapes::ShapeMarqueeViews::set(nullptr);
+    Shapes::ShapeMarqueeViews::set(nullptr);
 }
 
 } // namespace shape_layers_cases

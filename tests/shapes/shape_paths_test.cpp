@@ -14,9 +14,11 @@
 #include "picture/undo.h"
 #include "platform/classic/memory.h"
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace shape_paths_cases {
 
-using shapes::control_point;
+using Shapes::control_point;
 constexpr int32_t kOne = 0x10000;
 
 shape* Polygon(std::initializer_list<std::pair<double, double>> corners, bool closed = true) {
@@ -31,14 +33,14 @@ using shape_tests::Records;
 // Every flattened point of the shape's own contour, in picture space.
 std::vector<CFixedPoint2> Outline(shape* s) {
     std::vector<CFixedPoint2> points;
-    shapes::shape_procs t;
-    shapes::std_shape_procs(&t, shapes::kWalkFlatten | shapes::kWalkPictureSpace | shapes::kWalkShallow);
+    Shapes::shape_procs t;
+    Shapes::std_shape_procs(&t, Shapes::kWalkFlatten | Shapes::kWalkPictureSpace | Shapes::kWalkShallow);
     t.context = &points;
-    t.fp = t.np = [](void* c, const shapes::path_point& p, control_point*) -> int16_t {
+    t.fp = t.np = [](void* c, const Shapes::path_point& p, control_point*) -> int16_t {
         static_cast<std::vector<CFixedPoint2>*>(c)->push_back(CFixedPoint2(p.x, p.y));
         return 0;
     };
-    shapes::process_shape(s, &t);
+    Shapes::process_shape(s, &t);
     return points;
 }
 
@@ -69,27 +71,27 @@ TEST(ShapePaths, BoundsCoverOutlineStrokeCapsAndMiterTips) {
     const Case cases[] = {
         {"no stroke", Polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}), 0, 4 * kOne, 0x10, kOne, 0, 0, 10, 10,
          {0, 0, 10, 10}},
-        {"closed, stroke of 4", Polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}), shapes::kShapePathStroked, 4 * kOne,
+        {"closed, stroke of 4", Polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}), Shapes::kShapePathStroked, 4 * kOne,
          0x10, kOne, -2, -2, 12, 12, {-2, -2, 12, 12}},
         {"open with projecting caps, stroke of 4", Polygon({{0, 0}, {10, 0}, {10, 10}}, false),
-         shapes::kShapePathStroked, 4 * kOne, 0x12, kOne, -3, -3, 13, 13, {-3, -3, 13, 13}},
+         Shapes::kShapePathStroked, 4 * kOne, 0x12, kOne, -3, -3, 13, 13, {-3, -3, 13, 13}},
         {"closed with projecting caps takes no cap margin", Polygon({{0, 0}, {10, 0}, {10, 10}}),
-         shapes::kShapePathStroked, 4 * kOne, 0x12, kOne, -2, -2, 12, 12, {-2, -2, 12, 12}},
+         Shapes::kShapePathStroked, 4 * kOne, 0x12, kOne, -2, -2, 12, 12, {-2, -2, 12, 12}},
         {"fractional corners round out to whole pixels", Polygon({{0.5, 0.25}, {9.25, 0.25}, {9.25, 9.75}}), 0, 0,
          0, kOne, 0.5, 0.25, 9.25, 9.75, {0, 0, 10, 10}},
         {"negative corners", Polygon({{-3.5, -2.25}, {-1, -2.25}, {-1, 4}}), 0, 0, 0, kOne, -3.5, -2.25, -1, 4,
          {-3, -4, 4, -1}},
         {"a sharp miter within the limit reaches past the stroke", Polygon({{0, 0}, {20, 1}, {0, 2}}),
-         shapes::kShapePathStroked, 2 * kOne, 0x00, 21 * kOne, -1, -kLeanTip, 20 + std::sqrt(401.0), 2 + kLeanTip,
+         Shapes::kShapePathStroked, 2 * kOne, 0x00, 21 * kOne, -1, -kLeanTip, 20 + std::sqrt(401.0), 2 + kLeanTip,
          {-2, -1, 4, 41}},
-        {"a sharp miter over the limit adds no tip", Polygon({{0, 0}, {20, 1}, {0, 2}}), shapes::kShapePathStroked,
+        {"a sharp miter over the limit adds no tip", Polygon({{0, 0}, {20, 1}, {0, 2}}), Shapes::kShapePathStroked,
          2 * kOne, 0x00, 20 * kOne, -1, -kLeanTip, 21, 2 + kLeanTip, {-2, -1, 4, 21}},
         {"square corners: the tips lie on the stroke margin", Polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}),
-         shapes::kShapePathStroked, 4 * kOne, 0x00, 10 * kOne, -2, -2, 12, 12, {-2, -2, 12, 12}},
+         Shapes::kShapePathStroked, 4 * kOne, 0x00, 10 * kOne, -2, -2, 12, 12, {-2, -2, 12, 12}},
         {"a straight run through a corner point adds no tip", Polygon({{0, 0}, {5, 0}, {10, 0}, {10, 10}}, false),
-         shapes::kShapePathStroked, 2 * kOne, 0x00, 100 * kOne, -1, -1, 11, 11, {-1, -1, 11, 11}},
+         Shapes::kShapePathStroked, 2 * kOne, 0x00, 100 * kOne, -1, -1, 11, 11, {-1, -1, 11, 11}},
         {"a margin past the edge of the plane stays on that edge", Polygon({{0, 32760}, {10, 32760}, {10, 32767}}),
-         shapes::kShapePathStroked, 4 * kOne, 0x10, kOne, -2, 32758, 12, INT32_MAX / double(kOne),
+         Shapes::kShapePathStroked, 4 * kOne, 0x10, kOne, -2, 32758, 12, INT32_MAX / double(kOne),
          {32758, -2, INT16_MAX, 12}},
     };
     for (const Case& c : cases) {
@@ -98,8 +100,8 @@ TEST(ShapePaths, BoundsCoverOutlineStrokeCapsAndMiterTips) {
         c.s->stroke_width = c.width;
         c.s->cap_join = c.capJoin;
         c.s->shape_value = c.miterLimit;
-        shapes::shape_bounds(c.s);
-        const shapes::fixed_bounds b = shapes::stored_bounds(*c.s);
+        Shapes::shape_bounds(c.s);
+        const Shapes::fixed_bounds b = Shapes::stored_bounds(*c.s);
         EXPECT_NEAR(b.min_x, c.minX * kOne, 2);
         EXPECT_NEAR(b.min_y, c.minY * kOne, 2);
         EXPECT_NEAR(b.max_x, c.maxX * kOne, 2);
@@ -124,12 +126,12 @@ TEST(ShapePaths, AMiterTipPastThirtyTwoBitsIsHeldAtTheEdgeOfThePlane) {
         control_point* r = Records(s);
         r[0].handle = CFixedPoint2(r[1].point.x - side, r[1].point.y);
         r[1].wing = CFixedPoint2(r[1].point.x - side * kOne, r[1].point.y + 5);
-        s->flags |= shapes::kShapePathStroked;
+        s->flags |= Shapes::kShapePathStroked;
         s->stroke_width = 4 * kOne;
         s->cap_join = 0x00;
         s->shape_value = 0x7FFFFFFF;
-        shapes::shape_bounds(s);
-        const shapes::fixed_bounds b = shapes::stored_bounds(*s);
+        Shapes::shape_bounds(s);
+        const Shapes::fixed_bounds b = Shapes::stored_bounds(*s);
         EXPECT_FALSE(b.Empty());
         // The tip lies ahead of the incoming wing.
         if (side > 0) {
@@ -150,8 +152,8 @@ TEST(ShapePaths, BoundsOfOnePointSubShapesAndCurves) {
     // One control point: its point and outgoing wing.
     shape* one = Polygon({{2, 3}}, false);
     Records(one)[0].wing = CFixedPoint2(5 * kOne, 1 * kOne);
-    shapes::shape_bounds(one);
-    const shapes::fixed_bounds b1 = shapes::stored_bounds(*one);
+    Shapes::shape_bounds(one);
+    const Shapes::fixed_bounds b1 = Shapes::stored_bounds(*one);
     EXPECT_EQ(b1.min_x, 2 * kOne);
     EXPECT_EQ(b1.min_y, 1 * kOne);
     EXPECT_EQ(b1.max_x, 5 * kOne);
@@ -162,20 +164,20 @@ TEST(ShapePaths, BoundsOfOnePointSubShapesAndCurves) {
     shape* outer = Polygon({{0, 0}, {10, 0}, {10, 10}});
     shape* sub = Polygon({{20, 20}, {30, 20}, {30, 25}});
     append_cruiser(&outer->children, sub);
-    shapes::shape_bounds(outer);
-    EXPECT_EQ(shapes::stored_bounds(*outer).max_x, 30 * kOne);
-    EXPECT_EQ(shapes::stored_bounds(*outer).max_y, 25 * kOne);
-    EXPECT_EQ(shapes::stored_bounds(*sub).min_x, 20 * kOne);
+    Shapes::shape_bounds(outer);
+    EXPECT_EQ(Shapes::stored_bounds(*outer).max_x, 30 * kOne);
+    EXPECT_EQ(Shapes::stored_bounds(*outer).max_y, 25 * kOne);
+    EXPECT_EQ(Shapes::stored_bounds(*sub).min_x, 20 * kOne);
 
     // A curve's bounds follow the flattened curve, inside its handles' box.
     Records(outer)[0].wing = CFixedPoint2(5 * kOne, -8 * kOne);
     Records(outer)[0].handle = CFixedPoint2(10 * kOne, -8 * kOne);
-    shapes::shape_bounds(outer);
-    const int32_t top = shapes::stored_bounds(*outer).min_y;
+    Shapes::shape_bounds(outer);
+    const int32_t top = Shapes::stored_bounds(*outer).min_y;
     EXPECT_LT(top, -4 * kOne);
     EXPECT_GT(top, -8 * kOne);
-    shapes::fixed_bounds hull;
-    shapes::bezier_bounds(Records(outer)[0], Records(outer)[1], &hull);
+    Shapes::fixed_bounds hull;
+    Shapes::bezier_bounds(Records(outer)[0], Records(outer)[1], &hull);
     EXPECT_EQ(hull.min_y, -8 * kOne);
     EXPECT_EQ(hull.max_x, 10 * kOne);
     delete outer;
@@ -188,7 +190,7 @@ TEST(ShapePaths, WingRectangleHoldsEveryPointAndWingAndDirtiesTheCache) {
     shape* sub = Polygon({{-6, 2}, {0, 2}, {0, 3}});
     append_cruiser(&s->children, sub);
     s->cache_dirty = false;
-    const shapes::fixed_bounds b = shapes::shape_wing_rect(s);
+    const Shapes::fixed_bounds b = Shapes::shape_wing_rect(s);
     EXPECT_TRUE(s->cache_dirty);
     EXPECT_EQ(b.min_x, -6 * kOne);
     EXPECT_EQ(b.min_y, -3 * kOne);
@@ -202,15 +204,15 @@ TEST(ShapePaths, TranslationMovesPointsWingsAndBounds) {
         SCOPED_TRACE(closed);
         shape* s = Polygon({{0, 0}, {10, 0}, {10, 10}}, closed);
         Records(s)[3].point = CFixedPoint2(77, 77); // an open path's scratch record
-        shapes::shape_bounds(s);
+        Shapes::shape_bounds(s);
         const control_point before = Records(s)[2];
-        shapes::translate_shape(s, CFixedVector2(3 * kOne, -kOne));
+        Shapes::translate_shape(s, CFixedVector2(3 * kOne, -kOne));
         const control_point* r = Records(s);
         EXPECT_EQ(r[0].point, CFixedPoint2(3 * kOne, -kOne));
         EXPECT_EQ(r[1].wing, CFixedPoint2(13 * kOne, -kOne));
         EXPECT_EQ(r[0].handle, CFixedPoint2(13 * kOne, -kOne));
-        EXPECT_EQ(shapes::stored_bounds(*s).min_x, 3 * kOne);
-        EXPECT_EQ(shapes::stored_bounds(*s).max_y, 9 * kOne);
+        EXPECT_EQ(Shapes::stored_bounds(*s).min_x, 3 * kOne);
+        EXPECT_EQ(Shapes::stored_bounds(*s).max_y, 9 * kOne);
         if (closed) {
             EXPECT_EQ(std::memcmp(&r[3], &r[0], sizeof(control_point)), 0) << "closing record rewritten";
             EXPECT_EQ(r[2].handle, CFixedPoint2(3 * kOne, -kOne));
@@ -230,12 +232,12 @@ TEST(ShapePaths, TransformMovesEveryShapeOfAGroupAndRecomputesBounds) {
     append_cruiser(&a->children, Polygon({{4, 4}, {5, 4}, {5, 5}}));
     append_cruiser(&group->children, a);
     append_cruiser(&group->children, b);
-    shapes::transform_shape(
+    Shapes::transform_shape(
         group, [](void*, CFixedPoint2& p) { p = CFixedPoint2(p.x * 2, p.y * 3); }, nullptr);
     EXPECT_EQ(Records(a)[1].point, CFixedPoint2(20 * kOne, 0));
     EXPECT_EQ(Records(a)[1].handle, CFixedPoint2(20 * kOne, 30 * kOne));
     EXPECT_EQ(std::memcmp(&Records(a)[3], &Records(a)[0], sizeof(control_point)), 0);
-    EXPECT_EQ(shapes::stored_bounds(*a).max_y, 30 * kOne);
+    EXPECT_EQ(Shapes::stored_bounds(*a).max_y, 30 * kOne);
     EXPECT_EQ(a->bounds.right, 20);
     EXPECT_EQ(b->bounds.bottom, 6);
     shape* sub = static_cast<shape*>(cruiser::FromLink(a->children.next));
@@ -251,10 +253,10 @@ TEST(ShapePaths, UndoGivesATransformedShapeItsOutlineBack) {
     c->document_canvas = true;
     canvas::SetCanvasMainBuffer(c);
     shape* s = Polygon({{0, 0}, {10, 0}, {10, 10}});
-    shapes::shape_bounds(s);
+    Shapes::shape_bounds(s);
     std::vector<control_point> before(Records(s), Records(s) + 4);
     ASSERT_TRUE(init_other_undo(c, undo_op::resample, 0, false));
-    shapes::transform_shape(
+    Shapes::transform_shape(
         s, [](void*, CFixedPoint2& p) { p = CFixedPoint2(p.y, p.x * 2); }, nullptr);
     done_with_undo();
     EXPECT_EQ(Records(s)[1].point, CFixedPoint2(0, 20 * kOne));
@@ -279,12 +281,12 @@ TEST(ShapePaths, ReversalRunsTheOutlineBackwardsAndTwiceRestoresIt) {
         shape* s = Polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, c.closed);
         Records(s)[1].wing = CFixedPoint2(14 * kOne, 2 * kOne); // a curved segment
         Records(s)[1].handle = CFixedPoint2(12 * kOne, 9 * kOne);
-        Records(s)[1].flags &= ~shapes::kPointCorner;
+        Records(s)[1].flags &= ~Shapes::kPointCorner;
         if (c.closed) Records(s)[4] = Records(s)[0];
         std::vector<control_point> start(Records(s), Records(s) + 4);
         std::vector<CFixedPoint2> forward = Outline(s);
 
-        shapes::reverse_boundary(s);
+        Shapes::reverse_boundary(s);
         std::vector<CFixedPoint2> backward = Outline(s);
         const control_point* r = Records(s);
         for (int i = 0; i < 4; ++i) EXPECT_EQ(r[i].point, start[3 - i].point) << i;
@@ -303,16 +305,16 @@ TEST(ShapePaths, ReversalRunsTheOutlineBackwardsAndTwiceRestoresIt) {
             for (int i = 0; i < 3; ++i) EXPECT_EQ(r[i].SegmentKind(), 1u) << i;
             EXPECT_EQ(r[3].SegmentKind(), 0u) << "the open path's new last point starts no segment";
         }
-        EXPECT_EQ(Records(s)[2].flags & shapes::kPointCorner, 0u) << "a point keeps its own flags";
+        EXPECT_EQ(Records(s)[2].flags & Shapes::kPointCorner, 0u) << "a point keeps its own flags";
         EXPECT_EQ(Records(s)[2].edit[0], 101);
 
-        shapes::reverse_boundary(s);
+        Shapes::reverse_boundary(s);
         EXPECT_EQ(std::memcmp(start.data(), Records(s), 4 * sizeof(control_point)), 0);
         delete s;
     }
     shape* single = Polygon({{1, 1}});
     const control_point before = Records(single)[0];
-    shapes::reverse_boundary(single);
+    Shapes::reverse_boundary(single);
     EXPECT_EQ(std::memcmp(&before, Records(single), sizeof(control_point)), 0);
     delete single;
 }
@@ -326,7 +328,7 @@ TEST(ShapePaths, OrientationAlternatesFromTheOutlineInwards) {
     append_cruiser(&outer->children, hole);
     for (int16_t orientation : {int16_t(1), int16_t(0), int16_t(1)}) {
         SCOPED_TRACE(orientation);
-        EXPECT_EQ(shapes::orient_shape(outer, orientation), 0);
+        EXPECT_EQ(Shapes::orient_shape(outer, orientation), 0);
         EXPECT_EQ(SignedArea(outer) <= 0, orientation == 1);
         EXPECT_EQ(SignedArea(hole) <= 0, orientation == 0);
         EXPECT_EQ(SignedArea(island) <= 0, orientation == 1);
@@ -335,8 +337,8 @@ TEST(ShapePaths, OrientationAlternatesFromTheOutlineInwards) {
 
     shape* open = Polygon({{0, 0}, {0, 20}, {20, 20}}, false);
     const std::vector<CFixedPoint2> before = Outline(open);
-    shapes::orient_shape(open, 1);
-    shapes::orient_shape(open, 0);
+    Shapes::orient_shape(open, 1);
+    Shapes::orient_shape(open, 0);
     EXPECT_EQ(Outline(open), before);
     delete open;
 }
@@ -346,16 +348,16 @@ TEST(ShapePaths, ACopyOwnsItsPointsAndSubShapes) {
     s->name = TKvoStringUTF8("Star");
     s->stroke_width = 3 * kOne;
     s->fill_color = 0x123456;
-    s->flags |= shapes::kShapePointsLocked;
+    s->flags |= Shapes::kShapePointsLocked;
     append_cruiser(&s->children, Polygon({{1, 1}, {2, 1}, {2, 2}}));
-    shape* copy = shapes::copyshape(s);
+    shape* copy = Shapes::copyshape(s);
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy->points, s->points);
     EXPECT_EQ(std::memcmp(*copy->points, *s->points, 4 * sizeof(control_point)), 0);
     EXPECT_EQ(copy->name, s->name);
     EXPECT_EQ(copy->stroke_width, 3 * kOne);
     EXPECT_EQ(copy->fill_color, 0x123456u);
-    EXPECT_EQ(copy->flags & shapes::kShapePointsLocked, 0u) << "the copy is not held by the source's walk";
+    EXPECT_EQ(copy->flags & Shapes::kShapePointsLocked, 0u) << "the copy is not held by the source's walk";
     EXPECT_TRUE(copy->cache_dirty);
     EXPECT_NE(copy->uid, s->uid);
     ASSERT_NE(copy->children.next, &copy->children);
@@ -382,7 +384,7 @@ TEST(ShapePaths, DistanceIsEuclideanRounded) {
         {{-kOne, 0}, {kOne, 0}, 2 * kOne},
         {{INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}, INT32_MAX},
     };
-    for (const Case& c : cases) EXPECT_EQ(shapes::GetDistance(c.a, c.b), c.distance);
+    for (const Case& c : cases) EXPECT_EQ(Shapes::GetDistance(c.a, c.b), c.distance);
 }
 
 class ShapeProximity : public ::testing::Test {
@@ -414,8 +416,8 @@ TEST_F(ShapeProximity, TheOutlineIsNearWithinTheScreenDistance) {
         {"by the closing segment of a closed path", true, 0, false, kOne, 4.5, 5.2, 1, true},
         {"an open path has no closing segment", false, 0, false, kOne, 4.5, 5.2, 1, false},
         {"beside a corner", true, 0, false, kOne, 10.5, 10.5, 1, true},
-        {"a shape not offered is never near", true, shapes::kShapeNotNear, false, kOne, 5, -0.5, 2, false},
-        {"unless forced", true, shapes::kShapeNotNear, true, kOne, 5, -0.5, 2, true},
+        {"a shape not offered is never near", true, Shapes::kShapeNotNear, false, kOne, 5, -0.5, 2, false},
+        {"unless forced", true, Shapes::kShapeNotNear, true, kOne, 5, -0.5, 2, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -423,7 +425,7 @@ TEST_F(ShapeProximity, TheOutlineIsNearWithinTheScreenDistance) {
         shape* s = Polygon({{0, 0}, {10, 0}, {10, 10}}, c.closed);
         s->flags |= c.flags;
         const CFixedPoint2 p(int32_t(c.x * kOne), int32_t(c.y * kOne));
-        EXPECT_EQ(shapes::IsShapeInDistance(s, &p, int32_t(c.distance * kOne), c.force), c.near);
+        EXPECT_EQ(Shapes::IsShapeInDistance(s, &p, int32_t(c.distance * kOne), c.force), c.near);
         delete s;
     }
 }
@@ -431,11 +433,11 @@ TEST_F(ShapeProximity, TheOutlineIsNearWithinTheScreenDistance) {
 TEST_F(ShapeProximity, NothingIsNearWithoutAViewAShapeOrAPoint) {
     shape* s = Polygon({{0, 0}, {10, 0}, {10, 10}});
     const CFixedPoint2 p(5 * kOne, 0);
-    EXPECT_TRUE(shapes::IsShapeInDistance(s, &p, kOne, false));
-    EXPECT_FALSE(shapes::IsShapeInDistance(s, nullptr, kOne, false));
-    EXPECT_FALSE(shapes::IsShapeInDistance(nullptr, &p, kOne, false));
+    EXPECT_TRUE(Shapes::IsShapeInDistance(s, &p, kOne, false));
+    EXPECT_FALSE(Shapes::IsShapeInDistance(s, nullptr, kOne, false));
+    EXPECT_FALSE(Shapes::IsShapeInDistance(nullptr, &p, kOne, false));
     canvas::SetCanvasMainBuffer(nullptr);
-    EXPECT_FALSE(shapes::IsShapeInDistance(s, &p, kOne, false));
+    EXPECT_FALSE(Shapes::IsShapeInDistance(s, &p, kOne, false));
     canvas::SetCanvasMainBuffer(view);
     delete s;
 }

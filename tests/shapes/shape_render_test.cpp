@@ -17,10 +17,12 @@
 #include "shapes/shape_paths.h"
 #include "support/tile_store_scratch.h"
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace {
 
 using shape_tests::StraightPolygon;
-using namespace shapes;
+using namespace Zantiq::Orvella::Shapes;
 
 constexpr uint32_t kWhite = 0x00FFFFFFu;
 constexpr uint32_t kRed = 0x00FF0000u;
@@ -194,7 +196,7 @@ TEST_F(ShapeRender, ScaledRenderingAndStaleBounds) {
 
 TEST_F(ShapeRender, SameInputSamePixels) {
     shape* s = StraightPolygon({{1.1, 2.3}, {17.7, 3.9}, {9.4, 15.2}}, true, [](auto&, int) {});
-    shapes::control_point* r = shape_tests::Records(s);
+    Shapes::control_point* r = shape_tests::Records(s);
     r[0].wing = CFixedPoint2(20 * 65536, 0);
     r[3] = r[0];
     s->flags |= kCruiserHasFill | kCruiserHasStroke;

@@ -21,13 +21,15 @@
 #include "shapes/shape_scissors.h"
 #include "shapes/shape_walk.h"
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace shape_scissors_cases {
 
 constexpr int32_t kOne = 0x10000;
 
 using shape_tests::LayerShapes;
 
-shapes::control_point* Points(shape* s) { return shape_tests::Records(s); }
+Shapes::control_point* Points(shape* s) { return shape_tests::Records(s); }
 
 std::vector<std::pair<int, int>> Anchors(shape* s) {
     std::vector<std::pair<int, int>> out;
@@ -37,21 +39,21 @@ std::vector<std::pair<int, int>> Anchors(shape* s) {
 
 // A straight path through the points, its layer on top of the canvas.
 shape* Path(canvas* c, std::initializer_list<std::pair<int, int>> at, bool open) {
-    shape* s = shapes::make_shape(c, nullptr, shapes::kShapePath, int(at.size()), -1);
-    if (open) s->flags |= shapes::kShapePathOpen;
+    shape* s = Shapes::make_shape(c, nullptr, Shapes::kShapePath, int(at.size()), -1);
+    if (open) s->flags |= Shapes::kShapePathOpen;
     int i = 0;
     for (auto [x, y] : at) Points(s)[i++].point = CFixedPoint2(x * kOne, y * kOne);
     const int n = s->point_count;
     for (i = 0; i < n; ++i) {
-        shapes::control_point& p = Points(s)[i];
+        Shapes::control_point& p = Points(s)[i];
         const bool last = i + 1 == n;
         p.wing = p.point;
         p.handle = last ? (open ? p.point : Points(s)[0].point) : Points(s)[i + 1].point;
-        p.flags = last && open ? 0 : shapes::kPointSegmentCubic;
+        p.flags = last && open ? 0 : Shapes::kPointSegmentCubic;
     }
     Points(s)[n] = Points(s)[0];
     s->flags |= kCruiserHasFill;
-    shapes::shape_bounds(s);
+    Shapes::shape_bounds(s);
     append_cruiser(&c->children, s);
     return s;
 }
@@ -62,9 +64,9 @@ class ShapeScissorsTest : public layerops_test::LayerTokens {
 protected:
     void SetUp() override {
         LayerTokens::SetUp();
-        shapes::install_shape_create();
-        shapes::install_shape_scissors();
-        shapes::install_shape_default_colours();
+        Shapes::install_shape_create();
+        Shapes::install_shape_scissors();
+        Shapes::install_shape_default_colours();
     }
     void TearDown() override {
         Zantiq::Orvella::LayerOperations::ShapeMaker::set(nullptr);
@@ -76,8 +78,8 @@ protected:
     // One click of the scissors on the main canvas, with what it recorded.
     std::string Click(const CFixedPoint2& p, bool expect = true) {
         orvella_test::RecordingChannel channel;
-        const shapes::playback_view view;
-        EXPECT_EQ(shapes::scissors_click(view.area(), p), expect);
+        const Shapes::playback_view view;
+        EXPECT_EQ(Shapes::scissors_click(view.area(), p), expect);
         return channel.text();
     }
 };
@@ -94,9 +96,9 @@ TEST_F(ShapeScissorsTest, AnOpenPathCutInASegmentBecomesTwoPathsSharingTheNewAnc
     EXPECT_EQ(Anchors(s), (std::vector<std::pair<int, int>>{{10, 10}, {30, 10}}));
     EXPECT_EQ(Anchors(after[1]), (std::vector<std::pair<int, int>>{{30, 10}, {50, 10}, {50, 50}}));
     for (shape* piece : after) {
-        EXPECT_NE(piece->flags & shapes::kShapePathOpen, 0u);
-        EXPECT_EQ(Points(piece)[piece->point_count - 1].flags & shapes::kPointSegmentMask, 0u) << "no segment leaves the end";
-        EXPECT_EQ(std::memcmp(&Points(piece)[piece->point_count], &Points(piece)[0], sizeof(shapes::control_point)), 0);
+        EXPECT_NE(piece->flags & Shapes::kShapePathOpen, 0u);
+        EXPECT_EQ(Points(piece)[piece->point_count - 1].flags & Shapes::kPointSegmentMask, 0u) << "no segment leaves the end";
+        EXPECT_EQ(std::memcmp(&Points(piece)[piece->point_count], &Points(piece)[0], sizeof(Shapes::control_point)), 0);
     }
     EXPECT_STREQ(after[1]->name.GetUTF8(), "Hook");
     EXPECT_EQ(countqueue(c->get_undo_stack()), undos + 1);
@@ -131,13 +133,13 @@ TEST_F(ShapeScissorsTest, AClosedPathOpensAtTheCutAndLetsItsMembersGo) {
     append_cruiser(&square->children, hole);
     EXPECT_EQ(Click(At(10, 10)), "scissors_click x 10.00000 y 10.00000\n");
     EXPECT_EQ(Anchors(square), (std::vector<std::pair<int, int>>{{10, 10}, {60, 10}, {60, 60}, {10, 60}, {10, 10}}));
-    EXPECT_NE(square->flags & shapes::kShapePathOpen, 0u);
+    EXPECT_NE(square->flags & Shapes::kShapePathOpen, 0u);
     EXPECT_EQ(square->flags & kCruiserHasFill, 0u);
     ASSERT_EQ(LayerShapes(c).size(), 2u);
     EXPECT_EQ(LayerShapes(c)[1], hole) << "the member is a layer after its shape";
     EXPECT_TRUE(emptyqueue(&square->children));
     EXPECT_EQ(hole->flags & kCruiserHasFill, 0u) << "and unfilled";
-    EXPECT_EQ(hole->flags & shapes::kShapePathOpen, 0u) << "still closed";
+    EXPECT_EQ(hole->flags & Shapes::kShapePathOpen, 0u) << "still closed";
     undo(false);
     EXPECT_EQ(square->point_count, 4);
     EXPECT_EQ(LayerShapes(c).size(), 1u);
@@ -149,9 +151,9 @@ TEST_F(ShapeScissorsTest, AClosedPathOpensAtTheCutAndLetsItsMembersGo) {
     EXPECT_TRUE(emptyqueue(&square->children));
     ASSERT_EQ(LayerShapes(c).size(), 2u);
     EXPECT_EQ(LayerShapes(c)[1], hole);
-    EXPECT_NE(hole->flags & shapes::kShapePathOpen, 0u);
+    EXPECT_NE(hole->flags & Shapes::kShapePathOpen, 0u);
     EXPECT_EQ(Anchors(hole), (std::vector<std::pair<int, int>>{{40, 20}, {40, 40}, {20, 20}, {40, 20}}));
-    EXPECT_EQ(square->flags & shapes::kShapePathOpen, 0u);
+    EXPECT_EQ(square->flags & Shapes::kShapePathOpen, 0u);
     EXPECT_NE(square->flags & kCruiserHasFill, 0u);
     undo(false);
     EXPECT_EQ(countqueue(&square->children), 1);
@@ -181,7 +183,7 @@ TEST_F(ShapeScissorsTest, TheLineReadsBackToItsTokenAndPlaysTheCut) {
     session_channel* channel = session_init(1, token.data(), token.size());
     token_header header{};
     ASSERT_EQ(session_get_header(channel, &header), 0);
-    EXPECT_FALSE(shapes::proc_scissors_click(kRequestReplay, channel, &header, nullptr, false));
+    EXPECT_FALSE(Shapes::proc_scissors_click(kRequestReplay, channel, &header, nullptr, false));
     session_dispose(channel);
     EXPECT_EQ(LayerShapes(c).size(), 2u);
 }
@@ -193,8 +195,8 @@ TEST_F(ShapeScissorsTest, TheDefaultColourLinesColourOnlyTheSelectedShapes) {
     picked->fill_color = other->fill_color = 0x00112233;
     picked->stroke_color = other->stroke_color = 0x00445566;
     const shape_tests::KeptDefaultColours kept;
-    shapes::shape_defaults().fill_color = 0x00AA0000;
-    shapes::shape_defaults().stroke_color = 0x0000BB00;
+    Shapes::shape_defaults().fill_color = 0x00AA0000;
+    Shapes::shape_defaults().stroke_color = 0x0000BB00;
     picked->selected = true;
     other->selected = false;
     const int undos = countqueue(c->get_undo_stack());

@@ -12,7 +12,7 @@
 namespace {
 
 using shape_tests::StraightPolygon;
-using namespace shapes;
+using namespace Zantiq::Orvella::Shapes;
 
 CFixedPoint2 At(double x, double y) { return CFixedPoint2(int32_t(x * 65536), int32_t(y * 65536)); }
 

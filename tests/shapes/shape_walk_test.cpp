@@ -14,9 +14,11 @@
 #include "platform/classic/memory.h"
 #include "shapes/shape_paths.h"
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace shape_walk_cases {
 
-using shapes::control_point;
+using Shapes::control_point;
 constexpr int32_t kOne = 0x10000;
 
 // A shape whose contour runs through the points (whole pixels) with straight
@@ -36,12 +38,12 @@ struct Log {
     int npCalls = 0;
 };
 
-shapes::shape_procs LoggingTable(uint16_t flags, Log* log) {
-    shapes::shape_procs t;
-    shapes::std_shape_procs(&t, flags);
+Shapes::shape_procs LoggingTable(uint16_t flags, Log* log) {
+    Shapes::shape_procs t;
+    Shapes::std_shape_procs(&t, flags);
     t.view = nullptr;
     t.context = log;
-    t.start = [](void* c, shape* s, shapes::shape_procs*) {
+    t.start = [](void* c, shape* s, Shapes::shape_procs*) {
         static_cast<Log*>(c)->calls.push_back("start " + std::to_string(s->point_count));
     };
     t.up = [](void* c, shape*, shape*) { static_cast<Log*>(c)->calls.push_back("up"); };
@@ -59,11 +61,11 @@ shapes::shape_procs LoggingTable(uint16_t flags, Log* log) {
                                                   : " none"));
         return 0;
     };
-    t.fp = [](void* c, const shapes::path_point& p, control_point*) -> int16_t {
+    t.fp = [](void* c, const Shapes::path_point& p, control_point*) -> int16_t {
         static_cast<Log*>(c)->calls.push_back("fp " + std::to_string(p.x >> 16) + "," + std::to_string(p.y >> 16));
         return 0;
     };
-    t.np = [](void* c, const shapes::path_point& p, control_point*) -> int16_t {
+    t.np = [](void* c, const Shapes::path_point& p, control_point*) -> int16_t {
         auto* log = static_cast<Log*>(c);
         log->calls.push_back("np " + std::to_string(p.x >> 16) + "," + std::to_string(p.y >> 16) + " t" +
                              std::to_string(p.t));
@@ -84,20 +86,20 @@ TEST(ShapeWalk, ProceduresAreCalledInOrderForContourAndSubShapes) {
         Calls expected;
     };
     const Case cases[] = {
-        {"flattened closed triangle with a sub-shape", shapes::kWalkFlatten | shapes::kWalkPictureSpace, true, true,
+        {"flattened closed triangle with a sub-shape", Shapes::kWalkFlatten | Shapes::kWalkPictureSpace, true, true,
          {"start 3", "fp 0,0", "np 4,0 t65536", "np 4,3 t65536", "np 0,0 t65536", "last", "start 2", "fp 1,1",
           "np 2,1 t65536", "np 1,1 t65536", "last", "end", "up", "end"}},
         {"shallow walks no sub-shape and calls no end",
-         shapes::kWalkFlatten | shapes::kWalkPictureSpace | shapes::kWalkShallow, true, true,
+         Shapes::kWalkFlatten | Shapes::kWalkPictureSpace | Shapes::kWalkShallow, true, true,
          {"start 3", "fp 0,0", "np 4,0 t65536", "np 4,3 t65536", "np 0,0 t65536", "last"}},
-        {"control points of a closed path: record 0 gets the last handle", shapes::kWalkVertices, true, false,
+        {"control points of a closed path: record 0 gets the last handle", Shapes::kWalkVertices, true, false,
          {"start 3", "first 0", "v 0,0 in 0,0", "v 4,0 in 4,0", "v 4,3 in 4,3", "last", "end"}},
-        {"control points of an open path: record 0 gets no wing", shapes::kWalkVertices, false, false,
+        {"control points of an open path: record 0 gets no wing", Shapes::kWalkVertices, false, false,
          {"start 3", "first 0", "v 0,0 none", "v 4,0 in 4,0", "v 4,3 in 4,3", "last", "end"}},
-        {"an open path delivers no closing segment", shapes::kWalkFlatten | shapes::kWalkPictureSpace, false, false,
+        {"an open path delivers no closing segment", Shapes::kWalkFlatten | Shapes::kWalkPictureSpace, false, false,
          {"start 3", "fp 0,0", "np 4,0 t65536", "np 4,3 t65536", "last", "end"}},
         {"closing an open path delivers its closing record",
-         shapes::kWalkFlatten | shapes::kWalkPictureSpace | shapes::kWalkCloseOpen, false, false,
+         Shapes::kWalkFlatten | Shapes::kWalkPictureSpace | Shapes::kWalkCloseOpen, false, false,
          {"start 3", "fp 0,0", "np 4,0 t65536", "np 4,3 t65536", "np 0,0 t65536", "last", "end"}},
     };
     for (const Case& c : cases) {
@@ -106,21 +108,21 @@ TEST(ShapeWalk, ProceduresAreCalledInOrderForContourAndSubShapes) {
         if (!c.closed) Records(s)[3].point = CFixedPoint2(0, 0); // the scratch record
         if (c.withSub) AddSub(s, Polygon({{1, 1}, {2, 1}}));
         Log log;
-        shapes::shape_procs t = LoggingTable(c.flags, &log);
-        EXPECT_EQ(shapes::process_shape(s, &t), 0);
+        Shapes::shape_procs t = LoggingTable(c.flags, &log);
+        EXPECT_EQ(Shapes::process_shape(s, &t), 0);
         EXPECT_EQ(log.calls, c.expected);
-        EXPECT_EQ(s->flags & shapes::kShapePointsLocked, 0u);
+        EXPECT_EQ(s->flags & Shapes::kShapePointsLocked, 0u);
         delete s;
     }
 }
 
 TEST(ShapeWalk, AnEndMarkedLastRecordIsNotVisitedAndItsPredecessorFeedsRecordZero) {
     shape* s = Polygon({{0, 0}, {4, 0}, {4, 3}, {9, 9}});
-    Records(s)[3].flags |= shapes::kPointEndMarker;
+    Records(s)[3].flags |= Shapes::kPointEndMarker;
     Records(s)[2].handle = CFixedPoint2(5 * kOne, 5 * kOne);
     Log log;
-    shapes::shape_procs t = LoggingTable(shapes::kWalkVertices, &log);
-    shapes::process_shape(s, &t);
+    Shapes::shape_procs t = LoggingTable(Shapes::kWalkVertices, &log);
+    Shapes::process_shape(s, &t);
     EXPECT_EQ(log.calls, (Calls{"start 4", "first 0", "v 0,0 in 5,5", "v 4,0 in 4,0", "v 4,3 in 4,3", "last", "end"}));
     delete s;
 }
@@ -131,25 +133,25 @@ TEST(ShapeWalk, AStoppedWalkRecordsTheSegmentAndParameterOfTheStoppingPoint) {
     shape* s = Polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
     Records(s)[2].wing = CFixedPoint2(12 * kOne, 14 * kOne);
     Records(s)[2].handle = CFixedPoint2(-2 * kOne, 14 * kOne);
-    for (const uint16_t extra : {uint16_t(0), shapes::kWalkInverted}) {
+    for (const uint16_t extra : {uint16_t(0), Shapes::kWalkInverted}) {
         SCOPED_TRACE(extra);
         Log log;
-        shapes::shape_procs t = LoggingTable(shapes::kWalkStop | shapes::kWalkFlatten | shapes::kWalkPictureSpace | extra,
+        Shapes::shape_procs t = LoggingTable(Shapes::kWalkStop | Shapes::kWalkFlatten | Shapes::kWalkPictureSpace | extra,
                                              &log);
         log.stopAt = 2 + 2; // two points from segments 0 and 1, then the third of segment 2
-        EXPECT_EQ(shapes::process_shape(s, &t), extra ? 0 : 1);
-        const shapes::walk_stop& stop = shapes::last_walk_stop();
+        EXPECT_EQ(Shapes::process_shape(s, &t), extra ? 0 : 1);
+        const Shapes::walk_stop& stop = Shapes::last_walk_stop();
         EXPECT_EQ(stop.where, s);
         EXPECT_EQ(stop.index, 2);
-        shapes::bez_segment curve;
+        Shapes::bez_segment curve;
         const control_point* r = Records(s);
         curve.x[0] = r[2].point.x, curve.y[0] = r[2].point.y, curve.x[1] = r[2].wing.x, curve.y[1] = r[2].wing.y;
         curve.x[2] = r[2].handle.x, curve.y[2] = r[2].handle.y, curve.x[3] = r[3].point.x, curve.y[3] = r[3].point.y;
-        shapes::path_point flat[shapes::kBezPointsMost];
-        ASSERT_GT(shapes::bezeval_t(curve, kOne, flat), 3);
+        Shapes::path_point flat[Shapes::kBezPointsMost];
+        ASSERT_GT(Shapes::bezeval_t(curve, kOne, flat), 3);
         EXPECT_EQ(stop.t, flat[3].t);
         EXPECT_EQ(log.calls.back().substr(0, 2), "np");
-        EXPECT_EQ(s->flags & shapes::kShapePointsLocked, 0u);
+        EXPECT_EQ(s->flags & Shapes::kShapePointsLocked, 0u);
     }
     delete s;
 }
@@ -159,9 +161,9 @@ TEST(ShapeWalk, ACompleteInvertedWalkOfACompoundShapeIsNotTakenForAStop) {
     AddSub(s, Polygon({{1, 1}, {2, 1}, {2, 2}}));
     AddSub(s, Polygon({{3, 3}, {4, 3}, {4, 4}}));
     Log log;
-    shapes::shape_procs t =
-        LoggingTable(shapes::kWalkStop | shapes::kWalkInverted | shapes::kWalkFlatten | shapes::kWalkPictureSpace, &log);
-    EXPECT_EQ(shapes::process_shape(s, &t), 1);
+    Shapes::shape_procs t =
+        LoggingTable(Shapes::kWalkStop | Shapes::kWalkInverted | Shapes::kWalkFlatten | Shapes::kWalkPictureSpace, &log);
+    EXPECT_EQ(Shapes::process_shape(s, &t), 1);
     EXPECT_EQ(log.calls.back(), "end");
     EXPECT_EQ(std::count(log.calls.begin(), log.calls.end(), "up"), 2);
     delete s;
@@ -177,33 +179,33 @@ TEST(ShapeWalk, AProcedureMayStartAWalkOfItsOwn) {
     shape* outer = Polygon({{0, 0}, {8, 0}, {8, 8}});
     shape* other = Polygon({{4, -1}, {12, -1}, {12, 12}, {4, 12}});
     Nested nested{other, {}};
-    shapes::shape_procs t;
-    shapes::std_shape_procs(&t, shapes::kWalkStop | shapes::kWalkFlatten | shapes::kWalkPictureSpace);
+    Shapes::shape_procs t;
+    Shapes::std_shape_procs(&t, Shapes::kWalkStop | Shapes::kWalkFlatten | Shapes::kWalkPictureSpace);
     t.context = &nested;
-    t.np = [](void* c, const shapes::path_point& p, control_point*) -> int16_t {
+    t.np = [](void* c, const Shapes::path_point& p, control_point*) -> int16_t {
         auto* n = static_cast<Nested*>(c);
-        n->seen.push_back({p.x >> 16, shapes::shape_contains_point(n->other, CFixedPoint2(p.x, p.y + 1))});
+        n->seen.push_back({p.x >> 16, Shapes::shape_contains_point(n->other, CFixedPoint2(p.x, p.y + 1))});
         return p.x >> 16 == 8 && p.y >> 16 == 8 ? 5 : 0;
     };
-    EXPECT_EQ(shapes::process_shape(outer, &t), 1);
+    EXPECT_EQ(Shapes::process_shape(outer, &t), 1);
     EXPECT_EQ(nested.seen, (std::vector<std::pair<int, bool>>{{8, true}, {8, true}}));
-    EXPECT_EQ(shapes::last_walk_stop().where, outer) << "the nested walks ran before the stop";
-    EXPECT_EQ(shapes::last_walk_stop().index, 1);
+    EXPECT_EQ(Shapes::last_walk_stop().where, outer) << "the nested walks ran before the stop";
+    EXPECT_EQ(Shapes::last_walk_stop().index, 1);
     delete outer;
     delete other;
 }
 
 TEST(ShapeWalk, LockingNestsAndTheWalkLeavesALockedShapeLocked) {
     shape* s = Polygon({{0, 0}, {1, 0}, {1, 1}});
-    const bool outer = shapes::lock_shape(s);
+    const bool outer = Shapes::lock_shape(s);
     EXPECT_TRUE(outer);
-    EXPECT_FALSE(shapes::lock_shape(s));
-    shapes::shape_bounds(s);
-    EXPECT_NE(s->flags & shapes::kShapePointsLocked, 0u);
-    shapes::unlock_shape(s, false);
-    EXPECT_NE(s->flags & shapes::kShapePointsLocked, 0u);
-    shapes::unlock_shape(s, outer);
-    EXPECT_EQ(s->flags & shapes::kShapePointsLocked, 0u);
+    EXPECT_FALSE(Shapes::lock_shape(s));
+    Shapes::shape_bounds(s);
+    EXPECT_NE(s->flags & Shapes::kShapePointsLocked, 0u);
+    Shapes::unlock_shape(s, false);
+    EXPECT_NE(s->flags & Shapes::kShapePointsLocked, 0u);
+    Shapes::unlock_shape(s, outer);
+    EXPECT_EQ(s->flags & Shapes::kShapePointsLocked, 0u);
     delete s;
 }
 
@@ -213,10 +215,10 @@ TEST(ShapeWalk, PointsOutsideAShortPointArrayAreNeverRead) {
         shape* s = Polygon({{0, 0}, {1, 0}, {1, 1}});
         s->point_count = count; // more records than the array holds, or a negative count
         Log log;
-        shapes::shape_procs t = LoggingTable(shapes::kWalkFlatten | shapes::kWalkPictureSpace, &log);
-        shapes::process_shape(s, &t);
+        Shapes::shape_procs t = LoggingTable(Shapes::kWalkFlatten | Shapes::kWalkPictureSpace, &log);
+        Shapes::process_shape(s, &t);
         EXPECT_EQ(log.calls, (Calls{"start " + std::to_string(count), "last", "end"}));
-        shapes::shape_bounds(s);
+        Shapes::shape_bounds(s);
         EXPECT_EQ(s->bounds.right, 0);
         s->point_count = 3;
         delete s;
@@ -229,9 +231,9 @@ TEST(ShapeWalk, WithoutPictureSpaceThePointsGoThroughTheViewToWindowSpace) {
     view->transforms.Init(anchor, window, 2 * kOne, matrix);
     shape* s = Polygon({{0, 0}, {4, 0}, {4, 3}});
     Log log;
-    shapes::shape_procs t = LoggingTable(shapes::kWalkFlatten, &log);
+    Shapes::shape_procs t = LoggingTable(Shapes::kWalkFlatten, &log);
     t.view = view;
-    shapes::process_shape(s, &t);
+    Shapes::process_shape(s, &t);
     EXPECT_EQ(log.calls, (Calls{"start 3", "fp 100,50", "np 108,50 t65536", "np 108,56 t65536", "np 100,50 t65536",
                                 "last", "end"}));
     delete s;
@@ -261,11 +263,11 @@ TEST(ShapeWalk, PointInShapeFollowsTheFillRuleWithHoles) {
         shape* s = Polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
         shape* hole = c.holeReversed ? Polygon({{4, 4}, {6, 4}, {6, 6}, {4, 6}}) : Polygon({{4, 4}, {4, 6}, {6, 6}, {6, 4}});
         if (c.evenOdd) {
-            s->flags |= shapes::kShapePathEvenOdd;
-            hole->flags |= shapes::kShapePathEvenOdd;
+            s->flags |= Shapes::kShapePathEvenOdd;
+            hole->flags |= Shapes::kShapePathEvenOdd;
         }
         AddSub(s, hole);
-        EXPECT_EQ(shapes::shape_contains_point(s, CFixedPoint2(c.x * kOne + kOne / 2, c.y * kOne + kOne / 2)), c.inside);
+        EXPECT_EQ(Shapes::shape_contains_point(s, CFixedPoint2(c.x * kOne + kOne / 2, c.y * kOne + kOne / 2)), c.inside);
         delete s;
     }
 }
@@ -273,8 +275,8 @@ TEST(ShapeWalk, PointInShapeFollowsTheFillRuleWithHoles) {
 TEST(ShapeWalk, AnOpenPathCountsAsClosedBackToItsFirstPointForPointInShape) {
     shape* s = Polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, false);
     Records(s)[4].point = CFixedPoint2(100 * kOne, 100 * kOne); // scratch, never used
-    EXPECT_TRUE(shapes::shape_contains_point(s, CFixedPoint2(5 * kOne, 5 * kOne)));
-    EXPECT_FALSE(shapes::shape_contains_point(s, CFixedPoint2(50 * kOne, 50 * kOne)));
+    EXPECT_TRUE(Shapes::shape_contains_point(s, CFixedPoint2(5 * kOne, 5 * kOne)));
+    EXPECT_FALSE(Shapes::shape_contains_point(s, CFixedPoint2(50 * kOne, 50 * kOne)));
     delete s;
 }
 

@@ -23,11 +23,13 @@
 #include "shapes/shape_walk.h"
 #include "shapes/shape_wing_change.h"
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace shape_wing_change_cases {
 
 constexpr int32_t kOne = 0x10000;
 
-using shapes::control_point;
+using Shapes::control_point;
 
 control_point* Points(shape* s) { return shape_tests::Records(s); }
 
@@ -36,8 +38,8 @@ CFixedPoint2 P(int x, int y) { return CFixedPoint2(x * kOne, y * kOne); }
 // A path through the anchors with each wing a tenth of the way to its
 // neighbour, so every anchor is smooth and its wings are in line.
 shape* Curve(canvas* c, std::initializer_list<std::pair<int, int>> at, bool open) {
-    shape* s = shapes::make_shape(c, nullptr, shapes::kShapePath, int(at.size()), -1);
-    if (open) s->flags |= shapes::kShapePathOpen;
+    shape* s = Shapes::make_shape(c, nullptr, Shapes::kShapePath, int(at.size()), -1);
+    if (open) s->flags |= Shapes::kShapePathOpen;
     int i = 0;
     for (auto [x, y] : at) Points(s)[i++].point = P(x, y);
     const int n = s->point_count;
@@ -46,14 +48,14 @@ shape* Curve(canvas* c, std::initializer_list<std::pair<int, int>> at, bool open
         const CFixedPoint2 next = Points(s)[(i + 1) % n].point;
         const CFixedPoint2 prev = Points(s)[(i + n - 1) % n].point;
         p.wing = CFixedPoint2(p.point.x + (next.x - prev.x) / 10, p.point.y + (next.y - prev.y) / 10);
-        p.flags = open && i + 1 == n ? 0 : shapes::kPointSegmentCubic;
+        p.flags = open && i + 1 == n ? 0 : Shapes::kPointSegmentCubic;
     }
     for (i = 0; i < n; ++i) {
         const control_point& to = Points(s)[(i + 1) % n];
         Points(s)[i].handle = CFixedPoint2(2 * to.point.x - to.wing.x, 2 * to.point.y - to.wing.y);
     }
     Points(s)[n] = Points(s)[0];
-    shapes::shape_bounds(s);
+    Shapes::shape_bounds(s);
     append_cruiser(&c->children, s);
     return s;
 }
@@ -79,8 +81,8 @@ class ShapeWingChangeTest : public layerops_test::LayerTokens {
 protected:
     void SetUp() override {
         LayerTokens::SetUp();
-        shapes::install_shape_create();
-        shapes::install_shape_wing_change();
+        Shapes::install_shape_create();
+        Shapes::install_shape_wing_change();
     }
     void TearDown() override {
         Zantiq::Orvella::LayerOperations::ShapeMaker::set(nullptr);
@@ -89,13 +91,13 @@ protected:
         LayerTokens::TearDown();
     }
     std::string PathOf(canvas* c, shape* s, int index, int code) {
-        return shapes::control_point_path(c, s, int16_t(index), int16_t(code)).value_or("");
+        return Shapes::control_point_path(c, s, int16_t(index), int16_t(code)).value_or("");
     }
     static bool ReplayBytes(const std::vector<unsigned char>& token) {
         session_channel* channel = session_init(1, token.data(), token.size());
         token_header header{};
         EXPECT_EQ(session_get_header(channel, &header), 0);
-        const bool played = shapes::proc_wing_change(kRequestReplay, channel, &header, nullptr, false);
+        const bool played = Shapes::proc_wing_change(kRequestReplay, channel, &header, nullptr, false);
         session_dispose(channel);
         return played;
     }
@@ -140,8 +142,8 @@ TEST_F(ShapeWingChangeTest, APlayedWingChangeMovesTheWingAndLinesUpItsSmoothAnch
         const CFixedPoint2 want(dragged0.x + int32_t(k.dx * kOne), dragged0.y + int32_t(k.dy * kOne));
         const CFixedPoint2 dragged = k.code == 2 ? r[k.index].wing : r[k.index].handle;
         EXPECT_EQ(dragged, want);
-        EXPECT_NE(r[a].flags & shapes::kPointSelected, 0u);
-        EXPECT_EQ((r[a].flags & shapes::kPointCorner) != 0, k.corner != 0);
+        EXPECT_NE(r[a].flags & Shapes::kPointSelected, 0u);
+        EXPECT_EQ((r[a].flags & Shapes::kPointCorner) != 0, k.corner != 0);
         const CFixedPoint2 opposite = k.code == 2 ? r[other].handle : r[a].wing;
         if (k.corner != 0) {
             EXPECT_EQ(opposite, opposite0) << "a corner's other wing is its own";
@@ -237,7 +239,7 @@ TEST_F(ShapeWingChangeTest, DeleteBackTakesTheSelectedEndAnchorAndRecordsIt) {
     ASSERT_TRUE(Play("delete_back\n", &replayed));
     EXPECT_EQ(replayed, "");
     EXPECT_EQ(s->point_count, 3);
-    Points(s)[2].flags |= shapes::kPointSelected;
+    Points(s)[2].flags |= Shapes::kPointSelected;
     ASSERT_TRUE(Play("delete_back\n", &replayed));
     EXPECT_EQ(replayed, "delete_back\n");
     EXPECT_EQ(s->point_count, 2);

@@ -14,11 +14,13 @@
 #include "shapes/shape_create.h"
 #include "shapes/shape_walk.h"
 
+namespace Shapes = Zantiq::Orvella::Shapes;
+
 namespace text_shapes_cases {
 
-using shapes::control_point;
-using shapes::kShapeFromText;
-using shapes::shape_points;
+using Shapes::control_point;
+using Shapes::kShapeFromText;
+using Shapes::shape_points;
 
 std::unique_ptr<DTShape> Square(float l, float t, float size) {
     const Vector2D c[4] = {{l, t}, {l + size, t}, {l + size, t + size}, {l, t + size}};

@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace classic_watercolor;
+using namespace Zantiq::Orvella::Wet::classic_watercolor;
 using ClassicDiffusionTest = ClassicTest;
 
 constexpr float kPi = 3.14159265f;

@@ -10,6 +10,8 @@
 #include "support/test_support.h"
 #include "wet/digital_wet_commands.h"
 
+namespace Wet = Zantiq::Orvella::Wet;
+
 namespace {
 
 // Wet paint states are freed, as the brush media's owner frees them.
@@ -59,7 +61,7 @@ TEST_F(DigitalWetCommandsTest, TheQuestionDecidesWhetherThePaintIsDried) {
         mAlerts.answer = k.answer;
         bool ask = k.ask;
         const int steps = Steps();
-        EXPECT_EQ(wet::dry_digital_wet_dialog(mCanvas, ask, false), k.go_on);
+        EXPECT_EQ(Wet::dry_digital_wet_dialog(mCanvas, ask, false), k.go_on);
         EXPECT_EQ(ask, k.ask_after);
         EXPECT_EQ(mAlerts.shown.size(), k.asked ? 1u : 0u);
         if (k.asked && !mAlerts.shown.empty())
@@ -73,7 +75,7 @@ TEST_F(DigitalWetCommandsTest, TheQuestionDecidesWhetherThePaintIsDried) {
 TEST_F(DigitalWetCommandsTest, DryingWithUndoKeepsTheStateAndLeavesOneStep) {
     bool ask = false;
     const int steps = Steps();
-    EXPECT_TRUE(wet::dry_digital_wet_dialog(mCanvas, ask, true));
+    EXPECT_TRUE(Wet::dry_digital_wet_dialog(mCanvas, ask, true));
     ASSERT_NE(mCanvas->digital_wet, nullptr);
     EXPECT_TRUE(mCanvas->digital_wet->AllDry());
     EXPECT_EQ(Steps(), steps + 1);
@@ -88,14 +90,14 @@ TEST_F(DigitalWetCommandsTest, NothingToDryIsRefusedWithAMessage) {
     mCanvas->digital_wet = nullptr;
     const int steps = Steps();
     mAlerts.shown.clear();
-    EXPECT_FALSE(wet::DryDigitalWetWithUndo());
+    EXPECT_FALSE(Wet::DryDigitalWetWithUndo());
     EXPECT_EQ(Steps(), steps);
     ASSERT_EQ(mAlerts.shown.size(), 1u);
     EXPECT_EQ(mAlerts.shown[0], orvella_test::RecordingAlertPresenter::textOf("DigitalWetNothingWet"));
 
     canvas::SetCanvasMainBuffer(nullptr);
     mAlerts.shown.clear();
-    EXPECT_FALSE(wet::DryDigitalWetWithUndo());
+    EXPECT_FALSE(Wet::DryDigitalWetWithUndo());
     ASSERT_EQ(mAlerts.shown.size(), 1u);
     EXPECT_EQ(mAlerts.shown[0], orvella_test::RecordingAlertPresenter::textOf("DigitalWetNoDocument"));
     canvas::SetCanvasMainBuffer(mCanvas);

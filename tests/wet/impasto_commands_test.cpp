@@ -20,6 +20,8 @@
 #include "wet/wet_services.h"
 #include "wet_fixture.h"
 
+namespace Wet = Zantiq::Orvella::Wet;
+
 namespace {
 
 const char* const kTwoLights =
@@ -35,8 +37,8 @@ protected:
         reset_session_channels();
         script_sessions().session_storage_type = 0;
         ASSERT_TRUE(initialize_scripts());
-        wet::impasto_init();
-        wet::install_wet_media_state();
+        Wet::impasto_init();
+        Wet::install_wet_media_state();
     }
     // Reads the text into tokens and plays each through its command.
     static bool Play(const std::string& text) {
@@ -48,9 +50,9 @@ protected:
         bool played = true, any = false;
         while (played && session_get_header(in, &h) == 0) {
             switch (h.token) {
-            case wet::kImpastoLightingToken: played = wet::proc_impasto_lighting(kRequestReplay, in, &h, nullptr, false); break;
-            case wet::kImpastoToggleToken: played = wet::proc_impasto_toggle(kRequestReplay, in, &h, nullptr, false); break;
-            case wet::kClearImpastoToken: played = wet::proc_impasto_clear(kRequestReplay, in, &h, nullptr, false); break;
+            case Wet::kImpastoLightingToken: played = Wet::proc_impasto_lighting(kRequestReplay, in, &h, nullptr, false); break;
+            case Wet::kImpastoToggleToken: played = Wet::proc_impasto_toggle(kRequestReplay, in, &h, nullptr, false); break;
+            case Wet::kClearImpastoToken: played = Wet::proc_impasto_clear(kRequestReplay, in, &h, nullptr, false); break;
             default: (void)skip_token(in, &h); continue;
             }
             any = true;
@@ -65,16 +67,16 @@ protected:
 
 TEST_F(ImpastoCommandsTest, DepthPlaneAndLightingAreMadeOnce) {
     canvas* c = Document(40, 300);
-    EXPECT_EQ(wet::impasto_lighting_of(c), nullptr);
-    ASSERT_TRUE(wet::create_impasto(c));
-    emap_impasto* e = wet::impasto_lighting_of(c);
+    EXPECT_EQ(Wet::impasto_lighting_of(c), nullptr);
+    ASSERT_TRUE(Wet::create_impasto(c));
+    emap_impasto* e = Wet::impasto_lighting_of(c);
     ASSERT_NE(e, nullptr);
     ASSERT_TRUE(c->depth_db.valid());
-    for (uint32_t v : Depth(c)) ASSERT_EQ(v, wet::kImpastoFlat);
+    for (uint32_t v : Depth(c)) ASSERT_EQ(v, Wet::kImpastoFlat);
     IPictureDatabase* db = c->depth_db.get();
     e->amount = 77;
-    ASSERT_TRUE(wet::create_impasto(c));
-    EXPECT_EQ(wet::impasto_lighting_of(c), e);
+    ASSERT_TRUE(Wet::create_impasto(c));
+    EXPECT_EQ(Wet::impasto_lighting_of(c), e);
     EXPECT_EQ(c->depth_db.get(), db);
     EXPECT_EQ(e->amount, 77);
     // The picture model's media services reach the same maker.
@@ -86,30 +88,30 @@ TEST_F(ImpastoCommandsTest, ADepthPlaneThatCannotBeMadeIsReported) {
     canvas* c = Document(40, 30);
     const short width = c->width;
     c->width = -5; // no store makes a plane of this shape
-    EXPECT_FALSE(wet::create_impasto(c));
+    EXPECT_FALSE(Wet::create_impasto(c));
     EXPECT_FALSE(c->depth_db.valid());
     c->width = width;
-    EXPECT_TRUE(wet::create_impasto(c));
+    EXPECT_TRUE(Wet::create_impasto(c));
     EXPECT_TRUE(c->depth_db.valid());
 }
 
 TEST_F(ImpastoCommandsTest, ClearingDepthReturnsItToFlatAndUndoBringsItBack) {
     canvas* c = Document(300, 260);
-    ASSERT_TRUE(wet::create_impasto(c));
+    ASSERT_TRUE(Wet::create_impasto(c));
     std::vector<uint32_t> raised(260, 0x9100);
     for (int y = 10; y < 270; ++y) ASSERT_TRUE(tile_store::put_row(c->depth_db.get(), y, 0, 260, raised.data()));
     const std::vector<uint32_t> before = Depth(c);
     orvella_test::RecordingChannel recording;
-    ASSERT_TRUE(wet::clear_impasto(c, true));
-    for (uint32_t v : Depth(c)) ASSERT_EQ(v, wet::kImpastoFlat);
+    ASSERT_TRUE(Wet::clear_impasto(c, true));
+    for (uint32_t v : Depth(c)) ASSERT_EQ(v, Wet::kImpastoFlat);
     EXPECT_NE(recording.text().find("clear_impasto"), std::string::npos);
     undo(false);
     EXPECT_EQ(Depth(c), before);
     // Without depth, or on a layer that is not an image layer, nothing is cleared.
     DisposeDocument();
     canvas* plain = Document(20, 20);
-    EXPECT_FALSE(wet::clear_impasto(plain, true));
-    EXPECT_FALSE(wet::clear_impasto(nullptr, true));
+    EXPECT_FALSE(Wet::clear_impasto(plain, true));
+    EXPECT_FALSE(Wet::clear_impasto(nullptr, true));
 }
 
 TEST_F(ImpastoCommandsTest, LightingLinesReadWriteAndPlay) {
@@ -119,7 +121,7 @@ TEST_F(ImpastoCommandsTest, LightingLinesReadWriteAndPlay) {
     EXPECT_EQ(orvella_test::session_to_text(bytes), kTwoLights);
     canvas* c = Document(30, 30);
     ASSERT_TRUE(Play(kTwoLights));
-    emap_impasto* e = wet::impasto_lighting_of(c);
+    emap_impasto* e = Wet::impasto_lighting_of(c);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->amount, 120);
     EXPECT_EQ(e->shine, 2048); // the value after "picture" is the shine field
@@ -223,8 +225,8 @@ TEST_F(ImpastoCommandsTest, BadLightingTextIsRefused) {
 // nothing: the lighting keeps every value it had.
 TEST_F(ImpastoCommandsTest, ShortOrBadTokensLeaveTheLightingAsItWas) {
     canvas* c = Document(30, 30);
-    ASSERT_TRUE(wet::create_impasto(c));
-    emap_impasto* e = wet::impasto_lighting_of(c);
+    ASSERT_TRUE(Wet::create_impasto(c));
+    emap_impasto* e = Wet::impasto_lighting_of(c);
     packed_emap_impasto before;
     e->pack_emap_impasto(&before);
     const struct {
@@ -240,7 +242,7 @@ TEST_F(ImpastoCommandsTest, ShortOrBadTokensLeaveTheLightingAsItWas) {
         SCOPED_TRACE(k.name);
         session_channel* out = token_start(1, 2);
         const uint32_t length = uint32_t(22 + 30 * k.lights - k.cut);
-        token_put_header(out, wet::kImpastoLightingToken, length);
+        token_put_header(out, Wet::kImpastoLightingToken, length);
         const int16_t shorts[4] = {150, 100, 100, 0};
         for (int16_t v : shorts) token_put_inner(out, reinterpret_cast<const char*>(&v), 2, 1);
         const float exposure = 1.5f;
@@ -260,7 +262,7 @@ TEST_F(ImpastoCommandsTest, ShortOrBadTokensLeaveTheLightingAsItWas) {
         session_channel* in = session_init(1, bytes.data(), bytes.size());
         token_header read{};
         ASSERT_EQ(session_get_header(in, &read), 0);
-        EXPECT_FALSE(wet::proc_impasto_lighting(kRequestReplay, in, &read, nullptr, false));
+        EXPECT_FALSE(Wet::proc_impasto_lighting(kRequestReplay, in, &read, nullptr, false));
         session_dispose(in);
         packed_emap_impasto after;
         e->pack_emap_impasto(&after);
@@ -293,24 +295,24 @@ TEST_F(ImpastoCommandsTest, CloneColourNeedsACloneSource) {
 TEST_F(ImpastoCommandsTest, NewAndClearedDepthPlanesAreFlatAtTheMidLevel) {
     water_color_layer* wash = Layer(20, 20);
     ASSERT_NE(wash, nullptr);
-    ASSERT_EQ(wet::kImpastoFlat, 0x8000u);
-    ASSERT_TRUE(wet::create_impasto_db(mCanvas));
-    for (uint32_t v : Depth(mCanvas)) ASSERT_EQ(v, wet::kImpastoFlat);
+    ASSERT_EQ(Wet::kImpastoFlat, 0x8000u);
+    ASSERT_TRUE(Wet::create_impasto_db(mCanvas));
+    for (uint32_t v : Depth(mCanvas)) ASSERT_EQ(v, Wet::kImpastoFlat);
     // The watercolour layer is not an image layer: clearing it does nothing.
-    EXPECT_FALSE(wet::clear_impasto(mCanvas, true));
+    EXPECT_FALSE(Wet::clear_impasto(mCanvas, true));
 
     layer* l = make_picture_scrap(8, 8, 0xFF000000u, false);
     ASSERT_NE(l, nullptr);
     l->kind = kCruiserImage;
     l->bounds = Rect{0, 0, 8, 8};
-    ASSERT_TRUE(wet::create_impasto_db(l));
-    for (uint32_t v : Depth(l)) ASSERT_EQ(v, wet::kImpastoFlat);
+    ASSERT_TRUE(Wet::create_impasto_db(l));
+    for (uint32_t v : Depth(l)) ASSERT_EQ(v, Wet::kImpastoFlat);
     append_cruiser(&mCanvas->children, l);
     mCanvas->selected_cruiser = l;
     const std::vector<uint32_t> raised(8, 0x9100);
     for (int y = 2; y < 6; ++y) ASSERT_TRUE(tile_store::put_row(l->depth_db.get(), y, 0, 8, raised.data()));
-    ASSERT_TRUE(wet::clear_impasto(mCanvas, false));
-    for (uint32_t v : Depth(l)) ASSERT_EQ(v, wet::kImpastoFlat);
+    ASSERT_TRUE(Wet::clear_impasto(mCanvas, false));
+    for (uint32_t v : Depth(l)) ASSERT_EQ(v, Wet::kImpastoFlat);
 }
 
 // A change of clone source redraws the canvas only where it shows: impasto
@@ -322,7 +324,7 @@ TEST_F(ImpastoCommandsTest, ANewCloneSourceRedrawsAReflectingSurface) {
     } windows;
     orvella_test::ScopedSlot<Neighbour<IDocumentWindows>> slot(&windows);
     canvas* c = Document(30, 30);
-    ASSERT_TRUE(wet::create_impasto(c));
+    ASSERT_TRUE(Wet::create_impasto(c));
     struct Case {
         bool shown;
         int16_t reflection;

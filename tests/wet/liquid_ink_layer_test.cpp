@@ -19,6 +19,8 @@
 #include "utility/tile_memory.h"
 #include "wet/liquid_ink_layer.h"
 
+namespace Wet = Zantiq::Orvella::Wet;
+
 namespace {
 
 constexpr uint32_t kNoInk = 0xFF000000u;
@@ -249,7 +251,7 @@ TEST_F(LiquidInkLayerTest, BrushesPaintIntoTheLayersFields) {
     fields->RenderLiquidInk(60, 60, 10, 0x00336699u, 1.0f, changed);
     glbOrvella.bdef = kept;
     ASSERT_LT(changed.left, changed.right);
-    wet::liquid_ink_painted(l, changed);
+    Wet::liquid_ink_painted(l, changed);
     EXPECT_EQ(Pixel(l, 60, 60), 0x00336699u);
     EXPECT_EQ(Pixel(l, 60, 100), kNoInk);
 }
@@ -265,7 +267,7 @@ TEST_F(LiquidInkLayerTest, RefusedBuffersLeaveTheDocumentAsItWas) {
     const size_t layers_before = Count(&c->children), steps_before = Count(&c->undo_queue);
     auto* store = Zantiq::Orvella::Utility::TileMemoryPreparer::set(&refusing);
     mAlerts.shown.clear();
-    EXPECT_EQ(wet::do_new_liquid_ink_layer(true), nullptr);
+    EXPECT_EQ(Wet::do_new_liquid_ink_layer(true), nullptr);
     EXPECT_EQ(liquid_ink_layer::Create(c, nullptr), nullptr);
     Zantiq::Orvella::Utility::TileMemoryPreparer::set(store);
     EXPECT_EQ(Count(&c->children), layers_before) << "nothing linked";
@@ -275,7 +277,7 @@ TEST_F(LiquidInkLayerTest, RefusedBuffersLeaveTheDocumentAsItWas) {
     EXPECT_EQ(liquid_ink_layer::getRowSize(), 0) << "the buffers are released";
     EXPECT_EQ(liquid_ink_layer::getRowVal1(), nullptr);
     // With memory again the command makes its layer, current and undoable.
-    liquid_ink_layer* l = wet::do_new_liquid_ink_layer(true);
+    liquid_ink_layer* l = Wet::do_new_liquid_ink_layer(true);
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(c->selected_cruiser, l);
     EXPECT_EQ(Count(&c->children), layers_before + 1);
@@ -285,7 +287,7 @@ TEST_F(LiquidInkLayerTest, RefusedBuffersLeaveTheDocumentAsItWas) {
 
 TEST_F(LiquidInkLayerTest, CommitReplacesTheLayerByAnImageLayerOfItsPixels) {
     canvas* c = Document(240, 240);
-    liquid_ink_layer* l = wet::do_new_liquid_ink_layer(true);
+    liquid_ink_layer* l = Wet::do_new_liquid_ink_layer(true);
     ASSERT_NE(l, nullptr);
     for (int y = 10; y < 20; ++y) {
         Heights(l, y, 10, std::vector<float>(10, 1.0f));
@@ -313,7 +315,7 @@ TEST_F(LiquidInkLayerTest, CommitReplacesTheLayerByAnImageLayerOfItsPixels) {
 
 TEST_F(LiquidInkLayerTest, DocumentsSaveAndReopenTheInkExactly) {
     canvas* c = Document(100, 260);
-    liquid_ink_layer* l = wet::do_new_liquid_ink_layer(true);
+    liquid_ink_layer* l = Wet::do_new_liquid_ink_layer(true);
     ASSERT_NE(l, nullptr);
     l->threshold = 0.25f;
     l->amount = 0.5f;

@@ -12,6 +12,8 @@
 #include "support/test_support.h"
 #include "wet/water_color_commands.h"
 
+namespace Wet = Zantiq::Orvella::Wet;
+
 namespace {
 
 using WaterColorLayerTest = WetTest;
@@ -54,7 +56,7 @@ TEST_F(WaterColorLayerTest, ANewLayerReachesFiftyPixelsBeyondTheCanvas) {
     const uint32_t dark[1] = {0x00102030u};
     for (auto [x, y] : {std::pair{0, 0}, std::pair{999, 799}})
         ASSERT_TRUE(tile_store::put_row(c->pixel_db.get(), y, x, 1, dark));
-    ASSERT_TRUE(wet::load_background_into_water_color_layer(false));
+    ASSERT_TRUE(Wet::load_background_into_water_color_layer(false));
     auto paper_at = [&](int x, int y) {
         uint32_t word = 0;
         EXPECT_TRUE(tile_store::get_row(l->paper_dye(), y, x, 1, &word));
@@ -210,7 +212,7 @@ TEST_F(WaterColorLayerTest, TheIdleTickRunsOnlyAfterAFlowingStep) {
         l->flow_type = kFlowClassic;
         l->delayed_diffusion = 0;
         const std::vector<uint32_t> before = Plane(l->water(), 240, 240);
-        EXPECT_EQ(wet::watercolour_idle_step(), k.ticks);
+        EXPECT_EQ(Wet::watercolour_idle_step(), k.ticks);
         EXPECT_EQ(Plane(l->water(), 240, 240) != before, k.ticks) << "a tick moves the water";
     }
 }

@@ -56,7 +56,7 @@ protected:
     void SetUp() override {
         mStore.start();
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(&mAlerts);
-        wet::wet_init();
+        Zantiq::Orvella::Wet::wet_init();
         mSavedBrush = glbOrvella.bdef;
         LatticeBrush();
         ResetEngine();

@@ -42,7 +42,7 @@ static_assert(offsetof(XqzPathStyle, stroke) == 72 && offsetof(XqzPathStyle, str
 
 namespace {
 
-using shapes::control_point;
+using Shapes::control_point;
 
 constexpr int kMaxSetCount = 8190;      // xqzSetPathSegmentCount
 constexpr int kMaxSegmentsEnd = 8191;   // xqzSetPathSegments: first + count
@@ -187,17 +187,17 @@ int32_t not_implemented(const char* name) {
 // ---------------------------------------------------------------- closed state
 
 int32_t set_path_closed(shape* s, bool closed) {
-    const bool locked = shapes::lock_shape(s);
+    const bool locked = Shapes::lock_shape(s);
     int n = 0;
-    control_point* r = shapes::shape_points(s, n);
+    control_point* r = Shapes::shape_points(s, n);
     if (closed) {
-        s->flags &= ~shapes::kShapePathOpen;
-        if (r) r[n].flags &= ~shapes::kPointSegmentMask;
+        s->flags &= ~Shapes::kShapePathOpen;
+        if (r) r[n].flags &= ~Shapes::kPointSegmentMask;
     } else {
-        s->flags |= shapes::kShapePathOpen;
-        if (r && n >= 2) r[n - 1].flags &= ~shapes::kPointSegmentMask;
+        s->flags |= Shapes::kShapePathOpen;
+        if (r && n >= 2) r[n - 1].flags &= ~Shapes::kPointSegmentMask;
     }
-    shapes::unlock_shape(s, locked);
+    Shapes::unlock_shape(s, locked);
     return kXqzNoError;
 }
 
@@ -208,14 +208,14 @@ void bring_up_to_date(const TouchEntry& e, bool recompute_bounds) {
     Placed p = art_of(e.s);
     auto* s = dynamic_cast<shape*>(p.item);
     if (s == nullptr || s->kind != kCruiserShape || c == nullptr) return;
-    (void)set_path_closed(s, (s->flags & shapes::kShapePathOpen) == 0);
+    (void)set_path_closed(s, (s->flags & Shapes::kShapePathOpen) == 0);
     if (e.bounds_changed && recompute_bounds) {
-        shapes::shape_bounds(s);
+        Shapes::shape_bounds(s);
         cruiser* group = group_around(p);
         if (group && group != c && group->kind == kCruiserGroup)
             layers::compute_group_rect(static_cast<cruiser_group*>(group));
     }
-    if (e.needs_redraw) shapes::inval_shape_with_wings(s);
+    if (e.needs_redraw) Shapes::inval_shape_with_wings(s);
     c->changes = true;
 }
 
@@ -226,9 +226,9 @@ int32_t reorder_art(XqzArt art, int16_t order, XqzArt prep);
 
 cruiser* make_art(canvas* c, int16_t type) {
     if (type == kXqzPathArt) {
-        shape* s = shapes::make_shape(c, nullptr, shapes::kShapePath, 2, 3);
+        shape* s = Shapes::make_shape(c, nullptr, Shapes::kShapePath, 2, 3);
         if (s == nullptr) return nullptr;
-        s->flags = (s->flags & ~uint32_t(kCruiserHasStroke)) | shapes::kShapePathOpen | kCruiserHasFill;
+        s->flags = (s->flags & ~uint32_t(kCruiserHasStroke)) | Shapes::kShapePathOpen | kCruiserHasFill;
         s->point_count = 0;
         return s;
     }
@@ -522,7 +522,7 @@ int32_t get_art_bounds(XqzArt handle, XqzFixedRect* out) {
     if (is_group(art.item)) {
         if (art.item != document()) layers::compute_group_rect(static_cast<cruiser_group*>(art.item));
     } else if (auto* s = dynamic_cast<shape*>(art.item)) {
-        shapes::shape_bounds(s);
+        Shapes::shape_bounds(s);
     }
     *out = plugin_rect(art.item->bounds);
     return kXqzNoError;
@@ -620,23 +620,23 @@ int32_t get_segments(XqzArt handle, int16_t first, int16_t count, XqzPathSegment
     if (count == 0) return kXqzNoError;
     if (out == nullptr) return kXqzBadParameter;
     int n = 0;
-    const bool locked = shapes::lock_shape(s);
-    control_point* r = shapes::shape_points(s, n);
+    const bool locked = Shapes::lock_shape(s);
+    control_point* r = Shapes::shape_points(s, n);
     if (r == nullptr || first + count > n) {
-        shapes::unlock_shape(s, locked);
+        Shapes::unlock_shape(s, locked);
         return kXqzSegmentRange;
     }
-    const bool open = (s->flags & shapes::kShapePathOpen) != 0;
+    const bool open = (s->flags & Shapes::kShapePathOpen) != 0;
     for (int j = 0; j < count; ++j) {
         const int i = first + j;
         XqzPathSegment& seg = out[j];
-        seg.corner = (r[i].flags & shapes::kPointCorner) ? 1 : 0;
+        seg.corner = (r[i].flags & Shapes::kPointCorner) ? 1 : 0;
         seg.reserved = 0;
         seg.p = to_plugin(r[i].point);
         seg.out = to_plugin(r[i].wing);
         seg.in = to_plugin(i > 0 ? r[i - 1].handle : open ? r[i].point : r[n - 1].handle);
     }
-    shapes::unlock_shape(s, locked);
+    Shapes::unlock_shape(s, locked);
     return kXqzNoError;
 }
 
@@ -653,12 +653,12 @@ int32_t set_segments(XqzArt handle, int16_t first, int16_t count, const XqzPathS
     const bool grew = end > s->point_count;
     if (grew) s->point_count = int16_t(end);
     const int n = s->point_count;
-    const bool locked = shapes::lock_shape(s);
+    const bool locked = Shapes::lock_shape(s);
     auto* r = reinterpret_cast<control_point*>(*s->points);
     for (int j = 0; j < count; ++j) {
         control_point& p = r[first + j];
-        p.flags = (p.flags & ~(shapes::kPointCorner | shapes::kPointSegmentMask)) | shapes::kPointSegmentCubic |
-                  (in[j].corner ? shapes::kPointCorner : 0u);
+        p.flags = (p.flags & ~(Shapes::kPointCorner | Shapes::kPointSegmentMask)) | Shapes::kPointSegmentCubic |
+                  (in[j].corner ? Shapes::kPointCorner : 0u);
         p.point = from_plugin(in[j].p);
         p.wing = from_plugin(in[j].out);
         if (grew) p.handle = p.wing;
@@ -673,7 +673,7 @@ int32_t set_segments(XqzArt handle, int16_t first, int16_t count, const XqzPathS
             r[n - 1].handle = from_plugin(in[j].in);
     }
     r[n] = r[0];
-    shapes::unlock_shape(s, locked);
+    Shapes::unlock_shape(s, locked);
     plugin_touched_art(s, true, true, false, false);
     return kXqzNoError;
 }
@@ -681,7 +681,7 @@ int32_t set_segments(XqzArt handle, int16_t first, int16_t count, const XqzPathS
 int32_t get_path_closed(XqzArt handle, XqzBoolean* out) {
     shape* s = path_of(handle);
     if (s == nullptr || out == nullptr) return kXqzBadParameter;
-    *out = (s->flags & shapes::kShapePathOpen) ? 0 : 1;
+    *out = (s->flags & Shapes::kShapePathOpen) ? 0 : 1;
     return kXqzNoError;
 }
 
