@@ -260,9 +260,13 @@ private:
             const char* ending = kept.GetUTF8();
             if (ending && *ending) patterns << QStringLiteral("*.") + QString::fromUtf8(ending).toLower();
         }
-        const char code[5] = {char(type >> 24), char(type >> 16), char(type >> 8), char(type), 0};
-        if (patterns.isEmpty()) patterns << QStringLiteral("*");
-        return QString::fromLatin1(code) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+        // Named by its ending ("PNG files"), not by its four-character code.
+        if (patterns.isEmpty()) {
+            const char code[5] = {char(type >> 24), char(type >> 16), char(type >> 8), char(type), 0};
+            return QString::fromLatin1(code).trimmed() + QStringLiteral(" files (*)");
+        }
+        return patterns.front().mid(2).toUpper() + QStringLiteral(" files (") + patterns.join(QLatin1Char(' ')) +
+               QLatin1Char(')');
     }
 };
 
