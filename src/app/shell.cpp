@@ -14,6 +14,7 @@
 #include "app/main_dispatcher.h"
 #include "app/missing_services.h"
 #include "app/monitors.h"
+#include "app/preset_store_binding.h"
 #include "app/quit.h"
 #include "app/startup.h"
 #include "app/system_events.h"
@@ -501,6 +502,8 @@ void FinishHeadlessShutdown() {
     deinitializeDisplayCode();
     // The raster store goes last, and its swap file with it.
     RIP_terminate();
+    // The presets file belongs to this start: nothing after it writes there.
+    uninstall_preset_record_store();
     g_bHasOrvellaEvenFinishedStartingUp_Orvl00036266 = false;
 }
 
