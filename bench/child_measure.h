@@ -10,11 +10,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -75,7 +78,17 @@ inline std::map<std::string, double> MeasureInChild(const char* variable, const 
         if (std::regex_match(line, match, figure)) figures[match[1]] = std::stod(match[2]);
     }
     if (figures.empty() && error.empty()) error = "the measuring program gave no figures";
+    // A child that crashed (at its end too) is no clean measurement.
+    if (error.empty() && WIFSIGNALED(status))
+        error = "the measuring program ended by signal " + std::to_string(WTERMSIG(status));
     return figures;
+}
+
+// What a measuring child ends once it has printed its figures, before the
+// process's own end (the program it started, set by the program's holder).
+inline std::function<void()>& ChildEnd() {
+    static std::function<void()> end;
+    return end;
 }
 
 // The body of such a benchmark: in the child, `measure` prints the figures;
@@ -86,6 +99,8 @@ void RunMeasuredInChild(benchmark::State& state, const char* variable, const std
         for (auto _ : state) {
         }
         measure();
+        std::fflush(stdout);
+        if (std::function<void()> end = std::exchange(ChildEnd(), nullptr)) end();
         return;
     }
     std::map<std::string, double> figures;

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include "app/app_services_impl.h"
@@ -16,7 +17,9 @@
 #include "app/shell.h"
 #include "app_qt/event_loop_bridge.h"
 #include "app_qt/on_screen_parts.h"
+#include "app_qt/web_window.h"
 #include "bench_paths.h"
+#include "child_measure.h"
 
 namespace bench_window {
 
@@ -30,6 +33,11 @@ public:
         static int argc = 1;
         static char name[] = "orvella_bench";
         static char* argv[] = {name, nullptr};
+        // As the program's main does: run as root, the web engine of the
+        // welcome screen would refuse to start without this and end the
+        // process from inside the start.
+        Zantiq::Orvella::App::PrepareWebEngineSandbox();
+        Zantiq::Orvella::App::RegisterOwnWebScheme();
         mApplication = std::make_unique<QApplication>(argc, argv);
         Zantiq::Orvella::App::PrepareProcess();
         Zantiq::Orvella::App::InstallAppServices();
@@ -37,6 +45,18 @@ public:
         mShell = std::make_unique<Zantiq::Orvella::App::Shell>([] {});
         mBridge = std::make_unique<Zantiq::Orvella::App::EventLoopBridge>(*mShell);
         mLaunched = mShell->launch({});
+        bench_child::ChildEnd() = [this] { end(); };
+    }
+    // The program ends as its main ends it, with Qt and every part still
+    // there: a measuring child ends it before the process's own end, where
+    // objects the shut-down needs are already gone.
+    ~OnScreenProgram() { end(); }
+    void end() {
+        if (!mApplication) return;
+        bench_child::ChildEnd() = nullptr;
+        mBridge.reset();
+        mShell.reset();
+        mApplication.reset();
     }
     bool launched() const { return mLaunched; }
     Zantiq::Orvella::App::Shell& shell() { return *mShell; }

@@ -97,4 +97,9 @@ void install_preset_record_store() {
     Framework::PresetRecordStoreSlot::set(&store);
 }
 
+void uninstall_preset_record_store() {
+    Framework::PresetRecordStoreSlot::set(nullptr);
+    Framework::NameDialogSlot::set(nullptr);
+}
+
 } // namespace Zantiq::Orvella::App

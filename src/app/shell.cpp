@@ -14,6 +14,7 @@
 #include "app/main_dispatcher.h"
 #include "app/missing_services.h"
 #include "app/monitors.h"
+#include "app/preset_store_binding.h"
 #include "app/quit.h"
 #include "app/startup.h"
 #include "app/system_events.h"
@@ -219,6 +220,14 @@ bool Shell::launch(const std::vector<Request>& requests) {
         return false;
     }
     mLaunchFailures += FailedOpens() - failedBefore;
+    // A picture name only an export plug-in could take waited for the start
+    // to load them: refused now, before any script is played for it.
+    for (const Request& request : requests)
+        if (request.verb == "save" && mRefusedSaveName.empty()) mRefusedSaveName = SaveNameProblem(request.argument);
+    if (!mRefusedSaveName.empty()) {
+        ++mLaunchFailures;
+        return true;
+    }
     // The magic wand's property bar shows the settings the wand starts with.
     masks::update_wand_info();
     // The program starts with a document: a new one when the launch opened none.
@@ -407,6 +416,17 @@ bool CommandLine::saves() const {
     return std::any_of(requests.begin(), requests.end(), [](const Request& r) { return r.verb == "save"; });
 }
 
+namespace {
+
+// "name.ext": an ending after the last dot of the file's own name.
+bool shell_name_has_ending(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t dot = path.find_last_of('.');
+    return dot != std::string::npos && (slash == std::string::npos || dot > slash) && dot + 1 < path.size();
+}
+
+} // namespace
+
 bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine& line, std::string& error) {
     line = {};
     std::vector<Request>& requests = line.requests;
@@ -437,7 +457,9 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine& li
             }
             const std::string& value = arguments[++i];
             if (argument == "--save") {
-                if (std::string problem = SaveNameProblem(value); !problem.empty()) {
+                // An ending the program's own writers do not know may be an
+                // export plug-in's: the launch decides, once they are loaded.
+                if (std::string problem = SaveNameProblem(value); !problem.empty() && !shell_name_has_ending(value)) {
                     error = problem;
                     return false;
                 }
@@ -501,6 +523,8 @@ void FinishHeadlessShutdown() {
     deinitializeDisplayCode();
     // The raster store goes last, and its swap file with it.
     RIP_terminate();
+    // The presets file belongs to this start: nothing after it writes there.
+    uninstall_preset_record_store();
     g_bHasOrvellaEvenFinishedStartingUp_Orvl00036266 = false;
 }
 

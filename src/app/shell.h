@@ -80,6 +80,9 @@ public:
     ApplicationDelegate& delegate() { return mDelegate; }
     // Requests of the launch that failed.
     int launchFailures() const { return mLaunchFailures; }
+    // Why the launch refused a picture name to save under, once the export
+    // plug-ins were loaded; empty when it took every one.
+    const std::string& refusedSaveName() const { return mRefusedSaveName; }
 
 private:
     // ZelvAppQuit reaches the event loop's ending through this.
@@ -110,6 +113,7 @@ private:
     void stopScript(const DataBinding::IEventSender*, const DataBinding::IEventArguments*);
 
     int mLaunchFailures = 0;
+    std::string mRefusedSaveName;
     bool mTerminated = false;
     // Launch requests waiting for a script that plays in the window.
     std::vector<Request> mWaiting;

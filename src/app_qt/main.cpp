@@ -351,6 +351,13 @@ int main(int argc, char** argv) {
             exitCode = 1;
             return;
         }
+        if (const std::string& refused = shell.refusedSaveName(); !refused.empty()) {
+            // Told as a bad command line is: the name cannot be saved under.
+            std::fprintf(stderr, "orvella: %s\n%s", refused.c_str(), kUsage);
+            exitCode = 2;
+            QCoreApplication::exit(2);
+            return;
+        }
         if (!saveAndEnd) return;
         if (shell.launchFailures() > 0) {
             // What was asked could not be done; the documents of the command

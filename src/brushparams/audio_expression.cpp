@@ -3,6 +3,7 @@
 #include "platform/core/main_thread.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Zantiq::Orvella {
 
@@ -42,9 +43,17 @@ struct ServiceRecord {
     CallbackRegistry enabledChanged;
 };
 
-std::unique_ptr<ServiceRecord>& service_holder() {
-    static std::unique_ptr<ServiceRecord> holder;
-    return holder;
+// The running service's record, owned from initialize() to deinitialize().
+// A plain pointer on purpose: the process's end destroys nothing here, so a
+// service ended late (by a panel or program still standing at exit) finds its
+// record, or none, and never a holder already torn down.
+ServiceRecord*& service_slot() {
+    static ServiceRecord* record = nullptr;
+    return record;
+}
+
+std::unique_ptr<ServiceRecord> take_service_record() {
+    return std::unique_ptr<ServiceRecord>(std::exchange(service_slot(), nullptr));
 }
 
 void end_service_record(std::unique_ptr<ServiceRecord> record) {
@@ -59,23 +68,22 @@ void initialize(std::function<void()> onDeviceListChanged) {
     ORVELLA_ASSERT_MAIN_THREAD();
     // The old record's provider stops the session when it goes, so it goes
     // before the new one starts listening to the inputs.
-    std::unique_ptr<ServiceRecord> old = std::move(service_holder());
-    end_service_record(std::move(old));
-    service_holder() = std::make_unique<ServiceRecord>(std::move(onDeviceListChanged));
+    end_service_record(take_service_record());
+    service_slot() = std::make_unique<ServiceRecord>(std::move(onDeviceListChanged)).release();
 }
 
 void deinitialize() {
     ORVELLA_ASSERT_MAIN_THREAD();
-    end_service_record(std::move(service_holder()));
+    end_service_record(take_service_record());
 }
 
-bool isInitialized() { return service_holder() != nullptr; }
+bool isInitialized() { return service_slot() != nullptr; }
 
-bool isEnabled() { return service_holder() && service_holder()->enabled; }
+bool isEnabled() { return service_slot() && service_slot()->enabled; }
 
 void setEnabled(bool on) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    ServiceRecord* s = service_holder().get();
+    ServiceRecord* s = service_slot();
     if (!s) return;
     // Starting a running provider starts no second sampling thread.
     if (on != s->provider.isEnabled()) s->provider.setEnabled(on);
@@ -86,33 +94,33 @@ void setEnabled(bool on) {
 CallbackRegistry& enabledChangedEvent() {
     // Without the service, an event nobody fires.
     static CallbackRegistry none;
-    return service_holder() ? service_holder()->enabledChanged : none;
+    return service_slot() ? service_slot()->enabledChanged : none;
 }
 
 float currentAudioLevel() {
-    ServiceRecord* s = service_holder().get();
+    ServiceRecord* s = service_slot();
     if (!s || !s->enabled) return -1.0f;
     return s->provider.getValue();
 }
 
 float audioLevelAt(double time) {
-    ServiceRecord* s = service_holder().get();
+    ServiceRecord* s = service_slot();
     if (!s || !s->enabled) return -1.0f;
     return s->provider.getValue(time);
 }
 
 std::vector<std::wstring> deviceList() {
-    return service_holder() ? service_holder()->devices.deviceList() : std::vector<std::wstring>{};
+    return service_slot() ? service_slot()->devices.deviceList() : std::vector<std::wstring>{};
 }
 
-size_t currentDeviceIndex() { return service_holder() ? service_holder()->devices.currentDeviceIndex : kNotFound; }
+size_t currentDeviceIndex() { return service_slot() ? service_slot()->devices.currentDeviceIndex : kNotFound; }
 
-bool currentDeviceIsValid() { return service_holder() && service_holder()->devices.currentDeviceIsValid; }
+bool currentDeviceIsValid() { return service_slot() && service_slot()->devices.currentDeviceIsValid; }
 
-bool selectDevice(size_t index) { return service_holder() && service_holder()->devices.selectDevice(index); }
+bool selectDevice(size_t index) { return service_slot() && service_slot()->devices.selectDevice(index); }
 
 void setAudioLevelParameters(const AudioLevelParameters& parameters) {
-    if (service_holder()) service_holder()->parameters = parameters;
+    if (service_slot()) service_slot()->parameters = parameters;
 }
 
 } // namespace AudioExpression

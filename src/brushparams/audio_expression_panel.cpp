@@ -8,7 +8,9 @@
 #include "platform/timer/native_timer.h"
 
 #include <cmath>
+#include <memory>
 #include <string>
+#include <utility>
 
 namespace Zantiq::Orvella {
 namespace {
@@ -52,9 +54,12 @@ AudioExpressionUI*& built_panel() {
     return panel;
 }
 
-std::unique_ptr<AudioExpressionUI>& panel_holder() {
-    static std::unique_ptr<AudioExpressionUI> holder;
-    return holder;
+// The panel instance() made, owned until destroy(). A plain pointer: a panel
+// still standing when the process ends is left alone then, since the service
+// and the capture session its end would stop may be gone by that time.
+AudioExpressionUI*& made_panel() {
+    static AudioExpressionUI* panel = nullptr;
+    return panel;
 }
 
 template <class T> void show_value(DataBinding::DataSource<T>& source, const T& value) {
@@ -72,14 +77,14 @@ struct RaisedFlag {
 } // namespace
 
 AudioExpressionUI& AudioExpressionUI::instance() {
-    if (!panel_holder()) panel_holder().reset(new AudioExpressionUI());
-    return *panel_holder();
+    if (!made_panel()) made_panel() = new AudioExpressionUI();
+    return *made_panel();
 }
 
 void AudioExpressionUI::destroy() {
-    if (!panel_holder()) return;
-    panel_holder()->finalize();
-    panel_holder().reset();
+    if (!made_panel()) return;
+    made_panel()->finalize();
+    std::unique_ptr<AudioExpressionUI> panel(std::exchange(made_panel(), nullptr));
 }
 
 AudioExpressionUI* AudioExpressionUI::existing() { return built_panel(); }

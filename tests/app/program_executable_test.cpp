@@ -221,6 +221,12 @@ TEST_F(ProgramExecutable, StartedProgramLoadsThePluginsOfTheSettingsFolders) {
     EXPECT_EQ(bytes.substr(0, head.size()), head);
     EXPECT_TRUE(std::equal(saved.rgb.begin(), saved.rgb.end(), bytes.begin() + long(head.size()),
                            [](uint8_t a, char b) { return a == uint8_t(b); }));
+    // The command line saves in the plug-in's type too, loaded by the time the
+    // picture is saved: the same bytes.
+    const std::string direct = scratch.path() + "/direct.ppm";
+    const ProgramRun saveRun = RunProgramOutput("--play '" + kStrokes + "' --save '" + direct + "'", scratch.path());
+    ASSERT_EQ(saveRun.status, 0) << saveRun.err;
+    EXPECT_EQ(orvella_test::ScratchFolder::read(direct), bytes);
 
     // The sample image filter, played from its script line, turns the same
     // strokes into their negative.
@@ -400,6 +406,8 @@ TEST_F(ProgramExecutable, ExecutableExplainsWhatItCannotDo) {
         {"--help", 0, "", "usage: orvella"},
         {"--frobnicate", 2, "orvella: unknown option --frobnicate", ""},
         {"--play '" + kStrokes + "' --save '" + scratch.path() + "/out.svg'", 2, "must end in .rif, .png, .jpg, .jpeg",
+         ""},
+        {"--play '" + kStrokes + "' --save '" + scratch.path() + "/out'", 2, "must end in .rif, .png, .jpg, .jpeg",
          ""},
         {"--play '" + kStrokes + "'", 2, "add --save PICTURE", ""},
         {"'" + scratch.path() + "/empty.png' --save '" + out + "'", 1, "empty.png is empty", ""},

@@ -19,6 +19,7 @@
 #include "picture/guide_overlay.h"
 #include "platform/classic/memory.h"
 #include "prefs/presets_store.h"
+#include "resources/preset_records.h"
 #include "platform/services/app_services.h"
 #include "prefs/settings_store.h"
 #include "program_run.h"
@@ -80,6 +81,9 @@ TEST_F(ProgramGridSettings, TheQuitSavesThemAndTheNextStartReadsThemBack) {
     const std::vector<uint8_t> changed = pack_grid_settings();
     ASSERT_NE(changed, builtIn);
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+    // The quit takes its presets file with it: what runs later in the process
+    // (a part started on its own) writes no presets there.
+    EXPECT_FALSE(Zantiq::Orvella::Framework::PresetRecordStoreSlot::isRegistered());
 
     ForgetGrid();
     MakeShell();

@@ -445,7 +445,9 @@ TEST(CommandLine, OptionsAndWhereTheWorkIsDone) {
         {{"--play", "s.txt", "--save", "out.png"}, true, "", false, false},
         {{"--save", "out.JPEG"}, true, "", false, false},
         {{"--", "--save", "x.png"}, true, "", false, true}, // files named so
-        {{"--save", "out.txt"}, false, "must end in .rif, .png, .jpg, .jpeg", false, false},
+        {{"--save", "out"}, false, "must end in .rif, .png, .jpg, .jpeg", false, false},
+        // An ending an export plug-in may add: the launch decides once they are loaded.
+        {{"--save", "out.txt"}, true, "", false, false},
         {{"--save"}, false, "--save needs a file", false, false},
         {{"--frobnicate"}, false, "unknown option --frobnicate", false, false},
     };

@@ -45,6 +45,10 @@ QByteArray qbytes(const std::vector<uint8_t>& bytes) {
 class SystemClipboardTest : public window_test::OwnStartWindowTest {
 protected:
     void SetUp() override {
+        // The clipboard is the process's, not the program's: what a test
+        // before put there (or an ended launch's clip, kept for others to
+        // paste) would still be on it. Each launch finds it empty.
+        QGuiApplication::clipboard()->clear();
         WindowTest::SetUp();
         ASSERT_TRUE(canvasedit::PasteboardPlatform::isRegistered());
         pasteboard = &canvasedit::PasteboardPlatform::get();

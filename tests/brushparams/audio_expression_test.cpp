@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <thread>
@@ -304,6 +305,19 @@ TEST_F(AudioExpressionTest, ThePanelWritesCheckedTargetsIntoTheVariantAndFollows
     EXPECT_EQ(panel.deviceList.getSelectedIndex(), 1u);
     EXPECT_FALSE(panel.selectAudioDevice(5));
     EXPECT_EQ(panel.deviceList.getSelectedIndex(), 1u);
+}
+
+// A panel left standing, its service switched on, when the process ends (a
+// benchmark or a test that never ends the program): the end frees nothing
+// twice and stops nothing after its capture session has gone.
+TEST_F(AudioExpressionTest, APanelLeftStandingLetsTheProcessEndCleanly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Zantiq::Orvella::AudioExpressionUI::instance().toggleAudioExpressionEnabled();
+            std::exit(AE::isEnabled() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
