@@ -255,7 +255,13 @@ void rec_floating_select(canvas* c) {
     walk.traverse(c, [&](cruiser_group*, cruiser* item, int, int) {
         if (item->selected && item->depth == 1) {
             const std::string path = layer_path_of(c, item);
-            paths += paths.empty() ? path : "," + path.substr(1);
+            // The first path whole, each later one without its leading '/'.
+            if (paths.empty()) {
+                paths = path;
+            } else if (!path.empty()) {
+                paths += ',';
+                paths.append(path, 1);
+            }
         }
         return true;
     }, 1);

@@ -137,6 +137,10 @@ bool ParseTyped(const FieldProps& f, T& value, char** text, const char* name, co
 
 } // namespace
 
+[[gnu::noinline]] uint32_t TextBytesSize(ConstFieldValue v) {
+    return v.type == FieldType::kText ? uint32_t(static_cast<const std::string*>(v.at)->size()) : 0;
+}
+
 uint32_t ValueSize(ConstFieldValue v) {
     return v.type == FieldType::kText ? PaddedTextSize(*static_cast<const std::string*>(v.at)) : FieldSizeOf(v.type);
 }

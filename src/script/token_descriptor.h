@@ -746,6 +746,10 @@ template <class T> constexpr uint32_t StreamSize() { return std::is_same_v<T, do
 uint32_t FieldSizeOf(FieldType type);
 // A value's size in the stream: a text's padded string, a number's type.
 uint32_t ValueSize(ConstFieldValue v);
+// The bytes of a text value (0 for a value of another type), read out of line:
+// inlined into a record without texts, the optimiser warns of a text it
+// cannot have.
+uint32_t TextBytesSize(ConstFieldValue v);
 // Holds a line's text to the lengths the field's `text` range gives; false
 // (the line refused) when it is longer and the field refuses it. Any other
 // value is left alone.
@@ -825,10 +829,9 @@ template <class Record> uint32_t FieldSize(const TokenField<Record>& f) {  // in
 // The size in the stream of field `f`'s value in `r`.
 template <class Record> uint32_t FieldValueSize(const TokenField<Record>& f, const Record& r) {
     if (f.header_bits || f.line_only) return 0;
-    if (f.rest_bytes) return uint32_t(static_cast<const std::string*>(f.in(r).at)->size());
-    if (f.worded && f.type() == FieldType::kText)
-        return 2 + uint32_t(static_cast<const std::string*>(f.in(r).at)->size());
-    if (f.text_lines) return f.type() == FieldType::kText ? uint32_t(static_cast<const std::string*>(f.in(r).at)->size()) : 0;
+    if (f.rest_bytes) return TextBytesSize(f.in(r));
+    if (f.worded && f.type() == FieldType::kText) return 2 + TextBytesSize(f.in(r));
+    if (f.text_lines) return TextBytesSize(f.in(r));
     return f.block ? f.block : ValueSize(f.in(r));
 }
 
