@@ -621,6 +621,8 @@ bool ParseBodyBytes(const BodyForm& form, char** text, std::string& bytes) {
     return parse_hex_lines(bytes, std::size_t(size));
 }
 
+[[gnu::noinline]] std::string BodySizeText(const std::string& bytes) { return " size " + std::to_string(bytes.size()); }
+
 std::string BodyTextLines(const std::string& bytes) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string lines;

@@ -979,6 +979,8 @@ template <class Record> uint16_t HeaderBits(const TokenDescriptor<Record>& d, co
 bool ParseBodyBytes(const BodyForm& form, char** text, std::string& bytes);
 // The hexadecimal lines of `bytes`, each with its line end.
 std::string BodyTextLines(const std::string& bytes);
+// " size N" of a line's body (out of line, as TextBytesSize is).
+std::string BodySizeText(const std::string& bytes);
 // A token's `n` bytes, checked against the form's most first.
 bool ReadBodyBytes(const BodyForm& form, session_channel* channel, uint32_t n, std::string& bytes);
 void PutBodyBytes(const BodyForm& form, session_channel* channel, const std::string& bytes);
@@ -1216,7 +1218,7 @@ template <class Record> std::string TextLine(const TokenDescriptor<Record>& d, c
         else
             descriptor_detail::AppendField(f, r, line);
     }
-    if (d.body) line += " size " + std::to_string((r.*d.body).size());
+    if (d.body) line += descriptor_detail::BodySizeText(r.*d.body);
     if (d.text_form) line += d.text_form(r);
     line += '\n';
     if (d.closing) {
