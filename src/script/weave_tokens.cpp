@@ -22,6 +22,7 @@
 #include "script/script_list.h"
 #include "script/script_out.h"
 #include "script/script_parsers.h"
+#include "script/script_state.h"
 #include "script/session.h"
 #include "script/token_descriptor.h"
 #include "script/text_args.h"
@@ -462,10 +463,9 @@ public:
     void recordDraft(const weaving& w) override { PutWeaveDraft(nullptr, current_draft(w)); }
 };
 
-// It holds no state: one for the program, registered while the scripts are
-// attached.
-ScriptWeaveRecorder gWeaveScriptRecorder;
-ScriptWeaveRecorder& weaveRecorder() { return gWeaveScriptRecorder; }
+// One for the program, kept by the script library's state as the other
+// recorders are, and registered while the scripts are attached.
+ScriptWeaveRecorder& weaveRecorder() { return script_state().services.held<ScriptWeaveRecorder>(); }
 
 } // namespace
 
