@@ -1,6 +1,7 @@
 // Auto playback on the current document: the brush, layers, selection,
 // undo and stroke player it works with, and its registration.
 #include "app/auto_playback_host.h"
+
 #include "app/shell_parts.h"
 
 #include "autopaint/autopainting.h"
@@ -22,6 +23,7 @@
 #include "picture/selections_neighbour.h"
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
+#include "resources/alerts.h"
 #include "script/recorded_stroke.h"
 #include "script/stroke_target.h"
 #include "tools/brush_substitution.h"
@@ -95,14 +97,18 @@ bool ProgramAutoPlaybackHost::CommitQuietly() {
 
 // The new layer's simulation follows the brush (SetWatercolorFlowType), so
 // the lattice choice needs nothing more here.
-void ProgramAutoPlaybackHost::NewWatercolorLayer(bool) { (void)Wet::do_new_water_color_layer(true); }
+void ProgramAutoPlaybackHost::NewWatercolorLayer(bool) {
+    if (Wet::do_new_water_color_layer(true) == nullptr) (void)stop_alert(kNewLayerFailedAlert);
+}
 
 void ProgramAutoPlaybackHost::SetWatercolorFlowType() {
     canvas* c = current();
     if (auto* l = c != nullptr ? dynamic_cast<water_color_layer*>(c->selected_cruiser) : nullptr) l->SetFlowType();
 }
 
-void ProgramAutoPlaybackHost::NewLiquidInkLayer() { (void)Wet::do_new_liquid_ink_layer(true); }
+void ProgramAutoPlaybackHost::NewLiquidInkLayer() {
+    if (Wet::do_new_liquid_ink_layer(true) == nullptr) (void)stop_alert(kNewLayerFailedAlert);
+}
 
 // Painting goes into the current layer whenever one is selected; the
 // selection code is asked first so that the document's effect area is up to

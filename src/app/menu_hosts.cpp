@@ -66,7 +66,6 @@ namespace Zantiq::Orvella::App {
 namespace {
 
 constexpr short kRadiusParameter = 105;
-constexpr short kNewLayerFailedAlert = 590;
 
 class ProgramBrushKeys : public Commands::IBrushKeyHost {
 public:

@@ -58,6 +58,8 @@ void _ParamText(const TKvoStringUTF8& p0, const TKvoStringUTF8& p1, const TKvoSt
 
 // Alert 11 of list 1 says there was not enough memory for what was asked.
 constexpr short kOutOfMemoryAlert = 11;
+// Alert 590 says a new layer could not be made.
+constexpr short kNewLayerFailedAlert = 590;
 
 // Stop alert `index` of list 1.
 short stop_alert(short index);

@@ -17,6 +17,7 @@
 #include "wet/lattice_engine.h"
 #include "wet/liquid_ink_layer.h"
 #include "wet/wet_services.h"
+#include "resources/alerts.h"
 
 namespace Zantiq::Orvella::Wet {
 
@@ -76,8 +77,8 @@ public:
 bool PlayCreateLiquidInkLayer() {
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
-    // A layer that cannot be made was told to the user; the script goes on.
-    (void)do_new_liquid_ink_layer(false);
+    // A layer that cannot be made is told to the user; the script goes on.
+    if (do_new_liquid_ink_layer(false) == nullptr) (void)stop_alert(kNewLayerFailedAlert);
     return true;
 }
 

@@ -40,7 +40,6 @@ constexpr short kDiffuseWaterColorLayerToken = 324;
 // The undo kind of moving the canvas into the layer.
 constexpr short kLoadBackgroundCode = 41;
 // "The new layer could not be made."
-constexpr short kNewLayerFailedAlert = 590;
 
 bool PlayCreateLayer() {
     // A layer that cannot be made has been told to the user; the script goes on.
