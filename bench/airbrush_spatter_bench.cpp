@@ -53,11 +53,11 @@ void run_stroke(benchmark::State& state, CBrush& tool, int per_segment) {
     }
     NoUndoHost host;
     BrushHost::set(&host);
-    glbOrvella.BSR.span_mode = 1;
-    glbOrvella.bdef.radius = 20.0f;
-    glbOrvella.bdef.opacity = 0.5f;
-    glbOrvella.bdef.profile = 2;
-    glbOrvella.bdef.feature_size = 2.0f;
+    active_brush().BSR.span_mode = 1;
+    active_brush().bdef.radius = 20.0f;
+    active_brush().bdef.opacity = 0.5f;
+    active_brush().bdef.profile = 2;
+    active_brush().bdef.feature_size = 2.0f;
     spray_def.spread = 0.6f;
     spray_def.flow = 20.0f;
     auto points = stroke_points();

@@ -74,7 +74,7 @@ bool CloneOfPhotograph(canvas*& source, canvas*& c) {
     }
     canvas::SetCanvasMainBuffer(c);
     ::clone_source = source;
-    glbOrvella.bdef.clone_sample = 1;
+    active_brush().bdef.clone_sample = 1;
     return true;
 }
 
@@ -147,7 +147,7 @@ void BM_autopainting_strokes_over_4000x3000(benchmark::State& state) {
     }
     if (seconds > 0) state.counters["strokes/s"] = strokes * double(state.iterations()) / seconds;
     state.counters["strokes"] = strokes;
-    glbOrvella.bdef.clone_sample = 0;
+    active_brush().bdef.clone_sample = 0;
     ::clone_source = nullptr;
     Zantiq::Orvella::App::CloseHeadlessDocument(source);
     Zantiq::Orvella::App::CloseHeadlessDocument(c);
@@ -265,7 +265,7 @@ void BM_smart_strokes_over_4000x3000(benchmark::State& state) {
     if (ours > 0 && theirs > 0) state.counters["ratio"] = theirs / ours;
     state.counters["strokes"] = strokes;
     s = saved;
-    glbOrvella.bdef.clone_sample = 0;
+    active_brush().bdef.clone_sample = 0;
     ::clone_source = nullptr;
     Zantiq::Orvella::App::CloseHeadlessDocument(source);
     Zantiq::Orvella::App::CloseHeadlessDocument(c);
@@ -289,7 +289,7 @@ void BM_auto_clone_over_4000x3000(benchmark::State& state) {
     canvas* source = nullptr;
     canvas* c = nullptr;
     if (!CloneOfPhotograph(source, c)) return state.SkipWithError("the documents could not be made");
-    const float radius = glbOrvella.bdef.radius;
+    const float radius = active_brush().bdef.radius;
 
     // The places the run stamps, in its order of random numbers.
     seed = kSeed;
@@ -309,7 +309,7 @@ void BM_auto_clone_over_4000x3000(benchmark::State& state) {
     if (theirs > 0) state.counters["libmypaint_dabs/s"] = kDabs * n / theirs;
     if (ours > 0 && theirs > 0) state.counters["ratio"] = theirs / ours;
     state.counters["radius"] = radius;
-    glbOrvella.bdef.clone_sample = 0;
+    active_brush().bdef.clone_sample = 0;
     ::clone_source = nullptr;
     Zantiq::Orvella::App::CloseHeadlessDocument(source);
     Zantiq::Orvella::App::CloseHeadlessDocument(c);
@@ -338,8 +338,8 @@ void BM_auto_quorrin_over_4000x3000(benchmark::State& state) {
     }
     canvas::SetCanvasMainBuffer(c);
     ::clone_source = source;
-    glbOrvella.bdef.clone_sample = 1;
-    const auto& b = glbOrvella.bdef;
+    active_brush().bdef.clone_sample = 1;
+    const auto& b = active_brush().bdef;
     const float radius = b.radius;
 
     // The places the run stamps: the tiled start positions inside the canvas.
@@ -366,7 +366,7 @@ void BM_auto_quorrin_over_4000x3000(benchmark::State& state) {
     if (ours > 0 && theirs > 0) state.counters["ratio"] = theirs / ours;
     state.counters["dabs"] = dabs;
     state.counters["radius"] = radius;
-    glbOrvella.bdef.clone_sample = 0;
+    active_brush().bdef.clone_sample = 0;
     ::clone_source = nullptr;
     Zantiq::Orvella::App::CloseHeadlessDocument(source);
     Zantiq::Orvella::App::CloseHeadlessDocument(c);

@@ -52,12 +52,12 @@ CBristleBrush* Make(int kind, CBrushGlobals* g) {
 void RunStroke(benchmark::State& state, int kind, float feature) {
     ITileManager::instance()->SetPhysicalMemoryUsage(75);
     PreparePoints();
-    glbOrvella = OrvellaGlobalContext{};
-    glbOrvella.bdef.radius = 20.0f;
-    glbOrvella.bdef.feature_size = feature;
-    glbOrvella.bdef.resat = 1.0f;
-    glbOrvella.BSR.span_mode = 1;
-    *glbOrvella.current_rgb = 0x00A04020u;
+    engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+    active_brush().bdef.radius = 20.0f;
+    active_brush().bdef.feature_size = feature;
+    active_brush().bdef.resat = 1.0f;
+    active_brush().BSR.span_mode = 1;
+    *engine_context().current_rgb = 0x00A04020u;
     use_reference_bristle_line();
     CBrushGlobals globals;
     globals.random->Reset(99);
@@ -85,7 +85,7 @@ void RunStroke(benchmark::State& state, int kind, float feature) {
     dispose_picture(doc);
     BristleLines::set(nullptr);
     BristleInk::set(nullptr);
-    glbOrvella = OrvellaGlobalContext{};
+    engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
 }
 
 void BM_BristleStroke(benchmark::State& state) { RunStroke(state, int(state.range(0)), 1.0f); }

@@ -86,9 +86,9 @@ void StampDabsAlongALine(benchmark::State& state) {
     }
     canvas::SetCanvasMainBuffer(doc);
     main_drawing_buffer = doc;
-    glbOrvella = OrvellaGlobalContext{};
-    glbOrvella.bdef.profile = 2;
-    glbOrvella.bdef.radius = float(state.range(0));
+    engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+    active_brush().bdef.profile = 2;
+    active_brush().bdef.radius = float(state.range(0));
     if (build_brush(nullptr, nullptr) != kBuildDone) {
         state.SkipWithError("pen set not built");
         return;
@@ -125,8 +125,8 @@ BENCHMARK(StampDabsAlongALine)->Arg(5)->Arg(10)->Arg(30)->Unit(benchmark::kMilli
 
 void RoundPenSet(benchmark::State& state) {
     ITileManager::instance()->SetPhysicalMemoryUsage(75);
-    glbOrvella = OrvellaGlobalContext{};
-    brush_def_record& b = glbOrvella.bdef;
+    engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+    brush_def_record& b = active_brush().bdef;
     b.profile = 2;
     b.radius = float(state.range(0));
     b.min_radius_fraction = 0.2f;

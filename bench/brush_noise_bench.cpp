@@ -58,8 +58,8 @@ BENCHMARK(Simplex3DFourOctaves);
 // smoothness in hundredths (0: plain random jitter from the token ring).
 void AnimationFractionPerDab(benchmark::State& state) {
     glbDynamics = BrushDynamicsContext{};
-    glbOrvella.bdef.radius_jitter = 0.3f;
-    glbOrvella.bdef.radius_jitter_scale = float(state.range(1)) / 100.0f;
+    active_brush().bdef.radius_jitter = 0.3f;
+    active_brush().bdef.radius_jitter_scale = float(state.range(1)) / 100.0f;
     animation_start();
     OwnedTrackingState dab;
     dab.velocity = 0x8000;

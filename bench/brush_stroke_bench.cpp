@@ -69,24 +69,26 @@ void run_stroke(benchmark::State& state, bool well) {
     picture* target = doc;
     canvas* buffer = doc;
 
-    OrvellaGlobalContext context;
+    EngineContext context;
+
+    ActiveBrush start;
     context.main_drawing_picture = &target;
     context.main_drawing_buffer = &buffer;
-    context.bdef.profile = 2;
-    context.bdef.radius = float(state.range(0));
-    context.bdef.advance = 0.25f;
-    context.bdef.min_advance = 1.0f;
-    context.bdef.pen_type = 2;
-    context.BSR.cur_color = 0x204060;
+    start.bdef.profile = 2;
+    start.bdef.radius = float(state.range(0));
+    start.bdef.advance = 0.25f;
+    start.bdef.min_advance = 1.0f;
+    start.bdef.pen_type = 2;
+    start.BSR.cur_color = 0x204060;
     if (well) {
-        context.bdef.behavior_flags = kBehaviorTwoDimensionalWell;
-        context.bdef.resat = 0.5f;
-        context.bdef.bleed = 0.3f;
+        start.bdef.behavior_flags = kBehaviorTwoDimensionalWell;
+        start.bdef.resat = 0.5f;
+        start.bdef.bleed = 0.3f;
     }
     BrushStateRec* const mixes_before = pBSR;
     static StrokeBenchUndo undo_host;
     EngineStrokeHost::set(&undo_host);
-    BEInit(context);
+    BEInit(context, start);
     register_span_proc("pen_opacity", stroke_bench_kernel);
     register_span_proc("clone_pen_opacity", well_bench_kernel);
     IStrokeDynamics* const dynamics_before = StrokeDynamics::set(nullptr);
@@ -131,7 +133,7 @@ void run_stroke(benchmark::State& state, bool well) {
     vectorproc() = nullptr;
     dispose_brush();
     deallocate_brush_buffers();
-    glbOrvella = OrvellaGlobalContext{};
+    engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
     clear_engine_hosts();
     pBSR = mixes_before;
     main_drawing_buffer = nullptr;

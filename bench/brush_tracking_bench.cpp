@@ -23,8 +23,8 @@ void BrushTrackingStroke(benchmark::State& state) {
     glbDynamics = BrushDynamicsContext{};
     glbDynamics.vscale = values.vscale;
     glbDynamics.vpower = values.vpower;
-    glbOrvella.bdef.use_brush_tracking = 0;
-    glbOrvella.bdef.velocity_bias = 1.0f;
+    active_brush().bdef.use_brush_tracking = 0;
+    active_brush().bdef.velocity_bias = 1.0f;
     animation_start();
     OwnedTrackingState dab;
     int32_t raw = 0;

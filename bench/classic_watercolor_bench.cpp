@@ -50,7 +50,7 @@ struct WetDocument {
         ITileManager::instance()->SetPhysicalMemoryUsage(75);
         ColorConverter::Initialize();
         Wet::wet_init();
-        BrushDefinition& b = glbOrvella.bdef;
+        BrushDefinition& b = active_brush().bdef;
         b.dab_type = 0;
         b.pen_type = 22;
         b.pickup = 0.05f;

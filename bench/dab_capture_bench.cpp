@@ -45,8 +45,8 @@ private:
 
 void DabPreviewRedrawAfterSizeChange(benchmark::State& state) {
     brush_init();
-    glbOrvella.bdef = engine_start_brush();
-    glbOrvella.bdef.profile = 3;
+    active_brush().bdef = engine_start_brush();
+    active_brush().bdef.profile = 3;
     update_brush_globals();
     set_build_brush_enabled(false);
     Orvella::BrushDabPreview preview;

@@ -74,7 +74,7 @@ struct span_set {
         VectorBrushMessage m(current_span_target());
         m.flags = 1 | kSpanGrain | kSpanClone;
         m.count = length;
-        const wet_media_factors media = wet_media_of(glbOrvella.bdef);
+        const wet_media_factors media = wet_media_of(active_brush().bdef);
         m.wet_media = &media;
         for (int at = 0; at + length <= kKernelBenchPixels; at += length) {
             m.dst = dst.data() + at;

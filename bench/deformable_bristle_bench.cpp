@@ -34,9 +34,9 @@ void DeformableRoundStroke(benchmark::State& state) {
     if (!Program::get().started()) return state.SkipWithError("the program did not start");
     if (!SelectShipped("Bristle Oils", "Deformable Round"))
         return state.SkipWithError("the variant could not be selected");
-    if ((glbOrvella.bdef.behavior_flags & kBehaviorDeformableMedia) == 0)
+    if ((active_brush().bdef.behavior_flags & kBehaviorDeformableMedia) == 0)
         return state.SkipWithError("the variant does not use the deformable head");
-    const float radius = std::max(1.0f, glbOrvella.bdef.radius);
+    const float radius = std::max(1.0f, active_brush().bdef.radius);
     const std::vector<Pt> path = particle_bench::StrokePath();
     double ours = 0, theirs = 0;
     int64_t their_dabs = 0;

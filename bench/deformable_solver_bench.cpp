@@ -123,9 +123,9 @@ void KktInverse9(benchmark::State& state) {
 // step runs all five solvers (the step after a reset).
 void MediaStep200(benchmark::State& state) {
     const bool solveEveryStep = state.range(0) != 0;
-    const float radius = glbOrvella.bdef.radius, boost = glbOrvella.bdef.boost;
-    glbOrvella.bdef.radius = 12.0f;
-    glbOrvella.bdef.boost = 1.0f;
+    const float radius = active_brush().bdef.radius, boost = active_brush().bdef.boost;
+    active_brush().bdef.radius = 12.0f;
+    active_brush().bdef.boost = 1.0f;
     std::vector<TBristlePoint> bristles(200);
     for (int i = 0; i < 200; ++i) {
         const double r = 11.0 * std::sqrt((i + 0.5) / 200.0), a = 2.399963229728653 * i;
@@ -146,8 +146,8 @@ void MediaStep200(benchmark::State& state) {
         benchmark::DoNotOptimize(media.m_brush.position);
         ++step;
     }
-    glbOrvella.bdef.radius = radius;
-    glbOrvella.bdef.boost = boost;
+    active_brush().bdef.radius = radius;
+    active_brush().bdef.boost = boost;
     state.SetItemsProcessed(state.iterations());
 }
 

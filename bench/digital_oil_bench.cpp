@@ -35,11 +35,11 @@ void OilStroke(benchmark::State& state) {
     }
     NoUndoHost host;
     BrushHost::set(&host);
-    const brush_def_record saved = glbOrvella.bdef;
-    glbOrvella.BSR.draw_mode = 1;
-    glbOrvella.bdef.radius = 20.0f;
-    glbOrvella.bdef.opacity = 1.0f;
-    glbOrvella.bdef.grain = 1.0f;
+    const brush_def_record saved = active_brush().bdef;
+    active_brush().BSR.draw_mode = 1;
+    active_brush().bdef.radius = 20.0f;
+    active_brush().bdef.opacity = 1.0f;
+    active_brush().bdef.grain = 1.0f;
     oil_bdef = oil_def_extras{};
     CBrushGlobals globals;
     globals.color = 0x00406080u;
@@ -69,7 +69,7 @@ void OilStroke(benchmark::State& state) {
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kPoints);
     made.reset();
-    glbOrvella.bdef = saved;
+    active_brush().bdef = saved;
     oil_bdef = oil_def_extras{};
     BrushHost::set(nullptr);
     doc->Dispose();

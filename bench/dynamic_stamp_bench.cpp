@@ -49,10 +49,10 @@ public:
 
 void set_up_speckle_variant() {
     ITileManager::instance()->SetPhysicalMemoryUsage(75);
-    glbOrvella = OrvellaGlobalContext{};
-    glbOrvella.bdef.dab_type = 48;
-    glbOrvella.bdef.radius = 40.0f;
-    glbOrvella.bdef.profile = 2;
+    engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+    active_brush().bdef.dab_type = 48;
+    active_brush().bdef.radius = 40.0f;
+    active_brush().bdef.profile = 2;
     bdef_extras() = brush_def_extras{};
     bdef_extras().speckle_thickness_clumpiness = 0.3f;
     bdef_extras().speckle_opacity_clumpiness = 0.2f;

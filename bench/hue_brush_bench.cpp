@@ -68,8 +68,8 @@ OurStrokeTiming PaintOurs(float radius, const char* identifier, const std::vecto
     if (doc == nullptr) return out;
     const std::vector<unsigned int> row(kSide, 0x00C86440u);
     for (int y = 0; y < kSide; ++y) (void)tile_store::put_row(doc->pixel_db.get(), y, 0, kSide, row.data());
-    glbOrvella.bdef.radius = radius;
-    glbOrvella.bdef.pen_type = 2;
+    active_brush().bdef.radius = radius;
+    active_brush().bdef.pen_type = 2;
     Plugins::update_plugin_brushes();
     if (build_brush(nullptr, nullptr) != kBuildDone || !Plugins::set_plugin_brush_by_identifier(identifier)) {
         CloseHeadlessDocument(doc);
@@ -77,7 +77,7 @@ OurStrokeTiming PaintOurs(float radius, const char* identifier, const std::vecto
     }
     std::vector<BrushSavePnt> stroke = points;
     out = DriveOurStroke(stroke);
-    glbOrvella.bdef.pen_type = 2;
+    active_brush().bdef.pen_type = 2;
     Plugins::update_plugin_brushes();
     CloseHeadlessDocument(doc);
     return out;

@@ -52,7 +52,7 @@ inline BrushDefinition& LatticeBrush(int16_t method, bool accurate) {
     ITileManager::instance()->SetPhysicalMemoryUsage(75);
     ColorConverter::Initialize();
     Zantiq::Orvella::Wet::wet_init();
-    BrushDefinition& b = glbOrvella.bdef;
+    BrushDefinition& b = active_brush().bdef;
     b.dab_type = 0;
     b.pen_type = method;
     b.diffuse_accurate = accurate ? 1 : 0;

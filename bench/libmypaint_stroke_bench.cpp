@@ -104,8 +104,8 @@ OurStroke PaintOurs(float radius, const std::vector<BrushSavePnt>& points, bool 
     canvas* doc = NewHeadlessDocument(kSide, kSide);
     OurStroke out;
     if (doc == nullptr) return out;
-    glbOrvella.bdef.radius = radius;
-    glbOrvella.bdef.clone_sample = cloneFrom != nullptr;
+    active_brush().bdef.radius = radius;
+    active_brush().bdef.clone_sample = cloneFrom != nullptr;
     ::clone_source = cloneFrom;
     if (build_brush(nullptr, nullptr) != kBuildDone) {
         CloseHeadlessDocument(doc);
@@ -113,7 +113,7 @@ OurStroke PaintOurs(float radius, const std::vector<BrushSavePnt>& points, bool 
     }
     std::vector<BrushSavePnt> stroke = points; // the driver moves points in place
     out = DriveOurStroke(stroke);
-    glbOrvella.bdef.clone_sample = false;
+    active_brush().bdef.clone_sample = false;
     ::clone_source = nullptr;
     CloseHeadlessDocument(doc);
     return out;
@@ -211,9 +211,9 @@ void BigDabStroke(benchmark::State& state) {
         points[size_t(i)].time = i;
     }
     const int saved_threads = omp_get_max_threads();
-    const bool saved_batch = glbOrvella.batch_dabs;
+    const bool saved_batch = engine_context().batch_dabs;
     omp_set_num_threads(threads);
-    glbOrvella.batch_dabs = batched;
+    engine_context().batch_dabs = batched;
     int64_t dabs = 0;
     double seconds = 0;
     for (auto _ : state) {
@@ -226,7 +226,7 @@ void BigDabStroke(benchmark::State& state) {
         seconds += a.seconds;
         state.SetIterationTime(a.seconds);
     }
-    glbOrvella.batch_dabs = saved_batch;
+    engine_context().batch_dabs = saved_batch;
     omp_set_num_threads(saved_threads);
     if (seconds > 0) state.counters["dabs/s"] = double(dabs) / seconds;
     state.counters["dabs"] = state.iterations() > 0 ? double(dabs) / double(state.iterations()) : 0.0;

@@ -47,8 +47,8 @@ canvas* media_bench_doc(benchmark::State& state) {
     }
     canvas::SetCanvasMainBuffer(doc);
     main_drawing_buffer = doc;
-    glbOrvella.BSR.span_mode = 1;
-    glbOrvella.BSR.opacity = 0x10000;
+    active_brush().BSR.span_mode = 1;
+    active_brush().BSR.opacity = 0x10000;
     // A stroke's undo is open: every tile is saved before its first change.
     init_undo(doc, false, 1, nullptr);
     return doc;
@@ -155,15 +155,15 @@ void LiquidInkStroke(benchmark::State& state) {
     canvas* doc = media_bench_doc(state);
     if (doc == nullptr) return;
     // The render calls read the ink settings from the current variant.
-    const BrushDefinition saved = glbOrvella.bdef;
-    glbOrvella.bdef.liquid_ink_type = int16_t(state.range(0));
-    glbOrvella.bdef.smoothness = 0.5f;
-    glbOrvella.bdef.volume = 1.0f;
-    glbOrvella.bdef.min_volume = glbOrvella.bdef.random_volume = glbOrvella.bdef.random_size = 0.0f;
-    glbOrvella.bdef.bristle_fraction = 1.0f;
-    glbOrvella.bdef.advance = 0.5f;
-    glbOrvella.bdef.volume_animator = 1;
-    glbOrvella.bdef.clone_sample = 0;
+    const BrushDefinition saved = active_brush().bdef;
+    active_brush().bdef.liquid_ink_type = int16_t(state.range(0));
+    active_brush().bdef.smoothness = 0.5f;
+    active_brush().bdef.volume = 1.0f;
+    active_brush().bdef.min_volume = active_brush().bdef.random_volume = active_brush().bdef.random_size = 0.0f;
+    active_brush().bdef.bristle_fraction = 1.0f;
+    active_brush().bdef.advance = 0.5f;
+    active_brush().bdef.volume_animator = 1;
+    active_brush().bdef.clone_sample = 0;
     {
         liquid_ink_fields ink(doc);
         ink.target_canvas = doc;
@@ -186,7 +186,7 @@ void LiquidInkStroke(benchmark::State& state) {
             }
         }
     }
-    glbOrvella.bdef = saved;
+    active_brush().bdef = saved;
     state.SetItemsProcessed(state.iterations() * (kMediaStrokePoints - 1));
     media_bench_done(doc);
 }

@@ -44,9 +44,9 @@ void DropDabsAlongALine(benchmark::State& state) {
     canvas::SetCanvasMainBuffer(doc);
     main_drawing_buffer = doc;
     main_drawing_picture = doc;
-    glbOrvella = OrvellaGlobalContext{};
-    glbOrvella.bdef.profile = 2;
-    glbOrvella.bdef.radius = float(state.range(0));
+    engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+    active_brush().bdef.profile = 2;
+    active_brush().bdef.radius = float(state.range(0));
     if (build_brush(nullptr, nullptr) != kBuildDone) {
         state.SkipWithError("pen set not built");
         return;

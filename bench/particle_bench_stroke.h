@@ -78,7 +78,7 @@ inline OurParticleStroke PaintOurs(const std::vector<Pt>& path) {
 inline void StrokeBeside(benchmark::State& state, const char* variant) {
     if (!Program::get().started()) return state.SkipWithError("the program did not start");
     if (!SelectVariant(variant)) return state.SkipWithError("the variant could not be selected");
-    const float radius = std::max(1.0f, glbOrvella.bdef.radius);
+    const float radius = std::max(1.0f, active_brush().bdef.radius);
     const std::vector<Pt> path = StrokePath();
     double ours = 0, theirs = 0;
     int64_t our_dabs = 0, their_dabs = 0;

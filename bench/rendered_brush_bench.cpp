@@ -26,7 +26,7 @@ void RenderedBrushStroke500(benchmark::State& state) {
     IBrushHost* before = BrushHost::set(&host);
     ITileManager::instance()->SetPhysicalMemoryUsage(75);
     layer* l = make_picture_scrap(1024, 1024, 0x00FFFFFFu, false);
-    brush_def_record& b = glbOrvella.bdef;
+    brush_def_record& b = active_brush().bdef;
     b.dab_type = 18;
     b.brush_source = 0;
     b.profile = 2;

@@ -87,7 +87,7 @@ void StrokeScriptPlayback(benchmark::State& state) {
         return;
     }
     BrushStateRec* const mixes_before = pBSR;
-    OrvellaGlobalContext context;
+    EngineContext context;
     fill_stroke_host(context);
     context.main_rsrcid = rsrc;
     BEInit(context);
@@ -98,11 +98,11 @@ void StrokeScriptPlayback(benchmark::State& state) {
     }
     canvas* doc = make_picture(kPlaybackDocSide, kPlaybackDocSide, "", 0x00FFFFFFu, false, false);
     canvas::SetCanvasMainBuffer(doc);
-    glbOrvella.bdef.profile = 2;
-    glbOrvella.bdef.radius = 10.0f;
-    glbOrvella.bdef.advance = 0.25f;
-    glbOrvella.bdef.min_advance = 1.0f;
-    glbOrvella.bdef.pen_type = 2;
+    active_brush().bdef.profile = 2;
+    active_brush().bdef.radius = 10.0f;
+    active_brush().bdef.advance = 0.25f;
+    active_brush().bdef.min_advance = 1.0f;
+    active_brush().bdef.pen_type = 2;
     set_brush_state_cur_color(0x204060);
     set_pen_type();
     PlaybackBenchHost host;
@@ -135,7 +135,7 @@ void StrokeScriptPlayback(benchmark::State& state) {
     dispose_brush();
     deallocate_brush_buffers();
     BrushEngine_brush_terminate();
-    glbOrvella = OrvellaGlobalContext{};
+    engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
     clear_engine_hosts();
     pBSR = mixes_before;
     if (doc) {

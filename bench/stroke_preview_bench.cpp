@@ -57,7 +57,7 @@ void StrokePreviewSampleStroke(benchmark::State& state) {
     if (!Choose(L"Basic Round", L"Round")) return state.SkipWithError("the brush could not be chosen");
     Zantiq::Orvella::BrushVariantPreview& preview = VariantPreview();
     // The radius the preview paints with: the brush's, held at 15.
-    const float radius = std::min(glbOrvella.bdef.radius, 15.0f);
+    const float radius = std::min(active_brush().bdef.radius, 15.0f);
     const std::vector<Pt> path = SamplePath();
     double ours = 0, theirs = 0;
     int64_t strokes = 0;
@@ -101,13 +101,13 @@ BENCHMARK(SaveVariantWithPreviews)->UseManualTime()->Unit(benchmark::kMillisecon
 void RefreshAfterSlider(benchmark::State& state, const wchar_t* category, const wchar_t* variant) {
     if (!Choose(category, variant)) return state.SkipWithError("the brush could not be chosen");
     Zantiq::Orvella::BrushVariantPreview& preview = VariantPreview();
-    const float opacity = glbOrvella.bdef.opacity;
+    const float opacity = active_brush().bdef.opacity;
     double seconds = 0;
     // Kept across the runs the benchmark makes, so no run finds its first
     // opacities cached by the run before.
     static int step = 0;
     for (auto _ : state) {
-        glbOrvella.bdef.opacity = 0.33f + 0.08f * float(step++ % 8);
+        active_brush().bdef.opacity = 0.33f + 0.08f * float(step++ % 8);
         const int before = preview.strokesPainted();
         const double c0 = ThreadSeconds();
         Registered<IBrushControls>::get().update_variant_preview();
@@ -116,7 +116,7 @@ void RefreshAfterSlider(benchmark::State& state, const wchar_t* category, const 
         seconds += took;
         state.SetIterationTime(took);
     }
-    glbOrvella.bdef.opacity = opacity;
+    active_brush().bdef.opacity = opacity;
     state.counters["ms"] = 1000.0 * seconds / double(state.iterations());
 }
 void StrokePreviewRefreshPlain(benchmark::State& s) { RefreshAfterSlider(s, L"Basic Round", L"Round"); }

@@ -76,7 +76,7 @@ SideStroke PaintOursWithSymmetry(const std::vector<BrushSavePnt>& points, bool k
     canvas* doc = NewHeadlessDocument(kSymSide, kSymSide);
     if (doc == nullptr) return out;
     SetSymmetry(*doc, kaleidoscope);
-    glbOrvella.bdef.radius = kSymRadius;
+    active_brush().bdef.radius = kSymRadius;
     if (build_brush(nullptr, nullptr) != kBuildDone) {
         CloseHeadlessDocument(doc);
         return out;

@@ -24,8 +24,8 @@ void MappedStroke500(benchmark::State& state) {
     IBrushHost* before = BrushHost::set(&host);
     ITileManager::instance()->SetPhysicalMemoryUsage(75);
     layer* l = make_picture_scrap(1024, 1024, 0x00FFFFFFu, false);
-    glbOrvella.bdef.brush_source = 0;
-    glbOrvella.bdef.profile = 2;
+    active_brush().bdef.brush_source = 0;
+    active_brush().bdef.profile = 2;
     for (auto _ : state) {
         std::unique_ptr<CMappedStroke> s(CMappedStroke::Create(l, nullptr, nullptr, CPixel{0x00203040u}));
         s->warp()->SetMulticore(state.range(0) != 0);

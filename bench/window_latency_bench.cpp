@@ -209,7 +209,7 @@ void MeasureHere() {
             row = 30;
         }
         QtUi::EditAreaView* view = program.view();
-        glbOrvella.bdef.radius = brush.radius;
+        active_brush().bdef.radius = brush.radius;
         build_brush(nullptr, nullptr);
         // A few strokes: the first after the brush was built, then steady ones.
         std::vector<StrokeFigures> all;

@@ -59,6 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         BrushLibrary::close_brush_libraries();
         BrushLibrary::BrushLibrariesOfProgram().state.lend(nullptr);
     }
-    glbOrvella = OrvellaGlobalContext{};
+    engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
     return 0;
 }

@@ -65,7 +65,7 @@ void ProgramAutoPlaybackHost::SetMenuCheck(short category, bool checked) {
 
 Script::auto_brush ProgramAutoPlaybackHost::CurrentBrush() {
     const Tools::BrushDefinition* b = Tools::BrushSubstitution::instance()->getCurrentBrush();
-    if (b == nullptr) b = &glbOrvella.bdef;
+    if (b == nullptr) b = &active_brush().bdef;
     return Script::auto_brush{int(b->dab_type), int(b->stroke_type), int(b->pen_type), int(b->z_drawing_mask)};
 }
 
@@ -165,7 +165,7 @@ void ProgramAutoPlaybackHost::SetDocumentChanged() {
 }
 
 bool ProgramAutoPlaybackHost::NowCloning() {
-    return BrushLibrary::get_methods_category() == BrushLibrary::kClonerMethodCategory || glbOrvella.bdef.clone_sample;
+    return BrushLibrary::get_methods_category() == BrushLibrary::kClonerMethodCategory || active_brush().bdef.clone_sample;
 }
 
 // Every copy starts from the clone source's own place.
@@ -174,7 +174,7 @@ void ProgramAutoPlaybackHost::ResetCloneOffsets() {
     if (cs == nullptr) return;
     cs->clone_delta_h = cs->clone_delta_v = cs->master_clone_delta_h = cs->master_clone_delta_v = 0;
     cs->clone_awaiting = 0;
-    *glbOrvella.clone_awaiting = false;
+    *engine_context().clone_awaiting = false;
 }
 
 bool ProgramAutoPlaybackHost::NozzleLoaded() { return Content::NozzleHose().current() != nullptr; }

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-struct OrvellaGlobalContext;
+struct EngineContext;
 
 namespace Zantiq::Orvella::App {
 
@@ -20,7 +20,7 @@ public:
     virtual ~ICurrentColours() = default;
     // Points the context's colour words and colour-variability callback at
     // the owner's, before the engine takes the context.
-    virtual void bindEngineColours(OrvellaGlobalContext&) {}
+    virtual void bindEngineColours(EngineContext&) {}
     // Once the engine has its context: the picker's and the brush state's
     // first colours.
     virtual void preinitColorPicker() {}

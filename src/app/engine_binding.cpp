@@ -88,13 +88,24 @@ private:
     CTiltMapper mTilt;
 };
 
+// The program's active brush: the variant the panels, the tools and the
+// scripts change and the engine's strokes paint with.
+class ProgramBrush : public IActiveBrushOwner {
+public:
+    ActiveBrush& brush() override { return mBrush; }
+
+private:
+    ActiveBrush mBrush;
+};
+
 } // namespace
 
 void InitBrushEngine(int16_t main_rsrcid) {
+    ActiveBrushOwner::set(&App::TheShellParts().held<ProgramBrush>());
     BrushToolHost::set(&App::TheShellParts().held<EngineToolHost>());
     EngineAppHost::set(&App::TheShellParts().held<EngineAppAnswers>());
     ::EngineToolHost::set(&App::TheShellParts().held<EngineToolAnswers>());
-    OrvellaGlobalContext context;
+    EngineContext context;
     // The stroke driver owns the drawing picture and canvas, the stroke's
     // direction, radius and last colour, and the stroke's undo; it registers
     // its stroke host.

@@ -213,11 +213,11 @@ void setUpDefaultBrush() {
         BrushLibrary::build_current_variant(false, true, true);
         return;
     }
-    glbOrvella.bdef.profile = 2;
-    glbOrvella.bdef.radius = 4.0f;
-    glbOrvella.bdef.advance = 0.25f;
-    glbOrvella.bdef.min_advance = 1.0f;
-    glbOrvella.bdef.pen_type = 2;
+    active_brush().bdef.profile = 2;
+    active_brush().bdef.radius = 4.0f;
+    active_brush().bdef.advance = 0.25f;
+    active_brush().bdef.min_advance = 1.0f;
+    active_brush().bdef.pen_type = 2;
     set_pen_type();
     build_brush(nullptr, nullptr);
 }

@@ -77,17 +77,17 @@ public:
     }
     void SetMaxRadius(int32_t radius) override { set_max_radius(radius); }
     void RecordRadius() override {
-        rec_long_parameter_change(kRadiusParameter, int(double(glbOrvella.bdef.radius) * 65536.0 + 0.5));
+        rec_long_parameter_change(kRadiusParameter, int(double(active_brush().bdef.radius) * 65536.0 + 0.5));
     }
     // A dab that cannot be built is reported by the build itself (alerts 11, 292).
     void BuildTest() override { (void)standard_build_test(false, false); }
     void SetBuildEnabled(bool on) override { set_build_brush_enabled(on); }
-    float Opacity() override { return glbOrvella.bdef.opacity; }
+    float Opacity() override { return active_brush().bdef.opacity; }
     void SetOpacity(int32_t value) override {
         set_brush_opacity(value);
         opacity_respond_proc();
     }
-    float Grain() override { return glbOrvella.bdef.grain; }
+    float Grain() override { return active_brush().bdef.grain; }
     void SetGrain(int32_t value) override {
         set_brush_grain(value);
         grain_respond_proc();
@@ -101,7 +101,7 @@ public:
 private:
     static const BrushDefinition& brush() {
         const BrushDefinition* current = Tools::BrushSubstitution::instance()->getCurrentBrush();
-        return current ? *current : glbOrvella.bdef;
+        return current ? *current : active_brush().bdef;
     }
     int32_t mLayerOpacity = 0x10000;
 };

@@ -72,9 +72,9 @@ using Content::WeaveLibrary;
 class EngineGrainHost : public Content::IGrainHost {
 public:
     void sampleOffset(int32_t& x, int32_t& y) override {
-        x = *glbOrvella.grain_x_offset;
-        y = *glbOrvella.grain_y_offset;
-        if (picture* drawing = *glbOrvella.main_drawing_picture) {
+        x = *engine_context().grain_x_offset;
+        y = *engine_context().grain_y_offset;
+        if (picture* drawing = *engine_context().main_drawing_picture) {
             x += drawing->h;
             y += drawing->v;
         }
@@ -221,7 +221,7 @@ void RegisterGrainRecordingHost() {
     Script::RecordingHostSlot::set(&TheShellParts().held<GrainRecordingHost>());
 }
 
-void BindPaperGrain(OrvellaGlobalContext& context) {
+void BindPaperGrain(EngineContext& context) {
     Content::GrainStorage& paper = Content::Grains().paper;
     context.grain_cols = &paper.cols;
     context.grain_rows = &paper.rows;

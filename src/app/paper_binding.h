@@ -15,7 +15,7 @@ class canvas;
 namespace Zantiq::Orvella::Utility {
 class ImageBuffer;
 }
-struct OrvellaGlobalContext;
+struct EngineContext;
 
 namespace Zantiq::Orvella::App {
 
@@ -23,7 +23,7 @@ namespace Zantiq::Orvella::App {
 // registers the installed paper as the engine's grain source (strokes take a
 // snapshot of it at their start), the grain and paper hosts and the paper
 // grain the diffusion of wet watercolour follows.
-void BindPaperGrain(OrvellaGlobalContext& context);
+void BindPaperGrain(EngineContext& context);
 
 // Sets the content folders from the resources folder and the user's data
 // folder, then opens the paper and flow map libraries and installs their

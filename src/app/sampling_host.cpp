@@ -80,9 +80,9 @@ public:
         stroke.target = glbDynamics.main_drawing_picture;
         stroke.document = dynamic_cast<canvas*>(glbDynamics.main_drawing_buffer);
         const bool on_layer = stroke.target != nullptr && stroke.target != glbDynamics.main_drawing_buffer;
-        stroke.over_white = on_layer && *glbOrvella.preserve_transparency == 0;
+        stroke.over_white = on_layer && *engine_context().preserve_transparency == 0;
         stroke.under = glbDynamics.pick_up_underlying;
-        const int draw_mode = glbOrvella.BSR.draw_mode;
+        const int draw_mode = active_brush().BSR.draw_mode;
         stroke.selection_mode = draw_mode == 2 || draw_mode == 3 ? draw_mode - 1 : 0;
         return resample::load_median_dye_pixel(p, plane, h, v, radius, stroke);
     }
@@ -98,7 +98,7 @@ public:
     // Strokes obey the selection's drawing mode.
     int selection_draw_mode() override { return selection_draw_mode_for_strokes(); }
     drawing_mask main_drawing_mask() override {
-        const mask_entry* entry = *glbOrvella.main_drawing_mask;
+        const mask_entry* entry = *engine_context().main_drawing_mask;
         if (entry == nullptr || main_drawing_buffer == nullptr || main_drawing_buffer->current_mask != entry)
             return {};
         if (entry->type < mask_channel || entry->mask == nullptr) return {};
@@ -108,7 +108,7 @@ public:
     // own area, a layer's channel's over the layer, a channel's over the
     // canvas.
     Rect main_drawing_mask_area() override {
-        const mask_entry* entry = *glbOrvella.main_drawing_mask;
+        const mask_entry* entry = *engine_context().main_drawing_mask;
         if (!main_drawing_mask().present) return {0, 0, 0, 0};
         if (entry->type == mask_layer_mask) return static_cast<const layer_mask*>(entry->mask)->GetFullRect();
         if (const picture* owner = entry->mask->database.owner; entry->type == mask_layer_channel && owner != nullptr)

@@ -74,7 +74,7 @@ const Script::TokenDescriptor<AutoCloneLine> kAutoCloneLine{
       Script::LongValue(kAutoCloneCountLabel, 1, kMostAutoCloneDabs)}}};
 
 // Dab type 8 ("CamelHair") and above are media dabs, which stamp no single dab.
-bool AutoCloneDabBrush() { return glbOrvella.bdef.dab_type < 8; }
+bool AutoCloneDabBrush() { return active_brush().bdef.dab_type < 8; }
 
 bool CMDAutoCloneUpdate(CMDUpdateParams& p) {
     if (!CMDGenericUpdate(p)) return false;
@@ -107,7 +107,7 @@ bool AutoCloneFits(const Rect& area, Rect& bounds) {
 // The layer the run paints on is usable, or made usable; false stops the run.
 bool AutoCloneLayerReady(canvas* c, bool playback) {
     picture* target = get_drawing_buffer();
-    const bool wet = glbOrvella.bdef.wet != 0;
+    const bool wet = active_brush().bdef.wet != 0;
     cruiser* item = c->selected_cruiser;
     const bool onLayer = target != nullptr && target != c && item != nullptr;
     if (!onLayer) {
@@ -175,14 +175,14 @@ int AutoCloneRaindrops(canvas* c, const Rect& area, Rect& dirty, bool playback, 
     }
     if (now_cloning()) {
         clone_control_state* cs = g_clone_control();
-        if (cs != nullptr && glbOrvella.bdef.clone_type == 0) {
+        if (cs != nullptr && active_brush().bdef.clone_type == 0) {
             cs->clone_delta_h = cs->clone_delta_v = cs->master_clone_delta_h = cs->master_clone_delta_v = 0;
             cs->clone_awaiting = 0;
         } else if (cs != nullptr && cs->clone_awaiting != 0) {
             return 0;
         }
     }
-    if (glbOrvella.bdef.stroke_type == 3 && Content::NozzleHose().current() == nullptr) {
+    if (active_brush().bdef.stroke_type == 3 && Content::NozzleHose().current() == nullptr) {
         if (caution_alert(kNozzleAlertList, kNozzleAlert, TKvoStringUTF8(), kNozzleAlertKind) != 1) return 0;
         if (!Content::NozzleHose().open() || Content::NozzleHose().current() == nullptr) return 0;
         if (!set_drawing_buffer()) return 0;
@@ -271,9 +271,9 @@ bool AutoCloneStopRequested() {
 }
 
 bool AutoCloneBrushPasses() {
-    const int d = glbOrvella.bdef.dab_type;
+    const int d = active_brush().bdef.dab_type;
     const bool plain = d < 6 || d == 48 || d == 49 || d == 50 || d == 52;
-    return !plain || glbOrvella.bdef.pen_type != 30;
+    return !plain || active_brush().bdef.pen_type != 30;
 }
 
 Rect AutoCloneEffectArea(canvas* c) {
@@ -286,7 +286,7 @@ Rect AutoCloneEffectArea(canvas* c) {
 
 bool now_cloning() {
     if (::clone_source == nullptr) return false;
-    const auto& b = glbOrvella.bdef;
+    const auto& b = active_brush().bdef;
     return b.clone_sample != 0 || (b.pen_type >= 11 && b.pen_type <= 14);
 }
 

@@ -96,7 +96,7 @@ enum class QuorrinOutcome { kNothing, kCancelled, kRendered };
 QuorrinOutcome QuorrinRender(canvas* c, const Rect& area, Rect& painted) {
     painted = Rect{0, 0, 0, 0};
     if (::clone_source == nullptr) return QuorrinOutcome::kNothing;
-    if (glbOrvella.bdef.wet != 0) {
+    if (active_brush().bdef.wet != 0) {
         (void)stop_alert(kQuorrinWetAlert);
         return QuorrinOutcome::kNothing;
     }
@@ -136,7 +136,7 @@ QuorrinOutcome QuorrinRender(canvas* c, const Rect& area, Rect& painted) {
 
     const QuorrinUndoFlag flag;
     set_pen_type();
-    const auto& b = glbOrvella.bdef;
+    const auto& b = active_brush().bdef;
     AutoQuorrinRun run(luminance, positions);
     StructuredCloneParams clone;
     bool any = false;

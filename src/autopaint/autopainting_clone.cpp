@@ -271,10 +271,10 @@ void AutoPaintingCloneBehavior::FinalizeUnderPainting() {
     m_PaperSaved = false;
 }
 
-void AutoPaintingCloneBehavior::SetCloneMode() { glbOrvella.bdef.clone_sample = 1; }
+void AutoPaintingCloneBehavior::SetCloneMode() { active_brush().bdef.clone_sample = 1; }
 
 void AutoPaintingCloneBehavior::RestoreCloneMode(bool useCloneColor) {
-    glbOrvella.bdef.clone_sample = useCloneColor ? 1 : 0;
+    active_brush().bdef.clone_sample = useCloneColor ? 1 : 0;
 }
 
 int AutoPaintingCloneBehavior::ApplyAutoPainting() {

@@ -34,7 +34,7 @@ bool AutoPaintingDefaultBehavior::ValidateCanvas() {
     return false;
 }
 
-void AutoPaintingDefaultBehavior::RestoreBrushRadius(float radius) { glbOrvella.bdef.radius = radius; }
+void AutoPaintingDefaultBehavior::RestoreBrushRadius(float radius) { active_brush().bdef.radius = radius; }
 
 int AutoPaintingDefaultBehavior::ApplyAutoPainting() {
     m_bAutoPlayback = true;

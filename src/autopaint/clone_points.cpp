@@ -37,7 +37,7 @@ clone_control_state& State() { return *g_clone_control(); }
 bool Previewing() { return BrushLibrary::IsDoingStrokePreview(); }
 
 // The engine reads whether a destination is awaited through its own flag.
-void PublishAwaiting() { *glbOrvella.clone_awaiting = State().clone_awaiting != 0; }
+void PublishAwaiting() { *engine_context().clone_awaiting = State().clone_awaiting != 0; }
 
 void SetSource(int i, double h, double v) {
     clone_control_state& cs = State();
@@ -126,18 +126,18 @@ void CornerReset() {
 
 void RefreshControls() {
     const clone_control_state& cs = State();
-    const uint8_t flags = glbOrvella.bdef.clone_flags;
+    const uint8_t flags = active_brush().bdef.clone_flags;
     update_short_dispatcher(kCloneTypeCategory, cs.clone_type, false);
     update_bool_dispatcher(kObeySourceSelectionCategory, (flags & 1) != 0, false);
     update_bool_dispatcher(kCopySourceSelectionCategory, (flags & 2) != 0, false);
     update_bool_dispatcher(kFourPointTilingCategory, (flags & 4) != 0, false);
     const bool cloning = BrushLibrary::get_methods_category() == BrushLibrary::kClonerMethodCategory ||
-                         glbOrvella.bdef.clone_sample != 0;
+                         active_brush().bdef.clone_sample != 0;
     enable_disable_objects_in_updt_cat(cloning && cs.clone_max == 4, kFourPointTilingCategory, false);
 }
 
 void StoreType(int type) {
-    glbOrvella.bdef.clone_type = uint8_t(type);
+    active_brush().bdef.clone_type = uint8_t(type);
     State().clone_type = int16_t(type);
 }
 
@@ -148,7 +148,7 @@ void PutPoint(short token, int16_t h, int16_t v) {
 }
 
 void SetOption(uint8_t bit, short parameter, short category, bool on) {
-    uint8_t& flags = glbOrvella.bdef.clone_flags;
+    uint8_t& flags = active_brush().bdef.clone_flags;
     flags = on ? uint8_t(flags | bit) : uint8_t(flags & ~bit);
     State().clone_flags = flags;
     rec_short_parameter_change(parameter, on ? 1 : 0);
@@ -242,7 +242,7 @@ void set_clone_type(int type, bool quiet, bool force) {
     if (Previewing()) return;
     if (type < 0 || type > 8) type = 0;
     clone_control_state& cs = State();
-    const bool changed = type != glbOrvella.bdef.clone_type;
+    const bool changed = type != active_brush().bdef.clone_type;
     if (!changed && !force) {
         StoreType(type);
         update_void_dispatcher(kClonePointsCategory, false);
@@ -411,8 +411,8 @@ void AttachClonePoints() {
     ORVELLA_ASSERT_MAIN_THREAD();
     // The engine's one-point clone reads the point counts where the mapping
     // keeps them.
-    glbOrvella.clone_cnt = &State().clone_cnt;
-    glbOrvella.clone_max = &State().clone_max;
+    engine_context().clone_cnt = &State().clone_cnt;
+    engine_context().clone_max = &State().clone_max;
     PublishAwaiting();
     Tools::CloningServices::set(&Services());
     EngineCloneHost::set(&EngineHost());

@@ -265,7 +265,7 @@ bool CopyVariantFiles(const std::wstring& category, const std::wstring& variant,
     bool failed = false;
     bool definition = false;
     if (conditions.useCurrentBrush) {
-        const std::string text = variant_file_text(glbOrvella.bdef, true);
+        const std::string text = variant_file_text(active_brush().bdef, true);
         definition = !text.empty() && WriteWholeFile(stem + L".xml", text);
     }
     if (!definition)
@@ -604,7 +604,7 @@ bool ImportAbrBrushDabs(const std::wstring& file, const std::wstring& key, const
     undo.Add(folder + L".jpg");
     undo.Add(folder);
     // Every variant is written before the category joins the library.
-    BrushDefinition definition = glbOrvella.bdef;
+    BrushDefinition definition = active_brush().bdef;
     definition.dab_type = kCapturedDab;
     std::vector<std::wstring> variants;
     for (std::size_t i = 0; i < dabs.size(); ++i) {

@@ -81,7 +81,7 @@ bool WetControlsApply(const BrushDefinition& b) {
 // The pair becomes the method type and is made live; recorded when asked
 // (a popup's answer) or when the type changed, never for a preview stroke.
 void ApplyPair(bool record) {
-    BrushDefinition& b = glbOrvella.bdef;
+    BrushDefinition& b = active_brush().bdef;
     const int16_t before = b.pen_type;
     int16_t type = b.pen_type;
     if (method_indexes_to_type(State().methods_category, State().methods_subcategory, type)) b.pen_type = type;
@@ -152,7 +152,7 @@ void set_brush_submethod(int16_t submethod) {
 void methods_respond_proc() { ApplyPair(true); }
 
 void total_method_update() {
-    const bool uses = glbOrvella.bdef.uses_methods();
+    const bool uses = active_brush().bdef.uses_methods();
     IBrushControls& controls = Registered<IBrushControls>::get();
     ShowPair();
     controls.enable_category(kUpdateBrushMethod, uses);
@@ -169,7 +169,7 @@ void methods_respond_proc_2() {
 
 void inval_method_popup() {
     BrushLibraryState& state = State();
-    type_to_method_indexes(glbOrvella.bdef.pen_type, state.methods_category, state.methods_subcategory);
+    type_to_method_indexes(active_brush().bdef.pen_type, state.methods_category, state.methods_subcategory);
     total_method_update();
 }
 

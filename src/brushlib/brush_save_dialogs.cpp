@@ -63,7 +63,7 @@ bool CopyFile(const std::wstring& from, const std::wstring& to) {
     return ReadBrushFile(from, bytes, kLargestSavedIcon) && ReplaceBrushFile(to, bytes);
 }
 
-bool SavesColours() { return (glbOrvella.bdef.pen_control_flags & kSaveColorsFlag) != 0; }
+bool SavesColours() { return (active_brush().bdef.pen_control_flags & kSaveColorsFlag) != 0; }
 
 // What the user asked for and did not get, shown as an alert (logged with
 // alerts off).

@@ -124,7 +124,7 @@ LibraryItem* ItemByName(Content::Library* library, const std::wstring& name) {
 // A brush that clones paints from the clone source: without one, playing on
 // would paint nothing the script meant.
 bool CloneSourceReady() {
-    const BrushDefinition& b = glbOrvella.bdef;
+    const BrushDefinition& b = active_brush().bdef;
     int16_t category = 0, submethod = 0;
     type_to_method_indexes(int16_t(b.pen_type), category, submethod);
     if (category != kClonerMethodCategory && !b.clone_sample) return true;
@@ -268,7 +268,7 @@ bool PlayPluginMethod(const PluginMethodLine& line) {
     IPluginBrushes& plugins = Registered<IPluginBrushes>::get();
     if (plugins.set_plugin_brush_by_identifier(pascal)) {
         set_pen_type();
-        plugins.plugin_brush_variant_save(glbOrvella.bdef);
+        plugins.plugin_brush_variant_save(active_brush().bdef);
         Script::PutToken(kPluginMethodLine, nullptr, PluginMethodLine{identifier});
     } else if (!set_method(kFallbackMethod)) {
         return false;
@@ -381,7 +381,7 @@ void rec_current_variant_complete_direct(session_channel* channel) {
     const std::wstring selected = CurrentBrushSelection::getVariantKey();
     if (selected.empty()) return;
     BrushDefinition base;
-    if (open_base_variant_file(selected, base)) glbOrvella.bdef.encode_modified_fields(base, channel);
+    if (open_base_variant_file(selected, base)) active_brush().bdef.encode_modified_fields(base, channel);
 }
 
 void rec_current_variant_complete() { rec_current_variant_complete_direct(nullptr); }

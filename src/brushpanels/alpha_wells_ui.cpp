@@ -15,7 +15,7 @@ namespace Zantiq::Orvella {
 
 namespace {
 
-BrushDefinition& aw_CurrentVariant() { return glbOrvella.bdef; }
+BrushDefinition& aw_CurrentVariant() { return active_brush().bdef; }
 
 constexpr int32_t aw_kTwoDimensionalWellBit = 0x40;
 

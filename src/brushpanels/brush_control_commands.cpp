@@ -62,7 +62,7 @@ bool left_out(int16_t command) {
 }
 
 IBrushControls& controls() { return Registered<IBrushControls>::get(); }
-BrushDefinition& brush() { return glbOrvella.bdef; }
+BrushDefinition& brush() { return active_brush().bdef; }
 
 // ---- sliders ------------------------------------------------------------------
 

@@ -79,9 +79,9 @@ CaptureOutcome CapturePenPicture(canvas* c) {
     }
     PenPicture::SetPenPicture(std::move(picture), side, side);
 
-    glbOrvella.bdef.dab_type = kCapturedDabType;
+    active_brush().bdef.dab_type = kCapturedDabType;
     Registered<IBrushControls>::get().invalidate_brush_ghost();
-    glbOrvella.built_bdef.dab_flags &= ~kPenPictureDabFlag;
+    active_brush().built_bdef.dab_flags &= ~kPenPictureDabFlag;
     (void)standard_build_test(true, true);
     BrushLibrary::update_brush_cache(true);
     reset_interface();

@@ -52,7 +52,7 @@ bool UnusedDabType(unsigned long t) { return OneOf(long(t), {5, 7, 12, 17, 19, 2
 
 bool WatercolourDab(int32_t dab) { return (dab >= 26 && dab <= 30) || (dab >= 44 && dab <= 46); }
 
-const BrushDefinition& Variant() { return glbOrvella.bdef; }
+const BrushDefinition& Variant() { return active_brush().bdef; }
 
 unsigned long Category() { return static_cast<unsigned long>(static_cast<long>(BrushLibrary::get_methods_category())); }
 

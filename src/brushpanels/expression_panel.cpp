@@ -79,7 +79,7 @@ void BrushExpressionUI::update() {
     updating_ = true;
     for (int i = 0; i < kSelectorCount; ++i) {
         DataBinding::ListDataSource<short>& list = *selectors_[size_t(i)];
-        const int position = int(glbOrvella.bdef.*kExpressionSelectors[i].field) - 1;
+        const int position = int(active_brush().bdef.*kExpressionSelectors[i].field) - 1;
         const unsigned long at = position >= 0 && unsigned(position) < list.count() ? unsigned(position)
                                                                                     : DataBinding::NoSelection;
         if (list.getSelectedIndex() != at) (void)list.setSelectedIndex(at);
@@ -96,7 +96,7 @@ void BrushExpressionUI::onSelection(const DataBinding::IEventSender* sender,
         if (sender != selectors_[size_t(i)].get()) continue;
         const unsigned long selected = selectors_[size_t(i)]->getSelectedIndex();
         const short position = selected > 32767 ? short(32767) : short(selected);
-        const int stored = int(glbOrvella.bdef.*kExpressionSelectors[i].field);
+        const int stored = int(active_brush().bdef.*kExpressionSelectors[i].field);
         // The brush already holds it: nothing to store or record.
         if (i != kDepthSelector && stored == position + 1) return;
         choose_expression_popup(kExpressionSelectors[i].setting, position);

@@ -32,7 +32,7 @@ IBrushControls& mc_controls() {
     return Registered<IBrushControls>::get();
 }
 BrushDefinition& mc_brush() {
-    return glbOrvella.bdef;
+    return active_brush().bdef;
 }
 
 // How a slider's value and its field convert: as a plain 16.16 number, or
@@ -202,7 +202,7 @@ void mc_show(int k, int32_t v, bool dragging) {
 void mc_store_field(int k) {
     if (!mc_row(k).field) return;
     mc_brush().*mc_row(k).field = mc_field_of(k, mc_global(k));
-    brush_state_record& state = glbOrvella.BSR;
+    brush_state_record& state = active_brush().BSR;
     if (mc_has(k, mc_kDepthCopies)) {
         state.depth = float_to_fixed(mc_brush().depth);
         state.depth_88 = uint16_t(state.depth >> 8);
@@ -833,7 +833,7 @@ AirbrushPalette::AirbrushPalette()
       mHandler(std::string(), this, &AirbrushPalette::onBrushExpressionTypeChanged) {
     PropertyChanged()->registerForEvent(&mHandler);
     // The variant's flow expression, when the list has it; no event otherwise.
-    const unsigned long at = getIndexOfKey(short(glbOrvella.bdef.flow_animator - 1));
+    const unsigned long at = getIndexOfKey(short(active_brush().bdef.flow_animator - 1));
     if (at < count()) setSelectedIndex(at);
 }
 

@@ -113,7 +113,7 @@ template <class T> void ShowValue(DataSource<T>& source, T value) {
     if (!same) source.setValue(value, nullptr);
 }
 
-BrushDefinition& CurrentVariant() { return glbOrvella.bdef; }
+BrushDefinition& CurrentVariant() { return active_brush().bdef; }
 
 } // namespace
 

@@ -39,7 +39,7 @@ struct FamilySlider {
 //     field was set while the slider moved: the settled step only records).
 template <class Family>
 struct SliderFamily {
-    static BrushDefinition& brush() { return glbOrvella.bdef; }
+    static BrushDefinition& brush() { return active_brush().bdef; }
     static IBrushControls& controls() { return Registered<IBrushControls>::get(); }
     static const auto& row(int k) { return Family::kSliders[k]; }
     static int32_t& global(int k) { return Family::values().*row(k).global; }

@@ -248,7 +248,7 @@ int8_t StrokePreview::RequirementsFor(const BrushDefinition& d, long selectedMod
 
 int8_t StrokePreview::GetBdefStrokePreviewRequirements() const {
     const long selected = BrushDabTechsUI::instance().previewModes().getSelectedIndex();
-    return RequirementsFor(glbOrvella.bdef, selected);
+    return RequirementsFor(active_brush().bdef, selected);
 }
 
 std::wstring StrokePreview::FilenameForCode(int code) {

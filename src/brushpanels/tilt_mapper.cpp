@@ -15,8 +15,8 @@ namespace {
 constexpr double kTiltPerRadian = 0.636537237;
 constexpr double kTiltCurveBase = 2.718281828459045;
 
-double tilt_transition_start() { return double(glbOrvella.bdef.transition_start); }
-double tilt_transition_finish() { return double(glbOrvella.bdef.transition_finish); }
+double tilt_transition_start() { return double(active_brush().bdef.transition_start); }
+double tilt_transition_finish() { return double(active_brush().bdef.transition_finish); }
 
 } // namespace
 

@@ -119,20 +119,20 @@ public:
     // The steps come back latest first: the colours, the definitions, the
     // pens, then the brush state.
     BorrowedBrush() {
-        atEnd([state = std::make_shared<brush_state_record>(glbOrvella.BSR)] {
+        atEnd([state = std::make_shared<brush_state_record>(active_brush().BSR)] {
             // The brush state as it was, and what the engine derives from its colours.
-            glbOrvella.BSR = *state;
+            active_brush().BSR = *state;
             brush_color_change();
         });
         atEnd([pens = pen_set()] {
             if (pen_set().pen_vector != nullptr) dispose_brush();
             pen_set() = pens;
             set_pen_type();
-            if (glbOrvella.bdef.dab_type >= kFirstMediaDabType) CBrushInterface::instance().SetUpFirstBrush();
+            if (active_brush().bdef.dab_type >= kFirstMediaDabType) CBrushInterface::instance().SetUpFirstBrush();
             (void)allocate_brush_buffers();
         });
-        (void)keep(glbOrvella.built_bdef);
-        (void)keep(glbOrvella.bdef);
+        (void)keep(active_brush().built_bdef);
+        (void)keep(active_brush().bdef);
         atEnd([colours = ColourWords::of(CurrentColor::instance())] {
             colours.putBack(CurrentColor::instance());
             // The colour sources show the words as they are again.
@@ -145,7 +145,7 @@ public:
     // Builds the adjusted brush's dab and method procedures; false when it
     // cannot be built (a plug-in method whose plug-in is missing, no memory).
     static bool buildPreviewDab() {
-        const BrushDefinition& b = glbOrvella.bdef;
+        const BrushDefinition& b = active_brush().bdef;
         if (b.pen_type >= 100 || b.stroke_type >= 10) {
             const unsigned length = std::min<unsigned>(b.identifier[0], sizeof b.identifier - 1);
             const std::string plugin(reinterpret_cast<const char*>(b.identifier + 1), length);
@@ -227,7 +227,7 @@ void SetupPreviewDefinition(BrushDefinition& d, float (*adjustFeature)(float bef
 }
 
 BrushVariantPreview::BrushVariantPreview()
-    : mSource("current-variant-stroke-preview", nullptr, false), mLastPreviewed(glbOrvella.bdef),
+    : mSource("current-variant-stroke-preview", nullptr, false), mLastPreviewed(active_brush().bdef),
       mHoverNib("hover-variant-nib-preview-image", nullptr, false),
       mHoverStroke("hover-variant-stroke-preview-image", nullptr, false) {
     mSource.getValueDirect() = &mImage;
@@ -254,13 +254,13 @@ bool BrushVariantPreview::paintSampleStroke(bool lookInCache, bool store) {
         // The brush is given back as the user's after the preview may paint
         // again, whichever way the stroke ends.
         borrowed.atEnd([this] { mDoing = false; });
-        SetupPreviewDefinition(glbOrvella.bdef, &AdjustedFeature);
-        if (lookInCache && StrokePreview::output_cached_preview(glbOrvella.bdef, mImage)) {
+        SetupPreviewDefinition(active_brush().bdef, &AdjustedFeature);
+        if (lookInCache && StrokePreview::output_cached_preview(active_brush().bdef, mImage)) {
             painted = true;
         } else if (BorrowedBrush::buildPreviewDab()) {
             (void)allocate_brush_buffers();
-            glbOrvella.BSR.cur_color = kSampleForeground;
-            glbOrvella.BSR.bkg_color = kSampleBackground;
+            active_brush().BSR.cur_color = kSampleForeground;
+            active_brush().BSR.bkg_color = kSampleBackground;
             CurrentColor::instance().setForeRGBNoUIUpdate(kSampleForeground);
             CurrentColor::instance().setBackRGBNoUIUpdate(kSampleBackground);
             brush_color_change();
@@ -275,7 +275,7 @@ bool BrushVariantPreview::paintSampleStroke(bool lookInCache, bool store) {
             preview.output_preview(mImage);
             ++mStrokesPainted;
             painted = true;
-            if (store) StrokePreview::cache_preview(glbOrvella.bdef, mImage);
+            if (store) StrokePreview::cache_preview(active_brush().bdef, mImage);
         }
         // The brush is given back as the user's: its colour change empties
         // the wells the sample stroke loaded.
@@ -324,11 +324,11 @@ std::unique_ptr<Utility::ImageBuffer> BrushVariantPreview::create_variant_stroke
 
 void BrushVariantPreview::updateCurrentPreview(bool force) {
     if (!mSource.shown() || StrokePreview::Suppressed() || Tools::brush_tracking || mDoing) return;
-    if (!force && mPreviewedOnce && !(glbOrvella.bdef != mLastPreviewed)) return;
+    if (!force && mPreviewedOnce && !(active_brush().bdef != mLastPreviewed)) return;
     // A dab that cannot be built leaves the picture and the brush's mark as
     // they were and tells nobody: the brush is painted again next time.
     if (!paintSampleStroke(!force, true)) return;
-    mLastPreviewed = glbOrvella.bdef;
+    mLastPreviewed = active_brush().bdef;
     mPreviewedOnce = true;
     announce();
 }

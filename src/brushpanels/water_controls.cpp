@@ -64,7 +64,7 @@ struct WaterFamily {
         {&V::wet_fringe, &B::wet_fringe, {"wet_fringe_slider", 16, kSliderReal, 30, 0, 65536}, 349, 486},
         {&V::post_diffuse, nullptr, {"post_diffuse_slider", 49, kSliderReal, 31, 0, 20 * 65536}, 348, 485},
     };
-    static void set_encoded(int, int32_t v) { glbOrvella.bdef.post_diffuse = whole_of(v); }
+    static void set_encoded(int, int32_t v) { active_brush().bdef.post_diffuse = whole_of(v); }
     static void before_set(int k, int32_t old, int32_t v) {
         if (k == kFringe && v != old) redraw_picture();
     }
@@ -72,7 +72,7 @@ struct WaterFamily {
         if (k == kFringe) redraw_picture();
     }
     static bool shows_whole(int k) { return k == kPostDiffuse; }
-    static int16_t whole_value(int) { return glbOrvella.bdef.post_diffuse; }
+    static int16_t whole_value(int) { return active_brush().bdef.post_diffuse; }
 };
 using Sliders = Zantiq::Orvella::BrushPanelScripts::SliderFamily<WaterFamily>;
 
@@ -93,7 +93,7 @@ const WaterCheckBox kCheckBoxes[] = {
 };
 
 IBrushControls& controls() { return Registered<IBrushControls>::get(); }
-BrushDefinition& brush() { return glbOrvella.bdef; }
+BrushDefinition& brush() { return active_brush().bdef; }
 
 int32_t& global_of(int k) { return Sliders::global(k); }
 

@@ -16,7 +16,7 @@ namespace Zantiq::Orvella::BrushSettingsPreset {
 
 namespace {
 
-BrushDefinition& wp_brush() { return glbOrvella.bdef; }
+BrushDefinition& wp_brush() { return active_brush().bdef; }
 
 // An expression choice (the popup's item index, the code minus one) and its
 // invert switch set as their controls do: the field takes the code's low

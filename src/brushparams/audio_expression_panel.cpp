@@ -116,7 +116,7 @@ AudioExpressionUI::AudioExpressionUI() : deviceChosen(std::string(), this, &Audi
     ORVELLA_ASSERT_MAIN_THREAD();
     for (int i = 0; i < kTargetCount; ++i)
         targets[size_t(i)] = std::make_unique<DataBinding::DataSource<bool>>(kAudioTargets[i].source, false, false);
-    loadBdefAudioExpressionImpactMultipliers(glbOrvella.bdef);
+    loadBdefAudioExpressionImpactMultipliers(active_brush().bdef);
     AudioExpression::initialize([this] { onDeviceListChanged(); });
     restoreSelectedDevice();
     updateDeviceListDataSource();
@@ -176,7 +176,7 @@ void AudioExpressionUI::switchAudioExpression() {
     if (on) {
         levelTimerOn = true;
         if (levelTimer) levelTimer->start();
-        if (!glbOrvella.bdef.isUsingAudioExpression()) tryToShowUsingAudioExpressionDialog();
+        if (!active_brush().bdef.isUsingAudioExpression()) tryToShowUsingAudioExpressionDialog();
     } else {
         levelTimerOn = false;
         if (levelTimer) levelTimer->stop();
@@ -186,7 +186,7 @@ void AudioExpressionUI::switchAudioExpression() {
 
 void AudioExpressionUI::update() {
     RaisedFlag hold(updatingFromBrush);
-    BrushDefinition& b = glbOrvella.bdef;
+    BrushDefinition& b = active_brush().bdef;
     // A variant read from its file carries no multipliers: the settings' ones apply.
     for (int i = 0; i < kTargetCount; ++i)
         if (b.audio.entry(i).multiplier < 0.0f) {
@@ -198,7 +198,7 @@ void AudioExpressionUI::update() {
 
 void AudioExpressionUI::onImpactChanged(const DataBinding::IDataSource*) {
     if (updatingFromBrush) return;
-    BrushDefinition& b = glbOrvella.bdef;
+    BrushDefinition& b = active_brush().bdef;
     const BrushDefinition before = b;
     bool switchedOn = false;
     for (int i = 0; i < kTargetCount; ++i) {

@@ -25,7 +25,7 @@ BrushCalibrationUI::BrushCalibrationUI()
 
 void BrushCalibrationUI::Update() {
     ORVELLA_ASSERT_MAIN_THREAD();
-    const BrushDefinition& b = glbOrvella.bdef;
+    const BrushDefinition& b = active_brush().bdef;
     m_updating = true;
     show(vs, b.brush_tracking_vscale / 100.0f);
     show(vp, b.brush_tracking_vpower);
@@ -39,7 +39,7 @@ void BrushCalibrationUI::Update() {
 
 void BrushCalibrationUI::OnDataChanged(const Zantiq::Orvella::DataBinding::IDataSource*) {
     if (m_updating) return;
-    BrushDefinition& b = glbOrvella.bdef;
+    BrushDefinition& b = active_brush().bdef;
     b.brush_tracking_vscale = 100.0f * vs.getValue();
     b.brush_tracking_vpower = vp.getValue();
     b.brush_tracking_pscale = ps.getValue();

@@ -8,8 +8,8 @@
 #include "databinding/binding_services.h"
 
 BrushDefinitionSources::BrushDefinitionSources()
-    : mMultiCore([]() -> uint8_t& { return glbOrvella.bdef.use_multicore; }),
-      mScaleFeature([]() -> uint8_t& { return glbOrvella.bdef.use_feature_scaling; }) {
+    : mMultiCore([]() -> uint8_t& { return active_brush().bdef.use_multicore; }),
+      mScaleFeature([]() -> uint8_t& { return active_brush().bdef.use_feature_scaling; }) {
     mMultiCore.setDataSource(&multiCore);
     multiCore.registerForChangeNotifications(&mMultiCore, false);
     mScaleFeature.setDataSource(&scaleFeatureToSize);
@@ -22,7 +22,7 @@ void BrushDefinitionSources::WriteBack::onSourceChanged(const Zantiq::Orvella::D
 }
 
 void BrushDefinitionSources::Update() {
-    const BrushDefinition& b = glbOrvella.bdef;
+    const BrushDefinition& b = active_brush().bdef;
     multiCore.setValue(b.use_multicore != 0, nullptr);
     scaleFeatureToSize.setValue(b.use_feature_scaling != 0, nullptr);
     usesFeatureScaling.setValue(b.uses_feature_size() && brush_tool_snap_feature_to_size().getValue(), nullptr);

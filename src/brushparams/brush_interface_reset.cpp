@@ -311,7 +311,7 @@ void reset_interface() {
     update_brush_globals();
     IBrushControls& controls = Registered<IBrushControls>::get();
     controls.brush_caution_icon();
-    const BrushDefinition& b = glbOrvella.bdef;
+    const BrushDefinition& b = active_brush().bdef;
     const BrushParameterValues& g = brush_parameter_values();
     const Conditions c = brush_interface_conditions(b);
     PushRows(kExpressionRows, b, g, c, controls);

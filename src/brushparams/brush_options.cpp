@@ -21,7 +21,7 @@ IBrushOptionsHost& OptionsHost() { return Registered<IBrushOptionsHost>::get(); 
 // disabled while it is in effect.
 void ShowCloneColor(bool pointToPoint, bool useCloneColorBox = true) {
     IBrushControls& controls = Registered<IBrushControls>::get();
-    const bool on = glbOrvella.bdef.clone_sample != 0;
+    const bool on = active_brush().bdef.clone_sample != 0;
     if (useCloneColorBox) controls.update_bool(kCategoryUseCloneColor, on, false);
     const bool inEffect = on && OptionsHost().brushingToolCurrent();
     if (!inEffect && pointToPoint) OptionsHost().disablePointToPointCloning();
@@ -32,7 +32,7 @@ void ShowCloneColor(bool pointToPoint, bool useCloneColorBox = true) {
 
 void AfterRecordedCloneChange() {
     ShowCloneColor(true);
-    OptionsHost().enableCloneControls(OptionsHost().cloningMethod() || glbOrvella.bdef.clone_sample != 0);
+    OptionsHost().enableCloneControls(OptionsHost().cloningMethod() || active_brush().bdef.clone_sample != 0);
     Registered<IBrushControls>::get().update_variant_preview();
 }
 
@@ -88,14 +88,14 @@ bool can_align_to_path() {
 }
 
 void set_clone_sample(int16_t on) {
-    glbOrvella.bdef.clone_sample = on ? 1 : 0;
+    active_brush().bdef.clone_sample = on ? 1 : 0;
     ShowCloneColor(false);
 }
 
 void set_use_clone_color(bool on) {
-    glbOrvella.bdef.clone_sample = on ? 1 : 0;
+    active_brush().bdef.clone_sample = on ? 1 : 0;
     rec_short_parameter_change(kParamCloneSample, on ? 1 : 0);
     AfterRecordedCloneChange();
 }
 
-void toggle_use_clone_color() { set_use_clone_color(glbOrvella.bdef.clone_sample == 0); }
+void toggle_use_clone_color() { set_use_clone_color(active_brush().bdef.clone_sample == 0); }

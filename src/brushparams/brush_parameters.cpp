@@ -34,7 +34,7 @@ using Zantiq::Orvella::SubstitutionValue;
 
 namespace {
 
-BrushDefinition& current() { return glbOrvella.bdef; }
+BrushDefinition& current() { return active_brush().bdef; }
 
 IBrushControls& controls() { return Registered<IBrushControls>::get(); }
 
@@ -120,7 +120,7 @@ void select_media_tools() {
     g_wc_line_settings = {b.wetness, b.lbm_wetness, b.concentration, b.opacity};
     // Without its tools a media dab paints nothing.
     CBrushInterface::instance().rendered_brush_update(b.dab_type,
-                                                      glbOrvella.current_rgb ? *glbOrvella.current_rgb : 0u);
+                                                      engine_context().current_rgb ? *engine_context().current_rgb : 0u);
 }
 
 int32_t dryout_slider_value(const BrushDefinition& b) {
@@ -176,7 +176,7 @@ void update_brush_globals() {
 
 bool pdef_modified() {
     const BrushDefinition& b = current();
-    const BrushDefinition& o = glbOrvella.built_bdef;
+    const BrushDefinition& o = active_brush().built_bdef;
     if (b.dab_type >= 8 || b.stroke_type == 3) return false;
     const float BrushDefinitionPacked::*const shaping[] = {
         &BrushDefinitionPacked::min_radius_fraction, &BrushDefinitionPacked::radius,

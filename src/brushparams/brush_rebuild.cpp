@@ -4,5 +4,5 @@
 #include "brush/engine/engine_context.h"
 
 void set_up_new_brushes() {
-    if (glbOrvella.bdef.dab_type >= 8) CBrushInterface::instance().SetUpAllBrushes();
+    if (active_brush().bdef.dab_type >= 8) CBrushInterface::instance().SetUpAllBrushes();
 }

@@ -166,7 +166,7 @@ SourceValues sources_of_variant(const BrushDefinition& b) {
 
 BrushTrackingSession::BrushTrackingSession(Scope scope) : m_scope(scope) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    const BrushDefinition& b = glbOrvella.bdef;
+    const BrushDefinition& b = active_brush().bdef;
     m_globalSnapshot = global_values();
     m_variantFlag = b.use_brush_tracking;
     m_variantValues[0] = b.brush_tracking_vscale;
@@ -200,9 +200,9 @@ void BrushTrackingSession::liveUpdate(Scope scope) {
         values.ppower = to_fixed(std::exp(double(s.ppower)));
         set_global_values(values);
         // A variant with its own values keeps its pressure response.
-        rebuild_pressure_table(glbOrvella.bdef);
+        rebuild_pressure_table(active_brush().bdef);
     } else if (scope == Scope::Variant) {
-        BrushDefinition& b = glbOrvella.bdef;
+        BrushDefinition& b = active_brush().bdef;
         b.brush_tracking_pscale = float(round_fixed(s.pscale));
         b.brush_tracking_ppower = float(round_fixed(std::exp(double(s.ppower))));
         b.brush_tracking_vscale = float(round_fixed(100.0 * s.vscale));
@@ -215,7 +215,7 @@ void BrushTrackingSession::liveUpdate(Scope scope) {
 
 void BrushTrackingSession::revert() {
     set_global_values(m_globalSnapshot);
-    BrushDefinition& b = glbOrvella.bdef;
+    BrushDefinition& b = active_brush().bdef;
     b.use_brush_tracking = m_variantFlag;
     b.brush_tracking_vscale = m_variantValues[0];
     b.brush_tracking_vpower = m_variantValues[1];

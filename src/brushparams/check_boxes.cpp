@@ -30,7 +30,7 @@ const brush_option kOptions[] = {
 };
 
 IBrushControls& cb_controls() { return Registered<IBrushControls>::get(); }
-BrushDefinition& cb_brush() { return glbOrvella.bdef; }
+BrushDefinition& cb_brush() { return active_brush().bdef; }
 
 void cb_store(const brush_option& o, bool on) {
     if (o.byte) {

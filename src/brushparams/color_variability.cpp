@@ -35,7 +35,7 @@ const cvar_amount kCvarAmounts[3] = {
      2, 80, 315},
 };
 
-BrushDefinition& cvar_brush() { return glbOrvella.bdef; }
+BrushDefinition& cvar_brush() { return active_brush().bdef; }
 IBrushControls& cvar_controls() { return Registered<IBrushControls>::get(); }
 
 void cvar_set_up_media_brushes() {

@@ -31,7 +31,7 @@ const dm_slider kDmSliders[] = {
     {&BrushParameterValues::global_boost, &BrushDefinition::boost, kCategoryBrushBoost, 175, false},
 };
 
-BrushDefinition& dm_brush() { return glbOrvella.bdef; }
+BrushDefinition& dm_brush() { return active_brush().bdef; }
 IBrushControls& dm_controls() { return Registered<IBrushControls>::get(); }
 float dm_field_value(int32_t v) { return float(v) * (1.0f / 65536.0f); }
 

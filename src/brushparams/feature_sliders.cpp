@@ -58,7 +58,7 @@ int16_t fs_token(const feature_slider& s) { return fs_row(s).control.script.toke
 int16_t fs_category(const feature_slider& s) { return fs_row(s).control.category; }
 
 IBrushControls& fs_controls() { return Registered<IBrushControls>::get(); }
-BrushDefinition& fs_brush() { return glbOrvella.bdef; }
+BrushDefinition& fs_brush() { return active_brush().bdef; }
 
 void fs_rebuild_media_brushes() {
     if (fs_brush().dab_type >= 8) CBrushInterface::instance().SetUpAllBrushes();

@@ -38,8 +38,8 @@ int build_brush_from_pen_picture() {
     Handle picture = NewHandle(Size(s.body.size()));
     if (!picture) return build_brush(nullptr, nullptr);
     std::memcpy(*picture, s.body.data(), s.body.size());
-    *glbOrvella.pen_picture_width = s.width;
-    *glbOrvella.pen_picture_height = s.height;
+    *engine_context().pen_picture_width = s.width;
+    *engine_context().pen_picture_height = s.height;
     const int result = build_brush(&picture, nullptr);
     DisposeHandle(picture);
     return result;

@@ -228,7 +228,7 @@ void BrushDynamicProperties::initBDPanels() {
 
 void BrushDynamicProperties::getNewBDPanelGuids() {
     newBDPanelGuids.clear();
-    const BrushDefinition& brush = glbOrvella.bdef;
+    const BrushDefinition& brush = active_brush().bdef;
     for (const auto& [guid, rule] : bdpGuidsAndHandlers)
         if (rule(brush)) newBDPanelGuids.push_back(guid);
 }

@@ -59,7 +59,7 @@ const BrushSetting& ss_row(const shape_slider& s) { return *ss_rows()[std::size_
 bool ss_is_count(const shape_slider& s) { return ss_row(s).codec == BrushCodec::kShort; }
 
 IBrushControls& ss_controls() { return Registered<IBrushControls>::get(); }
-BrushDefinition& ss_brush() { return glbOrvella.bdef; }
+BrushDefinition& ss_brush() { return active_brush().bdef; }
 
 // The 16-bit field of a count.
 int16_t& ss_count(const shape_slider& s) {

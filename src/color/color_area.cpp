@@ -39,7 +39,7 @@ namespace {
 // back with the workspace.
 class AreaCurrentColours : public App::ICurrentColours {
 public:
-    void bindEngineColours(OrvellaGlobalContext& context) override {
+    void bindEngineColours(EngineContext& context) override {
         CurrentColor& colors = CurrentColor::instance();
         context.current_hsv = &colors.foreHSV;
         context.current_rgb = &colors.foreRGB;

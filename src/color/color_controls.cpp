@@ -20,16 +20,16 @@ namespace {
 bool strokePreviewDrawn() { return EngineVariantHost::get().doing_stroke_preview(); }
 
 color_modify_proc variabilityProc() {
-    return glbOrvella.standard_colormodifyproc ? *glbOrvella.standard_colormodifyproc : nullptr;
+    return engine_context().standard_colormodifyproc ? *engine_context().standard_colormodifyproc : nullptr;
 }
 
 int roundedByte(int fixed) { return (fixed + 0x8000) >> 16; }
 
 // The main or background colour of the brush state, as its square shows it.
 uint32_t squareColor(bool main) {
-    uint32_t c = main ? glbOrvella.BSR.cur_color : glbOrvella.BSR.bkg_color;
+    uint32_t c = main ? active_brush().BSR.cur_color : active_brush().BSR.bkg_color;
     if (is_grayscale_color_mode()) c = compute_gray_color(c);
-    if (glbOrvella.bdef.clone_sample) c = rgb2gray(c);
+    if (active_brush().bdef.clone_sample) c = rgb2gray(c);
     return c;
 }
 
@@ -73,7 +73,7 @@ uint32_t compute_variable_pixel() {
             if (proc(kCMPModify, nullptr, &varied)) c = varied;
         }
     }
-    if (glbOrvella.bdef.clone_sample) c = rgb2gray(c);
+    if (active_brush().bdef.clone_sample) c = rgb2gray(c);
     if (is_grayscale_color_mode()) c = compute_gray_color(c);
     return c;
 }
@@ -214,8 +214,8 @@ void preinit_color_picker() {
     if (colors.activeRGB == nullptr) colors.activateForeColor(false);
     colors.setRGB(0, Zantiq::Orvella::kNoColor);
     colors.setHSV(0);
-    glbOrvella.BSR.cur_color = 0;
-    glbOrvella.BSR.bkg_color = 0xFFFFFF;
+    active_brush().BSR.cur_color = 0;
+    active_brush().BSR.bkg_color = 0xFFFFFF;
 }
 
 void init_color_picker() {

@@ -39,7 +39,7 @@ bool blockOf(Handle handle, PixelBlock& block) {
 }
 
 color_modify_proc indicatorVariability() {
-    return glbOrvella.standard_colormodifyproc ? *glbOrvella.standard_colormodifyproc : nullptr;
+    return engine_context().standard_colormodifyproc ? *engine_context().standard_colormodifyproc : nullptr;
 }
 
 bool variabilityOn() {
@@ -61,7 +61,7 @@ private:
 };
 
 uint32_t flatColour() {
-    const uint32_t c = glbOrvella.BSR.cur_color;
+    const uint32_t c = active_brush().BSR.cur_color;
     return is_grayscale_color_mode() ? compute_gray_color(c) : c;
 }
 
@@ -72,9 +72,9 @@ int16_t drawSquare(bool main, Handle handle, int16_t status, bool* redraw) {
         CurrentColor& colors = CurrentColor::instance();
         const bool active =
             main ? colors.activeHSV == &colors.foreHSV : colors.activeHSV != &colors.foreHSV;
-        uint32_t colour = main ? glbOrvella.BSR.cur_color : glbOrvella.BSR.bkg_color;
+        uint32_t colour = main ? active_brush().BSR.cur_color : active_brush().BSR.bkg_color;
         if (is_grayscale_color_mode()) colour = compute_gray_color(colour);
-        if (glbOrvella.bdef.clone_sample) colour = rgb2gray(colour);
+        if (active_brush().bdef.clone_sample) colour = rgb2gray(colour);
         const bool varied = main && variabilityOn();
         KeptRandomSequence kept;
         const int last = block.columns - 1;

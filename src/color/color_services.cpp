@@ -24,7 +24,7 @@ bool ColorServices::chooseColorDialog(uint32_t& colour) {
 
 void ColorServices::process_by_standard_modifying_proc(uint32_t* words, int count) {
     const color_modify_proc proc =
-        glbOrvella.standard_colormodifyproc ? *glbOrvella.standard_colormodifyproc : nullptr;
+        engine_context().standard_colormodifyproc ? *engine_context().standard_colormodifyproc : nullptr;
     if (proc == nullptr || words == nullptr || !proc(kCMPIsActive, nullptr, nullptr)) return;
     for (int i = 0; i < count; ++i) {
         if (proc(kCMPWorksInHSV, nullptr, nullptr)) {

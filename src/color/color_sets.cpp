@@ -348,7 +348,7 @@ void GetColorSetColors(uint32_t colours[256]) {
     for (std::size_t i = 0; i < set.entries.size() && i < 256; ++i) colours[i] = set.entries[i].colour;
 }
 
-void add_color_to_color_set() { add_color_to_color_set(glbOrvella.BSR.cur_color); }
+void add_color_to_color_set() { add_color_to_color_set(active_brush().BSR.cur_color); }
 
 void add_color_to_color_set(uint32_t colour) {
     if (lockedRefuses()) return;
@@ -359,9 +359,9 @@ void add_color_to_color_set(uint32_t colour) {
         return;
     ColorSetEntry entry;
     entry.colour = c;
-    entry.hv = varianceOf(glbOrvella.bdef.h_jitter);
-    entry.sv = varianceOf(glbOrvella.bdef.s_jitter);
-    entry.vv = varianceOf(glbOrvella.bdef.v_jitter);
+    entry.hv = varianceOf(active_brush().bdef.h_jitter);
+    entry.sv = varianceOf(active_brush().bdef.s_jitter);
+    entry.vv = varianceOf(active_brush().bdef.v_jitter);
     appendEntry(set, entry);
     rec_token(kTokenAddColor);
 }
@@ -380,10 +380,10 @@ void add_color_to_color_set_index(int16_t index) {
     ColorSet& set = s.currentSet();
     if (index < 0 || std::size_t(index) >= set.entries.size()) return;
     ColorSetEntry& entry = set.entries[std::size_t(index)];
-    entry.colour = glbOrvella.BSR.cur_color;
-    entry.hv = varianceOf(glbOrvella.bdef.h_jitter);
-    entry.sv = varianceOf(glbOrvella.bdef.s_jitter);
-    entry.vv = varianceOf(glbOrvella.bdef.v_jitter);
+    entry.colour = active_brush().BSR.cur_color;
+    entry.hv = varianceOf(active_brush().bdef.h_jitter);
+    entry.sv = varianceOf(active_brush().bdef.s_jitter);
+    entry.vv = varianceOf(active_brush().bdef.v_jitter);
     s.publish();
     const token_header h{uint16_t(kTokenSquareStore), 0, 10};
     token_put(reinterpret_cast<const char*>(&h), 8, 6);

@@ -37,7 +37,7 @@ void giveBrushState(bool main, uint32_t rgb) {
         set_brush_state_cur_color(rgb);
     else
         set_brush_state_bkg_color(rgb);
-    EngineColourHost::get().printable_color_check(&glbOrvella.BSR);
+    EngineColourHost::get().printable_color_check(&active_brush().BSR);
 }
 
 // A caption of the "Colors" category; the key's first letter when the
@@ -272,7 +272,7 @@ void CurrentColor::syncDataSources() {
 }
 
 void CurrentColor::swapForeBack(bool updateUI) {
-    std::swap(glbOrvella.BSR.cur_color, glbOrvella.BSR.bkg_color);
+    std::swap(active_brush().BSR.cur_color, active_brush().BSR.bkg_color);
     const uint32_t oldHSV = foreHSV, oldRGB = foreRGB;
     _setForeHSV(backHSV);
     _setForeRGB(backRGB);
@@ -335,7 +335,7 @@ void CurrentColor::SetClonesourceColorMode(bool on) {
 void CurrentColor::onColorVarialityChanged() {
     CurrentColor& self = instance();
     const color_modify_proc proc =
-        glbOrvella.standard_colormodifyproc ? *glbOrvella.standard_colormodifyproc : nullptr;
+        engine_context().standard_colormodifyproc ? *engine_context().standard_colormodifyproc : nullptr;
     const bool on = proc != nullptr && proc(kCMPIsActive, nullptr, nullptr);
     if (on != self.mVariabilityMode.getValue())
         self.mVariabilityMode.setValue(on, nullptr);

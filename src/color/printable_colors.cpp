@@ -34,15 +34,15 @@ void PrintableColors::set(bool on) {
             ColorNeighbours::get().separationTerminate();
             mOn = false;
             // The brush paints with the unconverted colours again.
-            glbOrvella.BSR.cur_color = colors.activeRGB ? *colors.activeRGB : colors.foreRGB;
-            glbOrvella.BSR.bkg_color = colors.backRGB;
+            active_brush().BSR.cur_color = colors.activeRGB ? *colors.activeRGB : colors.foreRGB;
+            active_brush().BSR.bkg_color = colors.backRGB;
         } else {
             if (!ColorNeighbours::get().separationSetup()) {
                 stop_alert(kStopNoSeparation);
                 return;
             }
             mOn = true;
-            printable_color_check(&glbOrvella.BSR);
+            printable_color_check(&active_brush().BSR);
         }
     }
     color_squares_update(colors.activeHSV == &colors.foreHSV || colors.activeHSV == nullptr, false);

@@ -15,7 +15,7 @@ namespace Zantiq::Orvella::Document {
 
 namespace {
 
-const brush_def_record& ghost_brush() { return glbOrvella.bdef; }
+const brush_def_record& ghost_brush() { return active_brush().bdef; }
 
 double mapped_tilt(double tilt) {
     return EngineToolHost::get().mapped_tilt(tilt);
@@ -278,7 +278,7 @@ void CEnhancedBrushGhost::updateBristleOffsets(const brush_def_record& b) {
     float angles[kMaxBristles];
     for (int i = 0; i < n; ++i)
         angles[i] = teeth[i].angle;
-    const int32_t direction = glbOrvella.stroke_direc ? *glbOrvella.stroke_direc : 0;
+    const int32_t direction = engine_context().stroke_direc ? *engine_context().stroke_direc : 0;
     rake_offsets(angles, n, GetCurrentDirection(), direction, b, bristleOffsets);
     rake_ends(bristleOffsets, n, firstBristle, lastBristle);
 }

@@ -132,10 +132,10 @@ bool replay_stroke(int32_t ox, int32_t oy, int32_t px, int32_t py, uint32_t colo
     g_stroke.stroke_py = py;
     g_stroke.stroke_color = colour;
     const recorded_stroke_state& recorded = recorded_stroke();
-    const bool multi = glbOrvella.bdef.stroke_type == 1;
+    const bool multi = active_brush().bdef.stroke_type == 1;
     if (recorded.nstroke <= 0) return false;
-    if (!multi && glbOrvella.bdef.clone_sample && *glbOrvella.clone_source == nullptr) return false;
-    const bool clone_sample = multi ? false : glbOrvella.bdef.clone_sample;
+    if (!multi && active_brush().bdef.clone_sample && *engine_context().clone_source == nullptr) return false;
+    const bool clone_sample = multi ? false : active_brush().bdef.clone_sample;
     g_stroke.last_dab_color = well_init(&recorded.stroke_array[0], colour, clone_sample, true);
     reset_stroke_extents(true);
     g_stroke.stroke_running = true;
@@ -216,8 +216,8 @@ bool replay_stroke_span(int first, int end, uint32_t colour) {
 
 void replay_multi(int32_t ox, int32_t oy, bool check_cancel) {
     start_undo_stroke_start();
-    const uint32_t colour = glbOrvella.bdef.clone_sample ? g_stroke.jitter_color : glbOrvella.BSR.cur_color;
-    const int32_t reach = int32_t(glbOrvella.bdef.jitter * 65536.0f + 0.5f);
+    const uint32_t colour = active_brush().bdef.clone_sample ? g_stroke.jitter_color : active_brush().BSR.cur_color;
+    const int32_t reach = int32_t(active_brush().bdef.jitter * 65536.0f + 0.5f);
     for (int copy = 0; copy < recorded_stroke().multi_stroke_copies; ++copy) {
         const Fixed angle = Fixed(double(FixRand()) * 6.283203125);
         const int32_t distance = int32_t(int64_t(reach) * FixRand() / 65536);
@@ -249,16 +249,16 @@ bool play_stroke(int32_t* point, bool at_center, bool check_cancel, int16_t step
     const bool playback = g_stroke.stroke_playback;
     g_stroke.stroke_playback = true;
     bool result = true;
-    if (glbOrvella.bdef.stroke_type == 1) {
-        if (glbOrvella.bdef.clone_sample && *glbOrvella.clone_source == nullptr) {
+    if (active_brush().bdef.stroke_type == 1) {
+        if (active_brush().bdef.clone_sample && *engine_context().clone_source == nullptr) {
             result = false;
         } else {
-            g_stroke.jitter_color = glbOrvella.BSR.cur_color;
+            g_stroke.jitter_color = active_brush().BSR.cur_color;
             replay_multi(point[0], point[1], check_cancel);
         }
     } else {
         g_stroke.draw_in_output_point = true;
-        result = replay_stroke(point[0], point[1], 0, 0, glbOrvella.BSR.cur_color, check_cancel, step, duration);
+        result = replay_stroke(point[0], point[1], 0, 0, active_brush().BSR.cur_color, check_cancel, step, duration);
         g_stroke.stroke_ox = g_stroke.stroke_oy = 0;
     }
     g_stroke.stroke_playback = playback;

@@ -103,7 +103,7 @@ void strokeRedrawPending() {
 }
 
 // The clone source is the current one for the duration of a call.
-bool strokeHasCloneSource() { return *glbOrvella.clone_source != nullptr; }
+bool strokeHasCloneSource() { return *engine_context().clone_source != nullptr; }
 
 // The cloning methods' pen types.
 bool strokeCloningMethod(int pen) { return (pen >= 11 && pen <= 14) || pen == 18; }
@@ -114,7 +114,7 @@ bool strokeCloningMethod(int pen) { return (pen >= 11 && pen <= 14) || pen == 18
 void strokeUpdateCloneMarker(const BrushSavePnt& p) {
     canvas* c = main_drawing_buffer;
     if (c == nullptr || g_stroke.replaying_stroke) return;
-    const BrushDefinition& b = glbOrvella.bdef;
+    const BrushDefinition& b = active_brush().bdef;
     const bool clones = strokeCloningMethod(b.pen_type) && b.takes_pen_types();
     if (clones && (b.behavior_flags & 0x10) != 0) return;
     IEngineCloneHost& host = EngineCloneHost::get();
@@ -194,7 +194,7 @@ private:
 
 } // namespace
 
-void fill_stroke_host(OrvellaGlobalContext& context) {
+void fill_stroke_host(EngineContext& context) {
     context.main_drawing_picture = &main_drawing_picture;
     context.main_drawing_buffer = &main_drawing_buffer;
     context.stroke_direc = &g_stroke.stroke_direc;
@@ -238,7 +238,7 @@ bool draw_first_point(BrushSavePnt* p) {
     g_stroke.stroke_aborted = true; // until the engine has the first point
     main_drawing_undo = false;
     // The temporary stroke layer follows the variant the stroke paints with.
-    const BrushDefinition& brush = glbOrvella.bdef;
+    const BrushDefinition& brush = active_brush().bdef;
     mTemporalBuddy.attributes = stroke_attributes{brush.use_stroke_attributes != 0 && brush.uses_stroke_attributes(),
                                                   brush.merge_mode, brush.stroke_opacity};
     mTemporalBuddy.InitBuddy();
@@ -251,8 +251,8 @@ bool draw_first_point(BrushSavePnt* p) {
     rec_point(p);
     strokeToPicture(p);
 
-    const bool multi = glbOrvella.bdef.stroke_type == 1;
-    if (glbOrvella.bdef.clone_sample && !strokeHasCloneSource()) {
+    const bool multi = active_brush().bdef.stroke_type == 1;
+    if (active_brush().bdef.clone_sample && !strokeHasCloneSource()) {
         // A clone-colour brush takes its colour from the clone source: without
         // one there is nothing to paint with, and the user is told why.
         stop_alert(kDriverNoCloneSourceAlert);
@@ -265,7 +265,7 @@ bool draw_first_point(BrushSavePnt* p) {
         // A multi stroke records its path and draws its copies at the end.
         g_stroke.recording_stroke = true;
         g_stroke.recording_for_multi = true;
-        g_stroke.jitter_color = glbOrvella.BSR.cur_color;
+        g_stroke.jitter_color = active_brush().BSR.cur_color;
         recorded.nstroke = 1;
         recorded.stroke_array[0] = *p;
         g_stroke.stroke_running = false;
@@ -275,7 +275,7 @@ bool draw_first_point(BrushSavePnt* p) {
     g_stroke.draw_in_output_point = true;
     g_stroke.recording_stroke = recorded.stroke_record;
     g_stroke.recording_for_multi = false;
-    g_stroke.last_dab_color = well_init(p, glbOrvella.BSR.cur_color, glbOrvella.bdef.clone_sample, false);
+    g_stroke.last_dab_color = well_init(p, active_brush().BSR.cur_color, active_brush().bdef.clone_sample, false);
     if (g_stroke.recording_stroke) {
         recorded.nstroke = 1;
         recorded.stroke_array[0] = *p;

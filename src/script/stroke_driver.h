@@ -18,7 +18,7 @@
 
 class canvas;
 class picture;
-struct OrvellaGlobalContext;
+struct EngineContext;
 
 // Points arrive in canvas coordinates (16.16) and are moved in place into
 // the painted picture's coordinates. False when no stroke was started: no
@@ -57,7 +57,7 @@ void finish_batch_draw();
 // program does before BEInit, and registers the driver as the engine's
 // stroke host (undo, redraw, alerts) and as its layer host (the origin of
 // the layer a stroke paints).
-void fill_stroke_host(OrvellaGlobalContext& context);
+void fill_stroke_host(EngineContext& context);
 
 // Screen redraws of the driver: `redraw` gets the canvas and a rectangle in
 // canvas coordinates; `ticks` is the 1/60 s clock the redraw rate is held to;

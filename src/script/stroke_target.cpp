@@ -50,13 +50,13 @@ bool set_drawing_buffer() {
     }
     main_drawing_buffer = c;
     main_drawing_picture = get_drawing_buffer();
-    *glbOrvella.main_drawing_mask = c->current_mask;
+    *engine_context().main_drawing_mask = c->current_mask;
     // On a layer the kernels keep its transparency unless the preference
     // preserves it; the canvas has none.
     const bool on_layer = main_drawing_picture != c;
-    glbOrvella.BSR.transparent_target = on_layer && !*glbOrvella.preserve_transparency;
-    glbOrvella.BSR.pick_up_underlying = on_layer && *glbOrvella.pick_up_underlying;
-    bindDynamics(main_drawing_picture, c, glbOrvella.BSR.pick_up_underlying);
+    active_brush().BSR.transparent_target = on_layer && !*engine_context().preserve_transparency;
+    active_brush().BSR.pick_up_underlying = on_layer && *engine_context().pick_up_underlying;
+    bindDynamics(main_drawing_picture, c, active_brush().BSR.pick_up_underlying);
     return true;
 }
 

@@ -55,7 +55,7 @@ void set_cursor(int number) { Neighbour<IDocumentWindows>::get().set_cursor(numb
 int16_t rounded(int32_t fixed) { return int16_t((int64_t(fixed) + 0x8000) >> 16); }
 
 bool preserve_transparency() {
-    return glbOrvella.preserve_transparency != nullptr && *glbOrvella.preserve_transparency != 0;
+    return engine_context().preserve_transparency != nullptr && *engine_context().preserve_transparency != 0;
 }
 
 // The kind (2, 3 or 4) of the canvas's selected channel, or 0 when the image

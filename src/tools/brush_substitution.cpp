@@ -19,7 +19,7 @@ void buildCurrent() {
         g_hooks.build_current_variant();
         return;
     }
-    const brush_def_record &b = glbOrvella.bdef, &built = glbOrvella.built_bdef;
+    const brush_def_record &b = active_brush().bdef, &built = active_brush().built_bdef;
     if (pen_set().pen_vector != nullptr && b.radius == built.radius && b.dab_type == built.dab_type &&
         b.profile == built.profile && b.min_radius_fraction == built.min_radius_fraction)
         return;
@@ -87,14 +87,14 @@ void BrushSubstitution::finalize() {
 
 BrushSubstitution::~BrushSubstitution() { delete mainCopy_; }
 
-BrushDefinition* BrushSubstitution::getSubstitution() const { return active_ ? &glbOrvella.bdef : substitution_; }
+BrushDefinition* BrushSubstitution::getSubstitution() const { return active_ ? &active_brush().bdef : substitution_; }
 
 BrushDefinition* BrushSubstitution::getCurrentBrush() const {
     if (!active_ && substitution_ != nullptr) return substitution_;
-    return &glbOrvella.bdef;
+    return &active_brush().bdef;
 }
 
-BrushDefinition* BrushSubstitution::getMainBrush() const { return active_ ? mainCopy_ : &glbOrvella.bdef; }
+BrushDefinition* BrushSubstitution::getMainBrush() const { return active_ ? mainCopy_ : &active_brush().bdef; }
 
 void BrushSubstitution::StoreMainPen() {
     built_pen_set& pens = pen_set();
@@ -105,7 +105,7 @@ void BrushSubstitution::StoreMainPen() {
     pens.n_rad_steps = 0;
     pens.n_ang_steps = 0;
     pens.n_squeeze_steps = 0;
-    glbOrvella.built_bdef.radius = 0;
+    active_brush().built_bdef.radius = 0;
 }
 
 bool BrushSubstitution::SwitchPenToMain() {
@@ -119,8 +119,8 @@ bool BrushSubstitution::SwitchPenToMain() {
 void BrushSubstitution::switchToSubstitution() {
     if (active_ || substitution_ == nullptr || !allowed_) return;
     if (mainCopy_ == nullptr) mainCopy_ = new BrushDefinition();
-    copyBrush(*mainCopy_, glbOrvella.bdef);
-    copyBrush(glbOrvella.bdef, *substitution_);
+    copyBrush(*mainCopy_, active_brush().bdef);
+    copyBrush(active_brush().bdef, *substitution_);
     StoreMainPen();
     active_ = true;
     buildCurrent();
@@ -129,11 +129,11 @@ void BrushSubstitution::switchToSubstitution() {
 // Steps shared by every switch back: the tool's brush keeps what changed
 // while it was in, the main brush and its built dab return.
 void BrushSubstitution::swapOut() {
-    if (substitution_ != nullptr) copyBrush(*substitution_, glbOrvella.bdef);
-    copyBrush(glbOrvella.bdef, *mainCopy_);
+    if (substitution_ != nullptr) copyBrush(*substitution_, active_brush().bdef);
+    copyBrush(active_brush().bdef, *mainCopy_);
     SwitchPenToMain();
     active_ = false;
-    glbOrvella.built_bdef = glbOrvella.bdef;
+    active_brush().built_bdef = active_brush().bdef;
     buildCurrent();
     allocate_brush_buffers();
 }
@@ -158,7 +158,7 @@ void BrushSubstitution::stopSubstitution() {
     if (active_ && allowed_) swapOut();
     substitution_ = nullptr;
     invalidateGhost();
-    showSize(brush_size_log(glbOrvella.bdef.radius));
+    showSize(brush_size_log(active_brush().bdef.radius));
 }
 
 } // namespace Zantiq::Orvella::Tools

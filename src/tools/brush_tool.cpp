@@ -63,7 +63,7 @@ constexpr double kPi = 3.14159265358979323846;
 StrokeTrackingSettings g_settings;
 // A multi stroke records its path before painting: its samples are shown.
 void showMultiStrokePoint(EditArea* area, const BrushSavePnt& windowSample, bool restart) {
-    if (glbOrvella.bdef.stroke_type != 1) return;
+    if (active_brush().bdef.stroke_type != 1) return;
     CMultiStrokeBuddy& buddy = CMultiStrokeBuddy::instance();
     if (restart) buddy.strokeArea() = Rect{0, 0, 0, 0};
     const Point p{int16_t((windowSample.y + 0x8000) >> 16), int16_t((windowSample.x + 0x8000) >> 16)};
@@ -293,7 +293,7 @@ void CBrushTool::BeginTool(short) { CClonerTool::SwitchOut(); }
 
 CBrushTool::Mode CBrushTool::ModeFor(uint32_t modifiers) const {
     const uint32_t m = modifiers & kModifierMask;
-    const bool cloning = glbOrvella.bdef.clone_sample;
+    const bool cloning = active_brush().bdef.clone_sample;
     if (m == (kControlKey | kOptionKey) && ToolEnvironment::get().FeatureEnabled("FlurrinPlugin_shortcuts"))
         return Mode::BrushAdjustment;
     if (m == (kCommandKey | kOptionKey)) return Mode::BrushAdjustment;
@@ -305,7 +305,7 @@ CBrushTool::Mode CBrushTool::ModeFor(uint32_t modifiers) const {
 }
 
 bool CBrushTool::clonesFromSource() const {
-    return glbOrvella.bdef.clone_sample || method_category(glbOrvella.bdef.pen_type) == kCategoryCloning;
+    return active_brush().bdef.clone_sample || method_category(active_brush().bdef.pen_type) == kCategoryCloning;
 }
 
 void CBrushTool::refuse(short alert, short list, short index) {
@@ -330,19 +330,19 @@ bool CBrushTool::paintingChecks(const DocEvent& event) {
     // A watercolour brush paints into a watercolour layer, made for it when
     // the current layer is of another kind; wet oil paints into a temporary
     // layer over the current picture.
-    if (glbOrvella.bdef.is_wet_brush() && layer.LayerKind() != 1 && !layer.PrepareWatercolourLayer()) {
+    if (active_brush().bdef.is_wet_brush() && layer.LayerKind() != 1 && !layer.PrepareWatercolourLayer()) {
         refuse(kAlertNoNewLayer);
         return false;
     }
     // A liquid-ink brush paints into a liquid-ink layer, made the same way.
-    if (glbOrvella.bdef.is_liquid_ink_brush() && layer.LayerKind() != 1 && layer.LayerKind() != 5 &&
+    if (active_brush().bdef.is_liquid_ink_brush() && layer.LayerKind() != 1 && layer.LayerKind() != 5 &&
         !layer.PrepareLiquidInkLayer()) {
         refuse(kAlertNoNewLayer);
         return false;
     }
     // Any other brush paints on image layers: a liquid-ink layer is committed
     // to one first if the user agrees, else nothing is painted.
-    if (layer.LayerKind() == 5 && !glbOrvella.bdef.is_liquid_ink_brush() && !layer.CommitLiquidInkLayer()) {
+    if (layer.LayerKind() == 5 && !active_brush().bdef.is_liquid_ink_brush() && !layer.CommitLiquidInkLayer()) {
         refuse(kAlertInkLayerTakesInkBrushes);
         return false;
     }
@@ -470,7 +470,7 @@ void CBrushTool::LostFocus(EditArea*) { CBrushTool::EndTool(0); }
 
 void CBrushTool::OnKeyDown(const KeyEvent& key) {
     const uint32_t m = key.modifiers & kModifierMask;
-    const bool cloning = glbOrvella.bdef.clone_sample;
+    const bool cloning = active_brush().bdef.clone_sample;
     if (busy) return;
     if (m == (kShiftKey | kOptionKey) && cloning) {
         if (clone_markers().mode != CloneEditMode::Destinations) switchCloneEditMode(CloneEditMode::Destinations);
@@ -600,7 +600,7 @@ void CBrushTool::track_move(const DocEvent& event) {
             catchUpAtRest(area);
             DrawPointProcessor::Instance().DrawRemaining();
             rested = true;
-            if (!glbOrvella.bdef.continuous_time_deposition) continue;
+            if (!active_brush().bdef.continuous_time_deposition) continue;
         }
         last_fx = s.x;
         last_fy = s.y;

@@ -104,9 +104,9 @@ void DrawPointProcessor::Clear() {
 }
 
 bool DrawPointProcessor::CheckLine(const BrushSavePnt& a, const BrushSavePnt& b, const BrushSavePnt& c) const {
-    const double tol = glbOrvella.bdef.boost;
+    const double tol = active_brush().bdef.boost;
     if (!(tol > 0)) return false;
-    const double r = std::clamp(double(glbOrvella.bdef.radius), 25.0, 100.0);
+    const double r = std::clamp(double(active_brush().bdef.radius), 25.0, 100.0);
     const double ux = (double(b.x) - a.x) / 65536.0, uy = (double(b.y) - a.y) / 65536.0;
     const double wx = (double(c.x) - b.x) / 65536.0, wy = (double(c.y) - b.y) / 65536.0;
     const double turn = std::atan2(ux * wy - uy * wx, ux * wx + uy * wy);

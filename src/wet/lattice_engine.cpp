@@ -33,7 +33,7 @@ bool is_lattice_oil_brush(const BrushDefinition& b) {
     return dab && b.pen_type == 30;
 }
 
-const BrushDefinition& lattice_brush() { return glbOrvella.bdef; }
+const BrushDefinition& lattice_brush() { return active_brush().bdef; }
 
 // ---------------------------------------------------------------- WetData
 

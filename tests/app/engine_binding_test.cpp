@@ -68,7 +68,7 @@ protected:
         dispose_brush();
         deallocate_brush_buffers();
         BrushEngine_brush_terminate();
-        glbOrvella = OrvellaGlobalContext{};
+        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
         clear_engine_hosts();
         pBSR = saved_pbsr;
         orvella_test::SetStrokeDisplay({});
@@ -81,11 +81,11 @@ protected:
         doc = make_picture(side, side, TKvoStringUTF8(), kBlank, false, false);
         ASSERT_NE(doc, nullptr);
         canvas::SetCanvasMainBuffer(doc);
-        glbOrvella.bdef.profile = 2;
-        glbOrvella.bdef.radius = 4.0f;
-        glbOrvella.bdef.advance = 0.25f;
-        glbOrvella.bdef.min_advance = 1.0f;
-        glbOrvella.bdef.pen_type = 2;
+        active_brush().bdef.profile = 2;
+        active_brush().bdef.radius = 4.0f;
+        active_brush().bdef.advance = 0.25f;
+        active_brush().bdef.min_advance = 1.0f;
+        active_brush().bdef.pen_type = 2;
         set_brush_state_cur_color(kPaint);
         set_pen_type();
         ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
@@ -111,10 +111,10 @@ protected:
 };
 
 TEST_F(EngineBinding, TablesCarryTheProgramsStateAndFunctions) {
-    EXPECT_EQ(glbOrvella.main_rsrcid, rsrc);
-    EXPECT_EQ(glbOrvella.preserve_transparency, &prefs[Zantiq::Orvella::App::kPrefsPreserveTransparency]);
-    EXPECT_EQ(glbOrvella.pick_up_underlying, &prefs[Zantiq::Orvella::App::kPrefsPickUpUnderlying]);
-    EXPECT_EQ(glbOrvella.main_drawing_buffer, &main_drawing_buffer);
+    EXPECT_EQ(engine_context().main_rsrcid, rsrc);
+    EXPECT_EQ(engine_context().preserve_transparency, &prefs[Zantiq::Orvella::App::kPrefsPreserveTransparency]);
+    EXPECT_EQ(engine_context().pick_up_underlying, &prefs[Zantiq::Orvella::App::kPrefsPickUpUnderlying]);
+    EXPECT_EQ(engine_context().main_drawing_buffer, &main_drawing_buffer);
     // The stroke driver and the application answer the engine.
     ASSERT_NE(registered_host<IEngineStrokeHost>(), nullptr);
     ASSERT_NE(registered_host<IEngineAppHost>(), nullptr);
@@ -136,7 +136,7 @@ TEST_F(EngineBinding, TablesCarryTheProgramsStateAndFunctions) {
 
     // The engine reads the live preference byte, not a copy.
     prefs[Zantiq::Orvella::App::kPrefsPreserveTransparency] = 1;
-    EXPECT_EQ(*glbOrvella.preserve_transparency, 1);
+    EXPECT_EQ(*engine_context().preserve_transparency, 1);
 }
 
 TEST_F(EngineBinding, StrokePaintsARealDocumentAsOneUndoEntry) {

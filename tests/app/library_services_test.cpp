@@ -69,7 +69,7 @@ TEST_F(LibraryServices, AVariantIsNamedShownAndSelectedByItsId) {
     EXPECT_FALSE(services().requestItemNameFromLibraryItemId(L"nothing|at|all", name));
 
     services().selectBrush(kLarge);
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 16.0f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.radius, 16.0f);
     EXPECT_EQ(BrushLibrary::State().installed_variant, L"Large Round");
     services().selectBrush(CategoryId(L"Pencils")); // not a variant: nothing happens
     EXPECT_EQ(BrushLibrary::State().installed_variant, L"Large Round");

@@ -90,9 +90,9 @@ TEST_F(ProgramWaterControls, AudioExpressionListensToTheChosenInputAndDrivesStro
     // The played line ticks the target's check box, which writes the brush.
     ASSERT_EQ(Play("audio.txt", "size_audio_expression_enabled checked\n"), "");
     EXPECT_TRUE(panel->targets[0]->getValue());
-    EXPECT_TRUE(glbOrvella.bdef.audio.size.enabled);
+    EXPECT_TRUE(active_brush().bdef.audio.size.enabled);
     ASSERT_EQ(Play("audio.txt", "size_audio_expression_enabled unchecked\n"), "");
-    EXPECT_FALSE(glbOrvella.bdef.audio.size.enabled);
+    EXPECT_FALSE(active_brush().bdef.audio.size.enabled);
 
     // The brush expression panel's size list sets the size controller.
     Zantiq::Orvella::BrushExpressionUI* expressions = Zantiq::Orvella::BrushExpressionUI::instance();
@@ -100,7 +100,7 @@ TEST_F(ProgramWaterControls, AudioExpressionListensToTheChosenInputAndDrivesStro
     ASSERT_STREQ(Zantiq::Orvella::BrushExpressionUI::selectorName(6), "brush-size-expression");
     ASSERT_GT(expressions->selector(6).count(), 3u);
     (void)expressions->selector(6).setSelectedIndex(3);
-    EXPECT_EQ(glbOrvella.bdef.radius_animator, 4) << "Pressure, stored as its position + 1";
+    EXPECT_EQ(active_brush().bdef.radius_animator, 4) << "Pressure, stored as its position + 1";
 }
 
 // A played stroke whose points carry their recorded audio levels paints the
@@ -126,7 +126,7 @@ TEST_F(ProgramWaterControls, AStrokeWithRecordedAudioLevelsPaintsTheSameEveryTim
     EXPECT_EQ(paint("1.0"), loud) << "on one thread too";
     omp_set_num_threads(threads);
     EXPECT_NE(paint("0.1"), loud) << "the recorded level drives the opacity";
-    EXPECT_FALSE(glbOrvella.bdef.audio.opacity.enabled);
+    EXPECT_FALSE(active_brush().bdef.audio.opacity.enabled);
 }
 
 } // namespace program_audio_expression_test

@@ -120,14 +120,14 @@ TEST_F(ProgramAutoClone, OutOfRangeCountsAndBrushesThatStampNoDabLeaveTheDocumen
 
     // A media dab (camel hair and beyond) cannot be stamped: the item is
     // off, and the command itself does nothing and never asks for the press.
-    const int dabType = glbOrvella.bdef.dab_type;
-    glbOrvella.bdef.dab_type = 8;
+    const int dabType = active_brush().bdef.dab_type;
+    active_brush().bdef.dab_type = 8;
     EXPECT_FALSE(is_command_enabled(kAutoClone, ""));
     stopper.presses = 5;
     EventClock::set(&stopper);
     Zantiq::Orvella::AutoPaint::do_auto_clone();
     EventClock::set(nullptr);
-    glbOrvella.bdef.dab_type = dabType;
+    active_brush().bdef.dab_type = dabType;
     EXPECT_EQ(stopper.asked, 0);
     EXPECT_EQ(Read(clone), white);
     EXPECT_EQ(Steps(), steps);
@@ -136,16 +136,16 @@ TEST_F(ProgramAutoClone, OutOfRangeCountsAndBrushesThatStampNoDabLeaveTheDocumen
 TEST_F(ProgramAutoClone, TheMenuItemIsOffForMediaDabsAndTheWetOilsPlainDabs) {
     auto Enabled = [] { return is_command_enabled(kAutoClone, ""); };
     EXPECT_TRUE(Enabled());
-    const int dabType = glbOrvella.bdef.dab_type, penType = glbOrvella.bdef.pen_type;
-    glbOrvella.bdef.pen_type = 30;
-    glbOrvella.bdef.dab_type = 3;
+    const int dabType = active_brush().bdef.dab_type, penType = active_brush().bdef.pen_type;
+    active_brush().bdef.pen_type = 30;
+    active_brush().bdef.dab_type = 3;
     EXPECT_FALSE(Enabled()) << "the wet oil method with a plain dab";
-    glbOrvella.bdef.pen_type = int16_t(penType);
+    active_brush().bdef.pen_type = int16_t(penType);
     EXPECT_TRUE(Enabled());
-    glbOrvella.bdef.dab_type = 10;
+    active_brush().bdef.dab_type = 10;
     EXPECT_FALSE(Enabled()) << "a media dab";
-    glbOrvella.bdef.dab_type = dabType;
-    glbOrvella.bdef.pen_type = int16_t(penType);
+    active_brush().bdef.dab_type = dabType;
+    active_brush().bdef.pen_type = int16_t(penType);
 }
 
 } // namespace program_auto_clone_test

@@ -159,10 +159,10 @@ TEST_F(ProgramAutoQuorrin, AWetBrushAMissingSourceAndExtraTextLeaveTheDocumentAl
     EXPECT_EQ(Read(clone), white);
     alerts.texts.clear();
 
-    const uint8_t wet = glbOrvella.bdef.wet;
-    glbOrvella.bdef.wet = 1;
+    const uint8_t wet = active_brush().bdef.wet;
+    active_brush().bdef.wet = 1;
     EXPECT_EQ(Play("wet.txt", "auto_quorrin\n"), "");
-    glbOrvella.bdef.wet = wet;
+    active_brush().bdef.wet = wet;
     ASSERT_EQ(alerts.texts.size(), 1u);
     EXPECT_NE(alerts.texts.front().find("wet brush"), std::string::npos) << alerts.texts.front();
     EXPECT_EQ(Read(clone), white);
@@ -179,18 +179,18 @@ TEST_F(ProgramAutoQuorrin, AWetBrushAMissingSourceAndExtraTextLeaveTheDocumentAl
 TEST_F(ProgramAutoQuorrin, TheMenuItemIsOffForTheWetOilsPlainDabs) {
     auto Enabled = [] { return is_command_enabled(kAutoQuorrin, ""); };
     EXPECT_TRUE(Enabled());
-    const int dabType = glbOrvella.bdef.dab_type, penType = glbOrvella.bdef.pen_type;
+    const int dabType = active_brush().bdef.dab_type, penType = active_brush().bdef.pen_type;
     struct Case {
         int dab, pen;
         bool on;
     } const cases[] = {{3, 30, false}, {48, 30, false}, {3, penType, true}};
     for (const Case& c : cases) {
-        glbOrvella.bdef.dab_type = c.dab;
-        glbOrvella.bdef.pen_type = int16_t(c.pen);
+        active_brush().bdef.dab_type = c.dab;
+        active_brush().bdef.pen_type = int16_t(c.pen);
         EXPECT_EQ(Enabled(), c.on) << c.dab << " " << c.pen;
     }
-    glbOrvella.bdef.dab_type = dabType;
-    glbOrvella.bdef.pen_type = int16_t(penType);
+    active_brush().bdef.dab_type = dabType;
+    active_brush().bdef.pen_type = int16_t(penType);
 }
 
 } // namespace program_auto_quorrin_test

@@ -170,7 +170,7 @@ TEST_F(ProgramBrushMenus, BuildBrushWaitsForAChangedDab) {
     ASSERT_FALSE(pdef_modified());
     EXPECT_FALSE(Enabled(key)) << "the dab is built";
     EXPECT_NE(Request(key), "") << "refused while there is nothing to build";
-    glbOrvella.bdef.thinness = glbOrvella.built_bdef.thinness < 0.5f ? 0.75f : 0.25f;
+    active_brush().bdef.thinness = active_brush().built_bdef.thinness < 0.5f ? 0.75f : 0.25f;
     ASSERT_TRUE(pdef_modified());
     EXPECT_TRUE(Enabled(key));
     ASSERT_EQ(Request(key), "");
@@ -189,10 +189,10 @@ TEST_F(ProgramBrushMenus, AlignToPathAndCloneColourToggle) {
     EXPECT_EQ(brush_params_data_source().GetAlignToPath(), align);
 
     const char* clone = "MenuColorsPal|Use_Clone_Color";
-    const bool before = glbOrvella.bdef.clone_sample != 0;
+    const bool before = active_brush().bdef.clone_sample != 0;
     EXPECT_EQ(Checked(clone), before);
     ASSERT_EQ(Request(clone), "");
-    EXPECT_EQ(glbOrvella.bdef.clone_sample != 0, !before);
+    EXPECT_EQ(active_brush().bdef.clone_sample != 0, !before);
     EXPECT_EQ(Checked(clone), !before);
     ASSERT_EQ(Request(clone), "");
     EXPECT_EQ(Checked(clone), before);
@@ -303,15 +303,15 @@ TEST_F(ProgramBrushMenus, NewCategoriesAreMadeAndRemoved) {
     UserDialogs dialogs;
     const DialogsSlot answering(&dialogs);
     const std::wstring variant = Brushes::CurrentBrushSelection::getVariantKey();
-    const float opacity = glbOrvella.bdef.opacity < 0.5f ? 0.75f : 0.25f;
-    glbOrvella.bdef.opacity = opacity;
+    const float opacity = active_brush().bdef.opacity < 0.5f ? 0.75f : 0.25f;
+    active_brush().bdef.opacity = opacity;
     NameNewCategory(dialogs, L"Mine");
     ASSERT_EQ(Request("MenuFile|New_Brush_Category"), "");
     ASSERT_NE(Categories().GetItem(L"Mine"), nullptr);
     EXPECT_EQ(Brushes::CurrentBrushSelection::getCategoryKey(), L"Mine");
     EXPECT_EQ(Brushes::CurrentBrushSelection::getVariantKey(), variant);
     EXPECT_TRUE(std::filesystem::exists(UserFile(L"Mine", variant, L"", L".xml")));
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.opacity, opacity) << "the copy holds the brush as set up";
+    EXPECT_FLOAT_EQ(active_brush().bdef.opacity, opacity) << "the copy holds the brush as set up";
     EXPECT_TRUE(Enabled("MenuFile|Remove_Brush_Category"));
     EXPECT_TRUE(Enabled("MenuFile|Remove_Variant")) << "the brush is the user's now";
 
@@ -482,7 +482,7 @@ TEST_F(ProgramBrushMenus, RestoreThrowsAwayTheCachedEdits) {
     const std::wstring variant = Brushes::CurrentBrushSelection::getVariantKey();
     const std::filesystem::path cached = UserFile(category, variant, L"c_", L".xml");
     ASSERT_EQ(Request("MenuFile|Restore_Default_Variant"), "");
-    const float opacity = glbOrvella.bdef.opacity;
+    const float opacity = active_brush().bdef.opacity;
     const float edited = opacity < 0.5f ? 0.8f : 0.2f;
     // The option key, held or not while the item runs.
     struct Keys : Zantiq::Orvella::Platform::IKeyboardState {
@@ -512,7 +512,7 @@ TEST_F(ProgramBrushMenus, RestoreThrowsAwayTheCachedEdits) {
                      (c.alertsOff ? " alerts off" : ""));
         SetNoAlerts(c.alertsOff);
         keys.held = c.held;
-        glbOrvella.bdef.opacity = edited;
+        active_brush().bdef.opacity = edited;
         Brushes::update_brush_cache(true);
         ASSERT_TRUE(std::filesystem::exists(cached));
         dialogs.answer = c.answer;
@@ -524,7 +524,7 @@ TEST_F(ProgramBrushMenus, RestoreThrowsAwayTheCachedEdits) {
         }
         EXPECT_EQ(recorded.find("restore_current_variant") != std::string::npos, c.restored) << recorded;
         EXPECT_EQ(std::filesystem::exists(cached), !c.restored);
-        EXPECT_FLOAT_EQ(glbOrvella.bdef.opacity, c.restored ? opacity : edited);
+        EXPECT_FLOAT_EQ(active_brush().bdef.opacity, c.restored ? opacity : edited);
     }
     SetNoAlerts(false);
     EXPECT_EQ(std::count(dialogs.asked.begin(), dialogs.asked.end(), "RestoreAllVariants"), 4);
@@ -751,7 +751,7 @@ TEST_F(ProgramBrushMenus, TheSampleBrushPaintsRecordsAndKeepsItsVariant) {
     ASSERT_TRUE(Plugins::plugin_brush_is_active());
     ASSERT_EQ(Play(stroke), "");
     const std::vector<uint32_t> painted = Read(doc);
-    const uint32_t colour = glbOrvella.BSR.cur_color & 0xFFFFFFu;
+    const uint32_t colour = active_brush().BSR.cur_color & 0xFFFFFFu;
     // Dabs of radius 8 along the row: painted in the brush's colour at the
     // middle of the stroke, nothing far off it.
     EXPECT_EQ(painted[size_t(60) * size_t(doc->width) + 100] & 0xFFFFFFu, colour);
@@ -791,15 +791,15 @@ TEST_F(ProgramBrushMenus, TheSampleBrushPaintsRecordsAndKeepsItsVariant) {
     ASSERT_TRUE(Read(doc) == blank);
     ASSERT_TRUE(Brushes::goto_brush_by_key(category, L"Sample Dab"));
     EXPECT_TRUE(Plugins::plugin_brush_is_active());
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(glbOrvella.bdef.identifier)), "\x1bOrvella Sample Dab Built In");
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(glbOrvella.bdef.private_data)), "\x06size=8");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(active_brush().bdef.identifier)), "\x1bOrvella Sample Dab Built In");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(active_brush().bdef.private_data)), "\x06size=8");
     ASSERT_EQ(Play(stroke), "");
     EXPECT_TRUE(Read(doc) == painted) << "the variant paints as the brush it was saved from";
     // The options button steps the brush's dab size (8, 16, 4, 8), which the
     // brush then packs into a variant.
     for (const char* size : {"\x07size=16", "\x06size=4", "\x06size=8"}) {
         ASSERT_EQ(Request("Plugin Brush Options"), "");
-        BrushDefinition packed = glbOrvella.bdef;
+        BrushDefinition packed = active_brush().bdef;
         Registered<IPluginBrushes>::get().plugin_brush_variant_save(packed);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(packed.private_data)), size);
     }
@@ -824,10 +824,10 @@ TEST_F(ProgramBrushMenus, EachBuiltInBrushReworksThePaintUnderItsStroke) {
     const std::vector<uint32_t> filled = Read(doc);
     const size_t on = size_t(60) * size_t(doc->width) + 100, off = size_t(90) * size_t(doc->width) + 100;
     // Glow lights the paint toward the current colour: black would leave it.
-    const uint32_t colour = *glbOrvella.current_rgb;
+    const uint32_t colour = *engine_context().current_rgb;
     auto choose_colour = [](uint32_t rgb) {
-        *glbOrvella.current_rgb = rgb;
-        *glbOrvella.current_hsv = rgb2hsv(rgb);
+        *engine_context().current_rgb = rgb;
+        *engine_context().current_hsv = rgb2hsv(rgb);
         set_brush_state_cur_color(rgb);
         brush_color_change();
     };

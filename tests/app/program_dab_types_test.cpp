@@ -57,7 +57,7 @@ TEST_F(ProgramDabTypes, ADabTypeChosenInThePanelReachesTheVariantAndTheScript) {
     EXPECT_EQ(dabs->getValueAtIndex(13), L"Airbrush");
     // The script tables start afresh at the first playback: play once first.
     ASSERT_EQ(Play("dab_type 3\n"), "");
-    ASSERT_EQ(glbOrvella.bdef.dab_type, 3);
+    ASSERT_EQ(active_brush().bdef.dab_type, 3);
     reset_interface();
     EXPECT_EQ(dabs->getSelectedIndex(), 3u);
 
@@ -67,7 +67,7 @@ TEST_F(ProgramDabTypes, ADabTypeChosenInThePanelReachesTheVariantAndTheScript) {
         dabs->setSelectedIndex(13);
         text = channel.text();
     }
-    EXPECT_EQ(glbOrvella.bdef.dab_type, 13);
+    EXPECT_EQ(active_brush().bdef.dab_type, 13);
     EXPECT_EQ(text, "dab_type 13\n");
     // An airbrush takes a single stroke only.
     EXPECT_FALSE(List("brush-stroke-types")->getIsEnabledAtIndex(1));
@@ -78,9 +78,9 @@ TEST_F(ProgramDabTypes, ADabTypeChosenInThePanelReachesTheVariantAndTheScript) {
         dabs->setSelectedIndex(26);
         text = channel.text();
     }
-    EXPECT_EQ(glbOrvella.bdef.dab_type, 26);
+    EXPECT_EQ(active_brush().bdef.dab_type, 26);
     EXPECT_EQ(BrushLibrary::get_methods_category(), 5);
-    EXPECT_EQ(glbOrvella.bdef.pen_type, 22);
+    EXPECT_EQ(active_brush().bdef.pen_type, 22);
     EXPECT_EQ(methods->getSelectedIndex(), 5u);
     EXPECT_EQ(subMethods->getSelectedIndex(), 0u);
     EXPECT_FALSE(subMethods->getIsEnabledAtIndex(2));
@@ -168,23 +168,23 @@ TEST_F(ProgramDabTypes, TheStrokePreviewPaintsTheCurrentBrushAndFollowsItsChange
 
     // Unchanged: nothing is painted; a change paints, and coming back to the
     // brush takes its picture from the cache, the same pixels.
-    const BrushDefinition before = glbOrvella.bdef;
-    const BrushDefinition builtBefore = glbOrvella.built_bdef;
-    const uint32_t fore = glbOrvella.BSR.cur_color, back = glbOrvella.BSR.bkg_color;
+    const BrushDefinition before = active_brush().bdef;
+    const BrushDefinition builtBefore = active_brush().built_bdef;
+    const uint32_t fore = active_brush().BSR.cur_color, back = active_brush().BSR.bkg_color;
     preview.updateCurrentPreview(false);
     EXPECT_EQ(preview.strokesPainted(), painted + 1);
-    glbOrvella.bdef.radius = before.radius * 0.5f;
+    active_brush().bdef.radius = before.radius * 0.5f;
     Registered<IBrushControls>::get().update_variant_preview();
     EXPECT_EQ(preview.strokesPainted(), painted + 2);
-    glbOrvella.bdef.radius = before.radius;
+    active_brush().bdef.radius = before.radius;
     Registered<IBrushControls>::get().update_variant_preview();
     EXPECT_EQ(preview.strokesPainted(), painted + 2);
     EXPECT_EQ(std::vector<unsigned int>(preview.image().pixels, preview.image().pixels + 204 * 44), first);
     // The brush, its colours and its dab are the user's again.
-    EXPECT_FALSE(glbOrvella.bdef != before);
-    EXPECT_FALSE(glbOrvella.built_bdef != builtBefore);
-    EXPECT_EQ(glbOrvella.BSR.cur_color, fore);
-    EXPECT_EQ(glbOrvella.BSR.bkg_color, back);
+    EXPECT_FALSE(active_brush().bdef != before);
+    EXPECT_FALSE(active_brush().built_bdef != builtBefore);
+    EXPECT_EQ(active_brush().BSR.cur_color, fore);
+    EXPECT_EQ(active_brush().BSR.bkg_color, back);
     EXPECT_NE(pen_set().pen_vector, nullptr);
     EXPECT_EQ(canvas::GetCanvasMainBuffer(), doc);
 
@@ -197,21 +197,21 @@ TEST_F(ProgramDabTypes, TheStrokePreviewPaintsTheCurrentBrushAndFollowsItsChange
     // A dab that cannot be built tells nobody and leaves the brush to be
     // painted again: a plug-in method whose plug-in is missing.
     const int toldBefore = preview.announcements();
-    glbOrvella.bdef.pen_type = 150;
-    const BrushDefinition unbuildable = glbOrvella.bdef;
+    active_brush().bdef.pen_type = 150;
+    const BrushDefinition unbuildable = active_brush().bdef;
     preview.updateCurrentPreview(false);
     EXPECT_EQ(preview.announcements(), toldBefore);
     EXPECT_EQ(preview.strokesPainted(), painted + 2);
     // The preview stopped early gives the brush back as it found it, and
     // the next one paints.
-    EXPECT_FALSE(glbOrvella.bdef != unbuildable);
-    EXPECT_FALSE(glbOrvella.built_bdef != builtBefore);
+    EXPECT_FALSE(active_brush().bdef != unbuildable);
+    EXPECT_FALSE(active_brush().built_bdef != builtBefore);
     EXPECT_NE(pen_set().pen_vector, nullptr);
-    glbOrvella.bdef = before;
-    glbOrvella.bdef.radius = before.radius * 0.75f;
+    active_brush().bdef = before;
+    active_brush().bdef.radius = before.radius * 0.75f;
     preview.updateCurrentPreview(false);
     EXPECT_EQ(preview.strokesPainted(), painted + 3);
-    glbOrvella.bdef = before;
+    active_brush().bdef = before;
     reporter.lines.clear();
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }
@@ -232,9 +232,9 @@ TEST_F(ProgramDabTypes, AStrokePreviewThatFailsPartWayGivesEverythingBack) {
     PictureLabel label(*source);
     ASSERT_TRUE(Brushes::goto_brush_by_key(L"Blenders", L"Flat Blender"));
     BrushVariantPreview& preview = VariantPreview();
-    const BrushDefinition before = glbOrvella.bdef;
-    const BrushDefinition builtBefore = glbOrvella.built_bdef;
-    const uint32_t fore = glbOrvella.BSR.cur_color;
+    const BrushDefinition before = active_brush().bdef;
+    const BrushDefinition builtBefore = active_brush().built_bdef;
+    const uint32_t fore = active_brush().BSR.cur_color;
     recorded_stroke_state& recorded = recorded_stroke();
     const int16_t countBefore = recorded.nstroke;
     const int painted = preview.strokesPainted();
@@ -244,9 +244,9 @@ TEST_F(ProgramDabTypes, AStrokePreviewThatFailsPartWayGivesEverythingBack) {
         EXPECT_THROW(preview.updateCurrentPreview(true), std::bad_alloc);
         WetStrokeOutput::set(program);
     }
-    EXPECT_FALSE(glbOrvella.bdef != before);
-    EXPECT_FALSE(glbOrvella.built_bdef != builtBefore);
-    EXPECT_EQ(glbOrvella.BSR.cur_color, fore);
+    EXPECT_FALSE(active_brush().bdef != before);
+    EXPECT_FALSE(active_brush().built_bdef != builtBefore);
+    EXPECT_EQ(active_brush().BSR.cur_color, fore);
     EXPECT_NE(pen_set().pen_vector, nullptr);
     EXPECT_EQ(recorded.nstroke, countBefore);
     EXPECT_EQ(canvas::GetCanvasMainBuffer(), doc);
@@ -272,14 +272,14 @@ TEST_F(ProgramDabTypes, WetBrushesShowTheirStrokeInThePreview) {
                            Wet{L"Liquid Ink", L"Smooth Ink", 5}}) {
         SCOPED_TRACE(w_to_utf8(wet.variant));
         ASSERT_TRUE(Brushes::goto_brush_by_key(wet.category, wet.variant));
-        EXPECT_EQ(StrokePreview::RequirementsFor(glbOrvella.bdef, 0), wet.ground);
-        const BrushDefinition before = glbOrvella.bdef;
+        EXPECT_EQ(StrokePreview::RequirementsFor(active_brush().bdef, 0), wet.ground);
+        const BrushDefinition before = active_brush().bdef;
         const recorded_stroke_state recordedBefore = recorded_stroke();
         VariantPreview().updateCurrentPreview(true);
         EXPECT_GT(FactsOf(VariantPreview().image()).others, 1000) << "the empty ground shows a stroke";
         // The preview's stroke diffuses at once and borrows the recorded
         // stroke; the brush and the recorded stroke are the user's again.
-        EXPECT_FALSE(glbOrvella.bdef != before);
+        EXPECT_FALSE(active_brush().bdef != before);
         EXPECT_EQ(recorded_stroke().nstroke, recordedBefore.nstroke);
     }
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();

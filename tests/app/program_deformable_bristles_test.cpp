@@ -72,7 +72,7 @@ TEST_F(ProgramDeformableBristles, TheDeformableHeadPaintsItsOwnFootprintTheSameO
         omp_set_num_threads(threads);
         ASSERT_EQ(Play("rebuild.txt", "length_slider 0.4\n"), "");
         runs.push_back(Paint("Deformable Round"));
-        EXPECT_NE(glbOrvella.bdef.behavior_flags & 0x400000, 0) << "the variant asks for the head";
+        EXPECT_NE(active_brush().bdef.behavior_flags & 0x400000, 0) << "the variant asks for the head";
     }
     omp_set_num_threads(saved);
     Paint("Round Bristle");
@@ -139,7 +139,7 @@ TEST_F(ProgramDeformableBristles, TheHeadSlidersChangeTheStroke) {
 TEST_F(ProgramDeformableBristles, AClassicDabBrushWithTheSwitchPaintsAtTheSpinesTip) {
     const std::vector<uint32_t> plain = PaintIn("Basic Round", "Round");
     const std::vector<uint32_t> bent = PaintIn("Basic Round", "Round", "deformable_brush checked\n");
-    EXPECT_NE(glbOrvella.bdef.behavior_flags & 0x400000, 0) << "the switch is on";
+    EXPECT_NE(active_brush().bdef.behavior_flags & 0x400000, 0) << "the switch is on";
     EXPECT_GT(Painted(bent), 500) << "the stroke painted";
     EXPECT_GT(Differing(bent, plain), 200) << "the dabs follow the spine's tip";
     EXPECT_TRUE(PaintIn("Basic Round", "Round", "deformable_brush checked\n") == bent) << "a second run";

@@ -230,7 +230,7 @@ TEST_F(ProgramEngineHosts, TheCloneColourCheckBoxFollowsTheCurrentToolAndMethod)
         SCOPED_TRACE(step.what);
         ASSERT_TRUE(Tools::set_tool(step.tool));
         click(step.on);
-        EXPECT_EQ(glbOrvella.bdef.clone_sample != 0, step.on);
+        EXPECT_EQ(active_brush().bdef.clone_sample != 0, step.on);
         EXPECT_EQ(enabled(kCurrentColour), step.colourControls);
         EXPECT_EQ(enabled(kBackgroundColour), step.colourControls);
         EXPECT_EQ(enabled(kCloneLocation), step.cloneControls);

@@ -77,8 +77,8 @@ protected:
 TEST_F(ProgramFiveVelocityFlow, AScriptFlowsWatercolourOnFiveVelocitiesAndThePixelsChange) {
     ASSERT_EQ(PlayScript("stroke.txt", Stroke("Fast Wash") + Ticks(2)), "") << Said();
     ASSERT_NE(Layer(), nullptr) << "the script made a watercolour layer";
-    EXPECT_EQ(glbOrvella.bdef.diffuse_accurate, 0) << "Fast Wash diffuses without accuracy";
-    EXPECT_EQ(glbOrvella.bdef.pen_type, 25) << "on the lattice";
+    EXPECT_EQ(active_brush().bdef.diffuse_accurate, 0) << "Fast Wash diffuses without accuracy";
+    EXPECT_EQ(active_brush().bdef.pen_type, 25) << "on the lattice";
     ASSERT_EQ(Layer()->dry, 0) << "the paint is still wet";
     EXPECT_TRUE(FlowsOnFiveVelocities());
     const std::vector<uint32_t> early = LayerPixels();
@@ -92,7 +92,7 @@ TEST_F(ProgramFiveVelocityFlow, AScriptFlowsWatercolourOnFiveVelocitiesAndThePix
     // The same strokes and ticks with Lattice Wash flow on nine velocities
     // and leave other pixels.
     ASSERT_EQ(PlayScript("accurate.txt", Stroke("Lattice Wash") + Ticks(8)), "") << Said();
-    EXPECT_EQ(glbOrvella.bdef.diffuse_accurate, 1);
+    EXPECT_EQ(active_brush().bdef.diffuse_accurate, 1);
     const std::vector<uint32_t> accurate = LayerPixels();
     EXPECT_NE(accurate, later) << "the lattice the brush chose made no difference";
 }

@@ -143,7 +143,7 @@ TEST_F(ProgramImageHose, AnImageHoseStrokeStampsTheNozzlesItemsAndUndoes) {
     const std::vector<uint32_t> before = Read(doc);
     const std::string lines = "load_nozzle \"tiles.rif\"\nstroke_type 3\nrank_1 11\n" + HoseStroke();
     ASSERT_EQ(Play(lines), "");
-    ASSERT_EQ(glbOrvella.bdef.stroke_type, 3);
+    ASSERT_EQ(active_brush().bdef.stroke_type, 3);
     const std::vector<uint32_t> painted = Read(doc);
     // Every changed pixel is one of the items' colours, and each item came.
     const uint32_t colours[4] = {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0x00808080u};
@@ -316,7 +316,7 @@ TEST_F(ProgramImageHose, ALibraryNozzlePaintsItsItems) {
     const std::vector<uint32_t> before = Read(doc);
     ASSERT_EQ(Play("nozzle_change \"Nozzles\" \"Pebbles\"\nstroke_type 3\nrank_1 11\n"
                    "max_size_slider 16.0\nadvance_slider 2.0\n"), "");
-    EXPECT_NEAR(glbOrvella.bdef.radius, 16.0f, 0.01f);
+    EXPECT_NEAR(active_brush().bdef.radius, 16.0f, 0.01f);
     ASSERT_TRUE(image_hose().loaded());
     EXPECT_EQ(image_hose().grid().columns, 4);
     EXPECT_EQ(image_hose().grid().rows, 2);

@@ -427,7 +427,7 @@ TEST_F(ProgramMakeMosaic, TheColourSwatchesSetTheTileColourAndTheGroutColourAsAS
 }
 
 TEST_F(ProgramMakeMosaic, TheBoxesSetTheCloneColourTracingPaperTrianglesAndTheFrame) {
-    glbOrvella.bdef.clone_sample = 1;
+    active_brush().bdef.clone_sample = 1;
     ASSERT_NE(Open(), nullptr);
     auto* clone = Source<bool>(Dlg::kCloneColourName);
     auto* paper = Source<bool>(Dlg::kTracingPaperName);
@@ -438,9 +438,9 @@ TEST_F(ProgramMakeMosaic, TheBoxesSetTheCloneColourTracingPaperTrianglesAndTheFr
     // The clone colour box shows the brush's setting and sets it.
     EXPECT_TRUE(clone->getValue());
     clone->setValue(false, nullptr);
-    EXPECT_EQ(glbOrvella.bdef.clone_sample, 0);
+    EXPECT_EQ(active_brush().bdef.clone_sample, 0);
     clone->setValue(true, nullptr);
-    EXPECT_EQ(glbOrvella.bdef.clone_sample, 1);
+    EXPECT_EQ(active_brush().bdef.clone_sample, 1);
     clone->setValue(false, nullptr);
 
     // Without a clone source there is no tracing paper: the box stays off.

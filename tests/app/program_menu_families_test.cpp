@@ -274,11 +274,11 @@ TEST_F(ProgramMenuFamilies, ClonerItemsAndTheCloneColour) {
         EXPECT_EQ(Selection::getCategoryKey(), L"Cloners") << c.key;
         EXPECT_EQ(Selection::getVariantKey(), c.variant) << c.key;
     }
-    const int16_t sample = glbOrvella.bdef.clone_sample;
+    const int16_t sample = active_brush().bdef.clone_sample;
     ASSERT_EQ(Command("MenuColorsPal|Use_Clone_Color"), "");
-    EXPECT_NE(glbOrvella.bdef.clone_sample == 0, sample == 0) << "switched";
+    EXPECT_NE(active_brush().bdef.clone_sample == 0, sample == 0) << "switched";
     ASSERT_EQ(Command("MenuColorsPal|Use_Clone_Color"), "");
-    EXPECT_EQ(glbOrvella.bdef.clone_sample == 0, sample == 0) << "switched back";
+    EXPECT_EQ(active_brush().bdef.clone_sample == 0, sample == 0) << "switched back";
 
     for (const char* key : {"CloneSourceOptions|NoThumbnail", "CloneSourceOptions|LargeThumbnail",
                             "CloneSourceOptions|RenameSourceImage", "MenuUnknown|TracingPaper"})

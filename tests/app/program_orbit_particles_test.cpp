@@ -89,7 +89,7 @@ TEST_F(ProgramOrbitParticles, TheSameScriptSavesTheSameBytesOnOneAndFourThreads)
 
 TEST_F(ProgramOrbitParticles, AParticleCountLineChangesThePicture) {
     const SavedPng few = PaintAndSave("Orbit Particles", "ds_speckle_count 0.0\n", "few");
-    EXPECT_EQ(glbOrvella.bdef.particle_count, 0.0f) << "the line set the variant's count";
+    EXPECT_EQ(active_brush().bdef.particle_count, 0.0f) << "the line set the variant's count";
     const SavedPng many = PaintAndSave("Orbit Particles", "ds_speckle_count 0.9\n", "many");
     ASSERT_EQ(few.rgb.size(), many.rgb.size());
     EXPECT_FALSE(few.rgb == many.rgb);

@@ -58,8 +58,8 @@ TEST_F(ProgramParticlesPanel, APlayedLineGoesThroughThePanelAndIsRecordedAgain) 
         ASSERT_EQ(Play("particle_weight 0.375\nparticle_spring_geometry 0\n"), "");
         recorded = channel.bytes();
     }
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.particle_weight, 0.375f);
-    EXPECT_EQ(glbOrvella.bdef.particle_spring_geometry, 0);
+    EXPECT_FLOAT_EQ(active_brush().bdef.particle_weight, 0.375f);
+    EXPECT_EQ(active_brush().bdef.particle_spring_geometry, 0);
     EXPECT_FLOAT_EQ(weight->getValue(), 0.375f);
     EXPECT_EQ(orvella_test::registered_source<short>("particle_spring_geometry")->getValue(), 0);
     EXPECT_TRUE(RecordsParameter(recorded, 244)) << "particle weight";
@@ -72,13 +72,13 @@ TEST_F(ProgramParticlesPanel, APlayedLineGoesThroughThePanelAndIsRecordedAgain) 
         ParticlesUI::instance().Set_particle_damping(0.625f);
         recorded = channel.bytes();
     }
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.particle_damping, 0.625f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.particle_damping, 0.625f);
     EXPECT_TRUE(RecordsParameter(recorded, 246)) << "damping";
     EXPECT_FALSE(RecordsParameter(recorded, 244)) << "an unchanged weight records nothing";
 
     // A variant written as a whole reaches the panel at the next reset.
-    glbOrvella.bdef.particle_weight = 0.625f;
-    glbOrvella.bdef.dab_type = 38;
+    active_brush().bdef.particle_weight = 0.625f;
+    active_brush().bdef.dab_type = 38;
     reset_interface();
     EXPECT_FLOAT_EQ(weight->getValue(), 0.625f);
     EXPECT_TRUE(orvella_test::registered_source<bool>("is_spring_particle_brush")->getValue());
@@ -125,14 +125,14 @@ TEST_F(ProgramParticlesPanel, EachMediaControlsLineSetsTheVariantAndIsRecordedAg
             ASSERT_EQ(Play(std::string(c.line) + "\n"), "") << c.line;
             recorded = channel.bytes();
         }
-        EXPECT_NEAR(c.field(glbOrvella.bdef), c.expected, 1e-3) << c.line;
+        EXPECT_NEAR(c.field(active_brush().bdef), c.expected, 1e-3) << c.line;
         EXPECT_TRUE(RecordsParameter(recorded, c.parameter)) << c.line;
     }
     EXPECT_FLOAT_EQ(orvella_test::registered_source<float>("brush-mouse-rotation")->getValue(), 1.5707964f);
     // The spread shows as degrees of a full turn; the minimum spread keeps its
     // value when another variant is chosen.
     ASSERT_EQ(Play("spread_slider 90 degrees\nmin_spread_slider 30 percent\n"), "");
-    EXPECT_NEAR(glbOrvella.bdef.spread, 1.5708f, 1e-3);
+    EXPECT_NEAR(active_brush().bdef.spread, 1.5708f, 1e-3);
     update_brush_globals();
     EXPECT_EQ(media_control_values().global_min_spread, 19661);
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
@@ -144,11 +144,11 @@ TEST_F(ProgramParticlesPanel, AMediaLineOutOfRangeIsRefusedAndChangesNothing) {
     const char* const lines[] = {"vmin_squeeze 150 percent", "oil_wetness_slider -5 percent", "liquid_ink_type 9",
                                  "impasto_draw_to 16", "impasto_depth_method 0", "flow_slider 5000.000"};
     for (const char* line : lines) {
-        const BrushDefinition before = glbOrvella.bdef;
+        const BrushDefinition before = active_brush().bdef;
         alerts.texts.clear();
         Play(std::string(line) + "\n");
         EXPECT_FALSE(alerts.texts.empty()) << line << ": told";
-        EXPECT_EQ(std::memcmp(&before, &glbOrvella.bdef, sizeof before), 0) << line;
+        EXPECT_EQ(std::memcmp(&before, &active_brush().bdef, sizeof before), 0) << line;
     }
     alerts.texts.clear();
 }
@@ -158,10 +158,10 @@ TEST_F(ProgramParticlesPanel, AMediaLineOutOfRangeIsRefusedAndChangesNothing) {
 TEST_F(ProgramParticlesPanel, TheTransitionsStartAndFinishNeverCross) {
     ASSERT_EQ(Play("transition_start 10 degrees\ntransition_finish 80 degrees\n"), "");
     ASSERT_EQ(Play("transition_start 85 degrees\n"), "");
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.transition_finish, glbOrvella.bdef.transition_start);
+    EXPECT_FLOAT_EQ(active_brush().bdef.transition_finish, active_brush().bdef.transition_start);
     ASSERT_EQ(Play("transition_finish 20 degrees\n"), "");
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.transition_start, glbOrvella.bdef.transition_finish);
-    EXPECT_NEAR(glbOrvella.bdef.transition_start, 20.0f * 3.14159265f / 180.0f, 1e-3);
+    EXPECT_FLOAT_EQ(active_brush().bdef.transition_start, active_brush().bdef.transition_finish);
+    EXPECT_NEAR(active_brush().bdef.transition_start, 20.0f * 3.14159265f / 180.0f, 1e-3);
 }
 
 // The panels' lists write the variant and record the change: the impasto
@@ -179,16 +179,16 @@ TEST_F(ProgramParticlesPanel, ThePanelsListsWriteTheVariant) {
     std::vector<unsigned char> recorded;
     {
         orvella_test::RecordingChannel channel;
-        glbOrvella.bdef.z_drawing_mask = 1;
+        active_brush().bdef.z_drawing_mask = 1;
         palette.Update();
         palette.drawTo().setSelectedIndex(2); // colour and depth
         LiquidInkUI::instance().expressions().setSelectedIndex(2); // angle
         AirbrushPalette::Instance().setSelectedIndex(3);           // pressure
         recorded = channel.bytes();
     }
-    EXPECT_EQ(glbOrvella.bdef.z_drawing_mask & 3, 3);
-    EXPECT_EQ(glbOrvella.bdef.volume_animator, 3);
-    EXPECT_EQ(glbOrvella.bdef.flow_animator, 4);
+    EXPECT_EQ(active_brush().bdef.z_drawing_mask & 3, 3);
+    EXPECT_EQ(active_brush().bdef.volume_animator, 3);
+    EXPECT_EQ(active_brush().bdef.flow_animator, 4);
     EXPECT_TRUE(RecordsParameter(recorded, 119)) << "draw to";
     EXPECT_TRUE(RecordsParameter(recorded, 135)) << "volume expression";
     EXPECT_TRUE(RecordsParameter(recorded, 83)) << "flow expression";
@@ -198,10 +198,10 @@ TEST_F(ProgramParticlesPanel, ThePanelsListsWriteTheVariant) {
     cvar.types().setSelectedIndex(0);
     const std::wstring hsv = cvar.slider(0).label().getValue();
     cvar.types().setSelectedIndex(1);
-    EXPECT_EQ(glbOrvella.bdef.color_variability_type, 1);
+    EXPECT_EQ(active_brush().bdef.color_variability_type, 1);
     EXPECT_NE(cvar.slider(0).label().getValue(), hsv) << "the labels follow the type";
     cvar.slider(1).value().setValue(16384, nullptr);
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.s_jitter, 0.25f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.s_jitter, 0.25f);
     // A type set elsewhere shows in the list.
     set_color_variability_type(0);
     EXPECT_EQ(cvar.types().getSelectedIndex(), 0u);

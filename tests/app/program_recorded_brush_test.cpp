@@ -64,7 +64,7 @@ protected:
 };
 
 TEST_F(ProgramRecordedBrush, AReplayPaintsWithTheRecordedBrushWhateverItsVariantHoldsNow) {
-    const float recordedRadius = glbOrvella.bdef.radius;
+    const float recordedRadius = active_brush().bdef.radius;
     ASSERT_TRUE(Run("MenuScriptsPal|Record_Script"));
     ASSERT_TRUE(script_recording().full_recording);
     EXPECT_EQ(Play(Strokes()), "");
@@ -80,13 +80,13 @@ TEST_F(ProgramRecordedBrush, AReplayPaintsWithTheRecordedBrushWhateverItsVariant
                             "MenuOther|Set_Opacity_to_30%", "MenuOther|Increase_Brush_Grain"})
         ASSERT_TRUE(Run(key)) << key;
     loop.advanceBy(std::chrono::seconds(1));
-    const float wider = glbOrvella.bdef.radius;
+    const float wider = active_brush().bdef.radius;
     ASSERT_GT(wider, recordedRadius + 10);
     ASSERT_TRUE(BrushLibrary::goto_brush_by_key(L"Basic Round", L"Large Round"));
     ASSERT_TRUE(BrushLibrary::goto_brush_by_key(L"Basic Round", L"Round"));
-    ASSERT_NEAR(glbOrvella.bdef.radius, wider, 0.01) << "the variant keeps the user's size";
+    ASSERT_NEAR(active_brush().bdef.radius, wider, 0.01) << "the variant keeps the user's size";
     EXPECT_TRUE(PlayedOnANewDocument(number) == recorded) << "the replay paints with the brush recorded";
-    EXPECT_NEAR(glbOrvella.bdef.radius, recordedRadius, 0.01);
+    EXPECT_NEAR(active_brush().bdef.radius, recordedRadius, 0.01);
 }
 
 TEST_F(ProgramRecordedBrush, AQuitKeepsTheCurrentBrushsUnsavedChangesInItsCache) {

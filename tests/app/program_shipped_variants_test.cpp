@@ -84,8 +84,8 @@ protected:
     // The current colour as the colour panel gives it to the brush (the
     // program has no colour panel without its window).
     static void ChooseColour(uint32_t rgb) {
-        *glbOrvella.current_rgb = rgb;
-        *glbOrvella.current_hsv = rgb2hsv(rgb);
+        *engine_context().current_rgb = rgb;
+        *engine_context().current_hsv = rgb2hsv(rgb);
         set_brush_state_cur_color(rgb);
         brush_color_change();
     }

@@ -229,16 +229,16 @@ TEST_F(Program, MenuItemsFollowTheStartedProgram) {
     ASSERT_TRUE(shell->launch({{"play", kStrokes}}));
     ASSERT_NE(canvas::GetCanvasMainBuffer(), nullptr);
     EXPECT_TRUE(is_command_enabled("MenuOther|Increase_Brush_Opacity", ""));
-    const float opacity = glbOrvella.bdef.opacity;
+    const float opacity = active_brush().bdef.opacity;
     ASSERT_TRUE(execute_command("MenuOther|Set_Opacity_to_50%", CMDParams()));
-    EXPECT_NEAR(glbOrvella.bdef.opacity, 0.5f, 0.001f);
+    EXPECT_NEAR(active_brush().bdef.opacity, 0.5f, 0.001f);
     ASSERT_TRUE(execute_command("MenuOther|Decrease_Brush_Opacity", CMDParams()));
-    EXPECT_NEAR(glbOrvella.bdef.opacity, 0.4f, 0.001f);
-    glbOrvella.bdef.opacity = opacity;
+    EXPECT_NEAR(active_brush().bdef.opacity, 0.4f, 0.001f);
+    active_brush().bdef.opacity = opacity;
 
-    const float radius = glbOrvella.bdef.radius;
+    const float radius = active_brush().bdef.radius;
     ASSERT_TRUE(execute_command("MenuOther|Increase_Brush_Size_By10", CMDParams()));
-    EXPECT_GT(glbOrvella.bdef.radius, radius);
+    EXPECT_GT(active_brush().bdef.radius, radius);
 
     // Undo is there to run; the layer items need a layer, which the
     // strokes did not make. New Layer makes one through the layers model.
@@ -1437,9 +1437,9 @@ TEST_F(Program, ScriptLinesSetTheBrushTheStrokesPaintWith) {
         std::ofstream out(refused);
         out << "is_orvella_3\nscript_version_number version 1\nmax_size_slider 5000.0\n" << stroke(470);
     }
-    const float radius = glbOrvella.bdef.radius;
+    const float radius = active_brush().bdef.radius;
     EXPECT_NE(shell->handle({"play", refused}), "");
-    EXPECT_EQ(glbOrvella.bdef.radius, radius);
+    EXPECT_EQ(active_brush().bdef.radius, radius);
     ASSERT_FALSE(reporter.lines.empty());
     EXPECT_NE(reporter.lines.back().find("(line 3)"), std::string::npos) << reporter.lines.back();
 }
@@ -1684,11 +1684,11 @@ TEST_F(Program, StartUpOpensTheShippedBrushLibrary) {
     EXPECT_EQ(Brushes::State().installed_category, L"Basic Round");
     EXPECT_EQ(Brushes::State().installed_variant, L"Round");
     EXPECT_TRUE(Brushes::variant_installed());
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 4.0f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.radius, 4.0f);
     EXPECT_TRUE(std::filesystem::is_directory(scratch.path() +
                                               "/data/Orvella/Content/Default/Brushes/Orvella Brushes/Pencils"));
     EXPECT_TRUE(Brushes::goto_brush_by_key(L"Pencils", L"Soft Pencil"));
-    EXPECT_EQ(glbOrvella.bdef.profile, 7);
+    EXPECT_EQ(active_brush().bdef.profile, 7);
     shell.reset();
     EXPECT_TRUE(Brushes::State().brush_library_name.empty());
     EXPECT_FALSE(Brushes::variant_installed());
@@ -1738,13 +1738,13 @@ TEST_F(Program, DabAndStrokeTypesRefreshTheMethodControls) {
     orvella_test::ScopedSlot<Registered<Zantiq::Orvella::BrushLibrary::IBrushLibraryHost>> slot{&host};
     MakeShell();
     ASSERT_TRUE(shell->launch({}));
-    glbOrvella.bdef.pen_type = 24; // grainy wet buildup
+    active_brush().bdef.pen_type = 24; // grainy wet buildup
     ASSERT_TRUE(set_dab_type(3));
     ASSERT_TRUE(set_stroke_type(0));
     EXPECT_TRUE(host.wet);
     ASSERT_TRUE(set_stroke_type(3));
     EXPECT_FALSE(host.wet) << "image-hose strokes take no wet controls";
-    EXPECT_EQ(glbOrvella.bdef.pen_type, 24);
+    EXPECT_EQ(active_brush().bdef.pen_type, 24);
 }
 
 // Counts the redraws of the selector's preview of the current brush.
@@ -1781,10 +1781,10 @@ TEST_F(Program, TheClonerToolChoosesTheShippedCloners) {
     ASSERT_TRUE(Tools::set_tool(Tools::kClonerToolNumber));
     EXPECT_EQ(Brushes::State().installed_category, L"Cloners");
     EXPECT_EQ(Brushes::State().installed_variant, L"Soft Cloner");
-    EXPECT_EQ(glbOrvella.bdef.clone_sample, 1);
+    EXPECT_EQ(active_brush().bdef.clone_sample, 1);
     ASSERT_TRUE(Tools::set_tool(Tools::kBrushToolNumber));
     EXPECT_EQ(Brushes::State().installed_category, L"Basic Round");
-    EXPECT_EQ(glbOrvella.bdef.clone_sample, 0);
+    EXPECT_EQ(active_brush().bdef.clone_sample, 0);
 }
 
 // A pen end that comes near for the first time starts with the shipped

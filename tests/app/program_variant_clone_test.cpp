@@ -22,16 +22,16 @@ TEST_F(ProgramVariantClone, AVariantBringsItsCloneTypeAndForgetsThePlacedPoints)
 
     // The cloners are one-point clones.
     ASSERT_EQ(Play("cloner.txt", "variant \"Orvella Brushes\" \"Cloners\" \"Straight Cloner\"\n"), "");
-    EXPECT_EQ(glbOrvella.bdef.clone_type, 1);
+    EXPECT_EQ(active_brush().bdef.clone_type, 1);
     EXPECT_EQ(cs.clone_type, 1);
     EXPECT_EQ(cs.clone_max, 1);
     EXPECT_EQ(cs.clone_cnt, 0) << "the points placed before are forgotten";
     EXPECT_EQ(cs.clone_awaiting, 1) << "the next stroke places the destination";
-    EXPECT_TRUE(*glbOrvella.clone_awaiting);
+    EXPECT_TRUE(*engine_context().clone_awaiting);
 
     // A brush without cloning points goes back to none.
     ASSERT_EQ(Play("round.txt", "variant \"Orvella Brushes\" \"Basic Round\" \"Round\"\n"), "");
-    EXPECT_EQ(cs.clone_type, glbOrvella.bdef.clone_type);
+    EXPECT_EQ(cs.clone_type, active_brush().bdef.clone_type);
     EXPECT_EQ(cs.clone_max, 0);
     EXPECT_EQ(cs.clone_cnt, 0);
     EXPECT_EQ(cs.clone_awaiting, 0);

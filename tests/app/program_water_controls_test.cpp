@@ -12,16 +12,16 @@ namespace program_water_controls_test {
 using ProgramWaterControls = app_test::DocumentProgramTest;
 
 TEST_F(ProgramWaterControls, PlayedLinesSetTheWaterSettingsOfTheBrush) {
-    const BrushDefinition saved = glbOrvella.bdef;
+    const BrushDefinition saved = active_brush().bdef;
     ASSERT_EQ(Play("water.txt", "wetness_slider 500\ndry_rate_slider 10 percent\ndiffuse_accurate unchecked\n"
                                 "wind_direction 1.5\n"),
               "");
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.wetness, 500.0f);
-    EXPECT_NEAR(glbOrvella.bdef.dry_rate, 0.1f, 1e-4f);
-    EXPECT_EQ(glbOrvella.bdef.diffuse_accurate, 0);
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.diffuse_direction, 1.5f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.wetness, 500.0f);
+    EXPECT_NEAR(active_brush().bdef.dry_rate, 0.1f, 1e-4f);
+    EXPECT_EQ(active_brush().bdef.diffuse_accurate, 0);
+    EXPECT_FLOAT_EQ(active_brush().bdef.diffuse_direction, 1.5f);
     EXPECT_FLOAT_EQ(Zantiq::Orvella::WaterBrushSettingsPalette::instance()->angle().getValue(), 1.5f);
-    glbOrvella.bdef = saved;
+    active_brush().bdef = saved;
 }
 
 } // namespace program_water_controls_test

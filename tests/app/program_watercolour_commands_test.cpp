@@ -33,15 +33,15 @@ protected:
     void SetUp() override {
         DocumentProgramTest::SetUp();
         if (HasFatalFailure()) return;
-        mSaved = glbOrvella.bdef;
+        mSaved = active_brush().bdef;
         // A classic watercolour brush: drying and wetting act on the layer's
         // own planes (a lattice brush finishes the lattice instead).
-        glbOrvella.bdef.pen_type = 22;
-        glbOrvella.bdef.dab_type = 0;
-        glbOrvella.bdef.wetness = 1.0f;
+        active_brush().bdef.pen_type = 22;
+        active_brush().bdef.dab_type = 0;
+        active_brush().bdef.wetness = 1.0f;
     }
     void TearDown() override {
-        glbOrvella.bdef = mSaved;
+        active_brush().bdef = mSaved;
         DocumentProgramTest::TearDown();
     }
     std::string Command(const char* key) { return shell->handle({"command", key}); }
@@ -162,7 +162,7 @@ TEST_F(ProgramWatercolour, MenuDriesAndWetsTheLayerEachUndoneByUndo) {
 // paint settles as it shows, nowhere lighter, and the layer dries into the
 // canvas, all in one undo step that gives the wet layer back.
 TEST_F(ProgramWatercolour, DryingAWetWashSettlesItIntoTheCanvasInOneStep) {
-    glbOrvella.bdef = mSaved;
+    active_brush().bdef = mSaved;
     // Two strokes of the shipped lattice wash, the first flowing longer.
     const auto stroke = [](int y, int time) {
         std::string s = "stroke_start\n";

@@ -21,13 +21,13 @@ using Zantiq::Orvella::BrushDynamicSettingsPalette;
 class ProgramWellControls : public app_test::DocumentProgramTest {};
 
 TEST_F(ProgramWellControls, PlayedLinesChangeTheVariantThroughBothPanels) {
-    glbOrvella.bdef.dab_type = 0;
-    glbOrvella.bdef.pen_type = 2;
+    active_brush().bdef.dab_type = 0;
+    active_brush().bdef.pen_type = 2;
     ASSERT_EQ(Play("resaturation_slider 40 percent\nbleed_slider 30 percent\nresat_taper_slider    4.60516\n"
                    "two_dimensional_well checked\nuse_alpha_wells checked\n"
                    "use_stroke_attributes checked\nstroke_opacity    0.50000\nhardness    0.25000\n"),
               "");
-    const BrushDefinition& b = glbOrvella.bdef;
+    const BrushDefinition& b = active_brush().bdef;
     EXPECT_NEAR(b.resat, 0.4f, 1e-4f);
     EXPECT_NEAR(b.bleed, 0.3f, 1e-4f);
     EXPECT_EQ(b.tapering_resat, 1);
@@ -50,10 +50,10 @@ TEST_F(ProgramWellControls, TheShippedPresetsAreListedAndAChoiceAppliesOne) {
     for (unsigned long i = 0; i < controller.presets().count(); ++i)
         if (controller.presets().getName(i) == L"Thick Paint") thick = i;
     ASSERT_LT(thick, controller.presets().count());
-    glbOrvella.bdef.dab_type = 0;
-    glbOrvella.bdef.pen_type = 2;
+    active_brush().bdef.dab_type = 0;
+    active_brush().bdef.pen_type = 2;
     controller.list().setSelectedIndex(thick);
-    const BrushDefinition& b = glbOrvella.bdef;
+    const BrushDefinition& b = active_brush().bdef;
     EXPECT_NEAR(b.resat, 0.8f, 1e-4f);
     EXPECT_NEAR(b.bleed, 0.15f, 1e-4f);
     EXPECT_EQ(b.use_alpha_wells, 1);

@@ -41,7 +41,7 @@ TEST_F(BrushMenuOnScreen, SwitchesFlipAndTheirCheckMarksFollow) {
         std::function<bool()> on;
     };
     const Case cases[] = {
-        {"MenuColorsPal|Use_Clone_Color", [] { return glbOrvella.bdef.clone_sample != 0; }},
+        {"MenuColorsPal|Use_Clone_Color", [] { return active_brush().bdef.clone_sample != 0; }},
         {"MenuMixerPal|Use_Subtractive_Mixing", [] { return CColorMixCanvas::IsSubtractiveMode(); }},
         {"MenuMixerPal|Dirty_Brush_Mode", [] { return CColorMixCanvas::IsMixerBrushLoading(); }},
         {"MenuBrushPalette|ShowRecent", [] { return BrushLibrary::State().recent->show.getValue(); }},
@@ -79,7 +79,7 @@ TEST_F(BrushMenuOnScreen, BuildBrushAnswersItsShortcutOnlyForAChangedDab) {
     const char* key = "MenuUnkown|BuildBrush";
     ASSERT_FALSE(pdef_modified());
     EXPECT_FALSE(enabled(key));
-    glbOrvella.bdef.thinness = glbOrvella.built_bdef.thinness < 0.5f ? 0.75f : 0.25f;
+    active_brush().bdef.thinness = active_brush().built_bdef.thinness < 0.5f ? 0.75f : 0.25f;
     ASSERT_TRUE(enabled(key));
     QAction* action = Action(key);
     ASSERT_NE(action, nullptr);

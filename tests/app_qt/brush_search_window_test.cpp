@@ -65,10 +65,10 @@ TEST_F(WellWindow, ADynamicSpecklePresetSetsTheSpeckles) {
         recorded = channel.text();
     }
     EXPECT_NE(recorded.find("ds_speckle_thickness"), std::string::npos) << recorded;
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.dynamic_stamp_speckle_thickness, 0.6f);
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.dynamic_stamp_speckle_thickness_clumpiness, 0.8f);
-    EXPECT_EQ(glbOrvella.bdef.dynamic_stamp_speckle_hard_edge, 0);
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.scale_size, 1.0f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.dynamic_stamp_speckle_thickness, 0.6f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.dynamic_stamp_speckle_thickness_clumpiness, 0.8f);
+    EXPECT_EQ(active_brush().bdef.dynamic_stamp_speckle_hard_edge, 0);
+    EXPECT_FLOAT_EQ(active_brush().bdef.scale_size, 1.0f);
 }
 
 } // namespace

@@ -170,7 +170,7 @@ TEST_F(BrushTrackingWindow, TheCalibrationPanelShowsTheVariantAndItsButtonTracks
     EXPECT_FALSE(panel->isHidden());
     EXPECT_EQ(panel->findChildren<QSlider*>().size(), 4);
 
-    glbOrvella.bdef.use_brush_tracking = 0;
+    active_brush().bdef.use_brush_tracking = 0;
     brush_calibration_ui().Update();
     const bt::TrackingValues globals = bt::global_values();
     QPushButton* button = panel->findChild<QPushButton*>();
@@ -188,8 +188,8 @@ TEST_F(BrushTrackingWindow, TheCalibrationPanelShowsTheVariantAndItsButtonTracks
     ASSERT_EQ(dialogsShown, shown + 1);
     EXPECT_TRUE(variantScope);
     // The variant took the values and the panel shows them; no record.
-    EXPECT_EQ(glbOrvella.bdef.use_brush_tracking, 1);
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.brush_tracking_vpower, 2.0f);
+    EXPECT_EQ(active_brush().bdef.use_brush_tracking, 1);
+    EXPECT_FLOAT_EQ(active_brush().bdef.brush_tracking_vpower, 2.0f);
     EXPECT_TRUE(brush_calibration_ui().use.getValue());
     EXPECT_FLOAT_EQ(brush_calibration_ui().vp.getValue(), 2.0f);
     EXPECT_EQ(bt::global_values(), globals);

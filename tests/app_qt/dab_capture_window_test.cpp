@@ -23,13 +23,13 @@ class DabCaptureWindow : public WindowTest {};
 
 TEST_F(DabCaptureWindow, CaptureDabFromTheBrushMenuAndThePreviewPalette) {
     NewDocumentInView(64, 64);
-    const int32_t dabTypeBefore = glbOrvella.bdef.dab_type;
+    const int32_t dabTypeBefore = active_brush().bdef.dab_type;
     // Without a selection the item does nothing.
     Menu("MenuFile|Capture_Dab");
-    EXPECT_EQ(glbOrvella.bdef.dab_type, dabTypeBefore);
+    EXPECT_EQ(active_brush().bdef.dab_type, dabTypeBefore);
     ASSERT_TRUE(selection::make_new_rect_selection(document, Rect{4, 4, 16, 14}, false));
     Menu("MenuFile|Capture_Dab");
-    EXPECT_EQ(glbOrvella.bdef.dab_type, 4);
+    EXPECT_EQ(active_brush().bdef.dab_type, 4);
     EXPECT_EQ(Orvella::PenPicture::PenPictureWidth(), 12);
     ASSERT_NE(Orvella::PenPicture::PenPictureBody(), nullptr);
 

@@ -37,8 +37,8 @@ TEST_F(DabTypesWindow, ADabTypePickedInThePaletteChangesTheVariant) {
     if (dock->isHidden()) Menu("Panel|General");
     ASSERT_FALSE(dock->isHidden());
 
-    glbOrvella.bdef.dab_type = 0;
-    glbOrvella.bdef.stroke_type = 1; // multi
+    active_brush().bdef.dab_type = 0;
+    active_brush().bdef.stroke_type = 1; // multi
     reset_interface();
     QComboBox* dabs = Popup("brush-dab-types");
     QComboBox* methods = Popup("brush-methods");
@@ -50,7 +50,7 @@ TEST_F(DabTypesWindow, ADabTypePickedInThePaletteChangesTheVariant) {
     EXPECT_FALSE(Pickable(dabs, 13)) << "a multi stroke takes no airbrush";
     EXPECT_TRUE(Pickable(dabs, 6));
 
-    glbOrvella.bdef.stroke_type = 0;
+    active_brush().bdef.stroke_type = 0;
     reset_interface();
     ASSERT_TRUE(Pickable(dabs, 26));
     std::vector<unsigned char> recorded;
@@ -59,8 +59,8 @@ TEST_F(DabTypesWindow, ADabTypePickedInThePaletteChangesTheVariant) {
         dabs->activated(26); // the user picks watercolour camel hair
         recorded = channel.bytes();
     }
-    EXPECT_EQ(glbOrvella.bdef.dab_type, 26);
-    EXPECT_EQ(glbOrvella.bdef.pen_type, 22);
+    EXPECT_EQ(active_brush().bdef.dab_type, 26);
+    EXPECT_EQ(active_brush().bdef.pen_type, 22);
     // First a short parameter change of the dab type (57): token 6, its number.
     ASSERT_GE(recorded.size(), 12u);
     EXPECT_EQ(recorded[1], 6);

@@ -317,7 +317,7 @@ TEST_F(OnScreenShell, AVariantPickedInTheBrushSelectorPaintsTheNextStroke) {
     variants->setCurrentRow(rowOf(variants, QStringLiteral("Round")));
     const int thin = paintedWidth(-60);
     variants->setCurrentRow(rowOf(variants, QStringLiteral("Large Round")));
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 16.0f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.radius, 16.0f);
     const int wide = paintedWidth(60);
     EXPECT_GT(thin, 0);
     EXPECT_GT(wide, thin) << "the picked variant paints the next stroke";
@@ -344,7 +344,7 @@ TEST_F(OnScreenShell, TheDeformableRoundPickedInTheSelectorPaints) {
     const int deformable = rowOf(lists[1], QStringLiteral("Deformable Round"));
     ASSERT_GE(deformable, 0);
     lists[1]->setCurrentRow(deformable);
-    EXPECT_NE(glbOrvella.bdef.behavior_flags & 0x400000, 0) << "the variant asks for the head";
+    EXPECT_NE(active_brush().bdef.behavior_flags & 0x400000, 0) << "the variant asks for the head";
     canvas* document = canvas::GetCanvasMainBuffer();
     QWidget* view = viewOf(document);
     ASSERT_NE(view, nullptr);
@@ -390,11 +390,11 @@ TEST_F(OnScreenShell, ARightClickShowsTheToolsMenuAndItsPicksAct) {
     EXPECT_TRUE(round->isChecked());
     EXPECT_FALSE(large->isChecked());
     large->trigger();
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 16.0f) << "the picked variant is the brush";
+    EXPECT_FLOAT_EQ(active_brush().bdef.radius, 16.0f) << "the picked variant is the brush";
     QAction* larger = actionNamed(menu, QStringLiteral("MenuBrushTool|IncreaseSize"));
     ASSERT_NE(larger, nullptr);
     larger->trigger();
-    EXPECT_NEAR(glbOrvella.bdef.radius, 17.0f, 0.001f);
+    EXPECT_NEAR(active_brush().bdef.radius, 17.0f, 0.001f);
 
     // Another tool's menu replaces it.
     ASSERT_TRUE(Tools::set_tool(31));
@@ -522,13 +522,13 @@ TEST_F(OnScreenShell, AnOptionClickSetsTheCloneSourceAndTheNextStrokeClonesFromI
     orvella_test::AtScopeExit restore([&] {
         *g_clone_control() = saved;
         clone_source = nullptr;
-        glbOrvella.bdef.clone_sample = 0;
-        glbOrvella.bdef.clone_type = 0;
+        active_brush().bdef.clone_sample = 0;
+        active_brush().bdef.clone_type = 0;
     });
-    glbOrvella.bdef.pen_type = 11; // clone opacity
-    glbOrvella.bdef.clone_sample = 1;
-    glbOrvella.bdef.clone_type = 0;
-    glbOrvella.bdef.opacity = 1.0f;
+    active_brush().bdef.pen_type = 11; // clone opacity
+    active_brush().bdef.clone_sample = 1;
+    active_brush().bdef.clone_type = 0;
+    active_brush().bdef.opacity = 1.0f;
     set_pen_type();
     ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
 

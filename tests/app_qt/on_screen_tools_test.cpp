@@ -414,7 +414,7 @@ TEST_F(OnScreenTools, DryWatercolourLayerSettlesAFlowingWashIntoTheCanvas) {
 // canvas.
 TEST_F(OnScreenTools, LatticeWashPaintsVisibleWatercolourInTheWindow) {
     PickVariant(QStringLiteral("Digital Watercolor"), QStringLiteral("Lattice Wash"));
-    ASSERT_TRUE(glbOrvella.bdef.is_wet_brush()) << "a watercolour brush";
+    ASSERT_TRUE(active_brush().bdef.is_wet_brush()) << "a watercolour brush";
     const QPoint at = middle;
     const QRgb paper = ShownAt(at);
     const int history = HistoryLength(document);

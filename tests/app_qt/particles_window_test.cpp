@@ -58,7 +58,7 @@ TEST_F(ParticlesWindow, ThePaletteChangesTheVariantAndFollowsTheDabType) {
     if (dock->isHidden()) Menu("Panel|ParticlesGeneral");
     ASSERT_FALSE(dock->isHidden());
 
-    glbOrvella.bdef.dab_type = 36; // orbit particles
+    active_brush().bdef.dab_type = 36; // orbit particles
     reset_interface();
     auto* weight = Control<QSlider>("particle_weight");
     auto* orbit = Control<QSlider>("particle_orbit_gravity");
@@ -76,7 +76,7 @@ TEST_F(ParticlesWindow, ThePaletteChangesTheVariantAndFollowsTheDabType) {
         weight->setValue(40);
         recorded = channel.bytes();
     }
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.particle_weight, 0.4f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.particle_weight, 0.4f);
     // One long parameter change of the weight (244): token 5, its number, 12 bytes.
     const uint16_t code = encode_parameter_number(244);
     ASSERT_GE(recorded.size(), 12u);
@@ -85,9 +85,9 @@ TEST_F(ParticlesWindow, ThePaletteChangesTheVariantAndFollowsTheDabType) {
 
     ASSERT_EQ(wind->count(), 11);
     wind->setCurrentIndex(3); // Pressure
-    EXPECT_EQ(glbOrvella.bdef.particle_wind_strength_animator, 4);
+    EXPECT_EQ(active_brush().bdef.particle_wind_strength_animator, 4);
 
-    glbOrvella.bdef.dab_type = 46; // watercolour spring particles
+    active_brush().bdef.dab_type = 46; // watercolour spring particles
     reset_interface();
     EXPECT_FALSE(orbit->isEnabled());
     EXPECT_TRUE(spring->isEnabled());
@@ -96,9 +96,9 @@ TEST_F(ParticlesWindow, ThePaletteChangesTheVariantAndFollowsTheDabType) {
 }
 
 TEST_F(ParticlesWindow, TheMediaPalettesChangeTheVariantAndAreRecorded) {
-    glbOrvella.bdef.dab_type = 0;    // circular: hard media applies
-    glbOrvella.bdef.stroke_type = 0;
-    glbOrvella.bdef.z_drawing_mask = 1;
+    active_brush().bdef.dab_type = 0;    // circular: hard media applies
+    active_brush().bdef.stroke_type = 0;
+    active_brush().bdef.z_drawing_mask = 1;
     reset_interface();
 
     QDockWidget* hard = Show("HardMedia", "Panel|HardMedia");
@@ -111,11 +111,11 @@ TEST_F(ParticlesWindow, TheMediaPalettesChangeTheVariantAndAreRecorded) {
         squeezes[0]->setValue(50); // vertical squeeze with the pen upright
         recorded = channel.bytes();
     }
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.max_y_squeeze, 0.5f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.max_y_squeeze, 0.5f);
     EXPECT_TRUE(Records(recorded, 187));
     // Choosing a variant shows each squeeze on its own slider.
-    glbOrvella.bdef.max_y_squeeze = 0.25f;
-    glbOrvella.bdef.min_y_squeeze = 0.75f;
+    active_brush().bdef.max_y_squeeze = 0.25f;
+    active_brush().bdef.min_y_squeeze = 0.75f;
     reset_interface();
     EXPECT_EQ(squeezes[0]->value(), 25);
     EXPECT_EQ(squeezes[1]->value(), 75);
@@ -131,11 +131,11 @@ TEST_F(ParticlesWindow, TheMediaPalettesChangeTheVariantAndAreRecorded) {
         drawTo->setCurrentIndex(2); // colour and depth
         recorded = channel.bytes();
     }
-    EXPECT_EQ(glbOrvella.bdef.z_drawing_mask & 3, 3);
+    EXPECT_EQ(active_brush().bdef.z_drawing_mask & 3, 3);
     EXPECT_TRUE(Records(recorded, 119));
     EXPECT_TRUE(boxes[0]->isEnabled());
     boxes[0]->click();
-    EXPECT_EQ(glbOrvella.bdef.z_drawing_mask & 4, 4);
+    EXPECT_EQ(active_brush().bdef.z_drawing_mask & 4, 4);
 
     QDockWidget* cvar = Show("ColorVariability", "Panel|Color Variability");
     ASSERT_NE(cvar, nullptr);
@@ -147,10 +147,10 @@ TEST_F(ParticlesWindow, TheMediaPalettesChangeTheVariantAndAreRecorded) {
     ASSERT_FALSE(before.isEmpty());
     const QString hsv = before[0]->text();
     type->setCurrentIndex(1);
-    EXPECT_EQ(glbOrvella.bdef.color_variability_type, 1);
+    EXPECT_EQ(active_brush().bdef.color_variability_type, 1);
     EXPECT_NE(cvar->findChildren<QLabel*>()[0]->text(), hsv) << "the labels follow the type";
     red->setValue(16384);
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.h_jitter, 0.25f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.h_jitter, 0.25f);
 }
 
 } // namespace

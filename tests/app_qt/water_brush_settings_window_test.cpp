@@ -32,11 +32,11 @@ TEST_F(WaterBrushSettingsWindow, TheWindowMenuShowsItAndItsSlidersSetTheBrush) {
     if (palette->isHidden()) Menu("Panel|WaterBrushSettings");
     ASSERT_FALSE(palette->isHidden());
 
-    const BrushDefinition saved = glbOrvella.bdef;
+    const BrushDefinition saved = active_brush().bdef;
     QSlider* wind = SliderOf(palette, QStringLiteral("Wind Direction"));
     ASSERT_NE(wind, nullptr);
     wind->setValue(100); // 1.00 radian
-    EXPECT_NEAR(glbOrvella.bdef.diffuse_direction, 1.0f, 1e-6f);
+    EXPECT_NEAR(active_brush().bdef.diffuse_direction, 1.0f, 1e-6f);
     bool degrees = false;
     for (QLabel* label : palette->findChildren<QLabel*>())
         degrees = degrees || label->text().contains(QStringLiteral("57"));
@@ -45,7 +45,7 @@ TEST_F(WaterBrushSettingsWindow, TheWindowMenuShowsItAndItsSlidersSetTheBrush) {
     QSlider* wetness = SliderOf(palette, QStringLiteral("Wetness"));
     ASSERT_NE(wetness, nullptr);
     wetness->setValue(400);
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.wetness, 400.0f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.wetness, 400.0f);
     EXPECT_EQ(water_control_values().wetness, 400 * 65536);
 
     // A fraction shows in hundredths both ways: the brush's value on the
@@ -53,14 +53,14 @@ TEST_F(WaterBrushSettingsWindow, TheWindowMenuShowsItAndItsSlidersSetTheBrush) {
     QSlider* pickup = SliderOf(palette, QStringLiteral("Pickup"));
     ASSERT_NE(pickup, nullptr);
     pickup->setValue(35);
-    EXPECT_NEAR(glbOrvella.bdef.pickup, 0.35f, 1e-4f);
-    glbOrvella.bdef.dry_rate = 0.62f;
+    EXPECT_NEAR(active_brush().bdef.pickup, 0.35f, 1e-4f);
+    active_brush().bdef.dry_rate = 0.62f;
     update_water_globals();
     update_fixed_dispatcher(43, water_control_values().dry_rate, true);
     QSlider* dryRate = SliderOf(palette, QStringLiteral("Dry Rate"));
     ASSERT_NE(dryRate, nullptr);
     EXPECT_EQ(dryRate->value(), 62);
-    glbOrvella.bdef = saved;
+    active_brush().bdef = saved;
 }
 
 } // namespace

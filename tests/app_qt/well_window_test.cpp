@@ -24,8 +24,8 @@ TEST_F(WellWindow, ThePaletteChangesTheWellOfTheVariant) {
     if (dock->isHidden()) Menu("Panel|Well");
     ASSERT_FALSE(dock->isHidden());
 
-    glbOrvella.bdef.dab_type = 0;
-    glbOrvella.bdef.pen_type = 7; // grain threshold overwrite: no alpha wells
+    active_brush().bdef.dab_type = 0;
+    active_brush().bdef.pen_type = 7; // grain threshold overwrite: no alpha wells
     reset_interface();
     auto* alpha = dock->findChild<QCheckBox*>(QStringLiteral("use_alpha_wells"));
     auto* presets = dock->findChild<QComboBox*>(QStringLiteral("well-settings-preset"));
@@ -36,19 +36,19 @@ TEST_F(WellWindow, ThePaletteChangesTheWellOfTheVariant) {
     EXPECT_GE(presets->count(), 2);
 
     sliders[0]->setValue(40);
-    EXPECT_NEAR(glbOrvella.bdef.resat, 0.4f, 1e-4f);
+    EXPECT_NEAR(active_brush().bdef.resat, 0.4f, 1e-4f);
     sliders[2]->setValue(46); // 4.6: a dry-out distance of e^4.6
-    EXPECT_EQ(glbOrvella.bdef.tapering_resat, 1);
-    EXPECT_NEAR(glbOrvella.bdef.resat_taper_dist, 99.48f, 0.01f);
+    EXPECT_EQ(active_brush().bdef.tapering_resat, 1);
+    EXPECT_NEAR(active_brush().bdef.resat_taper_dist, 99.48f, 0.01f);
     sliders[2]->setValue(100); // 10.0: no dryout, the distance kept
-    EXPECT_EQ(glbOrvella.bdef.tapering_resat, 0);
-    EXPECT_NEAR(glbOrvella.bdef.resat_taper_dist, 99.48f, 0.01f);
+    EXPECT_EQ(active_brush().bdef.tapering_resat, 0);
+    EXPECT_NEAR(active_brush().bdef.resat_taper_dist, 99.48f, 0.01f);
 
-    glbOrvella.bdef.pen_type = 2;
+    active_brush().bdef.pen_type = 2;
     reset_interface();
     EXPECT_TRUE(alpha->isEnabled());
     alpha->setChecked(!alpha->isChecked());
-    EXPECT_EQ(glbOrvella.bdef.use_alpha_wells != 0, alpha->isChecked());
+    EXPECT_EQ(active_brush().bdef.use_alpha_wells != 0, alpha->isChecked());
 }
 
 } // namespace

@@ -66,7 +66,7 @@ struct KeepingHost : Script::IAutoPlaybackHost {
         modes.push_back(mode);
         const recorded_stroke_state& s = recorded_stroke();
         strokes.emplace_back(s.stroke_array, s.stroke_array + s.nstroke);
-        radii.push_back(glbOrvella.bdef.radius);
+        radii.push_back(active_brush().bdef.radius);
         playing.push_back(AP::AutopaintingPlaying().getValue());
         if (int(strokes.size()) == cancelAt) AP::AutoPainting::instance()->cancel();
         if (int(strokes.size()) == failAt) throw std::bad_alloc();
@@ -113,7 +113,7 @@ protected:
         s.length = 0x10000;
         s.speed = 0x10000;
         s.numberOfStrokes = 0x10000; // 60 strokes over 30 x 40 pixels
-        glbOrvella.bdef.radius = 8.0f;
+        active_brush().bdef.radius = 8.0f;
         recorded = recorded_stroke();
         ::clone_source = nullptr;
         seed = 4242;
@@ -144,8 +144,8 @@ protected:
     // template as before it.
     void ExpectTheBrushAndTheRecordedStrokeBack() {
         EXPECT_EQ(host.radii[0], 4.0f);
-        EXPECT_EQ(glbOrvella.bdef.radius, 8.0f);
-        EXPECT_EQ(glbOrvella.built_bdef.radius, 8.0f) << "the dab is built at the size put back";
+        EXPECT_EQ(active_brush().bdef.radius, 8.0f);
+        EXPECT_EQ(active_brush().built_bdef.radius, 8.0f) << "the dab is built at the size put back";
         EXPECT_EQ(recorded_stroke().nstroke, 2);
         EXPECT_EQ(recorded_stroke().stroke_array[1].x, 6 * 65536);
         EXPECT_EQ(engine()->templateStroke(), nullptr);
@@ -234,7 +234,7 @@ TEST_F(AutoPaintingTest, ARunPutsBackTheRecordedStrokeTheRadiusAndTheStoppedStat
     ASSERT_FALSE(host.radii.empty());
     for (float radius : host.radii) EXPECT_EQ(radius, 1.0f) << "a random stroke's radius is at least 1";
     for (bool playing : host.playing) EXPECT_TRUE(playing);
-    EXPECT_EQ(glbOrvella.bdef.radius, 8.0f);
+    EXPECT_EQ(active_brush().bdef.radius, 8.0f);
     EXPECT_EQ(r.nstroke, 2);
     EXPECT_EQ(r.stroke_array[1].x, 6 * 65536);
     EXPECT_EQ(engine()->templateStroke(), nullptr);

@@ -41,8 +41,8 @@ protected:
     }
     static void Reset() {
         *g_clone_control() = clone_control_state{};
-        glbOrvella.bdef.clone_type = 0;
-        glbOrvella.bdef.clone_flags = 0;
+        active_brush().bdef.clone_type = 0;
+        active_brush().bdef.clone_flags = 0;
         ::clone_source = nullptr;
     }
     static clone_control_state& cs() { return *g_clone_control(); }
@@ -62,7 +62,7 @@ TEST_F(ClonePointsTest, ATypeChangeStartsFromCornersWithASourceAndAwaitsEveryPoi
     EXPECT_EQ(cs().clone_max, 3);
     EXPECT_EQ(cs().clone_cnt, 0);
     EXPECT_EQ(cs().clone_awaiting, 3);
-    EXPECT_TRUE(*glbOrvella.clone_awaiting);
+    EXPECT_TRUE(*engine_context().clone_awaiting);
     // With a document as the source: corners, the identity, nothing awaited.
     AP::set_clone_type(1, false, true);
     ::clone_source = doc;
@@ -80,7 +80,7 @@ TEST_F(ClonePointsTest, ATypeChangeStartsFromCornersWithASourceAndAwaitsEveryPoi
     map_clone_short(12, 7, &out);
     EXPECT_EQ(out.h, 12);
     EXPECT_EQ(out.v, 7);
-    EXPECT_EQ(glbOrvella.bdef.clone_type, 6);
+    EXPECT_EQ(active_brush().bdef.clone_type, 6);
     // Out of range: stored as 0 with no points.
     AP::set_clone_type(9, false, true);
     EXPECT_EQ(cs().clone_type, 0);
@@ -93,26 +93,26 @@ TEST_F(ClonePointsTest, ATypeChangeStartsFromCornersWithASourceAndAwaitsEveryPoi
 TEST_F(ClonePointsTest, TheCloningPaletteSetsTheClonesTypeOfTheChosenEntry) {
     namespace DB = Zantiq::Orvella::DataBinding;
     Zantiq::Orvella::CloningPalette::Finalize();
-    glbOrvella.bdef.clone_type = 2;
+    active_brush().bdef.clone_type = 2;
     auto* palette = Zantiq::Orvella::CloningPalette::Instance();
     DB::ListDataSource<short>& types = palette->types();
     types.clear();
     for (short key : {0, 1, 2, 6, 12}) types.addBack(key, std::to_wstring(key));
     EXPECT_EQ(Recorded([&] { types.setSelectedIndex(types.getIndexOfKey(6)); }), "clone_type 6\n");
-    EXPECT_EQ(glbOrvella.bdef.clone_type, 6);
+    EXPECT_EQ(active_brush().bdef.clone_type, 6);
     types.setSelectedIndex(types.getIndexOfKey(1));
     AP::set_clone_type(6, true, false); // changed elsewhere: the list does not follow
     EXPECT_EQ(Recorded([&] { types.setSelectedIndex(types.getIndexOfKey(6)); }), "clone_type 6\n")
         << "the type in force is applied again";
     types.setSelectedIndex(types.getIndexOfKey(12));
-    EXPECT_EQ(glbOrvella.bdef.clone_type, 0) << "a type above 8 is none";
-    glbOrvella.bdef.clone_type = 1;
+    EXPECT_EQ(active_brush().bdef.clone_type, 0) << "a type above 8 is none";
+    active_brush().bdef.clone_type = 1;
     const DB::PropertyChangedEventArgs list(DB::ListProperty::kList);
     palette->onCloningTypeChanged(&types, &list);
     const DB::PropertyChangedEventArgs selection(DB::ListProperty::kSelection);
     palette->onCloningTypeChanged(nullptr, &selection);
     palette->onCloningTypeChanged(&types, nullptr);
-    EXPECT_EQ(glbOrvella.bdef.clone_type, 1) << "nothing changed";
+    EXPECT_EQ(active_brush().bdef.clone_type, 1) << "nothing changed";
     Zantiq::Orvella::CloningPalette::Finalize();
 }
 
@@ -242,7 +242,7 @@ TEST_F(ClonePointsTest, ReplayedLinesMoveAndPlacePointsAndRecordThemAgain) {
     EXPECT_DOUBLE_EQ(cs().clone_src[6], before + 2.75);
     // The options set and clear the brush's bits.
     ASSERT_TRUE(Play("do_4_pt_tiling 1\nobey_source_selection 1\ncopy_source_selection 0\n", &recorded));
-    EXPECT_EQ(glbOrvella.bdef.clone_flags, 5);
+    EXPECT_EQ(active_brush().bdef.clone_flags, 5);
     EXPECT_EQ(recorded, "do_4_pt_tiling 1\nobey_source_selection 1\ncopy_source_selection 0\n");
 }
 

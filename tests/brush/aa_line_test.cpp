@@ -248,8 +248,8 @@ class AALineTest : public UndoTest {
 protected:
     void SetUp() override {
         UndoTest::SetUp();
-        saved_state = glbOrvella.BSR;
-        glbOrvella.BSR.span_mode = 1;
+        saved_state = active_brush().BSR;
+        active_brush().BSR.span_mode = 1;
         BrushHost::set(&host);
         Neighbour<ILayersModel>::set(&layers);
         doc = Document(300, 300, 0x00FFFFFFu);
@@ -262,7 +262,7 @@ protected:
         main_drawing_buffer = nullptr;
         main_drawing_picture = nullptr;
         BrushHost::set(nullptr);
-        glbOrvella.BSR = saved_state;
+        active_brush().BSR = saved_state;
         UndoTest::TearDown();
     }
     void Attach(CAntiAliasedLine& line, picture* target) {
@@ -360,7 +360,7 @@ TEST_F(AALineTest, LayersObeyTheSelectionWhereTheModeSaysSo) {
         bool left, right;
     } cases[] = {{1, true, true}, {2, true, false}};
     for (const Case& c : cases) {
-        glbOrvella.BSR.span_mode = uint8_t(c.mode);
+        active_brush().BSR.span_mode = uint8_t(c.mode);
         layer* l = Layer(0xFFFFFFFFu);
         CAntiAliasedLine line;
         Attach(line, l);
@@ -548,8 +548,8 @@ TEST_F(AALineTest, SamplingTakesTheLayersPixelsAsTheBrushStateAsks) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        glbOrvella.BSR.pick_up_underlying = c.underlying;
-        glbOrvella.BSR.transparent_target = c.transparent;
+        active_brush().BSR.pick_up_underlying = c.underlying;
+        active_brush().BSR.transparent_target = c.transparent;
         beneath.calls = 0;
         CAntiAliasedLine line;
         Attach(line, l);
@@ -571,14 +571,14 @@ TEST_F(AALineTest, SamplingTakesTheLayersPixelsAsTheBrushStateAsks) {
 // pixels on seeded random rows, in every selection mode, weights from 0 to
 // a whole pixel included.
 TEST(AALineMix, FormsMatchTheSingleMixOnRandomRows) {
-    const brush_state_record saved = glbOrvella.BSR;
-    glbOrvella.BSR.transparent_target = 0;
+    const brush_state_record saved = active_brush().BSR;
+    active_brush().BSR.transparent_target = 0;
     CRandom rnd;
     rnd.Reset(20261217);
     auto next = [&] { return uint32_t(rnd.Random()); };
     for (int span_mode : {1, 2, 3}) {
         SCOPED_TRACE(span_mode);
-        glbOrvella.BSR.span_mode = uint8_t(span_mode);
+        active_brush().BSR.span_mode = uint8_t(span_mode);
         constexpr int kRow = 4096;
         std::vector<uint32_t> row(kRow), colours(kRow);
         std::vector<int32_t> weights(kRow);
@@ -607,7 +607,7 @@ TEST(AALineMix, FormsMatchTheSingleMixOnRandomRows) {
         EXPECT_EQ(scalar, single);
         EXPECT_EQ(sse2, single);
     }
-    glbOrvella.BSR = saved;
+    active_brush().BSR = saved;
 }
 
 // Whole segments: the line paints the same pixels whichever form the
@@ -616,7 +616,7 @@ TEST_F(AALineTest, SegmentsPaintAlikeInEveryForm) {
     const simd::Level detected = simd::detected_level();
     for (int span_mode : {1, 2}) {
         SCOPED_TRACE(span_mode);
-        glbOrvella.BSR.span_mode = uint8_t(span_mode);
+        active_brush().BSR.span_mode = uint8_t(span_mode);
         std::vector<std::vector<uint32_t>> results;
         for (simd::Level level : {simd::Level::scalar, simd::Level::sse2}) {
             if (int(level) > int(detected)) continue;

@@ -15,11 +15,11 @@ class AaPenTest : public ::testing::Test {
 protected:
     void TearDown() override {
         for (aa_pen* p : pens) dispose_aa_pen(p);
-        glbOrvella = OrvellaGlobalContext{};
+        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
     }
     aa_pen* Allocate(int32_t type, double radius, double x, double y, int16_t phases,
                      int32_t& bytes) {
-        glbOrvella.bdef.dab_type = type;
+        active_brush().bdef.dab_type = type;
         aa_pen* p = allocate_aa_pen(int32_t(radius * 65536), int32_t(x * 65536), int32_t(y * 65536),
                                     phases, bytes);
         if (p) pens.push_back(p);
@@ -53,7 +53,7 @@ TEST_F(AaPenTest, DabSizesAndHotSpotsByType) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        glbOrvella.bdef.hardness = float(k.hardness);
+        active_brush().bdef.hardness = float(k.hardness);
         int32_t bytes = 0;
         aa_pen* p = Allocate(k.type, k.radius, k.x, k.x, k.phases, bytes);
         ASSERT_NE(p, nullptr);
@@ -75,10 +75,10 @@ TEST_F(AaPenTest, TypesWithoutPensAndBadArgumentsAllocateNothing) {
     for (int32_t type : {5, 7, 8, 20, 47, 51, 53, -1}) EXPECT_EQ(Allocate(type, 5, 1, 1, 1, bytes), nullptr) << type;
     EXPECT_EQ(Allocate(0, 5, 1, 1, 0, bytes), nullptr);
     EXPECT_EQ(Allocate(0, 5, 1, 1, 9, bytes), nullptr);
-    glbOrvella.bdef.thinness = 0.0f;
+    active_brush().bdef.thinness = 0.0f;
     EXPECT_EQ(Allocate(0, 5, 1, 1, 1, bytes), nullptr);
-    glbOrvella.bdef.thinness = 1.0f;
-    glbOrvella.bdef.radius = 0.0f;
+    active_brush().bdef.thinness = 1.0f;
+    active_brush().bdef.radius = 0.0f;
     EXPECT_EQ(Allocate(0, 5, 1, 1, 1, bytes), nullptr);
     dispose_aa_pen(nullptr);
 }
@@ -107,15 +107,15 @@ TEST_F(AaPenTest, FillingReadsTheVariantItIsHandedNotTheEngines) {
         const pen_header h = Head(p, 0);
         return std::vector<unsigned char>(dab_bytes(p->dab[0]), dab_bytes(p->dab[0]) + h.height * h.width);
     };
-    glbOrvella.bdef.profile = 1;
+    active_brush().bdef.profile = 1;
     aa_pen* engines = fill(current_pen_fill_inputs());
     ASSERT_NE(engines, nullptr);
-    BrushDefinition handed = glbOrvella.bdef;
+    BrushDefinition handed = active_brush().bdef;
     handed.profile = 3;
     pen_fill_inputs inputs = current_pen_fill_inputs();
     inputs.variant = &handed;
     aa_pen* from_handed = fill(inputs);
-    glbOrvella.bdef.profile = 3;
+    active_brush().bdef.profile = 3;
     aa_pen* from_engine = fill(current_pen_fill_inputs());
     ASSERT_NE(from_handed, nullptr);
     ASSERT_NE(from_engine, nullptr);
@@ -131,7 +131,7 @@ TEST_F(AaPenTest, FillingReadsTheVariantItIsHandedNotTheEngines) {
 }
 
 TEST_F(AaPenTest, LinearCircularDabFallsFromTheCentreToTheRadius) {
-    glbOrvella.bdef.profile = 3; // "Linear"
+    active_brush().bdef.profile = 3; // "Linear"
     int32_t bytes = 0;
     aa_pen* p = Allocate(0, 10, 1, 1, 2, bytes);
     ASSERT_NE(p, nullptr);
@@ -160,8 +160,8 @@ TEST_F(AaPenTest, LinearCircularDabFallsFromTheCentreToTheRadius) {
 }
 
 TEST_F(AaPenTest, ThinnessSquashesTheCircularDab) {
-    glbOrvella.bdef.profile = 3;
-    glbOrvella.bdef.thinness = 0.5f;
+    active_brush().bdef.profile = 3;
+    active_brush().bdef.thinness = 0.5f;
     int32_t bytes = 0;
     aa_pen* p = Allocate(0, 10, 1, 1, 1, bytes);
     ASSERT_NE(p, nullptr);
@@ -177,8 +177,8 @@ TEST_F(AaPenTest, ThinnessSquashesTheCircularDab) {
 }
 
 TEST_F(AaPenTest, HardComputedEllipticDabIsItsCore) {
-    glbOrvella.bdef.hardness = 1.0f;
-    glbOrvella.bdef.dab_opacity = 1.0f;
+    active_brush().bdef.hardness = 1.0f;
+    active_brush().bdef.dab_opacity = 1.0f;
     int32_t bytes = 0;
     aa_pen* p = Allocate(1, 5, 1, 1, 1, bytes);
     ASSERT_NE(p, nullptr);
@@ -202,7 +202,7 @@ TEST_F(AaPenTest, ThickDiscs) {
     const unsigned char* d = dab_bytes(p->dab[0]);
     EXPECT_EQ(d[h.hot_spot_v * h.width + h.hot_spot_h], 127);
     EXPECT_EQ(d[h.hot_spot_v * h.width + h.hot_spot_h + 1], 0); // a one-pixel radius
-    glbOrvella.bdef.dynamic_stamp_speckle_hard_edge = true;
+    active_brush().bdef.dynamic_stamp_speckle_hard_edge = true;
     aa_pen* q = Allocate(50, 5, 1, 1, 1, bytes);
     ASSERT_NE(q, nullptr);
     make_aa_pen(&q, nullptr, 5 * 65536, 255 * 65536, 65536, 65536, 1, nullptr, 65536, nullptr, nullptr, false,

@@ -16,9 +16,9 @@ class AirbrushTest : public SprayTest {
 protected:
     void SetUp() override {
         SprayTest::SetUp();
-        glbOrvella.bdef.radius = 12.0f;
-        glbOrvella.bdef.opacity = 1.0f;
-        glbOrvella.bdef.profile = 2;
+        active_brush().bdef.radius = 12.0f;
+        active_brush().bdef.opacity = 1.0f;
+        active_brush().bdef.profile = 2;
         spray_def.spread = 0.6f;
         tool = std::make_unique<CPureAirbrush>(4, &globals);
     }
@@ -189,13 +189,13 @@ TEST_F(AirbrushTest, DabsThatCannotLandPaintNothing) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         spray_def.spread = k.spread;
-        glbOrvella.bdef.profile = int16_t(k.profile);
+        active_brush().bdef.profile = int16_t(k.profile);
         Stroke(*tool, c, c, {{40, 40}, {41, 40, 1.0f, k.tilt, 0.5f}});
         EXPECT_EQ(Pixels(c), before);
     }
     // A dab wholly off the picture reports and paints nothing.
     tools.updates.clear();
-    glbOrvella.bdef.profile = 2;
+    active_brush().bdef.profile = 2;
     spray_def.spread = 0.5f;
     Stroke(*tool, c, c, {{-50, -50}, {-40, -40}});
     EXPECT_EQ(Pixels(c), before);
@@ -204,9 +204,9 @@ TEST_F(AirbrushTest, DabsThatCannotLandPaintNothing) {
 
 TEST_F(AirbrushTest, PressureScalesOpacityAndRadiusWhenTheyFollowIt) {
     canvas* c = Document(100, 100);
-    glbOrvella.bdef.opacity_animator = 4;
-    glbOrvella.bdef.radius_animator = 4;
-    glbOrvella.bdef.min_radius_fraction = 0.5f;
+    active_brush().bdef.opacity_animator = 4;
+    active_brush().bdef.radius_animator = 4;
+    active_brush().bdef.min_radius_fraction = 0.5f;
     Stroke(*tool, c, c, {{50, 50, 0.5f}, {60, 50}});
     ASSERT_EQ(tools.updates.size(), 1u);
     // Half pressure: radius (0.5 + 0.5 x 0.5) x 12, half the opacity.
@@ -220,7 +220,7 @@ TEST_F(AirbrushTest, SelectionKeepsPaintInsideOnTheCanvasAndOnALayer) {
     canvas* c = Document(80, 80);
     // Selected (mask byte 255) on the left half only.
     Fill(c, {0, 0, 80, 40}, 0xFFFFFFFFu);
-    glbOrvella.BSR.span_mode = 2;
+    active_brush().BSR.span_mode = 2;
     Stroke(*tool, c, c, {{40, 40}, {41, 40}});
     auto px = Pixels(c);
     EXPECT_NE(px[40 * 80 + 36] & 0xFFFFFF, 0xFFFFFFu);
@@ -230,8 +230,8 @@ TEST_F(AirbrushTest, SelectionKeepsPaintInsideOnTheCanvasAndOnALayer) {
     for (int mode : {2, 3}) {
         SCOPED_TRACE(mode);
         canvas* layer = Document(80, 80);
-        glbOrvella.BSR.transparent_target = 1;
-        glbOrvella.BSR.span_mode = uint8_t(mode);
+        active_brush().BSR.transparent_target = 1;
+        active_brush().BSR.span_mode = uint8_t(mode);
         Stroke(*tool, layer, c, {{40, 40}, {41, 40}});
         px = Pixels(layer);
         const bool inside_painted = px[40 * 80 + 36] != 0x00FFFFFFu;
@@ -265,7 +265,7 @@ TEST_F(AirbrushTest, MasksAndChannelsTakeMaskValuesNotColours) {
 TEST_F(AirbrushTest, DepthPassRaisesTheDepthPlaneAndLeavesColours) {
     canvas* c = Document(64, 64);
     AddPlanes(c);
-    glbOrvella.BSR.depth_step = 2000;
+    active_brush().BSR.depth_step = 2000;
     spray_def.draw_color = false;
     spray_def.draw_depth = true;
     const auto colours = Pixels(c);
@@ -308,7 +308,7 @@ TEST_F(AirbrushTest, DepthWithoutASavedDepthPlaneIsLeftUnpainted) {
     AddPlanes(c); // planes the open entry keeps no saved databases for
     main_drawing_buffer = c;
     host.undo_on = true;
-    glbOrvella.BSR.depth_step = 2000;
+    active_brush().BSR.depth_step = 2000;
     spray_def.draw_depth = true;
     Stroke(*tool, c, c, {{32, 32}, {33, 32}});
     // The colour pass is saved and painted; depth that could not be saved
@@ -323,7 +323,7 @@ TEST_F(AirbrushTest, CloneSamplingTakesTheDabColourFromTheSource) {
     canvas* source = Document(64, 64, 0x00336699u);
     canvas::SetCanvasMainBuffer(c);
     set_identity_mapping();
-    glbOrvella.bdef.clone_sample = true;
+    active_brush().bdef.clone_sample = true;
     clone_source = source;
     Stroke(*tool, c, c, {{32, 32}, {33, 32}});
     clone_source = nullptr;
@@ -332,7 +332,7 @@ TEST_F(AirbrushTest, CloneSamplingTakesTheDabColourFromTheSource) {
 
 TEST_F(AirbrushTest, TiltedStrokeKeepsItsLook) {
     canvas* c = Document(64, 96);
-    glbOrvella.bdef.profile = 1;
+    active_brush().bdef.profile = 1;
     Stroke(*tool, c, c,
            {{20, 32, 1.0f, 0.5f, 0.3f}, {40, 30, 1.0f, 0.6f, 0.3f}, {60, 34, 1.0f, 0.4f, 1.0f},
             {80, 32, 1.0f, 0.3f, 2.0f}});

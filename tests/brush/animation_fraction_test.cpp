@@ -173,7 +173,7 @@ TEST_F(AnimationFractionTest, BearingAndRotationTurnsWithViewAndSizeShaping) {
 }
 
 TEST_F(AnimationFractionTest, VelocityStartsAtOneAndSlewsTowardItsTarget) {
-    glbOrvella.bdef.velocity_bias = 1.0f;
+    active_brush().bdef.velocity_bias = 1.0f;
     state.velocity = 0x8000; // half the full speed: target 0.5
     std::vector<int> seen;
     for (int i = 0; i < 40; ++i)
@@ -193,9 +193,9 @@ TEST_F(AnimationFractionTest, VelocityStartsAtOneAndSlewsTowardItsTarget) {
 
     // The brush's own tracking replaces the user's: a power of 2 squares x.
     animation_start();
-    glbOrvella.bdef.use_brush_tracking = true;
-    glbOrvella.bdef.brush_tracking_vscale = 2.0f;
-    glbOrvella.bdef.brush_tracking_vpower = 2.0f;
+    active_brush().bdef.use_brush_tracking = true;
+    active_brush().bdef.brush_tracking_vscale = 2.0f;
+    active_brush().bdef.brush_tracking_vpower = 2.0f;
     state.velocity = 0x10000; // half of a full speed of 2: target 1 - 0.25
     int f = 0;
     for (int i = 0; i < 40; ++i)
@@ -219,9 +219,9 @@ TEST_F(AnimationFractionTest, VelocityWithZeroScaleOrBiasIsDefined) {
     };
     for (const Case& c : cases) {
         glbDynamics.vscale = c.vscale;
-        glbOrvella.bdef.use_brush_tracking = c.tracking;
-        glbOrvella.bdef.brush_tracking_vscale = c.tracking_vscale;
-        glbOrvella.bdef.velocity_bias = c.bias;
+        active_brush().bdef.use_brush_tracking = c.tracking;
+        active_brush().bdef.brush_tracking_vscale = c.tracking_vscale;
+        active_brush().bdef.velocity_bias = c.bias;
         // Any movement is full speed: the fraction slews down to 0.
         animation_start();
         state.velocity = 0x30000;
@@ -295,10 +295,10 @@ TEST_F(AnimationFractionTest, AudioLevelScalesWrapsReflectsAndLiftsByController)
     };
     host.jitter = false;
     for (const Case& c : cases) {
-        glbOrvella.bdef = brush_def_record{};
-        if (BrushAudioImpact* audio = controller_audio(glbOrvella.bdef, c.controller))
+        active_brush().bdef = brush_def_record{};
+        if (BrushAudioImpact* audio = controller_audio(active_brush().bdef, c.controller))
             *audio = {true, c.multiplier};
-        glbOrvella.bdef.min_opacity_fraction = c.floor;
+        active_brush().bdef.min_opacity_fraction = c.floor;
         state.pnt.pressure = c.pressure;
         state.pnt.audio_level = c.level;
         EXPECT_EQ(get_animation_fraction(kAnimatorPressure, false, 0.0f, kAnglePlain, &state,
@@ -307,7 +307,7 @@ TEST_F(AnimationFractionTest, AudioLevelScalesWrapsReflectsAndLiftsByController)
             << c.what;
     }
     // An expression that is off leaves the fraction alone.
-    glbOrvella.bdef = brush_def_record{};
+    active_brush().bdef = brush_def_record{};
     state.pnt.audio_level = 0.25f;
     EXPECT_EQ(get_animation_fraction(kAnimatorPressure, false, 0.0f, kAnglePlain, &state,
                                      kControllerSize),
@@ -331,10 +331,10 @@ TEST_F(AnimationFractionTest, PlainJitterTakesOneTokenAndActsByController) {
         {"colour reflects at 0", kControllerColor, 0, 0x4000, 0xC000},
     };
     for (const Case& c : cases) {
-        glbOrvella.bdef = brush_def_record{};
-        glbOrvella.bdef.radius_jitter = glbOrvella.bdef.flow_jitter = 1.0f;
-        glbOrvella.bdef.opacity_jitter = glbOrvella.bdef.angle_jitter = 1.0f;
-        glbOrvella.bdef.graduation_jitter = 1.0f;
+        active_brush().bdef = brush_def_record{};
+        active_brush().bdef.radius_jitter = active_brush().bdef.flow_jitter = 1.0f;
+        active_brush().bdef.opacity_jitter = active_brush().bdef.angle_jitter = 1.0f;
+        active_brush().bdef.graduation_jitter = 1.0f;
         next_token_is(c.token);
         int32_t* before = jitterRandomHelper.thread_cursor();
         state.pnt.pressure = c.pressure;
@@ -352,11 +352,11 @@ TEST_F(AnimationFractionTest, PlainJitterTakesOneTokenAndActsByController) {
 }
 
 TEST_F(AnimationFractionTest, SmallJitterTakesNoTokenButTheFloorStillLifts) {
-    glbOrvella.bdef.opacity_jitter = 0.005f;
-    glbOrvella.bdef.min_opacity_fraction = 0.5f;
-    glbOrvella.bdef.radius_jitter = 0.004f;
-    glbOrvella.bdef.min_bleed_fraction = 0.25f;
-    glbOrvella.bdef.min_resat_fraction = 0.004f;
+    active_brush().bdef.opacity_jitter = 0.005f;
+    active_brush().bdef.min_opacity_fraction = 0.5f;
+    active_brush().bdef.radius_jitter = 0.004f;
+    active_brush().bdef.min_bleed_fraction = 0.25f;
+    active_brush().bdef.min_resat_fraction = 0.004f;
     int32_t* const before = jitterRandomHelper.thread_cursor();
     state.pnt.pressure = 0;
     EXPECT_EQ(get_animation_fraction(kAnimatorPressure, false, 0.0f, kAnglePlain, &state,
@@ -381,7 +381,7 @@ TEST_F(AnimationFractionTest, SmallJitterTakesNoTokenButTheFloorStillLifts) {
 }
 
 TEST_F(AnimationFractionTest, ThreadsJitterFromTheirOwnPlacesOnTheRing) {
-    glbOrvella.bdef.radius_jitter = 1.0f;
+    active_brush().bdef.radius_jitter = 1.0f;
     const int n = jitterRandomHelper.cursor_count();
     std::vector<int32_t*> starts(n);
     for (int t = 0; t < n; ++t)
@@ -452,8 +452,8 @@ TEST_F(AnimationFractionTest, SmoothJitterFollowsNoiseAndCreepsAlongTheStroke) {
 }
 
 TEST_F(AnimationFractionTest, SmoothJitterDrivesAJitteredProperty) {
-    glbOrvella.bdef.radius_jitter = 1.0f;
-    glbOrvella.bdef.radius_jitter_scale = 0.5f;
+    active_brush().bdef.radius_jitter = 1.0f;
+    active_brush().bdef.radius_jitter_scale = 0.5f;
     state.pnt.x = 30 << 16;
     state.pnt.y = 60 << 16;
     int32_t* const cursor = jitterRandomHelper.thread_cursor();
@@ -466,7 +466,7 @@ TEST_F(AnimationFractionTest, SmoothJitterDrivesAJitteredProperty) {
 }
 
 TEST_F(AnimationFractionTest, ColorVariabilityNoiseCreepsByAFixedAmount) {
-    glbOrvella.bdef.color_variability_jitter_scale = 0.5f;
+    active_brush().bdef.color_variability_jitter_scale = 0.5f;
     SmoothJitterHelper& h = smoothJitterHelper();
     const float z0 = h.slots[SmoothJitterHelper::kColorVariability].offset;
     const float step = SmoothJitterHelper::GetSmoothScale(0.5f);

@@ -61,9 +61,9 @@ public:
 class BitmapBrushTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_bdef = glbOrvella.bdef;
-        saved_flags = glbOrvella.bdef.behavior_flags;
-        saved_dab = glbOrvella.bdef.dab_type;
+        saved_bdef = active_brush().bdef;
+        saved_flags = active_brush().bdef.behavior_flags;
+        saved_dab = active_brush().bdef.dab_type;
         BrushToolHost::set(&host);
         tool.next_rect.Nullify();
         p0.x = 10 << 16, p0.y = 12 << 16;
@@ -73,10 +73,10 @@ protected:
     }
     void TearDown() override {
         BrushToolHost::set(nullptr);
-        glbOrvella.bdef.behavior_flags = saved_flags;
-        glbOrvella.bdef.dab_type = saved_dab;
+        active_brush().bdef.behavior_flags = saved_flags;
+        active_brush().bdef.dab_type = saved_dab;
         EngineToolHost::set(nullptr);
-        glbOrvella.bdef = saved_bdef;
+        active_brush().bdef = saved_bdef;
         g_straight_lines = false;
     }
     void stroke() {
@@ -99,7 +99,7 @@ protected:
 };
 
 TEST_F(BitmapBrushTest, DeformableMediaMovesEachPaintedSampleToTheSpineTip) {
-    brush_def_record& b = glbOrvella.bdef;
+    brush_def_record& b = active_brush().bdef;
     b.behavior_flags = kBehaviorDeformableMedia;
     b.dab_type = 33;
     b.oil_profile = 4;
@@ -150,7 +150,7 @@ TEST_F(BitmapBrushTest, DeformableMediaMovesEachPaintedSampleToTheSpineTip) {
 }
 
 TEST_F(BitmapBrushTest, SetUpKeepsTheHeadUntilASettingChanges) {
-    brush_def_record& b = glbOrvella.bdef;
+    brush_def_record& b = active_brush().bdef;
     b.behavior_flags = kBehaviorDeformableMedia;
     b.radius = 8;
     tool.SetUp();
@@ -185,7 +185,7 @@ TEST_F(BitmapBrushTest, SetUpKeepsTheHeadUntilASettingChanges) {
 }
 
 TEST_F(BitmapBrushTest, HostileDeformableSettingsStayInRange) {
-    brush_def_record& b = glbOrvella.bdef;
+    brush_def_record& b = active_brush().bdef;
     b.behavior_flags = kBehaviorDeformableMedia;
     b.radius = 1e30f;
     b.boost = -7;
@@ -219,7 +219,7 @@ TEST_F(BitmapBrushTest, WithoutDeformableMediaNoSimulationCallIsMade) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LoggingBitmapTool fresh;
-        glbOrvella.bdef.behavior_flags = c.flags;
+        active_brush().bdef.behavior_flags = c.flags;
         g_straight_lines = c.straight_lines;
         static StraightLineTool straight;
         EngineToolHost::set(&straight);
@@ -254,12 +254,12 @@ TEST_F(BitmapBrushTest, OnlyAChangedRectangleReachesTheHost) {
 }
 
 TEST_F(BitmapBrushTest, ChangingTheVariantBetweenStrokesTakesEffectAtTheNextSample) {
-    glbOrvella.bdef.behavior_flags = kBehaviorDeformableMedia;
+    active_brush().bdef.behavior_flags = kBehaviorDeformableMedia;
     tool.SetUp();
     p1.x = 30 << 16;
     stroke();
     const BrushSavePnt moved = tool.painted.back();
-    glbOrvella.bdef.behavior_flags = 0;
+    active_brush().bdef.behavior_flags = 0;
     p1.x = 30 << 16, p1.y = 12 << 16;
     tool.painted.clear();
     stroke();

@@ -35,7 +35,7 @@ TEST_F(BristleTest, BlendServesOnlyItsKinds) {
 }
 
 TEST_F(BristleTest, BlendCutsLongSegmentsIntoSteps) {
-    glbOrvella.bdef.radius = 8.0f;
+    active_brush().bdef.radius = 8.0f;
     canvas* c = Document(40, 120);
     struct Case {
         float length;
@@ -154,12 +154,12 @@ TEST_F(BristleTest, BlendPicksUpBeneathALayerWhenAsked) {
         uint32_t expected;
     };
     for (const Case& k : {Case{true, 0xFF0000FFu}, Case{false, 0xFF00FF00u}}) {
-        glbOrvella.BSR.pick_up_underlying = k.underlying;
+        active_brush().BSR.pick_up_underlying = k.underlying;
         EXPECT_EQ(b->SampleCanvasPaint(at), k.expected) << k.underlying;
     }
     at.x = 40 << 16;
     EXPECT_EQ(b->SampleCanvasPaint(at), 0u);
-    glbOrvella.BSR.pick_up_underlying = 0;
+    active_brush().BSR.pick_up_underlying = 0;
     CRect end;
     b->EndStroke(end);
     BrushDynamicsHost::set(nullptr);
@@ -169,8 +169,8 @@ TEST_F(BristleTest, BlendPicksUpBeneathALayerWhenAsked) {
 TEST_F(BristleTest, BlendStrokes) {
     bristle_bdef.oil_clumpiness = 0.5f;
     bristle_bdef.oil_bristling = 0.5f;
-    glbOrvella.bdef.jitter = 0.2f;
-    glbOrvella.bdef.feature_size = 0.3f; // about 1,250 bristles
+    active_brush().bdef.jitter = 0.2f;
+    active_brush().bdef.feature_size = 0.3f; // about 1,250 bristles
     const int threads = omp_get_max_threads();
     Image first;
     for (int n : {1, 4}) {

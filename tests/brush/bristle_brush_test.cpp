@@ -41,8 +41,8 @@ TEST_F(BristleTest, LayoutCountsAndLimits) {
         {"feature 0 is 0.1", 4.0f, 0.0f, 1000, 1400},
     };
     for (const Case& c : cases) {
-        glbOrvella.bdef.radius = c.radius;
-        glbOrvella.bdef.feature_size = c.feature;
+        active_brush().bdef.radius = c.radius;
+        active_brush().bdef.feature_size = c.feature;
         bristle_bdef.bristle_random_size = 1.0f;
         std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
         ASSERT_NE(b, nullptr);
@@ -61,8 +61,8 @@ TEST_F(BristleTest, LayoutCountsAndLimits) {
         EXPECT_EQ(seed, seed_before) << c.name;
     }
     // The tiny disc's bristle sits at the centre.
-    glbOrvella.bdef.radius = 0.001f;
-    glbOrvella.bdef.feature_size = 50.0f;
+    active_brush().bdef.radius = 0.001f;
+    active_brush().bdef.feature_size = 50.0f;
     std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
     b->SetUp();
     EXPECT_EQ(b->bristles()[0].offsetX, 0.0f);
@@ -71,7 +71,7 @@ TEST_F(BristleTest, LayoutCountsAndLimits) {
 }
 
 TEST_F(BristleTest, PlacementFollowsThePenAndTheFlatWidth) {
-    glbOrvella.bdef.radius = 6.0f;
+    active_brush().bdef.radius = 6.0f;
     std::unique_ptr<CBristleBrush> round(CBristleBrush::Create(0, &globals));
     round->SetUp();
     OwnedTrackingState s;
@@ -87,8 +87,8 @@ TEST_F(BristleTest, PlacementFollowsThePenAndTheFlatWidth) {
     }
     // A flat brush keeps its width across by the smallest radius fraction
     // whatever the size expression gives.
-    glbOrvella.bdef.min_radius_fraction = 0.5f;
-    glbOrvella.bdef.radius_animator = kAnimatorPressure;
+    active_brush().bdef.min_radius_fraction = 0.5f;
+    active_brush().bdef.radius_animator = kAnimatorPressure;
     s.pnt.pressure = 0;
     std::unique_ptr<CBristleBrush> flat(CBristleBrush::Create(1, &globals));
     flat->SetUp();
@@ -115,7 +115,7 @@ TEST_F(BristleTest, SmallQueries) {
     b->SetUpStroke(c, nullptr, nullptr);
     EXPECT_EQ(g_bristle_alerts, std::vector<short>{11});
     clear_engine_hosts();
-    glbOrvella.bdef.feature_size = 2.0f;
+    active_brush().bdef.feature_size = 2.0f;
     EXPECT_EQ(b->SetUpFeature(3.0f, 0.0f), 2.0f);
     EXPECT_EQ(b->SetUpFeature(3.0f, 3.5f), 2.0f);
     b->SetUp();
@@ -126,7 +126,7 @@ TEST_F(BristleTest, SmallQueries) {
 
 TEST_F(BristleTest, StrokeStaysInsideItsRectangle) {
     canvas* c = Document(96, 128);
-    glbOrvella.bdef.jitter = 0.5f;
+    active_brush().bdef.jitter = 0.5f;
     bristle_bdef.damping = 1.0f; // used as 0.99: the bristles still move
     std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
     b->SetUp();
@@ -142,7 +142,7 @@ TEST_F(BristleTest, SelectionKeepsPaintInside) {
     canvas* c = Document(64, 96, 0x00FFFFFFu);
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 48; ++x) SetPixel(c, x, y, 0xFFFFFFFFu);
-    glbOrvella.BSR.span_mode = 2;
+    active_brush().BSR.span_mode = 2;
     std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
     b->SetUp();
     Stroke(*b, c, 10, 32, 90, 32);
@@ -160,10 +160,10 @@ TEST_F(BristleTest, SelectionKeepsPaintInside) {
 }
 
 TEST_F(BristleTest, SameSeedSamePixelsForAnyThreadCount) {
-    glbOrvella.bdef.jitter = 1.0f;
+    active_brush().bdef.jitter = 1.0f;
     bristle_bdef.damping = 0.3f;
-    glbOrvella.bdef.resat = 0.5f;
-    glbOrvella.bdef.feature_size = 0.3f; // about 1,250 bristles: worked out on several threads
+    active_brush().bdef.resat = 0.5f;
+    active_brush().bdef.feature_size = 0.3f; // about 1,250 bristles: worked out on several threads
     const int threads = omp_get_max_threads();
     Image first;
     for (int n : {1, 4, 1}) {
@@ -193,8 +193,8 @@ TEST_F(BristleTest, GoldenStrokes) {
     for (const Case& k : cases) {
         canvas* c = Document(64, 96);
         Seed(7);
-        glbOrvella.bdef.jitter = k.jitter;
-        glbOrvella.bdef.min_radius_fraction = 0.4f;
+        active_brush().bdef.jitter = k.jitter;
+        active_brush().bdef.min_radius_fraction = 0.4f;
         std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(k.kind, &globals));
         b->SetUp();
         Stroke(*b, c, 12, 12, 84, 50);
@@ -233,8 +233,8 @@ TEST_F(BristleTest, LiquidInkKindsRenderThroughTheLayer) {
         }
     } recorded_ink;
     BristleInk::set(&recorded_ink);
-    glbOrvella.bdef.feature_size = 0.3f; // enough bristles to work in parallel
-    glbOrvella.bdef.advance = 0.5f;
+    active_brush().bdef.feature_size = 0.3f; // enough bristles to work in parallel
+    active_brush().bdef.advance = 0.5f;
     std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(9, &globals));
     b->SetUp();
     ASSERT_GE(b->bristle_count(), CBristleBrush::kParallelBristles);
@@ -274,7 +274,7 @@ TEST_F(BristleTest, DepthPassRaisesThePlaneInsideTheRectangle) {
                 const uint32_t d = 32768;
                 ASSERT_TRUE(tile_store::put_row(c->depth_db.get(), y, x, 1, &d));
             }
-        glbOrvella.bdef.depth = 0.5f;
+        active_brush().bdef.depth = 0.5f;
         g_engine_stroke().do_depth = true;
         g_engine_stroke().do_color = k.colour;
         std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
@@ -304,7 +304,7 @@ TEST_F(BristleTest, DepthWithoutADepthPlanePaintsColourOnly) {
     canvas* c = Document(48, 64, 0x00FFFFFFu);
     g_engine_stroke().do_depth = true;
     g_engine_stroke().do_color = false;
-    glbOrvella.bdef.depth = 0.5f;
+    active_brush().bdef.depth = 0.5f;
     std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
     b->SetUp();
     const Image before = ReadAll(c);
@@ -344,7 +344,7 @@ TEST_F(BristleTest, CloneSampleColoursFollowTheSource) {
         SCOPED_TRACE(k.name);
         BrushDynamicsHost::set(k.source ? &host : nullptr);
         canvas* c = Document(48, 96, 0x00FFFFFFu);
-        glbOrvella.bdef.clone_sample = k.clone_sample;
+        active_brush().bdef.clone_sample = k.clone_sample;
         std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
         b->SetUp();
         Stroke(*b, c, 8, 24, 88, 24, 32);
@@ -374,10 +374,10 @@ TEST_F(BristleTest, AlphaWellsScaleTheBristlesOpacity) {
     for (bool alpha : {true, false}) {
         SCOPED_TRACE(alpha ? "alpha wells" : "plain wells");
         canvas* c = Document(48, 64, 0x00FFFFFFu);
-        *glbOrvella.current_rgb = 0xFF103050u;
-        glbOrvella.bdef.use_alpha_wells = alpha;
-        glbOrvella.bdef.dab_type = 0;
-        glbOrvella.bdef.pen_type = 1;
+        *engine_context().current_rgb = 0xFF103050u;
+        active_brush().bdef.use_alpha_wells = alpha;
+        active_brush().bdef.dab_type = 0;
+        active_brush().bdef.pen_type = 1;
         std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
         b->SetUp();
         const Image before = ReadAll(c);
@@ -460,11 +460,11 @@ TEST_F(BristleTest, AlphaWellsPickUpByOpacity) {
         for (int y = 0; y < 48; ++y)
             for (int x = 0; x < 32; ++x) SetPixel(c, x, y, 0x00FF0000u);
         OnLayer layer(whole);
-        glbOrvella.bdef.use_alpha_wells = alpha;
-        glbOrvella.bdef.dab_type = 0;
-        glbOrvella.bdef.pen_type = 1;
-        glbOrvella.bdef.resat = 0.0f;
-        glbOrvella.bdef.bleed = 1.0f;
+        active_brush().bdef.use_alpha_wells = alpha;
+        active_brush().bdef.dab_type = 0;
+        active_brush().bdef.pen_type = 1;
+        active_brush().bdef.resat = 0.0f;
+        active_brush().bdef.bleed = 1.0f;
         std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
         b->SetUp();
         const Image before = ReadAll(c);
@@ -490,12 +490,12 @@ TEST_F(BristleTest, BleedPicksUpBlack) {
     for (const Case& k : {Case{1.0f, false}, Case{0.0f, true}}) {
         SCOPED_TRACE(k.bleed);
         canvas* c = Document(48, 96, 0x00000000u);
-        *glbOrvella.current_rgb = 0x00FFFFFFu;
-        glbOrvella.bdef.resat = 0.5f;
-        glbOrvella.bdef.bleed = k.bleed;
+        *engine_context().current_rgb = 0x00FFFFFFu;
+        active_brush().bdef.resat = 0.5f;
+        active_brush().bdef.bleed = k.bleed;
         // One bristle at full opacity, drawn along the middle of row 24.
-        glbOrvella.bdef.radius = 0.001f;
-        glbOrvella.bdef.feature_size = 50.0f;
+        active_brush().bdef.radius = 0.001f;
+        active_brush().bdef.feature_size = 50.0f;
         std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
         b->SetUp();
         ASSERT_EQ(b->bristle_count(), 1);
@@ -540,15 +540,15 @@ TEST_F(BristleTest, PickUpUnderlyingSeesTheCompositeBeneathTheLayer) {
         canvas* whole = Document(48, 96, 0x00FFFFFFu);
         canvas* c = Document(48, 96, 0xFF00FF00u);
         OnLayer layer(whole);
-        glbOrvella.BSR.pick_up_underlying = underlying;
-        glbOrvella.bdef.use_alpha_wells = false;
-        glbOrvella.bdef.resat = 0.0f;
-        glbOrvella.bdef.bleed = 1.0f;
+        active_brush().BSR.pick_up_underlying = underlying;
+        active_brush().bdef.use_alpha_wells = false;
+        active_brush().bdef.resat = 0.0f;
+        active_brush().bdef.bleed = 1.0f;
         std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
         b->SetUp();
         Stroke(*b, c, 8, 24, 88, 24, 40);
         BrushDynamicsHost::set(nullptr);
-        glbOrvella.BSR.pick_up_underlying = false;
+        active_brush().BSR.pick_up_underlying = false;
         int blue = 0;
         for (int y = 0; y < 48; ++y)
             for (int x = 48; x < 96; ++x) blue += (PixelAt(c, x, y) & 0xFF) > 150 ? 1 : 0;

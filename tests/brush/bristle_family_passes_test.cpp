@@ -69,9 +69,9 @@ TEST_F(BristleTest, FamilyDepthPassRaisesThePlaneInsideTheRectangle) {
                 canvas* c = Document(64, 96, 0x00FFFFFFu);
                 FlatDepthPlane(c);
                 Seed(5);
-                glbOrvella.bdef.depth = 0.5f;
-                glbOrvella.bdef.jitter = 0.4f;
-                glbOrvella.bdef.feature_size = k.kind == 6 ? 1.0f : 0.3f;
+                active_brush().bdef.depth = 0.5f;
+                active_brush().bdef.jitter = 0.4f;
+                active_brush().bdef.feature_size = k.kind == 6 ? 1.0f : 0.3f;
                 g_engine_stroke().do_depth = true;
                 g_engine_stroke().do_color = colour;
                 std::unique_ptr<CBristleBrush> b = MakeFamily(k.kind, &globals);
@@ -120,7 +120,7 @@ TEST_F(BristleTest, FamilyCloneColoursFollowTheSource) {
             SCOPED_TRACE(std::string(k.name) + ", " + c.name);
             BrushDynamicsHost::set(c.source ? &host : nullptr);
             canvas* doc = Document(48, 96, 0x00FFFFFFu);
-            glbOrvella.bdef.clone_sample = c.clone_sample;
+            active_brush().bdef.clone_sample = c.clone_sample;
             std::unique_ptr<CBristleBrush> b = MakeFamily(k.kind, &globals);
             ASSERT_NE(b, nullptr);
             b->SetUp();

@@ -44,7 +44,7 @@ class BristleTest : public UndoTest {
 protected:
     void SetUp() override {
         UndoTest::SetUp();
-        glbOrvella = OrvellaGlobalContext{};
+        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
         glbDynamics = BrushDynamicsContext{};
         bristle_bdef = bristle_def_extras{};
         // 64 points, one in each cell of an 8 x 8 grid of the unit square.
@@ -63,13 +63,13 @@ protected:
         g_speckles().points = points.data();
         g_speckles().count = 64;
         g_speckles().avg_min_dist = 0.0625;
-        brush_def_record& b = glbOrvella.bdef;
+        brush_def_record& b = active_brush().bdef;
         b.radius = 12.0f;
         b.feature_size = 1.0f;
         b.opacity = 1.0f;
         b.resat = 1.0f;
-        glbOrvella.BSR.span_mode = 1;
-        *glbOrvella.current_rgb = 0x00C03010u;
+        active_brush().BSR.span_mode = 1;
+        *engine_context().current_rgb = 0x00C03010u;
         globals.random->Reset(4242);
         seed = 777;
         random_going = true;
@@ -85,7 +85,7 @@ protected:
         g_speckles().avg_min_dist = saved_mean;
         bristle_bdef = bristle_def_extras{};
         glbDynamics = BrushDynamicsContext{};
-        glbOrvella = OrvellaGlobalContext{};
+        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
         UndoTest::TearDown();
     }
     // Seeds every stream a stroke reads.

@@ -29,7 +29,7 @@ protected:
         deallocate_brush_buffers();
         BrushEngine_brush_terminate();
         CBrushDispose();
-        glbOrvella = OrvellaGlobalContext{};
+        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
         pen_set() = built_pen_set{};
         clear_engine_hosts();
         Neighbour<ICanvasDisplay>::set(nullptr);
@@ -45,17 +45,17 @@ TEST_F(BrushEngineTest, StartUpResetsTheVariantAndMakesTheStoreRecords) {
     InstallFlippers();
     ResFileRefNum file = -1;
     ASSERT_EQ(OpenResourceFileAtPath(orvella_test::resource_path("BrushEngine.rsrc").c_str(), fsRdPerm, &file), noErr);
-    glbOrvella.main_rsrcid = file;
-    glbOrvella.bdef.dab_type = 12;
-    glbOrvella.bdef.pen_type = 7;
-    glbOrvella.bdef.radius = 30.0f;
-    glbOrvella.bdef.variant_name[0] = 5;
+    engine_context().main_rsrcid = file;
+    active_brush().bdef.dab_type = 12;
+    active_brush().bdef.pen_type = 7;
+    active_brush().bdef.radius = 30.0f;
+    active_brush().bdef.variant_name[0] = 5;
     warpproc() = vector_nop;
     ASSERT_TRUE(BrushEngine_brush_init(*RIP_instance()));
     // The method table ran for the reset brush (which has no clone warp).
     EXPECT_EQ(warpproc(), nullptr);
     EXPECT_EQ(rip, RIP_instance());
-    const brush_def_record& b = glbOrvella.bdef;
+    const brush_def_record& b = active_brush().bdef;
     EXPECT_EQ(b.dab_type, 0);
     EXPECT_EQ(b.pen_type, 0);
     EXPECT_EQ(b.variant_name[0], 0);
@@ -153,7 +153,7 @@ TEST_F(BrushEngineTest, OpacityAndGrainScales) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.value);
         set_brush_state_opacity(k.value);
-        const brush_state_record& s = glbOrvella.BSR;
+        const brush_state_record& s = active_brush().BSR;
         EXPECT_EQ(s.opacity, k.value);
         EXPECT_EQ(s.opacity_scale_16447, k.s16447);
         EXPECT_EQ(s.opacity_scale_516, k.s516);
@@ -161,8 +161,8 @@ TEST_F(BrushEngineTest, OpacityAndGrainScales) {
         EXPECT_EQ(s.opacity_word, k.word);
         EXPECT_EQ(s.opacity_scale_257, k.s257);
         // With the full grain range the slider is the grain itself.
-        glbOrvella.bdef.min_grain = 0.0f;
-        glbOrvella.bdef.max_grain = 1.0f;
+        active_brush().bdef.min_grain = 0.0f;
+        active_brush().bdef.max_grain = 1.0f;
         set_brush_state_grain(k.value);
         EXPECT_EQ(s.grain, k.value);
         EXPECT_EQ(s.grain_scale_16447, k.s16447);
@@ -172,23 +172,23 @@ TEST_F(BrushEngineTest, OpacityAndGrainScales) {
 }
 
 TEST_F(BrushEngineTest, GrainSliderMapsIntoTheVariantsRange) {
-    glbOrvella.bdef.min_grain = 0.25f;
-    glbOrvella.bdef.max_grain = 1.5f;
+    active_brush().bdef.min_grain = 0.25f;
+    active_brush().bdef.max_grain = 1.5f;
     set_brush_state_grain(0);
-    EXPECT_EQ(glbOrvella.BSR.grain, 16384);
+    EXPECT_EQ(active_brush().BSR.grain, 16384);
     set_brush_state_grain(65536);
-    EXPECT_EQ(glbOrvella.BSR.grain, 98304);
-    EXPECT_EQ(glbOrvella.BSR.grain_word, 65535);
+    EXPECT_EQ(active_brush().BSR.grain, 98304);
+    EXPECT_EQ(active_brush().BSR.grain_word, 65535);
     set_brush_state_grain(32768); // 0.875
-    EXPECT_EQ(glbOrvella.BSR.grain, 57344);
-    EXPECT_EQ(glbOrvella.BSR.grain_word, 57344);
+    EXPECT_EQ(active_brush().BSR.grain, 57344);
+    EXPECT_EQ(active_brush().BSR.grain_word, 57344);
 }
 
 TEST_F(BrushEngineTest, ColoursAndTheMixerWells) {
     set_brush_state_cur_color(0xFF112233u);
     set_brush_state_bkg_color(0x00445566u);
-    EXPECT_EQ(glbOrvella.BSR.cur_color, 0xFF112233u);
-    EXPECT_EQ(glbOrvella.BSR.bkg_color, 0x00445566u);
+    EXPECT_EQ(active_brush().BSR.cur_color, 0xFF112233u);
+    EXPECT_EQ(active_brush().BSR.bkg_color, 0x00445566u);
     static int invalidated;
     static bool previewing;
     invalidated = 0;
@@ -212,23 +212,23 @@ TEST_F(BrushEngineTest, ColoursAndTheMixerWells) {
 }
 
 TEST_F(BrushEngineTest, ColourChangeRebuildsTheRampOnlyForColourisingMethods) {
-    glbOrvella.BSR.bkg_color = 0x00FFFFFFu;
-    glbOrvella.BSR.cur_color = 0x00000000u;
+    active_brush().BSR.bkg_color = 0x00FFFFFFu;
+    active_brush().BSR.cur_color = 0x00000000u;
     for (int method : {0, 15, 17, 39, 41}) {
-        glbOrvella.bdef.pen_type = int16_t(method);
+        active_brush().bdef.pen_type = int16_t(method);
         brush_color_change();
-        EXPECT_EQ(glbOrvella.BSR.color_ramp, nullptr) << method;
+        EXPECT_EQ(active_brush().BSR.color_ramp, nullptr) << method;
     }
     for (int method : {16, 40}) {
-        glbOrvella.bdef.pen_type = int16_t(method);
+        active_brush().bdef.pen_type = int16_t(method);
         brush_color_change();
-        ASSERT_NE(glbOrvella.BSR.color_ramp, nullptr) << method;
-        EXPECT_EQ(static_cast<const uint32_t*>(glbOrvella.BSR.color_ramp)[0], 0x00FFFFFFu);
+        ASSERT_NE(active_brush().BSR.color_ramp, nullptr) << method;
+        EXPECT_EQ(static_cast<const uint32_t*>(active_brush().BSR.color_ramp)[0], 0x00FFFFFFu);
         // A changed colour reaches the ramp.
-        glbOrvella.BSR.cur_color = 0x00FF0000u;
+        active_brush().BSR.cur_color = 0x00FF0000u;
         brush_color_change();
-        EXPECT_EQ(static_cast<const uint32_t*>(glbOrvella.BSR.color_ramp)[255], 0x00FF0000u);
-        glbOrvella.BSR.cur_color = 0;
+        EXPECT_EQ(static_cast<const uint32_t*>(active_brush().BSR.color_ramp)[255], 0x00FF0000u);
+        active_brush().BSR.cur_color = 0;
         dispose_mask_table();
     }
 }

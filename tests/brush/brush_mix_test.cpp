@@ -11,8 +11,8 @@ namespace {
 
 class BrushMixTest : public ::testing::Test {
 protected:
-    void SetUp() override { glbOrvella = OrvellaGlobalContext{}; }
-    void TearDown() override { glbOrvella = OrvellaGlobalContext{}; }
+    void SetUp() override { engine_context() = EngineContext{}; active_brush() = ActiveBrush{}; }
+    void TearDown() override { engine_context() = EngineContext{}; active_brush() = ActiveBrush{}; }
 };
 
 TEST_F(BrushMixTest, WorkedCases) {
@@ -41,8 +41,8 @@ TEST_F(BrushMixTest, WorkedCases) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        glbOrvella.BSR.transparent_target = k.transparent;
-        glbOrvella.BSR.span_mode = k.span_mode;
+        active_brush().BSR.transparent_target = k.transparent;
+        active_brush().BSR.span_mode = k.span_mode;
         EXPECT_EQ(NewBrushMix(k.color, k.pixel, k.weight, false, BlendMode(k.mode)), k.expected);
     }
 }
@@ -64,20 +64,20 @@ TEST_F(BrushMixTest, DepthMix) {
         {"pulled toward the colour by a bristle dab", 8, 1, 0, 2000, 1000, 65536, 2012},
         {"no pull for other dabs", 12, 1, 0, 2000, 1000, 65536, 1512},
     };
-    glbOrvella.BSR.depth_step = 0x100;
-    glbOrvella.BSR.depth_pull_scale = 128;
+    active_brush().BSR.depth_step = 0x100;
+    active_brush().BSR.depth_pull_scale = 128;
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        glbOrvella.bdef.dab_type = k.dab_type;
-        glbOrvella.BSR.depth_pull = k.depth_pull;
-        glbOrvella.BSR.z_drawing_mask = uint8_t(k.z_mask);
+        active_brush().bdef.dab_type = k.dab_type;
+        active_brush().BSR.depth_pull = k.depth_pull;
+        active_brush().BSR.z_drawing_mask = uint8_t(k.z_mask);
         EXPECT_EQ(NewBrushMix(k.color, k.pixel, k.weight, true, kBlendCover), k.expected);
     }
 }
 
 TEST_F(BrushMixTest, BuildUpOnAnOpaqueTargetNeverLowersAChannel) {
     std::mt19937 gen(5);
-    glbOrvella.BSR.span_mode = 1;
+    active_brush().BSR.span_mode = 1;
     for (int i = 0; i < 20000; ++i) {
         const unsigned color = gen() & 0xFFFFFFu, pixel = gen();
         const int weight = int(gen() % 65537);

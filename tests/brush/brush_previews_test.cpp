@@ -42,14 +42,14 @@ struct PreviewImage {
 class BrushPreviewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        glbOrvella = OrvellaGlobalContext{};
+        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
         bdef_extras() = brush_def_extras{};
         BrushToolHost::set(&host);
         for (int k = 0; k < 4; ++k) pdef_forwards()[k] = k == 0 || k == 3 ? 65536 : 0;
     }
     void TearDown() override {
         BrushToolHost::set(nullptr);
-        glbOrvella = OrvellaGlobalContext{};
+        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
         bdef_extras() = brush_def_extras{};
         for (int k = 0; k < 4; ++k) pdef_forwards()[k] = k == 0 || k == 3 ? 65536 : 0;
     }
@@ -58,7 +58,7 @@ protected:
 };
 
 TEST_F(BrushPreviewTest, SinglePixelDabIsOneBlackPixelAtTheCentre) {
-    glbOrvella.bdef.dab_type = 2;
+    active_brush().bdef.dab_type = 2;
     PreviewImage img(7, 10);
     EXPECT_EQ(display_brush_dab(nullptr, 5 * 65536, 0, img.data(), 7, 10, img.rowbytes(), false), 0);
     for (int i = 0; i < 7; ++i)
@@ -67,8 +67,8 @@ TEST_F(BrushPreviewTest, SinglePixelDabIsOneBlackPixelAtTheCentre) {
 }
 
 TEST_F(BrushPreviewTest, SmallDabLeavesTheRestOfTheImageAlone) {
-    glbOrvella.bdef.radius = 2.5f;
-    glbOrvella.bdef.profile = 3;
+    active_brush().bdef.radius = 2.5f;
+    active_brush().bdef.profile = 3;
     PreviewImage img(20, 20);
     display_brush_dab(nullptr, 5 * 32768, 0, img.data(), 20, 20, img.rowbytes(), false);
     // The dab is 8 x 8 with its centre cell (4, 4) on pixel (10, 10).
@@ -90,8 +90,8 @@ TEST_F(BrushPreviewTest, SmallDabLeavesTheRestOfTheImageAlone) {
 }
 
 TEST_F(BrushPreviewTest, LargeDabIsCutSymmetricallyAroundTheImageCentre) {
-    glbOrvella.bdef.radius = 6.0f;
-    glbOrvella.bdef.profile = 3;
+    active_brush().bdef.radius = 6.0f;
+    active_brush().bdef.profile = 3;
     PreviewImage img(9, 9);
     display_brush_dab(nullptr, 6 * 65536, 0, img.data(), 9, 9, img.rowbytes(), false);
     for (int i = 0; i < 9; ++i)
@@ -120,9 +120,9 @@ TEST_F(BrushPreviewTest, WrittenAreaFollowsTheDabShapeOfEachType) {
         {"static bristle: its speckle rectangle", 3, 0.0f, false, 15 - 6, 15 + 5},
     };
     for (const Case& c : cases) {
-        glbOrvella.bdef.dab_type = c.dab_type;
-        glbOrvella.bdef.radius = 5.0f;
-        glbOrvella.bdef.hardness = c.hardness;
+        active_brush().bdef.dab_type = c.dab_type;
+        active_brush().bdef.radius = 5.0f;
+        active_brush().bdef.hardness = c.hardness;
         PreviewImage img(30, 30);
         display_brush_dab(nullptr, 5 * 65536, 0, img.data(), 30, 30, img.rowbytes(), c.preview);
         int first = 30, last = -1;
@@ -149,9 +149,9 @@ TEST_F(BrushPreviewTest, NothingIsDrawnForEmptyOrUnknownDabs) {
         {"no dab past 53", 54, 5.0f, 1.0f},
     };
     for (const Case& c : cases) {
-        glbOrvella.bdef.dab_type = c.dab_type;
-        glbOrvella.bdef.radius = c.radius;
-        glbOrvella.bdef.thinness = c.thinness;
+        active_brush().bdef.dab_type = c.dab_type;
+        active_brush().bdef.radius = c.radius;
+        active_brush().bdef.thinness = c.thinness;
         PreviewImage img(8, 8);
         display_brush_dab(nullptr, 5 * 65536, 0, img.data(), 8, 8, img.rowbytes(), false);
         EXPECT_EQ(img.pixels, std::vector<uint32_t>(img.pixels.size(), kUntouched)) << c.what;
@@ -159,7 +159,7 @@ TEST_F(BrushPreviewTest, NothingIsDrawnForEmptyOrUnknownDabs) {
 }
 
 TEST_F(BrushPreviewTest, RenderedDabIsALineJustBelowTheCentre) {
-    glbOrvella.bdef.radius = 5.0f;
+    active_brush().bdef.radius = 5.0f;
     struct Case {
         int32_t size;
         int profile;
@@ -172,7 +172,7 @@ TEST_F(BrushPreviewTest, RenderedDabIsALineJustBelowTheCentre) {
         {10 * 65536 - 1, 5, 10},
     };
     for (const Case& c : cases) {
-        glbOrvella.bdef.profile = int16_t(c.profile);
+        active_brush().bdef.profile = int16_t(c.profile);
         int16_t h = 0, w = 0, left = 0, top = 0;
         Ptr block = compute_rectangular_pen_dab(c.size, h, w, left, top);
         ASSERT_NE(block, nullptr);
@@ -194,13 +194,13 @@ TEST_F(BrushPreviewTest, RenderedDabIsALineJustBelowTheCentre) {
     }
     int16_t h, w, left, top;
     EXPECT_EQ(compute_rectangular_pen_dab(0, h, w, left, top), nullptr);
-    glbOrvella.bdef.radius = 0.0f;
+    active_brush().bdef.radius = 0.0f;
     EXPECT_EQ(compute_rectangular_pen_dab(65536, h, w, left, top), nullptr);
 
     // As a preview: the line lies one row below the image centre.
-    glbOrvella.bdef.radius = 2.0f;
-    glbOrvella.bdef.profile = 0;
-    glbOrvella.bdef.dab_type = 18;
+    active_brush().bdef.radius = 2.0f;
+    active_brush().bdef.profile = 0;
+    active_brush().bdef.dab_type = 18;
     PreviewImage img(9, 9);
     display_brush_dab(nullptr, 2 * 65536, 0, img.data(), 9, 9, img.rowbytes(), false);
     for (int j = 2; j < 6; ++j) EXPECT_EQ(img.at(5, j), 0u) << j;
@@ -213,7 +213,7 @@ TEST_F(BrushPreviewTest, FootprintSizeCoversTheScaledRadius) {
     const std::pair<float, int32_t> radius_scale[] = {{10.0f, 65536}, {10.0f, 32768}, {2.4f, 3 * 65536}};
     const int16_t expected[] = {11, 6, 8};
     for (int k = 0; k < 3; ++k) {
-        glbOrvella.bdef.radius = radius_scale[k].first;
+        active_brush().bdef.radius = radius_scale[k].first;
         int16_t w = 0, h = 0;
         get_brush_fpu_size(w, h, radius_scale[k].second);
         EXPECT_EQ(w, expected[k]);
@@ -222,8 +222,8 @@ TEST_F(BrushPreviewTest, FootprintSizeCoversTheScaledRadius) {
 }
 
 TEST_F(BrushPreviewTest, FootprintShadesItsOutlines) {
-    glbOrvella.bdef.radius = 10.0f;
-    glbOrvella.bdef.min_radius_fraction = 0.5f;
+    active_brush().bdef.radius = 10.0f;
+    active_brush().bdef.min_radius_fraction = 0.5f;
     PreviewImage img(40, 40);
     brush_fpu(img.data(), 40, 40, img.rowbytes(), 65536, 100.0f);
     struct Case {
@@ -243,8 +243,8 @@ TEST_F(BrushPreviewTest, FootprintShadesItsOutlines) {
     for (const Case& c : two) EXPECT_EQ(img.at(20 + c.dy, 20 + c.dx), c.expected) << c.dx << "," << c.dy;
 
     // The largest size capped, and one outline when both sizes agree.
-    glbOrvella.bdef.min_radius_fraction = 1.0f;
-    glbOrvella.bdef.radius = 30.0f;
+    active_brush().bdef.min_radius_fraction = 1.0f;
+    active_brush().bdef.radius = 30.0f;
     PreviewImage one(40, 40);
     brush_fpu(one.data(), 40, 40, one.rowbytes(), 65536, 10.0f);
     const Case single[] = {
@@ -254,7 +254,7 @@ TEST_F(BrushPreviewTest, FootprintShadesItsOutlines) {
 }
 
 TEST_F(BrushPreviewTest, SqueezePreviewCases) {
-    glbOrvella.bdef.radius = 10.0f;
+    active_brush().bdef.radius = 10.0f;
     struct Case {
         const char* what;
         float max_x, min_x, thinness;
@@ -276,9 +276,9 @@ TEST_F(BrushPreviewTest, SqueezePreviewCases) {
          {0x808080u, grey(64), 0, grey(128), kUntouched}},
     };
     for (const Case& c : cases) {
-        glbOrvella.bdef.max_x_squeeze = c.max_x;
-        glbOrvella.bdef.min_x_squeeze = c.min_x;
-        glbOrvella.bdef.thinness = c.thinness;
+        active_brush().bdef.max_x_squeeze = c.max_x;
+        active_brush().bdef.min_x_squeeze = c.min_x;
+        active_brush().bdef.thinness = c.thinness;
         PreviewImage img(40, 40);
         display_brush_squeeze(img.data(), 40, 40, img.rowbytes(), 65536, 50.0f);
         for (size_t k = 0; k < c.offsets.size(); ++k)
@@ -288,7 +288,7 @@ TEST_F(BrushPreviewTest, SqueezePreviewCases) {
 }
 
 TEST_F(BrushPreviewTest, OddSizedSqueezePreviewCentresBetweenPixels) {
-    glbOrvella.bdef.radius = 2.0f;
+    active_brush().bdef.radius = 2.0f;
     PreviewImage img(5, 5);
     display_brush_squeeze(img.data(), 5, 5, img.rowbytes(), 65536, 50.0f);
     // The centre (2.5, 2.5) falls between pixels: no pixel sits on it, and
@@ -300,7 +300,7 @@ TEST_F(BrushPreviewTest, OddSizedSqueezePreviewCentresBetweenPixels) {
 }
 
 TEST_F(BrushPreviewTest, SqueezeTransformFollowsTheTiltAndKeepsOnePixel) {
-    brush_def_record& b = glbOrvella.bdef;
+    brush_def_record& b = active_brush().bdef;
     b.max_x_squeeze = 1.0f;
     b.min_x_squeeze = 0.05f;
     b.max_y_squeeze = 0.5f;
@@ -333,7 +333,7 @@ TEST_F(BrushPreviewTest, SqueezeTransformFollowsTheTiltAndKeepsOnePixel) {
 }
 
 TEST_F(BrushPreviewTest, SqueezedDabPreviewLeavesTheSqueezeMatrixBehind) {
-    brush_def_record& b = glbOrvella.bdef;
+    brush_def_record& b = active_brush().bdef;
     b.radius = 8.0f;
     b.profile = 3;
     b.min_x_squeeze = 0.5f;

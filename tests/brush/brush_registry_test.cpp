@@ -60,7 +60,7 @@ protected:
         for (int k = 0; k < kBrushTypeCount; ++k) register_brush_factory(CBrushType(k), nullptr);
         deallocate_brush_buffers();
         storeproc() = nullptr;
-        glbOrvella = OrvellaGlobalContext{};
+        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
         pen_set() = built_pen_set{};
     }
 };
@@ -86,8 +86,8 @@ TEST_F(BrushRegistryTest, WithoutFactoriesEveryEntryIsEmptyAndNothingIsSetUp) {
     for (CBrush* b : pfBrushGlobals->brushes) EXPECT_EQ(b, nullptr);
     EXPECT_EQ(CBrushInterface::instance().SetUpAllBrushes(), 0);
     // A media variant's colour change copes with the empty registry.
-    glbOrvella.bdef.dab_type = 8;
-    glbOrvella.foreground_color = 0x00102030u;
+    active_brush().bdef.dab_type = 8;
+    engine_context().foreground_color = 0x00102030u;
     brush_color_change();
     EXPECT_EQ(pfBrushGlobals->color, 0x00102030u);
 }
@@ -146,14 +146,14 @@ TEST_F(BrushRegistryTest, ColourChangeReachesTheToolsOfMediaVariantsOnly) {
     ASSERT_TRUE(CBrushInit());
     CBrushInterface::instance().rendered_brush_update(8, 0);
     CountingTool::order.clear();
-    glbOrvella.foreground_color = 0x00AABBCCu;
-    glbOrvella.bdef.dab_type = 0; // a classic dab: the tools take the colour only
+    engine_context().foreground_color = 0x00AABBCCu;
+    active_brush().bdef.dab_type = 0; // a classic dab: the tools take the colour only
     brush_color_change();
     EXPECT_EQ(pfBrushGlobals->color, 0x00AABBCCu);
     EXPECT_EQ(pfBrushGlobals->brushes[0]->GetColor(), CPixel(0x00AABBCCu));
     EXPECT_TRUE(CountingTool::order.empty());
-    glbOrvella.bdef.dab_type = 8;
-    glbOrvella.foreground_color = 0x00010203u;
+    active_brush().bdef.dab_type = 8;
+    engine_context().foreground_color = 0x00010203u;
     brush_color_change();
     EXPECT_EQ(pfBrushGlobals->color, 0x00010203u);
     EXPECT_EQ(CountingTool::order.size(), size_t(kBrushThreadSlots));
@@ -185,9 +185,9 @@ TEST_F(BrushRegistryTest, StrokesNeedingMissingCloneOrGrainBuffersAreRefused) {
     };
     for (const Case& c : cases) {
         storeproc() = c.store;
-        glbOrvella.bdef.dab_type = c.dab_type;
-        glbOrvella.bdef.stroke_type = int16_t(c.stroke_type);
-        glbOrvella.BSR.use_second_grain_buffer = c.second_grain_buffer;
+        active_brush().bdef.dab_type = c.dab_type;
+        active_brush().bdef.stroke_type = int16_t(c.stroke_type);
+        active_brush().BSR.use_second_grain_buffer = c.second_grain_buffer;
         pen_set().clone_buf_height = pen_set().clone_buf_width = 8;
         if (c.buffers)
             ASSERT_TRUE(allocate_brush_buffers());
@@ -201,11 +201,11 @@ TEST_F(BrushRegistryTest, StrokesNeedingMissingCloneOrGrainBuffersAreRefused) {
     DisposeMappedBlock(g_brush_buffers().clone_buf2);
     g_brush_buffers().clone_buf2 = nullptr;
     storeproc() = grain_store;
-    glbOrvella.bdef.dab_type = 0;
-    glbOrvella.bdef.stroke_type = 0;
-    glbOrvella.BSR.use_second_grain_buffer = 1;
+    active_brush().bdef.dab_type = 0;
+    active_brush().bdef.stroke_type = 0;
+    active_brush().BSR.use_second_grain_buffer = 1;
     EXPECT_FALSE(test_brush_buffers_allocated());
-    glbOrvella.BSR.use_second_grain_buffer = 0;
+    active_brush().BSR.use_second_grain_buffer = 0;
     EXPECT_TRUE(test_brush_buffers_allocated());
     storeproc() = clone;
     EXPECT_TRUE(test_brush_buffers_allocated());

@@ -31,7 +31,7 @@ namespace {
 class BrushSuiteTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        glbOrvella = OrvellaGlobalContext{};
+        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
         clear_engine_hosts();
         glbDynamics = BrushDynamicsContext{};
         g_host_standins = host_variables{};
@@ -42,7 +42,7 @@ protected:
     void TearDown() override {
         vectorproc() = saved_vector;
         tileproc() = saved_tile;
-        glbOrvella = OrvellaGlobalContext{};
+        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
         clear_engine_hosts();
         glbDynamics = BrushDynamicsContext{};
         g_host_standins = host_variables{};
@@ -78,7 +78,7 @@ TEST_F(BrushSuiteTest, InitFillsEveryEngineSlotAndLeavesTheHostsOwn) {
     // Reads and writes through the table reach the engine's slots.
     color_modify_proc colour = [](BrushCMPMessage, BrushTrackingState*, uint32_t*) { return true; };
     EXPECT_EQ(suite.set_color_modify_proc(colour), 0);
-    EXPECT_EQ(*glbOrvella.colormodifyproc, colour);
+    EXPECT_EQ(*engine_context().colormodifyproc, colour);
     suite_end_proc end = [] {};
     EXPECT_EQ(suite.set_general_procs(nullptr, nullptr, end), 0);
     suite_end_proc got = nullptr;
@@ -226,8 +226,8 @@ TEST_F(BrushSuiteTest, SpanWalkerSharesRowsAmongThreadsOnlyWhenAllowed) {
     const int threads = omp_get_max_threads();
     const Case cases[] = {{true, 0, threads > 1}, {true, 2, false}, {false, 0, false}};
     for (const Case& c : cases) {
-        glbOrvella.bdef.use_multicore = c.multicore;
-        glbOrvella.bdef.dab_type = c.dab_type;
+        active_brush().bdef.use_multicore = c.multicore;
+        active_brush().bdef.dab_type = c.dab_type;
         walk_record w;
         suite_for_all_pen_spans(pen, Point{0, 0}, &clip, &w, record_rect, record_row, record_span, record_thread_data);
         std::vector<int> rows = w.rows;
@@ -300,7 +300,7 @@ TEST_F(BrushSuiteTest, GrainOffsetsAreTheOriginOrRandomInsideThePaper) {
     update_grain_offsets();
     EXPECT_EQ(g_host_standins.grain_x_offset, 7);
     EXPECT_EQ(g_host_standins.grain_y_offset, 9);
-    glbOrvella.bdef.behavior_flags = 1 << 2;
+    active_brush().bdef.behavior_flags = 1 << 2;
     std::set<int> xs;
     for (int i = 0; i < 50; ++i) {
         update_grain_offsets();
@@ -329,7 +329,7 @@ TEST_F(BrushSuiteTest, CloneOffsetsSettleAWaitingCloneAndJitterAtMostOncePerThre
     // With a clone type, the first source point takes its destination.
     g_host_standins.clone_awaiting = true;
     g_host_standins.clone_cnt = 1;
-    glbOrvella.bdef.clone_type = 1;
+    active_brush().bdef.clone_type = 1;
     g_dest_points = 0;
     struct DestinationPoints : IEngineCloneHost {
         void add_clone_dest_cp(Point p) override {
@@ -345,8 +345,8 @@ TEST_F(BrushSuiteTest, CloneOffsetsSettleAWaitingCloneAndJitterAtMostOncePerThre
 
     // Jitter around the master offset, within half the amount either way.
     g_host_standins.clone_awaiting = false;
-    glbOrvella.bdef.clone_jitter_amount = 20;
-    glbOrvella.bdef.clone_jitter_time_threshold = 30000;
+    active_brush().bdef.clone_jitter_amount = 20;
+    active_brush().bdef.clone_jitter_time_threshold = 30000;
     g_host_standins.master_clone_delta_h = 100;
     g_host_standins.master_clone_delta_v = -100;
     cloneJitterClock().begin_stroke(500);
@@ -365,7 +365,7 @@ TEST_F(BrushSuiteTest, CloneOffsetsSettleAWaitingCloneAndJitterAtMostOncePerThre
     EXPECT_EQ(g_host_standins.clone_delta_h, 0);
     // Once the threshold has passed it jitters again; with several clone
     // points the jitter is the offset itself.
-    glbOrvella.bdef.clone_jitter_time_threshold = 10;
+    active_brush().bdef.clone_jitter_time_threshold = 10;
     cloneJitterClock().at_point(511);
     g_host_standins.clone_max = 2;
     update_clone_offsets(Point{0, 0}, true);
@@ -378,8 +378,8 @@ TEST_F(BrushSuiteTest, CloneOffsetsSettleAWaitingCloneAndJitterAtMostOncePerThre
 // same offsets at the same dabs however slowly they are painted, and a new
 // stroke jitters at its first dab.
 TEST_F(BrushSuiteTest, CloneJitterFollowsTheStrokesTimeNotTheClock) {
-    glbOrvella.bdef.clone_jitter_amount = 40;
-    glbOrvella.bdef.clone_jitter_time_threshold = 1;
+    active_brush().bdef.clone_jitter_amount = 40;
+    active_brush().bdef.clone_jitter_time_threshold = 1;
     g_host_standins.clone_max = 2;
     // Two dabs per point; the points' time stamps in ticks.
     const int32_t times[] = {1000, 1001, 1003, 1003, 1010};
@@ -436,18 +436,18 @@ TEST_F(BrushSuiteTest, BrushParamsLayOutTheBrushByByte) {
         {-1.0f, 2.0f, 0xFFFF, 0xFFFF},
     };
     for (const Case& c : cases) {
-        glbOrvella.bdef.resat = c.resat;
-        glbOrvella.bdef.bleed = c.bleed;
+        active_brush().bdef.resat = c.resat;
+        active_brush().bdef.bleed = c.bleed;
         BrushParams p;
         EXPECT_EQ(xqzGetBrushParams(&p), 0);
         EXPECT_EQ(p.resat_kept, c.resat_kept) << c.resat;
         EXPECT_EQ(p.bleed, c.bleed_word) << c.bleed;
     }
-    glbOrvella.bdef.radius_log = 1.5f;
-    glbOrvella.bdef.behavior_flags = 0x12345;
-    glbOrvella.bdef.stroke_type = 3;
-    glbOrvella.BSR.cur_color = 0x00ABCDEF;
-    glbOrvella.bdef.resat_animator = kAnimatorPressure;
+    active_brush().bdef.radius_log = 1.5f;
+    active_brush().bdef.behavior_flags = 0x12345;
+    active_brush().bdef.stroke_type = 3;
+    active_brush().BSR.cur_color = 0x00ABCDEF;
+    active_brush().bdef.resat_animator = kAnimatorPressure;
     BrushParams p;
     xqzGetBrushParams(&p);
     EXPECT_EQ(int32_t(p.radius_log), 0x18000); // a copy: the field is not aligned

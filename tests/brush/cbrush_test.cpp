@@ -78,10 +78,10 @@ protected:
     void TearDown() override {
         BrushToolHost::set(nullptr);
         CBrushDispose();
-        *glbOrvella.colormodifyproc = nullptr;
+        *engine_context().colormodifyproc = nullptr;
         clone_source = nullptr;
         main_drawing_buffer = nullptr;
-        glbOrvella = OrvellaGlobalContext{};
+        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
         UndoTest::TearDown();
     }
     RecordingToolHost host;
@@ -371,7 +371,7 @@ TEST_F(CBrushTest, ColourVariabilityWorksInTheSpaceTheProcedureAsksFor) {
     // No procedure: the colour as it is, converted to RGB.
     EXPECT_EQ(GetRandomHSVColor(hsv, nullptr), hsv2rgb(hsv));
     EXPECT_EQ(GetRandomRGBColor(rgb, nullptr), rgb);
-    *glbOrvella.colormodifyproc = &Variability::proc;
+    *engine_context().colormodifyproc = &Variability::proc;
     struct Case {
         bool applies, hsv;
         uint32_t from_hsv, from_rgb;
@@ -395,7 +395,7 @@ TEST_F(CBrushTest, ColourVariabilityWorksInTheSpaceTheProcedureAsksFor) {
 
 TEST_F(CBrushTest, FeatureSizeIsTheVariantsWhateverTheArguments) {
     PlainTool tool;
-    glbOrvella.bdef.feature_size = 3.25f;
+    active_brush().bdef.feature_size = 3.25f;
     EXPECT_EQ(tool.SetUpFeature(1, 2), 3.25f);
     EXPECT_EQ(tool.target, nullptr);
     EXPECT_EQ(tool.noise_time, 0.0f);

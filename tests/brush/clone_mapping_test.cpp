@@ -441,10 +441,10 @@ void copy_clone_kernel(VectorBrushMessage* m, brush_state_record*) {
 // The clone store with the affine warp installed: a quarter-turn mapping
 // lands in a real picture across tile borders.
 TEST_F(CloneWarpTest, CloneStoreThroughTheAffineWarpPaintsTheRotatedSource) {
-    glbOrvella = OrvellaGlobalContext{};
+    engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
     pen_set() = built_pen_set{};
-    glbOrvella.bdef.profile = 3;
-    glbOrvella.bdef.radius = 20.0f;
+    active_brush().bdef.profile = 3;
+    active_brush().bdef.radius = 20.0f;
     ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
     pen_header* dab = dab_header(pen_set().pen_vector[0]->dab[0]);
     canvas* target = Document(720, 720, 0x00FFFFFFu);
@@ -488,7 +488,7 @@ TEST_F(CloneWarpTest, CloneStoreThroughTheAffineWarpPaintsTheRotatedSource) {
     main_drawing_picture = nullptr;
     dispose_brush();
     deallocate_brush_buffers();
-    glbOrvella = OrvellaGlobalContext{};
+    engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
     pen_set() = built_pen_set{};
 }
 

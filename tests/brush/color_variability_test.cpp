@@ -38,7 +38,7 @@ class ColorVariabilityTest : public ::testing::Test {
 protected:
     void SetUp() override {
         glbDynamics = BrushDynamicsContext{};
-        glbOrvella = OrvellaGlobalContext{};
+        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
         smoothJitterHelper() = SmoothJitterHelper{};
         seed = 12345;
         random_going = true;
@@ -48,7 +48,7 @@ protected:
 
     // The audio expression of colour variability on, with the point's level.
     void audio(float level) {
-        glbOrvella.bdef.audio.color_variability = {true, 1.0f};
+        active_brush().bdef.audio.color_variability = {true, 1.0f};
         state.pnt.audio_level = level;
     }
 
@@ -79,16 +79,16 @@ TEST_F(ColorVariabilityTest, HueWrapsWhileSaturationAndValueReflect) {
         {"low byte cleared", 0.75f, kTen, 0, 0, hsv(1, 2, 3) | 0x7F, hsv(11, 2, 3)},
     };
     for (const Case& c : cases) {
-        glbOrvella.bdef.h_jitter = c.hj;
-        glbOrvella.bdef.s_jitter = c.sj;
-        glbOrvella.bdef.v_jitter = c.vj;
+        active_brush().bdef.h_jitter = c.hj;
+        active_brush().bdef.s_jitter = c.sj;
+        active_brush().bdef.v_jitter = c.vj;
         audio(c.level);
         uint32_t colour = c.in;
         EXPECT_TRUE(jitter_hsvcolor(kCMPModify, &state, &colour)) << c.what;
         EXPECT_EQ(colour, c.out) << c.what;
     }
     // Audio on without a value: every channel stays.
-    glbOrvella.bdef.h_jitter = glbOrvella.bdef.s_jitter = 0.5f;
+    active_brush().bdef.h_jitter = active_brush().bdef.s_jitter = 0.5f;
     audio(-1.0f);
     uint32_t colour = hsv(40, 50, 60);
     EXPECT_TRUE(jitter_hsvcolor(kCMPModify, &state, &colour));
@@ -114,14 +114,14 @@ TEST_F(ColorVariabilityTest, MessagesAndInactiveJitter) {
     EXPECT_FALSE(jitter_rgbcolor(kCMPModify, &state, &colour));
     EXPECT_EQ(colour, hsv(1, 2, 3));
     EXPECT_EQ(seed, before);
-    glbOrvella.bdef.v_jitter = 0.1f;
+    active_brush().bdef.v_jitter = 0.1f;
     EXPECT_TRUE(jitter_hsvcolor(kCMPIsActive, &state, &colour));
     EXPECT_TRUE(jitter_rgbcolor(kCMPIsActive, &state, &colour));
 }
 
 TEST_F(ColorVariabilityTest, RandomJitterClampsAndSpreads) {
-    glbOrvella.bdef.h_jitter = 1.0f;
-    glbOrvella.bdef.s_jitter = 1.0f;
+    active_brush().bdef.h_jitter = 1.0f;
+    active_brush().bdef.s_jitter = 1.0f;
     std::set<int> hues, sats;
     int clamped_high = 0, clamped_low = 0;
     for (int i = 0; i < 400; ++i) {
@@ -141,8 +141,8 @@ TEST_F(ColorVariabilityTest, RandomJitterClampsAndSpreads) {
     EXPECT_GT(hues.size(), 150u);
 
     // A small random jitter stays near the colour.
-    glbOrvella.bdef.h_jitter = 0.0f;
-    glbOrvella.bdef.s_jitter = 0.02f;
+    active_brush().bdef.h_jitter = 0.0f;
+    active_brush().bdef.s_jitter = 0.02f;
     for (int i = 0; i < 100; ++i) {
         uint32_t colour = hsv(0, 100, 0);
         jitter_hsvcolor(kCMPModify, &state, &colour);
@@ -151,16 +151,16 @@ TEST_F(ColorVariabilityTest, RandomJitterClampsAndSpreads) {
 }
 
 TEST_F(ColorVariabilityTest, RgbJitterActsOnRedGreenAndBlue) {
-    glbOrvella.bdef.h_jitter = 10.0f / 255.0f; // red
-    glbOrvella.bdef.v_jitter = 10.0f / 255.0f; // blue
+    active_brush().bdef.h_jitter = 10.0f / 255.0f; // red
+    active_brush().bdef.v_jitter = 10.0f / 255.0f; // blue
     audio(0.75f);
     uint32_t colour = 0x00FA6405;
     EXPECT_TRUE(jitter_rgbcolor(kCMPModify, &state, &colour));
     EXPECT_EQ(colour, 0x00FA640Fu) << "red reflects, green stays, blue moves";
 
     // Random jitter clamps every channel.
-    glbOrvella.bdef.audio.color_variability = {};
-    glbOrvella.bdef.h_jitter = glbOrvella.bdef.s_jitter = glbOrvella.bdef.v_jitter = 1.0f;
+    active_brush().bdef.audio.color_variability = {};
+    active_brush().bdef.h_jitter = active_brush().bdef.s_jitter = active_brush().bdef.v_jitter = 1.0f;
     for (int i = 0; i < 50; ++i) {
         colour = 0x00808080;
         EXPECT_TRUE(jitter_rgbcolor(kCMPModify, &state, &colour));
@@ -169,8 +169,8 @@ TEST_F(ColorVariabilityTest, RgbJitterActsOnRedGreenAndBlue) {
 }
 
 TEST_F(ColorVariabilityTest, SmoothVariationFollowsTheNoiseAtTheDab) {
-    glbOrvella.bdef.color_variability_jitter_scale = 0.3f;
-    glbOrvella.bdef.v_jitter = 0.5f;
+    active_brush().bdef.color_variability_jitter_scale = 0.3f;
+    active_brush().bdef.v_jitter = 0.5f;
     state.pnt.x = 250 << 16;
     state.pnt.y = 90 << 16;
     SmoothJitterHelper copy = smoothJitterHelper();
@@ -223,8 +223,8 @@ TEST_F(ColorVariabilityTest, GradientAndColourSetPicks) {
 }
 
 TEST_F(ColorVariabilityTest, GradationBlendsFromTheBackgroundAlongItsExpression) {
-    glbOrvella.background_color = 0x00000000;
-    glbOrvella.bdef.graduation_animator = kAnimatorPressure;
+    engine_context().background_color = 0x00000000;
+    active_brush().bdef.graduation_animator = kAnimatorPressure;
     struct Case {
         const char* what;
         int32_t pressure;
@@ -239,8 +239,8 @@ TEST_F(ColorVariabilityTest, GradationBlendsFromTheBackgroundAlongItsExpression)
     };
     for (const Case& c : cases) {
         state.pnt.pressure = c.pressure;
-        glbOrvella.bdef.behavior_flags = c.invert ? kColorInvert : 0;
-        glbOrvella.background_color = c.background;
+        active_brush().bdef.behavior_flags = c.invert ? kColorInvert : 0;
+        engine_context().background_color = c.background;
         uint32_t colour = c.in;
         EXPECT_TRUE(gradation_color(kCMPModify, &state, &colour)) << c.what;
         EXPECT_EQ(colour, c.out) << c.what;
@@ -268,10 +268,10 @@ TEST_F(ColorVariabilityTest, GradationIsActiveForAnimatorAudioOrJitter) {
         {"jitter", kAnimatorNone, false, -1.0f, 0.1f, true},
     };
     for (const Case& c : cases) {
-        glbOrvella.bdef = brush_def_record{};
-        glbOrvella.bdef.graduation_animator = int8_t(c.animator);
-        glbOrvella.bdef.audio.color = {c.audio_on, 1.0f};
-        glbOrvella.bdef.graduation_jitter = c.jitter;
+        active_brush().bdef = brush_def_record{};
+        active_brush().bdef.graduation_animator = int8_t(c.animator);
+        active_brush().bdef.audio.color = {c.audio_on, 1.0f};
+        active_brush().bdef.graduation_jitter = c.jitter;
         state.pnt.audio_level = c.level;
         uint32_t colour = 0x00FFFFFF;
         EXPECT_EQ(gradation_color(kCMPIsActive, &state, &colour), c.active) << c.what;
@@ -286,9 +286,9 @@ TEST_F(ColorVariabilityTest, LocationJitterStaysWithinJitterTimesRadius) {
         int32_t pressure; // the expression follows pressure
         double reach;     // in pixels
     } cases[] = {{1.0f, 0x10000, 10.0}, {0.5f, 0x10000, 5.0}, {1.0f, 0x8000, 5.0}, {2.0f, 0x10000, 20.0}};
-    glbOrvella.bdef.jitter_animator = kAnimatorPressure;
+    active_brush().bdef.jitter_animator = kAnimatorPressure;
     for (const Case& c : cases) {
-        glbOrvella.bdef.jitter = c.jitter;
+        active_brush().bdef.jitter = c.jitter;
         state.pnt.pressure = c.pressure;
         double farthest = 0.0;
         double sum_x = 0.0, sum_y = 0.0;
@@ -309,14 +309,14 @@ TEST_F(ColorVariabilityTest, LocationJitterStaysWithinJitterTimesRadius) {
     }
     // No jitter, or an expression at 0: the dab stays, and no jitter draws
     // no random numbers.
-    glbOrvella.bdef.jitter = 0.0f;
+    active_brush().bdef.jitter = 0.0f;
     const int before = seed;
     int pos[2] = {5, 6};
     jitter_location(pos, &state);
     EXPECT_EQ(pos[0], 5);
     EXPECT_EQ(pos[1], 6);
     EXPECT_EQ(seed, before);
-    glbOrvella.bdef.jitter = 1.0f;
+    active_brush().bdef.jitter = 1.0f;
     state.pnt.pressure = 0;
     jitter_location(pos, &state);
     EXPECT_EQ(pos[0], 5);

@@ -35,9 +35,9 @@ public:
 class DeformableBrushTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved = glbOrvella.bdef;
-        glbOrvella.bdef.radius = 10.0f;
-        glbOrvella.bdef.boost = 0.0f;
+        saved = active_brush().bdef;
+        active_brush().bdef.radius = 10.0f;
+        active_brush().bdef.boost = 0.0f;
         bristles.resize(32);
         for (int i = 0; i < 32; ++i) {
             const double r = 9.0 * double(i % 4 + 1) / 4.0, a = 2.399963 * i;
@@ -45,7 +45,7 @@ protected:
             bristles[size_t(i)].offsetY = float(r * std::sin(a));
         }
     }
-    void TearDown() override { glbOrvella.bdef = saved; }
+    void TearDown() override { active_brush().bdef = saved; }
     DeformableBristleSet Set() { return {bristles.data(), int32_t(bristles.size())}; }
     void Init(RecordingMixin& m, int dabType = 8, double rigidity = 0.5, double friction = 0.6) {
         m.InitializeDeformableMedia(Set(), dabType, 1, 0.3, 0.6, 0.5, 2.0, rigidity, friction, 0.4);
@@ -130,7 +130,7 @@ TEST_F(DeformableBrushTest, TheRampLengthFollowsBoostExceptForTheDynamicStamps) 
                           {8, 9.0f, 10},  {8, -3.0f, 50}, {8, float(NAN), 50}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "dab " << c.dab << " boost " << c.boost);
-        glbOrvella.bdef.boost = c.boost;
+        active_brush().bdef.boost = c.boost;
         RecordingMixin m;
         Init(m, c.dab);
         OwnedTrackingState first = Sample(50, 50, 0.8);
@@ -203,7 +203,7 @@ TEST_F(DeformableBrushTest, AClickPaintsOneDabAtTheFirstSampleWithItsFullPressur
 }
 
 TEST_F(DeformableBrushTest, TheLagGrowsToItsCapAgainstTheBristlesAndShrinksAlongThem) {
-    glbOrvella.bdef.boost = 1.0f; // a ramp of 10
+    active_brush().bdef.boost = 1.0f; // a ramp of 10
     RecordingMixin m;
     Init(m, 8, 0.5, 0.6);
     const CDeformableMedia& media = *m.media();

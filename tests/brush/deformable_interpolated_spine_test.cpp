@@ -31,9 +31,9 @@ void Identity(double (*m)[4]) {
 class Heads {
 public:
     explicit Heads(double r, int dab = 8) {
-        saved_radius = glbOrvella.bdef.radius;
-        saved_boost = glbOrvella.bdef.boost;
-        glbOrvella.bdef.radius = 10, glbOrvella.bdef.boost = 1;
+        saved_radius = active_brush().bdef.radius;
+        saved_boost = active_brush().bdef.boost;
+        active_brush().bdef.radius = 10, active_brush().bdef.boost = 1;
         const double places[5][2] = {{-r, -r}, {-r, r}, {r, r}, {r, -r}, {0, 0}};
         for (int k = 0; k < 5; ++k)
             spines[k].Initialize(2 * r, places[k][0], places[k][1], kJoints, 30, 0,
@@ -41,8 +41,8 @@ public:
         Step(0, 0, 100);
     }
     ~Heads() {
-        glbOrvella.bdef.radius = saved_radius;
-        glbOrvella.bdef.boost = saved_boost;
+        active_brush().bdef.radius = saved_radius;
+        active_brush().bdef.boost = saved_boost;
     }
     void Step(double x, double y, double z) {
         double origin[4] = {x, y, z, 1}, m[4][4];

@@ -25,14 +25,14 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 class DeformableMediaTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_radius = glbOrvella.bdef.radius;
-        saved_boost = glbOrvella.bdef.boost;
-        glbOrvella.bdef.radius = 10.0f;
-        glbOrvella.bdef.boost = 0.0f;
+        saved_radius = active_brush().bdef.radius;
+        saved_boost = active_brush().bdef.boost;
+        active_brush().bdef.radius = 10.0f;
+        active_brush().bdef.boost = 0.0f;
     }
     void TearDown() override {
-        glbOrvella.bdef.radius = saved_radius;
-        glbOrvella.bdef.boost = saved_boost;
+        active_brush().bdef.radius = saved_radius;
+        active_brush().bdef.boost = saved_boost;
     }
     // A head of `spines` spines of three joints for the dab type, with the
     // bristles given (none by default).
@@ -142,7 +142,7 @@ TEST_F(DeformableMediaTest, TheOrientationMovesTheShortWayTowardTheSample) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << k.stored << " -> " << k.argument << " boost " << k.boost);
-        glbOrvella.bdef.boost = k.boost;
+        active_brush().bdef.boost = k.boost;
         const auto m = Head(1, 8);
         m->m_brush.angle_a = m->m_brush.angle_b = m->m_brush.angle_c = k.stored;
         double g[4] = {0, 0, 0, 1}, p[4] = {0, 0, 15, 1};

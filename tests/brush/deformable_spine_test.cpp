@@ -20,17 +20,17 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 class SpineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_radius = glbOrvella.bdef.radius;
-        saved_boost = glbOrvella.bdef.boost;
+        saved_radius = active_brush().bdef.radius;
+        saved_boost = active_brush().bdef.boost;
         Variant(10.0f, 0.0f);
     }
     void TearDown() override {
-        glbOrvella.bdef.radius = saved_radius;
-        glbOrvella.bdef.boost = saved_boost;
+        active_brush().bdef.radius = saved_radius;
+        active_brush().bdef.boost = saved_boost;
     }
     static void Variant(float radius, float boost) {
-        glbOrvella.bdef.radius = radius;
-        glbOrvella.bdef.boost = boost;
+        active_brush().bdef.radius = radius;
+        active_brush().bdef.boost = boost;
     }
     float saved_radius = 0, saved_boost = 0;
 };

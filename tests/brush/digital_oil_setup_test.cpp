@@ -15,14 +15,14 @@ namespace {
 class DigitalOilSetUpTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_bdef = glbOrvella.bdef;
+        saved_bdef = active_brush().bdef;
         saved_oil = oil_bdef;
         tool.reset(static_cast<CDigitalOilTool*>(CDigitalOilTool::Create(kDigitalOilBrushType, &globals)));
         ASSERT_NE(tool, nullptr);
         tool->Reset(12345);
     }
     void TearDown() override {
-        glbOrvella.bdef = saved_bdef;
+        active_brush().bdef = saved_bdef;
         oil_bdef = saved_oil;
     }
     // Profiles for a given profile size, as the stroke set-up builds them.
@@ -62,14 +62,14 @@ TEST_F(DigitalOilSetUpTest, ProfileSizeFollowsTheRadiusWithinItsLimits) {
     EngineAppHost::set(&largest);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.radius);
-        glbOrvella.bdef.radius = c.radius;
+        active_brush().bdef.radius = c.radius;
         EXPECT_EQ(tool->SetUp(), 0);
         EXPECT_EQ(tool->m_profileSize, c.n);
         EXPECT_EQ(tool->m_profileSizeF, float(c.n));
     }
     // Without the host's own limit the tool host's largest radius (250) holds.
     EngineAppHost::set(nullptr);
-    glbOrvella.bdef.radius = 750;
+    active_brush().bdef.radius = 750;
     tool->SetUp();
     EXPECT_EQ(tool->m_profileSize, 2 * 275);
 }
@@ -107,9 +107,9 @@ TEST_F(DigitalOilSetUpTest, OilParametersFromTheVariant) {
 }
 
 TEST_F(DigitalOilSetUpTest, StrokeSetUpTakesTheWidthGrainDepthAndAdvancesTheNoise) {
-    glbOrvella.bdef.radius = 8;
-    glbOrvella.bdef.grain = 0.9f; // mix 0.1: strength sqrt(0.1) on a full-range paper
-    glbOrvella.bdef.depth = 0.5f;
+    active_brush().bdef.radius = 8;
+    active_brush().bdef.grain = 0.9f; // mix 0.1: strength sqrt(0.1) on a full-range paper
+    active_brush().bdef.depth = 0.5f;
     oil_bdef.draw_depth = true;
     tool->m_noiseOffset = 7;
     tool->m_dabCount = 3;
@@ -124,7 +124,7 @@ TEST_F(DigitalOilSetUpTest, StrokeSetUpTakesTheWidthGrainDepthAndAdvancesTheNois
     EXPECT_FLOAT_EQ(tool->m_depthScaleInv, 1 / 127.5f);
     EXPECT_EQ(tool->m_noiseOffset, 807);
 
-    glbOrvella.bdef.radius = 5; // too small to skip pixels of earlier quads
+    active_brush().bdef.radius = 5; // too small to skip pixels of earlier quads
     tool->SetUpStroke(nullptr, nullptr, nullptr);
     EXPECT_EQ(tool->m_skipRendered, 0);
 
@@ -136,8 +136,8 @@ TEST_F(DigitalOilSetUpTest, StrokeSetUpTakesTheWidthGrainDepthAndAdvancesTheNois
 }
 
 TEST_F(DigitalOilSetUpTest, WidthChangesAreHeldToThreePercentOnceTheFirstDabIsDown) {
-    glbOrvella.bdef.radius = 10;
-    glbOrvella.bdef.radius_animator = 1;
+    active_brush().bdef.radius = 10;
+    active_brush().bdef.radius_animator = 1;
     tool->SetUpStroke(nullptr, nullptr, nullptr);
     tool->m_width = 10; // the variant asks for 20
     tool->ComputeBristles(nullptr, nullptr, false);

@@ -45,16 +45,16 @@ class DigitalOilStrokeTest : public UndoTest {
 protected:
     void SetUp() override {
         UndoTest::SetUp();
-        saved_bdef = glbOrvella.bdef;
+        saved_bdef = active_brush().bdef;
         saved_oil = oil_bdef;
-        saved_mode = glbOrvella.BSR.draw_mode;
+        saved_mode = active_brush().BSR.draw_mode;
         BrushToolHost::set(&host);
         doc = Document(120, 200, kPaper);
         main_drawing_buffer = doc;
-        glbOrvella.bdef.radius = 8;
-        glbOrvella.bdef.opacity = 1;
-        glbOrvella.bdef.grain = 1;
-        glbOrvella.BSR.draw_mode = 1;
+        active_brush().bdef.radius = 8;
+        active_brush().bdef.opacity = 1;
+        active_brush().bdef.grain = 1;
+        active_brush().BSR.draw_mode = 1;
         oil_bdef = oil_def_extras{};
         // A dry canvas gives no paint back, so the brush keeps its colour.
         oil_bdef.wetness = 0;
@@ -65,8 +65,8 @@ protected:
     void TearDown() override {
         tool.reset();
         BrushToolHost::set(nullptr);
-        glbOrvella.bdef = saved_bdef;
-        glbOrvella.BSR.draw_mode = saved_mode;
+        active_brush().bdef = saved_bdef;
+        active_brush().BSR.draw_mode = saved_mode;
         oil_bdef = saved_oil;
         main_drawing_buffer = nullptr;
         UndoTest::TearDown();
@@ -211,7 +211,7 @@ TEST_F(DigitalOilStrokeTest, TheSelectionModeDecidesWherePaintLands) {
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.mode));
         for (int y = 0; y < 120; ++y) ASSERT_TRUE(tile_store::put_row(doc->pixel_db.get(), y, 0, 200, row.data()));
-        glbOrvella.BSR.draw_mode = c.mode;
+        active_brush().BSR.draw_mode = c.mode;
         Stroke(Tool(), Line(20, 60, 180, 60, 80));
         const auto px = Pixels();
         EXPECT_EQ(near_paint(px[60 * 200 + 50]), c.left);
@@ -500,9 +500,9 @@ TEST_F(DigitalOilStrokeTest, ACloningBrushLoadsTheSourceAlongItsWidth) {
     t.SetUpStroke(doc, doc, nullptr);
     t.m_profileSize = 100;
     const CColorMixTabletPoint p{50, 100, 1, 0, 0}; // bearing 0: the line runs down the rows
-    glbOrvella.bdef.clone_sample = 0;
+    active_brush().bdef.clone_sample = 0;
     EXPECT_FALSE(t.CloneSampleAroundPoint(p, 10));
-    glbOrvella.bdef.clone_sample = 1;
+    active_brush().bdef.clone_sample = 1;
     EXPECT_FALSE(t.CloneSampleAroundPoint(p, 0));
     for (int i = 0; i < 100; ++i) t.m_wellColor[i] = 1;
     ASSERT_TRUE(t.CloneSampleAroundPoint(p, 10));
@@ -550,12 +550,12 @@ TEST_F(DigitalOilStrokeTest, PickingUpBeneathALayerTakesTheCompositeBelow) {
         t.SetUpStroke(clear, doc, nullptr);
         t.m_profileSize = 100;
         t.m_wetLevel = 2048;
-        glbOrvella.BSR.transparent_target = 1;
-        glbOrvella.BSR.pick_up_underlying = underlying;
+        active_brush().BSR.transparent_target = 1;
+        active_brush().BSR.pick_up_underlying = underlying;
         for (int i = 0; i < 100; ++i) t.m_wellColor[i] = 0;
         t.SampleCanvasPaint({50, 90, 1, 0, 0}, {50, 110, 1, 0, 0});
-        glbOrvella.BSR.transparent_target = 0;
-        glbOrvella.BSR.pick_up_underlying = false;
+        active_brush().BSR.transparent_target = 0;
+        active_brush().BSR.pick_up_underlying = false;
         if (underlying)
             EXPECT_EQ(t.m_wellColor[50] & 0x00FFFFFFu, 0x0000FFu);
         else

@@ -31,8 +31,8 @@ protected:
         proc(&m, &state());
     }
     uint32_t mix(uint32_t density, uint32_t y) const { return state_tab_d()[density + uint32_t(state_tab_a()[y])]; }
-    const short* state_tab_a() const { return glbOrvella.BSR.atab; }
-    const uint8_t* state_tab_d() const { return glbOrvella.BSR.dtab; }
+    const short* state_tab_a() const { return active_brush().BSR.atab; }
+    const uint8_t* state_tab_d() const { return active_brush().BSR.dtab; }
 
     std::vector<uint32_t> under; // the picture's own pixels
 };

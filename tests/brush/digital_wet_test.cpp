@@ -39,14 +39,14 @@ protected:
     void SetUp() override {
         UndoTest::SetUp();
         Neighbour<IMediaState>::set(&media);
-        saved_def = glbOrvella.bdef;
+        saved_def = active_brush().bdef;
         saved_wet = WetStrokes::set(nullptr);
         WetStrokes::set(saved_wet);
         static DryCounter dry_counter;
         EngineWetHost::set(&dry_counter);
         g_dry_records = 0;
-        glbOrvella.bdef.pen_type = 41;
-        glbOrvella.bdef.post_diffuse = 1.0f;
+        active_brush().bdef.pen_type = 41;
+        active_brush().bdef.post_diffuse = 1.0f;
         ColorConverter::Initialize();
         ASSERT_NE(ColorConverter::m_atab, nullptr);
         A = ColorConverter::m_atab;
@@ -54,7 +54,7 @@ protected:
     }
     void TearDown() override {
         clear_engine_hosts();
-        glbOrvella.bdef = saved_def;
+        active_brush().bdef = saved_def;
         WetStrokes::set(saved_wet);
         wet_paint::WetDiffusionHost::set(nullptr);
         global_wet_fringe = 65536;
@@ -115,7 +115,7 @@ TEST_F(DigitalWetTest, WetRectangleScanAndConstructionByMethod) {
 
     // A marker method with a live marker plane neither re-makes nor scans;
     // forced wet, the wet plane is scanned.
-    glbOrvella.bdef.pen_type = 44;
+    active_brush().bdef.pen_type = 44;
     ASSERT_EQ(w->CreateWetDB(c, false), 0);
     ASSERT_TRUE(c->marker_db.valid());
     EXPECT_EQ(tile_store::tiles_across(c->marker_db.get()) * 240, 480);
@@ -317,7 +317,7 @@ TEST_F(DigitalWetTest, DryAllBakesEmptiesAndUndoesExactly) {
 
 TEST_F(DigitalWetTest, MarkerStrokeEndBakesWithoutFringe) {
     canvas* c = WetDocument(240, 240, 0x00808080u);
-    glbOrvella.bdef.pen_type = 45;
+    active_brush().bdef.pen_type = 45;
     prepare_digital_wet(c, 45); // the stroke's first dab makes the marker plane
     ASSERT_TRUE(c->marker_db.valid());
     Put(c->marker_db, 3, 4, 0x00406080u | wet_paint::kDiffused);
@@ -436,7 +436,7 @@ TEST_F(DigitalWetTest, DiffuseCommandIsOneUndoStep) {
             Put(c->wet_db, y, x, (uint32_t(x * 7 + y) & 0xFFFFFF) | wet_paint::kSettled);
     w->diffuse_pending = true;
     const auto before = Plane(c, c->wet_db);
-    glbOrvella.bdef.post_diffuse = 3.0f;
+    active_brush().bdef.post_diffuse = 3.0f;
     w->PostDiffuse(c, c);
     const auto after = Plane(c, c->wet_db);
     EXPECT_NE(after, before); // settled paint was unsettled and moved
@@ -454,7 +454,7 @@ TEST_F(DigitalWetTest, DiffuseCommandIsOneUndoStep) {
 
     // With no passes only the marks change; the pending flag stays.
     undo(false);
-    glbOrvella.bdef.post_diffuse = 0.0f;
+    active_brush().bdef.post_diffuse = 0.0f;
     w = c->digital_wet;
     w->diffuse_pending = true;
     w->PostDiffuse(c, c);
@@ -477,7 +477,7 @@ TEST_F(DigitalWetTest, DiffuseCommandUndoesExactlyWhileTilesLiveInTheSwapFile) {
     }
     ASSERT_TRUE(tile_store::swap_file_open());
     const auto before = Plane(c, c->wet_db);
-    glbOrvella.bdef.post_diffuse = 1.0f;
+    active_brush().bdef.post_diffuse = 1.0f;
     c->digital_wet->PostDiffuse(c, c);
     const auto after = Plane(c, c->wet_db);
     ASSERT_NE(after, before);
@@ -548,7 +548,7 @@ TEST_F(DigitalWetTest, DiffusionRedrawsItsPictureWhereItLiesOnTheCanvas) {
     ASSERT_TRUE(l->wet_db.valid());
     Put(l->wet_db, 10, 10, 0x00205080u);
     Put(c->wet_db, 10, 10, 0x00205080u);
-    glbOrvella.bdef.post_diffuse = 2.0f;
+    active_brush().bdef.post_diffuse = 2.0f;
     struct Case {
         const char* name;
         picture* p;

@@ -71,10 +71,10 @@ protected:
     void SetUp() override {
         UndoTest::SetUp();
         reset_store_report();
-        glbOrvella = OrvellaGlobalContext{};
+        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
         pen_set() = built_pen_set{};
-        glbOrvella.bdef.profile = 3;
-        glbOrvella.bdef.radius = 20.0f;
+        active_brush().bdef.profile = 3;
+        active_brush().bdef.radius = 20.0f;
         ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
         allocate_store_contexts();
         dab = dab_header(pen_set().pen_vector[0]->dab[0]);
@@ -98,7 +98,7 @@ protected:
         dispose_store_contexts();
         dispose_brush();
         deallocate_brush_buffers();
-        glbOrvella = OrvellaGlobalContext{};
+        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
         pen_set() = built_pen_set{};
         UndoTest::TearDown();
     }
@@ -249,7 +249,7 @@ TEST_F(DropStoreTest, DropDownTheColumnReadsRowsAsTheyWereBeforeTheDab) {
 // before any thread writes.
 TEST_F(DropStoreTest, RowsSplitAmongThreadsGiveTheSameResultAsOneThread) {
     dispose_brush();
-    glbOrvella.bdef.radius = 60.0f;
+    active_brush().bdef.radius = 60.0f;
     ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
     dab = dab_header(pen_set().pen_vector[0]->dab[0]);
     ASSERT_GE(dab->height, 100);
@@ -456,11 +456,11 @@ TEST_F(DropStoreTest, MovingDabsThatCannotBeStoredAreCountedAndChangeNothing) {
         {"grain drop without the paper grain", drop_store,
          [](DropStoreTest&) {
              grain_testing::use_grain(nullptr);
-             glbOrvella.bdef.pen_type = 31;
+             active_brush().bdef.pen_type = 31;
          },
          [](DropStoreTest&) {
              grain_testing::use_grain(constant_grain);
-             glbOrvella.bdef.pen_type = 0;
+             active_brush().bdef.pen_type = 0;
          },
          &store_report::no_grain},
         {"directional grain without a kernel", dirgrain_store, [](DropStoreTest&) {}, [](DropStoreTest&) {},

@@ -65,12 +65,12 @@ protected:
     void SetUp() override {
         PictureTest::SetUp();
         stamp_test_alerts.clear();
-        glbOrvella = OrvellaGlobalContext{};
+        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
         pen_set() = built_pen_set{};
         static StampAlerts alerts;
         EngineStrokeHost::set(&alerts);
         BrushToolHost::set(&host);
-        brush_def_record& b = glbOrvella.bdef;
+        brush_def_record& b = active_brush().bdef;
         b.dab_type = 48; // thick particle discs
         b.radius = 20.0f;
         b.profile = 0;
@@ -82,7 +82,7 @@ protected:
         BrushToolHost::set(nullptr);
         dispose_brush();
         deallocate_brush_buffers();
-        glbOrvella = OrvellaGlobalContext{};
+        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
         pen_set() = built_pen_set{};
         clear_engine_hosts();
         bdef_extras() = built_bdef_extras() = brush_def_extras{};
@@ -150,7 +150,7 @@ TEST_F(DynamicStampTest, TableIsBuiltAgainOnlyWhenAKeyFieldChanges) {
     EXPECT_EQ(pen_set().pen_vector, table);
 
     using field = float*;
-    brush_def_record& b = glbOrvella.bdef;
+    brush_def_record& b = active_brush().bdef;
     brush_def_extras& e = bdef_extras();
     const field fields[] = {&b.radius,
                             &b.feature_size,
@@ -186,14 +186,14 @@ TEST_F(DynamicStampTest, TableIsBuiltAgainOnlyWhenAKeyFieldChanges) {
 
 TEST_F(DynamicStampTest, FailedOrCancelledBuildsLeaveNoTableAndForceARebuild) {
     // A dab type without discs: no pen can be made.
-    glbOrvella.bdef.dab_type = 8;
+    active_brush().bdef.dab_type = 8;
     EXPECT_EQ(build_dynamic_stamp_speckles(speckles, nullptr), kBuildNoMemory);
     EXPECT_EQ(stamp_test_alerts, std::vector<int>{11});
     EXPECT_EQ(pen_set().pen_vector, nullptr);
     EXPECT_TRUE(dynamic_stamp_bdef_modified());
 
     // The user cancels through the progress display.
-    glbOrvella.bdef.dab_type = 48;
+    active_brush().bdef.dab_type = 48;
     stamp_test_alerts.clear();
     const bool allowed = g_abortOperationIsAllowed;
     g_abortOperationIsAllowed = true;
@@ -290,7 +290,7 @@ TEST_F(DynamicStampTest, FaintStrayAndOutOfTableSpecklesLeaveNoTrace) {
         {"weighted to nothing at the rim", {10.0f * 0.99f, 0.0f, 1.0f}, 1},
     };
     for (const Case& c : cases) {
-        glbOrvella.bdef.profile = int16_t(c.profile);
+        active_brush().bdef.profile = int16_t(c.profile);
         speckles.speckles = {c.speckle};
         EXPECT_EQ(Stamp(10.0), clear) << c.what;
     }
@@ -381,10 +381,10 @@ TEST_F(DynamicStampTest, WetMethodsTurnTheStampIntoTwoLevels) {
     ASSERT_EQ(build_dynamic_stamp_speckles(speckles, nullptr), kBuildDone);
     speckles.speckles = {{0.0f, 0.0f, 1.0f}, {-4.0f, 3.0f, 0.2f}};
     const std::vector<unsigned char> plain = Stamp(10.0);
-    glbOrvella.bdef.pen_type = 41;
+    active_brush().bdef.pen_type = 41;
     const std::vector<unsigned char> wet = Stamp(10.0);
     for (size_t k = 0; k < wet.size(); ++k) ASSERT_EQ(wet[k], plain[k] < 10 ? 0 : 65) << k;
-    glbOrvella.bdef.stroke_type = 3; // image hose strokes keep their coverage
+    active_brush().bdef.stroke_type = 3; // image hose strokes keep their coverage
     EXPECT_EQ(Stamp(10.0), plain);
 }
 

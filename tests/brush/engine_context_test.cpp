@@ -16,7 +16,7 @@ class EngineContextTest : public ::testing::Test {
 protected:
     void SetUp() override { saved_pbsr = pBSR; }
     void TearDown() override {
-        glbOrvella = OrvellaGlobalContext{};
+        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
         clear_engine_hosts();
         pBSR = saved_pbsr;
         // The engine starts with the identity pen matrices; the tests after
@@ -31,31 +31,32 @@ protected:
 TEST_F(EngineContextTest, InitCopiesTheContextAndTheAddressesKeepFollowingTheHost) {
     int32_t host_radius = 7;
     uint32_t host_colour = 0x00ABCDEF;
-    OrvellaGlobalContext context;
+    EngineContext context;
+    ActiveBrush start;
     context.cur_radius = &host_radius;
     context.last_dab_color = &host_colour;
-    context.bdef.radius = 12.0f;
+    start.bdef.radius = 12.0f;
     short atab[256] = {};
     unsigned char dtab[256] = {};
     BrushStateRec tables{atab, dtab};
     pBSR = &tables;
-    BEInit(context);
+    BEInit(context, start);
 
-    EXPECT_EQ(glbOrvella.bdef.radius, 12.0f);
+    EXPECT_EQ(active_brush().bdef.radius, 12.0f);
     // The engine writes the host's own variables through the addresses.
-    *glbOrvella.cur_radius = 0x50000;
+    *engine_context().cur_radius = 0x50000;
     EXPECT_EQ(host_radius, 0x50000);
     host_colour = 0x00112233;
-    EXPECT_EQ(*glbOrvella.last_dab_color, 0x00112233u);
+    EXPECT_EQ(*engine_context().last_dab_color, 0x00112233u);
     // The colour mixes read the context's brush state, with the tables
     // already loaded.
-    EXPECT_EQ(pBSR, &glbOrvella.BSR);
-    EXPECT_EQ(glbOrvella.BSR.atab, atab);
-    EXPECT_EQ(glbOrvella.BSR.dtab, dtab);
+    EXPECT_EQ(pBSR, &active_brush().BSR);
+    EXPECT_EQ(active_brush().BSR.atab, atab);
+    EXPECT_EQ(active_brush().BSR.dtab, dtab);
 }
 
 TEST_F(EngineContextTest, UnfilledAddressesPointAtStandIns) {
-    const OrvellaGlobalContext context{};
+    const EngineContext context{};
     for (const void* p : {static_cast<const void*>(context.cur_radius),
                           static_cast<const void*>(context.main_drawing_picture),
                           static_cast<const void*>(context.replaying_stroke),
@@ -75,8 +76,8 @@ TEST_F(EngineContextTest, DabTransformsAreInverseMatrices) {
         {half_turn, 0.5f, {0, -0x10000, 0x20000, 0}, {0, 0x8000, -0x10000, 0}},
     };
     for (const Case& c : cases) {
-        glbOrvella.bdef.base_angle = c.angle;
-        glbOrvella.bdef.thinness = c.thinness;
+        active_brush().bdef.base_angle = c.angle;
+        active_brush().bdef.thinness = c.thinness;
         update_transform();
         for (int i = 0; i < 4; ++i) {
             EXPECT_NEAR(pdef_forwards()[i], c.forwards[i], 1) << c.angle << " " << i;
@@ -86,8 +87,8 @@ TEST_F(EngineContextTest, DabTransformsAreInverseMatrices) {
 }
 
 TEST_F(EngineContextTest, ZeroThinnessSaturatesInsteadOfOverflowing) {
-    glbOrvella.bdef.base_angle = 0.5f;
-    glbOrvella.bdef.thinness = 0.0f;
+    active_brush().bdef.base_angle = 0.5f;
+    active_brush().bdef.thinness = 0.0f;
     update_transform();
     EXPECT_EQ(pdef_forwards()[2], INT32_MAX);
     EXPECT_EQ(pdef_forwards()[3], INT32_MAX);
@@ -99,8 +100,8 @@ TEST_F(EngineContextTest, PenPictureSamplesBilinearlyAndClampsToItsEdges) {
     unsigned char pixels[] = {0, 10, 20, 100, 110, 120};
     unsigned char* image = pixels;
     int16_t w = 3, h = 2;
-    glbOrvella.pen_picture_width = &w;
-    glbOrvella.pen_picture_height = &h;
+    engine_context().pen_picture_width = &w;
+    engine_context().pen_picture_height = &h;
     struct Case {
         int x, y, expected;
     };

@@ -281,9 +281,9 @@ public:
 // the colour stays, and the values outside the item too.
 TEST_F(HoseStampTest, AStraightItemOnAChannelMixesItsLuminanceIn) {
     canvas* source = MakeNozzle();
-    const brush_def_record brushBefore = glbOrvella.bdef;
-    const uint16_t opacityBefore = glbOrvella.BSR.opacity_u16, grainBefore = glbOrvella.BSR.grain_u16;
-    const uint32_t backgroundBefore = glbOrvella.BSR.bkg_color;
+    const brush_def_record brushBefore = active_brush().bdef;
+    const uint16_t opacityBefore = active_brush().BSR.opacity_u16, grainBefore = active_brush().BSR.grain_u16;
+    const uint32_t backgroundBefore = active_brush().BSR.bkg_color;
     constexpr int8_t kPressure = 4;
     struct Case {
         const char* what;
@@ -309,11 +309,11 @@ TEST_F(HoseStampTest, AStraightItemOnAChannelMixesItsLuminanceIn) {
     BrushHost::set(&channelHost);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        glbOrvella.bdef = brushBefore;
-        glbOrvella.BSR.opacity_u16 = 0xFFFF;
-        glbOrvella.BSR.grain_u16 = 0xFFFF;
-        glbOrvella.BSR.bkg_color = 0x00FFFFFFu;
-        c.set(glbOrvella.bdef, glbOrvella.BSR);
+        active_brush().bdef = brushBefore;
+        active_brush().BSR.opacity_u16 = 0xFFFF;
+        active_brush().BSR.grain_u16 = 0xFFFF;
+        active_brush().BSR.bkg_color = 0x00FFFFFFu;
+        c.set(active_brush().bdef, active_brush().BSR);
         // A layer 100 x 100 at (20, 10) on a canvas whose channel covers
         // 160 x 120 from (0, 0), all 255.
         canvas* target = Document(100, 100, kPaper);
@@ -342,10 +342,10 @@ TEST_F(HoseStampTest, AStraightItemOnAChannelMixesItsLuminanceIn) {
         channel.dispose();
     }
     BrushHost::set(&host);
-    glbOrvella.bdef = brushBefore;
-    glbOrvella.BSR.opacity_u16 = opacityBefore;
-    glbOrvella.BSR.grain_u16 = grainBefore;
-    glbOrvella.BSR.bkg_color = backgroundBefore;
+    active_brush().bdef = brushBefore;
+    active_brush().BSR.opacity_u16 = opacityBefore;
+    active_brush().BSR.grain_u16 = grainBefore;
+    active_brush().BSR.bkg_color = backgroundBefore;
 }
 
 } // namespace hose_placement_tests

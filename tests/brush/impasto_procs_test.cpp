@@ -17,7 +17,7 @@ class ImpastoProcs : public SpanKernelTest {
 protected:
     void SetUp() override {
         SpanKernelTest::SetUp();
-        saved_bdef_ = glbOrvella.bdef;
+        saved_bdef_ = active_brush().bdef;
         state().smoothing = 0;
         state().smoothing_88 = 0;
         state().depth_88 = 256;
@@ -25,7 +25,7 @@ protected:
         size_rows(4);
     }
     void TearDown() override {
-        glbOrvella.bdef = saved_bdef_;
+        active_brush().bdef = saved_bdef_;
         SpanKernelTest::TearDown();
     }
     void run_depth(vector_proc proc, int mode, int count) {

@@ -75,11 +75,11 @@ TEST(LiquidInkRowForms, TheSelectionRowWeightsHeightByItsMode) {
     metaball m;
     m.x = 1.0f, m.y = 0.0f, m.radius = 4.0f, m.smoothness = 0.0f, m.volume = 2.0f;
     none.Synchronize(&m);
-    const int16_t saved = glbOrvella.BSR.span_mode;
+    const int16_t saved = active_brush().BSR.span_mode;
     const uint32_t selection[3] = {0x00000000u, 0xFF000000u, 0x80000000u};
     for (int mode : {2, 3}) {
         SCOPED_TRACE(mode);
-        glbOrvella.BSR.span_mode = int16_t(mode);
+        active_brush().BSR.span_mode = int16_t(mode);
         const float zero = 0.0f;
         uint32_t bits;
         std::memcpy(&bits, &zero, 4);
@@ -91,13 +91,13 @@ TEST(LiquidInkRowForms, TheSelectionRowWeightsHeightByItsMode) {
         EXPECT_FLOAT_EQ(h[1], mode == 2 ? 2.0f : 0.0f);
         EXPECT_NEAR(h[2], mode == 2 ? 2.0f * 128 / 255 : 2.0f * 127 / 255, 1e-5);
     }
-    glbOrvella.BSR.span_mode = saved;
+    active_brush().BSR.span_mode = saved;
 }
 
 // Writes liquid-ink settings into the current variant, where the render
 // calls read them.
 void UseInk(const liquid_ink_settings& s) {
-    BrushDefinition& b = glbOrvella.bdef;
+    BrushDefinition& b = active_brush().bdef;
     b.liquid_ink_type = int16_t(s.type);
     b.smoothness = s.smoothness;
     b.volume = s.volume;
@@ -123,11 +123,11 @@ class LiquidInkTest : public UndoTest {
 protected:
     void SetUp() override {
         UndoTest::SetUp();
-        saved_state = glbOrvella.BSR;
-        saved_brush = glbOrvella.bdef;
+        saved_state = active_brush().BSR;
+        saved_brush = active_brush().bdef;
         UseInk(liquid_ink_settings{});
-        glbOrvella.BSR.span_mode = 1;
-        glbOrvella.BSR.opacity = 0x10000;
+        active_brush().BSR.span_mode = 1;
+        active_brush().BSR.opacity = 0x10000;
         BrushHost::set(&host);
         doc = Document(300, 300, 0x00FFFFFFu);
         NewInk(300, 300);
@@ -136,8 +136,8 @@ protected:
         ink.reset();
         for (layer* l : scraps) dispose_picture_scrap(l);
         BrushHost::set(nullptr);
-        glbOrvella.BSR = saved_state;
-        glbOrvella.bdef = saved_brush;
+        active_brush().BSR = saved_state;
+        active_brush().bdef = saved_brush;
         UndoTest::TearDown();
     }
     void NewInk(int height, int width) {
@@ -239,7 +239,7 @@ TEST_F(LiquidInkTest, TheSelectionWeightsEveryChange) {
     } cases[] = {{1, 0.5f}, {2, 0.5f}, {3, -0.5f}};
     for (const Case& c : cases) {
         NewInk(100, 100);
-        glbOrvella.BSR.span_mode = uint8_t(c.mode);
+        active_brush().BSR.span_mode = uint8_t(c.mode);
         metaball m = Ball(40, 40, 5, 0, 1);
         ink->AddHeightMetaball(&m);
         EXPECT_FLOAT_EQ(Height(40, 40), c.height) << c.mode;
@@ -571,7 +571,7 @@ public:
 TEST_F(LiquidInkTest, FieldTilesAreHadOncePerBandOfTileRows) {
     std::vector<unsigned> row(300, 0xFFFFFFFFu);
     for (int y = 0; y < 300; ++y) ASSERT_TRUE(tile_store::put_row(doc->pixel_db.get(), y, 0, 300, row.data()));
-    glbOrvella.BSR.span_mode = 2;
+    active_brush().BSR.span_mode = 2;
     const float centre = float(kPaintCellSize) - 40.0f, radius = 60.0f;
     NewInk(300, 300);
     metaball plain = Ball(centre, centre, radius, 0, 1);

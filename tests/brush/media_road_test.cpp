@@ -54,7 +54,7 @@ protected:
         spray_def = spray_settings{};
         SpatterMedia::set(nullptr);
         for (int i = 0; i < 256; ++i) absorption[size_t(i)] = int16_t((255 - i) * 64);
-        glbOrvella.BSR.atab = absorption.data();
+        active_brush().BSR.atab = absorption.data();
         register_airbrush();
         register_spatter_brushes();
         register_bristle_brushes();
@@ -81,14 +81,15 @@ protected:
     void Paint(canvas* c, int dab_type, int seed, int axes = 0, double stop_x = 80) {
         drawing_picture = c;
         drawing_buffer = c;
-        OrvellaGlobalContext context = glbOrvella;
+        EngineContext context = engine_context();
+        ActiveBrush start = active_brush();
         context.main_drawing_picture = &drawing_picture;
         context.main_drawing_buffer = &drawing_buffer;
-        context.bdef.dab_type = dab_type;
+        start.bdef.dab_type = dab_type;
         static RoadUndoHost undo_host;
         EngineStrokeHost::set(&undo_host);
         g_road_document = c;
-        BEInit(context);
+        BEInit(context, start);
         ASSERT_TRUE(CBrushInit());
         Seed(seed);
         pfBrushGlobals->random->Reset(seed);
@@ -170,7 +171,7 @@ TEST_F(MediaRoadTest, EachFamilyPaintsInsideItsReportsAlikeOnOneAndFourThreads) 
     const int threads = omp_get_max_threads();
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        brush_def_record& b = glbOrvella.bdef;
+        brush_def_record& b = active_brush().bdef;
         b.radius = k.radius;
         b.feature_size = k.feature_size;
         b.jitter = k.jitter;
@@ -202,7 +203,7 @@ TEST_F(MediaRoadTest, EachFamilyPaintsInsideItsReportsAlikeOnOneAndFourThreads) 
 }
 
 TEST_F(MediaRoadTest, MirrorCopyOfAnAirbrushStrokePaintsItsMirrorImage) {
-    brush_def_record& b = glbOrvella.bdef;
+    brush_def_record& b = active_brush().bdef;
     b.radius = 8.0f;
     b.opacity = 1.0f;
     b.profile = 2;
@@ -240,7 +241,7 @@ TEST_F(MediaRoadTest, SprayPassesFollowWhatTheFirstPointSaysTheStrokePaints) {
     BrushHost::set(&host);
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        brush_def_record& b = glbOrvella.bdef;
+        brush_def_record& b = active_brush().bdef;
         b.radius = 8.0f;
         b.opacity = 1.0f;
         b.profile = 2;

@@ -22,8 +22,8 @@ protected:
         saved_lines = BristleLines::set(nullptr);
         saved_ink = BristleInk::set(nullptr);
         saved_spatter = SpatterMedia::set(nullptr);
-        saved_state = glbOrvella.BSR;
-        glbOrvella.BSR.span_mode = 1;
+        saved_state = active_brush().BSR;
+        active_brush().BSR.span_mode = 1;
         install_media_services();
         BrushHost::set(&host);
         doc = Document(200, 200, 0x00FFFFFFu);
@@ -33,7 +33,7 @@ protected:
         BristleLines::set(saved_lines);
         BristleInk::set(saved_ink);
         SpatterMedia::set(saved_spatter);
-        glbOrvella.BSR = saved_state;
+        active_brush().BSR = saved_state;
         main_drawing_buffer = nullptr;
         BrushHost::set(nullptr);
         UndoTest::TearDown();

@@ -89,13 +89,14 @@ protected:
         doc = Document(64, 64, 0x00FFFFFFu);
         drawing_picture = doc;
         drawing_buffer = doc;
-        OrvellaGlobalContext context;
+        EngineContext context;
+        ActiveBrush start;
         context.main_drawing_picture = &drawing_picture;
         context.main_drawing_buffer = &drawing_buffer;
-        context.bdef.dab_type = 8;
-        context.bdef.radius = 10.0f; // tools paint every 2.5 pixels
-        context.bdef.boost = 1.0f;
-        BEInit(context);
+        start.bdef.dab_type = 8;
+        start.bdef.radius = 10.0f; // tools paint every 2.5 pixels
+        start.bdef.boost = 1.0f;
+        BEInit(context, start);
         BrushToolHost::set(&tools);
     }
     void TearDown() override {
@@ -103,7 +104,7 @@ protected:
         CBrushDispose();
         for (int k = 0; k < kBrushTypeCount; ++k) register_brush_factory(CBrushType(k), nullptr);
         clear_stroke_services();
-        glbOrvella = OrvellaGlobalContext{};
+        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
         clear_engine_hosts();
         UndoTest::TearDown();
     }
@@ -189,8 +190,8 @@ TEST_F(MediaStrokeTest, ContinuousDepositionAndBoostChangeWhichPointsPaint) {
         RecordingTool::calls.clear();
         CBrushDispose();
         Registry(true);
-        glbOrvella.bdef.continuous_time_deposition = c.continuous;
-        glbOrvella.bdef.boost = c.boost;
+        active_brush().bdef.continuous_time_deposition = c.continuous;
+        active_brush().bdef.boost = c.boost;
         Stroke({media_point(10, 20), media_point(11, 20), media_point(12, 20), media_point(13.5, 20),
                 media_point(13.5, 20)});
         EXPECT_EQ(RecordingTool::calls.size(), c.calls);
@@ -254,17 +255,17 @@ TEST_F(MediaStrokeTest, FirstPointSetsWhatTheToolsPaintAndTheStrokeDepth) {
     const Case cases[] = {
         {2, true, true, false}, {3, true, true, true}, {2, false, false, true}, {0, true, false, true},
     };
-    glbOrvella.bdef.depth = 0.5f;
+    active_brush().bdef.depth = 0.5f;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.z_mask * 10 + c.with_depth);
-        glbOrvella.bdef.z_drawing_mask = c.z_mask;
+        active_brush().bdef.z_drawing_mask = c.z_mask;
         canvas* other = Document(16, 16);
         drawing_picture = c.with_depth ? static_cast<picture*>(doc) : other;
         Stroke({media_point(4, 4)});
         EXPECT_EQ(g_engine_stroke().do_depth, c.depth);
         EXPECT_EQ(g_engine_stroke().do_color, c.color);
-        EXPECT_EQ(glbOrvella.BSR.depth, 0x8000);
-        EXPECT_EQ(glbOrvella.BSR.depth_88, 0x80);
+        EXPECT_EQ(active_brush().BSR.depth, 0x8000);
+        EXPECT_EQ(active_brush().BSR.depth_88, 0x80);
     }
     // The depth follows its animation.
     struct DepthAnimation : IStrokeDynamics {
@@ -274,7 +275,7 @@ TEST_F(MediaStrokeTest, FirstPointSetsWhatTheToolsPaintAndTheStrokeDepth) {
     } depth_animation;
     StrokeDynamics::set(&depth_animation);
     Stroke({media_point(4, 4)});
-    EXPECT_EQ(glbOrvella.BSR.depth, 0x2000);
+    EXPECT_EQ(active_brush().BSR.depth, 0x2000);
 }
 
 // ---- the media interface -----------------------------------------------------

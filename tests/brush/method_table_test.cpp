@@ -97,10 +97,10 @@ protected:
         register_store_proc("drop_store", table_store<1>);
         register_store_proc("drop_depth_store", table_store<2>);
         register_line_proc("WCGrainyWetBuildup", table_line);
-        glbOrvella = OrvellaGlobalContext{};
-        glbOrvella.main_drawing_picture = &target;
-        glbOrvella.main_drawing_buffer = &buffer;
-        glbOrvella.preserve_transparency = &preserve;
+        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+        engine_context().main_drawing_picture = &target;
+        engine_context().main_drawing_buffer = &buffer;
+        engine_context().preserve_transparency = &preserve;
         clear_engine_hosts();
         static TablePaper paper;
         EnginePaperHost::set(&paper);
@@ -127,7 +127,7 @@ protected:
         wc_aalineproc() = nullptr;
         clear_stroke_services();
         dispose_mask_table();
-        glbOrvella = OrvellaGlobalContext{};
+        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
         clear_engine_hosts();
         UndoTest::TearDown();
     }
@@ -135,10 +135,10 @@ protected:
     // not set would show.
     void PreviousBrush() {
         host.mask = {};
-        glbOrvella.bdef.pen_type = 12;
-        glbOrvella.bdef.clone_type = 7;
-        glbOrvella.bdef.z_drawing_type = 3;
-        glbOrvella.bdef.dab_type = 0;
+        active_brush().bdef.pen_type = 12;
+        active_brush().bdef.clone_type = 7;
+        active_brush().bdef.z_drawing_type = 3;
+        active_brush().bdef.dab_type = 0;
         set_pen_type();
         ASSERT_EQ(storeproc(), store_proc(clone_store));
         ASSERT_EQ(warpproc(), find_span_proc("bilinear_warpproc"));
@@ -213,7 +213,7 @@ TEST_F(MethodTableTest, MethodsInstallTheirProcedures) {
         host.mask = c.mask_kind >= 0 ? drawing_mask{true, c.mask_kind, nullptr} : drawing_mask{};
         g_table_well = c.pixel_well;
         g_table_dirgrain = c.directional_grain;
-        brush_def_record& b = glbOrvella.bdef;
+        brush_def_record& b = active_brush().bdef;
         b.pen_type = int16_t(c.method);
         b.dab_type = c.dab_type;
         b.clone_type = uint8_t(c.clone_type);
@@ -255,7 +255,7 @@ TEST_F(MethodTableTest, BindingAMethodReadsOnlyAndIsWhatSetPenTypeInstalls) {
     for (const Case& c : cases) {
         PreviousBrush();
         host.mask = c.mask_kind >= 0 ? drawing_mask{true, c.mask_kind, nullptr} : drawing_mask{};
-        brush_def_record& b = glbOrvella.bdef;
+        brush_def_record& b = active_brush().bdef;
         b.pen_type = int16_t(c.method);
         b.dab_type = c.dab_type;
         b.z_drawing_type = int16_t(c.depth_mode);
@@ -267,12 +267,12 @@ TEST_F(MethodTableTest, BindingAMethodReadsOnlyAndIsWhatSetPenTypeInstalls) {
         const std::string label =
             "method " + std::to_string(c.method) + " dab " + std::to_string(c.dab_type);
         EXPECT_TRUE(SameBinding(installed_method_binding(), before)) << label;
-        EXPECT_EQ(glbOrvella.BSR.color_ramp, nullptr) << label;
+        EXPECT_EQ(active_brush().BSR.color_ramp, nullptr) << label;
         EXPECT_EQ(eraser_kernels().pen_eraser, nullptr) << label;
         EXPECT_EQ(bound.builds_color_ramp, c.ramp) << label;
         set_pen_type();
         EXPECT_TRUE(SameBinding(installed_method_binding(), bound)) << label;
-        EXPECT_EQ(glbOrvella.BSR.color_ramp != nullptr, c.ramp) << label;
+        EXPECT_EQ(active_brush().BSR.color_ramp != nullptr, c.ramp) << label;
         EXPECT_EQ(eraser_kernels().pen_eraser != nullptr, c.dab_type == 6) << label;
     }
     eraser_kernels() = eraser_kernel_set{};
@@ -290,25 +290,25 @@ TEST_F(MethodTableTest, WetFlagMarksWatercolourBrushes) {
         {45, 0, 2, true},  {0, 0, 2, false},  {7, 0, 22, false},
     };
     for (const Case& c : cases) {
-        glbOrvella.bdef.wet = !c.wet;
-        glbOrvella.bdef.dab_type = c.dab;
-        glbOrvella.bdef.stroke_type = int16_t(c.stroke);
-        glbOrvella.bdef.pen_type = int16_t(c.method);
+        active_brush().bdef.wet = !c.wet;
+        active_brush().bdef.dab_type = c.dab;
+        active_brush().bdef.stroke_type = int16_t(c.stroke);
+        active_brush().bdef.pen_type = int16_t(c.method);
         set_pen_type();
-        EXPECT_EQ(glbOrvella.bdef.wet, c.wet) << c.dab << " " << c.stroke << " " << c.method;
+        EXPECT_EQ(active_brush().bdef.wet, c.wet) << c.dab << " " << c.stroke << " " << c.method;
     }
 }
 
 TEST_F(MethodTableTest, ColourisingMethodsBuildTheColourRamp) {
-    glbOrvella.BSR.bkg_color = 0x000000FF;
-    glbOrvella.BSR.cur_color = 0x00FF0000;
+    active_brush().BSR.bkg_color = 0x000000FF;
+    active_brush().BSR.cur_color = 0x00FF0000;
     for (int method : {16, 40}) {
         dispose_mask_table();
-        glbOrvella.BSR.color_ramp = nullptr;
-        glbOrvella.bdef.pen_type = int16_t(method);
+        active_brush().BSR.color_ramp = nullptr;
+        active_brush().bdef.pen_type = int16_t(method);
         set_pen_type();
-        ASSERT_NE(glbOrvella.BSR.color_ramp, nullptr) << method;
-        const auto* ramp = static_cast<const uint32_t*>(glbOrvella.BSR.color_ramp);
+        ASSERT_NE(active_brush().BSR.color_ramp, nullptr) << method;
+        const auto* ramp = static_cast<const uint32_t*>(active_brush().BSR.color_ramp);
         EXPECT_EQ(ramp[0], 0x000000FFu);
         EXPECT_EQ(ramp[255], 0x00FF0000u);
     }
@@ -319,8 +319,8 @@ TEST_F(MethodTableTest, DropMethodsKeepTheSpanAndStoreTheirDepthThemselves) {
         PreviousBrush();
         const tile_proc tile_before = tileproc();
         const vector_proc span_before = vectorproc();
-        glbOrvella.bdef.pen_type = int16_t(method);
-        glbOrvella.bdef.z_drawing_type = 1;
+        active_brush().bdef.pen_type = int16_t(method);
+        active_brush().bdef.z_drawing_type = 1;
         set_pen_type();
         EXPECT_EQ(storeproc(), find_store_proc("drop_store")) << method;
         EXPECT_EQ(impastostoreproc(), find_store_proc("drop_depth_store")) << method;
@@ -349,8 +349,8 @@ TEST_F(MethodTableTest, DepthModesInstallTheImpastoProcedures) {
     };
     for (const Case& c : cases) {
         g_table_depth_well = c.depth_well;
-        glbOrvella.bdef.pen_type = 2;
-        glbOrvella.bdef.z_drawing_type = int16_t(c.mode);
+        active_brush().bdef.pen_type = 2;
+        active_brush().bdef.z_drawing_type = int16_t(c.mode);
         set_pen_type();
         EXPECT_EQ(impastostoreproc(), c.store) << c.mode;
         EXPECT_EQ(impastotileproc(), c.tile) << c.mode;
@@ -358,8 +358,8 @@ TEST_F(MethodTableTest, DepthModesInstallTheImpastoProcedures) {
     }
     // Mode 0, an eraser dab and a mask target paint no depth.
     for (auto [mode, dab, mask] : {std::tuple{0, 0, false}, {1, 6, false}, {1, 0, true}}) {
-        glbOrvella.bdef.z_drawing_type = int16_t(mode);
-        glbOrvella.bdef.dab_type = dab;
+        active_brush().bdef.z_drawing_type = int16_t(mode);
+        active_brush().bdef.dab_type = dab;
         host.mask = mask ? drawing_mask{true, 1, nullptr} : drawing_mask{};
         set_pen_type();
         EXPECT_EQ(impastovectorproc(), nullptr) << mode << dab << mask;
@@ -390,7 +390,7 @@ TEST_F(MethodTableTest, SpanProceduresAreExchangedForTheFormsTheFlagsAllow) {
         EXPECT_EQ(XLatVectorProc(wet), c.wet) << c.sse << c.avx << c.avx2;
         // A procedure without processor forms stays itself.
         EXPECT_EQ(XLatVectorProc(find_span_proc("pen_subtractive")), find_span_proc("pen_subtractive"));
-        glbOrvella.bdef.pen_type = 2;
+        active_brush().bdef.pen_type = 2;
         set_pen_type();
         EXPECT_EQ(vectorproc(), c.opacity);
     }
@@ -405,7 +405,7 @@ TEST_F(MethodTableTest, SpanProceduresAreExchangedForTheFormsTheFlagsAllow) {
 
 TEST_F(MethodTableTest, MissingKernelLeavesTheSlotEmpty) {
     register_span_proc("pen_opacity", nullptr);
-    glbOrvella.bdef.pen_type = 2;
+    active_brush().bdef.pen_type = 2;
     set_pen_type();
     EXPECT_EQ(storeproc(), store_proc(pen_store));
     EXPECT_EQ(vectorproc(), nullptr);
@@ -414,7 +414,7 @@ TEST_F(MethodTableTest, MissingKernelLeavesTheSlotEmpty) {
 TEST_F(MethodTableTest, SelfCompositingStoresClearTheTileAndSpanSlots) {
     register_store_proc("random_store", table_store<5>);
     for (void (*set)() : {set_random_brush_type, set_comb_brush_type, set_clone_comb_brush_type}) {
-        glbOrvella.bdef.pen_type = 2;
+        active_brush().bdef.pen_type = 2;
         set_pen_type();
         set();
         EXPECT_EQ(tileproc(), nullptr);
@@ -448,8 +448,8 @@ TEST_F(MethodTableTest, StrokeIntoAChannelWithAMethodWithoutMaskFormPaintsTheCha
     main_drawing_buffer = c;
     register_span_proc("pen_mask", table_mask_kernel);
     register_span_proc("pen_opacity", table_colour_kernel);
-    glbOrvella.bdef.radius = 6.0f;
-    glbOrvella.bdef.profile = 2;
+    active_brush().bdef.radius = 6.0f;
+    active_brush().bdef.profile = 2;
     ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
     IPictureDatabase* channel = tile_store::create(120, 240, 0, tile_data_pixels, 0, 0);
     const auto before = Rows(c);
@@ -458,12 +458,12 @@ TEST_F(MethodTableTest, StrokeIntoAChannelWithAMethodWithoutMaskFormPaintsTheCha
         const int method = methods[k];
         // The previous brush painted colour.
         host.mask = {};
-        glbOrvella.bdef.pen_type = 2;
+        active_brush().bdef.pen_type = 2;
         set_pen_type();
         ASSERT_EQ(vectorproc(), table_colour_kernel);
         host.mask = drawing_mask{true, 2, channel};
         host.undo_on = false;
-        glbOrvella.bdef.pen_type = int16_t(method);
+        active_brush().bdef.pen_type = int16_t(method);
         set_pen_type();
         const int x = 40 + 100 * k;
         BrushSavePnt p;

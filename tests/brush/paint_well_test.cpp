@@ -104,12 +104,12 @@ protected:
     }
     // A canvas painted directly with a round brush of the first method.
     static void reset_stroke() {
-        glbOrvella = OrvellaGlobalContext{};
+        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
         glbDynamics = BrushDynamicsContext{};
         glbDynamics.main_drawing_picture = kCanvas;
         glbDynamics.main_drawing_buffer = kCanvas;
-        glbOrvella.bdef.dab_type = 0;
-        glbOrvella.bdef.pen_type = 1;
+        active_brush().bdef.dab_type = 0;
+        active_brush().bdef.pen_type = 1;
         pickup_color() = 0;
         pickup_min_alpha() = 0.0f;
         animation_start();
@@ -178,7 +178,7 @@ TEST_F(PaintWellTest, FirstPointFillsTheWellFromBrushCanvasOrClone) {
         {0.5f, mix_colors_float(0x00204060, 0x00FF0000, 0.5f), 1},
     };
     for (const Case& c : cases) {
-        glbOrvella.bdef.resat = c.resat;
+        active_brush().bdef.resat = c.resat;
         canvas.reads = 0;
         EXPECT_EQ(well_init(&p, 0x00FF0000, false, false), c.expected) << c.resat;
         EXPECT_EQ(canvas.reads, c.reads) << c.resat;
@@ -186,7 +186,7 @@ TEST_F(PaintWellTest, FirstPointFillsTheWellFromBrushCanvasOrClone) {
 
     // From the clone: the brush colour without a source, else the source's
     // pixel at the canvas point (a layer's origin added).
-    glbOrvella.bdef.resat = 0.5f;
+    active_brush().bdef.resat = 0.5f;
     EXPECT_EQ(well_init(&p, 0x00FF0000, true, true), 0x00FF0000u);
     canvas.clone = true;
     canvas.clone_value = 0x80112233;
@@ -198,7 +198,7 @@ TEST_F(PaintWellTest, FirstPointFillsTheWellFromBrushCanvasOrClone) {
     EXPECT_EQ(canvas.clone_v, 207);
     EXPECT_TRUE(canvas.clone_mapped);
     // Alpha wells start opaque.
-    glbOrvella.bdef.use_alpha_wells = true;
+    active_brush().bdef.use_alpha_wells = true;
     EXPECT_EQ(well_init(&p, 0x00FF0000, true, false), 0x00112233u);
     EXPECT_FALSE(canvas.clone_mapped);
 }
@@ -259,14 +259,14 @@ TEST_F(PaintWellTest, ResaturationSampleByTarget) {
             canvas.mask = {true, 3, nullptr};
             canvas.mask_value = 0x90000000;
             break;
-        case kWet: glbOrvella.bdef.wet = true; break;
+        case kWet: active_brush().bdef.wet = true; break;
         case kDigital:
-            glbOrvella.bdef.pen_type = 43;
+            active_brush().bdef.pen_type = 43;
             canvas.plane3_valid = true;
             made = 1;
             break;
         case kDigitalEmpty:
-            glbOrvella.bdef.pen_type = 41;
+            active_brush().bdef.pen_type = 41;
             canvas.plane3_valid = true;
             canvas.pixels.erase({kCanvas, 3, 3, 4});
             made = 1;
@@ -288,24 +288,24 @@ TEST_F(PaintWellTest, ResaturationSampleByTarget) {
             expected = b;
             break;
         }
-        case kAlphaCanvas: glbOrvella.bdef.use_alpha_wells = true; break;
+        case kAlphaCanvas: active_brush().bdef.use_alpha_wells = true; break;
         case kAlphaLayer:
-            glbOrvella.bdef.use_alpha_wells = true;
+            active_brush().bdef.use_alpha_wells = true;
             glbDynamics.main_drawing_picture = kLayer;
             break;
         case kOverWhite:
             glbDynamics.main_drawing_picture = kLayer;
-            glbOrvella.BSR.transparent_target = 1;
+            active_brush().BSR.transparent_target = 1;
             canvas.put(kLayer, 0, 3, 4, 0x800000FF);
             break;
         case kOverWhiteOpaque:
             glbDynamics.main_drawing_picture = kLayer;
-            glbOrvella.BSR.transparent_target = 1;
+            active_brush().BSR.transparent_target = 1;
             canvas.put(kLayer, 0, 3, 4, 0x00112233);
             break;
         case kHoseDigital:
-            glbOrvella.bdef.pen_type = 43;
-            glbOrvella.bdef.stroke_type = 3;
+            active_brush().bdef.pen_type = 43;
+            active_brush().bdef.stroke_type = 3;
             canvas.plane3_valid = true;
             break;
         }
@@ -319,7 +319,7 @@ TEST_F(PaintWellTest, ResaturationSampleByTarget) {
 }
 
 TEST_F(PaintWellTest, WithoutResaturationOrBleedTheStrokeKeepsTheFirstCanvasColour) {
-    glbOrvella.bdef.resat = 0.0f;
+    active_brush().bdef.resat = 0.0f;
     canvas.put(kCanvas, 0, 5, 5, 0x00336699);
     const BrushSavePnt p = at(5, 5);
     glbDynamics.last_dab_color = well_init(&p, 0x00FF0000, false, false);
@@ -331,7 +331,7 @@ TEST_F(PaintWellTest, WithoutResaturationOrBleedTheStrokeKeepsTheFirstCanvasColo
         EXPECT_EQ(well_preproc(Point{short(5 + dab), 5}, 0x50000, glbDynamics.last_dab_color, 0.0f,
                                1.0f, &s),
                   0);
-        EXPECT_EQ(glbOrvella.BSR.cur_color, 0x00336699u) << dab;
+        EXPECT_EQ(active_brush().BSR.cur_color, 0x00336699u) << dab;
         float alpha = 1.0f;
         glbDynamics.last_dab_color = well_postproc(&s, alpha);
         EXPECT_EQ(glbDynamics.last_dab_color, 0x00336699u) << dab;
@@ -342,7 +342,7 @@ TEST_F(PaintWellTest, WithoutResaturationOrBleedTheStrokeKeepsTheFirstCanvasColo
 TEST_F(PaintWellTest, ResaturationFollowsItsExpressionAndFullResatKeepsTheBrushColour) {
     OwnedTrackingState s;
     s.pnt.pressure = 0x8000;
-    glbOrvella.bdef.resat_animator = kAnimatorPressure;
+    active_brush().bdef.resat_animator = kAnimatorPressure;
     struct Case {
         float resat;
         float t; // the expected mix weight; negative: colour untouched
@@ -357,18 +357,18 @@ TEST_F(PaintWellTest, ResaturationFollowsItsExpressionAndFullResatKeepsTheBrushC
         well_preproc(Point{0, 0}, 0x10000, 0x000000FF, c.resat, 1.0f, &s);
         const uint32_t expected =
             c.t < 0 ? 0x00FF0000u : mix_colors_float(0x000000FF, 0x00FF0000, c.t);
-        EXPECT_EQ(glbOrvella.BSR.cur_color, expected) << c.resat;
+        EXPECT_EQ(active_brush().BSR.cur_color, expected) << c.resat;
     }
     // The invert bit reads 1 - pressure.
     s.pnt.pressure = 0x4000;
-    glbOrvella.bdef.behavior_flags = kResaturationInvert;
+    active_brush().bdef.behavior_flags = kResaturationInvert;
     set_brush_state_cur_color(0x00FF0000);
     well_preproc(Point{0, 0}, 0x10000, 0x000000FF, 1.0f / 3.0f, 1.0f, &s);
-    EXPECT_EQ(glbOrvella.BSR.cur_color, mix_colors_float(0x000000FF, 0x00FF0000, 0.25f));
+    EXPECT_EQ(active_brush().BSR.cur_color, mix_colors_float(0x000000FF, 0x00FF0000, 0.25f));
 }
 
 TEST_F(PaintWellTest, BleedPicksUpFromThePlaneOfTheMethod) {
-    glbOrvella.bdef.bleed = 1.0f;
+    active_brush().bdef.bleed = 1.0f;
     canvas.median = 0x000000FF;
     struct Case {
         bool wet;
@@ -379,8 +379,8 @@ TEST_F(PaintWellTest, BleedPicksUpFromThePlaneOfTheMethod) {
         {false, 1, false, 0}, {true, 42, true, 1}, {false, 42, true, 3}, {false, 42, false, 0},
     };
     for (const Case& c : cases) {
-        glbOrvella.bdef.wet = c.wet;
-        glbOrvella.bdef.pen_type = int16_t(c.method);
+        active_brush().bdef.wet = c.wet;
+        active_brush().bdef.pen_type = int16_t(c.method);
         canvas.plane3_valid = c.plane3;
         OwnedTrackingState s;
         set_brush_state_cur_color(0x00FF0000);
@@ -392,8 +392,8 @@ TEST_F(PaintWellTest, BleedPicksUpFromThePlaneOfTheMethod) {
         EXPECT_EQ(well_postproc(&s, alpha), mix_colors_float(0x00FF0000, 0x000000FF, 1.0f));
     }
     // Half the bleed through its expression.
-    glbOrvella.bdef.bleed_animator = kAnimatorPressure;
-    glbOrvella.bdef.bleed = 0.5f;
+    active_brush().bdef.bleed_animator = kAnimatorPressure;
+    active_brush().bdef.bleed = 0.5f;
     OwnedTrackingState s;
     s.pnt.pressure = 0x8000;
     set_brush_state_cur_color(0x00FF0000);
@@ -402,8 +402,8 @@ TEST_F(PaintWellTest, BleedPicksUpFromThePlaneOfTheMethod) {
 }
 
 TEST_F(PaintWellTest, AlphaWellsCarryTransparencyIntoTheDabOpacity) {
-    glbOrvella.bdef.use_alpha_wells = true;
-    glbOrvella.bdef.bleed = 1.0f;
+    active_brush().bdef.use_alpha_wells = true;
+    active_brush().bdef.bleed = 1.0f;
     canvas.alpha_average = 0x00000000;
     canvas.alpha_min = 0.75f;
     set_brush_state_opacity(0x10000);
@@ -414,15 +414,15 @@ TEST_F(PaintWellTest, AlphaWellsCarryTransparencyIntoTheDabOpacity) {
     EXPECT_FLOAT_EQ(pickup_min_alpha(), 0.75f);
     EXPECT_EQ(canvas.median_plane, -1) << "alpha wells average instead of the dye median";
     const uint32_t mixed = mix_colors_float_alpha(well, 0x00FF0000, 0.5f);
-    EXPECT_EQ(glbOrvella.BSR.cur_color, mixed);
+    EXPECT_EQ(active_brush().BSR.cur_color, mixed);
     const float factor = 0.5f * (1.0f - float(mixed >> 24) / 255.0f);
-    EXPECT_EQ(glbOrvella.BSR.opacity, int(double(factor) * 65536.0 + 0.5));
+    EXPECT_EQ(active_brush().BSR.opacity, int(double(factor) * 65536.0 + 0.5));
 }
 
 TEST_F(PaintWellTest, DryOutRefillsOnlyFromMoreOpaqueCanvas) {
-    glbOrvella.bdef.use_alpha_wells = true;
-    glbOrvella.bdef.use_alpha_dryout = true;
-    glbOrvella.bdef.bleed = 0.5f;
+    active_brush().bdef.use_alpha_wells = true;
+    active_brush().bdef.use_alpha_dryout = true;
+    active_brush().bdef.bleed = 0.5f;
     pickup_color() = 0x00000000;
     struct Case {
         const char* what;
@@ -440,7 +440,7 @@ TEST_F(PaintWellTest, DryOutRefillsOnlyFromMoreOpaqueCanvas) {
         {"taper below 1 overshooting: capped", 1e-6f, 0.9f, 0.1f, 1.0f},
     };
     for (const Case& c : cases) {
-        glbOrvella.bdef.resat_taper_dist = c.taper;
+        active_brush().bdef.resat_taper_dist = c.taper;
         pickup_min_alpha() = c.min_alpha;
         float alpha = c.well_alpha;
         set_brush_state_opacity(0x10000);
@@ -448,16 +448,16 @@ TEST_F(PaintWellTest, DryOutRefillsOnlyFromMoreOpaqueCanvas) {
         OwnedTrackingState s;
         well_postproc(&s, alpha);
         EXPECT_NEAR(alpha, c.expected, 1e-4) << c.what;
-        const float factor = alpha * (1.0f - float(glbOrvella.BSR.cur_color >> 24) / 255.0f);
-        EXPECT_EQ(glbOrvella.BSR.opacity, int(double(factor) * 65536.0 + 0.5)) << c.what;
+        const float factor = alpha * (1.0f - float(active_brush().BSR.cur_color >> 24) / 255.0f);
+        EXPECT_EQ(active_brush().BSR.opacity, int(double(factor) * 65536.0 + 0.5)) << c.what;
     }
 }
 
 TEST_F(PaintWellTest, CloneSampleSetsDabAndForegroundColour) {
     const BrushSavePnt p = at(40, 50);
-    glbOrvella.BSR.cur_color = 0x00010203;
+    active_brush().BSR.cur_color = 0x00010203;
     EXPECT_EQ(clone_sample_color(&p), 0);
-    EXPECT_EQ(glbOrvella.BSR.cur_color, 0x00010203u) << "no source: unchanged";
+    EXPECT_EQ(active_brush().BSR.cur_color, 0x00010203u) << "no source: unchanged";
     canvas.clone = true;
     canvas.clone_value = 0x00A0B0C0;
     glbDynamics.cur_radius = 6 << 16;
@@ -465,7 +465,7 @@ TEST_F(PaintWellTest, CloneSampleSetsDabAndForegroundColour) {
     glbDynamics.layer_origin_h = -10;
     glbDynamics.layer_origin_v = 5;
     EXPECT_EQ(clone_sample_color(&p), 0);
-    EXPECT_EQ(glbOrvella.BSR.cur_color, 0x00A0B0C0u);
+    EXPECT_EQ(active_brush().BSR.cur_color, 0x00A0B0C0u);
     EXPECT_EQ(canvas.current_color, 0x00A0B0C0u);
     EXPECT_EQ(canvas.clone_h, 30);
     EXPECT_EQ(canvas.clone_v, 55);

@@ -158,7 +158,7 @@ class ParticleBaseTest : public particle_test::ParticleDrawTest {
 protected:
     void SetUp() override {
         ParticleDrawTest::SetUp();
-        brush_def_record& b = glbOrvella.bdef;
+        brush_def_record& b = active_brush().bdef;
         b.dab_type = 37; // flow particles
         b.radius = 10.0f;
         b.opacity = 1.0f;
@@ -218,9 +218,9 @@ TEST_F(ParticleBaseTest, CountRuleByDabTypeAndGeometry) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.dab << " " << c.q << " " << c.geometry);
         EXPECT_EQ(particle_count_for(c.dab, c.q, c.geometry), c.count);
-        glbOrvella.bdef.dab_type = c.dab;
-        glbOrvella.bdef.particle_count = c.q;
-        glbOrvella.bdef.particle_spring_geometry = int16_t(c.geometry);
+        active_brush().bdef.dab_type = c.dab;
+        active_brush().bdef.particle_count = c.q;
+        active_brush().bdef.particle_spring_geometry = int16_t(c.geometry);
         auto b = Make();
         EXPECT_EQ(b->GetParticleCount(), c.count);
         EXPECT_EQ(b->particleCount, c.count);
@@ -234,8 +234,8 @@ TEST_F(ParticleBaseTest, SpeckleRadiiFollowTheCountRule) {
         float relative;
     } cases[] = {{36, 1.0f, 0.03125f}, {37, 0.0f, 0.5f}, {38, 0.0f, 0.25f} /* geometry 2: 4 */, {36, 3.0f / 255.0f, 0.25f}};
     for (const Case& c : cases) {
-        glbOrvella.bdef.dab_type = c.dab;
-        glbOrvella.bdef.particle_count = c.q;
+        active_brush().bdef.dab_type = c.dab;
+        active_brush().bdef.particle_count = c.q;
         auto b = Make();
         EXPECT_FLOAT_EQ(b->GetSpeckleRelativeRadius(), c.relative);
         EXPECT_FLOAT_EQ(b->GetCurrentRadius(0.5f, 10.0f), (0.5f * 0.5f * c.relative + 0.5f) * 10.0f);
@@ -293,8 +293,8 @@ TEST_F(ParticleBaseTest, ParticleDabTypesSelectTheirBrushes) {
         int dab, type;
     } cases[] = {{36, 22}, {37, 23}, {38, 24}, {40, 25}, {41, 26}, {42, 27}, {44, 28}, {45, 29}, {46, 30}};
     for (const Case& c : cases) {
-        glbOrvella.bdef.dab_type = c.dab;
-        glbOrvella.bdef.particle_count = 1.0f;
+        active_brush().bdef.dab_type = c.dab;
+        active_brush().bdef.particle_count = 1.0f;
         CBrushInterface::instance().rendered_brush_update(c.dab, 0x00112233u);
         auto* b = dynamic_cast<TestParticlesBrush*>(pfBrushGlobals->brushes[0]);
         ASSERT_NE(b, nullptr) << c.dab;
@@ -309,8 +309,8 @@ TEST_F(ParticleBaseTest, ParticleDabTypesSelectTheirBrushes) {
 // A thick brush builds the dynamic stamp's speckle table at set-up, for its
 // own relative speckle radius; a line brush leaves it alone.
 TEST_F(ParticleBaseTest, ThickBrushesBuildTheirStampSpecklesAtSetUp) {
-    glbOrvella.bdef.dab_type = 49;
-    glbOrvella.bdef.particle_count = 0.5f;
+    active_brush().bdef.dab_type = 49;
+    active_brush().bdef.particle_count = 0.5f;
     auto line = Make(23);
     EXPECT_TRUE(dynamic_stamp_bdef_modified()) << "nothing built yet for this variant";
     auto thick = Make(32);
@@ -332,8 +332,8 @@ TEST_F(ParticleBaseTest, WindFromStrengthAndDirection) {
         {std::nanf(""), 1.0f, 0.0f, 0.0f}, // a hostile value paints without wind
     };
     for (const Case& c : cases) {
-        glbOrvella.bdef.particle_wind_strength = c.strength;
-        glbOrvella.bdef.particle_wind_direction = c.direction;
+        active_brush().bdef.particle_wind_strength = c.strength;
+        active_brush().bdef.particle_wind_direction = c.direction;
         auto b = Make();
         EXPECT_NEAR(b->windX, c.x, 1e-6) << c.strength << " " << c.direction;
         EXPECT_NEAR(b->windY, c.y, 1e-6) << c.strength << " " << c.direction;
@@ -344,9 +344,9 @@ TEST_F(ParticleBaseTest, WindFromStrengthAndDirection) {
     }
     // A live direction expression turns the vector round: the negation of the
     // static one at the animated angle (pressure 1 adds a full turn).
-    glbOrvella.bdef.particle_wind_strength = 2.0f;
-    glbOrvella.bdef.particle_wind_direction = float(M_PI / 2);
-    glbOrvella.bdef.particle_wind_direction_animator = kAnimatorPressure;
+    active_brush().bdef.particle_wind_strength = 2.0f;
+    active_brush().bdef.particle_wind_direction = float(M_PI / 2);
+    active_brush().bdef.particle_wind_direction_animator = kAnimatorPressure;
     auto b = Make();
     OwnedTrackingState s = At(10, 10);
     b->UpdateDynamicWind(&s);
@@ -355,9 +355,9 @@ TEST_F(ParticleBaseTest, WindFromStrengthAndDirection) {
 }
 
 TEST_F(ParticleBaseTest, SetUpResetsTheNoiseAndEachStrokeAdvancesIt) {
-    glbOrvella.bdef.particle_use_glow = 1;
-    glbOrvella.bdef.particle_global_noise_scale = 0.0f;
-    glbOrvella.bdef.particle_local_noise_scale = 0.5f;
+    active_brush().bdef.particle_use_glow = 1;
+    active_brush().bdef.particle_global_noise_scale = 0.0f;
+    active_brush().bdef.particle_local_noise_scale = 0.5f;
     auto b = Make();
     EXPECT_EQ(b->lineMode, 2);
     EXPECT_EQ(b->globalNoiseSeed, 0);
@@ -371,7 +371,7 @@ TEST_F(ParticleBaseTest, SetUpResetsTheNoiseAndEachStrokeAdvancesIt) {
     b->SetUpStroke(c, nullptr, nullptr);
     b->EndStroke(end);
     EXPECT_EQ(b->localNoiseOffset, 65536 + 512);
-    glbOrvella.bdef.particle_use_glow = 0;
+    active_brush().bdef.particle_use_glow = 0;
     EXPECT_EQ(b->SetUp(), 0);
     EXPECT_EQ(b->lineMode, 1);
     EXPECT_EQ(b->localNoiseOffset, 65536);
@@ -424,8 +424,8 @@ TEST_F(ParticleBaseTest, ColourPipelineCarriesPaintThroughTheWells) {
         std::vector<uint32_t> row(40, 0x0020C040u);
         ASSERT_TRUE(tile_store::put_row(c->pixel_db.get(), y, 40, 40, row.data()));
     }
-    glbOrvella.bdef.bleed = 0.0f;
-    glbOrvella.bdef.color_variability_type = 1; // the RGB word, unvaried
+    active_brush().bdef.bleed = 0.0f;
+    active_brush().bdef.color_variability_type = 1; // the RGB word, unvaried
     auto b = Make();
     b->SetUpStroke(c, c, nullptr);
     OwnedTrackingState first = At(10, 10);
@@ -444,8 +444,8 @@ TEST_F(ParticleBaseTest, ColourPipelineCarriesPaintThroughTheWells) {
     b->PostprocessParticleColors(&next, 70, 22, k);
     EXPECT_EQ(k.bled & 0xFFFFFF, 0xC03010u);
     // With bleed the well takes the picked-up colour in.
-    glbOrvella.bdef.bleed = 1.0f;
-    glbOrvella.bdef.resat = 0.0f;
+    active_brush().bdef.bleed = 1.0f;
+    active_brush().bdef.resat = 0.0f;
     b->PreprocessParticleColors(&first, &next, b->GetLine(), 5, 5, 20, 8, k, 1.0f);
     EXPECT_EQ(k.sampled & 0xFFFFFF, 0x406080u);
     b->PostprocessParticleColors(&next, 20, 8, k);
@@ -456,8 +456,8 @@ TEST_F(ParticleBaseTest, ColourPipelineCarriesPaintThroughTheWells) {
     b->PreprocessColors(&first, &next, b->strokeLine, centre, 1.0f);
     EXPECT_NE(centre.sampled, 0u);
     // Colour variability type 0 varies the HSV word.
-    glbOrvella.bdef.color_variability_type = 0;
-    EXPECT_EQ(b->GetParticleColor(&next), GetRandomHSVColor(*glbOrvella.current_hsv, &next));
+    active_brush().bdef.color_variability_type = 0;
+    EXPECT_EQ(b->GetParticleColor(&next), GetRandomHSVColor(*engine_context().current_hsv, &next));
     CRect end;
     b->EndStroke(end);
 }
@@ -481,7 +481,7 @@ TEST_F(ParticleBaseTest, PickUpOffThePictureFallsBackToOnePixelRead) {
     };
     for (const Case& k : cases) {
         sampling.cubic = k.read;
-        glbOrvella.BSR.transparent_target = k.over_white;
+        active_brush().BSR.transparent_target = k.over_white;
         ParticleColor color;
         b->PreprocessParticleColors(&s, &s, b->GetLine(), 500, 500, 520, 510, color, 1.0f);
         EXPECT_EQ(color.sampled, k.sampled) << std::hex << k.read << " " << k.over_white;
@@ -502,7 +502,7 @@ TEST_F(ParticleBaseTest, DepthIsPickedUpAndPainted) {
             const uint32_t d = x >= 30 ? 40000u : 32768u;
             ASSERT_TRUE(tile_store::put_row(c->depth_db.get(), y, x, 1, &d));
         }
-    glbOrvella.bdef.depth = 0.5f;
+    active_brush().bdef.depth = 0.5f;
     g_engine_stroke().do_depth = true;
     g_engine_stroke().do_color = false;
     auto b = Make();
@@ -516,7 +516,7 @@ TEST_F(ParticleBaseTest, DepthIsPickedUpAndPainted) {
     EXPECT_EQ(k.sampledDepth, 32768u);
     b->PreprocessParticleColors(&s, &s, b->GetLine(), 35, 20, 55, 22, k, 1.0f);
     EXPECT_NEAR(double(k.sampledDepth), 40000.0, 2.0) << "the raised half's depth";
-    EXPECT_EQ(glbOrvella.BSR.depth, 32768) << "half the full depth at a fraction of 1";
+    EXPECT_EQ(active_brush().BSR.depth, 32768) << "half the full depth at a fraction of 1";
     b->PreprocessParticleColors(&s, &s, b->GetLine(), 500, 20, 520, 22, k, 1.0f);
     EXPECT_EQ(k.sampledDepth, 32768u) << "nothing under the segment: the flat level";
     b->PostprocessParticleColors(&s, 520, 22, k);
@@ -616,7 +616,7 @@ TEST_F(ParticleBaseTest, RenderParticlePathReportsWhatItChanged) {
     b->EndStroke(end);
 
     // A liquid-ink type without a liquid-ink layer draws nothing either.
-    glbOrvella.bdef.dab_type = 41;
+    active_brush().bdef.dab_type = 41;
     auto ink = Make(26);
     ink->SetUpStroke(c, nullptr, nullptr);
     EXPECT_EQ(ink->ink_layer, nullptr);
@@ -628,12 +628,12 @@ TEST_F(ParticleBaseTest, RenderParticlePathReportsWhatItChanged) {
 }
 
 TEST_F(ParticleBaseTest, LiquidInkPathStateOfANewParticle) {
-    glbOrvella.bdef.dab_type = 41;
-    glbOrvella.bdef.min_radius_fraction = 0.5f;
-    glbOrvella.bdef.radius = 8.0f;
-    glbOrvella.bdef.advance = 0.25f;
-    glbOrvella.bdef.bristle_random_size = 0.0f;
-    glbOrvella.bdef.bristle_random_volume = 0.0f;
+    active_brush().bdef.dab_type = 41;
+    active_brush().bdef.min_radius_fraction = 0.5f;
+    active_brush().bdef.radius = 8.0f;
+    active_brush().bdef.advance = 0.25f;
+    active_brush().bdef.bristle_random_size = 0.0f;
+    active_brush().bdef.bristle_random_volume = 0.0f;
     OwnedTrackingState s = At(10, 20);
     s.pnt.tilt = 0x8000;
     TVectorizationState path;
@@ -651,7 +651,7 @@ TEST_F(ParticleBaseTest, LiquidInkPathStateOfANewParticle) {
     EXPECT_FLOAT_EQ(path.tilt, 0.5f);
     EXPECT_FLOAT_EQ(path.distance, 8.0f * 0.25f) << "size expression off: the full radius";
     // Random size never below a tenth.
-    glbOrvella.bdef.bristle_random_size = 1.0f;
+    active_brush().bdef.bristle_random_size = 1.0f;
     for (int i = 0; i < 50; ++i) {
         ink->InitParticlePath(&s, path, opacity, size, ParticlePos(3, 4));
         EXPECT_GE(size, 0.1f);
@@ -753,7 +753,7 @@ TEST_F(ParticleBaseTest, StrokeReportsItsParticlesToTheGhostAndClearsAtTheEnd) {
 
 TEST_F(ParticleBaseTest, StrokePaintsInsideItsReportedRectangle) {
     canvas* c = Document(100, 120, 0x00F0F0F0u);
-    glbOrvella.bdef.particle_count = 0.25f; // 129 particles
+    active_brush().bdef.particle_count = 0.25f; // 129 particles
     auto b = Make();
     const Image before = ReadAll(c);
     Stroke(*b, c, 20, 30, 100, 70, 10);
@@ -772,10 +772,10 @@ TEST_F(ParticleBaseTest, StrokePaintsInsideItsReportedRectangle) {
 }
 
 TEST_F(ParticleBaseTest, SamePixelsOnOneAndEightThreads) {
-    glbOrvella.bdef.particle_count = 1.0f; // 513 particles: moved on several threads
-    glbOrvella.bdef.bleed = 0.5f;
-    glbOrvella.bdef.resat = 0.3f;
-    glbOrvella.bdef.particle_wind_strength = 0.7f;
+    active_brush().bdef.particle_count = 1.0f; // 513 particles: moved on several threads
+    active_brush().bdef.bleed = 0.5f;
+    active_brush().bdef.resat = 0.3f;
+    active_brush().bdef.particle_wind_strength = 0.7f;
     const int threads = omp_get_max_threads();
     Image first;
     for (int n : {1, 8, 3}) {

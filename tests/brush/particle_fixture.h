@@ -55,12 +55,12 @@ class ParticleDrawTest : public UndoTest {
 protected:
     void SetUp() override {
         UndoTest::SetUp();
-        glbOrvella = OrvellaGlobalContext{};
+        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
         glbDynamics = BrushDynamicsContext{};
         g_engine_stroke().do_color = true;
         g_engine_stroke().do_depth = false;
         main_drawing_buffer = nullptr;
-        glbOrvella.BSR.span_mode = 1;
+        active_brush().BSR.span_mode = 1;
         globals.random->Reset(4242);
         BrushHost::set(&host);
     }
@@ -68,13 +68,13 @@ protected:
         BrushHost::set(nullptr);
         main_drawing_buffer = nullptr;
         glbDynamics = BrushDynamicsContext{};
-        glbOrvella = OrvellaGlobalContext{};
+        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
         UndoTest::TearDown();
     }
     // The current colour, in both its words.
     static void SetColour(uint32_t rgb) {
-        *glbOrvella.current_rgb = rgb;
-        *glbOrvella.current_hsv = rgb2hsv(rgb);
+        *engine_context().current_rgb = rgb;
+        *engine_context().current_hsv = rgb2hsv(rgb);
     }
 
     CBrushGlobals globals;

@@ -24,7 +24,7 @@ class FlowTest : public BristleTest {
 protected:
     void SetUp() override {
         BristleTest::SetUp();
-        brush_def_record& b = glbOrvella.bdef;
+        brush_def_record& b = active_brush().bdef;
         b.dab_type = 37;
         b.radius = 10.0f;
         b.particle_count = 0.25f; // 129 particles: moved on several threads
@@ -171,10 +171,10 @@ TEST_F(FlowTest, SetUpSizesTheSetAndTheEmissionRate) {
     };
     const Case cases[] = {{0.0f, 1, 1}, {15.0f / 512, 16, 1}, {16.0f / 512, 17, 1}, {31.0f / 512, 32, 2},
                           {1.0f, 513, 32}, {-3.0f, 1, 1}, {NAN, 1, 1}, {50.0f, 513, 32}};
-    glbOrvella.bdef.radius = 16.0f;
+    active_brush().bdef.radius = 16.0f;
     auto brush = Make();
     for (const Case& c : cases) {
-        glbOrvella.bdef.particle_count = c.q;
+        active_brush().bdef.particle_count = c.q;
         ASSERT_EQ(brush->SetUp(), 0);
         ASSERT_NE(brush->flowParticles, nullptr);
         EXPECT_EQ(brush->flowParticles->count, c.count) << c.q;
@@ -188,7 +188,7 @@ TEST_F(FlowTest, SetUpSizesTheSetAndTheEmissionRate) {
     EXPECT_EQ(brush->flowParticles, kept);
     // A count changed since the set-up (a script line) reaches the next
     // stroke, with as many particles as colour records.
-    glbOrvella.bdef.particle_count = 0.5f;
+    active_brush().bdef.particle_count = 0.5f;
     canvas* c = Doc(32, 32);
     brush->SetUpStroke(c, c, nullptr);
     EXPECT_EQ(brush->flowParticles->count, 257u);
@@ -202,7 +202,7 @@ TEST_F(FlowTest, EmissionScheduleAndReEmission) {
     canvas* c = Doc(64, 64);
     {
         // 513 particles: 32 a sample, all live after 17 samples.
-        glbOrvella.bdef.particle_count = 1.0f;
+        active_brush().bdef.particle_count = 1.0f;
         auto brush = Make();
         Hold(*brush, c, 32, 32, 16);
         EXPECT_EQ(brush->flowParticles->emitted, 512u);
@@ -213,8 +213,8 @@ TEST_F(FlowTest, EmissionScheduleAndReEmission) {
     }
     // One particle, emitted exactly at the pen without jitter, lives 16
     // drawn steps and is emitted again at the pen on the 17th.
-    glbOrvella.bdef.particle_count = 0.0f;
-    glbOrvella.bdef.particle_emission_jitter = 0.0f;
+    active_brush().bdef.particle_count = 0.0f;
+    active_brush().bdef.particle_emission_jitter = 0.0f;
     auto brush = Make();
     brush->SetUpStroke(c, c, nullptr);
     OwnedTrackingState prev, cur;
@@ -238,7 +238,7 @@ TEST_F(FlowTest, EmissionScheduleAndReEmission) {
 }
 
 TEST_F(FlowTest, FlowFieldWithWindAndFloors) {
-    brush_def_record& b = glbOrvella.bdef;
+    brush_def_record& b = active_brush().bdef;
     b.particle_global_noise = 0.0f;
     b.particle_local_noise = 0.0f;
     OwnedTrackingState s;
@@ -276,7 +276,7 @@ TEST_F(FlowTest, StrokePaintsAlongItAndReportsTheParticles) {
     GhostProbe ghost;
     ParticleGhost::set(&ghost);
     canvas* c = Doc(80, 120, 0x00FFFFFFu);
-    glbOrvella.bdef.particle_weight = 1.0f;
+    active_brush().bdef.particle_weight = 1.0f;
     auto brush = Make();
     const Image before = ReadAll(c);
     Drag(*brush, c, 20, 40, 100, 40, 30);
@@ -303,7 +303,7 @@ TEST_F(FlowTest, StrokePaintsAlongItAndReportsTheParticles) {
 }
 
 TEST_F(FlowTest, HostileSettingsKeepParticlesFinite) {
-    brush_def_record& b = glbOrvella.bdef;
+    brush_def_record& b = active_brush().bdef;
     const float bad[] = {NAN, INFINITY, -INFINITY, 1e30f, -1e30f};
     for (float v : bad) {
         b.particle_count = v;
@@ -346,12 +346,12 @@ TEST_F(FlowTest, HostileSettingsKeepParticlesFinite) {
 TEST_F(FlowTest, SameSeedSamePixelsForAnyThreadCount) {
     const int threads = omp_get_max_threads();
     for (float scale : {0.5f, 0.0f}) {
-        glbOrvella.bdef.particle_global_noise_scale = scale;
-        glbOrvella.bdef.particle_local_noise_scale = scale;
-        glbOrvella.bdef.particle_global_noise = 0.6f;
-        glbOrvella.bdef.particle_damping_jitter = 0.5f;
-        glbOrvella.bdef.particle_weight_jitter = 0.5f;
-        glbOrvella.bdef.resat = 0.5f;
+        active_brush().bdef.particle_global_noise_scale = scale;
+        active_brush().bdef.particle_local_noise_scale = scale;
+        active_brush().bdef.particle_global_noise = 0.6f;
+        active_brush().bdef.particle_damping_jitter = 0.5f;
+        active_brush().bdef.particle_weight_jitter = 0.5f;
+        active_brush().bdef.resat = 0.5f;
         Image first;
         for (int n : {1, 4, 1}) {
             omp_set_num_threads(n);

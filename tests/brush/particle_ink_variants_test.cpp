@@ -40,7 +40,7 @@ protected:
         layers.layer = scrap;
         layers.fields = fields.get();
         LiquidInkLayers::set(&layers);
-        glbOrvella.BSR.opacity = 0x10000;
+        active_brush().BSR.opacity = 0x10000;
         registry = &globals;
         glbCBrush = &registry;
     }
@@ -58,7 +58,7 @@ protected:
         std::ifstream in(path, std::ios::binary);
         BrushDefinition d;
         if (!in || !d.open_from_XML(in, L"/particles/variant.xml")) return false;
-        glbOrvella.bdef = d;
+        active_brush().bdef = d;
         return true;
     }
     // Pixels of the ink layer whose ink height rose above "no ink" (-0.5),
@@ -106,8 +106,8 @@ TEST_F(ParticleInkVariantsTest, EachShippedInkVariantLaysInkAlongItsStroke) {
     for (const InkCase& c : kInkCases) {
         SCOPED_TRACE(c.variant);
         ASSERT_TRUE(UseShipped(c.variant));
-        ASSERT_TRUE(glbOrvella.bdef.is_liquid_ink_brush());
-        EXPECT_GT(glbOrvella.bdef.volume, 0.0f) << "the variant carries ink";
+        ASSERT_TRUE(active_brush().bdef.is_liquid_ink_brush());
+        EXPECT_GT(active_brush().bdef.volume, 0.0f) << "the variant carries ink";
         std::unique_ptr<CBrush> brush(c.create(c.type, &globals));
         brush->SetUp();
         Stroke(*brush, scrap, doc, Row80());
@@ -124,7 +124,7 @@ TEST_F(ParticleInkVariantsTest, TheOrbitInkComesFromTheVariantsVolume) {
     ASSERT_TRUE(UseShipped("Ink Orbit Particles"));
     for (float volume : {0.0f, 1.0f}) {
         SCOPED_TRACE(volume);
-        glbOrvella.bdef.volume = volume;
+        active_brush().bdef.volume = volume;
         std::unique_ptr<CBrush> brush(OrbitParticlesBrush::Create(25, &globals));
         brush->SetUp();
         Stroke(*brush, scrap, doc, Row80());

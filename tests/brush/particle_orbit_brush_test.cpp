@@ -34,7 +34,7 @@ class OrbitBrushTest : public SprayTest {
 protected:
     void SetUp() override {
         SprayTest::SetUp();
-        brush_def_record& b = glbOrvella.bdef;
+        brush_def_record& b = active_brush().bdef;
         b.dab_type = 36;
         b.radius = 8.0f;
         b.min_radius_fraction = 1.0f;
@@ -82,7 +82,7 @@ TEST_F(OrbitBrushTest, SetUpDerivesTheTimeStepAndAccelerationsFromTheVariant) {
          1.01f * 1.01f * 8.0f, 256},
     };
     for (const Case& c : cases) {
-        brush_def_record& b = glbOrvella.bdef;
+        brush_def_record& b = active_brush().bdef;
         b.particle_orbit_gravity = c.gravity;
         b.particle_orbit_velocity = c.velocity;
         b.particle_orbit_acceleration = c.acceleration;
@@ -103,13 +103,13 @@ TEST_F(OrbitBrushTest, SetUpDerivesTheTimeStepAndAccelerationsFromTheVariant) {
 TEST_F(OrbitBrushTest, SetUpKeepsTheSwarmWhileTheCountStays) {
     auto brush = Make();
     const OrbitParticles* before = brush->swarm();
-    glbOrvella.bdef.particle_damping = 1.0f; // d = 0.01
-    glbOrvella.bdef.particle_orbit_velocity = 1.0f;
+    active_brush().bdef.particle_damping = 1.0f; // d = 0.01
+    active_brush().bdef.particle_orbit_velocity = 1.0f;
     ASSERT_EQ(brush->SetUp(), 0);
     EXPECT_EQ(brush->swarm(), before) << "re-initialised in place";
     EXPECT_FLOAT_EQ(brush->swarm()->particles()[15].acceleration.value, 17.0f);
     EXPECT_NEAR(brush->swarm()->particles()[3].damping.damping, 0.01f, 1e-7f);
-    glbOrvella.bdef.particle_count = 0.0f;
+    active_brush().bdef.particle_count = 0.0f;
     ASSERT_EQ(brush->SetUp(), 0);
     EXPECT_EQ(brush->swarm()->count, 1u);
 }
@@ -155,7 +155,7 @@ TEST_F(OrbitBrushTest, EachLaterSampleMovesTheSwarmTwiceTowardTheBrush) {
 }
 
 TEST_F(OrbitBrushTest, ZeroGravityStillMovesTheSwarm) {
-    glbOrvella.bdef.particle_orbit_gravity = 0.0f;
+    active_brush().bdef.particle_orbit_gravity = 0.0f;
     canvas* c = Document(120, 160);
     auto brush = Make();
     Stroke(*brush, c, c, {{50, 60}, {90, 60}});
@@ -204,7 +204,7 @@ TEST_F(OrbitBrushTest, TheGhostSeesTheSwarmFromTheFirstPointUntilTheEnd) {
 // seeded generators; the same stroke from the same seed paints the same
 // pixels on one thread or on four, and a second stroke sees other noise.
 TEST_F(OrbitBrushTest, TheSamePixelsAtAnyThreadCount) {
-    brush_def_record& b = glbOrvella.bdef;
+    brush_def_record& b = active_brush().bdef;
     b.particle_count = 1.0f;
     b.particle_global_noise = 0.6f;
     b.particle_local_noise = 0.8f;
@@ -234,7 +234,7 @@ TEST_F(OrbitBrushTest, TheSamePixelsAtAnyThreadCount) {
 }
 
 TEST_F(OrbitBrushTest, HostileSettingsAndPositionsPaintNoNaN) {
-    brush_def_record& b = glbOrvella.bdef;
+    brush_def_record& b = active_brush().bdef;
     const float nan = std::numeric_limits<float>::quiet_NaN();
     b.radius = nan;
     b.particle_weight = 1e38f;
@@ -265,7 +265,7 @@ TEST_F(OrbitBrushTest, ACountChangedWithoutASetUpRebuildsTheSwarmAtTheStroke) {
     auto brush = Make();
     ASSERT_EQ(brush->swarm()->count, 16u);
     for (float count : {0.0f, 1.0f, 0.5f}) {
-        glbOrvella.bdef.particle_count = count;
+        active_brush().bdef.particle_count = count;
         Stroke(*brush, c, c, Line(6));
         EXPECT_EQ(brush->swarm()->count, unsigned(count * 255.0f + 1.0f));
     }
@@ -274,7 +274,7 @@ TEST_F(OrbitBrushTest, ACountChangedWithoutASetUpRebuildsTheSwarmAtTheStroke) {
     OwnedTrackingState a = State({40, 40}), b = State({60, 40});
     PaintVectorArgs args;
     brush->PaintVector(0, nullptr, &a, true, kBlendCover, false, nullptr, args);
-    glbOrvella.bdef.particle_count = 1.0f;
+    active_brush().bdef.particle_count = 1.0f;
     ASSERT_EQ(brush->SetUp(), 0);
     brush->PaintVector(0, &a, &b, false, kBlendCover, false, nullptr, args);
     CRect end;
@@ -292,8 +292,8 @@ namespace {
 TEST_F(OrbitBrushTest, AHostileVariantFileSetsUpAndPaintsFinitely) {
     std::ifstream in(orvella_test::test_data_path("brushdef/hostile_orbit_particles.xml"));
     ASSERT_TRUE(in.good());
-    ASSERT_TRUE(glbOrvella.bdef.open_from_XML(in, L"hostile_orbit_particles.xml"));
-    glbOrvella.bdef.dab_type = 36; // the line form of the same settings
+    ASSERT_TRUE(active_brush().bdef.open_from_XML(in, L"hostile_orbit_particles.xml"));
+    active_brush().bdef.dab_type = 36; // the line form of the same settings
     canvas* c = Document(100, 160);
     for (CBrushType type : {CBrushType(22), CBrushType(31)}) {
         std::unique_ptr<OrbitParticlesBrush> brush(

@@ -23,23 +23,23 @@ namespace {
 class SpringBrushTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        glbOrvella = OrvellaGlobalContext{};
-        glbOrvella.bdef.dab_type = 38;
-        glbOrvella.bdef.radius = 20.0f;
-        glbOrvella.bdef.particle_spring_min_length = 0.5f;
-        glbOrvella.bdef.particle_global_noise = 0.0f;
-        glbOrvella.bdef.particle_local_noise = 0.0f;
+        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+        active_brush().bdef.dab_type = 38;
+        active_brush().bdef.radius = 20.0f;
+        active_brush().bdef.particle_spring_min_length = 0.5f;
+        active_brush().bdef.particle_global_noise = 0.0f;
+        active_brush().bdef.particle_local_noise = 0.0f;
         globals.random->Reset(777);
         sample.pnt.x = 100 << 16;
         sample.pnt.y = 50 << 16;
         sample.pnt.pressure = 1 << 16;
     }
-    void TearDown() override { glbOrvella = OrvellaGlobalContext{}; }
+    void TearDown() override { engine_context() = EngineContext{}; active_brush() = ActiveBrush{}; }
 
     // A brush of the variant as it stands, set up.
     std::unique_ptr<SpringParticlesBrush> Brush(int geometry, float count) {
-        glbOrvella.bdef.particle_spring_geometry = int16_t(geometry);
-        glbOrvella.bdef.particle_count = count;
+        active_brush().bdef.particle_spring_geometry = int16_t(geometry);
+        active_brush().bdef.particle_count = count;
         auto brush = std::make_unique<SpringParticlesBrush>(24, &globals);
         EXPECT_EQ(brush->SetUp(), 0);
         return brush;
@@ -84,7 +84,7 @@ TEST_F(SpringBrushTest, NetShapesFollowTheGeometryAndCount) {
 
 // The size expression is not live here: the nets keep their built lengths.
 TEST_F(SpringBrushTest, SpringValuesComeFromTheSettings) {
-    glbOrvella.bdef.particle_spring_stiffness = 0.5f;
+    active_brush().bdef.particle_spring_stiffness = 0.5f;
     auto wheel = Brush(2, 0.0f);
     wheel->InitPhysics(100.0f, 50.0f, &sample);
     const VerletPhysics& net = wheel->physics;
@@ -131,7 +131,7 @@ TEST_F(SpringBrushTest, SpringValuesComeFromTheSettings) {
 // particles leave their springs inert, so only the noise's first push lets
 // the springs spread them.
 TEST_F(SpringBrushTest, LiveSizeSettlesTheNet) {
-    glbOrvella.bdef.radius_jitter = 0.5f;
+    active_brush().bdef.radius_jitter = 0.5f;
     auto spread = [&] {
         auto ring = Brush(1, 0.05f);
         ring->InitPhysics(100.0f, 50.0f, &sample);
@@ -141,18 +141,18 @@ TEST_F(SpringBrushTest, LiveSizeSettlesTheNet) {
         return d;
     };
     EXPECT_EQ(spread(), 0.0f) << "without noise the ring stays on the brush";
-    glbOrvella.bdef.particle_local_noise = 0.5f;
+    active_brush().bdef.particle_local_noise = 0.5f;
     EXPECT_GT(spread(), 1.0f) << "pushed apart, the springs spread the ring";
-    glbOrvella.bdef.radius_jitter = 0.0f;
+    active_brush().bdef.radius_jitter = 0.0f;
     EXPECT_LT(spread(), 1.0f) << "not settled, the ring has moved only by the push";
 }
 
 // The same strokes with the same seed give the same net; later samples move
 // the anchor onto the brush and drag the net after it.
 TEST_F(SpringBrushTest, StepsAreRepeatableAndTheAnchorFollows) {
-    glbOrvella.bdef.particle_global_noise = 0.4f;
-    glbOrvella.bdef.particle_local_noise = 0.6f;
-    glbOrvella.bdef.particle_wind_strength = 0.5f;
+    active_brush().bdef.particle_global_noise = 0.4f;
+    active_brush().bdef.particle_local_noise = 0.6f;
+    active_brush().bdef.particle_wind_strength = 0.5f;
     auto run = [&] {
         globals.random->Reset(99);
         auto brush = Brush(2, 0.1f);
@@ -207,10 +207,10 @@ TEST_F(SpringBrushTest, HostileSettingsKeepTheNetFinite) {
     for (int geometry = 0; geometry <= 2; ++geometry)
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << c.what << " geometry " << geometry);
-            glbOrvella.bdef = BrushDefinition{};
-            glbOrvella.bdef.dab_type = 38;
-            glbOrvella.bdef.radius_jitter = 0.5f; // settle the net too
-            glbOrvella.bdef.*c.field = c.value;
+            active_brush().bdef = BrushDefinition{};
+            active_brush().bdef.dab_type = 38;
+            active_brush().bdef.radius_jitter = 0.5f; // settle the net too
+            active_brush().bdef.*c.field = c.value;
             auto brush = Brush(geometry, 0.3f);
             brush->InitPhysics(100.0f, 50.0f, &sample);
             for (int step = 0; step < 200; ++step) {
@@ -237,7 +237,7 @@ TEST_F(SpringBrushTest, HostileVariantFileKeepsEveryNetFinite) {
     ASSERT_TRUE(d.open_from_XML(in, L"spring_hostile.xml")) << d.last_error;
     for (int geometry = 0; geometry <= 2; ++geometry) {
         SCOPED_TRACE(geometry);
-        glbOrvella.bdef = d;
+        active_brush().bdef = d;
         auto brush = Brush(geometry, d.particle_count);
         EXPECT_LE(brush->GetParticleCount(), 64u);
         brush->InitPhysics(100.0f, 50.0f, &sample);
@@ -269,7 +269,7 @@ class SpringDrawTest : public particle_test::ParticleDrawTest {
 protected:
     void SetUp() override {
         ParticleDrawTest::SetUp();
-        brush_def_record& b = glbOrvella.bdef;
+        brush_def_record& b = active_brush().bdef;
         b.dab_type = 38;
         b.radius = 20.0f;
         b.opacity = 1.0f;
@@ -282,8 +282,8 @@ protected:
     // `count` samples from (x, y) to (x1, y) with a fresh brush of the
     // geometry; the pixels painted.
     std::vector<uint32_t> Stroke(int geometry, float particleCount, float x, float y, int count, float x1) {
-        glbOrvella.bdef.particle_spring_geometry = int16_t(geometry);
-        glbOrvella.bdef.particle_count = particleCount;
+        active_brush().bdef.particle_spring_geometry = int16_t(geometry);
+        active_brush().bdef.particle_count = particleCount;
         SpringParticlesBrush brush(24, &globals);
         EXPECT_EQ(brush.SetUp(), 0);
         canvas* c = Document(100, 100);

@@ -28,7 +28,7 @@ protected:
     void SetUp() override {
         PictureTest::SetUp();
         g_alerts.clear();
-        glbOrvella = OrvellaGlobalContext{};
+        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
         pen_set() = built_pen_set{};
         static PenSetAlerts alerts;
         EngineStrokeHost::set(&alerts);
@@ -36,7 +36,7 @@ protected:
     void TearDown() override {
         dispose_brush();
         deallocate_brush_buffers();
-        glbOrvella = OrvellaGlobalContext{};
+        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
         pen_set() = built_pen_set{};
         clear_engine_hosts();
         PictureTest::TearDown();
@@ -48,7 +48,7 @@ protected:
 };
 
 TEST_F(PenSetTest, DefaultRoundBrushIsOnePenOfFourPhases) {
-    glbOrvella.bdef.profile = 2;
+    active_brush().bdef.profile = 2;
     ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
     EXPECT_EQ(pen_set().nvector, 1);
     EXPECT_EQ(pen_set().n_rad_steps, 1);
@@ -61,14 +61,14 @@ TEST_F(PenSetTest, DefaultRoundBrushIsOnePenOfFourPhases) {
     EXPECT_EQ(pen_set().clone_buf_width, 12);
     EXPECT_EQ(pen_set().wellbuf_rect.top, -6);
     EXPECT_EQ(pen_set().wellbuf_rect.right, 6);
-    EXPECT_EQ(glbOrvella.built_bdef.radius, 4.0f);
+    EXPECT_EQ(active_brush().built_bdef.radius, 4.0f);
     EXPECT_NE(g_brush_buffers().clone_buf2, nullptr);   // buffers made at the new size
     EXPECT_EQ(dab_bytes(p->dab[0])[6 * 12 + 6], 255); // the centre of phase (0, 0)
     EXPECT_TRUE(g_alerts.empty());
 }
 
 TEST_F(PenSetTest, SizeAngleAndSqueezeStepsMakeEveryPen) {
-    brush_def_record& b = glbOrvella.bdef;
+    brush_def_record& b = active_brush().bdef;
     b.profile = 3;
     b.radius = 20.0f;
     b.min_radius_fraction = 0.1f;
@@ -98,7 +98,7 @@ TEST_F(PenSetTest, SizeAngleAndSqueezeStepsMakeEveryPen) {
 }
 
 TEST_F(PenSetTest, ByteCountMatchesWhatThePensTake) {
-    brush_def_record& b = glbOrvella.bdef;
+    brush_def_record& b = active_brush().bdef;
     b.radius = 12.0f;
     b.min_radius_fraction = 0.2f;
     b.radius_log = 1.2f;
@@ -107,7 +107,7 @@ TEST_F(PenSetTest, ByteCountMatchesWhatThePensTake) {
     const uint64_t bytes = compute_brush_size(n_rad, n_ang, n_sq, w, h, well);
     ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
     uint64_t allocated = 0;
-    glbOrvella.bdef.dab_type = 0;
+    active_brush().bdef.dab_type = 0;
     for (int r = 0; r < n_rad; ++r) {
         aa_pen* p = Pen(0, 0, r);
         int32_t pen_bytes = 536;
@@ -119,12 +119,12 @@ TEST_F(PenSetTest, ByteCountMatchesWhatThePensTake) {
 
 TEST_F(PenSetTest, MediaAndHoseVariantsOnlyRecordTheDefinition) {
     for (auto [dab, stroke] : {std::pair{10, 0}, std::pair{0, 3}}) {
-        glbOrvella.bdef.dab_type = dab;
-        glbOrvella.bdef.stroke_type = int16_t(stroke);
-        glbOrvella.bdef.radius = 9.0f;
+        active_brush().bdef.dab_type = dab;
+        active_brush().bdef.stroke_type = int16_t(stroke);
+        active_brush().bdef.radius = 9.0f;
         ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
         EXPECT_EQ(pen_set().pen_vector, nullptr);
-        EXPECT_EQ(glbOrvella.built_bdef.radius, 9.0f);
+        EXPECT_EQ(active_brush().built_bdef.radius, 9.0f);
     }
 }
 
@@ -135,18 +135,18 @@ TEST_F(PenSetTest, CapturedVariantWithoutItsBitmapFallsBackToCircular) {
         void try_reuse_dab_from_current_variant() override { ++reused; }
     } reuse;
     EngineVariantHost::set(&reuse);
-    glbOrvella.bdef.dab_type = 4;
+    active_brush().bdef.dab_type = 4;
     ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
     EXPECT_EQ(reused, 1);
     EXPECT_EQ(g_alerts, std::vector<int>{292});
-    EXPECT_EQ(glbOrvella.bdef.dab_type, 0);
+    EXPECT_EQ(active_brush().bdef.dab_type, 0);
     EXPECT_NE(pen_set().pen_vector, nullptr);
 }
 
 TEST_F(PenSetTest, RefusedBuildsKeepTheOldSet) {
     ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
     aa_pen** old = pen_set().pen_vector;
-    brush_def_record& b = glbOrvella.bdef;
+    brush_def_record& b = active_brush().bdef;
     // Too many pens.
     b.min_radius_fraction = 0.01f;
     b.radius = 200.0f;
@@ -186,7 +186,7 @@ void steppedVariant(brush_def_record& b) {
 } // namespace
 
 TEST_F(PenSetTest, ShownBuildsReportProgressAndHearACancel) {
-    steppedVariant(glbOrvella.bdef);
+    steppedVariant(active_brush().bdef);
     // Shown and not cancelled: the same set a silent build makes.
     ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
     std::vector<uint8_t> silent(dab_bytes(Pen(1, 3, 20)->dab[0]), dab_bytes(Pen(1, 3, 20)->dab[0]) + 64);
@@ -207,7 +207,7 @@ TEST_F(PenSetTest, ShownBuildsReportProgressAndHearACancel) {
     g_abortOperationIsAllowed = allowed;
     EXPECT_EQ(pen_set().pen_vector, nullptr);
     EXPECT_EQ(pg_bar_stack, 0);
-    EXPECT_NE(glbOrvella.built_bdef.radius, glbOrvella.bdef.radius);
+    EXPECT_NE(active_brush().built_bdef.radius, active_brush().bdef.radius);
     EXPECT_TRUE(g_alerts.empty());
 }
 
@@ -218,9 +218,9 @@ TEST_F(PenSetTest, CapturedDabsSampleTheirBitmapAcrossTheDabSquare) {
         for (int x = 0; x < 4; ++x) bitmap[size_t(y * 8 + x)] = 255;
     unsigned char* master = bitmap.data();
     Handle captured = reinterpret_cast<Handle>(&master);
-    *glbOrvella.pen_picture_width = 8;
-    *glbOrvella.pen_picture_height = 8;
-    brush_def_record& b = glbOrvella.bdef;
+    *engine_context().pen_picture_width = 8;
+    *engine_context().pen_picture_height = 8;
+    brush_def_record& b = active_brush().bdef;
     b.dab_type = 4;
     b.radius = 10.0f;
     ASSERT_EQ(build_brush(&captured, nullptr), kBuildDone);

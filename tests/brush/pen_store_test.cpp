@@ -64,7 +64,7 @@ protected:
     }
     void TearDown() override {
         BrushHost::set(nullptr);
-        glbOrvella = OrvellaGlobalContext{};
+        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
         dispose_store_contexts();
         main_drawing_picture = nullptr;
         main_drawing_buffer = nullptr;
@@ -201,9 +201,9 @@ TEST_F(PenStoreTest, EachStoreTypeWalksItsDatabaseSet) {
         host.mask = k.mask_kind == -1 ? drawing_mask{}
                                       : drawing_mask{true, k.mask_kind == -2 ? -1 : k.mask_kind,
                                                      channel};
-        glbOrvella.bdef.pen_type = int16_t(k.pen);
-        glbOrvella.bdef.dab_type = k.dab;
-        glbOrvella.bdef.stroke_type = int16_t(k.stroke);
+        active_brush().bdef.pen_type = int16_t(k.pen);
+        active_brush().bdef.dab_type = k.dab;
+        active_brush().bdef.stroke_type = int16_t(k.stroke);
         host.wet_flags.clear();
         c->digital_wet = k.has_digital_wet ? reinterpret_cast<DigitalWet*>(&dw) : nullptr;
         brush_state_record state;

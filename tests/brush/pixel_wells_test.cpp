@@ -54,21 +54,22 @@ protected:
         main_drawing_buffer = doc;
         drawing_picture = doc;
         drawing_buffer = doc;
-        OrvellaGlobalContext context;
+        EngineContext context;
+        ActiveBrush start;
         context.main_drawing_picture = &drawing_picture;
         context.main_drawing_buffer = &drawing_buffer;
         context.multicore_enabled = &multicore;
-        context.bdef.profile = 2;
-        context.bdef.radius = 6.0f;
-        context.bdef.advance = 0.25f;
-        context.bdef.min_advance = 1.0f;
-        context.bdef.pen_type = 2;
-        context.bdef.behavior_flags = kBehaviorTwoDimensionalWell;
-        context.bdef.resat = 0.0f;
-        context.BSR.cur_color = 0x00FF0000u;
+        start.bdef.profile = 2;
+        start.bdef.radius = 6.0f;
+        start.bdef.advance = 0.25f;
+        start.bdef.min_advance = 1.0f;
+        start.bdef.pen_type = 2;
+        start.bdef.behavior_flags = kBehaviorTwoDimensionalWell;
+        start.bdef.resat = 0.0f;
+        start.BSR.cur_color = 0x00FF0000u;
         static WellUndoHost undo_host;
         EngineStrokeHost::set(&undo_host);
-        BEInit(context);
+        BEInit(context, start);
         glbDynamics = BrushDynamicsContext{};
         install_stroke_dynamics();
         g_pixel_wells().multicol_source_valid = false;
@@ -92,7 +93,7 @@ protected:
         dispose_brush();
         deallocate_brush_buffers();
         main_drawing_buffer = nullptr;
-        glbOrvella = OrvellaGlobalContext{};
+        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
         pen_set() = built_pen_set{};
         clear_engine_hosts();
         glbDynamics = BrushDynamicsContext{};
@@ -147,23 +148,23 @@ TEST_F(PixelWellTest, PredicatesFollowCategoryFlagsAndResaturation) {
         {2, kBehaviorMultiColorBrush, 0.5f, false, true},
     };
     for (const Case& c : cases) {
-        glbOrvella.bdef.pen_type = int16_t(c.pen_type);
-        glbOrvella.bdef.behavior_flags = c.flags;
-        glbOrvella.bdef.resat = c.resat;
+        active_brush().bdef.pen_type = int16_t(c.pen_type);
+        active_brush().bdef.behavior_flags = c.flags;
+        active_brush().bdef.resat = c.resat;
         EXPECT_EQ(use_pixel_well(), c.well) << c.pen_type << " " << c.flags << " " << c.resat;
         EXPECT_EQ(use_multi_color_loading(), c.multi) << c.pen_type << " " << c.flags;
     }
     // The host's category wins over the method code.
-    glbOrvella.bdef.pen_type = 2;
-    glbOrvella.bdef.behavior_flags = 0;
-    glbOrvella.bdef.resat = 0.5f;
+    active_brush().bdef.pen_type = 2;
+    active_brush().bdef.behavior_flags = 0;
+    active_brush().bdef.resat = 0.5f;
     struct CloningVariant : IEngineVariantHost {
         int16_t methods_category() override { return kCategoryCloning; }
     } cloning;
     EngineVariantHost::set(&cloning);
     EXPECT_TRUE(use_pixel_well());
     // A deformable brush is off while the tool draws segmented strokes.
-    glbOrvella.bdef.behavior_flags = kBehaviorDeformableBrush;
+    active_brush().bdef.behavior_flags = kBehaviorDeformableBrush;
     EXPECT_TRUE(use_deformable_brush());
     struct SegmentedTool : IEngineToolHost {
         bool draws_segmented_strokes() override { return true; }
@@ -260,7 +261,7 @@ TEST_F(PixelWellTest, PlaneCountsBeyondTheSlotsOrTheAnglesHeldStayInside) {
 
 TEST_F(PixelWellTest, MultiColourSourceReplacesTheLoadPointWhileValid) {
     PaintPlaces();
-    glbOrvella.bdef.behavior_flags = kBehaviorTwoDimensionalWell | kBehaviorMultiColorBrush;
+    active_brush().bdef.behavior_flags = kBehaviorTwoDimensionalWell | kBehaviorMultiColorBrush;
     multi_color_loading_setup(Point{20, 30});
     doc->symmetry.planeCount = 1;
     doc->symmetry.planeAngles = {0.0};
@@ -293,8 +294,8 @@ TEST_F(PixelWellTest, LoadedPixelsAreConditionedForTheWell) {
     };
     Fill(Rect{0, 0, 300, 300}, 0x80404040u);
     for (const Case& c : cases) {
-        glbOrvella.bdef.use_alpha_wells = c.alpha_wells;
-        glbOrvella.BSR.transparent_target = c.transparent_target;
+        active_brush().bdef.use_alpha_wells = c.alpha_wells;
+        active_brush().BSR.transparent_target = c.transparent_target;
         pixel_well_init(0, Point{100, 100});
         EXPECT_EQ(Well(0, 0, 0), c.expected) << c.alpha_wells << c.transparent_target;
     }
@@ -303,8 +304,8 @@ TEST_F(PixelWellTest, LoadedPixelsAreConditionedForTheWell) {
 TEST_F(PixelWellTest, PreprocResaturatesBySquareAndPostprocBleedsUnderTheDab) {
     Fill(Rect{0, 0, 300, 300}, 0x00000000u);
     pixel_well_init(0, Point{100, 100});
-    glbOrvella.bdef.resat = 0.5f;
-    glbOrvella.bdef.bleed = 0.5f;
+    active_brush().bdef.resat = 0.5f;
+    active_brush().bdef.bleed = 0.5f;
     pen_header* dab = Dab();
     // The picture turns white under the dab after the load.
     Fill(Rect{0, 0, 300, 300}, 0x00FFFFFFu);
@@ -339,7 +340,7 @@ TEST_F(PixelWellTest, PreprocResaturatesBySquareAndPostprocBleedsUnderTheDab) {
     EXPECT_EQ(g_pixel_wells().last_rect[0].right, D0.right);
 
     // No bleed: the well keeps its paint, the valid area still follows.
-    glbOrvella.bdef.bleed = 0.0f;
+    active_brush().bdef.bleed = 0.0f;
     g_pixel_wells().last_rect[0] = wr;
     const uint32_t before = Well(0, D0.left, D0.top);
     pixel_well_postproc(0, Point{100, 100}, dab);
@@ -374,7 +375,7 @@ TEST_F(PixelWellTest, ALargerDabWidensTheWellFromItsEdges) {
 TEST_F(PixelWellTest, MixesAgreeAcrossThreadsAndSimdForms) {
     // The same well mixes on one thread and many, with and without SSE2, on
     // a dab tall enough to be shared among threads.
-    glbOrvella.bdef.radius = 40.0f;
+    active_brush().bdef.radius = 40.0f;
     dispose_brush();
     ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
     wr = pen_set().wellbuf_rect;
@@ -388,8 +389,8 @@ TEST_F(PixelWellTest, MixesAgreeAcrossThreadsAndSimdForms) {
             g_processor_options().sse = sse;
             PaintPlaces();
             pixel_well_init(0, Point{100, 100});
-            glbOrvella.bdef.resat = 0.7f;
-            glbOrvella.bdef.bleed = 0.3f;
+            active_brush().bdef.resat = 0.7f;
+            active_brush().bdef.bleed = 0.3f;
             Fill(Rect{80, 80, 110, 110}, 0x00336699u);
             pixel_well_preproc(0, Point{100, 100}, Dab());
             pixel_well_postproc(0, Point{100, 100}, Dab());
@@ -452,7 +453,7 @@ TEST_F(PixelWellTest, AStrokeSmearsTheColourItWasLoadedWith) {
     done_with_undo();
     Fill(Rect{0, 0, 300, 60}, 0x000000FFu);
     Fill(Rect{0, 60, 300, 300}, 0x00FFFFFFu);
-    glbOrvella.bdef.bleed = 0.5f;
+    active_brush().bdef.bleed = 0.5f;
     StrokeDynamics::get().pixel_well_init(Point{50, 50}, 0, 0);
     BrushEngine_brush_first_point(&a, params, clone, false, 0, nullptr, 0, centre);
     BrushEngine_brush_next_point(&b, params, clone, false, 0, nullptr, 0, centre);
@@ -476,8 +477,8 @@ protected:
         PixelWellTest::SetUp();
         ASSERT_TRUE(picture_database::new_database(doc->depth_db, doc, doc->width, doc->height, 0,
                                                    tile_data_pixels, true, 0, 0));
-        glbOrvella.bdef.plow = 0.5f;
-        glbOrvella.bdef.z_drawing_mask = kZDrawDepth;
+        active_brush().bdef.plow = 0.5f;
+        active_brush().bdef.z_drawing_mask = kZDrawDepth;
         g_smoothing_calls = &calls;
         g_resat_rows = 0;
         saved_smoothing = processDepthWellSmoothing();
@@ -515,14 +516,14 @@ protected:
 
 TEST_F(DepthWellTest, DepthWellsNeedADepthPlanePlowAndDepthPainting) {
     EXPECT_TRUE(use_pixel_well_depth());
-    glbOrvella.bdef.plow = 0.0f;
+    active_brush().bdef.plow = 0.0f;
     EXPECT_FALSE(use_pixel_well_depth());
-    glbOrvella.bdef.plow = std::nanf("");
+    active_brush().bdef.plow = std::nanf("");
     EXPECT_TRUE(use_pixel_well_depth());
-    glbOrvella.bdef.plow = 0.5f;
-    glbOrvella.bdef.z_drawing_mask = 1;
+    active_brush().bdef.plow = 0.5f;
+    active_brush().bdef.z_drawing_mask = 1;
     EXPECT_FALSE(use_pixel_well_depth());
-    glbOrvella.bdef.z_drawing_mask = kZDrawDepth;
+    active_brush().bdef.z_drawing_mask = kZDrawDepth;
     doc->kind = kCruiserWaterColor;
     EXPECT_FALSE(use_pixel_well_depth());
     doc->kind = kCruiserImage;
@@ -540,9 +541,9 @@ TEST_F(DepthWellTest, LoadsWholeWordsAndSmoothsFromTheSecondDabOn) {
     const int rows = dab->height, cols = dab->width;
     // The resaturation is handed the dab's depth and the variant's draw type
     // and mask as they are when the dab is prepared.
-    glbOrvella.BSR.depth = 0x23456;
-    glbOrvella.bdef.z_drawing_type = 2;
-    glbOrvella.bdef.z_drawing_mask = kZDrawDepth | 8;
+    active_brush().BSR.depth = 0x23456;
+    active_brush().bdef.z_drawing_type = 2;
+    active_brush().bdef.z_drawing_mask = kZDrawDepth | 8;
     pixel_well_depth_preproc(0, Point{100, 100}, dab);
     EXPECT_TRUE(calls.empty());
     EXPECT_FALSE(g_depth_wells().fresh[0]);
@@ -590,7 +591,7 @@ TEST_F(DepthWellTest, PlowMixesTheSampledDepthWithWeightsSummingTo65535) {
     };
     pen_header* dab = Dab();
     for (const Case& c : cases) {
-        glbOrvella.bdef.plow = c.plow;
+        active_brush().bdef.plow = c.plow;
         std::fill_n(reinterpret_cast<uint32_t*>(g_brush_buffers().wellbuf_depth[0]),
                     width * (wr.bottom - wr.top), c.well);
         std::fill_n(reinterpret_cast<uint32_t*>(g_brush_buffers().wellbuf2_depth[0]),
@@ -677,15 +678,15 @@ TEST_F(PixelWellTest, EachMirrorCopyPaintsFromItsOwnWell) {
 
 TEST(ColourWells, ResaturationBleedAndAlphaOpacities) {
     glbDynamics = BrushDynamicsContext{};
-    glbOrvella.bdef = brush_def_record{};
+    active_brush().bdef = brush_def_record{};
     OwnedTrackingState dab;
     // Nearly full resaturation returns the paint colour as it is.
     EXPECT_EQ(Wells::Preprocess(0x00FF0000u, 0x000000FFu, 0.99995f, &dab), 0x00FF0000u);
     EXPECT_EQ(Wells::Preprocess(0x00FF0000u, 0x000000FFu, 0.5f, &dab),
               mix_colors_float(0x000000FFu, 0x00FF0000u, 0.5f));
-    glbOrvella.bdef.bleed = 0.00005f;
+    active_brush().bdef.bleed = 0.00005f;
     EXPECT_EQ(Wells::Postprocess(0x000000FFu, 0x00FFFFFFu, &dab), 0x000000FFu);
-    glbOrvella.bdef.bleed = 0.25f;
+    active_brush().bdef.bleed = 0.25f;
     EXPECT_EQ(Wells::Postprocess(0x000000FFu, 0x00FFFFFFu, &dab),
               mix_colors_float(0x000000FFu, 0x00FFFFFFu, 0.25f));
     float paint_opacity = 0.8f, well_opacity = 1.0f;
@@ -695,7 +696,7 @@ TEST(ColourWells, ResaturationBleedAndAlphaOpacities) {
     EXPECT_EQ(paint_opacity, 0.0f);
     EXPECT_FLOAT_EQ(well_opacity, float(255 - 0x33) / 255.0f);
     glbDynamics = BrushDynamicsContext{};
-    glbOrvella = OrvellaGlobalContext{};
+    engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
     pen_set() = built_pen_set{};
 }
 

@@ -56,20 +56,21 @@ protected:
         main_drawing_buffer = doc;
         drawing_picture = doc;
         drawing_buffer = doc;
-        OrvellaGlobalContext context;
+        EngineContext context;
+        ActiveBrush start;
         context.main_drawing_picture = &drawing_picture;
         context.main_drawing_buffer = &drawing_buffer;
-        context.bdef.profile = 2;
-        context.bdef.radius = 3.0f;
-        context.bdef.advance = 0.25f;
-        context.bdef.min_advance = 1.0f;
-        context.bdef.stroke_type = 2;
-        context.bdef.grain = 1.0f;
-        context.bdef.opacity = 1.0f;
-        context.BSR.cur_color = 0x00204080;
+        start.bdef.profile = 2;
+        start.bdef.radius = 3.0f;
+        start.bdef.advance = 0.25f;
+        start.bdef.min_advance = 1.0f;
+        start.bdef.stroke_type = 2;
+        start.bdef.grain = 1.0f;
+        start.bdef.opacity = 1.0f;
+        start.BSR.cur_color = 0x00204080;
         static RakeStrokeHost stroke_host;
         EngineStrokeHost::set(&stroke_host);
-        BEInit(context);
+        BEInit(context, start);
         storeproc() = pen_store;
         vectorproc() = rake_kernel;
         tileproc() = regular_tile;
@@ -87,7 +88,7 @@ protected:
         dispose_brush();
         deallocate_brush_buffers();
         main_drawing_buffer = nullptr;
-        glbOrvella = OrvellaGlobalContext{};
+        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
         clear_engine_hosts();
         rake_bdef = rake_def_extras{};
         g_document = nullptr;
@@ -240,8 +241,8 @@ TEST_F(RakeTest, GoldenStrokeRepeats) {
 TEST_F(RakeTest, ColourJitterGivesEachToothItsOwnColour) {
     rake_bdef.teeth = 8;
     rake_bdef.bristle_scale = 4.0f;
-    glbOrvella.bdef.resat = 1.0f;
-    *glbOrvella.current_hsv = RGBToHSV(CPixel(0x00204080u)).value;
+    active_brush().bdef.resat = 1.0f;
+    *engine_context().current_hsv = RGBToHSV(CPixel(0x00204080u)).value;
     struct Case {
         const char* name;
         float h, v;
@@ -249,8 +250,8 @@ TEST_F(RakeTest, ColourJitterGivesEachToothItsOwnColour) {
     const Case cases[] = {{"no jitter", 0.0f, 0.0f}, {"hue and value", 0.3f, 0.6f}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        glbOrvella.bdef.h_jitter = k.h;
-        glbOrvella.bdef.v_jitter = k.v;
+        active_brush().bdef.h_jitter = k.h;
+        active_brush().bdef.v_jitter = k.v;
         std::vector<uint32_t> runs[2];
         for (std::vector<uint32_t>& colours : runs) {
             seed = 4321;

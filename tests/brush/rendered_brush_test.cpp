@@ -47,14 +47,14 @@ class RenderedBrushTest : public BristleTest {
 protected:
     void SetUp() override {
         BristleTest::SetUp();
-        brush_def_record& b = glbOrvella.bdef;
+        brush_def_record& b = active_brush().bdef;
         b.dab_type = 18;
         b.radius = 8.0f;
         b.min_radius_fraction = 1.0f;
         b.opacity = 1.0f;
         b.profile = 3;
         b.brush_source = 0;
-        glbOrvella.BSR.draw_mode = 1;
+        active_brush().BSR.draw_mode = 1;
         g_engine_stroke().do_color = true;
         g_engine_stroke().do_depth = false;
         globals.color = kPaint;
@@ -112,13 +112,14 @@ protected:
     void EngineStroke(canvas* c, int seed, int count = 20) {
         drawing_picture = c;
         drawing_buffer = c;
-        OrvellaGlobalContext context = glbOrvella;
+        EngineContext context = engine_context();
+        ActiveBrush start = active_brush();
         context.main_drawing_picture = &drawing_picture;
         context.main_drawing_buffer = &drawing_buffer;
         static RenderedUndoHost undo_host;
         EngineStrokeHost::set(&undo_host);
         g_document = c;
-        BEInit(context);
+        BEInit(context, start);
         register_rendered_brush();
         install_media_services();
         ASSERT_TRUE(CBrushInit());
@@ -200,8 +201,8 @@ TEST_F(RenderedBrushTest, EdgeCasesOfTheStroke) {
     EXPECT_EQ(tool.well_color(), CPixel(kPaint));
 
     // With neither pass the samples still move the radius and the well on.
-    glbOrvella.bdef.min_radius_fraction = 0.5f;
-    glbOrvella.bdef.radius = 10.0f;
+    active_brush().bdef.min_radius_fraction = 0.5f;
+    active_brush().bdef.radius = 10.0f;
     g_engine_stroke().do_color = false;
     EXPECT_TRUE(ToolStroke(tool, c, 10, 30, 80, 30, 6).IsEmpty());
     EXPECT_EQ(ReadAll(c), paper);
@@ -240,8 +241,8 @@ TEST_F(RenderedBrushTest, CloneSampleTakesTheSourceColourOrKeepsTheBaseColour) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        glbOrvella.bdef.clone_sample = k.clone_sample;
-        *glbOrvella.clone_source = k.has_source ? source : nullptr;
+        active_brush().bdef.clone_sample = k.clone_sample;
+        *engine_context().clone_source = k.has_source ? source : nullptr;
         canvas* c = Document(64, 96, kPaper);
         CRenderedBrush tool(kRenderedBrushType, &globals);
         ASSERT_TRUE(init_undo(c, false, 1, nullptr));
@@ -252,7 +253,7 @@ TEST_F(RenderedBrushTest, CloneSampleTakesTheSourceColourOrKeepsTheBaseColour) {
         for (int sh = 0; sh < 24; sh += 8)
             EXPECT_NEAR(int((centre >> sh) & 0xFF), int((k.expected >> sh) & 0xFF), 40) << sh;
     }
-    *glbOrvella.clone_source = nullptr;
+    *engine_context().clone_source = nullptr;
 }
 
 TEST_F(RenderedBrushTest, TheSelectionModeDecidesWherePaintLands) {
@@ -266,7 +267,7 @@ TEST_F(RenderedBrushTest, TheSelectionModeDecidesWherePaintLands) {
         // The canvas's mask byte marks the right half selected.
         for (int y = 0; y < 64; ++y)
             for (int x = 48; x < 96; ++x) SetPixel(c, x, y, 0xFF000000u | kPaper);
-        glbOrvella.BSR.draw_mode = k.mode;
+        active_brush().BSR.draw_mode = k.mode;
         CRenderedBrush tool(kRenderedBrushType, &globals);
         ASSERT_TRUE(init_undo(c, false, 1, nullptr));
         ToolStroke(tool, c, 4, 30, 92, 30, 16);
@@ -309,7 +310,7 @@ TEST_F(RenderedBrushTest, PassesFollowTheEngineFlags) {
 
 TEST_F(RenderedBrushTest, EngineStrokePaintsInsideItsReportsAlikeOnOneAndFourThreads) {
     const int threads = omp_get_max_threads();
-    glbOrvella.bdef.h_jitter = 0.2f; // colour variability from the seeded stream
+    active_brush().bdef.h_jitter = 0.2f; // colour variability from the seeded stream
     Image first;
     for (int n : {1, 4}) {
         SCOPED_TRACE(n);

@@ -24,29 +24,29 @@ namespace span_kernel_testing {
 class SpanKernelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_state_ = glbOrvella.BSR;
+        saved_state_ = active_brush().BSR;
         saved_picture_ = main_drawing_picture;
         saved_buffer_ = main_drawing_buffer;
         saved_ring_.assign(beRandomHelper.m_airrand,
                            beRandomHelper.m_airrand + BERandomData::kRingLength + BERandomData::kWrapCopies);
         saved_cursor_ = beRandomHelper.thread_cursor();
-        glbOrvella.BSR = brush_state_record{};
+        active_brush().BSR = brush_state_record{};
         // The kernels draw from the fixture's copy of the engine's noise,
         // which the cases may set.
         noise_.assign(engine_noise().values, engine_noise().values + kNoiseEntries + kNoisePadding);
-        glbOrvella.BSR.noise = noise_.data();
-        ASSERT_TRUE(install_colormix_tables(glbOrvella.BSR));
+        active_brush().BSR.noise = noise_.data();
+        ASSERT_TRUE(install_colormix_tables(active_brush().BSR));
         paint_canvas(true);
     }
     void TearDown() override {
-        glbOrvella.BSR = saved_state_;
+        active_brush().BSR = saved_state_;
         main_drawing_picture = saved_picture_;
         main_drawing_buffer = saved_buffer_;
         std::copy(saved_ring_.begin(), saved_ring_.end(), beRandomHelper.m_airrand);
         beRandomHelper.thread_cursor() = saved_cursor_;
     }
 
-    brush_state_record& state() { return glbOrvella.BSR; }
+    brush_state_record& state() { return active_brush().BSR; }
 
     // Draw modes 2 and 3 read the selection from the destination pixels on
     // the canvas, from the `sel` row elsewhere.
@@ -113,7 +113,7 @@ protected:
         m.h = span_h + at;
         m.v = span_v;
         // The wet kernels' factors as a store takes them from the variant.
-        const wet_media_factors media = wet_media_of(glbOrvella.bdef);
+        const wet_media_factors media = wet_media_of(active_brush().bdef);
         m.wet_media = &media;
         proc(&m, &state());
     }

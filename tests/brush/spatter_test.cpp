@@ -36,15 +36,15 @@ class SpatterTest : public SprayTest {
 protected:
     void SetUp() override {
         SprayTest::SetUp();
-        glbOrvella.bdef.radius = 10.0f;
-        glbOrvella.bdef.opacity = 1.0f;
-        glbOrvella.bdef.profile = 6;
-        glbOrvella.bdef.feature_size = 2.0f;
+        active_brush().bdef.radius = 10.0f;
+        active_brush().bdef.opacity = 1.0f;
+        active_brush().bdef.profile = 6;
+        active_brush().bdef.feature_size = 2.0f;
         spray_def.spread = 0.5f;
         spray_def.flow = 20.0f;
         spray_def.min_flow = 0.0f;
         for (int i = 0; i < 256; ++i) absorption[size_t(i)] = int16_t(255 - i) * 64;
-        glbOrvella.BSR.atab = absorption.data();
+        active_brush().BSR.atab = absorption.data();
     }
     std::unique_ptr<CSpatterBrush> Make(CBrushType kind) {
         return std::unique_ptr<CSpatterBrush>(static_cast<CSpatterBrush*>(CSpatterBrush::Create(kind, &globals)));
@@ -153,7 +153,7 @@ TEST_F(SpatterTest, DropsOnALayerObeyTheCanvasSelectionUnlessTheModeIgnoresIt) {
     canvas* c = Document(40, 40);
     Fill(c, {0, 0, 40, 20}, 0xFFFFFFFFu); // selected on the left half
     canvas* layer = Document(40, 40);
-    glbOrvella.BSR.transparent_target = 1;
+    active_brush().BSR.transparent_target = 1;
     struct Case {
         int mode;
         bool left, right;
@@ -161,7 +161,7 @@ TEST_F(SpatterTest, DropsOnALayerObeyTheCanvasSelectionUnlessTheModeIgnoresIt) {
     for (const Case& k : {Case{1, true, true}, Case{2, true, false}, Case{3, false, true}}) {
         SCOPED_TRACE(k.mode);
         Fill(layer, {0, 0, 40, 40}, 0x00FFFFFFu);
-        glbOrvella.BSR.span_mode = uint8_t(k.mode);
+        active_brush().BSR.span_mode = uint8_t(k.mode);
         CRect changed;
         changed.Nullify();
         PictureRenderParticle(layer, c, 10.0f, 20.0f, 0x00102030, 3.0f, 1.0f, 2, changed, false);
@@ -285,7 +285,7 @@ TEST_F(SpatterTest, SeededStreamGivesTheSamePixelsOnEveryRunAndThreadCount) {
 TEST_F(SpatterTest, ParticlesOnTheCanvasStayInsideTheSelection) {
     canvas* c = Document(80, 80);
     Fill(c, {0, 0, 80, 40}, 0xFFFFFFFFu);
-    glbOrvella.BSR.span_mode = 2;
+    active_brush().BSR.span_mode = 2;
     auto tool = Make(CSpatterBrush::kParticles);
     spray_def.flow = 60.0f;
     Stroke(*tool, c, c, {{40, 30}, {40, 50}});
@@ -345,7 +345,7 @@ TEST_F(SpatterTest, StreaksStartAtTheDropAndPointAwayFromTheirSegmentPoint) {
 }
 
 TEST(SpatterStreak, ColourProcedureLaysATentOfTheDropsOpacity) {
-    glbOrvella = OrvellaGlobalContext{};
+    engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
     CSpatterBrush::streak_record r;
     r.drop_colour = 0x00123456;
     r.drop_opacity = 32768;
@@ -361,14 +361,14 @@ TEST(SpatterStreak, ColourProcedureLaysATentOfTheDropsOpacity) {
         EXPECT_EQ(colour.value, 0x00123456u);
     }
     // Other colour sources leave the colour as given.
-    glbOrvella.bdef.brush_source = 3;
+    active_brush().bdef.brush_source = 3;
     CPixel colour = 0x00ABCDEF;
     int opacity = 0;
     CSpatterBrush::GradientProc(&r, 100, colour, opacity, false);
     EXPECT_EQ(colour.value, 0x00ABCDEFu);
     CSpatterBrush::GradientProc(&r, 100, colour, opacity, true);
     EXPECT_EQ(colour.value, 0x00123456u);
-    glbOrvella = OrvellaGlobalContext{};
+    engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
 }
 
 // What the liquid-ink slot was asked to lay.
@@ -393,7 +393,7 @@ TEST_F(SpatterTest, LiquidInkDropsGoOnlyIntoALiquidInkLayer) {
     } ink_media;
     SpatterMedia::set(&ink_media);
     spray_def.flow = 5.0f;
-    glbOrvella.bdef.feature_size = 0.0f;
+    active_brush().bdef.feature_size = 0.0f;
     auto tool = Make(CSpatterBrush::kLiquidInk);
     Stroke(*tool, ink, c, {{30, 30}, {35, 30}});
     ASSERT_EQ(g_ink.size(), 5u);
@@ -420,8 +420,8 @@ TEST_F(SpatterTest, ParticleKindsPaintTheDepthPassAsTheirFlagsSay) {
         {CSpatterBrush::kParticlesOnce, true, false},
     };
     spray_def.draw_depth = true;
-    glbOrvella.BSR.depth_step = 3000;
-    glbOrvella.bdef.depth = 1.0f;
+    active_brush().BSR.depth_step = 3000;
+    active_brush().bdef.depth = 1.0f;
     for (const Case& k : cases) {
         SCOPED_TRACE(int(k.kind));
         canvas* c = Document(60, 60);
@@ -444,7 +444,7 @@ TEST_F(SpatterTest, SpatterStrokesKeepTheirLook) {
         {"spatter_pixels", CSpatterBrush::kPixels},
         {"spatter_particles_once", CSpatterBrush::kParticlesOnce},
     };
-    glbOrvella.bdef.profile = 2;
+    active_brush().bdef.profile = 2;
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         canvas* c = Document(64, 96);
@@ -480,11 +480,11 @@ TEST_F(SpatterTest, DropsPaintTheBrushesDepthAndDepthKind) {
         const std::vector<uint32_t> flat(80, 32768u);
         for (int y = 0; y < 60; ++y) ASSERT_TRUE(tile_store::put_row(c->depth_db.get(), y, 0, 80, flat.data()));
         spray_def.draw_depth = true;
-        glbOrvella.bdef.depth = k.depth;
-        glbOrvella.bdef.z_drawing_mask = k.subtract ? 2 | 8 : 2;
+        active_brush().bdef.depth = k.depth;
+        active_brush().bdef.z_drawing_mask = k.subtract ? 2 | 8 : 2;
         // What an earlier stroke left in the brush state.
-        glbOrvella.BSR.depth_step = 0;
-        glbOrvella.BSR.z_drawing_mask = 2;
+        active_brush().BSR.depth_step = 0;
+        active_brush().BSR.z_drawing_mask = 2;
         const auto before = Pixels(c, c->depth_db);
         tools.updates.clear();
         globals.random->Reset(12345); // the same drops in every case

@@ -23,7 +23,7 @@ protected:
         InstallFlippers();
         ASSERT_EQ(OpenResourceFileAtPath(orvella_test::resource_path("BrushEngine.rsrc").c_str(), fsRdPerm, &mFile),
                   noErr);
-        glbOrvella.main_rsrcid = mFile;
+        engine_context().main_rsrcid = mFile;
     }
     void TearDown() override {
         for (aa_pen* p : pens) dispose_aa_pen(p);
@@ -33,7 +33,7 @@ protected:
             if (open > 0) CloseResFile(open);
             std::filesystem::remove(f);
         }
-        glbOrvella = OrvellaGlobalContext{};
+        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
         ASSERT_TRUE(install_speckle_fpu() == false);
     }
     // A scratch resource file holding `data` as PST2 1 (null: none), opened.
@@ -51,7 +51,7 @@ protected:
         return file;
     }
     aa_pen* Bristle(double radius, int16_t phases) {
-        glbOrvella.bdef.dab_type = 3;
+        active_brush().bdef.dab_type = 3;
         int32_t bytes = 0;
         aa_pen* p = allocate_aa_pen(int32_t(radius * 65536), 65536, 65536, phases, bytes);
         if (p == nullptr) return nullptr;
@@ -90,15 +90,15 @@ TEST_F(SpeckleTest, ShippedPointSetIsWellSpread) {
 }
 
 TEST_F(SpeckleTest, MissingOrShortSetsAreRefused) {
-    glbOrvella.main_rsrcid = 0;
+    engine_context().main_rsrcid = 0;
     EXPECT_FALSE(install_speckle_fpu());
     EXPECT_EQ(g_speckles().count, 0);
-    glbOrvella.main_rsrcid = Scratch(nullptr);
+    engine_context().main_rsrcid = Scratch(nullptr);
     EXPECT_FALSE(install_speckle_fpu());
     // A count of 100 with two points behind it (big-endian, as stored).
     std::vector<unsigned char> shortSet = {0, 100};
     shortSet.resize(2 + 24, 0x10);
-    glbOrvella.main_rsrcid = Scratch(&shortSet);
+    engine_context().main_rsrcid = Scratch(&shortSet);
     EXPECT_FALSE(install_speckle_fpu());
     EXPECT_EQ(g_speckles().count, 0);
     EXPECT_EQ(g_speckles().points, nullptr);
@@ -106,7 +106,7 @@ TEST_F(SpeckleTest, MissingOrShortSetsAreRefused) {
 
 TEST_F(SpeckleTest, StaticBristleDabsRepeatExactly) {
     ASSERT_TRUE(install_speckle_fpu());
-    brush_def_record& b = glbOrvella.bdef;
+    brush_def_record& b = active_brush().bdef;
     b.speckle_scale = 1.0f;
     b.factor = 1.0f;
     b.rand_rad = 0.5f;

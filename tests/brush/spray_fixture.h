@@ -49,8 +49,8 @@ protected:
         UndoTest::SetUp();
         BrushHost::set(&host);
         BrushToolHost::set(&tools);
-        glbOrvella = OrvellaGlobalContext{};
-        glbOrvella.BSR.span_mode = 1;
+        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+        active_brush().BSR.span_mode = 1;
         spray_def = spray_settings{};
         SpatterMedia::set(nullptr);
         globals.color = 0x00C02040;
@@ -60,7 +60,7 @@ protected:
         BrushHost::set(nullptr);
         BrushToolHost::set(nullptr);
         CBrushDispose();
-        glbOrvella = OrvellaGlobalContext{};
+        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
         spray_def = spray_settings{};
         SpatterMedia::set(nullptr);
         main_drawing_picture = nullptr;

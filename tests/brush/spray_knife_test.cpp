@@ -28,7 +28,7 @@ TEST_F(BristleTest, SprayAndKnifeServeOnlyTheirKinds) {
 }
 
 TEST_F(BristleTest, SprayFootprintFollowsTheTilt) {
-    glbOrvella.bdef.radius = 8.0f;
+    active_brush().bdef.radius = 8.0f;
     std::unique_ptr<CSprayBrush> b(CSprayBrush::Create(7, &globals));
     b->SetUp();
     ASSERT_GT(b->bristle_count(), 1);
@@ -65,8 +65,8 @@ TEST_F(BristleTest, KnifeBlade) {
     };
     const Case cases[] = {{0.4f, 1.0f, 1}, {2.0f, 1.0f, 4}, {2.5f, 1.0f, 5}, {3.0f, 0.0f, 60}};
     for (const Case& c : cases) {
-        glbOrvella.bdef.radius = c.radius;
-        glbOrvella.bdef.feature_size = c.feature;
+        active_brush().bdef.radius = c.radius;
+        active_brush().bdef.feature_size = c.feature;
         std::unique_ptr<CKnifeBrush> b(CKnifeBrush::Create(6, &globals));
         b->SetUp();
         ASSERT_EQ(b->bristle_count(), c.count) << c.radius;
@@ -94,10 +94,10 @@ TEST_F(BristleTest, SprayAndKnifeStrokes) {
     const Case cases[] = {{"spray_tilted", 7, 0x5000}, {"knife", 6, 0}};
     const int threads = omp_get_max_threads();
     for (const Case& k : cases) {
-        glbOrvella.bdef.jitter = 0.3f;
-        glbOrvella.bdef.radius = 10.0f;
+        active_brush().bdef.jitter = 0.3f;
+        active_brush().bdef.radius = 10.0f;
         // The spray gets about 1,100 bristles, the knife 200.
-        glbOrvella.bdef.feature_size = k.kind == 7 ? 0.25f : 0.1f;
+        active_brush().bdef.feature_size = k.kind == 7 ? 0.25f : 0.1f;
         Image first;
         for (int n : {1, 4}) {
             omp_set_num_threads(n);

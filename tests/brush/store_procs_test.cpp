@@ -45,10 +45,10 @@ protected:
     void SetUp() override {
         UndoTest::SetUp();
         reset_store_report();
-        glbOrvella = OrvellaGlobalContext{};
+        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
         pen_set() = built_pen_set{};
-        glbOrvella.bdef.profile = 3;
-        glbOrvella.bdef.radius = 20.0f;
+        active_brush().bdef.profile = 3;
+        active_brush().bdef.radius = 20.0f;
         ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
         dab = dab_header(pen_set().pen_vector[0]->dab[0]);
         state.cur_color = 0x00123456;
@@ -60,7 +60,7 @@ protected:
         main_drawing_buffer = nullptr;
         dispose_brush();
         deallocate_brush_buffers();
-        glbOrvella = OrvellaGlobalContext{};
+        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
         pen_set() = built_pen_set{};
         UndoTest::TearDown();
     }
@@ -107,7 +107,7 @@ TEST_F(StoreProcsTest, ALargeDabPaintsTheSameOnOneThreadAndOnSeveral) {
     // A dab large enough that its spans inside one tile are shared among
     // threads: the pixels are the pen's coverage whatever the thread count.
     dispose_brush();
-    glbOrvella.bdef.radius = 110.0f;
+    active_brush().bdef.radius = 110.0f;
     ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
     dab = dab_header(pen_set().pen_vector[0]->dab[0]);
     ASSERT_GE(int64_t(dab->height) * dab->width, 32768);
@@ -145,8 +145,8 @@ TEST_F(StoreProcsTest, ABatchedDabPaintsWithTheProceduresItsStoreTook) {
     canvas* c = Target();
     ASSERT_TRUE(init_undo(c, false, 1, nullptr));
     storeproc() = pen_store;
-    glbOrvella.batch_dabs = true;
-    glbOrvella.batch_dab_pixels = 1;
+    engine_context().batch_dabs = true;
+    engine_context().batch_dab_pixels = 1;
     ASSERT_TRUE(DabBatch::brush_is_plain(g_engine_stroke(), c));
     g_late_kernel_spans = 0;
     const Point at = {240, 240};
@@ -176,12 +176,12 @@ TEST_F(StoreProcsTest, ABatchedDabPaintsWithTheProceduresItsStoreTook) {
 TEST_F(StoreProcsTest, StoresPaintWithTheBindingOfTheStrokeTheyAreGiven) {
     canvas* c = Target();
     c->undo_suspended = true;
-    auto given = std::make_unique<stroke_context>(glbOrvella.bdef);
+    auto given = std::make_unique<stroke_context>(active_brush());
     given->binding.store = pen_store;
     given->binding.span = coverage_kernel;
     storeproc() = nullptr;
     vectorproc() = late_kernel;
-    glbOrvella.batch_dabs = true;
+    engine_context().batch_dabs = true;
     const int saved = omp_get_max_threads();
     omp_set_num_threads(4);
     EXPECT_TRUE(DabBatch::brush_is_plain(*given, c));
@@ -477,13 +477,13 @@ TEST(ColourRampTest, RunsFromTheBackgroundToTheCurrentColour) {
         {0x00123456u, 0x00123456u, 0x00123456u, 0x00123456u, 0x00123456u},
     };
     for (const Case& k : cases) {
-        glbOrvella.BSR.cur_color = k.cur;
-        glbOrvella.BSR.bkg_color = k.bkg;
+        active_brush().BSR.cur_color = k.cur;
+        active_brush().BSR.bkg_color = k.bkg;
         build_mask_table();
-        const void* first = glbOrvella.BSR.color_ramp;
+        const void* first = active_brush().BSR.color_ramp;
         ASSERT_NE(first, nullptr);
         build_mask_table(); // rebuilt in place
-        EXPECT_EQ(glbOrvella.BSR.color_ramp, first);
+        EXPECT_EQ(active_brush().BSR.color_ramp, first);
         const auto* ramp = static_cast<const uint32_t*>(first);
         EXPECT_EQ(ramp[0], k.at0);
         EXPECT_EQ(ramp[128], k.at128);
@@ -494,7 +494,7 @@ TEST(ColourRampTest, RunsFromTheBackgroundToTheCurrentColour) {
         }
     }
     dispose_mask_table();
-    EXPECT_EQ(glbOrvella.BSR.color_ramp, nullptr);
+    EXPECT_EQ(active_brush().BSR.color_ramp, nullptr);
     dispose_mask_table();
 }
 
@@ -585,7 +585,7 @@ protected:
         tileproc() = regular_clone_tile;
         warpproc() = nullptr;
         g_clone_source().colour = nullptr;
-        glbOrvella.bdef.resat = 1.0f;
+        active_brush().bdef.resat = 1.0f;
         ASSERT_NE(g_brush_buffers().clone_buffers, nullptr);
         ASSERT_GE(pen_set().clone_buf_width, dab->width);
         ASSERT_GE(pen_set().clone_buf_height, dab->height);
@@ -701,14 +701,14 @@ TEST_F(CloneStoreTest, PartialResaturationKeepsTheBufferAndRandomSourcesStayInsi
     const size_t cells = size_t(pen_set().clone_buf_height) * size_t(pen_set().clone_buf_width);
     const std::vector<uint32_t> kept(g_brush_buffers().clone_buffers[0],
                                      g_brush_buffers().clone_buffers[0] + cells);
-    glbOrvella.bdef.resat = 0.5f;
+    active_brush().bdef.resat = 0.5f;
     host.source_reads.clear();
     clone_store(g_engine_stroke(), dab, Point{300, 300}, nullptr, target, &state);
     EXPECT_TRUE(host.source_reads.empty());
     EXPECT_EQ(std::vector<uint32_t>(g_brush_buffers().clone_buffers[0],
                                     g_brush_buffers().clone_buffers[0] + cells),
               kept);
-    glbOrvella.bdef.resat = 1.0f;
+    active_brush().bdef.resat = 1.0f;
     // Random sources: every read lies wholly inside the source.
     state.random_clone_source = 1;
     host.clone = clone_source_info{source, 5000, 5000};
@@ -795,8 +795,8 @@ TEST_F(WetStoreTest, WetDabSavesEachPlaneIntoItsOwnSavedPlaneBeforeThePass) {
         SCOPED_TRACE(k.name);
         reset_store_report();
         g_wet_visits.clear();
-        glbOrvella.bdef.pen_type = int16_t(k.pen);
-        glbOrvella.bdef.dab_type = k.dab;
+        active_brush().bdef.pen_type = int16_t(k.pen);
+        active_brush().bdef.dab_type = k.dab;
         ASSERT_TRUE(init_undo(c, false, 1, nullptr));
         undo_stack_entry* e = c->get_latest_active_undo();
         ASSERT_NE(e->plane2_db.get(), nullptr);
@@ -826,7 +826,7 @@ TEST_F(WetStoreTest, WetDabsSetThePostDiffuseModeAndAreCountedWhenNotWalked) {
         uint8_t mode;
     };
     for (const Case& k : {Case{-1, 2}, Case{0, 2}, Case{1, 0}}) {
-        glbOrvella.bdef.post_diffuse = k.post_diffuse;
+        active_brush().bdef.post_diffuse = k.post_diffuse;
         state.post_diffuse_mode = 7;
         wet_store(g_engine_stroke(), dab, Point{100, 100}, nullptr, c,
                   &state); // not a watercolour layer
@@ -857,7 +857,7 @@ TEST_F(WetStoreTest, DigitalWetDabSavesTheWetPlaneOrTheColourPlaneForMarkers) {
         SCOPED_TRACE(k.pen);
         reset_store_report();
         g_wet_visits.clear();
-        glbOrvella.bdef.pen_type = int16_t(k.pen);
+        active_brush().bdef.pen_type = int16_t(k.pen);
         ASSERT_TRUE(init_undo(c, false, 1, nullptr));
         undo_stack_entry* e = c->get_latest_active_undo();
         digital_wet_store(g_engine_stroke(), dab, Point{100, 100}, nullptr, c, &state);
@@ -972,7 +972,7 @@ TEST_F(CloneStoreTest, DepthCloneAlwaysReadsTheSourceAndDropCloneTilePaintsNothi
                                                tile_data_pixels, true, 0, 0));
     target->undo_suspended = true;
     host.clone = clone_source_info{source, -100, -100};
-    glbOrvella.bdef.resat = 0.5f; // depth cloning reads the source whatever the resaturation
+    active_brush().bdef.resat = 0.5f; // depth cloning reads the source whatever the resaturation
     impastotileproc() = regular_clone_depth_tile;
     impastovectorproc() = clone_into_depth_kernel;
     const auto before = Rows(target);
@@ -996,7 +996,7 @@ TEST_F(CloneStoreTest, DepthCloneAlwaysReadsTheSourceAndDropCloneTilePaintsNothi
     clone_depth_store(g_engine_stroke(), dab, at, nullptr, target, &state);
     EXPECT_EQ(g_store_report().no_kernel, 1u);
     tileproc() = drop_clone_tile;
-    glbOrvella.bdef.resat = 1.0f;
+    active_brush().bdef.resat = 1.0f;
     clone_store(g_engine_stroke(), dab, at, nullptr, target, &state);
     EXPECT_EQ(Rows(target), before);
     target->undo_suspended = false;
@@ -1108,7 +1108,7 @@ TEST_F(WetStoreTest, GrainFamiliesHandTheGrainAndTheirRowsToTheKernel) {
     EXPECT_EQ(g_grain_seen.spans, dab->height);
     EXPECT_TRUE(g_grain_seen.wet_ok);
     EXPECT_EQ(vectorproc(), white_kernel);
-    glbOrvella.bdef.pen_type = 44; // marker pens leave the wet plane alone
+    active_brush().bdef.pen_type = 44; // marker pens leave the wet plane alone
     g_grain_seen = GrainSeen{};
     eraser_tile(dab, Point{10, 20}, &info, c, &state, stroke_dab_procs(g_engine_stroke()));
     EXPECT_EQ(g_grain_seen.spans, 0);
@@ -1187,11 +1187,11 @@ TEST_F(WetStoreTest, WetSpansCarryTheFactorsTheirStoreTook) {
     vectorproc() = record_wet_media_kernel;
     const wet_media_factors taken{0.75f, 0.6f, 0.5f, 0.8f, 0.7f};
     auto use = [](const wet_media_factors& f) {
-        glbOrvella.bdef.wetness = f.wetness;
-        glbOrvella.bdef.opacity = f.opacity;
-        glbOrvella.bdef.grain = f.grain;
-        glbOrvella.bdef.lbm_wetness = f.lbm_wetness;
-        glbOrvella.bdef.concentration = f.concentration;
+        active_brush().bdef.wetness = f.wetness;
+        active_brush().bdef.opacity = f.opacity;
+        active_brush().bdef.grain = f.grain;
+        active_brush().bdef.lbm_wetness = f.lbm_wetness;
+        active_brush().bdef.concentration = f.concentration;
     };
     use(taken);
     const dab_procs procs = stroke_dab_procs(g_engine_stroke());
@@ -1269,7 +1269,7 @@ TEST_F(StoreProcsTest, DabsPaintedAsOneBlockPaintWhatTheirRowsPaintOneByOne) {
     main_drawing_buffer = c;
     main_drawing_picture = c;
     set_brush_state_opacity(0xA000);
-    brush_state_record painted = glbOrvella.BSR;
+    brush_state_record painted = active_brush().BSR;
     painted.cur_color = 0x00305070;
     std::vector<vector_proc> forms = {pen_opacity, pen_opacity_SSE};
     if (simd::detected_level() >= simd::Level::avx2) forms.push_back(pen_opacity_AVX2);

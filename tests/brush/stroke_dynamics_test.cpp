@@ -45,7 +45,7 @@ TEST(StrokeDynamics, OneVariantSettingReachesTheStrokeRoadAndTheDynamics) {
     IStrokeDynamics* const saved = StrokeDynamics::set(nullptr);
     const BrushDynamicsContext saved_dynamics = glbDynamics;
     install_stroke_dynamics();
-    glbOrvella.bdef.jitter = 0.5f;
+    active_brush().bdef.jitter = 0.5f;
     glbDynamics.cur_radius = 20 << 16;
     set_standard_store_level_procs();
     ASSERT_NE(locmodifyproc, nullptr);
@@ -59,12 +59,12 @@ TEST(StrokeDynamics, OneVariantSettingReachesTheStrokeRoadAndTheDynamics) {
         if (dx != 0 || dy != 0) ++moved;
     }
     EXPECT_GT(moved, 0);
-    glbOrvella.bdef.jitter = 0.0f;
+    active_brush().bdef.jitter = 0.0f;
     set_standard_store_level_procs();
     EXPECT_EQ(locmodifyproc, nullptr);
     StrokeDynamics::set(saved);
     glbDynamics = saved_dynamics;
-    glbOrvella = OrvellaGlobalContext{};
+    engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
     for (const char* name :
          {"jitter_hsvcolor", "jitter_rgbcolor", "jitter_gradient", "jitter_color_set", "gradation_color"})
         register_color_proc(name, nullptr);

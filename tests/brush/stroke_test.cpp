@@ -59,7 +59,7 @@ void stroke_recording_store(stroke_context& stroke, pen_header* pen, Point at, i
                             picture* target, brush_state_record* state) {
     pen_header* dab = pen;
     g_stroke_host->dabs.push_back({at, position[0], position[1], dab, dab->width, dab->height});
-    g_stroke_host->replaying.push_back(*glbOrvella.replaying_stroke);
+    g_stroke_host->replaying.push_back(*engine_context().replaying_stroke);
     pen_store(stroke, pen, at, position, target, state);
 }
 
@@ -106,20 +106,21 @@ protected:
         drawing_buffer = doc;
 
         // The host context of this test: its own variables.
-        OrvellaGlobalContext context;
+        EngineContext context;
+        ActiveBrush start;
         context.main_drawing_picture = &drawing_picture;
         context.main_drawing_buffer = &drawing_buffer;
         context.cur_radius = &cur_radius;
         context.current_rgb = &current_rgb;
         context.colormodifyproc = &colour_proc;
-        context.bdef.profile = 2;
-        context.bdef.radius = 10.0f;
-        context.bdef.advance = 0.25f;
-        context.bdef.min_advance = 1.0f;
-        context.BSR.cur_color = 0x00123456;
+        start.bdef.profile = 2;
+        start.bdef.radius = 10.0f;
+        start.bdef.advance = 0.25f;
+        start.bdef.min_advance = 1.0f;
+        start.BSR.cur_color = 0x00123456;
         static StrokeTestEngineHost engine_host;
         EngineStrokeHost::set(&engine_host);
-        BEInit(context);
+        BEInit(context, start);
         storeproc() = stroke_recording_store;
         vectorproc() = stroke_coverage_kernel;
         tileproc() = regular_tile;
@@ -136,7 +137,7 @@ protected:
         dispose_brush();
         deallocate_brush_buffers();
         main_drawing_buffer = nullptr;
-        glbOrvella = OrvellaGlobalContext{};
+        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
         pen_set() = built_pen_set{};
         clear_engine_hosts();
         pBSR = saved_pbsr;
@@ -259,7 +260,7 @@ public:
 TEST_F(StrokeTest, DynamicDabsAreStampedForTheirPlaceAlongTheSegment) {
     SmallestBrushHost tools;
     orvella_test::ScopedSlot<BrushToolHost> hosted(&tools); // also when an assertion leaves early
-    glbOrvella.bdef.dab_type = 52;
+    active_brush().bdef.dab_type = 52;
     MovingStampDab dab;
     ASSERT_EQ(build_dynamic_stamp_speckles(dab, nullptr), 0);
     stroke_open_undo(); // as a stroke's first point does
@@ -371,10 +372,10 @@ TEST_F(StrokeTest, AStrokePaintsWithTheGrainItTookAtItsStartAtEachDabsOffset) {
     vectorproc() = grain_noting_kernel;
     tileproc() = grain_tile;
     int32_t grain_x = 5, grain_y = -7;
-    int32_t* const saved_x = glbOrvella.grain_x_offset;
-    int32_t* const saved_y = glbOrvella.grain_y_offset;
-    glbOrvella.grain_x_offset = &grain_x;
-    glbOrvella.grain_y_offset = &grain_y;
+    int32_t* const saved_x = engine_context().grain_x_offset;
+    int32_t* const saved_y = engine_context().grain_y_offset;
+    engine_context().grain_x_offset = &grain_x;
+    engine_context().grain_y_offset = &grain_y;
     NotingGrain::offsets.clear();
     g_grain_values.clear();
     const double centre[2] = {360.0, 360.0};
@@ -408,8 +409,8 @@ TEST_F(StrokeTest, AStrokePaintsWithTheGrainItTookAtItsStartAtEachDabsOffset) {
     Stroke({stroke_point(100, 500), stroke_point(220, 500)});
     EXPECT_TRUE(g_grain_values.empty());
     EXPECT_FALSE(bool(current_grain()));
-    glbOrvella.grain_x_offset = saved_x;
-    glbOrvella.grain_y_offset = saved_y;
+    engine_context().grain_x_offset = saved_x;
+    engine_context().grain_y_offset = saved_y;
 }
 
 // A grain of one value that says when it is let go.
@@ -509,9 +510,9 @@ TEST_F(StrokeTest, SpacingFollowsAdvanceWithTheMinimumAsFloor) {
         {10, 0.5f, 0.0f, 0x50000},
     };
     for (const Case& c : cases) {
-        glbOrvella.bdef.radius = c.radius;
-        glbOrvella.bdef.advance = c.advance;
-        glbOrvella.bdef.min_advance = c.min_advance;
+        active_brush().bdef.radius = c.radius;
+        active_brush().bdef.advance = c.advance;
+        active_brush().bdef.min_advance = c.min_advance;
         cur_radius = int32_t(c.radius * 65536);
         EXPECT_EQ(dab_spacing(g_engine_stroke(), 0x10000, 0), c.spacing) << c.radius;
         EXPECT_EQ(dab_spacing(g_engine_stroke(), 0, -0x10000), c.spacing) << c.radius;
@@ -519,8 +520,8 @@ TEST_F(StrokeTest, SpacingFollowsAdvanceWithTheMinimumAsFloor) {
 }
 
 TEST_F(StrokeTest, ZeroSpacingStillEndsTheSegment) {
-    glbOrvella.bdef.advance = 0.0f;
-    glbOrvella.bdef.min_advance = 0.0f;
+    active_brush().bdef.advance = 0.0f;
+    active_brush().bdef.min_advance = 0.0f;
     Build();
     Stroke({stroke_point(100, 100), stroke_point(105, 100)});
     // One dab per pixel rather than an endless walk.
@@ -532,7 +533,7 @@ TEST_F(StrokeTest, RestingPenPaintsOnlyWithContinuousDeposition) {
     for (bool continuous : {false, true}) {
         Build();
         host.dabs.clear();
-        glbOrvella.bdef.continuous_time_deposition = continuous;
+        active_brush().bdef.continuous_time_deposition = continuous;
         Stroke({stroke_point(100, 100), stroke_point(100, 100), stroke_point(100, 100)});
         EXPECT_EQ(host.dabs.size(), continuous ? 3u : 1u);
         for (const stroke_dab& d : host.dabs) EXPECT_EQ(d.x, 100 << 16);
@@ -550,7 +551,7 @@ TEST_F(StrokeTest, StrokeUndoIsOpenedOncePerStrokeOnlyForPaintingStrokes) {
     };
     for (const Case& c : {Case{0, false, 1}, Case{1, false, 0}, Case{0, true, 0}}) {
         host.undo_opened = 0;
-        glbOrvella.bdef.stroke_type = c.stroke_type;
+        active_brush().bdef.stroke_type = c.stroke_type;
         params.stroking_selections = c.stroking_selections;
         doc->undo_suspended = c.opened == 0;
         Stroke({stroke_point(100, 100), stroke_point(120, 100)}, 2, {0.0, 1.0});
@@ -609,9 +610,9 @@ TEST_F(StrokeTest, PenInputsAreInterpolatedBetweenInputPoints) {
 
 TEST_F(StrokeTest, TaperingResaturationFallsToZeroOverTheTaperDistance) {
     Build();
-    glbOrvella.bdef.tapering_resat = true;
-    glbOrvella.bdef.resat_taper_dist = 100;
-    glbOrvella.bdef.resat = 0.8f;
+    active_brush().bdef.tapering_resat = true;
+    active_brush().bdef.resat_taper_dist = 100;
+    active_brush().bdef.resat = 0.8f;
     const double centre[2] = {0, 0};
     BrushSavePnt p = stroke_point(100, 100);
     BrushEngine_brush_first_point(&p, params, clone, false, 0, nullptr, 0, centre);
@@ -652,22 +653,22 @@ TEST_F(StrokeTest, ColourVariabilityReachesTheDabAndIsUndoneAfterIt) {
         Build();
         colour_proc = c.proc;
         uint32_t hsv_before = 0x01020304;
-        glbOrvella.current_hsv = &hsv_before;
+        engine_context().current_hsv = &hsv_before;
         Stroke({stroke_point(x, 100)});
         EXPECT_EQ(PixelAt(doc, x, 100), 0xFF000000u | (c.painted & 0xFFFFFF));
         x += 100;
-        EXPECT_EQ(glbOrvella.BSR.cur_color, 0x00123456u);
+        EXPECT_EQ(active_brush().BSR.cur_color, 0x00123456u);
         EXPECT_EQ(current_rgb, 0x00123456u);
         EXPECT_EQ(hsv_before, 0x01020304u);
         done_with_undo();
         dispose_brush();
     }
-    glbOrvella.current_hsv = &g_host_standins.current_hsv;
+    engine_context().current_hsv = &g_host_standins.current_hsv;
 }
 
 TEST_F(StrokeTest, CloneSampledDabsNeedACloneSource) {
     Build();
-    glbOrvella.bdef.clone_sample = true;
+    active_brush().bdef.clone_sample = true;
     Stroke({stroke_point(100, 100), stroke_point(110, 100)});
     EXPECT_TRUE(host.dabs.empty());
     EXPECT_EQ(PixelAt(doc, 100, 100), 0x00FFFFFFu);
@@ -680,7 +681,7 @@ TEST_F(StrokeTest, ReplayedDabsMoveByTheirOffsetInRadii) {
     params.px = 0x8000; // half a radius right
     params.py = -0x10000;
     params.color = 0x00ABCDEF;
-    glbOrvella.bdef.clone_sample = true; // replayed dabs take the recorded colour
+    active_brush().bdef.clone_sample = true; // replayed dabs take the recorded colour
     Stroke({stroke_point(100, 100)});
     ASSERT_EQ(host.dabs.size(), 1u);
     EXPECT_EQ(host.dabs[0].x, 105 << 16);
@@ -690,9 +691,9 @@ TEST_F(StrokeTest, ReplayedDabsMoveByTheirOffsetInRadii) {
 }
 
 TEST_F(StrokeTest, DirectionDrivenAngleWaitsForTheStrokesDirection) {
-    glbOrvella.bdef.delta_angle = float(std::numbers::pi);
-    glbOrvella.bdef.min_angle = float(std::numbers::pi / 7);
-    glbOrvella.bdef.angle_animator = 3;
+    active_brush().bdef.delta_angle = float(std::numbers::pi);
+    active_brush().bdef.min_angle = float(std::numbers::pi / 7);
+    active_brush().bdef.angle_animator = 3;
     Build();
     ASSERT_EQ(pen_set().n_ang_steps, 8);
     Stroke({stroke_point(100, 100), stroke_point(110, 100)});
@@ -852,9 +853,9 @@ void stroke_form_kernel(VectorBrushMessage* m, brush_state_record* s) {
 }
 
 TEST_F(StrokeTest, SingleDabPaintsOutsideAStrokeAndReportsItsRectangle) {
-    glbOrvella.bdef.min_radius_fraction = 0.5f;
-    glbOrvella.bdef.radius_log = 1.1f;
-    glbOrvella.bdef.min_grain = 0.5f; // a single dab's grain is not mapped into the range
+    active_brush().bdef.min_radius_fraction = 0.5f;
+    active_brush().bdef.radius_log = 1.1f;
+    active_brush().bdef.min_grain = 0.5f; // a single dab's grain is not mapped into the range
     Build();
     ASSERT_GT(pen_set().n_rad_steps, 2);
     const int last = pen_set().n_rad_steps - 1;
@@ -875,15 +876,15 @@ TEST_F(StrokeTest, SingleDabPaintsOutsideAStrokeAndReportsItsRectangle) {
         EXPECT_EQ(cur_radius, pen_set().pen_vector[c.step]->radius) << c.size;
         ASSERT_EQ(host.dabs.size(), 1u);
         EXPECT_TRUE(host.replaying[0]);
-        EXPECT_FALSE(*glbOrvella.replaying_stroke);
+        EXPECT_FALSE(*engine_context().replaying_stroke);
         Rect expected;
         get_pen_rect(host.dabs[0].dab, host.dabs[0].at, &expected);
         EXPECT_EQ(std::tie(touched.top, touched.left, touched.bottom, touched.right),
                   std::tie(expected.top, expected.left, expected.bottom, expected.right));
         EXPECT_EQ(PixelAt(doc, x, 100) >> 24, 255u);
         EXPECT_EQ(PixelAt(doc, touched.right + 1, 100), 0x00FFFFFFu);
-        EXPECT_EQ(glbOrvella.BSR.grain, 0x4000);
-        EXPECT_EQ(glbOrvella.BSR.opacity, 0x8000);
+        EXPECT_EQ(active_brush().BSR.grain, 0x4000);
+        EXPECT_EQ(active_brush().BSR.opacity, 0x8000);
         x += 100;
     }
     EXPECT_TRUE(host.updates.empty()); // the caller redraws what it was told
@@ -906,8 +907,8 @@ TEST_F(StrokeTest, SingleDabPaintsIntoALayerAndLeavesTheCanvas) {
     ASSERT_NE(sheet, nullptr);
     drawing_picture = sheet;
     uint8_t preserve = 0, pick_up = 0;
-    glbOrvella.preserve_transparency = &preserve;
-    glbOrvella.pick_up_underlying = &pick_up;
+    engine_context().preserve_transparency = &preserve;
+    engine_context().pick_up_underlying = &pick_up;
     const std::vector<uint64_t> canvasBefore = Rows(doc);
     struct Case {
         int x, y;
@@ -925,8 +926,8 @@ TEST_F(StrokeTest, SingleDabPaintsIntoALayerAndLeavesTheCanvas) {
         doc->undo_suspended = true;
         dab_of_paint(position, &touched, 0x10000, 0, 0x10000, 0x10000, 0, 0, 0, false, clone);
         doc->undo_suspended = false;
-        EXPECT_EQ(glbOrvella.BSR.transparent_target, c.preserve ? 0 : 1);
-        EXPECT_EQ(glbOrvella.BSR.pick_up_underlying, c.pick_up);
+        EXPECT_EQ(active_brush().BSR.transparent_target, c.preserve ? 0 : 1);
+        EXPECT_EQ(active_brush().BSR.pick_up_underlying, c.pick_up);
         ASSERT_EQ(host.dabs.size(), 1u);
         Rect expected;
         get_pen_rect(host.dabs[0].dab, host.dabs[0].at, &expected);
@@ -945,7 +946,7 @@ TEST_F(StrokeTest, SingleDabPaintsIntoALayerAndLeavesTheCanvas) {
     doc->undo_suspended = true;
     dab_of_paint(position, &touched, 0x10000, 0, 0x10000, 0x10000, 0, 0, 0, false, clone);
     doc->undo_suspended = false;
-    EXPECT_EQ(glbOrvella.BSR.transparent_target, 0);
+    EXPECT_EQ(active_brush().BSR.transparent_target, 0);
     EXPECT_EQ(PixelAt(doc, 40, 30), 0xFF123456u);
     dispose_picture(sheet);
 }
@@ -958,7 +959,7 @@ TEST_F(StrokeTest, InstalledMethodPaintsAlikeInTheScalarAndTheDetectedForm) {
     register_span_proc("pen_opacity_SSE", stroke_form_kernel<1>);
     register_span_proc("pen_opacity_AVX2", stroke_form_kernel<2>);
     Build();
-    glbOrvella.bdef.pen_type = 2;
+    active_brush().bdef.pen_type = 2;
     const auto* support = Zantiq::Orvella::AVXProcessorSupport::getInstance();
     struct Run {
         bool sse, avx, avx2;
@@ -1014,7 +1015,7 @@ TEST_F(StrokeTest, StoreLevelProceduresFollowTheBrushsVariability) {
     } told;
     EngineColourHost::set(&told);
     color_modify_proc standard = nullptr;
-    glbOrvella.standard_colormodifyproc = &standard;
+    engine_context().standard_colormodifyproc = &standard;
     struct Case {
         int16_t type;
         float jitter, graduation_jitter;
@@ -1032,7 +1033,7 @@ TEST_F(StrokeTest, StoreLevelProceduresFollowTheBrushsVariability) {
     };
     g_stroke_variability_told = 0;
     for (const Case& c : cases) {
-        brush_def_record& b = glbOrvella.bdef;
+        brush_def_record& b = active_brush().bdef;
         b.color_variability_type = c.type;
         b.jitter = c.jitter;
         b.graduation_jitter = c.graduation_jitter;
@@ -1057,7 +1058,7 @@ namespace {
 // Dabs left of or above the picture's origin pick their sub-pixel phase by
 // floor division, never a phase before the pen's first.
 TEST_F(StrokeTest, DabLeftOfTheOriginPicksAValidPhase) {
-    glbOrvella.bdef.radius = 2.0f;
+    active_brush().bdef.radius = 2.0f;
     Build();
     aa_pen* pen = pen_set().pen_vector[0];
     ASSERT_GT(pen->phases, 1);
@@ -1204,7 +1205,7 @@ struct DabOutputSeams {
 // (angle and squeeze) and its radius among the pens of that matrix (size).
 TEST_F(StrokeTest, PenFollowsTheSizeAngleAndSqueezeSteps) {
     DabOutputSeams seams(doc);
-    brush_def_record& b = glbOrvella.bdef;
+    brush_def_record& b = active_brush().bdef;
     b.min_radius_fraction = 0.5f;
     b.radius_log = 1.1f;
     b.delta_angle = float(std::numbers::pi);
@@ -1285,7 +1286,7 @@ TEST_F(StrokeTest, DepthHandedToTheDepthStoreAndTheHeightItLeaves) {
     Build();
     ASSERT_TRUE(picture_database::new_database(doc->depth_db, doc, doc->width, doc->height, 0, tile_data_pixels,
                                                true, 0, 0));
-    glbOrvella.bdef.z_drawing_mask = 2; // depth only
+    active_brush().bdef.z_drawing_mask = 2; // depth only
     impastovectorproc() = stroke_depth_kernel;
     impastostoreproc() = stroke_depth_recording_store;
     struct Case {
@@ -1302,7 +1303,7 @@ TEST_F(StrokeTest, DepthHandedToTheDepthStoreAndTheHeightItLeaves) {
     int x = 20;
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.depth << " at " << c.animation);
-        glbOrvella.bdef.depth = c.depth;
+        active_brush().bdef.depth = c.depth;
         g_stroke_depth_fraction = c.animation;
         host.dabs.clear();
         host.updates.clear();
@@ -1380,7 +1381,7 @@ TEST_F(StrokeTest, SegmentsAreLaidOnTheStrokeTheyAreHanded) {
     engine_copy.phase_init = true;
     engine_copy.phase = 7;
     const stroke_copy_state engine_before = engine_copy;
-    auto own = std::make_unique<stroke_context>(glbOrvella.bdef);
+    auto own = std::make_unique<stroke_context>(active_brush());
     // The handed stroke stores its dabs with its own method binding.
     own->binding = g_engine_stroke().binding;
     own->copies[0].last_point = stroke_point(150, 100);
@@ -1416,9 +1417,9 @@ TEST_F(StrokeTest, DabsFollowTheBrushTheStrokeWasHanded) {
     DabOutputSeams seams(doc);
     Build();
     cur_radius = pen_set().pen_vector[0]->radius;
-    brush_def_record wide = glbOrvella.bdef;
-    wide.advance = 2 * glbOrvella.bdef.advance;
-    const float current_advance = glbOrvella.bdef.advance;
+    ActiveBrush wide = active_brush();
+    wide.bdef.advance = 2 * active_brush().bdef.advance;
+    const float current_advance = active_brush().bdef.advance;
     auto own = std::make_unique<stroke_context>(wide);
     own->binding = g_engine_stroke().binding;
     const int32_t s = dab_spacing(g_engine_stroke(), 0x10000, 0);
@@ -1433,7 +1434,7 @@ TEST_F(StrokeTest, DabsFollowTheBrushTheStrokeWasHanded) {
     ASSERT_EQ(host.dabs.size(), 2u);
     for (int k = 0; k < 2; ++k)
         EXPECT_EQ(host.dabs[size_t(k)].x, (150 << 16) + (k + 1) * wide_s) << k;
-    EXPECT_EQ(glbOrvella.bdef.advance, current_advance);
+    EXPECT_EQ(active_brush().bdef.advance, current_advance);
 }
 
 // A dab is stored only where it overlaps the picture. One that touches an edge
@@ -1537,10 +1538,10 @@ TEST_F(StrokeTest, BatchedSegmentsPaintAndUndoAsDabByDabOnAnyNumberOfThreads) {
     zigzag.push_back(stroke_point(60, 360));
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "pen " << c.pen_type << " radius " << c.radius);
-        glbOrvella.bdef.radius = c.radius;
-        glbOrvella.bdef.opacity = 0.6f;
+        active_brush().bdef.radius = c.radius;
+        active_brush().bdef.opacity = 0.6f;
         Build();
-        glbOrvella.bdef.pen_type = int16_t(c.pen_type);
+        active_brush().bdef.pen_type = int16_t(c.pen_type);
         std::vector<uint64_t> blank, painted;
         // Dab by dab; batched from the large dabs on (the program's way);
         // every dab batched.
@@ -1556,15 +1557,15 @@ TEST_F(StrokeTest, BatchedSegmentsPaintAndUndoAsDabByDabOnAnyNumberOfThreads) {
                 set_pen_type();
                 ASSERT_EQ(storeproc(), store_proc(pen_store));
                 ASSERT_NE(vectorproc(), nullptr);
-                glbOrvella.batch_dabs = batch;
-                glbOrvella.batch_dab_pixels = from;
+                engine_context().batch_dabs = batch;
+                engine_context().batch_dab_pixels = from;
                 omp_set_num_threads(threads);
                 // One thread has nothing to share out: its dabs go one by one.
                 EXPECT_EQ(DabBatch::brush_is_plain(g_engine_stroke(), d), batch && threads > 1);
                 g_batch_colour_step = 0;
                 const std::vector<uint64_t> before = Rows(d);
                 Stroke(zigzag);
-                EXPECT_EQ(glbOrvella.dab_batch, nullptr);
+                EXPECT_EQ(engine_context().dab_batch, nullptr);
                 done_with_undo();
                 const std::vector<uint64_t> after = Rows(d);
                 undo(false);
@@ -1584,13 +1585,13 @@ TEST_F(StrokeTest, BatchedSegmentsPaintAndUndoAsDabByDabOnAnyNumberOfThreads) {
     }
     // The alpha blend draws its noise from a running position, so its pixels
     // follow the order of the spans: it goes dab by dab.
-    glbOrvella.bdef.pen_type = 46;
+    active_brush().bdef.pen_type = 46;
     set_pen_type();
     EXPECT_NE(vectorproc(), nullptr);
     EXPECT_FALSE(DabBatch::brush_is_plain(g_engine_stroke(), doc));
     omp_set_num_threads(threads_before);
-    glbOrvella.batch_dabs = true;
-    glbOrvella.batch_dab_pixels = 32768;
+    engine_context().batch_dabs = true;
+    engine_context().batch_dab_pixels = 32768;
     grain_testing::use_grain(nullptr);
     colour_proc = nullptr;
     for (const span_proc_forms& f : span_proc_list())
@@ -1619,10 +1620,10 @@ TEST_F(StrokeTest, RealOpacityKernelsPaintSmallDabsAlikeInEveryForm) {
     }
     for (const float radius : {2.5f, 5.0f, 10.0f}) {
         SCOPED_TRACE(testing::Message() << "radius " << radius);
-        glbOrvella.bdef.radius = radius;
-        glbOrvella.bdef.opacity = 0.55f;
+        active_brush().bdef.radius = radius;
+        active_brush().bdef.opacity = 0.55f;
         Build();
-        glbOrvella.bdef.pen_type = 2;
+        active_brush().bdef.pen_type = 2;
         std::vector<std::vector<uint64_t>> pictures;
         for (const bool vector : {false, true}) {
             canvas* c = Document(240, 240, 0x00FFFFFFu);
@@ -1673,11 +1674,11 @@ TEST_F(StrokeTest, OnlySegmentsOfSeveralDabsAreBatched) {
     const int threads_before = omp_get_max_threads();
     omp_set_num_threads(4);
     register_span_proc("pen_opacity", batch_watching_kernel);
-    glbOrvella.bdef.radius = 150.0f; // dabs 37.5 pixels apart
+    active_brush().bdef.radius = 150.0f; // dabs 37.5 pixels apart
     Build();
-    glbOrvella.bdef.pen_type = 2;
-    glbOrvella.batch_dabs = true;
-    glbOrvella.batch_dab_pixels = 1;
+    active_brush().bdef.pen_type = 2;
+    engine_context().batch_dabs = true;
+    engine_context().batch_dab_pixels = 1;
     const struct {
         int gap; // pixels between the stroke's points
         bool batched;
@@ -1700,7 +1701,7 @@ TEST_F(StrokeTest, OnlySegmentsOfSeveralDabsAreBatched) {
     }
     register_span_proc("pen_opacity", nullptr);
     omp_set_num_threads(threads_before);
-    glbOrvella.batch_dab_pixels = 32768;
+    engine_context().batch_dab_pixels = 32768;
     main_drawing_buffer = doc;
     host.document = doc;
     drawing_picture = drawing_buffer = doc;

@@ -21,12 +21,12 @@ class MappedStrokeTest : public UndoTest {
 protected:
     void SetUp() override {
         UndoTest::SetUp();
-        saved_def = glbOrvella.bdef;
-        glbOrvella.bdef.brush_source = 0;
-        glbOrvella.bdef.profile = 3;
+        saved_def = active_brush().bdef;
+        active_brush().bdef.brush_source = 0;
+        active_brush().bdef.profile = 3;
     }
     void TearDown() override {
-        glbOrvella.bdef = saved_def;
+        active_brush().bdef = saved_def;
         UndoTest::TearDown();
     }
 
@@ -157,7 +157,7 @@ TEST_F(MappedStrokeTest, RadiiAreClampedAndProfileSixWidens) {
     };
     for (Case k : {Case{3, 0.1f, 0.5f}, Case{3, 2.0f, 2.0f}, Case{6, 0.1f, 0.6f}, Case{6, 2.0f, 2.5f}}) {
         SCOPED_TRACE(k.profile);
-        glbOrvella.bdef.profile = int16_t(k.profile);
+        active_brush().bdef.profile = int16_t(k.profile);
         canvas* c = Document(40, 40);
         std::unique_ptr<CMappedStroke> s(CMappedStroke::Create(c, c, nullptr, CPixel{0}));
         CRect r;
@@ -233,16 +233,16 @@ class PatternMaskTest : public MappedStrokeTest {
 protected:
     void SetUp() override {
         MappedStrokeTest::SetUp();
-        saved_state = glbOrvella.BSR;
+        saved_state = active_brush().BSR;
         saved_kernel = vectorproc();
-        glbOrvella.bdef.brush_source = 5;
+        active_brush().bdef.brush_source = 5;
         // The pattern: dark in its upper half, white in its lower half, so
         // that only side A of the ribbon (v below 0.5) is covered.
         source = Document(40, 40);
         std::vector<unsigned int> dark(40, 0x00000000u);
         for (int y = 0; y < 20; ++y)
             EXPECT_TRUE(tile_store::put_row(source->pixel_db.get(), y, 0, 40, dark.data()));
-        *glbOrvella.clone_source = source;
+        *engine_context().clone_source = source;
         vectorproc() = log_kernel;
         log.width = 200;
         log.coverage.assign(200 * 120, -1);
@@ -251,9 +251,9 @@ protected:
     }
     void TearDown() override {
         BrushHost::set(nullptr);
-        *glbOrvella.clone_source = nullptr;
+        *engine_context().clone_source = nullptr;
         vectorproc() = saved_kernel;
-        glbOrvella.BSR = saved_state;
+        active_brush().BSR = saved_state;
         g_engine_stroke().do_color = true;
         g_engine_stroke().do_depth = false;
         g_log = nullptr;
@@ -313,7 +313,7 @@ void switching_kernel(VectorBrushMessage* m, brush_state_record* state) {
     log_kernel(m, state);
     vectorproc() = nullptr;
     g_engine_stroke().do_color = false;
-    glbOrvella.BSR.draw_mode = 0;
+    active_brush().BSR.draw_mode = 0;
 }
 
 TEST_F(PatternMaskTest, ARenderPaintsWithWhatWasCurrentWhenItBegan) {
@@ -357,9 +357,9 @@ TEST_F(PatternMaskTest, DepthPassRaisesOrLowersTheDepthByTheCoverage) {
         canvas* c = Document(120, 200, 0xFFFFFFFFu);
         ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, k.start, tile_data_pixels,
                                                    true, 0, 0));
-        glbOrvella.BSR.draw_mode = k.mode;
-        glbOrvella.BSR.draw_to_mask = uint8_t(1 | k.erase);
-        glbOrvella.BSR.depth_88 = 0x100;
+        active_brush().BSR.draw_mode = k.mode;
+        active_brush().BSR.draw_to_mask = uint8_t(1 | k.erase);
+        active_brush().BSR.depth_88 = 0x100;
         g_engine_stroke().do_depth = true;
         const auto colour = Rows(c);
         Ribbon(c, true);
@@ -380,7 +380,7 @@ TEST_F(PatternMaskTest, UndoingADepthPassRestoresBothPlanes) {
     canvas* c = Document(120, 200);
     ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, 500, tile_data_pixels, true,
                                                0, 0));
-    glbOrvella.BSR.depth_88 = 0x100;
+    active_brush().BSR.depth_88 = 0x100;
     g_engine_stroke().do_depth = true;
     const auto colour = Rows(c);
     auto depth = [&] {

@@ -50,10 +50,10 @@ protected:
         BrushToolHost::set(&host);
         bdef_extras() = built_bdef_extras() = brush_def_extras{};
         bdef_extras().speckle_min_thickness = 0.5f;
-        glbOrvella.bdef.dab_type = 48;
-        glbOrvella.bdef.advance = 0.25f;
-        glbOrvella.bdef.min_advance = 1.0f;
-        glbOrvella.BSR.cur_color = 0x00C03010u;
+        active_brush().bdef.dab_type = 48;
+        active_brush().bdef.advance = 0.25f;
+        active_brush().bdef.min_advance = 1.0f;
+        active_brush().BSR.cur_color = 0x00C03010u;
         set_brush_state_opacity(0x10000);
         storeproc() = pen_store;
         vectorproc() = pen_opacity;
@@ -125,7 +125,7 @@ protected:
 
 TEST_F(ThickBristleTest, StrokePaintsInsideItsRectangle) {
     canvas* c = Document(80, 112);
-    glbOrvella.bdef.jitter = 0.4f;
+    active_brush().bdef.jitter = 0.4f;
     std::unique_ptr<CBristleBrush> b = Thick();
     ASSERT_NE(b, nullptr);
     const Image before = ReadAll(c);
@@ -160,9 +160,9 @@ TEST_F(ThickBristleTest, SelectionKeepsPaintInside) {
 }
 
 TEST_F(ThickBristleTest, SameSeedSamePixelsForAnyThreadCount) {
-    glbOrvella.bdef.jitter = 1.0f;
+    active_brush().bdef.jitter = 1.0f;
     bristle_bdef.damping = 0.3f;
-    glbOrvella.bdef.feature_size = 0.3f; // enough bristles to be worked out on several threads
+    active_brush().bdef.feature_size = 0.3f; // enough bristles to be worked out on several threads
     const int threads = omp_get_max_threads();
     Image first;
     for (int n : {1, 4, 1}) {
@@ -218,7 +218,7 @@ TEST_F(ThickBristleTest, StampsFollowTheEnginesSpacing) {
 TEST_F(ThickBristleTest, GoldenStroke) {
     canvas* c = Document(64, 96);
     Seed(7);
-    glbOrvella.bdef.min_radius_fraction = 0.4f;
+    active_brush().bdef.min_radius_fraction = 0.4f;
     std::unique_ptr<CBristleBrush> b = Thick();
     ASSERT_NE(b, nullptr);
     EngineStroke(*b, c, 14, 14, 82, 48);

@@ -63,7 +63,7 @@ protected:
         BristleTest::SetUp();
         Neighbour<IMediaState>::set(&media);
         ColorConverter::Initialize();
-        ASSERT_TRUE(install_colormix_tables(glbOrvella.BSR));
+        ASSERT_TRUE(install_colormix_tables(active_brush().BSR));
         install_digital_wet_services();
         saved_fringe = global_wet_fringe;
     }
@@ -88,18 +88,19 @@ protected:
     void Paint(canvas* c, int pen, float x0, float y0, float x1, float y1, uint32_t colour, int seed) {
         drawing_picture = c;
         drawing_buffer = c;
-        OrvellaGlobalContext context = glbOrvella;
+        EngineContext context = engine_context();
+        ActiveBrush start = active_brush();
         context.main_drawing_picture = &drawing_picture;
         context.main_drawing_buffer = &drawing_buffer;
-        context.bdef.dab_type = 0;
-        context.bdef.pen_type = int16_t(pen);
+        start.bdef.dab_type = 0;
+        start.bdef.pen_type = int16_t(pen);
         static WetUndoHost undo_host;
         EngineStrokeHost::set(&undo_host);
         g_wet_document = c;
-        context.bdef.advance = 0.2f;
-        context.BSR.cur_color = colour;
-        context.bdef.min_advance = 1.0f;
-        BEInit(context);
+        start.bdef.advance = 0.2f;
+        start.BSR.cur_color = colour;
+        start.bdef.min_advance = 1.0f;
+        BEInit(context, start);
         main_drawing_buffer = c;
         register_engine_procs();
         ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
@@ -179,7 +180,7 @@ protected:
 };
 
 TEST_F(WetMediaTest, StrokesDiffuseAndDryToTheirGoldenImagesOnAnyThreadCount) {
-    brush_def_record& b = glbOrvella.bdef;
+    brush_def_record& b = active_brush().bdef;
     b.radius = 9.0f;
     b.opacity = 0.8f;
     b.grain = 0.6f;
@@ -247,7 +248,7 @@ Image Colours(Image img) {
 }
 
 TEST_F(WetMediaTest, TheDisplayShowsWetPaintUntilItDries) {
-    brush_def_record& b = glbOrvella.bdef;
+    brush_def_record& b = active_brush().bdef;
     b.radius = 8.0f;
     b.opacity = 0.8f;
     b.grain = 0.6f;

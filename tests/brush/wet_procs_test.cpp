@@ -19,12 +19,12 @@ class WetProcs : public SpanKernelTest {
 protected:
     void SetUp() override {
         SpanKernelTest::SetUp();
-        saved_def_ = glbOrvella.bdef;
-        glbOrvella.bdef.wetness = 1.0f;
-        glbOrvella.bdef.lbm_wetness = 1.0f;
-        glbOrvella.bdef.concentration = 1.0f;
-        glbOrvella.bdef.opacity = 1.0f;
-        glbOrvella.bdef.grain = 0.0f;
+        saved_def_ = active_brush().bdef;
+        active_brush().bdef.wetness = 1.0f;
+        active_brush().bdef.lbm_wetness = 1.0f;
+        active_brush().bdef.concentration = 1.0f;
+        active_brush().bdef.opacity = 1.0f;
+        active_brush().bdef.grain = 0.0f;
         // Densities chosen for the figures: white 0, value 1 the darkest
         // the real table reaches, value 0 exactly one full field.
         for (int v = 0; v < 256; ++v) atab_[v] = short(4 * (255 - v));
@@ -34,11 +34,11 @@ protected:
         size_rows(4);
     }
     void TearDown() override {
-        glbOrvella.bdef = saved_def_;
+        active_brush().bdef = saved_def_;
         SpanKernelTest::TearDown();
     }
     void run_wet(vector_proc proc, int mode, int count) {
-        const wet_media_factors media = wet_media_of(glbOrvella.bdef);
+        const wet_media_factors media = wet_media_of(active_brush().bdef);
         run_wet_with(proc, mode, count, &media);
     }
     void run_wet_with(vector_proc proc, int mode, int count, const wet_media_factors* media) {
@@ -115,8 +115,8 @@ TEST_F(WetProcs, WatercolourFieldsFollowTheRate) {
 // Water: m x wetness x opacity / 255 in mode 1, s x m x ... / 65025 in modes
 // 2 and 3, added without limit; cells outside the selection are skipped.
 TEST_F(WetProcs, WatercolourWaterAndSelection) {
-    glbOrvella.bdef.wetness = 0.5f;
-    glbOrvella.bdef.opacity = 0.8f;
+    active_brush().bdef.wetness = 0.5f;
+    active_brush().bdef.opacity = 0.8f;
     paint_value(255);
     for (int mode = 1; mode <= 3; ++mode) {
         SCOPED_TRACE(mode);
@@ -248,7 +248,7 @@ TEST_F(WetProcs, LatticeWithoutWaterPaintsNothing) {
     for (vector_proc proc : {wet_LBM_buildup, wet_LBM_cover, wet_LBM_replace, wet_LBM_oil}) {
         for (int mode = 1; mode <= 3; ++mode) {
             for (int no_opacity = 0; no_opacity < 2; ++no_opacity) {
-                glbOrvella.bdef.lbm_wetness = no_opacity ? 1.0f : 0.0f;
+                active_brush().bdef.lbm_wetness = no_opacity ? 1.0f : 0.0f;
                 state().opacity_u16 = no_opacity ? 0 : 0xFFFF;
                 paint_value(0);
                 dst = {cell(1, 2, 3), 0x80102030u, 0, 7};
@@ -269,7 +269,7 @@ TEST_F(WetProcs, LatticeWithoutWaterPaintsNothing) {
 // field at c x D, lowering a field already above it; dst is untouched.
 TEST_F(WetProcs, DriedPigmentBuildupAndCover) {
     state().opacity_u16 = 0xFFFF;
-    glbOrvella.bdef.concentration = 0.5f;
+    active_brush().bdef.concentration = 0.5f;
     paint_value(128); // 508
     const float o = float(0xFFFF) * 1.5259e-5f;
     const float inc = 508.0f * (o * 0.5f * 0.5f) * 0.0039215684f * (128.0f * 1.0f);
@@ -303,7 +303,7 @@ TEST_F(WetProcs, OilCompositesOverOilCells) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.before);
-        glbOrvella.bdef.concentration = c.concentration;
+        active_brush().bdef.concentration = c.concentration;
         dst[0] = c.before;
         mask[0] = c.m;
         wet[0] = water(0.0f);
@@ -311,7 +311,7 @@ TEST_F(WetProcs, OilCompositesOverOilCells) {
         EXPECT_EQ(dst[0], c.want);
     }
     // Half coverage of white over a full cell of black paint: about grey.
-    glbOrvella.bdef.concentration = 1.0f;
+    active_brush().bdef.concentration = 1.0f;
     state().cur_color = 0x00FFFFFF;
     dst[0] = 0xFF000000u;
     mask[0] = 128;
@@ -365,11 +365,11 @@ TEST_F(WetProcs, KernelsPaintWithTheSpansFactorsNotTheVariantsLaterOnes) {
     const wet_media_factors taken{0.75f, 0.6f, 0.5f, 0.8f, 0.7f};
     const wet_media_factors later{0.2f, 0.3f, 0.9f, 0.25f, 0.35f};
     auto use = [](const wet_media_factors& f) {
-        glbOrvella.bdef.wetness = f.wetness;
-        glbOrvella.bdef.opacity = f.opacity;
-        glbOrvella.bdef.grain = f.grain;
-        glbOrvella.bdef.lbm_wetness = f.lbm_wetness;
-        glbOrvella.bdef.concentration = f.concentration;
+        active_brush().bdef.wetness = f.wetness;
+        active_brush().bdef.opacity = f.opacity;
+        active_brush().bdef.grain = f.grain;
+        active_brush().bdef.lbm_wetness = f.lbm_wetness;
+        active_brush().bdef.concentration = f.concentration;
     };
     const uint8_t grains[4] = {0, 60, 200, 255};
     auto fill = [&] {

@@ -40,22 +40,22 @@ TEST(BrushMethods, TypesAndPairsConvertBothWays) {
 class BrushMethodPopups : public BrushLibraryTest {};
 
 TEST_F(BrushMethodPopups, ANewCategoryStartsAtItsFirstSubmethod) {
-    glbOrvella.bdef.pen_type = 46;
+    active_brush().bdef.pen_type = 46;
     inval_method_popup();
     EXPECT_EQ(get_methods_category(), 1);
     EXPECT_EQ(get_methods_subcategory(), 6);
     set_brush_method(3);
     methods_respond_proc_2();
-    EXPECT_EQ(glbOrvella.bdef.pen_type, 17);
+    EXPECT_EQ(active_brush().bdef.pen_type, 17);
     EXPECT_EQ(get_methods_subcategory(), 0);
     set_brush_submethod(2);
     methods_respond_proc();
-    EXPECT_EQ(glbOrvella.bdef.pen_type, 31);
+    EXPECT_EQ(active_brush().bdef.pen_type, 31);
     // A type no table holds keeps its type.
-    glbOrvella.bdef.pen_type = 35;
+    active_brush().bdef.pen_type = 35;
     inval_method_popup();
     methods_respond_proc();
-    EXPECT_EQ(glbOrvella.bdef.pen_type, 35);
+    EXPECT_EQ(active_brush().bdef.pen_type, 35);
 }
 
 } // namespace brushlib_test
@@ -92,18 +92,18 @@ TEST_F(BrushMethodControls, WetControlsFollowDabStrokeAndMethod) {
         {27, 0, 23, false}, {45, 0, 24, true}, {48, 0, 22, true}, {51, 0, 22, false}, {6, 0, 22, false},
     };
     for (const auto& c : cases) {
-        glbOrvella.bdef.dab_type = c.dab;
-        glbOrvella.bdef.stroke_type = c.stroke;
-        glbOrvella.bdef.pen_type = c.method;
+        active_brush().bdef.dab_type = c.dab;
+        active_brush().bdef.stroke_type = c.stroke;
+        active_brush().bdef.pen_type = c.method;
         inval_method_popup();
         EXPECT_EQ(host.wetControls, c.wet) << c.dab << " " << c.stroke << " " << c.method;
-        EXPECT_EQ(glbOrvella.bdef.pen_type, c.method) << "a refresh keeps the method";
+        EXPECT_EQ(active_brush().bdef.pen_type, c.method) << "a refresh keeps the method";
         EXPECT_EQ(controls.enabled(kUpdateNozzleRank2Invert), c.stroke == 3);
     }
 }
 
 TEST_F(BrushMethodControls, PopupsCloneAndGrainControlsFollowTheBrush) {
-    BrushDefinition& b = glbOrvella.bdef;
+    BrushDefinition& b = active_brush().bdef;
     b.dab_type = 0;
     b.stroke_type = 0;
     b.pen_type = 13; // hard cover cloning

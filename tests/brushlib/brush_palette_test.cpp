@@ -155,7 +155,7 @@ TEST_F(PaletteLibrary, SavesWriteTheSearchMetadataOfWhatTheyWrote) {
     // The cached copy of an edited variant gets its own metadata.
     index.succeed = true;
     index.files.clear();
-    glbOrvella.bdef.opacity = 0.25f;
+    active_brush().bdef.opacity = 0.25f;
     update_brush_cache(false);
     ASSERT_EQ(index.files.size(), 1u);
     EXPECT_NE(index.files.front().find("/c_"), std::string::npos) << index.files.front();

@@ -65,7 +65,7 @@ TEST_F(BrushSelectorTest, ListsMirrorTheOpenLibraryAndFollowPicks) {
     // A variant picked in the list becomes the brush the next stroke paints with.
     for (const auto& [key, radius] : {std::pair{L"Two", 7.0f}, std::pair{L"One", 5.0f}}) {
         Pick(selector.variants, VariantItem(key));
-        EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, radius);
+        EXPECT_FLOAT_EQ(active_brush().bdef.radius, radius);
         EXPECT_EQ(state.installed_variant, key);
         EXPECT_EQ(selector.variantCaption.getValue(), key);
     }
@@ -76,7 +76,7 @@ TEST_F(BrushSelectorTest, ListsMirrorTheOpenLibraryAndFollowPicks) {
     EXPECT_EQ(selector.categoryCaption.getValue(), L"Beta");
     ASSERT_EQ(selector.variants.count(), 1u);
     Pick(selector.variants, VariantItem(L"Three"));
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 9.0f) << "the next stroke paints with the picked variant";
+    EXPECT_FLOAT_EQ(active_brush().bdef.radius, 9.0f) << "the next stroke paints with the picked variant";
     EXPECT_EQ(state.installed_variant, L"Three");
     EXPECT_EQ(selector.selectedVariantId.getValue(), L"brush-variants|Lib|Beta|Three");
 
@@ -87,7 +87,7 @@ TEST_F(BrushSelectorTest, ListsMirrorTheOpenLibraryAndFollowPicks) {
     EXPECT_EQ(selector.categories.count(), 2u);
     Pick(selector.categories, static_cast<ILibraryItem*>(BrushCategoryLibrary::Current(state)->GetItem(std::wstring(L"Beta"))));
     Pick(selector.variants, VariantItem(L"Three"));
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 11.0f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.radius, 11.0f);
 }
 
 // A variant of another category chosen by name (as a script's variant line
@@ -99,7 +99,7 @@ TEST_F(BrushSelectorTest, AVariantOfAnotherCategoryChosenByNameIsFoundInIt) {
     host.reports.clear();
     ASSERT_TRUE(address_variant(L"Lib", L"Beta", L"Three", true));
     EXPECT_TRUE(host.reports.empty()) << host.reports.front();
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 9.0f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.radius, 9.0f);
     EXPECT_EQ(state.installed_category, L"Beta");
     EXPECT_EQ(selector.variantCaption.getValue(), L"Three");
 }
@@ -291,7 +291,7 @@ TEST_F(SelectorModes, SettingAnIdPicksWhatItNames) {
     selector.selectedVariantId.setValue(L"brush-variants|Lib|Alpha|Two", nullptr);
     EXPECT_EQ(selector.variants.getSelectedKey(), VariantItem(L"Two"));
     EXPECT_EQ(selector.variantCaption.getValue(), L"Two");
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 7.0f) << "the variant named is the brush";
+    EXPECT_FLOAT_EQ(active_brush().bdef.radius, 7.0f) << "the variant named is the brush";
 
     selector.selectedVariantId.setValue(L"brush-variants|Lib|Alpha|Nothing", nullptr);
     EXPECT_EQ(selector.variants.getSelectedKey(), VariantItem(L"Two"));

@@ -86,7 +86,7 @@ protected:
     }
     void SetUp() override {
         PictureTest::SetUp();
-        glbOrvella = OrvellaGlobalContext{};
+        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
         update_brush_globals();
         // The library the preferences name is the program's, not a test's.
         UserPreferences::brush_file().set(TKvoStringUTF8());
@@ -95,7 +95,7 @@ protected:
         state.Finalize();
         dispose_brush();
         deallocate_brush_buffers();
-        glbOrvella = OrvellaGlobalContext{};
+        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
         PictureTest::TearDown();
     }
     // A file of the scratch application tree's brushes folder.

@@ -69,7 +69,7 @@ TEST_F(BrushLibraries, OpeningInstallsTheRememberedVariantAndMirrorsTheFolders) 
     EXPECT_EQ(state.installed_category, L"Alpha");
     EXPECT_EQ(state.installed_variant, L"Two");
     EXPECT_EQ(state.variantKey, L"Two");
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 7.0f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.radius, 7.0f);
     EXPECT_EQ(get_category_count(), 2u);
     EXPECT_EQ(get_variant_count(), 2u);
     EXPECT_TRUE(is_application_brush());
@@ -101,19 +101,19 @@ TEST_F(BrushLibraries, VariantsAreTheVariantFilesOfBothTrees) {
     const unsigned char* icon = alpha->GetItem(L"One")->GetIcon(size);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(icon), size), "user preview");
     // The user's base file is read before the application's.
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 8.0f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.radius, 8.0f);
     EXPECT_FALSE(is_application_brush());
 }
 
 TEST_F(BrushLibraries, SwitchingCachesTheEditsOnceAndReadsThemBack) {
     ASSERT_TRUE(Open());
-    glbOrvella.bdef.opacity = 0.25f;
+    active_brush().bdef.opacity = 0.25f;
     ASSERT_TRUE(goto_brush_by_key(L"Beta", L"Three"));
     EXPECT_EQ(state.installed_category, L"Beta");
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 9.0f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.radius, 9.0f);
     ASSERT_TRUE(UserHas("Alpha/c_Two.xml"));
     ASSERT_TRUE(goto_brush_by_key(L"Alpha", L"Two"));
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.opacity, 0.25f) << "the cached copy is read";
+    EXPECT_FLOAT_EQ(active_brush().bdef.opacity, 0.25f) << "the cached copy is read";
     // Leaving it again unchanged writes nothing.
     std::filesystem::remove(UserPath("Alpha/c_Two.xml"));
     ASSERT_TRUE(goto_brush_by_key(L"Beta", L"Three"));
@@ -129,7 +129,7 @@ TEST_F(BrushLibraries, ABrushScopePutsBackTheVariantTheSizeTheFieldsAndTheRecord
     const auto before = std::make_unique<recorded_stroke_state>(recorded);
     recorded.nstroke = 2;
     recorded.stroke_array[1].x = 6 * 65536;
-    const uint8_t diffuseBefore = glbOrvella.bdef.delayed_diffuse;
+    const uint8_t diffuseBefore = active_brush().bdef.delayed_diffuse;
     int threeDiffuse = -1;
     enum class Exit { normal, exception, failing_step };
     for (const Exit exit : {Exit::normal, Exit::exception, Exit::failing_step}) {
@@ -140,11 +140,11 @@ TEST_F(BrushLibraries, ABrushScopePutsBackTheVariantTheSizeTheFieldsAndTheRecord
             CurrentBrushScope scope;
             scope.atEnd([&order] { order.push_back(1); });
             ASSERT_TRUE(scope.switchVariant(L"Beta", L"Three"));
-            EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 9.0f) << "the variant's cached copy keeps its own size";
-            if (threeDiffuse < 0) threeDiffuse = glbOrvella.bdef.delayed_diffuse;
-            EXPECT_EQ(glbOrvella.bdef.delayed_diffuse, threeDiffuse) << "and its own fields";
+            EXPECT_FLOAT_EQ(active_brush().bdef.radius, 9.0f) << "the variant's cached copy keeps its own size";
+            if (threeDiffuse < 0) threeDiffuse = active_brush().bdef.delayed_diffuse;
+            EXPECT_EQ(active_brush().bdef.delayed_diffuse, threeDiffuse) << "and its own fields";
             scope.setRadius(3.0f);
-            scope.keep(glbOrvella.bdef.delayed_diffuse) = uint8_t(diffuseBefore + 7);
+            scope.keep(active_brush().bdef.delayed_diffuse) = uint8_t(diffuseBefore + 7);
             recorded_stroke_state& borrowed = scope.borrowRecordedStroke();
             EXPECT_EQ(scope.recordedCountBefore(), 2);
             borrowed.nstroke = 1;
@@ -160,8 +160,8 @@ TEST_F(BrushLibraries, ABrushScopePutsBackTheVariantTheSizeTheFieldsAndTheRecord
         EXPECT_EQ(order, (std::vector<int>{2, 1})) << "the steps run latest first, each once";
         EXPECT_EQ(state.installed_category, L"Alpha");
         EXPECT_EQ(state.installed_variant, L"Two");
-        EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 7.0f);
-        EXPECT_EQ(glbOrvella.bdef.delayed_diffuse, diffuseBefore);
+        EXPECT_FLOAT_EQ(active_brush().bdef.radius, 7.0f);
+        EXPECT_EQ(active_brush().bdef.delayed_diffuse, diffuseBefore);
         EXPECT_EQ(recorded.nstroke, 2);
         EXPECT_EQ(recorded.stroke_array[1].x, 6 * 65536);
         EXPECT_EQ(host.reports.size(), exit == Exit::failing_step ? 1u : 0u);
@@ -179,7 +179,7 @@ TEST_F(BrushLibraries, ABrushScopeThatCannotSwitchStaysOnTheVariantBefore) {
         EXPECT_FLOAT_EQ(scope.radiusBefore(), 7.0f);
     }
     EXPECT_EQ(state.installed_variant, L"Two");
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 7.0f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.radius, 7.0f);
 }
 
 // Every clone-type call a variant load makes, in order, while it lives.
@@ -220,12 +220,12 @@ TEST_F(BrushLibraries, ALoadedVariantAppliesItsCloneTypeAndForgetsThePoints) {
 
 TEST_F(BrushLibraries, AFailedCacheWriteKeepsTheOldCopy) {
     ASSERT_TRUE(Open());
-    glbOrvella.bdef.opacity = 0.5f;
+    active_brush().bdef.opacity = 0.5f;
     ASSERT_TRUE(goto_brush_by_key(L"Beta", L"Three"));
     const std::string before = Read(UserPath("Alpha/c_Two.xml"));
     ASSERT_FALSE(before.empty());
     ASSERT_TRUE(goto_brush_by_key(L"Alpha", L"Two"));
-    glbOrvella.bdef.opacity = 0.75f;
+    active_brush().bdef.opacity = 0.75f;
     {
         orvella_test::ScopedFileSizeLimit limit(64);
         ASSERT_TRUE(limit.active());
@@ -238,7 +238,7 @@ TEST_F(BrushLibraries, AVariantWithoutABaseFileLosesItsCache) {
     ASSERT_TRUE(Open());
     UserFile("Lib/Alpha/c_Two.xml", VariantText(7));
     std::filesystem::remove(appResources + "/Brushes/Lib/Alpha/Two.xml");
-    glbOrvella.bdef.opacity = 0.5f;
+    active_brush().bdef.opacity = 0.5f;
     update_brush_cache(false);
     EXPECT_FALSE(UserHas("Alpha/c_Two.xml"));
 }
@@ -264,16 +264,16 @@ TEST_F(BrushLibraries, AMissingPlugInLeavesTheCurrentVariant) {
             }));
     ASSERT_TRUE(Open());
     ASSERT_TRUE(goto_brush_by_key(L"Beta", L"Three"));
-    const BrushDefinition before = glbOrvella.bdef;
+    const BrushDefinition before = active_brush().bdef;
     EXPECT_FALSE(install_current_variant(L"Plug"));
     EXPECT_EQ(state.variantKey, L"Three");
     EXPECT_EQ(state.installed_variant, L"Three");
-    EXPECT_TRUE(glbOrvella.bdef == before);
+    EXPECT_TRUE(active_brush().bdef == before);
     ASSERT_FALSE(host.reports.empty());
     EXPECT_NE(host.reports.back().find("Fizz"), std::string::npos) << host.reports.back();
     host.plugins.insert("Fizz");
     EXPECT_TRUE(install_current_variant(L"Plug"));
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 11.0f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.radius, 11.0f);
 }
 
 TEST_F(BrushLibraries, ACapturedDabIsBuiltFromItsPictureAndCachedWithIt) {
@@ -282,11 +282,11 @@ TEST_F(BrushLibraries, ACapturedDabIsBuiltFromItsPictureAndCachedWithIt) {
     std::vector<uint8_t> grey(16 * 16, 200);
     ASSERT_EQ(save_JPEG_pen_picture_from_memory(16, 16, grey.data(), W(UserPath("Beta/Cap.jpg"))), 0);
     ASSERT_TRUE(goto_brush_by_key(L"Beta", L"Cap"));
-    EXPECT_EQ(glbOrvella.bdef.dab_type, 4) << "built from the picture, not turned into a round dab";
+    EXPECT_EQ(active_brush().bdef.dab_type, 4) << "built from the picture, not turned into a round dab";
     EXPECT_EQ(Zantiq::Orvella::PenPicture::PenPictureWidth(), 16);
     ASSERT_EQ(Zantiq::Orvella::PenPicture::Store().body.size(), grey.size());
     // The user's changes take the picture into the cache with them.
-    glbOrvella.bdef.opacity = 0.5f;
+    active_brush().bdef.opacity = 0.5f;
     ASSERT_TRUE(goto_brush_by_key(L"Beta", L"Three"));
     EXPECT_TRUE(UserHas("Beta/c_Cap.xml"));
     EXPECT_TRUE(UserHas("Beta/c_Cap.jpg"));
@@ -297,9 +297,9 @@ TEST_F(BrushLibraries, AVariantFileWithErrorsIsReportedAndLosesNothing) {
     AppFile("Lib/Beta/Broken.xml", "<orvella-brush-definition><unclosed>");
     ASSERT_TRUE(Open());
     ASSERT_TRUE(goto_brush_by_key(L"Beta", L"Three"));
-    const float radius = glbOrvella.bdef.radius;
+    const float radius = active_brush().bdef.radius;
     EXPECT_TRUE(install_current_variant(L"Broken"));
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, radius);
+    EXPECT_FLOAT_EQ(active_brush().bdef.radius, radius);
     ASSERT_FALSE(host.reports.empty());
     EXPECT_NE(host.reports.back().find("Broken"), std::string::npos);
 }
@@ -310,24 +310,24 @@ TEST_F(BrushLibraries, AVariantThatCannotBeReadIsReported) {
     const std::string gone = AppFile("Lib/Beta/Gone.xml", VariantText(9, [](BrushDefinition&) {}));
     ASSERT_TRUE(Open());
     ASSERT_TRUE(goto_brush_by_key(L"Beta", L"Three"));
-    const float radius = glbOrvella.bdef.radius;
+    const float radius = active_brush().bdef.radius;
     ASSERT_EQ(std::remove(gone.c_str()), 0);
     host.reports.clear();
     EXPECT_FALSE(install_current_variant(L"Gone"));
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, radius);
+    EXPECT_FLOAT_EQ(active_brush().bdef.radius, radius);
     ASSERT_FALSE(host.reports.empty());
     EXPECT_NE(host.reports.back().find("could not be read"), std::string::npos) << host.reports.back();
 }
 
 TEST_F(BrushLibraries, SavingAVariantReplacesOnlyWhenAllowedAndWritten) {
     ASSERT_TRUE(Open());
-    glbOrvella.bdef.opacity = 0.5f;
+    active_brush().bdef.opacity = 0.5f;
     ASSERT_TRUE(save_variant(L"Alpha", L"Mine", false, true, false));
     EXPECT_NE(Read(UserPath("Alpha/Mine.xml")).find("version-number=\"15.0\""), std::string::npos);
     // Asked and refused: nothing changes.
     UserFile("Lib/Alpha/c_Mine.xml", "cache");
     host.answer = false;
-    glbOrvella.bdef.opacity = 0.75f;
+    active_brush().bdef.opacity = 0.75f;
     const std::string saved = Read(UserPath("Alpha/Mine.xml"));
     EXPECT_FALSE(save_variant(L"Alpha", L"Mine", false, true, false));
     EXPECT_EQ(Read(UserPath("Alpha/Mine.xml")), saved);
@@ -343,7 +343,7 @@ TEST_F(BrushLibraries, SavingAVariantReplacesOnlyWhenAllowedAndWritten) {
     // Saved: the cached copy goes; the flags of the brush stay.
     EXPECT_TRUE(save_variant(L"Alpha", L"Mine", true, false, false));
     EXPECT_FALSE(UserHas("Alpha/c_Mine.xml"));
-    EXPECT_EQ(glbOrvella.bdef.pen_control_flags & kSaveColorsFlag, 0);
+    EXPECT_EQ(active_brush().bdef.pen_control_flags & kSaveColorsFlag, 0);
     EXPECT_NE(Read(UserPath("Alpha/Mine.xml")).find("SaveColors"), std::string::npos);
     // Names that would leave the tree are refused.
     EXPECT_FALSE(save_variant(L"Alpha", L"../../../Escape", false, false, false));
@@ -353,7 +353,7 @@ TEST_F(BrushLibraries, SavingAVariantReplacesOnlyWhenAllowedAndWritten) {
 
 TEST_F(BrushLibraries, TheDefaultReplacesTheCachedCopy) {
     ASSERT_TRUE(Open());
-    glbOrvella.bdef.opacity = 0.5f;
+    active_brush().bdef.opacity = 0.5f;
     ASSERT_TRUE(goto_brush_by_key(L"Beta", L"Three"));
     ASSERT_TRUE(goto_brush_by_key(L"Alpha", L"Two"));
     ASSERT_TRUE(UserHas("Alpha/c_Two.xml"));
@@ -435,7 +435,7 @@ TEST_F(BrushLibraries, ALibraryOnlyTheUserHasOpensAndSwitchingClosesTheOld) {
     ASSERT_TRUE(open_brush_library(L"Mine", true));
     EXPECT_EQ(state.brush_library_name, L"Mine");
     EXPECT_EQ(state.installed_variant, L"Solo");
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 13.0f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.radius, 13.0f);
     EXPECT_EQ(state.variants.GetLibraryByKey(L"Alpha"), nullptr);
     EXPECT_TRUE(FilterUserCategoriesOnly(L"Cat"));
     EXPECT_TRUE(is_any_category_a_user_category());
@@ -498,9 +498,9 @@ TEST_F(ShippedLibrary, OpensOnTheRoundBrushAndEveryVariantInstalls) {
     EXPECT_EQ(state.installed_category, L"Basic Round");
     EXPECT_EQ(state.installed_variant, L"Round");
     // The round brush a new document starts with.
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 4.0f);
-    EXPECT_EQ(glbOrvella.bdef.profile, 2);
-    EXPECT_EQ(glbOrvella.bdef.pen_type, 2);
+    EXPECT_FLOAT_EQ(active_brush().bdef.radius, 4.0f);
+    EXPECT_EQ(active_brush().bdef.profile, 2);
+    EXPECT_EQ(active_brush().bdef.pen_type, 2);
     int variants = 0;
     std::set<int32_t> dabTypes;
     std::set<int16_t> methods;
@@ -510,8 +510,8 @@ TEST_F(ShippedLibrary, OpensOnTheRoundBrushAndEveryVariantInstalls) {
         for (const VariantListItemData& variant : list) {
             EXPECT_TRUE(goto_brush_by_key(category, variant.key)) << U(category) << "/" << U(variant.key);
             EXPECT_EQ(state.installed_variant, variant.key);
-            dabTypes.insert(glbOrvella.bdef.dab_type);
-            methods.insert(glbOrvella.bdef.pen_type);
+            dabTypes.insert(active_brush().bdef.dab_type);
+            methods.insert(active_brush().bdef.pen_type);
             ++variants;
         }
     }

@@ -147,12 +147,12 @@ TEST_F(VariantTokens, MalformedLinesAreRefused) {
 TEST_F(VariantTokens, PlayingAVariantLineMakesThatBrushCurrent) {
     ASSERT_TRUE(open_brush_library(L"Lib", false));
     ASSERT_TRUE(Play("variant \"Lib\" \"Beta\" \"Three\"\n"));
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 9.0f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.radius, 9.0f);
     EXPECT_EQ(state.installed_category, L"Beta");
     EXPECT_EQ(state.installed_variant, L"Three");
     // A category recorded with a slash is looked up with a dash.
     ASSERT_TRUE(Play("variant \"Lib\" \"Pens/Inks\" \"Nib\"\n"));
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 3.0f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.radius, 3.0f);
 }
 
 // A script of an older version names a variant by the name it was shown
@@ -195,7 +195,7 @@ TEST_F(VariantTokens, AVariantRenamedSinceTheScriptIsFoundByItsShownName) {
 
     ASSERT_TRUE(Play("variant \"Lib\" \"Beta\" \"Three\"\n"));
     ASSERT_TRUE(Play("variant \"Lib\" \"Alpha\" \"Second\"\n"));
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 7.0f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.radius, 7.0f);
     EXPECT_EQ(state.installed_category, L"Alpha");
     EXPECT_EQ(state.installed_variant, L"Two");
 }
@@ -248,7 +248,7 @@ TEST_F(VariantTokens, ABodyCreatesAMissingVariantOnlyInTheUsersTree) {
     ASSERT_TRUE(Play(lines + "variant \"Lib\" \"Alpha\" \"Carried\"\n"));
     EXPECT_EQ(Read(UserPath("Alpha/Carried.xml")), data);
     EXPECT_FALSE(std::filesystem::exists(appResources + "/Brushes/Lib/Alpha/Carried.xml"));
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 12.0f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.radius, 12.0f);
     // An existing variant is left as it is.
     ASSERT_TRUE(Play("variant_body \"Lib\" \"Alpha\" \"One\" size 4\n  hex_data  41424344\n"));
     EXPECT_FALSE(std::filesystem::exists(UserPath("Alpha/One.xml")));
@@ -294,7 +294,7 @@ TEST_F(VariantTokens, SelectingRecordsTheVariantAndItsChangedSettings) {
         ASSERT_TRUE(address_variant(L"Lib", L"Beta", L"Three", false));
         EXPECT_EQ(channel.text(), "variant \"Lib\" \"Beta\" \"Three\"\n");
     }
-    glbOrvella.bdef.opacity = 0.5f;
+    active_brush().bdef.opacity = 0.5f;
     {
         orvella_test::RecordingChannel channel;
         rec_current_variant_complete();
@@ -319,7 +319,7 @@ class OnePlugin : public IPluginBrushes {
 public:
     bool set_plugin_brush_by_identifier(const unsigned char* name) override {
         if (std::string(reinterpret_cast<const char*>(name + 1), name[0]) != "Sparkle") return false;
-        glbOrvella.bdef.pen_type = 120;
+        active_brush().bdef.pen_type = 120;
         return true;
     }
 };
@@ -331,22 +331,22 @@ TEST_F(VariantTokens, APluginMethodLineSelectsItsPlugInOrThePlainMethod) {
     const auto bytes = Bytes("plugin_method \"Sparkle\"\n", &ok);
     ASSERT_TRUE(ok);
     EXPECT_EQ(session_to_text(bytes), "plugin_method \"Sparkle\"\n");
-    glbOrvella.bdef.pen_type = 5;
+    active_brush().bdef.pen_type = 5;
     ASSERT_TRUE(Play("plugin_method \"Sparkle\"\n"));
-    EXPECT_EQ(glbOrvella.bdef.pen_type, 120);
+    EXPECT_EQ(active_brush().bdef.pen_type, 120);
     // The same plug-in method again stays that method.
     ASSERT_TRUE(Play("plugin_method \"Sparkle\"\n"));
-    EXPECT_EQ(glbOrvella.bdef.pen_type, 120);
+    EXPECT_EQ(active_brush().bdef.pen_type, 120);
     ASSERT_TRUE(Play("plugin_method \"Unknown\"\n"));
-    EXPECT_EQ(glbOrvella.bdef.pen_type, 2);
+    EXPECT_EQ(active_brush().bdef.pen_type, 2);
 }
 
 TEST_F(VariantTokens, RestoreLinePutsTheVariantBackToItsFile) {
     ASSERT_TRUE(open_brush_library(L"Lib", false));
     ASSERT_TRUE(address_variant(L"Lib", L"Beta", L"Three", false));
-    glbOrvella.bdef.radius = 40.0f;
+    active_brush().bdef.radius = 40.0f;
     ASSERT_TRUE(Play("restore_current_variant\n"));
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 9.0f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.radius, 9.0f);
     orvella_test::RecordingChannel channel;
     rec_restore_current_variant();
     EXPECT_EQ(channel.text(), "restore_current_variant\n");
@@ -362,7 +362,7 @@ public:
 
 // The method popups record a changed method into running recordings.
 TEST_F(VariantTokens, MethodChangesAreRecordedUnlessAPreviewStrokeIsDrawn) {
-    glbOrvella.bdef.pen_type = 1;
+    active_brush().bdef.pen_type = 1;
     inval_method_popup();
     {
         orvella_test::RecordingChannel channel;
@@ -375,7 +375,7 @@ TEST_F(VariantTokens, MethodChangesAreRecordedUnlessAPreviewStrokeIsDrawn) {
         methods_respond_proc_2();
         EXPECT_NE(channel.text(), "");
     }
-    EXPECT_EQ(glbOrvella.bdef.pen_type, 17);
+    EXPECT_EQ(active_brush().bdef.pen_type, 17);
     {
         struct Previewing : IEngineVariantHost {
             bool doing_stroke_preview() override { return true; }
@@ -387,7 +387,7 @@ TEST_F(VariantTokens, MethodChangesAreRecordedUnlessAPreviewStrokeIsDrawn) {
         EngineVariantHost::set(before);
         EXPECT_EQ(channel.text(), "");
     }
-    EXPECT_EQ(glbOrvella.bdef.pen_type, 32);
+    EXPECT_EQ(active_brush().bdef.pen_type, 32);
     // A plug-in category without a plug-in brush is recorded as the soft cover.
     std::string plugin;
     {
@@ -403,7 +403,7 @@ TEST_F(VariantTokens, MethodChangesAreRecordedUnlessAPreviewStrokeIsDrawn) {
         softCover = channel.text();
     }
     EXPECT_EQ(plugin, softCover);
-    EXPECT_EQ(glbOrvella.bdef.pen_type, 100);
+    EXPECT_EQ(active_brush().bdef.pen_type, 100);
     // With a plug-in brush current, the plug-in method is recorded by its name.
     CurrentSparkle plugins;
     orvella_test::ScopedSlot<Registered<IPluginBrushes>> slot{&plugins};
@@ -413,7 +413,7 @@ TEST_F(VariantTokens, MethodChangesAreRecordedUnlessAPreviewStrokeIsDrawn) {
         methods_respond_proc();
         plugin = channel.text();
     }
-    EXPECT_EQ(glbOrvella.bdef.pen_type, 101);
+    EXPECT_EQ(active_brush().bdef.pen_type, 101);
     EXPECT_NE(plugin.find("Sparkle"), std::string::npos) << plugin;
 }
 

@@ -46,7 +46,7 @@ TEST_F(VariantTransfer, ACopyCarriesTheFilesUnderAFreeName) {
     ASSERT_NE(Variants(L"Beta")->GetItem(L"Two"), nullptr) << "the category shows the copy at once";
     EXPECT_NE(Variants(L"Alpha")->GetItem(L"Two"), nullptr) << "the original stays";
     EXPECT_TRUE(goto_brush_by_key(L"Beta", L"Two"));
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 7.0f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.radius, 7.0f);
 
     // Beta has a One already: the copy takes the next free name, with its dab file.
     ASSERT_TRUE(CopyBrushToCategory(L"Alpha", L"One", L"Beta", false, &made));

@@ -96,7 +96,7 @@ TEST_F(ShapeSliderCommands, ASettledSqueezeIsSetAndRecordedOnce) {
     SliderControl slider;
     slider.fixed = 32768;
     function_dispatcher("Set Brush Angle Squeeze", &slider, 0, 0);
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.thinness, 0.5f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.thinness, 0.5f);
     const std::string text = recording.text();
     const size_t first = text.find("thinness_slider 50 percent\n");
     EXPECT_NE(first, std::string::npos) << text;
@@ -202,7 +202,7 @@ TEST_F(ShapeSliderCommands, ASliderCommandSetsTheFieldAndRecordsItsToken) {
         SliderControl slider;
         slider.fixed = c.value;
         function_dispatcher(c.item, &slider, 0, 0);
-        EXPECT_FLOAT_EQ(c.field(glbOrvella.bdef), c.expected) << c.item;
+        EXPECT_FLOAT_EQ(c.field(active_brush().bdef), c.expected) << c.item;
         EXPECT_EQ(occurrences(recording.bytes(), long_token(c.parameter, c.value)), 1u) << c.item;
     }
 }
@@ -210,7 +210,7 @@ TEST_F(ShapeSliderCommands, ASliderCommandSetsTheFieldAndRecordsItsToken) {
 // Dragging a plain slider moves its field through the live step and records
 // nothing; binding a slider gives it the current brush's value.
 TEST_F(ShapeSliderCommands, APlainSlidersLiveStepMovesTheFieldWithoutRecording) {
-    glbOrvella.bdef.oil_viscosity = 0.25f;
+    active_brush().bdef.oil_viscosity = 0.25f;
     const std::vector<unsigned char> name = pascal("Set Oil Viscosity");
     int32_t* value = sldr_stuffingproc_dispatcher(name.data())(nullptr);
     ASSERT_NE(value, nullptr);
@@ -218,7 +218,7 @@ TEST_F(ShapeSliderCommands, APlainSlidersLiveStepMovesTheFieldWithoutRecording) 
     orvella_test::RecordingChannel recording;
     *value = 49152;
     sldr_changeproc_dispatcher(name.data())();
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.oil_viscosity, 0.75f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.oil_viscosity, 0.75f);
     EXPECT_EQ(occurrences(recording.bytes(), long_token(169, 49152)), 0u);
 }
 
@@ -240,15 +240,15 @@ TEST_F(ShapeSliderCommands, ACheckBoxCommandFlipsItsFlagAndRecordsIt) {
     };
     for (const CheckBoxCase& c : cases) {
         for (const bool on : {true, false}) {
-            const int32_t flags_before = glbOrvella.bdef.behavior_flags;
+            const int32_t flags_before = active_brush().bdef.behavior_flags;
             orvella_test::RecordingChannel recording;
             ValueControl box;
             box.on = on;
             function_dispatcher(c.item, &box, 0, 0);
-            EXPECT_EQ(c.flag(glbOrvella.bdef), on) << c.item;
+            EXPECT_EQ(c.flag(active_brush().bdef), on) << c.item;
             EXPECT_EQ(occurrences(recording.bytes(), short_token(c.parameter, on ? 1 : 0)), 1u) << c.item;
             if (c.parameter == 85)
-                EXPECT_EQ(glbOrvella.bdef.behavior_flags & ~0x8, flags_before & ~0x8) << "other bits kept";
+                EXPECT_EQ(active_brush().bdef.behavior_flags & ~0x8, flags_before & ~0x8) << "other bits kept";
         }
     }
 }
@@ -278,19 +278,19 @@ TEST_F(ShapeSliderCommands, APopupCommandStoresTheChosenItem) {
         ValueControl popup;
         popup.item = c.chosen;
         function_dispatcher(c.item, &popup, 0, 0);
-        EXPECT_EQ(c.field(glbOrvella.bdef), c.stored) << c.item;
+        EXPECT_EQ(c.field(active_brush().bdef), c.stored) << c.item;
         const int recorded = c.recorded >= 0 ? c.recorded : c.stored;
         EXPECT_EQ(occurrences(recording.bytes(), short_token(c.parameter, int16_t(recorded))), 1u) << c.item;
     }
 }
 
 TEST_F(ShapeSliderCommands, AnItemOutsideAnExpressionPopupChangesNothing) {
-    const int8_t before = glbOrvella.bdef.radius_animator;
+    const int8_t before = active_brush().bdef.radius_animator;
     orvella_test::RecordingChannel recording;
     ValueControl popup;
     popup.item = 10; // stored 11: beyond the controllers 1 to 10
     function_dispatcher("Set Expression Size", &popup, 0, 0);
-    EXPECT_EQ(glbOrvella.bdef.radius_animator, before);
+    EXPECT_EQ(active_brush().bdef.radius_animator, before);
     EXPECT_EQ(occurrences(recording.bytes(), short_token(19, 11)), 0u);
 }
 

@@ -27,8 +27,8 @@ protected:
         SelectionTest::SetUp();
         Framework::AlertPresenterSlot::set(&mAlerts);
         brush_init();
-        glbOrvella.bdef = engine_start_brush();
-        glbOrvella.built_bdef = glbOrvella.bdef;
+        active_brush().bdef = engine_start_brush();
+        active_brush().built_bdef = active_brush().bdef;
         update_brush_globals();
         // The script tables take the procedure when they are made.
         attach_dab_capture();
@@ -39,7 +39,7 @@ protected:
         dispose_brush();
         PenPicture::ZapPenPicture();
         brush_terminate();
-        glbOrvella = OrvellaGlobalContext{};
+        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
         Framework::AlertPresenterSlot::set(nullptr);
         SelectionTest::TearDown();
     }
@@ -78,9 +78,9 @@ TEST_F(DabCapture, ARectangleSelectionBecomesTheCapturedDab) {
     EXPECT_EQ(PenPicture::PenPictureWidth(), 10);
     EXPECT_EQ(PenPicture::PenPictureHeight(), 10);
     EXPECT_EQ(Picture(), std::vector<uint8_t>(100, 255));
-    EXPECT_EQ(glbOrvella.bdef.dab_type, 4);
-    EXPECT_EQ(glbOrvella.built_bdef.dab_type, 4) << "the dab was built from the picture";
-    EXPECT_EQ(*glbOrvella.pen_picture_width, 10);
+    EXPECT_EQ(active_brush().bdef.dab_type, 4);
+    EXPECT_EQ(active_brush().built_bdef.dab_type, 4) << "the dab was built from the picture";
+    EXPECT_EQ(*engine_context().pen_picture_width, 10);
     EXPECT_TRUE(RecordsCapture(recording.bytes()));
     // A second capture replaces the first picture.
     ASSERT_TRUE(selection::make_new_rect_selection(c, Rect{0, 0, 4, 4}, false));
@@ -101,7 +101,7 @@ TEST_F(DabCapture, AnOvalCapturesItsWholeBoundingRectangle) {
 
 TEST_F(DabCapture, RefusalsChangeNothing) {
     canvas* c = Painted(Rect{0, 0, 10, 10}, 0x000000u);
-    glbOrvella.bdef.dab_type = 1;
+    active_brush().bdef.dab_type = 1;
     // No document, and no selection: silently nothing.
     EXPECT_EQ(CapturePenPicture(nullptr), CaptureOutcome::no_canvas);
     EXPECT_EQ(CapturePenPicture(c), CaptureOutcome::no_rectangle);
@@ -119,7 +119,7 @@ TEST_F(DabCapture, RefusalsChangeNothing) {
     c->selected_cruiser = nullptr;
     DisposeLayers(c);
     EXPECT_EQ(PenPicture::PenPictureBody(), nullptr);
-    EXPECT_EQ(glbOrvella.bdef.dab_type, 1);
+    EXPECT_EQ(active_brush().bdef.dab_type, 1);
 }
 
 TEST_F(DabCapture, TheMenuCommandAndTheScriptLine) {

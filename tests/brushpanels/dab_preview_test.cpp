@@ -27,11 +27,11 @@ class DabPreviewTest : public ::testing::Test {
 protected:
     void SetUp() override {
         brush_init();
-        glbOrvella.bdef = engine_start_brush();
-        glbOrvella.bdef.dab_type = 0;
-        glbOrvella.bdef.base_angle = 0.0f;
+        active_brush().bdef = engine_start_brush();
+        active_brush().bdef.dab_type = 0;
+        active_brush().bdef.base_angle = 0.0f;
         // A hard-edged profile, so the dab's width reads off one row.
-        glbOrvella.bdef.profile = 3;
+        active_brush().bdef.profile = 3;
         update_brush_globals();
         update_transform();
         mBefore = Registered<IBrushControls>::set(&mGhost);
@@ -39,7 +39,7 @@ protected:
     void TearDown() override {
         Registered<IBrushControls>::set(mBefore);
         brush_terminate();
-        glbOrvella = OrvellaGlobalContext{};
+        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
     }
     // How many pixels of the middle row hold paint.
     static int DarkWidth(const unsigned int* pixels, int w, int h) {
@@ -103,7 +103,7 @@ TEST_F(DabPreviewTest, TheRadiusIsHeldInsideThePreviewAndFlatDabsShrink) {
     BrushDabPreview preview;
     std::vector<unsigned int> pixels(128 * 128);
     const Rect r{0, 0, 128, 128};
-    glbOrvella.bdef.radius = 100.0f;
+    active_brush().bdef.radius = 100.0f;
     preview.RenderBrushPreview(&r, pixels.data());
     const int wide = DarkWidth(pixels.data(), 128, 128);
     EXPECT_GE(wide, 120);
@@ -114,9 +114,9 @@ TEST_F(DabPreviewTest, TheRadiusIsHeldInsideThePreviewAndFlatDabsShrink) {
         int32_t dabType;
         int low, high;
     } cases[] = {{26, 38, 42}, {27, 34, 37}};
-    glbOrvella.bdef.radius = 20.0f;
+    active_brush().bdef.radius = 20.0f;
     for (const Case& c : cases) {
-        glbOrvella.bdef.dab_type = c.dabType;
+        active_brush().bdef.dab_type = c.dabType;
         preview.RenderBrushPreview(&r, pixels.data());
         const int width = DarkWidth(pixels.data(), 128, 128);
         EXPECT_GE(width, c.low) << c.dabType;
@@ -134,7 +134,7 @@ TEST_F(DabPreviewTest, AHandlePictureIsDrawnAndDarkened) {
     ASSERT_NE(h, nullptr);
     const Rect bounds{0, 0, side, side};
     std::memcpy(*h, &bounds, sizeof bounds);
-    glbOrvella.bdef.radius = 5.0f;
+    active_brush().bdef.radius = 5.0f;
     preview.RenderBrushPreview(h, nullptr, kPreviewDab, BrushDabPreview::BackgroundColor, BrushDabPreview::Opacity,
                                side / 3.0f, true);
     const auto* pixels = reinterpret_cast<const unsigned int*>(*h + sizeof(Rect));

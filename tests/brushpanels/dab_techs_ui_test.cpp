@@ -67,7 +67,7 @@ protected:
         brush_init();
         (void)panel();
         Zantiq::Orvella::AttachDabTechsPanel();
-        glbOrvella.bdef = engine_start_brush();
+        active_brush().bdef = engine_start_brush();
         set_build_brush_enabled(false);
         previewsBefore = Registered<Methods::IVariantPreviewWriter>::set(&previews);
         contextBefore = Registered<Zantiq::Orvella::Commands::IPaletteNeighbours>::set(&context);
@@ -85,7 +85,7 @@ protected:
         set_build_brush_enabled(true);
         brush_terminate();
         terminate_script_tables();
-        glbOrvella = OrvellaGlobalContext{};
+        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
         ownFlags.clear();
         ScriptTest::TearDown();
     }
@@ -94,7 +94,7 @@ protected:
     // The variant and the method globals as given (the method number from
     // the pair when it names one), without showing them.
     static void Set(int32_t dab, int16_t stroke, int16_t source, int16_t category, int16_t subMethod = 0) {
-        BrushDefinition& b = glbOrvella.bdef;
+        BrushDefinition& b = active_brush().bdef;
         b.dab_type = dab;
         b.stroke_type = stroke;
         b.brush_source = source;
@@ -135,12 +135,12 @@ protected:
 TEST_F(DabTechsPanel, ASubMethodChoiceBeforeTheFirstShowingChangesNothing) {
     if (panel().subMethodsLinked()) GTEST_SKIP() << "the panel was shown earlier in this process";
     Set(0, 0, 0, 1, 1);
-    const int16_t method = glbOrvella.bdef.pen_type;
+    const int16_t method = active_brush().bdef.pen_type;
     // Unlinked, the reference list has no items of its own: its selection
     // announcement still reaches the handler, which must ignore it.
     panel().subMethods().notifyPropertyChanged("selection");
     EXPECT_EQ(Methods::get_methods_subcategory(), 1);
-    EXPECT_EQ(glbOrvella.bdef.pen_type, method);
+    EXPECT_EQ(active_brush().bdef.pen_type, method);
     EXPECT_EQ(previews.plain + previews.forced, 0);
 }
 
@@ -184,7 +184,7 @@ TEST_F(DabTechsPanel, ThePlugInCategoryListsTheRegisteredMethodBrushes) {
     EXPECT_EQ(list.getKeyAtIndex(1), short(1));
     EXPECT_EQ(list.getValueAtIndex(1), L"Blur Brush");
     EXPECT_EQ(panel().subMethods().count(), 2u);
-    EXPECT_EQ(glbOrvella.bdef.pen_type, 101);
+    EXPECT_EQ(active_brush().bdef.pen_type, 101);
     panel().Update();
     EXPECT_EQ(list.count(), 2u) << "shown again, the list stays as it is";
     Registered<IPluginBrushes>::set(before);
@@ -271,7 +271,7 @@ TEST_F(DabTechsPanel, TheDependentControlsFollowTheDabTypeAndMethod) {
     for (const Case& c : cases) {
         Set(c.dab, 0, 0, c.category, c.subMethod);
         panel().EnableDisableBrushControls();
-        const std::string what = "dab " + std::to_string(c.dab) + " method " + std::to_string(glbOrvella.bdef.pen_type);
+        const std::string what = "dab " + std::to_string(c.dab) + " method " + std::to_string(active_brush().bdef.pen_type);
         EXPECT_EQ(panel().useDynamicDab().getValue(), c.dynamicDab) << what;
         EXPECT_EQ(Flag("LBM-IsWet"), c.wet) << what;
         EXPECT_EQ(Flag("LBM-IsWetOil"), c.wetOil) << what;
@@ -288,7 +288,7 @@ TEST_F(DabTechsPanel, ShowingAVariantRunsNoHandlerButARepair) {
     Set(0, 0, 0, 1, 1);
     panel().Update();
     panel().previewModes().setValue(3ul, nullptr);
-    const BrushDefinition before = glbOrvella.bdef;
+    const BrushDefinition before = active_brush().bdef;
     previews = {};
     context.count = 0;
     orvella_test::RecordingChannel channel;
@@ -300,7 +300,7 @@ TEST_F(DabTechsPanel, ShowingAVariantRunsNoHandlerButARepair) {
     EXPECT_EQ(panel().subMethods().getSelectedIndex(), 1u);
     EXPECT_EQ(previews.plain + previews.forced, 0);
     EXPECT_EQ(context.count, 0);
-    EXPECT_EQ(glbOrvella.bdef.pen_type, before.pen_type);
+    EXPECT_EQ(active_brush().bdef.pen_type, before.pen_type);
     EXPECT_EQ(channel.text().find("dab_type"), std::string::npos) << channel.text();
 
     // A watercolour variant stored with the cover category: the method repair
@@ -310,7 +310,7 @@ TEST_F(DabTechsPanel, ShowingAVariantRunsNoHandlerButARepair) {
     panel().Update();
     EXPECT_EQ(Methods::get_methods_category(), 5);
     EXPECT_EQ(Methods::get_methods_subcategory(), 0);
-    EXPECT_EQ(glbOrvella.bdef.pen_type, 22);
+    EXPECT_EQ(active_brush().bdef.pen_type, 22);
     EXPECT_EQ(panel().methods().getSelectedIndex(), 5u);
     EXPECT_EQ(panel().subMethods().getReferencedList(), &panel().subMethodList(5));
     EXPECT_EQ(panel().subMethods().getSelectedIndex(), 0u);
@@ -326,7 +326,7 @@ TEST_F(DabTechsPanel, AWatercolourDabTypeForcesTheWetCategoryAndItsFirstMethod) 
     panel().subMethodList(5).setValue(6ul, nullptr);
     // A dab type that cannot be built is put back, and the list shows it.
     panel().dabTypes().setSelectedIndex(26);
-    EXPECT_EQ(glbOrvella.bdef.dab_type, 0);
+    EXPECT_EQ(active_brush().bdef.dab_type, 0);
     EXPECT_EQ(panel().dabTypes().getSelectedIndex(), 0u);
     set_build_brush_enabled(true);
     previews = {};
@@ -336,7 +336,7 @@ TEST_F(DabTechsPanel, AWatercolourDabTypeForcesTheWetCategoryAndItsFirstMethod) 
         panel().dabTypes().setSelectedIndex(26);
         text = channel.text();
     }
-    const BrushDefinition& b = glbOrvella.bdef;
+    const BrushDefinition& b = active_brush().bdef;
     EXPECT_EQ(b.dab_type, 26);
     EXPECT_EQ(Methods::get_methods_category(), 5);
     EXPECT_EQ(Methods::get_methods_subcategory(), 0);
@@ -366,7 +366,7 @@ TEST_F(DabTechsPanel, AWatercolourDabTypeForcesTheWetCategoryAndItsFirstMethod) 
 TEST_F(DabTechsPanel, OnlyASelectionAnnouncementReachesTheVariant) {
     Set(0, 0, 0, 1, 1);
     panel().Update();
-    const BrushDefinition before = glbOrvella.bdef;
+    const BrushDefinition before = active_brush().bdef;
     // A value stored without announcement, then every other notification.
     panel().dabTypes().setValue(8ul, nullptr);
     panel().methods().setValue(3ul, nullptr);
@@ -375,8 +375,8 @@ TEST_F(DabTechsPanel, OnlyASelectionAnnouncementReachesTheVariant) {
         panel().methods().notifyPropertyChanged(property);
         panel().subMethods().notifyPropertyChanged(property);
     }
-    EXPECT_EQ(glbOrvella.bdef.dab_type, before.dab_type);
-    EXPECT_EQ(glbOrvella.bdef.pen_type, before.pen_type);
+    EXPECT_EQ(active_brush().bdef.dab_type, before.dab_type);
+    EXPECT_EQ(active_brush().bdef.pen_type, before.pen_type);
     EXPECT_EQ(Methods::get_methods_category(), 1);
     EXPECT_EQ(previews.plain + previews.forced, 0);
 }
@@ -392,7 +392,7 @@ TEST_F(DabTechsPanel, DamagedVariantValuesShowAsNoSelection) {
         {1 << 20, 0x7fff, 0x7fff, 0x7fff, 0x7fff},
     };
     for (const Case& c : cases) {
-        BrushDefinition& b = glbOrvella.bdef;
+        BrushDefinition& b = active_brush().bdef;
         b.dab_type = c.dab;
         b.stroke_type = c.stroke;
         b.brush_source = c.source;
@@ -418,13 +418,13 @@ TEST_F(DabTechsPanel, DamagedVariantValuesShowAsNoSelection) {
     panel().Update();
     set_build_brush_enabled(true);
     panel().dabTypes().setSelectedIndex(2);
-    EXPECT_EQ(glbOrvella.bdef.dab_type, 2);
+    EXPECT_EQ(active_brush().bdef.dab_type, 2);
 }
 
 TEST_F(DabTechsPanel, NoSelectionAndUnusedValuesNeverReachASetter) {
     Set(16, 0, 2, 1, 1);
     panel().Update();
-    const BrushDefinition before = glbOrvella.bdef;
+    const BrushDefinition before = active_brush().bdef;
     struct Case {
         const char* what;
         Zantiq::Orvella::DataBinding::ListDataSource<short>* list;
@@ -445,10 +445,10 @@ TEST_F(DabTechsPanel, NoSelectionAndUnusedValuesNeverReachASetter) {
         for (const Case& c : cases) {
             c.list->setSelectedIndex(c.index);
             EXPECT_EQ(c.list->getSelectedIndex(), c.shownAfter) << c.what;
-            EXPECT_EQ(glbOrvella.bdef.dab_type, before.dab_type) << c.what;
-            EXPECT_EQ(glbOrvella.bdef.stroke_type, before.stroke_type) << c.what;
-            EXPECT_EQ(glbOrvella.bdef.brush_source, before.brush_source) << c.what;
-            EXPECT_EQ(glbOrvella.bdef.pen_type, before.pen_type) << c.what;
+            EXPECT_EQ(active_brush().bdef.dab_type, before.dab_type) << c.what;
+            EXPECT_EQ(active_brush().bdef.stroke_type, before.stroke_type) << c.what;
+            EXPECT_EQ(active_brush().bdef.brush_source, before.brush_source) << c.what;
+            EXPECT_EQ(active_brush().bdef.pen_type, before.pen_type) << c.what;
             EXPECT_EQ(Methods::get_methods_category(), 1) << c.what;
             EXPECT_EQ(Methods::get_methods_subcategory(), 1) << c.what;
         }

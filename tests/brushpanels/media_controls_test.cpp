@@ -56,7 +56,7 @@ protected:
         media_control_values() = MediaControlValues{};
         BrushParamsTest::TearDown();
     }
-    BrushDefinition& brush() { return glbOrvella.bdef; }
+    BrushDefinition& brush() { return active_brush().bdef; }
     MediaControlsSpy controls;
     orvella_test::ScopedSlot<Registered<IBrushControls>> slot{&controls};
 };
@@ -132,12 +132,12 @@ TEST_F(MediaControls, TheAngleSqueezeFollowsTheHardMediaSqueezes) {
 
 TEST_F(MediaControls, TheImpastoDepthAndSmoothingKeepTheirCopiesInTheBrushState) {
     set_media_slider(MediaSlider::impasto_depth, 98304);
-    EXPECT_EQ(glbOrvella.BSR.depth, 98304);
-    EXPECT_EQ(glbOrvella.BSR.depth_88, 384);
+    EXPECT_EQ(active_brush().BSR.depth, 98304);
+    EXPECT_EQ(active_brush().BSR.depth_88, 384);
     media_control_values().global_impasto_smoothing = 32768;
     media_slider_change(MediaSlider::impasto_smoothing);
-    EXPECT_EQ(glbOrvella.BSR.smoothing, 32768);
-    EXPECT_EQ(glbOrvella.BSR.smoothing_88, 128);
+    EXPECT_EQ(active_brush().BSR.smoothing, 32768);
+    EXPECT_EQ(active_brush().BSR.smoothing_88, 128);
 }
 
 // What a stroke draws to: the mask it leaves, the choice read back and the

@@ -40,7 +40,7 @@ protected:
         ASSERT_TRUE(initialize_scripts());
         brush_init();
         Zantiq::Orvella::AttachParticlesPanel();
-        glbOrvella.bdef = engine_start_brush();
+        active_brush().bdef = engine_start_brush();
         set_build_brush_enabled(false);
         before = Registered<IBrushControls>::set(&counter);
         panel().Update();
@@ -51,7 +51,7 @@ protected:
         set_build_brush_enabled(true);
         brush_terminate();
         terminate_script_tables();
-        glbOrvella = OrvellaGlobalContext{};
+        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
         panel().Update();
         ScriptTest::TearDown();
     }
@@ -68,7 +68,7 @@ protected:
 };
 
 TEST_F(ParticlesPanel, TheVariantFillsTheSourcesWithoutWritingOrRecording) {
-    BrushDefinition& b = glbOrvella.bdef;
+    BrushDefinition& b = active_brush().bdef;
     b.particle_use_glow = 1;
     b.particle_weight = 0.25f;
     b.particle_spring_link_opacity = 0.75f;
@@ -102,7 +102,7 @@ TEST_F(ParticlesPanel, AChangeGoesIntoTheVariantAndOnlyChangedFieldsAreRecorded)
     const int previews = counter.previews;
     panel().Set_particle_damping(0.5f);
     EXPECT_EQ(counter.previews, previews);
-    const BrushDefinition& b = glbOrvella.bdef;
+    const BrushDefinition& b = active_brush().bdef;
     EXPECT_FLOAT_EQ(b.particle_damping, 0.5f);
     EXPECT_EQ(b.particle_spring_geometry, 0);
     EXPECT_EQ(b.particle_use_glow, 1);
@@ -118,29 +118,29 @@ TEST_F(ParticlesPanel, AChangeGoesIntoTheVariantAndOnlyChangedFieldsAreRecorded)
 }
 
 TEST_F(ParticlesPanel, TheCountOfADynamicStampBrushIsRecordedAsTheSpeckleCount) {
-    glbOrvella.bdef.dab_type = 49; // thick flow particles
+    active_brush().bdef.dab_type = 49; // thick flow particles
     std::string text;
     {
         orvella_test::RecordingChannel channel;
         panel().Set_particle_count(0.5f);
         text = channel.text();
     }
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.particle_count, 0.5f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.particle_count, 0.5f);
     EXPECT_NE(text.find("ds_speckle_count"), std::string::npos) << text;
     EXPECT_EQ(text.find("particle_count"), std::string::npos) << text;
 }
 
 TEST_F(ParticlesPanel, AFieldWrittenElsewhereSinceTheLastRefreshIsKept) {
-    glbOrvella.bdef.particle_count = 0.8f; // e.g. by the dynamic speckle count
+    active_brush().bdef.particle_count = 0.8f; // e.g. by the dynamic speckle count
     panel().Set_particle_weight(0.3f);
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.particle_count, 0.8f);
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.particle_weight, 0.3f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.particle_count, 0.8f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.particle_weight, 0.3f);
 }
 
 TEST_F(ParticlesPanel, ChoosingAnExpressionStoresItsCodeOnly) {
     orvella_test::RecordingChannel channel;
     panel().expressionList(6).setSelectedIndex(2); // Angle
-    EXPECT_EQ(glbOrvella.bdef.particle_emission_jitter_animator, 3);
+    EXPECT_EQ(active_brush().bdef.particle_emission_jitter_animator, 3);
     EXPECT_EQ(panel().AnimatorValue(6), 2);
     EXPECT_EQ(counter.previews, 1);
     panel().AnimatorChange(6, 2);
@@ -149,18 +149,18 @@ TEST_F(ParticlesPanel, ChoosingAnExpressionStoresItsCodeOnly) {
     EXPECT_EQ(channel.text().find("particle"), std::string::npos) << channel.text();
     // Playing a script back never changes an animator.
     ASSERT_TRUE(Play("particle_orbit_gravity 0.25\n"));
-    EXPECT_EQ(glbOrvella.bdef.particle_emission_jitter_animator, 3);
+    EXPECT_EQ(active_brush().bdef.particle_emission_jitter_animator, 3);
 }
 
 TEST_F(ParticlesPanel, PlayedLinesGoThroughThePanelAndAreRecordedAgain) {
     orvella_test::RecordingChannel channel;
     ASSERT_TRUE(Play("particle_count 0.5\nparticle_spring_geometry 1\nparticle_flow_randomize_chaos checked\n"));
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.particle_count, 0.5f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.particle_count, 0.5f);
     EXPECT_FLOAT_EQ(panel().floatSource(0).getValue(), 0.5f);
-    EXPECT_EQ(glbOrvella.bdef.particle_spring_geometry, 1);
-    EXPECT_EQ(glbOrvella.bdef.particle_flow_randomize_chaos, 1);
+    EXPECT_EQ(active_brush().bdef.particle_spring_geometry, 1);
+    EXPECT_EQ(active_brush().bdef.particle_flow_randomize_chaos, 1);
     Play("particle_weight 3.5\n");
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.particle_weight, 1.0f) << "out of range: refused";
+    EXPECT_FLOAT_EQ(active_brush().bdef.particle_weight, 1.0f) << "out of range: refused";
     const std::string text = channel.text();
     EXPECT_NE(text.find("particle_count"), std::string::npos) << text;
     EXPECT_NE(text.find("particle_spring_geometry"), std::string::npos) << text;
@@ -187,7 +187,7 @@ TEST_F(ParticlesPanel, TheBrushKindFlagsFollowTheDabType) {
         {50, {true, false, false, false, true, false, false, false}},
     };
     for (const Case& c : cases) {
-        glbOrvella.bdef.dab_type = c.dabType;
+        active_brush().bdef.dab_type = c.dabType;
         panel().EnableDisableUI();
         for (int i = 0; i < ParticlesUI::kFlagCount; ++i)
             EXPECT_EQ(panel().flagSource(i).getValue(), c.flags[i]) << "dab type " << c.dabType << " flag " << i;
@@ -195,8 +195,8 @@ TEST_F(ParticlesPanel, TheBrushKindFlagsFollowTheDabType) {
 }
 
 TEST_F(ParticlesPanel, TheResetOfTheBrushControlsReachesThePanel) {
-    glbOrvella.bdef.particle_orbit_velocity = 0.125f;
-    glbOrvella.bdef.dab_type = 36;
+    active_brush().bdef.particle_orbit_velocity = 0.125f;
+    active_brush().bdef.dab_type = 36;
     BrushPanels::get().update_panels();
     EXPECT_FLOAT_EQ(panel().floatSource(12).getValue(), 0.125f);
     EXPECT_TRUE(panel().flagSource(1).getValue());

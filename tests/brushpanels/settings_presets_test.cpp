@@ -81,7 +81,7 @@ TEST(SpecklePresetFiles, OnlyTheFolderOwnXmlFilesInNameOrder) {
 class SpecklePresets : public brushparams_test::BrushParamsTest {};
 
 TEST_F(SpecklePresets, APresetSetsThePanelAndTheBrushAndIsRecorded) {
-    BrushDefinition& b = glbOrvella.bdef;
+    BrushDefinition& b = active_brush().bdef;
     dynamic_stamp_ui().Update();
     DynamicDabsSettingsValues v;
     v.count = 0.5f;

@@ -67,10 +67,10 @@ TEST_F(StrokeAttributes, TheSwitchEnablesTheAmountsAndTheAngleExpressionTheDirec
         bool on, amounts, direction;
     } cases[] = {{3, true, true, true}, {4, true, true, false}, {3, false, false, false}, {1, false, false, false}};
     for (const auto& c : cases) {
-        glbOrvella.bdef.opacity_animator = c.animator;
+        active_brush().bdef.opacity_animator = c.animator;
         BrushDynamicSettingsPalette::SetUseStrokeAttributes(!c.on);
         BrushDynamicSettingsPalette::SetUseStrokeAttributes(c.on);
-        EXPECT_EQ(glbOrvella.bdef.use_stroke_attributes, c.on ? 1 : 0);
+        EXPECT_EQ(active_brush().bdef.use_stroke_attributes, c.on ? 1 : 0);
         EXPECT_EQ(palette().strokeAttributesEnabled().getValue(), c.amounts) << int(c.animator) << c.on;
         EXPECT_EQ(palette().opacityDirectionEnabled().getValue(), c.direction) << int(c.animator) << c.on;
     }
@@ -86,13 +86,13 @@ TEST_F(StrokeAttributes, TheOpacityExpressionPopupSwitchesTheDirectionState) {
         short item = 0;
     } popup;
     attach_brush_control_commands();
-    glbOrvella.bdef.opacity_animator = 1;
+    active_brush().bdef.opacity_animator = 1;
     BrushDynamicSettingsPalette::SetUseStrokeAttributes(true);
     ASSERT_FALSE(palette().opacityDirectionEnabled().getValue());
     for (const auto& [item, direction] : {std::pair{2, true}, std::pair{3, false}, std::pair{2, true}}) {
         popup.item = short(item);
         function_dispatcher("Set Expression Opacity", &popup, 0, 0);
-        EXPECT_EQ(glbOrvella.bdef.opacity_animator, item + 1);
+        EXPECT_EQ(active_brush().bdef.opacity_animator, item + 1);
         EXPECT_EQ(palette().opacityDirectionEnabled().getValue(), direction) << item;
     }
 }
@@ -110,8 +110,8 @@ TEST_F(StrokeAttributes, AmountsAreRecordedIn16Dot16AndOnlyWhenTheyChange) {
         BrushDynamicSettingsPalette::SetDabOpacity(0.75f);
         bytes = recording.bytes();
     }
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.stroke_opacity, 0.5f);
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.dab_opacity, 0.75f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.stroke_opacity, 0.5f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.dab_opacity, 0.75f);
     EXPECT_TRUE(stroke_bytes_contain(bytes, LongToken(209, 32768)));
     EXPECT_FALSE(stroke_bytes_contain(bytes, LongToken(209, 16384))) << "the unchanged value is not recorded";
     EXPECT_TRUE(stroke_bytes_contain(bytes, LongToken(210, 49152)));
@@ -119,7 +119,7 @@ TEST_F(StrokeAttributes, AmountsAreRecordedIn16Dot16AndOnlyWhenTheyChange) {
 }
 
 TEST_F(StrokeAttributes, AChosenVariantRunsOnlyTheHandlersOfWhatChanged) {
-    BrushDefinition& b = glbOrvella.bdef;
+    BrushDefinition& b = active_brush().bdef;
     b.use_stroke_attributes = 1;
     b.stroke_opacity = 0.5f;
     b.dab_opacity = 0.5f;
@@ -156,7 +156,7 @@ TEST_F(StrokeAttributes, TurningTheSwitchOffRecordsOnlyWhenItWasOn) {
             BrushDynamicSettingsPalette::SetUseStrokeAttributes(false);
             bytes = recording.bytes();
         }
-        EXPECT_EQ(glbOrvella.bdef.use_stroke_attributes, 0);
+        EXPECT_EQ(active_brush().bdef.use_stroke_attributes, 0);
         EXPECT_FALSE(palette().useStrokeAttributesEnabled().getValue());
         EXPECT_EQ(stroke_bytes_contain(bytes, {0x00, 0x06, 0x00, 0xCF, 0x00, 0x00, 0x00, 0x0A, 0x00, 0x00}),
                   c.recorded)

@@ -20,11 +20,11 @@ namespace {
 
 class TiltMapperTest : public ::testing::Test {
 protected:
-    void SetUp() override { saved = glbOrvella.bdef; }
-    void TearDown() override { glbOrvella.bdef = saved; }
+    void SetUp() override { saved = active_brush().bdef; }
+    void TearDown() override { active_brush().bdef = saved; }
     static void Transition(float start, float finish) {
-        glbOrvella.bdef.transition_start = start;
-        glbOrvella.bdef.transition_finish = finish;
+        active_brush().bdef.transition_start = start;
+        active_brush().bdef.transition_finish = finish;
     }
     brush_def_record saved;
 };

@@ -71,14 +71,14 @@ TEST_F(WaterControls, ASettledChangeRecordsOneTokenAndDraggingNone) {
     orvella_test::RecordingChannel recording;
     set_wetness(500 * 65536);
     wetness_respond_proc();
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.wetness, 500.0f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.wetness, 500.0f);
     EXPECT_EQ(controls.shown[90].first, 500 * 65536);
     EXPECT_FALSE(controls.shown[90].second);
     EXPECT_EQ(controls.previews, 1);
     // The slider moves the global itself; the live step records nothing.
     water_control_values().pickup = 22938;
     pickup_changeproc();
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.pickup, 22938 / 65536.0f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.pickup, 22938 / 65536.0f);
     EXPECT_TRUE(controls.shown[77].second);
     EXPECT_EQ(controls.previews, 1);
     diffuse_accurate_changeproc(0, true);
@@ -95,7 +95,7 @@ TEST_F(WaterControls, PostDiffusionRoundsToAWholeNumber) {
     } cases[] = {{163840, 3}, {int32_t(2.49 * 65536), 2}, {0, 0}, {20 * 65536, 20}};
     for (const auto& c : cases) {
         set_post_diffuse(c.slider);
-        EXPECT_EQ(glbOrvella.bdef.post_diffuse, c.field) << c.slider;
+        EXPECT_EQ(active_brush().bdef.post_diffuse, c.field) << c.slider;
         EXPECT_EQ(controls.shown[348].first, c.slider);
         post_diffuse_respond_proc();
         EXPECT_EQ(controls.shown[348].first, c.field) << "the settled value shows as the whole number";
@@ -152,7 +152,7 @@ TEST_F(WaterControls, PlayedLinesChangeTheBrushAndAreRecordedAgain) {
     orvella_test::RecordingChannel recording;
     ASSERT_TRUE(Play("wetness_slider 500\npickup_slider 35 percent\npost_diffuse_slider 2.5\n"
                      "diffuse_accurate unchecked\ndelayed_diffuse checked\nwind_direction 7.5\n"));
-    const BrushDefinition& b = glbOrvella.bdef;
+    const BrushDefinition& b = active_brush().bdef;
     EXPECT_FLOAT_EQ(b.wetness, 500.0f);
     EXPECT_EQ(water_control_values().pickup, 22938);
     EXPECT_EQ(b.post_diffuse, 3);
@@ -173,7 +173,7 @@ TEST_F(WaterControls, AChosenVariantRebuildsTheSliders) {
     } cases[] = {{41, 0, true}, {45, 1, true}, {41, 3, false}, {5, 0, false}};
     for (const auto& c : cases) {
         water_control_values() = WaterControlValues{};
-        BrushDefinition& b = glbOrvella.bdef;
+        BrushDefinition& b = active_brush().bdef;
         b.pen_type = c.pen_type;
         b.stroke_type = c.stroke_type;
         b.wetness = 0.35f;
@@ -197,14 +197,14 @@ TEST_F(WaterControls, TheWindAngleShowsInWholeDegrees) {
 
 TEST_F(WaterControls, ThePaletteRecordsOnlyARealChange) {
     auto* palette = Zantiq::Orvella::WaterBrushSettingsPalette::instance();
-    glbOrvella.bdef.diffuse_direction = 1.0f;
+    active_brush().bdef.diffuse_direction = 1.0f;
     palette->Update();
     EXPECT_FLOAT_EQ(palette->angle().getValue(), 1.0f);
     orvella_test::RecordingChannel recording;
     palette->angle().setValue(1.0f, nullptr);
     EXPECT_EQ(controls.previews, 0);
     palette->angle().setValue(2.0f, nullptr);
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.diffuse_direction, 2.0f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.diffuse_direction, 2.0f);
     EXPECT_EQ(controls.previews, 1);
     unsigned char angle[4];
     const float two = 2.0f;
@@ -218,12 +218,12 @@ TEST_F(WaterControls, APanelChangeArrivesByTheCommandName) {
     ValueControl control;
     control.fixed = 500 * 65536;
     function_dispatcher("Set Brush Wetness", &control, 0, 0);
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.wetness, 500.0f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.wetness, 500.0f);
     EXPECT_EQ(water_control_values().wetness, 500 * 65536);
     EXPECT_EQ(controls.previews, 1);
     control.on = false;
     function_dispatcher("Toggle Delayed Diffuse", &control, 0, 0);
-    EXPECT_EQ(glbOrvella.bdef.delayed_diffuse, 0);
+    EXPECT_EQ(active_brush().bdef.delayed_diffuse, 0);
     const std::string text = recording.text();
     EXPECT_NE(text.find("wetness_slider 500\n"), std::string::npos);
     EXPECT_NE(text.find("delayed_diffuse unchecked\n"), std::string::npos);
@@ -243,11 +243,11 @@ TEST_F(WaterControls, ATokenCutShortChangesNothing) {
         ASSERT_TRUE(ok) << line;
         // The value's last bytes are gone.
         bytes.resize(bytes.size() - 2);
-        const BrushDefinition before = glbOrvella.bdef;
+        const BrushDefinition before = active_brush().bdef;
         playback_session(bytes.data(), bytes.size(), "brush", false);
-        EXPECT_EQ(glbOrvella.bdef.wetness, before.wetness) << line;
-        EXPECT_EQ(glbOrvella.bdef.diffuse_direction, before.diffuse_direction) << line;
-        EXPECT_EQ(glbOrvella.bdef.diffuse_accurate, before.diffuse_accurate) << line;
+        EXPECT_EQ(active_brush().bdef.wetness, before.wetness) << line;
+        EXPECT_EQ(active_brush().bdef.diffuse_direction, before.diffuse_direction) << line;
+        EXPECT_EQ(active_brush().bdef.diffuse_accurate, before.diffuse_accurate) << line;
         EXPECT_EQ(water_control_values().wetness, 0) << line;
     }
 }
@@ -257,9 +257,9 @@ TEST_F(WaterControls, ARecordedOutOfRangeValueIsRefused) {
     orvella_test::RecordingChannel source;
     rec_long_parameter_change(143, 2 * 65536);
     std::vector<unsigned char> bytes = source.bytes();
-    const float before = glbOrvella.bdef.pickup;
+    const float before = active_brush().bdef.pickup;
     playback_session(bytes.data(), bytes.size(), "brush", false);
-    EXPECT_EQ(glbOrvella.bdef.pickup, before);
+    EXPECT_EQ(active_brush().bdef.pickup, before);
 }
 
 } // namespace

@@ -92,15 +92,15 @@ TEST_F(WellControls, TheDryoutSliderHoldsTheLogarithmOfTheDistance) {
         {301804, 1, 99.99934f},                        // 100.0 does not come back unchanged
     };
     for (const auto& c : written) {
-        glbOrvella.bdef.tapering_resat = 1;
-        glbOrvella.bdef.resat_taper_dist = 123.0f;
+        active_brush().bdef.tapering_resat = 1;
+        active_brush().bdef.resat_taper_dist = 123.0f;
         set_resat_taper(c.slider);
-        EXPECT_EQ(glbOrvella.bdef.tapering_resat, c.tapering) << c.slider;
-        EXPECT_NEAR(glbOrvella.bdef.resat_taper_dist, c.distance, c.distance * 1e-5f) << c.slider;
+        EXPECT_EQ(active_brush().bdef.tapering_resat, c.tapering) << c.slider;
+        EXPECT_NEAR(active_brush().bdef.resat_taper_dist, c.distance, c.distance * 1e-5f) << c.slider;
         EXPECT_EQ(controls.shown[42].first, c.slider);
         EXPECT_EQ(well_control_values().global_resat_taper, c.slider);
     }
-    EXPECT_NEAR(glbOrvella.bdef.resat_taper_dist, 99.99934f, 0.00001f);
+    EXPECT_NEAR(active_brush().bdef.resat_taper_dist, 99.99934f, 0.00001f);
 
     // Reading a variant into the slider; a flag above 1 is cleared.
     const struct {
@@ -110,13 +110,13 @@ TEST_F(WellControls, TheDryoutSliderHoldsTheLogarithmOfTheDistance) {
         uint8_t tapering_after;
     } shown[] = {{0, 50.0f, 0xa0000, 0}, {1, 1.0f, 0, 1}, {1, 100.0f, 301804, 1}, {2, 100.0f, 0xa0000, 0}};
     for (const auto& c : shown) {
-        glbOrvella.bdef.tapering_resat = c.tapering;
-        glbOrvella.bdef.resat_taper_dist = c.distance;
-        glbOrvella.bdef.resat = 0.5f;
-        glbOrvella.bdef.bleed = 0.25f;
+        active_brush().bdef.tapering_resat = c.tapering;
+        active_brush().bdef.resat_taper_dist = c.distance;
+        active_brush().bdef.resat = 0.5f;
+        active_brush().bdef.bleed = 0.25f;
         update_brush_globals();
         EXPECT_EQ(well_control_values().global_resat_taper, c.slider) << int(c.tapering) << " " << c.distance;
-        EXPECT_EQ(glbOrvella.bdef.tapering_resat, c.tapering_after);
+        EXPECT_EQ(active_brush().bdef.tapering_resat, c.tapering_after);
         EXPECT_EQ(well_control_values().global_resat, 32768);
         EXPECT_EQ(well_control_values().global_bleed, 16384);
     }
@@ -133,10 +133,10 @@ TEST_F(WellControls, LinesPlayIntoTheVariantAndAreRecordedAgain) {
         EXPECT_EQ(orvella_test::session_to_text(bytes), line);
     }
     orvella_test::RecordingChannel recording;
-    glbOrvella.bdef.behavior_flags = 0x200000;
+    active_brush().bdef.behavior_flags = 0x200000;
     ASSERT_TRUE(Play("resaturation_slider 50 percent\nbleed_slider 25 percent\nresat_taper_slider    4.60516\n"
                      "two_dimensional_well checked\nmulti_color_brush_loading unchecked\n"));
-    const BrushDefinition& b = glbOrvella.bdef;
+    const BrushDefinition& b = active_brush().bdef;
     EXPECT_FLOAT_EQ(b.resat, 0.5f);
     EXPECT_FLOAT_EQ(b.bleed, 0.25f);
     EXPECT_EQ(well_control_values().global_resat_taper, 301804);
@@ -158,34 +158,34 @@ TEST_F(WellControls, ARecordedDryoutBeyondItsRangeIsRefused) {
         rec_long_parameter_change(44, 0xa0001);
         bytes = source.bytes();
     }
-    glbOrvella.bdef.tapering_resat = 1;
-    glbOrvella.bdef.resat_taper_dist = 7.0f;
+    active_brush().bdef.tapering_resat = 1;
+    active_brush().bdef.resat_taper_dist = 7.0f;
     playback_session(bytes.data(), bytes.size(), "brush", false);
-    EXPECT_EQ(glbOrvella.bdef.tapering_resat, 1);
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.resat_taper_dist, 7.0f);
+    EXPECT_EQ(active_brush().bdef.tapering_resat, 1);
+    EXPECT_FLOAT_EQ(active_brush().bdef.resat_taper_dist, 7.0f);
 }
 
 TEST_F(WellControls, PaletteCommandsReachTheControls) {
     orvella_test::RecordingChannel recording;
     WellValueControl control;
     control.fixed = 0xa0000;
-    glbOrvella.bdef.tapering_resat = 1;
-    glbOrvella.bdef.resat_taper_dist = 40.0f;
+    active_brush().bdef.tapering_resat = 1;
+    active_brush().bdef.resat_taper_dist = 40.0f;
     function_dispatcher("Set Brush Dryout", &control, 0, 0);
-    EXPECT_EQ(glbOrvella.bdef.tapering_resat, 0);
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.resat_taper_dist, 40.0f);
+    EXPECT_EQ(active_brush().bdef.tapering_resat, 0);
+    EXPECT_FLOAT_EQ(active_brush().bdef.resat_taper_dist, 40.0f);
     control.fixed = 16384;
     function_dispatcher("Set Brush Bleed", &control, 0, 0);
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.bleed, 0.25f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.bleed, 0.25f);
     control.on = false;
-    glbOrvella.bdef.behavior_flags = 0x40 | 0x1;
+    active_brush().bdef.behavior_flags = 0x40 | 0x1;
     function_dispatcher("Toggle Two-Dimensional Well", &control, 0, 0);
-    EXPECT_EQ(glbOrvella.bdef.behavior_flags, 0x1) << "only the well's bit changes";
+    EXPECT_EQ(active_brush().bdef.behavior_flags, 0x1) << "only the well's bit changes";
     EXPECT_EQ(controls.enabled_[398], std::vector<bool>{false});
     EXPECT_EQ(controls.shown[329].first, 0);
     control.on = true;
     function_dispatcher("Toggle Multi-Color Brush Loading", &control, 0, 0);
-    EXPECT_EQ(glbOrvella.bdef.behavior_flags, 0x200001);
+    EXPECT_EQ(active_brush().bdef.behavior_flags, 0x200001);
     const std::string text = recording.text();
     EXPECT_NE(text.find("resat_taper_slider   10.00000\n"), std::string::npos) << text;
     EXPECT_NE(text.find("bleed_slider 25 percent\n"), std::string::npos) << text;
@@ -226,7 +226,7 @@ TEST(AlphaWellRules, WhichVariantsCanUseAlphaWellsAndDryout) {
 
 TEST_F(WellControls, TheAlphaSwitchesRecordOnlyRealChanges) {
     AlphaWellsUI& panel = AlphaWellsUI::instance();
-    BrushDefinition& b = glbOrvella.bdef;
+    BrushDefinition& b = active_brush().bdef;
     b.dab_type = 0;
     b.pen_type = 2;
     b.use_alpha_wells = 1;
@@ -324,7 +324,7 @@ TEST(WellPresetFiles, AFolderGivesOnePresetPerGoodFileInNameOrder) {
 }
 
 TEST_F(WellControls, APresetDrivesTheControlsInOrderAndRecordsEachStep) {
-    BrushDefinition& b = glbOrvella.bdef;
+    BrushDefinition& b = active_brush().bdef;
     b.dab_type = 0;
     b.pen_type = 2;
     WellSettingsValues v;
@@ -371,9 +371,9 @@ TEST_F(WellControls, ASelectionThatNamesNoPresetAppliesNothing) {
     WellSettingsValues v;
     v.use_alpha_wells = true;
     v.bleed = 0.5f;
-    glbOrvella.bdef.dab_type = 0;
-    glbOrvella.bdef.pen_type = 2;
-    const BrushDefinition before = glbOrvella.bdef;
+    active_brush().bdef.dab_type = 0;
+    active_brush().bdef.pen_type = 2;
+    const BrushDefinition before = active_brush().bdef;
     orvella_test::RecordingChannel recording;
     BrushSettingsPresetController<WellSettingsPresetList> controller("test-well-presets");
     controller.presets().add(WellSettingsPreset(L"Wet", v));
@@ -391,7 +391,7 @@ TEST_F(WellControls, ASelectionThatNamesNoPresetAppliesNothing) {
     controller.list().notifyPropertyChanged(Zantiq::Orvella::DataBinding::ListProperty::kList);
     const unsigned long indexes[] = {1, 5, Zantiq::Orvella::DataBinding::NoSelection};
     for (unsigned long index : indexes) EXPECT_FALSE(controller.presets().apply(index)) << index;
-    EXPECT_TRUE(glbOrvella.bdef == before);
+    EXPECT_TRUE(active_brush().bdef == before);
     EXPECT_EQ(recording.text(), "");
 }
 

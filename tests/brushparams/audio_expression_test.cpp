@@ -275,7 +275,7 @@ TEST_F(AudioExpressionTest, TheDeviceManagerAsksItsHandlerOnlyForANewIndex) {
 
 TEST_F(AudioExpressionTest, ThePanelWritesCheckedTargetsIntoTheVariantAndFollowsANewOne) {
     auto& panel = Zantiq::Orvella::AudioExpressionUI::instance();
-    BrushDefinition& b = glbOrvella.bdef;
+    BrushDefinition& b = active_brush().bdef;
     b.audio = {};
     panel.update();
     EXPECT_EQ(b.audio.size.multiplier, 1.0f) << "the settings' multipliers apply to a variant without them";

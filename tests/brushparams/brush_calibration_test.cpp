@@ -29,7 +29,7 @@ protected:
 };
 
 TEST_F(BrushCalibrationTest, TheSourcesShowTheVariantsValues) {
-    BrushDefinition& b = glbOrvella.bdef;
+    BrushDefinition& b = active_brush().bdef;
     b.use_brush_tracking = 0;
     b.brush_tracking_vscale = 4.0f;
     b.brush_tracking_vpower = 1.5f;
@@ -49,7 +49,7 @@ TEST_F(BrushCalibrationTest, TheSourcesShowTheVariantsValues) {
 }
 
 TEST_F(BrushCalibrationTest, EditsGoIntoTheVariantAndTheSwitchKeepsTheFloats) {
-    BrushDefinition& b = glbOrvella.bdef;
+    BrushDefinition& b = active_brush().bdef;
     b.use_brush_tracking = 0;
     b.brush_tracking_ppower = 1.0f;
     b.brush_tracking_pscale = 0.5f;
@@ -76,7 +76,7 @@ TEST_F(BrushCalibrationTest, EditsGoIntoTheVariantAndTheSwitchKeepsTheFloats) {
 
 TEST_F(BrushCalibrationTest, AnotherVariantRefreshesWithoutWritingBack) {
     BrushCalibrationUI& ui = brush_calibration_ui();
-    BrushDefinition& b = glbOrvella.bdef;
+    BrushDefinition& b = active_brush().bdef;
     b.use_brush_tracking = 1;
     b.brush_tracking_vpower = 3.0f;
     reset_interface();
@@ -88,14 +88,14 @@ TEST_F(BrushCalibrationTest, AnotherVariantRefreshesWithoutWritingBack) {
     other.brush_tracking_vpower = 0.5f;
     other.brush_tracking_ppower = 4.0f;
     const BrushDefinition first = b;
-    glbOrvella.bdef = other;
+    active_brush().bdef = other;
     reset_interface();
     EXPECT_FLOAT_EQ(ui.vp.getValue(), 0.5f);
     EXPECT_NEAR(ui.pp.getValue(), std::log(4.0f), 1e-6);
     EXPECT_FALSE(ui.use.getValue());
-    EXPECT_EQ(glbOrvella.bdef.use_brush_tracking, 0);
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.brush_tracking_vpower, 0.5f);
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.brush_tracking_ppower, 4.0f);
+    EXPECT_EQ(active_brush().bdef.use_brush_tracking, 0);
+    EXPECT_FLOAT_EQ(active_brush().bdef.brush_tracking_vpower, 0.5f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.brush_tracking_ppower, 4.0f);
     EXPECT_EQ(first.use_brush_tracking, 1);
 }
 

@@ -55,16 +55,16 @@ public:
 class InterfaceReset : public ::testing::Test {
 protected:
     void SetUp() override {
-        glbOrvella = OrvellaGlobalContext{};
-        glbOrvella.bdef = engine_start_brush();
+        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+        active_brush().bdef = engine_start_brush();
     }
-    void TearDown() override { glbOrvella = OrvellaGlobalContext{}; }
+    void TearDown() override { engine_context() = EngineContext{}; active_brush() = ActiveBrush{}; }
     RecordingControls controls;
     orvella_test::ScopedSlot<Registered<IBrushControls>> slot{&controls};
 };
 
 TEST_F(InterfaceReset, AnImageHoseEnablesItsRanksAndDisablesColourControls) {
-    BrushDefinition& b = glbOrvella.bdef;
+    BrushDefinition& b = active_brush().bdef;
     b.stroke_type = 3;
     b.rank2_animator = 3;
     b.behavior_flags |= 1 << 18;
@@ -81,7 +81,7 @@ TEST_F(InterfaceReset, AnImageHoseEnablesItsRanksAndDisablesColourControls) {
 }
 
 TEST_F(InterfaceReset, EachDirectionSliderShowsItsOwnExpressionsAngle) {
-    BrushDefinition& b = glbOrvella.bdef;
+    BrushDefinition& b = active_brush().bdef;
     const struct {
         float BrushDefinitionPacked::*field;
         int category;
@@ -111,7 +111,7 @@ TEST_F(InterfaceReset, EachDirectionSliderShowsItsOwnExpressionsAngle) {
 }
 
 TEST_F(InterfaceReset, SizeOpacityAndMediaFollowTheBrush) {
-    BrushDefinition& b = glbOrvella.bdef;
+    BrushDefinition& b = active_brush().bdef;
     b.opacity = 0.5f;
     b.dab_type = 33; // digital oil
     reset_interface();
@@ -129,7 +129,7 @@ TEST_F(InterfaceReset, SizeOpacityAndMediaFollowTheBrush) {
 // and its depth method; the depth controls are enabled only while it paints
 // depth, the method popup not for oils.
 TEST_F(InterfaceReset, ImpastoPopupsFollowTheDrawingMask) {
-    BrushDefinition& b = glbOrvella.bdef;
+    BrushDefinition& b = active_brush().bdef;
     const struct {
         int16_t mask, type;
         int drawTo, method;
@@ -160,7 +160,7 @@ TEST_F(InterfaceReset, ImpastoPopupsFollowTheDrawingMask) {
 TEST_F(InterfaceReset, TipsWatercolourAndControlFamiliesFollowTheBrush) {
     CountingPanels panels;
     orvella_test::ScopedSlot<BrushPanels> panelSlot{&panels};
-    BrushDefinition& b = glbOrvella.bdef;
+    BrushDefinition& b = active_brush().bdef;
     b.profile = 3;
     reset_interface();
     EXPECT_EQ(controls.values[87], 2);
@@ -202,7 +202,7 @@ TEST_F(InterfaceReset, TipsWatercolourAndControlFamiliesFollowTheBrush) {
 TEST_F(InterfaceReset, CloneColourDisablesTheColourControlsForABrushingTool) {
     ToolHost tools;
     orvella_test::ScopedSlot<Registered<IBrushOptionsHost>> toolSlot{&tools};
-    glbOrvella.bdef.clone_sample = 1;
+    active_brush().bdef.clone_sample = 1;
     for (const bool brushing : {true, false}) {
         tools.brushing = brushing;
         reset_interface();
@@ -217,7 +217,7 @@ TEST_F(InterfaceReset, CloneColourDisablesTheColourControlsForABrushingTool) {
 // set through them goes back into the brush.
 TEST_F(InterfaceReset, TheBrushSettingsSourcesFollowTheBrushAndWriteBack) {
     BrushDefinitionSources& sources = brush_definition_sources();
-    BrushDefinition& b = glbOrvella.bdef;
+    BrushDefinition& b = active_brush().bdef;
     b.use_multicore = 0;
     b.use_feature_scaling = 1;
     b.dab_type = 20; // a liquid ink bristle brush has a feature size
@@ -259,7 +259,7 @@ TEST_F(InterfaceReset, SettingsTableRowsWithACategoryShowTheirFields) {
     unshown.control.shown_on_reset = false;
     const BrushSetting rows[] = {slider, popup, hidden, unshown};
 
-    BrushDefinition& b = glbOrvella.bdef;
+    BrushDefinition& b = active_brush().bdef;
     struct Case {
         float fanness;
         int8_t volume;
@@ -290,7 +290,7 @@ TEST_F(InterfaceReset, SettingsTableRowsWithACategoryShowTheirFields) {
 TEST_F(InterfaceReset, TheFeatureSizeRowShowsAndEnablesItsControls) {
     const BrushSetting& row = *brush_attribute(18);
     ASSERT_NE(row.control.category, 0) << "the row names its controls' category";
-    BrushDefinition& b = glbOrvella.bdef;
+    BrushDefinition& b = active_brush().bdef;
     const struct {
         int32_t dab_type;
         float feature;

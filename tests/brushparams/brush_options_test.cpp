@@ -52,7 +52,7 @@ protected:
         ScriptTest::SetUp();
         ASSERT_TRUE(initialize_scripts());
         brush_init();
-        glbOrvella.bdef = engine_start_brush();
+        active_brush().bdef = engine_start_brush();
         BrushParamsDataSource& o = brush_params_data_source();
         o.SetAlignToPath(false);
         o.SetTempAlignToPath(false);
@@ -61,7 +61,7 @@ protected:
     void TearDown() override {
         brush_terminate();
         terminate_script_tables();
-        glbOrvella = OrvellaGlobalContext{};
+        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
         ScriptTest::TearDown();
     }
     FakeOptionsHost host;
@@ -134,9 +134,9 @@ TEST_F(BrushOptions, CloneColourDisablesTheColourControlsWhileInEffect) {
 
     host.brushing = false;
     toggle_use_clone_color();
-    EXPECT_EQ(glbOrvella.bdef.clone_sample, 0);
+    EXPECT_EQ(active_brush().bdef.clone_sample, 0);
     toggle_use_clone_color();
-    EXPECT_EQ(glbOrvella.bdef.clone_sample, 1);
+    EXPECT_EQ(active_brush().bdef.clone_sample, 1);
     EXPECT_TRUE(controls.enabled[137]) << "not in effect with a non-brushing tool";
     EXPECT_FALSE(controls.values[395]);
     EXPECT_EQ(host.pointToPointOff, 2);

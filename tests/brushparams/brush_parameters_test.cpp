@@ -150,7 +150,7 @@ TEST_F(BrushParamScripts, EveryTableSliderLineSetsItsSetting) {
         }
         session_channel* recording = recordingMemoryChannel();
         ASSERT_TRUE(Play(std::string(f.keyword) + " " + value + "\n"));
-        BrushDefinitionPacked& b = glbOrvella.bdef;
+        BrushDefinitionPacked& b = active_brush().bdef;
         if (row->codec == BrushCodec::kShort)
             EXPECT_EQ(*reinterpret_cast<const int16_t*>(reinterpret_cast<const unsigned char*>(&b) + row->offset),
                       int16_t(expected));
@@ -197,7 +197,7 @@ TEST_F(BrushParamScripts, ReplayedLinesSetTheBrushAndAreRecordedAgain) {
                      "damping_slider 50 percent\ndirection_angle_slider 45 degrees\n"
                      "random_grain checked\nedge_soften checked\n"
                      "brush_source 1\nexpression_palette_volume 3\nexpression_volume_invert checked\n"));
-    const BrushDefinition& b = glbOrvella.bdef;
+    const BrushDefinition& b = active_brush().bdef;
     EXPECT_FLOAT_EQ(b.opacity, 0.5f);
     EXPECT_FLOAT_EQ(b.grain, 0.25f);
     EXPECT_NEAR(b.radius, 12.0f, 1e-4f);
@@ -216,8 +216,8 @@ TEST_F(BrushParamScripts, ReplayedLinesSetTheBrushAndAreRecordedAgain) {
     EXPECT_EQ(b.volume_animator, 3);
     EXPECT_EQ(b.behavior_flags & 0x100000, 0x100000);
     EXPECT_EQ(brush_parameter_values().global_opacity, 32768);
-    EXPECT_EQ(glbOrvella.BSR.opacity, 32768) << "the dab state takes the opacity";
-    EXPECT_EQ(glbOrvella.BSR.grain_word, 16384) << "and the grain, within the variant's grain range";
+    EXPECT_EQ(active_brush().BSR.opacity, 32768) << "the dab state takes the opacity";
+    EXPECT_EQ(active_brush().BSR.grain_word, 16384) << "and the grain, within the variant's grain range";
     token_end(recording);
     const auto* start = reinterpret_cast<const unsigned char*>(*recording->buffer);
     const std::string again = session_to_text(std::vector<unsigned char>(start, start + recording->capacity));
@@ -230,29 +230,29 @@ TEST_F(BrushParamScripts, ReplayedLinesSetTheBrushAndAreRecordedAgain) {
 }
 
 TEST_F(BrushParamScripts, SettersRefuseValuesOutsideTheirRange) {
-    const BrushDefinition before = glbOrvella.bdef;
+    const BrushDefinition before = active_brush().bdef;
     EXPECT_FALSE(set_dab_type(5));
     EXPECT_FALSE(set_dab_type(-1));
     EXPECT_FALSE(set_stroke_type(7));
     EXPECT_FALSE(set_method(99));
-    EXPECT_TRUE(glbOrvella.bdef == before);
+    EXPECT_TRUE(active_brush().bdef == before);
     // The size keeps two decimals, through its logarithm.
     set_max_radius(int32_t(10.456 * 65536));
-    EXPECT_NEAR(glbOrvella.bdef.radius, 10.46f, 1e-4f);
+    EXPECT_NEAR(active_brush().bdef.radius, 10.46f, 1e-4f);
     // Sizes outside the control's range, a zero one included, are brought into it.
     set_max_radius(0);
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 1.0f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.radius, 1.0f);
     set_max_radius(5000 * 65536);
-    EXPECT_NEAR(glbOrvella.bdef.radius, 749.95f, 0.01f);
+    EXPECT_NEAR(active_brush().bdef.radius, 749.95f, 0.01f);
 }
 
 // The brush definition's change tokens reach the recorder once the brush
 // parameters have started.
 TEST_F(BrushParamScripts, DefinitionChangesAreRecorded) {
     session_channel* recording = recordingMemoryChannel();
-    BrushDefinition before = glbOrvella.bdef;
-    glbOrvella.bdef.opacity = 0.25f;
-    glbOrvella.bdef.encode_modified_fields(before, nullptr);
+    BrushDefinition before = active_brush().bdef;
+    active_brush().bdef.opacity = 0.25f;
+    active_brush().bdef.encode_modified_fields(before, nullptr);
     token_end(recording);
     const auto* start = reinterpret_cast<const unsigned char*>(*recording->buffer);
     const std::string text = session_to_text(std::vector<unsigned char>(start, start + recording->capacity));
@@ -264,15 +264,15 @@ class BrushParamDab : public PictureTest {
 protected:
     void SetUp() override {
         PictureTest::SetUp();
-        glbOrvella = OrvellaGlobalContext{};
+        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
         pen_set() = built_pen_set{};
-        glbOrvella.bdef.profile = 2;
+        active_brush().bdef.profile = 2;
         update_brush_globals();
     }
     void TearDown() override {
         dispose_brush();
         deallocate_brush_buffers();
-        glbOrvella = OrvellaGlobalContext{};
+        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
         pen_set() = built_pen_set{};
         PictureTest::TearDown();
     }
@@ -312,7 +312,7 @@ TEST_F(BrushParamScripts, TheFeatureSizeFollowsTheSizeWhenPreferenceAndBrushAllo
     } cases[] = {{true, 1, true}, {false, 1, false}, {true, 0, false}};
     for (const auto& c : cases) {
         preference.setValue(c.preference, nullptr);
-        glbOrvella.bdef.use_feature_scaling = c.brush;
+        active_brush().bdef.use_feature_scaling = c.brush;
         EXPECT_EQ(GetScaleFeatureWithSize(), c.follows) << c.preference << " " << int(c.brush);
     }
     preference.setValue(saved, nullptr);
@@ -321,7 +321,7 @@ TEST_F(BrushParamScripts, TheFeatureSizeFollowsTheSizeWhenPreferenceAndBrushAllo
 // Refreshing the globals mirrors every slider setting: counts shifted by 16
 // bits, floats as 16.16 rounded half up.
 TEST_F(BrushParamScripts, RefreshingTheGlobalsMirrorsTheSliderSettings) {
-    BrushDefinition& b = glbOrvella.bdef;
+    BrushDefinition& b = active_brush().bdef;
     b.advance = 0.25f;
     b.njitter = 10;
     b.clone_jitter_amount = 3;
@@ -343,7 +343,7 @@ TEST_F(BrushParamScripts, RefreshingTheGlobalsMirrorsTheSliderSettings) {
 // Choosing the media tools hands them the variant's own settings: the bristle
 // tools' damping and randomness, the watercolour lines' water and pigment.
 TEST_F(BrushParamScripts, TheMediaToolsTakeTheVariantsSettings) {
-    BrushDefinition& b = glbOrvella.bdef;
+    BrushDefinition& b = active_brush().bdef;
     b.dab_type = 26;
     b.damping = 0.375f;
     b.bristle_random_size = 0.25f;
@@ -440,7 +440,7 @@ TEST_F(BrushParamScripts, AFeatureSizeFollowingTheSizeIsShownAndRecorded) {
     ReplayedPopupControls controls;
     Registered<IBrushControls>::set(&controls);
     session_channel* recording = recordingMemoryChannel();
-    BrushDefinition& b = glbOrvella.bdef;
+    BrushDefinition& b = active_brush().bdef;
     b.dab_type = 20;
     b.use_feature_scaling = 1;
     b.feature_size = 7.25f;
@@ -498,7 +498,7 @@ TEST_F(BrushParamScripts, ReplayedExpressionPopupsReachTheirControls) {
         controls.shown.clear();
         ASSERT_TRUE(Play(c.line)) << c.line;
         const int expected = std::atoi(std::strchr(c.line, ' ') + 1);
-        EXPECT_EQ(glbOrvella.bdef.*c.field, expected) << c.line;
+        EXPECT_EQ(active_brush().bdef.*c.field, expected) << c.line;
         EXPECT_EQ(controls.shown, c.shown) << c.line;
     }
     Registered<IBrushControls>::set(nullptr);
@@ -518,7 +518,7 @@ TEST_F(BrushParamScripts, SettingsWithoutSettersOfTheirOwnReplayThroughTheirRows
         copy.control.category = category;
         return copy;
     };
-    const BrushDefinition& b = glbOrvella.bdef;
+    const BrushDefinition& b = active_brush().bdef;
     const struct {
         BrushSetting row;
         int32_t value;
@@ -570,7 +570,7 @@ TEST_F(BrushParamScripts, ControllerPopupLinesTakeWholeValues) {
     for (const auto& c : cases) {
         session_channel* recording = recordingMemoryChannel();
         ASSERT_TRUE(Play(c.line)) << c.line;
-        EXPECT_EQ(glbOrvella.bdef.*c.field, c.stored) << c.line;
+        EXPECT_EQ(active_brush().bdef.*c.field, c.stored) << c.line;
         token_end(recording);
         const auto* start = reinterpret_cast<const unsigned char*>(*recording->buffer);
         const std::string again = session_to_text(std::vector<unsigned char>(start, start + recording->capacity));
@@ -590,7 +590,7 @@ TEST_F(BrushParamScripts, AReplayedPopupValueIsStoredInEightBitsAndRecordedWhole
     session_channel* recording = recordingMemoryChannel();
     const std::vector<unsigned char> bytes = ExpressionTokenHolding("expression_palette_jitter", 300);
     EXPECT_TRUE(playback_session(bytes.data(), bytes.size(), "brush", false));
-    EXPECT_EQ(glbOrvella.bdef.jitter_animator, 44);
+    EXPECT_EQ(active_brush().bdef.jitter_animator, 44);
     using S = ReplayedPopupControls::Shown;
     EXPECT_EQ(controls.shown, (std::vector<S>{{171, 43, true, 's'}}));
     token_end(recording);
@@ -633,7 +633,7 @@ TEST_F(BrushParamScripts, ReplayedSizeFollowsThePlayersScale) {
         Zantiq::Orvella::Script::PlaybackHostSlot::set(&host);
         EXPECT_TRUE(Play(std::string("playback_reference_rectangle top 0 left 0 bottom 100 right 100\n") + c.size));
         Zantiq::Orvella::Script::PlaybackHostSlot::set(nullptr);
-        EXPECT_NEAR(glbOrvella.bdef.radius, c.radius, 0.01f) << c.marquee.right << " " << c.has_marquee;
+        EXPECT_NEAR(active_brush().bdef.radius, c.radius, 0.01f) << c.marquee.right << " " << c.has_marquee;
     }
 }
 

@@ -38,7 +38,7 @@ protected:
     void TearDown() override {
         CBrushDispose();
         register_brush_factory(0, nullptr);
-        glbOrvella = OrvellaGlobalContext{};
+        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
     }
 };
 
@@ -49,7 +49,7 @@ TEST_F(BrushRebuildTest, OnlyEngineDabTypesSetTheToolsUpAgain) {
     };
     for (const Case c : {Case{0, false}, Case{7, false}, Case{8, true}, Case{30, true}}) {
         SetUpCountingTool::set_ups = 0;
-        glbOrvella.bdef.dab_type = c.dab_type;
+        active_brush().bdef.dab_type = c.dab_type;
         set_up_new_brushes();
         if (c.rebuilt)
             EXPECT_GT(SetUpCountingTool::set_ups, 0) << c.dab_type;

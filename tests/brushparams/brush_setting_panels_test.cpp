@@ -22,7 +22,7 @@ protected:
         ScriptTest::SetUp();
         ASSERT_TRUE(initialize_scripts());
         brush_init();
-        glbOrvella.bdef = engine_start_brush();
+        active_brush().bdef = engine_start_brush();
         set_build_brush_enabled(false);
         jitter_ui().Update();
         dynamic_stamp_ui().Update();
@@ -31,7 +31,7 @@ protected:
         set_build_brush_enabled(true);
         brush_terminate();
         terminate_script_tables();
-        glbOrvella = OrvellaGlobalContext{};
+        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
         ScriptTest::TearDown();
     }
     static bool Play(const std::string& lines) {
@@ -46,7 +46,7 @@ protected:
 TEST_F(SettingPanels, AJitterChangeGoesIntoTheBrushAndIsRecorded) {
     orvella_test::RecordingChannel channel;
     jitter_ui().source(8).setValue(0.5f, nullptr); // radius_jitter_scale
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius_jitter_scale, 0.5f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.radius_jitter_scale, 0.5f);
     EXPECT_FALSE(jitter_ui().UseJitter()) << "a scale alone does not switch jitter on";
     jitter_ui().source(18).setValue(0.2f, nullptr); // Min-Opacity-Fraction
     EXPECT_TRUE(jitter_ui().UseJitter());
@@ -57,8 +57,8 @@ TEST_F(SettingPanels, AJitterChangeGoesIntoTheBrushAndIsRecorded) {
 }
 
 TEST_F(SettingPanels, ANewBrushFillsThePanelsWithoutWritingBack) {
-    glbOrvella.bdef.depth_jitter = 0.75f;
-    glbOrvella.bdef.dynamic_stamp_speckle_hard_edge = 0;
+    active_brush().bdef.depth_jitter = 0.75f;
+    active_brush().bdef.dynamic_stamp_speckle_hard_edge = 0;
     orvella_test::RecordingChannel channel;
     jitter_ui().Update();
     dynamic_stamp_ui().Update();
@@ -71,10 +71,10 @@ TEST_F(SettingPanels, ANewBrushFillsThePanelsWithoutWritingBack) {
 
 TEST_F(SettingPanels, ScriptLinesReachThePanels) {
     ASSERT_TRUE(Play("depth_jitter 0.25\nds_speckle_thickness 0.5\nds_speckle_hard_edge unchecked\n"));
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.depth_jitter, 0.25f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.depth_jitter, 0.25f);
     EXPECT_FLOAT_EQ(jitter_ui().source(7).getValue(), 0.25f);
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.dynamic_stamp_speckle_thickness, 0.5f);
-    EXPECT_EQ(glbOrvella.bdef.dynamic_stamp_speckle_hard_edge, 0);
+    EXPECT_FLOAT_EQ(active_brush().bdef.dynamic_stamp_speckle_thickness, 0.5f);
+    EXPECT_EQ(active_brush().bdef.dynamic_stamp_speckle_hard_edge, 0);
     EXPECT_TRUE(dynamic_stamp_ui().softEdge.getValue());
 }
 
@@ -83,12 +83,12 @@ TEST_F(SettingPanels, ScriptLinesReachThePanels) {
 TEST_F(SettingPanels, ParticleSettingLinesGoIntoTheVariant) {
     ASSERT_TRUE(Play("particle_count 0.5\nparticle_spring_geometry 1\nparticle_use_glow checked\n"
                      "particle_wind_strength 0.75\n"));
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.particle_count, 0.5f);
-    EXPECT_EQ(glbOrvella.bdef.particle_spring_geometry, 1);
-    EXPECT_EQ(glbOrvella.bdef.particle_use_glow, 1);
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.particle_wind_strength, 0.75f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.particle_count, 0.5f);
+    EXPECT_EQ(active_brush().bdef.particle_spring_geometry, 1);
+    EXPECT_EQ(active_brush().bdef.particle_use_glow, 1);
+    EXPECT_FLOAT_EQ(active_brush().bdef.particle_wind_strength, 0.75f);
     Play("particle_count 7.5\n");
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.particle_count, 0.5f) << "out of range";
+    EXPECT_FLOAT_EQ(active_brush().bdef.particle_count, 0.5f) << "out of range";
 }
 
 TEST_F(SettingPanels, TheSpeckleCountLivesWhereTheDabTypeKeepsIt) {
@@ -96,16 +96,16 @@ TEST_F(SettingPanels, TheSpeckleCountLivesWhereTheDabTypeKeepsIt) {
     EXPECT_FLOAT_EQ(GetFeatureSizeFromSpeckleCount(0.25f), 50.5f);
     EXPECT_NEAR(GetFeatureSizeFromSpeckleCount(0.1f), 68.69345f, 1e-4);
     EXPECT_FLOAT_EQ(GetSpeckleCountFromFeatureSize(50.5f), 0.25f);
-    glbOrvella.bdef.dab_type = 48; // a particle speckle dab
+    active_brush().bdef.dab_type = 48; // a particle speckle dab
     ASSERT_TRUE(dynamic_stamp_ui().SetFloat(270, 0.4f));
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.particle_count, 0.4f);
-    glbOrvella.bdef.dab_type = 52; // deformable media
+    EXPECT_FLOAT_EQ(active_brush().bdef.particle_count, 0.4f);
+    active_brush().bdef.dab_type = 52; // deformable media
     ASSERT_TRUE(dynamic_stamp_ui().SetFloat(270, 0.25f));
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.feature_size, 50.5f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.feature_size, 50.5f);
     EXPECT_FALSE(dynamic_stamp_ui().SetFloat(269, 0.5f));
     // The thickness expression is stored one above the combo position.
     ASSERT_TRUE(dynamic_stamp_ui().SetShort(280, 3));
-    EXPECT_EQ(glbOrvella.bdef.dynamic_stamp_speckle_thickness_animator, 4);
+    EXPECT_EQ(active_brush().bdef.dynamic_stamp_speckle_thickness_animator, 4);
 }
 
 // Each jitter control reaches its own field; a value outside the range is
@@ -124,10 +124,10 @@ TEST_F(SettingPanels, JitterParametersReachTheirOwnFields) {
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(jitter_ui().SetByParameter(c.parameter, 0.375f)) << c.parameter;
-        EXPECT_FLOAT_EQ(glbOrvella.bdef.*c.field, 0.375f) << c.parameter;
+        EXPECT_FLOAT_EQ(active_brush().bdef.*c.field, 0.375f) << c.parameter;
         EXPECT_FLOAT_EQ(jitter_ui().source(c.source).getValue(), 0.375f) << c.parameter;
         EXPECT_TRUE(jitter_ui().SetByParameter(c.parameter, 1.5f)) << c.parameter;
-        EXPECT_FLOAT_EQ(glbOrvella.bdef.*c.field, 0.375f) << c.parameter;
+        EXPECT_FLOAT_EQ(active_brush().bdef.*c.field, 0.375f) << c.parameter;
     }
     EXPECT_FALSE(jitter_ui().SetByParameter(217, 0.5f));
     EXPECT_FALSE(jitter_ui().SetByParameter(241, 0.5f));

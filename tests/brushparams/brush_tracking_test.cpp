@@ -267,7 +267,7 @@ TEST_F(BrushTrackingTest, GlobalScopeOkStoresAndCancelRestores) {
 TEST_F(BrushTrackingTest, VariantScopeEditsTheVariantAndWritesNoRecord) {
     get_BTST_resource();
     const TrackingValues globals = global_values();
-    BrushDefinition& b = glbOrvella.bdef;
+    BrushDefinition& b = active_brush().bdef;
     b.use_brush_tracking = 0;
     b.brush_tracking_vscale = 4.0f;
     b.brush_tracking_ppower = 1.0f;
@@ -321,7 +321,7 @@ Zantiq::Orvella::DataBinding::TypedDataSource<float>* float_source(const char* n
 TEST_F(BrushTrackingTest, TheDialogSourcesApplyLiveInTheScopeTheSwitchHolds) {
     get_BTST_resource();
     const TrackingValues globals = global_values();
-    glbOrvella.bdef.use_brush_tracking = 0;
+    active_brush().bdef.use_brush_tracking = 0;
     {
         BrushTrackingDialogSources dialog(Scope::Global);
         auto* vpower = float_source("brushtracking.vpower");
@@ -333,10 +333,10 @@ TEST_F(BrushTrackingTest, TheDialogSourcesApplyLiveInTheScopeTheSwitchHolds) {
         EXPECT_EQ(glbDynamics.vpower, 3 * 65536);
         // The switch alone changes nothing; the next edit goes to the variant.
         curbrush->setValue(true, nullptr);
-        EXPECT_EQ(glbOrvella.bdef.use_brush_tracking, 0);
+        EXPECT_EQ(active_brush().bdef.use_brush_tracking, 0);
         vpower->setValue(2.0f, nullptr);
-        EXPECT_EQ(glbOrvella.bdef.use_brush_tracking, 1);
-        EXPECT_FLOAT_EQ(glbOrvella.bdef.brush_tracking_vpower, 2.0f);
+        EXPECT_EQ(active_brush().bdef.use_brush_tracking, 1);
+        EXPECT_FLOAT_EQ(active_brush().bdef.brush_tracking_vpower, 2.0f);
         // A sample stroke shows its values in the sources.
         ASSERT_TRUE(dialog.applySampleStroke(stroke({{1 << 16, 0x4000}, {1 << 16, 0x4000}, {4 << 16, 0x10000}})));
         EXPECT_FLOAT_EQ(vpower->getValue(), 1.0f);
@@ -345,7 +345,7 @@ TEST_F(BrushTrackingTest, TheDialogSourcesApplyLiveInTheScopeTheSwitchHolds) {
     // OK in the variant's scope: the globals back to their snapshot, no record.
     EXPECT_EQ(global_values(), globals);
     EXPECT_EQ(services.writes, 0);
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.brush_tracking_vpower, 1.0f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.brush_tracking_vpower, 1.0f);
     // The sources go with the dialog.
     EXPECT_EQ(float_source("brushtracking.vpower"), nullptr);
 }
@@ -386,7 +386,7 @@ TEST_F(BrushTrackingTest, ThePressureTableFollowsTheValuesInForce) {
     get_BTST_resource();
     CSpooler::getInstance()->init();
     EXPECT_EQ(table_at(512), expected_at(512, 0x10000, 146145));
-    glbOrvella.bdef.use_brush_tracking = 0;
+    active_brush().bdef.use_brush_tracking = 0;
     {
         BrushTrackingSession session(Scope::Global);
         SourceValues edited = session.sources();
@@ -398,10 +398,10 @@ TEST_F(BrushTrackingTest, ThePressureTableFollowsTheValuesInForce) {
     EXPECT_EQ(table_at(512), expected_at(512, 0x10000, 146145));
 
     // A variant with its own values keeps its table through a global edit and OK.
-    glbOrvella.bdef.use_brush_tracking = 1;
-    glbOrvella.bdef.brush_tracking_pscale = 0.5f;
-    glbOrvella.bdef.brush_tracking_ppower = 1.0f;
-    rebuild_pressure_table(glbOrvella.bdef);
+    active_brush().bdef.use_brush_tracking = 1;
+    active_brush().bdef.brush_tracking_pscale = 0.5f;
+    active_brush().bdef.brush_tracking_ppower = 1.0f;
+    rebuild_pressure_table(active_brush().bdef);
     const int32_t own = expected_at(300, 0x8000, 0x10000);
     EXPECT_EQ(table_at(300), own);
     {

@@ -25,8 +25,8 @@ protected:
         ScriptTest::SetUp();
         ASSERT_TRUE(initialize_scripts());
         brush_init();
-        glbOrvella.bdef = engine_start_brush();
-        glbOrvella.built_bdef = glbOrvella.bdef;
+        active_brush().bdef = engine_start_brush();
+        active_brush().built_bdef = active_brush().bdef;
         update_brush_globals();
         // No dab is built in these tests: building is switched off.
         set_build_brush_enabled(false);
@@ -35,7 +35,7 @@ protected:
         set_build_brush_enabled(true);
         brush_terminate();
         terminate_script_tables();
-        glbOrvella = OrvellaGlobalContext{};
+        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
         brush_parameter_values() = BrushParameterValues{};
         ScriptTest::TearDown();
     }

@@ -26,12 +26,12 @@ public:
 class CheckBoxes : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved = glbOrvella.bdef;
+        saved = active_brush().bdef;
         Registered<IBrushControls>::set(&controls);
     }
     void TearDown() override {
         Registered<IBrushControls>::set(nullptr);
-        glbOrvella.bdef = saved;
+        active_brush().bdef = saved;
     }
     BrushDefinition saved;
     TestControls controls;
@@ -39,32 +39,32 @@ protected:
 
 TEST_F(CheckBoxes, StrokeTypeSwitchesEnableTheirControls) {
     set_bristle_model(1);
-    EXPECT_EQ(glbOrvella.bdef.stroke_type, 2);
+    EXPECT_EQ(active_brush().bdef.stroke_type, 2);
     EXPECT_EQ(controls.shorts[kCategoryStrokeType], 2);
     EXPECT_TRUE(controls.enabled[286]);
     EXPECT_TRUE(controls.enabled[283]);
     EXPECT_FALSE(controls.enabled[232]);
     set_multi(1);
-    EXPECT_EQ(glbOrvella.bdef.stroke_type, 1);
+    EXPECT_EQ(active_brush().bdef.stroke_type, 1);
     EXPECT_FALSE(controls.enabled[286]);
     EXPECT_TRUE(controls.enabled[232]);
     set_multi(0);
-    EXPECT_EQ(glbOrvella.bdef.stroke_type, 0);
+    EXPECT_EQ(active_brush().bdef.stroke_type, 0);
 }
 
 TEST_F(CheckBoxes, OptionsStoreTheirBitOrByteAndShowIt) {
-    glbOrvella.bdef.behavior_flags = 0x1000;
+    active_brush().bdef.behavior_flags = 0x1000;
     set_random_grain(5); // any nonzero value is on; the category is sent the value given
-    EXPECT_EQ(glbOrvella.bdef.behavior_flags, 0x1004);
+    EXPECT_EQ(active_brush().bdef.behavior_flags, 0x1004);
     EXPECT_EQ(controls.shorts[49], 5);
     soften_edge_changeproc(0, true);
-    EXPECT_EQ(glbOrvella.bdef.behavior_flags, 0x1024);
+    EXPECT_EQ(active_brush().bdef.behavior_flags, 0x1024);
     EXPECT_TRUE(controls.bools[287]);
     EXPECT_EQ(controls.previews, 1);
     spread_bristles_changeproc(0, false);
-    EXPECT_EQ(glbOrvella.bdef.pressure_radius, 0);
+    EXPECT_EQ(active_brush().bdef.pressure_radius, 0);
     set_continuous_time_deposition(1);
-    EXPECT_EQ(glbOrvella.bdef.continuous_time_deposition, 1);
+    EXPECT_EQ(active_brush().bdef.continuous_time_deposition, 1);
     EXPECT_TRUE(controls.bools[114]);
     EXPECT_EQ(controls.previews, 2) << "setters do not refresh the preview";
 }

@@ -49,20 +49,20 @@ protected:
 };
 
 TEST_F(ColorVariability, TheFirstKindAlwaysAppliesThenOnlyChanges) {
-    glbOrvella.bdef.color_variability_type = 0;
+    active_brush().bdef.color_variability_type = 0;
     set_color_variability_type(0); // the first call of the program: applies
     set_color_variability_type(0); // the same kind again: nothing
     set_color_variability_type(1);
     EXPECT_EQ(panel.types, (std::vector<int16_t>{0, 1}));
-    EXPECT_EQ(glbOrvella.bdef.color_variability_type, 1);
+    EXPECT_EQ(active_brush().bdef.color_variability_type, 1);
 }
 
 TEST_F(ColorVariability, LabelsAndTipsFollowTheKindAndDisabledSlidersKeepThem) {
-    glbOrvella.bdef.color_variability_type = 0;
+    active_brush().bdef.color_variability_type = 0;
     update_color_variability_labels();
     EXPECT_EQ(panel.labels[0], L"Hue");
     EXPECT_EQ(panel.tips[2].rfind(L"Value variability: ", 0), 0u) << std::string(panel.tips[2].begin(), panel.tips[2].end());
-    glbOrvella.bdef.color_variability_type = 1;
+    active_brush().bdef.color_variability_type = 1;
     update_color_variability_labels();
     EXPECT_EQ(panel.labels[0], L"Red");
     EXPECT_EQ(panel.labels[2], L"Blue");
@@ -70,8 +70,8 @@ TEST_F(ColorVariability, LabelsAndTipsFollowTheKindAndDisabledSlidersKeepThem) {
     EXPECT_TRUE(controls.enabled[0] && controls.enabled[1] && controls.enabled[2]);
     // Gradient, or an image hose: disabled, texts kept.
     for (auto [type, stroke] : {std::pair{2, 0}, std::pair{1, 3}}) {
-        glbOrvella.bdef.color_variability_type = int16_t(type);
-        glbOrvella.bdef.stroke_type = int16_t(stroke);
+        active_brush().bdef.color_variability_type = int16_t(type);
+        active_brush().bdef.stroke_type = int16_t(stroke);
         update_color_variability_labels();
         EXPECT_FALSE(controls.enabled[0] || controls.enabled[1] || controls.enabled[2]);
         EXPECT_EQ(panel.labels[0], L"Red");
@@ -80,23 +80,23 @@ TEST_F(ColorVariability, LabelsAndTipsFollowTheKindAndDisabledSlidersKeepThem) {
 
 TEST_F(ColorVariability, AnAmountAlreadyInPlaceChangesNothing) {
     set_cvar_h(8192);
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.h_jitter, 0.125f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.h_jitter, 0.125f);
     ASSERT_EQ(panel.values.size(), 1u);
     set_cvar_h(8192); // echoed by the panel slider
     EXPECT_EQ(panel.values.size(), 1u);
     // The field changed elsewhere by 16/65536: the same value applies again.
-    glbOrvella.bdef.h_jitter = float(8192 + 16) / 65536.0f;
+    active_brush().bdef.h_jitter = float(8192 + 16) / 65536.0f;
     set_cvar_h(8192);
     EXPECT_EQ(panel.values.size(), 2u);
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.h_jitter, 0.125f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.h_jitter, 0.125f);
 }
 
 TEST_F(ColorVariability, ScriptLinesSetTheKindAndTheAmounts) {
     ASSERT_TRUE(Play("color_variability_type 1\nhue_variability_slider 25 percent\n"
                      "value_variability_slider 10 percent\n"));
-    EXPECT_EQ(glbOrvella.bdef.color_variability_type, 1);
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.h_jitter, 0.25f);
-    EXPECT_NEAR(glbOrvella.bdef.v_jitter, 0.1f, 1e-4f);
+    EXPECT_EQ(active_brush().bdef.color_variability_type, 1);
+    EXPECT_FLOAT_EQ(active_brush().bdef.h_jitter, 0.25f);
+    EXPECT_NEAR(active_brush().bdef.v_jitter, 0.1f, 1e-4f);
     // The panel slider is left where it was on playback.
     EXPECT_TRUE(panel.values.empty());
     // Kinds outside 0 to 3 and amounts above one half are refused at their line.

@@ -49,7 +49,7 @@ protected:
 };
 
 TEST_F(DeformableMedia, TheSwitchSetsTheFlagAndEnablesTheTipsByDabType) {
-    BrushDefinition& b = glbOrvella.bdef;
+    BrushDefinition& b = active_brush().bdef;
     const struct {
         int dab_type;
         bool on;
@@ -79,18 +79,18 @@ TEST_F(DeformableMedia, TheSwitchSetsTheFlagAndEnablesTheTipsByDabType) {
 
 TEST_F(DeformableMedia, SlidersSetTheHeadAndMovingOnlyRefreshes) {
     set_fanness(32768);
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.dm_fanness, 0.5f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.dm_fanness, 0.5f);
     EXPECT_EQ(controls.fixed[436], 32768);
     EXPECT_EQ(controls.ghosts, 1);
     brush_parameter_values().global_fanness = 16384;
     fanness_changeproc();
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.dm_fanness, 0.25f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.dm_fanness, 0.25f);
     EXPECT_EQ(controls.drags, 1);
     EXPECT_EQ(controls.ghosts, 1);
     set_boost(49152);
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.boost, 0.75f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.boost, 0.75f);
     EXPECT_EQ(controls.ghosts, 1) << "boost redraws no ghost";
-    glbOrvella.bdef.dm_rigidity = 0.25f;
+    active_brush().bdef.dm_rigidity = 0.25f;
     update_deformable_media_globals();
     EXPECT_EQ(brush_parameter_values().global_rigidity, 16384);
 }
@@ -103,9 +103,9 @@ TEST_F(DeformableMedia, ScriptLinesReplayAndPrintInTheirKinds) {
         ASSERT_TRUE(ok) << line;
         EXPECT_EQ(session_to_text(bytes), line);
     }
-    glbOrvella.bdef.dab_type = 8;
+    active_brush().bdef.dab_type = 8;
     ASSERT_TRUE(Play("fanness_slider 50 percent\nlength_slider 0.75\ndeformable_brush checked\nbrush_tip 3\n"));
-    const BrushDefinition& b = glbOrvella.bdef;
+    const BrushDefinition& b = active_brush().bdef;
     EXPECT_FLOAT_EQ(b.dm_fanness, 0.5f);
     EXPECT_FLOAT_EQ(b.dm_length, 0.75f);
     EXPECT_NE(b.behavior_flags & 0x400000, 0);

@@ -43,12 +43,12 @@ TEST_F(PenPictureTest, SetAndZap) {
 TEST_F(PenPictureTest, ARebuildKeepsTheCapturedDab) {
     set_build_brush_enabled(true);
     SetPenPicture(std::vector<uint8_t>(16 * 16, 255), 16, 16);
-    glbOrvella.bdef.dab_type = 4;
+    active_brush().bdef.dab_type = 4;
     EXPECT_EQ(standard_build_test(false, true), 0);
-    EXPECT_EQ(glbOrvella.bdef.dab_type, 4);
-    EXPECT_EQ(glbOrvella.built_bdef.dab_type, 4);
-    EXPECT_EQ(*glbOrvella.pen_picture_width, 16);
-    EXPECT_EQ(*glbOrvella.pen_picture_height, 16);
+    EXPECT_EQ(active_brush().bdef.dab_type, 4);
+    EXPECT_EQ(active_brush().built_bdef.dab_type, 4);
+    EXPECT_EQ(*engine_context().pen_picture_width, 16);
+    EXPECT_EQ(*engine_context().pen_picture_height, 16);
 }
 
 } // namespace pen_picture_test

@@ -36,7 +36,7 @@ TEST_F(PanelRules, EachKindOfBrushListsItsPanels) {
     EXPECT_EQ(O::BDPanel_Data::guid(O::BDPanelId(41)), "BDPanel|General");
     EXPECT_EQ(O::BDPanel_Data::guid(O::kBDPLiquidInk), "BDPanel|Liquid Ink");
 
-    BrushDefinition b = glbOrvella.bdef;
+    BrushDefinition b = active_brush().bdef;
     const std::vector<std::string> plain = Listed(b);
     for (const char* always : {"Size", "Spacing", "DabPreview", "StrokePreview"}) EXPECT_TRUE(Has(plain, always));
     for (const char* never : {"General", "BrushCalibration", "Mouse", "Damping", "Cloning"})
@@ -117,7 +117,7 @@ TEST_F(PanelRules, TheUpdateCallsThePaletteOnlyForANewSetWhileTheSwitchIsOn) {
     palette.calls = 0;
 
     // Off with nothing listed: no rule runs, the palette hears nothing.
-    glbOrvella.bdef.stroke_type = 3;
+    active_brush().bdef.stroke_type = 3;
     bdp.updateBDP(false);
     EXPECT_EQ(palette.calls, 0);
     EXPECT_FALSE(bdp.selector(2)) << "the selectors keep their values";
@@ -132,7 +132,7 @@ TEST_F(PanelRules, TheUpdateCallsThePaletteOnlyForANewSetWhileTheSwitchIsOn) {
     EXPECT_EQ(palette.calls, afterOn) << "the same set asks nothing";
 
     tool.on = true;
-    glbOrvella.bdef.stroke_type = 0;
+    active_brush().bdef.stroke_type = 0;
     bdp.updateBDP(true);
     EXPECT_EQ(palette.calls, afterOn) << "a substituted tool changes nothing";
     tool.on = false;
@@ -158,7 +158,7 @@ TEST_F(PanelRules, TheUpdateCallsThePaletteOnlyForANewSetWhileTheSwitchIsOn) {
 
     // Off, then a brush with another set: every listed panel is hidden.
     bdp.toggleBDPVisibility();
-    glbOrvella.bdef.stroke_type = 3;
+    active_brush().bdef.stroke_type = 3;
     bdp.updateBDP(false);
     EXPECT_EQ(palette.Shown(), 0);
     EXPECT_TRUE(bdp.currentGuids().empty());

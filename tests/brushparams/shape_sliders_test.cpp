@@ -36,14 +36,14 @@ public:
 class ShapeSliders : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved = glbOrvella.bdef;
+        saved = active_brush().bdef;
         set_build_brush_enabled(false);
         Registered<IBrushControls>::set(&controls);
     }
     void TearDown() override {
         Registered<IBrushControls>::set(nullptr);
         set_build_brush_enabled(true);
-        glbOrvella.bdef = saved;
+        active_brush().bdef = saved;
         brush_parameter_values() = BrushParameterValues{};
     }
     BrushDefinition saved;
@@ -52,39 +52,39 @@ protected:
 
 TEST_F(ShapeSliders, SettersStoreTheFieldAndShowTheirCategory) {
     set_thinness(32768);
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.thinness, 0.5f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.thinness, 0.5f);
     EXPECT_EQ(controls.shown[11], 32768);
     EXPECT_EQ(controls.ghosts, 1);
     // A bristle family's setter runs its whole response: the dab preview too.
     set_clumpiness(16384);
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.rand_rad, 0.25f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.rand_rad, 0.25f);
     EXPECT_EQ(controls.previews, 1);
     EXPECT_EQ(controls.ghosts, 2);
     // Spacing redraws no ghost.
     set_advance(6554);
-    EXPECT_NEAR(glbOrvella.bdef.advance, 0.1f, 1e-4f);
+    EXPECT_NEAR(active_brush().bdef.advance, 0.1f, 1e-4f);
     EXPECT_EQ(controls.ghosts, 2);
     EXPECT_EQ(*spacing_size_stuffer(), 6554);
 }
 
 TEST_F(ShapeSliders, CountsRoundTheGlobalAndShowTheRoundedCount) {
     set_njitter(10 * 65536 + 40000); // 10.61: rounds to 11
-    EXPECT_EQ(glbOrvella.bdef.njitter, 11);
+    EXPECT_EQ(active_brush().bdef.njitter, 11);
     EXPECT_EQ(controls.shown[232], 11 * 65536);
     EXPECT_EQ(controls.shown[283], 11 * 65536);
     set_cja(3 * 65536 + 32768); // halves round up
-    EXPECT_EQ(glbOrvella.bdef.clone_jitter_amount, 4);
+    EXPECT_EQ(active_brush().bdef.clone_jitter_amount, 4);
 }
 
 TEST_F(ShapeSliders, ChangeProceduresCopyTheDraggedGlobal) {
     *angle_stuffer() = 65536;
     angle_changeproc();
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.base_angle, 1.0f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.base_angle, 1.0f);
     EXPECT_EQ(controls.drags, 1);
     EXPECT_EQ(controls.ghosts, 1) << "the angle's ghost follows the drag";
     *turn_stuffer() = 32768;
     turn_changeproc();
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.turn, 0.5f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.turn, 0.5f);
     EXPECT_EQ(controls.ghosts, 1);
 }
 
@@ -97,7 +97,7 @@ TEST_F(ShapeSliders, FeatureSlidersByMember) {
     const auto damping_changeproc = procs[2].change;
     const auto damping_stuffer = procs[2].stuffer;
     set_feature_size(2 * 65536);
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.feature_size, 2.0f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.feature_size, 2.0f);
     EXPECT_EQ(controls.shown[45], 2 * 65536);
     EXPECT_EQ(controls.shown[75], 2 * 65536) << "the particle size shows it too";
     const int previews = controls.variant_previews;
@@ -105,11 +105,11 @@ TEST_F(ShapeSliders, FeatureSlidersByMember) {
     EXPECT_EQ(controls.variant_previews, previews) << "the smallest feature size refreshes no preview";
     // The in-betweens are a count rounded from the global.
     set_ncubicintermediates(5 * 65536 + 32768);
-    EXPECT_EQ(glbOrvella.bdef.ncubicintermediates, 6);
+    EXPECT_EQ(active_brush().bdef.ncubicintermediates, 6);
     EXPECT_EQ(controls.shown[233], 6);
     *damping_stuffer() = 32768;
     damping_changeproc();
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.damping, 0.5f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.damping, 0.5f);
 }
 
 // Each slider the group lists sets its own setting's field: its setter, its
@@ -130,7 +130,7 @@ TEST_F(ShapeSliders, EveryListedFeatureSliderSetsItsOwnSetting) {
         const BrushSetting* row = brush_attribute(p.setting);
         ASSERT_NE(row, nullptr) << p.setting;
         settings.push_back(p.setting);
-        BrushDefinition& b = glbOrvella.bdef;
+        BrushDefinition& b = active_brush().bdef;
         const bool count = row->codec == BrushCodec::kShort; // the in-betweens' count
         auto field = [&] { return count ? float(brush_setting_integer(b, *row)) : brush_setting_float(b, *row); };
         p.set(3 * 65536);
@@ -172,8 +172,8 @@ TEST_F(ShapeSliders, EveryShapeSliderShowsInItsCategories) {
 
 TEST_F(ShapeSliders, TheOldDirectionSetsEveryDirection) {
     replay_legacy_direction(32768);
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.direction_angle, 0.5f);
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.direction_volume, 0.5f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.direction_angle, 0.5f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.direction_volume, 0.5f);
     EXPECT_EQ(controls.shown[27], 32768);
     EXPECT_EQ(controls.shown[39], 32768);
 }

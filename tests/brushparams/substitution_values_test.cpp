@@ -77,7 +77,7 @@ public:
 class SubstitutionControls : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved = glbOrvella.bdef;
+        saved = active_brush().bdef;
         saved_values = brush_parameter_values();
         sub.radius = 10.0f;
         sub.grain = 0.25f;
@@ -87,7 +87,7 @@ protected:
     }
     void TearDown() override {
         BrushSubstitutionState::set(nullptr);
-        glbOrvella.bdef = saved;
+        active_brush().bdef = saved;
         brush_parameter_values() = saved_values;
     }
     BrushDefinition saved, sub;
@@ -96,21 +96,21 @@ protected:
 };
 
 TEST_F(SubstitutionControls, TheControlsEditTheSubstitutionBrushAndLeaveTheMainOne) {
-    glbOrvella.bdef.opacity = 1.0f;
-    glbOrvella.bdef.radius = 5.0f;
+    active_brush().bdef.opacity = 1.0f;
+    active_brush().bdef.radius = 5.0f;
     brush_parameter_values().global_opacity = 65536;
     set_brush_opacity(32768);
     EXPECT_FLOAT_EQ(sub.opacity, 0.5f);
     EXPECT_EQ(substitution_values().subst_opacity.get(), 32768);
     EXPECT_EQ(brush_parameter_values().global_opacity, 65536);
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.opacity, 1.0f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.opacity, 1.0f);
 
     set_brush_grain(32768);
     EXPECT_FLOAT_EQ(sub.grain, 0.5f);
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.grain, saved.grain);
+    EXPECT_FLOAT_EQ(active_brush().bdef.grain, saved.grain);
     set_max_radius_log(int32_t(std::log(20.0) * 65536));
     EXPECT_NEAR(sub.radius, 20.0f, 0.01f);
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 5.0f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.radius, 5.0f);
 
     // Set up without a brush: nothing but the controls changes.
     state.brush = nullptr;
@@ -121,11 +121,11 @@ TEST_F(SubstitutionControls, TheControlsEditTheSubstitutionBrushAndLeaveTheMainO
     state.set_up = false;
     set_brush_opacity(16384);
     EXPECT_EQ(brush_parameter_values().global_opacity, 16384);
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.opacity, 0.25f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.opacity, 0.25f);
 }
 
 TEST_F(SubstitutionControls, RefreshingTheBrushGlobalsLoadsTheSubstitutionBrush) {
-    glbOrvella.bdef.radius = 5.0f;
+    active_brush().bdef.radius = 5.0f;
     update_brush_globals();
     auto& v = substitution_values();
     EXPECT_EQ(v.subst_max_radius_log.get(), int32_t(std::log(10.0) * 65536.0 + 0.5));

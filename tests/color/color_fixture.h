@@ -28,8 +28,8 @@ inline void ResetColors() {
     c.setBackRGB(0xFFFFFFu);
     c._setHSVMode(false);
     c.changed_mask = 0;
-    glbOrvella.BSR.cur_color = 0;
-    glbOrvella.BSR.bkg_color = 0xFFFFFFu;
+    active_brush().BSR.cur_color = 0;
+    active_brush().BSR.bkg_color = 0xFFFFFFu;
 }
 
 template <class T> Zantiq::Orvella::DataBinding::TypedDataSource<T>* Source(const std::string& name) {

@@ -50,7 +50,7 @@ struct Grey : IColorNeighbours {
 class ColorIndicators : public ColorTest {
 protected:
     void TearDown() override {
-        glbOrvella.bdef.clone_sample = 0;
+        active_brush().bdef.clone_sample = 0;
         ColorTest::TearDown();
     }
 };
@@ -58,7 +58,7 @@ protected:
 } // namespace
 
 TEST_F(ColorIndicators, FillsActOnlyOnRequestAndInsideTheirBlock) {
-    glbOrvella.BSR.cur_color = 0x123456u;
+    active_brush().BSR.cur_color = 0x123456u;
     using Fill = int16_t (*)(Handle, const Rect*, int16_t, bool*);
     for (Fill fill :
          {&compute_flat_color, &compute_variable_color, &compute_cur_color, &compute_bkg_color}) {
@@ -75,7 +75,7 @@ TEST_F(ColorIndicators, FillsActOnlyOnRequestAndInsideTheirBlock) {
 }
 
 TEST_F(ColorIndicators, GreyModeAndCloneColour) {
-    glbOrvella.BSR.cur_color = 0x123456u;
+    active_brush().BSR.cur_color = 0x123456u;
     {
         Grey grey;
         orvella_test::ScopedSlot<ColorNeighbours> slot(&grey);
@@ -83,7 +83,7 @@ TEST_F(ColorIndicators, GreyModeAndCloneColour) {
         compute_flat_color(block.handle, nullptr, kFillCompute, nullptr);
         EXPECT_EQ(block.at(1, 2, 3), 0x565656u);
     }
-    glbOrvella.bdef.clone_sample = 1;
+    active_brush().bdef.clone_sample = 1;
     Block flat(2, 3), square(6, 6);
     compute_flat_color(flat.handle, nullptr, kFillCompute, nullptr);
     EXPECT_EQ(flat.at(0, 0, 3), 0x123456u) << "the flat swatch ignores the clone colour";
@@ -94,8 +94,8 @@ TEST_F(ColorIndicators, GreyModeAndCloneColour) {
 }
 
 TEST_F(ColorIndicators, ActiveSquareHasTheWiderFrame) {
-    glbOrvella.BSR.cur_color = 0x0000FFu;
-    glbOrvella.BSR.bkg_color = 0x00FF00u;
+    active_brush().BSR.cur_color = 0x0000FFu;
+    active_brush().BSR.bkg_color = 0x00FF00u;
     CurrentColor& colors = CurrentColor::instance();
     for (bool mainActive : {true, false}) {
         SCOPED_TRACE(mainActive);
@@ -122,8 +122,8 @@ TEST_F(ColorIndicators, ActiveSquareHasTheWiderFrame) {
 }
 
 TEST_F(ColorIndicators, VariableSwatchLeavesPaintingsRandomSequence) {
-    color_modify_proc saved = *glbOrvella.standard_colormodifyproc;
-    *glbOrvella.standard_colormodifyproc = [](BrushCMPMessage m, BrushTrackingState*, uint32_t* c) {
+    color_modify_proc saved = *engine_context().standard_colormodifyproc;
+    *engine_context().standard_colormodifyproc = [](BrushCMPMessage m, BrushTrackingState*, uint32_t* c) {
         if (m == kCMPIsActive) return true;
         if (m == kCMPWorksInHSV) return false;
         rnd();
@@ -140,7 +140,7 @@ TEST_F(ColorIndicators, VariableSwatchLeavesPaintingsRandomSequence) {
     EXPECT_NE(varied.at(0, 0, 4), varied.at(0, 1, 4)) << "each pixel is varied anew";
     EXPECT_NE(square.at(2, 2, 6), square.at(2, 3, 6));
     EXPECT_EQ(square.at(1, 2, 6), 0u) << "the frame stays black";
-    *glbOrvella.standard_colormodifyproc = saved;
+    *engine_context().standard_colormodifyproc = saved;
 }
 
 TEST_F(ColorIndicators, MarksFollowHueSaturationAndValue) {

@@ -76,8 +76,8 @@ TEST_F(ColorScripts, RunsOfOneColourPlayAsTheirLast) {
     CurrentColor& c = CurrentColor::instance();
     EXPECT_EQ(c.foreRGB, 0x00004Du);
     EXPECT_EQ(c.backRGB, 0x000900u);
-    EXPECT_EQ(glbOrvella.BSR.cur_color, 0x00004Du);
-    EXPECT_EQ(glbOrvella.BSR.bkg_color, 0x000900u);
+    EXPECT_EQ(active_brush().BSR.cur_color, 0x00004Du);
+    EXPECT_EQ(active_brush().BSR.bkg_color, 0x000900u);
     EXPECT_EQ(c.changed_mask, 3u);
 }
 
@@ -97,7 +97,7 @@ TEST_F(ColorScripts, DamagedSessionAppliesNothing) {
     }
     session_dispose(channel);
     EXPECT_EQ(CurrentColor::instance().foreRGB, 0xFF0000u);
-    EXPECT_EQ(glbOrvella.BSR.cur_color, 0u);
+    EXPECT_EQ(active_brush().BSR.cur_color, 0u);
 }
 
 // A full recording opens with the current main and background colours, so

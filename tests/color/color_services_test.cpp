@@ -55,8 +55,8 @@ TEST_F(ServicesColours, PickerVariabilityAndModeComeFromTheCurrentColours) {
     CurrentColor::instance()._setHSVMode(false);
     EXPECT_FALSE(services->isHSVMode());
 
-    color_modify_proc saved = *glbOrvella.standard_colormodifyproc;
-    *glbOrvella.standard_colormodifyproc = [](BrushCMPMessage m, BrushTrackingState*, uint32_t* c) {
+    color_modify_proc saved = *engine_context().standard_colormodifyproc;
+    *engine_context().standard_colormodifyproc = [](BrushCMPMessage m, BrushTrackingState*, uint32_t* c) {
         if (m == kCMPIsActive) return true;
         if (m == kCMPWorksInHSV) return false;
         *c ^= 1u;
@@ -67,7 +67,7 @@ TEST_F(ServicesColours, PickerVariabilityAndModeComeFromTheCurrentColours) {
     EXPECT_EQ(words[0], 0x11u);
     EXPECT_EQ(words[1], 0x21u);
     services->process_by_standard_modifying_proc(nullptr, 2);
-    *glbOrvella.standard_colormodifyproc = saved;
+    *engine_context().standard_colormodifyproc = saved;
 }
 
 TEST_F(ServicesColours, WithoutColourControlsTheAnswersArePlain) {

@@ -70,7 +70,7 @@ TEST_F(ColorSetEditing, NearestColourPrefersTheFirstOfEqualOnes) {
 // Adding: the brush's colour once (a second time changes and records
 // nothing); a named colour always; the list the panel shows follows.
 TEST_F(ColorSetEditing, AddingSkipsDuplicatesOfTheBrushColour) {
-    glbOrvella.BSR.cur_color = 0x123456u;
+    active_brush().BSR.cur_color = 0x123456u;
     {
         Recording recording;
         add_color_to_color_set();
@@ -87,7 +87,7 @@ TEST_F(ColorSetEditing, AddingSkipsDuplicatesOfTheBrushColour) {
     EXPECT_TRUE(s.color_set_changes);
 
     s.color_set_locked = true;
-    glbOrvella.BSR.cur_color = 0x000001u;
+    active_brush().BSR.cur_color = 0x000001u;
     add_color_to_color_set();
     EXPECT_EQ(Colours().size(), 2u);
     EXPECT_EQ(alerts.shown.size(), 1u) << "a locked set refuses with an alert";
@@ -161,7 +161,7 @@ TEST_F(ColorSetEditing, ChoosingAnItemSetsTheActiveColour) {
     s.colours.setSelectedIndex(0);
     s.colours.setSelectedIndex(1);
     EXPECT_EQ(CurrentColor::instance().foreRGB, 0x3344FFu);
-    EXPECT_EQ(glbOrvella.BSR.cur_color, 0x3344FFu);
+    EXPECT_EQ(active_brush().BSR.cur_color, 0x3344FFu);
 }
 
 // An array becomes a set of its distinct colours with a grid laid out by

@@ -46,19 +46,19 @@ TEST_F(CurrentColors, SettersReachAsFarAsTheyShould) {
     EXPECT_EQ(c.foreHSV, rgb2hsv(0x123456u));
     EXPECT_EQ(Source<unsigned int>("primary-color-rgb")->getValue(), 0x123456u);
     EXPECT_EQ(Source<unsigned int>("current-color-rgb")->getValue(), 0x123456u);
-    EXPECT_EQ(glbOrvella.BSR.cur_color, 0u) << "the one-argument form tells the brush nothing";
+    EXPECT_EQ(active_brush().BSR.cur_color, 0u) << "the one-argument form tells the brush nothing";
 
     c.setForeRGB(0x00FF00u, true);
-    EXPECT_EQ(glbOrvella.BSR.cur_color, 0x00FF00u);
+    EXPECT_EQ(active_brush().BSR.cur_color, 0x00FF00u);
 
     c.setRGB(0x0000FFu, kNoColor);
     EXPECT_EQ(c.foreRGB, 0x0000FFu);
     EXPECT_EQ(Source<unsigned int>("current-color-rgb")->getValue(), 0x0000FFu);
-    EXPECT_EQ(glbOrvella.BSR.cur_color, 0x00FF00u) << "selector 3 propagates nothing";
+    EXPECT_EQ(active_brush().BSR.cur_color, 0x00FF00u) << "selector 3 propagates nothing";
 
     Recording recording;
     c.set_color_rgb(0x804020u, false);
-    EXPECT_EQ(glbOrvella.BSR.cur_color, 0x804020u);
+    EXPECT_EQ(active_brush().BSR.cur_color, 0x804020u);
     EXPECT_EQ(recording.text(), "color red 128 green 64 blue 32\n");
     EXPECT_EQ(c.changed_mask, 1u);
 }
@@ -68,14 +68,14 @@ TEST_F(CurrentColors, PanelSourcesSteerTheBrush) {
     CurrentColor& c = CurrentColor::instance();
     Source<unsigned int>("current-color-rgb")->setValue(0x336699u, nullptr);
     EXPECT_EQ(c.foreRGB, 0x336699u);
-    EXPECT_EQ(glbOrvella.BSR.cur_color, 0x336699u);
+    EXPECT_EQ(active_brush().BSR.cur_color, 0x336699u);
 
     // An HSV edit keeps its word: a grey's hue stays as written.
     const uint32_t grey = 0x40008000u;
     Source<unsigned int>("current-color")->setValue(grey, nullptr);
     EXPECT_EQ(c.foreHSV, grey);
     EXPECT_EQ(c.foreRGB, hsv2rgb(grey) & 0xFFFFFFu);
-    EXPECT_EQ(glbOrvella.BSR.cur_color, c.foreRGB);
+    EXPECT_EQ(active_brush().BSR.cur_color, c.foreRGB);
 
     // With the background active, the main colour's source sets the main
     // colour and leaves the background active.
@@ -86,7 +86,7 @@ TEST_F(CurrentColors, PanelSourcesSteerTheBrush) {
     EXPECT_TRUE(c.isBackColorActive());
     Source<unsigned int>("current-color-rgb")->setValue(0x0000AAu, nullptr);
     EXPECT_EQ(c.backRGB, 0x0000AAu);
-    EXPECT_EQ(glbOrvella.BSR.bkg_color, 0x0000AAu);
+    EXPECT_EQ(active_brush().BSR.bkg_color, 0x0000AAu);
     EXPECT_EQ(c.foreRGB, 0x00AA00u);
 }
 
@@ -104,7 +104,7 @@ TEST_F(CurrentColors, EveryColourTheBrushTakesIsRecordedOnce) {
     Recording recording;
     Source<unsigned int>("current-color")->setValue(0x30C08000u, nullptr);
     const uint32_t wheel = c.foreRGB;
-    EXPECT_EQ(glbOrvella.BSR.cur_color, wheel);
+    EXPECT_EQ(active_brush().BSR.cur_color, wheel);
     Source<unsigned int>("current-color-rgb")->setValue(wheel, nullptr);
     Source<unsigned int>("current-color-rgb")->setValue(0x336699u, nullptr);
     c.setRGB(0x0A0B0Cu, kActiveColor);
@@ -112,7 +112,7 @@ TEST_F(CurrentColors, EveryColourTheBrushTakesIsRecordedOnce) {
     c.setRGB(0x0A0B0Cu, kActiveColor);
     c.activateBackColor(false);
     Source<unsigned int>("current-color-rgb")->setValue(0x00FF00u, nullptr);
-    EXPECT_EQ(glbOrvella.BSR.bkg_color, 0x00FF00u);
+    EXPECT_EQ(active_brush().BSR.bkg_color, 0x00FF00u);
     EXPECT_EQ(recording.text(), line("color", wheel) + line("color", 0x336699u) + line("color", 0x0A0B0Cu) +
                                     line("color", 0x0A0B0Cu) + line("background_color", 0x00FF00u));
 }
@@ -129,12 +129,12 @@ TEST_F(CurrentColors, SwapExchangesAndRecordsMainFirst) {
     }
     EXPECT_EQ(c.foreRGB, 0xA0B0C0u);
     EXPECT_EQ(c.backRGB, 0x102030u);
-    EXPECT_EQ(glbOrvella.BSR.cur_color, 0xA0B0C0u);
-    EXPECT_EQ(glbOrvella.BSR.bkg_color, 0x102030u);
+    EXPECT_EQ(active_brush().BSR.cur_color, 0xA0B0C0u);
+    EXPECT_EQ(active_brush().BSR.bkg_color, 0x102030u);
     Recording recording;
     ASSERT_TRUE(swap_colors());
     EXPECT_EQ(recording.text(), "color red 16 green 32 blue 48\nbackground_color red 160 green 176 blue 192\n");
-    EXPECT_EQ(glbOrvella.BSR.cur_color, 0x102030u);
+    EXPECT_EQ(active_brush().BSR.cur_color, 0x102030u);
 }
 
 // Setting both colours with the background active keeps the background
@@ -147,8 +147,8 @@ TEST_F(CurrentColors, SettingBothColoursKeepsThePanelOnTheActiveColour) {
     EXPECT_TRUE(c.isBackColorActive());
     EXPECT_FALSE(Source<bool>("primary-color-targeted")->getValue());
     EXPECT_EQ(Source<unsigned int>("current-color-rgb")->getValue(), 0x445566u);
-    EXPECT_EQ(glbOrvella.BSR.cur_color, 0x112233u);
-    EXPECT_EQ(glbOrvella.BSR.bkg_color, 0x445566u);
+    EXPECT_EQ(active_brush().BSR.cur_color, 0x112233u);
+    EXPECT_EQ(active_brush().BSR.bkg_color, 0x445566u);
     Source<unsigned int>("current-color-rgb")->setValue(0x778899u, nullptr);
     EXPECT_EQ(c.backRGB, 0x778899u);
     EXPECT_EQ(c.foreRGB, 0x112233u);
@@ -178,7 +178,7 @@ TEST_F(CurrentColors, SlidersComposeTheColour) {
             EXPECT_EQ(c.foreHSV, k.hsvWord);
         else
             EXPECT_EQ(c.foreRGB, k.rgb);
-        EXPECT_EQ(glbOrvella.BSR.cur_color, c.foreRGB);
+        EXPECT_EQ(active_brush().BSR.cur_color, c.foreRGB);
     }
 }
 
@@ -236,12 +236,12 @@ TEST_F(CurrentColors, PreinitActivatesMainAndRecordsNothing) {
     CurrentColor& c = CurrentColor::instance();
     c.activeRGB = nullptr;
     c.activeHSV = nullptr;
-    glbOrvella.BSR.cur_color = 0x123456u;
+    active_brush().BSR.cur_color = 0x123456u;
     Recording recording;
     preinit_color_picker();
     EXPECT_TRUE(c.isForeColorActive());
-    EXPECT_EQ(glbOrvella.BSR.cur_color, 0u);
-    EXPECT_EQ(glbOrvella.BSR.bkg_color, 0xFFFFFFu);
+    EXPECT_EQ(active_brush().BSR.cur_color, 0u);
+    EXPECT_EQ(active_brush().BSR.bkg_color, 0xFFFFFFu);
     EXPECT_EQ(recording.text(), "");
 }
 
@@ -268,7 +268,7 @@ TEST_F(CurrentColors, PickerCancelledChangesNothing) {
     picker.answer = 0x00FF00u;
     EXPECT_TRUE(cur_color_dblclick());
     EXPECT_TRUE(c.isForeColorActive());
-    EXPECT_EQ(glbOrvella.BSR.cur_color, 0x00FF00u);
+    EXPECT_EQ(active_brush().BSR.cur_color, 0x00FF00u);
 }
 
 // The framework's colour services: grey forms, variability over a run of
@@ -280,12 +280,12 @@ TEST_F(CurrentColors, ServicesForTheFramework) {
     EXPECT_EQ(ColorServices::rgb2gray(0x000012u, true), 0x121212u);
 
     uint32_t words[3] = {0xFF112233u, 0x445566u, 0x778899u};
-    color_modify_proc saved = *glbOrvella.standard_colormodifyproc;
-    *glbOrvella.standard_colormodifyproc = nullptr;
+    color_modify_proc saved = *engine_context().standard_colormodifyproc;
+    *engine_context().standard_colormodifyproc = nullptr;
     ColorServices::process_by_standard_modifying_proc(words, 3);
     EXPECT_EQ(words[0], 0xFF112233u);
     static bool active = false;
-    *glbOrvella.standard_colormodifyproc = [](BrushCMPMessage m, BrushTrackingState*, uint32_t* c) {
+    *engine_context().standard_colormodifyproc = [](BrushCMPMessage m, BrushTrackingState*, uint32_t* c) {
         if (m == kCMPIsActive) return active;
         if (m == kCMPWorksInHSV) return false;
         if ((*c & 0xFF) == 0x33) return false; // leaves this one alone
@@ -300,7 +300,7 @@ TEST_F(CurrentColors, ServicesForTheFramework) {
     EXPECT_EQ(words[1], 0x445567u);
     EXPECT_EQ(words[2], 0x778898u);
     ColorServices::process_by_standard_modifying_proc(words, 0);
-    *glbOrvella.standard_colormodifyproc = saved;
+    *engine_context().standard_colormodifyproc = saved;
 
     uint32_t colour = 0xFF123456u;
     EXPECT_FALSE(ColorServices::chooseColorDialog(colour)) << "headless: nobody answers";

@@ -50,11 +50,11 @@ protected:
 
 TEST_F(PrintableColorsMode, WithoutASeparationTheModeStaysOff) {
     separation.available = false;
-    glbOrvella.BSR.cur_color = 0x333333u;
+    active_brush().BSR.cur_color = 0x333333u;
     set_printable_colors_check(1);
     EXPECT_FALSE(PrintableColors::instance().on());
     EXPECT_EQ(alerts.shown.size(), 1u);
-    EXPECT_EQ(glbOrvella.BSR.cur_color, 0x333333u);
+    EXPECT_EQ(active_brush().BSR.cur_color, 0x333333u);
     uint32_t word = 0x333333u;
     printable_color_check(&word);
     EXPECT_EQ(word, 0x333333u);
@@ -64,14 +64,14 @@ TEST_F(PrintableColorsMode, OnConvertsTheBrushColoursAndOffRestoresThem) {
     CurrentColor& colors = CurrentColor::instance();
     colors.setForeRGB(0x112233u);
     colors.setBackRGB(0x445566u);
-    glbOrvella.BSR.cur_color = 0x112233u;
-    glbOrvella.BSR.bkg_color = 0x445566u;
+    active_brush().BSR.cur_color = 0x112233u;
+    active_brush().BSR.bkg_color = 0x445566u;
     set_printable_colors_check(1);
     ASSERT_TRUE(PrintableColors::instance().on());
-    EXPECT_EQ(glbOrvella.BSR.cur_color, 0x102232u);
-    EXPECT_EQ(glbOrvella.BSR.bkg_color, 0x445466u);
+    EXPECT_EQ(active_brush().BSR.cur_color, 0x102232u);
+    EXPECT_EQ(active_brush().BSR.bkg_color, 0x445466u);
     // The engine's check on a dab's state and the word form.
-    brush_state_record dab = glbOrvella.BSR;
+    brush_state_record dab = active_brush().BSR;
     dab.cur_color = 0x010101u;
     EngineColourHost::get().printable_color_check(&dab);
     EXPECT_EQ(dab.cur_color, 0u);
@@ -80,13 +80,13 @@ TEST_F(PrintableColorsMode, OnConvertsTheBrushColoursAndOffRestoresThem) {
     EXPECT_EQ(word, 0xFF0E0E0Eu) << "the mask byte stays";
     // A new colour while on is painted printable.
     colors.setForeRGB(0x777777u, true);
-    EXPECT_EQ(glbOrvella.BSR.cur_color, 0x767676u);
+    EXPECT_EQ(active_brush().BSR.cur_color, 0x767676u);
 
     set_printable_colors_check(0);
     EXPECT_FALSE(PrintableColors::instance().on());
     EXPECT_EQ(separation.terminations, 1);
-    EXPECT_EQ(glbOrvella.BSR.cur_color, 0x777777u);
-    EXPECT_EQ(glbOrvella.BSR.bkg_color, 0x445566u);
+    EXPECT_EQ(active_brush().BSR.cur_color, 0x777777u);
+    EXPECT_EQ(active_brush().BSR.bkg_color, 0x445566u);
 }
 
 TEST_F(PrintableColorsMode, AskingForTheCurrentStateKeepsTheSeparation) {

@@ -176,16 +176,16 @@ TEST_F(MenuCommands, DryingFollowsTheBrush) {
                        {27, 26, MenuOp::FinalizeLatticeWatercolour},
                        {7, 27, MenuOp::DryWatercolourLayer},
                        {0, 12, MenuOp::DryWatercolourLayer}};
-    const auto saved = glbOrvella.bdef;
+    const auto saved = active_brush().bdef;
     for (const Case& c : cases) {
         ops.runs.clear();
-        glbOrvella.bdef.dab_type = c.dab;
-        glbOrvella.bdef.pen_type = int16_t(c.pen);
+        active_brush().bdef.dab_type = c.dab;
+        active_brush().bdef.pen_type = int16_t(c.pen);
         CMDDryWaterColorLayer(CMDParams());
         ASSERT_EQ(ops.runs.size(), 1u);
         EXPECT_EQ(ops.runs[0].first, c.op) << c.dab << " " << c.pen;
     }
-    glbOrvella.bdef = saved;
+    active_brush().bdef = saved;
     // Nothing wet, nothing diffused.
     ops.runs.clear();
     Document(10, 10);

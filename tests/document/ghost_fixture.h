@@ -112,18 +112,18 @@ class GhostTest : public doc_test::DocumentTest {
 protected:
     void SetUp() override {
         DocumentTest::SetUp();
-        savedBdef = glbOrvella.bdef;
-        glbOrvella.bdef = brush_def_record{};
+        savedBdef = active_brush().bdef;
+        active_brush().bdef = brush_def_record{};
         savedTool = EngineToolHost::set(nullptr);
         GhostServices::set(&services);
     }
     void TearDown() override {
         GhostServices::set(nullptr);
         EngineToolHost::set(savedTool);
-        glbOrvella.bdef = savedBdef;
+        active_brush().bdef = savedBdef;
         DocumentTest::TearDown();
     }
-    brush_def_record& bdef() { return glbOrvella.bdef; }
+    brush_def_record& bdef() { return active_brush().bdef; }
     FakeGhostServices services;
     brush_def_record savedBdef;
     IEngineToolHost* savedTool = nullptr;

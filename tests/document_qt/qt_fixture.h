@@ -64,11 +64,11 @@ protected:
         qwin->BringWindowToFront();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(qwin->widget()));
         ASSERT_TRUE(QTest::qWaitForWindowActive(qwin->widget()));
-        glbOrvella.bdef.profile = 2;
-        glbOrvella.bdef.radius = radius;
-        glbOrvella.bdef.advance = 0.25f;
-        glbOrvella.bdef.min_advance = 1.0f;
-        glbOrvella.bdef.pen_type = 2;
+        active_brush().bdef.profile = 2;
+        active_brush().bdef.radius = radius;
+        active_brush().bdef.advance = 0.25f;
+        active_brush().bdef.min_advance = 1.0f;
+        active_brush().bdef.pen_type = 2;
         set_brush_state_cur_color(tools_test::kPaint);
         set_pen_type();
         ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);

@@ -214,8 +214,8 @@ TEST_F(BlobsEffectTest, TheSameSeedGivesTheSamePicturesInOneStepWithMaskBytesKep
 TEST_F(BlobsEffectTest, PixelsOnABlobsRimAreTheRoundedMeanOfTheirSamples) {
     const int w = 40, h = 40;
     canvas* c = Shown(h, w);
-    const uint32_t was = glbOrvella.BSR.cur_color;
-    glbOrvella.BSR.cur_color = 0xFFFFFFu;
+    const uint32_t was = active_brush().BSR.cur_color;
+    active_brush().BSR.cur_color = 0xFFFFFFu;
     struct Case {
         float subsample;
         bool greys;
@@ -236,7 +236,7 @@ TEST_F(BlobsEffectTest, PixelsOnABlobsRimAreTheRoundedMeanOfTheirSamples) {
         EXPECT_EQ(grey > 0, k.greys) << grey;
         undo(false);
     }
-    glbOrvella.BSR.cur_color = was;
+    active_brush().BSR.cur_color = was;
 }
 
 TEST_F(BlobsEffectTest, AMissingClipboardImageFillsWithTheBlobsOwnColoursAndIsRecordedAsAsked) {

@@ -325,7 +325,7 @@ TEST_F(TessApplyTest, TilesTakeTheCloneColourWhenTheBrushUsesItElseTheCurrentCol
     TessDropperColours colours;
     auto* before = Zantiq::Orvella::Tools::DropperColors::set(&colours);
     picture* kept_source = clone_source;
-    const uint8_t kept_sample = glbOrvella.bdef.clone_sample;
+    const uint8_t kept_sample = active_brush().bdef.clone_sample;
     canvas* source = Shown(20, 30);
     Image pixels(30 * 20);
     for (int y = 0; y < 20; ++y)
@@ -342,13 +342,13 @@ TEST_F(TessApplyTest, TilesTakeTheCloneColourWhenTheBrushUsesItElseTheCurrentCol
         {false, 0, 0x336699}, {false, 1, 0x336699}, {true, 0, 0x336699}, {true, 1, 0x070005}};
     for (const Case& c : cases) {
         clone_source = c.has_source ? source : nullptr;
-        glbOrvella.bdef.clone_sample = c.use_clone;
+        active_brush().bdef.clone_sample = c.use_clone;
         EXPECT_EQ(Tess::tess_tile_colour()({7.9, 5.2}), c.at_7_5)
             << c.has_source << int(c.use_clone);
         EXPECT_EQ(bool(Tess::tess_clone_sampler()), c.has_source);
     }
     clone_source = source;
-    glbOrvella.bdef.clone_sample = 1;
+    active_brush().bdef.clone_sample = 1;
     // A centroid far outside the 16-bit range is held to it, not overflowed.
     (void)Tess::tess_tile_colour()({1e9, -1e9});
     // Read bilinearly: near column 3 of row 2, the mask byte dropped.
@@ -358,7 +358,7 @@ TEST_F(TessApplyTest, TilesTakeTheCloneColourWhenTheBrushUsesItElseTheCurrentCol
     EXPECT_NEAR(double(near & 0xFF), 1.5, 0.5);
 
     clone_source = kept_source;
-    glbOrvella.bdef.clone_sample = kept_sample;
+    active_brush().bdef.clone_sample = kept_sample;
     Zantiq::Orvella::Tools::DropperColors::set(before);
 }
 

@@ -103,8 +103,8 @@ struct TextSide : Ops::ITextCompositing {
 TEST_F(MergeModeListsTest, TheBrushAndTextListsFollowTheirValuesAndAPickChangesThem) {
     TextSide text;
     orvella_test::ScopedSlot<Ops::TextCompositing> installed(&text);
-    const int16_t brushBefore = glbOrvella.bdef.merge_mode;
-    glbOrvella.bdef.merge_mode = 11;
+    const int16_t brushBefore = active_brush().bdef.merge_mode;
+    active_brush().bdef.merge_mode = 11;
     Ops::BrushAndTextMergeModes other;
     for (int key : {0, 8, 11, 12}) {
         other.brush().addBack(LayerCombine(key), Ops::merge_mode_text(key));
@@ -118,7 +118,7 @@ TEST_F(MergeModeListsTest, TheBrushAndTextListsFollowTheirValuesAndAPickChangesT
     {
         orvella_test::RecordingChannel channel;
         other.brush().setSelectedIndex(3);
-        EXPECT_EQ(glbOrvella.bdef.merge_mode, 12);
+        EXPECT_EQ(active_brush().bdef.merge_mode, 12);
         EXPECT_EQ(channel.text(), "merge_mode 12\n");
     }
     kill_all_sessions();
@@ -126,7 +126,7 @@ TEST_F(MergeModeListsTest, TheBrushAndTextListsFollowTheirValuesAndAPickChangesT
     other.text().setSelectedIndex(0);
     EXPECT_EQ(text.method, 0);
     EXPECT_EQ(text.shownIndex, 0u);
-    glbOrvella.bdef.merge_mode = brushBefore;
+    active_brush().bdef.merge_mode = brushBefore;
 }
 
 } // namespace

@@ -82,15 +82,15 @@ protected:
         pack_result = kXqzNoError;
         unpacked.clear();
         failing_lock = nullptr;
-        saved_ = glbOrvella.bdef;
-        glbOrvella.bdef = BrushDefinition{};
-        glbOrvella.bdef.pen_type = 2;
+        saved_ = active_brush().bdef;
+        active_brush().bdef = BrushDefinition{};
+        active_brush().bdef.pen_type = 2;
     }
     void TearDown() override {
-        glbOrvella.bdef = BrushDefinition{};
+        active_brush().bdef = BrushDefinition{};
         update_plugin_brushes();
         before_install_plugins();
-        glbOrvella.bdef = saved_;
+        active_brush().bdef = saved_;
         Registered<IPluginBrushes>::set(nullptr);
     }
     // A built-in module registering the brushes `register_them` adds.
@@ -128,25 +128,25 @@ using Heard = std::vector<std::pair<std::string, void*>>;
 TEST_F(PluginBrushesTest, ABrushThatFailsItsLockLeavesTheCurrentBrush) {
     start(two_methods_and_a_stroke);
     IPluginBrushes& brushes = Registered<IPluginBrushes>::get();
-    glbOrvella.bdef.pen_type = 100;
+    active_brush().bdef.pen_type = 100;
     update_plugin_brushes();
     ASSERT_EQ(plugin_brush_pcp()->plugin_ref, &ref_a);
     failing_lock = &ref_b;
     heard.clear();
-    glbOrvella.bdef.pen_type = 101;
+    active_brush().bdef.pen_type = 101;
     update_plugin_brushes();
     EXPECT_EQ(heard, (Heard{{kXqzUnlockSelector, &ref_a}, {kXqzLockSelector, &ref_b}, {kXqzLockSelector, &ref_a}}));
     ASSERT_NE(plugin_brush_pcp(), nullptr);
     EXPECT_EQ(plugin_brush_pcp()->plugin_ref, &ref_a);
-    EXPECT_EQ(glbOrvella.bdef.pen_type, 100);
+    EXPECT_EQ(active_brush().bdef.pen_type, 100);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(brushes.current_plugin_brush_name())), "\x07""Brush A");
     // From an ordinary brush, the failing brush leaves the ordinary one.
-    glbOrvella.bdef.pen_type = 2;
+    active_brush().bdef.pen_type = 2;
     update_plugin_brushes();
-    glbOrvella.bdef.pen_type = 101;
+    active_brush().bdef.pen_type = 101;
     update_plugin_brushes();
     EXPECT_EQ(plugin_brush_pcp(), nullptr);
-    EXPECT_EQ(glbOrvella.bdef.pen_type, 2);
+    EXPECT_EQ(active_brush().bdef.pen_type, 2);
 }
 
 TEST_F(PluginBrushesTest, TheLockMovesWithTheSelectedBrushAndOnlyWhenItChanges) {
@@ -171,8 +171,8 @@ TEST_F(PluginBrushesTest, TheLockMovesWithTheSelectedBrushAndOnlyWhenItChanges) 
     };
     for (const Step& step : steps) {
         heard.clear();
-        glbOrvella.bdef.pen_type = step.method;
-        glbOrvella.bdef.stroke_type = step.stroke;
+        active_brush().bdef.pen_type = step.method;
+        active_brush().bdef.stroke_type = step.stroke;
         brushes.update_plugin_brushes();
         EXPECT_EQ(heard, step.sent) << step.method << "/" << step.stroke;
         EXPECT_EQ(plugin_brush_pcp() ? plugin_brush_pcp()->plugin_ref : nullptr, step.active);
@@ -184,11 +184,11 @@ TEST_F(PluginBrushesTest, TheLockMovesWithTheSelectedBrushAndOnlyWhenItChanges) 
 
 TEST_F(PluginBrushesTest, TheStrokeProceduresABrushInstalledGoWhenItIsUnlocked) {
     start(two_methods_and_a_stroke);
-    glbOrvella.bdef.pen_type = 100;
+    active_brush().bdef.pen_type = 100;
     update_plugin_brushes();
     EXPECT_EQ(g_engine_stroke().plugin.first_point, reinterpret_cast<suite_first_proc>(&stroke_first));
     EXPECT_EQ(registry().code_modules[0]->lock_count, 1);
-    glbOrvella.bdef.pen_type = 2;
+    active_brush().bdef.pen_type = 2;
     update_plugin_brushes();
     EXPECT_EQ(g_engine_stroke().plugin.first_point, nullptr);
 }
@@ -198,9 +198,9 @@ TEST_F(PluginBrushesTest, IdentifiersSelectMethodBrushesAndRebindMovedMenuNumber
     IPluginBrushes& brushes = Registered<IPluginBrushes>::get();
     EXPECT_FALSE(brushes.set_plugin_brush_by_identifier(bytes(pascal("Stroke S"))));
     EXPECT_FALSE(brushes.set_plugin_brush_by_identifier(bytes(pascal("Nobody"))));
-    EXPECT_EQ(glbOrvella.bdef.pen_type, 2);
+    EXPECT_EQ(active_brush().bdef.pen_type, 2);
     EXPECT_TRUE(brushes.set_plugin_brush_by_identifier(bytes(pascal("Brush B"))));
-    EXPECT_EQ(glbOrvella.bdef.pen_type, 101);
+    EXPECT_EQ(active_brush().bdef.pen_type, 101);
     EXPECT_EQ(plugin_brush_pcp()->plugin_ref, &ref_b);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(brushes.current_plugin_brush_name())), pascal("Brush B"));
 
@@ -232,7 +232,7 @@ TEST_F(PluginBrushesTest, IdentifiersSelectMethodBrushesAndRebindMovedMenuNumber
 TEST_F(PluginBrushesTest, SettingsMoveBetweenVariantsAndTheActiveBrushOnlyWhenTheyFit) {
     start(two_methods_and_a_stroke);
     IPluginBrushes& brushes = Registered<IPluginBrushes>::get();
-    glbOrvella.bdef.pen_type = 100;
+    active_brush().bdef.pen_type = 100;
     brushes.update_plugin_brushes();
     struct Case {
         std::string answer;
@@ -265,7 +265,7 @@ TEST_F(PluginBrushesTest, SettingsMoveBetweenVariantsAndTheActiveBrushOnlyWhenTh
     EXPECT_EQ(unpacked, "") << "a length past the field is not sent";
 
     // A brush without bit 3 is neither packed nor unpacked.
-    glbOrvella.bdef.pen_type = 101;
+    active_brush().bdef.pen_type = 101;
     brushes.update_plugin_brushes();
     heard.clear();
     BrushDefinition plain;
@@ -290,7 +290,7 @@ TEST_F(PluginBrushesTest, OptionsGoToTheActiveBrushAndANewStartForgetsIt) {
     start(two_methods_and_a_stroke);
     IPluginBrushes& brushes = Registered<IPluginBrushes>::get();
     EXPECT_FALSE(brushes.plugin_brush_options());
-    glbOrvella.bdef.pen_type = 101;
+    active_brush().bdef.pen_type = 101;
     brushes.update_plugin_brushes();
     EXPECT_TRUE(brushes.plugin_brush_has_options());
     heard.clear();
@@ -300,7 +300,7 @@ TEST_F(PluginBrushesTest, OptionsGoToTheActiveBrushAndANewStartForgetsIt) {
     before_install_plugins();
     heard.clear();
     EXPECT_FALSE(brushes.plugin_brush_is_active());
-    glbOrvella.bdef.pen_type = 2;
+    active_brush().bdef.pen_type = 2;
     brushes.update_plugin_brushes();
     EXPECT_TRUE(heard.empty());
 }

@@ -72,7 +72,7 @@ protected:
                                   [] { return g_clock.now; }, nullptr});
         InstallFlippers();
         ASSERT_EQ(OpenResourceFileAtPath(orvella_test::resource_path("BrushEngine.rsrc").c_str(), fsRdPerm, &rsrc), noErr);
-        OrvellaGlobalContext context;
+        EngineContext context;
         fill_stroke_host(context);
         context.main_rsrcid = rsrc;
         BEInit(context);
@@ -93,7 +93,7 @@ protected:
         dispose_brush();
         deallocate_brush_buffers();
         BrushEngine_brush_terminate();
-        glbOrvella = OrvellaGlobalContext{};
+        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
         clear_engine_hosts();
         pBSR = saved_pbsr;
         orvella_test::SetStrokeDisplay({});
@@ -109,11 +109,11 @@ protected:
         ASSERT_NE(doc, nullptr);
         canvas::SetCanvasMainBuffer(doc);
         host.doc = doc;
-        glbOrvella.bdef.profile = 2;
-        glbOrvella.bdef.radius = radius;
-        glbOrvella.bdef.advance = 0.25f;
-        glbOrvella.bdef.min_advance = 1.0f;
-        glbOrvella.bdef.pen_type = 2;
+        active_brush().bdef.profile = 2;
+        active_brush().bdef.radius = radius;
+        active_brush().bdef.advance = 0.25f;
+        active_brush().bdef.min_advance = 1.0f;
+        active_brush().bdef.pen_type = 2;
         set_brush_state_cur_color(kPaint);
         set_pen_type();
         ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
@@ -259,7 +259,7 @@ TEST_F(StrokeDriver, UndoAndRedoLinesPlayOnTheDocument) {
 
 TEST_F(StrokeDriver, CloneColourBrushWithoutSourceTellsTheUser) {
     ASSERT_NO_FATAL_FAILURE(NewDocument(64));
-    glbOrvella.bdef.clone_sample = true;
+    active_brush().bdef.clone_sample = true;
     clone_source = nullptr;
     alerts.shown.clear();
     EXPECT_FALSE(Stroke({{10, 10}, {40, 40}}));
@@ -484,7 +484,7 @@ TEST_F(StrokeDriver, PlaybackMapsPointsOntoItsDestination) {
 
 TEST_F(StrokeDriver, StrokesOfAScriptWithoutACloneSourceAreSkippedWithAnAlertEach) {
     ASSERT_NO_FATAL_FAILURE(NewDocument(128));
-    glbOrvella.bdef.clone_sample = true;
+    active_brush().bdef.clone_sample = true;
     alerts.shown.clear();
     EXPECT_TRUE(PlayFile("three_strokes.txt"));
     EXPECT_EQ(player.strokes_played(), 0);
@@ -541,8 +541,8 @@ TEST_F(StrokeDriver, StrokeAttributesMergeTheWholeStrokeAsOneUndoStep) {
 
         // A stroke takes them from the variant it paints with.
         mTemporalBuddy.attributes = stroke_attributes{};
-        glbOrvella.bdef.use_stroke_attributes = 1;
-        glbOrvella.bdef.stroke_opacity = c.opacity;
+        active_brush().bdef.use_stroke_attributes = 1;
+        active_brush().bdef.stroke_opacity = c.opacity;
         ASSERT_TRUE(Stroke({{10, 40}, {60, 40}, {110, 40}}));
         EXPECT_FALSE(mTemporalBuddy.IsBuddyActive());
         EXPECT_EQ(doc->selected_cruiser, nullptr);
@@ -564,8 +564,8 @@ TEST_F(StrokeDriver, StrokeAttributesMergeTheWholeStrokeAsOneUndoStep) {
         for (uint32_t v : Pixels()) ASSERT_EQ(v, kBlank);
     }
     mTemporalBuddy.attributes = stroke_attributes{};
-    glbOrvella.bdef.use_stroke_attributes = 0;
-    glbOrvella.bdef.stroke_opacity = 1.0f;
+    active_brush().bdef.use_stroke_attributes = 0;
+    active_brush().bdef.stroke_opacity = 1.0f;
 }
 
 // The points the engine is handed, seen through the plug-in stroke procedures.
@@ -753,8 +753,8 @@ TEST_F(RecordedStroke, PlayedStrokePaintsAtThePlaceAsOneUndoStep) {
 
 TEST_F(RecordedStroke, MultiStrokeDrawsItsCopiesAtTheEnd) {
     ASSERT_NO_FATAL_FAILURE(NewDocument(128));
-    glbOrvella.bdef.stroke_type = 1;
-    glbOrvella.bdef.jitter = 0.0f;
+    active_brush().bdef.stroke_type = 1;
+    active_brush().bdef.jitter = 0.0f;
     struct Case {
         int16_t copies;
         bool paints;
@@ -882,7 +882,7 @@ TEST_F(StrokeSelection, NothingToStrokeLeavesTheDocumentAlone) {
 
 TEST_F(StrokeSelection, CloneBrushWithoutSourceIsRefusedAndTheSelectionRestored) {
     ASSERT_NO_FATAL_FAILURE(NewDocument(64));
-    glbOrvella.bdef.clone_sample = true;
+    active_brush().bdef.clone_sample = true;
     selection.paths = {Outline({{5, 5}, {50, 5}, {50, 50}, {5, 5}})};
     alerts.shown.clear();
     stroke_all_selections();

@@ -42,7 +42,7 @@ protected:
 
 TEST_F(BrushTool, StrokeFromEventsPaintsWithOneUndoEntryAndTheDropperPicksIt) {
     NewDocument(100);
-    glbOrvella.bdef.boost = 1.0f; // merge straight, steady runs
+    active_brush().bdef.boost = 1.0f; // merge straight, steady runs
     const int undoBefore = UndoEntries();
     std::vector<BrushSavePnt> pen;
     for (int i = 0; i <= 12; ++i) pen.push_back(Sample(20 + 5 * i, 50, 0xC000, i));
@@ -119,7 +119,7 @@ TEST_F(BrushTool, StrokeReachesThePointWhereThePenLifts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         stroke_tracking_settings() = StrokeTrackingSettings{};
-        glbOrvella.bdef.boost = c.boost;
+        active_brush().bdef.boost = c.boost;
         g_driver.clear();
         std::vector<BrushSavePnt> pen;
         for (size_t i = 0; i < c.pen.size(); ++i)
@@ -187,7 +187,7 @@ struct DampingCase {
 
 TEST_F(BrushTool, DampingPullsEverySampleTowardThePreviousOne) {
     NewDocument(256);
-    glbOrvella.bdef.boost = 0.0f; // every point reaches the driver
+    active_brush().bdef.boost = 0.0f; // every point reaches the driver
     stroke_tracking_settings().inbetweens = false;
     const DampingCase cases[] = {
         {0x0000, {64 << 16, 128 << 16, 192 << 16}},
@@ -221,7 +221,7 @@ TEST_F(BrushTool, DampingPullsEverySampleTowardThePreviousOne) {
 
 TEST_F(BrushTool, InbetweensStartWithTheFourthSample) {
     NewDocument(128);
-    glbOrvella.bdef.boost = 0.0f;
+    active_brush().bdef.boost = 0.0f;
     stroke_tracking_settings().damping = 0;
     std::vector<BrushSavePnt> pen = {Sample(10, 10, 0x4000, 0), Sample(20, 10, 0x6000, 4), Sample(30, 10, 0x8000, 8),
                                      Sample(40, 10, 0xA000, 12), Sample(50, 10, 0xC000, 16)};
@@ -264,7 +264,7 @@ TEST_F(BrushTool, InbetweensStartWithTheFourthSample) {
 
 TEST_F(BrushTool, ShiftConstrainsTheStrokeToAnOctant) {
     NewDocument(128);
-    glbOrvella.bdef.boost = 0.0f;
+    active_brush().bdef.boost = 0.0f;
     stroke_tracking_settings().damping = 0;
     stroke_tracking_settings().inbetweens = false;
     // Within the jitter circle nothing is drawn; then every point lies on
@@ -282,11 +282,11 @@ TEST_F(BrushTool, ShiftConstrainsTheStrokeToAnOctant) {
 
 TEST_F(BrushTool, AStillPointerAddsPointsOnlyWithContinuousDeposition) {
     NewDocument(64);
-    glbOrvella.bdef.boost = 0.0f;
+    active_brush().bdef.boost = 0.0f;
     stroke_tracking_settings().inbetweens = false;
     for (bool continuous : {false, true}) {
         SCOPED_TRACE(continuous);
-        glbOrvella.bdef.continuous_time_deposition = continuous;
+        active_brush().bdef.continuous_time_deposition = continuous;
         g_driver.clear();
         // Press, one move, then the pen held still for three samples.
         DragOn({Sample(10, 10), Sample(20, 10), Sample(20, 10, 0x10000, 1), Sample(20, 10, 0x10000, 2),
@@ -299,12 +299,12 @@ TEST_F(BrushTool, AStillPointerAddsPointsOnlyWithContinuousDeposition) {
         ToPicture(liftX, liftY);
         EXPECT_EQ(g_driver.back().p.x, liftX);
     }
-    glbOrvella.bdef.continuous_time_deposition = false;
+    active_brush().bdef.continuous_time_deposition = false;
 }
 
 TEST_F(BrushTool, AbortEndsTheStrokeWithoutItsHeldPoint) {
     NewDocument(64);
-    glbOrvella.bdef.boost = 1.0f;
+    active_brush().bdef.boost = 1.0f;
     stroke_tracking_settings().inbetweens = false;
     stroke_tracking_settings().damping = 0;
     const int undo = UndoEntries();
@@ -382,11 +382,11 @@ TEST_F(BrushTool, PressesThatCannotPaintAreRefusedWithTheirAlert) {
 // be had is refused with alert 590.
 TEST_F(BrushTool, AWetBrushReadiesItsLayerBeforeItPaints) {
     NewDocument(60);
-    const BrushDefinition saved = glbOrvella.bdef;
+    const BrushDefinition saved = active_brush().bdef;
     for (int method : {25, 30}) {
         SCOPED_TRACE(method);
-        glbOrvella.bdef.dab_type = 0;
-        glbOrvella.bdef.pen_type = method;
+        active_brush().bdef.dab_type = 0;
+        active_brush().bdef.pen_type = method;
         layer.prepared = 0;
         layer.preparable = true;
         DragOn({Sample(10, 30), Sample(20, 30)});
@@ -400,7 +400,7 @@ TEST_F(BrushTool, AWetBrushReadiesItsLayerBeforeItPaints) {
         EXPECT_EQ(alerts.shown.size(), shown + 1);
         samples.queue.clear();
     }
-    glbOrvella.bdef = saved;
+    active_brush().bdef = saved;
 }
 
 TEST_F(BrushTool, EventsForAClosedDocumentAreRefused) {
@@ -455,10 +455,10 @@ TEST_F(BrushTool, ModifierModes) {
         {kOptionKey | 0x0400, false, M::Dropper}, // caps lock never matters
     };
     for (const auto& c : cases) {
-        glbOrvella.bdef.clone_sample = c.cloning;
+        active_brush().bdef.clone_sample = c.cloning;
         EXPECT_EQ(brush->ModeFor(c.modifiers), c.mode) << std::hex << c.modifiers << " cloning " << c.cloning;
     }
-    glbOrvella.bdef.clone_sample = false;
+    active_brush().bdef.clone_sample = false;
 }
 
 // A ghost that records where it was moved and whether it shows.
@@ -553,7 +553,7 @@ TEST(MultiStrokeBuddy, KeepsPointsApartAndGrowsTheDirtyArea) {
 
 TEST_F(BrushTool, AMultiStrokeShowsItsPathWhileDrawnAndClearsItAtTheRelease) {
     NewDocument(100);
-    glbOrvella.bdef.stroke_type = 1;
+    active_brush().bdef.stroke_type = 1;
     auto* recording = static_cast<doc_test::RecordingArea*>(window->GetEditArea());
     QueuedSamples& q = samples;
     std::vector<BrushSavePnt> pen;
@@ -581,7 +581,7 @@ TEST_F(BrushTool, AMultiStrokeShowsItsPathWhileDrawnAndClearsItAtTheRelease) {
     const Rect& last = recording->overlays.back();
     EXPECT_LE(last.left, 17);
     EXPECT_GE(last.right, farthest + 3) << "the whole path's dots are redrawn away";
-    glbOrvella.bdef.stroke_type = 0;
+    active_brush().bdef.stroke_type = 0;
 }
 
 } // namespace

@@ -57,10 +57,10 @@ protected:
         ToolTest::TearDown();
     }
     void Brush(int16_t pen, uint8_t cloneSample, int32_t behaviour = 0) {
-        glbOrvella.bdef.pen_type = pen;
-        glbOrvella.bdef.clone_sample = cloneSample;
-        glbOrvella.bdef.behavior_flags = behaviour;
-        glbOrvella.bdef.opacity = 1.0f;
+        active_brush().bdef.pen_type = pen;
+        active_brush().bdef.clone_sample = cloneSample;
+        active_brush().bdef.behavior_flags = behaviour;
+        active_brush().bdef.opacity = 1.0f;
         set_pen_type();
         ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
     }

@@ -64,10 +64,10 @@ protected:
         ToolTest::TearDown();
     }
     void CloningBrush() {
-        glbOrvella.bdef.pen_type = 11; // clone opacity
-        glbOrvella.bdef.clone_sample = 1;
-        glbOrvella.bdef.clone_type = 0;
-        glbOrvella.bdef.opacity = 1.0f;
+        active_brush().bdef.pen_type = 11; // clone opacity
+        active_brush().bdef.clone_sample = 1;
+        active_brush().bdef.clone_type = 0;
+        active_brush().bdef.opacity = 1.0f;
         set_pen_type();
         ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
     }
@@ -213,13 +213,13 @@ TEST_F(Cloning, OptionAndShiftOptionKeysShowTheMarkersForEditing) {
     tool.busy = false;
     EXPECT_EQ(key(0, false), CloneEditMode::None);
     // The rubber stamp shows its sources with option whatever the brush.
-    glbOrvella.bdef.clone_sample = 0;
+    active_brush().bdef.clone_sample = 0;
     tool.toolNumber = 27;
     EXPECT_EQ(key(kOptionKey), CloneEditMode::Sources);
     EXPECT_EQ(key(kOptionKey | kShiftKey), CloneEditMode::None);
     tool.toolNumber = kBrushToolNumber;
     // Losing the focus or ending the tool ends the editing.
-    glbOrvella.bdef.clone_sample = 1;
+    active_brush().bdef.clone_sample = 1;
     ASSERT_EQ(key(kOptionKey), CloneEditMode::Sources);
     tool.LostFocus(window->GetEditArea());
     EXPECT_EQ(clone_markers().mode, CloneEditMode::None);

@@ -34,7 +34,7 @@ BrushSavePnt Pt(double x, double y, int32_t pressure = 1000) {
 class Processor : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved = glbOrvella.bdef;
+        saved = active_brush().bdef;
         g_drawn.clear();
         DrawPointProcessor::SetSink(DrawPointSink{
             [](BrushSavePnt* p) {
@@ -48,7 +48,7 @@ protected:
     void TearDown() override {
         DrawPointProcessor::Instance().Clear();
         DrawPointProcessor::SetSink({});
-        glbOrvella.bdef = saved;
+        active_brush().bdef = saved;
     }
     // Queues the first point, the rest as next points, then draws what is held.
     static std::string Run(std::vector<BrushSavePnt> points) {
@@ -96,19 +96,19 @@ TEST_F(Processor, MergesStraightSteadyRuns) {
     };
     for (const RunCase& c : cases) {
         SCOPED_TRACE(c.what);
-        glbOrvella.bdef.boost = c.boost;
-        glbOrvella.bdef.radius = 4.0f;
+        active_brush().bdef.boost = c.boost;
+        active_brush().bdef.radius = 4.0f;
         g_drawn.clear();
         EXPECT_EQ(Run(c.points), c.drawn);
     }
 }
 
 TEST_F(Processor, RadiusBoundsTheStepOfARun) {
-    glbOrvella.bdef.boost = 1.0f;
-    glbOrvella.bdef.radius = 500.0f; // counts as 100
+    active_brush().bdef.boost = 1.0f;
+    active_brush().bdef.radius = 500.0f; // counts as 100
     EXPECT_EQ(Run({Pt(0, 0), Pt(50, 0), Pt(100, 0), Pt(150, 0)}), "F0 N3");
     g_drawn.clear();
-    glbOrvella.bdef.boost = 0.25f; // steps up to 50 pixels
+    active_brush().bdef.boost = 0.25f; // steps up to 50 pixels
     EXPECT_EQ(Run({Pt(0, 0), Pt(50, 0), Pt(100, 0), Pt(151, 0)}), "F0 N2 N3");
 }
 
@@ -139,7 +139,7 @@ TEST_F(Processor, SteadyTabletTest) {
 }
 
 TEST_F(Processor, ClearedHeldPointIsNeverDrawn) {
-    glbOrvella.bdef.boost = 1.0f;
+    active_brush().bdef.boost = 1.0f;
     DrawPointProcessor& dp = DrawPointProcessor::Instance();
     BrushSavePnt p0 = Pt(0, 0), p1 = Pt(10, 0), q0 = Pt(100, 100);
     dp.QueueFirst(&p0);

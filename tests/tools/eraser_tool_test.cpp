@@ -25,7 +25,7 @@ class BrushFolders : public ISubstitutedBrushServices {
 public:
     std::string UserContentFolder() override { return user.path() + "/"; }
     std::string DefaultContentFolder() override { return shipped.path() + "/"; }
-    void UpdateBrushContextUI() override { shownRadius.push_back(glbOrvella.bdef.radius); }
+    void UpdateBrushContextUI() override { shownRadius.push_back(active_brush().bdef.radius); }
     orvella_test::ScratchFolder user{"orvella_user_"};
     orvella_test::ScratchFolder shipped{"orvella_shipped_"};
     std::vector<float> shownRadius;
@@ -80,11 +80,11 @@ TEST_F(Eraser, ADragTakesOutPaintWithTheErasersOwnBrush) {
     Stroke(50);
     const Point on = PicturePixel(50, 50);
     ASSERT_EQ(Pixel(on.h, on.v), kPaint);
-    const float mainRadius = glbOrvella.bdef.radius;
+    const float mainRadius = active_brush().bdef.radius;
 
     ASSERT_TRUE(set_tool(kEraserToolNumber));
     ASSERT_NE(eraser(), nullptr);
-    EXPECT_EQ(glbOrvella.bdef.radius, mainRadius) << "the main brush stays in between strokes";
+    EXPECT_EQ(active_brush().bdef.radius, mainRadius) << "the main brush stays in between strokes";
     EXPECT_EQ(eraser()->brush().radius, 15.0f) << "no files: the built-in eraser";
     EXPECT_EQ(eraser()->brush().version_number, 0.0f);
     ASSERT_FALSE(folders.shownRadius.empty());
@@ -94,7 +94,7 @@ TEST_F(Eraser, ADragTakesOutPaintWithTheErasersOwnBrush) {
     EXPECT_NE(erased, kPaint);
     // Lighter in every channel: paint was taken out, none added.
     for (int shift : {0, 8, 16}) EXPECT_GT((erased >> shift) & 0xFF, (kPaint >> shift) & 0xFF) << shift;
-    EXPECT_EQ(glbOrvella.bdef.radius, mainRadius);
+    EXPECT_EQ(active_brush().bdef.radius, mainRadius);
     const Point away = PicturePixel(50, 10);
     EXPECT_EQ(Pixel(away.h, away.v), kBlank);
 

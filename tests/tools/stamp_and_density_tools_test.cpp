@@ -53,7 +53,7 @@ TEST_F(SubstitutedTools, DodgeLightensAndBurnDarkensUnderADrag) {
     Stroke(50);
     const Point on = PicturePixel(50, 50);
     ASSERT_EQ(Pixel(on.h, on.v), kPaint);
-    const float mainRadius = glbOrvella.bdef.radius;
+    const float mainRadius = active_brush().bdef.radius;
     struct Case {
         short tool;
         int sign; // +1 lighter, -1 darker
@@ -70,7 +70,7 @@ TEST_F(SubstitutedTools, DodgeLightensAndBurnDarkensUnderADrag) {
         for (int pass = 0; pass < 6; ++pass) Stroke(50);
         const int after = Sum(Pixel(on.h, on.v));
         EXPECT_GT(c.sign * (after - before), 0) << before << " -> " << after;
-        EXPECT_EQ(glbOrvella.bdef.radius, mainRadius) << "the main brush is back after each stroke";
+        EXPECT_EQ(active_brush().bdef.radius, mainRadius) << "the main brush is back after each stroke";
     }
     ASSERT_TRUE(set_tool(kBrushToolNumber));
     EXPECT_FALSE(BrushSubstitution::instance()->hasSubstitution());
@@ -95,33 +95,33 @@ TEST_F(SubstitutedTools, TheDensityBrushesDiffer) {
 
 TEST_F(SubstitutedTools, TheRubberStampKeepsItsBrushInWhileCurrent) {
     NewDocument(60, 7.0f);
-    const BrushDefinition main = glbOrvella.bdef;
+    const BrushDefinition main = active_brush().bdef;
     ASSERT_TRUE(set_tool(kRubberStampToolNumber));
     auto* stamp = dynamic_cast<CRubberStampTool*>(g_Tool().GetCurrentTool());
     ASSERT_NE(stamp, nullptr);
     EXPECT_EQ(stamp->substitutionNumber(), 2);
-    EXPECT_EQ(glbOrvella.bdef.pen_type, 11) << "the cloning brush is in from the start";
-    EXPECT_EQ(glbOrvella.bdef.radius, 25.0f);
-    EXPECT_EQ(glbOrvella.bdef.version_number, 8.0f);
+    EXPECT_EQ(active_brush().bdef.pen_type, 11) << "the cloning brush is in from the start";
+    EXPECT_EQ(active_brush().bdef.radius, 25.0f);
+    EXPECT_EQ(active_brush().bdef.version_number, 8.0f);
     EXPECT_EQ(services.resets, (std::vector<bool>{false}));
 
     // A stroke's own swaps do nothing while the stamp is current.
     BrushSubstitution::instance()->switchToMain();
-    EXPECT_EQ(glbOrvella.bdef.pen_type, 11);
+    EXPECT_EQ(active_brush().bdef.pen_type, 11);
 
     // The mode takes the other brush in at once; the same value changes nothing.
-    glbOrvella.bdef.radius = 30.0f; // a change made while the stamp is in
+    active_brush().bdef.radius = 30.0f; // a change made while the stamp is in
     CRubberStampTool::SetMode(true);
     EXPECT_EQ(stamp->substitutionNumber(), 1);
-    EXPECT_EQ(glbOrvella.bdef.pen_type, 11);
-    EXPECT_EQ(glbOrvella.bdef.radius, 25.0f);
+    EXPECT_EQ(active_brush().bdef.pen_type, 11);
+    EXPECT_EQ(active_brush().bdef.radius, 25.0f);
     EXPECT_EQ(services.corners, 1);
     CRubberStampTool::SetMode(true);
     EXPECT_EQ(services.corners, 1);
 
     ASSERT_TRUE(set_tool(kBrushToolNumber));
-    EXPECT_EQ(glbOrvella.bdef.pen_type, main.pen_type);
-    EXPECT_EQ(glbOrvella.bdef.radius, main.radius);
+    EXPECT_EQ(active_brush().bdef.pen_type, main.pen_type);
+    EXPECT_EQ(active_brush().bdef.radius, main.radius);
     EXPECT_FALSE(BrushSubstitution::instance()->hasSubstitution());
     EXPECT_EQ(services.resets.back(), true);
     EXPECT_EQ(services.corners, 2);

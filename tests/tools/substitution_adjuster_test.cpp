@@ -29,7 +29,7 @@ protected:
 TEST_F(Substitution, SwapsTheToolBrushInAndTheMainPenBack) {
     NewDocument(60, 4.0f);
     BrushSubstitution& s = *BrushSubstitution::instance();
-    BrushDefinition eraser = glbOrvella.bdef;
+    BrushDefinition eraser = active_brush().bdef;
     eraser.radius = 9.0f;
     s.switchToSubstitution(); // nothing to switch to
     EXPECT_FALSE(s.active());
@@ -40,25 +40,25 @@ TEST_F(Substitution, SwapsTheToolBrushInAndTheMainPenBack) {
     s.setSubstitution(&eraser);
     EXPECT_TRUE(s.hasSubstitution());
     EXPECT_EQ(s.getCurrentBrush(), &eraser);
-    EXPECT_EQ(s.getMainBrush(), &glbOrvella.bdef);
+    EXPECT_EQ(s.getMainBrush(), &active_brush().bdef);
     ASSERT_EQ(g_sizes.size(), 1u);
     EXPECT_EQ(g_sizes[0], brush_size_log(9.0f));
 
     s.switchToSubstitution();
     EXPECT_TRUE(s.active());
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 9.0f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.radius, 9.0f);
     EXPECT_FLOAT_EQ(s.getMainBrush()->radius, 4.0f);
-    EXPECT_EQ(s.getSubstitution(), &glbOrvella.bdef);
+    EXPECT_EQ(s.getSubstitution(), &active_brush().bdef);
     EXPECT_NE(pen_set().pen_vector, mainPen) << "the tool's brush has a dab of its own";
     // A change made while the tool's brush is in stays with the tool's brush.
-    glbOrvella.bdef.radius = 12.0f;
+    active_brush().bdef.radius = 12.0f;
     s.switchToMain();
     EXPECT_FALSE(s.active());
     EXPECT_FLOAT_EQ(eraser.radius, 12.0f);
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 4.0f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.radius, 4.0f);
     EXPECT_EQ(pen_set().pen_vector, mainPen);
     EXPECT_EQ(pen_set().nvector, mainCount);
-    EXPECT_FLOAT_EQ(glbOrvella.built_bdef.radius, 4.0f);
+    EXPECT_FLOAT_EQ(active_brush().built_bdef.radius, 4.0f);
 
     // Switching is frozen while not allowed, in both directions.
     s.substitutionAllowed(false);
@@ -76,30 +76,30 @@ TEST_F(Substitution, SwapsTheToolBrushInAndTheMainPenBack) {
     EXPECT_FALSE(s.active());
     EXPECT_FALSE(s.hasSubstitution());
     EXPECT_EQ(pen_set().pen_vector, mainPen);
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 4.0f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.radius, 4.0f);
     EXPECT_EQ(g_sizes.back(), brush_size_log(4.0f));
 }
 
 TEST_F(Substitution, ANewToolBrushReplacesTheOneSwitchedIn) {
     NewDocument(40, 4.0f);
     BrushSubstitution& s = *BrushSubstitution::instance();
-    BrushDefinition first = glbOrvella.bdef, second = glbOrvella.bdef;
+    BrushDefinition first = active_brush().bdef, second = active_brush().bdef;
     first.radius = 6.0f;
     second.radius = 7.0f;
     s.setSubstitution(&first);
     s.switchToSubstitution();
-    glbOrvella.bdef.opacity = 0.25f;
+    active_brush().bdef.opacity = 0.25f;
     s.setSubstitution(&second);
     EXPECT_TRUE(s.active());
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 7.0f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.radius, 7.0f);
     EXPECT_FLOAT_EQ(first.opacity, 0.25f) << "the old tool brush keeps its changes";
     s.switchToMain();
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 4.0f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.radius, 4.0f);
 }
 
 TEST_F(Substitution, AStrokePaintsWithTheToolBrushAndEndsOnTheMainOne) {
     NewDocument(80, 2.0f);
-    BrushDefinition big = glbOrvella.bdef;
+    BrushDefinition big = active_brush().bdef;
     big.radius = 10.0f;
     BrushSubstitution::instance()->setSubstitution(&big);
     std::vector<BrushSavePnt> pen;
@@ -113,7 +113,7 @@ TEST_F(Substitution, AStrokePaintsWithTheToolBrushAndEndsOnTheMainOne) {
     }
     EDI__mouse_up_event(Event(60, 40));
     EXPECT_FALSE(BrushSubstitution::instance()->active());
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.radius, 2.0f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.radius, 2.0f);
     // Paint 6 pixels off the stroke's line shows the wide tool brush.
     const Point wide = PicturePixel(40, 46);
     EXPECT_NE(Pixel(wide.h, wide.v), kBlank);

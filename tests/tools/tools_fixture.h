@@ -101,7 +101,7 @@ protected:
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
         InstallFlippers();
         ASSERT_EQ(OpenResourceFileAtPath(orvella_test::resource_path("BrushEngine.rsrc").c_str(), fsRdPerm, &rsrc), noErr);
-        OrvellaGlobalContext context;
+        EngineContext context;
         fill_stroke_host(context);
         context.main_rsrcid = rsrc;
         BEInit(context);
@@ -146,7 +146,7 @@ protected:
         dispose_brush();
         deallocate_brush_buffers();
         BrushEngine_brush_terminate();
-        glbOrvella = OrvellaGlobalContext{};
+        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
         clear_engine_hosts();
         pBSR = saved_pbsr;
         orvella_test::SetStrokeDisplay({});
@@ -162,11 +162,11 @@ protected:
         ASSERT_NE(doc, nullptr);
         window = OpenWindow(*doc, side, side);
         canvas::SetCanvasMainBuffer(doc);
-        glbOrvella.bdef.profile = 2;
-        glbOrvella.bdef.radius = radius;
-        glbOrvella.bdef.advance = 0.25f;
-        glbOrvella.bdef.min_advance = 1.0f;
-        glbOrvella.bdef.pen_type = 2;
+        active_brush().bdef.profile = 2;
+        active_brush().bdef.radius = radius;
+        active_brush().bdef.advance = 0.25f;
+        active_brush().bdef.min_advance = 1.0f;
+        active_brush().bdef.pen_type = 2;
         set_brush_state_cur_color(kPaint);
         set_pen_type();
         ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);

@@ -107,8 +107,8 @@ TEST_F(LatticeFlowTest, TheSameDropGivesTheSamePixelsOnAnyThreadCount) {
         water_color_layer* l = Layer(480, 720);
         Wet(l, Rect{100, 200, 180, 500}, 1.5f, kYellow);
         Wet(l, Rect{150, 230, 300, 260}, 0.8f, 900u << 20 | 100u);
-        glbOrvella.bdef.diffuse_direction_amount = 0.6f; // wind
-        glbOrvella.bdef.granulation = 0.5f;
+        active_brush().bdef.diffuse_direction_amount = 0.6f; // wind
+        active_brush().bdef.granulation = 0.5f;
         FlowResult r;
         r.ticks = FlowUntilDry(l, 300);
         r.image = Plane(l->image(), 480, 720);
@@ -152,7 +152,7 @@ protected:
         capture_engine_grain();
     }
     void TearDown() override {
-        *glbOrvella.main_drawing_picture = nullptr;
+        *engine_context().main_drawing_picture = nullptr;
         GrainSource::set(nullptr);
         capture_engine_grain();
         WetTest::TearDown();
@@ -178,12 +178,12 @@ TEST_F(OffsetLayerFlowTest, TheGrainUnderEachCellIsTheDocumentsWhateverIsDrawn) 
         ASSERT_NE(l, nullptr);
         ASSERT_EQ(l->h, -50);
         ASSERT_EQ(l->v, -50);
-        *glbOrvella.main_drawing_picture = drawing == kTheLayer ? static_cast<picture*>(l)
+        *engine_context().main_drawing_picture = drawing == kTheLayer ? static_cast<picture*>(l)
                                            : drawing == kTheCanvas ? static_cast<picture*>(mCanvas)
                                                                    : nullptr;
         LBM_Watercolor* e = LBM_Watercolor::instance();
         ASSERT_TRUE(e->IsReady(l->width, l->height, true));
-        *glbOrvella.main_drawing_picture = nullptr;
+        *engine_context().main_drawing_picture = nullptr;
         Wet(l, Rect{100, 100, 120, 120}, 1.0f, kYellow);
         Rect changed{0, 0, 0, 0};
         ASSERT_TRUE(l->suspension_loop(&changed, true));
@@ -204,8 +204,8 @@ TEST_F(OffsetLayerFlowTest, AWashOnAnOffsetLayerGivesTheSameBytesOnAnyThreadCoun
     auto run = [&](int threads) {
         omp_set_num_threads(threads);
         water_color_layer* l = OffsetLayer(480, 600);
-        glbOrvella.bdef.granulation = 0.8f;
-        glbOrvella.bdef.diffuse_direction_amount = 0.4f;
+        active_brush().bdef.granulation = 0.8f;
+        active_brush().bdef.diffuse_direction_amount = 0.4f;
         // Across the tile borders at layer rows and columns 240 and 480.
         Wet(l, Rect{200, 220, 300, 520}, 1.5f, kYellow);
         Wet(l, Rect{40, 450, 260, 500}, 0.9f, 900u << 20 | 100u);
@@ -311,8 +311,8 @@ TEST_F(LatticeFlowTest, StepsRunTheirBudgetOfPasses) {
         uint64_t passes;
     };
     for (const Case& k : {Case{0.0f, false, 1}, Case{3.0f, false, 3}, Case{3.0f, true, 4}}) {
-        glbOrvella.bdef.animation_step = k.step;
-        glbOrvella.bdef.delayed_diffuse = k.delayed;
+        active_brush().bdef.animation_step = k.step;
+        active_brush().bdef.delayed_diffuse = k.delayed;
         const uint64_t before = e->m_PassCount;
         Rect changed{0, 0, 0, 0};
         ASSERT_TRUE(l->suspension_loop(&changed, true));

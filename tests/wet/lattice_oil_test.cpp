@@ -27,7 +27,7 @@ protected:
     // The current brush paints lattice oil; `accurate` picks the
     // nine-velocity lattice.
     static void OilBrush(bool accurate) {
-        BrushDefinition& b = glbOrvella.bdef;
+        BrushDefinition& b = active_brush().bdef;
         b.dab_type = 0;
         b.pen_type = 30;
         b.diffuse_accurate = accurate ? 1 : 0;
@@ -197,7 +197,7 @@ TEST_F(LatticeOilTest, LiftingALayerTakesItsCoverage) {
 }
 
 TEST_F(LatticeOilTest, OnePassTakesWaitingOilAndPicksUpColourUnderIt) {
-    glbOrvella.bdef.pickup_rate = 0.4f;
+    active_brush().bdef.pickup_rate = 0.4f;
     canvas* c = Document(240, 240);
     water_color_layer* l = OilLayer(c);
     ASSERT_NE(l, nullptr);
@@ -249,8 +249,8 @@ TEST_F(LatticeOilTest, IntakeFixtureAndPickupFigures) {
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
-        glbOrvella.bdef.fixture_rate = k.fixture;
-        glbOrvella.bdef.pickup_rate = k.pickup;
+        active_brush().bdef.fixture_rate = k.fixture;
+        active_brush().bdef.pickup_rate = k.pickup;
         canvas* c = Document(240, 240);
         water_color_layer* l = OilLayer(c);
         ASSERT_NE(l, nullptr);
@@ -333,13 +333,13 @@ TEST_F(LatticeOilTest, OilFlowsComesToRestAndEndsInTheCanvas) {
     for (bool accurate : {true, false}) {
         SCOPED_TRACE(accurate ? "nine velocities" : "five velocities");
         OilBrush(accurate);
-        glbOrvella.bdef.blend_rate = 0.75f;
+        active_brush().bdef.blend_rate = 0.75f;
         canvas* c = Document(480, 480);
         water_color_layer* l = OilLayer(c);
         ASSERT_NE(l, nullptr);
         // Red oil across the tile corner, so the flow crosses tiles.
         Oil(l, Rect{220, 220, 260, 260}, 1.0f, 0xFFFF0000u);
-        glbOrvella.bdef.diffuse_direction_amount = 0.8f;
+        active_brush().bdef.diffuse_direction_amount = 0.8f;
         const int ticks = FlowUntilFinished(l, 600);
         LBM_Watercolor* e = LBM_Watercolor::instance();
         EXPECT_LT(ticks, 600) << "the oil comes to rest";
@@ -357,10 +357,10 @@ TEST_F(LatticeOilTest, TheSameOilGivesTheSamePixelsOnAnyThreadCount) {
     auto run = [&](int threads) {
         omp_set_num_threads(threads);
         OilBrush(true);
-        glbOrvella.bdef.granulation = 0.7f;
-        glbOrvella.bdef.pickup_rate = 0.5f;
-        glbOrvella.bdef.blend_rate = 0.6f;
-        glbOrvella.bdef.diffuse_direction_amount = 0.5f;
+        active_brush().bdef.granulation = 0.7f;
+        active_brush().bdef.pickup_rate = 0.5f;
+        active_brush().bdef.blend_rate = 0.6f;
+        active_brush().bdef.diffuse_direction_amount = 0.5f;
         canvas* c = PatternDocument(480, 720);
         water_color_layer* l = OilLayer(c);
         Oil(l, Rect{100, 200, 180, 500}, 0.9f, 0xFF2040C0u);
@@ -436,7 +436,7 @@ protected:
     uint64_t RunCase(const OilPassCase& k) {
         LBM_Watercolor* e = LBM_Watercolor::instance();
         OilBrush(k.nine);
-        BrushDefinition& b = glbOrvella.bdef;
+        BrushDefinition& b = active_brush().bdef;
         pin_lattice_settings(e, b, 0.1f);
         b.diffuse_direction_amount = k.wind;
         b.granulation = k.granulation;

@@ -12,7 +12,7 @@ using LatticeParamsTest = WetTest;
 
 TEST_F(LatticeParamsTest, BrushSettingsBecomeCoefficients) {
     LBM_Watercolor* e = LBM_Watercolor::instance();
-    BrushDefinition& b = glbOrvella.bdef;
+    BrushDefinition& b = active_brush().bdef;
     b.relaxation = 0.4f;
     b.evaporation = 0.2f;
     b.viscosity = 0.5f;
@@ -34,7 +34,7 @@ TEST_F(LatticeParamsTest, BrushSettingsBecomeCoefficients) {
 // is wrapped into it: the cosines are those of the same direction.
 TEST_F(LatticeParamsTest, OutOfRangeSettingsAreHeldToTheirRange) {
     LBM_Watercolor* e = LBM_Watercolor::instance();
-    BrushDefinition& b = glbOrvella.bdef;
+    BrushDefinition& b = active_brush().bdef;
     const struct {
         float BrushDefinition::*setting;
         float value;
@@ -76,7 +76,7 @@ TEST_F(LatticeParamsTest, OutOfRangeSettingsAreHeldToTheirRange) {
 
 TEST_F(LatticeParamsTest, WindCosinesFollowOnlyARealChangeOfDirection) {
     LBM_Watercolor* e = LBM_Watercolor::instance();
-    BrushDefinition& b = glbOrvella.bdef;
+    BrushDefinition& b = active_brush().bdef;
     b.diffuse_direction = 1.0f;
     e->UpdateParameters();
     const float east = e->m_WindCos[0];
@@ -173,7 +173,7 @@ TEST_F(LatticeParamsTest, TilesNeedAPassNextToWetTiles) {
     ASSERT_NE(l, nullptr);
     LBM_Watercolor* e = LBM_Watercolor::instance();
     e->AssignWCLayer(l);
-    glbOrvella.bdef.delayed_diffuse = 1; // the stroke's own tiles are not asked
+    active_brush().bdef.delayed_diffuse = 1; // the stroke's own tiles are not asked
     e->m_WetData.ResetWetTileFlags();
     e->m_WetData.ResetTouchedTileFlags();
     e->m_WetData.m_WetTileFlags[4] = 1; // the centre

@@ -86,7 +86,7 @@ uint64_t LatticePassRepeatTest::RunCase(const PassCase& k, water_color_layer* l)
     // The engine outlives the tests: its tables and wind start as a new
     // engine's, and the brush settings the case does not vary are pinned.
     LBM_Watercolor* e = LBM_Watercolor::instance();
-    BrushDefinition& b = glbOrvella.bdef;
+    BrushDefinition& b = active_brush().bdef;
     pin_lattice_settings(e, b, 0.25f);
     b.diffuse_direction_amount = k.wind;
     b.granulation = k.granulation;
@@ -170,7 +170,7 @@ TEST_F(LatticePassRepeatTest, BothLatticesGivePinnedBytesOnAnyThreadCount) {
         const char* lattice = c.nine ? "nine velocities" : "five velocities";
         for (int threads : {1, 3}) {
             omp_set_num_threads(threads);
-            glbOrvella.bdef.diffuse_accurate = c.nine ? 1 : 0;
+            active_brush().bdef.diffuse_accurate = c.nine ? 1 : 0;
             water_color_layer* l = Layer(c.k->height, c.k->width);
             ASSERT_NE(l, nullptr);
             const uint64_t h = RunCase(*c.k, l);

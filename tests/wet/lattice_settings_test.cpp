@@ -16,7 +16,7 @@ TEST_F(LatticeSettingsTest, ChangesReachTheBrushAndTheTables) {
     LBM_WatercolorUI* ui = LBM_WatercolorUI::instance();
     ui->Update();
     LBM_WatercolorUI::SetViscosity(0.5f);
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.viscosity, 0.5f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.viscosity, 0.5f);
     // The viscosity table's threshold is the setting as entered.
     LBM_Watercolor* e = LBM_Watercolor::instance();
     EXPECT_EQ(e->m_ViscosityLUT[128], 1.0f);
@@ -28,12 +28,12 @@ TEST_F(LatticeSettingsTest, ChangesReachTheBrushAndTheTables) {
 
 TEST_F(LatticeSettingsTest, LoadingABrushWritesNothingBack) {
     LBM_WatercolorUI* ui = LBM_WatercolorUI::instance();
-    glbOrvella.bdef.evaporation = 0.75f;
-    glbOrvella.bdef.pickup_rate = 0.4f;
+    active_brush().bdef.evaporation = 0.75f;
+    active_brush().bdef.pickup_rate = 0.4f;
     ui->Update();
     EXPECT_FLOAT_EQ(ui->Float("LBM-Evaporation")->getValue(), 0.75f);
     EXPECT_FLOAT_EQ(ui->Float("LBM-PickupRate")->getValue(), 0.4f);
-    EXPECT_FLOAT_EQ(glbOrvella.bdef.pickup_rate, 0.4f);
+    EXPECT_FLOAT_EQ(active_brush().bdef.pickup_rate, 0.4f);
     EXPECT_EQ(ui->Float("LBM-Nothing"), nullptr);
 }
 
@@ -47,8 +47,8 @@ TEST_F(LatticeSettingsTest, WetFlagsFollowTheMethod) {
     const Case cases[] = {{0, 25, true, false}, {26, 29, true, false}, {30, 25, false, false},
                           {48, 30, false, true}, {26, 30, false, false}, {0, 22, false, false}};
     for (const Case& k : cases) {
-        glbOrvella.bdef.dab_type = k.dab;
-        glbOrvella.bdef.pen_type = k.method;
+        active_brush().bdef.dab_type = k.dab;
+        active_brush().bdef.pen_type = k.method;
         ui->UpdateWetFlags();
         EXPECT_EQ(ui->m_IsWet.getValue(), k.wet) << k.dab << "/" << k.method;
         EXPECT_EQ(ui->m_IsWetOil.getValue(), k.oil) << k.dab << "/" << k.method;
@@ -69,7 +69,7 @@ TEST_F(LatticeSettingsTest, AWatercolourBrushInTheDefinitionFormatFlows) {
     ASSERT_TRUE(wash.open_from_XML(in, L"Lattice Wash")) << wash.last_error;
     EXPECT_TRUE(is_lattice_watercolor_brush(wash));
     EXPECT_FALSE(wash.delayed_diffuse);
-    glbOrvella.bdef = wash;
+    active_brush().bdef = wash;
     LBM_Watercolor* e = LBM_Watercolor::instance();
     e->UpdateParameters();
     EXPECT_FLOAT_EQ(e->m_Granulation, 0.025f * 0.4f);

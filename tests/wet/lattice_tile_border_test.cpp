@@ -82,10 +82,10 @@ TEST_F(TileBorderTest, PaintAcrossATileBorderFlowsAsInsideATile) {
     StripedGrain grain;
     orvella_test::ScopedSlot<LatticeGrain> paper(&grain);
     // Wind, granulation and the flow barriers all read neighbour cells.
-    glbOrvella.bdef.diffuse_direction_amount = 0.6f;
-    glbOrvella.bdef.diffuse_direction = 0.7f;
-    glbOrvella.bdef.granulation = 0.5f;
-    glbOrvella.bdef.paper_permeability = 1.0f;
+    active_brush().bdef.diffuse_direction_amount = 0.6f;
+    active_brush().bdef.diffuse_direction = 0.7f;
+    active_brush().bdef.granulation = 0.5f;
+    active_brush().bdef.paper_permeability = 1.0f;
     // The planes after these passes and when the paint has dried.
     constexpr int kAfter[] = {1, 4, 12};
     auto paint = [&](int top, int left) {

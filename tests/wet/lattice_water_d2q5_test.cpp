@@ -32,7 +32,7 @@ protected:
     // Five velocities, nothing hindering the flow, nothing fixing or lifting
     // pigment, no wind; the tables as a new engine has them.
     static void QuietBrush() {
-        BrushDefinition& b = glbOrvella.bdef;
+        BrushDefinition& b = active_brush().bdef;
         b.diffuse_accurate = 0;
         b.relaxation = 0.25f;
         b.evaporation = 0.25f;
@@ -259,7 +259,7 @@ TEST_F(LatticeD2Q5Test, StreamingOverTileBordersNeitherMakesNorLosesWater) {
 // x granulation to the fixing rate: a cell on a grain peak among flat paper
 // deposits that much more of its pigment.
 TEST_F(LatticeD2Q5Test, GranulationCountsTheFourSideDifferencesAQuarterEach) {
-    BrushDefinition& b = glbOrvella.bdef;
+    BrushDefinition& b = active_brush().bdef;
     b.fixture_rate = 0.5f;
     b.granulation = 1.0f;
     constexpr int X = 120, Y = 130;
@@ -307,7 +307,7 @@ uint64_t HashFiveVelocityPass(water_color_layer* l, int height, int width) {
 // the third water plane stays empty.
 TEST_F(LatticeD2Q5Test, ADropFlowsTheSameOnOneThreadAndOnFour) {
     constexpr int kHeight = 480, kWidth = 720;
-    BrushDefinition& b = glbOrvella.bdef;
+    BrushDefinition& b = active_brush().bdef;
     b.diffuse_direction_amount = 0.6f;
     b.granulation = 0.5f;
     b.paper_permeability = 1.0f;
@@ -341,7 +341,7 @@ TEST_F(LatticeD2Q5Test, ADropFlowsTheSameOnOneThreadAndOnFour) {
         }
         DisposeDocument();
         LatticeBrush();
-        glbOrvella.bdef.diffuse_accurate = 0;
+        active_brush().bdef.diffuse_accurate = 0;
     }
     omp_set_num_threads(before);
     char text[32];
@@ -355,8 +355,8 @@ TEST_F(LatticeD2Q5Test, ADropFlowsTheSameOnOneThreadAndOnFour) {
 // leaves inside one tile: the neighbour tiles' rows and columns are the ones
 // a tile's own would be.
 TEST_F(LatticeD2Q5Test, ADropAtATileCornerFlowsAsInsideATile) {
-    glbOrvella.bdef.diffuse_direction_amount = 0.5f;
-    glbOrvella.bdef.fixture_rate = 0.5f;
+    active_brush().bdef.diffuse_direction_amount = 0.5f;
+    active_brush().bdef.fixture_rate = 0.5f;
     constexpr int kSide = 30, kMargin = 12, kPasses = 6;
     auto flow = [&](int at) {
         water_color_layer* l = Layer(480, 480);
@@ -374,7 +374,7 @@ TEST_F(LatticeD2Q5Test, ADropAtATileCornerFlowsAsInsideATile) {
                 for (int x = at - kMargin; x < at + kSide + kMargin; ++x) window.push_back(Get(db, x, y));
         DisposeDocument();
         LatticeBrush();
-        glbOrvella.bdef.diffuse_accurate = 0;
+        active_brush().bdef.diffuse_accurate = 0;
         return window;
     };
     const std::vector<uint32_t> inside = flow(60);
@@ -406,7 +406,7 @@ TEST_F(LatticeD2Q5Test, TheFlowStepPicksTheLatticeFromTheBrush) {
     water_color_layer* l = Layer(kSide, kSide);
     ASSERT_NE(l, nullptr);
     Wet(l, Rect{100, 100, 140, 140}, 1.5f, 300u << 20 | 600u << 10 | 200u);
-    BrushDefinition& b = glbOrvella.bdef;
+    BrushDefinition& b = active_brush().bdef;
     b.diffuse_accurate = 0;
     tick(l);
     tick(l);
@@ -427,7 +427,7 @@ TEST_F(LatticeD2Q5Test, TheFlowStepPicksTheLatticeFromTheBrush) {
 // clamp at 0 and the deposit at 1, so pigment is lost); the rates are held to
 // 0..1, so pigment only moves between the water, the paper and the deposit.
 TEST_F(LatticeD2Q5Test, RatesAboveOneMakeNoPigment) {
-    BrushDefinition& b = glbOrvella.bdef;
+    BrushDefinition& b = active_brush().bdef;
     b.pickup_rate = 3.0f;
     b.fixture_rate = 4.0f;
     b.granulation = 5.0f;

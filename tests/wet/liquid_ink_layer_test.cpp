@@ -242,14 +242,14 @@ TEST_F(LiquidInkLayerTest, BrushesPaintIntoTheLayersFields) {
     EXPECT_NE(saved.color, nullptr);
     EXPECT_EQ(LiquidInkLayers::get().ink_layer(mCanvas), nullptr) << "the canvas is no ink layer";
 
-    const brush_def_record kept = glbOrvella.bdef;
-    glbOrvella.bdef.liquid_ink_type = kLiquidInkPlusColor;
-    glbOrvella.bdef.smoothness = 0.5f;
-    glbOrvella.bdef.volume = 1.0f;
+    const brush_def_record kept = active_brush().bdef;
+    active_brush().bdef.liquid_ink_type = kLiquidInkPlusColor;
+    active_brush().bdef.smoothness = 0.5f;
+    active_brush().bdef.volume = 1.0f;
     Rect changed = kLiquidInkNoRect;
     fields->PretouchTiles(60, 60, 12);
     fields->RenderLiquidInk(60, 60, 10, 0x00336699u, 1.0f, changed);
-    glbOrvella.bdef = kept;
+    active_brush().bdef = kept;
     ASSERT_LT(changed.left, changed.right);
     Wet::liquid_ink_painted(l, changed);
     EXPECT_EQ(Pixel(l, 60, 60), 0x00336699u);

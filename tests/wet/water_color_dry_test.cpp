@@ -36,7 +36,7 @@ class WetLayerTest : public WaterColorDryTest {
 protected:
     void SetUp() override {
         WaterColorDryTest::SetUp();
-        glbOrvella.bdef.pen_type = 22; // classic watercolour
+        active_brush().bdef.pen_type = 22; // classic watercolour
         mLayer = Layer(240, 240);
         ASSERT_NE(mLayer, nullptr);
         done_with_undo();
@@ -134,7 +134,7 @@ TEST_F(WetLayerTest, WettingLiftsPaperPigmentUnderWaterByGrainAndWetness) {
     } settings[] = {{1.0f, 255}, {0.5f, 100}, {0.0f, 255}};
     for (const auto& s : settings) {
         SCOPED_TRACE(s.wetness);
-        glbOrvella.bdef.wetness = s.wetness;
+        active_brush().bdef.wetness = s.wetness;
         grain.grain = s.grain;
         Put(0, 7, Dye(10, 20, 30), Dye(1, 1, 1), 0.75f); // paper pigment: lifted, its water replaced
         Put(1, 7, 0, Dye(50, 0, 0), 0.5f);                // none: its suspension and water go
@@ -153,7 +153,7 @@ TEST_F(WetLayerTest, WettingLiftsPaperPigmentUnderWaterByGrainAndWetness) {
         EXPECT_EQ(NewestCode(), 322);
     }
     // Full grain and wetness 1 give the float nearest 255 x 0.00392157, not 1.
-    glbOrvella.bdef.wetness = 1.0f;
+    active_brush().bdef.wetness = 1.0f;
     grain.grain = 255;
     Put(2, 9, Dye(1, 0, 0), 0, 0.0f);
     ASSERT_TRUE(water_color_layer::wet_entire_water_color_layer());
@@ -201,7 +201,7 @@ TEST_F(WaterColorDryTest, ANewLayerTheEngineRefusesLeavesTreeAndUndoAlone) {
     canvas* c = Document(16360, 240);
     ASSERT_NE(c, nullptr);
     const int steps = countqueue(&c->undo_queue);
-    ASSERT_EQ(glbOrvella.bdef.pen_type, 25);
+    ASSERT_EQ(active_brush().bdef.pen_type, 25);
     EXPECT_EQ(water_color_layer::Create(c, true, false, nullptr), nullptr);
     EXPECT_TRUE(emptyqueue(&c->children));
     EXPECT_EQ(countqueue(&c->undo_queue), steps);

@@ -73,7 +73,7 @@ TEST_F(WaterColorLayerTest, ANewLayerReachesFiftyPixelsBeyondTheCanvas) {
 }
 
 TEST_F(WaterColorLayerTest, ClassicRedrawTurnsDensitiesIntoPixels) {
-    glbOrvella.bdef.pen_type = 22; // a classic watercolour method
+    active_brush().bdef.pen_type = 22; // a classic watercolour method
     water_color_layer* l = Layer(240, 240);
     ASSERT_NE(l, nullptr);
     // Paper dye at (0, 0), suspended dye at (0, 1); (0, 2) holds nothing.
@@ -147,7 +147,7 @@ private:
 // A redraw whose image rows cannot all be written draws the others and says
 // so; the end of a stroke tells the user once, until a redraw succeeds.
 TEST_F(WaterColorLayerTest, AnImageRowThatCannotBeWrittenIsTold) {
-    glbOrvella.bdef.pen_type = 22; // a classic watercolour method
+    active_brush().bdef.pen_type = 22; // a classic watercolour method
     water_color_layer* l = Layer(240, 240);
     ASSERT_NE(l, nullptr);
     const uint32_t paper[1] = {dyePixel::StoreLimit(1023, 0, 0)};
@@ -198,7 +198,7 @@ TEST_F(WaterColorLayerTest, TheIdleTickRunsOnlyAfterAFlowingStep) {
     water_color_layer* l = Layer(240, 240);
     ASSERT_NE(l, nullptr);
     done_with_undo();
-    glbOrvella.bdef.pen_type = 22; // classic watercolour
+    active_brush().bdef.pen_type = 22; // classic watercolour
     canvas* c = canvas::GetCanvasMainBuffer();
     const struct {
         short name_code;
@@ -225,12 +225,12 @@ TEST_F(WaterColorLayerTest, ChangingSimulationFinishesTheOthersPaint) {
     EXPECT_EQ(l->flow_type, kFlowLatticeWatercolor);
     EXPECT_FALSE(l->CheckForWetMediaSwitch(false));
     // A classic brush finalises it.
-    glbOrvella.bdef.pen_type = 22;
+    active_brush().bdef.pen_type = 22;
     EXPECT_TRUE(l->CheckForWetMediaSwitch(false));
     EXPECT_EQ(l->flow_type, kFlowNone);
     // Wet oil with an oil brush goes on, except after auto-painting when the
     // last step is not the auto-painter's.
-    glbOrvella.bdef.pen_type = 30;
+    active_brush().bdef.pen_type = 30;
     l->flow_type = kFlowLatticeOil;
     EXPECT_FALSE(l->CheckForWetMediaSwitch(false));
     done_with_undo();

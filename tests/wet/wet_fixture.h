@@ -57,13 +57,13 @@ protected:
         mStore.start();
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(&mAlerts);
         Zantiq::Orvella::Wet::wet_init();
-        mSavedBrush = glbOrvella.bdef;
+        mSavedBrush = active_brush().bdef;
         LatticeBrush();
         ResetEngine();
     }
     void TearDown() override {
         DisposeDocument();
-        glbOrvella.bdef = mSavedBrush;
+        active_brush().bdef = mSavedBrush;
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
         mStore.end();
     }
@@ -96,7 +96,7 @@ protected:
     // The current brush paints lattice watercolour (build-up method) and
     // flows one pass a tick.
     static void LatticeBrush() {
-        BrushDefinition& b = glbOrvella.bdef;
+        BrushDefinition& b = active_brush().bdef;
         b.dab_type = 0;
         b.pen_type = 25;
         b.diffuse_accurate = 1;

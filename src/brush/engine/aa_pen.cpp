@@ -45,7 +45,7 @@ bool dab_shape(int32_t type, int32_t radius, int32_t x, int32_t y, double px, do
         return true;
     }
     case 1: {
-        const double H = glbOrvella.bdef.hardness;
+        const double H = active_brush().bdef.hardness;
         side = int(std::trunc(std::ceil(2 * (r + 0.75 * (r - H * r)) - 0.0001) + 0.0001));
         if ((side & 1) != (int(std::trunc(2 * r + 0.5)) & 1)) ++side;
         h = {int16_t(side), int16_t(side), int16_t(side / 2), int16_t(side / 2)};
@@ -152,11 +152,11 @@ void fill_static_bristle_dab(Handle dab, int32_t radius, int32_t phase_x, int32_
 
 pen_fill_inputs current_pen_fill_inputs() {
     pen_fill_inputs in;
-    in.variant = &glbOrvella.bdef;
+    in.variant = &active_brush().bdef;
     in.speckles = &g_speckles();
     in.angle_steps = pen_set().n_ang_steps;
-    in.picture_width = *glbOrvella.pen_picture_width;
-    in.picture_height = *glbOrvella.pen_picture_height;
+    in.picture_width = *engine_context().pen_picture_width;
+    in.picture_height = *engine_context().pen_picture_height;
     return in;
 }
 
@@ -173,11 +173,11 @@ aa_pen* allocate_aa_pen(int32_t radius, int32_t x, int32_t y, int16_t phases, in
     std::memset(pen, 0, sizeof(aa_pen));
     pen->phases = phases;
     bytes = 536;
-    const int32_t type = glbOrvella.bdef.dab_type;
+    const int32_t type = active_brush().bdef.dab_type;
     for (int i = 0; i < phases; ++i) {
         for (int j = 0; j < phases; ++j) {
             pen_header h;
-            if (glbOrvella.bdef.thinness == 0.0f || glbOrvella.bdef.radius == 0.0f ||
+            if (active_brush().bdef.thinness == 0.0f || active_brush().bdef.radius == 0.0f ||
                 !dab_shape(type, radius, x, y, double(j) / phases, double(i) / phases, h) ||
                 h.height <= 0 || h.width <= 0) {
                 dispose_aa_pen(pen);

@@ -40,7 +40,7 @@ struct jitter_rule {
 };
 
 jitter_rule rule_for(int controller) {
-    const brush_def_record& d = glbOrvella.bdef;
+    const brush_def_record& d = active_brush().bdef;
     switch (controller) {
     case kControllerSize: return {&d.radius_jitter, &d.radius_jitter_scale, nullptr};
     case kControllerAngle: return {&d.angle_jitter, &d.angle_jitter_scale, nullptr};
@@ -81,7 +81,7 @@ int slot_for(int controller) {
 // Speed: 1 when still, falling towards 0 as the speed reaches the scale
 // times the bias, shaped by the power, and slewed by at most 1/64 a dab.
 int32_t velocity_fraction(const BrushTrackingState& s) {
-    const brush_def_record& d = glbOrvella.bdef;
+    const brush_def_record& d = active_brush().bdef;
     int32_t vs = glbDynamics.vscale, vp = glbDynamics.vpower;
     if (d.use_brush_tracking) {
         vs = setting_fixed(d.brush_tracking_vscale);
@@ -236,7 +236,7 @@ int SmoothJitterHelper::GetSmoothJitter(const BrushTrackingState* state, float s
 }
 
 float SmoothJitterHelper::GetColorVariabilitySmoothJitter(float x, float y) {
-    const float scale = glbOrvella.bdef.color_variability_jitter_scale;
+    const float scale = active_brush().bdef.color_variability_jitter_scale;
     SlotState& slot = slots[kColorVariability];
     const float step = step_for(slot, scale);
     const float n = PerlinNoise::Noise(x * step, y * step, slot.offset);
@@ -257,7 +257,7 @@ void SmoothJitterHelper::StartStroke() {
 // ---- the fraction -----------------------------------------------------------
 
 float AnimationFraction::getAudioMultiplier(int controller) {
-    const BrushAudioImpact* e = controller_audio(glbOrvella.bdef, controller);
+    const BrushAudioImpact* e = controller_audio(active_brush().bdef, controller);
     return e && e->enabled ? e->multiplier : -1.0f;
 }
 

@@ -71,8 +71,8 @@ void bound_entering_point(BrushSavePnt* point, StrokeParams& params) {
     params.oy = bound_stroke_coordinate(params.oy);
 }
 
-picture* drawing_picture() { return *glbOrvella.main_drawing_picture; }
-canvas* drawing_buffer() { return *glbOrvella.main_drawing_buffer; }
+picture* drawing_picture() { return *engine_context().main_drawing_picture; }
+canvas* drawing_buffer() { return *engine_context().main_drawing_buffer; }
 
 // Media dabs (dab type 8 and up) are painted by the media tools, not by the
 // dab spacing here.
@@ -197,7 +197,7 @@ void media_first_point(stroke_context& stroke, int copy, BrushSavePnt* point, St
     // The spray tools run their colour and depth passes by these flags.
     spray_def.draw_color = stroke.do_color;
     spray_def.draw_depth = stroke.do_depth;
-    brush_state_record& s = glbOrvella.BSR;
+    brush_state_record& s = active_brush().BSR;
     const int32_t f = StrokeDynamics::get().animation_fraction(
         b.depth_animator, (b.behavior_flags & kBehaviorDepthInvert) != 0, b.direction_depth, 0, &tracking, 12);
     s.depth = int32_t(std::trunc(double(stroke_fixed(b.depth)) * f / 65536.0));
@@ -207,7 +207,7 @@ void media_first_point(stroke_context& stroke, int copy, BrushSavePnt* point, St
         BrushTrackingState{&stroke.copies[copy].tool_point, 0, 0, 0};
     CBrush* tool = copy_tool(copy);
     if (tool == nullptr) return;
-    tool->SetUpStroke(target, drawing_buffer(), *glbOrvella.main_drawing_mask);
+    tool->SetUpStroke(target, drawing_buffer(), *engine_context().main_drawing_mask);
     PaintVectorArgs args;
     args.stroke_params = &params;
     args.clone_params = &clone;
@@ -244,8 +244,8 @@ void media_next_point(stroke_context& stroke, int copy, BrushSavePnt* point, Str
 } // namespace
 
 void set_stroke_state() {
-    brush_state_record& s = glbOrvella.BSR;
-    const brush_def_record& b = glbOrvella.bdef;
+    brush_state_record& s = active_brush().BSR;
+    const brush_def_record& b = active_brush().bdef;
     IBrushHost& host = BrushHost::get();
     const drawing_mask mask = host.main_drawing_mask();
     s.span_mode = uint8_t(std::clamp(host.selection_draw_mode(), 1, 3));
@@ -275,7 +275,7 @@ void brush_first_point(stroke_context& stroke, int copy, BrushSavePnt* point, St
         stroke.copies[copy].deformable = std::move(spine);
     }
     if (params.direc) *params.direc = 0x640000;
-    *glbOrvella.stroke_direc = 0x640000;
+    *engine_context().stroke_direc = 0x640000;
     stroke.direction = 100.0f;
     stroke.pressure = point->pressure;
     set_stroke_state();
@@ -362,13 +362,13 @@ void brush_next_point(stroke_context& stroke, int copy, BrushSavePnt* point, Str
     const int32_t len = segment_length(dx, dy);
     if (len == 0 && !b.continuous_time_deposition) {
         // The pen rests: let the screen catch up now and then.
-        if (TickCount() - *glbOrvella.draw_extents_timestamp > 5)
+        if (TickCount() - *engine_context().draw_extents_timestamp > 5)
             EngineStrokeHost::get().finish_batch_draw();
         return;
     }
     const int32_t direction = segment_direction(dx, dy);
     if (params.direc) *params.direc = direction;
-    *glbOrvella.stroke_direc = direction;
+    *engine_context().stroke_direc = direction;
     stroke.direction = float(direction / 65536.0 + (direction < 0 ? kTwoPi : 0.0));
     stroke.pressure = point->pressure;
     if (b.stroke_type == 2) {
@@ -433,7 +433,7 @@ void BrushEngine_brush_first_point(BrushSavePnt* point, StrokeParams& params, St
                                    bool option, int mirror_count, const double* mirror_angles,
                                    double angle_offset, const double* centre) {
     stroke_context& stroke = g_engine_stroke();
-    stroke.take_brush(glbOrvella.bdef);
+    stroke.take_brush(active_brush());
     bound_entering_point(point, params);
     capture_engine_grain();
     const picture* target = drawing_picture();
@@ -455,7 +455,7 @@ void BrushEngine_brush_next_point(BrushSavePnt* point, StrokeParams& params, Str
 
 void EndStroke() {
     picture* p = drawing_picture();
-    const int method = glbOrvella.bdef.pen_type;
+    const int method = active_brush().bdef.pen_type;
     if (p && p->digital_wet && (method == 44 || method == 45)) WetStrokes::get().dry_marker(p);
 }
 

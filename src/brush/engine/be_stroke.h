@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "platform/classic/mac_types.h"
+#include "brush/engine/active_brush.h"
 #include "brush/engine/brush_tracking.h"
 #include "brush/engine/grain_source.h"
 
@@ -74,7 +75,7 @@ struct stroke_copy_state {
 // The stroke being drawn: its symmetry copies and the stroke-wide values.
 // Written by the stroke entry points on the calling thread only.
 struct stroke_context {
-    explicit stroke_context(const brush_def_record& brush) : brush_def(&brush) {}
+    explicit stroke_context(ActiveBrush& brush) : painting(&brush) {}
     stroke_copy_state copies[kSymmetryCopies];
     float direction = 100.0f; // radians in [0, 2 pi); 100 before the first segment
     int32_t pressure = 0;     // 16.16
@@ -94,11 +95,12 @@ struct stroke_context {
     // The paper grain the stroke paints with, taken at its start (and when
     // the paper is rebuilt between strokes); null: no grain.
     std::shared_ptr<const IGrainRows> grain;
-    // The brush definition the stroke paints with, taken at its start; the
-    // dab path reads the brush here.
-    const brush_def_record* brush_def;
-    const brush_def_record& brush() const { return *brush_def; }
-    void take_brush(const brush_def_record& b) { brush_def = &b; }
+    // The brush the stroke paints with, taken at its start; the dab path
+    // reads the variant and its state here.
+    ActiveBrush* painting;
+    const brush_def_record& brush() const { return painting->bdef; }
+    brush_state_record& state() const { return painting->BSR; }
+    void take_brush(ActiveBrush& b) { painting = &b; }
     // The procedures the stroke's dabs are stored with: the method binding
     // set_pen_type installs for the variant and the target (the store, tile,
     // span and warp procedures and the depth triple), handed from the stroke

@@ -92,7 +92,7 @@ bool BrushEngine_brush_init(IRIP& store) {
     if (!register_brush_media()) return false;
     if (!CBrushInit()) return false;
     // The current variant starts as a plain circular colour dab.
-    brush_def_record& b = glbOrvella.bdef;
+    brush_def_record& b = active_brush().bdef;
     b.version_number = 0;
     b.variant_name[0] = 0;
     b.dab_type = 0;
@@ -112,7 +112,7 @@ bool BrushEngine_brush_init(IRIP& store) {
     register_engine_procs();
     // The subtractive kernels read the core library's colour-mix tables
     // (absent until they are loaded; those kernels then paint nothing).
-    install_colormix_tables(glbOrvella.BSR);
+    install_colormix_tables(active_brush().BSR);
     set_pen_type();
     InitDeformableMediaWeights();
     allocate_store_contexts();
@@ -178,13 +178,13 @@ bool allocate_brush_buffers() {
 }
 
 void set_brush_state_grain(int g) {
-    const brush_def_record& b = glbOrvella.bdef;
+    const brush_def_record& b = active_brush().bdef;
     const double lo = b.min_grain, hi = b.max_grain;
     store_brush_state_grain(int(int64_t(std::trunc((lo + double(g) / 65536.0 * (hi - lo)) * 65536.0 + 0.5))));
 }
 
 void store_brush_state_grain(int grain) {
-    brush_state_record& s = glbOrvella.BSR;
+    brush_state_record& s = active_brush().BSR;
     s.grain_scale_16447 = scaled(16447, grain);
     s.grain_scale_516 = scaled(516, grain);
     s.grain_scale_258 = scaled(258, grain);
@@ -194,7 +194,7 @@ void store_brush_state_grain(int grain) {
 }
 
 void set_brush_state_opacity(int o) {
-    brush_state_record& s = glbOrvella.BSR;
+    brush_state_record& s = active_brush().BSR;
     s.opacity_scale_16447 = scaled(16447, o);
     s.opacity_scale_516 = scaled(516, o);
     s.opacity_scale_258 = scaled(258, o);
@@ -203,22 +203,22 @@ void set_brush_state_opacity(int o) {
     s.opacity = o;
 }
 
-void set_brush_state_cur_color(uint32_t c) { glbOrvella.BSR.cur_color = c; }
-void set_brush_state_bkg_color(uint32_t c) { glbOrvella.BSR.bkg_color = c; }
+void set_brush_state_cur_color(uint32_t c) { active_brush().BSR.cur_color = c; }
+void set_brush_state_bkg_color(uint32_t c) { active_brush().BSR.bkg_color = c; }
 
 void brush_color_change() {
     // The colourising methods read the ramp from the background to the
     // current colour.
-    const int method = glbOrvella.bdef.pen_type;
+    const int method = active_brush().bdef.pen_type;
     if (method == 16 || method == 40) build_mask_table();
-    if (glbCBrush && *glbCBrush) (*glbCBrush)->color = glbOrvella.foreground_color;
-    if (glbOrvella.bdef.dab_type >= 8) CBrushInterface::instance().SetUpAllBrushes();
+    if (glbCBrush && *glbCBrush) (*glbCBrush)->color = engine_context().foreground_color;
+    if (active_brush().bdef.dab_type >= 8) CBrushInterface::instance().SetUpAllBrushes();
     const bool previewing = EngineVariantHost::get().doing_stroke_preview();
     if (!previewing) MixerBrushWells::get().invalidate_wells();
 }
 
 bool test_brush_buffers_allocated() {
-    const brush_def_record& b = glbOrvella.bdef;
+    const brush_def_record& b = active_brush().bdef;
     const store_proc current = storeproc();
     const bool classic = b.dab_type < 8 && b.stroke_type != 3;
     const bool grain_store = current == &dirgrain_store;
@@ -226,6 +226,6 @@ bool test_brush_buffers_allocated() {
     if (g_brush_buffers().clone_buffers == nullptr && classic && (grain_store || clone_stores))
         return false;
     if (g_brush_buffers().clone_buf2 != nullptr) return true;
-    if (classic && grain_store && glbOrvella.BSR.use_second_grain_buffer) return false;
+    if (classic && grain_store && active_brush().BSR.use_second_grain_buffer) return false;
     return true;
 }

@@ -36,7 +36,7 @@ brush_buffers& g_brush_buffers();
 
 // Start-up: false when the engine cannot start (later steps are not run):
 // the speckle point set must be found in the application's resource file
-// (glbOrvella.main_rsrcid), every collected medium must start
+// (engine_context().main_rsrcid), every collected medium must start
 // (brush/engine/brush_media.h), and the media tools' registry must be made.
 // The registry is not released at shut-down.
 bool BrushEngine_brush_init(IRIP& store);

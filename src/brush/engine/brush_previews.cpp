@@ -35,7 +35,7 @@ bool squeeze_is_active(const brush_def_record& b) {
 // The squeezes at the current transition (0: the maximum squeezes, 1: the
 // minimum ones).
 void transition_squeezes(double& x, double& y) {
-    const brush_def_record& b = glbOrvella.bdef;
+    const brush_def_record& b = active_brush().bdef;
     const double t = BrushToolHost::get().mapped_tilt(bdef_extras().mouse_tilt);
     x = b.max_x_squeeze + (double(b.min_x_squeeze) - b.max_x_squeeze) * t;
     y = b.max_y_squeeze + (double(b.min_y_squeeze) - b.max_y_squeeze) * t;
@@ -135,7 +135,7 @@ bool circular_preview_type(int32_t t) {
 
 Ptr compute_rectangular_pen_dab(int32_t size, int16_t& height, int16_t& width, int16_t& left,
                                 int16_t& top) {
-    const brush_def_record& b = glbOrvella.bdef;
+    const brush_def_record& b = active_brush().bdef;
     if (b.radius == 0.0f || size <= 0) return nullptr;
     int B = int((int64_t(size) + 0x8000) >> 16);
     const double shrink[] = {1.0, 0.63, 0.78, 0.88, 0.95};
@@ -153,7 +153,7 @@ Ptr compute_rectangular_pen_dab(int32_t size, int16_t& height, int16_t& width, i
 
 int display_brush_dab(Handle* captured, int32_t radius, int32_t angle, uint32_t* out, int16_t rows,
                       int16_t cols, int16_t rowbytes, bool preview) {
-    const brush_def_record& b = glbOrvella.bdef;
+    const brush_def_record& b = active_brush().bdef;
     if (b.thinness == 0.0f || b.radius == 0.0f || out == nullptr || rows <= 0 || cols <= 0) return 0;
     uint8_t water[512];
     const bool wet_method = b.pen_type >= 41 && b.pen_type <= 45 && b.stroke_type != 3;
@@ -229,13 +229,13 @@ int display_brush_dab(Handle* captured, int32_t radius, int32_t angle, uint32_t*
 }
 
 void get_brush_fpu_size(int16_t& width, int16_t& height, int32_t scale) {
-    const double side = std::trunc(glbOrvella.bdef.radius * (scale / 65536.0) + 1.0);
+    const double side = std::trunc(active_brush().bdef.radius * (scale / 65536.0) + 1.0);
     width = height = int16_t(std::clamp(side, -32768.0, 32767.0));
 }
 
 void brush_fpu(uint32_t* out, int16_t rows, int16_t cols, int16_t rowbytes, int32_t scale,
                float max_radius) {
-    const brush_def_record& b = glbOrvella.bdef;
+    const brush_def_record& b = active_brush().bdef;
     const double r = std::min(max_radius, b.radius);
     const double R = r * scale / 65536.0, Rin = r * b.min_radius_fraction * scale / 65536.0;
     double m[4];
@@ -319,7 +319,7 @@ void display_inverted_brush_squeeze(uint32_t* out, int16_t rows, int16_t cols, i
 
 void display_brush_squeeze(uint32_t* out, int16_t rows, int16_t cols, int16_t rowbytes,
                            int32_t scale, float max_radius) {
-    const brush_def_record& b = glbOrvella.bdef;
+    const brush_def_record& b = active_brush().bdef;
     const double R = scale / 65536.0 * std::min(b.radius, max_radius);
     const double theta = b.base_angle;
     if (!squeeze_is_active(b)) {
@@ -350,7 +350,7 @@ void GetCurrentSqueezeAffineTransform(double& m0, double& m1, double& m2, double
                                       double& y, double R) {
     transition_squeezes(x, y);
     double m[4];
-    squeeze_matrix(x, y, glbOrvella.bdef.base_angle, m);
+    squeeze_matrix(x, y, active_brush().bdef.base_angle, m);
     m0 = m[0];
     m1 = m[1];
     m2 = m[2];

@@ -48,31 +48,31 @@ int32_t set_vector_proc(vector_proc proc, int type) {
 }
 
 int32_t update_grain_offsets() {
-    if (glbOrvella.bdef.behavior_flags & kBehaviorRandomGrainLookup) {
-        *glbOrvella.grain_x_offset = int32_t((int64_t(FixRand()) * *glbOrvella.grain_cols) >> 16);
-        *glbOrvella.grain_y_offset = int32_t((int64_t(FixRand()) * *glbOrvella.grain_rows) >> 16);
+    if (active_brush().bdef.behavior_flags & kBehaviorRandomGrainLookup) {
+        *engine_context().grain_x_offset = int32_t((int64_t(FixRand()) * *engine_context().grain_cols) >> 16);
+        *engine_context().grain_y_offset = int32_t((int64_t(FixRand()) * *engine_context().grain_rows) >> 16);
     } else {
-        *glbOrvella.grain_x_offset = *glbOrvella.grain_col_org;
-        *glbOrvella.grain_y_offset = *glbOrvella.grain_row_org;
+        *engine_context().grain_x_offset = *engine_context().grain_col_org;
+        *engine_context().grain_y_offset = *engine_context().grain_row_org;
     }
     return 0;
 }
 
 int32_t update_clone_offsets(Point at, bool per_dab) {
-    const brush_def_record& b = glbOrvella.bdef;
-    if (*glbOrvella.clone_awaiting) {
+    const brush_def_record& b = active_brush().bdef;
+    if (*engine_context().clone_awaiting) {
         Point p = at;
-        picture* dp = *glbOrvella.main_drawing_picture;
-        if (dp != nullptr && dp != static_cast<picture*>(*glbOrvella.main_drawing_buffer)) {
+        picture* dp = *engine_context().main_drawing_picture;
+        if (dp != nullptr && dp != static_cast<picture*>(*engine_context().main_drawing_buffer)) {
             p.h = int16_t(p.h + dp->h);
             p.v = int16_t(p.v + dp->v);
         }
         if (b.clone_type == 0) {
-            *glbOrvella.clone_delta_h = *glbOrvella.master_clone_delta_h = 0;
-            *glbOrvella.clone_delta_v = *glbOrvella.master_clone_delta_v = 0;
-            *glbOrvella.clone_cnt = 0;
-            *glbOrvella.clone_awaiting = false;
-        } else if (*glbOrvella.clone_max <= 1 && *glbOrvella.clone_cnt == 1) {
+            *engine_context().clone_delta_h = *engine_context().master_clone_delta_h = 0;
+            *engine_context().clone_delta_v = *engine_context().master_clone_delta_v = 0;
+            *engine_context().clone_cnt = 0;
+            *engine_context().clone_awaiting = false;
+        } else if (*engine_context().clone_max <= 1 && *engine_context().clone_cnt == 1) {
             EngineCloneHost::get().add_clone_dest_cp(p);
         }
     }
@@ -85,12 +85,12 @@ int32_t update_clone_offsets(Point at, bool per_dab) {
     const int r3 = FixRand();
     const int dh = int((int64_t(r1) * A) >> 16) - A / 2;
     const int dv = int((int64_t(r3) * A) >> 16) - A / 2;
-    if (*glbOrvella.clone_max > 1) {
-        *glbOrvella.clone_delta_h = dh;
-        *glbOrvella.clone_delta_v = dv;
+    if (*engine_context().clone_max > 1) {
+        *engine_context().clone_delta_h = dh;
+        *engine_context().clone_delta_v = dv;
     } else {
-        *glbOrvella.clone_delta_h = *glbOrvella.master_clone_delta_h + dh;
-        *glbOrvella.clone_delta_v = *glbOrvella.master_clone_delta_v + dv;
+        *engine_context().clone_delta_h = *engine_context().master_clone_delta_h + dh;
+        *engine_context().clone_delta_v = *engine_context().master_clone_delta_v + dv;
     }
     return 0;
 }
@@ -142,8 +142,8 @@ int wrap_around_visits(void* target, Point offsets[9]) {
     offsets[0] = Point{0, 0};
     picture* p = static_cast<picture*>(target);
     if (p == nullptr) return 1;
-    picture* dp = *glbOrvella.main_drawing_picture;
-    canvas* cv = *glbOrvella.main_drawing_buffer;
+    picture* dp = *engine_context().main_drawing_picture;
+    canvas* cv = *engine_context().main_drawing_buffer;
     if (p == dp && cv != nullptr && p != static_cast<picture*>(cv)) p = cv;
     if (!p->is_pattern) return 1;
     const int W = p->width, H = p->height, s = p->pattern_shift;
@@ -213,9 +213,9 @@ int32_t enumerate_pattern_symmetries_fixed(void* target, int* position, void* da
 
 int32_t xqzGetBrushParams(BrushParams* out) {
     if (out == nullptr) return 0;
-    const brush_state_record& s = glbOrvella.BSR;
-    const brush_def_record& b = glbOrvella.bdef;
-    const brush_def_record& d = glbOrvella.bdef;
+    const brush_state_record& s = active_brush().BSR;
+    const brush_def_record& b = active_brush().bdef;
+    const brush_def_record& d = active_brush().bdef;
     out->cur_color = s.cur_color;
     out->bkg_color = s.bkg_color;
     out->paper_color = s.paper_color;
@@ -283,11 +283,11 @@ void BrushEngine_xqzBrushInit(AIBrushSuite* suite) {
         return 0;
     };
     s.get_color_modify_proc = [](color_modify_proc* out) -> int32_t {
-        if (out) *out = *glbOrvella.colormodifyproc;
+        if (out) *out = *engine_context().colormodifyproc;
         return 0;
     };
     s.set_color_modify_proc = [](color_modify_proc proc) -> int32_t {
-        *glbOrvella.colormodifyproc = proc;
+        *engine_context().colormodifyproc = proc;
         return 0;
     };
     s.get_loc_modify_proc = [](suite_location_proc* out) -> int32_t {
@@ -316,10 +316,10 @@ void BrushEngine_xqzBrushInit(AIBrushSuite* suite) {
     };
     s.set_wet_undo_context = [](void*) -> int32_t { return 0; };
     s.get_clone_info = [](void** source, short* dh, short* dv, bool* wraps) -> int32_t {
-        picture* src = *glbOrvella.clone_source;
+        picture* src = *engine_context().clone_source;
         if (source) *source = src;
-        if (dh) *dh = short(*glbOrvella.clone_delta_h);
-        if (dv) *dv = short(*glbOrvella.clone_delta_v);
+        if (dh) *dh = short(*engine_context().clone_delta_h);
+        if (dv) *dv = short(*engine_context().clone_delta_v);
         if (wraps) *wraps = src != nullptr && src->is_pattern;
         return 0;
     };
@@ -345,8 +345,8 @@ void BrushEngine_xqzBrushInit(AIBrushSuite* suite) {
         const grain_sampler grain = current_grain();
         return grain ? grain(h, v, count) : nullptr;
     };
-    s.get_brush_radius = []() -> int32_t { return *glbOrvella.cur_radius; };
-    s.get_stroke_direction = []() -> int32_t { return *glbOrvella.stroke_direc; };
+    s.get_brush_radius = []() -> int32_t { return *engine_context().cur_radius; };
+    s.get_stroke_direction = []() -> int32_t { return *engine_context().stroke_direc; };
     s.update_grain_offsets = update_grain_offsets;
     s.update_clone_offsets = update_clone_offsets;
     s.for_all_pen_spans = suite_for_all_pen_spans;

@@ -103,7 +103,7 @@ uint32_t IBrushToolHost::tmap_composited(canvas* source, int32_t h, int32_t v) {
 
 CBrush::CBrush(CBrushType t, CBrushGlobals* g) : type(t), globals(g) {}
 
-float CBrush::SetUpFeature(float, float) { return glbOrvella.bdef.feature_size; }
+float CBrush::SetUpFeature(float, float) { return active_brush().bdef.feature_size; }
 
 void CBrush::ConvertTrackingState(const BrushTrackingState* state, CStrokeData* out) const {
     if (state == nullptr || state->point == nullptr || out == nullptr) return;
@@ -270,7 +270,7 @@ uint32_t pattern_sample(float v, float h, const float* level) {
 // Whether the variant's colour variability applies to this sample, and
 // whether it works in HSV.
 // The variant's colour variability procedure (the host context's), or null.
-color_modify_proc current_variability() { return glbOrvella.colormodifyproc ? *glbOrvella.colormodifyproc : nullptr; }
+color_modify_proc current_variability() { return engine_context().colormodifyproc ? *engine_context().colormodifyproc : nullptr; }
 
 bool variability_applies(BrushTrackingState* state, uint32_t probe) {
     const color_modify_proc proc = current_variability();

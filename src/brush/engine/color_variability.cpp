@@ -26,7 +26,7 @@ struct variation_source {
 };
 
 bool color_audio_on() {
-    return glbOrvella.bdef.audio.color_variability.isOn();
+    return active_brush().bdef.audio.color_variability.isOn();
 }
 
 variation_source variation_for(BrushTrackingState* state) {
@@ -38,7 +38,7 @@ variation_source variation_for(BrushTrackingState* state) {
             s.a = float(get_animation_fraction(kAnimatorNone, false, 0.0f, kAnglePlain, state,
                                                kControllerColorVariability)) /
                   65536.0f;
-    } else if (glbOrvella.bdef.color_variability_jitter_scale > 0.005f) {
+    } else if (active_brush().bdef.color_variability_jitter_scale > 0.005f) {
         s.kind = variation_source::kSmooth;
         const bool at_point = state && state->point;
         const float x = at_point ? float(state->point->x) / 65536.0f : 0.0f;
@@ -99,7 +99,7 @@ int32_t vary_hue(int32_t h, float j, const variation_source& s) {
 }
 
 bool any_jitter() {
-    const brush_def_record& d = glbOrvella.bdef;
+    const brush_def_record& d = active_brush().bdef;
     return d.h_jitter > 0.0f || d.s_jitter > 0.0f || d.v_jitter > 0.0f;
 }
 
@@ -115,7 +115,7 @@ bool jitter_hsvcolor(BrushCMPMessage message, BrushTrackingState* state, uint32_
     if (message == kCMPWorksInHSV) return true;
     if (message == kCMPIsActive) return any_jitter();
     if (message != kCMPModify || !any_jitter() || !color) return false;
-    const brush_def_record& d = glbOrvella.bdef;
+    const brush_def_record& d = active_brush().bdef;
     const variation_source s = variation_for(state);
     int32_t h = (*color >> 24) & 0xFF, sat = (*color >> 16) & 0xFF, val = (*color >> 8) & 0xFF;
     if (d.h_jitter > 0.0f) h = vary_hue(h, d.h_jitter, s);
@@ -129,7 +129,7 @@ bool jitter_rgbcolor(BrushCMPMessage message, BrushTrackingState* state, uint32_
     if (message == kCMPWorksInHSV) return false;
     if (message == kCMPIsActive) return any_jitter();
     if (message != kCMPModify || !any_jitter() || !color) return false;
-    const brush_def_record& d = glbOrvella.bdef;
+    const brush_def_record& d = active_brush().bdef;
     const variation_source s = variation_for(state);
     uint32_t out = 0;
     for (const channel_jitter c : {channel_jitter{16, d.h_jitter}, channel_jitter{8, d.s_jitter},
@@ -176,7 +176,7 @@ bool jitter_color_set(BrushCMPMessage message, BrushTrackingState* state, uint32
 
 bool gradation_color(BrushCMPMessage message, BrushTrackingState* state, uint32_t* color) {
     if (!state) return false;
-    const brush_def_record& d = glbOrvella.bdef;
+    const brush_def_record& d = active_brush().bdef;
     const bool active = d.graduation_animator != kAnimatorNone ||
                         (state->point && state->point->audio_level >= 0.0f && d.audio.color.isOn()) ||
                         d.graduation_jitter > 0.0f;
@@ -184,10 +184,10 @@ bool gradation_color(BrushCMPMessage message, BrushTrackingState* state, uint32_
     if (message == kCMPIsActive) return active;
     if (message != kCMPModify || !active || !color) return false;
     const int64_t f = get_animation_fraction(
-        d.graduation_animator, (glbOrvella.bdef.behavior_flags & kColorInvert) != 0,
+        d.graduation_animator, (active_brush().bdef.behavior_flags & kColorInvert) != 0,
         d.direction_color, kAnglePlain, state, kControllerColor);
     // From the background colour (f = 0) to the incoming colour (f = 1).
-    const uint32_t b = glbOrvella.background_color, c = *color;
+    const uint32_t b = engine_context().background_color, c = *color;
     uint32_t out = 0;
     for (int shift = 0; shift <= 16; shift += 8) {
         const int64_t bc = (b >> shift) & 0xFF, cc = (c >> shift) & 0xFF;
@@ -199,11 +199,11 @@ bool gradation_color(BrushCMPMessage message, BrushTrackingState* state, uint32_
 }
 
 void jitter_location(int* position, BrushTrackingState* state) {
-    const brush_def_record& d = glbOrvella.bdef;
+    const brush_def_record& d = active_brush().bdef;
     if (d.jitter <= 0.0f || !position) return;
     const int64_t r1 = FixRand();
     const int64_t f = get_animation_fraction(d.jitter_animator,
-                                             (glbOrvella.bdef.behavior_flags & kJitterInvert) != 0,
+                                             (active_brush().bdef.behavior_flags & kJitterInvert) != 0,
                                              d.direction_jitter, kAnglePlain, state,
                                              kControllerStrokeJitter);
     const int64_t r2 = FixRand();

@@ -35,24 +35,24 @@ bool SameRect(const Rect& a, const Rect& b) {
 } // namespace
 
 DabBatch::DabBatch(const stroke_context& stroke, bool several) {
-    const picture* target = glbOrvella.main_drawing_picture ? *glbOrvella.main_drawing_picture : nullptr;
-    if (!several || glbOrvella.dab_batch != nullptr || !brush_is_plain(stroke, target)) return;
+    const picture* target = engine_context().main_drawing_picture ? *engine_context().main_drawing_picture : nullptr;
+    if (!several || engine_context().dab_batch != nullptr || !brush_is_plain(stroke, target)) return;
     mOpen = true;
-    glbOrvella.dab_batch = this;
+    engine_context().dab_batch = this;
 }
 
 DabBatch::~DabBatch() {
     if (!mOpen) return;
     flush();
-    glbOrvella.dab_batch = nullptr;
+    engine_context().dab_batch = nullptr;
 }
 
-DabBatch* DabBatch::current() { return glbOrvella.dab_batch; }
+DabBatch* DabBatch::current() { return engine_context().dab_batch; }
 
 bool DabBatch::brush_is_plain(const stroke_context& stroke, const picture* target) {
     // On one thread there is nothing to share out: dab by dab is the same
     // work without the copies.
-    if (!glbOrvella.batch_dabs || target == nullptr || omp_get_max_threads() < 2) return false;
+    if (!engine_context().batch_dabs || target == nullptr || omp_get_max_threads() < 2) return false;
     // The plain pen store with a kernel that paints from the dab and the
     // brush state over the tile's own pixels.
     const method_binding& binding = stroke.binding;
@@ -77,7 +77,7 @@ bool DabBatch::brush_is_plain(const stroke_context& stroke, const picture* targe
     IStrokeDynamics& s = StrokeDynamics::get();
     if (s.use_pixel_well() || s.use_pixel_well_depth())
         return false;
-    const brush_state_record& state = glbOrvella.BSR;
+    const brush_state_record& state = active_brush().BSR;
     if (state.sel_row_fetched || state.pick_up_underlying) return false;
     // Depth goes through a store of its own between the colour dabs.
     if (binding.depth_span != nullptr && target->depth_db.valid() && (b.z_drawing_mask & 2))
@@ -95,7 +95,7 @@ bool DabBatch::take(contextinfo* ctx, tileinfo* info, tile_proc proc) {
     // Small dabs alone are painted as they come: on a busy machine a parallel
     // region can wait far longer for its workers than they take to paint.
     if (mTiles.empty() && ctx->pen != nullptr &&
-        int64_t(ctx->pen->width) * ctx->pen->height < glbOrvella.batch_dab_pixels)
+        int64_t(ctx->pen->width) * ctx->pen->height < engine_context().batch_dab_pixels)
         return false;
     const bool plain_tile =
         info->type == 0 && info->words[0] != nullptr && info->database[1] == nullptr &&

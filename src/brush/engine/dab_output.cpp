@@ -94,10 +94,10 @@ int32_t spacing_of_advance(const brush_def_record& b, int32_t a, const IDynamicD
     if (dab) {
         // A dynamic dab spaces its stamps by its own current radius.
         const float r =
-            dab->GetCurrentRadius(0.5f * b.advance, float(*glbOrvella.cur_radius / 65536.0));
+            dab->GetCurrentRadius(0.5f * b.advance, float(*engine_context().cur_radius / 65536.0));
         s = int32_t(std::trunc(a / 65536.0 * double(dab_round(r))));
     } else {
-        s = int32_t(std::trunc(*glbOrvella.cur_radius / 65536.0 * a));
+        s = int32_t(std::trunc(*engine_context().cur_radius / 65536.0 * a));
     }
     const int32_t floored = std::max(s, dab_round(b.min_advance));
     return floored > 0 ? floored : 0x10000;
@@ -156,30 +156,30 @@ aa_pen* dynamic_stamp_pen(const brush_def_record& b, const IDynamicDab& dab,
 // recomputes the HSV colour after an RGB change too.
 bool vary_dab_colour(const brush_def_record& b, BrushTrackingState* state, int32_t* P,
                      bool rgb_keeps_hsv) {
-    brush_state_record& bsr = glbOrvella.BSR;
-    color_modify_proc colour = *glbOrvella.colormodifyproc;
+    brush_state_record& bsr = active_brush().BSR;
+    color_modify_proc colour = *engine_context().colormodifyproc;
     bool sampled = false;
     if (b.clone_sample) {
-        if (*glbOrvella.clone_source == nullptr || !StrokeDynamics::get().clone_sample_color(P))
+        if (*engine_context().clone_source == nullptr || !StrokeDynamics::get().clone_sample_color(P))
             return false;
         sampled = true;
         if (colour && colour(kCMPIsActive, state, nullptr) && colour(kCMPWorksInHSV, state, nullptr))
-            *glbOrvella.current_hsv = RGBToHSV(CPixel(*glbOrvella.current_rgb)).value;
+            *engine_context().current_hsv = RGBToHSV(CPixel(*engine_context().current_rgb)).value;
     }
     if (locmodifyproc) locmodifyproc(P, state);
     if (colour && colour(kCMPWorksInHSV, state, nullptr)) {
-        uint32_t hsv = *glbOrvella.current_hsv;
+        uint32_t hsv = *engine_context().current_hsv;
         if (colour(kCMPModify, state, &hsv)) {
-            *glbOrvella.current_hsv = hsv;
-            *glbOrvella.current_rgb = hsv2rgb(CPixel(hsv)).value;
-            bsr.cur_color = *glbOrvella.current_rgb;
+            *engine_context().current_hsv = hsv;
+            *engine_context().current_rgb = hsv2rgb(CPixel(hsv)).value;
+            bsr.cur_color = *engine_context().current_rgb;
         }
     } else if (colour) {
-        uint32_t rgb = *glbOrvella.current_rgb;
+        uint32_t rgb = *engine_context().current_rgb;
         if (colour(kCMPModify, state, &rgb)) {
-            *glbOrvella.current_rgb = rgb;
+            *engine_context().current_rgb = rgb;
             bsr.cur_color = rgb;
-            if (rgb_keeps_hsv) *glbOrvella.current_hsv = RGBToHSV(CPixel(rgb)).value;
+            if (rgb_keeps_hsv) *engine_context().current_hsv = RGBToHSV(CPixel(rgb)).value;
         }
     }
     if (!sampled) EngineColourHost::get().printable_color_check(&bsr);
@@ -202,7 +202,7 @@ bool store_dab_at(stroke_context& stroke, picture* target, Point at, int32_t* po
     method_binding& binding = stroke.binding;
     const bool depth = binding.depth_span != nullptr && target->depth_db.valid() && (z_mask & 2);
     const bool colour = !depth || (z_mask & 1);
-    brush_state_record& s = glbOrvella.BSR;
+    brush_state_record& s = active_brush().BSR;
     s.dab_x = position[0];
     s.dab_y = position[1];
     s.stroke_seed = strokeRandomSeeds().stroke_seed();
@@ -299,7 +299,7 @@ aa_pen* evaluate_pen(const brush_def_record& b, stroke_copy_state& copy,
         if (table) {
             size = step_of(f, pen_set().n_rad_steps);
         } else {
-            *glbOrvella.cur_radius = dab_round(
+            *engine_context().cur_radius = dab_round(
                 (b.min_radius_fraction + f / 65536.0 * (1 - b.min_radius_fraction)) * b.radius);
         }
     }
@@ -354,12 +354,12 @@ void sww_proc(stroke_context& stroke, picture* target, Point at, int32_t* positi
 }
 
 void store_with_wrap(stroke_context& stroke, pen_header* dab, int32_t* position, Point pixel, int16_t flag) {
-    picture* target = *glbOrvella.main_drawing_picture;
+    picture* target = *engine_context().main_drawing_picture;
     StrokeDynamics::get().enumerate_pattern_symmetries(stroke, target, pixel, position, flag, dab, sww_proc);
 }
 
 void dab_max_rect(Rect* r, int16_t right, int16_t bottom) {
-    if (glbOrvella.bdef.stroke_type == 3 || pen_set().nvector < 1 || !pen_set().pen_vector) {
+    if (active_brush().bdef.stroke_type == 3 || pen_set().nvector < 1 || !pen_set().pen_vector) {
         *r = {0, 0, bottom, right};
         return;
     }
@@ -419,7 +419,7 @@ void hose_output_point(const brush_def_record& b, BrushTrackingState* state, Str
     if (std::fabs(b.min_angle) > 1e-4) radians = std::round(radians / b.min_angle) * b.min_angle;
     const double turns = radians / (2.0 * 3.14159265358979323846);
     const int angle = int(int64_t(std::floor(turns * 65536.0 + 0.5)) & 0xFFFF);
-    picture* target = *glbOrvella.main_drawing_picture;
+    picture* target = *engine_context().main_drawing_picture;
     // On a wrap-around pattern the item is stamped at each of its copies in
     // the neighbouring tiles too; the copies show the dab's own item, so only
     // the first visit steps a sequence.
@@ -441,11 +441,11 @@ void hose_output_point(const brush_def_record& b, BrushTrackingState* state, Str
 class DabColoursKept {
 public:
     explicit DabColoursKept(brush_state_record& bsr)
-        : bsr_(bsr), colour_(bsr.cur_color), hsv_(*glbOrvella.current_hsv), rgb_(*glbOrvella.current_rgb) {}
+        : bsr_(bsr), colour_(bsr.cur_color), hsv_(*engine_context().current_hsv), rgb_(*engine_context().current_rgb) {}
     ~DabColoursKept() {
         bsr_.cur_color = colour_;
-        *glbOrvella.current_hsv = hsv_;
-        *glbOrvella.current_rgb = rgb_;
+        *engine_context().current_hsv = hsv_;
+        *engine_context().current_rgb = rgb_;
     }
     DabColoursKept(const DabColoursKept&) = delete;
     DabColoursKept& operator=(const DabColoursKept&) = delete;
@@ -460,7 +460,7 @@ private:
 void output_point(stroke_context& stroke, const IDynamicDab* dynamic, int copy, BrushTrackingState* state,
                   StrokeParams& params, StructuredCloneParams& clone, int fraction) {
     const brush_def_record& b = stroke.brush();
-    brush_state_record& bsr = glbOrvella.BSR;
+    brush_state_record& bsr = active_brush().BSR;
     BrushSavePnt* point = state->point;
     const bool shifted = params.replaying && params.playback;
     if (shifted) {
@@ -475,13 +475,13 @@ void output_point(stroke_context& stroke, const IDynamicDab* dynamic, int copy, 
                           : evaluate_pen(b, stroke.copies[copy], state);
     // An image-hose dab stamps a nozzle item: it needs no pen.
     bool paint = pen != nullptr || b.stroke_type == kImageHoseStroke;
-    if (paint && b.stroke_type != kImageHoseStroke) *glbOrvella.cur_radius = pen->radius;
+    if (paint && b.stroke_type != kImageHoseStroke) *engine_context().cur_radius = pen->radius;
 
     if (paint) {
-        const color_modify_proc colour = *glbOrvella.colormodifyproc;
+        const color_modify_proc colour = *engine_context().colormodifyproc;
         if (params.replaying && (!params.playback || b.stroke_type == 1)) {
-            P[0] += int32_t(std::trunc(double(*glbOrvella.cur_radius) * params.px / 65536.0));
-            P[1] += int32_t(std::trunc(double(*glbOrvella.cur_radius) * params.py / 65536.0));
+            P[0] += int32_t(std::trunc(double(*engine_context().cur_radius) * params.px / 65536.0));
+            P[1] += int32_t(std::trunc(double(*engine_context().cur_radius) * params.py / 65536.0));
             if ((colour && colour(kCMPIsActive, state, nullptr)) || b.clone_sample) bsr.cur_color = params.color;
         } else {
             paint = vary_dab_colour(b, state, P, false);
@@ -512,7 +512,7 @@ void output_point(stroke_context& stroke, const IDynamicDab* dynamic, int copy, 
         if (pixel_well) {
             dynamics.pixel_well_preproc(copy, at, dab);
         } else {
-            dynamics.well_preproc(at, *glbOrvella.cur_radius, *glbOrvella.last_dab_color,
+            dynamics.well_preproc(at, *engine_context().cur_radius, *engine_context().last_dab_color,
                                   stroke.copies[copy].resat,
                                   stroke.copies[copy].resat_alpha, state);
         }
@@ -521,8 +521,8 @@ void output_point(stroke_context& stroke, const IDynamicDab* dynamic, int copy, 
         if (pixel_well) {
             dynamics.pixel_well_postproc(copy, at, dab);
         } else {
-            *glbOrvella.last_dab_color = dynamics.well_postproc(
-                state, stroke.copies[copy].resat_alpha, *glbOrvella.last_dab_color);
+            *engine_context().last_dab_color = dynamics.well_postproc(
+                state, stroke.copies[copy].resat_alpha, *engine_context().last_dab_color);
         }
         if (depth_well) dynamics.pixel_well_depth_postproc(copy, at, dab);
     }
@@ -539,9 +539,9 @@ void dab_of_paint(int32_t* position, Rect* touched, int size, int angle, int gra
                   StructuredCloneParams& /*clone*/) {
     // A single dab is a stroke of its own: it paints with the current brush.
     stroke_context& stroke = engine().stroke;
-    stroke.take_brush(glbOrvella.bdef);
+    stroke.take_brush(active_brush());
     const brush_def_record& b = stroke.brush();
-    brush_state_record& bsr = glbOrvella.BSR;
+    brush_state_record& bsr = active_brush().BSR;
     // The colours the dab's variability changes come back after it.
     const DabColoursKept colours(bsr);
     const int16_t px = int16_t(std::floor(position[0] / 65536.0 + 0.5));
@@ -553,19 +553,19 @@ void dab_of_paint(int32_t* position, Rect* touched, int size, int angle, int gra
         const int s = step_of(size, pen_set().n_rad_steps), a = step_of(angle, pen_set().n_ang_steps);
         const int64_t index = int64_t(s) + int64_t(pen_set().n_rad_steps) * a;
         if (index < pen_set().nvector) pen = pen_set().pen_vector[index];
-        if (pen) *glbOrvella.cur_radius = pen->radius;
+        if (pen) *engine_context().cur_radius = pen->radius;
     } else {
-        *glbOrvella.cur_radius =
+        *engine_context().cur_radius =
             dab_round(b.radius * (b.min_radius_fraction + (1 - b.min_radius_fraction) * size / 65536.0));
     }
     int32_t P[2] = {position[0], position[1]};
     bool paint = vary_dab_colour(b, nullptr, P, true);
 
     set_stroke_state();
-    picture* target = *glbOrvella.main_drawing_picture;
-    const bool layer = target != nullptr && target != *glbOrvella.main_drawing_buffer;
-    bsr.transparent_target = layer && !*glbOrvella.preserve_transparency;
-    bsr.pick_up_underlying = layer && *glbOrvella.pick_up_underlying;
+    picture* target = *engine_context().main_drawing_picture;
+    const bool layer = target != nullptr && target != *engine_context().main_drawing_buffer;
+    bsr.transparent_target = layer && !*engine_context().preserve_transparency;
+    bsr.pick_up_underlying = layer && *engine_context().pick_up_underlying;
     store_brush_state_grain(int32_t(std::trunc(double(dab_round(b.grain)) * grain / 65536.0)));
     set_brush_state_opacity(int32_t(std::trunc(double(dab_round(b.opacity)) * opacity / 65536.0)));
     bsr.depth = dab_round(b.depth);
@@ -578,7 +578,7 @@ void dab_of_paint(int32_t* position, Rect* touched, int size, int angle, int gra
         pen_header* dab = nullptr;
         aa_brush_coerce(P, pen, &at, &dab);
         if (dab) get_pen_rect(dab, at, touched);
-        *glbOrvella.replaying_stroke = true;
+        *engine_context().replaying_stroke = true;
         IStrokeDynamics& w = StrokeDynamics::get();
         const bool pixel_well = w.use_pixel_well();
         const bool depth_well = w.use_pixel_well_depth();
@@ -595,7 +595,7 @@ void dab_of_paint(int32_t* position, Rect* touched, int size, int angle, int gra
         engine().dab_touched = nullptr;
         if (pixel_well) w.pixel_well_postproc(0, at, dab);
         if (depth_well) w.pixel_well_depth_postproc(0, at, dab);
-        *glbOrvella.replaying_stroke = false;
+        *engine_context().replaying_stroke = false;
     }
 }
 
@@ -625,10 +625,10 @@ void register_location_proc(const char* name, location_proc proc) {
 }
 
 void set_standard_store_level_procs() {
-    const brush_def_record& b = glbOrvella.bdef;
+    const brush_def_record& b = active_brush().bdef;
     const named_variability_procs& v = g_variability_procs;
     locmodifyproc = b.jitter > 0 ? v.jitter_location : nullptr;
-    color_modify_proc& colour = *glbOrvella.colormodifyproc;
+    color_modify_proc& colour = *engine_context().colormodifyproc;
     switch (b.color_variability_type) {
     case 0: colour = v.hsv; break;
     case 1: colour = v.rgb; break;
@@ -636,7 +636,7 @@ void set_standard_store_level_procs() {
     case 3: colour = v.color_set; break;
     default: break;
     }
-    *glbOrvella.standard_colormodifyproc = colour;
+    *engine_context().standard_colormodifyproc = colour;
     if (colour == nullptr || !colour(kCMPIsActive, nullptr, nullptr)) {
         const bool grades = b.graduation_animator != 1 ||
                             b.audio.color.isOn() ||

@@ -15,7 +15,7 @@
 
 namespace {
 
-picture* dw_drawing_picture() { return *glbOrvella.main_drawing_picture; }
+picture* dw_drawing_picture() { return *engine_context().main_drawing_picture; }
 
 uint32_t* dw_block(Ptr p) { return reinterpret_cast<uint32_t*>(p); }
 
@@ -67,7 +67,7 @@ void register_depth_resat_proc(depth_resat_proc proc) { engine().depth_resat = p
 bool use_pixel_well_depth() {
     picture* P = dw_drawing_picture();
     if (P == nullptr || P->depth_db.get() == nullptr) return false;
-    const brush_def_record& b = glbOrvella.bdef;
+    const brush_def_record& b = active_brush().bdef;
     return b.plow != 0.0f && (b.z_drawing_mask & kZDrawDepth) != 0 && P->kind != kCruiserWaterColor;
 }
 
@@ -101,9 +101,9 @@ void pixel_well_depth_preproc(int k, Point p, pen_header* dab) {
     const int rows = R.bottom - R.top, cols = R.right - R.left;
     if (engine().depth_resat) {
         depth_resat_args resat;
-        resat.depth = glbOrvella.BSR.depth;
-        resat.z_drawing_type = glbOrvella.bdef.z_drawing_type;
-        resat.z_drawing_mask = glbOrvella.bdef.z_drawing_mask;
+        resat.depth = active_brush().BSR.depth;
+        resat.z_drawing_type = active_brush().bdef.z_drawing_type;
+        resat.z_drawing_mask = active_brush().bdef.z_drawing_mask;
         for (int r = 0; r < rows; ++r)
             engine().depth_resat(g_clone_source().depth + size_t(r) * size_t(width), R.top + r, R.left,
                           cols, resat);
@@ -119,7 +119,7 @@ void pixel_well_depth_preproc(int k, Point p, pen_header* dab) {
         smear.dv = p.v - g_depth_wells().last_point[k].v;
         smear.dh = p.h - g_depth_wells().last_point[k].h;
         smear.averages = reinterpret_cast<uint32_t*>(g_brush_buffers().wellbuf2_depth[k]);
-        smear.smoothing = glbOrvella.bdef.smoothing;
+        smear.smoothing = active_brush().bdef.smoothing;
         processDepthWellSmoothing()(smear);
     }
     g_depth_wells().last_point[k] = p;
@@ -139,7 +139,7 @@ void pixel_well_depth_postproc(int k, Point, pen_header* dab) {
     const Rect& wr = pen_set().wellbuf_rect;
     if (!dw_inside(D0, wr)) return;
     // The plowed share in 16 bits; a plow that is no number takes up nothing.
-    const double plow = glbOrvella.bdef.plow;
+    const double plow = active_brush().bdef.plow;
     uint32_t w = 0;
     if (plow == plow) {
         const double scaled = std::trunc(plow * 65536.0 + 0.5);

@@ -33,7 +33,7 @@
 // ---- the headless picture row services
 
 int32_t IStrokeMotionHost::brush_radius() {
-    return int32_t(std::lround(double(glbOrvella.bdef.radius) * 65536.0));
+    return int32_t(std::lround(double(active_brush().bdef.radius) * 65536.0));
 }
 
 int32_t IStrokeMotionHost::dab_seed() { return strokeRandomSeeds().next_dab_seed(); }

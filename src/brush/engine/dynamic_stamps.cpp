@@ -35,8 +35,8 @@ void stamp_alert() {
 
 // Marks the table as matching no variant, so the next build runs.
 void forget_built_speckles() {
-    glbOrvella.built_bdef.radius = 0.0f;
-    glbOrvella.built_bdef.min_radius_fraction = 0.0f;
+    active_brush().built_bdef.radius = 0.0f;
+    active_brush().built_bdef.min_radius_fraction = 0.0f;
 }
 
 // The side of the square a speckle or stamp of radius r occupies.
@@ -87,7 +87,7 @@ void dispose_speckle_table() {
 } // namespace
 
 void dynamic_stamp_size_bounds(float relative_radius, float& lo, float& hi) {
-    const brush_def_record& b = glbOrvella.bdef;
+    const brush_def_record& b = active_brush().bdef;
     const brush_def_extras& e = bdef_extras();
     const float base = relative_radius * b.radius * e.speckle_thickness;
     const float kt = e.speckle_thickness_clumpiness;
@@ -98,7 +98,7 @@ void dynamic_stamp_size_bounds(float relative_radius, float& lo, float& hi) {
 
 bool dynamic_stamp_bdef_modified() {
     if (pen_set().pen_vector == nullptr) return true;
-    const brush_def_record &b = glbOrvella.bdef, &o = glbOrvella.built_bdef;
+    const brush_def_record &b = active_brush().bdef, &o = active_brush().built_bdef;
     const brush_def_extras &e = bdef_extras(), &oe = built_bdef_extras();
     return differs(b.radius, o.radius) || differs(b.feature_size, o.feature_size) ||
            differs(e.particle_count, oe.particle_count) ||
@@ -191,7 +191,7 @@ int build_dynamic_stamp_speckles(const IDynamicDab& dab, const wchar_t* progress
 
     // Fill: the peak coverage rises with the opacity level. The pens are
     // filled from a copy of the variant and the inputs taken here.
-    const brush_def_record variant = glbOrvella.bdef;
+    const brush_def_record variant = active_brush().bdef;
     pen_fill_inputs inputs = current_pen_fill_inputs();
     inputs.variant = &variant;
     const double opacity_step = 255.0 / n_opacity;
@@ -242,7 +242,7 @@ int build_dynamic_stamp_speckles(const IDynamicDab& dab, const wchar_t* progress
         stamp_alert();
         return kBuildNoMemory;
     }
-    glbOrvella.built_bdef = glbOrvella.bdef;
+    active_brush().built_bdef = active_brush().bdef;
     built_bdef_extras() = bdef_extras();
     return kBuildDone;
 }
@@ -253,7 +253,7 @@ void render_dynamic_stamp(const IDynamicDab& dab, unsigned char* out, double rad
     if (pen_set().pen_vector == nullptr || out == nullptr || !(radius >= 0.001) || n_rad <= 0 ||
         n_ang <= 0 || radius > kLargestStampRadius)
         return;
-    const brush_def_record& b = glbOrvella.bdef;
+    const brush_def_record& b = active_brush().bdef;
     const brush_def_extras& e = bdef_extras();
     const float tf = float(t / 65536.0);
     const float rel = dab.GetSpeckleRelativeRadius();

@@ -4,21 +4,27 @@
 #include <cmath>
 #include <limits>
 
+#include "brush/engine/engine_state.h"
 #include "utility/color_mix.h"
 
 host_variables g_host_standins;
-OrvellaGlobalContext glbOrvella;
 
-void BEInit(const OrvellaGlobalContext& context) {
-    glbOrvella = context;
-    // The colour mixes now read the context's record; it keeps the mixing
-    // tables already loaded when the program has not given it its own.
+ActiveBrush& IActiveBrushOwner::brush() { return g_host_standins.brush; }
+
+void BEInit(const EngineContext& context, const ActiveBrush& start) {
+    engine_context() = context;
+    ActiveBrush& brush = active_brush();
+    // The colour mixes now read the active brush's record; a record they did
+    // not read before keeps the mixing tables already loaded when `start`
+    // brings none.
     BrushStateRec* before = pBSR;
-    if (before && before != &glbOrvella.BSR) {
-        if (glbOrvella.BSR.atab == nullptr) glbOrvella.BSR.atab = before->atab;
-        if (glbOrvella.BSR.dtab == nullptr) glbOrvella.BSR.dtab = before->dtab;
+    brush = start;
+    if (before && before != &brush.BSR) {
+        if (brush.BSR.atab == nullptr) brush.BSR.atab = before->atab;
+        if (brush.BSR.dtab == nullptr) brush.BSR.dtab = before->dtab;
     }
-    pBSR = &glbOrvella.BSR;
+    pBSR = &brush.BSR;
+    engine().stroke.take_brush(brush);
 }
 
 namespace {
@@ -35,8 +41,8 @@ int32_t transform_fixed(double value) {
 } // namespace
 
 void update_transform() {
-    const float theta = glbOrvella.bdef.base_angle;
-    const float t = glbOrvella.bdef.thinness;
+    const float theta = active_brush().bdef.base_angle;
+    const float t = active_brush().bdef.thinness;
     const float s = std::sin(theta), c = std::cos(theta);
     pdef_forwards()[0] = transform_fixed(c);
     pdef_forwards()[1] = transform_fixed(-s);
@@ -49,7 +55,7 @@ void update_transform() {
 }
 
 int penpic_get_tmap(unsigned char** image, int x, int y) {
-    const int w = *glbOrvella.pen_picture_width, h = *glbOrvella.pen_picture_height;
+    const int w = *engine_context().pen_picture_width, h = *engine_context().pen_picture_height;
     if (image == nullptr || *image == nullptr || w < 2 || h < 2) {
         // A picture too small to interpolate reads its single pixel, or 0.
         return image && *image && w > 0 && h > 0 ? (*image)[0] : 0;

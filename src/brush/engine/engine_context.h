@@ -1,12 +1,11 @@
-// The brush engine's view of the program's state: the host context, handed
-// over once by BEInit and kept in glbOrvella. The engine reaches the
-// program's brush-related state through it, and the program's services
-// through the host interfaces of engine_host.h.
+// The brush engine's view of the program's state: the engine context, handed
+// over once by BEInit and kept by the engine (engine_context()), and the
+// brush being painted with, which its owner above the engine registers
+// (active_brush.h). The program's services reach the engine as the host
+// interfaces of engine_host.h.
 //
-// The context holds two kinds of fields. The first block is state the engine
-// keeps itself (the brush variant and the brush state; the pen set is the
-// engine's own, pen_set.h); the program reads and writes it through
-// glbOrvella. The second block is the addresses of the program's own
+// The context holds two kinds of fields. The first block is the engine's own
+// settings. The second block is the addresses of the program's own
 // variables, in the order the program lays them out; until the program fills
 // them they point at the picture code's globals where those exist and at
 // engine-held stand-ins otherwise, so an engine started without a program
@@ -15,8 +14,7 @@
 
 #include <cstdint>
 
-#include "brush/definition/brush_definition.h"
-#include "brush/engine/brush_state.h"
+#include "brush/engine/active_brush.h"
 #include "platform/classic/mac_types.h"
 
 class canvas;
@@ -28,18 +26,6 @@ struct pen_header;
 
 // The number of properties (controllers) that ask for animation fractions.
 constexpr int kBrushControllerCount = 26;
-
-// The current brush variant is a brush definition; the engine's older name
-// for it stays as an alias.
-using brush_def_record = BrushDefinition;
-
-// The variant an engine starts with before a brush is chosen: a plain
-// circular colour dab of radius 4.
-inline BrushDefinition engine_start_brush() {
-    BrushDefinition b;
-    b.radius = 4.0f;
-    return b;
-}
 
 // Bits of brush_def_record::behavior_flags the stroke road reads.
 enum : int32_t {
@@ -106,6 +92,8 @@ struct host_variables {
     float vpower = 1.0f;
     float vscale = 1.0f;
     bool multicore_enabled = true;
+    // The brush an engine without an owner above it paints with.
+    ActiveBrush brush;
 };
 extern host_variables g_host_standins;
 
@@ -116,11 +104,8 @@ extern picture* main_drawing_picture;
 extern canvas* main_drawing_buffer;
 extern picture* clone_source;
 
-struct OrvellaGlobalContext {
-    // ---- state the engine keeps
-    brush_def_record bdef = engine_start_brush();
-    brush_def_record built_bdef = engine_start_brush();
-    brush_state_record BSR;
+struct EngineContext {
+    // ---- the engine's settings
     // Dabs of a segment are batched per tile when the brush allows it (off:
     // every dab is painted as it is stored); the open batch, if any.
     bool batch_dabs = true;
@@ -186,11 +171,14 @@ struct OrvellaGlobalContext {
     bool* multicore_enabled = &g_host_standins.multicore_enabled;
 };
 
-extern OrvellaGlobalContext glbOrvella;
-// Hands the engine the program's context (copied); the colour-mixing
-// routines' pBSR then points at the context's brush state. The program's
-// functions reach the engine as the host interfaces of engine_host.h.
-void BEInit(const OrvellaGlobalContext& context);
+// The context the engine was handed (the engine keeps it).
+EngineContext& engine_context();
+// Hands the engine the program's context (copied) and starts the active
+// brush as `start` (the mixing tables it has loaded are kept when `start`
+// has none); the colour-mixing routines' pBSR then points at the active
+// brush's state. The program's functions reach the engine as the host
+// interfaces of engine_host.h.
+void BEInit(const EngineContext& context, const ActiveBrush& start = ActiveBrush{});
 
 // The brush's own dab transforms from its "base-angle" and "thinness"
 // (16.16 matrices a, b, c, d; a direction (x, y) maps to (a x + c y,

@@ -6,7 +6,7 @@
 #include "brush/engine/pixel_wells.h"
 
 int16_t IEngineVariantHost::methods_category() {
-    return int16_t(method_category(glbOrvella.bdef.pen_type));
+    return int16_t(method_category(active_brush().bdef.pen_type));
 }
 
 void clear_engine_hosts() {

@@ -5,7 +5,9 @@
 #include "brush/engine/drop_stores.h"
 #include "brush/engine/paint_well.h"
 
-brush_engine::brush_engine() : stroke(glbOrvella.bdef) {}
+brush_engine::brush_engine() : stroke(active_brush()) {}
+
+EngineContext& engine_context() { return engine().context; }
 
 brush_engine& engine() {
     static brush_engine the_engine;

@@ -37,8 +37,11 @@
 class canvas;
 
 struct brush_engine {
-    // The engine's stroke starts with the program's current brush.
+    // The engine's stroke starts with the active brush.
     brush_engine();
+
+    // The context the program handed over (BEInit).
+    EngineContext context;
 
     // The procedures besides the method binding (which the stroke holds):
     // the depth-well smoothing, the buffer kernel, the redraw and the

@@ -11,15 +11,15 @@ grain_sampler document_grain() {
     grain_sampler g;
     g.rows = g_engine_stroke().grain;
     if (g.rows == nullptr) return g;
-    g.ox = *glbOrvella.grain_x_offset;
-    g.oy = *glbOrvella.grain_y_offset;
+    g.ox = *engine_context().grain_x_offset;
+    g.oy = *engine_context().grain_y_offset;
     return g;
 }
 
 grain_sampler current_grain() {
     grain_sampler g = document_grain();
     if (g.rows == nullptr) return g;
-    if (picture* drawing = *glbOrvella.main_drawing_picture) {
+    if (picture* drawing = *engine_context().main_drawing_picture) {
         g.ox += drawing->h;
         g.oy += drawing->v;
     }

@@ -40,8 +40,8 @@ struct StampFlags {
 
 StampFlags FlagsFromBrush() {
     constexpr int8_t kNoAnimator = 1;
-    const auto& b = glbOrvella.bdef;
-    const brush_state_record& bsr = glbOrvella.BSR;
+    const auto& b = active_brush().bdef;
+    const brush_state_record& bsr = active_brush().BSR;
     StampFlags f;
     f.use_opacity = b.opacity_animator != kNoAnimator || b.audio.opacity.isOn() || b.opacity_jitter > 0.0f ||
                     bsr.opacity_u16 != 0xFFFF;
@@ -92,7 +92,7 @@ int Luminance(uint32_t p) {
 // luminance (tinted toward the background's by the grain) by the items'
 // opacity, and by the brush's opacity too with `use_opacity`.
 void MixMaskRow(uint32_t* mask, const uint32_t* item, int count, bool tint, bool use_opacity) {
-    const brush_state_record& bsr = glbOrvella.BSR;
+    const brush_state_record& bsr = active_brush().BSR;
     const int background = Luminance(bsr.bkg_color);
     const int grain = bsr.grain_u16;
     const int opacity = bsr.opacity_u16;
@@ -136,7 +136,7 @@ struct MixRules {
 };
 
 MixRules RulesFor(picture* target, bool use_opacity) {
-    const brush_state_record& bsr = glbOrvella.BSR;
+    const brush_state_record& bsr = active_brush().BSR;
     MixRules m;
     m.transparent = bsr.transparent_target != 0;
     m.mode = std::clamp(BrushHost::get().selection_draw_mode(), 1, 3);
@@ -154,7 +154,7 @@ MixRules RulesFor(picture* target, bool use_opacity) {
 // Each item pixel's colour moved from the background colour by the grain,
 // its top byte kept.
 void TintRow(uint32_t* row, int count) {
-    const brush_state_record& bsr = glbOrvella.BSR;
+    const brush_state_record& bsr = active_brush().BSR;
     const unsigned short grain = bsr.grain_u16;
     for (int i = 0; i < count; ++i)
         row[i] = (mix_colors(bsr.bkg_color, row[i], grain) & 0x00FFFFFFu) | (row[i] & 0xFF000000u);

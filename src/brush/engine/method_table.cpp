@@ -204,9 +204,9 @@ bool wet_flag(const brush_def_record& b) {
 // methods set only some of the colour pass's procedures and leave the rest
 // as they were).
 void install_method(method_binding& m, int method, bool pixel_well) {
-    const brush_def_record& b = glbOrvella.bdef;
-    picture* target = *glbOrvella.main_drawing_picture;
-    const bool canvas_target = target == nullptr || target == *glbOrvella.main_drawing_buffer;
+    const brush_def_record& b = active_brush().bdef;
+    picture* target = *engine_context().main_drawing_picture;
+    const bool canvas_target = target == nullptr || target == *engine_context().main_drawing_buffer;
     switch (method) {
     case 1:
         install(m, {pen_store, pixel_well ? regular_clone_tile : regular_tile,
@@ -242,7 +242,7 @@ void install_method(method_binding& m, int method, bool pixel_well) {
         break;
     }
     case 15:
-        if (canvas_target || *glbOrvella.preserve_transparency)
+        if (canvas_target || *engine_context().preserve_transparency)
             install(m, {pen_store, regular_tile, span("pen_eraser")});
         else
             install(m, {pen_mask_store, regular_mask_tile, span("mask_eraser")});
@@ -301,7 +301,7 @@ void install_method(method_binding& m, int method, bool pixel_well) {
 } // namespace
 
 method_binding bind_pen_type(const method_binding& installed) {
-    const brush_def_record& b = glbOrvella.bdef;
+    const brush_def_record& b = active_brush().bdef;
     method_binding m = installed;
     m.line = nullptr;
     m.warp = nullptr;
@@ -333,7 +333,7 @@ method_binding bind_pen_type(const method_binding& installed) {
 }
 
 void set_pen_type() {
-    brush_def_record& b = glbOrvella.bdef;
+    brush_def_record& b = active_brush().bdef;
     b.wet = wet_flag(b);
     const method_binding m = bind_pen_type(installed_method_binding());
     const drawing_mask mask = BrushHost::get().main_drawing_mask();

@@ -20,7 +20,7 @@ constexpr int kStrokeImageHose = 3;
 // The digital watercolour methods keep their colour in a plane of their own
 // (plane 3), except in image-hose strokes.
 bool digital_wet_method() {
-    const brush_def_record& b = glbOrvella.bdef;
+    const brush_def_record& b = active_brush().bdef;
     return b.pen_type >= 41 && b.pen_type <= 45 && b.stroke_type != kStrokeImageHose;
 }
 
@@ -42,9 +42,9 @@ uint32_t well_mix(uint32_t a, uint32_t b, float t) {
 // The dab opacity scaled by the well's opacity and the transparency of the
 // new dab colour.
 void set_well_opacity(float well_alpha) {
-    const uint32_t t = glbOrvella.BSR.cur_color >> 24;
+    const uint32_t t = active_brush().BSR.cur_color >> 24;
     const float factor = well_alpha * (1.0f - float(t) / 255.0f);
-    const double o = double(factor) * (double(glbOrvella.BSR.opacity) / 65536.0) * 65536.0;
+    const double o = double(factor) * (double(active_brush().BSR.opacity) / 65536.0) * 65536.0;
     set_brush_state_opacity(dynamics_math::trunc_sat(o + 0.5));
 }
 
@@ -68,8 +68,8 @@ bool supports_alpha_wells(int dab_type, int pen_type, int stroke_type) {
 }
 
 bool alpha_wells_active() {
-    const brush_def_record& b = glbOrvella.bdef;
-    return glbOrvella.bdef.use_alpha_wells &&
+    const brush_def_record& b = active_brush().bdef;
+    return active_brush().bdef.use_alpha_wells &&
            supports_alpha_wells(b.dab_type, b.pen_type, b.stroke_type);
 }
 
@@ -86,7 +86,7 @@ uint32_t well_init_clone(const BrushSavePnt* save_point, uint32_t color, bool ma
 }
 
 uint32_t well_init_resat_mix(uint32_t sample, uint32_t color) {
-    const float resat = glbOrvella.bdef.resat;
+    const float resat = active_brush().bdef.resat;
     if (resat <= 0.0001f) return sample;
     return well_mix(sample, color, resat);
 }
@@ -111,7 +111,7 @@ uint32_t sample_resat_color_layer(picture* pic, int, short h, short v) {
     const uint32_t p = BrushDynamicsHost::get().load_pixel_layer(pic, 0, h, v);
     if (alpha_wells_active())
         return pic == glbDynamics.main_drawing_buffer ? (p & 0x00FFFFFFu) : p;
-    if (!glbOrvella.BSR.transparent_target) return p;
+    if (!active_brush().BSR.transparent_target) return p;
     const uint32_t t = p >> 24;
     if (t == 0) return p & 0x00FFFFFFu;
     // The colour seen over white.
@@ -134,7 +134,7 @@ uint32_t sample_resat_color(picture*, int, short h, short v) {
         const uint32_t m = host.load_pixel_mask(p, mask, h, v) >> 24;
         return m * 0x010101u;
     }
-    if (glbOrvella.bdef.wet) return host.load_pixel_layer(p, 1, h, v);
+    if (active_brush().bdef.wet) return host.load_pixel_layer(p, 1, h, v);
     if (digital && host.layer_database_valid(p, 3)) {
         const uint32_t d = host.load_pixel_layer(p, 3, h, v);
         return d == 0 ? 0xFFFFFFFFu : d;
@@ -151,7 +151,7 @@ uint32_t sample_bleed_color(picture* pic, short h, short v, int radius) {
         return host.load_averaged_pixel_alpha_pickup_min_alpha(pic, h, v, radius,
                                                                pickup_min_alpha());
     int plane = 0;
-    if (glbOrvella.bdef.wet)
+    if (active_brush().bdef.wet)
         plane = 1;
     else if (digital_wet_method() && host.layer_database_valid(pic, 3))
         plane = 3;
@@ -160,34 +160,34 @@ uint32_t sample_bleed_color(picture* pic, short h, short v, int radius) {
 
 void well_preproc_resat_mix(uint32_t well, float resat, float well_alpha,
                             BrushTrackingState* state) {
-    const brush_def_record& d = glbOrvella.bdef;
+    const brush_def_record& d = active_brush().bdef;
     const int f = get_animation_fraction(
-        d.resat_animator, (glbOrvella.bdef.behavior_flags & kResaturationInvert) != 0,
+        d.resat_animator, (active_brush().bdef.behavior_flags & kResaturationInvert) != 0,
         d.direction_resaturation, kAnglePlain, state, kControllerResaturation);
     const float t = std::clamp(float(f) / 65536.0f * resat, 0.0f, 1.0f);
     if (alpha_wells_active()) {
-        set_brush_state_cur_color(mix_colors_float_alpha(well, glbOrvella.BSR.cur_color, t));
+        set_brush_state_cur_color(mix_colors_float_alpha(well, active_brush().BSR.cur_color, t));
         set_well_opacity(well_alpha);
     } else {
-        set_brush_state_cur_color(mix_colors_float(well, glbOrvella.BSR.cur_color, t));
+        set_brush_state_cur_color(mix_colors_float(well, active_brush().BSR.cur_color, t));
     }
 }
 
 long well_preproc(Point pt, int radius, uint32_t well, float resat, float well_alpha,
                   BrushTrackingState* state) {
-    if (glbOrvella.bdef.bleed > 0.0001f)
+    if (active_brush().bdef.bleed > 0.0001f)
         pickup_color() = sample_bleed_color(glbDynamics.main_drawing_picture, pt.h, pt.v, radius);
     if (resat < 0.9999f) well_preproc_resat_mix(well, resat, well_alpha, state);
     return 0;
 }
 
 void well_postproc_bleed_mix(BrushTrackingState* state, float& well_alpha) {
-    const brush_def_record& d = glbOrvella.bdef;
+    const brush_def_record& d = active_brush().bdef;
     const int f = get_animation_fraction(
-        d.bleed_animator, (glbOrvella.bdef.behavior_flags & kBleedInvert) != 0, d.direction_bleed,
+        d.bleed_animator, (active_brush().bdef.behavior_flags & kBleedInvert) != 0, d.direction_bleed,
         kAnglePlain, state, kControllerBleed);
     const float t = float(f) / 65536.0f * d.bleed;
-    const uint32_t cur = glbOrvella.BSR.cur_color;
+    const uint32_t cur = active_brush().BSR.cur_color;
     if (!alpha_wells_active()) {
         set_brush_state_cur_color(mix_colors_float(cur, pickup_color(), t));
         return;
@@ -206,9 +206,9 @@ void well_postproc_bleed_mix(BrushTrackingState* state, float& well_alpha) {
 }
 
 uint32_t well_postproc(BrushTrackingState* state, float& well_alpha) {
-    if (glbOrvella.bdef.bleed <= 0.0001f) return glbOrvella.BSR.cur_color;
+    if (active_brush().bdef.bleed <= 0.0001f) return active_brush().BSR.cur_color;
     well_postproc_bleed_mix(state, well_alpha);
-    return glbOrvella.BSR.cur_color;
+    return active_brush().BSR.cur_color;
 }
 
 long clone_sample_color(const BrushSavePnt* save_point) {

@@ -25,12 +25,12 @@ void alert(short number) {
 // Marks the built set as not matching any variant, so the next comparison
 // forces a rebuild.
 void invalidate_built() {
-    glbOrvella.built_bdef.radius = 0.0f;
-    glbOrvella.built_bdef.min_radius_fraction = 0.0f;
+    active_brush().built_bdef.radius = 0.0f;
+    active_brush().built_bdef.min_radius_fraction = 0.0f;
 }
 
 int phases_of(const pen_steps& steps, int32_t radius, int32_t x, int32_t y) {
-    return phases_for(glbOrvella.bdef.dab_type, steps, radius, x, y);
+    return phases_for(active_brush().bdef.dab_type, steps, radius, x, y);
 }
 
 } // namespace
@@ -40,11 +40,11 @@ uint64_t compute_brush_size(int16_t& n_rad, int16_t& n_ang, int16_t& n_squeeze, 
     pen_steps steps;
     n_rad = n_ang = n_squeeze = 0;
     width = height = 0;
-    if (!compute_pen_steps(glbOrvella.bdef, steps)) return 0;
+    if (!compute_pen_steps(active_brush().bdef, steps)) return 0;
     n_rad = steps.n_rad_steps;
     n_ang = steps.n_ang_steps;
     n_squeeze = steps.n_squeeze_steps;
-    const brush_def_record& b = glbOrvella.bdef;
+    const brush_def_record& b = active_brush().bdef;
     const bool empty = b.thinness == 0.0f || b.radius == 0.0f;
     uint64_t total = 0;
     for (int s = 0; s < n_squeeze; ++s) {
@@ -86,14 +86,14 @@ void dispose_brush() {
 }
 
 int build_brush(Handle* captured, const wchar_t* progress_title) {
-    brush_def_record& b = glbOrvella.bdef;
+    brush_def_record& b = active_brush().bdef;
     if (b.dab_type == 4 && (captured == nullptr || *captured == nullptr)) {
         EngineVariantHost::get().try_reuse_dab_from_current_variant();
         alert(292);
         b.dab_type = 0;
     }
     if (b.dab_type >= 8 || b.stroke_type == 3) {
-        glbOrvella.built_bdef = b;
+        active_brush().built_bdef = b;
         return kBuildDone;
     }
     pen_steps steps;
@@ -212,6 +212,6 @@ int build_brush(Handle* captured, const wchar_t* progress_title) {
         alert(11);
         return kBuildNoMemory;
     }
-    glbOrvella.built_bdef = b;
+    active_brush().built_bdef = b;
     return kBuildDone;
 }

@@ -34,8 +34,8 @@ constexpr float pw_kWellEpsilon = 0.0001f;
 constexpr int pw_kParallelRows = 64;
 constexpr int pw_kParallelPixels = 4096;
 
-picture* pw_drawing_picture() { return *glbOrvella.main_drawing_picture; }
-canvas* pw_drawing_canvas() { return *glbOrvella.main_drawing_buffer; }
+picture* pw_drawing_picture() { return *engine_context().main_drawing_picture; }
+canvas* pw_drawing_canvas() { return *engine_context().main_drawing_buffer; }
 bool pw_on_layer() {
     picture* p = pw_drawing_picture();
     return p != nullptr && p != static_cast<picture*>(pw_drawing_canvas());
@@ -89,12 +89,12 @@ void pw_condition_pixels(uint32_t* px, int count, bool loading) {
     if (alpha_wells_active()) {
         if (!layer) {
             for (int i = 0; i < count; ++i) px[i] &= 0x00FFFFFFu;
-        } else if (loading && glbOrvella.bdef.resat < pw_kWellEpsilon) {
-            std::fill(px, px + count, glbOrvella.BSR.cur_color & 0x00FFFFFFu);
+        } else if (loading && active_brush().bdef.resat < pw_kWellEpsilon) {
+            std::fill(px, px + count, active_brush().BSR.cur_color & 0x00FFFFFFu);
         }
         return;
     }
-    if (glbOrvella.BSR.transparent_target)
+    if (active_brush().BSR.transparent_target)
         for (int i = 0; i < count; ++i) px[i] = pw_flatten_over_white(px[i]);
 }
 
@@ -118,7 +118,7 @@ void pw_read_row(picture* P, int row, int H, int left, int n, uint32_t* dst) {
 void pw_load_well(int k, Point q) {
     if (!pw_valid_slot(k)) return;
     if ((current_method_category() == kCategoryCloning ||
-         (glbOrvella.bdef.behavior_flags & kBehaviorMultiColorBrush)) &&
+         (active_brush().bdef.behavior_flags & kBehaviorMultiColorBrush)) &&
         g_pixel_wells().multicol_source_valid && !pw_previewing())
         q = g_pixel_wells().multicol_source;
     picture* P = pw_drawing_picture();
@@ -133,7 +133,7 @@ void pw_load_well(int k, Point q) {
     if (well == nullptr || well2 == nullptr) return;
     const well_columns c = clip_well_columns(R.left, pw_rect_width(R), W);
     if (c.n <= 0 || R.top >= H || R.bottom <= 0 || R.bottom <= R.top) return;
-    if (glbOrvella.BSR.pick_up_underlying && pw_on_layer())
+    if (active_brush().BSR.pick_up_underlying && pw_on_layer())
         load_buffer_composited(P, well, well2, R, c.full, c.left, c.n, c.skip, c.over);
     else
         load_buffer(P, well, R, H, c.full, c.left, c.n, c.skip, c.over);
@@ -183,7 +183,7 @@ int current_method_category() {
 }
 
 bool use_pixel_well() {
-    const brush_def_record& b = glbOrvella.bdef;
+    const brush_def_record& b = active_brush().bdef;
     const bool wants = current_method_category() == kCategoryCloning ||
                        (b.behavior_flags & kBehaviorTwoDimensionalWell) != 0;
     return wants && !(b.resat == 1.0f);
@@ -191,11 +191,11 @@ bool use_pixel_well() {
 
 bool use_multi_color_loading() {
     return current_method_category() == kCategoryCloning ||
-           (glbOrvella.bdef.behavior_flags & kBehaviorMultiColorBrush) != 0;
+           (active_brush().bdef.behavior_flags & kBehaviorMultiColorBrush) != 0;
 }
 
 bool use_deformable_brush() {
-    if (!(glbOrvella.bdef.behavior_flags & kBehaviorDeformableBrush)) return false;
+    if (!(active_brush().bdef.behavior_flags & kBehaviorDeformableBrush)) return false;
     return !(EngineToolHost::get().draws_segmented_strokes());
 }
 
@@ -207,8 +207,8 @@ void multi_color_loading_setup(Point p) {
 Rect* GetWellBuffRect() { return &pen_set().wellbuf_rect; }
 
 bool well_multicore_allowed() {
-    return glbOrvella.bdef.use_multicore && glbOrvella.bdef.dab_type != 2 &&
-           *glbOrvella.multicore_enabled;
+    return active_brush().bdef.use_multicore && active_brush().bdef.dab_type != 2 &&
+           *engine_context().multicore_enabled;
 }
 
 void load_buffer(picture* P, uint32_t* block, const Rect& R, int H, int full, int left, int n,
@@ -317,7 +317,7 @@ void buffer_mix(uint32_t* well, const Rect& dab, int width, float amount) {
     if (well == nullptr) return;
     const int rows = pw_rect_height(dab), cols = pw_rect_width(dab);
     if (rows <= 0 || cols <= 0) return;
-    const uint32_t colour = glbOrvella.BSR.cur_color;
+    const uint32_t colour = active_brush().BSR.cur_color;
     const bool alpha = alpha_wells_active();
     const bool sse = g_processor_options().sse != 0;
     const bool threads = rows >= pw_kParallelRows && well_multicore_allowed();
@@ -374,7 +374,7 @@ void pw_sample_under_dab(picture* P, uint32_t* sample, const Rect& D) {
     const int H = P->height, W = P->width;
     const well_columns c = clip_well_columns(D.left, pw_rect_width(D), W);
     if (c.n <= 0) return;
-    const bool composited = glbOrvella.BSR.sample_composited && pw_on_layer();
+    const bool composited = active_brush().BSR.sample_composited && pw_on_layer();
     canvas* cv = pw_drawing_canvas();
     std::vector<uint32_t> own(composited ? size_t(c.full) : 0);
     for (int r = D.top; r < D.bottom; ++r) {
@@ -441,8 +441,8 @@ void pw_buffer_preproc(Point pt, pen_header* dab, uint32_t* well, uint32_t* samp
     const bool pattern = cloning && source->is_pattern;
     const well_columns src = clip_well_columns(R.left, width, source->width);
     if (!pattern && (src.n <= 0 || R.top >= source->height || R.bottom <= 0)) return;
-    if (glbOrvella.bdef.bleed > pw_kWellEpsilon) pw_sample_under_dab(P, sample_at, D);
-    const float resat = glbOrvella.bdef.resat;
+    if (active_brush().bdef.bleed > pw_kWellEpsilon) pw_sample_under_dab(P, sample_at, D);
+    const float resat = active_brush().bdef.resat;
     const float amount = resat * resat;
     if (!cloning) {
         g_clone_source().rect = D;
@@ -491,7 +491,7 @@ void pixel_well_postproc(int k, Point, pen_header* dab) {
     if (well == nullptr || sample == nullptr) return;
     const Rect D0 = pw_dab_rect_at_origin(dab);
     g_pixel_wells().last_rect[k] = D0;
-    const float b = glbOrvella.bdef.bleed;
+    const float b = active_brush().bdef.bleed;
     if (!(b > pw_kWellEpsilon)) return;
     const Rect& wr = pen_set().wellbuf_rect;
     if (!pw_rect_inside(D0, wr)) return;
@@ -522,7 +522,7 @@ namespace Wells {
 uint32_t Initialize(const BrushSavePnt* point, uint32_t colour, bool use_clone_colour,
                     bool map_clone) {
     if (use_clone_colour) return Initialize_clone(point, colour, map_clone);
-    if (glbOrvella.bdef.resat > 0.9999f || !point) return colour;
+    if (active_brush().bdef.resat > 0.9999f || !point) return colour;
     return well_init_resat_mix(Initialize_sample_resat_color(point), colour);
 }
 
@@ -549,9 +549,9 @@ uint32_t Initialize_sample_resat_color_layer(const BrushSavePnt* point, picture*
 uint32_t Preprocess(uint32_t resat_colour, uint32_t well_colour, float amount,
                     BrushTrackingState* state) {
     if (amount >= 0.9999f) return resat_colour;
-    const brush_def_record& d = glbOrvella.bdef;
+    const brush_def_record& d = active_brush().bdef;
     const int f = get_animation_fraction(d.resat_animator,
-                                         (glbOrvella.bdef.behavior_flags & kResaturationInvert) != 0,
+                                         (active_brush().bdef.behavior_flags & kResaturationInvert) != 0,
                                          d.direction_resaturation, kAnglePlain, state,
                                          kControllerResaturation);
     const float t = std::clamp(float(f) / 65536.0f * amount, 0.0f, 1.0f);
@@ -559,10 +559,10 @@ uint32_t Preprocess(uint32_t resat_colour, uint32_t well_colour, float amount,
 }
 
 uint32_t Postprocess(uint32_t well_colour, uint32_t picked_colour, BrushTrackingState* state) {
-    const brush_def_record& d = glbOrvella.bdef;
+    const brush_def_record& d = active_brush().bdef;
     if (!(d.bleed > pw_kWellEpsilon)) return well_colour;
     const int f = get_animation_fraction(d.bleed_animator,
-                                         (glbOrvella.bdef.behavior_flags & kBleedInvert) != 0,
+                                         (active_brush().bdef.behavior_flags & kBleedInvert) != 0,
                                          d.direction_bleed, kAnglePlain, state, kControllerBleed);
     const float t = float(f) / 65536.0f * d.bleed;
     if (!(t > pw_kWellEpsilon)) return well_colour;

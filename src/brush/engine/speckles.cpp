@@ -12,10 +12,10 @@ bool install_speckle_fpu() {
     delete[] g_speckles().points;
     g_speckles().points = nullptr;
     g_speckles().count = 0;
-    if (glbOrvella.main_rsrcid <= 0) return false;
+    if (engine_context().main_rsrcid <= 0) return false;
     const ResFileRefNum previous = CurResFile();
-    UseResFile(glbOrvella.main_rsrcid);
-    if (CurResFile() != glbOrvella.main_rsrcid) return false;
+    UseResFile(engine_context().main_rsrcid);
+    if (CurResFile() != engine_context().main_rsrcid) return false;
     Handle h = Get1Resource(FourCC("PST2"), 1);
     UseResFile(previous);
     if (h == nullptr) return false;

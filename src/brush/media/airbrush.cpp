@@ -137,7 +137,7 @@ void CPureAirbrush::RenderDab(spray_tile& t, const CPoint3D& P, const CVector3D&
     const float ss = std::sin(spread);
     ax *= ss, ay *= ss, az *= ss;
     bx *= ss, by *= ss, bz *= ss;
-    const brush_def_record& def = glbOrvella.bdef;
+    const brush_def_record& def = active_brush().bdef;
     const int source = def.brush_source;
     const float inv_rim = 1.0f / (1.0f - c);
     for (int y = r.top; y < r.bottom; ++y) {
@@ -205,7 +205,7 @@ void CPureAirbrush::PictureRenderDab(picture* pic, const CPoint3D& nozzle, const
         ctx.picture = pic;
         ctx.type = spray_walk_type(ctx.kind);
         ctx.pen_rect = &pen;
-        ctx.state = &glbOrvella.BSR;
+        ctx.state = &active_brush().BSR;
         for_all_tiles_touching_rect(&ctx, RenderDabTileProc);
     } while (NextWrapAroundAlias(alias, x, y, pic));
 }
@@ -219,7 +219,7 @@ void CPureAirbrush::PaintVector(int, BrushTrackingState* previous, BrushTracking
     ConvertTrackingState(previous, &prev);
     ConvertTrackingState(current, &cur);
     const CVector3D axis = spray_axis(cur.tilt, cur.bearing, flip);
-    const brush_def_record& def = glbOrvella.bdef;
+    const brush_def_record& def = active_brush().bdef;
     const float p = prev.pressure;
     float opacity = def.opacity;
     if (def.opacity_animator == kAnimatorPressure) opacity *= p;

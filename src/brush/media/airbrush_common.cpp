@@ -198,7 +198,7 @@ uint8_t spray_selection_value(picture* selection, int x, int y) {
 }
 
 int spray_selection_weight(const spray_tile& t, int x, int y, int w) {
-    const int mode = glbOrvella.BSR.span_mode;
+    const int mode = active_brush().BSR.span_mode;
     if (t.selection == nullptr || mode == 1 || mode == 0) return w;
     int m = spray_selection_value(t.selection, t.sel_x + x, t.sel_y + y);
     if (mode == 3) m = 255 - m;
@@ -228,8 +228,8 @@ void spray_write(spray_tile& t, int x, int y, CPixel colour, int w, bool depth_p
 }
 
 CPixel spray_clone_color(float x, float y, CPixel fallback) {
-    picture* source = *glbOrvella.clone_source;
-    if (!glbOrvella.bdef.clone_sample || source == nullptr) return fallback;
+    picture* source = *engine_context().clone_source;
+    if (!active_brush().bdef.clone_sample || source == nullptr) return fallback;
     int at[2] = {spray_fixed_cap(x), spray_fixed_cap(y)};
     if (main_drawing_picture != nullptr && main_drawing_picture != static_cast<picture*>(main_drawing_buffer)) {
         at[0] += EngineLayerHost::get().origin_x(nullptr) * 65536;

@@ -32,7 +32,7 @@ constexpr double kPi = 3.14159265358979323846;
 
 float bristle_fraction(int animator, int flag_bit, float direction, int treatment,
                BrushTrackingState* state, int controller) {
-    const bool invert = (glbOrvella.bdef.behavior_flags & (1 << flag_bit)) != 0;
+    const bool invert = (active_brush().bdef.behavior_flags & (1 << flag_bit)) != 0;
     return float(get_animation_fraction(animator, invert, direction, treatment, state, controller)) /
            65536.0f;
 }
@@ -40,19 +40,19 @@ float bristle_fraction(int animator, int flag_bit, float direction, int treatmen
 namespace {
 
 float size_factor(BrushTrackingState* s) {
-    const brush_def_record& b = glbOrvella.bdef;
+    const brush_def_record& b = active_brush().bdef;
     return bristle_fraction(b.radius_animator, 3, b.direction_size, kAnglePlain, s, kControllerSize);
 }
 
 float opacity_factor(BrushTrackingState* s) {
-    const brush_def_record& b = glbOrvella.bdef;
+    const brush_def_record& b = active_brush().bdef;
     return bristle_fraction(b.opacity_animator, 8, b.direction_opacity, kAnglePlain, s, kControllerOpacity);
 }
 
 } // namespace
 
 float radius_fraction(BrushTrackingState* s) {
-    const float m = glbOrvella.bdef.min_radius_fraction;
+    const float m = active_brush().bdef.min_radius_fraction;
     return m + size_factor(s) * (1 - m);
 }
 
@@ -174,12 +174,12 @@ void CBristleBrush::RestoreRandom() {
 }
 
 float CBristleBrush::FeatureSize() const {
-    const float f = glbOrvella.bdef.feature_size;
+    const float f = active_brush().bdef.feature_size;
     return f == 0.0f ? 0.1f : f;
 }
 
 float CBristleBrush::GetBristleRadius() const {
-    const brush_def_record& b = glbOrvella.bdef;
+    const brush_def_record& b = active_brush().bdef;
     if (bristle_thick_kind(type)) return (1 - b.scale_size) * b.radius + b.scale_size * 200;
     return b.radius;
 }
@@ -190,7 +190,7 @@ int CBristleBrush::SetUp() {
     DoSetUp();
     m_deformable = use_deformable_brush();
     if (m_deformable) {
-        const brush_def_record& b = glbOrvella.bdef;
+        const brush_def_record& b = active_brush().bdef;
         InitializeDeformableMedia(BristleSet(), b.dab_type, b.oil_profile, b.dm_fanness,
                                   b.dm_roundness, b.dm_profile, b.dm_length, b.dm_rigidity,
                                   b.dm_friction, b.dm_height_min);
@@ -202,7 +202,7 @@ int CBristleBrush::SetUp() {
 
 void CBristleBrush::DoSetUp() {
     if (!m_template) return;
-    const brush_def_record& b = glbOrvella.bdef;
+    const brush_def_record& b = active_brush().bdef;
     const float f = FeatureSize();
     const float r = b.radius;
     const float g = f / m_meanRadius;
@@ -255,7 +255,7 @@ void CBristleBrush::DoSetUp() {
         }
         p.centreDistance = d;
         p.opacity = std::max(0.0f, o - float(rnd.Random() / 2147483647.0) * 0.5f);
-        p.colour = p.carriedColour = GetRandomRGBColor(*glbOrvella.current_rgb, nullptr);
+        p.colour = p.carriedColour = GetRandomRGBColor(*engine_context().current_rgb, nullptr);
         const float rv = bristle_bdef.bristle_random_volume, rs = bristle_bdef.bristle_random_size;
         p.volume = 1 - rv + float(urand()) * rv;
         p.size = std::max(0.1f, 1 - rs + float(urand()) * rs);
@@ -271,7 +271,7 @@ void CBristleBrush::DoSetUp() {
 }
 
 float CBristleBrush::SetUpFeature(float from, float to) {
-    const float feature = glbOrvella.bdef.feature_size;
+    const float feature = active_brush().bdef.feature_size;
     if (to > 0.000001f && int(to - from) != 0 && from > 0 && m_templateCount > 0) {
         const float n = std::max(1.0f, float(m_bristleCount) / from * to);
         return std::min(100.0f, float(m_meanRadius * to /
@@ -284,7 +284,7 @@ float CBristleBrush::SetUpFeature(float from, float to) {
 
 void CBristleBrush::ComputeBristles(BrushTrackingState*, BrushTrackingState* cur, bool) {
     if (!m_bristles) return;
-    const brush_def_record& b = glbOrvella.bdef;
+    const brush_def_record& b = active_brush().bdef;
     CStrokeData d;
     ConvertTrackingState(cur, &d);
     double alpha = kPi;
@@ -326,9 +326,9 @@ void CBristleBrush::SetUpStroke(picture* t, canvas* c, mask_entry* m) {
     if (t) m_line = BristleLines::get().new_line(t, c, m, CRect(0, 0, t->height - 1, t->width - 1));
     m_doDepth = g_engine_stroke().do_depth && t != nullptr && t->depth_db.valid();
     m_doColour = g_engine_stroke().do_color || !m_doDepth;
-    m_cloneColours = glbOrvella.bdef.clone_sample && BrushDynamicsHost::get().has_clone_source();
+    m_cloneColours = active_brush().bdef.clone_sample && BrushDynamicsHost::get().has_clone_source();
     {
-        canvas* const whole = c ? c : *glbOrvella.main_drawing_buffer;
+        canvas* const whole = c ? c : *engine_context().main_drawing_buffer;
         m_onLayer = t != nullptr && whole != nullptr && t != static_cast<picture*>(whole);
     }
     ink_layer = nullptr;
@@ -337,7 +337,7 @@ void CBristleBrush::SetUpStroke(picture* t, canvas* c, mask_entry* m) {
     if (!m_bristles || !m_vectorization) {
         EngineStrokeHost::get().stop_alert(11);
     }
-    glbOrvella.BSR.opacity = int(glbOrvella.bdef.opacity * 65536 + 0.5f);
+    active_brush().BSR.opacity = int(active_brush().bdef.opacity * 65536 + 0.5f);
 }
 
 void CBristleBrush::PaintVector(int index, BrushTrackingState* prev, BrushTrackingState* cur,
@@ -362,7 +362,7 @@ void CBristleBrush::PaintVector(int index, BrushTrackingState* prev, BrushTracki
 }
 
 void CBristleBrush::StartBristles(BrushTrackingState* cur, bool charge_from_mixer) {
-    const brush_def_record& b = glbOrvella.bdef;
+    const brush_def_record& b = active_brush().bdef;
     IMixerBrushWells& mixer = MixerBrushWells::get();
     const bool charged = charge_from_mixer && mixer.charge_well_from_mixer();
     const bool ink = bristle_liquid_ink_kind(type);
@@ -404,8 +404,8 @@ void CBristleBrush::PaintFirstPoint(BrushTrackingState*, BrushTrackingState* cur
 CBristleBrush::SampleFactors CBristleBrush::SampleFor(BrushTrackingState* prev,
                                                       BrushTrackingState* cur) {
     SampleFactors f;
-    const brush_def_record& b = glbOrvella.bdef;
-    const brush_def_record& dyn = glbOrvella.bdef;
+    const brush_def_record& b = active_brush().bdef;
+    const brush_def_record& dyn = active_brush().bdef;
     f.radius_fraction = radius_fraction(cur);
     f.opacity_prev = opacity_factor(prev);
     f.opacity_cur = opacity_factor(cur);
@@ -422,7 +422,7 @@ CBristleBrush::SampleFactors CBristleBrush::SampleFor(BrushTrackingState* prev,
     f.radius = b.radius;
     f.oil_clumpiness = bristle_bdef.oil_clumpiness;
     f.oil_bristling = bristle_bdef.oil_bristling;
-    f.pick_up_underlying = glbOrvella.BSR.pick_up_underlying != 0;
+    f.pick_up_underlying = active_brush().BSR.pick_up_underlying != 0;
     f.alpha_wells = alpha_wells_active();
     f.deformable = use_deformable_brush();
     if (m_doDepth) {
@@ -430,8 +430,8 @@ CBristleBrush::SampleFactors CBristleBrush::SampleFor(BrushTrackingState* prev,
         const float fd = bristle_fraction(b.depth_animator, 16, b.direction_depth, kAnglePlain, cur,
                                           kControllerDepth);
         const int32_t amount = int32_t(std::lround(double(int32_t(b.depth * 65536 + 0.5f)) * fd));
-        glbOrvella.BSR.depth = amount;
-        glbOrvella.BSR.depth_88 = uint16_t((uint32_t(amount) >> 8) & 0xFFFF);
+        active_brush().BSR.depth = amount;
+        active_brush().BSR.depth_88 = uint16_t((uint32_t(amount) >> 8) & 0xFFFF);
     }
     return f;
 }
@@ -618,7 +618,7 @@ void CBristleBrush::PaintNextPoint(BrushTrackingState* prev, BrushTrackingState*
     const CRect box = StepBox(f);
     if (m_line) BristleLines::get().preload_tiles(m_line, box, false);
     TakeSnapshot(box);
-    if (ink_layer) BristleInk::get().pretouch_tiles(ink_layer, box, glbOrvella.bdef.radius);
+    if (ink_layer) BristleInk::get().pretouch_tiles(ink_layer, box, active_brush().bdef.radius);
     ForBristles([&](unsigned i) { PaintBristle(i, cur, f); });
     m_snapRect.Nullify();
     DrawPending(mode, changed, m_widenRects, cur);
@@ -713,7 +713,7 @@ CPixel CBristleBrush::GetColor() {
 void CBristleBrush::SetColor(CPixel) {
     for (int i = 0; i < m_bristleCount; ++i)
         m_bristles[i].colour = m_bristles[i].carriedColour =
-            GetRandomRGBColor(*glbOrvella.current_rgb, nullptr);
+            GetRandomRGBColor(*engine_context().current_rgb, nullptr);
 }
 
 // ---- the dynamic dab --------------------------------------------------------

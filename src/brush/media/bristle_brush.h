@@ -270,9 +270,9 @@ template <class Body> inline void CBristleBrush::ForBristles(Body body) {
     // A region costs more than it saves below a few hundred bristles.
     // The clone source and the composite beneath a layer are read through
     // the host, which is not safe to share between threads.
-    const bool parallel = bristle_bdef.use_multicore && *glbOrvella.multicore_enabled &&
+    const bool parallel = bristle_bdef.use_multicore && *engine_context().multicore_enabled &&
                           n >= kParallelBristles && !m_cloneColours &&
-                          !(m_onLayer && glbOrvella.BSR.pick_up_underlying);
+                          !(m_onLayer && active_brush().BSR.pick_up_underlying);
     // Each bristle reads and writes its own record and reads the sample's
     // factors (with the variant's values they paint with), taken on the
     // calling thread.

@@ -34,7 +34,7 @@ enum : int {
 
 float fraction(int animator, int32_t invert_bit, float direction, BrushTrackingState* state,
                int controller) {
-    const bool invert = (glbOrvella.bdef.behavior_flags & invert_bit) != 0;
+    const bool invert = (active_brush().bdef.behavior_flags & invert_bit) != 0;
     return float(get_animation_fraction(animator, invert, direction, 0, state, controller)) / 65536.0f;
 }
 
@@ -127,7 +127,7 @@ void CDigitalOilTool::SetOilParameters() {
 void CDigitalOilTool::DoSetUp() {
     SetOilParameters();
     m_dirtySaved = 0;
-    float r = glbOrvella.bdef.radius;
+    float r = active_brush().bdef.radius;
     if (r < 1) r = 1;
     float max_radius = BrushToolHost::get().max_brush_radius();
     if (const float* v = EngineAppHost::get().max_brush_radius()) max_radius = *v;
@@ -146,7 +146,7 @@ void CDigitalOilTool::SetUpStroke(picture* picture_, canvas* canvas_, mask_entry
     mask = nullptr;
     m_historyPrimed = 0;
 
-    const brush_def_record& b = glbOrvella.bdef;
+    const brush_def_record& b = active_brush().bdef;
     m_width = 2 * b.radius;
     m_halfWidth = b.radius;
     m_dirtyMode = oil_bdef.dirty_mode ? 1 : 0;
@@ -156,7 +156,7 @@ void CDigitalOilTool::SetUpStroke(picture* picture_, canvas* canvas_, mask_entry
     m_grainMix = 1 - b.grain;
     const float m = m_grainMix;
     const float e = m <= 0 ? 0.0f : (m < 0.25f ? std::sqrt(m) : 2 * m);
-    const float gmin = *glbOrvella.grain_min, gmax = *glbOrvella.grain_max;
+    const float gmin = *engine_context().grain_min, gmax = *engine_context().grain_max;
     m_grainStrength = gmax >= gmin + (gmax - gmin) * e ? e : e * e;
 
     if (oil_bdef.draw_depth) {
@@ -171,14 +171,14 @@ void CDigitalOilTool::SetUpStroke(picture* picture_, canvas* canvas_, mask_entry
 }
 
 void CDigitalOilTool::ComputeBristles(BrushTrackingState*, BrushTrackingState* state, bool) {
-    const brush_def_record& b = glbOrvella.bdef;
+    const brush_def_record& b = active_brush().bdef;
     // Angle: driven by its expression unless there is none at all.
     if (!(b.angle_animator == kNoAnimator && oil_bdef.angle_jitter <= 0 &&
           !audio_driven(state, kAngleController))) {
         const float v = fraction(b.angle_animator, kBehaviorAngleInvert, b.direction_angle, state,
                                  kAngleController);
         m_angle = v * 2 * kOilPi + kOilPi / 2;
-        const canvas* view = *glbOrvella.main_drawing_buffer;
+        const canvas* view = *engine_context().main_drawing_buffer;
         if (view && view->rotation != 0) m_angle -= float(view->rotation / 65536.0);
     }
     // Width, held to 3% change per sample once the first dab is down.

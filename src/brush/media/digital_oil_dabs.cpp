@@ -25,7 +25,7 @@ bool draws_straight_lines() {
 } // namespace
 
 bool CDigitalOilTool::AngleDriven() const {
-    return glbOrvella.bdef.angle_animator != 1 || oil_bdef.angle_jitter > 0;
+    return active_brush().bdef.angle_animator != 1 || oil_bdef.angle_jitter > 0;
 }
 
 void CDigitalOilTool::RefreshOrientation() {
@@ -79,7 +79,7 @@ void CDigitalOilTool::WarmUp(const Pt& origin, const Pt& p) {
 // The point a dab-down loads the brush around: the pen point when the brush
 // clones from an existing source, else none.
 static const Pt* oil_clone_point(const Pt& p) {
-    return glbOrvella.bdef.clone_sample && BrushDynamicsHost::get().has_clone_source() ? &p : nullptr;
+    return active_brush().bdef.clone_sample && BrushDynamicsHost::get().has_clone_source() ? &p : nullptr;
 }
 
 bool CDigitalOilTool::DoFirstDab(const Pt& start, const Pt& p, CRect& rect) {
@@ -281,7 +281,7 @@ void CDigitalOilTool::DoQuad(Pt a, Pt b, CRect& rect) {
     Pt X;
     if (newest && newest->SelfIntersect(a, b, X)) {
         // The new edge crosses the last one: split the bow-tie.
-        const float R = 0.85f * 2 * glbOrvella.bdef.radius;
+        const float R = 0.85f * 2 * active_brush().bdef.radius;
         const float side = (B0.x - b.x) * (X.y - b.y) - (B0.y - b.y) * (X.x - b.x);
         const float ab = dist(a, b);
         if (side >= 0) {

@@ -59,10 +59,10 @@ void CDigitalOilTool::DoAlphaBlend(float alpha, float r, float g, float b, uint3
 
 CDigitalOilTool::pixel_inputs CDigitalOilTool::CurrentPixelInputs() {
     pixel_inputs in;
-    in.opacity = glbOrvella.bdef.opacity;
-    in.depth = glbOrvella.bdef.depth;
-    in.layer = glbOrvella.BSR.transparent_target != 0;
-    in.mask_mode = glbOrvella.BSR.draw_mode;
+    in.opacity = active_brush().bdef.opacity;
+    in.depth = active_brush().bdef.depth;
+    in.layer = active_brush().BSR.transparent_target != 0;
+    in.mask_mode = active_brush().BSR.draw_mode;
     in.draw_color = oil_bdef.draw_color;
     in.draw_depth = oil_bdef.draw_depth;
     return in;
@@ -227,7 +227,7 @@ bool CDigitalOilTool::ApplyPaint(const pixel_inputs& in, uint32_t* pixel, uint32
 
 bool CDigitalOilTool::UseThreads() const {
     if (m_forceThreads >= 0) return m_forceThreads == 1;
-    return oil_bdef.use_multicore && *glbOrvella.multicore_enabled;
+    return oil_bdef.use_multicore && *engine_context().multicore_enabled;
 }
 
 void CDigitalOilTool::TouchTilesForUndo(int left, int right, int top, int bottom) {

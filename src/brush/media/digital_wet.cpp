@@ -107,7 +107,7 @@ using namespace wet_paint;
 namespace {
 
 bool marker_method(int method) { return (method & ~1) == 44; }
-int current_method() { return glbOrvella.bdef.pen_type; }
+int current_method() { return active_brush().bdef.pen_type; }
 
 int grid_columns(const picture_database& db) { return PaintSurface::get().cells_across(db.get()) * kTile; }
 int grid_rows(const picture_database& db) { return PaintSurface::get().cells_down(db.get()) * kTile; }

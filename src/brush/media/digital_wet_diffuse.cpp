@@ -160,7 +160,7 @@ bool open_undo(picture* p, canvas* c, Rect* r, int16_t code) { return WetDiffusi
 
 void close_undo() { WetDiffusionHost::get().done(); }
 
-int passes_setting() { return int(glbOrvella.bdef.post_diffuse); }
+int passes_setting() { return int(active_brush().bdef.post_diffuse); }
 
 // Redraws a rectangle of the picture `p` (its own coordinates) on the canvas.
 void redraw_on_canvas(picture* p, canvas* c, const Rect& area) {

@@ -13,11 +13,11 @@ CKnifeBrush* CKnifeBrush::Create(CBrushType t, CBrushGlobals* g) {
     return new (std::nothrow) CKnifeBrush(t, g);
 }
 
-float CKnifeBrush::SetUpFeature(float, float) { return glbOrvella.bdef.feature_size; }
+float CKnifeBrush::SetUpFeature(float, float) { return active_brush().bdef.feature_size; }
 
 void CKnifeBrush::DoSetUp() {
     SaveRandom();
-    int n = int(2 * glbOrvella.bdef.radius / FeatureSize());
+    int n = int(2 * active_brush().bdef.radius / FeatureSize());
     if (n <= 0) n = 1;
     if (!AllocateBristles(n)) {
         RestoreRandom();
@@ -28,7 +28,7 @@ void CKnifeBrush::DoSetUp() {
     for (int i = 0; i < n; ++i) {
         TBristlePoint& p = m_bristles[i];
         p.opacity = std::max(0.0f, 1 - float(rnd.Random() / 2147483647.0) * 0.5f);
-        p.colour = p.carriedColour = GetRandomRGBColor(*glbOrvella.current_rgb, nullptr);
+        p.colour = p.carriedColour = GetRandomRGBColor(*engine_context().current_rgb, nullptr);
         p.volume = 1 - rv + float(urand()) * rv;
         p.size = std::max(0.1f, 1 - rs + float(urand()) * rs);
     }
@@ -38,7 +38,7 @@ void CKnifeBrush::DoSetUp() {
 
 void CKnifeBrush::ComputeBristles(BrushTrackingState*, BrushTrackingState* cur, bool) {
     if (!m_bristles) return;
-    const brush_def_record& b = glbOrvella.bdef;
+    const brush_def_record& b = active_brush().bdef;
     double alpha = 0;
     if (cur && (b.angle_animator != kAnimatorNone || bristle_bdef.angle_jitter > 0)) {
         alpha = bristle_fraction(b.angle_animator, 11, b.direction_angle, kAnglePlain, cur,

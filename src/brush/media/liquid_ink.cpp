@@ -243,7 +243,7 @@ void liquid_ink_fields::Synchronize(metaball* m) const {
 // row when the stroke's selection mode uses it.
 template <class Run>
 void liquid_ink_fields::each_run(metaball* m, bool centres, IPictureDatabase* db, Run run) {
-    const int mode = glbOrvella.BSR.span_mode;
+    const int mode = active_brush().BSR.span_mode;
     const bool selection = mode != 1 && target_canvas != nullptr;
     li_scratch& scratch = li_thread_scratch();
     const Rect b = m->bounds;
@@ -277,7 +277,7 @@ float li_run_weight(const metaball& m, float x, float step, float y, int i, cons
     float w = li_weight(m, dx * dx + dy * dy);
     if (w > 0 && selection) {
         const int s = int(selection[i] >> 24);
-        w *= float(glbOrvella.BSR.span_mode == 3 ? 255 - s : s) * kInv255;
+        w *= float(active_brush().BSR.span_mode == 3 ? 255 - s : s) * kInv255;
     }
     return w;
 }
@@ -475,7 +475,7 @@ void liquid_ink_fields::AddColorSoftenMetaball(metaball* m, float soften_radius,
 }
 
 void liquid_ink_fields::PretouchTiles(float x, float y, float radius) {
-    const float r = radius * (1.0f + glbOrvella.bdef.smoothness);
+    const float r = radius * (1.0f + active_brush().bdef.smoothness);
     PretouchTiles(Rect{TrueFloor(y - r), TrueFloor(x - r), TrueCeiling(y + r), TrueCeiling(x + r)});
 }
 
@@ -489,7 +489,7 @@ void liquid_ink_fields::PretouchTiles(const TSpeckleDef& def, float radius) {
         top = std::min({top, s[1], s[3]});
         bottom = std::max({bottom, s[1], s[3]});
     }
-    const float r = radius * (1.0f + glbOrvella.bdef.smoothness);
+    const float r = radius * (1.0f + active_brush().bdef.smoothness);
     PretouchTiles(Rect{TrueFloor(top - r), TrueFloor(left - r), TrueCeiling(bottom + r), TrueCeiling(right + r)});
 }
 
@@ -581,7 +581,7 @@ Rect liquid_ink_fields::reach(const metaball& m, int type) const {
 }
 
 void liquid_ink_fields::RenderLiquidInk(float x, float y, float radius, unsigned color, float amount, Rect& r) {
-    const liquid_ink_settings s = liquid_ink_settings_of(glbOrvella.bdef);
+    const liquid_ink_settings s = liquid_ink_settings_of(active_brush().bdef);
     r = kLiquidInkNoRect;
     if (s.type < 1 || s.type > 9) return;
     metaball m;
@@ -604,7 +604,7 @@ void liquid_ink_fields::RenderLiquidInk(float x, float y, float radius, unsigned
 void liquid_ink_fields::RenderLiquidInkVector(TVectorizationState* state, BrushTrackingState* tracking, float fx,
                                              float fy, float volume_factor, float size_factor, float scale,
                                              unsigned color, Rect& r, CRandom* random) {
-    const liquid_ink_settings s = liquid_ink_settings_of(glbOrvella.bdef);
+    const liquid_ink_settings s = liquid_ink_settings_of(active_brush().bdef);
     r = kLiquidInkNoRect;
     if (state == nullptr || tracking == nullptr || tracking->point == nullptr) return;
     const BrushSavePnt& P = *tracking->point;
@@ -616,7 +616,7 @@ void liquid_ink_fields::RenderLiquidInkVector(TVectorizationState* state, BrushT
     if (d > step) {
         const float ux = dx / d, uy = dy / d;
         float travelled = 0;
-        const float opacity = float(glbOrvella.BSR.opacity) / 65536.0f;
+        const float opacity = float(active_brush().BSR.opacity) / 65536.0f;
         bool first = true;
         for (int placed = 0;;) {
             travelled += step;

@@ -44,7 +44,7 @@ struct liquid_ink_settings {
     bool volume_audio = false; // the volume follows the sound level when the point has one
 };
 // The settings of a variant. The render calls read the current variant's
-// (glbOrvella.bdef) at every call, so a changed variant or slider is met at
+// (active_brush().bdef) at every call, so a changed variant or slider is met at
 // the next dab.
 liquid_ink_settings liquid_ink_settings_of(const BrushDefinition& b);
 

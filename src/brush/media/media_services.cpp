@@ -51,8 +51,8 @@ void media_pretouch(picture* layer, const CRect& area, float radius) {
     // The bristles' metaballs reach (1 + smoothness) times the larger of the
     // brush's radius and their own (the colour half a pixel beyond); the
     // tiles they touch must all be saved for undo first.
-    const liquid_ink_settings s = liquid_ink_settings_of(glbOrvella.bdef);
-    const float feature = glbOrvella.bdef.feature_size == 0.0f ? 0.1f : glbOrvella.bdef.feature_size;
+    const liquid_ink_settings s = liquid_ink_settings_of(active_brush().bdef);
+    const float feature = active_brush().bdef.feature_size == 0.0f ? 0.1f : active_brush().bdef.feature_size;
     const float ball = liquid_ink_path_radius(s, 1.0f, feature) + 0.5f;
     const float grown = std::max(radius, ball) * (1.0f + std::max(0.0f, s.smoothness));
     const int reach = int(std::ceil(std::clamp(grown, 0.0f, 32767.0f))) + 2;

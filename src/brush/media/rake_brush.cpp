@@ -50,7 +50,7 @@ int32_t fixed(float v) { return int32_t(v * 65536 + 0.5f); }
 int teeth_count() { return std::clamp<int>(rake_bdef.teeth, 1, kRakeMaxTeeth); }
 
 uint32_t sample_color(const BrushSavePnt& p) {
-    picture* pic = *glbOrvella.main_drawing_picture;
+    picture* pic = *engine_context().main_drawing_picture;
     return bristle_read_pixel(pic, p.x >> 16, p.y >> 16) & 0x00FFFFFFu;
 }
 
@@ -63,9 +63,9 @@ void output_rake_bristle_point(int copy, rake_bristle_point& q, int speed, int d
     aa_pen* pen = evaluate_pen(g_engine_stroke().brush(), g_engine_stroke().copies[copy], &st);
     if (pen == nullptr) return;
     q.width = pen->radius;
-    brush_state_record& s = glbOrvella.BSR;
+    brush_state_record& s = active_brush().BSR;
     const int32_t grain = s.grain, opacity = s.opacity;
-    const brush_def_record& b = glbOrvella.bdef;
+    const brush_def_record& b = active_brush().bdef;
     const float fg = bristle_fraction(b.grain_animator, 9, b.direction_grain, kAnglePlain, &st, kControllerGrain);
     const float fo = bristle_fraction(b.opacity_animator, 8, b.direction_opacity, kAnglePlain, &st, kControllerOpacity);
     set_brush_state_grain(std::min<int32_t>(0x10000, int32_t(fg * float(s.grain))));
@@ -82,14 +82,14 @@ void output_rake_bristle_point(int copy, rake_bristle_point& q, int speed, int d
     else
         set_brush_state_cur_color(q.wellColour);
     if (dab) store_with_wrap(g_engine_stroke(), dab, position, pixel, int16_t(teeth_count()));
-    q.wellColour = well ? dynamics.well_postproc(&st, alpha, q.wellColour) : glbOrvella.BSR.cur_color;
+    q.wellColour = well ? dynamics.well_postproc(&st, alpha, q.wellColour) : active_brush().BSR.cur_color;
     set_brush_state_grain(grain);
     set_brush_state_opacity(opacity);
 }
 
 void rake_bristle_first_point(int copy, rake_bristle& t) {
-    const uint32_t saved = glbOrvella.BSR.cur_color;
-    const brush_def_record& b = glbOrvella.bdef;
+    const uint32_t saved = active_brush().BSR.cur_color;
+    const brush_def_record& b = active_brush().bdef;
     set_brush_state_cur_color(t.ownColour);
     if (b.resat > 0.9999f) {
         t.cur.wellColour = t.ownColour;
@@ -105,8 +105,8 @@ void rake_bristle_first_point(int copy, rake_bristle& t) {
 }
 
 void rake_bristle_next_point(int copy, rake_bristle& t) {
-    const brush_def_record& b = glbOrvella.bdef;
-    brush_state_record& s = glbOrvella.BSR;
+    const brush_def_record& b = active_brush().bdef;
+    brush_state_record& s = active_brush().BSR;
     const uint32_t saved_color = s.cur_color;
     const int32_t saved_grain = s.grain, saved_opacity = s.opacity;
     rake_bristle_point& a = t.prev;
@@ -199,7 +199,7 @@ void install_rake_brush() {
 void rake_brush_first_point(int copy, BrushSavePnt* p, StrokeParams& params) {
     if (!g_rakes || copy < 0 || copy >= kSymmetryCopies || p == nullptr) return;
     rake_copy& r = g_rakes[copy];
-    const brush_def_record& b = glbOrvella.bdef;
+    const brush_def_record& b = active_brush().bdef;
     r.last_dir = r.cur_dir = 0;
     if (copy == 0 && !params.stroking_selections)
         EngineStrokeHost::get().start_undo_stroke_start();
@@ -211,13 +211,13 @@ void rake_brush_first_point(int copy, BrushSavePnt* p, StrokeParams& params) {
     OwnedTrackingState st;
     st.pnt = *p;
     const bool jitter = jitter_hsvcolor(kCMPIsActive, &st, nullptr);
-    uint32_t k = glbOrvella.BSR.cur_color;
+    uint32_t k = active_brush().BSR.cur_color;
     uint32_t base = 0; // the HSV colour the teeth's jitter starts from
     if (b.clone_sample && BrushDynamicsHost::get().has_clone_source()) {
         k = well_init_clone(p, k, true);
         base = RGBToHSV(CPixel(k)).value;
     } else if (b.resat > 0.9999f) {
-        base = *glbOrvella.current_hsv;
+        base = *engine_context().current_hsv;
     } else {
         k = well_init_resat_mix(sample_color(*p), k);
         base = RGBToHSV(CPixel(k)).value;
@@ -247,9 +247,9 @@ void rake_brush_first_point(int copy, BrushSavePnt* p, StrokeParams& params) {
 void rake_brush_next_point(int copy, BrushSavePnt* p, StrokeParams&) {
     if (!g_rakes || copy < 0 || copy >= kSymmetryCopies || p == nullptr) return;
     rake_copy& r = g_rakes[copy];
-    const brush_def_record& b = glbOrvella.bdef;
+    const brush_def_record& b = active_brush().bdef;
     const int moved = FixedVectorLength(r.last.x - p->x, r.last.y - p->y);
-    int32_t dir = *glbOrvella.stroke_direc;
+    int32_t dir = *engine_context().stroke_direc;
     if (rake_bdef.turn != 0) {
         int64_t d = dir;
         if (d - r.last_dir > kPi16) d -= kTwoPi16;

@@ -24,7 +24,7 @@ constexpr int32_t kInvertOpacity = 256;
 
 float rendered_fraction(int animator, int32_t invert_bit, float direction, BrushTrackingState* state,
                int controller) {
-    const bool invert = (glbOrvella.bdef.behavior_flags & invert_bit) != 0;
+    const bool invert = (active_brush().bdef.behavior_flags & invert_bit) != 0;
     return float(get_animation_fraction(animator, invert, direction, 0, state, controller)) / 65536.0f;
 }
 
@@ -80,18 +80,18 @@ void CRenderedBrush::SetUpStroke(picture* picture_, canvas* canvas_, mask_entry*
     mask = entry;
     stroke_.reset(CMappedStroke::Create(picture_, canvas_, entry, base_));
     stroke_rect_ = CRect{0, 0, 0, 0};
-    const brush_def_record& b = glbOrvella.bdef;
+    const brush_def_record& b = active_brush().bdef;
     set_brush_state_opacity(int(b.opacity * 65536.0f + 0.5f));
     set_brush_state_grain(int(b.grain * 65536.0f + 0.5f));
 }
 
 void CRenderedBrush::PaintFirstPoint(BrushTrackingState*, BrushTrackingState* current) {
     if (current == nullptr || current->point == nullptr) return;
-    well_ = CPixel(Wells::Initialize(current->point, base_, glbOrvella.bdef.clone_sample, false));
+    well_ = CPixel(Wells::Initialize(current->point, base_, active_brush().bdef.clone_sample, false));
     current_ = well_;
     // The first segment starts at the first sample's own radius, not at
     // whatever the last stroke ended with.
-    const brush_def_record& b = glbOrvella.bdef;
+    const brush_def_record& b = active_brush().bdef;
     const float f = rendered_fraction(b.radius_animator, kInvertSize, b.direction_size, current, kRenderedSizeController);
     previous_radius_ = (b.min_radius_fraction + (1 - b.min_radius_fraction) * f) * b.radius;
 }
@@ -100,7 +100,7 @@ void CRenderedBrush::PaintNextPoint(BrushTrackingState* previous, BrushTrackingS
                                     CRect& changed) {
     if (!stroke_ || current == nullptr || current->point == nullptr) return;
     if (previous == nullptr || previous->point == nullptr) previous = current;
-    const brush_def_record& b = glbOrvella.bdef;
+    const brush_def_record& b = active_brush().bdef;
 
     const float f = rendered_fraction(b.radius_animator, kInvertSize, b.direction_size, current, kRenderedSizeController);
     const float radius = (b.min_radius_fraction + (1 - b.min_radius_fraction) * f) * b.radius;
@@ -116,7 +116,7 @@ void CRenderedBrush::PaintNextPoint(BrushTrackingState* previous, BrushTrackingS
     IBrushToolHost& host = BrushToolHost::get();
     uint32_t picked = 0;
     if (target != nullptr) {
-        if (alpha_wells && !glbOrvella.BSR.pick_up_underlying) {
+        if (alpha_wells && !active_brush().BSR.pick_up_underlying) {
             // The paint averaged under the whole dab, its transparency kept.
             float min_alpha = 1.0f;
             const int32_t r16 = int32_t(int(radius)) << 16;

@@ -33,7 +33,7 @@ constexpr int kMaxRaysPerDrop = 4096;
 float fraction(int f) { return float(f) / 65536.0f; }
 
 int animated(int animator, int32_t invert_bit, float direction, BrushTrackingState* state, int controller) {
-    return get_animation_fraction(animator, (glbOrvella.bdef.behavior_flags & invert_bit) != 0, direction, 0,
+    return get_animation_fraction(animator, (active_brush().bdef.behavior_flags & invert_bit) != 0, direction, 0,
                                   state, controller);
 }
 
@@ -55,8 +55,8 @@ float drop_weight(int profile, float rho) {
 // that the depth mix reads, and the depth kind, set as a stroke's first
 // point sets them: painting a channel or mask only raises.
 void refresh_drop_depth(int32_t amount) {
-    brush_state_record& s = glbOrvella.BSR;
-    const brush_def_record& b = glbOrvella.bdef;
+    brush_state_record& s = active_brush().BSR;
+    const brush_def_record& b = active_brush().bdef;
     s.depth_amount = amount;
     s.depth_88 = uint16_t((uint32_t(amount) >> 8) & 0xFFFF);
     const drawing_mask mask = BrushHost::get().main_drawing_mask();
@@ -110,7 +110,7 @@ void CSpatterBrush::PaintVector(int, BrushTrackingState* previous, BrushTracking
 void CSpatterBrush::GradientProc(void* record, int t, CPixel& colour, int& opacity, bool plain) {
     auto* r = static_cast<streak_record*>(record);
     if (r == nullptr) return;
-    const int source = glbOrvella.bdef.brush_source;
+    const int source = active_brush().bdef.brush_source;
     if (plain || source == 0) {
         colour = r->drop_colour;
     } else if (source == 1) {
@@ -128,7 +128,7 @@ void CSpatterBrush::RenderAirbrushLine(BrushTrackingState* previous, BrushTracki
     CStrokeData prev, cur;
     ConvertTrackingState(previous, &prev);
     ConvertTrackingState(current, &cur);
-    const brush_def_record& def = glbOrvella.bdef;
+    const brush_def_record& def = active_brush().bdef;
     const spray_settings& sp = spray_def;
     const CVector3D v = spray_axis(cur.tilt, cur.bearing, flip);
 
@@ -265,7 +265,7 @@ void CSpatterBrush::RenderAirbrushLine(BrushTrackingState* previous, BrushTracki
             }
             if (sp.draw_depth) {
                 s.first_flag = true;
-                if (glbOrvella.BSR.depth_amount >= 1) {
+                if (active_brush().BSR.depth_amount >= 1) {
                     CPixel local = colour;
                     s.blend_mode = 0;
                     s.colour_slot = &local;

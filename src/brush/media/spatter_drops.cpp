@@ -75,7 +75,7 @@ void walk_drop(drop_context& ctx, const CRect& r) {
     ctx.picture = ctx.target;
     ctx.type = spray_walk_type(ctx.kind);
     ctx.pen_rect = &pen;
-    ctx.state = &glbOrvella.BSR;
+    ctx.state = &active_brush().BSR;
     for_all_tiles_touching_rect(&ctx, DropTileProc);
 }
 
@@ -116,7 +116,7 @@ void RenderParticle(spray_tile& t, bool pigment, bool wetness, float x, float y,
     changed = r;
     const float radius = diameter * 0.5f;
     if (!(radius > 0.0f)) return;
-    const short* absorption = glbOrvella.BSR.atab;
+    const short* absorption = active_brush().BSR.atab;
     if (pigment && (t.pigment == nullptr || absorption == nullptr)) return;
     if (wetness && t.wetness == nullptr) return;
     for (int j = r.top; j < r.bottom; ++j) {

@@ -160,7 +160,7 @@ void CMappedStroke::RenderLine(const CPoint2D& from, const CPoint2D& to, float f
     if (L == 0.0f) return;
     const CPoint2D n = rb_times(d, 1.0f / L);
     CBounds2D bounds(1e37f, 1e37f, -1e37f, -1e37f);
-    const brush_def_record& b = glbOrvella.bdef;
+    const brush_def_record& b = active_brush().bdef;
     float r0 = from_radius, r1 = to_radius;
     if (b.profile == 6) {
         r0 += 0.5f;
@@ -251,14 +251,14 @@ void CMappedStroke::RenderLineEnd(CRect& changed, bool depth) {
 }
 
 void CMappedStroke::TakePaintInputs() {
-    paint_.state = glbOrvella.BSR;
+    paint_.state = active_brush().BSR;
     paint_.span = vectorproc();
     paint_.target = current_span_target();
     paint_.do_color = g_engine_stroke().do_color;
     paint_.do_depth = g_engine_stroke().do_depth;
-    paint_.brush_source = glbOrvella.bdef.brush_source;
-    paint_.profile = glbOrvella.bdef.profile;
-    paint_.dab_type = int(glbOrvella.bdef.dab_type);
+    paint_.brush_source = active_brush().bdef.brush_source;
+    paint_.profile = active_brush().bdef.profile;
+    paint_.dab_type = int(active_brush().bdef.dab_type);
 }
 
 int CMappedStroke::SelectionAt(short x, short y, short ox, short oy, picture* canvas) {

@@ -24,7 +24,7 @@ double dm_held(double v, double lo, double hi, double fallback) {
     return std::isfinite(v) ? std::clamp(v, lo, hi) : fallback;
 }
 
-double adapter_boost() { return dm_held(glbOrvella.bdef.boost, 0.0, 1.0, 0.0); }
+double adapter_boost() { return dm_held(active_brush().bdef.boost, 0.0, 1.0, 0.0); }
 
 // 16.16 of a coordinate, rounded by adding 0.5 and truncating, held to the
 // 32-bit range.
@@ -103,7 +103,7 @@ CDeformableBrush::Settings CDeformableBrush::TransformSettings(int dabType, int 
     Settings s;
     s.dabType = dabType;
     s.oilProfile = oilProfile;
-    s.radius = dm_held(glbOrvella.bdef.radius, 0.5, 4096.0, 1.0);
+    s.radius = dm_held(active_brush().bdef.radius, 0.5, 4096.0, 1.0);
     s.fanness = 0.1 + 0.35 * dm_held(fanness, 0.0, 1.0, 0.1);
     s.roundness = 0.1 + 0.9 * dm_held(roundness, 0.0, 1.0, 1.0);
     s.profile = dm_held(profile, 0.0, 1.0, 1.0);
@@ -266,7 +266,7 @@ void CDeformableBristleBrush::UpdateDeformableMedia(DeformableBristleSet bristle
                                                     BrushTrackingState* sample, bool restart) {
     if (!m_media) return;
     CDeformableMedia& media = *m_media;
-    const brush_def_record& b = glbOrvella.bdef;
+    const brush_def_record& b = active_brush().bdef;
     const double L = media.m_L;
     const int N = std::max(m_nRamp, 1);
     const double ramp = m_nPointCounter <= N

@@ -90,7 +90,7 @@ void FlowParticlesBrush::FitToVariant() {
         flowParticles = new FlowParticles(n);
     }
     reborn.assign(n, 0);
-    stepLength = float(5.0 * std::sqrt(double(flow_setting(glbOrvella.bdef.radius, 0.0f, 10000.0f))));
+    stepLength = float(5.0 * std::sqrt(double(flow_setting(active_brush().bdef.radius, 0.0f, 10000.0f))));
 }
 
 void FlowParticlesBrush::SetUpStroke(picture* t, canvas* c, mask_entry* m) {
@@ -99,7 +99,7 @@ void FlowParticlesBrush::SetUpStroke(picture* t, canvas* c, mask_entry* m) {
     // (the particle count, the size) reaches the stroke: the set matches the
     // colour records the base made for the current count.
     FitToVariant();
-    if (glbOrvella.bdef.particle_flow_randomize_chaos) globalNoiseSeed += 1;
+    if (active_brush().bdef.particle_flow_randomize_chaos) globalNoiseSeed += 1;
 }
 
 void FlowParticlesBrush::EndStroke(CRect& changed) {
@@ -110,7 +110,7 @@ void FlowParticlesBrush::EndStroke(CRect& changed) {
 // ---- the flow field -----------------------------------------------------------------
 
 FlowParticlesBrush::StepValues FlowParticlesBrush::StepValuesAt(BrushTrackingState* current) {
-    const brush_def_record& b = glbOrvella.bdef;
+    const brush_def_record& b = active_brush().bdef;
     StepValues v;
     v.jitter = ExpressionFraction(ParticleExpression::EmissionJitter, current) *
                flow_setting(b.particle_emission_jitter, 0.0f, 1.0f);
@@ -204,7 +204,7 @@ void FlowParticlesBrush::GetInitialPos(float x, float y, float& px, float& py, f
 
 template <class Step>
 void FlowParticlesBrush::ForParticles(unsigned n, bool pure, Step body) {
-    const bool threads = pure && glbOrvella.bdef.use_multicore && *glbOrvella.multicore_enabled;
+    const bool threads = pure && active_brush().bdef.use_multicore && *engine_context().multicore_enabled;
     if (threads) {
         ForEachParticle(n, body);
     } else {
@@ -259,7 +259,7 @@ void FlowParticlesBrush::UpdateParticles(BrushTrackingState* current, float opac
 }
 
 void FlowParticlesBrush::DrawParticles(BrushTrackingState* previous, BrushTrackingState* current, bool first) {
-    const brush_def_record& b = glbOrvella.bdef;
+    const brush_def_record& b = active_brush().bdef;
     CAntiAliasedLine* line = GetLine();
     CRect* rect = GetUpdateRect();
     float grain = flow_setting(b.grain, 0.0f, 1.0f);
@@ -312,7 +312,7 @@ void FlowParticlesBrush::PaintVector(int index, BrushTrackingState* previous, Br
     const bool thick = IsThickBrush();
     if (!thick && (particleColors == nullptr || threadLines == nullptr)) return;
     if (previous == nullptr || previous->point == nullptr) first = true;
-    const brush_def_record& b = glbOrvella.bdef;
+    const brush_def_record& b = active_brush().bdef;
     const float px = flow_sample_x(current), py = flow_sample_y(current);
     if (!std::isfinite(px) || !std::isfinite(py)) return;
 

@@ -69,7 +69,7 @@ int OrbitParticlesBrush::SetUp() {
 }
 
 void OrbitParticlesBrush::BuildSwarm() {
-    const brush_def_record& b = glbOrvella.bdef;
+    const brush_def_record& b = active_brush().bdef;
     const float gravity = orbit_setting(b.particle_orbit_gravity, 0.0f, 1.0f);
     const float velocity = orbit_setting(b.particle_orbit_velocity, 0.0f, 1.0f);
     const float acceleration = orbit_setting(b.particle_orbit_acceleration, 0.0f, 1.0f);
@@ -110,7 +110,7 @@ void OrbitParticlesBrush::EndStroke(CRect& changed) {
 }
 
 OrbitParticlesBrush::Forces OrbitParticlesBrush::ComputeForces(BrushTrackingState* current) {
-    const brush_def_record& b = glbOrvella.bdef;
+    const brush_def_record& b = active_brush().bdef;
     Forces f;
     const float px = sample_x(current), py = sample_y(current);
     const float m = orbit_setting(b.min_radius_fraction, 0.0f, 1.0f);
@@ -145,7 +145,7 @@ OrbitParticlesBrush::Forces OrbitParticlesBrush::ComputeForces(BrushTrackingStat
 void OrbitParticlesBrush::UpdateParticles(BrushTrackingState* current, float dx, float dy, float tx, float ty,
                                           float s) {
     if (!orbitParticles) return;
-    const brush_def_record& b = glbOrvella.bdef;
+    const brush_def_record& b = active_brush().bdef;
     const float L = orbit_setting(b.particle_local_noise, 0.0f, 1.0f) *
                     ExpressionFraction(ParticleExpression::LocalNoise, current);
     const float G = stepScale * ExpressionFraction(ParticleExpression::OrbitGravity, current);
@@ -206,7 +206,7 @@ void OrbitParticlesBrush::PaintVector(int sample, BrushTrackingState* previous, 
                                       bool first, BlendMode, bool, BrushTrackingState* extra,
                                       PaintVectorArgs& args) {
     if (!orbitParticles || current == nullptr || current->point == nullptr) return;
-    const brush_def_record& b = glbOrvella.bdef;
+    const brush_def_record& b = active_brush().bdef;
     const bool thick = IsThickBrush();
     // A set-up in the middle of a stroke may change the count under the
     // stroke's colour records: such a stroke paints no more.

@@ -67,19 +67,19 @@ struct MovedSample {
 };
 
 bool painting_on_layer(picture* target, canvas* whole) {
-    canvas* const c = whole ? whole : *glbOrvella.main_drawing_buffer;
+    canvas* const c = whole ? whole : *engine_context().main_drawing_buffer;
     return target != nullptr && c != nullptr && target != static_cast<picture*>(c);
 }
 
 // The brush state's depth amount for the current sample's depth expression.
 void set_depth_amount(float fraction) {
-    const brush_def_record& b = glbOrvella.bdef;
+    const brush_def_record& b = active_brush().bdef;
     const double F = double(fraction) * 65536.0;
     const double depth = std::trunc(double(clamp_setting(b.depth, -1000.0f, 1000.0f)) * 65536.0 + 0.5);
     const double amount = std::trunc(F * depth / 65536.0);
     const int32_t a = int32_t(std::clamp(amount, -2147483648.0, 2147483647.0));
-    glbOrvella.BSR.depth = a;
-    glbOrvella.BSR.depth_88 = uint16_t((uint32_t(a) >> 8) & 0xFFFF);
+    active_brush().BSR.depth = a;
+    active_brush().BSR.depth_88 = uint16_t((uint32_t(a) >> 8) & 0xFFFF);
 }
 
 } // namespace
@@ -133,7 +133,7 @@ ParticlesBrush::ParticlesBrush(CBrushType type_, CBrushGlobals* globals_)
 ParticlesBrush::~ParticlesBrush() { FreeStrokeObjects(); }
 
 int ParticlesBrush::SetUp() {
-    const brush_def_record& b = glbOrvella.bdef;
+    const brush_def_record& b = active_brush().bdef;
     particleCount = GetParticleCount();
     globalNoiseScale = GetNoiseScale(clamp_setting(b.particle_global_noise_scale, 0.0f, 1.0f));
     localNoiseScale = GetNoiseScale(clamp_setting(b.particle_local_noise_scale, 0.0f, 1.0f));
@@ -208,7 +208,7 @@ CPixel ParticlesBrush::GetColor() { return CPixel(globals ? globals->color : 0u)
 // ---- counts and dynamic-stamp answers -----------------------------------------
 
 unsigned ParticlesBrush::GetParticleCount() const {
-    const brush_def_record& b = glbOrvella.bdef;
+    const brush_def_record& b = active_brush().bdef;
     return particle_count_for(b.dab_type, b.particle_count, b.particle_spring_geometry);
 }
 
@@ -278,7 +278,7 @@ void ParticlesBrush::PreloadTiles() {
     if (r.IsEmpty()) return;
     line->PreloadTiles(r, PaintsDepth());
     if (ink_layer) {
-        const brush_def_record& b = glbOrvella.bdef;
+        const brush_def_record& b = active_brush().bdef;
         const double m = 100.0 * clamp_setting(b.particle_weight, 0.0f, 100.0f) *
                          (1.0 + clamp_setting(b.smoothness, 0.0f, 10.0f));
         if (liquid_ink_fields* ink = LiquidInkLayers::get().ink_layer(ink_layer))
@@ -294,7 +294,7 @@ void ParticlesBrush::UnlockTiles() {
 // ---- wind and flow map --------------------------------------------------------
 
 void ParticlesBrush::SetupWind() {
-    const brush_def_record& b = glbOrvella.bdef;
+    const brush_def_record& b = active_brush().bdef;
     const double s = clamp_setting(b.particle_wind_strength, -1000.0f, 1000.0f);
     const double a = clamp_setting(b.particle_wind_direction, -1000.0f, 1000.0f);
     windX = float(s * std::cos(a));
@@ -303,7 +303,7 @@ void ParticlesBrush::SetupWind() {
 
 void ParticlesBrush::UpdateDynamicWind(BrushTrackingState* state) {
     if (!ExpressionLive(ParticleExpression::WindDirection, state)) return;
-    const brush_def_record& b = glbOrvella.bdef;
+    const brush_def_record& b = active_brush().bdef;
     const double raw = double(ExpressionFraction(ParticleExpression::WindDirection, state)) * 65536.0;
     const float a =
         float(double(clamp_setting(b.particle_wind_direction, -1000.0f, 1000.0f)) + raw * 9.587379924285263e-05);
@@ -337,7 +337,7 @@ struct ExpressionRow {
 };
 
 ExpressionRow expression_row(ParticleExpression which) {
-    const brush_def_record& b = glbOrvella.bdef;
+    const brush_def_record& b = active_brush().bdef;
     const auto bit = [&](int n) { return (b.behavior_flags & (1 << n)) != 0; };
     switch (which) {
     case ParticleExpression::Size: return {b.radius_animator, bit(3), b.direction_size, 0, kControllerSize};
@@ -378,7 +378,7 @@ float ParticlesBrush::ExpressionFraction(ParticleExpression which, BrushTracking
 }
 
 bool ParticlesBrush::ExpressionLive(ParticleExpression which, BrushTrackingState* state) const {
-    const brush_def_record& b = glbOrvella.bdef;
+    const brush_def_record& b = active_brush().bdef;
     const ExpressionRow r = expression_row(which);
     if (r.animator != kAnimatorNone) return true;
     if (which == ParticleExpression::Grain && b.grain_jitter > 0.0f) return true;
@@ -404,8 +404,8 @@ bool ParticlesBrush::PaintsColor() const { return g_engine_stroke().do_color; }
 
 void ParticlesBrush::InitColors(BrushTrackingState* state, ParticleColor& color) {
     if (state == nullptr || state->point == nullptr) return;
-    const brush_def_record& b = glbOrvella.bdef;
-    const uint32_t k = GetRandomRGBColor(*glbOrvella.current_rgb, state);
+    const brush_def_record& b = active_brush().bdef;
+    const uint32_t k = GetRandomRGBColor(*engine_context().current_rgb, state);
     color.paint = color.well = color.base = color.sampled = color.bled = k;
     const uint32_t w = Wells::Initialize(state->point, k, b.clone_sample != 0, false);
     if (b.clone_sample) {
@@ -426,13 +426,13 @@ void ParticlesBrush::InitParticleColors(BrushTrackingState* state, float x, floa
 }
 
 bool ParticlesBrush::UsesAlphaWells() const {
-    const brush_def_record& b = glbOrvella.bdef;
+    const brush_def_record& b = active_brush().bdef;
     return b.use_alpha_wells && particle_method_qualifies_for_alpha(b.dab_type, b.pen_type, b.stroke_type);
 }
 
 void ParticlesBrush::PickUp(BrushTrackingState* at, CAntiAliasedLine* line, float x0, float y0, float x1,
                             float y1, ParticleColor& color, float opacity) {
-    brush_state_record& s = glbOrvella.BSR;
+    brush_state_record& s = active_brush().BSR;
     const bool over_canvas = s.pick_up_underlying && painting_on_layer(target, target_canvas);
     IParticleSampling& sampling = ParticleSampling::get();
     const int32_t fx = at->point->x, fy = at->point->y;
@@ -451,7 +451,7 @@ void ParticlesBrush::PickUp(BrushTrackingState* at, CAntiAliasedLine* line, floa
             color.sampled = sampling.cubic_pixel_alpha(target, fx, fy);
             if (over_canvas) {
                 if ((color.sampled >> 24) != 0) {
-                    canvas* const whole = target_canvas ? target_canvas : *glbOrvella.main_drawing_buffer;
+                    canvas* const whole = target_canvas ? target_canvas : *engine_context().main_drawing_buffer;
                     const int64_t ox = int64_t(glbDynamics.layer_origin_h) * 65536;
                     const int64_t oy = int64_t(glbDynamics.layer_origin_v) * 65536;
                     uint32_t below = sampling.composited_below_floater(
@@ -497,7 +497,7 @@ void ParticlesBrush::PreprocessColors(BrushTrackingState* previous, BrushTrackin
            from_fixed(current->point->x), from_fixed(current->point->y), color, opacity);
     color.paint = color.well;
     color.base = GetParticleColor(current);
-    color.well = Wells::Preprocess(color.base, color.bled, glbOrvella.bdef.resat, current);
+    color.well = Wells::Preprocess(color.base, color.bled, active_brush().bdef.resat, current);
 }
 
 void ParticlesBrush::PreprocessParticleColors(BrushTrackingState* /*previous*/, BrushTrackingState* current,
@@ -510,7 +510,7 @@ void ParticlesBrush::PreprocessParticleColors(BrushTrackingState* /*previous*/, 
            color, opacity);
     color.paint = color.well;
     color.base = GetParticleColor(&at.state);
-    color.well = Wells::Preprocess(color.base, color.bled, glbOrvella.bdef.resat, &at.state);
+    color.well = Wells::Preprocess(color.base, color.bled, active_brush().bdef.resat, &at.state);
 }
 
 void ParticlesBrush::PostprocessColors(BrushTrackingState* state, ParticleColor& color) {
@@ -524,11 +524,11 @@ void ParticlesBrush::PostprocessParticleColors(BrushTrackingState* state, float 
 }
 
 uint32_t ParticlesBrush::GetParticleColor(BrushTrackingState* state) {
-    const brush_def_record& b = glbOrvella.bdef;
+    const brush_def_record& b = active_brush().bdef;
     if (b.clone_sample && ::clone_source != nullptr && state && state->point) {
         int src[2] = {state->point->x, state->point->y};
-        picture* drawing = *glbOrvella.main_drawing_picture;
-        picture* buffer = *glbOrvella.main_drawing_buffer;
+        picture* drawing = *engine_context().main_drawing_picture;
+        picture* buffer = *engine_context().main_drawing_buffer;
         if (drawing && buffer && drawing != buffer) {
             src[0] = int32_t(std::clamp<int64_t>(int64_t(src[0]) + int64_t(glbDynamics.layer_origin_h) * 65536,
                                                  INT32_MIN, INT32_MAX));
@@ -539,8 +539,8 @@ uint32_t ParticlesBrush::GetParticleColor(BrushTrackingState* state) {
         map_clone_fixed(src, dst);
         return GetRandomRGBColor(ParticleSampling::get().clone_pixel_fixed(dst[0], dst[1]), state);
     }
-    if (b.color_variability_type == 0) return GetRandomHSVColor(*glbOrvella.current_hsv, state);
-    return GetRandomRGBColor(*glbOrvella.current_rgb, state);
+    if (b.color_variability_type == 0) return GetRandomHSVColor(*engine_context().current_hsv, state);
+    return GetRandomRGBColor(*engine_context().current_rgb, state);
 }
 
 // ---- liquid-ink paths and segments --------------------------------------------------
@@ -548,7 +548,7 @@ uint32_t ParticlesBrush::GetParticleColor(BrushTrackingState* state) {
 void ParticlesBrush::InitParticlePath(BrushTrackingState* state, TVectorizationState& path, float& opacityScale,
                                       float& sizeScale, const ParticlePos& pos) {
     if (!IsLiquidInkBrush()) return;
-    const brush_def_record& b = glbOrvella.bdef;
+    const brush_def_record& b = active_brush().bdef;
     const double rv = clamp_setting(b.bristle_random_volume, 0.0f, 1.0f);
     opacityScale = float(1.0 - rv + rv * urand());
     const double rs = clamp_setting(b.bristle_random_size, 0.0f, 1.0f);
@@ -574,7 +574,7 @@ CRect ParticlesBrush::RenderParticlePath(CAntiAliasedLine* line, bool jitter, Br
                                          ParticlePos const& p0, CPixel const& c4, CPixel const& c5, float f4,
                                          ParticlePos const& p1, CPixel const& c6, CPixel const& c7) {
     CRect r(0, 0, 0, 0);
-    const brush_def_record& b = glbOrvella.bdef;
+    const brush_def_record& b = active_brush().bdef;
     if (!std::isfinite(p0.x) || !std::isfinite(p0.y) || !std::isfinite(p1.x) || !std::isfinite(p1.y)) return r;
     if (IsLiquidInkBrush()) {
         if (ink_layer == nullptr) return r;

@@ -40,7 +40,7 @@ struct SpringSettings {
     int geometry;
 
     SpringSettings() {
-        const brush_def_record& b = glbOrvella.bdef;
+        const brush_def_record& b = active_brush().bdef;
         radius = spring_clamped(b.radius, 0.0f, 5000.0f);
         minRadiusFraction = spring_clamped(b.min_radius_fraction, 0.0f, 1.0f);
         minLength = spring_clamped(b.particle_spring_min_length, 0.0f, 1.0f);
@@ -238,7 +238,7 @@ void SpringParticlesBrush::UpdateParticles(float x, float y, BrushTrackingState*
         g *= ExpressionFraction(ParticleExpression::GlobalNoise, sample);
         l *= ExpressionFraction(ParticleExpression::LocalNoise, sample);
         if (ExpressionLive(ParticleExpression::WindDirection, sample)) {
-            const brush_def_record& b = glbOrvella.bdef;
+            const brush_def_record& b = active_brush().bdef;
             const double raw = double(ExpressionFraction(ParticleExpression::WindDirection, sample)) * 65536.0;
             const float a = float(double(spring_clamped(b.particle_wind_direction, -1000.0f, 1000.0f)) +
                                   raw * 9.587379924285263e-05);
@@ -284,7 +284,7 @@ void SpringParticlesBrush::UpdateSprings(BrushTrackingState* sample) {
     if (ExpressionLive(ParticleExpression::SpringStiffness, sample))
         physics.UpdateSpringsStiffness(ExpressionFraction(ParticleExpression::SpringStiffness, sample));
     if (ExpressionLive(ParticleExpression::Size, sample)) {
-        const float f = spring_clamped(glbOrvella.bdef.min_radius_fraction, 0.0f, 1.0f);
+        const float f = spring_clamped(active_brush().bdef.min_radius_fraction, 0.0f, 1.0f);
         physics.UpdateSpringLengths(
             f + (1.0f - f) * std::max(ExpressionFraction(ParticleExpression::Size, sample), 0.01f));
     }

@@ -89,7 +89,7 @@ int32_t quarter_sum(int32_t a, int32_t b, int32_t c) { return int32_t((int64_t(a
 
 // A refusal before the stroke: the alert, and 'STOP'.
 int32_t refused_by_precheck() {
-    const BrushDefinition& b = glbOrvella.bdef;
+    const BrushDefinition& b = active_brush().bdef;
     if (pdef_modified()) {
         // The dab needs rebuilding: build it when asked; either way no stroke.
         if (caution_alert(222, 3, TKvoStringUTF8(""), 4) == 1) (void)standard_build_test(true, true);
@@ -97,7 +97,7 @@ int32_t refused_by_precheck() {
     }
     const bool clones = b.pen_type == 11 || b.pen_type == 12 || b.pen_type == 13 || b.pen_type == 14 ||
                         b.pen_type == 18 || b.clone_sample != 0;
-    if (clones && *glbOrvella.clone_source == nullptr) {
+    if (clones && *engine_context().clone_source == nullptr) {
         (void)stop_alert(111, 30, TKvoStringUTF8(""), 0);
         return kXqzUserCancelled;
     }

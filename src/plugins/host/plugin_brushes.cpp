@@ -91,7 +91,7 @@ struct KeptTypes {
     int16_t pen_type = 0, stroke_type = 0;
 } good_types;
 
-void keep_types() { good_types = {true, glbOrvella.bdef.pen_type, glbOrvella.bdef.stroke_type}; }
+void keep_types() { good_types = {true, active_brush().bdef.pen_type, active_brush().bdef.stroke_type}; }
 
 void mark_active(AI_plugin_instance* record) {
     active = record;
@@ -129,8 +129,8 @@ void make_active(AI_plugin_instance* wanted) {
     g_engine_stroke().plugin = {};
     mark_active(nullptr);
     if (good_types.kept) {
-        glbOrvella.bdef.pen_type = good_types.pen_type;
-        glbOrvella.bdef.stroke_type = good_types.stroke_type;
+        active_brush().bdef.pen_type = good_types.pen_type;
+        active_brush().bdef.stroke_type = good_types.stroke_type;
     }
     if (old != nullptr) {
         mark_active(old);
@@ -181,17 +181,17 @@ public:
 
 AI_plugin_instance* plugin_brush_pcp() { return live_active(); }
 
-void update_plugin_brushes() { make_active(wanted_by(glbOrvella.bdef)); }
+void update_plugin_brushes() { make_active(wanted_by(active_brush().bdef)); }
 
 bool set_plugin_brush_by_identifier(std::string_view identifier) {
     AI_plugin_instance* r = find_brush(identifier);
     if (r == nullptr || !(r->flags & kMethodBrush)) return false;
-    glbOrvella.bdef.pen_type = r->menu_index;
+    active_brush().bdef.pen_type = r->menu_index;
     update_plugin_brushes();
     return true;
 }
 
-bool plugin_brush_is_active() { return uses_plugin_brush(glbOrvella.bdef) && live_active() != nullptr; }
+bool plugin_brush_is_active() { return uses_plugin_brush(active_brush().bdef) && live_active() != nullptr; }
 
 bool plugin_brush_is_loaded(std::string_view identifier) { return find_brush(identifier) != nullptr; }
 
@@ -228,7 +228,7 @@ bool set_brush_type(std::string_view identifier, BrushDefinition* definition) {
 
 void plugin_brush_variant_save(BrushDefinition& definition) {
     AI_plugin_instance* r = live_active();
-    if (!uses_plugin_brush(glbOrvella.bdef) || r == nullptr) return;
+    if (!uses_plugin_brush(active_brush().bdef) || r == nullptr) return;
     definition.pen_control_flags |= kUsesPluginBrush;
     std::memcpy(definition.identifier, active_identifier, sizeof definition.identifier);
     if (!(r->flags & kXqzBrushKeepsSettings)) return;
@@ -240,7 +240,7 @@ void plugin_brush_variant_save(BrushDefinition& definition) {
 
 void plugin_brush_variant_load(const BrushDefinition& definition) {
     AI_plugin_instance* r = live_active();
-    if (!uses_plugin_brush(glbOrvella.bdef) || r == nullptr || !(r->flags & kXqzBrushKeepsSettings)) return;
+    if (!uses_plugin_brush(active_brush().bdef) || r == nullptr || !(r->flags & kXqzBrushKeepsSettings)) return;
     if (definition.private_data[0] > kXqzBrushSettingsLength) return;
     XqzBrushUnpackMessage message{};
     std::memcpy(message.settings, definition.private_data, size_t(definition.private_data[0]) + 1);

@@ -48,7 +48,7 @@ void media_rot_z(MediaMat m, double c, double s) {
 // The current variant's "boost", held to 0..1 so a hostile value cannot
 // make the smoothing overshoot (a value that is no number counts as 0).
 double media_boost() {
-    const double b = glbOrvella.bdef.boost;
+    const double b = active_brush().bdef.boost;
     return std::isfinite(b) ? std::clamp(b, 0.0, 1.0) : 0.0;
 }
 
