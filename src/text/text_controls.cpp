@@ -140,8 +140,15 @@ public:
         mShowing = false;
     }
     void onSourceChanged(const Zantiq::Orvella::DataBinding::IDataSource*) override {
+        if (mShowing) return;
         const unsigned long row = mList.getSelectedIndex();
-        if (mShowing || row >= mList.count() || row > 0x7FFF) return;
+        // A selection cleared from outside (the registry's start-up selects
+        // the list's default key, which no font row has) chooses no font:
+        // the menu shows the current font again rather than none.
+        if (row >= mList.count() || row > 0x7FFF) {
+            if (mList.count() > 0) TextToolControls::instance().ShowFontChoice();
+            return;
+        }
         TextToolControls::instance().choose_font(int16_t(row));
     }
 

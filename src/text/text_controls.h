@@ -107,13 +107,14 @@ public:
     void refresh_from_layer();
     // Every control back to its start value, each a change of its own.
     void reset();
+    // The font menu shows the current font's row.
+    void ShowFontChoice();
 
 private:
     int* SliderValue(Slider slider);
     void ApplySlider(Slider slider, text_cruiser* layer);
     template <class Apply> void ChangeLayer(Apply&& apply);
 
-    void ShowFontChoice();
     void ShowMethodChoice();
     friend void install_text_controls();
 

@@ -122,6 +122,12 @@ TEST_F(ProgramTextBar, TheFontMenuListsTheFontsAndAChoiceSetsTheTextsFontAsOneSt
     const std::vector<CFont*>& fonts = controls().fonts();
     ASSERT_GT(fonts.size(), 1u);
     ASSERT_EQ(menu->count(), fonts.size()) << "one row per listed font";
+    // A selection cleared from outside, as the registry's start-up clears it,
+    // leaves the menu on the current font and chooses none.
+    CFont* const shown = controls().current_text_font();
+    menu->setValue(DB::NoSelection, nullptr);
+    EXPECT_EQ(menu->getSelectedIndex(), (unsigned long)(controls().font_index - 1));
+    EXPECT_EQ(controls().current_text_font(), shown);
     unsigned long other = fonts.size();
     for (unsigned long row = 0; row < fonts.size(); ++row) {
         EXPECT_EQ(menu->getValueAtIndex(row), std::wstring(fonts[row]->PlatformFont()->Name())) << row;

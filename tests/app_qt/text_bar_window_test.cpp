@@ -57,6 +57,9 @@ TEST_F(TextBarWindow, TheFontMenuAndTheCurvePopupChangeTheClickedText) {
     screen_check::Settle();
     ASSERT_NE(Bar(), nullptr);
     EXPECT_FALSE(Bar()->isHidden());
+    // Before any text, the font menu already shows the font a text gets.
+    if (auto* menu = Bar()->findChild<QComboBox*>(QStringLiteral("text-font-source")))
+        EXPECT_EQ(menu->currentIndex(), Text::TextToolControls::instance().font_index - 1);
     // A click in the middle of the view makes a text layer there.
     view->setFocus();
     const QPoint middle(view->width() / 2, view->height() / 2);
