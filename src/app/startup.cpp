@@ -478,7 +478,7 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     // Canvas > Colour Management Settings and its settings record; its dialog
     // shown modally by the framework, as the modal effect dialogs are.
     // -1 when no dialog can be shown at all.
-    const colormgmt::DialogRunner colourDialogs = [](const std::wstring& layout) {
+    const ColorManagement::DialogRunner colourDialogs = [](const std::wstring& layout) {
         Zantiq::Orvella::Framework::IDialog* dialog =
             Zantiq::Orvella::Effects::SemiModalHost::get().loadDialog(layout);
         if (dialog == nullptr) return -1;
@@ -486,12 +486,12 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
         dialog->release();
         return answer;
     };
-    colormgmt::colormgmt_init(colourDialogs);
+    ColorManagement::colormgmt_init(colourDialogs);
     // Canvas > Colour Proofing and Colour Proofing Settings, and the proofed
     // display of the documents that proof.
-    colormgmt::proofing_init(colourDialogs, [] { return Missing<IOpenDocuments>().documents(); });
+    ColorManagement::proofing_init(colourDialogs, [] { return Missing<IOpenDocuments>().documents(); });
     // Opening a CMYK picture asks Convert from CMYK when the settings say so.
-    colormgmt::cmyk_import_init(colourDialogs);
+    ColorManagement::cmyk_import_init(colourDialogs);
     // A reference layer's Set Transform dialog.
     Zantiq::Orvella::LayerOperations::install_set_transform_runner(
         [](const std::wstring& layout) { return Zantiq::Orvella::App::RunFrameworkDialog(layout); });
