@@ -25,6 +25,8 @@
 
 #include <fstream>
 
+namespace Mixer = Zantiq::Orvella::Color::Mixer;
+
 namespace {
 
 using window_test::WindowTest;

@@ -28,6 +28,10 @@
 #include <memory>
 #include <vector>
 
+namespace MixerFiles = Zantiq::Orvella::Color::MixerFiles;
+
+namespace Mixer = Zantiq::Orvella::Color::Mixer;
+
 namespace {
 
 using MixerFiles::kPadFileType;
