@@ -3,7 +3,9 @@
 #include "rip/combine_kernels.h"
 #include "utility/blend_formulas.h"
 
-namespace rip_combine {
+namespace RIP = Zantiq::Orvella::RIP;
+
+namespace Zantiq::Orvella::RIP::combine {
 namespace {
 
 struct ScreenFamily : ChannelFamily<ScreenFamily> {
@@ -17,8 +19,8 @@ struct ScreenFamily : ChannelFamily<ScreenFamily> {
 };
 
 } // namespace
-} // namespace rip_combine
+} // namespace Zantiq::Orvella::RIP::combine
 
-using rip_combine::ScreenFamily;
+using RIP::combine::ScreenFamily;
 
 RIP_FC_DEFINE_FAMILY(screen, ScreenFamily)

@@ -83,16 +83,16 @@ struct TestMixTables {
 class CombineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_absorption_ = HostInfoStorage::absorption_table;
-        saved_density_ = HostInfoStorage::density_table;
-        HostInfoStorage::absorption_table = tables_.absorption;
-        HostInfoStorage::density_table = tables_.density;
+        saved_absorption_ = Zantiq::Orvella::RIP::HostInfoStorage::absorption_table;
+        saved_density_ = Zantiq::Orvella::RIP::HostInfoStorage::density_table;
+        Zantiq::Orvella::RIP::HostInfoStorage::absorption_table = tables_.absorption;
+        Zantiq::Orvella::RIP::HostInfoStorage::density_table = tables_.density;
         RIPFloatCombine::InitializeFloatCombine();
     }
     void TearDown() override {
         RIPFloatCombine::FinalizeFloatCombine();
-        HostInfoStorage::absorption_table = saved_absorption_;
-        HostInfoStorage::density_table = saved_density_;
+        Zantiq::Orvella::RIP::HostInfoStorage::absorption_table = saved_absorption_;
+        Zantiq::Orvella::RIP::HostInfoStorage::density_table = saved_density_;
     }
 
     // Each case through the pure kernel and through the named procedure with the opacity in
