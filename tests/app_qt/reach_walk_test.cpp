@@ -183,7 +183,7 @@ struct InterfaceSlot {
 const InterfaceSlot kInterfaceSlots[] = {
     {"Zantiq::Orvella::Document::QtUi::IDocWindowQuestions", &OnItsDefault<::Zantiq::Orvella::Document::QtUi::IDocWindowQuestions>},
     {"IRipMemoryHost", &OnItsDefault<::IRipMemoryHost>},
-    {"canvasedit::IPasteboardPlatform", &OnItsDefault<::canvasedit::IPasteboardPlatform>},
+    {"canvasedit::IPasteboardPlatform", &OnItsDefault<::Zantiq::Orvella::CanvasEdit::IPasteboardPlatform>},
     {"IRipShellHost", &OnItsDefault<::IRipShellHost>},
     {"ITileBoundsMeasure", &OnItsDefault<::ITileBoundsMeasure>},
     {"Zantiq::Orvella::Utility::IMemoryPreparer", &OnItsDefault<::Zantiq::Orvella::Utility::IMemoryPreparer>},
