@@ -79,6 +79,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace Zantiq::Orvella::App {
 namespace {
 

@@ -36,6 +36,8 @@
 #include "tools/tool_numbers.h"
 #include "wet/impasto_commands.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace Zantiq::Orvella::AutoPaint {
 
 namespace {

@@ -16,6 +16,8 @@
 #include "platform/core/main_thread.h"
 #include "resources/string_lists.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace Zantiq::Orvella::CanvasEdit {
 
 namespace {

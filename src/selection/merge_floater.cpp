@@ -16,6 +16,7 @@
 #include "rip/rip_color_helpers.h"
 
 namespace RIP = Zantiq::Orvella::RIP;
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace selection {
 

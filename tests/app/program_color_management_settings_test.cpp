@@ -38,6 +38,7 @@
 #include <vector>
 
 namespace ColorManagement = Zantiq::Orvella::ColorManagement;
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace program_color_management_settings_test {
 

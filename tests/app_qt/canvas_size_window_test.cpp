@@ -31,6 +31,7 @@
 #include <vector>
 
 namespace ColorManagement = Zantiq::Orvella::ColorManagement;
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace canvas_size_window_test {
 namespace {

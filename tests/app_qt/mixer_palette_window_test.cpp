@@ -26,6 +26,7 @@
 #include <fstream>
 
 namespace Mixer = Zantiq::Orvella::Color::Mixer;
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
 

@@ -14,6 +14,8 @@
 #include "picture/cruiser.h"
 #include "selection/rect_selection.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace dab_capture_test {
 
 using namespace Zantiq::Orvella;

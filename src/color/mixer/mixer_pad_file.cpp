@@ -29,6 +29,7 @@
 #include <vector>
 
 namespace MixerFiles = Zantiq::Orvella::Color::MixerFiles;
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Mixer = Zantiq::Orvella::Color::Mixer;
 
