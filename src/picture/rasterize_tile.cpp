@@ -26,6 +26,7 @@
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace display_scratch = Zantiq::Orvella::Picture::display_scratch;
+namespace parallel_rows = Zantiq::Orvella::Utility::parallel_rows;
 
 namespace {
 

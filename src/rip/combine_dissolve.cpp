@@ -3,6 +3,7 @@
 #include "rip/combine_kernels.h"
 
 namespace RIP = Zantiq::Orvella::RIP;
+namespace simd = Zantiq::Orvella::Utility::simd;
 
 namespace Zantiq::Orvella::RIP::combine {
 namespace {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 namespace RIP = Zantiq::Orvella::RIP;
+namespace blend_formula = Zantiq::Orvella::Utility::blend_formula;
 
 namespace Zantiq::Orvella::RIP::combine {
 namespace {

@@ -4,6 +4,7 @@
 #include "utility/blend_formulas.h"
 
 namespace RIP = Zantiq::Orvella::RIP;
+namespace blend_formula = Zantiq::Orvella::Utility::blend_formula;
 
 namespace Zantiq::Orvella::RIP::combine {
 namespace {

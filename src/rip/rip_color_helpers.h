@@ -26,11 +26,11 @@ inline unsigned int RIP_mix_colors(unsigned int p, unsigned int x, unsigned shor
 
 // Pixel to HSB word: hue << 24 | saturation << 16 | brightness << 8 | the pixel's top byte.
 inline unsigned int RIP_rgb2hsb(unsigned int p) {
-    return pixel_detail::rgb2hsb(p);
+    return Zantiq::Orvella::Utility::pixel_detail::rgb2hsb(p);
 }
 // HSB word to pixel; the word's low byte becomes the top byte.
 inline unsigned int RIP_hsb2rgb(unsigned int h) {
-    return pixel_detail::hsb2rgb(h);
+    return Zantiq::Orvella::Utility::pixel_detail::hsb2rgb(h);
 }
 // Pixel to HLS word: hue << 24 | saturation << 16 | lightness << 8 | the pixel's top byte.
 inline unsigned int RIP_rgb2hsv(unsigned int p) {

@@ -24,6 +24,7 @@
 #include "utility/simd_level.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace simd = Zantiq::Orvella::Utility::simd;
 
 namespace aa_line_tests {
 

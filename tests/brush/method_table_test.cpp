@@ -22,6 +22,7 @@
 #include "utility/simd_level.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace simd = Zantiq::Orvella::Utility::simd;
 
 namespace {
 

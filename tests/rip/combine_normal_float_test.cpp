@@ -21,6 +21,7 @@
 #include <vector>
 
 namespace RIP = Zantiq::Orvella::RIP;
+namespace simd = Zantiq::Orvella::Utility::simd;
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 namespace RIP = Zantiq::Orvella::RIP;
+namespace simd = Zantiq::Orvella::Utility::simd;
 
 namespace {
 

@@ -40,16 +40,16 @@ inline ::testing::AssertionResult same_in_every_form(RIPCombineKernel kernel,
                                                      const std::vector<uint32_t>& want,
                                                      unsigned short op) {
     orvella_test::SimdLevelGuard guard;
-    std::vector<simd::Level> forms = orvella_test::vector_simd_forms();
-    forms.insert(forms.begin(), simd::Level::scalar);
-    for (simd::Level form : forms) {
-        simd::set_active_level(form);
+    std::vector<Zantiq::Orvella::Utility::simd::Level> forms = orvella_test::vector_simd_forms();
+    forms.insert(forms.begin(), Zantiq::Orvella::Utility::simd::Level::scalar);
+    for (Zantiq::Orvella::Utility::simd::Level form : forms) {
+        Zantiq::Orvella::Utility::simd::set_active_level(form);
         std::vector<uint32_t> got = dst;
         kernel(got.data(), src.data(), int(got.size()), op);
         for (size_t i = 0; i < got.size(); ++i)
             if (got[i] != want[i])
                 return ::testing::AssertionFailure()
-                       << simd::level_name(form) << std::hex << " opacity " << op << " source "
+                       << Zantiq::Orvella::Utility::simd::level_name(form) << std::hex << " opacity " << op << " source "
                        << src[i] << " destination " << dst[i] << ": " << got[i] << ", not "
                        << want[i];
     }
