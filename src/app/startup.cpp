@@ -225,6 +225,7 @@
 #include <string>
 
 namespace Text = Zantiq::Orvella::Text;
+namespace PrefsDialog = Zantiq::Orvella::Prefs::PrefsDialog;
 
 namespace Wet = Zantiq::Orvella::Wet;
 

@@ -37,6 +37,7 @@
 #include "wet/impasto_commands.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace PrefsDialog = Zantiq::Orvella::Prefs::PrefsDialog;
 
 namespace Zantiq::Orvella::AutoPaint {
 

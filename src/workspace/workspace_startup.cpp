@@ -44,6 +44,9 @@
 #include <optional>
 #include <vector>
 
+namespace UserPreferences = Zantiq::Orvella::Prefs::UserPreferences;
+namespace PrefsDialog = Zantiq::Orvella::Prefs::PrefsDialog;
+
 namespace Zantiq::Orvella::Workspace {
 
 void IWorkspaceStartupHost::stepFailed(const std::string& text) { std::cerr << "start-up: " << text << "\n"; }

@@ -54,6 +54,7 @@
 #include <vector>
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace PrefsDialog = Zantiq::Orvella::Prefs::PrefsDialog;
 
 namespace {
 

@@ -196,7 +196,7 @@ const InterfaceSlot kInterfaceSlots[] = {
     {"Zantiq::Orvella::Framework::IProgressHost", &OnItsDefault<::Zantiq::Orvella::Framework::IProgressHost>},
     {"Zantiq::Orvella::Script::IStrokePlayer", &OnItsDefault<::Zantiq::Orvella::Script::IStrokePlayer>},
     {"Zantiq::Orvella::Commands::ICommandHost", &OnItsDefault<::Zantiq::Orvella::Commands::ICommandHost>},
-    {"PrefsDialog::IPrefsDialogHost", &OnItsDefault<::PrefsDialog::IPrefsDialogHost>},
+    {"PrefsDialog::IPrefsDialogHost", &OnItsDefault<::Zantiq::Orvella::Prefs::PrefsDialog::IPrefsDialogHost>},
     {"IMenuTearOffPick", &OnItsDefault<::IMenuTearOffPick>},
     {"Zantiq::Orvella::Document::IAdjustmentHost", &OnItsDefault<::Zantiq::Orvella::Document::IAdjustmentHost>},
     {"Zantiq::Orvella::App::IApplicationTermination", &OnItsDefault<::Zantiq::Orvella::App::IApplicationTermination>},
