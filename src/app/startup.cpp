@@ -226,6 +226,7 @@
 
 namespace Text = Zantiq::Orvella::Text;
 namespace PrefsDialog = Zantiq::Orvella::Prefs::PrefsDialog;
+namespace Search = Zantiq::Orvella::BrushLibrary::Search;
 
 namespace Wet = Zantiq::Orvella::Wet;
 
