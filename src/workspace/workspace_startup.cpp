@@ -46,6 +46,7 @@
 
 namespace UserPreferences = Zantiq::Orvella::Prefs::UserPreferences;
 namespace PrefsDialog = Zantiq::Orvella::Prefs::PrefsDialog;
+namespace BrushTracking = Zantiq::Orvella::BrushParams::BrushTracking;
 
 namespace Zantiq::Orvella::Workspace {
 

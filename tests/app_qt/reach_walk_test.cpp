@@ -202,7 +202,7 @@ const InterfaceSlot kInterfaceSlots[] = {
     {"Zantiq::Orvella::App::IApplicationTermination", &OnItsDefault<::Zantiq::Orvella::App::IApplicationTermination>},
     {"Zantiq::Orvella::App::IAttendance", &OnItsDefault<::Zantiq::Orvella::App::IAttendance>},
     {"Zantiq::Orvella::Platform::IAudioCapture", &OnItsDefault<::Zantiq::Orvella::Platform::IAudioCapture>},
-    {"Zantiq::Orvella::AudioExpression::IAudioExpressionHost", &OnItsDefault<::Zantiq::Orvella::AudioExpression::IAudioExpressionHost>},
+    {"Zantiq::Orvella::BrushParams::AudioExpression::IAudioExpressionHost", &OnItsDefault<::Zantiq::Orvella::BrushParams::AudioExpression::IAudioExpressionHost>},
     {"Zantiq::Orvella::Tools::IStrokeAudio", &OnItsDefault<::Zantiq::Orvella::Tools::IStrokeAudio>},
     {"Zantiq::Orvella::Script::IAutoPlaybackHost", &OnItsDefault<::Zantiq::Orvella::Script::IAutoPlaybackHost>},
     {"IBrushChangeRecorder", &OnItsDefault<::IBrushChangeRecorder>},

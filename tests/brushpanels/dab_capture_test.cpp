@@ -15,6 +15,7 @@
 #include "selection/rect_selection.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace PenPicture = Zantiq::Orvella::BrushParams::PenPicture;
 
 namespace dab_capture_test {
 
