@@ -732,7 +732,7 @@ bool main_init2() {
     media_controls_init();
     // The particles panel follows the brush and takes its played-back settings.
     Zantiq::Orvella::AttachParticlesPanel();
-    (void)Zantiq::Orvella::BrushSettingsPreset::dynamic_speckle_presets();
+    (void)Zantiq::Orvella::BrushPanels::BrushSettingsPreset::dynamic_speckle_presets();
     // The dab and stroke types panel shows each variant as it becomes current.
     Zantiq::Orvella::AttachDabTechsPanel();
     // The expression panel's lists follow the brush.
