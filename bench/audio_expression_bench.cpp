@@ -17,7 +17,7 @@
 
 namespace {
 
-namespace AE = Zantiq::Orvella::AudioExpression;
+namespace AE = Zantiq::Orvella::BrushParams::AudioExpression;
 namespace Platform = Zantiq::Orvella::Platform;
 
 constexpr unsigned kRate = 48000;

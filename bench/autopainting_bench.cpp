@@ -37,6 +37,8 @@
 #include "picture/tile_store.h"
 #include "utility/random.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace autopainting_bench {
 
 namespace AP = Zantiq::Orvella::AutoPaint;

@@ -30,6 +30,8 @@
 
 #include <omp.h>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace bevel_dialog_bench {
 
 using namespace Zantiq::Orvella;

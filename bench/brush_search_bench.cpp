@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace Search = Zantiq::Orvella::BrushLibrary::Search;
+
 extern char** environ;
 
 namespace {

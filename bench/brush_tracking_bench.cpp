@@ -14,7 +14,7 @@
 
 namespace {
 
-namespace bt = Zantiq::Orvella::BrushTracking;
+namespace bt = Zantiq::Orvella::BrushParams::BrushTracking;
 
 // range(0): 1 with the default tracking values, 0 with the straight curves.
 void BrushTrackingStroke(benchmark::State& state) {

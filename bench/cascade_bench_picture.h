@@ -29,7 +29,7 @@ struct NoiseDocument {
     // Writes the kept pixels back; false when the store refuses.
     bool reset() {
         for (int y = 0; y < height; ++y)
-            if (!tile_store::put_row(doc->pixel_db.get(), y, 0, width, pixels.data() + size_t(y) * width))
+            if (!Zantiq::Orvella::Picture::tile_store::put_row(doc->pixel_db.get(), y, 0, width, pixels.data() + size_t(y) * width))
                 return false;
         return true;
     }

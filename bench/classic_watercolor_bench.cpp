@@ -23,6 +23,7 @@
 #include "wet/wet_services.h"
 
 namespace Wet = Zantiq::Orvella::Wet;
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace classic_watercolor_bench {
 

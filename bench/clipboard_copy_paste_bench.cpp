@@ -32,6 +32,8 @@
 #include "picture/undo.h"
 #include "selection/rect_selection.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace clipboard_copy_paste_bench {
 
 using namespace Zantiq::Orvella;

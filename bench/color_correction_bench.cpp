@@ -34,6 +34,8 @@
 #include "picture/tile_store.h"
 #include "platform/ui/mouse_event_arguments.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace color_correction_bench {
 
 namespace Fx = Zantiq::Orvella::Effects;

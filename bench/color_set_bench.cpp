@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 constexpr short kSetHeight = 3000, kSetWidth = 4000;

@@ -18,6 +18,8 @@
 #include "platform/image/image_buffer.h"
 #include "rip/tile_manager.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 using RangeClock = std::chrono::steady_clock;

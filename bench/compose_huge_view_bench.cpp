@@ -17,6 +17,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace compose_huge_view_bench {
 
 using display_test_rows::FillRows;

@@ -21,6 +21,8 @@
 #include "brush/kernels/span_procs.h"
 #include "utility/simd_level.h"
 
+namespace simd = Zantiq::Orvella::Utility::simd;
+
 namespace {
 
 constexpr int kKernelBenchPixels = 1 << 20;

@@ -16,6 +16,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace depth_below_bench {
 
 constexpr int kDocWidth = 2000, kDocHeight = 1500, kDocLayers = 10;

@@ -11,6 +11,8 @@
 #include "picture/tile_store.h"
 #include "rip/tile_manager.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 void DiffusionPass(benchmark::State& state) {

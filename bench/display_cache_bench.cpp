@@ -20,6 +20,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace display_cache_bench {
 
 using namespace Zantiq::Orvella::Document;

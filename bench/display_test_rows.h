@@ -29,7 +29,7 @@ inline void FillRows(picture* p, int seed, Rows kind, int cell_width = 64, int c
             else
                 row[size_t(x)] = v & 0xFFFFFF;
         }
-        (void)tile_store::put_row(db.get(), y, 0, p->width, row.data());
+        (void)Zantiq::Orvella::Picture::tile_store::put_row(db.get(), y, 0, p->width, row.data());
     }
 }
 

@@ -32,6 +32,8 @@
 #include "support/data_source_lookup.h"
 #include "plugins/builtin/liquid_lens_field.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace lens_layers_bench {
 
 constexpr int kLensWidth = 4000, kLensHeight = 3000;

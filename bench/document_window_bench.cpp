@@ -22,6 +22,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace document_window_bench {
 
 using namespace Zantiq::Orvella::Document;

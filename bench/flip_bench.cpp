@@ -30,6 +30,8 @@
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace flip_bench {
 
 using namespace Zantiq::Orvella;

@@ -25,6 +25,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace frame_stack_bench {
 
 constexpr int kWidth = 2000, kHeight = 1500, kFrames = 6, kShown = 3;

@@ -79,7 +79,7 @@ public:
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) row[size_t(x)] = pixel(x, y, seed);
             if (keepPixels) std::copy(row.begin(), row.end(), mPixels.begin() + std::ptrdiff_t(y) * width);
-            if (!tile_store::put_row(l->pixel_db.get(), y, 0, width, row.data())) {
+            if (!Zantiq::Orvella::Picture::tile_store::put_row(l->pixel_db.get(), y, 0, width, row.data())) {
                 dispose_cruiser(l);
                 return;
             }
@@ -121,7 +121,7 @@ public:
     bool restorePixels() {
         if (mLayer == nullptr || mPixels.size() != size_t(mWidth) * size_t(mHeight)) return false;
         for (int y = 0; y < mHeight; ++y)
-            if (!tile_store::put_row(mLayer->pixel_db.get(), y, 0, mWidth, mPixels.data() + size_t(y) * size_t(mWidth)))
+            if (!Zantiq::Orvella::Picture::tile_store::put_row(mLayer->pixel_db.get(), y, 0, mWidth, mPixels.data() + size_t(y) * size_t(mWidth)))
                 return false;
         return true;
     }

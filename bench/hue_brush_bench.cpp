@@ -41,6 +41,8 @@
 #include "plugins/host/picture_suite.h"
 #include "plugins/host/plugin_brushes.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace hue_brush_bench {
 
 using namespace libmypaint_beside;

@@ -26,6 +26,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace image_hose_bench {
 
 constexpr int kItem = 128, kNozzle = 2 * kItem, kTarget = 2048, kItemsPerRun = 64;

@@ -23,6 +23,8 @@
 #include "thread_clock.h"
 #include "vips_beside.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace image_plugin_run_bench {
 
 using namespace Zantiq::Orvella::PluginHost;

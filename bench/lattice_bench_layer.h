@@ -87,8 +87,8 @@ bool FillPlanes(water_color_layer* l, int side, float water, Wet wet) {
     std::vector<uint32_t> wet_row(static_cast<size_t>(side));
     for (int y = 0; y < side; ++y) {
         for (int x = 0; x < side; ++x) wet_row[size_t(x)] = wet(x, y);
-        if (!tile_store::put_row(l->water(), y, 0, side, water_row.data()) ||
-            !tile_store::put_row(l->sus_dye(), y, 0, side, wet_row.data()))
+        if (!Zantiq::Orvella::Picture::tile_store::put_row(l->water(), y, 0, side, water_row.data()) ||
+            !Zantiq::Orvella::Picture::tile_store::put_row(l->sus_dye(), y, 0, side, wet_row.data()))
             return false;
     }
     return true;

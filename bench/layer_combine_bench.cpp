@@ -10,6 +10,8 @@
 #include "rip/rip_color_helpers.h"
 #include "utility/umbral_mix_tables.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace {
 
 constexpr int kLayerSide = 2048;
@@ -30,8 +32,8 @@ struct LayerAndCanvas {
         }
         pristine = canvas;
         RIPFloatCombine::InitializeFloatCombine();
-        HostInfoStorage::absorption_table = Umbral::getAbsorptionTable();
-        HostInfoStorage::density_table = Umbral::getDensityTable();
+        RIP::HostInfoStorage::absorption_table = Umbral::getAbsorptionTable();
+        RIP::HostInfoStorage::density_table = Umbral::getDensityTable();
     }
 };
 

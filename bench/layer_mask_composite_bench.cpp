@@ -19,6 +19,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace layer_mask_bench {
 
 constexpr int kWidth = 4000, kHeight = 3000, kLayers = 10;

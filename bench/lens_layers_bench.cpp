@@ -45,6 +45,8 @@
 
 #include <omp.h>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace lens_layers_bench {
 
 using namespace Zantiq::Orvella;

@@ -18,6 +18,8 @@
 #include "script/stroke_driver.h"
 #include "utility/queues.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 extern "C" int32_t orvella_builtin_sample_main(const char* selector, void* message);
 
 namespace lens_rerender_bench {

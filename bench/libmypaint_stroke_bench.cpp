@@ -58,6 +58,8 @@
 #include "rip/tile_manager.h"
 #include "script/stroke_driver.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace libmypaint_stroke_bench {
 
 using namespace libmypaint_beside;

@@ -19,6 +19,8 @@
 #include "effects/surface/sketch_dialog.h"
 #include "picture/tile_store.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace line_art_sizes_bench {
 
 namespace Fx = Zantiq::Orvella::Effects;

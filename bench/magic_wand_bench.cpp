@@ -18,6 +18,8 @@
 #include "rip/tile_manager.h"
 #include "selection/selections.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 using WandClock = std::chrono::steady_clock;

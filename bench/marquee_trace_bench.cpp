@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 constexpr short kTraceHeight = 3000, kTraceWidth = 4000;

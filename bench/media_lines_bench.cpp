@@ -27,6 +27,8 @@
 #include "utility/random.h"
 #include "utility/simd_level.h"
 
+namespace simd = Zantiq::Orvella::Utility::simd;
+
 namespace {
 
 constexpr short kMediaDocSide = 1024;

@@ -23,6 +23,8 @@
 #include "rip/picture_database.h"
 #include "rip/tile_manager.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 namespace MosaicIm = Zantiq::Orvella::Imaging;

@@ -26,6 +26,8 @@
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace numbered_export_bench {
 
 constexpr int kWidth = 1000, kHeight = 800, kFrames = 100;

@@ -31,6 +31,8 @@
 #include "platform/classic/memory.h"
 #include "rip/tile_manager.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 using PathClock = std::chrono::steady_clock;

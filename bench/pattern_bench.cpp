@@ -22,6 +22,8 @@
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace pattern_bench {
 
 using namespace Zantiq::Orvella;

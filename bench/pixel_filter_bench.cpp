@@ -23,6 +23,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace pixel_filter_bench {
 
 namespace Imaging = Zantiq::Orvella::Imaging;

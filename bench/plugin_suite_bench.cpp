@@ -15,6 +15,8 @@
 #include "plugins/host/suite_table.h"
 #include "rip/tile_manager.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace plugin_suite_bench {
 
 using namespace Zantiq::Orvella::PluginHost;

@@ -27,6 +27,8 @@
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace pop_art_preview_bench {
 
 namespace Fx = Zantiq::Orvella::Effects;

@@ -23,6 +23,8 @@
 #include "selection/region_paint.h"
 #include "selection/seed_fill.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 constexpr int kBucketW = 4000, kBucketH = 3000;

@@ -19,6 +19,8 @@
 #include "picture/tile_store.h"
 #include "rip/tile_manager.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 using TransferClock = std::chrono::steady_clock;

@@ -19,6 +19,8 @@
 #include "colormgmt/separations.h"
 #include "colormgmt/test_profiles.h"
 
+namespace ColorManagement = Zantiq::Orvella::ColorManagement;
+
 namespace {
 
 constexpr size_t kSepWidth = 4000, kSepHeight = 3000;
@@ -38,15 +40,15 @@ std::vector<uint32_t> sepBenchPixels(size_t run) {
 }
 
 void sepBeside(benchmark::State& state, size_t run) {
-    colormgmt::Separations seps;
+    ColorManagement::Separations seps;
     std::string error;
-    if (!colormgmt::setupFromStore(seps, std::string(bench_resources_dir()) + "/Orvella Separations.sqlite",
+    if (!ColorManagement::setupFromStore(seps, std::string(bench_resources_dir()) + "/Orvella Separations.sqlite",
                                    "Coated Offset Press", &error)) {
         state.SkipWithError(error.c_str());
         return;
     }
     const std::vector<uint8_t> srgbData = cm_test::srgbProfile(), cmykData = cm_test::cmykProfile();
-    colormgmt::Profile srgb, cmyk;
+    ColorManagement::Profile srgb, cmyk;
     if (!srgb.init(srgbData.data(), srgbData.size()) || !cmyk.init(cmykData.data(), cmykData.size())) {
         state.SkipWithError("the profiles did not open");
         return;

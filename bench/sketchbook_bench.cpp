@@ -28,6 +28,8 @@
 #include "rip/tile_manager.h"
 #include "sketchbook/sketchbook.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace sketchbook_bench {
 
 using namespace Zantiq::Orvella::Zezezuzi;

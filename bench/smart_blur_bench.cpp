@@ -28,6 +28,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace smart_blur_bench {
 
 namespace Fx = Zantiq::Orvella::Effects;

@@ -25,6 +25,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace super_soften_bench {
 
 namespace Edit = Zantiq::Orvella::CanvasEdit;

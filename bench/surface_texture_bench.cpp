@@ -22,6 +22,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace surface_texture_bench {
 
 namespace Fx = Zantiq::Orvella::Effects;

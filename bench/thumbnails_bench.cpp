@@ -19,6 +19,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace thumbnails_bench {
 
 constexpr short kWidth = 4000, kHeight = 3000;

@@ -22,6 +22,8 @@
 #include "imaging/transfer_tables.h"
 #include "picture/tile_store.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace tonal_corrections_bench {
 
 namespace Fx = Zantiq::Orvella::Effects;

@@ -32,6 +32,8 @@
 #include "picture/tile_store.h"
 #include "resources/progress.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace tonal_focus_bench {
 
 namespace Fx = Zantiq::Orvella::Effects;

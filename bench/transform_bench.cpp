@@ -28,6 +28,8 @@
 #include "transform/transform_screen_preview.h"
 #include "transform/transform_session.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace transform_bench {
 
 namespace T = Zantiq::Orvella::Transform;

@@ -24,6 +24,8 @@
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace underpainting_bench {
 
 namespace Fx = Zantiq::Orvella::Effects;

@@ -18,6 +18,8 @@
 #include "effects/surface/woodcut_effect.h"
 #include "picture/tile_store.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace woodcut_bench {
 
 namespace Fx = Zantiq::Orvella::Effects;

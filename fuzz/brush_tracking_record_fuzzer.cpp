@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-namespace bt = Zantiq::Orvella::BrushTracking;
+namespace bt = Zantiq::Orvella::BrushParams::BrushTracking;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A copy of exactly the input's length, so any read past it is caught.

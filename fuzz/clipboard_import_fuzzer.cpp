@@ -4,19 +4,21 @@
 #include <cstdint>
 #include <cstdlib>
 
+namespace CanvasEdit = Zantiq::Orvella::CanvasEdit;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    constexpr canvasedit::PasteboardFlavour kFlavours[] = {
-        canvasedit::PasteboardFlavour::png, canvasedit::PasteboardFlavour::tiff, canvasedit::PasteboardFlavour::jpeg,
-        canvasedit::PasteboardFlavour::bmp, canvasedit::PasteboardFlavour::text};
-    const canvasedit::PasteboardFlavour flavour = kFlavours[data[0] % 5];
+    constexpr CanvasEdit::PasteboardFlavour kFlavours[] = {
+        CanvasEdit::PasteboardFlavour::png, CanvasEdit::PasteboardFlavour::tiff, CanvasEdit::PasteboardFlavour::jpeg,
+        CanvasEdit::PasteboardFlavour::bmp, CanvasEdit::PasteboardFlavour::text};
+    const CanvasEdit::PasteboardFlavour flavour = kFlavours[data[0] % 5];
     const std::vector<uint8_t> bytes(data + 1, data + size);
-    canvasedit::ClipboardPictureLimits limits;
+    CanvasEdit::ClipboardPictureLimits limits;
     limits.maxSide = 4096;
     limits.memoryBudget = 64u << 20;
     Zantiq::Orvella::Formats::PictureDescription picture;
     std::string error;
-    if (!canvasedit::decode_clipboard_picture(bytes, flavour, limits, picture, error)) {
+    if (!CanvasEdit::decode_clipboard_picture(bytes, flavour, limits, picture, error)) {
         if (error.empty() || !picture.rgba.empty() || picture.width != 0) std::abort();
         return 0;
     }

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-using namespace Zantiq::Orvella::BrushSettingsPreset;
+using namespace Zantiq::Orvella::BrushPanels::BrushSettingsPreset;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text = orvella_fuzz::Text(data, size);

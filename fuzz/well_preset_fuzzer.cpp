@@ -6,7 +6,7 @@
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    using namespace Zantiq::Orvella::BrushSettingsPreset;
+    using namespace Zantiq::Orvella::BrushPanels::BrushSettingsPreset;
     const std::string text(reinterpret_cast<const char*>(data), size);
     WellSettingsPreset preset(L"", {});
     std::string why;

@@ -11,6 +11,8 @@
 
 #include <cstring>
 
+namespace StringEncoding = Zantiq::Orvella::Resources::StringEncoding;
+
 bool gShowWelcome = true;
 
 namespace Zantiq::Orvella::App {

@@ -13,6 +13,8 @@
 #include <sstream>
 #include <sys/stat.h>
 
+namespace UserPreferences = Zantiq::Orvella::Prefs::UserPreferences;
+
 namespace Zantiq::Orvella {
 namespace {
 

@@ -19,7 +19,7 @@
 namespace Zantiq::Orvella::App {
 namespace {
 
-class ShellAudioExpressionHost : public AudioExpression::IAudioExpressionHost {
+class ShellAudioExpressionHost : public BrushParams::AudioExpression::IAudioExpressionHost {
 public:
     float floatDefault(const std::string& key, float fallback) override {
         ApplicationDefaults* d = ApplicationDefaults::Instance();
@@ -42,7 +42,7 @@ public:
 // Stroke points take the level of the sound at their time.
 class ShellStrokeAudio : public Tools::IStrokeAudio {
 public:
-    float LevelAt(double seconds) override { return AudioExpression::audioLevelAt(seconds); }
+    float LevelAt(double seconds) override { return BrushParams::AudioExpression::audioLevelAt(seconds); }
 };
 
 // The played-back switches of the sound's targets (parameters 284 to 304)
@@ -68,7 +68,7 @@ public:
 void CMDEnableAudioExpression(const CMDParams&) { AudioExpressionUI::instance().toggleAudioExpressionEnabled(); }
 
 bool CMDEnableAudioExpressionUpdate(CMDUpdateParams& params) {
-    params.checkState = AudioExpression::isEnabled() ? 1 : 2;
+    params.checkState = BrushParams::AudioExpression::isEnabled() ? 1 : 2;
     return CMDGenericUpdate(params);
 }
 
@@ -77,7 +77,7 @@ void follow_audio_expression_in_ghost() {
     Document::EditArea* area = Document::EditArea::GetCurrent();
     auto* ghost = dynamic_cast<Document::CEnhancedBrushGhost*>(Document::GetAreaGhost(area));
     if (ghost == nullptr) return;
-    if (AudioExpression::isEnabled()) ghost->onAudioExpressionEnabled();
+    if (BrushParams::AudioExpression::isEnabled()) ghost->onAudioExpressionEnabled();
     else ghost->onAudioExpressionDisabled();
 }
 
@@ -88,11 +88,11 @@ class ProgramAudioExpression {
 public:
     void install() {
         Platform::install_alsa_capture();
-        AudioExpression::AudioExpressionHost::set(&mHost);
+        BrushParams::AudioExpression::AudioExpressionHost::set(&mHost);
         Tools::StrokeAudio::set(&mStrokes);
         // The panel starts the service and lists the inputs.
         AudioExpressionUI::instance();
-        mGhostListener = std::make_unique<CallbackRegistry::Listener>(AudioExpression::enabledChangedEvent(),
+        mGhostListener = std::make_unique<CallbackRegistry::Listener>(BrushParams::AudioExpression::enabledChangedEvent(),
                                                                       &follow_audio_expression_in_ghost);
         if (&Settings::get() != &mPlayed) {
             mPlayed.next = Settings::isRegistered() ? &Settings::get() : nullptr;

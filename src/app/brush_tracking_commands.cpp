@@ -13,12 +13,12 @@ namespace Zantiq::Orvella::App {
 
 namespace {
 
-using BrushTracking::BrushTrackingDialogSources;
-using BrushTracking::Scope;
+using BrushParams::BrushTracking::BrushTrackingDialogSources;
+using BrushParams::BrushTracking::Scope;
 
 // The dialog runs until the user answers; every change applies live while
 // it runs, and the answer keeps or reverts them. At most one runs at once.
-class BrushTrackingDialogs : public BrushTracking::ITrackingDialogs {
+class BrushTrackingDialogs : public BrushParams::BrushTracking::ITrackingDialogs {
 public:
     bool open(Scope scope) override { return run(scope); }
     bool run(Scope scope) {
@@ -56,7 +56,7 @@ bool show_brush_tracking_dialog(int scope) {
 }
 
 void install_brush_tracking_commands() {
-    BrushTracking::TrackingDialogs::set(&dialogs());
+    BrushParams::BrushTracking::TrackingDialogs::set(&dialogs());
     // The calibration panel's sources exist from start-up, for its layout.
     brush_calibration_ui();
     attach_command("MenuPreferences|Brush_Tracking", &RunBrushTracking, &CMDGenericUpdate);

@@ -30,11 +30,11 @@ base_undo_stack_entry* canvas_get_latest_redo(canvas* c) {
     return base_undo_stack_entry::FromLink(c->current_redo_list->next);
 }
 
-namespace Zantiq::Orvella::JitterUI {
+namespace Zantiq::Orvella::App::JitterUI {
 bool UseJitter() {
     return App::Missing<App::IBrushUIState>().UseJitter();
 }
-} // namespace Zantiq::Orvella::JitterUI
+} // namespace Zantiq::Orvella::App::JitterUI
 
 namespace Zantiq::Orvella::App {
 namespace {

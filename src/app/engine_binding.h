@@ -22,7 +22,7 @@ void InitBrushEngine(int16_t main_rsrcid);
 base_undo_stack_entry* canvas_get_latest_undo(canvas* c);
 base_undo_stack_entry* canvas_get_latest_redo(canvas* c);
 
-namespace Zantiq::Orvella::JitterUI {
+namespace Zantiq::Orvella::App::JitterUI {
 // The jitter switch of the jitter controls.
 bool UseJitter();
-} // namespace Zantiq::Orvella::JitterUI
+} // namespace Zantiq::Orvella::App::JitterUI

@@ -49,6 +49,8 @@
 #include <fstream>
 #include <memory>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace Zantiq::Orvella::App {
 
 namespace {

@@ -26,6 +26,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace Zantiq::Orvella::App {
 
 namespace {

@@ -31,6 +31,8 @@
 #include <cwctype>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace Zantiq::Orvella::App {
 
 namespace {

@@ -79,6 +79,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace Zantiq::Orvella::App {
 namespace {
 
@@ -720,7 +722,7 @@ bool OpenPictureFile(const std::string& path) {
     bool cmykPicture = false;
     std::shared_ptr<const ICMProfile> convertedInto;
     limits.cmykConversion = [&](const std::vector<uint8_t>& icc) {
-        colormgmt::CmykImport chosen = colormgmt::programCmykImport(utf8_to_w(name), icc, true);
+        ColorManagement::CmykImport chosen = ColorManagement::programCmykImport(utf8_to_w(name), icc, true);
         if (chosen.refused) refusal = chosen.why;
         cmykPicture = true;
         if (chosen.rows) convertedInto = chosen.rgbProfile;

@@ -27,6 +27,8 @@
 
 #include <exception>
 
+namespace UserPreferences = Zantiq::Orvella::Prefs::UserPreferences;
+
 namespace Zantiq::Orvella::App {
 
 namespace {

@@ -33,6 +33,8 @@
 #include <type_traits>
 #include <string>
 
+namespace UserPreferences = Zantiq::Orvella::Prefs::UserPreferences;
+
 namespace Zantiq::Orvella::App {
 
 namespace {

@@ -62,6 +62,8 @@
 #include "wet/impasto_commands.h"
 #include "wet/wet_services.h"
 
+namespace PrefsDialog = Zantiq::Orvella::Prefs::PrefsDialog;
+
 namespace Zantiq::Orvella::App {
 namespace {
 

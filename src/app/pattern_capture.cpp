@@ -43,6 +43,8 @@
 #include <cstdio>
 #include <sstream>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace Zantiq::Orvella::App {
 
 namespace {

@@ -51,6 +51,8 @@
 #include <sstream>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace Zantiq::Orvella::App {
 
 namespace {

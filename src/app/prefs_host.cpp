@@ -12,6 +12,9 @@
 #include "prefs/prefs_dialog_host.h"
 #include "prefs/user_prefs_host.h"
 
+namespace UserPreferences = Zantiq::Orvella::Prefs::UserPreferences;
+namespace PrefsDialog = Zantiq::Orvella::Prefs::PrefsDialog;
+
 namespace Zantiq::Orvella::App {
 namespace {
 

@@ -120,8 +120,8 @@ void finalize_application(bool appStarted) {
     // The remembered quick-switch layouts are stored for the next run.
     finalize_palette_layouts();
     Zantiq::Orvella::Transform::PerspectiveGuideDataSources::getInstance().finalize();
-    colormgmt::finalizeColorManagementSettings();
-    colormgmt::finalizeColorProofingSettings();
+    ColorManagement::finalizeColorManagementSettings();
+    ColorManagement::finalizeColorProofingSettings();
     CWorkspaceManager::finalize();
     Missing<IColorState>().finalizeColors();
     Missing<IShutdownSteps>().finalizeApplication(appStarted);

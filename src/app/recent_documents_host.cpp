@@ -17,6 +17,8 @@
 #include "workspace/menu_datasource.h"
 #include "workspace/workspace_manager.h"
 
+namespace PrefsDialog = Zantiq::Orvella::Prefs::PrefsDialog;
+
 namespace Zantiq::Orvella::App {
 namespace {
 

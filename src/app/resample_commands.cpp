@@ -11,6 +11,8 @@
 #include "resample/rotate_document.h"
 #include "picture/canvas.h"
 
+namespace PrefsDialog = Zantiq::Orvella::Prefs::PrefsDialog;
+
 namespace Zantiq::Orvella::App {
 namespace {
 

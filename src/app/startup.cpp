@@ -225,6 +225,8 @@
 #include <string>
 
 namespace Text = Zantiq::Orvella::Text;
+namespace PrefsDialog = Zantiq::Orvella::Prefs::PrefsDialog;
+namespace Search = Zantiq::Orvella::BrushLibrary::Search;
 
 namespace Wet = Zantiq::Orvella::Wet;
 
@@ -478,7 +480,7 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     // Canvas > Colour Management Settings and its settings record; its dialog
     // shown modally by the framework, as the modal effect dialogs are.
     // -1 when no dialog can be shown at all.
-    const colormgmt::DialogRunner colourDialogs = [](const std::wstring& layout) {
+    const ColorManagement::DialogRunner colourDialogs = [](const std::wstring& layout) {
         Zantiq::Orvella::Framework::IDialog* dialog =
             Zantiq::Orvella::Effects::SemiModalHost::get().loadDialog(layout);
         if (dialog == nullptr) return -1;
@@ -486,12 +488,12 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
         dialog->release();
         return answer;
     };
-    colormgmt::colormgmt_init(colourDialogs);
+    ColorManagement::colormgmt_init(colourDialogs);
     // Canvas > Colour Proofing and Colour Proofing Settings, and the proofed
     // display of the documents that proof.
-    colormgmt::proofing_init(colourDialogs, [] { return Missing<IOpenDocuments>().documents(); });
+    ColorManagement::proofing_init(colourDialogs, [] { return Missing<IOpenDocuments>().documents(); });
     // Opening a CMYK picture asks Convert from CMYK when the settings say so.
-    colormgmt::cmyk_import_init(colourDialogs);
+    ColorManagement::cmyk_import_init(colourDialogs);
     // A reference layer's Set Transform dialog.
     Zantiq::Orvella::LayerOperations::install_set_transform_runner(
         [](const std::wstring& layout) { return Zantiq::Orvella::App::RunFrameworkDialog(layout); });
@@ -730,7 +732,7 @@ bool main_init2() {
     media_controls_init();
     // The particles panel follows the brush and takes its played-back settings.
     Zantiq::Orvella::AttachParticlesPanel();
-    (void)Zantiq::Orvella::BrushSettingsPreset::dynamic_speckle_presets();
+    (void)Zantiq::Orvella::BrushPanels::BrushSettingsPreset::dynamic_speckle_presets();
     // The dab and stroke types panel shows each variant as it becomes current.
     Zantiq::Orvella::AttachDabTechsPanel();
     // The expression panel's lists follow the brush.

@@ -139,11 +139,11 @@ public:
     void substituteToolBrush() override { Tools::BrushSubstitution::instance()->switchToSubstitution(); }
     void restoreMainBrush() override { Tools::BrushSubstitution::instance()->switchToMain(); }
     // The ring shows the sound's level while audio expression is on.
-    bool audioExpressionEnabled() override { return AudioExpression::isEnabled(); }
-    float audioLevel() override { return std::max(0.0f, AudioExpression::currentAudioLevel()); }
+    bool audioExpressionEnabled() override { return BrushParams::AudioExpression::isEnabled(); }
+    float audioLevel() override { return std::max(0.0f, BrushParams::AudioExpression::currentAudioLevel()); }
     // The ring's gradient at the level now, taken at its start.
     uint32_t audioRingColor() override {
-        const std::array<float, 8> c = AudioExpression::getCursorColorComponents(audioLevel());
+        const std::array<float, 8> c = BrushParams::AudioExpression::getCursorColorComponents(audioLevel());
         auto byte = [](float v) { return uint32_t(std::clamp(v, 0.0f, 255.0f) + 0.5f); };
         return byte(c[3]) << 24 | byte(c[0]) << 16 | byte(c[1]) << 8 | byte(c[2]);
     }

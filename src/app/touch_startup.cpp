@@ -6,8 +6,8 @@
 #include <cstdio>
 
 void Zantiq::Orvella::App::IStartupSubsystems::initInputDevices() {
-    using Zantiq::Orvella::MultiTouch::MFTHelper;
-    using Zantiq::Orvella::MultiTouch::TouchFramework;
+    using Zantiq::Orvella::Document::MultiTouch::MFTHelper;
+    using Zantiq::Orvella::Document::MultiTouch::TouchFramework;
     // Display tablets are read inside the document windows' frames.
     if (!MFTHelper::Instance().Init(true) && TouchFramework::get().present())
         std::fprintf(stderr, "orvella: touch input did not start (status %d)\n", MFTHelper::Instance().status());

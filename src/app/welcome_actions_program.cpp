@@ -31,6 +31,8 @@
 
 #include <cstring>
 
+namespace PrefsDialog = Zantiq::Orvella::Prefs::PrefsDialog;
+
 namespace Zantiq::Orvella::App {
 
 namespace {

@@ -28,6 +28,8 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+namespace PrefsDialog = Zantiq::Orvella::Prefs::PrefsDialog;
+
 namespace Zantiq::Orvella::App {
 
 namespace XML = Utility::XML;

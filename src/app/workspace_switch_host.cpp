@@ -45,6 +45,10 @@
 
 #include <memory>
 
+namespace UserPreferences = Zantiq::Orvella::Prefs::UserPreferences;
+namespace PrefsDialog = Zantiq::Orvella::Prefs::PrefsDialog;
+namespace TabletPrefs = Zantiq::Orvella::Prefs::TabletPrefs;
+
 namespace Zantiq::Orvella::App {
 namespace {
 

@@ -385,9 +385,9 @@ public:
     void gradientRampUpdate() override { Content::update_global_ramp(); }
     // Printable colours go through the colour management's separation of
     // the printing device.
-    bool separationSetup() override { return colormgmt::printable_separation_setup(); }
-    void separationTerminate() override { colormgmt::separation_terminate(); }
-    uint32_t printableColor(uint32_t rgb) override { return colormgmt::printable_separation_color(rgb); }
+    bool separationSetup() override { return ColorManagement::printable_separation_setup(); }
+    void separationTerminate() override { ColorManagement::separation_terminate(); }
+    uint32_t printableColor(uint32_t rgb) override { return ColorManagement::printable_separation_color(rgb); }
     // An open Colour Select window or semi-modal dialog follows the colour sliders.
     void colorSelectChanged() override {
         ::masks::colour_select_current_colour_changed();

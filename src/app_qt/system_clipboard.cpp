@@ -24,7 +24,7 @@
 
 namespace Zantiq::Orvella::App {
 
-using canvasedit::PasteboardFlavour;
+using CanvasEdit::PasteboardFlavour;
 
 namespace {
 
@@ -63,7 +63,7 @@ QByteArray raw_picture(const QMimeData& data, const FlavourTypes& types) {
 // made by the renderer the first time an application asks.
 class OfferMimeData : public QMimeData {
 public:
-    OfferMimeData(std::vector<PasteboardFlavour> flavours, canvasedit::IPasteboardPlatform::Renderer render)
+    OfferMimeData(std::vector<PasteboardFlavour> flavours, CanvasEdit::IPasteboardPlatform::Renderer render)
         : mFlavours(std::move(flavours)), mRender(std::move(render)) {}
 
     QStringList formats() const override {
@@ -106,7 +106,7 @@ private:
     }
 
     std::vector<PasteboardFlavour> mFlavours;
-    canvasedit::IPasteboardPlatform::Renderer mRender;
+    CanvasEdit::IPasteboardPlatform::Renderer mRender;
     mutable std::map<PasteboardFlavour, QByteArray> mRendered;
     mutable int mRenders = 0;
 };
@@ -132,8 +132,8 @@ SystemClipboard::SystemClipboard() : mClipboard(QGuiApplication::clipboard()) {
 SystemClipboard::~SystemClipboard() {
     QObject::disconnect(mChanged);
     QObject::disconnect(mQuit);
-    if (canvasedit::PasteboardPlatform::isRegistered() && &canvasedit::PasteboardPlatform::get() == this)
-        canvasedit::PasteboardPlatform::set(nullptr);
+    if (CanvasEdit::PasteboardPlatform::isRegistered() && &CanvasEdit::PasteboardPlatform::get() == this)
+        CanvasEdit::PasteboardPlatform::set(nullptr);
 }
 
 bool SystemClipboard::holds_own_content() const {
@@ -225,7 +225,7 @@ void SystemClipboard::write_text(const std::string& text) {
 
 void RegisterSystemClipboard() {
     static SystemClipboard clipboard;
-    canvasedit::PasteboardPlatform::set(&clipboard);
+    CanvasEdit::PasteboardPlatform::set(&clipboard);
 }
 
 } // namespace Zantiq::Orvella::App

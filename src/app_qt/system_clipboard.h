@@ -16,7 +16,7 @@ namespace Zantiq::Orvella::App {
 
 class OfferMimeData;
 
-class SystemClipboard : public canvasedit::IPasteboardPlatform {
+class SystemClipboard : public CanvasEdit::IPasteboardPlatform {
 public:
     // Follows the application's clipboard; needs a QGuiApplication.
     SystemClipboard();
@@ -25,15 +25,15 @@ public:
     SystemClipboard& operator=(const SystemClipboard&) = delete;
 
     bool changed_by_others() override;
-    bool offer(const std::vector<canvasedit::PasteboardFlavour>& flavours, Renderer render) override;
+    bool offer(const std::vector<CanvasEdit::PasteboardFlavour>& flavours, Renderer render) override;
     void settle_offers() override;
     bool holds_own_offer() override;
-    bool read(canvasedit::PasteboardFlavour flavour, std::vector<uint8_t>& bytes) override;
+    bool read(CanvasEdit::PasteboardFlavour flavour, std::vector<uint8_t>& bytes) override;
     bool read_text(std::string& text) override;
     void write_text(const std::string& text) override;
 
     // The MIME type a flavour is offered and read as first.
-    static const char* mime_type(canvasedit::PasteboardFlavour flavour);
+    static const char* mime_type(CanvasEdit::PasteboardFlavour flavour);
 
 private:
     // Whether the clipboard's content now is what the program put there.

@@ -36,6 +36,9 @@
 #include "tools/tool_numbers.h"
 #include "wet/impasto_commands.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace PrefsDialog = Zantiq::Orvella::Prefs::PrefsDialog;
+
 namespace Zantiq::Orvella::AutoPaint {
 
 namespace {

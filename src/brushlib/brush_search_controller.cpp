@@ -21,7 +21,7 @@
 #include <filesystem>
 #include <map>
 
-namespace Zantiq::Orvella::Search {
+namespace Zantiq::Orvella::BrushLibrary::Search {
 
 namespace {
 
@@ -268,4 +268,4 @@ void InstallBrushSearch() {
     (void)SearchController::Instance();
 }
 
-} // namespace Zantiq::Orvella::Search
+} // namespace Zantiq::Orvella::BrushLibrary::Search

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace Zantiq::Orvella::Search {
+namespace Zantiq::Orvella::BrushLibrary::Search {
 
 // A result row: its key is its identity; its icon is encoded once and kept.
 class SearchItem : public DataBinding::ILibraryItem {
@@ -135,4 +135,4 @@ private:
 // Builds the brush search: its index files and its controller.
 void InstallBrushSearch();
 
-} // namespace Zantiq::Orvella::Search
+} // namespace Zantiq::Orvella::BrushLibrary::Search

@@ -18,7 +18,7 @@
 #include <iterator>
 #include <set>
 
-namespace Zantiq::Orvella::Search {
+namespace Zantiq::Orvella::BrushLibrary::Search {
 
 namespace {
 
@@ -203,4 +203,4 @@ bool SearchClient::UpdateSearchQuery(const std::vector<std::wstring>& scopes, co
     return true;
 }
 
-} // namespace Zantiq::Orvella::Search
+} // namespace Zantiq::Orvella::BrushLibrary::Search

@@ -310,7 +310,7 @@ int16_t build_current_variant(bool resetInterface, bool forceRebuild, bool keepC
     IPluginBrushes& plugins = Registered<IPluginBrushes>::get();
     // Menu numbers follow registration order; the identifier finds the brush.
     if (NeedsPlugin(b)) (void)plugins.set_brush_type(b.identifier, &b);
-    PenPicture::ZapPenPicture();
+    BrushParams::PenPicture::ZapPenPicture();
     if (b.dab_type == kCapturedDabType) try_reuse_dab_from_current_variant();
     set_pen_type();
     int16_t result = 0;
@@ -410,7 +410,7 @@ void try_reuse_dab_from_current_variant() {
         std::vector<uint8_t> grey;
         int16_t height = 0, width = 0;
         if (open_JPEG_pen_picture_to_memory(height, width, grey, path) == 0) {
-            PenPicture::SetPenPicture(std::move(grey), width, height);
+            BrushParams::PenPicture::SetPenPicture(std::move(grey), width, height);
         } else {
             Host().report("The dab picture of the brush variant \"" + w_to_utf8(variant) + "\" cannot be read.");
         }
@@ -420,7 +420,7 @@ void try_reuse_dab_from_current_variant() {
 
 int16_t build_brush_with_picture(bool showProgress) {
     (void)showProgress; // no progress text headless
-    return int16_t(PenPicture::build_brush_from_pen_picture());
+    return int16_t(BrushParams::PenPicture::build_brush_from_pen_picture());
 }
 
 bool is_application_brush() {

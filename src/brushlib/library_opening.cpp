@@ -19,6 +19,8 @@
 
 #include <cwctype>
 
+namespace UserPreferences = Zantiq::Orvella::Prefs::UserPreferences;
+
 namespace Zantiq::Orvella::BrushLibrary {
 
 namespace {

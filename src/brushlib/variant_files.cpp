@@ -52,9 +52,9 @@ constexpr int32_t kCapturedDab = 4;
 
 // Writes the held captured dab picture of a "Captured" brush to path.
 void SaveCapturedPicture(const BrushDefinition& definition, const std::wstring& path) {
-    const uint8_t* body = PenPicture::PenPictureBody();
+    const uint8_t* body = BrushParams::PenPicture::PenPictureBody();
     if (definition.dab_type != kCapturedDab || body == nullptr || path.empty()) return;
-    save_JPEG_pen_picture_from_memory(PenPicture::PenPictureHeight(), PenPicture::PenPictureWidth(), body, path);
+    save_JPEG_pen_picture_from_memory(BrushParams::PenPicture::PenPictureHeight(), BrushParams::PenPicture::PenPictureWidth(), body, path);
 }
 
 } // namespace

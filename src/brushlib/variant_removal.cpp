@@ -132,7 +132,7 @@ bool delete_variant(const std::wstring& category, const std::wstring& variant, b
                                             std::pair{L"", L".stk"}})
         (void)RemoveIfThere(UserPath(category, variant, prefix, extension));
     // A captured dab's picture goes with the brush that holds it.
-    if (active_brush().bdef.dab_type == kRemovedCapturedDab && PenPicture::PenPictureBody() != nullptr) {
+    if (active_brush().bdef.dab_type == kRemovedCapturedDab && BrushParams::PenPicture::PenPictureBody() != nullptr) {
         (void)RemoveIfThere(UserPath(category, variant, L"", L".jpg"));
         (void)RemoveIfThere(UserPath(category, variant, L"c_", L".jpg"));
     }

@@ -70,8 +70,8 @@ void BrushSettingsPresetController<PresetList>::onPresetChanged(const DataBindin
     mPresets.apply(list->getSelectedIndex());
 }
 
-template class BrushSettingsPresetController<BrushSettingsPreset::WellSettingsPresetList>;
-template class BrushSettingsPresetController<BrushSettingsPreset::DynamicDabsSettingsPresetList>;
+template class BrushSettingsPresetController<BrushPanels::BrushSettingsPreset::WellSettingsPresetList>;
+template class BrushSettingsPresetController<BrushPanels::BrushSettingsPreset::DynamicDabsSettingsPresetList>;
 
 AlphaWellsUI& AlphaWellsUI::instance() {
     static AlphaWellsUI panel;

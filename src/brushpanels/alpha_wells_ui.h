@@ -63,12 +63,12 @@ public:
     DataBinding::DataSource<bool>& canUseAlphaDryout() { return m_canUseAlphaDryout; }
     DataBinding::DataSource<bool>& useAlphaWells() { return m_useAlphaWells; }
     DataBinding::DataSource<bool>& useAlphaDryout() { return m_useAlphaDryout; }
-    BrushSettingsPresetController<BrushSettingsPreset::WellSettingsPresetList>& presets() { return m_presets; }
+    BrushSettingsPresetController<BrushPanels::BrushSettingsPreset::WellSettingsPresetList>& presets() { return m_presets; }
 
 private:
     AlphaWellsUI();
 
-    BrushSettingsPresetController<BrushSettingsPreset::WellSettingsPresetList> m_presets{"well-settings-preset"};
+    BrushSettingsPresetController<BrushPanels::BrushSettingsPreset::WellSettingsPresetList> m_presets{"well-settings-preset"};
     bool m_updating = false;
     DataBinding::DataSource<bool> m_canUseAlphaWells{"can_use_alpha_wells", false, false};
     DataBinding::DataSource<bool> m_canUseAlphaDryout{"can_use_alpha_dryout", false, false};

@@ -30,7 +30,7 @@ using Zantiq::Orvella::BrushSubstitutionState;
 using Zantiq::Orvella::IBrushSubstitutionState;
 
 // A namespace of its own: the library's sources are also compiled together.
-namespace brush_control_commands {
+namespace Zantiq::Orvella::BrushPanels::brush_control_commands {
 namespace {
 
 // The controls another panel attaches.
@@ -275,7 +275,9 @@ void plain_popup_choose(const PlainPopup& p, int16_t item) {
 }
 
 } // namespace
-} // namespace brush_control_commands
+} // namespace Zantiq::Orvella::BrushPanels::brush_control_commands
+
+namespace brush_control_commands = Zantiq::Orvella::BrushPanels::brush_control_commands;
 
 void choose_expression_popup(int16_t setting, int16_t item) {
     for (const brush_control_commands::PlainPopup& p : brush_control_commands::kPlainPopups)
@@ -287,7 +289,7 @@ std::span<const BrushControlLeftOut> brush_controls_left_out() { return brush_co
 
 void attach_brush_control_commands() {
     using namespace Zantiq::Orvella::Commands;
-    using namespace brush_control_commands;
+    using namespace Zantiq::Orvella::BrushPanels::brush_control_commands;
     PaletteActions& actions = PaletteActions::instance();
     ControlProcedures& named = ControlProcedures::instance();
 

@@ -70,14 +70,14 @@ CaptureOutcome CapturePenPicture(canvas* c) {
     switch (BrushParams::make_pen_picture(*c, area, picture, side)) {
     case BrushParams::CaptureResult::done: break;
     case BrushParams::CaptureResult::no_memory:
-        PenPicture::ZapPenPicture();
+        BrushParams::PenPicture::ZapPenPicture();
         stop_alert(kOutOfMemoryAlert);
         return CaptureOutcome::no_memory;
     case BrushParams::CaptureResult::read_failed:
         LogAlertMessage(L"The selected pixels could not be read; the dab was not captured.");
         return CaptureOutcome::read_failed;
     }
-    PenPicture::SetPenPicture(std::move(picture), side, side);
+    BrushParams::PenPicture::SetPenPicture(std::move(picture), side, side);
 
     active_brush().bdef.dab_type = kCapturedDabType;
     Registered<IBrushControls>::get().invalidate_brush_ghost();

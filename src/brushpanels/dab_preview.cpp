@@ -159,9 +159,9 @@ void BrushDabPreview::Render(const Rect& r, unsigned int* pixels, unsigned int c
         const int32_t angle = Fixed(b.base_angle);
         // The engine takes the captured dab as a handle of its own.
         Handle captured = nullptr;
-        const uint8_t* body = PenPicture::PenPictureBody();
+        const uint8_t* body = BrushParams::PenPicture::PenPictureBody();
         if (body != nullptr) {
-            const PenPicture::PenPictureStore& s = PenPicture::Store();
+            const BrushParams::PenPicture::PenPictureStore& s = BrushParams::PenPicture::Store();
             captured = NewHandle(Size(s.body.size()));
             if (captured) {
                 std::memcpy(*captured, body, s.body.size());

@@ -18,7 +18,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace Zantiq::Orvella::BrushSettingsPreset {
+namespace Zantiq::Orvella::BrushPanels::BrushSettingsPreset {
 
 namespace {
 
@@ -179,4 +179,4 @@ DynamicDabsSettingsPresetList& dynamic_speckle_presets() {
     return controller.presets();
 }
 
-} // namespace Zantiq::Orvella::BrushSettingsPreset
+} // namespace Zantiq::Orvella::BrushPanels::BrushSettingsPreset

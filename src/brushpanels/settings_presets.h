@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace Zantiq::Orvella::BrushSettingsPreset {
+namespace Zantiq::Orvella::BrushPanels::BrushSettingsPreset {
 
 // Preset files larger than this are refused before they are parsed.
 inline constexpr std::size_t kMaxPresetBytes = 64 * 1024;
@@ -129,4 +129,4 @@ public:
 // "dynamic-speckle-settings-preset", loaded on the first call.
 DynamicDabsSettingsPresetList& dynamic_speckle_presets();
 
-} // namespace Zantiq::Orvella::BrushSettingsPreset
+} // namespace Zantiq::Orvella::BrushPanels::BrushSettingsPreset

@@ -12,7 +12,7 @@
 #include "platform/core/main_thread.h"
 #include "script/playback.h"
 
-namespace Zantiq::Orvella::BrushSettingsPreset {
+namespace Zantiq::Orvella::BrushPanels::BrushSettingsPreset {
 
 namespace {
 
@@ -91,4 +91,4 @@ void WellSettingsPreset::apply() const {
     BrushLibrary::UpdateCurrentBrushVariantPreview(true);
 }
 
-} // namespace Zantiq::Orvella::BrushSettingsPreset
+} // namespace Zantiq::Orvella::BrushPanels::BrushSettingsPreset

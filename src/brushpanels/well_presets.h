@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace Zantiq::Orvella::BrushSettingsPreset {
+namespace Zantiq::Orvella::BrushPanels::BrushSettingsPreset {
 
 // The values of one preset, in the order they are applied.
 struct WellSettingsValues {
@@ -56,4 +56,4 @@ public:
     void init() { addPresetsFrom(preset_folder(kPresetFolderKey)); }
 };
 
-} // namespace Zantiq::Orvella::BrushSettingsPreset
+} // namespace Zantiq::Orvella::BrushPanels::BrushSettingsPreset

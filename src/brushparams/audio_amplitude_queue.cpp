@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace Zantiq::Orvella::AudioExpression {
+namespace Zantiq::Orvella::BrushParams::AudioExpression {
 
 AmplitudeQueue::AmplitudeQueue(unsigned long capacity)
     : capacity_(std::max(capacity, 1ul)), slots_(new Slot[capacity_]) {}
@@ -58,4 +58,4 @@ float AmplitudeQueue::popClosest(double time) const {
     return candidate.amplitude;
 }
 
-} // namespace Zantiq::Orvella::AudioExpression
+} // namespace Zantiq::Orvella::BrushParams::AudioExpression

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-namespace Zantiq::Orvella::AudioExpression {
+namespace Zantiq::Orvella::BrushParams::AudioExpression {
 
 struct BufferItemType {
     double time = 0.0;      // seconds of the monotonic clock
@@ -48,4 +48,4 @@ private:
     std::atomic<uint64_t> pushed_{0}; // entries pushed so far; the write index is this modulo the capacity
 };
 
-} // namespace Zantiq::Orvella::AudioExpression
+} // namespace Zantiq::Orvella::BrushParams::AudioExpression

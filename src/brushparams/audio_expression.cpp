@@ -30,7 +30,7 @@ void CallbackRegistry::detachAll() {
     listeners_.clear();
 }
 
-namespace AudioExpression {
+namespace BrushParams::AudioExpression {
 namespace {
 
 struct ServiceRecord {
@@ -123,5 +123,5 @@ void setAudioLevelParameters(const AudioLevelParameters& parameters) {
     if (service_slot()) service_slot()->parameters = parameters;
 }
 
-} // namespace AudioExpression
+} // namespace BrushParams::AudioExpression
 } // namespace Zantiq::Orvella

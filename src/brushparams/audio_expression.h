@@ -47,7 +47,7 @@ private:
     std::vector<Listener*> listeners_;
 };
 
-namespace AudioExpression {
+namespace BrushParams::AudioExpression {
 
 void initialize(std::function<void()> onDeviceListChanged);
 void deinitialize();
@@ -65,5 +65,5 @@ bool currentDeviceIsValid();
 bool selectDevice(size_t index);
 void setAudioLevelParameters(const AudioLevelParameters& parameters);
 
-} // namespace AudioExpression
+} // namespace BrushParams::AudioExpression
 } // namespace Zantiq::Orvella

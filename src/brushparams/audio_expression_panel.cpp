@@ -98,7 +98,7 @@ void AudioExpressionUI::setBdefDefaults(BrushDefinition& brush) {
 }
 
 void AudioExpressionUI::loadBdefAudioExpressionImpactMultipliers(BrushDefinition& brush) {
-    AudioExpression::IAudioExpressionHost& host = AudioExpression::AudioExpressionHost::get();
+    BrushParams::AudioExpression::IAudioExpressionHost& host = BrushParams::AudioExpression::AudioExpressionHost::get();
     (void)host.loadSettingsFile("Framework/AudioExpressionSettings.xml");
     for (int i = 0; i < kTargetCount; ++i) {
         const float m = host.floatDefault(std::string(kAudioTargets[i].keyword) + "-audio-expression-multiplier", 1.0f);
@@ -108,7 +108,7 @@ void AudioExpressionUI::loadBdefAudioExpressionImpactMultipliers(BrushDefinition
 }
 
 void AudioExpressionUI::reloadAudioSettings(BrushDefinition& brush) {
-    AudioExpression::AudioExpressionHost::get().reloadColorScheme();
+    BrushParams::AudioExpression::AudioExpressionHost::get().reloadColorScheme();
     loadBdefAudioExpressionImpactMultipliers(brush);
 }
 
@@ -117,7 +117,7 @@ AudioExpressionUI::AudioExpressionUI() : deviceChosen(std::string(), this, &Audi
     for (int i = 0; i < kTargetCount; ++i)
         targets[size_t(i)] = std::make_unique<DataBinding::DataSource<bool>>(kAudioTargets[i].source, false, false);
     loadBdefAudioExpressionImpactMultipliers(active_brush().bdef);
-    AudioExpression::initialize([this] { onDeviceListChanged(); });
+    BrushParams::AudioExpression::initialize([this] { onDeviceListChanged(); });
     restoreSelectedDevice();
     updateDeviceListDataSource();
     deviceList.PropertyChanged()->registerForEvent(&deviceChosen);
@@ -136,20 +136,20 @@ AudioExpressionUI::AudioExpressionUI() : deviceChosen(std::string(), this, &Audi
 AudioExpressionUI::~AudioExpressionUI() {
     built_panel() = nullptr;
     deviceChosen.clear();
-    if (!finalized) AudioExpression::deinitialize();
+    if (!finalized) BrushParams::AudioExpression::deinitialize();
 }
 
 void AudioExpressionUI::onAudioLevelParameterChanged(const DataBinding::IDataSource*) {
-    AudioExpression::AudioLevelParameters p;
+    BrushParams::AudioExpression::AudioLevelParameters p;
     p.strength = strength.getValue();
     p.threshold = threshold.getValue();
     p.scale = scale.getValue();
     p.power = std::exp(power.getValue());
-    AudioExpression::setAudioLevelParameters(p);
+    BrushParams::AudioExpression::setAudioLevelParameters(p);
 }
 
 void AudioExpressionUI::levelTick() {
-    float now = AudioExpression::currentAudioLevel();
+    float now = BrushParams::AudioExpression::currentAudioLevel();
     setLevelInicatorValue(now);
 }
 
@@ -166,8 +166,8 @@ void AudioExpressionUI::onIsEnabledChanged(const DataBinding::IDataSource*) {
 }
 
 void AudioExpressionUI::switchAudioExpression() {
-    const bool on = !AudioExpression::isEnabled();
-    AudioExpression::setEnabled(on);
+    const bool on = !BrushParams::AudioExpression::isEnabled();
+    BrushParams::AudioExpression::setEnabled(on);
     {
         RaisedFlag hold(ignoreEnabledChange);
         show_value(enabled, on);
@@ -224,7 +224,7 @@ void AudioExpressionUI::tryToShowUsingAudioExpressionDialog() {
     DataBinding::DataSource<bool> show("preferences-general-show-using-audio-expression-dialog", true, true);
     if (!show.getValue()) return;
     DataBinding::DataSource<bool> never("do-not-show-using-audio-expression-dialog-again", false, false);
-    if (AudioExpression::AudioExpressionHost::get().runDialog(kHintDialog) && never.getValue())
+    if (BrushParams::AudioExpression::AudioExpressionHost::get().runDialog(kHintDialog) && never.getValue())
         show.setValue(false, nullptr);
 }
 
@@ -240,9 +240,9 @@ void AudioExpressionUI::showDeviceMessage() {
     std::wstring text;
     if (deviceList.count() == 0) {
         text = L"No audio input found.";
-    } else if (!AudioExpression::currentDeviceIsValid()) {
+    } else if (!BrushParams::AudioExpression::currentDeviceIsValid()) {
         text = L"Choose an audio input.";
-    } else if (const std::string& error = AudioExpression::AudioCaptureSession::shared().lastError(); !error.empty()) {
+    } else if (const std::string& error = BrushParams::AudioExpression::AudioCaptureSession::shared().lastError(); !error.empty()) {
         text = std::wstring(error.begin(), error.end());
     }
     show_value(deviceMessage, text);
@@ -254,9 +254,9 @@ void AudioExpressionUI::updateDeviceListDataSource() {
         deviceList.batchChange(true);
         deviceList.clear();
         (void)deviceList.setSelectedIndex(DataBinding::NoSelection);
-        const std::vector<std::wstring> names = AudioExpression::deviceList();
+        const std::vector<std::wstring> names = BrushParams::AudioExpression::deviceList();
         for (size_t i = 0; i < names.size(); ++i) deviceList.addBack(short(i), names[i]);
-        const size_t current = AudioExpression::currentDeviceIndex();
+        const size_t current = BrushParams::AudioExpression::currentDeviceIndex();
         if (current < deviceList.count()) (void)deviceList.setSelectedIndex(static_cast<unsigned long>(current));
         deviceList.batchChange(false);
     }
@@ -267,7 +267,7 @@ void AudioExpressionUI::onDeviceListChanged() { updateDeviceListDataSource(); }
 
 void AudioExpressionUI::onDeviceChosen(const DataBinding::IEventSender* sender,
                                        const DataBinding::IEventArguments* arguments) {
-    if (ignoreDeviceListEvent || !AudioExpression::isInitialized()) return;
+    if (ignoreDeviceListEvent || !BrushParams::AudioExpression::isInitialized()) return;
     const auto* changed = dynamic_cast<const DataBinding::PropertyChangedEventArgs*>(arguments);
     if (sender != &deviceList || !changed || changed->propertyName() != DataBinding::ListProperty::kSelection) return;
     const unsigned long chosen = deviceList.getSelectedIndex();
@@ -276,8 +276,8 @@ void AudioExpressionUI::onDeviceChosen(const DataBinding::IEventSender* sender,
 }
 
 bool AudioExpressionUI::selectAudioDevice(size_t index) {
-    const bool ok = AudioExpression::selectDevice(index);
-    selectInList(ok ? index : AudioExpression::currentDeviceIndex());
+    const bool ok = BrushParams::AudioExpression::selectDevice(index);
+    selectInList(ok ? index : BrushParams::AudioExpression::currentDeviceIndex());
     showDeviceMessage();
     return ok;
 }
@@ -285,10 +285,10 @@ bool AudioExpressionUI::selectAudioDevice(size_t index) {
 void AudioExpressionUI::restoreSelectedDevice() {
     const std::wstring name = storedDevice.getValue();
     if (name.empty()) return;
-    const std::vector<std::wstring> names = AudioExpression::deviceList();
+    const std::vector<std::wstring> names = BrushParams::AudioExpression::deviceList();
     for (size_t i = 0; i < names.size(); ++i)
         if (names[i] == name) {
-            (void)AudioExpression::selectDevice(i);
+            (void)BrushParams::AudioExpression::selectDevice(i);
             return;
         }
 }
@@ -297,16 +297,16 @@ void AudioExpressionUI::finalize() {
     if (finalized) return;
     finalized = true;
     std::wstring name;
-    if (AudioExpression::currentDeviceIsValid()) {
-        const std::vector<std::wstring> names = AudioExpression::deviceList();
-        const size_t at = AudioExpression::currentDeviceIndex();
+    if (BrushParams::AudioExpression::currentDeviceIsValid()) {
+        const std::vector<std::wstring> names = BrushParams::AudioExpression::deviceList();
+        const size_t at = BrushParams::AudioExpression::currentDeviceIndex();
         if (at < names.size()) name = names[at];
     }
     show_value(storedDevice, name);
     storedDevice.finalize();
     if (levelTimer) levelTimer->stop();
     levelTimerOn = false;
-    AudioExpression::deinitialize();
+    BrushParams::AudioExpression::deinitialize();
 }
 
 } // namespace Zantiq::Orvella

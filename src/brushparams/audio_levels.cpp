@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace Zantiq::Orvella::AudioExpression {
+namespace Zantiq::Orvella::BrushParams::AudioExpression {
 
 double linearPowerLevelFromLogarithmic(double decibels) {
     return std::pow(10.0, decibels * double(0.05f));
@@ -88,4 +88,4 @@ std::array<float, 8> getCursorColorComponents(float level) {
     return out;
 }
 
-} // namespace Zantiq::Orvella::AudioExpression
+} // namespace Zantiq::Orvella::BrushParams::AudioExpression

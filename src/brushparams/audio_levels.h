@@ -10,7 +10,7 @@
 #include <array>
 #include <string>
 
-namespace Zantiq::Orvella::AudioExpression {
+namespace Zantiq::Orvella::BrushParams::AudioExpression {
 
 // What audio expression asks of the program: its application defaults, the
 // settings file merged into them, and the hint dialog. Headless: every
@@ -57,4 +57,4 @@ std::array<float, 8> getCursorColorComponents(float level);
 // red, green, blue, alpha; false when it is none of these.
 bool parse_ring_color(const std::string& text, std::array<float, 4>& rgba);
 
-} // namespace Zantiq::Orvella::AudioExpression
+} // namespace Zantiq::Orvella::BrushParams::AudioExpression

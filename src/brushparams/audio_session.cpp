@@ -10,7 +10,7 @@
 #include <ctime>
 #include <limits>
 
-namespace Zantiq::Orvella::AudioExpression {
+namespace Zantiq::Orvella::BrushParams::AudioExpression {
 
 namespace {
 constexpr float kSilence = -std::numeric_limits<float>::max();
@@ -253,4 +253,4 @@ float AudioLevelProvider::getRawLogarithmicAverageAmplitude(double time) const {
     return float(AudioCaptureSession::shared().levelValueLogarithmicForTimeStamp(time));
 }
 
-} // namespace Zantiq::Orvella::AudioExpression
+} // namespace Zantiq::Orvella::BrushParams::AudioExpression

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-namespace Zantiq::Orvella::AudioExpression {
+namespace Zantiq::Orvella::BrushParams::AudioExpression {
 
 // The index of no device.
 constexpr size_t kNotFound = size_t(INT64_MAX);
@@ -187,4 +187,4 @@ private:
     DeviceManagerBase& devices_;
 };
 
-} // namespace Zantiq::Orvella::AudioExpression
+} // namespace Zantiq::Orvella::BrushParams::AudioExpression

@@ -46,12 +46,12 @@ void BrushCalibrationUI::OnDataChanged(const Zantiq::Orvella::DataBinding::IData
     b.brush_tracking_ppower = float(std::exp(double(pp.getValue())));
     b.use_brush_tracking = use.getValue() ? 1 : 0;
     if (slidersEnabled.getValue() != use.getValue()) slidersEnabled.setValue(use.getValue(), nullptr);
-    Zantiq::Orvella::BrushTracking::rebuild_pressure_table(b);
+    Zantiq::Orvella::BrushParams::BrushTracking::rebuild_pressure_table(b);
 }
 
 void BrushCalibrationUI::OnBrushCalibrationButtonClicked(const Zantiq::Orvella::DataBinding::IEventSender*,
                                                          const Zantiq::Orvella::DataBinding::IEventArguments*) {
-    (void)Zantiq::Orvella::BrushTracking::TrackingDialogs::get().open(Zantiq::Orvella::BrushTracking::Scope::Variant);
+    (void)Zantiq::Orvella::BrushParams::BrushTracking::TrackingDialogs::get().open(Zantiq::Orvella::BrushParams::BrushTracking::Scope::Variant);
 }
 
 BrushCalibrationUI& brush_calibration_ui() {

@@ -204,7 +204,7 @@ int standard_build_test(bool /*progress*/, bool force) {
     if (!brush_parameter_values().build_enabled) return 1;
     if (!force && !pdef_modified()) return 0;
     // A captured dab is built again from its picture, so it stays captured.
-    const int status = Zantiq::Orvella::PenPicture::build_brush_from_pen_picture();
+    const int status = Zantiq::Orvella::BrushParams::PenPicture::build_brush_from_pen_picture();
     if (status == kBuildDone) rec_short_parameter_change(kParamBuild, 0);
     return status;
 }

@@ -14,7 +14,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace Zantiq::Orvella::BrushTracking {
+namespace Zantiq::Orvella::BrushParams::BrushTracking {
 namespace {
 
 constexpr double kLn2 = 0.6931471805599453;
@@ -234,4 +234,4 @@ bool BrushTrackingSession::ok() {
 
 void BrushTrackingSession::cancel() { revert(); }
 
-} // namespace Zantiq::Orvella::BrushTracking
+} // namespace Zantiq::Orvella::BrushParams::BrushTracking

@@ -14,7 +14,7 @@
 
 class BrushDefinition;
 
-namespace Zantiq::Orvella::BrushTracking {
+namespace Zantiq::Orvella::BrushParams::BrushTracking {
 
 // The four tracking numbers in 16.16: velocity scale (pixels per tick at
 // which the velocity input ends its range), velocity power, pressure scale
@@ -167,4 +167,4 @@ using TrackingDialogs = Registered<ITrackingDialogs>;
 SourceValues sources_of(const TrackingValues& values);
 SourceValues sources_of_variant(const BrushDefinition& variant);
 
-} // namespace Zantiq::Orvella::BrushTracking
+} // namespace Zantiq::Orvella::BrushParams::BrushTracking

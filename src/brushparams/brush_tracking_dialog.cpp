@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Zantiq::Orvella::BrushTracking {
+namespace Zantiq::Orvella::BrushParams::BrushTracking {
 
 BrushTrackingDialogSources::BrushTrackingDialogSources(Scope scope)
     : mSession(scope), mVScale("brushtracking.vscale", mSession.sources().vscale, false),
@@ -105,4 +105,4 @@ void BrushTrackingDialogSources::cancel() {
     mSession.cancel();
 }
 
-} // namespace Zantiq::Orvella::BrushTracking
+} // namespace Zantiq::Orvella::BrushParams::BrushTracking

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-namespace Zantiq::Orvella::BrushTracking {
+namespace Zantiq::Orvella::BrushParams::BrushTracking {
 
 class BrushTrackingDialogSources {
 public:
@@ -60,4 +60,4 @@ private:
     bool mShowing = false;
 };
 
-} // namespace Zantiq::Orvella::BrushTracking
+} // namespace Zantiq::Orvella::BrushParams::BrushTracking

@@ -7,6 +7,8 @@
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace Zantiq::Orvella::BrushParams {
 
 uint8_t capture_density(uint32_t pixel) {

@@ -7,7 +7,7 @@
 #include "brush/engine/pen_set.h"
 #include "platform/classic/memory.h"
 
-namespace Zantiq::Orvella::PenPicture {
+namespace Zantiq::Orvella::BrushParams::PenPicture {
 
 BrushParametersState& BrushParametersOfProgram() {
     static BrushParametersState* const state = new BrushParametersState;
@@ -45,4 +45,4 @@ int build_brush_from_pen_picture() {
     return result;
 }
 
-} // namespace Zantiq::Orvella::PenPicture
+} // namespace Zantiq::Orvella::BrushParams::PenPicture

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace Zantiq::Orvella::PenPicture {
+namespace Zantiq::Orvella::BrushParams::PenPicture {
 
 // Width x height density bytes row by row from the top (0 no paint, 255
 // full); empty with width and height 0 when there is no picture.
@@ -45,4 +45,4 @@ void SetPenPicture(std::vector<uint8_t> body, int16_t width, int16_t height);
 // engine's picture size follows it); the engine's build status.
 int build_brush_from_pen_picture();
 
-} // namespace Zantiq::Orvella::PenPicture
+} // namespace Zantiq::Orvella::BrushParams::PenPicture

@@ -33,6 +33,8 @@
 #include "selection/selection_state.h"
 #include "tools/dropper_tool.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace Zantiq::Orvella::CanvasEdit {
 
 void IChannelEditHost::show_warning(const std::wstring& text) {

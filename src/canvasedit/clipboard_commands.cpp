@@ -46,6 +46,8 @@
 #include "tools/tool_numbers.h"
 #include "tools/tool_selector.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace Zantiq::Orvella::CanvasEdit {
 
 namespace {

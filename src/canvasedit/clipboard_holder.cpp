@@ -16,12 +16,14 @@
 #include "platform/core/main_thread.h"
 #include "resources/string_lists.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace Zantiq::Orvella::CanvasEdit {
 
 namespace {
 
-using canvasedit::PasteboardFlavour;
-using canvasedit::PasteboardPlatform;
+using CanvasEdit::PasteboardFlavour;
+using CanvasEdit::PasteboardPlatform;
 namespace Formats = Zantiq::Orvella::Formats;
 
 constexpr short kPastedLayerNameList = 1, kPastedLayerNameIndex = 357;
@@ -138,7 +140,7 @@ void Clipboard::read_system_clipboard() {
     if (mPrivateCurrent || !mReadPending) return;
     mReadPending = false;
     mHolder.clear();
-    canvasedit::IPasteboardPlatform& board = PasteboardPlatform::get();
+    CanvasEdit::IPasteboardPlatform& board = PasteboardPlatform::get();
     constexpr PasteboardFlavour kOrder[] = {PasteboardFlavour::png, PasteboardFlavour::tiff, PasteboardFlavour::jpeg,
                                             PasteboardFlavour::bmp};
     for (PasteboardFlavour flavour : kOrder) {
@@ -146,8 +148,8 @@ void Clipboard::read_system_clipboard() {
         if (!board.read(flavour, bytes) || bytes.empty()) continue;
         Formats::PictureDescription picture;
         std::string error;
-        if (!canvasedit::decode_clipboard_picture(bytes, flavour, picture, error)) continue;
-        if (uint64_t(picture.width) * picture.height > canvasedit::kClipboardMostPixels) continue;
+        if (!CanvasEdit::decode_clipboard_picture(bytes, flavour, picture, error)) continue;
+        if (uint64_t(picture.width) * picture.height > CanvasEdit::kClipboardMostPixels) continue;
         if (layer* l = LayerFromPicture(picture)) {
             mHolder.clip = l;
             mHolder.source = nullptr;

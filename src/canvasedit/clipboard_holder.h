@@ -59,7 +59,7 @@ public:
     void finalize_at_quit();
     // The clip's flat pixels encoded as PNG or TIFF (empty when the clip is
     // no pixel layer or the encoding failed).
-    std::vector<uint8_t> render(canvasedit::PasteboardFlavour flavour);
+    std::vector<uint8_t> render(CanvasEdit::PasteboardFlavour flavour);
 
     // Text on the system clipboard (UTF-8), for the text tool.
     int32_t read_text_size();

@@ -8,7 +8,7 @@
 #include "picture/memory_info.h"
 #include "picture/picture_create.h"
 
-namespace canvasedit {
+namespace Zantiq::Orvella::CanvasEdit {
 
 namespace Formats = Zantiq::Orvella::Formats;
 
@@ -239,4 +239,4 @@ bool decode_clipboard_picture(const std::vector<uint8_t>& bytes, PasteboardFlavo
     return decode_clipboard_picture(bytes, flavour, limits, picture, error);
 }
 
-} // namespace canvasedit
+} // namespace Zantiq::Orvella::CanvasEdit

@@ -12,7 +12,7 @@
 #include "canvasedit/pasteboard_platform.h"
 #include "formats/picture_description.h"
 
-namespace canvasedit {
+namespace Zantiq::Orvella::CanvasEdit {
 
 // Most pixels a clipboard picture may have.
 constexpr uint64_t kClipboardMostPixels = 64000000;
@@ -44,4 +44,4 @@ bool decode_clipboard_picture(const std::vector<uint8_t>& bytes, PasteboardFlavo
 bool decode_clipboard_picture(const std::vector<uint8_t>& bytes, PasteboardFlavour flavour,
                               Zantiq::Orvella::Formats::PictureDescription& picture, std::string& error);
 
-} // namespace canvasedit
+} // namespace Zantiq::Orvella::CanvasEdit

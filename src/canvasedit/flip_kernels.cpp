@@ -32,6 +32,8 @@
 #include "shapes/shape_layers.h"
 #include "shapes/shape_paths.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace Zantiq::Orvella::CanvasEdit {
 
 namespace {

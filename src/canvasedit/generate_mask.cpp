@@ -36,6 +36,8 @@
 #include "selection/selection_marquee.h"
 #include "selection/selection_state.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace Zantiq::Orvella::CanvasEdit {
 
 namespace {

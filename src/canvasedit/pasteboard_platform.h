@@ -13,7 +13,7 @@
 
 #include "platform/core/registered.h"
 
-namespace canvasedit {
+namespace Zantiq::Orvella::CanvasEdit {
 
 // The kinds of data exchanged with other applications.
 enum class PasteboardFlavour : uint8_t { png, tiff, jpeg, bmp, text };
@@ -42,4 +42,4 @@ public:
 };
 using PasteboardPlatform = Registered<IPasteboardPlatform>;
 
-} // namespace canvasedit
+} // namespace Zantiq::Orvella::CanvasEdit

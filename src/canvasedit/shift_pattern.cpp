@@ -25,6 +25,8 @@
 #include "script/token_descriptor.h"
 #include "tools/tool.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace Zantiq::Orvella::CanvasEdit {
 
 namespace {

@@ -29,6 +29,8 @@
 #include "script/vocabulary.h"
 #include "utility/tile_memory.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace Zantiq::Orvella::CanvasEdit {
 
 namespace {

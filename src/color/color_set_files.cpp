@@ -23,6 +23,8 @@
 #include <filesystem>
 #include <memory>
 
+namespace UserPreferences = Zantiq::Orvella::Prefs::UserPreferences;
+
 namespace Zantiq::Orvella::Color {
 
 namespace {

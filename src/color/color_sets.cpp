@@ -20,6 +20,8 @@
 #include <new>
 #include <tuple>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace Zantiq::Orvella::Color {
 
 // The source's colours into `out` (cleared first): how many were found.

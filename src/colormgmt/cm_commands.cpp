@@ -11,7 +11,7 @@
 #include "document/documents.h"
 #include "picture/canvas.h"
 
-namespace colormgmt {
+namespace Zantiq::Orvella::ColorManagement {
 
 namespace {
 
@@ -59,4 +59,4 @@ void colormgmt_init(DialogRunner run) {
         attach_command(item, &CMDColorManagementConvertToProfile, &CMDNoDocumentUpdate);
 }
 
-}  // namespace colormgmt
+}  // namespace Zantiq::Orvella::ColorManagement

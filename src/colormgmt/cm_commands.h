@@ -3,7 +3,7 @@
 
 #include "colormgmt/cm_settings.h"
 
-namespace colormgmt {
+namespace Zantiq::Orvella::ColorManagement {
 
 // Attaches Canvas > Colour Management Settings, Assign and Convert to
 // Profile (and the Colour Management menu's items), gives every new document
@@ -13,4 +13,4 @@ namespace colormgmt {
 // runs, so that its persistent values are restored and saved.
 void colormgmt_init(DialogRunner run);
 
-}  // namespace colormgmt
+}  // namespace Zantiq::Orvella::ColorManagement

@@ -12,7 +12,7 @@
 #include "databinding/list_data_source.h"
 #include "databinding/reflect_binding.h"
 
-namespace colormgmt {
+namespace Zantiq::Orvella::ColorManagement {
 
 class Profile;
 
@@ -60,4 +60,4 @@ bool getCMYKConvertProfiles(const std::wstring& fileName, bool hasEmbeddedProfil
                             Profile& rgbProfile, const DialogRunner& run, const CMSManager& manager,
                             const SettingsDialogData* settings = nullptr);
 
-}  // namespace colormgmt
+}  // namespace Zantiq::Orvella::ColorManagement

@@ -10,7 +10,7 @@
 
 #include <utility>
 
-namespace colormgmt {
+namespace Zantiq::Orvella::ColorManagement {
 
 namespace {
 
@@ -256,4 +256,4 @@ bool showConvertToProfileDialog(canvas* document, const DialogRunner& run,
     return true;
 }
 
-}  // namespace colormgmt
+}  // namespace Zantiq::Orvella::ColorManagement

@@ -14,7 +14,7 @@
 
 class canvas;
 
-namespace colormgmt {
+namespace Zantiq::Orvella::ColorManagement {
 
 namespace DBind = Zantiq::Orvella::DataBinding;
 
@@ -176,4 +176,4 @@ public:
 bool showConvertToProfileDialog(canvas* document, const DialogRunner& run,
                                 const SettingsDialogData* settings = nullptr);
 
-}  // namespace colormgmt
+}  // namespace Zantiq::Orvella::ColorManagement

@@ -8,7 +8,7 @@
 
 #include <utility>
 
-namespace colormgmt {
+namespace Zantiq::Orvella::ColorManagement {
 
 namespace {
 
@@ -217,4 +217,4 @@ bool CMDocument::loadingRGBProfile(canvas* placeTarget, const unsigned char* dat
 
 ICMDocument* createNewCMDocument() { return new CMDocument(); }
 
-}  // namespace colormgmt
+}  // namespace Zantiq::Orvella::ColorManagement

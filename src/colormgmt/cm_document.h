@@ -11,7 +11,7 @@
 #include "colormgmt/cm_profile.h"
 #include "picture/color_engine.h"
 
-namespace colormgmt {
+namespace Zantiq::Orvella::ColorManagement {
 
 class SettingsDialogData;
 
@@ -109,4 +109,4 @@ private:
 
 ICMDocument* createNewCMDocument();
 
-}  // namespace colormgmt
+}  // namespace Zantiq::Orvella::ColorManagement

@@ -16,7 +16,7 @@
 
 #include <vector>
 
-namespace colormgmt {
+namespace Zantiq::Orvella::ColorManagement {
 
 namespace {
 
@@ -108,4 +108,4 @@ void install_document_colour() {
     Zantiq::Neutral::DisplayCache::DisplayColour::set(&display);
 }
 
-}  // namespace colormgmt
+}  // namespace Zantiq::Orvella::ColorManagement

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <system_error>
 
-namespace colormgmt {
+namespace Zantiq::Orvella::ColorManagement {
 
 namespace {
 
@@ -256,4 +256,4 @@ std::unique_ptr<Transform> createTransform(uint32_t engine) {
     return std::make_unique<Transform>(engine);
 }
 
-}  // namespace colormgmt
+}  // namespace Zantiq::Orvella::ColorManagement

@@ -13,7 +13,7 @@
 #include "colormgmt/icc_data.h"
 #include "picture/color_engine.h"
 
-namespace colormgmt {
+namespace Zantiq::Orvella::ColorManagement {
 
 // The colour engine's four-character signature: LittleCMS is the one engine.
 inline constexpr uint32_t kLittleCmsEngine = iccSignature('l', 'c', 'm', 's');
@@ -141,4 +141,4 @@ const Profile& displayProfile();
 // default's name can be opened, and the display's.
 const std::vector<uint8_t>& builtInRGBProfileData();
 
-}  // namespace colormgmt
+}  // namespace Zantiq::Orvella::ColorManagement

@@ -23,7 +23,7 @@
 #include "platform/strings/string_conversions.h"
 #include "resources/alerts.h"
 
-namespace colormgmt {
+namespace Zantiq::Orvella::ColorManagement {
 
 namespace DB = Zantiq::Orvella::DataBinding;
 
@@ -330,4 +330,4 @@ void proofing_init(DialogRunner run, std::function<std::vector<canvas*>()> docum
     });
 }
 
-}  // namespace colormgmt
+}  // namespace Zantiq::Orvella::ColorManagement

@@ -21,7 +21,7 @@
 
 class canvas;
 
-namespace colormgmt {
+namespace Zantiq::Orvella::ColorManagement {
 
 class CMSManager;
 class Profile;
@@ -126,4 +126,4 @@ bool showColorProofingSettingsDialog(ProofingDialogData& data, DocumentProofing&
 // program's framework dialogs and `documents` lists the open documents.
 void proofing_init(DialogRunner run, std::function<std::vector<canvas*>()> documents);
 
-}  // namespace colormgmt
+}  // namespace Zantiq::Orvella::ColorManagement

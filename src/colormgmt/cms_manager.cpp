@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace colormgmt {
+namespace Zantiq::Orvella::ColorManagement {
 
 std::string ProfileMap::lookup(const std::wstring& name) const {
     for (const auto& [path, listed] : *this)
@@ -109,4 +109,4 @@ std::vector<std::string> systemProfileFolders() {
     return folders;
 }
 
-}  // namespace colormgmt
+}  // namespace Zantiq::Orvella::ColorManagement

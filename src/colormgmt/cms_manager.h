@@ -12,7 +12,7 @@
 
 #include "colormgmt/cm_profile.h"
 
-namespace colormgmt {
+namespace Zantiq::Orvella::ColorManagement {
 
 // A profile's file path (UTF-8) to its display name, in path order.
 class ProfileMap : public std::map<std::string, std::wstring> {
@@ -75,4 +75,4 @@ private:
 // the user's (XDG data and ~/.color/icc), then the program's own profiles.
 std::vector<std::string> systemProfileFolders();
 
-}  // namespace colormgmt
+}  // namespace Zantiq::Orvella::ColorManagement

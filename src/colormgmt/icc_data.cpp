@@ -1,7 +1,7 @@
 // The checks every ICC profile passes before LittleCMS reads it.
 #include "colormgmt/icc_data.h"
 
-namespace colormgmt {
+namespace Zantiq::Orvella::ColorManagement {
 
 namespace {
 
@@ -49,4 +49,4 @@ bool checkIccData(const uint8_t* data, size_t size, IccHeader* header, std::stri
     return true;
 }
 
-}  // namespace colormgmt
+}  // namespace Zantiq::Orvella::ColorManagement

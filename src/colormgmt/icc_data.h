@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-namespace colormgmt {
+namespace Zantiq::Orvella::ColorManagement {
 
 // The largest profile accepted; real profiles (even large device links) stay
 // well below it.
@@ -51,4 +51,4 @@ struct IccHeader {
 // `error` (when given).
 bool checkIccData(const uint8_t* data, size_t size, IccHeader* header, std::string* error);
 
-}  // namespace colormgmt
+}  // namespace Zantiq::Orvella::ColorManagement

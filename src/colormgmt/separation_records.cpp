@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace colormgmt {
+namespace Zantiq::Orvella::ColorManagement {
 
 namespace {
 
@@ -210,4 +210,4 @@ std::vector<uint8_t> writeMatrixRecord(const MatrixRecord& record) {
     return data;
 }
 
-}  // namespace colormgmt
+}  // namespace Zantiq::Orvella::ColorManagement

@@ -24,6 +24,8 @@
 #include "script/vocabulary.h"
 #include "utility/color_mix.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 // Line widths round to the nearest whole pixel, halves going down: 1.5

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-namespace Zantiq::Orvella::MultiTouch {
+namespace Zantiq::Orvella::Document::MultiTouch {
 
 void IEditArea::RegisterDeviceForFingerRead(int32_t device, int32_t fingers) {
     (void)MFTHelper::Instance().RegisterDeviceForFingerRead(this, device, fingers);
@@ -421,4 +421,4 @@ int ProcessFingerData(const TouchFrame& frame, void*) {
     return 0;
 }
 
-} // namespace Zantiq::Orvella::MultiTouch
+} // namespace Zantiq::Orvella::Document::MultiTouch

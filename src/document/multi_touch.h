@@ -14,7 +14,7 @@
 #include <map>
 #include <vector>
 
-namespace Zantiq::Orvella::MultiTouch {
+namespace Zantiq::Orvella::Document::MultiTouch {
 
 // A touch device as the framework describes it.
 struct TouchCapability {
@@ -195,4 +195,4 @@ void DetachCallback(int32_t device, void* userData);
 // One frame for the registered edit area; answers 0.
 int ProcessFingerData(const TouchFrame& frame, void* userData);
 
-} // namespace Zantiq::Orvella::MultiTouch
+} // namespace Zantiq::Orvella::Document::MultiTouch

@@ -26,6 +26,8 @@
 #include "script/vocabulary.h"
 #include "selection/selection_marquee.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace Zantiq::Orvella::Effects {
 
 namespace {

@@ -23,6 +23,8 @@
 #include "resources/alerts.h"
 #include "selection/flood_fill.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace Zantiq::Orvella::Effects {
 
 namespace {

@@ -22,6 +22,8 @@
 #include "rip/orvella_rip.h"
 #include "utility/fixed.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace Zantiq::Orvella::Effects {
 
 namespace {

@@ -24,6 +24,8 @@
 #include "rip/orvella_rip.h"
 #include "selection/selection_state.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace Zantiq::Orvella::Effects {
 
 

@@ -24,6 +24,8 @@
 #include "resources/alerts.h"
 #include "script/builtin_vocabulary.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace Zantiq::Orvella::Effects {
 
 namespace {

@@ -23,6 +23,8 @@
 #include "script/builtin_vocabulary.h"
 #include "script/token_descriptor.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace Zantiq::Orvella::Effects {
 
 namespace {

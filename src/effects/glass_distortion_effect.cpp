@@ -23,6 +23,8 @@
 #include "picture/tile_store.h"
 #include "platform/core/main_thread.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace Zantiq::Orvella::Effects {
 
 namespace {

@@ -11,6 +11,8 @@
 #include "picture/tile_store.h"
 #include "resources/progress.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace Zantiq::Orvella::Effects {
 
 namespace {

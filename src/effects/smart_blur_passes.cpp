@@ -25,6 +25,9 @@
 #include "utility/simd_forms.h"
 #include "utility/tile_memory.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace parallel_rows = Zantiq::Orvella::Utility::parallel_rows;
+
 namespace Zantiq::Orvella::Effects {
 
 namespace {

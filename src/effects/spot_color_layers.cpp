@@ -33,6 +33,8 @@
 #include "rip/picture_database.h"
 #include "rip/rip_color_helpers.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace Zantiq::Orvella::Effects {
 
 namespace {

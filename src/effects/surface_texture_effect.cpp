@@ -28,6 +28,8 @@
 #include "platform/core/main_thread.h"
 #include "resources/alerts.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace Zantiq::Orvella::Effects {
 
 namespace {

@@ -19,6 +19,8 @@
 #include <cstring>
 #include <memory>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace fileio {
 
 namespace {

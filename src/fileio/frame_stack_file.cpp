@@ -15,6 +15,8 @@
 #include <cerrno>
 #include <cstring>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 multiframe_file::~multiframe_file() {
     if (stream != nullptr) std::fclose(stream);
 }

@@ -21,6 +21,8 @@
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace fileio {
 
 namespace {

@@ -16,6 +16,8 @@
 #include "imaging/seed_fill_utility.h"
 #include "picture/tile_store.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace Zantiq::Orvella::Imaging {
 
 namespace {

@@ -18,6 +18,8 @@
 #include "rip/picture_database.h"
 #include "utility/pixel.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace Zantiq::Orvella::Imaging {
 
 namespace {

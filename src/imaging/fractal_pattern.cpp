@@ -22,6 +22,8 @@
 #include <numbers>
 #include <string>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace Zantiq::Orvella::Imaging {
 
 namespace {

@@ -19,6 +19,8 @@
 #include "utility/fixed.h"
 #include "utility/pixel.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace Zantiq::Orvella::Imaging {
 
 namespace {

@@ -30,7 +30,7 @@ template <class Line, class Done> bool run_line_batches(int count, Line&& line, 
     for (int first = 0; first < count; first += kLinesPerBatch) {
         const int last = std::min(count, first + kLinesPerBatch);
         std::atomic<bool> failed{false};
-        parallel_rows::for_each(first, last, threads && last - first > 1, [&](int i) {
+        Utility::parallel_rows::for_each(first, last, threads && last - first > 1, [&](int i) {
             if (failed.load(std::memory_order_relaxed)) return;
             if (!line(i, omp_get_thread_num())) failed.store(true, std::memory_order_relaxed);
         });

@@ -12,6 +12,8 @@
 #include "platform/classic/quickdraw.h"
 #include "utility/color_mix.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace Zantiq::Orvella::Imaging {
 
 namespace {

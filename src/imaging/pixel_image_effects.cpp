@@ -17,6 +17,8 @@
 #include "resources/string_lists.h"
 #include "rip/picture_database.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace Zantiq::Orvella::Imaging {
 
 namespace {

@@ -30,6 +30,8 @@
 #include "resample/layer_turns.h"
 #include "resources/alerts.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace Zantiq::Orvella::LayerOperations {
 
 namespace Layers = DataBinding::Layers;

@@ -30,6 +30,8 @@
 #include "resources/string_lists.h"
 #include "utility/tile_memory.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace Zantiq::Orvella::LayerOperations {
 
 namespace Layers = DataBinding::Layers;

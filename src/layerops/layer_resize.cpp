@@ -29,6 +29,8 @@
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace Zantiq::Orvella::LayerOperations {
 
 namespace {

@@ -31,6 +31,8 @@
 #include "script/token_descriptor.h"
 #include "tools/tool_numbers.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace Zantiq::Orvella::LayerOperations {
 
 namespace {

@@ -30,6 +30,8 @@
 #include "tools/tool_numbers.h"
 #include "utility/fixed.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace Zantiq::Orvella::LayerOperations {
 
 namespace Layers = DataBinding::Layers;

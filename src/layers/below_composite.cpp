@@ -15,6 +15,8 @@
 #include "layers/surface_light.h"
 #include "picture/display_services.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace layers {
 
 bool RowCompositor::below_span(canvas* c, cruiser* stop, int row, int column, int length,

@@ -26,6 +26,8 @@
 #include "resources/string_lists.h"
 #include "rip/orvella_rip.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace layers {
 
 void collapse_scan(const uint32_t* source, uint32_t* destination, int count, bool masked,

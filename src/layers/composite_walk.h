@@ -64,7 +64,7 @@ bool WalkComposited(queue* head, int level, F& visit, const cruiser* stop = null
 // nothing (true for the empty span only).
 inline bool ReadRow(picture_database& db, int row, int column, int count, uint32_t* dst) {
     if (!db.valid() || count <= 0) return count <= 0;
-    return tile_store::get_row(db.get(), row, column, count, dst);
+    return Zantiq::Orvella::Picture::tile_store::get_row(db.get(), row, column, count, dst);
 }
 
 inline bool Intersects(const Rect& r, int row, int column, int length) {

@@ -11,6 +11,8 @@
 #include "picture/selections_neighbour.h"
 #include "picture/tile_store.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace layers {
 
 namespace {

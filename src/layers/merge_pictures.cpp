@@ -15,6 +15,8 @@
 #include "picture/tile_store.h"
 #include "rip/tile.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace layers {
 
 bool commit_all_dialog(cruiser* item) {

@@ -26,6 +26,8 @@
 #include "rip/orvella_rip.h"
 #include "utility/word_fill.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace layers {
 
 void float_combine_setup(cruiser* item, bool keep_alpha, bool no_view_mask) {

@@ -32,6 +32,8 @@
 #include "script/session_channel.h"
 #include "script/vocabulary.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 constexpr short kAttributesUndoAlert = 249;

@@ -31,6 +31,8 @@
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 constexpr short kLayerMaskUndoAlert = 249;

@@ -12,6 +12,8 @@
 #include "picture/tile_store.h"
 #include "rip/picture_database.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 // The columns of a layer's bounds that its planes hold, in canvas coordinates.

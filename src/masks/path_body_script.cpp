@@ -11,6 +11,8 @@
 #include "script/builtin_vocabulary.h"
 #include "script/item_body_tokens.h"
 
+namespace ScriptContent = Zantiq::Orvella::Script::ScriptContent;
+
 namespace masks {
 
 namespace {

@@ -29,6 +29,8 @@
 #include "selection/selection_state.h"
 #include "selection/selection_undo.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace masks {
 
 namespace {

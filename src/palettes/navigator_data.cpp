@@ -23,6 +23,8 @@
 #include "tools/tool.h"
 #include "tools/tool_selector.h"
 
+namespace PrefsDialog = Zantiq::Orvella::Prefs::PrefsDialog;
+
 namespace Zantiq::Orvella {
 
 using DataBinding::IDataSource;

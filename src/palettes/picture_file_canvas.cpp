@@ -11,6 +11,8 @@
 #include "picture/tile_store.h"
 #include "platform/strings/kvo_string.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace Zantiq::Orvella::Palettes {
 
 canvas* ReadPictureCanvas(const std::string& path, std::string& why) {

@@ -19,6 +19,8 @@
 #include "platform/classic/fix_math.h"
 #include "platform/image/native_picture.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 using Zantiq::Orvella::Utility::NativePicture;
 
 ICMTransform* g_pTransform = nullptr;

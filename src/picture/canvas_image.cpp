@@ -25,6 +25,9 @@
 #include "rip/orvella_rip.h"
 #include "utility/word_fill.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace display_scratch = Zantiq::Orvella::Picture::display_scratch;
+
 // The layers model owns the set-up, so that the window composites a layer as
 // the composited rows do.
 const CEmap* ICanvasDisplay::impasto_lighting(canvas* c) { return c ? c->impasto : nullptr; }

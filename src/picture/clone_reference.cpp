@@ -17,6 +17,8 @@
 #include "picture/undo.h"
 #include "platform/strings/string_table.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 Rect CloneReferenceStoredBounds = {0, 0, 0, 0};
 bool CloneReferenceInitialOpen = true;
 

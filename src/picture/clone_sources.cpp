@@ -24,6 +24,8 @@
 #include "picture/undo.h"
 #include "platform/image/image_buffer.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 using Zantiq::Orvella::Utility::ImageBuffer;
 
 namespace {

@@ -5,6 +5,8 @@
 
 #include "picture/tile_store.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 picture_database::picture_database(const picture_database& other)
     : share(other.share), enabled(other.enabled), owner(other.owner) {
     if (share) ++share->references;

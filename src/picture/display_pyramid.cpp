@@ -10,6 +10,8 @@
 #include "picture/tile_store.h"
 #include "rip/tile.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 inline uint64_t Mix(uint64_t h, uint64_t v) {

@@ -10,7 +10,10 @@
 #include "picture/tile_store.h"
 #include "rip/grabbed_tiles.h"
 
-namespace display_scratch {
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace display_scratch = Zantiq::Orvella::Picture::display_scratch;
+
+namespace Zantiq::Orvella::Picture::display_scratch {
 namespace {
 
 buffer_guard* gGuards = nullptr;
@@ -145,7 +148,7 @@ bool reallocate(int pixels) {
     return true;
 }
 
-} // namespace display_scratch
+} // namespace Zantiq::Orvella::Picture::display_scratch
 
 unsigned int* get_ppof_buf() { return display_scratch::run_buffer(0); }
 unsigned int* get_ppof_buf2() { return display_scratch::run_buffer(1); }

@@ -6,7 +6,7 @@
 
 class ITile;
 
-namespace display_scratch {
+namespace Zantiq::Orvella::Picture::display_scratch {
 
 // Five scratch buffers of one thread, each the pixels of a grabbed tile.
 struct buffer_guard {
@@ -33,7 +33,7 @@ ITile** wet_tiles();
 ITile** marker_tiles();
 ITile** combine_tiles();
 
-} // namespace display_scratch
+} // namespace Zantiq::Orvella::Picture::display_scratch
 
 // The calling thread's run buffers (null until reallocate_ppof_buffer
 // succeeded) and their length in pixels.

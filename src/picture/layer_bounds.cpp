@@ -9,6 +9,8 @@
 #include "picture/tile_store.h"
 #include "platform/classic/quickdraw.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 constexpr int kLast = kTileSize - 1;

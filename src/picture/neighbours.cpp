@@ -13,6 +13,8 @@
 #include "rip/combine_methods.h"
 #include "rip/orvella_rip.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 void IDocumentParts::destroy_crop_info(canvas* c) {
     if (c == nullptr) return;
     delete c->crop;

@@ -12,6 +12,9 @@
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace display_scratch = Zantiq::Orvella::Picture::display_scratch;
+
 namespace {
 
 // Two run buffers of at least n pixels for the calling thread: the shared

@@ -12,6 +12,8 @@
 #include "rip/picture_database.h"
 #include "rip/tile.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 static_assert(kPaintCellSize == kTileSize, "a paint cell is one tile");
 
 namespace {

@@ -19,6 +19,9 @@
 #include "platform/classic/memory.h"
 #include "resources/alerts.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace display_scratch = Zantiq::Orvella::Picture::display_scratch;
+
 picture* main_drawing_picture = nullptr;
 picture* clone_source = nullptr;
 

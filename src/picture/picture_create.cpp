@@ -16,6 +16,9 @@
 #include "resources/alerts.h"
 #include "resources/string_lists.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace display_scratch = Zantiq::Orvella::Picture::display_scratch;
+
 namespace {
 
 constexpr int kWaitCursor = 4;

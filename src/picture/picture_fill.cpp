@@ -15,6 +15,8 @@
 #include "resources/progress.h"
 #include "resources/string_lists.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 // The empty value written into the data planes under a fill.

@@ -24,6 +24,10 @@
 #include "utility/color_mix.h"
 #include "utility/parallel_rows.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace display_scratch = Zantiq::Orvella::Picture::display_scratch;
+namespace parallel_rows = Zantiq::Orvella::Utility::parallel_rows;
+
 namespace {
 
 // Reduction factor by the whole part of the inverse zoom (capped at 16), and

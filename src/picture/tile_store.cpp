@@ -9,7 +9,7 @@
 #include "rip/tile.h"
 #include "rip/tile_manager.h"
 
-namespace tile_store {
+namespace Zantiq::Orvella::Picture::tile_store {
 
 namespace {
 
@@ -322,4 +322,4 @@ bool read_transfer_tables(unsigned char* tables) {
     return true;
 }
 
-} // namespace tile_store
+} // namespace Zantiq::Orvella::Picture::tile_store

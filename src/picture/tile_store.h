@@ -13,7 +13,7 @@
 class ITile;
 class ITileControl;
 
-namespace tile_store {
+namespace Zantiq::Orvella::Picture::tile_store {
 
 // A new database of width by height pixels, every pixel `fill`; or with the
 // format of `model` (null: an empty default-format database). Never null
@@ -166,4 +166,4 @@ bool for_each_tile(IPictureDatabase* db, Visit visit) {
         &visit);
 }
 
-} // namespace tile_store
+} // namespace Zantiq::Orvella::Picture::tile_store

@@ -11,6 +11,8 @@
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 ILatticeWatercolor& Engine() { return Neighbour<ILatticeWatercolor>::get(); }

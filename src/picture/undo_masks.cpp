@@ -20,6 +20,8 @@
 #include "picture/undo_kinds.h"
 #include "resources/alerts.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 layer_mask* IChannels::detach_layer_mask(cruiser* item) {
     if (item == nullptr) return nullptr;
     layer_mask* mask = item->mask;

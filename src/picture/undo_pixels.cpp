@@ -13,6 +13,8 @@
 #include "picture/undo_masks.h"
 #include "picture/undo_neighbour.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 bool IsEmptyRect(const Rect& r) { return r.top >= r.bottom || r.left >= r.right; }

@@ -11,6 +11,8 @@
 #include "platform/classic/memory.h"
 #include "rip/tile.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 // The planes a plug-in picture record saves, with the layer's matching ones.

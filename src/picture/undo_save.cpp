@@ -19,6 +19,8 @@
 #include "resources/alerts.h"
 #include "resources/common_routines.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 // Name codes that act on a floating selection itself and so do not drop it.

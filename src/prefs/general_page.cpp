@@ -6,8 +6,10 @@
 #include "prefs/prefs_dialog_host.h"
 #include "prefs/tablet_prefs.h"
 
+namespace TabletPrefs = Zantiq::Orvella::Prefs::TabletPrefs;
+
 using namespace Zantiq::Orvella::DataBinding;
-using namespace PrefsDialog;
+using namespace Zantiq::Orvella::Prefs::PrefsDialog;
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <array>
 
 using namespace Zantiq::Orvella::DataBinding;
-using namespace PrefsDialog;
+using namespace Zantiq::Orvella::Prefs::PrefsDialog;
 
 InterfaceDataSources::BoolSource
     InterfaceDataSources::mToolboxHorizontalSingle("toolbox-horizontal-single", false, false);

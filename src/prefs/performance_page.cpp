@@ -8,8 +8,10 @@
 #include "prefs/prefs_dialog_host.h"
 #include "prefs/user_prefs.h"
 
+namespace UserPreferences = Zantiq::Orvella::Prefs::UserPreferences;
+
 using namespace Zantiq::Orvella::DataBinding;
-using namespace PrefsDialog;
+using namespace Zantiq::Orvella::Prefs::PrefsDialog;
 
 namespace {
 

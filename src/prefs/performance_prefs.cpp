@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <omp.h>
 
+namespace UserPreferences = Zantiq::Orvella::Prefs::UserPreferences;
+
 using Zantiq::Orvella::DataBinding::DataSource;
 using Zantiq::Orvella::DataBinding::DataSourceSerializer;
 using Zantiq::Orvella::DataBinding::IDataListener;

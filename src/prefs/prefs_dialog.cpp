@@ -9,7 +9,7 @@
 #include <cstdint>
 
 using namespace Zantiq::Orvella::DataBinding;
-using namespace PrefsDialog;
+using namespace Zantiq::Orvella::Prefs::PrefsDialog;
 
 short PreferencesData::mgAtLaunch = 1;
 bool PreferencesData::mgUpdates = true;

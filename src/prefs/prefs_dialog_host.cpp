@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <unistd.h>
 
-namespace PrefsDialog {
+namespace PrefsDialog = Zantiq::Orvella::Prefs::PrefsDialog;
+
+namespace Zantiq::Orvella::Prefs::PrefsDialog {
 namespace {
 
 unsigned char* g_shapeRecord = nullptr;
@@ -166,7 +168,7 @@ std::vector<VolumeRecord> IPrefsDialogHost::mountedVolumes() {
     return volumes;
 }
 
-} // namespace PrefsDialog
+} // namespace Zantiq::Orvella::Prefs::PrefsDialog
 
 bool read_palettes_settings_record(const unsigned char* bytes, std::size_t size, palettes_settings& settings) {
     settings = kDefaultPalettesSettings;

@@ -36,7 +36,7 @@ inline constexpr palettes_settings kDefaultPalettesSettings{{1, 1, 1, 0, 0}, 0, 
 // record shorter than 16 bytes (or none) gives the defaults: false.
 bool read_palettes_settings_record(const unsigned char* bytes, std::size_t size, palettes_settings& settings);
 
-namespace PrefsDialog {
+namespace Zantiq::Orvella::Prefs::PrefsDialog {
 
 // Names of the data sources of other subsystems that the pages read and set.
 inline constexpr const char* kAlwaysRecordingName = "scripting-alway-recording";
@@ -226,4 +226,4 @@ using PrefsDialogHostSlot = Registered<IPrefsDialogHost>;
 // The registered host or the headless default; never null.
 inline IPrefsDialogHost* Host() { return &PrefsDialogHostSlot::get(); }
 
-} // namespace PrefsDialog
+} // namespace Zantiq::Orvella::Prefs::PrefsDialog

@@ -7,7 +7,7 @@
 
 #include <array>
 
-using namespace PrefsDialog;
+using namespace Zantiq::Orvella::Prefs::PrefsDialog;
 
 namespace {
 constexpr std::array<UInt32, 5> kFlagBits = {0x01, 0x02, 0x04, 0x08, 0x10};

@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace TabletPrefs {
+namespace Zantiq::Orvella::Prefs::TabletPrefs {
 namespace {
 
 using BoolSource = Zantiq::Orvella::DataBinding::DataSource<bool>;
@@ -92,4 +92,4 @@ void finalize() {
     release(spUseRtsTablet);
 }
 
-} // namespace TabletPrefs
+} // namespace Zantiq::Orvella::Prefs::TabletPrefs

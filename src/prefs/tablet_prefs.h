@@ -5,7 +5,7 @@
 
 #include "platform/core/registered.h"
 
-namespace TabletPrefs {
+namespace Zantiq::Orvella::Prefs::TabletPrefs {
 
 // What the tablet preferences ask of the document window's edit area: start
 // or stop finger input from every attached touch device (both may be called
@@ -49,4 +49,4 @@ void validateState();
 // Deletes the three data sources (each stores its value).
 void finalize();
 
-} // namespace TabletPrefs
+} // namespace Zantiq::Orvella::Prefs::TabletPrefs

@@ -6,7 +6,7 @@
 #include "platform/file/kvo_file.h"
 #include "resources/string_lists.h"
 
-namespace UserPreferences {
+namespace Zantiq::Orvella::Prefs::UserPreferences {
 namespace {
 
 using StringSource = Zantiq::Orvella::DataBinding::DataSource<TKvoStringUTF8>;
@@ -114,4 +114,4 @@ const std::vector<String*>& registeredStrings() {
     return gLibraries();
 }
 
-} // namespace UserPreferences
+} // namespace Zantiq::Orvella::Prefs::UserPreferences

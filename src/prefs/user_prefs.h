@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace UserPreferences {
+namespace Zantiq::Orvella::Prefs::UserPreferences {
 
 class String {
 public:
@@ -67,4 +67,4 @@ void finalize();
 // Every string preference made so far, in construction order.
 const std::vector<String*>& registeredStrings();
 
-} // namespace UserPreferences
+} // namespace Zantiq::Orvella::Prefs::UserPreferences

@@ -4,7 +4,7 @@
 
 #include <charconv>
 
-namespace UserPreferences {
+namespace Zantiq::Orvella::Prefs::UserPreferences {
 namespace {
 
 ApplicationDefaultsLookup& applicationDefaults() {
@@ -59,4 +59,4 @@ unsigned char* LegacyPrefsRecord() {
     return gRecord ? gRecord : gStandInRecord;
 }
 
-} // namespace UserPreferences
+} // namespace Zantiq::Orvella::Prefs::UserPreferences

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-namespace UserPreferences {
+namespace Zantiq::Orvella::Prefs::UserPreferences {
 
 // The stored text of an application default, or nothing when the key is absent.
 using ApplicationDefaultsLookup = std::function<std::optional<std::string>(const std::string& key)>;
@@ -35,4 +35,4 @@ void RegisterLegacyPrefsRecord(unsigned char* record);
 // The registered record, or the stand-in; never null.
 unsigned char* LegacyPrefsRecord();
 
-} // namespace UserPreferences
+} // namespace Zantiq::Orvella::Prefs::UserPreferences

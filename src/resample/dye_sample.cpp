@@ -9,14 +9,16 @@
 #include "rip/orvella_rip.h"
 #include "rip/rip_color_helpers.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace resample {
 namespace {
 
 // Channel value to density and back, through the host's colour-mixing
 // tables; without them the channel values themselves are averaged.
 struct DensityTables {
-    const short* density = HostInfoStorage::absorption_table;
-    const unsigned char* value = HostInfoStorage::density_table;
+    const short* density = RIP::HostInfoStorage::absorption_table;
+    const unsigned char* value = RIP::HostInfoStorage::density_table;
 
     int to_density(int channel) const { return density ? density[channel & 0xFF] : channel & 0xFF; }
     uint32_t to_value(int d) const {

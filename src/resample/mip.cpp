@@ -9,6 +9,8 @@
 #include "resample/bilinear.h"
 #include "resample/composited.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace resample {
 
 uint32_t weighted_average4(const uint32_t* four, bool top_is_weight) {

@@ -185,7 +185,7 @@ bool checkOS(const char* name) {
 
 UInt32 UtlGetDblTime() { return EventClock::get().double_click_ticks(); }
 
-namespace Zantiq::Orvella::Math {
+namespace Zantiq::Orvella::Resources::Math {
 
 float deg2rad(float degrees) { return static_cast<float>(static_cast<double>(degrees) * kPi / 180.0); }
 
@@ -194,7 +194,7 @@ float rad2deg(float radians) {
     return static_cast<float>(static_cast<double>(scaled) / kPi);
 }
 
-} // namespace Zantiq::Orvella::Math
+} // namespace Zantiq::Orvella::Resources::Math
 
 bool CBrushStateHelper::setBrush(const std::string& category, const std::string& variant, float size) {
     fw::IBrushSelection* brushes = fw::brushSelectionService();

@@ -85,10 +85,10 @@ bool checkOS(const char* name);
 // second by default).
 UInt32 UtlGetDblTime();
 
-namespace Zantiq::Orvella::Math {
+namespace Zantiq::Orvella::Resources::Math {
 float deg2rad(float degrees);
 float rad2deg(float radians);
-} // namespace Zantiq::Orvella::Math
+} // namespace Zantiq::Orvella::Resources::Math
 
 // Records the current brush and selects others by category and variant key.
 class CBrushStateHelper {

@@ -15,7 +15,7 @@
 #include <map>
 #include <mutex>
 
-namespace Zantiq::Orvella::Legacy {
+namespace Zantiq::Orvella::Resources::Legacy {
 
 namespace {
 
@@ -140,4 +140,4 @@ TKvoStringUTF8 XmlMenu::getMenuFilePath(const TKvoStringUTF8& menuName) {
     return path;
 }
 
-} // namespace Zantiq::Orvella::Legacy
+} // namespace Zantiq::Orvella::Resources::Legacy

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace Zantiq::Orvella::Legacy {
+namespace Zantiq::Orvella::Resources::Legacy {
 
 // One classic resource stored in a file: the name as UTF-8 and a zero byte, then the
 // resource data, big-endian, up to the end of the file.
@@ -62,4 +62,4 @@ private:
     std::vector<std::wstring> mItems;
 };
 
-} // namespace Zantiq::Orvella::Legacy
+} // namespace Zantiq::Orvella::Resources::Legacy

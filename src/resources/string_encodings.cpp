@@ -79,7 +79,7 @@ bool w2pstrcpy(unsigned char* out, const wchar_t* text) {
     return true;
 }
 
-namespace StringEncoding {
+namespace Zantiq::Orvella::Resources::StringEncoding {
 
 bool toUTF8(unsigned char* text, short capacity) {
     return convertPString(text, capacity, systemToUTF8);
@@ -97,7 +97,7 @@ bool toMacRoman(std::string* text) {
     return convertCString(text, utf8ToSystem);
 }
 
-} // namespace StringEncoding
+} // namespace Zantiq::Orvella::Resources::StringEncoding
 
 void CMacRomanHelper::init() {
     if (!sMacRomanMap.empty()) return;

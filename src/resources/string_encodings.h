@@ -17,7 +17,7 @@ std::wstring p2wstring(const unsigned char* pstr);
 // or has no form in that encoding.
 bool w2pstrcpy(unsigned char* out, const wchar_t* text);
 
-namespace StringEncoding {
+namespace Zantiq::Orvella::Resources::StringEncoding {
 // Re-encode in place between the system encoding and UTF-8. The length-
 // prefixed forms take the buffer's capacity in bytes (length byte included;
 // the text itself never exceeds 255 bytes); the std::string forms work on the
@@ -27,7 +27,7 @@ bool toUTF8(unsigned char* text, short capacity);
 bool toUTF8(std::string* text);
 bool toMacRoman(unsigned char* text, short capacity);
 bool toMacRoman(std::string* text);
-} // namespace StringEncoding
+} // namespace Zantiq::Orvella::Resources::StringEncoding
 
 // Expansion of the Mac Roman typographic characters into plain ASCII.
 class CMacRomanHelper {

@@ -3,7 +3,10 @@
 #include "rip/combine_kernels.h"
 #include "utility/blend_formulas.h"
 
-namespace rip_combine {
+namespace RIP = Zantiq::Orvella::RIP;
+namespace blend_formula = Zantiq::Orvella::Utility::blend_formula;
+
+namespace Zantiq::Orvella::RIP::combine {
 namespace {
 
 // Floating-point form shared by both: where the layer's channel wins (the products compared
@@ -34,10 +37,10 @@ struct LightenFamily : ChannelFamily<LightenFamily> {
 };
 
 } // namespace
-} // namespace rip_combine
+} // namespace Zantiq::Orvella::RIP::combine
 
-using rip_combine::DarkenFamily;
-using rip_combine::LightenFamily;
+using RIP::combine::DarkenFamily;
+using RIP::combine::LightenFamily;
 
 RIP_FC_DEFINE_FAMILY(darken, DarkenFamily)
 RIP_FC_DEFINE_FAMILY(lighten, LightenFamily)

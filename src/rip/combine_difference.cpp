@@ -3,7 +3,10 @@
 #include "rip/combine_kernels.h"
 #include "utility/blend_formulas.h"
 
-namespace rip_combine {
+namespace RIP = Zantiq::Orvella::RIP;
+namespace blend_formula = Zantiq::Orvella::Utility::blend_formula;
+
+namespace Zantiq::Orvella::RIP::combine {
 namespace {
 
 // (x * op) / 65535 rounded; x and op at most 0xFFFF, so the sum stays within 32 bits.
@@ -61,8 +64,8 @@ struct DifferenceFamily {
 };
 
 } // namespace
-} // namespace rip_combine
+} // namespace Zantiq::Orvella::RIP::combine
 
-using rip_combine::DifferenceFamily;
+using RIP::combine::DifferenceFamily;
 
 RIP_FC_DEFINE_FAMILY(difference, DifferenceFamily)

@@ -2,7 +2,10 @@
 // a hash of its picture position against the variant's weight.
 #include "rip/combine_kernels.h"
 
-namespace rip_combine {
+namespace RIP = Zantiq::Orvella::RIP;
+namespace simd = Zantiq::Orvella::Utility::simd;
+
+namespace Zantiq::Orvella::RIP::combine {
 namespace {
 
 // Low 16 bits of the 32-bit integer hash of the position key (x * 65536 + y as a signed 16-bit
@@ -93,8 +96,8 @@ struct DissolveFamily {
 };
 
 } // namespace
-} // namespace rip_combine
+} // namespace Zantiq::Orvella::RIP::combine
 
-using rip_combine::DissolveFamily;
+using RIP::combine::DissolveFamily;
 
 RIP_FC_DEFINE_FAMILY(dissolve, DissolveFamily)

@@ -2,7 +2,9 @@
 // the destination's through the host's absorption and density tables.
 #include "rip/combine_kernels.h"
 
-namespace rip_combine {
+namespace RIP = Zantiq::Orvella::RIP;
+
+namespace Zantiq::Orvella::RIP::combine {
 namespace {
 
 struct DyeFamily {
@@ -45,8 +47,8 @@ struct DyeFamily {
 };
 
 } // namespace
-} // namespace rip_combine
+} // namespace Zantiq::Orvella::RIP::combine
 
-using rip_combine::DyeFamily;
+using RIP::combine::DyeFamily;
 
 RIP_FC_DEFINE_FAMILY(dye, DyeFamily)

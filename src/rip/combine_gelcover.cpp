@@ -2,7 +2,9 @@
 // absorption at low weight and covers it with its own colour at full weight.
 #include "rip/combine_kernels.h"
 
-namespace rip_combine {
+namespace RIP = Zantiq::Orvella::RIP;
+
+namespace Zantiq::Orvella::RIP::combine {
 namespace {
 
 struct GelCoverFamily {
@@ -67,8 +69,8 @@ struct GelCoverFamily {
 };
 
 } // namespace
-} // namespace rip_combine
+} // namespace Zantiq::Orvella::RIP::combine
 
-using rip_combine::GelCoverFamily;
+using RIP::combine::GelCoverFamily;
 
 RIP_FC_DEFINE_FAMILY(gelcover, GelCoverFamily)

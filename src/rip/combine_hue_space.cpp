@@ -4,7 +4,10 @@
 #include "rip/combine_kernels.h"
 #include "utility/blend_formulas.h"
 
-namespace rip_combine {
+namespace RIP = Zantiq::Orvella::RIP;
+namespace blend_formula = Zantiq::Orvella::Utility::blend_formula;
+
+namespace Zantiq::Orvella::RIP::combine {
 namespace {
 
 // Bytes of the packed words: hue, saturation, and brightness or lightness.
@@ -69,14 +72,14 @@ struct PseudocolorFamily : BlendColorFamily<PseudocolorFamily> {
 };
 
 } // namespace
-} // namespace rip_combine
+} // namespace Zantiq::Orvella::RIP::combine
 
-using rip_combine::ColorFamily;
-using rip_combine::ColorizeFamily;
-using rip_combine::HueFamily;
-using rip_combine::LuminosityFamily;
-using rip_combine::PseudocolorFamily;
-using rip_combine::SaturationFamily;
+using RIP::combine::ColorFamily;
+using RIP::combine::ColorizeFamily;
+using RIP::combine::HueFamily;
+using RIP::combine::LuminosityFamily;
+using RIP::combine::PseudocolorFamily;
+using RIP::combine::SaturationFamily;
 
 RIP_FC_DEFINE_FAMILY(hue, HueFamily)
 RIP_FC_DEFINE_FAMILY(saturation, SaturationFamily)

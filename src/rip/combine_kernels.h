@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace rip_combine {
+namespace Zantiq::Orvella::RIP::combine {
 
 using V = CombineVariant;
 
@@ -339,7 +339,7 @@ ORVELLA_TARGET_AVX2 void plain_mix_block_avx2(unsigned int* d, const unsigned in
             x[j] = F::mix_target(d[k + j], s[k + j]);
         }
         const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + k));
-        const __m256i mixed = simd_mix::mix8<simd_mix::MixRounding::down>(
+        const __m256i mixed = Utility::simd_mix::mix8<Utility::simd_mix::MixRounding::down>(
             dv, _mm256_load_si256(reinterpret_cast<const __m256i*>(x)),
             _mm256_load_si256(reinterpret_cast<const __m256i*>(t)));
         const __m256i out =
@@ -554,10 +554,10 @@ ORVELLA_TARGET_AVX2 inline int over_alpha_span_avx2(unsigned int* d, const unsig
 // a block of fully transparent source pixels is skipped where the family allows it, one of
 // fully opaque source pixels copied where the family copies; any other block runs the
 // per-pixel rule, which the compiler vectorises. The scalar form runs the rule pixel by pixel.
-template <class F, V Variant, simd::Level L>
+template <class F, V Variant, Utility::simd::Level L>
 ORVELLA_INLINE void combine_loop(unsigned int* dst, const unsigned int* src, int count,
                                  unsigned short op) {
-    constexpr bool Scalar = L == simd::Level::scalar;
+    constexpr bool Scalar = L == Utility::simd::Level::scalar;
     const float o = float(op) * (1.0f / 65536.0f);
     int i = 0;
     if constexpr (!Scalar) {
@@ -567,7 +567,7 @@ ORVELLA_INLINE void combine_loop(unsigned int* dst, const unsigned int* src, int
             Variant == V::mask_flat_alpha && opaque_replaces_at_full<F>();
         const bool replace = replace_at_full && op == 0xFFFF;
 #if ORVELLA_HAVE_AVX2_FORM
-        if constexpr (L == simd::Level::avx2 && Variant == V::mask_flat_alpha && over_rule<F>())
+        if constexpr (L == Utility::simd::Level::avx2 && Variant == V::mask_flat_alpha && over_rule<F>())
             i = over_alpha_span_avx2(dst, src, count, OverAlpha8(o), replace);
 #endif
         for (; i + kSpanBlock <= count; i += kSpanBlock) {
@@ -602,7 +602,7 @@ ORVELLA_INLINE void combine_loop(unsigned int* dst, const unsigned int* src, int
                 }
             }
 #if ORVELLA_HAVE_AVX2_FORM
-            if constexpr (L == simd::Level::avx2 && plain_mix<F, Variant>()) {
+            if constexpr (L == Utility::simd::Level::avx2 && plain_mix<F, Variant>()) {
                 plain_mix_block_avx2<F, Variant>(d, s, op);
                 continue;
             }
@@ -620,20 +620,20 @@ ORVELLA_INLINE void combine_loop(unsigned int* dst, const unsigned int* src, int
 template <class F, V Variant>
 ORVELLA_FORM void combine_kernel_scalar(unsigned int* dst, const unsigned int* src, int count,
                            unsigned short op) {
-    combine_loop<F, Variant, simd::Level::scalar>(dst, src, count, op);
+    combine_loop<F, Variant, Utility::simd::Level::scalar>(dst, src, count, op);
 }
 
 template <class F, V Variant>
 ORVELLA_FORM void combine_kernel_sse2(unsigned int* dst, const unsigned int* src, int count,
                          unsigned short op) {
-    combine_loop<F, Variant, simd::Level::sse2>(dst, src, count, op);
+    combine_loop<F, Variant, Utility::simd::Level::sse2>(dst, src, count, op);
 }
 
 #if ORVELLA_HAVE_AVX2_FORM
 template <class F, V Variant>
 ORVELLA_TARGET_AVX2 ORVELLA_FORM void combine_kernel_avx2(unsigned int* dst, const unsigned int* src,
                                              int count, unsigned short op) {
-    combine_loop<F, Variant, simd::Level::avx2>(dst, src, count, op);
+    combine_loop<F, Variant, Utility::simd::Level::avx2>(dst, src, count, op);
 }
 #endif
 
@@ -645,12 +645,12 @@ void combine_kernel(unsigned int* dst, const unsigned int* src, int count, unsig
     if constexpr (requires { F::template span<Variant>(dst, src, count, op); }) {
         F::template span<Variant>(dst, src, count, op);
     } else {
-        switch (simd::active_level()) {
+        switch (Utility::simd::active_level()) {
 #if ORVELLA_HAVE_AVX2_FORM
-        case simd::Level::avx2:
+        case Utility::simd::Level::avx2:
             return combine_kernel_avx2<F, Variant>(dst, src, count, op);
 #endif
-        case simd::Level::scalar:
+        case Utility::simd::Level::scalar:
             return combine_kernel_scalar<F, Variant>(dst, src, count, op);
         default:
             return combine_kernel_sse2<F, Variant>(dst, src, count, op);
@@ -681,17 +681,17 @@ struct alignas(64) DissolveSeed {
 // The calling thread's position; null before InitializeFloatCombine.
 DissolveSeed* calling_thread_dissolve_seed();
 
-} // namespace rip_combine
+} // namespace Zantiq::Orvella::RIP::combine
 
 #define RIP_FC_DEFINE_PROC(Family, family, variant)                                                \
     void RIP_fc_##family##_##variant(unsigned int* dst, unsigned int* src, short count) {          \
-        rip_combine::combine_proc<Family, CombineVariant::variant>(dst, src, count);               \
+        Zantiq::Orvella::RIP::combine::combine_proc<Family, CombineVariant::variant>(dst, src, count);               \
     }
 
-#define RIP_FC_KERNEL(Family, variant) &rip_combine::combine_kernel<Family, CombineVariant::variant>
+#define RIP_FC_KERNEL(Family, variant) &Zantiq::Orvella::RIP::combine::combine_kernel<Family, CombineVariant::variant>
 
 // Defines the ten procedures RIP_fc_<family>_<variant> of a family and its table
-// rip_combine::combine_family_<family>.
+// RIP::combine::combine_family_<family>.
 #define RIP_FC_DEFINE_FAMILY(family, Family)                                                       \
     RIP_FC_DEFINE_PROC(Family, family, mask_flat)                                                  \
     RIP_FC_DEFINE_PROC(Family, family, mask_flat_alpha)                                            \
@@ -703,7 +703,7 @@ DissolveSeed* calling_thread_dissolve_seed();
     RIP_FC_DEFINE_PROC(Family, family, unmask_flat)                                                \
     RIP_FC_DEFINE_PROC(Family, family, unmask_norm)                                                \
     RIP_FC_DEFINE_PROC(Family, family, unmask_inv)                                                 \
-    namespace rip_combine {                                                                        \
+    namespace Zantiq::Orvella::RIP::combine {                                                                        \
     extern const CombineFamilyTable combine_family_##family = {                                    \
         {RIP_fc_##family##_mask_flat, RIP_fc_##family##_mask_flat_alpha,                           \
          RIP_fc_##family##_mask_norm, RIP_fc_##family##_mask_inv, RIP_fc_##family##_invmask_flat,  \
@@ -718,7 +718,7 @@ DissolveSeed* calling_thread_dissolve_seed();
     }
 
 // The family tables, one per CombineFamily.
-namespace rip_combine {
+namespace Zantiq::Orvella::RIP::combine {
 #define RIP_FC_DECLARE_TABLE(family) extern const CombineFamilyTable combine_family_##family;
 RIP_FC_DECLARE_TABLE(opacity)
 RIP_FC_DECLARE_TABLE(max)
@@ -742,4 +742,4 @@ RIP_FC_DECLARE_TABLE(hard_light)
 RIP_FC_DECLARE_TABLE(difference)
 RIP_FC_DECLARE_TABLE(gelcover)
 #undef RIP_FC_DECLARE_TABLE
-} // namespace rip_combine
+} // namespace Zantiq::Orvella::RIP::combine

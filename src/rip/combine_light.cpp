@@ -5,7 +5,10 @@
 
 #include <cmath>
 
-namespace rip_combine {
+namespace RIP = Zantiq::Orvella::RIP;
+namespace blend_formula = Zantiq::Orvella::Utility::blend_formula;
+
+namespace Zantiq::Orvella::RIP::combine {
 namespace {
 
 // Alpha of overlay and hard light, in their own order of operations.
@@ -63,11 +66,11 @@ struct SoftLightFamily : ChannelFamily<SoftLightFamily> {
 };
 
 } // namespace
-} // namespace rip_combine
+} // namespace Zantiq::Orvella::RIP::combine
 
-using rip_combine::HardLightFamily;
-using rip_combine::OverlayFamily;
-using rip_combine::SoftLightFamily;
+using RIP::combine::HardLightFamily;
+using RIP::combine::OverlayFamily;
+using RIP::combine::SoftLightFamily;
 
 RIP_FC_DEFINE_FAMILY(overlay, OverlayFamily)
 RIP_FC_DEFINE_FAMILY(hard_light, HardLightFamily)

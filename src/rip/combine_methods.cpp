@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace {
 
 struct MethodEntry {
@@ -49,18 +51,18 @@ constexpr MethodEntry kMethods[Umbral::MergeModes::kLastLayerCombine + 1] = {
 };
 
 // Family tables in the order of CombineFamily.
-const rip_combine::CombineFamilyTable* const kFamilies[kCombineFamilyCount] = {
-    &rip_combine::combine_family_opacity,    &rip_combine::combine_family_max,
-    &rip_combine::combine_family_dissolve,   &rip_combine::combine_family_darken,
-    &rip_combine::combine_family_lighten,    &rip_combine::combine_family_hue,
-    &rip_combine::combine_family_saturation, &rip_combine::combine_family_color,
-    &rip_combine::combine_family_luminosity, &rip_combine::combine_family_colorize,
-    &rip_combine::combine_family_psc,        &rip_combine::combine_family_dye,
-    &rip_combine::combine_family_rev,        &rip_combine::combine_family_mul,
-    &rip_combine::combine_family_zb,         &rip_combine::combine_family_screen,
-    &rip_combine::combine_family_overlay,    &rip_combine::combine_family_soft_light,
-    &rip_combine::combine_family_hard_light, &rip_combine::combine_family_difference,
-    &rip_combine::combine_family_gelcover,
+const RIP::combine::CombineFamilyTable* const kFamilies[kCombineFamilyCount] = {
+    &RIP::combine::combine_family_opacity,    &RIP::combine::combine_family_max,
+    &RIP::combine::combine_family_dissolve,   &RIP::combine::combine_family_darken,
+    &RIP::combine::combine_family_lighten,    &RIP::combine::combine_family_hue,
+    &RIP::combine::combine_family_saturation, &RIP::combine::combine_family_color,
+    &RIP::combine::combine_family_luminosity, &RIP::combine::combine_family_colorize,
+    &RIP::combine::combine_family_psc,        &RIP::combine::combine_family_dye,
+    &RIP::combine::combine_family_rev,        &RIP::combine::combine_family_mul,
+    &RIP::combine::combine_family_zb,         &RIP::combine::combine_family_screen,
+    &RIP::combine::combine_family_overlay,    &RIP::combine::combine_family_soft_light,
+    &RIP::combine::combine_family_hard_light, &RIP::combine::combine_family_difference,
+    &RIP::combine::combine_family_gelcover,
 };
 
 constexpr const char* kFamilyNames[kCombineFamilyCount] = {

@@ -3,7 +3,10 @@
 #include "rip/combine_kernels.h"
 #include "utility/blend_formulas.h"
 
-namespace rip_combine {
+namespace RIP = Zantiq::Orvella::RIP;
+namespace blend_formula = Zantiq::Orvella::Utility::blend_formula;
+
+namespace Zantiq::Orvella::RIP::combine {
 namespace {
 
 struct MultiplyFamily : ChannelFamily<MultiplyFamily> {
@@ -16,8 +19,8 @@ struct MultiplyFamily : ChannelFamily<MultiplyFamily> {
 };
 
 } // namespace
-} // namespace rip_combine
+} // namespace Zantiq::Orvella::RIP::combine
 
-using rip_combine::MultiplyFamily;
+using RIP::combine::MultiplyFamily;
 
 RIP_FC_DEFINE_FAMILY(mul, MultiplyFamily)

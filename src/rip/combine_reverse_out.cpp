@@ -3,7 +3,10 @@
 #include "rip/combine_kernels.h"
 #include "utility/blend_formulas.h"
 
-namespace rip_combine {
+namespace RIP = Zantiq::Orvella::RIP;
+namespace blend_formula = Zantiq::Orvella::Utility::blend_formula;
+
+namespace Zantiq::Orvella::RIP::combine {
 namespace {
 
 struct ReverseOutFamily : ChannelFamily<ReverseOutFamily> {
@@ -15,8 +18,8 @@ struct ReverseOutFamily : ChannelFamily<ReverseOutFamily> {
 };
 
 } // namespace
-} // namespace rip_combine
+} // namespace Zantiq::Orvella::RIP::combine
 
-using rip_combine::ReverseOutFamily;
+using RIP::combine::ReverseOutFamily;
 
 RIP_FC_DEFINE_FAMILY(rev, ReverseOutFamily)

@@ -3,7 +3,10 @@
 #include "rip/combine_kernels.h"
 #include "utility/blend_formulas.h"
 
-namespace rip_combine {
+namespace RIP = Zantiq::Orvella::RIP;
+namespace blend_formula = Zantiq::Orvella::Utility::blend_formula;
+
+namespace Zantiq::Orvella::RIP::combine {
 namespace {
 
 struct ScreenFamily : ChannelFamily<ScreenFamily> {
@@ -17,8 +20,8 @@ struct ScreenFamily : ChannelFamily<ScreenFamily> {
 };
 
 } // namespace
-} // namespace rip_combine
+} // namespace Zantiq::Orvella::RIP::combine
 
-using rip_combine::ScreenFamily;
+using RIP::combine::ScreenFamily;
 
 RIP_FC_DEFINE_FAMILY(screen, ScreenFamily)

@@ -6,6 +6,8 @@
 
 #include <omp.h>
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 RIPCombineProc* RIPFloatCombine::float_combine_proc = nullptr;
 unsigned short* RIPFloatCombine::float_combine_opacity = nullptr;
 RIPCombineCoordsProc* RIPFloatCombine::set_combine_coords = nullptr;
@@ -13,7 +15,7 @@ RIPCombineCoordsProc* RIPFloatCombine::set_combine_coords = nullptr;
 namespace {
 
 int slot_count = 0;
-rip_combine::DissolveSeed* dissolve_seeds = nullptr;
+RIP::combine::DissolveSeed* dissolve_seeds = nullptr;
 
 // The calling thread's slot, or -1 without tables. The tables have one slot per thread the
 // program runs (the thread count is fixed before they are built).
@@ -70,7 +72,7 @@ void RIPFloatCombine::InitializeFloatCombine() {
     float_combine_proc = new RIPCombineProc[n]();
     float_combine_opacity = new unsigned short[n]();
     set_combine_coords = new RIPCombineCoordsProc[n]();
-    dissolve_seeds = new rip_combine::DissolveSeed[n];
+    dissolve_seeds = new RIP::combine::DissolveSeed[n];
     slot_count = n;
 }
 
@@ -169,7 +171,7 @@ void GetDissolvePosition(int& x, int& y) {
     y = slot >= 0 ? dissolve_seeds[slot].y : 1;
 }
 
-rip_combine::DissolveSeed* rip_combine::calling_thread_dissolve_seed() {
+RIP::combine::DissolveSeed* RIP::combine::calling_thread_dissolve_seed() {
     int slot = calling_slot();
     return slot >= 0 ? &dissolve_seeds[slot] : nullptr;
 }

@@ -3,7 +3,10 @@
 #include "rip/combine_kernels.h"
 #include "utility/blend_formulas.h"
 
-namespace rip_combine {
+namespace RIP = Zantiq::Orvella::RIP;
+namespace blend_formula = Zantiq::Orvella::Utility::blend_formula;
+
+namespace Zantiq::Orvella::RIP::combine {
 namespace {
 
 // Depth of a pixel from its colour channels, whatever its top byte.
@@ -37,8 +40,8 @@ struct ZBufferFamily : MixFamily<ZBufferFamily> {
 };
 
 } // namespace
-} // namespace rip_combine
+} // namespace Zantiq::Orvella::RIP::combine
 
-using rip_combine::ZBufferFamily;
+using RIP::combine::ZBufferFamily;
 
 RIP_FC_DEFINE_FAMILY(zb, ZBufferFamily)

@@ -10,6 +10,8 @@
 #include "rip/tile_manager.h"
 #include "utility/umbral_mix_tables.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace {
 // Saved tiles have their data bounds measured by the picture databases.
 class PictureTileBounds : public ITileBoundsMeasure {
@@ -27,7 +29,7 @@ bool IRIP::init() {
     InitializeFloatCombine();
     // The pigment methods read these tables; until the host hands over its
     // own, the drawing core's tables serve so that no null table is read.
-    if (!HostInfoStorage::absorption_table || !HostInfoStorage::density_table)
+    if (!RIP::HostInfoStorage::absorption_table || !RIP::HostInfoStorage::density_table)
         SetAbsorbtionDensityTables(Umbral::getAbsorptionTable(), Umbral::getDensityTable());
     static PictureTileBounds bounds;
     TileBoundsMeasure::set(&bounds);
@@ -36,8 +38,8 @@ bool IRIP::init() {
 }
 
 void IRIP::SetAbsorbtionDensityTables(short* absorption, unsigned char* density) {
-    HostInfoStorage::absorption_table = absorption;
-    HostInfoStorage::density_table = density;
+    RIP::HostInfoStorage::absorption_table = absorption;
+    RIP::HostInfoStorage::density_table = density;
 }
 
 ITileManager* IRIP::GetTileManager() {
@@ -72,11 +74,11 @@ TileToViewProc IRIP::get_view_tracing(short kind) {
 }
 
 int IRIP::GetSystemReservedMemory() {
-    return HostInfoStorage::gSystemReservedMemory;
+    return RIP::HostInfoStorage::gSystemReservedMemory;
 }
 
 void IRIP::SetSystemPreferences(const char* volume) {
-    HostInfoStorage::SetTempFileLocation(volume);
+    RIP::HostInfoStorage::SetTempFileLocation(volume);
 }
 
 void IRIP::SetTempFileName(const HFSUniStr255& name) {
@@ -98,15 +100,15 @@ RIPInfo IRIP::GetRIPInfo() {
 }
 
 bool IRIP::IsTileServerMemorySwapPossible() {
-    return HostInfoStorage::gTileServerIPCMemSwapPossible;
+    return RIP::HostInfoStorage::gTileServerIPCMemSwapPossible;
 }
 
 bool IRIP::IsTileServerMemorySwapOn() {
-    return HostInfoStorage::gTileServerIPCMemSwapOn;
+    return RIP::HostInfoStorage::gTileServerIPCMemSwapOn;
 }
 
 void IRIP::SetTileServerToMemorySwap(bool on) {
-    HostInfoStorage::gTileServerIPCMemSwapOn = on;
+    RIP::HostInfoStorage::gTileServerIPCMemSwapOn = on;
 }
 
 void RIP_terminate() {

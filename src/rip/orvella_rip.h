@@ -18,7 +18,7 @@ struct RIPInfo;
 class IPictureDatabase;
 class ITileManager;
 enum tile_data_type : uint8_t;
-namespace RIP {
+namespace Zantiq::Orvella::RIP {
 class RRandomData;
 }
 
@@ -38,7 +38,7 @@ public:
     // The tile manager (created on first use and registered as the utility library's memory
     // preparation hook) and the airbrush random data (created on first use).
     static ITileManager* GetTileManager();
-    static RIP::RRandomData* GetRandomData();
+    static Zantiq::Orvella::RIP::RRandomData* GetRandomData();
 
     // A new database of width by height pixels, every cell at fill, with the data type and the
     // range of its values; or with the format (type, fill value, range) of model. The object is

@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-namespace RIP {
+namespace Zantiq::Orvella::RIP {
 
 RRandomData* RRandomData::m_instance = nullptr;
 
@@ -80,4 +80,4 @@ int RRandomData::CursorIndex(int thread) const {
     return int(cursors[thread] - tokens);
 }
 
-} // namespace RIP
+} // namespace Zantiq::Orvella::RIP

@@ -13,7 +13,7 @@ public:
     virtual ~IRandomData() = default;
 };
 
-namespace RIP {
+namespace Zantiq::Orvella::RIP {
 
 // The token table built from the shared generator FixRand, so that it follows its seed: a reset
 // to a seed rebuilds the table and replays the same tokens.
@@ -62,4 +62,4 @@ private:
     int cursor_count = 0;
 };
 
-} // namespace RIP
+} // namespace Zantiq::Orvella::RIP

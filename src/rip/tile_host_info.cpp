@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-namespace HostInfoStorage {
+namespace Zantiq::Orvella::RIP::HostInfoStorage {
 
 int gSystemReservedMemory = 0;
 bool gTileServerIPCMemSwapPossible = false;
@@ -20,6 +20,6 @@ void SetTempFileLocation(const char* volume) {
     tempFileLocation[length] = 0;
 }
 
-} // namespace HostInfoStorage
+} // namespace Zantiq::Orvella::RIP::HostInfoStorage
 
 std::atomic<bool> showSwapFileError{false};

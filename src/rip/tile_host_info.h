@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-namespace HostInfoStorage {
+namespace Zantiq::Orvella::RIP::HostInfoStorage {
 
 // Memory left to the system: 0 until the budget is computed, then 500 MiB.
 extern int gSystemReservedMemory;
@@ -19,7 +19,7 @@ extern char tempFileLocation[256];
 // Copies at most 255 bytes of volume (null clears it).
 void SetTempFileLocation(const char* volume);
 
-} // namespace HostInfoStorage
+} // namespace Zantiq::Orvella::RIP::HostInfoStorage
 
 // The code reported to the host when the swap file cannot be created or opened.
 constexpr short kSwapFileErrorCode = 603;

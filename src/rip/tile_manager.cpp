@@ -15,6 +15,8 @@
 #include "rip/tile_host_info.h"
 #include "rip/tile_server.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 ITileManager* ITileManager::m_instance = nullptr;
 
 namespace {
@@ -167,7 +169,7 @@ bool ITileManager::init_tiles() {
     initialised = true;
     ComputeBudget();
     ConnectSwapClient();
-    HostInfoStorage::gSystemReservedMemory = int(kSystemReservedBytes);
+    RIP::HostInfoStorage::gSystemReservedMemory = int(kSystemReservedBytes);
     if (slot_map == nullptr)
         slot_map = static_cast<unsigned char*>(std::calloc(size_t(slot_map_capacity), 1));
     return slot_map != nullptr;
@@ -176,7 +178,7 @@ bool ITileManager::init_tiles() {
 void ITileManager::SetupMaximumTiles() {
     ComputeBudget();
     ConnectSwapClient();
-    HostInfoStorage::gSystemReservedMemory = int(kSystemReservedBytes);
+    RIP::HostInfoStorage::gSystemReservedMemory = int(kSystemReservedBytes);
 }
 
 void ITileManager::SetPhysicalMemoryUsage(int percent) {

@@ -5,7 +5,7 @@
 #include "resources/alerts.h"
 #include "script/token_descriptor.h"
 
-namespace ScriptContent {
+namespace Zantiq::Orvella::Script::ScriptContent {
 
 namespace {
 
@@ -73,4 +73,4 @@ bool ItemBodyProc(const ItemBodyKind& kind, short request, session_channel* chan
     return handled;
 }
 
-} // namespace ScriptContent
+} // namespace Zantiq::Orvella::Script::ScriptContent

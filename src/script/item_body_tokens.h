@@ -9,7 +9,7 @@
 
 #include <string>
 
-namespace ScriptContent {
+namespace Zantiq::Orvella::Script::ScriptContent {
 
 struct ItemBodyKind {
     const char* keyword; // the text keyword, "nozzle_body"
@@ -37,4 +37,4 @@ struct ItemBodyKind {
 bool ItemBodyProc(const ItemBodyKind& kind, short request, session_channel* channel,
                   token_header* header, char** text);
 
-} // namespace ScriptContent
+} // namespace Zantiq::Orvella::Script::ScriptContent

@@ -32,6 +32,8 @@
 #include <cstdio>
 #include <string>
 
+namespace ScriptContent = Zantiq::Orvella::Script::ScriptContent;
+
 using namespace Zantiq::Orvella::Content;
 
 namespace Zantiq::Orvella::Script::nozzle_lines {

@@ -29,6 +29,8 @@
 #include <filesystem>
 #include <string>
 
+namespace ScriptContent = Zantiq::Orvella::Script::ScriptContent;
+
 using namespace Zantiq::Orvella::Content;
 
 namespace Zantiq::Orvella::Script::paper_lines {
@@ -310,7 +312,7 @@ ScriptPaperRecorder& paperRecorder() { return script_state().services.held<Scrip
 
 // ---- the library-and-item tokens
 
-namespace ScriptContent {
+namespace Zantiq::Orvella::Script::ScriptContent {
 
 bool SameIgnoringCase(const std::wstring& a, const std::wstring& b) {
     if (a.size() != b.size()) return false;
@@ -468,7 +470,7 @@ bool PlayLibraryItem(const playback_state* playback, const std::string& itemName
     return false;
 }
 
-} // namespace ScriptContent
+} // namespace Zantiq::Orvella::Script::ScriptContent
 
 // ---- papers
 

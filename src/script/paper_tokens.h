@@ -43,7 +43,7 @@ bool FindPaperResource(const std::wstring& library, const std::wstring& paper,
                        Zantiq::Orvella::Content::Paper*& outPaper);
 
 // The pieces of the library-and-item tokens ("texture", "nozzle_change").
-namespace ScriptContent {
+namespace Zantiq::Orvella::Script::ScriptContent {
 
 // A padded length-prefixed string's size in the stream (L + 1 rounded up
 // to even, L at most 255).
@@ -98,4 +98,4 @@ int ScaledPlayback(const playback_state* playback);
 bool BeforeKeyedItems(const playback_state* playback);
 bool SameIgnoringCase(const std::wstring& a, const std::wstring& b);
 
-} // namespace ScriptContent
+} // namespace Zantiq::Orvella::Script::ScriptContent

@@ -14,6 +14,8 @@
 #include "script/stroke_driver.h"
 #include "script/stroke_target.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 CTemporalBuddy mTemporalBuddy;
 
 namespace {

@@ -34,6 +34,8 @@
 #include <cwctype>
 #include <string>
 
+namespace ScriptContent = Zantiq::Orvella::Script::ScriptContent;
+
 using namespace Zantiq::Orvella::Content;
 
 namespace {

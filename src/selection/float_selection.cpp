@@ -22,6 +22,8 @@
 #include "selection/selection_fill.h"
 #include "selection/selection_state.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace selection {
 
 namespace {

@@ -15,6 +15,9 @@
 #include "resources/alerts.h"
 #include "rip/rip_color_helpers.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace selection {
 
 namespace {
@@ -37,8 +40,8 @@ unsigned int merge_pixel(unsigned int l, unsigned int f, unsigned int opacity, b
         for (int& c : ch) c = 255 - (((255 - c) * 257 * (255 - tl) + 0x8000) >> 16);
         t = a == 255 ? 0 : (255 - a) - (((255 - tl) * (255 - a) * 257 + 0x8000) >> 16);
     }
-    const short* absorption = HostInfoStorage::absorption_table;
-    const unsigned char* density = HostInfoStorage::density_table;
+    const short* absorption = RIP::HostInfoStorage::absorption_table;
+    const unsigned char* density = RIP::HostInfoStorage::density_table;
     const bool tables = subtractive && absorption != nullptr && density != nullptr;
     const int g[3] = {Channel(f, 16), Channel(f, 8), Channel(f, 0)};
     for (int i = 0; i < 3; ++i)

@@ -13,6 +13,8 @@
 #include "platform/classic/quickdraw.h"
 #include "utility/color_mix.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace selection {
 
 uint16_t fill_opacity_fraction(double opacity) {

@@ -14,6 +14,8 @@
 #include "selection/selection_undo.h"
 #include "selection/selections.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace selection {
 
 namespace {

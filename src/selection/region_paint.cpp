@@ -12,6 +12,8 @@
 #include "utility/color_mix.h"
 #include "picture/neighbour.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace selection {
 
 PictureRegionSource::PictureRegionSource(picture* p, LayerReading reading)

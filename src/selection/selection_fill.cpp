@@ -9,6 +9,8 @@
 #include "platform/classic/quickdraw.h"
 #include "utility/color_mix.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace selection {
 
 namespace {

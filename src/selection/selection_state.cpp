@@ -13,6 +13,8 @@
 #include "script/session.h"
 #include "selection/selection_marquee.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace selection {
 
 namespace {

@@ -16,6 +16,8 @@
 #include "resources/alerts.h"
 #include "selection/selection_state.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace selection {
 
 namespace {

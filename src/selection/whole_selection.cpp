@@ -16,6 +16,8 @@
 #include "selection/selection_state.h"
 #include "selection/selection_undo.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace selection {
 
 bool invert_selection(canvas* c, bool undo_and_record) {

@@ -13,7 +13,7 @@
 #include "shapekernel/scan_converter.h"
 #include "utility/fixed_vector.h"
 
-namespace float_outline_detail {
+namespace Zantiq::Orvella::ShapeKernel::float_outline_detail {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 2.0 * kPi;
@@ -44,7 +44,9 @@ void KeepFloatAnglesInRange(double& start, double& end) {
     if (!(std::fabs(end) <= 4 * kTwoPi)) end = 0;
 }
 
-} // namespace float_outline_detail
+} // namespace Zantiq::Orvella::ShapeKernel::float_outline_detail
+
+namespace float_outline_detail = Zantiq::Orvella::ShapeKernel::float_outline_detail;
 
 DTOutline::DTOutline(CScanConverterBase* converter, DTBezierEvaluator* evaluator, DTShape* shape,
                      const DTAffine2D& transform, const CRect& clip)
@@ -64,7 +66,7 @@ void DTOutline::SetUp() {
 }
 
 bool DTOutline::GenerateSegments() {
-    using namespace float_outline_detail;
+    using namespace Zantiq::Orvella::ShapeKernel::float_outline_detail;
     if (shape_ == nullptr || shape_->points == nullptr || shape_->count <= 0) return true;
     SetUp();
     DTAffine2D local = transform_;
@@ -133,7 +135,7 @@ void DTOutline::SegmentValues() {
 }
 
 bool DTOutline::NextPoint(const Vector2D& p) {
-    using namespace float_outline_detail;
+    using namespace Zantiq::Orvella::ShapeKernel::float_outline_detail;
     if (SamePosition(p, currentPoint_)) return true;
     previousPoint_ = currentPoint_;
     currentPoint_ = p;
@@ -244,7 +246,7 @@ bool DTOutline::LeftPoint(const Vector2D& p) {
 }
 
 bool DTOutline::RightArc() {
-    using namespace float_outline_detail;
+    using namespace Zantiq::Orvella::ShapeKernel::float_outline_detail;
     const Vector2D joint = previousPoint_;
     if (!RightPoint(Plus(joint, previousN_))) return false;
     KeepFloatAnglesInRange(previousAngle_, currentAngle_);
@@ -263,7 +265,7 @@ bool DTOutline::RightArc() {
 }
 
 bool DTOutline::LeftArc() {
-    using namespace float_outline_detail;
+    using namespace Zantiq::Orvella::ShapeKernel::float_outline_detail;
     const Vector2D joint = previousPoint_;
     if (!LeftPoint(Minus(joint, previousN_))) return false;
     KeepFloatAnglesInRange(previousAngle_, currentAngle_);

@@ -18,7 +18,7 @@
 #include "utility/composite16.h"
 #include "utility/memory_blocks.h"
 
-namespace shape_render_detail {
+namespace Zantiq::Orvella::ShapeKernel::shape_render_detail {
 
 constexpr int kQuarterPixel = 0x4000;
 constexpr int32_t kFull = 0x10000;
@@ -173,9 +173,9 @@ void PolygonEdges(CScanConverterBase* sc, const CAffine2D& local, const CFixedPo
     for (int i = 0; i < n; ++i) Edge(sc, mapped[i], mapped[(i + 1) % n]);
 }
 
-} // namespace shape_render_detail
+} // namespace Zantiq::Orvella::ShapeKernel::shape_render_detail
 
-using namespace shape_render_detail;
+using namespace Zantiq::Orvella::ShapeKernel::shape_render_detail;
 
 // ---- edges ----
 

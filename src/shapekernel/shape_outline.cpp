@@ -12,7 +12,7 @@
 #include "shapekernel/scan_converter.h"
 #include "shapekernel/shape.h"
 
-namespace outline_detail {
+namespace Zantiq::Orvella::ShapeKernel::outline_detail {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 2.0 * kPi;
@@ -53,9 +53,9 @@ void KeepAnglesInRange(double& start, double& end) {
     if (!(std::fabs(end) <= 4 * kTwoPi)) end = 0;
 }
 
-} // namespace outline_detail
+} // namespace Zantiq::Orvella::ShapeKernel::outline_detail
 
-using namespace outline_detail;
+using namespace Zantiq::Orvella::ShapeKernel::outline_detail;
 
 COutline::COutline(CScanConverterBase* converter, CBezierEvaluator* evaluator, CShape* shape, CAffine2D* affine,
                    CRect* clip)

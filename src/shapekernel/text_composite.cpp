@@ -11,6 +11,9 @@
 #include "utility/pixel.h"
 #include "utility/random.h"
 
+namespace blend_formula = Zantiq::Orvella::Utility::blend_formula;
+namespace pixel_detail = Zantiq::Orvella::Utility::pixel_detail;
+
 namespace {
 
 int ChannelOf(uint32_t p, int shift) { return int((p >> shift) & 0xFF); }
@@ -33,7 +36,7 @@ uint32_t RgbOfHsbWord(uint32_t hsb) { return pixel_detail::hsb2rgb(hsb); }
 
 // The blend colour B of a method, or false where the method leaves d.
 bool TextBlendColour(int16_t method, uint32_t d, uint32_t s, uint32_t& b) {
-    using namespace blend_formula;
+    using namespace Zantiq::Orvella::Utility::blend_formula;
     switch (method) {
     case 2: // hue and saturation of s in d's HSB word, read back as HLS
         b = hsv2rgb(CPixel((HsbWordOf(s) & 0xFFFF0000u) | (HsbWordOf(d) & 0x0000FFFFu))).value;

@@ -27,6 +27,8 @@
 #include "tools/dropper_tool.h"
 #include "tools/tool_selector.h"
 
+namespace PrefsDialog = Zantiq::Orvella::Prefs::PrefsDialog;
+
 namespace Zantiq::Orvella::Shapes {
 
 namespace {

@@ -26,6 +26,8 @@
 #include "shapes/shape_stroke_outline.h"
 #include "utility/composite.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace Zantiq::Orvella::Shapes {
 
 namespace shapes_render_detail {

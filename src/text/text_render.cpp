@@ -20,6 +20,8 @@
 #include "utility/pixel_blocks.h"
 #include "utility/rects.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace Zantiq::Orvella::Text::text_render_detail {
 
 constexpr float kInvisible = 0.001f;

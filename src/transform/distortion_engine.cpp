@@ -18,6 +18,8 @@
 #include "transform/transform_handles.h"
 #include "transform/transform_preview.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace Zantiq::Orvella::Transform {
 namespace {
 

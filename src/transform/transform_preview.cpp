@@ -22,6 +22,8 @@
 #include "transform/transform_handles.h"
 #include "utility/queues.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace Zantiq::Orvella::Transform {
 namespace {
 

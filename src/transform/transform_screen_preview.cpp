@@ -14,6 +14,8 @@
 #include "picture/tile_store.h"
 #include "transform/transform_preview.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace Zantiq::Orvella::Transform {
 namespace {
 

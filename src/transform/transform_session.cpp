@@ -31,6 +31,8 @@
 #include "transform/transform_script.h"
 #include "utility/queues.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace Zantiq::Orvella::Transform {
 namespace {
 

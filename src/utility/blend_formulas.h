@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace blend_formula {
+namespace Zantiq::Orvella::Utility::blend_formula {
 
 // n / 255 rounded down without a divide; exact for 0 <= n <= 65534, which covers every
 // product a formula keeps (the side a two-sided rule discards may be out of range).
@@ -123,4 +123,4 @@ template <uint32_t SourceBytes> constexpr uint32_t hsb_recombine(uint32_t hd, ui
     return (hs & SourceBytes) | (hd & ~SourceBytes & 0xFFFFFF00u);
 }
 
-} // namespace blend_formula
+} // namespace Zantiq::Orvella::Utility::blend_formula

@@ -2,7 +2,7 @@
 // eighteen composite methods, the coverage coming from a mask row or the source's mask bytes.
 #include "utility/composite_methods.h"
 
-using namespace composite_detail;
+using namespace Zantiq::Orvella::Utility::composite_detail;
 
 namespace {
 

@@ -30,10 +30,10 @@ constexpr int kCompositeMethodCount = 18;
 // The HSB pair on pixel words, inlined into the hue, saturation, colour and luminosity
 // methods; same results as rgb2hsb and hsb2rgb on unsigned words.
 inline CPixel rgb2hsb(CPixel pixel) {
-    return pixel_detail::rgb2hsb(pixel.value);
+    return Zantiq::Orvella::Utility::pixel_detail::rgb2hsb(pixel.value);
 }
 inline CPixel hsb2rgb(CPixel hsb) {
-    return pixel_detail::hsb2rgb(hsb.value);
+    return Zantiq::Orvella::Utility::pixel_detail::hsb2rgb(hsb.value);
 }
 
 // Kernels whose source is a row of pixels. A count <= 0, an opacity of 0 or a method outside

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+namespace composite_detail = Zantiq::Orvella::Utility::composite_detail;
+
 using composite_detail::weight32;
 using composite_detail::weight8;
 

@@ -2,7 +2,7 @@
 // 8-bit or inverted 8-bit coverage row, the opacity alone, or a pattern-gated mask row.
 #include "utility/composite_methods.h"
 
-using namespace composite_detail;
+using namespace Zantiq::Orvella::Utility::composite_detail;
 
 namespace {
 

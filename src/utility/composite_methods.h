@@ -13,7 +13,7 @@
 #include "utility/simd_forms.h"
 #include "utility/simd_mix.h"
 
-namespace composite_detail {
+namespace Zantiq::Orvella::Utility::composite_detail {
 
 // Pixels per block of the vector forms' row loop.
 constexpr int kRowBlock = 16;
@@ -465,4 +465,4 @@ inline bool valid_method(short method) {
     return method >= 0 && method < kCompositeMethodCount;
 }
 
-} // namespace composite_detail
+} // namespace Zantiq::Orvella::Utility::composite_detail

@@ -6,7 +6,7 @@
 
 #include "utility/rects.h"
 
-namespace gradation_detail {
+namespace Zantiq::Orvella::Utility::gradation_detail {
 
 // The ramp's values at one step, and their increments per step.
 struct Ramp {
@@ -82,4 +82,4 @@ void overlayGradation(Block& block, short direction, double start, double end, s
     overlayRamp(block, alongRows, first, last, across, n, direction, start, end, curve, grade);
 }
 
-} // namespace gradation_detail
+} // namespace Zantiq::Orvella::Utility::gradation_detail

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdint>
 
+namespace gradation_detail = Zantiq::Orvella::Utility::gradation_detail;
+
 
 namespace {
 

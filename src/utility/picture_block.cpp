@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace gradation_detail = Zantiq::Orvella::Utility::gradation_detail;
+
 namespace {
 
 // Source-over of non-premultiplied colour s with coverage a (0..255) onto d.

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace pixel_detail = Zantiq::Orvella::Utility::pixel_detail;
+
 namespace {
 
 struct Channels {

@@ -33,7 +33,7 @@ uint32_t hsv2rgb2(short* hls);
 // Grey pixel word (luma in all three channels) with mask byte 0.
 uint32_t rgb2gray(unsigned int pixel);
 
-namespace pixel_detail {
+namespace Zantiq::Orvella::Utility::pixel_detail {
 
 // The conversions below form every outcome and select one, and divide in single precision,
 // so that loops over pixels vectorise (vector units have no integer division). The quotients
@@ -92,4 +92,4 @@ constexpr uint32_t hsb2rgb(uint32_t w) {
     return ((w & 0xFF) << 24) | (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b);
 }
 
-} // namespace pixel_detail
+} // namespace Zantiq::Orvella::Utility::pixel_detail

@@ -9,7 +9,7 @@
 #define ORVELLA_X86_64 1
 #endif
 
-namespace simd {
+namespace Zantiq::Orvella::Utility::simd {
 namespace {
 
 processor_report read_processor_report() {
@@ -89,4 +89,4 @@ const char* level_name(Level level) {
     return "?";
 }
 
-} // namespace simd
+} // namespace Zantiq::Orvella::Utility::simd

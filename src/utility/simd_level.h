@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-namespace simd {
+namespace Zantiq::Orvella::Utility::simd {
 
 // The processor's feature report, read once per process (cpuid and xgetbv on x86-64; all false
 // elsewhere). The one processor detection of the program: the kernels' forms below and the
@@ -51,4 +51,4 @@ Level set_active_level(Level level);
 // "scalar", "sse2", "avx2".
 const char* level_name(Level level);
 
-} // namespace simd
+} // namespace Zantiq::Orvella::Utility::simd

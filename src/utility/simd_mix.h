@@ -17,7 +17,7 @@
 #include <immintrin.h>
 #endif
 
-namespace simd_mix {
+namespace Zantiq::Orvella::Utility::simd_mix {
 
 enum class MixRounding { down, half };
 
@@ -48,4 +48,4 @@ ORVELLA_TARGET_AVX2 inline __m256i mix8(__m256i d, __m256i x, __m256i t) {
 
 #endif
 
-} // namespace simd_mix
+} // namespace Zantiq::Orvella::Utility::simd_mix

@@ -15,6 +15,8 @@
 #include "resources/alerts.h"
 #include "script/session.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 using Zantiq::Orvella::Utility::ImageBuffer;
 
 namespace {

@@ -11,6 +11,8 @@
 #include "wet/lattice_grain.h"
 #include "wet/water_color_layer.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 constexpr short kLatticeNoMemoryAlert = 11;

@@ -13,6 +13,8 @@
 #include "wet/lattice_tiles.h"
 #include "wet/water_color_layer.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 bool RectEmpty(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }

@@ -16,6 +16,8 @@
 #include "wet/lattice_tiles.h"
 #include "wet/water_color_layer.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 // x + 0.5 truncated and limited to 0..65535, in single precision.

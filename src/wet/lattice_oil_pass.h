@@ -685,7 +685,7 @@ bool LBM_Watercolor::FlowOilTiles(Rect* rect) {
     Rect bounds{int16_t(grown.bottom + 1), int16_t(grown.right + 1), int16_t(grown.top - 1), int16_t(grown.left - 1)};
 
     const lattice_saved saved = lattice_saved_of(entry);
-    const int columns = tile_store::tiles_across(L->image()), rows = tile_store::tiles_down(L->image());
+    const int columns = Zantiq::Orvella::Picture::tile_store::tiles_across(L->image()), rows = Zantiq::Orvella::Picture::tile_store::tiles_down(L->image());
     const bool span_mode = !first_pass && L->lattice_unfinalized == 0;
     const BrushDefinition& brush = lattice_brush();
     const OilPassConstants k{this, brush.pickup_rate, brush.granulation,

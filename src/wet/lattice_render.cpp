@@ -10,6 +10,8 @@
 #include "wet/lattice_tiles.h"
 #include "wet/water_color_layer.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 
 void lattice_tile_range(IPictureDatabase* image, const Rect& area, int& c0, int& c1, int& r0, int& r1) {
     const int columns = tile_store::tiles_across(image), rows = tile_store::tiles_down(image);

@@ -11,6 +11,8 @@
 #include "picture/undo_entry.h"
 #include "rip/tile_manager.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace Zantiq::Orvella::Wet {
 
 bool make_layer_planes(picture& layer, int width, int height, std::initializer_list<LayerPlane> planes,

@@ -28,6 +28,8 @@
 #include "wet/wet_buffers.h"
 #include "wet/wet_services.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace Zantiq::Orvella::Wet {
 
 namespace {

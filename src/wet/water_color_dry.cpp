@@ -24,6 +24,8 @@
 #include "wet/water_color_layer.h"
 #include "wet/wet_buffers.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 constexpr short kDryWaterColorLayerCode = 321;

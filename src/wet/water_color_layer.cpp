@@ -24,6 +24,7 @@
 #include "wet/wet_buffers.h"
 
 namespace Wet = Zantiq::Orvella::Wet;
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 const int16_t* water_color_layer::atab = nullptr;
 const uint8_t* water_color_layer::dtab = nullptr;

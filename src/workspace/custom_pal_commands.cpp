@@ -34,6 +34,8 @@
 #include <sstream>
 #include <vector>
 
+namespace PrefsDialog = Zantiq::Orvella::Prefs::PrefsDialog;
+
 namespace Zantiq::Orvella::Commands {
 
 using Content::Library;

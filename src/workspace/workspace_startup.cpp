@@ -44,6 +44,10 @@
 #include <optional>
 #include <vector>
 
+namespace UserPreferences = Zantiq::Orvella::Prefs::UserPreferences;
+namespace PrefsDialog = Zantiq::Orvella::Prefs::PrefsDialog;
+namespace BrushTracking = Zantiq::Orvella::BrushParams::BrushTracking;
+
 namespace Zantiq::Orvella::Workspace {
 
 void IWorkspaceStartupHost::stepFailed(const std::string& text) { std::cerr << "start-up: " << text << "\n"; }

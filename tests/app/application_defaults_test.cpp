@@ -14,6 +14,8 @@
 
 #include <filesystem>
 
+namespace UserPreferences = Zantiq::Orvella::Prefs::UserPreferences;
+
 namespace {
 
 using namespace Zantiq::Orvella;

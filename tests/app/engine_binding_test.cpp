@@ -32,6 +32,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 // The implementation registered for an interface, null while the headless

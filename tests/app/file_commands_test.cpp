@@ -30,6 +30,7 @@
 #include <optional>
 
 namespace Shapes = Zantiq::Orvella::Shapes;
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace app_test {
 namespace {

@@ -24,6 +24,7 @@
 #include "support/test_support.h"
 
 namespace Shapes = Zantiq::Orvella::Shapes;
+namespace PrefsDialog = Zantiq::Orvella::Prefs::PrefsDialog;
 
 namespace app_test {
 namespace {

@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace program_adjust_selected_colors_test {
 
 namespace Orvella = Zantiq::Orvella;

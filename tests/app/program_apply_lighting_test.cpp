@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace program_apply_lighting_test {
 
 using Pixels = std::vector<uint32_t>;

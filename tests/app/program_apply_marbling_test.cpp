@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace program_apply_marbling_test {
 
 namespace Fx = Zantiq::Orvella::Effects;

@@ -23,7 +23,7 @@
 
 namespace program_audio_expression_test {
 
-namespace AE = Zantiq::Orvella::AudioExpression;
+namespace AE = Zantiq::Orvella::BrushParams::AudioExpression;
 namespace Platform = Zantiq::Orvella::Platform;
 
 // Joins the water controls' suite, which starts the program once.

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace program_autopainting_test {
 
 namespace AP = Zantiq::Orvella::AutoPaint;

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace program_brightness_contrast_test {
 
 using Pixels = std::vector<uint32_t>;

@@ -354,8 +354,8 @@ TEST_F(ProgramBrushMenus, AbrDabsBecomeTheVariantsOfANewCategory) {
     EXPECT_EQ(made->ItemCount(), 2u) << "the computed brush is no dab";
     EXPECT_NE(made->GetItem(L"002-Sampled Tips"), nullptr);
     EXPECT_EQ(Brushes::CurrentBrushSelection::getVariantKey(), L"001-Sampled Tips");
-    EXPECT_EQ(Zantiq::Orvella::PenPicture::PenPictureWidth(), 4) << "the brush stamps the first dab";
-    EXPECT_EQ(Zantiq::Orvella::PenPicture::PenPictureHeight(), 3);
+    EXPECT_EQ(Zantiq::Orvella::BrushParams::PenPicture::PenPictureWidth(), 4) << "the brush stamps the first dab";
+    EXPECT_EQ(Zantiq::Orvella::BrushParams::PenPicture::PenPictureHeight(), 3);
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 
     const std::size_t categories = OpenCategories().ItemCount();

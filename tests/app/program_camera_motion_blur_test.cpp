@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace program_camera_motion_blur_test {
 
 namespace Orvella = Zantiq::Orvella;

@@ -11,6 +11,8 @@
 
 #include <string>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace program_canvas_size_test {
 
 class ProgramCanvasSize : public app_test::DocumentProgramTest {

@@ -19,13 +19,15 @@
 #include <string>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace program_clipboard_test {
 
 namespace Edit = Zantiq::Orvella::CanvasEdit;
-using canvasedit::PasteboardFlavour;
+using Edit::PasteboardFlavour;
 
 // A system clipboard that another application changes when the test says so.
-struct FakeBoard : canvasedit::IPasteboardPlatform {
+struct FakeBoard : Edit::IPasteboardPlatform {
     bool changed_by_others() override {
         const bool was = changed;
         changed = false;
@@ -65,7 +67,7 @@ class ProgramClipboard : public app_test::ShellProgramTest {
 protected:
     void SetUp() override {
         ShellProgramTest::SetUp();
-        canvasedit::PasteboardPlatform::set(&board);
+        Edit::PasteboardPlatform::set(&board);
         ASSERT_TRUE(shell->launch({}));
         doc = canvas::GetCanvasMainBuffer();
         ASSERT_NE(doc, nullptr);
@@ -78,7 +80,7 @@ protected:
     }
     void TearDown() override {
         Edit::get_scrap_holder().clear();
-        canvasedit::PasteboardPlatform::set(nullptr);
+        Edit::PasteboardPlatform::set(nullptr);
         ShellProgramTest::TearDown();
     }
     std::string Play(const std::string& lines) {

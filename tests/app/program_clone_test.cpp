@@ -18,6 +18,8 @@
 
 #include <string>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace program_clone_test {
 
 namespace AP = Zantiq::Orvella::AutoPaint;

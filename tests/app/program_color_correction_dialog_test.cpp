@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace program_color_correction_dialog_test {
 
 namespace Orvella = Zantiq::Orvella;

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace program_color_correction_test {
 
 using Pixels = std::vector<uint32_t>;

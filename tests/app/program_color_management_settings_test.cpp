@@ -37,6 +37,9 @@
 #include <string>
 #include <vector>
 
+namespace ColorManagement = Zantiq::Orvella::ColorManagement;
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace program_color_management_settings_test {
 
 class ProgramColorManagementSettings : public app_test::DocumentProgramTest {
@@ -44,11 +47,11 @@ protected:
     void SetUp() override {
         DocumentProgramTest::SetUp();
         dialogs.install();
-        start = colormgmt::SettingsDialogData::instance().values();
+        start = ColorManagement::SettingsDialogData::instance().values();
     }
     void TearDown() override {
         dialogs.uninstall();
-        colormgmt::SettingsDialogData::instance().restore(start);
+        ColorManagement::SettingsDialogData::instance().restore(start);
         DocumentProgramTest::TearDown();
     }
     // The controls of the dialog write into the sources it binds by name.
@@ -96,18 +99,18 @@ protected:
         const std::string folder = std::string(data) + "/icc";
         std::filesystem::create_directories(folder);
         const std::string path = cm_test::putProfile(folder, "test_press.icc", cm_test::cmykProfile());
-        colormgmt::CMSManager::instance().LoadProfilesFolder(folder);
+        ColorManagement::CMSManager::instance().LoadProfilesFolder(folder);
         return path;
     }
     // The headless program's documents have no edit area: their proof is
     // the one an edit area's display would show.
-    bool Proofed() { return colormgmt::DocumentProofing::instance().transformFor(doc) != nullptr; }
+    bool Proofed() { return ColorManagement::DocumentProofing::instance().transformFor(doc) != nullptr; }
     // The Colour Proofing item's check mark: 1 checked, 2 not.
     static uint8_t ToggleCheck() {
         return is_command_checked("MenuCanvas|CM_ColorProofingToggle", "") ? 1 : 2;
     }
     app_test::AnsweringDialogHost dialogs;
-    colormgmt::SettingsDialogData::Values start;
+    ColorManagement::SettingsDialogData::Values start;
 };
 
 TEST_F(ProgramColorManagementSettings, CancelPutsBackWhatTheControlsWrote) {
@@ -118,12 +121,12 @@ TEST_F(ProgramColorManagementSettings, CancelPutsBackWhatTheControlsWrote) {
             Write("Dialog-CMSettings-Intent", 3);
             Write("Dialog-CMSettings-RGBPolicy", 1);
             Write("Dialog-CMSettings-CMYKPolicy", 2);
-            Check("Dialog-CMSettings-MissingProfile", !colormgmt::getAskIfProfileMissing());
+            Check("Dialog-CMSettings-MissingProfile", !ColorManagement::getAskIfProfileMissing());
             return 0;
         };
         ASSERT_EQ(shell->handle({"command", item}), "");
-        EXPECT_EQ(dialogs.asked, std::vector<std::wstring>{colormgmt::kSettingsDialogLayout});
-        EXPECT_EQ(colormgmt::SettingsDialogData::instance().values(), start);
+        EXPECT_EQ(dialogs.asked, std::vector<std::wstring>{ColorManagement::kSettingsDialogLayout});
+        EXPECT_EQ(ColorManagement::SettingsDialogData::instance().values(), start);
     }
 }
 
@@ -136,17 +139,17 @@ TEST_F(ProgramColorManagementSettings, OkKeepsTheSettingsTheGettersRead) {
     };
     ASSERT_EQ(shell->handle({"command", "MenuCanvas|Color_Management"}), "");
     ASSERT_EQ(dialogs.asked.size(), 1u);
-    EXPECT_EQ(colormgmt::getRenderingIntentSelection(), 1);
-    EXPECT_EQ(colormgmt::getRenderingIntent(), 2) << "saturation in ICC numbering";
-    EXPECT_EQ(colormgmt::getRGBOpenOptions(), 1);
-    EXPECT_TRUE(colormgmt::getAskIfProfileMismatch());
-    EXPECT_EQ(colormgmt::getCurrentCMMSignature(), colormgmt::kLittleCmsEngine);
+    EXPECT_EQ(ColorManagement::getRenderingIntentSelection(), 1);
+    EXPECT_EQ(ColorManagement::getRenderingIntent(), 2) << "saturation in ICC numbering";
+    EXPECT_EQ(ColorManagement::getRGBOpenOptions(), 1);
+    EXPECT_TRUE(ColorManagement::getAskIfProfileMismatch());
+    EXPECT_EQ(ColorManagement::getCurrentCMMSignature(), ColorManagement::kLittleCmsEngine);
 }
 
 TEST_F(ProgramColorManagementSettings, ProofingShowsTheCanvasThroughThePrinterProfile) {
     const std::string press = InstallPress();
     ASSERT_FALSE(press.empty());
-    const colormgmt::ProofingDialogData::Values before = colormgmt::ProofingDialogData::instance().values();
+    const ColorManagement::ProofingDialogData::Values before = ColorManagement::ProofingDialogData::instance().values();
     auto chooseAndTurnOn = [this](int answer) {
         dialogs.work = [answer] {
             Choose("Dialog-CMProofing-Profiles-Selected", L"Test CMYK press");
@@ -156,30 +159,30 @@ TEST_F(ProgramColorManagementSettings, ProofingShowsTheCanvasThroughThePrinterPr
         };
         dialogs.asked.clear();
         ASSERT_EQ(shell->handle({"command", "MenuCanvas|CM_ColorProofingSettings"}), "");
-        EXPECT_EQ(dialogs.asked, std::vector<std::wstring>{colormgmt::kProofingDialogLayout});
+        EXPECT_EQ(dialogs.asked, std::vector<std::wstring>{ColorManagement::kProofingDialogLayout});
     };
     // Cancel: every value as it was and the canvas as it was.
     chooseAndTurnOn(0);
-    EXPECT_EQ(colormgmt::ProofingDialogData::instance().values(), before);
+    EXPECT_EQ(ColorManagement::ProofingDialogData::instance().values(), before);
     EXPECT_FALSE(Proofed());
     EXPECT_EQ(ToggleCheck(), 2);
 
     // OK: the canvas proofs through the press, as LittleCMS's own proofing
     // transform of the same profiles and intents shows it.
     chooseAndTurnOn(1);
-    EXPECT_EQ(colormgmt::getProofingProfile(), press);
-    EXPECT_EQ(colormgmt::getProofingRenderingIntent(), 0);
+    EXPECT_EQ(ColorManagement::getProofingProfile(), press);
+    EXPECT_EQ(ColorManagement::getProofingRenderingIntent(), 0);
     ASSERT_TRUE(Proofed()) << (alerts.texts.empty() ? "" : alerts.texts[0]);
     EXPECT_EQ(ToggleCheck(), 1);
     std::vector<uint32_t> pixels = {0xFF0000FFu, 0xFF00FF00u, 0x80FF0000u, 0xFFFFFFFFu, 0xFF336699u};
     const std::vector<uint32_t> original = pixels;
-    colormgmt::DocumentProofing::instance().transformFor(doc)->apply(pixels.data(), pixels.size() * 4, pixels.size(), 1);
-    colormgmt::Profile proof;
+    ColorManagement::DocumentProofing::instance().transformFor(doc)->apply(pixels.data(), pixels.size() * 4, pixels.size(), 1);
+    ColorManagement::Profile proof;
     ASSERT_TRUE(proof.init(press));
     const cmsUInt32Number format = TYPE_BGRA_8;
     cmsHTRANSFORM peer = cmsCreateProofingTransform(
-        colormgmt::displayProfile().handle(), format, colormgmt::displayProfile().handle(), format, proof.handle(),
-        cmsUInt32Number(colormgmt::getRenderingIntent()), 0,
+        ColorManagement::displayProfile().handle(), format, ColorManagement::displayProfile().handle(), format, proof.handle(),
+        cmsUInt32Number(ColorManagement::getRenderingIntent()), 0,
         cmsFLAGS_HIGHRESPRECALC | cmsFLAGS_COPY_ALPHA | cmsFLAGS_SOFTPROOFING);
     ASSERT_NE(peer, nullptr);
     std::vector<uint32_t> expected(original.size());
@@ -217,11 +220,11 @@ TEST_F(ProgramColorManagementSettings, ProofingShowsTheCanvasThroughThePrinterPr
     ASSERT_EQ(shell->handle({"command", "MenuCanvas|CM_ColorProofingToggle"}), "");
     EXPECT_FALSE(state->proofing());
     EXPECT_TRUE(state->enabled()) << "turning proofing off leaves colour management on";
-    colormgmt::ProofingDialogData::instance().restore(before);
+    ColorManagement::ProofingDialogData::instance().restore(before);
 }
 
 TEST_F(ProgramColorManagementSettings, ProofingThroughAProfileNotInstalledIsRefused) {
-    const colormgmt::ProofingDialogData::Values before = colormgmt::ProofingDialogData::instance().values();
+    const ColorManagement::ProofingDialogData::Values before = ColorManagement::ProofingDialogData::instance().values();
     dialogs.work = [] {
         Choose("Dialog-CMProofing-Profiles-Selected", L"No Such Press");
         Check("Dialog-CMProofing-TurnOn", true);
@@ -229,7 +232,7 @@ TEST_F(ProgramColorManagementSettings, ProofingThroughAProfileNotInstalledIsRefu
     };
     alerts.texts.clear();
     ASSERT_EQ(shell->handle({"command", "MenuCanvas|CM_ColorProofingSettings"}), "");
-    EXPECT_TRUE(colormgmt::getProofingProfile().empty());
+    EXPECT_TRUE(ColorManagement::getProofingProfile().empty());
     EXPECT_FALSE(Proofed());
     ASSERT_EQ(alerts.texts.size(), 1u);
     EXPECT_NE(alerts.texts[0].find("No Such Press"), std::string::npos) << alerts.texts[0];
@@ -237,7 +240,7 @@ TEST_F(ProgramColorManagementSettings, ProofingThroughAProfileNotInstalledIsRefu
     ASSERT_EQ(shell->handle({"command", "MenuCanvas|CM_ColorProofingToggle"}), "");
     EXPECT_FALSE(Proofed());
     EXPECT_EQ(alerts.texts.size(), 2u);
-    colormgmt::ProofingDialogData::instance().restore(before);
+    ColorManagement::ProofingDialogData::instance().restore(before);
 }
 
 TEST_F(ProgramColorManagementSettings, ACmykPictureAsksForItsProfilesWhenItOpens) {
@@ -246,16 +249,16 @@ TEST_F(ProgramColorManagementSettings, ACmykPictureAsksForItsProfilesWhenItOpens
     const std::vector<uint8_t> wide = cm_test::wideRgbProfile();
     const std::string folder = std::string(std::getenv("XDG_DATA_HOME")) + "/icc";
     const std::string widePath = cm_test::putProfile(folder, "wide.icc", wide);
-    colormgmt::CMSManager::instance().LoadProfilesFolder(folder);
+    ColorManagement::CMSManager::instance().LoadProfilesFolder(folder);
     // Cyan, then no ink, then all four inks; through the press to the wide
     // profile they are what the transform of those two profiles gives.
     const uint8_t inks[12] = {255, 0, 0, 0, 0, 0, 0, 0, 255, 255, 255, 255};
-    colormgmt::Profile cmyk, rgb;
+    ColorManagement::Profile cmyk, rgb;
     ASSERT_TRUE(cmyk.init(press));
     ASSERT_TRUE(rgb.init(widePath));
-    colormgmt::Transform expected;
-    ASSERT_TRUE(expected.buildConvertTransform(cmyk, rgb, colormgmt::getCurrentCMMSignature(),
-                                               uint32_t(colormgmt::getRenderingIntent())));
+    ColorManagement::Transform expected;
+    ASSERT_TRUE(expected.buildConvertTransform(cmyk, rgb, ColorManagement::getCurrentCMMSignature(),
+                                               uint32_t(ColorManagement::getRenderingIntent())));
     uint32_t want[3] = {};
     expected.apply(inks, sizeof inks, want, sizeof want, 3, 1);
     const struct {
@@ -280,7 +283,7 @@ TEST_F(ProgramColorManagementSettings, ACmykPictureAsksForItsProfilesWhenItOpens
         };
         dialogs.asked.clear();
         EXPECT_NE(shell->handle({"open", path}), "") << "cancelled: not opened";
-        EXPECT_EQ(dialogs.asked, std::vector<std::wstring>{colormgmt::kConvertFromCMYKLayout});
+        EXPECT_EQ(dialogs.asked, std::vector<std::wstring>{ColorManagement::kConvertFromCMYKLayout});
         EXPECT_NE(info.find(utf8_to_w(file.name)), std::wstring::npos);
         EXPECT_EQ(canvas::GetCanvasMainBuffer(), before);
 
@@ -300,7 +303,7 @@ TEST_F(ProgramColorManagementSettings, ACmykPictureAsksForItsProfilesWhenItOpens
         };
         dialogs.asked.clear();
         ASSERT_EQ(shell->handle({"open", path}), "");
-        EXPECT_EQ(dialogs.asked, std::vector<std::wstring>{colormgmt::kConvertFromCMYKLayout}) << "asked once";
+        EXPECT_EQ(dialogs.asked, std::vector<std::wstring>{ColorManagement::kConvertFromCMYKLayout}) << "asked once";
         canvas* opened = canvas::GetCanvasMainBuffer();
         ASSERT_NE(opened, before);
         ASSERT_EQ(opened->width, 3);
@@ -350,7 +353,7 @@ TEST_F(ProgramColorManagementSettings, TheOpenQuestionsAreAskedOfAPersonInTheWin
         bool attended() override { return true; }
     } attended;
     auto* before = Registered<Zantiq::Orvella::App::IDocumentWindowOpener>::set(&attended);
-    colormgmt::SettingsDialogData& settings = colormgmt::SettingsDialogData::instance();
+    ColorManagement::SettingsDialogData& settings = ColorManagement::SettingsDialogData::instance();
     settings.missingProfile.setValue(true, nullptr);
     settings.mismatchProfile.setValue(true, nullptr);
     const std::string plain = Picture("plain.png", {});
@@ -424,13 +427,13 @@ TEST_F(ProgramColorManagementSettings, AssignAndConvertActOnTheDocumentFromTheMe
 
     // The program's own sRGB is listed whatever else is installed.
     dialogs.work = [] {
-        Choose("Dialog-CMConvertToProfile-RGBProfiles-Selected", colormgmt::CMSManager::getDefaultRGBProfile());
+        Choose("Dialog-CMConvertToProfile-RGBProfiles-Selected", ColorManagement::CMSManager::getDefaultRGBProfile());
         return 1;
     };
     doc->changes = false;
     ASSERT_EQ(shell->handle({"command", "MenuCanvas|CM_ConvertProfile"}), "");
     EXPECT_TRUE(doc->changes);
-    EXPECT_EQ(doc->cm_document->getCurrentProfile()->name(), colormgmt::CMSManager::getDefaultRGBProfile());
+    EXPECT_EQ(doc->cm_document->getCurrentProfile()->name(), ColorManagement::CMSManager::getDefaultRGBProfile());
 
     // A profile that cannot be opened leaves nothing to convert from.
     doc->cm_document->setProfile(scratch.folder("none") + "/missing.icc");
@@ -465,12 +468,12 @@ TEST_F(ProgramColorManagementSettings, PlacingAPictureInAnotherProfileAsksInTheW
     const std::vector<uint8_t> orange = {200, 120, 40, 255};
     const std::string wide = Picture("wide.png", wideData, orange);
     const uint32_t read = 0xC87828u;
-    colormgmt::Profile wideProfile, ownProfile;
+    ColorManagement::Profile wideProfile, ownProfile;
     ASSERT_TRUE(wideProfile.init(wideData.data(), wideData.size()));
     ASSERT_TRUE(ownProfile.init(own.data(), own.size()));
-    colormgmt::Transform into;
-    ASSERT_TRUE(into.buildConvertTransform(wideProfile, ownProfile, colormgmt::getCurrentCMMSignature(),
-                                           uint32_t(colormgmt::getRenderingIntent())));
+    ColorManagement::Transform into;
+    ASSERT_TRUE(into.buildConvertTransform(wideProfile, ownProfile, ColorManagement::getCurrentCMMSignature(),
+                                           uint32_t(ColorManagement::getRenderingIntent())));
     uint32_t converted = read;
     into.applyRows(&converted, 4, 1, 1);
     ASSERT_NE(converted & 0xFFFFFFu, read & 0xFFFFFFu);

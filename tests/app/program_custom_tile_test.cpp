@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace program_custom_tile_test {
 
 namespace Orvella = Zantiq::Orvella;

@@ -24,6 +24,7 @@
 #include <vector>
 
 namespace Shapes = Zantiq::Orvella::Shapes;
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace program_distort_test {
 

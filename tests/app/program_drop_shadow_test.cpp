@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace program_drop_shadow_test {
 
 namespace DB = Zantiq::Orvella::DataBinding;

@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace program_dye_concentration_test {
 
 namespace Orvella = Zantiq::Orvella;

@@ -38,6 +38,8 @@
 #include <string>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace program_edit_commands_test {
 
 constexpr uint32_t kInk = 0x00123456u;

@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace program_engine_hosts_test {
 
 namespace Tools = Zantiq::Orvella::Tools;

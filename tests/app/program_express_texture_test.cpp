@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace program_express_texture_test {
 
 using Pixels = std::vector<uint32_t>;

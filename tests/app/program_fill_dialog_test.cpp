@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace program_fill_dialog_test {
 
 namespace Orvella = Zantiq::Orvella;

@@ -16,6 +16,8 @@
 
 #include <string>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace program_fill_test {
 
 namespace Edit = Zantiq::Orvella::CanvasEdit;

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace program_five_velocity_flow_test {
 
 class ProgramFiveVelocityFlow : public app_test::DocumentProgramTest {

@@ -44,7 +44,7 @@ inline std::vector<uint32_t> CompositeOf(canvas* c) {
 inline std::vector<uint32_t> PicturePixels(picture* c) {
     std::vector<uint32_t> out(size_t(c->width) * size_t(c->height));
     for (int y = 0; y < c->height; ++y)
-        EXPECT_TRUE(tile_store::get_row(c->pixel_db.get(), y, 0, c->width, out.data() + size_t(y) * c->width));
+        EXPECT_TRUE(Zantiq::Orvella::Picture::tile_store::get_row(c->pixel_db.get(), y, 0, c->width, out.data() + size_t(y) * c->width));
     return out;
 }
 

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace program_flip_test {
 
 class ProgramFlip : public app_test::DocumentProgramTest {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace program_focus_blurs_test {
 
 using Pixels = std::vector<uint32_t>;

@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace program_focus_dialogs_test {
 
 namespace Orvella = Zantiq::Orvella;

@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace program_glass_distortion_dialog_test {
 
 namespace Orvella = Zantiq::Orvella;

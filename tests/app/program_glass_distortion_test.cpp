@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace program_glass_distortion_test {
 
 using Pixels = std::vector<uint32_t>;

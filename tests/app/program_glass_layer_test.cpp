@@ -29,6 +29,8 @@
 #include <cstring>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace program_reference_layers_test {
 namespace {
 

@@ -34,6 +34,8 @@
 #include <string>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace program_gradient_commands_test {
 
 namespace Content = Zantiq::Orvella::Content;

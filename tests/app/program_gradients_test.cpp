@@ -21,6 +21,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace program_gradients_test {
 
 namespace C = Zantiq::Orvella::Content;

@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace program_growth_test {
 
 namespace Orvella = Zantiq::Orvella;

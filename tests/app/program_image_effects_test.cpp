@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace program_image_effects_test {
 
 using Pixels = std::vector<uint32_t>;

@@ -42,6 +42,8 @@
 #include <string>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace program_image_hose_test {
 
 namespace Content = Zantiq::Orvella::Content;

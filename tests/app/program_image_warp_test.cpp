@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace program_image_warp_test {
 
 namespace Orvella = Zantiq::Orvella;

@@ -19,6 +19,8 @@
 #include "picture/tile_store.h"
 #include "program_fixture.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace program_impasto_test {
 
 using app_test::DocumentProgramTest;

@@ -17,6 +17,8 @@
 #include <numbers>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace program_layer_mask_rotation_test {
 
 class RotatedLayerMask : public app_test::DocumentProgramTest {

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace UserPreferences = Zantiq::Orvella::Prefs::UserPreferences;
+
 namespace program_library_commands_test {
 
 namespace Content = Zantiq::Orvella::Content;

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace program_line_art_test {
 
 using Pixels = std::vector<uint32_t>;

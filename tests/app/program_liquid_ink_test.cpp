@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace program_liquid_ink_test {
 
 class ProgramLiquidInk : public app_test::DocumentProgramTest {

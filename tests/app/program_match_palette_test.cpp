@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace program_match_palette_test {
 
 using Pixels = std::vector<uint32_t>;

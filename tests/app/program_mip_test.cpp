@@ -12,6 +12,8 @@
 
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace program_mip_test {
 
 class ProgramMip : public app_test::ShellProgramTest {};

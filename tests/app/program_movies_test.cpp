@@ -20,6 +20,8 @@
 #include <deque>
 #include <fstream>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace program_reference_layers_test {
 
 namespace {

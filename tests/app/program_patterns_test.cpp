@@ -39,6 +39,8 @@
 #include <string>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace program_patterns_test {
 
 namespace Orvella = Zantiq::Orvella;

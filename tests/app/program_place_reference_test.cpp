@@ -38,6 +38,8 @@
 #include <string>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace program_place_reference_test {
 
 namespace Ops = Zantiq::Orvella::LayerOperations;

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace program_quick_warp_test {
 
 using Pixels = std::vector<uint32_t>;

@@ -20,6 +20,8 @@
 #include <cmath>
 #include <string>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace program_reference_handles_test {
 
 namespace Ops = Zantiq::Orvella::LayerOperations;

@@ -50,13 +50,13 @@ protected:
             for (int x = 0; x < 8; ++x) {
                 const unsigned int word = unsigned(10 * x + 1000 * y);
                 EXPECT_TRUE(
-                    tile_store::put_row(l->pixel_db.get(), 20 + y - l->v, 10 + x - l->h, 1, &word));
+                    Zantiq::Orvella::Picture::tile_store::put_row(l->pixel_db.get(), 20 + y - l->v, 10 + x - l->h, 1, &word));
             }
         return l;
     }
     static uint32_t At(picture* p, int x, int y) {
         unsigned int v = 0;
-        EXPECT_TRUE(tile_store::get_row_extended(p->pixel_db.get(), y - p->v, x - p->h, 1, &v));
+        EXPECT_TRUE(Zantiq::Orvella::Picture::tile_store::get_row_extended(p->pixel_db.get(), y - p->v, x - p->h, 1, &v));
         return v;
     }
     // The pixels of (10, 10) to (100, 80), row after row.

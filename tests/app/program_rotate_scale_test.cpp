@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace program_rotate_scale_test {
 
 class ProgramRotateScale : public app_test::DocumentProgramTest {

@@ -41,6 +41,8 @@
 #include <string>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace program_serigraphy_test {
 
 namespace Orvella = Zantiq::Orvella;

@@ -32,6 +32,8 @@
 #include <string>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace program_shipped_variants_test {
 
 namespace fs = std::filesystem;

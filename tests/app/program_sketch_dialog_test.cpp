@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace program_sketch_dialog_test {
 
 namespace Fx = Zantiq::Orvella::Effects;

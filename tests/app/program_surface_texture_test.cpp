@@ -33,6 +33,8 @@
 #include <string>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace program_surface_texture_test {
 
 using Pixels = std::vector<uint32_t>;

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace program_tessellation_test {
 
 namespace Tess = Zantiq::Orvella::Effects::Tessellation;

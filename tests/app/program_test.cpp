@@ -103,6 +103,8 @@
 #include <optional>
 #include <thread>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace app_test {
 namespace {
 

@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+namespace CanvasEdit = Zantiq::Orvella::CanvasEdit;
+
 namespace program_text_typing_test {
 
 namespace Doc = Zantiq::Orvella::Document;
@@ -163,7 +165,7 @@ TEST_F(ProgramTextTyping, AClickInTheCurrentTextPlacesTheCaretAndOneOutsideMakes
 }
 
 // The system clipboard's text, as the window system keeps it.
-struct TextBoard : canvasedit::IPasteboardPlatform {
+struct TextBoard : CanvasEdit::IPasteboardPlatform {
     bool read_text(std::string& out) override {
         out = text;
         return !text.empty();
@@ -174,10 +176,10 @@ struct TextBoard : canvasedit::IPasteboardPlatform {
 
 TEST_F(ProgramTextTyping, TheEditMenusClipboardCommandsWorkOnTheTypedText) {
     TextBoard board;
-    canvasedit::IPasteboardPlatform* before = canvasedit::PasteboardPlatform::set(&board);
+    CanvasEdit::IPasteboardPlatform* before = CanvasEdit::PasteboardPlatform::set(&board);
     struct Restore {
-        canvasedit::IPasteboardPlatform* board;
-        ~Restore() { canvasedit::PasteboardPlatform::set(board); }
+        CanvasEdit::IPasteboardPlatform* board;
+        ~Restore() { CanvasEdit::PasteboardPlatform::set(board); }
     } restore{before};
     Click(40, 80);
     ASSERT_EQ(TextLayers(doc).size(), 1u);

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace program_tonal_corrections_test {
 
 using Pixels = std::vector<uint32_t>;

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace program_transform_test {
 
 namespace T = Zantiq::Orvella::Transform;

@@ -20,6 +20,8 @@
 #include <cmath>
 #include <string>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace program_transform_tool_test {
 
 namespace Orvella = Zantiq::Orvella;

@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace program_underpainting_palette_test {
 
 namespace Fx = Zantiq::Orvella::Effects;

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace program_video_legal_test {
 
 namespace Orvella = Zantiq::Orvella;

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace program_watercolour_commands_test {
 
 uint32_t Dye(uint32_t r, uint32_t g, uint32_t b) { return r << 20 | g << 10 | b; }

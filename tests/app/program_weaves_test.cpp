@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace program_weaves_test {
 
 namespace Content = Zantiq::Orvella::Content;

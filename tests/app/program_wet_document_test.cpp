@@ -25,6 +25,8 @@
 #include "wet/liquid_ink_layer.h"
 #include "wet/water_color_layer.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace program_wet_document_test {
 
 using Words = std::vector<uint32_t>;

@@ -14,6 +14,8 @@
 
 #include <string>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace program_wet_oil_test {
 
 class ProgramWetOil : public app_test::DocumentProgramTest {

@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace program_woodcut_test {
 
 namespace Orvella = Zantiq::Orvella;

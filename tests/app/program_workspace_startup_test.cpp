@@ -15,6 +15,8 @@
 
 #include <filesystem>
 
+namespace UserPreferences = Zantiq::Orvella::Prefs::UserPreferences;
+
 namespace {
 
 using namespace app_test;

@@ -23,6 +23,8 @@
 #include <utility>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace script_reach_test {
 
 using namespace Zantiq::Orvella;

@@ -31,7 +31,7 @@ protected:
         std::vector<uint32_t> row(size_t(doc->width));
         for (int y = 0; y < doc->height; ++y) {
             for (int x = 0; x < doc->width; ++x) row[size_t(x)] = (x / 20) % 2 ? kBlue : kRed;
-            ASSERT_TRUE(tile_store::put_row(doc->pixel_db.get(), y, 0, doc->width, row.data()));
+            ASSERT_TRUE(Zantiq::Orvella::Picture::tile_store::put_row(doc->pixel_db.get(), y, 0, doc->width, row.data()));
         }
         ASSERT_EQ(Play("clone.txt", "quick_clone clear_image 1 tracing_paper 0 switch_brush 1 clone_color 1\n"), "");
         clone = canvas::GetCanvasMainBuffer();

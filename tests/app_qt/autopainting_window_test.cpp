@@ -18,6 +18,8 @@
 
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace autopainting_window_test {
 namespace {
 

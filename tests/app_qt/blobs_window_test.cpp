@@ -22,6 +22,8 @@
 #include <chrono>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace blobs_window_test {
 namespace {
 

@@ -8,6 +8,8 @@
 
 #include <chrono>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 class BrushSizeWindow : public window_test::WindowTest {

@@ -24,7 +24,7 @@ namespace brush_tracking_window_test {
 namespace {
 
 using window_test::WindowTest;
-namespace bt = Zantiq::Orvella::BrushTracking;
+namespace bt = Zantiq::Orvella::BrushParams::BrushTracking;
 
 // Each test starts from stored tracking records: a launch of its own.
 class BrushTrackingWindow : public window_test::OwnStartWindowTest {

@@ -30,6 +30,9 @@
 #include <fstream>
 #include <vector>
 
+namespace ColorManagement = Zantiq::Orvella::ColorManagement;
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace canvas_size_window_test {
 namespace {
 
@@ -125,7 +128,7 @@ TEST_F(CanvasSizeWindow, ColourProofingShowsTheCanvasAsThePressPrintsIt) {
     const std::string folder = std::string(data) + "/icc";
     std::filesystem::create_directories(folder);
     (void)cm_test::putProfile(folder, "test_press.icc", cm_test::cmykProfile());
-    colormgmt::CMSManager::instance().LoadProfilesFolder(folder);
+    ColorManagement::CMSManager::instance().LoadProfilesFolder(folder);
     ASSERT_EQ(Mismatch(), "");
 
     // A person picks the press in the list, ticks the switch and confirms.
@@ -148,7 +151,7 @@ TEST_F(CanvasSizeWindow, ColourProofingShowsTheCanvasAsThePressPrintsIt) {
     });
     Menu("MenuCanvas|CM_ColorProofingSettings");
     ASSERT_TRUE(picked);
-    const colormgmt::Transform* proof = colormgmt::DocumentProofing::instance().transformFor(document);
+    const ColorManagement::Transform* proof = ColorManagement::DocumentProofing::instance().transformFor(document);
     ASSERT_NE(proof, nullptr);
 
     // Every picture pixel on screen is the composite through the proof.
@@ -180,7 +183,7 @@ TEST_F(CanvasSizeWindow, ColourProofingShowsTheCanvasAsThePressPrintsIt) {
 
     // Colour Proofing off: the canvas shows the document again.
     Menu("MenuCanvas|CM_ColorProofingToggle");
-    EXPECT_EQ(colormgmt::DocumentProofing::instance().transformFor(document), nullptr);
+    EXPECT_EQ(ColorManagement::DocumentProofing::instance().transformFor(document), nullptr);
     EXPECT_EQ(Mismatch(), "");
 }
 

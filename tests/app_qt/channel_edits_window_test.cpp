@@ -6,6 +6,8 @@
 #include "picture/tile_store.h"
 #include "selection/selection_state.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace channel_edits_window_test {
 
 class ChannelEditsWindow : public window_test::WindowTest {};

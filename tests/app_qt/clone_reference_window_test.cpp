@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace clone_reference_window_test {
 namespace {
 

@@ -16,6 +16,8 @@
 
 #include <string>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace clone_source_choice_window_test {
 namespace {
 

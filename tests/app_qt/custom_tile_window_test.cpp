@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace custom_tile_window_test {
 namespace {
 

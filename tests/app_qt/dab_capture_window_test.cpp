@@ -30,8 +30,8 @@ TEST_F(DabCaptureWindow, CaptureDabFromTheBrushMenuAndThePreviewPalette) {
     ASSERT_TRUE(selection::make_new_rect_selection(document, Rect{4, 4, 16, 14}, false));
     Menu("MenuFile|Capture_Dab");
     EXPECT_EQ(active_brush().bdef.dab_type, 4);
-    EXPECT_EQ(Orvella::PenPicture::PenPictureWidth(), 12);
-    ASSERT_NE(Orvella::PenPicture::PenPictureBody(), nullptr);
+    EXPECT_EQ(Orvella::BrushParams::PenPicture::PenPictureWidth(), 12);
+    ASSERT_NE(Orvella::BrushParams::PenPicture::PenPictureBody(), nullptr);
 
     Menu("Panel|DabPreview");
     QDockWidget* dock = window().palette("DabPreview");

@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace feather_window_test {
 
 namespace Tools = Zantiq::Orvella::Tools;

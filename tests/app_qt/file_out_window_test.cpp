@@ -35,6 +35,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace file_out_window_test {
 namespace {
 

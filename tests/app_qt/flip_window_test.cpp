@@ -10,6 +10,8 @@
 
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace flip_window_test {
 namespace {
 

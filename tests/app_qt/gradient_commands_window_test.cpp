@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace gradient_commands_window_test {
 namespace {
 

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace layer_mask_commands_window_test {
 
 using window_test::WindowTest;

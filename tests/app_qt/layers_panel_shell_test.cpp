@@ -43,6 +43,8 @@
 #include <QDialog>
 #include <QLineEdit>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 using namespace Zantiq::Orvella;

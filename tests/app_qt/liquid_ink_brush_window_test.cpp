@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace liquid_ink_brush_window_test {
 namespace {
 

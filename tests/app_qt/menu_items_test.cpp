@@ -53,6 +53,9 @@
 #include <memory>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace PrefsDialog = Zantiq::Orvella::Prefs::PrefsDialog;
+
 namespace {
 
 using namespace Zantiq::Orvella;

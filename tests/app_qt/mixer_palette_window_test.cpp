@@ -25,6 +25,9 @@
 
 #include <fstream>
 
+namespace Mixer = Zantiq::Orvella::Color::Mixer;
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 using window_test::WindowTest;

@@ -25,6 +25,8 @@
 
 #include "window_fixture.h"
 
+namespace Mixer = Zantiq::Orvella::Color::Mixer;
+
 namespace {
 
 using namespace Zantiq::Orvella;

@@ -75,6 +75,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 using namespace Zantiq::Orvella;

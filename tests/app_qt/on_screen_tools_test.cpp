@@ -50,6 +50,8 @@
 #include <string>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 using namespace Zantiq::Orvella;

@@ -25,6 +25,8 @@
 
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace patterns_window_test {
 namespace {
 

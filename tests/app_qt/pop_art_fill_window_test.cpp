@@ -20,6 +20,8 @@
 #include <chrono>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace pop_art_fill_window_test {
 namespace {
 

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace quick_clone_window_test {
 namespace {
 

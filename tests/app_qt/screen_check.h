@@ -578,7 +578,7 @@ inline void PixelsInto(picture* p, std::vector<uint32_t>& out) {
     std::vector<uint32_t> row(size_t(p->width));
     out.reserve(size_t(p->width) * size_t(p->height));
     for (int y = 0; y < p->height; ++y) {
-        if (!tile_store::get_row(p->pixel_db.get(), y, 0, p->width, row.data())) {
+        if (!Zantiq::Orvella::Picture::tile_store::get_row(p->pixel_db.get(), y, 0, p->width, row.data())) {
             out.clear();
             return;
         }
@@ -601,7 +601,7 @@ inline bool PixelsAre(picture* p, const std::vector<uint32_t>& pixels) {
     std::vector<uint32_t> row(width);
     for (int y = 0; y < p->height; ++y) {
         // An unreadable row makes PixelsOf empty, which a picture's pixels never are.
-        if (!tile_store::get_row(p->pixel_db.get(), y, 0, p->width, row.data())) return false;
+        if (!Zantiq::Orvella::Picture::tile_store::get_row(p->pixel_db.get(), y, 0, p->width, row.data())) return false;
         if (std::memcmp(row.data(), pixels.data() + size_t(y) * width, width * sizeof(uint32_t)) != 0) return false;
     }
     return true;

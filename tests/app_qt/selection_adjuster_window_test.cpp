@@ -29,6 +29,8 @@
 #include <vector>
 #include <string>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace selection_adjuster_window_test {
 
 using namespace Zantiq::Orvella;

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace shape_to_layer_window_test {
 
 using namespace Zantiq::Orvella;

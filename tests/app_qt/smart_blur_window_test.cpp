@@ -18,6 +18,8 @@
 #include <chrono>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace smart_blur_window_test {
 namespace {
 

@@ -119,7 +119,7 @@ TEST_F(SplashAndTouch, TwoFingersZoomAndTurnTheViewTheSameWayEveryTime) {
         EXPECT_NE(std::get<1>(views.back()), std::get<1>(before));
     }
     EXPECT_EQ(views[0], views[1]);
-    EXPECT_EQ(Zantiq::Orvella::MultiTouch::MFTHelper::Instance().status(), 0);
+    EXPECT_EQ(Zantiq::Orvella::Document::MultiTouch::MFTHelper::Instance().status(), 0);
     EXPECT_EQ(screen_check::CanvasMismatch(document), "");
 }
 

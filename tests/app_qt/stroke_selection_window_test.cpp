@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace stroke_selection_window_test {
 namespace {
 

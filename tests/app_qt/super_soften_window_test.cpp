@@ -14,6 +14,8 @@
 
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace super_soften_window_test {
 namespace {
 

@@ -21,6 +21,7 @@
 #include <vector>
 
 namespace Wet = Zantiq::Orvella::Wet;
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace surface_lighting_window_test {
 namespace {

@@ -15,10 +15,12 @@
 #include "canvasedit/clipboard_import.h"
 #include "formats/foreign_files.h"
 
+namespace CanvasEdit = Zantiq::Orvella::CanvasEdit;
+
 namespace system_clipboard_test {
 namespace {
 
-using canvasedit::PasteboardFlavour;
+using CanvasEdit::PasteboardFlavour;
 namespace Orvella = Zantiq::Orvella;
 namespace Formats = Zantiq::Orvella::Formats;
 
@@ -50,15 +52,15 @@ protected:
         // paste) would still be on it. Each launch finds it empty.
         QGuiApplication::clipboard()->clear();
         WindowTest::SetUp();
-        ASSERT_TRUE(canvasedit::PasteboardPlatform::isRegistered());
-        pasteboard = &canvasedit::PasteboardPlatform::get();
+        ASSERT_TRUE(CanvasEdit::PasteboardPlatform::isRegistered());
+        pasteboard = &CanvasEdit::PasteboardPlatform::get();
         ASSERT_NE(dynamic_cast<Orvella::App::SystemClipboard*>(pasteboard), nullptr);
         (void)pasteboard->changed_by_others();
     }
     // Another application puts this on the clipboard.
     void others_put(QMimeData* data) { QGuiApplication::clipboard()->setMimeData(data); }
 
-    canvasedit::IPasteboardPlatform* pasteboard = nullptr;
+    CanvasEdit::IPasteboardPlatform* pasteboard = nullptr;
 };
 
 TEST_F(SystemClipboardTest, APictureOfAnotherApplicationReadsBackOnce) {
@@ -94,7 +96,7 @@ TEST_F(SystemClipboardTest, APictureOfAnotherApplicationReadsBackOnce) {
         EXPECT_EQ(text, "kept");
         Formats::PictureDescription picture;
         std::string error;
-        ASSERT_TRUE(canvasedit::decode_clipboard_picture(read, c.flavour, picture, error)) << error;
+        ASSERT_TRUE(CanvasEdit::decode_clipboard_picture(read, c.flavour, picture, error)) << error;
         EXPECT_EQ(picture.width, 7u);
         EXPECT_EQ(picture.height, 4u);
     }
@@ -111,7 +113,7 @@ TEST_F(SystemClipboardTest, AnImageWithoutEncodedBytesReadsAsPng) {
     ASSERT_TRUE(pasteboard->read(PasteboardFlavour::png, bytes));
     Formats::PictureDescription picture;
     std::string error;
-    ASSERT_TRUE(canvasedit::decode_clipboard_picture(bytes, PasteboardFlavour::png, picture, error)) << error;
+    ASSERT_TRUE(CanvasEdit::decode_clipboard_picture(bytes, PasteboardFlavour::png, picture, error)) << error;
     EXPECT_EQ(picture.width, 5u);
     EXPECT_EQ(picture.height, 3u);
     EXPECT_EQ(picture.rgba[0], 10);

@@ -29,6 +29,7 @@
 #include <string>
 
 namespace Text = Zantiq::Orvella::Text;
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
 

@@ -20,6 +20,8 @@
 
 #include <vector>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace underpainting_window_test {
 namespace {
 

@@ -17,6 +17,8 @@
 
 #include <string>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 using window_test::WindowTest;

@@ -293,7 +293,7 @@ protected:
     // The document's colour at a pixel, its mask byte left out.
     uint32_t DocumentPixel(int x, int y) {
         unsigned int pixel = 0;
-        EXPECT_TRUE(tile_store::get_row(document->pixel_db.get(), y, x, 1, &pixel));
+        EXPECT_TRUE(Zantiq::Orvella::Picture::tile_store::get_row(document->pixel_db.get(), y, x, 1, &pixel));
         return pixel & 0x00FFFFFFu;
     }
     // The view at actual pixels, so that every point of it is one pixel of the
@@ -383,7 +383,7 @@ protected:
     std::vector<uint32_t> DocumentPixels() {
         std::vector<uint32_t> out(size_t(document->width) * size_t(document->height));
         for (int y = 0; y < document->height; ++y)
-            EXPECT_TRUE(tile_store::get_row(document->pixel_db.get(), y, 0, document->width,
+            EXPECT_TRUE(Zantiq::Orvella::Picture::tile_store::get_row(document->pixel_db.get(), y, 0, document->width,
                                             out.data() + size_t(y) * size_t(document->width)));
         return out;
     }

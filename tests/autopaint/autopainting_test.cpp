@@ -24,6 +24,8 @@
 #include "utility/queues.h"
 #include "utility/random.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace autopainting_test {
 
 namespace AP = Zantiq::Orvella::AutoPaint;

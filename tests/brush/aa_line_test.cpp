@@ -23,6 +23,9 @@
 #include "utility/random.h"
 #include "utility/simd_level.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace simd = Zantiq::Orvella::Utility::simd;
+
 namespace aa_line_tests {
 
 // ---- watercolour pixel operations

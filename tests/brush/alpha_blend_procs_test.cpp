@@ -11,6 +11,8 @@
 #include "brush/engine/brush_engine.h"
 #include "span_kernel_fixture.h"
 
+namespace simd = Zantiq::Orvella::Utility::simd;
+
 namespace alpha_blend_procs_test {
 
 using span_kernel_testing::SpanKernelTest;

@@ -12,6 +12,8 @@
 #include "brush/engine/engine_host.h"
 #include "picture/tile_store.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace bristle_testing {
 
 TEST_F(BristleTest, CreateServesOnlyItsKinds) {

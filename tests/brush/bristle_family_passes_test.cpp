@@ -12,6 +12,8 @@
 #include "brush/media/spray_brush.h"
 #include "picture/tile_store.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace bristle_testing {
 
 namespace {

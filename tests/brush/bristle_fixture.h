@@ -27,7 +27,7 @@ using Image = std::vector<uint32_t>;
 inline Image ReadAll(picture* p) {
     Image img(size_t(p->width) * size_t(p->height));
     for (int y = 0; y < p->height; ++y)
-        EXPECT_TRUE(tile_store::get_row(p->pixel_db.get(), y, 0, p->width, img.data() + size_t(y) * size_t(p->width)));
+        EXPECT_TRUE(Zantiq::Orvella::Picture::tile_store::get_row(p->pixel_db.get(), y, 0, p->width, img.data() + size_t(y) * size_t(p->width)));
     return img;
 }
 

@@ -19,6 +19,8 @@
 #include "picture/undo_fixture.h"
 #include "support/test_support.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 constexpr uint32_t kPaper = 0x00FFFFFFu;

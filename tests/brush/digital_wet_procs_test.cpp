@@ -7,6 +7,8 @@
 #include "brush/engine/brush_engine.h"
 #include "span_kernel_fixture.h"
 
+namespace simd = Zantiq::Orvella::Utility::simd;
+
 namespace digital_wet_procs_test {
 
 using span_kernel_testing::SpanKernelTest;

@@ -15,6 +15,8 @@
 #include "picture/picture_create.h"
 #include "picture/undo_fixture.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 // The picture model asks the media state to copy and free wet states (undo

@@ -28,6 +28,8 @@
 #include "support/test_support.h"
 #include "utility/random.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace drop_store_tests {
 
 using Image = std::vector<std::vector<uint32_t>>;

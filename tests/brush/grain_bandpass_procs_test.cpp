@@ -6,6 +6,8 @@
 
 #include "span_kernel_fixture.h"
 
+namespace simd = Zantiq::Orvella::Utility::simd;
+
 namespace grain_bandpass_procs_test {
 
 using span_kernel_testing::SpanKernelTest;

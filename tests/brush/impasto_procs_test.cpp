@@ -9,6 +9,8 @@
 #include "brush/engine/engine_context.h"
 #include "span_kernel_fixture.h"
 
+namespace simd = Zantiq::Orvella::Utility::simd;
+
 namespace impasto_procs_test {
 
 using span_kernel_testing::SpanKernelTest;

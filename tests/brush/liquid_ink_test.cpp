@@ -22,6 +22,8 @@
 #include "utility/random.h"
 #include "utility/small_routines.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace liquid_ink_tests {
 
 TEST(LiquidInkRounding, TrueFloorAndCeiling) {

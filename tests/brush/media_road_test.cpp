@@ -22,6 +22,8 @@
 #include "brush/media/spatter_brush.h"
 #include "brush/media/spatter_slots.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace bristle_testing {
 namespace {
 

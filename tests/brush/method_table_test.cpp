@@ -21,6 +21,9 @@
 #include "picture/undo_fixture.h"
 #include "utility/simd_level.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace simd = Zantiq::Orvella::Utility::simd;
+
 namespace {
 
 // Every span, store and line procedure the table names, each registered as

@@ -11,6 +11,8 @@
 #include "brush/media/blend_bristle_brush.h"
 #include "picture/tile_store.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace bristle_testing {
 
 namespace {

@@ -14,6 +14,8 @@
 #include "brush/kernels/span_lanes.h"
 #include "span_kernel_fixture.h"
 
+namespace simd = Zantiq::Orvella::Utility::simd;
+
 namespace opacity_vector_forms_test {
 
 using span_kernel_testing::SpanKernelTest;

@@ -22,6 +22,8 @@
 #include "particle_fixture.h"
 #include "utility/pixel.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace particle_base_tests {
 
 using Image = std::vector<uint32_t>;

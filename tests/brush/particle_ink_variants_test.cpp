@@ -18,6 +18,8 @@
 #include "spray_fixture.h"
 #include "support/test_support.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace particle_ink_variants_test {
 
 class OneInkLayer : public ILiquidInkLayers {

@@ -18,6 +18,8 @@
 #include "particle_fixture.h"
 #include "support/test_support.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 class SpringBrushTest : public ::testing::Test {

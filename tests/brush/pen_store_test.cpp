@@ -17,6 +17,8 @@
 #include "picture/undo_fixture.h"
 #include "rip/tile.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 class StubBrushHost : public IBrushHost {

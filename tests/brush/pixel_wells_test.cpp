@@ -25,6 +25,8 @@
 #include "brush/engine/animation_fraction.h"
 #include "utility/color_mix.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 // Every pixel names its own place: (x << 10) | y, opaque.

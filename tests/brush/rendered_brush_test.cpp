@@ -17,6 +17,8 @@
 #include "brush/media/media_services.h"
 #include "brush/media/rendered_brush.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace bristle_testing {
 namespace {
 

@@ -6,6 +6,8 @@
 #include "brush/kernels/span_pixel.h"
 #include "utility/umbral_mix_tables.h"
 
+namespace simd = Zantiq::Orvella::Utility::simd;
+
 namespace span_contract_test {
 
 using span_kernel_testing::SpanKernelTest;

@@ -14,6 +14,8 @@
 #include "brush/media/spatter_drops.h"
 #include "spray_fixture.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 // A tile of w x h pixels held by the test.

@@ -65,7 +65,7 @@ protected:
         SpatterMedia::set(nullptr);
         main_drawing_picture = nullptr;
         main_drawing_buffer = nullptr;
-        for (IPictureDatabase* db : channels) tile_store::dispose(db);
+        for (IPictureDatabase* db : channels) Zantiq::Orvella::Picture::tile_store::dispose(db);
         UndoTest::TearDown();
     }
 
@@ -99,7 +99,7 @@ protected:
     static std::vector<uint32_t> Pixels(picture* p, picture_database& db) {
         std::vector<uint32_t> out(size_t(p->width) * size_t(p->height));
         for (int y = 0; y < p->height; ++y)
-            EXPECT_TRUE(tile_store::get_row(db.get(), y, 0, p->width, out.data() + size_t(y) * p->width));
+            EXPECT_TRUE(Zantiq::Orvella::Picture::tile_store::get_row(db.get(), y, 0, p->width, out.data() + size_t(y) * p->width));
         return out;
     }
     static std::vector<uint32_t> Pixels(picture* p) { return Pixels(p, p->pixel_db); }
@@ -107,7 +107,7 @@ protected:
     static void Fill(picture* p, Rect r, uint32_t value) {
         std::vector<unsigned int> row(size_t(r.right - r.left), value);
         for (int y = r.top; y < r.bottom; ++y)
-            ASSERT_TRUE(tile_store::put_row(p->pixel_db.get(), y, r.left, r.right - r.left, row.data()));
+            ASSERT_TRUE(Zantiq::Orvella::Picture::tile_store::put_row(p->pixel_db.get(), y, r.left, r.right - r.left, row.data()));
     }
 
     // Whether every pixel that differs lies inside one of the redraw
@@ -130,13 +130,13 @@ protected:
 
     // An 8-bit channel for a picture of w x h (four values to a word).
     IPictureDatabase* Channel(int w, int h) {
-        IPictureDatabase* db = tile_store::create(short((w + 3) / 4), short(h), 0, tile_data_pixels, 0, 0);
+        IPictureDatabase* db = Zantiq::Orvella::Picture::tile_store::create(short((w + 3) / 4), short(h), 0, tile_data_pixels, 0, 0);
         channels.push_back(db);
         return db;
     }
     static uint8_t ChannelValue(IPictureDatabase* db, int x, int y) {
         unsigned int word = 0;
-        EXPECT_TRUE(tile_store::get_row(db, y, x / 4, 1, &word));
+        EXPECT_TRUE(Zantiq::Orvella::Picture::tile_store::get_row(db, y, x / 4, 1, &word));
         return uint8_t(word >> (8 * (x % 4)));
     }
 

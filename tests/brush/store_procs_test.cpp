@@ -28,6 +28,9 @@
 #include "picture/undo_fixture.h"
 #include "utility/simd_level.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace simd = Zantiq::Orvella::Utility::simd;
+
 namespace {
 
 // Reference kernel for the tests: the colour's mask byte becomes the

@@ -35,6 +35,8 @@
 #include "utility/hls.h"
 #include "grain_fixture.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 struct stroke_dab {

@@ -15,6 +15,8 @@
 #include "brush/media/texture_stroke.h"
 #include "picture/undo_fixture.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 class MappedStrokeTest : public UndoTest {

@@ -14,6 +14,8 @@
 #include "picture/tile_store.h"
 #include "picture/undo_fixture.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 // What the pixel procedure saw, by pixel.

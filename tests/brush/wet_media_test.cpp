@@ -28,6 +28,8 @@
 #include "picture/display_services.h"
 #include "grain_fixture.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace bristle_testing {
 namespace {
 

@@ -89,7 +89,7 @@ protected:
         engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
         update_brush_globals();
         // The library the preferences name is the program's, not a test's.
-        UserPreferences::brush_file().set(TKvoStringUTF8());
+        Zantiq::Orvella::Prefs::UserPreferences::brush_file().set(TKvoStringUTF8());
     }
     void TearDown() override {
         state.Finalize();

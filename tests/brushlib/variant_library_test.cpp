@@ -283,14 +283,14 @@ TEST_F(BrushLibraries, ACapturedDabIsBuiltFromItsPictureAndCachedWithIt) {
     ASSERT_EQ(save_JPEG_pen_picture_from_memory(16, 16, grey.data(), W(UserPath("Beta/Cap.jpg"))), 0);
     ASSERT_TRUE(goto_brush_by_key(L"Beta", L"Cap"));
     EXPECT_EQ(active_brush().bdef.dab_type, 4) << "built from the picture, not turned into a round dab";
-    EXPECT_EQ(Zantiq::Orvella::PenPicture::PenPictureWidth(), 16);
-    ASSERT_EQ(Zantiq::Orvella::PenPicture::Store().body.size(), grey.size());
+    EXPECT_EQ(Zantiq::Orvella::BrushParams::PenPicture::PenPictureWidth(), 16);
+    ASSERT_EQ(Zantiq::Orvella::BrushParams::PenPicture::Store().body.size(), grey.size());
     // The user's changes take the picture into the cache with them.
     active_brush().bdef.opacity = 0.5f;
     ASSERT_TRUE(goto_brush_by_key(L"Beta", L"Three"));
     EXPECT_TRUE(UserHas("Beta/c_Cap.xml"));
     EXPECT_TRUE(UserHas("Beta/c_Cap.jpg"));
-    EXPECT_EQ(Zantiq::Orvella::PenPicture::PenPictureBody(), nullptr) << "a round dab holds no picture";
+    EXPECT_EQ(Zantiq::Orvella::BrushParams::PenPicture::PenPictureBody(), nullptr) << "a round dab holds no picture";
 }
 
 TEST_F(BrushLibraries, AVariantFileWithErrorsIsReportedAndLosesNothing) {

@@ -14,6 +14,9 @@
 #include "picture/cruiser.h"
 #include "selection/rect_selection.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace PenPicture = Zantiq::Orvella::BrushParams::PenPicture;
+
 namespace dab_capture_test {
 
 using namespace Zantiq::Orvella;

@@ -16,7 +16,7 @@
 namespace brushpanels_test {
 namespace {
 
-using namespace Zantiq::Orvella::BrushSettingsPreset;
+using namespace Zantiq::Orvella::BrushPanels::BrushSettingsPreset;
 
 std::string SpecklePresetFile(const std::string& name, const std::string& attributes) {
     return "<?xml version=\"1.0\"?><p><brush-settings-name name=\"" + name +

@@ -31,7 +31,7 @@ namespace {
 
 using Zantiq::Orvella::AlphaWellsUI;
 using Zantiq::Orvella::BrushSettingsPresetController;
-using namespace Zantiq::Orvella::BrushSettingsPreset;
+using namespace Zantiq::Orvella::BrushPanels::BrushSettingsPreset;
 
 class WellControlsSpy : public IBrushControls {
 public:

@@ -17,7 +17,7 @@
 
 namespace {
 
-namespace AE = Zantiq::Orvella::AudioExpression;
+namespace AE = Zantiq::Orvella::BrushParams::AudioExpression;
 namespace Platform = Zantiq::Orvella::Platform;
 
 // A stream that hands over a recorded buffer, claiming `overclaim` more

@@ -26,7 +26,7 @@
 
 namespace {
 
-using namespace Zantiq::Orvella::BrushTracking;
+using namespace Zantiq::Orvella::BrushParams::BrushTracking;
 using Zantiq::Orvella::Framework::AppServicesSlot;
 using Zantiq::Orvella::Framework::ICombinedServices;
 
@@ -311,7 +311,7 @@ TEST_F(BrushTrackingTest, TheVelocityExpressionUsesTheGlobalValues) {
 
 namespace {
 
-using Zantiq::Orvella::BrushTracking::BrushTrackingDialogSources;
+using Zantiq::Orvella::BrushParams::BrushTracking::BrushTrackingDialogSources;
 
 Zantiq::Orvella::DataBinding::TypedDataSource<float>* float_source(const char* name) {
     return dynamic_cast<Zantiq::Orvella::DataBinding::TypedDataSource<float>*>(

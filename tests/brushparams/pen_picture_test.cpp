@@ -7,7 +7,7 @@
 
 namespace pen_picture_test {
 
-using namespace Zantiq::Orvella::PenPicture;
+using namespace Zantiq::Orvella::BrushParams::PenPicture;
 using brushparams_test::BrushParamsTest;
 
 class PenPictureTest : public BrushParamsTest {

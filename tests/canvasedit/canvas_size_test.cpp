@@ -19,6 +19,8 @@
 #include "../masks/frisket_fixture.h"
 #include "../rip/tile_store_probe.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace canvasedit_test {
 namespace {
 

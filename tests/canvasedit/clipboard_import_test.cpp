@@ -15,12 +15,14 @@
 #include "canvasedit/clipboard_import.h"
 #include "formats/foreign_files.h"
 
+namespace CanvasEdit = Zantiq::Orvella::CanvasEdit;
+
 namespace canvasedit_test {
 namespace {
 
-using canvasedit::ClipboardPictureLimits;
-using canvasedit::decode_clipboard_picture;
-using canvasedit::PasteboardFlavour;
+using CanvasEdit::ClipboardPictureLimits;
+using CanvasEdit::decode_clipboard_picture;
+using CanvasEdit::PasteboardFlavour;
 namespace Formats = Zantiq::Orvella::Formats;
 
 // A picture of width x height whose pixels differ (or all alike, for JPEG's
@@ -229,7 +231,7 @@ TEST(ClipboardImport, TruncatedAndWrongBytesAreRefused) {
 }
 
 TEST(ClipboardImport, TheNeedCountsPixelsClipAndBytes) {
-    EXPECT_EQ(canvasedit::clipboard_picture_bytes(16000, 4000, 1000), uint64_t(16000) * 4000 * 8 + 1000);
+    EXPECT_EQ(CanvasEdit::clipboard_picture_bytes(16000, 4000, 1000), uint64_t(16000) * 4000 * 8 + 1000);
 }
 
 } // namespace

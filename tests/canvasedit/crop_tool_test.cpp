@@ -17,6 +17,8 @@
 #include "support/alert_recorder.h"
 #include "tools/dropper_tool.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace crop_tool_test {
 namespace {
 

@@ -26,6 +26,8 @@
 #include "selection/rect_selection.h"
 #include "support/alert_recorder.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace fill_test {
 namespace {
 

@@ -26,6 +26,7 @@
 #include "picture/undo_masks.h"
 
 namespace Shapes = Zantiq::Orvella::Shapes;
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace canvasedit_test {
 namespace {

@@ -12,6 +12,8 @@
 #include "script/builtin_vocabulary.h"
 #include "tools/tool.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace canvasedit_test {
 namespace {
 

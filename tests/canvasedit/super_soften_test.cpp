@@ -15,6 +15,8 @@
 #include "resources/event_clock.h"
 #include "resources/progress.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace canvasedit_test {
 namespace {
 

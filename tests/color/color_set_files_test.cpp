@@ -14,6 +14,8 @@
 
 #include <filesystem>
 
+namespace UserPreferences = Zantiq::Orvella::Prefs::UserPreferences;
+
 using namespace color_test;
 using namespace Zantiq::Orvella;
 using namespace Zantiq::Orvella::Color;

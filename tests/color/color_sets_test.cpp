@@ -10,6 +10,8 @@
 
 #include <set>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 using namespace color_test;
 using namespace Zantiq::Orvella::Color;
 

@@ -20,6 +20,8 @@
 #include "platform/strings/string_conversions.h"
 #include "test_profiles.h"
 
+namespace ColorManagement = Zantiq::Orvella::ColorManagement;
+
 namespace {
 
 namespace DB = Zantiq::Orvella::DataBinding;
@@ -36,9 +38,9 @@ protected:
         mWidePath = put("a_wide.icc", cm_test::wideRgbProfile());
         mOtherPath = put("b_other.icc", cm_test::wideRgbProfile("Else test RGB"));
         mPressPath = put("c_press.icc", cm_test::cmykProfile());
-        mManager = std::make_unique<colormgmt::CMSManager>(std::vector<std::string>{profiles});
+        mManager = std::make_unique<ColorManagement::CMSManager>(std::vector<std::string>{profiles});
         DB::DataSourceRegistry::instance()->initialize();
-        mSettings = std::make_unique<colormgmt::SettingsDialogData>(*mManager);
+        mSettings = std::make_unique<ColorManagement::SettingsDialogData>(*mManager);
     }
     void TearDown() override {
         mSettings.reset();
@@ -47,8 +49,8 @@ protected:
     }
     orvella_test::ShippedStrings mStrings;
     std::string mWidePath, mOtherPath, mPressPath;
-    std::unique_ptr<colormgmt::CMSManager> mManager;
-    std::unique_ptr<colormgmt::SettingsDialogData> mSettings;
+    std::unique_ptr<ColorManagement::CMSManager> mManager;
+    std::unique_ptr<ColorManagement::SettingsDialogData> mSettings;
 };
 
 TEST_F(CmConvertFromCmyk, ListsChooseTheEmbeddedOrDefaultProfile) {
@@ -62,7 +64,7 @@ TEST_F(CmConvertFromCmyk, ListsChooseTheEmbeddedOrDefaultProfile) {
         {L"", 1, L"Default: Test CMYK press"},
     };
     for (const Case& c : cases) {
-        colormgmt::ConvertFromCMYKDialogData data("picture.tif", c.embedded, *mManager, mSettings.get());
+        ColorManagement::ConvertFromCMYKDialogData data("picture.tif", c.embedded, *mManager, mSettings.get());
         ASSERT_EQ(data.cmykProfiles.count(), c.cmykEntries);
         EXPECT_EQ(data.cmykProfiles.getValueAtIndex(0), c.chosenCMYK) << "the embedded entry comes first";
         EXPECT_EQ(data.cmykSelected.getValue(), c.chosenCMYK);
@@ -77,7 +79,7 @@ TEST_F(CmConvertFromCmyk, ListsChooseTheEmbeddedOrDefaultProfile) {
     // A default RGB name that no installed profile has: an entry of its own,
     // with an empty name, is added and chosen.
     mSettings->defaultRGBSelected.setValue(L"Gone RGB", nullptr);
-    colormgmt::ConvertFromCMYKDialogData data("picture.tif", L"", *mManager, mSettings.get());
+    ColorManagement::ConvertFromCMYKDialogData data("picture.tif", L"", *mManager, mSettings.get());
     ASSERT_EQ(data.rgbProfiles.count(), 3u);
     EXPECT_EQ(data.rgbSelected.getValue(), L"Default: ");
     EXPECT_TRUE(data.chosenRGBPath().empty());
@@ -85,11 +87,11 @@ TEST_F(CmConvertFromCmyk, ListsChooseTheEmbeddedOrDefaultProfile) {
 
 TEST_F(CmConvertFromCmyk, OkOpensTheChosenProfilesAndCancelTouchesNeither) {
     const std::vector<uint8_t> embedded = cm_test::cmykProfile();
-    colormgmt::Profile cmyk, rgb;
+    ColorManagement::Profile cmyk, rgb;
     ASSERT_TRUE(cmyk.init(embedded.data(), embedded.size()));
     auto answer = [&](int result, int rgbIndex, int cmykIndex) {
         return [&, result, rgbIndex, cmykIndex](const std::wstring& layout) {
-            EXPECT_EQ(layout, colormgmt::kConvertFromCMYKLayout);
+            EXPECT_EQ(layout, ColorManagement::kConvertFromCMYKLayout);
             auto* rgbList = dynamic_cast<DB::ListDataSource<std::wstring>*>(
                 DB::DataSourceRegistry::instance()->find("Dialog-CMConvertFromCMYK-RGBProfiles", false));
             auto* cmykList = dynamic_cast<DB::ListDataSource<std::wstring>*>(
@@ -101,17 +103,17 @@ TEST_F(CmConvertFromCmyk, OkOpensTheChosenProfilesAndCancelTouchesNeither) {
             return result;
         };
     };
-    EXPECT_FALSE(colormgmt::getCMYKConvertProfiles(L"picture.tif", true, cmyk, rgb, answer(0, 1, 1), *mManager,
+    EXPECT_FALSE(ColorManagement::getCMYKConvertProfiles(L"picture.tif", true, cmyk, rgb, answer(0, 1, 1), *mManager,
                                                    mSettings.get()));
     EXPECT_FALSE(rgb.isOpen());
     EXPECT_TRUE(cmyk.path().empty()) << "the embedded profile stays";
     // OK keeping the embedded entry: only the RGB profile opens anew.
-    EXPECT_TRUE(colormgmt::getCMYKConvertProfiles(L"picture.tif", true, cmyk, rgb, answer(1, 1, 0), *mManager,
+    EXPECT_TRUE(ColorManagement::getCMYKConvertProfiles(L"picture.tif", true, cmyk, rgb, answer(1, 1, 0), *mManager,
                                                   mSettings.get()));
     EXPECT_EQ(rgb.path(), mOtherPath);
     EXPECT_TRUE(cmyk.path().empty());
     // OK with the installed press.
-    EXPECT_TRUE(colormgmt::getCMYKConvertProfiles(L"picture.tif", true, cmyk, rgb, answer(1, 0, 1), *mManager,
+    EXPECT_TRUE(ColorManagement::getCMYKConvertProfiles(L"picture.tif", true, cmyk, rgb, answer(1, 0, 1), *mManager,
                                                   mSettings.get()));
     EXPECT_EQ(rgb.path(), mWidePath);
     EXPECT_EQ(cmyk.path(), mPressPath);
@@ -146,11 +148,11 @@ TEST_F(CmConvertFromCmyk, TheOpenTimeDecisionAsksRefusesOrConverts) {
         mSettings->missingProfile.setValue(c.askMissing, nullptr);
         mSettings->mismatchProfile.setValue(c.askMismatch, nullptr);
         int runs = 0;
-        const colormgmt::DialogRunner run = [&](const std::wstring&) {
+        const ColorManagement::DialogRunner run = [&](const std::wstring&) {
             ++runs;
             return c.answer;
         };
-        const colormgmt::CmykImport import = colormgmt::prepareCmykImport(
+        const ColorManagement::CmykImport import = ColorManagement::prepareCmykImport(
             L"picture.psd", c.embedded ? other : std::vector<uint8_t>{}, c.interactive, run, *mManager,
             mSettings.get());
         EXPECT_EQ(import.asked, c.asked);

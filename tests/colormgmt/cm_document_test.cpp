@@ -17,10 +17,12 @@
 #include "databinding/binding_fixture.h"
 #include "test_profiles.h"
 
+namespace ColorManagement = Zantiq::Orvella::ColorManagement;
+
 namespace {
 
 namespace DB = Zantiq::Orvella::DataBinding;
-using colormgmt::CMDocument;
+using ColorManagement::CMDocument;
 
 class CmDocument : public DB::Testing::BindingTest {
 protected:
@@ -32,10 +34,10 @@ protected:
         mOtherData = cm_test::wideRgbProfile("Else test RGB");
         mDefaultPath = put(profiles + "/a_wide.icc", mDefaultData);
         mOtherPath = put(profiles + "/b_other.icc", mOtherData);
-        mManager = std::make_unique<colormgmt::CMSManager>(std::vector<std::string>{profiles});
+        mManager = std::make_unique<ColorManagement::CMSManager>(std::vector<std::string>{profiles});
         DB::DataSourceRegistry::instance()->initialize();
-        mSettings = std::make_unique<colormgmt::SettingsDialogData>(*mManager);
-        colormgmt::OpenQuestions questions;
+        mSettings = std::make_unique<ColorManagement::SettingsDialogData>(*mManager);
+        ColorManagement::OpenQuestions questions;
         questions.missing = [this](const std::wstring& file, std::wstring& chosen) {
             asked.push_back(L"missing " + file);
             chosen = answerName;
@@ -47,12 +49,12 @@ protected:
             chosen = answerName;
             return answer;
         };
-        colormgmt::setOpenQuestions(questions);
-        colormgmt::setProfileFailureTeller([this](const std::string& m) { told.push_back(m); });
+        ColorManagement::setOpenQuestions(questions);
+        ColorManagement::setProfileFailureTeller([this](const std::string& m) { told.push_back(m); });
     }
     void TearDown() override {
-        colormgmt::setOpenQuestions({});
-        colormgmt::setProfileFailureTeller([](const std::string&) {});
+        ColorManagement::setOpenQuestions({});
+        ColorManagement::setProfileFailureTeller([](const std::string&) {});
         mSettings.reset();
         mManager.reset();
         BindingTest::TearDown();
@@ -70,11 +72,11 @@ protected:
 
     std::vector<uint8_t> mDefaultData, mOtherData;
     std::string mDefaultPath, mOtherPath;
-    std::unique_ptr<colormgmt::CMSManager> mManager;
-    std::unique_ptr<colormgmt::SettingsDialogData> mSettings;
+    std::unique_ptr<ColorManagement::CMSManager> mManager;
+    std::unique_ptr<ColorManagement::SettingsDialogData> mSettings;
     std::vector<std::wstring> asked;
     std::vector<std::string> told;
-    int answer = colormgmt::kCancelOpen;
+    int answer = ColorManagement::kCancelOpen;
     std::wstring answerName;
 };
 
@@ -162,7 +164,7 @@ TEST_F(CmDocument, OpenTimeDecisionFollowsPoliciesAndAnswers) {
 
 TEST_F(CmDocument, TheMismatchQuestionNamesBothProfiles) {
     mSettings->mismatchProfile.setValue(true, nullptr);
-    answer = colormgmt::kAssignChosen;
+    answer = ColorManagement::kAssignChosen;
     answerName = L"No such profile";
     CMDocument document(mSettings.get());
     bool convert = false;
@@ -227,7 +229,7 @@ TEST_F(CmDocument, TheProgramsOwnRGBIsShownUnchanged) {
     mSettings->defaultRGBSelected.setValue(L"Not installed", nullptr);
     CMDocument document(mSettings.get());
     EXPECT_TRUE(document.profile().isOpen());
-    EXPECT_EQ(document.profile().name(), colormgmt::CMSManager::getDefaultRGBProfile());
+    EXPECT_EQ(document.profile().name(), ColorManagement::CMSManager::getDefaultRGBProfile());
     uint32_t row[3] = {0x00123456u, 0x7F808080u, 0xFFFEFDFCu};
     const std::vector<uint32_t> before(row, row + 3);
     document.getCurrentTransform(kAnyMonitor)->applyRows(row, sizeof row, 3, 1);

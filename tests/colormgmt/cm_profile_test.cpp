@@ -13,6 +13,8 @@
 
 #include "test_profiles.h"
 
+namespace ColorManagement = Zantiq::Orvella::ColorManagement;
+
 namespace {
 
 std::vector<uint8_t> profileWithoutDescription() {
@@ -42,7 +44,7 @@ protected:
 TEST_F(CmProfileFiles, OpensFromAFileWithItsPathNameAndData) {
     const std::vector<uint8_t> wide = cm_test::wideRgbProfile();
     const std::string path = write("wide.icc", wide);
-    auto profile = colormgmt::createProfile();
+    auto profile = ColorManagement::createProfile();
     std::string error;
     ASSERT_TRUE(profile->init(path, &error)) << error;
     EXPECT_EQ(profile->path(), path);
@@ -79,7 +81,7 @@ TEST_F(CmProfileFiles, RefusedFilesLeaveTheProfileClosed) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        auto profile = colormgmt::createProfile();
+        auto profile = ColorManagement::createProfile();
         ASSERT_TRUE(profile->init(cm_test::srgbProfile().data(), cm_test::srgbProfile().size()));
         std::string error;
         EXPECT_FALSE(profile->init(c.path, &error));
@@ -89,13 +91,13 @@ TEST_F(CmProfileFiles, RefusedFilesLeaveTheProfileClosed) {
         EXPECT_TRUE(profile->name().empty());
         EXPECT_EQ(profile->dumpToBuffer(nullptr, 0), 0u);
         EXPECT_FALSE(profile->isRGB());
-        EXPECT_EQ(profile->calibrationDateTimeTag(), colormgmt::ProfileDateTime{});
+        EXPECT_EQ(profile->calibrationDateTimeTag(), ColorManagement::ProfileDateTime{});
     }
 }
 
 TEST(CmProfile, MemoryAcceptsANamelessProfileAndCopiesItsBytes) {
     const std::vector<uint8_t> nameless = profileWithoutDescription();
-    auto profile = colormgmt::createProfile();
+    auto profile = ColorManagement::createProfile();
     ASSERT_TRUE(profile->init(nameless.data(), nameless.size()));
     EXPECT_TRUE(profile->name().empty());
     EXPECT_TRUE(profile->path().empty());
@@ -119,11 +121,11 @@ uint32_t cmMask(uint32_t word) { return word >> 24; }
 
 TEST(CmTransform, ConvertsBetweenRgbProfilesKeepingTheMask) {
     const std::vector<uint8_t> srgbData = cm_test::srgbProfile(), wideData = cm_test::wideRgbProfile();
-    colormgmt::Profile srgb, wide;
+    ColorManagement::Profile srgb, wide;
     ASSERT_TRUE(srgb.init(srgbData.data(), srgbData.size()));
     ASSERT_TRUE(wide.init(wideData.data(), wideData.size()));
-    const uint32_t engine = colormgmt::iccSignature('t', 'e', 's', 't');
-    auto transform = colormgmt::createTransform();
+    const uint32_t engine = ColorManagement::iccSignature('t', 'e', 's', 't');
+    auto transform = ColorManagement::createTransform();
     ASSERT_TRUE(transform->buildConvertTransform(srgb, wide, engine, 1));
     EXPECT_EQ(transform->getColorEngine(), engine);
     // Two rows with padding between them: the padding is not touched.
@@ -141,12 +143,12 @@ TEST(CmTransform, ConvertsBetweenRgbProfilesKeepingTheMask) {
 
 TEST(CmTransform, ConvertsRgbToCmykAndBack) {
     const std::vector<uint8_t> srgbData = cm_test::srgbProfile(), cmykData = cm_test::cmykProfile();
-    colormgmt::Profile srgb, cmyk;
+    ColorManagement::Profile srgb, cmyk;
     ASSERT_TRUE(srgb.init(srgbData.data(), srgbData.size()));
     ASSERT_TRUE(cmyk.init(cmykData.data(), cmykData.size()));
-    colormgmt::Transform toCmyk, toRgb;
-    ASSERT_TRUE(toCmyk.buildConvertTransform(srgb, cmyk, colormgmt::kLittleCmsEngine, 0));
-    ASSERT_TRUE(toRgb.buildConvertTransform(cmyk, srgb, colormgmt::kLittleCmsEngine, 0));
+    ColorManagement::Transform toCmyk, toRgb;
+    ASSERT_TRUE(toCmyk.buildConvertTransform(srgb, cmyk, ColorManagement::kLittleCmsEngine, 0));
+    ASSERT_TRUE(toRgb.buildConvertTransform(cmyk, srgb, ColorManagement::kLittleCmsEngine, 0));
     EXPECT_TRUE(toCmyk.outputIsCMYK());
     EXPECT_TRUE(toRgb.inputIsCMYK());
     const uint32_t rgb[2] = {0xFFFFFFFFu, 0xFF000000u};  // white, black
@@ -158,52 +160,52 @@ TEST(CmTransform, ConvertsRgbToCmykAndBack) {
     toRgb.apply(inks, sizeof inks, back, sizeof back, 2, 1);
     EXPECT_GT(back[0] & 0xFF, back[1] & 0xFF);
     // A CMYK document cannot be shown directly.
-    colormgmt::Transform display;
-    EXPECT_FALSE(display.buildDisplayTransform(cmyk, colormgmt::kNoMonitor, 0));
+    ColorManagement::Transform display;
+    EXPECT_FALSE(display.buildDisplayTransform(cmyk, ColorManagement::kNoMonitor, 0));
 }
 
 TEST(CmTransform, DisplayAndProofTransformsAndTheirRefusals) {
     const std::vector<uint8_t> srgbData = cm_test::srgbProfile(), cmykData = cm_test::cmykProfile();
-    colormgmt::Profile srgb, cmyk, closed;
+    ColorManagement::Profile srgb, cmyk, closed;
     ASSERT_TRUE(srgb.init(srgbData.data(), srgbData.size()));
     ASSERT_TRUE(cmyk.init(cmykData.data(), cmykData.size()));
 
-    colormgmt::Transform display;
+    ColorManagement::Transform display;
     ASSERT_TRUE(display.buildDisplayTransform(srgb, 2, 0));
     EXPECT_EQ(display.monitor(), 2u);
-    ASSERT_TRUE(display.buildDisplayTransform(srgb, colormgmt::kNoMonitor, 0));
+    ASSERT_TRUE(display.buildDisplayTransform(srgb, ColorManagement::kNoMonitor, 0));
     EXPECT_EQ(display.monitor(), 2u) << "no monitor keeps the stored one";
     uint32_t grey = 0x7F406080u;
     display.apply(&grey, 4, 1, 1);
     EXPECT_EQ(grey, 0x7F406080u) << "sRGB on the sRGB display is unchanged";
 
-    colormgmt::Transform proof;
-    ASSERT_TRUE(proof.buildProofTransform(srgb, cmyk, colormgmt::kNoMonitor, 0, 1));
+    ColorManagement::Transform proof;
+    ASSERT_TRUE(proof.buildProofTransform(srgb, cmyk, ColorManagement::kNoMonitor, 0, 1));
     uint32_t blue = 0xFF0000FFu;
     proof.apply(&blue, 4, 1, 1);
     EXPECT_NE(blue, 0xFF0000FFu) << "the naive press cannot print pure blue";
     EXPECT_EQ(cmMask(blue), 0xFFu);
 
     // A failed build leaves no transform: applying it changes nothing.
-    EXPECT_FALSE(proof.buildProofTransform(srgb, closed, colormgmt::kNoMonitor, 0, 1));
+    EXPECT_FALSE(proof.buildProofTransform(srgb, closed, ColorManagement::kNoMonitor, 0, 1));
     EXPECT_FALSE(proof.isBuilt());
     uint32_t kept = 0x12345678u;
     proof.apply(&kept, 4, 1, 1);
     EXPECT_EQ(kept, 0x12345678u);
-    colormgmt::Profile scanner;
+    ColorManagement::Profile scanner;
     std::vector<uint8_t> scannerData = srgbData;
-    cm_test::putWord(scannerData, 12, colormgmt::iccSignature('s', 'c', 'n', 'r'));
+    cm_test::putWord(scannerData, 12, ColorManagement::iccSignature('s', 'c', 'n', 'r'));
     ASSERT_TRUE(scanner.init(scannerData.data(), scannerData.size()));
-    EXPECT_FALSE(proof.buildProofTransform(srgb, scanner, colormgmt::kNoMonitor, 0, 1))
+    EXPECT_FALSE(proof.buildProofTransform(srgb, scanner, ColorManagement::kNoMonitor, 0, 1))
         << "an input profile cannot be proofed";
     for (uint32_t intent : {4u, 0xFFFFFFFFu}) {
         SCOPED_TRACE(intent);
-        colormgmt::Transform refused;
-        EXPECT_FALSE(refused.buildConvertTransform(srgb, cmyk, colormgmt::kLittleCmsEngine, intent));
-        EXPECT_FALSE(refused.buildDisplayTransform(srgb, colormgmt::kNoMonitor, intent));
+        ColorManagement::Transform refused;
+        EXPECT_FALSE(refused.buildConvertTransform(srgb, cmyk, ColorManagement::kLittleCmsEngine, intent));
+        EXPECT_FALSE(refused.buildDisplayTransform(srgb, ColorManagement::kNoMonitor, intent));
     }
-    colormgmt::Transform fromClosed;
-    EXPECT_FALSE(fromClosed.buildConvertTransform(closed, srgb, colormgmt::kLittleCmsEngine, 0));
+    ColorManagement::Transform fromClosed;
+    EXPECT_FALSE(fromClosed.buildConvertTransform(closed, srgb, ColorManagement::kLittleCmsEngine, 0));
 }
 
 }  // namespace

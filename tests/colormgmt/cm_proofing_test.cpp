@@ -15,6 +15,8 @@
 #include "databinding/binding_fixture.h"
 #include "test_profiles.h"
 
+namespace ColorManagement = Zantiq::Orvella::ColorManagement;
+
 namespace {
 
 namespace DB = Zantiq::Orvella::DataBinding;
@@ -33,13 +35,13 @@ protected:
     std::string put(const std::string& name, const std::vector<uint8_t>& data) {
         return cm_test::putProfile(mProfiles, name, data);
     }
-    std::unique_ptr<colormgmt::ProofingDialogData> open() {
-        mManager = std::make_unique<colormgmt::CMSManager>(std::vector<std::string>{mProfiles});
+    std::unique_ptr<ColorManagement::ProofingDialogData> open() {
+        mManager = std::make_unique<ColorManagement::CMSManager>(std::vector<std::string>{mProfiles});
         DB::DataSourceRegistry::instance()->initialize();
-        return std::make_unique<colormgmt::ProofingDialogData>(*mManager);
+        return std::make_unique<ColorManagement::ProofingDialogData>(*mManager);
     }
     std::string mProfiles;
-    std::unique_ptr<colormgmt::CMSManager> mManager;
+    std::unique_ptr<ColorManagement::CMSManager> mManager;
 };
 
 TEST_F(CmProofing, FirstUseChoosesTheFirstProofingProfileAndRelativeIntent) {
@@ -50,14 +52,14 @@ TEST_F(CmProofing, FirstUseChoosesTheFirstProofingProfileAndRelativeIntent) {
     // name is not installed here, so the first is chosen.
     ASSERT_EQ(data->profiles.count(), 2u);
     EXPECT_EQ(data->profileSelected.getValue(), L"Wide test RGB");
-    EXPECT_EQ(colormgmt::getProofingProfile(data.get()), wide);
-    EXPECT_EQ(colormgmt::getProofingRenderingIntent(data.get()), 1) << "selection 2 is relative colorimetric";
+    EXPECT_EQ(ColorManagement::getProofingProfile(data.get()), wide);
+    EXPECT_EQ(ColorManagement::getProofingRenderingIntent(data.get()), 1) << "selection 2 is relative colorimetric";
     ASSERT_TRUE(data->profiles.setSelectedIndex(1));
-    EXPECT_EQ(colormgmt::getProofingProfile(data.get()), press);
+    EXPECT_EQ(ColorManagement::getProofingProfile(data.get()), press);
     const short intents[][2] = {{0, 0}, {1, 2}, {2, 1}, {3, 3}};
     for (const auto& c : intents) {
         data->intent.setValue(c[0], nullptr);
-        EXPECT_EQ(colormgmt::getProofingRenderingIntent(data.get()), c[1]) << c[0];
+        EXPECT_EQ(ColorManagement::getProofingRenderingIntent(data.get()), c[1]) << c[0];
     }
     // The choice and intent persist; the on/off switch does not.
     data->intent.setValue(3, nullptr);
@@ -75,9 +77,9 @@ TEST_F(CmProofing, FirstUseChoosesTheFirstProofingProfileAndRelativeIntent) {
 TEST_F(CmProofing, WithoutAnInstalledProfileOfTheNameTheProofIsRefused) {
     auto data = open();
     EXPECT_EQ(data->profiles.count(), 0u);
-    EXPECT_TRUE(colormgmt::getProofingProfile(data.get()).empty());
+    EXPECT_TRUE(ColorManagement::getProofingProfile(data.get()).empty());
     data->profileSelected.setValue(L"Gone press", nullptr);
-    EXPECT_TRUE(colormgmt::getProofingProfile(data.get()).empty());
+    EXPECT_TRUE(ColorManagement::getProofingProfile(data.get()).empty());
     // A stored intent out of range is the first choice again.
     data->intent.setValue(7, nullptr);
     data->finalize();
@@ -91,12 +93,12 @@ TEST_F(CmProofing, CancelPutsBackWhatTheControlsWrote) {
     put("b_wide.icc", cm_test::wideRgbProfile());
     put("c_press.icc", cm_test::cmykProfile());
     auto data = open();
-    colormgmt::DocumentProofing proofing(data.get(), nullptr);
-    const colormgmt::ProofingDialogData::Values before = data->values();
+    ColorManagement::DocumentProofing proofing(data.get(), nullptr);
+    const ColorManagement::ProofingDialogData::Values before = data->values();
     std::vector<std::string> refusals;
     auto edit = [&](int answer) {
         return [&, answer](const std::wstring& layout) {
-            EXPECT_EQ(layout, colormgmt::kProofingDialogLayout);
+            EXPECT_EQ(layout, ColorManagement::kProofingDialogLayout);
             EXPECT_FALSE(data->turnOnEnabled.getValue()) << "no document: the switch is off";
             EXPECT_TRUE(data->profiles.setSelectedIndex(1));
             data->intent.setValue(0, nullptr);
@@ -104,11 +106,11 @@ TEST_F(CmProofing, CancelPutsBackWhatTheControlsWrote) {
             return answer;
         };
     };
-    EXPECT_FALSE(colormgmt::showColorProofingSettingsDialog(*data, proofing, edit(0),
+    EXPECT_FALSE(ColorManagement::showColorProofingSettingsDialog(*data, proofing, edit(0),
                                                             [&](const std::string& why) { refusals.push_back(why); }));
     EXPECT_EQ(data->values(), before);
     EXPECT_EQ(data->profiles.getSelectedIndex(), 0u);
-    EXPECT_TRUE(colormgmt::showColorProofingSettingsDialog(*data, proofing, edit(1),
+    EXPECT_TRUE(ColorManagement::showColorProofingSettingsDialog(*data, proofing, edit(1),
                                                            [&](const std::string& why) { refusals.push_back(why); }));
     EXPECT_EQ(data->profileSelected.getValue(), L"Test CMYK press");
     EXPECT_EQ(data->intent.getValue(), 0);

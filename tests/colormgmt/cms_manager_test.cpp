@@ -13,6 +13,8 @@
 
 #include "test_profiles.h"
 
+namespace ColorManagement = Zantiq::Orvella::ColorManagement;
+
 namespace {
 
 std::vector<uint8_t> datedProfile(std::vector<uint8_t> data, uint16_t year) {
@@ -67,7 +69,7 @@ TEST_F(CmsManagerFolders, EachNameIsListedOnceByItsMostRecentFile) {
         SCOPED_TRACE(c.what);
         const std::string system = put("system/nested/wide.icc", datedProfile(wide, c.systemYear));
         const std::string program = put("program/wide.icc", datedProfile(wide, c.programYear));
-        colormgmt::CMSManager manager(folders());
+        ColorManagement::CMSManager manager(folders());
         EXPECT_EQ(manager.rgbProfiles().size(), 1u);
         EXPECT_EQ(manager.rgbProfiles().lookup(L"Wide test RGB"), c.programWins ? program : system);
         EXPECT_EQ(manager.proofingProfiles().lookup(L"Wide test RGB"), c.programWins ? program : system);
@@ -80,7 +82,7 @@ TEST_F(CmsManagerFolders, ListsByColourSpaceAndClassAndSkipsUnusableFiles) {
     const std::string grey = put("program/grey.icc", greyDisplayProfile());
     put("program/broken.icc", std::vector<uint8_t>(300, 7));
     put("program/readme.txt", {'h', 'i'});
-    colormgmt::CMSManager manager(folders());
+    ColorManagement::CMSManager manager(folders());
     EXPECT_EQ(manager.rgbProfiles().size(), 1u);
     EXPECT_EQ(manager.rgbProfiles().count(rgb), 1u);
     ASSERT_EQ(manager.cmykProfiles().size(), 1u);
@@ -89,7 +91,7 @@ TEST_F(CmsManagerFolders, ListsByColourSpaceAndClassAndSkipsUnusableFiles) {
     EXPECT_EQ(manager.proofingProfiles().count(grey), 1u);
     EXPECT_EQ(manager.proofingProfiles().count(cmyk), 1u);
     EXPECT_EQ(manager.engines().size(), 1u);
-    EXPECT_EQ(manager.engines().at(colormgmt::kLittleCmsEngine), colormgmt::CMSManager::getDefaultCMM());
+    EXPECT_EQ(manager.engines().at(ColorManagement::kLittleCmsEngine), ColorManagement::CMSManager::getDefaultCMM());
 
     // Scanning again adds nothing twice; a missing folder is no error.
     manager.LoadProfiles();
@@ -99,7 +101,7 @@ TEST_F(CmsManagerFolders, ListsByColourSpaceAndClassAndSkipsUnusableFiles) {
 }
 
 TEST(ProfileMap, LookupReturnsTheFirstPathOfAName) {
-    colormgmt::ProfileMap map;
+    ColorManagement::ProfileMap map;
     map["/b/one.icc"] = L"Same";
     map["/a/two.icc"] = L"Same";
     map["/a/three.icc"] = L"Samey";
@@ -110,16 +112,16 @@ TEST(ProfileMap, LookupReturnsTheFirstPathOfAName) {
 }
 
 TEST(CmsManager, MatchingNeedsABuiltTransformOfTheRightKind) {
-    colormgmt::CMSManager manager({});
+    ColorManagement::CMSManager manager({});
     const std::vector<uint8_t> srgbData = cm_test::srgbProfile(), wideData = cm_test::wideRgbProfile(),
                                cmykData = cm_test::cmykProfile();
-    colormgmt::Profile srgb, wide, cmyk;
+    ColorManagement::Profile srgb, wide, cmyk;
     ASSERT_TRUE(srgb.init(srgbData.data(), srgbData.size()));
     ASSERT_TRUE(wide.init(wideData.data(), wideData.size()));
     ASSERT_TRUE(cmyk.init(cmykData.data(), cmykData.size()));
-    colormgmt::Transform unbuilt, rgbToRgb, cmykToRgb;
-    ASSERT_TRUE(rgbToRgb.buildConvertTransform(srgb, wide, colormgmt::kLittleCmsEngine, 0));
-    ASSERT_TRUE(cmykToRgb.buildConvertTransform(cmyk, srgb, colormgmt::kLittleCmsEngine, 0));
+    ColorManagement::Transform unbuilt, rgbToRgb, cmykToRgb;
+    ASSERT_TRUE(rgbToRgb.buildConvertTransform(srgb, wide, ColorManagement::kLittleCmsEngine, 0));
+    ASSERT_TRUE(cmykToRgb.buildConvertTransform(cmyk, srgb, ColorManagement::kLittleCmsEngine, 0));
 
     uint32_t pixels[2] = {0xFFFF0000u, 0x40336699u};
     EXPECT_FALSE(manager.ApplyTransform(&unbuilt, pixels, sizeof pixels, 1));

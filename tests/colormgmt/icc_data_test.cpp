@@ -12,6 +12,8 @@
 
 #include "test_profiles.h"
 
+namespace ColorManagement = Zantiq::Orvella::ColorManagement;
+
 namespace {
 
 TEST(IccData, SoundProfilesPassWithTheirHeader) {
@@ -22,16 +24,16 @@ TEST(IccData, SoundProfilesPassWithTheirHeader) {
         uint32_t profileClass;
     };
     const Case cases[] = {
-        {"sRGB", cm_test::srgbProfile(), colormgmt::kIccRgbSpace, colormgmt::kIccDisplayClass},
-        {"wide RGB", cm_test::wideRgbProfile(), colormgmt::kIccRgbSpace,
-         colormgmt::kIccDisplayClass},
-        {"CMYK", cm_test::cmykProfile(), colormgmt::kIccCmykSpace, colormgmt::kIccOutputClass},
+        {"sRGB", cm_test::srgbProfile(), ColorManagement::kIccRgbSpace, ColorManagement::kIccDisplayClass},
+        {"wide RGB", cm_test::wideRgbProfile(), ColorManagement::kIccRgbSpace,
+         ColorManagement::kIccDisplayClass},
+        {"CMYK", cm_test::cmykProfile(), ColorManagement::kIccCmykSpace, ColorManagement::kIccOutputClass},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        colormgmt::IccHeader header;
+        ColorManagement::IccHeader header;
         std::string error;
-        ASSERT_TRUE(colormgmt::checkIccData(c.data.data(), c.data.size(), &header, &error))
+        ASSERT_TRUE(ColorManagement::checkIccData(c.data.data(), c.data.size(), &header, &error))
             << error;
         EXPECT_EQ(header.size, c.data.size());
         EXPECT_EQ(header.colourSpace, c.space);
@@ -43,7 +45,7 @@ TEST(IccData, SoundProfilesPassWithTheirHeader) {
 TEST(IccData, DamagedDataIsRefusedWithAReason) {
     const std::vector<uint8_t> sound = cm_test::srgbProfile();
     ASSERT_GT(sound.size(), 200u);
-    const size_t firstTag = colormgmt::kIccHeaderBytes + 4;
+    const size_t firstTag = ColorManagement::kIccHeaderBytes + 4;
     struct Case {
         const char* what;
         std::function<void(std::vector<uint8_t>&)> damage;
@@ -71,14 +73,14 @@ TEST(IccData, DamagedDataIsRefusedWithAReason) {
         SCOPED_TRACE(c.what);
         std::vector<uint8_t> data = sound;
         c.damage(data);
-        colormgmt::IccHeader header;
+        ColorManagement::IccHeader header;
         header.tagCount = 77;
         std::string error;
-        EXPECT_FALSE(colormgmt::checkIccData(data.data(), data.size(), &header, &error));
+        EXPECT_FALSE(ColorManagement::checkIccData(data.data(), data.size(), &header, &error));
         EXPECT_FALSE(error.empty());
         EXPECT_EQ(header.tagCount, 77u) << "a refused profile leaves the header as it was";
     }
-    EXPECT_FALSE(colormgmt::checkIccData(nullptr, 0, nullptr, nullptr));
+    EXPECT_FALSE(ColorManagement::checkIccData(nullptr, 0, nullptr, nullptr));
 }
 
 TEST(IccData, DateTimeWordsOrderChronologically) {
@@ -90,12 +92,12 @@ TEST(IccData, DateTimeWordsOrderChronologically) {
             data[size_t(24 + 2 * i)] = uint8_t(fields[i] >> 8);
             data[size_t(25 + 2 * i)] = uint8_t(fields[i]);
         }
-        colormgmt::IccHeader header;
-        EXPECT_TRUE(colormgmt::checkIccData(data.data(), data.size(), &header, nullptr));
+        ColorManagement::IccHeader header;
+        EXPECT_TRUE(ColorManagement::checkIccData(data.data(), data.size(), &header, nullptr));
         return header.dateTime;
     };
     const auto first = stamp(2019, 12, 31, 23, 59, 59);
-    EXPECT_EQ(first, (colormgmt::ProfileDateTime{2019u * 65536 + 12, 31u * 65536 + 23,
+    EXPECT_EQ(first, (ColorManagement::ProfileDateTime{2019u * 65536 + 12, 31u * 65536 + 23,
                                                  59u * 65536 + 59}));
     EXPECT_LT(first, stamp(2020, 1, 1, 0, 0, 0));
     EXPECT_LT(stamp(2020, 1, 1, 0, 0, 0), stamp(2020, 1, 1, 0, 0, 1));

@@ -16,7 +16,7 @@
 
 namespace {
 
-using namespace colormgmt;
+using namespace Zantiq::Orvella::ColorManagement;
 
 TransferTable linearTable() {
     TransferTable table;

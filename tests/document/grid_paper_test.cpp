@@ -27,6 +27,8 @@
 #include "support/test_support.h"
 #include "utility/color_mix.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 constexpr uint32_t kLine = 0x00102030u;

@@ -12,7 +12,7 @@
 namespace multi_touch_test {
 namespace {
 
-using namespace Zantiq::Orvella::MultiTouch;
+using namespace Zantiq::Orvella::Document::MultiTouch;
 
 // An edit area of 400 x 300 window units that records what gestures ask of it.
 class RecordingArea : public IEditArea {

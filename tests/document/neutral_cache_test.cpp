@@ -8,6 +8,8 @@
 #include "document_fixture.h"
 #include "picture/tile_store.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace doc_test {
 namespace {
 

@@ -3,6 +3,8 @@
 #include "document_fixture.h"
 #include "picture/canvas_image.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace doc_test {
 namespace {
 

@@ -78,7 +78,7 @@ protected:
     QtUi::EditAreaView* view() const { return area()->view(); }
     uint32_t PixelAt(int x, int y) const {
         unsigned int v = 0;
-        EXPECT_TRUE(tile_store::get_row(doc->pixel_db.get(), y, x, 1, &v));
+        EXPECT_TRUE(Zantiq::Orvella::Picture::tile_store::get_row(doc->pixel_db.get(), y, x, 1, &v));
         return v & 0xFFFFFFu;
     }
 

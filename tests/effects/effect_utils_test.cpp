@@ -11,6 +11,8 @@
 #include "effects/effect_utils.h"
 #include "effects/preview_writer.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace effects_test {
 namespace {
 

@@ -27,13 +27,13 @@ constexpr int32_t Fixed(double pixels) { return int32_t(pixels * 65536.0 + 0.5);
 inline Image Read(picture* p) {
     Image out(size_t(p->width) * size_t(p->height));
     for (int y = 0; y < p->height; ++y)
-        EXPECT_TRUE(tile_store::get_row(p->pixel_db.get(), y, 0, p->width, out.data() + size_t(y) * p->width));
+        EXPECT_TRUE(Zantiq::Orvella::Picture::tile_store::get_row(p->pixel_db.get(), y, 0, p->width, out.data() + size_t(y) * p->width));
     return out;
 }
 
 inline void Write(picture* p, const Image& image) {
     for (int y = 0; y < p->height; ++y)
-        ASSERT_TRUE(tile_store::put_row(p->pixel_db.get(), y, 0, p->width, image.data() + size_t(y) * p->width));
+        ASSERT_TRUE(Zantiq::Orvella::Picture::tile_store::put_row(p->pixel_db.get(), y, 0, p->width, image.data() + size_t(y) * p->width));
 }
 
 // Pseudo-random colours, the same every run.

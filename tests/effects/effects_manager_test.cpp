@@ -12,6 +12,8 @@
 #include "effects/effect_utils.h"
 #include "selection/rect_selection.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace effects_test {
 namespace {
 

@@ -17,6 +17,8 @@
 #include "selection/rect_selection.h"
 #include "support/session_text.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace effects_test {
 namespace {
 

@@ -18,6 +18,8 @@
 #include "support/session_text.h"
 #include "utility/queues.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace effects_test {
 namespace {
 

@@ -23,6 +23,8 @@
 #include "utility/queues.h"
 #include "utility/tile_memory.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace effects_test {
 namespace {
 

@@ -13,6 +13,8 @@
 #include "resources/event_clock.h"
 #include "resources/progress.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace effects_test {
 namespace {
 

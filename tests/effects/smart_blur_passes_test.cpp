@@ -21,6 +21,8 @@
 #include "utility/tile_memory.h"
 #include "support/word_hashes.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace effects_test {
 namespace {
 

@@ -29,6 +29,7 @@
 #include "wet/wet_services.h"
 
 namespace Wet = Zantiq::Orvella::Wet;
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace effects_test {
 namespace {

@@ -22,6 +22,8 @@
 #include "resources/progress.h"
 #include "support/session_text.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace effects_test {
 namespace {
 

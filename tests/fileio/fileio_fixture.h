@@ -87,7 +87,7 @@ protected:
         std::vector<unsigned int> row(static_cast<size_t>(columns));
         for (int y = 0; y < rows; ++y) {
             for (int x = 0; x < columns; ++x) row[size_t(x)] = Pattern(y + top, x + left, seed);
-            ASSERT_TRUE(tile_store::put_row(db, y, 0, columns, row.data()));
+            ASSERT_TRUE(Zantiq::Orvella::Picture::tile_store::put_row(db, y, 0, columns, row.data()));
         }
     }
 
@@ -231,7 +231,7 @@ protected:
         const int columns = r.right - r.left;
         std::vector<unsigned int> out(size_t(columns) * size_t(r.bottom - r.top));
         for (int y = r.top; y < r.bottom; ++y)
-            EXPECT_TRUE(tile_store::get_row_extended(p->pixel_db.get(), y - p->v, r.left - p->h, columns,
+            EXPECT_TRUE(Zantiq::Orvella::Picture::tile_store::get_row_extended(p->pixel_db.get(), y - p->v, r.left - p->h, columns,
                                                      out.data() + size_t(y - r.top) * size_t(columns)));
         return out;
     }

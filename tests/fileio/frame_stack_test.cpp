@@ -16,6 +16,8 @@
 #include <fstream>
 #include <iterator>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 std::string stackBytes(const std::string& path) {

@@ -12,6 +12,8 @@
 #include "fileio/scanline_coding.h"
 #include "rip/tile.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;

@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 using fileio::ChannelData;

@@ -8,6 +8,8 @@
 #include "picture/clone_sources.h"
 #include "fileio/riff_container.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 
 class RiffDocumentTest : public FileIOTest {
 protected:

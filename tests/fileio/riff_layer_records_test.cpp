@@ -14,6 +14,8 @@
 #include <functional>
 #include <set>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 class RiffLayerRecordsTest : public FileIOTest {
 protected:
     // A parameter block with a different value in every field.

@@ -13,6 +13,8 @@
 #include "imaging/custom_tile.h"
 #include "selection/flood_fill.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace imaging_test {
 namespace {
 

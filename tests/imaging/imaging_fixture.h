@@ -32,7 +32,7 @@ protected:
         omp_set_num_threads(mThreads);
         for (canvas* c : mDocuments) dispose_picture(c);
         mDocuments.clear();
-        for (IPictureDatabase* db : mDatabases) tile_store::dispose(db);
+        for (IPictureDatabase* db : mDatabases) Zantiq::Orvella::Picture::tile_store::dispose(db);
         mDatabases.clear();
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
         mStore.end();
@@ -49,17 +49,17 @@ protected:
     }
     // A pixel (or float) database of the size, filled with `pixels`.
     IPictureDatabase* Database(int width, int height, const Image& pixels) {
-        IPictureDatabase* db = tile_store::create(short(width), short(height), 0xFF000000u, tile_data_pixels, 0, 0);
-        EXPECT_TRUE(tile_store::live(db));
+        IPictureDatabase* db = Zantiq::Orvella::Picture::tile_store::create(short(width), short(height), 0xFF000000u, tile_data_pixels, 0, 0);
+        EXPECT_TRUE(Zantiq::Orvella::Picture::tile_store::live(db));
         mDatabases.push_back(db);
         Write(db, width, height, pixels);
         return db;
     }
     // A user-mask database of width x height values (four to a word).
     IPictureDatabase* MaskDatabase(int width, int height, const std::vector<uint8_t>& values) {
-        IPictureDatabase* db = tile_store::create(short((width + 3) / 4), short(height), 0xFFFFFFFFu,
+        IPictureDatabase* db = Zantiq::Orvella::Picture::tile_store::create(short((width + 3) / 4), short(height), 0xFFFFFFFFu,
                                                   tile_data_pixels, 0, 0);
-        EXPECT_TRUE(tile_store::live(db));
+        EXPECT_TRUE(Zantiq::Orvella::Picture::tile_store::live(db));
         mDatabases.push_back(db);
         std::vector<unsigned int> row(static_cast<size_t>(width));
         for (int y = 0; y < height; ++y) {
@@ -71,12 +71,12 @@ protected:
 
     static void Write(IPictureDatabase* db, int width, int height, const Image& pixels) {
         for (int y = 0; y < height; ++y)
-            ASSERT_TRUE(tile_store::put_row(db, y, 0, width, pixels.data() + size_t(y) * width));
+            ASSERT_TRUE(Zantiq::Orvella::Picture::tile_store::put_row(db, y, 0, width, pixels.data() + size_t(y) * width));
     }
     static Image Read(IPictureDatabase* db, int width, int height) {
         Image out(size_t(width) * size_t(height));
         for (int y = 0; y < height; ++y)
-            EXPECT_TRUE(tile_store::get_row(db, y, 0, width, out.data() + size_t(y) * width));
+            EXPECT_TRUE(Zantiq::Orvella::Picture::tile_store::get_row(db, y, 0, width, out.data() + size_t(y) * width));
         return out;
     }
     static std::vector<uint8_t> ReadMask(IPictureDatabase* db, int width, int height) {

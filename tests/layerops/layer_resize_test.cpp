@@ -9,6 +9,8 @@
 #include "picture/undo.h"
 #include "support/alert_recorder.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace layerops_test {
 namespace {
 

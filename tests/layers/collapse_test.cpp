@@ -7,6 +7,8 @@
 #include "layers_fixture.h"
 #include "picture/undo.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 using namespace layers;

@@ -44,7 +44,7 @@ protected:
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x)
                 row[size_t(x)] = uint32_t(40 + 3 * x) << 16 | uint32_t(200 - 2 * y) << 8 | uint32_t((x * y) & 0xFF);
-            EXPECT_TRUE(tile_store::put_row(c->pixel_db.get(), y, 0, width, row.data()));
+            EXPECT_TRUE(Zantiq::Orvella::Picture::tile_store::put_row(c->pixel_db.get(), y, 0, width, row.data()));
         }
         return c;
     }
@@ -64,7 +64,7 @@ protected:
         for (int y = 0; y < r.bottom - r.top; ++y) {
             for (size_t x = 0; x < row.size(); ++x)
                 row[x] = uint32_t((x * 37 + y * 11 + seed * 50) & 0xFF) << 24 | (seed * 0x3A5F17u + x * 0x010203u + y * 0x0301u);
-            EXPECT_TRUE(tile_store::put_row(l->pixel_db.get(), y, 0, int(row.size()), row.data()));
+            EXPECT_TRUE(Zantiq::Orvella::Picture::tile_store::put_row(l->pixel_db.get(), y, 0, int(row.size()), row.data()));
         }
         append_cruiser(&parent->children, l);
         return l;

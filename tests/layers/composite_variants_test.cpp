@@ -13,6 +13,8 @@
 #include "layers/surface_light.h"
 #include "picture/document_windows_neighbour.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 using namespace layers;

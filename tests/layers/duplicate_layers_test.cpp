@@ -6,6 +6,8 @@
 #include "layers/duplicate_layers.h"
 #include "picture/layers_neighbour.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 class DuplicateLayers : public LayersTest {

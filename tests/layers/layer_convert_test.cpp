@@ -20,6 +20,8 @@
 #include "support/alert_recorder.h"
 #include "support/session_text.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 using namespace layers;

@@ -11,6 +11,8 @@
 #include "picture/undo_kinds.h"
 #include "picture/undo_records.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 using namespace layers;

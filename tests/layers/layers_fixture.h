@@ -98,14 +98,14 @@ protected:
     // The pixel of a picture at a canvas point.
     static uint32_t PixelAt(picture* p, int x, int y) {
         uint32_t v = 0;
-        EXPECT_TRUE(tile_store::get_row(p->pixel_db.get(), y - p->v, x - p->h, 1, &v));
+        EXPECT_TRUE(Zantiq::Orvella::Picture::tile_store::get_row(p->pixel_db.get(), y - p->v, x - p->h, 1, &v));
         return v;
     }
 
     static void FillRect(picture* p, Rect r, unsigned int value) {
         std::vector<unsigned int> row(size_t(r.right - r.left), value);
         for (int y = r.top; y < r.bottom; ++y)
-            ASSERT_TRUE(tile_store::put_row(p->pixel_db.get(), y, r.left, r.right - r.left, row.data()));
+            ASSERT_TRUE(Zantiq::Orvella::Picture::tile_store::put_row(p->pixel_db.get(), y, r.left, r.right - r.left, row.data()));
     }
 
     layers::LayersModel* model = nullptr;

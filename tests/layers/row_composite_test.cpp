@@ -20,6 +20,8 @@
 #include "picture/rasterize_tile.h"
 #include "platform/classic/quickdraw.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 using namespace layers;

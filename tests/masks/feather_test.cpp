@@ -18,6 +18,8 @@
 #include "resources/common_routines.h"
 #include "support/tile_store_scratch.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace feather_test {
 
 using masks::FeatherResult;

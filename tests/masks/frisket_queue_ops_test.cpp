@@ -15,6 +15,8 @@
 #include "selection/selection_state.h"
 #include "support/tile_store_scratch.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace frisket_queue_ops_test {
 
 using masks_test::fx;

@@ -12,6 +12,8 @@
 #include "picture/layers_neighbour.h"
 #include "picture/picture.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 using channels_test::ChannelsTest;

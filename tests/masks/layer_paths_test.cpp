@@ -10,6 +10,8 @@
 #include "support/test_support.h"
 #include "support/tile_store_scratch.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 using masks_test::fx;

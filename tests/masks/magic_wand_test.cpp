@@ -24,6 +24,8 @@
 #include "tools/tool_selector.h"
 #include "support/alert_recorder.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 using namespace transfer_test;

@@ -21,6 +21,8 @@
 #include "support/tile_store_scratch.h"
 #include "frisket_fixture.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace mask_trace_test {
 
 using masks_test::group;

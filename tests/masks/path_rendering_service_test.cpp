@@ -12,6 +12,8 @@
 #include "support/tile_store_scratch.h"
 #include "frisket_fixture.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace path_rendering_service_test {
 
 class ChannelSide : public IMasks {

@@ -15,6 +15,8 @@
 #include "picture/tile_store.h"
 #include "support/tile_store_scratch.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace scan_convert_test {
 
 using masks::OutlinePoints;

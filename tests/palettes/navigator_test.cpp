@@ -25,6 +25,9 @@
 #include "prefs/user_prefs_host.h"
 #include "tools/tool_selector.h"
 
+namespace UserPreferences = Zantiq::Orvella::Prefs::UserPreferences;
+namespace PrefsDialog = Zantiq::Orvella::Prefs::PrefsDialog;
+
 namespace palettes_test {
 namespace {
 

@@ -15,6 +15,8 @@
 #include "platform/image/image_buffer.h"
 #include "platform/timer/run_loop.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace thumbnails_test {
 namespace {
 

@@ -31,6 +31,8 @@
 #include "utility/color_mix.h"
 #include "support/golden_image.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 constexpr uint32_t kBackground = 0x00808080; // the windows stand-in's default

@@ -20,6 +20,8 @@
 #include "picture/ui_neighbour.h"
 #include "picture_fixture.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace clone_sources_test {
 
 constexpr uint32_t kPaper = 0xFFF0E0D0;

@@ -2,6 +2,8 @@
 // liveness checks that keep a holder off a database another holder disposed of.
 #include "picture_fixture.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 class DatabaseHandleTest : public PictureTest {

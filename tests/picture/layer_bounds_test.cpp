@@ -4,6 +4,8 @@
 #include "picture/picture_create.h"
 #include "picture_fixture.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 class LayerBoundsTest : public PictureTest {

@@ -7,6 +7,9 @@
 #include "picture/obey_frisket.h"
 #include "undo_fixture.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace display_scratch = Zantiq::Orvella::Picture::display_scratch;
+
 namespace {
 
 class ObeyFrisketTest : public UndoTest {

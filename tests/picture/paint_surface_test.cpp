@@ -6,6 +6,8 @@
 #include "picture/paint_surface.h"
 #include "picture_fixture.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 // A rectangle as (top, left, bottom, right), for comparing in one expectation.

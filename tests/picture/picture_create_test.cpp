@@ -8,6 +8,9 @@
 #include "picture_fixture.h"
 #include "platform/strings/string_table.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace display_scratch = Zantiq::Orvella::Picture::display_scratch;
+
 namespace {
 
 class PictureCreateTest : public PictureTest {};

@@ -5,6 +5,9 @@
 #include "picture_fixture.h"
 #include "prefs/performance_prefs.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace display_scratch = Zantiq::Orvella::Picture::display_scratch;
+
 namespace {
 
 class PictureFillTest : public PictureTest {

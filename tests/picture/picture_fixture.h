@@ -108,11 +108,11 @@ protected:
     // Pixel (column x, row y) of a picture's colour plane.
     static unsigned int PixelAt(picture* p, int x, int y) {
         unsigned int value = 0;
-        EXPECT_TRUE(tile_store::get_row(p->pixel_db.get(), y, x, 1, &value));
+        EXPECT_TRUE(Zantiq::Orvella::Picture::tile_store::get_row(p->pixel_db.get(), y, x, 1, &value));
         return value;
     }
     static void SetPixel(picture* p, int x, int y, unsigned int value) {
-        ASSERT_TRUE(tile_store::put_row(p->pixel_db.get(), y, x, 1, &value));
+        ASSERT_TRUE(Zantiq::Orvella::Picture::tile_store::put_row(p->pixel_db.get(), y, x, 1, &value));
     }
 
     // Unlinks and disposes of every member of a list, as the layers model

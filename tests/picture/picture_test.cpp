@@ -8,6 +8,8 @@
 #include "picture_fixture.h"
 #include "platform/classic/memory.h"
 
+namespace display_scratch = Zantiq::Orvella::Picture::display_scratch;
+
 namespace {
 
 class PictureObjectsTest : public PictureTest {};

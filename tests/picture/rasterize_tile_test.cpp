@@ -16,6 +16,9 @@
 #include "picture/memory_info.h"
 #include "utility/color_mix.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace display_scratch = Zantiq::Orvella::Picture::display_scratch;
+
 namespace {
 
 constexpr int kT = kTileSize;

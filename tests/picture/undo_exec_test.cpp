@@ -8,6 +8,8 @@
 #include "picture/layers_neighbour.h"
 #include "undo_fixture.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 class UndoExecTest : public UndoTest {

@@ -71,7 +71,7 @@ protected:
         std::vector<uint64_t> hashes(size_t(p->height));
         std::vector<unsigned int> row(size_t(p->width));
         for (int y = 0; y < p->height; ++y) {
-            EXPECT_TRUE(tile_store::get_row(p->pixel_db.get(), y, 0, p->width, row.data()));
+            EXPECT_TRUE(Zantiq::Orvella::Picture::tile_store::get_row(p->pixel_db.get(), y, 0, p->width, row.data()));
             // Indexed through a plain pointer up to a plain bound: the
             // unoptimised test build would otherwise spend its time in
             // iterator and size calls.
@@ -90,7 +90,7 @@ protected:
         for (int y = r.top; y < r.bottom; ++y) {
             for (int x = r.left; x < r.right; ++x)
                 row[size_t(x - r.left)] = (seed * 2654435761u) ^ unsigned(x * 7 + y * 131);
-            ASSERT_TRUE(tile_store::put_row(p->pixel_db.get(), y, r.left, r.right - r.left,
+            ASSERT_TRUE(Zantiq::Orvella::Picture::tile_store::put_row(p->pixel_db.get(), y, r.left, r.right - r.left,
                                             row.data()));
         }
     }

@@ -9,6 +9,8 @@
 #include "picture/undo_lattice.h"
 #include "undo_fixture.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 constexpr short kSize = 500; // 3 x 3 tiles

@@ -9,6 +9,8 @@
 #include "picture/masks_neighbour.h"
 #include "undo_fixture.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 // Stands for a channel (user_mask) or a layer mask: a real 8-bit database,

@@ -4,6 +4,8 @@
 // entry of every record type frees, are tested with the layers model.)
 #include "undo_records_fixture.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 TEST_F(UndoRecordsTest, TextInsertAndDeleteRecordsFlipAndRestoreTheText) {

@@ -7,6 +7,8 @@
 #include "picture/selections_neighbour.h"
 #include "undo_fixture.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 class UndoSaveTest : public UndoTest {};

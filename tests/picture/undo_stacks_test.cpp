@@ -9,6 +9,8 @@
 #include "picture/selections_neighbour.h"
 #include "undo_fixture.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 class UndoStacksTest : public UndoTest {

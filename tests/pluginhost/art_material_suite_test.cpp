@@ -13,6 +13,8 @@
 #include "picture/picture_create.h"
 #include "plugins/host/art_material_suite.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 using namespace Zantiq::Orvella::PluginHost;

@@ -19,6 +19,8 @@
 #include "plugins/host/image_plugin_run.h"
 #include "support/test_support.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 using namespace Zantiq::Orvella::PluginHost;

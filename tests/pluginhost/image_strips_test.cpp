@@ -16,6 +16,8 @@
 #include "picture/tile_store.h"
 #include "plugins/host/image_strips.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 using namespace Zantiq::Orvella::PluginHost;

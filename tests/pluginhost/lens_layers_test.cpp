@@ -43,6 +43,8 @@
 #include "support/alert_recorder.h"
 #include "utility/queues.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace lens_layers_test {
 
 using namespace Zantiq::Orvella;

@@ -24,6 +24,8 @@
 #include "support/test_support.h"
 #include "utility/tile_memory.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 using namespace Zantiq::Orvella;

@@ -13,6 +13,8 @@
 #include "plugins/host/picture_suite.h"
 #include "plugins/host/plugin_registry.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 using namespace Zantiq::Orvella::PluginHost;

@@ -15,6 +15,8 @@
 #include "plugins/host/plugin_registry.h"
 #include "support/test_support.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 using namespace Zantiq::Orvella::PluginHost;

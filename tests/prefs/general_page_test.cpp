@@ -4,6 +4,8 @@
 #include "prefs/general_page.h"
 #include "prefs_dialog_fixture.h"
 
+namespace TabletPrefs = Zantiq::Orvella::Prefs::TabletPrefs;
+
 namespace orvella_prefs_test {
 namespace {
 

@@ -6,6 +6,8 @@
 #include "prefs/shapes_page.h"
 #include "prefs_dialog_fixture.h"
 
+namespace UserPreferences = Zantiq::Orvella::Prefs::UserPreferences;
+
 namespace orvella_prefs_test {
 namespace {
 

@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 #include "support/test_support.h"
 
+namespace UserPreferences = Zantiq::Orvella::Prefs::UserPreferences;
+
 namespace orvella_prefs_test {
 namespace {
 

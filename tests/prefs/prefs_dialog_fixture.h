@@ -22,7 +22,7 @@
 
 namespace orvella_prefs_test {
 
-namespace PD = PrefsDialog;
+namespace PD = Zantiq::Orvella::Prefs::PrefsDialog;
 namespace DB = Zantiq::Orvella::DataBinding;
 
 // The typed data source registered under the name, or null.
@@ -209,10 +209,10 @@ protected:
         s.cores = gMulticoreValue.getValue();
         s.areaAveraging = sAreaAveraging.getValue();
         s.cloneDoNotWarn = sCloneSourceRefDoNotWarn.getValue();
-        s.mft = TabletPrefs::getMftEnabled();
-        s.gestures = TabletPrefs::getWinGesturesEnabled();
-        s.rts = TabletPrefs::getRtsEnabled();
-        s.scratch = text(UserPreferences::specific_temp_file_volume.get());
+        s.mft = Zantiq::Orvella::Prefs::TabletPrefs::getMftEnabled();
+        s.gestures = Zantiq::Orvella::Prefs::TabletPrefs::getWinGesturesEnabled();
+        s.rts = Zantiq::Orvella::Prefs::TabletPrefs::getRtsEnabled();
+        s.scratch = text(Zantiq::Orvella::Prefs::UserPreferences::specific_temp_file_volume.get());
         for (auto* sw : arrangementSwitches())
             s.arrangement.push_back(sw->getValue());
         s.others = {recording.getValue(),   snapToView.getValue(), snapFeature.getValue(),

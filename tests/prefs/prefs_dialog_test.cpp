@@ -10,6 +10,9 @@
 
 #include <vector>
 
+namespace UserPreferences = Zantiq::Orvella::Prefs::UserPreferences;
+namespace TabletPrefs = Zantiq::Orvella::Prefs::TabletPrefs;
+
 namespace orvella_prefs_test {
 namespace {
 

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+namespace TabletPrefs = Zantiq::Orvella::Prefs::TabletPrefs;
+
 namespace orvella_prefs_test {
 namespace {
 

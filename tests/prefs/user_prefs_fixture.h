@@ -49,25 +49,25 @@ protected:
         mScratch.emplace("orvella-prefs-");
         mFolder = mScratch->path();
         useConfigHome(mFolder);
-        UserPreferences::RegisterApplicationDefaults([this](const std::string& key) {
+        Zantiq::Orvella::Prefs::UserPreferences::RegisterApplicationDefaults([this](const std::string& key) {
             mAskedDefaults.push_back(key);
             const auto found = mDefaults.find(key);
             return found == mDefaults.end() ? std::nullopt
                                             : std::optional<std::string>(found->second);
         });
-        UserPreferences::RegisterLegacyPrefsRecord(mRecord);
-        TabletPrefs::CurrentEditArea::set(nullptr);
+        Zantiq::Orvella::Prefs::UserPreferences::RegisterLegacyPrefsRecord(mRecord);
+        Zantiq::Orvella::Prefs::TabletPrefs::CurrentEditArea::set(nullptr);
         auto* registry = Zantiq::Orvella::DataBinding::DataSourceRegistry::instance();
         if (initializeRegistry() && !registry->isInitialized()) registry->initialize();
     }
 
     void TearDown() override {
-        UserPreferences::finalize();
-        TabletPrefs::finalize();
+        Zantiq::Orvella::Prefs::UserPreferences::finalize();
+        Zantiq::Orvella::Prefs::TabletPrefs::finalize();
         Zantiq::Orvella::DataBinding::DataSourceSerializer::FinalizeInstances();
-        UserPreferences::RegisterApplicationDefaults({});
-        UserPreferences::RegisterLegacyPrefsRecord(nullptr);
-        TabletPrefs::CurrentEditArea::set(nullptr);
+        Zantiq::Orvella::Prefs::UserPreferences::RegisterApplicationDefaults({});
+        Zantiq::Orvella::Prefs::UserPreferences::RegisterLegacyPrefsRecord(nullptr);
+        Zantiq::Orvella::Prefs::TabletPrefs::CurrentEditArea::set(nullptr);
         Zantiq::Orvella::Framework::AppServicesSlot::set(nullptr);
         ::setenv("XDG_CONFIG_HOME", GuardFolder().c_str(), 1);
         Zantiq::Orvella::DataBinding::DataSourceSerializer::ForgetValidation();
@@ -125,7 +125,7 @@ protected:
     std::string mFolder;
     std::map<std::string, std::string> mDefaults;
     std::vector<std::string> mAskedDefaults;
-    unsigned char mRecord[UserPreferences::kLegacyPrefsRecordSize] = {};
+    unsigned char mRecord[Zantiq::Orvella::Prefs::UserPreferences::kLegacyPrefsRecordSize] = {};
 };
 
 } // namespace orvella_prefs_test

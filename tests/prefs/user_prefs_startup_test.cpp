@@ -13,6 +13,9 @@
 #include <cstdlib>
 #include <omp.h>
 
+namespace UserPreferences = Zantiq::Orvella::Prefs::UserPreferences;
+namespace TabletPrefs = Zantiq::Orvella::Prefs::TabletPrefs;
+
 namespace orvella_prefs_test {
 namespace {
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace UserPreferences = Zantiq::Orvella::Prefs::UserPreferences;
+
 namespace orvella_prefs_test {
 namespace {
 

@@ -3,6 +3,8 @@
 
 #include "resample_fixture.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 constexpr int kOne = 0x10000;

@@ -5,6 +5,8 @@
 #include "resample/pixel_loads.h"
 #include "rip/rip_color_helpers.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace {
 
 constexpr int kDyeRadius = 0x20000; // a cross one pixel out
@@ -16,14 +18,14 @@ protected:
         // Densities equal to the channel values; the inverse clamps at 255.
         for (int c = 0; c < 256; ++c) mDensity[c] = short(c);
         for (int d = 0; d < 512; ++d) mValue[d] = static_cast<unsigned char>(std::min(d, 255));
-        mSavedDensity = HostInfoStorage::absorption_table;
-        mSavedValue = HostInfoStorage::density_table;
-        HostInfoStorage::absorption_table = mDensity;
-        HostInfoStorage::density_table = mValue;
+        mSavedDensity = RIP::HostInfoStorage::absorption_table;
+        mSavedValue = RIP::HostInfoStorage::density_table;
+        RIP::HostInfoStorage::absorption_table = mDensity;
+        RIP::HostInfoStorage::density_table = mValue;
     }
     void TearDown() override {
-        HostInfoStorage::absorption_table = mSavedDensity;
-        HostInfoStorage::density_table = mSavedValue;
+        RIP::HostInfoStorage::absorption_table = mSavedDensity;
+        RIP::HostInfoStorage::density_table = mSavedValue;
         SamplingTest::TearDown();
     }
     short mDensity[256] = {};

@@ -5,6 +5,8 @@
 
 #include "resample_fixture.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace mip_test {
 
 constexpr int kOne = 0x10000;

@@ -63,7 +63,7 @@ protected:
         EXPECT_NE(p, nullptr);
         mPictures.push_back(p);
         for (int y = 0; y < height && !words.empty(); ++y) {
-            EXPECT_TRUE(tile_store::put_row(p->pixel_db.get(), y, 0, width,
+            EXPECT_TRUE(Zantiq::Orvella::Picture::tile_store::put_row(p->pixel_db.get(), y, 0, width,
                                             words.data() + size_t(y) * size_t(width)));
         }
         return p;
@@ -82,7 +82,7 @@ protected:
 
     static unsigned int Word(picture* p, int x, int y) {
         unsigned int value = 0;
-        EXPECT_TRUE(tile_store::get_row(p->pixel_db.get(), y, x, 1, &value));
+        EXPECT_TRUE(Zantiq::Orvella::Picture::tile_store::get_row(p->pixel_db.get(), y, x, 1, &value));
         return value;
     }
 

@@ -175,10 +175,10 @@ TEST(AppUtilities, SystemCheck) {
 }
 
 TEST(AppUtilities, AnglesAndClock) {
-    EXPECT_EQ(static_cast<float>(90.0 * 3.141592653589793 / 180.0), Zantiq::Orvella::Math::deg2rad(90.0f));
+    EXPECT_EQ(static_cast<float>(90.0 * 3.141592653589793 / 180.0), Zantiq::Orvella::Resources::Math::deg2rad(90.0f));
     EXPECT_EQ(static_cast<float>(double(1.5f * 180.0f) / 3.141592653589793),
-              Zantiq::Orvella::Math::rad2deg(1.5f));
-    EXPECT_EQ(180.0f, Zantiq::Orvella::Math::rad2deg(Zantiq::Orvella::Math::deg2rad(180.0f)));
+              Zantiq::Orvella::Resources::Math::rad2deg(1.5f));
+    EXPECT_EQ(180.0f, Zantiq::Orvella::Resources::Math::rad2deg(Zantiq::Orvella::Resources::Math::deg2rad(180.0f)));
 
     EXPECT_EQ(30u, UtlGetDblTime());
     struct ShortDoubleClick : IEventClock {

@@ -16,8 +16,8 @@
 
 namespace {
 
-using Zantiq::Orvella::Legacy::Resource;
-using Zantiq::Orvella::Legacy::XmlMenu;
+using Zantiq::Orvella::Resources::Legacy::Resource;
+using Zantiq::Orvella::Resources::Legacy::XmlMenu;
 namespace fs = std::filesystem;
 
 class LegacyFiles : public ::testing::Test {

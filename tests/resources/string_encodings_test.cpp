@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+namespace StringEncoding = Zantiq::Orvella::Resources::StringEncoding;
+
 namespace {
 
 std::string encodedText(const unsigned char* p) {

@@ -20,6 +20,9 @@
 #include <string>
 #include <vector>
 
+namespace RIP = Zantiq::Orvella::RIP;
+namespace simd = Zantiq::Orvella::Utility::simd;
+
 namespace {
 
 // The rule as the general round trip computes it.
@@ -30,7 +33,7 @@ uint32_t general_over(uint32_t d, uint32_t s, unsigned short op) {
 
 // The byte the general form rounds x to, against the scaled conversion normal's form uses.
 uint32_t scaled_rounding(float x) {
-    return (rip_combine::scaled_byte_at_16(x * rip_combine::kByteScale) >> 16) & 0xFF;
+    return (RIP::combine::scaled_byte_at_16(x * RIP::combine::kByteScale) >> 16) & 0xFF;
 }
 
 TEST(NormalFloatRule, ScaledRoundingMatchesByteRounding) {
@@ -48,7 +51,7 @@ TEST(NormalFloatRule, ScaledRoundingMatchesByteRounding) {
     for (uint32_t bits = 0; bits < 0x7F800000u; bits += 9973)
         xs.push_back(std::bit_cast<float>(bits));
     for (float x : xs)
-        ASSERT_EQ(scaled_rounding(x), rip_detail::rounded_byte(x)) << std::hexfloat << x;
+        ASSERT_EQ(scaled_rounding(x), RIP::detail::rounded_byte(x)) << std::hexfloat << x;
 }
 
 // Rows holding every pair of source and destination top bytes (the source's in runs of 256,

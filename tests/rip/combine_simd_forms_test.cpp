@@ -15,6 +15,9 @@
 #include <random>
 #include <vector>
 
+namespace RIP = Zantiq::Orvella::RIP;
+namespace simd = Zantiq::Orvella::Utility::simd;
+
 namespace {
 
 using LevelGuard = orvella_test::SimdLevelGuard;
@@ -54,8 +57,8 @@ class CombineSimdForms : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         RIPFloatCombine::InitializeFloatCombine();
-        HostInfoStorage::absorption_table = Umbral::getAbsorptionTable();
-        HostInfoStorage::density_table = Umbral::getDensityTable();
+        RIP::HostInfoStorage::absorption_table = Umbral::getAbsorptionTable();
+        RIP::HostInfoStorage::density_table = Umbral::getDensityTable();
     }
 
     // Runs kernel over dst/src copies in the scalar form and in `form`; reports the first

@@ -40,16 +40,16 @@ inline ::testing::AssertionResult same_in_every_form(RIPCombineKernel kernel,
                                                      const std::vector<uint32_t>& want,
                                                      unsigned short op) {
     orvella_test::SimdLevelGuard guard;
-    std::vector<simd::Level> forms = orvella_test::vector_simd_forms();
-    forms.insert(forms.begin(), simd::Level::scalar);
-    for (simd::Level form : forms) {
-        simd::set_active_level(form);
+    std::vector<Zantiq::Orvella::Utility::simd::Level> forms = orvella_test::vector_simd_forms();
+    forms.insert(forms.begin(), Zantiq::Orvella::Utility::simd::Level::scalar);
+    for (Zantiq::Orvella::Utility::simd::Level form : forms) {
+        Zantiq::Orvella::Utility::simd::set_active_level(form);
         std::vector<uint32_t> got = dst;
         kernel(got.data(), src.data(), int(got.size()), op);
         for (size_t i = 0; i < got.size(); ++i)
             if (got[i] != want[i])
                 return ::testing::AssertionFailure()
-                       << simd::level_name(form) << std::hex << " opacity " << op << " source "
+                       << Zantiq::Orvella::Utility::simd::level_name(form) << std::hex << " opacity " << op << " source "
                        << src[i] << " destination " << dst[i] << ": " << got[i] << ", not "
                        << want[i];
     }
@@ -83,16 +83,16 @@ struct TestMixTables {
 class CombineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_absorption_ = HostInfoStorage::absorption_table;
-        saved_density_ = HostInfoStorage::density_table;
-        HostInfoStorage::absorption_table = tables_.absorption;
-        HostInfoStorage::density_table = tables_.density;
+        saved_absorption_ = Zantiq::Orvella::RIP::HostInfoStorage::absorption_table;
+        saved_density_ = Zantiq::Orvella::RIP::HostInfoStorage::density_table;
+        Zantiq::Orvella::RIP::HostInfoStorage::absorption_table = tables_.absorption;
+        Zantiq::Orvella::RIP::HostInfoStorage::density_table = tables_.density;
         RIPFloatCombine::InitializeFloatCombine();
     }
     void TearDown() override {
         RIPFloatCombine::FinalizeFloatCombine();
-        HostInfoStorage::absorption_table = saved_absorption_;
-        HostInfoStorage::density_table = saved_density_;
+        Zantiq::Orvella::RIP::HostInfoStorage::absorption_table = saved_absorption_;
+        Zantiq::Orvella::RIP::HostInfoStorage::density_table = saved_density_;
     }
 
     // Each case through the pure kernel and through the named procedure with the opacity in

@@ -23,6 +23,8 @@
 #include "tile_test_access.h"
 #include "tile_store_probe.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace {
 
 class RipInstanceTest : public TileStoreTest {
@@ -30,10 +32,10 @@ protected:
     void TearDown() override {
         IRIP::FinalizeFloatCombine();
         RIP::RRandomData::finalize();
-        HostInfoStorage::absorption_table = nullptr;
-        HostInfoStorage::density_table = nullptr;
-        HostInfoStorage::gTileServerIPCMemSwapOn = true;
-        HostInfoStorage::SetTempFileLocation(nullptr);
+        RIP::HostInfoStorage::absorption_table = nullptr;
+        RIP::HostInfoStorage::density_table = nullptr;
+        RIP::HostInfoStorage::gTileServerIPCMemSwapOn = true;
+        RIP::HostInfoStorage::SetTempFileLocation(nullptr);
         omp_set_num_threads(mThreads);
         TileStoreTest::TearDown();
     }
@@ -146,8 +148,8 @@ TEST_F(RipInstanceTest, TablesAreKeptAsGiven) {
     for (int i = 0; i < 256; ++i) absorption[i] = short(255 - i);
     for (int i = 0; i < 512; ++i) density[i] = (unsigned char)(i < 255 ? 255 - i : 0);
     RIP_instance()->SetAbsorbtionDensityTables(absorption, density);
-    EXPECT_EQ(HostInfoStorage::absorption_table, absorption);
-    EXPECT_EQ(HostInfoStorage::density_table, density);
+    EXPECT_EQ(RIP::HostInfoStorage::absorption_table, absorption);
+    EXPECT_EQ(RIP::HostInfoStorage::density_table, density);
     // density[absorption[0x40] + ((absorption[0x80] * 0x8000) >> 16)] = 255 - (191 + 63).
     EXPECT_EQ(RIP_colormix1(0x00404040, 0x00808080, 0x8000), 0x00010101u);
 }
@@ -156,8 +158,8 @@ TEST_F(RipInstanceTest, TablesAreKeptAsGiven) {
 // the pigment methods never read through a null table.
 TEST_F(RipInstanceTest, InitInstallsDefaultMixTablesAndKeepsTheHosts) {
     ASSERT_TRUE(RIP_instance()->init());
-    EXPECT_EQ(HostInfoStorage::absorption_table, Umbral::getAbsorptionTable());
-    EXPECT_EQ(HostInfoStorage::density_table, Umbral::getDensityTable());
+    EXPECT_EQ(RIP::HostInfoStorage::absorption_table, Umbral::getAbsorptionTable());
+    EXPECT_EQ(RIP::HostInfoStorage::density_table, Umbral::getDensityTable());
     EXPECT_EQ(RIP_colormix1(0x00FFFFFF, 0x00FFFFFF, 0x8000), 0x00FFFFFFu);
 
     short absorption[256] = {};
@@ -165,8 +167,8 @@ TEST_F(RipInstanceTest, InitInstallsDefaultMixTablesAndKeepsTheHosts) {
     RIP_instance()->SetAbsorbtionDensityTables(absorption, density);
     IRIP::FinalizeFloatCombine();
     ASSERT_TRUE(RIP_instance()->init());
-    EXPECT_EQ(HostInfoStorage::absorption_table, absorption);
-    EXPECT_EQ(HostInfoStorage::density_table, density);
+    EXPECT_EQ(RIP::HostInfoStorage::absorption_table, absorption);
+    EXPECT_EQ(RIP::HostInfoStorage::density_table, density);
 }
 
 TEST_F(RipInstanceTest, TileManagerAnswersTheMemoryHook) {
@@ -253,7 +255,7 @@ TEST_F(RipInstanceTest, SettingsForwardedToTheManager) {
 
     std::string longName(300, 'v');
     IRIP::SetSystemPreferences(longName.c_str());
-    EXPECT_EQ(std::string(HostInfoStorage::tempFileLocation), longName.substr(0, 255));
+    EXPECT_EQ(std::string(RIP::HostInfoStorage::tempFileLocation), longName.substr(0, 255));
 
     EXPECT_FALSE(IRIP::IsTileServerMemorySwapPossible());
     EXPECT_TRUE(IRIP::IsTileServerMemorySwapOn());

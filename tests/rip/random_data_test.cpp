@@ -9,6 +9,8 @@
 
 #include <vector>
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace {
 
 // Sets the OpenMP maximum thread count for the life of the object.

@@ -2,6 +2,8 @@
 // subtractive mix on the host's tables and the premultiplied form.
 #include "combine_test_support.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace {
 
 using combine_test::TestMixTables;
@@ -28,15 +30,15 @@ TEST(RipColorHelpers, HsbAndHlsWords) {
 
 TEST(RipColorHelpers, ColorMixOnHostTables) {
     TestMixTables tables;
-    short* saved_a = HostInfoStorage::absorption_table;
-    unsigned char* saved_d = HostInfoStorage::density_table;
-    HostInfoStorage::absorption_table = tables.absorption;
-    HostInfoStorage::density_table = tables.density;
+    short* saved_a = RIP::HostInfoStorage::absorption_table;
+    unsigned char* saved_d = RIP::HostInfoStorage::density_table;
+    RIP::HostInfoStorage::absorption_table = tables.absorption;
+    RIP::HostInfoStorage::density_table = tables.density;
     // absorption 0xC8 -> 47, 0x32 -> 656 (x 0x8000 >> 16 = 328): density[375] = 255 - 154.
     EXPECT_EQ(RIP_colormix1(0xFFC8C8C8, 0x00323232, 0x8000), 0x00656565u);
     EXPECT_EQ(RIP_colormix1(0x00FFFFFF, 0x00000000, 0), 0x00FFFFFFu);
-    HostInfoStorage::absorption_table = saved_a;
-    HostInfoStorage::density_table = saved_d;
+    RIP::HostInfoStorage::absorption_table = saved_a;
+    RIP::HostInfoStorage::density_table = saved_d;
 }
 
 TEST(RipColorHelpers, PremultipliedForm) {

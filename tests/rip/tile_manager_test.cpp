@@ -12,6 +12,8 @@
 #include "tile_test_access.h"
 #include "tile_store_probe.h"
 
+namespace RIP = Zantiq::Orvella::RIP;
+
 namespace {
 
 class TileManagerTest : public TileStoreTest {
@@ -54,13 +56,13 @@ TEST_F(TileManagerTest, BudgetIsComputedOnceFromPhysicalMemory) {
     EXPECT_EQ(manager->GetMaxTiles(), 8u);
     EXPECT_EQ(manager->GetTotalMemForApp(), 8u * 230504u);
     EXPECT_EQ(manager->GetDesiredFreeMem(), 5000000u);
-    EXPECT_EQ(HostInfoStorage::gSystemReservedMemory, 0);
+    EXPECT_EQ(RIP::HostInfoStorage::gSystemReservedMemory, 0);
     ASSERT_GT(PhysicalMemoryMegabytes(), 0);
 
     manager->SetPhysicalMemoryUsage(60);
     unsigned budget = ComputeMaxTiles(PhysicalMemoryMegabytes(), 60);
     EXPECT_EQ(manager->GetMaxTiles(), budget);
-    EXPECT_EQ(HostInfoStorage::gSystemReservedMemory, 524288000);
+    EXPECT_EQ(RIP::HostInfoStorage::gSystemReservedMemory, 524288000);
     EXPECT_TRUE(manager->HasSlotMap());
     EXPECT_TRUE(manager->init_tiles()); // later calls do nothing
 

@@ -83,7 +83,7 @@ protected:
         RipMemoryHost::set(&StoreHosts());
         RipShellHost::set(&StoreHosts());
         TileBoundsMeasure::set(&StoreHosts());
-        HostInfoStorage::gSystemReservedMemory = 0;
+        Zantiq::Orvella::RIP::HostInfoStorage::gSystemReservedMemory = 0;
         showSwapFileError = false;
     }
 

@@ -41,6 +41,8 @@
 #include "script/temporal_buddy.h"
 #include "support/golden_image.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace script_test {
 namespace {
 

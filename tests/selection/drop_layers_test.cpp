@@ -6,6 +6,8 @@
 #include "script/playback.h"
 #include "selection/drop_layers.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 using namespace selection;
 using namespace selection_test;
 

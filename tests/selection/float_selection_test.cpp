@@ -4,6 +4,8 @@
 #include "selection/float_selection.h"
 #include "selection/rect_selection.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 using namespace selection;
 using namespace selection_test;
 

@@ -4,6 +4,8 @@
 #include "picture/paint_surface.h"
 #include "support/test_support.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 using namespace selection;
 using namespace selection_test;
 

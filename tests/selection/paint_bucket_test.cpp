@@ -27,6 +27,8 @@
 
 #include <functional>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace paint_bucket_test {
 
 using namespace selection;

@@ -9,6 +9,8 @@
 #include "picture/undo.h"
 #include "selection/rect_selection.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace rect_fills_test {
 
 using namespace selection;

@@ -11,6 +11,8 @@
 
 #include "picture/undo.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace region_paint_test {
 
 using namespace selection;

@@ -11,6 +11,8 @@
 #include "support/alert_recorder.h"
 #include "support/test_support.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 using namespace selection;
 using namespace selection_test;
 

@@ -3,6 +3,8 @@
 #include "selection/rect_selection.h"
 #include "selection/selection_fill.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 using namespace selection;
 using namespace selection_test;
 

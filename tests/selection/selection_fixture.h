@@ -89,7 +89,7 @@ protected:
         std::vector<unsigned int> row(static_cast<size_t>(width));
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) row[size_t(x)] = 0xFF000000u | unsigned(y * 1000 + x);
-            EXPECT_TRUE(tile_store::put_row(c->pixel_db.get(), y, 0, width, row.data()));
+            EXPECT_TRUE(Zantiq::Orvella::Picture::tile_store::put_row(c->pixel_db.get(), y, 0, width, row.data()));
         }
         return c;
     }
@@ -98,7 +98,7 @@ protected:
     static std::vector<unsigned int> Pixels(picture* p) {
         std::vector<unsigned int> all(size_t(p->height) * size_t(p->width));
         for (int y = 0; y < p->height; ++y)
-            EXPECT_TRUE(tile_store::get_row(p->pixel_db.get(), y, 0, p->width, &all[size_t(y) * size_t(p->width)]));
+            EXPECT_TRUE(Zantiq::Orvella::Picture::tile_store::get_row(p->pixel_db.get(), y, 0, p->width, &all[size_t(y) * size_t(p->width)]));
         return all;
     }
 

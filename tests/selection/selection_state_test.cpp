@@ -8,6 +8,8 @@
 #include "selection/float_selection.h"
 #include "selection/rect_selection.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 class SelectionState : public selection_test::SelectionTest {
 protected:
     void TearDown() override {

@@ -24,6 +24,7 @@
 #include "polygon_fixture.h"
 
 namespace Shapes = Zantiq::Orvella::Shapes;
+namespace PrefsDialog = Zantiq::Orvella::Prefs::PrefsDialog;
 
 namespace shape_attributes_cases {
 

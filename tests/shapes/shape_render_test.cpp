@@ -18,6 +18,7 @@
 #include "support/tile_store_scratch.h"
 
 namespace Shapes = Zantiq::Orvella::Shapes;
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
 

@@ -65,7 +65,7 @@ protected:
         std::vector<unsigned int> row(static_cast<size_t>(width));
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) row[size_t(x)] = unsigned((x * 37 + y * 11 + seed * 101) & 0xFFFFFF);
-            EXPECT_TRUE(tile_store::put_row(c->pixel_db.get(), y, 0, width, row.data()));
+            EXPECT_TRUE(Zantiq::Orvella::Picture::tile_store::put_row(c->pixel_db.get(), y, 0, width, row.data()));
         }
         c->resolution = 150.25f;
         c->changes.setSilently(true);
@@ -78,7 +78,7 @@ protected:
     static std::vector<unsigned int> Pixels(canvas* c) {
         std::vector<unsigned int> out(size_t(c->width) * size_t(c->height));
         for (int y = 0; y < c->height; ++y)
-            EXPECT_TRUE(tile_store::get_row_extended(c->pixel_db.get(), y, 0, c->width, out.data() + size_t(y) * c->width));
+            EXPECT_TRUE(Zantiq::Orvella::Picture::tile_store::get_row_extended(c->pixel_db.get(), y, 0, c->width, out.data() + size_t(y) * c->width));
         return out;
     }
     static std::string Bytes(const std::string& path) {

@@ -18,15 +18,15 @@ namespace orvella_test {
 
 // Puts back the form in use before a test that forces another.
 struct SimdLevelGuard {
-    simd::Level before = simd::active_level();
-    ~SimdLevelGuard() { simd::set_active_level(before); }
+    Zantiq::Orvella::Utility::simd::Level before = Zantiq::Orvella::Utility::simd::active_level();
+    ~SimdLevelGuard() { Zantiq::Orvella::Utility::simd::set_active_level(before); }
 };
 
 // The forms above scalar that this processor runs.
-inline std::vector<simd::Level> vector_simd_forms() {
-    std::vector<simd::Level> out;
-    for (simd::Level l : {simd::Level::sse2, simd::Level::avx2})
-        if (int(l) <= int(simd::detected_level())) out.push_back(l);
+inline std::vector<Zantiq::Orvella::Utility::simd::Level> vector_simd_forms() {
+    std::vector<Zantiq::Orvella::Utility::simd::Level> out;
+    for (Zantiq::Orvella::Utility::simd::Level l : {Zantiq::Orvella::Utility::simd::Level::sse2, Zantiq::Orvella::Utility::simd::Level::avx2})
+        if (int(l) <= int(Zantiq::Orvella::Utility::simd::detected_level())) out.push_back(l);
     return out;
 }
 
@@ -35,10 +35,10 @@ public:
     void SetUp() override {
         const char* name = std::getenv("ORVELLA_SIMD_FORM");
         if (!name || !*name) return;
-        for (simd::Level l : {simd::Level::scalar, simd::Level::sse2, simd::Level::avx2}) {
-            if (std::strcmp(name, simd::level_name(l)) == 0) {
-                simd::Level used = simd::set_active_level(l);
-                std::fprintf(stderr, "pixel kernels in the %s form\n", simd::level_name(used));
+        for (Zantiq::Orvella::Utility::simd::Level l : {Zantiq::Orvella::Utility::simd::Level::scalar, Zantiq::Orvella::Utility::simd::Level::sse2, Zantiq::Orvella::Utility::simd::Level::avx2}) {
+            if (std::strcmp(name, Zantiq::Orvella::Utility::simd::level_name(l)) == 0) {
+                Zantiq::Orvella::Utility::simd::Level used = Zantiq::Orvella::Utility::simd::set_active_level(l);
+                std::fprintf(stderr, "pixel kernels in the %s form\n", Zantiq::Orvella::Utility::simd::level_name(used));
                 return;
             }
         }

@@ -28,7 +28,7 @@ public:
         ITileManager::instance()->SetPhysicalMemoryUsage(75);
     }
     void end() {
-        display_scratch::release_all();
+        Zantiq::Orvella::Picture::display_scratch::release_all();
         ITileManager::finalize();
         mData.reset();
         mCache.reset();

@@ -197,7 +197,7 @@ protected:
     }
     uint32_t Pixel(int x, int y) const {
         unsigned int v = 0;
-        EXPECT_TRUE(tile_store::get_row(doc->pixel_db.get(), y, x, 1, &v));
+        EXPECT_TRUE(Zantiq::Orvella::Picture::tile_store::get_row(doc->pixel_db.get(), y, x, 1, &v));
         return v;
     }
     int UndoEntries() const { return countqueue(doc->get_undo_stack()); }

@@ -12,6 +12,8 @@
 
 #include "transform/distortion_engine.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace distortion_engine_test {
 
 namespace T = Zantiq::Orvella::Transform;

@@ -28,7 +28,7 @@ struct ScarceRows : Zantiq::Orvella::Transform::RowMemory {
 inline std::vector<uint32_t> PlaneWords(IPictureDatabase* db, int height, int width) {
     std::vector<uint32_t> all(size_t(height) * size_t(width));
     for (int y = 0; y < height; ++y)
-        EXPECT_TRUE(tile_store::get_row(db, y, 0, width, all.data() + size_t(y) * size_t(width)));
+        EXPECT_TRUE(Zantiq::Orvella::Picture::tile_store::get_row(db, y, 0, width, all.data() + size_t(y) * size_t(width)));
     return all;
 }
 
@@ -44,7 +44,7 @@ protected:
         std::vector<uint32_t> row(static_cast<size_t>(width));
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) row[size_t(x)] = Pattern(x, y);
-            EXPECT_TRUE(tile_store::put_row(l->pixel_db.get(), y, 0, width, row.data()));
+            EXPECT_TRUE(Zantiq::Orvella::Picture::tile_store::put_row(l->pixel_db.get(), y, 0, width, row.data()));
         }
         return l;
     }

@@ -9,6 +9,8 @@
 
 #include "selection/selection_state.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace transform_preview_test {
 
 namespace T = Zantiq::Orvella::Transform;

@@ -15,6 +15,8 @@
 #include "transform/transform_screen_preview.h"
 #include "transform/transform_session.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace transform_screen_preview_test {
 
 namespace T = Zantiq::Orvella::Transform;

@@ -19,6 +19,8 @@
 #include "transform/transform_session.h"
 #include "transform_fixture.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace transform_session_test {
 
 namespace T = Zantiq::Orvella::Transform;

@@ -10,7 +10,7 @@
 
 namespace {
 
-using namespace blend_formula;
+using namespace Zantiq::Orvella::Utility::blend_formula;
 
 TEST(BlendFormulas, MultiplyRoundingsDifferOnlyAsNamed) {
     EXPECT_EQ(multiply<ProductRounding::shift_by_256>(255, 255), 254);

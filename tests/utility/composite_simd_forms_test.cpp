@@ -14,6 +14,8 @@
 #include <random>
 #include <vector>
 
+namespace simd = Zantiq::Orvella::Utility::simd;
+
 namespace {
 
 using LevelGuard = orvella_test::SimdLevelGuard;

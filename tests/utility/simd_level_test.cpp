@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace simd = Zantiq::Orvella::Utility::simd;
+
 namespace {
 
 TEST(SimdLevel, ReportsGiveTheWidestFormTheyAllow) {

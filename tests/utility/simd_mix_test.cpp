@@ -8,6 +8,9 @@
 
 #include <cstdint>
 
+namespace simd = Zantiq::Orvella::Utility::simd;
+namespace simd_mix = Zantiq::Orvella::Utility::simd_mix;
+
 namespace {
 
 #if ORVELLA_HAVE_AVX2_FORM

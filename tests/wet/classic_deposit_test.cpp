@@ -11,6 +11,8 @@
 #include "picture/paint_surface.h"
 #include "picture/undo.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 using ClassicDepositTest = ClassicTest;

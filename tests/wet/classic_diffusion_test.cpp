@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 using namespace Zantiq::Orvella::Wet::classic_watercolor;

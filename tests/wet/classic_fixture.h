@@ -52,7 +52,7 @@ protected:
     }
 
     static void PutWord(IPictureDatabase* db, int x, int y, uint32_t w) {
-        ASSERT_TRUE(tile_store::put_row(db, y, x, 1, &w));
+        ASSERT_TRUE(Zantiq::Orvella::Picture::tile_store::put_row(db, y, x, 1, &w));
     }
     static void PutWater(water_color_layer* l, int x, int y, float w) {
         uint32_t bits;
@@ -61,7 +61,7 @@ protected:
     }
     static uint32_t Word(IPictureDatabase* db, int x, int y) {
         uint32_t w = 0;
-        EXPECT_TRUE(tile_store::get_row(db, y, x, 1, &w));
+        EXPECT_TRUE(Zantiq::Orvella::Picture::tile_store::get_row(db, y, x, 1, &w));
         return w;
     }
     static float WaterAt(water_color_layer* l, int x, int y) {

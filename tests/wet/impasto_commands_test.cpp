@@ -21,6 +21,7 @@
 #include "wet_fixture.h"
 
 namespace Wet = Zantiq::Orvella::Wet;
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
 

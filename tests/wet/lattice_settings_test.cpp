@@ -7,6 +7,8 @@
 #include "wet/lattice_settings.h"
 #include "wet_fixture.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 using LatticeSettingsTest = WetTest;

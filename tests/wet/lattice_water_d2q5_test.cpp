@@ -15,6 +15,8 @@
 #include "wet_fixture.h"
 #include "support/word_hashes.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 class LatticeD2Q5Test : public WetTest {

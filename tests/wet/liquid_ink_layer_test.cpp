@@ -20,6 +20,7 @@
 #include "wet/liquid_ink_layer.h"
 
 namespace Wet = Zantiq::Orvella::Wet;
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
 

@@ -15,6 +15,8 @@
 #include "support/test_support.h"
 #include "wet/lattice_grain.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace {
 
 using WaterColorDryTest = WetTest;

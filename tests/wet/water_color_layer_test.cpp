@@ -13,6 +13,7 @@
 #include "wet/water_color_commands.h"
 
 namespace Wet = Zantiq::Orvella::Wet;
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
 

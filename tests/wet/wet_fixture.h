@@ -142,8 +142,8 @@ protected:
                                         std::pair{l->image(), saved.image}})
                     if (copy) ASSERT_EQ(touch_tile(db, short(col), short(row), true, copy), 0);
         for (int y = r.top; y < r.bottom; ++y) {
-            ASSERT_TRUE(tile_store::put_row(l->water(), y, r.left, r.right - r.left, water.data()));
-            ASSERT_TRUE(tile_store::put_row(l->sus_dye(), y, r.left, r.right - r.left, dye.data()));
+            ASSERT_TRUE(Zantiq::Orvella::Picture::tile_store::put_row(l->water(), y, r.left, r.right - r.left, water.data()));
+            ASSERT_TRUE(Zantiq::Orvella::Picture::tile_store::put_row(l->sus_dye(), y, r.left, r.right - r.left, dye.data()));
         }
         l->dry = 0;
         const bool empty = l->wet_rect.right <= l->wet_rect.left;
@@ -155,7 +155,7 @@ protected:
     static std::vector<uint32_t> Plane(IPictureDatabase* db, int height, int width) {
         std::vector<uint32_t> words(size_t(height) * size_t(width));
         for (int y = 0; y < height; ++y)
-            EXPECT_TRUE(tile_store::get_row(db, y, 0, width, words.data() + size_t(y) * size_t(width)));
+            EXPECT_TRUE(Zantiq::Orvella::Picture::tile_store::get_row(db, y, 0, width, words.data() + size_t(y) * size_t(width)));
         return words;
     }
 

@@ -16,6 +16,8 @@
 #include "picture/picture.h"
 #include "utility/parallel_rows.h"
 
+namespace parallel_rows = Zantiq::Orvella::Utility::parallel_rows;
+
 namespace {
 
 // Held tiles cannot be evicted, and the dabs' copies take memory: a batch

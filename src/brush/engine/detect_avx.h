@@ -12,10 +12,10 @@ namespace Zantiq::Orvella {
 
 // The report and its two tests are the kernels' processor detection
 // (utility/simd_level.h); the brush engine asks it through the names below.
-using processor_report = simd::processor_report;
-using simd::avx2_usable;
-using simd::avx_usable;
-using simd::current_processor_report;
+using processor_report = Utility::simd::processor_report;
+using Utility::simd::avx2_usable;
+using Utility::simd::avx_usable;
+using Utility::simd::current_processor_report;
 
 class AVXProcessorSupport {
 public:

@@ -25,6 +25,8 @@
 #include "utility/color_mix.h"
 #include "utility/parallel_rows.h"
 
+namespace parallel_rows = Zantiq::Orvella::Utility::parallel_rows;
+
 namespace {
 
 constexpr float pw_kWellEpsilon = 0.0001f;

@@ -29,6 +29,8 @@
 #include "utility/parallel_rows.h"
 #include "utility/random.h"
 
+namespace parallel_rows = Zantiq::Orvella::Utility::parallel_rows;
+
 bool IBrushHost::canvas_row_beneath(picture*, int v, int h, int count, uint32_t* dst) {
     canvas* c = main_drawing_buffer;
     if (c == nullptr || c->pixel_db.get() == nullptr) return false;

@@ -13,6 +13,8 @@
 #include "utility/simd_forms.h"
 #include "utility/blend_formulas.h"
 
+namespace blend_formula = Zantiq::Orvella::Utility::blend_formula;
+
 using namespace span_kernels;
 
 namespace digital_wet_cells {

@@ -247,7 +247,7 @@ inline pixel_weight pen_opacity_weight(const span_context& c, int i, uint32_t m)
 // grain_pen_opacity's and grain_clone_opacity's weight.
 inline pixel_weight grain_pen_weight(const span_context& c, int i, uint32_t m) {
     const brush_state_record& s = *c.state;
-    const uint32_t g = blend_formula::grain_weight(uint32_t(s.grain), c.grain[i]);
+    const uint32_t g = Zantiq::Orvella::Utility::blend_formula::grain_weight(uint32_t(s.grain), c.grain[i]);
     if (c.mode == 1) {
         const int32_t w = int32_t((m * g * s.opacity_516 + 512) >> 10);
         return {w, w >> 7};

@@ -8,6 +8,8 @@
 #include "utility/random.h"
 #include "utility/umbral_mix_tables.h"
 
+namespace simd = Zantiq::Orvella::Utility::simd;
+
 const std::vector<span_proc_forms>& span_proc_list() {
     static const std::vector<span_proc_forms> list = {
         {"pen_opacity", pen_opacity, pen_opacity_SSE, pen_opacity_AVX2},

@@ -181,7 +181,7 @@ const std::vector<span_proc_forms>& span_proc_list();
 const span_proc_forms* find_span_proc_forms(std::string_view name);
 // The form to install for the instruction set `level`: the widest form the
 // kernel has up to that level.
-vector_proc span_proc_form(const span_proc_forms& forms, simd::Level level);
+vector_proc span_proc_form(const span_proc_forms& forms, Zantiq::Orvella::Utility::simd::Level level);
 // The form for the processor's current level (simd::active_level()) of the
 // kernel whose scalar form is `scalar`; a kernel not in the list comes back
 // unchanged.

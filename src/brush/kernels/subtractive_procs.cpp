@@ -8,6 +8,8 @@
 #include "brush/kernels/span_procs.h"
 #include "utility/blend_formulas.h"
 
+namespace blend_formula = Zantiq::Orvella::Utility::blend_formula;
+
 using namespace span_kernels;
 
 namespace {

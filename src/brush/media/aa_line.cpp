@@ -21,6 +21,8 @@
 #include "picture/undo_entry.h"
 #include "utility/fixed.h"
 
+namespace simd = Zantiq::Orvella::Utility::simd;
+
 namespace {
 
 // Float to 16.16, truncating; products at or beyond the int range saturate.

@@ -2,6 +2,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+
+namespace simd = Zantiq::Orvella::Utility::simd;
+
 #endif
 
 namespace {

@@ -26,4 +26,4 @@ void aal_cover_mix4_scalar(const aal_mix_quad& q, int span_mode);
 // Present on every build; without SSE2 it is the scalar form.
 void aal_cover_mix4_sse2(const aal_mix_quad& q, int span_mode);
 // The form the current level chooses.
-void aal_cover_mix4(const aal_mix_quad& q, int span_mode, simd::Level level);
+void aal_cover_mix4(const aal_mix_quad& q, int span_mode, Zantiq::Orvella::Utility::simd::Level level);

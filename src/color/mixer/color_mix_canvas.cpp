@@ -26,6 +26,8 @@
 #include <exception>
 #include <new>
 
+namespace Mixer = Zantiq::Orvella::Color::Mixer;
+
 using namespace Zantiq::Orvella;
 
 namespace {
@@ -52,7 +54,7 @@ void RaiseMixerPaletteUpdate() { update_void_dispatcher(kMixerPaletteUpdateCateg
 
 } // namespace
 
-namespace Mixer {
+namespace Zantiq::Orvella::Color::Mixer {
 
 void SetNeedsUpdate(bool value) {
     auto& source = MixerUnit().needsUpdate;
@@ -65,7 +67,7 @@ void PublishCurrentTool(short tool) {
 }
 short PublishedCurrentTool() { return MixerUnit().currentTool.getValue(); }
 
-} // namespace Mixer
+} // namespace Zantiq::Orvella::Color::Mixer
 
 CColorMixCanvas::CColorMixCanvas()
     : m_modifierHandler("onMixerModifiersChanged", this, &CColorMixCanvas::OnModifierKeyChanged) {}

@@ -13,6 +13,8 @@
 
 #include <cmath>
 
+namespace Mixer = Zantiq::Orvella::Color::Mixer;
+
 using namespace Zantiq::Orvella;
 
 namespace {
@@ -49,7 +51,7 @@ CColorMixTabletPoint MousePoint(float x, float y) {
 
 } // namespace
 
-namespace Mixer {
+namespace Zantiq::Orvella::Color::Mixer {
 
 MixerStatus WarmUpWalk(CColorMixToolBase& tool, CColorMixCanvas* canvas, const CColorMixTabletPoint& point, int id) {
     const CColorMixTabletPoint& last = tool.DabPoint(id);
@@ -71,7 +73,7 @@ MixerStatus WarmUpWalk(CColorMixToolBase& tool, CColorMixCanvas* canvas, const C
     return kMixerOk;
 }
 
-} // namespace Mixer
+} // namespace Zantiq::Orvella::Color::Mixer
 
 bool CColorMixCanvas::OnPad(const CColorMixTabletPoint& p) const {
     return p.x >= 0.0f && p.x < float(kMixerPadSize) && p.y >= 0.0f && p.y < float(kMixerPadSize);

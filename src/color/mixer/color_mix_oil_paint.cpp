@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace Mixer = Zantiq::Orvella::Color::Mixer;
+
 namespace {
 
 inline float PointDistance(float x, float y) { return std::sqrt(x * x + y * y); }

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <new>
 
+namespace Mixer = Zantiq::Orvella::Color::Mixer;
+
 namespace {
 
 constexpr uint32_t kMixerFrameColour = 0x666666u;

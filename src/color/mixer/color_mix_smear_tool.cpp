@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace Mixer = Zantiq::Orvella::Color::Mixer;
+
 CColorMixSmearTool::CColorMixSmearTool() {
     m_type = 1;
     m_size = 40.0f;

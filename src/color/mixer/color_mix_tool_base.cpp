@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace Mixer = Zantiq::Orvella::Color::Mixer;
+
 namespace {
 
 constexpr float kNoCrossing = -1e7f;

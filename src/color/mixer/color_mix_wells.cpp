@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace Mixer = Zantiq::Orvella::Color::Mixer;
+
 using namespace Zantiq::Orvella;
 
 namespace {
@@ -32,7 +34,7 @@ void WellCell(float v, int last, int& low, int& high, float& fraction) {
 
 } // namespace
 
-namespace Mixer {
+namespace Zantiq::Orvella::Color::Mixer {
 
 int FlatWellDepthIndex(uint32_t seed, int i) {
     const uint32_t v = Noise1D(seed, int32_t(i * 65535));
@@ -53,7 +55,7 @@ uint32_t FlatWellAtDepth(const unsigned int* column, int depth) {
     return out;
 }
 
-} // namespace Mixer
+} // namespace Zantiq::Orvella::Color::Mixer
 
 uint32_t CColorMixCanvas::BilinearFilter(uint32_t x0y1, uint32_t x1y1, uint32_t x0y0, uint32_t x1y0, float fx,
                                          float fy) {

@@ -13,6 +13,9 @@
 
 #include <cstdio>
 
+namespace Mixer = Zantiq::Orvella::Color::Mixer;
+namespace MixerFiles = Zantiq::Orvella::Color::MixerFiles;
+
 namespace {
 
 // Update category of the swatches' controls.

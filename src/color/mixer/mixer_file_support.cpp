@@ -12,7 +12,7 @@
 #include <cstring>
 #include <unistd.h>
 
-namespace MixerFiles {
+namespace Zantiq::Orvella::Color::MixerFiles {
 
 std::string Utf8(const TKvoStringUTF8& text) {
     const char* s = text.GetUTF8();
@@ -71,4 +71,4 @@ void ReportError(const wchar_t* key, const std::string& detail) {
     error(w_to_utf8(text).c_str());
 }
 
-} // namespace MixerFiles
+} // namespace Zantiq::Orvella::Color::MixerFiles

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-namespace MixerFiles {
+namespace Zantiq::Orvella::Color::MixerFiles {
 
 // File types and the creator code the mixer's files carry.
 constexpr unsigned int kPadFileType = 0x53435254u;     // 'SCRT'
@@ -37,4 +37,4 @@ TKvoStringUTF8 DefaultPadFileName();
 // alert (or logged with alerts off).
 void ReportError(const wchar_t* key, const std::string& detail = {});
 
-} // namespace MixerFiles
+} // namespace Zantiq::Orvella::Color::MixerFiles

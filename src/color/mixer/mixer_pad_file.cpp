@@ -28,6 +28,11 @@
 #include <memory>
 #include <vector>
 
+namespace MixerFiles = Zantiq::Orvella::Color::MixerFiles;
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
+namespace Mixer = Zantiq::Orvella::Color::Mixer;
+
 namespace {
 
 using MixerFiles::kPadFileType;

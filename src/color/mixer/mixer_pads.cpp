@@ -20,6 +20,9 @@
 #include <memory>
 #include <stdexcept>
 
+namespace Mixer = Zantiq::Orvella::Color::Mixer;
+namespace MixerFiles = Zantiq::Orvella::Color::MixerFiles;
+
 namespace {
 
 using namespace Zantiq::Orvella;

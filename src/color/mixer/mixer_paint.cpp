@@ -2,7 +2,7 @@
 // word laid over another, and the value noise keyed by a 32-bit seed.
 #include "color/mixer/mixer_paint.h"
 
-namespace Mixer {
+namespace Zantiq::Orvella::Color::Mixer {
 
 namespace {
 
@@ -94,4 +94,4 @@ uint32_t Noise2D(uint32_t seed, int32_t x, int32_t y) {
     return LerpNoise16(a, b, sx);
 }
 
-} // namespace Mixer
+} // namespace Zantiq::Orvella::Color::Mixer

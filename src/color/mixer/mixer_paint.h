@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace Mixer {
+namespace Zantiq::Orvella::Color::Mixer {
 
 // The pad word p composed over the background c (top byte 0xFF); the result
 // carries c's top byte.
@@ -23,4 +23,4 @@ uint32_t Noise2D(uint32_t seed, int32_t x, int32_t y);
 // Rounds half away from zero, as the mixer does throughout.
 inline int32_t RoundNearest(double v) { return int32_t(v < 0 ? v - 0.5 : v + 0.5); }
 
-} // namespace Mixer
+} // namespace Zantiq::Orvella::Color::Mixer

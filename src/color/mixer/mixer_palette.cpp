@@ -29,6 +29,8 @@
 #include <cstring>
 #include <string>
 
+namespace Mixer = Zantiq::Orvella::Color::Mixer;
+
 namespace {
 
 constexpr float kMixerFixedToFloat = 1.52587890625e-05f;

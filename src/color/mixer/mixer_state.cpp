@@ -4,7 +4,7 @@
 
 #include "platform/core/main_thread.h"
 
-namespace Mixer {
+namespace Zantiq::Orvella::Color::Mixer {
 
 ModuleState& State() {
     ORVELLA_ASSERT_MAIN_THREAD();
@@ -12,4 +12,4 @@ ModuleState& State() {
     return state;
 }
 
-} // namespace Mixer
+} // namespace Zantiq::Orvella::Color::Mixer

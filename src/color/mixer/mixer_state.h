@@ -5,7 +5,7 @@
 
 #include "platform/strings/kvo_string.h"
 
-namespace Mixer {
+namespace Zantiq::Orvella::Color::Mixer {
 
 struct ModuleState {
     // Something changed that the next persist point must save.
@@ -18,4 +18,4 @@ struct ModuleState {
 
 ModuleState& State();
 
-} // namespace Mixer
+} // namespace Zantiq::Orvella::Color::Mixer

@@ -10,6 +10,8 @@
 
 #include <string>
 
+namespace Mixer = Zantiq::Orvella::Color::Mixer;
+
 namespace {
 
 using namespace Zantiq::Orvella;

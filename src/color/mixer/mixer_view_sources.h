@@ -3,7 +3,7 @@
 // selected mixer tool ("current-mixer-tool"). Both live with the one pad.
 #pragma once
 
-namespace Mixer {
+namespace Zantiq::Orvella::Color::Mixer {
 
 // Stores the value and tells the listeners when it changes.
 void SetNeedsUpdate(bool value);
@@ -11,4 +11,4 @@ bool NeedsUpdate();
 void PublishCurrentTool(short tool);
 short PublishedCurrentTool();
 
-} // namespace Mixer
+} // namespace Zantiq::Orvella::Color::Mixer

@@ -8,9 +8,9 @@
 class CColorMixCanvas;
 class CColorMixToolBase;
 
-namespace Mixer {
+namespace Zantiq::Orvella::Color::Mixer {
 
 // Moves the tool along the walk once; the tool's failure status, else 0.
 MixerStatus WarmUpWalk(CColorMixToolBase& tool, CColorMixCanvas* canvas, const CColorMixTabletPoint& point, int id);
 
-} // namespace Mixer
+} // namespace Zantiq::Orvella::Color::Mixer

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace Mixer {
+namespace Zantiq::Orvella::Color::Mixer {
 
 // The grid depth (25 to 75) at which flat well i is cut, keyed by the seed.
 int FlatWellDepthIndex(uint32_t seed, int i);
@@ -14,4 +14,4 @@ int FlatWellDepthIndex(uint32_t seed, int i);
 // towards the middle, as many as the depth lies from it.
 uint32_t FlatWellAtDepth(const unsigned int* column, int depth);
 
-} // namespace Mixer
+} // namespace Zantiq::Orvella::Color::Mixer

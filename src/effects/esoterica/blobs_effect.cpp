@@ -28,6 +28,8 @@
 #include "tools/dropper_tool.h"
 #include "utility/random.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace Zantiq::Orvella::Effects {
 
 namespace {

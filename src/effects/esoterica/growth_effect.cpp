@@ -15,6 +15,8 @@
 #include "utility/random.h"
 #include "utility/small_routines.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace Zantiq::Orvella::Effects {
 
 namespace {

@@ -14,6 +14,8 @@
 #include "picture/tile_store.h"
 #include "platform/strings/string_table.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace Zantiq::Orvella::Effects {
 
 namespace {

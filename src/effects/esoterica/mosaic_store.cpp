@@ -14,6 +14,8 @@
 #include "resources/alerts.h"
 #include "utility/tile_memory.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace Zantiq::Orvella::Effects {
 
 using Imaging::TileOutline;

@@ -19,6 +19,8 @@
 #include "resources/progress.h"
 #include "resources/string_lists.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace Zantiq::Orvella::Effects {
 
 namespace {

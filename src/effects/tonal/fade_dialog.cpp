@@ -19,6 +19,8 @@
 #include "picture/tile_store.h"
 #include "rip/tile.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace Zantiq::Orvella::Effects {
 
 namespace {

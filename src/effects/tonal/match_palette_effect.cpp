@@ -13,6 +13,8 @@
 #include "picture/tile_store.h"
 #include "resources/alerts.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace Zantiq::Orvella::Effects {
 
 namespace {

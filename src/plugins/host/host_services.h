@@ -24,7 +24,7 @@ namespace layers {
 class ILayerCopies;
 class IVectorLayers;
 } // namespace layers
-namespace UserPreferences {
+namespace Zantiq::Orvella::Prefs::UserPreferences {
 class String;
 }
 
@@ -61,8 +61,8 @@ struct HostServices {
     // The image plug-in run going on: the records and procedures it holds.
     std::unique_ptr<ImageRunState> image_run;
     // The preferences the host reads, bound the first time they are asked for.
-    std::unique_ptr<UserPreferences::String> plugin_folders;
-    std::unique_ptr<UserPreferences::String> skip_commit_question;
+    std::unique_ptr<Prefs::UserPreferences::String> plugin_folders;
+    std::unique_ptr<Prefs::UserPreferences::String> skip_commit_question;
     // The host's parts that start-up registers with the layers below, each
     // made by its registration the first time it runs.
     std::unique_ptr<IPluginHost> layer_host;

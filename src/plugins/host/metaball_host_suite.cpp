@@ -14,6 +14,8 @@
 #include "platform/core/main_thread.h"
 #include "plugins/host/suite_table.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace Zantiq::Orvella::PluginHost {
 namespace {
 

@@ -18,6 +18,8 @@
 #include "plugins/host/suite_table.h"
 #include "utility/tile_memory.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace Zantiq::Orvella::PluginHost {
 namespace {
 

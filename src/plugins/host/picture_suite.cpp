@@ -16,6 +16,8 @@
 #include "rip/tile.h"
 #include "script/stroke_driver.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace Zantiq::Orvella::PluginHost {
 namespace {
 

@@ -34,6 +34,8 @@
 #include "script/token_descriptor.h"
 #include "utility/queues.h"
 
+namespace UserPreferences = Zantiq::Orvella::Prefs::UserPreferences;
+
 namespace Zantiq::Orvella::PluginHost {
 
 namespace {

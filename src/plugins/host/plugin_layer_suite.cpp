@@ -33,6 +33,8 @@
 #include "rip/tile.h"
 #include "utility/queues.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace Zantiq::Orvella::PluginHost {
 namespace {
 

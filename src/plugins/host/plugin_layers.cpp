@@ -26,6 +26,8 @@
 #include "plugins/host/plugin_registry.h"
 #include "resources/alerts.h"
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 namespace Zantiq::Orvella::PluginHost {
 namespace {
 

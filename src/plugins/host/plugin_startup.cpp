@@ -15,6 +15,8 @@
 #include "plugins/host/plugin_layers.h"
 #include "plugins/host/plugin_registry.h"
 
+namespace UserPreferences = Zantiq::Orvella::Prefs::UserPreferences;
+
 namespace Zantiq::Orvella::PluginHost {
 namespace {
 
@@ -50,7 +52,7 @@ static_assert(sizeof(XqzFloaterUpdateMessage) == 48);
 
 } // namespace
 
-UserPreferences::String& plugin_folders_setting() {
+Prefs::UserPreferences::String& plugin_folders_setting() {
     std::unique_ptr<UserPreferences::String>& setting = host_services().plugin_folders;
     if (setting == nullptr)
         setting = std::make_unique<UserPreferences::String>("Plugins/plugin_folders", TKvoStringUTF8(""));

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace UserPreferences {
+namespace Zantiq::Orvella::Prefs::UserPreferences {
 class String;
 }
 
@@ -15,7 +15,7 @@ namespace Zantiq::Orvella::PluginHost {
 // The user's plug-in folders: absolute paths separated by ':', kept in the
 // preferences as "Plugins/plugin_folders"; empty (the default) loads no
 // module from a file.
-UserPreferences::String& plugin_folders_setting();
+Prefs::UserPreferences::String& plugin_folders_setting();
 
 // Runs the step; returns the lines to report: one per loaded item, one per
 // refused module or item. Nothing when no plug-in is found and nothing failed.

@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+namespace Mixer = Zantiq::Orvella::Color::Mixer;
+
 namespace {
 
 using mixer_test::CategoryRecorder;

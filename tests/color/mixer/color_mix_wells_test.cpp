@@ -8,6 +8,8 @@
 
 #include <array>
 
+namespace Mixer = Zantiq::Orvella::Color::Mixer;
+
 namespace {
 
 using mixer_test::MixerPadTest;

@@ -19,7 +19,7 @@ namespace mixer_test {
 class MixerFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Mixer::State() = Mixer::ModuleState{};
+        Zantiq::Orvella::Color::Mixer::State() = Zantiq::Orvella::Color::Mixer::ModuleState{};
         MixerSwatchColours::instance().Reset();
         CColorMixCanvas::DoMixerPaletteClear(false);
         CColorMixCanvas::SetParams(1.0f, gCRPoint{0.5f, 0.5f}, 0xFFFFFFFBu, false);
@@ -27,7 +27,7 @@ protected:
     }
     void TearDown() override {
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
-        Mixer::State() = Mixer::ModuleState{};
+        Zantiq::Orvella::Color::Mixer::State() = Zantiq::Orvella::Color::Mixer::ModuleState{};
     }
     static CPicture& Pad() { return *CColorMixCanvas::Canvas(); }
     static uint32_t& At(int x, int y) { return Pad().Row(y)[x].value; }

@@ -92,7 +92,7 @@ protected:
         CColorMixCanvas::Set2DWellsFromMixerBrush(false);
         Zantiq::Orvella::Utility::Rect r;
         pad.GetUpdateRect(r);
-        Mixer::State().somethingChanged = false;
+        Zantiq::Orvella::Color::Mixer::State().somethingChanged = false;
     }
     void TearDown() override {
         CColorMixCanvas::instance().MouseUp();
@@ -105,7 +105,7 @@ protected:
     // The pad word at (x, y) written directly.
     void Paint(int x, int y, uint32_t word) { CColorMixCanvas::Canvas()->Row(y)[x] = CPixel(word); }
     uint32_t PadWord(int x, int y) { return CColorMixCanvas::Canvas()->Row(y)[x]; }
-    bool NeedsUpdate() { return Mixer::NeedsUpdate(); }
+    bool NeedsUpdate() { return Zantiq::Orvella::Color::Mixer::NeedsUpdate(); }
     short PublishedTool() {
         auto* source = orvella_test::registered_source<short>("current-mixer-tool");
         return source ? source->getValue() : short(-999);

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdio>
 
+namespace Mixer = Zantiq::Orvella::Color::Mixer;
+
 namespace {
 
 using mixer_test::MixerFileTest;

@@ -11,6 +11,8 @@
 
 #include <filesystem>
 
+namespace Mixer = Zantiq::Orvella::Color::Mixer;
+
 namespace {
 
 using mixer_test::MixerFileTest;

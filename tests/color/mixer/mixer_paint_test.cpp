@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-using namespace Mixer;
+using namespace Zantiq::Orvella::Color::Mixer;
 
 namespace {
 

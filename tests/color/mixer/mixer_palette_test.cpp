@@ -37,6 +37,8 @@
 #include <string>
 #include <vector>
 
+namespace Mixer = Zantiq::Orvella::Color::Mixer;
+
 using namespace color_test;
 using namespace Zantiq::Orvella::Color;
 

@@ -4,6 +4,8 @@
 #include "databinding/color_swatch_event.h"
 #include "mixer_file_fixture.h"
 
+namespace Mixer = Zantiq::Orvella::Color::Mixer;
+
 namespace {
 
 using mixer_test::MixerFileTest;

@@ -7,6 +7,8 @@
 #include <vector>
 #include <cstring>
 
+namespace Mixer = Zantiq::Orvella::Color::Mixer;
+
 namespace {
 
 using mixer_test::MixerFileTest;
