@@ -1412,11 +1412,19 @@ public:
         : mItems(items), mCount(count), mItem(std::move(item)), mClosing(form.closing), mCounts(form.counts),
           mIndent(form.indent), mStreamed(form.streamed) {}
 
-    void size(Record& r) const override { (r.*mItems).assign(size_t(std::max<Count>(r.*mCount, 0)), Item{}); }
+    // A streamed line's records are made at once (its head's length counts
+    // them); another's as each line is read, so that a large count makes
+    // nothing ahead of its lines.
+    void size(Record& r) const override {
+        if (mStreamed) (r.*mItems).assign(size_t(std::max<Count>(r.*mCount, 0)), Item{});
+        else (r.*mItems).clear();
+    }
     bool parse(Record& r, session_channel* channel) const override {
         char line[260];
         char* cursor = nullptr;
-        for (Item& item : r.*mItems) {
+        std::vector<Item>& items = r.*mItems;
+        for (size_t i = 0; i < size_t(std::max<Count>(r.*mCount, 0)); ++i) {
+            Item& item = i < items.size() ? items[i] : items.emplace_back();
             if (!continuation_line(&cursor, line, mItem.keyword) || !ParseLine(mItem, &cursor, item)) return false;
             if (channel) PutFields(mItem, channel, item);
         }
@@ -1474,6 +1482,64 @@ std::shared_ptr<const RepeatedRecords<Record>> RepeatedLines(std::vector<Item> R
                                                              TokenDescriptor<Item> item, RepeatedForm form) {
     return std::make_shared<descriptor_detail::RepeatedLinesOf<Record, Item, Count>>(items, count, std::move(item),
                                                                                     form);
+}
+
+namespace descriptor_detail {
+
+template <class Record> class RepeatedInTurnOf final : public RepeatedRecords<Record> {
+public:
+    explicit RepeatedInTurnOf(std::vector<std::shared_ptr<const RepeatedRecords<Record>>> lists)
+        : mLists(std::move(lists)) {}
+
+    void size(Record& r) const override {
+        for (const auto& l : mLists) l->size(r);
+    }
+    bool parse(Record& r, session_channel* channel) const override {
+        for (const auto& l : mLists)
+            if (!l->parse(r, channel)) return false;
+        return true;
+    }
+    bool streamed() const override { return !mLists.empty() && mLists.front()->streamed(); }
+    std::string text(const Record& r) const override {
+        std::string lines;
+        for (const auto& l : mLists) lines += l->text(r);
+        return lines;
+    }
+    // Each list within what the lists before it left of the token.
+    bool read(session_channel* channel, Record& r, int64_t rest) const override {
+        const int start = get_session_offset(channel);
+        for (const auto& l : mLists)
+            if (!l->read(channel, r, rest < 0 ? rest : rest - (get_session_offset(channel) - start))) return false;
+        return true;
+    }
+    void put(session_channel* channel, const Record& r) const override {
+        for (const auto& l : mLists) l->put(channel, r);
+    }
+    uint32_t length(const Record& r) const override {
+        uint32_t n = 0;
+        for (const auto& l : mLists) n += l->length(r);
+        return n;
+    }
+    bool list(session_channel* channel, const Record& r) const override {
+        for (const auto& l : mLists)
+            if (!l->list(channel, r)) return false;
+        return true;
+    }
+
+private:
+    std::vector<std::shared_ptr<const RepeatedRecords<Record>>> mLists;
+};
+
+} // namespace descriptor_detail
+
+// Several lists of repeated records, one after the other in the text and the
+// token, each after the one before (a record holding two outlines' points,
+// each list counted by its own field). A list's records may hold lists of
+// their own: a record's lines are followed by those of its records.
+template <class Record>
+std::shared_ptr<const RepeatedRecords<Record>>
+RepeatedInTurn(std::vector<std::shared_ptr<const RepeatedRecords<Record>>> lists) {
+    return std::make_shared<descriptor_detail::RepeatedInTurnOf<Record>>(std::move(lists));
 }
 
 } // namespace Zantiq::Orvella::Script
