@@ -2020,6 +2020,7 @@ TokenDescriptor<Pairs> PairsLine() {
         {RepeatedLines(&Pair::first, &Pair::a, dot, dots), RepeatedLines(&Pair::second, &Pair::b, dot, dots)});
     TokenDescriptor<Pairs> d{315, "pairs", {{"n", &Pairs::n, {0, 100}, {0, 100}, "%d", ShortValue(4, 0, 100)}}};
     d.values_fill = true;
+    d.lists_checked = true;
     d.repeated = RepeatedLines(&Pairs::pairs, &Pairs::n, std::move(pair),
                                {.closing = "end_pairs", .counts = {0, 100}, .indent = "  "});
     return d;
@@ -2060,6 +2061,32 @@ TEST_F(TokenDescriptorTest, RepeatedRecordsMayHoldListsOfTheirOwn) {
     EXPECT_TRUE(back.taken);
     EXPECT_EQ(back.text, "pairs n 2\n" + lines);
     EXPECT_EQ(back.listed, "8+2;10+2;12+2;14+2;16+2;18+2;20+2;22+2;24+2;");
+
+    // Counts that claim more than their token holds (a third pair, four dots
+    // in a pair's second list): reading and the list stop at the token's end,
+    // though another token follows.
+    struct Damage {
+        size_t at;
+        unsigned char count;
+        const char* listed;
+    };
+    for (const Damage& k : {Damage{9, 3, "8+2;10+2;12+2;14+2;16+2;18+2;20+2;22+2;24+2;refused"},
+                            Damage{13, 4, "8+2;10+2;12+2;14+2;16+2;18+2;20+2;22+2;refused"}}) {
+        SCOPED_TRACE(k.listed);
+        std::vector<unsigned char> damaged = token;
+        damaged[k.at] = k.count;
+        damaged.insert(damaged.end(), token.begin(), token.end());
+        session_channel* stored = session_init(1, damaged.data(), damaged.size());
+        token_header header{};
+        ASSERT_EQ(session_get_header(stored, &header), 0);
+        Pairs r;
+        EXPECT_FALSE(ReadToken(PairsLine(), stored, &header, r));
+        EXPECT_LE(get_session_offset(stored), int(token.size()));
+        session_dispose(stored);
+        const auto refused = ReadBytes(PairsLine(), damaged);
+        EXPECT_FALSE(refused.taken);
+        EXPECT_EQ(refused.listed, k.listed);
+    }
 }
 } // namespace
 } // namespace token_descriptor_test
