@@ -43,42 +43,24 @@ constexpr FieldRange kMosaicCoordinateStored{-double(Imaging::kTileCoordinateLim
 // The least above the most: a whole number read as it stands.
 constexpr FieldRange kMosaicNoRange{1, 0};
 constexpr int32_t kMosaicMostTiles = 1000000;
-constexpr short kMosaicLineRoom = 260;
 
-// A line's tile count (and, for laying, the token's byte length).
-struct MosaicCountLine {
-    int32_t tiles = 0;
-    int32_t length = 0;
-};
-
-// The values of a laid tile before its outlines' points.
+// A laid tile's values, then its outline's points and its grout outline's,
+// as many as the two counts hold (each outline as yet unclosed).
 struct MosaicTileHead {
     uint32_t colour = 0;
     int32_t width = 0, length = 0, pressure = 0, grout = 0, cut = 0, lengthTolerance = 0, widthTolerance = 0,
             groutTolerance = 0;
     int16_t points = 3, groutPoints = 3;
+    std::vector<TilePoint> outline, grout_outline;
 };
 
-TokenField<MosaicCountLine> MosaicCountField() {
-    return {"tiles",
-            &MosaicCountLine::tiles,
-            {0, double(kMosaicMostTiles)},
-            {0, double(kMosaicMostTiles)},
-            "%d",
-            Script::LongValue(321, 1, 0)};
-}
-
-TokenDescriptor<MosaicCountLine> MosaicCountHead(short token, const char* keyword) {
-    return {token, keyword, {MosaicCountField()}};
-}
-
-// The head line of laying names the token's length too; the token keeps it
-// in its header alone.
-TokenDescriptor<MosaicCountLine> LayTilesHeadLine() {
-    return {kLayTilesToken,
-            "lay_tiles",
-            {MosaicCountField(), {"length", &MosaicCountLine::length, kMosaicNoRange, kMosaicNoRange, "%d"}}};
-}
+// A laying: its tiles, and the token's byte length, which the line names
+// and the token keeps in its header alone.
+struct MosaicLaying {
+    int32_t tiles = 0;
+    int32_t length = 0;
+    std::vector<MosaicTileHead> laid;
+};
 
 // A 16.16 coordinate; beyond 16384 pixels it is refused.
 template <class Record>
@@ -96,6 +78,14 @@ TokenField<Record> MosaicColour(uint32_t Record::*member, const char* group, sho
     TokenField<Record> f{"red green blue", member, {0, 255}, Script::kAnyValue, "%d", Script::Pixel(label)};
     f.group = group;
     return f;
+}
+
+TokenDescriptor<TilePoint> MosaicBoundaryPointLine() {
+    TokenDescriptor<TilePoint> d{
+        0, "mosaic_tile_boundary_point",
+        {MosaicCoordinate("x", &TilePoint::x, 331), MosaicCoordinate("y", &TilePoint::y, 332)}};
+    d.lists_checked = true;
+    return d;
 }
 
 TokenDescriptor<MosaicTileHead> MosaicTileHeadLine() {
@@ -123,20 +113,58 @@ TokenDescriptor<MosaicTileHead> MosaicTileHeadLine() {
     };
     // The sixth value, the length tolerance, carries the word random_width
     // and the seventh random_length, both ways.
-    return {0,
-            "mosaic_tile",
-            {MosaicColour(&H::colour, "color", 324), size("width", &H::width, 325),
-             size("length", &H::length, 326), share("pressure", &H::pressure, 327),
-             size("grout", &H::grout, 328), share("random_cut", &H::cut, 333),
-             share("random_width", &H::lengthTolerance, 334), share("random_length", &H::widthTolerance, 335),
-             share("random_grout", &H::groutTolerance, 336), points("n_pts", &H::points, 329),
-             points("n_out_pts", &H::groutPoints, 330)}};
+    TokenDescriptor<H> d{0,
+                         "mosaic_tile",
+                         {MosaicColour(&H::colour, "color", 324), size("width", &H::width, 325),
+                          size("length", &H::length, 326), share("pressure", &H::pressure, 327),
+                          size("grout", &H::grout, 328), share("random_cut", &H::cut, 333),
+                          share("random_width", &H::lengthTolerance, 334),
+                          share("random_length", &H::widthTolerance, 335),
+                          share("random_grout", &H::groutTolerance, 336), points("n_pts", &H::points, 329),
+                          points("n_out_pts", &H::groutPoints, 330)}};
+    d.lists_checked = true;
+    // Each outline's points, a line each, follow the tile's line.
+    const Script::RepeatedForm pointLines{.counts = {3, double(Imaging::kTileOutlineMaxPoints)}, .indent = "    "};
+    d.repeated = Script::RepeatedInTurn<H>(
+        {Script::RepeatedLines(&H::outline, &H::points, MosaicBoundaryPointLine(), pointLines),
+         Script::RepeatedLines(&H::grout_outline, &H::groutPoints, MosaicBoundaryPointLine(), pointLines)});
+    return d;
 }
 
-TokenDescriptor<TilePoint> MosaicBoundaryPointLine() {
-    return {0,
-            "mosaic_tile_boundary_point",
-            {MosaicCoordinate("x", &TilePoint::x, 331), MosaicCoordinate("y", &TilePoint::y, 332)}};
+const TokenDescriptor<MosaicTileHead> kMosaicTileLine = MosaicTileHeadLine();
+
+// The whole length of a laying's token (its header, its count, each tile's
+// values and points): 64 bits, so that no count of tiles and points wraps it.
+uint64_t MosaicLaidLength(const MosaicLaying& l) {
+    uint64_t n = sizeof(token_header) + sizeof(l.tiles);
+    for (const MosaicTileHead& t : l.laid) n += Script::RecordLength(kMosaicTileLine, t) - sizeof(token_header);
+    return n;
+}
+
+// A laying's line and token: the count, then each tile's values and points,
+// a line each, then the closing line. A line's length must be its tiles'
+// own; a stored token holds exactly its tiles, each value in its stored
+// range.
+TokenDescriptor<MosaicLaying> LayTilesLine() {
+    using L = MosaicLaying;
+    const FieldRange counts{0, double(kMosaicMostTiles)};
+    TokenDescriptor<L> d{kLayTilesToken,
+                         "lay_tiles",
+                         {{"tiles", &L::tiles, counts, counts, "%d", Script::LongValue(321, 1, 0)},
+                          {"length", &L::length, kMosaicNoRange, kMosaicNoRange, "%d"}}};
+    d.fields[1].line_only = true;
+    d.values_fill = true;
+    d.lists_checked = true;
+    d.taken = [](L& l, const void*) {
+        return (l.length >= 0 && uint64_t(l.length) == MosaicLaidLength(l)) || script_parse_fail(kErrOutOfRange);
+    };
+    d.before_text = [](L& l) {
+        l.length = int32_t(uint32_t(MosaicLaidLength(l)));
+        return true;
+    };
+    d.repeated = Script::RepeatedLines(&L::laid, &L::tiles, kMosaicTileLine,
+                                       {.closing = "end_lay_tiles", .counts = counts, .indent = "  "});
+    return d;
 }
 
 // A counted line: its count, then a line per place and a closing line. A
@@ -196,14 +224,11 @@ TokenDescriptor<MosaicRespectEdge> MosaicRespectEdgeLine() {
     return d;
 }
 
-const TokenDescriptor<MosaicCountLine> kLayTilesHead = LayTilesHeadLine();
-const TokenDescriptor<MosaicCountLine> kLayTilesCount = MosaicCountHead(kLayTilesToken, "lay_tiles");
+const TokenDescriptor<MosaicLaying> kLayTilesLine = LayTilesLine();
 const TokenDescriptor<MosaicCountedLine<MosaicTileLocation>> kEraseTilesLine =
     MosaicCountedLines(kEraseTilesToken, "erase_tiles", "end_erase_tiles", MosaicLocationLine());
 const TokenDescriptor<MosaicCountedLine<MosaicTileColour>> kColorTilesLine =
     MosaicCountedLines(kColorTilesToken, "color_tiles", "end_color_tiles", MosaicColouredLocationLine());
-const TokenDescriptor<MosaicTileHead> kMosaicTileHead = MosaicTileHeadLine();
-const TokenDescriptor<TilePoint> kMosaicBoundaryPoint = MosaicBoundaryPointLine();
 const TokenDescriptor<MosaicGrout> kInitMosaicLine = MosaicGroutLine(kInitMosaicToken, "init_mosaic", "grout_color");
 const TokenDescriptor<MosaicGrout> kGroutColorLine =
     MosaicGroutLine(kGroutColorToken, "grout_color_change", nullptr);
@@ -217,153 +242,49 @@ const TokenDescriptor<Script::NoValues> kTilesIntoMaskLine =
 const TokenDescriptor<Script::NoValues> kAllocTileDatabaseLine =
     Script::BareLine(kAllocTileDatabaseToken, "alloc_fd", Script::LengthCheck::kExact);
 
-// The bytes of a descriptor's values after the header.
-template <class Record> uint32_t MosaicItemBytes(const TokenDescriptor<Record>& d) {
-    return Script::TokenLength(d) - 8;
-}
-
-// The whole length of a counted token; above 32 bits when it cannot be one.
-template <class Item> uint64_t MosaicCountedLength(const TokenDescriptor<Item>& item, uint64_t count) {
-    return Script::TokenLength(kLayTilesCount) + count * MosaicItemBytes(item);
-}
-
-void WriteMosaicLine(const std::string& line) { script_output(line.c_str()); }
-
-// Lists each value's control, then reads it (checked as playback checks it).
-template <class Record>
-bool ListMosaicValues(const TokenDescriptor<Record>& d, session_channel* channel, Record& r) {
-    for (const auto& f : d.fields) {
-        Script::descriptor_detail::ListField(f, get_session_offset(channel));
-        if (!Script::descriptor_detail::ReadField(f, channel, r, true)) return false;
-    }
-    return true;
-}
-
-// ---- laying tiles: each tile's head, then its outlines' points
-
-uint32_t MosaicTileBytes(const MosaicTileRecord& t) {
-    return MosaicItemBytes(kMosaicTileHead) + uint32_t(t.outline.count + t.grout.count) *
-                                                  MosaicItemBytes(kMosaicBoundaryPoint);
-}
-
-uint64_t MosaicLaidLength(const std::vector<MosaicTileRecord>& tiles) {
-    uint64_t n = Script::TokenLength(kLayTilesCount);
-    for (const MosaicTileRecord& t : tiles) n += MosaicTileBytes(t);
-    return n;
-}
+// ---- laying tiles: each tile's values, then its outlines' points
 
 MosaicTileHead MosaicHeadOf(const MosaicTileRecord& t) {
     const int32_t* a = t.attributes;
-    return {t.colour, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], t.outline.count, t.grout.count};
+    const auto points = [](const TileOutline& o) {
+        return std::vector<TilePoint>(o.points.begin(), o.points.begin() + o.count);
+    };
+    return {t.colour, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], t.outline.count, t.grout.count,
+            points(t.outline), points(t.grout)};
 }
 
-MosaicTileRecord MosaicRecordOf(const MosaicTileHead& h) {
-    MosaicTileRecord t;
-    t.colour = h.colour;
-    const int32_t values[8] = {h.width,           h.length,         h.pressure,       h.grout,
-                               h.cut,             h.lengthTolerance, h.widthTolerance, h.groutTolerance};
-    for (int i = 0; i < 8; ++i) t.attributes[i] = values[i];
-    t.outline.count = h.points;
-    t.outline.points.reserve(size_t(h.points) + 1);
-    t.grout.count = h.groutPoints;
-    t.grout.points.reserve(size_t(h.groutPoints) + 1);
-    return t;
+MosaicLaying MosaicLayingOf(const std::vector<MosaicTileRecord>& tiles) {
+    MosaicLaying l{int32_t(tiles.size()), 0, {}};
+    l.laid.reserve(tiles.size());
+    for (const MosaicTileRecord& t : tiles) l.laid.push_back(MosaicHeadOf(t));
+    return l;
 }
 
-// An outline whose points are all read: closed and its bounds found; false
-// when it is not usable.
-bool CloseMosaicOutline(TileOutline& o) {
-    if (o.points.empty()) return false;
-    o.points.push_back(o.points.front());
+// An outline of the points read: closed and its bounds found; false when it
+// is not usable.
+bool CloseMosaicOutline(const std::vector<TilePoint>& points, TileOutline& o) {
+    if (points.empty()) return false;
+    o.count = int16_t(points.size());
+    o.points.reserve(points.size() + 1);
+    o.points.assign(points.begin(), points.end());
+    o.points.push_back(points.front());
     return Imaging::tile_boundary_bounds(o);
 }
 
-bool ParseMosaicLaying(char** text, std::vector<MosaicTileRecord>& out) {
-    MosaicCountLine count;
-    if (!Script::ParseLine(kLayTilesHead, text, count)) return false;
-    char buffer[kMosaicLineRoom];
-    for (int32_t i = 0; i < count.tiles; ++i) {
-        char* cursor = nullptr;
-        MosaicTileHead head;
-        if (!continuation_line(&cursor, buffer, kMosaicTileHead.keyword) ||
-            !Script::ParseLine(kMosaicTileHead, &cursor, head))
-            return false;
-        MosaicTileRecord t = MosaicRecordOf(head);
-        for (TileOutline* o : {&t.outline, &t.grout}) {
-            for (int16_t p = 0; p < o->count; ++p) {
-                TilePoint point;
-                if (!continuation_line(&cursor, buffer, kMosaicBoundaryPoint.keyword) ||
-                    !Script::ParseLine(kMosaicBoundaryPoint, &cursor, point))
-                    return false;
-                o->points.push_back(point);
-            }
-            if (!CloseMosaicOutline(*o)) return script_parse_fail(kErrOutOfRange);
-        }
+// The tiles of a read laying, each outline closed; false when one is not
+// usable.
+bool MosaicTilesOf(const MosaicLaying& l, std::vector<MosaicTileRecord>& out) {
+    out.reserve(l.laid.size());
+    for (const MosaicTileHead& h : l.laid) {
+        MosaicTileRecord t;
+        t.colour = h.colour;
+        const int32_t values[8] = {h.width,           h.length,         h.pressure,       h.grout,
+                                   h.cut,             h.lengthTolerance, h.widthTolerance, h.groutTolerance};
+        for (int i = 0; i < 8; ++i) t.attributes[i] = values[i];
+        if (!CloseMosaicOutline(h.outline, t.outline) || !CloseMosaicOutline(h.grout_outline, t.grout)) return false;
         out.push_back(std::move(t));
     }
-    char* cursor = nullptr;
-    if (!continuation_line(&cursor, buffer, "end_lay_tiles") || !assure_eol(&cursor)) return false;
-    // The head line's length is the token's: it must be the tiles' own.
-    if (uint64_t(uint32_t(count.length)) != MosaicLaidLength(out) || count.length < 0)
-        return script_parse_fail(kErrOutOfRange);
     return true;
-}
-
-void PutMosaicLaying(session_channel* channel, const std::vector<MosaicTileRecord>& tiles) {
-    Script::PutToken(kLayTilesCount, channel, MosaicCountLine{int32_t(tiles.size()), 0},
-                     uint32_t(MosaicLaidLength(tiles)));
-    for (const MosaicTileRecord& t : tiles) {
-        Script::PutFields(kMosaicTileHead, channel, MosaicHeadOf(t));
-        for (const TileOutline* o : {&t.outline, &t.grout})
-            for (int16_t p = 0; p < o->count; ++p) Script::PutFields(kMosaicBoundaryPoint, channel, o->points[size_t(p)]);
-    }
-}
-
-// A stored token read whole, before any tile is made: a count in range,
-// every value in range, every outline usable and exactly the length the
-// tiles give. `list` shows each value's control before it is read.
-bool ReadMosaicLaying(session_channel* channel, const token_header* header, std::vector<MosaicTileRecord>& out,
-                   bool list = false) {
-    if (!channel || !header) return false;
-    const auto read = [&](const auto& d, auto& r) {
-        return list ? ListMosaicValues(d, channel, r) : Script::ReadToken(d, channel, header, r);
-    };
-    MosaicCountLine count;
-    if (!read(kLayTilesCount, count)) return false;
-    // Every tile takes at least its head's bytes: a count the length cannot
-    // hold is refused before any is read.
-    const uint64_t least = MosaicCountedLength(kMosaicTileHead, uint64_t(count.tiles));
-    if (!list && header->length < least) return false;
-    uint64_t length = Script::TokenLength(kLayTilesCount);
-    for (int32_t i = 0; i < count.tiles; ++i) {
-        MosaicTileHead head;
-        if (!read(kMosaicTileHead, head)) return false;
-        MosaicTileRecord t = MosaicRecordOf(head);
-        length += MosaicTileBytes(t);
-        if (!list && length > header->length) return false;
-        for (TileOutline* o : {&t.outline, &t.grout}) {
-            for (int16_t p = 0; p < o->count; ++p) {
-                TilePoint point;
-                if (!read(kMosaicBoundaryPoint, point)) return false;
-                o->points.push_back(point);
-            }
-            if (!CloseMosaicOutline(*o)) return false;
-        }
-        out.push_back(std::move(t));
-    }
-    return list || length == header->length;
-}
-
-void WriteMosaicLaying(const std::vector<MosaicTileRecord>& tiles) {
-    WriteMosaicLine(Script::TextLine(kLayTilesHead,
-                               MosaicCountLine{int32_t(tiles.size()), int32_t(uint32_t(MosaicLaidLength(tiles)))}));
-    for (const MosaicTileRecord& t : tiles) {
-        WriteMosaicLine("  " + Script::TextLine(kMosaicTileHead, MosaicHeadOf(t)));
-        for (const TileOutline* o : {&t.outline, &t.grout})
-            for (int16_t p = 0; p < o->count; ++p)
-                WriteMosaicLine("    " + Script::TextLine(kMosaicBoundaryPoint, o->points[size_t(p)]));
-    }
-    WriteMosaicLine("end_lay_tiles\n");
 }
 
 // ---- playback
@@ -400,7 +321,7 @@ void AddMosaicArea(const int32_t* bounds, int32_t* area, bool& any) {
 // Every tile is made before any joins the canvas: when one cannot be made,
 // those made already are freed and the canvas keeps its tiles as they were.
 bool PlayLayTiles(const std::vector<MosaicTileRecord>& tiles) {
-    canvas* c = MosaicCanvas(kLayTilesHead.keyword);
+    canvas* c = MosaicCanvas(kLayTilesLine.keyword);
     if (!c) return false;
     if (tiles.empty()) return true;
     IMosaicEffect& mosaic = MosaicEffect();
@@ -577,20 +498,13 @@ bool PlayAllocTileDatabase() {
 // ---- the handlers
 
 bool proc_lay_tiles(short request, session_channel* channel, token_header* header, char** text, bool) {
-    std::vector<MosaicTileRecord> tiles;
-    switch (request) {
-    case kRequestParse:
-        if (!ParseMosaicLaying(text, tiles)) return false;
-        if (channel) PutMosaicLaying(channel, tiles);
-        return true;
-    case kRequestWrite:
-        if (!ReadMosaicLaying(channel, header, tiles)) return false;
-        WriteMosaicLaying(tiles);
-        return true;
-    case kRequestReplay: return ReadMosaicLaying(channel, header, tiles) && PlayLayTiles(tiles);
-    case kRequestList: return ReadMosaicLaying(channel, header, tiles, true);
-    default: return true;
-    }
+    return Script::HandleToken(
+        kLayTilesLine,
+        [](const MosaicLaying& l) {
+            std::vector<MosaicTileRecord> tiles;
+            return MosaicTilesOf(l, tiles) && PlayLayTiles(tiles);
+        },
+        request, channel, header, text);
 }
 
 bool proc_erase_tiles(short request, session_channel* channel, token_header* header, char** text, bool) {
@@ -645,7 +559,9 @@ MosaicTileLocation mosaic_tile_centre(const int32_t* bounds) {
     return {int32_t((int64_t(bounds[0]) + bounds[2]) / 2), int32_t((int64_t(bounds[1]) + bounds[3]) / 2)};
 }
 
-void rec_lay_tiles(const std::vector<MosaicTileRecord>& tiles) { PutMosaicLaying(nullptr, tiles); }
+void rec_lay_tiles(const std::vector<MosaicTileRecord>& tiles) {
+    Script::PutToken(kLayTilesLine, nullptr, MosaicLayingOf(tiles));
+}
 void rec_erase_tiles(const std::vector<MosaicTileLocation>& tiles) {
     Script::PutToken(kEraseTilesLine, nullptr, MosaicCountedLine<MosaicTileLocation>{int32_t(tiles.size()), tiles});
 }

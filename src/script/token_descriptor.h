@@ -421,6 +421,11 @@ template <class Record> struct RepeatedRecords {
     virtual uint32_t length(const Record& r) const = 0; // in the stream
     // The script list's elements of each record, as it reads them.
     virtual bool list(session_channel* channel, const Record& r) const = 0;
+    // The same for a token whose `rest` bytes must hold the records (as
+    // `read` checks them), so that none is listed from past its end.
+    virtual bool list_within(session_channel* channel, const Record& r, int64_t rest) const {
+        return rest >= 0 && list(channel, r);
+    }
 };
 
 // How repeated records stand in the text and the token.
@@ -1249,14 +1254,14 @@ bool ListSizedText(const TokenDescriptor<Record>& d, const TokenField<Record>& f
 
 } // namespace descriptor_detail
 
-// The script list's elements of the token's values.
+// The script list's elements of the token's values; `r` receives the values
+// it reads.
 template <class Record>
-bool ListToken(const TokenDescriptor<Record>& d, session_channel* channel, const token_header* header) {
+bool ListToken(const TokenDescriptor<Record>& d, session_channel* channel, const token_header* header, Record& r) {
     if (d.header_only_defaults && header && header->length == 8) return true;
     if (d.bare && header && header->length < TokenLength(d)) return true;
     if (!channel) return d.fields.empty();
     if (d.body) return descriptor_detail::ListBodyToken(d, channel, header);
-    Record r{};
     if (d.lists_read) {
         int at = get_session_offset(channel);
         const int64_t end = header ? int64_t(at) + header->length - 8 : 0;
@@ -1308,7 +1313,17 @@ bool ListToken(const TokenDescriptor<Record>& d, session_channel* channel, const
         if (d.values_fill && !(header && header->length == RecordLength(d, r))) return false;
         for (const auto& [f, at] : texts) descriptor_detail::ListField(*f, at, descriptor_detail::FieldValueSize(*f, r));
     }
+    // Records that fill a checked token are listed only from within it.
+    if (d.repeated && d.lists_checked && d.values_fill && header)
+        return d.repeated->list_within(channel, r, int64_t(header->length) - 8 - (get_session_offset(channel) - start));
     return !d.repeated || d.repeated->list(channel, r);
+}
+
+// The script list's elements of the token's values.
+template <class Record>
+bool ListToken(const TokenDescriptor<Record>& d, session_channel* channel, const token_header* header) {
+    Record r{};
+    return ListToken(d, channel, header, r);
 }
 
 // What a played token does with its record; false stops the playback.
@@ -1410,13 +1425,21 @@ public:
     RepeatedLinesOf(std::vector<Item> Record::*items, Count Record::*count, TokenDescriptor<Item> item,
                     RepeatedForm form)
         : mItems(items), mCount(count), mItem(std::move(item)), mClosing(form.closing), mCounts(form.counts),
-          mIndent(form.indent), mStreamed(form.streamed) {}
+          mIndent(form.indent), mStreamed(form.streamed), mHead(HeadOf(mItem)) {}
 
-    void size(Record& r) const override { (r.*mItems).assign(size_t(std::max<Count>(r.*mCount, 0)), Item{}); }
+    // A streamed line's records are made at once (its head's length counts
+    // them); another's as each line is read, so that a large count makes
+    // nothing ahead of its lines.
+    void size(Record& r) const override {
+        if (mStreamed) (r.*mItems).assign(size_t(std::max<Count>(r.*mCount, 0)), Item{});
+        else (r.*mItems).clear();
+    }
     bool parse(Record& r, session_channel* channel) const override {
         char line[260];
         char* cursor = nullptr;
-        for (Item& item : r.*mItems) {
+        std::vector<Item>& items = r.*mItems;
+        for (size_t i = 0; i < size_t(std::max<Count>(r.*mCount, 0)); ++i) {
+            Item& item = i < items.size() ? items[i] : items.emplace_back();
             if (!continuation_line(&cursor, line, mItem.keyword) || !ParseLine(mItem, &cursor, item)) return false;
             if (channel) PutFields(mItem, channel, item);
         }
@@ -1435,8 +1458,9 @@ public:
         if (rest >= 0 && uint64_t(r.*mCount) * (RecordLength(mItem, Item{}) - 8) > uint64_t(rest)) return false;
         std::vector<Item>& items = r.*mItems;
         items.assign(size_t(r.*mCount), Item{});
+        const int start = get_session_offset(channel);
         for (Item& item : items)
-            if (!ReadToken(mItem, channel, nullptr, item)) return false;
+            if (!ReadItem(channel, item, rest < 0 ? rest : rest - (get_session_offset(channel) - start))) return false;
         return true;
     }
     void put(session_channel* channel, const Record& r) const override {
@@ -1453,8 +1477,48 @@ public:
             if (!ListToken(mItem, channel, nullptr)) return false;
         return true;
     }
+    bool list_within(session_channel* channel, const Record& r, int64_t rest) const override {
+        if (!Fits(r, rest)) return false;
+        const int start = get_session_offset(channel);
+        for (Count i = 0; i < r.*mCount; ++i) {
+            if (!mItem.repeated) {
+                if (!ListToken(mItem, channel, nullptr)) return false;
+                continue;
+            }
+            // A record's values and its own records within what is left of
+            // the token.
+            const int at = get_session_offset(channel);
+            const int64_t left = rest - (at - start);
+            Item item{};
+            if (left < Least() || !ListToken(mHead, channel, nullptr, item) ||
+                !mItem.repeated->list_within(channel, item, left - (get_session_offset(channel) - at)))
+                return false;
+        }
+        return true;
+    }
 
 private:
+    static TokenDescriptor<Item> HeadOf(TokenDescriptor<Item> item) {
+        item.repeated = nullptr;
+        return item;
+    }
+    // The least bytes of a record in the token.
+    int64_t Least() const { return int64_t(RecordLength(mItem, Item{})) - 8; }
+    // Whether the count is one a stored token may hold and its records' least
+    // bytes lie in the `rest` left.
+    bool Fits(const Record& r, int64_t rest) const {
+        return mCounts.holds(double(r.*mCount)) && rest >= 0 &&
+               uint64_t(std::max<Count>(r.*mCount, 0)) * uint64_t(Least()) <= uint64_t(rest);
+    }
+    // Reads a record; one that holds records of its own reads them within
+    // the `rest` bytes left of the token (unless negative: not known).
+    bool ReadItem(session_channel* channel, Item& item, int64_t rest) const {
+        if (rest < 0 || !mItem.repeated) return ReadToken(mItem, channel, nullptr, item);
+        const int start = get_session_offset(channel);
+        return rest >= Least() && ReadToken(mHead, channel, nullptr, item) &&
+               mItem.repeated->read(channel, item, rest - (get_session_offset(channel) - start));
+    }
+
     std::vector<Item> Record::*mItems;
     Count Record::*mCount;
     TokenDescriptor<Item> mItem;
@@ -1462,6 +1526,7 @@ private:
     FieldRange mCounts;
     std::string mIndent;
     bool mStreamed;
+    TokenDescriptor<Item> mHead; // the item without its own records
 };
 
 } // namespace descriptor_detail
@@ -1474,6 +1539,70 @@ std::shared_ptr<const RepeatedRecords<Record>> RepeatedLines(std::vector<Item> R
                                                              TokenDescriptor<Item> item, RepeatedForm form) {
     return std::make_shared<descriptor_detail::RepeatedLinesOf<Record, Item, Count>>(items, count, std::move(item),
                                                                                     form);
+}
+
+namespace descriptor_detail {
+
+template <class Record> class RepeatedInTurnOf final : public RepeatedRecords<Record> {
+public:
+    explicit RepeatedInTurnOf(std::vector<std::shared_ptr<const RepeatedRecords<Record>>> lists)
+        : mLists(std::move(lists)) {}
+
+    void size(Record& r) const override {
+        for (const auto& l : mLists) l->size(r);
+    }
+    bool parse(Record& r, session_channel* channel) const override {
+        for (const auto& l : mLists)
+            if (!l->parse(r, channel)) return false;
+        return true;
+    }
+    bool streamed() const override { return !mLists.empty() && mLists.front()->streamed(); }
+    std::string text(const Record& r) const override {
+        std::string lines;
+        for (const auto& l : mLists) lines += l->text(r);
+        return lines;
+    }
+    // Each list within what the lists before it left of the token.
+    bool read(session_channel* channel, Record& r, int64_t rest) const override {
+        const int start = get_session_offset(channel);
+        for (const auto& l : mLists)
+            if (!l->read(channel, r, rest < 0 ? rest : rest - (get_session_offset(channel) - start))) return false;
+        return true;
+    }
+    void put(session_channel* channel, const Record& r) const override {
+        for (const auto& l : mLists) l->put(channel, r);
+    }
+    uint32_t length(const Record& r) const override {
+        uint32_t n = 0;
+        for (const auto& l : mLists) n += l->length(r);
+        return n;
+    }
+    bool list(session_channel* channel, const Record& r) const override {
+        for (const auto& l : mLists)
+            if (!l->list(channel, r)) return false;
+        return true;
+    }
+    bool list_within(session_channel* channel, const Record& r, int64_t rest) const override {
+        const int start = get_session_offset(channel);
+        for (const auto& l : mLists)
+            if (!l->list_within(channel, r, rest - (get_session_offset(channel) - start))) return false;
+        return true;
+    }
+
+private:
+    std::vector<std::shared_ptr<const RepeatedRecords<Record>>> mLists;
+};
+
+} // namespace descriptor_detail
+
+// Several lists of repeated records, one after the other in the text and the
+// token, each after the one before (a record holding two outlines' points,
+// each list counted by its own field). A list's records may hold lists of
+// their own: a record's lines are followed by those of its records.
+template <class Record>
+std::shared_ptr<const RepeatedRecords<Record>>
+RepeatedInTurn(std::vector<std::shared_ptr<const RepeatedRecords<Record>>> lists) {
+    return std::make_shared<descriptor_detail::RepeatedInTurnOf<Record>>(std::move(lists));
 }
 
 } // namespace Zantiq::Orvella::Script

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -643,6 +644,183 @@ TEST_F(MosaicScriptTest, CountedLinesHoldEachPlaceAfterTheCount) {
             bytes[7] = static_cast<unsigned char>(bytes[7] + change);
             EXPECT_EQ(orvella_test::session_to_text(bytes), "") << c.line << change;
         }
+    }
+}
+
+} // namespace
+} // namespace effects_test
+
+namespace effects_test {
+namespace {
+
+// Laying lines and stored laying tokens, each with what it is read, written,
+// listed and played as: the tiles that reach the mosaic (colour, attributes,
+// each outline's points once closed and its bounds) and what the playback
+// records again. Tokens past their data, damaged or cut short change nothing.
+struct MosaicLayingPlay {
+    bool went_on = false;
+    std::string tiles, recorded;
+
+    bool operator==(const MosaicLayingPlay&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const MosaicLayingPlay& p) {
+    return out << "\n  played " << (p.went_on ? "on" : "stopped") << " tiles " << p.tiles << "\n  recorded "
+               << p.recorded;
+}
+
+std::string MosaicOutlineText(const TileOutline& o) {
+    std::string text = std::to_string(o.count) + ":";
+    for (const TilePoint& p : o.points) text += " " + std::to_string(p.x) + "," + std::to_string(p.y);
+    return text + " [" + std::to_string(o.left) + " " + std::to_string(o.top) + " " + std::to_string(o.right) + " " +
+           std::to_string(o.bottom) + "]";
+}
+
+// Plays the bytes; the tiles they laid (those made after the first
+// `before`) and their recording again ("same" when it is the played bytes).
+MosaicLayingPlay MosaicPlayedLaying(const std::vector<unsigned char>& bytes, const RecordingMosaicEffect& mosaic,
+                                    canvas* doc, size_t before) {
+    MosaicLayingPlay p;
+    {
+        orvella_test::RecordingChannel channel;
+        p.went_on = playback_session(bytes.data(), bytes.size(), "mosaic", false);
+        const std::vector<unsigned char> again = channel.bytes();
+        p.recorded = again == bytes ? "same" : orvella_test::session_hex(again);
+    }
+    for (queue* q = doc->mosaic_tiles.next; q != &doc->mosaic_tiles; q = q->next) {
+        const mosaic_tile* t = mosaic_tile_of(q);
+        const RecordingMosaicEffect::Made& m = mosaic.made_tiles.at(t);
+        if (size_t(m.id) <= before) continue;
+        char colour[16];
+        std::snprintf(colour, sizeof colour, "%08X", t->colour);
+        p.tiles += "{" + std::string(colour);
+        for (const int32_t a : m.attributes) p.tiles += " " + std::to_string(a);
+        p.tiles += " | " + MosaicOutlineText(*t->outline) + " | " + MosaicOutlineText(*t->grout_outline) + "}";
+    }
+    return p;
+}
+
+// A tile's line of `points` and `grout` points, its values those given.
+std::string MosaicTileLine(int points, int grout, const char* values = "color red 10 green 20 blue 30 width 12.5 "
+                                                                     "length 8.25 pressure 0.5 grout 1.5 random_cut "
+                                                                     "0.25 random_width 0.75 random_length 0.1 "
+                                                                     "random_grout 0.2") {
+    return std::string("  mosaic_tile ") + values + " n_pts " + std::to_string(points) + " n_out_pts " +
+           std::to_string(grout) + "\n";
+}
+std::string MosaicPointLines(int n, double x = 1, double y = 2) {
+    std::string lines;
+    for (int i = 0; i < n; ++i) {
+        char line[96];
+        std::snprintf(line, sizeof line, "    mosaic_tile_boundary_point x %.2f y %.2f\n", x + i, y + (i % 2) * 3);
+        lines += line;
+    }
+    return lines;
+}
+
+TEST_F(MosaicScriptTest, LayingLinesAndTokensAreReadWrittenListedAndPlayedWhole) {
+    doc = Shown(64, 64);
+    UseMosaic();
+    const std::string three = MosaicTileLine(3, 3) + MosaicPointLines(3) + MosaicPointLines(3, -4, -5);
+    struct LineCase {
+        std::string line;
+        orvella_test::LineRecord record;
+        MosaicLayingPlay played;
+    };
+    const LineCase lines[] = {
+        {"lay_tiles tiles 0 length 12\nend_lay_tiles\n", {{true, "009D00000000000C00000000", "10@8+4 0..0 1..0 0..0 ;\n"}, {"lay_tiles tiles 0 length 12\nend_lay_tiles\n#0", "10@8+4 0..0 1..0 0..0 ;\n"}, ""}, {true, "", ""}},
+        {"lay_tiles tiles 1 length 100\n" + three + "end_lay_tiles\n", {{true, "009D00000000006400000001000A141E000C8000000840000000800000018000000040000000C0000000199A0000333300030003000100000002000000020000000500000003000000020000FFFC0000FFFB0000FFFD0000FFFE0000FFFE0000FFFB0000", "10@8+4 0..0 1..0 0..0 ;14@12+4 324..0 0..0 0..0 ;5@16+4 0..0 0..2097152 0..0 Width;5@20+4 0..0 0..2097152 0..0 Height;5@24+4 0..0 0..65536 0..0 ;5@28+4 0..0 0..2097152 0..0 ;5@32+4 0..0 0..65536 0..0 ;5@36+4 0..0 0..65536 0..0 ;5@40+4 0..0 0..65536 0..0 ;5@44+4 0..0 0..65536 0..0 ;4@48+2 3..100 0..0 0..0 ;4@50+2 3..100 0..0 0..0 ;9@52+4 0..0 1..0 0..0 ;9@56+4 0..0 1..0 0..0 ;9@60+4 0..0 1..0 0..0 ;9@64+4 0..0 1..0 0..0 ;9@68+4 0..0 1..0 0..0 ;9@72+4 0..0 1..0 0..0 ;9@76+4 0..0 1..0 0..0 ;9@80+4 0..0 1..0 0..0 ;9@84+4 0..0 1..0 0..0 ;9@88+4 0..0 1..0 0..0 ;9@92+4 0..0 1..0 0..0 ;9@96+4 0..0 1..0 0..0 ;\n"}, {"lay_tiles tiles 1 length 100\n  mosaic_tile color red 10 green 20 blue 30 width 12.50 length  8.25 pressure  0.50 grout  1.50 random_cut  0.25 random_width  0.75 random_length  0.10 random_grout  0.20 n_pts 3 n_out_pts 3\n    mosaic_tile_boundary_point x  1.00 y  2.00\n    mosaic_tile_boundary_point x  2.00 y  5.00\n    mosaic_tile_boundary_point x  3.00 y  2.00\n    mosaic_tile_boundary_point x -4.00 y -5.00\n    mosaic_tile_boundary_point x -3.00 y -2.00\n    mosaic_tile_boundary_point x -2.00 y -5.00\nend_lay_tiles\n#0", "10@8+4 0..0 1..0 0..0 ;14@12+4 324..0 0..0 0..0 ;5@16+4 0..0 0..2097152 0..0 Width;5@20+4 0..0 0..2097152 0..0 Height;5@24+4 0..0 0..65536 0..0 ;5@28+4 0..0 0..2097152 0..0 ;5@32+4 0..0 0..65536 0..0 ;5@36+4 0..0 0..65536 0..0 ;5@40+4 0..0 0..65536 0..0 ;5@44+4 0..0 0..65536 0..0 ;4@48+2 3..100 0..0 0..0 ;4@50+2 3..100 0..0 0..0 ;9@52+4 0..0 1..0 0..0 ;9@56+4 0..0 1..0 0..0 ;9@60+4 0..0 1..0 0..0 ;9@64+4 0..0 1..0 0..0 ;9@68+4 0..0 1..0 0..0 ;9@72+4 0..0 1..0 0..0 ;9@76+4 0..0 1..0 0..0 ;9@80+4 0..0 1..0 0..0 ;9@84+4 0..0 1..0 0..0 ;9@88+4 0..0 1..0 0..0 ;9@92+4 0..0 1..0 0..0 ;9@96+4 0..0 1..0 0..0 ;\n"}, ""}, {true, "{000A141E 819200 540672 32768 98304 16384 49152 6554 13107 | 3: 65536,131072 131072,327680 196608,131072 65536,131072 [65536 131072 196608 327680] | 3: -262144,-327680 -196608,-131072 -131072,-327680 -262144,-327680 [-262144 -327680 -131072 -131072]}", "same"}},
+        // Values held to their ranges; coordinates at their ends.
+        {"lay_tiles tiles 2 length 196\n" +
+             MosaicTileLine(4, 3, "color red 300 green -2 blue 30 width 20000 length -1 pressure 2 grout 1.5 "
+                                  "random_cut -0.5 random_width 0.75 random_length 9 random_grout 0.2") +
+             "    mosaic_tile_boundary_point x 16383.99 y -16383.99\n" + MosaicPointLines(3) +
+             MosaicPointLines(3, -16383.5, 16380) + three + "end_lay_tiles\n",
+         {{true, "009D0000000000C40000000200FF001E3FFFFFFF000000000001000000018000000000000000C0000001000000003333000400033FFFFD71C000028F000100000002000000020000000500000003000000020000C00080003FFC0000C00180003FFF0000C00280003FFC0000000A141E000C8000000840000000800000018000000040000000C0000000199A0000333300030003000100000002000000020000000500000003000000020000FFFC0000FFFB0000FFFD0000FFFE0000FFFE0000FFFB0000", "10@8+4 0..0 1..0 0..0 ;14@12+4 324..0 0..0 0..0 ;5@16+4 0..0 0..2097152 0..0 Width;5@20+4 0..0 0..2097152 0..0 Height;5@24+4 0..0 0..65536 0..0 ;5@28+4 0..0 0..2097152 0..0 ;5@32+4 0..0 0..65536 0..0 ;5@36+4 0..0 0..65536 0..0 ;5@40+4 0..0 0..65536 0..0 ;5@44+4 0..0 0..65536 0..0 ;4@48+2 3..100 0..0 0..0 ;4@50+2 3..100 0..0 0..0 ;9@52+4 0..0 1..0 0..0 ;9@56+4 0..0 1..0 0..0 ;9@60+4 0..0 1..0 0..0 ;9@64+4 0..0 1..0 0..0 ;9@68+4 0..0 1..0 0..0 ;9@72+4 0..0 1..0 0..0 ;9@76+4 0..0 1..0 0..0 ;9@80+4 0..0 1..0 0..0 ;9@84+4 0..0 1..0 0..0 ;9@88+4 0..0 1..0 0..0 ;9@92+4 0..0 1..0 0..0 ;9@96+4 0..0 1..0 0..0 ;9@100+4 0..0 1..0 0..0 ;9@104+4 0..0 1..0 0..0 ;14@108+4 324..0 0..0 0..0 ;5@112+4 0..0 0..2097152 0..0 Width;5@116+4 0..0 0..2097152 0..0 Height;5@120+4 0..0 0..65536 0..0 ;5@124+4 0..0 0..2097152 0..0 ;5@128+4 0..0 0..65536 0..0 ;5@132+4 0..0 0..65536 0..0 ;5@136+4 0..0 0..65536 0..0 ;5@140+4 0..0 0..65536 0..0 ;4@144+2 3..100 0..0 0..0 ;4@146+2 3..100 0..0 0..0 ;9@148+4 0..0 1..0 0..0 ;9@152+4 0..0 1..0 0..0 ;9@156+4 0..0 1..0 0..0 ;9@160+4 0..0 1..0 0..0 ;9@164+4 0..0 1..0 0..0 ;9@168+4 0..0 1..0 0..0 ;9@172+4 0..0 1..0 0..0 ;9@176+4 0..0 1..0 0..0 ;9@180+4 0..0 1..0 0..0 ;9@184+4 0..0 1..0 0..0 ;9@188+4 0..0 1..0 0..0 ;9@192+4 0..0 1..0 0..0 ;\n"}, {"lay_tiles tiles 2 length 196\n  mosaic_tile color red 255 green 0 blue 30 width 16384.00 length  0.00 pressure  1.00 grout  1.50 random_cut  0.00 random_width  0.75 random_length  1.00 random_grout  0.20 n_pts 4 n_out_pts 3\n    mosaic_tile_boundary_point x 16383.99 y -16383.99\n    mosaic_tile_boundary_point x  1.00 y  2.00\n    mosaic_tile_boundary_point x  2.00 y  5.00\n    mosaic_tile_boundary_point x  3.00 y  2.00\n    mosaic_tile_boundary_point x -16383.50 y 16380.00\n    mosaic_tile_boundary_point x -16382.50 y 16383.00\n    mosaic_tile_boundary_point x -16381.50 y 16380.00\n  mosaic_tile color red 10 green 20 blue 30 width 12.50 length  8.25 pressure  0.50 grout  1.50 random_cut  0.25 random_width  0.75 random_length  0.10 random_grout  0.20 n_pts 3 n_out_pts 3\n    mosaic_tile_boundary_point x  1.00 y  2.00\n    mosaic_tile_boundary_point x  2.00 y  5.00\n    mosaic_tile_boundary_point x  3.00 y  2.00\n    mosaic_tile_boundary_point x -4.00 y -5.00\n    mosaic_tile_boundary_point x -3.00 y -2.00\n    mosaic_tile_boundary_point x -2.00 y -5.00\nend_lay_tiles\n#0", "10@8+4 0..0 1..0 0..0 ;14@12+4 324..0 0..0 0..0 ;5@16+4 0..0 0..2097152 0..0 Width;5@20+4 0..0 0..2097152 0..0 Height;5@24+4 0..0 0..65536 0..0 ;5@28+4 0..0 0..2097152 0..0 ;5@32+4 0..0 0..65536 0..0 ;5@36+4 0..0 0..65536 0..0 ;5@40+4 0..0 0..65536 0..0 ;5@44+4 0..0 0..65536 0..0 ;4@48+2 3..100 0..0 0..0 ;4@50+2 3..100 0..0 0..0 ;9@52+4 0..0 1..0 0..0 ;9@56+4 0..0 1..0 0..0 ;9@60+4 0..0 1..0 0..0 ;9@64+4 0..0 1..0 0..0 ;9@68+4 0..0 1..0 0..0 ;9@72+4 0..0 1..0 0..0 ;9@76+4 0..0 1..0 0..0 ;9@80+4 0..0 1..0 0..0 ;9@84+4 0..0 1..0 0..0 ;9@88+4 0..0 1..0 0..0 ;9@92+4 0..0 1..0 0..0 ;9@96+4 0..0 1..0 0..0 ;9@100+4 0..0 1..0 0..0 ;9@104+4 0..0 1..0 0..0 ;14@108+4 324..0 0..0 0..0 ;5@112+4 0..0 0..2097152 0..0 Width;5@116+4 0..0 0..2097152 0..0 Height;5@120+4 0..0 0..65536 0..0 ;5@124+4 0..0 0..2097152 0..0 ;5@128+4 0..0 0..65536 0..0 ;5@132+4 0..0 0..65536 0..0 ;5@136+4 0..0 0..65536 0..0 ;5@140+4 0..0 0..65536 0..0 ;4@144+2 3..100 0..0 0..0 ;4@146+2 3..100 0..0 0..0 ;9@148+4 0..0 1..0 0..0 ;9@152+4 0..0 1..0 0..0 ;9@156+4 0..0 1..0 0..0 ;9@160+4 0..0 1..0 0..0 ;9@164+4 0..0 1..0 0..0 ;9@168+4 0..0 1..0 0..0 ;9@172+4 0..0 1..0 0..0 ;9@176+4 0..0 1..0 0..0 ;9@180+4 0..0 1..0 0..0 ;9@184+4 0..0 1..0 0..0 ;9@188+4 0..0 1..0 0..0 ;9@192+4 0..0 1..0 0..0 ;\n"}, ""}, {true, "{00FF001E 1073741823 0 65536 98304 0 49152 65536 13107 | 4: 1073741169,-1073741169 65536,131072 131072,327680 196608,131072 1073741169,-1073741169 [65536 -1073741169 1073741169 327680] | 3: -1073709056,1073479680 -1073643520,1073676288 -1073577984,1073479680 -1073709056,1073479680 [-1073709056 1073479680 -1073577984 1073676288]}{000A141E 819200 540672 32768 98304 16384 49152 6554 13107 | 3: 65536,131072 131072,327680 196608,131072 65536,131072 [65536 131072 196608 327680] | 3: -262144,-327680 -196608,-131072 -131072,-327680 -262144,-327680 [-262144 -327680 -131072 -131072]}", "same"}},
+        // Refused: the length not the tiles', fewer tiles than the count, no
+        // closing line, text after it, a count held to its most, an outline
+        // of too many points or too few, a coordinate beyond 16384 pixels.
+        {"lay_tiles tiles 1 length 104\n" + three + "end_lay_tiles\n", {{false, "", ""}, {"#0", ""}, "The script text could not be read: The value is outside the range of the setting (line 9)."}, {true, "", "same"}},
+        {"lay_tiles tiles 2 length 100\n" + three + "end_lay_tiles\n", {{false, "", ""}, {"#0", ""}, "The script text could not be read: A continuation line begins with the wrong keyword (line 9)."}, {true, "", "same"}},
+        {"lay_tiles tiles 1 length 100\n" + three, {{false, "", ""}, {"#0", ""}, "The script text could not be read: The file ends where a continuation line was expected (line 9)."}, {true, "", "same"}},
+        {"lay_tiles tiles 1 length 100\n" + three + "end_lay_tiles now\n", {{false, "", ""}, {"#0", ""}, "The script text could not be read: Unexpected text at the end of the line (line 9)."}, {true, "", "same"}},
+        {"lay_tiles tiles 1 length 100 more\n" + three + "end_lay_tiles\n", {{false, "", ""}, {"#0", ""}, "The script text could not be read: Unexpected text at the end of the line (line 1)."}, {true, "", "same"}},
+        {"lay_tiles tiles 1000001 length 12\nend_lay_tiles\n", {{false, "", ""}, {"#0", ""}, "The script text could not be read: A continuation line begins with the wrong keyword (line 2)."}, {true, "", "same"}},
+        {"lay_tiles tiles 1 length 32796\n" + MosaicTileLine(4090, 3) + MosaicPointLines(4093) + "end_lay_tiles\n",
+         {{false, "", ""}, {"#0", ""}, "The script text could not be read: The value is outside the range of the setting (line 2)."}, {true, "", "same"}},
+        {"lay_tiles tiles 1 length 92\n" + MosaicTileLine(2, 3) + MosaicPointLines(5) + "end_lay_tiles\n", {{false, "", ""}, {"#0", ""}, "The script text could not be read: The value is outside the range of the setting (line 2)."}, {true, "", "same"}},
+        {"lay_tiles tiles 1 length 100\n" + MosaicTileLine(3, 3) + MosaicPointLines(5) +
+             "    mosaic_tile_boundary_point x 16384 y 0\nend_lay_tiles\n",
+         {{false, "", ""}, {"#0", ""}, "The script text could not be read: The value is outside the range of the setting (line 8)."}, {true, "", "same"}},
+        {"lay_tiles tiles 1 length 100\n" + MosaicTileLine(3, 3) + MosaicPointLines(2) +
+             "    mosaic_tile x 1 y 1\n" + MosaicPointLines(3) + "end_lay_tiles\n",
+         {{false, "", ""}, {"#0", ""}, "The script text could not be read: A continuation line begins with the wrong keyword (line 5)."}, {true, "", "same"}},
+    };
+    for (const LineCase& c : lines) {
+        const orvella_test::LineRecord record = orvella_test::session_line_record(c.line, alerts.shown);
+        const MosaicLayingPlay played =
+            MosaicPlayedLaying(orvella_test::session_bytes_of_hex(record.forms.hex), mosaic, doc, mosaic.made.size());
+        EXPECT_EQ(record, c.record) << c.line;
+        EXPECT_EQ(played, c.played) << c.line;
+    }
+
+    // The most points an outline holds: read, written back to the same
+    // bytes, listed and played whole.
+    const std::string most =
+        "lay_tiles tiles 1 length 32788\n" + MosaicTileLine(4089, 3) + MosaicPointLines(4092) + "end_lay_tiles\n";
+    bool read = false;
+    const std::vector<unsigned char> bytes = orvella_test::session_from_text(most, &read);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(bytes.size(), 32788u);
+    EXPECT_EQ(orvella_test::session_from_text(orvella_test::session_to_text(bytes)), bytes);
+    const std::string listed = orvella_test::session_list_text(bytes);
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), ';'), 1 + 11 + 2 * 4092);
+    EXPECT_EQ(listed.find("refused"), std::string::npos);
+    EXPECT_EQ(MosaicPlayedLaying(bytes, mosaic, doc, mosaic.made.size()).recorded, "same");
+    const TileOutline& laid = *mosaic_tile_of(doc->mosaic_tiles.prev)->outline;
+    EXPECT_EQ(laid.count, 4089);
+    ASSERT_EQ(laid.points.size(), 4090u);
+    EXPECT_EQ(laid.points.back(), laid.points.front());
+
+    // Stored tokens: the one tile above, its values changed at byte offsets
+    // (the count at 8, the point counts at 48 and 50, the length at 4), cut
+    // short or followed by other tokens.
+    const std::string tile =
+        orvella_test::session_line_forms("lay_tiles tiles 1 length 100\n" + three + "end_lay_tiles\n").hex;
+    const auto with = [&tile](size_t at, const std::string& digits) {
+        return tile.substr(0, 2 * at) + digits + tile.substr(2 * at + digits.size());
+    };
+    const std::string rerender = "00DF000000000008";
+    struct TokenCase {
+        std::string hex;
+        orvella_test::TokenRecord record;
+        MosaicLayingPlay played;
+    };
+    const TokenCase tokens[] = {
+        {"009D00000000000C00000000" + rerender, {{"lay_tiles tiles 0 length 12\nend_lay_tiles\nrerender_mosaic\n#0", "10@8+4 0..0 1..0 0..0 ;\n\n"}, 0}, {true, "", "00DF000000000008"}},
+        // Counts beyond the token's data, another token after it: the script
+        // list shows nothing from past the token's end.
+        {with(8, "00000002") + rerender, {{"#3", "10@8+4 0..0 1..0 0..0 ;14@12+4 324..0 0..0 0..0 ;5@16+4 0..0 0..2097152 0..0 Width;5@20+4 0..0 0..2097152 0..0 Height;5@24+4 0..0 0..65536 0..0 ;5@28+4 0..0 0..2097152 0..0 ;5@32+4 0..0 0..65536 0..0 ;5@36+4 0..0 0..65536 0..0 ;5@40+4 0..0 0..65536 0..0 ;5@44+4 0..0 0..65536 0..0 ;4@48+2 3..100 0..0 0..0 ;4@50+2 3..100 0..0 0..0 ;9@52+4 0..0 1..0 0..0 ;9@56+4 0..0 1..0 0..0 ;9@60+4 0..0 1..0 0..0 ;9@64+4 0..0 1..0 0..0 ;9@68+4 0..0 1..0 0..0 ;9@72+4 0..0 1..0 0..0 ;9@76+4 0..0 1..0 0..0 ;9@80+4 0..0 1..0 0..0 ;9@84+4 0..0 1..0 0..0 ;9@88+4 0..0 1..0 0..0 ;9@92+4 0..0 1..0 0..0 ;9@96+4 0..0 1..0 0..0 ;refused\n\n"}, 0}, {true, "", ""}},
+        {with(8, "00000002") + tile, {{"#3", "10@8+4 0..0 1..0 0..0 ;14@12+4 324..0 0..0 0..0 ;5@16+4 0..0 0..2097152 0..0 Width;5@20+4 0..0 0..2097152 0..0 Height;5@24+4 0..0 0..65536 0..0 ;5@28+4 0..0 0..2097152 0..0 ;5@32+4 0..0 0..65536 0..0 ;5@36+4 0..0 0..65536 0..0 ;5@40+4 0..0 0..65536 0..0 ;5@44+4 0..0 0..65536 0..0 ;4@48+2 3..100 0..0 0..0 ;4@50+2 3..100 0..0 0..0 ;9@52+4 0..0 1..0 0..0 ;9@56+4 0..0 1..0 0..0 ;9@60+4 0..0 1..0 0..0 ;9@64+4 0..0 1..0 0..0 ;9@68+4 0..0 1..0 0..0 ;9@72+4 0..0 1..0 0..0 ;9@76+4 0..0 1..0 0..0 ;9@80+4 0..0 1..0 0..0 ;9@84+4 0..0 1..0 0..0 ;9@88+4 0..0 1..0 0..0 ;9@92+4 0..0 1..0 0..0 ;9@96+4 0..0 1..0 0..0 ;refused\n10@108+4 0..0 1..0 0..0 ;14@112+4 324..0 0..0 0..0 ;5@116+4 0..0 0..2097152 0..0 Width;5@120+4 0..0 0..2097152 0..0 Height;5@124+4 0..0 0..65536 0..0 ;5@128+4 0..0 0..2097152 0..0 ;5@132+4 0..0 0..65536 0..0 ;5@136+4 0..0 0..65536 0..0 ;5@140+4 0..0 0..65536 0..0 ;5@144+4 0..0 0..65536 0..0 ;4@148+2 3..100 0..0 0..0 ;4@150+2 3..100 0..0 0..0 ;9@152+4 0..0 1..0 0..0 ;9@156+4 0..0 1..0 0..0 ;9@160+4 0..0 1..0 0..0 ;9@164+4 0..0 1..0 0..0 ;9@168+4 0..0 1..0 0..0 ;9@172+4 0..0 1..0 0..0 ;9@176+4 0..0 1..0 0..0 ;9@180+4 0..0 1..0 0..0 ;9@184+4 0..0 1..0 0..0 ;9@188+4 0..0 1..0 0..0 ;9@192+4 0..0 1..0 0..0 ;9@196+4 0..0 1..0 0..0 ;\n"}, 0}, {true, "", ""}},
+        {with(48, "0FA0") + tile, {{"#3", "10@8+4 0..0 1..0 0..0 ;14@12+4 324..0 0..0 0..0 ;5@16+4 0..0 0..2097152 0..0 Width;5@20+4 0..0 0..2097152 0..0 Height;5@24+4 0..0 0..65536 0..0 ;5@28+4 0..0 0..2097152 0..0 ;5@32+4 0..0 0..65536 0..0 ;5@36+4 0..0 0..65536 0..0 ;5@40+4 0..0 0..65536 0..0 ;5@44+4 0..0 0..65536 0..0 ;4@48+2 3..100 0..0 0..0 ;4@50+2 3..100 0..0 0..0 ;refused\n10@108+4 0..0 1..0 0..0 ;14@112+4 324..0 0..0 0..0 ;5@116+4 0..0 0..2097152 0..0 Width;5@120+4 0..0 0..2097152 0..0 Height;5@124+4 0..0 0..65536 0..0 ;5@128+4 0..0 0..2097152 0..0 ;5@132+4 0..0 0..65536 0..0 ;5@136+4 0..0 0..65536 0..0 ;5@140+4 0..0 0..65536 0..0 ;5@144+4 0..0 0..65536 0..0 ;4@148+2 3..100 0..0 0..0 ;4@150+2 3..100 0..0 0..0 ;9@152+4 0..0 1..0 0..0 ;9@156+4 0..0 1..0 0..0 ;9@160+4 0..0 1..0 0..0 ;9@164+4 0..0 1..0 0..0 ;9@168+4 0..0 1..0 0..0 ;9@172+4 0..0 1..0 0..0 ;9@176+4 0..0 1..0 0..0 ;9@180+4 0..0 1..0 0..0 ;9@184+4 0..0 1..0 0..0 ;9@188+4 0..0 1..0 0..0 ;9@192+4 0..0 1..0 0..0 ;9@196+4 0..0 1..0 0..0 ;\n"}, 0}, {true, "", ""}},
+        {with(50, "0004") + tile, {{"#3", "10@8+4 0..0 1..0 0..0 ;14@12+4 324..0 0..0 0..0 ;5@16+4 0..0 0..2097152 0..0 Width;5@20+4 0..0 0..2097152 0..0 Height;5@24+4 0..0 0..65536 0..0 ;5@28+4 0..0 0..2097152 0..0 ;5@32+4 0..0 0..65536 0..0 ;5@36+4 0..0 0..65536 0..0 ;5@40+4 0..0 0..65536 0..0 ;5@44+4 0..0 0..65536 0..0 ;4@48+2 3..100 0..0 0..0 ;4@50+2 3..100 0..0 0..0 ;9@52+4 0..0 1..0 0..0 ;9@56+4 0..0 1..0 0..0 ;9@60+4 0..0 1..0 0..0 ;9@64+4 0..0 1..0 0..0 ;9@68+4 0..0 1..0 0..0 ;9@72+4 0..0 1..0 0..0 ;refused\n10@108+4 0..0 1..0 0..0 ;14@112+4 324..0 0..0 0..0 ;5@116+4 0..0 0..2097152 0..0 Width;5@120+4 0..0 0..2097152 0..0 Height;5@124+4 0..0 0..65536 0..0 ;5@128+4 0..0 0..2097152 0..0 ;5@132+4 0..0 0..65536 0..0 ;5@136+4 0..0 0..65536 0..0 ;5@140+4 0..0 0..65536 0..0 ;5@144+4 0..0 0..65536 0..0 ;4@148+2 3..100 0..0 0..0 ;4@150+2 3..100 0..0 0..0 ;9@152+4 0..0 1..0 0..0 ;9@156+4 0..0 1..0 0..0 ;9@160+4 0..0 1..0 0..0 ;9@164+4 0..0 1..0 0..0 ;9@168+4 0..0 1..0 0..0 ;9@172+4 0..0 1..0 0..0 ;9@176+4 0..0 1..0 0..0 ;9@180+4 0..0 1..0 0..0 ;9@184+4 0..0 1..0 0..0 ;9@188+4 0..0 1..0 0..0 ;9@192+4 0..0 1..0 0..0 ;9@196+4 0..0 1..0 0..0 ;\n"}, 0}, {true, "", ""}},
+        {"009D00000000000C000F4240" + rerender, {{"#3", "10@8+4 0..0 1..0 0..0 ;refused\n\n"}, 0}, {true, "", ""}},
+        {with(8, "000F4241"), {{"#3", "10@8+4 0..0 1..0 0..0 ;refused\n"}, 0}, {true, "", ""}},
+        {with(8, "FFFFFFFF") + rerender, {{"#3", "10@8+4 0..0 1..0 0..0 ;refused\n\n"}, 0}, {true, "", ""}},
+        {with(48, "0002") + rerender, {{"#3", "10@8+4 0..0 1..0 0..0 ;14@12+4 324..0 0..0 0..0 ;5@16+4 0..0 0..2097152 0..0 Width;5@20+4 0..0 0..2097152 0..0 Height;5@24+4 0..0 0..65536 0..0 ;5@28+4 0..0 0..2097152 0..0 ;5@32+4 0..0 0..65536 0..0 ;5@36+4 0..0 0..65536 0..0 ;5@40+4 0..0 0..65536 0..0 ;5@44+4 0..0 0..65536 0..0 ;4@48+2 3..100 0..0 0..0 ;refused\n\n"}, 0}, {true, "", ""}},
+        // A length that ends inside the last point, or past the values; the
+        // session cut inside the token.
+        {with(4, "00000060").substr(0, 2 * 96) + rerender, {{"#3", "10@8+4 0..0 1..0 0..0 ;14@12+4 324..0 0..0 0..0 ;5@16+4 0..0 0..2097152 0..0 Width;5@20+4 0..0 0..2097152 0..0 Height;5@24+4 0..0 0..65536 0..0 ;5@28+4 0..0 0..2097152 0..0 ;5@32+4 0..0 0..65536 0..0 ;5@36+4 0..0 0..65536 0..0 ;5@40+4 0..0 0..65536 0..0 ;5@44+4 0..0 0..65536 0..0 ;4@48+2 3..100 0..0 0..0 ;4@50+2 3..100 0..0 0..0 ;9@52+4 0..0 1..0 0..0 ;9@56+4 0..0 1..0 0..0 ;9@60+4 0..0 1..0 0..0 ;9@64+4 0..0 1..0 0..0 ;9@68+4 0..0 1..0 0..0 ;9@72+4 0..0 1..0 0..0 ;refused\n\n"}, 0}, {true, "", ""}},
+        {with(4, "00000068") + "00000000" + rerender, {{"#3", "10@8+4 0..0 1..0 0..0 ;14@12+4 324..0 0..0 0..0 ;5@16+4 0..0 0..2097152 0..0 Width;5@20+4 0..0 0..2097152 0..0 Height;5@24+4 0..0 0..65536 0..0 ;5@28+4 0..0 0..2097152 0..0 ;5@32+4 0..0 0..65536 0..0 ;5@36+4 0..0 0..65536 0..0 ;5@40+4 0..0 0..65536 0..0 ;5@44+4 0..0 0..65536 0..0 ;4@48+2 3..100 0..0 0..0 ;4@50+2 3..100 0..0 0..0 ;9@52+4 0..0 1..0 0..0 ;9@56+4 0..0 1..0 0..0 ;9@60+4 0..0 1..0 0..0 ;9@64+4 0..0 1..0 0..0 ;9@68+4 0..0 1..0 0..0 ;9@72+4 0..0 1..0 0..0 ;9@76+4 0..0 1..0 0..0 ;9@80+4 0..0 1..0 0..0 ;9@84+4 0..0 1..0 0..0 ;9@88+4 0..0 1..0 0..0 ;9@92+4 0..0 1..0 0..0 ;9@96+4 0..0 1..0 0..0 ;\n\n"}, 0}, {true, "", ""}},
+        // An erasing whose count claims a second place the token lacks.
+        {"009E000000000014" "00000002" "0005000000060000" + tile, {{"#3", "10@8+4 0..0 1..0 0..0 ;refused\n10@28+4 0..0 1..0 0..0 ;14@32+4 324..0 0..0 0..0 ;5@36+4 0..0 0..2097152 0..0 Width;5@40+4 0..0 0..2097152 0..0 Height;5@44+4 0..0 0..65536 0..0 ;5@48+4 0..0 0..2097152 0..0 ;5@52+4 0..0 0..65536 0..0 ;5@56+4 0..0 0..65536 0..0 ;5@60+4 0..0 0..65536 0..0 ;5@64+4 0..0 0..65536 0..0 ;4@68+2 3..100 0..0 0..0 ;4@70+2 3..100 0..0 0..0 ;9@72+4 0..0 1..0 0..0 ;9@76+4 0..0 1..0 0..0 ;9@80+4 0..0 1..0 0..0 ;9@84+4 0..0 1..0 0..0 ;9@88+4 0..0 1..0 0..0 ;9@92+4 0..0 1..0 0..0 ;9@96+4 0..0 1..0 0..0 ;9@100+4 0..0 1..0 0..0 ;9@104+4 0..0 1..0 0..0 ;9@108+4 0..0 1..0 0..0 ;9@112+4 0..0 1..0 0..0 ;9@116+4 0..0 1..0 0..0 ;\n"}, 0}, {true, "", ""}},
+        {tile.substr(0, 2 * 60), {{"#6", ""}, 2}, {true, "", ""}},
+    };
+    for (const TokenCase& c : tokens) {
+        const orvella_test::TokenRecord record = orvella_test::session_token_record(c.hex, alerts.shown);
+        const MosaicLayingPlay played =
+            MosaicPlayedLaying(orvella_test::session_bytes_of_hex(c.hex), mosaic, doc, mosaic.made.size());
+        EXPECT_EQ(record, c.record) << c.hex;
+        EXPECT_EQ(played, c.played) << c.hex;
     }
 }
 

@@ -1993,5 +1993,100 @@ TEST_F(TokenDescriptorTest, AValueOnlyTheLineGivesIsWorkedOutOfTheStoredBytes) {
     }
 }
 
+
+// Repeated records that hold repeated records of their own: each pair's line
+// is followed by its two lists of dots, each list counted by one of the
+// pair's values.
+struct Dot {
+    int16_t x = 0;
+};
+struct Pair {
+    int16_t a = 0, b = 0;
+    std::vector<Dot> first, second;
+};
+struct Pairs {
+    int16_t n = 0;
+    std::vector<Pair> pairs;
+};
+
+TokenDescriptor<Pairs> PairsLine() {
+    const TokenDescriptor<Dot> dot{0, "dot", {{"x", &Dot::x, {-9, 9}, {-9, 9}, "%d", ShortValue(3, -9, 9)}}};
+    TokenDescriptor<Pair> pair{0,
+                               "pair",
+                               {{"a", &Pair::a, {0, 4}, {0, 4}, "%d", ShortValue(1, 0, 4)},
+                                {"b", &Pair::b, {0, 4}, {0, 4}, "%d", ShortValue(2, 0, 4)}}};
+    const RepeatedForm dots{.counts = {0, 4}, .indent = "    "};
+    pair.repeated = RepeatedInTurn<Pair>(
+        {RepeatedLines(&Pair::first, &Pair::a, dot, dots), RepeatedLines(&Pair::second, &Pair::b, dot, dots)});
+    TokenDescriptor<Pairs> d{315, "pairs", {{"n", &Pairs::n, {0, 100}, {0, 100}, "%d", ShortValue(4, 0, 100)}}};
+    d.values_fill = true;
+    d.lists_checked = true;
+    d.repeated = RepeatedLines(&Pairs::pairs, &Pairs::n, std::move(pair),
+                               {.closing = "end_pairs", .counts = {0, 100}, .indent = "  "});
+    return d;
+}
+
+TEST_F(TokenDescriptorTest, RepeatedRecordsMayHoldListsOfTheirOwn) {
+    const std::string lines = "  pair a 1 b 2\n    dot x 1\n    dot x 2\n    dot x 3\n  pair a 0 b 1\n    dot x -4\n"
+                              "end_pairs\n";
+    const std::vector<unsigned char> token = {0x01, 0x3B, 0, 0, 0, 0, 0, 26, 0, 2, 0, 1, 0, 2,    0,   1,
+                                              0,    2,    0, 3, 0, 0, 0, 1,  0xFF, 0xFC};
+    const Pairs pairs{2, {{1, 2, {{1}}, {{2}, {3}}}, {0, 1, {}, {{-4}}}}};
+    EXPECT_EQ(TextLine(PairsLine(), pairs), "pairs n 2\n" + lines);
+    EXPECT_EQ(RecordLength(PairsLine(), pairs), 26u);
+    struct Case {
+        std::string next;
+        bool read;
+    };
+    const Case cases[] = {
+        {lines, true},
+        // A pair's second list one dot short, text after a dot, a dot line
+        // where a pair's is due.
+        {"  pair a 1 b 2\n    dot x 1\n    dot x 2\n  pair a 0 b 1\n    dot x -4\nend_pairs\n", false},
+        {"  pair a 1 b 2\n    dot x 1\n    dot x 2\n    dot x 3 more\n  pair a 0 b 1\n    dot x -4\nend_pairs\n", false},
+        {"  pair a 1 b 1\n    dot x 1\n    dot x 2\n    dot x 3\n  pair a 0 b 1\n    dot x -4\nend_pairs\n", false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.next);
+        session_channel* channel = token_start(1, 2);
+        Pairs r;
+        EXPECT_EQ(ParseWithLinesAfter(PairsLine(), " n 2\n", k.next.c_str(), r, channel), k.read);
+        EXPECT_EQ(Bytes(channel), k.read ? token : std::vector<unsigned char>{});
+        token_end(channel);
+        session_dispose(channel);
+    }
+    // Stored: read back to the same lines, each value listed where it
+    // stands.
+    const auto back = ReadBytes(PairsLine(), token);
+    EXPECT_TRUE(back.taken);
+    EXPECT_EQ(back.text, "pairs n 2\n" + lines);
+    EXPECT_EQ(back.listed, "8+2;10+2;12+2;14+2;16+2;18+2;20+2;22+2;24+2;");
+
+    // Counts that claim more than their token holds (a third pair, four dots
+    // in a pair's second list): reading and the list stop at the token's end,
+    // though another token follows.
+    struct Damage {
+        size_t at;
+        unsigned char count;
+        const char* listed;
+    };
+    for (const Damage& k : {Damage{9, 3, "8+2;10+2;12+2;14+2;16+2;18+2;20+2;22+2;24+2;refused"},
+                            Damage{13, 4, "8+2;10+2;12+2;14+2;16+2;18+2;20+2;22+2;refused"}}) {
+        SCOPED_TRACE(k.listed);
+        std::vector<unsigned char> damaged = token;
+        damaged[k.at] = k.count;
+        damaged.insert(damaged.end(), token.begin(), token.end());
+        session_channel* stored = session_init(1, damaged.data(), damaged.size());
+        token_header header{};
+        ASSERT_EQ(session_get_header(stored, &header), 0);
+        Pairs r;
+        EXPECT_FALSE(ReadToken(PairsLine(), stored, &header, r));
+        EXPECT_LE(get_session_offset(stored), int(token.size()));
+        session_dispose(stored);
+        const auto refused = ReadBytes(PairsLine(), damaged);
+        EXPECT_FALSE(refused.taken);
+        EXPECT_EQ(refused.listed, k.listed);
+    }
+}
 } // namespace
 } // namespace token_descriptor_test
