@@ -18,6 +18,8 @@
 #include "rip/tile_manager.h"
 #include "selection/selections.h"
 
+namespace Masks = Zantiq::Orvella::Masks;
+
 namespace {
 
 using WandClock = std::chrono::steady_clock;
@@ -76,19 +78,19 @@ void WandOnAPhotograph(benchmark::State& state, bool contiguous) {
             return;
         }
     }
-    masks::wand_init();
-    masks::reset_wand_internals();
-    masks::set_wand_tolerance(32 << 16);
-    masks::set_wand_color_feather(0);
-    masks::set_wand_antialias(true);
-    masks::set_wand_contiguous(contiguous);
+    Masks::wand_init();
+    Masks::reset_wand_internals();
+    Masks::set_wand_tolerance(32 << 16);
+    Masks::set_wand_color_feather(0);
+    Masks::set_wand_antialias(true);
+    Masks::set_wand_contiguous(contiguous);
     double wand = 0, read = 0;
     uint64_t sum = 0;
     int selected = 0;
     for (auto _ : state) {
         const auto t0 = WandClock::now();
         // A click in the sky.
-        if (masks::wand_select_at(kWandWidth / 3, kWandHeight / 8, 0) != masks::wand_outcome::selected) {
+        if (Masks::wand_select_at(kWandWidth / 3, kWandHeight / 8, 0) != Masks::wand_outcome::selected) {
             state.SkipWithError("wand refused");
             break;
         }

@@ -46,7 +46,7 @@ void DeleteSelectionNode(const CMDParams&) {
         return;
     }
     if (tool == kSelectionAdjusterTool) {
-        masks::clear_out_frisket();
+        Masks::clear_out_frisket();
         return;
     }
     if (selection::is_selection(c) || selection::is_floating(c)) {

@@ -82,8 +82,8 @@ FramesPanelSources& framesPanel();
 class ProgramFrameStackHost : public fileio::IFrameStackHost {
 public:
     void frame_switched(canvas* c) override {
-        masks::derender_all_friskets(c);
-        masks::delete_all_friskets(c);
+        Masks::derender_all_friskets(c);
+        Masks::delete_all_friskets(c);
         fileio::IFrameStackHost::frame_switched(c);
         framesPanel().refresh();
     }

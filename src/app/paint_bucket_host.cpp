@@ -24,7 +24,7 @@ class CloneFill : public selection::FillSource {
 public:
     CloneFill(int dh, int dv) : mDh(dh), mDv(dv) {}
     void get(int x, int y, int count, uint32_t* out) override {
-        masks::clone_get(short(y + mDv), short(x + mDh), short(count), out);
+        Masks::clone_get(short(y + mDv), short(x + mDh), short(count), out);
         for (int i = 0; i < count; ++i) out[i] &= 0x00FFFFFFu;
     }
 

@@ -170,7 +170,7 @@ public:
         // The image portfolio whose items the recording places.
         RecordPortfolioState(channel);
         if (auto* selections = Content::PortfolioSelectionLibrary::Current())
-            masks::rec_frisket_library_change_direct(channel, TKvoStringUTF8(selections->GetKey()));
+            Masks::rec_frisket_library_change_direct(channel, TKvoStringUTF8(selections->GetKey()));
         RecordCurrentTool(channel);
         // The options of the pattern just chosen follow it.
         RecordPatternOptions(channel);

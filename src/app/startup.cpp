@@ -225,6 +225,7 @@
 #include <string>
 
 namespace Text = Zantiq::Orvella::Text;
+namespace Masks = Zantiq::Orvella::Masks;
 
 namespace Wet = Zantiq::Orvella::Wet;
 
@@ -452,14 +453,14 @@ int Zantiq::Orvella::App::IStartupSubsystems::initializeContents(int16_t, bool r
 
 void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     selection::selection_init();
-    masks::paths_init();
+    Masks::paths_init();
     Zantiq::Orvella::App::install_path_selection_hosts();
     // Wraps the masks neighbour registered before it (the channels').
-    masks::install_path_rendering();
-    masks::install_frisket_curves();
+    Masks::install_path_rendering();
+    Masks::install_frisket_curves();
     // Shapes converted into image layers keep their layer masks and path selections.
-    masks::install_shape_to_layer();
-    masks::install_selection_stroke_paths();
+    Masks::install_shape_to_layer();
+    Masks::install_selection_stroke_paths();
     Zantiq::Orvella::LayerOperations::layerops_init();
     Zantiq::Orvella::CanvasEdit::canvasedit_init();
     // The transform tool and the Orientation menu's transform items.
@@ -523,7 +524,7 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     Zantiq::Orvella::Document::attach_document_script_handlers();
     Zantiq::Orvella::App::install_layer_drag_host();
     // The magic wand's tables, cubes, property-bar functions and script lines.
-    masks::install_magic_wand();
+    Masks::install_magic_wand();
     // The paint bucket: its tool, property-bar functions, dialog and script lines.
     Zantiq::Orvella::App::install_paint_bucket_host();
     // Auto Playback and the "auto_playback" line paint the recorded stroke.

@@ -225,7 +225,7 @@ void UnderpaintingEdgeEffect::apply(IEffectArguments& args, const Rect&, int typ
     const int radius = std::min(e, kEdgeFeatherLimit);
     if (radius > 0) {
         Rect feathered = inset;
-        (void)masks::feather_frisket_rendering(feathered, radius * 65536, c, nullptr, false);
+        (void)Masks::feather_frisket_rendering(feathered, radius * 65536, c, nullptr, false);
     }
     progress.step();
 

@@ -192,11 +192,11 @@ bool feather_this_mask(mask_entry* entry, bool use_set_amount, bool selection) {
         if (!opened && !c->undo_suspended) {
             stop = true;
         } else {
-            masks::delete_all_friskets(c);
-            const masks::FeatherResult r = masks::feather_frisket_rendering(rect, amount, c, nullptr, false);
+            Masks::delete_all_friskets(c);
+            const Masks::FeatherResult r = Masks::feather_frisket_rendering(rect, amount, c, nullptr, false);
             // A feather that did not finish leaves the mask as it was; the
             // path selections come back with the step.
-            if (!close_edit_step(opened, r == masks::FeatherResult::done, r == masks::FeatherResult::store_failed)) {
+            if (!close_edit_step(opened, r == Masks::FeatherResult::done, r == Masks::FeatherResult::store_failed)) {
                 stop = true;
             } else {
                 c->selection_visible = false;
@@ -212,9 +212,9 @@ bool feather_this_mask(mask_entry* entry, bool use_set_amount, bool selection) {
         Rect rect{0, 0, l->height, l->width};
         if (save_floating_for_undo_inner(c, l, &rect, false, kFeatherMaskToken)) {
             save_frisket_undo(c);
-            masks::derender_all_friskets(l);
-            const masks::FeatherResult r = masks::feather_frisket_rendering(rect, amount, l, nullptr, true);
-            if (close_edit_step(true, r == masks::FeatherResult::done, false)) {
+            Masks::derender_all_friskets(l);
+            const Masks::FeatherResult r = Masks::feather_frisket_rendering(rect, amount, l, nullptr, true);
+            if (close_edit_step(true, r == Masks::FeatherResult::done, false)) {
                 Neighbour<ISelections>::get().inval_floating_selection(c, l, nullptr);
                 l->selection_bounds = rect;
                 l->has_mask_selection = true;
@@ -225,9 +225,9 @@ bool feather_this_mask(mask_entry* entry, bool use_set_amount, bool selection) {
         Rect rect{0, 0, c->height, c->width};
         const bool opened = !c->undo_suspended && open_channel_undo(c, entry, kFeatherMaskToken);
         if (opened || c->undo_suspended) {
-            const masks::FeatherResult r = aborted ? masks::FeatherResult::cancelled
-                                                   : masks::feather_user_mask(c, rect, amount);
-            if (close_edit_step(opened, r == masks::FeatherResult::done, r == masks::FeatherResult::store_failed)) {
+            const Masks::FeatherResult r = aborted ? Masks::FeatherResult::cancelled
+                                                   : Masks::feather_user_mask(c, rect, amount);
+            if (close_edit_step(opened, r == Masks::FeatherResult::done, r == Masks::FeatherResult::store_failed)) {
                 ChannelListViews::get().reload_panel(c);
                 c->Invalidate();
                 changed = true;
@@ -404,7 +404,7 @@ bool clear_this_mask(mask_entry* entry) {
     }
     if (opened) done_with_undo();
     RecordBare(kClearMaskToken);
-    masks::apply_drawing_mode(c, 0);
+    Masks::apply_drawing_mode(c, 0);
     Neighbour<IMasks>::get().external_set_pencil(0);
     Finish(c);
     return true;

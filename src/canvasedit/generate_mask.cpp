@@ -50,7 +50,7 @@ int ColourDifference(uint32_t a, uint32_t b) {
     return std::abs(Red(a) - Red(b)) + std::abs(Green(a) - Green(b)) + std::abs(Blue(a) - Blue(b));
 }
 
-picture* CloneSource() { return masks::CloneSpanSource::get().state().source; }
+picture* CloneSource() { return Masks::CloneSpanSource::get().state().source; }
 
 bool CloneHasMask(const picture* source) {
     return source != nullptr && (selection::are_rendered_friskets(source) || source->has_mask_selection);
@@ -196,9 +196,9 @@ bool gf_rect(canvas* c, picture* target, const Rect& rect, bool to_selection, Ge
         if (!ok) break;
         std::fill(rows.clone.begin(), rows.clone.end(), 0u);
         if (source == kSourceCloneDifference || source == kSourceCloneMask)
-            masks::clone_get(short(doc_row), short(doc_col), n, rows.clone.data());
+            Masks::clone_get(short(doc_row), short(doc_col), n, rows.clone.data());
         else if (source == kSourceCloneLuminance)
-            masks::clone_get_lum(short(doc_row), short(doc_col), n, rows.clone.data());
+            Masks::clone_get_lum(short(doc_row), short(doc_col), n, rows.clone.data());
         const uint8_t* grain_row = grain ? grain->row(doc_col, doc_row, n, 0, 0) : nullptr;
         source_values(source, pixels, rows.clone.data(), grain_row, colour, n, values);
         if (s.inverted)
@@ -289,7 +289,7 @@ bool do_generate_mask(bool from_script) {
             opened = true;
             save_frisket_undo(c);
         }
-        masks::derender_all_friskets(l);
+        Masks::derender_all_friskets(l);
         const bool done = gf_rect(c, l, rect, false, rows);
         if (!close_edit_step(opened, done, !aborted)) return false;
         Neighbour<ISelections>::get().inval_floating_selection(c, l, nullptr);
@@ -316,7 +316,7 @@ bool do_generate_mask(bool from_script) {
         }
         mask_entry* before = c->current_mask;
         select_mask(c, entry, false);
-        (void)masks::set_mask_visibility(c, entry, true);
+        (void)Masks::set_mask_visibility(c, entry, true);
         const auto take_out = [&] {
             select_mask(c, before != nullptr ? before : get_nth_mask(c, 0), false);
             delete_mask(c, entry);
@@ -395,7 +395,7 @@ bool do_generate_selection(bool from_script) {
     if (!close_edit_step(opened, done, !aborted)) return false;
     c->selection_visible = false;
     c->has_path_selection = false;
-    masks::apply_drawing_mode(c, 2);
+    Masks::apply_drawing_mode(c, 2);
     Neighbour<IMasks>::get().external_set_pencil(2);
     selection::dirty_selection(c, &rect);
     selection::activate(c);

@@ -72,7 +72,7 @@ public:
         case Im::kCustomTilePaperGrain: Content::Paper::GetGrain(v, h, short(count), values, true); return true;
         case Im::kCustomTileCloneLuminance:
             mClone.assign(size_t(count), 0u);
-            masks::clone_get(v, h, short(count), mClone.data());
+            Masks::clone_get(v, h, short(count), mClone.data());
             for (int i = 0; i < count; ++i) {
                 const uint32_t p = mClone[size_t(i)];
                 values[i] = uint8_t((((p >> 16) & 0xFFu) + 2u * ((p >> 8) & 0xFFu) + (p & 0xFFu)) >> 2);

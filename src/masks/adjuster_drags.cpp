@@ -30,7 +30,7 @@
 #include "tools/tool_selector.h"
 #include "utility/queues.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -484,4 +484,4 @@ void sel_trans(canvas* c, short dx, short dy) {
     rec_translate_selection(dx, dy);
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

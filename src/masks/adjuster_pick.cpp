@@ -23,7 +23,7 @@
 #include "tools/tool.h"
 #include "utility/queues.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 using Zantiq::Orvella::Tools::CTool;
 
@@ -464,4 +464,4 @@ void frisket_sel_to_path(const DocEvent& event, CTool& tool) {
     frisket_pick_thenTrans(plain, tool);
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

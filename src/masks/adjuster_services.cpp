@@ -14,7 +14,7 @@
 #include "selection/selection_to_path.h"
 #include "tools/tool_selector.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 AdjusterReplacements::ReplacementTool AdjusterReplacements::FrisketPressOperation(const DocEvent& event,
                                                                                   bool hot_spots, int* cursor) {
@@ -68,4 +68,4 @@ void install_adjuster() {
     Zantiq::Orvella::Tools::ReplacementServices::set(&services);
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

@@ -12,7 +12,7 @@
 #include "picture/picture.h"
 #include "picture/tile_store.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -146,4 +146,4 @@ void clone_get_composited(short v, short h, short count, uint32_t* dst) {
     span_fetch(v, h, count, dst, SpanFetch::composited);
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

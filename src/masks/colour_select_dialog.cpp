@@ -27,7 +27,7 @@
 #include "selection/selection_marquee.h"
 #include "selection/selection_state.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 uint32_t IColourSelectHost::mask_colour() {
     uint32_t rgb = 0;
@@ -430,4 +430,4 @@ void colour_select_current_colour_changed() {
         window->currentColourChanged();
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

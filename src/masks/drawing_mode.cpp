@@ -27,7 +27,7 @@
 #include "selection/selection_marquee.h"
 #include "selection/selection_state.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -287,4 +287,4 @@ void attach_drawing_mode_scripts(bool attach) {
     attach_script_handler("proc_mask_color", attach ? proc_mask_color : nullptr);
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

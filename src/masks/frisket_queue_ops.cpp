@@ -19,7 +19,7 @@
 #include "resources/string_lists.h"
 #include "selection/selection_marquee.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -472,4 +472,4 @@ void entry_frisket_init() {
     f->name = next_frisket_name();
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

@@ -21,7 +21,7 @@
 #include "selection/selection_marquee.h"
 #include "utility/fixed.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -207,4 +207,4 @@ void relax_set(canvas* c) {
     menu_update();
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

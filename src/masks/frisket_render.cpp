@@ -18,7 +18,7 @@
 #include "rip/picture_database.h"
 #include "selection/selections.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -237,4 +237,4 @@ void change_friskets(canvas* c) {
     Neighbour<IDocumentWindows>::get().set_cursor(-1);
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

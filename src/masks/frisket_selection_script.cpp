@@ -33,7 +33,7 @@
 #include "script/vocabulary.h"
 #include "selection/selection_state.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -489,4 +489,4 @@ void attach_frisket_selection_script(bool attach) {
     attach_script_handler("proc_frisket_selection", attach ? proc_frisket_selection : nullptr);
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

@@ -39,7 +39,7 @@
 #include "selection/selection_state.h"
 #include "selection/selections.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -294,4 +294,4 @@ void attach_incremental_selection_scripts(bool attach) {
     attach_script_handler("proc_translate_sel", attach ? proc_translate_sel : nullptr);
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

@@ -28,7 +28,7 @@
 #include "selection/selection_state.h"
 #include "selection/selection_undo.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -606,4 +606,4 @@ void magic_wand_mouse_process(const Zantiq::Orvella::Document::DocEvent& event, 
 
 void magic_wand() {}
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

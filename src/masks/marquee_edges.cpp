@@ -12,7 +12,7 @@
 #include "picture/tile_store.h"
 #include "resources/alerts.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -238,4 +238,4 @@ void inval_marquee_bits(canvas* c) {
     static_cast<marquee_state*>(c->marquee_state_ptr)->bits_current = false;
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

@@ -11,7 +11,7 @@
 #include "script/builtin_vocabulary.h"
 #include "script/item_body_tokens.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -50,4 +50,4 @@ void attach_path_body_script(bool attach) {
     attach_script_handler("proc_frisket_body", attach ? proc_frisket_body : nullptr);
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

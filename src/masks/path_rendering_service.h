@@ -11,7 +11,7 @@
 
 class canvas;
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 // The masks neighbour with the path-selection operations of this area; the
 // rest goes to the implementation registered before it (the channels).
@@ -69,4 +69,4 @@ private:
 void install_path_rendering();
 MaskSelectionTracer& selection_tracer();
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

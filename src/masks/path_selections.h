@@ -8,7 +8,7 @@
 class canvas;
 class picture;
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 class PathSelections : public selection::IPathSelections {
 public:
@@ -25,4 +25,4 @@ public:
 // path selection; false when memory for it runs out.
 bool paths_init();
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

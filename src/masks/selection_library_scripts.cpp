@@ -29,7 +29,7 @@
 #include "selection/selection_marquee.h"
 #include "selection/selection_state.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -250,4 +250,4 @@ void attach_selection_library_scripts(bool attach) {
     attach_script_handler("proc_frisket_place", attach ? proc_frisket_place : nullptr);
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

@@ -9,7 +9,7 @@
 #include "platform/core/registered.h"
 #include "selection/selection_state.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -85,4 +85,4 @@ void install_selection_stroke_paths() {
     SelectionPaths::set(&paths);
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

@@ -28,7 +28,7 @@
 #include "selection/selections.h"
 #include "tools/selection_tools.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -232,4 +232,4 @@ void install_selection_tools() {
     selection::OvalSelections::set(&ovals);
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

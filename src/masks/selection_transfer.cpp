@@ -29,7 +29,7 @@
 #include "selection/selection_state.h"
 #include "selection/selection_undo.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -235,7 +235,7 @@ CoveredRun CoveredPart(const canvas* c, const user_mask* mask, const Rect& place
 // does not cover ends outside the selection.
 bool CopyLayerMask(canvas* c, user_mask* mask) {
     std::vector<uint32_t> row;
-    if (!masks::sized_row(row, c->width)) return false;
+    if (!Masks::sized_row(row, c->width)) return false;
     const Rect placement = layer_mask_placement(c, mask);
     IPictureDatabase* db = mask->database.get();
     bool ok = true;
@@ -259,7 +259,7 @@ bool CopyLayerMask(canvas* c, user_mask* mask) {
 // The selection into a layer mask at its placement, with the chosen rule.
 bool SaveIntoLayerMask(canvas* c, user_mask* mask, short op) {
     std::vector<uint32_t> pixels, values;
-    if (!masks::sized_row(pixels, c->width) || !masks::sized_row(values, c->width)) return false;
+    if (!Masks::sized_row(pixels, c->width) || !Masks::sized_row(values, c->width)) return false;
     const Rect placement = layer_mask_placement(c, mask);
     IPictureDatabase* db = mask->database.get();
     const value_rule rule = kSaveRules[op];
@@ -529,7 +529,7 @@ user_mask* create_alpha_from_selection(canvas* c) {
 bool load_layer_to_selection(canvas* c, picture* l, short op) {
     if (c == nullptr || l == nullptr || !ValidOperation(op)) return false;
     std::vector<uint32_t> row, layer_row;
-    if (!masks::sized_row(row, c->width) || !masks::sized_row(layer_row, c->width)) {
+    if (!Masks::sized_row(row, c->width) || !Masks::sized_row(layer_row, c->width)) {
         stop_alert(kOutOfMemoryAlert);
         return false;
     }
@@ -580,4 +580,4 @@ bool select_layer_transparency(canvas* c, picture* l, short op) {
     return loaded;
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

@@ -41,7 +41,7 @@
 
 namespace Shapes = Zantiq::Orvella::Shapes;
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -141,4 +141,4 @@ void attach_shape_selection_script(bool attach) {
     attach_script_handler("proc_convert_sel", attach ? proc_convert_sel : nullptr);
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

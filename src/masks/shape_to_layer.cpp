@@ -29,7 +29,7 @@
 
 namespace Shapes = Zantiq::Orvella::Shapes;
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -165,4 +165,4 @@ void install_shape_to_layer() {
     if (&layers::VectorLayers::get() != &selections) selections.behind = layers::VectorLayers::set(&selections);
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

@@ -15,7 +15,7 @@
 #include "picture/document_windows_neighbour.h"
 #include "selection/whole_selection.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -130,4 +130,4 @@ void install_magic_wand() {
     Zantiq::Orvella::Tools::install_magic_wand_tool();
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

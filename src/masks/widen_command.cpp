@@ -19,7 +19,7 @@
 #include "selection/selection_state.h"
 #include "selection/selection_to_path.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -147,4 +147,4 @@ bool frisket_widen_btn_proc(short mode, bool show_dialog) {
     });
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

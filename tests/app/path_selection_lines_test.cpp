@@ -132,7 +132,7 @@ TEST_F(PathSelectionLines, OfARunOfWholeSelectionLinesOnlyTheLastCounts) {
     for_each_frisket(&document->frisket_queue, [](frisket* f) { f->flags |= FRI_SELECTED; });
     {
         orvella_test::RecordingChannel recording;
-        masks::relax_set(document);
+        Zantiq::Orvella::Masks::relax_set(document);
         recorded = recording.text();
     }
     EXPECT_EQ(recorded.rfind("frisket_selection create_undo top", 0), 0u) << recorded;

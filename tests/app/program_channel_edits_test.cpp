@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace Masks = Zantiq::Orvella::Masks;
+
 namespace program_channel_edits_test {
 
 namespace DB = Zantiq::Orvella::DataBinding;
@@ -65,10 +67,10 @@ public:
 };
 
 // A clone source the test chooses, read without a transform.
-class FixedCloneSource : public masks::ICloneSpanSource {
+class FixedCloneSource : public Masks::ICloneSpanSource {
 public:
-    masks::clone_span_state state() override {
-        masks::clone_span_state s;
+    Masks::clone_span_state state() override {
+        Masks::clone_span_state s;
         s.source = source;
         return s;
     }
@@ -81,13 +83,13 @@ protected:
         DocumentProgramTest::SetUp();
         if (HasFatalFailure()) return;
         before = Edit::ChannelEditHost::set(&host);
-        cloneBefore = masks::CloneSpanSource::set(&clone);
+        cloneBefore = Masks::CloneSpanSource::set(&clone);
         Edit::generate_mask_settings() = Edit::GenerateMaskSettings{};
         Edit::channel_edit_settings() = Edit::ChannelEditSettings{};
     }
     void TearDown() override {
         Edit::ChannelEditHost::set(before);
-        masks::CloneSpanSource::set(cloneBefore);
+        Masks::CloneSpanSource::set(cloneBefore);
         Edit::channel_edit_settings() = Edit::ChannelEditSettings{};
         ShellProgramTest::TearDown();
     }
@@ -138,7 +140,7 @@ protected:
     AnsweringHost host;
     FixedCloneSource clone;
     Edit::IChannelEditHost* before = nullptr;
-    masks::ICloneSpanSource* cloneBefore = nullptr;
+    Masks::ICloneSpanSource* cloneBefore = nullptr;
 };
 
 TEST_F(ProgramChannelEdits, InvertFeatherAndClearFromTheChannelsMenuAreOneStepEach) {

@@ -22,13 +22,15 @@
 #include <string>
 #include <vector>
 
+namespace Masks = Zantiq::Orvella::Masks;
+
 namespace widen_selection_test {
 
 namespace DB = Zantiq::Orvella::DataBinding;
 
 // The dialog answered as a person would: the distance typed, then OK (or
 // Cancel once the answers run out); warnings are kept.
-class AnsweringDialogs : public masks::IWidenDialogs {
+class AnsweringDialogs : public Masks::IWidenDialogs {
 public:
     int run_do_widen() override {
         ++shown;
@@ -51,15 +53,15 @@ class WidenSelection : public app_test::ShellProgramTest {
 protected:
     void SetUp() override {
         ShellProgramTest::SetUp();
-        mSaved = masks::widen_state();
+        mSaved = Masks::widen_state();
         ASSERT_TRUE(shell->launch({}));
         document = canvas::GetCanvasMainBuffer();
         ASSERT_NE(document, nullptr);
-        mProgramDialogs = masks::WidenDialogs::set(&dialogs);
+        mProgramDialogs = Masks::WidenDialogs::set(&dialogs);
     }
     void TearDown() override {
-        masks::WidenDialogs::set(mProgramDialogs);
-        masks::widen_state() = mSaved;
+        Masks::WidenDialogs::set(mProgramDialogs);
+        Masks::widen_state() = mSaved;
         ShellProgramTest::TearDown();
     }
     std::string Play(const std::string& name, const std::string& lines) {
@@ -89,8 +91,8 @@ protected:
 
     canvas* document = nullptr;
     AnsweringDialogs dialogs;
-    masks::IWidenDialogs* mProgramDialogs = nullptr;
-    masks::widen_settings mSaved;
+    Masks::IWidenDialogs* mProgramDialogs = nullptr;
+    Masks::widen_settings mSaved;
 };
 
 TEST_F(WidenSelection, TheMenuCommandsChangeTheMaskAndUndoGivesItBack) {
@@ -154,7 +156,7 @@ TEST_F(WidenSelection, DistancesOutOfRangeAreRefusedAndTheDialogAsksAgain) {
     ASSERT_TRUE(Run("MenuModify|Widen"));
     EXPECT_EQ(dialogs.shown, 3);
     EXPECT_EQ(dialogs.alerts.size(), 2u);
-    EXPECT_EQ(masks::widen_state().widen_amount, 4 * 65536);
+    EXPECT_EQ(Masks::widen_state().widen_amount, 4 * 65536);
     EXPECT_EQ(MaskAt(57, 80), 0);
     EXPECT_EQ(MaskAt(55, 80), 255);
 

@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+namespace Masks = Zantiq::Orvella::Masks;
+
 namespace {
 
 using window_test::WindowTest;
@@ -80,7 +82,7 @@ protected:
 };
 
 TEST_F(MagicWandWindow, PropertyBarScriptLinesUndoAndReset) {
-    auto& wand = masks::wand_state();
+    auto& wand = Masks::wand_state();
     QSlider* tolerance = Control<QSlider>(QStringLiteral("Tolerance"));
     QSlider* feather = Control<QSlider>(QStringLiteral("Feather"));
     QCheckBox* antialias = Control<QCheckBox>(QStringLiteral("Anti-alias"));
@@ -240,13 +242,13 @@ TEST_F(MagicWandWindow, TheToolboxWandBringsItsBarAndSelectsByClicks) {
     EXPECT_EQ(SelectedCount(), document->width * document->height - 500);
     screen_check::Settle();
     EXPECT_EQ(Mismatch(), "");
-    ASSERT_TRUE(masks::render_marquee_bits(*area));
-    const Rect shown = masks::marquee_view_rect(*area);
+    ASSERT_TRUE(Masks::render_marquee_bits(*area));
+    const Rect shown = Masks::marquee_view_rect(*area);
     int aroundHole = 0;
     const QPoint from = viewAt(8, 8), to = viewAt(22, 22);
     for (int y = from.y(); y <= to.y(); ++y)
         for (int x = from.x(); x <= to.x(); ++x)
-            aroundHole += masks::marquee_bit(document, x - shown.left, y - shown.top);
+            aroundHole += Masks::marquee_bit(document, x - shown.left, y - shown.top);
     EXPECT_GE(aroundHole, 40) << "the small square's edge is marked";
 }
 

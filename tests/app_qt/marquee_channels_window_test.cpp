@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace Masks = Zantiq::Orvella::Masks;
+
 namespace {
 
 using window_test::WindowTest;
@@ -51,12 +53,12 @@ protected:
     // every piece separates an inside pixel from an outside one, and their
     // lengths add up to the number of such neighbour pairs.
     std::string EdgesMismatch() {
-        masks::marquee_state* m = masks::marquee_of(document);
+        Masks::marquee_state* m = Masks::marquee_of(document);
         if (m == nullptr) return "no marquee";
-        masks::ensure_marquee_traced(document);
+        Masks::ensure_marquee_traced(document);
         const InsideMap Inside = ReadInside();
         int64_t length = 0;
-        for (const masks::marquee_edge& e : m->edges.edges()) {
+        for (const Masks::marquee_edge& e : m->edges.edges()) {
             const double mx = (e.x0 + e.x1) / 131072.0, my = (e.y0 + e.y1) / 131072.0;
             bool on_edge = false;
             if (e.y0 == e.y1) {
@@ -102,11 +104,11 @@ protected:
     std::vector<std::pair<int, int>> MarqueePixels() {
         std::vector<std::pair<int, int>> pixels;
         auto* area = screen_check::AreaOf(document);
-        if (!masks::render_marquee_bits(*area)) return pixels;
-        const Rect v = masks::marquee_view_rect(*area);
+        if (!Masks::render_marquee_bits(*area)) return pixels;
+        const Rect v = Masks::marquee_view_rect(*area);
         for (int y = v.top; y < v.bottom; ++y)
             for (int x = v.left; x < v.right; ++x)
-                if (masks::marquee_bit(document, x - v.left, y - v.top)) pixels.push_back({x, y});
+                if (Masks::marquee_bit(document, x - v.left, y - v.top)) pixels.push_back({x, y});
         return pixels;
     }
 };
@@ -126,7 +128,7 @@ public:
     size_t count = 0;
 };
 
-class StepClock : public masks::IMarqueeClock {
+class StepClock : public Masks::IMarqueeClock {
 public:
     uint32_t ticks() override { return now; }
     uint32_t now = 1000;
@@ -134,7 +136,7 @@ public:
 
 TEST_F(Program, TheMarqueeFollowsTheMasksEdgeAndMarches) {
     StepClock clock;
-    masks::IMarqueeClock* const kept_clock = masks::MarqueeClock::set(&clock);
+    Masks::IMarqueeClock* const kept_clock = Masks::MarqueeClock::set(&clock);
     auto* area = screen_check::AreaOf(document);
     ASSERT_NE(area, nullptr);
 
@@ -163,15 +165,15 @@ TEST_F(Program, TheMarqueeFollowsTheMasksEdgeAndMarches) {
     // (the idle handler then redraws the marquee), and not before.
     std::vector<uint32_t> before;
     for (const auto& [x, y] : pixels) before.push_back(shown.pixel(x, y) & 0xFFFFFFu);
-    const int phase = masks::marquee_phase(document);
+    const int phase = Masks::marquee_phase(document);
     clock.now += 3;
-    masks::marquee_checkAnim(area);
+    Masks::marquee_checkAnim(area);
     Redraw();
-    EXPECT_EQ(masks::marquee_phase(document), phase);
+    EXPECT_EQ(Masks::marquee_phase(document), phase);
     clock.now += 5;
-    masks::marquee_checkAnim(area);
+    Masks::marquee_checkAnim(area);
     screen_check::Settle();
-    EXPECT_EQ(masks::marquee_phase(document), (phase + 1) % 8);
+    EXPECT_EQ(Masks::marquee_phase(document), (phase + 1) % 8);
     size_t moved = 0;
     for (size_t i = 0; i < pixels.size(); ++i) {
         const uint32_t colour = shown.pixel(pixels[i].first, pixels[i].second) & 0xFFFFFFu;
@@ -200,7 +202,7 @@ TEST_F(Program, TheMarqueeFollowsTheMasksEdgeAndMarches) {
     PixelsDrawn drawn;
     Zantiq::Orvella::Document::drawOverlay(*area, drawn);
     EXPECT_EQ(drawn.count, 0u);
-    masks::MarqueeClock::set(kept_clock);
+    Masks::MarqueeClock::set(kept_clock);
 }
 
 // A channel made on the started program's document joins its channel list;

@@ -143,7 +143,7 @@ std::set<std::pair<int, int>> WindowOutline(Document::EditArea& area, Rect r) {
     area.picture_fixed_to_window_point(topLeft, &a);
     area.picture_fixed_to_window_point(bottomRight, &b);
     const int x0 = a.h, y0 = a.v, x1 = b.h, y1 = b.v;
-    const Rect view = masks::marquee_view_rect(area);
+    const Rect view = Zantiq::Orvella::Masks::marquee_view_rect(area);
     std::set<std::pair<int, int>> outline;
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x)

@@ -180,7 +180,7 @@ TEST_F(SelectionChannels, SaveAndLoadSelectionFromTheMenuDialogsRecordedAndPlaye
 // A script line played in the window intersects the selection with a channel.
 TEST_F(SelectionChannels, ALoadSelectionLinePlaysInTheWindow) {
     ASSERT_TRUE(selection::make_rect_selection(document, Rect{10, 20, 60, 90}, selection::kNew, true));
-    ASSERT_TRUE(masks::save_mask_from_selection(document, nullptr, masks::op_replace, TKvoStringUTF8("Window")));
+    ASSERT_TRUE(Zantiq::Orvella::Masks::save_mask_from_selection(document, nullptr, Zantiq::Orvella::Masks::op_replace, TKvoStringUTF8("Window")));
     ASSERT_TRUE(selection::make_rect_selection(document, Rect{40, 60, 80, 120}, selection::kNew, true));
     EXPECT_EQ(Play("load_selection mask_type 2 index 1 op 3\n"), "");
     FinishWindowScript();

@@ -174,8 +174,8 @@ protected:
         CanvasSizeTest::SetUp();
         mSelectionsBefore = Neighbour<ISelections>::set(&selection::Selections::instance());
         mMasksBefore = &Neighbour<IMasks>::get();
-        ASSERT_TRUE(masks::paths_init());
-        masks::install_path_rendering();
+        ASSERT_TRUE(Zantiq::Orvella::Masks::paths_init());
+        Zantiq::Orvella::Masks::install_path_rendering();
     }
     void TearDown() override {
         CanvasSizeTest::TearDown();

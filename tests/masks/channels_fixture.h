@@ -31,7 +31,7 @@ protected:
         if (IRIP::FloatCombineSlotCount() == 0) IRIP::InitializeFloatCombine();
         ASSERT_TRUE(layers::composite_init());
         ASSERT_TRUE(selection::selection_init());
-        masks::install_channels();
+        Zantiq::Orvella::Masks::install_channels();
     }
     void TearDown() override {
         for (canvas* c : mCanvases) dispose_picture(c);

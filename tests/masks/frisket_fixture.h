@@ -113,7 +113,7 @@ class PathsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         mSelectionsBefore = Neighbour<ISelections>::set(&selection::Selections::instance());
-        ASSERT_TRUE(masks::paths_init());
+        ASSERT_TRUE(Zantiq::Orvella::Masks::paths_init());
     }
     void TearDown() override {
         canvas::SetCanvasMainBuffer(nullptr);

@@ -12,6 +12,8 @@
 #include "support/tile_store_scratch.h"
 #include "frisket_fixture.h"
 
+namespace Masks = Zantiq::Orvella::Masks;
+
 namespace path_rendering_service_test {
 
 class ChannelSide : public IMasks {
@@ -28,7 +30,7 @@ protected:
         mStore.start();
         masks_test::PathsTest::SetUp();
         mBefore = Neighbour<IMasks>::set(&mChannels);
-        masks::install_path_rendering();
+        Masks::install_path_rendering();
     }
     void TearDown() override {
         Neighbour<IMasks>::set(mBefore);
@@ -46,7 +48,7 @@ protected:
 TEST_F(PathRenderingService, PathOperationsAreItsOwnTheRestIsPassedOn) {
     IMasks& masks = Neighbour<IMasks>::get();
     EXPECT_NE(&masks, static_cast<IMasks*>(&mChannels));
-    EXPECT_EQ(&selection::SelectionTracer::get(), static_cast<selection::ISelectionTracer*>(&masks::selection_tracer()));
+    EXPECT_EQ(&selection::SelectionTracer::get(), static_cast<selection::ISelectionTracer*>(&Masks::selection_tracer()));
 
     canvas* c = make_picture(12, 12, TKvoStringUTF8(), 0xFF000000u, false, false);
     mPictures.push_back(c);
@@ -69,7 +71,7 @@ TEST_F(PathRenderingService, PathOperationsAreItsOwnTheRestIsPassedOn) {
     EXPECT_EQ(mChannels.resets, 1);
 
     // Installed again, it still wraps the channel side once.
-    masks::install_path_rendering();
+    Masks::install_path_rendering();
     Neighbour<IMasks>::get().mask_list_reset();
     EXPECT_EQ(mChannels.resets, 2);
 }

@@ -71,7 +71,7 @@ protected:
         ChannelsTest::SetUp();
         reset_session_channels();
         ASSERT_TRUE(initialize_scripts());
-        masks::attach_selection_channel_scripts(true);
+        Zantiq::Orvella::Masks::attach_selection_channel_scripts(true);
         Zantiq::Orvella::Script::PlaybackHostSlot::set(&mHost);
     }
     void TearDown() override {

@@ -199,7 +199,7 @@ void MosaicTilePanels::mosaic_fill_selection(canvas* c, frisket* path) {
     frisket* copy = copyfrisket(path);
     if (copy == nullptr) return;
     (void)orient_frisket(copy, kFriClockwise);
-    if (masks::widen_frisket(copy, -(s.base_tile_width / 2)) == masks::kWidenDone) {
+    if (Masks::widen_frisket(copy, -(s.base_tile_width / 2)) == Masks::kWidenDone) {
         (void)frisket_bounds(copy);
         for (int k = 1; k <= rings; ++k) {
             // Odd rings start at the outline's start, even ones half a tile
@@ -207,8 +207,8 @@ void MosaicTilePanels::mosaic_fill_selection(canvas* c, frisket* path) {
             mosaic_stroke_selection(c, copy, (k & 1) ? 0 : s.base_tile_height / 2);
             int32_t old_bounds[4];
             std::copy(std::begin(copy->bounds), std::end(copy->bounds), old_bounds);
-            if (masks::widen_frisket(copy, -(s.base_tile_width + s.grout_width)) !=
-                masks::kWidenDone)
+            if (Masks::widen_frisket(copy, -(s.base_tile_width + s.grout_width)) !=
+                Masks::kWidenDone)
                 break;
             (void)frisket_bounds(copy);
             if (!MosaicBoundsInside(copy->bounds, old_bounds)) break;
