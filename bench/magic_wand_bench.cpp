@@ -61,7 +61,7 @@ uint32_t PhotoPixel(int x, int y) {
 
 void WandOnAPhotograph(benchmark::State& state, bool contiguous) {
     ITileManager::instance()->SetPhysicalMemoryUsage(75);
-    selection::selection_init();
+    Zantiq::Orvella::Selection::selection_init();
     canvas* doc = make_picture(kWandHeight, kWandWidth, "", 0xFFFFFFFFu, false, false);
     if (doc == nullptr) {
         state.SkipWithError("document not made");

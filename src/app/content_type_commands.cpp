@@ -237,7 +237,7 @@ void CaptureSelectionInPortfolio(const CMDParams&) {
 // notice or the alert, when there is none.
 bool LookSelectionReady(bool alert) {
     canvas* document = canvas::GetCanvasMainBuffer();
-    const bool ready = document && document->document_canvas && selection::is_selection(document);
+    const bool ready = document && document->document_canvas && Selection::is_selection(document);
     if (!ready) {
         if (alert) stop_alert(kLookNeedsSelectionAlert);
         else TypeNotice(TableText("New-Look|SelectionWarning"));

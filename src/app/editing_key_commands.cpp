@@ -49,7 +49,7 @@ void DeleteSelectionNode(const CMDParams&) {
         Masks::clear_out_frisket();
         return;
     }
-    if (selection::is_selection(c) || selection::is_floating(c)) {
+    if (Selection::is_selection(c) || Selection::is_floating(c)) {
         if (Document::do_pixel_delete(c, false, false)) Document::rec_backspace(false);
     }
 }

@@ -115,7 +115,7 @@ public:
     bool ClearNewFrames() override { return fileio::frame_chan() != nullptr && fileio::frame_chan()->clear_new_frames; }
     bool IsSelection(canvas* c, bool* kind) override {
         bool rectangle = false;
-        const bool has = selection::is_selection(c, &rectangle);
+        const bool has = Selection::is_selection(c, &rectangle);
         if (kind) *kind = rectangle;
         return has;
     }

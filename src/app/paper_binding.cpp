@@ -246,8 +246,8 @@ namespace {
 // picture when `wholeWithout`; false when there is none.
 bool CaptureArea(canvas* document, bool wholeWithout, Rect& area, std::string& error) {
     bool rectangle = false;
-    const Rect whole = document ? selection::whole_canvas(document) : Rect{};
-    if (!document || !selection::is_selection(document, &rectangle)) {
+    const Rect whole = document ? Selection::whole_canvas(document) : Rect{};
+    if (!document || !Selection::is_selection(document, &rectangle)) {
         area = whole;
         if (document && wholeWithout) return true;
         error = "there is no selection to capture";

@@ -335,7 +335,7 @@ bool LoadPortfolioSelection(PortfolioSelection& item, canvas* document, const in
     PortfolioRecordingPause quiet;
     const bool undoOpen = save_frisket_only_undo(document, kSelectionLoadUndo);
     Neighbour<ISelections>::get().do_selection_none(document);
-    (void)selection::clear_selection(document);
+    (void)Selection::clear_selection(document);
     Masks::derender_all_friskets(document);
     if (document->frisket_queue.next == nullptr) initqueue(&document->frisket_queue);
     const int32_t delta[2] = {offset[0], offset[1]};
@@ -353,7 +353,7 @@ bool LoadPortfolioSelection(PortfolioSelection& item, canvas* document, const in
     document->has_path_selection = true;
     document->has_mask_selection = false;
     document->changes = true;
-    selection::activate(document);
+    Selection::activate(document);
     Rect shown{int16_t(out.top - 4), int16_t(out.left - 4), int16_t(out.bottom + 4), int16_t(out.right + 4)};
     document->Invalidate(shown);
     if (undoOpen) done_with_undo();

@@ -226,6 +226,7 @@
 
 namespace Text = Zantiq::Orvella::Text;
 namespace Masks = Zantiq::Orvella::Masks;
+namespace Selection = Zantiq::Orvella::Selection;
 
 namespace Wet = Zantiq::Orvella::Wet;
 
@@ -322,8 +323,8 @@ public:
             Missing<IShellReporter>().report("the program could not start: " + text);
     }
     void report(const std::string& text) override { Missing<IShellReporter>().report(text); }
-    void beginFillSourceHold() override { mFillWith = selection::get_fill_with_value(); }
-    void endFillSourceHold() override { selection::external_set_fill_with(mFillWith); }
+    void beginFillSourceHold() override { mFillWith = Selection::get_fill_with_value(); }
+    void endFillSourceHold() override { Selection::external_set_fill_with(mFillWith); }
     void beforeGradientsOpen() override { InstallGradientBinding(); }
     void gradientsOpened() override { (void)InstallCurrentGradient(); }
     void weavesOpened() override { InstallCurrentWeave(); }
@@ -452,7 +453,7 @@ int Zantiq::Orvella::App::IStartupSubsystems::initializeContents(int16_t, bool r
 }
 
 void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
-    selection::selection_init();
+    Selection::selection_init();
     Masks::paths_init();
     Zantiq::Orvella::App::install_path_selection_hosts();
     // Wraps the masks neighbour registered before it (the channels').

@@ -126,7 +126,7 @@ public:
         if (Document::EditArea* area = c->GetEditArea()) area->invalidateOverlay(true);
     }
     // A double-click on the paint bucket opens its options.
-    void BucketOptions() override { (void)selection::paint_bucket_options(); }
+    void BucketOptions() override { (void)Selection::paint_bucket_options(); }
 
 private:
     bool mMarksChange = false;
@@ -271,7 +271,7 @@ public:
     void translateSelectedFloatingLayers(int dh, int dv) override {
         const bool repeat = !mNewStep;
         mNewStep = false;
-        (void)selection::nudge_selected_layers(canvas::GetCanvasMainBuffer(), int16_t(std::clamp(dh, -32767, 32767)),
+        (void)Selection::nudge_selected_layers(canvas::GetCanvasMainBuffer(), int16_t(std::clamp(dh, -32767, 32767)),
                                                int16_t(std::clamp(dv, -32767, 32767)), repeat);
     }
 
@@ -283,7 +283,7 @@ private:
 // under the click (topmost first) and the current brush category's variants.
 class ShellContextMenus : public Tools::IContextMenuServices {
 public:
-    bool HasSelection() override { return selection::is_selection(canvas::GetCanvasMainBuffer()); }
+    bool HasSelection() override { return Selection::is_selection(canvas::GetCanvasMainBuffer()); }
     std::vector<std::wstring> LayersUnder(const Document::DocEvent& event) override {
         std::vector<std::wstring> names;
         canvas* c = canvas::GetCanvasMainBuffer();

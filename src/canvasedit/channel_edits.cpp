@@ -136,7 +136,7 @@ bool close_edit_step(bool opened, bool finished, bool failed) {
 }
 
 bool selection_limited_by_paths(const canvas* c) {
-    return c != nullptr && c->frisket_shown && !c->selection_visible && selection::are_rendered_friskets(c);
+    return c != nullptr && c->frisket_shown && !c->selection_visible && Selection::are_rendered_friskets(c);
 }
 
 // ---------------------------------------------------------------- feather
@@ -202,7 +202,7 @@ bool feather_this_mask(mask_entry* entry, bool use_set_amount, bool selection) {
                 c->selection_visible = false;
                 c->has_path_selection = false;
                 c->Invalidate();
-                selection::dirty_selection(c, &rect);
+                Selection::dirty_selection(c, &rect);
                 c->changes = true;
                 changed = true;
             }
@@ -254,7 +254,7 @@ bool invert_this_mask(mask_entry* entry) {
     if (c == nullptr || entry == nullptr) return false;
     // Drops a floating selection and leaves the effect rectangle (canvas
     // coordinates in selection_rect, the current layer's own in its effect_rect).
-    const selection::selection_effect_target where = selection::selection_effect(c, false);
+    const Selection::selection_effect_target where = Selection::selection_effect(c, false);
     const bool whole = !selection_limited_by_paths(c);
     const int kind = entry->type;
     layer* l = where.on_layer ? EditedLayer(c) : nullptr;
@@ -274,7 +274,7 @@ bool invert_this_mask(mask_entry* entry) {
         const Rect own{0, 0, l->height, l->width};
         if (!SectRect(&rect, &own, &rect)) return false;
     } else {
-        const Rect all = selection::whole_canvas(c);
+        const Rect all = Selection::whole_canvas(c);
         if (!SectRect(&rect, &all, &rect)) return false;
     }
     const int width = rect.right - rect.left, height = rect.bottom - rect.top;
@@ -333,7 +333,7 @@ bool invert_this_mask(mask_entry* entry) {
     // Cancelled, or the store failed part way: the step goes back whole.
     if (!close_edit_step(opened, ok && !aborted, !ok)) return false;
     if (target == c) {
-        if (!channel) selection::dirty_selection(c, &rect);
+        if (!channel) Selection::dirty_selection(c, &rect);
         c->Invalidate(rect);
     } else {
         MaskCoversLayer(l);
@@ -359,13 +359,13 @@ bool clear_this_mask(mask_entry* entry) {
     const int kind = entry != nullptr ? entry->type : mask_composite;
     layer* l = EditedLayer(c);
     bool opened = false, ok = true;
-    Rect rect = selection::whole_canvas(c);
+    Rect rect = Selection::whole_canvas(c);
     if (kind == mask_transparency) {
         if (l == nullptr || l->kind != kCruiserImage || l->is_reference) return false;
         rect = Rect{0, 0, l->height, l->width};
         if (!c->undo_suspended && !(opened = save_floating_for_undo_inner(c, l, &rect, false, kClearMaskToken)))
             return false;
-        ok = selection::clear_floating_selection_mask(c, nullptr);
+        ok = Selection::clear_floating_selection_mask(c, nullptr);
     } else if (is_channel_kind(kind)) {
         if (kind == mask_layer_mask) {
             auto* p = dynamic_cast<picture*>(c->selected_cruiser);
@@ -380,9 +380,9 @@ bool clear_this_mask(mask_entry* entry) {
             return false;
         }
         const Rect bounds = c->selection_bounds;
-        ok = selection::clear_selection(c);
+        ok = Selection::clear_selection(c);
         if (ok) {
-            selection::dirty_selection(c, &bounds);
+            Selection::dirty_selection(c, &bounds);
             c->has_mask_selection = false;
             c->has_path_selection = false;
         }

@@ -53,7 +53,7 @@ int ColourDifference(uint32_t a, uint32_t b) {
 picture* CloneSource() { return Masks::CloneSpanSource::get().state().source; }
 
 bool CloneHasMask(const picture* source) {
-    return source != nullptr && (selection::are_rendered_friskets(source) || source->has_mask_selection);
+    return source != nullptr && (Selection::are_rendered_friskets(source) || source->has_mask_selection);
 }
 
 void RecordGenerate(bool to_channel) {
@@ -91,7 +91,7 @@ layer* ImageLayerOf(canvas* c, bool ask) {
 // the canvas.
 bool ClipToTarget(canvas* c, picture* target, Rect& rect) {
     const Rect own{0, 0, target->height, target->width};
-    Rect canvas_there = selection::whole_canvas(c);
+    Rect canvas_there = Selection::whole_canvas(c);
     if (target != c) OffsetRect(&canvas_there, int16_t(-target->h), int16_t(-target->v));
     return SectRect(&rect, &own, &rect) && SectRect(&rect, &canvas_there, &rect);
 }
@@ -254,7 +254,7 @@ bool do_generate_mask(bool from_script) {
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     GenerateMaskSettings& s = generate_mask_settings();
-    const selection::selection_effect_target where = selection::selection_effect(c, false);
+    const Selection::selection_effect_target where = Selection::selection_effect(c, false);
     const bool whole = !selection_limited_by_paths(c);
     const int kind = c->current_mask != nullptr ? c->current_mask->type : mask_composite;
     const bool channel = is_channel_kind(kind);
@@ -364,14 +364,14 @@ bool do_generate_selection(bool from_script) {
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     picture* target = c;
-    if (selection::is_floating(c)) {
+    if (Selection::is_floating(c)) {
         // A commit is always asked for here, also when replaying.
         layer* l = ImageLayerOf(c, true);
         if (l == nullptr) return false;
         target = l;
     }
     if (!choose_generate_source(true, from_script)) return false;
-    Rect rect = selection::whole_canvas(c);
+    Rect rect = Selection::whole_canvas(c);
     if (target != c) {
         const Rect placed{target->v, target->h, int16_t(target->v + target->height),
                           int16_t(target->h + target->width)};
@@ -388,7 +388,7 @@ bool do_generate_selection(bool from_script) {
         aborted = false;
         return false;
     }
-    bool done = selection::clear_selection(c);
+    bool done = Selection::clear_selection(c);
     Rect local = rect;
     if (target != c) OffsetRect(&local, int16_t(-target->h), int16_t(-target->v));
     done = done && gf_rect(c, target, local, true, rows);
@@ -397,8 +397,8 @@ bool do_generate_selection(bool from_script) {
     c->has_path_selection = false;
     Masks::apply_drawing_mode(c, 2);
     Neighbour<IMasks>::get().external_set_pencil(2);
-    selection::dirty_selection(c, &rect);
-    selection::activate(c);
+    Selection::dirty_selection(c, &rect);
+    Selection::activate(c);
     c->Invalidate();
     c->changes = true;
     RecordGenerate(false);

@@ -99,7 +99,7 @@ AdjustWeightChoice ChooseAdjustWeights(int source, const IEffectArguments& a,
     if (source == kCloneLuminanceSource && !AdjustHasCloneSource()) return w;
     if (source == kSeparatorSource) {
         canvas* c = canvas::GetCanvasMainBuffer();
-        w.stop = !separatorUniform || (c != nullptr && selection::is_selection(c));
+        w.stop = !separatorUniform || (c != nullptr && Selection::is_selection(c));
         return w;
     }
     switch (source) {

@@ -94,7 +94,7 @@ private:
 };
 
 // The selections' scan-line walker over a region of the imaging passes.
-class CustomTileWalk : public selection::FloodRegion {
+class CustomTileWalk : public Selection::FloodRegion {
 public:
     explicit CustomTileWalk(Im::CustomTileFloodRegion& region) : mRegion(region) {}
     bool is_interior(int x, int y) override { return mRegion.is_interior(x, y); }
@@ -132,7 +132,7 @@ bool CustomTileEffect::execute(IEffectArguments* args, Rect* rect, bool, bool ma
     Im::CustomTileAccess access;
     access.seedFill = [](int x, int y, Im::CustomTileFloodRegion& region) {
         CustomTileWalk walk(region);
-        return selection::flood_fill(x, y, walk);
+        return Selection::flood_fill(x, y, walk);
     };
     // Each pixel keeps its own mask byte.
     access.write = [&](int row, int column, int count, uint32_t* pixels) {

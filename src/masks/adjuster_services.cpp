@@ -29,7 +29,7 @@ bool AdjusterReplacements::FrisketHotSpotAt(const DocEvent& event, int* which) {
 
 void AdjusterReplacements::SelectionToPathForAdjuster(EditArea* area) {
     canvas* c = area != nullptr ? area->GetCanvas() : nullptr;
-    if (c == nullptr || !selection::selection_to_path(c)) return;
+    if (c == nullptr || !Selection::selection_to_path(c)) return;
     area->invalidateOverlay(true);
 }
 

@@ -85,7 +85,7 @@ ScanResult render_frisket(picture* pic, frisket* f, IPictureDatabase* target, bo
     ScanShape shape = frisket_scan_shape(f);
     shape.inverted = inverted;
     const ScanResult result =
-        scan_convert(db, pic->width, pic->height, shape, selection::Selections::instance().antialias(), out);
+        scan_convert(db, pic->width, pic->height, shape, Selection::Selections::instance().antialias(), out);
     temp_unlock_frisket(f, locked);
     return result;
 }

@@ -27,11 +27,11 @@ void set_cursor(int number) { ToolEnvironment::get().SetCursor(number); }
 // value under 128, or inside a rectangular selection's rectangle).
 bool in_a_selection(canvas* c, Point pt) {
     bool rectangle = false;
-    if (c == nullptr || !selection::is_selection(c, &rectangle)) return false;
+    if (c == nullptr || !Selection::is_selection(c, &rectangle)) return false;
     if (rectangle) return PtInRect(pt, &c->selection_rect);
     if (pt.h < 0 || pt.v < 0 || pt.h >= c->width || pt.v >= c->height) return false;
     uint8_t mask = 255;
-    return selection::get_mask_row(c, pt.v, pt.h, 1, &mask) && mask < 128;
+    return Selection::get_mask_row(c, pt.v, pt.h, 1, &mask) && mask < 128;
 }
 
 canvas* canvas_of(const DocEvent& event) {

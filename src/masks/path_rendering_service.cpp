@@ -105,8 +105,8 @@ bool MaskSelectionTracer::trace_selection(canvas* c) {
     Masks::select_all_friskets(c);
     Masks::change_friskets(c);
     if (undo_open) done_with_undo();
-    selection::SelectionViews::get().set_tool(selection::kToolPathAdjuster);
-    selection::PathSelections::get().set_frisket_hotspot_display(c, true);
+    Selection::SelectionViews::get().set_tool(Selection::kToolPathAdjuster);
+    Selection::PathSelections::get().set_frisket_hotspot_display(c, true);
     return true;
 }
 
@@ -118,7 +118,7 @@ MaskSelectionTracer& selection_tracer() {
 void install_path_rendering() {
     static PathRenderingMasks masks(nullptr);
     if (&Neighbour<IMasks>::get() != &masks) masks.set_rest(Neighbour<IMasks>::set(&masks));
-    selection::SelectionTracer::set(&selection_tracer());
+    Selection::SelectionTracer::set(&selection_tracer());
 }
 
 } // namespace Zantiq::Orvella::Masks

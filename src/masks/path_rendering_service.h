@@ -56,7 +56,7 @@ private:
 // Convert Selection to Path: the canvas's pixel selection traced into one
 // group of path selections, selected and rendered, in one undo step; the
 // path adjuster tool becomes current with the hot spots shown.
-class MaskSelectionTracer : public selection::ISelectionTracer {
+class MaskSelectionTracer : public Selection::ISelectionTracer {
 public:
     bool trace_selection(canvas* c) override;
     MaskTracer& tracer() { return mTracer; }

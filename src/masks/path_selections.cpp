@@ -66,7 +66,7 @@ void PathSelections::set_frisket_hotspot_display(canvas* c, bool show) {
 }
 
 bool paths_init() {
-    selection::PathSelections::set(&PathSelections::instance());
+    Selection::PathSelections::set(&PathSelections::instance());
     Neighbour<fileio::INativePaths>::set(&NativePaths::instance());
     attach_path_body_script(true);
     attach_selection_library_scripts(true);

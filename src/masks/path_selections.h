@@ -10,7 +10,7 @@ class picture;
 
 namespace Zantiq::Orvella::Masks {
 
-class PathSelections : public selection::IPathSelections {
+class PathSelections : public Selection::IPathSelections {
 public:
     static PathSelections& instance();
 

@@ -174,7 +174,7 @@ bool InList(canvas* c, const mask_entry* entry) {
 // opened. While the canvas's undo is suspended the change goes ahead alone.
 bool OpenSelectionUndo(canvas* c) {
     if (c->undo_suspended) return true;
-    return selection::open_selection_undo(c, kLoadSelectionCode);
+    return Selection::open_selection_undo(c, kLoadSelectionCode);
 }
 
 void CloseUndo(canvas* c) {
@@ -185,10 +185,10 @@ void CloseUndo(canvas* c) {
 // is no longer the tools' rectangle, and either the selection is cleared
 // (replace) or only its path selections go.
 bool PrepareSelection(canvas* c, short op) {
-    selection::set_marquee_state(c, false);
+    Selection::set_marquee_state(c, false);
     c->selection_visible = false;
-    if (op == op_replace) return selection::clear_selection(c);
-    selection::delete_all_path_selections(c);
+    if (op == op_replace) return Selection::clear_selection(c);
+    Selection::delete_all_path_selections(c);
     return true;
 }
 
@@ -197,9 +197,9 @@ bool PrepareSelection(canvas* c, short op) {
 void FinishSelection(canvas* c) {
     c->has_path_selection = false;
     c->has_mask_selection = false;
-    selection::dirty_selection(c, nullptr);
-    selection::activate(c);
-    selection::set_marquee_state(c, true);
+    Selection::dirty_selection(c, nullptr);
+    Selection::activate(c);
+    Selection::set_marquee_state(c, true);
     c->changes = true;
 }
 

@@ -101,7 +101,7 @@ void reset_magic_wand() {
     set_wand_antialias(true);
     set_wand_contiguous(true);
     if (canvas* c = canvas::GetCanvasMainBuffer()) {
-        (void)selection::do_selection_remove(c);
+        (void)Selection::do_selection_remove(c);
         // The window follows at once: the marquee and the selection go.
         if (Zantiq::Orvella::Document::EditArea* area = c->GetEditArea())
             Neighbour<IDocumentWindows>::get().invalidate(area);

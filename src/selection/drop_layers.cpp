@@ -19,7 +19,7 @@
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 
-namespace selection {
+namespace Zantiq::Orvella::Selection {
 
 namespace {
 
@@ -265,4 +265,4 @@ bool proc_drop_selection(short request, session_channel* channel, token_header* 
                                                 text);
 }
 
-} // namespace selection
+} // namespace Zantiq::Orvella::Selection

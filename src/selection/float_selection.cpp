@@ -22,7 +22,7 @@
 #include "selection/selection_fill.h"
 #include "selection/selection_state.h"
 
-namespace selection {
+namespace Zantiq::Orvella::Selection {
 
 namespace {
 
@@ -199,4 +199,4 @@ bool proc_float(short request, session_channel* channel, token_header* header, c
     return Zantiq::Orvella::Script::HandleToken(kFloatLine, ReplayFloat, request, channel, header, text);
 }
 
-} // namespace selection
+} // namespace Zantiq::Orvella::Selection

@@ -15,7 +15,7 @@
 #include "resources/alerts.h"
 #include "rip/rip_color_helpers.h"
 
-namespace selection {
+namespace Zantiq::Orvella::Selection {
 
 namespace {
 
@@ -117,4 +117,4 @@ bool drop_floater_on_layer(canvas* c, cruiser* floater, bool keep) {
     return true;
 }
 
-} // namespace selection
+} // namespace Zantiq::Orvella::Selection

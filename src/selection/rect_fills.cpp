@@ -13,7 +13,7 @@
 #include "platform/classic/quickdraw.h"
 #include "utility/color_mix.h"
 
-namespace selection {
+namespace Zantiq::Orvella::Selection {
 
 uint16_t fill_opacity_fraction(double opacity) {
     const double v = opacity * 65536.0 + 0.5;
@@ -293,4 +293,4 @@ bool fillmask(const RectFill& f, Rect r, bool obey_selection, const LayerMaskMod
     return true;
 }
 
-} // namespace selection
+} // namespace Zantiq::Orvella::Selection

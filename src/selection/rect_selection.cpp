@@ -14,7 +14,7 @@
 #include "selection/selection_undo.h"
 #include "selection/selections.h"
 
-namespace selection {
+namespace Zantiq::Orvella::Selection {
 
 namespace {
 
@@ -288,4 +288,4 @@ void SelectionDrag::up(canvas* c, Point p, uint16_t modifiers, int32_t zoom, boo
     }
 }
 
-} // namespace selection
+} // namespace Zantiq::Orvella::Selection

@@ -12,7 +12,7 @@
 #include "utility/color_mix.h"
 #include "picture/neighbour.h"
 
-namespace selection {
+namespace Zantiq::Orvella::Selection {
 
 PictureRegionSource::PictureRegionSource(picture* p, LayerReading reading)
     : mPicture(p), mReading(reading), mWidth(p ? p->width : 0), mHeight(p ? p->height : 0) {}
@@ -386,4 +386,4 @@ bool filloutsideselection(SeedSearch& search, const RegionFill& fill, const Rect
     return true;
 }
 
-} // namespace selection
+} // namespace Zantiq::Orvella::Selection

@@ -9,7 +9,7 @@
 #include "platform/classic/quickdraw.h"
 #include "utility/color_mix.h"
 
-namespace selection {
+namespace Zantiq::Orvella::Selection {
 
 namespace {
 
@@ -115,4 +115,4 @@ bool under_mask(canvas* c, picture* target, const Rect& r) {
     return true;
 }
 
-} // namespace selection
+} // namespace Zantiq::Orvella::Selection

@@ -13,7 +13,7 @@
 #include "script/session.h"
 #include "selection/selection_marquee.h"
 
-namespace selection {
+namespace Zantiq::Orvella::Selection {
 
 namespace {
 
@@ -167,4 +167,4 @@ void activate(canvas* c) {
     c->marquee_state = 1;
 }
 
-} // namespace selection
+} // namespace Zantiq::Orvella::Selection

@@ -16,7 +16,7 @@
 #include "resources/alerts.h"
 #include "selection/selection_state.h"
 
-namespace selection {
+namespace Zantiq::Orvella::Selection {
 
 namespace {
 
@@ -238,4 +238,4 @@ void register_selection_undo_kind() {
                             {"selection kept", ReplayKeptSelection, FreeKeptSelection});
 }
 
-} // namespace selection
+} // namespace Zantiq::Orvella::Selection

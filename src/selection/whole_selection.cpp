@@ -16,7 +16,7 @@
 #include "selection/selection_state.h"
 #include "selection/selection_undo.h"
 
-namespace selection {
+namespace Zantiq::Orvella::Selection {
 
 bool invert_selection(canvas* c, bool undo_and_record) {
     if (c == nullptr) return false;
@@ -164,4 +164,4 @@ bool clear_floater_mask_frisket(canvas* c, picture* target, const Rect& r) {
     return true;
 }
 
-} // namespace selection
+} // namespace Zantiq::Orvella::Selection

@@ -230,11 +230,11 @@ TEST_F(ProgramChannelEdits, InvertIsLimitedByPathSelectionsOnly) {
 
 TEST_F(ProgramChannelEdits, ClearingTheSelectionLeavesNoneAndDrawingModeZero) {
     ASSERT_EQ(Menu("MenuSelect|All"), "");
-    ASSERT_TRUE(selection::is_selection(doc));
+    ASSERT_TRUE(Zantiq::Orvella::Selection::is_selection(doc));
     ASSERT_EQ(doc->current_mask->type, mask_composite);
     const int steps = Steps();
     ASSERT_EQ(Play("clear_the_mask\n"), "");
-    EXPECT_FALSE(selection::is_selection(doc));
+    EXPECT_FALSE(Zantiq::Orvella::Selection::is_selection(doc));
     EXPECT_FALSE(doc->frisket_draw_mode);
     EXPECT_EQ(Steps(), steps + 1);
 }

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+namespace Selection = Zantiq::Orvella::Selection;
+
 namespace program_fill_dialog_test {
 
 namespace Orvella = Zantiq::Orvella;
@@ -33,7 +35,7 @@ class ProgramFillDialog : public app_test::DocumentProgramTest {
 protected:
     void TearDown() override {
         if (Orvella::SemiModalDialog* open = Orvella::SemiModalDialog::current()) open->onCancel();
-        selection::external_set_fill_with(0);
+        Selection::external_set_fill_with(0);
         DocumentProgramTest::TearDown();
     }
     void Ramp() {
@@ -85,7 +87,7 @@ TEST_F(ProgramFillDialog, ItPreviewsCancelsExactlyAndAppliesOneStepThatReplays) 
     const Pixels weaveHalf = Played("edit_fill apreture_type 3 amount 0.5 red1 0 green1 0 blue1 0\n");
     ASSERT_NE(red, before);
     ASSERT_NE(weaveHalf, before);
-    selection::external_set_fill_with(0);
+    Selection::external_set_fill_with(0);
     const int steps = Steps();
     CurrentColour(0xFF0000u);
 
@@ -115,7 +117,7 @@ TEST_F(ProgramFillDialog, ItPreviewsCancelsExactlyAndAppliesOneStepThatReplays) 
     const std::string recorded = channel.text();
     EXPECT_EQ(Read(doc), weaveHalf);
     EXPECT_EQ(Steps(), steps + 1);
-    EXPECT_EQ(selection::get_fill_with_value(), selection::kFillWithWeave) << "the paint bucket's source follows";
+    EXPECT_EQ(Selection::get_fill_with_value(), Selection::kFillWithWeave) << "the paint bucket's source follows";
     EXPECT_NE(recorded.find("edit_fill apreture_type 3 amount    0.50000"), std::string::npos) << recorded;
     ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
     EXPECT_EQ(Read(doc), before) << "undo restores exactly";

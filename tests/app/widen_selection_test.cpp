@@ -77,14 +77,14 @@ protected:
     }
     int MaskAt(int x, int y) {
         uint8_t value = 0;
-        EXPECT_TRUE(selection::get_mask_row(document, y, x, 1, &value));
+        EXPECT_TRUE(Zantiq::Orvella::Selection::get_mask_row(document, y, x, 1, &value));
         return value;
     }
     // The whole selection mask, row by row.
     std::vector<uint8_t> Mask() {
         std::vector<uint8_t> mask(size_t(document->width) * size_t(document->height));
         for (int y = 0; y < document->height; ++y)
-            EXPECT_TRUE(selection::get_mask_row(document, y, 0, document->width, &mask[size_t(y) * document->width]));
+            EXPECT_TRUE(Zantiq::Orvella::Selection::get_mask_row(document, y, 0, document->width, &mask[size_t(y) * document->width]));
         return mask;
     }
     static bool Run(const char* key) { return execute_command(key, CMDParams(0, 0, key, "", key)); }

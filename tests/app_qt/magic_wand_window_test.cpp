@@ -26,6 +26,7 @@
 #include <vector>
 
 namespace Masks = Zantiq::Orvella::Masks;
+namespace Selection = Zantiq::Orvella::Selection;
 
 namespace {
 
@@ -46,7 +47,7 @@ protected:
     }
     std::vector<uint8_t> SelectionBytes() {
         std::vector<uint8_t> all;
-        EXPECT_TRUE(selection::get_mask_area(document, selection::whole_canvas(document), all));
+        EXPECT_TRUE(Selection::get_mask_area(document, Selection::whole_canvas(document), all));
         return all;
     }
     int SelectedCount() {
@@ -114,7 +115,7 @@ TEST_F(MagicWandWindow, PropertyBarScriptLinesUndoAndReset) {
     const int history = Zantiq::Orvella::App::HistoryLength(document);
     EXPECT_EQ(Play("magic_wand_down h 12 v 12\n"), "");
     EXPECT_EQ(SelectedCount(), 100);
-    EXPECT_TRUE(selection::is_selection(document));
+    EXPECT_TRUE(Selection::is_selection(document));
     EXPECT_EQ(Zantiq::Orvella::App::HistoryLength(document), history + 1);
     screen_check::Settle();
     EXPECT_EQ(Mismatch(), "");
@@ -145,7 +146,7 @@ TEST_F(MagicWandWindow, PropertyBarScriptLinesUndoAndReset) {
     EXPECT_EQ(feather->value(), 40);
     EXPECT_TRUE(antialias->isChecked());
     EXPECT_TRUE(contiguous->isChecked());
-    EXPECT_FALSE(selection::is_selection(document));
+    EXPECT_FALSE(Selection::is_selection(document));
     screen_check::Settle();
     EXPECT_EQ(Mismatch(), "");
 }

@@ -24,6 +24,7 @@
 #include <vector>
 
 namespace Masks = Zantiq::Orvella::Masks;
+namespace Selection = Zantiq::Orvella::Selection;
 
 namespace {
 
@@ -46,7 +47,7 @@ protected:
     };
     InsideMap ReadInside() {
         InsideMap map{document->width, document->height, {}};
-        EXPECT_TRUE(selection::get_mask_area(document, Rect{0, 0, document->height, document->width}, map.mask));
+        EXPECT_TRUE(Selection::get_mask_area(document, Rect{0, 0, document->height, document->width}, map.mask));
         return map;
     }
     // Empty when the marquee's edges run exactly along the mask's edge:
@@ -144,7 +145,7 @@ TEST_F(Program, TheMarqueeFollowsTheMasksEdgeAndMarches) {
     // white stripes, and the rest of the canvas still shows the document.
     // (The selection's own step redraws where the marquee runs, as after a
     // script line: no redraw of the window is asked for here.)
-    ASSERT_TRUE(selection::make_rect_selection(document, Rect{10, 20, 50, 90}, 0, true));
+    ASSERT_TRUE(Selection::make_rect_selection(document, Rect{10, 20, 50, 90}, 0, true));
     ASSERT_TRUE(screen_check::SettleThrottledRedraws(view)); // the overlay's delayed redraw
     EXPECT_EQ(EdgesMismatch(), "");
     std::vector<std::pair<int, int>> pixels = MarqueePixels();
@@ -184,7 +185,7 @@ TEST_F(Program, TheMarqueeFollowsTheMasksEdgeAndMarches) {
 
     // An oval, added to the rectangle, then the selection inverted: the
     // edges follow each mask.
-    ASSERT_TRUE(selection::make_oval_selection(document, Rect{40, 60, 120, 200}, 1, true, true));
+    ASSERT_TRUE(Selection::make_oval_selection(document, Rect{40, 60, 120, 200}, 1, true, true));
     Redraw();
     EXPECT_EQ(EdgesMismatch(), "");
     EXPECT_EQ(screen_check::CanvasMismatch(document), "");

@@ -65,7 +65,7 @@ protected:
     }
     uint8_t MaskAt(int x, int y) {
         uint8_t value = 0;
-        EXPECT_TRUE(selection::get_mask_row(document, origin.v + y, origin.h + x, 1, &value));
+        EXPECT_TRUE(Zantiq::Orvella::Selection::get_mask_row(document, origin.v + y, origin.h + x, 1, &value));
         return value;
     }
     frisket* Only() {

@@ -17,6 +17,8 @@
 
 #include <string>
 
+namespace Selection = Zantiq::Orvella::Selection;
+
 namespace {
 
 using window_test::WindowTest;
@@ -25,7 +27,7 @@ namespace Content = Zantiq::Orvella::Content;
 class WeavesWindow : public WindowTest {
 protected:
     void TearDown() override {
-        selection::external_set_fill_with(selection::kFillWithColour);
+        Selection::external_set_fill_with(Selection::kFillWithColour);
         WindowTest::TearDown();
     }
     QImage Preview(QDockWidget* panel) {
@@ -76,7 +78,7 @@ TEST_F(WeavesWindow, ThePanelChoosesTheWeaveThatFillPaints) {
     const int weave = fillWith->findText(QStringLiteral("Weave"));
     ASSERT_GE(weave, 0);
     fillWith->setCurrentIndex(weave);
-    EXPECT_EQ(selection::get_fill_with_value(), selection::kFillWithWeave);
+    EXPECT_EQ(Selection::get_fill_with_value(), Selection::kFillWithWeave);
     Zantiq::Orvella::UI::SetAttendance(Zantiq::Orvella::UI::Attendance::Attended);
     Menu("MenuEffects|Fill");
     screen_check::Settle();

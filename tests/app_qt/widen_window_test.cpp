@@ -66,7 +66,7 @@ protected:
     }
     uint8_t MaskAt(int x, int y) {
         uint8_t value = 0;
-        EXPECT_TRUE(selection::get_mask_row(document, y, x, 1, &value));
+        EXPECT_TRUE(Zantiq::Orvella::Selection::get_mask_row(document, y, x, 1, &value));
         return value;
     }
     // A 40 x 40 rectangle at (60, 60) as a selected path selection.

@@ -19,6 +19,8 @@
 #include "../masks/frisket_fixture.h"
 #include "../rip/tile_store_probe.h"
 
+namespace Selection = Zantiq::Orvella::Selection;
+
 namespace canvasedit_test {
 namespace {
 
@@ -172,7 +174,7 @@ class CropPathsTest : public CanvasSizeTest {
 protected:
     void SetUp() override {
         CanvasSizeTest::SetUp();
-        mSelectionsBefore = Neighbour<ISelections>::set(&selection::Selections::instance());
+        mSelectionsBefore = Neighbour<ISelections>::set(&Selection::Selections::instance());
         mMasksBefore = &Neighbour<IMasks>::get();
         ASSERT_TRUE(Zantiq::Orvella::Masks::paths_init());
         Zantiq::Orvella::Masks::install_path_rendering();
@@ -180,8 +182,8 @@ protected:
     void TearDown() override {
         CanvasSizeTest::TearDown();
         Neighbour<IMasks>::set(mMasksBefore);
-        selection::SelectionTracer::set(nullptr);
-        selection::PathSelections::set(nullptr);
+        Selection::SelectionTracer::set(nullptr);
+        Selection::PathSelections::set(nullptr);
         Neighbour<ISelections>::set(mSelectionsBefore);
     }
     ISelections* mSelectionsBefore = nullptr;

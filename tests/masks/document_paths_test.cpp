@@ -21,13 +21,13 @@ class DocumentPathsTest : public FileIOTest {
 protected:
     void SetUp() override {
         FileIOTest::SetUp();
-        mSelectionsBefore = Neighbour<ISelections>::set(&selection::Selections::instance());
+        mSelectionsBefore = Neighbour<ISelections>::set(&Zantiq::Orvella::Selection::Selections::instance());
         ASSERT_TRUE(Masks::paths_init());
     }
     void TearDown() override {
         FileIOTest::TearDown();
         Neighbour<fileio::INativePaths>::set(nullptr);
-        selection::PathSelections::set(nullptr);
+        Zantiq::Orvella::Selection::PathSelections::set(nullptr);
         Neighbour<ISelections>::set(mSelectionsBefore);
     }
     static void Add(picture* p, std::initializer_list<frisket*> list) {

@@ -41,7 +41,7 @@ protected:
         mStore.start();
         masks_test::PathsTest::SetUp();
         mMasksBefore = Neighbour<IMasks>::set(&mMarquee);
-        selection::Selections::instance().set_antialias(true);
+        Zantiq::Orvella::Selection::Selections::instance().set_antialias(true);
     }
     void TearDown() override {
         Neighbour<IMasks>::set(mMasksBefore);

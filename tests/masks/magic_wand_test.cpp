@@ -25,6 +25,7 @@
 #include "support/alert_recorder.h"
 
 namespace Masks = Zantiq::Orvella::Masks;
+namespace Selection = Zantiq::Orvella::Selection;
 
 namespace {
 
@@ -294,7 +295,7 @@ TEST_F(WandPicture, ContiguousAndGlobalSearchesWithTheThreeStyles) {
     EXPECT_EQ(Selected(m, Rect{0, 0, 64, 64}), 256) << "contiguous: only the square clicked";
     EXPECT_EQ(UndoCount(c), undo_before + 1);
     EXPECT_FALSE(OpenEntry(c));
-    EXPECT_TRUE(selection::is_selection(c));
+    EXPECT_TRUE(Selection::is_selection(c));
 
     // Global, add: both squares; the first stays selected.
     Masks::set_wand_contiguous(false);
@@ -431,7 +432,7 @@ TEST_F(WandPicture, ALayerOffsetPastTheCanvasSelectsAndSoftensOnlyItsPartOnTheCa
 TEST_F(WandPicture, OutOfMemoryLeavesTheSelectionAndNoOpenUndoEntry) {
     canvas* c = Document(100, 200);
     Paint(c, [](int, int) -> uint32_t { return 0x808080; });
-    ASSERT_TRUE(selection::make_rect_selection(c, Rect{5, 5, 30, 40}, selection::kNew, true));
+    ASSERT_TRUE(Selection::make_rect_selection(c, Rect{5, 5, 30, 40}, Selection::kNew, true));
     const MaskBytes before = Selection(c);
     const int undo_before = UndoCount(c);
     Settings(32, 0, true, true);
@@ -665,13 +666,13 @@ TEST_F(WandPicture, PropertyBarFunctionsAndResetMagicWand) {
     EXPECT_EQ(wand_state().wand_contiguous, 0);
 
     ASSERT_EQ(Masks::wand_select_at(8, 8, 0), Masks::wand_outcome::selected);
-    ASSERT_TRUE(selection::is_selection(c));
+    ASSERT_TRUE(Selection::is_selection(c));
     run(688, call);
     EXPECT_EQ(wand_state().wand_tolerance, 32 * kOne);
     EXPECT_EQ(wand_state().wand_feather, 40 * kOne) << "the reset keeps the feather";
     EXPECT_EQ(wand_state().wand_antialias, 1);
     EXPECT_EQ(wand_state().wand_contiguous, 1);
-    EXPECT_FALSE(selection::is_selection(c));
+    EXPECT_FALSE(Selection::is_selection(c));
     EXPECT_EQ(wand_state().map_cube_valid, 0);
     EXPECT_EQ(wand_state().seed_point.h, 0);
 }
@@ -830,7 +831,7 @@ TEST_F(WandTool, AShiftOptionDragLimitsTheSearchUntilASmallDragRemovesIt) {
     // A limit drag before any click keeps its limit and selects nothing.
     Press(tool, {{0, 0}, {50, 40}}, Doc::kModShift | Doc::kModOption);
     EXPECT_TRUE(wand_state().wand_rt_limited);
-    EXPECT_FALSE(selection::is_selection(c));
+    EXPECT_FALSE(Selection::is_selection(c));
     Press(tool, {{8, 8}});
     EXPECT_EQ(Selected(Selection(c), kAll), 256 + 100) << "the right square's corner inside the limit";
 

@@ -105,7 +105,7 @@ TEST_F(MarqueeEdgesTest, ThresholdBoundsDiagonalsAndTheAreaBorder) {
 TEST_F(MarqueeEdgesTest, TheDocumentsEdgesFollowTheMaskAndMove) {
     canvas* c = Document(20, 30);
     SetMask(c, Rect{2, 3, 6, 9}, 0);
-    selection::dirty_selection(c, nullptr);
+    Zantiq::Orvella::Selection::dirty_selection(c, nullptr);
     Masks::marquee_state* m = Masks::marquee_of(c);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->edges.edges(), Trace(c, Rect{0, 0, 20, 30}));
@@ -122,7 +122,7 @@ TEST_F(MarqueeEdgesTest, TheDocumentsEdgesFollowTheMaskAndMove) {
     }
     // Clearing the selection outside a retrace leaves the edges stale: they
     // are traced again before they are drawn.
-    ASSERT_TRUE(selection::clear_selection(c));
+    ASSERT_TRUE(Zantiq::Orvella::Selection::clear_selection(c));
     Masks::ensure_marquee_traced(c);
     EXPECT_TRUE(m->edges.empty());
 }

@@ -34,7 +34,7 @@ protected:
     void SetUp() override {
         mStore.start();
         masks_test::PathsTest::SetUp();
-        selection::Selections::instance().set_antialias(true);
+        Zantiq::Orvella::Selection::Selections::instance().set_antialias(true);
     }
     void TearDown() override {
         for (frisket* f : mTraced) freefrisket(f);

@@ -13,6 +13,7 @@
 #include "frisket_fixture.h"
 
 namespace Masks = Zantiq::Orvella::Masks;
+namespace Selection = Zantiq::Orvella::Selection;
 
 namespace path_rendering_service_test {
 
@@ -34,7 +35,7 @@ protected:
     }
     void TearDown() override {
         Neighbour<IMasks>::set(mBefore);
-        selection::SelectionTracer::set(nullptr);
+        Selection::SelectionTracer::set(nullptr);
         for (picture* p : mPictures) dispose_picture(p);
         masks_test::PathsTest::TearDown();
         mStore.end();
@@ -48,7 +49,7 @@ protected:
 TEST_F(PathRenderingService, PathOperationsAreItsOwnTheRestIsPassedOn) {
     IMasks& masks = Neighbour<IMasks>::get();
     EXPECT_NE(&masks, static_cast<IMasks*>(&mChannels));
-    EXPECT_EQ(&selection::SelectionTracer::get(), static_cast<selection::ISelectionTracer*>(&Masks::selection_tracer()));
+    EXPECT_EQ(&Selection::SelectionTracer::get(), static_cast<Selection::ISelectionTracer*>(&Masks::selection_tracer()));
 
     canvas* c = make_picture(12, 12, TKvoStringUTF8(), 0xFF000000u, false, false);
     mPictures.push_back(c);

@@ -80,7 +80,7 @@ TEST_F(SelectionTransfer, ReplaceIntoANewChannelAndBackRestoresTheSelectionExact
         Pattern(c, 11);
         ASSERT_TRUE(Masks::load_mask_to_selection(c, entry, Masks::op_replace));
         EXPECT_TRUE(Selection(c) == before);
-        EXPECT_TRUE(selection::is_selection(c));
+        EXPECT_TRUE(Zantiq::Orvella::Selection::is_selection(c));
         EXPECT_EQ(c->current_mask, Entries(c).front()) << "the composite is current again";
     }
 }

@@ -119,7 +119,7 @@ protected:
             free_frisket_queue(&c->frisket_queue);
         }
         TransferTest::TearDown();
-        selection::PathSelections::set(nullptr);
+        Zantiq::Orvella::Selection::PathSelections::set(nullptr);
     }
     static void DisposeMembers(cruiser_group* g) {
         while (!emptyqueue(&g->children)) {

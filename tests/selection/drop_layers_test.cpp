@@ -6,7 +6,7 @@
 #include "script/playback.h"
 #include "selection/drop_layers.h"
 
-using namespace selection;
+using namespace Zantiq::Orvella::Selection;
 using namespace selection_test;
 
 class DropLayers : public SelectionTest {

@@ -4,7 +4,7 @@
 #include "selection/float_selection.h"
 #include "selection/rect_selection.h"
 
-using namespace selection;
+using namespace Zantiq::Orvella::Selection;
 using namespace selection_test;
 
 class FloatSelection : public SelectionTest {

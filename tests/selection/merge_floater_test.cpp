@@ -4,7 +4,7 @@
 #include "picture/paint_surface.h"
 #include "support/test_support.h"
 
-using namespace selection;
+using namespace Zantiq::Orvella::Selection;
 using namespace selection_test;
 
 class MergeFloater : public SelectionTest {

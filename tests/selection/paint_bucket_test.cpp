@@ -29,7 +29,7 @@
 
 namespace paint_bucket_test {
 
-using namespace selection;
+using namespace Zantiq::Orvella::Selection;
 using namespace selection_test;
 
 constexpr uint32_t kGround = 0xFF000000u; // black, nothing selected

@@ -11,7 +11,7 @@
 
 namespace rect_fills_test {
 
-using namespace selection;
+using namespace Zantiq::Orvella::Selection;
 using namespace selection_test;
 
 class NoStart : public FillSource {

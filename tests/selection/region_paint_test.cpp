@@ -13,7 +13,7 @@
 
 namespace region_paint_test {
 
-using namespace selection;
+using namespace Zantiq::Orvella::Selection;
 using namespace selection_test;
 
 class Quiet : public SearchControl {};
@@ -200,7 +200,7 @@ TEST_F(RegionPaint, OutsideARectangleKeepsTheRectangle) {
 
 namespace bucket_fill_test {
 
-using namespace selection;
+using namespace Zantiq::Orvella::Selection;
 using namespace region_paint_test;
 
 TEST_F(RegionPaint, BucketClickChoosesTheSearchAndThePainter) {

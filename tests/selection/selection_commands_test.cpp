@@ -11,7 +11,7 @@
 #include "support/alert_recorder.h"
 #include "support/test_support.h"
 
-using namespace selection;
+using namespace Zantiq::Orvella::Selection;
 using namespace selection_test;
 
 class SelectionCommands : public SelectionTest {};

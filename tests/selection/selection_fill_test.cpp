@@ -3,7 +3,7 @@
 #include "selection/rect_selection.h"
 #include "selection/selection_fill.h"
 
-using namespace selection;
+using namespace Zantiq::Orvella::Selection;
 using namespace selection_test;
 
 class SelectionFill : public SelectionTest {

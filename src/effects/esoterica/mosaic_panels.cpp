@@ -98,7 +98,7 @@ int MosaicTilePanels::vary_all_tiles(canvas* c) {
 
 void MosaicTilePanels::mosaic_stroke_all_selections(canvas* c) {
     bool rectangle = false;
-    if (c == nullptr || !selection::is_selection(c, &rectangle)) return;
+    if (c == nullptr || !Selection::is_selection(c, &rectangle)) return;
     if (rectangle) {
         const Rect& r = c->selection_rect;
         const int32_t left = int32_t(r.left) << 16, top = int32_t(r.top) << 16;
@@ -111,7 +111,7 @@ void MosaicTilePanels::mosaic_stroke_all_selections(canvas* c) {
         mLaying.stroke_end(c);
         return;
     }
-    if (selection::are_rendered_friskets(c)) strokeQueue(c, &c->frisket_queue);
+    if (Selection::are_rendered_friskets(c)) strokeQueue(c, &c->frisket_queue);
 }
 
 void MosaicTilePanels::strokeQueue(canvas* c, queue* paths) {
@@ -170,8 +170,8 @@ void MosaicTilePanels::mosaic_stroke_selection(canvas* c, frisket* path, int32_t
 
 void MosaicTilePanels::mosaic_fill_all_selections(canvas* c) {
     bool rectangle = false;
-    if (c == nullptr || !selection::is_selection(c, &rectangle) || rectangle ||
-        !selection::are_rendered_friskets(c))
+    if (c == nullptr || !Selection::is_selection(c, &rectangle) || rectangle ||
+        !Selection::are_rendered_friskets(c))
         return;
     fillQueue(c, &c->frisket_queue);
 }
