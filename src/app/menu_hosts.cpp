@@ -267,7 +267,7 @@ public:
             LayerOperations::collapse_btn_proc(0, 0, true, 0xFFFF, true, TKvoStringUTF8(), true);
             break;
         case MenuOp::NewChannel: do_new_mask(); break;
-        case MenuOp::DuplicateChannel: show_duplicate_channel(); break;
+        case MenuOp::DuplicateChannel: Masks::show_duplicate_channel(); break;
         case MenuOp::DeleteChannel: do_delete_mask(); break;
         case MenuOp::ChannelAttributes: do_mask_options(); break;
         case MenuOp::ChannelFromColourRange: Masks::show_colour_select(false, false); break;
