@@ -94,7 +94,7 @@ void BM_CopyPaste4000x3000Layer(benchmark::State& state) {
         state.PauseTiming();
         c->set_selected_cruiser(program.image());
         program.image()->selected = true;
-        if (!selection::make_new_rect_selection(c, whole, false)) {
+        if (!Zantiq::Orvella::Selection::make_new_rect_selection(c, whole, false)) {
             state.SkipWithError("the whole canvas could not be selected");
             return;
         }

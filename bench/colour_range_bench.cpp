@@ -19,6 +19,7 @@
 #include "rip/tile_manager.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Masks = Zantiq::Orvella::Masks;
 
 namespace {
 
@@ -68,9 +69,9 @@ double ReadPass(canvas* doc) {
     return range_seconds(a, b);
 }
 
-masks::ColourRangeTables RangeTables() {
-    masks::ColourRangeTables tables;
-    masks::ColourSelectArguments p;
+Masks::ColourRangeTables RangeTables() {
+    Masks::ColourRangeTables tables;
+    Masks::ColourSelectArguments p;
     p.colour = 0x00C08040u;
     p.h_feather = 0.3f;
     p.s_range = 0.5f;
@@ -94,7 +95,7 @@ template <class Pass> void TimeRangePass(benchmark::State& state, const char* fa
         state.SkipWithError("document not made");
         return;
     }
-    masks::ColourRangeTables tables = RangeTables();
+    Masks::ColourRangeTables tables = RangeTables();
     const Rect whole{0, 0, kRangeHeight, kRangeWidth};
     double ours = 0, read = 0;
     for (auto _ : state) {
@@ -110,8 +111,8 @@ template <class Pass> void TimeRangePass(benchmark::State& state, const char* fa
 
 void ColourSelectPass(benchmark::State& state) {
     TimeRangePass(state, "pass failed",
-                  [](masks::ColourRangeTables& tables, canvas* doc, const Rect& whole) {
-                      return masks::selcm_rect(tables, doc, doc, whole, true);
+                  [](Masks::ColourRangeTables& tables, canvas* doc, const Rect& whole) {
+                      return Masks::selcm_rect(tables, doc, doc, whole, true);
                   });
 }
 BENCHMARK(ColourSelectPass)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
@@ -119,8 +120,8 @@ BENCHMARK(ColourSelectPass)->Unit(benchmark::kMillisecond)->UseRealTime()->Itera
 void ColourRangePreview(benchmark::State& state) {
     Zantiq::Orvella::Utility::ImageBuffer image;
     TimeRangePass(state, "preview failed",
-                  [&](masks::ColourRangeTables& tables, canvas* doc, const Rect& whole) {
-                      return masks::draw_colour_range_preview(
+                  [&](Masks::ColourRangeTables& tables, canvas* doc, const Rect& whole) {
+                      return Masks::draw_colour_range_preview(
                           tables, doc, whole, false, 0x00FF0000u, false, kRangeWidth, image);
                   });
 }

@@ -32,7 +32,7 @@ struct MaskedDocument {
         ITileManager::instance()->SetPhysicalMemoryUsage(75);
         IRIP::init();
         if (!layers::composite_init()) return;
-        masks::install_channels();
+        Zantiq::Orvella::Masks::install_channels();
         canvas* made = make_picture(kHeight, kWidth, "", 0x00E0D0C0u, false, false);
         if (made == nullptr) return;
         std::vector<unsigned int> row(kWidth);
@@ -52,7 +52,7 @@ struct MaskedDocument {
             }
             append_cruiser(&made->children, l);
             if (!masked || k % 2 == 1) continue;
-            if (!masks::create_layer_mask(l, Rect{0, 0, kHeight, kWidth}, 255)) return;
+            if (!Zantiq::Orvella::Masks::create_layer_mask(l, Rect{0, 0, kHeight, kWidth}, 255)) return;
             for (int y = 0; y < kHeight; ++y) {
                 for (int x = 0; x < kWidth; ++x) values[size_t(x)] = uint8_t((x / 16 + y / 8 + k * 30) & 0xFF);
                 (void)l->mask->database->pb_put_mask_packed(short(y), 0, short(kWidth), values.data());

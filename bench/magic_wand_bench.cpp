@@ -19,6 +19,7 @@
 #include "selection/selections.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Masks = Zantiq::Orvella::Masks;
 
 namespace {
 
@@ -61,7 +62,7 @@ uint32_t PhotoPixel(int x, int y) {
 
 void WandOnAPhotograph(benchmark::State& state, bool contiguous) {
     ITileManager::instance()->SetPhysicalMemoryUsage(75);
-    selection::selection_init();
+    Zantiq::Orvella::Selection::selection_init();
     canvas* doc = make_picture(kWandHeight, kWandWidth, "", 0xFFFFFFFFu, false, false);
     if (doc == nullptr) {
         state.SkipWithError("document not made");
@@ -78,19 +79,19 @@ void WandOnAPhotograph(benchmark::State& state, bool contiguous) {
             return;
         }
     }
-    masks::wand_init();
-    masks::reset_wand_internals();
-    masks::set_wand_tolerance(32 << 16);
-    masks::set_wand_color_feather(0);
-    masks::set_wand_antialias(true);
-    masks::set_wand_contiguous(contiguous);
+    Masks::wand_init();
+    Masks::reset_wand_internals();
+    Masks::set_wand_tolerance(32 << 16);
+    Masks::set_wand_color_feather(0);
+    Masks::set_wand_antialias(true);
+    Masks::set_wand_contiguous(contiguous);
     double wand = 0, read = 0;
     uint64_t sum = 0;
     int selected = 0;
     for (auto _ : state) {
         const auto t0 = WandClock::now();
         // A click in the sky.
-        if (masks::wand_select_at(kWandWidth / 3, kWandHeight / 8, 0) != masks::wand_outcome::selected) {
+        if (Masks::wand_select_at(kWandWidth / 3, kWandHeight / 8, 0) != Masks::wand_outcome::selected) {
             state.SkipWithError("wand refused");
             break;
         }

@@ -64,9 +64,9 @@ void MarqueeTraceOfMask(benchmark::State& state) {
     const Rect whole{0, 0, kTraceHeight, kTraceWidth};
     size_t pieces = 0;
     for (auto _ : state) {
-        masks::marquee_edge_list edges;
+        Zantiq::Orvella::Masks::marquee_edge_list edges;
         bool ok = false;
-        const Rect bounds = masks::trace_marquee(doc->pixel_db.get(), whole, edges, &ok);
+        const Rect bounds = Zantiq::Orvella::Masks::trace_marquee(doc->pixel_db.get(), whole, edges, &ok);
         if (!ok) {
             state.SkipWithError("mask not traced");
             break;

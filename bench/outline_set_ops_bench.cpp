@@ -13,6 +13,8 @@
 #include "platform/classic/memory.h"
 #include "thread_clock.h"
 
+namespace Masks = Zantiq::Orvella::Masks;
+
 namespace {
 
 constexpr int kSetOpPoints = 10000;
@@ -44,7 +46,7 @@ void OutlineSetOp(benchmark::State& state, int16_t op) {
     for (auto _ : state) {
         bool crossed = false;
         const double t0 = thread_clock::ThreadSeconds();
-        const bool ok = masks::set_op(op, a, b, &out, crossed);
+        const bool ok = Masks::set_op(op, a, b, &out, crossed);
         seconds += thread_clock::ThreadSeconds() - t0;
         if (!ok || !crossed || emptyqueue(&out)) state.SkipWithError("the rings did not combine");
         free_frisket_queue(&out);
@@ -54,8 +56,8 @@ void OutlineSetOp(benchmark::State& state, int16_t op) {
     freefrisket(b);
 }
 
-void BM_OutlineUnion(benchmark::State& state) { OutlineSetOp(state, masks::kSetUnion); }
-void BM_OutlineSubtraction(benchmark::State& state) { OutlineSetOp(state, masks::kSetDifference); }
+void BM_OutlineUnion(benchmark::State& state) { OutlineSetOp(state, Masks::kSetUnion); }
+void BM_OutlineSubtraction(benchmark::State& state) { OutlineSetOp(state, Masks::kSetDifference); }
 
 BENCHMARK(BM_OutlineUnion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OutlineSubtraction)->Unit(benchmark::kMillisecond);

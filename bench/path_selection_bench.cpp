@@ -32,6 +32,7 @@
 #include "rip/tile_manager.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Masks = Zantiq::Orvella::Masks;
 
 namespace {
 
@@ -119,7 +120,7 @@ void BM_RenderPathSelectionsVsCairo(benchmark::State& state) {
     for (auto _ : state) {
         const auto t0 = PathClock::now();
         Rect out;
-        masks::render_frisket_queue(doc, &doc->frisket_queue, out);
+        Masks::render_frisket_queue(doc, &doc->frisket_queue, out);
         const auto t1 = PathClock::now();
         cairo_t* cr = cairo_create(surface);
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
@@ -152,7 +153,7 @@ BENCHMARK(BM_RenderPathSelectionsVsCairo)->UseManualTime()->Unit(benchmark::kMil
 constexpr int kFeatherSide = 1024;
 
 // A mask held in memory for the feather.
-class BenchPlane : public masks::MaskPlane {
+class BenchPlane : public Masks::MaskPlane {
 public:
     BenchPlane() : values(size_t(kFeatherSide) * kFeatherSide) {}
     int width() const override { return kFeatherSide; }
@@ -207,7 +208,7 @@ void BM_FeatherVsPixmanGaussian(benchmark::State& state) {
         plane.values = content;
         const auto t0 = PathClock::now();
         Rect r{0, 0, kFeatherSide, kFeatherSide};
-        if (masks::feather_mask_plane(plane, r, radius << 16) != masks::FeatherResult::done) {
+        if (Masks::feather_mask_plane(plane, r, radius << 16) != Masks::FeatherResult::done) {
             state.SkipWithError("feather failed");
             break;
         }
@@ -237,7 +238,7 @@ BENCHMARK(BM_FeatherVsPixmanGaussian)->Arg(8)->Arg(64)->UseManualTime()->Unit(be
 void BM_FeatherVsVipsGaussian(benchmark::State& state) {
     const int radius = int(state.range(0));
     const std::vector<uint8_t> content = feather_content();
-    const masks::FeatherRadii radii = masks::feather_radii(radius << 16);
+    const Masks::FeatherRadii radii = Masks::feather_radii(radius << 16);
     const auto box_variance = [](int r) { return r > 0 ? ((2.0 * r + 1) * (2.0 * r + 1) - 1) / 12.0 : 0.0; };
     const double sigma = std::sqrt(box_variance(radii.r1) + box_variance(radii.r2));
     BenchPlane plane;
@@ -247,7 +248,7 @@ void BM_FeatherVsVipsGaussian(benchmark::State& state) {
         const auto t0 = PathClock::now();
         const double cpu = thread_clock::ThreadSeconds();
         Rect r{0, 0, kFeatherSide, kFeatherSide};
-        if (masks::feather_mask_plane(plane, r, radius << 16) != masks::FeatherResult::done) {
+        if (Masks::feather_mask_plane(plane, r, radius << 16) != Masks::FeatherResult::done) {
             state.SkipWithError("feather failed");
             break;
         }
@@ -293,7 +294,7 @@ void BM_TraceDitheredMask(benchmark::State& state) {
             return;
         }
     }
-    masks::MaskTracer tracer;
+    Masks::MaskTracer tracer;
     double outlines = 0;
     for (auto _ : state) {
         frisket* g = tracer.generate_frisket_from_mask(doc, Rect{0, 0, short(side), short(side)});

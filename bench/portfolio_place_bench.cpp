@@ -78,7 +78,7 @@ void BM_PlacePortfolioImage4000x3000(benchmark::State& state) {
         undo(true);
         c->set_selected_cruiser(program.image());
         program.image()->selected = true;
-        if (!selection::make_new_rect_selection(c, whole, false) || !CanvasEdit::copy()) {
+        if (!Zantiq::Orvella::Selection::make_new_rect_selection(c, whole, false) || !CanvasEdit::copy()) {
             state.SkipWithError("the layer could not be copied");
             return;
         }

@@ -24,13 +24,14 @@
 #include "selection/seed_fill.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Selection = Zantiq::Orvella::Selection;
 
 namespace {
 
 constexpr int kBucketW = 4000, kBucketH = 3000;
 
 
-class BucketBenchPicture : public selection::RegionSource {
+class BucketBenchPicture : public Selection::RegionSource {
 public:
     explicit BucketBenchPicture(bool maze) : px(size_t(kBucketW) * kBucketH) {
         uint32_t state = 99;
@@ -62,24 +63,24 @@ void BucketBenchFill(benchmark::State& state, bool maze) {
     uint64_t filled = 0, sink = 0;
     for (auto _ : state) {
         double t0 = thread_clock::ThreadSeconds();
-        selection::SeedSearch search(pic, selection::MatchSettings{selection::MatchType::tolerance, 20, 0, 0});
+        Selection::SeedSearch search(pic, Selection::MatchSettings{Selection::MatchType::tolerance, 20, 0, 0});
         if (!search.zerobitset()) state.SkipWithError("no memory");
-        selection::SearchControl quiet;
+        Selection::SearchControl quiet;
         search.colour_search(kBucketW / 2, kBucketH / 2 + 7, quiet);
-        selection::grow_bitset_area(search);
+        Selection::grow_bitset_area(search);
         const Rect r = search.bits().totrect;
         filled = 0;
         for (int y = r.top; y < r.bottom; ++y) {
             const uint8_t* row = search.bits().row(y);
             for (int x = r.left; x < r.right;) {
-                if (!selection::tbit(row, x)) {
+                if (!Selection::tbit(row, x)) {
                     ++x;
                     continue;
                 }
                 int end = x + 1;
-                while (end < r.right && selection::tbit(row, end)) ++end;
+                while (end < r.right && Selection::tbit(row, end)) ++end;
                 std::fill(out.begin(), out.begin() + (end - x), 0x00FFFFFFu);
-                selection::feather_run(search, true, false, y, x, end - x, &pic.px[size_t(y) * kBucketW + size_t(x)],
+                Selection::feather_run(search, true, false, y, x, end - x, &pic.px[size_t(y) * kBucketW + size_t(x)],
                                        out.data());
                 filled += uint64_t(end - x);
                 x = end;
@@ -124,8 +125,8 @@ void BucketBenchClick(benchmark::State& state, bool maze) {
         return;
     }
     canvas::SetCanvasMainBuffer(doc);
-    selection::PaintBucketState& bucket = selection::paint_bucket();
-    bucket = selection::PaintBucketState{};
+    Selection::PaintBucketState& bucket = Selection::paint_bucket();
+    bucket = Selection::PaintBucketState{};
     bucket.fill_tolerance = 20;
     bucket.fill_antialias = 1;
     std::vector<uint32_t> row(static_cast<size_t>(kBucketW));
@@ -137,7 +138,7 @@ void BucketBenchClick(benchmark::State& state, bool maze) {
         doc->dispose_undo_redo();
         state.ResumeTiming();
         double t0 = thread_clock::ThreadSeconds();
-        (void)selection::bucket_press(doc, Point{0, 0}, Point{short(kBucketH / 2 + 7), short(kBucketW / 2)}, true,
+        (void)Selection::bucket_press(doc, Point{0, 0}, Point{short(kBucketH / 2 + 7), short(kBucketW / 2)}, true,
                                       nullptr);
         double t1 = thread_clock::ThreadSeconds();
         for (int y = 0; y < kBucketH; ++y)

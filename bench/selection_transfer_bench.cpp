@@ -20,6 +20,7 @@
 #include "rip/tile_manager.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Masks = Zantiq::Orvella::Masks;
 
 namespace {
 
@@ -77,7 +78,7 @@ void LoadSelectionIntersectVsPixmanIn(benchmark::State& state) {
     pixman_image_t* dest = pixman_image_create_bits(PIXMAN_a8, kTransferWidth, kTransferHeight,
                                                     reinterpret_cast<uint32_t*>(target.data()), stride);
     const Rect whole{0, 0, kTransferHeight, kTransferWidth};
-    masks::choose_load_proc(masks::op_intersect);
+    Masks::choose_load_proc(Masks::op_intersect);
     double ours = 0, theirs = 0;
     for (auto _ : state) {
         // Each run starts from the same selection: ours is written back
@@ -90,7 +91,7 @@ void LoadSelectionIntersectVsPixmanIn(benchmark::State& state) {
         target = selection_plane;
         state.ResumeTiming();
         const auto t0 = TransferClock::now();
-        if (!masks::load_user_mask(doc, channel, &whole)) {
+        if (!Masks::load_user_mask(doc, channel, &whole)) {
             state.SkipWithError("channel not loaded");
             break;
         }

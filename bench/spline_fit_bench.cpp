@@ -28,14 +28,14 @@ frisket* WavyRing() {
 }
 
 void BM_SplineFit10000(benchmark::State& state) {
-    masks::install_frisket_curves();
+    Zantiq::Orvella::Masks::install_frisket_curves();
     frisket* source = WavyRing();
     int segments = 0;
     for (auto _ : state) {
         state.PauseTiming();
         frisket* f = copyfrisket(source);
         state.ResumeTiming();
-        masks::frisket_to_bezier(f, false);
+        Zantiq::Orvella::Masks::frisket_to_bezier(f, false);
         segments = f->control_count;
         benchmark::DoNotOptimize(f->controls);
         state.PauseTiming();

@@ -17,18 +17,20 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace Selection = Zantiq::Orvella::Selection;
+
 namespace {
 
 script_handler bucket_handler(uint16_t token) {
     switch (token) {
-    case 266: return selection::proc_bucket_options_5;
-    case 88: return selection::proc_bucket_limit_rect;
-    case 117: return selection::proc_bucket_click_3;
-    case 116: return selection::proc_bucket_options_3;
-    case 51: return selection::proc_bucket_options;
-    case 52: return selection::proc_bucket_click;
-    case 75: return selection::proc_seed_fill_data;
-    case 14: return selection::proc_rectangle_fill;
+    case 266: return Selection::proc_bucket_options_5;
+    case 88: return Selection::proc_bucket_limit_rect;
+    case 117: return Selection::proc_bucket_click_3;
+    case 116: return Selection::proc_bucket_options_3;
+    case 51: return Selection::proc_bucket_options;
+    case 52: return Selection::proc_bucket_click;
+    case 75: return Selection::proc_seed_fill_data;
+    case 14: return Selection::proc_rectangle_fill;
     default: return nullptr;
     }
 }
@@ -38,7 +40,7 @@ script_handler bucket_handler(uint16_t token) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     script_fuzz::setUpOnce();
     static const bool attached = [] {
-        selection::attach_bucket_scripts(true);
+        Selection::attach_bucket_scripts(true);
         return true;
     }();
     (void)attached;
@@ -47,6 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Each token written as text, then played (without a document a click
     // fills nothing).
     script_fuzz::binaryTokens(data, size, bucket_handler);
-    selection::paint_bucket() = selection::PaintBucketState{};
+    Selection::paint_bucket() = Selection::PaintBucketState{};
     return 0;
 }

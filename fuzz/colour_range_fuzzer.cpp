@@ -19,6 +19,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace Masks = Zantiq::Orvella::Masks;
+
 namespace {
 
 // A 16 x 16 document, red and blue, made the main canvas once.
@@ -41,7 +43,7 @@ void RunTokens(const uint8_t* data, size_t size, short request) {
     token_header h;
     while (session_get_header(r, &h) == 0) {
         const int start = get_session_offset(r);
-        if (h.token == masks::kColourRangeToken) (void)masks::proc_colour_mask_cs(request, r, &h, nullptr, false);
+        if (h.token == Masks::kColourRangeToken) (void)Masks::proc_colour_mask_cs(request, r, &h, nullptr, false);
         // The next token starts where the header says, whatever was read.
         if (h.length < 8 || !session_address(r, start + int(h.length) - 8)) break;
     }
@@ -64,9 +66,9 @@ void TextBack(const char* text, size_t length) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     script_fuzz::setUpOnce();
     static const bool ready = [] {
-        masks::install_channels();
+        Masks::install_channels();
         ITileManager::instance()->SetPhysicalMemoryUsage(75);
-        masks::attach_colour_range_script(true);
+        Masks::attach_colour_range_script(true);
         return true;
     }();
     (void)ready;

@@ -15,7 +15,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     script_fuzz::setUpOnce();
     static const bool attached = [] {
-        masks::attach_frisket_selection_script(true);
+        Zantiq::Orvella::Masks::attach_frisket_selection_script(true);
         return true;
     }();
     (void)attached;

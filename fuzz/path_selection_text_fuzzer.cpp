@@ -64,8 +64,8 @@ void list_and_play(const unsigned char* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     script_fuzz::setUpOnce();
     static const bool attached = [] {
-        masks::attach_frisket_selection_script(true);
-        masks::attach_incremental_selection_scripts(true);
+        Zantiq::Orvella::Masks::attach_frisket_selection_script(true);
+        Zantiq::Orvella::Masks::attach_incremental_selection_scripts(true);
         return true;
     }();
     (void)attached;

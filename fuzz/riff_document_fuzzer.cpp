@@ -20,7 +20,7 @@ namespace Text = Zantiq::Orvella::Text;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = [] {
         (void)orvella_fuzz::ScratchFolder();
-        masks::install_channels();
+        Zantiq::Orvella::Masks::install_channels();
         Text::install_text_layers();
         ITileManager::instance()->SetPhysicalMemoryUsage(75);
         return true;

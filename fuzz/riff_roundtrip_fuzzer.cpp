@@ -49,9 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = [] {
         (void)orvella_fuzz::ScratchFolder();
         // The program's own readers of what the blocks carry.
-        masks::install_channels();
-        Neighbour<ISelections>::set(&selection::Selections::instance());
-        if (!masks::paths_init()) std::abort();
+        Zantiq::Orvella::Masks::install_channels();
+        Neighbour<ISelections>::set(&Zantiq::Orvella::Selection::Selections::instance());
+        if (!Zantiq::Orvella::Masks::paths_init()) std::abort();
         Shapes::install_native_shapes();
         ITileManager::instance()->SetPhysicalMemoryUsage(75);
         return true;

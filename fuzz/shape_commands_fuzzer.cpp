@@ -29,12 +29,13 @@
 #include <cstdint>
 
 namespace Shapes = Zantiq::Orvella::Shapes;
+namespace Masks = Zantiq::Orvella::Masks;
 
 namespace {
 
 script_handler shape_command_handler(uint16_t token) {
     switch (token) {
-    case masks::kConvertToShapeToken: return masks::proc_convert_to_shape;
+    case Masks::kConvertToShapeToken: return Masks::proc_convert_to_shape;
     case Shapes::kDuplicateShapesToken: return Shapes::proc_duplicate;
     case Shapes::kMakeCompoundToken: return Shapes::proc_make_compound;
     case Shapes::kReleaseCompoundToken: return Shapes::proc_release_compound;
@@ -62,7 +63,7 @@ script_handler shape_command_handler(uint16_t token) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     script_fuzz::setUpOnce();
     static const bool attached = [] {
-        masks::attach_paths_to_shapes_script(true);
+        Masks::attach_paths_to_shapes_script(true);
         attach_script_handler("proc_duplicate", Shapes::proc_duplicate);
         attach_script_handler("proc_make_compound", Shapes::proc_make_compound);
         attach_script_handler("proc_release_compound", Shapes::proc_release_compound);

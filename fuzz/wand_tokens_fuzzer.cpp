@@ -14,10 +14,12 @@
 
 #include <cstdint>
 
+namespace Masks = Zantiq::Orvella::Masks;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     script_fuzz::setUpOnce();
     static const bool attached = [] {
-        masks::install_magic_wand();
+        Masks::install_magic_wand();
         return true;
     }();
     (void)attached;
@@ -26,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Each token written as text, then played (without a document a wand
     // selection is refused).
     script_fuzz::binaryTokens(data, size, [](uint16_t token) -> script_handler {
-        return token == 268 ? masks::proc_magic_wand_options : token == 267 ? masks::proc_magic_wand_down : nullptr;
+        return token == 268 ? Masks::proc_magic_wand_options : token == 267 ? Masks::proc_magic_wand_down : nullptr;
     });
     return 0;
 }

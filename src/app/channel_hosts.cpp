@@ -57,23 +57,23 @@ picture* TurnMaskStandIn(picture* stand_in, double angle) {
 class ChannelRotation : public resample::IRotationCompanions {
 public:
     void rotate_channels(picture* source, double angle) override {
-        (void)masks::rotate_picture_channels(source, angle);
+        (void)Masks::rotate_picture_channels(source, angle);
     }
     void rotate_layer_mask(picture* source, picture* result, double angle) override {
-        (void)masks::rotate_layer_mask(source, result, angle, &TurnMaskStandIn);
+        (void)Masks::rotate_layer_mask(source, result, angle, &TurnMaskStandIn);
     }
     void rotate_friskets(queue* list, const resample::RotationGeometry& g) override {
-        masks::frisket_matrix m;
+        Masks::frisket_matrix m;
         m.old_x = g.old_center_x, m.old_y = g.old_center_y;
         m.centre_x = g.center_x, m.centre_y = g.center_y;
         m.xx = g.xx, m.xy = g.xy, m.yx = g.yx, m.yy = g.yy;
-        masks::rotate_frisket_queue(list, m);
+        Masks::rotate_frisket_queue(list, m);
         frisket_bounds_queue(list, false);
     }
     void map_friskets(queue* list, PointMove move, void* context) override {
         if (list == nullptr || list->next == nullptr) return;
         for_each_frisket(list, [&](frisket* f) {
-            masks::process_frisket(f, [&](int32_t& x, int32_t& y) { move(context, x, y); });
+            Masks::process_frisket(f, [&](int32_t& x, int32_t& y) { move(context, x, y); });
         });
         frisket_bounds_queue(list, false);
     }
@@ -94,7 +94,7 @@ public:
     }
     void scale_friskets(queue* list, const int32_t* old_centre, int32_t xf, int32_t yf,
                         const int32_t* new_centre) override {
-        masks::scale_frisket_queue(list, old_centre, xf, yf, new_centre);
+        Masks::scale_frisket_queue(list, old_centre, xf, yf, new_centre);
     }
     void move_shape_points(cruiser* item, PointMove move, void* context) override {
         struct Step {
@@ -117,7 +117,7 @@ void install_channel_hosts() {
     ProgramChannelListViews& views = TheShellParts().held<ProgramChannelListViews>();
     ChannelRotation& rotation = TheShellParts().held<ChannelRotation>();
     ProgramChannelDialogs& dialogs = TheShellParts().held<ProgramChannelDialogs>();
-    masks::install_channels();
+    Masks::install_channels();
     ChannelDialogs::set(&dialogs);
     install_layer_mask_hosts();
     ChannelListViews::set(&views);

@@ -5,7 +5,7 @@
 
 namespace Zantiq::Orvella::App {
 
-// Registers the channels and the marquee (masks::install_channels) and the
+// Registers the channels and the marquee (Masks::install_channels) and the
 // program's answers to what the channel list tells.
 void install_channel_hosts();
 

@@ -17,7 +17,7 @@ namespace Zantiq::Orvella::App {
 
 namespace {
 
-class ProgramColourSelectHost : public masks::IColourSelectHost {
+class ProgramColourSelectHost : public Masks::IColourSelectHost {
 public:
     // The window stays open beside the documents; once it closes the
     // document shows what OK or Cancel left.
@@ -42,7 +42,7 @@ public:
 void RunColourSelect(const CMDParams&) {
     canvas* document = canvas::GetCanvasMainBuffer();
     if (document == nullptr) return;
-    masks::show_colour_select(false, true);
+    Masks::show_colour_select(false, true);
     if (Zantiq::Orvella::Document::EditArea* area = document->GetEditArea())
         Neighbour<IDocumentWindows>::get().invalidate(area);
 }
@@ -50,8 +50,8 @@ void RunColourSelect(const CMDParams&) {
 } // namespace
 
 void install_colour_select_commands() {
-    masks::ColourSelectHost::set(&TheShellParts().held<ProgramColourSelectHost>());
-    masks::attach_colour_range_script(true);
+    Masks::ColourSelectHost::set(&TheShellParts().held<ProgramColourSelectHost>());
+    Masks::attach_colour_range_script(true);
     attach_command("MenuSelect|Color_Select", &RunColourSelect, &CMDNoDocumentTransformUpdate);
 }
 

@@ -207,12 +207,12 @@ bool save_frisket(canvas* document, std::string& error) {
     // The item keeps the size of the selections' bounds.
     int32_t bounds[4] = {0, 0, 0, 0};
     if (auto* kept = dynamic_cast<Content::PortfolioSelection*>(item);
-        kept && masks::compute_frisket_queue_bounds(&document->frisket_queue, bounds)) {
+        kept && Masks::compute_frisket_queue_bounds(&document->frisket_queue, bounds)) {
         kept->width = int16_t(std::clamp(((bounds[2] + 0xFFFF) >> 16) - (bounds[0] >> 16), 0, 32767));
         kept->height = int16_t(std::clamp(((bounds[3] + 0xFFFF) >> 16) - (bounds[1] >> 16), 0, 32767));
     }
     Utility::ImageBuffer thumbnail;
-    if (!masks::render_frisket_bw(bytes.data(), bytes.size(), thumbnail) || !item->SetIconFromImage(thumbnail, 128))
+    if (!Masks::render_frisket_bw(bytes.data(), bytes.size(), thumbnail) || !item->SetIconFromImage(thumbnail, 128))
         TypeReport("the thumbnail of \"" + w_to_utf8(key) + "\" could not be made");
     if (made) {
         library->Add(made.release(), false);
@@ -237,7 +237,7 @@ void CaptureSelectionInPortfolio(const CMDParams&) {
 // notice or the alert, when there is none.
 bool LookSelectionReady(bool alert) {
     canvas* document = canvas::GetCanvasMainBuffer();
-    const bool ready = document && document->document_canvas && selection::is_selection(document);
+    const bool ready = document && document->document_canvas && Selection::is_selection(document);
     if (!ready) {
         if (alert) stop_alert(kLookNeedsSelectionAlert);
         else TypeNotice(TableText("New-Look|SelectionWarning"));

@@ -71,12 +71,12 @@ class ProgramPaletteItemServices final : public UI::Palettes::IPaletteItemServic
 public:
     bool canCaptureIcon() override {
         const canvas* document = canvas::GetCanvasMainBuffer();
-        return document != nullptr && selection::is_selection(document) &&
+        return document != nullptr && Selection::is_selection(document) &&
                Tools::g_Tool().number() != Tools::kRectSelectionToolNumber;
     }
     bool captureIcon(Utility::ImageBuffer& icon, int size) override {
         const canvas* document = canvas::GetCanvasMainBuffer();
-        if (document == nullptr || !selection::is_selection(document) || size <= 0) return false;
+        if (document == nullptr || !Selection::is_selection(document) || size <= 0) return false;
         // The palettes' buttons keep the area's transparency.
         return CaptureIcon(&icon, (unsigned long)size, true);
     }

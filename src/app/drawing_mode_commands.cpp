@@ -18,24 +18,24 @@ namespace Zantiq::Orvella::App {
 
 namespace {
 
-template <short Mode> void SetDrawingMode(const CMDParams&) { masks::frisket_draw_select(Mode); }
+template <short Mode> void SetDrawingMode(const CMDParams&) { Masks::frisket_draw_select(Mode); }
 
 // Checked while the main canvas is in that mode.
 template <short Mode> bool DrawingModeUpdate(CMDUpdateParams& params) {
-    params.checkState = masks::get_pencil_value() == Mode ? 1 : 2;
+    params.checkState = Masks::get_pencil_value() == Mode ? 1 : 2;
     return CMDNoDocumentUpdate(params);
 }
 
-void ClearPath(const CMDParams&) { masks::frisket_clear_btn_proc(); }
+void ClearPath(const CMDParams&) { Masks::frisket_clear_btn_proc(); }
 
 template <short Mode> void CombinePaths(const CMDParams&) {
     // Running out of memory was told by the operation; the canvas is as it was.
-    (void)masks::combine_selected_paths(Mode);
+    (void)Masks::combine_selected_paths(Mode);
 }
 
 // Offered while the main canvas has a selected path selection and another rendered one.
 bool CombinePathsUpdate(CMDUpdateParams& params) {
-    return CMDNoDocumentUpdate(params) && masks::can_combine_paths(canvas::GetCanvasMainBuffer());
+    return CMDNoDocumentUpdate(params) && Masks::can_combine_paths(canvas::GetCanvasMainBuffer());
 }
 
 // Offered while the document has a selection in its mask or path selections.
@@ -47,31 +47,31 @@ bool ClearPathUpdate(CMDUpdateParams& params) {
 
 // The colour picker on the mask colour; a cancelled picker changes nothing.
 void ChooseMaskColor(const CMDParams&) {
-    uint32_t chosen = masks::frisket_color();
+    uint32_t chosen = Masks::frisket_color();
     if (!CurrentColours::get().chooseColor(chosen)) return;
-    masks::set_mask_color(chosen, true);
+    Masks::set_mask_color(chosen, true);
 }
 
 } // namespace
 
 void attach_drawing_mode_commands() {
-    attach_command("MenuDrawingMode|Anywhere", &SetDrawingMode<masks::kDrawAnywhere>,
-                   &DrawingModeUpdate<masks::kDrawAnywhere>);
-    attach_command("MenuDrawingMode|Outside", &SetDrawingMode<masks::kDrawOutside>,
-                   &DrawingModeUpdate<masks::kDrawOutside>);
-    attach_command("MenuDrawingMode|Inside", &SetDrawingMode<masks::kDrawInside>, &DrawingModeUpdate<masks::kDrawInside>);
+    attach_command("MenuDrawingMode|Anywhere", &SetDrawingMode<Masks::kDrawAnywhere>,
+                   &DrawingModeUpdate<Masks::kDrawAnywhere>);
+    attach_command("MenuDrawingMode|Outside", &SetDrawingMode<Masks::kDrawOutside>,
+                   &DrawingModeUpdate<Masks::kDrawOutside>);
+    attach_command("MenuDrawingMode|Inside", &SetDrawingMode<Masks::kDrawInside>, &DrawingModeUpdate<Masks::kDrawInside>);
     attach_command("MenuSelect|Clear_Path", &ClearPath, &ClearPathUpdate);
-    attach_command("MenuSelect|Merge_Paths", &CombinePaths<masks::kSetMerge>, &CombinePathsUpdate);
-    attach_command("MenuSelect|Subtract_Paths", &CombinePaths<masks::kSetSubtract>, &CombinePathsUpdate);
+    attach_command("MenuSelect|Merge_Paths", &CombinePaths<Masks::kSetMerge>, &CombinePathsUpdate);
+    attach_command("MenuSelect|Subtract_Paths", &CombinePaths<Masks::kSetSubtract>, &CombinePathsUpdate);
     attach_command("MenuSelect|Mask_Color", &ChooseMaskColor, &CMDNoDocumentUpdate);
 }
 
 int selection_draw_mode_for_strokes() {
     // The brush's modes: 1 the selection is ignored, 2 the paint is weighted
     // by the mask byte (255 where nothing is selected), 3 by its complement.
-    switch (masks::get_pencil_value()) {
-    case masks::kDrawOutside: return 2;
-    case masks::kDrawInside: return 3;
+    switch (Masks::get_pencil_value()) {
+    case Masks::kDrawOutside: return 2;
+    case Masks::kDrawInside: return 3;
     default: return 1;
     }
 }

@@ -63,18 +63,18 @@ class ProgramEditCommandHost : public Document::IEditCommandHost {
 public:
     bool selection(canvas* c, Rect* bounds, bool* rectangle) override {
         bool plain = false;
-        if (!selection::is_selection(c, &plain)) return false;
+        if (!Selection::is_selection(c, &plain)) return false;
         if (bounds) *bounds = plain ? c->selection_rect : c->selection_bounds;
         if (rectangle) *rectangle = plain;
         return true;
     }
     // The clear that asks fills the whole picture and drops the selection
     // whether or not the selection of all could be made.
-    void selectAll(canvas* c) override { (void)selection::do_selection_all(c); }
+    void selectAll(canvas* c) override { (void)Selection::do_selection_all(c); }
     void dropSelection(canvas* c) override { Neighbour<ISelections>::get().do_selection_none(c); }
     bool anythingSelected(canvas* c) override {
         if (c == nullptr) return false;
-        if (selection::is_selection(c)) return true;
+        if (Selection::is_selection(c)) return true;
         std::vector<cruiser*> selected;
         CollectSelectedLayers(c, selected);
         return !selected.empty();
@@ -97,7 +97,7 @@ public:
     }
     bool fillThroughSelection(canvas* c, picture* target, const Rect& bounds, uint32_t colour,
                               bool wholePixels) override {
-        return selection::fill_picture_rect_mask(c, target, bounds, colour, wholePixels);
+        return Selection::fill_picture_rect_mask(c, target, bounds, colour, wholePixels);
     }
     void recomputeMaskBounds(cruiser* item) override {
         if (auto* l = dynamic_cast<layer*>(item)) recompute_mask_bounds(l, false);

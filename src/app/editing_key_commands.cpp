@@ -46,10 +46,10 @@ void DeleteSelectionNode(const CMDParams&) {
         return;
     }
     if (tool == kSelectionAdjusterTool) {
-        masks::clear_out_frisket();
+        Masks::clear_out_frisket();
         return;
     }
-    if (selection::is_selection(c) || selection::is_floating(c)) {
+    if (Selection::is_selection(c) || Selection::is_floating(c)) {
         if (Document::do_pixel_delete(c, false, false)) Document::rec_backspace(false);
     }
 }

@@ -84,8 +84,8 @@ FramesPanelSources& framesPanel();
 class ProgramFrameStackHost : public fileio::IFrameStackHost {
 public:
     void frame_switched(canvas* c) override {
-        masks::derender_all_friskets(c);
-        masks::delete_all_friskets(c);
+        Masks::derender_all_friskets(c);
+        Masks::delete_all_friskets(c);
         fileio::IFrameStackHost::frame_switched(c);
         framesPanel().refresh();
     }
@@ -618,7 +618,7 @@ void ChooseCanvasForFrameScript(canvas* c) {
     if (c->GetEditArea()) c->_screen_bounding_rect(&c->selection_rect, &c->marquee_rect);
     c->selected = true;
     menu_update();
-    selection::update_rt_corner_info(false);
+    Selection::update_rt_corner_info(false);
 }
 
 } // namespace
@@ -639,7 +639,7 @@ bool ApplyScriptToMovie(short number) {
     bool ok = fileio::save_current_frame(file);
     const int home = file->current_frame;
     bool rectangle = false;
-    const bool hadSelection = selection::is_selection(c, &rectangle) && rectangle;
+    const bool hadSelection = Selection::is_selection(c, &rectangle) && rectangle;
     bool cancelled = false;
     if (ok) {
         fileio::take_clone_movie_offset(file);

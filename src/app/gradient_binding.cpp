@@ -55,8 +55,8 @@ public:
         update_text_dispatcher(category, TKvoStringUTF8(text), flag);
     }
     void update_menu_category(short category, bool enable) override { ::update_menu_category(category, enable); }
-    void set_fill_with(short value) override { selection::external_set_fill_with(value); }
-    short fill_with() override { return selection::get_fill_with_value(); }
+    void set_fill_with(short value) override { Selection::external_set_fill_with(value); }
+    short fill_with() override { return Selection::get_fill_with_value(); }
     void set_up_new_brushes() override { ::set_up_new_brushes(); }
     std::string degree_format() override {
         std::wstring format;
@@ -69,7 +69,7 @@ public:
 // coordinates: the canvas's own pixels, or for a layer the canvas pixels
 // under the layer's position.
 bool ReadSelectionRow(void* context, int y, int left, int count, uint32_t* out) {
-    const auto& region = *static_cast<const selection::FillRegion*>(context);
+    const auto& region = *static_cast<const Selection::FillRegion*>(context);
     if (region.c == nullptr || region.c->pixel_db.get() == nullptr) return false;
     if (region.target == region.c) return tile_store::get_row(region.c->pixel_db.get(), y, left, count, out);
     return tile_store::get_row_extended(region.c->pixel_db.get(), y + region.dv, left + region.dh, count, out);
@@ -80,16 +80,16 @@ bool ReadSelectionRow(void* context, int y, int left, int count, uint32_t* out) 
 // through the selection, else the rectangle), centred on the click of a
 // paint bucket fill, else on the middle of the fill's rectangle. All in the
 // target's coordinates, where the fills ask for the rows.
-class GradientFill : public selection::FillSource {
+class GradientFill : public Selection::FillSource {
 public:
-    void set_region(const selection::FillRegion& region) override {
+    void set_region(const Selection::FillRegion& region) override {
         mRegion = region;
         mHasRegion = true;
     }
     bool start(const Rect& area) override {
         ORVELLA_ASSERT_MAIN_THREAD();
         C::GradientRampState& s = C::GradientRamp();
-        const selection::PaintBucketState& bucket = selection::paint_bucket();
+        const Selection::PaintBucketState& bucket = Selection::paint_bucket();
         // A rectangle fill hands `area` moved onto the canvas; the region
         // keeps it where the rows are asked for.
         const Rect r = mHasRegion ? mRegion.area : area;
@@ -103,8 +103,8 @@ public:
         }
         C::test_update_ramp();
         bool ok = true;
-        const auto kind = mHasRegion ? mRegion.kind : selection::FillRegion::Kind::rectangle;
-        if (kind == selection::FillRegion::Kind::bits && mRegion.bits != nullptr && mRegion.bitrowbytes > 0) {
+        const auto kind = mHasRegion ? mRegion.kind : Selection::FillRegion::Kind::rectangle;
+        if (kind == Selection::FillRegion::Kind::bits && mRegion.bits != nullptr && mRegion.bitrowbytes > 0) {
             // The mask's rows are read only inside it (the search keeps its
             // rectangle there: this changes nothing but a stray rectangle).
             const Rect inMask{0, 0, short(mRegion.bit_height), short(std::min(mRegion.bit_width, mRegion.bitrowbytes * 8))};
@@ -117,7 +117,7 @@ public:
             // The mask belongs to the fill's search; nothing keeps it.
             s.bitset = nullptr;
             s.bitrowbytes = 0;
-        } else if (kind == selection::FillRegion::Kind::selection) {
+        } else if (kind == Selection::FillRegion::Kind::selection) {
             ok = C::frisketextents(&ReadSelectionRow, &mRegion);
         } else {
             C::rectextents();
@@ -136,7 +136,7 @@ public:
     }
 
 private:
-    selection::FillRegion mRegion;
+    Selection::FillRegion mRegion;
     bool mHasRegion = false;
 };
 
@@ -156,7 +156,7 @@ void AttachGradientFunctions() {
 
 } // namespace
 
-std::unique_ptr<selection::FillSource> MakeGradientFill(canvas*, picture*) {
+std::unique_ptr<Selection::FillSource> MakeGradientFill(canvas*, picture*) {
     return std::make_unique<GradientFill>();
 }
 

@@ -9,7 +9,7 @@
 class canvas;
 class picture;
 
-namespace selection {
+namespace Zantiq::Orvella::Selection {
 class FillSource;
 }
 
@@ -22,6 +22,6 @@ void InstallGradientBinding();
 // program starts with a current gradient; false when there is none.
 bool InstallCurrentGradient();
 // The ramp laid over a fill into `target` of `c`.
-std::unique_ptr<selection::FillSource> MakeGradientFill(canvas* c, picture* target);
+std::unique_ptr<Selection::FillSource> MakeGradientFill(canvas* c, picture* target);
 
 } // namespace Zantiq::Orvella::App

@@ -132,7 +132,7 @@ bool CaptureGradientFromCanvas(std::wstring& name, bool fromScript) {
         return false;
     }
     Rect area{};
-    const Rect whole = selection::whole_canvas(c);
+    const Rect whole = Selection::whole_canvas(c);
     if (!SectRect(&c->effect_rect, &whole, &area)) return false;
     const bool asking = !fromScript && !isFullPlayback();
     if (asking && !AskCaptureName(name)) return false;

@@ -97,7 +97,7 @@ public:
     }
     // Steps that act on the selection (invert, float) play only while
     // the document has one.
-    bool HasSelection() override { return selection::is_selection(canvas::GetCanvasMainBuffer()); }
+    bool HasSelection() override { return Selection::is_selection(canvas::GetCanvasMainBuffer()); }
     void ModalMenuState(bool on) override { in_modal_menu_state = on; }
     // A played script paints no stroke previews while it runs.
     void SuppressStrokePreview(bool on) override { StrokePreview::SuppressStrokePreview(on); }

@@ -72,8 +72,8 @@ bool CaptureIcon(Utility::ImageBuffer* out, const unsigned long& size, bool keep
     canvas* document = canvas::GetCanvasMainBuffer();
     if (out == nullptr || size == 0 || size > kLargestIcon || document == nullptr) return false;
     bool rectangle = false;
-    if (!selection::is_selection(document, &rectangle)) return false;
-    const Rect whole = selection::whole_canvas(document);
+    if (!Selection::is_selection(document, &rectangle)) return false;
+    const Rect whole = Selection::whole_canvas(document);
     Rect area{};
     if (!SectRect(rectangle ? &document->selection_rect : &document->selection_bounds, &whole, &area)) return false;
     const int rows = area.bottom - area.top, columns = area.right - area.left;

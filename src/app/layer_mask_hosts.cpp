@@ -22,7 +22,7 @@ namespace Zantiq::Orvella::App {
 
 namespace {
 
-class PanelLayerMaskCreation : public masks::ILayerMaskCreation {
+class PanelLayerMaskCreation : public Masks::ILayerMaskCreation {
 public:
     bool create(canvas* c, cruiser* layer, const Rect& a, const Rect& b, uint8_t fill) override {
         if (layer == nullptr || layer->mask != nullptr) return false;
@@ -35,19 +35,19 @@ public:
 class MasksForLayerOperations : public LayerOperations::ILayerMaskMaker {
 public:
     bool create_layer_mask(cruiser* layer, const Rect& full, uint8_t fill) override {
-        return masks::create_layer_mask(layer, full, fill);
+        return Masks::create_layer_mask(layer, full, fill);
     }
     // The mask leaves: it is no longer shown, and the channel selection goes
     // back to the composite when it was on the mask.
     void mask_leaving(canvas* c, cruiser* layer) override {
         if (c == nullptr || layer == nullptr || layer->mask == nullptr) return;
         layer->mask->visible = false;
-        masks::set_floater_mask_visibility(layer);
+        Masks::set_floater_mask_visibility(layer);
         if (c->current_mask != nullptr && c->current_mask->mask == layer->mask) {
             mask_entry* composite = emptyqueue(&c->channels) ? nullptr : mask_entry::FromLink(c->channels.next);
             select_mask(c, composite, false);
         }
-        masks::update_canvas_view_mask();
+        Masks::update_canvas_view_mask();
     }
     bool delete_current_layer_mask(canvas* c) override {
         cruiser* l = c != nullptr ? c->selected_cruiser : nullptr;
@@ -67,7 +67,7 @@ public:
 
 // A mask taken off through the layers panel's remove operation, so that the
 // panel drops the layer's mask thumbnail.
-class PanelLayerMaskRemoval : public masks::ILayerMaskRemoval {
+class PanelLayerMaskRemoval : public Masks::ILayerMaskRemoval {
 public:
     layer_mask* remove(canvas* c, cruiser* layer) override {
         if (c == nullptr || layer == nullptr || layer->mask == nullptr) return nullptr;
@@ -136,10 +136,10 @@ void install_layer_mask_hosts() {
     PanelLayerMaskCreation& creation = TheShellParts().held<PanelLayerMaskCreation>();
     MasksForLayerOperations& maker = TheShellParts().held<MasksForLayerOperations>();
     PanelLayerMaskRemoval& removal = TheShellParts().held<PanelLayerMaskRemoval>();
-    masks::LayerMaskCreation::set(&creation);
-    masks::LayerMaskRemoval::set(&removal);
+    Masks::LayerMaskCreation::set(&creation);
+    Masks::LayerMaskRemoval::set(&removal);
     LayerOperations::LayerMaskMaker::set(&maker);
-    masks::attach_layer_mask_commands(true);
+    Masks::attach_layer_mask_commands(true);
     attach_command("MenuLayers|Create_Layer_Mask", &RunOnDocument<&new_layer_mask>, &WithoutMask);
     attach_command("MenuLayers|Create_LM_From_Transp", &RunOnDocument<&NewFromTransparency>, &ImageLayer);
     attach_command("MenuLayers|Enable_Layer_Mask", &RunOnDocument<&layer_mask_enable>, &EnableUpdate);

@@ -79,7 +79,7 @@ public:
     // without one the whole picture is taken, shrunk by the item.
     bool captureIcon(Utility::ImageBuffer& icon, int size) override {
         const canvas* document = canvas::GetCanvasMainBuffer();
-        if (document != nullptr && size > 0 && selection::is_selection(document))
+        if (document != nullptr && size > 0 && Selection::is_selection(document))
             return CaptureIcon(&icon, (unsigned long)size, false);
         return CaptureIconOfPicture(icon);
     }
@@ -170,7 +170,7 @@ template <class L> void CaptureIconCommand(const CMDParams&) {
 bool CaptureIconUpdate(CMDUpdateParams& params) {
     if (!CMDGenericUpdate(params)) return false;
     canvas* document = canvas::GetCanvasMainBuffer();
-    return document && selection::is_selection(document) &&
+    return document && Selection::is_selection(document) &&
            Tools::g_Tool().number() != Tools::kRectSelectionToolNumber;
 }
 

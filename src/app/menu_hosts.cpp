@@ -117,7 +117,7 @@ public:
     bool ClearNewFrames() override { return fileio::frame_chan() != nullptr && fileio::frame_chan()->clear_new_frames; }
     bool IsSelection(canvas* c, bool* kind) override {
         bool rectangle = false;
-        const bool has = selection::is_selection(c, &rectangle);
+        const bool has = Selection::is_selection(c, &rectangle);
         if (kind) *kind = rectangle;
         return has;
     }
@@ -154,7 +154,7 @@ public:
     bool DropStoresMask() override { return LayerOperations::Switches().drop_store_mask(); }
     // The Shapes menu: the marquee switch's caption and Convert To Selection.
     bool ShapeMarqueeShown() override { return Shapes::display_shape_marquee(); }
-    bool ConvertShapesLegal() override { return masks::convert_shapes_to_selections_legal(); }
+    bool ConvertShapesLegal() override { return Masks::convert_shapes_to_selections_legal(); }
     bool AverageLegal() override { return Shapes::average_legal(canvas::GetCanvasMainBuffer()); }
     bool JoinLegal() override { return Shapes::join_legal(canvas::GetCanvasMainBuffer()); }
     bool MakeCompoundLegal() override { return Shapes::make_compound_legal(canvas::GetCanvasMainBuffer()); }
@@ -269,10 +269,10 @@ public:
             LayerOperations::collapse_btn_proc(0, 0, true, 0xFFFF, true, TKvoStringUTF8(), true);
             break;
         case MenuOp::NewChannel: do_new_mask(); break;
-        case MenuOp::DuplicateChannel: show_duplicate_channel(); break;
+        case MenuOp::DuplicateChannel: Masks::show_duplicate_channel(); break;
         case MenuOp::DeleteChannel: do_delete_mask(); break;
         case MenuOp::ChannelAttributes: do_mask_options(); break;
-        case MenuOp::ChannelFromColourRange: masks::show_colour_select(false, false); break;
+        case MenuOp::ChannelFromColourRange: Masks::show_colour_select(false, false); break;
         case MenuOp::Drop: LayerOperations::drop_btn_proc(); break;
         case MenuOp::DropAll: LayerOperations::drop_all_btn_proc(); break;
         case MenuOp::SetDropStoresMask: LayerOperations::Switches().set_drop_store_mask(args.flag); break;

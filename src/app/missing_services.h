@@ -207,7 +207,7 @@ public:
     // The channels, the channel list and the selection marquee
     // (app/channel_hosts.h).
     virtual bool initFrisket();
-    // The selections area (selection::selection_init).
+    // The selections area (Selection::selection_init).
     virtual void initWand();
     virtual bool initWorkspacePalettes();
     virtual bool initWorkspaceUI();

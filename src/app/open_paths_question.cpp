@@ -18,7 +18,7 @@ int16_t& ConvertPathsReply() {
 }
 
 bool SettleOpenedPaths(canvas* document, const std::string& path, PathsQuestion question) {
-    if (question == PathsQuestion::Keep || !masks::document_has_paths(document)) return true;
+    if (question == PathsQuestion::Keep || !Masks::document_has_paths(document)) return true;
     if (question == PathsQuestion::Ask) {
         const std::size_t slash = path.find_last_of('/');
         const int answer = FilePanels::get().askConvertPaths(slash == std::string::npos ? path : path.substr(slash + 1));
@@ -26,7 +26,7 @@ bool SettleOpenedPaths(canvas* document, const std::string& path, PathsQuestion 
     }
     switch (ConvertPathsReply()) {
     case kCancelOpen: return false;
-    case kConvertPaths: (void)masks::convert_read_paths_to_shapes(document); return true;
+    case kConvertPaths: (void)Masks::convert_read_paths_to_shapes(document); return true;
     default: return true;
     }
 }

@@ -20,11 +20,11 @@ namespace {
 
 // The clone source read at the canvas position of each target pixel (a
 // layer's pixels sit at its position in the canvas).
-class CloneFill : public selection::FillSource {
+class CloneFill : public Selection::FillSource {
 public:
     CloneFill(int dh, int dv) : mDh(dh), mDv(dv) {}
     void get(int x, int y, int count, uint32_t* out) override {
-        masks::clone_get(short(y + mDv), short(x + mDh), short(count), out);
+        Masks::clone_get(short(y + mDv), short(x + mDh), short(count), out);
         for (int i = 0; i < count; ++i) out[i] &= 0x00FFFFFFu;
     }
 
@@ -32,7 +32,7 @@ private:
     int mDh, mDv;
 };
 
-class ProgramPaintBucketHost : public selection::IPaintBucketHost {
+class ProgramPaintBucketHost : public Selection::IPaintBucketHost {
 public:
     int run_dialog(const std::wstring& layout) override { return RunFrameworkDialog(layout); }
     int run_fill_dialog(const std::wstring& layout) override { return RunFrameworkDialogOr(layout, 1); }
@@ -40,10 +40,10 @@ public:
     void set_current_colour(uint32_t rgb) override { Tools::DropperColors::get().SetRGB(rgb & 0x00FFFFFFu, 0); }
     void show_fill_with(int16_t fill_with) override { PaintBucketBar::set(fill_with); }
     void show_fill_colour(uint32_t rgb) override { PaintBucketBar::Instance()->showFillColour(rgb); }
-    std::unique_ptr<selection::FillSource> make_fill_source(int16_t fill_with, canvas* c, picture* target) override {
-        if (fill_with == selection::kFillWithGradient) return MakeGradientFill(c, target);
-        if (fill_with == selection::kFillWithWeave) return MakeWeaveFill();
-        if (fill_with != selection::kFillWithClone || clone_source == nullptr) return nullptr;
+    std::unique_ptr<Selection::FillSource> make_fill_source(int16_t fill_with, canvas* c, picture* target) override {
+        if (fill_with == Selection::kFillWithGradient) return MakeGradientFill(c, target);
+        if (fill_with == Selection::kFillWithWeave) return MakeWeaveFill();
+        if (fill_with != Selection::kFillWithClone || clone_source == nullptr) return nullptr;
         const bool layer = target != nullptr && target != c;
         return std::make_unique<CloneFill>(layer ? target->h : 0, layer ? target->v : 0);
     }
@@ -52,8 +52,8 @@ public:
 } // namespace
 
 void install_paint_bucket_host() {
-    selection::PaintBucketHost::set(&TheShellParts().held<ProgramPaintBucketHost>());
-    selection::install_paint_bucket();
+    Selection::PaintBucketHost::set(&TheShellParts().held<ProgramPaintBucketHost>());
+    Selection::install_paint_bucket();
 }
 
 } // namespace Zantiq::Orvella::App

@@ -172,7 +172,7 @@ public:
         // The image portfolio whose items the recording places.
         RecordPortfolioState(channel);
         if (auto* selections = Content::PortfolioSelectionLibrary::Current())
-            masks::rec_frisket_library_change_direct(channel, TKvoStringUTF8(selections->GetKey()));
+            Masks::rec_frisket_library_change_direct(channel, TKvoStringUTF8(selections->GetKey()));
         RecordCurrentTool(channel);
         // The options of the pattern just chosen follow it.
         RecordPatternOptions(channel);
@@ -248,8 +248,8 @@ namespace {
 // picture when `wholeWithout`; false when there is none.
 bool CaptureArea(canvas* document, bool wholeWithout, Rect& area, std::string& error) {
     bool rectangle = false;
-    const Rect whole = document ? selection::whole_canvas(document) : Rect{};
-    if (!document || !selection::is_selection(document, &rectangle)) {
+    const Rect whole = document ? Selection::whole_canvas(document) : Rect{};
+    if (!document || !Selection::is_selection(document, &rectangle)) {
         area = whole;
         if (document && wholeWithout) return true;
         error = "there is no selection to capture";

@@ -12,10 +12,10 @@ namespace {
 class LayerPathsHost : public LayerOperations::ILayerPaths {
 public:
     void feather_path_selections(picture* p, int32_t feather) override {
-        masks::feather_layer_paths(p, feather);
+        Masks::feather_layer_paths(p, feather);
     }
-    bool restorable(picture* p) override { return masks::layer_paths_restorable(p); }
-    void restore(picture* p) override { masks::restore_layer_paths(p); }
+    bool restorable(picture* p) override { return Masks::layer_paths_restorable(p); }
+    void restore(picture* p) override { Masks::restore_layer_paths(p); }
 };
 
 } // namespace

@@ -282,7 +282,7 @@ bool CapturePatternDialog::execute(bool recorded, const PatternCaptureMemory* pl
     }
     // The source: the current layer (made an image layer first when it must
     // be), else the canvas; the rectangle: the selection's, or the whole.
-    const selection::selection_effect_target target = selection::selection_effect(document, false);
+    const Selection::selection_effect_target target = Selection::selection_effect(document, false);
     cruiser* current = document->selected_cruiser;
     if (target.on_layer && current && current != document) {
         if (current->kind == kCruiserGroup) {
@@ -657,7 +657,7 @@ public:
         // A pattern that could not be installed (reported) changes neither
         // the fill source nor the recording.
         if (!installPicture(item, keepCloneSource)) return;
-        selection::external_set_fill_with(selection::kFillWithClone);
+        Selection::external_set_fill_with(Selection::kFillWithClone);
         if (PatternLibrary* library = PatternLibrary::Current())
             if (library == item.GetLibrary()) Script::rec_pattern_change(library->GetKey(), item.GetKey());
     }

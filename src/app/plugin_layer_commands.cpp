@@ -64,7 +64,7 @@ public:
         return CanvasEdit::canvas_size_of(c, true, CanvasEdit::Margins{short(top), short(left), short(bottom), short(right)},
                                           false);
     }
-    layer* float_selection(canvas* c) override { return selection::float_selection(c, false, true); }
+    layer* float_selection(canvas* c) override { return Selection::float_selection(c, false, true); }
     bool commit_to_image_layer(cruiser* item) override { return CanvasEdit::commit_to_floater_dialog(item); }
 };
 

@@ -337,25 +337,25 @@ bool LoadPortfolioSelection(PortfolioSelection& item, canvas* document, const in
     PortfolioRecordingPause quiet;
     const bool undoOpen = save_frisket_only_undo(document, kSelectionLoadUndo);
     Neighbour<ISelections>::get().do_selection_none(document);
-    (void)selection::clear_selection(document);
-    masks::derender_all_friskets(document);
+    (void)Selection::clear_selection(document);
+    Masks::derender_all_friskets(document);
     if (document->frisket_queue.next == nullptr) initqueue(&document->frisket_queue);
     const int32_t delta[2] = {offset[0], offset[1]};
-    masks::translate_frisket_queue(&paths, delta);
+    Masks::translate_frisket_queue(&paths, delta);
     for_each_frisket(&paths, [&](frisket* f) {
         remqueue(f);
         append_frisket(&document->frisket_queue, f);
     });
     lock_frisket_queue(&document->frisket_queue);
     Rect out{};
-    masks::render_frisket_queue(document, &document->frisket_queue, out);
+    Masks::render_frisket_queue(document, &document->frisket_queue, out);
     unlock_frisket_queue(&document->frisket_queue);
     document->selection_bounds = out;
     document->selection_rect = out;
     document->has_path_selection = true;
     document->has_mask_selection = false;
     document->changes = true;
-    selection::activate(document);
+    Selection::activate(document);
     Rect shown{int16_t(out.top - 4), int16_t(out.left - 4), int16_t(out.bottom + 4), int16_t(out.right + 4)};
     document->Invalidate(shown);
     if (undoOpen) done_with_undo();
@@ -487,7 +487,7 @@ public:
             return false;
         }
         int32_t bounds[4] = {0, 0, 0, 0};
-        if (masks::compute_frisket_queue_bounds(&paths, bounds)) {
+        if (Masks::compute_frisket_queue_bounds(&paths, bounds)) {
             const int left = bounds[0] >> 16, top = bounds[1] >> 16;
             const int right = (bounds[2] + 0xFFFF) >> 16, bottom = (bounds[3] + 0xFFFF) >> 16;
             width = int16_t(std::clamp(right - left, 0, 32767));
@@ -507,10 +507,10 @@ private:
         canvas* sheet = make_picture(int16_t(h), int16_t(w), TKvoStringUTF8(), 0xFFFFFFFFu, false, false);
         if (sheet == nullptr) return;
         const int32_t toOrigin[2] = {-left * 65536, -top * 65536};
-        masks::translate_frisket_queue(&paths, toOrigin);
+        Masks::translate_frisket_queue(&paths, toOrigin);
         if (scale < 1.0) {
             const int32_t centre[2] = {0, 0};
-            masks::scale_frisket_queue(&paths, centre, int32_t(scale * 65536), int32_t(scale * 65536), centre);
+            Masks::scale_frisket_queue(&paths, centre, int32_t(scale * 65536), int32_t(scale * 65536), centre);
         }
         initqueue(&sheet->frisket_queue);
         for_each_frisket(&paths, [&](frisket* f) {
@@ -519,7 +519,7 @@ private:
         });
         Rect out{};
         lock_frisket_queue(&sheet->frisket_queue);
-        masks::render_frisket_queue(sheet, &sheet->frisket_queue, out);
+        Masks::render_frisket_queue(sheet, &sheet->frisket_queue, out);
         unlock_frisket_queue(&sheet->frisket_queue);
         std::vector<unsigned int> pixels(std::size_t(w) * std::size_t(h), 0xFFFFFFFFu);
         std::vector<unsigned int> row(static_cast<std::size_t>(w));

@@ -58,7 +58,7 @@ struct ProgramServices::Held {
     // E-mailed attachments wait in a private folder until the program quits.
     HeldRegistration<IMailOutbox, PrivateMailOutbox> mailOutbox;
     // The system's tick count and number format, and paths shown as they are.
-    HeldRegistration<masks::IMarqueeClock> marqueeClock;
+    HeldRegistration<Masks::IMarqueeClock> marqueeClock;
     HeldRegistration<Framework::IUserNumberFormat> numberFormat;
     HeldRegistration<Framework::IPathDisplayServices> pathDisplay;
     // The stock drawing objects' marquee phase and shape colours.
@@ -68,7 +68,7 @@ struct ProgramServices::Held {
     // lattice's grain from the installed paper, the seed of new brushes and
     // the simple script parameters.
     HeldRegistration<ICloneSampler> cloneSampler;
-    HeldRegistration<masks::ICloneSpanSource> cloneSpans;
+    HeldRegistration<Masks::ICloneSpanSource> cloneSpans;
     HeldRegistration<IHoseClipHost> hoseClip;
     HeldRegistration<IStrokeMotionHost> strokeMotion;
     HeldRegistration<IPaintSurface> paintSurface;

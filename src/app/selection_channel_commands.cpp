@@ -18,7 +18,7 @@ namespace Zantiq::Orvella::App {
 
 namespace {
 
-class FrameworkSelectionChannelDialogs : public masks::ISelectionChannelDialogs {
+class FrameworkSelectionChannelDialogs : public Masks::ISelectionChannelDialogs {
 public:
     int run_dialog(const std::wstring& layout) override { return RunFrameworkDialog(layout); }
 };
@@ -32,7 +32,7 @@ template <void (*Command)(canvas*)> void RunOnDocument(const CMDParams&) {
         Neighbour<IDocumentWindows>::get().invalidate(area);
 }
 
-void LoadLayerMask(canvas*) { (void)masks::layer_mask_to_selection(); }
+void LoadLayerMask(canvas*) { (void)Masks::layer_mask_to_selection(); }
 
 // Offered while the current layer has a layer mask.
 bool LayerMaskToSelectionUpdate(CMDUpdateParams& params) {
@@ -44,10 +44,10 @@ bool LayerMaskToSelectionUpdate(CMDUpdateParams& params) {
 } // namespace
 
 void install_selection_channel_commands() {
-    masks::SelectionChannelDialogs::set(&TheShellParts().held<FrameworkSelectionChannelDialogs>());
-    masks::attach_selection_channel_scripts(true);
-    attach_command("MenuSelect|Save_Selection", &RunOnDocument<&masks::do_save_selection>, nullptr);
-    attach_command("MenuSelect|Load_Selection", &RunOnDocument<&masks::do_load_selection>, &CMDLoadSelectionUpdate);
+    Masks::SelectionChannelDialogs::set(&TheShellParts().held<FrameworkSelectionChannelDialogs>());
+    Masks::attach_selection_channel_scripts(true);
+    attach_command("MenuSelect|Save_Selection", &RunOnDocument<&Masks::do_save_selection>, nullptr);
+    attach_command("MenuSelect|Load_Selection", &RunOnDocument<&Masks::do_load_selection>, &CMDLoadSelectionUpdate);
     attach_command("MenuLayers|Selection_From_Layer_Mask", &RunOnDocument<&LoadLayerMask>, &LayerMaskToSelectionUpdate);
 }
 

@@ -18,6 +18,8 @@
 #include "selection/whole_selection.h"
 #include "tools/tool_selector.h"
 
+namespace Selection = Zantiq::Orvella::Selection;
+
 namespace {
 
 constexpr short kNotEnoughMemoryAlert = 11;
@@ -40,7 +42,7 @@ template <bool (*Command)(canvas*)> void RunOnSelection(const CMDParams&) {
     redrawSelectionWindow(document);
 }
 
-bool invertWithUndo(canvas* document) { return selection::invert_selection(document, true); }
+bool invertWithUndo(canvas* document) { return Selection::invert_selection(document, true); }
 
 // Float lifts the selected pixels of the canvas into a new layer, current
 // and moved by the layer adjuster; the canvas keeps its paper colour there
@@ -48,10 +50,10 @@ bool invertWithUndo(canvas* document) { return selection::invert_selection(docum
 // they were.
 template <bool Copy> void FloatSelection(const CMDParams&) {
     canvas* document = canvas::GetCanvasMainBuffer();
-    if (document == nullptr || !selection::is_selection(document)) return;
+    if (document == nullptr || !Selection::is_selection(document)) return;
     constexpr short kLayerAdjuster = 2;
     (void)Zantiq::Orvella::Tools::set_tool(kLayerAdjuster);
-    if (selection::float_selection(document, Copy, true) != nullptr)
+    if (Selection::float_selection(document, Copy, true) != nullptr)
         Neighbour<ISelections>::get().do_selection_none(document);
     redrawSelectionWindow(document);
 }
@@ -68,7 +70,7 @@ void SelectNone(const CMDParams&) {
 // without one (or with path selections already) nothing happens.
 void ConvertSelectionToPath(const CMDParams&) {
     canvas* document = canvas::GetCanvasMainBuffer();
-    if (document != nullptr && selection::selection_to_path(document)) redrawSelectionWindow(document);
+    if (document != nullptr && Selection::selection_to_path(document)) redrawSelectionWindow(document);
 }
 
 // Stroke Selection paints along the selection's outline with the current
@@ -81,7 +83,7 @@ void StrokeSelection(const CMDParams&) {
 void ToggleSelectionMarquee(const CMDParams&) {
     canvas* document = canvas::GetCanvasMainBuffer();
     if (document == nullptr) return;
-    selection::do_set_marquee_state(document, document->marquee_state == 0);
+    Selection::do_set_marquee_state(document, document->marquee_state == 0);
     redrawSelectionWindow(document);
 }
 
@@ -95,7 +97,7 @@ namespace {
 // menus' update categories and the current tool (a traced selection makes
 // the path adjuster current, whose hot spots then show). No panel shows the
 // selection's position and size yet.
-class ProgramSelectionViews : public selection::ISelectionViews {
+class ProgramSelectionViews : public Selection::ISelectionViews {
 public:
     void update_menu_category(short category, bool on) override { ::update_menu_category(category, on ? 1 : 0); }
     int current_tool() override { return Tools::g_Tool().number(); }
@@ -105,10 +107,10 @@ public:
 } // namespace
 
 void attach_selection_commands() {
-    selection::SelectionViews::set(&TheShellParts().held<ProgramSelectionViews>());
-    attach_command("MenuSelect|All", &RunOnSelection<&selection::do_selection_all>, nullptr);
-    attach_command("MenuSelect|None", &RunOnSelection<&selection::do_selection_remove>, nullptr);
-    attach_command("MenuSelect|Reselect", &RunOnSelection<&selection::do_selection_reselect>, nullptr);
+    Selection::SelectionViews::set(&TheShellParts().held<ProgramSelectionViews>());
+    attach_command("MenuSelect|All", &RunOnSelection<&Selection::do_selection_all>, nullptr);
+    attach_command("MenuSelect|None", &RunOnSelection<&Selection::do_selection_remove>, nullptr);
+    attach_command("MenuSelect|Reselect", &RunOnSelection<&Selection::do_selection_reselect>, nullptr);
     attach_command("MenuSelect|Invert", &RunOnSelection<&invertWithUndo>, nullptr);
     attach_command("MenuSelect|ShowHide_Marquee", &ToggleSelectionMarquee, nullptr);
     attach_command("MenuSelect|Float", &FloatSelection<false>, nullptr);
@@ -121,7 +123,7 @@ void attach_selection_commands() {
 }
 
 bool selection_marquee_shown(canvas* document) {
-    return document != nullptr && document->marquee_state != 0 && selection::is_selection(document);
+    return document != nullptr && document->marquee_state != 0 && Selection::is_selection(document);
 }
 
 } // namespace Zantiq::Orvella::App

@@ -15,6 +15,7 @@
 #include "shapes/shape_layers.h"
 
 namespace Shapes = Zantiq::Orvella::Shapes;
+namespace Masks = Zantiq::Orvella::Masks;
 
 namespace {
 
@@ -32,11 +33,11 @@ public:
 };
 
 void ConvertToSelection(const CMDParams&) {
-    if (masks::convert_shapes_to_selections_legal()) masks::convert_shapes_to_selections();
+    if (Masks::convert_shapes_to_selections_legal()) Masks::convert_shapes_to_selections();
 }
 
 void ConvertToShape(const CMDParams&) {
-    if (masks::convert_friskets_to_shapes_legal()) (void)masks::convert_friskets_to_shapes();
+    if (Masks::convert_friskets_to_shapes_legal()) (void)Masks::convert_friskets_to_shapes();
 }
 
 // The selected layers (shapes among them) become image layers, as the
@@ -58,8 +59,8 @@ void attach_shape_commands() {
     attach_command("MenuShapes|Convert_To_Layer", &ConvertToLayer, nullptr);
     attach_command("MenuShapes|Show_Shape_Marquee", &ToggleShapeMarquee, nullptr);
     attach_command("MenuSelect|Convert_To_Shape", &ConvertToShape, nullptr);
-    masks::attach_shape_selection_script(true);
-    masks::attach_paths_to_shapes_script(true);
+    Masks::attach_shape_selection_script(true);
+    Masks::attach_paths_to_shapes_script(true);
     Shapes::attach_selection_path_scripts(true);
 }
 

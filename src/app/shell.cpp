@@ -229,7 +229,7 @@ bool Shell::launch(const std::vector<Request>& requests) {
         return true;
     }
     // The magic wand's property bar shows the settings the wand starts with.
-    masks::update_wand_info();
+    Masks::update_wand_info();
     // The program starts with a document: a new one when the launch opened none.
     if (Feature::Enabled("Sketchbook")) ShowSketchbookPageAfterLaunch();
     else if (canvas::GetCanvasMainBuffer() == nullptr) NewHeadlessDocument();

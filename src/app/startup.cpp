@@ -227,6 +227,8 @@
 namespace Text = Zantiq::Orvella::Text;
 namespace PrefsDialog = Zantiq::Orvella::Prefs::PrefsDialog;
 namespace Search = Zantiq::Orvella::BrushLibrary::Search;
+namespace Masks = Zantiq::Orvella::Masks;
+namespace Selection = Zantiq::Orvella::Selection;
 
 namespace Wet = Zantiq::Orvella::Wet;
 
@@ -323,8 +325,8 @@ public:
             Missing<IShellReporter>().report("the program could not start: " + text);
     }
     void report(const std::string& text) override { Missing<IShellReporter>().report(text); }
-    void beginFillSourceHold() override { mFillWith = selection::get_fill_with_value(); }
-    void endFillSourceHold() override { selection::external_set_fill_with(mFillWith); }
+    void beginFillSourceHold() override { mFillWith = Selection::get_fill_with_value(); }
+    void endFillSourceHold() override { Selection::external_set_fill_with(mFillWith); }
     void beforeGradientsOpen() override { InstallGradientBinding(); }
     void gradientsOpened() override { (void)InstallCurrentGradient(); }
     void weavesOpened() override { InstallCurrentWeave(); }
@@ -453,15 +455,15 @@ int Zantiq::Orvella::App::IStartupSubsystems::initializeContents(int16_t, bool r
 }
 
 void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
-    selection::selection_init();
-    masks::paths_init();
+    Selection::selection_init();
+    Masks::paths_init();
     Zantiq::Orvella::App::install_path_selection_hosts();
     // Wraps the masks neighbour registered before it (the channels').
-    masks::install_path_rendering();
-    masks::install_frisket_curves();
+    Masks::install_path_rendering();
+    Masks::install_frisket_curves();
     // Shapes converted into image layers keep their layer masks and path selections.
-    masks::install_shape_to_layer();
-    masks::install_selection_stroke_paths();
+    Masks::install_shape_to_layer();
+    Masks::install_selection_stroke_paths();
     Zantiq::Orvella::LayerOperations::layerops_init();
     Zantiq::Orvella::CanvasEdit::canvasedit_init();
     // The transform tool and the Orientation menu's transform items.
@@ -525,7 +527,7 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     Zantiq::Orvella::Document::attach_document_script_handlers();
     Zantiq::Orvella::App::install_layer_drag_host();
     // The magic wand's tables, cubes, property-bar functions and script lines.
-    masks::install_magic_wand();
+    Masks::install_magic_wand();
     // The paint bucket: its tool, property-bar functions, dialog and script lines.
     Zantiq::Orvella::App::install_paint_bucket_host();
     // Auto Playback and the "auto_playback" line paint the recorded stroke.

@@ -95,7 +95,7 @@ public:
     void PrepareTool(short n) override {
         // The painting tools show the stroke style: 1 freehand, 0 straight lines.
         if (n == 1 || n == 26 || n == 28) StrokeStyleChanged(Tools::get_draw_style_brush_value());
-        if (n >= 4 && n <= 7) masks::init_selection_palette(n);
+        if (n >= 4 && n <= 7) Masks::init_selection_palette(n);
         // The shapes bar shows the defaults of the tool's kind of shape and
         // the switches of the selected shapes.
         if ((n >= 11 && n <= 14) || (n >= 16 && n <= 20) || n == 34) {
@@ -113,7 +113,7 @@ public:
         if (c == nullptr) return;
         mMarksChange = Tools::shows_control_points(oldTool) != Tools::shows_control_points(newTool);
         if ((oldTool == kPathAdjuster) == (newTool == kPathAdjuster)) return;
-        masks::set_frisket_hotspot_display(c->GetEditArea(), newTool == kPathAdjuster);
+        Masks::set_frisket_hotspot_display(c->GetEditArea(), newTool == kPathAdjuster);
     }
     // The control points (and a text layer's curve) show or go with the new
     // tool, once it is current.
@@ -126,7 +126,7 @@ public:
         if (Document::EditArea* area = c->GetEditArea()) area->invalidateOverlay(true);
     }
     // A double-click on the paint bucket opens its options.
-    void BucketOptions() override { (void)selection::paint_bucket_options(); }
+    void BucketOptions() override { (void)Selection::paint_bucket_options(); }
 
 private:
     bool mMarksChange = false;
@@ -155,10 +155,10 @@ class ShellOverlaySources : public Document::IOverlaySources {
 public:
     bool hasSelection(canvas* c) override { return selection_marquee_shown(c); }
     void drawMarquee(Document::IOverlayContext& context, Document::EditArea& area, bool animate) override {
-        masks::put_marquee(area, animate, context);
+        Masks::put_marquee(area, animate, context);
     }
     void drawFrisketHotspots(Document::IOverlayContext& context, Document::EditArea& area) override {
-        masks::draw_frisket_hotspots(area, context);
+        Masks::draw_frisket_hotspots(area, context);
     }
     void drawToolOverlay(Document::IOverlayContext& context, Document::EditArea& area) override {
         if (Tools::CTool* tool = Tools::g_Tool().GetCurrentTool()) tool->DrawOverlay(context, area);
@@ -271,7 +271,7 @@ public:
     void translateSelectedFloatingLayers(int dh, int dv) override {
         const bool repeat = !mNewStep;
         mNewStep = false;
-        (void)selection::nudge_selected_layers(canvas::GetCanvasMainBuffer(), int16_t(std::clamp(dh, -32767, 32767)),
+        (void)Selection::nudge_selected_layers(canvas::GetCanvasMainBuffer(), int16_t(std::clamp(dh, -32767, 32767)),
                                                int16_t(std::clamp(dv, -32767, 32767)), repeat);
     }
 
@@ -283,7 +283,7 @@ private:
 // under the click (topmost first) and the current brush category's variants.
 class ShellContextMenus : public Tools::IContextMenuServices {
 public:
-    bool HasSelection() override { return selection::is_selection(canvas::GetCanvasMainBuffer()); }
+    bool HasSelection() override { return Selection::is_selection(canvas::GetCanvasMainBuffer()); }
     std::vector<std::wstring> LayersUnder(const Document::DocEvent& event) override {
         std::vector<std::wstring> names;
         canvas* c = canvas::GetCanvasMainBuffer();
@@ -431,9 +431,9 @@ void InstallToolServices() {
     ShellToolServices& tools = TheShellParts().held<ShellToolServices>();
     Tools::ToolChangeServices::set(&tools);
     // The path adjuster's presses and drags reach the path selections.
-    masks::install_adjuster();
+    Masks::install_adjuster();
     // The selection tools' drags and outlines reach the selection areas.
-    masks::install_selection_tools();
+    Masks::install_selection_tools();
     Document::OverlaySources::set(&TheShellParts().held<ShellOverlaySources>());
     Document::GhostServices::set(&TheShellParts().held<ShellGhostServices>());
     Tools::ToolEnvironment::set(&TheShellParts().held<ShellToolEnvironment>());

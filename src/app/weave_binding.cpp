@@ -24,9 +24,9 @@ namespace {
 // region fill does not, and both ask for rows in the layer's coordinates:
 // the weave is started and read in canvas coordinates alike, so every row
 // meets the rectangle it was started with.
-class WeaveFill : public selection::FillSource {
+class WeaveFill : public Selection::FillSource {
 public:
-    void set_region(const selection::FillRegion& region) override {
+    void set_region(const Selection::FillRegion& region) override {
         mRegion = true;
         mArea = region.area;
         mDh = region.dh;
@@ -69,7 +69,7 @@ public:
     }
     void notify(int16_t category) override { update_void_dispatcher(category, false); }
     void updateMenuCategory(int16_t category) override { update_menu_category(category, 0); }
-    void setFillWithWeave() override { selection::external_set_fill_with(selection::kFillWithWeave); }
+    void setFillWithWeave() override { Selection::external_set_fill_with(Selection::kFillWithWeave); }
 };
 
 ProgramWeaveControls& Controls() {
@@ -78,7 +78,7 @@ ProgramWeaveControls& Controls() {
 
 } // namespace
 
-std::unique_ptr<selection::FillSource> MakeWeaveFill() {
+std::unique_ptr<Selection::FillSource> MakeWeaveFill() {
     return std::make_unique<WeaveFill>();
 }
 

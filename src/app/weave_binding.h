@@ -5,14 +5,14 @@
 
 #include <memory>
 
-namespace selection {
+namespace Zantiq::Orvella::Selection {
 class FillSource;
 }
 
 namespace Zantiq::Orvella::App {
 
 // The current weaving as a fill source, anchored at the filled rectangle.
-std::unique_ptr<selection::FillSource> MakeWeaveFill();
+std::unique_ptr<Selection::FillSource> MakeWeaveFill();
 // Registers the weave controls.
 void install_weave_binding();
 // Builds the current weaving from the selected weave of the weave libraries

@@ -23,7 +23,7 @@ namespace {
 
 constexpr const wchar_t* kDoWidenLayout = L"Do Widen";
 
-class ProgramWidenDialogs : public masks::IWidenDialogs {
+class ProgramWidenDialogs : public Masks::IWidenDialogs {
 public:
     int run_do_widen() override { return RunFrameworkDialog(kDoWidenLayout); }
     void alert(const std::wstring& text) override {
@@ -32,22 +32,22 @@ public:
     }
 };
 
-template <short Mode> void WidenSelection(const CMDParams&) { (void)masks::frisket_widen_btn_proc(Mode); }
-void SmoothSelection(const CMDParams&) { masks::frisket_smoothen_btn_proc(); }
+template <short Mode> void WidenSelection(const CMDParams&) { (void)Masks::frisket_widen_btn_proc(Mode); }
+void SmoothSelection(const CMDParams&) { Masks::frisket_smoothen_btn_proc(); }
 
 // Offered while the document has selected path selections or a pixel
 // selection to trace into them.
 bool WidenUpdate(CMDUpdateParams& params) {
-    return CMDSelectionOperationUpdate(params) && masks::selection_can_be_modified(canvas::GetCanvasMainBuffer());
+    return CMDSelectionOperationUpdate(params) && Masks::selection_can_be_modified(canvas::GetCanvasMainBuffer());
 }
 
 } // namespace
 
 void attach_widen_commands() {
-    masks::WidenDialogs::set(&TheShellParts().held<ProgramWidenDialogs>());
-    attach_command("MenuModify|Widen", &WidenSelection<masks::kWidenModeWiden>, &WidenUpdate);
-    attach_command("MenuModify|Contract", &WidenSelection<masks::kWidenModeContract>, &WidenUpdate);
-    attach_command("MenuModify|Border", &WidenSelection<masks::kWidenModeBorder>, &WidenUpdate);
+    Masks::WidenDialogs::set(&TheShellParts().held<ProgramWidenDialogs>());
+    attach_command("MenuModify|Widen", &WidenSelection<Masks::kWidenModeWiden>, &WidenUpdate);
+    attach_command("MenuModify|Contract", &WidenSelection<Masks::kWidenModeContract>, &WidenUpdate);
+    attach_command("MenuModify|Border", &WidenSelection<Masks::kWidenModeBorder>, &WidenUpdate);
     attach_command("MenuModify|Smooth", &SmoothSelection, &WidenUpdate);
 }
 

@@ -196,7 +196,7 @@ public:
     // The marching ants move while a selection's marquee shows.
     bool hasSelection(canvas* c) override { return selection_marquee_shown(c); }
     void marqueeCheckAnim(canvas* c) override {
-        if (c != nullptr) masks::marquee_checkAnim(c->GetEditArea());
+        if (c != nullptr) Masks::marquee_checkAnim(c->GetEditArea());
     }
     // The crop rectangle's marquee moves while the crop tool is current and
     // hides (keeping the rectangle) under any other tool.
@@ -263,7 +263,7 @@ public:
     }
     void showRulerOptionsDialog(canvas*) override { Effects::showRulerOptionsDialog(); }
     // A zoom, scroll or rotation: the marquee's bits are made again.
-    void invalidateMarquee(canvas* document) override { masks::inval_marquee_bits(document); }
+    void invalidateMarquee(canvas* document) override { Masks::inval_marquee_bits(document); }
     // The layers panel lists the layers of the document that became current.
     void currentDocumentChanged(canvas* document) override { showLayersOf(document); }
 
@@ -390,7 +390,7 @@ public:
     uint32_t printableColor(uint32_t rgb) override { return ColorManagement::printable_separation_color(rgb); }
     // An open Colour Select window or semi-modal dialog follows the colour sliders.
     void colorSelectChanged() override {
-        ::masks::colour_select_current_colour_changed();
+        ::Zantiq::Orvella::Masks::colour_select_current_colour_changed();
         if (SemiModalDialog* dialog = SemiModalDialog::current()) dialog->onColorSelectChanged();
     }
 };

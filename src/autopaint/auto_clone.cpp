@@ -404,7 +404,7 @@ void do_auto_clone() {
     Rect area = AutoCloneEffectArea(c);
     // Under a selection's drawing mode the dabs fall anywhere on the canvas
     // and the mode decides where they show.
-    if (masks::drawing_mode_of(c) != 0) area = Rect{0, 0, c->height, c->width};
+    if (Masks::drawing_mode_of(c) != 0) area = Rect{0, 0, c->height, c->width};
     Rect dirty{0, 0, 0, 0};
     const int painted = AutoCloneRaindrops(c, area, dirty, false, 0);
     AutoCloneFinish(c, dirty, painted);

@@ -79,7 +79,7 @@ void QuorrinLoadLuminance(SmartStrokeRun& run, const Rect& area) {
     std::vector<uint32_t> row(static_cast<size_t>(cols));
     for (int y = 0; y < run.rows(); ++y) {
         std::fill(row.begin(), row.end(), 0u);
-        masks::clone_get_lum(short(area.top + y), area.left, short(cols), row.data());
+        Masks::clone_get_lum(short(area.top + y), area.left, short(cols), row.data());
         uint8_t* out = &run.luminance()[size_t(y) * size_t(cols)];
         for (int x = 0; x < cols; ++x) {
             const uint32_t p = row[size_t(x)];

@@ -89,7 +89,7 @@ void SmartStrokeRun::LoadLuminanceFromClone() {
     std::vector<uint32_t> row(static_cast<size_t>(mCols));
     for (int y = 0; y < mRows; ++y) {
         std::fill(row.begin(), row.end(), 0u);
-        masks::clone_get_composited(short(y), 0, short(mCols), row.data());
+        Masks::clone_get_composited(short(y), 0, short(mCols), row.data());
         uint8_t* out = &mLuma[size_t(y) * size_t(mCols)];
         for (int x = 0; x < mCols; ++x) {
             const uint32_t p = row[size_t(x)];

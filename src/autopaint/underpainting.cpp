@@ -84,13 +84,13 @@ bool Underpainting::initSequenceOfEffects(bool showProgress, short code) {
 
     const bool selected = Neighbour<ISelections>::get().is_selection_effect(c);
     bool rectangle = false;
-    const bool shown = selected && selection::is_selection(c, &rectangle);
+    const bool shown = selected && Selection::is_selection(c, &rectangle);
     plainArea = !selected || (shown && rectangle);
     target = CurrentTarget(c, &onLayer);
     if (target == nullptr) return false;
     effectRect = m_SourceRect = workRect = Rect{0, 0, target->height, target->width};
     redrawRect = Rect{0, 0, c->height, c->width};
-    selectionActive = selection::is_selection(c);
+    selectionActive = Selection::is_selection(c);
     maskBySelection = !plainArea || (onLayer && selectionActive);
     canvas = c;
     if (selectionActive) m_NoSelection = false;

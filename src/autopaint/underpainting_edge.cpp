@@ -161,8 +161,8 @@ std::vector<EdgePoint> JaggedOutline(const Rect& inset, int amplitude, EdgeRando
 
 bool MakeOutlineSelection(canvas* c, const std::vector<EdgePoint>& points) {
     if (c == nullptr || c->width <= 0 || c->height <= 0 || points.size() < 4) return false;
-    selection::deselect_step(c);
-    selection::delete_all_path_selections(c);
+    Selection::deselect_step(c);
+    Selection::delete_all_path_selections(c);
     const int width = c->width;
     std::vector<int> coverage(static_cast<size_t>(width));
     std::vector<uint8_t> mask(static_cast<size_t>(width));
@@ -174,10 +174,10 @@ bool MakeOutlineSelection(canvas* c, const std::vector<EdgePoint>& points) {
         // The mask's 0 is selected.
         for (int x = 0; x < width; ++x)
             mask[size_t(x)] = uint8_t(255 - (coverage[size_t(x)] * 255 + kFull / 2) / kFull);
-        ok = selection::put_mask_row(c, y, 0, width, mask.data());
+        ok = Selection::put_mask_row(c, y, 0, width, mask.data());
     }
-    selection::dirty_selection(c, nullptr);
-    selection::activate(c);
+    Selection::dirty_selection(c, nullptr);
+    Selection::activate(c);
     c->selection_visible = false;
     c->changes = true;
     return ok;
@@ -200,7 +200,7 @@ void UnderpaintingEdgeEffect::apply(IEffectArguments& args, const Rect&, int typ
     std::unique_ptr<frisket_backup> saved;
     if (keepSelection) {
         saved = std::make_unique<frisket_backup>(c, true);
-        selection::deselect_step(c);
+        Selection::deselect_step(c);
     }
     const bool onLayer = target != c;
     // The canvas itself: lifting, shaping, feathering, inverting, clearing,
@@ -213,9 +213,9 @@ void UnderpaintingEdgeEffect::apply(IEffectArguments& args, const Rect&, int typ
     if (saved != nullptr) {
         (void)saved->RestoreAndActivate();
     } else if (type == kEdgeRectangle) {
-        (void)selection::make_new_rect_selection(c, inset, false);
+        (void)Selection::make_new_rect_selection(c, inset, false);
     } else if (type == kEdgeOval) {
-        (void)selection::make_new_oval_selection(c, inset);
+        (void)Selection::make_new_oval_selection(c, inset);
     } else if (type == kEdgeJagged) {
         mRandom.Reset(int64_t(seed));
         (void)MakeOutlineSelection(c, JaggedOutline(inset, e, mRandom));
@@ -225,27 +225,27 @@ void UnderpaintingEdgeEffect::apply(IEffectArguments& args, const Rect&, int typ
     const int radius = std::min(e, kEdgeFeatherLimit);
     if (radius > 0) {
         Rect feathered = inset;
-        (void)masks::feather_frisket_rendering(feathered, radius * 65536, c, nullptr, false);
+        (void)Masks::feather_frisket_rendering(feathered, radius * 65536, c, nullptr, false);
     }
     progress.step();
 
-    (void)selection::invert_selection(c, false);
+    (void)Selection::invert_selection(c, false);
     progress.step();
 
     // What the selection now lets through is the border.
     const Rect whole{0, 0, target->height, target->width};
     if (onLayer)
-        (void)selection::fill_picture_rect_mask(c, target, whole, kClearLayerPixel, true);
+        (void)Selection::fill_picture_rect_mask(c, target, whole, kClearLayerPixel, true);
     else
-        (void)selection::fill_picture_rect_mask(c, c, whole, c->paper_color & 0x00FFFFFFu, false);
+        (void)Selection::fill_picture_rect_mask(c, c, whole, c->paper_color & 0x00FFFFFFu, false);
     progress.step();
     if (!onLayer) progress.step();
 
     if (saved != nullptr && saved->can_reselect()) {
         (void)saved->RestoreAndActivate();
-        selection::dirty_selection(c, nullptr);
+        Selection::dirty_selection(c, nullptr);
     } else {
-        (void)selection::clear_selection(c);
+        (void)Selection::clear_selection(c);
     }
     progress.step();
 }

@@ -42,7 +42,7 @@ void WarnLayerTargeted() {
 // kept, carries none.
 bool SelectionRectangle(const canvas* c, Rect& out) {
     bool rectangle = false;
-    if (!selection::is_selection(c, &rectangle)) return false;
+    if (!Selection::is_selection(c, &rectangle)) return false;
     out = c->selection_rect;
     if (rectangle) return true;
     const Rect& r = c->selection_rect;
@@ -58,7 +58,7 @@ void CMDCaptureBrush(const CMDParams&) { (void)CapturePenPicture(canvas::GetCanv
 CaptureOutcome CapturePenPicture(canvas* c) {
     ORVELLA_ASSERT_MAIN_THREAD();
     if (c == nullptr) return CaptureOutcome::no_canvas;
-    if (selection::is_floating(c)) {
+    if (Selection::is_floating(c)) {
         WarnLayerTargeted();
         return CaptureOutcome::layer_targeted;
     }

@@ -129,7 +129,7 @@ void RemoveLayersOutside(canvas* c) {
 // canvas. The canvas's record keeps them all as they stand after the move,
 // so that undo brings them back in the same step.
 void RemovePathSelectionsOutside(canvas* c, picture_data_swap* own) {
-    selection::IPathSelections& paths = selection::PathSelections::get();
+    Selection::IPathSelections& paths = Selection::PathSelections::get();
     if (own->friskets.next == nullptr) initqueue(&own->friskets);
     paths.copy_frisket_queue(&c->frisket_queue, &own->friskets);
     if (paths.remove_friskets_outside(&c->frisket_queue, Rect{0, 0, c->height, c->width}) > 0) {

@@ -138,7 +138,7 @@ bool close_edit_step(bool opened, bool finished, bool failed) {
 }
 
 bool selection_limited_by_paths(const canvas* c) {
-    return c != nullptr && c->frisket_shown && !c->selection_visible && selection::are_rendered_friskets(c);
+    return c != nullptr && c->frisket_shown && !c->selection_visible && Selection::are_rendered_friskets(c);
 }
 
 // ---------------------------------------------------------------- feather
@@ -194,17 +194,17 @@ bool feather_this_mask(mask_entry* entry, bool use_set_amount, bool selection) {
         if (!opened && !c->undo_suspended) {
             stop = true;
         } else {
-            masks::delete_all_friskets(c);
-            const masks::FeatherResult r = masks::feather_frisket_rendering(rect, amount, c, nullptr, false);
+            Masks::delete_all_friskets(c);
+            const Masks::FeatherResult r = Masks::feather_frisket_rendering(rect, amount, c, nullptr, false);
             // A feather that did not finish leaves the mask as it was; the
             // path selections come back with the step.
-            if (!close_edit_step(opened, r == masks::FeatherResult::done, r == masks::FeatherResult::store_failed)) {
+            if (!close_edit_step(opened, r == Masks::FeatherResult::done, r == Masks::FeatherResult::store_failed)) {
                 stop = true;
             } else {
                 c->selection_visible = false;
                 c->has_path_selection = false;
                 c->Invalidate();
-                selection::dirty_selection(c, &rect);
+                Selection::dirty_selection(c, &rect);
                 c->changes = true;
                 changed = true;
             }
@@ -214,9 +214,9 @@ bool feather_this_mask(mask_entry* entry, bool use_set_amount, bool selection) {
         Rect rect{0, 0, l->height, l->width};
         if (save_floating_for_undo_inner(c, l, &rect, false, kFeatherMaskToken)) {
             save_frisket_undo(c);
-            masks::derender_all_friskets(l);
-            const masks::FeatherResult r = masks::feather_frisket_rendering(rect, amount, l, nullptr, true);
-            if (close_edit_step(true, r == masks::FeatherResult::done, false)) {
+            Masks::derender_all_friskets(l);
+            const Masks::FeatherResult r = Masks::feather_frisket_rendering(rect, amount, l, nullptr, true);
+            if (close_edit_step(true, r == Masks::FeatherResult::done, false)) {
                 Neighbour<ISelections>::get().inval_floating_selection(c, l, nullptr);
                 l->selection_bounds = rect;
                 l->has_mask_selection = true;
@@ -227,9 +227,9 @@ bool feather_this_mask(mask_entry* entry, bool use_set_amount, bool selection) {
         Rect rect{0, 0, c->height, c->width};
         const bool opened = !c->undo_suspended && open_channel_undo(c, entry, kFeatherMaskToken);
         if (opened || c->undo_suspended) {
-            const masks::FeatherResult r = aborted ? masks::FeatherResult::cancelled
-                                                   : masks::feather_user_mask(c, rect, amount);
-            if (close_edit_step(opened, r == masks::FeatherResult::done, r == masks::FeatherResult::store_failed)) {
+            const Masks::FeatherResult r = aborted ? Masks::FeatherResult::cancelled
+                                                   : Masks::feather_user_mask(c, rect, amount);
+            if (close_edit_step(opened, r == Masks::FeatherResult::done, r == Masks::FeatherResult::store_failed)) {
                 ChannelListViews::get().reload_panel(c);
                 c->Invalidate();
                 changed = true;
@@ -256,7 +256,7 @@ bool invert_this_mask(mask_entry* entry) {
     if (c == nullptr || entry == nullptr) return false;
     // Drops a floating selection and leaves the effect rectangle (canvas
     // coordinates in selection_rect, the current layer's own in its effect_rect).
-    const selection::selection_effect_target where = selection::selection_effect(c, false);
+    const Selection::selection_effect_target where = Selection::selection_effect(c, false);
     const bool whole = !selection_limited_by_paths(c);
     const int kind = entry->type;
     layer* l = where.on_layer ? EditedLayer(c) : nullptr;
@@ -276,7 +276,7 @@ bool invert_this_mask(mask_entry* entry) {
         const Rect own{0, 0, l->height, l->width};
         if (!SectRect(&rect, &own, &rect)) return false;
     } else {
-        const Rect all = selection::whole_canvas(c);
+        const Rect all = Selection::whole_canvas(c);
         if (!SectRect(&rect, &all, &rect)) return false;
     }
     const int width = rect.right - rect.left, height = rect.bottom - rect.top;
@@ -335,7 +335,7 @@ bool invert_this_mask(mask_entry* entry) {
     // Cancelled, or the store failed part way: the step goes back whole.
     if (!close_edit_step(opened, ok && !aborted, !ok)) return false;
     if (target == c) {
-        if (!channel) selection::dirty_selection(c, &rect);
+        if (!channel) Selection::dirty_selection(c, &rect);
         c->Invalidate(rect);
     } else {
         MaskCoversLayer(l);
@@ -361,13 +361,13 @@ bool clear_this_mask(mask_entry* entry) {
     const int kind = entry != nullptr ? entry->type : mask_composite;
     layer* l = EditedLayer(c);
     bool opened = false, ok = true;
-    Rect rect = selection::whole_canvas(c);
+    Rect rect = Selection::whole_canvas(c);
     if (kind == mask_transparency) {
         if (l == nullptr || l->kind != kCruiserImage || l->is_reference) return false;
         rect = Rect{0, 0, l->height, l->width};
         if (!c->undo_suspended && !(opened = save_floating_for_undo_inner(c, l, &rect, false, kClearMaskToken)))
             return false;
-        ok = selection::clear_floating_selection_mask(c, nullptr);
+        ok = Selection::clear_floating_selection_mask(c, nullptr);
     } else if (is_channel_kind(kind)) {
         if (kind == mask_layer_mask) {
             auto* p = dynamic_cast<picture*>(c->selected_cruiser);
@@ -382,9 +382,9 @@ bool clear_this_mask(mask_entry* entry) {
             return false;
         }
         const Rect bounds = c->selection_bounds;
-        ok = selection::clear_selection(c);
+        ok = Selection::clear_selection(c);
         if (ok) {
-            selection::dirty_selection(c, &bounds);
+            Selection::dirty_selection(c, &bounds);
             c->has_mask_selection = false;
             c->has_path_selection = false;
         }
@@ -406,7 +406,7 @@ bool clear_this_mask(mask_entry* entry) {
     }
     if (opened) done_with_undo();
     RecordBare(kClearMaskToken);
-    masks::apply_drawing_mode(c, 0);
+    Masks::apply_drawing_mode(c, 0);
     Neighbour<IMasks>::get().external_set_pencil(0);
     Finish(c);
     return true;

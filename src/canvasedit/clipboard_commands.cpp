@@ -88,14 +88,14 @@ struct Target {
 
 Target TargetOf(canvas* c) {
     Target t;
-    t.has_selection = selection::is_selection(c, &t.rectangle);
+    t.has_selection = Selection::is_selection(c, &t.rectangle);
     t.layer_item = c->selected_cruiser;
     if (t.has_selection)
         t.rect = t.rectangle ? c->selection_rect : c->selection_bounds;
     else if (t.layer_item != nullptr)
         t.rect = t.layer_item->bounds;
     else
-        t.rect = selection::whole_canvas(c);
+        t.rect = Selection::whole_canvas(c);
     return t;
 }
 
@@ -326,7 +326,7 @@ bool cut() {
             Rect r = InLayer(t.rect, item);
             if (copy() && save_floating_for_undo_inner(c, &r, false, kCutToken)) {
                 if (t.has_selection && !t.rectangle)
-                    (void)selection::fill_picture_rect_mask(c, static_cast<picture*>(dynamic_cast<layer*>(item)), r,
+                    (void)Selection::fill_picture_rect_mask(c, static_cast<picture*>(dynamic_cast<layer*>(item)), r,
                                                             kTransparent, true);
                 else
                     (void)fill_picture_rect(dynamic_cast<layer*>(item), &r, kTransparent, true, true);
@@ -342,7 +342,7 @@ bool cut() {
                 // A plain image layer is not cut whole.
             } else if (copy()) {
                 Neighbour<ISelections>::get().inval_floating_selection(c, item, nullptr);
-                done = selection::kill_floating_selection(c, item, true);
+                done = Selection::kill_floating_selection(c, item, true);
                 c->changes = true;
                 Neighbour<ILayersModel>::get().deselect_floater(c, false);
                 Neighbour<IMasks>::get().mask_list_reset();
@@ -358,7 +358,7 @@ bool cut() {
                 const bool paper = l == nullptr || preserve;
                 const uint32_t colour = paper ? (c->paper_color & 0x00FFFFFFu) : kTransparent;
                 if (!t.rectangle)
-                    (void)selection::fill_picture_rect_mask(c, target, r, colour, !paper);
+                    (void)Selection::fill_picture_rect_mask(c, target, r, colour, !paper);
                 else
                     (void)fill_picture_rect(target, &r, colour, !paper, true);
                 done_with_undo();
@@ -405,7 +405,7 @@ void clear(Document::EditArea* area, bool undoable) {
         };
         if (channel != 0) {
             // A channel or layer mask is cleared whole; not recorded.
-            (void)host.clearSelectedMask(c, channel, selection::whole_canvas(c), kClearToken);
+            (void)host.clearSelectedMask(c, channel, Selection::whole_canvas(c), kClearToken);
         } else if (!t.has_selection) {
             clearWithoutSelection();
         } else if (item == nullptr) {
@@ -413,7 +413,7 @@ void clear(Document::EditArea* area, bool undoable) {
             if (!undoable || save_for_undo(c, &r, kClearToken)) {
                 const uint32_t paper = c->paper_color & 0x00FFFFFFu;
                 if (!t.rectangle)
-                    (void)selection::fill_picture_rect_mask(c, c, r, paper, false);
+                    (void)Selection::fill_picture_rect_mask(c, c, r, paper, false);
                 else
                     (void)fill_picture_rect(c, &r, paper, false, true);
                 if (undoable) done_with_undo();
@@ -428,13 +428,13 @@ void clear(Document::EditArea* area, bool undoable) {
             if (!undoable || save_floating_for_undo_inner(c, &r, false, kClearToken)) {
                 if (!preserve) {
                     if (!t.rectangle)
-                        (void)selection::fill_picture_rect_mask(c, l, r, kTransparent, true);
+                        (void)Selection::fill_picture_rect_mask(c, l, r, kTransparent, true);
                     else
                         (void)clear_selmask_rect(l, r, true);
                     recompute_mask_bounds(l, false);
                 } else {
                     Rect area = t.rect;
-                    (void)selection::fill_floating_selection(c, &area, c->paper_color & 0x00FFFFFFu);
+                    (void)Selection::fill_floating_selection(c, &area, c->paper_color & 0x00FFFFFFu);
                 }
                 if (undoable) done_with_undo();
                 Rect area = t.rect;
@@ -653,7 +653,7 @@ bool CMDClearOrShapePointsUpdate(CMDUpdateParams& p) {
     if (CMDClearUpdate(p)) return true;
     canvas* c = canvas::GetCanvasMainBuffer();
     const int tool = Tools::g_Tool().number();
-    return CMDGenericUpdate(p) && c != nullptr && !selection::is_selection(c) && c->selected_cruiser != nullptr &&
+    return CMDGenericUpdate(p) && c != nullptr && !Selection::is_selection(c) && c->selected_cruiser != nullptr &&
            c->selected_cruiser->kind == kCruiserShape && (tool == 16 || tool == 34 || ClearsPenPoints(tool));
 }
 // Undo and redo, and the selection operations, set the Cut, Copy and Paste

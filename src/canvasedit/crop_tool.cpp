@@ -365,26 +365,26 @@ short crop_tool_mouse_move(const DocEvent& event) {
     CropDrag& d = drag();
     d.loc = event.windowPoint.toPoint();
     Point current = PicturePoint(area, d.loc), previous = PicturePoint(area, d.old_loc);
-    d.picture_width = selection::screen_pixel_picture_width(c->zoom);
-    selection::scissor(c, &current, short(d.picture_width));
-    selection::scissor(c, &previous, short(d.picture_width));
+    d.picture_width = Selection::screen_pixel_picture_width(c->zoom);
+    Selection::scissor(c, &current, short(d.picture_width));
+    Selection::scissor(c, &previous, short(d.picture_width));
     if (current.h == previous.h && current.v == previous.v) {
         RefreshMarquee(area, info);
         return 0;
     }
     Point anchor = d.crop_anchor;
-    selection::scissor(c, &anchor, short(d.picture_width));
+    Selection::scissor(c, &anchor, short(d.picture_width));
     const Rect canvasBounds{0, 0, c->height, c->width};
     const CropSettings& s = crop_settings();
     Rect r{0, 0, 0, 0};
     if ((event.modifiers & kShift) != 0) {
-        selection::constrain_rect(anchor, current, &r, canvasBounds, 0, 1.0, false);
+        Selection::constrain_rect(anchor, current, &r, canvasBounds, 0, 1.0, false);
     } else if (d.freehand_mode) {
         const int dh = current.h - previous.h, dv = current.v - previous.v;
         r = info->crop_rect;
         r = Rect{int16_t(r.top + dv), int16_t(r.left + dh), int16_t(r.bottom + dv), int16_t(r.right + dh)};
     } else if (s.use_crop_aspect_ratio) {
-        selection::constrain_rect(anchor, current, &r, canvasBounds, 0, s.crop_aspect_ratio, false);
+        Selection::constrain_rect(anchor, current, &r, canvasBounds, 0, s.crop_aspect_ratio, false);
     } else {
         Point far = current;
         if (d.fixed_width != 0) far.h = int16_t(anchor.h + d.fixed_width - 1);

@@ -54,11 +54,11 @@ private:
 // The fill source of one fill, the previous one put back afterwards.
 class FillSourceForOneFill {
 public:
-    explicit FillSourceForOneFill(int16_t kind) : mKind(kind), mWas(selection::get_fill_with_value()) {
-        if (mKind != kKeepFillSource) selection::external_set_fill_with(mKind);
+    explicit FillSourceForOneFill(int16_t kind) : mKind(kind), mWas(Selection::get_fill_with_value()) {
+        if (mKind != kKeepFillSource) Selection::external_set_fill_with(mKind);
     }
     ~FillSourceForOneFill() {
-        if (mKind != kKeepFillSource) selection::external_set_fill_with(mWas);
+        if (mKind != kKeepFillSource) Selection::external_set_fill_with(mWas);
     }
     FillSourceForOneFill(const FillSourceForOneFill&) = delete;
     FillSourceForOneFill& operator=(const FillSourceForOneFill&) = delete;
@@ -85,11 +85,11 @@ layer* CommitToImageLayer(canvas* c, cruiser* item) {
 
 // The rows of the current fill source for a fill into `target`; null when
 // the program has none for that source.
-std::unique_ptr<selection::FillSource> MakeSource(canvas* c, picture* target, uint32_t fill_pix) {
-    const int16_t code = selection::get_fill_with_value();
-    if (code == selection::kFillWithColour) return std::make_unique<selection::ColourSource>(fill_pix);
+std::unique_ptr<Selection::FillSource> MakeSource(canvas* c, picture* target, uint32_t fill_pix) {
+    const int16_t code = Selection::get_fill_with_value();
+    if (code == Selection::kFillWithColour) return std::make_unique<Selection::ColourSource>(fill_pix);
     if (code < 0 || code > kLastFillSource) return nullptr;
-    return selection::PaintBucketHost::get().make_fill_source(code, c, target);
+    return Selection::PaintBucketHost::get().make_fill_source(code, c, target);
 }
 
 // How the selection limits a fill.
@@ -102,10 +102,10 @@ bool RunFill(canvas* c, picture* target, const Rect& r, Through through, bool pr
     FillState& s = fill_state();
     s.pb_buffer = c;
     s.pb_picture = target;
-    std::unique_ptr<selection::FillSource> source = MakeSource(c, target, s.fill_pix);
+    std::unique_ptr<Selection::FillSource> source = MakeSource(c, target, s.fill_pix);
     if (!source) return false;
     if (preview && s.preview == nullptr) return false;
-    selection::RectFill rf;
+    Selection::RectFill rf;
     rf.c = c;
     rf.target = target;
     rf.source = source.get();
@@ -115,10 +115,10 @@ bool RunFill(canvas* c, picture* target, const Rect& r, Through through, bool pr
     rf.preserve_transparency = Picking().preserve_transparency();
     bool ok = false;
     switch (through) {
-    case Through::channel: ok = selection::fillmask(rf, r, false); break;
-    case Through::channel_in_selection: ok = selection::fillmask(rf, r, true); break;
-    case Through::rectangle: ok = selection::fillselection(rf, r); break;
-    case Through::selection_mask: ok = selection::fillfrisket(rf, r, false); break;
+    case Through::channel: ok = Selection::fillmask(rf, r, false); break;
+    case Through::channel_in_selection: ok = Selection::fillmask(rf, r, true); break;
+    case Through::rectangle: ok = Selection::fillselection(rf, r); break;
+    case Through::selection_mask: ok = Selection::fillfrisket(rf, r, false); break;
     }
     if (ok && !preview && undo) {
         done_with_undo();
@@ -133,12 +133,12 @@ bool Fill(int16_t kind, bool preview, bool undo, const uint32_t* colour) {
     if (c == nullptr || c->width <= 0 || c->height <= 0) return false;
     // A missing clone source is said before anything changes (a layer to be
     // committed first, for instance).
-    const int16_t source_kind = kind != kKeepFillSource ? kind : selection::get_fill_with_value();
+    const int16_t source_kind = kind != kKeepFillSource ? kind : Selection::get_fill_with_value();
     if (!fill_source_ready(source_kind, !preview)) return false;
     KeepPreserveTransparency keep;
     FillState& s = fill_state();
     s.pb_buffer = c;
-    selection::selection_effect_target how = selection::selection_effect(c, false);
+    Selection::selection_effect_target how = Selection::selection_effect(c, false);
 
     picture* target = c;
     layer* on_layer = nullptr;
@@ -149,7 +149,7 @@ bool Fill(int16_t kind, bool preview, bool undo, const uint32_t* colour) {
             if (CommitToImageLayer(c, current) == nullptr) return false;
             // The committed layer keeps its transparent areas.
             Picking().set_preserve_transparency(true, false);
-            how = selection::selection_effect(c, true);
+            how = Selection::selection_effect(c, true);
             if (!how.on_layer) return false;
         }
         on_layer = dynamic_cast<layer*>(c->selected_cruiser);
@@ -158,7 +158,7 @@ bool Fill(int16_t kind, bool preview, bool undo, const uint32_t* colour) {
         target = on_layer;
     }
     Rect r = c->effect_rect;
-    if (on_layer != nullptr && !how.on_channel && !selection::is_selection(c)) {
+    if (on_layer != nullptr && !how.on_channel && !Selection::is_selection(c)) {
         // Nothing selected: the part of the layer that lies on the canvas.
         r = Rect{0, 0, c->height, c->width};
         OffsetRect(&r, short(-on_layer->h), short(-on_layer->v));
@@ -171,7 +171,7 @@ bool Fill(int16_t kind, bool preview, bool undo, const uint32_t* colour) {
 
     FillSourceForOneFill source(kind);
     s.totrect = r;
-    s.fill_pix = (colour != nullptr ? *colour : selection::PaintBucketHost::get().fill_colour()) & 0x00FFFFFFu;
+    s.fill_pix = (colour != nullptr ? *colour : Selection::PaintBucketHost::get().fill_colour()) & 0x00FFFFFFu;
     s.gseedx = int16_t((r.left + r.right) / 2);
     s.gseedy = int16_t((r.top + r.bottom) / 2);
     const Through through = how.on_channel    ? (how.rectangular ? Through::channel : Through::channel_in_selection)
@@ -199,7 +199,7 @@ bool Fill(int16_t kind, bool preview, bool undo, const uint32_t* colour) {
 bool EffectFill(picture* target, const Rect& r, Through through, double opacity) {
     ORVELLA_ASSERT_MAIN_THREAD();
     canvas* c = canvas::GetCanvasMainBuffer();
-    if (c == nullptr || target == nullptr || !fill_source_ready(selection::get_fill_with_value(), false)) return false;
+    if (c == nullptr || target == nullptr || !fill_source_ready(Selection::get_fill_with_value(), false)) return false;
     const double held = std::isnan(opacity) ? 1.0 : std::clamp(opacity, 0.0, 1.0);
     const bool ok = RunFill(c, target, r, through, false, false, held);
     if (!ok && aborted) aborted = false;
@@ -213,13 +213,13 @@ public:
     void fill_document(canvas* c, uint32_t colour) override {
         if (c == nullptr || c != canvas::GetCanvasMainBuffer()) return;
         // The paper colour whatever the fill source is.
-        (void)do_fill_with_colour(selection::kFillWithColour, false, false, colour);
+        (void)do_fill_with_colour(Selection::kFillWithColour, false, false, colour);
     }
 };
 
 template <int16_t Source>
 void FillSourceCommand(const CMDParams&) {
-    selection::external_set_fill_with(Source);
+    Selection::external_set_fill_with(Source);
 }
 
 } // namespace
@@ -248,8 +248,8 @@ bool fill_rect(picture* target, const Rect& r, bool preview, bool undo) {
     s.gseedx = int16_t((seedFrom.left + seedFrom.right) / 2);
     s.gseedy = int16_t((seedFrom.top + seedFrom.bottom) / 2);
     bool rectangle = false;
-    const bool masked = selection::is_selection(c, &rectangle) && !rectangle;
-    const Through through = selection::current_channel(c).kind != 0
+    const bool masked = Selection::is_selection(c, &rectangle) && !rectangle;
+    const Through through = Selection::current_channel(c).kind != 0
                                 ? (masked ? Through::channel_in_selection : Through::channel)
                                 : (masked ? Through::selection_mask : Through::rectangle);
     const bool ok = RunFill(c, target, r, through, preview, undo, s.fill_opacity());
@@ -267,13 +267,13 @@ void fill_with_checkerboard(picture* p, PictureLayerType plane, uint32_t first, 
 }
 
 bool fill_source_ready(int16_t kind, bool say) {
-    if (kind != selection::kFillWithClone || ::clone_source != nullptr) return true;
+    if (kind != Selection::kFillWithClone || ::clone_source != nullptr) return true;
     if (say) (void)stop_alert(kFillAlertList, kNoCloneSourceToFillIndex, TKvoStringUTF8(), 0);
     return false;
 }
 
 void prepare_effect_fill(int16_t fill_with, uint32_t colour, const Rect& r) {
-    selection::external_set_fill_with(fill_with);
+    Selection::external_set_fill_with(fill_with);
     FillState& s = fill_state();
     s.fill_pix = colour & 0x00FFFFFFu;
     s.totrect = r;
@@ -296,11 +296,11 @@ bool effect_fill_mask(picture* target, const Rect& r, double opacity, bool obey_
 void attach_fill() {
     static ProgramCloneSourceServices services;
     Neighbour<ICloneSourceServices>::set(&services);
-    attach_command("MenuOther|Fill_Mode_Color", &FillSourceCommand<selection::kFillWithColour>, &CMDNoDocumentUpdate);
-    attach_command("MenuOther|Fill_Mode_Grad", &FillSourceCommand<selection::kFillWithGradient>, &CMDNoDocumentUpdate);
-    attach_command("MenuOther|Fill_Mode_CloneSource", &FillSourceCommand<selection::kFillWithClone>,
+    attach_command("MenuOther|Fill_Mode_Color", &FillSourceCommand<Selection::kFillWithColour>, &CMDNoDocumentUpdate);
+    attach_command("MenuOther|Fill_Mode_Grad", &FillSourceCommand<Selection::kFillWithGradient>, &CMDNoDocumentUpdate);
+    attach_command("MenuOther|Fill_Mode_CloneSource", &FillSourceCommand<Selection::kFillWithClone>,
                    &CMDContextFillCloneUpdate);
-    attach_command("MenuOther|Fill_Mode_Weave", &FillSourceCommand<selection::kFillWithWeave>, &CMDNoDocumentUpdate);
+    attach_command("MenuOther|Fill_Mode_Weave", &FillSourceCommand<Selection::kFillWithWeave>, &CMDNoDocumentUpdate);
     attach_fill_script_handlers();
 }
 

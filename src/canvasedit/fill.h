@@ -13,7 +13,7 @@
 class canvas;
 class picture;
 
-namespace selection {
+namespace Zantiq::Orvella::Selection {
 class FillPreview;
 }
 
@@ -55,7 +55,7 @@ public:
     int16_t gseedx = 0, gseedy = 0;
     // Where a previewed fill shows its rows (a dialog's preview); null: a
     // preview fill fails.
-    selection::FillPreview* preview = nullptr;
+    Selection::FillPreview* preview = nullptr;
 
 private:
     double mOpacity = 1.0;

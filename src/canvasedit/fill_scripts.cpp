@@ -79,7 +79,7 @@ const TokenDescriptor<FillEffectArguments> kEditFillLine{
 template <class Record>
 bool PlayFill(int16_t source, Record record) {
     if (!Producible(source)) return false;
-    selection::external_set_fill_with(source);
+    Selection::external_set_fill_with(source);
     if (do_fill(kKeepFillSource, false, true)) record();
     return true;
 }

@@ -346,7 +346,7 @@ void swap_colours_keep_top(uint32_t* a, uint32_t* b, int count) {
 
 void flip_frisket_queue_about(queue* q, const Rect& r, FlipAxis axis) {
     if (q == nullptr || q->next == nullptr || emptyqueue(q)) return;
-    masks::flip_frisket_queue(q, MirrorLine(r, axis), Horizontal(axis));
+    Masks::flip_frisket_queue(q, MirrorLine(r, axis), Horizontal(axis));
     ::frisket_bounds_queue(q, false);
 }
 
@@ -381,10 +381,10 @@ FlipResult flip_picture_rect(picture* p, const Rect& given, FlipAxis axis) {
     if (auto* c = dynamic_cast<canvas*>(p); c != nullptr && c->frisket_queue.next != nullptr &&
                                             !emptyqueue(&c->frisket_queue)) {
         flip_frisket_queue_about(&c->frisket_queue, r, axis);
-        masks::change_friskets(c);
+        Masks::change_friskets(c);
     }
     if (p->user_masks.next != nullptr && !emptyqueue(&p->user_masks))
-        (void)masks::flip_picture_channels(p, Horizontal(axis));
+        (void)Masks::flip_picture_channels(p, Horizontal(axis));
     return FlipResult::done;
 }
 

@@ -111,7 +111,7 @@ bool FlipTarget(FlipAxis axis) {
     // The target and the selection: its rectangle goes into the canvas's
     // effect rectangle (the whole canvas without one).
     bool rectangle = false;
-    const bool selected = selection::is_selection(c, &rectangle);
+    const bool selected = Selection::is_selection(c, &rectangle);
     (void)Neighbour<ISelections>::get().is_selection_effect(c);
     Rect area = selected ? c->effect_rect : whole;
     if (!SectRect(&area, &whole, &area)) area = Rect{0, 0, 0, 0};
@@ -150,7 +150,7 @@ bool FlipTarget(FlipAxis axis) {
         // The selected area is lifted into a layer (an undo step of its
         // own), which is then the target.
         const bool previous = temp_suspend_broadcasting();
-        layer* lifted = selection::float_selection(c, false, true);
+        layer* lifted = Selection::float_selection(c, false, true);
         temp_resume_broadcasting(previous);
         if (lifted == nullptr) return false;
         on_layer = true;

@@ -52,10 +52,10 @@ int ColourDifference(uint32_t a, uint32_t b) {
     return std::abs(Red(a) - Red(b)) + std::abs(Green(a) - Green(b)) + std::abs(Blue(a) - Blue(b));
 }
 
-picture* CloneSource() { return masks::CloneSpanSource::get().state().source; }
+picture* CloneSource() { return Masks::CloneSpanSource::get().state().source; }
 
 bool CloneHasMask(const picture* source) {
-    return source != nullptr && (selection::are_rendered_friskets(source) || source->has_mask_selection);
+    return source != nullptr && (Selection::are_rendered_friskets(source) || source->has_mask_selection);
 }
 
 void RecordGenerate(bool to_channel) {
@@ -93,7 +93,7 @@ layer* ImageLayerOf(canvas* c, bool ask) {
 // the canvas.
 bool ClipToTarget(canvas* c, picture* target, Rect& rect) {
     const Rect own{0, 0, target->height, target->width};
-    Rect canvas_there = selection::whole_canvas(c);
+    Rect canvas_there = Selection::whole_canvas(c);
     if (target != c) OffsetRect(&canvas_there, int16_t(-target->h), int16_t(-target->v));
     return SectRect(&rect, &own, &rect) && SectRect(&rect, &canvas_there, &rect);
 }
@@ -198,9 +198,9 @@ bool gf_rect(canvas* c, picture* target, const Rect& rect, bool to_selection, Ge
         if (!ok) break;
         std::fill(rows.clone.begin(), rows.clone.end(), 0u);
         if (source == kSourceCloneDifference || source == kSourceCloneMask)
-            masks::clone_get(short(doc_row), short(doc_col), n, rows.clone.data());
+            Masks::clone_get(short(doc_row), short(doc_col), n, rows.clone.data());
         else if (source == kSourceCloneLuminance)
-            masks::clone_get_lum(short(doc_row), short(doc_col), n, rows.clone.data());
+            Masks::clone_get_lum(short(doc_row), short(doc_col), n, rows.clone.data());
         const uint8_t* grain_row = grain ? grain->row(doc_col, doc_row, n, 0, 0) : nullptr;
         source_values(source, pixels, rows.clone.data(), grain_row, colour, n, values);
         if (s.inverted)
@@ -256,7 +256,7 @@ bool do_generate_mask(bool from_script) {
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     GenerateMaskSettings& s = generate_mask_settings();
-    const selection::selection_effect_target where = selection::selection_effect(c, false);
+    const Selection::selection_effect_target where = Selection::selection_effect(c, false);
     const bool whole = !selection_limited_by_paths(c);
     const int kind = c->current_mask != nullptr ? c->current_mask->type : mask_composite;
     const bool channel = is_channel_kind(kind);
@@ -291,7 +291,7 @@ bool do_generate_mask(bool from_script) {
             opened = true;
             save_frisket_undo(c);
         }
-        masks::derender_all_friskets(l);
+        Masks::derender_all_friskets(l);
         const bool done = gf_rect(c, l, rect, false, rows);
         if (!close_edit_step(opened, done, !aborted)) return false;
         Neighbour<ISelections>::get().inval_floating_selection(c, l, nullptr);
@@ -318,7 +318,7 @@ bool do_generate_mask(bool from_script) {
         }
         mask_entry* before = c->current_mask;
         select_mask(c, entry, false);
-        (void)masks::set_mask_visibility(c, entry, true);
+        (void)Masks::set_mask_visibility(c, entry, true);
         const auto take_out = [&] {
             select_mask(c, before != nullptr ? before : get_nth_mask(c, 0), false);
             delete_mask(c, entry);
@@ -366,14 +366,14 @@ bool do_generate_selection(bool from_script) {
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     picture* target = c;
-    if (selection::is_floating(c)) {
+    if (Selection::is_floating(c)) {
         // A commit is always asked for here, also when replaying.
         layer* l = ImageLayerOf(c, true);
         if (l == nullptr) return false;
         target = l;
     }
     if (!choose_generate_source(true, from_script)) return false;
-    Rect rect = selection::whole_canvas(c);
+    Rect rect = Selection::whole_canvas(c);
     if (target != c) {
         const Rect placed{target->v, target->h, int16_t(target->v + target->height),
                           int16_t(target->h + target->width)};
@@ -390,17 +390,17 @@ bool do_generate_selection(bool from_script) {
         aborted = false;
         return false;
     }
-    bool done = selection::clear_selection(c);
+    bool done = Selection::clear_selection(c);
     Rect local = rect;
     if (target != c) OffsetRect(&local, int16_t(-target->h), int16_t(-target->v));
     done = done && gf_rect(c, target, local, true, rows);
     if (!close_edit_step(opened, done, !aborted)) return false;
     c->selection_visible = false;
     c->has_path_selection = false;
-    masks::apply_drawing_mode(c, 2);
+    Masks::apply_drawing_mode(c, 2);
     Neighbour<IMasks>::get().external_set_pencil(2);
-    selection::dirty_selection(c, &rect);
-    selection::activate(c);
+    Selection::dirty_selection(c, &rect);
+    Selection::activate(c);
     c->Invalidate();
     c->changes = true;
     RecordGenerate(false);

@@ -210,7 +210,7 @@ void RedrawShifted(canvas* c) {
 // the selection held in the pixels moved with them.
 void FinishPatternShift(canvas* c, int dx, int dy) {
     RedrawShifted(c);
-    if (!emptyqueue(&c->frisket_queue)) masks::delete_all_friskets(c);
+    if (!emptyqueue(&c->frisket_queue)) Masks::delete_all_friskets(c);
     Neighbour<ISelections>::get().dirty_selection(nullptr);
     Rect& b = c->selection_bounds;
     b.top = std::max<int16_t>(b.top, 0);

@@ -106,7 +106,7 @@ void color_squares_update(bool main, bool immediate) {
     CurrentColor& colors = CurrentColor::instance();
     if (colors.activeRGB == nullptr) return;
     update_pixel_dispatcher(137, *colors.activeRGB, immediate);
-    if (selection::get_fill_with_value() == selection::kFillWithColour) update_void_dispatcher(370, false);
+    if (Zantiq::Orvella::Selection::get_fill_with_value() == Zantiq::Orvella::Selection::kFillWithColour) update_void_dispatcher(370, false);
 }
 
 void color_text_update(bool immediate) {

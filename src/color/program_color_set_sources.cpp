@@ -22,7 +22,7 @@ public:
     }
     bool selectionBounds(canvas& document, Rect& bounds) override {
         bool rectangle = false;
-        if (!selection::is_selection(&document, &rectangle)) return false;
+        if (!Selection::is_selection(&document, &rectangle)) return false;
         bounds = rectangle ? document.selection_rect : document.selection_bounds;
         return bounds.right > bounds.left && bounds.bottom > bounds.top;
     }

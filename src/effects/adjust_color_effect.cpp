@@ -58,7 +58,7 @@ public:
     AdjustCloneLuminanceRow(short originH, short originV) : mOriginH(originH), mOriginV(originV) {}
     bool fill(short row, short left, short width, const uint32_t*, uint8_t* out) override {
         mSource.assign(size_t(width), 0u);
-        masks::clone_get_lum(short(row + mOriginV), short(left + mOriginH), width, mSource.data());
+        Masks::clone_get_lum(short(row + mOriginV), short(left + mOriginH), width, mSource.data());
         return mLuminance.fill(row, left, width, mSource.data(), out);
     }
 
@@ -88,7 +88,7 @@ struct AdjustWeightChoice {
 };
 
 bool AdjustHasCloneSource() {
-    return masks::CloneSpanSource::get().state().source != nullptr;
+    return Masks::CloneSpanSource::get().state().source != nullptr;
 }
 
 // Source 4 without a clone source weighs uniformly, as does Adjust Colour's
@@ -99,7 +99,7 @@ AdjustWeightChoice ChooseAdjustWeights(int source, const IEffectArguments& a,
     if (source == kCloneLuminanceSource && !AdjustHasCloneSource()) return w;
     if (source == kSeparatorSource) {
         canvas* c = canvas::GetCanvasMainBuffer();
-        w.stop = !separatorUniform || (c != nullptr && selection::is_selection(c));
+        w.stop = !separatorUniform || (c != nullptr && Selection::is_selection(c));
         return w;
     }
     switch (source) {

@@ -303,7 +303,7 @@ void cl_sample_pixmap(picture* source, const Rect& rect, Utility::ImageBuffer& b
     const int rw = rect.right - rect.left, rh = rect.bottom - rect.top;
     if (source == nullptr || buffer.pixels == nullptr || w <= 0 || h <= 0 || rw <= 0 || rh <= 0) return;
     canvas* c = ::canvas::GetCanvasMainBuffer();
-    const bool floating = c != nullptr && selection::is_floating(c);
+    const bool floating = c != nullptr && Selection::is_floating(c);
     for (int r = 0; r < h; ++r) {
         const short v = short(SampledPlace(rect.top, rh, r, h));
         uint32_t* out = buffer.pixels + size_t(r) * size_t(w);

@@ -114,7 +114,7 @@ bool FillScreenRow(const ScreenSource& source, const ApplyScreenArgs& a, int row
     }
     const uint32_t* from = pixels;
     if (source.from == kScreenFromCloneSource) {
-        masks::clone_get_lum(v, h, short(width), spare.data());
+        Masks::clone_get_lum(v, h, short(width), spare.data());
         from = spare.data();
     }
     if (source.channel != nullptr) return get_mask_span_packed(source.channel, short(row), short(left), short(width), screen);

@@ -74,7 +74,7 @@ public:
         case Im::kCustomTilePaperGrain: Content::Paper::GetGrain(v, h, short(count), values, true); return true;
         case Im::kCustomTileCloneLuminance:
             mClone.assign(size_t(count), 0u);
-            masks::clone_get(v, h, short(count), mClone.data());
+            Masks::clone_get(v, h, short(count), mClone.data());
             for (int i = 0; i < count; ++i) {
                 const uint32_t p = mClone[size_t(i)];
                 values[i] = uint8_t((((p >> 16) & 0xFFu) + 2u * ((p >> 8) & 0xFFu) + (p & 0xFFu)) >> 2);
@@ -96,7 +96,7 @@ private:
 };
 
 // The selections' scan-line walker over a region of the imaging passes.
-class CustomTileWalk : public selection::FloodRegion {
+class CustomTileWalk : public Selection::FloodRegion {
 public:
     explicit CustomTileWalk(Im::CustomTileFloodRegion& region) : mRegion(region) {}
     bool is_interior(int x, int y) override { return mRegion.is_interior(x, y); }
@@ -134,7 +134,7 @@ bool CustomTileEffect::execute(IEffectArguments* args, Rect* rect, bool, bool ma
     Im::CustomTileAccess access;
     access.seedFill = [](int x, int y, Im::CustomTileFloodRegion& region) {
         CustomTileWalk walk(region);
-        return selection::flood_fill(x, y, walk);
+        return Selection::flood_fill(x, y, walk);
     };
     // Each pixel keeps its own mask byte.
     access.write = [&](int row, int column, int count, uint32_t* pixels) {

@@ -125,7 +125,7 @@ bool DepthSteering(const DepthOfFieldArguments& a, const Rect& r, const std::vec
                 row[x] = DepthLuminance(copy[size_t(y) * size_t(a.width) + size_t(r.left + x)]);
             break;
         case kDepthFromCloneSource:
-            masks::clone_get_lum(v, h, short(w), clone.data());
+            Masks::clone_get_lum(v, h, short(w), clone.data());
             for (int x = 0; x < w; ++x)
                 row[x] = DepthLuminance(clone[size_t(x)]);
             break;

@@ -68,7 +68,7 @@ public:
         const short v = short(y + mArgs.originV), h = short(left + mArgs.originH);
         if (mSource == kDistressClone) {
             mPixels.assign(size_t(w), 0u);
-            masks::clone_get(v, h, short(w), mPixels.data());
+            Masks::clone_get(v, h, short(w), mPixels.data());
             for (int x = 0; x < w; ++x) {
                 const uint32_t p = mPixels[size_t(x)];
                 const float lum = 0.3f * float((p >> 16) & 0xFF) + 0.59f * float((p >> 8) & 0xFF) +

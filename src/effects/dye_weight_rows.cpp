@@ -35,7 +35,7 @@ bool fill_dye_weights(const DyeWeightSource& source, int16_t originH, int16_t or
     case kWeightFromPaper: Content::Paper::GetGrain(v, h, short(width), weights, true); return true;
     case kWeightFromCloneSource:
         spare.resize(static_cast<size_t>(width));
-        masks::clone_get_lum(v, h, short(width), spare.data());
+        Masks::clone_get_lum(v, h, short(width), spare.data());
         pixels = spare.data();
         break;
     case kWeightFromChannel:

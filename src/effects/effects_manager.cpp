@@ -179,7 +179,7 @@ bool EffectsManager::createEffect(const std::string& name, IEffectArguments* arg
     ISelections& selections = Neighbour<ISelections>::get();
     const bool selected = selections.is_selection_effect(c);
     bool rectangle = false;
-    const bool shown = selected && selection::is_selection(c, &rectangle);
+    const bool shown = selected && Selection::is_selection(c, &rectangle);
     plainArea = !selected || (shown && rectangle);
     onLayer = c->selected_cruiser != nullptr && c->selected_cruiser != c;
     const Rect canvasArea = selected ? c->effect_rect : Rect{0, 0, c->height, c->width};

@@ -160,7 +160,7 @@ void FillDialog::onColorSelectChanged() {
 void FillDialog::onMainColourChanged(const DataBinding::IDataSource*) { onColorSelectChanged(); }
 
 void FillDialog::onLibraryItemChanged(unsigned int libraryCode) {
-    if (libraryCode == kPatternLibraryCode && params.fillSource == selection::kFillWithClone)
+    if (libraryCode == kPatternLibraryCode && params.fillSource == Selection::kFillWithClone)
         showPattern.setValue(!CloneSourcePanel::get().imageIsSource(), nullptr);
     executeEffectSoon();
 }

@@ -110,7 +110,7 @@ public:
         if (mArgs.usingSource != kGlassFromCloneSource && !readPixels(row, left, n)) return false;
         if (mArgs.usingSource != kGlassFromImage) {
             mClone.resize(count);
-            masks::clone_get_lum(v, h, short(n), mClone.data());
+            Masks::clone_get_lum(v, h, short(n), mClone.data());
         }
         for (size_t i = 0; i < count; ++i) {
             switch (mArgs.usingSource) {

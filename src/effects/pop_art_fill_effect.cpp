@@ -212,7 +212,7 @@ EsotericaPopArtFillEffect::FillResult EsotericaPopArtFillEffect::fillPopArt(Esot
             lum = sourceRow.data();
             break;
         case kPopArtCloneSource:
-            masks::clone_get(short(row + a.originV), short(rect.left + a.originH), short(width), sourceRow.data());
+            Masks::clone_get(short(row + a.originV), short(rect.left + a.originH), short(width), sourceRow.data());
             lum = sourceRow.data();
             break;
         case kPopArtSeparator:

@@ -95,14 +95,14 @@ public:
             for (int k = 0; k < count; ++k) heights[k] = int16_t(inv ? m[k] - 255 : 255 - m[k]);
             return true;
         case kReliefFromStrokes:
-            masks::clone_get(v, h, short(count), c);
+            Masks::clone_get(v, h, short(count), c);
             for (int k = 0; k < count; ++k) {
                 int s = 0;
                 for (int shift : {16, 8, 0}) s += std::abs(int((p[k] >> shift) & 0xFFu) - int((c[k] >> shift) & 0xFFu));
                 heights[k] = int16_t(inv ? 255 - s / 3 : s);
             }
             return true;
-        case kReliefFromCloneSource: masks::clone_get_lum(v, h, short(count), c); p = c; [[fallthrough]];
+        case kReliefFromCloneSource: Masks::clone_get_lum(v, h, short(count), c); p = c; [[fallthrough]];
         case kReliefFromImage:
             for (int k = 0; k < count; ++k) {
                 const int l = Im::screen_luminance(p[k]);

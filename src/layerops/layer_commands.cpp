@@ -158,7 +158,7 @@ bool external_set_item_mask(canvas* c, short value) {
 bool drop_btn_proc() {
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr || c->selected_cruiser == nullptr) return false;
-    const bool dropped = selection::drop_layers(c, true);
+    const bool dropped = Selection::drop_layers(c, true);
     rec_token(kDropToken);
     return dropped;
 }
@@ -168,7 +168,7 @@ bool drop_all_btn_proc() {
     if (c == nullptr) return false;
     bool locked = false;
     layers::for_all_floaters_including_group(c, [&](cruiser* item) { locked |= (item->flags & kCruiserLocked) != 0; });
-    const bool dropped = !locked && selection::drop_all(c, true);
+    const bool dropped = !locked && Selection::drop_all(c, true);
     if (!locked) {
         Neighbour<IMasks>::get().mask_list_reset();
         Neighbour<ILayersModel>::get().flo_reset(true);

@@ -213,12 +213,12 @@ cruiser* find_floater_with_name(const std::string& name) {
 bool in_a_selection(canvas* c, Point pt, bool* rectangle) {
     bool is_rect = false;
     if (rectangle) *rectangle = false;
-    if (!selection::is_selection(c, &is_rect)) return false;
+    if (!Selection::is_selection(c, &is_rect)) return false;
     if (rectangle) *rectangle = is_rect;
     if (is_rect) return Inside(c->selection_rect, pt);
     if (pt.h < 0 || pt.v < 0 || pt.h >= c->width || pt.v >= c->height) return false;
     uint8_t mask = 255;
-    return selection::get_mask_row(c, pt.v, pt.h, 1, &mask) && mask < 128;
+    return Selection::get_mask_row(c, pt.v, pt.h, 1, &mask) && mask < 128;
 }
 
 void select_floater(canvas* c, cruiser* item, bool toggle, bool record) {
@@ -280,7 +280,7 @@ bool select_layer_or_group_transparency(canvas* c, cruiser* item, short mode) {
     } else if (item == c) {
         // The canvas itself: nothing to merge.
     } else if (auto* l = dynamic_cast<::layer*>(item); l && item->kind != kCruiserShape && item->kind != kCruiserText) {
-        return selection::select_layer_transparency(c, l, mode, true);
+        return Selection::select_layer_transparency(c, l, mode, true);
     } else if (item) {
         list.push_back(item);
     }
@@ -288,7 +288,7 @@ bool select_layer_or_group_transparency(canvas* c, cruiser* item, short mode) {
     bool made = false;
     if (layers::rasterize_layers_list(list, pictures, temporaries))
         if (layer* merged = layers::merge_alpha_channels(c, pictures)) {
-            made = selection::select_layer_transparency(c, merged, mode, true);
+            made = Selection::select_layer_transparency(c, merged, mode, true);
             dispose_picture(merged);
         }
     for (picture* p : temporaries) dispose_picture(p);
@@ -373,7 +373,7 @@ bool LayerDrag::press(canvas* c, Point pt, bool option) {
     if (c == nullptr) return false;
     close_open_groups(c);
     bool rectangle = false;
-    const bool floated = in_a_selection(c, pt, &rectangle) && selection::float_selection(c, option, true) != nullptr;
+    const bool floated = in_a_selection(c, pt, &rectangle) && Selection::float_selection(c, option, true) != nullptr;
     cruiser_group* closed = nullptr;
     bool shadow = false;
     cruiser* hit = floated ? c->selected_cruiser : floater_hit_test(c, pt, &shadow, &closed);
@@ -451,8 +451,8 @@ bool LayerDrag::release() {
     mDeltaH = mDeltaV = 0;
     Neighbour<IPluginHost>::get().set_drag_delta(0, 0);
     mMoving.clear();
-    const bool moved = was_active && (dh != 0 || dv != 0) && selection::move_selected_layers(mCanvas, dh, dv);
-    if (moved) selection::rec_float_delta_move(dh, dv);
+    const bool moved = was_active && (dh != 0 || dv != 0) && Selection::move_selected_layers(mCanvas, dh, dv);
+    if (moved) Selection::rec_float_delta_move(dh, dv);
     end();
     return moved;
 }

@@ -30,7 +30,7 @@
 #include "tools/tool_selector.h"
 #include "utility/queues.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -78,7 +78,7 @@ bool any_selected_rendered() {
     return rendered;
 }
 
-void readout(const Rect& r) { selection::SelectionViews::get().update_selection_rect_info(r, true); }
+void readout(const Rect& r) { Selection::SelectionViews::get().update_selection_rect_info(r, true); }
 
 // The four corners of the document bounds through the bulk transform, and
 // their bounding rectangle in window pixels.
@@ -148,7 +148,7 @@ void common_press(EditArea* area, const int32_t origin[2]) {
 }
 
 void common_end(EditArea* area, canvas* c) {
-    selection::update_rt_corner_info(false);
+    Selection::update_rt_corner_info(false);
     menu_update();
     if (c != nullptr && c->frisket_shown && Zantiq::Orvella::Tools::g_Tool().number() == kAdjusterTool)
         set_frisket_hotspot_display(area, true);
@@ -360,7 +360,7 @@ void frisket_adjust_entry(const DocEvent& event, int phase, CTool&) {
     if (!CTool::IsBulkTransformIdentity()) {
         const bool open = save_frisket_only_undo(c, kUndoScalePaths);
         const int32_t mag_anchor[2] = {anchor[0], anchor[1]};
-        const bool constrained = selection::rect_selection(c);
+        const bool constrained = Selection::rect_selection(c);
         int32_t std_bounds[4];
         set_bounds(std_bounds);
         // The readout shows where the bounds' corners go.
@@ -468,20 +468,20 @@ void sel_trans(canvas* c, short dx, short dy) {
     r.left = std::max<int16_t>(r.left, 0);
     r.bottom = std::min<int16_t>(r.bottom, c->height);
     r.right = std::min<int16_t>(r.right, c->width);
-    selection::set_marquee_state(c, false);
+    Selection::set_marquee_state(c, false);
     Neighbour<IMasks>::get().invalidate_marquee(c, nullptr);
     const bool open = save_selection_undo(c, nullptr, kUndoScalePaths);
-    if (!selection::translate_selection(c, dx, dy)) {
+    if (!Selection::translate_selection(c, dx, dy)) {
         if (open) done_with_undo();
-        selection::set_marquee_state(c, true);
+        Selection::set_marquee_state(c, true);
         return;
     }
     c->selection_bounds = r;
-    selection::dirty_selection(c, &r);
+    Selection::dirty_selection(c, &r);
     c->changes = true;
-    selection::set_marquee_state(c, true);
+    Selection::set_marquee_state(c, true);
     if (open) done_with_undo();
     rec_translate_selection(dx, dy);
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

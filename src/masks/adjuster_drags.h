@@ -15,7 +15,7 @@ namespace Zantiq::Orvella::Tools {
 class CTool;
 }
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 using Zantiq::Orvella::Document::DocEvent;
 using Zantiq::Orvella::Document::EditArea;
@@ -61,4 +61,4 @@ void me_point(int32_t& x, int32_t& y, const int32_t anchor[2], int32_t fx, int32
 void sk_point(int32_t& x, int32_t& y, const int32_t anchor[2], int32_t skew_x, int32_t skew_y, bool x_apply);
 void re_point(int32_t& x, int32_t& y, const int32_t anchor[2], const int32_t m[4]);
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

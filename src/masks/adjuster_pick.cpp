@@ -23,7 +23,7 @@
 #include "tools/tool.h"
 #include "utility/queues.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 using Zantiq::Orvella::Tools::CTool;
 
@@ -42,10 +42,10 @@ bool has_friskets(canvas* c) { return c != nullptr && !emptyqueue(&c->frisket_qu
 
 // Whether a whole-pixel point lies in the canvas's pixel selection.
 bool in_pixel_selection(canvas* c, DocPoint p) {
-    if (c == nullptr || !selection::is_selection(c)) return false;
+    if (c == nullptr || !Selection::is_selection(c)) return false;
     if (p.h < 0 || p.v < 0 || p.h >= c->width || p.v >= c->height) return false;
     uint8_t value = 255;
-    return selection::get_mask_row(c, p.v, p.h, 1, &value) && value != 255;
+    return Selection::get_mask_row(c, p.v, p.h, 1, &value) && value != 255;
 }
 
 bool examined(const frisket* f, bool all) { return all || (f->flags & FRI_SELECTED) || (f->group && f->open); }
@@ -457,11 +457,11 @@ void frisket_pick_thenTrans(const DocEvent& event, CTool& tool) {
 void frisket_sel_to_path(const DocEvent& event, CTool& tool) {
     canvas* c = event.GetCanvas();
     if (c == nullptr) return;
-    (void)selection::selection_to_path(c);
-    selection::update_rt_corner_info(false);
+    (void)Selection::selection_to_path(c);
+    Selection::update_rt_corner_info(false);
     DocEvent plain = event;
     plain.modifiers &= ~kPickShift;
     frisket_pick_thenTrans(plain, tool);
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

@@ -16,7 +16,7 @@ namespace Zantiq::Orvella::Tools {
 class CTool;
 }
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 using Zantiq::Orvella::Document::DocEvent;
 using Zantiq::Orvella::Document::DocPoint;
@@ -118,4 +118,4 @@ void frisket_sel_to_path(const DocEvent& event, Zantiq::Orvella::Tools::CTool& t
 // The press's window point, snapped to the guides when they show and snap.
 Point snapped_window_point(const DocEvent& event);
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

@@ -14,7 +14,7 @@
 #include "selection/selection_to_path.h"
 #include "tools/tool_selector.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 AdjusterReplacements::ReplacementTool AdjusterReplacements::FrisketPressOperation(const DocEvent& event,
                                                                                   bool hot_spots, int* cursor) {
@@ -29,7 +29,7 @@ bool AdjusterReplacements::FrisketHotSpotAt(const DocEvent& event, int* which) {
 
 void AdjusterReplacements::SelectionToPathForAdjuster(EditArea* area) {
     canvas* c = area != nullptr ? area->GetCanvas() : nullptr;
-    if (c == nullptr || !selection::selection_to_path(c)) return;
+    if (c == nullptr || !Selection::selection_to_path(c)) return;
     area->invalidateOverlay(true);
 }
 
@@ -68,4 +68,4 @@ void install_adjuster() {
     Zantiq::Orvella::Tools::ReplacementServices::set(&services);
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

@@ -5,7 +5,7 @@
 
 #include "tools/tool.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 class AdjusterReplacements : public Zantiq::Orvella::Tools::IReplacementServices {
 public:
@@ -27,4 +27,4 @@ public:
 // Registers the adjuster's operations with the tool framework.
 void install_adjuster();
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

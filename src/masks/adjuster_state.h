@@ -9,7 +9,7 @@
 #include "masks/frisket.h"
 #include "platform/classic/mac_types.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 // What a drag keeps from its press to its release (16.16 points).
 struct adjuster_drag {
@@ -43,4 +43,4 @@ struct AdjusterState {
 
 AdjusterState& adjuster_state();
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

@@ -33,6 +33,7 @@
 #include "script/vocabulary.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Masks = Zantiq::Orvella::Masks;
 
 namespace {
 
@@ -115,7 +116,7 @@ Attributes AttributesOf(mask_entry* e) {
     Attributes a;
     a.kind = e->type;
     a.index = get_mask_script_index(e);
-    a.visibility = masks::mask_is_visible(e) ? 1 : 0;
+    a.visibility = Masks::mask_is_visible(e) ? 1 : 0;
     a.name = NameOf(e->name);
     if (e->mask != nullptr && e->type == mask_channel) {
         a.color = e->mask->color;
@@ -179,22 +180,22 @@ void handle_item_click(mask_entry* entry, bool eye) {
     canvas* c = ListCanvas();
     if (c == nullptr || entry == nullptr) return;
     if (eye) {
-        masks::set_mask_visibility(c, entry, !masks::mask_is_visible(entry));
+        Masks::set_mask_visibility(c, entry, !Masks::mask_is_visible(entry));
         rec_mask_attributes(entry);
         return;
     }
     if (entry->selected) return;
-    if (!masks::mask_is_visible(entry)) {
+    if (!Masks::mask_is_visible(entry)) {
         if (entry->type == mask_composite || entry->type == mask_channel)
             for (queue* q = c->channels.next; q != &c->channels; q = q->next)
                 if (mask_entry* e = mask_entry::FromLink(q); e->type == mask_channel)
-                    masks::set_mask_visibility(c, e, false);
+                    Masks::set_mask_visibility(c, e, false);
         if (entry->type == mask_channel) {
             // The channel is shown alone.
-            masks::set_mask_visibility(c, entry, true);
-            masks::set_mask_visibility(c, get_nth_mask(c, 0), false);
+            Masks::set_mask_visibility(c, entry, true);
+            Masks::set_mask_visibility(c, get_nth_mask(c, 0), false);
         } else if (entry->type == mask_layer_channel || entry->type == mask_layer_mask) {
-            masks::set_mask_visibility(c, entry, true);
+            Masks::set_mask_visibility(c, entry, true);
         }
     }
     select_mask(c, entry, false);
@@ -208,7 +209,7 @@ void rec_select_mask(picture* p, mask_entry* entry) {
     const short index = get_mask_script_index(entry);
     if (index == -1) return;
     const int16_t fields[] = {int16_t(entry->type), index};
-    masks::record_short_token(kSelectMaskToken, fields, 2);
+    Masks::record_short_token(kSelectMaskToken, fields, 2);
 }
 
 void rec_mask_attributes(mask_entry* entry) {
@@ -256,7 +257,7 @@ bool PlayAttributes(const Attributes& a) {
     canvas* c = ListCanvas();
     mask_entry* e = get_scripted_mask(a.kind, a.index);
     if (c == nullptr || e == nullptr) return true;
-    if ((a.visibility != 0) != masks::mask_is_visible(e)) handle_item_click(e, true);
+    if ((a.visibility != 0) != Masks::mask_is_visible(e)) handle_item_click(e, true);
     TKvoStringUTF8 name;
     name.FromUTF8(a.name.c_str());
     if (e->type == mask_channel && e->mask != nullptr) {

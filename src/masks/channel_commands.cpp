@@ -32,6 +32,8 @@
 #include "script/session_channel.h"
 #include "script/vocabulary.h"
 
+namespace Masks = Zantiq::Orvella::Masks;
+
 namespace {
 
 constexpr short kNoUndoAlert = 249;
@@ -147,13 +149,13 @@ void MakeCurrent(canvas* c, mask_entry* e) {
 
 } // namespace
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 void record_short_token(short token, const int16_t* values, int count) {
     PutShorts([](const char* d, short n, short k) { token_put(d, n, k); }, token, values, count);
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks
 
 // ---------------------------------------------------------------- script names
 
@@ -196,11 +198,11 @@ void do_new_mask() {
     const short index = get_mask_script_index(e);
     if (index != -1) {
         const int16_t fields[] = {mask_channel, index};
-        masks::record_short_token(kNewMaskToken, fields, 2);
+        Masks::record_short_token(kNewMaskToken, fields, 2);
     }
     WholeCanvasChanged(c);
     select_mask(c, e, false);
-    masks::set_mask_visibility(c, e, true);
+    Masks::set_mask_visibility(c, e, true);
     mask_list_reset();
     c->changes = true;
     done_with_undo();
@@ -242,7 +244,7 @@ void do_delete_this_mask(mask_entry* entry) {
     const short index = get_mask_script_index(entry);
     if (index != -1) {
         const int16_t fields[] = {int16_t(entry->type), index};
-        masks::record_short_token(kDeleteMaskToken, fields, 2);
+        Masks::record_short_token(kDeleteMaskToken, fields, 2);
     }
     delete_mask(c, entry);
     if (owner == c) {
@@ -251,7 +253,7 @@ void do_delete_this_mask(mask_entry* entry) {
         Rect r{0, 0, c->height, c->width};
         inval_picture_rect(c, &r);
     }
-    masks::update_canvas_view_mask();
+    Masks::update_canvas_view_mask();
     mask_list_reset();
     c->changes = true;
     done_with_undo();
@@ -383,7 +385,7 @@ void do_duplicate_mask(bool new_channel, mask_entry* destination) {
     if (from_index != -1 && to_index != -1) {
         const int16_t fields[] = {int16_t(source->type), from_index,
                                   int16_t(new_channel ? mask_channel : to_entry->type), to_index};
-        masks::record_short_token(kCopyMaskToken, fields, 4);
+        Masks::record_short_token(kCopyMaskToken, fields, 4);
     }
     if (grouped) c->finalizeMetaUndo(true);
     done_with_undo();
@@ -448,7 +450,7 @@ bool proc_copy_mask(short request, session_channel* channel, token_header* heade
         request, channel, header, text);
 }
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 void attach_channel_scripts(bool attach) {
     attach_script_handler("proc_new_mask", attach ? proc_new_mask : nullptr);
@@ -464,4 +466,4 @@ void attach_channel_scripts(bool attach) {
         procedures.remove("mask_scroll_metrics");
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

@@ -46,7 +46,7 @@ inline constexpr short kSelectMaskToken = 282;
 inline constexpr short kMaskAttributesToken = 290;
 inline constexpr short kDeleteLayerMaskToken = 330;
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 // Attaches (or detaches) the channel commands' and the channel list's
 // script handlers to the script vocabulary.
@@ -55,4 +55,4 @@ void attach_channel_scripts(bool attach);
 // Records a token of 16-bit fields for every recording session.
 void record_short_token(short token, const int16_t* values, int count);
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

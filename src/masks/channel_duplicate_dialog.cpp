@@ -7,7 +7,7 @@
 #include "masks/channel_list.h"
 #include "picture/canvas.h"
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -92,4 +92,4 @@ void show_duplicate_channel() {
     if (dialog.run()) dialog.onOK();
 }
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Masks

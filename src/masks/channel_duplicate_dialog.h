@@ -9,7 +9,7 @@
 #include "databinding/reflect_binding.h"
 #include "databinding/resettable_data_source.h"
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Masks {
 
 // The layout and the data sources the dialog binds to.
 inline constexpr const wchar_t* kChannelDuplicateLayout = L"ChannelDuplicate";
@@ -55,4 +55,4 @@ private:
 // The Duplicate Channel command: the dialog, then the duplication on OK.
 void show_duplicate_channel();
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Masks

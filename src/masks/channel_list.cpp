@@ -232,8 +232,8 @@ void mask_list_reset() {
         // Until a panel gives the list's height, every entry counts as shown.
         const int rows = mask_list_rows(n);
         if (n - c->mask_list_top < rows) c->mask_list_top = int16_t(std::max(0, n - rows));
-        if (l != nullptr) masks::set_floater_mask_visibility(l);
-        masks::update_canvas_view_mask();
+        if (l != nullptr) Zantiq::Orvella::Masks::set_floater_mask_visibility(l);
+        Zantiq::Orvella::Masks::update_canvas_view_mask();
         reselect_mask(c, &kept.copy);
     }
     views.mask_list_changed();

@@ -17,7 +17,7 @@
 #include "picture/canvas.h"
 #include "picture/undo_masks.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -30,8 +30,8 @@ public:
         ::dispose_mask_params(p);
         ::dispose_layer_mask(static_cast<cruiser*>(p));
     }
-    void init_edges(canvas* c) override { masks::init_edges(c); }
-    void cleanup_edges(canvas* c) override { masks::cleanup_edges(c); }
+    void init_edges(canvas* c) override { Masks::init_edges(c); }
+    void cleanup_edges(canvas* c) override { Masks::cleanup_edges(c); }
     mask_entry* new_mask(canvas* c, picture* owner, int kind, const TKvoStringUTF8& name) override {
         TKvoStringUTF8 given = name;
         return ::new_mask(c, owner, mask_type(kind), given, nullptr);
@@ -49,7 +49,7 @@ public:
     // The window redraws where the dropped marquee was.
     void invalidate_marquee(canvas* c, Rect*) override {
         RedrawMarqueeArea(c);
-        masks::invalidate_marquee(c);
+        Masks::invalidate_marquee(c);
     }
     // The main canvas's marquee follows its own mask and is redrawn where it
     // now runs; a layer's mask (the undo of a layer's path selections) is
@@ -59,7 +59,7 @@ public:
         if (at == c)
             (void)retrace_marquee(c, &c->selection_bounds);
         else
-            masks::invalidate_marquee(c);
+            Masks::invalidate_marquee(c);
         RedrawMarqueeArea(c);
     }
 
@@ -147,4 +147,4 @@ void install_channels() {
     install_channel_display();
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

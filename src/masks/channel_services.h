@@ -4,8 +4,8 @@
 // channel list call it too.
 #pragma once
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 void install_channels();
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

@@ -12,7 +12,7 @@
 #include "resources/alerts.h"
 #include "rip/picture_database.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -303,4 +303,4 @@ bool rotate_picture_channels(picture* holder, double angle, ChannelDatabaseMaker
     });
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

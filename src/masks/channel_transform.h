@@ -13,7 +13,7 @@ class picture;
 class picture_database;
 struct user_mask;
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 // Where the transforms get their databases: a channel database of
 // `columns` store pixels (four values each) by `rows`, made like `model`.
@@ -53,4 +53,4 @@ bool flip_picture_channels(picture* holder, bool horizontal,
 bool rotate_picture_channels(picture* holder, double angle,
                              ChannelDatabaseMaker& maker = ChannelDatabaseMaker::standard());
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

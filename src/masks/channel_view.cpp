@@ -14,7 +14,7 @@
 #include "picture/picture.h"
 #include "picture/picture_fill.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -196,7 +196,7 @@ public:
             list.push_back(AsDisplayed(user_mask::FromLink(q)));
         return list;
     }
-    bool is_layer_mask_visible(canvas* c) override { return masks::is_layer_mask_visible(c); }
+    bool is_layer_mask_visible(canvas* c) override { return Masks::is_layer_mask_visible(c); }
     bool layer_mask_in_use(cruiser* item) override {
         return item != nullptr && item->mask != nullptr && item->mask->enabled;
     }
@@ -266,4 +266,4 @@ void install_channel_display() {
     Neighbour<ICanvasDisplay>::set(&display);
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

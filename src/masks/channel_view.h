@@ -10,7 +10,7 @@ class canvas;
 class cruiser;
 class picture;
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 // Whether an entry is shown: the composite while the main canvas does not
 // show a channel alone; a channel or layer mask when its `visible` is set.
@@ -49,4 +49,4 @@ int edited_mask_kind(const canvas* c);
 // (once; later calls do nothing).
 void install_channel_display();
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

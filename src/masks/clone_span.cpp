@@ -14,7 +14,7 @@
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -148,4 +148,4 @@ void clone_get_composited(short v, short h, short count, uint32_t* dst) {
     span_fetch(v, h, count, dst, SpanFetch::composited);
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

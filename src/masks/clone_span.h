@@ -10,7 +10,7 @@
 
 class picture;
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 // What the fetch reads of the brush engine's clone state. `method`: 0 and 1
 // offset cloning, 2 and 3 affine, 4 perspective (clone mode 8) or bilinear;
@@ -44,4 +44,4 @@ void clone_get_lum(short v, short h, short count, uint32_t* dst);
 // were.
 void clone_get_composited(short v, short h, short count, uint32_t* dst);
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

@@ -25,7 +25,7 @@
 #include "utility/color_mix.h"
 #include "utility/pixel.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -298,4 +298,4 @@ bool draw_colour_range_preview(const ColourRangeTables& tables, picture* source,
     return true;
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

@@ -16,7 +16,7 @@ namespace Zantiq::Orvella::Utility {
 class ImageBuffer;
 }
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 struct ColourSelectArguments {
     float h_range = 1.0f;
@@ -112,4 +112,4 @@ bool selcm_rect(const ColourRangeTables& tables, canvas* c, picture* target, con
 bool draw_colour_range_preview(const ColourRangeTables& tables, picture* source, const Rect& area, bool on_layer,
                                uint32_t mask_colour, bool plain, int box, Zantiq::Orvella::Utility::ImageBuffer& out);
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

@@ -17,7 +17,7 @@
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -113,4 +113,4 @@ void attach_colour_range_script(bool attach) {
     attach_script_handler("proc_colour_mask_cs", attach ? proc_colour_mask_cs : nullptr);
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

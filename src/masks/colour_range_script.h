@@ -11,7 +11,7 @@
 struct session_channel;
 struct token_header;
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 inline constexpr short kColourRangeToken = 109;
 inline constexpr uint32_t kColourRangeTokenLength = 38;
@@ -33,4 +33,4 @@ bool proc_colour_mask_cs(short what, session_channel* channel, token_header* hea
 // Attaches the handler to the program's vocabulary (false detaches).
 void attach_colour_range_script(bool attach);
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

@@ -27,7 +27,7 @@
 #include "selection/selection_marquee.h"
 #include "selection/selection_state.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 uint32_t IColourSelectHost::mask_colour() {
     uint32_t rgb = 0;
@@ -116,7 +116,7 @@ bool ColourSelectDialog::set_up() {
 bool ColourSelectDialog::init_data() {
     mCanvas = canvas::GetCanvasMainBuffer();
     if (mCanvas == nullptr) return false;
-    selection::deselect_step(mCanvas);
+    Selection::deselect_step(mCanvas);
     auto* layer = dynamic_cast<picture*>(mCanvas->selected_cruiser);
     const Rect whole{0, 0, mCanvas->height, mCanvas->width};
     if (layer != nullptr && layer != mCanvas) {
@@ -286,15 +286,15 @@ void ColourSelectDialog::do_change() {
     Rect area = mArea;
     aborted = false;
     if (mNewChannelMode) {
-        selection::deselect_step(mCanvas);
+        Selection::deselect_step(mCanvas);
     } else {
         if (!mCanvas->undo_suspended && !save_selection_undo(mCanvas, &area, kColourSelectUndoCode)) {
             stop_alert(kOutOfMemoryAlert);
             tables.dispose_scc_tables();
             return;
         }
-        selection::set_marquee_state(mCanvas, false);
-        (void)selection::clear_selection(mCanvas);
+        Selection::set_marquee_state(mCanvas, false);
+        (void)Selection::clear_selection(mCanvas);
         Neighbour<IMasks>::get().external_set_pencil(kDrawInsideSelection);
     }
     if (tables.has_tables()) {
@@ -325,9 +325,9 @@ void ColourSelectDialog::do_change() {
     if (mSelectMode) {
         mCanvas->has_path_selection = false;
         mCanvas->has_mask_selection = false;
-        selection::dirty_selection(mCanvas, &area);
-        selection::activate(mCanvas);
-        selection::set_marquee_state(mCanvas, true);
+        Selection::dirty_selection(mCanvas, &area);
+        Selection::activate(mCanvas);
+        Selection::set_marquee_state(mCanvas, true);
     } else {
         inval_picture_rect(mCanvas, &area);
         ChannelListViews::get().reload_panel(mCanvas);
@@ -430,4 +430,4 @@ void colour_select_current_colour_changed() {
         window->currentColourChanged();
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

@@ -28,7 +28,7 @@ class picture;
 struct mask_entry;
 struct user_mask;
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 // What the dialog asks of the program around it. Headless: no window can be
 // shown (cancelled), the current colour is black, the mask colour red, and
@@ -147,4 +147,4 @@ void show_colour_select(bool scripted, bool select);
 void colour_select_current_colour_changed();
 void show_colour_select_scripted(bool select, const ColourSelectArguments& params);
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

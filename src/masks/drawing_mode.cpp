@@ -27,7 +27,7 @@
 #include "selection/selection_marquee.h"
 #include "selection/selection_state.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -92,7 +92,7 @@ void apply_drawing_mode(canvas* c, short mode) {
     }
     c->frisket_draw_mode = true;
     c->frisket_shown = true;
-    selection::set_marquee_state(c, true);
+    Selection::set_marquee_state(c, true);
     c->frisket_draw_inside = mode == kDrawInside;
 }
 
@@ -109,7 +109,7 @@ void frisket_draw_select(short mode) {
 void assure_frisket_display(EditArea* area) {
     canvas* c = area != nullptr ? area->GetCanvas() : nullptr;
     if (c != nullptr) {
-        selection::set_marquee_state(c, true);
+        Selection::set_marquee_state(c, true);
         c->frisket_shown = true;
     }
     apply_drawing_mode(current_canvas(), kDrawInside);
@@ -122,10 +122,10 @@ void clear_out_frisket() {
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr) return;
     if (c->has_mask_selection) {
-        Rect whole = selection::whole_canvas(c);
+        Rect whole = Selection::whole_canvas(c);
         const bool open = save_selection_undo(c, &whole, kUndoClearPixels);
-        if (selection::clear_selection(c)) {
-            selection::dirty_selection(c, nullptr);
+        if (Selection::clear_selection(c)) {
+            Selection::dirty_selection(c, nullptr);
             c->has_mask_selection = false;
             rec_token(kClearToken);
         }
@@ -142,7 +142,7 @@ void frisket_clear_btn_proc() {
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr) return;
     clear_out_frisket();
-    if (!selection::PathSelections::get().are_rendered_friskets(c)) {
+    if (!Selection::PathSelections::get().are_rendered_friskets(c)) {
         apply_drawing_mode(current_canvas(), kDrawAnywhere);
         show_mode();
         put_draw_mode(nullptr, kDrawAnywhere);
@@ -187,7 +187,7 @@ void set_mask_color(uint32_t rgb, bool record) {
     g_frisket_color = rgb & 0x00FFFFFFu;
     update_pixel_dispatcher(kMaskColorCategory, g_frisket_color, false);
     canvas* c = canvas::GetCanvasMainBuffer();
-    if (c != nullptr && !c->view_mask) c->Invalidate(selection::whole_canvas(c));
+    if (c != nullptr && !c->view_mask) c->Invalidate(Selection::whole_canvas(c));
     if (record) rec_long_parameter_change(kMaskColorParameter, int(g_frisket_color));
 }
 
@@ -287,4 +287,4 @@ void attach_drawing_mode_scripts(bool attach) {
     attach_script_handler("proc_mask_color", attach ? proc_mask_color : nullptr);
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

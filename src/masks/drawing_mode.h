@@ -15,7 +15,7 @@ namespace Zantiq::Orvella::Document {
 class EditArea;
 }
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 enum FrisketMode : short {
     kDrawAnywhere = 0, // the selection does not constrain painting
@@ -73,4 +73,4 @@ bool proc_transparent_mask_check_box(short request, session_channel* channel, to
 bool proc_mask_color(short request, session_channel* channel, token_header* header, char** text, bool alternate);
 void attach_drawing_mode_scripts(bool attach);
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

@@ -20,7 +20,7 @@
 #include "resources/string_lists.h"
 #include "rip/picture_database.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 bool PixelMaskPlane::read_row(int row, int column, int count, uint8_t* out) {
     std::vector<unsigned int> words(static_cast<size_t>(count));
@@ -332,4 +332,4 @@ FeatherResult feather_user_mask(canvas* c, Rect& rect, int32_t radius) {
     return feather_mask_plane(plane, rect, radius);
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

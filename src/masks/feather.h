@@ -12,7 +12,7 @@ class canvas;
 class picture;
 class IPictureDatabase;
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 // Where a feather reads and writes mask values (0 selected, 255 not).
 class MaskPlane {
@@ -86,4 +86,4 @@ FeatherResult feather_frisket_rendering(Rect& rect, int32_t radius, picture* pic
 // (done, `rect` unchanged).
 FeatherResult feather_user_mask(canvas* c, Rect& rect, int32_t radius);
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

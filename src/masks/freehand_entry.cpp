@@ -12,7 +12,7 @@
 #include "picture/canvas.h"
 #include "picture/document_windows_neighbour.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -130,4 +130,4 @@ void inval_bounds(EditArea* area, const int32_t bounds[4]) {
     Neighbour<IDocumentWindows>::get().inval_back(area->GetCanvas(), nullptr, &r);
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

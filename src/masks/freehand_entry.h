@@ -11,7 +11,7 @@ namespace Zantiq::Orvella::Document {
 class EditArea;
 }
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 using Zantiq::Orvella::Document::EditArea;
 
@@ -31,4 +31,4 @@ void frisket_last_point_mark_line();
 // (xmin, ymin, xmax, ymax).
 void inval_bounds(EditArea* area, const int32_t bounds[4]);
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

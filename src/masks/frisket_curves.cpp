@@ -14,7 +14,7 @@
 
 namespace Shapes = Zantiq::Orvella::Shapes;
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -74,9 +74,9 @@ void Grow(int32_t* b, int32_t x, int32_t y) {
 class Curves final : public IFrisketBezier {
 public:
     bool can_rebuild() override { return true; }
-    bool bezier_to_frisket(frisket* f) override { return masks::bezier_to_frisket(f); }
-    bool bezier_frisket_bounds(frisket* f, int* bounds) override { return masks::bezier_frisket_bounds(f, bounds); }
-    bool point_inside_bezier(frisket* f, const int* point) override { return masks::point_inside_bezier(f, point); }
+    bool bezier_to_frisket(frisket* f) override { return Masks::bezier_to_frisket(f); }
+    bool bezier_frisket_bounds(frisket* f, int* bounds) override { return Masks::bezier_frisket_bounds(f, bounds); }
+    bool point_inside_bezier(frisket* f, const int* point) override { return Masks::point_inside_bezier(f, point); }
 };
 
 } // namespace
@@ -170,4 +170,4 @@ void install_frisket_curves() {
     FrisketBezier::set(&curves);
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

@@ -10,7 +10,7 @@
 
 #include "masks/frisket.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 // Flattening tolerance of the Bezier path, 16.16 (a quarter pixel).
 constexpr int32_t kFrisketBezierTolerance = 0x4000;
@@ -51,4 +51,4 @@ void frisket_to_bezier(frisket* f, bool strict);
 // Registers these with the path-selection code (IFrisketBezier).
 void install_frisket_curves();
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

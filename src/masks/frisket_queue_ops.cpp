@@ -19,7 +19,7 @@
 #include "resources/string_lists.h"
 #include "selection/selection_marquee.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -41,7 +41,7 @@ template <class Visit> void for_every_depth(queue* q, Visit&& visit) {
 }
 
 bool path_adjuster_current() {
-    return selection::SelectionViews::get().current_tool() == selection::kToolPathAdjuster;
+    return Selection::SelectionViews::get().current_tool() == Selection::kToolPathAdjuster;
 }
 
 void recompute_group_bounds(queue* q) {
@@ -85,9 +85,9 @@ void select_all_friskets(picture* p) {
     if (p == nullptr) return;
     const bool on_main = p == static_cast<picture*>(main);
     const bool hot_spots = on_main && path_adjuster_current();
-    if (hot_spots) selection::PathSelections::get().set_frisket_hotspot_display(main, false);
+    if (hot_spots) Selection::PathSelections::get().set_frisket_hotspot_display(main, false);
     for_each_frisket(&p->frisket_queue, [](frisket* f) { f->flags |= FRI_SELECTED; });
-    if (hot_spots) selection::PathSelections::get().set_frisket_hotspot_display(main, true);
+    if (hot_spots) Selection::PathSelections::get().set_frisket_hotspot_display(main, true);
     if (on_main) {
         Neighbour<IMasks>::get().fri_reset(true);
         menu_update();
@@ -355,7 +355,7 @@ void delete_null_groups(queue* q) {
 void kill_set(canvas* c) {
     if (c == nullptr) return;
     const bool hot_spots = path_adjuster_current() && c->GetEditArea() != nullptr;
-    if (hot_spots) selection::PathSelections::get().set_frisket_hotspot_display(c, false);
+    if (hot_spots) Selection::PathSelections::get().set_frisket_hotspot_display(c, false);
     invalidate_friskets();
     bool rendered = false;
     trav_q(
@@ -472,4 +472,4 @@ void entry_frisket_init() {
     f->name = next_frisket_name();
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

@@ -15,7 +15,7 @@ class canvas;
 class cruiser;
 class picture;
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 // ---- walking and selection state
 
@@ -129,4 +129,4 @@ void entry_frisket_init();
 // The next default path-selection name ("Path 3"); the counter wraps at 16 bits.
 TKvoStringUTF8 next_frisket_name();
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

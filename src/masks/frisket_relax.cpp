@@ -21,7 +21,7 @@
 #include "selection/selection_marquee.h"
 #include "utility/fixed.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -185,12 +185,12 @@ int relax_frisket(frisket* f) {
 }
 
 void relax_set(canvas* c) {
-    if (c == nullptr || c != canvas::GetCanvasMainBuffer() || !selection::are_selected_friskets(c)) return;
+    if (c == nullptr || c != canvas::GetCanvasMainBuffer() || !Selection::are_selected_friskets(c)) return;
     IDocumentWindows& windows = Neighbour<IDocumentWindows>::get();
     windows.set_cursor(4);
     // The path adjuster's hot spots would stand at the old outlines.
-    const bool hot_spots = selection::SelectionViews::get().current_tool() == selection::kToolPathAdjuster;
-    if (hot_spots) selection::PathSelections::get().set_frisket_hotspot_display(c, false);
+    const bool hot_spots = Selection::SelectionViews::get().current_tool() == Selection::kToolPathAdjuster;
+    if (hot_spots) Selection::PathSelections::get().set_frisket_hotspot_display(c, false);
     trav_ss(
         [](frisket* f) {
             inval_frisket(f);
@@ -199,7 +199,7 @@ void relax_set(canvas* c) {
             return nullptr;
         },
         false);
-    if (hot_spots) selection::PathSelections::get().set_frisket_hotspot_display(c, true);
+    if (hot_spots) Selection::PathSelections::get().set_frisket_hotspot_display(c, true);
     change_friskets(c);
     windows.set_cursor(-1);
     rec_frisket_selection(true);
@@ -207,4 +207,4 @@ void relax_set(canvas* c) {
     menu_update();
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

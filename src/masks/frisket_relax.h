@@ -10,7 +10,7 @@
 
 class canvas;
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 // The radius within which neighbours pull a sample: 10 pixels, 16.16.
 constexpr int32_t kRelaxRadius = 655360;
@@ -31,4 +31,4 @@ int relax_frisket(frisket* f);
 // one).
 void relax_set(canvas* c);
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

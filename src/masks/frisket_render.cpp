@@ -18,7 +18,7 @@
 #include "rip/picture_database.h"
 #include "selection/selections.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -85,7 +85,7 @@ ScanResult render_frisket(picture* pic, frisket* f, IPictureDatabase* target, bo
     ScanShape shape = frisket_scan_shape(f);
     shape.inverted = inverted;
     const ScanResult result =
-        scan_convert(db, pic->width, pic->height, shape, selection::Selections::instance().antialias(), out);
+        scan_convert(db, pic->width, pic->height, shape, Selection::Selections::instance().antialias(), out);
     temp_unlock_frisket(f, locked);
     return result;
 }
@@ -237,4 +237,4 @@ void change_friskets(canvas* c) {
     Neighbour<IDocumentWindows>::get().set_cursor(-1);
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

@@ -13,7 +13,7 @@ class canvas;
 class picture;
 class IPictureDatabase;
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 // Whether a record is rendered itself: not a group, rendered, and neither
 // traced from the mask nor waiting for its control points.
@@ -45,4 +45,4 @@ bool clear_friskets(picture* pic, Rect& r, bool with_progress);
 // queue rendered again, the canvas marked as holding rendered paths.
 void change_friskets(canvas* c);
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

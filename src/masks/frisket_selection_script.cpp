@@ -33,7 +33,7 @@
 #include "script/vocabulary.h"
 #include "selection/selection_state.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -417,7 +417,7 @@ bool play_selection(session_channel* channel, token_header* first) {
     const bool undo_open = (header->flags & kCreateUndo) && save_frisket_only_undo(c, kUndoCode);
     c->feather = t.feather;
     c->feathered = t.feather > 0;
-    (void)selection::clear_selection(c);
+    (void)Selection::clear_selection(c);
     if (c->frisket_queue.next == nullptr) initqueue(&c->frisket_queue);
     for_each_frisket(&q, [&](frisket* f) {
         remqueue(f);
@@ -451,7 +451,7 @@ bool play_selection(session_channel* channel, token_header* first) {
     c->has_mask_selection = false;
     c->changes = true;
     c->selection_rect = c->selection_bounds;
-    selection::activate(c);
+    Selection::activate(c);
     c->Invalidate(c->selection_bounds);
     if (undo_open) done_with_undo();
     rec_frisket_selection((header->flags & kCreateUndo) != 0);
@@ -489,4 +489,4 @@ void attach_frisket_selection_script(bool attach) {
     attach_script_handler("proc_frisket_selection", attach ? proc_frisket_selection : nullptr);
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

@@ -12,7 +12,7 @@
 struct session_channel;
 struct token_header;
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 // Records the main canvas's path selections as token 26 into the current
 // recording; `create_undo` asks the playback for an undo step.
@@ -38,4 +38,4 @@ bool frisket_keyword_line(const char* keyword, int number = -1);
 // Hands text of whole lines to the script writer, one line at a time.
 void script_output_lines(const std::string& text);
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

@@ -11,7 +11,7 @@
 #include "masks/frisket_ops.h"
 #include "platform/classic/memory.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -341,4 +341,4 @@ void frisket_to_bezier(frisket* f, bool strict) {
     for_each_frisket(&f->subpaths, [](frisket* s) { frisket_to_bezier(s, false); });
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

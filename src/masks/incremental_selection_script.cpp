@@ -39,7 +39,7 @@
 #include "selection/selection_state.h"
 #include "selection/selections.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -150,20 +150,20 @@ void merge_into_pixel_selection(canvas* c, frisket* f) {
     lock_frisket(f);
     (void)render_frisket_and_feather(c, f, r);
     unlock_frisket(f);
-    selection::dirty_selection(c, &r);
+    Selection::dirty_selection(c, &r);
     c->has_path_selection = true;
     freefrisket(f);
     c->Invalidate(r);
 }
 
 void replace_selection(canvas* c, frisket* f) {
-    (void)selection::clear_selection(c);
+    (void)Selection::clear_selection(c);
     // Rendering only marks the pixels the outline covers: every other pixel
     // must read unselected first, also where the mask was never cleared (a
     // new document) or kept the last selection (Select None).
     const std::vector<uint8_t> unselected(size_t(std::max<int>(c->width, 0)), 255);
     for (int row = 0; row < c->height; ++row)
-        if (!selection::put_mask_row(c, row, 0, c->width, unselected.data())) break;
+        if (!Selection::put_mask_row(c, row, 0, c->width, unselected.data())) break;
     if (c->frisket_queue.next == nullptr) initqueue(&c->frisket_queue);
     append_frisket(&c->frisket_queue, f);
     lock_frisket_queue(&c->frisket_queue);
@@ -174,7 +174,7 @@ void replace_selection(canvas* c, frisket* f) {
     c->has_path_selection = true;
     c->has_mask_selection = false;
     c->selection_rect = c->selection_bounds;
-    selection::activate(c);
+    Selection::activate(c);
     c->Invalidate(c->selection_bounds);
 }
 
@@ -205,7 +205,7 @@ bool play_incremental(const IncrementalLine& l) {
     const bool create_undo = l.create_undo != 0;
     const bool undo_open = create_undo && save_frisket_only_undo(c, kIncUndoCode);
     handle_rec_incremental_frisket_selection(l.bytes, nullptr, l.op, l.antialias, create_undo);
-    selection::Selections::instance().set_antialias(l.antialias != 0);
+    Selection::Selections::instance().set_antialias(l.antialias != 0);
     if (playback_state* pbs = script_playback().global_pbs; pbs != nullptr && pbs->mapped) {
         process_frisket(f, [pbs](int32_t& x, int32_t& y) {
             x = xform_fixed_h(*pbs, x);
@@ -294,4 +294,4 @@ void attach_incremental_selection_scripts(bool attach) {
     attach_script_handler("proc_translate_sel", attach ? proc_translate_sel : nullptr);
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

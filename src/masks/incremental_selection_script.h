@@ -14,7 +14,7 @@ class canvas;
 struct session_channel;
 struct token_header;
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 // What "incremental_frisket_selection" does with its path selection.
 enum IncrementalOp : short {
@@ -48,4 +48,4 @@ bool proc_translate_sel(short request, session_channel* channel, token_header* h
 // Attaches both handlers to the script vocabulary (false detaches).
 void attach_incremental_selection_scripts(bool attach);
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

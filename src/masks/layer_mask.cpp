@@ -15,7 +15,9 @@
 #include "picture/picture.h"
 #include "platform/classic/quickdraw.h"
 
-namespace masks {
+namespace Masks = Zantiq::Orvella::Masks;
+
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -72,7 +74,7 @@ bool ILayerMaskCreation::create(canvas*, cruiser* layer, const Rect& a, const Re
     return create_layer_mask(layer, union_rect(a, b), fill);
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks
 
 // ---------------------------------------------------------------- the class
 
@@ -90,7 +92,7 @@ bool layer_mask::initialize_apxApplyCache() {
     std::fill_n(apxApplyCache, count, nullptr);
     apxApplyCacheCount = count;
     for (int i = 0; i < count; ++i) {
-        apxApplyCache[i] = new (std::nothrow) uint8_t[masks::kApplyTileBytes];
+        apxApplyCache[i] = new (std::nothrow) uint8_t[Masks::kApplyTileBytes];
         if (apxApplyCache[i] == nullptr) {
             dispose_apxApplyCache();
             return false;
@@ -112,25 +114,25 @@ uint8_t* layer_mask::get_apxApplyCache() {
     const int thread = omp_get_thread_num();
     if (apxApplyCache != nullptr && thread >= 0 && thread < apxApplyCacheCount && apxApplyCache[thread] != nullptr)
         return apxApplyCache[thread];
-    return masks::SpareApplyTile();
+    return Masks::SpareApplyTile();
 }
 
 uint8_t* layer_mask::GetApplyTile(short top, short left, cruiser* source) {
     uint8_t* buffer = get_apxApplyCache();
     if (buffer == nullptr) return nullptr;
-    std::memset(buffer, outside_value, masks::kApplyTileBytes);
+    std::memset(buffer, outside_value, Masks::kApplyTileBytes);
     const Rect full = GetFullRect();
     const int height = full.bottom - full.top, width = full.right - full.left;
     const int ro = top - full.top, co = left - full.left;
-    const int rs = std::max(ro, 0), re = std::min(ro + masks::kApplyTileRows, height);
-    const int cs = std::max(co, 0), ce = std::min(co + masks::kApplyTileColumns, width);
-    const int n = std::min(ce - cs, masks::kApplyTileColumns - (cs - co));
+    const int rs = std::max(ro, 0), re = std::min(ro + Masks::kApplyTileRows, height);
+    const int cs = std::max(co, 0), ce = std::min(co + Masks::kApplyTileColumns, width);
+    const int n = std::min(ce - cs, Masks::kApplyTileColumns - (cs - co));
     if (n <= 0) return buffer;
     const layer_mask* from = source != nullptr && source->mask != nullptr ? source->mask : this;
     IPictureDatabase* db = from->database.get();
     if (db == nullptr || !from->database.valid()) return buffer;
     for (int r = rs; r < re; ++r) {
-        uint8_t* at = buffer + size_t(r - ro) * masks::kApplyTileColumns + size_t(cs - co);
+        uint8_t* at = buffer + size_t(r - ro) * Masks::kApplyTileColumns + size_t(cs - co);
         if (db->pb_get_mask_packed(short(r), short(cs), short(n), at, false) != PixelStatus::done)
             std::memset(at, outside_value, size_t(n));
     }
@@ -159,7 +161,7 @@ bool new_layer_mask(cruiser* layer, Rect r, unsigned char fill) {
 
 bool initialize_layer_mask(canvas* c, cruiser* layer, Rect a, Rect b, unsigned char fill) {
     if (layer == nullptr || layer->mask != nullptr) return false;
-    return masks::LayerMaskCreation::get().create(c, layer, a, b, fill) && layer->mask != nullptr;
+    return Masks::LayerMaskCreation::get().create(c, layer, a, b, fill) && layer->mask != nullptr;
 }
 
 bool copy_layer_mask(canvas* c, cruiser* from, cruiser* to, Rect r) {

@@ -13,7 +13,7 @@
 class canvas;
 class cruiser;
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 // One apply tile: 240 rows of 960 mask values, one buffer a thread.
 inline constexpr int kApplyTileRows = 240;
@@ -50,7 +50,7 @@ using LayerMaskCreation = Registered<ILayerMaskCreation>;
 // The union of two rectangles (an empty one counts as none).
 Rect union_rect(const Rect& a, const Rect& b);
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks
 
 // ---- making, copying and disposal
 // A new mask for `layer` over its bounds and `r`, filled with `fill`; false

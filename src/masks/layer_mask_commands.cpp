@@ -32,6 +32,7 @@
 #include "script/vocabulary.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Masks = Zantiq::Orvella::Masks;
 
 namespace {
 
@@ -87,14 +88,14 @@ void LayerMaskCommandTail(canvas* c, cruiser* l, bool select) {
     Rect whole = CanvasRectOf(c);
     inval_picture_rect(c, &whole);
     l->cache_dirty = true;
-    masks::set_floater_mask_visibility(l);
+    Masks::set_floater_mask_visibility(l);
     mask_list_reset();
-    masks::update_canvas_view_mask();
+    Masks::update_canvas_view_mask();
     c->changes = true;
     if (select) {
         if (mask_entry* e = LayerMaskChannelEntry(c)) {
             select_mask(c, e, false);
-            (void)masks::set_mask_visibility(c, e, false);
+            (void)Masks::set_mask_visibility(c, e, false);
             rec_select_mask(c, e);
         }
     }
@@ -106,7 +107,7 @@ bool DeleteLayerMask(canvas* c, cruiser* l) {
     if (c == nullptr || l == nullptr || l->mask == nullptr) return false;
     if (!OpenLayerMaskChannelEntry(c, l, undo_op::layer_mask_deleted, kDeleteLayerMaskToken, nullptr)) return false;
     rec_token(kDeleteLayerMaskToken);
-    layer_mask* gone = masks::LayerMaskRemoval::get().remove(c, l);
+    layer_mask* gone = Masks::LayerMaskRemoval::get().remove(c, l);
     if (undo_stack_entry* e = newest_undo_entry(c)) e->detached_layer_mask = gone;
     LayerMaskCommandTail(c, l, false);
     done_with_undo();
@@ -135,7 +136,7 @@ void NewFromTransparencyOfCurrent() { new_layer_mask_from_trans(nullptr); }
 
 } // namespace
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 // Headless: the mask leaves the channel list (the composite becomes current
 // when the mask was) and then the layer.
@@ -161,7 +162,7 @@ void attach_layer_mask_commands(bool attach) {
     ChannelLayerMasks::set(attach ? &deletion : nullptr);
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks
 
 // ---------------------------------------------------------------- commands
 
@@ -170,7 +171,7 @@ void new_layer_mask() {
     cruiser* l = MaskCommandLayer(c);
     if (l == nullptr || l->mask != nullptr) return;
     // The whole layer shows: every value 255 over the layer and the canvas.
-    if (!masks::LayerMaskCreation::get().create(c, l, l->bounds, CanvasRectOf(c), 255) || l->mask == nullptr) return;
+    if (!Masks::LayerMaskCreation::get().create(c, l, l->bounds, CanvasRectOf(c), 255) || l->mask == nullptr) return;
     if (!OpenLayerMaskChannelEntry(c, l, undo_op::layer_mask_added, kNewLayerMaskToken, nullptr)) {
         dispose_layer_mask(l);
         LayerMaskCommandTail(c, l, false);
@@ -195,7 +196,7 @@ void new_layer_mask_from_trans(cruiser* given) {
     if (undo_stack_entry* e = newest_undo_entry(c)) e->canvas_ = c;
     rec_token(kFromTransparencyToken);
     // A mask the layer had is the entry's now; the new one is made afresh.
-    if (l->mask != nullptr) (void)masks::LayerMaskRemoval::get().remove(c, l);
+    if (l->mask != nullptr) (void)Masks::LayerMaskRemoval::get().remove(c, l);
     if (!copy_transparency_to_layer_mask(p, p, CanvasRectOf(c), true)) stop_alert(kLayerMaskMemoryAlert);
     LayerMaskCommandTail(c, l, true);
     done_with_undo();
@@ -214,7 +215,7 @@ void layer_mask_apply() {
     rec_token(kApplyLayerMaskToken);
     (void)apply_layer_mask(l);
     // The entry already holds the mask; the removal hands back the same one.
-    (void)masks::LayerMaskRemoval::get().remove(c, l);
+    (void)Masks::LayerMaskRemoval::get().remove(c, l);
     LayerMaskCommandTail(c, l, false);
     done_with_undo();
     menu_update();
@@ -256,7 +257,7 @@ void do_copy_to_floater_mask() {
     const int w = right - left;
     std::vector<uint32_t> pixels;
     std::vector<uint8_t> values;
-    if (!masks::sized_row(pixels, w) || !masks::sized_row(values, w)) {
+    if (!Masks::sized_row(pixels, w) || !Masks::sized_row(values, w)) {
         stop_alert(kLayerMaskMemoryAlert);
         return;
     }

@@ -12,7 +12,7 @@ struct layer_mask;
 struct session_channel;
 struct token_header;
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 // Takes a layer's mask off it so that the layers panel hears of it. The
 // caller (an undo entry) owns the mask returned; null when the layer has
@@ -28,7 +28,7 @@ using LayerMaskRemoval = Registered<ILayerMaskRemoval>;
 // side of Delete Channel.
 void attach_layer_mask_commands(bool attach);
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks
 
 // ---- the commands, on the main canvas's current layer
 // Nothing happens without a canvas, a current layer or (where needed) a mask.

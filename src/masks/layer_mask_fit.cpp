@@ -16,6 +16,8 @@
 #include "picture/resampling_neighbour.h"
 #include "rip/picture_database.h"
 
+namespace Masks = Zantiq::Orvella::Masks;
+
 namespace {
 
 constexpr int kMaskTileColumns = 960, kMaskTileRows = 240;
@@ -70,7 +72,7 @@ bool CopyOverlap(IPictureDatabase* old, const Rect& from, IPictureDatabase* made
     const int left = std::max(from.left, to.left), right = std::min(from.right, to.right);
     if (bottom <= top || right <= left) return true;
     const int n = right - left;
-    if (int(row.size()) < n && !masks::sized_row(row, n)) return false;
+    if (int(row.size()) < n && !Masks::sized_row(row, n)) return false;
     for (int y = top; y < bottom; ++y) {
         if (old->pb_get_mask_packed(short(y - from.top), short(left - from.left), short(n), row.data(), false) !=
                 PixelStatus::done ||
@@ -90,7 +92,7 @@ bool Recover(layer_mask* m, const Rect& from, const Rect& to) {
         return false;
     }
     std::vector<uint8_t> row;
-    if (!masks::sized_row(row, Width(from)) || !CopyOverlap(m->database.get(), from, made.get(), to, row)) {
+    if (!Masks::sized_row(row, Width(from)) || !CopyOverlap(m->database.get(), from, made.get(), to, row)) {
         Drop(made);
         return false;
     }
@@ -104,7 +106,7 @@ int RoundUp(int value, int unit) { return (value + unit - 1) / unit * unit; }
 
 bool layer_mask_update_pixel_database_size_to_the_left(layer_mask* mask, Rect& grown, const Rect& full) {
     if (!Live(mask)) return false;
-    Rect u = masks::union_rect(grown, full);
+    Rect u = Masks::union_rect(grown, full);
     grown = Rect{u.top, u.left, int16_t(std::min(32767, u.top + RoundUp(Height(u), kMaskTileRows))),
                  int16_t(std::min(32767, u.left + RoundUp(Width(u), kMaskTileColumns)))};
     if (!Recover(mask, full, grown)) {
@@ -124,13 +126,13 @@ bool layer_mask_cover_oversize(cruiser* layer, const Rect& cover, bool force) {
     if (Width(was) == Width(now) && Height(was) == Height(now)) {
         // Moved: the mask goes along, and grows to cover `cover`.
         const Rect moved = Shifted(full, now.top - was.top, now.left - was.left);
-        const Rect wanted = masks::union_rect(moved, cover);
+        const Rect wanted = Masks::union_rect(moved, cover);
         if (!Equal(wanted, moved) && !Recover(m, moved, wanted)) return false;
         final = wanted;
         layer->cache_dirty = true;
     } else {
         // Resized: the mask grows to cover the layer.
-        Rect wanted = masks::union_rect(now, full);
+        Rect wanted = Masks::union_rect(now, full);
         if (Equal(wanted, full)) {
             final = full;
         } else if (wanted.left < full.left || wanted.top < full.top) {
@@ -178,7 +180,7 @@ bool layer_mask::FlipHorizontal(short axis) {
     const int nw = farRight ? 2 * a : 2 * (w - a);
     picture_database made;
     std::vector<uint8_t> in, out;
-    if (!MakeLike(this, made, nw, h) || !masks::sized_row(in, w) || !masks::sized_row(out, nw)) {
+    if (!MakeLike(this, made, nw, h) || !Masks::sized_row(in, w) || !Masks::sized_row(out, nw)) {
         Drop(made);
         return false;
     }
@@ -212,7 +214,7 @@ bool layer_mask::FlipVertical(short axis) {
     const int nh = farDown ? 2 * b : 2 * (h - b);
     picture_database made;
     std::vector<uint8_t> row;
-    if (!MakeLike(this, made, w, nh) || !masks::sized_row(row, w)) {
+    if (!MakeLike(this, made, w, nh) || !Masks::sized_row(row, w)) {
         Drop(made);
         return false;
     }

@@ -13,6 +13,7 @@
 #include "rip/picture_database.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Masks = Zantiq::Orvella::Masks;
 
 namespace {
 
@@ -42,13 +43,13 @@ bool apply_layer_mask(cruiser* layer) {
     const int w = right - left;
     std::vector<uint32_t> pixels;
     std::vector<uint8_t> values;
-    if (!masks::sized_row(pixels, w) || !masks::sized_row(values, w)) return false;
+    if (!Masks::sized_row(pixels, w) || !Masks::sized_row(values, w)) return false;
     IPictureDatabase* db = target->pixel_db.get();
     for (int y = top; y < bottom; ++y) {
         if (!tile_store::get_row(db, y - target->v, left - target->h, w, pixels.data()) ||
             !layer_mask_row(m, y, left, w, values.data()))
             return false;
-        for (int x = 0; x < w; ++x) pixels[size_t(x)] = masks::apply_mask_value(pixels[size_t(x)], values[size_t(x)]);
+        for (int x = 0; x < w; ++x) pixels[size_t(x)] = Masks::apply_mask_value(pixels[size_t(x)], values[size_t(x)]);
         if (!tile_store::put_row(db, y - target->v, left - target->h, w, pixels.data())) return false;
     }
     layer->cache_dirty = true;
@@ -68,7 +69,7 @@ bool copy_transparency_to_layer_mask(picture* from, picture* to, Rect cover, boo
     const int w = right - left;
     std::vector<uint32_t> pixels;
     std::vector<uint8_t> values;
-    if (!masks::sized_row(pixels, w) || !masks::sized_row(values, w)) return false;
+    if (!Masks::sized_row(pixels, w) || !Masks::sized_row(values, w)) return false;
     IPictureDatabase* src = from->pixel_db.get();
     IPictureDatabase* dst = m->database.get();
     for (int y = top; y < bottom; ++y) {

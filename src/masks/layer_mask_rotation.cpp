@@ -18,7 +18,7 @@
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -58,7 +58,7 @@ bool rotate_layer_mask(picture* source, picture* result, double angle, PictureTu
     if (b.right <= b.left || b.bottom <= b.top || w <= 0 || h <= 0) return false;
     std::vector<uint32_t> pixels;
     std::vector<uint8_t> values;
-    if (!masks::sized_row(pixels, std::max(w, b.right - b.left)) || !masks::sized_row(values, std::max(w, b.right - b.left))) {
+    if (!Masks::sized_row(pixels, std::max(w, b.right - b.left)) || !Masks::sized_row(values, std::max(w, b.right - b.left))) {
         stop_alert(kRotatedMaskMemoryAlert);
         return false;
     }
@@ -100,4 +100,4 @@ bool rotate_layer_mask(picture* source, picture* result, double angle, PictureTu
     return true;
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

@@ -4,7 +4,7 @@
 
 class picture;
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 // Turns a picture the way the layer was turned (the picture rotation, which
 // stands above this area); null when it could not.
@@ -20,4 +20,4 @@ using PictureTurn = picture* (*)(picture* source, double angle);
 // could not be made; the result is then left without a mask.
 bool rotate_layer_mask(picture* source, picture* result, double angle, PictureTurn turn);
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

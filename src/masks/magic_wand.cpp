@@ -30,7 +30,7 @@
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -232,7 +232,7 @@ public:
             for (int x = left; x < right && !any; ++x) any = (bits[x] & 2) != 0;
             if (!any) continue;
             if (!wand_read_row(pic_, y, left, count, row_.data()) ||
-                !selection::get_mask_row(c, cy, left + dh, count, mask.data())) {
+                !Selection::get_mask_row(c, cy, left + dh, count, mask.data())) {
                 ok = false;
                 continue;
             }
@@ -243,7 +243,7 @@ public:
                 uint8_t& old = mask[size_t(i)];
                 old = w.wand_sel_style == 2 ? std::max(old, v) : (w.wand_sel_style == 1 ? std::min(old, v) : v);
             }
-            if (!selection::put_mask_row(c, cy, left + dh, count, mask.data())) ok = false;
+            if (!Selection::put_mask_row(c, cy, left + dh, count, mask.data())) ok = false;
         }
         return ok;
     }
@@ -391,12 +391,12 @@ void map_cube_to_mask(uint32_t* pixel) {
 picture* get_picture(canvas* c) {
     if (c == nullptr) c = canvas::GetCanvasMainBuffer();
     if (c == nullptr) return nullptr;
-    if (!selection::is_floating(c)) return c;
+    if (!Selection::is_floating(c)) return c;
     cruiser* item = c->selected_cruiser;
     if (item->kind == kCruiserImage) {
         // A floating selection goes into the layer that holds it first; a
         // plain layer is left as it is.
-        (void)selection::drop_floater_on_layer(c, item, false);
+        (void)Selection::drop_floater_on_layer(c, item, false);
         item = c->selected_cruiser;
         if (item == nullptr) return c;
     } else if (item->kind != kCruiserWaterColor && item->kind != kCruiserLiquidInk) {
@@ -427,7 +427,7 @@ void antialias_mask_edge(canvas* c, Rect r) {
             wand_sized(colours, size_t(width), 0u)) {
             auto load = [&](int y, std::vector<uint8_t>& row) {
                 std::fill(row.begin(), row.end(), uint8_t(255));
-                if (y >= r.top && y < r.bottom && !selection::get_mask_row(c, y, r.left, width, row.data() + 1))
+                if (y >= r.top && y < r.bottom && !Selection::get_mask_row(c, y, r.left, width, row.data() + 1))
                     std::fill(row.begin(), row.end(), uint8_t(255));
             };
             load(r.top, cur);
@@ -456,7 +456,7 @@ void antialias_mask_edge(canvas* c, Rect r) {
                                                  w.wand_sel_style);
                     out[size_t(i)] = uint8_t((sum + m) / 9u);
                 }
-                if (edge_row) (void)selection::put_mask_row(c, y, r.left, width, out.data());
+                if (edge_row) (void)Selection::put_mask_row(c, y, r.left, width, out.data());
                 prev.swap(cur);
                 cur.swap(next);
             }
@@ -492,9 +492,9 @@ wand_outcome wand_search_and_select(canvas* c, picture* pic, bool contiguous) {
         stop_alert(kWandMemoryAlert);
         return wand_outcome::out_of_memory;
     }
-    const bool undo_open = selection::open_selection_undo(c, kWandUndoCode);
-    if (w.wand_sel_style == 0 && !selection::clear_selection(c)) {
-        if (undo_open) selection::cancel_selection_undo(c);
+    const bool undo_open = Selection::open_selection_undo(c, kWandUndoCode);
+    if (w.wand_sel_style == 0 && !Selection::clear_selection(c)) {
+        if (undo_open) Selection::cancel_selection_undo(c);
         return wand_outcome::nothing;
     }
     c->Invalidate();
@@ -517,11 +517,11 @@ wand_outcome wand_search_and_select(canvas* c, picture* pic, bool contiguous) {
     if (w.wand_antialias && found.right > found.left && found.bottom > found.top) antialias_mask_edge(c, found);
     wand_cursor(kWandArrowCursor);
     c->Invalidate(found);
-    selection::dirty_selection(c, nullptr);
+    Selection::dirty_selection(c, nullptr);
     Neighbour<IMasks>::get().mask_list_reset();
-    selection::set_marquee_state(c, true);
-    selection::activate(c);
-    selection::delete_all_path_selections(c);
+    Selection::set_marquee_state(c, true);
+    Selection::activate(c);
+    Selection::delete_all_path_selections(c);
     c->selection_visible = false;
     if (undo_open) done_with_undo();
     c->changes = true;
@@ -608,4 +608,4 @@ void magic_wand_mouse_process(const Zantiq::Orvella::Document::DocEvent& event, 
 
 void magic_wand() {}
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

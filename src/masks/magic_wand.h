@@ -18,7 +18,7 @@ namespace Zantiq::Orvella::Document {
 class DocEvent;
 } // namespace Zantiq::Orvella::Document
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 // The one wand of the process (main thread only): its cubes, the current
 // operation, and the settings with the values derived from them.
@@ -116,4 +116,4 @@ void magic_wand_mouse_process(const Zantiq::Orvella::Document::DocEvent& event, 
 // Kept for the command tables; does nothing.
 void magic_wand();
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

@@ -27,11 +27,11 @@ void set_cursor(int number) { ToolEnvironment::get().SetCursor(number); }
 // value under 128, or inside a rectangular selection's rectangle).
 bool in_a_selection(canvas* c, Point pt) {
     bool rectangle = false;
-    if (c == nullptr || !selection::is_selection(c, &rectangle)) return false;
+    if (c == nullptr || !Selection::is_selection(c, &rectangle)) return false;
     if (rectangle) return PtInRect(pt, &c->selection_rect);
     if (pt.h < 0 || pt.v < 0 || pt.h >= c->width || pt.v >= c->height) return false;
     uint8_t mask = 255;
-    return selection::get_mask_row(c, pt.v, pt.h, 1, &mask) && mask < 128;
+    return Selection::get_mask_row(c, pt.v, pt.h, 1, &mask) && mask < 128;
 }
 
 canvas* canvas_of(const DocEvent& event) {
@@ -82,7 +82,7 @@ void CMagicWandTool::OnMouseDown(const DocEvent& event) {
         selectionStyle = action;
         busy = true;
         wandClick = true;
-        masks::magic_wand_mouse_process(event, selectionStyle, true, 1);
+        Masks::magic_wand_mouse_process(event, selectionStyle, true, 1);
         Neighbour<IUndoServices>::get().update_cut_copy_paste_state();
         return;
     }
@@ -90,7 +90,7 @@ void CMagicWandTool::OnMouseDown(const DocEvent& event) {
 
 bool CMagicWandTool::limitPoint(const DocEvent& event, Point& out) const {
     canvas* c = canvas_of(event);
-    picture* pic = masks::get_picture(c);
+    picture* pic = Masks::get_picture(c);
     if (pic == nullptr) return false;
     out = event.picturePoint.toPoint();
     if (is_layer_of(c, pic)) {
@@ -104,7 +104,7 @@ bool CMagicWandTool::wand_down(const DocEvent& event) {
     if (canvas_of(event) == nullptr) return false;
     Point at{0, 0};
     if (!limitPoint(event, at)) return false;
-    masks::magic_wand_state& w = masks::wand_state();
+    Masks::magic_wand_state& w = Masks::wand_state();
     w.wand_rt_limit = Rect{at.v, at.h, at.v, at.h};
     w.wandloc = at;
     // A click without movement is judged by its own (empty) rectangle, not
@@ -121,13 +121,13 @@ void CMagicWandTool::wand_move(const DocEvent& event) {
     canvas* c = canvas_of(event);
     Point at{0, 0};
     if (!limitPoint(event, at)) return;
-    masks::magic_wand_state& w = masks::wand_state();
+    Masks::magic_wand_state& w = Masks::wand_state();
     Rect r{std::min(w.wandloc.v, at.v), std::min(w.wandloc.h, at.h), std::max(w.wandloc.v, at.v),
            std::max(w.wandloc.h, at.h)};
     if (r.top >= r.bottom || r.left >= r.right) return;
     // The window rectangle, corner by corner from the canvas's picture points.
     Rect onCanvas = r;
-    if (picture* pic = masks::get_picture(c); is_layer_of(c, pic)) OffsetRect(&onCanvas, pic->h, pic->v);
+    if (picture* pic = Masks::get_picture(c); is_layer_of(c, pic)) OffsetRect(&onCanvas, pic->h, pic->v);
     Rect window = onCanvas;
     if (Document::EditArea* area = event.window != nullptr ? event.GetArea() : nullptr) {
         Point topLeft{onCanvas.top, onCanvas.left}, bottomRight{onCanvas.bottom, onCanvas.right};
@@ -144,9 +144,9 @@ void CMagicWandTool::wand_move(const DocEvent& event) {
 void CMagicWandTool::wand_up(const DocEvent& event) {
     if (!busy) return;
     busy = false;
-    masks::magic_wand_state& w = masks::wand_state();
+    Masks::magic_wand_state& w = Masks::wand_state();
     w.wand_rt_limit_onscreen = 0;
-    picture* pic = masks::get_picture(canvas_of(event));
+    picture* pic = Masks::get_picture(canvas_of(event));
     if (pic == nullptr) return;
     const Rect& window = w.wand_rt_limit_rect;
     if (window.right - window.left <= 15 && window.bottom - window.top <= 15) {
@@ -162,8 +162,8 @@ void CMagicWandTool::wand_up(const DocEvent& event) {
     // Before any click there are no colours to search for: the limit is
     // kept for the next click and the selection is left alone.
     if (!w.seed_fill_done) return;
-    masks::magic_wand_mouse_process(event, 0, false, 1);
-    masks::magic_wand_mouse_process(event, 0, false, 3);
+    Masks::magic_wand_mouse_process(event, 0, false, 1);
+    Masks::magic_wand_mouse_process(event, 0, false, 3);
 }
 
 void CMagicWandTool::invalidateLimit(const DocEvent& event, const Rect& r) {
@@ -177,11 +177,11 @@ void CMagicWandTool::OnMouseMove(const DocEvent& event) {
     if (adjustMode != kIdle) AdjustLayerMove(event);
     if (!busy || adjustMode != kIdle) return;
     if (wandClick) {
-        masks::magic_wand_mouse_process(event, selectionStyle, true, 2);
+        Masks::magic_wand_mouse_process(event, selectionStyle, true, 2);
     } else if (limitDrag_) {
         const Rect old = limitRect;
         wand_move(event);
-        limitRect = masks::wand_state().wand_rt_limit_rect;
+        limitRect = Masks::wand_state().wand_rt_limit_rect;
         invalidateLimit(event, old);
     }
 }
@@ -191,7 +191,7 @@ void CMagicWandTool::OnMouseUp(const DocEvent& event) {
     if (adjustMode != kIdle) AdjustLayerUp(event);
     if (busy) {
         if (wandClick) {
-            masks::magic_wand_mouse_process(event, selectionStyle, true, 3);
+            Masks::magic_wand_mouse_process(event, selectionStyle, true, 3);
         } else if (limitDrag_) {
             wand_up(event);
             invalidateLimit(event, limitRect);
@@ -205,7 +205,7 @@ void CMagicWandTool::OnMouseUp(const DocEvent& event) {
 
 void CMagicWandTool::OnTrackCursor(const DocEvent& event) {
     if (Document::EditArea* area = event.window != nullptr ? event.GetArea() : nullptr)
-        masks::set_frisket_hotspot_display(area, false);
+        Masks::set_frisket_hotspot_display(area, false);
     const uint32_t m = modifiers_of(event);
     int action = 0;
     if (m == kCommandKey || m == (kCommandKey | kOptionKey)) {
@@ -277,8 +277,8 @@ bool CMagicWandTool::ChangePaletteState() {
         Neighbour<ISelections>::get().do_selection_none(c);
         c->selection_visible = false;
     }
-    masks::reset_wand_internals();
-    masks::update_wand_info();
+    Masks::reset_wand_internals();
+    Masks::update_wand_info();
     return true;
 }
 

@@ -16,7 +16,7 @@
 #include "platform/classic/quickdraw.h"
 #include "platform/classic/events.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -259,4 +259,4 @@ int marquee_phase(canvas* c) {
     return static_cast<marquee_state*>(c->marquee_state_ptr)->tick_org;
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

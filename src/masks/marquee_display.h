@@ -16,7 +16,7 @@ class IOverlayContext;
 
 class canvas;
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 // The ticks (1/60 s) the animation reads: the system's tick count unless a
 // test registers its own clock.
@@ -52,4 +52,4 @@ int marquee_phase(canvas* c);
 // false when there is nothing to draw.
 bool render_marquee_bits(Zantiq::Orvella::Document::EditArea& area);
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

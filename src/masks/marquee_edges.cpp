@@ -14,7 +14,7 @@
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -240,4 +240,4 @@ void inval_marquee_bits(canvas* c) {
     static_cast<marquee_state*>(c->marquee_state_ptr)->bits_current = false;
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

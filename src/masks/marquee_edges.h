@@ -12,7 +12,7 @@
 class canvas;
 class IPictureDatabase;
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 // One straight piece of the selection's edge, from (x0, y0) to (x1, y1).
 struct marquee_edge {
@@ -87,4 +87,4 @@ void offset_mask_outline(canvas* c, int16_t dh, int16_t dv);
 // The drawn bits no longer match the view or the edges.
 void inval_marquee_bits(canvas* c);
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

@@ -24,7 +24,7 @@
 #include "resources/progress.h"
 #include "resources/string_lists.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -741,4 +741,4 @@ frisket* MaskTracer::generate_frisket_from_mask(picture* pic, Rect r) {
     return g;
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

@@ -11,7 +11,7 @@
 
 class picture;
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 class MaskTracer {
 public:
@@ -44,4 +44,4 @@ void delete_all_representatives(picture* pic);
 // record traced from a mask. True when it freed the record.
 bool drp_it(frisket* f);
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

@@ -6,7 +6,7 @@
 #include "picture/picture.h"
 #include "rip/picture_database.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -118,4 +118,4 @@ bool NativeChannels::add_channels(canvas& document, picture& holder, std::vector
     return true;
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

@@ -8,7 +8,7 @@
 
 #include "fileio/native_content.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 // Layer masks are written with their rectangle, outside value, flags and
 // values (native_layer_masks.cpp).
@@ -33,4 +33,4 @@ public:
                            std::string& error) override;
 };
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

@@ -7,7 +7,7 @@
 #include "picture/picture.h"
 #include "rip/picture_database.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -75,4 +75,4 @@ bool NativeChannels::attach_layer_mask(canvas& document, cruiser& item, fileio::
     return true;
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

@@ -10,7 +10,7 @@
 #include "picture/picture.h"
 #include "resources/alerts.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 NativePaths& NativePaths::instance() {
     static NativePaths installed;
@@ -87,4 +87,4 @@ void restore_layer_paths(picture* p) {
     Neighbour<IMasks>::get().render_frisket_queue(p, &p->frisket_queue, nullptr);
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

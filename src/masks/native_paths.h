@@ -12,7 +12,7 @@
 
 class picture;
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 class NativePaths : public fileio::INativePaths {
 public:
@@ -34,4 +34,4 @@ bool layer_paths_restorable(picture* p);
 // layer and renders every other path selection into it again.
 void restore_layer_paths(picture* p);
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

@@ -11,7 +11,7 @@
 #include "resources/alerts.h"
 #include "utility/tile_memory.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -244,4 +244,4 @@ bool findints(frisket* a, frisket* b) {
     return ok;
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

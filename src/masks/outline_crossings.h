@@ -10,7 +10,7 @@
 
 #include "masks/frisket.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 // What a crossing record tells the walk of the set operations.
 enum : int16_t {
@@ -65,4 +65,4 @@ void putpque(frisket* owner, outline_crossing* record);
 // Unlinks and deletes the crossing records of the outline (not its sub-paths).
 void free_outline_crossings(frisket* f);
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

@@ -12,7 +12,7 @@
 #include "resources/alerts.h"
 #include "utility/tile_memory.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -340,4 +340,4 @@ bool set_operation(queue* q, const frisket* f, int16_t mode, queue* out) {
     return ok;
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

@@ -14,7 +14,7 @@
 #include "masks/frisket.h"
 #include "masks/outline_crossings.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 // Operations of set_op, for operands whose outer outlines run
 // counter-clockwise on the screen and whose holes run clockwise.
@@ -59,4 +59,4 @@ outline_crossing* nextstart(frisket* f);
 // Grows a points handle to `bytes`, making room first; false after alert 11.
 bool expand_handle(Handle h, long long bytes);
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

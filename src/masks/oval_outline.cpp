@@ -9,7 +9,7 @@
 #include "document/edit_area.h"
 #include "platform/classic/fix_math.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -70,4 +70,4 @@ int generate_oval_points(const Zantiq::Orvella::Document::EditArea* area, const 
     return int(points.size());
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

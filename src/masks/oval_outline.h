@@ -12,7 +12,7 @@ namespace Zantiq::Orvella::Document {
 class EditArea;
 }
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 // The form of each point written by generate_oval_points.
 enum OvalSpace : short {
@@ -33,4 +33,4 @@ std::vector<frisket_point> oval_points(const Rect& r, int count, int32_t one_pix
 int generate_oval_points(const Zantiq::Orvella::Document::EditArea* area, const Rect& r, int count, short space,
                          void* out);
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

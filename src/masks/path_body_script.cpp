@@ -13,7 +13,7 @@
 
 namespace ScriptContent = Zantiq::Orvella::Script::ScriptContent;
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -52,4 +52,4 @@ void attach_path_body_script(bool attach) {
     attach_script_handler("proc_frisket_body", attach ? proc_frisket_body : nullptr);
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

@@ -7,7 +7,7 @@
 struct session_channel;
 struct token_header;
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 // Token 236: path_body "library" "item" size N, then hex_data lines.
 bool proc_frisket_body(short request, session_channel* channel, token_header* header, char** text,
@@ -15,4 +15,4 @@ bool proc_frisket_body(short request, session_channel* channel, token_header* he
 // Attaches the handler to the script vocabulary (null detaches).
 void attach_path_body_script(bool attach);
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

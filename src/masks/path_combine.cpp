@@ -9,7 +9,7 @@
 #include "picture/undo.h"
 #include "masks/frisket_selection_script.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -75,4 +75,4 @@ bool combine_selected_paths(int16_t mode) {
     return true;
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

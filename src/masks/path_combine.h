@@ -9,7 +9,7 @@
 
 class canvas;
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 // Whether the canvas has a selected path selection to combine and at least
 // one other rendered one.
@@ -18,4 +18,4 @@ bool can_combine_paths(const canvas* c);
 // unchanged, when there is nothing to combine or memory ran out.
 bool combine_selected_paths(int16_t mode);
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

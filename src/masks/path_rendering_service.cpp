@@ -18,7 +18,7 @@
 #include "resources/alerts.h"
 #include "selection/selection_marquee.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 IMasks& PathRenderingMasks::rest() {
     static IMasks headless;
@@ -27,31 +27,31 @@ IMasks& PathRenderingMasks::rest() {
 
 void PathRenderingMasks::render_frisket_queue(picture* p, queue* q, Rect* out) {
     Rect r;
-    masks::render_frisket_queue(p, q, r);
+    Masks::render_frisket_queue(p, q, r);
     if (out) *out = r;
 }
 
 void PathRenderingMasks::clear_friskets(picture* p, Rect* r, bool with_progress) {
     Rect area = r ? *r : Rect{0, 0, p ? p->height : short(0), p ? p->width : short(0)};
-    if (!masks::clear_friskets(p, area, with_progress)) stop_alert(11);
+    if (!Masks::clear_friskets(p, area, with_progress)) stop_alert(11);
     if (r) *r = area;
 }
 
-void PathRenderingMasks::change_friskets(picture* p) { masks::change_friskets(dynamic_cast<canvas*>(p)); }
+void PathRenderingMasks::change_friskets(picture* p) { Masks::change_friskets(dynamic_cast<canvas*>(p)); }
 
 void PathRenderingMasks::translate_frisket_queue(queue* q, int* offset) {
-    masks::translate_frisket_queue(q, offset);
+    Masks::translate_frisket_queue(q, offset);
 }
 
 // The path list refreshed: a canvas left without path selections and pixel
 // selection leaves the drawing mode.
 void PathRenderingMasks::external_set_pencil(int mode) {
-    masks::external_set_pencil(short(std::clamp(mode, -1, 3)));
+    Masks::external_set_pencil(short(std::clamp(mode, -1, 3)));
     rest().external_set_pencil(mode);
 }
 
 void PathRenderingMasks::assure_frisket_display() {
-    masks::assure_frisket_display(Zantiq::Orvella::Document::EditArea::GetCurrent());
+    Masks::assure_frisket_display(Zantiq::Orvella::Document::EditArea::GetCurrent());
     rest().assure_frisket_display();
 }
 
@@ -62,7 +62,7 @@ void PathRenderingMasks::fri_reset(bool refresh) {
 
 void PathRenderingMasks::scale_frisket_queue(queue* q, int32_t factor) {
     const int32_t origin[2] = {0, 0};
-    masks::scale_frisket_queue(q, origin, factor, factor, origin);
+    Masks::scale_frisket_queue(q, origin, factor, factor, origin);
 }
 
 void PathRenderingMasks::map_frisket_queue(queue* q,
@@ -102,11 +102,11 @@ bool MaskSelectionTracer::trace_selection(canvas* c) {
     const bool undo_open = save_frisket_only_undo(c, 285);
     g->flags |= FRI_SELECTED | FRI_RENDERED;
     append_frisket(&c->frisket_queue, g);
-    masks::select_all_friskets(c);
-    masks::change_friskets(c);
+    Masks::select_all_friskets(c);
+    Masks::change_friskets(c);
     if (undo_open) done_with_undo();
-    selection::SelectionViews::get().set_tool(selection::kToolPathAdjuster);
-    selection::PathSelections::get().set_frisket_hotspot_display(c, true);
+    Selection::SelectionViews::get().set_tool(Selection::kToolPathAdjuster);
+    Selection::PathSelections::get().set_frisket_hotspot_display(c, true);
     return true;
 }
 
@@ -118,7 +118,7 @@ MaskSelectionTracer& selection_tracer() {
 void install_path_rendering() {
     static PathRenderingMasks masks(nullptr);
     if (&Neighbour<IMasks>::get() != &masks) masks.set_rest(Neighbour<IMasks>::set(&masks));
-    selection::SelectionTracer::set(&selection_tracer());
+    Selection::SelectionTracer::set(&selection_tracer());
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

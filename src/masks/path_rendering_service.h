@@ -11,7 +11,7 @@
 
 class canvas;
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 // The masks neighbour with the path-selection operations of this area; the
 // rest goes to the implementation registered before it (the channels).
@@ -56,7 +56,7 @@ private:
 // Convert Selection to Path: the canvas's pixel selection traced into one
 // group of path selections, selected and rendered, in one undo step; the
 // path adjuster tool becomes current with the hot spots shown.
-class MaskSelectionTracer : public selection::ISelectionTracer {
+class MaskSelectionTracer : public Selection::ISelectionTracer {
 public:
     bool trace_selection(canvas* c) override;
     MaskTracer& tracer() { return mTracer; }
@@ -69,4 +69,4 @@ private:
 void install_path_rendering();
 MaskSelectionTracer& selection_tracer();
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

@@ -13,7 +13,7 @@
 #include "masks/frisket_pack.h"
 #include "platform/classic/memory.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -166,4 +166,4 @@ bool render_frisket_bw(char** packed, ImageBuffer& image) {
                              present ? size_t(GetHandleSize(packed)) : 0, image);
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

@@ -11,7 +11,7 @@
 #include "platform/classic/mac_types.h"
 #include "platform/image/image_buffer.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 inline constexpr int kThumbSize = 128;
 // The most crossings one row of the picture takes.
@@ -35,4 +35,4 @@ bool frisket_handle_bounds(char** packed, int bounds[4]);
 // Whether a is greater than b: the order crossings are sorted in.
 bool fixed_gtr(const int* a, const int* b);
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

@@ -13,7 +13,7 @@
 #include "picture/canvas.h"
 #include "picture/picture.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -62,11 +62,11 @@ int PathSelections::remove_friskets_outside(queue* q, const Rect& r) {
 }
 
 void PathSelections::set_frisket_hotspot_display(canvas* c, bool show) {
-    masks::set_frisket_hotspot_display(c != nullptr ? c->GetEditArea() : nullptr, show);
+    Masks::set_frisket_hotspot_display(c != nullptr ? c->GetEditArea() : nullptr, show);
 }
 
 bool paths_init() {
-    selection::PathSelections::set(&PathSelections::instance());
+    Selection::PathSelections::set(&PathSelections::instance());
     Neighbour<fileio::INativePaths>::set(&NativePaths::instance());
     attach_path_body_script(true);
     attach_selection_library_scripts(true);
@@ -76,4 +76,4 @@ bool paths_init() {
     return frisket_init();
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

@@ -8,9 +8,9 @@
 class canvas;
 class picture;
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
-class PathSelections : public selection::IPathSelections {
+class PathSelections : public Selection::IPathSelections {
 public:
     static PathSelections& instance();
 
@@ -25,4 +25,4 @@ public:
 // path selection; false when memory for it runs out.
 bool paths_init();
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

@@ -36,10 +36,9 @@
 
 namespace Shapes = Zantiq::Orvella::Shapes;
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace Ops = Zantiq::Orvella::LayerOperations;
-namespace Layers = Zantiq::Orvella::DataBinding::Layers;
 
 namespace {
 
@@ -139,7 +138,7 @@ public:
         if (item != nullptr) item->SetDataSource(source);
         Ops::select_floater(c, mShape, false, false);
         Shapes::inval_shape_with_wings(mShape);
-        return {Layers::kOperationDone, Layers::kChangeInserted,
+        return {DataBinding::Layers::kOperationDone, DataBinding::Layers::kChangeInserted,
                 static_cast<Zantiq::Orvella::DataBinding::ILayerListItem*>(item), 0ul};
     }
 
@@ -275,4 +274,4 @@ void attach_paths_to_shapes_script(bool attach) {
     attach_script_handler("proc_convert_to_shape", attach ? proc_convert_to_shape : nullptr);
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

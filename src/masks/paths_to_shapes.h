@@ -14,7 +14,7 @@ struct frisket;
 struct session_channel;
 struct token_header;
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 // The token and undo code of "convert_to_shape".
 constexpr short kConvertToShapeToken = 229;
@@ -46,4 +46,4 @@ bool convert_read_paths_to_shapes(canvas* c);
 bool proc_convert_to_shape(short request, session_channel* channel, token_header* header, char** text, bool);
 void attach_paths_to_shapes_script(bool attach);
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 // Sizes `row` to `size` zeroed values (at least one); false when memory is short.
 template <class T>
@@ -19,4 +19,4 @@ bool sized_row(std::vector<T>& row, int size) {
     return true;
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

@@ -8,7 +8,7 @@
 #include "platform/strings/string_table.h"
 #include "resources/string_lists.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -160,4 +160,4 @@ void do_load_selection(canvas* c) {
     c->changes = true;
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

@@ -20,7 +20,7 @@
 
 class canvas;
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 // Runs a dialog of the user-interface framework from its layout while the
 // caller keeps the data sources it binds to. Headless: no dialog can be
@@ -83,4 +83,4 @@ void do_save_selection(canvas* c);
 // and the document is marked changed. Cancelling changes nothing.
 void do_load_selection(canvas* c);
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

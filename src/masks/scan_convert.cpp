@@ -14,7 +14,7 @@
 #include "rip/picture_database.h"
 #include "rip/tile_manager.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -237,4 +237,4 @@ ScanResult scan_convert(IPictureDatabase* db, int width, int height, const ScanS
     }
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

@@ -11,7 +11,7 @@
 
 class IPictureDatabase;
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 // One outline: `count` points of two 16.16 values (x, y) in picture pixels.
 // An outline whose last point differs from its first is closed by a segment
@@ -41,4 +41,4 @@ enum class ScanResult {
 ScanResult scan_convert(IPictureDatabase* db, int width, int height, const ScanShape& shape, bool antialias,
                         Rect& written);
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

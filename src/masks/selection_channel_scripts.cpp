@@ -16,7 +16,7 @@
 #include "script/session_channel.h"
 #include "script/vocabulary.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -231,4 +231,4 @@ void attach_selection_channel_scripts(bool attach) {
     attach_script_handler("proc_load_selection_from_layer", attach ? proc_load_selection_from_layer : nullptr);
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

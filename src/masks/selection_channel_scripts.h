@@ -11,7 +11,7 @@
 struct session_channel;
 struct token_header;
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 // The kinds a line may name: a canvas channel, a channel of the current
 // layer, the current layer's layer mask. The text reader takes all three, as
@@ -42,4 +42,4 @@ bool proc_load_selection_from_layer(short request, session_channel* channel, tok
 // Attaches the three handlers to the program's vocabulary (false detaches).
 void attach_selection_channel_scripts(bool attach);
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

@@ -29,7 +29,7 @@
 #include "selection/selection_marquee.h"
 #include "selection/selection_state.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -118,11 +118,11 @@ Zantiq::Orvella::Content::LibraryItem* find_selection_item(const std::wstring& n
 
 // Shows a placed selection and records the placing again.
 void show_placed(canvas* c, const int32_t point[2], const std::wstring& name) {
-    selection::activate(c);
-    selection::set_marquee_state(c, true);
+    Selection::activate(c);
+    Selection::set_marquee_state(c, true);
     frisket_draw_select(2);
     menu_update();
-    selection::update_rt_corner_info(false);
+    Selection::update_rt_corner_info(false);
     rec_frisket_place(point, TKvoStringUTF8(name));
 }
 
@@ -214,7 +214,7 @@ bool place_packed_selection(canvas* c, const uint8_t* bytes, size_t length, cons
     derender_all_friskets(c);
     const std::vector<uint8_t> unselected(size_t(std::max<int>(c->width, 0)), 255);
     for (int row = 0; row < c->height; ++row)
-        if (!selection::put_mask_row(c, row, 0, c->width, unselected.data())) break;
+        if (!Selection::put_mask_row(c, row, 0, c->width, unselected.data())) break;
     if (c->frisket_queue.next == nullptr) initqueue(&c->frisket_queue);
     for_each_frisket(&read, [&](frisket* f) {
         remqueue(f);
@@ -250,4 +250,4 @@ void attach_selection_library_scripts(bool attach) {
     attach_script_handler("proc_frisket_place", attach ? proc_frisket_place : nullptr);
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

@@ -16,7 +16,7 @@ class canvas;
 struct session_channel;
 struct token_header;
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 // The library name as scripts carry it: this platform's default library
 // (ignoring case) becomes the portable name; and back for playback.
@@ -46,4 +46,4 @@ bool proc_frisket_place(short request, session_channel* channel, token_header* h
 // Attaches both handlers (null detaches).
 void attach_selection_library_scripts(bool attach);
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

@@ -9,7 +9,7 @@
 #include "platform/core/registered.h"
 #include "selection/selection_state.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -58,7 +58,7 @@ selection_path selection_path_of(const frisket& f) {
     return p;
 }
 
-bool SelectionStrokePaths::HasPathSelection(canvas* c) { return selection::is_selection(c); }
+bool SelectionStrokePaths::HasPathSelection(canvas* c) { return Selection::is_selection(c); }
 
 std::vector<selection_path> SelectionStrokePaths::TraceSelection(canvas* c) {
     std::vector<selection_path> out;
@@ -75,9 +75,9 @@ std::vector<selection_path> SelectionStrokePaths::TraceSelection(canvas* c) {
 
 // The path selections were never changed: only the marquee is drawn again.
 void SelectionStrokePaths::SelectionRestored(canvas* c) {
-    if (c == nullptr || !selection::is_selection(c)) return;
+    if (c == nullptr || !Selection::is_selection(c)) return;
     Rect bounds{0, 0, c->height, c->width};
-    selection::dirty_selection(c, &bounds);
+    Selection::dirty_selection(c, &bounds);
 }
 
 void install_selection_stroke_paths() {
@@ -85,4 +85,4 @@ void install_selection_stroke_paths() {
     SelectionPaths::set(&paths);
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

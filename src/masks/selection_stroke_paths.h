@@ -10,7 +10,7 @@
 class canvas;
 struct frisket;
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 // The strokes' view of a path selection and of what it holds.
 selection_path selection_path_of(const frisket& f);
@@ -27,4 +27,4 @@ public:
 // Registers it for the strokes.
 void install_selection_stroke_paths();
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

@@ -28,7 +28,7 @@
 #include "selection/selections.h"
 #include "tools/selection_tools.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -79,25 +79,25 @@ frisket* seltool_closed_outline(const frisket_point* points, int n) {
     return f;
 }
 
-bool seltool_antialiased() { return selection::Selections::instance().antialias(); }
+bool seltool_antialiased() { return Selection::Selections::instance().antialias(); }
 
 class SelectionToolServices : public Zantiq::Orvella::Tools::ISelectionToolOperations {
 public:
     int16_t SelectionDown(bool oval, const DocEvent& event, short style, int phase, Rect* preview) override {
-        return oval ? selection::sel_oval_down(event, style, phase, preview)
-                    : selection::sel_down(event, style, phase, preview);
+        return oval ? Selection::sel_oval_down(event, style, phase, preview)
+                    : Selection::sel_down(event, style, phase, preview);
     }
-    bool IsSelection(canvas* c) override { return c != nullptr && selection::is_selection(c); }
+    bool IsSelection(canvas* c) override { return c != nullptr && Selection::is_selection(c); }
     bool InASelection(const DocEvent& event) override {
         canvas* c = event.IsValid() ? event.GetCanvas() : nullptr;
-        if (c == nullptr || !selection::is_selection(c)) return false;
+        if (c == nullptr || !Selection::is_selection(c)) return false;
         const DocPoint p = event.picturePoint;
         if (p.h < 0 || p.v < 0 || p.h >= c->width || p.v >= c->height) return false;
         uint8_t value = 255;
-        return selection::get_mask_row(c, int(p.v), int(p.h), 1, &value) && value < 128;
+        return Selection::get_mask_row(c, int(p.v), int(p.h), 1, &value) && value < 128;
     }
     void SetHotspotDisplay(canvas* c, bool shown) override {
-        if (c) selection::PathSelections::get().set_frisket_hotspot_display(c, shown);
+        if (c) Selection::PathSelections::get().set_frisket_hotspot_display(c, shown);
     }
     int OvalOutline(EditArea* area, const Rect& r, int count, float* xy) override {
         return generate_oval_points(area, r, count, kOvalWindowFloats, xy);
@@ -121,7 +121,7 @@ public:
     }
 };
 
-class OvalPathSelections : public selection::IOvalSelections {
+class OvalPathSelections : public Selection::IOvalSelections {
 public:
     bool make_oval(canvas* c, const Rect& r, int16_t mode, bool antialias) override {
         return make_oval_path_selection(c, r, mode, antialias);
@@ -171,7 +171,7 @@ void quick_curve_down_finalize(const DocEvent& event, bool) {
     frisket* entry = entry_friskets().entry;
     canvas* c = event.IsValid() ? event.GetCanvas() : nullptr;
     if (area != nullptr && entry != nullptr && c != nullptr && event.GetArea() == area) {
-        const short style = selection::combination_with_selection(c, seltool_lasso().style);
+        const short style = Selection::combination_with_selection(c, seltool_lasso().style);
         if (style >= 0)
             if (frisket* f = seltool_closed_outline(entry->point_array(), entry->point_count))
                 (void)select_outline(c, f, style, seltool_antialiased(), kSelToolLassoUndo);
@@ -188,7 +188,7 @@ void quick_curve_down_cancel() {
 
 bool make_oval_path_selection(canvas* c, const Rect& r, short mode, bool antialias) {
     if (c == nullptr || r.right <= r.left || r.bottom <= r.top) return false;
-    mode = selection::combination_with_selection(c, mode);
+    mode = Selection::combination_with_selection(c, mode);
     if (mode < 0) return false;
     // Enough corners that no edge strays a tenth of a pixel from the ellipse.
     const double radius = std::max(r.right - r.left, r.bottom - r.top) / 2.0;
@@ -216,7 +216,7 @@ void install_selection_tools() {
     using namespace Zantiq::Orvella::Commands;
     PaletteActions& actions = PaletteActions::instance();
     actions.attach(kSelToolToggleAntialias,
-                   [](const PaletteCall& call) { selection::Selections::instance().set_antialias(call.on); });
+                   [](const PaletteCall& call) { Selection::Selections::instance().set_antialias(call.on); });
     actions.attach(kSelToolSetMode, [](const PaletteCall& call) {
         Zantiq::Orvella::Document::SetSelectionMode(short(std::clamp<int>(call.value, 0, 2)));
     });
@@ -229,7 +229,7 @@ void install_selection_tools() {
     static SelectionToolServices services;
     static OvalPathSelections ovals;
     Zantiq::Orvella::Tools::SelectionToolOperations::set(&services);
-    selection::OvalSelections::set(&ovals);
+    Selection::OvalSelections::set(&ovals);
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

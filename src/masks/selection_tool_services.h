@@ -11,7 +11,7 @@
 
 class canvas;
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 using Zantiq::Orvella::Document::DocEvent;
 using Zantiq::Orvella::Document::DocPoint;
@@ -43,4 +43,4 @@ void init_selection_palette(short tool);
 // property bar's control functions.
 void install_selection_tools();
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

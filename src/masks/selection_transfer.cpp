@@ -31,7 +31,7 @@
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -176,7 +176,7 @@ bool InList(canvas* c, const mask_entry* entry) {
 // opened. While the canvas's undo is suspended the change goes ahead alone.
 bool OpenSelectionUndo(canvas* c) {
     if (c->undo_suspended) return true;
-    return selection::open_selection_undo(c, kLoadSelectionCode);
+    return Selection::open_selection_undo(c, kLoadSelectionCode);
 }
 
 void CloseUndo(canvas* c) {
@@ -187,10 +187,10 @@ void CloseUndo(canvas* c) {
 // is no longer the tools' rectangle, and either the selection is cleared
 // (replace) or only its path selections go.
 bool PrepareSelection(canvas* c, short op) {
-    selection::set_marquee_state(c, false);
+    Selection::set_marquee_state(c, false);
     c->selection_visible = false;
-    if (op == op_replace) return selection::clear_selection(c);
-    selection::delete_all_path_selections(c);
+    if (op == op_replace) return Selection::clear_selection(c);
+    Selection::delete_all_path_selections(c);
     return true;
 }
 
@@ -199,9 +199,9 @@ bool PrepareSelection(canvas* c, short op) {
 void FinishSelection(canvas* c) {
     c->has_path_selection = false;
     c->has_mask_selection = false;
-    selection::dirty_selection(c, nullptr);
-    selection::activate(c);
-    selection::set_marquee_state(c, true);
+    Selection::dirty_selection(c, nullptr);
+    Selection::activate(c);
+    Selection::set_marquee_state(c, true);
     c->changes = true;
 }
 
@@ -237,7 +237,7 @@ CoveredRun CoveredPart(const canvas* c, const user_mask* mask, const Rect& place
 // does not cover ends outside the selection.
 bool CopyLayerMask(canvas* c, user_mask* mask) {
     std::vector<uint32_t> row;
-    if (!masks::sized_row(row, c->width)) return false;
+    if (!Masks::sized_row(row, c->width)) return false;
     const Rect placement = layer_mask_placement(c, mask);
     IPictureDatabase* db = mask->database.get();
     bool ok = true;
@@ -261,7 +261,7 @@ bool CopyLayerMask(canvas* c, user_mask* mask) {
 // The selection into a layer mask at its placement, with the chosen rule.
 bool SaveIntoLayerMask(canvas* c, user_mask* mask, short op) {
     std::vector<uint32_t> pixels, values;
-    if (!masks::sized_row(pixels, c->width) || !masks::sized_row(values, c->width)) return false;
+    if (!Masks::sized_row(pixels, c->width) || !Masks::sized_row(values, c->width)) return false;
     const Rect placement = layer_mask_placement(c, mask);
     IPictureDatabase* db = mask->database.get();
     const value_rule rule = kSaveRules[op];
@@ -531,7 +531,7 @@ user_mask* create_alpha_from_selection(canvas* c) {
 bool load_layer_to_selection(canvas* c, picture* l, short op) {
     if (c == nullptr || l == nullptr || !ValidOperation(op)) return false;
     std::vector<uint32_t> row, layer_row;
-    if (!masks::sized_row(row, c->width) || !masks::sized_row(layer_row, c->width)) {
+    if (!Masks::sized_row(row, c->width) || !Masks::sized_row(layer_row, c->width)) {
         stop_alert(kOutOfMemoryAlert);
         return false;
     }
@@ -582,4 +582,4 @@ bool select_layer_transparency(canvas* c, picture* l, short op) {
     return loaded;
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

@@ -15,7 +15,7 @@ class picture;
 struct mask_entry;
 struct user_mask;
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 // How old and new values combine.
 enum mask_operation : int16_t { op_replace = 0, op_add = 1, op_subtract = 2, op_intersect = 3 };
@@ -99,4 +99,4 @@ Rect layer_mask_placement(const canvas* c, const user_mask* mask);
 // channel list, counted from 1; 0 when it is not in that list.
 int script_index_of(const mask_entry* entry);
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

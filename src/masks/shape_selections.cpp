@@ -41,7 +41,7 @@
 
 namespace Shapes = Zantiq::Orvella::Shapes;
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -100,20 +100,20 @@ void convert_shapes_to_selections() {
         }
         // The selection is replaced: the entry keeps all of it (a pixel
         // selection too), or nothing is converted.
-        if (!selection::keep_selection_in_operation(c)) {
+        if (!Selection::keep_selection_in_operation(c)) {
             dispose_undo_stack_entry(newest_undo_entry(c));
             temp_resume_broadcasting(recording);
             stop_alert(kNoRoomForUndoAlert);
             return;
         }
-        (void)selection::clear_selection(c);
+        (void)Selection::clear_selection(c);
         bool incomplete = false;
         for (shape* s : SelectedShapes(c))
             if (!IsClosedShape(s) || !shape_to_selection(c, s, kShapeAdds, true, false)) incomplete = true;
         layers::deselect_all_floating_selections(c);
         Neighbour<ILayersModel>::get().set_floating_picture(c, nullptr, false, false);
         c->set_selected_cruiser(nullptr);
-        selection::set_marquee_state(c, true);
+        Selection::set_marquee_state(c, true);
         frisket_draw_select(kConvertedDrawMode);
         Neighbour<IMasks>::get().mask_list_reset();
         Neighbour<ILayersModel>::get().flo_reset(true);
@@ -141,4 +141,4 @@ void attach_shape_selection_script(bool attach) {
     attach_script_handler("proc_convert_sel", attach ? proc_convert_sel : nullptr);
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

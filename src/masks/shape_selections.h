@@ -8,7 +8,7 @@ struct frisket;
 struct session_channel;
 struct token_header;
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 // True when the main canvas has a current layer and a closed shape among its
 // selected layers (looking into groups).
@@ -30,4 +30,4 @@ bool proc_convert_sel(short request, session_channel* channel, token_header* hea
 // Attaches (or detaches) the script line's handler.
 void attach_shape_selection_script(bool attach);
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

@@ -10,7 +10,7 @@
 
 namespace Shapes = Zantiq::Orvella::Shapes;
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -70,4 +70,4 @@ frisket* shape_stroke_to_frisket(shape* s) {
     return group;
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

@@ -29,7 +29,7 @@
 
 namespace Shapes = Zantiq::Orvella::Shapes;
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -149,13 +149,13 @@ bool shape_to_selection(canvas* c, shape* s, shape_selection_mode mode, bool kee
     frisket* f = shape_path_selection(s, false);
     if (f == nullptr) return false;
     f->flags |= mode == kShapeSubtracts ? uint16_t(FRI_SELECTED | FRI_INVERTED) : uint16_t(FRI_SELECTED);
-    if (record) rec_incremental_frisket_selection(f, mode, selection::Selections::instance().antialias(), true);
-    if (mode == kShapeReplaces) (void)selection::clear_selection(c);
+    if (record) rec_incremental_frisket_selection(f, mode, Selection::Selections::instance().antialias(), true);
+    if (mode == kShapeReplaces) (void)Selection::clear_selection(c);
     Shapes::inval_shape_with_wings(s);
     RemoveShape(c, s, keep_for_undo);
     append_frisket(&c->frisket_queue, f);
     change_friskets(c);
-    selection::activate(c);
+    Selection::activate(c);
     menu_update();
     return true;
 }
@@ -165,4 +165,4 @@ void install_shape_to_layer() {
     if (&layers::VectorLayers::get() != &selections) selections.behind = layers::VectorLayers::set(&selections);
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

@@ -9,7 +9,7 @@ class canvas;
 class shape;
 struct frisket;
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 // A new path selection of the shape's fill (stroke false) or of its stroke
 // outline (stroke true); null when there is no shape, no path or no memory.
@@ -37,4 +37,4 @@ bool shape_to_selection(canvas* c, shape* s, shape_selection_mode mode, bool kee
 // own coordinates).
 void install_shape_to_layer();
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

@@ -6,7 +6,7 @@
 #include <limits>
 #include <new>
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 uint8_t hue_trunc_table[256], sat_trunc_table[256], val_trunc_table[256];
 
@@ -149,4 +149,4 @@ void radioactive_smooth_row(uint8_t* p, int stride, int count, int, int decay) {
     }
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

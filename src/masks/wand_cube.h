@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstddef>
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 // Cells along the three axes, indexed by the pixel's own bytes: "hue" by the
 // red byte >> 2, "sat" by the green byte >> 2, "val" by the blue byte >> 3.
@@ -67,4 +67,4 @@ void bit_shift_row(const uint8_t* src, uint8_t* dst, uint8_t* scratch, int n, in
 // becomes at least its neighbour's minus `decay`, floored at 0.
 void radioactive_smooth_row(uint8_t* p, int stride, int count, int reserved, int decay);
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

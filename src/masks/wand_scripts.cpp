@@ -16,7 +16,7 @@
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -135,4 +135,4 @@ void attach_wand_scripts(bool attach) {
     attach_script_handler("proc_magic_wand_down", attach ? proc_magic_wand_down : nullptr);
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

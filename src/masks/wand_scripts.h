@@ -9,7 +9,7 @@
 struct session_channel;
 struct token_header;
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 // Records the two lines of one wand selection into the current recording.
 void rec_wand_selection(short sel_style, int h, int v);
@@ -22,4 +22,4 @@ bool proc_magic_wand_down(short request, session_channel* channel, token_header*
 // Attaches the two handlers to the program's vocabulary (false detaches).
 void attach_wand_scripts(bool attach);
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

@@ -15,7 +15,7 @@
 #include "picture/document_windows_neighbour.h"
 #include "selection/whole_selection.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -101,7 +101,7 @@ void reset_magic_wand() {
     set_wand_antialias(true);
     set_wand_contiguous(true);
     if (canvas* c = canvas::GetCanvasMainBuffer()) {
-        (void)selection::do_selection_remove(c);
+        (void)Selection::do_selection_remove(c);
         // The window follows at once: the marquee and the selection go.
         if (Zantiq::Orvella::Document::EditArea* area = c->GetEditArea())
             Neighbour<IDocumentWindows>::get().invalidate(area);
@@ -130,4 +130,4 @@ void install_magic_wand() {
     Zantiq::Orvella::Tools::install_magic_wand_tool();
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

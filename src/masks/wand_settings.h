@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 // Update categories of the wand's controls.
 inline constexpr short kWandAntialiasCategory = 333, kWandContiguousCategory = 334,
@@ -38,4 +38,4 @@ void attach_wand_settings();
 // script lines and the wand tool.
 void install_magic_wand();
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

@@ -15,7 +15,7 @@
 #include "platform/classic/memory.h"
 #include "utility/fixed.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -349,4 +349,4 @@ void widen_queue(queue* q, bool all, short mode) {
     });
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

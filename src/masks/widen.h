@@ -8,7 +8,7 @@
 
 #include "masks/frisket.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 enum : short { kWidenModeWiden = 0, kWidenModeContract = 1, kWidenModeBorder = 2 };
 
@@ -46,4 +46,4 @@ void trim_self_intersections(frisket* f);
 // the front of the queue.
 void widen_queue(queue* q, bool all, short mode);
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

@@ -19,7 +19,7 @@
 #include "selection/selection_state.h"
 #include "selection/selection_to_path.h"
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 
@@ -55,13 +55,13 @@ bool ask_amount(canvas* c, short mode) {
     }
 }
 
-bool has_selected_paths(const canvas* c) { return selection::PathSelections::get().are_selected_friskets(c); }
+bool has_selected_paths(const canvas* c) { return Selection::PathSelections::get().are_selected_friskets(c); }
 
 // A pixel selection the commands trace before they change it (a removed
 // one keeps its mask for Reselect, but is not offered).
 bool traceable_pixel_selection(const canvas* c) {
     const bool no_paths = c->frisket_queue.next == nullptr || c->frisket_queue.next == &c->frisket_queue;
-    return c->has_mask_selection && no_paths && selection::is_selection(c);
+    return c->has_mask_selection && no_paths && Selection::is_selection(c);
 }
 
 // Changes the selected path selections: opens the undo entry (left open
@@ -118,7 +118,7 @@ bool change_selection_paths(canvas* c, short undo_name, const std::function<void
     // The tracing's undo entry and the change's go into one step, which
     // keeps the names of its entries.
     c->startMetaUndo(undo_name, undo_name);
-    const bool traced = selection::selection_to_path(c);
+    const bool traced = Selection::selection_to_path(c);
     if (traced && has_selected_paths(c)) change();
     c->finalizeMetaUndo(traced);
     return traced;
@@ -147,4 +147,4 @@ bool frisket_widen_btn_proc(short mode, bool show_dialog) {
     });
 }
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

@@ -10,7 +10,7 @@
 
 class canvas;
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 // The dialog "Do Widen" (bound to the data sources "do-widen-float",
 // "do-widen-title" and "do-widen-text") and the warnings, from the
@@ -52,4 +52,4 @@ bool do_widen(short mode, bool show_dialog, bool* undo_open = nullptr);
 // new selection recorded; one undo step. False when nothing changed.
 bool frisket_widen_btn_proc(short mode, bool show_dialog = true);
 
-} // namespace masks
+} // namespace Zantiq::Orvella::Masks

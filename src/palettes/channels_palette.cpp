@@ -54,7 +54,7 @@ std::wstring ChannelItem::getName() const {
 
 bool ChannelItem::isVisible() const {
     const mask_entry* e = entry();
-    return e != nullptr && masks::mask_is_visible(e);
+    return e != nullptr && Masks::mask_is_visible(e);
 }
 
 bool ChannelItem::isSelected() const {
@@ -69,7 +69,7 @@ void ChannelItem::setVisible(bool) {
     canvas* c = ActiveCanvas();
     mask_entry* e = entry();
     if (c == nullptr || e == nullptr) return;
-    masks::set_mask_visibility(c, e, !masks::mask_is_visible(e));
+    Masks::set_mask_visibility(c, e, !Masks::mask_is_visible(e));
     rec_mask_attributes(e);
     c->Invalidate();
     palette.resetVisibility();
@@ -85,17 +85,17 @@ void ChannelItem::setSelected(bool) {
     mask_entry* e = entry();
     if (c == nullptr || e == nullptr) return;
     if (!e->selected) {
-        if (!masks::mask_is_visible(e)) {
+        if (!Masks::mask_is_visible(e)) {
             if (e->type == mask_composite || e->type == mask_channel)
                 for (queue* q = c->channels.next; q != &c->channels; q = q->next)
                     if (mask_entry* other = mask_entry::FromLink(q); other->type == mask_channel)
-                        masks::set_mask_visibility(c, other, false);
+                        Masks::set_mask_visibility(c, other, false);
             if (e->type == mask_channel) {
                 // A canvas channel is viewed alone.
-                masks::set_mask_visibility(c, e, true);
-                masks::set_mask_visibility(c, get_nth_mask(c, 0), false);
+                Masks::set_mask_visibility(c, e, true);
+                Masks::set_mask_visibility(c, get_nth_mask(c, 0), false);
             } else if (e->type == mask_layer_channel || e->type == mask_layer_mask) {
-                masks::set_mask_visibility(c, e, true);
+                Masks::set_mask_visibility(c, e, true);
             }
         }
         rec_select_mask(c, e);

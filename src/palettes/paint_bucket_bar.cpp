@@ -21,7 +21,7 @@ bool BucketFeatureOn(const char* name) {
     return services != nullptr && services->FeatureEnabled(name);
 }
 
-void BucketFillWith(short key) { selection::external_set_fill_with(key); }
+void BucketFillWith(short key) { Selection::external_set_fill_with(key); }
 
 } // namespace
 
@@ -58,7 +58,7 @@ void PaintBucketBar::Initialize() {
                                              &PaintBucketCloneImageControler::onSourceTypeChanged, false);
     }
     mColour.Initialize();
-    showFillColour(selection::PaintBucketHost::get().fill_colour());
+    showFillColour(Selection::PaintBucketHost::get().fill_colour());
     // A colour picked in the bar is what the bucket fills with: the bucket
     // fills with the current colour, so the pick becomes it.
     (void)mColour.colourBindings().bind(this, &PaintBucketBar::onColourPicked, false);
@@ -72,7 +72,7 @@ void PaintBucketBar::showFillColour(uint32_t rgb) {
 
 void PaintBucketBar::onColourPicked(const DataBinding::IDataSource*) {
     if (mShowing) return;
-    selection::PaintBucketHost::get().set_current_colour(mColour.colour().getValue() & 0x00FFFFFFu);
+    Selection::PaintBucketHost::get().set_current_colour(mColour.colour().getValue() & 0x00FFFFFFu);
 }
 
 void PaintBucketBar::set(short key) { Instance()->mFillWith.set(key); }

@@ -83,8 +83,8 @@ void InitializePaletteDataSources() {
     // gradient, which moves the fill source; that is no choice of the
     // user's: the paint bucket and the Fill command start on the current
     // colour, filling the current layer.
-    selection::external_set_fill_with(selection::kFillWithColour);
-    selection::external_set_what_to_fill(0);
+    Selection::external_set_fill_with(Selection::kFillWithColour);
+    Selection::external_set_what_to_fill(0);
     // Paper: follows the paper library's installed paper.
     PaperPalette::Instance()->Initialize();
     RegisterContentPanel(Content::PaperLibraryTraits::kExported, &ShowInstalledPaper);

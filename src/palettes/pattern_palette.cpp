@@ -69,7 +69,7 @@ void PatternPalette::updatePreview() {
     if (mPreviewImage.pixels != nullptr && mPreviewImage.width > 0 && mPreviewImage.height > 0) {
         const auto width = short(mPreviewImage.width), height = short(mPreviewImage.height);
         uint32_t* pixels = mPreviewImage.pixels;
-        for (short y = 0; y < height; ++y) masks::clone_get(y, 0, width, pixels + std::size_t(y) * width);
+        for (short y = 0; y < height; ++y) Masks::clone_get(y, 0, width, pixels + std::size_t(y) * width);
         const std::size_t count = std::size_t(width) * std::size_t(height);
         for (std::size_t i = 0; i < count; ++i) pixels[i] = Palettes::OpaqueDisplayWord(pixels[i]);
     }

@@ -231,7 +231,7 @@ bool RefImageSettings::OpenFile(const std::string& path, std::string& why) {
     }
     // One flat picture: hidden layers go, the others are composited down.
     c->flags &= ~uint32_t(kCruiserHidden);
-    (void)selection::drop_all(c, false);
+    (void)Selection::drop_all(c, false);
     const float factor = std::min(float(kRefImageMaxSide) / float(c->width), float(kRefImageMaxSide) / float(c->height));
     if (factor < 1.0f && !resize_image(c, double(factor), true)) {
         why = path + " could not be scaled down to " + std::to_string(kRefImageMaxSide) + " pixels a side";

@@ -5,7 +5,7 @@
 #include "picture/canvas.h"
 #include "platform/classic/quickdraw.h"
 
-namespace selection {
+namespace Zantiq::Orvella::Selection {
 
 BucketResult bucket_region_fill(canvas* c, picture* target, int x, int y, const BucketSettings& settings,
                                 FillSource& source, SearchControl& control, const Rect* limit, Rect* painted) {
@@ -82,4 +82,4 @@ BucketResult bucket_channel_fill(canvas* c, const ChannelTarget& channel, int x,
     return found == SearchResult::stopped ? BucketResult::stopped_filled : BucketResult::filled;
 }
 
-} // namespace selection
+} // namespace Zantiq::Orvella::Selection

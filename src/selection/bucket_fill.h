@@ -14,7 +14,7 @@
 class canvas;
 class picture;
 
-namespace selection {
+namespace Zantiq::Orvella::Selection {
 
 struct BucketSettings {
     int16_t layer_to_fill = 0; // 0 the image, 1 cel (up to line art)
@@ -53,4 +53,4 @@ BucketResult bucket_channel_fill(canvas* c, const ChannelTarget& channel, int x,
                                  const BucketSettings& settings, FillSource& source, SearchControl& control,
                                  const Rect* limit = nullptr, Rect* painted = nullptr);
 
-} // namespace selection
+} // namespace Zantiq::Orvella::Selection

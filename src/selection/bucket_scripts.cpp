@@ -29,7 +29,7 @@
 #include "tools/tool_numbers.h"
 #include "tools/tool_selector.h"
 
-namespace selection {
+namespace Zantiq::Orvella::Selection {
 
 namespace {
 
@@ -394,4 +394,4 @@ void attach_bucket_scripts(bool attach) {
     for (const auto& [name, proc] : handlers) attach_script_handler(name, attach ? proc : nullptr);
 }
 
-} // namespace selection
+} // namespace Zantiq::Orvella::Selection

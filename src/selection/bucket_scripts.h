@@ -11,7 +11,7 @@
 struct session_channel;
 struct token_header;
 
-namespace selection {
+namespace Zantiq::Orvella::Selection {
 
 // What a click records: the options in force, the limit rectangle and the
 // click point (target picture coordinates).
@@ -32,4 +32,4 @@ bool proc_threshold_slider(short request, session_channel* channel, token_header
 // Attaches (or detaches) the handlers above to their vocabulary entries.
 void attach_bucket_scripts(bool attach);
 
-} // namespace selection
+} // namespace Zantiq::Orvella::Selection

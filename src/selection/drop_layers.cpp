@@ -21,7 +21,7 @@
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
-namespace selection {
+namespace Zantiq::Orvella::Selection {
 
 namespace {
 
@@ -267,4 +267,4 @@ bool proc_drop_selection(short request, session_channel* channel, token_header* 
                                                 text);
 }
 
-} // namespace selection
+} // namespace Zantiq::Orvella::Selection

@@ -11,7 +11,7 @@ struct token_header;
 class canvas;
 class cruiser;
 
-namespace selection {
+namespace Zantiq::Orvella::Selection {
 
 // Composites an item onto the canvas: an image layer through its composite
 // method and opacity, a group member by member from the bottom. False when
@@ -42,4 +42,4 @@ bool proc_float_kill(short request, session_channel* channel, token_header* head
 bool proc_drop_selection(short request, session_channel* channel, token_header* header, char** text,
                          bool alternate);
 
-} // namespace selection
+} // namespace Zantiq::Orvella::Selection

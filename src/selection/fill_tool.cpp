@@ -49,7 +49,7 @@ CFillTool::CFillTool() : corners(new Neutral::CNPoint[4]{{0, 0}, {0, 0}, {0, 0},
 CFillTool::~CFillTool() = default;
 
 bool CFillTool::bucket_down(const DocEvent& event, bool playback) {
-    const bool tracking = selection::bucket_down(event, playback);
+    const bool tracking = Selection::bucket_down(event, playback);
     if (tracking) busy = true;
     outline = Rect{0, 0, 0, 0};
     bucketPressed = true;
@@ -80,8 +80,8 @@ void CFillTool::OnMouseDown(const DocEvent& event) {
 void CFillTool::bucket_move(const DocEvent& event) {
     if (!busy || !bucketPressed) return;
     const Rect old = outline;
-    if (!selection::bucket_move(event) || adjustMode != kIdle) return;
-    const selection::PaintBucketState& s = selection::paint_bucket();
+    if (!Selection::bucket_move(event) || adjustMode != kIdle) return;
+    const Selection::PaintBucketState& s = Selection::paint_bucket();
     canvas* c = event.GetCanvas();
     int dh = 0, dv = 0;
     if (s.pb_picture != nullptr && s.pb_picture != c) {
@@ -119,7 +119,7 @@ void CFillTool::bucket_move(const DocEvent& event) {
 
 void CFillTool::bucket_up(const DocEvent& event) {
     busy = false;
-    if (bucketPressed) selection::bucket_up(event);
+    if (bucketPressed) Selection::bucket_up(event);
     bucketPressed = false;
     for (int i = 0; i < 4; ++i) corners[size_t(i)] = Neutral::CNPoint(0, 0);
     if (event.IsValid()) invalidate(event.GetArea(), grown(outline, 5));
@@ -165,12 +165,12 @@ void CFillTool::OnTrackCursor(const DocEvent& event) {
 
 void CFillTool::BeginTool(short previousTool) {
     CBaseAdjusterTool::BeginTool(previousTool);
-    selection::init_bucket_palette();
+    Selection::init_bucket_palette();
 }
 
 bool CFillTool::ChangePaletteState() {
     if (!CBaseAdjusterTool::ChangePaletteState()) return false;
-    selection::init_bucket_palette();
+    Selection::init_bucket_palette();
     return true;
 }
 
@@ -188,7 +188,7 @@ void CFillTool::DrawOverlay(Document::IOverlayContext& context, EditArea&) {
 }
 
 void register_fill_tool() {
-    CToolSelector::RegisterToolFactory(selection::kFillToolNumber,
+    CToolSelector::RegisterToolFactory(Selection::kFillToolNumber,
                                        []() -> std::unique_ptr<CTool> { return std::make_unique<CFillTool>(); });
 }
 

@@ -19,7 +19,7 @@
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 
-namespace selection {
+namespace Zantiq::Orvella::Selection {
 
 namespace {
 
@@ -115,4 +115,4 @@ bool proc_float_delta_move(short request, session_channel* channel, token_header
     return Zantiq::Orvella::Script::HandleToken(kMoveToLine, PlayMoveTo, request, channel, header, text);
 }
 
-} // namespace selection
+} // namespace Zantiq::Orvella::Selection

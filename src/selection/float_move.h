@@ -10,7 +10,7 @@ struct session_channel;
 struct token_header;
 class canvas;
 
-namespace selection {
+namespace Zantiq::Orvella::Selection {
 
 // Moves every selected layer of the canvas by (dh, dv) in one undo entry;
 // false when nothing is selected or the entry could not be opened (nothing
@@ -30,4 +30,4 @@ void rec_float_delta_move(int16_t dh, int16_t dv);
 bool proc_float_delta_move(short request, session_channel* channel, token_header* header, char** text,
                            bool alternate);
 
-} // namespace selection
+} // namespace Zantiq::Orvella::Selection

@@ -24,7 +24,7 @@
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
-namespace selection {
+namespace Zantiq::Orvella::Selection {
 
 namespace {
 
@@ -201,4 +201,4 @@ bool proc_float(short request, session_channel* channel, token_header* header, c
     return Zantiq::Orvella::Script::HandleToken(kFloatLine, ReplayFloat, request, channel, header, text);
 }
 
-} // namespace selection
+} // namespace Zantiq::Orvella::Selection

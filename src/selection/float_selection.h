@@ -9,7 +9,7 @@ struct token_header;
 class canvas;
 class layer;
 
-namespace selection {
+namespace Zantiq::Orvella::Selection {
 
 // The new layer, current and on top of the canvas's list; null without a
 // selection or when the layer or the undo entry could not be made (nothing
@@ -19,4 +19,4 @@ layer* float_selection(canvas* c, bool copy, bool undo);
 // Token 31: float_selection top T left L bottom B right R [rectangular] [option].
 bool proc_float(short request, session_channel* channel, token_header* header, char** text, bool alternate);
 
-} // namespace selection
+} // namespace Zantiq::Orvella::Selection

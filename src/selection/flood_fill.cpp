@@ -3,7 +3,7 @@
 #include <new>
 #include <vector>
 
-namespace selection {
+namespace Zantiq::Orvella::Selection {
 
 namespace {
 
@@ -203,4 +203,4 @@ int flood_fill(int x, int y, FloodRegion& region) {
     return filler.flood_fill(x, y, region);
 }
 
-} // namespace selection
+} // namespace Zantiq::Orvella::Selection

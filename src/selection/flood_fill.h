@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-namespace selection {
+namespace Zantiq::Orvella::Selection {
 
 // What the walker asks of its caller. `is_interior` must answer false for a
 // point it has answered true for before (callers mark points as they accept
@@ -45,4 +45,4 @@ private:
 // The fill with a one-off walker, for callers that never abort.
 int flood_fill(int x, int y, FloodRegion& region);
 
-} // namespace selection
+} // namespace Zantiq::Orvella::Selection

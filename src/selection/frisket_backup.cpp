@@ -6,10 +6,12 @@
 #include "platform/classic/quickdraw.h"
 #include "selection/selection_state.h"
 
+namespace Selection = Zantiq::Orvella::Selection;
+
 namespace {
 
 Rect ClippedToCanvas(const canvas* c, Rect r) {
-    const Rect whole = selection::whole_canvas(c);
+    const Rect whole = Selection::whole_canvas(c);
     if (!SectRect(&r, &whole, &r)) return Rect{0, 0, 0, 0};
     return r;
 }
@@ -22,13 +24,13 @@ frisket_backup::frisket_backup(canvas* owner, bool whole) : owner_(owner) {
     had_mask_selection = owner->has_mask_selection;
     had_rect_selection = owner->selection_visible;
     bounds = owner->selection_bounds;
-    area = whole ? selection::whole_canvas(owner) : ClippedToCanvas(owner, bounds);
+    area = whole ? Selection::whole_canvas(owner) : ClippedToCanvas(owner, bounds);
     const int width = area.right - area.left, height = area.bottom - area.top;
     if (width <= 0 || height <= 0) return;
     copied_ = area;
     mask_.resize(size_t(width) * size_t(height));
     for (int y = 0; y < height; ++y)
-        if (!selection::get_mask_row(owner, area.top + y, area.left, width, &mask_[size_t(y) * size_t(width)])) {
+        if (!Selection::get_mask_row(owner, area.top + y, area.left, width, &mask_[size_t(y) * size_t(width)])) {
             // A backup without values brings back flags and bounds only.
             mask_.clear();
             return;
@@ -51,8 +53,8 @@ bool frisket_backup::restore() {
         }
         // The mask goes back whole or not at all; the flags only with it.
         std::vector<uint8_t> before;
-        if (!selection::get_mask_area(c, target, before) ||
-            !selection::put_mask_area(c, target, values.data(), before.data()))
+        if (!Selection::get_mask_area(c, target, before) ||
+            !Selection::put_mask_area(c, target, values.data(), before.data()))
             return false;
     }
     area = target;
@@ -69,7 +71,7 @@ bool frisket_backup::RestoreAndActivate() {
     if (c == nullptr || c->frisket_draw_mode) return c != nullptr;
     if ((c->has_path_selection || c->has_mask_selection) && c->selection_visible)
         c->selection_rect = c->selection_bounds;
-    selection::activate(c);
+    Selection::activate(c);
     c->frisket_draw_mode = false;
     return true;
 }

@@ -18,7 +18,7 @@
 namespace RIP = Zantiq::Orvella::RIP;
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
-namespace selection {
+namespace Zantiq::Orvella::Selection {
 
 namespace {
 
@@ -120,4 +120,4 @@ bool drop_floater_on_layer(canvas* c, cruiser* floater, bool keep) {
     return true;
 }
 
-} // namespace selection
+} // namespace Zantiq::Orvella::Selection

@@ -6,7 +6,7 @@
 class canvas;
 class cruiser;
 
-namespace selection {
+namespace Zantiq::Orvella::Selection {
 
 // One pixel of the merge: the layer pixel `l` under the floating pixel `f`
 // at opacity `opacity` (0 to 65535); `subtractive` mixes colours on the host's
@@ -18,4 +18,4 @@ unsigned int merge_pixel(unsigned int l, unsigned int f, unsigned int opacity, b
 // layer or the undo entry cannot be made.
 bool drop_floater_on_layer(canvas* c, cruiser* floater, bool keep);
 
-} // namespace selection
+} // namespace Zantiq::Orvella::Selection

@@ -37,7 +37,7 @@
 #include "tools/dropper_tool.h"
 #include "tools/tool_selector.h"
 
-namespace selection {
+namespace Zantiq::Orvella::Selection {
 
 namespace {
 
@@ -657,4 +657,4 @@ void install_paint_bucket() {
     Zantiq::Orvella::Tools::register_fill_tool();
 }
 
-} // namespace selection
+} // namespace Zantiq::Orvella::Selection

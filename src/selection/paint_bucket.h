@@ -22,7 +22,7 @@ class DocEvent;
 class EditArea;
 } // namespace Zantiq::Orvella::Document
 
-namespace selection {
+namespace Zantiq::Orvella::Selection {
 
 // Update categories of the bucket's controls.
 inline constexpr short kBucketAntialiasCategory = 91, kBucketFeatherCategory = 92, kBucketToleranceCategory = 93,
@@ -157,4 +157,4 @@ void bucket_up(const Zantiq::Orvella::Document::DocEvent& event);
 // double-click, at start-up.
 void install_paint_bucket();
 
-} // namespace selection
+} // namespace Zantiq::Orvella::Selection

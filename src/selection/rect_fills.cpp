@@ -15,7 +15,7 @@
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
-namespace selection {
+namespace Zantiq::Orvella::Selection {
 
 uint16_t fill_opacity_fraction(double opacity) {
     const double v = opacity * 65536.0 + 0.5;
@@ -295,4 +295,4 @@ bool fillmask(const RectFill& f, Rect r, bool obey_selection, const LayerMaskMod
     return true;
 }
 
-} // namespace selection
+} // namespace Zantiq::Orvella::Selection

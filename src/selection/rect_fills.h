@@ -13,7 +13,7 @@
 class canvas;
 class picture;
 
-namespace selection {
+namespace Zantiq::Orvella::Selection {
 
 // Where a previewed fill shows its rows instead of writing them.
 class FillPreview {
@@ -54,4 +54,4 @@ bool fillfrisket(const RectFill& fill, Rect r, bool outside);
 // (the rectangle moved onto the canvas); false when it has no values.
 bool fillmask(const RectFill& fill, Rect r, bool obey_selection, const LayerMaskMode& mode = {});
 
-} // namespace selection
+} // namespace Zantiq::Orvella::Selection

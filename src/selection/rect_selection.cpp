@@ -16,7 +16,7 @@
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
-namespace selection {
+namespace Zantiq::Orvella::Selection {
 
 namespace {
 
@@ -290,4 +290,4 @@ void SelectionDrag::up(canvas* c, Point p, uint16_t modifiers, int32_t zoom, boo
     }
 }
 
-} // namespace selection
+} // namespace Zantiq::Orvella::Selection

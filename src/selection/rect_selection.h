@@ -12,7 +12,7 @@
 class canvas;
 class picture;
 
-namespace selection {
+namespace Zantiq::Orvella::Selection {
 
 // The combination a shape drawn by hand is made in: adding to a canvas
 // without a selection makes a new one and subtracting from it does nothing
@@ -98,4 +98,4 @@ private:
 // The window-pixel size above which a mouse-up counts as a drag.
 int click_threshold(int32_t zoom);
 
-} // namespace selection
+} // namespace Zantiq::Orvella::Selection

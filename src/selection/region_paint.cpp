@@ -14,7 +14,7 @@
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
-namespace selection {
+namespace Zantiq::Orvella::Selection {
 
 PictureRegionSource::PictureRegionSource(picture* p, LayerReading reading)
     : mPicture(p), mReading(reading), mWidth(p ? p->width : 0), mHeight(p ? p->height : 0) {}
@@ -388,4 +388,4 @@ bool filloutsideselection(SeedSearch& search, const RegionFill& fill, const Rect
     return true;
 }
 
-} // namespace selection
+} // namespace Zantiq::Orvella::Selection

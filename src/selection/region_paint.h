@@ -16,7 +16,7 @@ class canvas;
 class layer;
 class picture;
 
-namespace selection {
+namespace Zantiq::Orvella::Selection {
 
 struct FillRegion;
 
@@ -156,4 +156,4 @@ bool cel_fillbitset(SeedSearch& search, const RegionFill& fill);
 // Fills `totrect` except the rectangle `inner`.
 bool filloutsideselection(SeedSearch& search, const RegionFill& fill, const Rect& inner);
 
-} // namespace selection
+} // namespace Zantiq::Orvella::Selection

@@ -7,7 +7,7 @@
 
 #include "selection/flood_fill.h"
 
-namespace selection {
+namespace Zantiq::Orvella::Selection {
 
 bool RegionBits::reset(int width, int height) {
     dispose();
@@ -311,4 +311,4 @@ void SeedSearch::find_colors_in_rt() {
             if (mColourSet(mSource.value(x, y))) sbit(mBits.row(y), x);
 }
 
-} // namespace selection
+} // namespace Zantiq::Orvella::Selection

@@ -12,7 +12,7 @@
 
 #include "platform/classic/mac_types.h"
 
-namespace selection {
+namespace Zantiq::Orvella::Selection {
 
 // Test and set one bit of a packed bit row, most significant bit first.
 inline bool tbit(const uint8_t* row, int x) { return (row[x >> 3] & (0x80u >> (x & 7))) != 0; }
@@ -172,4 +172,4 @@ private:
     std::vector<std::unique_ptr<std::vector<Entry>>> mStack;
 };
 
-} // namespace selection
+} // namespace Zantiq::Orvella::Selection

@@ -11,7 +11,7 @@
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
-namespace selection {
+namespace Zantiq::Orvella::Selection {
 
 namespace {
 
@@ -117,4 +117,4 @@ bool under_mask(canvas* c, picture* target, const Rect& r) {
     return true;
 }
 
-} // namespace selection
+} // namespace Zantiq::Orvella::Selection

@@ -12,7 +12,7 @@
 class canvas;
 class picture;
 
-namespace selection {
+namespace Zantiq::Orvella::Selection {
 
 // Fills `r` (picture coordinates, clipped) with `colour`. Layer mode off: the
 // colour goes through the selection by restore_frisket_mask, the old mask
@@ -29,4 +29,4 @@ bool clear_floating_selection_mask(canvas* c, const Rect* r);
 // go back to the copy kept by the newest undo entry.
 bool under_mask(canvas* c, picture* target, const Rect& r);
 
-} // namespace selection
+} // namespace Zantiq::Orvella::Selection

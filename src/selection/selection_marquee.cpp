@@ -16,7 +16,7 @@
 #include "script/session.h"
 #include "selection/selection_state.h"
 
-namespace selection {
+namespace Zantiq::Orvella::Selection {
 
 namespace {
 
@@ -203,4 +203,4 @@ void force_floating_tool() {
     }
 }
 
-} // namespace selection
+} // namespace Zantiq::Orvella::Selection

@@ -12,7 +12,7 @@
 
 class canvas;
 
-namespace selection {
+namespace Zantiq::Orvella::Selection {
 
 // The path selections of a picture (the masks area registers them). Until
 // it does there are no path selections: the flag that the mask holds
@@ -110,4 +110,4 @@ std::wstring reset_show_hide_sel_marquee();
 // tool already is.
 void force_floating_tool();
 
-} // namespace selection
+} // namespace Zantiq::Orvella::Selection

@@ -22,7 +22,7 @@
 #include "selection/selections.h"
 #include "selection/whole_selection.h"
 
-namespace selection {
+namespace Zantiq::Orvella::Selection {
 
 namespace {
 
@@ -188,4 +188,4 @@ void attach_selection_script_handlers() {
     attach_script_handler("proc_transform_selection", proc_transform_selection);
 }
 
-} // namespace selection
+} // namespace Zantiq::Orvella::Selection

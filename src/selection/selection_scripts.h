@@ -11,7 +11,7 @@
 struct session_channel;
 struct token_header;
 
-namespace selection {
+namespace Zantiq::Orvella::Selection {
 
 // Records a rectangle selection: the rectangle, the antialias value, the mode.
 void rec_rect_selection(const Rect& r, int16_t mode, bool antialias);
@@ -30,4 +30,4 @@ bool proc_reselect(short request, session_channel* channel, token_header* header
 // Attaches the handlers above to the program's vocabulary.
 void attach_selection_script_handlers();
 
-} // namespace selection
+} // namespace Zantiq::Orvella::Selection

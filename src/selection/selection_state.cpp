@@ -15,7 +15,7 @@
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
-namespace selection {
+namespace Zantiq::Orvella::Selection {
 
 namespace {
 
@@ -169,4 +169,4 @@ void activate(canvas* c) {
     c->marquee_state = 1;
 }
 
-} // namespace selection
+} // namespace Zantiq::Orvella::Selection

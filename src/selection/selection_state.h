@@ -17,7 +17,7 @@
 
 class canvas;
 
-namespace selection {
+namespace Zantiq::Orvella::Selection {
 
 // Combination modes of a new selection.
 enum Combine : int16_t { kNew = 0, kAdd = 1, kSubtract = 2 };
@@ -59,4 +59,4 @@ bool put_mask_area(canvas* c, const Rect& area, const uint8_t* values, const uin
 // The whole canvas as a rectangle.
 Rect whole_canvas(const canvas* c);
 
-} // namespace selection
+} // namespace Zantiq::Orvella::Selection

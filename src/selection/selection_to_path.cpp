@@ -8,7 +8,7 @@
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 
-namespace selection {
+namespace Zantiq::Orvella::Selection {
 
 namespace {
 
@@ -34,4 +34,4 @@ bool proc_transform_selection(short request, session_channel* channel, token_hea
     }, request, channel, header, text);
 }
 
-} // namespace selection
+} // namespace Zantiq::Orvella::Selection

@@ -10,7 +10,7 @@ struct session_channel;
 struct token_header;
 class canvas;
 
-namespace selection {
+namespace Zantiq::Orvella::Selection {
 
 class ISelectionTracer {
 public:
@@ -28,4 +28,4 @@ bool selection_to_path(canvas* c);
 bool proc_transform_selection(short request, session_channel* channel, token_header* header, char** text,
                               bool alternate);
 
-} // namespace selection
+} // namespace Zantiq::Orvella::Selection

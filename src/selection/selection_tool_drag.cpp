@@ -9,7 +9,7 @@
 #include "selection/selection_marquee.h"
 #include "selection/selections.h"
 
-namespace selection {
+namespace Zantiq::Orvella::Selection {
 
 namespace {
 
@@ -65,4 +65,4 @@ int16_t sel_oval_down(const DocEvent& event, short style, int phase, Rect* previ
     return handle_selection(state, true, event, style, phase, preview);
 }
 
-} // namespace selection
+} // namespace Zantiq::Orvella::Selection

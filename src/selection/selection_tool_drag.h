@@ -8,7 +8,7 @@
 #include "document/doc_event.h"
 #include "platform/classic/mac_types.h"
 
-namespace selection {
+namespace Zantiq::Orvella::Selection {
 
 using Zantiq::Orvella::Document::DocEvent;
 
@@ -24,4 +24,4 @@ int16_t sel_down(const DocEvent& event, short style, int phase, Rect* preview);
 // The same for the oval tool; the release makes the oval selection.
 int16_t sel_oval_down(const DocEvent& event, short style, int phase, Rect* preview);
 
-} // namespace selection
+} // namespace Zantiq::Orvella::Selection

@@ -18,7 +18,7 @@
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
-namespace selection {
+namespace Zantiq::Orvella::Selection {
 
 namespace {
 
@@ -240,4 +240,4 @@ void register_selection_undo_kind() {
                             {"selection kept", ReplayKeptSelection, FreeKeptSelection});
 }
 
-} // namespace selection
+} // namespace Zantiq::Orvella::Selection

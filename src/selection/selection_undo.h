@@ -5,7 +5,7 @@
 
 class canvas;
 
-namespace selection {
+namespace Zantiq::Orvella::Selection {
 
 // Opens a selection entry with the operation code and saves the state; false
 // (nothing opened) when undo is off or the copy cannot be made.
@@ -27,4 +27,4 @@ bool keep_selection_in_operation(canvas* c);
 // the change record keep_selection_in_operation adds.
 void register_selection_undo_kind();
 
-} // namespace selection
+} // namespace Zantiq::Orvella::Selection

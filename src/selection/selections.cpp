@@ -15,7 +15,7 @@
 #include "selection/selection_undo.h"
 #include "selection/whole_selection.h"
 
-namespace selection {
+namespace Zantiq::Orvella::Selection {
 
 Selections& Selections::instance() {
     static Selections installed;
@@ -35,12 +35,12 @@ void Selections::copy_frisket_queue(queue* from, queue* to) { PathSelections::ge
 
 void Selections::do_selection_none(canvas* c) { deselect_step(c); }
 
-bool Selections::is_selection(canvas* c) { return selection::is_selection(c); }
+bool Selections::is_selection(canvas* c) { return Selection::is_selection(c); }
 
 bool Selections::is_selection_effect(canvas* c) {
     if (c == nullptr || c->kind != kCruiserImage || !c->document_canvas) return false;
     bool rectangle = false;
-    if (!selection::is_selection(c, &rectangle)) {
+    if (!Selection::is_selection(c, &rectangle)) {
         c->effect_rect = whole_canvas(c);
         return false;
     }
@@ -48,14 +48,14 @@ bool Selections::is_selection_effect(canvas* c) {
     return true;
 }
 
-void Selections::do_selection_remove(canvas* c) { selection::do_selection_remove(c); }
+void Selections::do_selection_remove(canvas* c) { Selection::do_selection_remove(c); }
 
-void Selections::dirty_selection(Rect* r) { selection::dirty_selection(canvas::GetCanvasMainBuffer(), r); }
+void Selections::dirty_selection(Rect* r) { Selection::dirty_selection(canvas::GetCanvasMainBuffer(), r); }
 
-void Selections::drop_all(canvas* c, bool undo, bool) { selection::drop_all(c, undo); }
+void Selections::drop_all(canvas* c, bool undo, bool) { Selection::drop_all(c, undo); }
 
 bool Selections::drop_floater_on_layer(canvas* c, cruiser* floater, bool keep) {
-    return selection::drop_floater_on_layer(c, floater, keep);
+    return Selection::drop_floater_on_layer(c, floater, keep);
 }
 
 void Selections::inval_floating_selection(canvas* c, cruiser* item, Rect* r) {
@@ -81,4 +81,4 @@ bool selection_init() {
     return true;
 }
 
-} // namespace selection
+} // namespace Zantiq::Orvella::Selection

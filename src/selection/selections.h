@@ -5,7 +5,7 @@
 
 #include "picture/selections_neighbour.h"
 
-namespace selection {
+namespace Zantiq::Orvella::Selection {
 
 class Selections : public ISelections {
 public:
@@ -40,4 +40,4 @@ private:
 // Installs the area; true (nothing can fail).
 bool selection_init();
 
-} // namespace selection
+} // namespace Zantiq::Orvella::Selection

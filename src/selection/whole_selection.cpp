@@ -18,7 +18,7 @@
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
-namespace selection {
+namespace Zantiq::Orvella::Selection {
 
 bool invert_selection(canvas* c, bool undo_and_record) {
     if (c == nullptr) return false;
@@ -166,4 +166,4 @@ bool clear_floater_mask_frisket(canvas* c, picture* target, const Rect& r) {
     return true;
 }
 
-} // namespace selection
+} // namespace Zantiq::Orvella::Selection

@@ -8,7 +8,7 @@
 class canvas;
 class picture;
 
-namespace selection {
+namespace Zantiq::Orvella::Selection {
 
 // Flips every mask value (v becomes 255 - v), colours untouched; with
 // `undo_and_record` an undo entry and the `invert_selection` token. False
@@ -33,4 +33,4 @@ bool translate_selection(canvas* c, short dh, short dv);
 // written: the layer is then as it was.
 bool clear_floater_mask_frisket(canvas* c, picture* layer, const Rect& r);
 
-} // namespace selection
+} // namespace Zantiq::Orvella::Selection

@@ -171,11 +171,11 @@ public:
     // A square of ratio 1 from the press, held inside the bounds.
     Rect SquareRect(Point press, Point current, const Rect& bounds, short slack) override {
         Rect r{0, 0, 0, 0};
-        selection::constrain_rect(press, current, &r, bounds, slack, 1.0, false);
+        Selection::constrain_rect(press, current, &r, bounds, slack, 1.0, false);
         return r;
     }
     void ShowRectInfo(const Rect& r) override { update_floater_rect_info(r, true); }
-    void ClearCornerInfo() override { selection::update_layer_corner_info(false); }
+    void ClearCornerInfo() override { Selection::update_layer_corner_info(false); }
     // Text layers are the text area's: until it registers its own creation
     // the text tool's click makes nothing (the interface's default).
 };

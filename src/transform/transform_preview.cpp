@@ -182,7 +182,7 @@ bool CPreview::Init(const Rect& r, Document::EditArea* area, canvas* c, layer* l
     uint32_t* S = scratch.get();
     uint32_t* K = S + width;
     uint32_t* D = K + width;
-    const bool selection = selection::is_selection(c);
+    const bool selection = Selection::is_selection(c);
     const bool canvasSource = SourceIsCanvas();
     const uint32_t f = kDepthFlat;
     for (int i = 0; i < height; ++i) {
@@ -253,7 +253,7 @@ void CPreview::Remove() {
     uint32_t* S = scratch.get();
     uint32_t* K = S + width;
     uint32_t* D = K + width;
-    const bool selection = selection::is_selection(canvas_);
+    const bool selection = Selection::is_selection(canvas_);
     const bool canvasSource = SourceIsCanvas();
     const bool depth = source->depth_db.valid();
     const uint32_t f = depth ? tile_store::fill_value(source->depth_db.get()) : kDepthFlat;
@@ -306,7 +306,7 @@ void CPreview::Draw(bool draw, bool full) {
     if (!keepSource && notLifted) Remove();
     EraseBackground();
     if (full && hasPixels && handles)
-        (void)ApplyDistort(*this, *handles, nullptr, nullptr, 0, 0, int32_t(step), canvas_ && selection::is_selection(canvas_));
+        (void)ApplyDistort(*this, *handles, nullptr, nullptr, 0, 0, int32_t(step), canvas_ && Selection::is_selection(canvas_));
 }
 
 void CPreview::Invalidate() {

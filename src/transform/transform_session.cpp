@@ -152,7 +152,7 @@ bool TransformSession::Open(canvas* c, Document::EditArea* area, const Options& 
     for (cruiser* item : selected)
         if (dynamic_cast<layer*>(item)) mTargets.emplace_back(item, item->selected);
 
-    const bool selection = selection::is_selection(c);
+    const bool selection = Selection::is_selection(c);
     Rect frame{0, 0, c->height, c->width};
     if (selection) {
         frame = c->selection_bounds;
@@ -419,7 +419,7 @@ bool TransformSession::Apply() {
 
     CommitFilter filter;
     ProgressReport progress;
-    const bool hadSelection = selection::is_selection(c);
+    const bool hadSelection = Selection::is_selection(c);
     layer* selectionScratch = nullptr;
     if (hadSelection) {
         selectionScratch = make_picture_scrap(c->height, c->width, 0xFF000000u, false);
@@ -448,13 +448,13 @@ bool TransformSession::Apply() {
             for (int y = 0; y < c->height; ++y) {
                 if (!tile_store::get_row(selectionScratch->pixel_db.get(), y, 0, c->width, sel.data())) continue;
                 for (int x = 0; x < c->width; ++x) mask[size_t(x)] = uint8_t(sel[size_t(x)] >> 24);
-                (void)selection::put_mask_row(c, y, 0, c->width, mask.data());
+                (void)Selection::put_mask_row(c, y, 0, c->width, mask.data());
             }
         }
-        selection::delete_all_path_selections(c);
+        Selection::delete_all_path_selections(c);
         c->has_path_selection = false;
         c->selection_visible = false;
-        selection::dirty_selection(c, nullptr);
+        Selection::dirty_selection(c, nullptr);
         if (!c->has_mask_selection) c->frisket_shown = false;
     }
     for (auto& p : mPreviews) {

@@ -23,7 +23,7 @@ class ConvertSelection : public app_test::ShellProgramTest {
 protected:
     static int MaskAt(canvas* c, int x, int y) {
         uint8_t value = 0;
-        EXPECT_TRUE(selection::get_mask_row(c, y, x, 1, &value));
+        EXPECT_TRUE(Zantiq::Orvella::Selection::get_mask_row(c, y, x, 1, &value));
         return value;
     }
     static std::vector<frisket*> Members(queue* q) {
@@ -86,7 +86,7 @@ TEST_F(ConvertSelection, TheTraceMakesThePathAdjusterCurrent) {
     ASSERT_TRUE(execute_command("MenuSelect|Transform_Selection",
                                 CMDParams(0, 0, "MenuSelect|Transform_Selection", "", "MenuSelect|Transform_Selection")));
     ExpectTraced(canvas::GetCanvasMainBuffer());
-    EXPECT_EQ(Zantiq::Orvella::Tools::g_Tool().number(), selection::kToolPathAdjuster);
+    EXPECT_EQ(Zantiq::Orvella::Tools::g_Tool().number(), Zantiq::Orvella::Selection::kToolPathAdjuster);
     (void)Zantiq::Orvella::Tools::set_tool(Zantiq::Orvella::Tools::kBrushToolNumber);
 }
 

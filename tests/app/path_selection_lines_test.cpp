@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace Selection = Zantiq::Orvella::Selection;
+
 namespace path_selection_lines_test {
 
 class PathSelectionLines : public app_test::ShellProgramTest {
@@ -34,7 +36,7 @@ protected:
     }
     int MaskAt(int x, int y) {
         uint8_t value = 0;
-        EXPECT_TRUE(selection::get_mask_row(document, y, x, 1, &value));
+        EXPECT_TRUE(Selection::get_mask_row(document, y, x, 1, &value));
         return value;
     }
     int PathCount() { return countqueue(&document->frisket_queue); }
@@ -92,9 +94,9 @@ TEST_F(PathSelectionLines, OutlinesReplaceAddAndSubtractOneStepEach) {
     std::vector<uint8_t> first, second;
     const Rect area{0, 0, 90, 90};
     ASSERT_EQ(Play("first.txt", lines), "");
-    ASSERT_TRUE(selection::get_mask_area(document, area, first));
+    ASSERT_TRUE(Selection::get_mask_area(document, area, first));
     ASSERT_EQ(Play("second.txt", Incremental(0, false, 0, 0, 5) + lines), "");
-    ASSERT_TRUE(selection::get_mask_area(document, area, second));
+    ASSERT_TRUE(Selection::get_mask_area(document, area, second));
     EXPECT_TRUE(first == second);
 }
 
@@ -132,7 +134,7 @@ TEST_F(PathSelectionLines, OfARunOfWholeSelectionLinesOnlyTheLastCounts) {
     for_each_frisket(&document->frisket_queue, [](frisket* f) { f->flags |= FRI_SELECTED; });
     {
         orvella_test::RecordingChannel recording;
-        masks::relax_set(document);
+        Zantiq::Orvella::Masks::relax_set(document);
         recorded = recording.text();
     }
     EXPECT_EQ(recorded.rfind("frisket_selection create_undo top", 0), 0u) << recorded;

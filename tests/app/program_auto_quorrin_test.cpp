@@ -115,7 +115,7 @@ TEST_F(ProgramAutoQuorrin, ThePlayedLinePaintsTheSamePixelsForTheSameSeedOnAnyTh
 TEST_F(ProgramAutoQuorrin, ASelectionKeepsTheRenderingInsideItsRectangle) {
     const Rect inside{int16_t(clone->height / 4), int16_t(clone->width / 4), int16_t(clone->height / 2),
                       int16_t(clone->width / 2)};
-    ASSERT_TRUE(selection::make_rect_selection(clone, inside, selection::kNew, false));
+    ASSERT_TRUE(Zantiq::Orvella::Selection::make_rect_selection(clone, inside, Zantiq::Orvella::Selection::kNew, false));
     ASSERT_EQ(Play("quorrin.txt", "auto_quorrin\n"), "");
     const Pixels out = Read(clone);
     int in = 0, painted = 0, outside = 0;

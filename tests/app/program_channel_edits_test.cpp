@@ -23,6 +23,7 @@
 #include <vector>
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Masks = Zantiq::Orvella::Masks;
 
 namespace program_channel_edits_test {
 
@@ -67,10 +68,10 @@ public:
 };
 
 // A clone source the test chooses, read without a transform.
-class FixedCloneSource : public masks::ICloneSpanSource {
+class FixedCloneSource : public Masks::ICloneSpanSource {
 public:
-    masks::clone_span_state state() override {
-        masks::clone_span_state s;
+    Masks::clone_span_state state() override {
+        Masks::clone_span_state s;
         s.source = source;
         return s;
     }
@@ -83,13 +84,13 @@ protected:
         DocumentProgramTest::SetUp();
         if (HasFatalFailure()) return;
         before = Edit::ChannelEditHost::set(&host);
-        cloneBefore = masks::CloneSpanSource::set(&clone);
+        cloneBefore = Masks::CloneSpanSource::set(&clone);
         Edit::generate_mask_settings() = Edit::GenerateMaskSettings{};
         Edit::channel_edit_settings() = Edit::ChannelEditSettings{};
     }
     void TearDown() override {
         Edit::ChannelEditHost::set(before);
-        masks::CloneSpanSource::set(cloneBefore);
+        Masks::CloneSpanSource::set(cloneBefore);
         Edit::channel_edit_settings() = Edit::ChannelEditSettings{};
         ShellProgramTest::TearDown();
     }
@@ -140,7 +141,7 @@ protected:
     AnsweringHost host;
     FixedCloneSource clone;
     Edit::IChannelEditHost* before = nullptr;
-    masks::ICloneSpanSource* cloneBefore = nullptr;
+    Masks::ICloneSpanSource* cloneBefore = nullptr;
 };
 
 TEST_F(ProgramChannelEdits, InvertFeatherAndClearFromTheChannelsMenuAreOneStepEach) {
@@ -230,11 +231,11 @@ TEST_F(ProgramChannelEdits, InvertIsLimitedByPathSelectionsOnly) {
 
 TEST_F(ProgramChannelEdits, ClearingTheSelectionLeavesNoneAndDrawingModeZero) {
     ASSERT_EQ(Menu("MenuSelect|All"), "");
-    ASSERT_TRUE(selection::is_selection(doc));
+    ASSERT_TRUE(Zantiq::Orvella::Selection::is_selection(doc));
     ASSERT_EQ(doc->current_mask->type, mask_composite);
     const int steps = Steps();
     ASSERT_EQ(Play("clear_the_mask\n"), "");
-    EXPECT_FALSE(selection::is_selection(doc));
+    EXPECT_FALSE(Zantiq::Orvella::Selection::is_selection(doc));
     EXPECT_FALSE(doc->frisket_draw_mode);
     EXPECT_EQ(Steps(), steps + 1);
 }

@@ -31,6 +31,7 @@
 #include <vector>
 
 namespace Shapes = Zantiq::Orvella::Shapes;
+namespace Selection = Zantiq::Orvella::Selection;
 
 namespace app_test {
 namespace {
@@ -138,7 +139,7 @@ TEST_F(ProgramCompositionGrids, PaintBucketBarListFollowsTheFillSourceBothWays) 
     ASSERT_NE(list, nullptr) << "the bar's list is published by name";
     ASSERT_EQ(list->count(), 4u);
     PaintBucketBar* bar = PaintBucketBar::Instance();
-    EXPECT_EQ(list->getSelectedKey(), selection::get_fill_with_value()) << "the list starts on the bucket's source";
+    EXPECT_EQ(list->getSelectedKey(), Selection::get_fill_with_value()) << "the list starts on the bucket's source";
     const char* flags[] = {"paint-bucket-show-current-color", "paint-bucket-show-gradients",
                            "paint-bucket-show-source-image", "paint-bucket-show-weaves"};
     auto shown = [&] {
@@ -148,28 +149,28 @@ TEST_F(ProgramCompositionGrids, PaintBucketBarListFollowsTheFillSourceBothWays) 
     };
     // A choice in the list reaches the bucket, and the options follow.
     ASSERT_TRUE(list->setSelectedKey(3));
-    EXPECT_EQ(selection::get_fill_with_value(), 3);
+    EXPECT_EQ(Selection::get_fill_with_value(), 3);
     EXPECT_EQ(shown(), (std::vector<bool>{false, false, false, true}));
     // The bucket's own change (its script line) selects the entry.
     ASSERT_EQ(shell->handle({"play", scratch.write("bucket.txt", "is_orvella_3\nscript_version_number version 15\n"
                                                                  "paint_bucket_options_5 layer 0 with 1 tolerance 32 "
                                                                  "feather 0 antialias 1\n")}),
               "");
-    EXPECT_EQ(selection::get_fill_with_value(), 1);
+    EXPECT_EQ(Selection::get_fill_with_value(), 1);
     EXPECT_EQ(list->getSelectedKey(), 1);
     EXPECT_EQ(shown(), (std::vector<bool>{false, true, false, false}));
-    selection::external_set_fill_with(selection::kFillWithColour);
+    Selection::external_set_fill_with(Selection::kFillWithColour);
     EXPECT_EQ(list->getSelectedKey(), 0);
     EXPECT_EQ(shown(), (std::vector<bool>{true, false, false, false}));
 
     // A colour picked in the bar is what the bucket fills with.
     bar->colour().colour().setValue(0x00336699u, nullptr);
-    EXPECT_EQ(selection::PaintBucketHost::get().fill_colour(), 0x00336699u);
+    EXPECT_EQ(Selection::PaintBucketHost::get().fill_colour(), 0x00336699u);
     // Choosing the tool shows the colour it fills with.
-    selection::PaintBucketHost::get().set_current_colour(0x00C0FFEEu);
-    Zantiq::Orvella::Tools::set_tool(selection::kFillToolNumber);
+    Selection::PaintBucketHost::get().set_current_colour(0x00C0FFEEu);
+    Zantiq::Orvella::Tools::set_tool(Selection::kFillToolNumber);
     EXPECT_EQ(bar->colour().colour().getValue(), 0x00C0FFEEu);
-    EXPECT_EQ(selection::PaintBucketHost::get().fill_colour(), 0x00C0FFEEu);
+    EXPECT_EQ(Selection::PaintBucketHost::get().fill_colour(), 0x00C0FFEEu);
 }
 
 TEST_F(ProgramCompositionGrids, PerspectiveBarAndGridKeepOneAnotherInStep) {

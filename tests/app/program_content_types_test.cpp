@@ -157,7 +157,7 @@ protected:
         ASSERT_TRUE(library.MakeCurrentWithoutSelect());
     }
     std::string Run(const std::string& item) { return shell->handle({"command", item}); }
-    void Select() { ASSERT_TRUE(selection::make_new_rect_selection(doc, Rect{2, 3, 20, 30}, false)); }
+    void Select() { ASSERT_TRUE(Zantiq::Orvella::Selection::make_new_rect_selection(doc, Rect{2, 3, 20, 30}, false)); }
     bool Told(const std::string& text) const {
         for (const std::string& t : answering.texts)
             if (t == text) return true;

@@ -39,6 +39,7 @@
 #include <vector>
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Selection = Zantiq::Orvella::Selection;
 
 namespace program_edit_commands_test {
 
@@ -90,7 +91,7 @@ TEST_F(ProgramEditCommands, DeleteLineClearsTheSelectedCanvasPixelsToPaper) {
     EXPECT_EQ(PixelOf(doc, 49, 29) & 0xFFFFFFu, doc->paper_color & 0xFFFFFFu) << "its last pixel";
     EXPECT_EQ(PixelOf(doc, 50, 15) & 0xFFFFFFu, kInk) << "right of it";
     EXPECT_EQ(PixelOf(doc, 25, 30) & 0xFFFFFFu, kInk) << "below it";
-    EXPECT_FALSE(selection::is_selection(doc)) << "the selection goes";
+    EXPECT_FALSE(Selection::is_selection(doc)) << "the selection goes";
     EXPECT_TRUE(doc->changes);
 
     ASSERT_EQ(Command("MenuEdit|Undo"), "");
@@ -124,7 +125,7 @@ TEST_F(ProgramEditCommands, DeleteLineClearsTheSelectedPixelsOfTheCurrentLayer) 
             EXPECT_EQ(inside, paper) << "opaque paper inside";
         EXPECT_EQ(PixelOf(l, 60 - l->h, 15 - l->v), kLayerInk) << "outside the selection";
         EXPECT_EQ(PixelOf(doc, 25, 15) & 0xFFFFFFu, kInk) << "the canvas under the layer";
-        EXPECT_FALSE(selection::is_selection(doc));
+        EXPECT_FALSE(Selection::is_selection(doc));
     }
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }
@@ -182,7 +183,7 @@ TEST_F(ProgramEditCommands, ClearAndCutOfALayerPreserveItsTransparency) {
         layer* l = InkedLayer();
         ASSERT_NE(l, nullptr);
         ASSERT_EQ(Play("preserve_transparency checked\nrectangle_selection top 10 left 20 bottom 30 right 50\n"), "");
-        ASSERT_TRUE(selection::is_selection(doc));
+        ASSERT_TRUE(Selection::is_selection(doc));
         ASSERT_EQ(Command(command), "");
         EXPECT_EQ(PixelOf(l, 25 - l->h, 15 - l->v), doc->paper_color & 0xFFFFFFu) << "opaque paper";
         EXPECT_EQ(PixelOf(l, 60 - l->h, 15 - l->v), kLayerInk) << "outside the selection";

@@ -25,6 +25,7 @@
 #include <vector>
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Selection = Zantiq::Orvella::Selection;
 
 namespace program_fill_dialog_test {
 
@@ -35,7 +36,7 @@ class ProgramFillDialog : public app_test::DocumentProgramTest {
 protected:
     void TearDown() override {
         if (Orvella::SemiModalDialog* open = Orvella::SemiModalDialog::current()) open->onCancel();
-        selection::external_set_fill_with(0);
+        Selection::external_set_fill_with(0);
         DocumentProgramTest::TearDown();
     }
     void Ramp() {
@@ -87,7 +88,7 @@ TEST_F(ProgramFillDialog, ItPreviewsCancelsExactlyAndAppliesOneStepThatReplays) 
     const Pixels weaveHalf = Played("edit_fill apreture_type 3 amount 0.5 red1 0 green1 0 blue1 0\n");
     ASSERT_NE(red, before);
     ASSERT_NE(weaveHalf, before);
-    selection::external_set_fill_with(0);
+    Selection::external_set_fill_with(0);
     const int steps = Steps();
     CurrentColour(0xFF0000u);
 
@@ -117,7 +118,7 @@ TEST_F(ProgramFillDialog, ItPreviewsCancelsExactlyAndAppliesOneStepThatReplays) 
     const std::string recorded = channel.text();
     EXPECT_EQ(Read(doc), weaveHalf);
     EXPECT_EQ(Steps(), steps + 1);
-    EXPECT_EQ(selection::get_fill_with_value(), selection::kFillWithWeave) << "the paint bucket's source follows";
+    EXPECT_EQ(Selection::get_fill_with_value(), Selection::kFillWithWeave) << "the paint bucket's source follows";
     EXPECT_NE(recorded.find("edit_fill apreture_type 3 amount    0.50000"), std::string::npos) << recorded;
     ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
     EXPECT_EQ(Read(doc), before) << "undo restores exactly";

@@ -17,6 +17,7 @@
 #include <string>
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Selection = Zantiq::Orvella::Selection;
 
 namespace program_fill_test {
 
@@ -25,7 +26,7 @@ namespace Edit = Zantiq::Orvella::CanvasEdit;
 class ProgramFill : public app_test::DocumentProgramTest {
 protected:
     void TearDown() override {
-        selection::external_set_fill_with(0);
+        Selection::external_set_fill_with(0);
         Edit::fill_state().set_fill_opacity(1.0);
         ShellProgramTest::TearDown();
     }
@@ -76,7 +77,7 @@ TEST_F(ProgramFill, WithoutACloneSourceTheFillSaysSo) {
     ::clone_source = nullptr;
     const uint32_t paper = Pixel(3, 3);
     const int steps = Steps();
-    selection::external_set_fill_with(selection::kFillWithClone);
+    Selection::external_set_fill_with(Selection::kFillWithClone);
     fills.ShowDocument();
     ASSERT_EQ(shell->handle({"command", "MenuEffects|Fill"}), "");
     auto* list = app_test::FillDialogAnswers::FillWith();
@@ -93,7 +94,7 @@ TEST_F(ProgramFill, WithoutACloneSourceTheFillSaysSo) {
     }
     EXPECT_EQ(Steps(), steps);
     EXPECT_EQ(Pixel(3, 3), paper);
-    EXPECT_EQ(selection::get_fill_with_value(), selection::kFillWithClone) << "the chosen source stays";
+    EXPECT_EQ(Selection::get_fill_with_value(), Selection::kFillWithClone) << "the chosen source stays";
 
     // Said before anything changes: a current shape is not committed first.
     ASSERT_EQ(Play("shape.txt", "make_shape type 101 top 4 left 6 bottom 40 right 50 flags 0\n"), "");
@@ -116,7 +117,7 @@ TEST_F(ProgramFill, TheFillEffectLineRunsTheEffectAndItsSourceStays) {
     ASSERT_EQ(Play("gradient.txt", "edit_fill apreture_type 1 amount 1 red1 0 green1 0 blue1 0\n"), "");
     EXPECT_EQ(Steps(), steps + 1);
     EXPECT_NE(Pixel(3, 3), paper) << "the gradient was laid on";
-    EXPECT_EQ(selection::get_fill_with_value(), selection::kFillWithGradient) << "the effect's source stays";
+    EXPECT_EQ(Selection::get_fill_with_value(), Selection::kFillWithGradient) << "the effect's source stays";
     EXPECT_FALSE(manager->runOpen());
     ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
     EXPECT_EQ(Pixel(3, 3), paper);
@@ -125,7 +126,7 @@ TEST_F(ProgramFill, TheFillEffectLineRunsTheEffectAndItsSourceStays) {
     ASSERT_EQ(Play("half.txt", "edit_fill apreture_type 0 amount 0.5 red1 0 green1 0 blue1 0\n"), "");
     const uint32_t half = Pixel(3, 3);
     EXPECT_NEAR(int(half >> 16), int(paper >> 16) / 2, 1);
-    EXPECT_EQ(selection::get_fill_with_value(), selection::kFillWithColour);
+    EXPECT_EQ(Selection::get_fill_with_value(), Selection::kFillWithColour);
     EXPECT_TRUE(alerts.texts.empty());
 }
 

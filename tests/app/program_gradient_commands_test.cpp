@@ -35,6 +35,7 @@
 #include <vector>
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Selection = Zantiq::Orvella::Selection;
 
 namespace program_gradient_commands_test {
 
@@ -52,7 +53,7 @@ protected:
     // which the next test's start-up would keep.
     void TearDown() override {
         dialogs.uninstall();
-        selection::external_set_fill_with(selection::kFillWithColour);
+        Selection::external_set_fill_with(Selection::kFillWithColour);
         DocumentProgramTest::TearDown();
     }
     void SetUp() override {
@@ -153,7 +154,7 @@ TEST_F(ProgramGradientCommands, ScriptLinesChooseCaptureAndExpress) {
 
     // A selection 10 wide and 30 high: its left column, as the picture is now.
     const uint32_t column = Pixel(40, 5);
-    ASSERT_TRUE(selection::make_new_rect_selection(doc, Rect{5, 40, 35, 50}, false));
+    ASSERT_TRUE(Selection::make_new_rect_selection(doc, Rect{5, 40, 35, 50}, false));
     ASSERT_EQ(Play("capture_gradation \"Column\"\n"), "");
     ASSERT_NE(Item(L"Column"), nullptr);
     EXPECT_EQ(Item(L"Column")->Samples, 30);
@@ -190,7 +191,7 @@ TEST_F(ProgramGradientCommands, ExpressTakesItsCancelFromItsOwnPass) {
 
 TEST_F(ProgramGradientCommands, ExpressObeysTheSelection) {
     ASSERT_EQ(Play("gradation \"Test Ramps\" \"Red Ramp\"\n"), "");
-    ASSERT_TRUE(selection::make_new_rect_selection(doc, Rect{10, 20, 30, 60}, false));
+    ASSERT_TRUE(Selection::make_new_rect_selection(doc, Rect{10, 20, 30, 60}, false));
     ASSERT_EQ(Play("express_in_image\n"), "");
     EXPECT_EQ(Pixel(30, 15), Expressed(Colour(30))) << "inside";
     // Outside, the colours stay (the mask byte holds the selection).

@@ -24,6 +24,7 @@
 #include <vector>
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Selection = Zantiq::Orvella::Selection;
 
 namespace program_gradient_regions_test {
 
@@ -37,7 +38,7 @@ using Inside = std::function<bool(int x, int y)>;
 class GradientRegions : public app_test::DocumentProgramTest {
 protected:
     void TearDown() override {
-        selection::external_set_fill_with(0);
+        Selection::external_set_fill_with(0);
         ShellProgramTest::TearDown();
     }
     std::string Menu(const std::string& key) { return shell->handle({"command", key}); }
@@ -210,7 +211,7 @@ TEST_F(GradientRegions, AFillThroughAPixelSelectionSpreadsOverTheSelectedPixels)
         Paint(doc, [](int, int) { return kWhite; });
         layer* l = k.on_layer ? OffsetLayer(7, 4) : nullptr;
         picture* target = l ? static_cast<picture*>(l) : doc;
-        ASSERT_TRUE(selection::make_oval_selection(doc, oval, selection::kNew, false, false));
+        ASSERT_TRUE(Selection::make_oval_selection(doc, oval, Selection::kNew, false, false));
         const short dh = l ? l->h : 0, dv = l ? l->v : 0;
         const Inside selected = [&](int x, int y) {
             const int cx = x + dh, cy = y + dv;

@@ -22,6 +22,7 @@
 #include <string>
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Selection = Zantiq::Orvella::Selection;
 
 namespace program_gradients_test {
 
@@ -33,7 +34,7 @@ namespace DB = Zantiq::Orvella::DataBinding;
 class ProgramGradients : public app_test::OwnStartProgramTest {
 protected:
     void TearDown() override {
-        selection::external_set_fill_with(0);
+        Selection::external_set_fill_with(0);
         ShellProgramTest::TearDown();
     }
     uint32_t Pixel(int x, int y) {
@@ -89,14 +90,14 @@ TEST_F(ProgramGradients, TheShippedGradientsOpenWithACurrentGradient) {
     }
     EXPECT_FALSE(C::GetEditItem().GetKey().empty());
     // Start-up does not turn the paint bucket to the gradient.
-    EXPECT_EQ(selection::get_fill_with_value(), selection::kFillWithColour);
+    EXPECT_EQ(Selection::get_fill_with_value(), Selection::kFillWithColour);
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }
 
 TEST_F(ProgramGradients, AChosenGradientFillsTheDocumentWithItsRamp) {
     Choose(L"Rainbow");
     EXPECT_EQ(C::GetEditItem().GetKey(), L"Rainbow");
-    EXPECT_EQ(selection::get_fill_with_value(), selection::kFillWithGradient);
+    EXPECT_EQ(Selection::get_fill_with_value(), Selection::kFillWithGradient);
     EXPECT_EQ(C::ramp_type_index(), C::kRampLinear);
     // Effects > Fill with the gradient: a quarter turn runs red at the
     // bottom to violet at the top.

@@ -35,6 +35,8 @@
 #include <string>
 #include <vector>
 
+namespace Selection = Zantiq::Orvella::Selection;
+
 namespace program_menu_families_test {
 
 using app_test::DocumentProgramTest;
@@ -491,7 +493,7 @@ TEST_F(ProgramMenuFamilies, CaptureCustomIconTakesTheSelectionAtTheIconSize) {
         return execute_command(key, CMDParams(0, 0, key, "", key));
     };
     EXPECT_FALSE(is_command_enabled("MenuCustomPal|CaptureCustomIcon", "")) << "no selection";
-    ASSERT_TRUE(selection::make_rect_selection(doc, Rect{10, 20, 40, 100}, selection::kNew, true));
+    ASSERT_TRUE(Selection::make_rect_selection(doc, Rect{10, 20, 40, 100}, Selection::kNew, true));
     ASSERT_TRUE(Zantiq::Orvella::Tools::set_tool(1));
     EXPECT_TRUE(is_command_enabled("MenuCustomPal|CaptureCustomIcon", ""));
     for (const auto& [sizeRow, size] : {std::pair{"MenuCustomPal|BiggerIconSize", 48u},
@@ -510,7 +512,7 @@ TEST_F(ProgramMenuFamilies, CaptureCustomIconTakesTheSelectionAtTheIconSize) {
     EXPECT_EQ(palettes.item(id), nullptr);
     EXPECT_EQ(palettes.paletteById(31), nullptr) << "the palette went with its only button";
     EXPECT_TRUE(run("MenuCustomPal|CaptureCustomIcon")) << "no button: nothing happens";
-    (void)selection::clear_selection(doc);
+    (void)Selection::clear_selection(doc);
 }
 
 } // namespace program_menu_families_test

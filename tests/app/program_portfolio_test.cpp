@@ -297,7 +297,7 @@ TEST_F(ProgramReferenceLayers, AnIconIsCapturedFromTheSelectedAreaAsASquare) {
     const unsigned long size = 128;
     EXPECT_FALSE(App::CaptureIcon(&icon, size, false));
     EXPECT_EQ(icon.width, 2u);
-    ASSERT_TRUE(selection::make_new_rect_selection(doc, Rect{100, 50, 164, 306}, false));
+    ASSERT_TRUE(Zantiq::Orvella::Selection::make_new_rect_selection(doc, Rect{100, 50, 164, 306}, false));
     ASSERT_TRUE(App::CaptureIcon(&icon, size, false));
     ASSERT_EQ(icon.width, 128u);
     ASSERT_EQ(icon.height, 128u);

@@ -154,7 +154,7 @@ TEST_F(ProgramSelectionDialogs, EachAngleTurnsTheFrameAsItOpenedAndOkCommitsOneR
 TEST_F(ProgramSelectionDialogs, ACancelledDialogLeavesTheLayerAndRecordsNothingAndTheNextOneOpens) {
     Patch();
     // Part of the patch selected.
-    ASSERT_TRUE(selection::make_rect_selection(doc, Rect{15, 30, 25, 50}, selection::kNew, true));
+    ASSERT_TRUE(Zantiq::Orvella::Selection::make_rect_selection(doc, Rect{15, 30, 25, 50}, Zantiq::Orvella::Selection::kNew, true));
     const std::vector<uint32_t> before = Shown();
     const int steps = Steps();
     for (const char* key : {"MenuOrientation|RotateDlg", "MenuOrientation|ScaleDlg", "MenuOrientation|RotateDlg"}) {

@@ -44,7 +44,7 @@ TEST_F(ProgramStrokeSelection, TheBrushPaintsAlongTheRectangleOutlineOnly) {
     EXPECT_GT(PaintedIn(Rect{60, 196, 100, 204}), 0) << "right side";
     EXPECT_EQ(PaintedIn(Rect{60, 90, 100, 170}), 0) << "the middle";
     EXPECT_EQ(PaintedIn(Rect{0, 0, 20, 20}), 0) << "far from the outline";
-    EXPECT_TRUE(selection::is_selection(doc)) << "the selection stays";
+    EXPECT_TRUE(Zantiq::Orvella::Selection::is_selection(doc)) << "the selection stays";
     EXPECT_TRUE(doc->changes);
 
     ASSERT_EQ(Command("MenuEdit|Undo"), "");
@@ -67,7 +67,7 @@ TEST_F(ProgramStrokeSelection, ThePathSelectionsOfTheDocumentStayAsTheyWere) {
     for_each_frisket(&doc->frisket_queue, [&](frisket* f) { after.push_back(f); });
     EXPECT_EQ(after, before);
     EXPECT_EQ(after.front()->bounds[0], left);
-    EXPECT_TRUE(selection::is_selection(doc));
+    EXPECT_TRUE(Zantiq::Orvella::Selection::is_selection(doc));
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }
 

@@ -104,6 +104,7 @@
 #include <thread>
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Selection = Zantiq::Orvella::Selection;
 
 namespace app_test {
 namespace {
@@ -905,8 +906,8 @@ TEST_F(Program, SelectionStepsPlayOnceTheDocumentHasASelection) {
     canvas* c = canvas::GetCanvasMainBuffer();
     ASSERT_NE(c, nullptr);
     uint8_t inside = 0, outside = 0;
-    ASSERT_TRUE(selection::get_mask_row(c, 15, 15, 1, &inside));
-    ASSERT_TRUE(selection::get_mask_row(c, 5, 5, 1, &outside));
+    ASSERT_TRUE(Selection::get_mask_row(c, 15, 15, 1, &inside));
+    ASSERT_TRUE(Selection::get_mask_row(c, 5, 5, 1, &outside));
     EXPECT_EQ(inside, 255) << "the rectangle is left out after the invert";
     EXPECT_EQ(outside, 0) << "everything else is selected";
 }
@@ -1588,7 +1589,7 @@ TEST_F(Program, TheSelectionIsCapturedAsAPaper) {
     EXPECT_EQ(CapturePaperFromSelection(document, L"Bands", 16, error), nullptr);
     EXPECT_FALSE(error.empty());
 
-    ASSERT_TRUE(selection::make_new_rect_selection(document, Rect{10, 20, 90, 120}, false));
+    ASSERT_TRUE(Selection::make_new_rect_selection(document, Rect{10, 20, 90, 120}, false));
     Content::Paper* paper = CapturePaperFromSelection(document, L"Bands", 16, error);
     ASSERT_NE(paper, nullptr) << error;
     EXPECT_EQ(paper->Width(), 84);

@@ -16,6 +16,7 @@
 #include <vector>
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Selection = Zantiq::Orvella::Selection;
 
 namespace program_transform_test {
 
@@ -84,10 +85,10 @@ TEST_F(ProgramTransform, TheSelectedPartOfTheCanvasMovesWithItsSelectionAndUndoP
     }
     std::vector<uint8_t> mask(size_t(doc->width), 255);
     for (int x = 10; x < 20; ++x) mask[size_t(x)] = 0;
-    for (int y = 10; y < 20; ++y) ASSERT_TRUE(selection::put_mask_row(doc, y, 0, doc->width, mask.data()));
+    for (int y = 10; y < 20; ++y) ASSERT_TRUE(Selection::put_mask_row(doc, y, 0, doc->width, mask.data()));
     doc->frisket_shown = true;
-    selection::dirty_selection(doc, nullptr);
-    ASSERT_TRUE(selection::is_selection(doc));
+    Selection::dirty_selection(doc, nullptr);
+    ASSERT_TRUE(Selection::is_selection(doc));
     const std::vector<uint32_t> before = Read(doc);
     const int steps = Steps();
 

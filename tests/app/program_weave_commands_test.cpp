@@ -68,7 +68,7 @@ const char* const kPlainDraft = "weaving_draft\n"
 class ProgramWeaveCommands : public app_test::OwnStartProgramTest {
 protected:
     void TearDown() override {
-        selection::external_set_fill_with(0);
+        Zantiq::Orvella::Selection::external_set_fill_with(0);
         ShellProgramTest::TearDown();
     }
     uint32_t Pixel(int x, int y) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Selection = Zantiq::Orvella::Selection;
 
 namespace program_weaves_test {
 
@@ -28,7 +29,7 @@ namespace Content = Zantiq::Orvella::Content;
 class ProgramWeaves : public app_test::DocumentProgramTest {
 protected:
     void TearDown() override {
-        selection::external_set_fill_with(0);
+        Selection::external_set_fill_with(0);
         ShellProgramTest::TearDown();
     }
     uint32_t Pixel(int x, int y) {
@@ -68,7 +69,7 @@ TEST_F(ProgramWeaves, ChoosingAWeaveAndFillingPaintsItsCloth) {
     // Fill with weave, from the menu, paints 3 x 3 cells of blue warp over
     // white weft in a checkerboard from the document's corner.
     ASSERT_EQ(shell->handle({"command", "MenuOther|Fill_Mode_Weave"}), "");
-    EXPECT_EQ(selection::get_fill_with_value(), selection::kFillWithWeave);
+    EXPECT_EQ(Selection::get_fill_with_value(), Selection::kFillWithWeave);
     ASSERT_EQ(fills.Fill(*shell, 3), "");
     const uint32_t blue = 0x0000FF, white = 0xFFFFFF;
     for (int y = 0; y < 12; ++y)
@@ -85,7 +86,7 @@ TEST_F(ProgramWeaves, ChoosingAWeaveAndFillingPaintsItsCloth) {
     // Another weave, shaded: its threads show dark bands and gaps.
     Choose(L"Point Twill");
     ASSERT_EQ(Content::weaving::instance()->render_type, Content::kWeaveShaded);
-    EXPECT_EQ(selection::get_fill_with_value(), selection::kFillWithWeave);
+    EXPECT_EQ(Selection::get_fill_with_value(), Selection::kFillWithWeave);
     ASSERT_EQ(fills.Fill(*shell, 3), "");
     // Cells of 4 x 4: treadle 0 lifts shafts 0 to 3, so end 0 lies on top:
     // its warp (cyan) on the left, the gap's background on the right.

@@ -16,6 +16,7 @@
 #include <filesystem>
 
 namespace UserPreferences = Zantiq::Orvella::Prefs::UserPreferences;
+namespace Selection = Zantiq::Orvella::Selection;
 
 namespace {
 
@@ -169,8 +170,8 @@ TEST_F(ProgramWorkspace, OpeningEveryLibraryLeavesReadOnlyResourcesAsTheyWere) {
         // The pattern and gradient installed on the way choose no fill
         // source: the paint bucket starts on the current colour, filling the
         // current layer, on a restart too.
-        EXPECT_EQ(selection::get_fill_with_value(), selection::kFillWithColour);
-        EXPECT_EQ(selection::paint_bucket().layer_to_fill, 0);
+        EXPECT_EQ(Selection::get_fill_with_value(), Selection::kFillWithColour);
+        EXPECT_EQ(Selection::paint_bucket().layer_to_fill, 0);
         // Each item's data is read, as installing it would.
         for (LibraryCollection* collection :
              {&PaperLibrary::Collection(), &GradientLibrary::Collection(), &LightingLibrary::Collection(),

@@ -22,13 +22,15 @@
 #include <string>
 #include <vector>
 
+namespace Masks = Zantiq::Orvella::Masks;
+
 namespace widen_selection_test {
 
 namespace DB = Zantiq::Orvella::DataBinding;
 
 // The dialog answered as a person would: the distance typed, then OK (or
 // Cancel once the answers run out); warnings are kept.
-class AnsweringDialogs : public masks::IWidenDialogs {
+class AnsweringDialogs : public Masks::IWidenDialogs {
 public:
     int run_do_widen() override {
         ++shown;
@@ -51,15 +53,15 @@ class WidenSelection : public app_test::ShellProgramTest {
 protected:
     void SetUp() override {
         ShellProgramTest::SetUp();
-        mSaved = masks::widen_state();
+        mSaved = Masks::widen_state();
         ASSERT_TRUE(shell->launch({}));
         document = canvas::GetCanvasMainBuffer();
         ASSERT_NE(document, nullptr);
-        mProgramDialogs = masks::WidenDialogs::set(&dialogs);
+        mProgramDialogs = Masks::WidenDialogs::set(&dialogs);
     }
     void TearDown() override {
-        masks::WidenDialogs::set(mProgramDialogs);
-        masks::widen_state() = mSaved;
+        Masks::WidenDialogs::set(mProgramDialogs);
+        Masks::widen_state() = mSaved;
         ShellProgramTest::TearDown();
     }
     std::string Play(const std::string& name, const std::string& lines) {
@@ -75,22 +77,22 @@ protected:
     }
     int MaskAt(int x, int y) {
         uint8_t value = 0;
-        EXPECT_TRUE(selection::get_mask_row(document, y, x, 1, &value));
+        EXPECT_TRUE(Zantiq::Orvella::Selection::get_mask_row(document, y, x, 1, &value));
         return value;
     }
     // The whole selection mask, row by row.
     std::vector<uint8_t> Mask() {
         std::vector<uint8_t> mask(size_t(document->width) * size_t(document->height));
         for (int y = 0; y < document->height; ++y)
-            EXPECT_TRUE(selection::get_mask_row(document, y, 0, document->width, &mask[size_t(y) * document->width]));
+            EXPECT_TRUE(Zantiq::Orvella::Selection::get_mask_row(document, y, 0, document->width, &mask[size_t(y) * document->width]));
         return mask;
     }
     static bool Run(const char* key) { return execute_command(key, CMDParams(0, 0, key, "", key)); }
 
     canvas* document = nullptr;
     AnsweringDialogs dialogs;
-    masks::IWidenDialogs* mProgramDialogs = nullptr;
-    masks::widen_settings mSaved;
+    Masks::IWidenDialogs* mProgramDialogs = nullptr;
+    Masks::widen_settings mSaved;
 };
 
 TEST_F(WidenSelection, TheMenuCommandsChangeTheMaskAndUndoGivesItBack) {
@@ -154,7 +156,7 @@ TEST_F(WidenSelection, DistancesOutOfRangeAreRefusedAndTheDialogAsksAgain) {
     ASSERT_TRUE(Run("MenuModify|Widen"));
     EXPECT_EQ(dialogs.shown, 3);
     EXPECT_EQ(dialogs.alerts.size(), 2u);
-    EXPECT_EQ(masks::widen_state().widen_amount, 4 * 65536);
+    EXPECT_EQ(Masks::widen_state().widen_amount, 4 * 65536);
     EXPECT_EQ(MaskAt(57, 80), 0);
     EXPECT_EQ(MaskAt(55, 80), 255);
 

@@ -32,7 +32,7 @@ TEST_F(ChannelEditsWindow, AutoSelectShowsTheNewSelection) {
     WhenDialogShows([](QDialog& dialog) { dialog.accept(); });
     Menu("MenuSelect|Auto_Select");
     EXPECT_EQ(dialogsShown, 1);
-    EXPECT_TRUE(selection::is_selection(document));
+    EXPECT_TRUE(Zantiq::Orvella::Selection::is_selection(document));
     unsigned int painted = 0, paper = 0;
     ASSERT_TRUE(tile_store::get_row(document->pixel_db.get(), row, column, 1, &painted));
     ASSERT_TRUE(tile_store::get_row(document->pixel_db.get(), 5, 5, 1, &paper));

@@ -57,12 +57,12 @@ TEST_F(ChannelsPanel, RowsShowTheChannelsAndClicksReachTheDocument) {
     mask_entry* entry = get_nth_mask(document, 1);
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(list->topLevelItem(1)->text(ChannelsList::kName).toStdString(), std::string(entry->name.GetUTF8()));
-    ASSERT_TRUE(masks::mask_is_visible(entry));
+    ASSERT_TRUE(Zantiq::Orvella::Masks::mask_is_visible(entry));
     EXPECT_TRUE(Eye(list, 1));
 
     Click(list, 1, ChannelsList::kEye);
     entry = get_nth_mask(document, 1);
-    EXPECT_FALSE(masks::mask_is_visible(entry));
+    EXPECT_FALSE(Zantiq::Orvella::Masks::mask_is_visible(entry));
     EXPECT_FALSE(Eye(list, 1));
 
     select_mask(document, get_nth_mask(document, 0), false);

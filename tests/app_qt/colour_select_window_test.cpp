@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+namespace Selection = Zantiq::Orvella::Selection;
+
 namespace {
 
 using window_test::WindowTest;
@@ -50,7 +52,7 @@ protected:
     }
     std::vector<uint8_t> SelectionBytes() {
         std::vector<uint8_t> all;
-        EXPECT_TRUE(selection::get_mask_area(document, selection::whole_canvas(document), all));
+        EXPECT_TRUE(Selection::get_mask_area(document, Selection::whole_canvas(document), all));
         return all;
     }
     std::pair<int, int> SelectedHalves() {
@@ -140,12 +142,12 @@ TEST_F(ColourSelectWindow, ColourSelectAndNewFromColourRangeFromTheMenus) {
     NarrowAndConfirm(*dialog, false);
     Closed();
     EXPECT_EQ(SelectedHalves(), std::make_pair(255, 0));
-    EXPECT_TRUE(selection::is_selection(document));
+    EXPECT_TRUE(Selection::is_selection(document));
     EXPECT_GT(Zantiq::Orvella::App::HistoryLength(document), history);
     screen_check::Settle();
     EXPECT_EQ(Mismatch(), "");
     Menu("MenuEdit|Undo");
-    EXPECT_FALSE(selection::is_selection(document)) << "undo takes the selection back";
+    EXPECT_FALSE(Selection::is_selection(document)) << "undo takes the selection back";
     screen_check::Settle();
     EXPECT_EQ(Mismatch(), "");
 
@@ -201,7 +203,7 @@ TEST_F(ColourSelectWindow, ColourSelectAndNewFromColourRangeFromTheMenus) {
     Closed();
     EXPECT_EQ(Current(), 0xFF0000u);
     EXPECT_EQ(Zantiq::Orvella::App::HistoryLength(document), reopened) << "Cancel applies nothing";
-    EXPECT_FALSE(selection::is_selection(document));
+    EXPECT_FALSE(Selection::is_selection(document));
     screen_check::Settle();
     EXPECT_EQ(Mismatch(), "");
     ClickAt(document->width * 3 / 4, document->height / 2);

@@ -19,7 +19,7 @@ using window_test::WindowTest;
 class CommitQuestionWindow : public WindowTest, public ::testing::WithParamInterface<bool> {
 protected:
     void TearDown() override {
-        selection::external_set_fill_with(0);
+        Zantiq::Orvella::Selection::external_set_fill_with(0);
         WindowTest::TearDown();
     }
 };
@@ -30,7 +30,7 @@ TEST_P(CommitQuestionWindow, FillOnAShapeLayerAsksFirst) {
     ASSERT_EQ(PlayLines("shape.txt", "make_shape type 101 top 4 left 6 bottom 40 right 50 flags 0\n"), "");
     ASSERT_NE(document->selected_cruiser, nullptr);
     ASSERT_EQ(document->selected_cruiser->kind, kCruiserShape);
-    selection::external_set_fill_with(0);
+    Zantiq::Orvella::Selection::external_set_fill_with(0);
     QString asked;
     WhenDialogsShow({[&asked, agreed](QDialog& question) {
         auto* box = qobject_cast<QMessageBox*>(&question);

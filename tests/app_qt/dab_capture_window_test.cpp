@@ -27,7 +27,7 @@ TEST_F(DabCaptureWindow, CaptureDabFromTheBrushMenuAndThePreviewPalette) {
     // Without a selection the item does nothing.
     Menu("MenuFile|Capture_Dab");
     EXPECT_EQ(active_brush().bdef.dab_type, dabTypeBefore);
-    ASSERT_TRUE(selection::make_new_rect_selection(document, Rect{4, 4, 16, 14}, false));
+    ASSERT_TRUE(Zantiq::Orvella::Selection::make_new_rect_selection(document, Rect{4, 4, 16, 14}, false));
     Menu("MenuFile|Capture_Dab");
     EXPECT_EQ(active_brush().bdef.dab_type, 4);
     EXPECT_EQ(Orvella::BrushParams::PenPicture::PenPictureWidth(), 12);

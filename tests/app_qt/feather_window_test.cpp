@@ -46,7 +46,7 @@ TEST_P(FeatherWindow, ClearAfterFeatherEmptiesTheInside) {
     ASSERT_NE(button, nullptr);
     button->click();
     DragOn(view, At(50, 40), At(150, 120));
-    ASSERT_TRUE(selection::is_selection(document));
+    ASSERT_TRUE(Zantiq::Orvella::Selection::is_selection(document));
     WhenDialogShows([](QDialog& dialog) {
         auto* field = dialog.findChild<QLineEdit*>();
         ASSERT_NE(field, nullptr);

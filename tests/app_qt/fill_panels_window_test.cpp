@@ -30,7 +30,7 @@ namespace C = Orvella::Content;
 class FillPanelsWindow : public WindowTest {
 protected:
     void TearDown() override {
-        selection::external_set_fill_with(selection::kFillWithColour);
+        Zantiq::Orvella::Selection::external_set_fill_with(Zantiq::Orvella::Selection::kFillWithColour);
         WindowTest::TearDown();
     }
     // The palette, opened from the Window menu.

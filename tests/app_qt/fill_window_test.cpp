@@ -120,7 +120,7 @@ TEST_F(FillWindow, TheListShowsTheSourcesAndAMissingCloneSourceIsSaid) {
     ASSERT_NE(dialog, nullptr);
     fill_window::Choose(*dialog, 3);
     fill_window::Close(*dialog, QStringLiteral("OK"));
-    EXPECT_EQ(selection::get_fill_with_value(), selection::kFillWithWeave);
+    EXPECT_EQ(Zantiq::Orvella::Selection::get_fill_with_value(), Zantiq::Orvella::Selection::kFillWithWeave);
     EXPECT_EQ(Steps(), steps + 1);
     EXPECT_NE(Pixel(30, 30), 0xFFFFFFu);
     EXPECT_EQ(Mismatch(), "");

@@ -18,6 +18,7 @@
 #include <cstdlib>
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Selection = Zantiq::Orvella::Selection;
 
 namespace {
 
@@ -28,7 +29,7 @@ namespace C = Orvella::Content;
 class GradientsWindow : public WindowTest {
 protected:
     void TearDown() override {
-        selection::external_set_fill_with(selection::kFillWithColour);
+        Selection::external_set_fill_with(Selection::kFillWithColour);
         WindowTest::TearDown();
     }
     uint32_t At(canvas* c, int x, int y) {
@@ -56,7 +57,7 @@ TEST_F(GradientsWindow, ThePaletteChoosesAGradientAndTheBucketLaysIt) {
     ASSERT_GE(sunset, 0);
     rows->setCurrentRow(sunset);
     EXPECT_EQ(C::GetEditItem().GetKey(), L"Sunset");
-    EXPECT_EQ(selection::get_fill_with_value(), selection::kFillWithGradient);
+    EXPECT_EQ(Selection::get_fill_with_value(), Selection::kFillWithGradient);
 
     // The type popup shows the chosen gradient's type and changes it.
     QComboBox* type = nullptr;
@@ -71,7 +72,7 @@ TEST_F(GradientsWindow, ThePaletteChoosesAGradientAndTheBucketLaysIt) {
 
     // The bucket from the toolbox, clicked at (20, 16): the first colour
     // there, rings around it.
-    QToolButton* bucket = window().toolButton(selection::kFillToolNumber);
+    QToolButton* bucket = window().toolButton(Selection::kFillToolNumber);
     ASSERT_NE(bucket, nullptr);
     bucket->click();
     Point in{16, 20}, out{};

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace Masks = Zantiq::Orvella::Masks;
+
 namespace {
 
 using window_test::WindowTest;
@@ -146,8 +148,8 @@ TEST_F(MaskedProgram, AShownChannelIsWhatTheCanvasDraws) {
     };
 
     // Alone: two flat tones, one for each half, unlike the blank picture.
-    EXPECT_EQ(masks::set_mask_visibility(document, entry, true), 1);
-    EXPECT_EQ(masks::set_mask_visibility(document, composite, false), 1);
+    EXPECT_EQ(Masks::set_mask_visibility(document, entry, true), 1);
+    EXPECT_EQ(Masks::set_mask_visibility(document, composite, false), 1);
     ASSERT_TRUE(document->view_mask_only);
     screen_check::Settle();
     const uint32_t left = windowPixel(width / 4, height / 2), right = windowPixel(3 * width / 4, height / 2);
@@ -166,11 +168,11 @@ TEST_F(MaskedProgram, AShownChannelIsWhatTheCanvasDraws) {
 
     // The composite shown again: the channel is an overlay; hidden, the
     // canvas is the document once more.
-    EXPECT_EQ(masks::set_mask_visibility(document, composite, true), 1);
+    EXPECT_EQ(Masks::set_mask_visibility(document, composite, true), 1);
     EXPECT_TRUE(document->view_mask_overlay);
     screen_check::Settle();
     EXPECT_NE(windowPixel(width / 4, height / 2), windowPixel(3 * width / 4, height / 2));
-    EXPECT_EQ(masks::set_mask_visibility(document, entry, false), 0);
+    EXPECT_EQ(Masks::set_mask_visibility(document, entry, false), 0);
     screen_check::Settle();
     EXPECT_EQ(screen_check::CanvasMismatch(document), "");
 }

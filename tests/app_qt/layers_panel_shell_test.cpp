@@ -336,7 +336,7 @@ TEST_F(LayersPanelShell, ALayerStaysChosenThroughUndoAndRedoOfLayerCommands) {
     Menu("MenuEdit|Undo");
     chosen(sky, "Group taken back");
 
-    ASSERT_TRUE(selection::make_rect_selection(document, Rect{20, 30, 90, 150}, selection::kNew, false));
+    ASSERT_TRUE(Zantiq::Orvella::Selection::make_rect_selection(document, Rect{20, 30, 90, 150}, Zantiq::Orvella::Selection::kNew, false));
     Menu("MenuSelect|Float");
     ASSERT_NE(document->selected_cruiser, sky);
     Menu("MenuEdit|Undo");

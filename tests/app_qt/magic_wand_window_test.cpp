@@ -25,6 +25,9 @@
 #include <string>
 #include <vector>
 
+namespace Masks = Zantiq::Orvella::Masks;
+namespace Selection = Zantiq::Orvella::Selection;
+
 namespace {
 
 using window_test::WindowTest;
@@ -44,7 +47,7 @@ protected:
     }
     std::vector<uint8_t> SelectionBytes() {
         std::vector<uint8_t> all;
-        EXPECT_TRUE(selection::get_mask_area(document, selection::whole_canvas(document), all));
+        EXPECT_TRUE(Selection::get_mask_area(document, Selection::whole_canvas(document), all));
         return all;
     }
     int SelectedCount() {
@@ -80,7 +83,7 @@ protected:
 };
 
 TEST_F(MagicWandWindow, PropertyBarScriptLinesUndoAndReset) {
-    auto& wand = masks::wand_state();
+    auto& wand = Masks::wand_state();
     QSlider* tolerance = Control<QSlider>(QStringLiteral("Tolerance"));
     QSlider* feather = Control<QSlider>(QStringLiteral("Feather"));
     QCheckBox* antialias = Control<QCheckBox>(QStringLiteral("Anti-alias"));
@@ -112,7 +115,7 @@ TEST_F(MagicWandWindow, PropertyBarScriptLinesUndoAndReset) {
     const int history = Zantiq::Orvella::App::HistoryLength(document);
     EXPECT_EQ(Play("magic_wand_down h 12 v 12\n"), "");
     EXPECT_EQ(SelectedCount(), 100);
-    EXPECT_TRUE(selection::is_selection(document));
+    EXPECT_TRUE(Selection::is_selection(document));
     EXPECT_EQ(Zantiq::Orvella::App::HistoryLength(document), history + 1);
     screen_check::Settle();
     EXPECT_EQ(Mismatch(), "");
@@ -143,7 +146,7 @@ TEST_F(MagicWandWindow, PropertyBarScriptLinesUndoAndReset) {
     EXPECT_EQ(feather->value(), 40);
     EXPECT_TRUE(antialias->isChecked());
     EXPECT_TRUE(contiguous->isChecked());
-    EXPECT_FALSE(selection::is_selection(document));
+    EXPECT_FALSE(Selection::is_selection(document));
     screen_check::Settle();
     EXPECT_EQ(Mismatch(), "");
 }
@@ -240,13 +243,13 @@ TEST_F(MagicWandWindow, TheToolboxWandBringsItsBarAndSelectsByClicks) {
     EXPECT_EQ(SelectedCount(), document->width * document->height - 500);
     screen_check::Settle();
     EXPECT_EQ(Mismatch(), "");
-    ASSERT_TRUE(masks::render_marquee_bits(*area));
-    const Rect shown = masks::marquee_view_rect(*area);
+    ASSERT_TRUE(Masks::render_marquee_bits(*area));
+    const Rect shown = Masks::marquee_view_rect(*area);
     int aroundHole = 0;
     const QPoint from = viewAt(8, 8), to = viewAt(22, 22);
     for (int y = from.y(); y <= to.y(); ++y)
         for (int x = from.x(); x <= to.x(); ++x)
-            aroundHole += masks::marquee_bit(document, x - shown.left, y - shown.top);
+            aroundHole += Masks::marquee_bit(document, x - shown.left, y - shown.top);
     EXPECT_GE(aroundHole, 40) << "the small square's edge is marked";
 }
 

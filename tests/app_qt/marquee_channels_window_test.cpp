@@ -24,6 +24,8 @@
 #include <vector>
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Masks = Zantiq::Orvella::Masks;
+namespace Selection = Zantiq::Orvella::Selection;
 
 namespace {
 
@@ -46,19 +48,19 @@ protected:
     };
     InsideMap ReadInside() {
         InsideMap map{document->width, document->height, {}};
-        EXPECT_TRUE(selection::get_mask_area(document, Rect{0, 0, document->height, document->width}, map.mask));
+        EXPECT_TRUE(Selection::get_mask_area(document, Rect{0, 0, document->height, document->width}, map.mask));
         return map;
     }
     // Empty when the marquee's edges run exactly along the mask's edge:
     // every piece separates an inside pixel from an outside one, and their
     // lengths add up to the number of such neighbour pairs.
     std::string EdgesMismatch() {
-        masks::marquee_state* m = masks::marquee_of(document);
+        Masks::marquee_state* m = Masks::marquee_of(document);
         if (m == nullptr) return "no marquee";
-        masks::ensure_marquee_traced(document);
+        Masks::ensure_marquee_traced(document);
         const InsideMap Inside = ReadInside();
         int64_t length = 0;
-        for (const masks::marquee_edge& e : m->edges.edges()) {
+        for (const Masks::marquee_edge& e : m->edges.edges()) {
             const double mx = (e.x0 + e.x1) / 131072.0, my = (e.y0 + e.y1) / 131072.0;
             bool on_edge = false;
             if (e.y0 == e.y1) {
@@ -104,11 +106,11 @@ protected:
     std::vector<std::pair<int, int>> MarqueePixels() {
         std::vector<std::pair<int, int>> pixels;
         auto* area = screen_check::AreaOf(document);
-        if (!masks::render_marquee_bits(*area)) return pixels;
-        const Rect v = masks::marquee_view_rect(*area);
+        if (!Masks::render_marquee_bits(*area)) return pixels;
+        const Rect v = Masks::marquee_view_rect(*area);
         for (int y = v.top; y < v.bottom; ++y)
             for (int x = v.left; x < v.right; ++x)
-                if (masks::marquee_bit(document, x - v.left, y - v.top)) pixels.push_back({x, y});
+                if (Masks::marquee_bit(document, x - v.left, y - v.top)) pixels.push_back({x, y});
         return pixels;
     }
 };
@@ -128,7 +130,7 @@ public:
     size_t count = 0;
 };
 
-class StepClock : public masks::IMarqueeClock {
+class StepClock : public Masks::IMarqueeClock {
 public:
     uint32_t ticks() override { return now; }
     uint32_t now = 1000;
@@ -136,7 +138,7 @@ public:
 
 TEST_F(Program, TheMarqueeFollowsTheMasksEdgeAndMarches) {
     StepClock clock;
-    masks::IMarqueeClock* const kept_clock = masks::MarqueeClock::set(&clock);
+    Masks::IMarqueeClock* const kept_clock = Masks::MarqueeClock::set(&clock);
     auto* area = screen_check::AreaOf(document);
     ASSERT_NE(area, nullptr);
 
@@ -144,7 +146,7 @@ TEST_F(Program, TheMarqueeFollowsTheMasksEdgeAndMarches) {
     // white stripes, and the rest of the canvas still shows the document.
     // (The selection's own step redraws where the marquee runs, as after a
     // script line: no redraw of the window is asked for here.)
-    ASSERT_TRUE(selection::make_rect_selection(document, Rect{10, 20, 50, 90}, 0, true));
+    ASSERT_TRUE(Selection::make_rect_selection(document, Rect{10, 20, 50, 90}, 0, true));
     ASSERT_TRUE(screen_check::SettleThrottledRedraws(view)); // the overlay's delayed redraw
     EXPECT_EQ(EdgesMismatch(), "");
     std::vector<std::pair<int, int>> pixels = MarqueePixels();
@@ -165,15 +167,15 @@ TEST_F(Program, TheMarqueeFollowsTheMasksEdgeAndMarches) {
     // (the idle handler then redraws the marquee), and not before.
     std::vector<uint32_t> before;
     for (const auto& [x, y] : pixels) before.push_back(shown.pixel(x, y) & 0xFFFFFFu);
-    const int phase = masks::marquee_phase(document);
+    const int phase = Masks::marquee_phase(document);
     clock.now += 3;
-    masks::marquee_checkAnim(area);
+    Masks::marquee_checkAnim(area);
     Redraw();
-    EXPECT_EQ(masks::marquee_phase(document), phase);
+    EXPECT_EQ(Masks::marquee_phase(document), phase);
     clock.now += 5;
-    masks::marquee_checkAnim(area);
+    Masks::marquee_checkAnim(area);
     screen_check::Settle();
-    EXPECT_EQ(masks::marquee_phase(document), (phase + 1) % 8);
+    EXPECT_EQ(Masks::marquee_phase(document), (phase + 1) % 8);
     size_t moved = 0;
     for (size_t i = 0; i < pixels.size(); ++i) {
         const uint32_t colour = shown.pixel(pixels[i].first, pixels[i].second) & 0xFFFFFFu;
@@ -184,7 +186,7 @@ TEST_F(Program, TheMarqueeFollowsTheMasksEdgeAndMarches) {
 
     // An oval, added to the rectangle, then the selection inverted: the
     // edges follow each mask.
-    ASSERT_TRUE(selection::make_oval_selection(document, Rect{40, 60, 120, 200}, 1, true, true));
+    ASSERT_TRUE(Selection::make_oval_selection(document, Rect{40, 60, 120, 200}, 1, true, true));
     Redraw();
     EXPECT_EQ(EdgesMismatch(), "");
     EXPECT_EQ(screen_check::CanvasMismatch(document), "");
@@ -202,7 +204,7 @@ TEST_F(Program, TheMarqueeFollowsTheMasksEdgeAndMarches) {
     PixelsDrawn drawn;
     Zantiq::Orvella::Document::drawOverlay(*area, drawn);
     EXPECT_EQ(drawn.count, 0u);
-    masks::MarqueeClock::set(kept_clock);
+    Masks::MarqueeClock::set(kept_clock);
 }
 
 // A channel made on the started program's document joins its channel list;

@@ -55,6 +55,7 @@
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace PrefsDialog = Zantiq::Orvella::Prefs::PrefsDialog;
+namespace Selection = Zantiq::Orvella::Selection;
 
 namespace {
 
@@ -77,7 +78,7 @@ protected:
     }
     static uint8_t MaskAt(canvas* document, int x, int y) {
         uint8_t value = 0;
-        EXPECT_TRUE(selection::get_mask_row(document, y, x, 1, &value));
+        EXPECT_TRUE(Selection::get_mask_row(document, y, x, 1, &value));
         return value;
     }
 
@@ -146,7 +147,7 @@ std::set<std::pair<int, int>> WindowOutline(Document::EditArea& area, Rect r) {
     area.picture_fixed_to_window_point(topLeft, &a);
     area.picture_fixed_to_window_point(bottomRight, &b);
     const int x0 = a.h, y0 = a.v, x1 = b.h, y1 = b.v;
-    const Rect view = masks::marquee_view_rect(area);
+    const Rect view = Zantiq::Orvella::Masks::marquee_view_rect(area);
     std::set<std::pair<int, int>> outline;
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x)
@@ -178,7 +179,7 @@ TEST_F(MenuItemsOnScreen, SelectMenuItemsChangeTheSelectionAndItsMarquee) {
 
     Menu("MenuSelect|All");
     bool rectangle = false;
-    ASSERT_TRUE(selection::is_selection(document, &rectangle));
+    ASSERT_TRUE(Selection::is_selection(document, &rectangle));
     EXPECT_TRUE(rectangle);
     EXPECT_EQ(document->selection_rect.right, whole.right);
     EXPECT_EQ(document->selection_rect.bottom, whole.bottom);
@@ -199,7 +200,7 @@ TEST_F(MenuItemsOnScreen, SelectMenuItemsChangeTheSelectionAndItsMarquee) {
     EXPECT_EQ(marquees(), WindowOutline(*area, whole));
 
     Menu("MenuSelect|None");
-    EXPECT_FALSE(selection::is_selection(document));
+    EXPECT_FALSE(Selection::is_selection(document));
     EXPECT_TRUE(marquees().empty());
     EXPECT_FALSE(enabled("MenuSelect|None"));
     EXPECT_EQ(HistoryLength(document), 2);
@@ -207,17 +208,17 @@ TEST_F(MenuItemsOnScreen, SelectMenuItemsChangeTheSelectionAndItsMarquee) {
     // The selection put aside can come back.
     EXPECT_TRUE(enabled("MenuSelect|Reselect"));
     Menu("MenuSelect|Reselect");
-    EXPECT_TRUE(selection::is_selection(document));
+    EXPECT_TRUE(Selection::is_selection(document));
     EXPECT_EQ(marquees(), WindowOutline(*area, whole));
     EXPECT_EQ(HistoryLength(document), 3);
 
     // Undo takes the steps back one by one.
     Menu("MenuEdit|Undo");
-    EXPECT_FALSE(selection::is_selection(document));
+    EXPECT_FALSE(Selection::is_selection(document));
     Menu("MenuEdit|Undo");
-    EXPECT_TRUE(selection::is_selection(document));
+    EXPECT_TRUE(Selection::is_selection(document));
     Menu("MenuEdit|Undo");
-    EXPECT_FALSE(selection::is_selection(document));
+    EXPECT_FALSE(Selection::is_selection(document));
     EXPECT_FALSE(enabled("MenuSelect|None"));
 }
 
@@ -227,7 +228,7 @@ TEST_F(MenuItemsOnScreen, ASelectItemThatCannotKeepItsUndoSaysSo) {
     canvas* document = canvas::GetCanvasMainBuffer();
     ASSERT_NE(document, nullptr);
     Menu("MenuSelect|All");
-    ASSERT_TRUE(selection::is_selection(document));
+    ASSERT_TRUE(Selection::is_selection(document));
     static std::vector<std::string> shown;
     struct : UI::IFrameworkReport {
         void Report(const std::string& line) override { shown.push_back(line); }
@@ -241,7 +242,7 @@ TEST_F(MenuItemsOnScreen, ASelectItemThatCannotKeepItsUndoSaysSo) {
         document->undo_suspended = true; // no undo entry can be opened
         Menu(key);
         document->undo_suspended = false;
-        EXPECT_TRUE(selection::is_selection(document)) << "the selection stays";
+        EXPECT_TRUE(Selection::is_selection(document)) << "the selection stays";
         EXPECT_EQ(MaskAt(document, document->width - 1, document->height - 1), 0) << "and stays as it was";
         EXPECT_EQ(HistoryLength(document), history);
         ASSERT_EQ(shown.size(), 1u) << "the user is told";
@@ -254,10 +255,10 @@ TEST_F(MenuItemsOnScreen, ASelectItemThatCannotKeepItsUndoSaysSo) {
 TEST_F(MenuItemsOnScreen, InvertSelectsWhatWasNotSelected) {
     canvas* document = canvas::GetCanvasMainBuffer();
     ASSERT_NE(document, nullptr);
-    ASSERT_TRUE(selection::make_rect_selection(document, Rect{10, 10, 30, 40}, selection::kNew, true));
+    ASSERT_TRUE(Selection::make_rect_selection(document, Rect{10, 10, 30, 40}, Selection::kNew, true));
     const int before = HistoryLength(document);
     Menu("MenuSelect|Invert");
-    EXPECT_TRUE(selection::is_selection(document));
+    EXPECT_TRUE(Selection::is_selection(document));
     EXPECT_EQ(MaskAt(document, 20, 20), 255); // inside the old rectangle
     EXPECT_EQ(MaskAt(document, 5, 5), 0);
     EXPECT_EQ(HistoryLength(document), before + 1);
@@ -283,14 +284,14 @@ TEST_F(MenuItemsOnScreen, FloatLiftsTheSelectionIntoANewLayer) {
     std::vector<unsigned int> red(40, 0xFF000000u | kRed);
     for (int y = 10; y < 30; ++y) ASSERT_TRUE(tile_store::put_row(document->pixel_db.get(), y, 10, 40, red.data()));
     EXPECT_FALSE(enabled("MenuSelect|Float"));
-    ASSERT_TRUE(selection::make_rect_selection(document, Rect{10, 10, 30, 50}, selection::kNew, true));
+    ASSERT_TRUE(Selection::make_rect_selection(document, Rect{10, 10, 30, 50}, Selection::kNew, true));
     const int before = HistoryLength(document);
 
     Menu("MenuSelect|Float");
     cruiser* lifted = document->selected_cruiser;
     ASSERT_NE(lifted, nullptr);
     EXPECT_EQ(lifted->kind, kCruiserImage);
-    EXPECT_FALSE(selection::is_selection(document));
+    EXPECT_FALSE(Selection::is_selection(document));
     EXPECT_EQ(canvasPixel(20, 20), paper);
     unsigned int layerPixel = 0;
     auto* picture = dynamic_cast<::picture*>(lifted);

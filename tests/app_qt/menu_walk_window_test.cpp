@@ -40,6 +40,8 @@
 #include <map>
 #include <set>
 
+namespace Selection = Zantiq::Orvella::Selection;
+
 namespace {
 
 using namespace Zantiq::Orvella;
@@ -283,7 +285,7 @@ const std::map<std::string, const char*> kWaitsFor = {
 
 TEST_F(MenuWalkWindow, EveryEnabledItemRunsWithoutHarm) {
     ASSERT_NO_FATAL_FAILURE(MakeTwoLayers());
-    ASSERT_TRUE(selection::make_rect_selection(document, kSelected, selection::kNew, true));
+    ASSERT_TRUE(Selection::make_rect_selection(document, kSelected, Selection::kNew, true));
     screen_check::Settle();
     ASSERT_EQ(Mismatch(), "");
 
@@ -311,8 +313,8 @@ TEST_F(MenuWalkWindow, EveryEnabledItemRunsWithoutHarm) {
         ++counts[item.menu].first;
         // Each item meets the document with its selection (an item run
         // before may have taken it, or Select > None did).
-        if (!selection::is_selection(document))
-            ASSERT_TRUE(selection::make_rect_selection(document, kSelected, selection::kNew, false));
+        if (!Selection::is_selection(document))
+            ASSERT_TRUE(Selection::make_rect_selection(document, kSelected, Selection::kNew, false));
         // And with a layer chosen, as the user chooses one (Layers > Deselect
         // leaves none).
         if (document->selected_cruiser == nullptr || !document->selected_cruiser->selected) {

@@ -51,6 +51,7 @@
 #include <vector>
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Masks = Zantiq::Orvella::Masks;
 
 namespace {
 
@@ -267,7 +268,7 @@ TEST_F(OnScreenTools, ThePathAdjusterMovesThePathSelectionInOneUndoStep) {
     ASSERT_EQ(countqueue(&document->frisket_queue), 1) << "the selection became a path selection";
     frisket* path = frisket::of(document->frisket_queue.next);
     EXPECT_NE(path->flags & FRI_SELECTED, 0);
-    EXPECT_TRUE(masks::frisket_hotspots_shown());
+    EXPECT_TRUE(Masks::frisket_hotspots_shown());
     const int32_t before[4] = {path->bounds[0], path->bounds[1], path->bounds[2], path->bounds[3]};
     const int history = HistoryLength(document);
 
@@ -291,7 +292,7 @@ TEST_F(OnScreenTools, ThePathAdjusterMovesThePathSelectionInOneUndoStep) {
     // tools' cursor shows meanwhile.
     const window_test::CursorWatch cursors;
     ChooseTool(Tools::kDirectSelectionTool);
-    EXPECT_FALSE(masks::frisket_hotspots_shown()) << "the hot spots belong to the path adjuster";
+    EXPECT_FALSE(Masks::frisket_hotspots_shown()) << "the hot spots belong to the path adjuster";
     QToolButton* button = window().toolButton(Tools::kDirectSelectionTool);
     ASSERT_NE(button, nullptr);
     const auto hover = [&](QPoint at, Qt::KeyboardModifiers modifiers) {
@@ -310,7 +311,7 @@ TEST_F(OnScreenTools, ThePathAdjusterMovesThePathSelectionInOneUndoStep) {
     hover(middle + QPoint(6, 6), Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(Tools::g_Tool().number(), Tools::kDirectSelectionTool);
     ChooseTool(10);
-    EXPECT_TRUE(masks::frisket_hotspots_shown());
+    EXPECT_TRUE(Masks::frisket_hotspots_shown());
 }
 
 // The clone state a test sets up is put back afterwards.

@@ -33,6 +33,7 @@
 #include <vector>
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Selection = Zantiq::Orvella::Selection;
 
 namespace {
 
@@ -129,10 +130,10 @@ TEST_F(PaintBucketWindow, ClickToleranceUndoDropperLockAndReplay) {
     screen_check::Settle();
 
     // Chosen from the toolbox; its bar follows the settings.
-    QToolButton* button = window().toolButton(selection::kFillToolNumber);
+    QToolButton* button = window().toolButton(Selection::kFillToolNumber);
     ASSERT_NE(button, nullptr);
     button->click();
-    ASSERT_EQ(Orvella::Tools::g_Tool().number(), selection::kFillToolNumber);
+    ASSERT_EQ(Orvella::Tools::g_Tool().number(), Selection::kFillToolNumber);
     ASSERT_NE(dynamic_cast<Orvella::Tools::CFillTool*>(Orvella::Tools::g_Tool().GetCurrentTool()), nullptr);
     const QCursor bucket = MoveOver(doc, 20, 20);
     EXPECT_EQ(bucket.shape(), Qt::BitmapCursor);
@@ -145,8 +146,8 @@ TEST_F(PaintBucketWindow, ClickToleranceUndoDropperLockAndReplay) {
     EXPECT_TRUE(antialias->isChecked());
     tolerance->setValue(0);
     antialias->setChecked(false);
-    EXPECT_EQ(selection::paint_bucket().fill_tolerance, 0);
-    EXPECT_EQ(selection::paint_bucket().fill_antialias, 0);
+    EXPECT_EQ(Selection::paint_bucket().fill_tolerance, 0);
+    EXPECT_EQ(Selection::paint_bucket().fill_antialias, 0);
 
     Menu("MenuScriptsPal|Record_Script");
     ASSERT_TRUE(script_recording().full_recording);
@@ -278,8 +279,8 @@ TEST_F(PaintBucketWindow, AClickWithANewChannelCurrentFillsTheChannelsRegion) {
     const std::vector<uint8_t> before = values();
     const std::vector<uint32_t> image = screen_check::PixelsOf(doc);
 
-    window().toolButton(selection::kFillToolNumber)->click();
-    ASSERT_EQ(Orvella::Tools::g_Tool().number(), selection::kFillToolNumber);
+    window().toolButton(Selection::kFillToolNumber)->click();
+    ASSERT_EQ(Orvella::Tools::g_Tool().number(), Selection::kFillToolNumber);
     Orvella::Tools::DropperColors::get().SetRGB(0x0000FF00u, 0); // luminance 150
     Menu("MenuScriptsPal|Record_Script");
     const int history = Orvella::App::HistoryLength(doc);

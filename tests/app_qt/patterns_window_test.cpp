@@ -59,7 +59,7 @@ protected:
 TEST_F(PatternsWindow, CapturePatternStoresTheSelectionWithItsWrap) {
     Content::PatternLibrary* library = Content::PatternLibrary::Current();
     ASSERT_NE(library, nullptr);
-    ASSERT_TRUE(selection::make_new_rect_selection(document, Rect{10, 20, 40, 60}, false));
+    ASSERT_TRUE(Zantiq::Orvella::Selection::make_new_rect_selection(document, Rect{10, 20, 40, 60}, false));
     int preview = 0;
     WhenDialogShows([&](QDialog& dialog) {
         EXPECT_EQ(dialog.objectName(), QStringLiteral("Capture Pattern"));

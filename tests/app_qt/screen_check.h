@@ -155,14 +155,14 @@ inline QImage FreshDisplay(EditArea& area, QSize size) {
 class MarqueeBand {
 public:
     explicit MarqueeBand(EditArea& area) : mCanvas(area.GetCanvas()) {
-        mShown = Zantiq::Orvella::App::selection_marquee_shown(mCanvas) && masks::render_marquee_bits(area);
-        mView = masks::marquee_view_rect(area);
+        mShown = Zantiq::Orvella::App::selection_marquee_shown(mCanvas) && Zantiq::Orvella::Masks::render_marquee_bits(area);
+        mView = Zantiq::Orvella::Masks::marquee_view_rect(area);
     }
     bool covers(int x, int y) const {
         if (!mShown) return false;
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx)
-                if (masks::marquee_bit(mCanvas, x + dx - mView.left, y + dy - mView.top)) return true;
+                if (Zantiq::Orvella::Masks::marquee_bit(mCanvas, x + dx - mView.left, y + dy - mView.top)) return true;
         return false;
     }
 
@@ -278,11 +278,11 @@ class HotSpotBand {
 public:
     explicit HotSpotBand(EditArea& area) {
         canvas* c = area.GetCanvas();
-        if (c == nullptr || !masks::frisket_hotspots_shown()) return;
+        if (c == nullptr || !Zantiq::Orvella::Masks::frisket_hotspots_shown()) return;
         collect(area, &c->frisket_queue);
     }
     bool covers(int x, int y) const {
-        const int reach = masks::GetFrisketHotSpotOffset();
+        const int reach = Zantiq::Orvella::Masks::GetFrisketHotSpotOffset();
         for (const Point& p : mSpots)
             if (std::abs(x - p.h) <= reach + 1 && std::abs(y - p.v) <= reach + 1) return true;
         return false;
@@ -295,7 +295,7 @@ private:
             if (!(f->flags & FRI_SELECTED)) return;
             for (int n = 0; n < 8; ++n) {
                 int32_t at[2];
-                masks::hot_spot_position(f->bounds, n, at);
+                Zantiq::Orvella::Masks::hot_spot_position(f->bounds, n, at);
                 int fixed[2] = {at[0], at[1]};
                 Point w{};
                 area.picture_fixed_to_window_point(fixed, &w);

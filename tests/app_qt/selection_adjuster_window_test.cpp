@@ -30,6 +30,7 @@
 #include <string>
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Masks = Zantiq::Orvella::Masks;
 
 namespace selection_adjuster_window_test {
 
@@ -65,7 +66,7 @@ protected:
     }
     uint8_t MaskAt(int x, int y) {
         uint8_t value = 0;
-        EXPECT_TRUE(selection::get_mask_row(document, origin.v + y, origin.h + x, 1, &value));
+        EXPECT_TRUE(Zantiq::Orvella::Selection::get_mask_row(document, origin.v + y, origin.h + x, 1, &value));
         return value;
     }
     frisket* Only() {
@@ -161,7 +162,7 @@ TEST_F(AdjusterOnScreen, DragsMoveScaleAndSkewThePathSelectionInOneUndoStepEach)
     int history = countqueue(&document->undo_queue);
     CursorWatch::shown.clear();
     DragPicture(20, 20, 30, 25);
-    EXPECT_TRUE(CursorWatch::Showed(masks::kCursorMove)) << testing::PrintToString(CursorWatch::shown);
+    EXPECT_TRUE(CursorWatch::Showed(Masks::kCursorMove)) << testing::PrintToString(CursorWatch::shown);
     EXPECT_EQ(MaskAt(2, 2), 255);
     EXPECT_EQ(MaskAt(45, 42), 0);
     EXPECT_EQ(countqueue(&document->undo_queue), history + 1);
@@ -179,10 +180,10 @@ TEST_F(AdjusterOnScreen, DragsMoveScaleAndSkewThePathSelectionInOneUndoStepEach)
         Qt::KeyboardModifiers modifiers;
         int cursor;
     } hovers[] = {
-        {40, 40, {}, masks::kCursorScaleHotSpot4},
-        {40, 40, Qt::ControlModifier, masks::kCursorRotate},
-        {40, 20, Qt::ControlModifier, masks::kCursorSkewSides},
-        {20, 20, {}, masks::kCursorMove},
+        {40, 40, {}, Masks::kCursorScaleHotSpot4},
+        {40, 40, Qt::ControlModifier, Masks::kCursorRotate},
+        {40, 20, Qt::ControlModifier, Masks::kCursorSkewSides},
+        {20, 20, {}, Masks::kCursorMove},
     };
     for (const auto& h : hovers) {
         CursorWatch::shown.clear();
@@ -201,13 +202,13 @@ TEST_F(AdjusterOnScreen, DragsMoveScaleAndSkewThePathSelectionInOneUndoStepEach)
         std::array<double, 4> grow; // added to left, top, right, bottom
         int in_x, in_y;             // a pixel the drag brought into the selection
     } const cases[] = {
-        {"move", 20, 20, 40, 30, {}, masks::kCursorMove, {20, 10, 20, 10}, 55, 45},
+        {"move", 20, 20, 40, 30, {}, Masks::kCursorMove, {20, 10, 20, 10}, 55, 45},
         // Bottom right corner: scaled about the top left corner.
-        {"scale by a corner", 40, 40, 60, 60, {}, masks::kCursorScaleHotSpot4, {0, 0, 20, 20}, 55, 55},
+        {"scale by a corner", 40, 40, 60, 60, {}, Masks::kCursorScaleHotSpot4, {0, 0, 20, 20}, 55, 55},
         // The right side's press lies on the anchor's row: only the width changes.
-        {"scale by a side", 40, 20, 70, 20, {}, masks::kCursorScaleSides, {0, 0, 30, 0}, 65, 20},
+        {"scale by a side", 40, 20, 70, 20, {}, Masks::kCursorScaleSides, {0, 0, 30, 0}, 65, 20},
         // Bottom middle with the command key: a skew about the top side.
-        {"skew", 20, 40, 40, 40, Qt::ControlModifier, masks::kCursorSkewTopBottom, {0, 0, 20, 0}, 55, 38},
+        {"skew", 20, 40, 40, 40, Qt::ControlModifier, Masks::kCursorSkewTopBottom, {0, 0, 20, 0}, 55, 38},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -233,10 +234,10 @@ TEST_F(AdjusterOnScreen, DragsMoveScaleAndSkewThePathSelectionInOneUndoStepEach)
     CursorWatch::shown.clear();
     DragPicture(90, 90, 80, 80);
     EXPECT_EQ(Only()->flags & FRI_SELECTED, 0) << "an empty rectangle deselects";
-    EXPECT_TRUE(CursorWatch::Showed(masks::kCursorSelect)) << testing::PrintToString(CursorWatch::shown);
+    EXPECT_TRUE(CursorWatch::Showed(Masks::kCursorSelect)) << testing::PrintToString(CursorWatch::shown);
     DragPicture(60, 60, 30, 30);
     EXPECT_NE(Only()->flags & FRI_SELECTED, 0) << "dragged up and left over its corner";
-    EXPECT_TRUE(masks::frisket_hotspots_shown());
+    EXPECT_TRUE(Masks::frisket_hotspots_shown());
 
     // A click without movement changes nothing and opens no undo step.
     history = countqueue(&document->undo_queue);
@@ -249,7 +250,7 @@ TEST_F(AdjusterOnScreen, DragsMoveScaleAndSkewThePathSelectionInOneUndoStepEach)
     for (const bool selected : {false, true}) {
         CursorWatch::shown.clear();
         DragPicture(edge, 10, edge, 10, Qt::ShiftModifier); // away from the hot spots
-        EXPECT_TRUE(CursorWatch::Showed(masks::kCursorSelectAdd)) << testing::PrintToString(CursorWatch::shown);
+        EXPECT_TRUE(CursorWatch::Showed(Masks::kCursorSelectAdd)) << testing::PrintToString(CursorWatch::shown);
         EXPECT_EQ((Only()->flags & FRI_SELECTED) != 0, selected);
         EXPECT_EQ(Bounds(), square);
     }
@@ -272,7 +273,7 @@ TEST_F(AdjusterOnScreen, DragsMoveScaleAndSkewThePathSelectionInOneUndoStepEach)
     Only()->flags |= FRI_SELECTED;
     CursorWatch::shown.clear();
     DragPicture(20, 20, 90, 20, Qt::AltModifier);
-    EXPECT_TRUE(CursorWatch::Showed(masks::kCursorDuplicate)) << testing::PrintToString(CursorWatch::shown);
+    EXPECT_TRUE(CursorWatch::Showed(Masks::kCursorDuplicate)) << testing::PrintToString(CursorWatch::shown);
     EXPECT_EQ(countqueue(&document->frisket_queue), 2);
     EXPECT_EQ(MaskAt(20, 20), 0) << "the original stays";
     EXPECT_EQ(MaskAt(90, 20), 0) << "the copy went with the drag";
@@ -312,12 +313,12 @@ TEST_F(AdjusterOnScreen, StrokesObeyTheDrawingModeChosenFromTheMenuOrTheScript) 
     EXPECT_NE(text.find("frisket_draw_mode 1\n"), std::string::npos) << text;
     Menu("MenuDrawingMode|Inside");
     Play("frisket_draw_mode 1\n");
-    EXPECT_EQ(masks::get_pencil_value(), masks::kDrawOutside);
+    EXPECT_EQ(Masks::get_pencil_value(), Masks::kDrawOutside);
     EXPECT_TRUE(Checked("MenuDrawingMode|Outside"));
     EXPECT_FALSE(Checked("MenuDrawingMode|Inside"));
     Play("frisket_draw_mode 2\nmask_color red 0 green 0 blue 255\n");
     EXPECT_TRUE(Checked("MenuDrawingMode|Inside"));
-    EXPECT_EQ(masks::frisket_color(), 0x0000FFu);
+    EXPECT_EQ(Masks::frisket_color(), 0x0000FFu);
     Play("mask_color red 255 green 0 blue 0\n");
 
     // Clear Path deletes the selected path selection; with no rendered one
@@ -342,12 +343,12 @@ TEST_F(AdjusterOnScreen, StrokesObeyTheDrawingModeChosenFromTheMenuOrTheScript) 
     });
     const std::string picked = Recorded([&] { Menu("MenuSelect|Mask_Color"); });
     EXPECT_EQ(offered, QColor(255, 0, 0));
-    EXPECT_EQ(masks::frisket_color(), 0x00C800u);
+    EXPECT_EQ(Masks::frisket_color(), 0x00C800u);
     EXPECT_NE(picked.find("mask_color red 0 green 200 blue 0\n"), std::string::npos) << picked;
     WhenDialogShows([](QDialog& dialog) { dialog.reject(); });
     Menu("MenuSelect|Mask_Color");
-    EXPECT_EQ(masks::frisket_color(), 0x00C800u);
-    masks::set_mask_color(0xFF0000u, false);
+    EXPECT_EQ(Masks::frisket_color(), 0x00C800u);
+    Masks::set_mask_color(0xFF0000u, false);
 }
 
 } // namespace selection_adjuster_window_test

@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+namespace Selection = Zantiq::Orvella::Selection;
+
 namespace {
 
 using window_test::WindowTest;
@@ -72,7 +74,7 @@ protected:
     }
     std::vector<uint8_t> SelectionBytes() {
         std::vector<uint8_t> all;
-        EXPECT_TRUE(selection::get_mask_area(document, selection::whole_canvas(document), all));
+        EXPECT_TRUE(Selection::get_mask_area(document, Selection::whole_canvas(document), all));
         return all;
     }
     static std::vector<uint8_t> ChannelBytes(canvas* doc, user_mask* m) {
@@ -111,7 +113,7 @@ TEST_F(SelectionChannels, SaveAndLoadSelectionFromTheMenuDialogsRecordedAndPlaye
     Menu("MenuScriptsPal|Record_Script");
     ASSERT_TRUE(script_recording().full_recording);
     const Rect window{10, 20, 60, 90};
-    ASSERT_TRUE(selection::make_rect_selection(document, window, selection::kNew, true));
+    ASSERT_TRUE(Selection::make_rect_selection(document, window, Selection::kNew, true));
     const std::vector<uint8_t> selected = SelectionBytes();
 
     // Save Selection: a new channel named in the dialog, one undo step.
@@ -140,7 +142,7 @@ TEST_F(SelectionChannels, SaveAndLoadSelectionFromTheMenuDialogsRecordedAndPlaye
     });
     Menu("MenuSelect|Load_Selection");
     ASSERT_EQ(shown, 2);
-    EXPECT_TRUE(selection::is_selection(document));
+    EXPECT_TRUE(Selection::is_selection(document));
     EXPECT_TRUE(SelectionBytes() == selected);
     screen_check::Settle();
     EXPECT_EQ(Mismatch(), "");
@@ -179,9 +181,9 @@ TEST_F(SelectionChannels, SaveAndLoadSelectionFromTheMenuDialogsRecordedAndPlaye
 
 // A script line played in the window intersects the selection with a channel.
 TEST_F(SelectionChannels, ALoadSelectionLinePlaysInTheWindow) {
-    ASSERT_TRUE(selection::make_rect_selection(document, Rect{10, 20, 60, 90}, selection::kNew, true));
-    ASSERT_TRUE(masks::save_mask_from_selection(document, nullptr, masks::op_replace, TKvoStringUTF8("Window")));
-    ASSERT_TRUE(selection::make_rect_selection(document, Rect{40, 60, 80, 120}, selection::kNew, true));
+    ASSERT_TRUE(Selection::make_rect_selection(document, Rect{10, 20, 60, 90}, Selection::kNew, true));
+    ASSERT_TRUE(Zantiq::Orvella::Masks::save_mask_from_selection(document, nullptr, Zantiq::Orvella::Masks::op_replace, TKvoStringUTF8("Window")));
+    ASSERT_TRUE(Selection::make_rect_selection(document, Rect{40, 60, 80, 120}, Selection::kNew, true));
     EXPECT_EQ(Play("load_selection mask_type 2 index 1 op 3\n"), "");
     FinishWindowScript();
     const std::vector<uint8_t> both = SelectionBytes();

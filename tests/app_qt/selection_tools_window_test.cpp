@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace Selection = Zantiq::Orvella::Selection;
+
 namespace {
 
 using window_test::WindowTest;
@@ -36,7 +38,7 @@ protected:
     }
     std::vector<uint8_t> SelectionBytes(canvas* c) {
         std::vector<uint8_t> all;
-        EXPECT_TRUE(selection::get_mask_area(c, selection::whole_canvas(c), all));
+        EXPECT_TRUE(Selection::get_mask_area(c, Selection::whole_canvas(c), all));
         return all;
     }
     // The picture point under a point of the view.
@@ -48,7 +50,7 @@ protected:
     bool SelectedAt(QPoint at) {
         const Point p = PictureAt(at);
         uint8_t value = 255;
-        EXPECT_TRUE(selection::get_mask_row(document, p.v, p.h, 1, &value));
+        EXPECT_TRUE(Selection::get_mask_row(document, p.v, p.h, 1, &value));
         return value < 128;
     }
     int SelectedCount() {
@@ -210,13 +212,13 @@ TEST_F(SelectionToolsWindow, RectangleOvalAndLassoMakeTheSelectionWithUndoAndRep
     ASSERT_NE(antialias, nullptr);
     EXPECT_TRUE(antialias->isChecked());
     antialias->setChecked(false);
-    EXPECT_FALSE(selection::Selections::instance().antialias());
+    EXPECT_FALSE(Selection::Selections::instance().antialias());
     EXPECT_EQ(shell->handle({"play", scratch.write("aa.txt", "is_orvella_3\nscript_version_number version 15\n"
                                                              "rectangle_selection top 1 left 1 bottom 9 right 9 style 0 "
                                                              "antialias 1\n")}),
               "");
     FinishWindowScript();
-    EXPECT_TRUE(selection::Selections::instance().antialias());
+    EXPECT_TRUE(Selection::Selections::instance().antialias());
     ChooseTool(Tools::kLassoToolNumber);
     ChooseTool(Tools::kRectSelectionToolNumber);
     EXPECT_TRUE(antialias->isChecked());

@@ -35,7 +35,7 @@ protected:
     }
     static uint8_t MaskAt(canvas* c, int x, int y) {
         uint8_t value = 0;
-        EXPECT_TRUE(selection::get_mask_row(c, y, x, 1, &value));
+        EXPECT_TRUE(Zantiq::Orvella::Selection::get_mask_row(c, y, x, 1, &value));
         return value;
     }
     QString Caption(const std::string& key) {

@@ -18,6 +18,7 @@
 #include <string>
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Selection = Zantiq::Orvella::Selection;
 
 namespace {
 
@@ -27,7 +28,7 @@ namespace Content = Zantiq::Orvella::Content;
 class WeavesWindow : public WindowTest {
 protected:
     void TearDown() override {
-        selection::external_set_fill_with(selection::kFillWithColour);
+        Selection::external_set_fill_with(Selection::kFillWithColour);
         WindowTest::TearDown();
     }
     QImage Preview(QDockWidget* panel) {
@@ -78,7 +79,7 @@ TEST_F(WeavesWindow, ThePanelChoosesTheWeaveThatFillPaints) {
     const int weave = fillWith->findText(QStringLiteral("Weave"));
     ASSERT_GE(weave, 0);
     fillWith->setCurrentIndex(weave);
-    EXPECT_EQ(selection::get_fill_with_value(), selection::kFillWithWeave);
+    EXPECT_EQ(Selection::get_fill_with_value(), Selection::kFillWithWeave);
     Zantiq::Orvella::UI::SetAttendance(Zantiq::Orvella::UI::Attendance::Attended);
     Menu("MenuEffects|Fill");
     screen_check::Settle();

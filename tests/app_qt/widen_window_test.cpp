@@ -24,6 +24,8 @@
 #include <memory>
 #include <vector>
 
+namespace Masks = Zantiq::Orvella::Masks;
+
 namespace widen_window_test {
 
 using namespace Zantiq::Orvella;
@@ -32,10 +34,10 @@ class WidenOnScreen : public window_test::WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        mSaved = masks::widen_state();
+        mSaved = Masks::widen_state();
     }
     void TearDown() override {
-        masks::widen_state() = mSaved;
+        Masks::widen_state() = mSaved;
         WindowTest::TearDown();
     }
     static std::function<void(QDialog&)> Type(const QString& pixels, bool ok = true) {
@@ -64,7 +66,7 @@ protected:
     }
     uint8_t MaskAt(int x, int y) {
         uint8_t value = 0;
-        EXPECT_TRUE(selection::get_mask_row(document, y, x, 1, &value));
+        EXPECT_TRUE(Zantiq::Orvella::Selection::get_mask_row(document, y, x, 1, &value));
         return value;
     }
     // A 40 x 40 rectangle at (60, 60) as a selected path selection.
@@ -77,7 +79,7 @@ protected:
         ASSERT_EQ(MaskAt(62, 62), 0);
         ASSERT_EQ(MaskAt(56, 80), 255);
     }
-    masks::widen_settings mSaved;
+    Masks::widen_settings mSaved;
 };
 
 TEST_F(WidenOnScreen, TheItemsWaitForASelectedPathSelection) {
@@ -165,7 +167,7 @@ TEST_F(WidenOnScreen, ADistanceOutOfRangeIsRefusedAndCancelChangesNothing) {
     EXPECT_EQ(dialogsShown, shown + 5);
     EXPECT_EQ(MaskAt(56, 80), 255);
     EXPECT_EQ(MaskAt(62, 80), 0);
-    EXPECT_EQ(masks::widen_state().widen_amount, mSaved.widen_amount) << "a cancelled dialog keeps the distance";
+    EXPECT_EQ(Masks::widen_state().widen_amount, mSaved.widen_amount) << "a cancelled dialog keeps the distance";
 }
 
 } // namespace widen_window_test

@@ -14,6 +14,8 @@
 #include "selection/rect_selection.h"
 #include "selection/selection_state.h"
 
+namespace Selection = Zantiq::Orvella::Selection;
+
 namespace effects_test {
 namespace {
 
@@ -155,7 +157,7 @@ TEST_F(UnderpaintingEdgeTest, EachShapeClearsTheBorderToThePaperAndLeavesTheMidd
         EXPECT_TRUE(NearPaper(Colour(out, w, w - 1, h / 2), k.sideSlack))
             << k.name << std::hex << Colour(out, w, w - 1, h / 2);
         EXPECT_EQ(Colour(out, w, w / 2, h / 2), kInk) << k.name << ": the middle is kept";
-        EXPECT_FALSE(selection::is_selection(c)) << k.name << ": no selection is left";
+        EXPECT_FALSE(Selection::is_selection(c)) << k.name << ": no selection is left";
         results.push_back(out);
     }
     // Inside the rectangle's corner the oval has already cleared more.
@@ -176,18 +178,18 @@ TEST_F(UnderpaintingEdgeTest, AnEdgeTypeWithoutAShapeChangesNothing) {
 TEST_F(UnderpaintingEdgeTest, AUserSelectionShapesTheBorderAndIsBackAfterwards) {
     const int h = 40, w = 80;
     canvas* c = Painted(h, w);
-    ASSERT_TRUE(selection::make_new_rect_selection(c, Rect{0, 0, 40, 40}, false));
+    ASSERT_TRUE(Selection::make_new_rect_selection(c, Rect{0, 0, 40, 40}, false));
     std::vector<uint8_t> mask;
-    ASSERT_TRUE(selection::get_mask_area(c, selection::whole_canvas(c), mask));
+    ASSERT_TRUE(Selection::get_mask_area(c, Selection::whole_canvas(c), mask));
     // Size 0.25 of 40: e = 3 (2.5 rounded).
     Edge(c, Fx::kEdgeOval, 0.25, true);
     const Image out = Read(c);
     EXPECT_EQ(Colour(out, w, 75, 20), kPaper) << "outside the user's selection is border";
     EXPECT_EQ(Colour(out, w, 10, 20), kInk) << "well inside it is kept";
     std::vector<uint8_t> after;
-    ASSERT_TRUE(selection::get_mask_area(c, selection::whole_canvas(c), after));
+    ASSERT_TRUE(Selection::get_mask_area(c, Selection::whole_canvas(c), after));
     EXPECT_EQ(after, mask);
-    EXPECT_TRUE(selection::is_selection(c)) << "the selection is active again";
+    EXPECT_TRUE(Selection::is_selection(c)) << "the selection is active again";
 }
 
 TEST_F(UnderpaintingEdgeTest, OnALayerTheBorderBecomesTransparentAndTheCanvasStays) {

@@ -16,6 +16,7 @@
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace PenPicture = Zantiq::Orvella::BrushParams::PenPicture;
+namespace Selection = Zantiq::Orvella::Selection;
 
 namespace dab_capture_test {
 
@@ -75,7 +76,7 @@ protected:
 
 TEST_F(DabCapture, ARectangleSelectionBecomesTheCapturedDab) {
     canvas* c = Painted(Rect{10, 10, 20, 20}, 0x000000u);
-    ASSERT_TRUE(selection::make_new_rect_selection(c, Rect{10, 10, 20, 20}, false));
+    ASSERT_TRUE(Selection::make_new_rect_selection(c, Rect{10, 10, 20, 20}, false));
     Recording recording;
     EXPECT_EQ(CapturePenPicture(c), CaptureOutcome::captured);
     EXPECT_EQ(PenPicture::PenPictureWidth(), 10);
@@ -86,14 +87,14 @@ TEST_F(DabCapture, ARectangleSelectionBecomesTheCapturedDab) {
     EXPECT_EQ(*engine_context().pen_picture_width, 10);
     EXPECT_TRUE(RecordsCapture(recording.bytes()));
     // A second capture replaces the first picture.
-    ASSERT_TRUE(selection::make_new_rect_selection(c, Rect{0, 0, 4, 4}, false));
+    ASSERT_TRUE(Selection::make_new_rect_selection(c, Rect{0, 0, 4, 4}, false));
     EXPECT_EQ(CapturePenPicture(c), CaptureOutcome::captured);
     EXPECT_EQ(Picture(), std::vector<uint8_t>(16, 0)) << "white gives no paint";
 }
 
 TEST_F(DabCapture, AnOvalCapturesItsWholeBoundingRectangle) {
     canvas* c = Painted(Rect{0, 0, 40, 60}, 0x808080u);
-    ASSERT_TRUE(selection::make_new_oval_selection(c, Rect{5, 5, 13, 11}));
+    ASSERT_TRUE(Selection::make_new_oval_selection(c, Rect{5, 5, 13, 11}));
     EXPECT_EQ(CapturePenPicture(c), CaptureOutcome::captured);
     ASSERT_EQ(PenPicture::PenPictureWidth(), 8);
     // Rows all 8 filled, columns 1 to 6, corners outside the oval included.
@@ -110,7 +111,7 @@ TEST_F(DabCapture, RefusalsChangeNothing) {
     EXPECT_EQ(CapturePenPicture(c), CaptureOutcome::no_rectangle);
     EXPECT_TRUE(mAlerts.shown.empty());
     // A layer targeted: the warning, even with a rectangle selected.
-    ASSERT_TRUE(selection::make_new_rect_selection(c, Rect{0, 0, 10, 10}, false));
+    ASSERT_TRUE(Selection::make_new_rect_selection(c, Rect{0, 0, 10, 10}, false));
     layer* l = make_picture_scrap(4, 4, 0xFF000000u, false);
     ASSERT_NE(l, nullptr);
     l->kind = kCruiserImage;
@@ -127,7 +128,7 @@ TEST_F(DabCapture, RefusalsChangeNothing) {
 
 TEST_F(DabCapture, TheMenuCommandAndTheScriptLine) {
     canvas* c = Painted(Rect{0, 0, 6, 6}, 0x000000u);
-    ASSERT_TRUE(selection::make_new_rect_selection(c, Rect{0, 0, 6, 6}, false));
+    ASSERT_TRUE(Selection::make_new_rect_selection(c, Rect{0, 0, 6, 6}, false));
     CMDParams params;
     params.guid = "MenuFile|Capture_Dab";
     ASSERT_TRUE(execute_command("MenuFile|Capture_Dab", params));

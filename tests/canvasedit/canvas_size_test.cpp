@@ -20,6 +20,7 @@
 #include "../rip/tile_store_probe.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Selection = Zantiq::Orvella::Selection;
 
 namespace canvasedit_test {
 namespace {
@@ -174,16 +175,16 @@ class CropPathsTest : public CanvasSizeTest {
 protected:
     void SetUp() override {
         CanvasSizeTest::SetUp();
-        mSelectionsBefore = Neighbour<ISelections>::set(&selection::Selections::instance());
+        mSelectionsBefore = Neighbour<ISelections>::set(&Selection::Selections::instance());
         mMasksBefore = &Neighbour<IMasks>::get();
-        ASSERT_TRUE(masks::paths_init());
-        masks::install_path_rendering();
+        ASSERT_TRUE(Zantiq::Orvella::Masks::paths_init());
+        Zantiq::Orvella::Masks::install_path_rendering();
     }
     void TearDown() override {
         CanvasSizeTest::TearDown();
         Neighbour<IMasks>::set(mMasksBefore);
-        selection::SelectionTracer::set(nullptr);
-        selection::PathSelections::set(nullptr);
+        Selection::SelectionTracer::set(nullptr);
+        Selection::PathSelections::set(nullptr);
         Neighbour<ISelections>::set(mSelectionsBefore);
     }
     ISelections* mSelectionsBefore = nullptr;

@@ -27,6 +27,7 @@
 #include "support/alert_recorder.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Selection = Zantiq::Orvella::Selection;
 
 namespace fill_test {
 namespace {
@@ -37,30 +38,30 @@ using Zantiq::Orvella::LayerOperations::Picking;
 constexpr uint32_t kWhite = 0x00FFFFFFu, kColour = 0x00102030u, kWeave = 0x00ABCDEFu, kClear = 0xFF000000u;
 
 // A gradient whose red grows with the column; the weave one colour.
-struct Gradient : selection::FillSource {
+struct Gradient : Selection::FillSource {
     void get(int x, int, int count, uint32_t* out) override {
         for (int i = 0; i < count; ++i) out[i] = uint32_t((x + i) * 10 & 0xFF) << 16;
     }
 };
-struct Weave : selection::FillSource {
+struct Weave : Selection::FillSource {
     void get(int, int, int count, uint32_t* out) override {
         for (int i = 0; i < count; ++i) out[i] = kWeave;
     }
 };
 
 // The program's current colour and its gradient and weave, as the tests set them.
-struct Host : selection::IPaintBucketHost {
+struct Host : Selection::IPaintBucketHost {
     uint32_t fill_colour() override { return kColour; }
-    std::unique_ptr<selection::FillSource> make_fill_source(int16_t code, canvas*, picture*) override {
-        if (code == selection::kFillWithGradient && gradient) return std::make_unique<Gradient>();
-        if (code == selection::kFillWithWeave) return std::make_unique<Weave>();
+    std::unique_ptr<Selection::FillSource> make_fill_source(int16_t code, canvas*, picture*) override {
+        if (code == Selection::kFillWithGradient && gradient) return std::make_unique<Gradient>();
+        if (code == Selection::kFillWithWeave) return std::make_unique<Weave>();
         return nullptr;
     }
     bool gradient = true;
 };
 
 // Where a previewed fill's rows go.
-struct Preview : selection::FillPreview {
+struct Preview : Selection::FillPreview {
     void preview_write_next_scan(const uint32_t* row, int count) override { rows.insert(rows.end(), row, row + count); }
     std::vector<uint32_t> rows;
 };
@@ -107,23 +108,23 @@ protected:
     void SetUp() override {
         LayerTokens::SetUp();
         Edit::attach_fill_script_handlers();
-        selection::PaintBucketHost::set(&host);
+        Selection::PaintBucketHost::set(&host);
         layers::CommitConfirmation::set(&confirm);
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
-        selection::external_set_fill_with(0);
+        Selection::external_set_fill_with(0);
         Edit::fill_state().set_fill_opacity(1.0);
         Picking().set_preserve_transparency(false, false);
         doc = Shown(20, 30);
         FillRect(doc, Rect{0, 0, 20, 30}, kWhite);
     }
     void TearDown() override {
-        selection::external_set_fill_with(0);
+        Selection::external_set_fill_with(0);
         Edit::fill_state().set_fill_opacity(1.0);
         Edit::fill_state().preview = nullptr;
         Picking().set_preserve_transparency(false, false);
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
         layers::CommitConfirmation::set(nullptr);
-        selection::PaintBucketHost::set(nullptr);
+        Selection::PaintBucketHost::set(nullptr);
         Neighbour<ICloneSourceServices>::set(nullptr);
         LayerTokens::TearDown();
     }
@@ -142,11 +143,11 @@ TEST_F(FillTest, AKindIsTheSourceOfOneFillAndMinusOneKeepsTheCurrentOne) {
     };
     for (const Case& k : {Case{0, -1, kColour}, Case{3, -1, kWeave}, Case{1, 3, kWeave}, Case{0, 3, kWeave}}) {
         FillRect(doc, Rect{0, 0, 20, 30}, kWhite);
-        selection::external_set_fill_with(k.current);
+        Selection::external_set_fill_with(k.current);
         ASSERT_TRUE(Edit::do_fill(k.kind, false, true)) << k.current << " " << k.kind;
         EXPECT_EQ(Colour(doc, 0, 0), k.filled) << k.current << " " << k.kind;
         EXPECT_EQ(Colour(doc, 29, 19), k.filled);
-        EXPECT_EQ(selection::get_fill_with_value(), k.current) << "the fill source is as it was";
+        EXPECT_EQ(Selection::get_fill_with_value(), k.current) << "the fill source is as it was";
     }
     EXPECT_TRUE(alerts.shown.empty());
 }
@@ -166,7 +167,7 @@ TEST_F(FillTest, AFillWithUndoIsOneStepOfCode48AndWithoutUndoNone) {
 }
 
 TEST_F(FillTest, ASelectionLimitsTheFill) {
-    ASSERT_TRUE(selection::make_rect_selection(doc, Rect{2, 3, 6, 9}, selection::kNew, false));
+    ASSERT_TRUE(Selection::make_rect_selection(doc, Rect{2, 3, 6, 9}, Selection::kNew, false));
     ASSERT_TRUE(Edit::do_fill(-1, false, true));
     EXPECT_EQ(Colour(doc, 3, 2), kColour);
     EXPECT_EQ(Colour(doc, 8, 5), kColour);
@@ -230,7 +231,7 @@ TEST_F(FillTest, ACommittedLayerKeepsItsTransparencyAndTheSettingIsUnchanged) {
 TEST_F(FillTest, TheOpacityLineKeepsItsOpacityUntilAFill3LinePutsItBack) {
     ASSERT_TRUE(Play("opac_fill_3 with 1 opacity 0.5\n"));
     EXPECT_DOUBLE_EQ(Edit::fill_state().fill_opacity(), 0.5);
-    EXPECT_EQ(selection::get_fill_with_value(), 1) << "a played source stays the source";
+    EXPECT_EQ(Selection::get_fill_with_value(), 1) << "a played source stays the source";
     // Gradient red 10 * x over white at half opacity.
     const uint32_t half = PixelAt(doc, 2, 0) & 0x00FFFFFFu;
     EXPECT_NEAR(int(half >> 16), (255 + 20) / 2, 1);
@@ -310,16 +311,16 @@ TEST_F(FillTest, SourcesTheFillCannotFillWithAreRefused) {
         EXPECT_EQ(Colour(doc, 0, 0), kWhite);
     }
     EXPECT_EQ(Steps(), steps);
-    EXPECT_EQ(selection::get_fill_with_value(), 0);
+    EXPECT_EQ(Selection::get_fill_with_value(), 0);
 }
 
 TEST_F(FillTest, AnOlderEightByteFillTokenFillsWithTheColourAndWritesSourceZero) {
-    selection::external_set_fill_with(3);
+    Selection::external_set_fill_with(3);
     const std::vector<unsigned char> t{0, 48, 0, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(orvella_test::session_to_text(t), "fill with 0\n");
     ASSERT_TRUE(playback_session(t.data(), t.size(), "old", false));
     EXPECT_EQ(Colour(doc, 4, 4), kColour);
-    EXPECT_EQ(selection::get_fill_with_value(), 0);
+    EXPECT_EQ(Selection::get_fill_with_value(), 0);
 }
 
 TEST_F(FillTest, TheFillEffectLineFillsWithItsColourAndAmountAndPutsTheOpacityBack) {
@@ -328,20 +329,20 @@ TEST_F(FillTest, TheFillEffectLineFillsWithItsColourAndAmountAndPutsTheOpacityBa
     ASSERT_TRUE(Play("edit_fill apreture_type 0 amount 1 red1 255 green1 0 blue1 0\n", &recorded));
     EXPECT_EQ(Colour(doc, 3, 3), 0x00FF0000u) << "the line's colour at its amount";
     EXPECT_DOUBLE_EQ(Edit::fill_state().fill_opacity(), 0.75);
-    EXPECT_EQ(selection::get_fill_with_value(), 0);
+    EXPECT_EQ(Selection::get_fill_with_value(), 0);
     EXPECT_EQ(recorded, "edit_fill apreture_type 0 amount    1.00000 red1 255 green1 0 blue1 0\n");
 }
 
 TEST_F(FillTest, TheDocumentFillsItselfWithItsPaperThroughTheProgramsFill) {
     Edit::attach_fill();
-    selection::external_set_fill_with(3);
+    Selection::external_set_fill_with(3);
     doc->paper_color = 0x00C0B0A0u;
     FillRect(doc, Rect{4, 4, 5, 5}, 0x00FF0000u);
     void* checkpoint = get_undo_checkpoint();
     Neighbour<ICloneSourceServices>::get().fill_document(doc, doc->paper_color);
     EXPECT_EQ(Colour(doc, 4, 4), 0x00C0B0A0u) << "the paper colour, whatever the fill source";
     EXPECT_EQ(Colour(doc, 29, 19), 0x00C0B0A0u);
-    EXPECT_EQ(selection::get_fill_with_value(), 3);
+    EXPECT_EQ(Selection::get_fill_with_value(), 3);
     EXPECT_EQ(get_undo_checkpoint(), checkpoint) << "no undo entry of its own";
     // The embedded clone source keeps the pixels from before.
     FillRect(doc, Rect{4, 4, 5, 5}, 0x00FF0000u);
@@ -365,7 +366,7 @@ TEST_F(FillTest, APreviewWritesItsRowsAndLeavesThePicture) {
 
 TEST_F(FillTest, AFailedFillShowsTheAlertAndChangesNothing) {
     host.gradient = false;
-    selection::external_set_fill_with(0);
+    Selection::external_set_fill_with(0);
     Picking().set_preserve_transparency(true, false);
     doc->changes = false;
     const int steps = Steps();
@@ -374,7 +375,7 @@ TEST_F(FillTest, AFailedFillShowsTheAlertAndChangesNothing) {
     EXPECT_EQ(Colour(doc, 0, 0), kWhite);
     EXPECT_FALSE(doc->changes);
     EXPECT_EQ(Steps(), steps);
-    EXPECT_EQ(selection::get_fill_with_value(), 0);
+    EXPECT_EQ(Selection::get_fill_with_value(), 0);
     EXPECT_TRUE(Picking().preserve_transparency());
     EXPECT_FALSE(aborted);
 }
@@ -394,7 +395,7 @@ TEST_F(FillTest, ACheckerboardOfSquareTwoOnFourByFour) {
 TEST_F(FillTest, TheEffectFillsTakeTheirOpacityAndLeaveUndoToTheirCaller) {
     // Half opacity through a rectangular selection: each selected pixel moves
     // halfway toward the colour, the others stay, and no step is saved.
-    ASSERT_TRUE(selection::make_rect_selection(doc, Rect{2, 3, 6, 9}, selection::kNew, false));
+    ASSERT_TRUE(Selection::make_rect_selection(doc, Rect{2, 3, 6, 9}, Selection::kNew, false));
     // Within one of the midpoint of white and 0x102030 in each channel.
     const auto halfway = [](uint32_t v) {
         return std::abs(int(v >> 16 & 0xFF) - 135) <= 1 && std::abs(int(v >> 8 & 0xFF) - 143) <= 1 &&
@@ -411,7 +412,7 @@ TEST_F(FillTest, TheEffectFillsTakeTheirOpacityAndLeaveUndoToTheirCaller) {
     };
     for (const Case& k : cases) {
         FillRect(doc, Rect{0, 0, 20, 30}, kWhite);
-        ASSERT_TRUE(selection::make_rect_selection(doc, Rect{2, 3, 6, 9}, selection::kNew, false));
+        ASSERT_TRUE(Selection::make_rect_selection(doc, Rect{2, 3, 6, 9}, Selection::kNew, false));
         Edit::prepare_effect_fill(0, 0x00102030u, Rect{0, 0, 10, 12});
         const int steps = Steps();
         ASSERT_TRUE(k.fill(doc, Rect{0, 0, 10, 12}, 0.5)) << k.name;
@@ -429,7 +430,7 @@ TEST_F(FillTest, TheEffectFillsTakeTheirOpacityAndLeaveUndoToTheirCaller) {
 
 TEST_F(FillTest, TheEffectFillSetsTheSourceColourAndACentreDividedTowardZero) {
     Edit::prepare_effect_fill(3, 0xFF445566u, Rect{-1, -3, 4, 0});
-    EXPECT_EQ(selection::get_fill_with_value(), 3) << "the source stays the paint bucket's";
+    EXPECT_EQ(Selection::get_fill_with_value(), 3) << "the source stays the paint bucket's";
     EXPECT_EQ(Edit::fill_state().fill_pix, 0x00445566u);
     EXPECT_EQ(Edit::fill_state().gseedx, -1) << "(-3 + 0) / 2 rounds toward zero";
     EXPECT_EQ(Edit::fill_state().gseedy, 1);

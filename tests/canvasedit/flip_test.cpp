@@ -48,7 +48,7 @@ protected:
         LayerTokens::SetUp();
         mMasks = &Neighbour<IMasks>::get();
         mChannels = &Neighbour<IChannels>::get();
-        masks::install_channels();
+        Zantiq::Orvella::Masks::install_channels();
         Edit::attach_flip_script_handlers();
     }
     void TearDown() override {

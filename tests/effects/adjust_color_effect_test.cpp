@@ -209,7 +209,7 @@ TEST_F(AdjustColorEffectTest, SourcesWithoutTheirPicturesFallBackOrChangeNothing
     ASSERT_TRUE(Run(Fx::kAdjustColorName, &colour, Fx::kAdjustColorToken));
     EXPECT_EQ(Read(c), Uniform(before, 0.2, 0, 0));
     undo(false);
-    ASSERT_TRUE(selection::make_new_rect_selection(c, Rect{4, 4, 20, 20}, false));
+    ASSERT_TRUE(Zantiq::Orvella::Selection::make_new_rect_selection(c, Rect{4, 4, 20, 20}, false));
     const Image selected = Read(c);
     EXPECT_FALSE(Run(Fx::kAdjustColorName, &colour, Fx::kAdjustColorToken));
     // A channel the list does not have changes nothing either.

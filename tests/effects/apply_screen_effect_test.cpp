@@ -106,7 +106,7 @@ TEST_F(ApplyScreenEffectTest, ARunScreensInOneStepRecordsItsLineAndReplaysToTheS
     undo(false);
 
     // Through a selection only the selected pixels change.
-    ASSERT_TRUE(selection::make_new_rect_selection(c, Rect{4, 4, 12, 12}, false));
+    ASSERT_TRUE(Zantiq::Orvella::Selection::make_new_rect_selection(c, Rect{4, 4, 12, 12}, false));
     const Image selected = Read(c);
     ASSERT_TRUE(Run(args, &recorded));
     const Image inside = Read(c);

@@ -369,7 +369,7 @@ TEST_F(ColorCorrectionTest, ARunShowsTheCanvasChannelBeingEditedAloneUntilItEnds
     mask_entry* channel = find_mask_entry_from_user_mask(made);
     ASSERT_NE(channel, nullptr);
     select_mask(doc, channel, true);
-    ASSERT_EQ(masks::edited_mask_kind(doc), 2);
+    ASSERT_EQ(Zantiq::Orvella::Masks::edited_mask_kind(doc), 2);
     const bool before = doc->view_mask_only;
     ASSERT_TRUE(effect.execute(&a, nullptr, false, false, false));
     EXPECT_EQ(viewing.shownAlone, (std::vector<bool>{false, true}));

@@ -229,7 +229,7 @@ TEST_F(CustomTileEffectTest, OnlyTheSelectedPixelsChangeAndEachKeepsItsMaskByte)
     canvas* c = Shown(20, 20);
     Image before = Noise(20, 20, 10);
     for (size_t i = 0; i < before.size(); ++i) before[i] |= uint32_t(i % 7) << 24;
-    ASSERT_TRUE(selection::make_new_rect_selection(c, Rect{3, 5, 15, 17}, false));
+    ASSERT_TRUE(Zantiq::Orvella::Selection::make_new_rect_selection(c, Rect{3, 5, 15, 17}, false));
     Write(c, before);
     Fx::CustomTileEffectArguments args = Bricks();
     ASSERT_TRUE(Run(args));

@@ -153,7 +153,7 @@ TEST_F(DepthOfFieldEffectTest, TheLeastRadiusKeepsThePictureAndTheSelectionBound
     Image before = Checks(16, 16);
     for (size_t i = 0; i < before.size(); ++i)
         before[i] |= uint32_t(i % 5) << 24;
-    ASSERT_TRUE(selection::make_new_rect_selection(c, Rect{4, 4, 12, 12}, false));
+    ASSERT_TRUE(Zantiq::Orvella::Selection::make_new_rect_selection(c, Rect{4, 4, 12, 12}, false));
     Write(c, before);
     // No steering: every pixel takes the least radius, 1 pixel.
     Fx::DepthOfFieldArguments flat;

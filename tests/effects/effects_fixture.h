@@ -48,7 +48,7 @@ class EffectsTest : public layerops_test::LayerTokens {
 protected:
     void SetUp() override {
         LayerTokens::SetUp();
-        previousSelections = Neighbour<ISelections>::set(&selection::Selections::instance());
+        previousSelections = Neighbour<ISelections>::set(&Zantiq::Orvella::Selection::Selections::instance());
         Fx::EffectsManager::finalize();
         manager = Fx::EffectsManager::getInstance();
         attach_script_handler("proc_super_soften", Fx::proc_super_soften);

@@ -195,7 +195,7 @@ TEST_F(EffectsManagerTest, OnALayerTheSavedAreaGrowsOnlyWithoutASelection) {
     EXPECT_EQ(w.top, 0) << "clipped to the layer";
     manager->deleteEffect();
 
-    ASSERT_TRUE(selection::make_new_rect_selection(c, Rect{12, 12, 20, 20}, false));
+    ASSERT_TRUE(Zantiq::Orvella::Selection::make_new_rect_selection(c, Rect{12, 12, 20, 20}, false));
     ASSERT_TRUE(manager->createEffect("Add", &a, false, 23));
     EXPECT_EQ(manager->effectArea().top, 2) << "the selection in the layer's coordinates";
     EXPECT_EQ(manager->workArea().bottom, manager->effectArea().bottom) << "not grown with a selection";

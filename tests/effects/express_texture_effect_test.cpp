@@ -180,7 +180,7 @@ TEST_F(ExpressTextureEffectTest, AChannelOfTheListIsTheTextureAtTheDocumentsPosi
 
 TEST_F(ExpressTextureEffectTest, OnlyTheSelectedPixelsChange) {
     canvas* c = Shown(16, 16);
-    ASSERT_TRUE(selection::make_new_rect_selection(c, Rect{4, 4, 12, 12}, false));
+    ASSERT_TRUE(Zantiq::Orvella::Selection::make_new_rect_selection(c, Rect{4, 4, 12, 12}, false));
     const Image before = Noise(16, 16, 8);
     Write(c, before);
     const Fx::ExpressTextureArguments args = Settings(Fx::kExpressFromImage, 0.2, 2.0, 2.0);

@@ -18,6 +18,8 @@
 #include "selection/paint_bucket.h"
 #include "selection/rect_selection.h"
 
+namespace Selection = Zantiq::Orvella::Selection;
+
 namespace fill_effect_test {
 namespace {
 
@@ -83,7 +85,7 @@ protected:
         mChannels = Neighbour<IChannels>::set(&channels);
     }
     void TearDown() override {
-        selection::external_set_fill_with(0);
+        Selection::external_set_fill_with(0);
         EffectsTest::TearDown();
         Neighbour<IChannels>::set(mChannels);
     }
@@ -110,8 +112,8 @@ TEST_F(FillEffectRun, AChannelBeingEditedTakesTheLuminanceInsideTheAreaAndThePic
         for (int x = 0; x < 16; ++x) values[size_t(x)] = uint32_t(x * 17);
         for (short y = 0; y < 8; ++y) ASSERT_TRUE(put_mask_span(m, y, 0, 16, values.data(), 0));
         select_mask(c, entry, true);
-        if (k.rectangle) ASSERT_TRUE(selection::make_rect_selection(c, Rect{2, 4, 6, 12}, selection::kNew, false));
-        selection::external_set_fill_with(3);
+        if (k.rectangle) ASSERT_TRUE(Selection::make_rect_selection(c, Rect{2, 4, 6, 12}, Selection::kNew, false));
+        Selection::external_set_fill_with(3);
         const int steps = Steps(c);
         Fx::FillEffectArguments args;
         args.fillSource = 0;
@@ -119,7 +121,7 @@ TEST_F(FillEffectRun, AChannelBeingEditedTakesTheLuminanceInsideTheAreaAndThePic
         args.colour = 0x00808080u;
         ASSERT_TRUE(manager->scriptEffect(Fx::kFillName, &args, Fx::kFillToken));
         EXPECT_EQ(Steps(c), steps + 1);
-        EXPECT_EQ(selection::get_fill_with_value(), 0) << "the effect's source stays the paint bucket's";
+        EXPECT_EQ(Selection::get_fill_with_value(), 0) << "the effect's source stays the paint bucket's";
         const effects_test::Image after = effects_test::Read(c);
         for (size_t i = 0; i < after.size(); ++i)
             ASSERT_EQ(after[i] & 0x00FFFFFFu, before[i] & 0x00FFFFFFu) << "the picture stays, pixel " << i;

@@ -125,7 +125,7 @@ TEST_F(GlassDistortionEffectTest, OnlyTheSelectedPixelsMoveAndEachKeepsItsMaskBy
     for (size_t i = 0; i < before.size(); ++i)
         before[i] |= uint32_t(i % 7) << 24;
     // The selection is made first: it fills the canvas's mask bytes.
-    ASSERT_TRUE(selection::make_new_rect_selection(c, Rect{4, 4, 12, 12}, false));
+    ASSERT_TRUE(Zantiq::Orvella::Selection::make_new_rect_selection(c, Rect{4, 4, 12, 12}, false));
     Write(c, before);
     ASSERT_EQ(Read(c), before);
     ASSERT_TRUE(Run(Vector(2.0f)));

@@ -118,7 +118,7 @@ TEST_F(ImageProcessingEffectsTest, PreviewsDoNotAccumulateAndACancelTakesThePass
     canvas* c = Shown(48, 48);
     const Image before = Noise(48, 48, 13);
     Write(c, before);
-    ASSERT_TRUE(selection::make_new_rect_selection(c, Rect{12, 12, 30, 30}, false));
+    ASSERT_TRUE(Zantiq::Orvella::Selection::make_new_rect_selection(c, Rect{12, 12, 30, 30}, false));
     const Image selected = Read(c);
     const int steps = Steps(c);
     Fx::SoftenArguments args;

@@ -105,7 +105,7 @@ TEST_F(ImageWarpEffectTest, ARunWarpsInOneStepRecordsItsLineAndReplaysToTheSameP
     undo(false);
 
     // Through a selection only the selected pixels change.
-    ASSERT_TRUE(selection::make_new_rect_selection(c, Rect{8, 8, 24, 24}, false));
+    ASSERT_TRUE(Zantiq::Orvella::Selection::make_new_rect_selection(c, Rect{8, 8, 24, 24}, false));
     const Image selected = Read(c);
     ASSERT_TRUE(Run(args, &recorded));
     const Image inside = Read(c);

@@ -169,7 +169,7 @@ TEST_F(MatchPaletteEffectTest, TheSelectionBoundsTheChangeAndAPictureMatchedToIt
     canvas* reference = Document(kMatchH, kMatchW);
     Write(reference, Filled(0x00204080u));
     canvas::SetCanvasMainBuffer(c);
-    ASSERT_TRUE(selection::make_new_rect_selection(c, Rect{4, 6, 12, 18}, false));
+    ASSERT_TRUE(Zantiq::Orvella::Selection::make_new_rect_selection(c, Rect{4, 6, 12, 18}, false));
     const Image unselected = Read(c);
     Fx::MatchPaletteArguments blue = self;
     blue.source = reference;

@@ -130,7 +130,7 @@ TEST_F(MazeEffectTest, TheSolutionIsPaintedRedFromEntranceToExit) {
 TEST_F(MazeEffectTest, ASelectionLimitsTheWalls) {
     canvas* c = Shown(20, 20);
     Write(c, Masked(20, 20, 3));
-    ASSERT_TRUE(selection::make_new_rect_selection(c, Rect{2, 2, 18, 18}, false));
+    ASSERT_TRUE(Zantiq::Orvella::Selection::make_new_rect_selection(c, Rect{2, 2, 18, 18}, false));
     const Image selected = Read(c);
     const Fx::MazeSettings s = Settings(2, 9);
     std::string recorded;

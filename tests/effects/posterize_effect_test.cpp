@@ -89,7 +89,7 @@ TEST_F(PosterizeEffectTest, ARunPosterizesInOneStepRecordsItsLineAndReplaysToThe
 
     // Through a selection only the selected pixels change; the canvas's mask
     // bytes hold the selection.
-    ASSERT_TRUE(selection::make_new_rect_selection(c, Rect{4, 4, 12, 12}, false));
+    ASSERT_TRUE(Zantiq::Orvella::Selection::make_new_rect_selection(c, Rect{4, 4, 12, 12}, false));
     const Image selected = Read(c);
     ASSERT_TRUE(Run(5, &recorded));
     const Image inside = Read(c);

@@ -105,7 +105,7 @@ TEST_F(SmartBlurEffectTest, OnALayerOnlyTheLayerChangesAndInASelectionOnlyTheSel
     EXPECT_EQ(Read(l), drawn);
 
     c->set_selected_cruiser(nullptr);
-    ASSERT_TRUE(selection::make_new_rect_selection(c, Rect{10, 8, 30, 28}, false));
+    ASSERT_TRUE(Zantiq::Orvella::Selection::make_new_rect_selection(c, Rect{10, 8, 30, 28}, false));
     // The selection lives in the canvas's top bytes.
     const Image selected = Read(c);
     ASSERT_TRUE(Run(0.5f));

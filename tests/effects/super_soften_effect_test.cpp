@@ -174,7 +174,7 @@ TEST_F(SuperSoftenEffectTest, ARunInsideASelectionIsUndoneExactly) {
     canvas* c = Shown(48, 48);
     const Image before = Noise(48, 48, 13);
     Write(c, before);
-    ASSERT_TRUE(selection::make_new_rect_selection(c, Rect{10, 10, 30, 30}, false));
+    ASSERT_TRUE(Zantiq::Orvella::Selection::make_new_rect_selection(c, Rect{10, 10, 30, 30}, false));
     const Image selected = Read(c);
     const int steps = Steps(c);
     ASSERT_TRUE(Fx::run_super_soften_effect(Fixed(4.0), false));

@@ -71,7 +71,7 @@ TEST_F(TransferCorrectionTest, TheTablesGoIntoTheTargetWithOrWithoutAnUndoStep) 
 
     // Within a selection only the selected pixels change; undo takes it back.
     FillTables();
-    ASSERT_TRUE(selection::make_new_rect_selection(c, Rect{2, 3, 9, 12}, false));
+    ASSERT_TRUE(Zantiq::Orvella::Selection::make_new_rect_selection(c, Rect{2, 3, 9, 12}, false));
     // The selection lives in the mask bytes.
     const Image selected = Read(c), selectedMapped = Mapped(selected);
     ASSERT_EQ(Fx::apply_correction(220, true), Fx::CorrectionOutcome::applied);

@@ -144,7 +144,7 @@ TEST_F(ZoomBlurEffectTest, OnlyTheSelectedPixelsChangeAndEachKeepsItsMaskByte) {
     Image before = Rings(16, 16);
     for (size_t i = 0; i < before.size(); ++i)
         before[i] |= uint32_t(i % 7) << 24;
-    ASSERT_TRUE(selection::make_new_rect_selection(c, Rect{4, 4, 12, 12}, false));
+    ASSERT_TRUE(Zantiq::Orvella::Selection::make_new_rect_selection(c, Rect{4, 4, 12, 12}, false));
     Write(c, before);
     Fx::ZoomBlurArguments args;
     args.amount = 0.8;

@@ -21,7 +21,7 @@ namespace {
 namespace Im = Zantiq::Orvella::Imaging;
 namespace Sf = Zantiq::Orvella::Imaging::SeedFillUtility;
 
-class CustomTileWalkForTest : public selection::FloodRegion {
+class CustomTileWalkForTest : public Zantiq::Orvella::Selection::FloodRegion {
 public:
     explicit CustomTileWalkForTest(Im::CustomTileFloodRegion& r) : mRegion(r) {}
     bool is_interior(int x, int y) override { return mRegion.is_interior(x, y); }
@@ -39,7 +39,7 @@ protected:
         Im::CustomTileAccess a;
         a.seedFill = [](int x, int y, Im::CustomTileFloodRegion& region) {
             CustomTileWalkForTest walk(region);
-            return selection::flood_fill(x, y, walk);
+            return Zantiq::Orvella::Selection::flood_fill(x, y, walk);
         };
         a.write = [db](int row, int column, int count, uint32_t* pixels) {
             return tile_store::put_row_keep_mask(db, row, column, count, pixels);

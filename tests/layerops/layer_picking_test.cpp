@@ -133,7 +133,7 @@ TEST_F(PickingTest, OptionDragsACopyAndAPressInTheSelectionFloatsIt) {
     EXPECT_EQ(c->selected_cruiser->bounds.left, 10);
 
     canvas* second = Shown(20, 20);
-    ASSERT_TRUE(selection::make_new_rect_selection(second, Rect{4, 4, 8, 8}, false));
+    ASSERT_TRUE(Zantiq::Orvella::Selection::make_new_rect_selection(second, Rect{4, 4, 8, 8}, false));
     ASSERT_TRUE(drag.press(second, Point{5, 5}, false));
     EXPECT_EQ(Names(second).size(), 1u) << "the selection became a layer";
 }

@@ -34,7 +34,7 @@ protected:
         reset_session_channels();
         ASSERT_TRUE(initialize_scripts());
         Ops::layerops_init(); // the script's view of the layer tree and the handlers
-        selection::attach_selection_script_handlers(); // float_move_delta
+        Zantiq::Orvella::Selection::attach_selection_script_handlers(); // float_move_delta
         Zantiq::Orvella::Shapes::attach_selection_path_scripts(true);   // the recorded layer selection
         Zantiq::Orvella::Script::PlaybackHostSlot::set(&host);
     }

@@ -10,7 +10,7 @@
 namespace masks_test {
 namespace {
 
-using namespace masks;
+using namespace Zantiq::Orvella::Masks;
 
 constexpr int32_t kOne = 65536;
 

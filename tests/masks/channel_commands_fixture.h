@@ -34,7 +34,7 @@ protected:
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
         reset_session_channels();
         ASSERT_TRUE(initialize_scripts());
-        masks::attach_channel_scripts(true);
+        Zantiq::Orvella::Masks::attach_channel_scripts(true);
         Zantiq::Orvella::Script::PlaybackHostSlot::set(&player);
     }
     void TearDown() override {

@@ -10,7 +10,7 @@
 namespace {
 
 using channels_test::ChannelCommandsTest;
-using Zantiq::Orvella::ChannelDuplicateDlg;
+using Zantiq::Orvella::Masks::ChannelDuplicateDlg;
 
 class Chooser : public IChannelDialogs {
 public:
@@ -42,13 +42,13 @@ protected:
     }
     static void Destination(const wchar_t* value) {
         auto* s = orvella_test::registered_source<std::wstring>(
-            Zantiq::Orvella::kDuplicateDestinationSource);
+            Zantiq::Orvella::Masks::kDuplicateDestinationSource);
         ASSERT_NE(s, nullptr);
         s->setValue(value, nullptr);
     }
     static bool ComboEnabled() {
         auto* s =
-            orvella_test::registered_source<bool>(Zantiq::Orvella::kDuplicateComboEnabledSource);
+            orvella_test::registered_source<bool>(Zantiq::Orvella::Masks::kDuplicateComboEnabledSource);
         EXPECT_NE(s, nullptr);
         return s != nullptr && s->getValue();
     }
@@ -61,17 +61,17 @@ TEST_F(DuplicateDialogTest, TheListIsEnabledForAnExistingChannelOnlyAndNotifiesO
     Channel(c, "B", 2);
     mask_list_reset();
     ChannelDuplicateDlg dialog;
-    dialog.initialize(Zantiq::Orvella::kChannelDuplicateLayout);
+    dialog.initialize(Zantiq::Orvella::Masks::kChannelDuplicateLayout);
     auto* list = dynamic_cast<Zantiq::Orvella::DataBinding::IListDataSource*>(
         Zantiq::Orvella::DataBinding::BindingServices()->findDataSource(
-            Zantiq::Orvella::kDuplicateChannelListSource, false));
+            Zantiq::Orvella::Masks::kDuplicateChannelListSource, false));
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->count(), 2u);
     EXPECT_EQ(list->getValueAtIndex(1), L"B");
     EXPECT_EQ(list->getSelectedIndex(), 0u);
     EXPECT_FALSE(ComboEnabled());
     Counter counter;
-    orvella_test::registered_source<bool>(Zantiq::Orvella::kDuplicateComboEnabledSource)
+    orvella_test::registered_source<bool>(Zantiq::Orvella::Masks::kDuplicateComboEnabledSource)
         ->registerForChangeNotifications(&counter, false);
     Destination(L"1");
     Destination(L"1");
@@ -84,7 +84,7 @@ TEST_F(DuplicateDialogTest, TheListIsEnabledForAnExistingChannelOnlyAndNotifiesO
     EXPECT_FALSE(ComboEnabled());
     list->setSelectedIndex(1);
     EXPECT_EQ(dialog.comboIndex(), 1);
-    orvella_test::registered_source<bool>(Zantiq::Orvella::kDuplicateComboEnabledSource)
+    orvella_test::registered_source<bool>(Zantiq::Orvella::Masks::kDuplicateComboEnabledSource)
         ->unregisterForChangeNotifications(&counter);
 }
 
@@ -95,7 +95,7 @@ TEST_F(DuplicateDialogTest, OKCopiesIntoANewChannelOrOverTheOneChosen) {
     mask_list_reset();
     select_mask(c, find_mask_entry_from_user_mask(a), false);
     chooser.choose = [] {};
-    Zantiq::Orvella::show_duplicate_channel();
+    Zantiq::Orvella::Masks::show_duplicate_channel();
     ASSERT_EQ(Channels(c).size(), 3u);
     EXPECT_EQ(Values(Channels(c)[2], c->height, c->width), Values(a, c->height, c->width));
 
@@ -105,25 +105,25 @@ TEST_F(DuplicateDialogTest, OKCopiesIntoANewChannelOrOverTheOneChosen) {
         Destination(L"1");
         auto* list = dynamic_cast<Zantiq::Orvella::DataBinding::IListDataSource*>(
             Zantiq::Orvella::DataBinding::BindingServices()->findDataSource(
-                Zantiq::Orvella::kDuplicateChannelListSource, false));
+                Zantiq::Orvella::Masks::kDuplicateChannelListSource, false));
         ASSERT_NE(list, nullptr);
         list->setSelectedIndex(1);
     };
-    Zantiq::Orvella::show_duplicate_channel();
+    Zantiq::Orvella::Masks::show_duplicate_channel();
     EXPECT_EQ(Channels(c).size(), 3u);
     EXPECT_EQ(Values(b, c->height, c->width), Values(a, c->height, c->width));
     // The next run starts again with a new channel.
     chooser.choose = [] {
         EXPECT_EQ(orvella_test::registered_source<std::wstring>(
-                      Zantiq::Orvella::kDuplicateDestinationSource)
+                      Zantiq::Orvella::Masks::kDuplicateDestinationSource)
                       ->getValue(),
                   L"0");
         EXPECT_FALSE(ComboEnabled());
     };
-    Zantiq::Orvella::show_duplicate_channel();
+    Zantiq::Orvella::Masks::show_duplicate_channel();
     EXPECT_EQ(Channels(c).size(), 4u);
     EXPECT_EQ(chooser.layouts.size(), 3u);
-    EXPECT_EQ(chooser.layouts[0], std::wstring(Zantiq::Orvella::kChannelDuplicateLayout));
+    EXPECT_EQ(chooser.layouts[0], std::wstring(Zantiq::Orvella::Masks::kChannelDuplicateLayout));
 }
 
 TEST_F(DuplicateDialogTest, WithOnlyTheCompositeAnExistingChannelFindsNothing) {
@@ -136,7 +136,7 @@ TEST_F(DuplicateDialogTest, WithOnlyTheCompositeAnExistingChannelFindsNothing) {
     ASSERT_EQ(num_masks(c), 1);
     chooser.choose = [] { Destination(L"1"); };
     const int history = countqueue(c->get_undo_stack());
-    Zantiq::Orvella::show_duplicate_channel();
+    Zantiq::Orvella::Masks::show_duplicate_channel();
     EXPECT_EQ(countqueue(c->get_undo_stack()), history);
     EXPECT_TRUE(Channels(c).empty());
 }

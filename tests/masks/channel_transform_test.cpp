@@ -10,6 +10,8 @@
 #include "rip/picture_database.h"
 #include "support/alert_recorder.h"
 
+namespace Masks = Zantiq::Orvella::Masks;
+
 namespace {
 
 using channels_test::ChannelsTest;
@@ -19,7 +21,7 @@ constexpr double kPi = std::numbers::pi;
 using Values = std::vector<std::vector<uint8_t>>;
 
 // A channel maker that refuses its n-th request (1-based) and every later one.
-class RefusingMaker : public masks::ChannelDatabaseMaker {
+class RefusingMaker : public Masks::ChannelDatabaseMaker {
 public:
     explicit RefusingMaker(int refuse_from) : mRefuseFrom(refuse_from) {}
     bool make(picture_database& db, picture* owner, short columns, short rows, picture_database& model) override {
@@ -71,14 +73,14 @@ TEST_F(ChannelTransformTest, FlipsMirrorOverTheCanvasAndTwiceRestore) {
         m->opacity = 1234;
         m->represents = true;
         const Values before = Read(m, H, W);
-        ASSERT_TRUE(masks::flip_channel(m, horizontal, W, H));
+        ASSERT_TRUE(Masks::flip_channel(m, horizontal, W, H));
         const Values once = Read(m, H, W);
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x)
                 ASSERT_EQ(once[size_t(y)][size_t(x)],
                           horizontal ? before[size_t(y)][size_t(W - 1 - x)] : before[size_t(H - 1 - y)][size_t(x)])
                     << y << "," << x;
-        ASSERT_TRUE(masks::flip_channel(m, horizontal, W, H));
+        ASSERT_TRUE(Masks::flip_channel(m, horizontal, W, H));
         EXPECT_EQ(Read(m, H, W), before);
         // Only the values changed.
         EXPECT_EQ(m->color, 0xFF00FF00u);
@@ -108,7 +110,7 @@ TEST_F(ChannelTransformTest, LineShiftCopiesWholeShiftsAndBlendsFractions) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         std::vector<uint8_t> out(7, 0);
-        masks::shift_channel_line(in, 5, k.shift, out.data(), 7, 9);
+        Masks::shift_channel_line(in, 5, k.shift, out.data(), 7, 9);
         EXPECT_EQ(out, k.out);
     }
 }
@@ -118,7 +120,7 @@ TEST_F(ChannelTransformTest, RotationByNoAngleAddsOneFillRowAndColumn) {
     user_mask* m = Patterned(c, "Still");
     const Values before = Read(m, 20, 32);
     Rect area{0, 0, 20, 32};
-    ASSERT_TRUE(masks::rotate_channel(m, 0.0, area, 7));
+    ASSERT_TRUE(Masks::rotate_channel(m, 0.0, area, 7));
     // Even sizes keep their place and size.
     EXPECT_EQ(area.top, 0);
     EXPECT_EQ(area.left, 0);
@@ -139,7 +141,7 @@ TEST_F(ChannelTransformTest, HalfAndQuarterTurnsMoveValuesExactly) {
         SCOPED_TRACE(angle);
         user_mask* m = Patterned(c, "Half");
         Rect area{0, 0, int16_t(H), int16_t(W)};
-        ASSERT_TRUE(masks::rotate_channel(m, angle, area, 0));
+        ASSERT_TRUE(Masks::rotate_channel(m, angle, area, 0));
         const Values after = Read(m, H + 1, W + 1);
         for (int y = 0; y <= H; ++y)
             for (int x = 0; x <= W; ++x)
@@ -151,7 +153,7 @@ TEST_F(ChannelTransformTest, HalfAndQuarterTurnsMoveValuesExactly) {
     // about its centre.
     user_mask* q = Patterned(c, "Quarter");
     Rect area{0, 0, int16_t(H), int16_t(W)};
-    ASSERT_TRUE(masks::rotate_channel(q, kPi / 2, area, 0));
+    ASSERT_TRUE(Masks::rotate_channel(q, kPi / 2, area, 0));
     EXPECT_EQ(area.top, H / 2 - W / 2);
     EXPECT_EQ(area.left, W / 2 - H / 2);
     EXPECT_EQ(area.bottom - area.top, W);
@@ -182,8 +184,8 @@ TEST_F(ChannelTransformTest, AnglesReduceToTheSameTurn) {
                 ASSERT_EQ(b->database->pb_put_mask_packed(short(y), 0, 24, row.data()), PixelStatus::done);
             }
         Rect ra{0, 0, 16, 24}, rb{0, 0, 16, 24};
-        ASSERT_TRUE(masks::rotate_channel(a, k.angle, ra, 0));
-        ASSERT_TRUE(masks::rotate_channel(b, k.same_as, rb, 0));
+        ASSERT_TRUE(Masks::rotate_channel(a, k.angle, ra, 0));
+        ASSERT_TRUE(Masks::rotate_channel(b, k.same_as, rb, 0));
         EXPECT_EQ(ra.top, rb.top);
         EXPECT_EQ(ra.left, rb.left);
         EXPECT_EQ(ra.bottom, rb.bottom);
@@ -205,7 +207,7 @@ TEST_F(ChannelTransformTest, AFailedTransformLeavesTheChannelAndIsReported) {
         SCOPED_TRACE(refuse_at);
         RefusingMaker maker(refuse_at);
         Rect area{0, 0, 16, 20};
-        EXPECT_FALSE(masks::rotate_channel(m, 0.4, area, 0, maker));
+        EXPECT_FALSE(Masks::rotate_channel(m, 0.4, area, 0, maker));
         EXPECT_EQ(maker.calls(), refuse_at);
         EXPECT_EQ(area.bottom, 16);
         EXPECT_EQ(area.right, 20);
@@ -213,13 +215,13 @@ TEST_F(ChannelTransformTest, AFailedTransformLeavesTheChannelAndIsReported) {
         EXPECT_EQ(Read(m, 16, 20), before);
     }
     RefusingMaker none(1);
-    EXPECT_FALSE(masks::flip_channel(m, true, 20, 16, none));
+    EXPECT_FALSE(Masks::flip_channel(m, true, 20, 16, none));
     EXPECT_EQ(m->database.get(), database);
     EXPECT_EQ(Read(m, 16, 20), before);
     // Sizes past 16 bits are refused before anything is made.
     Rect huge{0, 0, 30000, 30000};
     RefusingMaker counting(1000);
-    EXPECT_FALSE(masks::rotate_channel(m, 0.7, huge, 0, counting));
+    EXPECT_FALSE(Masks::rotate_channel(m, 0.7, huge, 0, counting));
     EXPECT_EQ(counting.calls(), 0);
     EXPECT_EQ(huge.bottom, 30000);
 
@@ -227,18 +229,18 @@ TEST_F(ChannelTransformTest, AFailedTransformLeavesTheChannelAndIsReported) {
     user_mask* second = Patterned(c, "Second");
     RefusingMaker late(2);
     alerts.shown.clear();
-    EXPECT_FALSE(masks::flip_picture_channels(c, false, late));
+    EXPECT_FALSE(Masks::flip_picture_channels(c, false, late));
     EXPECT_EQ(alerts.shown.size(), 1u);
     EXPECT_EQ(Read(m, 16, 20), before);
     EXPECT_EQ(Read(second, 16, 20), before);
     RefusingMaker late_rotation(5);
     alerts.shown.clear();
-    EXPECT_FALSE(masks::rotate_picture_channels(c, 0.3, late_rotation));
+    EXPECT_FALSE(Masks::rotate_picture_channels(c, 0.3, late_rotation));
     EXPECT_EQ(alerts.shown.size(), 1u);
     EXPECT_EQ(m->database.get(), database);
     EXPECT_EQ(Read(second, 16, 20), before);
     // With room, every channel follows.
-    ASSERT_TRUE(masks::flip_picture_channels(c, false));
+    ASSERT_TRUE(Masks::flip_picture_channels(c, false));
     EXPECT_EQ(Read(m, 16, 20)[0], before[15]);
     EXPECT_EQ(Read(second, 16, 20)[15], before[0]);
     Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);

@@ -8,6 +8,8 @@
 #include "picture/display_services.h"
 #include "picture/picture.h"
 
+namespace Masks = Zantiq::Orvella::Masks;
+
 namespace {
 
 using channels_test::ChannelsTest;
@@ -63,29 +65,29 @@ protected:
 
 TEST_F(ChannelViewTest, ShowingALayersMaskHidesItsOtherMasksButNotTheCanvasChannels) {
     canvas* c = Scene();
-    EXPECT_EQ(masks::set_mask_visibility(c, EntryOf(c, a, mask_channel), true), 1);
-    EXPECT_EQ(masks::set_mask_visibility(c, EntryOf(c, b, mask_channel), true), 2);
-    EXPECT_EQ(masks::set_mask_visibility(c, EntryOf(c, l->mask, mask_layer_mask), true), 3);
+    EXPECT_EQ(Masks::set_mask_visibility(c, EntryOf(c, a, mask_channel), true), 1);
+    EXPECT_EQ(Masks::set_mask_visibility(c, EntryOf(c, b, mask_channel), true), 2);
+    EXPECT_EQ(Masks::set_mask_visibility(c, EntryOf(c, l->mask, mask_layer_mask), true), 3);
     Expect(l, {true, true, false});
-    EXPECT_TRUE(masks::is_layer_mask_visible(c));
-    EXPECT_EQ(masks::get_visible_user_mask(c), l->mask);
+    EXPECT_TRUE(Masks::is_layer_mask_visible(c));
+    EXPECT_EQ(Masks::get_visible_user_mask(c), l->mask);
     // A layer channel shown: the layer mask goes, the canvas channels stay.
-    EXPECT_EQ(masks::set_mask_visibility(c, EntryOf(c, la, mask_layer_channel), true), 2);
+    EXPECT_EQ(Masks::set_mask_visibility(c, EntryOf(c, la, mask_layer_channel), true), 2);
     EXPECT_FALSE(l->mask->visible);
     EXPECT_TRUE(la->visible);
     EXPECT_TRUE(a->visible && b->visible);
     Expect(l, {true, true, false}) ;
-    EXPECT_EQ(masks::get_visible_user_mask(l), la);
+    EXPECT_EQ(Masks::get_visible_user_mask(l), la);
     // The other layer channel replaces it.
-    masks::set_mask_visibility(c, EntryOf(c, lb, mask_layer_channel), true);
+    Masks::set_mask_visibility(c, EntryOf(c, lb, mask_layer_channel), true);
     EXPECT_FALSE(la->visible);
     EXPECT_TRUE(lb->visible);
     // Hidden, the layer shows nothing of its own.
-    masks::set_mask_visibility(c, EntryOf(c, lb, mask_layer_channel), false);
+    Masks::set_mask_visibility(c, EntryOf(c, lb, mask_layer_channel), false);
     Expect(l, {false, false, false});
-    EXPECT_FALSE(masks::is_layer_mask_visible(c));
-    EXPECT_EQ(masks::get_visible_user_mask(l), nullptr);
-    EXPECT_EQ(masks::get_visible_user_mask(c), a) << "the canvas's first shown channel";
+    EXPECT_FALSE(Masks::is_layer_mask_visible(c));
+    EXPECT_EQ(Masks::get_visible_user_mask(l), nullptr);
+    EXPECT_EQ(Masks::get_visible_user_mask(c), a) << "the canvas's first shown channel";
 }
 
 // The composite can be hidden only while one channel is shown: the channel
@@ -93,39 +95,39 @@ TEST_F(ChannelViewTest, ShowingALayersMaskHidesItsOtherMasksButNotTheCanvasChann
 TEST_F(ChannelViewTest, TheCompositeHidesOnlyBesideOneChannel) {
     canvas* c = Scene();
     mask_entry* composite = EntryOf(c, nullptr, mask_composite);
-    EXPECT_TRUE(masks::mask_is_visible(composite));
+    EXPECT_TRUE(Masks::mask_is_visible(composite));
     Expect(c, {false, false, false});
-    EXPECT_EQ(masks::set_mask_visibility(c, composite, false), 0) << "nothing shown: nothing to hide for";
-    EXPECT_TRUE(masks::mask_is_visible(composite));
+    EXPECT_EQ(Masks::set_mask_visibility(c, composite, false), 0) << "nothing shown: nothing to hide for";
+    EXPECT_TRUE(Masks::mask_is_visible(composite));
 
-    masks::set_mask_visibility(c, EntryOf(c, a, mask_channel), true);
+    Masks::set_mask_visibility(c, EntryOf(c, a, mask_channel), true);
     Expect(c, {true, false, true});
-    EXPECT_EQ(masks::set_mask_visibility(c, composite, false), 1);
+    EXPECT_EQ(Masks::set_mask_visibility(c, composite, false), 1);
     Expect(c, {true, true, false});
-    EXPECT_FALSE(masks::mask_is_visible(composite));
+    EXPECT_FALSE(Masks::mask_is_visible(composite));
 
     // A second channel: overlays, the composite shown again.
-    EXPECT_EQ(masks::set_mask_visibility(c, EntryOf(c, b, mask_channel), true), 2);
+    EXPECT_EQ(Masks::set_mask_visibility(c, EntryOf(c, b, mask_channel), true), 2);
     Expect(c, {true, false, true});
-    EXPECT_TRUE(masks::mask_is_visible(composite));
+    EXPECT_TRUE(Masks::mask_is_visible(composite));
     // With two, hiding the composite changes nothing.
-    EXPECT_EQ(masks::set_mask_visibility(c, composite, false), 2);
+    EXPECT_EQ(Masks::set_mask_visibility(c, composite, false), 2);
     Expect(c, {true, false, true});
 
     // Both hidden: no channel view.
-    masks::set_mask_visibility(c, EntryOf(c, a, mask_channel), false);
-    masks::set_mask_visibility(c, EntryOf(c, b, mask_channel), false);
+    Masks::set_mask_visibility(c, EntryOf(c, a, mask_channel), false);
+    Masks::set_mask_visibility(c, EntryOf(c, b, mask_channel), false);
     Expect(c, {false, false, false});
 }
 
 // The colour-correction view shows the channel alone and gives the flags back.
 TEST_F(ChannelViewTest, TheTemporaryViewRestoresTheFlags) {
     canvas* c = Scene();
-    masks::set_mask_visibility(c, EntryOf(c, a, mask_channel), true);
+    Masks::set_mask_visibility(c, EntryOf(c, a, mask_channel), true);
     const Flags before = Of(c);
-    masks::temp_view_mask(true);
+    Masks::temp_view_mask(true);
     Expect(c, {true, true, false});
-    masks::temp_view_mask(false);
+    Masks::temp_view_mask(false);
     Expect(c, before);
 }
 
@@ -133,13 +135,13 @@ TEST_F(ChannelViewTest, TheTemporaryViewRestoresTheFlags) {
 // again, once, standing before the new chain.
 TEST_F(ChannelViewTest, AChainBuiltAgainWithoutTheChannelDisplayTakesItAgain) {
     canvas* c = Scene();
-    masks::set_mask_visibility(c, EntryOf(c, a, mask_channel), true);
+    Masks::set_mask_visibility(c, EntryOf(c, a, mask_channel), true);
     ASSERT_TRUE(Neighbour<ICanvasDisplay>::get().view_flags(c).on);
     ICanvasDisplay other;
     Neighbour<ICanvasDisplay>::set(&other);
     EXPECT_FALSE(Neighbour<ICanvasDisplay>::get().view_flags(c).on);
     for (int start = 0; start < 2; ++start) {
-        masks::install_channel_display();
+        Masks::install_channel_display();
         EXPECT_TRUE(Neighbour<ICanvasDisplay>::get().view_flags(c).on);
         auto* front = dynamic_cast<ForwardingCanvasDisplay*>(&Neighbour<ICanvasDisplay>::get());
         ASSERT_NE(front, nullptr);
@@ -147,7 +149,7 @@ TEST_F(ChannelViewTest, AChainBuiltAgainWithoutTheChannelDisplayTakesItAgain) {
     }
     // The chain as the other tests have it: the channel display alone.
     Neighbour<ICanvasDisplay>::set(nullptr);
-    masks::install_channel_display();
+    Masks::install_channel_display();
 }
 
 // What the display reads: the flags, the channel shown alone, the overlay
@@ -157,8 +159,8 @@ TEST_F(ChannelViewTest, TheDisplayReadsTheFlagsAndTheChannels) {
     ICanvasDisplay& display = Neighbour<ICanvasDisplay>::get();
     a->color = 0xFF00FF00u;
     a->opacity = 0x4000;
-    masks::set_mask_visibility(c, EntryOf(c, a, mask_channel), true);
-    masks::set_mask_visibility(c, EntryOf(c, nullptr, mask_composite), false);
+    Masks::set_mask_visibility(c, EntryOf(c, a, mask_channel), true);
+    Masks::set_mask_visibility(c, EntryOf(c, nullptr, mask_composite), false);
     const channel_view_flags f = display.view_flags(c);
     EXPECT_TRUE(f.on && f.alone && !f.overlay);
     const display_channel* alone = display.visible_user_mask(c);
@@ -177,15 +179,15 @@ TEST_F(ChannelViewTest, TheDisplayReadsTheFlagsAndTheChannels) {
     EXPECT_FALSE(display.layer_mask_in_use(l));
     EXPECT_FALSE(display.layer_mask_visible(l));
     EXPECT_FALSE(display.layer_mask_is_current(c, l));
-    EXPECT_EQ(masks::edited_mask_kind(c), 0) << "the composite: the pixels are edited";
+    EXPECT_EQ(Masks::edited_mask_kind(c), 0) << "the composite: the pixels are edited";
     select_mask(c, EntryOf(c, l->mask, mask_layer_mask), true);
-    EXPECT_EQ(masks::edited_mask_kind(c), 4);
+    EXPECT_EQ(Masks::edited_mask_kind(c), 4);
     EXPECT_TRUE(display.layer_mask_is_current(c, l));
     EXPECT_TRUE(layer_mask::IsLayerMaskSelected(l, c));
     EXPECT_FALSE(layer_mask::IsLayerMaskSelected(l, nullptr));
     select_mask(c, EntryOf(c, b, mask_channel), true);
-    EXPECT_EQ(masks::edited_mask_kind(c), 2);
-    EXPECT_EQ(masks::edited_mask_kind(nullptr), 0);
+    EXPECT_EQ(Masks::edited_mask_kind(c), 2);
+    EXPECT_EQ(Masks::edited_mask_kind(nullptr), 0);
 }
 
 } // namespace

@@ -30,8 +30,8 @@ protected:
         mStore.start();
         if (IRIP::FloatCombineSlotCount() == 0) IRIP::InitializeFloatCombine();
         ASSERT_TRUE(layers::composite_init());
-        ASSERT_TRUE(selection::selection_init());
-        masks::install_channels();
+        ASSERT_TRUE(Zantiq::Orvella::Selection::selection_init());
+        Zantiq::Orvella::Masks::install_channels();
     }
     void TearDown() override {
         for (canvas* c : mCanvases) dispose_picture(c);
@@ -56,7 +56,7 @@ protected:
     static void SetMask(canvas* c, const Rect& r, uint8_t value) {
         std::vector<uint8_t> row(size_t(r.right - r.left), value);
         for (int y = r.top; y < r.bottom; ++y)
-            ASSERT_TRUE(selection::put_mask_row(c, y, r.left, int(row.size()), row.data()));
+            ASSERT_TRUE(Zantiq::Orvella::Selection::put_mask_row(c, y, r.left, int(row.size()), row.data()));
     }
     // Writes one channel value.
     static void SetValue(user_mask* m, int h, int v, uint8_t value) {

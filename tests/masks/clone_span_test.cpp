@@ -8,27 +8,29 @@
 #include "brush/engine/clone_mapping.h"
 #include "masks/clone_span.h"
 
+namespace Masks = Zantiq::Orvella::Masks;
+
 namespace {
 
 // Each source pixel says where it is: row in bits 8-15, column in bits 0-7.
 constexpr uint32_t At(int row, int column) { return 0x00000000u | uint32_t(row) << 8 | uint32_t(column); }
 
-class FixedSource : public masks::ICloneSpanSource {
+class FixedSource : public Masks::ICloneSpanSource {
 public:
-    masks::clone_span_state state() override { return s; }
-    masks::clone_span_state s;
+    Masks::clone_span_state state() override { return s; }
+    Masks::clone_span_state s;
 };
 
 class CloneSpan : public channels_test::ChannelsTest {
 protected:
     void SetUp() override {
         ChannelsTest::SetUp();
-        masks::CloneSpanSource::set(&source);
+        Masks::CloneSpanSource::set(&source);
         saved = *g_clone_control();
         *g_clone_control() = clone_control_state{};
     }
     void TearDown() override {
-        masks::CloneSpanSource::set(nullptr);
+        Masks::CloneSpanSource::set(nullptr);
         *g_clone_control() = saved;
         for (layer* p : pictures) dispose_picture(p);
         ChannelsTest::TearDown();
@@ -63,9 +65,9 @@ TEST_F(CloneSpan, UntiledSourcesFillOrLeaveWhatLiesOutside) {
         bool leaves;
     };
     const Case cases[] = {
-        {masks::clone_get, 0xFFFFFFFFu, false},
-        {masks::clone_get_lum, 0, false},
-        {masks::clone_get_composited, 0xABABABABu, true},
+        {Masks::clone_get, 0xFFFFFFFFu, false},
+        {Masks::clone_get_lum, 0, false},
+        {Masks::clone_get_composited, 0xABABABABu, true},
     };
     for (const Case& k : cases) {
         // Column -5, 10 pixels: 5 outside, then columns 0 to 4.
@@ -91,36 +93,36 @@ TEST_F(CloneSpan, PatternTilesWrapWithTheirShifts) {
     // Plain tiling: 250 pixels from column 90 read 90-99, 0-99 twice, 0-39.
     Source(10, 100, 1);
     std::vector<uint32_t> span = Buffer(250);
-    masks::clone_get(3, 90, 250, span.data());
+    Masks::clone_get(3, 90, 250, span.data());
     for (int i = 0; i < 250; ++i) ASSERT_EQ(span[size_t(i)], At(3, (90 + i) % 100)) << i;
     // Above and left of the source, floor and modulo still wrap.
     span = Buffer(5);
-    masks::clone_get(-1, -2, 5, span.data());
+    Masks::clone_get(-1, -2, 5, span.data());
     const int columns[5] = {98, 99, 0, 1, 2};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(span[size_t(i)], At(9, columns[i]));
 
     // Rows of tiles shifted sideways: tile row 1 (v 12) reads 7 columns back.
     Source(10, 100, 2, 7);
     span = Buffer(4);
-    masks::clone_get_lum(12, 0, 4, span.data());
+    Masks::clone_get_lum(12, 0, 4, span.data());
     for (int i = 0; i < 4; ++i) EXPECT_EQ(span[size_t(i)], At(2, (100 - 7 + i) % 100));
 
     // Columns of tiles shifted vertically: past the tile edge 10 rows higher.
     Source(100, 100, 3, 10);
     span = Buffer(4);
-    masks::clone_get(50, 98, 4, span.data());
+    Masks::clone_get(50, 98, 4, span.data());
     EXPECT_EQ(span[0], At(50, 98));
     EXPECT_EQ(span[1], At(50, 99));
     EXPECT_EQ(span[2], At(40, 0));
     EXPECT_EQ(span[3], At(40, 1));
     span = Buffer(2);
-    masks::clone_get(5, 100, 2, span.data());
+    Masks::clone_get(5, 100, 2, span.data());
     EXPECT_EQ(span[0], At(95, 0)) << "row 5 - 10 wraps to 95";
 
     // Another tiling kind writes nothing.
     Source(10, 10, 7);
     span = Buffer(3);
-    masks::clone_get(1, 1, 3, span.data());
+    Masks::clone_get(1, 1, 3, span.data());
     for (uint32_t p : span) EXPECT_EQ(p, 0xABABABABu);
 }
 
@@ -131,10 +133,10 @@ TEST_F(CloneSpan, OffsetMethodsMapAndTransformMethodsStartFromTheFill) {
     g_clone_control()->clone_delta_h = 10;
     g_clone_control()->clone_delta_v = -2;
     std::vector<uint32_t> span = Buffer(3);
-    masks::clone_get(5, 0, 3, span.data());
+    Masks::clone_get(5, 0, 3, span.data());
     for (int i = 0; i < 3; ++i) EXPECT_EQ(span[size_t(i)], At(3, 10 + i));
     // The composited fetch is not mapped.
-    masks::clone_get_composited(5, 0, 3, span.data());
+    Masks::clone_get_composited(5, 0, 3, span.data());
     for (int i = 0; i < 3; ++i) EXPECT_EQ(span[size_t(i)], At(5, i));
 
     // A method the fetch has no mapping for keeps only the fill value.
@@ -144,23 +146,23 @@ TEST_F(CloneSpan, OffsetMethodsMapAndTransformMethodsStartFromTheFill) {
     source.s.method = 5;
     source.s.fill_picture = fill;
     span = Buffer(6);
-    masks::clone_get(0, 0, 6, span.data());
+    Masks::clone_get(0, 0, 6, span.data());
     for (uint32_t p : span) EXPECT_EQ(p, 0x11223344u);
     source.s.fill_picture = nullptr;
-    masks::clone_get_lum(0, 0, 6, span.data());
+    Masks::clone_get_lum(0, 0, 6, span.data());
     for (uint32_t p : span) EXPECT_EQ(p, 0xFFFFFFFFu);
 
     // No clone source: the buffer stays as it was.
     source.s = {};
     span = Buffer(4);
-    masks::clone_get(0, 0, 4, span.data());
-    masks::clone_get_lum(0, 0, 4, span.data());
-    masks::clone_get_composited(0, 0, 4, span.data());
+    Masks::clone_get(0, 0, 4, span.data());
+    Masks::clone_get_lum(0, 0, 4, span.data());
+    Masks::clone_get_composited(0, 0, 4, span.data());
     for (uint32_t p : span) EXPECT_EQ(p, 0xABABABABu);
 }
 
 TEST_F(CloneSpan, TheEngineDefaultReadsTheCloneTypeAsTheMethod) {
-    masks::CloneSpanSource::set(nullptr);
+    Masks::CloneSpanSource::set(nullptr);
     struct Case {
         int16_t type;
         int16_t method;
@@ -169,7 +171,7 @@ TEST_F(CloneSpan, TheEngineDefaultReadsTheCloneTypeAsTheMethod) {
     const Case cases[] = {{0, 0, 0}, {1, 1, 0}, {2, 2, 0}, {6, 2, 0}, {7, 4, 7}, {8, 4, 8}};
     for (const Case& k : cases) {
         g_clone_control()->clone_type = k.type;
-        const masks::clone_span_state s = masks::CloneSpanSource::get().state();
+        const Masks::clone_span_state s = Masks::CloneSpanSource::get().state();
         EXPECT_EQ(s.method, k.method) << k.type;
         EXPECT_EQ(s.clone_mode, k.mode) << k.type;
         EXPECT_EQ(s.source, nullptr);

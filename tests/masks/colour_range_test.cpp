@@ -14,18 +14,20 @@
 #include <cstring>
 #include <limits>
 
+namespace Masks = Zantiq::Orvella::Masks;
+
 namespace colour_range_test {
 
 using namespace transfer_test;
-using masks::ColourRangeTables;
-using masks::ColourSelectArguments;
-using masks::ComponentWidths;
+using Masks::ColourRangeTables;
+using Masks::ColourSelectArguments;
+using Masks::ComponentWidths;
 
 constexpr uint32_t kRed = 0x00FF0000u, kBlue = 0x000000FFu, kGreen = 0x0000FF00u;
 
 TEST(ColourRangeMaths, FallOffAndWidths) {
     const std::pair<int, int> falloff[] = {{0, 65536}, {16384, 55296}, {32768, 32768}, {49152, 10240}, {65536, 0}};
-    for (auto [t, f] : falloff) EXPECT_EQ(masks::feather_function(t), f) << t;
+    for (auto [t, f] : falloff) EXPECT_EQ(Masks::feather_function(t), f) << t;
 
     struct Case {
         float feather, range;
@@ -40,38 +42,38 @@ TEST(ColourRangeMaths, FallOffAndWidths) {
     };
     for (const Case& k : widths) {
         const ComponentWidths w =
-            masks::component_widths(masks::colour_range_fixed(k.feather), masks::colour_range_fixed(k.range));
+            Masks::component_widths(Masks::colour_range_fixed(k.feather), Masks::colour_range_fixed(k.range));
         EXPECT_EQ(w.extent, k.extent) << k.feather << " " << k.range;
         EXPECT_EQ(w.half_band, k.half_band) << k.feather << " " << k.range;
     }
-    EXPECT_EQ(masks::colour_range_fixed(std::nanf("")), 0);
-    EXPECT_EQ(masks::colour_range_fixed(1e20f), std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(Masks::colour_range_fixed(std::nanf("")), 0);
+    EXPECT_EQ(Masks::colour_range_fixed(1e20f), std::numeric_limits<int32_t>::max());
 }
 
 TEST(ColourRangeMaths, MembershipTables) {
-    std::vector<int32_t> table(masks::kComponentSteps);
+    std::vector<int32_t> table(Masks::kComponentSteps);
     // A hard edge: full inside E, none beyond, and E itself inside.
-    masks::fill_membership_table(table.data(), 1000, ComponentWidths{100, 0}, false);
+    Masks::fill_membership_table(table.data(), 1000, ComponentWidths{100, 0}, false);
     EXPECT_EQ(table[1000], 65536);
     EXPECT_EQ(table[1099], 65536);
     EXPECT_EQ(table[1100], 65536);
     EXPECT_EQ(table[1101], 0);
     EXPECT_EQ(table[899], 0);
     // An even band: at core + W the entry is exactly half.
-    masks::fill_membership_table(table.data(), 1000, ComponentWidths{100, 50}, false);
+    Masks::fill_membership_table(table.data(), 1000, ComponentWidths{100, 50}, false);
     EXPECT_EQ(table[1049], 65536);
     EXPECT_EQ(table[1050], 65536); // |d| = core
     EXPECT_EQ(table[1100], 32768);
     EXPECT_EQ(table[900], 32768);
     EXPECT_EQ(table[1150], 0); // |d| = outer
     // Hue wraps around its circle; saturation does not.
-    masks::fill_membership_table(table.data(), 10, ComponentWidths{100, 0}, true);
+    Masks::fill_membership_table(table.data(), 10, ComponentWidths{100, 0}, true);
     EXPECT_EQ(table[4090], 65536);
     EXPECT_EQ(table[3000], 0);
-    masks::fill_membership_table(table.data(), 10, ComponentWidths{100, 0}, false);
+    Masks::fill_membership_table(table.data(), 10, ComponentWidths{100, 0}, false);
     EXPECT_EQ(table[4090], 0);
     // The defaults: saturation at a distance of 4095 is half.
-    masks::fill_membership_table(table.data(), 0, ComponentWidths{4095, 4095}, false);
+    Masks::fill_membership_table(table.data(), 0, ComponentWidths{4095, 4095}, false);
     EXPECT_EQ(table[4095], 32768);
 }
 
@@ -119,21 +121,21 @@ TEST(ColourRangeMaths, ValidityAndKeptTables) {
     for (const Case& k : cases) {
         ColourSelectArguments p;
         p.*(k.field) = k.value;
-        EXPECT_EQ(masks::colour_select_params_valid(p), k.valid) << k.value;
+        EXPECT_EQ(Masks::colour_select_params_valid(p), k.valid) << k.value;
     }
     // An invalid value leaves the tables, their inversion and copies as they were.
     ColourRangeTables t;
     ASSERT_TRUE(t.alloc_scc_tables());
     t.params.colour = kRed;
     ASSERT_TRUE(t.recompute_if_valid());
-    const std::vector<int32_t> before(t.hue_table(), t.hue_table() + masks::kComponentSteps);
+    const std::vector<int32_t> before(t.hue_table(), t.hue_table() + Masks::kComponentSteps);
     const int32_t fixed = t.fixed_h_feather;
     t.params.h_feather = 2.5f;
     t.params.inverted = true;
     EXPECT_FALSE(t.recompute_if_valid());
     EXPECT_FALSE(t.tables_inverted);
     EXPECT_EQ(t.fixed_h_feather, fixed);
-    EXPECT_EQ(std::vector<int32_t>(t.hue_table(), t.hue_table() + masks::kComponentSteps), before);
+    EXPECT_EQ(std::vector<int32_t>(t.hue_table(), t.hue_table() + Masks::kComponentSteps), before);
 }
 
 // ---------------------------------------------------------------- applying
@@ -142,10 +144,10 @@ class ColourRangeApply : public TransferTest {
 protected:
     void SetUp() override {
         TransferTest::SetUp();
-        masks::attach_colour_range_script(true);
+        Masks::attach_colour_range_script(true);
     }
     void TearDown() override {
-        masks::attach_colour_range_script(false);
+        Masks::attach_colour_range_script(false);
         TransferTest::TearDown();
     }
     // A document whose left half is red and right half blue.
@@ -181,7 +183,7 @@ TEST_F(ColourRangeApply, ColourSelectWritesTheSelectionWithUndo) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.colour);
         const int undo_before = UndoCount(c);
-        masks::show_colour_select_scripted(true, Picked(k.colour, k.inverted));
+        Masks::show_colour_select_scripted(true, Picked(k.colour, k.inverted));
         const MaskBytes bytes = Selection(c);
         EXPECT_EQ(Halves(bytes, c->width), std::make_pair(k.left, k.right));
         EXPECT_GT(UndoCount(c), undo_before);
@@ -193,7 +195,7 @@ TEST_F(ColourRangeApply, ColourSelectWritesTheSelectionWithUndo) {
 TEST_F(ColourRangeApply, NewFromColourRangeMakesAChannel) {
     canvas* c = TwoColours();
     const size_t entries = Entries(c).size();
-    masks::show_colour_select_scripted(false, Picked(kRed));
+    Masks::show_colour_select_scripted(false, Picked(kRed));
     ASSERT_EQ(Entries(c).size(), entries + 1);
     mask_entry* made = Entries(c).back();
     ASSERT_EQ(made->type, mask_channel);
@@ -215,7 +217,7 @@ TEST_F(ColourRangeApply, LayerTargetWritesTheSelectionAtItsPlace) {
         for (int x = 0; x < 4; ++x) row[size_t(x)] = (x == 0 ? 0xFF000000u : 0u) | kGreen;
         ASSERT_EQ(l->pixel_db->pb_put(short(y), 0, 4, row.data()), PixelStatus::done);
     }
-    masks::show_colour_select_scripted(true, Picked(kGreen));
+    Masks::show_colour_select_scripted(true, Picked(kGreen));
     const MaskBytes bytes = Selection(c);
     auto at = [&](int y, int x) { return int(bytes[size_t(y * c->width + x)]); };
     EXPECT_EQ(at(3, 7), 0);   // green inside the layer
@@ -228,7 +230,7 @@ TEST_F(ColourRangeApply, GroupLayerDoesNothing) {
     canvas* c = TwoColours();
     layer* l = Layer(c, "g", 0, 0, 4, 4, [](int, int) { return 0; });
     l->kind = kCruiserGroup;
-    masks::show_colour_select_scripted(true, Picked(kRed));
+    Masks::show_colour_select_scripted(true, Picked(kRed));
     EXPECT_EQ(Selection(c)[0], 255);
     l->kind = kCruiserImage;
 }
@@ -239,7 +241,7 @@ TEST_F(ColourRangeApply, DialogPreviewFollowsValidValuesAndCancelTakesBackTheCha
     canvas* c = TwoColours();
     const size_t entries = Entries(c).size();
     {
-        masks::ColourSelectDialog dialog(false, false);
+        Masks::ColourSelectDialog dialog(false, false);
         ASSERT_TRUE(dialog.set_up());
         EXPECT_EQ(Entries(c).size(), entries + 1) << "the new channel exists while the dialog is open";
         EXPECT_EQ(c->current_mask, Entries(c).back());
@@ -287,7 +289,7 @@ TEST_F(ColourRangeApply, DialogPreviewFollowsValidValuesAndCancelTakesBackTheCha
 
 TEST_F(ColourRangeApply, DialogOkAppliesTheColourSelect) {
     canvas* c = TwoColours();
-    masks::ColourSelectDialog dialog(false, true);
+    Masks::ColourSelectDialog dialog(false, true);
     ASSERT_TRUE(dialog.set_up());
     auto* registry = Zantiq::Orvella::DataBinding::DataSourceRegistry::instance();
     auto* feather = dynamic_cast<Zantiq::Orvella::DataBinding::TypedDataSource<float>*>(
@@ -313,7 +315,7 @@ bool ColourReplay(const std::vector<unsigned char>& bytes) {
     session_channel* channel = session_init(1, bytes.data(), bytes.size());
     token_header header{};
     EXPECT_EQ(session_get_header(channel, &header), 0);
-    const bool played = masks::proc_colour_mask_cs(kRequestReplay, channel, &header, nullptr, false);
+    const bool played = Masks::proc_colour_mask_cs(kRequestReplay, channel, &header, nullptr, false);
     session_dispose(channel);
     return played;
 }
@@ -328,11 +330,11 @@ TEST_F(ColourRangeApply, LinesReadAndWriteBack) {
     session_channel* channel = session_init(1, select.data(), select.size());
     token_header header{};
     ASSERT_EQ(session_get_header(channel, &header), 0);
-    EXPECT_EQ(header.token, masks::kColourRangeToken);
+    EXPECT_EQ(header.token, Masks::kColourRangeToken);
     EXPECT_EQ(header.flags, 0);
-    EXPECT_EQ(header.length, masks::kColourRangeTokenLength);
+    EXPECT_EQ(header.length, Masks::kColourRangeTokenLength);
     ColourSelectArguments p;
-    ASSERT_TRUE(masks::read_colour_range_token(channel, &header, p));
+    ASSERT_TRUE(Masks::read_colour_range_token(channel, &header, p));
     EXPECT_EQ(p.colour, 16711808u);
     EXPECT_TRUE(p.inverted);
     EXPECT_FLOAT_EQ(p.h_feather, 0.2f);
@@ -363,8 +365,8 @@ void PatchWord(std::vector<unsigned char>& bytes, size_t token_offset, uint32_t 
 
 size_t FirstTokenAt(const std::vector<unsigned char>& bytes) {
     for (size_t i = 0; i + 2 <= bytes.size(); ++i)
-        if (bytes[i] == 0 && bytes[i + 1] == masks::kColourRangeToken && i + 8 <= bytes.size() &&
-            bytes[i + 7] == masks::kColourRangeTokenLength)
+        if (bytes[i] == 0 && bytes[i + 1] == Masks::kColourRangeToken && i + 8 <= bytes.size() &&
+            bytes[i + 7] == Masks::kColourRangeTokenLength)
             return i;
     return bytes.size();
 }

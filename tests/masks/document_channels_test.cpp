@@ -18,7 +18,7 @@ class DocumentChannelsTest : public FileIOTest {
 protected:
     void SetUp() override {
         FileIOTest::SetUp();
-        masks::install_channels();
+        Zantiq::Orvella::Masks::install_channels();
     }
     void TearDown() override {
         FileIOTest::TearDown();
@@ -128,7 +128,7 @@ TEST_F(DocumentChannelsTest, ChannelsThatCannotBeKeptAreRefusedWithTheReason) {
         SCOPED_TRACE(k.what);
         std::string error;
         std::vector<fileio::ChannelData> given = k.channels;
-        EXPECT_FALSE(masks::NativeChannels::instance().add_channels(*c, *c, std::move(given), error));
+        EXPECT_FALSE(Zantiq::Orvella::Masks::NativeChannels::instance().add_channels(*c, *c, std::move(given), error));
         EXPECT_NE(error.find(k.reason), std::string::npos) << error;
         EXPECT_TRUE(emptyqueue(&c->user_masks)) << "nothing is added";
     }

@@ -18,6 +18,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/picture_database.h"
 
+namespace Masks = Zantiq::Orvella::Masks;
+
 namespace {
 
 class DocumentLayerMasksTest : public FileIOTest {
@@ -26,7 +28,7 @@ protected:
         FileIOTest::SetUp();
         if (IRIP::FloatCombineSlotCount() == 0) IRIP::InitializeFloatCombine();
         ASSERT_TRUE(layers::composite_init());
-        masks::install_channels();
+        Masks::install_channels();
     }
     void TearDown() override {
         FileIOTest::TearDown();
@@ -149,15 +151,15 @@ TEST_F(DocumentLayerMasksTest, MasksThatCannotBeKeptAreRefusedWithTheReason) {
         SCOPED_TRACE(k.what);
         std::string error;
         fileio::LayerMaskData given = k.mask;
-        EXPECT_FALSE(masks::NativeChannels::instance().attach_layer_mask(*c, *l, std::move(given), error));
+        EXPECT_FALSE(Masks::NativeChannels::instance().attach_layer_mask(*c, *l, std::move(given), error));
         EXPECT_NE(error.find(k.reason), std::string::npos) << error;
         EXPECT_EQ(l->mask, nullptr) << "nothing is attached";
     }
     std::string error;
-    ASSERT_TRUE(masks::NativeChannels::instance().attach_layer_mask(*c, *l, fileio::LayerMaskData(fitting), error))
+    ASSERT_TRUE(Masks::NativeChannels::instance().attach_layer_mask(*c, *l, fileio::LayerMaskData(fitting), error))
         << error;
     layer_mask* first = l->mask;
-    EXPECT_FALSE(masks::NativeChannels::instance().attach_layer_mask(*c, *l, fileio::LayerMaskData(fitting), error));
+    EXPECT_FALSE(Masks::NativeChannels::instance().attach_layer_mask(*c, *l, fileio::LayerMaskData(fitting), error));
     EXPECT_NE(error.find("two layer masks"), std::string::npos) << error;
     EXPECT_EQ(l->mask, first);
 }

@@ -6,6 +6,8 @@
 #include "masks/frisket_pack.h"
 #include "masks/native_paths.h"
 
+namespace Masks = Zantiq::Orvella::Masks;
+
 namespace {
 
 using masks_test::ExpectSameQueue;
@@ -19,13 +21,13 @@ class DocumentPathsTest : public FileIOTest {
 protected:
     void SetUp() override {
         FileIOTest::SetUp();
-        mSelectionsBefore = Neighbour<ISelections>::set(&selection::Selections::instance());
-        ASSERT_TRUE(masks::paths_init());
+        mSelectionsBefore = Neighbour<ISelections>::set(&Zantiq::Orvella::Selection::Selections::instance());
+        ASSERT_TRUE(Masks::paths_init());
     }
     void TearDown() override {
         FileIOTest::TearDown();
         Neighbour<fileio::INativePaths>::set(nullptr);
-        selection::PathSelections::set(nullptr);
+        Zantiq::Orvella::Selection::PathSelections::set(nullptr);
         Neighbour<ISelections>::set(mSelectionsBefore);
     }
     static void Add(picture* p, std::initializer_list<frisket*> list) {
@@ -104,7 +106,7 @@ TEST_F(DocumentPathsTest, DamagedStoredPathSelectionsAreRefusedWithTheReason) {
     Add(c, {square(1, 1, 2)});
     std::vector<uint8_t> stored;
     std::string error;
-    ASSERT_TRUE(masks::NativePaths::instance().pack_paths(*c, stored, error)) << error;
+    ASSERT_TRUE(Masks::NativePaths::instance().pack_paths(*c, stored, error)) << error;
     ASSERT_EQ(stored[0], 0x46) << "documents hold the magic most significant byte first";
     canvas* other = Document(8, 8);
     Add(other, {square(5, 5, 1)});
@@ -122,13 +124,13 @@ TEST_F(DocumentPathsTest, DamagedStoredPathSelectionsAreRefusedWithTheReason) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         error.clear();
-        EXPECT_FALSE(masks::NativePaths::instance().unpack_paths(*other, *other, k.bytes, error));
+        EXPECT_FALSE(Masks::NativePaths::instance().unpack_paths(*other, *other, k.bytes, error));
         EXPECT_NE(error.find("damaged"), std::string::npos) << error;
         EXPECT_EQ(records(&other->frisket_queue).size(), 1u);
     }
     // An empty queue stores nothing at all.
     canvas* bare = Document(4, 4);
-    ASSERT_TRUE(masks::NativePaths::instance().pack_paths(*bare, stored, error));
+    ASSERT_TRUE(Masks::NativePaths::instance().pack_paths(*bare, stored, error));
     EXPECT_TRUE(stored.empty());
 }
 

@@ -10,6 +10,8 @@
 
 #include <string>
 
+namespace Masks = Zantiq::Orvella::Masks;
+
 namespace {
 
 using masks_test::square;
@@ -17,10 +19,10 @@ using masks_test::square;
 TEST(DrawingMode, ControlValuesClampAndFlagsGiveTheMode) {
     struct Case {
         short value;
-        masks::FrisketMode mode;
-    } const clamps[] = {{-4, masks::kDrawAnywhere}, {0, masks::kDrawAnywhere}, {2, masks::kDrawInside},
-                        {3, masks::FrisketMode(3)}, {400, masks::FrisketMode(3)}};
-    for (const Case& k : clamps) EXPECT_EQ(masks::Frisket(k.value), k.mode) << k.value;
+        Masks::FrisketMode mode;
+    } const clamps[] = {{-4, Masks::kDrawAnywhere}, {0, Masks::kDrawAnywhere}, {2, Masks::kDrawInside},
+                        {3, Masks::FrisketMode(3)}, {400, Masks::FrisketMode(3)}};
+    for (const Case& k : clamps) EXPECT_EQ(Masks::Frisket(k.value), k.mode) << k.value;
 
     canvas c(false);
     struct Step {
@@ -34,24 +36,24 @@ TEST(DrawingMode, ControlValuesClampAndFlagsGiveTheMode) {
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.mode);
-        masks::apply_drawing_mode(&c, s.mode);
+        Masks::apply_drawing_mode(&c, s.mode);
         EXPECT_EQ(c.frisket_draw_mode, s.masked);
         EXPECT_EQ(c.frisket_draw_inside, s.inside);
         EXPECT_EQ(c.frisket_shown, s.active) << "modes 1 and 2 activate the selection; 0 leaves it";
-        EXPECT_EQ(masks::drawing_mode_of(&c), s.read_back);
+        EXPECT_EQ(Masks::drawing_mode_of(&c), s.read_back);
     }
-    EXPECT_EQ(masks::drawing_mode_of(nullptr), 0);
+    EXPECT_EQ(Masks::drawing_mode_of(nullptr), 0);
 }
 
 class DrawingModeScripts : public masks_test::ScriptLinesTest {
 protected:
-    DrawingModeScripts() : ScriptLinesTest(masks::attach_drawing_mode_scripts) {}
+    DrawingModeScripts() : ScriptLinesTest(Masks::attach_drawing_mode_scripts) {}
     void SetUp() override {
         ScriptLinesTest::SetUp();
-        saved_color = masks::frisket_color();
+        saved_color = Masks::frisket_color();
     }
     void TearDown() override {
-        masks::frisket_color() = saved_color;
+        Masks::frisket_color() = saved_color;
         ScriptLinesTest::TearDown();
     }
     uint32_t saved_color = 0;
@@ -90,14 +92,14 @@ TEST_F(DrawingModeScripts, LinesReadAndWriteBackWithValuesBroughtIntoRange) {
 }
 
 TEST_F(DrawingModeScripts, TheMaskColourStartsRedAndIsStoredWithoutItsTopByte) {
-    masks::frisket_color() = 0x00FF0000u;
+    Masks::frisket_color() = 0x00FF0000u;
     uint32_t swatch[4] = {};
-    masks::compute_mask_color(swatch, 4);
+    Masks::compute_mask_color(swatch, 4);
     for (uint32_t p : swatch) EXPECT_EQ(p, 0x00FF0000u);
-    masks::set_mask_color(0xAB102030u, false);
-    EXPECT_EQ(masks::frisket_color(), 0x00102030u);
-    masks::compute_mask_color(nullptr, 4);
-    masks::compute_mask_color(swatch, -1);
+    Masks::set_mask_color(0xAB102030u, false);
+    EXPECT_EQ(Masks::frisket_color(), 0x00102030u);
+    Masks::compute_mask_color(nullptr, 4);
+    Masks::compute_mask_color(swatch, -1);
 }
 
 TEST_F(DrawingModeScripts, ClearingDeletesOnlyTheSelectedPathSelections) {
@@ -105,12 +107,12 @@ TEST_F(DrawingModeScripts, ClearingDeletesOnlyTheSelectedPathSelections) {
     frisket* kept = square(0, 0, 10);
     frisket* gone = square(20, 0, 10, FRI_SELECTED);
     Add(c, {kept, gone});
-    masks::clear_out_frisket();
+    Masks::clear_out_frisket();
     EXPECT_EQ(countqueue(&c->undo_queue), 1) << "one undo entry";
     ASSERT_EQ(countqueue(&c->frisket_queue), 1);
     EXPECT_EQ(frisket::of(c->frisket_queue.next), kept);
     // With none selected nothing is deleted.
-    masks::clear_out_frisket();
+    Masks::clear_out_frisket();
     EXPECT_EQ(countqueue(&c->frisket_queue), 1);
     while (!emptyqueue(&c->undo_queue))
         dispose_undo_stack_entry(base_undo_stack_entry::FromLink(c->undo_queue.next));
@@ -122,13 +124,13 @@ TEST_F(DrawingModeScripts, ThePathFeatherGoesToSelectedPlainPathSelectionsUnless
     frisket* other = square(20, 0, 10);
     Add(c, {chosen, other});
     fri_list().feather_radius = 3 * 65536;
-    EXPECT_TRUE(masks::feather_sel_respond_proc());
+    EXPECT_TRUE(Masks::feather_sel_respond_proc());
     EXPECT_EQ(chosen->feather_radius, 3 * 65536);
     EXPECT_EQ(other->feather_radius, 0);
     // A selection read with the document lives in the mask: refused, back to 0.
     c->has_mask_selection = true;
     fri_list().feather_radius = 5 * 65536;
-    EXPECT_FALSE(masks::feather_sel_respond_proc());
+    EXPECT_FALSE(Masks::feather_sel_respond_proc());
     EXPECT_EQ(fri_list().feather_radius, 0);
     EXPECT_EQ(chosen->feather_radius, 3 * 65536);
 }

@@ -19,13 +19,14 @@
 #include "support/tile_store_scratch.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Masks = Zantiq::Orvella::Masks;
 
 namespace feather_test {
 
-using masks::FeatherResult;
+using Masks::FeatherResult;
 
 // A mask held in memory; the first write of one row can be made to fail.
-class MemoryPlane : public masks::MaskPlane {
+class MemoryPlane : public Masks::MaskPlane {
 public:
     MemoryPlane(int w, int h, uint8_t fill = 255) : w(w), h(h), v(size_t(w) * size_t(h), fill) {}
     int width() const override { return w; }
@@ -76,7 +77,7 @@ void line_pass(std::vector<uint8_t>& m, int w, int h, bool rows, int index, int 
 }
 
 std::vector<uint8_t> reference_feather(std::vector<uint8_t> m, int w, int h, Rect rect, int32_t radius) {
-    const masks::FeatherRadii q = masks::feather_radii(radius);
+    const Masks::FeatherRadii q = Masks::feather_radii(radius);
     const int at = rect.top - q.w, al = rect.left - q.w, ab = rect.bottom + q.w, ar = rect.right + q.w;
     const int bt = at - q.r1, bl = al - q.r1, bb = ab + q.r1, br = ar + q.r1;
     const int ct = bt - q.r2, cl = bl - q.r2, cb = bb + q.r2, cr = br + q.r2;
@@ -109,7 +110,7 @@ TEST(FeatherRadii, PassRadiiFollowTheWholePixels) {
     } cases[] = {{0.0, 0, 0, 0}, {0.9, 0, 0, 0}, {1.0, 1, 1, 0}, {2.5, 2, 2, 0},
                  {3.0, 3, 2, 2}, {10.0, 10, 7, 7}, {64.0, 64, 45, 45}, {-2.0, 0, 0, 0}};
     for (const Case& c : cases) {
-        const masks::FeatherRadii q = masks::feather_radii(int32_t(c.pixels * 65536));
+        const Masks::FeatherRadii q = Masks::feather_radii(int32_t(c.pixels * 65536));
         EXPECT_EQ(q.w, c.w) << c.pixels;
         EXPECT_EQ(q.r1, c.r1) << c.pixels;
         EXPECT_EQ(q.r2, c.r2) << c.pixels;
@@ -136,9 +137,9 @@ TEST(FeatherMaskPlane, MatchesTheLinePassesAndReportsTheTouchedRectangle) {
         const int32_t radius = int32_t(c.radius * 65536);
         const std::vector<uint8_t> want = reference_feather(plane.v, c.w, c.h, c.rect, radius);
         Rect r = c.rect;
-        ASSERT_EQ(masks::feather_mask_plane(plane, r, radius), FeatherResult::done);
+        ASSERT_EQ(Masks::feather_mask_plane(plane, r, radius), FeatherResult::done);
         EXPECT_EQ(plane.v, want) << c.w << "x" << c.h << " radius " << c.radius;
-        const masks::FeatherRadii q = masks::feather_radii(radius);
+        const Masks::FeatherRadii q = Masks::feather_radii(radius);
         const int reach = q.w + q.r1 + q.r2;
         EXPECT_EQ(r.top, std::max(0, c.rect.top - reach));
         EXPECT_EQ(r.left, std::max(0, c.rect.left - reach));
@@ -173,7 +174,7 @@ TEST(FeatherMaskPlane, LargePlanesKeepTheirValuesAtEveryRadius) {
     for (const auto& c : cases) {
         MemoryPlane plane = start;
         Rect r = c.rect;
-        ASSERT_EQ(masks::feather_mask_plane(plane, r, int32_t(c.radius * 65536)), FeatherResult::done);
+        ASSERT_EQ(Masks::feather_mask_plane(plane, r, int32_t(c.radius * 65536)), FeatherResult::done);
         uint64_t hash = 1469598103934665603ull;
         for (uint8_t v : plane.v) hash = (hash ^ v) * 1099511628211ull;
         EXPECT_EQ(hash, c.hash) << "0x" << std::hex << hash << std::dec << " radius " << c.radius;
@@ -185,7 +186,7 @@ TEST(FeatherMaskPlane, UniformMasksAndRadiusZeroStayAsTheyAre) {
         for (double radius : {0.0, 2.0, 9.0}) {
             MemoryPlane plane(30, 20, fill);
             Rect r{-3, -3, 25, 40};
-            ASSERT_EQ(masks::feather_mask_plane(plane, r, int32_t(radius * 65536)), FeatherResult::done);
+            ASSERT_EQ(Masks::feather_mask_plane(plane, r, int32_t(radius * 65536)), FeatherResult::done);
             EXPECT_TRUE(std::all_of(plane.v.begin(), plane.v.end(), [&](uint8_t v) { return v == fill; }));
             EXPECT_EQ(r.top, 0);
             EXPECT_EQ(r.left, 0);
@@ -195,7 +196,7 @@ TEST(FeatherMaskPlane, UniformMasksAndRadiusZeroStayAsTheyAre) {
     MemoryPlane plane = random_plane(30, 20, 7);
     const std::vector<uint8_t> before = plane.v;
     Rect r{2, 2, 10, 10};
-    ASSERT_EQ(masks::feather_mask_plane(plane, r, 0), FeatherResult::done);
+    ASSERT_EQ(Masks::feather_mask_plane(plane, r, 0), FeatherResult::done);
     EXPECT_EQ(plane.v, before);
 }
 
@@ -205,7 +206,7 @@ TEST(FeatherMaskPlane, SelectionTouchingTheEdgeStaysSelectedThere) {
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 30; ++x) plane.at(x, y) = 0;
     Rect r{0, 0, 20, 30};
-    ASSERT_EQ(masks::feather_mask_plane(plane, r, 8 << 16), FeatherResult::done);
+    ASSERT_EQ(Masks::feather_mask_plane(plane, r, 8 << 16), FeatherResult::done);
     for (int y = 0; y < 20; ++y) EXPECT_EQ(plane.at(0, y), 0) << y;
     EXPECT_GT(plane.at(29, 10), 0);
     EXPECT_LT(plane.at(30, 10), 255);
@@ -226,7 +227,7 @@ TEST(FeatherMaskPlane, CancelledFeatherLeavesTheMaskAsItWas) {
         CancelAfterReports clock(reports);
         IEventClock* before_clock = EventClock::set(&clock);
         Rect r{0, 0, 200, 300};
-        const FeatherResult result = masks::feather_mask_plane(plane, r, 5 << 16);
+        const FeatherResult result = Masks::feather_mask_plane(plane, r, 5 << 16);
         EventClock::set(before_clock);
         aborted = false;
         EXPECT_EQ(result, FeatherResult::cancelled) << reports;
@@ -239,7 +240,7 @@ TEST(FeatherMaskPlane, FailedWritePutsTheMaskBack) {
     const std::vector<uint8_t> before = plane.v;
     plane.fail_row = 20;
     Rect r{5, 5, 30, 30};
-    EXPECT_EQ(masks::feather_mask_plane(plane, r, 3 << 16), FeatherResult::store_failed);
+    EXPECT_EQ(Masks::feather_mask_plane(plane, r, 3 << 16), FeatherResult::store_failed);
     EXPECT_EQ(plane.v, before);
 }
 
@@ -276,7 +277,7 @@ TEST_F(FeatherStore, PictureMaskIsFeatheredWithItsColoursKept) {
     const Rect given{8, 10, 20, 30};
     const std::vector<uint8_t> want = reference_feather(expected.v, w, h, given, 4 << 16);
     Rect r = given;
-    ASSERT_EQ(masks::feather_frisket_rendering(r, 4 << 16, c, nullptr, false), FeatherResult::done);
+    ASSERT_EQ(Masks::feather_frisket_rendering(r, 4 << 16, c, nullptr, false), FeatherResult::done);
     for (int y = 0; y < h; ++y) {
         ASSERT_TRUE(tile_store::get_row(c->pixel_db.get(), y, 0, w, row.data()));
         for (int x = 0; x < w; ++x) {
@@ -319,14 +320,14 @@ TEST_F(FeatherStore, UserMaskFeathersOnlyChannelKinds) {
     for (int kind : {0, 1}) {
         channel.kind = kind;
         Rect r{6, 8, 18, 30};
-        EXPECT_EQ(masks::feather_user_mask(c, r, 3 << 16), FeatherResult::done);
+        EXPECT_EQ(Masks::feather_user_mask(c, r, 3 << 16), FeatherResult::done);
         EXPECT_EQ(r.top, 6);
         EXPECT_EQ(r.right, 30);
         EXPECT_EQ(read(), values.v) << "kind " << kind;
     }
     channel.kind = 2;
     Rect r{6, 8, 18, 30};
-    EXPECT_EQ(masks::feather_user_mask(c, r, 3 << 16), FeatherResult::done);
+    EXPECT_EQ(Masks::feather_user_mask(c, r, 3 << 16), FeatherResult::done);
     EXPECT_EQ(read(), reference_feather(values.v, w, h, Rect{6, 8, 18, 30}, 3 << 16));
     Neighbour<IChannels>::set(nullptr);
     c->current_mask = nullptr;

@@ -11,6 +11,8 @@
 
 #include <vector>
 
+namespace Masks = Zantiq::Orvella::Masks;
+
 namespace {
 
 using Zantiq::Orvella::Document::EditArea;
@@ -39,22 +41,22 @@ protected:
     void SetUp() override {
         PathsTest::SetUp();
         area = std::make_unique<RecordingArea>(*Canvas());
-        masks::entry_frisket_init();
+        Masks::entry_frisket_init();
     }
     void TearDown() override {
         area.reset();
         PathsTest::TearDown();
     }
-    static frisket* Entry() { return masks::entry_friskets().entry; }
-    static int32_t Pressure(int i) { return reinterpret_cast<int32_t*>(*masks::entry_friskets().pressure)[i]; }
-    static int Line(int i) { return reinterpret_cast<uint8_t*>(*masks::entry_friskets().lines)[i]; }
+    static frisket* Entry() { return Masks::entry_friskets().entry; }
+    static int32_t Pressure(int i) { return reinterpret_cast<int32_t*>(*Masks::entry_friskets().pressure)[i]; }
+    static int Line(int i) { return reinterpret_cast<uint8_t*>(*Masks::entry_friskets().lines)[i]; }
     void First(double x, double y, int32_t pressure = 0) {
         const int32_t p[2] = {masks_test::fx(x), masks_test::fx(y)};
-        masks::frisket_first_point_pressure(area.get(), p, pressure, 0);
+        Masks::frisket_first_point_pressure(area.get(), p, pressure, 0);
     }
     void Next(double x, double y, int32_t pressure = 0, uint8_t line = 0) {
         const int32_t p[2] = {masks_test::fx(x), masks_test::fx(y)};
-        masks::frisket_next_point_pressure(area.get(), p, pressure, line);
+        Masks::frisket_next_point_pressure(area.get(), p, pressure, line);
     }
     std::unique_ptr<RecordingArea> area;
 };
@@ -88,20 +90,20 @@ TEST_F(FreehandOutline, PointsPressuresAndBoundsFollowThePointer) {
 
 TEST_F(FreehandOutline, TheOutlineStopsAtFiveThousandPoints) {
     First(0, 0);
-    for (int i = 1; i <= masks::kMostEntryPoints + 10; ++i) Next(i % 60, i / 100, i);
-    ASSERT_EQ(Entry()->point_count, masks::kMostEntryPoints);
-    EXPECT_EQ(Pressure(masks::kMostEntryPoints - 1), masks::kMostEntryPoints - 1);
+    for (int i = 1; i <= Masks::kMostEntryPoints + 10; ++i) Next(i % 60, i / 100, i);
+    ASSERT_EQ(Entry()->point_count, Masks::kMostEntryPoints);
+    EXPECT_EQ(Pressure(Masks::kMostEntryPoints - 1), Masks::kMostEntryPoints - 1);
     // Marking a line on a full outline stays inside the line buffer.
-    masks::frisket_last_point_mark_line();
-    EXPECT_EQ(Line(masks::kMostEntryPoints - 1), 1);
-    EXPECT_EQ(Line(masks::kMostEntryPoints - 2), 1);
+    Masks::frisket_last_point_mark_line();
+    EXPECT_EQ(Line(Masks::kMostEntryPoints - 1), 1);
+    EXPECT_EQ(Line(Masks::kMostEntryPoints - 2), 1);
 }
 
 TEST_F(FreehandOutline, MarkingALineSetsTheLastSlotsAndTheNextOne) {
-    masks::frisket_last_point_mark_line();
+    Masks::frisket_last_point_mark_line();
     EXPECT_EQ(Line(0), 0) << "nothing before a first point";
     First(1, 1);
-    masks::frisket_last_point_mark_line();
+    Masks::frisket_last_point_mark_line();
     EXPECT_EQ(Line(0), 1);
     EXPECT_EQ(Line(1), 1);
     Next(2, 2);
@@ -109,7 +111,7 @@ TEST_F(FreehandOutline, MarkingALineSetsTheLastSlotsAndTheNextOne) {
     Next(4, 4);
     EXPECT_EQ(Line(2), 0);
     // Four points written: the last two (2 and 3) and the next slot (4).
-    masks::frisket_last_point_mark_line();
+    Masks::frisket_last_point_mark_line();
     EXPECT_EQ(Line(1), 0);
     EXPECT_EQ(Line(2), 1);
     EXPECT_EQ(Line(3), 1);
@@ -119,7 +121,7 @@ TEST_F(FreehandOutline, MarkingALineSetsTheLastSlotsAndTheNextOne) {
 TEST_F(FreehandOutline, OvalPointsLieOnTheInscribedEllipse) {
     // 101 x 51 pixels at the origin, one window pixel a picture pixel.
     const Rect r{0, 0, 51, 101};
-    const std::vector<frisket_point> fixed = masks::oval_points(r, 4, 65536);
+    const std::vector<frisket_point> fixed = Masks::oval_points(r, 4, 65536);
     ASSERT_EQ(fixed.size(), 4u);
     EXPECT_EQ(fixed[0].x, masks_test::fx(100));
     EXPECT_EQ(fixed[0].y, masks_test::fx(25));
@@ -128,14 +130,14 @@ TEST_F(FreehandOutline, OvalPointsLieOnTheInscribedEllipse) {
         short space;
         int count;
         int written;
-    } cases[] = {{masks::kOvalPicturePixels, 4, 4}, {masks::kOvalWindowPoints, 4, 4}, {masks::kOvalWindowFloats, 50, 50},
-                 {masks::kOvalPicturePixels, 0, 0}, {2, 4, 0},                           {5, 4, 0}};
+    } cases[] = {{Masks::kOvalPicturePixels, 4, 4}, {Masks::kOvalWindowPoints, 4, 4}, {Masks::kOvalWindowFloats, 50, 50},
+                 {Masks::kOvalPicturePixels, 0, 0}, {2, 4, 0},                           {5, 4, 0}};
     for (const auto& c : cases) {
         std::vector<float> out(2 * 64, -1.0f);
-        EXPECT_EQ(masks::generate_oval_points(area.get(), r, c.count, c.space, out.data()), c.written) << c.space;
+        EXPECT_EQ(Masks::generate_oval_points(area.get(), r, c.count, c.space, out.data()), c.written) << c.space;
         if (c.written == 0) {
             EXPECT_EQ(out[0], -1.0f) << "nothing written";
-        } else if (c.space == masks::kOvalWindowFloats) {
+        } else if (c.space == Masks::kOvalWindowFloats) {
             // Clockwise on the screen from the rightmost point; the last just before the first.
             EXPECT_FLOAT_EQ(out[0], 100.0f);
             EXPECT_FLOAT_EQ(out[1], 25.0f);
@@ -146,14 +148,14 @@ TEST_F(FreehandOutline, OvalPointsLieOnTheInscribedEllipse) {
             const Point* p = reinterpret_cast<const Point*>(out.data());
             const int expected[4][2] = {{25, 100}, {50, 50}, {25, 0}, {0, 50}};
             // Picture pixels are rounded; the window conversion may truncate.
-            const int slack = c.space == masks::kOvalPicturePixels ? 0 : 1;
+            const int slack = c.space == Masks::kOvalPicturePixels ? 0 : 1;
             for (int k = 0; k < 4; ++k) {
                 EXPECT_NEAR(p[k].v, expected[k][0], slack) << c.space << " point " << k;
                 EXPECT_NEAR(p[k].h, expected[k][1], slack) << c.space << " point " << k;
             }
         }
     }
-    EXPECT_EQ(masks::generate_oval_points(nullptr, r, 4, masks::kOvalPicturePixels, nullptr), 0);
+    EXPECT_EQ(Masks::generate_oval_points(nullptr, r, 4, Masks::kOvalPicturePixels, nullptr), 0);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "support/test_support.h"
 
 namespace Shapes = Zantiq::Orvella::Shapes;
+namespace Masks = Zantiq::Orvella::Masks;
 
 namespace {
 
@@ -45,7 +46,7 @@ class FrisketCurves : public masks_test::PathsTest {
 protected:
     void SetUp() override {
         PathsTest::SetUp();
-        masks::install_frisket_curves();
+        Masks::install_frisket_curves();
     }
     void TearDown() override {
         FrisketBezier::set(nullptr);
@@ -55,7 +56,7 @@ protected:
 
 TEST_F(FrisketCurves, ACircleBecomesFourQuarterArcs) {
     frisket* f = Circle(64, 200, 200, 100);
-    masks::frisket_to_bezier(f, false);
+    Masks::frisket_to_bezier(f, false);
     ASSERT_EQ(f->control_count, 4);
     EXPECT_EQ(f->flags & (FRI_BEZIER_CLOSED | FRI_SELECTED | FRI_CONTROL_POINTS),
               FRI_BEZIER_CLOSED | FRI_SELECTED | FRI_CONTROL_POINTS);
@@ -68,12 +69,12 @@ TEST_F(FrisketCurves, ACircleBecomesFourQuarterArcs) {
         EXPECT_NEAR(c[i].x / 65536.0, knots[i][0], 1e-3);
         EXPECT_NEAR(c[i].y / 65536.0, knots[i][1], 1e-3);
         const frisket_control_point& next = c[(i + 1) % 4];
-        EXPECT_EQ(c[i].fl, masks::kFrisketSegment);
+        EXPECT_EQ(c[i].fl, Masks::kFrisketSegment);
         EXPECT_NEAR(Length(c[i].x, c[i].y, c[i].c1x, c[i].c1y), handle, 0.5);
         EXPECT_NEAR(Length(next.x, next.y, c[i].c2x, c[i].c2y), handle, 0.5);
     }
     // The polygon rebuilt from the arcs stays on the circle.
-    ASSERT_TRUE(masks::bezier_to_frisket(f));
+    ASSERT_TRUE(Masks::bezier_to_frisket(f));
     EXPECT_EQ(f->flags & FRI_CONTROL_POINTS, 0);
     ASSERT_GT(f->point_count, 16);
     for (int k = 0; k <= f->point_count; ++k) {
@@ -88,7 +89,7 @@ TEST_F(FrisketCurves, PolygonsAreCleanedAndCornersStayStraight) {
     // A rectangle with a duplicate corner and a collinear point on one edge:
     // four straight segments through the corners.
     frisket* r = masks_test::outline({{10, 10}, {10.01, 10.01}, {110, 10}, {110, 30}, {110, 60}, {10, 60}});
-    masks::frisket_to_bezier(r, false);
+    Masks::frisket_to_bezier(r, false);
     EXPECT_EQ(r->point_count, 4);
     ASSERT_EQ(r->control_count, 4);
     const double corners[4][2] = {{10.01, 10.01}, {110, 10}, {110, 60}, {10, 60}};
@@ -102,24 +103,24 @@ TEST_F(FrisketCurves, PolygonsAreCleanedAndCornersStayStraight) {
         EXPECT_EQ(c.c2y, next.y);
     }
     int32_t b[4] = {};
-    ASSERT_TRUE(masks::bezier_frisket_bounds(r, b));
+    ASSERT_TRUE(Masks::bezier_frisket_bounds(r, b));
     EXPECT_EQ(b[0], fx(10));
     EXPECT_EQ(b[3], fx(60));
     freefrisket(r);
 
     // Points all within 1/16 pixel shrink to one point and get no curve.
     frisket* dot = masks_test::outline({{5, 5}, {5.03, 5.02}, {5.05, 5.0}});
-    masks::frisket_to_bezier(dot, false);
+    Masks::frisket_to_bezier(dot, false);
     EXPECT_EQ(dot->point_count, 1);
     EXPECT_EQ(dot->control_count, 0);
-    EXPECT_FALSE(masks::bezier_to_frisket(dot));
+    EXPECT_FALSE(Masks::bezier_to_frisket(dot));
     freefrisket(dot);
-    masks::frisket_to_bezier(nullptr, false);
+    Masks::frisket_to_bezier(nullptr, false);
 }
 
 TEST_F(FrisketCurves, PointTestCountsParityAndHoles) {
     frisket* ring = masks_test::with_holes(masks_test::square(0, 0, 100), {masks_test::square(25, 25, 50)});
-    masks::frisket_to_bezier(ring, false);
+    Masks::frisket_to_bezier(ring, false);
     ASSERT_TRUE(ring->has_controls());
     frisket* hole = frisket::of(ring->subpaths.next);
     ASSERT_TRUE(hole->has_controls()) << "sub-paths are fitted too";
@@ -129,7 +130,7 @@ TEST_F(FrisketCurves, PointTestCountsParityAndHoles) {
     } points[] = {{10, 10, true}, {50, 50, false}, {150, 50, false}, {90, 50, true}, {-1, 50, false}};
     for (const auto& p : points) {
         const int32_t at[2] = {fx(p.x), fx(p.y)};
-        EXPECT_EQ(masks::point_inside_bezier(ring, at), p.inside) << p.x << "," << p.y;
+        EXPECT_EQ(Masks::point_inside_bezier(ring, at), p.inside) << p.x << "," << p.y;
     }
     // Through the registered interface, a group holds what any member holds.
     frisket* g = masks_test::group({ring});
@@ -142,7 +143,7 @@ TEST_F(FrisketCurves, PointTestCountsParityAndHoles) {
 TEST_F(FrisketCurves, ARingBecomesOneShapeWithOneMember) {
     canvas* c = Canvas();
     frisket* ring = masks_test::with_holes(masks_test::square(0, 0, 100), {masks_test::square(25, 25, 50)});
-    shape* s = masks::frisket_to_shape(ring, c);
+    shape* s = Masks::frisket_to_shape(ring, c);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(c->shape_counter, 1) << "the hole takes no name number";
     EXPECT_EQ(s->point_count, 4);
@@ -160,13 +161,13 @@ TEST_F(FrisketCurves, ARingBecomesOneShapeWithOneMember) {
     // A hole outside its outline is dropped; a record without a polygon
     // makes nothing.
     frisket* apart = masks_test::with_holes(masks_test::square(0, 0, 10), {masks_test::square(50, 50, 10)});
-    shape* lone = masks::frisket_to_shape(apart, c);
+    shape* lone = Masks::frisket_to_shape(apart, c);
     ASSERT_NE(lone, nullptr);
     EXPECT_TRUE(emptyqueue(&lone->children));
     lone->Dispose();
     freefrisket(apart);
     frisket* empty = new frisket;
-    EXPECT_EQ(masks::frisket_to_shape(empty, c), nullptr);
+    EXPECT_EQ(Masks::frisket_to_shape(empty, c), nullptr);
     freefrisket(empty);
 }
 
@@ -196,7 +197,7 @@ TEST_F(FrisketCurves, TheStrokeSelectionOfACompoundShapeKeepsEverySubPath) {
     shape* outer = StrokedSquare(0, 0, 100);
     shape* member = StrokedSquare(30, 30, 40);
     append_cruiser(&outer->children, member);
-    frisket* g = masks::shape_stroke_to_frisket(outer);
+    frisket* g = Masks::shape_stroke_to_frisket(outer);
     ASSERT_NE(g, nullptr);
     EXPECT_TRUE(g->group);
     EXPECT_EQ(masks_test::records(&g->subpaths).size(), 2u) << "the shape's ring and the member's";
@@ -211,7 +212,7 @@ TEST_F(FrisketCurves, TheStrokeSelectionOfACompoundShapeKeepsEverySubPath) {
     }
     freefrisket(g);
     outer->Dispose();
-    EXPECT_EQ(masks::shape_stroke_to_frisket(nullptr), nullptr);
+    EXPECT_EQ(Masks::shape_stroke_to_frisket(nullptr), nullptr);
 }
 
 } // namespace

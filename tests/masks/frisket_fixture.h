@@ -112,13 +112,13 @@ inline void ExpectSameQueue(queue* a, queue* b, uint16_t flag_mask = 0xFFFF & ~F
 class PathsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        mSelectionsBefore = Neighbour<ISelections>::set(&selection::Selections::instance());
-        ASSERT_TRUE(masks::paths_init());
+        mSelectionsBefore = Neighbour<ISelections>::set(&Zantiq::Orvella::Selection::Selections::instance());
+        ASSERT_TRUE(Zantiq::Orvella::Masks::paths_init());
     }
     void TearDown() override {
         canvas::SetCanvasMainBuffer(nullptr);
         mCanvases.clear();
-        selection::PathSelections::set(nullptr);
+        Zantiq::Orvella::Selection::PathSelections::set(nullptr);
         Neighbour<ISelections>::set(mSelectionsBefore);
     }
     // A bare document canvas (no pixels), made the main canvas when asked.

@@ -186,10 +186,10 @@ TEST_F(FrisketOpsTest, PicturesFreeAndCopyTheirQueuesThroughTheSelectionsArea) {
     Neighbour<ISelections>::get().free_frisket_queue(&copy);
     EXPECT_TRUE(emptyqueue(&copy));
     // A selected member of a group at any depth counts as selected.
-    EXPECT_FALSE(selection::are_selected_friskets(c));
+    EXPECT_FALSE(Zantiq::Orvella::Selection::are_selected_friskets(c));
     frisket* member = square(3, 3, 1, FRI_SELECTED);
     Add(c, {group({group({member})})});
-    EXPECT_TRUE(selection::are_selected_friskets(c));
+    EXPECT_TRUE(Zantiq::Orvella::Selection::are_selected_friskets(c));
     // The canvas frees its own records when it goes (the leak check sees it).
 }
 

@@ -16,6 +16,7 @@
 #include "support/tile_store_scratch.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Masks = Zantiq::Orvella::Masks;
 
 namespace frisket_queue_ops_test {
 
@@ -29,7 +30,7 @@ class QueueOps : public masks_test::PathsTest {
 protected:
     std::vector<frisket*> Visited(queue* q, bool all, bool whole) {
         std::vector<frisket*> seen;
-        masks::trav_q(
+        Masks::trav_q(
             q,
             [&](frisket* f) {
                 seen.push_back(f);
@@ -65,7 +66,7 @@ TEST_F(QueueOps, AWalkThatAnswersAnotherRecordMovesTheSelection) {
     frisket* a = square(0, 0, 5);
     frisket* b = square(10, 0, 5, FRI_SELECTED);
     Add(c, {a, b});
-    masks::trav_ss([a](frisket*) { return a; }, false);
+    Masks::trav_ss([a](frisket*) { return a; }, false);
     EXPECT_FALSE(b->flags & FRI_SELECTED);
     EXPECT_TRUE(a->flags & FRI_SELECTED);
 }
@@ -79,7 +80,7 @@ TEST_F(QueueOps, FlippingMirrorsEveryPointControlPointAndHoleInsideTheRectangle)
     *f->control_array() = frisket_control_point{7, fx(2), fx(1), fx(3), fx(4), fx(5), fx(6)};
     append_frisket(&q, f);
     // Mirrored inside the columns 0 .. 10: x becomes 10 - x.
-    masks::flip_frisket_queue(&q, (0 + 10) * 32768, true);
+    Masks::flip_frisket_queue(&q, (0 + 10) * 32768, true);
     const frisket_point* p = f->point_array();
     const frisket_point expected[] = {{fx(8), fx(1)}, {fx(4), fx(1)}, {fx(4), fx(5)}, {fx(8), fx(5)}, {fx(8), fx(1)}};
     for (int i = 0; i <= 4; ++i) {
@@ -106,17 +107,17 @@ TEST_F(QueueOps, ScalingAndTurningFollowTheirFormulas) {
     frisket* f = square(10, 20, 10);
     append_frisket(&q, f);
     const int32_t origin[2] = {0, 0}, moved[2] = {fx(1), fx(2)};
-    masks::scale_frisket_queue(&q, origin, fx(1.5), fx(0.5), moved);
+    Masks::scale_frisket_queue(&q, origin, fx(1.5), fx(0.5), moved);
     EXPECT_EQ(f->point_array()[0].x, fx(16));
     EXPECT_EQ(f->point_array()[0].y, fx(12));
     EXPECT_EQ(f->bounds[2], fx(31));
     EXPECT_EQ(f->bounds[3], fx(17));
 
     // A quarter turn about (16, 12) placed at (100, 100): (x, y) -> (-y, x).
-    masks::frisket_matrix m;
+    Masks::frisket_matrix m;
     m.old_x = fx(16), m.old_y = fx(12), m.centre_x = fx(100), m.centre_y = fx(100);
     m.xx = 0, m.xy = fx(1), m.yx = fx(-1), m.yy = 0;
-    masks::rotate_frisket_queue(&q, m);
+    Masks::rotate_frisket_queue(&q, m);
     EXPECT_EQ(f->point_array()[1].x, fx(100)); // (31, 12) -> (100, 115)
     EXPECT_EQ(f->point_array()[1].y, fx(115));
     free_frisket_queue(&q);
@@ -133,14 +134,14 @@ TEST_F(QueueOps, TranslationMovesRenderedRecordsAndGroupBoundsOnly) {
     append_frisket(&q, plain);
     append_frisket(&q, g);
     const int32_t delta[2] = {fx(3), fx(-1)};
-    masks::translate_frisket_queue(&q, delta);
+    Masks::translate_frisket_queue(&q, delta);
     EXPECT_EQ(rendered->point_array()[0].x, fx(3));
     EXPECT_EQ(rendered->bounds[1], fx(-1));
     EXPECT_EQ(plain->point_array()[0].x, fx(10)) << "not rendered: stays";
     EXPECT_EQ(member->point_array()[0].x, fx(23));
     EXPECT_EQ(g->bounds[0], fx(23));
     int32_t bounds[4];
-    ASSERT_TRUE(masks::compute_frisket_queue_bounds(&q, bounds));
+    ASSERT_TRUE(Masks::compute_frisket_queue_bounds(&q, bounds));
     EXPECT_EQ(bounds[0], fx(3));
     EXPECT_EQ(bounds[2], fx(27));
     free_frisket_queue(&q);
@@ -153,7 +154,7 @@ TEST_F(QueueOps, CopyingTheFirstSelectedRecordPutsTheSelectedCopyFirst) {
     frisket* second = square(10, 0, 4);
     append_frisket(&q, first);
     append_frisket(&q, second);
-    ASSERT_TRUE(masks::copy_selected_friskets(&q));
+    ASSERT_TRUE(Masks::copy_selected_friskets(&q));
     const std::vector<frisket*> now = records(&q);
     ASSERT_EQ(now.size(), 3u);
     EXPECT_NE(now[0], first);
@@ -167,17 +168,17 @@ TEST_F(QueueOps, CopyingTheFirstSelectedRecordPutsTheSelectedCopyFirst) {
 TEST_F(QueueOps, EmptiedGroupsGoDepthFirstAndTheRepresentativeTestHoldsForNone) {
     queue q;
     initqueue(&q);
-    EXPECT_TRUE(masks::all_representative_friskets(&q));
+    EXPECT_TRUE(Masks::all_representative_friskets(&q));
     frisket* inner = group({});
     frisket* outer = group({inner});
     frisket* kept = group({square(0, 0, 2, FRI_FROM_MASK)});
     kept->flags |= FRI_FROM_MASK;
     append_frisket(&q, outer);
     append_frisket(&q, kept);
-    EXPECT_FALSE(masks::all_representative_friskets(&q));
-    masks::delete_null_groups(&q);
+    EXPECT_FALSE(Masks::all_representative_friskets(&q));
+    Masks::delete_null_groups(&q);
     EXPECT_EQ(records(&q), (std::vector<frisket*>{kept}));
-    EXPECT_TRUE(masks::all_representative_friskets(&q));
+    EXPECT_TRUE(Masks::all_representative_friskets(&q));
     free_frisket_queue(&q);
 }
 
@@ -186,11 +187,11 @@ TEST_F(QueueOps, RenderBookkeepingOnACanvasAndOnALayer) {
     frisket* hole = square(1, 1, 1, FRI_RENDERED);
     frisket* f = with_holes(square(0, 0, 4, FRI_RENDERED | FRI_SELECTED), {hole});
     Add(c, {f});
-    masks::derender_all_friskets(c);
+    Masks::derender_all_friskets(c);
     EXPECT_EQ(f->flags & (FRI_RENDERED | FRI_SELECTED), FRI_SELECTED) << "a canvas only loses the rendered flag";
     EXPECT_FALSE(hole->flags & FRI_RENDERED);
 
-    masks::rerender_all_friskets(c);
+    Masks::rerender_all_friskets(c);
     EXPECT_EQ(f->flags & (FRI_RENDERED | FRI_SELECTED), FRI_RENDERED);
 
     // A picture that is not a canvas: rendered records become selected.
@@ -198,23 +199,23 @@ TEST_F(QueueOps, RenderBookkeepingOnACanvasAndOnALayer) {
     initqueue(&layer_picture.frisket_queue);
     frisket* on_layer = square(0, 0, 4, FRI_RENDERED);
     append_frisket(&layer_picture.frisket_queue, on_layer);
-    masks::derender_all_friskets(&layer_picture);
+    Masks::derender_all_friskets(&layer_picture);
     EXPECT_EQ(on_layer->flags & (FRI_RENDERED | FRI_SELECTED), FRI_SELECTED);
     free_frisket_queue(&layer_picture.frisket_queue);
 }
 
 TEST_F(QueueOps, DefaultNamesCountUpAndTheEntryPathSelectionStartsEmpty) {
-    ASSERT_TRUE(masks::frisket_init());
-    frisket* entry = masks::entry_friskets().entry;
+    ASSERT_TRUE(Masks::frisket_init());
+    frisket* entry = Masks::entry_friskets().entry;
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->point_count, 0);
     append_frisket(&entry->subpaths, square(0, 0, 1));
     entry->point_count = 3;
-    masks::entry_frisket_init();
+    Masks::entry_frisket_init();
     EXPECT_EQ(entry->point_count, 0);
     EXPECT_TRUE(emptyqueue(&entry->subpaths));
-    const std::string one = masks::next_frisket_name().GetUTF8();
-    const std::string two = masks::next_frisket_name().GetUTF8();
+    const std::string one = Masks::next_frisket_name().GetUTF8();
+    const std::string two = Masks::next_frisket_name().GetUTF8();
     EXPECT_NE(one, two);
     EXPECT_EQ(one.substr(0, one.size() - 1), two.substr(0, two.size() - 1).substr(0, one.size() - 1));
 }
@@ -252,10 +253,10 @@ TEST_F(QueueOpsWithPixels, KillingTheSelectedPathSelectionsRendersTheRestAgain) 
     frisket* gone = square(2, 2, 10, FRI_SELECTED | FRI_RENDERED);
     frisket* kept = square(20, 20, 10, FRI_RENDERED);
     Add(c, {gone, kept});
-    masks::change_friskets(c);
+    Masks::change_friskets(c);
     EXPECT_EQ(MaskAt(c, 6, 6), 0);
 
-    masks::kill_set(c);
+    Masks::kill_set(c);
     EXPECT_EQ(records(&c->frisket_queue), (std::vector<frisket*>{kept}));
     EXPECT_EQ(MaskAt(c, 6, 6), 255);
     EXPECT_EQ(MaskAt(c, 25, 25), 0);
@@ -267,7 +268,7 @@ TEST_F(QueueOpsWithPixels, ALayerGetsOneRenderedRectangleOverItsArea) {
     ASSERT_NE(l, nullptr);
     mPictures.push_back(l);
     l->kind = 0;
-    ASSERT_TRUE(masks::force_floating_frisket(canvas::GetCanvasMainBuffer(), l));
+    ASSERT_TRUE(Masks::force_floating_frisket(canvas::GetCanvasMainBuffer(), l));
     const std::vector<frisket*> made = records(&l->frisket_queue);
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(made[0]->flags, FRI_SELECTED | FRI_RENDERED);
@@ -276,22 +277,22 @@ TEST_F(QueueOpsWithPixels, ALayerGetsOneRenderedRectangleOverItsArea) {
     EXPECT_EQ(made[0]->point_array()[2].y, fx(20));
     EXPECT_EQ(MaskAt(l, 15, 10), 0) << "rendered into the layer's mask";
     EXPECT_TRUE(l->has_path_selection);
-    EXPECT_FALSE(masks::force_floating_frisket(canvas::GetCanvasMainBuffer(), l))
+    EXPECT_FALSE(Masks::force_floating_frisket(canvas::GetCanvasMainBuffer(), l))
         << "only a layer without path selections";
 }
 
 TEST_F(QueueOpsWithPixels, ClearingLeftOfThePictureChangesNothingAndClipsTheRectangle) {
     canvas* c = Document(20, 20);
     Add(c, {square(0, 0, 10, FRI_RENDERED)});
-    masks::change_friskets(c);
+    Masks::change_friskets(c);
     ASSERT_EQ(MaskAt(c, 2, 2), 0);
     Rect left_of{2, -30, 8, -5};
-    EXPECT_TRUE(masks::clear_friskets(c, left_of, false));
+    EXPECT_TRUE(Masks::clear_friskets(c, left_of, false));
     EXPECT_EQ(left_of.left, 0);
     EXPECT_EQ(left_of.right, -5) << "the caller sees the clipped rectangle";
     EXPECT_EQ(MaskAt(c, 2, 2), 0);
     Rect inside{0, 0, 5, 5};
-    EXPECT_TRUE(masks::clear_friskets(c, inside, false));
+    EXPECT_TRUE(Masks::clear_friskets(c, inside, false));
     EXPECT_EQ(MaskAt(c, 2, 2), 255);
     EXPECT_EQ(MaskAt(c, 7, 7), 0);
 }

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <vector>
 
+namespace Masks = Zantiq::Orvella::Masks;
+
 namespace {
 
 using masks_test::fx;
@@ -38,7 +40,7 @@ double FromBorder(const frisket_point& p) {
 
 TEST_F(FrisketRelax, CornersRoundWhileTheSidesStayStraight) {
     frisket* f = square(0, 0, 100);
-    EXPECT_EQ(masks::relax_frisket(f), 0);
+    EXPECT_EQ(Masks::relax_frisket(f), 0);
     const std::vector<frisket_point> p = Points(f);
     ASSERT_GT(p.size(), 8u);
     EXPECT_EQ(p.front().x, p.back().x);
@@ -72,7 +74,7 @@ TEST_F(FrisketRelax, ShortSegmentsAreOnlySmoothed) {
         const double a = 2 * M_PI * (i % kSides) / kSides, r = i % 2 ? 39 : 40;
         f->point_array()[i] = frisket_point{fx(50 + r * std::cos(a)), fx(50 + r * std::sin(a))};
     }
-    masks::relax_frisket(f);
+    Masks::relax_frisket(f);
     EXPECT_LE(f->point_count, kSides) << "no point is added";
     EXPECT_GT(f->point_count, kSides / 4);
     // The teeth are smoothed away; the circle stays where it was, a little smaller.
@@ -87,13 +89,13 @@ TEST_F(FrisketRelax, ShortSegmentsAreOnlySmoothed) {
 
 TEST_F(FrisketRelax, HolesRelaxWithTheOutlineAndEmptyRecordsStay) {
     frisket* empty = new frisket;
-    EXPECT_EQ(masks::relax_frisket(empty), 0);
+    EXPECT_EQ(Masks::relax_frisket(empty), 0);
     EXPECT_EQ(empty->point_count, 0);
     EXPECT_EQ(empty->points, nullptr);
     freefrisket(empty);
 
     frisket* f = with_holes(square(0, 0, 100), {square(30, 30, 40)});
-    masks::relax_frisket(f);
+    Masks::relax_frisket(f);
     const frisket* hole = first_frisket(&f->subpaths);
     ASSERT_NE(hole, nullptr);
     for (const frisket_point& q : Points(hole))
@@ -103,14 +105,14 @@ TEST_F(FrisketRelax, HolesRelaxWithTheOutlineAndEmptyRecordsStay) {
 
 TEST_F(FrisketRelax, ASecondPassSmoothsFurther) {
     frisket* f = square(0, 0, 60);
-    masks::relax_frisket(f);
+    Masks::relax_frisket(f);
     const auto nearest_corner = [](const frisket* r) {
         double best = 1e9;
         for (const frisket_point& q : Points(r)) best = std::min(best, std::hypot(px(q.x), px(q.y)));
         return best;
     };
     const double once = nearest_corner(f);
-    masks::relax_frisket(f);
+    Masks::relax_frisket(f);
     EXPECT_GT(nearest_corner(f), once + 0.1);
     // No two neighbours closer than half a pixel in both directions.
     const std::vector<frisket_point> p = Points(f);
@@ -125,7 +127,7 @@ TEST_F(FrisketRelax, SamplesOnTopOfEachOtherKeepTheirNeighbour) {
     // Out to (10, 0) and back: with a radius of one unit every sample stays
     // where it is, so the way back lands exactly on the start.
     const frisket_point there_and_back[3] = {{0, 0}, {fx(10), 0}, {0, 0}};
-    const std::vector<frisket_point> relaxed = masks::relax_outline(there_and_back, 2, 1);
+    const std::vector<frisket_point> relaxed = Masks::relax_outline(there_and_back, 2, 1);
     ASSERT_EQ(relaxed.size(), 4u);
     EXPECT_EQ(relaxed[1].x, fx(10)) << "the far point stays";
     EXPECT_EQ(relaxed[2].x, 0);
@@ -135,7 +137,7 @@ TEST_F(FrisketRelax, SamplesOnTopOfEachOtherKeepTheirNeighbour) {
     frisket* spike = outline({{0, 0}, {10, 0}, {10, 0}, {0, 0}});
     frisket* dot = outline({{5, 5}, {5, 5}, {5, 5}});
     for (frisket* f : {spike, dot}) {
-        masks::relax_frisket(f);
+        Masks::relax_frisket(f);
         ASSERT_TRUE(f->has_points());
         EXPECT_EQ(f->point_array()[0].x, f->point_array()[f->point_count].x);
         freefrisket(f);

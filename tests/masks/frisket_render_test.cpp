@@ -17,6 +17,7 @@
 #include "frisket_fixture.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Masks = Zantiq::Orvella::Masks;
 
 namespace frisket_render_test {
 
@@ -41,7 +42,7 @@ protected:
         mStore.start();
         masks_test::PathsTest::SetUp();
         mMasksBefore = Neighbour<IMasks>::set(&mMarquee);
-        selection::Selections::instance().set_antialias(true);
+        Zantiq::Orvella::Selection::Selections::instance().set_antialias(true);
     }
     void TearDown() override {
         Neighbour<IMasks>::set(mMasksBefore);
@@ -73,7 +74,7 @@ protected:
     std::vector<int> Sharp(frisket* f, int height, int width, bool inverted = false, uint8_t start = 255) {
         canvas* c = Document(height, width, start, false);
         Rect r;
-        masks::render_frisket(c, f, nullptr, inverted, r);
+        Masks::render_frisket(c, f, nullptr, inverted, r);
         return Mask(c);
     }
 
@@ -98,7 +99,7 @@ TEST_F(FrisketRender, OnlyRenderedPlainRecordsRender) {
         canvas* doc = Document(12, 12);
         Add(doc, {square(2, 2, 6, c.flags)});
         Rect out;
-        masks::render_frisket_queue(doc, &doc->frisket_queue, out);
+        Masks::render_frisket_queue(doc, &doc->frisket_queue, out);
         EXPECT_EQ(Mask(doc)[4 * 12 + 4], c.renders ? 0 : 255) << std::hex << c.flags;
     }
 }
@@ -109,7 +110,7 @@ TEST_F(FrisketRender, GroupsRenderTheirMembersAtEveryDepthInOrder) {
     canvas* doc = Document(20, 20);
     Add(doc, {group({square(2, 2, 12, FRI_RENDERED), group({square(6, 6, 4, FRI_RENDERED | FRI_INVERTED)})})});
     Rect out;
-    masks::render_frisket_queue(doc, &doc->frisket_queue, out);
+    Masks::render_frisket_queue(doc, &doc->frisket_queue, out);
     const std::vector<int> mask = Mask(doc);
     EXPECT_EQ(mask[3 * 20 + 3], 0);
     EXPECT_EQ(mask[7 * 20 + 7], 255);
@@ -124,7 +125,7 @@ TEST_F(FrisketRender, MainCanvasTakesTheRenderedSelection) {
     doc->has_mask_selection = true;
     Add(doc, {square(-3, 4, 9, FRI_RENDERED)});
     Rect out;
-    masks::render_frisket_queue(doc, &doc->frisket_queue, out);
+    Masks::render_frisket_queue(doc, &doc->frisket_queue, out);
     EXPECT_EQ(doc->selection_bounds.top, 4);
     EXPECT_EQ(doc->selection_bounds.left, 0);
     EXPECT_EQ(doc->selection_bounds.bottom, 13);
@@ -136,7 +137,7 @@ TEST_F(FrisketRender, MainCanvasTakesTheRenderedSelection) {
     // An empty queue retraces the marquee over an empty rectangle.
     canvas* empty = Document(16, 16);
     empty->selection_bounds = Rect{1, 1, 5, 5};
-    masks::render_frisket_queue(empty, &empty->frisket_queue, out);
+    Masks::render_frisket_queue(empty, &empty->frisket_queue, out);
     EXPECT_EQ(empty->selection_bounds.bottom - empty->selection_bounds.top, 0);
     EXPECT_EQ(mMarquee.traced, 2);
     EXPECT_EQ(Mask(empty), std::vector<int>(256, 255));
@@ -144,7 +145,7 @@ TEST_F(FrisketRender, MainCanvasTakesTheRenderedSelection) {
     // Another document renders without touching the marquee.
     canvas* other = Document(16, 16, 255, false);
     Add(other, {square(2, 2, 4, FRI_RENDERED)});
-    masks::render_frisket_queue(other, &other->frisket_queue, out);
+    Masks::render_frisket_queue(other, &other->frisket_queue, out);
     EXPECT_EQ(mMarquee.traced, 2);
 }
 
@@ -157,9 +158,9 @@ TEST_F(FrisketRender, FeatheredRecordOnACanvasIsMergedFromItsScratchRendering) {
         // The expected mask: the sharp rendering feathered over what it wrote.
         canvas* reference = Document(26, 30, 255, false);
         Rect r;
-        ASSERT_EQ(masks::render_frisket(reference, f, nullptr, false, r), masks::ScanResult::rendered);
-        ASSERT_EQ(masks::feather_frisket_rendering(r, f->feather_radius, reference, nullptr, false),
-                  masks::FeatherResult::done);
+        ASSERT_EQ(Masks::render_frisket(reference, f, nullptr, false, r), Masks::ScanResult::rendered);
+        ASSERT_EQ(Masks::feather_frisket_rendering(r, f->feather_radius, reference, nullptr, false),
+                  Masks::FeatherResult::done);
         std::vector<int> want = Mask(reference);
         if (inverted)
             for (int& v : want) v = 255 - v;
@@ -167,7 +168,7 @@ TEST_F(FrisketRender, FeatheredRecordOnACanvasIsMergedFromItsScratchRendering) {
         canvas* doc = Document(26, 30, start);
         Add(doc, {f});
         Rect out;
-        masks::render_frisket_queue(doc, &doc->frisket_queue, out);
+        Masks::render_frisket_queue(doc, &doc->frisket_queue, out);
         EXPECT_EQ(Mask(doc), want) << (inverted ? "inverted" : "added");
         EXPECT_EQ(out.top, std::max(0, int(r.top)));
         EXPECT_EQ(out.right, std::min(30, int(r.right)));
@@ -187,7 +188,7 @@ TEST_F(FrisketRender, LayerFeathersTheUnionWithTheLastRadius) {
         b->feather_radius = int32_t(c.second * 65536);
         Add(l, {a, b});
         Rect out;
-        masks::render_frisket_queue(l, &l->frisket_queue, out);
+        Masks::render_frisket_queue(l, &l->frisket_queue, out);
         const std::vector<int> mask = Mask(l);
         // A sharp edge leaves the pixel just outside the first square unselected.
         EXPECT_EQ(mask[8 * 40 + 14] != 255, c.feathered) << c.first << " then " << c.second;
@@ -207,7 +208,7 @@ TEST_F(FrisketRender, MergeBlendsTheScratchIntoTheMask) {
     for (const Case& c : cases) {
         canvas* scratch = Document(1, 1, uint8_t(c.scratch), false);
         canvas* main = Document(1, 1, uint8_t(c.main), false);
-        ASSERT_TRUE(masks::merge_friskets(scratch->pixel_db.get(), main->pixel_db.get(), Rect{0, 0, 1, 1},
+        ASSERT_TRUE(Masks::merge_friskets(scratch->pixel_db.get(), main->pixel_db.get(), Rect{0, 0, 1, 1},
                                           c.inverted));
         EXPECT_EQ(Mask(main)[0], c.expected) << c.scratch << " into " << c.main;
     }
@@ -222,7 +223,7 @@ TEST_F(FrisketRender, ChangeFrisketsReplacesTheOldSelection) {
     doc->selection_bounds = old;
     doc->has_mask_selection = true;
     Add(doc, {square(2, 2, 5, FRI_RENDERED)});
-    masks::change_friskets(doc);
+    Masks::change_friskets(doc);
     const std::vector<int> mask = Mask(doc);
     EXPECT_EQ(mask[12 * 20 + 12], 255);
     EXPECT_EQ(mask[3 * 20 + 3], 0);

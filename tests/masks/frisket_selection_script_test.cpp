@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace Masks = Zantiq::Orvella::Masks;
+
 namespace {
 
 using masks_test::square;
@@ -15,7 +17,7 @@ using masks_test::with_holes;
 
 class FrisketSelectionScript : public masks_test::ScriptLinesTest {
 protected:
-    FrisketSelectionScript() : ScriptLinesTest(masks::attach_frisket_selection_script) {}
+    FrisketSelectionScript() : ScriptLinesTest(Masks::attach_frisket_selection_script) {}
 };
 
 const char* const kWindow =
@@ -58,7 +60,7 @@ TEST_F(FrisketSelectionScript, AWrittenRecordReadsBackToTheSameOutline) {
     f->feather_radius = 65536 * 3;
     f->opacity = 65535;
     const std::string text = "frisket_selection top 0 left 0 bottom 10 right 10 count 1 feather    0.00\n" +
-                             masks::frisket_to_text(f) + "frisket_selection_end\n";
+                             Masks::frisket_to_text(f) + "frisket_selection_end\n";
     freefrisket(f);
     bool ok = false;
     EXPECT_EQ(Read(text, &ok), text);
@@ -82,7 +84,7 @@ TEST_F(FrisketSelectionScript, APolygonCountsItsClosingPoint) {
         EXPECT_TRUE(ok) << text;
     }
     frisket* f = square(1.0, 1.0, 19);
-    EXPECT_EQ(masks::frisket_to_text(f).rfind("frisket points 5 holes 0", 0), 0u)
+    EXPECT_EQ(Masks::frisket_to_text(f).rfind("frisket points 5 holes 0", 0), 0u)
         << "a square's four corners and its closing point";
     freefrisket(f);
 }
@@ -147,7 +149,7 @@ bool ListFirst(const std::vector<unsigned char>& bytes) {
     session_channel* c = session_init(1, bytes.data(), bytes.size());
     token_header header{};
     const bool listed =
-        session_get_header(c, &header) == 0 && masks::proc_frisket_selection(kRequestList, c, &header, nullptr, false);
+        session_get_header(c, &header) == 0 && Masks::proc_frisket_selection(kRequestList, c, &header, nullptr, false);
     session_dispose(c);
     return listed;
 }
@@ -164,7 +166,7 @@ TEST_F(FrisketSelectionScript, TokensReadOnlyTheirCountedRecords) {
     std::string error;
     ASSERT_TRUE(pack_frisket_queue(&q, 0, false, data, error)) << error;
     const std::string expected = "frisket_selection top 0 left 0 bottom 10 right 10 count 1 feather    0.00\n" +
-                                 masks::frisket_to_text(f) + "frisket_selection_end\n";
+                                 Masks::frisket_to_text(f) + "frisket_selection_end\n";
     free_frisket_queue(&q);
     std::vector<uint8_t> longer = data;
     longer.insert(longer.end(), 12, 0xA5);

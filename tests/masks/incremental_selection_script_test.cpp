@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace Masks = Zantiq::Orvella::Masks;
+
 namespace {
 
 using masks_test::square;
@@ -15,7 +17,7 @@ using masks_test::with_holes;
 
 class IncrementalSelectionScript : public masks_test::ScriptLinesTest {
 protected:
-    IncrementalSelectionScript() : ScriptLinesTest(masks::attach_incremental_selection_scripts) {}
+    IncrementalSelectionScript() : ScriptLinesTest(Masks::attach_incremental_selection_scripts) {}
 };
 
 const char* const kHoledSquare =
@@ -129,8 +131,8 @@ TEST_F(IncrementalSelectionScript, RecordersWriteTheLines) {
     std::string text;
     {
         orvella_test::RecordingChannel recording;
-        masks::rec_incremental_frisket_selection(f, 1, false, true);
-        masks::rec_translate_selection(-4, 9);
+        Masks::rec_incremental_frisket_selection(f, 1, false, true);
+        Masks::rec_translate_selection(-4, 9);
         text = recording.text();
     }
     freefrisket(f);
@@ -155,7 +157,7 @@ bool Replay(const std::vector<unsigned char>& bytes, short request = kRequestRep
         session_dispose(channel);
         return false;
     }
-    const auto procedure = header.token == 291 ? masks::proc_translate_sel : masks::proc_incremental_frisket_selection;
+    const auto procedure = header.token == 291 ? Masks::proc_translate_sel : Masks::proc_incremental_frisket_selection;
     const bool played = procedure(request, channel, &header, nullptr, false);
     session_dispose(channel);
     return played;

@@ -53,7 +53,7 @@ protected:
         l->v = r.top;
         l->bounds = r;
         mLayers.push_back(l);
-        EXPECT_TRUE(masks::create_layer_mask(l, full, fill));
+        EXPECT_TRUE(Zantiq::Orvella::Masks::create_layer_mask(l, full, fill));
         const int w = full.right - full.left;
         std::vector<uint8_t> row(static_cast<size_t>(w));
         for (int y = full.top; y < full.bottom; ++y) {

@@ -13,6 +13,7 @@
 #include "picture/picture.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Masks = Zantiq::Orvella::Masks;
 
 namespace {
 
@@ -78,7 +79,7 @@ TEST_F(LayerMaskTest, MaskValuesScaleCoverageByAShiftOfEight) {
     };
     for (const auto& [pixel, m, expected] : cases) {
         SCOPED_TRACE(std::to_string(pixel) + " through " + std::to_string(m));
-        EXPECT_EQ(masks::apply_mask_value(pixel, m), expected);
+        EXPECT_EQ(Masks::apply_mask_value(pixel, m), expected);
     }
 }
 
@@ -131,10 +132,10 @@ TEST_F(LayerMaskTest, ApplyTilesAndRowsHoldTheValuesAtTheirPlaces) {
     // Wholly outside.
     const uint8_t* tile = m->GetApplyTile(0, 800, nullptr);
     ASSERT_NE(tile, nullptr);
-    EXPECT_EQ(std::count(tile, tile + masks::kApplyTileBytes, 9), ptrdiff_t(masks::kApplyTileBytes));
+    EXPECT_EQ(std::count(tile, tile + Masks::kApplyTileBytes, 9), ptrdiff_t(Masks::kApplyTileBytes));
     // Straddling: the window starts 30 rows above and 50 columns left of the mask.
     tile = m->GetApplyTile(70, 150, nullptr);
-    auto at = [&](int row, int column) { return tile[size_t(row) * masks::kApplyTileColumns + size_t(column)]; };
+    auto at = [&](int row, int column) { return tile[size_t(row) * Masks::kApplyTileColumns + size_t(column)]; };
     EXPECT_EQ(at(29, 60), 9);                  // above the mask
     EXPECT_EQ(at(40, 49), 9);                  // left of it
     EXPECT_EQ(at(30, 50), uint8_t(0 + 100));   // its corner

@@ -11,6 +11,7 @@
 #include "support/tile_store_scratch.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Masks = Zantiq::Orvella::Masks;
 
 namespace {
 
@@ -37,7 +38,7 @@ TEST_F(LayerPathsTest, AFeatherReachesEveryPathAndIsRenderedAgain) {
     frisket* member = square(1, 1, 1);
     frisket* g = group({group({member})});
     Add(c, {square(0, 0, 4), g});
-    masks::feather_layer_paths(c, fx(3.5));
+    Masks::feather_layer_paths(c, fx(3.5));
     for (frisket* f : {records(&c->frisket_queue)[0], g, member})
         EXPECT_EQ(f->feather_radius, fx(3.5));
     ASSERT_EQ(recorder.renders.size(), 1u);
@@ -60,13 +61,13 @@ TEST_F(LayerPathsTest, RestoringDropsTracedOutlinesAndKeepsTheUsersOwn) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         Add(c, {group({square(0, 0, 2, k.flags)})});
-        EXPECT_EQ(masks::layer_paths_restorable(c), k.restorable);
+        EXPECT_EQ(Masks::layer_paths_restorable(c), k.restorable);
         free_frisket_queue(&c->frisket_queue);
     }
     frisket* own = square(0, 0, 3, FRI_SELECTED);
     frisket* holder = group({square(5, 5, 1, FRI_FROM_MASK), square(6, 6, 1)});
     Add(c, {square(9, 9, 1, FRI_FROM_MASK), own, holder});
-    masks::restore_layer_paths(c);
+    Masks::restore_layer_paths(c);
     EXPECT_EQ(records(&c->frisket_queue), (std::vector<frisket*>{own, holder}));
     EXPECT_EQ(records(&holder->subpaths).size(), 1u);
     EXPECT_EQ(recorder.renders.size(), 1u);
@@ -82,7 +83,7 @@ TEST_F(LayerPathsTest, RestoringClearsTheWholeLayerMaskBeforeRenderingAgain) {
     l->bounds = Rect{40, 50, 52, 66};
     l->has_mask_selection = true;
     Add(l, {square(0, 0, 3, FRI_SELECTED)});
-    masks::restore_layer_paths(l);
+    Masks::restore_layer_paths(l);
     EXPECT_FALSE(l->has_mask_selection);
     std::vector<unsigned int> row(16);
     for (short y = 0; y < 12; ++y) {

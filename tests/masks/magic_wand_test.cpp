@@ -25,11 +25,13 @@
 #include "support/alert_recorder.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Masks = Zantiq::Orvella::Masks;
+namespace Selection = Zantiq::Orvella::Selection;
 
 namespace {
 
 using namespace transfer_test;
-using masks::wand_state;
+using Masks::wand_state;
 
 constexpr int32_t kOne = 65536;
 
@@ -47,23 +49,23 @@ protected:
     void SetUp() override {
         TransferTest::SetUp();
         FreshWand();
-        masks::attach_wand_scripts(true);
-        masks::attach_wand_settings();
+        Masks::attach_wand_scripts(true);
+        Masks::attach_wand_settings();
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
     }
     void TearDown() override {
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
-        masks::wand_memory_limit() = std::numeric_limits<size_t>::max();
+        Masks::wand_memory_limit() = std::numeric_limits<size_t>::max();
         FreshWand();
         TransferTest::TearDown();
     }
     // The wand as the program starts it.
     static void FreshWand() {
-        masks::destroy_color_cube(wand_state().sample_cube);
-        masks::destroy_color_cube(wand_state().map_cube);
-        wand_state() = masks::magic_wand_state{};
-        masks::wand_init();
-        masks::reset_wand_internals();
+        Masks::destroy_color_cube(wand_state().sample_cube);
+        Masks::destroy_color_cube(wand_state().map_cube);
+        wand_state() = Masks::magic_wand_state{};
+        Masks::wand_init();
+        Masks::reset_wand_internals();
     }
     // Paints the canvas's colours from a function of (x, y), nothing selected.
     static void Paint(canvas* c, const std::function<uint32_t(int, int)>& colour) {
@@ -74,10 +76,10 @@ protected:
         }
     }
     static void Settings(int tolerance, int feather, bool antialias, bool contiguous) {
-        masks::set_wand_tolerance(tolerance * kOne);
-        masks::set_wand_color_feather(feather * kOne);
-        masks::set_wand_antialias(antialias);
-        masks::set_wand_contiguous(contiguous);
+        Masks::set_wand_tolerance(tolerance * kOne);
+        Masks::set_wand_color_feather(feather * kOne);
+        Masks::set_wand_antialias(antialias);
+        Masks::set_wand_contiguous(contiguous);
     }
     static bool OpenEntry(canvas* c) {
         for (queue* q = c->undo_queue.next; q != nullptr && q != &c->undo_queue; q = q->next)
@@ -108,28 +110,28 @@ TEST(WandByteRows, RotateAndShiftMoveBitsAsTheSeedFillNeedsThem) {
         SCOPED_TRACE(std::to_string(k.shift) + (k.rotate ? " rotate" : " shift"));
         const uint8_t src[2] = {0x80, 0x01};
         uint8_t dst[2] = {0xAA, 0xAA}, scratch[2] = {};
-        (k.rotate ? masks::bit_rotate_row : masks::bit_shift_row)(src, dst, scratch, 2, k.shift);
+        (k.rotate ? Masks::bit_rotate_row : Masks::bit_shift_row)(src, dst, scratch, 2, k.shift);
         EXPECT_EQ(dst[0], k.out[0]);
         EXPECT_EQ(dst[1], k.out[1]);
     }
     uint8_t a[3] = {0xF0, 0x0F, 0x55};
     const uint8_t b[3] = {0x3C, 0x3C, 0xFF};
-    masks::OR_bytes(b, a, 3);
+    Masks::OR_bytes(b, a, 3);
     EXPECT_EQ(a[0], 0xFC);
     EXPECT_EQ(a[1], 0x3F);
     EXPECT_EQ(a[2], 0xFF);
-    masks::AND_bytes(b, a, 2);
+    Masks::AND_bytes(b, a, 2);
     EXPECT_EQ(a[0], 0x3C);
     EXPECT_EQ(a[1], 0x3C);
 }
 
 TEST(WandByteRows, RadioactiveSmoothFallsOffLinearlyBothWays) {
     uint8_t row[7] = {0, 0, 0, 200, 0, 0, 250};
-    masks::radioactive_smooth_row(row, 1, 7, 0, 60);
+    Masks::radioactive_smooth_row(row, 1, 7, 0, 60);
     const uint8_t expected[7] = {20, 80, 140, 200, 140, 190, 250};
     for (int i = 0; i < 7; ++i) EXPECT_EQ(row[i], expected[i]) << i;
     uint8_t untouched[2] = {9, 0};
-    masks::radioactive_smooth_row(untouched, 1, 0, 0, 1);
+    Masks::radioactive_smooth_row(untouched, 1, 0, 0, 1);
     EXPECT_EQ(untouched[1], 0);
 }
 
@@ -146,9 +148,9 @@ TEST_F(MagicWand, SettingsDeriveBleedsAndDecays) {
         {300 * kOne, 255 * kOne, 63, 0}, {-kOne, -kOne, 0, 255},
     };
     for (const Case& k : cases) {
-        masks::set_wand_tolerance(k.tolerance);
-        masks::set_wand_color_feather(k.feather);
-        const masks::magic_wand_state& w = wand_state();
+        Masks::set_wand_tolerance(k.tolerance);
+        Masks::set_wand_color_feather(k.feather);
+        const Masks::magic_wand_state& w = wand_state();
         EXPECT_EQ(w.hue_bleed, k.bleed) << k.tolerance;
         EXPECT_EQ(w.sat_bleed, k.bleed);
         EXPECT_EQ(w.val_bleed, k.bleed);
@@ -160,9 +162,9 @@ TEST_F(MagicWand, SettingsDeriveBleedsAndDecays) {
 }
 
 TEST_F(MagicWand, TheMapCubeWidensHueRoundAndStopsSatAndValAtTheirEnds) {
-    masks::set_wand_tolerance(32 * kOne); // bleed 8: 8 cells of hue and sat, 4 of val
-    masks::add_to_set(Colour(10, 20, 10));
-    ASSERT_TRUE(masks::build_map_cube());
+    Masks::set_wand_tolerance(32 * kOne); // bleed 8: 8 cells of hue and sat, 4 of val
+    Masks::add_to_set(Colour(10, 20, 10));
+    ASSERT_TRUE(Masks::build_map_cube());
     EXPECT_EQ(Cell(2, 20, 10), 255);
     EXPECT_EQ(Cell(18, 12, 6), 255);
     EXPECT_EQ(Cell(18, 28, 14), 255);
@@ -173,26 +175,26 @@ TEST_F(MagicWand, TheMapCubeWidensHueRoundAndStopsSatAndValAtTheirEnds) {
 
     // Bleed 4 at hue 62 wraps to cells 0 to 2; at sat 62 it stops at 63.
     std::memset(wand_state().sample_cube->cells, 0, 16384);
-    masks::set_wand_tolerance(16 * kOne);
-    masks::add_to_set(Colour(62, 62, 20));
-    EXPECT_TRUE(masks::c_in_set(Colour(2, 62, 20)));
-    EXPECT_FALSE(masks::c_in_set(Colour(3, 62, 20)));
-    EXPECT_TRUE(masks::c_in_set(Colour(58, 63, 20)));
-    EXPECT_FALSE(masks::c_in_set(Colour(57, 62, 20)));
-    EXPECT_TRUE(masks::c_in_set(Colour(62, 58, 22)));
-    EXPECT_FALSE(masks::c_in_set(Colour(62, 57, 20)));
+    Masks::set_wand_tolerance(16 * kOne);
+    Masks::add_to_set(Colour(62, 62, 20));
+    EXPECT_TRUE(Masks::c_in_set(Colour(2, 62, 20)));
+    EXPECT_FALSE(Masks::c_in_set(Colour(3, 62, 20)));
+    EXPECT_TRUE(Masks::c_in_set(Colour(58, 63, 20)));
+    EXPECT_FALSE(Masks::c_in_set(Colour(57, 62, 20)));
+    EXPECT_TRUE(Masks::c_in_set(Colour(62, 58, 22)));
+    EXPECT_FALSE(Masks::c_in_set(Colour(62, 57, 20)));
 
     // Feather 255 (decay 0): one sampled cell makes every cell full.
-    masks::set_wand_color_feather(255 * kOne);
-    ASSERT_TRUE(masks::build_map_cube());
-    for (int cell : {0, 1000, 70000, masks::kCubeCells - 1}) EXPECT_EQ(wand_state().map_cube->cells[cell], 255);
+    Masks::set_wand_color_feather(255 * kOne);
+    ASSERT_TRUE(Masks::build_map_cube());
+    for (int cell : {0, 1000, 70000, Masks::kCubeCells - 1}) EXPECT_EQ(wand_state().map_cube->cells[cell], 255);
 }
 
 TEST_F(MagicWand, FeatherFallsOffAndTheMaskValueIsInterpolated) {
-    masks::set_wand_tolerance(0);
-    masks::set_wand_color_feather(64 * kOne); // decay 191
-    masks::add_to_set(Colour(30, 30, 16));
-    ASSERT_TRUE(masks::build_map_cube());
+    Masks::set_wand_tolerance(0);
+    Masks::set_wand_color_feather(64 * kOne); // decay 191
+    Masks::add_to_set(Colour(30, 30, 16));
+    ASSERT_TRUE(Masks::build_map_cube());
     EXPECT_EQ(Cell(30, 30, 16), 255);
     EXPECT_EQ(Cell(31, 30, 16), 64);
     EXPECT_EQ(Cell(30, 30, 17), 64);
@@ -213,7 +215,7 @@ TEST_F(MagicWand, FeatherFallsOffAndTheMaskValueIsInterpolated) {
     for (const Case& k : cases) {
         wand_state().wand_sel_style = int16_t(k.style);
         uint32_t pixel = 0x12000000u | k.colour;
-        masks::map_cube_to_mask(&pixel);
+        Masks::map_cube_to_mask(&pixel);
         EXPECT_EQ(pixel >> 24, k.mask) << std::hex << k.colour;
         EXPECT_EQ(pixel & 0x00FFFFFFu, k.colour);
     }
@@ -223,7 +225,7 @@ TEST_F(MagicWand, FeatherFallsOffAndTheMaskValueIsInterpolated) {
 // and val together, and in the top value cell (blue byte 248 or more), where
 // val has no next cell and the corner repeats, at the last sat cell too.
 TEST_F(MagicWand, FeatherInterpolatesAlongSatAndValAndRepeatsTheTopValueCell) {
-    masks::set_wand_color_feather(64 * kOne); // feathered: the mask value is interpolated
+    Masks::set_wand_color_feather(64 * kOne); // feathered: the mask value is interpolated
     uint8_t* cells = wand_state().map_cube->cells;
     auto set = [cells](int h, int s, int v, uint8_t m) { cells[h + 64 * v + 2048 * s] = m; };
     struct Case {
@@ -242,7 +244,7 @@ TEST_F(MagicWand, FeatherInterpolatesAlongSatAndValAndRepeatsTheTopValueCell) {
         {"a blue beyond the top value cell's corner", 0x7828FAu, 200},
         {"the top value cell at the last sat cell", 0x78FFFFu, 90},
     };
-    std::memset(cells, 0, size_t(masks::kCubeCells));
+    std::memset(cells, 0, size_t(Masks::kCubeCells));
     const uint8_t corners[2][2][2] = {{{0, 64}, {128, 192}}, {{32, 96}, {160, 255}}}; // [sat][val][hue]
     for (int s = 0; s < 2; ++s)
         for (int v = 0; v < 2; ++v)
@@ -257,7 +259,7 @@ TEST_F(MagicWand, FeatherInterpolatesAlongSatAndValAndRepeatsTheTopValueCell) {
         for (int style : {0, 2}) {
             wand_state().wand_sel_style = int16_t(style);
             uint32_t pixel = k.colour;
-            masks::map_cube_to_mask(&pixel);
+            Masks::map_cube_to_mask(&pixel);
             EXPECT_EQ(pixel >> 24, style == 2 ? k.membership : 255u - k.membership) << "style " << style;
         }
     }
@@ -288,23 +290,23 @@ TEST_F(WandPicture, ContiguousAndGlobalSearchesWithTheThreeStyles) {
     canvas* c = Picture();
     Settings(32, 0, false, true);
     const int undo_before = UndoCount(c);
-    ASSERT_EQ(masks::wand_select_at(8, 8, 0), masks::wand_outcome::selected);
+    ASSERT_EQ(Masks::wand_select_at(8, 8, 0), Masks::wand_outcome::selected);
     MaskBytes m = Selection(c);
     EXPECT_EQ(Selected(m, Rect{4, 4, 20, 20}), 256);
     EXPECT_EQ(Selected(m, Rect{0, 0, 64, 64}), 256) << "contiguous: only the square clicked";
     EXPECT_EQ(UndoCount(c), undo_before + 1);
     EXPECT_FALSE(OpenEntry(c));
-    EXPECT_TRUE(selection::is_selection(c));
+    EXPECT_TRUE(Selection::is_selection(c));
 
     // Global, add: both squares; the first stays selected.
-    masks::set_wand_contiguous(false);
-    ASSERT_EQ(masks::wand_select_at(45, 35, 1), masks::wand_outcome::selected);
+    Masks::set_wand_contiguous(false);
+    ASSERT_EQ(Masks::wand_select_at(45, 35, 1), Masks::wand_outcome::selected);
     m = Selection(c);
     EXPECT_EQ(Selected(m, Rect{0, 0, 64, 64}), 256 + 400);
 
     // Subtract, contiguous, on the right square: only the left one stays.
-    masks::set_wand_contiguous(true);
-    ASSERT_EQ(masks::wand_select_at(50, 40, 2), masks::wand_outcome::selected);
+    Masks::set_wand_contiguous(true);
+    ASSERT_EQ(Masks::wand_select_at(50, 40, 2), Masks::wand_outcome::selected);
     m = Selection(c);
     EXPECT_EQ(Selected(m, Rect{0, 0, 64, 64}), 256);
     EXPECT_EQ(Selected(m, Rect{4, 4, 20, 20}), 256);
@@ -315,11 +317,11 @@ TEST_F(WandPicture, ContiguousAndGlobalSearchesWithTheThreeStyles) {
     EXPECT_EQ(Selected(Selection(c), Rect{0, 0, 64, 64}), 256 + 400);
 
     // The same steps give the same bytes every time.
-    ASSERT_EQ(masks::wand_select_at(50, 40, 2), masks::wand_outcome::selected);
+    ASSERT_EQ(Masks::wand_select_at(50, 40, 2), Masks::wand_outcome::selected);
     const MaskBytes again = Selection(c);
-    ASSERT_EQ(masks::wand_select_at(8, 8, 0), masks::wand_outcome::selected);
-    ASSERT_EQ(masks::wand_select_at(45, 35, 1), masks::wand_outcome::selected);
-    ASSERT_EQ(masks::wand_select_at(50, 40, 2), masks::wand_outcome::selected);
+    ASSERT_EQ(Masks::wand_select_at(8, 8, 0), Masks::wand_outcome::selected);
+    ASSERT_EQ(Masks::wand_select_at(45, 35, 1), Masks::wand_outcome::selected);
+    ASSERT_EQ(Masks::wand_select_at(50, 40, 2), Masks::wand_outcome::selected);
     EXPECT_TRUE(Selection(c) == again);
 }
 
@@ -329,10 +331,10 @@ TEST_F(WandPicture, AntialiasingSoftensOnlyTheEdge) {
     canvas* c = Document(16, 16);
     Paint(c, [](int x, int y) -> uint32_t { return x == 7 && y == 7 ? 0xE01010 : 0x1020C0; });
     SetMask(c, Rect{7, 7, 8, 8}, 0);
-    masks::set_wand_tolerance(32 * kOne);
-    masks::add_to_set(0xE01010);
+    Masks::set_wand_tolerance(32 * kOne);
+    Masks::add_to_set(0xE01010);
     wand_state().wand_sel_style = 0;
-    masks::antialias_mask_edge(c, Rect{0, 0, 16, 16});
+    Masks::antialias_mask_edge(c, Rect{0, 0, 16, 16});
     MaskBytes m = Selection(c);
     EXPECT_EQ(m[7 * 16 + 7], (8 * 255) / 9);
     for (size_t i = 0; i < m.size(); ++i)
@@ -344,7 +346,7 @@ TEST_F(WandPicture, AntialiasingSoftensOnlyTheEdge) {
     SetMask(c, Rect{0, 0, 16, 16}, 255);
     Paint(c, [](int x, int y) -> uint32_t { return x >= 4 && x < 12 && y >= 4 && y < 12 ? 0xE01010 : 0x1020C0; });
     Settings(0, 0, true, true);
-    ASSERT_EQ(masks::wand_select_at(6, 6, 0), masks::wand_outcome::selected);
+    ASSERT_EQ(Masks::wand_select_at(6, 6, 0), Masks::wand_outcome::selected);
     m = Selection(c);
     EXPECT_EQ(m[7 * 16 + 7], 0);
     EXPECT_EQ(m[4 * 16 + 4], (5 * 255 + 255) / 9);
@@ -362,7 +364,7 @@ TEST_F(WandPicture, ALayerIsSearchedOverWhiteAtItsPlace) {
         ASSERT_EQ(l->pixel_db->pb_put(short(y), 0, 20, row.data()), PixelStatus::done);
     }
     Settings(0, 0, false, true);
-    ASSERT_EQ(masks::wand_select_at(10, 3, 0), masks::wand_outcome::selected);
+    ASSERT_EQ(Masks::wand_select_at(10, 3, 0), Masks::wand_outcome::selected);
     const MaskBytes m = Selection(c);
     int selected = 0;
     for (int y = 0; y < 40; ++y)
@@ -398,7 +400,7 @@ TEST_F(WandPicture, ALayerOffsetPastTheCanvasSelectsAndSoftensOnlyItsPartOnTheCa
         Layer(c, "Top", k.top, k.left, kLayer, kLayer, [](int, int) { return 0; });
         Settings(0, 0, k.antialias, true);
         // (8, 3) of the layer lies on the canvas in every case.
-        ASSERT_EQ(masks::wand_select_at(8, 3, 0), masks::wand_outcome::selected);
+        ASSERT_EQ(Masks::wand_select_at(8, 3, 0), Masks::wand_outcome::selected);
         const MaskBytes m = Selection(c);
         auto on = [&](int x, int y) {
             return x >= 0 && y >= 0 && x < kSide && y < kSide && x >= k.left && x < k.left + kLayer &&
@@ -431,15 +433,15 @@ TEST_F(WandPicture, ALayerOffsetPastTheCanvasSelectsAndSoftensOnlyItsPartOnTheCa
 TEST_F(WandPicture, OutOfMemoryLeavesTheSelectionAndNoOpenUndoEntry) {
     canvas* c = Document(100, 200);
     Paint(c, [](int, int) -> uint32_t { return 0x808080; });
-    ASSERT_TRUE(selection::make_rect_selection(c, Rect{5, 5, 30, 40}, selection::kNew, true));
+    ASSERT_TRUE(Selection::make_rect_selection(c, Rect{5, 5, 30, 40}, Selection::kNew, true));
     const MaskBytes before = Selection(c);
     const int undo_before = UndoCount(c);
     Settings(32, 0, true, true);
     // The cubes fit; the search's marks (one byte a pixel) do not.
-    masks::wand_memory_limit() = 16384;
+    Masks::wand_memory_limit() = 16384;
     for (int style : {0, 1, 2}) {
         SCOPED_TRACE(style);
-        EXPECT_EQ(masks::wand_select_at(50, 50, short(style)), masks::wand_outcome::out_of_memory);
+        EXPECT_EQ(Masks::wand_select_at(50, 50, short(style)), Masks::wand_outcome::out_of_memory);
         EXPECT_TRUE(Selection(c) == before);
         EXPECT_EQ(UndoCount(c), undo_before);
         EXPECT_FALSE(OpenEntry(c));
@@ -447,8 +449,8 @@ TEST_F(WandPicture, OutOfMemoryLeavesTheSelectionAndNoOpenUndoEntry) {
     EXPECT_EQ(alerts.shown.size(), 3u);
     EXPECT_EQ(wand_state().wand_contiguous, 1);
     // With memory back the next selection is one undo step, undone cleanly.
-    masks::wand_memory_limit() = std::numeric_limits<size_t>::max();
-    ASSERT_EQ(masks::wand_select_at(50, 50, 0), masks::wand_outcome::selected);
+    Masks::wand_memory_limit() = std::numeric_limits<size_t>::max();
+    ASSERT_EQ(Masks::wand_select_at(50, 50, 0), Masks::wand_outcome::selected);
     EXPECT_EQ(UndoCount(c), undo_before + 1);
     undo(false);
     EXPECT_TRUE(Selection(c) == before);
@@ -458,32 +460,32 @@ TEST_F(WandPicture, MissingCubesAreReportedNeverRead) {
     canvas* c = Picture();
     const MaskBytes before = Selection(c);
     // A reset that cannot make its cubes leaves them null.
-    masks::destroy_color_cube(wand_state().sample_cube);
-    masks::destroy_color_cube(wand_state().map_cube);
+    Masks::destroy_color_cube(wand_state().sample_cube);
+    Masks::destroy_color_cube(wand_state().map_cube);
     wand_state().sample_cube = wand_state().map_cube = nullptr;
-    masks::wand_memory_limit() = 1000;
-    masks::reset_wand_internals();
+    Masks::wand_memory_limit() = 1000;
+    Masks::reset_wand_internals();
     ASSERT_EQ(wand_state().sample_cube, nullptr);
     ASSERT_EQ(wand_state().map_cube, nullptr);
 
-    masks::add_to_set(0xE01010);
-    EXPECT_FALSE(masks::c_in_set(0xE01010));
-    EXPECT_FALSE(masks::build_map_cube());
+    Masks::add_to_set(0xE01010);
+    EXPECT_FALSE(Masks::c_in_set(0xE01010));
+    EXPECT_FALSE(Masks::build_map_cube());
     uint32_t pixel = 0x7F102030u;
-    masks::map_cube_to_mask(&pixel);
+    Masks::map_cube_to_mask(&pixel);
     EXPECT_EQ(pixel, 0x7F102030u);
-    EXPECT_EQ(masks::wand_search_and_select(c, c, true), masks::wand_outcome::out_of_memory);
-    EXPECT_EQ(masks::wand_select_at(8, 8, 0), masks::wand_outcome::out_of_memory);
+    EXPECT_EQ(Masks::wand_search_and_select(c, c, true), Masks::wand_outcome::out_of_memory);
+    EXPECT_EQ(Masks::wand_select_at(8, 8, 0), Masks::wand_outcome::out_of_memory);
     // The tool's gesture: press, drag and release do nothing but tell.
     Zantiq::Orvella::Document::DocEvent event;
     event.picturePoint = {8, 8};
-    for (int phase : {1, 2, 3}) masks::magic_wand_mouse_process(event, 0, true, phase);
+    for (int phase : {1, 2, 3}) Masks::magic_wand_mouse_process(event, 0, true, phase);
     EXPECT_TRUE(Selection(c) == before);
     EXPECT_EQ(UndoCount(c), 0);
     EXPECT_GE(alerts.shown.size(), 3u);
 
     // Playback makes the missing cubes once memory is there again.
-    masks::wand_memory_limit() = std::numeric_limits<size_t>::max();
+    Masks::wand_memory_limit() = std::numeric_limits<size_t>::max();
     Settings(32, 0, false, true);
     EXPECT_TRUE(PlayText("magic_wand_down h 8 v 8\n", "wand"));
     EXPECT_NE(wand_state().map_cube, nullptr);
@@ -498,12 +500,12 @@ TEST_F(WandPicture, TheGestureSamplesWhileDraggingAndCommandShiftIsContiguousOnc
     event.picturePoint = {8, 8};
     event.windowPoint = {8, 8};
     // Command and shift: contiguous for this search although the setting is off.
-    masks::magic_wand_mouse_process(event, 0, true, 1);
+    Masks::magic_wand_mouse_process(event, 0, true, 1);
     event.modifiers = Doc::kModCommand | Doc::kModShift;
     std::string text;
     {
         orvella_test::RecordingChannel recording;
-        masks::magic_wand_mouse_process(event, 0, true, 3);
+        Masks::magic_wand_mouse_process(event, 0, true, 3);
         text = recording.text();
     }
     EXPECT_EQ(text, "magic_wand_options tolerance 0 feather 0 antialias 0 sel_style 0\nmagic_wand_down h 8 v 8\n");
@@ -512,14 +514,14 @@ TEST_F(WandPicture, TheGestureSamplesWhileDraggingAndCommandShiftIsContiguousOnc
 
     // Without them the search is global; dragging onto the blue adds it.
     event.modifiers = 0;
-    masks::magic_wand_mouse_process(event, 0, true, 1);
-    masks::magic_wand_mouse_process(event, 0, true, 3);
+    Masks::magic_wand_mouse_process(event, 0, true, 1);
+    Masks::magic_wand_mouse_process(event, 0, true, 3);
     EXPECT_EQ(Selected(Selection(c), Rect{0, 0, 64, 64}), 656);
-    masks::magic_wand_mouse_process(event, 0, true, 1);
+    Masks::magic_wand_mouse_process(event, 0, true, 1);
     event.picturePoint = {30, 30};
     event.windowPoint = {30, 30};
-    masks::magic_wand_mouse_process(event, 0, true, 2);
-    masks::magic_wand_mouse_process(event, 0, true, 3);
+    Masks::magic_wand_mouse_process(event, 0, true, 2);
+    Masks::magic_wand_mouse_process(event, 0, true, 3);
     EXPECT_EQ(Selected(Selection(c), Rect{0, 0, 64, 64}), 64 * 64);
 }
 
@@ -557,7 +559,7 @@ TEST_F(WandPicture, ScriptLinesReadWriteAndRefuseDamagedTokens) {
 
     // Binary tokens with values out of range or the wrong length play as
     // failures and change nothing.
-    const masks::magic_wand_state kept = wand_state();
+    const Masks::magic_wand_state kept = wand_state();
     struct Damage {
         int32_t tolerance, feather;
         int16_t flags, style;
@@ -580,7 +582,7 @@ TEST_F(WandPicture, ScriptLinesReadWriteAndRefuseDamagedTokens) {
         session_channel* channel = session_init(1, bytes.data(), bytes.size());
         token_header read{};
         if (session_get_header(channel, &read) == 0)
-            EXPECT_FALSE(masks::proc_magic_wand_options(kRequestReplay, channel, &read, nullptr, false))
+            EXPECT_FALSE(Masks::proc_magic_wand_options(kRequestReplay, channel, &read, nullptr, false))
                 << d.tolerance << " " << d.feather << " " << d.flags << " " << d.style << " " << d.length;
         session_dispose(channel);
         EXPECT_EQ(wand_state().wand_tolerance, kept.wand_tolerance);
@@ -595,7 +597,7 @@ TEST_F(WandPicture, ScriptLinesReadWriteAndRefuseDamagedTokens) {
         WandPut32(bytes, 8, 40 * kOne);
         WandPut16(bytes, 16, 1);
         WandPut16(bytes, 18, 2);
-        EXPECT_TRUE(ReplayFirstToken(bytes, masks::proc_magic_wand_options));
+        EXPECT_TRUE(ReplayFirstToken(bytes, Masks::proc_magic_wand_options));
         EXPECT_EQ(wand_state().wand_tolerance, 40 * kOne);
         EXPECT_EQ(wand_state().wand_sel_style, 2);
     }
@@ -603,7 +605,7 @@ TEST_F(WandPicture, ScriptLinesReadWriteAndRefuseDamagedTokens) {
     // A point beyond the picture fails and leaves the selection.
     const MaskBytes before = Selection(c);
     const std::vector<unsigned char> far = TextSession("magic_wand_down h 5000 v 5000\n");
-    EXPECT_FALSE(ReplayFirstToken(far, masks::proc_magic_wand_down));
+    EXPECT_FALSE(ReplayFirstToken(far, Masks::proc_magic_wand_down));
     EXPECT_TRUE(Selection(c) == before);
     EXPECT_EQ(UndoCount(c), 0);
 
@@ -627,8 +629,8 @@ TEST_F(WandPicture, ARecordedSelectionPlaysBackBitForBit) {
         orvella_test::RecordingChannel recording;
         Zantiq::Orvella::Document::DocEvent event;
         event.picturePoint = {10, 10};
-        masks::magic_wand_mouse_process(event, 1, true, 1);
-        masks::magic_wand_mouse_process(event, 1, true, 3);
+        Masks::magic_wand_mouse_process(event, 1, true, 1);
+        Masks::magic_wand_mouse_process(event, 1, true, 3);
         text = recording.text();
     }
     EXPECT_EQ(text, "magic_wand_options tolerance 20 feather 6 antialias 0 sel_style 1\nmagic_wand_down h 10 v 10\n");
@@ -664,14 +666,14 @@ TEST_F(WandPicture, PropertyBarFunctionsAndResetMagicWand) {
     EXPECT_EQ(wand_state().wand_antialias, 0);
     EXPECT_EQ(wand_state().wand_contiguous, 0);
 
-    ASSERT_EQ(masks::wand_select_at(8, 8, 0), masks::wand_outcome::selected);
-    ASSERT_TRUE(selection::is_selection(c));
+    ASSERT_EQ(Masks::wand_select_at(8, 8, 0), Masks::wand_outcome::selected);
+    ASSERT_TRUE(Selection::is_selection(c));
     run(688, call);
     EXPECT_EQ(wand_state().wand_tolerance, 32 * kOne);
     EXPECT_EQ(wand_state().wand_feather, 40 * kOne) << "the reset keeps the feather";
     EXPECT_EQ(wand_state().wand_antialias, 1);
     EXPECT_EQ(wand_state().wand_contiguous, 1);
-    EXPECT_FALSE(selection::is_selection(c));
+    EXPECT_FALSE(Selection::is_selection(c));
     EXPECT_EQ(wand_state().map_cube_valid, 0);
     EXPECT_EQ(wand_state().seed_point.h, 0);
 }
@@ -830,7 +832,7 @@ TEST_F(WandTool, AShiftOptionDragLimitsTheSearchUntilASmallDragRemovesIt) {
     // A limit drag before any click keeps its limit and selects nothing.
     Press(tool, {{0, 0}, {50, 40}}, Doc::kModShift | Doc::kModOption);
     EXPECT_TRUE(wand_state().wand_rt_limited);
-    EXPECT_FALSE(selection::is_selection(c));
+    EXPECT_FALSE(Selection::is_selection(c));
     Press(tool, {{8, 8}});
     EXPECT_EQ(Selected(Selection(c), kAll), 256 + 100) << "the right square's corner inside the limit";
 
@@ -904,7 +906,7 @@ TEST_F(WandTool, CommandMovesLayersAndAPressInsideTheSelectionMovesIt) {
 TEST_F(WandTool, OnlyPicturesWithPixelsAreSampled) {
     canvas* c = Picture();
     Settings(32, 0, false, true);
-    EXPECT_EQ(masks::get_picture(nullptr), c) << "the main canvas, without a layer";
+    EXPECT_EQ(Masks::get_picture(nullptr), c) << "the main canvas, without a layer";
     layer* l = Layer(c, "Top", 10, 12, 20, 20, [](int, int) { return 255; });
     struct Case {
         int16_t kind;
@@ -917,7 +919,7 @@ TEST_F(WandTool, OnlyPicturesWithPixelsAreSampled) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.kind);
         l->kind = k.kind;
-        EXPECT_EQ(masks::get_picture(c), k.sampled ? static_cast<picture*>(l) : nullptr);
+        EXPECT_EQ(Masks::get_picture(c), k.sampled ? static_cast<picture*>(l) : nullptr);
         const int undo = UndoCount(c);
         Press(tool, {{15, 15}});
         EXPECT_EQ(UndoCount(c), undo + (k.sampled ? 1 : 0));

@@ -5,19 +5,21 @@
 
 #include "masks/marquee_edges.h"
 
+namespace Masks = Zantiq::Orvella::Masks;
+
 namespace {
 
 using channels_test::ChannelsTest;
-using masks::marquee_edge;
+using Masks::marquee_edge;
 
 constexpr int32_t P = 65536, H = 32768;
 
 class MarqueeEdgesTest : public ChannelsTest {
 protected:
     static std::vector<marquee_edge> Trace(canvas* c, Rect area, Rect* bounds = nullptr) {
-        masks::marquee_edge_list edges;
+        Masks::marquee_edge_list edges;
         bool ok = false;
-        const Rect b = masks::trace_marquee(c->pixel_db.get(), area, edges, &ok);
+        const Rect b = Masks::trace_marquee(c->pixel_db.get(), area, edges, &ok);
         EXPECT_TRUE(ok);
         if (bounds) *bounds = b;
         return edges.edges();
@@ -103,14 +105,14 @@ TEST_F(MarqueeEdgesTest, ThresholdBoundsDiagonalsAndTheAreaBorder) {
 TEST_F(MarqueeEdgesTest, TheDocumentsEdgesFollowTheMaskAndMove) {
     canvas* c = Document(20, 30);
     SetMask(c, Rect{2, 3, 6, 9}, 0);
-    selection::dirty_selection(c, nullptr);
-    masks::marquee_state* m = masks::marquee_of(c);
+    Zantiq::Orvella::Selection::dirty_selection(c, nullptr);
+    Masks::marquee_state* m = Masks::marquee_of(c);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->edges.edges(), Trace(c, Rect{0, 0, 20, 30}));
     EXPECT_FALSE(m->edges.empty());
     const std::vector<marquee_edge> before = m->edges.edges();
     m->bits_current = true;
-    masks::offset_mask_outline(c, 3, -2);
+    Masks::offset_mask_outline(c, 3, -2);
     EXPECT_FALSE(m->bits_current);
     ASSERT_EQ(m->edges.edges().size(), before.size());
     for (size_t i = 0; i < before.size(); ++i) {
@@ -120,8 +122,8 @@ TEST_F(MarqueeEdgesTest, TheDocumentsEdgesFollowTheMaskAndMove) {
     }
     // Clearing the selection outside a retrace leaves the edges stale: they
     // are traced again before they are drawn.
-    ASSERT_TRUE(selection::clear_selection(c));
-    masks::ensure_marquee_traced(c);
+    ASSERT_TRUE(Zantiq::Orvella::Selection::clear_selection(c));
+    Masks::ensure_marquee_traced(c);
     EXPECT_TRUE(m->edges.empty());
 }
 

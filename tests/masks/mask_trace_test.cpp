@@ -22,6 +22,7 @@
 #include "frisket_fixture.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Masks = Zantiq::Orvella::Masks;
 
 namespace mask_trace_test {
 
@@ -34,7 +35,7 @@ protected:
     void SetUp() override {
         mStore.start();
         masks_test::PathsTest::SetUp();
-        selection::Selections::instance().set_antialias(true);
+        Zantiq::Orvella::Selection::Selections::instance().set_antialias(true);
     }
     void TearDown() override {
         for (frisket* f : mTraced) freefrisket(f);
@@ -76,7 +77,7 @@ protected:
     }
 
     orvella_test::TileStoreScratch mStore;
-    masks::MaskTracer mTracer;
+    Masks::MaskTracer mTracer;
     std::vector<picture*> mPictures;
     std::vector<frisket*> mTraced;
 };
@@ -161,7 +162,7 @@ TEST_F(MaskTrace, TracedShapesRenderBackToTheSelection) {
     Rect out;
     mTraced.pop_back();
     Add(back, {g});
-    masks::render_frisket_queue(back, &back->frisket_queue, out);
+    Masks::render_frisket_queue(back, &back->frisket_queue, out);
     const std::vector<int> after = Mask(back);
     for (int y = 1; y < 29; ++y)
         for (int x = 1; x < 39; ++x) {
@@ -282,7 +283,7 @@ TEST_F(MaskTrace, IndexedNestingMatchesTheStepByStepNesting) {
         mTraced.push_back(reference);
         mTraced.push_back(indexed);
         ReferenceNesting(reference);
-        masks::nest_outlines(indexed);
+        Masks::nest_outlines(indexed);
         EXPECT_EQ(Structure(indexed), Structure(reference)) << c.name;
         if (std::string(c.name) == "rings and islands")
             EXPECT_LT(records(&indexed->subpaths).size(), records(&flat->subpaths).size()) << "rings nest";
@@ -296,7 +297,7 @@ TEST_F(MaskTrace, EarlierTracingIsRemovedFromTheQueue) {
     frisket* mixed = group({square(1, 1, 1, FRI_FROM_MASK), square(2, 2, 1, 0)});
     frisket* emptied = group({square(1, 1, 1, FRI_FROM_MASK), group({square(2, 2, 1, FRI_FROM_MASK)})});
     Add(c, {kept, traced, mixed, emptied});
-    masks::delete_all_representatives(c);
+    Masks::delete_all_representatives(c);
     const std::vector<frisket*> left = records(&c->frisket_queue);
     ASSERT_EQ(left.size(), 3u);
     EXPECT_EQ(left[0], kept);

@@ -8,6 +8,8 @@
 #include "frisket_fixture.h"
 #include "masks/frisket_orient.h"
 
+namespace Masks = Zantiq::Orvella::Masks;
+
 namespace {
 
 using masks_test::fx;
@@ -24,10 +26,10 @@ SetOpCorners setop_corners(const frisket* f) {
     return out;
 }
 
-std::vector<masks::outline_crossing*> setop_crossings(frisket* f) {
-    std::vector<masks::outline_crossing*> out;
+std::vector<Masks::outline_crossing*> setop_crossings(frisket* f) {
+    std::vector<Masks::outline_crossing*> out;
     for (queue* q = f->intersections.next; q != &f->intersections; q = q->next)
-        out.push_back(masks::outline_crossing::of(q));
+        out.push_back(Masks::outline_crossing::of(q));
     return out;
 }
 
@@ -79,9 +81,9 @@ protected:
 TEST_F(OutlineSetOpsTest, CrossingSquaresGiveTwoPairsWhoseKindsTellTheWalkWhereToGo) {
     frisket* a = setop_cw(0, 0, 2);
     frisket* b = setop_cw(1, 1, 2);
-    masks::outline_crossings_found() = false;
-    ASSERT_TRUE(masks::findints(a, b));
-    EXPECT_TRUE(masks::outline_crossings_found());
+    Masks::outline_crossings_found() = false;
+    ASSERT_TRUE(Masks::findints(a, b));
+    EXPECT_TRUE(Masks::outline_crossings_found());
     const auto on_a = setop_crossings(a), on_b = setop_crossings(b);
     ASSERT_EQ(on_a.size(), 2u);
     ASSERT_EQ(on_b.size(), 2u);
@@ -89,13 +91,13 @@ TEST_F(OutlineSetOpsTest, CrossingSquaresGiveTwoPairsWhoseKindsTellTheWalkWhereT
     EXPECT_EQ(std::pair(on_a[0]->x, on_a[0]->y), std::pair(fx(2), fx(1)));
     EXPECT_EQ(on_a[0]->edge, 1);
     EXPECT_EQ(on_a[0]->t, fx(0.5));
-    EXPECT_EQ(on_a[0]->kind, masks::kCrossLeaves);
-    EXPECT_EQ(on_a[0]->partner->kind, masks::kCrossContinues);
+    EXPECT_EQ(on_a[0]->kind, Masks::kCrossLeaves);
+    EXPECT_EQ(on_a[0]->partner->kind, Masks::kCrossContinues);
     EXPECT_EQ(on_a[0]->partner->owner, b);
     EXPECT_EQ(on_a[0]->partner->partner, on_a[0]);
     EXPECT_EQ(std::pair(on_a[1]->x, on_a[1]->y), std::pair(fx(1), fx(2)));
-    EXPECT_EQ(on_a[1]->kind, masks::kCrossContinues);
-    EXPECT_EQ(on_a[1]->partner->kind, masks::kCrossLeaves);
+    EXPECT_EQ(on_a[1]->kind, Masks::kCrossContinues);
+    EXPECT_EQ(on_a[1]->partner->kind, Masks::kCrossLeaves);
     freefrisket(a);
     freefrisket(b);
 }
@@ -119,25 +121,25 @@ TEST_F(OutlineSetOpsTest, VerticesOnEdgesTouchingBoundsCollinearEdgesAndRounding
         {"bounds that only touch are still compared", a4, {{4, 1}, {6, 0}, {6, 2}}, 1, -1},
         {"disjoint bounds give nothing", a4, {{5, 5}, {6, 5}, {6, 6}}, 0, -1},
         {"collinear the same way: kind 2 at the start of the overlap", a4, {{1, 0}, {3, 0}, {2, -2}}, 2,
-         masks::kCrossShared},
-        {"collinear opposite ways: touching records", a4, {{4, 1}, {6, 1}, {6, 3}, {4, 3}}, 0, masks::kCrossTouches},
+         Masks::kCrossShared},
+        {"collinear opposite ways: touching records", a4, {{4, 1}, {6, 1}, {6, 3}, {4, 3}}, 0, Masks::kCrossTouches},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         frisket* a = setop_polygon(c.a);
         frisket* b = setop_polygon(c.b);
-        ASSERT_TRUE(masks::findints(a, b));
+        ASSERT_TRUE(Masks::findints(a, b));
         EXPECT_EQ(setop_crossings(a).size(), setop_crossings(b).size());
         if (c.pairs > 0 || c.kind < 0) EXPECT_EQ(setop_crossings(a).size(), c.pairs);
-        if (c.kind >= 0) EXPECT_TRUE(setop_has_kind(c.kind == masks::kCrossTouches ? b : a, c.kind));
-        if (c.kind == masks::kCrossShared) EXPECT_EQ(setop_crossings(a)[0]->partner->kind, masks::kCrossShared);
+        if (c.kind >= 0) EXPECT_TRUE(setop_has_kind(c.kind == Masks::kCrossTouches ? b : a, c.kind));
+        if (c.kind == Masks::kCrossShared) EXPECT_EQ(setop_crossings(a)[0]->partner->kind, Masks::kCrossShared);
         freefrisket(a);
         freefrisket(b);
     }
     // A crossing at x = -1.3 pixels rounds by adding one half and truncating toward zero.
     frisket* a = setop_polygon({{-4, -3}, {5, 7}, {-6, 5}});
     frisket* b = setop_polygon({{-10, 0}, {10, 0}, {0, -8}});
-    ASSERT_TRUE(masks::findints(a, b));
+    ASSERT_TRUE(Masks::findints(a, b));
     ASSERT_FALSE(setop_crossings(a).empty());
     EXPECT_EQ(setop_crossings(a)[0]->x, -85196);
     freefrisket(a);
@@ -150,22 +152,22 @@ TEST_F(OutlineSetOpsTest, TheFourOperationsOnCrossingSquares) {
         double area;
         size_t points;
     };
-    for (const Case& c : {Case{masks::kSetIntersection, 1, 4}, Case{masks::kSetDifference, 3, 6},
-                          Case{masks::kSetReverseDiff, 3, 6}, Case{masks::kSetUnion, 7, 8}}) {
+    for (const Case& c : {Case{Masks::kSetIntersection, 1, 4}, Case{Masks::kSetDifference, 3, 6},
+                          Case{Masks::kSetReverseDiff, 3, 6}, Case{Masks::kSetUnion, 7, 8}}) {
         SCOPED_TRACE(c.op);
         frisket* a = setop_ccw(0, 0, 2);
         frisket* b = setop_ccw(1, 1, 2);
         lock_frisket(b);
         const SetOpCorners a_before = setop_corners(a), b_before = setop_corners(b);
         bool crossed = false;
-        ASSERT_TRUE(masks::set_op(c.op, a, b, &out, crossed));
+        ASSERT_TRUE(Masks::set_op(c.op, a, b, &out, crossed));
         EXPECT_TRUE(crossed);
         const auto results = records(&out);
         ASSERT_EQ(results.size(), 1u);
         EXPECT_EQ(size_t(results[0]->point_count), c.points);
         EXPECT_DOUBLE_EQ(setop_covered(&out), c.area);
         EXPECT_LT(frisket_area_sum(results[0]), 0.0) << "results come out clockwise";
-        if (c.op == masks::kSetDifference) {
+        if (c.op == Masks::kSetDifference) {
             // The L through (2,1), (2,0), (0,0), (0,2), (1,2), (1,1), clockwise.
             const SetOpCorners l_shape = {{2, 1}, {1, 1}, {1, 2}, {0, 2}, {0, 0}, {2, 0}};
             EXPECT_EQ(setop_corners(results[0]), l_shape);
@@ -191,20 +193,20 @@ TEST_F(OutlineSetOpsTest, OperandsThatDoNotMeetFollowTheContainmentRule) {
         double area;
     };
     const std::vector<Case> cases = {
-        {"disjoint union keeps both", 10, 2, masks::kSetUnion, 2, 16 + 4},
-        {"disjoint intersection is empty", 10, 2, masks::kSetIntersection, 0, 0},
-        {"disjoint difference is A", 10, 2, masks::kSetDifference, 1, 16},
-        {"B inside A: A minus B has a hole", 1, 2, masks::kSetDifference, 1, 12},
-        {"B inside A: intersection is B", 1, 2, masks::kSetIntersection, 1, 4},
-        {"B inside A: B minus A is empty", 1, 2, masks::kSetReverseDiff, 0, 0},
-        {"B inside A: union is A", 1, 2, masks::kSetUnion, 1, 16},
+        {"disjoint union keeps both", 10, 2, Masks::kSetUnion, 2, 16 + 4},
+        {"disjoint intersection is empty", 10, 2, Masks::kSetIntersection, 0, 0},
+        {"disjoint difference is A", 10, 2, Masks::kSetDifference, 1, 16},
+        {"B inside A: A minus B has a hole", 1, 2, Masks::kSetDifference, 1, 12},
+        {"B inside A: intersection is B", 1, 2, Masks::kSetIntersection, 1, 4},
+        {"B inside A: B minus A is empty", 1, 2, Masks::kSetReverseDiff, 0, 0},
+        {"B inside A: union is A", 1, 2, Masks::kSetUnion, 1, 16},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         frisket* a = setop_ccw(0, 0, 4);
         frisket* b = setop_ccw(c.b_left, c.b_left, c.b_size);
         bool crossed = true;
-        ASSERT_TRUE(masks::set_op(c.op, a, b, &out, crossed));
+        ASSERT_TRUE(Masks::set_op(c.op, a, b, &out, crossed));
         EXPECT_FALSE(crossed);
         EXPECT_EQ(records(&out).size(), c.top_level);
         EXPECT_DOUBLE_EQ(setop_covered(&out), c.area);
@@ -224,10 +226,10 @@ TEST_F(OutlineSetOpsTest, OutlinesThatMeetNothingStayWhenOthersCross) {
     frisket* a = with_holes(setop_ccw(0, 0, 6), {setop_cw(2, 2, 2)});
     frisket* b = setop_ccw(3, 3, 2);
     bool crossed = false;
-    ASSERT_TRUE(masks::set_op(masks::kSetDifference, a, b, &out, crossed));
+    ASSERT_TRUE(Masks::set_op(Masks::kSetDifference, a, b, &out, crossed));
     EXPECT_TRUE(crossed);
     EXPECT_DOUBLE_EQ(setop_covered(&out), 36 - 4 - 3);
-    ASSERT_TRUE(masks::set_op(masks::kSetUnion, a, b, &out, crossed));
+    ASSERT_TRUE(Masks::set_op(Masks::kSetUnion, a, b, &out, crossed));
     EXPECT_DOUBLE_EQ(setop_covered(&out), 36 - 4 + 1);
     freefrisket(a);
     freefrisket(b);
@@ -241,19 +243,19 @@ TEST_F(OutlineSetOpsTest, MergeUnitesAndSubtractTakesTheIncomingPathSelection) {
     append_frisket(&q, square(30, 30, 2));  // not rendered: neither processed nor kept
     frisket* f = square(1, 1, 2);
     f->name = TKvoStringUTF8("incoming");
-    ASSERT_TRUE(masks::set_operation(&q, f, masks::kSetMerge, &out));
+    ASSERT_TRUE(Masks::set_operation(&q, f, Masks::kSetMerge, &out));
     EXPECT_EQ(records(&out).size(), 2u);
     EXPECT_DOUBLE_EQ(setop_covered(&out), 7 + 16);
     for (frisket* r : records(&out)) EXPECT_NE(r->flags & FRI_RENDERED, 0);
 
-    ASSERT_TRUE(masks::set_operation(&q, f, masks::kSetSubtract, &out));
+    ASSERT_TRUE(Masks::set_operation(&q, f, Masks::kSetSubtract, &out));
     EXPECT_DOUBLE_EQ(setop_covered(&out), 3 + 16);
 
     // Inside an element: subtracting leaves a hole, merging leaves the element's area.
     frisket* inner = square(11, 11, 1);
-    ASSERT_TRUE(masks::set_operation(&q, inner, masks::kSetSubtract, &out));
+    ASSERT_TRUE(Masks::set_operation(&q, inner, Masks::kSetSubtract, &out));
     EXPECT_DOUBLE_EQ(setop_covered(&out), 4 + 15);
-    ASSERT_TRUE(masks::set_operation(&q, inner, masks::kSetMerge, &out));
+    ASSERT_TRUE(Masks::set_operation(&q, inner, Masks::kSetMerge, &out));
     double union_area = 0;
     for (frisket* r : records(&out)) union_area = std::max(union_area, setop_covered(r));
     EXPECT_DOUBLE_EQ(union_area, 16);
@@ -265,12 +267,12 @@ TEST_F(OutlineSetOpsTest, MergeUnitesAndSubtractTakesTheIncomingPathSelection) {
 
     queue empty;
     initqueue(&empty);
-    ASSERT_TRUE(masks::set_operation(&empty, f, masks::kSetMerge, &out));
+    ASSERT_TRUE(Masks::set_operation(&empty, f, Masks::kSetMerge, &out));
     ASSERT_EQ(records(&out).size(), 1u);
     EXPECT_DOUBLE_EQ(setop_covered(&out), 4);
-    ASSERT_TRUE(masks::set_operation(&empty, f, masks::kSetSubtract, &out));
+    ASSERT_TRUE(Masks::set_operation(&empty, f, Masks::kSetSubtract, &out));
     EXPECT_TRUE(records(&out).empty());
-    ASSERT_TRUE(masks::set_operation(&q, f, 7, &out));
+    ASSERT_TRUE(Masks::set_operation(&q, f, 7, &out));
     EXPECT_TRUE(records(&out).empty()) << "an unknown mode gives nothing";
     free_frisket_queue(&q);
     freefrisket(f);

@@ -41,7 +41,7 @@ std::string Line(const std::vector<uint8_t>& bytes, const char* between = "") {
 
 class PathBodyScriptTest : public masks_test::ScriptLinesTest {
 protected:
-    PathBodyScriptTest() : ScriptLinesTest(masks::attach_path_body_script) {}
+    PathBodyScriptTest() : ScriptLinesTest(Zantiq::Orvella::Masks::attach_path_body_script) {}
     void SetUp() override {
         ScriptLinesTest::SetUp();
         if (HasFatalFailure()) return;

@@ -13,6 +13,8 @@
 #include "frisket_fixture.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Masks = Zantiq::Orvella::Masks;
+namespace Selection = Zantiq::Orvella::Selection;
 
 namespace path_rendering_service_test {
 
@@ -30,11 +32,11 @@ protected:
         mStore.start();
         masks_test::PathsTest::SetUp();
         mBefore = Neighbour<IMasks>::set(&mChannels);
-        masks::install_path_rendering();
+        Masks::install_path_rendering();
     }
     void TearDown() override {
         Neighbour<IMasks>::set(mBefore);
-        selection::SelectionTracer::set(nullptr);
+        Selection::SelectionTracer::set(nullptr);
         for (picture* p : mPictures) dispose_picture(p);
         masks_test::PathsTest::TearDown();
         mStore.end();
@@ -48,7 +50,7 @@ protected:
 TEST_F(PathRenderingService, PathOperationsAreItsOwnTheRestIsPassedOn) {
     IMasks& masks = Neighbour<IMasks>::get();
     EXPECT_NE(&masks, static_cast<IMasks*>(&mChannels));
-    EXPECT_EQ(&selection::SelectionTracer::get(), static_cast<selection::ISelectionTracer*>(&masks::selection_tracer()));
+    EXPECT_EQ(&Selection::SelectionTracer::get(), static_cast<Selection::ISelectionTracer*>(&Masks::selection_tracer()));
 
     canvas* c = make_picture(12, 12, TKvoStringUTF8(), 0xFF000000u, false, false);
     mPictures.push_back(c);
@@ -71,7 +73,7 @@ TEST_F(PathRenderingService, PathOperationsAreItsOwnTheRestIsPassedOn) {
     EXPECT_EQ(mChannels.resets, 1);
 
     // Installed again, it still wraps the channel side once.
-    masks::install_path_rendering();
+    Masks::install_path_rendering();
     Neighbour<IMasks>::get().mask_list_reset();
     EXPECT_EQ(mChannels.resets, 2);
 }

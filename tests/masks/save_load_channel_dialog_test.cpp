@@ -9,6 +9,8 @@
 
 #include <functional>
 
+namespace Masks = Zantiq::Orvella::Masks;
+
 namespace {
 
 using namespace transfer_test;
@@ -25,7 +27,7 @@ IListDataSource* List() {
 
 // Answers the dialog: `work` sees its sources while it runs; the answer is
 // OK unless `cancel`.
-class Person : public masks::ISelectionChannelDialogs {
+class Person : public Masks::ISelectionChannelDialogs {
 public:
     int run_dialog(const std::wstring& layout) override {
         layouts.push_back(layout);
@@ -46,10 +48,10 @@ class SaveLoadDialogs : public TransferTest {
 protected:
     void SetUp() override {
         TransferTest::SetUp();
-        masks::SelectionChannelDialogs::set(&person);
+        Masks::SelectionChannelDialogs::set(&person);
     }
     void TearDown() override {
-        masks::SelectionChannelDialogs::set(nullptr);
+        Masks::SelectionChannelDialogs::set(nullptr);
         TransferTest::TearDown();
     }
     static void Choose(unsigned long item, const char* operation) {
@@ -68,29 +70,29 @@ TEST_F(SaveLoadDialogs, SavingOffersANewChannelAndTheChannelsAndTakesTheChoice) 
     SetMask(c, Rect{0, 0, 10, 10}, 0);
 
     // New channel, empty name: the default name.
-    masks::do_save_selection(c);
-    EXPECT_EQ(person.layouts.back(), masks::kSaveSelectionLayout);
+    Masks::do_save_selection(c);
+    EXPECT_EQ(person.layouts.back(), Masks::kSaveSelectionLayout);
     EXPECT_EQ(person.offered, (std::vector<std::string>{"New", "Vein", "Sky"}));
     ASSERT_EQ(countqueue(&c->user_masks), 2);
     EXPECT_FALSE(std::string(user_mask::FromLink(c->user_masks.prev)->name.GetUTF8()).empty());
 
     // New channel with a name.
     person.work = [] { Source<TKvoStringUTF8>("Dlg-Save-Mask-Name")->setValue(TKvoStringUTF8("Moon"), nullptr); };
-    masks::do_save_selection(c);
+    Masks::do_save_selection(c);
     EXPECT_STREQ(user_mask::FromLink(c->user_masks.prev)->name.GetUTF8(), "Moon");
 
     // Into "Sky" (third item) with intersect: the values of an empty channel stay 0.
     user_mask* sky = user_mask::FromLink(c->user_masks.next);
     Fill(sky, 20, 30, 200);
     person.work = [] { Choose(2, "3"); };
-    masks::do_save_selection(c);
+    Masks::do_save_selection(c);
     EXPECT_EQ(Read(sky, 20, 30)[size_t(5) * 30 + 5], 200);
     EXPECT_EQ(Read(sky, 20, 30)[size_t(15) * 30 + 15], 0);
 
     // Cancelled: nothing changes.
     person.cancel = true;
     const int channels = countqueue(&c->user_masks);
-    masks::do_save_selection(c);
+    Masks::do_save_selection(c);
     EXPECT_EQ(countqueue(&c->user_masks), channels);
 }
 
@@ -117,7 +119,7 @@ TEST_F(SaveLoadDialogs, TheNameFieldAndTheOperationsFollowTheChosenItem) {
         List()->setSelectedIndex(2);
         look();
     };
-    masks::do_save_selection(c);
+    Masks::do_save_selection(c);
     const std::vector<std::tuple<std::string, bool, bool>> expected = {
         {"", true, false}, {"", false, true}, {"Typed", true, false}, {"Typed", true, false}};
     EXPECT_EQ(seen, expected);
@@ -134,8 +136,8 @@ TEST_F(SaveLoadDialogs, LoadingOffersTheLayerFirstAndLoadsTheChoice) {
     SetMask(c, Rect{0, 0, 20, 30}, 255);
     c->changes = false;
     person.work = [] { Choose(0, "0"); };
-    masks::do_load_selection(c);
-    EXPECT_EQ(person.layouts.back(), masks::kLoadSelectionLayout);
+    Masks::do_load_selection(c);
+    EXPECT_EQ(person.layouts.back(), Masks::kLoadSelectionLayout);
     EXPECT_EQ(person.offered, std::vector<std::string>{"Sky"});
     EXPECT_EQ(Selection(c)[0], 0);
     EXPECT_TRUE(bool(c->changes));
@@ -144,7 +146,7 @@ TEST_F(SaveLoadDialogs, LoadingOffersTheLayerFirstAndLoadsTheChoice) {
     Layer(c, "Leaf", 0, 0, 20, 10, [](int, int) { return 0; });
     mask_list_reset();
     person.work = [] { Choose(0, "3"); };
-    masks::do_load_selection(c);
+    Masks::do_load_selection(c);
     ASSERT_EQ(person.offered.size(), 2u);
     EXPECT_EQ(person.offered[0], "Leaf Transparency");
     const MaskBytes s = Selection(c);
@@ -154,7 +156,7 @@ TEST_F(SaveLoadDialogs, LoadingOffersTheLayerFirstAndLoadsTheChoice) {
     // Cancelled: the changed flag is left alone.
     c->changes = false;
     person.cancel = true;
-    masks::do_load_selection(c);
+    Masks::do_load_selection(c);
     EXPECT_FALSE(bool(c->changes));
     EXPECT_TRUE(Selection(c) == s);
 }

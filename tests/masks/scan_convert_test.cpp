@@ -16,12 +16,13 @@
 #include "support/tile_store_scratch.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Masks = Zantiq::Orvella::Masks;
 
 namespace scan_convert_test {
 
-using masks::OutlinePoints;
-using masks::ScanResult;
-using masks::ScanShape;
+using Masks::OutlinePoints;
+using Masks::ScanResult;
+using Masks::ScanShape;
 
 using Points = std::vector<int32_t>;
 
@@ -106,7 +107,7 @@ protected:
     }
     static std::vector<int> Render(picture* p, const ScanShape& s, bool antialias, Rect* written = nullptr) {
         Rect r;
-        const ScanResult result = masks::scan_convert(p->pixel_db.get(), p->width, p->height, s, antialias, r);
+        const ScanResult result = Masks::scan_convert(p->pixel_db.get(), p->width, p->height, s, antialias, r);
         EXPECT_NE(result, ScanResult::no_memory);
         EXPECT_NE(result, ScanResult::store_failed);
         if (written) *written = r;
@@ -244,7 +245,7 @@ TEST_F(ScanConvert, OutlinesBeyondThePictureAreClipped) {
     const Points outside = Poly({20, 2, 30, 2, 30, 8, 20, 8});
     picture* q = Document(10, 12);
     Rect none;
-    EXPECT_EQ(masks::scan_convert(q->pixel_db.get(), 12, 10, Shape({&outside}), true, none), ScanResult::nothing);
+    EXPECT_EQ(Masks::scan_convert(q->pixel_db.get(), 12, 10, Shape({&outside}), true, none), ScanResult::nothing);
     EXPECT_EQ(Mask(q), std::vector<int>(120, 255));
 }
 

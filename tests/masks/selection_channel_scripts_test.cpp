@@ -3,6 +3,8 @@
 // the reader brings values into, playing them back, and damaged tokens.
 #include "transfer_fixture.h"
 
+namespace Masks = Zantiq::Orvella::Masks;
+
 namespace {
 
 using namespace transfer_test;
@@ -61,7 +63,7 @@ TEST_F(SelectionChannelScripts, ALayerMaskLoadSurvivesTheTextForm) {
     std::string text;
     {
         orvella_test::RecordingChannel recording;
-        ASSERT_TRUE(masks::load_mask_to_selection(c, EntryOf(c, m), masks::op_replace));
+        ASSERT_TRUE(Masks::load_mask_to_selection(c, EntryOf(c, m), Masks::op_replace));
         text = recording.text();
     }
     EXPECT_EQ(text, "load_selection mask_type 4 index 1 op 0\n");
@@ -97,13 +99,13 @@ TEST_F(SelectionChannelScripts, PlayingLinesSavesAndLoads) {
     const MaskBytes kept = Selection(c);
     const int channels = countqueue(&c->user_masks);
     EXPECT_FALSE(ReplayFirstToken(TextSession("load_selection mask_type 2 index 9 op 0\n"),
-                                  masks::proc_load_selection));
+                                  Masks::proc_load_selection));
     EXPECT_FALSE(ReplayFirstToken(
         TextSession("save_selection mask_type 3 index 1 op 0 record_name_code 0\n"),
-        masks::proc_save_selection));
+        Masks::proc_save_selection));
     EXPECT_FALSE(ReplayFirstToken(
         TextSession("save_selection mask_type 2 index -1 op 0 record_name_code 0\n"),
-        masks::proc_save_selection));
+        Masks::proc_save_selection));
     EXPECT_TRUE(Selection(c) == kept);
     EXPECT_EQ(countqueue(&c->user_masks), channels);
 }
@@ -142,12 +144,12 @@ TEST_F(SelectionChannelScripts, DamagedTokensAreRefused) {
         return out;
     };
     const Case cases[] = {
-        {"a load that claims more", token(271, 16, {2, 1, 0, 0}, {}), masks::proc_load_selection},
-        {"a save whose name runs past the token", token(272, 18, {2, 0, 0, 1}, {9, 'a', 'b'}), masks::proc_save_selection},
-        {"a save with a name flag of 2", token(272, 16, {2, 0, 0, 2}, {}), masks::proc_save_selection},
-        {"a load with a kind outside the range", token(271, 14, {7, 1, 0}, {}), masks::proc_load_selection},
-        {"a load with an operation outside the range", token(271, 14, {2, 0, 9}, {}), masks::proc_load_selection},
-        {"a layer load that claims more", token(333, 12, {1, 0}, {}), masks::proc_load_selection_from_layer},
+        {"a load that claims more", token(271, 16, {2, 1, 0, 0}, {}), Masks::proc_load_selection},
+        {"a save whose name runs past the token", token(272, 18, {2, 0, 0, 1}, {9, 'a', 'b'}), Masks::proc_save_selection},
+        {"a save with a name flag of 2", token(272, 16, {2, 0, 0, 2}, {}), Masks::proc_save_selection},
+        {"a load with a kind outside the range", token(271, 14, {7, 1, 0}, {}), Masks::proc_load_selection},
+        {"a load with an operation outside the range", token(271, 14, {2, 0, 9}, {}), Masks::proc_load_selection},
+        {"a layer load that claims more", token(333, 12, {1, 0}, {}), Masks::proc_load_selection_from_layer},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -159,10 +161,10 @@ TEST_F(SelectionChannelScripts, DamagedTokensAreRefused) {
 }
 
 TEST(SelectionChannelScriptNames, NamesAreRecordedPaddedAndCutToWhatTheEncodingHolds) {
-    EXPECT_EQ(masks::recorded_name_bytes(TKvoStringUTF8("Sky")), std::string("\3Sky", 4));
-    EXPECT_EQ(masks::recorded_name_bytes(TKvoStringUTF8("Lake")), std::string("\4Lake\0", 6));
-    EXPECT_EQ(masks::recorded_name_bytes(TKvoStringUTF8()), std::string("\0\0", 2));
-    const std::string longest = masks::recorded_name_bytes(TKvoStringUTF8(std::string(300, 'x')));
+    EXPECT_EQ(Masks::recorded_name_bytes(TKvoStringUTF8("Sky")), std::string("\3Sky", 4));
+    EXPECT_EQ(Masks::recorded_name_bytes(TKvoStringUTF8("Lake")), std::string("\4Lake\0", 6));
+    EXPECT_EQ(Masks::recorded_name_bytes(TKvoStringUTF8()), std::string("\0\0", 2));
+    const std::string longest = Masks::recorded_name_bytes(TKvoStringUTF8(std::string(300, 'x')));
     EXPECT_EQ(longest.size(), 256u);
     EXPECT_EQ(uint8_t(longest[0]), 255);
 }

@@ -8,7 +8,7 @@ namespace {
 
 class SelectionLibraryScriptsTest : public masks_test::ScriptLinesTest {
 protected:
-    SelectionLibraryScriptsTest() : ScriptLinesTest(masks::attach_selection_library_scripts) {}
+    SelectionLibraryScriptsTest() : ScriptLinesTest(Zantiq::Orvella::Masks::attach_selection_library_scripts) {}
 };
 
 TEST_F(SelectionLibraryScriptsTest, TheLinesReadAndWriteBackAndTheirNamesArePadded) {

@@ -8,10 +8,12 @@
 
 #include <algorithm>
 
+namespace Masks = Zantiq::Orvella::Masks;
+
 namespace {
 
 using namespace transfer_test;
-using masks::mask_operation;
+using Masks::mask_operation;
 
 // The rules in terms of amounts (selected amount A of the selection, K of
 // the channel), written apart from the code's own form of them.
@@ -24,33 +26,33 @@ TEST(SelectionTransferRules, LoadingAndSavingFollowTheAmountRules) {
         for (int s = 0; s < 256; ++s)
             for (int d = 0; d < 256; ++d) {
                 const int a = Amount(uint8_t(s)), k = ChannelAmount(uint8_t(d), represents);
-                const auto load = [&](mask_operation op) { return Amount(masks::load_value(op, uint8_t(s), uint8_t(d), represents)); };
+                const auto load = [&](mask_operation op) { return Amount(Masks::load_value(op, uint8_t(s), uint8_t(d), represents)); };
                 const auto save = [&](mask_operation op) {
-                    return ChannelAmount(masks::save_value(op, uint8_t(d), uint8_t(s), represents), represents);
+                    return ChannelAmount(Masks::save_value(op, uint8_t(d), uint8_t(s), represents), represents);
                 };
-                ASSERT_EQ(load(masks::op_replace), k);
-                ASSERT_EQ(load(masks::op_add), std::min(255, a + k)) << s << " " << d << " " << represents;
-                ASSERT_EQ(load(masks::op_subtract), std::max(0, a - k));
-                ASSERT_EQ(load(masks::op_intersect), Product(a, k));
-                ASSERT_EQ(save(masks::op_replace), a);
-                ASSERT_EQ(save(masks::op_subtract), std::max(0, k - a));
-                ASSERT_EQ(save(masks::op_intersect), Product(a, k)) << s << " " << d << " " << represents;
-                ASSERT_EQ(save(masks::op_add), represents ? std::min(255, a + k) : std::max(a, k));
+                ASSERT_EQ(load(Masks::op_replace), k);
+                ASSERT_EQ(load(Masks::op_add), std::min(255, a + k)) << s << " " << d << " " << represents;
+                ASSERT_EQ(load(Masks::op_subtract), std::max(0, a - k));
+                ASSERT_EQ(load(Masks::op_intersect), Product(a, k));
+                ASSERT_EQ(save(Masks::op_replace), a);
+                ASSERT_EQ(save(Masks::op_subtract), std::max(0, k - a));
+                ASSERT_EQ(save(Masks::op_intersect), Product(a, k)) << s << " " << d << " " << represents;
+                ASSERT_EQ(save(Masks::op_add), represents ? std::min(255, a + k) : std::max(a, k));
             }
 }
 
 TEST(SelectionTransferRules, TheWorkedCases) {
     // Add into a selection-amount channel keeps the larger amount.
-    EXPECT_EQ(masks::save_value(masks::op_add, 200, 100, false), 200);
-    EXPECT_EQ(masks::save_value(masks::op_add, 55, 100, true), 0);
+    EXPECT_EQ(Masks::save_value(Masks::op_add, 200, 100, false), 200);
+    EXPECT_EQ(Masks::save_value(Masks::op_add, 55, 100, true), 0);
     // Intersect rounds: 128 by 128 gives 64.
-    EXPECT_EQ(Amount(masks::load_value(masks::op_intersect, 127, 128, false)), 64);
+    EXPECT_EQ(Amount(Masks::load_value(Masks::op_intersect, 127, 128, false)), 64);
     // Add into an empty selection gives 255 - m.
-    EXPECT_EQ(masks::load_value(masks::op_add, 255, 77, false), 255 - 77);
+    EXPECT_EQ(Masks::load_value(Masks::op_add, 255, 77, false), 255 - 77);
     // An operation outside 0 to 3 leaves the old value.
-    EXPECT_EQ(masks::load_value(mask_operation(7), 12, 200, false), 12);
-    EXPECT_FALSE(masks::choose_load_proc(4));
-    EXPECT_FALSE(masks::choose_save_proc(-1));
+    EXPECT_EQ(Masks::load_value(mask_operation(7), 12, 200, false), 12);
+    EXPECT_FALSE(Masks::choose_load_proc(4));
+    EXPECT_FALSE(Masks::choose_save_proc(-1));
 }
 
 class SelectionTransfer : public TransferTest {};
@@ -63,7 +65,7 @@ TEST_F(SelectionTransfer, ReplaceIntoANewChannelAndBackRestoresTheSelectionExact
         canvas* c = Document(250, 1000);
         Pattern(c, 3);
         const MaskBytes before = Selection(c);
-        ASSERT_TRUE(masks::save_mask_from_selection(c, nullptr, masks::op_replace, TKvoStringUTF8("Kept")));
+        ASSERT_TRUE(Masks::save_mask_from_selection(c, nullptr, Masks::op_replace, TKvoStringUTF8("Kept")));
         mask_entry* entry = Entries(c).back();
         ASSERT_EQ(entry->type, mask_channel);
         EXPECT_STREQ(entry->name.GetUTF8(), "Kept");
@@ -72,13 +74,13 @@ TEST_F(SelectionTransfer, ReplaceIntoANewChannelAndBackRestoresTheSelectionExact
         if (represents) {
             // The flag changes what the values mean, not the round trip.
             entry->mask->represents = true;
-            ASSERT_TRUE(masks::save_mask_from_selection(c, entry, masks::op_replace, TKvoStringUTF8()));
+            ASSERT_TRUE(Masks::save_mask_from_selection(c, entry, Masks::op_replace, TKvoStringUTF8()));
             EXPECT_TRUE(Read(entry->mask, c->height, c->width) == before);
         }
         Pattern(c, 11);
-        ASSERT_TRUE(masks::load_mask_to_selection(c, entry, masks::op_replace));
+        ASSERT_TRUE(Masks::load_mask_to_selection(c, entry, Masks::op_replace));
         EXPECT_TRUE(Selection(c) == before);
-        EXPECT_TRUE(selection::is_selection(c));
+        EXPECT_TRUE(Zantiq::Orvella::Selection::is_selection(c));
         EXPECT_EQ(c->current_mask, Entries(c).front()) << "the composite is current again";
     }
 }
@@ -89,7 +91,7 @@ TEST_F(SelectionTransfer, EveryTransferIsUndone) {
     canvas* c = Document(40, 60);
     SetMask(c, Rect{5, 5, 20, 30}, 0);
     const MaskBytes selected = Selection(c);
-    ASSERT_TRUE(masks::save_mask_from_selection(c, nullptr, masks::op_replace, TKvoStringUTF8()));
+    ASSERT_TRUE(Masks::save_mask_from_selection(c, nullptr, Masks::op_replace, TKvoStringUTF8()));
     ASSERT_EQ(countqueue(&c->user_masks), 1);
     user_mask* channel = user_mask::FromLink(c->user_masks.next);
     undo(false);
@@ -101,7 +103,7 @@ TEST_F(SelectionTransfer, EveryTransferIsUndone) {
     SetMask(c, Rect{0, 0, 40, 60}, 255);
     SetMask(c, Rect{30, 40, 35, 50}, 0);
     const MaskBytes other = Selection(c);
-    ASSERT_TRUE(masks::save_mask_from_selection(c, EntryOf(c, channel), masks::op_add, TKvoStringUTF8()));
+    ASSERT_TRUE(Masks::save_mask_from_selection(c, EntryOf(c, channel), Masks::op_add, TKvoStringUTF8()));
     const MaskBytes added = Read(channel, c->height, c->width);
     EXPECT_FALSE(added == first);
     EXPECT_EQ(added[size_t(32) * 60 + 45], 255);
@@ -111,7 +113,7 @@ TEST_F(SelectionTransfer, EveryTransferIsUndone) {
     redo();
     EXPECT_TRUE(Read(channel, c->height, c->width) == added);
 
-    ASSERT_TRUE(masks::load_mask_to_selection(c, EntryOf(c, channel), masks::op_subtract));
+    ASSERT_TRUE(Masks::load_mask_to_selection(c, EntryOf(c, channel), Masks::op_subtract));
     // The channel covers all that was selected: nothing stays selected.
     const MaskBytes subtracted = Selection(c);
     EXPECT_TRUE(std::all_of(subtracted.begin(), subtracted.end(), [](uint8_t s) { return s == 255; }));
@@ -133,7 +135,7 @@ TEST_F(SelectionTransfer, ALayersChannelExchangesValuesWithItsTransparency) {
     ASSERT_EQ(entry->type, mask_layer_channel);
     Pattern(c, 5);
     const MaskBytes selection = Selection(c);
-    ASSERT_TRUE(masks::save_mask_from_selection(c, entry, masks::op_replace, TKvoStringUTF8()));
+    ASSERT_TRUE(Masks::save_mask_from_selection(c, entry, Masks::op_replace, TKvoStringUTF8()));
     const MaskBytes values = Read(channel, 12, 20);
     for (int y = 0; y < 12; ++y)
         for (int x = 0; x < 20; ++x) ASSERT_EQ(values[size_t(y) * 20 + x], 255 - (x * 11 + y * 3) % 256);
@@ -143,7 +145,7 @@ TEST_F(SelectionTransfer, ALayersChannelExchangesValuesWithItsTransparency) {
     EXPECT_TRUE(std::all_of(undone.begin(), undone.end(), [](uint8_t v) { return v == 0; }));
 
     Fill(channel, 12, 20, 200);
-    ASSERT_TRUE(masks::load_mask_to_selection(c, entry, masks::op_replace));
+    ASSERT_TRUE(Masks::load_mask_to_selection(c, entry, Masks::op_replace));
     uint32_t word = 0;
     ASSERT_EQ(l->pixel_db->pb_get(3, 5, 1, &word), PixelStatus::done);
     EXPECT_EQ(word >> 24, 55u);
@@ -166,7 +168,7 @@ TEST_F(SelectionTransfer, ALayerMaskRoundTripLinesUpWhereverTheMaskStarts) {
         ASSERT_EQ(entry->type, mask_layer_mask);
         Pattern(c, 7);
         const MaskBytes before = Selection(c);
-        ASSERT_TRUE(masks::save_mask_from_selection(c, entry, masks::op_replace, TKvoStringUTF8()));
+        ASSERT_TRUE(Masks::save_mask_from_selection(c, entry, Masks::op_replace, TKvoStringUTF8()));
         // Value (0, 0) of the mask is the canvas pixel at the placement's corner.
         const MaskBytes values = Read(m, full.bottom - full.top, full.right - full.left);
         for (int y = std::max<int>(full.top, 0); y < std::min<int>(full.bottom, 40); ++y)
@@ -182,7 +184,7 @@ TEST_F(SelectionTransfer, ALayerMaskRoundTripLinesUpWhereverTheMaskStarts) {
         EXPECT_TRUE(Read(m, full.bottom - full.top, full.right - full.left) == values);
         Pattern(c, 2);
         // Whatever the operation, a layer mask replaces the selection.
-        ASSERT_TRUE(masks::load_mask_to_selection(c, entry, masks::op_intersect));
+        ASSERT_TRUE(Masks::load_mask_to_selection(c, entry, Masks::op_intersect));
         const MaskBytes after = Selection(c);
         for (int y = 0; y < 40; ++y)
             for (int x = 0; x < 60; ++x) {
@@ -190,7 +192,7 @@ TEST_F(SelectionTransfer, ALayerMaskRoundTripLinesUpWhereverTheMaskStarts) {
                 ASSERT_EQ(after[size_t(y) * 60 + size_t(x)], covered ? before[size_t(y) * 60 + size_t(x)] : 255)
                     << x << "," << y;
             }
-        EXPECT_TRUE(masks::layer_mask_to_selection());
+        EXPECT_TRUE(Masks::layer_mask_to_selection());
         c->set_selected_cruiser(nullptr);
     }
 }
@@ -204,18 +206,18 @@ TEST_F(SelectionTransfer, LoadingALayersTransparency) {
     SetMask(c, Rect{0, 0, 5, 5}, 0);
     {
         orvella_test::RecordingChannel recording;
-        ASSERT_TRUE(masks::load_layer_to_selection(c, l, masks::op_add));
+        ASSERT_TRUE(Masks::load_layer_to_selection(c, l, Masks::op_add));
         EXPECT_EQ(recording.text(), "load_selection_from_layer op 1\n");
     }
     MaskBytes s = Selection(c);
     EXPECT_EQ(s[size_t(2) * 60 + 2], 0) << "add keeps what was selected outside the layer";
     EXPECT_EQ(s[size_t(12) * 60 + 12], 0);
     EXPECT_EQ(s[size_t(12) * 60 + 17], 255);
-    ASSERT_TRUE(masks::load_layer_to_selection(c, l, masks::op_replace));
+    ASSERT_TRUE(Masks::load_layer_to_selection(c, l, Masks::op_replace));
     s = Selection(c);
     EXPECT_EQ(s[size_t(2) * 60 + 2], 255) << "replace: outside the layer is outside the selection";
     EXPECT_EQ(s[size_t(12) * 60 + 12], 0);
-    ASSERT_TRUE(masks::load_layer_to_selection(c, l, masks::op_intersect));
+    ASSERT_TRUE(Masks::load_layer_to_selection(c, l, Masks::op_intersect));
     EXPECT_TRUE(Selection(c) == s);
     undo(false);
     undo(false);
@@ -225,26 +227,26 @@ TEST_F(SelectionTransfer, LoadingALayersTransparency) {
     const MaskBytes kept = Selection(c);
     const int entries = UndoCount(c);
     orvella_test::RecordingChannel recording;
-    EXPECT_FALSE(masks::load_layer_to_selection(c, l, masks::op_replace));
+    EXPECT_FALSE(Masks::load_layer_to_selection(c, l, Masks::op_replace));
     EXPECT_EQ(recording.text(), "");
     EXPECT_TRUE(Selection(c) == kept);
     EXPECT_EQ(UndoCount(c), entries);
-    EXPECT_FALSE(masks::load_layer_to_selection(c, l, 4));
-    EXPECT_FALSE(masks::load_layer_to_selection(nullptr, l, 0));
+    EXPECT_FALSE(Masks::load_layer_to_selection(c, l, 4));
+    EXPECT_FALSE(Masks::load_layer_to_selection(nullptr, l, 0));
 }
 
 // What is recorded: the entry's place among its kind; not an entry outside
 // the list, nor a save from another canvas.
 TEST_F(SelectionTransfer, TransfersAreRecordedByTheEntrysPlaceAmongItsKind) {
     canvas* c = Document(20, 30);
-    ASSERT_TRUE(masks::save_mask_from_selection(c, nullptr, masks::op_replace, TKvoStringUTF8()));
-    ASSERT_TRUE(masks::save_mask_from_selection(c, nullptr, masks::op_replace, TKvoStringUTF8()));
+    ASSERT_TRUE(Masks::save_mask_from_selection(c, nullptr, Masks::op_replace, TKvoStringUTF8()));
+    ASSERT_TRUE(Masks::save_mask_from_selection(c, nullptr, Masks::op_replace, TKvoStringUTF8()));
     mask_entry* second = Entries(c).back();
     {
         orvella_test::RecordingChannel recording;
-        ASSERT_TRUE(masks::load_mask_to_selection(c, second, masks::op_add));
-        ASSERT_TRUE(masks::save_mask_from_selection(c, second, masks::op_intersect, TKvoStringUTF8()));
-        ASSERT_TRUE(masks::save_mask_from_selection(c, nullptr, masks::op_intersect, TKvoStringUTF8("Sky")));
+        ASSERT_TRUE(Masks::load_mask_to_selection(c, second, Masks::op_add));
+        ASSERT_TRUE(Masks::save_mask_from_selection(c, second, Masks::op_intersect, TKvoStringUTF8()));
+        ASSERT_TRUE(Masks::save_mask_from_selection(c, nullptr, Masks::op_intersect, TKvoStringUTF8("Sky")));
         EXPECT_EQ(recording.text(),
                   "load_selection mask_type 2 index 2 op 1\n"
                   "save_selection mask_type 2 index 2 op 3 record_name_code 0\n"
@@ -255,11 +257,11 @@ TEST_F(SelectionTransfer, TransfersAreRecordedByTheEntrysPlaceAmongItsKind) {
     transient.type = mask_channel;
     transient.mask = second->mask;
     orvella_test::RecordingChannel recording;
-    EXPECT_TRUE(masks::load_mask_to_selection(c, &transient, masks::op_replace));
+    EXPECT_TRUE(Masks::load_mask_to_selection(c, &transient, Masks::op_replace));
     canvas* other = make_picture(20, 30, TKvoStringUTF8(), 0xFF000000u, false, false);
     ASSERT_NE(other, nullptr);
     mCanvases.push_back(other);
-    EXPECT_FALSE(masks::save_mask_from_selection(other, nullptr, masks::op_replace, TKvoStringUTF8()));
+    EXPECT_FALSE(Masks::save_mask_from_selection(other, nullptr, Masks::op_replace, TKvoStringUTF8()));
     EXPECT_EQ(countqueue(&other->user_masks), 0);
     EXPECT_EQ(recording.text(), "");
 }
@@ -276,7 +278,7 @@ TEST_F(SelectionTransfer, AStoppedUndoSaveLeavesTheChannel) {
     const int entries = UndoCount(c);
     aborted = true;
     orvella_test::RecordingChannel recording;
-    EXPECT_FALSE(masks::save_mask_from_selection(c, EntryOf(c, channel), masks::op_replace, TKvoStringUTF8()));
+    EXPECT_FALSE(Masks::save_mask_from_selection(c, EntryOf(c, channel), Masks::op_replace, TKvoStringUTF8()));
     EXPECT_FALSE(aborted);
     EXPECT_EQ(UndoCount(c), entries);
     const MaskBytes values = Read(channel, 20, 30);
@@ -289,7 +291,7 @@ TEST_F(SelectionTransfer, AThirtyThirdChannelIsRefused) {
     canvas* c = Document(8, 8);
     for (int i = 0; i < kMaxUserMasks; ++i) ASSERT_NE(new_user_mask(c, c, TKvoStringUTF8()), nullptr);
     const int entries = UndoCount(c);
-    EXPECT_FALSE(masks::save_mask_from_selection(c, nullptr, masks::op_replace, TKvoStringUTF8()));
+    EXPECT_FALSE(Masks::save_mask_from_selection(c, nullptr, Masks::op_replace, TKvoStringUTF8()));
     EXPECT_EQ(UndoCount(c), entries);
     EXPECT_EQ(countqueue(&c->user_masks), kMaxUserMasks);
 }
@@ -299,7 +301,7 @@ TEST_F(SelectionTransfer, AnAlphaChannelFromTheSelection) {
     canvas* c = Document(20, 30);
     SetMask(c, Rect{2, 3, 10, 12}, 0);
     const int entries = UndoCount(c);
-    user_mask* alpha = masks::create_alpha_from_selection(c);
+    user_mask* alpha = Masks::create_alpha_from_selection(c);
     ASSERT_NE(alpha, nullptr);
     EXPECT_EQ(UndoCount(c), entries);
     const MaskBytes values = Read(alpha, 20, 30);

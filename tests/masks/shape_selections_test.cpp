@@ -23,6 +23,7 @@
 #include <vector>
 
 namespace Shapes = Zantiq::Orvella::Shapes;
+namespace Masks = Zantiq::Orvella::Masks;
 
 namespace {
 
@@ -105,20 +106,20 @@ class ShapeSelections : public transfer_test::TransferTest {
 protected:
     void SetUp() override {
         TransferTest::SetUp();
-        ASSERT_TRUE(masks::paths_init());
-        masks::install_path_rendering(); // undo clears and renders the mask through it
-        masks::attach_shape_selection_script(true);
+        ASSERT_TRUE(Masks::paths_init());
+        Masks::install_path_rendering(); // undo clears and renders the mask through it
+        Masks::attach_shape_selection_script(true);
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
     }
     void TearDown() override {
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
-        masks::attach_shape_selection_script(false);
+        Masks::attach_shape_selection_script(false);
         for (canvas* c : mCanvases) {
             DisposeMembers(c);
             free_frisket_queue(&c->frisket_queue);
         }
         TransferTest::TearDown();
-        selection::PathSelections::set(nullptr);
+        Zantiq::Orvella::Selection::PathSelections::set(nullptr);
     }
     static void DisposeMembers(cruiser_group* g) {
         while (!emptyqueue(&g->children)) {
@@ -156,7 +157,7 @@ protected:
         const size_t header_end = text.find("start_time");
         return header_end == std::string::npos ? text : text.substr(text.find('\n', header_end) + 1);
     }
-    static std::string ConvertRecorded() { return Recorded(&masks::convert_shapes_to_selections); }
+    static std::string ConvertRecorded() { return Recorded(&Masks::convert_shapes_to_selections); }
     // The selection value at a pixel (0 selected, 255 not).
     static uint8_t At(canvas* c, int x, int y) { return Selection(c)[size_t(y) * c->width + x]; }
     KeptAlerts alerts;
@@ -176,7 +177,7 @@ TEST_F(ShapeSelections, AClosedShapeBecomesItsOutlineWithRuleAndName) {
         shape* s = StraightShape({{2, 3}, {12, 3}, {12, 9.5}}, true, k.even_odd);
         s->name = TKvoStringUTF8("Wedge");
         s->shape_kind = Shapes::kShapePath;
-        frisket* f = masks::shape_path_selection(s, false);
+        frisket* f = Masks::shape_path_selection(s, false);
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(CornersOf(f), (std::vector<std::pair<double, double>>{{2, 3}, {12, 3}, {12, 9.5}, {2, 3}}));
         EXPECT_EQ(f->flags, k.flags);
@@ -190,7 +191,7 @@ TEST_F(ShapeSelections, AClosedShapeBecomesItsOutlineWithRuleAndName) {
     // A curved segment arrives flattened, every point on the way kept.
     shape* curved = StraightShape({{0, 0}, {20, 0}, {20, 20}});
     reinterpret_cast<Shapes::control_point*>(*curved->points)[0].wing = CFixedPoint2(10 * 65536, -10 * 65536);
-    frisket* f = masks::shape_path_selection(curved, false);
+    frisket* f = Masks::shape_path_selection(curved, false);
     ASSERT_NE(f, nullptr);
     EXPECT_GT(f->point_count, 6);
     EXPECT_LT(f->bounds[1], 0) << "the curve bulges above y = 0";
@@ -201,15 +202,15 @@ TEST_F(ShapeSelections, AClosedShapeBecomesItsOutlineWithRuleAndName) {
     // leaves open shapes alone); a contour without points and no shape give
     // nothing.
     shape* open = StraightShape({{0, 0}, {5, 0}, {5, 5}}, false);
-    f = masks::shape_path_selection(open, false);
+    f = Masks::shape_path_selection(open, false);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(CornersOf(f).back(), (std::pair<double, double>{0, 0}));
     freefrisket(f);
     open->Dispose();
     auto* empty = new shape;
-    EXPECT_EQ(masks::shape_path_selection(empty, false), nullptr);
+    EXPECT_EQ(Masks::shape_path_selection(empty, false), nullptr);
     empty->Dispose();
-    EXPECT_EQ(masks::shape_path_selection(nullptr, false), nullptr);
+    EXPECT_EQ(Masks::shape_path_selection(nullptr, false), nullptr);
 }
 
 // Whatever the direction the hole was drawn in, rendering leaves it empty
@@ -222,7 +223,7 @@ TEST_F(ShapeSelections, HolesStayEmptyUnderEitherRule) {
         shape* ring = StraightShape({{10, 10}, {30, 10}, {30, 30}, {10, 30}}, true); // same turn as the outline
         WithHole(ring, StraightShape({{14, 14}, {16, 14}, {16, 16}, {14, 16}}));
         shape* s = WithHole(StraightShape({{2, 2}, {38, 2}, {38, 38}, {2, 38}}, true, even_odd), ring);
-        frisket* f = masks::shape_path_selection(s, false);
+        frisket* f = Masks::shape_path_selection(s, false);
         ASSERT_NE(f, nullptr);
         std::vector<frisket*> holes = masks_test::records(&f->subpaths);
         ASSERT_EQ(holes.size(), 1u);
@@ -235,8 +236,8 @@ TEST_F(ShapeSelections, HolesStayEmptyUnderEitherRule) {
         }
         Rect out;
         Rect whole{0, 0, 40, 40};
-        ASSERT_TRUE(masks::clear_friskets(c, whole, false));
-        masks::render_frisket(c, f, nullptr, false, out);
+        ASSERT_TRUE(Masks::clear_friskets(c, whole, false));
+        Masks::render_frisket(c, f, nullptr, false, out);
         EXPECT_EQ(At(c, 5, 5), 0) << "inside the outline";
         EXPECT_EQ(At(c, 20, 20), 255) << "inside the hole";
         EXPECT_EQ(At(c, 15, 15), 0) << "on the island";
@@ -259,7 +260,7 @@ TEST_F(ShapeSelections, SelectedClosedShapesBecomePathSelectionsInOneUndoStep) {
     shape* grouped = Put(group, StraightShape({{4, 20}, {14, 20}, {14, 30}}), false);
     c->set_selected_cruiser(square);
 
-    EXPECT_TRUE(masks::convert_shapes_to_selections_legal());
+    EXPECT_TRUE(Masks::convert_shapes_to_selections_legal());
     EXPECT_EQ(ConvertRecorded(), "convert_to_selection\n") << "the command's own line only";
 
     const std::vector<frisket*> made = masks_test::records(&c->frisket_queue);
@@ -276,7 +277,7 @@ TEST_F(ShapeSelections, SelectedClosedShapesBecomePathSelectionsInOneUndoStep) {
     EXPECT_FALSE(open->selected) << "the layers are deselected";
     ASSERT_EQ(alerts.texts.size(), 1u) << "the open shape was left";
     EXPECT_EQ(UndoCount(c), 1);
-    EXPECT_FALSE(masks::convert_shapes_to_selections_legal()) << "nothing current, nothing closed selected";
+    EXPECT_FALSE(Masks::convert_shapes_to_selections_legal()) << "nothing current, nothing closed selected";
 
     // Undo brings the shapes back where they were and the path selections
     // as they were before.
@@ -297,7 +298,7 @@ TEST_F(ShapeSelections, AShapeReplacesAddsToOrIsTakenFromTheSelection) {
     shape* wide = Put(c, StraightShape({{4, 4}, {40, 4}, {40, 30}, {4, 30}}), true);
     ASSERT_TRUE(init_operations_undo(175, c));
     const std::string line =
-        Recorded([&] { EXPECT_TRUE(masks::shape_to_selection(c, wide, masks::kShapeReplaces, true, true)); });
+        Recorded([&] { EXPECT_TRUE(Masks::shape_to_selection(c, wide, Masks::kShapeReplaces, true, true)); });
     EXPECT_EQ(line.substr(0, line.find('\n')), "incremental_frisket_selection op 0 create_undo antialias 1");
     done_with_undo();
     EXPECT_TRUE(Members(c).empty()) << "kept by the undo step";
@@ -305,7 +306,7 @@ TEST_F(ShapeSelections, AShapeReplacesAddsToOrIsTakenFromTheSelection) {
 
     // Taken away: the middle is no longer selected; the shape is disposed of.
     shape* middle = Put(c, StraightShape({{15, 10}, {30, 10}, {30, 25}, {15, 25}}), true);
-    ASSERT_TRUE(masks::shape_to_selection(c, middle, masks::kShapeSubtracts, false, false));
+    ASSERT_TRUE(Masks::shape_to_selection(c, middle, Masks::kShapeSubtracts, false, false));
     const std::vector<frisket*> paths = masks_test::records(&c->frisket_queue);
     ASSERT_EQ(paths.size(), 2u);
     EXPECT_EQ(paths[1]->flags & (FRI_SELECTED | FRI_INVERTED), FRI_SELECTED | FRI_INVERTED);
@@ -314,16 +315,16 @@ TEST_F(ShapeSelections, AShapeReplacesAddsToOrIsTakenFromTheSelection) {
 
     // Added beside it; replacing clears everything before.
     shape* beside = Put(c, StraightShape({{45, 4}, {55, 4}, {55, 14}, {45, 14}}), true);
-    ASSERT_TRUE(masks::shape_to_selection(c, beside, masks::kShapeAdds, false, false));
+    ASSERT_TRUE(Masks::shape_to_selection(c, beside, Masks::kShapeAdds, false, false));
     EXPECT_EQ(At(c, 50, 10), 0);
     EXPECT_EQ(At(c, 8, 8), 0);
     shape* last = Put(c, StraightShape({{45, 20}, {55, 20}, {55, 30}, {45, 30}}), true);
-    ASSERT_TRUE(masks::shape_to_selection(c, last, masks::kShapeReplaces, false, false));
+    ASSERT_TRUE(Masks::shape_to_selection(c, last, Masks::kShapeReplaces, false, false));
     EXPECT_EQ(masks_test::records(&c->frisket_queue).size(), 1u);
     EXPECT_EQ(At(c, 8, 8), 255);
     EXPECT_EQ(At(c, 50, 25), 0);
     EXPECT_TRUE(Members(c).empty());
-    EXPECT_FALSE(masks::shape_to_selection(c, nullptr, masks::kShapeAdds, false, false));
+    EXPECT_FALSE(Masks::shape_to_selection(c, nullptr, Masks::kShapeAdds, false, false));
 }
 
 // A selection held only in the mask (no path selections) is cleared by the
@@ -343,7 +344,7 @@ TEST_F(ShapeSelections, UndoBringsBackAPixelSelectionTheConversionReplaced) {
     c->selection_bounds = Rect{0, 0, 24, 32};
     const MaskBytes before = Selection(c);
 
-    masks::convert_shapes_to_selections();
+    Masks::convert_shapes_to_selections();
     ASSERT_EQ(masks_test::records(&c->frisket_queue).size(), 1u);
     const MaskBytes converted = Selection(c);
     ASSERT_NE(converted, before);
@@ -388,20 +389,20 @@ TEST_F(ShapeSelections, NothingIsConvertedWithoutAnEditAreaOrAClosedShape) {
         // Without an undo entry the shapes could not come back: none goes.
         CurrentArea area(*c);
         c->undo_suspended = true;
-        masks::convert_shapes_to_selections();
+        Masks::convert_shapes_to_selections();
         c->undo_suspended = false;
         EXPECT_EQ(Members(c), (std::vector<cruiser*>{s}));
         EXPECT_TRUE(masks_test::records(&c->frisket_queue).empty());
     }
 
     s->flags |= Shapes::kShapePathOpen;
-    EXPECT_FALSE(masks::convert_shapes_to_selections_legal());
+    EXPECT_FALSE(Masks::convert_shapes_to_selections_legal());
     s->flags &= ~Shapes::kShapePathOpen;
     c->set_selected_cruiser(nullptr);
-    EXPECT_FALSE(masks::convert_shapes_to_selections_legal()) << "no current layer";
+    EXPECT_FALSE(Masks::convert_shapes_to_selections_legal()) << "no current layer";
     canvas::SetCanvasMainBuffer(nullptr);
-    EXPECT_FALSE(masks::convert_shapes_to_selections_legal());
-    masks::convert_shapes_to_selections();
+    EXPECT_FALSE(Masks::convert_shapes_to_selections_legal());
+    Masks::convert_shapes_to_selections();
 }
 
 TEST_F(ShapeSelections, TheScriptLineIsTheKeywordAloneAndItsTokenCarriesNothing) {
@@ -418,7 +419,7 @@ TEST_F(ShapeSelections, TheScriptLineIsTheKeywordAloneAndItsTokenCarriesNothing)
     shape* s = Put(c, StraightShape({{2, 2}, {8, 2}, {8, 8}}), true);
     c->set_selected_cruiser(s);
     std::vector<unsigned char> longer = {0, 175, 0, 0, 0, 0, 0, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    EXPECT_FALSE(transfer_test::ReplayFirstToken(longer, masks::proc_convert_sel));
+    EXPECT_FALSE(transfer_test::ReplayFirstToken(longer, Masks::proc_convert_sel));
     EXPECT_EQ(Members(c), (std::vector<cruiser*>{s}));
     // The recorded line plays as the command.
     EXPECT_TRUE(transfer_test::PlayText("convert_to_selection\n", "convert"));

@@ -20,6 +20,7 @@
 #include "shapes/shape_render.h"
 
 namespace Shapes = Zantiq::Orvella::Shapes;
+namespace Masks = Zantiq::Orvella::Masks;
 
 namespace {
 
@@ -47,7 +48,7 @@ class ShapeToLayer : public masks_test::PathsTest {
 protected:
     void SetUp() override {
         PathsTest::SetUp();
-        masks::install_frisket_curves();
+        Masks::install_frisket_curves();
     }
     void TearDown() override {
         FrisketBezier::set(nullptr);
@@ -72,7 +73,7 @@ TEST_F(ShapeToLayer, TheFillSelectionKeepsTheShapesBezierPath) {
         if (k.even_odd) s->flags |= Shapes::kShapePathEvenOdd;
         s->name = TKvoStringUTF8("Wedge");
         s->shape_kind = Shapes::kShapePath;
-        frisket* f = masks::shape_path_selection(s, false);
+        frisket* f = Masks::shape_path_selection(s, false);
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(f->flags, k.flags) << "the polygon is rebuilt from the curves";
         EXPECT_TRUE(SameControls(s, f));
@@ -87,9 +88,9 @@ TEST_F(ShapeToLayer, TheFillSelectionKeepsTheShapesBezierPath) {
         freefrisket(f);
         s->Dispose();
     }
-    EXPECT_EQ(masks::shape_path_selection(nullptr, false), nullptr);
+    EXPECT_EQ(Masks::shape_path_selection(nullptr, false), nullptr);
     auto* empty = new shape;
-    EXPECT_EQ(masks::shape_path_selection(empty, false), nullptr);
+    EXPECT_EQ(Masks::shape_path_selection(empty, false), nullptr);
     empty->Dispose();
 }
 
@@ -98,7 +99,7 @@ TEST_F(ShapeToLayer, ACompoundShapesFillHasOneSubPathPerMemberTurnedAgainstIt) {
     shape* outer = Polygon({{0, 0}, {40, 0}, {40, 40}, {0, 40}});
     shape* member = Polygon({{10, 10}, {30, 10}, {30, 30}, {10, 30}});
     append_cruiser(&outer->children, member);
-    frisket* f = masks::shape_path_selection(outer, false);
+    frisket* f = Masks::shape_path_selection(outer, false);
     ASSERT_NE(f, nullptr);
     const std::vector<frisket*> subs = masks_test::records(&f->subpaths);
     ASSERT_EQ(subs.size(), 1u);
@@ -121,7 +122,7 @@ TEST_F(ShapeToLayer, TheConvertedLayerHoldsThePathSelectionsOfItsParts) {
     canvas::SetCanvasMainBuffer(c);
     layers::IVectorLayers* program = layers::VectorLayers::set(nullptr);
     Shapes::install_shape_render();
-    masks::install_shape_to_layer();
+    Masks::install_shape_to_layer();
     shape* s = Polygon({{20, 20}, {40, 20}, {40, 40}, {20, 40}});
     s->flags |= kCruiserHasFill | kCruiserHasStroke;
     s->stroke_width = 4 * 65536;

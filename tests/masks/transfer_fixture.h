@@ -71,7 +71,7 @@ protected:
         ChannelsTest::SetUp();
         reset_session_channels();
         ASSERT_TRUE(initialize_scripts());
-        masks::attach_selection_channel_scripts(true);
+        Zantiq::Orvella::Masks::attach_selection_channel_scripts(true);
         Zantiq::Orvella::Script::PlaybackHostSlot::set(&mHost);
     }
     void TearDown() override {
@@ -136,7 +136,7 @@ protected:
     // The selection bytes of the whole canvas, row by row.
     static MaskBytes Selection(canvas* c) {
         MaskBytes all;
-        EXPECT_TRUE(selection::get_mask_area(c, selection::whole_canvas(c), all));
+        EXPECT_TRUE(Zantiq::Orvella::Selection::get_mask_area(c, Zantiq::Orvella::Selection::whole_canvas(c), all));
         return all;
     }
     // A selection with values that differ from pixel to pixel.
@@ -144,7 +144,7 @@ protected:
         std::vector<uint8_t> row(size_t(c->width));
         for (int y = 0; y < c->height; ++y) {
             for (int x = 0; x < c->width; ++x) row[size_t(x)] = uint8_t((x * 7 + y * 13 + x * y * seed) % 256);
-            ASSERT_TRUE(selection::put_mask_row(c, y, 0, c->width, row.data()));
+            ASSERT_TRUE(Zantiq::Orvella::Selection::put_mask_row(c, y, 0, c->width, row.data()));
         }
     }
     // The values of a channel, `rows` by `columns` from (0, 0).

@@ -13,6 +13,8 @@
 #include "frisket_fixture.h"
 #include "platform/classic/memory.h"
 
+namespace Masks = Zantiq::Orvella::Masks;
+
 namespace widen_test {
 
 using masks_test::fx;
@@ -35,13 +37,13 @@ class Widen : public masks_test::PathsTest {
 protected:
     void SetUp() override {
         PathsTest::SetUp();
-        mSaved = masks::widen_state();
+        mSaved = Masks::widen_state();
     }
     void TearDown() override {
-        masks::widen_state() = mSaved;
+        Masks::widen_state() = mSaved;
         PathsTest::TearDown();
     }
-    masks::widen_settings mSaved;
+    Masks::widen_settings mSaved;
 };
 
 TEST_F(Widen, ASquareMovesOutAndInWithMitredCorners) {
@@ -51,15 +53,15 @@ TEST_F(Widen, ASquareMovesOutAndInWithMitredCorners) {
         int answer;
         Corners corners;
     } const cases[] = {
-        {"widened by 2", 2, masks::kWidenDone, {{-2, -2}, {12, -2}, {12, 12}, {-2, 12}}},
-        {"contracted by 4", -4, masks::kWidenDone, {{4, 4}, {6, 4}, {6, 6}, {4, 6}}},
-        {"contracted by 6: every edge turns round", -6, masks::kWidenVanished, {{0, 0}, {10, 0}, {10, 10}, {0, 10}}},
-        {"contracted by 5: nothing left", -5, masks::kWidenVanished, {{0, 0}, {10, 0}, {10, 10}, {0, 10}}},
+        {"widened by 2", 2, Masks::kWidenDone, {{-2, -2}, {12, -2}, {12, 12}, {-2, 12}}},
+        {"contracted by 4", -4, Masks::kWidenDone, {{4, 4}, {6, 4}, {6, 6}, {4, 6}}},
+        {"contracted by 6: every edge turns round", -6, Masks::kWidenVanished, {{0, 0}, {10, 0}, {10, 10}, {0, 10}}},
+        {"contracted by 5: nothing left", -5, Masks::kWidenVanished, {{0, 0}, {10, 0}, {10, 10}, {0, 10}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         frisket* f = square(0, 0, 10);
-        EXPECT_EQ(masks::widen_frisket(f, fx(c.distance)), c.answer);
+        EXPECT_EQ(Masks::widen_frisket(f, fx(c.distance)), c.answer);
         EXPECT_EQ(CornersOf(f), c.corners);
         EXPECT_EQ(f->point_array()[f->point_count].x, f->point_array()[0].x) << "closed again";
         freefrisket(f);
@@ -68,12 +70,12 @@ TEST_F(Widen, ASquareMovesOutAndInWithMitredCorners) {
 
 TEST_F(Widen, HolesShrinkWithTheSelectionAndNarrowOnesDisappear) {
     frisket* f = with_holes(square(0, 0, 40), {square(10, 10, 10), square(30, 30, 3)});
-    masks::widen_state().widen_amount = fx(2);
+    Masks::widen_state().widen_amount = fx(2);
     queue q;
     initqueue(&q);
     f->flags |= FRI_SELECTED;
     append_frisket(&q, f);
-    masks::widen_queue(&q, false, masks::kWidenModeWiden);
+    Masks::widen_queue(&q, false, Masks::kWidenModeWiden);
     const std::vector<frisket*> now = records(&q);
     ASSERT_EQ(now.size(), 1u);
     EXPECT_EQ(now[0]->bounds[0], fx(-2));
@@ -88,7 +90,7 @@ TEST_F(Widen, HolesShrinkWithTheSelectionAndNarrowOnesDisappear) {
 TEST_F(Widen, ANearlyStraightVertexMovesAlongTheOutgoingNormal) {
     // The vertex at (10, 0) turns by far less than 126/65536 of a radian.
     frisket* f = outline({{0, 0}, {10, 0}, {20, 0.0001}, {20, 10}, {0, 10}});
-    ASSERT_EQ(masks::widen_frisket(f, fx(1)), masks::kWidenDone);
+    ASSERT_EQ(Masks::widen_frisket(f, fx(1)), Masks::kWidenDone);
     const Corners c = CornersOf(f);
     ASSERT_EQ(c.size(), 5u);
     EXPECT_NEAR(c[1].first, 10.0, 0.001);
@@ -99,7 +101,7 @@ TEST_F(Widen, ANearlyStraightVertexMovesAlongTheOutgoingNormal) {
 TEST_F(Widen, ACrossedOutlineLosesItsShorterLoop) {
     // A bow tie: the small right loop goes, the large left one stays.
     frisket* f = outline({{0, 0}, {10, 6}, {12, 4}, {10, 2}, {0, 8}});
-    masks::trim_self_intersections(f);
+    Masks::trim_self_intersections(f);
     const Corners c = CornersOf(f);
     for (const auto& p : c) EXPECT_LE(p.first, 6.67) << "a point of the short loop stayed";
     EXPECT_EQ(c.size(), 3u);
@@ -107,7 +109,7 @@ TEST_F(Widen, ACrossedOutlineLosesItsShorterLoop) {
 
     // Contracting an L shape keeps every point inside it, the inner corner mitred.
     frisket* l = outline({{0, 0}, {40, 0}, {40, 4}, {4, 4}, {4, 40}, {0, 40}});
-    EXPECT_EQ(masks::widen_frisket(l, fx(-1)), masks::kWidenDone);
+    EXPECT_EQ(Masks::widen_frisket(l, fx(-1)), Masks::kWidenDone);
     for (const auto& p : CornersOf(l)) {
         EXPECT_GE(p.first, 1.0 - 1e-3);
         EXPECT_GE(p.second, 1.0 - 1e-3);
@@ -121,28 +123,28 @@ TEST_F(Widen, TheThreeModesOnAQueue) {
         int records;
         double first_left;
     } const cases[] = {
-        {masks::kWidenModeWiden, 2, -3},
-        {masks::kWidenModeContract, 2, 3},
-        {masks::kWidenModeBorder, 3, -3},
+        {Masks::kWidenModeWiden, 2, -3},
+        {Masks::kWidenModeContract, 2, 3},
+        {Masks::kWidenModeBorder, 3, -3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
-        masks::widen_state().amount(c.mode) = fx(3);
+        Masks::widen_state().amount(c.mode) = fx(3);
         queue q;
         initqueue(&q);
         frisket* selected = square(0, 0, 10, FRI_SELECTED | FRI_RENDERED);
         frisket* other = square(50, 50, 10, FRI_RENDERED);
         append_frisket(&q, other);
         append_frisket(&q, selected);
-        masks::widen_queue(&q, false, c.mode);
+        Masks::widen_queue(&q, false, c.mode);
         const std::vector<frisket*> now = records(&q);
         ASSERT_EQ(int(now.size()), c.records);
-        const frisket* changed = c.mode == masks::kWidenModeBorder ? now[0] : now[1];
+        const frisket* changed = c.mode == Masks::kWidenModeBorder ? now[0] : now[1];
         EXPECT_EQ(changed->bounds[0], fx(c.first_left));
         EXPECT_TRUE(changed->flags & FRI_SELECTED);
-        EXPECT_EQ(now[c.mode == masks::kWidenModeBorder ? 1 : 0], other) << "unselected: untouched";
+        EXPECT_EQ(now[c.mode == Masks::kWidenModeBorder ? 1 : 0], other) << "unselected: untouched";
         EXPECT_EQ(other->bounds[0], fx(50));
-        if (c.mode == masks::kWidenModeBorder) {
+        if (c.mode == Masks::kWidenModeBorder) {
             EXPECT_EQ(now[2], selected) << "the unwidened outline stays in its place";
             EXPECT_TRUE(selected->flags & FRI_INVERTED);
             EXPECT_FALSE(now[0]->flags & FRI_INVERTED);
@@ -152,32 +154,32 @@ TEST_F(Widen, TheThreeModesOnAQueue) {
 }
 
 TEST_F(Widen, OutlinesThatWouldLeaveTheCoordinateRangeStayAndAreReported) {
-    masks::widen_state().widen_amount = fx(10);
-    masks::widen_state().had_memory_error = false;
+    Masks::widen_state().widen_amount = fx(10);
+    Masks::widen_state().had_memory_error = false;
     queue q;
     initqueue(&q);
     frisket* far = square(16370, 16370, 10, FRI_SELECTED);
     frisket* near = square(0, 0, 10, FRI_SELECTED);
     append_frisket(&q, far);
     append_frisket(&q, near);
-    masks::widen_queue(&q, false, masks::kWidenModeWiden);
+    Masks::widen_queue(&q, false, Masks::kWidenModeWiden);
     const std::vector<frisket*> now = records(&q);
     ASSERT_EQ(now.size(), 2u);
     EXPECT_EQ(now[0], far) << "left as it was";
     EXPECT_EQ(CornersOf(far), (Corners{{16370, 16370}, {16380, 16370}, {16380, 16380}, {16370, 16380}}));
     EXPECT_EQ(now[1]->bounds[0], fx(-10)) << "the other one is still widened";
-    EXPECT_TRUE(masks::widen_state().had_memory_error);
+    EXPECT_TRUE(Masks::widen_state().had_memory_error);
     free_frisket_queue(&q);
 }
 
 TEST_F(Widen, MembersOfAnOpenGroupTakePartWhenSelected) {
-    masks::widen_state().widen_amount = fx(1);
+    Masks::widen_state().widen_amount = fx(1);
     queue q;
     initqueue(&q);
     frisket* a = square(0, 0, 10, FRI_SELECTED);
     frisket* b = square(20, 0, 10);
     append_frisket(&q, group({a, b}, true));
-    masks::widen_queue(&q, false, masks::kWidenModeWiden);
+    Masks::widen_queue(&q, false, Masks::kWidenModeWiden);
     const std::vector<frisket*> members = records(&records(&q)[0]->subpaths);
     ASSERT_EQ(members.size(), 2u);
     EXPECT_EQ(members[0]->bounds[0], fx(-1));
@@ -190,14 +192,14 @@ TEST_F(Widen, MembersOfAnOpenGroupTakePartWhenSelected) {
 // the mask is rendered from now on, and old control points (which would
 // rebuild the old shape) go.
 TEST_F(Widen, AWidenedOutlineRendersAndDropsItsOldControlPoints) {
-    masks::widen_state().widen_amount = fx(2);
+    Masks::widen_state().widen_amount = fx(2);
     queue q;
     initqueue(&q);
     frisket* traced = square(0, 0, 10, FRI_SELECTED | FRI_FROM_MASK | FRI_CONTROL_POINTS);
     traced->controls = NewHandle(sizeof(frisket_control_point));
     traced->control_count = 1;
     append_frisket(&q, traced);
-    masks::widen_queue(&q, false, masks::kWidenModeWiden);
+    Masks::widen_queue(&q, false, Masks::kWidenModeWiden);
     const std::vector<frisket*> now = records(&q);
     ASSERT_EQ(now.size(), 1u);
     EXPECT_EQ(now[0]->flags & (FRI_FROM_MASK | FRI_CONTROL_POINTS), 0);
@@ -223,7 +225,7 @@ TEST_F(Widen, AFineCircleMovesByTheDistanceInEitherDirection) {
             f->point_array()[i] = {fx(2000 + r * std::cos(a)), fx(2000 + r * std::sin(a))};
         }
         f->point_array()[n] = f->point_array()[0];
-        ASSERT_EQ(masks::widen_frisket(f, fx(-20)), masks::kWidenDone);
+        ASSERT_EQ(Masks::widen_frisket(f, fx(-20)), Masks::kWidenDone);
         frisket_bounds(f);
         const double left = f->bounds[0] / 65536.0, right = f->bounds[2] / 65536.0;
         EXPECT_NEAR(left, 2000 - 1000 + turn * 20, 5);
@@ -238,7 +240,7 @@ TEST_F(Widen, AFineCircleMovesByTheDistanceInEitherDirection) {
 TEST_F(Widen, NearlyParallelSidesDoNotCross) {
     frisket* sliver = outline({{0, 0}, {1000, 10}, {1000, 10.49}, {0, 0.5}});
     const Corners before = CornersOf(sliver);
-    masks::trim_self_intersections(sliver);
+    Masks::trim_self_intersections(sliver);
     EXPECT_EQ(CornersOf(sliver), before);
     freefrisket(sliver);
 }

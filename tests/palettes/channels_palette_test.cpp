@@ -13,6 +13,8 @@
 #include "palettes/thumbnails.h"
 #include "platform/image/image_buffer.h"
 
+namespace Masks = Zantiq::Orvella::Masks;
+
 namespace channels_palette_test {
 namespace {
 
@@ -87,7 +89,7 @@ protected:
     }
     std::vector<bool> Shown(canvas* c) const {
         std::vector<bool> shown;
-        for (mask_entry* e : Entries(c)) shown.push_back(masks::mask_is_visible(e));
+        for (mask_entry* e : Entries(c)) shown.push_back(Masks::mask_is_visible(e));
         return shown;
     }
     ChannelsPalette* panel = nullptr;
@@ -139,10 +141,10 @@ TEST_F(ChannelsPaletteTest, TheEyeFlipsVisibility) {
     IChannel* sky = panel->itemAt(1);
     heard.names.clear();
     sky->setVisible(false);
-    EXPECT_TRUE(masks::mask_is_visible(Entries(c)[1]));
+    EXPECT_TRUE(Masks::mask_is_visible(Entries(c)[1]));
     EXPECT_EQ(heard.names, (std::vector<std::string>{"visibility"}));
     sky->setVisible(true);
-    EXPECT_FALSE(masks::mask_is_visible(Entries(c)[1]));
+    EXPECT_FALSE(Masks::mask_is_visible(Entries(c)[1]));
 }
 
 // Selecting a row: a hidden canvas channel is viewed alone (the other canvas
@@ -172,8 +174,8 @@ TEST_F(ChannelsPaletteTest, SelectingARowMakesItCurrentAndShowsItAsTheRulesSay) 
     panel->itemAt(0)->setSelected(true);
     EXPECT_EQ(c->current_mask, Entries(c)[0]);
     EXPECT_EQ(panel->getSelectedIndex(), 0u);
-    EXPECT_FALSE(masks::mask_is_visible(Entries(c)[1]));
-    EXPECT_FALSE(masks::mask_is_visible(Entries(c)[2]));
+    EXPECT_FALSE(Masks::mask_is_visible(Entries(c)[1]));
+    EXPECT_FALSE(Masks::mask_is_visible(Entries(c)[2]));
 }
 
 // A hidden layer mask is shown when selected, the canvas channels' state left
@@ -191,7 +193,7 @@ TEST_F(ChannelsPaletteTest, SelectingAHiddenLayerMaskShowsIt) {
     const bool skyShown = panel->itemAt(2)->isVisible();
     panel->itemAt(at)->setSelected(true);
     EXPECT_EQ(c->current_mask->type, mask_layer_mask);
-    EXPECT_TRUE(masks::mask_is_visible(c->current_mask));
+    EXPECT_TRUE(Masks::mask_is_visible(c->current_mask));
     for (unsigned long i = 0; i < panel->count(); ++i)
         if (panel->itemAt(i)->getName() == skyName) EXPECT_EQ(panel->itemAt(i)->isVisible(), skyShown);
 }
@@ -215,7 +217,7 @@ TEST_F(ChannelsPaletteTest, ARowNeverReachesARemovedEntry) {
     EXPECT_EQ(c->current_mask, Entries(c)[0]);
     EXPECT_EQ(sea->getName(), L"Sea");
     sea->setVisible(true);
-    EXPECT_TRUE(masks::mask_is_visible(Entries(c)[1]));
+    EXPECT_TRUE(Masks::mask_is_visible(Entries(c)[1]));
 
     // Closing the document's list (every entry destroyed) leaves every row inert.
     dispose_mask_params(c);

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace Masks = Zantiq::Orvella::Masks;
+
 namespace pattern_palette_test {
 namespace {
 
@@ -94,10 +96,10 @@ TEST_F(PatternPanel, BeforeInitializeItHoldsItsFirstValuesAndFinalizeStartsItAfr
 }
 
 // The clone source a test lays: one wrapping picture of one colour.
-class FixedClone : public masks::ICloneSpanSource {
+class FixedClone : public Masks::ICloneSpanSource {
 public:
-    masks::clone_span_state state() override { return s; }
-    masks::clone_span_state s;
+    Masks::clone_span_state state() override { return s; }
+    Masks::clone_span_state s;
 };
 
 class PatternPanelPreview : public PatternPanel {
@@ -120,7 +122,7 @@ protected:
     orvella_test::TileStoreScratch store;
     layer* source = nullptr;
     FixedClone clone;
-    ScopedSlot<masks::CloneSpanSource> cloneSlot{&clone};
+    ScopedSlot<Masks::CloneSpanSource> cloneSlot{&clone};
 };
 
 TEST_F(PatternPanelPreview, ThePreviewIsTheCloneSourceInTheBuffersByteOrder) {

@@ -14,6 +14,7 @@
 #include "plugins/host/art_material_suite.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Masks = Zantiq::Orvella::Masks;
 
 namespace {
 
@@ -26,10 +27,10 @@ public:
 };
 
 // A clone state that names a source of its own.
-class FixedCloneSource : public masks::ICloneSpanSource {
+class FixedCloneSource : public Masks::ICloneSpanSource {
 public:
-    masks::clone_span_state state() override {
-        masks::clone_span_state s;
+    Masks::clone_span_state state() override {
+        Masks::clone_span_state s;
         s.source = source;
         return s;
     }
@@ -108,15 +109,15 @@ TEST_F(ArtMaterialSuiteTest, PatternsReadTiledAndLeaveTheCloneSourceAsItWas) {
     EXPECT_EQ(suite.GetPatternSize(&height, &width), kXqzNoDocument);
     library.pattern = Pattern();
     FixedCloneSource clone;
-    for (masks::ICloneSpanSource* registered : {static_cast<masks::ICloneSpanSource*>(nullptr),
-                                                static_cast<masks::ICloneSpanSource*>(&clone)}) {
-        masks::CloneSpanSource::set(registered);
+    for (Masks::ICloneSpanSource* registered : {static_cast<Masks::ICloneSpanSource*>(nullptr),
+                                                static_cast<Masks::ICloneSpanSource*>(&clone)}) {
+        Masks::CloneSpanSource::set(registered);
         ASSERT_EQ(suite.GetPattern(&data), kXqzNoError);
         EXPECT_EQ(std::vector<uint32_t>(row, row + 5),
                   (std::vector<uint32_t>{0xFF000003u, 0xFF000004u, 0xFF000003u, 0xFF000004u, 0xFF000003u}));
-        EXPECT_EQ(masks::CloneSpanSource::isRegistered() ? &masks::CloneSpanSource::get() : nullptr, registered);
+        EXPECT_EQ(Masks::CloneSpanSource::isRegistered() ? &Masks::CloneSpanSource::get() : nullptr, registered);
     }
-    masks::CloneSpanSource::set(nullptr);
+    Masks::CloneSpanSource::set(nullptr);
     ASSERT_EQ(suite.GetPatternSize(&height, &width), kXqzNoError);
     EXPECT_EQ(height, 2);
     EXPECT_EQ(width, 2);
@@ -129,10 +130,10 @@ TEST_F(ArtMaterialSuiteTest, ClonesNeedASourceAndColoursComeWithTheirMaskByte) {
     EXPECT_EQ(suite.GetCloneLum(&data), kXqzNoDocument);
     FixedCloneSource clone;
     clone.source = Pattern();
-    masks::CloneSpanSource::set(&clone);
+    Masks::CloneSpanSource::set(&clone);
     EXPECT_EQ(suite.GetClone(&data), kXqzNoError);
     EXPECT_EQ(row[1], 0xFF000002u);
-    masks::CloneSpanSource::set(nullptr);
+    Masks::CloneSpanSource::set(nullptr);
     uint32_t main = 0, background = 0;
     EXPECT_EQ(suite.GetCurrentColor(&main), kXqzNoError);
     EXPECT_EQ(suite.GetBackGroundColor(&background), kXqzNoError);

@@ -6,6 +6,8 @@
 #include "selection/float_selection.h"
 #include "selection/rect_selection.h"
 
+namespace Selection = Zantiq::Orvella::Selection;
+
 namespace selection_test {
 namespace {
 
@@ -20,8 +22,8 @@ TEST_F(SelectionTest, FloatMoveTokensReadWriteAndMoveTheSelectedLayersWithUndo) 
     EXPECT_FALSE(ok);
 
     canvas* c = Document();
-    ASSERT_TRUE(selection::make_rect_selection(c, Rect{5, 5, 20, 25}, selection::kNew, false));
-    layer* l = selection::float_selection(c, true, true);
+    ASSERT_TRUE(Selection::make_rect_selection(c, Rect{5, 5, 20, 25}, Selection::kNew, false));
+    layer* l = Selection::float_selection(c, true, true);
     ASSERT_NE(l, nullptr);
     const Rect before = l->bounds;
     std::string recorded;
@@ -39,7 +41,7 @@ TEST_F(SelectionTest, FloatMoveTokensReadWriteAndMoveTheSelectedLayersWithUndo) 
     EXPECT_EQ(l->bounds.top, before.top);
 
     layers::deselect_all_floating_selections(c);
-    EXPECT_FALSE(selection::move_selected_layers(c, 1, 1)); // nothing selected: nothing moves
+    EXPECT_FALSE(Selection::move_selected_layers(c, 1, 1)); // nothing selected: nothing moves
     DisposeLayers(c);
 }
 
@@ -48,8 +50,8 @@ TEST_F(SelectionTest, FloatMoveTokensReadWriteAndMoveTheSelectedLayersWithUndo) 
 // stays selected, the current one or not.
 TEST_F(SelectionTest, UndoingANudgeKeepsTheFloatedLayerSelected) {
     canvas* c = Document();
-    ASSERT_TRUE(selection::make_rect_selection(c, Rect{5, 5, 20, 25}, selection::kNew, false));
-    layer* l = selection::float_selection(c, true, true);
+    ASSERT_TRUE(Selection::make_rect_selection(c, Rect{5, 5, 20, 25}, Selection::kNew, false));
+    layer* l = Selection::float_selection(c, true, true);
     ASSERT_NE(l, nullptr);
     struct State {
         cruiser* current;
@@ -67,7 +69,7 @@ TEST_F(SelectionTest, UndoingANudgeKeepsTheFloatedLayerSelected) {
                      c->selection_visible, c->selected, c->selection_rect};
     };
     const State before = state();
-    ASSERT_TRUE(selection::nudge_selected_layers(c, 3, 2, false));
+    ASSERT_TRUE(Selection::nudge_selected_layers(c, 3, 2, false));
     const State moved = state();
     undo(false);
     const State undone = state();
@@ -89,12 +91,12 @@ TEST_F(SelectionTest, UndoingANudgeKeepsTheFloatedLayerSelected) {
 
     // Floated again with the first still selected: both move, and undoing
     // the move leaves both selected.
-    ASSERT_TRUE(selection::make_rect_selection(c, Rect{25, 30, 35, 50}, selection::kNew, false));
-    layer* second = selection::float_selection(c, true, true);
+    ASSERT_TRUE(Selection::make_rect_selection(c, Rect{25, 30, 35, 50}, Selection::kNew, false));
+    layer* second = Selection::float_selection(c, true, true);
     ASSERT_NE(second, nullptr);
     l->selected = true;
     ASSERT_TRUE(second->selected);
-    ASSERT_TRUE(selection::nudge_selected_layers(c, 1, 1, false));
+    ASSERT_TRUE(Selection::nudge_selected_layers(c, 1, 1, false));
     undo(false);
     EXPECT_TRUE(l->selected);
     EXPECT_TRUE(second->selected);
@@ -118,7 +120,7 @@ TEST_F(SelectionTest, MarqueeTokensShowOrHideTheMarqueeAndRecordAgain) {
         EXPECT_TRUE(ok);
     }
     canvas* c = Document();
-    ASSERT_TRUE(selection::make_rect_selection(c, Rect{5, 5, 20, 25}, selection::kNew, false));
+    ASSERT_TRUE(Selection::make_rect_selection(c, Rect{5, 5, 20, 25}, Selection::kNew, false));
     for (const auto& [line, state] : {std::pair<const char*, int>{"hide_marquee\n", 0}, {"hide_marquee\n", 0},
                                       {"show_marquee\n", 1}}) {
         bool ok = false;
@@ -127,7 +129,7 @@ TEST_F(SelectionTest, MarqueeTokensShowOrHideTheMarqueeAndRecordAgain) {
         ASSERT_TRUE(playback_session(script.data(), script.size(), "marquee", false));
         EXPECT_EQ(c->marquee_state, state) << line;
         EXPECT_EQ(recording.text(), line); // recorded again, also when nothing changed
-        EXPECT_TRUE(selection::is_selection(c)); // the selection itself stays
+        EXPECT_TRUE(Selection::is_selection(c)); // the selection itself stays
     }
 }
 
@@ -139,18 +141,18 @@ namespace {
 
 TEST_F(SelectionTest, AHeldArrowKeyNudgesTheSelectedLayersInOneUndoStepRecordingEachStep) {
     canvas* c = Document();
-    ASSERT_TRUE(selection::make_rect_selection(c, Rect{5, 5, 20, 25}, selection::kNew, false));
-    layer* l = selection::float_selection(c, true, true);
+    ASSERT_TRUE(Selection::make_rect_selection(c, Rect{5, 5, 20, 25}, Selection::kNew, false));
+    layer* l = Selection::float_selection(c, true, true);
     ASSERT_NE(l, nullptr);
     const Rect before = l->bounds;
     const int entries = countqueue(&c->undo_queue);
     std::string recorded;
     {
         Recording recording;
-        ASSERT_TRUE(selection::nudge_selected_layers(c, 1, 0, false));
-        ASSERT_TRUE(selection::nudge_selected_layers(c, 1, 0, true));
-        ASSERT_TRUE(selection::nudge_selected_layers(c, 0, -10, true));
-        EXPECT_FALSE(selection::nudge_selected_layers(c, 0, 0, true)) << "no step, nothing recorded";
+        ASSERT_TRUE(Selection::nudge_selected_layers(c, 1, 0, false));
+        ASSERT_TRUE(Selection::nudge_selected_layers(c, 1, 0, true));
+        ASSERT_TRUE(Selection::nudge_selected_layers(c, 0, -10, true));
+        EXPECT_FALSE(Selection::nudge_selected_layers(c, 0, 0, true)) << "no step, nothing recorded";
         recorded = recording.text();
     }
     EXPECT_EQ(recorded, "float_move_delta x 1 y 0\nfloat_move_delta x 1 y 0\nfloat_move_delta x 0 y -10\n");
@@ -176,10 +178,10 @@ TEST_F(SelectionTest, AHeldArrowKeyNudgesTheSelectedLayersInOneUndoStepRecording
 
     // A new key press after another step opens its own entry.
     const int now = countqueue(&c->undo_queue);
-    ASSERT_TRUE(selection::nudge_selected_layers(c, -1, 0, false));
+    ASSERT_TRUE(Selection::nudge_selected_layers(c, -1, 0, false));
     EXPECT_EQ(countqueue(&c->undo_queue), now + 1);
     layers::deselect_all_floating_selections(c);
-    EXPECT_FALSE(selection::nudge_selected_layers(c, 1, 1, false));
+    EXPECT_FALSE(Selection::nudge_selected_layers(c, 1, 1, false));
     DisposeLayers(c);
 }
 
@@ -191,13 +193,13 @@ namespace {
 
 TEST_F(SelectionTest, ALayersTransparencyBecomesTheSelectionWithUndo) {
     canvas* c = Document();
-    ASSERT_TRUE(selection::make_rect_selection(c, Rect{5, 5, 20, 25}, selection::kNew, false));
-    layer* l = selection::float_selection(c, true, true);
+    ASSERT_TRUE(Selection::make_rect_selection(c, Rect{5, 5, 20, 25}, Selection::kNew, false));
+    layer* l = Selection::float_selection(c, true, true);
     ASSERT_NE(l, nullptr);
-    ASSERT_TRUE(selection::make_rect_selection(c, Rect{30, 30, 40, 40}, selection::kNew, false));
+    ASSERT_TRUE(Selection::make_rect_selection(c, Rect{30, 30, 40, 40}, Selection::kNew, false));
     const auto mask = [c](int v, int h) {
         uint8_t m = 0;
-        EXPECT_TRUE(selection::get_mask_row(c, v, h, 1, &m));
+        EXPECT_TRUE(Selection::get_mask_row(c, v, h, 1, &m));
         return m;
     };
     struct Case {
@@ -205,18 +207,18 @@ TEST_F(SelectionTest, ALayersTransparencyBecomesTheSelectionWithUndo) {
         uint8_t inLayer, inOld;
     };
     // The layer covers (5..20, 5..25); the selection before is (30..40, 30..40).
-    for (const Case& k : {Case{selection::kNew, 0, 255}, Case{selection::kAdd, 0, 0},
-                          Case{selection::kSubtract, 255, 0}, Case{3, 255, 255}}) {
+    for (const Case& k : {Case{Selection::kNew, 0, 255}, Case{Selection::kAdd, 0, 0},
+                          Case{Selection::kSubtract, 255, 0}, Case{3, 255, 255}}) {
         SCOPED_TRACE(k.mode);
-        ASSERT_TRUE(selection::select_layer_transparency(c, l, k.mode, true));
+        ASSERT_TRUE(Selection::select_layer_transparency(c, l, k.mode, true));
         EXPECT_EQ(mask(10, 10), k.inLayer);
         EXPECT_EQ(mask(35, 35), k.inOld);
         undo(false);
         EXPECT_EQ(mask(10, 10), 255) << "undo gives the selection before back";
         EXPECT_EQ(mask(35, 35), 0);
     }
-    EXPECT_FALSE(selection::select_layer_transparency(c, l, 4, true));
-    EXPECT_FALSE(selection::select_layer_transparency(c, nullptr, 0, true));
+    EXPECT_FALSE(Selection::select_layer_transparency(c, l, 4, true));
+    EXPECT_FALSE(Selection::select_layer_transparency(c, nullptr, 0, true));
     DisposeLayers(c);
 }
 

@@ -7,6 +7,7 @@
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 using namespace selection;
+using namespace Zantiq::Orvella::Selection;
 using namespace selection_test;
 
 class FloatSelection : public SelectionTest {

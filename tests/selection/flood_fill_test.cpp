@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+namespace Selection = Zantiq::Orvella::Selection;
+
 namespace flood_fill_test {
 
 // A grid of '#' (interior) and '.' that marks each point it accepts and keeps
 // the runs it is given.
-class Grid : public selection::FloodRegion {
+class Grid : public Selection::FloodRegion {
 public:
     explicit Grid(std::vector<std::string> rows) : mRows(std::move(rows)) {
         mMarked.assign(mRows.size() * width(), 0);
@@ -76,7 +78,7 @@ std::vector<uint8_t> Reachable(const Grid& g, int sx, int sy) {
 
 void ExpectExactRegion(Grid& g, int sx, int sy, const std::string& what) {
     const auto want = Reachable(g, sx, sy);
-    EXPECT_EQ(selection::flood_fill(sx, sy, g), 0) << what;
+    EXPECT_EQ(Selection::flood_fill(sx, sy, g), 0) << what;
     EXPECT_EQ(g.outside, 0) << what;
     EXPECT_EQ(g.notMaximal, 0) << what;
     for (int y = 0; y < g.height(); ++y)
@@ -140,7 +142,7 @@ TEST(FloodFill, RandomMazesMatchBreadthFirstSearch) {
 }
 
 // Without a span routine the region is still walked and marked.
-class MarkOnly : public selection::FloodRegion {
+class MarkOnly : public Selection::FloodRegion {
 public:
     explicit MarkOnly(Grid& g) : mGrid(g) {}
     bool is_interior(int x, int y) override { return mGrid.is_interior(x, y); }
@@ -152,7 +154,7 @@ private:
 TEST(FloodFill, WithoutSpanRoutineTheRegionIsStillMarked) {
     Grid g({"##.##", "#..#.", "####."});
     MarkOnly walk(g);
-    EXPECT_EQ(selection::flood_fill(0, 0, walk), 0);
+    EXPECT_EQ(Selection::flood_fill(0, 0, walk), 0);
     const auto want = Reachable(g, 0, 0);
     for (int y = 0; y < g.height(); ++y)
         for (int x = 0; x < g.width(); ++x) EXPECT_EQ(g.marked(x, y), want[size_t(y * g.width() + x)] != 0);
@@ -161,7 +163,7 @@ TEST(FloodFill, WithoutSpanRoutineTheRegionIsStillMarked) {
 // Stops the fill from inside its span routine after a number of runs.
 class Stopper : public Grid {
 public:
-    Stopper(std::vector<std::string> rows, selection::FloodFiller& f, int after)
+    Stopper(std::vector<std::string> rows, Selection::FloodFiller& f, int after)
         : Grid(std::move(rows)), mFiller(f), mAfter(after) {}
     void span(int l, int r, int y) override {
         Grid::span(l, r, y);
@@ -169,13 +171,13 @@ public:
     }
 
 private:
-    selection::FloodFiller& mFiller;
+    Selection::FloodFiller& mFiller;
     int mAfter;
 };
 
 TEST(FloodFill, AbortFromTheSpanRoutineStopsAndReportsFailure) {
     const std::vector<std::string> comb = {"#########", "#.#.#.#.#", "#.#.#.#.#", "#.#.#.#.#", "#.#.#.#.#"};
-    selection::FloodFiller filler;
+    Selection::FloodFiller filler;
     Stopper g(comb, filler, 1);
     EXPECT_EQ(filler.flood_fill(0, 0, g), -1);
     EXPECT_TRUE(filler.flood_aborted());
@@ -192,7 +194,7 @@ TEST(FloodFill, RunningOutOfShadowsFailsTheFill) {
     for (int y = 1; y < 12; y += 2)
         for (int x = (y / 2) % 2; x < 12; x += 2) rows[size_t(y)][size_t(x)] = '.';
     for (std::size_t limit : {std::size_t(1), std::size_t(2), std::size_t(4)}) {
-        selection::FloodFiller filler;
+        Selection::FloodFiller filler;
         filler.set_shadow_limit(limit);
         Grid g(rows);
         EXPECT_EQ(filler.flood_fill(0, 0, g), -1) << limit;
@@ -203,7 +205,7 @@ TEST(FloodFill, RunningOutOfShadowsFailsTheFill) {
             for (int x = 0; x < g.width(); ++x) EXPECT_LE(g.reported(x, y), want[size_t(y * 12 + x)]);
     }
     // With room the same fill completes.
-    selection::FloodFiller filler;
+    Selection::FloodFiller filler;
     Grid g(rows);
     EXPECT_EQ(filler.flood_fill(0, 0, g), 0);
     EXPECT_GT(filler.peak_shadows(), 4u);

@@ -31,7 +31,7 @@ namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace paint_bucket_test {
 
-using namespace selection;
+using namespace Zantiq::Orvella::Selection;
 using namespace selection_test;
 
 constexpr uint32_t kGround = 0xFF000000u; // black, nothing selected

@@ -13,7 +13,7 @@ namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace rect_fills_test {
 
-using namespace selection;
+using namespace Zantiq::Orvella::Selection;
 using namespace selection_test;
 
 class NoStart : public FillSource {

@@ -15,7 +15,7 @@ namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace region_paint_test {
 
-using namespace selection;
+using namespace Zantiq::Orvella::Selection;
 using namespace selection_test;
 
 class Quiet : public SearchControl {};
@@ -202,7 +202,7 @@ TEST_F(RegionPaint, OutsideARectangleKeepsTheRectangle) {
 
 namespace bucket_fill_test {
 
-using namespace selection;
+using namespace Zantiq::Orvella::Selection;
 using namespace region_paint_test;
 
 TEST_F(RegionPaint, BucketClickChoosesTheSearchAndThePainter) {

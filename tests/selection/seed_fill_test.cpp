@@ -10,20 +10,22 @@
 #include <string>
 #include <vector>
 
+namespace Selection = Zantiq::Orvella::Selection;
+
 namespace seed_fill_test {
 
-using selection::LayerReading;
-using selection::MatchSettings;
-using selection::MatchType;
-using selection::SearchResult;
-using selection::SeedSearch;
+using Selection::LayerReading;
+using Selection::MatchSettings;
+using Selection::MatchType;
+using Selection::SearchResult;
+using Selection::SeedSearch;
 
-class Pixels : public selection::RegionSource {
+class Pixels : public Selection::RegionSource {
 public:
     Pixels(int w, int h, uint32_t fill = 0) : mW(w), mH(h), mPx(size_t(w * h), fill) {}
     int width() const override { return mW; }
     int height() const override { return mH; }
-    uint32_t value(int x, int y) override { return selection::read_layer_pixel(at(x, y), reading); }
+    uint32_t value(int x, int y) override { return Selection::read_layer_pixel(at(x, y), reading); }
     uint32_t& at(int x, int y) { return mPx[size_t(y * mW + x)]; }
     LayerReading reading = LayerReading::as_stored;
 
@@ -55,7 +57,7 @@ std::vector<uint8_t> Reachable(Pixels& p, int sx, int sy, const Rect& limit) {
     return seen;
 }
 
-class Quiet : public selection::SearchControl {};
+class Quiet : public Selection::SearchControl {};
 
 void ExpectRegion(SeedSearch& s, Pixels& p, const std::vector<uint8_t>& want, const std::string& what) {
     Rect box{short(p.height()), short(p.width()), 0, 0};
@@ -137,9 +139,9 @@ TEST(SeedFill, ToleranceDecidesWhoJoins) {
 }
 
 TEST(SeedFill, TransparentSeedMatchesByTransparency) {
-    EXPECT_EQ(selection::vis_mask_xlate(0), 0x808080u);
-    EXPECT_EQ(selection::vis_mask_xlate(1), 254u);
-    EXPECT_EQ(selection::vis_mask_xlate(255), 0u);
+    EXPECT_EQ(Selection::vis_mask_xlate(0), 0x808080u);
+    EXPECT_EQ(Selection::vis_mask_xlate(1), 254u);
+    EXPECT_EQ(Selection::vis_mask_xlate(255), 0u);
     // Seed transparency 250, tolerance 32: 3 x 32 + 2 = 98 levels away joins.
     struct Case {
         uint32_t transparency;
@@ -167,7 +169,7 @@ TEST(SeedFill, LayerColoursAreReadOverWhite) {
         {0xFF000000u, 0xFFFFFFFFu}, // clear: white, transparency kept
         {0x80000000u, 0x80808080u}, // half: 255 - ((255 * 32639 + 32768) >> 16)
     };
-    for (const Case& c : cases) EXPECT_EQ(selection::composite_over_white(c.stored), c.visible) << std::hex << c.stored;
+    for (const Case& c : cases) EXPECT_EQ(Selection::composite_over_white(c.stored), c.visible) << std::hex << c.stored;
 }
 
 TEST(SeedFill, CelSeedOnLineArtStillTakesPaperToItsLeft) {
@@ -231,7 +233,7 @@ TEST(SeedFill, SeedIsClampedAndBitsBeyondTheWidthStayClear) {
 }
 
 // Stops at the first check.
-class StopNow : public selection::SearchControl {
+class StopNow : public Selection::SearchControl {
 public:
     bool test_abort() override { return true; }
 };

@@ -39,7 +39,7 @@ using Recording = orvella_test::RecordingChannel;
 class DocumentHost : public Zantiq::Orvella::Script::IPlaybackHost {
 public:
     canvas* ActiveDocument() override { return canvas::GetCanvasMainBuffer(); }
-    bool HasSelection() override { return selection::is_selection(canvas::GetCanvasMainBuffer()); }
+    bool HasSelection() override { return Zantiq::Orvella::Selection::is_selection(canvas::GetCanvasMainBuffer()); }
     bool HasFloatingSelection() override {
         canvas* c = canvas::GetCanvasMainBuffer();
         return c && c->selected_cruiser;
@@ -55,9 +55,9 @@ protected:
         ASSERT_TRUE(layers::composite_init());
         reset_session_channels();
         ASSERT_TRUE(initialize_scripts());
-        ASSERT_TRUE(selection::selection_init());
+        ASSERT_TRUE(Zantiq::Orvella::Selection::selection_init());
         Zantiq::Orvella::Script::PlaybackHostSlot::set(&mHost);
-        selection::Selections::instance().set_antialias(true);
+        Zantiq::Orvella::Selection::Selections::instance().set_antialias(true);
     }
 
     // Frees every layer of a document, as closing it would.
@@ -105,7 +105,7 @@ protected:
     // The mask value at a point.
     static int MaskAt(canvas* c, int h, int v) {
         uint8_t value = 0;
-        EXPECT_TRUE(selection::get_mask_row(c, v, h, 1, &value));
+        EXPECT_TRUE(Zantiq::Orvella::Selection::get_mask_row(c, v, h, 1, &value));
         return value;
     }
 

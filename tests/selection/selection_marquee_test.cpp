@@ -10,7 +10,7 @@
 
 namespace {
 
-using namespace selection;
+using namespace Zantiq::Orvella::Selection;
 using selection_test::SelectionTest;
 
 // Path selections as the masks area would report them.

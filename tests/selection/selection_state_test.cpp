@@ -9,6 +9,7 @@
 #include "selection/rect_selection.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Selection = Zantiq::Orvella::Selection;
 
 class SelectionState : public selection_test::SelectionTest {
 protected:
@@ -17,7 +18,7 @@ protected:
         selection_test::SelectionTest::TearDown();
     }
     // Sets one mask value.
-    static void SetMask(canvas* c, int h, int v, uint8_t value) { ASSERT_TRUE(selection::put_mask_row(c, v, h, 1, &value)); }
+    static void SetMask(canvas* c, int h, int v, uint8_t value) { ASSERT_TRUE(Selection::put_mask_row(c, v, h, 1, &value)); }
     static bool SameRect(const Rect& a, const Rect& b) { return EqualRect(&a, &b); }
     static unsigned int LayerPixel(picture* p, int h, int v) {
         unsigned int value = 0;
@@ -35,13 +36,13 @@ TEST_F(SelectionState, AnEmptyRectangleSelectsNothing) {
         canvas* c = Document();
         const State before = StateOf(c);
         selection_test::Recording recording;
-        EXPECT_FALSE(selection::make_rect_selection(c, r, selection::kNew, true));
+        EXPECT_FALSE(Selection::make_rect_selection(c, r, Selection::kNew, true));
         EXPECT_TRUE(StateOf(c) == before);
         EXPECT_EQ(newest_undo_entry(c), nullptr);
-        ASSERT_TRUE(selection::make_rect_selection(c, Rect{1, 1, 9, 9}, selection::kNew, false));
+        ASSERT_TRUE(Selection::make_rect_selection(c, Rect{1, 1, 9, 9}, Selection::kNew, false));
         const State selected = StateOf(c);
-        EXPECT_FALSE(selection::make_rect_selection(c, r, selection::kAdd, true));
-        EXPECT_FALSE(selection::make_rect_selection(c, r, selection::kSubtract, true));
+        EXPECT_FALSE(Selection::make_rect_selection(c, r, Selection::kAdd, true));
+        EXPECT_FALSE(Selection::make_rect_selection(c, r, Selection::kSubtract, true));
         EXPECT_TRUE(StateOf(c) == selected);
         EXPECT_EQ(recording.text(), "rectangle_selection top 1 left 1 bottom 9 right 9 style 0 antialias 1\n");
     }
@@ -50,13 +51,13 @@ TEST_F(SelectionState, AnEmptyRectangleSelectsNothing) {
     const auto line = orvella_test::session_from_text("rectangle_selection top 10 left 5 bottom 10 right 40\n", &ok);
     ASSERT_TRUE(ok);
     playback_session(line.data(), line.size(), "empty", false);
-    EXPECT_FALSE(selection::is_selection(c));
+    EXPECT_FALSE(Selection::is_selection(c));
     const auto lifted = orvella_test::session_from_text("float_selection top 10 left 5 bottom 10 right 40 rectangular\n", &ok);
     ASSERT_TRUE(ok);
     const State before = StateOf(c);
     playback_session(lifted.data(), lifted.size(), "empty float", false);
     EXPECT_TRUE(emptyqueue(&c->children));
-    EXPECT_FALSE(selection::is_selection(c));
+    EXPECT_FALSE(Selection::is_selection(c));
     EXPECT_TRUE(StateOf(c) == before);
     EXPECT_FALSE(c->frisket_draw_mode);
 }
@@ -69,12 +70,12 @@ TEST_F(SelectionState, ARetraceLooksAtTheOldBoundsAndTheChange) {
     SetMask(c, 10, 10, 0);
     const Rect change{10, 10, 12, 12};
     c->selection_bounds = Rect{5, 0, 5, 60};
-    selection::dirty_selection(c, &change);
+    Selection::dirty_selection(c, &change);
     EXPECT_TRUE(SameRect(c->selection_bounds, Rect{10, 10, 11, 11}));
     c->selection_bounds = Rect{5, 50, 6, 51};
-    selection::dirty_selection(c, &change);
+    Selection::dirty_selection(c, &change);
     EXPECT_TRUE(SameRect(c->selection_bounds, Rect{5, 10, 11, 51}));
-    selection::dirty_selection(c, nullptr);
+    Selection::dirty_selection(c, nullptr);
     EXPECT_TRUE(SameRect(c->selection_bounds, Rect{5, 10, 11, 51}));
 }
 
@@ -88,7 +89,7 @@ TEST_F(SelectionState, ARetraceFindingNothingKeepsOrClearsTheMaskFlag) {
         canvas* c = Document();
         c->has_mask_selection = flag;
         c->has_path_selection = true;
-        selection::dirty_selection(c, &change);
+        Selection::dirty_selection(c, &change);
         EXPECT_EQ(c->has_mask_selection, flag);
         EXPECT_TRUE(c->has_path_selection);
         EXPECT_TRUE(SameRect(c->selection_bounds, Rect{0, 0, 0, 0}));
@@ -96,19 +97,19 @@ TEST_F(SelectionState, ARetraceFindingNothingKeepsOrClearsTheMaskFlag) {
     // The selection is painted out; the retrace of the painted part finds
     // nothing left.
     canvas* c = Document();
-    ASSERT_TRUE(selection::make_rect_selection(c, Rect{3, 3, 5, 5}, selection::kNew, false));
+    ASSERT_TRUE(Selection::make_rect_selection(c, Rect{3, 3, 5, 5}, Selection::kNew, false));
     ASSERT_TRUE(c->has_mask_selection);
     for (int v = 3; v < 5; ++v)
         for (int h = 3; h < 5; ++h) SetMask(c, h, v, 255);
-    selection::dirty_selection(c, &change);
+    Selection::dirty_selection(c, &change);
     EXPECT_TRUE(c->has_mask_selection);
     EXPECT_TRUE(SameRect(c->selection_bounds, Rect{0, 0, 0, 0}));
-    selection::dirty_selection(c, nullptr);
+    Selection::dirty_selection(c, nullptr);
     EXPECT_FALSE(c->has_mask_selection);
     // Finding a selected value sets the flag and forgets the paths.
     SetMask(c, 4, 4, 10);
     c->has_path_selection = true;
-    selection::dirty_selection(c, &change);
+    Selection::dirty_selection(c, &change);
     EXPECT_TRUE(c->has_mask_selection);
     EXPECT_FALSE(c->has_path_selection);
     EXPECT_TRUE(SameRect(c->selection_bounds, Rect{4, 4, 5, 5}));
@@ -120,14 +121,14 @@ TEST_F(SelectionState, ClearingErasesTheSelectionToTheLastRow) {
     for (const Rect& r : cases) {
         canvas* c = Document();
         const std::vector<unsigned int> unselected = Pixels(c);
-        ASSERT_TRUE(selection::make_rect_selection(c, r, selection::kNew, false));
+        ASSERT_TRUE(Selection::make_rect_selection(c, r, Selection::kNew, false));
         EXPECT_EQ(MaskAt(c, 59, 39), 0);
-        selection::clear_selection(c);
+        Selection::clear_selection(c);
         EXPECT_EQ(Pixels(c), unselected);
         EXPECT_FALSE(c->has_mask_selection);
         EXPECT_FALSE(c->selection_visible);
         EXPECT_TRUE(SameRect(c->selection_bounds, Rect{0, 0, 0, 0}));
-        EXPECT_FALSE(selection::is_selection(c));
+        EXPECT_FALSE(Selection::is_selection(c));
     }
 }
 
@@ -138,13 +139,13 @@ TEST_F(SelectionState, ARectangleFloatsThroughTheMaskInDrawingMode) {
     for (bool drawing : {true, false}) {
         SCOPED_TRACE(drawing);
         canvas* c = Document();
-        ASSERT_TRUE(selection::make_rect_selection(c, Rect{5, 5, 20, 25}, selection::kNew, false));
+        ASSERT_TRUE(Selection::make_rect_selection(c, Rect{5, 5, 20, 25}, Selection::kNew, false));
         SetMask(c, 10, 10, 128);    // partly unselected inside
         SetMask(c, 30, 32, 0);      // painted in outside
-        selection::dirty_selection(c, nullptr);
+        Selection::dirty_selection(c, nullptr);
         ASSERT_TRUE(c->selection_visible);
         c->frisket_draw_mode = drawing;
-        layer* l = selection::float_selection(c, true, false);
+        layer* l = Selection::float_selection(c, true, false);
         ASSERT_NE(l, nullptr);
         const Rect expected = drawing ? Rect{5, 5, 33, 31} : Rect{5, 5, 20, 25};
         EXPECT_TRUE(SameRect(l->bounds, expected));

@@ -8,7 +8,7 @@
 #include "selection/selection_to_path.h"
 #include "support/test_support.h"
 
-using namespace selection;
+using namespace Zantiq::Orvella::Selection;
 using namespace selection_test;
 
 namespace {

@@ -4,7 +4,7 @@
 #include "selection/rect_selection.h"
 #include "selection/selection_scripts.h"
 
-using namespace selection;
+using namespace Zantiq::Orvella::Selection;
 using namespace selection_test;
 
 class SelectionTools : public SelectionTest {};

@@ -43,7 +43,7 @@ protected:
         UndoTest::SetUp();
         mBefore = undo_kinds().find(undo_op::selection) ? *undo_kinds().find(undo_op::selection)
                                                         : undo_kind_handler{};
-        selection::register_selection_undo_kind();
+        Zantiq::Orvella::Selection::register_selection_undo_kind();
         Neighbour<ISelections>::set(&paths);
         Neighbour<IMasks>::set(&masks);
     }

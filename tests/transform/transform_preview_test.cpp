@@ -24,7 +24,7 @@ protected:
         std::vector<uint8_t> row(size_t(c->width), 255);
         for (int x = 0; x < edge; ++x) row[size_t(x)] = 0;
         row[size_t(edge)] = 128;
-        for (int y = 0; y < c->height; ++y) ASSERT_TRUE(selection::put_mask_row(c, y, 0, c->width, row.data()));
+        for (int y = 0; y < c->height; ++y) ASSERT_TRUE(Zantiq::Orvella::Selection::put_mask_row(c, y, 0, c->width, row.data()));
         c->document_canvas = true;
         c->frisket_shown = true;
         c->has_mask_selection = true;

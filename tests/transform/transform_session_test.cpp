@@ -20,6 +20,7 @@
 #include "transform_fixture.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Selection = Zantiq::Orvella::Selection;
 
 namespace transform_session_test {
 
@@ -179,10 +180,10 @@ TEST_F(SessionTest, TheCanvasWithASelectionMovesItsSelectedPixelsAndTheSelection
         }
     std::vector<uint8_t> row(30, 255);
     for (int x = 4; x < 10; ++x) row[size_t(x)] = 0;
-    for (int y = 4; y < 10; ++y) ASSERT_TRUE(selection::put_mask_row(c, y, 0, 30, row.data()));
+    for (int y = 4; y < 10; ++y) ASSERT_TRUE(Selection::put_mask_row(c, y, 0, 30, row.data()));
     c->frisket_shown = true;
-    selection::dirty_selection(c, nullptr);
-    ASSERT_TRUE(selection::is_selection(c));
+    Selection::dirty_selection(c, nullptr);
+    ASSERT_TRUE(Selection::is_selection(c));
 
     TransformSession s;
     ASSERT_TRUE(s.Open(c, nullptr));
@@ -225,9 +226,9 @@ TEST_F(SessionTest, AMovedSelectionOfALayerTakesItsDepthAlongAndLeavesTheRestOfT
         for (uint32_t& w : unselected) w |= 0xFF000000u;
         ASSERT_TRUE(tile_store::put_row(c->pixel_db.get(), y, 0, 30, unselected.data()));
     }
-    for (int y = 4; y < 10; ++y) ASSERT_TRUE(selection::put_mask_row(c, y, 0, 30, row.data()));
+    for (int y = 4; y < 10; ++y) ASSERT_TRUE(Selection::put_mask_row(c, y, 0, 30, row.data()));
     c->frisket_shown = true;
-    selection::dirty_selection(c, nullptr);
+    Selection::dirty_selection(c, nullptr);
 
     TransformSession s;
     ASSERT_TRUE(s.Open(c, nullptr));

@@ -100,7 +100,7 @@ int MosaicTilePanels::vary_all_tiles(canvas* c) {
 
 void MosaicTilePanels::mosaic_stroke_all_selections(canvas* c) {
     bool rectangle = false;
-    if (c == nullptr || !selection::is_selection(c, &rectangle)) return;
+    if (c == nullptr || !Selection::is_selection(c, &rectangle)) return;
     if (rectangle) {
         const Rect& r = c->selection_rect;
         const int32_t left = int32_t(r.left) << 16, top = int32_t(r.top) << 16;
@@ -113,7 +113,7 @@ void MosaicTilePanels::mosaic_stroke_all_selections(canvas* c) {
         mLaying.stroke_end(c);
         return;
     }
-    if (selection::are_rendered_friskets(c)) strokeQueue(c, &c->frisket_queue);
+    if (Selection::are_rendered_friskets(c)) strokeQueue(c, &c->frisket_queue);
 }
 
 void MosaicTilePanels::strokeQueue(canvas* c, queue* paths) {
@@ -172,8 +172,8 @@ void MosaicTilePanels::mosaic_stroke_selection(canvas* c, frisket* path, int32_t
 
 void MosaicTilePanels::mosaic_fill_all_selections(canvas* c) {
     bool rectangle = false;
-    if (c == nullptr || !selection::is_selection(c, &rectangle) || rectangle ||
-        !selection::are_rendered_friskets(c))
+    if (c == nullptr || !Selection::is_selection(c, &rectangle) || rectangle ||
+        !Selection::are_rendered_friskets(c))
         return;
     fillQueue(c, &c->frisket_queue);
 }
@@ -201,7 +201,7 @@ void MosaicTilePanels::mosaic_fill_selection(canvas* c, frisket* path) {
     frisket* copy = copyfrisket(path);
     if (copy == nullptr) return;
     (void)orient_frisket(copy, kFriClockwise);
-    if (masks::widen_frisket(copy, -(s.base_tile_width / 2)) == masks::kWidenDone) {
+    if (Masks::widen_frisket(copy, -(s.base_tile_width / 2)) == Masks::kWidenDone) {
         (void)frisket_bounds(copy);
         for (int k = 1; k <= rings; ++k) {
             // Odd rings start at the outline's start, even ones half a tile
@@ -209,8 +209,8 @@ void MosaicTilePanels::mosaic_fill_selection(canvas* c, frisket* path) {
             mosaic_stroke_selection(c, copy, (k & 1) ? 0 : s.base_tile_height / 2);
             int32_t old_bounds[4];
             std::copy(std::begin(copy->bounds), std::end(copy->bounds), old_bounds);
-            if (masks::widen_frisket(copy, -(s.base_tile_width + s.grout_width)) !=
-                masks::kWidenDone)
+            if (Masks::widen_frisket(copy, -(s.base_tile_width + s.grout_width)) !=
+                Masks::kWidenDone)
                 break;
             (void)frisket_bounds(copy);
             if (!MosaicBoundsInside(copy->bounds, old_bounds)) break;

@@ -40,11 +40,11 @@ class CorrectionChannelView {
 public:
     CorrectionChannelView() {
         const ::canvas* c = ::canvas::GetCanvasMainBuffer();
-        mShown = c != nullptr && masks::edited_mask_kind(c) == 2;
-        if (mShown) masks::temp_view_mask(true);
+        mShown = c != nullptr && Masks::edited_mask_kind(c) == 2;
+        if (mShown) Masks::temp_view_mask(true);
     }
     ~CorrectionChannelView() {
-        if (mShown) masks::temp_view_mask(false);
+        if (mShown) Masks::temp_view_mask(false);
     }
     CorrectionChannelView(const CorrectionChannelView&) = delete;
     CorrectionChannelView& operator=(const CorrectionChannelView&) = delete;

@@ -57,15 +57,15 @@ picture* current_pattern() { return Neighbour<IMediaState>::get().GetCurrentPatt
 
 // For the length of a pattern read the clone fetch reads the pattern, by
 // offset only (no multi-point transform); the clone state is left as it was.
-class PatternAsCloneSource : public masks::ICloneSpanSource {
+class PatternAsCloneSource : public Masks::ICloneSpanSource {
 public:
     explicit PatternAsCloneSource(picture* pattern)
-        : mPattern(pattern), mBefore(masks::CloneSpanSource::set(this)) {}
-    ~PatternAsCloneSource() override { masks::CloneSpanSource::set(mBefore); }
+        : mPattern(pattern), mBefore(Masks::CloneSpanSource::set(this)) {}
+    ~PatternAsCloneSource() override { Masks::CloneSpanSource::set(mBefore); }
     PatternAsCloneSource(const PatternAsCloneSource&) = delete;
     PatternAsCloneSource& operator=(const PatternAsCloneSource&) = delete;
-    masks::clone_span_state state() override {
-        masks::clone_span_state s = mBefore ? mBefore->state() : masks::ICloneSpanSource::state();
+    Masks::clone_span_state state() override {
+        Masks::clone_span_state s = mBefore ? mBefore->state() : Masks::ICloneSpanSource::state();
         s.source = mPattern;
         s.method = 0;
         s.clone_mode = 0;
@@ -74,10 +74,10 @@ public:
 
 private:
     picture* mPattern;
-    masks::ICloneSpanSource* mBefore;
+    Masks::ICloneSpanSource* mBefore;
 };
 
-bool has_clone_source() { return masks::CloneSpanSource::get().state().source != nullptr; }
+bool has_clone_source() { return Masks::CloneSpanSource::get().state().source != nullptr; }
 
 int32_t get_paper(AM1Data* data) {
     return fill_rows(data, [](short v, short h, short count, uint8_t* out) {
@@ -94,7 +94,7 @@ int32_t get_pattern(AM4Data* data) {
     if (pattern == nullptr) return kXqzNoDocument;
     if (rows_of(data).result != kXqzNoError) return kXqzBadParameter;
     PatternAsCloneSource reading(pattern);
-    return fill_rows(data, masks::clone_get);
+    return fill_rows(data, Masks::clone_get);
 }
 
 int32_t get_pattern_size(int16_t* height, int16_t* width) {
@@ -119,12 +119,12 @@ int32_t get_weave(AM4Data* data) {
 
 int32_t get_clone(AM4Data* data) {
     if (!has_clone_source()) return kXqzNoDocument;
-    return fill_rows(data, masks::clone_get);
+    return fill_rows(data, Masks::clone_get);
 }
 
 int32_t get_clone_lum(AM4Data* data) {
     if (!has_clone_source()) return kXqzNoDocument;
-    return fill_rows(data, masks::clone_get_lum);
+    return fill_rows(data, Masks::clone_get_lum);
 }
 
 int32_t colour_out(uint32_t* out, uint32_t rgb) {
