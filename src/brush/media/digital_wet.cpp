@@ -107,6 +107,9 @@ using namespace wet_paint;
 namespace {
 
 bool marker_method(int method) { return (method & ~1) == 44; }
+// The method of the active brush. The planes are made for the brush the user
+// has: the document copies, the playback and the wet commands that make them
+// hand no brush of their own.
 int current_method() { return active_brush().bdef.pen_type; }
 
 int grid_columns(const picture_database& db) { return PaintSurface::get().cells_across(db.get()) * kTile; }

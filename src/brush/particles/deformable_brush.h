@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "brush/definition/brush_definition.h"
 #include "brush/engine/brush_mix.h"
 #include "brush/engine/brush_tracking.h"
 #include "utility/rects.h"
@@ -15,10 +16,12 @@
 class CDeformableMedia;
 struct TBristlePoint;
 
-// The bristle set a bristle tool hands to its mixin.
+// What a bristle tool hands to its mixin: its bristles and the variant it
+// paints with (whose radius, boost and size expression drive the head).
 struct DeformableBristleSet {
     TBristlePoint* bristles = nullptr;
     int32_t count = 0;
+    const BrushDefinition* brush = nullptr;
 };
 
 // The dab types that paint as dynamic stamps: their pressure needs no ramp.
@@ -50,13 +53,13 @@ public:
     double height_range() const { return m_dHeightRange; }
 
 protected:
-    // The settings as the head is built from them (the variant's values
-    // transformed and held to their ranges).
+    // The settings as the head is built from them (the variant's radius and
+    // values transformed and held to their ranges).
     struct Settings {
         int dabType, oilProfile;
         double radius, fanness, roundness, profile, length, rigidity, friction, height;
     };
-    static Settings TransformSettings(int dabType, int oilProfile, double fanness, double roundness,
+    static Settings TransformSettings(double radius, int dabType, int oilProfile, double fanness, double roundness,
                                       double profile, double length, double rigidity,
                                       double friction, double heightMin);
     // Whether the head exists and was built from exactly these settings
@@ -85,7 +88,8 @@ protected:
 // place.
 class CDeformableBitmapBrush : public CDeformableBrush {
 public:
-    void InitializeDeformableMedia(int dabType, int oilProfile, double fanness, double roundness,
+    // A head for a variant of radius `radius` (pixels) and the settings.
+    void InitializeDeformableMedia(double radius, int dabType, int oilProfile, double fanness, double roundness,
                                    double profile, double length, double rigidity, double friction,
                                    double heightMin);
     // One step; with a sample its position becomes the spine's tip (16.16).
