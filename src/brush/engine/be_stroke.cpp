@@ -268,7 +268,7 @@ void brush_first_point(stroke_context& stroke, int copy, BrushSavePnt* point, St
     if (use_deformable_bitmap_brush(stroke)) {
         // The point itself moves to the spine's tip; what follows uses it.
         auto spine = std::make_shared<CDeformableBitmapBrush>();
-        spine->InitializeDeformableMedia(b.radius, b.dab_type, b.oil_profile, b.dm_fanness, b.dm_roundness, b.dm_profile,
+        spine->InitializeDeformableMedia(b, b.dab_type, b.oil_profile, b.dm_fanness, b.dm_roundness, b.dm_profile,
                                          b.dm_length, b.dm_rigidity, b.dm_friction, b.dm_height_min);
         BrushTrackingState at{point, 0, 0, 0};
         spine->UpdateDeformableMedia(&at, true);

@@ -9,7 +9,7 @@ int CBitmapBrush::SetUpTool() {
     DoSetUp();
     if (use_deformable_brush()) {
         const brush_def_record& b = brush();
-        InitializeDeformableMedia(b.radius, b.dab_type, b.oil_profile, b.dm_fanness, b.dm_roundness,
+        InitializeDeformableMedia(b, b.dab_type, b.oil_profile, b.dm_fanness, b.dm_roundness,
                                   b.dm_profile, b.dm_length, b.dm_rigidity, b.dm_friction,
                                   b.dm_height_min);
     }

@@ -125,7 +125,7 @@ bool CDeformableBrush::KeepsMedia(const Settings& s, int bristleCount) const {
            m_media->InterpolatedSpineCount() == bristleCount;
 }
 
-void CDeformableBrush::BuildMedia(const Settings& s, int spines, int bristleCount,
+void CDeformableBrush::BuildMedia(const BrushDefinition& variant, const Settings& s, int spines, int bristleCount,
                                   TBristlePoint* bristles) {
     m_media.reset();
     m_nSpines = spines;
@@ -133,7 +133,7 @@ void CDeformableBrush::BuildMedia(const Settings& s, int spines, int bristleCoun
     m_dRestHeight = s.height;
     m_dHeightRange = 1.1 - s.height;
     auto media = std::make_unique<CDeformableMedia>(false);
-    media->Initialize(nullptr, nullptr, bristleCount, bristles, s.radius, s.fanness, s.roundness,
+    media->Initialize(variant, nullptr, nullptr, bristleCount, bristles, s.radius, s.fanness, s.roundness,
                       s.profile, s.length, s.rigidity, s.friction, m_nSpines, m_nJointsPerSpine,
                       s.dabType, s.oilProfile);
     m_media = std::move(media);
@@ -142,15 +142,15 @@ void CDeformableBrush::BuildMedia(const Settings& s, int spines, int bristleCoun
 
 // ---- the bitmap tools ----------------------------------------------------------
 
-void CDeformableBitmapBrush::InitializeDeformableMedia(double radius, int dabType, int oilProfile, double fanness,
+void CDeformableBitmapBrush::InitializeDeformableMedia(const BrushDefinition& brush, int dabType, int oilProfile, double fanness,
                                                        double roundness, double profile,
                                                        double length, double rigidity,
                                                        double friction, double heightMin) {
-    const Settings s = TransformSettings(radius, dabType, oilProfile, fanness, roundness, profile, length,
+    const Settings s = TransformSettings(brush.radius, dabType, oilProfile, fanness, roundness, profile, length,
                                          rigidity, friction, heightMin);
     if (KeepsMedia(s, 0)) return;
     TerminateDeformableMedia();
-    BuildMedia(s, 1, 0, nullptr);
+    BuildMedia(brush, s, 1, 0, nullptr);
     m_tip.reset(new double[size_t(4 * m_nSpines)]());
 }
 
@@ -195,7 +195,7 @@ void CDeformableBristleBrush::InitializeDeformableMedia(DeformableBristleSet bri
     if (KeepsMedia(s, count)) return;
     TerminateDeformableMedia();
     m_nTips = count;
-    BuildMedia(s, 5, count, bristles.bristles);
+    BuildMedia(*bristles.brush, s, 5, count, bristles.bristles);
     m_tipPositions.reset(new double[size_t(4) * size_t(std::max(count, 1))]());
     m_tipProfiles.reset(new double[size_t(std::max(count, 1))]());
 }

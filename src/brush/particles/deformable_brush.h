@@ -65,8 +65,8 @@ protected:
     // Whether the head exists and was built from exactly these settings
     // with `bristleCount` bristles.
     bool KeepsMedia(const Settings& s, int bristleCount) const;
-    // Builds a new head of `spines` spines for the settings.
-    void BuildMedia(const Settings& s, int spines, int bristleCount, TBristlePoint* bristles);
+    // Builds a new head of `spines` spines for the settings of `variant`.
+    void BuildMedia(const BrushDefinition& variant, const Settings& s, int spines, int bristleCount, TBristlePoint* bristles);
     // The canvas zoom, 1 without a canvas.
     static double CanvasZoom();
 
@@ -88,8 +88,8 @@ protected:
 // place.
 class CDeformableBitmapBrush : public CDeformableBrush {
 public:
-    // A head for a variant of radius `radius` (pixels) and the settings.
-    void InitializeDeformableMedia(double radius, int dabType, int oilProfile, double fanness, double roundness,
+    // A head for variant `brush` (its radius and boost) and the settings.
+    void InitializeDeformableMedia(const BrushDefinition& brush, int dabType, int oilProfile, double fanness, double roundness,
                                    double profile, double length, double rigidity, double friction,
                                    double heightMin);
     // One step; with a sample its position becomes the spine's tip (16.16).
