@@ -16,7 +16,7 @@
 #include "brush/kernels/span_procs.h"
 #include "utility/blend_formulas.h"
 
-using namespace span_kernels;
+using namespace Zantiq::Orvella::BrushEngine::span_kernels;
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 oil_def_extras oil_bdef;
 
-namespace oil_detail {
+namespace {
 
 constexpr float kOilPi = 3.14159265358979f;
 
@@ -62,9 +62,7 @@ uint32_t streak_position(int i, float clumpiness, float width, int32_t noise_off
     return uint32_t(int64_t(x));
 }
 
-} // namespace oil_detail
-
-using namespace oil_detail;
+} // namespace
 
 CBrush* CDigitalOilTool::Create(CBrushType type, CBrushGlobals* globals) {
     if (type != kDigitalOilBrushType) return nullptr;

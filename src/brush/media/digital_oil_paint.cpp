@@ -17,7 +17,7 @@
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
 
-using namespace oil_math;
+using namespace Zantiq::Orvella::BrushEngine::oil_math;
 
 namespace {
 
