@@ -222,8 +222,9 @@ TEST_F(BristleTest, LiquidInkKindsRenderThroughTheLayer) {
     g_ink = InkCalls{};
     struct RecordedInk : IBristleInk {
         bool is_liquid_ink_layer(picture*) override { return true; }
-        void render_liquid_ink_vector(const ActiveBrush&, picture*, TVectorizationState* v, BrushTrackingState* s,
-                                      TBristlePoint* p, float, uint32_t, CRect& changed) override {
+        void render_liquid_ink_vector(const ActiveBrush&, picture*, TVectorizationState* v,
+                                      BrushTrackingState* s, TBristlePoint* p, float, uint32_t,
+                                      CRect& changed) override {
             if (g_ink.calls++ == 0) g_ink.first_distance = v->distance;
             const BrushSavePnt& at = *s->point;
             g_ink.off_pen += at.pressure != 0x10000 || at.tilt != 7 || std::abs(at.x - int32_t(p->x * 65536)) > 1 ||

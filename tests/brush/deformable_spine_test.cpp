@@ -462,7 +462,8 @@ TEST_F(SpineTest, HostileSettingsGiveFiniteSpines) {
         for (const auto& c : cases) {
             Variant(std::numeric_limits<float>::max(), std::numeric_limits<float>::quiet_NaN());
             CSpine spine;
-            spine.Initialize(active_brush().bdef, c.size, c.x, c.y, c.n, c.length, 0, c.angle, c.rigidity, c.friction, dab);
+            spine.Initialize(active_brush().bdef, c.size, c.x, c.y, c.n, c.length, 0, c.angle,
+                             c.rigidity, c.friction, dab);
             EXPECT_LE(spine.joint_count, 32);
             EXPECT_GE(spine.joint_count, 0);
             EXPECT_GE(spine.solver_period, 0);

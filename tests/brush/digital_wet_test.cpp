@@ -199,12 +199,14 @@ TEST_F(DigitalWetTest, SettledMarksCoverTouchedTilesAndKeepEmptyWords) {
     Rect inner = {250, 250, 260, 260}; // within tile (1, 1)
     DigitalWet::MarkWetMask(c, &inner);
     EXPECT_EQ(Get(c->wet_db, 300, 300), 0x00654321u);
-    EXPECT_EQ(Get(c->wet_db, 10, 10), 0x00123456u | Zantiq::Orvella::BrushEngine::wet_paint::kSettled); // not touched
+    EXPECT_EQ(Get(c->wet_db, 10, 10),
+              0x00123456u | Zantiq::Orvella::BrushEngine::wet_paint::kSettled); // not touched
     EXPECT_EQ(Get(c->wet_db, 301, 301), 0u);
     Rect all = {0, 0, 480, 480};
     DigitalWet::RestoreWetMask(c, &all);
     for (auto [y, x] : {std::pair{10, 10}, {300, 300}, {10, 300}})
-        EXPECT_TRUE(Get(c->wet_db, y, x) & Zantiq::Orvella::BrushEngine::wet_paint::kSettled) << y << "," << x;
+        EXPECT_TRUE(Get(c->wet_db, y, x) & Zantiq::Orvella::BrushEngine::wet_paint::kSettled)
+            << y << "," << x;
     EXPECT_EQ(Get(c->wet_db, 11, 11), 0u);
     EXPECT_EQ(Get(c->wet_db, 479, 479), 0u);
 }
@@ -279,7 +281,9 @@ TEST_F(DigitalWetTest, CompositingIsAGlazeOverCanvasAndLayerPixels) {
 TEST_F(DigitalWetTest, DryAllBakesEmptiesAndUndoesExactly) {
     canvas* c = WetDocument(300, 500, 0x00C0C0C0u);
     DigitalWet* w = c->digital_wet;
-    for (int x = 100; x < 400; ++x) Put(c->wet_db, 250, x, 0x00204080u | (x & 1 ? Zantiq::Orvella::BrushEngine::wet_paint::kDiffused : 0));
+    for (int x = 100; x < 400; ++x)
+        Put(c->wet_db, 250, x,
+            0x00204080u | (x & 1 ? Zantiq::Orvella::BrushEngine::wet_paint::kDiffused : 0));
     w->SetWetRect(c);
     w->diffuse_pending = true;
     const auto pixelsBefore = Rows(c);
@@ -371,7 +375,8 @@ TEST_F(DigitalWetTest, PaintMovesOnlyFromUnsettledPixelsTowardsLighterOnes) {
     };
     const Case cases[] = {
         {"neighbours darker beyond reach: nothing written", 0x00FFFFFFu, 0x01000000u, true, false},
-        {"settled centre gives nothing", 0x01000000u | Zantiq::Orvella::BrushEngine::wet_paint::kSettled, 0, false, false},
+        {"settled centre gives nothing",
+         0x01000000u | Zantiq::Orvella::BrushEngine::wet_paint::kSettled, 0, false, false},
         {"unsettled centre gives", 0x01000000u, 0, false, true},
     };
     for (const Case& k : cases) {
@@ -381,7 +386,9 @@ TEST_F(DigitalWetTest, PaintMovesOnlyFromUnsettledPixelsTowardsLighterOnes) {
         // Only the centre is a source: the others are settled.
         if (k.around != 0)
             for (int y = 6; y <= 14; y += 2)
-                for (int x = 6; x <= 14; x += 2) Put(c->wet_db, y, x, k.around | Zantiq::Orvella::BrushEngine::wet_paint::kSettled);
+                for (int x = 6; x <= 14; x += 2)
+                    Put(c->wet_db, y, x,
+                        k.around | Zantiq::Orvella::BrushEngine::wet_paint::kSettled);
         Put(c->wet_db, 10, 10, k.centre);
         const auto before = Plane(c, c->wet_db);
         Rect r = {10, 10, 11, 11};
@@ -433,7 +440,9 @@ TEST_F(DigitalWetTest, DiffuseCommandIsOneUndoStep) {
     DigitalWet* w = c->digital_wet;
     for (int y = 100; y < 200; y += 3)
         for (int x = 100; x < 260; x += 5)
-            Put(c->wet_db, y, x, (uint32_t(x * 7 + y) & 0xFFFFFF) | Zantiq::Orvella::BrushEngine::wet_paint::kSettled);
+            Put(c->wet_db, y, x,
+                (uint32_t(x * 7 + y) & 0xFFFFFF) |
+                    Zantiq::Orvella::BrushEngine::wet_paint::kSettled);
     w->diffuse_pending = true;
     const auto before = Plane(c, c->wet_db);
     active_brush().bdef.post_diffuse = 3.0f;
@@ -461,7 +470,8 @@ TEST_F(DigitalWetTest, DiffuseCommandIsOneUndoStep) {
     EXPECT_TRUE(w->diffuse_pending);
     EXPECT_FALSE(w->AllDry());
     const auto unsettled = Plane(c, c->wet_db);
-    for (size_t i = 0; i < before.size(); ++i) ASSERT_EQ(unsettled[i], before[i] & ~Zantiq::Orvella::BrushEngine::wet_paint::kSettled);
+    for (size_t i = 0; i < before.size(); ++i)
+        ASSERT_EQ(unsettled[i], before[i] & ~Zantiq::Orvella::BrushEngine::wet_paint::kSettled);
 }
 
 TEST_F(DigitalWetTest, DiffuseCommandUndoesExactlyWhileTilesLiveInTheSwapFile) {
@@ -472,7 +482,10 @@ TEST_F(DigitalWetTest, DiffuseCommandUndoesExactlyWhileTilesLiveInTheSwapFile) {
     std::vector<uint32_t> row(2400);
     for (int y = 0; y < 2400; y += 7) {
         for (int x = 0; x < 2400; ++x)
-            row[size_t(x)] = (x / 5 + y) % 4 == 0 ? 0 : (uint32_t(x * 131 + y) & 0xFFFFFF) | Zantiq::Orvella::BrushEngine::wet_paint::kSettled;
+            row[size_t(x)] = (x / 5 + y) % 4 == 0
+                                 ? 0
+                                 : (uint32_t(x * 131 + y) & 0xFFFFFF) |
+                                       Zantiq::Orvella::BrushEngine::wet_paint::kSettled;
         ASSERT_TRUE(tile_store::put_row(c->wet_db.get(), y, 0, 2400, row.data()));
     }
     ASSERT_TRUE(tile_store::swap_file_open());

@@ -507,7 +507,8 @@ TEST_F(LiquidInkTest, SeededPathsGiveTheSameInkOnAnyThreadCount) {
                 OwnedTrackingState pen = PenAt(x0 + float(step) * 2.5f, y + 0.3f * float(step), 0.2f + 0.2f * float(step));
                 Rect r;
                 const unsigned colour = 0x00200000u * unsigned(lane) + 0x00000040u * unsigned(column) + 0x30;
-                ink->RenderLiquidInkVector(active_brush(), &state, &pen, 0, 0, 1, 1.3f, 1, colour, r, &random);
+                ink->RenderLiquidInkVector(active_brush(), &state, &pen, 0, 0, 1, 1.3f, 1, colour,
+                                           r, &random);
             }
         }
         return std::make_pair(Field(ink->height_db), Field(ink->color_db));

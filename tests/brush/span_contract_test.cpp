@@ -207,7 +207,10 @@ TEST(LayerPixels, LoadAndDecode) {
     };
     for (const auto& k : cases) {
         int t = -1, r = -1, g = -1, b = -1;
-        EXPECT_EQ(Zantiq::Orvella::BrushEngine::span_kernels::trans_mask_load(k.pixel, k.coverage, t, r, g, b), k.loaded) << std::hex << k.pixel;
+        EXPECT_EQ(Zantiq::Orvella::BrushEngine::span_kernels::trans_mask_load(k.pixel, k.coverage,
+                                                                              t, r, g, b),
+                  k.loaded)
+            << std::hex << k.pixel;
         EXPECT_EQ(t, k.t);
         EXPECT_EQ(r, k.r);
         EXPECT_EQ(g, k.g);

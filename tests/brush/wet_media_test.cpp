@@ -140,9 +140,9 @@ protected:
         Image img = ReadAll(c);
         const Image wet = Plane(c, c->wet_db);
         for (int y = 0; y < c->height; ++y)
-            Zantiq::Orvella::BrushEngine::wet_paint::apply_wet_paint_row(false, img.data() + size_t(y) * size_t(c->width),
-                                           wet.data() + size_t(y) * size_t(c->width), c->width,
-                                           global_wet_fringe);
+            Zantiq::Orvella::BrushEngine::wet_paint::apply_wet_paint_row(
+                false, img.data() + size_t(y) * size_t(c->width),
+                wet.data() + size_t(y) * size_t(c->width), c->width, global_wet_fringe);
         return img;
     }
 
@@ -159,7 +159,8 @@ protected:
                 const uint32_t t = uint32_t(x * 255 / (w - 1));
                 row[x] = t << 24 | uint32_t(y * 255 / (c->height - 1)) << 16 | 0x8000u | uint32_t(255 - x * 2);
             }
-            Zantiq::Orvella::BrushEngine::wet_paint::apply_wet_paint_row(true, row, wet.data() + size_t(y) * size_t(w), w, global_wet_fringe);
+            Zantiq::Orvella::BrushEngine::wet_paint::apply_wet_paint_row(
+                true, row, wet.data() + size_t(y) * size_t(w), w, global_wet_fringe);
             for (int x = 0; x < w; ++x) {
                 const uint32_t t = row[x] >> 24;
                 uint32_t seen = 0;

@@ -30,8 +30,8 @@ constexpr double kPi = 3.14159265358979323846;
 
 } // namespace
 
-float bristle_fraction(const brush_def_record& brush, int animator, int flag_bit, float direction, int treatment,
-                       BrushTrackingState* state, int controller) {
+float bristle_fraction(const brush_def_record& brush, int animator, int flag_bit, float direction,
+                       int treatment, BrushTrackingState* state, int controller) {
     const bool invert = (brush.behavior_flags & (1 << flag_bit)) != 0;
     return float(get_animation_fraction(animator, invert, direction, treatment, state, controller)) /
            65536.0f;
@@ -44,7 +44,8 @@ float size_factor(const brush_def_record& b, BrushTrackingState* s) {
 }
 
 float opacity_factor(const brush_def_record& b, BrushTrackingState* s) {
-    return bristle_fraction(b, b.opacity_animator, 8, b.direction_opacity, kAnglePlain, s, kControllerOpacity);
+    return bristle_fraction(b, b.opacity_animator, 8, b.direction_opacity, kAnglePlain, s,
+                            kControllerOpacity);
 }
 
 } // namespace
@@ -321,7 +322,9 @@ void CBristleBrush::SetUpToolStroke(picture* t, canvas* c, mask_entry* m) {
     mask = m;
     if (m_line) BristleLines::get().delete_line(m_line);
     m_line = nullptr;
-    if (t) m_line = BristleLines::get().new_line(brush_state(), t, c, m, CRect(0, 0, t->height - 1, t->width - 1));
+    if (t)
+        m_line = BristleLines::get().new_line(brush_state(), t, c, m,
+                                              CRect(0, 0, t->height - 1, t->width - 1));
     m_doDepth = stroke().do_depth && t != nullptr && t->depth_db.valid();
     m_doColour = stroke().do_color || !m_doDepth;
     m_cloneColours = brush().clone_sample && BrushDynamicsHost::get().has_clone_source();
@@ -526,8 +529,8 @@ void CBristleBrush::DrawPending(BlendMode mode, CRect& changed, bool widen, Brus
             };
             s.pnt.x = fixed(p.x);
             s.pnt.y = fixed(p.y);
-            BristleInk::get().render_liquid_ink_vector(painting(), ink_layer, &m_vectorization[i], &s, &p, FeatureSize(),
-                                                       p.colour, seg);
+            BristleInk::get().render_liquid_ink_vector(painting(), ink_layer, &m_vectorization[i],
+                                                       &s, &p, FeatureSize(), p.colour, seg);
         } else if (m_line) {
             IBristleLines& lines = BristleLines::get();
             if (l.colour) {

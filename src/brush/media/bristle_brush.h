@@ -77,8 +77,8 @@ bool bristle_spray_kind(int type);
 // An expression's factor (normally 0..1) for a property of variant `brush`:
 // its animator, the behaviour-flag bit that inverts it, its direction, angle
 // treatment and controller.
-float bristle_fraction(const brush_def_record& brush, int animator, int flag_bit, float direction, int treatment,
-                       BrushTrackingState* state, int controller);
+float bristle_fraction(const brush_def_record& brush, int animator, int flag_bit, float direction,
+                       int treatment, BrushTrackingState* state, int controller);
 // The radius fraction of a sample: "min-radius-fraction" up to 1 by the
 // size expression.
 float radius_fraction(const brush_def_record& brush, BrushTrackingState* s);
@@ -218,7 +218,9 @@ protected:
     void SaveRandom();
     void RestoreRandom();
     // The bristles as the deformable head sees them.
-    DeformableBristleSet BristleSet() { return {m_bristles.get(), m_bristles ? m_bristleCount : 0, &brush()}; }
+    DeformableBristleSet BristleSet() {
+        return {m_bristles.get(), m_bristles ? m_bristleCount : 0, &brush()};
+    }
 
     float FeatureSize() const;
     // The thick kinds: the engine lays stamps composed from the bristles (as

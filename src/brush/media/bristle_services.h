@@ -29,8 +29,9 @@ public:
     // A line rasteriser bound to a picture, clipped to `bounds`, for the
     // stroke of brush state `state` (null: none, and the bristles move
     // without painting).
-    virtual void* new_line(const brush_state_record& /*state*/, picture* /*target*/, canvas* /*target_canvas*/,
-                           mask_entry* /*mask*/, const CRect& /*bounds*/) {
+    virtual void* new_line(const brush_state_record& /*state*/, picture* /*target*/,
+                           canvas* /*target_canvas*/, mask_entry* /*mask*/,
+                           const CRect& /*bounds*/) {
         return nullptr;
     }
     virtual void delete_line(void* /*line*/) {}
@@ -60,7 +61,8 @@ public:
     virtual bool is_liquid_ink_layer(picture* /*p*/) { return false; }
     // The liquid-ink layer's tiles under `area`, grown by the reach of the
     // bristles of variant `brush`, made ready (and saved for undo).
-    virtual void pretouch_tiles(picture* /*layer*/, const CRect& /*area*/, const BrushDefinition& /*brush*/) {}
+    virtual void pretouch_tiles(picture* /*layer*/, const CRect& /*area*/,
+                                const BrushDefinition& /*brush*/) {}
     // One bristle's step of `brush` into a liquid-ink layer (called from the
     // painting threads).
     virtual void render_liquid_ink_vector(const ActiveBrush& /*brush*/, picture* /*layer*/,

@@ -8,8 +8,8 @@
 // settled bit (a settled pixel gives no paint when diffusing) and bit 30 marks
 // paint that the diffusion has moved (the spreading front).
 //
-// Compositing model (Zantiq::Orvella::BrushEngine::wet_paint::applyWetPaint and applyWetPaintLayer): the
-// paint is a glaze. Each channel's absorption (ColorConverter's table A) is
+// Compositing model (wet_paint::applyWetPaint and applyWetPaintLayer, in the
+// brush library's namespace): the paint is a glaze. Each channel's absorption (ColorConverter's table A) is
 // added to the absorption of the pixel under it and turned back through the
 // density table D. The float argument is the wet-fringe strength: paint with
 // the front bit absorbs (1 + fringe / 4) times its own absorption, so moved

@@ -21,11 +21,13 @@
 
 using namespace Zantiq::Orvella::BrushEngine::wet_paint;
 
-void Zantiq::Orvella::BrushEngine::wet_paint::IWetDiffusionHost::paper_grain(int, int, int count, uint8_t* out) {
+void Zantiq::Orvella::BrushEngine::wet_paint::IWetDiffusionHost::paper_grain(int, int, int count,
+                                                                             uint8_t* out) {
     std::memset(out, 0, size_t(count));
 }
 
-bool Zantiq::Orvella::BrushEngine::wet_paint::IWetDiffusionHost::save(canvas* c, picture* p, Rect* r, int16_t code) {
+bool Zantiq::Orvella::BrushEngine::wet_paint::IWetDiffusionHost::save(canvas* c, picture* p,
+                                                                      Rect* r, int16_t code) {
     if (p == c) return save_for_undo(c, r, code);
     return save_floating_for_undo(c, p, r, code);
 }

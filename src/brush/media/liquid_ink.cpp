@@ -579,8 +579,8 @@ Rect liquid_ink_fields::reach(const metaball& m, int type) const {
     return b;
 }
 
-void liquid_ink_fields::RenderLiquidInk(const ActiveBrush& brush, float x, float y, float radius, unsigned color,
-                                        float amount, Rect& r) {
+void liquid_ink_fields::RenderLiquidInk(const ActiveBrush& brush, float x, float y, float radius,
+                                        unsigned color, float amount, Rect& r) {
     const liquid_ink_settings s = liquid_ink_settings_of(brush.bdef);
     r = kLiquidInkNoRect;
     if (s.type < 1 || s.type > 9) return;
@@ -602,9 +602,10 @@ void liquid_ink_fields::RenderLiquidInk(const ActiveBrush& brush, float x, float
     }
 }
 
-void liquid_ink_fields::RenderLiquidInkVector(const ActiveBrush& brush, TVectorizationState* state, BrushTrackingState* tracking, float fx,
-                                             float fy, float volume_factor, float size_factor, float scale,
-                                             unsigned color, Rect& r, CRandom* random) {
+void liquid_ink_fields::RenderLiquidInkVector(const ActiveBrush& brush, TVectorizationState* state,
+                                              BrushTrackingState* tracking, float fx, float fy,
+                                              float volume_factor, float size_factor, float scale,
+                                              unsigned color, Rect& r, CRandom* random) {
     const liquid_ink_settings s = liquid_ink_settings_of(brush.bdef);
     r = kLiquidInkNoRect;
     if (state == nullptr || tracking == nullptr || tracking->point == nullptr) return;

@@ -159,7 +159,8 @@ public:
     // One dab of `brush` (its variant's liquid-ink settings, its state's
     // selection mode): metaballs by the liquid-ink type at (x, y) and each
     // wrap-around copy. `r` covers them; kLiquidInkNoRect for a type outside 1 to 9.
-    void RenderLiquidInk(const ActiveBrush& brush, float x, float y, float radius, unsigned color, float amount, Rect& r);
+    void RenderLiquidInk(const ActiveBrush& brush, float x, float y, float radius, unsigned color,
+                         float amount, Rect& r);
     // One path segment of `brush` (as a dab's, with its state's opacity),
     // from the state's point to the tracked point:
     // evenly spaced metaballs (the spacing carried in the state from call
@@ -169,8 +170,9 @@ public:
     // clone colours; the factors scale volume and size. `random` is the
     // caller's stream (one per worker or bristle); null draws from the
     // engine's shared stream under a lock.
-    void RenderLiquidInkVector(const ActiveBrush& brush, TVectorizationState* state, BrushTrackingState* tracking, float x, float y,
-                               float volume_factor, float size_factor, float scale, unsigned color, Rect& r,
+    void RenderLiquidInkVector(const ActiveBrush& brush, TVectorizationState* state,
+                               BrushTrackingState* tracking, float x, float y, float volume_factor,
+                               float size_factor, float scale, unsigned color, Rect& r,
                                CRandom* random = nullptr);
 
     // The soften buffer's usual size in elements; a metaball whose block

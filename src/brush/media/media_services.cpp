@@ -30,8 +30,8 @@ CRect whole_picture(const picture* p) { return CRect(0, 0, p->height, p->width);
 
 liquid_ink_fields* ink_of(picture* p) { return p ? LiquidInkLayers::get().ink_layer(p) : nullptr; }
 
-void* media_new_line(const brush_state_record& state, picture* target, canvas* target_canvas, mask_entry* mask,
-                     const CRect& bounds) {
+void* media_new_line(const brush_state_record& state, picture* target, canvas* target_canvas,
+                     mask_entry* mask, const CRect& bounds) {
     auto* line = new CAntiAliasedLine();
     line->state = &state;
     line->target = target;
@@ -63,16 +63,19 @@ void media_pretouch(picture* layer, const CRect& area, const brush_def_record& b
                             clamp16(int64_t(area.bottom) + reach), clamp16(int64_t(area.right) + reach)});
 }
 
-void media_ink_vector(const ActiveBrush& brush, picture* layer, TVectorizationState* vector, BrushTrackingState* state, TBristlePoint* bristle,
-                      float scale, uint32_t color, CRect& changed) {
+void media_ink_vector(const ActiveBrush& brush, picture* layer, TVectorizationState* vector,
+                      BrushTrackingState* state, TBristlePoint* bristle, float scale,
+                      uint32_t color, CRect& changed) {
     liquid_ink_fields* ink = ink_of(layer);
     if (!ink) return;
     Rect r = kLiquidInkNoRect;
-    ink->RenderLiquidInkVector(brush, vector, state, bristle->x, bristle->y, bristle->volume, bristle->size, scale, color, r);
+    ink->RenderLiquidInkVector(brush, vector, state, bristle->x, bristle->y, bristle->volume,
+                               bristle->size, scale, color, r);
     changed = to_crect(r);
 }
 
-CRect spatter_ink_drop(const ActiveBrush& brush, picture* layer, float x, float y, float radius, CPixel colour, float opacity) {
+CRect spatter_ink_drop(const ActiveBrush& brush, picture* layer, float x, float y, float radius,
+                       CPixel colour, float opacity) {
     liquid_ink_fields* ink = ink_of(layer);
     if (!ink) {
         CRect none;
@@ -131,8 +134,9 @@ public:
     void pretouch_tiles(picture* layer, const CRect& area, const brush_def_record& brush) override {
         media_pretouch(layer, area, brush);
     }
-    void render_liquid_ink_vector(const ActiveBrush& brush, picture* layer, TVectorizationState* vector,
-                                  BrushTrackingState* state, TBristlePoint* bristle, float feature, uint32_t color,
+    void render_liquid_ink_vector(const ActiveBrush& brush, picture* layer,
+                                  TVectorizationState* vector, BrushTrackingState* state,
+                                  TBristlePoint* bristle, float feature, uint32_t color,
                                   CRect& changed) override {
         media_ink_vector(brush, layer, vector, state, bristle, feature, color, changed);
     }
@@ -143,8 +147,8 @@ class MediaSpatter : public ISpatterMedia {
 public:
     bool is_pigment_layer(picture* p) override { return p && p->water_db.valid() && p->wet_db.valid(); }
     bool is_liquid_ink_layer(picture* p) override { return ink_of(p) != nullptr; }
-    CRect render_liquid_ink(const ActiveBrush& brush, picture* layer, float x, float y, float radius, CPixel colour,
-                            float opacity) override {
+    CRect render_liquid_ink(const ActiveBrush& brush, picture* layer, float x, float y,
+                            float radius, CPixel colour, float opacity) override {
         return spatter_ink_drop(brush, layer, x, y, radius, colour, opacity);
     }
     bool draws_streaks() override { return true; }

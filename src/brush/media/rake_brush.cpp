@@ -54,7 +54,8 @@ uint32_t sample_color(const BrushSavePnt& p) {
     return bristle_read_pixel(pic, p.x >> 16, p.y >> 16) & 0x00FFFFFFu;
 }
 
-void output_rake_bristle_point(stroke_context& stroke, int copy, rake_bristle_point& q, int speed, int dx, int dy) {
+void output_rake_bristle_point(stroke_context& stroke, int copy, rake_bristle_point& q, int speed,
+                               int dx, int dy) {
     OwnedTrackingState st;
     st.pnt = q.pnt;
     st.velocity = speed;
@@ -66,8 +67,10 @@ void output_rake_bristle_point(stroke_context& stroke, int copy, rake_bristle_po
     brush_state_record& s = stroke.state();
     const int32_t grain = s.grain, opacity = s.opacity;
     const brush_def_record& b = stroke.brush();
-    const float fg = bristle_fraction(b, b.grain_animator, 9, b.direction_grain, kAnglePlain, &st, kControllerGrain);
-    const float fo = bristle_fraction(b, b.opacity_animator, 8, b.direction_opacity, kAnglePlain, &st, kControllerOpacity);
+    const float fg = bristle_fraction(b, b.grain_animator, 9, b.direction_grain, kAnglePlain, &st,
+                                      kControllerGrain);
+    const float fo = bristle_fraction(b, b.opacity_animator, 8, b.direction_opacity, kAnglePlain,
+                                      &st, kControllerOpacity);
     set_brush_state_grain(std::min<int32_t>(0x10000, int32_t(fg * float(s.grain))));
     set_brush_state_opacity(std::min<int32_t>(0x10000, int32_t(fo * float(s.opacity))));
     int32_t position[2] = {q.pnt.x, q.pnt.y};

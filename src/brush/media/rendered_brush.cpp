@@ -92,7 +92,8 @@ void CRenderedBrush::PaintFirstPoint(BrushTrackingState*, BrushTrackingState* cu
     // The first segment starts at the first sample's own radius, not at
     // whatever the last stroke ended with.
     const brush_def_record& b = brush();
-    const float f = rendered_fraction(b, b.radius_animator, kInvertSize, b.direction_size, current, kRenderedSizeController);
+    const float f = rendered_fraction(b, b.radius_animator, kInvertSize, b.direction_size, current,
+                                      kRenderedSizeController);
     previous_radius_ = (b.min_radius_fraction + (1 - b.min_radius_fraction) * f) * b.radius;
 }
 
@@ -102,12 +103,17 @@ void CRenderedBrush::PaintNextPoint(BrushTrackingState* previous, BrushTrackingS
     if (previous == nullptr || previous->point == nullptr) previous = current;
     const brush_def_record& b = brush();
 
-    const float f = rendered_fraction(b, b.radius_animator, kInvertSize, b.direction_size, current, kRenderedSizeController);
+    const float f = rendered_fraction(b, b.radius_animator, kInvertSize, b.direction_size, current,
+                                      kRenderedSizeController);
     const float radius = (b.min_radius_fraction + (1 - b.min_radius_fraction) * f) * b.radius;
     float previous_opacity =
-        rendered_fraction(b, b.opacity_animator, kInvertOpacity, b.direction_opacity, previous, kRenderedOpacityController) * b.opacity;
+        rendered_fraction(b, b.opacity_animator, kInvertOpacity, b.direction_opacity, previous,
+                          kRenderedOpacityController) *
+        b.opacity;
     float current_opacity =
-        rendered_fraction(b, b.opacity_animator, kInvertOpacity, b.direction_opacity, current, kRenderedOpacityController) * b.opacity;
+        rendered_fraction(b, b.opacity_animator, kInvertOpacity, b.direction_opacity, current,
+                          kRenderedOpacityController) *
+        b.opacity;
     uint32_t before = current_;
 
     const CPoint2D from = rendered_position(previous), to = rendered_position(current);

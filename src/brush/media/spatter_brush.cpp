@@ -132,19 +132,20 @@ void CSpatterBrush::RenderAirbrushLine(BrushTrackingState* previous, BrushTracki
     streak.brush_source = def.brush_source;
     const CVector3D v = spray_axis(cur.tilt, cur.bearing, flip);
 
-    const float flow_f = fraction(animated(def, sp.flow_animator, kBehaviorFlowInvert, sp.direction_flow, previous,
-                                           kControlFlow));
+    const float flow_f = fraction(animated(def, sp.flow_animator, kBehaviorFlowInvert,
+                                           sp.direction_flow, previous, kControlFlow));
     const long n = std::lround((sp.min_flow + flow_f * (1.0f - sp.min_flow)) * sp.flow);
     if (n < 1) return;
     const float step = 1.0f / float(n + 1);
 
     auto opacity_at = [&](BrushTrackingState* s) {
-        return def.opacity *
-               fraction(animated(def, def.opacity_animator, kBehaviorOpacityInvert, def.direction_opacity, s, kControlOpacity));
+        return def.opacity * fraction(animated(def, def.opacity_animator, kBehaviorOpacityInvert,
+                                               def.direction_opacity, s, kControlOpacity));
     };
     const float tan_spread = std::tan(sp.spread);
     auto height_at = [&](BrushTrackingState* s) {
-        const float f = fraction(animated(def, def.radius_animator, kBehaviorSizeInvert, def.direction_size, s, kControlSize));
+        const float f = fraction(animated(def, def.radius_animator, kBehaviorSizeInvert,
+                                          def.direction_size, s, kControlSize));
         float h = def.radius / tan_spread * (def.min_radius_fraction + (1.0f - def.min_radius_fraction) * f);
         if (type == kStreaks) h *= 0.5f;
         return h;
@@ -156,8 +157,8 @@ void CSpatterBrush::RenderAirbrushLine(BrushTrackingState* previous, BrushTracki
     float px = prev.x, py = prev.y;
     const float dx = (cur.x - prev.x) * step, dy = (cur.y - prev.y) * step;
     const float jitter =
-        def.jitter * fraction(animated(def, sp.jitter_animator, kBehaviorJitterInvert, sp.direction_jitter, previous,
-                                       kControlJitter));
+        def.jitter * fraction(animated(def, sp.jitter_animator, kBehaviorJitterInvert,
+                                       sp.direction_jitter, previous, kControlJitter));
 
     // Frame across the cone, scaled to the rim.
     CVector3D a = {tan_spread, 0, 0}, b = {0, tan_spread, 0};
@@ -174,8 +175,8 @@ void CSpatterBrush::RenderAirbrushLine(BrushTrackingState* previous, BrushTracki
     if (type == kParticles || type == kParticlesOnce || type == kLiquidInk) {
         float s = 1.0f;
         if (!(sp.feature_size_animator == 1 && !sp.feature_size_audio && !(sp.feature_size_jitter > 0.0f)))
-            s = fraction(animated(def, sp.feature_size_animator, kBehaviorFeatureInvert, sp.direction_feature, previous,
-                                  kControlFeature));
+            s = fraction(animated(def, sp.feature_size_animator, kBehaviorFeatureInvert,
+                                  sp.direction_feature, previous, kControlFeature));
         particle_radius = s * (def.feature_size == 0.0f ? 0.1f : def.feature_size);
     }
 
@@ -222,9 +223,12 @@ void CSpatterBrush::RenderAirbrushLine(BrushTrackingState* previous, BrushTracki
             colour = mix_float(colour, streak.bleed_colour, sp.bleed);
         }
         if (sp.draw_depth) {
-            const int f = animated(def, def.depth_animator, kBehaviorDepthInvert, def.direction_depth, current, kControlDepth);
+            const int f = animated(def, def.depth_animator, kBehaviorDepthInvert,
+                                   def.direction_depth, current, kControlDepth);
             const int64_t depth = std::llround(double(def.depth) * 65536.0);
-            refresh_drop_depth(def, brush_state(), int32_t(std::clamp<int64_t>((depth * f) >> 16, INT32_MIN, INT32_MAX)));
+            refresh_drop_depth(
+                def, brush_state(),
+                int32_t(std::clamp<int64_t>((depth * f) >> 16, INT32_MIN, INT32_MAX)));
         }
         const float o = opacity * weight;
         CRect drop;
@@ -232,16 +236,23 @@ void CSpatterBrush::RenderAirbrushLine(BrushTrackingState* previous, BrushTracki
         switch (type) {
         case kParticles:
             if (sp.draw_color)
-                PictureRenderParticle(brush_state(), target, target_canvas, hx, hy, colour, particle_radius, o, 2, drop, depth_pass);
+                PictureRenderParticle(brush_state(), target, target_canvas, hx, hy, colour,
+                                      particle_radius, o, 2, drop, depth_pass);
             if (sp.draw_depth)
-                PictureRenderParticle(brush_state(), target, target_canvas, hx, hy, colour, particle_radius, o, 2, drop, true);
+                PictureRenderParticle(brush_state(), target, target_canvas, hx, hy, colour,
+                                      particle_radius, o, 2, drop, true);
             break;
         case kParticlesOnce:
-            PictureRenderParticle(brush_state(), target, target_canvas, hx, hy, colour, particle_radius, o, 2, drop, depth_pass);
+            PictureRenderParticle(brush_state(), target, target_canvas, hx, hy, colour,
+                                  particle_radius, o, 2, drop, depth_pass);
             break;
         case kPixels:
-            if (sp.draw_color) PictureRenderPixel(brush_state(), target, target_canvas, hx, hy, colour, o, drop, false);
-            if (sp.draw_depth) PictureRenderPixel(brush_state(), target, target_canvas, hx, hy, colour, o, drop, true);
+            if (sp.draw_color)
+                PictureRenderPixel(brush_state(), target, target_canvas, hx, hy, colour, o, drop,
+                                   false);
+            if (sp.draw_depth)
+                PictureRenderPixel(brush_state(), target, target_canvas, hx, hy, colour, o, drop,
+                                   true);
             break;
         case kStreaks: {
             if (!line_ready || !SpatterMedia::get().draws_streaks()) break;
@@ -282,7 +293,8 @@ void CSpatterBrush::RenderAirbrushLine(BrushTrackingState* previous, BrushTracki
         }
         case kLiquidInk:
             if (ink_layer != nullptr)
-                drop = SpatterMedia::get().render_liquid_ink(painting(), ink_layer, hx, hy, particle_radius, colour, o);
+                drop = SpatterMedia::get().render_liquid_ink(painting(), ink_layer, hx, hy,
+                                                             particle_radius, colour, o);
             break;
         default:
             break;

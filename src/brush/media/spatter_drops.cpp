@@ -161,8 +161,9 @@ void RenderPixel(spray_tile& t, float x, float y, CPixel colour, float opacity, 
     spray_write(t, r.left, r.top, colour, w, depth_pass);
 }
 
-void PictureRenderParticle(brush_state_record& state, picture* target, canvas* stroke_canvas, float x, float y, CPixel colour,
-                           float radius, float opacity, short profile, CRect& changed, bool depth_pass) {
+void PictureRenderParticle(brush_state_record& state, picture* target, canvas* stroke_canvas,
+                           float x, float y, CPixel colour, float radius, float opacity,
+                           short profile, CRect& changed, bool depth_pass) {
     if (target == nullptr) return;
     short alias = 0;
     float ax = x, ay = y;
@@ -186,8 +187,8 @@ void PictureRenderParticle(brush_state_record& state, picture* target, canvas* s
     } while (CBrush::NextWrapAroundAlias(alias, ax, ay, target));
 }
 
-void PictureRenderPixel(brush_state_record& state, picture* target, canvas* stroke_canvas, float x, float y, CPixel colour,
-                        float opacity, CRect& changed, bool depth_pass) {
+void PictureRenderPixel(brush_state_record& state, picture* target, canvas* stroke_canvas, float x,
+                        float y, CPixel colour, float opacity, CRect& changed, bool depth_pass) {
     if (target == nullptr) return;
     short alias = 0;
     float ax = x, ay = y;

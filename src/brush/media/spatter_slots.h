@@ -45,8 +45,9 @@ public:
     virtual bool is_liquid_ink_layer(picture* /*p*/) { return false; }
     // Lays one drop of liquid ink of `brush` into the layer; answers the
     // changed area.
-    virtual CRect render_liquid_ink(const ActiveBrush& /*brush*/, picture* /*layer*/, float /*x*/, float /*y*/, float /*radius*/,
-                                    CPixel /*colour*/, float /*opacity*/) {
+    virtual CRect render_liquid_ink(const ActiveBrush& /*brush*/, picture* /*layer*/, float /*x*/,
+                                    float /*y*/, float /*radius*/, CPixel /*colour*/,
+                                    float /*opacity*/) {
         return nothing_changed();
     }
     // Whether streaks can be drawn; without, streak drops are skipped.

@@ -125,8 +125,8 @@ bool CDeformableBrush::KeepsMedia(const Settings& s, int bristleCount) const {
            m_media->InterpolatedSpineCount() == bristleCount;
 }
 
-void CDeformableBrush::BuildMedia(const BrushDefinition& variant, const Settings& s, int spines, int bristleCount,
-                                  TBristlePoint* bristles) {
+void CDeformableBrush::BuildMedia(const BrushDefinition& variant, const Settings& s, int spines,
+                                  int bristleCount, TBristlePoint* bristles) {
     m_media.reset();
     m_nSpines = spines;
     m_nJointsPerSpine = 3;
@@ -142,12 +142,13 @@ void CDeformableBrush::BuildMedia(const BrushDefinition& variant, const Settings
 
 // ---- the bitmap tools ----------------------------------------------------------
 
-void CDeformableBitmapBrush::InitializeDeformableMedia(const BrushDefinition& brush, int dabType, int oilProfile, double fanness,
+void CDeformableBitmapBrush::InitializeDeformableMedia(const BrushDefinition& brush, int dabType,
+                                                       int oilProfile, double fanness,
                                                        double roundness, double profile,
                                                        double length, double rigidity,
                                                        double friction, double heightMin) {
-    const Settings s = TransformSettings(brush.radius, dabType, oilProfile, fanness, roundness, profile, length,
-                                         rigidity, friction, heightMin);
+    const Settings s = TransformSettings(brush.radius, dabType, oilProfile, fanness, roundness,
+                                         profile, length, rigidity, friction, heightMin);
     if (KeepsMedia(s, 0)) return;
     TerminateDeformableMedia();
     BuildMedia(brush, s, 1, 0, nullptr);
@@ -189,8 +190,8 @@ void CDeformableBristleBrush::InitializeDeformableMedia(DeformableBristleSet bri
                                                         double roundness, double profile,
                                                         double length, double rigidity,
                                                         double friction, double heightMin) {
-    const Settings s = TransformSettings(bristles.brush->radius, dabType, oilProfile, fanness, roundness, profile,
-                                         length, rigidity, friction, heightMin);
+    const Settings s = TransformSettings(bristles.brush->radius, dabType, oilProfile, fanness,
+                                         roundness, profile, length, rigidity, friction, heightMin);
     const int count = std::max(0, bristles.count);
     if (KeepsMedia(s, count)) return;
     TerminateDeformableMedia();

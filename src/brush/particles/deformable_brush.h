@@ -59,14 +59,15 @@ protected:
         int dabType, oilProfile;
         double radius, fanness, roundness, profile, length, rigidity, friction, height;
     };
-    static Settings TransformSettings(double radius, int dabType, int oilProfile, double fanness, double roundness,
-                                      double profile, double length, double rigidity,
-                                      double friction, double heightMin);
+    static Settings TransformSettings(double radius, int dabType, int oilProfile, double fanness,
+                                      double roundness, double profile, double length,
+                                      double rigidity, double friction, double heightMin);
     // Whether the head exists and was built from exactly these settings
     // with `bristleCount` bristles.
     bool KeepsMedia(const Settings& s, int bristleCount) const;
     // Builds a new head of `spines` spines for the settings of `variant`.
-    void BuildMedia(const BrushDefinition& variant, const Settings& s, int spines, int bristleCount, TBristlePoint* bristles);
+    void BuildMedia(const BrushDefinition& variant, const Settings& s, int spines, int bristleCount,
+                    TBristlePoint* bristles);
     // The canvas zoom, 1 without a canvas.
     static double CanvasZoom();
 
@@ -89,9 +90,9 @@ protected:
 class CDeformableBitmapBrush : public CDeformableBrush {
 public:
     // A head for variant `brush` (its radius and boost) and the settings.
-    void InitializeDeformableMedia(const BrushDefinition& brush, int dabType, int oilProfile, double fanness, double roundness,
-                                   double profile, double length, double rigidity, double friction,
-                                   double heightMin);
+    void InitializeDeformableMedia(const BrushDefinition& brush, int dabType, int oilProfile,
+                                   double fanness, double roundness, double profile, double length,
+                                   double rigidity, double friction, double heightMin);
     // One step; with a sample its position becomes the spine's tip (16.16).
     // Null steps the brush lifted off the paper.
     void UpdateDeformableMedia(BrushTrackingState* sample, bool restart);

@@ -66,10 +66,11 @@ CDeformableMedia::~CDeformableMedia() {
 
 int CDeformableMedia::InterpolatedSpineCount() const { return m_tips ? m_tips->count : 0; }
 
-void CDeformableMedia::Initialize(const BrushDefinition& variant, void*, void*, int bristleCount, TBristlePoint* bristles,
-                                  double radius, double fanness, double roundness, double profile,
-                                  double length, double rigidity, double friction, int spineCount,
-                                  int jointsPerSpine, int dabType, int oilProfile) {
+void CDeformableMedia::Initialize(const BrushDefinition& variant, void*, void*, int bristleCount,
+                                  TBristlePoint* bristles, double radius, double fanness,
+                                  double roundness, double profile, double length, double rigidity,
+                                  double friction, int spineCount, int jointsPerSpine, int dabType,
+                                  int oilProfile) {
     m_variant = &variant;
     m_brush.length = 0;
     m_brush.angle_a = m_brush.angle_b = m_brush.angle_c = 0;
@@ -107,8 +108,8 @@ void CDeformableMedia::InitializeBristleBrush(double R, double L, int n, int j) 
         const double phi = double(i + 1) * kMediaTwoPi / double(n - 1);
         const double x = R * trig.Cos(phi), y = R * trig.Sin(phi);
         const double E = GetSpineNormalizedLength(m_oilProfile, m_profile, 1.0, 0.0);
-        m_spines[i].Initialize(*m_variant, R, x, y, j, L, E, (1 - m_fanness) * kMediaHalfPi, m_rigidity, m_friction,
-                               m_dabType);
+        m_spines[i].Initialize(*m_variant, R, x, y, j, L, E, (1 - m_fanness) * kMediaHalfPi,
+                               m_rigidity, m_friction, m_dabType);
     }
     const double E = GetSpineNormalizedLength(m_oilProfile, m_profile, 0.0, 0.0);
     m_spines[n - 1].Initialize(*m_variant, R, 0, 0, j, L, E, kMediaHalfPi, m_rigidity, m_friction, m_dabType);
@@ -126,8 +127,9 @@ void CDeformableMedia::InitializePaletteKnife(double R, double L, int n, int j) 
         const double q = R != 0 ? x / R : 0.0;
         const double rho = std::abs(double(int(q)));
         const double E = GetSpineNormalizedLength(m_oilProfile, m_profile, rho, 0.0);
-        m_spines[i].Initialize(*m_variant, R, x, 0, j, L, E, kMediaHalfPi - m_fanness * kMediaHalfPi * q, m_rigidity,
-                               m_friction, m_dabType);
+        m_spines[i].Initialize(*m_variant, R, x, 0, j, L, E,
+                               kMediaHalfPi - m_fanness * kMediaHalfPi * q, m_rigidity, m_friction,
+                               m_dabType);
     }
 }
 

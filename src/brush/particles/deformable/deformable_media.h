@@ -23,9 +23,10 @@ public:
     // spine otherwise) and one interpolated spine per bristle, for
     // `variant`, whose boost paces the steps. The context pointers are not
     // read.
-    void Initialize(const BrushDefinition& variant, void* context1, void* context2, int bristleCount, TBristlePoint* bristles,
-                    double radius, double fanness, double roundness, double profile, double length,
-                    double rigidity, double friction, int spineCount, int jointsPerSpine, int dabType,
+    void Initialize(const BrushDefinition& variant, void* context1, void* context2,
+                    int bristleCount, TBristlePoint* bristles, double radius, double fanness,
+                    double roundness, double profile, double length, double rigidity,
+                    double friction, int spineCount, int jointsPerSpine, int dabType,
                     int oilProfile);
     void InitializeBristleBrush(double R, double L, int spineCount, int jointsPerSpine);
     void InitializePaletteKnife(double R, double L, int spineCount, int jointsPerSpine);

@@ -59,8 +59,9 @@ public:
     // `variant`, whose radius and boost set the solver period and whose
     // boost paces each solver step. Hostile settings are brought into range
     // here.
-    void Initialize(const BrushDefinition& variant, double size, double x, double y, int n, double length, double profileValue,
-                    double firstAngle, double rigidity, double friction, int dabType);
+    void Initialize(const BrushDefinition& variant, double size, double x, double y, int n,
+                    double length, double profileValue, double firstAngle, double rigidity,
+                    double friction, int dabType);
     // One step: follows the brush to origin with brush transform m and, when
     // optimise is set, moves the angles toward the optimiser's pose.
     void Update(double* origin, double (*m)[4], bool optimise);
