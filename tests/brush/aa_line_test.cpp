@@ -152,6 +152,7 @@ protected:
         line.mask_bytes = block.data();
         line.mask_row = 32;
         line.clip = CRect(0, 0, 32, 32);
+        line.state = &active_brush().BSR;
     }
     uint8_t At(int x, int y) const { return block[size_t(y) * 32 + size_t(x)]; }
     void Draw(float x0, float y0, float x1, float y1, float w = 1.0f) {
@@ -272,6 +273,7 @@ protected:
         line.target = target;
         line.target_canvas = doc;
         line.bounds = CRect(0, 0, target->height, target->width);
+        line.state = &active_brush().BSR;
     }
     layer* Layer(unsigned fill) {
         layer* l = make_picture_scrap(100, 100, fill, false);

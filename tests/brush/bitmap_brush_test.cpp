@@ -27,7 +27,7 @@ public:
 class LoggingBitmapTool : public CBitmapBrush {
 public:
     LoggingBitmapTool() : CBitmapBrush(5, nullptr) {}
-    void SetUpStroke(picture*, canvas*, mask_entry*) override {}
+    void SetUpToolStroke(picture*, canvas*, mask_entry*) override {}
     CPixel GetColor() override { return CPixel(0); }
     void SetColor(CPixel) override {}
     void Reset(int) override {}
@@ -106,7 +106,7 @@ TEST_F(BitmapBrushTest, DeformableMediaMovesEachPaintedSampleToTheSpineTip) {
     b.radius = 10;
     b.dm_fanness = 0.2f, b.dm_roundness = 0.4f, b.dm_profile = 0.3f, b.dm_length = 2.0f;
     b.dm_rigidity = 0.5f, b.dm_friction = 0.6f, b.dm_height_min = 0.7f;
-    EXPECT_EQ(tool.SetUp(), 0);
+    EXPECT_EQ(tool.SetUp(active_brush()), 0);
     ASSERT_NE(tool.media(), nullptr);
     const CDeformableMedia& m = *tool.media();
     EXPECT_EQ(m.m_dabType, 33);
@@ -123,7 +123,7 @@ TEST_F(BitmapBrushTest, DeformableMediaMovesEachPaintedSampleToTheSpineTip) {
     // A twin head stepped by hand as the tool must: twice at the first
     // point (each step moving the sample), once at the next.
     CDeformableBitmapBrush twin;
-    twin.InitializeDeformableMedia(33, 4, b.dm_fanness, b.dm_roundness, b.dm_profile, b.dm_length,
+    twin.InitializeDeformableMedia(b, 33, 4, b.dm_fanness, b.dm_roundness, b.dm_profile, b.dm_length,
                                    b.dm_rigidity, b.dm_friction, b.dm_height_min);
     BrushSavePnt q0 = p0, q1 = p1;
     BrushTrackingState t0, t1;
@@ -153,10 +153,10 @@ TEST_F(BitmapBrushTest, SetUpKeepsTheHeadUntilASettingChanges) {
     brush_def_record& b = active_brush().bdef;
     b.behavior_flags = kBehaviorDeformableMedia;
     b.radius = 8;
-    tool.SetUp();
+    tool.SetUp(active_brush());
     const CDeformableMedia* first = tool.media();
     ASSERT_NE(first, nullptr);
-    tool.SetUp();
+    tool.SetUp(active_brush());
     EXPECT_EQ(tool.media(), first);
     struct Case {
         const char* name;
@@ -177,7 +177,7 @@ TEST_F(BitmapBrushTest, SetUpKeepsTheHeadUntilASettingChanges) {
         // head may well take the old one's address).
         const_cast<CDeformableMedia*>(tool.media())->m_L = -1.0;
         c.change(b);
-        tool.SetUp();
+        tool.SetUp(active_brush());
         ASSERT_NE(tool.media(), nullptr);
         EXPECT_NE(tool.media()->m_L, -1.0);
         EXPECT_EQ(tool.media()->m_L, double(b.radius) * std::clamp(double(b.dm_length), 0.05, 10.0));
@@ -194,7 +194,7 @@ TEST_F(BitmapBrushTest, HostileDeformableSettingsStayInRange) {
     b.dm_rigidity = -3;
     b.dm_friction = std::numeric_limits<float>::infinity();
     b.dm_height_min = 40;
-    tool.SetUp();
+    tool.SetUp(active_brush());
     ASSERT_NE(tool.media(), nullptr);
     stroke();
     ASSERT_EQ(tool.painted.size(), 2u);
@@ -223,7 +223,7 @@ TEST_F(BitmapBrushTest, WithoutDeformableMediaNoSimulationCallIsMade) {
         g_straight_lines = c.straight_lines;
         static StraightLineTool straight;
         EngineToolHost::set(&straight);
-        EXPECT_EQ(fresh.SetUp(), 0);
+        EXPECT_EQ(fresh.SetUp(active_brush()), 0);
         PaintVectorArgs args;
         fresh.PaintVector(0, nullptr, &s0, true, BlendMode(1), false, nullptr, args);
         fresh.PaintVector(0, &s0, &s1, false, BlendMode(0), false, nullptr, args);
@@ -255,7 +255,7 @@ TEST_F(BitmapBrushTest, OnlyAChangedRectangleReachesTheHost) {
 
 TEST_F(BitmapBrushTest, ChangingTheVariantBetweenStrokesTakesEffectAtTheNextSample) {
     active_brush().bdef.behavior_flags = kBehaviorDeformableMedia;
-    tool.SetUp();
+    tool.SetUp(active_brush());
     p1.x = 30 << 16;
     stroke();
     const BrushSavePnt moved = tool.painted.back();

@@ -8,6 +8,7 @@
 #include <omp.h>
 
 #include "bristle_fixture.h"
+#include "brush/engine/be_stroke.h"
 #include "brush/media/blend_bristle_brush.h"
 
 namespace bristle_testing {
@@ -47,8 +48,8 @@ TEST_F(BristleTest, BlendCutsLongSegmentsIntoSteps) {
     for (const Case& k : cases) {
         CountingBlend b(19, &globals);
         ASSERT_TRUE(b.Init());
-        b.SetUp();
-        b.SetUpStroke(c, nullptr, nullptr);
+        b.SetUp(active_brush());
+        b.SetUpStroke(g_engine_stroke(), c, nullptr, nullptr);
         OwnedTrackingState p0, p1;
         p0.pnt.x = 20 << 16;
         p0.pnt.y = 20 << 16;
@@ -91,14 +92,14 @@ TEST_F(BristleTest, EmptyBristlePicksUpCanvasPaint) {
     canvas* c = Document(40, 60, 0x00336699u);
     bristle_bdef.oil_load = 0.0f;
     std::unique_ptr<CBristleBlendBrush> b(CBristleBlendBrush::Create(19, &globals));
-    b->SetUp();
+    b->SetUp(active_brush());
     const Image before = ReadAll(c);
     Stroke(*b, c, 20, 20, 22, 20, 2);
     // No load paints nothing ...
     EXPECT_TRUE(ReadAll(c) == before);
     // ... and the bristles took the canvas colour (the stroke's end set the
     // brush up again, so stroke once more without ending it).
-    b->SetUpStroke(c, nullptr, nullptr);
+    b->SetUpStroke(g_engine_stroke(), c, nullptr, nullptr);
     OwnedTrackingState p0, p1;
     p0.pnt.x = 20 << 16;
     p0.pnt.y = 20 << 16;
@@ -144,8 +145,8 @@ TEST_F(BristleTest, BlendPicksUpBeneathALayerWhenAsked) {
     canvas* const saved = main_drawing_buffer;
     main_drawing_buffer = whole;
     std::unique_ptr<CBristleBlendBrush> b(CBristleBlendBrush::Create(19, &globals));
-    b->SetUp();
-    b->SetUpStroke(c, nullptr, nullptr);
+    b->SetUp(active_brush());
+    b->SetUpStroke(g_engine_stroke(), c, nullptr, nullptr);
     BrushSavePnt at{};
     at.x = 4 << 16;
     at.y = 5 << 16;
@@ -181,7 +182,7 @@ TEST_F(BristleTest, BlendStrokes) {
             for (int x = 40; x < 48; ++x) SetPixel(c, x, y, 0x002040C0u);
         Seed(5);
         std::unique_ptr<CBristleBlendBrush> b(CBristleBlendBrush::Create(20, &globals));
-        b->SetUp();
+        b->SetUp(active_brush());
         ASSERT_GE(b->bristle_count(), CBristleBrush::kParallelBristles);
         const Image before = ReadAll(c);
         const CRect r = Stroke(*b, c, 10, 30, 86, 34, 16);

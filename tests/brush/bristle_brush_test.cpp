@@ -50,7 +50,7 @@ TEST_F(BristleTest, LayoutCountsAndLimits) {
         ASSERT_NE(b, nullptr);
         const CRandom before = *globals.random;
         const int seed_before = seed;
-        EXPECT_EQ(b->SetUp(), 0);
+        EXPECT_EQ(b->SetUp(active_brush()), 0);
         EXPECT_GE(b->bristle_count(), c.min_count) << c.name;
         EXPECT_LE(b->bristle_count(), c.max_count) << c.name;
         for (int i = 0; i < b->bristle_count(); ++i) {
@@ -66,7 +66,7 @@ TEST_F(BristleTest, LayoutCountsAndLimits) {
     active_brush().bdef.radius = 0.001f;
     active_brush().bdef.feature_size = 50.0f;
     std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
-    b->SetUp();
+    b->SetUp(active_brush());
     EXPECT_EQ(b->bristles()[0].offsetX, 0.0f);
     EXPECT_EQ(b->bristles()[0].offsetY, 0.0f);
     EXPECT_NEAR(b->GetSpeckleRelativeRadius(), 1.0f, 1e-6f);
@@ -75,7 +75,7 @@ TEST_F(BristleTest, LayoutCountsAndLimits) {
 TEST_F(BristleTest, PlacementFollowsThePenAndTheFlatWidth) {
     active_brush().bdef.radius = 6.0f;
     std::unique_ptr<CBristleBrush> round(CBristleBrush::Create(0, &globals));
-    round->SetUp();
+    round->SetUp(active_brush());
     OwnedTrackingState s;
     s.pnt.x = 50 << 16;
     s.pnt.y = 40 << 16;
@@ -93,7 +93,7 @@ TEST_F(BristleTest, PlacementFollowsThePenAndTheFlatWidth) {
     active_brush().bdef.radius_animator = kAnimatorPressure;
     s.pnt.pressure = 0;
     std::unique_ptr<CBristleBrush> flat(CBristleBrush::Create(1, &globals));
-    flat->SetUp();
+    flat->SetUp(active_brush());
     flat->ComputeBristles(nullptr, &s, false);
     for (int i = 0; i < flat->bristle_count(); ++i) {
         const TBristlePoint& p = flat->bristles()[i];
@@ -114,15 +114,15 @@ TEST_F(BristleTest, SmallQueries) {
     } alerts;
     EngineStrokeHost::set(&alerts);
     canvas* c = Document(16, 16);
-    b->SetUpStroke(c, nullptr, nullptr);
+    b->SetUpStroke(g_engine_stroke(), c, nullptr, nullptr);
     EXPECT_EQ(g_bristle_alerts, std::vector<short>{11});
     clear_engine_hosts();
     active_brush().bdef.feature_size = 2.0f;
-    EXPECT_EQ(b->SetUpFeature(3.0f, 0.0f), 2.0f);
-    EXPECT_EQ(b->SetUpFeature(3.0f, 3.5f), 2.0f);
-    b->SetUp();
-    EXPECT_LE(b->SetUpFeature(40.0f, 2.0f), 100.0f);
-    EXPECT_GT(b->SetUpFeature(40.0f, 2.0f), 0.0f);
+    EXPECT_EQ(b->SetUpFeature(active_brush().bdef, 3.0f, 0.0f), 2.0f);
+    EXPECT_EQ(b->SetUpFeature(active_brush().bdef, 3.0f, 3.5f), 2.0f);
+    b->SetUp(active_brush());
+    EXPECT_LE(b->SetUpFeature(active_brush().bdef, 40.0f, 2.0f), 100.0f);
+    EXPECT_GT(b->SetUpFeature(active_brush().bdef, 40.0f, 2.0f), 0.0f);
     EXPECT_EQ(b->GetColor().value, 0x00C03010u);
 }
 
@@ -131,7 +131,7 @@ TEST_F(BristleTest, StrokeStaysInsideItsRectangle) {
     active_brush().bdef.jitter = 0.5f;
     bristle_bdef.damping = 1.0f; // used as 0.99: the bristles still move
     std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
-    b->SetUp();
+    b->SetUp(active_brush());
     const Image before = ReadAll(c);
     const CRect r = Stroke(*b, c, 20, 20, 110, 70);
     ASSERT_FALSE(r.IsEmpty());
@@ -146,7 +146,7 @@ TEST_F(BristleTest, SelectionKeepsPaintInside) {
         for (int x = 0; x < 48; ++x) SetPixel(c, x, y, 0xFFFFFFFFu);
     active_brush().BSR.span_mode = 2;
     std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
-    b->SetUp();
+    b->SetUp(active_brush());
     Stroke(*b, c, 10, 32, 90, 32);
     int inside = 0;
     for (int y = 0; y < 64; ++y)
@@ -173,7 +173,7 @@ TEST_F(BristleTest, SameSeedSamePixelsForAnyThreadCount) {
         canvas* c = Document(80, 120, 0x00406080u);
         Seed(99);
         std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
-        b->SetUp();
+        b->SetUp(active_brush());
         ASSERT_GE(b->bristle_count(), CBristleBrush::kParallelBristles);
         Stroke(*b, c, 15, 15, 100, 60, 12);
         const Image img = ReadAll(c);
@@ -198,7 +198,7 @@ TEST_F(BristleTest, GoldenStrokes) {
         active_brush().bdef.jitter = k.jitter;
         active_brush().bdef.min_radius_fraction = 0.4f;
         std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(k.kind, &globals));
-        b->SetUp();
+        b->SetUp(active_brush());
         Stroke(*b, c, 12, 12, 84, 50);
         ExpectGolden(c, k.name);
     }
@@ -224,8 +224,9 @@ TEST_F(BristleTest, LiquidInkKindsRenderThroughTheLayer) {
     g_ink = InkCalls{};
     struct RecordedInk : IBristleInk {
         bool is_liquid_ink_layer(picture*) override { return true; }
-        void render_liquid_ink_vector(picture*, TVectorizationState* v, BrushTrackingState* s, TBristlePoint* p,
-                                      float, uint32_t, CRect& changed) override {
+        void render_liquid_ink_vector(const ActiveBrush&, picture*, TVectorizationState* v,
+                                      BrushTrackingState* s, TBristlePoint* p, float, uint32_t,
+                                      CRect& changed) override {
             if (g_ink.calls++ == 0) g_ink.first_distance = v->distance;
             const BrushSavePnt& at = *s->point;
             g_ink.off_pen += at.pressure != 0x10000 || at.tilt != 7 || std::abs(at.x - int32_t(p->x * 65536)) > 1 ||
@@ -238,7 +239,7 @@ TEST_F(BristleTest, LiquidInkKindsRenderThroughTheLayer) {
     active_brush().bdef.feature_size = 0.3f; // enough bristles to work in parallel
     active_brush().bdef.advance = 0.5f;
     std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(9, &globals));
-    b->SetUp();
+    b->SetUp(active_brush());
     ASSERT_GE(b->bristle_count(), CBristleBrush::kParallelBristles);
     const Image before = ReadAll(c);
     const CRect r = Stroke(*b, c, 10, 10, 50, 30, 4, 7);
@@ -280,7 +281,7 @@ TEST_F(BristleTest, DepthPassRaisesThePlaneInsideTheRectangle) {
         g_engine_stroke().do_depth = true;
         g_engine_stroke().do_color = k.colour;
         std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
-        b->SetUp();
+        b->SetUp(active_brush());
         const Image colours = ReadAll(c);
         const CRect r = Stroke(*b, c, 12, 30, 84, 34);
         g_engine_stroke().do_depth = false;
@@ -308,7 +309,7 @@ TEST_F(BristleTest, DepthWithoutADepthPlanePaintsColourOnly) {
     g_engine_stroke().do_color = false;
     active_brush().bdef.depth = 0.5f;
     std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
-    b->SetUp();
+    b->SetUp(active_brush());
     const Image before = ReadAll(c);
     const CRect r = Stroke(*b, c, 8, 20, 56, 24);
     g_engine_stroke().do_depth = false;
@@ -348,7 +349,7 @@ TEST_F(BristleTest, CloneSampleColoursFollowTheSource) {
         canvas* c = Document(48, 96, 0x00FFFFFFu);
         active_brush().bdef.clone_sample = k.clone_sample;
         std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
-        b->SetUp();
+        b->SetUp(active_brush());
         Stroke(*b, c, 8, 24, 88, 24, 32);
         BrushDynamicsHost::set(nullptr);
         int reddish = 0, bluish = 0, brush = 0;
@@ -381,7 +382,7 @@ TEST_F(BristleTest, AlphaWellsScaleTheBristlesOpacity) {
         active_brush().bdef.dab_type = 0;
         active_brush().bdef.pen_type = 1;
         std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
-        b->SetUp();
+        b->SetUp(active_brush());
         const Image before = ReadAll(c);
         Stroke(*b, c, 8, 20, 56, 26);
         EXPECT_EQ(ReadAll(c) == before, alpha);
@@ -445,7 +446,7 @@ TEST_F(BristleTest, AveragedAlphaPickUp) {
         OnLayer layer(k.layer ? whole : c);
         PickProbe b(0, &globals);
         ASSERT_TRUE(b.Init());
-        b.SetUpStroke(c, nullptr, nullptr);
+        b.SetUpStroke(g_engine_stroke(), c, nullptr, nullptr);
         EXPECT_EQ(b.PickedAveragedAlpha(k.x, k.y), k.expected);
     }
 }
@@ -468,7 +469,7 @@ TEST_F(BristleTest, AlphaWellsPickUpByOpacity) {
         active_brush().bdef.resat = 0.0f;
         active_brush().bdef.bleed = 1.0f;
         std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
-        b->SetUp();
+        b->SetUp(active_brush());
         const Image before = ReadAll(c);
         const CRect r = Stroke(*b, c, 12, 24, 88, 24, 40);
         ExpectChangesInside(before, c, r);
@@ -499,7 +500,7 @@ TEST_F(BristleTest, BleedPicksUpBlack) {
         active_brush().bdef.radius = 0.001f;
         active_brush().bdef.feature_size = 50.0f;
         std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
-        b->SetUp();
+        b->SetUp(active_brush());
         ASSERT_EQ(b->bristle_count(), 1);
         b->bristles()[0].opacity = 1.0f;
         Stroke(*b, c, 12, 24.5f, 88, 24.5f, 30);
@@ -547,7 +548,7 @@ TEST_F(BristleTest, PickUpUnderlyingSeesTheCompositeBeneathTheLayer) {
         active_brush().bdef.resat = 0.0f;
         active_brush().bdef.bleed = 1.0f;
         std::unique_ptr<CBristleBrush> b(CBristleBrush::Create(0, &globals));
-        b->SetUp();
+        b->SetUp(active_brush());
         Stroke(*b, c, 8, 24, 88, 24, 40);
         BrushDynamicsHost::set(nullptr);
         active_brush().BSR.pick_up_underlying = false;

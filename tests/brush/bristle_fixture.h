@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "brush/engine/be_stroke.h"
 #include "brush/engine/brush_dynamics.h"
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/engine_context.h"
@@ -98,7 +99,7 @@ protected:
     // the union of the rectangles the tool reported.
     CRect Stroke(CBrush& brush, picture* target, float x0, float y0, float x1, float y1,
                  int count = 20, int tilt = 0, int bearing = 0) {
-        brush.SetUpStroke(target, nullptr, nullptr);
+        brush.SetUpStroke(g_engine_stroke(), target, nullptr, nullptr);
         CRect all;
         all.Nullify();
         OwnedTrackingState prev, cur;

@@ -25,11 +25,11 @@ class CountingTool : public CBrush {
 public:
     CountingTool(CBrushType t, CBrushGlobals* g) : CBrush(t, g) { ++made; }
     ~CountingTool() override { ++deleted; }
-    int SetUp() override {
+    int SetUpTool() override {
         order.push_back(this);
         return result;
     }
-    void SetUpStroke(picture* p, canvas* c, mask_entry* m) override {
+    void SetUpToolStroke(picture* p, canvas* c, mask_entry* m) override {
         target = p;
         target_canvas = c;
         mask = m;

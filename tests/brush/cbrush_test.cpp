@@ -59,8 +59,8 @@ public:
 class PlainTool : public CBrush {
 public:
     PlainTool() : CBrush(0, nullptr) {}
-    int SetUp() override { return 0; }
-    void SetUpStroke(picture*, canvas*, mask_entry*) override {}
+    int SetUpTool() override { return 0; }
+    void SetUpToolStroke(picture*, canvas*, mask_entry*) override {}
     void PaintVector(int, BrushTrackingState*, BrushTrackingState*, bool, BlendMode, bool,
                      BrushTrackingState*, PaintVectorArgs&) override {}
     void EndStroke(CRect&) override {}
@@ -396,7 +396,7 @@ TEST_F(CBrushTest, ColourVariabilityWorksInTheSpaceTheProcedureAsksFor) {
 TEST_F(CBrushTest, FeatureSizeIsTheVariantsWhateverTheArguments) {
     PlainTool tool;
     active_brush().bdef.feature_size = 3.25f;
-    EXPECT_EQ(tool.SetUpFeature(1, 2), 3.25f);
+    EXPECT_EQ(tool.SetUpFeature(active_brush().bdef, 1, 2), 3.25f);
     EXPECT_EQ(tool.target, nullptr);
     EXPECT_EQ(tool.noise_time, 0.0f);
 }

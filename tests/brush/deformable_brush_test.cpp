@@ -46,7 +46,7 @@ protected:
         }
     }
     void TearDown() override { active_brush().bdef = saved; }
-    DeformableBristleSet Set() { return {bristles.data(), int32_t(bristles.size())}; }
+    DeformableBristleSet Set() { return {bristles.data(), int32_t(bristles.size()), &active_brush().bdef}; }
     void Init(RecordingMixin& m, int dabType = 8, double rigidity = 0.5, double friction = 0.6) {
         m.InitializeDeformableMedia(Set(), dabType, 1, 0.3, 0.6, 0.5, 2.0, rigidity, friction, 0.4);
     }

@@ -36,7 +36,7 @@ public:
         active_brush().bdef.radius = 10, active_brush().bdef.boost = 1;
         const double places[5][2] = {{-r, -r}, {-r, r}, {r, r}, {r, -r}, {0, 0}};
         for (int k = 0; k < 5; ++k)
-            spines[k].Initialize(2 * r, places[k][0], places[k][1], kJoints, 30, 0,
+            spines[k].Initialize(active_brush().bdef, 2 * r, places[k][0], places[k][1], kJoints, 30, 0,
                                  kPi / 2 - 0.2 * k, 0.5, 0.5, dab);
         Step(0, 0, 100);
     }

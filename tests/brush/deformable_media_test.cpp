@@ -39,8 +39,8 @@ protected:
     static std::unique_ptr<CDeformableMedia> Head(int spines, int dabType, int count = 0,
                                                   TBristlePoint* bristles = nullptr) {
         auto m = std::make_unique<CDeformableMedia>(false);
-        m->Initialize(nullptr, nullptr, count, bristles, 10.0, 0.2, 0.8, 0.5, 2.0, 0.5, 0.5, spines,
-                      3, dabType, 1);
+        m->Initialize(active_brush().bdef, nullptr, nullptr, count, bristles, 10.0, 0.2, 0.8, 0.5,
+                      2.0, 0.5, 0.5, spines, 3, dabType, 1);
         return m;
     }
     // Bristles on a few rings inside a radius of 10.
@@ -251,8 +251,8 @@ std::vector<double> Tips(int threads, std::vector<TBristlePoint>& bristles) {
     const int saved = omp_get_max_threads();
     omp_set_num_threads(threads);
     auto m = std::make_unique<CDeformableMedia>(false);
-    m->Initialize(nullptr, nullptr, int(bristles.size()), bristles.data(), 10.0, 0.3, 0.7, 0.5, 2.5,
-                  0.4, 0.6, 5, 3, 8, 2);
+    m->Initialize(active_brush().bdef, nullptr, nullptr, int(bristles.size()), bristles.data(),
+                  10.0, 0.3, 0.7, 0.5, 2.5, 0.4, 0.6, 5, 3, 8, 2);
     std::vector<double> out;
     double g[4] = {0, 0, 0, 1};
     for (int s = 0; s < 40; ++s) {

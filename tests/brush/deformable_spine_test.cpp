@@ -83,8 +83,8 @@ bool AllFinite(const CSpine& spine) {
 
 TEST_F(SpineTest, InitializeLaysOutJointLengthsStiffnessAndFriction) {
     CSpine soft, rigid;
-    soft.Initialize(20, 3, 4, 3, 6.0, 0.5, kPi / 2, 0.0, 0.0, 8);
-    rigid.Initialize(20, 3, 4, 3, 6.0, 0.5, kPi / 2, 1.0, 1.0, 8);
+    soft.Initialize(active_brush().bdef, 20, 3, 4, 3, 6.0, 0.5, kPi / 2, 0.0, 0.0, 8);
+    rigid.Initialize(active_brush().bdef, 20, 3, 4, 3, 6.0, 0.5, kPi / 2, 1.0, 1.0, 8);
     ASSERT_EQ(soft.joint_count, 3);
     ASSERT_EQ(soft.joints.size(), 3u);
     EXPECT_EQ(soft.variables.size(), 6u);
@@ -120,7 +120,7 @@ TEST_F(SpineTest, SolverPeriodFollowsRadiusAndBoost) {
     for (const auto& c : cases) {
         Variant(c.radius, c.boost);
         CSpine spine;
-        spine.Initialize(20, 1, 0, 3, 6, 0, kPi / 2, 0, 0, 8);
+        spine.Initialize(active_brush().bdef, 20, 1, 0, 3, 6, 0, kPi / 2, 0, 0, 8);
         EXPECT_EQ(spine.solver_period, c.period) << c.radius << " " << c.boost;
     }
 }
@@ -137,7 +137,7 @@ TEST_F(SpineTest, RootJointAnglesForRoundAndKnifeHeads) {
     };
     for (const auto& k : cases) {
         CSpine spine;
-        spine.Initialize(20, k.x, k.y, 3, 6, 0, 1.0, 0, 0, k.dab);
+        spine.Initialize(active_brush().bdef, 20, k.x, k.y, 3, 6, 0, 1.0, 0, 0, k.dab);
         EXPECT_NEAR(spine.length, k.len, 1e-12) << k.x << "," << k.y << " " << k.dab;
         EXPECT_NEAR(spine.angle_a, k.a, 1e-12);
         EXPECT_NEAR(spine.angle_b, k.b, 1e-12);
@@ -148,7 +148,7 @@ TEST_F(SpineTest, RootJointAnglesForRoundAndKnifeHeads) {
     }
     // A round root at x = 0, y > 0 lies at (y, 0, 0) in the brush frame.
     CSpine spine;
-    spine.Initialize(20, 0, 2, 3, 6, 0, kPi / 2, 0, 0, 8);
+    spine.Initialize(active_brush().bdef, 20, 0, 2, 3, 6, 0, kPi / 2, 0, 0, 8);
     double origin[4] = {0, 0, 0, 1}, m[4][4];
     Identity(m);
     spine.Update(origin, m, false);
@@ -159,8 +159,8 @@ TEST_F(SpineTest, RootJointAnglesForRoundAndKnifeHeads) {
 
 TEST_F(SpineTest, KnifeJointsShortenTowardTheBladeEnds) {
     CSpine left, middle;
-    left.Initialize(10, -4.7, 0, 3, 6, 0, 0, 0, 0, 28);
-    middle.Initialize(10, 0.5, 0, 3, 6, 0, 0, 0, 0, 28);
+    left.Initialize(active_brush().bdef, 10, -4.7, 0, 3, 6, 0, 0, 0, 0, 28);
+    middle.Initialize(active_brush().bdef, 10, 0.5, 0, 3, 6, 0, 0, 0, 0, 28);
     // trunc(-4.7) = -4: factor 1 - 4/10.
     EXPECT_NEAR(left.joints[0].length, 3.0 * 0.6, 1e-12);
     EXPECT_NEAR(left.joints[0].angle_a, 3 * kPi / 4, 1e-12);
@@ -249,7 +249,7 @@ public:
 
 TEST_F(SpineTest, OptimizeMovesAnglesByTheLimitedStep) {
     TargetSpine spine;
-    spine.Initialize(20, 1, 0, 3, 6, 0, kPi / 2, 0, 0, 8);
+    spine.Initialize(active_brush().bdef, 20, 1, 0, 3, 6, 0, kPi / 2, 0, 0, 8);
     // Unknowns: A0, A1, A2, C0, B1, B2.
     const double d[6] = {0.05, 0.2, -0.05, 0.2, 0.0, 0.05};
     const double start[6] = {kPi / 2, 0, 0, 0, 0, 0};
@@ -279,7 +279,7 @@ TEST_F(SpineTest, OptimizeMovesAnglesByTheLimitedStep) {
 
 TEST_F(SpineTest, KnifeUnknownsAreTheSideAngles) {
     TargetSpine spine;
-    spine.Initialize(20, 1, 0, 3, 6, 0, 0, 0, 0, 10);
+    spine.Initialize(active_brush().bdef, 20, 1, 0, 3, 6, 0, 0, 0, 0, 10);
     const double c0 = spine.joints[0].angle_c, a0 = spine.joints[0].angle_a;
     spine.target[0] = c0 + 0.01;
     spine.target[1] = 0.01;
@@ -295,7 +295,7 @@ TEST_F(SpineTest, KnifeUnknownsAreTheSideAngles) {
 TEST_F(SpineTest, HangingSpineStaysStraightDown) {
     for (double rigidity : {0.0, 1.0}) {
         CSpine spine;
-        spine.Initialize(20, 2, 0, 3, 30, 0, kPi / 2, rigidity, 0.5, 8);
+        spine.Initialize(active_brush().bdef, 20, 2, 0, 3, 30, 0, kPi / 2, rigidity, 0.5, 8);
         Step(spine, 50, 60, 100, 60);
         // The root sits at (y, -x) from the brush point; the joints hang
         // below it, the tip a spine length down.
@@ -322,7 +322,7 @@ TEST_F(SpineTest, PressedSpineBendsAndStaysOnThePaper) {
         double bend[2];
         for (int rigid = 0; rigid < 2; ++rigid) {
             CSpine spine;
-            spine.Initialize(20, 2, 0, 3, 30, 0, first, rigid, 0.0, 8);
+            spine.Initialize(active_brush().bdef, 20, 2, 0, 3, 30, 0, first, rigid, 0.0, 8);
             Lower(spine, 31, 12);
             Step(spine, 0, 0, 12, 300);
             EXPECT_TRUE(AllFinite(spine));
@@ -348,7 +348,7 @@ TEST_F(SpineTest, SpinePressedAtOnceComesOutOfThePaper) {
     Variant(10, 1);
     for (double rigidity : {0.0, 0.5, 1.0}) {
         CSpine spine;
-        spine.Initialize(20, 2, 0, 3, 30, 0, 1.2, rigidity, 0.5, 8);
+        spine.Initialize(active_brush().bdef, 20, 2, 0, 3, 30, 0, 1.2, rigidity, 0.5, 8);
         Place(spine, 0, 0, 31);
         Step(spine, 0, 0, 12, 1);
         const double deep = LowestJoint(spine);
@@ -367,7 +367,7 @@ TEST_F(SpineTest, FrictionDragsTheTip) {
     const double frictions[2] = {0.0, 1.0};
     for (int f = 0; f < 2; ++f) {
         CSpine spine;
-        spine.Initialize(20, 2, 0, 3, 30, 0, 1.2, 1.0, frictions[f], 8);
+        spine.Initialize(active_brush().bdef, 20, 2, 0, 3, 30, 0, 1.2, 1.0, frictions[f], 8);
         Lower(spine, 31, 20);
         Step(spine, 0, 0, 20, 100);
         const double start = spine.joints[2].position[0];
@@ -397,7 +397,7 @@ TEST_F(SpineTest, FrictionEnergyCountsOnlyJointsOnThePaper) {
     };
     for (const Case& c : cases) {
         CSpine spine;
-        spine.Initialize(20, 0, 0, 3, 30, 0, kPi / 2, 0, 1.0, 8);
+        spine.Initialize(active_brush().bdef, 20, 0, 0, 3, 30, 0, kPi / 2, 0, 1.0, 8);
         Place(spine, 0, 0, 20);
         spine.joints[1].angle_a = c.bend;
         for (int j = 0; j < 3; ++j)
@@ -416,7 +416,7 @@ TEST_F(SpineTest, FrictionEnergyCountsOnlyJointsOnThePaper) {
     // A knife bent either way loads its joints alike: friction never pays
     // the spine to drag.
     CSpine knife;
-    knife.Initialize(20, 1, 0, 3, 30, 0, 0, 0, 1.0, 10);
+    knife.Initialize(active_brush().bdef, 20, 1, 0, 3, 30, 0, 0, 0, 1.0, 10);
     Place(knife, 0, 0, 20);
     double energy[2];
     for (int side = 0; side < 2; ++side) {
@@ -434,7 +434,7 @@ TEST_F(SpineTest, FrictionEnergyCountsOnlyJointsOnThePaper) {
 
 TEST_F(SpineTest, ConstraintsAreHeightsBelowThePaper) {
     CSpine spine;
-    spine.Initialize(20, 0, 0, 3, 30, 0, kPi / 2, 0, 0, 8);
+    spine.Initialize(active_brush().bdef, 20, 0, 0, 3, 30, 0, kPi / 2, 0, 0, 8);
     Place(spine, 0, 0, 20);
     double x[6] = {kPi / 2, 0, 0, 0, 0, 0}, g[3], f;
     spine.ObjectiveFunction(f, g, x);
@@ -462,7 +462,8 @@ TEST_F(SpineTest, HostileSettingsGiveFiniteSpines) {
         for (const auto& c : cases) {
             Variant(std::numeric_limits<float>::max(), std::numeric_limits<float>::quiet_NaN());
             CSpine spine;
-            spine.Initialize(c.size, c.x, c.y, c.n, c.length, 0, c.angle, c.rigidity, c.friction, dab);
+            spine.Initialize(active_brush().bdef, c.size, c.x, c.y, c.n, c.length, 0, c.angle,
+                             c.rigidity, c.friction, dab);
             EXPECT_LE(spine.joint_count, 32);
             EXPECT_GE(spine.joint_count, 0);
             EXPECT_GE(spine.solver_period, 0);
@@ -479,7 +480,7 @@ TEST_F(SpineTest, HostileSettingsGiveFiniteSpines) {
     // A brush place or transform that is not finite leaves the spine where
     // it was.
     CSpine spine;
-    spine.Initialize(20, 2, 0, 3, 30, 0, 1.2, 0.5, 0.5, 8);
+    spine.Initialize(active_brush().bdef, 20, 2, 0, 3, 30, 0, 1.2, 0.5, 0.5, 8);
     Step(spine, 1, 2, 20, 3);
     const double tip = spine.joints[2].position[0];
     double origin[4] = {kNaN, 0, 20, 1}, m[4][4];

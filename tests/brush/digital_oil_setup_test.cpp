@@ -63,14 +63,14 @@ TEST_F(DigitalOilSetUpTest, ProfileSizeFollowsTheRadiusWithinItsLimits) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.radius);
         active_brush().bdef.radius = c.radius;
-        EXPECT_EQ(tool->SetUp(), 0);
+        EXPECT_EQ(tool->SetUp(active_brush()), 0);
         EXPECT_EQ(tool->m_profileSize, c.n);
         EXPECT_EQ(tool->m_profileSizeF, float(c.n));
     }
     // Without the host's own limit the tool host's largest radius (250) holds.
     EngineAppHost::set(nullptr);
     active_brush().bdef.radius = 750;
-    tool->SetUp();
+    tool->SetUp(active_brush());
     EXPECT_EQ(tool->m_profileSize, 2 * 275);
 }
 
@@ -80,7 +80,7 @@ TEST_F(DigitalOilSetUpTest, OilParametersFromTheVariant) {
     oil_bdef.wetness = 0.5f;
     oil_bdef.viscosity = 0.5f;
     oil_bdef.blend = 0;
-    tool->SetUp();
+    tool->SetUp(active_brush());
     EXPECT_EQ(tool->m_loadLevel, 0);
     EXPECT_EQ(tool->m_loadLevelF, 0.0f);
     EXPECT_FLOAT_EQ(tool->m_trailDistance, 125000.0f); // max(10000, 250000 T)
@@ -90,7 +90,7 @@ TEST_F(DigitalOilSetUpTest, OilParametersFromTheVariant) {
 
     oil_bdef.load = 0.5f;
     oil_bdef.trailoff = 0.01f;
-    tool->SetUp();
+    tool->SetUp(active_brush());
     EXPECT_EQ(tool->m_loadLevel, 510000);
     EXPECT_FLOAT_EQ(tool->m_trailDistance, 10000.0f);
 
@@ -101,7 +101,7 @@ TEST_F(DigitalOilSetUpTest, OilParametersFromTheVariant) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.blend);
         oil_bdef.blend = c.blend;
-        tool->SetUp();
+        tool->SetUp(active_brush());
         EXPECT_NEAR(tool->m_blend, c.b * 0.5f, 1e-5);
     }
 }
@@ -113,7 +113,7 @@ TEST_F(DigitalOilSetUpTest, StrokeSetUpTakesTheWidthGrainDepthAndAdvancesTheNois
     oil_bdef.draw_depth = true;
     tool->m_noiseOffset = 7;
     tool->m_dabCount = 3;
-    tool->SetUpStroke(nullptr, nullptr, nullptr);
+    tool->SetUpStroke(g_engine_stroke(), nullptr, nullptr, nullptr);
     EXPECT_EQ(tool->m_width, 16.0f);
     EXPECT_EQ(tool->m_halfWidth, 8.0f);
     EXPECT_EQ(tool->m_dabCount, 0);
@@ -125,7 +125,7 @@ TEST_F(DigitalOilSetUpTest, StrokeSetUpTakesTheWidthGrainDepthAndAdvancesTheNois
     EXPECT_EQ(tool->m_noiseOffset, 807);
 
     active_brush().bdef.radius = 5; // too small to skip pixels of earlier quads
-    tool->SetUpStroke(nullptr, nullptr, nullptr);
+    tool->SetUpStroke(g_engine_stroke(), nullptr, nullptr, nullptr);
     EXPECT_EQ(tool->m_skipRendered, 0);
 
     // The end of the stroke moves the noise on by at least 2500000.
@@ -138,7 +138,7 @@ TEST_F(DigitalOilSetUpTest, StrokeSetUpTakesTheWidthGrainDepthAndAdvancesTheNois
 TEST_F(DigitalOilSetUpTest, WidthChangesAreHeldToThreePercentOnceTheFirstDabIsDown) {
     active_brush().bdef.radius = 10;
     active_brush().bdef.radius_animator = 1;
-    tool->SetUpStroke(nullptr, nullptr, nullptr);
+    tool->SetUpStroke(g_engine_stroke(), nullptr, nullptr, nullptr);
     tool->m_width = 10; // the variant asks for 20
     tool->ComputeBristles(nullptr, nullptr, false);
     EXPECT_EQ(tool->m_width, 20.0f); // the first dab is still pending

@@ -76,13 +76,13 @@ protected:
     CDigitalOilTool& Tool(int seed = 4242) {
         tool.reset(static_cast<CDigitalOilTool*>(CDigitalOilTool::Create(kDigitalOilBrushType, &globals)));
         tool->Reset(seed);
-        tool->SetUp();
+        tool->SetUp(active_brush());
         return *tool;
     }
     // Runs a stroke through the engine's calls; the union of everything the
     // tool reported comes back.
     CRect Stroke(CDigitalOilTool& t, const std::vector<Sample>& samples) {
-        t.SetUpStroke(doc, doc, nullptr);
+        t.SetUpStroke(g_engine_stroke(), doc, doc, nullptr);
         std::vector<BrushSavePnt> points(samples.size());
         std::vector<BrushTrackingState> states(samples.size());
         for (size_t i = 0; i < samples.size(); ++i) {
@@ -253,7 +253,7 @@ TEST_F(DigitalOilStrokeTest, TurningBackSwapsTheWellSidesAndEmptiesTheQuadHistor
     std::vector<Sample> zigzag = Line(40, 60, 120, 60, 40);
     const auto back = Line(120, 60, 60, 60, 30);
     zigzag.insert(zigzag.end(), back.begin() + 1, back.end());
-    t.SetUpStroke(doc, doc, nullptr);
+    t.SetUpStroke(g_engine_stroke(), doc, doc, nullptr);
     const uint8_t flip = t.m_flipSides;
     // Run every sample but leave the end of the stroke out to see the state.
     std::vector<BrushSavePnt> points(zigzag.size());
@@ -278,7 +278,7 @@ TEST_F(DigitalOilStrokeTest, TurningBackSwapsTheWellSidesAndEmptiesTheQuadHistor
 
 TEST_F(DigitalOilStrokeTest, ASecondSampleOnTheFirstPaintsTheFirstDabComingFromTheLowerRight) {
     CDigitalOilTool& t = Tool();
-    t.SetUpStroke(doc, doc, nullptr);
+    t.SetUpStroke(g_engine_stroke(), doc, doc, nullptr);
     OwnedTrackingState a, b;
     a.pnt.x = b.pnt.x = 80 << 16;
     a.pnt.y = b.pnt.y = 50 << 16;
@@ -305,7 +305,7 @@ class DigitalOilQuadTest : public DigitalOilStrokeTest {
 protected:
     CDigitalOilTool& QuadTool() {
         CDigitalOilTool& t = Tool();
-        t.SetUpStroke(doc, doc, nullptr);
+        t.SetUpStroke(g_engine_stroke(), doc, doc, nullptr);
         t.ComputeBristles(nullptr, nullptr, false);
         t.LoadBrush(nullptr);
         t.m_dabPhase = 2;
@@ -499,7 +499,7 @@ TEST_F(DigitalOilStrokeTest, ACloningBrushLoadsTheSourceAlongItsWidth) {
     PositionClone clone;
     orvella_test::ScopedSlot<BrushDynamicsHost> registered(&clone);
     CDigitalOilTool& t = Tool();
-    t.SetUpStroke(doc, doc, nullptr);
+    t.SetUpStroke(g_engine_stroke(), doc, doc, nullptr);
     t.m_profileSize = 100;
     const CColorMixTabletPoint p{50, 100, 1, 0, 0}; // bearing 0: the line runs down the rows
     active_brush().bdef.clone_sample = 0;
@@ -549,7 +549,7 @@ TEST_F(DigitalOilStrokeTest, PickingUpBeneathALayerTakesTheCompositeBelow) {
     for (bool underlying : {true, false}) {
         SCOPED_TRACE(underlying ? "beneath" : "layer only");
         CDigitalOilTool& t = Tool();
-        t.SetUpStroke(clear, doc, nullptr);
+        t.SetUpStroke(g_engine_stroke(), clear, doc, nullptr);
         t.m_profileSize = 100;
         t.m_wetLevel = 2048;
         active_brush().BSR.transparent_target = 1;

@@ -331,8 +331,8 @@ TEST_F(DynamicStampTest, StampsRepeatWhateverTheCallersRandomStateAndRestoreIt) 
 class ClockTool : public CBrush {
 public:
     ClockTool(CBrushType t, CBrushGlobals* g) : CBrush(t, g) {}
-    int SetUp() override { return 0; }
-    void SetUpStroke(picture*, canvas*, mask_entry*) override {}
+    int SetUpTool() override { return 0; }
+    void SetUpToolStroke(picture*, canvas*, mask_entry*) override {}
     void PaintVector(int, BrushTrackingState*, BrushTrackingState*, bool, BlendMode, bool,
                      BrushTrackingState*, PaintVectorArgs&) override {}
     void EndStroke(CRect&) override {}

@@ -31,18 +31,18 @@ struct tool_call {
 class RecordingTool : public CBrush {
 public:
     RecordingTool(CBrushType t, CBrushGlobals* g) : CBrush(t, g) {}
-    int SetUp() override {
+    int SetUpTool() override {
         ++setups;
         seen_color = globals->color;
         return result;
     }
-    void SetUpStroke(picture* p, canvas* c, mask_entry* m) override {
+    void SetUpToolStroke(picture* p, canvas* c, mask_entry* m) override {
         target = p;
         target_canvas = c;
         mask = m;
         ++stroke_setups;
     }
-    float SetUpFeature(float a, float b) override { return a * 10 + b; }
+    float SetUpFeature(const brush_def_record&, float a, float b) override { return a * 10 + b; }
     void PaintVector(int copy, BrushTrackingState* prev, BrushTrackingState* cur, bool first, BlendMode,
                      bool option, BrushTrackingState*, PaintVectorArgs& args) override {
         calls.push_back({this, copy, first, option, prev != nullptr, prev ? prev->point->x / 65536.0 : 0.0,

@@ -51,8 +51,8 @@ class TestParticlesBrush : public ParticlesBrush {
 public:
     using ParticlesBrush::ParticlesBrush;
 
-    int SetUp() override {
-        const int r = ParticlesBrush::SetUp();
+    int SetUpTool() override {
+        const int r = ParticlesBrush::SetUpTool();
         particles.assign(particleCount, Particle{});
         return r;
     }
@@ -177,7 +177,7 @@ protected:
     }
     std::unique_ptr<TestParticlesBrush> Make(CBrushType type = 23) {
         auto b = std::make_unique<TestParticlesBrush>(type, &globals);
-        EXPECT_EQ(b->SetUp(), 0);
+        EXPECT_EQ(b->SetUp(active_brush()), 0);
         return b;
     }
     static OwnedTrackingState At(float x, float y, int time = 0) {
@@ -367,14 +367,14 @@ TEST_F(ParticleBaseTest, SetUpResetsTheNoiseAndEachStrokeAdvancesIt) {
     EXPECT_FLOAT_EQ(b->globalNoiseScale, CBrush::GetNoiseScale(0.0f));
     EXPECT_FLOAT_EQ(b->localNoiseScale, CBrush::GetNoiseScale(0.5f));
     canvas* c = Document(40, 40);
-    b->SetUpStroke(c, nullptr, nullptr);
+    b->SetUpStroke(g_engine_stroke(), c, nullptr, nullptr);
     CRect end;
     b->EndStroke(end);
-    b->SetUpStroke(c, nullptr, nullptr);
+    b->SetUpStroke(g_engine_stroke(), c, nullptr, nullptr);
     b->EndStroke(end);
     EXPECT_EQ(b->localNoiseOffset, 65536 + 512);
     active_brush().bdef.particle_use_glow = 0;
-    EXPECT_EQ(b->SetUp(), 0);
+    EXPECT_EQ(b->SetUp(active_brush()), 0);
     EXPECT_EQ(b->lineMode, 1);
     EXPECT_EQ(b->localNoiseOffset, 65536);
 }
@@ -429,7 +429,7 @@ TEST_F(ParticleBaseTest, ColourPipelineCarriesPaintThroughTheWells) {
     active_brush().bdef.bleed = 0.0f;
     active_brush().bdef.color_variability_type = 1; // the RGB word, unvaried
     auto b = Make();
-    b->SetUpStroke(c, c, nullptr);
+    b->SetUpStroke(g_engine_stroke(), c, c, nullptr);
     OwnedTrackingState first = At(10, 10);
     ParticleColor k;
     b->InitParticleColors(&first, 12, 12, k);
@@ -467,7 +467,7 @@ TEST_F(ParticleBaseTest, ColourPipelineCarriesPaintThroughTheWells) {
 TEST_F(ParticleBaseTest, PickUpOffThePictureFallsBackToOnePixelRead) {
     canvas* c = Document(30, 30, 0x00406080u);
     auto b = Make();
-    b->SetUpStroke(c, nullptr, nullptr);
+    b->SetUpStroke(g_engine_stroke(), c, nullptr, nullptr);
     OwnedTrackingState s = At(10, 10);
     struct Case {
         uint32_t read;
@@ -508,7 +508,7 @@ TEST_F(ParticleBaseTest, DepthIsPickedUpAndPainted) {
     g_engine_stroke().do_depth = true;
     g_engine_stroke().do_color = false;
     auto b = Make();
-    b->SetUpStroke(c, c, nullptr);
+    b->SetUpStroke(g_engine_stroke(), c, c, nullptr);
     ASSERT_TRUE(b->PaintsDepth());
     EXPECT_FALSE(b->PaintsColor());
     OwnedTrackingState s = At(40, 10);
@@ -550,7 +550,7 @@ TEST_F(ParticleBaseTest, DepthIsPickedUpAndPainted) {
 TEST_F(ParticleBaseTest, SegmentRectanglesWidenShortExtents) {
     canvas* c = Document(200, 200);
     auto b = Make();
-    b->SetUpStroke(c, nullptr, nullptr);
+    b->SetUpStroke(g_engine_stroke(), c, nullptr, nullptr);
     struct Case {
         float x0, y0, x1, y1;   // the segment
         float l, t, r, bottom;  // the box handed to the line
@@ -582,7 +582,7 @@ TEST_F(ParticleBaseTest, RenderParticlePathReportsWhatItChanged) {
     canvas* c = Document(60, 60);
     main_drawing_buffer = c;
     auto b = Make();
-    b->SetUpStroke(c, c, nullptr);
+    b->SetUpStroke(g_engine_stroke(), c, c, nullptr);
     OwnedTrackingState s = At(30, 30);
     TVectorizationState path;
     const Image before = ReadAll(c);
@@ -620,7 +620,7 @@ TEST_F(ParticleBaseTest, RenderParticlePathReportsWhatItChanged) {
     // A liquid-ink type without a liquid-ink layer draws nothing either.
     active_brush().bdef.dab_type = 41;
     auto ink = Make(26);
-    ink->SetUpStroke(c, nullptr, nullptr);
+    ink->SetUpStroke(g_engine_stroke(), c, nullptr, nullptr);
     EXPECT_EQ(ink->ink_layer, nullptr);
     const CRect zero = ink->RenderParticlePath(ink->GetLine(), false, &s, path, 1, 1, red, CPixel(0u), CPixel(0u), 1,
                                                1, 1, ParticlePos(5, 5), red, red, 1, ParticlePos(50, 50), red, red);
@@ -669,7 +669,7 @@ TEST_F(ParticleBaseTest, StrokeObjectsAreMadeAtSetUpStrokeAndFreedAtEnd) {
     EXPECT_EQ(b->threadCount, omp_get_max_threads());
     EXPECT_EQ(b->GetLine(), nullptr);
     EXPECT_EQ(b->GetUpdateRect(), nullptr);
-    b->SetUpStroke(c, nullptr, nullptr);
+    b->SetUpStroke(g_engine_stroke(), c, nullptr, nullptr);
     ASSERT_NE(b->strokeLine, nullptr);
     ASSERT_NE(b->threadLines, nullptr);
     ASSERT_NE(b->threadRects, nullptr);
@@ -683,7 +683,7 @@ TEST_F(ParticleBaseTest, StrokeObjectsAreMadeAtSetUpStrokeAndFreedAtEnd) {
         for (int j = 0; j < i; ++j) EXPECT_NE(b->threadLines[i], b->threadLines[j]);
     }
     // A second set-up without an end frees the first (the leak checker sees it).
-    b->SetUpStroke(c, nullptr, nullptr);
+    b->SetUpStroke(g_engine_stroke(), c, nullptr, nullptr);
     CRect changed(1, 2, 3, 4);
     b->EndStroke(changed);
     EXPECT_TRUE(changed.IsEmpty());
@@ -693,7 +693,7 @@ TEST_F(ParticleBaseTest, StrokeObjectsAreMadeAtSetUpStrokeAndFreedAtEnd) {
     EXPECT_EQ(b->particleColors, nullptr);
     // Ending twice is harmless; a brush destroyed mid-stroke frees its objects.
     b->EndStroke(changed);
-    b->SetUpStroke(c, nullptr, nullptr);
+    b->SetUpStroke(g_engine_stroke(), c, nullptr, nullptr);
     b.reset();
 }
 
@@ -705,7 +705,7 @@ TEST_F(ParticleBaseTest, MoreThreadsThanAtConstructionEachGetTheirOwnLine) {
     auto b = Make();
     omp_set_num_threads(6);
     canvas* c = Document(20, 20);
-    b->SetUpStroke(c, c, nullptr);
+    b->SetUpStroke(g_engine_stroke(), c, c, nullptr);
     EXPECT_GE(b->threadCount, 6);
     std::vector<CAntiAliasedLine*> lines(6, nullptr);
     std::vector<CRect*> rects(6, nullptr);
@@ -737,7 +737,7 @@ TEST_F(ParticleBaseTest, ColourIsTheSharedRecordsAndSetColorChangesNothing) {
 TEST_F(ParticleBaseTest, StrokeReportsItsParticlesToTheGhostAndClearsAtTheEnd) {
     canvas* c = Document(80, 80);
     auto b = Make();
-    b->SetUpStroke(c, nullptr, nullptr);
+    b->SetUpStroke(g_engine_stroke(), c, nullptr, nullptr);
     OwnedTrackingState a = At(20, 20), d = At(30, 25, 1);
     PaintVectorArgs args;
     b->PaintVector(0, nullptr, &a, true, kBlendCover, false, nullptr, args);

@@ -31,7 +31,7 @@ inline void SampleAt(OwnedTrackingState& s, float x, float y, int time) {
 // particle stroke reports no rectangle of its own.
 inline void StrokeAlong(CBrush& brush, picture* target, canvas* buffer, float x0, float y0, float x1, float y1,
                         int count) {
-    brush.SetUpStroke(target, buffer, nullptr);
+    brush.SetUpStroke(g_engine_stroke(), target, buffer, nullptr);
     OwnedTrackingState prev, cur;
     for (int i = 0; i < count; ++i) {
         const float t = float(i) / float(count - 1);

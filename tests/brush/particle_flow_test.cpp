@@ -55,7 +55,7 @@ protected:
         std::unique_ptr<FlowParticlesBrush> brush(static_cast<FlowParticlesBrush*>(
             FlowParticlesBrush::Create(type, &globals)));
         EXPECT_NE(brush, nullptr);
-        if (brush) EXPECT_EQ(brush->SetUp(), 0);
+        if (brush) EXPECT_EQ(brush->SetUp(active_brush()), 0);
         return brush;
     }
     // One sample at (x, y) pixels.
@@ -68,7 +68,7 @@ protected:
     // Plays `count` samples of a stroke at a resting pen at (x, y), without
     // ending it.
     static void Hold(FlowParticlesBrush& brush, canvas* target, float x, float y, int count) {
-        brush.SetUpStroke(target, target, nullptr);
+        brush.SetUpStroke(g_engine_stroke(), target, target, nullptr);
         OwnedTrackingState prev, cur;
         for (int i = 0; i < count; ++i) {
             At(cur, x, y, i);
@@ -175,7 +175,7 @@ TEST_F(FlowTest, SetUpSizesTheSetAndTheEmissionRate) {
     auto brush = Make();
     for (const Case& c : cases) {
         active_brush().bdef.particle_count = c.q;
-        ASSERT_EQ(brush->SetUp(), 0);
+        ASSERT_EQ(brush->SetUp(active_brush()), 0);
         ASSERT_NE(brush->flowParticles, nullptr);
         EXPECT_EQ(brush->flowParticles->count, c.count) << c.q;
         EXPECT_EQ(brush->emitPerStep, c.perStep) << c.q;
@@ -184,13 +184,13 @@ TEST_F(FlowTest, SetUpSizesTheSetAndTheEmissionRate) {
     }
     // The same count keeps the set.
     FlowParticles* kept = brush->flowParticles;
-    brush->SetUp();
+    brush->SetUp(active_brush());
     EXPECT_EQ(brush->flowParticles, kept);
     // A count changed since the set-up (a script line) reaches the next
     // stroke, with as many particles as colour records.
     active_brush().bdef.particle_count = 0.5f;
     canvas* c = Doc(32, 32);
-    brush->SetUpStroke(c, c, nullptr);
+    brush->SetUpStroke(g_engine_stroke(), c, c, nullptr);
     EXPECT_EQ(brush->flowParticles->count, 257u);
     EXPECT_EQ(brush->particleCount, 257u);
     EXPECT_EQ(brush->emitPerStep, 16u);
@@ -216,7 +216,7 @@ TEST_F(FlowTest, EmissionScheduleAndReEmission) {
     active_brush().bdef.particle_count = 0.0f;
     active_brush().bdef.particle_emission_jitter = 0.0f;
     auto brush = Make();
-    brush->SetUpStroke(c, c, nullptr);
+    brush->SetUpStroke(g_engine_stroke(), c, c, nullptr);
     OwnedTrackingState prev, cur;
     for (int i = 0; i < 40; ++i) {
         At(cur, 20.0f + i, 30.0f, i);

@@ -43,7 +43,7 @@ protected:
         active_brush().bdef.particle_spring_geometry = int16_t(geometry);
         active_brush().bdef.particle_count = count;
         auto brush = std::make_unique<SpringParticlesBrush>(24, &globals);
-        EXPECT_EQ(brush->SetUp(), 0);
+        EXPECT_EQ(brush->SetUp(active_brush()), 0);
         return brush;
     }
     static size_t Shown(const VerletPhysics& net) { return net.springs.size(); }
@@ -287,10 +287,10 @@ protected:
         active_brush().bdef.particle_spring_geometry = int16_t(geometry);
         active_brush().bdef.particle_count = particleCount;
         SpringParticlesBrush brush(24, &globals);
-        EXPECT_EQ(brush.SetUp(), 0);
+        EXPECT_EQ(brush.SetUp(active_brush()), 0);
         canvas* c = Document(100, 100);
         main_drawing_buffer = c;
-        brush.SetUpStroke(c, c, nullptr);
+        brush.SetUpStroke(g_engine_stroke(), c, c, nullptr);
         OwnedTrackingState prev, cur;
         for (int i = 0; i < count; ++i) {
             cur.pnt.x = int32_t((x + (x1 - x) * float(i) / float(count - 1)) * 65536.0f);

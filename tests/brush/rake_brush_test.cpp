@@ -138,7 +138,7 @@ TEST_F(RakeTest, RingOfTeeth) {
     for (const Case& c : cases) {
         rake_bdef.teeth = int16_t(c.teeth);
         BrushSavePnt p = point(50, 50);
-        rake_brush_first_point(0, &p, params);
+        rake_brush_first_point(g_engine_stroke(), 0, &p, params);
         ASSERT_EQ(GetBristleCount(), c.count) << c.teeth;
         for (size_t k = 0; k < c.angles.size(); ++k) EXPECT_EQ(GetBristles()[k].angle, c.angles[k]);
         for (int k = 0; k < c.count; ++k) {
@@ -257,7 +257,7 @@ TEST_F(RakeTest, ColourJitterGivesEachToothItsOwnColour) {
             seed = 4321;
             random_going = true;
             BrushSavePnt p = point(40, 80);
-            rake_brush_first_point(0, &p, params);
+            rake_brush_first_point(g_engine_stroke(), 0, &p, params);
             for (int i = 0; i < GetBristleCount(); ++i) colours.push_back(GetBristles()[i].ownColour);
         }
         EXPECT_EQ(runs[0], runs[1]);

@@ -76,7 +76,7 @@ protected:
     // Samples of the tool itself along a straight line; the union of what
     // it reported, the end of the stroke included.
     CRect ToolStroke(CRenderedBrush& tool, canvas* c, float x0, float y0, float x1, float y1, int count) {
-        tool.SetUpStroke(c, c, nullptr);
+        tool.SetUpStroke(g_engine_stroke(), c, c, nullptr);
         CRect all;
         all.Nullify();
         auto join = [&](const CRect& r) {

@@ -28,6 +28,7 @@ struct LocalTile {
         tile.width = w;
         tile.height = h;
         tile.stride = w;
+        tile.state = &active_brush().BSR;
     }
     std::vector<uint32_t> pixels, pigment;
     std::vector<float> wetness;
@@ -166,8 +167,9 @@ TEST_F(SpatterTest, DropsOnALayerObeyTheCanvasSelectionUnlessTheModeIgnoresIt) {
         active_brush().BSR.span_mode = uint8_t(k.mode);
         CRect changed;
         changed.Nullify();
-        PictureRenderParticle(layer, c, 10.0f, 20.0f, 0x00102030, 3.0f, 1.0f, 2, changed, false);
-        PictureRenderPixel(layer, c, 30.0f, 20.0f, 0x00102030, 1.0f, changed, false);
+        PictureRenderParticle(active_brush().BSR, layer, c, 10.0f, 20.0f, 0x00102030, 3.0f, 1.0f, 2,
+                              changed, false);
+        PictureRenderPixel(active_brush().BSR, layer, c, 30.0f, 20.0f, 0x00102030, 1.0f, changed, false);
         const auto px = Pixels(layer);
         EXPECT_EQ(px[20 * 40 + 10] != 0x00FFFFFFu, k.left);
         EXPECT_EQ(px[20 * 40 + 30] != 0x00FFFFFFu, k.right);
@@ -188,7 +190,8 @@ TEST_F(SpatterTest, ParticlesOnAPigmentLayerFillItsBuffersNotItsColours) {
     const auto colours = Pixels(layer);
     CRect changed;
     changed.Nullify();
-    PictureRenderParticle(layer, c, 20.0f, 20.0f, 0x00000000, 4.0f, 1.0f, 2, changed, false);
+    PictureRenderParticle(active_brush().BSR, layer, c, 20.0f, 20.0f, 0x00000000, 4.0f, 1.0f, 2,
+                          changed, false);
     EXPECT_EQ(Pixels(layer), colours);
     const auto pigment = Pixels(layer, layer->wet_db);
     const auto wet = Pixels(layer, layer->water_db);
@@ -363,7 +366,7 @@ TEST(SpatterStreak, ColourProcedureLaysATentOfTheDropsOpacity) {
         EXPECT_EQ(colour.value, 0x00123456u);
     }
     // Other colour sources leave the colour as given.
-    active_brush().bdef.brush_source = 3;
+    r.brush_source = 3;
     CPixel colour = 0x00ABCDEF;
     int opacity = 0;
     CSpatterBrush::GradientProc(&r, 100, colour, opacity, false);
@@ -388,7 +391,8 @@ TEST_F(SpatterTest, LiquidInkDropsGoOnlyIntoALiquidInkLayer) {
     g_ink_layer = ink;
     struct InkLayer : ISpatterMedia {
         bool is_liquid_ink_layer(picture* p) override { return p == g_ink_layer; }
-        CRect render_liquid_ink(picture* layer, float x, float y, float radius, CPixel, float) override {
+        CRect render_liquid_ink(const ActiveBrush&, picture* layer, float x, float y, float radius, CPixel,
+                                float) override {
             g_ink.push_back({layer, x, y, radius});
             return CRect{int(y), int(x), int(y) + 1, int(x) + 1};
         }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "brush/engine/be_stroke.h"
 #include "brush/engine/brush_host.h"
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/brush_tool_host.h"
@@ -83,7 +84,7 @@ protected:
     // sample (the first without a previous state), end.
     void Stroke(CBrush& tool, picture* target, canvas* c, const std::vector<SpraySample>& samples,
                 bool flip = false) {
-        tool.SetUpStroke(target, c, nullptr);
+        tool.SetUpStroke(g_engine_stroke(), target, c, nullptr);
         OwnedTrackingState prev;
         PaintVectorArgs args;
         for (size_t i = 0; i < samples.size(); ++i) {

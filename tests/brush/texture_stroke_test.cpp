@@ -36,7 +36,7 @@ protected:
     // one undo step; the union of what it reported changed.
     CRect Stroke(canvas* c, const std::vector<CPoint2D>& points, float radius, bool multicore = true,
                  int* fans = nullptr) {
-        std::unique_ptr<CMappedStroke> s(CMappedStroke::Create(c, c, nullptr, CPixel{0}));
+        std::unique_ptr<CMappedStroke> s(CMappedStroke::Create(g_engine_stroke(), c, c, nullptr, CPixel{0}));
         s->warp()->SetMulticore(multicore);
         canvas::SetCanvasMainBuffer(c); // tiles are saved into the current document's entry
         EXPECT_TRUE(init_undo(c, false, 1, nullptr));
@@ -75,7 +75,7 @@ protected:
 TEST_F(MappedStrokeTest, StraightSegmentIsDrawnAtItsEndWithTheCrossProfile) {
     canvas* c = Document(120, 200);
     const auto before = Rows(c);
-    std::unique_ptr<CMappedStroke> s(CMappedStroke::Create(c, c, nullptr, CPixel{0}));
+    std::unique_ptr<CMappedStroke> s(CMappedStroke::Create(g_engine_stroke(), c, c, nullptr, CPixel{0}));
     ASSERT_TRUE(init_undo(c, false, 1, nullptr));
     CRect r;
     s->RenderLine({40, 60}, {40, 60}, 10, 10, 1, 1, CPixel{0}, CPixel{0}, r, false);
@@ -123,7 +123,7 @@ TEST_F(MappedStrokeTest, OuterBendsGetFansUnlessRadiusChangesFastOnAShallowBend)
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         canvas* c = Document(160, 160);
-        std::unique_ptr<CMappedStroke> s(CMappedStroke::Create(c, c, nullptr, CPixel{0}));
+        std::unique_ptr<CMappedStroke> s(CMappedStroke::Create(g_engine_stroke(), c, c, nullptr, CPixel{0}));
         ASSERT_TRUE(init_undo(c, false, 1, nullptr));
         CRect r;
         for (size_t i = 0; i + 1 < k.points.size(); ++i)
@@ -137,7 +137,7 @@ TEST_F(MappedStrokeTest, OuterBendsGetFansUnlessRadiusChangesFastOnAShallowBend)
 
 TEST_F(MappedStrokeTest, SharpBendKeepsTheMitreWithinBothSegments) {
     canvas* c = Document(200, 200);
-    std::unique_ptr<CMappedStroke> s(CMappedStroke::Create(c, c, nullptr, CPixel{0}));
+    std::unique_ptr<CMappedStroke> s(CMappedStroke::Create(g_engine_stroke(), c, c, nullptr, CPixel{0}));
     ASSERT_TRUE(init_undo(c, false, 1, nullptr));
     CRect r;
     const CPoint2D from = {100, 100};
@@ -161,7 +161,7 @@ TEST_F(MappedStrokeTest, RadiiAreClampedAndProfileSixWidens) {
         SCOPED_TRACE(k.profile);
         active_brush().bdef.profile = int16_t(k.profile);
         canvas* c = Document(40, 40);
-        std::unique_ptr<CMappedStroke> s(CMappedStroke::Create(c, c, nullptr, CPixel{0}));
+        std::unique_ptr<CMappedStroke> s(CMappedStroke::Create(g_engine_stroke(), c, c, nullptr, CPixel{0}));
         CRect r;
         s->RenderLine({5, 5}, {30, 5}, k.radius, k.radius, 1, 1, CPixel{0}, CPixel{0}, r, false);
         EXPECT_FLOAT_EQ(s->state().start_radius, k.expected);
@@ -186,7 +186,7 @@ TEST_F(MappedStrokeTest, WorkerThreadsPaintTheSamePixels) {
 
 TEST_F(MappedStrokeTest, SavedStateReplaysTheSameGeometry) {
     canvas* c = Document(100, 100);
-    std::unique_ptr<CMappedStroke> s(CMappedStroke::Create(c, c, nullptr, CPixel{0}));
+    std::unique_ptr<CMappedStroke> s(CMappedStroke::Create(g_engine_stroke(), c, c, nullptr, CPixel{0}));
     ASSERT_TRUE(init_undo(c, false, 1, nullptr));
     CRect r;
     s->RenderLine({10, 10}, {50, 20}, 5, 5, 1, 1, CPixel{0}, CPixel{0}, r, false);
@@ -263,7 +263,7 @@ protected:
     }
     // A straight ribbon from (40, 60) to (160, 60) of radius 10, red to blue.
     void Ribbon(canvas* c, bool depth) {
-        std::unique_ptr<CMappedStroke> s(CMappedStroke::Create(c, c, nullptr, CPixel{0}));
+        std::unique_ptr<CMappedStroke> s(CMappedStroke::Create(g_engine_stroke(), c, c, nullptr, CPixel{0}));
         s->warp()->SetMulticore(true);
         CRect r;
         s->RenderLine({40, 60}, {160, 60}, 10, 10, 1, 1, CPixel{0xFF0000}, CPixel{0x0000FF}, r, depth);
@@ -329,7 +329,7 @@ TEST_F(PatternMaskTest, ARenderPaintsWithWhatWasCurrentWhenItBegan) {
         vectorproc() = switching_kernel;
         g_engine_stroke().do_color = true;
         canvas* c = Document(120, 200);
-        std::unique_ptr<CMappedStroke> s(CMappedStroke::Create(c, c, nullptr, CPixel{0}));
+        std::unique_ptr<CMappedStroke> s(CMappedStroke::Create(g_engine_stroke(), c, c, nullptr, CPixel{0}));
         s->warp()->SetMulticore(multicore);
         CRect r;
         s->RenderLine({40, 60}, {160, 60}, 10, 10, 1, 1, CPixel{0xFF0000}, CPixel{0x0000FF}, r, false);

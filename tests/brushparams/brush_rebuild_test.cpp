@@ -13,11 +13,11 @@ namespace brush_rebuild_test {
 class SetUpCountingTool : public CBrush {
 public:
     SetUpCountingTool(CBrushType t, CBrushGlobals* g) : CBrush(t, g) {}
-    int SetUp() override {
+    int SetUpTool() override {
         ++set_ups;
         return 0;
     }
-    void SetUpStroke(picture*, canvas*, mask_entry*) override {}
+    void SetUpToolStroke(picture*, canvas*, mask_entry*) override {}
     void PaintVector(int, BrushTrackingState*, BrushTrackingState*, bool, BlendMode, bool,
                      BrushTrackingState*, PaintVectorArgs&) override {}
     void EndStroke(CRect&) override {}

@@ -248,8 +248,8 @@ TEST_F(LiquidInkLayerTest, BrushesPaintIntoTheLayersFields) {
     active_brush().bdef.smoothness = 0.5f;
     active_brush().bdef.volume = 1.0f;
     Rect changed = kLiquidInkNoRect;
-    fields->PretouchTiles(60, 60, 12);
-    fields->RenderLiquidInk(60, 60, 10, 0x00336699u, 1.0f, changed);
+    fields->PretouchTiles(active_brush().bdef, 60, 60, 12);
+    fields->RenderLiquidInk(active_brush(), 60, 60, 10, 0x00336699u, 1.0f, changed);
     active_brush().bdef = kept;
     ASSERT_LT(changed.left, changed.right);
     Wet::liquid_ink_painted(l, changed);

@@ -207,7 +207,7 @@ void media_first_point(stroke_context& stroke, int copy, BrushSavePnt* point, St
         BrushTrackingState{&stroke.copies[copy].tool_point, 0, 0, 0};
     CBrush* tool = copy_tool(copy);
     if (tool == nullptr) return;
-    tool->SetUpStroke(target, drawing_buffer(), *engine_context().main_drawing_mask);
+    tool->SetUpStroke(stroke, target, drawing_buffer(), *engine_context().main_drawing_mask);
     PaintVectorArgs args;
     args.stroke_params = &params;
     args.clone_params = &clone;
@@ -268,7 +268,7 @@ void brush_first_point(stroke_context& stroke, int copy, BrushSavePnt* point, St
     if (use_deformable_bitmap_brush(stroke)) {
         // The point itself moves to the spine's tip; what follows uses it.
         auto spine = std::make_shared<CDeformableBitmapBrush>();
-        spine->InitializeDeformableMedia(b.dab_type, b.oil_profile, b.dm_fanness, b.dm_roundness, b.dm_profile,
+        spine->InitializeDeformableMedia(b, b.dab_type, b.oil_profile, b.dm_fanness, b.dm_roundness, b.dm_profile,
                                          b.dm_length, b.dm_rigidity, b.dm_friction, b.dm_height_min);
         BrushTrackingState at{point, 0, 0, 0};
         spine->UpdateDeformableMedia(&at, true);

@@ -74,22 +74,33 @@ bool CBrushInit() {
 
 CBrushInterface& CBrushInterface::instance() { return engine().brushes; }
 
-int CBrushInterface::SetUpAllBrushes() {
+int CBrushInterface::SetUpAllBrushes(ActiveBrush& brush) {
     if (pfBrushGlobals == nullptr) return 0;
     for (CBrush* b : pfBrushGlobals->brushes) {
         if (b == nullptr) continue;
-        if (const int r = b->SetUp(); r != 0) return r;
+        if (const int r = b->SetUp(brush); r != 0) return r;
     }
     return 0;
 }
 
-void CBrushInterface::SetUpFirstBrush() {
-    if (pfBrushGlobals && pfBrushGlobals->brushes[0]) pfBrushGlobals->brushes[0]->SetUp();
+// The panels' entry: they have changed the active brush.
+int CBrushInterface::SetUpAllBrushes() { return SetUpAllBrushes(active_brush()); }
+
+void CBrushInterface::SetUpFirstBrush(ActiveBrush& brush) {
+    if (pfBrushGlobals && pfBrushGlobals->brushes[0]) pfBrushGlobals->brushes[0]->SetUp(brush);
 }
 
-float CBrushInterface::GetAdjustedFeatureBySize(float a, float b) {
+// The previews' entry: they paint with the active brush.
+void CBrushInterface::SetUpFirstBrush() { SetUpFirstBrush(active_brush()); }
+
+float CBrushInterface::GetAdjustedFeatureBySize(const brush_def_record& brush, float a, float b) {
     if (pfBrushGlobals == nullptr || pfBrushGlobals->brushes[0] == nullptr) return 0.0f;
-    return pfBrushGlobals->brushes[0]->SetUpFeature(a, b);
+    return pfBrushGlobals->brushes[0]->SetUpFeature(brush, a, b);
+}
+
+// The size sliders' entry: they resize the active brush.
+float CBrushInterface::GetAdjustedFeatureBySize(float a, float b) {
+    return GetAdjustedFeatureBySize(active_brush().bdef, a, b);
 }
 
 int CBrushInterface::get_new_brush_seed() {
@@ -100,7 +111,7 @@ void CBrushInterface::set_new_brush_seed(int seed) {
     if (pfBrushGlobals && pfBrushGlobals->random) pfBrushGlobals->random->SetSeed(seed);
 }
 
-void CBrushInterface::rendered_brush_update(int dab_type, unsigned color) {
+void CBrushInterface::rendered_brush_update(ActiveBrush& brush, int dab_type, unsigned color) {
     if (pfBrushGlobals == nullptr) return;
     const int kind = brush_type_for_dab_type(dab_type);
     for (int slot = 0; slot < kBrushThreadSlots; ++slot) {
@@ -111,6 +122,11 @@ void CBrushInterface::rendered_brush_update(int dab_type, unsigned color) {
         else if (selected == nullptr && tools)
             selected = tools[0];
         pfBrushGlobals->color = color;
-        if (selected && selected->SetUp() != 0) return;
+        if (selected && selected->SetUp(brush) != 0) return;
     }
+}
+
+// The brush parameters' entry: they have changed the active brush.
+void CBrushInterface::rendered_brush_update(int dab_type, unsigned color) {
+    rendered_brush_update(active_brush(), dab_type, color);
 }

@@ -32,26 +32,33 @@ bool CBrushInit();
 void CBrushDispose();
 
 // The media tools as one: selects the tool of each symmetry copy for the
-// current dab type and sets the selected tools up.
+// current dab type and sets the selected tools up with a brush. The forms
+// without a brush are for the brush panels and parameters, which change the
+// active brush and have no other: they set the tools up with it.
 class CBrushInterface {
 public:
     virtual ~CBrushInterface() = default;
     static CBrushInterface& instance();
-    // SetUp on the tool selected for each copy, skipping empty slots; the
-    // first non-zero result stops and is returned.
+    // SetUp with `brush` on the tool selected for each copy, skipping empty
+    // slots; the first non-zero result stops and is returned.
+    int SetUpAllBrushes(ActiveBrush& brush);
     int SetUpAllBrushes();
-    // SetUp on copy 0's tool, when there is one.
+    // SetUp with `brush` on copy 0's tool, when there is one.
+    void SetUpFirstBrush(ActiveBrush& brush);
     void SetUpFirstBrush();
-    // Copy 0's feature size (bristle spacing and the like) for a size; 0
-    // without a tool.
+    // Copy 0's feature size (bristle spacing and the like) for variant
+    // `brush` and a size; 0 without a tool.
+    float GetAdjustedFeatureBySize(const brush_def_record& brush, float a, float b);
     float GetAdjustedFeatureBySize(float a, float b);
     // The seed of the tools' shared generator (0 before the registry
     // exists), and setting it (scripts play strokes back with it).
     int get_new_brush_seed();
     void set_new_brush_seed(int seed);
-    // After a brush change: for every copy, selects the instance serving the
-    // media dab type (a dab type no kind serves leaves a selected tool in
-    // place and fills an empty slot with kind 0), hands the tools `color`
-    // and sets each up, stopping at the first copy whose set-up fails.
+    // After a change to `brush`: for every copy, selects the instance
+    // serving media dab type `dab_type` (a dab type no kind serves leaves a
+    // selected tool in place and fills an empty slot with kind 0), hands the
+    // tools `color` and sets each up with `brush`, stopping at the first copy
+    // whose set-up fails.
+    void rendered_brush_update(ActiveBrush& brush, int dab_type, unsigned color);
     void rendered_brush_update(int dab_type, unsigned color);
 };

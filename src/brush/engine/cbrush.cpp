@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "brush/engine/be_stroke.h"
 #include "brush/engine/brush_def_extras.h"
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/brush_tool_host.h"
@@ -103,7 +104,13 @@ uint32_t IBrushToolHost::tmap_composited(canvas* source, int32_t h, int32_t v) {
 
 CBrush::CBrush(CBrushType t, CBrushGlobals* g) : type(t), globals(g) {}
 
-float CBrush::SetUpFeature(float, float) { return active_brush().bdef.feature_size; }
+void CBrush::SetUpStroke(stroke_context& stroke, picture* t, canvas* c, mask_entry* m) {
+    tool_stroke_ = &stroke;
+    tool_brush_ = stroke.painting;
+    SetUpToolStroke(t, c, m);
+}
+
+float CBrush::SetUpFeature(const brush_def_record& brush, float, float) { return brush.feature_size; }
 
 void CBrush::ConvertTrackingState(const BrushTrackingState* state, CStrokeData* out) const {
     if (state == nullptr || state->point == nullptr || out == nullptr) return;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "brush/engine/active_brush.h"
 #include "brush/engine/brush_mix.h"
 #include "brush/engine/brush_tracking.h"
 #include "utility/pixel.h"
@@ -20,6 +21,7 @@ class picture;
 class canvas;
 struct mask_entry;
 struct StructuredCloneParams;
+struct stroke_context;
 
 // The kind of a tool instance, 0..34; each serves one media dab type.
 using CBrushType = uint8_t;
@@ -76,13 +78,20 @@ public:
     CBrush(CBrushType type, CBrushGlobals* globals);
     ~CBrush() override = default;
 
-    // Prepares the tool for the current variant; non-zero stops a set-up of
-    // all tools.
-    virtual int SetUp() = 0;
-    // Keeps the stroke's target picture, its canvas and the canvas's mask.
-    virtual void SetUpStroke(picture* target, canvas* target_canvas, mask_entry* mask) = 0;
-    // The variant's feature size; both arguments are not used.
-    virtual float SetUpFeature(float, float);
+    // Prepares the tool for `brush`, which it paints with from then on
+    // (until a stroke hands it the stroke's brush); non-zero stops a set-up
+    // of all tools.
+    int SetUp(ActiveBrush& brush) {
+        tool_brush_ = &brush;
+        return SetUpTool();
+    }
+    // Starts the tool's part of `stroke`: the tool paints with the stroke's
+    // brush and keeps the stroke's target picture, its canvas and the
+    // canvas's mask.
+    void SetUpStroke(stroke_context& stroke, picture* target, canvas* target_canvas, mask_entry* mask);
+    // The feature size of variant `brush`; both further arguments are not
+    // used.
+    virtual float SetUpFeature(const brush_def_record& brush, float, float);
     virtual void PaintVector(int sample, BrushTrackingState* previous, BrushTrackingState* current,
                              bool first, BlendMode mode, bool last, BrushTrackingState* extra,
                              PaintVectorArgs& args) = 0;
@@ -115,6 +124,14 @@ public:
     // The weight of profile `profile` at distance x (0 centre, 1 edge).
     static float GetWeightFromProfile(int profile, float x);
 
+    // The brush the tool paints with: the brush handed to SetUp, or the
+    // brush of the stroke SetUpStroke started; its variant and state record.
+    ActiveBrush& painting() const { return *tool_brush_; }
+    const brush_def_record& brush() const { return tool_brush_->bdef; }
+    brush_state_record& brush_state() const { return tool_brush_->BSR; }
+    // The stroke SetUpStroke started; only while painting it.
+    stroke_context& stroke() const { return *tool_stroke_; }
+
     CBrushType type;
     CBrushGlobals* globals;
     picture* target = nullptr;
@@ -122,6 +139,15 @@ public:
     mask_entry* mask = nullptr;
     picture* ink_layer = nullptr;
     float noise_time = 0.0f; // advanced by the particle tools as they paint
+
+protected:
+    // What SetUp and SetUpStroke do for the tool, with brush() set.
+    virtual int SetUpTool() = 0;
+    virtual void SetUpToolStroke(picture* target, canvas* target_canvas, mask_entry* mask) = 0;
+
+private:
+    ActiveBrush* tool_brush_ = nullptr;
+    stroke_context* tool_stroke_ = nullptr;
 };
 
 // The gradient ramp's pixel at t (0..1, clamped); black without a ramp.

@@ -15,9 +15,9 @@
 
 namespace blend_formula = Zantiq::Orvella::Utility::blend_formula;
 
-using namespace span_kernels;
+using namespace Zantiq::Orvella::BrushEngine::span_kernels;
 
-namespace digital_wet_cells {
+namespace {
 
 // What a span of the two painting kernels works with.
 struct wet_span {
@@ -108,9 +108,7 @@ inline void moved_cell(const wet_span& w, const moved_factors& f, VectorBrushMes
     static_cast<uint32_t*>(m->dst)[i] = out;
 }
 
-} // namespace digital_wet_cells
-
-using namespace digital_wet_cells;
+} // namespace
 
 void grain_digital_wet_subtractive(VectorBrushMessage* message, brush_state_record* state) {
     const int mode = wet_mode(message, state);

@@ -15,9 +15,9 @@
 #include "utility/pixel.h"
 #include "utility/simd_forms.h"
 
-using namespace span_kernels;
+using namespace Zantiq::Orvella::BrushEngine::span_kernels;
 
-namespace impasto_depths {
+namespace {
 
 constexpr uint8_t kDrawToInvert = 4;
 constexpr uint8_t kDrawToSubtract = 8;
@@ -60,9 +60,7 @@ void depth_loop(VectorBrushMessage* message, brush_state_record* state, Rule rul
     }
 }
 
-} // namespace impasto_depths
-
-using namespace impasto_depths;
+} // namespace
 
 void vp_vector(VectorBrushMessage* message, brush_state_record* state) {
     depth_loop<false>(message, state, [message](int32_t d, uint32_t w, int i) {
@@ -132,7 +130,7 @@ void process_depth_well_resat(uint32_t* row, int, int, int n, const depth_resat_
     for (int i = 0; i < n; ++i) row[i] = uint32_t(std::clamp(int32_t(row[i] & 0xFFFF) + e, 0, kDepthMax));
 }
 
-namespace impasto_depths {
+namespace {
 
 // The well's smear: per position, the depths along a four-connected path
 // of N = |dv| + |dh| steps leaving it in the movement's direction, clamped
@@ -200,7 +198,7 @@ bool open_smear(const depth_smear_args& a, smear& s) {
     return true;
 }
 
-} // namespace impasto_depths
+} // namespace
 
 void process_depth_well_smoothing(const depth_smear_args& args) {
     smear s;
@@ -258,7 +256,7 @@ void process_depth_well_smoothing_AVX2(const depth_smear_args& args) {
 }
 #endif
 
-namespace impasto_depths {
+namespace {
 
 // The smoothing procedures are found by name when the processor options
 // are chosen; they are put in the registry while the program loads.
@@ -268,4 +266,4 @@ const bool kSmoothingRegistered = [] {
     return true;
 }();
 
-} // namespace impasto_depths
+} // namespace

@@ -11,9 +11,9 @@
 
 namespace blend_formula = Zantiq::Orvella::Utility::blend_formula;
 
-using namespace span_kernels;
+using namespace Zantiq::Orvella::BrushEngine::span_kernels;
 
-namespace masked_planes {
+namespace {
 
 // The span's plane and what the kernels read per value.
 struct plane_span {
@@ -84,9 +84,7 @@ inline int32_t paint_value(const plane_span& p) { return int32_t(p.state->cur_co
 
 inline uint32_t paint_density(const brush_state_record& s) { return uint32_t(s.atab[s.cur_color & 255]); }
 
-} // namespace masked_planes
-
-using namespace masked_planes;
+} // namespace
 
 void pen_mask(VectorBrushMessage* message, brush_state_record* state) {
     plane_loop<false>(message, state, [](const plane_span& p, int i, uint32_t m) {

@@ -10,7 +10,7 @@
 
 namespace blend_formula = Zantiq::Orvella::Utility::blend_formula;
 
-using namespace span_kernels;
+using namespace Zantiq::Orvella::BrushEngine::span_kernels;
 
 namespace {
 

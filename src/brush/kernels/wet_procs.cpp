@@ -16,10 +16,10 @@
 #include "brush/kernels/span_pixel.h"
 #include "brush/kernels/span_procs.h"
 
-using namespace span_kernels;
+using namespace Zantiq::Orvella::BrushEngine::span_kernels;
 
 
-namespace wet_cells {
+namespace {
 
 constexpr uint32_t kField = 1023;
 
@@ -57,7 +57,7 @@ inline void paint_densities(const brush_state_record& s, int32_t d[3]) {
 
 // The span's draw mode, or 0 (nothing painted) without the colour tables or
 // the variant's factors.
-int wet_mode(const VectorBrushMessage* m, const brush_state_record* s) {
+int wet_cell_mode(const VectorBrushMessage* m, const brush_state_record* s) {
     return s->atab != nullptr && s->dtab != nullptr && m->wet_media != nullptr ? span_draw_mode(m) : 0;
 }
 
@@ -65,7 +65,7 @@ int wet_mode(const VectorBrushMessage* m, const brush_state_record* s) {
 // at the rate r (256 the whole way), and water added.
 template <bool kAdd>
 void watercolour_span(VectorBrushMessage* message, brush_state_record* state) {
-    const int mode = wet_mode(message, state);
+    const int mode = wet_cell_mode(message, state);
     if (mode == 0) return;
     const brush_state_record& s = *state;
     uint32_t* cells = static_cast<uint32_t*>(message->dst);
@@ -158,7 +158,7 @@ uint32_t oil_over(uint32_t cell, float q, uint32_t paint) {
 
 template <lattice_kind kKind>
 void lattice_span(VectorBrushMessage* message, brush_state_record* state) {
-    const int mode = wet_mode(message, state);
+    const int mode = wet_cell_mode(message, state);
     if (mode == 0) return;
     const brush_state_record& s = *state;
     const wet_media_factors& v = *message->wet_media;
@@ -231,7 +231,7 @@ void lattice_span(VectorBrushMessage* message, brush_state_record* state) {
 // Methods 28 and 29: paint added to the dried pigment cells in `wet`.
 template <bool kCover>
 void dried_span(VectorBrushMessage* message, brush_state_record* state) {
-    const int mode = wet_mode(message, state);
+    const int mode = wet_cell_mode(message, state);
     if (mode == 0) return;
     const brush_state_record& s = *state;
     const wet_media_factors& v = *message->wet_media;
@@ -266,9 +266,7 @@ void dried_span(VectorBrushMessage* message, brush_state_record* state) {
     }
 }
 
-} // namespace wet_cells
-
-using namespace wet_cells;
+} // namespace
 
 void grain_wet_subtractive(VectorBrushMessage* message, brush_state_record* state) {
     watercolour_span<false>(message, state);

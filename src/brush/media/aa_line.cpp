@@ -106,9 +106,8 @@ CAntiAliasedLine::CAntiAliasedLine() : jitter_random() {
     jitter_random.Reset(0x1234567);
 }
 
-void selection_multiply(canvas* selection, short x, short y, int& coverage) {
+void selection_multiply(canvas* selection, int mode, short x, short y, int& coverage) {
     if (selection == nullptr) return;
-    const int mode = active_brush().BSR.span_mode;
     if (mode != 2 && mode != 3) return;
     unsigned pixel = 0;
     if (x < 0 || y < 0 || x >= selection->width || y >= selection->height ||
@@ -128,7 +127,7 @@ void CAntiAliasedLine::SumColor(unsigned pixel, int weight, int x, int y, bool d
         return;
     }
     const unsigned a = pixel >> 24;
-    if (active_brush().BSR.pick_up_underlying) {
+    if (state->pick_up_underlying) {
         // Sampling what the eye sees: a pixel the layer does not cover whole
         // is laid over what lies beneath the layer at (x, y), a canvas
         // position.
@@ -141,7 +140,7 @@ void CAntiAliasedLine::SumColor(unsigned pixel, int weight, int x, int y, bool d
             host.pixel_combine(target, &below, &over);
             pixel = below;
         }
-    } else if (active_brush().BSR.transparent_target && a != 0) {
+    } else if (state->transparent_target && a != 0) {
         // A pixel of a layer's transparent part reads as its colour over
         // white when the brush state treats the top byte as transparency.
         const int k = 65535 - 257 * int(a);
@@ -255,8 +254,8 @@ void CAntiAliasedLine::inner(float x0, float y0, float w0, float t0, CPixel c0, 
     // segment covers each pixel of the tile at most once, so the pixels can
     // be mixed in any grouping.
     const bool grouped = drawing && !depth && mode == kBlendCover && pixels && !top_byte && !water &&
-                         !active_brush().BSR.transparent_target;
-    const int span_mode = active_brush().BSR.span_mode;
+                         !state->transparent_target;
+    const int span_mode = state->span_mode;
     const simd::Level level = simd::active_level();
     aal_mix_quad quad;
     int queued = 0;
@@ -300,7 +299,7 @@ void CAntiAliasedLine::inner(float x0, float y0, float w0, float t0, CPixel c0, 
                     continue;
                 }
                 int c = std::min(f[i], 255) * 257;
-                selection_multiply(selection, short(px + dh), short(py + dv), c);
+                selection_multiply(selection, span_mode, short(px + dh), short(py + dv), c);
                 const uint32_t col = uint32_t(color);
                 if (pixels) {
                     uint32_t& p = pixels[size_t(py) * size_t(pixel_row) + size_t(px)];

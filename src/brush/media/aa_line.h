@@ -114,6 +114,9 @@ public:
     picture* target = nullptr;
     canvas* target_canvas = nullptr;
     mask_entry* mask = nullptr;
+    // The brush state of the stroke the line draws for: its selection mode,
+    // pick-up and transparency flags. Set by the owner; only read.
+    const brush_state_record* state = nullptr;
     void* hook_data = nullptr;
     aa_line_hook hook = nullptr;
     float red_sum = 0, green_sum = 0, blue_sum = 0, weight_sum = 0, scalar_sum = 0, mask_sum = 0;
@@ -132,6 +135,7 @@ private:
     int16_t context_mode(bool depth) const;
 };
 
-// The selection weight of a coverage at a canvas position, by the brush
-// state's selection mode (2 inside, 3 outside, others: unchanged).
-void selection_multiply(canvas* selection, short x, short y, int& coverage);
+// The selection weight of a coverage at a canvas position, by a brush
+// state's selection mode `span_mode` (2 inside, 3 outside, others:
+// unchanged).
+void selection_multiply(canvas* selection, int span_mode, short x, short y, int& coverage);

@@ -30,6 +30,7 @@ void RenderDabTileProc(contextinfo* ctx, tileinfo* info) {
     spray_tile tile;
     if (!open_spray_tile(c->kind, c->depth_pass, c->tool->target, c->tool->target_canvas, info, tile))
         return;
+    tile.state = c->state;
     const CPoint3D local = {c->nozzle.x - float(info->left), c->nozzle.y - float(info->top), c->nozzle.z};
     CRect done;
     done.Nullify();
@@ -70,7 +71,7 @@ CBrush* CPureAirbrush::Create(CBrushType t, CBrushGlobals* g) {
 
 void register_airbrush() { register_brush_factory(kAirbrushKind, &CPureAirbrush::Create); }
 
-void CPureAirbrush::SetUpStroke(picture* t, canvas* c, mask_entry* m) {
+void CPureAirbrush::SetUpToolStroke(picture* t, canvas* c, mask_entry* m) {
     target = t;
     target_canvas = c;
     mask = m;
@@ -137,7 +138,7 @@ void CPureAirbrush::RenderDab(spray_tile& t, const CPoint3D& P, const CVector3D&
     const float ss = std::sin(spread);
     ax *= ss, ay *= ss, az *= ss;
     bx *= ss, by *= ss, bz *= ss;
-    const brush_def_record& def = active_brush().bdef;
+    const brush_def_record& def = brush();
     const int source = def.brush_source;
     const float inv_rim = 1.0f / (1.0f - c);
     for (int y = r.top; y < r.bottom; ++y) {
@@ -205,7 +206,7 @@ void CPureAirbrush::PictureRenderDab(picture* pic, const CPoint3D& nozzle, const
         ctx.picture = pic;
         ctx.type = spray_walk_type(ctx.kind);
         ctx.pen_rect = &pen;
-        ctx.state = &active_brush().BSR;
+        ctx.state = &brush_state();
         for_all_tiles_touching_rect(&ctx, RenderDabTileProc);
     } while (NextWrapAroundAlias(alias, x, y, pic));
 }
@@ -219,7 +220,7 @@ void CPureAirbrush::PaintVector(int, BrushTrackingState* previous, BrushTracking
     ConvertTrackingState(previous, &prev);
     ConvertTrackingState(current, &cur);
     const CVector3D axis = spray_axis(cur.tilt, cur.bearing, flip);
-    const brush_def_record& def = active_brush().bdef;
+    const brush_def_record& def = brush();
     const float p = prev.pressure;
     float opacity = def.opacity;
     if (def.opacity_animator == kAnimatorPressure) opacity *= p;
@@ -230,7 +231,7 @@ void CPureAirbrush::PaintVector(int, BrushTrackingState* previous, BrushTracking
         radius = (m + (1.0f - m) * q) * def.radius;
     }
     const CPoint3D nozzle = {prev.x, prev.y, radius};
-    dab_color = spray_clone_color(nozzle.x, nozzle.y, GetColor());
+    dab_color = spray_clone_color(brush(), nozzle.x, nozzle.y, GetColor());
     if (spray_def.draw_color) PictureRenderDab(target, nozzle, axis, spray_def.spread, opacity, changed, false);
     if (spray_def.draw_depth) PictureRenderDab(target, nozzle, axis, spray_def.spread, opacity, changed, true);
     if (!changed.IsEmpty()) Update(changed, false);

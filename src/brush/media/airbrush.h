@@ -27,8 +27,8 @@ public:
     // A new airbrush for kind 4; null for any other kind.
     static CBrush* Create(CBrushType type, CBrushGlobals* globals);
 
-    int SetUp() override { return 0; }
-    void SetUpStroke(picture* target, canvas* target_canvas, mask_entry* mask) override;
+    int SetUpTool() override { return 0; }
+    void SetUpToolStroke(picture* target, canvas* target_canvas, mask_entry* mask) override;
     // One dab per sample from the second on, at the previous sample's
     // position with the current sample's tilt and bearing; `flip` mirrors
     // the axis.

@@ -198,8 +198,9 @@ uint8_t spray_selection_value(picture* selection, int x, int y) {
 }
 
 int spray_selection_weight(const spray_tile& t, int x, int y, int w) {
-    const int mode = active_brush().BSR.span_mode;
-    if (t.selection == nullptr || mode == 1 || mode == 0) return w;
+    if (t.selection == nullptr) return w;
+    const int mode = t.state->span_mode;
+    if (mode == 1 || mode == 0) return w;
     int m = spray_selection_value(t.selection, t.sel_x + x, t.sel_y + y);
     if (mode == 3) m = 255 - m;
     const int64_t wm = int64_t(w) * m;
@@ -227,9 +228,9 @@ void spray_write(spray_tile& t, int x, int y, CPixel colour, int w, bool depth_p
     p = NewBrushMix(colour, p, w, depth_pass, kBlendCover);
 }
 
-CPixel spray_clone_color(float x, float y, CPixel fallback) {
+CPixel spray_clone_color(const brush_def_record& brush, float x, float y, CPixel fallback) {
     picture* source = *engine_context().clone_source;
-    if (!active_brush().bdef.clone_sample || source == nullptr) return fallback;
+    if (!brush.clone_sample || source == nullptr) return fallback;
     int at[2] = {spray_fixed_cap(x), spray_fixed_cap(y)};
     if (main_drawing_picture != nullptr && main_drawing_picture != static_cast<picture*>(main_drawing_buffer)) {
         at[0] += EngineLayerHost::get().origin_x(nullptr) * 65536;

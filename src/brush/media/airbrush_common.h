@@ -71,6 +71,9 @@ struct spray_tile {
     // The pigment layer's buffer planes whose cells are held while the tile
     // is painted.
     IPictureDatabase* held[2] = {nullptr, nullptr};
+    // The brush state of the stroke painting the tile: its selection mode
+    // and pigment absorption table.
+    const brush_state_record* state = nullptr;
 };
 
 // The tile kind of a drop: depth pass, mask or channel being painted, a
@@ -90,7 +93,7 @@ bool open_spray_tile(SprayTileKind kind, bool depth_pass, picture* target, canva
 void close_spray_tile(tileinfo* info, spray_tile& t, bool painted);
 
 // The weight w (16.16) after the selection at tile pixel (x, y): unchanged
-// without a selection or when the stroke ignores it.
+// without a selection or when the tile's stroke ignores it.
 int spray_selection_weight(const spray_tile& t, int x, int y, int w);
 
 // Reads the selection byte of the canvas at (x, y); 255 outside it.
@@ -103,9 +106,10 @@ void spray_write(spray_tile& t, int x, int y, CPixel colour, int w, bool depth_p
 // The origin of a layer in its canvas (0 for the canvas itself).
 void spray_target_origin(picture* target, canvas* stroke_canvas, int& x, int& y);
 
-// Clone colour at picture position (x, y) of the target when the variant
-// samples its colour from a clone source that exists; else `fallback`.
-CPixel spray_clone_color(float x, float y, CPixel fallback);
+// Clone colour at picture position (x, y) of the target when variant
+// `brush` samples its colour from a clone source that exists; else
+// `fallback`.
+CPixel spray_clone_color(const brush_def_record& brush, float x, float y, CPixel fallback);
 
 // A 16.16 value of a float, capped at 2^31 - 1.
 int spray_fixed_cap(double v);

@@ -5,11 +5,11 @@
 
 CBitmapBrush::~CBitmapBrush() { TerminateDeformableMedia(); }
 
-int CBitmapBrush::SetUp() {
+int CBitmapBrush::SetUpTool() {
     DoSetUp();
     if (use_deformable_brush()) {
-        const brush_def_record& b = active_brush().bdef;
-        InitializeDeformableMedia(b.dab_type, b.oil_profile, b.dm_fanness, b.dm_roundness,
+        const brush_def_record& b = brush();
+        InitializeDeformableMedia(b, b.dab_type, b.oil_profile, b.dm_fanness, b.dm_roundness,
                                   b.dm_profile, b.dm_length, b.dm_rigidity, b.dm_friction,
                                   b.dm_height_min);
     }

@@ -25,7 +25,7 @@ public:
 
     // DoSetUp, then builds (or keeps) the deformable head from the current
     // variant when it uses it. Always 0, so a set-up of all tools goes on.
-    int SetUp() override;
+    int SetUpTool() override;
     // Once per sample and stroke copy: ComputeBristles, the simulation steps
     // (two at a first point, one later; each moves the sample to the
     // spine's tip), then PaintFirstPoint or PaintNextPoint; the rectangle

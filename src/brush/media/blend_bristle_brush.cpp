@@ -54,7 +54,7 @@ double CBristleBlendBrush::ClumpNoise(double x, double y) const {
 }
 
 uint32_t CBristleBlendBrush::SampleCanvasPaint(const BrushSavePnt& point, bool clone) const {
-    return SampleCanvasPaint(point, clone, active_brush().BSR.pick_up_underlying != 0);
+    return SampleCanvasPaint(point, clone, brush_state().pick_up_underlying != 0);
 }
 
 uint32_t CBristleBlendBrush::SampleCanvasPaint(const BrushSavePnt& point, bool clone,
@@ -164,7 +164,7 @@ void CBristleBlendBrush::PaintNextPoint(BrushTrackingState* prev, BrushTrackingS
     const double dx = (cur->point->x - prev->point->x) / 65536.0;
     const double dy = (cur->point->y - prev->point->y) / 65536.0;
     const double d = std::sqrt(dx * dx + dy * dy);
-    if (d > active_brush().bdef.radius * m_segmentFactor)
+    if (d > brush().radius * m_segmentFactor)
         PaintSegment(prev, cur, d, mode, changed, index);
     else
         PaintStep(prev, cur, mode, changed);
@@ -172,7 +172,7 @@ void CBristleBlendBrush::PaintNextPoint(BrushTrackingState* prev, BrushTrackingS
 
 void CBristleBlendBrush::PaintSegment(BrushTrackingState* prev, BrushTrackingState* cur,
                                       double d, BlendMode mode, CRect& changed, int index) {
-    const int n = int(d / (active_brush().bdef.radius * m_segmentFactor) + 0.5) + 1;
+    const int n = int(d / (brush().radius * m_segmentFactor) + 0.5) + 1;
     OwnedTrackingState before, step;
     InterpolateBrushTrackingState(prev, prev, &before, 0);
     before.pnt.audio_level = prev->point->audio_level;

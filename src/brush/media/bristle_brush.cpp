@@ -30,30 +30,29 @@ constexpr double kPi = 3.14159265358979323846;
 
 } // namespace
 
-float bristle_fraction(int animator, int flag_bit, float direction, int treatment,
-               BrushTrackingState* state, int controller) {
-    const bool invert = (active_brush().bdef.behavior_flags & (1 << flag_bit)) != 0;
+float bristle_fraction(const brush_def_record& brush, int animator, int flag_bit, float direction,
+                       int treatment, BrushTrackingState* state, int controller) {
+    const bool invert = (brush.behavior_flags & (1 << flag_bit)) != 0;
     return float(get_animation_fraction(animator, invert, direction, treatment, state, controller)) /
            65536.0f;
 }
 
 namespace {
 
-float size_factor(BrushTrackingState* s) {
-    const brush_def_record& b = active_brush().bdef;
-    return bristle_fraction(b.radius_animator, 3, b.direction_size, kAnglePlain, s, kControllerSize);
+float size_factor(const brush_def_record& b, BrushTrackingState* s) {
+    return bristle_fraction(b, b.radius_animator, 3, b.direction_size, kAnglePlain, s, kControllerSize);
 }
 
-float opacity_factor(BrushTrackingState* s) {
-    const brush_def_record& b = active_brush().bdef;
-    return bristle_fraction(b.opacity_animator, 8, b.direction_opacity, kAnglePlain, s, kControllerOpacity);
+float opacity_factor(const brush_def_record& b, BrushTrackingState* s) {
+    return bristle_fraction(b, b.opacity_animator, 8, b.direction_opacity, kAnglePlain, s,
+                            kControllerOpacity);
 }
 
 } // namespace
 
-float radius_fraction(BrushTrackingState* s) {
-    const float m = active_brush().bdef.min_radius_fraction;
-    return m + size_factor(s) * (1 - m);
+float radius_fraction(const brush_def_record& b, BrushTrackingState* s) {
+    const float m = b.min_radius_fraction;
+    return m + size_factor(b, s) * (1 - m);
 }
 
 bool bristle_liquid_ink_kind(int t) { return (t >= 9 && t <= 12) || (t >= 25 && t <= 27); }
@@ -174,23 +173,23 @@ void CBristleBrush::RestoreRandom() {
 }
 
 float CBristleBrush::FeatureSize() const {
-    const float f = active_brush().bdef.feature_size;
+    const float f = brush().feature_size;
     return f == 0.0f ? 0.1f : f;
 }
 
 float CBristleBrush::GetBristleRadius() const {
-    const brush_def_record& b = active_brush().bdef;
+    const brush_def_record& b = brush();
     if (bristle_thick_kind(type)) return (1 - b.scale_size) * b.radius + b.scale_size * 200;
     return b.radius;
 }
 
 // ---- set-up -----------------------------------------------------------------
 
-int CBristleBrush::SetUp() {
+int CBristleBrush::SetUpTool() {
     DoSetUp();
     m_deformable = use_deformable_brush();
     if (m_deformable) {
-        const brush_def_record& b = active_brush().bdef;
+        const brush_def_record& b = brush();
         InitializeDeformableMedia(BristleSet(), b.dab_type, b.oil_profile, b.dm_fanness,
                                   b.dm_roundness, b.dm_profile, b.dm_length, b.dm_rigidity,
                                   b.dm_friction, b.dm_height_min);
@@ -202,7 +201,7 @@ int CBristleBrush::SetUp() {
 
 void CBristleBrush::DoSetUp() {
     if (!m_template) return;
-    const brush_def_record& b = active_brush().bdef;
+    const brush_def_record& b = brush();
     const float f = FeatureSize();
     const float r = b.radius;
     const float g = f / m_meanRadius;
@@ -270,8 +269,8 @@ void CBristleBrush::DoSetUp() {
     RestoreRandom();
 }
 
-float CBristleBrush::SetUpFeature(float from, float to) {
-    const float feature = active_brush().bdef.feature_size;
+float CBristleBrush::SetUpFeature(const brush_def_record& brush, float from, float to) {
+    const float feature = brush.feature_size;
     if (to > 0.000001f && int(to - from) != 0 && from > 0 && m_templateCount > 0) {
         const float n = std::max(1.0f, float(m_bristleCount) / from * to);
         return std::min(100.0f, float(m_meanRadius * to /
@@ -284,17 +283,17 @@ float CBristleBrush::SetUpFeature(float from, float to) {
 
 void CBristleBrush::ComputeBristles(BrushTrackingState*, BrushTrackingState* cur, bool) {
     if (!m_bristles) return;
-    const brush_def_record& b = active_brush().bdef;
+    const brush_def_record& b = brush();
     CStrokeData d;
     ConvertTrackingState(cur, &d);
     double alpha = kPi;
     if (b.angle_animator != kAnimatorNone || bristle_bdef.angle_jitter > 0) {
-        alpha = bristle_fraction(b.angle_animator, 11, b.direction_angle, kAngleFullTurn, cur,
+        alpha = bristle_fraction(b, b.angle_animator, 11, b.direction_angle, kAngleFullTurn, cur,
                          kControllerAngle) * 2 * kPi + kPi;
     } else if (main_drawing_buffer && main_drawing_buffer->rotation != 0) {
         alpha = kPi - main_drawing_buffer->rotation / 65536.0;
     }
-    float k = radius_fraction(cur);
+    float k = radius_fraction(b, cur);
     const bool thick = bristle_thick_kind(type);
     if (thick) k = k * b.scale_size + (1 - b.scale_size);
     const float ca = float(std::cos(alpha)), sa = float(std::sin(alpha));
@@ -316,17 +315,19 @@ void CBristleBrush::ComputeBristles(BrushTrackingState*, BrushTrackingState* cur
 
 // ---- a stroke ---------------------------------------------------------------
 
-void CBristleBrush::SetUpStroke(picture* t, canvas* c, mask_entry* m) {
+void CBristleBrush::SetUpToolStroke(picture* t, canvas* c, mask_entry* m) {
     target = t;
     m_snapRect.Nullify();
     target_canvas = c;
     mask = m;
     if (m_line) BristleLines::get().delete_line(m_line);
     m_line = nullptr;
-    if (t) m_line = BristleLines::get().new_line(t, c, m, CRect(0, 0, t->height - 1, t->width - 1));
-    m_doDepth = g_engine_stroke().do_depth && t != nullptr && t->depth_db.valid();
-    m_doColour = g_engine_stroke().do_color || !m_doDepth;
-    m_cloneColours = active_brush().bdef.clone_sample && BrushDynamicsHost::get().has_clone_source();
+    if (t)
+        m_line = BristleLines::get().new_line(brush_state(), t, c, m,
+                                              CRect(0, 0, t->height - 1, t->width - 1));
+    m_doDepth = stroke().do_depth && t != nullptr && t->depth_db.valid();
+    m_doColour = stroke().do_color || !m_doDepth;
+    m_cloneColours = brush().clone_sample && BrushDynamicsHost::get().has_clone_source();
     {
         canvas* const whole = c ? c : *engine_context().main_drawing_buffer;
         m_onLayer = t != nullptr && whole != nullptr && t != static_cast<picture*>(whole);
@@ -337,7 +338,7 @@ void CBristleBrush::SetUpStroke(picture* t, canvas* c, mask_entry* m) {
     if (!m_bristles || !m_vectorization) {
         EngineStrokeHost::get().stop_alert(11);
     }
-    active_brush().BSR.opacity = int(active_brush().bdef.opacity * 65536 + 0.5f);
+    brush_state().opacity = int(brush().opacity * 65536 + 0.5f);
 }
 
 void CBristleBrush::PaintVector(int index, BrushTrackingState* prev, BrushTrackingState* cur,
@@ -362,14 +363,14 @@ void CBristleBrush::PaintVector(int index, BrushTrackingState* prev, BrushTracki
 }
 
 void CBristleBrush::StartBristles(BrushTrackingState* cur, bool charge_from_mixer) {
-    const brush_def_record& b = active_brush().bdef;
+    const brush_def_record& b = brush();
     IMixerBrushWells& mixer = MixerBrushWells::get();
     const bool charged = charge_from_mixer && mixer.charge_well_from_mixer();
     const bool ink = bristle_liquid_ink_kind(type);
     const bool thick = bristle_thick_kind(type);
     CStrokeData d;
     ConvertTrackingState(cur, &d);
-    const float advance = b.advance * radius_fraction(cur);
+    const float advance = b.advance * radius_fraction(b, cur);
     for (int i = 0; i < m_bristleCount; ++i) {
         TBristlePoint& p = m_bristles[i];
         if (ink) {
@@ -404,13 +405,13 @@ void CBristleBrush::PaintFirstPoint(BrushTrackingState*, BrushTrackingState* cur
 CBristleBrush::SampleFactors CBristleBrush::SampleFor(BrushTrackingState* prev,
                                                       BrushTrackingState* cur) {
     SampleFactors f;
-    const brush_def_record& b = active_brush().bdef;
-    const brush_def_record& dyn = active_brush().bdef;
-    f.radius_fraction = radius_fraction(cur);
-    f.opacity_prev = opacity_factor(prev);
-    f.opacity_cur = opacity_factor(cur);
+    const brush_def_record& b = brush();
+    const brush_def_record& dyn = b;
+    f.radius_fraction = radius_fraction(b, cur);
+    f.opacity_prev = opacity_factor(b, prev);
+    f.opacity_cur = opacity_factor(b, cur);
     if (dyn.jitter > 0) {
-        const float fj = bristle_fraction(dyn.jitter_animator, 7, dyn.direction_jitter, kAnglePlain, cur,
+        const float fj = bristle_fraction(dyn, dyn.jitter_animator, 7, dyn.direction_jitter, kAnglePlain, cur,
                                   kControllerStrokeJitter);
         f.jitter_amount = dyn.jitter * fj * f.radius_fraction * b.radius;
     }
@@ -422,16 +423,16 @@ CBristleBrush::SampleFactors CBristleBrush::SampleFor(BrushTrackingState* prev,
     f.radius = b.radius;
     f.oil_clumpiness = bristle_bdef.oil_clumpiness;
     f.oil_bristling = bristle_bdef.oil_bristling;
-    f.pick_up_underlying = active_brush().BSR.pick_up_underlying != 0;
+    f.pick_up_underlying = brush_state().pick_up_underlying != 0;
     f.alpha_wells = alpha_wells_active();
     f.deformable = use_deformable_brush();
     if (m_doDepth) {
         // The depth each bristle's pass raises (or lowers) the plane by.
-        const float fd = bristle_fraction(b.depth_animator, 16, b.direction_depth, kAnglePlain, cur,
+        const float fd = bristle_fraction(b, b.depth_animator, 16, b.direction_depth, kAnglePlain, cur,
                                           kControllerDepth);
         const int32_t amount = int32_t(std::lround(double(int32_t(b.depth * 65536 + 0.5f)) * fd));
-        active_brush().BSR.depth = amount;
-        active_brush().BSR.depth_88 = uint16_t((uint32_t(amount) >> 8) & 0xFFFF);
+        brush_state().depth = amount;
+        brush_state().depth_88 = uint16_t((uint32_t(amount) >> 8) & 0xFFFF);
     }
     return f;
 }
@@ -528,8 +529,8 @@ void CBristleBrush::DrawPending(BlendMode mode, CRect& changed, bool widen, Brus
             };
             s.pnt.x = fixed(p.x);
             s.pnt.y = fixed(p.y);
-            BristleInk::get().render_liquid_ink_vector(ink_layer, &m_vectorization[i], &s, &p, FeatureSize(),
-                                                       p.colour, seg);
+            BristleInk::get().render_liquid_ink_vector(painting(), ink_layer, &m_vectorization[i],
+                                                       &s, &p, FeatureSize(), p.colour, seg);
         } else if (m_line) {
             IBristleLines& lines = BristleLines::get();
             if (l.colour) {
@@ -618,7 +619,7 @@ void CBristleBrush::PaintNextPoint(BrushTrackingState* prev, BrushTrackingState*
     const CRect box = StepBox(f);
     if (m_line) BristleLines::get().preload_tiles(m_line, box, false);
     TakeSnapshot(box);
-    if (ink_layer) BristleInk::get().pretouch_tiles(ink_layer, box, active_brush().bdef.radius);
+    if (ink_layer) BristleInk::get().pretouch_tiles(ink_layer, box, brush());
     ForBristles([&](unsigned i) { PaintBristle(i, cur, f); });
     m_snapRect.Nullify();
     DrawPending(mode, changed, m_widenRects, cur);
@@ -646,7 +647,7 @@ void CBristleBrush::EndStroke(CRect& changed) {
         UpdateDeformableMedia(BristleSet(), nullptr, false);
     }
     LeavePaintAtEnd();
-    SetUp();
+    SetUpTool();
     changed.Nullify();
     if (m_line) BristleLines::get().delete_line(m_line);
     m_line = nullptr;
@@ -683,14 +684,14 @@ void CBristleBrush::OutputFirstPoint(int index, BrushTrackingState* cur, PaintVe
     if (m_bristleCount <= 0 || cur == nullptr) return;
     StrokeParams params = thick_stroke_params(args);
     StructuredCloneParams clone = thick_clone_params(args);
-    output_point(g_engine_stroke(), this, index, cur, params, clone, 0x10000);
+    output_point(stroke(), this, index, cur, params, clone, 0x10000);
 }
 
 void CBristleBrush::OutputNextPoint(int index, PaintVectorArgs& args) {
     if (m_bristleCount <= 0 || args.remaining == nullptr) return;
     StrokeParams params = thick_stroke_params(args);
     StructuredCloneParams clone = thick_clone_params(args);
-    output_next_point(g_engine_stroke(), this, index, params, clone, *args.remaining, args.dir_x, args.dir_y,
+    output_next_point(stroke(), this, index, params, clone, *args.remaining, args.dir_x, args.dir_y,
                       args.d_pressure, args.d_velocity, args.d_tilt, args.d_bearing, args.d_wheel,
                       args.d_rotation);
 }

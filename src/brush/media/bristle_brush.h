@@ -74,14 +74,14 @@ bool bristle_thick_kind(int type);
 bool bristle_flat_kind(int type);
 bool bristle_spray_kind(int type);
 
-// An expression's factor (normally 0..1) for a property: its animator, the
-// behaviour-flag bit that inverts it, its direction, angle treatment and
-// controller.
-float bristle_fraction(int animator, int flag_bit, float direction, int treatment,
-                       BrushTrackingState* state, int controller);
+// An expression's factor (normally 0..1) for a property of variant `brush`:
+// its animator, the behaviour-flag bit that inverts it, its direction, angle
+// treatment and controller.
+float bristle_fraction(const brush_def_record& brush, int animator, int flag_bit, float direction,
+                       int treatment, BrushTrackingState* state, int controller);
 // The radius fraction of a sample: "min-radius-fraction" up to 1 by the
 // size expression.
-float radius_fraction(BrushTrackingState* s);
+float radius_fraction(const brush_def_record& brush, BrushTrackingState* s);
 
 // A random stream of one bristle for one sample (Park-Miller).
 struct bristle_stream {
@@ -109,9 +109,9 @@ public:
     // The bristles draw from the shared generator and streams seeded from
     // it; the brush keeps none of its own.
     void Reset(int) override {}
-    int SetUp() override;
-    void SetUpStroke(picture* target, canvas* target_canvas, mask_entry* mask) override;
-    float SetUpFeature(float from, float to) override;
+    int SetUpTool() override;
+    void SetUpToolStroke(picture* target, canvas* target_canvas, mask_entry* mask) override;
+    float SetUpFeature(const brush_def_record& brush, float from, float to) override;
     void PaintVector(int index, BrushTrackingState* prev, BrushTrackingState* cur, bool first,
                      BlendMode mode, bool last, BrushTrackingState* extra,
                      PaintVectorArgs& args) override;
@@ -218,7 +218,9 @@ protected:
     void SaveRandom();
     void RestoreRandom();
     // The bristles as the deformable head sees them.
-    DeformableBristleSet BristleSet() { return {m_bristles.get(), m_bristles ? m_bristleCount : 0}; }
+    DeformableBristleSet BristleSet() {
+        return {m_bristles.get(), m_bristles ? m_bristleCount : 0, &brush()};
+    }
 
     float FeatureSize() const;
     // The thick kinds: the engine lays stamps composed from the bristles (as
@@ -272,7 +274,7 @@ template <class Body> inline void CBristleBrush::ForBristles(Body body) {
     // the host, which is not safe to share between threads.
     const bool parallel = bristle_bdef.use_multicore && *engine_context().multicore_enabled &&
                           n >= kParallelBristles && !m_cloneColours &&
-                          !(m_onLayer && active_brush().BSR.pick_up_underlying);
+                          !(m_onLayer && brush_state().pick_up_underlying);
     // Each bristle reads and writes its own record and reads the sample's
     // factors (with the variant's values they paint with), taken on the
     // calling thread.

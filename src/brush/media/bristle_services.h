@@ -8,12 +8,15 @@
 
 #include <cstdint>
 
+#include "brush/definition/brush_definition.h"
 #include "brush/engine/brush_mix.h"
 #include "brush/engine/brush_tracking.h"
 #include "platform/core/registered.h"
 #include "utility/rects.h"
 
 class picture;
+struct ActiveBrush;
+struct brush_state_record;
 class canvas;
 struct mask_entry;
 struct TBristlePoint;
@@ -23,9 +26,11 @@ struct TVectorizationState;
 class IBristleLines {
 public:
     virtual ~IBristleLines() = default;
-    // A line rasteriser bound to a picture, clipped to `bounds` (null: none,
-    // and the bristles move without painting).
-    virtual void* new_line(picture* /*target*/, canvas* /*target_canvas*/, mask_entry* /*mask*/,
+    // A line rasteriser bound to a picture, clipped to `bounds`, for the
+    // stroke of brush state `state` (null: none, and the bristles move
+    // without painting).
+    virtual void* new_line(const brush_state_record& /*state*/, picture* /*target*/,
+                           canvas* /*target_canvas*/, mask_entry* /*mask*/,
                            const CRect& /*bounds*/) {
         return nullptr;
     }
@@ -54,14 +59,16 @@ public:
     virtual ~IBristleInk() = default;
     // Whether a picture is a liquid-ink layer.
     virtual bool is_liquid_ink_layer(picture* /*p*/) { return false; }
-    // The liquid-ink layer's tiles under `area`, grown by the reach of a
-    // brush of `radius`, made ready (and saved for undo).
-    virtual void pretouch_tiles(picture* /*layer*/, const CRect& /*area*/, float /*radius*/) {}
-    // One bristle's step into a liquid-ink layer (called from the painting
-    // threads).
-    virtual void render_liquid_ink_vector(picture* /*layer*/, TVectorizationState* /*vector*/,
-                                          BrushTrackingState* /*state*/, TBristlePoint* /*bristle*/,
-                                          float /*feature*/, uint32_t /*color*/, CRect& /*changed*/) {}
+    // The liquid-ink layer's tiles under `area`, grown by the reach of the
+    // bristles of variant `brush`, made ready (and saved for undo).
+    virtual void pretouch_tiles(picture* /*layer*/, const CRect& /*area*/,
+                                const BrushDefinition& /*brush*/) {}
+    // One bristle's step of `brush` into a liquid-ink layer (called from the
+    // painting threads).
+    virtual void render_liquid_ink_vector(const ActiveBrush& /*brush*/, picture* /*layer*/,
+                                          TVectorizationState* /*vector*/, BrushTrackingState* /*state*/,
+                                          TBristlePoint* /*bristle*/, float /*feature*/, uint32_t /*color*/,
+                                          CRect& /*changed*/) {}
 };
 using BristleInk = Registered<IBristleInk>;
 

@@ -14,7 +14,7 @@
 
 oil_def_extras oil_bdef;
 
-namespace oil_detail {
+namespace {
 
 constexpr float kOilPi = 3.14159265358979f;
 
@@ -32,9 +32,9 @@ enum : int {
     kDepthController = 12,
 };
 
-float fraction(int animator, int32_t invert_bit, float direction, BrushTrackingState* state,
-               int controller) {
-    const bool invert = (active_brush().bdef.behavior_flags & invert_bit) != 0;
+float fraction(const brush_def_record& brush, int animator, int32_t invert_bit, float direction,
+               BrushTrackingState* state, int controller) {
+    const bool invert = (brush.behavior_flags & invert_bit) != 0;
     return float(get_animation_fraction(animator, invert, direction, 0, state, controller)) / 65536.0f;
 }
 
@@ -62,9 +62,7 @@ uint32_t streak_position(int i, float clumpiness, float width, int32_t noise_off
     return uint32_t(int64_t(x));
 }
 
-} // namespace oil_detail
-
-using namespace oil_detail;
+} // namespace
 
 CBrush* CDigitalOilTool::Create(CBrushType type, CBrushGlobals* globals) {
     if (type != kDigitalOilBrushType) return nullptr;
@@ -127,7 +125,7 @@ void CDigitalOilTool::SetOilParameters() {
 void CDigitalOilTool::DoSetUp() {
     SetOilParameters();
     m_dirtySaved = 0;
-    float r = active_brush().bdef.radius;
+    float r = brush().radius;
     if (r < 1) r = 1;
     float max_radius = BrushToolHost::get().max_brush_radius();
     if (const float* v = EngineAppHost::get().max_brush_radius()) max_radius = *v;
@@ -136,7 +134,7 @@ void CDigitalOilTool::DoSetUp() {
     m_profileSizeF = float(m_profileSize);
 }
 
-void CDigitalOilTool::SetUpStroke(picture* picture_, canvas* canvas_, mask_entry*) {
+void CDigitalOilTool::SetUpToolStroke(picture* picture_, canvas* canvas_, mask_entry*) {
     m_dabCount = 0;
     m_firstDabPending = 1;
     target = picture_;
@@ -146,7 +144,7 @@ void CDigitalOilTool::SetUpStroke(picture* picture_, canvas* canvas_, mask_entry
     mask = nullptr;
     m_historyPrimed = 0;
 
-    const brush_def_record& b = active_brush().bdef;
+    const brush_def_record& b = brush();
     m_width = 2 * b.radius;
     m_halfWidth = b.radius;
     m_dirtyMode = oil_bdef.dirty_mode ? 1 : 0;
@@ -171,18 +169,18 @@ void CDigitalOilTool::SetUpStroke(picture* picture_, canvas* canvas_, mask_entry
 }
 
 void CDigitalOilTool::ComputeBristles(BrushTrackingState*, BrushTrackingState* state, bool) {
-    const brush_def_record& b = active_brush().bdef;
+    const brush_def_record& b = brush();
     // Angle: driven by its expression unless there is none at all.
     if (!(b.angle_animator == kNoAnimator && oil_bdef.angle_jitter <= 0 &&
           !audio_driven(state, kAngleController))) {
-        const float v = fraction(b.angle_animator, kBehaviorAngleInvert, b.direction_angle, state,
+        const float v = fraction(b, b.angle_animator, kBehaviorAngleInvert, b.direction_angle, state,
                                  kAngleController);
         m_angle = v * 2 * kOilPi + kOilPi / 2;
         const canvas* view = *engine_context().main_drawing_buffer;
         if (view && view->rotation != 0) m_angle -= float(view->rotation / 65536.0);
     }
     // Width, held to 3% change per sample once the first dab is down.
-    const float v = fraction(b.radius_animator, kBehaviorSizeInvert, b.direction_size, state,
+    const float v = fraction(b, b.radius_animator, kBehaviorSizeInvert, b.direction_size, state,
                              kSizeController);
     const float f = b.min_radius_fraction;
     float w = 2 * b.radius * (f + (1 - f) * v);
@@ -193,17 +191,17 @@ void CDigitalOilTool::ComputeBristles(BrushTrackingState*, BrushTrackingState* s
     m_width = w;
     m_halfWidth = w / 2;
     if (oil_bdef.draw_depth)
-        m_depthExpr = fraction(b.depth_animator, kBehaviorDepthInvert, b.direction_depth, state,
+        m_depthExpr = fraction(b, b.depth_animator, kBehaviorDepthInvert, b.direction_depth, state,
                                kDepthController);
-    m_pressureExpr = fraction(kPressureAnimator, 0, 0, state, kPressureController);
+    m_pressureExpr = fraction(b, kPressureAnimator, 0, 0, state, kPressureController);
     m_wetness = (0.5f + 0.5f * m_pressureExpr) * oil_bdef.wetness;
     m_wetLevel = int32_t(m_wetness * 1000000.0f);
     m_viscosity = oil_bdef.viscosity * 10000.0f;
-    m_opacityExpr = fraction(b.opacity_animator, kBehaviorOpacityInvert, b.direction_opacity, state,
+    m_opacityExpr = fraction(b, b.opacity_animator, kBehaviorOpacityInvert, b.direction_opacity, state,
                              kOpacityController);
     if (!(b.grain_animator == kNoAnimator && oil_bdef.grain_jitter <= 0 &&
           !audio_driven(state, kGrainController)))
-        m_grainExpr = 0.5f + 0.5f * fraction(b.grain_animator, kBehaviorGrainInvert, b.direction_grain,
+        m_grainExpr = 0.5f + 0.5f * fraction(b, b.grain_animator, kBehaviorGrainInvert, b.direction_grain,
                                              state, kGrainController);
 }
 

@@ -47,7 +47,7 @@ public:
     CDigitalOilTool(CBrushType type, CBrushGlobals* globals);
     ~CDigitalOilTool() override = default;
 
-    void SetUpStroke(picture* target, canvas* target_canvas, mask_entry* mask) override;
+    void SetUpToolStroke(picture* target, canvas* target_canvas, mask_entry* mask) override;
     CPixel GetColor() override;
     void SetColor(CPixel) override {}
     void DoSetUp() override;
@@ -164,7 +164,7 @@ public:
         bool draw_color = true;
         bool draw_depth = false;
     };
-    static pixel_inputs CurrentPixelInputs();
+    pixel_inputs CurrentPixelInputs() const;
     // Paints one pixel of a quad; `params` holds t (x), s (y) and the front
     // edge's tilt (tilt). True when the pixel took solid paint.
     bool ApplyPaint(const pixel_inputs& in, uint32_t* pixel, uint32_t* depth, int maskValue, int grainValue,

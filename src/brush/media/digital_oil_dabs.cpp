@@ -12,7 +12,7 @@
 #include "brush/media/digital_oil.h"
 #include "brush/media/digital_oil_math.h"
 
-using namespace oil_math;
+using namespace Zantiq::Orvella::BrushEngine::oil_math;
 
 namespace {
 
@@ -25,7 +25,7 @@ bool draws_straight_lines() {
 } // namespace
 
 bool CDigitalOilTool::AngleDriven() const {
-    return active_brush().bdef.angle_animator != 1 || oil_bdef.angle_jitter > 0;
+    return brush().angle_animator != 1 || oil_bdef.angle_jitter > 0;
 }
 
 void CDigitalOilTool::RefreshOrientation() {
@@ -78,12 +78,12 @@ void CDigitalOilTool::WarmUp(const Pt& origin, const Pt& p) {
 
 // The point a dab-down loads the brush around: the pen point when the brush
 // clones from an existing source, else none.
-static const Pt* oil_clone_point(const Pt& p) {
-    return active_brush().bdef.clone_sample && BrushDynamicsHost::get().has_clone_source() ? &p : nullptr;
+static const Pt* oil_clone_point(const brush_def_record& brush, const Pt& p) {
+    return brush.clone_sample && BrushDynamicsHost::get().has_clone_source() ? &p : nullptr;
 }
 
 bool CDigitalOilTool::DoFirstDab(const Pt& start, const Pt& p, CRect& rect) {
-    LoadBrush(oil_clone_point(p));
+    LoadBrush(oil_clone_point(brush(), p));
     Pt origin = start;
     if (p == start) origin = {start.x + 6, start.y + 6, start.pressure, start.tilt, start.bearing};
     if (std::trunc(dist(p, origin)) < float(m_minSpacing)) return true;
@@ -105,7 +105,7 @@ bool CDigitalOilTool::DoFirstDab(const Pt& start, const Pt& p, CRect& rect) {
 }
 
 void CDigitalOilTool::DoDabDown(const Pt& p, CRect& rect) {
-    LoadBrush(oil_clone_point(p));
+    LoadBrush(oil_clone_point(brush(), p));
     Pt origin = m_dabPos;
     if (m_dabPos == Pt{} || m_dabPos == p)
         origin = {p.x + 6, p.y + 6, m_dabPos.pressure, m_dabPos.tilt, m_dabPos.bearing};
@@ -281,7 +281,7 @@ void CDigitalOilTool::DoQuad(Pt a, Pt b, CRect& rect) {
     Pt X;
     if (newest && newest->SelfIntersect(a, b, X)) {
         // The new edge crosses the last one: split the bow-tie.
-        const float R = 0.85f * 2 * active_brush().bdef.radius;
+        const float R = 0.85f * 2 * brush().radius;
         const float side = (B0.x - b.x) * (X.y - b.y) - (B0.y - b.y) * (X.x - b.x);
         const float ab = dist(a, b);
         if (side >= 0) {

@@ -17,7 +17,7 @@
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
 
-using namespace oil_math;
+using namespace Zantiq::Orvella::BrushEngine::oil_math;
 
 namespace {
 
@@ -57,12 +57,12 @@ void CDigitalOilTool::DoAlphaBlend(float alpha, float r, float g, float b, uint3
     *pixel = out;
 }
 
-CDigitalOilTool::pixel_inputs CDigitalOilTool::CurrentPixelInputs() {
+CDigitalOilTool::pixel_inputs CDigitalOilTool::CurrentPixelInputs() const {
     pixel_inputs in;
-    in.opacity = active_brush().bdef.opacity;
-    in.depth = active_brush().bdef.depth;
-    in.layer = active_brush().BSR.transparent_target != 0;
-    in.mask_mode = active_brush().BSR.draw_mode;
+    in.opacity = brush().opacity;
+    in.depth = brush().depth;
+    in.layer = brush_state().transparent_target != 0;
+    in.mask_mode = brush_state().draw_mode;
     in.draw_color = oil_bdef.draw_color;
     in.draw_depth = oil_bdef.draw_depth;
     return in;

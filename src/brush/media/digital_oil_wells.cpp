@@ -16,7 +16,7 @@
 #include "picture/picture.h"
 #include "picture/paint_surface.h"
 
-using namespace oil_math;
+using namespace Zantiq::Orvella::BrushEngine::oil_math;
 
 void CDigitalOilTool::LoadBrush(const CColorMixTabletPoint* point) {
     const int N = m_profileSize;
@@ -40,7 +40,7 @@ void CDigitalOilTool::LoadBrush(const CColorMixTabletPoint* point) {
         m_flipSides = flip ? 1 : 0;
         if (N > kOilMixerWells) UpsampleWellsFromMixer();
     } else {
-        const bool cloned = point && CloneSampleAroundPoint(*point, active_brush().bdef.radius);
+        const bool cloned = point && CloneSampleAroundPoint(*point, brush().radius);
         const uint32_t fill = point ? 0xFFFFFFFFu
                                     : globals ? ((globals->color & 0xFFFFFFu) | 0xFF000000u) : 0xFFFFFFFFu;
         if (dirty)
@@ -79,7 +79,7 @@ void CDigitalOilTool::DownsampleWellsForMixer() {
 
 bool CDigitalOilTool::CloneSampleAroundPoint(const CColorMixTabletPoint& p, float r) {
     IBrushDynamicsHost& host = BrushDynamicsHost::get();
-    if (!active_brush().bdef.clone_sample || !host.has_clone_source() || !target) return false;
+    if (!brush().clone_sample || !host.has_clone_source() || !target) return false;
     const double angle = 2 * M_PI * double(p.bearing);
     const double sn = std::sin(angle), cs = std::cos(angle);
     const double x0 = p.x - r * sn, y0 = p.y - r * cs;
@@ -159,8 +159,8 @@ void CDigitalOilTool::SampleCanvasPaint(const CColorMixTabletPoint& p, const CCo
     const float L = dist(q, p);
     if (!(L >= 1e-6f) || !std::isfinite(L) || target == nullptr) return;
     const float S = 1000.0f * L + 40150.0f;
-    const bool layer = active_brush().BSR.transparent_target != 0;
-    const bool underlying = layer && active_brush().BSR.pick_up_underlying;
+    const bool layer = brush_state().transparent_target != 0;
+    const bool underlying = layer && brush_state().pick_up_underlying;
     IPictureDatabase* pixels = target->pixel_db.get();
     IPictureDatabase* depths = depth ? target->depth_db.get() : nullptr;
     const float A = float((int64_t(m_wetLevel) * 255) >> 11);

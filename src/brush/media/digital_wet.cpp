@@ -18,7 +18,7 @@
 int global_wet_fringe = 65536;
 int16_t diff_factor = 6;
 
-namespace wet_paint {
+namespace Zantiq::Orvella::BrushEngine::wet_paint {
 
 
 namespace {
@@ -100,13 +100,16 @@ void apply_wet_paint_row(bool layer, uint32_t* pixels, const uint32_t* wet, int 
         applyWetPaint(pixels, wet, count, f);
 }
 
-} // namespace wet_paint
+} // namespace Zantiq::Orvella::BrushEngine::wet_paint
 
-using namespace wet_paint;
+using namespace Zantiq::Orvella::BrushEngine::wet_paint;
 
 namespace {
 
 bool marker_method(int method) { return (method & ~1) == 44; }
+// The method of the active brush. The planes are made for the brush the user
+// has: the document copies, the playback and the wet commands that make them
+// hand no brush of their own.
 int current_method() { return active_brush().bdef.pen_type; }
 
 int grid_columns(const picture_database& db) { return PaintSurface::get().cells_across(db.get()) * kTile; }

@@ -8,8 +8,8 @@
 // settled bit (a settled pixel gives no paint when diffusing) and bit 30 marks
 // paint that the diffusion has moved (the spreading front).
 //
-// Compositing model (wet_paint::applyWetPaint and applyWetPaintLayer): the
-// paint is a glaze. Each channel's absorption (ColorConverter's table A) is
+// Compositing model (wet_paint::applyWetPaint and applyWetPaintLayer, in the
+// brush library's namespace): the paint is a glaze. Each channel's absorption (ColorConverter's table A) is
 // added to the absorption of the pixel under it and turned back through the
 // density table D. The float argument is the wet-fringe strength: paint with
 // the front bit absorbs (1 + fringe / 4) times its own absorption, so moved
@@ -30,7 +30,7 @@ class picture;
 class canvas;
 class picture_database;
 
-namespace wet_paint {
+namespace Zantiq::Orvella::BrushEngine::wet_paint {
 
 // The settled bit and the mark the diffusion gives every word it writes.
 constexpr uint32_t kSettled = 0x02000000u;
@@ -66,7 +66,7 @@ public:
 };
 using WetDiffusionHost = Registered<IWetDiffusionHost>;
 
-} // namespace wet_paint
+} // namespace Zantiq::Orvella::BrushEngine::wet_paint
 
 // The process-wide 16.16 wet-fringe setting passed to every compositing and
 // drying call of wet paint (markers always use 0).
@@ -129,7 +129,7 @@ public:
 
     bool diffuse_pending = false;
     bool is_dry = true;
-    int16_t undo_code = wet_paint::kUndoCode;
+    int16_t undo_code = Zantiq::Orvella::BrushEngine::wet_paint::kUndoCode;
     Rect wet_bounds = {0, 0, 0, 0};
 
 private:

@@ -19,18 +19,20 @@
 #include "platform/classic/quickdraw.h"
 #include "resources/alerts.h"
 
-using namespace wet_paint;
+using namespace Zantiq::Orvella::BrushEngine::wet_paint;
 
-void wet_paint::IWetDiffusionHost::paper_grain(int, int, int count, uint8_t* out) {
+void Zantiq::Orvella::BrushEngine::wet_paint::IWetDiffusionHost::paper_grain(int, int, int count,
+                                                                             uint8_t* out) {
     std::memset(out, 0, size_t(count));
 }
 
-bool wet_paint::IWetDiffusionHost::save(canvas* c, picture* p, Rect* r, int16_t code) {
+bool Zantiq::Orvella::BrushEngine::wet_paint::IWetDiffusionHost::save(canvas* c, picture* p,
+                                                                      Rect* r, int16_t code) {
     if (p == c) return save_for_undo(c, r, code);
     return save_floating_for_undo(c, p, r, code);
 }
 
-void wet_paint::IWetDiffusionHost::done() { done_with_undo(); }
+void Zantiq::Orvella::BrushEngine::wet_paint::IWetDiffusionHost::done() { done_with_undo(); }
 
 namespace {
 
@@ -160,6 +162,9 @@ bool open_undo(picture* p, canvas* c, Rect* r, int16_t code) { return WetDiffusi
 
 void close_undo() { WetDiffusionHost::get().done(); }
 
+// The diffusion passes of the active brush. The stroke driver (at a stroke's
+// end) and the diffuse command diffuse with the brush the user has and hand
+// none of their own.
 int passes_setting() { return int(active_brush().bdef.post_diffuse); }
 
 // Redraws a rectangle of the picture `p` (its own coordinates) on the canvas.

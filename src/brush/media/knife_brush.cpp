@@ -13,11 +13,11 @@ CKnifeBrush* CKnifeBrush::Create(CBrushType t, CBrushGlobals* g) {
     return new (std::nothrow) CKnifeBrush(t, g);
 }
 
-float CKnifeBrush::SetUpFeature(float, float) { return active_brush().bdef.feature_size; }
+float CKnifeBrush::SetUpFeature(const brush_def_record& brush, float, float) { return brush.feature_size; }
 
 void CKnifeBrush::DoSetUp() {
     SaveRandom();
-    int n = int(2 * active_brush().bdef.radius / FeatureSize());
+    int n = int(2 * brush().radius / FeatureSize());
     if (n <= 0) n = 1;
     if (!AllocateBristles(n)) {
         RestoreRandom();
@@ -38,10 +38,10 @@ void CKnifeBrush::DoSetUp() {
 
 void CKnifeBrush::ComputeBristles(BrushTrackingState*, BrushTrackingState* cur, bool) {
     if (!m_bristles) return;
-    const brush_def_record& b = active_brush().bdef;
+    const brush_def_record& b = brush();
     double alpha = 0;
     if (cur && (b.angle_animator != kAnimatorNone || bristle_bdef.angle_jitter > 0)) {
-        alpha = bristle_fraction(b.angle_animator, 11, b.direction_angle, kAnglePlain, cur,
+        alpha = bristle_fraction(b, b.angle_animator, 11, b.direction_angle, kAnglePlain, cur,
                                  kControllerAngle) * 2 * 3.14159265358979323846;
         if (b.angle_animator == kAnimatorRotation) alpha -= 1.5707964;
     }

@@ -13,7 +13,7 @@ public:
         m_widenRects = true;
     }
 
-    float SetUpFeature(float, float) override;
+    float SetUpFeature(const brush_def_record& brush, float, float) override;
     void DoSetUp() override;
     void ComputeBristles(BrushTrackingState* prev, BrushTrackingState* cur, bool flip) override;
 };

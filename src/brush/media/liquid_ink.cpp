@@ -243,8 +243,7 @@ void liquid_ink_fields::Synchronize(metaball* m) const {
 // row when the stroke's selection mode uses it.
 template <class Run>
 void liquid_ink_fields::each_run(metaball* m, bool centres, IPictureDatabase* db, Run run) {
-    const int mode = active_brush().BSR.span_mode;
-    const bool selection = mode != 1 && target_canvas != nullptr;
+    const bool selection = m->span_mode != 1 && target_canvas != nullptr;
     li_scratch& scratch = li_thread_scratch();
     const Rect b = m->bounds;
     const int count = b.right - b.left;
@@ -277,7 +276,7 @@ float li_run_weight(const metaball& m, float x, float step, float y, int i, cons
     float w = li_weight(m, dx * dx + dy * dy);
     if (w > 0 && selection) {
         const int s = int(selection[i] >> 24);
-        w *= float(active_brush().BSR.span_mode == 3 ? 255 - s : s) * kInv255;
+        w *= float(m.span_mode == 3 ? 255 - s : s) * kInv255;
     }
     return w;
 }
@@ -474,12 +473,12 @@ void liquid_ink_fields::AddColorSoftenMetaball(metaball* m, float soften_radius,
     });
 }
 
-void liquid_ink_fields::PretouchTiles(float x, float y, float radius) {
-    const float r = radius * (1.0f + active_brush().bdef.smoothness);
+void liquid_ink_fields::PretouchTiles(const BrushDefinition& brush, float x, float y, float radius) {
+    const float r = radius * (1.0f + brush.smoothness);
     PretouchTiles(Rect{TrueFloor(y - r), TrueFloor(x - r), TrueCeiling(y + r), TrueCeiling(x + r)});
 }
 
-void liquid_ink_fields::PretouchTiles(const TSpeckleDef& def, float radius) {
+void liquid_ink_fields::PretouchTiles(const BrushDefinition& brush, const TSpeckleDef& def, float radius) {
     if (def.speckles == nullptr || def.count <= 0) return;
     float left = 1e30f, top = 1e30f, right = -1e30f, bottom = -1e30f;
     for (int i = 0; i < def.count; ++i) {
@@ -489,7 +488,7 @@ void liquid_ink_fields::PretouchTiles(const TSpeckleDef& def, float radius) {
         top = std::min({top, s[1], s[3]});
         bottom = std::max({bottom, s[1], s[3]});
     }
-    const float r = radius * (1.0f + active_brush().bdef.smoothness);
+    const float r = radius * (1.0f + brush.smoothness);
     PretouchTiles(Rect{TrueFloor(top - r), TrueFloor(left - r), TrueCeiling(bottom + r), TrueCeiling(right + r)});
 }
 
@@ -580,14 +579,16 @@ Rect liquid_ink_fields::reach(const metaball& m, int type) const {
     return b;
 }
 
-void liquid_ink_fields::RenderLiquidInk(float x, float y, float radius, unsigned color, float amount, Rect& r) {
-    const liquid_ink_settings s = liquid_ink_settings_of(active_brush().bdef);
+void liquid_ink_fields::RenderLiquidInk(const ActiveBrush& brush, float x, float y, float radius,
+                                        unsigned color, float amount, Rect& r) {
+    const liquid_ink_settings s = liquid_ink_settings_of(brush.bdef);
     r = kLiquidInkNoRect;
     if (s.type < 1 || s.type > 9) return;
     metaball m;
     m.x = x, m.y = y, m.radius = radius, m.smoothness = s.smoothness, m.volume = s.volume * amount;
+    m.span_mode = brush.BSR.span_mode;
     Synchronize(&m);
-    PretouchTiles(x, y, radius);
+    PretouchTiles(brush.bdef, x, y, radius);
     bool first = true;
     short index = 0;
     float px = x, py = y;
@@ -601,10 +602,11 @@ void liquid_ink_fields::RenderLiquidInk(float x, float y, float radius, unsigned
     }
 }
 
-void liquid_ink_fields::RenderLiquidInkVector(TVectorizationState* state, BrushTrackingState* tracking, float fx,
-                                             float fy, float volume_factor, float size_factor, float scale,
-                                             unsigned color, Rect& r, CRandom* random) {
-    const liquid_ink_settings s = liquid_ink_settings_of(active_brush().bdef);
+void liquid_ink_fields::RenderLiquidInkVector(const ActiveBrush& brush, TVectorizationState* state,
+                                              BrushTrackingState* tracking, float fx, float fy,
+                                              float volume_factor, float size_factor, float scale,
+                                              unsigned color, Rect& r, CRandom* random) {
+    const liquid_ink_settings s = liquid_ink_settings_of(brush.bdef);
     r = kLiquidInkNoRect;
     if (state == nullptr || tracking == nullptr || tracking->point == nullptr) return;
     const BrushSavePnt& P = *tracking->point;
@@ -616,7 +618,7 @@ void liquid_ink_fields::RenderLiquidInkVector(TVectorizationState* state, BrushT
     if (d > step) {
         const float ux = dx / d, uy = dy / d;
         float travelled = 0;
-        const float opacity = float(active_brush().BSR.opacity) / 65536.0f;
+        const float opacity = float(brush.BSR.opacity) / 65536.0f;
         bool first = true;
         for (int placed = 0;;) {
             travelled += step;
@@ -630,6 +632,7 @@ void liquid_ink_fields::RenderLiquidInkVector(TVectorizationState* state, BrushT
             m.x = mx, m.y = my;
             m.radius = base * (1.0f - s.random_size + u1 * s.random_size);
             m.smoothness = s.smoothness;
+            m.span_mode = brush.BSR.span_mode;
             OwnedTrackingState at;
             static_cast<BrushTrackingState&>(at) = *tracking;
             at.point = &at.pnt;

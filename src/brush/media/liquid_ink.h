@@ -23,6 +23,7 @@
 
 class IPictureDatabase;
 class BrushDefinition;
+struct ActiveBrush;
 class canvas;
 class picture;
 class CRandom;
@@ -43,9 +44,9 @@ struct liquid_ink_settings {
     bool volume_invert = false;
     bool volume_audio = false; // the volume follows the sound level when the point has one
 };
-// The settings of a variant. The render calls read the current variant's
-// (active_brush().bdef) at every call, so a changed variant or slider is met at
-// the next dab.
+// The settings of a variant. The render calls read those of the brush they
+// are handed at every call, so a changed variant or slider is met at the next
+// dab.
 liquid_ink_settings liquid_ink_settings_of(const BrushDefinition& b);
 
 // The radius of the metaballs a path lays for a bristle or particle of
@@ -74,6 +75,9 @@ struct metaball {
     float smoothness = 0; // width of the soft rim as a fraction of the radius
     float volume = 0;
     bool resist = false; // height subtracted, softening inverted, no colour
+    // The selection mode of the stroke laying the metaball (the brush
+    // state's span_mode): 1 ignores the selection row, 3 inverts it.
+    int16_t span_mode = 1;
     float left = 0, top = 0, right = 0, bottom = 0;
     float inner_radius = 0, outer_radius = 0;
     float inner_radius_sq = 0, outer_radius_sq = 0;
@@ -147,14 +151,18 @@ public:
     // Make resident (and save for undo) the tiles of one dab, of the
     // segments of one stroke sample (each record from a previous to a
     // current position) grown by the metaball reach, or of a rectangle.
-    void PretouchTiles(float x, float y, float radius);
-    void PretouchTiles(const TSpeckleDef& def, float radius);
+    // The reach grows by the smoothness of variant `brush`.
+    void PretouchTiles(const BrushDefinition& brush, float x, float y, float radius);
+    void PretouchTiles(const BrushDefinition& brush, const TSpeckleDef& def, float radius);
     void PretouchTiles(const Rect& r);
 
-    // One dab: metaballs by the liquid-ink type at (x, y) and each
+    // One dab of `brush` (its variant's liquid-ink settings, its state's
+    // selection mode): metaballs by the liquid-ink type at (x, y) and each
     // wrap-around copy. `r` covers them; kLiquidInkNoRect for a type outside 1 to 9.
-    void RenderLiquidInk(float x, float y, float radius, unsigned color, float amount, Rect& r);
-    // One path segment, from the state's point to the tracked point:
+    void RenderLiquidInk(const ActiveBrush& brush, float x, float y, float radius, unsigned color,
+                         float amount, Rect& r);
+    // One path segment of `brush` (as a dab's, with its state's opacity),
+    // from the state's point to the tracked point:
     // evenly spaced metaballs (the spacing carried in the state from call
     // to call), at most 10,001 per call; a segment longer than that many
     // steps leaves its end bare and the next segment starts afresh, never
@@ -162,8 +170,9 @@ public:
     // clone colours; the factors scale volume and size. `random` is the
     // caller's stream (one per worker or bristle); null draws from the
     // engine's shared stream under a lock.
-    void RenderLiquidInkVector(TVectorizationState* state, BrushTrackingState* tracking, float x, float y,
-                               float volume_factor, float size_factor, float scale, unsigned color, Rect& r,
+    void RenderLiquidInkVector(const ActiveBrush& brush, TVectorizationState* state,
+                               BrushTrackingState* tracking, float x, float y, float volume_factor,
+                               float size_factor, float scale, unsigned color, Rect& r,
                                CRandom* random = nullptr);
 
     // The soften buffer's usual size in elements; a metaball whose block

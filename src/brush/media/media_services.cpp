@@ -30,8 +30,10 @@ CRect whole_picture(const picture* p) { return CRect(0, 0, p->height, p->width);
 
 liquid_ink_fields* ink_of(picture* p) { return p ? LiquidInkLayers::get().ink_layer(p) : nullptr; }
 
-void* media_new_line(picture* target, canvas* target_canvas, mask_entry* mask, const CRect& bounds) {
+void* media_new_line(const brush_state_record& state, picture* target, canvas* target_canvas,
+                     mask_entry* mask, const CRect& bounds) {
     auto* line = new CAntiAliasedLine();
+    line->state = &state;
     line->target = target;
     line->target_canvas = target_canvas;
     line->mask = mask;
@@ -45,32 +47,35 @@ bool media_line_to(void* line, float x0, float y0, float w0, uint32_t c0, float 
                                                                changed, mode, depth, preloaded, jitter);
 }
 
-void media_pretouch(picture* layer, const CRect& area, float radius) {
+void media_pretouch(picture* layer, const CRect& area, const brush_def_record& brush) {
     liquid_ink_fields* ink = ink_of(layer);
     if (!ink || area.IsEmpty()) return;
     // The bristles' metaballs reach (1 + smoothness) times the larger of the
     // brush's radius and their own (the colour half a pixel beyond); the
     // tiles they touch must all be saved for undo first.
-    const liquid_ink_settings s = liquid_ink_settings_of(active_brush().bdef);
-    const float feature = active_brush().bdef.feature_size == 0.0f ? 0.1f : active_brush().bdef.feature_size;
+    const liquid_ink_settings s = liquid_ink_settings_of(brush);
+    const float feature = brush.feature_size == 0.0f ? 0.1f : brush.feature_size;
     const float ball = liquid_ink_path_radius(s, 1.0f, feature) + 0.5f;
-    const float grown = std::max(radius, ball) * (1.0f + std::max(0.0f, s.smoothness));
+    const float grown = std::max(brush.radius, ball) * (1.0f + std::max(0.0f, s.smoothness));
     const int reach = int(std::ceil(std::clamp(grown, 0.0f, 32767.0f))) + 2;
     const auto clamp16 = [](int64_t v) { return short(std::clamp<int64_t>(v, -32768, 32767)); };
     ink->PretouchTiles(Rect{clamp16(int64_t(area.top) - reach), clamp16(int64_t(area.left) - reach),
                             clamp16(int64_t(area.bottom) + reach), clamp16(int64_t(area.right) + reach)});
 }
 
-void media_ink_vector(picture* layer, TVectorizationState* vector, BrushTrackingState* state, TBristlePoint* bristle,
-                      float scale, uint32_t color, CRect& changed) {
+void media_ink_vector(const ActiveBrush& brush, picture* layer, TVectorizationState* vector,
+                      BrushTrackingState* state, TBristlePoint* bristle, float scale,
+                      uint32_t color, CRect& changed) {
     liquid_ink_fields* ink = ink_of(layer);
     if (!ink) return;
     Rect r = kLiquidInkNoRect;
-    ink->RenderLiquidInkVector(vector, state, bristle->x, bristle->y, bristle->volume, bristle->size, scale, color, r);
+    ink->RenderLiquidInkVector(brush, vector, state, bristle->x, bristle->y, bristle->volume,
+                               bristle->size, scale, color, r);
     changed = to_crect(r);
 }
 
-CRect spatter_ink_drop(picture* layer, float x, float y, float radius, CPixel colour, float opacity) {
+CRect spatter_ink_drop(const ActiveBrush& brush, picture* layer, float x, float y, float radius,
+                       CPixel colour, float opacity) {
     liquid_ink_fields* ink = ink_of(layer);
     if (!ink) {
         CRect none;
@@ -78,7 +83,7 @@ CRect spatter_ink_drop(picture* layer, float x, float y, float radius, CPixel co
         return none;
     }
     Rect r = kLiquidInkNoRect;
-    ink->RenderLiquidInk(x, y, radius, colour.value, opacity, r);
+    ink->RenderLiquidInk(brush, x, y, radius, colour.value, opacity, r);
     return to_crect(r);
 }
 
@@ -91,6 +96,7 @@ CRect spatter_streak_line(const spatter_streak& s) {
     line.target_canvas = s.stroke_canvas;
     line.mask = s.mask;
     line.bounds = whole_picture(s.target);
+    line.state = s.state;
     line.hook = s.color_proc;
     line.hook_data = s.record;
     line.PictureLineTo(s.x0, s.y0, 1.0f, s.end_colour, s.x1, s.y1, 1.0f, s.end_colour, changed,
@@ -102,8 +108,9 @@ CRect spatter_streak_line(const spatter_streak& s) {
 // The bristles' line: the anti-aliased line rasteriser.
 class MediaBristleLines : public IBristleLines {
 public:
-    void* new_line(picture* target, canvas* target_canvas, mask_entry* mask, const CRect& bounds) override {
-        return media_new_line(target, target_canvas, mask, bounds);
+    void* new_line(const brush_state_record& state, picture* target, canvas* target_canvas, mask_entry* mask,
+                   const CRect& bounds) override {
+        return media_new_line(state, target, target_canvas, mask, bounds);
     }
     void delete_line(void* line) override { delete static_cast<CAntiAliasedLine*>(line); }
     void preload_tiles(void* line, const CRect& area, bool depth) override {
@@ -124,12 +131,14 @@ public:
 class MediaBristleInk : public IBristleInk {
 public:
     bool is_liquid_ink_layer(picture* p) override { return ink_of(p) != nullptr; }
-    void pretouch_tiles(picture* layer, const CRect& area, float radius) override {
-        media_pretouch(layer, area, radius);
+    void pretouch_tiles(picture* layer, const CRect& area, const brush_def_record& brush) override {
+        media_pretouch(layer, area, brush);
     }
-    void render_liquid_ink_vector(picture* layer, TVectorizationState* vector, BrushTrackingState* state,
-                                  TBristlePoint* bristle, float feature, uint32_t color, CRect& changed) override {
-        media_ink_vector(layer, vector, state, bristle, feature, color, changed);
+    void render_liquid_ink_vector(const ActiveBrush& brush, picture* layer,
+                                  TVectorizationState* vector, BrushTrackingState* state,
+                                  TBristlePoint* bristle, float feature, uint32_t color,
+                                  CRect& changed) override {
+        media_ink_vector(brush, layer, vector, state, bristle, feature, color, changed);
     }
 };
 
@@ -138,8 +147,9 @@ class MediaSpatter : public ISpatterMedia {
 public:
     bool is_pigment_layer(picture* p) override { return p && p->water_db.valid() && p->wet_db.valid(); }
     bool is_liquid_ink_layer(picture* p) override { return ink_of(p) != nullptr; }
-    CRect render_liquid_ink(picture* layer, float x, float y, float radius, CPixel colour, float opacity) override {
-        return spatter_ink_drop(layer, x, y, radius, colour, opacity);
+    CRect render_liquid_ink(const ActiveBrush& brush, picture* layer, float x, float y,
+                            float radius, CPixel colour, float opacity) override {
+        return spatter_ink_drop(brush, layer, x, y, radius, colour, opacity);
     }
     bool draws_streaks() override { return true; }
     CRect draw_streak(const spatter_streak& streak) override { return spatter_streak_line(streak); }

@@ -54,20 +54,23 @@ uint32_t sample_color(const BrushSavePnt& p) {
     return bristle_read_pixel(pic, p.x >> 16, p.y >> 16) & 0x00FFFFFFu;
 }
 
-void output_rake_bristle_point(int copy, rake_bristle_point& q, int speed, int dx, int dy) {
+void output_rake_bristle_point(stroke_context& stroke, int copy, rake_bristle_point& q, int speed,
+                               int dx, int dy) {
     OwnedTrackingState st;
     st.pnt = q.pnt;
     st.velocity = speed;
     st.dir_x = dx;
     st.dir_y = dy;
-    aa_pen* pen = evaluate_pen(g_engine_stroke().brush(), g_engine_stroke().copies[copy], &st);
+    aa_pen* pen = evaluate_pen(stroke.brush(), stroke.copies[copy], &st);
     if (pen == nullptr) return;
     q.width = pen->radius;
-    brush_state_record& s = active_brush().BSR;
+    brush_state_record& s = stroke.state();
     const int32_t grain = s.grain, opacity = s.opacity;
-    const brush_def_record& b = active_brush().bdef;
-    const float fg = bristle_fraction(b.grain_animator, 9, b.direction_grain, kAnglePlain, &st, kControllerGrain);
-    const float fo = bristle_fraction(b.opacity_animator, 8, b.direction_opacity, kAnglePlain, &st, kControllerOpacity);
+    const brush_def_record& b = stroke.brush();
+    const float fg = bristle_fraction(b, b.grain_animator, 9, b.direction_grain, kAnglePlain, &st,
+                                      kControllerGrain);
+    const float fo = bristle_fraction(b, b.opacity_animator, 8, b.direction_opacity, kAnglePlain,
+                                      &st, kControllerOpacity);
     set_brush_state_grain(std::min<int32_t>(0x10000, int32_t(fg * float(s.grain))));
     set_brush_state_opacity(std::min<int32_t>(0x10000, int32_t(fo * float(s.opacity))));
     int32_t position[2] = {q.pnt.x, q.pnt.y};
@@ -81,15 +84,15 @@ void output_rake_bristle_point(int copy, rake_bristle_point& q, int speed, int d
         dynamics.well_preproc(pixel, q.width, q.wellColour, b.resat, alpha, &st);
     else
         set_brush_state_cur_color(q.wellColour);
-    if (dab) store_with_wrap(g_engine_stroke(), dab, position, pixel, int16_t(teeth_count()));
-    q.wellColour = well ? dynamics.well_postproc(&st, alpha, q.wellColour) : active_brush().BSR.cur_color;
+    if (dab) store_with_wrap(stroke, dab, position, pixel, int16_t(teeth_count()));
+    q.wellColour = well ? dynamics.well_postproc(&st, alpha, q.wellColour) : s.cur_color;
     set_brush_state_grain(grain);
     set_brush_state_opacity(opacity);
 }
 
-void rake_bristle_first_point(int copy, rake_bristle& t) {
-    const uint32_t saved = active_brush().BSR.cur_color;
-    const brush_def_record& b = active_brush().bdef;
+void rake_bristle_first_point(stroke_context& stroke, int copy, rake_bristle& t) {
+    const uint32_t saved = stroke.state().cur_color;
+    const brush_def_record& b = stroke.brush();
     set_brush_state_cur_color(t.ownColour);
     if (b.resat > 0.9999f) {
         t.cur.wellColour = t.ownColour;
@@ -98,15 +101,15 @@ void rake_bristle_first_point(int copy, rake_bristle& t) {
         t.cur.wellColour = b.resat < 0.0001f ? s : mix_colors_float(s, t.ownColour, b.resat);
         set_brush_state_cur_color(t.cur.wellColour);
     }
-    output_rake_bristle_point(copy, t.cur, 0xA0000, 0, 0);
+    output_rake_bristle_point(stroke, copy, t.cur, 0xA0000, 0, 0);
     t.phaseValid = 0;
     t.phase = 0;
     set_brush_state_cur_color(saved);
 }
 
-void rake_bristle_next_point(int copy, rake_bristle& t) {
-    const brush_def_record& b = active_brush().bdef;
-    brush_state_record& s = active_brush().BSR;
+void rake_bristle_next_point(stroke_context& stroke, int copy, rake_bristle& t) {
+    const brush_def_record& b = stroke.brush();
+    brush_state_record& s = stroke.state();
     const uint32_t saved_color = s.cur_color;
     const int32_t saved_grain = s.grain, saved_opacity = s.opacity;
     rake_bristle_point& a = t.prev;
@@ -156,7 +159,7 @@ void rake_bristle_next_point(int copy, rake_bristle& t) {
         set_brush_state_cur_color(t.ownColour);
         set_brush_state_grain(std::clamp(int32_t(pg), 0, 0xFFFF));
         set_brush_state_opacity(std::clamp(int32_t(po), 0, 0xFFFF));
-        output_rake_bristle_point(copy, q, a.speed, ux, uy);
+        output_rake_bristle_point(stroke, copy, q, a.speed, ux, uy);
         a.wellColour = q.wellColour;
         step = spacing(q.width);
         remaining -= d;
@@ -180,14 +183,15 @@ bool init_rake_bristles() {
 }
 
 namespace {
-// The rake's strokes in place of dab spacing.
+// The rake's strokes in place of dab spacing. The engine hands its slots no
+// stroke: they paint the engine's own.
 class RakeBrushStrokes : public IRakeStrokes {
 public:
     void rake_first_point(int copy, BrushSavePnt* point, StrokeParams& params) override {
-        rake_brush_first_point(copy, point, params);
+        rake_brush_first_point(g_engine_stroke(), copy, point, params);
     }
     void rake_next_point(int copy, BrushSavePnt* point, StrokeParams& params) override {
-        rake_brush_next_point(copy, point, params);
+        rake_brush_next_point(g_engine_stroke(), copy, point, params);
     }
 };
 } // namespace
@@ -196,10 +200,10 @@ void install_rake_brush() {
     RakeStrokes::set(&engine().services.held<RakeBrushStrokes>());
 }
 
-void rake_brush_first_point(int copy, BrushSavePnt* p, StrokeParams& params) {
+void rake_brush_first_point(stroke_context& stroke, int copy, BrushSavePnt* p, StrokeParams& params) {
     if (!g_rakes || copy < 0 || copy >= kSymmetryCopies || p == nullptr) return;
     rake_copy& r = g_rakes[copy];
-    const brush_def_record& b = active_brush().bdef;
+    const brush_def_record& b = stroke.brush();
     r.last_dir = r.cur_dir = 0;
     if (copy == 0 && !params.stroking_selections)
         EngineStrokeHost::get().start_undo_stroke_start();
@@ -211,7 +215,7 @@ void rake_brush_first_point(int copy, BrushSavePnt* p, StrokeParams& params) {
     OwnedTrackingState st;
     st.pnt = *p;
     const bool jitter = jitter_hsvcolor(kCMPIsActive, &st, nullptr);
-    uint32_t k = active_brush().BSR.cur_color;
+    uint32_t k = stroke.state().cur_color;
     uint32_t base = 0; // the HSV colour the teeth's jitter starts from
     if (b.clone_sample && BrushDynamicsHost::get().has_clone_source()) {
         k = well_init_clone(p, k, true);
@@ -244,10 +248,10 @@ void rake_brush_first_point(int copy, BrushSavePnt* p, StrokeParams& params) {
     std::copy(pdef_backwards(), pdef_backwards() + 4, dab_backwards());
 }
 
-void rake_brush_next_point(int copy, BrushSavePnt* p, StrokeParams&) {
+void rake_brush_next_point(stroke_context& stroke, int copy, BrushSavePnt* p, StrokeParams&) {
     if (!g_rakes || copy < 0 || copy >= kSymmetryCopies || p == nullptr) return;
     rake_copy& r = g_rakes[copy];
-    const brush_def_record& b = active_brush().bdef;
+    const brush_def_record& b = stroke.brush();
     const int moved = FixedVectorLength(r.last.x - p->x, r.last.y - p->y);
     int32_t dir = *engine_context().stroke_direc;
     if (rake_bdef.turn != 0) {
@@ -305,11 +309,11 @@ void rake_brush_next_point(int copy, BrushSavePnt* p, StrokeParams&) {
             if (!t.started) {
                 const rake_bristle_point keep = t.cur;
                 t.cur = t.prev;
-                rake_bristle_first_point(copy, t);
+                rake_bristle_first_point(stroke, copy, t);
                 t.prev = t.cur;
                 t.cur = keep;
             }
-            rake_bristle_next_point(copy, t);
+            rake_bristle_next_point(stroke, copy, t);
             t.started = 1;
         }
         t.prev = t.cur;

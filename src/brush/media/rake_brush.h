@@ -47,9 +47,9 @@ extern rake_def_extras rake_bdef;
 
 // Sets up the 24 rings; false when memory runs out.
 bool init_rake_bristles();
-// The engine's entry points for stroke type 2, per copy 0..23.
-void rake_brush_first_point(int copy, BrushSavePnt* point, StrokeParams& params);
-void rake_brush_next_point(int copy, BrushSavePnt* point, StrokeParams& params);
+// The entry points for stroke type 2 of `stroke`, per copy 0..23.
+void rake_brush_first_point(stroke_context& stroke, int copy, BrushSavePnt* point, StrokeParams& params);
+void rake_brush_next_point(stroke_context& stroke, int copy, BrushSavePnt* point, StrokeParams& params);
 // Installs the two into the stroke road's slots.
 void install_rake_brush();
 

@@ -22,9 +22,9 @@ constexpr int kRenderedOpacityController = 7;
 constexpr int32_t kInvertSize = 8;
 constexpr int32_t kInvertOpacity = 256;
 
-float rendered_fraction(int animator, int32_t invert_bit, float direction, BrushTrackingState* state,
-               int controller) {
-    const bool invert = (active_brush().bdef.behavior_flags & invert_bit) != 0;
+float rendered_fraction(const brush_def_record& brush, int animator, int32_t invert_bit, float direction,
+                        BrushTrackingState* state, int controller) {
+    const bool invert = (brush.behavior_flags & invert_bit) != 0;
     return float(get_animation_fraction(animator, invert, direction, 0, state, controller)) / 65536.0f;
 }
 
@@ -73,26 +73,27 @@ void CRenderedBrush::DoSetUp() {
     current_ = base_;
 }
 
-void CRenderedBrush::SetUpStroke(picture* picture_, canvas* canvas_, mask_entry* entry) {
+void CRenderedBrush::SetUpToolStroke(picture* picture_, canvas* canvas_, mask_entry* entry) {
     DoSetUp();
     target = picture_;
     target_canvas = canvas_;
     mask = entry;
-    stroke_.reset(CMappedStroke::Create(picture_, canvas_, entry, base_));
+    stroke_.reset(CMappedStroke::Create(stroke(), picture_, canvas_, entry, base_));
     stroke_rect_ = CRect{0, 0, 0, 0};
-    const brush_def_record& b = active_brush().bdef;
+    const brush_def_record& b = brush();
     set_brush_state_opacity(int(b.opacity * 65536.0f + 0.5f));
     set_brush_state_grain(int(b.grain * 65536.0f + 0.5f));
 }
 
 void CRenderedBrush::PaintFirstPoint(BrushTrackingState*, BrushTrackingState* current) {
     if (current == nullptr || current->point == nullptr) return;
-    well_ = CPixel(Wells::Initialize(current->point, base_, active_brush().bdef.clone_sample, false));
+    well_ = CPixel(Wells::Initialize(current->point, base_, brush().clone_sample, false));
     current_ = well_;
     // The first segment starts at the first sample's own radius, not at
     // whatever the last stroke ended with.
-    const brush_def_record& b = active_brush().bdef;
-    const float f = rendered_fraction(b.radius_animator, kInvertSize, b.direction_size, current, kRenderedSizeController);
+    const brush_def_record& b = brush();
+    const float f = rendered_fraction(b, b.radius_animator, kInvertSize, b.direction_size, current,
+                                      kRenderedSizeController);
     previous_radius_ = (b.min_radius_fraction + (1 - b.min_radius_fraction) * f) * b.radius;
 }
 
@@ -100,14 +101,19 @@ void CRenderedBrush::PaintNextPoint(BrushTrackingState* previous, BrushTrackingS
                                     CRect& changed) {
     if (!stroke_ || current == nullptr || current->point == nullptr) return;
     if (previous == nullptr || previous->point == nullptr) previous = current;
-    const brush_def_record& b = active_brush().bdef;
+    const brush_def_record& b = brush();
 
-    const float f = rendered_fraction(b.radius_animator, kInvertSize, b.direction_size, current, kRenderedSizeController);
+    const float f = rendered_fraction(b, b.radius_animator, kInvertSize, b.direction_size, current,
+                                      kRenderedSizeController);
     const float radius = (b.min_radius_fraction + (1 - b.min_radius_fraction) * f) * b.radius;
     float previous_opacity =
-        rendered_fraction(b.opacity_animator, kInvertOpacity, b.direction_opacity, previous, kRenderedOpacityController) * b.opacity;
+        rendered_fraction(b, b.opacity_animator, kInvertOpacity, b.direction_opacity, previous,
+                          kRenderedOpacityController) *
+        b.opacity;
     float current_opacity =
-        rendered_fraction(b.opacity_animator, kInvertOpacity, b.direction_opacity, current, kRenderedOpacityController) * b.opacity;
+        rendered_fraction(b, b.opacity_animator, kInvertOpacity, b.direction_opacity, current,
+                          kRenderedOpacityController) *
+        b.opacity;
     uint32_t before = current_;
 
     const CPoint2D from = rendered_position(previous), to = rendered_position(current);
@@ -116,7 +122,7 @@ void CRenderedBrush::PaintNextPoint(BrushTrackingState* previous, BrushTrackingS
     IBrushToolHost& host = BrushToolHost::get();
     uint32_t picked = 0;
     if (target != nullptr) {
-        if (alpha_wells && !active_brush().BSR.pick_up_underlying) {
+        if (alpha_wells && !brush_state().pick_up_underlying) {
             // The paint averaged under the whole dab, its transparency kept.
             float min_alpha = 1.0f;
             const int32_t r16 = int32_t(int(radius)) << 16;
@@ -128,12 +134,12 @@ void CRenderedBrush::PaintNextPoint(BrushTrackingState* previous, BrushTrackingS
     }
 
     // The clone source's colour at the sample, or the stroke's base colour.
-    const CPixel source = spray_clone_color(to.x, to.y, base_);
+    const CPixel source = spray_clone_color(b, to.x, to.y, base_);
     current_ = CPixel(Wells::Preprocess(source, well_, b.resat, current));
 
     CRect line;
     line.Nullify();
-    const bool colour = g_engine_stroke().do_color, depth = g_engine_stroke().do_depth;
+    const bool colour = stroke().do_color, depth = stroke().do_depth;
     if (colour && depth) {
         TMappedStrokeState saved;
         stroke_->SaveState(saved);
@@ -166,7 +172,7 @@ void CRenderedBrush::PaintNextPoint(BrushTrackingState* previous, BrushTrackingS
 void CRenderedBrush::EndStroke(CRect& changed) {
     changed.Nullify();
     if (stroke_) {
-        const bool colour = g_engine_stroke().do_color, depth = g_engine_stroke().do_depth;
+        const bool colour = stroke().do_color, depth = stroke().do_depth;
         CRect r;
         if (colour && depth) {
             TMappedStrokeState saved;

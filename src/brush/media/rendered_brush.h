@@ -21,7 +21,7 @@ public:
     CRenderedBrush(CBrushType type, CBrushGlobals* globals);
     ~CRenderedBrush() override;
 
-    void SetUpStroke(picture* target, canvas* target_canvas, mask_entry* mask) override;
+    void SetUpToolStroke(picture* target, canvas* target_canvas, mask_entry* mask) override;
     void EndStroke(CRect& changed) override;
     // The colour the registry handed the tools last.
     CPixel GetColor() override;

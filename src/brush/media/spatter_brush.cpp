@@ -32,9 +32,10 @@ constexpr int kMaxRaysPerDrop = 4096;
 
 float fraction(int f) { return float(f) / 65536.0f; }
 
-int animated(int animator, int32_t invert_bit, float direction, BrushTrackingState* state, int controller) {
-    return get_animation_fraction(animator, (active_brush().bdef.behavior_flags & invert_bit) != 0, direction, 0,
-                                  state, controller);
+int animated(const brush_def_record& brush, int animator, int32_t invert_bit, float direction,
+             BrushTrackingState* state, int controller) {
+    return get_animation_fraction(animator, (brush.behavior_flags & invert_bit) != 0, direction, 0, state,
+                                  controller);
 }
 
 float unit_random(CRandom& r) { return float(double(r.Random()) * double(r.scale)); }
@@ -54,9 +55,7 @@ float drop_weight(int profile, float rho) {
 // The depth a drop raises (or lowers) the depth plane by, with its 8.8 copy
 // that the depth mix reads, and the depth kind, set as a stroke's first
 // point sets them: painting a channel or mask only raises.
-void refresh_drop_depth(int32_t amount) {
-    brush_state_record& s = active_brush().BSR;
-    const brush_def_record& b = active_brush().bdef;
+void refresh_drop_depth(const brush_def_record& b, brush_state_record& s, int32_t amount) {
     s.depth_amount = amount;
     s.depth_88 = uint16_t((uint32_t(amount) >> 8) & 0xFFFF);
     const drawing_mask mask = BrushHost::get().main_drawing_mask();
@@ -84,7 +83,7 @@ void register_spatter_brushes() {
         register_brush_factory(t, &CSpatterBrush::Create);
 }
 
-void CSpatterBrush::SetUpStroke(picture* t, canvas* c, mask_entry* m) {
+void CSpatterBrush::SetUpToolStroke(picture* t, canvas* c, mask_entry* m) {
     line_ready = type == kStreaks;
     target = t;
     target_canvas = c;
@@ -110,7 +109,7 @@ void CSpatterBrush::PaintVector(int, BrushTrackingState* previous, BrushTracking
 void CSpatterBrush::GradientProc(void* record, int t, CPixel& colour, int& opacity, bool plain) {
     auto* r = static_cast<streak_record*>(record);
     if (r == nullptr) return;
-    const int source = active_brush().bdef.brush_source;
+    const int source = r->brush_source;
     if (plain || source == 0) {
         colour = r->drop_colour;
     } else if (source == 1) {
@@ -128,23 +127,25 @@ void CSpatterBrush::RenderAirbrushLine(BrushTrackingState* previous, BrushTracki
     CStrokeData prev, cur;
     ConvertTrackingState(previous, &prev);
     ConvertTrackingState(current, &cur);
-    const brush_def_record& def = active_brush().bdef;
+    const brush_def_record& def = brush();
     const spray_settings& sp = spray_def;
+    streak.brush_source = def.brush_source;
     const CVector3D v = spray_axis(cur.tilt, cur.bearing, flip);
 
-    const float flow_f = fraction(animated(sp.flow_animator, kBehaviorFlowInvert, sp.direction_flow, previous,
-                                           kControlFlow));
+    const float flow_f = fraction(animated(def, sp.flow_animator, kBehaviorFlowInvert,
+                                           sp.direction_flow, previous, kControlFlow));
     const long n = std::lround((sp.min_flow + flow_f * (1.0f - sp.min_flow)) * sp.flow);
     if (n < 1) return;
     const float step = 1.0f / float(n + 1);
 
     auto opacity_at = [&](BrushTrackingState* s) {
-        return def.opacity *
-               fraction(animated(def.opacity_animator, kBehaviorOpacityInvert, def.direction_opacity, s, kControlOpacity));
+        return def.opacity * fraction(animated(def, def.opacity_animator, kBehaviorOpacityInvert,
+                                               def.direction_opacity, s, kControlOpacity));
     };
     const float tan_spread = std::tan(sp.spread);
     auto height_at = [&](BrushTrackingState* s) {
-        const float f = fraction(animated(def.radius_animator, kBehaviorSizeInvert, def.direction_size, s, kControlSize));
+        const float f = fraction(animated(def, def.radius_animator, kBehaviorSizeInvert,
+                                          def.direction_size, s, kControlSize));
         float h = def.radius / tan_spread * (def.min_radius_fraction + (1.0f - def.min_radius_fraction) * f);
         if (type == kStreaks) h *= 0.5f;
         return h;
@@ -156,8 +157,8 @@ void CSpatterBrush::RenderAirbrushLine(BrushTrackingState* previous, BrushTracki
     float px = prev.x, py = prev.y;
     const float dx = (cur.x - prev.x) * step, dy = (cur.y - prev.y) * step;
     const float jitter =
-        def.jitter * fraction(animated(sp.jitter_animator, kBehaviorJitterInvert, sp.direction_jitter, previous,
-                                       kControlJitter));
+        def.jitter * fraction(animated(def, sp.jitter_animator, kBehaviorJitterInvert,
+                                       sp.direction_jitter, previous, kControlJitter));
 
     // Frame across the cone, scaled to the rim.
     CVector3D a = {tan_spread, 0, 0}, b = {0, tan_spread, 0};
@@ -174,8 +175,8 @@ void CSpatterBrush::RenderAirbrushLine(BrushTrackingState* previous, BrushTracki
     if (type == kParticles || type == kParticlesOnce || type == kLiquidInk) {
         float s = 1.0f;
         if (!(sp.feature_size_animator == 1 && !sp.feature_size_audio && !(sp.feature_size_jitter > 0.0f)))
-            s = fraction(animated(sp.feature_size_animator, kBehaviorFeatureInvert, sp.direction_feature, previous,
-                                  kControlFeature));
+            s = fraction(animated(def, sp.feature_size_animator, kBehaviorFeatureInvert,
+                                  sp.direction_feature, previous, kControlFeature));
         particle_radius = s * (def.feature_size == 0.0f ? 0.1f : def.feature_size);
     }
 
@@ -211,8 +212,8 @@ void CSpatterBrush::RenderAirbrushLine(BrushTrackingState* previous, BrushTracki
         }
         if (!std::isfinite(hx) || !std::isfinite(hy)) continue;
         CPixel colour = GetColor();
-        if (type == kStreaks) colour = spray_clone_color(hx + 0.5f * p, hy + 0.5f * q, colour);
-        else colour = spray_clone_color(hx, hy, colour);
+        if (type == kStreaks) colour = spray_clone_color(def, hx + 0.5f * p, hy + 0.5f * q, colour);
+        else colour = spray_clone_color(def, hx, hy, colour);
         colour = GetRandomRGBColor(colour, current);
         if (type == kStreaks && sp.bleed != 0.0f) {
             const float cx = std::clamp(hx, 0.0f, float(std::max(0, target->width - 1)));
@@ -222,9 +223,12 @@ void CSpatterBrush::RenderAirbrushLine(BrushTrackingState* previous, BrushTracki
             colour = mix_float(colour, streak.bleed_colour, sp.bleed);
         }
         if (sp.draw_depth) {
-            const int f = animated(def.depth_animator, kBehaviorDepthInvert, def.direction_depth, current, kControlDepth);
+            const int f = animated(def, def.depth_animator, kBehaviorDepthInvert,
+                                   def.direction_depth, current, kControlDepth);
             const int64_t depth = std::llround(double(def.depth) * 65536.0);
-            refresh_drop_depth(int32_t(std::clamp<int64_t>((depth * f) >> 16, INT32_MIN, INT32_MAX)));
+            refresh_drop_depth(
+                def, brush_state(),
+                int32_t(std::clamp<int64_t>((depth * f) >> 16, INT32_MIN, INT32_MAX)));
         }
         const float o = opacity * weight;
         CRect drop;
@@ -232,16 +236,23 @@ void CSpatterBrush::RenderAirbrushLine(BrushTrackingState* previous, BrushTracki
         switch (type) {
         case kParticles:
             if (sp.draw_color)
-                PictureRenderParticle(target, target_canvas, hx, hy, colour, particle_radius, o, 2, drop, depth_pass);
+                PictureRenderParticle(brush_state(), target, target_canvas, hx, hy, colour,
+                                      particle_radius, o, 2, drop, depth_pass);
             if (sp.draw_depth)
-                PictureRenderParticle(target, target_canvas, hx, hy, colour, particle_radius, o, 2, drop, true);
+                PictureRenderParticle(brush_state(), target, target_canvas, hx, hy, colour,
+                                      particle_radius, o, 2, drop, true);
             break;
         case kParticlesOnce:
-            PictureRenderParticle(target, target_canvas, hx, hy, colour, particle_radius, o, 2, drop, depth_pass);
+            PictureRenderParticle(brush_state(), target, target_canvas, hx, hy, colour,
+                                  particle_radius, o, 2, drop, depth_pass);
             break;
         case kPixels:
-            if (sp.draw_color) PictureRenderPixel(target, target_canvas, hx, hy, colour, o, drop, false);
-            if (sp.draw_depth) PictureRenderPixel(target, target_canvas, hx, hy, colour, o, drop, true);
+            if (sp.draw_color)
+                PictureRenderPixel(brush_state(), target, target_canvas, hx, hy, colour, o, drop,
+                                   false);
+            if (sp.draw_depth)
+                PictureRenderPixel(brush_state(), target, target_canvas, hx, hy, colour, o, drop,
+                                   true);
             break;
         case kStreaks: {
             if (!line_ready || !SpatterMedia::get().draws_streaks()) break;
@@ -251,6 +262,7 @@ void CSpatterBrush::RenderAirbrushLine(BrushTrackingState* previous, BrushTracki
             s.target = target;
             s.stroke_canvas = target_canvas;
             s.mask = mask;
+            s.state = &brush_state();
             s.x0 = hx;
             s.y0 = hy;
             s.x1 = hx + (hx - px);
@@ -265,7 +277,7 @@ void CSpatterBrush::RenderAirbrushLine(BrushTrackingState* previous, BrushTracki
             }
             if (sp.draw_depth) {
                 s.first_flag = true;
-                if (active_brush().BSR.depth_amount >= 1) {
+                if (brush_state().depth_amount >= 1) {
                     CPixel local = colour;
                     s.blend_mode = 0;
                     s.colour_slot = &local;
@@ -281,7 +293,8 @@ void CSpatterBrush::RenderAirbrushLine(BrushTrackingState* previous, BrushTracki
         }
         case kLiquidInk:
             if (ink_layer != nullptr)
-                drop = SpatterMedia::get().render_liquid_ink(ink_layer, hx, hy, particle_radius, colour, o);
+                drop = SpatterMedia::get().render_liquid_ink(painting(), ink_layer, hx, hy,
+                                                             particle_radius, colour, o);
             break;
         default:
             break;

@@ -25,9 +25,9 @@ public:
     static CBrush* Create(CBrushType type, CBrushGlobals* globals);
     static bool Serves(CBrushType type);
 
-    int SetUp() override { return 0; }
-    float SetUpFeature(float, float) override { return 0.0f; }
-    void SetUpStroke(picture* target, canvas* target_canvas, mask_entry* mask) override;
+    int SetUpTool() override { return 0; }
+    float SetUpFeature(const brush_def_record&, float, float) override { return 0.0f; }
+    void SetUpToolStroke(picture* target, canvas* target_canvas, mask_entry* mask) override;
     // Sprays the segment from the previous sample to the current one; the
     // first sample sprays nothing. `flip` mirrors the spray axis.
     void PaintVector(int copy, BrushTrackingState* previous, BrushTrackingState* current, bool first,
@@ -49,6 +49,7 @@ public:
 
     // What the streak's colour procedure reads.
     struct streak_record {
+        int brush_source = 0; // the variant's colour source
         int drop_opacity = 0; // 16.16
         CPixel bleed_colour = 0;
         CPixel drop_colour = 0;

@@ -29,6 +29,7 @@ void DropTileProc(contextinfo* ctx, tileinfo* info) {
     auto* c = static_cast<drop_context*>(ctx);
     spray_tile tile;
     if (!open_spray_tile(c->kind, c->depth_pass, c->target, c->stroke_canvas, info, tile)) return;
+    tile.state = c->state;
     const float x = c->x - float(info->left), y = c->y - float(info->top);
     CRect done;
     done.Nullify();
@@ -70,12 +71,12 @@ bool pixel_rect(float x, float y, int w, int h, CRect& r) {
     return true;
 }
 
-void walk_drop(drop_context& ctx, const CRect& r) {
+void walk_drop(drop_context& ctx, brush_state_record& state, const CRect& r) {
     Rect pen = {int16_t(r.top), int16_t(r.left), int16_t(r.bottom), int16_t(r.right)};
     ctx.picture = ctx.target;
     ctx.type = spray_walk_type(ctx.kind);
     ctx.pen_rect = &pen;
-    ctx.state = &active_brush().BSR;
+    ctx.state = &state;
     for_all_tiles_touching_rect(&ctx, DropTileProc);
 }
 
@@ -116,7 +117,7 @@ void RenderParticle(spray_tile& t, bool pigment, bool wetness, float x, float y,
     changed = r;
     const float radius = diameter * 0.5f;
     if (!(radius > 0.0f)) return;
-    const short* absorption = active_brush().BSR.atab;
+    const short* absorption = pigment && t.state ? t.state->atab : nullptr;
     if (pigment && (t.pigment == nullptr || absorption == nullptr)) return;
     if (wetness && t.wetness == nullptr) return;
     for (int j = r.top; j < r.bottom; ++j) {
@@ -160,8 +161,9 @@ void RenderPixel(spray_tile& t, float x, float y, CPixel colour, float opacity, 
     spray_write(t, r.left, r.top, colour, w, depth_pass);
 }
 
-void PictureRenderParticle(picture* target, canvas* stroke_canvas, float x, float y, CPixel colour,
-                           float radius, float opacity, short profile, CRect& changed, bool depth_pass) {
+void PictureRenderParticle(brush_state_record& state, picture* target, canvas* stroke_canvas,
+                           float x, float y, CPixel colour, float radius, float opacity,
+                           short profile, CRect& changed, bool depth_pass) {
     if (target == nullptr) return;
     short alias = 0;
     float ax = x, ay = y;
@@ -181,12 +183,12 @@ void PictureRenderParticle(picture* target, canvas* stroke_canvas, float x, floa
         ctx.particle = true;
         ctx.depth_pass = depth_pass;
         ctx.kind = choose_spray_tile_kind(depth_pass, target, stroke_canvas, true);
-        walk_drop(ctx, r);
+        walk_drop(ctx, state, r);
     } while (CBrush::NextWrapAroundAlias(alias, ax, ay, target));
 }
 
-void PictureRenderPixel(picture* target, canvas* stroke_canvas, float x, float y, CPixel colour,
-                        float opacity, CRect& changed, bool depth_pass) {
+void PictureRenderPixel(brush_state_record& state, picture* target, canvas* stroke_canvas, float x,
+                        float y, CPixel colour, float opacity, CRect& changed, bool depth_pass) {
     if (target == nullptr) return;
     short alias = 0;
     float ax = x, ay = y;
@@ -204,6 +206,6 @@ void PictureRenderPixel(picture* target, canvas* stroke_canvas, float x, float y
         ctx.particle = false;
         ctx.depth_pass = depth_pass;
         ctx.kind = choose_spray_tile_kind(depth_pass, target, stroke_canvas, false);
-        walk_drop(ctx, r);
+        walk_drop(ctx, state, r);
     } while (CBrush::NextWrapAroundAlias(alias, ax, ay, target));
 }

@@ -14,6 +14,8 @@
 class canvas;
 class picture;
 struct mask_entry;
+struct ActiveBrush;
+struct brush_state_record;
 
 // The colour procedure of a streak: the colour and 16.16 opacity at the
 // position t (16.16, 0 at one end and 65536 at the other) across it.
@@ -31,6 +33,7 @@ struct spatter_streak {
     spatter_streak_color_proc color_proc = nullptr;
     void* record = nullptr;
     CPixel* colour_slot = nullptr;      // where the line leaves the colour it used
+    const brush_state_record* state = nullptr; // the brush state of the stroke
 };
 
 class ISpatterMedia {
@@ -40,9 +43,11 @@ public:
     virtual bool is_pigment_layer(picture* /*layer*/) { return false; }
     // Whether the picture is a liquid-ink layer.
     virtual bool is_liquid_ink_layer(picture* /*p*/) { return false; }
-    // Lays one drop of liquid ink into the layer; answers the changed area.
-    virtual CRect render_liquid_ink(picture* /*layer*/, float /*x*/, float /*y*/, float /*radius*/,
-                                    CPixel /*colour*/, float /*opacity*/) {
+    // Lays one drop of liquid ink of `brush` into the layer; answers the
+    // changed area.
+    virtual CRect render_liquid_ink(const ActiveBrush& /*brush*/, picture* /*layer*/, float /*x*/,
+                                    float /*y*/, float /*radius*/, CPixel /*colour*/,
+                                    float /*opacity*/) {
         return nothing_changed();
     }
     // Whether streaks can be drawn; without, streak drops are skipped.

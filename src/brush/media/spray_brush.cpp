@@ -41,7 +41,7 @@ void CSprayBrush::ComputeBristles(BrushTrackingState*, BrushTrackingState* cur, 
         e2[1] = -uy * pz;
         e2[2] = L;
     }
-    const float h = active_brush().bdef.radius * radius_fraction(cur) / k;
+    const float h = brush().radius * radius_fraction(brush(), cur) / k;
     for (int i = 0; i < m_bristleCount; ++i) {
         TBristlePoint& p = m_bristles[i];
         const float dx = px + k * (p.offsetX * e1[0] + p.offsetY * e2[0]);

@@ -34,8 +34,10 @@ constexpr uint8_t kErase = 8;
 
 } // namespace
 
-CMappedStroke* CMappedStroke::Create(picture* target, canvas* c, mask_entry* entry, CPixel) {
+CMappedStroke* CMappedStroke::Create(stroke_context& painting, picture* target, canvas* c, mask_entry* entry,
+                                     CPixel) {
     auto* stroke = new CMappedStroke();
+    stroke->stroke_ = &painting;
     stroke->warp_ = std::make_unique<CBilinearWarpRenderer>();
     stroke->warp_->SetContext(target, c, entry, stroke->tolerance_);
     stroke->warp_->SetPixelProc(stroke, WritePixel, WritePixel8);
@@ -160,7 +162,7 @@ void CMappedStroke::RenderLine(const CPoint2D& from, const CPoint2D& to, float f
     if (L == 0.0f) return;
     const CPoint2D n = rb_times(d, 1.0f / L);
     CBounds2D bounds(1e37f, 1e37f, -1e37f, -1e37f);
-    const brush_def_record& b = active_brush().bdef;
+    const brush_def_record& b = stroke_->brush();
     float r0 = from_radius, r1 = to_radius;
     if (b.profile == 6) {
         r0 += 0.5f;
@@ -251,14 +253,15 @@ void CMappedStroke::RenderLineEnd(CRect& changed, bool depth) {
 }
 
 void CMappedStroke::TakePaintInputs() {
-    paint_.state = active_brush().BSR;
+    const stroke_context& stroke = *stroke_;
+    paint_.state = stroke.state();
     paint_.span = vectorproc();
     paint_.target = current_span_target();
-    paint_.do_color = g_engine_stroke().do_color;
-    paint_.do_depth = g_engine_stroke().do_depth;
-    paint_.brush_source = active_brush().bdef.brush_source;
-    paint_.profile = active_brush().bdef.profile;
-    paint_.dab_type = int(active_brush().bdef.dab_type);
+    paint_.do_color = stroke.do_color;
+    paint_.do_depth = stroke.do_depth;
+    paint_.brush_source = stroke.brush().brush_source;
+    paint_.profile = stroke.brush().profile;
+    paint_.dab_type = int(stroke.brush().dab_type);
 }
 
 int CMappedStroke::SelectionAt(short x, short y, short ox, short oy, picture* canvas) {

@@ -20,6 +20,7 @@
 class picture;
 class canvas;
 struct mask_entry;
+struct stroke_context;
 
 // The corners remembered on one side from the bend at a segment's start:
 // one point, or after an outer bend the previous edge end, the bisector
@@ -72,9 +73,12 @@ public:
     CMappedStroke(const CMappedStroke&) = delete;
     CMappedStroke& operator=(const CMappedStroke&) = delete;
 
-    // A stroke with its warp rasteriser set up on the target; the caller owns it.
-    // The colour is not kept: each segment brings its own start and end colours.
-    static CMappedStroke* Create(picture* target, canvas* c, mask_entry* entry, CPixel colour);
+    // A stroke with its warp rasteriser set up on the target, painting for
+    // the engine's `stroke` (its brush and its colour and depth passes); the
+    // caller owns it. The colour is not kept: each segment brings its own
+    // start and end colours.
+    static CMappedStroke* Create(stroke_context& stroke, picture* target, canvas* c, mask_entry* entry,
+                                 CPixel colour);
 
     // Adds the segment from -> to and draws the one before it.
     void RenderLine(const CPoint2D& from, const CPoint2D& to, float from_radius, float to_radius,
@@ -136,6 +140,7 @@ private:
     void Join(CRect& changed, const CRect& r);
 
     float tolerance_ = 0.1f;
+    stroke_context* stroke_ = nullptr;
     std::unique_ptr<CBilinearWarpRenderer> warp_;
     TMappedStrokeState s_;
     TMappedPaint paint_;

@@ -24,7 +24,7 @@ double dm_held(double v, double lo, double hi, double fallback) {
     return std::isfinite(v) ? std::clamp(v, lo, hi) : fallback;
 }
 
-double adapter_boost() { return dm_held(active_brush().bdef.boost, 0.0, 1.0, 0.0); }
+double adapter_boost(const BrushDefinition& brush) { return dm_held(brush.boost, 0.0, 1.0, 0.0); }
 
 // 16.16 of a coordinate, rounded by adding 0.5 and truncating, held to the
 // 32-bit range.
@@ -93,7 +93,7 @@ double CDeformableBrush::CanvasZoom() {
     return c && c->zoom > 0 ? c->zoom / 65536.0 : 1.0;
 }
 
-CDeformableBrush::Settings CDeformableBrush::TransformSettings(int dabType, int oilProfile,
+CDeformableBrush::Settings CDeformableBrush::TransformSettings(double radius, int dabType, int oilProfile,
                                                                double fanness, double roundness,
                                                                double profile, double length,
                                                                double rigidity, double friction,
@@ -103,7 +103,7 @@ CDeformableBrush::Settings CDeformableBrush::TransformSettings(int dabType, int 
     Settings s;
     s.dabType = dabType;
     s.oilProfile = oilProfile;
-    s.radius = dm_held(active_brush().bdef.radius, 0.5, 4096.0, 1.0);
+    s.radius = dm_held(radius, 0.5, 4096.0, 1.0);
     s.fanness = 0.1 + 0.35 * dm_held(fanness, 0.0, 1.0, 0.1);
     s.roundness = 0.1 + 0.9 * dm_held(roundness, 0.0, 1.0, 1.0);
     s.profile = dm_held(profile, 0.0, 1.0, 1.0);
@@ -125,15 +125,15 @@ bool CDeformableBrush::KeepsMedia(const Settings& s, int bristleCount) const {
            m_media->InterpolatedSpineCount() == bristleCount;
 }
 
-void CDeformableBrush::BuildMedia(const Settings& s, int spines, int bristleCount,
-                                  TBristlePoint* bristles) {
+void CDeformableBrush::BuildMedia(const BrushDefinition& variant, const Settings& s, int spines,
+                                  int bristleCount, TBristlePoint* bristles) {
     m_media.reset();
     m_nSpines = spines;
     m_nJointsPerSpine = 3;
     m_dRestHeight = s.height;
     m_dHeightRange = 1.1 - s.height;
     auto media = std::make_unique<CDeformableMedia>(false);
-    media->Initialize(nullptr, nullptr, bristleCount, bristles, s.radius, s.fanness, s.roundness,
+    media->Initialize(variant, nullptr, nullptr, bristleCount, bristles, s.radius, s.fanness, s.roundness,
                       s.profile, s.length, s.rigidity, s.friction, m_nSpines, m_nJointsPerSpine,
                       s.dabType, s.oilProfile);
     m_media = std::move(media);
@@ -142,15 +142,16 @@ void CDeformableBrush::BuildMedia(const Settings& s, int spines, int bristleCoun
 
 // ---- the bitmap tools ----------------------------------------------------------
 
-void CDeformableBitmapBrush::InitializeDeformableMedia(int dabType, int oilProfile, double fanness,
+void CDeformableBitmapBrush::InitializeDeformableMedia(const BrushDefinition& brush, int dabType,
+                                                       int oilProfile, double fanness,
                                                        double roundness, double profile,
                                                        double length, double rigidity,
                                                        double friction, double heightMin) {
-    const Settings s = TransformSettings(dabType, oilProfile, fanness, roundness, profile, length,
-                                         rigidity, friction, heightMin);
+    const Settings s = TransformSettings(brush.radius, dabType, oilProfile, fanness, roundness,
+                                         profile, length, rigidity, friction, heightMin);
     if (KeepsMedia(s, 0)) return;
     TerminateDeformableMedia();
-    BuildMedia(s, 1, 0, nullptr);
+    BuildMedia(brush, s, 1, 0, nullptr);
     m_tip.reset(new double[size_t(4 * m_nSpines)]());
 }
 
@@ -189,13 +190,13 @@ void CDeformableBristleBrush::InitializeDeformableMedia(DeformableBristleSet bri
                                                         double roundness, double profile,
                                                         double length, double rigidity,
                                                         double friction, double heightMin) {
-    const Settings s = TransformSettings(dabType, oilProfile, fanness, roundness, profile, length,
-                                         rigidity, friction, heightMin);
+    const Settings s = TransformSettings(bristles.brush->radius, dabType, oilProfile, fanness,
+                                         roundness, profile, length, rigidity, friction, heightMin);
     const int count = std::max(0, bristles.count);
     if (KeepsMedia(s, count)) return;
     TerminateDeformableMedia();
     m_nTips = count;
-    BuildMedia(s, 5, count, bristles.bristles);
+    BuildMedia(*bristles.brush, s, 5, count, bristles.bristles);
     m_tipPositions.reset(new double[size_t(4) * size_t(std::max(count, 1))]());
     m_tipProfiles.reset(new double[size_t(std::max(count, 1))]());
 }
@@ -221,7 +222,7 @@ void CDeformableBristleBrush::DeformableMediaFirstPoint(DeformableBristleSet bri
     if (deformable_dynamic_stamp_dab_type(m_media->m_dabType)) {
         m_nRamp = 1;
     } else {
-        const float b = float(adapter_boost());
+        const float b = float(adapter_boost(*bristles.brush));
         m_nRamp = int(float(m_nShortestRamp - m_nLongestRamp) * b + float(m_nLongestRamp));
     }
     m_nRamp = std::max(m_nRamp, 1);
@@ -266,7 +267,7 @@ void CDeformableBristleBrush::UpdateDeformableMedia(DeformableBristleSet bristle
                                                     BrushTrackingState* sample, bool restart) {
     if (!m_media) return;
     CDeformableMedia& media = *m_media;
-    const brush_def_record& b = active_brush().bdef;
+    const brush_def_record& b = *bristles.brush;
     const double L = media.m_L;
     const int N = std::max(m_nRamp, 1);
     const double ramp = m_nPointCounter <= N
@@ -283,7 +284,7 @@ void CDeformableBristleBrush::UpdateDeformableMedia(DeformableBristleSet bristle
         position[1] = -dm_from_fixed(p->y) - m_dCenterY;
         position[2] = media.IsKnife() ? 0.0 : (m_dRestHeight + (1 - P) * m_dHeightRange) * L;
         const double f = dm_held(b.min_radius_fraction, 0.0, 1.0, 1.0);
-        const double a = bristle_fraction(b.radius_animator, kDmSizeInvertBit, b.direction_size,
+        const double a = bristle_fraction(b, b.radius_animator, kDmSizeInvertBit, b.direction_size,
                                           kAnglePlain, sample, kControllerSize);
         const double size = f + dm_held(a, 0.0, 1.0, 1.0) * (1 - f);
         media.Update(global, position, dm_from_fixed(p->bearing), dm_from_fixed(p->tilt),

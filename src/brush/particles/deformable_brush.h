@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "brush/definition/brush_definition.h"
 #include "brush/engine/brush_mix.h"
 #include "brush/engine/brush_tracking.h"
 #include "utility/rects.h"
@@ -15,10 +16,12 @@
 class CDeformableMedia;
 struct TBristlePoint;
 
-// The bristle set a bristle tool hands to its mixin.
+// What a bristle tool hands to its mixin: its bristles and the variant it
+// paints with (whose radius, boost and size expression drive the head).
 struct DeformableBristleSet {
     TBristlePoint* bristles = nullptr;
     int32_t count = 0;
+    const BrushDefinition* brush = nullptr;
 };
 
 // The dab types that paint as dynamic stamps: their pressure needs no ramp.
@@ -50,20 +53,21 @@ public:
     double height_range() const { return m_dHeightRange; }
 
 protected:
-    // The settings as the head is built from them (the variant's values
-    // transformed and held to their ranges).
+    // The settings as the head is built from them (the variant's radius and
+    // values transformed and held to their ranges).
     struct Settings {
         int dabType, oilProfile;
         double radius, fanness, roundness, profile, length, rigidity, friction, height;
     };
-    static Settings TransformSettings(int dabType, int oilProfile, double fanness, double roundness,
-                                      double profile, double length, double rigidity,
-                                      double friction, double heightMin);
+    static Settings TransformSettings(double radius, int dabType, int oilProfile, double fanness,
+                                      double roundness, double profile, double length,
+                                      double rigidity, double friction, double heightMin);
     // Whether the head exists and was built from exactly these settings
     // with `bristleCount` bristles.
     bool KeepsMedia(const Settings& s, int bristleCount) const;
-    // Builds a new head of `spines` spines for the settings.
-    void BuildMedia(const Settings& s, int spines, int bristleCount, TBristlePoint* bristles);
+    // Builds a new head of `spines` spines for the settings of `variant`.
+    void BuildMedia(const BrushDefinition& variant, const Settings& s, int spines, int bristleCount,
+                    TBristlePoint* bristles);
     // The canvas zoom, 1 without a canvas.
     static double CanvasZoom();
 
@@ -85,9 +89,10 @@ protected:
 // place.
 class CDeformableBitmapBrush : public CDeformableBrush {
 public:
-    void InitializeDeformableMedia(int dabType, int oilProfile, double fanness, double roundness,
-                                   double profile, double length, double rigidity, double friction,
-                                   double heightMin);
+    // A head for variant `brush` (its radius and boost) and the settings.
+    void InitializeDeformableMedia(const BrushDefinition& brush, int dabType, int oilProfile,
+                                   double fanness, double roundness, double profile, double length,
+                                   double rigidity, double friction, double heightMin);
     // One step; with a sample its position becomes the spine's tip (16.16).
     // Null steps the brush lifted off the paper.
     void UpdateDeformableMedia(BrushTrackingState* sample, bool restart);

@@ -71,8 +71,8 @@ void register_flow_particles_brush() {
 
 // ---- set-up ----------------------------------------------------------------------
 
-int FlowParticlesBrush::SetUp() {
-    const int result = ParticlesBrush::SetUp();
+int FlowParticlesBrush::SetUpTool() {
+    const int result = ParticlesBrush::SetUpTool();
     FitToVariant();
     return result;
 }
@@ -90,16 +90,16 @@ void FlowParticlesBrush::FitToVariant() {
         flowParticles = new FlowParticles(n);
     }
     reborn.assign(n, 0);
-    stepLength = float(5.0 * std::sqrt(double(flow_setting(active_brush().bdef.radius, 0.0f, 10000.0f))));
+    stepLength = float(5.0 * std::sqrt(double(flow_setting(brush().radius, 0.0f, 10000.0f))));
 }
 
-void FlowParticlesBrush::SetUpStroke(picture* t, canvas* c, mask_entry* m) {
-    ParticlesBrush::SetUpStroke(t, c, m);
+void FlowParticlesBrush::SetUpToolStroke(picture* t, canvas* c, mask_entry* m) {
+    ParticlesBrush::SetUpToolStroke(t, c, m);
     // A setting changed by a script line or a control since the last set-up
     // (the particle count, the size) reaches the stroke: the set matches the
     // colour records the base made for the current count.
     FitToVariant();
-    if (active_brush().bdef.particle_flow_randomize_chaos) globalNoiseSeed += 1;
+    if (brush().particle_flow_randomize_chaos) globalNoiseSeed += 1;
 }
 
 void FlowParticlesBrush::EndStroke(CRect& changed) {
@@ -110,7 +110,7 @@ void FlowParticlesBrush::EndStroke(CRect& changed) {
 // ---- the flow field -----------------------------------------------------------------
 
 FlowParticlesBrush::StepValues FlowParticlesBrush::StepValuesAt(BrushTrackingState* current) {
-    const brush_def_record& b = active_brush().bdef;
+    const brush_def_record& b = brush();
     StepValues v;
     v.jitter = ExpressionFraction(ParticleExpression::EmissionJitter, current) *
                flow_setting(b.particle_emission_jitter, 0.0f, 1.0f);
@@ -204,7 +204,7 @@ void FlowParticlesBrush::GetInitialPos(float x, float y, float& px, float& py, f
 
 template <class Step>
 void FlowParticlesBrush::ForParticles(unsigned n, bool pure, Step body) {
-    const bool threads = pure && active_brush().bdef.use_multicore && *engine_context().multicore_enabled;
+    const bool threads = pure && brush().use_multicore && *engine_context().multicore_enabled;
     if (threads) {
         ForEachParticle(n, body);
     } else {
@@ -259,7 +259,7 @@ void FlowParticlesBrush::UpdateParticles(BrushTrackingState* current, float opac
 }
 
 void FlowParticlesBrush::DrawParticles(BrushTrackingState* previous, BrushTrackingState* current, bool first) {
-    const brush_def_record& b = active_brush().bdef;
+    const brush_def_record& b = brush();
     CAntiAliasedLine* line = GetLine();
     CRect* rect = GetUpdateRect();
     float grain = flow_setting(b.grain, 0.0f, 1.0f);
@@ -312,7 +312,7 @@ void FlowParticlesBrush::PaintVector(int index, BrushTrackingState* previous, Br
     const bool thick = IsThickBrush();
     if (!thick && (particleColors == nullptr || threadLines == nullptr)) return;
     if (previous == nullptr || previous->point == nullptr) first = true;
-    const brush_def_record& b = active_brush().bdef;
+    const brush_def_record& b = brush();
     const float px = flow_sample_x(current), py = flow_sample_y(current);
     if (!std::isfinite(px) || !std::isfinite(py)) return;
 
@@ -369,10 +369,10 @@ void FlowParticlesBrush::PaintVector(int index, BrushTrackingState* previous, Br
         StructuredCloneParams clone = args.clone_params ? *args.clone_params : StructuredCloneParams{};
         if (first) {
             noise_time += 1.0f;
-            output_point(g_engine_stroke(), this, index, stamp ? stamp : current, params, clone, 0x10000);
+            output_point(stroke(), this, index, stamp ? stamp : current, params, clone, 0x10000);
         } else if (args.remaining) {
             noise_time += 0.01f;
-            output_next_point(g_engine_stroke(), this, index, params, clone, *args.remaining, args.dir_x,
+            output_next_point(stroke(), this, index, params, clone, *args.remaining, args.dir_x,
                               args.dir_y, args.d_pressure, args.d_velocity, args.d_tilt, args.d_bearing,
                               args.d_wheel, args.d_rotation);
         }

@@ -30,10 +30,10 @@ public:
     void Reset(int) override {}
     // Base set-up, then the particle set (rebuilt only when the count
     // changes), the emission rate and the step length.
-    int SetUp() override;
+    int SetUpTool() override;
     // Base set-up, the particle set fitted to the variant as it is now; a new
     // global noise field when the variant asks for it; no particle is live.
-    void SetUpStroke(picture* target, canvas* target_canvas, mask_entry* mask) override;
+    void SetUpToolStroke(picture* target, canvas* target_canvas, mask_entry* mask) override;
     void PaintVector(int index, BrushTrackingState* previous, BrushTrackingState* current, bool first,
                      BlendMode mode, bool last, BrushTrackingState* stamp, PaintVectorArgs& args) override;
     void EndStroke(CRect& changed) override;

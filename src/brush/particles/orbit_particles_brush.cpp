@@ -62,14 +62,14 @@ OrbitParticlesBrush::OrbitParticlesBrush(CBrushType type, CBrushGlobals* globals
 
 OrbitParticlesBrush::~OrbitParticlesBrush() = default;
 
-int OrbitParticlesBrush::SetUp() {
-    const int result = ParticlesBrush::SetUp();
+int OrbitParticlesBrush::SetUpTool() {
+    const int result = ParticlesBrush::SetUpTool();
     BuildSwarm();
     return result;
 }
 
 void OrbitParticlesBrush::BuildSwarm() {
-    const brush_def_record& b = active_brush().bdef;
+    const brush_def_record& b = brush();
     const float gravity = orbit_setting(b.particle_orbit_gravity, 0.0f, 1.0f);
     const float velocity = orbit_setting(b.particle_orbit_velocity, 0.0f, 1.0f);
     const float acceleration = orbit_setting(b.particle_orbit_acceleration, 0.0f, 1.0f);
@@ -92,8 +92,8 @@ void OrbitParticlesBrush::BuildSwarm() {
     }
 }
 
-void OrbitParticlesBrush::SetUpStroke(picture* t, canvas* c, mask_entry* m) {
-    ParticlesBrush::SetUpStroke(t, c, m);
+void OrbitParticlesBrush::SetUpToolStroke(picture* t, canvas* c, mask_entry* m) {
+    ParticlesBrush::SetUpToolStroke(t, c, m);
     // The swarm's jitter is drawn again from the generator the stroke has
     // just seeded, so a stroke paints the same whatever strokes came before
     // it. The stroke's colour records follow the variant's count as it is
@@ -110,7 +110,7 @@ void OrbitParticlesBrush::EndStroke(CRect& changed) {
 }
 
 OrbitParticlesBrush::Forces OrbitParticlesBrush::ComputeForces(BrushTrackingState* current) {
-    const brush_def_record& b = active_brush().bdef;
+    const brush_def_record& b = brush();
     Forces f;
     const float px = sample_x(current), py = sample_y(current);
     const float m = orbit_setting(b.min_radius_fraction, 0.0f, 1.0f);
@@ -145,7 +145,7 @@ OrbitParticlesBrush::Forces OrbitParticlesBrush::ComputeForces(BrushTrackingStat
 void OrbitParticlesBrush::UpdateParticles(BrushTrackingState* current, float dx, float dy, float tx, float ty,
                                           float s) {
     if (!orbitParticles) return;
-    const brush_def_record& b = active_brush().bdef;
+    const brush_def_record& b = brush();
     const float L = orbit_setting(b.particle_local_noise, 0.0f, 1.0f) *
                     ExpressionFraction(ParticleExpression::LocalNoise, current);
     const float G = stepScale * ExpressionFraction(ParticleExpression::OrbitGravity, current);
@@ -206,7 +206,7 @@ void OrbitParticlesBrush::PaintVector(int sample, BrushTrackingState* previous, 
                                       bool first, BlendMode, bool, BrushTrackingState* extra,
                                       PaintVectorArgs& args) {
     if (!orbitParticles || current == nullptr || current->point == nullptr) return;
-    const brush_def_record& b = active_brush().bdef;
+    const brush_def_record& b = brush();
     const bool thick = IsThickBrush();
     // A set-up in the middle of a stroke may change the count under the
     // stroke's colour records: such a stroke paints no more.
@@ -220,7 +220,7 @@ void OrbitParticlesBrush::PaintVector(int sample, BrushTrackingState* previous, 
             noise_time += 1.0f;
             StrokeParams params = orbit_stroke_params(args);
             StructuredCloneParams clone = orbit_clone_params(args);
-            output_point(g_engine_stroke(), this, sample, extra ? extra : current, params, clone, 0x10000);
+            output_point(stroke(), this, sample, extra ? extra : current, params, clone, 0x10000);
         } else {
             InitColors(current, strokeColor);
             for (unsigned j = 0; j < n; ++j) {
@@ -241,7 +241,7 @@ void OrbitParticlesBrush::PaintVector(int sample, BrushTrackingState* previous, 
             UpdateParticles(current, f.dx, f.dy, f.tx, f.ty, reach);
             noise_time += 0.01f;
             if (args.remaining)
-                output_next_point(g_engine_stroke(), this, sample, params, clone, *args.remaining, args.dir_x,
+                output_next_point(stroke(), this, sample, params, clone, *args.remaining, args.dir_x,
                                   args.dir_y, args.d_pressure, args.d_velocity, args.d_tilt, args.d_bearing,
                                   args.d_wheel, args.d_rotation);
         }

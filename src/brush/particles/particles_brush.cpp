@@ -71,15 +71,15 @@ bool painting_on_layer(picture* target, canvas* whole) {
     return target != nullptr && c != nullptr && target != static_cast<picture*>(c);
 }
 
-// The brush state's depth amount for the current sample's depth expression.
-void set_depth_amount(float fraction) {
-    const brush_def_record& b = active_brush().bdef;
+// The brush state's depth amount for the current sample's depth expression
+// of variant `b`.
+void set_depth_amount(const brush_def_record& b, brush_state_record& state, float fraction) {
     const double F = double(fraction) * 65536.0;
     const double depth = std::trunc(double(clamp_setting(b.depth, -1000.0f, 1000.0f)) * 65536.0 + 0.5);
     const double amount = std::trunc(F * depth / 65536.0);
     const int32_t a = int32_t(std::clamp(amount, -2147483648.0, 2147483647.0));
-    active_brush().BSR.depth = a;
-    active_brush().BSR.depth_88 = uint16_t((uint32_t(a) >> 8) & 0xFFFF);
+    state.depth = a;
+    state.depth_88 = uint16_t((uint32_t(a) >> 8) & 0xFFFF);
 }
 
 } // namespace
@@ -132,8 +132,8 @@ ParticlesBrush::ParticlesBrush(CBrushType type_, CBrushGlobals* globals_)
 
 ParticlesBrush::~ParticlesBrush() { FreeStrokeObjects(); }
 
-int ParticlesBrush::SetUp() {
-    const brush_def_record& b = active_brush().bdef;
+int ParticlesBrush::SetUpTool() {
+    const brush_def_record& b = brush();
     particleCount = GetParticleCount();
     globalNoiseScale = GetNoiseScale(clamp_setting(b.particle_global_noise_scale, 0.0f, 1.0f));
     localNoiseScale = GetNoiseScale(clamp_setting(b.particle_local_noise_scale, 0.0f, 1.0f));
@@ -146,7 +146,7 @@ int ParticlesBrush::SetUp() {
     return 0;
 }
 
-void ParticlesBrush::SetUpStroke(picture* t, canvas* c, mask_entry* m) {
+void ParticlesBrush::SetUpToolStroke(picture* t, canvas* c, mask_entry* m) {
     FreeStrokeObjects();
     // The thread count may have been raised since construction: every thread
     // of this stroke's regions must find a line and a rectangle of its own.
@@ -158,6 +158,7 @@ void ParticlesBrush::SetUpStroke(picture* t, canvas* c, mask_entry* m) {
     const CRect clip = t ? CRect(0, 0, t->height, t->width) : CRect(0, 0, 0, 0);
     auto make_line = [&](int seed) {
         auto* line = new CAntiAliasedLine();
+        line->state = &brush_state();
         line->target = t;
         line->target_canvas = c;
         line->mask = m;
@@ -208,7 +209,7 @@ CPixel ParticlesBrush::GetColor() { return CPixel(globals ? globals->color : 0u)
 // ---- counts and dynamic-stamp answers -----------------------------------------
 
 unsigned ParticlesBrush::GetParticleCount() const {
-    const brush_def_record& b = active_brush().bdef;
+    const brush_def_record& b = brush();
     return particle_count_for(b.dab_type, b.particle_count, b.particle_spring_geometry);
 }
 
@@ -278,7 +279,7 @@ void ParticlesBrush::PreloadTiles() {
     if (r.IsEmpty()) return;
     line->PreloadTiles(r, PaintsDepth());
     if (ink_layer) {
-        const brush_def_record& b = active_brush().bdef;
+        const brush_def_record& b = brush();
         const double m = 100.0 * clamp_setting(b.particle_weight, 0.0f, 100.0f) *
                          (1.0 + clamp_setting(b.smoothness, 0.0f, 10.0f));
         if (liquid_ink_fields* ink = LiquidInkLayers::get().ink_layer(ink_layer))
@@ -294,7 +295,7 @@ void ParticlesBrush::UnlockTiles() {
 // ---- wind and flow map --------------------------------------------------------
 
 void ParticlesBrush::SetupWind() {
-    const brush_def_record& b = active_brush().bdef;
+    const brush_def_record& b = brush();
     const double s = clamp_setting(b.particle_wind_strength, -1000.0f, 1000.0f);
     const double a = clamp_setting(b.particle_wind_direction, -1000.0f, 1000.0f);
     windX = float(s * std::cos(a));
@@ -303,7 +304,7 @@ void ParticlesBrush::SetupWind() {
 
 void ParticlesBrush::UpdateDynamicWind(BrushTrackingState* state) {
     if (!ExpressionLive(ParticleExpression::WindDirection, state)) return;
-    const brush_def_record& b = active_brush().bdef;
+    const brush_def_record& b = brush();
     const double raw = double(ExpressionFraction(ParticleExpression::WindDirection, state)) * 65536.0;
     const float a =
         float(double(clamp_setting(b.particle_wind_direction, -1000.0f, 1000.0f)) + raw * 9.587379924285263e-05);
@@ -336,8 +337,7 @@ struct ExpressionRow {
     int controller;
 };
 
-ExpressionRow expression_row(ParticleExpression which) {
-    const brush_def_record& b = active_brush().bdef;
+ExpressionRow expression_row(const brush_def_record& b, ParticleExpression which) {
     const auto bit = [&](int n) { return (b.behavior_flags & (1 << n)) != 0; };
     switch (which) {
     case ParticleExpression::Size: return {b.radius_animator, bit(3), b.direction_size, 0, kControllerSize};
@@ -372,14 +372,14 @@ ExpressionRow expression_row(ParticleExpression which) {
 } // namespace
 
 float ParticlesBrush::ExpressionFraction(ParticleExpression which, BrushTrackingState* state) const {
-    const ExpressionRow r = expression_row(which);
+    const ExpressionRow r = expression_row(brush(), which);
     return float(get_animation_fraction(r.animator, r.invert, r.direction, r.treatment, state, r.controller)) /
            65536.0f;
 }
 
 bool ParticlesBrush::ExpressionLive(ParticleExpression which, BrushTrackingState* state) const {
-    const brush_def_record& b = active_brush().bdef;
-    const ExpressionRow r = expression_row(which);
+    const brush_def_record& b = brush();
+    const ExpressionRow r = expression_row(b, which);
     if (r.animator != kAnimatorNone) return true;
     if (which == ParticleExpression::Grain && b.grain_jitter > 0.0f) return true;
     if (which == ParticleExpression::Size && b.radius_jitter > 0.001f) return true;
@@ -395,16 +395,16 @@ bool ParticlesBrush::ExpressionLive(ParticleExpression which, BrushTrackingState
 }
 
 bool ParticlesBrush::PaintsDepth() const {
-    return g_engine_stroke().do_depth && target != nullptr && target->depth_db.valid();
+    return stroke().do_depth && target != nullptr && target->depth_db.valid();
 }
 
-bool ParticlesBrush::PaintsColor() const { return g_engine_stroke().do_color; }
+bool ParticlesBrush::PaintsColor() const { return stroke().do_color; }
 
 // ---- colours --------------------------------------------------------------------
 
 void ParticlesBrush::InitColors(BrushTrackingState* state, ParticleColor& color) {
     if (state == nullptr || state->point == nullptr) return;
-    const brush_def_record& b = active_brush().bdef;
+    const brush_def_record& b = brush();
     const uint32_t k = GetRandomRGBColor(*engine_context().current_rgb, state);
     color.paint = color.well = color.base = color.sampled = color.bled = k;
     const uint32_t w = Wells::Initialize(state->point, k, b.clone_sample != 0, false);
@@ -426,13 +426,13 @@ void ParticlesBrush::InitParticleColors(BrushTrackingState* state, float x, floa
 }
 
 bool ParticlesBrush::UsesAlphaWells() const {
-    const brush_def_record& b = active_brush().bdef;
+    const brush_def_record& b = brush();
     return b.use_alpha_wells && particle_method_qualifies_for_alpha(b.dab_type, b.pen_type, b.stroke_type);
 }
 
 void ParticlesBrush::PickUp(BrushTrackingState* at, CAntiAliasedLine* line, float x0, float y0, float x1,
                             float y1, ParticleColor& color, float opacity) {
-    brush_state_record& s = active_brush().BSR;
+    brush_state_record& s = brush_state();
     const bool over_canvas = s.pick_up_underlying && painting_on_layer(target, target_canvas);
     IParticleSampling& sampling = ParticleSampling::get();
     const int32_t fx = at->point->x, fy = at->point->y;
@@ -477,7 +477,7 @@ void ParticlesBrush::PickUp(BrushTrackingState* at, CAntiAliasedLine* line, floa
         }
     }
     if (PaintsDepth()) {
-        set_depth_amount(ExpressionFraction(ParticleExpression::Depth, at));
+        set_depth_amount(brush(), brush_state(), ExpressionFraction(ParticleExpression::Depth, at));
         color.sampledDepth = 32768;
         if (line) {
             line->sample_result = &color.sampledDepth;
@@ -497,7 +497,7 @@ void ParticlesBrush::PreprocessColors(BrushTrackingState* previous, BrushTrackin
            from_fixed(current->point->x), from_fixed(current->point->y), color, opacity);
     color.paint = color.well;
     color.base = GetParticleColor(current);
-    color.well = Wells::Preprocess(color.base, color.bled, active_brush().bdef.resat, current);
+    color.well = Wells::Preprocess(color.base, color.bled, brush().resat, current);
 }
 
 void ParticlesBrush::PreprocessParticleColors(BrushTrackingState* /*previous*/, BrushTrackingState* current,
@@ -510,7 +510,7 @@ void ParticlesBrush::PreprocessParticleColors(BrushTrackingState* /*previous*/, 
            color, opacity);
     color.paint = color.well;
     color.base = GetParticleColor(&at.state);
-    color.well = Wells::Preprocess(color.base, color.bled, active_brush().bdef.resat, &at.state);
+    color.well = Wells::Preprocess(color.base, color.bled, brush().resat, &at.state);
 }
 
 void ParticlesBrush::PostprocessColors(BrushTrackingState* state, ParticleColor& color) {
@@ -524,7 +524,7 @@ void ParticlesBrush::PostprocessParticleColors(BrushTrackingState* state, float 
 }
 
 uint32_t ParticlesBrush::GetParticleColor(BrushTrackingState* state) {
-    const brush_def_record& b = active_brush().bdef;
+    const brush_def_record& b = brush();
     if (b.clone_sample && ::clone_source != nullptr && state && state->point) {
         int src[2] = {state->point->x, state->point->y};
         picture* drawing = *engine_context().main_drawing_picture;
@@ -548,7 +548,7 @@ uint32_t ParticlesBrush::GetParticleColor(BrushTrackingState* state) {
 void ParticlesBrush::InitParticlePath(BrushTrackingState* state, TVectorizationState& path, float& opacityScale,
                                       float& sizeScale, const ParticlePos& pos) {
     if (!IsLiquidInkBrush()) return;
-    const brush_def_record& b = active_brush().bdef;
+    const brush_def_record& b = brush();
     const double rv = clamp_setting(b.bristle_random_volume, 0.0f, 1.0f);
     opacityScale = float(1.0 - rv + rv * urand());
     const double rs = clamp_setting(b.bristle_random_size, 0.0f, 1.0f);
@@ -574,7 +574,7 @@ CRect ParticlesBrush::RenderParticlePath(CAntiAliasedLine* line, bool jitter, Br
                                          ParticlePos const& p0, CPixel const& c4, CPixel const& c5, float f4,
                                          ParticlePos const& p1, CPixel const& c6, CPixel const& c7) {
     CRect r(0, 0, 0, 0);
-    const brush_def_record& b = active_brush().bdef;
+    const brush_def_record& b = brush();
     if (!std::isfinite(p0.x) || !std::isfinite(p0.y) || !std::isfinite(p1.x) || !std::isfinite(p1.y)) return r;
     if (IsLiquidInkBrush()) {
         if (ink_layer == nullptr) return r;
@@ -585,7 +585,7 @@ CRect ParticlesBrush::RenderParticlePath(CAntiAliasedLine* line, bool jitter, Br
         path.y = p0.y;
         const float feature = b.feature_size == 0.0f ? 0.1f : clamp_setting(b.feature_size, 0.0f, 1000.0f);
         Rect out = kLiquidInkNoRect;
-        ink->RenderLiquidInkVector(&path, &at.state, p1.x, p1.y, a, b_, feature, c1.value, out);
+        ink->RenderLiquidInkVector(painting(), &path, &at.state, p1.x, p1.y, a, b_, feature, c1.value, out);
         if (out.left <= out.right && out.top <= out.bottom) r = CRect(out.top, out.left, out.bottom, out.right);
         return r;
     }
@@ -602,7 +602,7 @@ CRect ParticlesBrush::RenderParticlePath(CAntiAliasedLine* line, bool jitter, Br
         }
     }
     if (PaintsDepth()) {
-        set_depth_amount(ExpressionFraction(ParticleExpression::Depth, state));
+        set_depth_amount(brush(), brush_state(), ExpressionFraction(ParticleExpression::Depth, state));
         line->PictureLineTo(p0.x, p0.y, f3, c3, p1.x, p1.y, f4, c2, r, mode, true, true, jitter);
     }
     return r;

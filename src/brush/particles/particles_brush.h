@@ -78,10 +78,10 @@ public:
     // Particle count, noise scales, wind, seeds, line mode; thick brushes
     // rebuild the stamp speckles and return that result, others 0. The
     // concrete brushes call this first and then rebuild their particle sets.
-    int SetUp() override;
+    int SetUpTool() override;
     // Remembers the targets and builds the per-stroke rasterisers,
     // rectangles and colour records.
-    void SetUpStroke(picture* target, canvas* target_canvas, mask_entry* mask) override;
+    void SetUpToolStroke(picture* target, canvas* target_canvas, mask_entry* mask) override;
     // Empties `changed` and frees what SetUpStroke made. The engine ends its
     // own stroke (a thick brush's stamp too) after every tool's EndStroke.
     void EndStroke(CRect& changed) override;

@@ -39,8 +39,7 @@ struct SpringSettings {
     float opacity, grain, pathOpacity, linkOpacity;
     int geometry;
 
-    SpringSettings() {
-        const brush_def_record& b = active_brush().bdef;
+    explicit SpringSettings(const brush_def_record& b) {
         radius = spring_clamped(b.radius, 0.0f, 5000.0f);
         minRadiusFraction = spring_clamped(b.min_radius_fraction, 0.0f, 1.0f);
         minLength = spring_clamped(b.particle_spring_min_length, 0.0f, 1.0f);
@@ -103,10 +102,10 @@ SpringParticlesBrush::SpringParticlesBrush(CBrushType type, CBrushGlobals* globa
 
 SpringParticlesBrush::~SpringParticlesBrush() { ClearParticleGhost(ParticleGhostKind::Spring); }
 
-int SpringParticlesBrush::SetUp() { return ParticlesBrush::SetUp(); }
+int SpringParticlesBrush::SetUpTool() { return ParticlesBrush::SetUpTool(); }
 
-void SpringParticlesBrush::SetUpStroke(picture* t, canvas* c, mask_entry* m) {
-    ParticlesBrush::SetUpStroke(t, c, m);
+void SpringParticlesBrush::SetUpToolStroke(picture* t, canvas* c, mask_entry* m) {
+    ParticlesBrush::SetUpToolStroke(t, c, m);
     globalNoiseSeed += 1;
 }
 
@@ -123,7 +122,7 @@ float SpringParticlesBrush::Random() const {
 // ---- building the net -----------------------------------------------------------
 
 void SpringParticlesBrush::AddParticle(float x, float y) {
-    const SpringSettings s;
+    const SpringSettings s(brush());
     const float d0 = 1.0f - s.damping;
     const float damping = d0 - s.dampingJitter * d0 * Random();
     const float weight = s.weight - s.weightJitter * s.weight * Random();
@@ -132,7 +131,7 @@ void SpringParticlesBrush::AddParticle(float x, float y) {
 
 void SpringParticlesBrush::AddSpring(SpringParticle* a, SpringParticle* b, float restLength, float maxLength,
                                      bool shown) {
-    const SpringSettings s;
+    const SpringSettings s(brush());
     const float S = 0.099f * s.stiffness * s.stiffness;
     const float stiffness = 0.001f + S - S * s.stiffnessJitter * Random();
     const float rest = restLength - s.lengthJitter * restLength * Random();
@@ -141,7 +140,7 @@ void SpringParticlesBrush::AddSpring(SpringParticle* a, SpringParticle* b, float
 
 void SpringParticlesBrush::AddSpring(SpringParticle* a, SpringParticle* b, float restLength, float maxLength,
                                      float minLength, float stiffnessScale, bool shown) {
-    const SpringSettings s;
+    const SpringSettings s(brush());
     const float S = 0.099f * s.stiffness * s.stiffness;
     const float stiffness = (0.001f + S - S * s.stiffnessJitter * Random()) * stiffnessScale;
     const float rest = restLength - s.lengthJitter * restLength * Random();
@@ -149,7 +148,7 @@ void SpringParticlesBrush::AddSpring(SpringParticle* a, SpringParticle* b, float
 }
 
 void SpringParticlesBrush::InitPhysics(float x, float y, BrushTrackingState* sample) {
-    const SpringSettings s;
+    const SpringSettings s(brush());
     physics.Reset();
     physics.SetGeometry(s.geometry);
     const bool sizeLive = ExpressionLive(ParticleExpression::Size, sample);
@@ -230,7 +229,7 @@ void SpringParticlesBrush::InitPhysics(float x, float y, BrushTrackingState* sam
 // ---- moving the net ----------------------------------------------------------------
 
 void SpringParticlesBrush::UpdateParticles(float x, float y, BrushTrackingState* sample) {
-    const SpringSettings s;
+    const SpringSettings s(brush());
     float g = s.globalNoise, l = s.localNoise;
     float wx = windX, wy = windY;
     bool live = false;
@@ -238,7 +237,7 @@ void SpringParticlesBrush::UpdateParticles(float x, float y, BrushTrackingState*
         g *= ExpressionFraction(ParticleExpression::GlobalNoise, sample);
         l *= ExpressionFraction(ParticleExpression::LocalNoise, sample);
         if (ExpressionLive(ParticleExpression::WindDirection, sample)) {
-            const brush_def_record& b = active_brush().bdef;
+            const brush_def_record& b = brush();
             const double raw = double(ExpressionFraction(ParticleExpression::WindDirection, sample)) * 65536.0;
             const float a = float(double(spring_clamped(b.particle_wind_direction, -1000.0f, 1000.0f)) +
                                   raw * 9.587379924285263e-05);
@@ -284,7 +283,7 @@ void SpringParticlesBrush::UpdateSprings(BrushTrackingState* sample) {
     if (ExpressionLive(ParticleExpression::SpringStiffness, sample))
         physics.UpdateSpringsStiffness(ExpressionFraction(ParticleExpression::SpringStiffness, sample));
     if (ExpressionLive(ParticleExpression::Size, sample)) {
-        const float f = spring_clamped(active_brush().bdef.min_radius_fraction, 0.0f, 1.0f);
+        const float f = spring_clamped(brush().min_radius_fraction, 0.0f, 1.0f);
         physics.UpdateSpringLengths(
             f + (1.0f - f) * std::max(ExpressionFraction(ParticleExpression::Size, sample), 0.01f));
     }
@@ -304,7 +303,7 @@ void SpringParticlesBrush::PaintVector(int sample, BrushTrackingState* previous,
             noise_time += 1.0f;
             StrokeParams params = spring_stroke_params(args);
             StructuredCloneParams clone = spring_clone_params(args);
-            output_point(g_engine_stroke(), this, sample, stamp ? stamp : current, params, clone, 0x10000);
+            output_point(stroke(), this, sample, stamp ? stamp : current, params, clone, 0x10000);
         } else {
             InitColors(current, strokeColor);
             const unsigned n = std::min<unsigned>(unsigned(physics.particles.size()), particleColors ? particleCount : 0);
@@ -322,12 +321,12 @@ void SpringParticlesBrush::PaintVector(int sample, BrushTrackingState* previous,
         if (args.remaining) {
             StrokeParams params = spring_stroke_params(args);
             StructuredCloneParams clone = spring_clone_params(args);
-            output_next_point(g_engine_stroke(), this, sample, params, clone, *args.remaining, args.dir_x,
+            output_next_point(stroke(), this, sample, params, clone, *args.remaining, args.dir_x,
                               args.dir_y, args.d_pressure, args.d_velocity, args.d_tilt, args.d_bearing,
                               args.d_wheel, args.d_rotation);
         }
     } else if (particleColors && strokeLine) {
-        const SpringSettings s;
+        const SpringSettings s(brush());
         const float opacity = s.opacity * ExpressionFraction(ParticleExpression::Opacity, previous);
         PreprocessColors(previous, current, strokeLine, strokeColor, opacity);
         CRect changed = RenderParticles(opacity, previous, current, BlendMode(lineMode));
@@ -359,7 +358,7 @@ CRect SpringParticlesBrush::RenderParticles(float opacity, BrushTrackingState* p
         PreprocessParticleColors(previous, current, strokeLine, p.previous.x, p.previous.y, p.position.x,
                                  p.position.y, particleColors[i], opacity);
     }
-    const SpringSettings s;
+    const SpringSettings s(brush());
     const unsigned firstDrawn = s.geometry == 2 ? 1 : 0;
     float grain = s.grain;
     if (ExpressionLive(ParticleExpression::Grain, current))
@@ -388,7 +387,7 @@ void SpringParticlesBrush::RenderParticle(unsigned i, unsigned firstDrawn, float
     if (line == nullptr || rect == nullptr)
         return;
     const unsigned n = std::min<unsigned>(unsigned(physics.particles.size()), particleCount);
-    const SpringSettings s;
+    const SpringSettings s(brush());
     SpringParticle& p = *physics.particles[i];
     const ParticleColor& c = particleColors[i];
     const float w = p.weight.weight;

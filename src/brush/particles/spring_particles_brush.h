@@ -17,8 +17,8 @@ public:
     ~SpringParticlesBrush() override;
 
     // The base's set-up only: the net is built at each stroke's first point.
-    int SetUp() override;
-    void SetUpStroke(picture* target, canvas* target_canvas, mask_entry* mask) override;
+    int SetUpTool() override;
+    void SetUpToolStroke(picture* target, canvas* target_canvas, mask_entry* mask) override;
     void PaintVector(int sample, BrushTrackingState* previous, BrushTrackingState* current, bool first,
                      BlendMode mode, bool last, BrushTrackingState* stamp, PaintVectorArgs& args) override;
     void EndStroke(CRect& changed) override;

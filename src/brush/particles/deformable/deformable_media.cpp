@@ -45,10 +45,10 @@ void media_rot_z(MediaMat m, double c, double s) {
     m[0][0] = c, m[0][1] = s, m[1][0] = -s, m[1][1] = c;
 }
 
-// The current variant's "boost", held to 0..1 so a hostile value cannot
-// make the smoothing overshoot (a value that is no number counts as 0).
-double media_boost() {
-    const double b = active_brush().bdef.boost;
+// A variant's "boost", held to 0..1 so a hostile value cannot make the
+// smoothing overshoot (a value that is no number counts as 0).
+double media_boost(const BrushDefinition& variant) {
+    const double b = variant.boost;
     return std::isfinite(b) ? std::clamp(b, 0.0, 1.0) : 0.0;
 }
 
@@ -66,10 +66,12 @@ CDeformableMedia::~CDeformableMedia() {
 
 int CDeformableMedia::InterpolatedSpineCount() const { return m_tips ? m_tips->count : 0; }
 
-void CDeformableMedia::Initialize(void*, void*, int bristleCount, TBristlePoint* bristles,
-                                  double radius, double fanness, double roundness, double profile,
-                                  double length, double rigidity, double friction, int spineCount,
-                                  int jointsPerSpine, int dabType, int oilProfile) {
+void CDeformableMedia::Initialize(const BrushDefinition& variant, void*, void*, int bristleCount,
+                                  TBristlePoint* bristles, double radius, double fanness,
+                                  double roundness, double profile, double length, double rigidity,
+                                  double friction, int spineCount, int jointsPerSpine, int dabType,
+                                  int oilProfile) {
+    m_variant = &variant;
     m_brush.length = 0;
     m_brush.angle_a = m_brush.angle_b = m_brush.angle_c = 0;
     m_brush.position[0] = m_brush.position[1] = m_brush.position[2] = 0;
@@ -106,11 +108,11 @@ void CDeformableMedia::InitializeBristleBrush(double R, double L, int n, int j) 
         const double phi = double(i + 1) * kMediaTwoPi / double(n - 1);
         const double x = R * trig.Cos(phi), y = R * trig.Sin(phi);
         const double E = GetSpineNormalizedLength(m_oilProfile, m_profile, 1.0, 0.0);
-        m_spines[i].Initialize(R, x, y, j, L, E, (1 - m_fanness) * kMediaHalfPi, m_rigidity, m_friction,
-                               m_dabType);
+        m_spines[i].Initialize(*m_variant, R, x, y, j, L, E, (1 - m_fanness) * kMediaHalfPi,
+                               m_rigidity, m_friction, m_dabType);
     }
     const double E = GetSpineNormalizedLength(m_oilProfile, m_profile, 0.0, 0.0);
-    m_spines[n - 1].Initialize(R, 0, 0, j, L, E, kMediaHalfPi, m_rigidity, m_friction, m_dabType);
+    m_spines[n - 1].Initialize(*m_variant, R, 0, 0, j, L, E, kMediaHalfPi, m_rigidity, m_friction, m_dabType);
 }
 
 void CDeformableMedia::InitializePaletteKnife(double R, double L, int n, int j) {
@@ -125,8 +127,9 @@ void CDeformableMedia::InitializePaletteKnife(double R, double L, int n, int j) 
         const double q = R != 0 ? x / R : 0.0;
         const double rho = std::abs(double(int(q)));
         const double E = GetSpineNormalizedLength(m_oilProfile, m_profile, rho, 0.0);
-        m_spines[i].Initialize(R, x, 0, j, L, E, kMediaHalfPi - m_fanness * kMediaHalfPi * q, m_rigidity,
-                               m_friction, m_dabType);
+        m_spines[i].Initialize(*m_variant, R, x, 0, j, L, E,
+                               kMediaHalfPi - m_fanness * kMediaHalfPi * q, m_rigidity, m_friction,
+                               m_dabType);
     }
 }
 
@@ -161,7 +164,7 @@ void CDeformableMedia::Update(double*, double* position, double bearing, double 
         m_brush.angle_b = tilt;
         m_brush.angle_c = rotation;
     } else {
-        const double s = 0.01 + 0.09 * media_boost();
+        const double s = 0.01 + 0.09 * media_boost(*m_variant);
         m_brush.angle_a = Smooth(m_brush.angle_a, bearing, s);
         m_brush.angle_b = Smooth(m_brush.angle_b, tilt, s);
         m_brush.angle_c = Smooth(m_brush.angle_c, rotation, s);

@@ -20,11 +20,13 @@ public:
 
     // Builds the head once: `spineCount` simulated spines of `jointsPerSpine`
     // joints (a blade for the palette-knife dab types, a ring round a centre
-    // spine otherwise) and one interpolated spine per bristle. The context
-    // pointers are not read.
-    void Initialize(void* context1, void* context2, int bristleCount, TBristlePoint* bristles,
-                    double radius, double fanness, double roundness, double profile, double length,
-                    double rigidity, double friction, int spineCount, int jointsPerSpine, int dabType,
+    // spine otherwise) and one interpolated spine per bristle, for
+    // `variant`, whose boost paces the steps. The context pointers are not
+    // read.
+    void Initialize(const BrushDefinition& variant, void* context1, void* context2,
+                    int bristleCount, TBristlePoint* bristles, double radius, double fanness,
+                    double roundness, double profile, double length, double rigidity,
+                    double friction, int spineCount, int jointsPerSpine, int dabType,
                     int oilProfile);
     void InitializeBristleBrush(double R, double L, int spineCount, int jointsPerSpine);
     void InitializePaletteKnife(double R, double L, int spineCount, int jointsPerSpine);
@@ -69,6 +71,7 @@ public:
     double m_fanness = 0, m_roundness = 0, m_profile = 0, m_length = 0, m_rigidity = 0,
            m_friction = 0;
     bool m_flag;
+    const BrushDefinition* m_variant = nullptr;
 
 private:
     // The stored orientation value moved toward v by the step s, the short

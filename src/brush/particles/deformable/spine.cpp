@@ -175,8 +175,9 @@ CSpine::~CSpine() = default;
 
 bool CSpine::IsKnifeDabType(int dabType) { return dabType == 10 || dabType == 22 || dabType == 28; }
 
-void CSpine::Initialize(double size, double x, double y, int n, double length, double profileValue,
-                        double firstAngle, double rigidity, double friction_setting, int dabType) {
+void CSpine::Initialize(const BrushDefinition& built_for, double size, double x, double y, int n,
+                        double length, double profileValue, double firstAngle, double rigidity,
+                        double friction_setting, int dabType) {
     x = spine_finite_in(x, -kSpineMaxExtent, kSpineMaxExtent, 0.0);
     y = spine_finite_in(y, -kSpineMaxExtent, kSpineMaxExtent, 0.0);
     size = spine_finite_in(size, 0.0, kSpineMaxExtent, 0.0);
@@ -209,8 +210,9 @@ void CSpine::Initialize(double size, double x, double y, int n, double length, d
 
     // The solver runs every period + 1 steps: less often for large brushes,
     // more often with boost.
-    const double radius = spine_finite_in(active_brush().bdef.radius, 0.0, kSpineMaxExtent, 0.0);
-    const double boost = spine_finite_in(active_brush().bdef.boost, 0.0, 1.0, 0.0);
+    variant = &built_for;
+    const double radius = spine_finite_in(built_for.radius, 0.0, kSpineMaxExtent, 0.0);
+    const double boost = spine_finite_in(built_for.boost, 0.0, 1.0, 0.0);
     const double slow = std::max(25.0, radius);
     solver_period = int(slow + boost * (std::max(5.0, radius / 5.0) - slow));
 }
@@ -351,7 +353,7 @@ double CSpine::WorstDepth(const double* x) {
 void CSpine::Optimize() {
     const int n = joint_count;
     if (n < 1) return;
-    const double boost = spine_finite_in(active_brush().bdef.boost, 0.0, 1.0, 0.0);
+    const double boost = spine_finite_in(variant->boost, 0.0, 1.0, 0.0);
     const double step = 0.09817477042468103 * (1.0 + boost);
     const bool knife = IsKnifeDabType(dab_type);
 

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "brush/definition/brush_definition.h"
 #include "brush/particles/deformable/sqp.h"
 
 // One joint of a spine: its world position and the three angles (about x, y
@@ -54,11 +55,13 @@ public:
     ~CSpine() override;
 
     // Builds the spine of n joints at (x, y) from the brush axis (size is
-    // the brush size the palette knives scale their joints by). Reads the
-    // current variant's radius and boost for the solver period. Hostile
-    // settings are brought into range here.
-    void Initialize(double size, double x, double y, int n, double length, double profileValue,
-                    double firstAngle, double rigidity, double friction, int dabType);
+    // the brush size the palette knives scale their joints by) for
+    // `variant`, whose radius and boost set the solver period and whose
+    // boost paces each solver step. Hostile settings are brought into range
+    // here.
+    void Initialize(const BrushDefinition& variant, double size, double x, double y, int n,
+                    double length, double profileValue, double firstAngle, double rigidity,
+                    double friction, int dabType);
     // One step: follows the brush to origin with brush transform m and, when
     // optimise is set, moves the angles toward the optimiser's pose.
     void Update(double* origin, double (*m)[4], bool optimise);
@@ -91,6 +94,7 @@ public:
     int dab_type;
     int solver_counter;
     int solver_period;
+    const BrushDefinition* variant = nullptr;
 
 private:
     // How far the deepest joint is below the paper at the unknowns x (0 when
