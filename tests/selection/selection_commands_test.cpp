@@ -13,7 +13,6 @@
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
-using namespace selection;
 using namespace Zantiq::Orvella::Selection;
 using namespace selection_test;
 
