@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "plugins/builtin/suite_calls.h"
 #include "plugins/host/orvella_plugin.h"
 #include "plugins/host/plugin_registry.h"
 
@@ -108,6 +109,22 @@ int32_t register_dab_methods(const XqzBrushSuite& suite, const Info (&brushes)[N
 // The brush number a lock or unlock message names, its top bit cleared.
 inline uint32_t locked_brush_number(const XqzPluginMessage* message) {
     return uint32_t(reinterpret_cast<uintptr_t>(message->plugin_ref)) & 0x7FFFFFFFu;
+}
+
+// The lock of a plug-in whose brushes each paint through a vector procedure
+// (`proc`, drawn as `pen`) or else a store procedure (`store`): installs the
+// procedure of the brush numbered `number`, handing a store procedure its
+// suites first; nothing for a number the table lacks.
+template <typename Info, int N, typename StoreSuites>
+int32_t lock_vector_or_store_brush(const Info (&brushes)[N], uint32_t number, const BrushSuites& suites, int32_t pen,
+                                   StoreSuites& storeSuites) {
+    for (const Info& brush : brushes) {
+        if (brush.number != number) continue;
+        if (brush.proc) return builtin_set_vector_proc(suites.brush, brush.proc, pen);
+        storeSuites = StoreSuites{suites.brush, suites.picture, suites.memory};
+        return builtin_set_store_proc(suites.brush, brush.store);
+    }
+    return kXqzNoError;
 }
 
 // Copies a length-prefixed string: its length byte and that many bytes.

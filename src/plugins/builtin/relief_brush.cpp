@@ -29,13 +29,7 @@ int32_t AddBrush(XqzPluginMessage*) { return register_dab_methods(*suites.brush,
 int32_t LockBrush(XqzPluginMessage* message) {
     const uint32_t number = locked_brush_number(message);
     shell.restore(message->globals);
-    for (const ReliefBrushInfo& brush : kBrushes) {
-        if (brush.number != number) continue;
-        if (brush.proc) return builtin_set_vector_proc(suites.brush, brush.proc, kXqzVectorPenGrain);
-        relief_store_suites = ReliefStoreSuites{suites.brush, suites.picture, suites.memory};
-        return builtin_set_store_proc(suites.brush, brush.store);
-    }
-    return kXqzNoError;
+    return lock_vector_or_store_brush(kBrushes, number, suites, kXqzVectorPenGrain, relief_store_suites);
 }
 
 int32_t ENTRYPOINT(const char* selector, void* message) { return shell.entry(selector, message); }

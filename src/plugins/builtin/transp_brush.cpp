@@ -22,16 +22,10 @@ int32_t UnlockBrush(XqzPluginMessage*) { return kXqzNoError; }
 
 BrushShell shell(suites.imports, int(std::size(suites.imports)), {AddBrush, LockBrush, UnlockBrush});
 
-int32_t AddBrush(XqzPluginMessage*) {
-    for (const TransLayerBrushInfo& brush : kBrushes) {
-        if (int32_t result = register_dab_method(*suites.brush, uintptr_t(brush.number), brush.name, brush.identifier))
-            return result;
-    }
-    return kXqzNoError;
-}
+int32_t AddBrush(XqzPluginMessage*) { return register_dab_methods(*suites.brush, kBrushes); }
 
 int32_t LockBrush(XqzPluginMessage* message) {
-    const uint32_t number = uint32_t(reinterpret_cast<uintptr_t>(message->plugin_ref)) & 0x7FFFFFFFu;
+    const uint32_t number = locked_brush_number(message);
     shell.restore(message->globals);
     for (const TransLayerBrushInfo& brush : kBrushes) {
         if (brush.number != number) continue;
