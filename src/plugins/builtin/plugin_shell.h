@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 #include "plugins/builtin/suite_calls.h"
 #include "plugins/host/orvella_plugin.h"
@@ -126,6 +127,30 @@ int32_t lock_vector_or_store_brush(const Info (&brushes)[N], uint32_t number, co
     }
     return kXqzNoError;
 }
+
+// The entry side every brush plug-in over the block, brush and picture suites
+// shares: its suites and shell, its brushes registered in table order
+// (`Brushes::brushes()`), and a lock that restores the globals and then
+// installs the locked brush's procedure (`Brushes::lock(number, suites)`).
+// One `Brushes` type per plug-in; `entry` is its entry function.
+template <class Brushes>
+class SuiteBrushPlugin {
+public:
+    static int32_t entry(const char* selector, void* message) { return shell.entry(selector, message); }
+
+private:
+    static int32_t add(XqzPluginMessage*) { return register_dab_methods(*suites.brush, Brushes::brushes()); }
+    static int32_t lock(XqzPluginMessage* message) {
+        const uint32_t number = locked_brush_number(message);
+        shell.restore(message->globals);
+        return Brushes::lock(number, suites);
+    }
+    static int32_t unlock(XqzPluginMessage*) { return kXqzNoError; }
+
+    // The shell keeps only the address of the suites' import table.
+    static inline BrushSuites suites;
+    static inline BrushShell shell{suites.imports, int(std::size(suites.imports)), {add, lock, unlock}};
+};
 
 // Copies a length-prefixed string: its length byte and that many bytes.
 void pstrcopy(const unsigned char* source, unsigned char* destination);
