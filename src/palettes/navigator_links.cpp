@@ -106,7 +106,9 @@ public:
 class NavigatorUndoServices final : public ForwardingUndoServices {
 public:
     // As a Forwarder's: in front, and following the services registered before.
-    bool inFront() const { return Neighbour<IUndoServices>::isRegistered() && &Neighbour<IUndoServices>::get() == this; }
+    bool inFront() const {
+        return Neighbour<IUndoServices>::isRegistered() && &Neighbour<IUndoServices>::get() == this;
+    }
     void follow(IUndoServices* previous) { before = previous == this ? before : previous; }
 
     void navigator_update_dimensions() override {
