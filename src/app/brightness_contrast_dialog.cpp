@@ -48,11 +48,6 @@ BrightnessContrastLayerDialog::~BrightnessContrastLayerDialog() {
     resetResponder.clear();
 }
 
-void BrightnessContrastLayerDialog::setTarget(void* target, char** copy) {
-    layer = target;
-    settings = copy;
-}
-
 bool BrightnessContrastLayerDialog::initialize() {
     if (!FloaterBasedDialog::initialize() || working.size() != kBlockSize || layer == nullptr) return false;
     brightnessListener.bind(&brightness, this, &BrightnessContrastLayerDialog::onValueChanged, false);
@@ -85,13 +80,7 @@ void BrightnessContrastLayerDialog::onReset() {
 
 void BrightnessContrastLayerDialog::onOK() {
     // The last values within the range are the ones shown and kept.
-    if (settings != nullptr && *settings != nullptr) std::memcpy(*settings, working.data(), working.size());
-    executeEnabled = false;
-}
-
-void BrightnessContrastLayerDialog::onCancel() {
-    if (settings != nullptr && *settings != nullptr && original.size() == working.size())
-        std::memcpy(*settings, original.data(), original.size());
+    writeWorking();
     executeEnabled = false;
 }
 

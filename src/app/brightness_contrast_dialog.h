@@ -5,9 +5,9 @@
 // layer live; OK writes the values into the settings copy the plug-in gave.
 #pragma once
 
+#include "app/lens_block_dialog.h"
 #include "databinding/reflect_binding.h"
 #include "databinding/resettable_data_source.h"
-#include "effects/floater_dialog.h"
 
 namespace Zantiq::Orvella::App {
 
@@ -17,20 +17,17 @@ inline constexpr const char* kBrightnessLayerName = "bright-cont-plug-brightness
 inline constexpr const char* kContrastLayerName = "bright-cont-plug-contrast";
 inline constexpr const char* kBrightnessContrastResetName = "bright-cont-plug-reset";
 
-class BrightnessContrastLayerDialog final : public Effects::FloaterBasedDialog {
+class BrightnessContrastLayerDialog final : public LensBlockDialog {
 public:
     BrightnessContrastLayerDialog();
     ~BrightnessContrastLayerDialog() override;
 
-    // The layer previewed on and the settings copy the previews and OK write.
-    void setTarget(void* layer, char** settings);
     // Loads the copy's values into the controls (a value other than the
     // default previews once).
     bool initialize() override;
     // Values outside -100 to 100 recompute nothing.
     void executeEffect() override;
     void onOK() override;
-    void onCancel() override;
     void onReset() override;
     void onValueChanged(const DataBinding::IDataSource* source);
 
@@ -40,8 +37,6 @@ private:
     DataBinding::ReflectBinding<BrightnessContrastLayerDialog> brightnessListener;
     DataBinding::ReflectBinding<BrightnessContrastLayerDialog> contrastListener;
     DataBinding::EventHandler<BrightnessContrastLayerDialog> resetResponder;
-    void* layer = nullptr;
-    char** settings = nullptr;
 };
 
 // Renders a plug-in layer whole through its plug-in and redraws it.

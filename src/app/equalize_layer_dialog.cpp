@@ -67,11 +67,6 @@ EqualizeLayerDialog::~EqualizeLayerDialog() {
     equalizeResetHandler.clear();
 }
 
-void EqualizeLayerDialog::setTarget(void* target, char** copy) {
-    layer = target;
-    settings = copy;
-}
-
 bool EqualizeLayerDialog::initialize() {
     if (!FloaterBasedDialog::initialize() || working.size() != kEqualizeBlockSize || layer == nullptr) return false;
     equalize_layer_frequencies(layer, table);
@@ -118,15 +113,7 @@ void EqualizeLayerDialog::onReset() {
 void EqualizeLayerDialog::onOK() {
     executeEnabled = true;
     takeValues();
-    if (settings != nullptr && *settings != nullptr) std::memcpy(*settings, working.data(), working.size());
-    executeEnabled = false;
-}
-
-void EqualizeLayerDialog::onCancel() {
-    // The copy goes back to what the layer holds; the plug-in renders the
-    // stored block again.
-    if (settings != nullptr && *settings != nullptr && original.size() == working.size())
-        std::memcpy(*settings, original.data(), original.size());
+    writeWorking();
     executeEnabled = false;
 }
 

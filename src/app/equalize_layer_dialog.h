@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/lens_block_dialog.h"
 #include "databinding/reflect_binding.h"
 #include "databinding/resettable_data_source.h"
 #include "effects/equalize_diagram.h"
-#include "effects/floater_dialog.h"
 
 namespace Zantiq::Orvella::App {
 
@@ -20,18 +20,15 @@ inline constexpr const wchar_t* kEqualizeLayerLayout = L"EffectsManager/PluginsD
 inline constexpr const char* kEqualizeLayerAutoSetName = "equalize-auto-set";
 inline constexpr const char* kEqualizeLayerResetName = "equalize-reset";
 
-class EqualizeLayerDialog final : public Effects::FloaterBasedDialog {
+class EqualizeLayerDialog final : public LensBlockDialog {
 public:
     EqualizeLayerDialog();
     ~EqualizeLayerDialog() override;
 
-    // The layer previewed on and the settings copy the previews and OK write.
-    void setTarget(void* layer, char** settings);
     // Counts the histogram and loads the copy's values into the controls.
     bool initialize() override;
     void executeEffect() override;
     void onOK() override;
-    void onCancel() override;
     void onReset() override;
     void onAutoSet(const DataBinding::IEventSender* sender, const DataBinding::IEventArguments* arguments);
     void onValueChanged(const DataBinding::IDataSource* source);
@@ -52,8 +49,6 @@ private:
     DataBinding::EventHandler<EqualizeLayerDialog> equalizeResetHandler;
     Effects::EqualizeDiagram diagram;
     Effects::EqualizeDiagram::Frequencies table{};
-    void* layer = nullptr;
-    char** settings = nullptr;
 };
 
 // The histogram of the composite beneath a plug-in layer over its bounds.

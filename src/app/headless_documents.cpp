@@ -780,12 +780,7 @@ bool OpenNativeDocument(const std::string& path, PathsQuestion paths) {
         fileio::dispose_document(document);
         return false;
     }
-    canvas::SetCanvasMainBuffer(document);
-    Neighbour<IDocumentParts>::get().current_document_changed(document);
-    RefreshCompositionGridControls();
-    TrackDocument(document);
-    setUpDefaultBrush();
-    Missing<IDocumentWindowOpener>().openWindow(document);
+    attachDocument(document);
     return true;
 }
 

@@ -178,22 +178,8 @@ std::wstring contentPath(Content::ContentDomain domain, int type, bool folder) {
     return contents->GetPath(domain) + name + (folder ? L"/" : L"");
 }
 
-// The ".xml" files of a folder (exact, lower-case extension) in name order,
-// so the style numbers do not depend on how the file system lists them.
-std::vector<std::filesystem::path> styleFiles(const std::wstring& folder) {
-    std::vector<std::filesystem::path> files;
-    if (folder.empty()) return files;
-    std::error_code ec;
-    std::filesystem::directory_iterator it(std::filesystem::path(w_to_utf8(folder)), ec), end;
-    for (; !ec && it != end; it.increment(ec)) {
-        std::error_code kind;
-        if (it->is_directory(kind)) continue;
-        if (it->path().extension().string() != ".xml") continue;
-        files.push_back(it->path());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
+// The ".xml" files of a folder in name order: the style numbers.
+std::vector<std::filesystem::path> styleFiles(const std::wstring& folder) { return FilesInNameOrder(folder, ".xml"); }
 
 bool loadXml(XML::Document& doc, const std::filesystem::path& path) {
     return doc.load(TKvoStringUTF8(utf8_to_w(path.string()))) && doc.root != nullptr;
@@ -202,6 +188,21 @@ bool loadXml(XML::Document& doc, const std::filesystem::path& path) {
 } // namespace
 
 std::wstring AutoPaintingStylesFolder() { return contentPath(Content::ContentDomain::Resources, 23, true); }
+std::vector<std::filesystem::path> FilesInNameOrder(const std::wstring& folder, const std::string& extension) {
+    std::vector<std::filesystem::path> files;
+    if (folder.empty()) return files;
+    std::error_code ec;
+    std::filesystem::directory_iterator it(std::filesystem::path(w_to_utf8(folder)), ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        std::error_code kind;
+        if (it->is_directory(kind)) continue;
+        if (!extension.empty() && it->path().extension().string() != extension) continue;
+        files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 std::wstring SmartStrokesStylesFolder() { return contentPath(Content::ContentDomain::Resources, 24, true); }
 std::wstring CustomStylePath() { return contentPath(Content::ContentDomain::Workspace, 26, false); }
 

@@ -7,7 +7,9 @@
 
 #include "autopaint/ap_styles.h"
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace Zantiq::Orvella::Utility::XML {
 class Node;
@@ -44,6 +46,10 @@ SmartStrokesStyle ReadSmartStrokesElements(Utility::XML::Node& top);
 std::wstring AutoPaintingStylesFolder();
 std::wstring SmartStrokesStylesFolder();
 std::wstring CustomStylePath();
+// The files (not the folders) of a folder in name order, so that a number
+// counted over them does not depend on how the file system lists them; with
+// an extension (exact, lower-case: ".xml") only the files that have it.
+std::vector<std::filesystem::path> FilesInNameOrder(const std::wstring& folder, const std::string& extension = {});
 
 // Fill the lists from their folders when still empty; true when the list
 // holds a style afterwards. A folder's ".xml" files are taken in name order;

@@ -49,15 +49,7 @@ enum : short { kCatSmartBlurSlider = 401, kCatEdgeEffectType = 434 };
 // its folder, so a count names the same style on every file system.
 std::vector<std::wstring> folderFilesInNameOrder(const std::wstring& folder) {
     std::vector<std::wstring> files;
-    if (folder.empty()) return files;
-    std::error_code ec;
-    std::filesystem::directory_iterator it(std::filesystem::path(w_to_utf8(folder)), ec), end;
-    for (; !ec && it != end; it.increment(ec)) {
-        std::error_code kind;
-        if (it->is_directory(kind)) continue;
-        files.push_back(utf8_to_w(it->path().string()));
-    }
-    std::sort(files.begin(), files.end());
+    for (const std::filesystem::path& file : FilesInNameOrder(folder)) files.push_back(utf8_to_w(file.string()));
     return files;
 }
 

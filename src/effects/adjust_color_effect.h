@@ -56,8 +56,6 @@ bool adjust_selected_colors_arguments_valid(const AdjustSelectedColorsArguments&
 
 class AdjustColorEffect : public Effect {
 public:
-    bool create(IEffectArguments*) override { return true; }
-    void finalize() override {}
     // The change over `rect`, blended through the selection when
     // `maskBySelection`, with the progress display when `dialogFlag`. A
     // cancel keeps the rows done.
@@ -65,22 +63,18 @@ public:
                  bool dialogFlag) override;
     // Records "adjust_colors".
     bool record(IEffectArguments* args) override;
-    bool isOpenMPEnabled() override { return false; }
     // A picture target with the values in range and a source 1 to 11.
     bool acceptsArguments(const IEffectArguments* args) override;
 };
 
 class AdjustSelectedColorsEffect : public Effect {
 public:
-    bool create(IEffectArguments*) override { return true; }
-    void finalize() override {}
     // As Adjust Colour, each pixel moved by its closeness; a cancel takes the
     // run back whole.
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection,
                  bool dialogFlag) override;
     // Records "adjust_selected_colors".
     bool record(IEffectArguments* args) override;
-    bool isOpenMPEnabled() override { return false; }
     bool acceptsArguments(const IEffectArguments* args) override;
 };
 

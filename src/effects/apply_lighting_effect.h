@@ -44,12 +44,9 @@ struct ApplyLightingArguments : TypedEffectArguments<ApplyLightingArguments> {
 
 class ApplyLightingEffect : public Effect {
 public:
-    bool create(IEffectArguments*) override { return true; }
-    void finalize() override {}
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
     // Records "apply_lighting".
     bool record(IEffectArguments* args) override;
-    bool isOpenMPEnabled() override { return false; }
     // Exposure 0 to 2, ambient 0 to 1, at most 1000 lights of finite values
     // (distance and spread not negative, brightness 0 to 2, colours 0RGB); a
     // picture or layer, not a channel.

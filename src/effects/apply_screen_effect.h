@@ -33,12 +33,9 @@ struct ApplyScreenArgs : TypedEffectArguments<ApplyScreenArgs> {
 
 class ApplyScreenEffect : public Effect {
 public:
-    bool create(IEffectArguments*) override { return true; }
-    void finalize() override {}
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
     // Records "apply_screen".
     bool record(IEffectArguments* args) override;
-    bool isOpenMPEnabled() override { return false; }
     // Thresholds 0 to 2, colours 0RGB, a source of 1 to 3 or a channel; a
     // picture or layer, not a channel.
     bool acceptsArguments(const IEffectArguments* args) override;

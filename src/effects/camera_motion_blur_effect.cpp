@@ -63,15 +63,7 @@ bool CameraMotionBlurEffect::execute(IEffectArguments* args, Rect* rect, bool, b
         // A stop asked for by the user takes the run back whole.
         if (!done) return false;
     }
-    const FrisketBlendMode mode = transparent ? kFrisketFullBlend : kFrisketColourBlend;
-    for (int y = 0; y < h; ++y) {
-        uint32_t* row = blurred.data() + size_t(y) * size_t(w);
-        if (maskBySelection)
-            restore_frisket_mask(a->originH, a->originV, a->isCanvas, short(r.top + y), r.left, short(w), row,
-                                 copy.data() + size_t(r.top + y) * size_t(width) + size_t(r.left), mode);
-        if (!tile_store::put_row(db, r.top + y, r.left, w, row)) return false;
-    }
-    return true;
+    return put_worked_rect(*a, db, false, r, maskBySelection, transparent, blurred.data(), copy.data());
 }
 
 bool CameraMotionBlurEffect::record(IEffectArguments* args) {

@@ -27,11 +27,8 @@ struct CameraMotionBlurArguments : TypedEffectArguments<CameraMotionBlurArgument
 
 class CameraMotionBlurEffect : public Effect {
 public:
-    bool create(IEffectArguments*) override { return true; }
-    void finalize() override {}
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
     bool record(IEffectArguments* args) override;
-    bool isOpenMPEnabled() override { return false; }
     // A path may reach anywhere in the layer: its whole area is saved.
     int maxGrowLayerWithSelection() override { return 16000; }
     // A bias of 0 to 1, a path of at most 500 points, and no channel target.

@@ -109,26 +109,12 @@ bool ColorOverlayEffect::execute(IEffectArguments* args, Rect* rect, bool, bool 
             source = DyeWeightSource{kWeightFromPaper};
         }
     }
-    if (!Imaging::subtractive_tables_ready()) return false;
-    const auto w = static_cast<size_t>(width);
-    std::unique_ptr<uint32_t[]> row(new (std::nothrow) uint32_t[w]);
-    std::unique_ptr<uint32_t[]> saved(new (std::nothrow) uint32_t[w]);
-    std::unique_ptr<uint8_t[]> weights(new (std::nothrow) uint8_t[w]);
-    if (!row || !saved || !weights) {
-        (void)stop_alert(kOutOfMemoryAlert);
-        return false;
-    }
-    std::vector<uint32_t> spare;
     const Imaging::OverlayStrength strength = Imaging::overlay_strength(a->opacity);
     const auto model = static_cast<Imaging::OverlayModel>(a->model);
-    const uint8_t* weighed = source.from == kWeightUniform ? nullptr : weights.get();
-    const EffectRowProgress progress(kColorOverlayProgressTitle);
-    return change_rows_within_selection(*a, db, *rect, maskBySelection, row.get(), saved.get(), [&](int y) {
-        if (!fill_dye_weights(source, a->originH, a->originV, y, rect->left, width, row.get(), weights.get(), spare))
-            return false;
-        Imaging::overlay_row(row.get(), weighed, width, a->colour, strength, model);
-        return true;
-    });
+    return change_rows_by_dye_weights(*a, db, *rect, maskBySelection, source, kColorOverlayProgressTitle,
+                                      [&](uint32_t* row, const uint8_t* weights) {
+                                          Imaging::overlay_row(row, weights, width, a->colour, strength, model);
+                                      });
 }
 
 bool ColorOverlayEffect::record(IEffectArguments* args) {

@@ -32,15 +32,12 @@ struct ColorOverlayArguments : TypedEffectArguments<ColorOverlayArguments> {
 
 class ColorOverlayEffect : public Effect {
 public:
-    bool create(IEffectArguments*) override { return true; }
-    void finalize() override {}
     // A clone-source weight without a clone source, and a channel the list
     // lacks, weigh by the paper instead, and the record keeps the paper; a
     // channel of a kind that holds no values stops the run before its first row.
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
     // Records "color_overlay_with_color".
     bool record(IEffectArguments* args) override;
-    bool isOpenMPEnabled() override { return false; }
     // Opacity -1 to 1, source 1 to 11, model 0 or 1, colour 0RGB; a picture
     // or layer, not a channel.
     bool acceptsArguments(const IEffectArguments* args) override;

@@ -17,12 +17,9 @@ inline constexpr short kCustomTileToken = 276;
 
 class CustomTileEffect : public Effect {
 public:
-    bool create(IEffectArguments*) override { return true; }
-    void finalize() override {}
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
     // Records the token of what execute takes; false (nothing written) otherwise.
     bool record(IEffectArguments* args) override;
-    bool isOpenMPEnabled() override { return false; }
     // Every field within the ranges of the script line, the selection type at
     // most 42 (negative: one tile).
     bool acceptsArguments(const IEffectArguments* args) override;

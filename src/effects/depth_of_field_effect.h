@@ -35,11 +35,8 @@ enum DepthOfFieldUsing : int16_t {
 
 class DepthOfFieldEffect : public Effect {
 public:
-    bool create(IEffectArguments*) override { return true; }
-    void finalize() override {}
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
     bool record(IEffectArguments* args) override;
-    bool isOpenMPEnabled() override { return false; }
     // A transparent layer's blur spreads by the most radius.
     int maxGrowLayerWithSelection() override { return 101; }
     int maxGrowWithSelection() override { return 101; }

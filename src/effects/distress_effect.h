@@ -33,8 +33,6 @@ struct DistressArguments : TypedEffectArguments<DistressArguments> {
 
 class DistressEffect : public Effect {
 public:
-    bool create(IEffectArguments*) override { return true; }
-    void finalize() override {}
     // The image over `rect`; false (the manager puts the target back) when
     // memory runs out, a row cannot be read or written, or the user stops.
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;

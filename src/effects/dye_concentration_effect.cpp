@@ -89,25 +89,11 @@ bool DyeConcentrationEffect::execute(IEffectArguments* args, Rect* rect, bool, b
     if (a->usingSource >= kWeightFromChannel &&
         find_dye_weight_channel(a->usingSource - kWeightFromChannel, source) != DyeChannelLookup::kFound)
         return false;
-    if (!Imaging::subtractive_tables_ready()) return false;
-    const auto w = static_cast<size_t>(width);
-    std::unique_ptr<uint32_t[]> row(new (std::nothrow) uint32_t[w]);
-    std::unique_ptr<uint32_t[]> saved(new (std::nothrow) uint32_t[w]);
-    std::unique_ptr<uint8_t[]> weights(new (std::nothrow) uint8_t[w]);
-    if (!row || !saved || !weights) {
-        (void)stop_alert(kOutOfMemoryAlert);
-        return false;
-    }
-    std::vector<uint32_t> spare;
     const uint16_t most = Imaging::dye_factor(a->maximum), least = Imaging::dye_factor(a->minimum);
-    const uint8_t* weighed = source.from == kWeightUniform ? nullptr : weights.get();
-    const EffectRowProgress progress(kDyeProgressTitle);
-    return change_rows_within_selection(*a, db, *rect, maskBySelection, row.get(), saved.get(), [&](int y) {
-        if (!fill_dye_weights(source, a->originH, a->originV, y, rect->left, width, row.get(), weights.get(), spare))
-            return false;
-        Imaging::dye_row(row.get(), weighed, width, most, least);
-        return true;
-    });
+    return change_rows_by_dye_weights(*a, db, *rect, maskBySelection, source, kDyeProgressTitle,
+                                      [&](uint32_t* row, const uint8_t* weights) {
+                                          Imaging::dye_row(row, weights, width, most, least);
+                                      });
 }
 
 bool DyeConcentrationEffect::record(IEffectArguments* args) {

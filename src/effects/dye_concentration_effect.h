@@ -29,14 +29,11 @@ struct DyeConcentrationArgument : TypedEffectArguments<DyeConcentrationArgument>
 
 class DyeConcentrationEffect : public Effect {
 public:
-    bool create(IEffectArguments*) override { return true; }
-    void finalize() override {}
     // The list's number 0, a channel it lacks and one of a kind without
     // values stop the run before its first row.
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
     // Records "adjust_dye_concentration".
     bool record(IEffectArguments* args) override;
-    bool isOpenMPEnabled() override { return false; }
     // Factors above 0 and at most 8, a source of 1 or more (below 1 there is
     // no weight to take); a picture or layer, not a channel.
     bool acceptsArguments(const IEffectArguments* args) override;

@@ -1,7 +1,14 @@
 // The weight rows of Colour Overlay and Dye Concentration.
 #include "effects/dye_weight_rows.h"
 
+#include <memory>
+#include <new>
+
 #include "content/types/paper.h"
+#include "effects/effect_utils.h"
+#include "effects/effects_manager.h"
+#include "imaging/dye_overlay_rows.h"
+#include "resources/alerts.h"
 #include "imaging/apply_screen_rows.h"
 #include "masks/channel_list.h"
 #include "masks/clone_span.h"
@@ -49,6 +56,30 @@ bool fill_dye_weights(const DyeWeightSource& source, int16_t originH, int16_t or
     }
     for (int i = 0; i < width; ++i) weights[i] = Imaging::screen_luminance(pixels[i]);
     return true;
+}
+
+bool change_rows_by_dye_weights(const IEffectArguments& a, IPictureDatabase* db, const Rect& rect,
+                                bool maskBySelection, const DyeWeightSource& source, short title,
+                                const std::function<void(uint32_t* row, const uint8_t* weights)>& work) {
+    if (!Imaging::subtractive_tables_ready()) return false;
+    const int width = rect.right - rect.left;
+    const auto w = static_cast<size_t>(width);
+    std::unique_ptr<uint32_t[]> row(new (std::nothrow) uint32_t[w]);
+    std::unique_ptr<uint32_t[]> saved(new (std::nothrow) uint32_t[w]);
+    std::unique_ptr<uint8_t[]> weights(new (std::nothrow) uint8_t[w]);
+    if (!row || !saved || !weights) {
+        (void)stop_alert(kOutOfMemoryAlert);
+        return false;
+    }
+    std::vector<uint32_t> spare;
+    const uint8_t* weighed = source.from == kWeightUniform ? nullptr : weights.get();
+    const EffectRowProgress progress(title);
+    return change_rows_within_selection(a, db, rect, maskBySelection, row.get(), saved.get(), [&](int y) {
+        if (!fill_dye_weights(source, a.originH, a.originV, y, rect.left, width, row.get(), weights.get(), spare))
+            return false;
+        work(row.get(), weighed);
+        return true;
+    });
 }
 
 } // namespace Zantiq::Orvella::Effects

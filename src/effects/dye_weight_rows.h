@@ -4,9 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 struct user_mask;
+struct Rect;
+class IPictureDatabase;
 
 namespace Zantiq::Orvella::Effects {
 
@@ -37,5 +40,17 @@ bool is_clone_source_exist();
 // uniform source; false when the channel's store fails.
 bool fill_dye_weights(const DyeWeightSource& source, int16_t originH, int16_t originV, int row, int left, int width,
                       const uint32_t* pixels, uint8_t* weights, std::vector<uint32_t>& spare);
+
+class IEffectArguments;
+
+// Reworks the target's rows of `rect` within the selection (see
+// change_rows_within_selection), each by `work(row, weights)` with the row's
+// weights from `source` (null weights for the uniform source), under the
+// progress report of `title`. False, nothing changed, without the
+// subtractive tables or (after alert 11) the memory for a row; else as
+// change_rows_within_selection answers.
+bool change_rows_by_dye_weights(const IEffectArguments& a, IPictureDatabase* db, const Rect& rect,
+                                bool maskBySelection, const DyeWeightSource& source, short title,
+                                const std::function<void(uint32_t* row, const uint8_t* weights)>& work);
 
 } // namespace Zantiq::Orvella::Effects

@@ -341,6 +341,20 @@ bool change_rows_within_selection(const IEffectArguments& a, IPictureDatabase* d
     return true;
 }
 
+bool put_worked_rect(const IEffectArguments& a, IPictureDatabase* db, bool values, const Rect& r,
+                     bool maskBySelection, bool transparent, uint32_t* worked, uint32_t* whole) {
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    const FrisketBlendMode mode = transparent ? kFrisketFullBlend : kFrisketColourBlend;
+    for (int y = 0; y < h; ++y) {
+        uint32_t* row = worked + size_t(y) * size_t(w);
+        if (maskBySelection)
+            restore_frisket_mask(a.originH, a.originV, a.isCanvas, short(r.top + y), r.left, short(w), row,
+                                 whole + size_t(r.top + y) * size_t(a.width) + size_t(r.left), mode);
+        if (!put_pixels_or_values(db, values, r.top + y, r.left, w, row)) return false;
+    }
+    return true;
+}
+
 bool preloadDatabase(IPictureDatabase* db) {
     if (db == nullptr || !tile_store::live(db)) return false;
     const int down = tile_store::tiles_down(db), across = tile_store::tiles_across(db);

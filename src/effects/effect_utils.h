@@ -87,6 +87,14 @@ bool put_pixels_or_values(IPictureDatabase* db, bool values, int row, int column
 bool change_rows_within_selection(const IEffectArguments& a, IPictureDatabase* db, const Rect& r,
                                   bool maskBySelection, uint32_t* row, uint32_t* saved,
                                   const std::function<bool(int y)>& change);
+// Writes a worked rectangle `r` back to the target: `worked` holds its rows
+// one after another, `whole` the picture as it was (a.width wide); with
+// `maskBySelection` each row is first laid through the selection over the
+// pixels it replaces (the full blend on a transparent item, else the colour
+// blend). `values`: a channel's values (see put_pixels_or_values). False at
+// the first row the store refuses.
+bool put_worked_rect(const IEffectArguments& a, IPictureDatabase* db, bool values, const Rect& r,
+                     bool maskBySelection, bool transparent, uint32_t* worked, uint32_t* whole);
 // Makes every tile resident (so parallel passes read without loading).
 bool preloadDatabase(IPictureDatabase* db);
 // A new database of the size, every pixel 0xFF000000, every tile resident;

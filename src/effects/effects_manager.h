@@ -101,8 +101,9 @@ private:
 class Effect {
 public:
     virtual ~Effect() = default;
-    virtual bool create(IEffectArguments* args) = 0;
-    virtual void finalize() = 0;
+    // Set-up before a run and tear-down after it; most effects need neither.
+    virtual bool create(IEffectArguments* /*args*/) { return true; }
+    virtual void finalize() {}
     // Applies the effect to the target inside `rect` (target coordinates).
     // False, having changed nothing, when the arguments are refused or the
     // work could not be done.
@@ -110,7 +111,8 @@ public:
                          bool dialogFlag) = 0;
     // Writes the effect's script token; false when the arguments are refused.
     virtual bool record(IEffectArguments* args) = 0;
-    virtual bool isOpenMPEnabled() = 0;
+    // Whether the manager preloads the target for a parallel pass; most run on one thread.
+    virtual bool isOpenMPEnabled() { return false; }
     // Pixels by which a layer's saved area exceeds the effect rectangle
     // without a selection; 16000 or more: the whole layer.
     virtual int maxGrowLayerWithSelection() { return 0; }

@@ -25,12 +25,9 @@ struct EqualizeArgs : TypedEffectArguments<EqualizeArgs> {
 
 class EqualizeEffect : public Effect {
 public:
-    bool create(IEffectArguments*) override { return true; }
-    void finalize() override {}
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
     // Records "equalize".
     bool record(IEffectArguments* args) override;
-    bool isOpenMPEnabled() override { return false; }
     // Black, white and gamma each 0 to 1 (black above white is taken).
     bool acceptsArguments(const IEffectArguments* args) override;
 };

@@ -34,8 +34,6 @@ struct ExpressTextureArguments : TypedEffectArguments<ExpressTextureArguments> {
 
 class ExpressTextureEffect : public Effect {
 public:
-    bool create(IEffectArguments*) override { return true; }
-    void finalize() override {}
     // Works on the channel or layer mask being edited, the mask bytes while
     // the transparency is, else the colours. A channel the list lacks, or of
     // a kind without values, stops the run before its first row.
@@ -43,7 +41,6 @@ public:
                  bool dialogFlag) override;
     // Records "express_texture".
     bool record(IEffectArguments* args) override;
-    bool isOpenMPEnabled() override { return false; }
     // Threshold, grain and contrast each 0 to 4 (not a number fails); a
     // source of 1 to 3 or 5 and above (0 and 4 name none).
     bool acceptsArguments(const IEffectArguments* args) override;

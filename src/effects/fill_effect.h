@@ -15,8 +15,6 @@ inline constexpr short kFillToken = 352;
 
 class FillEffect : public Effect {
 public:
-    bool create(IEffectArguments*) override { return true; }
-    void finalize() override {}
     // The record's source becomes the paint bucket's fill source (it stays
     // so); then a plain area fills uniformly, a channel takes the luminance
     // (what the selection protects kept with `maskBySelection`), anything

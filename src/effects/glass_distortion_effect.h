@@ -68,13 +68,10 @@ struct GlassPlayedSettings {
 
 class GlassDistortionEffect : public Effect {
 public:
-    bool create(IEffectArguments*) override { return true; }
-    void finalize() override {}
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection,
                  bool dialogFlag) override;
     // Records "glass_distortion" with the played settings.
     bool record(IEffectArguments* args) override;
-    bool isOpenMPEnabled() override { return false; }
     // An image layer without a selection is distorted over its whole
     // rectangle, past the canvas's edges too.
     bool canUseWholeLayer() override { return true; }

@@ -25,8 +25,6 @@ bool grad_exp_bias_valid(double bias);
 
 class GradExpEffect : public Effect {
 public:
-    bool create(IEffectArguments*) override { return true; }
-    void finalize() override {}
     // False, the target as the manager restored it, for a bias out of range,
     // without a gradient ramp, when a row buffer cannot be had (alert 11) and
     // when the user stops the pass.

@@ -49,8 +49,6 @@ struct SharpenArguments : TypedEffectArguments<SharpenArguments, BaseImageProces
 // the cursor put back.
 class ImageProcessingEffect : public Effect {
 public:
-    bool create(IEffectArguments*) override { return true; }
-    void finalize() override {}
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
 
 protected:

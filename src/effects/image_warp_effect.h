@@ -40,12 +40,9 @@ struct ImageWarpArguments : TypedEffectArguments<ImageWarpArguments> {
 
 class ImageWarpEffect : public Effect {
 public:
-    bool create(IEffectArguments*) override { return true; }
-    void finalize() override {}
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
     // Records "image_warp".
     bool record(IEffectArguments* args) override;
-    bool isOpenMPEnabled() override { return false; }
     // A record holding 1 to 255 warps, each of a known profile.
     bool acceptsArguments(const IEffectArguments* args) override;
 };

@@ -38,8 +38,6 @@ bool maze_settings_valid(const MazeSettings& s);
 
 class MazeEffect : public Effect {
 public:
-    bool create(IEffectArguments*) override { return true; }
-    void finalize() override {}
     // Draws the maze at the rectangle's top-left corner. A plain area is
     // written whole, each pixel keeping its mask byte; otherwise the walls
     // and corridors go through the selection. False, after its alert, when
@@ -48,7 +46,6 @@ public:
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
     // Records "maze".
     bool record(IEffectArguments* args) override;
-    bool isOpenMPEnabled() override { return false; }
     bool acceptsArguments(const IEffectArguments* args) override;
 
     // The maze of the last run (the seeded generator's state lives in it).

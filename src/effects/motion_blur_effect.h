@@ -28,8 +28,6 @@ struct MotionBlurArguments : TypedEffectArguments<MotionBlurArguments, BaseImage
 
 class MotionBlurEffect : public Effect {
 public:
-    bool create(IEffectArguments*) override { return true; }
-    void finalize() override {}
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
     bool record(IEffectArguments* args) override;
     bool isOpenMPEnabled() override { return true; }

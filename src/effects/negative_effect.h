@@ -17,12 +17,9 @@ struct NegativeArgs : TypedEffectArguments<NegativeArgs> {};
 
 class NegativeEffect : public Effect {
 public:
-    bool create(IEffectArguments*) override { return true; }
-    void finalize() override {}
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
     // Records "negative".
     bool record(IEffectArguments* args) override;
-    bool isOpenMPEnabled() override { return false; }
     bool acceptsArguments(const IEffectArguments* args) override { return NegativeArgs::of(args) != nullptr; }
 };
 

@@ -37,8 +37,6 @@ struct PlaceElementsArguments : TypedEffectArguments<PlaceElementsArguments> {
 
 class PlaceElementsEffect : public Effect {
 public:
-    bool create(IEffectArguments*) override { return true; }
-    void finalize() override {}
     // Lays the elements out over the target's rectangle in canvas pixels
     // (the canvas, or the image layer's planes) unless they are given, then
     // paints one dab of the current brush variant at each into the target;
@@ -48,7 +46,6 @@ public:
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
     // Records "place_elements" with the settings and the elements painted.
     bool record(IEffectArguments* args) override;
-    bool isOpenMPEnabled() override { return false; }
     // A dab may land anywhere on the target: the whole of it is kept.
     int maxGrowLayerWithSelection() override { return 16000; }
     int maxGrowWithSelection() override { return 16000; }

@@ -59,8 +59,6 @@ public:
     EsotericaPopArtFillEffect();
     ~EsotericaPopArtFillEffect() override;
 
-    bool create(IEffectArguments*) override { return true; }
-    void finalize() override {}
     // Refuses another record, values out of range and a channel target. Then
     // builds the grain and fills `rect` row by row, blended through the
     // selection when `maskBySelection` (not for a channel source, whose

@@ -23,12 +23,9 @@ struct PosterizeArguments : TypedEffectArguments<PosterizeArguments> {
 
 class PosterizeEffect : public Effect {
 public:
-    bool create(IEffectArguments*) override { return true; }
-    void finalize() override {}
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
     // Records "posterize".
     bool record(IEffectArguments* args) override;
-    bool isOpenMPEnabled() override { return false; }
     // A level count of 2 to 128.
     bool acceptsArguments(const IEffectArguments* args) override;
 };

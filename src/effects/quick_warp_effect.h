@@ -24,12 +24,9 @@ struct QuickWarpArguments : TypedEffectArguments<QuickWarpArguments> {
 
 class QuickWarpEffect : public Effect {
 public:
-    bool create(IEffectArguments*) override { return true; }
-    void finalize() override {}
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
     // Records "quick_warp".
     bool record(IEffectArguments* args) override;
-    bool isOpenMPEnabled() override { return false; }
     // A shape of 0 to 4, power and angle factor within what a line may give.
     bool acceptsArguments(const IEffectArguments* args) override;
 };

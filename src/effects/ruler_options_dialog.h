@@ -56,12 +56,9 @@ struct RulerOptionsArguments : TypedEffectArguments<RulerOptionsArguments> {
 // changes. A unit above picas is refused and changes nothing.
 class RulerOptionsEffect : public Effect {
 public:
-    bool create(IEffectArguments*) override { return true; }
-    void finalize() override {}
     bool execute(IEffectArguments* args, Rect*, bool, bool, bool) override;
     // Checks the unit; writes nothing into a script.
     bool record(IEffectArguments* args) override;
-    bool isOpenMPEnabled() override { return false; }
     bool acceptsArguments(const IEffectArguments* args) override;
 };
 

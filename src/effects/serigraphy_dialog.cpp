@@ -165,17 +165,21 @@ SerigraphyDialog::SerigraphyDialog(const std::wstring& name, const EffectArea& a
       mMiniPreview(kPreviewPrefix, this), mArea(area) {
     // A stored value outside the ranges a layer takes goes back to the default.
     if (!serigraphy_arguments_valid(mArguments)) {
-        mSmoothing.reset();
-        mThreshold.reset();
-        mDistanceWeighting.reset();
-        mHueWeighting.reset();
-        mSatWeighting.reset();
-        mLumWeighting.reset();
+        resetSliders();
         mChanged = false;
     }
 }
 
 SerigraphyDialog::~SerigraphyDialog() = default;
+
+void SerigraphyDialog::resetSliders() {
+    mSmoothing.reset();
+    mThreshold.reset();
+    mDistanceWeighting.reset();
+    mHueWeighting.reset();
+    mSatWeighting.reset();
+    mLumWeighting.reset();
+}
 
 bool SerigraphyDialog::startPreview() {
     const Utility::Rect& pane = mPreviewRect.getValue();
@@ -291,12 +295,7 @@ void SerigraphyDialog::onReset(const DataBinding::IEventSender*, const DataBindi
     SemiModalDialog::reset();
     mMatchColor.reset();
     mFillColor.reset();
-    mSmoothing.reset();
-    mThreshold.reset();
-    mDistanceWeighting.reset();
-    mHueWeighting.reset();
-    mSatWeighting.reset();
-    mLumWeighting.reset();
+    resetSliders();
 }
 
 void SerigraphyDialog::finish() {

@@ -134,6 +134,8 @@ private:
     class ColourListener;
 
     void onPropertyChanged();
+    // The six sliders back to their defaults.
+    void resetSliders();
     void onCurrentColorChanged(unsigned int colour);
     void onPreviewRectChanged(const DataBinding::IDataSource* source);
     // Starts the shared preview over the target at the pane's size.

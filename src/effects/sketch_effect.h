@@ -30,14 +30,11 @@ struct SketchArguments : TypedEffectArguments<SketchArguments> {
 
 class SketchEffect : public Effect {
 public:
-    bool create(IEffectArguments*) override { return true; }
-    void finalize() override {}
     // The drawing over `rect`; false (the manager puts the target back) when
     // memory runs out, a row cannot be read or written, or the user stops.
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
     // Records "sketch".
     bool record(IEffectArguments* args) override;
-    bool isOpenMPEnabled() override { return false; }
     // Every value in its range (not a number is outside); a picture or
     // layer, not a channel.
     bool acceptsArguments(const IEffectArguments* args) override;

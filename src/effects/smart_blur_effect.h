@@ -17,8 +17,6 @@ struct SmartBlurArguments : TypedEffectArguments<SmartBlurArguments>, SmartBlurV
 
 class SmartBlurEffect : public Effect {
 public:
-    bool create(IEffectArguments*) override { return true; }
-    void finalize() override {}
     // Refuses a mask or channel target and an amount outside 0 to 1; otherwise
     // the whole run on `rect`, blended through the selection when
     // `maskBySelection`, with the progress bar when `dialogFlag`.

@@ -24,11 +24,8 @@ struct SuperSoftenArguments : TypedEffectArguments<SuperSoftenArguments>, Canvas
 
 class SuperSoftenEffect : public Effect {
 public:
-    bool create(IEffectArguments*) override { return true; }
-    void finalize() override {}
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
     bool record(IEffectArguments* args) override;
-    bool isOpenMPEnabled() override { return false; }
     // The passes write past the rectangle by up to 2.42 radii: the whole
     // target is saved for undo and kept in the source copy.
     int maxGrowLayerWithSelection() override { return 16000; }

@@ -43,8 +43,6 @@ struct SurfaceTextureArguments : TypedEffectArguments<SurfaceTextureArguments> {
 
 class SurfaceTextureEffect : public Effect {
 public:
-    bool create(IEffectArguments*) override { return true; }
-    void finalize() override {}
     // A source without heights (code 5, a missing channel or one of a kind
     // without values) shades a flat field. A cancel takes the run back whole.
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;

@@ -43,12 +43,9 @@ struct TransferCorrectionArgs : TypedEffectArguments<TransferCorrectionArgs> {
 // Passes the target through the process-wide transfer tables.
 class TransferCorrectionEffect : public Effect {
 public:
-    bool create(IEffectArguments*) override { return true; }
-    void finalize() override {}
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
     // The tables are their owner's to record.
     bool record(IEffectArguments*) override { return false; }
-    bool isOpenMPEnabled() override { return false; }
     bool acceptsArguments(const IEffectArguments* args) override {
         return TransferCorrectionArgs::of(args) != nullptr;
     }

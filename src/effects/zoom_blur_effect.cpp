@@ -73,14 +73,7 @@ bool ZoomBlurEffect::execute(IEffectArguments* args, Rect* rect, bool, bool mask
         // A stop asked for by the user takes the run back whole.
         if (!done) return false;
     }
-    const FrisketBlendMode mode = transparent ? kFrisketFullBlend : kFrisketColourBlend;
-    for (int y = 0; y < h; ++y) {
-        uint32_t* row = blurred.data() + size_t(y) * size_t(w);
-        if (maskBySelection)
-            restore_frisket_mask(a->originH, a->originV, a->isCanvas, short(r.top + y), r.left, short(w), row,
-                                 copy.data() + size_t(r.top + y) * size_t(width) + size_t(r.left), mode);
-        if (!put_pixels_or_values(db, values, r.top + y, r.left, w, row)) return false;
-    }
+    if (!put_worked_rect(*a, db, values, r, maskBySelection, transparent, blurred.data(), copy.data())) return false;
     if (a->redrawRect != nullptr) {
         a->redrawRect->left = int16_t(r.left + a->originH);
         a->redrawRect->right = int16_t(r.right + a->originH);

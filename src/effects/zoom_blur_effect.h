@@ -28,11 +28,8 @@ struct ZoomBlurArguments : TypedEffectArguments<ZoomBlurArguments> {
 
 class ZoomBlurEffect : public Effect {
 public:
-    bool create(IEffectArguments*) override { return true; }
-    void finalize() override {}
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
     bool record(IEffectArguments* args) override;
-    bool isOpenMPEnabled() override { return false; }
     // Samples reach anywhere in the layer: its whole area is saved.
     int maxGrowLayerWithSelection() override { return 16000; }
     // An amount of 0 to 1.

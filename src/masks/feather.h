@@ -26,33 +26,35 @@ public:
     virtual bool write_row(int row, int column, int count, const uint8_t* values) = 0;
 };
 
-// The top byte of each 32-bit pixel of a database; the colour bits are
-// written back as they were.
-class PixelMaskPlane : public MaskPlane {
+// A plane of a picture database of a given size.
+class DatabaseMaskPlane : public MaskPlane {
 public:
-    PixelMaskPlane(IPictureDatabase* db, int width, int height) : mDb(db), mWidth(width), mHeight(height) {}
+    DatabaseMaskPlane(IPictureDatabase* db, int width, int height) : mDb(db), mWidth(width), mHeight(height) {}
     int width() const override { return mWidth; }
     int height() const override { return mHeight; }
-    bool read_row(int row, int column, int count, uint8_t* out) override;
-    bool write_row(int row, int column, int count, const uint8_t* values) override;
+
+protected:
+    IPictureDatabase* mDb;
 
 private:
-    IPictureDatabase* mDb;
     int mWidth, mHeight;
 };
 
-// A channel's database of packed 8-bit values (four a word).
-class PackedMaskPlane : public MaskPlane {
+// The top byte of each 32-bit pixel of a database; the colour bits are
+// written back as they were.
+class PixelMaskPlane : public DatabaseMaskPlane {
 public:
-    PackedMaskPlane(IPictureDatabase* db, int width, int height) : mDb(db), mWidth(width), mHeight(height) {}
-    int width() const override { return mWidth; }
-    int height() const override { return mHeight; }
+    using DatabaseMaskPlane::DatabaseMaskPlane;
     bool read_row(int row, int column, int count, uint8_t* out) override;
     bool write_row(int row, int column, int count, const uint8_t* values) override;
+};
 
-private:
-    IPictureDatabase* mDb;
-    int mWidth, mHeight;
+// A channel's database of packed 8-bit values (four a word).
+class PackedMaskPlane : public DatabaseMaskPlane {
+public:
+    using DatabaseMaskPlane::DatabaseMaskPlane;
+    bool read_row(int row, int column, int count, uint8_t* out) override;
+    bool write_row(int row, int column, int count, const uint8_t* values) override;
 };
 
 enum class FeatherResult {

@@ -103,8 +103,14 @@ public:
 };
 
 // Undo and redo of size changes and view moves, and canvas size and crop.
-class NavigatorUndoServices final : public Forwarder<IUndoServices> {
+class NavigatorUndoServices final : public ForwardingUndoServices {
 public:
+    // As a Forwarder's: in front, and following the services registered before.
+    bool inFront() const {
+        return Neighbour<IUndoServices>::isRegistered() && &Neighbour<IUndoServices>::get() == this;
+    }
+    void follow(IUndoServices* previous) { before = previous == this ? before : previous; }
+
     void navigator_update_dimensions() override {
         next().navigator_update_dimensions();
         Navigator().UpdateDimensions();
@@ -113,20 +119,6 @@ public:
         next().navigator_frame_moved();
         Navigator().onNavigatorFramePositionChanged();
     }
-
-    bool AcceptStateChange(int state) override { return next().AcceptStateChange(state); }
-    void ResetUnderpainting() override { next().ResetUnderpainting(); }
-    void ApplyUnderpainting() override { next().ApplyUnderpainting(); }
-    void rec_token(int token) override { next().rec_token(token); }
-    void menu_update() override { next().menu_update(); }
-    void update_cut_copy_paste_state() override { next().update_cut_copy_paste_state(); }
-    void invalidate_navigator() override { next().invalidate_navigator(); }
-    void thumbnails_dirty(canvas* c) override { next().thumbnails_dirty(c); }
-    int32_t* rubberlast() override { return next().rubberlast(); }
-    void update_short_dispatcher(short id, short value, bool b) override { next().update_short_dispatcher(id, value, b); }
-    void update_void_dispatcher(short id, bool b) override { next().update_void_dispatcher(id, b); }
-    void inval_marquee_bits() override { next().inval_marquee_bits(); }
-    void autopaint_stop() override { next().autopaint_stop(); }
 };
 
 // The rectangle of a layer, path or selection while it is drawn or moved.

@@ -184,8 +184,16 @@ uint32_t load_pixel_composited(canvas* c, short h, short v) {
 
 namespace {
 
-// Composites the visible pixel layers of a list at (h, v) over `word`,
-// bottom of the stack first, into groups; true once `floater` is met.
+// One item's word laid over `word` with the item's settings, neither flag on.
+void composite_over(cruiser* item, unsigned int& word, unsigned int over) {
+    Neighbour<ILayersModel>::get().float_combine_setup(item, false, false);
+    if (RIPCombineProc proc = IRIP::GetFloatCombineProc()) proc(&word, &over, 1);
+}
+
+// Composites the members of a list at the canvas point (h, v) over `word`,
+// bottom of the stack first, into nested groups; hidden and non-containing
+// items, text and (without the shape rasteriser) shapes take no part; no wet
+// paint, no layer masks. True once `floater` is met (null: the whole list).
 bool composite_point_below(queue* list, cruiser* floater, int h, int v, unsigned int& word) {
     for (queue* q = list->next; q != nullptr && q != list; q = q->next) {
         cruiser* item = cruiser::FromLink(q);
@@ -200,43 +208,16 @@ bool composite_point_below(queue* list, cruiser* floater, int h, int v, unsigned
             continue;
         const Rect& b = item->bounds;
         if (v < b.top || v >= b.bottom || h < b.left || h >= b.right) continue;
-        auto* layer_picture = static_cast<picture*>(item);
-        unsigned int over = load_pixel(layer_picture, short(std::max(0, h - item->h)), short(v - item->v));
-        Neighbour<ILayersModel>::get().float_combine_setup(item, false, false);
-        if (RIPCombineProc proc = IRIP::GetFloatCombineProc()) proc(&word, &over, 1);
-    }
-    return false;
-}
-
-} // namespace
-
-namespace {
-
-// One item's word laid over `word` with the item's settings, neither flag on.
-void composite_over(cruiser* item, unsigned int& word, unsigned int over) {
-    Neighbour<ILayersModel>::get().float_combine_setup(item, false, false);
-    if (RIPCombineProc proc = IRIP::GetFloatCombineProc()) proc(&word, &over, 1);
-}
-
-// The members of a group at a canvas point over `word`, bottom first, into
-// nested groups; hidden and non-containing items, text and (without the
-// shape rasteriser) shapes take no part; no wet paint, no layer masks.
-void composite_group_members(queue* list, int h, int v, unsigned int& word) {
-    for (queue* q = list->next; q != nullptr && q != list; q = q->next) {
-        cruiser* item = cruiser::FromLink(q);
-        if (item->kind == kCruiserGroup) {
-            composite_group_members(&static_cast<cruiser_group*>(item)->children, h, v, word);
-            continue;
-        }
-        if ((item->flags & kCruiserHidden) != 0 || item->kind == kCruiserText ||
-            item->kind == kCruiserShape)
-            continue;
-        const Rect& b = item->bounds;
-        if (v < b.top || v >= b.bottom || h < b.left || h >= b.right) continue;
         composite_over(item, word,
                        load_pixel(static_cast<picture*>(item), short(std::max(0, h - item->h)),
                                   short(v - item->v)));
     }
+    return false;
+}
+
+// The members of a group at a canvas point over `word`.
+void composite_group_members(queue* list, int h, int v, unsigned int& word) {
+    (void)composite_point_below(list, nullptr, h, v, word);
 }
 
 } // namespace

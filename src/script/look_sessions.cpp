@@ -81,6 +81,21 @@ DBLibraryItem* StoredLook(LibraryItem& look, std::string& error) {
     return stored;
 }
 
+// A copy of the settings a stored look holds; false with the error when it is
+// no stored look or holds none.
+bool StoredLookBytes(LibraryItem& look, std::vector<unsigned char>& bytes, std::string& error) {
+    DBLibraryItem* stored = StoredLook(look, error);
+    if (!stored) return false;
+    unsigned long size = 0;
+    const unsigned char* data = stored->GetData(size);
+    if (!data || size == 0) {
+        error = "the look holds no settings";
+        return false;
+    }
+    bytes.assign(data, data + size);
+    return true;
+}
+
 // The icon made from the document's selection, when it has one that does not
 // cover the whole canvas.
 void TakeSelectionIcon(LibraryItem& look, canvas* document) {
@@ -127,16 +142,9 @@ public:
 
     bool install(LibraryItem& look, std::string& error) override {
         ORVELLA_ASSERT_MAIN_THREAD();
-        DBLibraryItem* stored = StoredLook(look, error);
-        if (!stored) return false;
-        unsigned long size = 0;
-        const unsigned char* data = stored->GetData(size);
-        if (!data || size == 0) {
-            error = "the look holds no settings";
-            return false;
-        }
         // The bytes are copied: a token played back may reload the item.
-        const std::vector<unsigned char> bytes(data, data + size);
+        std::vector<unsigned char> bytes;
+        if (!StoredLookBytes(look, bytes, error)) return false;
         bool played = false;
         {
             SessionSettings settings;
@@ -150,15 +158,8 @@ public:
 
     bool exportToTextFile(LibraryItem& look, const std::wstring& path, std::string& error) override {
         ORVELLA_ASSERT_MAIN_THREAD();
-        DBLibraryItem* stored = StoredLook(look, error);
-        if (!stored) return false;
-        unsigned long size = 0;
-        const unsigned char* data = stored->GetData(size);
-        if (!data || size == 0) {
-            error = "the look holds no settings";
-            return false;
-        }
-        const std::vector<unsigned char> bytes(data, data + size);
+        std::vector<unsigned char> bytes;
+        if (!StoredLookBytes(look, bytes, error)) return false;
         SessionSettings settings;
         const std::string file = w_to_utf8(path);
         std::FILE* out = std::fopen(file.c_str(), "wb");

@@ -75,13 +75,7 @@ void stop_playback() {
     if (!playback_running()) return;
     if (script_playback().global_pbs) ScriptCommandHost().EndPlaybackStroke();
     playback_stop(true);
-    setFullPlayback(false);
-    script_playback().single_stepping = false;
-    script_playback().play_paused = false;
-    category(kCategoryScriptPlaying, false);
-    category(kCategoryScriptPaused, false);
-    category(kCategoryScriptSingleStep, false);
-    menus();
+    session_finished();
 }
 
 bool tool_accepts(short control) {

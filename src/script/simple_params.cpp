@@ -26,6 +26,14 @@ int32_t boundFixed(float v) {
     return int32_t(r);
 }
 
+// The value of a token of the parameter's type: a 16.16 value (4 bytes) or a
+// short; false for a token of another type or a payload cut short.
+template <class T> bool ReadParamValue(const SimpleParam& param, session_channel* channel, token_header* header, T& v) {
+    static_assert(sizeof(T) == 2 || sizeof(T) == 4, "a short or a 16.16 value");
+    if (header && header->token != param.TokenType()) return false;
+    return session_get_bytes(channel, reinterpret_cast<char*>(&v), short(sizeof(T)), sizeof(T) == 4 ? 3 : 1) == 0;
+}
+
 } // namespace
 
 SimpleParam::SimpleParam(int number, const char* keyword) : m_number(number), m_keyword(keyword ? keyword : "") {}
@@ -65,17 +73,15 @@ void SimpleFloatParam::Parse(session_channel* channel, char** cursor) {
 }
 
 bool SimpleFloatParam::Generate(session_channel* channel, token_header* header) {
-    if (header && header->token != TokenType()) return false;
     int v = 0;
-    if (session_get_bytes(channel, reinterpret_cast<char*>(&v), 4, 3) != 0) return false;
+    if (!ReadParamValue(*this, channel, header, v)) return false;
     output_slider_change(m_keyword.c_str(), v, kSliderReal);
     return true;
 }
 
 bool SimpleFloatParam::Playback(session_channel* channel, playback_state*, token_header* header) {
-    if (header && header->token != TokenType()) return false;
     int v = 0;
-    if (session_get_bytes(channel, reinterpret_cast<char*>(&v), 4, 3) != 0) return false;
+    if (!ReadParamValue(*this, channel, header, v)) return false;
     if (m_setter) m_setter(float(double(v) / 65536.0));
     return true;
 }
@@ -98,17 +104,15 @@ void SimpleShortParam::Parse(session_channel* channel, char** cursor) {
 }
 
 bool SimpleShortParam::Generate(session_channel* channel, token_header* header) {
-    if (header && header->token != TokenType()) return false;
     short v = 0;
-    if (session_get_bytes(channel, reinterpret_cast<char*>(&v), 2, 1) != 0) return false;
+    if (!ReadParamValue(*this, channel, header, v)) return false;
     output_popup(m_keyword.c_str(), v);
     return true;
 }
 
 bool SimpleShortParam::Playback(session_channel* channel, playback_state*, token_header* header) {
-    if (header && header->token != TokenType()) return false;
     short v = 0;
-    if (session_get_bytes(channel, reinterpret_cast<char*>(&v), 2, 1) != 0) return false;
+    if (!ReadParamValue(*this, channel, header, v)) return false;
     if (m_setter) m_setter(v);
     return true;
 }
@@ -130,17 +134,15 @@ void SimpleBoolParam::Parse(session_channel* channel, char** cursor) {
 }
 
 bool SimpleBoolParam::Generate(session_channel* channel, token_header* header) {
-    if (header && header->token != TokenType()) return false;
     short v = 0;
-    if (session_get_bytes(channel, reinterpret_cast<char*>(&v), 2, 1) != 0) return false;
+    if (!ReadParamValue(*this, channel, header, v)) return false;
     output_check_box(m_keyword.c_str(), v);
     return true;
 }
 
 bool SimpleBoolParam::Playback(session_channel* channel, playback_state*, token_header* header) {
-    if (header && header->token != TokenType()) return false;
     short v = 0;
-    if (session_get_bytes(channel, reinterpret_cast<char*>(&v), 2, 1) != 0) return false;
+    if (!ReadParamValue(*this, channel, header, v)) return false;
     if (m_setter) m_setter(v != 0);
     return true;
 }

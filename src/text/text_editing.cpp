@@ -99,6 +99,13 @@ void CTextPlacement::Redraw(const DTBounds& area) {
     if (text != nullptr && !area.Null()) text->DrawBounds(area);
 }
 
+void CTextPlacement::RedrawBeforeAndNow(DTBounds& before) {
+    DTBounds now;
+    GetDisplayBounds(&now);
+    before.Add(now);
+    Redraw(before);
+}
+
 void CTextPlacement::InitCaretBlink() {
     blinkDeadline = Now() + kBlinkTicks;
     caretVisible = true;
@@ -224,10 +231,7 @@ bool CTextPlacement::DeleteLastCharacter(bool record) {
             laid_out = UpdateProperties();
         }
     }
-    DTBounds now;
-    GetDisplayBounds(&now);
-    old.Add(now);
-    Redraw(old);
+    RedrawBeforeAndNow(old);
     return laid_out;
 }
 
@@ -240,10 +244,7 @@ void CTextPlacement::DeleteSelection() {
     selectionStart = selectionEnd = s;
     UpdateProperties();
     InitCaretBlink();
-    DTBounds now;
-    GetDisplayBounds(&now);
-    old.Add(now);
-    Redraw(old);
+    RedrawBeforeAndNow(old);
 }
 
 void CTextPlacement::SetCaretPos(uint32_t index) {
@@ -414,10 +415,7 @@ void CTextPlacement::PasteInner(const TKvoStringUTF8& pasted) {
     selectionStart = selectionEnd = at + uint32_t(units);
     UpdateProperties();
     InitCaretBlink();
-    DTBounds now;
-    GetDisplayBounds(&now);
-    old.Add(now);
-    Redraw(old);
+    RedrawBeforeAndNow(old);
 }
 
 void CTextPlacement::InitBasePoint(const Vector2D& point) {

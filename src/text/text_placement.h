@@ -164,6 +164,8 @@ private:
     // The pen and the undo and script lines of an edit.
     void RecordInsert(uint32_t start, uint32_t end, uint16_t code, bool record);
     void Redraw(const DTBounds& area);
+    // Redraws what the text covered before an edit (`before`, widened) and what it covers now.
+    void RedrawBeforeAndNow(DTBounds& before);
     uint32_t Now() const;
     Vector2D EndPoint() const;
     float LineHeight() const { return 36.0f * leading; }

@@ -278,6 +278,51 @@ TEST_F(PaperLibraries, FlowMapsInstallTheirOwnGrainAndRecordTheirOwnParameters) 
     EXPECT_EQ(recorded.lines.back(), "216=1");
 }
 
+// Each setting of an installed paper and flow map records the line of its
+// own kind: a value in 16.16, a flag as 0 or 1; the direction of a flow map
+// records nothing.
+TEST_F(PaperLibraries, EachSettingRecordsUnderItsKindsParameter) {
+    WritePapers(ProgramFolder("Main"), {{L"light", 200}});
+    ASSERT_TRUE(PaperLibrary::OpenAll(L"Main"));
+    auto* paper = dynamic_cast<Paper*>(PaperLibrary::Current()->GetItem(L"light"));
+    ASSERT_NE(paper, nullptr);
+    PaperLibrary::Current()->Select(paper, false);
+    std::vector<unsigned char> bytes;
+    {
+        auto made = GradedFlowMap(8, 8, bytes);
+        made->Save(Wide(scratch.folder("app/Resources/Flow Maps/Flows") + "/"), L"Default.flowmap");
+    }
+    ASSERT_TRUE(FlowMapLibrary::OpenAll(L"Flows"));
+    auto* flow = dynamic_cast<FlowMap*>(FlowMapLibrary::Current()->GetItem(L"graded"));
+    ASSERT_NE(flow, nullptr);
+    FlowMapLibrary::Current()->Select(flow, false);
+
+    struct Case {
+        const char* setting;
+        void (*change)(BasePaper&);
+        const char* paperLine;
+        const char* flowLine; // null: nothing recorded
+    };
+    const Case cases[] = {
+        {"rotation", [](BasePaper& p) { p.mRotation.set(0.5f); }, "268=32768", "269=32768"},
+        {"scale", [](BasePaper& p) { p.mScale.set(2.0f); }, "7=131072", "213=131072"},
+        {"invert", [](BasePaper& p) { p.mInvert.set(true); }, "4=1", "216=1"},
+        {"invert off", [](BasePaper& p) { p.mInvert.set(false); }, "4=0", "216=0"},
+        {"direction", [](BasePaper& p) { p.mDirection.set(true); }, "151=1", nullptr},
+        {"brightness", [](BasePaper& p) { p.mBrightness.set(0.25f); }, "125=16384", "214=16384"},
+        {"contrast", [](BasePaper& p) { p.mContrast.set(1.5f); }, "124=98304", "215=98304"},
+    };
+    for (const Case& c : cases) {
+        recorded.lines.clear();
+        c.change(*paper);
+        EXPECT_EQ(recorded.lines, std::vector<std::string>{c.paperLine}) << "paper " << c.setting;
+        recorded.lines.clear();
+        c.change(*flow);
+        EXPECT_EQ(recorded.lines, c.flowLine ? std::vector<std::string>{c.flowLine} : std::vector<std::string>{})
+            << "flow map " << c.setting;
+    }
+}
+
 TEST(FlowMapItem, PreviewAndIconShowTheWholeGrainReduced) {
     std::vector<unsigned char> bytes;
     auto flow = GradedFlowMap(400, 300, bytes);

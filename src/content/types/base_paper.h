@@ -71,12 +71,14 @@ public:
     // the way do not rebuild until the copy is whole.
     BasePaper& operator=(BasePaper& other);
 
-    virtual void onRotationChanged(const DataBinding::IDataSource*) = 0;
-    virtual void onScaleChanged(const DataBinding::IDataSource*) = 0;
-    virtual void onInvertChanged(const DataBinding::IDataSource*) = 0;
-    virtual void onDirectionChanged(const DataBinding::IDataSource*) = 0;
-    virtual void onBrightnessChanged(const DataBinding::IDataSource*) = 0;
-    virtual void onContrastChanged(const DataBinding::IDataSource*) = 0;
+    // The six settings' handlers: each records its value under the number
+    // its kind gives it (see RecordedParameters).
+    void onRotationChanged(const DataBinding::IDataSource*);
+    void onScaleChanged(const DataBinding::IDataSource*);
+    void onInvertChanged(const DataBinding::IDataSource*);
+    void onDirectionChanged(const DataBinding::IDataSource*);
+    void onBrightnessChanged(const DataBinding::IDataSource*);
+    void onContrastChanged(const DataBinding::IDataSource*);
     // Draws the item's 64 x 64 icon from its grain (every IconStep()-th value
     // of the built grain), unless it has one.
     virtual void CreateIcon();
@@ -130,7 +132,13 @@ protected:
     virtual void RebuildInstalledGrain() = 0;
     // RebuildOnChange, then the setting's value recorded under its parameter
     // number (16.16 for a value, 0 or 1 for a flag) when the header changed.
+    // Parameter 0: the setting has no effect on this kind (nothing happens).
     void RecordSetting(int16_t parameter, bool isFlag, float value);
+    // The numbers each setting of this kind is recorded under in scripts.
+    struct RecordedNumbers {
+        int16_t rotation, scale, invert, direction, brightness, contrast;
+    };
+    virtual const RecordedNumbers& RecordedParameters() const = 0;
     // The sampling step of the icon: 1, the grain's first 64 rows and columns.
     virtual int IconStep(const GrainStorage&) const { return 1; }
 

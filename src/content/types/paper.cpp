@@ -52,29 +52,43 @@ LibraryItem* Paper::Clone() {
 }
 
 void BasePaper::RecordSetting(int16_t parameter, bool isFlag, float value) {
-    if (!RebuildOnChange()) return;
+    if (parameter == 0 || !RebuildOnChange()) return;
     if (isFlag) PaperRecorder().recordShort(parameter, value != 0.0f ? 1 : 0);
     else PaperRecorder().recordLong(parameter, SettingFixed(value));
 }
 
-void Paper::onRotationChanged(const DataBinding::IDataSource*) {
-    RecordSetting(kParamPaperRotation, false, mRotation.value());
+void BasePaper::onRotationChanged(const DataBinding::IDataSource*) {
+    RecordSetting(RecordedParameters().rotation, false, mRotation.value());
 }
-void Paper::onScaleChanged(const DataBinding::IDataSource*) {
-    RecordSetting(kParamPaperScale, false, mScale.value());
+void BasePaper::onScaleChanged(const DataBinding::IDataSource*) {
+    RecordSetting(RecordedParameters().scale, false, mScale.value());
 }
-void Paper::onInvertChanged(const DataBinding::IDataSource*) {
-    RecordSetting(kParamPaperInvert, true, mInvert.value() ? 1.0f : 0.0f);
+void BasePaper::onInvertChanged(const DataBinding::IDataSource*) {
+    RecordSetting(RecordedParameters().invert, true, mInvert.value() ? 1.0f : 0.0f);
 }
-void Paper::onDirectionChanged(const DataBinding::IDataSource*) {
-    RecordSetting(kParamPaperDirection, true, mDirection.value() ? 1.0f : 0.0f);
+void BasePaper::onDirectionChanged(const DataBinding::IDataSource*) {
+    RecordSetting(RecordedParameters().direction, true, mDirection.value() ? 1.0f : 0.0f);
 }
-void Paper::onBrightnessChanged(const DataBinding::IDataSource*) {
-    RecordSetting(kParamPaperBrightness, false, mBrightness.value());
+void BasePaper::onBrightnessChanged(const DataBinding::IDataSource*) {
+    RecordSetting(RecordedParameters().brightness, false, mBrightness.value());
 }
-void Paper::onContrastChanged(const DataBinding::IDataSource*) {
-    RecordSetting(kParamPaperContrast, false, mContrast.value());
+void BasePaper::onContrastChanged(const DataBinding::IDataSource*) {
+    RecordSetting(RecordedParameters().contrast, false, mContrast.value());
 }
+
+const BasePaper::RecordedNumbers& Paper::RecordedParameters() const {
+    static constexpr RecordedNumbers kPaper{kParamPaperRotation,   kParamPaperScale,      kParamPaperInvert,
+                                            kParamPaperDirection,  kParamPaperBrightness, kParamPaperContrast};
+    return kPaper;
+}
+
+const BasePaper::RecordedNumbers& FlowMap::RecordedParameters() const {
+    // The direction setting has no effect on a flow map.
+    static constexpr RecordedNumbers kFlowMap{kParamFlowMapRotation, kParamFlowMapScale,      kParamFlowMapInvert,
+                                              0,                     kParamFlowMapBrightness, kParamFlowMapContrast};
+    return kFlowMap;
+}
+
 
 bool Paper::onAttributeChanged() {
     const bool loaded = DataLoaded();
@@ -133,21 +147,6 @@ LibraryItem* FlowMap::Clone() {
     return CloneOf(*this);
 }
 
-void FlowMap::onRotationChanged(const DataBinding::IDataSource*) {
-    RecordSetting(kParamFlowMapRotation, false, mRotation.value());
-}
-void FlowMap::onScaleChanged(const DataBinding::IDataSource*) {
-    RecordSetting(kParamFlowMapScale, false, mScale.value());
-}
-void FlowMap::onInvertChanged(const DataBinding::IDataSource*) {
-    RecordSetting(kParamFlowMapInvert, true, mInvert.value() ? 1.0f : 0.0f);
-}
-void FlowMap::onBrightnessChanged(const DataBinding::IDataSource*) {
-    RecordSetting(kParamFlowMapBrightness, false, mBrightness.value());
-}
-void FlowMap::onContrastChanged(const DataBinding::IDataSource*) {
-    RecordSetting(kParamFlowMapContrast, false, mContrast.value());
-}
 
 bool FlowMap::CreatePreviewPicture(Utility::ImageBuffer& image) {
     if (image.width == 0 || image.height == 0 || image.width > 32767) return false;

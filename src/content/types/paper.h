@@ -75,12 +75,6 @@ public:
         return *this;
     }
 
-    void onRotationChanged(const DataBinding::IDataSource*) override;
-    void onScaleChanged(const DataBinding::IDataSource*) override;
-    void onInvertChanged(const DataBinding::IDataSource*) override;
-    void onDirectionChanged(const DataBinding::IDataSource*) override;
-    void onBrightnessChanged(const DataBinding::IDataSource*) override;
-    void onContrastChanged(const DataBinding::IDataSource*) override;
     // The rebuild of a setting change without recording.
     bool onAttributeChanged();
 
@@ -108,6 +102,7 @@ public:
 
 protected:
     void RebuildInstalledGrain() override;
+    const RecordedNumbers& RecordedParameters() const override;
 };
 
 class FlowMap : public BasePaper {
@@ -130,14 +125,6 @@ public:
         return *this;
     }
 
-    void onRotationChanged(const DataBinding::IDataSource*) override;
-    void onScaleChanged(const DataBinding::IDataSource*) override;
-    void onInvertChanged(const DataBinding::IDataSource*) override;
-    // The direction setting has no effect on a flow map.
-    void onDirectionChanged(const DataBinding::IDataSource*) override {}
-    void onBrightnessChanged(const DataBinding::IDataSource*) override;
-    void onContrastChanged(const DataBinding::IDataSource*) override;
-
     // The whole grain reduced by a whole-number step to fit the image.
     bool CreatePreviewPicture(Utility::ImageBuffer& image);
     // A new flow map of the paper's grain and settings, named after the
@@ -154,6 +141,7 @@ public:
 
 protected:
     void RebuildInstalledGrain() override;
+    const RecordedNumbers& RecordedParameters() const override;
     // Large grains show whole: every (longer side / 64)-th value.
     int IconStep(const GrainStorage& grain) const override {
         const int longer = grain.cols < grain.rows ? grain.rows : grain.cols;

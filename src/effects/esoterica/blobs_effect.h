@@ -86,8 +86,6 @@ void place_blobs(BlobField& field, int count, const Rect& rect, int ox, int oy, 
 
 class BlobsEffect : public Effect {
 public:
-    bool create(IEffectArguments*) override { return true; }
-    void finalize() override {}
     // Refuses foreign records, values out of range and a second run while
     // one goes on; otherwise renders `rect` from a copy of the target taken
     // first, written through the selection when `maskBySelection`. A run the

@@ -17,15 +17,12 @@ struct GridPaperEffectArguments : TypedEffectArguments<GridPaperEffectArguments>
 
 class GridPaperEffect : public Effect {
 public:
-    bool create(IEffectArguments*) override { return true; }
-    void finalize() override {}
     // Paints the grid paper over the rectangle of the target picture; a plain
     // area takes it whole (each pixel keeping its mask byte), otherwise
     // through each pixel's mask byte. False for another record or a mask.
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
     // Records "grid_paper".
     bool record(IEffectArguments* args) override;
-    bool isOpenMPEnabled() override { return false; }
     // Spacings of a pixel or more, finite offsets, a thickness of 0 to 10000.
     bool acceptsArguments(const IEffectArguments* args) override;
 };

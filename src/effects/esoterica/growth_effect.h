@@ -95,14 +95,11 @@ struct GrowthArguments : TypedEffectArguments<GrowthArguments> {
 
 class GrowthEffect : public Effect {
 public:
-    bool create(IEffectArguments*) override { return true; }
-    void finalize() override {}
     // Draws every growth of the record in order inside `rect`, through the
     // selection when `maskBySelection`; false (nothing to keep) without one.
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
     // Growth has no script line.
     bool record(IEffectArguments*) override { return true; }
-    bool isOpenMPEnabled() override { return false; }
     bool acceptsArguments(const IEffectArguments* args) override;
 };
 

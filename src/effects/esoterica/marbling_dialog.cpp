@@ -79,11 +79,11 @@ EsotericaApplyMarblingDlg::~EsotericaApplyMarblingDlg() {
 
 bool EsotericaApplyMarblingDlg::setupEffect() {
     using D = EsotericaApplyMarblingDlg;
-    spacingListener.bind(&spacing, this, &D::on_spacing_sl_changed, false);
-    offsetListener.bind(&offset, this, &D::on_offset_sl_changed, false);
-    wavinessListener.bind(&waviness, this, &D::on_waviness_sl_changed, false);
-    wavelengthListener.bind(&wavelength, this, &D::on_wavelength_sl_changed, false);
-    phaseListener.bind(&phase, this, &D::on_phase_sl_changed, false);
+    spacingListener.bind(&spacing, this, &D::on_step_sl_changed<&MarbleStep::spacing>, false);
+    offsetListener.bind(&offset, this, &D::on_step_sl_changed<&MarbleStep::offset>, false);
+    wavinessListener.bind(&waviness, this, &D::on_step_sl_changed<&MarbleStep::waviness>, false);
+    wavelengthListener.bind(&wavelength, this, &D::on_step_sl_changed<&MarbleStep::wavelength>, false);
+    phaseListener.bind(&phase, this, &D::on_step_sl_changed<&MarbleStep::phase>, false);
     pullListener.bind(&pull, this, &D::on_pull_sl_changed, false);
     qualityListener.bind(&quality, this, &D::on_quality_sl_changed, false);
     previewCheckListener.bind(&previewCheck, this, &D::on_preview_chek_box_changed, false);
@@ -238,28 +238,9 @@ void EsotericaApplyMarblingDlg::after_step_change() {
     executeEffectSoon();
 }
 
-void EsotericaApplyMarblingDlg::on_spacing_sl_changed(const DataBinding::IDataSource* source) {
-    if (updating || !MarblingSourceValue(source, current_step.spacing)) return;
-    after_step_change();
-}
-
-void EsotericaApplyMarblingDlg::on_offset_sl_changed(const DataBinding::IDataSource* source) {
-    if (updating || !MarblingSourceValue(source, current_step.offset)) return;
-    after_step_change();
-}
-
-void EsotericaApplyMarblingDlg::on_waviness_sl_changed(const DataBinding::IDataSource* source) {
-    if (updating || !MarblingSourceValue(source, current_step.waviness)) return;
-    after_step_change();
-}
-
-void EsotericaApplyMarblingDlg::on_wavelength_sl_changed(const DataBinding::IDataSource* source) {
-    if (updating || !MarblingSourceValue(source, current_step.wavelength)) return;
-    after_step_change();
-}
-
-void EsotericaApplyMarblingDlg::on_phase_sl_changed(const DataBinding::IDataSource* source) {
-    if (updating || !MarblingSourceValue(source, current_step.phase)) return;
+template <float MarbleStep::*Field>
+void EsotericaApplyMarblingDlg::on_step_sl_changed(const DataBinding::IDataSource* source) {
+    if (updating || !MarblingSourceValue(source, current_step.*Field)) return;
     after_step_change();
 }
 

@@ -59,11 +59,8 @@ public:
     void onResetEffect(const DataBinding::IEventSender* sender, const DataBinding::IEventArguments* arguments) override;
     IEffectArguments* getParams() override { return &arguments; }
 
-    void on_spacing_sl_changed(const DataBinding::IDataSource* source);
-    void on_offset_sl_changed(const DataBinding::IDataSource* source);
-    void on_waviness_sl_changed(const DataBinding::IDataSource* source);
-    void on_wavelength_sl_changed(const DataBinding::IDataSource* source);
-    void on_phase_sl_changed(const DataBinding::IDataSource* source);
+    // A step slider (spacing, offset, waviness, wavelength, phase) sets its field of the step edited.
+    template <float MarbleStep::*Field> void on_step_sl_changed(const DataBinding::IDataSource* source);
     void on_pull_sl_changed(const DataBinding::IDataSource* source);
     void on_quality_sl_changed(const DataBinding::IDataSource* source);
     void on_preview_chek_box_changed(const DataBinding::IDataSource* source);

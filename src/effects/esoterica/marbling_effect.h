@@ -26,8 +26,6 @@ struct EsotericaApplyMarblingArguments : TypedEffectArguments<EsotericaApplyMarb
 
 class EsotericaApplyMarblingEffect : public Effect {
 public:
-    bool create(IEffectArguments*) override { return true; }
-    void finalize() override {}
     // Resamples `rect`; a stop asked for by the user keeps the rows done.
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
     // Records nothing.

@@ -34,8 +34,6 @@ void copy_woodcut_values(const WoodcutArguments& from, WoodcutArguments& to);
 
 class WoodcutEffect : public Effect {
 public:
-    bool create(IEffectArguments*) override { return true; }
-    void finalize() override {}
     // Refuses another record or values out of range. Fills the tables from
     // the colour source (colour output only), builds the layers over `rect`
     // and writes them through the selection when `maskBySelection`; the
@@ -46,7 +44,6 @@ public:
     // Records "woodcut" with the tables as they stand (colour source 2), so
     // a replay gives the same colours; false for a refused record.
     bool record(IEffectArguments* args) override;
-    bool isOpenMPEnabled() override { return false; }
     bool acceptsArguments(const IEffectArguments* args) override;
 
     // The reference and fill tables of the record's colour source over

@@ -23,8 +23,6 @@ bool brightness_contrast_values_valid(float brightness, float contrast);
 
 class BrightnessContrastEffect : public Effect {
 public:
-    bool create(IEffectArguments*) override { return true; }
-    void finalize() override {}
     // False, the target as it was, for values out of range, when the row
     // buffers cannot be had (alert 11) and when the user stops the pass.
     // The process-wide transfer tables are the identity again afterwards.

@@ -120,7 +120,6 @@ private:
 
 class ColorCorrectionEffect : public Effect {
 public:
-    bool create(IEffectArguments*) override { return true; }
     // The end of a run enables the menus its runs disabled.
     void finalize() override;
     // Performs the record's request; false, changing nothing, for an invalid record.
@@ -128,7 +127,6 @@ public:
     // Applies the tables of the last run and records them: true only when the
     // token was written.
     bool record(IEffectArguments* args) override;
-    bool isOpenMPEnabled() override { return false; }
     bool acceptsArguments(const IEffectArguments* args) override;
 
     ColorCorrectionWindow& window() { return mWindow; }

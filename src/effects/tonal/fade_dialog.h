@@ -35,8 +35,6 @@ struct FadeArguments : TypedEffectArguments<FadeArguments> {
 
 class FadeEffect : public Effect {
 public:
-    bool create(IEffectArguments*) override { return true; }
-    void finalize() override {}
     // Fades the saved cells of the step within the rectangle.
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
     // Records "fade N", the amount in whole percent.

@@ -46,13 +46,10 @@ bool colour_match_to_statistics(const Imaging::YCbCrStatistics& reference, IEffe
 
 class MatchPaletteEffect : public Effect {
 public:
-    bool create(IEffectArguments*) override { return true; }
-    void finalize() override {}
     // False, nothing changed, without a source or for a weight out of range.
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
     // A run leaves no line in a recorded script.
     bool record(IEffectArguments*) override { return false; }
-    bool isOpenMPEnabled() override { return false; }
     bool acceptsArguments(const IEffectArguments* args) override;
 };
 

@@ -26,11 +26,9 @@ struct VideoLegalColorsArguments : TypedEffectArguments<VideoLegalColorsArgument
 class VideoLegalColorsEffect : public Effect {
 public:
     bool create(IEffectArguments* args) override;
-    void finalize() override {}
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
     // Records "enforce_video_legal system N".
     bool record(IEffectArguments* args) override;
-    bool isOpenMPEnabled() override { return false; }
     bool acceptsArguments(const IEffectArguments* args) override {
         return VideoLegalColorsArguments::of(args) != nullptr;
     }

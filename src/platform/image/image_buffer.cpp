@@ -131,32 +131,28 @@ bool ImageBuffer::dumpPixels(unsigned int* dst, unsigned long dw, unsigned long 
 
 void ImageBuffer::makeBlankPicture(unsigned long w, unsigned long h) { makeSolidPicture(w, h, 0xFFFFFFFFu); }
 
-void ImageBuffer::makeSolidPicture(unsigned long w, unsigned long h, unsigned int word) {
+bool ImageBuffer::reallocate(unsigned long w, unsigned long h) {
     releaseMemory();
-    if (w == 0 || h == 0) return;
+    if (w == 0 || h == 0) return false;
     width = w;
     height = h;
     pixels = NewPixels(w, h);
-    if (pixels) std::fill(pixels, pixels + w * h, word);
+    return pixels != nullptr;
+}
+
+void ImageBuffer::makeSolidPicture(unsigned long w, unsigned long h, unsigned int word) {
+    if (reallocate(w, h)) std::fill(pixels, pixels + w * h, word);
 }
 
 void ImageBuffer::fromRawPixels(unsigned long w, unsigned long h, const unsigned int* src, const unsigned int& mask) {
-    releaseMemory();
-    if (w == 0 || h == 0 || !src) return;
-    width = w;
-    height = h;
-    pixels = NewPixels(w, h);
-    if (!pixels) return;
+    // Without a source the buffer is emptied and keeps no size.
+    if (!reallocate(src ? w : 0, h)) return;
     for (unsigned long i = 0; i < w * h; ++i) pixels[i] = SwapRedBlue(src[i]) | mask;
 }
 
 void ImageBuffer::fromRawPixelsInvertedAlpha(unsigned long w, unsigned long h, const unsigned int* src) {
-    releaseMemory();
-    if (w == 0 || h == 0 || !src) return;
-    width = w;
-    height = h;
-    pixels = NewPixels(w, h);
-    if (!pixels) return;
+    // Without a source the buffer is emptied and keeps no size.
+    if (!reallocate(src ? w : 0, h)) return;
     for (unsigned long i = 0; i < w * h; ++i) {
         const unsigned int word = SwapRedBlue(src[i]);
         const unsigned a = 255 - (word >> 24);

@@ -130,6 +130,9 @@ private:
     // Takes the image's size and draws it into new pixels; false (sizes set,
     // no pixels) when memory or the drawing context cannot be had.
     bool takeImage(CGImage* image);
+    // Lets the pixels go and takes new ones of w x h (their words unset);
+    // false for no size (the buffer empty) or no memory (sizes set, no pixels).
+    bool reallocate(unsigned long w, unsigned long h);
 };
 
 // A snapshot view of a buffer's pixels that keeps the buffer's lock count up

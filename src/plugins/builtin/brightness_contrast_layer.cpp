@@ -12,10 +12,8 @@ namespace Zantiq::Orvella::Builtin::BrightnessContrast {
 namespace {
 
 LensSuites suites;
-// The layer whose dialog is open and the copy it edits.
-bool in_dialog = false;
-void* dialog_layer = nullptr;
-XqzHandle dialog_copy = nullptr;
+// The dialog while it is open: its layer and the copy it edits.
+PreviewingDialog dialog;
 
 int32_t AddMenuItem(XqzPluginMessage* message);
 int32_t MenuHit(XqzFloaterMessage* message);
@@ -38,11 +36,6 @@ int32_t fixed_power(int32_t base, int32_t exponent) {
     return to_fixed(std::pow(base / 65536.0, exponent / 65536.0));
 }
 
-// 'CANT' for a block that cannot be rendered; nothing is written then.
-int32_t render_block(void* layer, const uint8_t* block) {
-    return render_settings(suites, layer, block, settings_usable, settings_table);
-}
-
 int32_t render_stored(void* layer) {
     return render_stored_settings(suites, layer, kSettingsSize, settings_usable, settings_table);
 }
@@ -59,13 +52,8 @@ int32_t run_dialog(const XqzFloaterMessage* message, void* layer, bool is_new, c
     int32_t result = message->header.basic->AcquireSuite(kXqzLensDialogSuite, kXqzLensDialogSuiteVersion,
                                                          reinterpret_cast<const void**>(&dialogs));
     if (result == kXqzNoError && dialogs != nullptr) {
-        in_dialog = true;
-        dialog_layer = layer;
-        dialog_copy = copy;
-        result = dialogs->ShowLensDialog(kIdentifier, layer, copy, is_new ? 1 : 0);
-        in_dialog = false;
-        dialog_layer = nullptr;
-        dialog_copy = nullptr;
+        result = dialog.run(layer, copy,
+                            [&] { return dialogs->ShowLensDialog(kIdentifier, layer, copy, is_new ? 1 : 0); });
         (void)message->header.basic->ReleaseSuite(dialogs);
     }
     if (result == kXqzNoError && !settings_usable(reinterpret_cast<const uint8_t*>(*copy))) result = kXqzBadParameter;
@@ -103,10 +91,7 @@ int32_t Options(XqzFloaterMessage* message) {
 
 int32_t Render(XqzFloaterMessage* message) {
     if (message->layer == nullptr) return kXqzBadParameter;
-    if (in_dialog && message->layer == dialog_layer)
-        return render_block(message->layer, reinterpret_cast<const uint8_t*>(*dialog_copy));
-    if (in_dialog) return kXqzNoError;
-    return render_stored(message->layer);
+    return render_with_dialog(suites, dialog, message->layer, kSettingsSize, settings_usable, settings_table);
 }
 
 int32_t ENTRYPOINT(const char* selector, void* message) { return shell.entry(selector, message); }

@@ -10,11 +10,9 @@ namespace Zantiq::Orvella::Builtin::Equalize {
 namespace {
 
 LensSuites suites;
-// Set while the dialog is open: it previews on the layer itself, whose
+// The dialog while it is open: it previews on the layer itself, whose
 // renders then read the dialog's working copy.
-bool in_dialog = false;
-void* dialog_layer = nullptr;
-XqzHandle dialog_copy = nullptr;
+PreviewingDialog dialog;
 
 int32_t AddMenuItem(XqzPluginMessage* message);
 int32_t MenuHit(XqzFloaterMessage* message);
@@ -24,11 +22,6 @@ int32_t Render(XqzFloaterMessage* message);
 LensShell shell(suites, kName, kIdentifier, {MenuHit, Options, Render}, AddMenuItem);
 
 int32_t AddMenuItem(XqzPluginMessage* message) { return shell.add_menu_item(message); }
-
-// 'CANT' for a block that cannot be rendered; nothing is written then.
-int32_t render_block(void* layer, const uint8_t* block) {
-    return render_settings(suites, layer, block, settings_usable, settings_table);
-}
 
 int32_t render_stored(void* layer) {
     return render_stored_settings(suites, layer, kSettingsSize, settings_usable, settings_table);
@@ -50,13 +43,8 @@ XqzHandle working_copy(void* layer) {
 // Shows the dialog on the copy and, on OK, hands the copy to the layer
 // (an undo step named `undo_name` unless null) and renders it.
 int32_t run_dialog(void* layer, XqzHandle copy, bool is_new, const char* undo_name) {
-    in_dialog = true;
-    dialog_layer = layer;
-    dialog_copy = copy;
-    int32_t result = suites.host->ShowEqualizeDialog(layer, copy, is_new ? 1 : 0);
-    in_dialog = false;
-    dialog_layer = nullptr;
-    dialog_copy = nullptr;
+    int32_t result =
+        dialog.run(layer, copy, [&] { return suites.host->ShowEqualizeDialog(layer, copy, is_new ? 1 : 0); });
     if (result == kXqzNoError && !settings_usable(reinterpret_cast<const uint8_t*>(*copy))) result = kXqzBadParameter;
     // The undo step keeps the layer's pixels: those of the stored block, not
     // the dialog's preview.
@@ -107,11 +95,7 @@ int32_t Options(XqzFloaterMessage* message) {
 
 int32_t Render(XqzFloaterMessage* message) {
     if (message->layer == nullptr) return kXqzBadParameter;
-    // The dialog's preview: the working copy it writes.
-    if (in_dialog && message->layer == dialog_layer)
-        return render_block(message->layer, reinterpret_cast<const uint8_t*>(*dialog_copy));
-    if (in_dialog) return kXqzNoError;
-    return render_stored(message->layer);
+    return render_with_dialog(suites, dialog, message->layer, kSettingsSize, settings_usable, settings_table);
 }
 
 int32_t ENTRYPOINT(const char* selector, void* message) { return shell.entry(selector, message); }

@@ -35,7 +35,7 @@ int32_t AddBrush(XqzPluginMessage*) {
 }
 
 int32_t LockBrush(XqzPluginMessage* message) {
-    const uint32_t number = uint32_t(reinterpret_cast<uintptr_t>(message->plugin_ref)) & 0x7FFFFFFFu;
+    const uint32_t number = locked_brush_number(message);
     shell.restore(message->globals);
     if (number < 1 || number > uint32_t(kBrushCount)) return kXqzNoError;
     return builtin_set_vector_proc(sBrush, kBrushes[number - 1].proc, kXqzVectorPenRegular);

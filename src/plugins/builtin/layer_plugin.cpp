@@ -133,6 +133,14 @@ int32_t render_stored_settings(const LensSuites& suites, void* layer, size_t siz
     return render_settings(suites, layer, block, usable, table);
 }
 
+int32_t render_with_dialog(const LensSuites& suites, const PreviewingDialog& dialog, void* layer, size_t size,
+                           bool (*usable)(const uint8_t*), void (*table)(const uint8_t*, uint8_t[256])) {
+    if (dialog.open && layer == dialog.layer)
+        return render_settings(suites, layer, reinterpret_cast<const uint8_t*>(*dialog.copy), usable, table);
+    if (dialog.open) return kXqzNoError;
+    return render_stored_settings(suites, layer, size, usable, table);
+}
+
 int32_t answer_covered_area(const LensSuites& suites, XqzFloaterUpdateMessage* message) {
     if (message->layer == nullptr || message->changed == nullptr || message->result == nullptr)
         return kXqzBadParameter;

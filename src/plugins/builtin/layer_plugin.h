@@ -125,6 +125,28 @@ int32_t render_settings(const LensSuites& suites, void* layer, const uint8_t* bl
 int32_t render_stored_settings(const LensSuites& suites, void* layer, size_t size, bool (*usable)(const uint8_t*),
                                void (*table)(const uint8_t*, uint8_t[256]));
 
+// The dialog of a tone-table lens that previews on the layer itself: while it
+// is open, renders of its layer read its working copy.
+struct PreviewingDialog {
+    bool open = false;
+    void* layer = nullptr;
+    XqzHandle copy = nullptr;
+    // Runs `show` (its answer returned) with `working` previewed on `on` meanwhile.
+    template <class Show> int32_t run(void* on, XqzHandle working, Show&& show) {
+        open = true;
+        layer = on;
+        copy = working;
+        const int32_t result = show();
+        *this = PreviewingDialog{};
+        return result;
+    }
+};
+// A render of a layer of a tone-table lens kind (as render_settings) while
+// `dialog` may be open: its working copy for its layer, nothing for another
+// layer, and the stored block of `size` bytes when no dialog is open.
+int32_t render_with_dialog(const LensSuites& suites, const PreviewingDialog& dialog, void* layer, size_t size,
+                           bool (*usable)(const uint8_t*), void (*table)(const uint8_t*, uint8_t[256]));
+
 // The part of the asked area the layer covers (an output pixel depends only
 // on the pixel beneath it).
 int32_t answer_covered_area(const LensSuites& suites, XqzFloaterUpdateMessage* message);

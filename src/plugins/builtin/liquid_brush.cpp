@@ -13,32 +13,21 @@
 namespace Zantiq::Orvella::Builtin::LiquidBrush {
 namespace {
 
-BrushSuites suites;
-
-int32_t AddBrush(XqzPluginMessage* message);
-int32_t LockBrush(XqzPluginMessage* message);
-int32_t UnlockBrush(XqzPluginMessage*) { return kXqzNoError; }
-
-BrushShell shell(suites.imports, int(std::size(suites.imports)), {AddBrush, LockBrush, UnlockBrush});
-
-int32_t AddBrush(XqzPluginMessage*) { return register_dab_methods(*suites.brush, kBrushes); }
-
 // The random draws of the diffuse brushes come from the stroke's seed in the
 // brush state, so the lock starts no generator.
-int32_t LockBrush(XqzPluginMessage* message) {
-    const uint32_t number = locked_brush_number(message);
-    shell.restore(message->globals);
-    const XqzStoreProc proc = liquid_store_proc(number);
-    if (proc == nullptr) return kXqzNoError;
-    liquid_brush_suite = suites.brush;
-    liquid_picture_suite = suites.picture;
-    return builtin_set_store_proc(suites.brush, proc);
-}
+struct LiquidBrushes {
+    static const auto& brushes() { return kBrushes; }
+    static int32_t lock(uint32_t number, const BrushSuites& suites) {
+        const XqzStoreProc proc = liquid_store_proc(number);
+        if (proc == nullptr) return kXqzNoError;
+        liquid_brush_suite = suites.brush;
+        liquid_picture_suite = suites.picture;
+        return builtin_set_store_proc(suites.brush, proc);
+    }
+};
+using Entry = SuiteBrushPlugin<LiquidBrushes>;
 
-int32_t ENTRYPOINT(const char* selector, void* message) { return shell.entry(selector, message); }
-int32_t interface_version() { return builtin_interface_version(); }
-
-Plugin plugin(ENTRYPOINT, interface_version);
+Plugin plugin(Entry::entry, builtin_interface_version);
 
 } // namespace
 
@@ -56,6 +45,6 @@ const LiquidBrushInfo kBrushes[kBrushCount] = {
     {11, "Vertical Crease Brush", "XQZ WQK Vertical Crease Brush"},
 };
 
-XqzEntryFunction entry_function() { return ENTRYPOINT; }
+XqzEntryFunction entry_function() { return Entry::entry; }
 
 } // namespace Zantiq::Orvella::Builtin::LiquidBrush

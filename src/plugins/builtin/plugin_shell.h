@@ -7,7 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
+#include "plugins/builtin/suite_calls.h"
 #include "plugins/host/orvella_plugin.h"
 #include "plugins/host/plugin_registry.h"
 
@@ -109,6 +111,46 @@ int32_t register_dab_methods(const XqzBrushSuite& suite, const Info (&brushes)[N
 inline uint32_t locked_brush_number(const XqzPluginMessage* message) {
     return uint32_t(reinterpret_cast<uintptr_t>(message->plugin_ref)) & 0x7FFFFFFFu;
 }
+
+// The lock of a plug-in whose brushes each paint through a vector procedure
+// (`proc`, drawn as `pen`) or else a store procedure (`store`): installs the
+// procedure of the brush numbered `number`, handing a store procedure its
+// suites first; nothing for a number the table lacks.
+template <typename Info, int N, typename StoreSuites>
+int32_t lock_vector_or_store_brush(const Info (&brushes)[N], uint32_t number, const BrushSuites& suites, int32_t pen,
+                                   StoreSuites& storeSuites) {
+    for (const Info& brush : brushes) {
+        if (brush.number != number) continue;
+        if (brush.proc) return builtin_set_vector_proc(suites.brush, brush.proc, pen);
+        storeSuites = StoreSuites{suites.brush, suites.picture, suites.memory};
+        return builtin_set_store_proc(suites.brush, brush.store);
+    }
+    return kXqzNoError;
+}
+
+// The entry side every brush plug-in over the block, brush and picture suites
+// shares: its suites and shell, its brushes registered in table order
+// (`Brushes::brushes()`), and a lock that restores the globals and then
+// installs the locked brush's procedure (`Brushes::lock(number, suites)`).
+// One `Brushes` type per plug-in; `entry` is its entry function.
+template <class Brushes>
+class SuiteBrushPlugin {
+public:
+    static int32_t entry(const char* selector, void* message) { return shell.entry(selector, message); }
+
+private:
+    static int32_t add(XqzPluginMessage*) { return register_dab_methods(*suites.brush, Brushes::brushes()); }
+    static int32_t lock(XqzPluginMessage* message) {
+        const uint32_t number = locked_brush_number(message);
+        shell.restore(message->globals);
+        return Brushes::lock(number, suites);
+    }
+    static int32_t unlock(XqzPluginMessage*) { return kXqzNoError; }
+
+    // The shell keeps only the address of the suites' import table.
+    static inline BrushSuites suites;
+    static inline BrushShell shell{suites.imports, int(std::size(suites.imports)), {add, lock, unlock}};
+};
 
 // Copies a length-prefixed string: its length byte and that many bytes.
 void pstrcopy(const unsigned char* source, unsigned char* destination);

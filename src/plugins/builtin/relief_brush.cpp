@@ -16,32 +16,15 @@
 namespace Zantiq::Orvella::Builtin::ReliefBrush {
 namespace {
 
-BrushSuites suites;
-
-int32_t AddBrush(XqzPluginMessage* message);
-int32_t LockBrush(XqzPluginMessage* message);
-int32_t UnlockBrush(XqzPluginMessage*) { return kXqzNoError; }
-
-BrushShell shell(suites.imports, int(std::size(suites.imports)), {AddBrush, LockBrush, UnlockBrush});
-
-int32_t AddBrush(XqzPluginMessage*) { return register_dab_methods(*suites.brush, kBrushes); }
-
-int32_t LockBrush(XqzPluginMessage* message) {
-    const uint32_t number = locked_brush_number(message);
-    shell.restore(message->globals);
-    for (const ReliefBrushInfo& brush : kBrushes) {
-        if (brush.number != number) continue;
-        if (brush.proc) return builtin_set_vector_proc(suites.brush, brush.proc, kXqzVectorPenGrain);
-        relief_store_suites = ReliefStoreSuites{suites.brush, suites.picture, suites.memory};
-        return builtin_set_store_proc(suites.brush, brush.store);
+struct ReliefBrushes {
+    static const auto& brushes() { return kBrushes; }
+    static int32_t lock(uint32_t number, const BrushSuites& suites) {
+        return lock_vector_or_store_brush(kBrushes, number, suites, kXqzVectorPenGrain, relief_store_suites);
     }
-    return kXqzNoError;
-}
+};
+using Entry = SuiteBrushPlugin<ReliefBrushes>;
 
-int32_t ENTRYPOINT(const char* selector, void* message) { return shell.entry(selector, message); }
-int32_t interface_version() { return builtin_interface_version(); }
-
-Plugin plugin(ENTRYPOINT, interface_version);
+Plugin plugin(Entry::entry, builtin_interface_version);
 
 } // namespace
 
@@ -53,6 +36,6 @@ const ReliefBrushInfo kBrushes[kBrushCount] = {
     {5, "Sharpen Brush", "XQZ WQK Sharpen Brush", nullptr, sharpen_store},
 };
 
-XqzEntryFunction entry_function() { return ENTRYPOINT; }
+XqzEntryFunction entry_function() { return Entry::entry; }
 
 } // namespace Zantiq::Orvella::Builtin::ReliefBrush

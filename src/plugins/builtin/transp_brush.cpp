@@ -14,39 +14,22 @@
 namespace Zantiq::Orvella::Builtin::TransLayerBrush {
 namespace {
 
-BrushSuites suites;
-
-int32_t AddBrush(XqzPluginMessage* message);
-int32_t LockBrush(XqzPluginMessage* message);
-int32_t UnlockBrush(XqzPluginMessage*) { return kXqzNoError; }
-
-BrushShell shell(suites.imports, int(std::size(suites.imports)), {AddBrush, LockBrush, UnlockBrush});
-
-int32_t AddBrush(XqzPluginMessage*) {
-    for (const TransLayerBrushInfo& brush : kBrushes) {
-        if (int32_t result = register_dab_method(*suites.brush, uintptr_t(brush.number), brush.name, brush.identifier))
-            return result;
+struct TransLayerBrushes {
+    static const auto& brushes() { return kBrushes; }
+    static int32_t lock(uint32_t number, const BrushSuites& suites) {
+        for (const TransLayerBrushInfo& brush : kBrushes) {
+            if (brush.number != number) continue;
+            transp_block_suite = suites.memory;
+            transp_brush_suite = suites.brush;
+            transp_picture_suite = suites.picture;
+            return builtin_set_store_proc(suites.brush, brush.proc);
+        }
+        return kXqzNoError;
     }
-    return kXqzNoError;
-}
+};
+using Entry = SuiteBrushPlugin<TransLayerBrushes>;
 
-int32_t LockBrush(XqzPluginMessage* message) {
-    const uint32_t number = uint32_t(reinterpret_cast<uintptr_t>(message->plugin_ref)) & 0x7FFFFFFFu;
-    shell.restore(message->globals);
-    for (const TransLayerBrushInfo& brush : kBrushes) {
-        if (brush.number != number) continue;
-        transp_block_suite = suites.memory;
-        transp_brush_suite = suites.brush;
-        transp_picture_suite = suites.picture;
-        return builtin_set_store_proc(suites.brush, brush.proc);
-    }
-    return kXqzNoError;
-}
-
-int32_t ENTRYPOINT(const char* selector, void* message) { return shell.entry(selector, message); }
-int32_t interface_version() { return builtin_interface_version(); }
-
-Plugin plugin(ENTRYPOINT, interface_version);
+Plugin plugin(Entry::entry, builtin_interface_version);
 
 } // namespace
 
@@ -56,6 +39,6 @@ const TransLayerBrushInfo kBrushes[kBrushCount] = {
     {3, "Scratch Remover Brush", "XQZ WQK Scratch Remover Brush", scratch_store},
 };
 
-XqzEntryFunction entry_function() { return ENTRYPOINT; }
+XqzEntryFunction entry_function() { return Entry::entry; }
 
 } // namespace Zantiq::Orvella::Builtin::TransLayerBrush
