@@ -21,6 +21,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace Layers = Zantiq::Orvella::Layers;
+
 namespace canvas_size_bench {
 
 constexpr int kWidth = 4000, kHeight = 3000, kLayers = 10;
@@ -30,7 +32,7 @@ struct TenLayerDocument {
     TenLayerDocument() {
         ITileManager::instance()->SetPhysicalMemoryUsage(75);
         IRIP::init();
-        if (!layers::composite_init()) return;
+        if (!Layers::composite_init()) return;
         canvas* made = make_picture(kHeight, kWidth, "", 0x00E0D0C0u, false, false);
         if (made == nullptr) return;
         std::vector<unsigned int> row(kWidth);

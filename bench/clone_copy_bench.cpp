@@ -18,6 +18,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace Layers = Zantiq::Orvella::Layers;
+
 namespace clone_copy_bench {
 
 constexpr int kWidth = 4000, kHeight = 3000;
@@ -27,7 +29,7 @@ struct LayeredDocument {
     LayeredDocument() {
         ITileManager::instance()->SetPhysicalMemoryUsage(75);
         IRIP::init();
-        if (!layers::composite_init()) return;
+        if (!Layers::composite_init()) return;
         canvas* made = make_picture(kHeight, kWidth, "", 0x00E0D0C0u, false, false);
         if (made == nullptr) return;
         std::vector<unsigned int> row(kWidth);

@@ -16,6 +16,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace Layers = Zantiq::Orvella::Layers;
+
 namespace depth_below_bench {
 
 constexpr int kDocWidth = 2000, kDocHeight = 1500, kDocLayers = 10;
@@ -38,7 +40,7 @@ struct LitDocument {
     LitDocument() {
         ITileManager::instance()->SetPhysicalMemoryUsage(75);
         IRIP::init();
-        if (!layers::composite_init()) return;
+        if (!Layers::composite_init()) return;
         canvas* c = make_picture(kDocHeight, kDocWidth, "", 0x00E0D0C0u, false, false);
         if (c == nullptr || !Heights(c, 0)) return;
         const short methods[kDocLayers] = {8, 11, 0, 13, 12, 8, 11, 23, 8, 12};
@@ -75,7 +77,7 @@ LitDocument& lit_document() {
 
 enum class Form { plain, depth, below };
 
-bool ReadRow(Form form, layers::LayersModel* model, LitDocument& d, int row, unsigned int* out) {
+bool ReadRow(Form form, Layers::LayersModel* model, LitDocument& d, int row, unsigned int* out) {
     switch (form) {
     case Form::plain: return model->pb_get_composited(d.doc, row, 0, kDocWidth, out);
     case Form::depth: return model->rows().pb_get_depth_composited(d.doc, nullptr, row, 0, kDocWidth, out);
@@ -91,7 +93,7 @@ void RowsOf(benchmark::State& state, Form form) {
         state.SkipWithError("the document could not be made");
         return;
     }
-    layers::LayersModel* model = layers::installed_model();
+    Layers::LayersModel* model = Layers::installed_model();
     std::vector<unsigned int> out(kDocWidth);
     int row = 0;
     model->composite_start();
@@ -121,7 +123,7 @@ void BM_depth_and_below_against_plain(benchmark::State& state) {
         state.SkipWithError("the document could not be made");
         return;
     }
-    layers::LayersModel* model = layers::installed_model();
+    Layers::LayersModel* model = Layers::installed_model();
     std::vector<unsigned int> out(kDocWidth);
     double seconds[3] = {0, 0, 0};
     for (auto _ : state) {

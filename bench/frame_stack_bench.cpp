@@ -25,6 +25,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace Layers = Zantiq::Orvella::Layers;
+
 namespace frame_stack_bench {
 
 constexpr int kWidth = 2000, kHeight = 1500, kFrames = 6, kShown = 3;
@@ -35,7 +37,7 @@ struct Movie {
     Movie() {
         ITileManager::instance()->SetPhysicalMemoryUsage(75);
         IRIP::init();
-        if (!layers::composite_init()) return;
+        if (!Layers::composite_init()) return;
         char name[] = "/tmp/orvella-frame-stack-bench-XXXXXX";
         const int fd = mkstemp(name);
         if (fd < 0) return;

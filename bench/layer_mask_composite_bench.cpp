@@ -19,6 +19,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace Layers = Zantiq::Orvella::Layers;
+
 namespace layer_mask_bench {
 
 constexpr int kWidth = 4000, kHeight = 3000, kLayers = 10;
@@ -29,7 +31,7 @@ struct MaskedDocument {
     explicit MaskedDocument(bool masked) {
         ITileManager::instance()->SetPhysicalMemoryUsage(75);
         IRIP::init();
-        if (!layers::composite_init()) return;
+        if (!Layers::composite_init()) return;
         masks::install_channels();
         canvas* made = make_picture(kHeight, kWidth, "", 0x00E0D0C0u, false, false);
         if (made == nullptr) return;

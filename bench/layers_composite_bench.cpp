@@ -15,6 +15,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace Layers = Zantiq::Orvella::Layers;
+
 namespace {
 
 constexpr int kWidth = 4000, kHeight = 3000, kLayers = 10;
@@ -25,7 +27,7 @@ struct TenLayerDocument {
     TenLayerDocument() {
         ITileManager::instance()->SetPhysicalMemoryUsage(75);
         IRIP::init();
-        if (!layers::composite_init()) return;
+        if (!Layers::composite_init()) return;
         doc = make_picture(kHeight, kWidth, "", 0x00E0D0C0u, false, false);
         if (doc == nullptr) return;
         // Method and opacity of each layer, bottom up.
@@ -51,7 +53,7 @@ struct TenLayerDocument {
                 (void)tile_store::put_row(l->pixel_db.get(), y, 0, kWidth, row.data());
             }
             if (k == 6) {
-                group = layers::make_empty_cruiser_group();
+                group = Layers::make_empty_cruiser_group();
                 append_cruiser(&doc->children, group);
             }
             append_cruiser(k >= 6 && k < 8 ? &group->children : &doc->children, l);

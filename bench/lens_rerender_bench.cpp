@@ -18,6 +18,8 @@
 #include "script/stroke_driver.h"
 #include "utility/queues.h"
 
+namespace Layers = Zantiq::Orvella::Layers;
+
 extern "C" int32_t orvella_builtin_sample_main(const char* selector, void* message);
 
 namespace lens_rerender_bench {
@@ -31,11 +33,11 @@ constexpr int kDab = 40;
 void BM_LensAfterDab(benchmark::State& state) {
     ITileManager::instance()->SetPhysicalMemoryUsage(75);
     if (IRIP::FloatCombineSlotCount() == 0) IRIP::InitializeFloatCombine();
-    if (!layers::composite_init()) {
+    if (!Layers::composite_init()) {
         state.SkipWithError("no compositing");
         return;
     }
-    layers::installed_model()->composite_start();
+    Layers::installed_model()->composite_start();
     canvas* before = canvas::GetCanvasMainBuffer();
     canvas* c = make_picture(kHeight, kWidth, "", 0x00FFFFFFu, false, false);
     canvas::SetCanvasMainBuffer(c);

@@ -20,6 +20,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace Layers = Zantiq::Orvella::Layers;
+
 namespace mip_bench {
 
 constexpr int kSide = 2048;
@@ -37,7 +39,7 @@ struct PatternPicture {
     PatternPicture() : words(size_t(kSide) * kSide) {
         ITileManager::instance()->SetPhysicalMemoryUsage(75);
         IRIP::init();
-        if (!layers::composite_init()) return;
+        if (!Layers::composite_init()) return;
         layer* made = make_picture_scrap(kSide, kSide, 0, false);
         if (made == nullptr) return;
         made->is_pattern = true;

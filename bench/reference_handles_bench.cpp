@@ -20,6 +20,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace Layers = Zantiq::Orvella::Layers;
+
 namespace reference_handles_bench {
 
 namespace Ops = Zantiq::Orvella::LayerOperations;
@@ -33,7 +35,7 @@ struct ReferenceDocument {
     ReferenceDocument() {
         ITileManager::instance()->SetPhysicalMemoryUsage(75);
         IRIP::init();
-        if (!layers::composite_init()) return;
+        if (!Layers::composite_init()) return;
         canvas* made = make_picture(kHeight, kWidth, "", 0x00FFFFFFu, false, false);
         if (made == nullptr) return;
         canvas::SetCanvasMainBuffer(made);

@@ -28,6 +28,8 @@
 #include "rip/tile_manager.h"
 #include "sketchbook/sketchbook.h"
 
+namespace Layers = Zantiq::Orvella::Layers;
+
 namespace sketchbook_bench {
 
 using namespace Zantiq::Orvella::Zezezuzi;
@@ -50,7 +52,7 @@ canvas* benchPage() {
     static canvas* page = [] {
         ITileManager::instance()->SetPhysicalMemoryUsage(75);
         IRIP::init();
-        (void)layers::composite_init();
+        (void)Layers::composite_init();
         (void)fileio::install_native_documents();
         canvas* c = make_picture(kHeight, kWidth, "", 0x00FFFFFFu, false, false);
         if (c == nullptr) return c;

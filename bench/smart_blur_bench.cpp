@@ -28,6 +28,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace Layers = Zantiq::Orvella::Layers;
+
 namespace smart_blur_bench {
 
 namespace Fx = Zantiq::Orvella::Effects;
@@ -51,7 +53,7 @@ struct Picture {
     Picture() {
         ITileManager::instance()->SetPhysicalMemoryUsage(75);
         IRIP::init();
-        if (!layers::composite_init()) return;
+        if (!Layers::composite_init()) return;
         doc = make_picture(kHeight, kWidth, "", 0x00FFFFFFu, false, false);
         if (doc) canvas::SetCanvasMainBuffer(doc);
     }

@@ -25,6 +25,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace Layers = Zantiq::Orvella::Layers;
+
 namespace super_soften_bench {
 
 namespace Edit = Zantiq::Orvella::CanvasEdit;
@@ -38,7 +40,7 @@ struct Picture {
     Picture() {
         ITileManager::instance()->SetPhysicalMemoryUsage(75);
         IRIP::init();
-        if (!layers::composite_init()) return;
+        if (!Layers::composite_init()) return;
         doc = make_picture(kSide, kSide, "", 0x00FFFFFFu, false, false);
         if (doc) canvas::SetCanvasMainBuffer(doc);
     }

@@ -22,6 +22,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace Layers = Zantiq::Orvella::Layers;
+
 namespace surface_texture_bench {
 
 namespace Fx = Zantiq::Orvella::Effects;
@@ -35,7 +37,7 @@ struct ReliefPicture {
     ReliefPicture() {
         ITileManager::instance()->SetPhysicalMemoryUsage(75);
         IRIP::init();
-        if (!layers::composite_init()) return;
+        if (!Layers::composite_init()) return;
         pixels.resize(size_t(kReliefWidth) * kReliefHeight);
         uint32_t seed = 2463534242u;
         for (int y = 0; y < kReliefHeight; ++y)

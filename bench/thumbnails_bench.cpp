@@ -19,6 +19,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace Layers = Zantiq::Orvella::Layers;
+
 namespace thumbnails_bench {
 
 constexpr short kWidth = 4000, kHeight = 3000;
@@ -46,7 +48,7 @@ Document& document() {
         Document made;
         ITileManager::instance()->SetPhysicalMemoryUsage(75);
         if (IRIP::FloatCombineSlotCount() == 0) IRIP::InitializeFloatCombine();
-        if (!layers::composite_init()) return made;
+        if (!Layers::composite_init()) return made;
         Zantiq::Orvella::Palettes::InstallThumbnails();
         made.doc = make_picture(kHeight, kWidth, "", 0x00FFFFFFu, false, false);
         if (made.doc == nullptr) return made;

@@ -162,7 +162,7 @@ Formats::ImageMap ImageMapOf(canvas* document, const std::string& imageName) {
     if ((document->flags & kMapRectangle) != 0) map.defaultUrl = ImageMapText(document->note);
     // The server-side forms visit the layers from the first on, the
     // client-side form from the last back; both count every entry.
-    layers::CruiserIterator forward(&document->children, true, true);
+    Layers::CruiserIterator forward(&document->children, true, true);
     for (cruiser* layer = forward.next_item(); layer != nullptr; layer = forward.next_item()) {
         ++map.total;
         Formats::MapRegion region;
@@ -170,7 +170,7 @@ Formats::ImageMap ImageMapOf(canvas* document, const std::string& imageName) {
         ++map.withUrls;
         map.regions.push_back(std::move(region));
     }
-    layers::CruiserIterator backward(&document->children, true, false);
+    Layers::CruiserIterator backward(&document->children, true, false);
     for (cruiser* layer = backward.prev_item(); layer != nullptr; layer = backward.prev_item()) {
         Formats::MapRegion region;
         if (ImageMapRegionOf(layer, region)) map.clientSideRegions.push_back(std::move(region));

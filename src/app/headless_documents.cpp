@@ -839,7 +839,7 @@ void describeLayers(canvas* document, queue* list, bool hiddenAbove,
             describeLayerPixels(document, *pixels, area, false, description);
             out.push_back(std::move(description));
         }
-        if (queue* members = layers::members_of(item); members != nullptr) describeLayers(document, members, hidden, out);
+        if (queue* members = Layers::members_of(item); members != nullptr) describeLayers(document, members, hidden, out);
     }
 }
 
@@ -848,7 +848,7 @@ void describeLayers(canvas* document, queue* list, bool hiddenAbove,
 bool onlyPixelLayers(const queue* list) {
     for (const queue* link = list->next; link != list; link = link->next) {
         cruiser* item = cruiser::FromLink(const_cast<queue*>(link));
-        if (queue* members = layers::members_of(item); members != nullptr) {
+        if (queue* members = Layers::members_of(item); members != nullptr) {
             if (!onlyPixelLayers(members)) return false;
             continue;
         }

@@ -193,7 +193,7 @@ public:
     virtual void prepareColorPicker() {}
     // The shape kernel's scan converter and Bezier evaluators (init_object_procs).
     virtual bool initObjectProcs();
-    // The compositing buffers and the layers model (layers::composite_init).
+    // The compositing buffers and the layers model (Layers::composite_init).
     virtual bool initComposite();
     virtual void initPerformanceDataSources() {}
     // The workspace's steps (workspace/workspace_startup.h); a false one ends

@@ -115,7 +115,7 @@ bool StoreLayerInPortfolio(PortfolioImage& item, cruiser* layer, std::string& er
     }
     int16_t width = 0, height = 0, offsetX = 0, offsetY = 0;
     if (layer->kind == kCruiserGroup) {
-        layers::compute_group_rect(static_cast<cruiser_group*>(layer));
+        Layers::compute_group_rect(static_cast<cruiser_group*>(layer));
         width = int16_t(layer->bounds.right - layer->bounds.left);
         height = int16_t(layer->bounds.bottom - layer->bounds.top);
     } else if (auto* pixels = dynamic_cast<picture*>(layer)) {
@@ -137,7 +137,7 @@ bool StoreLayerInPortfolio(PortfolioImage& item, cruiser* layer, std::string& er
     // leaves its own document, whatever fails.
     PortfolioScratchDocument holder;
     holder.document = make_picture(1, 1, TKvoStringUTF8(), 0xFFFFFFFFu, false, true);
-    cruiser* copy = holder.document ? layers::duplicate_cruiser(nullptr, layer, &layer->bounds) : nullptr;
+    cruiser* copy = holder.document ? Layers::duplicate_cruiser(nullptr, layer, &layer->bounds) : nullptr;
     if (copy == nullptr) {
         error = "there was no memory for the layer's document";
         return false;
@@ -163,7 +163,7 @@ bool StoreLayerInPortfolio(PortfolioImage& item, cruiser* layer, std::string& er
     }
     insqueue(iconHolder.document->children.prev, &copy->link);
     Neighbour<IPluginHost>::get().assign_parent_pic(iconHolder.document, copy);
-    layers::translate_group(copy, short(-copy->bounds.left), short(-copy->bounds.top));
+    Layers::translate_group(copy, short(-copy->bounds.left), short(-copy->bounds.top));
     Utility::ImageBuffer icon;
     if (!PortfolioIconOf(iconHolder.document, width, height, icon)) {
         error = "the layer's icon could not be made";
@@ -208,7 +208,7 @@ cruiser* PortfolioLayer(PortfolioImage& item, const Point* at, std::string& erro
     // A group's members stay where they were stored; another layer's
     // content moves so that its top-left corner lands on the point.
     if (at != nullptr && placed->kind != kCruiserGroup)
-        layers::translate_group(placed, short(at->h - placed->bounds.left), short(at->v - placed->bounds.top));
+        Layers::translate_group(placed, short(at->h - placed->bounds.left), short(at->v - placed->bounds.top));
     placed->name = TKvoStringUTF8(item.GetDisplayName());
     return placed;
 }
@@ -231,7 +231,7 @@ bool PlacePortfolioImage(PortfolioImage& item, Point at) {
             ILayersModel& model = Neighbour<ILayersModel>::get();
             ISelections& selections = Neighbour<ISelections>::get();
             Neighbour<IPluginHost>::get().assign_parent_pic(document, layer);
-            if (layer->kind == kCruiserGroup) layers::compute_group_rect(static_cast<cruiser_group*>(layer));
+            if (layer->kind == kCruiserGroup) Layers::compute_group_rect(static_cast<cruiser_group*>(layer));
             cruiser* current = document->selected_cruiser;
             bool overFloater = false;
             if (current != nullptr && current != document) {

@@ -134,9 +134,9 @@ public:
     void composite_item_row(uint32_t* dst, const uint32_t* src, int count, int mode, bool use_opacity,
                             unsigned short opacity) override {
         using Proc = void (*)(unsigned int*, unsigned int*, short);
-        static constexpr Proc kFull[3] = {layers::fc_max_mask_flat, layers::fc_max_mask_norm, layers::fc_max_mask_inv};
-        static constexpr Proc kScaled[3] = {layers::fc_opacity_mask_flat, layers::fc_opacity_mask_norm,
-                                            layers::fc_opacity_mask_inv};
+        static constexpr Proc kFull[3] = {Layers::fc_max_mask_flat, Layers::fc_max_mask_norm, Layers::fc_max_mask_inv};
+        static constexpr Proc kScaled[3] = {Layers::fc_opacity_mask_flat, Layers::fc_opacity_mask_norm,
+                                            Layers::fc_opacity_mask_inv};
         const int at = std::clamp(mode, 1, 3) - 1;
         if (use_opacity) IRIP::SetFloatCombineOpacity(opacity);
         // The procedures take at most a short's count and do not change the source.

@@ -224,6 +224,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace Layers = Zantiq::Orvella::Layers;
+
 namespace Text = Zantiq::Orvella::Text;
 
 namespace Wet = Zantiq::Orvella::Wet;
@@ -406,7 +408,7 @@ bool Zantiq::Orvella::App::IStartupSubsystems::initComposite() {
     fileio::RegisterDefaultFolderFinder([](bool pictures) {
         return XdgFolder(pictures ? XdgKind::Pictures : XdgKind::Documents);
     });
-    if (!layers::composite_init() || !fileio::install_native_documents()) return false;
+    if (!Layers::composite_init() || !fileio::install_native_documents()) return false;
     // Documents keep their thumbnails in the palettes' cache.
     Palettes::InstallThumbnails();
     // Shapes in native documents open as document shapes.

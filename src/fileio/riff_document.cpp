@@ -20,6 +20,8 @@
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
 
+namespace Layers = Zantiq::Orvella::Layers;
+
 namespace fileio {
 
 namespace {
@@ -488,7 +490,7 @@ RiffReadResult open_RIFF(std::istream& stream, long length, const TKvoStringUTF8
     // marked selected, top down) is its current layer again, so that what the
     // layers panel highlights is what paints and what its lists show.
     cruiser* chosen = nullptr;
-    layers::ListWalk walk;
+    Layers::ListWalk walk;
     walk.traverse(c, [&](cruiser_group*, cruiser* item, int, int) {
         if (!item->selected || item->isPrivateLayer()) return true;
         chosen = item;

@@ -32,8 +32,6 @@
 
 namespace Zantiq::Orvella::LayerOperations {
 
-namespace Layers = DataBinding::Layers;
-
 namespace {
 
 constexpr short kNoMemoryAlert = 249;
@@ -364,7 +362,7 @@ OperationChangeDescription DistortOperation::operator()(LayersDataSource*) {
     }
     ILayersModel& model = Neighbour<ILayersModel>::get();
     InvalidateDistorted(c, old->bounds);
-    auto* parent = dynamic_cast<picture*>(static_cast<cruiser*>(layers::containing_group_of(old)));
+    auto* parent = dynamic_cast<picture*>(static_cast<cruiser*>(Layers::containing_group_of(old)));
     insqueue(&old->link, &made->link);
     made->in_group = old->in_group;
     made->depth = old->depth;
@@ -424,7 +422,7 @@ bool distort_selected_shapes(canvas* c, const DistortQuad& given) {
     Rect all{0, 0, 0, 0};
     for (cruiser* item : resample::selected_items(c)) {
         if (!resample::shapes_only(item)) continue;
-        all = chosen.empty() ? item->bounds : layers::join_rects(all, item->bounds);
+        all = chosen.empty() ? item->bounds : Layers::join_rects(all, item->bounds);
         chosen.push_back(item);
     }
     if (chosen.empty() || all.right <= all.left || all.bottom <= all.top) return false;

@@ -120,7 +120,7 @@ layer* LoneLayerOverHidden(canvas* image) {
 // keeps (the first channel, selected parts showing; else a lone layer's own
 // over a hidden picture; else opaque).
 layer* FlattenPlacedImage(canvas* image) {
-    layer* into = layers::create_layer_from_canvas(image);
+    layer* into = Layers::create_layer_from_canvas(image);
     if (into == nullptr) return nullptr;
     ILayersModel& model = Neighbour<ILayersModel>::get();
     const size_t width = size_t(std::max<int>(image->width, 1));

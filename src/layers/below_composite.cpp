@@ -15,7 +15,7 @@
 #include "layers/surface_light.h"
 #include "picture/display_services.h"
 
-namespace layers {
+namespace Zantiq::Orvella::Layers {
 
 bool RowCompositor::below_span(canvas* c, cruiser* stop, int row, int column, int length,
                                uint32_t* out, bool vectors_need_raster, bool column_form) {
@@ -156,4 +156,4 @@ bool RowCompositor::pb_get_layer_rendered(canvas* c, picture* p, int row, int co
     return true;
 }
 
-} // namespace layers
+} // namespace Zantiq::Orvella::Layers

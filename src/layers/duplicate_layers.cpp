@@ -11,7 +11,7 @@
 #include "picture/selections_neighbour.h"
 #include "picture/tile_store.h"
 
-namespace layers {
+namespace Zantiq::Orvella::Layers {
 
 namespace {
 
@@ -228,4 +228,4 @@ layer* create_layer_from_canvas(canvas* c) {
     return copy;
 }
 
-} // namespace layers
+} // namespace Zantiq::Orvella::Layers

@@ -15,7 +15,7 @@
 #include "picture/tile_store.h"
 #include "rip/tile.h"
 
-namespace layers {
+namespace Zantiq::Orvella::Layers {
 
 bool commit_all_dialog(cruiser* item) {
     return item == nullptr || CommitConfirmation::get().confirm_commit(item);
@@ -154,4 +154,4 @@ bool convert_layer_to_floater(layer* l) {
     return true;
 }
 
-} // namespace layers
+} // namespace Zantiq::Orvella::Layers

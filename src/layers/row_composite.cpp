@@ -26,7 +26,7 @@
 #include "rip/orvella_rip.h"
 #include "utility/word_fill.h"
 
-namespace layers {
+namespace Zantiq::Orvella::Layers {
 
 void float_combine_setup(cruiser* item, bool keep_alpha, bool no_view_mask) {
     auto* l = dynamic_cast<layer*>(item);
@@ -325,4 +325,4 @@ bool RowCompositor::light_row(canvas* c, int row, int column, int length, uint32
     return true;
 }
 
-} // namespace layers
+} // namespace Zantiq::Orvella::Layers

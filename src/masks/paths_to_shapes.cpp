@@ -39,7 +39,7 @@ namespace Shapes = Zantiq::Orvella::Shapes;
 namespace masks {
 
 namespace Ops = Zantiq::Orvella::LayerOperations;
-namespace Layers = Zantiq::Orvella::DataBinding::Layers;
+namespace Layers = Zantiq::Orvella::Layers;
 
 namespace {
 

@@ -22,6 +22,8 @@
 #include "selection/selection_fill.h"
 #include "selection/selection_state.h"
 
+namespace Layers = Zantiq::Orvella::Layers;
+
 namespace selection {
 
 namespace {
@@ -137,7 +139,7 @@ layer* float_selection(canvas* c, bool copy, bool undo) {
             fill_picture_rect(c, &r, c->paper_color, false, false);
         c->changes = true;
     }
-    layers::name_this_layer(l, c);
+    Layers::name_this_layer(l, c);
     append_cruiser(&c->children, l);
     c->floating_flag2 = true;
     c->floating_flag1 = false;

@@ -15,6 +15,8 @@
 #include "resources/alerts.h"
 #include "rip/rip_color_helpers.h"
 
+namespace Layers = Zantiq::Orvella::Layers;
+
 namespace selection {
 
 namespace {
@@ -59,7 +61,7 @@ bool drop_floater_on_layer(canvas* c, cruiser* floater, bool keep) {
     cruiser* item = floater ? floater : c->selected_cruiser;
     auto* f = dynamic_cast<layer*>(item);
     if (f == nullptr || f->kind != kCruiserImage || f->link.next == nullptr) return false;
-    auto* l = dynamic_cast<layer*>(layers::find_tightest_enclosing_group(c, f));
+    auto* l = dynamic_cast<layer*>(Layers::find_tightest_enclosing_group(c, f));
     if (l == nullptr || l->kind != kCruiserImage) return false;
 
     // The floating selection's area in the layer's pixels.

@@ -15,6 +15,8 @@
 #include "selection/selection_undo.h"
 #include "selection/whole_selection.h"
 
+namespace Layers = Zantiq::Orvella::Layers;
+
 namespace selection {
 
 Selections& Selections::instance() {
@@ -64,10 +66,10 @@ void Selections::inval_floating_selection(canvas* c, cruiser* item, Rect* r) {
         c->Invalidate();
         return;
     }
-    Rect area = r != nullptr ? *r : layers::cruiser_inval_rect(item);
-    if (r == nullptr && layers::is_container(item))
-        layers::for_all_floaters_including_group(static_cast<cruiser_group*>(item), [&](cruiser* member) {
-            const Rect more = layers::cruiser_inval_rect(member);
+    Rect area = r != nullptr ? *r : Layers::cruiser_inval_rect(item);
+    if (r == nullptr && Layers::is_container(item))
+        Layers::for_all_floaters_including_group(static_cast<cruiser_group*>(item), [&](cruiser* member) {
+            const Rect more = Layers::cruiser_inval_rect(member);
             UnionRect(&area, &more, &area);
         });
     const Rect whole{0, 0, c->height, c->width};

@@ -118,12 +118,12 @@ public:
 
 // Text layers copied whole; shapes are the shapes area's and plug-in layers
 // plug-in hosting's, each registered over this one.
-class VectorLayerCopies final : public layers::ILayerCopies {
+class VectorLayerCopies final : public Layers::ILayerCopies {
 public:
     cruiser* copy_text(text_cruiser* t) override { return copytext(t); }
 };
 
-class TextMoves final : public layers::ITextLayerMoves {
+class TextMoves final : public Layers::ITextLayerMoves {
 public:
     bool translate_text(text_cruiser* t, short dh, short dv) override {
         if (t == nullptr || t->text == nullptr) return false;
@@ -322,8 +322,8 @@ void install_text_layers() {
     install_text_curve_gestures();
     install_text_typing_lines();
     Neighbour<fileio::INativeText>::set(&native);
-    layers::LayerCopies::set(&copies);
-    layers::TextLayerMoves::set(&moves);
+    Layers::LayerCopies::set(&copies);
+    Layers::TextLayerMoves::set(&moves);
     Zantiq::Orvella::LayerOperations::TextLayers::set(&empties);
     TextHost::set(&host);
     Neighbour<::ITextLayers>::set(&undone);

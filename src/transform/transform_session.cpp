@@ -34,8 +34,6 @@
 namespace Zantiq::Orvella::Transform {
 namespace {
 
-namespace Layers = DataBinding::Layers;
-
 constexpr short kLockedLayerAlert = 606;
 constexpr int kDestinationBorder = 50;
 constexpr int kLargestSide = kMaxDocumentSide;

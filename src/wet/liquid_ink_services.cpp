@@ -43,7 +43,7 @@ public:
     }
 };
 
-class InkLayerMaker final : public layers::ILiquidInkLayerMaker {
+class InkLayerMaker final : public Layers::ILiquidInkLayerMaker {
 public:
     layer* make(canvas* c, const Rect& r) override { return liquid_ink_layer::Create(c, &r); }
     void copy_settings(const layer& from, layer& to) override {
@@ -94,7 +94,7 @@ void register_liquid_ink() {
     static InkLayerMaker maker;
     static NativeInk native;
     LiquidInkLayers::set(&fields);
-    layers::LiquidInkLayerMaker::set(&maker);
+    Layers::LiquidInkLayerMaker::set(&maker);
     Neighbour<fileio::INativeLiquidInk>::set(&native);
     attach_script_handler("proc_create_new_liquid_ink_layer", proc_create_new_liquid_ink_layer);
 }

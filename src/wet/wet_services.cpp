@@ -90,7 +90,7 @@ public:
     int16_t method() override { return int16_t(lattice_brush().pen_type); }
 };
 
-class WaterColorLayerMaker final : public layers::IWaterColorLayers {
+class WaterColorLayerMaker final : public Layers::IWaterColorLayers {
 public:
     layer* make(canvas* c, const Rect& r) override { return water_color_layer::Create(c, &r); }
 };
@@ -207,7 +207,7 @@ bool wet_init() {
     static NativeWet native;
     Neighbour<ILatticeWatercolor>::set(&engine);
     Neighbour<ILatticeBrush>::set(&brush);
-    layers::WaterColorLayers::set(&maker);
+    Layers::WaterColorLayers::set(&maker);
     WetStrokeOutput::set(&strokes);
     Neighbour<fileio::INativeWet>::set(&native);
     RandomBuffer::instance().Init(10000);

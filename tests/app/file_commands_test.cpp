@@ -29,6 +29,8 @@
 #include <filesystem>
 #include <optional>
 
+namespace Layers = Zantiq::Orvella::Layers;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace app_test {
@@ -805,7 +807,7 @@ TEST_F(FileCommandsTest, ImageMapsGoBesideGifAndJpegPictures) {
     // A shape layer's outline is its points, to the nearest pixel.
     ASSERT_TRUE(Play("make_shape type 101 top 10 left 20 bottom 50 right 61 flags 0\n"));
     shape* outline = nullptr;
-    layers::CruiserIterator walk(&painted->children, true, true);
+    Layers::CruiserIterator walk(&painted->children, true, true);
     for (cruiser* layer = walk.next_item(); layer != nullptr; layer = walk.next_item())
         if (layer->kind == kCruiserShape) outline = static_cast<shape*>(layer);
     ASSERT_NE(outline, nullptr);

@@ -38,6 +38,8 @@
 #include <string>
 #include <vector>
 
+namespace Layers = Zantiq::Orvella::Layers;
+
 namespace program_place_reference_test {
 
 namespace Ops = Zantiq::Orvella::LayerOperations;
@@ -218,7 +220,7 @@ TEST_F(ProgramPlaceReference, RetainKeepsTheFirstChannelALoneLayerOrTheFilesAlph
     };
     // One layer over the hidden picture, opaque over its right half only.
     auto lone = [](canvas* image) {
-        layer* l = layers::create_layer_from_canvas(image);
+        layer* l = Layers::create_layer_from_canvas(image);
         ASSERT_NE(l, nullptr);
         std::vector<unsigned int> row(size_t(image->width));
         for (int y = 0; y < image->height; ++y) {

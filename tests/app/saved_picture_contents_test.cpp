@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+namespace Layers = Zantiq::Orvella::Layers;
+
 namespace app_test {
 namespace {
 
@@ -156,7 +158,7 @@ TEST_F(SavedPictureContents, LayeredPsdKeepsEveryLayer) {
     ASSERT_EQ(countqueue(&document->children), 2);
     cruiser* group = cruiser::FromLink(document->children.prev);
     ASSERT_EQ(group->kind, kCruiserGroup);
-    ASSERT_EQ(cruiser::FromLink(layers::members_of(group)->next), upper);
+    ASSERT_EQ(cruiser::FromLink(Layers::members_of(group)->next), upper);
     group->flags |= kCruiserHidden;
 
     struct Expected {

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace Layers = Zantiq::Orvella::Layers;
+
 namespace layer_mask_commands_window_test {
 
 using window_test::WindowTest;
@@ -307,9 +309,9 @@ TEST_F(LayerMaskMenus, DeleteLayerTakesTheMaskWhileTheMaskIsBeingWorkedOn) {
     ASSERT_NE(sky->mask, nullptr);
     select_mask(document, get_nth_mask(document, 0), false);
     int before = 0, after = 0;
-    layers::for_all_floaters_in_group(document, [&](cruiser*) { ++before; });
+    Layers::for_all_floaters_in_group(document, [&](cruiser*) { ++before; });
     Menu("MenuLayers|Delete_Layer");
-    layers::for_all_floaters_in_group(document, [&](cruiser*) { ++after; });
+    Layers::for_all_floaters_in_group(document, [&](cruiser*) { ++after; });
     EXPECT_EQ(after, before - 1);
     EXPECT_EQ(Shown(), "");
 }
@@ -368,7 +370,7 @@ TEST_F(LayerMaskMenus, TheDocumentFileKeepsTheEnableFlag) {
     document = canvas::GetCanvasMainBuffer();
     ASSERT_NE(document, original);
     cruiser* back = nullptr;
-    layers::for_all_floaters_in_group(document, [&](cruiser* item) {
+    Layers::for_all_floaters_in_group(document, [&](cruiser* item) {
         if (std::string(item->name.GetUTF8()) == "Sky") back = item;
     });
     ASSERT_NE(back, nullptr);

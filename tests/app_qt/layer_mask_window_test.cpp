@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace Layers = Zantiq::Orvella::Layers;
+
 namespace {
 
 using window_test::WindowTest;
@@ -55,7 +57,7 @@ protected:
     }
     static cruiser* Named(canvas* c, const char* name) {
         cruiser* found = nullptr;
-        layers::for_all_floaters_in_group(c, [&](cruiser* item) {
+        Layers::for_all_floaters_in_group(c, [&](cruiser* item) {
             if (item->name.GetUTF8() && std::string(item->name.GetUTF8()) == name) found = item;
         });
         return found;

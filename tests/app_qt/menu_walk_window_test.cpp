@@ -40,6 +40,8 @@
 #include <map>
 #include <set>
 
+namespace Layers = Zantiq::Orvella::Layers;
+
 namespace {
 
 using namespace Zantiq::Orvella;
@@ -317,7 +319,7 @@ TEST_F(MenuWalkWindow, EveryEnabledItemRunsWithoutHarm) {
         // leaves none).
         if (document->selected_cruiser == nullptr || !document->selected_cruiser->selected) {
             cruiser* first = nullptr;
-            layers::for_all_floaters_in_group(document, [&](cruiser* c) {
+            Layers::for_all_floaters_in_group(document, [&](cruiser* c) {
                 if (first == nullptr) first = c;
             });
             if (first != nullptr) {

@@ -75,6 +75,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+namespace Layers = Zantiq::Orvella::Layers;
+
 namespace {
 
 using namespace Zantiq::Orvella;
@@ -419,7 +421,7 @@ TEST_F(OnScreenShell, TheLayerAdjustersMenuListsTheLayersUnderTheClick) {
     window().runMenuItem("MenuLayers|New_Layer");
     window().runMenuItem("MenuLayers|New_Layer");
     int made = 0;
-    layers::for_all_floaters_in_group(document, [&](cruiser* item) { item->name = std::string(made++ == 0 ? "Ground" : "Sky"); });
+    Layers::for_all_floaters_in_group(document, [&](cruiser* item) { item->name = std::string(made++ == 0 ? "Ground" : "Sky"); });
     ASSERT_EQ(made, 2);
     ASSERT_TRUE(Tools::set_tool(2));
     orvella_test::AtScopeExit brush([] { Tools::set_tool(Tools::kBrushToolNumber); });

@@ -50,6 +50,8 @@
 #include <string>
 #include <vector>
 
+namespace Layers = Zantiq::Orvella::Layers;
+
 namespace {
 
 using namespace Zantiq::Orvella;
@@ -151,7 +153,7 @@ protected:
     // The layers of the document of a kind.
     std::vector<cruiser*> LayersOfKind(int kind) {
         std::vector<cruiser*> found;
-        layers::for_all_floaters_in_group(document, [&](cruiser* item) {
+        Layers::for_all_floaters_in_group(document, [&](cruiser* item) {
             if (item->kind == kind) found.push_back(item);
         });
         return found;

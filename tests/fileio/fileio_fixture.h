@@ -112,7 +112,7 @@ protected:
     }
 
     cruiser_group* Group(cruiser_group* parent) {
-        cruiser_group* g = layers::make_empty_cruiser_group();
+        cruiser_group* g = Zantiq::Orvella::Layers::make_empty_cruiser_group();
         append_cruiser(&parent->children, g);
         return g;
     }

@@ -9,6 +9,8 @@
 #include "picture/undo.h"
 #include "support/alert_recorder.h"
 
+namespace Layers = Zantiq::Orvella::Layers;
+
 namespace layerops_test {
 namespace {
 
@@ -181,7 +183,7 @@ TEST_F(LayerCommandsTest, CollapsingKeepsThePictureAndUndoesToTheLayers) {
         layer* b = Layer(parent, 0xFF000000u);
         FillRect(b, Rect{3, 3, 8, 8}, 0x000000FFu);
         Name(b, "Top");
-        if (g) layers::compute_group_rect(g);
+        if (g) Layers::compute_group_rect(g);
         if (g) {
             model->set_floating_picture(c, g, true, true);
         } else {

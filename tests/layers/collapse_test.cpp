@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace layers;
+using namespace Zantiq::Orvella::Layers;
 
 class CollapseTest : public LayersTest {};
 
@@ -108,7 +108,7 @@ TEST_F(CollapseTest, AMergeThatCannotWriteIsRefusedAndTheGroupStays) {
 
 namespace {
 
-using namespace layers;
+using namespace Zantiq::Orvella::Layers;
 
 class LayerMaskCacheTest : public LayersTest {};
 

@@ -15,7 +15,7 @@
 
 namespace {
 
-using namespace layers;
+using namespace Zantiq::Orvella::Layers;
 using namespace composite_fixture;
 
 // A display whose current channel can be a layer mask, and whose one masked

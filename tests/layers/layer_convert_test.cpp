@@ -22,7 +22,7 @@
 
 namespace {
 
-using namespace layers;
+using namespace Zantiq::Orvella::Layers;
 
 // A scrap layer over `r` (canvas pixels) of one value.
 layer* Scrap(Rect r, uint32_t value) {

@@ -13,7 +13,7 @@
 
 namespace {
 
-using namespace layers;
+using namespace Zantiq::Orvella::Layers;
 
 class LayerSelectionTest : public LayersTest {
 protected:
@@ -167,7 +167,7 @@ TEST_F(LayerSelectionTest, StartUpRegistersTheUndoHandlersOfTheLayerOperations) 
 
 namespace {
 
-using namespace layers;
+using namespace Zantiq::Orvella::Layers;
 
 class LayerCreateTest : public LayersTest {
 protected:
@@ -290,7 +290,7 @@ TEST_F(LayerCreateTest, GroupBoundsFollowTheirMembersAndGroupsMoveAsOne) {
 
 namespace {
 
-using namespace layers;
+using namespace Zantiq::Orvella::Layers;
 
 class SelectionStatsTest : public LayersTest {};
 

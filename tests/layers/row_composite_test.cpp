@@ -22,7 +22,7 @@
 
 namespace {
 
-using namespace layers;
+using namespace Zantiq::Orvella::Layers;
 using namespace composite_fixture;
 
 TEST_F(RowCompositeTest, ADocumentOfLayersComposesAlikeInTheWindowInExportAndUnderTheBrush) {

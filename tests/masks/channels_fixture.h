@@ -29,7 +29,7 @@ protected:
     void SetUp() override {
         mStore.start();
         if (IRIP::FloatCombineSlotCount() == 0) IRIP::InitializeFloatCombine();
-        ASSERT_TRUE(layers::composite_init());
+        ASSERT_TRUE(Zantiq::Orvella::Layers::composite_init());
         ASSERT_TRUE(selection::selection_init());
         masks::install_channels();
     }

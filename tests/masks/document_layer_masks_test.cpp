@@ -18,6 +18,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/picture_database.h"
 
+namespace Layers = Zantiq::Orvella::Layers;
+
 namespace {
 
 class DocumentLayerMasksTest : public FileIOTest {
@@ -25,7 +27,7 @@ protected:
     void SetUp() override {
         FileIOTest::SetUp();
         if (IRIP::FloatCombineSlotCount() == 0) IRIP::InitializeFloatCombine();
-        ASSERT_TRUE(layers::composite_init());
+        ASSERT_TRUE(Layers::composite_init());
         masks::install_channels();
     }
     void TearDown() override {

@@ -5,6 +5,8 @@
 
 #include "resample_fixture.h"
 
+namespace Layers = Zantiq::Orvella::Layers;
+
 namespace {
 
 // A word that names its own position.
@@ -203,7 +205,7 @@ namespace {
 // members of a hidden group do not show.
 TEST_F(SamplingTest, BelowAFloaterAHiddenGroupHidesItsMembers) {
     canvas* c = Document(8, 8, 0x7F102030u);
-    cruiser_group* group = layers::make_empty_cruiser_group();
+    cruiser_group* group = Layers::make_empty_cruiser_group();
     group->flags |= kCruiserHidden;
     append_cruiser(&c->children, group);
     layer* inside = make_picture_scrap(c->height, c->width, 0x00405060u, false);

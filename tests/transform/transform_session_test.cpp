@@ -22,7 +22,7 @@
 namespace transform_session_test {
 
 namespace T = Zantiq::Orvella::Transform;
-namespace Layers = Zantiq::Orvella::DataBinding::Layers;
+namespace Layers = Zantiq::Orvella::Layers;
 using T::DragKind;
 using T::DragRoles;
 using T::TransformSession;

@@ -19,6 +19,8 @@
 #include "utility/tile_memory.h"
 #include "wet/liquid_ink_layer.h"
 
+namespace Layers = Zantiq::Orvella::Layers;
+
 namespace Wet = Zantiq::Orvella::Wet;
 
 namespace {
@@ -31,8 +33,8 @@ protected:
     void SetUp() override {
         WetTest::SetUp();
         if (IRIP::FloatCombineSlotCount() == 0) IRIP::InitializeFloatCombine();
-        ASSERT_TRUE(layers::composite_init());
-        layers::installed_model()->composite_start();
+        ASSERT_TRUE(Layers::composite_init());
+        Layers::installed_model()->composite_start();
     }
     void TearDown() override {
         WetTest::TearDown();
