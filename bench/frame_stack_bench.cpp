@@ -25,6 +25,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace FileIO = Zantiq::Orvella::FileIO;
+
 namespace Layers = Zantiq::Orvella::Layers;
 
 namespace frame_stack_bench {
@@ -44,12 +46,12 @@ struct Movie {
         close(fd);
         path = name;
         std::string problem;
-        if (!fileio::make_multiframe_file(path, kHeight, kWidth, 1, 0, problem)) return;
-        multiframe_file* file = fileio::open_multiframe_file(path, true, kShown, kShown - 1, problem);
+        if (!FileIO::make_multiframe_file(path, kHeight, kWidth, 1, 0, problem)) return;
+        multiframe_file* file = FileIO::open_multiframe_file(path, true, kShown, kShown - 1, problem);
         canvas* made = make_picture(kHeight, kWidth, "", 0x00FFFFFFu, false, false);
         if (file == nullptr || made == nullptr) return;
         canvas::SetCanvasMainBuffer(made);
-        fileio::attach_frame_stack(file, made, false);
+        FileIO::attach_frame_stack(file, made, false);
         std::vector<unsigned int> row(kWidth);
         for (int k = 0; k < kFrames; ++k) {
             for (int y = 0; y < kHeight; ++y) {
@@ -57,14 +59,14 @@ struct Movie {
                 (void)tile_store::put_row(made->pixel_db.get(), y, 0, kWidth, row.data());
             }
             made->changes.setSilently(true);
-            if (k + 1 < kFrames) (void)fileio::frame_page_up(false);
+            if (k + 1 < kFrames) (void)FileIO::frame_page_up(false);
         }
-        (void)fileio::frame_goto_start();
-        if (!fileio::is_movie_onion_skinning_enabled()) fileio::toggle_movie_onion_skinning();
+        (void)FileIO::frame_goto_start();
+        if (!FileIO::is_movie_onion_skinning_enabled()) FileIO::toggle_movie_onion_skinning();
         doc = made;
     }
     ~Movie() {
-        if (doc != nullptr) (void)fileio::end_frame_access(doc);
+        if (doc != nullptr) (void)FileIO::end_frame_access(doc);
         if (!path.empty()) std::remove(path.c_str());
     }
 };
@@ -91,7 +93,7 @@ void Switch(benchmark::State& state, bool painted) {
     for (auto _ : state) {
         if (painted) c->changes.setSilently(true);
         const auto start = std::chrono::steady_clock::now();
-        if (!fileio::goto_frame(file, target, false)) {
+        if (!FileIO::goto_frame(file, target, false)) {
             state.SkipWithError("the frame switch failed");
             break;
         }

@@ -28,6 +28,8 @@
 #include "rip/tile_manager.h"
 #include "sketchbook/sketchbook.h"
 
+namespace FileIO = Zantiq::Orvella::FileIO;
+
 namespace Layers = Zantiq::Orvella::Layers;
 
 namespace sketchbook_bench {
@@ -53,7 +55,7 @@ canvas* benchPage() {
         ITileManager::instance()->SetPhysicalMemoryUsage(75);
         IRIP::init();
         (void)Layers::composite_init();
-        (void)fileio::install_native_documents();
+        (void)FileIO::install_native_documents();
         canvas* c = make_picture(kHeight, kWidth, "", 0x00FFFFFFu, false, false);
         if (c == nullptr) return c;
         std::vector<unsigned int> row(kWidth);
@@ -107,7 +109,7 @@ void BM_insert_200_pages(benchmark::State& state) {
     // The bytes SQLite stores alone: one native document and one preview.
     std::ostringstream stream(std::ios::binary);
     std::string why;
-    if (!fileio::write_RIFF(stream, page, fileio::RiffWriteOptions{true, false, false}, why)) {
+    if (!FileIO::write_RIFF(stream, page, FileIO::RiffWriteOptions{true, false, false}, why)) {
         state.SkipWithError("the page could not be written");
         return;
     }

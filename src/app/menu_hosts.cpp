@@ -111,8 +111,8 @@ public:
     // A dab-shaping setting changed since the dab was built.
     bool DabNeedsRebuild() override { return pdef_modified(); }
     bool WeaveFlag() override { return Content::WeaveGlobals::instance().weave_installed; }
-    bool DoingFrameStack() override { return fileio::doing_frame_stack(); }
-    bool ClearNewFrames() override { return fileio::frame_chan() != nullptr && fileio::frame_chan()->clear_new_frames; }
+    bool DoingFrameStack() override { return FileIO::doing_frame_stack(); }
+    bool ClearNewFrames() override { return FileIO::frame_chan() != nullptr && FileIO::frame_chan()->clear_new_frames; }
     bool IsSelection(canvas* c, bool* kind) override {
         bool rectangle = false;
         const bool has = selection::is_selection(c, &rectangle);

@@ -83,7 +83,7 @@ private:
 struct PortfolioScratchDocument {
     canvas* document = nullptr;
     ~PortfolioScratchDocument() {
-        if (document) fileio::dispose_document(document);
+        if (document) FileIO::dispose_document(document);
     }
 };
 
@@ -146,8 +146,8 @@ bool StoreLayerInPortfolio(PortfolioImage& item, cruiser* layer, std::string& er
     Neighbour<IPluginHost>::get().assign_parent_pic(holder.document, copy);
     std::ostringstream stream(std::ios::binary);
     std::string writeError;
-    fileio::RiffWriteOptions options;
-    if (!fileio::write_RIFF(stream, holder.document, options, writeError)) {
+    FileIO::RiffWriteOptions options;
+    if (!FileIO::write_RIFF(stream, holder.document, options, writeError)) {
         error = "the layer could not be written: " + writeError;
         return false;
     }
@@ -190,8 +190,8 @@ cruiser* PortfolioLayer(PortfolioImage& item, const Point* at, std::string& erro
         return nullptr;
     }
     std::istringstream stream(std::string(reinterpret_cast<const char*>(data), size), std::ios::binary);
-    fileio::RiffReadOptions options;
-    fileio::RiffReadResult read = fileio::open_RIFF(stream, long(size), TKvoStringUTF8("image"), options);
+    FileIO::RiffReadOptions options;
+    FileIO::RiffReadResult read = FileIO::open_RIFF(stream, long(size), TKvoStringUTF8("image"), options);
     if (read.document == nullptr) {
         error = "the item's layer cannot be read: " + read.error;
         return nullptr;
@@ -526,7 +526,7 @@ private:
                 for (int x = 0; x < w; ++x)
                     if ((row[std::size_t(x)] >> 24) != 0) pixels[std::size_t(y) * std::size_t(w) + std::size_t(x)] = 0xFF000000u;
         icon.fromRawPixels(unsigned(w), unsigned(h), pixels.data(), 0xFF000000u);
-        fileio::dispose_document(sheet);
+        FileIO::dispose_document(sheet);
     }
     static bool tile_store_row(canvas* sheet, int y, std::vector<unsigned int>& row) {
         return tile_store::get_row(sheet->pixel_db.get(), y, 0, int(row.size()), row.data());

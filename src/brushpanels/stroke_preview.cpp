@@ -273,8 +273,8 @@ void StrokePreview::CreateCanvas(bool fromFile, bool slowBrush) {
     if (name.empty()) return;
     const std::wstring path = BackgroundPath(name);
     if (path.empty()) return;
-    fileio::OpenRequest request;
-    fileio::OpenOutcome opened = fileio::open_and_read_buffer(w_to_utf8(path), request);
+    FileIO::OpenRequest request;
+    FileIO::OpenOutcome opened = FileIO::open_and_read_buffer(w_to_utf8(path), request);
     mCanvas = opened.document;
     // The stroke paints into the layer the background carries for it: its
     // watercolour or liquid-ink layer, else its plain or gel layer.

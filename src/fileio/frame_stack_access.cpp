@@ -19,7 +19,7 @@
 #include <cstring>
 #include <memory>
 
-namespace fileio {
+namespace Zantiq::Orvella::FileIO {
 
 namespace {
 
@@ -491,4 +491,4 @@ bool insert_movie(const std::string& path, int position, std::string& problem) {
     return true;
 }
 
-} // namespace fileio
+} // namespace Zantiq::Orvella::FileIO

@@ -22,7 +22,7 @@
 
 namespace Layers = Zantiq::Orvella::Layers;
 
-namespace fileio {
+namespace Zantiq::Orvella::FileIO {
 
 namespace {
 
@@ -504,4 +504,4 @@ RiffReadResult open_RIFF(std::istream& stream, long length, const TKvoStringUTF8
     return result;
 }
 
-} // namespace fileio
+} // namespace Zantiq::Orvella::FileIO

@@ -23,7 +23,7 @@
 
 namespace Layers = Zantiq::Orvella::Layers;
 
-namespace fileio {
+namespace Zantiq::Orvella::FileIO {
 
 namespace {
 
@@ -1144,4 +1144,4 @@ bool read_layers(std::istream& stream, long length, long base, long next, canvas
     return reader.read(base, next, error);
 }
 
-} // namespace fileio
+} // namespace Zantiq::Orvella::FileIO

@@ -196,7 +196,7 @@ std::string PlacedName(const layer* source) {
 // A native document flattened into a layer of its size.
 layer* SourceOfDocument(canvas* image) {
     layer* source = FlattenPlacedImage(image);
-    fileio::dispose_document(image);
+    FileIO::dispose_document(image);
     return source;
 }
 
@@ -281,11 +281,11 @@ layer* SourceOfPicture(const std::string& path, std::string& error, bool interac
 
 layer* read_place_source(const std::string& path, std::string& error, bool interactive) {
     std::string ignored;
-    const fileio::FileType* type = fileio::file_type_of(path, ignored);
+    const FileIO::FileType* type = FileIO::file_type_of(path, ignored);
     layer* source = nullptr;
-    if (type != nullptr && type->number == fileio::kNativeFileType) {
-        fileio::OpenOutcome opened =
-            fileio::open_and_read_buffer(path, fileio::OpenRequest{true, true, false, nullptr});
+    if (type != nullptr && type->number == FileIO::kNativeFileType) {
+        FileIO::OpenOutcome opened =
+            FileIO::open_and_read_buffer(path, FileIO::OpenRequest{true, true, false, nullptr});
         if (opened.document == nullptr) {
             error = opened.error.empty() ? "the document cannot be read" : opened.error;
             return nullptr;

@@ -17,6 +17,8 @@
 #include "picture/canvas.h"
 #include "picture/undo_masks.h"
 
+namespace FileIO = Zantiq::Orvella::FileIO;
+
 namespace masks {
 
 namespace {
@@ -142,7 +144,7 @@ void install_channels() {
     static ChannelsForUndo channels;
     Neighbour<IMasks>::set(&masks);
     Neighbour<IChannels>::set(&channels);
-    Neighbour<fileio::INativeMasks>::set(&NativeChannels::instance());
+    Neighbour<FileIO::INativeMasks>::set(&NativeChannels::instance());
     attach_channel_scripts(true);
     install_channel_display();
 }

@@ -52,9 +52,9 @@ namespace {
 
 std::string QuotedLayerName(const cruiser& item) { return "\"" + std::string(item.name.GetUTF8()) + "\""; }
 
-class NativeText final : public fileio::INativeText {
+class NativeText final : public FileIO::INativeText {
 public:
-    bool text_record(cruiser& item, fileio::TextRecord& record, std::string& error) override {
+    bool text_record(cruiser& item, FileIO::TextRecord& record, std::string& error) override {
         auto* t = dynamic_cast<text_cruiser*>(&item);
         if (t == nullptr || t->text == nullptr) return INativeText::text_record(item, record, error);
         Handle packed = t->text->PackData_v11();
@@ -69,7 +69,7 @@ public:
         return true;
     }
 
-    cruiser* make_text(canvas& document, fileio::TextRecord&& record, int16_t top, int16_t left,
+    cruiser* make_text(canvas& document, FileIO::TextRecord&& record, int16_t top, int16_t left,
                        std::string& error) override {
         // The document's copy of the text is UTF-8; anything else is refused
         // rather than shown as other characters.
@@ -321,7 +321,7 @@ void install_text_layers() {
     install_text_tool();
     install_text_curve_gestures();
     install_text_typing_lines();
-    Neighbour<fileio::INativeText>::set(&native);
+    Neighbour<FileIO::INativeText>::set(&native);
     Layers::LayerCopies::set(&copies);
     Layers::TextLayerMoves::set(&moves);
     Zantiq::Orvella::LayerOperations::TextLayers::set(&empties);

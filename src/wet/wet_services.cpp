@@ -97,7 +97,7 @@ public:
 
 // Watercolour layers in native documents: read into a watercolour layer's
 // own planes, whose wet state then follows the water read.
-class NativeWet final : public fileio::INativeWet {
+class NativeWet final : public FileIO::INativeWet {
 public:
     layer* make_water_color(canvas& document, const Rect& r) override {
         return water_color_layer::Create(&document, &r);
@@ -209,7 +209,7 @@ bool wet_init() {
     Neighbour<ILatticeBrush>::set(&brush);
     Layers::WaterColorLayers::set(&maker);
     WetStrokeOutput::set(&strokes);
-    Neighbour<fileio::INativeWet>::set(&native);
+    Neighbour<FileIO::INativeWet>::set(&native);
     RandomBuffer::instance().Init(10000);
     Zantiq::Orvella::LBM_WatercolorUI::PauseDiffusion();
     Zantiq::Orvella::LBM_WatercolorUI::instance()->Initialize();

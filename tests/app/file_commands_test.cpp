@@ -29,6 +29,8 @@
 #include <filesystem>
 #include <optional>
 
+namespace FileIO = Zantiq::Orvella::FileIO;
+
 namespace Layers = Zantiq::Orvella::Layers;
 
 namespace Shapes = Zantiq::Orvella::Shapes;
@@ -223,8 +225,8 @@ TEST_F(FileCommandsTest, SaveAsSaveAndOpenInEveryFormat) {
         EXPECT_EQ(TrackedDocuments().size(), documents);
         // So does the native documents' read_file.
         canvas::SetCanvasMainBuffer(nullptr);
-        EXPECT_EQ(fileio::read_file(path, fileio::ReadFileRequest{}).result,
-                  fileio::ReadFileOutcome::Result::AlreadyOpen);
+        EXPECT_EQ(FileIO::read_file(path, FileIO::ReadFileRequest{}).result,
+                  FileIO::ReadFileOutcome::Result::AlreadyOpen);
         EXPECT_EQ(canvas::GetCanvasMainBuffer(), painted);
         // A copy of it opens as a new document with the saved pixels and its file.
         const std::string copy = allowed + "/copy_" + name;

@@ -38,6 +38,8 @@
 #include <string>
 #include <vector>
 
+namespace FileIO = Zantiq::Orvella::FileIO;
+
 namespace Layers = Zantiq::Orvella::Layers;
 
 namespace program_place_reference_test {
@@ -89,8 +91,8 @@ protected:
         if (dress) dress(image);
         std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
         std::string error;
-        EXPECT_TRUE(fileio::write_RIFF(out, image, {}, error)) << error;
-        fileio::dispose_document(image);
+        EXPECT_TRUE(FileIO::write_RIFF(out, image, {}, error)) << error;
+        FileIO::dispose_document(image);
         const std::string path = folder + "/" + name;
         std::ofstream(path, std::ios::binary) << out.str();
         return path;

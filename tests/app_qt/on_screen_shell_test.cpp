@@ -75,6 +75,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+namespace FileIO = Zantiq::Orvella::FileIO;
+
 namespace Layers = Zantiq::Orvella::Layers;
 
 namespace {
@@ -782,9 +784,9 @@ TEST_F(OnScreenShell, ASaveShowsTheBusyCursorAndTheWindowsPaintMeanwhile) {
     watch.progress = progress;
     view->installEventFilter(&watch);
     view->update();
-    const fileio::SaveOutcome saved = fileio::write_out_file(document, scratch.path() + "/busy.rif", {});
+    const FileIO::SaveOutcome saved = FileIO::write_out_file(document, scratch.path() + "/busy.rif", {});
     view->removeEventFilter(&watch);
-    ASSERT_EQ(saved.status, fileio::kSaved) << saved.error;
+    ASSERT_EQ(saved.status, FileIO::kSaved) << saved.error;
     EXPECT_GT(watch.duringWork, 0);
     EXPECT_TRUE(watch.busyCursor);
     EXPECT_FALSE(progress->busy());

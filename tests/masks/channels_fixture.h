@@ -38,7 +38,7 @@ protected:
         canvas::SetCanvasMainBuffer(nullptr);
         Neighbour<IMasks>::set(nullptr);
         Neighbour<IChannels>::set(nullptr);
-        Neighbour<fileio::INativeMasks>::set(nullptr);
+        Neighbour<Zantiq::Orvella::FileIO::INativeMasks>::set(nullptr);
         Neighbour<ISelections>::set(nullptr);
         Neighbour<ILayersModel>::set(nullptr);
         mStore.end();

@@ -6,6 +6,8 @@
 #include "masks/frisket_pack.h"
 #include "masks/native_paths.h"
 
+namespace FileIO = Zantiq::Orvella::FileIO;
+
 namespace {
 
 using masks_test::ExpectSameQueue;
@@ -24,7 +26,7 @@ protected:
     }
     void TearDown() override {
         FileIOTest::TearDown();
-        Neighbour<fileio::INativePaths>::set(nullptr);
+        Neighbour<FileIO::INativePaths>::set(nullptr);
         selection::PathSelections::set(nullptr);
         Neighbour<ISelections>::set(mSelectionsBefore);
     }
@@ -62,7 +64,7 @@ TEST_F(DocumentPathsTest, CanvasAndLayerPathSelectionsReopenExactly) {
     Add(second, {square(0, 0, 9)});
 
     const std::string bytes = Save(c);
-    fileio::RiffReadResult back = Open(bytes);
+    FileIO::RiffReadResult back = Open(bytes);
     ASSERT_NE(back.document, nullptr) << back.error;
     ExpectSameQueue(&c->frisket_queue, &back.document->frisket_queue, kStoredFlags);
     layer* obeying_back = static_cast<layer*>(cruiser::FromLink(back.document->children.next));
@@ -74,7 +76,7 @@ TEST_F(DocumentPathsTest, CanvasAndLayerPathSelectionsReopenExactly) {
         EXPECT_EQ(f->flags & (FRI_SELECTED | FRI_RENDERED), FRI_SELECTED | FRI_RENDERED);
     // Saved again, read and saved once more, the document holds the same bytes.
     const std::string again = Save(back.document);
-    fileio::RiffReadResult twice = Open(again);
+    FileIO::RiffReadResult twice = Open(again);
     ASSERT_NE(twice.document, nullptr) << twice.error;
     EXPECT_EQ(Save(twice.document), again);
 }
@@ -88,7 +90,7 @@ TEST_F(DocumentPathsTest, LayerPathSelectionsReopenWhetherOrNotItsItemMaskIsOn) 
     obeying->mask_protect = true;
     Add(obeying, {square(2, 2, 4)});
 
-    fileio::RiffReadResult back = Open(Save(c));
+    FileIO::RiffReadResult back = Open(Save(c));
     ASSERT_NE(back.document, nullptr) << back.error;
     layer* plain_back = static_cast<layer*>(cruiser::FromLink(back.document->children.next));
     layer* obeying_back = static_cast<layer*>(cruiser::FromLink(back.document->children.next->next));

@@ -24,6 +24,8 @@
 #include "support/test_support.h"
 #include "utility/tile_memory.h"
 
+namespace FileIO = Zantiq::Orvella::FileIO;
+
 namespace {
 
 using namespace Zantiq::Orvella;
@@ -113,7 +115,7 @@ TEST_F(PackSuiteTest, AFormatOutsideTheEditionIsWrittenInThePicturesOwnType) {
     const XqzRect part{0, 0, 1, 1};
     ASSERT_EQ(pack.ExportPicture(layer, file.data(), kXqzPackTIFF, &part), kXqzNoError);
     const std::string bytes = orvella_test::ScratchFolder::read(scratch.path() + "/native.tif");
-    EXPECT_TRUE(fileio::looks_like_RIFF(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+    EXPECT_TRUE(FileIO::looks_like_RIFF(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
 }
 
 TEST_F(PackSuiteTest, BadArgumentsAreRefusedBeforeAnythingIsMadeOrWritten) {

@@ -26,6 +26,8 @@
 #include "script/stroke_driver.h"
 #include "utility/queues.h"
 
+namespace FileIO = Zantiq::Orvella::FileIO;
+
 namespace Layers = Zantiq::Orvella::Layers;
 
 namespace {
@@ -201,13 +203,13 @@ TEST_F(PluginLayersTest, RegisteringTheHostAgainKeepsEachPartOnce) {
     IPluginHost* host = &Neighbour<IPluginHost>::get();
     Layers::ILayerCopies* copies = &Layers::LayerCopies::get();
     Layers::IVectorLayers* vectors = &Layers::VectorLayers::get();
-    fileio::INativePlugins* save = &Neighbour<fileio::INativePlugins>::get();
+    FileIO::INativePlugins* save = &Neighbour<FileIO::INativePlugins>::get();
     IPluginBrushes* brushes = &Registered<IPluginBrushes>::get();
     IDocumentWindows* windows = &Registered<IDocumentWindows>::get();
     IStrokeDisplay* strokes = &Registered<IStrokeDisplay>::get();
     IEngineDisplayHost* engine = &Registered<IEngineDisplayHost>::get();
     EXPECT_TRUE(Neighbour<IPluginHost>::isRegistered());
-    EXPECT_TRUE(Neighbour<fileio::INativePlugins>::isRegistered());
+    EXPECT_TRUE(Neighbour<FileIO::INativePlugins>::isRegistered());
     EXPECT_TRUE(Registered<IPluginBrushes>::isRegistered());
 
     register_plugin_host();
@@ -215,7 +217,7 @@ TEST_F(PluginLayersTest, RegisteringTheHostAgainKeepsEachPartOnce) {
     EXPECT_EQ(&Neighbour<IPluginHost>::get(), host);
     EXPECT_EQ(&Layers::LayerCopies::get(), copies);
     EXPECT_EQ(&Layers::VectorLayers::get(), vectors);
-    EXPECT_EQ(&Neighbour<fileio::INativePlugins>::get(), save);
+    EXPECT_EQ(&Neighbour<FileIO::INativePlugins>::get(), save);
     EXPECT_EQ(&Registered<IPluginBrushes>::get(), brushes);
     EXPECT_EQ(&Registered<IDocumentWindows>::get(), windows);
     EXPECT_EQ(&Registered<IStrokeDisplay>::get(), strokes);
@@ -262,14 +264,14 @@ TEST_F(PluginLayersTest, DuplicatingAPluginLayerGivesAnOwnCopyWithAWholeRenderPe
     EXPECT_EQ(module->layer_count, 1);
 
     // A layer read from a document copies the record it saves with.
-    auto* read = new fileio::kept_plugin;
+    auto* read = new FileIO::kept_plugin;
     read->kind = kCruiserPlugin;
     read->height = read->width = 4;
     read->bounds = Rect{0, 0, 4, 4};
     picture_database::new_database(read->pixel_db, read, 4, 4, 0xFF000000u, tile_data_pixels, true, 0, 0);
-    read->record = fileio::make_plugin_record("missing", 0, Rect{}, {1, 2, 3}, false);
+    read->record = FileIO::make_plugin_record("missing", 0, Rect{}, {1, 2, 3}, false);
     append_cruiser(&canvas::GetCanvasMainBuffer()->children, read);
-    auto* kept = dynamic_cast<fileio::kept_plugin*>(Layers::duplicate_cruiser(nullptr, read, nullptr));
+    auto* kept = dynamic_cast<FileIO::kept_plugin*>(Layers::duplicate_cruiser(nullptr, read, nullptr));
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(kept->record.kind(), "missing");
     EXPECT_EQ(kept->record.save, read->record.save);

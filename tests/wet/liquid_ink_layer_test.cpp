@@ -19,6 +19,8 @@
 #include "utility/tile_memory.h"
 #include "wet/liquid_ink_layer.h"
 
+namespace FileIO = Zantiq::Orvella::FileIO;
+
 namespace Layers = Zantiq::Orvella::Layers;
 
 namespace Wet = Zantiq::Orvella::Wet;
@@ -332,12 +334,12 @@ TEST_F(LiquidInkLayerTest, DocumentsSaveAndReopenTheInkExactly) {
     auto save = [](canvas* doc) {
         std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
         std::string error;
-        EXPECT_TRUE(fileio::write_RIFF(out, doc, fileio::RiffWriteOptions{}, error)) << error;
+        EXPECT_TRUE(FileIO::write_RIFF(out, doc, FileIO::RiffWriteOptions{}, error)) << error;
         return out.str();
     };
     const std::string bytes = save(c);
     std::stringstream in(bytes, std::ios::in | std::ios::binary);
-    fileio::RiffReadResult back = fileio::open_RIFF(in, long(bytes.size()), TKvoStringUTF8(), {});
+    FileIO::RiffReadResult back = FileIO::open_RIFF(in, long(bytes.size()), TKvoStringUTF8(), {});
     ASSERT_NE(back.document, nullptr) << back.error;
     auto* ink = as_liquid_ink_layer(cruiser::FromLink(back.document->children.next));
     ASSERT_NE(ink, nullptr);

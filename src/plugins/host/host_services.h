@@ -17,7 +17,7 @@ class IEngineDisplayHost;
 class IPluginBrushes;
 class IPluginHost;
 class IStrokeDisplay;
-namespace fileio {
+namespace Zantiq::Orvella::FileIO {
 class INativePlugins;
 }
 namespace Zantiq::Orvella::Layers {
@@ -68,7 +68,7 @@ struct HostServices {
     std::unique_ptr<IPluginHost> layer_host;
     std::unique_ptr<IPluginBrushes> brushes;
     std::unique_ptr<Layers::IVectorLayers> commit;
-    std::unique_ptr<fileio::INativePlugins> layer_save;
+    std::unique_ptr<FileIO::INativePlugins> layer_save;
     std::unique_ptr<Layers::ILayerCopies> layer_copies;
     std::unique_ptr<ICruiserLifetime> lens_lifetimes;
     std::unique_ptr<IDocumentWindows> lens_windows;

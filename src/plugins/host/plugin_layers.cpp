@@ -244,8 +244,8 @@ cruiser_plugin* pf_copy(cruiser_plugin* source) {
     // A layer read from a document keeps the record it is saved with again;
     // its copy must keep one too, or the document could not be saved.
     cruiser_plugin* copy = nullptr;
-    if (auto* kept = dynamic_cast<fileio::kept_plugin*>(source)) {
-        auto* kept_copy = new fileio::kept_plugin;
+    if (auto* kept = dynamic_cast<FileIO::kept_plugin*>(source)) {
+        auto* kept_copy = new FileIO::kept_plugin;
         kept_copy->record = kept->record;
         copy = kept_copy;
     } else {
