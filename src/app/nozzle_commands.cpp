@@ -443,7 +443,7 @@ public:
         if (scale == 65536 || !document) return true;
         const double factor = double(scale) / 65536.0;
         const char* reason = nullptr;
-        if (!resample::resize_fits(document, factor, &reason) || !resize_image(document, factor, true)) {
+        if (!Resample::resize_fits(document, factor, &reason) || !resize_image(document, factor, true)) {
             Missing<IShellReporter>().report(std::string("the nozzle was checked out at its own size: ") +
                                              (reason ? reason : "it could not be resized"));
             return true;

@@ -117,8 +117,8 @@ canvas* ScaledPatternPicture(canvas* source, int32_t scale) {
     if (!scaled) return nullptr;
     SourceRows in{source, 0, source->width, 0};
     StoreRows out{scaled, columns, 0};
-    if (resample::resizepic(false, source->height, source->width, rows, columns, ReadSourceRow, &in, WriteStoreRow,
-                            &out, false, 0, 0, 0) != resample::kResizeDone ||
+    if (Resample::resizepic(false, source->height, source->width, rows, columns, ReadSourceRow, &in, WriteStoreRow,
+                            &out, false, 0, 0, 0) != Resample::kResizeDone ||
         in.failed || out.failed) {
         FileIO::dispose_document(scaled);
         return nullptr;
@@ -319,8 +319,8 @@ bool CapturePatternDialog::execute(bool recorded, const PatternCaptureMemory* pl
     mTilePixels.assign(std::size_t(mTileRows) * std::size_t(mTileColumns), 0);
     SourceRows in{mSource, mRect.left, w, mRect.top};
     TileRows out{&mTilePixels, mTileColumns, 0};
-    if (resample::resizepic(false, h, w, mTileRows, mTileColumns, ReadSourceRow, &in, WriteTileRow, &out, false, 0, 0,
-                            0) != resample::kResizeDone ||
+    if (Resample::resizepic(false, h, w, mTileRows, mTileColumns, ReadSourceRow, &in, WriteTileRow, &out, false, 0, 0,
+                            0) != Resample::kResizeDone ||
         in.failed) {
         error = "the pattern's preview could not be made";
         return false;

@@ -224,6 +224,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace Resample = Zantiq::Orvella::Resample;
+
 namespace FileIO = Zantiq::Orvella::FileIO;
 
 namespace Layers = Zantiq::Orvella::Layers;
@@ -648,7 +650,7 @@ bool Zantiq::Orvella::App::IStartupSubsystems::initializeBrushWorkspace() {
     return true;
 }
 void Zantiq::Orvella::App::IStartupSubsystems::setTextureMapProcs(bool sse2) {
-    resample::install(sse2);
+    Resample::install(sse2);
 }
 
 bool load_menus() {

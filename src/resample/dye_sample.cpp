@@ -9,7 +9,7 @@
 #include "rip/orvella_rip.h"
 #include "rip/rip_color_helpers.h"
 
-namespace resample {
+namespace Zantiq::Orvella::Resample {
 namespace {
 
 // Channel value to density and back, through the host's colour-mixing
@@ -122,4 +122,4 @@ uint32_t load_median_dye_pixel(picture* p, int kind, short h, short v, int radiu
     return sampler.cross(h, v, d);
 }
 
-} // namespace resample
+} // namespace Zantiq::Orvella::Resample

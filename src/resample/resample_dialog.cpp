@@ -207,7 +207,7 @@ namespace {
 // them; 0 when the sides would need different scales.
 double uniform_scale(int oldW, int oldH, int newW, int newH) {
     for (const double s : {double(newW) / oldW, double(newH) / oldH})
-        if (resample::scaled_side(oldW, s) == newW && resample::scaled_side(oldH, s) == newH) return s;
+        if (Resample::scaled_side(oldW, s) == newW && Resample::scaled_side(oldH, s) == newH) return s;
     return 0.0;
 }
 

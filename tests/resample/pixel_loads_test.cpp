@@ -5,6 +5,8 @@
 
 #include "resample_fixture.h"
 
+namespace Resample = Zantiq::Orvella::Resample;
+
 namespace Layers = Zantiq::Orvella::Layers;
 
 namespace {
@@ -49,7 +51,7 @@ TEST_F(SamplingTest, CoordinateRuleClampsPlainPicturesAndWrapsPatterns) {
         p->pattern_type = int16_t(c.type);
         p->pattern_shift = int16_t(c.offset);
         int h = c.h, v = c.v;
-        resample::wrap_coord(*p, h, v);
+        Resample::wrap_coord(*p, h, v);
         EXPECT_EQ(h, c.want_h) << c.h << "," << c.v << " type " << c.type;
         EXPECT_EQ(v, c.want_v) << c.h << "," << c.v << " type " << c.type;
     }
