@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Resample {
 namespace {
 
 constexpr double kResampleMaxSide = 5100.0;
@@ -242,4 +242,4 @@ bool apply_resample(short w, short h, double r) {
     return true;
 }
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Resample

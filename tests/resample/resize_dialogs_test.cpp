@@ -18,6 +18,7 @@ namespace Resample = Zantiq::Orvella::Resample;
 namespace {
 
 using namespace Zantiq::Orvella;
+using namespace Zantiq::Orvella::Resample;
 
 class RecordedResizes : public Resample::IResizeRecording {
 public:
