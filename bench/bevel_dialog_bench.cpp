@@ -31,6 +31,7 @@
 #include <omp.h>
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Layers = Zantiq::Orvella::Layers;
 
 namespace bevel_dialog_bench {
 
@@ -80,11 +81,11 @@ void Rerender(benchmark::State& state, const char* control, float a, float b) {
     const int height = 800, width = 1000;
     ITileManager::instance()->SetPhysicalMemoryUsage(75);
     if (IRIP::FloatCombineSlotCount() == 0) IRIP::InitializeFloatCombine();
-    if (!layers::composite_init()) {
+    if (!Layers::composite_init()) {
         state.SkipWithError("no compositing");
         return;
     }
-    layers::installed_model()->composite_start();
+    Layers::installed_model()->composite_start();
     canvas* before = canvas::GetCanvasMainBuffer();
     canvas* doc = make_picture(int16_t(height), int16_t(width), "", 0x00FFFFFFu, false, false);
     canvas::SetCanvasMainBuffer(doc);

@@ -22,6 +22,7 @@
 #include "rip/tile_manager.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Layers = Zantiq::Orvella::Layers;
 
 namespace canvas_size_bench {
 
@@ -32,7 +33,7 @@ struct TenLayerDocument {
     TenLayerDocument() {
         ITileManager::instance()->SetPhysicalMemoryUsage(75);
         IRIP::init();
-        if (!layers::composite_init()) return;
+        if (!Layers::composite_init()) return;
         canvas* made = make_picture(kHeight, kWidth, "", 0x00E0D0C0u, false, false);
         if (made == nullptr) return;
         std::vector<unsigned int> row(kWidth);

@@ -14,7 +14,7 @@ inline void CompositeRows(benchmark::State& state, canvas* doc, int width, int h
         state.SkipWithError("the document could not be made");
         return;
     }
-    layers::LayersModel* model = layers::installed_model();
+    Zantiq::Orvella::Layers::LayersModel* model = Zantiq::Orvella::Layers::installed_model();
     std::vector<unsigned int> out(width);
     int row = 0;
     model->composite_start();

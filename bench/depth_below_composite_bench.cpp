@@ -17,6 +17,7 @@
 #include "rip/tile_manager.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Layers = Zantiq::Orvella::Layers;
 
 namespace depth_below_bench {
 
@@ -40,7 +41,7 @@ struct LitDocument {
     LitDocument() {
         ITileManager::instance()->SetPhysicalMemoryUsage(75);
         IRIP::init();
-        if (!layers::composite_init()) return;
+        if (!Layers::composite_init()) return;
         canvas* c = make_picture(kDocHeight, kDocWidth, "", 0x00E0D0C0u, false, false);
         if (c == nullptr || !Heights(c, 0)) return;
         const short methods[kDocLayers] = {8, 11, 0, 13, 12, 8, 11, 23, 8, 12};
@@ -77,7 +78,7 @@ LitDocument& lit_document() {
 
 enum class Form { plain, depth, below };
 
-bool ReadRow(Form form, layers::LayersModel* model, LitDocument& d, int row, unsigned int* out) {
+bool ReadRow(Form form, Layers::LayersModel* model, LitDocument& d, int row, unsigned int* out) {
     switch (form) {
     case Form::plain: return model->pb_get_composited(d.doc, row, 0, kDocWidth, out);
     case Form::depth: return model->rows().pb_get_depth_composited(d.doc, nullptr, row, 0, kDocWidth, out);
@@ -93,7 +94,7 @@ void RowsOf(benchmark::State& state, Form form) {
         state.SkipWithError("the document could not be made");
         return;
     }
-    layers::LayersModel* model = layers::installed_model();
+    Layers::LayersModel* model = Layers::installed_model();
     std::vector<unsigned int> out(kDocWidth);
     int row = 0;
     model->composite_start();
@@ -123,7 +124,7 @@ void BM_depth_and_below_against_plain(benchmark::State& state) {
         state.SkipWithError("the document could not be made");
         return;
     }
-    layers::LayersModel* model = layers::installed_model();
+    Layers::LayersModel* model = Layers::installed_model();
     std::vector<unsigned int> out(kDocWidth);
     double seconds[3] = {0, 0, 0};
     for (auto _ : state) {

@@ -26,6 +26,9 @@
 #include "rip/tile_manager.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace FileIO = Zantiq::Orvella::FileIO;
+
+namespace Layers = Zantiq::Orvella::Layers;
 
 namespace frame_stack_bench {
 
@@ -37,19 +40,19 @@ struct Movie {
     Movie() {
         ITileManager::instance()->SetPhysicalMemoryUsage(75);
         IRIP::init();
-        if (!layers::composite_init()) return;
+        if (!Layers::composite_init()) return;
         char name[] = "/tmp/orvella-frame-stack-bench-XXXXXX";
         const int fd = mkstemp(name);
         if (fd < 0) return;
         close(fd);
         path = name;
         std::string problem;
-        if (!fileio::make_multiframe_file(path, kHeight, kWidth, 1, 0, problem)) return;
-        multiframe_file* file = fileio::open_multiframe_file(path, true, kShown, kShown - 1, problem);
+        if (!FileIO::make_multiframe_file(path, kHeight, kWidth, 1, 0, problem)) return;
+        multiframe_file* file = FileIO::open_multiframe_file(path, true, kShown, kShown - 1, problem);
         canvas* made = make_picture(kHeight, kWidth, "", 0x00FFFFFFu, false, false);
         if (file == nullptr || made == nullptr) return;
         canvas::SetCanvasMainBuffer(made);
-        fileio::attach_frame_stack(file, made, false);
+        FileIO::attach_frame_stack(file, made, false);
         std::vector<unsigned int> row(kWidth);
         for (int k = 0; k < kFrames; ++k) {
             for (int y = 0; y < kHeight; ++y) {
@@ -57,14 +60,14 @@ struct Movie {
                 (void)tile_store::put_row(made->pixel_db.get(), y, 0, kWidth, row.data());
             }
             made->changes.setSilently(true);
-            if (k + 1 < kFrames) (void)fileio::frame_page_up(false);
+            if (k + 1 < kFrames) (void)FileIO::frame_page_up(false);
         }
-        (void)fileio::frame_goto_start();
-        if (!fileio::is_movie_onion_skinning_enabled()) fileio::toggle_movie_onion_skinning();
+        (void)FileIO::frame_goto_start();
+        if (!FileIO::is_movie_onion_skinning_enabled()) FileIO::toggle_movie_onion_skinning();
         doc = made;
     }
     ~Movie() {
-        if (doc != nullptr) (void)fileio::end_frame_access(doc);
+        if (doc != nullptr) (void)FileIO::end_frame_access(doc);
         if (!path.empty()) std::remove(path.c_str());
     }
 };
@@ -91,7 +94,7 @@ void Switch(benchmark::State& state, bool painted) {
     for (auto _ : state) {
         if (painted) c->changes.setSilently(true);
         const auto start = std::chrono::steady_clock::now();
-        if (!fileio::goto_frame(file, target, false)) {
+        if (!FileIO::goto_frame(file, target, false)) {
             state.SkipWithError("the frame switch failed");
             break;
         }

@@ -27,6 +27,7 @@
 #include "rip/tile_manager.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Layers = Zantiq::Orvella::Layers;
 
 namespace image_hose_bench {
 
@@ -41,7 +42,7 @@ class BenchBrushHost : public IBrushHost {
 public:
     bool main_drawing_undo() override { return false; }
     void composite_item_row(uint32_t* dst, const uint32_t* src, int count, int, bool, unsigned short) override {
-        layers::fc_max_mask_flat(dst, const_cast<uint32_t*>(src), short(count));
+        Layers::fc_max_mask_flat(dst, const_cast<uint32_t*>(src), short(count));
     }
 };
 
@@ -62,7 +63,7 @@ struct HosePictures {
     HosePictures() : nozzleWords(size_t(kNozzle) * kNozzle), targetWords(size_t(kTarget) * kTarget, 0xFFFFFFFFu) {
         ITileManager::instance()->SetPhysicalMemoryUsage(75);
         IRIP::init();
-        if (!layers::composite_init()) return;
+        if (!Layers::composite_init()) return;
         nozzle = make_picture_scrap(kNozzle, kNozzle, 0, false);
         target = make_picture_scrap(kTarget, kTarget, 0x00FFFFFFu, false);
         if (nozzle == nullptr || target == nullptr) return;

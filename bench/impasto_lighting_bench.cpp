@@ -17,6 +17,7 @@
 #include "rip/tile_manager.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Layers = Zantiq::Orvella::Layers;
 
 namespace impasto_lighting_bench {
 
@@ -27,7 +28,7 @@ struct PaintedCanvas {
     PaintedCanvas() {
         ITileManager::instance()->SetPhysicalMemoryUsage(75);
         IRIP::init();
-        if (!layers::composite_init()) return;
+        if (!Layers::composite_init()) return;
         canvas* c = make_picture(kHeight, kWidth, "", 0x00E0D0C0u, false, false);
         if (c == nullptr ||
             !picture_database::new_database(c->depth_db, c, kWidth, kHeight, 0x8000, tile_data_int32, true, 0, 65535))
@@ -76,7 +77,7 @@ void Rows(benchmark::State& state, Light light) {
             return;
         }
     }
-    layers::LayersModel* model = layers::installed_model();
+    Layers::LayersModel* model = Layers::installed_model();
     std::vector<unsigned int> out(kWidth);
     int row = 0;
     model->composite_start();
@@ -108,7 +109,7 @@ void BM_impasto_lit_against_unlit(benchmark::State& state) {
         return;
     }
     canvas* c = p.doc;
-    layers::LayersModel* model = layers::installed_model();
+    Layers::LayersModel* model = Layers::installed_model();
     std::vector<unsigned int> out(kWidth);
     CEmap coloured;
     coloured.num_illuminants = 4;

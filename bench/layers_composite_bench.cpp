@@ -16,6 +16,7 @@
 #include "rip/tile_manager.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Layers = Zantiq::Orvella::Layers;
 
 namespace {
 
@@ -27,7 +28,7 @@ struct TenLayerDocument {
     TenLayerDocument() {
         ITileManager::instance()->SetPhysicalMemoryUsage(75);
         IRIP::init();
-        if (!layers::composite_init()) return;
+        if (!Layers::composite_init()) return;
         doc = make_picture(kHeight, kWidth, "", 0x00E0D0C0u, false, false);
         if (doc == nullptr) return;
         // Method and opacity of each layer, bottom up.
@@ -53,7 +54,7 @@ struct TenLayerDocument {
                 (void)tile_store::put_row(l->pixel_db.get(), y, 0, kWidth, row.data());
             }
             if (k == 6) {
-                group = layers::make_empty_cruiser_group();
+                group = Layers::make_empty_cruiser_group();
                 append_cruiser(&doc->children, group);
             }
             append_cruiser(k >= 6 && k < 8 ? &group->children : &doc->children, l);

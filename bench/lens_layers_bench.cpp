@@ -46,6 +46,7 @@
 #include <omp.h>
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Layers = Zantiq::Orvella::Layers;
 
 namespace lens_layers_bench {
 
@@ -64,8 +65,8 @@ public:
     LensDocument(int height, int width, const char* identifier) : height_(height), width_(width) {
         ITileManager::instance()->SetPhysicalMemoryUsage(75);
         if (IRIP::FloatCombineSlotCount() == 0) IRIP::InitializeFloatCombine();
-        if (!layers::composite_init()) return;
-        layers::installed_model()->composite_start();
+        if (!Layers::composite_init()) return;
+        Layers::installed_model()->composite_start();
         before_ = canvas::GetCanvasMainBuffer();
         doc_ = make_picture(int16_t(height), int16_t(width), "", 0x00FFFFFFu, false, false);
         canvas::SetCanvasMainBuffer(doc_);

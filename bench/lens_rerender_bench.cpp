@@ -19,6 +19,7 @@
 #include "utility/queues.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Layers = Zantiq::Orvella::Layers;
 
 extern "C" int32_t orvella_builtin_sample_main(const char* selector, void* message);
 
@@ -33,11 +34,11 @@ constexpr int kDab = 40;
 void BM_LensAfterDab(benchmark::State& state) {
     ITileManager::instance()->SetPhysicalMemoryUsage(75);
     if (IRIP::FloatCombineSlotCount() == 0) IRIP::InitializeFloatCombine();
-    if (!layers::composite_init()) {
+    if (!Layers::composite_init()) {
         state.SkipWithError("no compositing");
         return;
     }
-    layers::installed_model()->composite_start();
+    Layers::installed_model()->composite_start();
     canvas* before = canvas::GetCanvasMainBuffer();
     canvas* c = make_picture(kHeight, kWidth, "", 0x00FFFFFFu, false, false);
     canvas::SetCanvasMainBuffer(c);

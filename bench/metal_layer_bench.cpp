@@ -25,6 +25,8 @@
 
 #include <omp.h>
 
+namespace Layers = Zantiq::Orvella::Layers;
+
 namespace metal_layer_bench {
 
 using namespace Zantiq::Orvella;
@@ -86,11 +88,11 @@ void BM_MetalLayerRender1000x800(benchmark::State& state) {
     omp_set_num_threads(1);
     ITileManager::instance()->SetPhysicalMemoryUsage(75);
     if (IRIP::FloatCombineSlotCount() == 0) IRIP::InitializeFloatCombine();
-    if (!layers::composite_init()) {
+    if (!Layers::composite_init()) {
         state.SkipWithError("no compositing");
         return;
     }
-    layers::installed_model()->composite_start();
+    Layers::installed_model()->composite_start();
     canvas* before = canvas::GetCanvasMainBuffer();
     canvas* doc = make_picture(800, 1000, "", 0x00FFFFFFu, false, false);
     canvas::SetCanvasMainBuffer(doc);

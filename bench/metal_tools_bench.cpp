@@ -26,6 +26,8 @@
 
 #include <omp.h>
 
+namespace Layers = Zantiq::Orvella::Layers;
+
 namespace metal_tools_bench {
 
 using namespace Zantiq::Orvella;
@@ -52,8 +54,8 @@ public:
         before_dialog_ = PluginHost::MetalLayerDialog::set(&kept);
         ITileManager::instance()->SetPhysicalMemoryUsage(75);
         if (IRIP::FloatCombineSlotCount() == 0) IRIP::InitializeFloatCombine();
-        if (!layers::composite_init()) return;
-        layers::installed_model()->composite_start();
+        if (!Layers::composite_init()) return;
+        Layers::installed_model()->composite_start();
         before_ = canvas::GetCanvasMainBuffer();
         doc_ = make_picture(800, 1000, "", 0x00FFFFFFu, false, false);
         canvas::SetCanvasMainBuffer(doc_);

@@ -21,6 +21,7 @@
 #include "rip/tile_manager.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Layers = Zantiq::Orvella::Layers;
 
 namespace mip_bench {
 
@@ -39,7 +40,7 @@ struct PatternPicture {
     PatternPicture() : words(size_t(kSide) * kSide) {
         ITileManager::instance()->SetPhysicalMemoryUsage(75);
         IRIP::init();
-        if (!layers::composite_init()) return;
+        if (!Layers::composite_init()) return;
         layer* made = make_picture_scrap(kSide, kSide, 0, false);
         if (made == nullptr) return;
         made->is_pattern = true;

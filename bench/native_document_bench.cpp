@@ -20,6 +20,7 @@
 #include "rip/tile_manager.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace FileIO = Zantiq::Orvella::FileIO;
 
 namespace {
 
@@ -64,7 +65,7 @@ struct NativeDocument {
     }
     ~NativeDocument() { dispose(doc); }
 
-    static void dispose(canvas* c) { fileio::dispose_document(c); }
+    static void dispose(canvas* c) { FileIO::dispose_document(c); }
 };
 
 NativeDocument& nativeDocument() {
@@ -79,7 +80,7 @@ constexpr double kRawBytes = double(kNativeWidth) * kNativeHeight * 4 * (kNative
 std::optional<std::string> savedBytes(canvas* document, benchmark::State& state) {
     std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
     std::string error;
-    if (!fileio::write_RIFF(out, document, {}, error)) {
+    if (!FileIO::write_RIFF(out, document, {}, error)) {
         state.SkipWithError(error.c_str());
         return std::nullopt;
     }
@@ -107,7 +108,7 @@ void NativeOpen(benchmark::State& state) {
     const std::string& bytes = *saved;
     for (auto _ : state) {
         std::stringstream in(bytes, std::ios::in | std::ios::binary);
-        fileio::RiffReadResult r = fileio::open_RIFF(in, long(bytes.size()), TKvoStringUTF8(), {});
+        FileIO::RiffReadResult r = FileIO::open_RIFF(in, long(bytes.size()), TKvoStringUTF8(), {});
         if (r.document == nullptr) {
             state.SkipWithError(r.error.c_str());
             return;

@@ -27,6 +27,7 @@
 #include "picture/tile_store.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace FileIO = Zantiq::Orvella::FileIO;
 
 namespace numbered_export_bench {
 
@@ -54,7 +55,7 @@ struct Movie {
         canvas* c = MakeMovie(settings, folder + "/walk.frm");
         if (c == nullptr || c->frame_stack == nullptr) return;
         for (int k = 0; k < kFrames; ++k) {
-            if (!fileio::goto_frame(c->frame_stack, k, false)) return;
+            if (!FileIO::goto_frame(c->frame_stack, k, false)) return;
             const std::vector<uint32_t> pixels = FramePixels(k);
             std::vector<uint8_t> bytes(size_t(kWidth) * kHeight * 3);
             for (size_t i = 0; i < pixels.size(); ++i) {
@@ -67,7 +68,7 @@ struct Movie {
                 if (!tile_store::put_row(c->pixel_db.get(), y, 0, kWidth, pixels.data() + size_t(y) * kWidth)) return;
             c->changes.setSilently(true);
         }
-        if (!fileio::goto_frame(c->frame_stack, 0, false)) return;
+        if (!FileIO::goto_frame(c->frame_stack, 0, false)) return;
         doc = c;
     }
     // The stack file and the pictures go (the stack is some 320 MB); the

@@ -23,6 +23,7 @@
 #include "picture/tile_store.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace FileIO = Zantiq::Orvella::FileIO;
 
 namespace pattern_bench {
 
@@ -51,7 +52,7 @@ bool StoredAsPainted(HeadlessLayerProgram& program) {
     bool same = stored->width == kSide && tile_store::get_row(stored->pixel_db.get(), y, 0, kSide, row.data());
     for (int x = 0; same && x < kSide; ++x)
         same = (row[size_t(x)] & 0xFFFFFFu) == (program.pixels()[size_t(y) * kSide + size_t(x)] & 0xFFFFFFu);
-    fileio::dispose_document(stored);
+    FileIO::dispose_document(stored);
     return same;
 }
 

@@ -17,6 +17,8 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
+namespace Layers = Zantiq::Orvella::Layers;
+
 namespace ref_image_pan_bench {
 
 namespace Pal = Zantiq::Orvella::Palettes;
@@ -30,7 +32,7 @@ Pal::RefImageSettings* Panel() {
     static Pal::RefImageSettings* panel = [] () -> Pal::RefImageSettings* {
         ITileManager::instance()->SetPhysicalMemoryUsage(75);
         if (IRIP::FloatCombineSlotCount() == 0) IRIP::InitializeFloatCombine();
-        if (!layers::composite_init()) return nullptr;
+        if (!Layers::composite_init()) return nullptr;
         Zantiq::Orvella::Formats::PictureDescription d;
         d.width = kWidth;
         d.height = kHeight;

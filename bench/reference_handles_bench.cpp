@@ -21,6 +21,7 @@
 #include "rip/tile_manager.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Layers = Zantiq::Orvella::Layers;
 
 namespace reference_handles_bench {
 
@@ -35,7 +36,7 @@ struct ReferenceDocument {
     ReferenceDocument() {
         ITileManager::instance()->SetPhysicalMemoryUsage(75);
         IRIP::init();
-        if (!layers::composite_init()) return;
+        if (!Layers::composite_init()) return;
         canvas* made = make_picture(kHeight, kWidth, "", 0x00FFFFFFu, false, false);
         if (made == nullptr) return;
         canvas::SetCanvasMainBuffer(made);

@@ -15,6 +15,8 @@
 
 #include "resample/resizepic.h"
 
+namespace Resample = Zantiq::Orvella::Resample;
+
 namespace {
 
 constexpr int kResizeSourceWidth = 4000;
@@ -68,11 +70,11 @@ double resize_ours(int dw, int dh, bool bicubic) {
     const auto start = ResizeClock::now();
     ResizeRowReader reader{resize_source().words.data()};
     ResizeRowSink sink{dw};
-    const short result = resample::resizepic(bicubic, kResizeSourceHeight, kResizeSourceWidth, dh, dw,
+    const short result = Resample::resizepic(bicubic, kResizeSourceHeight, kResizeSourceWidth, dh, dw,
                                              &ResizeRowReader::read, &reader, &ResizeRowSink::write, &sink,
                                              false, tile_data_pixels, 0.0, 0.0);
     benchmark::DoNotOptimize(sink.checksum);
-    if (result != resample::kResizeDone) return -1.0;
+    if (result != Resample::kResizeDone) return -1.0;
     return std::chrono::duration<double, std::milli>(ResizeClock::now() - start).count();
 }
 

@@ -27,6 +27,8 @@
 #include "resample/rotate_document.h"
 #include "resample/scale_selection.h"
 
+namespace Resample = Zantiq::Orvella::Resample;
+
 namespace rotate_scale_bench {
 
 // Milliseconds of processor time of this thread: the machine is shared.
@@ -172,7 +174,7 @@ template <class Ours, class Theirs> void Beside(benchmark::State& state, Ours ou
 // picture twice.
 void BM_RotateCanvas30(benchmark::State& state) {
     Beside(
-        state, [](canvas*) { (void)resample::do_rotate_document(30.0, false); },
+        state, [](canvas*) { (void)Resample::do_rotate_document(30.0, false); },
         [] { return PixmanTurn(30) + PixmanTurn(30); });
 }
 BENCHMARK(BM_RotateCanvas30)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -181,7 +183,7 @@ BENCHMARK(BM_RotateCanvas30)->Unit(benchmark::kMillisecond)->Iterations(3);
 // bilinear scale is reported beside as "bilinear_ms" for scale.
 void BM_ScaleSelection130(benchmark::State& state) {
     Beside(
-        state, [](canvas*) { resample::scale_selection(130.0, 130.0); },
+        state, [](canvas*) { Resample::scale_selection(130.0, 130.0); },
         [] { return PixmanScale(1.3, PeerFilter::cubic); });
     if (!state.error_occurred()) state.counters["bilinear_ms"] = PixmanScale(1.3, PeerFilter::bilinear);
 }

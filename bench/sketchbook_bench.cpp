@@ -29,6 +29,9 @@
 #include "sketchbook/sketchbook.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace FileIO = Zantiq::Orvella::FileIO;
+
+namespace Layers = Zantiq::Orvella::Layers;
 
 namespace sketchbook_bench {
 
@@ -52,8 +55,8 @@ canvas* benchPage() {
     static canvas* page = [] {
         ITileManager::instance()->SetPhysicalMemoryUsage(75);
         IRIP::init();
-        (void)layers::composite_init();
-        (void)fileio::install_native_documents();
+        (void)Layers::composite_init();
+        (void)FileIO::install_native_documents();
         canvas* c = make_picture(kHeight, kWidth, "", 0x00FFFFFFu, false, false);
         if (c == nullptr) return c;
         std::vector<unsigned int> row(kWidth);
@@ -107,7 +110,7 @@ void BM_insert_200_pages(benchmark::State& state) {
     // The bytes SQLite stores alone: one native document and one preview.
     std::ostringstream stream(std::ios::binary);
     std::string why;
-    if (!fileio::write_RIFF(stream, page, fileio::RiffWriteOptions{true, false, false}, why)) {
+    if (!FileIO::write_RIFF(stream, page, FileIO::RiffWriteOptions{true, false, false}, why)) {
         state.SkipWithError("the page could not be written");
         return;
     }

@@ -29,6 +29,7 @@
 #include "rip/tile_manager.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Layers = Zantiq::Orvella::Layers;
 
 namespace smart_blur_bench {
 
@@ -53,7 +54,7 @@ struct Picture {
     Picture() {
         ITileManager::instance()->SetPhysicalMemoryUsage(75);
         IRIP::init();
-        if (!layers::composite_init()) return;
+        if (!Layers::composite_init()) return;
         doc = make_picture(kHeight, kWidth, "", 0x00FFFFFFu, false, false);
         if (doc) canvas::SetCanvasMainBuffer(doc);
     }

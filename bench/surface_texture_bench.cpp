@@ -23,6 +23,7 @@
 #include "rip/tile_manager.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Layers = Zantiq::Orvella::Layers;
 
 namespace surface_texture_bench {
 
@@ -37,7 +38,7 @@ struct ReliefPicture {
     ReliefPicture() {
         ITileManager::instance()->SetPhysicalMemoryUsage(75);
         IRIP::init();
-        if (!layers::composite_init()) return;
+        if (!Layers::composite_init()) return;
         pixels.resize(size_t(kReliefWidth) * kReliefHeight);
         uint32_t seed = 2463534242u;
         for (int y = 0; y < kReliefHeight; ++y)

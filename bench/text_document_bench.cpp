@@ -21,6 +21,8 @@
 #include "text/text_object.h"
 #include "thread_clock.h"
 
+namespace FileIO = Zantiq::Orvella::FileIO;
+
 namespace Text = Zantiq::Orvella::Text;
 
 namespace text_document_bench {
@@ -45,7 +47,7 @@ std::string SavedTextDocument(std::string& error) {
         text_cruiser* t = new_text(at, doc, nullptr);
         if (t == nullptr) {
             error = "no text layer";
-            fileio::dispose_document(doc);
+            FileIO::dispose_document(doc);
             return std::string();
         }
         TKvoStringUTF8 face, line;
@@ -59,8 +61,8 @@ std::string SavedTextDocument(std::string& error) {
         append_cruiser(&doc->children, t);
     }
     std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
-    const bool written = fileio::write_RIFF(out, doc, {}, error);
-    fileio::dispose_document(doc);
+    const bool written = FileIO::write_RIFF(out, doc, {}, error);
+    FileIO::dispose_document(doc);
     canvas::SetCanvasMainBuffer(nullptr);
     return written ? out.str() : std::string();
 }
@@ -75,13 +77,13 @@ const std::string& Saved(std::string& error) {
 double OpenOnce(const std::string& bytes, benchmark::State& state) {
     std::stringstream in(bytes, std::ios::in | std::ios::binary);
     const double start = thread_clock::ThreadSeconds();
-    fileio::RiffReadResult r = fileio::open_RIFF(in, long(bytes.size()), TKvoStringUTF8(), {});
+    FileIO::RiffReadResult r = FileIO::open_RIFF(in, long(bytes.size()), TKvoStringUTF8(), {});
     const double seconds = thread_clock::ThreadSeconds() - start;
     if (r.document == nullptr) {
         state.SkipWithError(r.error.c_str());
         return 0.0;
     }
-    fileio::dispose_document(r.document);
+    FileIO::dispose_document(r.document);
     canvas::SetCanvasMainBuffer(nullptr);
     return seconds;
 }
@@ -90,11 +92,11 @@ double OpenOnce(const std::string& bytes, benchmark::State& state) {
 // area or (keptAsRecords) by the reader's headless default.
 double Opens(benchmark::State& state, const std::string& bytes, bool keptAsRecords, int64_t count) {
     // Static: the slot holds it while the documents open, and set back after.
-    static fileio::INativeText headless;
-    fileio::INativeText* previous = keptAsRecords ? Neighbour<fileio::INativeText>::set(&headless) : nullptr;
+    static FileIO::INativeText headless;
+    FileIO::INativeText* previous = keptAsRecords ? Neighbour<FileIO::INativeText>::set(&headless) : nullptr;
     double seconds = 0.0;
     for (int64_t i = 0; i < count; ++i) seconds += OpenOnce(bytes, state);
-    if (keptAsRecords) Neighbour<fileio::INativeText>::set(previous);
+    if (keptAsRecords) Neighbour<FileIO::INativeText>::set(previous);
     return seconds;
 }
 

@@ -24,6 +24,8 @@
 #include "text/text_tool.h"
 #include "thread_clock.h"
 
+namespace Layers = Zantiq::Orvella::Layers;
+
 namespace Text = Zantiq::Orvella::Text;
 
 namespace text_typing_bench {
@@ -34,7 +36,7 @@ constexpr int kLineLength = 50;
 struct TypedDocument {
     TypedDocument() {
         ITileManager::instance()->SetPhysicalMemoryUsage(75);
-        if (!layers::composite_init()) return;
+        if (!Layers::composite_init()) return;
         Text::install_text_layers();
         doc = make_picture(900, 1200, "", 0x00FFFFFFu, false, false);
         if (doc == nullptr) return;

@@ -20,6 +20,7 @@
 #include "rip/tile_manager.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Layers = Zantiq::Orvella::Layers;
 
 namespace thumbnails_bench {
 
@@ -48,7 +49,7 @@ Document& document() {
         Document made;
         ITileManager::instance()->SetPhysicalMemoryUsage(75);
         if (IRIP::FloatCombineSlotCount() == 0) IRIP::InitializeFloatCombine();
-        if (!layers::composite_init()) return made;
+        if (!Layers::composite_init()) return made;
         Zantiq::Orvella::Palettes::InstallThumbnails();
         made.doc = make_picture(kHeight, kWidth, "", 0x00FFFFFFu, false, false);
         if (made.doc == nullptr) return made;

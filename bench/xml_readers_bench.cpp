@@ -15,6 +15,8 @@
 #include <string>
 #include <unistd.h>
 
+namespace FileIO = Zantiq::Orvella::FileIO;
+
 namespace {
 
 namespace BL = Zantiq::Orvella::BrushLibrary;
@@ -122,7 +124,7 @@ void BM_RecentDocuments(benchmark::State& state) {
     const std::string text = recentList(megabytes(state), longPath);
     const ScratchFile file(text);
     for (auto _ : state) {
-        fileio::RecentDocuments recent(file.path());
+        FileIO::RecentDocuments recent(file.path());
         recent.load();
         if (recent.entries().empty()) state.SkipWithError("the list was refused");
         benchmark::DoNotOptimize(recent.entries().size());

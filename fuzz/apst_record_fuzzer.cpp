@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace FileIO = Zantiq::Orvella::FileIO;
+
 using namespace Zantiq::Orvella::AutoPaint;
 
 namespace {
@@ -27,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Short inputs are padded so most runs reach the checks of the fields.
     if (size >= 64 && size < kSettingsRecordBytes && (data[0] & 1)) record.resize(kSettingsRecordBytes, data[1]);
     const bool sized = record.size() == kSettingsRecordBytes;
-    if (sized && !fileio::swap_document_record(fileio::kAutoPaintType, record)) std::abort();
+    if (sized && !FileIO::swap_document_record(FileIO::kAutoPaintType, record)) std::abort();
     AutoPaintingSettings before;
     before.speed = 0x5A5A;
     AutoPaintingSettings out = before;

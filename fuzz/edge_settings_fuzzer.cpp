@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace FileIO = Zantiq::Orvella::FileIO;
+
 namespace {
 
 namespace Edges = Zantiq::Orvella::Builtin::Edges;
@@ -60,9 +62,9 @@ void check(const uint8_t* block, size_t size) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fileio::PluginRecord record;
+    FileIO::PluginRecord record;
     std::string error;
-    if (fileio::unpack_plugin(data, size, record, error)) {
+    if (FileIO::unpack_plugin(data, size, record, error)) {
         const std::string identifier = record.kind();
         const std::vector<uint8_t> pack = record.pack();
         for (int64_t kind = Edges::kBurn; kind <= Edges::kBevel; ++kind)

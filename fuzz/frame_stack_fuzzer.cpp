@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+namespace FileIO = Zantiq::Orvella::FileIO;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = [] {
         (void)orvella_fuzz::ScratchFolder();
@@ -19,8 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)ready;
-    fileio::FrameStackHeader header;
-    if (!fileio::decode_frame_stack_header(data, size, size, header).empty()) return 0;
+    FileIO::FrameStackHeader header;
+    if (!FileIO::decode_frame_stack_header(data, size, size, header).empty()) return 0;
     // Small frames only: the fuzzer looks for faults, not for memory.
     if (int64_t(header.height) * header.width > 4096) return 0;
     std::string folder = orvella_fuzz::ScratchFolder() + "/frame-stack-XXXXXX";
@@ -31,10 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     close(fd);
     if (written) {
         std::string problem;
-        std::unique_ptr<multiframe_file> file(fileio::open_multiframe_file(path, false, 1, 0, problem));
+        std::unique_ptr<multiframe_file> file(FileIO::open_multiframe_file(path, false, 1, 0, problem));
         if (file) {
             layer* into = make_picture_scrap(header.height, header.width, 0, false);
-            for (int k = 0; k < file->header.frame_count && k < 64; ++k) (void)fileio::load_frame_from_file(file.get(), k, into);
+            for (int k = 0; k < file->header.frame_count && k < 64; ++k) (void)FileIO::load_frame_from_file(file.get(), k, into);
             dispose_picture_scrap(into);
         }
     }

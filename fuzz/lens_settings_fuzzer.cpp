@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+namespace FileIO = Zantiq::Orvella::FileIO;
+
 namespace {
 
 void CheckLiquidBlock(const uint8_t* block, size_t size) {
@@ -120,9 +122,9 @@ void check(const Zantiq::Orvella::Builtin::LensSettingsKind& kind, const uint8_t
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto kinds = Zantiq::Orvella::Builtin::lens_settings_kinds();
-    fileio::PluginRecord record;
+    FileIO::PluginRecord record;
     std::string error;
-    if (fileio::unpack_plugin(data, size, record, error)) {
+    if (FileIO::unpack_plugin(data, size, record, error)) {
         const std::string identifier = record.kind();
         const std::vector<uint8_t> pack = record.pack();
         for (const auto& kind : kinds)

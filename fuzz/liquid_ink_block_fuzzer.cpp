@@ -11,12 +11,14 @@
 #include <cstdlib>
 #include <string>
 
+namespace FileIO = Zantiq::Orvella::FileIO;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fileio::LiquidInkRecord record;
+    FileIO::LiquidInkRecord record;
     std::string error;
     liquid_ink_layer l;
     l.lighting = default_liquid_ink_lighting();
-    if (!fileio::unpack_liquid_ink(data, size, record, error)) {
+    if (!FileIO::unpack_liquid_ink(data, size, record, error)) {
         if (error.empty() || l.threshold != 0.0f || l.lighting.diffuse_4096 != 2867) std::abort();
         return 0;
     }

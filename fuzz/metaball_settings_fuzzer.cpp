@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace FileIO = Zantiq::Orvella::FileIO;
+
 namespace metaball_settings_fuzz {
 
 namespace Metal = Zantiq::Orvella::Builtin::DodoviVarud;
@@ -83,9 +85,9 @@ void check(const uint8_t* block, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     namespace Metal = Zantiq::Orvella::Builtin::DodoviVarud;
-    fileio::PluginRecord record;
+    FileIO::PluginRecord record;
     std::string error;
-    if (fileio::unpack_plugin(data, size, record, error)) {
+    if (FileIO::unpack_plugin(data, size, record, error)) {
         if (record.kind() == Metal::kIdentifier) {
             const std::vector<uint8_t> pack = record.pack();
             metaball_settings_fuzz::check(pack.data(), pack.size());

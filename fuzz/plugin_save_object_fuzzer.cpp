@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace FileIO = Zantiq::Orvella::FileIO;
+
 namespace {
 
 int32_t glow_entry(const char* selector, void*) {
@@ -38,13 +40,13 @@ bool StartGlow() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool started = StartGlow();
     if (!started) std::abort();
-    fileio::PluginRecord record;
+    FileIO::PluginRecord record;
     std::string error;
-    if (fileio::unpack_plugin(data, size, record, error)) {
+    if (FileIO::unpack_plugin(data, size, record, error)) {
         std::vector<uint8_t> again;
-        fileio::pack_plugin(record, again);
+        FileIO::pack_plugin(record, again);
         if (again.size() > size || std::memcmp(again.data(), data, again.size()) != 0) std::abort();
-        if (record.pack().size() + fileio::kPluginSaveBytes != record.save.size()) std::abort();
+        if (record.pack().size() + FileIO::kPluginSaveBytes != record.save.size()) std::abort();
     } else if (error.empty()) {
         std::abort();
     }
@@ -60,10 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Zantiq::Orvella::PluginHost::pf_unpack_save_obj(block, &layer, &mark, &base, &legacy);
         if (layer.plugin_data != nullptr) {
             int32_t n = 0;
-            std::memcpy(&n, data + fileio::kPluginPackSizeAt, 4);
-            if (!usable || n <= 0 || size_t(n) + fileio::kPluginSaveBytes > size ||
+            std::memcpy(&n, data + FileIO::kPluginPackSizeAt, 4);
+            if (!usable || n <= 0 || size_t(n) + FileIO::kPluginSaveBytes > size ||
                 GetHandleSize(layer.plugin_data) != Size(n) ||
-                std::memcmp(*layer.plugin_data, data + fileio::kPluginPackAt, size_t(n)) != 0)
+                std::memcmp(*layer.plugin_data, data + FileIO::kPluginPackAt, size_t(n)) != 0)
                 std::abort();
         }
         layer.plugin_instance = nullptr; // the registry's, not the layer's

@@ -15,6 +15,8 @@
 #include <sstream>
 #include <string>
 
+namespace FileIO = Zantiq::Orvella::FileIO;
+
 namespace Text = Zantiq::Orvella::Text;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -27,11 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     (void)ready;
     std::stringstream stream(orvella_fuzz::Text(data, size), std::ios::in | std::ios::binary);
-    fileio::RiffReadResult result = fileio::open_RIFF(stream, long(size), TKvoStringUTF8(), {});
+    FileIO::RiffReadResult result = FileIO::open_RIFF(stream, long(size), TKvoStringUTF8(), {});
     if (result.document == nullptr) {
         if (result.error.empty()) std::abort();
         return 0;
     }
-    fileio::dispose_document(result.document);
+    FileIO::dispose_document(result.document);
     return 0;
 }

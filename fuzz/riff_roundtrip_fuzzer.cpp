@@ -20,23 +20,25 @@
 #include <sstream>
 #include <string>
 
+namespace FileIO = Zantiq::Orvella::FileIO;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace {
 
-fileio::RiffReadResult riffRoundTripRead(const std::string& bytes) {
+FileIO::RiffReadResult riffRoundTripRead(const std::string& bytes) {
     std::stringstream stream(bytes, std::ios::in | std::ios::binary);
-    return fileio::open_RIFF(stream, long(bytes.size()), TKvoStringUTF8(), {});
+    return FileIO::open_RIFF(stream, long(bytes.size()), TKvoStringUTF8(), {});
 }
 
 // The document saved, its lines stored raw when the file's were (so both
 // codings are tried); aborts, saying why, when the writer refuses it.
 std::string riffRoundTripWrite(canvas* document, bool raw, const char* which) {
     std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
-    fileio::RiffWriteOptions options;
+    FileIO::RiffWriteOptions options;
     options.raw = raw;
     std::string error;
-    if (!fileio::write_RIFF(stream, document, options, error)) {
+    if (!FileIO::write_RIFF(stream, document, options, error)) {
         std::fprintf(stderr, "the %s save of an accepted document failed: %s\n", which, error.c_str());
         std::abort();
     }
@@ -57,21 +59,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)ready;
-    fileio::RiffReadResult opened = riffRoundTripRead(orvella_fuzz::Text(data, size));
+    FileIO::RiffReadResult opened = riffRoundTripRead(orvella_fuzz::Text(data, size));
     if (opened.document == nullptr) {
         if (opened.error.empty()) std::abort();
         return 0;
     }
     const std::string first = riffRoundTripWrite(opened.document, opened.raw, "first");
-    fileio::dispose_document(opened.document);
+    FileIO::dispose_document(opened.document);
 
-    fileio::RiffReadResult again = riffRoundTripRead(first);
+    FileIO::RiffReadResult again = riffRoundTripRead(first);
     if (again.document == nullptr) {
         std::fprintf(stderr, "a saved document cannot be read back: %s\n", again.error.c_str());
         std::abort();
     }
     const std::string second = riffRoundTripWrite(again.document, again.raw, "second");
-    fileio::dispose_document(again.document);
+    FileIO::dispose_document(again.document);
     if (second != first) {
         size_t at = 0;
         while (at < first.size() && at < second.size() && first[at] == second[at]) ++at;

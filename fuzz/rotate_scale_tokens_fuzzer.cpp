@@ -12,13 +12,15 @@
 
 #include <cstdint>
 
+namespace Resample = Zantiq::Orvella::Resample;
+
 namespace {
 
 script_handler rotate_scale_handler(uint16_t token) {
     switch (token) {
-    case resample::kRotateSelectionToken: return resample::proc_rotate;
-    case resample::kRotateCanvasLineToken: return resample::proc_canvas_rotate;
-    case resample::kScaleSelectionToken: return resample::proc_scale_selection;
+    case Resample::kRotateSelectionToken: return Resample::proc_rotate;
+    case Resample::kRotateCanvasLineToken: return Resample::proc_canvas_rotate;
+    case Resample::kScaleSelectionToken: return Resample::proc_scale_selection;
     default: return nullptr;
     }
 }
@@ -28,7 +30,7 @@ script_handler rotate_scale_handler(uint16_t token) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     script_fuzz::setUpOnce();
     static const bool attached = [] {
-        resample::attach_rotate_script_handlers();
+        Resample::attach_rotate_script_handlers();
         return true;
     }();
     (void)attached;

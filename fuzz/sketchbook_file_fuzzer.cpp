@@ -13,10 +13,12 @@
 #include <cstdlib>
 #include <string>
 
+namespace FileIO = Zantiq::Orvella::FileIO;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = [] {
         (void)orvella_fuzz::ScratchFolder();
-        (void)fileio::install_native_documents();
+        (void)FileIO::install_native_documents();
         ITileManager::instance()->SetPhysicalMemoryUsage(75);
         return true;
     }();
@@ -40,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (const std::string& page : book.pages) {
         std::string why;
-        if (canvas* document = book.readPage(page, &why)) fileio::dispose_document(document);
+        if (canvas* document = book.readPage(page, &why)) FileIO::dispose_document(document);
         Zantiq::Orvella::Zezezuzi::PagePreview preview;
         if (book.readPreview(page, preview) &&
             preview.rgba.size() != size_t(preview.width) * preview.height * 4)

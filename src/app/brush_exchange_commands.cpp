@@ -6,12 +6,14 @@
 #include "commands/command_table.h"
 #include "fileio/dialog_locations.h"
 
+namespace FileIO = Zantiq::Orvella::FileIO;
+
 namespace {
 
 namespace BrushExchange = Zantiq::Orvella::BrushLibrary;
 
 Zantiq::Orvella::Framework::IFileDialogLocations& BrushExchangeFolder() {
-    return *fileio::FileLocation(fileio::DialogLocation::BrushLibrary);
+    return *FileIO::FileLocation(FileIO::DialogLocation::BrushLibrary);
 }
 
 template <bool UseCurrentBrush> void BrushExchangeExportVariant(const CMDParams&) {

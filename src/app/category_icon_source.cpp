@@ -60,9 +60,9 @@ public:
         rows.next = pixels.data();
         rows.side = side;
         Neighbour<ILayersModel>::get().composite_start();
-        const short result = resample::resizepic(true, height, width, side, side, &IconRows::read, &rows,
+        const short result = Resample::resizepic(true, height, width, side, side, &IconRows::read, &rows,
                                                  &IconRows::write, &rows, false, tile_data_pixels, 0.0, 0.0);
-        return result == resample::kResizeDone && !rows.failed;
+        return result == Resample::kResizeDone && !rows.failed;
     }
 };
 

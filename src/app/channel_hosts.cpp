@@ -50,11 +50,11 @@ public:
 
 // The picture that carries a layer mask's values, turned as its layer was.
 picture* TurnMaskStandIn(picture* stand_in, double angle) {
-    return resample::rotate_picture(stand_in, angle, true);
+    return Resample::rotate_picture(stand_in, angle, true);
 }
 
 // A rotated picture's channels, path selections and layer mask turn with it.
-class ChannelRotation : public resample::IRotationCompanions {
+class ChannelRotation : public Resample::IRotationCompanions {
 public:
     void rotate_channels(picture* source, double angle) override {
         (void)Masks::rotate_picture_channels(source, angle);
@@ -62,7 +62,7 @@ public:
     void rotate_layer_mask(picture* source, picture* result, double angle) override {
         (void)Masks::rotate_layer_mask(source, result, angle, &TurnMaskStandIn);
     }
-    void rotate_friskets(queue* list, const resample::RotationGeometry& g) override {
+    void rotate_friskets(queue* list, const Resample::RotationGeometry& g) override {
         Masks::frisket_matrix m;
         m.old_x = g.old_center_x, m.old_y = g.old_center_y;
         m.centre_x = g.center_x, m.centre_y = g.center_y;
@@ -121,7 +121,7 @@ void install_channel_hosts() {
     ChannelDialogs::set(&dialogs);
     install_layer_mask_hosts();
     ChannelListViews::set(&views);
-    Registered<resample::IRotationCompanions>::set(&rotation);
+    Registered<Resample::IRotationCompanions>::set(&rotation);
 }
 
 } // namespace Zantiq::Orvella::App

@@ -322,7 +322,7 @@ void ImportLookCommand(const CMDParams&) {
     (void)GetIndexString(prompt, kLookStringList, kLookImportPromptEntry);
     unsigned int type = kLookTextType;
     const unsigned int types[] = {kLookTextType};
-    if (!POpenFileDialogEx(path, type, prompt, 1, types, *fileio::FileLocation(fileio::DialogLocation::BrushLooks)))
+    if (!POpenFileDialogEx(path, type, prompt, 1, types, *FileIO::FileLocation(FileIO::DialogLocation::BrushLooks)))
         return;
     const std::wstring chosen = path;
     TKvoStringUTF8 name(LookFileBareName(chosen));
@@ -365,7 +365,7 @@ void ExportLookCommand(const CMDParams&) {
     TKvoStringUTF8 path;
     const unsigned int types[] = {kLookTextType};
     if (!PSaveFileDialogEx(path, prompt, TKvoStringUTF8(look->GetDisplayName()), 1, types,
-                           *fileio::FileLocation(fileio::DialogLocation::BrushLooks)))
+                           *FileIO::FileLocation(FileIO::DialogLocation::BrushLooks)))
         return;
     // The dialog may have changed the selection: the item is fetched again.
     look = LookLibrary::Current() ? LookLibrary::Current()->GetSelected(false) : nullptr;

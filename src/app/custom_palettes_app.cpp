@@ -81,7 +81,7 @@ public:
         return CaptureIcon(&icon, (unsigned long)size, true);
     }
     std::wstring askIconFile(const std::wstring& title) override {
-        Framework::IFileDialogLocations* location = fileio::FileLocation(fileio::DialogLocation::CustomPaletteIcons);
+        Framework::IFileDialogLocations* location = FileIO::FileLocation(FileIO::DialogLocation::CustomPaletteIcons);
         if (location == nullptr) return {};
         const unsigned int types[] = {FourCC("JPEG"), FourCC("PNGf"), FourCC("????")};
         unsigned int type = types[1];

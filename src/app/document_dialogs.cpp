@@ -59,7 +59,7 @@ private:
 // whether to turn it into an image layer, while a person works in the
 // windows; a played script, or nobody to ask, goes on as it asked, and so
 // does everything once the commit question's "don't show again" is ticked.
-class CommitQuestion : public layers::ICommitConfirmation {
+class CommitQuestion : public Layers::ICommitConfirmation {
 public:
     bool confirm_commit(cruiser* item) override {
         if (!Missing<IDocumentWindowOpener>().attended() || script_playback().global_pbs != nullptr ||
@@ -76,7 +76,7 @@ void install_document_dialogs() {
     DocumentDialogs& documents = TheShellParts().held<DocumentDialogs>();
     PictureDialogs& pictures = TheShellParts().held<PictureDialogs>();
     ProgramNewDocumentSources& newDocuments = TheShellParts().held<ProgramNewDocumentSources>();
-    layers::CommitConfirmation::set(&TheShellParts().held<CommitQuestion>());
+    Layers::CommitConfirmation::set(&TheShellParts().held<CommitQuestion>());
     Document::DocumentDialogs::set(&documents);
     Neighbour<IUserInterface>::set(&pictures);
     Document::NewDocumentSources::set(&newDocuments);

@@ -42,7 +42,7 @@ void CollectSelectedLayers(cruiser_group* group, std::vector<cruiser*>& out) {
             CollectSelectedLayers(static_cast<cruiser_group*>(item), out);
         else if (item->selected)
             out.push_back(item);
-        else if (layers::is_container(item))
+        else if (Layers::is_container(item))
             CollectSelectedLayers(static_cast<cruiser_group*>(item), out);
     }
 }

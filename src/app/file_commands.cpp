@@ -162,7 +162,7 @@ Formats::ImageMap ImageMapOf(canvas* document, const std::string& imageName) {
     if ((document->flags & kMapRectangle) != 0) map.defaultUrl = ImageMapText(document->note);
     // The server-side forms visit the layers from the first on, the
     // client-side form from the last back; both count every entry.
-    layers::CruiserIterator forward(&document->children, true, true);
+    Layers::CruiserIterator forward(&document->children, true, true);
     for (cruiser* layer = forward.next_item(); layer != nullptr; layer = forward.next_item()) {
         ++map.total;
         Formats::MapRegion region;
@@ -170,7 +170,7 @@ Formats::ImageMap ImageMapOf(canvas* document, const std::string& imageName) {
         ++map.withUrls;
         map.regions.push_back(std::move(region));
     }
-    layers::CruiserIterator backward(&document->children, true, false);
+    Layers::CruiserIterator backward(&document->children, true, false);
     for (cruiser* layer = backward.prev_item(); layer != nullptr; layer = backward.prev_item()) {
         Formats::MapRegion region;
         if (ImageMapRegionOf(layer, region)) map.clientSideRegions.push_back(std::move(region));
@@ -219,7 +219,7 @@ canvas* FileCommands::makeNewDocument(const NewDocumentSettings& settings) {
 // where the last file was opened from (at first the user's Documents folder).
 std::string FileCommands::chooseFileToOpen() {
     const std::string file = DocumentFilePath(canvas::GetCanvasMainBuffer());
-    Framework::IFileDialogLocations* remembered = fileio::FileLocation(fileio::DialogLocation::FileOpen);
+    Framework::IFileDialogLocations* remembered = FileIO::FileLocation(FileIO::DialogLocation::FileOpen);
     std::string start = !file.empty() ? folderOf(file) : remembered ? w_to_utf8(remembered->get()) : "";
     if (start.empty()) start = XdgFolder(XdgKind::Documents);
     const std::string path = FilePanels::get().chooseFileToOpen(start);
@@ -447,7 +447,7 @@ namespace {
 
 // The open documents as the native documents' read_file asks about them: the
 // folder compared without regard to case, the name exactly.
-class ReadFileOpenDocuments : public fileio::IOpenDocuments {
+class ReadFileOpenDocuments : public FileIO::IOpenDocuments {
 public:
     canvas* find_open(const std::string& folder, const std::string& name) override {
         for (canvas* document : Missing<App::IOpenDocuments>().documents()) {
@@ -467,7 +467,7 @@ public:
 } // namespace
 
 void AttachFileCommands() {
-    Registered<fileio::IOpenDocuments>::set(&TheShellParts().held<ReadFileOpenDocuments>());
+    Registered<FileIO::IOpenDocuments>::set(&TheShellParts().held<ReadFileOpenDocuments>());
     attach_command("MenuFile|New", &CMDFileNew, nullptr);
     attach_command("MenuFile|Open", &CMDFileOpen, nullptr);
     attach_command("MenuFile|Place", &CMDFilePlace, &CMDNoDocumentUpdate);

@@ -65,7 +65,7 @@ struct FramesPanelSources {
     DataSource<bool> shown{"movie-frames-shown", false, false};
     DataSource<std::wstring> text{"movie-frame-count-text", L"", false};
     void refresh() {
-        multiframe_file* file = fileio::doing_frame_stack() ? fileio::frame_chan() : nullptr;
+        multiframe_file* file = FileIO::doing_frame_stack() ? FileIO::frame_chan() : nullptr;
         const bool on = file != nullptr;
         if (shown.getValue() != on) shown.setValue(on, nullptr);
         std::wstring now;
@@ -81,12 +81,12 @@ FramesPanelSources& framesPanel();
 
 // A frame switch throws the canvas's path selections and history away and
 // shows the new frame; the panel follows.
-class ProgramFrameStackHost : public fileio::IFrameStackHost {
+class ProgramFrameStackHost : public FileIO::IFrameStackHost {
 public:
     void frame_switched(canvas* c) override {
         Masks::derender_all_friskets(c);
         Masks::delete_all_friskets(c);
-        fileio::IFrameStackHost::frame_switched(c);
+        FileIO::IFrameStackHost::frame_switched(c);
         framesPanel().refresh();
     }
     void menu_update() override { framesPanel().refresh(); }
@@ -109,7 +109,7 @@ public:
 class MovieDisplay final : public ForwardingCanvasDisplay {
 public:
     bool is_movie_onion_skinning_enabled(multiframe_file*) override {
-        return fileio::is_movie_onion_skinning_enabled();
+        return FileIO::is_movie_onion_skinning_enabled();
     }
     void combine_onion_skin(canvas* c, uint32_t* buffer, const Rect& area, const CanvasTransforms& view) override {
         multiframe_file* file = c != nullptr ? c->frame_stack : nullptr;
@@ -248,8 +248,8 @@ std::string fileNameOf(const std::string& path) {
 
 // Shows the stack's first frame with its sheets; the history starts empty.
 void showFirstFrame(multiframe_file* file) {
-    fileio::establish_frame(file, 0, true);
-    fileio::FrameStackHost::get().frame_switched(file->canvas_shown);
+    FileIO::establish_frame(file, 0, true);
+    FileIO::FrameStackHost::get().frame_switched(file->canvas_shown);
 }
 
 // Room on the disk for `frames` frames of the stack; told when there is not.
@@ -268,16 +268,16 @@ bool roomFor(const std::string& path, int64_t frames, int64_t frameSize) {
 // Makes the stack file for a canvas and attaches it: the canvas is frame 0.
 multiframe_file* attachNewStack(canvas* c, const std::string& path, int storage, int slots) {
     std::string problem;
-    if (!fileio::make_multiframe_file(path, c->height, c->width, storage, 0, problem)) {
+    if (!FileIO::make_multiframe_file(path, c->height, c->width, storage, 0, problem)) {
         tellFrames("no movie was made: " + problem);
         return nullptr;
     }
-    multiframe_file* file = fileio::open_multiframe_file(path, true, slots, slots - 1, problem);
+    multiframe_file* file = FileIO::open_multiframe_file(path, true, slots, slots - 1, problem);
     if (file == nullptr) {
         tellFrames("no movie was made: " + problem);
         return nullptr;
     }
-    fileio::attach_frame_stack(file, c, true);
+    FileIO::attach_frame_stack(file, c, true);
     c->setFullPathPOSIX(TKvoStringUTF8(path.c_str()));
     c->name = TKvoStringUTF8(fileNameOf(path).c_str());
     return file;
@@ -321,8 +321,8 @@ private:
 // ---- Movie menu and frame keys
 
 void CMDAddFrames(const CMDParams&) {
-    if (!fileio::doing_frame_stack()) return;
-    multiframe_file* file = fileio::frame_chan();
+    if (!FileIO::doing_frame_stack()) return;
+    multiframe_file* file = FileIO::frame_chan();
     const int frames = file->header.frame_count;
     int count = 0, first = 0;
     {
@@ -334,15 +334,15 @@ void CMDAddFrames(const CMDParams&) {
             return;
         }
         count = int(c);
-        first = fileio::add_frames_first(data.location(), int(t), frames);
+        first = FileIO::add_frames_first(data.location(), int(t), frames);
     }
     std::string problem;
-    if (!fileio::add_blank_frames(count, first, problem)) tellFrames("no frames were added: " + problem);
+    if (!FileIO::add_blank_frames(count, first, problem)) tellFrames("no frames were added: " + problem);
 }
 
 void CMDDeleteFrames(const CMDParams&) {
-    if (!fileio::doing_frame_stack()) return;
-    multiframe_file* file = fileio::frame_chan();
+    if (!FileIO::doing_frame_stack()) return;
+    multiframe_file* file = FileIO::frame_chan();
     DataSource<float> start("delete-frame-start", float(file->current_frame + 1), false);
     DataSource<float> stop("delete-frame-stop", float(file->current_frame + 1), false);
     // A range outside the stack is said and the dialog shows again.
@@ -355,29 +355,29 @@ void CMDDeleteFrames(const CMDParams&) {
     }
     const int first = int(start.getValue()) - 1, last = int(stop.getValue()) - 1;
     std::string problem;
-    if (!fileio::delete_frames(first, last - first + 1, problem)) tellFrames("no frames were deleted: " + problem);
+    if (!FileIO::delete_frames(first, last - first + 1, problem)) tellFrames("no frames were deleted: " + problem);
 }
 
 void CMDInsertMovie(const CMDParams&) {
-    if (!fileio::doing_frame_stack()) return;
+    if (!FileIO::doing_frame_stack()) return;
     const std::string path = TheFileCommands().chooseFileToOpen();
     if (path.empty()) return;
-    multiframe_file* file = fileio::frame_chan();
+    multiframe_file* file = FileIO::frame_chan();
     std::string problem;
     // The frames go after the current frame.
     const int position = std::min<int>(file->current_frame + 1, file->header.frame_count);
-    if (!fileio::insert_movie(path, position, problem)) tellFrames("no frames were inserted: " + problem);
+    if (!FileIO::insert_movie(path, position, problem)) tellFrames("no frames were inserted: " + problem);
 }
 
 void CMDToggleClearNewFrames(const CMDParams&) {
-    if (fileio::doing_frame_stack()) fileio::frame_chan()->clear_new_frames = !fileio::frame_chan()->clear_new_frames;
+    if (FileIO::doing_frame_stack()) FileIO::frame_chan()->clear_new_frames = !FileIO::frame_chan()->clear_new_frames;
 }
 
-void CMDToggleOnionSkin(const CMDParams&) { fileio::toggle_movie_onion_skinning(); }
+void CMDToggleOnionSkin(const CMDParams&) { FileIO::toggle_movie_onion_skinning(); }
 
 bool CMDOnionSkinUpdate(CMDUpdateParams& p) {
     const bool enabled = CMDNoMovieUpdate(p);
-    p.checkState = fileio::is_movie_onion_skinning_enabled() ? 1 : 2;
+    p.checkState = FileIO::is_movie_onion_skinning_enabled() ? 1 : 2;
     return enabled;
 }
 
@@ -386,8 +386,8 @@ void CMDNewMovie(const CMDParams&) { (void)NewMovie(true); }
 // The first file's name is asked in the save panel ("walk001.png"); its
 // number counts on for every frame.
 void CMDExportNumberedFiles(const CMDParams&) {
-    if (!fileio::doing_frame_stack()) return;
-    std::string suggested = fileNameOf(fileio::frame_chan()->path);
+    if (!FileIO::doing_frame_stack()) return;
+    std::string suggested = fileNameOf(FileIO::frame_chan()->path);
     suggested = suggested.substr(0, suggested.find_last_of('.')) + "_001.png";
     const std::string path = FilePanels::get().chooseFileToSave(suggested);
     if (path.empty()) return;
@@ -409,14 +409,14 @@ void CMDImportNumberedFiles(const CMDParams&) {
 }
 
 void CMDApplyScriptToMovie(const CMDParams&) {
-    if (!fileio::doing_frame_stack()) return;
+    if (!FileIO::doing_frame_stack()) return;
     const short number = slib_dialog();
     if (number == -1) return;
     (void)ApplyScriptToMovie(number);
 }
 
 void CMDApplyBrushStrokeToMovie(const CMDParams&) {
-    if (fileio::doing_frame_stack()) (void)ApplyBrushStrokeToMovie();
+    if (FileIO::doing_frame_stack()) (void)ApplyBrushStrokeToMovie();
 }
 
 void CMDSetMovieCloneSource(const CMDParams&) { (void)SetMovieCloneSource(); }
@@ -424,7 +424,7 @@ void CMDSetMovieCloneSource(const CMDParams&) { (void)SetMovieCloneSource(); }
 // Play Movie shows nothing more than the frame in front: the movie counts
 // as playing while it runs.
 void CMDPlayMovie(const CMDParams&) {
-    if (!fileio::doing_frame_stack()) return;
+    if (!FileIO::doing_frame_stack()) return;
     movieParts().playing = true;
     movieParts().playing = false;
 }
@@ -439,18 +439,18 @@ template <void (*Point)(), bool (*Step)()> void CMDFrameKey(const CMDParams& par
         Point();
         return;
     }
-    if (!fileio::doing_frame_stack()) {
+    if (!FileIO::doing_frame_stack()) {
         CMDNotAvailable(params);
         return;
     }
     (void)Step();
 }
-bool nextFrameKey() { return fileio::frame_page_up(true); }
+bool nextFrameKey() { return FileIO::frame_page_up(true); }
 
-bool CMDFrameKeyUpdate(CMDUpdateParams& p) { return CMDGenericUpdate(p) && fileio::doing_frame_stack(); }
+bool CMDFrameKeyUpdate(CMDUpdateParams& p) { return CMDGenericUpdate(p) && FileIO::doing_frame_stack(); }
 bool CMDFrameNodeKeyUpdate(CMDUpdateParams& p) {
     return CMDGenericUpdate(p) && canvas::GetCanvasMainBuffer() != nullptr &&
-           (fileio::doing_frame_stack() || Shapes::using_direct_select_tool(256));
+           (FileIO::doing_frame_stack() || Shapes::using_direct_select_tool(256));
 }
 
 struct FrameRow {
@@ -471,13 +471,13 @@ const FrameRow kFrameRows[] = {
     {"MenuMovie|Export_Numbered_Files", &CMDExportNumberedFiles, nullptr},
     {"MenuMovie|Import_Numbered_Files", &CMDImportNumberedFiles, &CMDGenericUpdate},
     {"MenuOther|Play_Movie", &CMDPlayMovie, &CMDFrameKeyUpdate},
-    {"MenuOther|First_FrameNode", &CMDFrameKey<&Shapes::quick_curve_start_point, &fileio::frame_goto_start>,
+    {"MenuOther|First_FrameNode", &CMDFrameKey<&Shapes::quick_curve_start_point, &FileIO::frame_goto_start>,
      &CMDFrameNodeKeyUpdate},
-    {"MenuOther|Last_FrameNode", &CMDFrameKey<&Shapes::quick_curve_end_point, &fileio::frame_goto_end>,
+    {"MenuOther|Last_FrameNode", &CMDFrameKey<&Shapes::quick_curve_end_point, &FileIO::frame_goto_end>,
      &CMDFrameNodeKeyUpdate},
     {"MenuOther|Next_FrameNode", &CMDFrameKey<&Shapes::quick_curve_prev_point, &nextFrameKey>,
      &CMDFrameNodeKeyUpdate},
-    {"MenuOther|Previous_FrameNode", &CMDFrameKey<&Shapes::quick_curve_next_point, &fileio::frame_page_down>,
+    {"MenuOther|Previous_FrameNode", &CMDFrameKey<&Shapes::quick_curve_next_point, &FileIO::frame_page_down>,
      &CMDFrameNodeKeyUpdate},
 };
 
@@ -487,18 +487,18 @@ bool IsFrameStackFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return false;
     const std::streamoff length = in.tellg();
-    uint8_t bytes[fileio::kFrameStackHeaderBytes] = {};
+    uint8_t bytes[FileIO::kFrameStackHeaderBytes] = {};
     in.seekg(0);
-    if (length < fileio::kFrameStackHeaderBytes || !in.read(reinterpret_cast<char*>(bytes), sizeof bytes)) return false;
-    fileio::FrameStackHeader header;
-    return fileio::decode_frame_stack_header(bytes, sizeof bytes, uint64_t(length), header).empty();
+    if (length < FileIO::kFrameStackHeaderBytes || !in.read(reinterpret_cast<char*>(bytes), sizeof bytes)) return false;
+    FileIO::FrameStackHeader header;
+    return FileIO::decode_frame_stack_header(bytes, sizeof bytes, uint64_t(length), header).empty();
 }
 
 bool OpenFrameStack(const std::string& path, const std::function<void(const std::string&)>& tell) {
     std::string problem;
     // A file that is no frame stack is told before anything is asked.
     if (!IsFrameStackFile(path)) {
-        std::unique_ptr<multiframe_file> refused(fileio::open_multiframe_file(path, false, 1, 0, problem));
+        std::unique_ptr<multiframe_file> refused(FileIO::open_multiframe_file(path, false, 1, 0, problem));
         if (!refused) {
             (tell ? tell : tellFrames)(problem);
             return false;
@@ -506,26 +506,26 @@ bool OpenFrameStack(const std::string& path, const std::function<void(const std:
     }
     short slots = 2;
     if (!AskFrameStackStorage(true, slots, nullptr)) return false;
-    multiframe_file* file = fileio::open_multiframe_file(path, true, slots, slots - 1, problem);
+    multiframe_file* file = FileIO::open_multiframe_file(path, true, slots, slots - 1, problem);
     if (file == nullptr) {
         (tell ? tell : tellFrames)(problem);
         return false;
     }
     canvas* c = NewHeadlessDocument(file->header.width, file->header.height, fileNameOf(path), 0x00FFFFFFu);
     if (c == nullptr) {
-        fileio::close_multiframe_file(file);
+        FileIO::close_multiframe_file(file);
         delete file;
         return false;
     }
     c->resolution = 72.0f;
-    fileio::attach_frame_stack(file, c, false);
+    FileIO::attach_frame_stack(file, c, false);
     c->setFullPathPOSIX(TKvoStringUTF8(path.c_str()));
     showFirstFrame(file);
     return true;
 }
 
 canvas* MakeMovie(const NewMovieSettings& s, const std::string& path) {
-    const int bpp = fileio::frame_bytes_per_pixel(s.storage);
+    const int bpp = FileIO::frame_bytes_per_pixel(s.storage);
     const NewDocumentSettings& d = s.document;
     std::string problem;
     if (bpp == 0) problem = "frames are stored in 32, 16 or 8 bits (storage 1 to 4), not storage " + std::to_string(s.storage);
@@ -534,7 +534,7 @@ canvas* MakeMovie(const NewMovieSettings& s, const std::string& path) {
     else if (s.frames < 1) problem = "a movie starts with 1 to 32767 frames";
     else if (s.onionSkin < Document::kLeastOnionSkinLayers || s.onionSkin > Document::kMostOnionSkinLayers)
         problem = "a movie shows 2 to 5 onion-skin layers";
-    else if (20 + int64_t(s.frames) * d.width * d.height * bpp > fileio::kFrameStackMostBytes)
+    else if (20 + int64_t(s.frames) * d.width * d.height * bpp > FileIO::kFrameStackMostBytes)
         problem = "a frame stack file is at most 2 GiB";
     if (!problem.empty()) {
         tellFrames("no movie was made: " + problem);
@@ -552,8 +552,8 @@ canvas* MakeMovie(const NewMovieSettings& s, const std::string& path) {
     }
     // Frame 0 is the new canvas, every later one its paper colour.
     for (int i = 0; i < s.frames; ++i)
-        if (fileio::save_current_frame(file)) fileio::establish_frame(file, i, true);
-    if (fileio::save_current_frame(file)) showFirstFrame(file);
+        if (FileIO::save_current_frame(file)) FileIO::establish_frame(file, i, true);
+    if (FileIO::save_current_frame(file)) showFirstFrame(file);
     framesPanel().refresh();
     return c;
 }
@@ -624,7 +624,7 @@ void ChooseCanvasForFrameScript(canvas* c) {
 } // namespace
 
 bool ApplyScriptToMovie(short number) {
-    multiframe_file* file = fileio::frame_chan();
+    multiframe_file* file = FileIO::frame_chan();
     if (file == nullptr || file->canvas_shown == nullptr) return false;
     const std::vector<unsigned char> bytes = Content::ScriptStore::ReadScriptBytes(number);
     if (bytes.empty()) {
@@ -636,19 +636,19 @@ bool ApplyScriptToMovie(short number) {
     const bool savedFrames = playback.save_frames_on_playback;
     playback.save_frames_on_playback = false;
     canvas* c = file->canvas_shown;
-    bool ok = fileio::save_current_frame(file);
+    bool ok = FileIO::save_current_frame(file);
     const int home = file->current_frame;
     bool rectangle = false;
     const bool hadSelection = Selection::is_selection(c, &rectangle) && rectangle;
     bool cancelled = false;
     if (ok) {
-        fileio::take_clone_movie_offset(file);
+        FileIO::take_clone_movie_offset(file);
         FramesProgress progress(kApplyScriptTitle);
         for (int i = 0; ok && i < file->header.frame_count; ++i) {
-            ok = fileio::goto_frame(file, i, false);
+            ok = FileIO::goto_frame(file, i, false);
             if (!ok) break;
             if (hadSelection) ChooseCanvasForFrameScript(c);
-            if (!fileio::follow_clone_movie(file, fileio::FollowRule::Forward)) {
+            if (!FileIO::follow_clone_movie(file, FileIO::FollowRule::Forward)) {
                 (void)stop_alert(kCloneMovieNoFrameAlert);
                 ok = false;
                 break;
@@ -660,13 +660,13 @@ bool ApplyScriptToMovie(short number) {
             c->Invalidate();
             if (!ok) break;
             c->changes = true;
-            ok = fileio::save_current_frame(file);
+            ok = FileIO::save_current_frame(file);
             if (ok && progress.cancelledAt(i + 1, file->header.frame_count)) cancelled = true;
             if (cancelled) break;
         }
     }
-    (void)fileio::goto_frame(file, std::min(home, std::max(0, file->header.frame_count - 1)), false);
-    fileio::follow_clone_movie_or_tell(file, fileio::FollowRule::Forward);
+    (void)FileIO::goto_frame(file, std::min(home, std::max(0, file->header.frame_count - 1)), false);
+    FileIO::follow_clone_movie_or_tell(file, FileIO::FollowRule::Forward);
     playback.save_frames_on_playback = savedFrames;
     framesPanel().refresh();
     if (cancelled) tellFrames("the script was stopped before it was applied to every frame");
@@ -675,8 +675,8 @@ bool ApplyScriptToMovie(short number) {
 }
 
 bool ApplyBrushStrokeToMovie() {
-    multiframe_file* file = fileio::frame_chan();
-    if (file == nullptr || file->canvas_shown == nullptr || !fileio::save_current_frame(file)) return false;
+    multiframe_file* file = FileIO::frame_chan();
+    if (file == nullptr || file->canvas_shown == nullptr || !FileIO::save_current_frame(file)) return false;
     canvas* c = file->canvas_shown;
     const int home = file->current_frame;
     const int points = recorded_stroke().nstroke;
@@ -691,17 +691,17 @@ bool ApplyBrushStrokeToMovie() {
     const double overlap = 0.25 * points / (0.25 + 1.75 * frames);
     const double step = frames > 0 ? (points - overlap) / frames : 0.0;
     const double length = step + overlap;
-    fileio::take_clone_movie_offset(file);
+    FileIO::take_clone_movie_offset(file);
     bool ok = true, cancelled = false;
     {
         FramesProgress progress(kApplyStrokeTitle);
         double at = 0.0;
         for (int i = 0; i < frames; ++i, at += step) {
-            if (!fileio::goto_frame(file, i, false)) {
+            if (!FileIO::goto_frame(file, i, false)) {
                 ok = false;
                 break;
             }
-            fileio::follow_clone_movie_or_tell(file, fileio::FollowRule::Forward);
+            FileIO::follow_clone_movie_or_tell(file, FileIO::FollowRule::Forward);
             c->Invalidate();
             const int first = std::max(int(at) - 1, 0);
             const int end = std::min(int(at + length), points);
@@ -710,7 +710,7 @@ bool ApplyBrushStrokeToMovie() {
                 break;
             }
             c->changes = true;
-            if (!fileio::save_current_frame(file)) {
+            if (!FileIO::save_current_frame(file)) {
                 ok = false;
                 break;
             }
@@ -720,8 +720,8 @@ bool ApplyBrushStrokeToMovie() {
             }
         }
     }
-    (void)fileio::goto_frame(file, std::min(home, std::max(0, file->header.frame_count - 1)), false);
-    fileio::follow_clone_movie_or_tell(file, fileio::FollowRule::Forward);
+    (void)FileIO::goto_frame(file, std::min(home, std::max(0, file->header.frame_count - 1)), false);
+    FileIO::follow_clone_movie_or_tell(file, FileIO::FollowRule::Forward);
     framesPanel().refresh();
     if (cancelled) tellFrames("the stroke was stopped before it was applied to every frame");
     else if (!ok) tellFrames("the stroke could not be applied to every frame");
@@ -729,19 +729,19 @@ bool ApplyBrushStrokeToMovie() {
 }
 
 bool SetMovieCloneSource() {
-    if (!fileio::doing_frame_stack()) return false;
+    if (!FileIO::doing_frame_stack()) return false;
     canvas* c = canvas::GetCanvasMainBuffer();
     ::clone_source = c;
     Neighbour<IMediaState>::get().clone_source_changed();
     Wet::impasto_new_clone();
     AutoPaint::set_clone_src_cp_to_corners();
-    fileio::arm_movie_clone(c->frame_stack);
+    FileIO::arm_movie_clone(c->frame_stack);
     if (const char* name = c->file_name.GetUTF8()) AutoPaint::rec_set_clone_source(name);
     return true;
 }
 
 bool ExportNumberedFrames(const std::string& firstPath) {
-    multiframe_file* file = fileio::frame_chan();
+    multiframe_file* file = FileIO::frame_chan();
     if (file == nullptr || file->canvas_shown == nullptr) return false;
     const std::size_t slash = firstPath.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string() : firstPath.substr(0, slash + 1);
@@ -750,7 +750,7 @@ bool ExportNumberedFrames(const std::string& firstPath) {
     int width = 0;
     long first = 0;
     long room = 0;
-    if (fileio::numbered_name_run(name, at, width, first)) {
+    if (FileIO::numbered_name_run(name, at, width, first)) {
         room = 1;
         for (int i = 0; i < width; ++i) room *= 10;
         room -= first;
@@ -764,7 +764,7 @@ bool ExportNumberedFrames(const std::string& firstPath) {
         tellFrames("no frames were exported: " + name + " names no picture format");
         return false;
     }
-    if (!fileio::save_current_frame(file)) return false;
+    if (!FileIO::save_current_frame(file)) return false;
     const int home = file->current_frame;
     canvas* c = file->canvas_shown;
     const int frames = file->header.frame_count;
@@ -773,7 +773,7 @@ bool ExportNumberedFrames(const std::string& firstPath) {
     {
         FramesProgress progress(kExportFramesTitle);
         for (int k = 0; ok && k < frames; ++k) {
-            ok = fileio::load_frame_from_file(file, k, c);
+            ok = FileIO::load_frame_from_file(file, k, c);
             if (ok) {
                 QuietProgress quiet;
                 ok = SaveDocumentPicture(c, folder + name);
@@ -781,14 +781,14 @@ bool ExportNumberedFrames(const std::string& firstPath) {
             if (!ok) break;
             ++written;
             if (k + 1 == frames) break;
-            ok = fileio::increment_numbered_name(name);
+            ok = FileIO::increment_numbered_name(name);
             if (ok && progress.cancelledAt(k, frames - 1)) cancelled = true;
             if (cancelled) break;
         }
     }
     // The canvas shows the frame it showed before.
-    fileio::establish_frame(file, home, false);
-    fileio::FrameStackHost::get().frame_switched(c);
+    FileIO::establish_frame(file, home, false);
+    FileIO::FrameStackHost::get().frame_switched(c);
     if (cancelled)
         tellFrames("the export was stopped after " + std::to_string(written) + " of " + std::to_string(frames) + " frames");
     else if (!ok)
@@ -800,7 +800,7 @@ canvas* ImportNumberedFrames(const std::string& firstPath, const std::string& la
     const std::size_t slash = firstPath.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string() : firstPath.substr(0, slash + 1);
     std::string name = fileNameOf(firstPath);
-    const long count = fileio::numbered_series_count(name, fileNameOf(lastPath));
+    const long count = FileIO::numbered_series_count(name, fileNameOf(lastPath));
     if (count < 1 || folder != lastPath.substr(0, folder.size())) {
         tellFrames("no movie was made: " + name + " and " + fileNameOf(lastPath) + " are not the first and last of one numbered series");
         return nullptr;
@@ -843,7 +843,7 @@ canvas* ImportNumberedFrames(const std::string& firstPath, const std::string& la
             settings.name = fileNameOf(moviePath);
             NewMovieSettings movie{settings, 1, storage, slots};
             if (!roomFor(moviePath, count,
-                         int64_t(picture.width) * picture.height * fileio::frame_bytes_per_pixel(storage)))
+                         int64_t(picture.width) * picture.height * FileIO::frame_bytes_per_pixel(storage)))
                 return nullptr;
             c = NewHeadlessDocument(settings.width, settings.height, settings.name, 0x00FFFFFFu);
             if (c == nullptr) return nullptr;
@@ -852,7 +852,7 @@ canvas* ImportNumberedFrames(const std::string& firstPath, const std::string& la
                 CloseHeadlessDocument(c);
                 return nullptr;
             }
-        } else if (!fileio::frame_page_up(false)) {
+        } else if (!FileIO::frame_page_up(false)) {
             break;
         }
         // Transparent parts over white, as a picture opens.
@@ -867,10 +867,10 @@ canvas* ImportNumberedFrames(const std::string& firstPath, const std::string& la
             (void)tile_store::put_row(c->pixel_db.get(), int(y), 0, int(picture.width), row.data());
         }
         c->changes.setSilently(true);
-        if (k + 1 < count && !fileio::increment_numbered_name(name)) break;
+        if (k + 1 < count && !FileIO::increment_numbered_name(name)) break;
     }
     if (file == nullptr) return nullptr;
-    (void)fileio::frame_goto_start();
+    (void)FileIO::frame_goto_start();
     framesPanel().refresh();
     return c;
 }
@@ -884,10 +884,10 @@ bool StartFrameOutput() {
     TheFileCommands().noteChosen(path);
     short slots = 2, storage = 1;
     if (!AskFrameStackStorage(false, slots, &storage)) return false;
-    if (!roomFor(path, 1, int64_t(c->width) * c->height * fileio::frame_bytes_per_pixel(storage))) return false;
+    if (!roomFor(path, 1, int64_t(c->width) * c->height * FileIO::frame_bytes_per_pixel(storage))) return false;
     multiframe_file* file = attachNewStack(c, path, storage, slots);
     // Frame 0 is the document as it is.
-    if (file == nullptr || !fileio::save_current_frame(file)) return false;
+    if (file == nullptr || !FileIO::save_current_frame(file)) return false;
     showFirstFrame(file);
     framesPanel().refresh();
     return true;
@@ -897,7 +897,7 @@ bool MoviePlaying() { return movieParts().playing; }
 
 void AttachFrameStackCommands() {
     MovieCommandParts& parts = movieParts();
-    fileio::FrameStackHost::set(&parts.host);
+    FileIO::FrameStackHost::set(&parts.host);
     // The shell's parts are kept to the end: the document parts stay
     // registered while static objects are torn down.
     JoinDocumentParts(parts.documentParts);

@@ -103,7 +103,7 @@ public:
     void SuppressStrokePreview(bool on) override { StrokePreview::SuppressStrokePreview(on); }
     // While frames are saved on playback, a playing script advances the
     // movie in front (a document that is not one has no frames to save).
-    bool FramePageUp() override { return fileio::frame_chan() == nullptr || fileio::frame_page_up(false); }
+    bool FramePageUp() override { return FileIO::frame_chan() == nullptr || FileIO::frame_page_up(false); }
     bool StartFrameOutput() override { return App::StartFrameOutput(); }
     // Paste steps play only while the clipboard holds a clip.
     bool ClipboardHasContent() override { return CanvasEdit::clipboard_has_clip(); }
@@ -401,7 +401,7 @@ canvas* NewHeadlessDocument(short width, short height, const std::string& name, 
 void CloseHeadlessDocument(canvas* document) {
     if (document == nullptr) return;
     // A movie's frame in front is written back and its file let go.
-    (void)fileio::end_frame_access(document);
+    (void)FileIO::end_frame_access(document);
     UntrackDocument(document);
     if (Missing<IDocumentWindowOpener>().closeWindow(document)) return;
     // A window's close tells the recent documents itself.
@@ -596,7 +596,7 @@ FileKind KindOfFile(const std::string& path) {
     if (got < 0) return FileKind::Unreadable;
     if (got == 0) return FileKind::Empty;
     if (picture) return FileKind::Picture;
-    if (got > 0 && fileio::looks_like_RIFF(head, std::size_t(got))) return FileKind::Document;
+    if (got > 0 && FileIO::looks_like_RIFF(head, std::size_t(got))) return FileKind::Document;
     if (PictureFormatOf(path) != PictureFormat::None) return FileKind::NotAPicture;
     // A script is text: a NUL byte marks a binary file of some other kind.
     return std::memchr(head, 0, std::size_t(got)) ? FileKind::Binary : FileKind::Script;
@@ -769,7 +769,7 @@ bool OpenNativeDocument(const std::string& path, PathsQuestion paths) {
         report("not started yet: " + path + " is not opened");
         return false;
     }
-    const fileio::OpenOutcome opened = fileio::open_and_read_buffer(path, {});
+    const FileIO::OpenOutcome opened = FileIO::open_and_read_buffer(path, {});
     if (opened.document == nullptr) {
         report(opened.error);
         return false;
@@ -777,7 +777,7 @@ bool OpenNativeDocument(const std::string& path, PathsQuestion paths) {
     canvas* document = opened.document;
     // Cancelled at the question about its paths: nothing is opened or said.
     if (!SettleOpenedPaths(document, path, paths)) {
-        fileio::dispose_document(document);
+        FileIO::dispose_document(document);
         return false;
     }
     attachDocument(document);
@@ -836,7 +836,7 @@ void describeLayers(canvas* document, queue* list, bool hiddenAbove,
             describeLayerPixels(document, *pixels, area, false, description);
             out.push_back(std::move(description));
         }
-        if (queue* members = layers::members_of(item); members != nullptr) describeLayers(document, members, hidden, out);
+        if (queue* members = Layers::members_of(item); members != nullptr) describeLayers(document, members, hidden, out);
     }
 }
 
@@ -845,7 +845,7 @@ void describeLayers(canvas* document, queue* list, bool hiddenAbove,
 bool onlyPixelLayers(const queue* list) {
     for (const queue* link = list->next; link != list; link = link->next) {
         cruiser* item = cruiser::FromLink(const_cast<queue*>(link));
-        if (queue* members = layers::members_of(item); members != nullptr) {
+        if (queue* members = Layers::members_of(item); members != nullptr) {
             if (!onlyPixelLayers(members)) return false;
             continue;
         }
@@ -899,9 +899,9 @@ bool SaveDocumentPictureAs(canvas* document, const std::string& path, PictureFor
     Wet::finish_wet_paint();
     Effects::ApplyPendingUnderpainting();
     if (format == PictureFormat::Native) {
-        const fileio::SaveOutcome saved = isValidPath(path) ? fileio::write_out_file(document, path, {})
-                                                            : fileio::SaveOutcome{fileio::kSaveFailed, "the name is not UTF-8 text", {}};
-        if (saved.status != fileio::kSaved) {
+        const FileIO::SaveOutcome saved = isValidPath(path) ? FileIO::write_out_file(document, path, {})
+                                                            : FileIO::SaveOutcome{FileIO::kSaveFailed, "the name is not UTF-8 text", {}};
+        if (saved.status != FileIO::kSaved) {
             report("the document cannot be saved as " + path + ": " + saved.error);
             return false;
         }

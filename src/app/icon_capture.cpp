@@ -88,9 +88,9 @@ bool CaptureIcon(Utility::ImageBuffer* out, const unsigned long& size, bool keep
     composited_load_vars load{document, 0, columns, area.left, area.top, false};
     icon_store_vars store{pixels.data(), 0, int(size), int(size)};
     Neighbour<ILayersModel>::get().composite_start();
-    const short result = resample::resizepic(true, rows, columns, int(size), int(size), get_sel_scan, &load,
+    const short result = Resample::resizepic(true, rows, columns, int(size), int(size), get_sel_scan, &load,
                                              put_icon_scan, &store, false, 0, 0.0, 0.0);
-    if (result != resample::kResizeDone || load.failed || store.row != int(size)) return false;
+    if (result != Resample::kResizeDone || load.failed || store.row != int(size)) return false;
     for (unsigned int& p : pixels) p = IconPixel(p, keepAlpha);
     out->fromRawPixels(size, size, pixels.data(), 0u);
     return out->pixels != nullptr;

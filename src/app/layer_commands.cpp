@@ -12,7 +12,7 @@
 namespace {
 
 namespace Ops = Zantiq::Orvella::LayerOperations;
-namespace Layers = Zantiq::Orvella::DataBinding::Layers;
+namespace Layers = Zantiq::Orvella::Layers;
 
 template <Layers::ThumbnailSize Size>
 void SetThumbnailSize(const CMDParams&) {

@@ -230,7 +230,7 @@ public:
     }
     int SelectedLayerCount(Document::EditArea*) override {
         canvas* c = canvas::GetCanvasMainBuffer();
-        return c ? layers::count_selected_floaters(c) : 0;
+        return c ? Layers::count_selected_floaters(c) : 0;
     }
     bool DisplayItemMarquee() override { return LayerOperations::Switches().display_item_marquee(); }
     int32_t Zoom(Document::EditArea* area) override {
@@ -308,7 +308,7 @@ private:
                 l.bottomLeft = point(0);
                 l.bottomRight = point(6);
             }
-            if (layers::is_container(item)) l.members = Indicators(area, static_cast<cruiser_group*>(item));
+            if (Layers::is_container(item)) l.members = Indicators(area, static_cast<cruiser_group*>(item));
             out.push_back(std::move(l));
         }
         return out;
@@ -318,7 +318,7 @@ private:
     // the adjuster's question which kind of layer its handles belong to.
     text_cruiser* SelectedText(canvas* c) {
         mText = nullptr;
-        if (c == nullptr || layers::count_selected_floaters(c) != 1) return nullptr;
+        if (c == nullptr || Layers::count_selected_floaters(c) != 1) return nullptr;
         for (queue* q = c->children.next; q != &c->children; q = q->next) {
             cruiser* item = cruiser::FromLink(q);
             if (item->selected && item->kind == kCruiserText) {
@@ -331,7 +331,7 @@ private:
 
     LayerOperations::LayerDrag mDrag;
     LayerOperations::ReferenceHandleDrag mReferenceDrag;
-    layers::FloaterCursor mCursor;
+    Layers::FloaterCursor mCursor;
     text_cruiser* mText = nullptr;
     bool mShapes = false; // the last handle hit was a shape's
     CTextHandleDrag mTextDrag;
@@ -340,7 +340,7 @@ private:
 
 // The layer controls ask which tool is current (none are enabled under the
 // transform tool).
-class ProgramFloaterTools final : public layers::IFloaterTools {
+class ProgramFloaterTools final : public Layers::IFloaterTools {
 public:
     int current_tool() override { return Tools::g_Tool().number(); }
     void set_cursor(int number) override {
@@ -356,7 +356,7 @@ void install_layer_drag_host() {
     Tools::LayerHandles::set(&handles);
     // The display draws the dragged layers at the drag's offset.
     LayerDragView::set(&handles.drag());
-    layers::FloaterTools::set(&TheShellParts().held<ProgramFloaterTools>());
+    Layers::FloaterTools::set(&TheShellParts().held<ProgramFloaterTools>());
 }
 
 } // namespace Zantiq::Orvella::App

@@ -28,7 +28,7 @@ public:
         if (layer == nullptr || layer->mask != nullptr) return false;
         LayerOperations::LayerMaskOperation make(c, layer, a, b, fill, LayerOperations::MaskAction::create);
         const auto done = LayerOperations::OrvellaLayersDataSource()->PerformOperation(make);
-        return done.GetResult() == DataBinding::Layers::kOperationDone && layer->mask != nullptr;
+        return done.GetResult() == Layers::kOperationDone && layer->mask != nullptr;
     }
 };
 

@@ -41,7 +41,7 @@ using Content::WeaveLibrary;
 constexpr unsigned kAnyFile = FourCC("????");
 
 // The old library file, of its own type or any; false when cancelled.
-bool ChooseLegacyFile(const char* titleKey, unsigned fileType, fileio::DialogLocation where, bool remember,
+bool ChooseLegacyFile(const char* titleKey, unsigned fileType, FileIO::DialogLocation where, bool remember,
                       ChosenFile& chosen) {
     return ChooseToOpen(titleKey, int(where), false, {fileType, kAnyFile}, chosen, remember);
 }
@@ -77,28 +77,28 @@ std::wstring PathOf(const std::wstring& folder, const std::wstring& fileName) {
 void OpenLegacyWeaveLibraryCommand(const CMDParams&) {
     ChosenFile file;
     if (ChooseLegacyFile("Open Library Dialog|Title-Import-Old-Weave", Content::LegacyWeaveTraits::kFileType,
-                         fileio::DialogLocation::Weavings, true, file))
+                         FileIO::DialogLocation::Weavings, true, file))
         (void)ImportLegacyWeaveLibrary(file.folder, file.name);
 }
 
 void ImportLegacyGradientLibraryCommand(const CMDParams&) {
     ChosenFile file;
     if (ChooseLegacyFile("Open Library Dialog|Title-Import-Old-Gradient", Content::LegacyGradientTraits::kFileType,
-                         fileio::DialogLocation::Gradations, true, file))
+                         FileIO::DialogLocation::Gradations, true, file))
         (void)ImportLegacyGradientLibrary(file.folder, file.name);
 }
 
 void ImportLegacySelectionPortfolioCommand(const CMDParams&) {
     ChosenFile file;
     if (ChooseLegacyFile("Open Library Dialog|Title-Import-Old-SelectionPortfolio", FourCC("FSPF"),
-                         fileio::DialogLocation::Friskets, true, file))
+                         FileIO::DialogLocation::Friskets, true, file))
         (void)ImportLegacySelectionPortfolio(file.folder, file.name);
 }
 
 void ImportLegacyPaperCommand(const CMDParams&) {
     ChosenFile file;
     // The paper dialog keeps the folder it remembered.
-    if (ChooseLegacyFile("Import Paper Dialog|Title", FourCC("FSPP"), fileio::DialogLocation::Papers, false, file))
+    if (ChooseLegacyFile("Import Paper Dialog|Title", FourCC("FSPP"), FileIO::DialogLocation::Papers, false, file))
         (void)ImportLegacyPaperLibrary(file.folder, file.name);
 }
 

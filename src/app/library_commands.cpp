@@ -41,7 +41,7 @@ namespace {
 
 using Content::ColorSetLibrary;
 using Content::LibraryItem;
-using DialogLocation = fileio::DialogLocation;
+using DialogLocation = FileIO::DialogLocation;
 
 // The text of a "Category|Key" string, the key itself when the table has none.
 std::wstring KeyedText(const std::wstring& categoryAndKey) {
@@ -73,7 +73,7 @@ public:
         return answer;
     }
     Framework::IFileDialogLocations* iconLocation() override {
-        return fileio::FileLocation(fileio::DialogLocation::LibraryItemCustomIcon);
+        return FileIO::FileLocation(FileIO::DialogLocation::LibraryItemCustomIcon);
     }
     // A selection gives a square icon of the size asked, laid onto white;
     // without one the whole picture is taken, shrunk by the item.
@@ -188,12 +188,12 @@ template <> void RememberImported<Content::PortfolioSelectionLibrary>(const Cont
 
 template <class L, DialogLocation Where> void ImportLibraryCommand(const CMDParams&) {
     auto library = std::make_unique<L>();
-    if (!Content::Library::ImportLibrary(L::Collection(), *fileio::FileLocation(Where), library.get())) return;
+    if (!Content::Library::ImportLibrary(L::Collection(), *FileIO::FileLocation(Where), library.get())) return;
     RememberImported<L>(*library.release()); // the collection owns it now
 }
 
 template <class L, DialogLocation Where> void ExportLibraryCommand(const CMDParams&) {
-    (void)Content::Library::ExportLibrary(L::Collection(), *fileio::FileLocation(Where));
+    (void)Content::Library::ExportLibrary(L::Collection(), *FileIO::FileLocation(Where));
 }
 
 template <class L> void RestoreLibraryCommand(const CMDParams&) {

@@ -113,8 +113,8 @@ public:
     // A dab-shaping setting changed since the dab was built.
     bool DabNeedsRebuild() override { return pdef_modified(); }
     bool WeaveFlag() override { return Content::WeaveGlobals::instance().weave_installed; }
-    bool DoingFrameStack() override { return fileio::doing_frame_stack(); }
-    bool ClearNewFrames() override { return fileio::frame_chan() != nullptr && fileio::frame_chan()->clear_new_frames; }
+    bool DoingFrameStack() override { return FileIO::doing_frame_stack(); }
+    bool ClearNewFrames() override { return FileIO::frame_chan() != nullptr && FileIO::frame_chan()->clear_new_frames; }
     bool IsSelection(canvas* c, bool* kind) override {
         bool rectangle = false;
         const bool has = Selection::is_selection(c, &rectangle);
@@ -128,9 +128,9 @@ public:
         return c != nullptr && c->selection_backup != nullptr && c->selection_backup->can_reselect();
     }
     Commands::LayerSelectionFacts SelectionStats(canvas*) override {
-        layers::selection_stats s;
+        Layers::selection_stats s;
         Commands::LayerSelectionFacts f;
-        if (!layers::floating_selection_stats(s)) return f;
+        if (!Layers::floating_selection_stats(s)) return f;
         f.groups = s.groups, f.shapes = s.shapes, f.pictures = s.pictures, f.compounds = s.compounds;
         f.texts = s.texts, f.selected = s.selected;
         f.shapesOnly = s.shapes_only, f.picturesOnly = s.pictures_only, f.pluginsOnly = s.pfloaters_only;
@@ -138,12 +138,12 @@ public:
         f.hasPlugins = s.has_pfloaters, f.hasOpenGroup = s.has_open_group;
         return f;
     }
-    bool AllLayersUnlocked(canvas*) override { return layers::GetAllLayersUnlocked(); }
+    bool AllLayersUnlocked(canvas*) override { return Layers::GetAllLayersUnlocked(); }
     bool CollapsableGroup(cruiser* c) override {
         auto* group = dynamic_cast<cruiser_group*>(c);
-        return group && layers::collapsable_group(group);
+        return group && Layers::collapsable_group(group);
     }
-    int CountSelectedLayers(canvas* c) override { return layers::count_selected_floaters(c); }
+    int CountSelectedLayers(canvas* c) override { return Layers::count_selected_floaters(c); }
     cruiser* TightestEnclosingGroup(canvas* c, cruiser* layer) override {
         cruiser_group* group = Neighbour<ILayersModel>::get().find_tightest_enclosing_group(c, layer);
         return group == c ? nullptr : dynamic_cast<cruiser*>(group);
@@ -187,7 +187,7 @@ class ProgramMenuOperations : public Commands::IMenuOperations {
 public:
     bool Has(Commands::MenuOp op) override {
         using Commands::MenuOp;
-        if (!layers::installed_model()) return false;
+        if (!Layers::installed_model()) return false;
         switch (op) {
         case MenuOp::Resize:
         case MenuOp::NewLayer:
@@ -225,7 +225,7 @@ public:
     }
     void Run(Commands::MenuOp op, const Commands::MenuOpArgs& args) override {
         using Commands::MenuOp;
-        layers::LayersModel* model = layers::installed_model();
+        Layers::LayersModel* model = Layers::installed_model();
         if (!model || !Has(op)) return;
         switch (op) {
         case MenuOp::Resize: RunCanvasResize(); break;
@@ -235,7 +235,7 @@ public:
         case MenuOp::LayerAttributes: (void)do_floater_options(args.layer); break;
         case MenuOp::LiquidInkOptions: (void)do_liquid_ink_layer_options(args.layer); break;
         case MenuOp::WatercolourOptions: (void)do_water_color_layer_options(args.layer); break;
-        case MenuOp::NewLayer: layers::do_new_floater(*model, true); break;
+        case MenuOp::NewLayer: Layers::do_new_floater(*model, true); break;
         case MenuOp::NewWatercolourLayer:
             if (Wet::do_new_water_color_layer(true) == nullptr) (void)stop_alert(kNewLayerFailedAlert);
             break;
@@ -246,12 +246,12 @@ public:
         case MenuOp::NewLiquidInkLayer:
             if (Wet::do_new_liquid_ink_layer(true) == nullptr) (void)stop_alert(kNewLayerFailedAlert);
             break;
-        case MenuOp::MoveToFront: move(args, layers::StackMove::front); break;
-        case MenuOp::MoveToBack: move(args, layers::StackMove::back); break;
-        case MenuOp::MoveForwards: move(args, layers::StackMove::forward); break;
-        case MenuOp::MoveBackwards: move(args, layers::StackMove::backward); break;
+        case MenuOp::MoveToFront: move(args, Layers::StackMove::front); break;
+        case MenuOp::MoveToBack: move(args, Layers::StackMove::back); break;
+        case MenuOp::MoveForwards: move(args, Layers::StackMove::forward); break;
+        case MenuOp::MoveBackwards: move(args, Layers::StackMove::backward); break;
         case MenuOp::SelectAllLayers:
-            layers::select_all_floating_selections(*model);
+            Layers::select_all_floating_selections(*model);
             Shapes::rec_item_selection_path(true);
             break;
         case MenuOp::DuplicateLayer: LayerOperations::duplicate_selected_floater(); break;
@@ -296,8 +296,8 @@ private:
         LayerOperations::SetLocked lock(doc, item, (item->flags & kCruiserLocked) == 0);
         LayerOperations::OrvellaLayersDataSource()->PerformOperation(lock);
     }
-    static void move(const Commands::MenuOpArgs& args, layers::StackMove how) {
-        if (args.document) layers::move_in_stack(args.document, how);
+    static void move(const Commands::MenuOpArgs& args, Layers::StackMove how) {
+        if (args.document) Layers::move_in_stack(args.document, how);
     }
 };
 

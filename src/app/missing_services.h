@@ -193,7 +193,7 @@ public:
     virtual void prepareColorPicker() {}
     // The shape kernel's scan converter and Bezier evaluators (init_object_procs).
     virtual bool initObjectProcs();
-    // The compositing buffers and the layers model (layers::composite_init).
+    // The compositing buffers and the layers model (Layers::composite_init).
     virtual bool initComposite();
     virtual void initPerformanceDataSources() {}
     // The workspace's steps (workspace/workspace_startup.h); a false one ends
@@ -228,7 +228,7 @@ public:
     virtual bool initShapes() { return true; }          // alert index 10
     virtual bool initShapeRendering() { return true; }  // alert index 11
     // The resampler's SSE2 or plain 4 x 4 texture-map neighbourhood procedures;
-    // installs the picture sampler (resample::install).
+    // installs the picture sampler (Resample::install).
     virtual void setTextureMapProcs(bool sse2);
     // Opens the pen tablet that the spooler reads (packets per second, points
     // buffered). On screen the window system's tablet is installed with the

@@ -87,12 +87,12 @@ bool ReadBounded(const std::string& path, std::size_t most, std::vector<unsigned
 // are no readable document (the nozzle keeps no size).
 bool MeasureNozzle(NozzlePicture& nozzle) {
     std::istringstream stream(std::string(nozzle.bytes.begin(), nozzle.bytes.end()), std::ios::binary);
-    const fileio::RiffReadResult read =
-        fileio::open_RIFF(stream, long(nozzle.bytes.size()), TKvoStringUTF8(), fileio::RiffReadOptions{});
+    const FileIO::RiffReadResult read =
+        FileIO::open_RIFF(stream, long(nozzle.bytes.size()), TKvoStringUTF8(), FileIO::RiffReadOptions{});
     if (!read.document) return false;
     nozzle.width = read.document->width;
     nozzle.height = read.document->height;
-    fileio::dispose_document(read.document);
+    FileIO::dispose_document(read.document);
     return true;
 }
 
@@ -102,8 +102,8 @@ bool MeasureNozzle(NozzlePicture& nozzle) {
 // fits.
 canvas* DecodeNozzle(const NozzlePicture& nozzle, NozzleGrid& grid) {
     std::istringstream stream(std::string(nozzle.bytes.begin(), nozzle.bytes.end()), std::ios::binary);
-    const fileio::RiffReadResult read =
-        fileio::open_RIFF(stream, long(nozzle.bytes.size()), TKvoStringUTF8(), fileio::RiffReadOptions{});
+    const FileIO::RiffReadResult read =
+        FileIO::open_RIFF(stream, long(nozzle.bytes.size()), TKvoStringUTF8(), FileIO::RiffReadOptions{});
     canvas* document = read.document;
     if (!document) return nullptr;
     const std::string note = document->note.IsEmpty() ? std::string() : std::string(document->note.GetUTF8());
@@ -121,7 +121,7 @@ canvas* DecodeNozzle(const NozzlePicture& nozzle, NozzleGrid& grid) {
             return document;
         }
     }
-    fileio::dispose_document(document);
+    FileIO::dispose_document(document);
     return nullptr;
 }
 
@@ -166,8 +166,8 @@ bool AskNozzleGrid(int width, int height, NozzleGrid& grid) {
 // fails) and into the nozzle's bytes. False when cancelled or unreadable.
 bool GiveNozzleAGrid(const std::string& path, NozzlePicture& nozzle) {
     std::istringstream stream(std::string(nozzle.bytes.begin(), nozzle.bytes.end()), std::ios::binary);
-    const fileio::RiffReadResult read =
-        fileio::open_RIFF(stream, long(nozzle.bytes.size()), TKvoStringUTF8(), fileio::RiffReadOptions{});
+    const FileIO::RiffReadResult read =
+        FileIO::open_RIFF(stream, long(nozzle.bytes.size()), TKvoStringUTF8(), FileIO::RiffReadOptions{});
     canvas* document = read.document;
     if (!document) return false;
     NozzleGrid grid;
@@ -176,13 +176,13 @@ bool GiveNozzleAGrid(const std::string& path, NozzlePicture& nozzle) {
     std::string error;
     if (asked) {
         document->note.FromUTF8(NozzleNoteText(grid).c_str());
-        if (!fileio::write_RIFF(written, document, {}, error)) {
-            fileio::dispose_document(document);
+        if (!FileIO::write_RIFF(written, document, {}, error)) {
+            FileIO::dispose_document(document);
             Missing<IShellReporter>().report("the nozzle's grid could not be kept: " + error);
             return false;
         }
     }
-    fileio::dispose_document(document);
+    FileIO::dispose_document(document);
     if (!asked) return false;
     const std::string bytes = written.str();
     nozzle.bytes.assign(bytes.begin(), bytes.end());
@@ -281,7 +281,7 @@ void NozzleFromGroup(cruiser_group& group) {
 // describes the grid. The movie is not changed (its frame in front is saved
 // first, so the nozzle shows what is painted).
 bool NozzleFromMovie(multiframe_file& file) {
-    if (!fileio::save_current_frame(&file)) return false;
+    if (!FileIO::save_current_frame(&file)) return false;
     const int n = file.header.frame_count, w = file.header.width, h = file.header.height;
     int rows = 0, columns = 0;
     NozzleGridOfMembers(n, rows, columns);
@@ -297,9 +297,9 @@ bool NozzleFromMovie(multiframe_file& file) {
         written = tile_store::put_row(nozzle->pixel_db.get(), y, 0, nozzle->width, row.data());
     const size_t stride = size_t(w) * size_t(file.bytes_per_pixel());
     for (int o = 0; o < n && written; ++o) {
-        written = fileio::read_frame_record(&file, o);
+        written = FileIO::read_frame_record(&file, o);
         for (int r = 0; r < h && written; ++r) {
-            fileio::decode_frame_row(file.header.storage, file.big_endian(), file.frame_buffer.data() + size_t(r) * stride,
+            FileIO::decode_frame_row(file.header.storage, file.big_endian(), file.frame_buffer.data() + size_t(r) * stride,
                                      row.data(), w);
             written = tile_store::put_row(nozzle->pixel_db.get(), (o / columns) * h + r, (o % columns) * w, w, row.data());
         }
@@ -321,7 +321,7 @@ bool NozzleFromMovie(multiframe_file& file) {
     return true;
 }
 
-void DisposeNozzleDocument(picture* document) { fileio::dispose_document(static_cast<canvas*>(document)); }
+void DisposeNozzleDocument(picture* document) { FileIO::dispose_document(static_cast<canvas*>(document)); }
 
 // The file name without its extension: the nozzle's name.
 std::wstring NozzleNameOf(const std::wstring& fileName) {
@@ -365,7 +365,7 @@ public:
     }
     bool open() override {
         ChosenFile chosen;
-        if (!ChooseToOpen("Open Nozzle Dialog|Title", int(fileio::DialogLocation::ImageHose), false,
+        if (!ChooseToOpen("Open Nozzle Dialog|Title", int(FileIO::DialogLocation::ImageHose), false,
                           {kNativeDocumentType}, chosen)) {
             release();
             return false;
@@ -380,7 +380,7 @@ public:
         // A note that gives no grid is asked for one, which the file keeps.
         NozzleGrid grid;
         if (canvas* described = DecodeNozzle(nozzle, grid)) {
-            fileio::dispose_document(described);
+            FileIO::dispose_document(described);
         } else if (!GiveNozzleAGrid(w_to_utf8(path), nozzle)) {
             release();
             return false;
@@ -391,14 +391,14 @@ public:
     bool loadNamed(const std::wstring& fileName) override {
         release();
         if (!PlainNozzleFileName(w_to_utf8(fileName))) return false;
-        std::wstring folder = fileio::FileLocation(fileio::DialogLocation::ImageHose)->get();
+        std::wstring folder = FileIO::FileLocation(FileIO::DialogLocation::ImageHose)->get();
         if (!folder.empty() && folder.back() != L'/') folder += L'/';
         NozzlePicture nozzle;
         std::wstring chosenName = fileName;
         bool read = !folder.empty() && ReadNozzleFile(folder + fileName, fileName, nozzle);
         while (!read) {
             ChosenFile chosen;
-            if (!ChooseToOpen("Open Nozzle Dialog|Prompt", int(fileio::DialogLocation::ImageHose), false,
+            if (!ChooseToOpen("Open Nozzle Dialog|Prompt", int(FileIO::DialogLocation::ImageHose), false,
                               {kNativeDocumentType}, chosen)) {
                 (void)stop_alert(kNoNozzleChosenAlert);
                 return false;
@@ -445,7 +445,7 @@ public:
         if (scale == 65536 || !document) return true;
         const double factor = double(scale) / 65536.0;
         const char* reason = nullptr;
-        if (!resample::resize_fits(document, factor, &reason) || !resize_image(document, factor, true)) {
+        if (!Resample::resize_fits(document, factor, &reason) || !resize_image(document, factor, true)) {
             Missing<IShellReporter>().report(std::string("the nozzle was checked out at its own size: ") +
                                              (reason ? reason : "it could not be resized"));
             return true;
@@ -588,7 +588,7 @@ void CMDSetNozzleScale(const CMDParams&) {
 void CMDOpenNozzleLibrary(const CMDParams&) {
     ORVELLA_ASSERT_MAIN_THREAD();
     ChosenFile chosen;
-    if (!ChooseToOpen("Open Library Dialog|Title-Nozzle", int(fileio::DialogLocation::Nozzles), true, {}, chosen))
+    if (!ChooseToOpen("Open Library Dialog|Title-Nozzle", int(FileIO::DialogLocation::Nozzles), true, {}, chosen))
         return;
     if (!UsableFileName(chosen.name)) return;
     const NozzleLibrary probe;

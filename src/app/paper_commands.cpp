@@ -109,7 +109,7 @@ void CMDNewPaperLibraryEx(const CMDParams&) {
 void CMDOpenPaperLibrary(const CMDParams&) {
     ORVELLA_ASSERT_MAIN_THREAD();
     ChosenFile chosen;
-    if (!ChooseToOpen("Open Library Dialog|Title-Paper", int(fileio::DialogLocation::Papers), true, {}, chosen)) return;
+    if (!ChooseToOpen("Open Library Dialog|Title-Paper", int(FileIO::DialogLocation::Papers), true, {}, chosen)) return;
     if (!UsableFileName(chosen.name)) return;
     const PaperLibrary probe;
     const std::wstring from = chosen.folder + chosen.name + L"/";
@@ -139,7 +139,7 @@ void CMDAddPaper(const CMDParams&) {
     PaperLibrary* library = PaperLibrary::Current();
     if (!library) return;
     ChosenFile chosen;
-    if (!ChooseToOpen("Import Paper Dialog|Title", int(fileio::DialogLocation::Papers), false,
+    if (!ChooseToOpen("Import Paper Dialog|Title", int(FileIO::DialogLocation::Papers), false,
                       {kPaperStoreType, kAnyFileType}, chosen))
         return;
     if (!UsableFileName(chosen.name)) return;
@@ -151,7 +151,7 @@ void CMDMergePaperLibrary(const CMDParams&) {
     PaperLibrary* library = PaperLibrary::Current();
     if (!library) return;
     ChosenFile chosen;
-    if (!ChooseToOpen("Insert Library Dialog|Title", int(fileio::DialogLocation::Papers), true, {}, chosen)) return;
+    if (!ChooseToOpen("Insert Library Dialog|Title", int(FileIO::DialogLocation::Papers), true, {}, chosen)) return;
     if (!UsableFileName(chosen.name)) return;
     const std::wstring folder = chosen.folder + chosen.name + L"/";
     // The store files of the folder, in name order so a merge is repeatable.
@@ -220,7 +220,7 @@ bool ChooseToOpen(const std::string& titleKey, int location, bool pickFolder, co
     dialog.setTitleFromXml(titleKey);
     for (uint32_t type : types) dialog.addType(type);
     if (!types.empty()) dialog.setDefault(types.front());
-    Framework::IFileDialogLocations* folder = fileio::FileLocation(fileio::DialogLocation(location));
+    Framework::IFileDialogLocations* folder = FileIO::FileLocation(FileIO::DialogLocation(location));
     dialog.setLocation(folder->get());
     dialog.setDataSource(folder->dataSource());
     if (!dialog.doModal(nullptr)) return false;

@@ -119,10 +119,10 @@ canvas* ScaledPatternPicture(canvas* source, int32_t scale) {
     if (!scaled) return nullptr;
     SourceRows in{source, 0, source->width, 0};
     StoreRows out{scaled, columns, 0};
-    if (resample::resizepic(false, source->height, source->width, rows, columns, ReadSourceRow, &in, WriteStoreRow,
-                            &out, false, 0, 0, 0) != resample::kResizeDone ||
+    if (Resample::resizepic(false, source->height, source->width, rows, columns, ReadSourceRow, &in, WriteStoreRow,
+                            &out, false, 0, 0, 0) != Resample::kResizeDone ||
         in.failed || out.failed) {
-        fileio::dispose_document(scaled);
+        FileIO::dispose_document(scaled);
         return nullptr;
     }
     scaled->name = source->name;
@@ -321,8 +321,8 @@ bool CapturePatternDialog::execute(bool recorded, const PatternCaptureMemory* pl
     mTilePixels.assign(std::size_t(mTileRows) * std::size_t(mTileColumns), 0);
     SourceRows in{mSource, mRect.left, w, mRect.top};
     TileRows out{&mTilePixels, mTileColumns, 0};
-    if (resample::resizepic(false, h, w, mTileRows, mTileColumns, ReadSourceRow, &in, WriteTileRow, &out, false, 0, 0,
-                            0) != resample::kResizeDone ||
+    if (Resample::resizepic(false, h, w, mTileRows, mTileColumns, ReadSourceRow, &in, WriteTileRow, &out, false, 0, 0,
+                            0) != Resample::kResizeDone ||
         in.failed) {
         error = "the pattern's preview could not be made";
         return false;
@@ -498,9 +498,9 @@ bool SavePictureToPattern(Content::LibraryItem* item, picture* source, std::stri
     }
     std::ostringstream stream(std::ios::binary);
     std::string writeError;
-    fileio::RiffWriteOptions options;
-    const bool written = copied && fileio::write_RIFF(stream, document, options, writeError);
-    fileio::dispose_document(document);
+    FileIO::RiffWriteOptions options;
+    const bool written = copied && FileIO::write_RIFF(stream, document, options, writeError);
+    FileIO::dispose_document(document);
     if (!written) {
         error = copied ? "the pattern could not be written: " + writeError : "the pattern's pixels could not be read";
         return false;
@@ -525,8 +525,8 @@ canvas* PatternPictureOf(Content::LibraryItem* item, std::string& error) {
         return nullptr;
     }
     std::istringstream stream(std::string(reinterpret_cast<const char*>(data), size), std::ios::binary);
-    fileio::RiffReadOptions options;
-    fileio::RiffReadResult read = fileio::open_RIFF(stream, long(size), TKvoStringUTF8(), options);
+    FileIO::RiffReadOptions options;
+    FileIO::RiffReadResult read = FileIO::open_RIFF(stream, long(size), TKvoStringUTF8(), options);
     if (!read.document) {
         error = "the pattern's picture cannot be read: " + read.error;
         return nullptr;
@@ -559,11 +559,11 @@ bool check_out_pattern(std::string& error) {
     const int32_t scale = Content::GetPatternScale();
     if (scale != 0x10000)
         if (canvas* scaled = ScaledPatternPicture(document, scale)) {
-            fileio::dispose_document(document);
+            FileIO::dispose_document(document);
             document = scaled;
         }
     if (!Document::make_edit_window(document, nullptr, true)) {
-        fileio::dispose_document(document);
+        FileIO::dispose_document(document);
         error = "no window could be opened for the pattern";
         return false;
     }
@@ -682,7 +682,7 @@ public:
         int32_t used = scale;
         if (scale != 0x10000) {
             if (canvas* scaled = ScaledPatternPicture(picture, scale)) {
-                fileio::dispose_document(picture);
+                FileIO::dispose_document(picture);
                 picture = scaled;
             } else {
                 Report("the pattern could not be scaled: it is installed at its own size");
@@ -709,7 +709,7 @@ public:
             ::clone_source = nullptr;
             Neighbour<IMediaState>::get().clone_source_changed();
         }
-        fileio::dispose_document(mPicture);
+        FileIO::dispose_document(mPicture);
         mPicture = nullptr;
         mId.clear();
     }

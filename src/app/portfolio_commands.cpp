@@ -85,7 +85,7 @@ private:
 struct PortfolioScratchDocument {
     canvas* document = nullptr;
     ~PortfolioScratchDocument() {
-        if (document) fileio::dispose_document(document);
+        if (document) FileIO::dispose_document(document);
     }
 };
 
@@ -117,7 +117,7 @@ bool StoreLayerInPortfolio(PortfolioImage& item, cruiser* layer, std::string& er
     }
     int16_t width = 0, height = 0, offsetX = 0, offsetY = 0;
     if (layer->kind == kCruiserGroup) {
-        layers::compute_group_rect(static_cast<cruiser_group*>(layer));
+        Layers::compute_group_rect(static_cast<cruiser_group*>(layer));
         width = int16_t(layer->bounds.right - layer->bounds.left);
         height = int16_t(layer->bounds.bottom - layer->bounds.top);
     } else if (auto* pixels = dynamic_cast<picture*>(layer)) {
@@ -139,7 +139,7 @@ bool StoreLayerInPortfolio(PortfolioImage& item, cruiser* layer, std::string& er
     // leaves its own document, whatever fails.
     PortfolioScratchDocument holder;
     holder.document = make_picture(1, 1, TKvoStringUTF8(), 0xFFFFFFFFu, false, true);
-    cruiser* copy = holder.document ? layers::duplicate_cruiser(nullptr, layer, &layer->bounds) : nullptr;
+    cruiser* copy = holder.document ? Layers::duplicate_cruiser(nullptr, layer, &layer->bounds) : nullptr;
     if (copy == nullptr) {
         error = "there was no memory for the layer's document";
         return false;
@@ -148,8 +148,8 @@ bool StoreLayerInPortfolio(PortfolioImage& item, cruiser* layer, std::string& er
     Neighbour<IPluginHost>::get().assign_parent_pic(holder.document, copy);
     std::ostringstream stream(std::ios::binary);
     std::string writeError;
-    fileio::RiffWriteOptions options;
-    if (!fileio::write_RIFF(stream, holder.document, options, writeError)) {
+    FileIO::RiffWriteOptions options;
+    if (!FileIO::write_RIFF(stream, holder.document, options, writeError)) {
         error = "the layer could not be written: " + writeError;
         return false;
     }
@@ -165,7 +165,7 @@ bool StoreLayerInPortfolio(PortfolioImage& item, cruiser* layer, std::string& er
     }
     insqueue(iconHolder.document->children.prev, &copy->link);
     Neighbour<IPluginHost>::get().assign_parent_pic(iconHolder.document, copy);
-    layers::translate_group(copy, short(-copy->bounds.left), short(-copy->bounds.top));
+    Layers::translate_group(copy, short(-copy->bounds.left), short(-copy->bounds.top));
     Utility::ImageBuffer icon;
     if (!PortfolioIconOf(iconHolder.document, width, height, icon)) {
         error = "the layer's icon could not be made";
@@ -192,8 +192,8 @@ cruiser* PortfolioLayer(PortfolioImage& item, const Point* at, std::string& erro
         return nullptr;
     }
     std::istringstream stream(std::string(reinterpret_cast<const char*>(data), size), std::ios::binary);
-    fileio::RiffReadOptions options;
-    fileio::RiffReadResult read = fileio::open_RIFF(stream, long(size), TKvoStringUTF8("image"), options);
+    FileIO::RiffReadOptions options;
+    FileIO::RiffReadResult read = FileIO::open_RIFF(stream, long(size), TKvoStringUTF8("image"), options);
     if (read.document == nullptr) {
         error = "the item's layer cannot be read: " + read.error;
         return nullptr;
@@ -210,7 +210,7 @@ cruiser* PortfolioLayer(PortfolioImage& item, const Point* at, std::string& erro
     // A group's members stay where they were stored; another layer's
     // content moves so that its top-left corner lands on the point.
     if (at != nullptr && placed->kind != kCruiserGroup)
-        layers::translate_group(placed, short(at->h - placed->bounds.left), short(at->v - placed->bounds.top));
+        Layers::translate_group(placed, short(at->h - placed->bounds.left), short(at->v - placed->bounds.top));
     placed->name = TKvoStringUTF8(item.GetDisplayName());
     return placed;
 }
@@ -233,7 +233,7 @@ bool PlacePortfolioImage(PortfolioImage& item, Point at) {
             ILayersModel& model = Neighbour<ILayersModel>::get();
             ISelections& selections = Neighbour<ISelections>::get();
             Neighbour<IPluginHost>::get().assign_parent_pic(document, layer);
-            if (layer->kind == kCruiserGroup) layers::compute_group_rect(static_cast<cruiser_group*>(layer));
+            if (layer->kind == kCruiserGroup) Layers::compute_group_rect(static_cast<cruiser_group*>(layer));
             cruiser* current = document->selected_cruiser;
             bool overFloater = false;
             if (current != nullptr && current != document) {
@@ -528,7 +528,7 @@ private:
                 for (int x = 0; x < w; ++x)
                     if ((row[std::size_t(x)] >> 24) != 0) pixels[std::size_t(y) * std::size_t(w) + std::size_t(x)] = 0xFF000000u;
         icon.fromRawPixels(unsigned(w), unsigned(h), pixels.data(), 0xFF000000u);
-        fileio::dispose_document(sheet);
+        FileIO::dispose_document(sheet);
     }
     static bool tile_store_row(canvas* sheet, int y, std::vector<unsigned int>& row) {
         return tile_store::get_row(sheet->pixel_db.get(), y, 0, int(row.size()), row.data());

@@ -87,10 +87,10 @@ RecentDocumentsHost& TheRecentDocuments() {
 }
 
 void RecentDocumentsHost::load(const std::string& file) {
-    mList = fileio::RecentDocuments(file);
+    mList = FileIO::RecentDocuments(file);
     const std::string maximum =
         ApplicationDefaults::Instance()->ValueForKey_Internal<std::string>("recent-documents", std::string("15"));
-    mList.set_maximum(fileio::RecentDocuments::maximum_from_text(maximum));
+    mList.set_maximum(FileIO::RecentDocuments::maximum_from_text(maximum));
     mList.on_change([this] { mirrorMenu(); });
     mList.load();
 }
@@ -99,7 +99,7 @@ void RecentDocumentsHost::mirrorMenu() { RecentMenu().mirror(mList.menu_labels()
 
 std::string RecentDocumentsHost::frameToStore(const std::string& path, const std::string& frame) const {
     if (!InSingleDocumentView()) return frame;
-    for (const fileio::RecentDocuments::Entry& entry : mList.entries())
+    for (const FileIO::RecentDocuments::Entry& entry : mList.entries())
         if (entry.path == path) return entry.frame;
     return std::string();
 }
@@ -139,7 +139,7 @@ std::string RecentDocumentsHost::frameBeingOpened() const {
 
 std::vector<std::string> RecentDocumentsHost::paths() const {
     std::vector<std::string> list;
-    for (const fileio::RecentDocuments::Entry& entry : mList.entries()) list.push_back(entry.path);
+    for (const FileIO::RecentDocuments::Entry& entry : mList.entries()) list.push_back(entry.path);
     return list;
 }
 

@@ -45,7 +45,7 @@ public:
     std::string frameBeingOpened() const;
 
     std::vector<std::string> paths() const;
-    const fileio::RecentDocuments& list() const { return mList; }
+    const FileIO::RecentDocuments& list() const { return mList; }
 
 private:
     // The frame an entry is given: while the document window fills the
@@ -53,7 +53,7 @@ private:
     std::string frameToStore(const std::string& path, const std::string& frame) const;
     void mirrorMenu();
 
-    fileio::RecentDocuments mList{std::string()};
+    FileIO::RecentDocuments mList{std::string()};
 };
 
 // The program's one list.

@@ -19,34 +19,34 @@ namespace {
 // Canvas > Resample: the dialog's answer is the new size and resolution of
 // the whole document, applied as one undo step.
 void CMDResampleCanvas(const CMDParams&) {
-    ResampleDialogHost host;
+    Resample::ResampleDialogHost host;
     if (const unsigned char* record = PrefsDialog::PrefsRecord())
         host.unitsPreference = PrefsDialog::getField<SInt16>(record, PrefsDialog::PrefsField::units);
     host.run = [](const std::wstring& layout) { return RunFrameworkDialog(layout); };
     short width = 0, height = 0, dimensionUnit = 0, resolutionUnit = 0;
     double resolution = 0;
     bool constrain = false;
-    if (DoResampleDialog(width, height, resolution, dimensionUnit, resolutionUnit, constrain, host) != 1) return;
+    if (Resample::DoResampleDialog(width, height, resolution, dimensionUnit, resolutionUnit, constrain, host) != 1) return;
     // A refusal or a failed resample is reported by apply_resample itself.
-    (void)apply_resample(width, height, resolution);
+    (void)Resample::apply_resample(width, height, resolution);
 }
 
 // Canvas > Rotate Canvas: the quarter turns (counter-clockwise positive) and
 // the dialog of any angle.
 void CMDRotateCanvas90CW(const CMDParams&) {
-    if (canvas::GetCanvasMainBuffer()) (void)resample::do_rotate_document(270.0, true);
+    if (canvas::GetCanvasMainBuffer()) (void)Resample::do_rotate_document(270.0, true);
 }
 void CMDRotateCanvas90CCW(const CMDParams&) {
-    if (canvas::GetCanvasMainBuffer()) (void)resample::do_rotate_document(90.0, true);
+    if (canvas::GetCanvasMainBuffer()) (void)Resample::do_rotate_document(90.0, true);
 }
 void CMDRotateCanvas(const CMDParams&) {
-    resample::rotate_document([](const std::wstring& layout) { return RunFrameworkDialog(layout); });
+    Resample::rotate_document([](const std::wstring& layout) { return RunFrameworkDialog(layout); });
 }
 
 } // namespace
 
 void RunCanvasResize() {
-    canvas_resize([](const std::wstring& layout) { return RunFrameworkDialog(layout); });
+    Resample::canvas_resize([](const std::wstring& layout) { return RunFrameworkDialog(layout); });
 }
 
 void AttachResampleCommand() {

@@ -9,6 +9,8 @@
 #include "script/session.h"
 #include "script/token_descriptor.h"
 
+namespace Resample = Zantiq::Orvella::Resample;
+
 namespace {
 
 constexpr short kResizeImageToken = 79;
@@ -38,7 +40,7 @@ bool PlayResize(const ResizeLine& l) {
     return true;
 }
 
-class ScriptResizeRecording final : public resample::IResizeRecording {
+class ScriptResizeRecording final : public Resample::IResizeRecording {
 public:
     void rec_resize_image(double scale) override {
         Zantiq::Orvella::Script::PutToken(kResizeLine, nullptr, ResizeLine{scale});
@@ -54,7 +56,7 @@ bool proc_resize_image(short request, session_channel* c, token_header* h, char*
 namespace Zantiq::Orvella::App {
 
 void InstallResizeImageScript() {
-    Registered<resample::IResizeRecording>::set(&TheShellParts().held<ScriptResizeRecording>());
+    Registered<Resample::IResizeRecording>::set(&TheShellParts().held<ScriptResizeRecording>());
     attach_script_handler("proc_resize_image", &proc_resize_image);
 }
 

@@ -66,7 +66,7 @@ public:
         return ::load_pixel_composited_below_floater(dynamic_cast<canvas*>(whole), floater, h, v);
     }
     bool layer_database_valid(picture* p, int plane) override {
-        return resample::plane_database(p, plane) != nullptr;
+        return Resample::plane_database(p, plane) != nullptr;
     }
     uint32_t load_averaged_pixel_alpha_pickup_min_alpha(picture* p, short h, short v,
                                                         int32_t radius, float& min_alpha) override {
@@ -76,7 +76,7 @@ public:
     // mode follows the brush state's (2 inside the selection, 3 outside);
     // painting into masks does not exist yet, so no mask reader is given.
     uint32_t load_median_dye_pixel(picture* p, int plane, short h, short v, int32_t radius) override {
-        resample::DyeSampleStroke stroke;
+        Resample::DyeSampleStroke stroke;
         stroke.target = glbDynamics.main_drawing_picture;
         stroke.document = dynamic_cast<canvas*>(glbDynamics.main_drawing_buffer);
         const bool on_layer = stroke.target != nullptr && stroke.target != glbDynamics.main_drawing_buffer;
@@ -84,7 +84,7 @@ public:
         stroke.under = glbDynamics.pick_up_underlying;
         const int draw_mode = active_brush().BSR.draw_mode;
         stroke.selection_mode = draw_mode == 2 || draw_mode == 3 ? draw_mode - 1 : 0;
-        return resample::load_median_dye_pixel(p, plane, h, v, radius, stroke);
+        return Resample::load_median_dye_pixel(p, plane, h, v, radius, stroke);
     }
 };
 
@@ -134,9 +134,9 @@ public:
     void composite_item_row(uint32_t* dst, const uint32_t* src, int count, int mode, bool use_opacity,
                             unsigned short opacity) override {
         using Proc = void (*)(unsigned int*, unsigned int*, short);
-        static constexpr Proc kFull[3] = {layers::fc_max_mask_flat, layers::fc_max_mask_norm, layers::fc_max_mask_inv};
-        static constexpr Proc kScaled[3] = {layers::fc_opacity_mask_flat, layers::fc_opacity_mask_norm,
-                                            layers::fc_opacity_mask_inv};
+        static constexpr Proc kFull[3] = {Layers::fc_max_mask_flat, Layers::fc_max_mask_norm, Layers::fc_max_mask_inv};
+        static constexpr Proc kScaled[3] = {Layers::fc_opacity_mask_flat, Layers::fc_opacity_mask_norm,
+                                            Layers::fc_opacity_mask_inv};
         const int at = std::clamp(mode, 1, 3) - 1;
         if (use_opacity) IRIP::SetFloatCombineOpacity(opacity);
         // The procedures take at most a short's count and do not change the source.

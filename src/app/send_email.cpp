@@ -54,10 +54,10 @@ void SendEmailDialogData::onFileTypeChanged(const DataBinding::IDataSource*) {
 }
 
 EmailAttachment EmailAttachmentFor(const std::string& name, const std::wstring& format) {
-    if (format == L"JPEG") return {name + ".jpg", fileio::kJpegFileType};
-    if (format == L"PNG") return {name + ".png", fileio::kPngFileType};
-    if (format == L"TIFF") return {name + ".tif", fileio::kTiffFileType};
-    return {name, fileio::kPngFileType};
+    if (format == L"JPEG") return {name + ".jpg", FileIO::kJpegFileType};
+    if (format == L"PNG") return {name + ".png", FileIO::kPngFileType};
+    if (format == L"TIFF") return {name + ".tif", FileIO::kTiffFileType};
+    return {name, FileIO::kPngFileType};
 }
 
 bool ApplyJpegQualityStep(int32_t quality) {
@@ -114,8 +114,8 @@ bool send_via_email(canvas* document, const TKvoStringUTF8& name, short fileType
     if (folder.empty()) return false;
     const std::string path = folder + std::string(name);
     PictureFormat format = PictureFormat::PNG;
-    if (fileType == fileio::kJpegFileType) format = PictureFormat::JPEG;
-    else if (fileType == fileio::kTiffFileType) format = PictureFormat::TIFF;
+    if (fileType == FileIO::kJpegFileType) format = PictureFormat::JPEG;
+    else if (fileType == FileIO::kTiffFileType) format = PictureFormat::TIFF;
     // A copy is written: the document keeps its folder, name, format and
     // whether it has changes to save.
     const bool changes = document->changes;

@@ -14,6 +14,8 @@
 #include "shapes/selection_path_scripts.h"
 #include "shapes/shape_layers.h"
 
+namespace Layers = Zantiq::Orvella::Layers;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 namespace Masks = Zantiq::Orvella::Masks;
 
@@ -43,8 +45,8 @@ void ConvertToShape(const CMDParams&) {
 // The selected layers (shapes among them) become image layers, as the
 // layers' own conversion makes them, in one undo step.
 void ConvertToLayer(const CMDParams&) {
-    layers::LayersModel* model = layers::installed_model();
-    if (model != nullptr) layers::convert_to_floater(*model);
+    Layers::LayersModel* model = Layers::installed_model();
+    if (model != nullptr) Layers::convert_to_floater(*model);
 }
 
 void ToggleShapeMarquee(const CMDParams&) { Shapes::toggle_display_shape_marquee(); }

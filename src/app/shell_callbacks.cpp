@@ -65,7 +65,7 @@ void InstallShellCallbacks() {
     RipShellHost::set(&TheShellParts().held<ShellRipHost>());
     attach_script_handler("proc_change_file", &proc_change_file);
     InstallResizeImageScript();
-    resample::attach_rotate_script_handlers();
+    Resample::attach_rotate_script_handlers();
     InstallToolServices();
 }
 

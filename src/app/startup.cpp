@@ -224,6 +224,12 @@
 #include <cstdlib>
 #include <string>
 
+namespace Resample = Zantiq::Orvella::Resample;
+
+namespace FileIO = Zantiq::Orvella::FileIO;
+
+namespace Layers = Zantiq::Orvella::Layers;
+
 namespace Text = Zantiq::Orvella::Text;
 namespace PrefsDialog = Zantiq::Orvella::Prefs::PrefsDialog;
 namespace Search = Zantiq::Orvella::BrushLibrary::Search;
@@ -407,10 +413,10 @@ bool Zantiq::Orvella::App::IStartupSubsystems::initObjectProcs() { return init_o
 bool Zantiq::Orvella::App::IStartupSubsystems::initComposite() {
     // Documents copy through the native format from here on; file dialogs
     // start in the user's own Documents and Pictures folders.
-    fileio::RegisterDefaultFolderFinder([](bool pictures) {
+    FileIO::RegisterDefaultFolderFinder([](bool pictures) {
         return XdgFolder(pictures ? XdgKind::Pictures : XdgKind::Documents);
     });
-    if (!layers::composite_init() || !fileio::install_native_documents()) return false;
+    if (!Layers::composite_init() || !FileIO::install_native_documents()) return false;
     // Documents keep their thumbnails in the palettes' cache.
     Palettes::InstallThumbnails();
     // Shapes in native documents open as document shapes.
@@ -648,7 +654,7 @@ bool Zantiq::Orvella::App::IStartupSubsystems::initializeBrushWorkspace() {
     return true;
 }
 void Zantiq::Orvella::App::IStartupSubsystems::setTextureMapProcs(bool sse2) {
-    resample::install(sse2);
+    Resample::install(sse2);
 }
 
 bool load_menus() {

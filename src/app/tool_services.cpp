@@ -265,7 +265,7 @@ public:
     }
     bool hasSelectedFloatingLayer() override {
         canvas* c = canvas::GetCanvasMainBuffer();
-        return c != nullptr && layers::count_selected_floaters(c) > 0;
+        return c != nullptr && Layers::count_selected_floaters(c) > 0;
     }
     void openOperationsUndo(int) override { mNewStep = true; }
     void translateSelectedFloatingLayers(int dh, int dv) override {
@@ -289,7 +289,7 @@ public:
         canvas* c = canvas::GetCanvasMainBuffer();
         if (c == nullptr) return names;
         const int h = event.picturePoint.h, v = event.picturePoint.v;
-        layers::for_all_floaters_in_group(c, [&](cruiser* item) {
+        Layers::for_all_floaters_in_group(c, [&](cruiser* item) {
             const Rect& b = item->bounds;
             if (h >= b.left && h < b.right && v >= b.top && v < b.bottom)
                 names.insert(names.begin(), utf8_to_w(std::string(item->name.GetUTF8())));
@@ -301,7 +301,7 @@ public:
         if (c == nullptr) return false;
         const std::string wanted = w_to_utf8(name);
         cruiser* found = nullptr;
-        layers::for_all_floaters_in_group(c, [&](cruiser* item) {
+        Layers::for_all_floaters_in_group(c, [&](cruiser* item) {
             if (found == nullptr && std::string(item->name.GetUTF8()) == wanted) found = item;
         });
         if (found == nullptr) return false;
@@ -409,7 +409,7 @@ public:
     bool hasDocument() override { return canvas::GetCanvasMainBuffer() != nullptr; }
     bool documentHasShape() override {
         canvas* document = canvas::GetCanvasMainBuffer();
-        return document != nullptr && layers::find_layer(document, 2) != nullptr;
+        return document != nullptr && Layers::find_layer(document, 2) != nullptr;
     }
     bool straightLineStrokes() override { return Tools::get_draw_style_brush_value(); }
     bool brushingToolCurrent() override {

@@ -224,7 +224,7 @@ class OnScreenDocumentHost : public Document::IDocumentHost {
 public:
     Rect maxEditWindowRect() override { return App::GetMaxEditWindowRect(); }
     // A movie's window closes: its frame in front is written back first.
-    void endFrameAccess(canvas* c) override { (void)fileio::end_frame_access(c); }
+    void endFrameAccess(canvas* c) override { (void)FileIO::end_frame_access(c); }
     bool autoPaintingPlaying() override { return AutoPaint::AutoPainting::isAutopaintingOrUnderpaintingPlaying(); }
     void hideBrushGhost(Document::EditArea* area) override {
         if (Document::CBrushGhost* ghost = Document::GetAreaGhost(area)) ghost->hide();

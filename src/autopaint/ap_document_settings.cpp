@@ -165,10 +165,10 @@ public:
 
 // The "APST" record of native documents; other records go on to the
 // services registered before.
-class SettingsRecords final : public fileio::ChainedNativeDocumentRecords {
+class SettingsRecords final : public FileIO::ChainedNativeDocumentRecords {
 public:
     bool pack(canvas& c, uint32_t type, std::vector<uint8_t>& record) override {
-        if (type != fileio::kAutoPaintType) return next().pack(c, type, record);
+        if (type != FileIO::kAutoPaintType) return next().pack(c, type, record);
         if (&c == canvas::GetCanvasMainBuffer()) KeepEngineSettings(c);
         if (c.autopaint == nullptr || !c.autopaint->own) return false;
         record = PackSettingsRecord(c.autopaint->settings);
@@ -179,7 +179,7 @@ public:
         return unpack_noted(c, type, record, note);
     }
     bool unpack_noted(canvas& c, uint32_t type, const std::vector<uint8_t>& record, std::string& note) override {
-        if (type != fileio::kAutoPaintType) return next().unpack_noted(c, type, record, note);
+        if (type != FileIO::kAutoPaintType) return next().unpack_noted(c, type, record, note);
         AutoPaintingSettings read;
         if (!UnpackSettingsRecord(record, read, note)) {
             note = "they are not " + std::to_string(kSettingsRecordBytes) + " bytes long";
@@ -204,8 +204,8 @@ void AttachDocumentSettings() {
     // static objects are torn down still find the parts.
     static Attached* attached = new Attached;
     JoinDocumentParts(attached->parts);
-    if (&Neighbour<fileio::INativeDocumentRecords>::get() != &attached->records)
-        attached->records.before = Neighbour<fileio::INativeDocumentRecords>::set(&attached->records);
+    if (&Neighbour<FileIO::INativeDocumentRecords>::get() != &attached->records)
+        attached->records.before = Neighbour<FileIO::INativeDocumentRecords>::set(&attached->records);
 }
 
 } // namespace Zantiq::Orvella::AutoPaint

@@ -64,7 +64,7 @@ const Script::TokenDescriptor<QuickCloneLine> kQuickCloneLine{
 
 // One block of the composite, read row by row.
 bool CompositeBlock(canvas* source, int top, int left, int rows, int columns, uint32_t* out) {
-    layers::LayersModel* model = layers::installed_model();
+    Layers::LayersModel* model = Layers::installed_model();
     for (int i = 0; i < rows; ++i) {
         uint32_t* row = out + size_t(i) * size_t(columns);
         const bool ok = model != nullptr
@@ -167,7 +167,7 @@ canvas* make_clone_copy(canvas* S, int block) {
         dispose_picture(copy);
         return nullptr;
     }
-    if (layers::LayersModel* model = layers::installed_model()) model->composite_start();
+    if (Layers::LayersModel* model = Layers::installed_model()) model->composite_start();
     for (int r = 0; r < S->height; r += t) {
         const int n = std::min(t, S->height - r);
         for (int c = 0; c < S->width; c += t) {

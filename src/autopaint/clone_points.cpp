@@ -224,7 +224,7 @@ void HideCloneMarker() {
 
 CloneSession& clone_session() {
     ORVELLA_ASSERT_MAIN_THREAD();
-    return fileio::movie_clone();
+    return FileIO::movie_clone();
 }
 
 int clone_point_count(int type) {

@@ -31,7 +31,7 @@ inline constexpr short kCloneTypeCategory = 102, kObeySourceSelectionCategory = 
 // What the clone mapping keeps besides the engine's record: whether the
 // source is a movie followed frame by frame, and how far apart (kept with
 // the frame stacks, which move the source).
-using CloneSession = fileio::MovieCloneState;
+using CloneSession = FileIO::MovieCloneState;
 CloneSession& clone_session();
 
 // Point pairs a clone type uses (0 for a type outside 0 to 8).

@@ -273,15 +273,15 @@ void StrokePreview::CreateCanvas(bool fromFile, bool slowBrush) {
     if (name.empty()) return;
     const std::wstring path = BackgroundPath(name);
     if (path.empty()) return;
-    fileio::OpenRequest request;
-    fileio::OpenOutcome opened = fileio::open_and_read_buffer(w_to_utf8(path), request);
+    FileIO::OpenRequest request;
+    FileIO::OpenOutcome opened = FileIO::open_and_read_buffer(w_to_utf8(path), request);
     mCanvas = opened.document;
     // The stroke paints into the layer the background carries for it: its
     // watercolour or liquid-ink layer, else its plain or gel layer.
     if (mCanvas != nullptr && mCanvas->selected_cruiser == nullptr) {
-        cruiser* layer = layers::find_layer(mCanvas, kCruiserWaterColor);
-        if (layer == nullptr) layer = layers::find_layer(mCanvas, kCruiserLiquidInk);
-        if (layer == nullptr) layer = layers::find_layer(mCanvas, kCruiserImage);
+        cruiser* layer = Layers::find_layer(mCanvas, kCruiserWaterColor);
+        if (layer == nullptr) layer = Layers::find_layer(mCanvas, kCruiserLiquidInk);
+        if (layer == nullptr) layer = Layers::find_layer(mCanvas, kCruiserImage);
         if (layer != nullptr) mCanvas->set_selected_cruiser(layer);
     }
 }
@@ -290,8 +290,8 @@ void StrokePreview::fill_background() {
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr) return;
     const BrushDefinition& d = active_brush().bdef;
-    cruiser* water = layers::find_layer(c, kCruiserWaterColor);
-    cruiser* ink = layers::find_layer(c, kCruiserLiquidInk);
+    cruiser* water = Layers::find_layer(c, kCruiserWaterColor);
+    cruiser* ink = Layers::find_layer(c, kCruiserLiquidInk);
     const uint32_t a = uint32_t(mCheckerA), b = uint32_t(mCheckerB);
     if (!mContentPrepared && ink != nullptr) {
         auto* layer = dynamic_cast<picture*>(ink);

@@ -233,7 +233,7 @@ bool copy() {
     cruiser* clip = nullptr;
     if (t.layer_item != nullptr && (!t.has_selection || t.layer_item->kind != kCruiserImage)) {
         // The whole layer with everything it holds, the selection ignored.
-        clip = layers::duplicate_cruiser(nullptr, t.layer_item, nullptr);
+        clip = Layers::duplicate_cruiser(nullptr, t.layer_item, nullptr);
         if (clip == nullptr) {
             (void)stop_alert(kOutOfMemoryAlert);
             return false;
@@ -500,7 +500,7 @@ bool paste(bool at_position, short left, short top) {
     Rect target{0, 0, 0, 0};
     {
         SuspendRecording quiet;
-        if (clip->kind == kCruiserGroup) layers::compute_group_rect(static_cast<cruiser_group*>(clip));
+        if (clip->kind == kCruiserGroup) Layers::compute_group_rect(static_cast<cruiser_group*>(clip));
         const int16_t w = int16_t(clip->bounds.right - clip->bounds.left);
         const int16_t h = int16_t(clip->bounds.bottom - clip->bounds.top);
         if (at_position) {
@@ -514,7 +514,7 @@ bool paste(bool at_position, short left, short top) {
             const int16_t l = int16_t(x - w / 2), t = int16_t(y - h / 2);
             target = Rect{t, l, int16_t(t + h), int16_t(l + w)};
         }
-        copy = layers::duplicate_cruiser(nullptr, clip, &target);
+        copy = Layers::duplicate_cruiser(nullptr, clip, &target);
         if (copy == nullptr) {
             MenuRefresh();
             return false;
@@ -523,7 +523,7 @@ bool paste(bool at_position, short left, short top) {
         // selected.
         undo_layer_selection selectionBefore = layer_selection_of(c);
         copy->selected = true;
-        layers::name_this_layer(copy, c);
+        Layers::name_this_layer(copy, c);
         ILayersModel& model = Neighbour<ILayersModel>::get();
         LayerOperations::CreateLayer insert(c, copy, c->selected_cruiser != nullptr);
         LayerOperations::OrvellaLayersDataSource()->PerformOperation(insert);
@@ -535,7 +535,7 @@ bool paste(bool at_position, short left, short top) {
         // A pasted plug-in layer belongs to the document it was pasted into.
         Neighbour<IPluginHost>::get().assign_parent_pic(c, copy);
         model.set_floating_picture(c, copy, true, true);
-        if (copy->kind == kCruiserGroup) layers::compute_group_rect(static_cast<cruiser_group*>(copy));
+        if (copy->kind == kCruiserGroup) Layers::compute_group_rect(static_cast<cruiser_group*>(copy));
         model.add_delta_group(copy, short(target.left - copy->bounds.left), short(target.top - copy->bounds.top));
         // Undo takes the pasted layer out again.
         if (init_other_undo(c, undo_op::layer_added, kPasteToken, false))

@@ -72,11 +72,11 @@ private:
 // user declined or it cannot be committed (reference layers are the layer
 // operations' and are not committed here).
 layer* CommitToImageLayer(canvas* c, cruiser* item) {
-    if (is_reference_layer(item) || !layers::commit_all_dialog(item)) return nullptr;
-    layers::LayersModel* model = layers::installed_model();
+    if (is_reference_layer(item) || !Layers::commit_all_dialog(item)) return nullptr;
+    Layers::LayersModel* model = Layers::installed_model();
     if (model == nullptr) return nullptr;
-    layers::convert_run run;
-    layers::convert_to_floater_proc(*model, item, run);
+    Layers::convert_run run;
+    Layers::convert_to_floater_proc(*model, item, run);
     if (run.undo_going) done_with_undo();
     cruiser* now = c->selected_cruiser;
     if (now == nullptr || now->kind != kCruiserImage || is_reference_layer(now)) return nullptr;

@@ -221,7 +221,7 @@ FlipResult MirrorImageLayer(canvas* c, layer* l, FlipAxis axis, layer*& made) {
     d->selected = l->selected;
     d->flags = l->flags;
     d->in_group = l->in_group;
-    auto* parent = dynamic_cast<picture*>(static_cast<cruiser*>(layers::containing_group_of(l)));
+    auto* parent = dynamic_cast<picture*>(static_cast<cruiser*>(Layers::containing_group_of(l)));
     insqueue(&l->link, &d->link);
     add_undo_insert(d, parent, c);
     layers.RunCreateRawLayer(c, d);
@@ -452,7 +452,7 @@ FlipResult flip_floating_selection(cruiser* item, FlipAxis axis) {
         if (!Shapes::calculate_union_floater_rect(&u)) return FlipResult::nothing;
         ShapeMirror mirror{MirrorLine(u, axis) * 2, Horizontal(axis)};
         std::vector<cruiser*> selected;
-        layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* s) { selected.push_back(s); });
+        Layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* s) { selected.push_back(s); });
         for (cruiser* s : selected) MirrorShape(c, s, mirror);
         return FlipResult::done;
     }

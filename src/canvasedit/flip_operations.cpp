@@ -168,7 +168,7 @@ bool FlipTarget(FlipAxis axis) {
         (void)flip_floating_selection(current, axis);
     } else {
         std::vector<cruiser*> chosen;
-        layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) { chosen.push_back(item); });
+        Layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) { chosen.push_back(item); });
         cruiser* first_shape = nullptr;
         for (cruiser* item : chosen) {
             if (shapes_only(item)) {
@@ -192,13 +192,13 @@ bool FlipDocument(FlipAxis axis, bool rotation) {
     const bool horizontal = IsHorizontal(axis);
     // The last layer found that needs a commit is the one named.
     cruiser* to_commit = nullptr;
-    layers::for_all_floaters_in_group(c, [&](cruiser* item) {
+    Layers::for_all_floaters_in_group(c, [&](cruiser* item) {
         if (can_flip_document(item)) to_commit = item;
     });
     if (to_commit != nullptr) {
         if (!commit_to_floater_dialog(to_commit)) return false;
         std::vector<cruiser*> all;
-        layers::for_all_floaters_in_group(c, [&](cruiser* item) { all.push_back(item); });
+        Layers::for_all_floaters_in_group(c, [&](cruiser* item) { all.push_back(item); });
         for (cruiser* item : all)
             if (item != to_commit && can_flip_document(item)) (void)commit_for_flip(item);
     }
@@ -218,7 +218,7 @@ bool FlipDocument(FlipAxis axis, bool rotation) {
     (void)flip_picture_rect(c, whole, axis);
     if (Cancelled()) return false;
     std::vector<cruiser*> all;
-    layers::for_all_floaters_in_group(c, [&](cruiser* item) { all.push_back(item); });
+    Layers::for_all_floaters_in_group(c, [&](cruiser* item) { all.push_back(item); });
     for (cruiser* item : all) {
         (void)flip_floating_selection_canvas(item, axis);
         if (Cancelled()) return false;
@@ -289,11 +289,11 @@ bool commit_for_flip(cruiser* item) {
         return done;
     }
     if (item->kind < kCruiserShape || item->kind > kCruiserText) return true;
-    layers::LayersModel* model = layers::installed_model();
+    Layers::LayersModel* model = Layers::installed_model();
     if (model == nullptr) return false;
-    layers::convert_run run;
+    Layers::convert_run run;
     queue* before = item->link.prev;
-    layers::convert_to_floater_proc(*model, item, run);
+    Layers::convert_to_floater_proc(*model, item, run);
     if (run.undo_going) done_with_undo();
     // Committed when the layer left its place.
     return before == nullptr || before->next != &item->link;

@@ -24,6 +24,7 @@
 #include <memory>
 
 namespace UserPreferences = Zantiq::Orvella::Prefs::UserPreferences;
+namespace FileIO = Zantiq::Orvella::FileIO;
 
 namespace Zantiq::Orvella::Color {
 
@@ -90,7 +91,7 @@ std::wstring AskColorSetFile() {
     TKvoStringUTF8 path, prompt;
     unsigned type = 0;
     (void)GetIndexString(prompt, 1, kPromptOpen);
-    if (!POpenFileDialogEx(path, type, prompt, 2, types, *fileio::FileLocation(fileio::DialogLocation::ColorSets)))
+    if (!POpenFileDialogEx(path, type, prompt, 2, types, *FileIO::FileLocation(FileIO::DialogLocation::ColorSets)))
         return {};
     return utf8_to_w(path.GetUTF8() ? path.GetUTF8() : "");
 }
@@ -229,7 +230,7 @@ int save_color_set() {
     TKvoStringUTF8 path, prompt;
     (void)GetIndexString(prompt, 1, kPromptExport);
     if (!PSaveFileDialogEx(path, prompt, TKvoStringUTF8(chosen->GetLibraryName()), 1, types,
-                           *fileio::FileLocation(fileio::DialogLocation::ColorSets)))
+                           *FileIO::FileLocation(FileIO::DialogLocation::ColorSets)))
         return 0;
     std::wstring file = utf8_to_w(path.GetUTF8() ? path.GetUTF8() : "");
     // Without an ending of its own the file gets the colour sets' one, so

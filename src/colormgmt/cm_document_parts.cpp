@@ -17,6 +17,9 @@
 #include <vector>
 
 namespace Zantiq::Orvella::ColorManagement {
+namespace FileIO = Zantiq::Orvella::FileIO;
+
+namespace colormgmt {
 
 namespace {
 
@@ -52,10 +55,10 @@ public:
 };
 
 // The "PRFL" record: the profile a document embeds, byte for byte.
-class ProfileRecords final : public fileio::ChainedNativeDocumentRecords {
+class ProfileRecords final : public FileIO::ChainedNativeDocumentRecords {
 public:
     bool pack(canvas& c, uint32_t type, std::vector<uint8_t>& record) override {
-        if (type != fileio::kProfileType) return next().pack(c, type, record);
+        if (type != FileIO::kProfileType) return next().pack(c, type, record);
         if (c.cm_document == nullptr || !c.cm_document->embedProfile()) return false;
         const size_t size = c.cm_document->getProfileContent(nullptr, 0);
         if (size == 0) return false;
@@ -68,7 +71,7 @@ public:
     }
     bool unpack_noted(canvas& c, uint32_t type, const std::vector<uint8_t>& record,
                       std::string& note) override {
-        if (type != fileio::kProfileType) return next().unpack_noted(c, type, record, note);
+        if (type != FileIO::kProfileType) return next().unpack_noted(c, type, record, note);
         if (c.cm_document == nullptr) return false;
         std::string why;
         if (!checkIccData(record.data(), record.size(), nullptr, &why)) {
@@ -102,8 +105,8 @@ void install_document_colour() {
     static ColourDocumentParts parts;
     JoinDocumentParts(parts);
     static ProfileRecords records;
-    if (&Neighbour<fileio::INativeDocumentRecords>::get() != &records)
-        records.before = Neighbour<fileio::INativeDocumentRecords>::set(&records);
+    if (&Neighbour<FileIO::INativeDocumentRecords>::get() != &records)
+        records.before = Neighbour<FileIO::INativeDocumentRecords>::set(&records);
     static ColourDisplay display;
     Zantiq::Neutral::DisplayCache::DisplayColour::set(&display);
 }

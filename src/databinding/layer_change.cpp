@@ -6,8 +6,7 @@
 #include <cstring>
 #include <iterator>
 
-namespace Zantiq::Orvella::DataBinding {
-namespace Layers {
+namespace Zantiq::Orvella::Layers {
 namespace {
 
 constexpr std::size_t kItemAt = offsetof(ItemGroupIndex, item);
@@ -51,22 +50,23 @@ template <class T> T CombinedArguments::get(std::size_t offset) const {
     return value;
 }
 
-CombinedArguments::CombinedArguments(ILayerListItem* item) {
+CombinedArguments::CombinedArguments(DataBinding::ILayerListItem* item) {
     put(kItemAt, item);
 }
 
-CombinedArguments::CombinedArguments(ILayerListItem* item, unsigned long index) {
+CombinedArguments::CombinedArguments(DataBinding::ILayerListItem* item, unsigned long index) {
     put(kItemAt, item);
     put(kIndexAt, index);
 }
 
-CombinedArguments::CombinedArguments(ILayerListItem* item, IGroupItem* group, unsigned long index) {
+CombinedArguments::CombinedArguments(DataBinding::ILayerListItem* item,
+                                     DataBinding::IGroupItem* group, unsigned long index) {
     put(kItemAt, item);
     put(kGroupAt, group);
     put(kMovedIndexAt, index);
 }
 
-CombinedArguments::CombinedArguments(ILayerListItem* item, bool flag) {
+CombinedArguments::CombinedArguments(DataBinding::ILayerListItem* item, bool flag) {
     put(kItemAt, item);
     put(kFlagAt, static_cast<unsigned char>(flag ? 1 : 0));
 }
@@ -75,21 +75,21 @@ CombinedArguments::CombinedArguments(ThumbnailSize size) {
     put(kSizeAt, static_cast<uint8_t>(size));
 }
 
-ILayerListItem* CombinedArguments::item() const {
-    return get<ILayerListItem*>(kItemAt);
+DataBinding::ILayerListItem* CombinedArguments::item() const {
+    return get<DataBinding::ILayerListItem*>(kItemAt);
 }
 
 ItemIndex CombinedArguments::itemIndex() const {
-    return {get<ILayerListItem*>(kItemAt), get<unsigned long>(kIndexAt)};
+    return {get<DataBinding::ILayerListItem*>(kItemAt), get<unsigned long>(kIndexAt)};
 }
 
 ItemGroupIndex CombinedArguments::itemGroupIndex() const {
-    return {get<ILayerListItem*>(kItemAt), get<IGroupItem*>(kGroupAt),
+    return {get<DataBinding::ILayerListItem*>(kItemAt), get<DataBinding::IGroupItem*>(kGroupAt),
             get<unsigned long>(kMovedIndexAt)};
 }
 
 ItemFlag CombinedArguments::itemFlag() const {
-    return {get<ILayerListItem*>(kItemAt), get<unsigned char>(kFlagAt) != 0};
+    return {get<DataBinding::ILayerListItem*>(kItemAt), get<unsigned char>(kFlagAt) != 0};
 }
 
 ThumbnailSize CombinedArguments::thumbnailSize() const {
@@ -97,15 +97,18 @@ ThumbnailSize CombinedArguments::thumbnailSize() const {
     return static_cast<ThumbnailSize>(get<uint8_t>(kSizeAt));
 }
 
-void CombinedArguments::forget(ChangeDescription change, const ILayerListItem* item,
-                               const IGroupItem* group) {
+void CombinedArguments::forget(ChangeDescription change, const DataBinding::ILayerListItem* item,
+                               const DataBinding::IGroupItem* group) {
     if (!carriesItem(change)) return;
-    if (item && get<ILayerListItem*>(kItemAt) == item) put(kItemAt, (ILayerListItem*)nullptr);
-    if (group && change == kChangeMoved && get<IGroupItem*>(kGroupAt) == group)
-        put(kGroupAt, (IGroupItem*)nullptr);
+    if (item && get<DataBinding::ILayerListItem*>(kItemAt) == item)
+        put(kItemAt, (DataBinding::ILayerListItem*)nullptr);
+    if (group && change == kChangeMoved && get<DataBinding::IGroupItem*>(kGroupAt) == group)
+        put(kGroupAt, (DataBinding::IGroupItem*)nullptr);
 }
 
-} // namespace Layers
+} // namespace Zantiq::Orvella::Layers
+
+namespace Zantiq::Orvella::DataBinding {
 
 void NotificationFilter::AllowAll() {
     std::fill(std::begin(mAllowed), std::end(mAllowed), true);

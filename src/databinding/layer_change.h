@@ -11,7 +11,12 @@ namespace Zantiq::Orvella::DataBinding {
 class ILayerListItem;
 class IGroupItem;
 
-namespace Layers {
+} // namespace Zantiq::Orvella::DataBinding
+
+// The words of a layer change are the layers' own and live in the layers
+// library's namespace; they are declared here because the layers data source,
+// below that library, reports them.
+namespace Zantiq::Orvella::Layers {
 
 // Edge of the layer thumbnails in pixels.
 enum ThumbnailSize : uint8_t {
@@ -53,16 +58,16 @@ constexpr std::size_t kChangeKindCount = 15;
 
 // The argument forms, as the getters hand them out.
 struct ItemIndex {
-    ILayerListItem* item;
+    DataBinding::ILayerListItem* item;
     unsigned long index;
 };
 struct ItemGroupIndex {
-    ILayerListItem* item;
-    IGroupItem* group;
+    DataBinding::ILayerListItem* item;
+    DataBinding::IGroupItem* group;
     unsigned long index;
 };
 struct ItemFlag {
-    ILayerListItem* item;
+    DataBinding::ILayerListItem* item;
     bool flag;
 };
 
@@ -73,13 +78,14 @@ struct ItemFlag {
 class CombinedArguments {
 public:
     CombinedArguments() = default;
-    explicit CombinedArguments(ILayerListItem* item);
-    CombinedArguments(ILayerListItem* item, unsigned long index);
-    CombinedArguments(ILayerListItem* item, IGroupItem* group, unsigned long index);
-    CombinedArguments(ILayerListItem* item, bool flag);
+    explicit CombinedArguments(DataBinding::ILayerListItem* item);
+    CombinedArguments(DataBinding::ILayerListItem* item, unsigned long index);
+    CombinedArguments(DataBinding::ILayerListItem* item, DataBinding::IGroupItem* group,
+                      unsigned long index);
+    CombinedArguments(DataBinding::ILayerListItem* item, bool flag);
     explicit CombinedArguments(ThumbnailSize size);
 
-    ILayerListItem* item() const;
+    DataBinding::ILayerListItem* item() const;
     ItemIndex itemIndex() const;
     ItemGroupIndex itemGroupIndex() const;
     ItemFlag itemFlag() const;
@@ -87,7 +93,8 @@ public:
 
     // Replaces an item or group that is going away by null, in whichever
     // pointer place of the given change kind holds it.
-    void forget(ChangeDescription change, const ILayerListItem* item, const IGroupItem* group);
+    void forget(ChangeDescription change, const DataBinding::ILayerListItem* item,
+                const DataBinding::IGroupItem* group);
 
 private:
     template <class T> void put(std::size_t offset, const T& value);
@@ -103,7 +110,7 @@ public:
     virtual unsigned long NotSpecified() const = 0;
     virtual OperationResult GetResult() const = 0;
     virtual ChangeDescription GetChangeDescription() const = 0;
-    virtual ILayerListItem* GetArgumentScalar() const = 0;
+    virtual DataBinding::ILayerListItem* GetArgumentScalar() const = 0;
     virtual ItemIndex GetArgumentInserted() const = 0;
     virtual ItemGroupIndex GetArgumentMoved() const = 0;
     virtual ItemFlag GetArgumentBool() const = 0;
@@ -117,16 +124,17 @@ public:
     OperationChangeDescription(OperationResult result, ChangeDescription change)
         : mResult(result), mChange(change) {}
     OperationChangeDescription(OperationResult result, ChangeDescription change,
-                               ILayerListItem* item)
+                               DataBinding::ILayerListItem* item)
         : mResult(result), mChange(change), mArguments(item) {}
     OperationChangeDescription(OperationResult result, ChangeDescription change,
-                               ILayerListItem* item, unsigned long index)
+                               DataBinding::ILayerListItem* item, unsigned long index)
         : mResult(result), mChange(change), mArguments(item, index) {}
     OperationChangeDescription(OperationResult result, ChangeDescription change,
-                               ILayerListItem* item, IGroupItem* group, unsigned long index)
+                               DataBinding::ILayerListItem* item, DataBinding::IGroupItem* group,
+                               unsigned long index)
         : mResult(result), mChange(change), mArguments(item, group, index) {}
     OperationChangeDescription(OperationResult result, ChangeDescription change,
-                               ILayerListItem* item, bool flag)
+                               DataBinding::ILayerListItem* item, bool flag)
         : mResult(result), mChange(change), mArguments(item, flag) {}
     OperationChangeDescription(OperationResult result, ChangeDescription change, ThumbnailSize size)
         : mResult(result), mChange(change), mArguments(size) {}
@@ -134,7 +142,7 @@ public:
     unsigned long NotSpecified() const override { return ~0ul; }
     OperationResult GetResult() const override { return mResult; }
     ChangeDescription GetChangeDescription() const override { return mChange; }
-    ILayerListItem* GetArgumentScalar() const override { return mArguments.item(); }
+    DataBinding::ILayerListItem* GetArgumentScalar() const override { return mArguments.item(); }
     ItemIndex GetArgumentInserted() const override { return mArguments.itemIndex(); }
     ItemGroupIndex GetArgumentMoved() const override { return mArguments.itemGroupIndex(); }
     ItemFlag GetArgumentBool() const override { return mArguments.itemFlag(); }
@@ -142,7 +150,7 @@ public:
 
     // Drops an item (and, for a group, the group) that is being destroyed, so
     // that a kept description never points at it.
-    void forget(const ILayerListItem* item, const IGroupItem* group) {
+    void forget(const DataBinding::ILayerListItem* item, const DataBinding::IGroupItem* group) {
         mArguments.forget(mChange, item, group);
     }
 
@@ -152,7 +160,9 @@ private:
     CombinedArguments mArguments;
 };
 
-} // namespace Layers
+} // namespace Zantiq::Orvella::Layers
+
+namespace Zantiq::Orvella::DataBinding {
 
 // Per kind of change, whether listeners are told; a new filter tells all.
 // A kind outside the fifteen is never allowed and cannot be set.

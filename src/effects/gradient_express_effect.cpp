@@ -89,7 +89,7 @@ bool run_gradient_express(double bias) {
         if (item->kind == kCruiserGroup) return false;
         // A shape, text or reference layer becomes an image layer first, if the user agrees.
         if (item->kind != kCruiserImage || CanvasEdit::is_reference_layer(item)) {
-            if (!layers::commit_all_dialog(item) || !CanvasEdit::commit_for_flip(item)) return false;
+            if (!Layers::commit_all_dialog(item) || !CanvasEdit::commit_for_flip(item)) return false;
         }
     }
     GradExpArguments args;

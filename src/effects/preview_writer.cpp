@@ -31,8 +31,8 @@ IPictureDatabase* PreviewMaskDatabase(canvas* c) {
     return entry->mask->database.valid() ? entry->mask->database.get() : nullptr;
 }
 
-layers::RowCompositor* Compositor() {
-    layers::LayersModel* model = layers::installed_model();
+Layers::RowCompositor* Compositor() {
+    Layers::LayersModel* model = Layers::installed_model();
     return model != nullptr ? &model->rows() : nullptr;
 }
 
@@ -145,7 +145,7 @@ uint32_t* PreviewWriter::writeStart() {
     uint32_t* row = mWork.base();
     std::fill(mWork.words.begin(), mWork.words.end(), kWhite);
     if (mColorMask) {
-        if (layers::RowCompositor* rows = Compositor(); rows != nullptr && c != nullptr) {
+        if (Layers::RowCompositor* rows = Compositor(); rows != nullptr && c != nullptr) {
             rows->composite_start();
             for (int y = 0; y < vh; ++y)
                 if (!rows->pb_get_composited_extended(c, r.top + y, r.left, vw, row + size_t(y) * mRowLength))
@@ -192,7 +192,7 @@ void PreviewWriter::writeEnd(uint32_t* next, short rowsWritten) {
         mDisplay.words = mWork.words;
         return;
     }
-    layers::RowCompositor* rows = Compositor();
+    Layers::RowCompositor* rows = Compositor();
     if (rows == nullptr) {
         mDisplay.words = mWork.words;
         return;
@@ -210,7 +210,7 @@ void PreviewWriter::load(const Rect& s, PreviewPixels& into) {
     const Rect r = onCanvas(s);
     const int vw = s.right - s.left, vh = s.bottom - s.top;
     IPictureDatabase* mask = PreviewMaskDatabase(c);
-    layers::RowCompositor* rows = Compositor();
+    Layers::RowCompositor* rows = Compositor();
     if (rows) rows->composite_start();
     for (int y = 0; y < vh && y < into.height; ++y) {
         uint32_t* at = into.base() + size_t(y) * into.width;

@@ -267,7 +267,7 @@ SpotColorResult spot_color_rect(picture* source, picture* destination, const Rec
 
 SpotColorResult create_spot_layer(canvas* c, picture* target, const Rect& bounds, bool useSelection,
                                   const SerigraphyArguments& arguments, const std::function<bool()>& openStep) {
-    layers::LayersModel* model = layers::installed_model();
+    Layers::LayersModel* model = Layers::installed_model();
     if (c == nullptr || target == nullptr || model == nullptr) return SpotColorResult::failed;
     const Rect r = SpotArea(target, bounds);
     if (!SpotUsable(target, r, arguments)) return SpotColorResult::failed;
@@ -288,13 +288,13 @@ SpotColorResult create_spot_layer(canvas* c, picture* target, const Rect& bounds
     if (Neighbour<ISelections>::get().is_selection_effect(c) && c->effect_rect.bottom > c->effect_rect.top &&
         c->effect_rect.right > c->effect_rect.left)
         over = c->effect_rect;
-    layers::new_layer_options options;
+    Layers::new_layer_options options;
     options.fill = 0xFF000000u | (arguments.fillColor & 0x00FFFFFFu);
     options.undoable = false; // the caller's undo entry takes the insertion
     options.name_it = false;
     options.select = false;
     options.exact_bounds = true;
-    auto* l = dynamic_cast<layer*>(layers::create_floater(*model, c, over.left, over.top, over.right - over.left,
+    auto* l = dynamic_cast<layer*>(Layers::create_floater(*model, c, over.left, over.top, over.right - over.left,
                                                           over.bottom - over.top, options));
     if (l == nullptr) {
         (void)stop_alert(kSpotLayerFailedAlert);
@@ -302,7 +302,7 @@ SpotColorResult create_spot_layer(canvas* c, picture* target, const Rect& bounds
     }
     TKvoStringUTF8 base;
     if (GetIndexString(base, 1, SpotLayerNameEntry(arguments.fillColor)))
-        layers::set_cruiser_name_to_highest_number(c, base, l->name);
+        Layers::set_cruiser_name_to_highest_number(c, base, l->name);
     add_undo_insert(l, nullptr, c);
     (void)SpotLayerRows(target, l, r, useSelection, ink, result, under, stages);
 

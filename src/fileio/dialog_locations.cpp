@@ -8,7 +8,7 @@
 #include "databinding/data_source.h"
 #include "platform/prefvalues/qzv_pref_locations.h"
 
-namespace fileio {
+namespace Zantiq::Orvella::FileIO {
 
 namespace {
 
@@ -120,4 +120,4 @@ Zantiq::Orvella::Framework::IFileDialogLocations* FileLocation(DialogLocation ki
     return made[i].get();
 }
 
-} // namespace fileio
+} // namespace Zantiq::Orvella::FileIO

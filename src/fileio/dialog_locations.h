@@ -10,7 +10,7 @@
 
 #include "resources/file_dialogs.h"
 
-namespace fileio {
+namespace Zantiq::Orvella::FileIO {
 
 // Kinds of file dialog with a remembered folder.
 enum class DialogLocation {
@@ -48,4 +48,4 @@ private:
 // every later call.
 Zantiq::Orvella::Framework::IFileDialogLocations* FileLocation(DialogLocation kind);
 
-} // namespace fileio
+} // namespace Zantiq::Orvella::FileIO

@@ -5,7 +5,7 @@
 
 #include "resources/progress.h"
 
-namespace fileio {
+namespace Zantiq::Orvella::FileIO {
 
 namespace {
 thread_local FileProgress* tCurrent = nullptr;
@@ -51,4 +51,4 @@ void FileProgress::told() {
     (void)wk_fraction(float(fraction), false);
 }
 
-} // namespace fileio
+} // namespace Zantiq::Orvella::FileIO

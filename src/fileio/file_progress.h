@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace fileio {
+namespace Zantiq::Orvella::FileIO {
 
 class FileProgress {
 public:
@@ -32,4 +32,4 @@ private:
     double mToldAt = 0.0;
 };
 
-} // namespace fileio
+} // namespace Zantiq::Orvella::FileIO

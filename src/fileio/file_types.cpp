@@ -11,7 +11,7 @@
 #include "picture/canvas.h"
 #include "platform/services/app_services.h"
 
-namespace fileio {
+namespace Zantiq::Orvella::FileIO {
 
 namespace {
 
@@ -121,4 +121,4 @@ FileTypes& file_types() {
     return registry;
 }
 
-} // namespace fileio
+} // namespace Zantiq::Orvella::FileIO

@@ -14,7 +14,7 @@
 
 class canvas;
 
-namespace fileio {
+namespace Zantiq::Orvella::FileIO {
 
 // File-type numbers of documents.
 enum : int16_t {
@@ -83,4 +83,4 @@ FileTypes& file_types();
 // The registration of the native type (its reader and writer).
 FileType native_file_type();
 
-} // namespace fileio
+} // namespace Zantiq::Orvella::FileIO

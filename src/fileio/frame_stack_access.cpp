@@ -21,7 +21,7 @@
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
-namespace fileio {
+namespace Zantiq::Orvella::FileIO {
 
 namespace {
 
@@ -493,4 +493,4 @@ bool insert_movie(const std::string& path, int position, std::string& problem) {
     return true;
 }
 
-} // namespace fileio
+} // namespace Zantiq::Orvella::FileIO

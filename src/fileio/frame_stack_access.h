@@ -12,7 +12,7 @@
 
 class canvas;
 
-namespace fileio {
+namespace Zantiq::Orvella::FileIO {
 
 // What a frame switch asks of the areas above: the canvas's path
 // selections, its redraw, title and the menus. Headless: the undo and redo
@@ -75,4 +75,4 @@ bool insert_movie(const std::string& path, int position, std::string& problem);
 // (1-based), at the start, at the end; the 0-based first new frame.
 int add_frames_first(int location, int target, int frame_count);
 
-} // namespace fileio
+} // namespace Zantiq::Orvella::FileIO

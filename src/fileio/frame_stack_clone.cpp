@@ -5,7 +5,7 @@
 #include "picture/canvas.h"
 #include "resources/alerts.h"
 
-namespace fileio {
+namespace Zantiq::Orvella::FileIO {
 
 namespace {
 // "The clone source movie has no frame for this one."
@@ -54,4 +54,4 @@ void follow_clone_movie_or_tell(const multiframe_file* painted, FollowRule rule)
     if (!follow_clone_movie(painted, rule)) (void)stop_alert(kCloneMovieNoFrameAlert);
 }
 
-} // namespace fileio
+} // namespace Zantiq::Orvella::FileIO

@@ -7,7 +7,7 @@
 
 struct multiframe_file;
 
-namespace fileio {
+namespace Zantiq::Orvella::FileIO {
 
 // The cloning state of a movie clone source. Choosing an ordinary clone
 // source clears `clone_movie`.
@@ -40,4 +40,4 @@ bool follow_clone_movie(const multiframe_file* painted, FollowRule rule);
 // frame); the painted movie's move stands either way.
 void follow_clone_movie_or_tell(const multiframe_file* painted, FollowRule rule);
 
-} // namespace fileio
+} // namespace Zantiq::Orvella::FileIO

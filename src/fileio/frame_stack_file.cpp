@@ -27,7 +27,7 @@ std::string multiframe_file::getFileName() const {
 }
 
 
-namespace fileio {
+namespace Zantiq::Orvella::FileIO {
 
 bool movie_auto_drop = true;
 
@@ -397,4 +397,4 @@ bool save_current_frame(multiframe_file* file) {
     return true;
 }
 
-} // namespace fileio
+} // namespace Zantiq::Orvella::FileIO

@@ -13,7 +13,7 @@ class canvas;
 class layer;
 class picture;
 
-namespace fileio {
+namespace Zantiq::Orvella::FileIO {
 
 constexpr int kFrameStackHeaderBytes = 20;
 // Frame positions are 32-bit signed: a frame stack file is at most this long.
@@ -64,12 +64,12 @@ struct FrameSlot {
     picture* shown = nullptr;
 };
 
-} // namespace fileio
+} // namespace Zantiq::Orvella::FileIO
 
 // An open frame stack file (the picture model knows it by this name).
 struct multiframe_file {
-    using FrameStackHeader = fileio::FrameStackHeader;
-    using FrameSlot = fileio::FrameSlot;
+    using FrameStackHeader = Zantiq::Orvella::FileIO::FrameStackHeader;
+    using FrameSlot = Zantiq::Orvella::FileIO::FrameSlot;
     multiframe_file() = default;
     ~multiframe_file();
     multiframe_file(const multiframe_file&) = delete;
@@ -78,7 +78,7 @@ struct multiframe_file {
     std::string getFullPath() const { return path; }
     std::string getFileName() const;
     bool big_endian() const { return header.big_endian(); }
-    int bytes_per_pixel() const { return fileio::frame_bytes_per_pixel(header.storage); }
+    int bytes_per_pixel() const { return Zantiq::Orvella::FileIO::frame_bytes_per_pixel(header.storage); }
     uint64_t length_for(int64_t frames) const {
         return uint64_t(header.data_offset) + uint64_t(frames) * uint64_t(header.frame_size);
     }
@@ -87,8 +87,8 @@ struct multiframe_file {
     FrameStackHeader header;
     int16_t thumb_height = 0, thumb_width = 0;
     canvas* canvas_shown = nullptr;
-    std::array<layer*, fileio::kMostSlots - 1> sheets{};
-    std::array<FrameSlot, fileio::kMostSlots> shown_slots;
+    std::array<layer*, Zantiq::Orvella::FileIO::kMostSlots - 1> sheets{};
+    std::array<FrameSlot, Zantiq::Orvella::FileIO::kMostSlots> shown_slots;
     std::vector<uint8_t> frame_buffer;
     std::string path;
     int32_t current_frame = 0;
@@ -97,7 +97,7 @@ struct multiframe_file {
     int16_t current_slot = 0;
 };
 
-namespace fileio {
+namespace Zantiq::Orvella::FileIO {
 
 // While false a stored frame is the canvas's own pixels, not the composite
 // with its layers (the tracing-paper save).
@@ -136,4 +136,4 @@ bool write_frame_record(multiframe_file* file, int frame);
 // The size of a frame's thumbnail: it fits 89 x 67.
 void frame_thumbnail_size(int height, int width, int16_t& thumb_height, int16_t& thumb_width);
 
-} // namespace fileio
+} // namespace Zantiq::Orvella::FileIO

@@ -1,7 +1,7 @@
 // The numbered names of a movie's frame files.
 #include "fileio/frame_stack_names.h"
 
-namespace fileio {
+namespace Zantiq::Orvella::FileIO {
 
 namespace {
 bool isNameDigit(char c) { return c >= '0' && c <= '9'; }
@@ -51,4 +51,4 @@ long numbered_series_count(const std::string& first, const std::string& last) {
     return to < from ? 0 : to - from + 1;
 }
 
-} // namespace fileio
+} // namespace Zantiq::Orvella::FileIO

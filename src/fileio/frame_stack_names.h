@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace fileio {
+namespace Zantiq::Orvella::FileIO {
 
 // The last run of digits of a name: its start, width and value; false when
 // the name has no digit (or more than nine in the run).
@@ -17,4 +17,4 @@ bool increment_numbered_name(std::string& name);
 // last's number not below first's. 0 when they are not such a series.
 long numbered_series_count(const std::string& first, const std::string& last);
 
-} // namespace fileio
+} // namespace Zantiq::Orvella::FileIO

@@ -3,7 +3,7 @@
 #include "fileio/riff_parts.h"
 #include "picture/canvas.h"
 
-namespace fileio {
+namespace Zantiq::Orvella::FileIO {
 
 namespace {
 
@@ -127,4 +127,4 @@ bool INativePaths::unpack_paths(canvas&, picture&, const std::vector<uint8_t>&, 
     return false;
 }
 
-} // namespace fileio
+} // namespace Zantiq::Orvella::FileIO

@@ -22,7 +22,7 @@
 
 class canvas;
 
-namespace fileio {
+namespace Zantiq::Orvella::FileIO {
 
 // A shape kept as the record it was read from.
 class kept_shape : public shape {
@@ -185,4 +185,4 @@ private:
 // ways); false when the record has not the size of its type.
 bool swap_document_record(uint32_t type, std::vector<uint8_t>& record);
 
-} // namespace fileio
+} // namespace Zantiq::Orvella::FileIO

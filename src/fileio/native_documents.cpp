@@ -8,7 +8,9 @@
 #include "picture/canvas.h"
 #include "picture/document_parts_neighbour.h"
 
-namespace fileio {
+namespace FileIO = Zantiq::Orvella::FileIO;
+
+namespace Zantiq::Orvella::FileIO {
 
 namespace {
 
@@ -22,7 +24,7 @@ public:
         RiffWriteOptions options;
         options.with_resources = with_resources;
         std::string error;
-        return fileio::write_RIFF(*stream, document, options, error) ? 0 : 1;
+        return FileIO::write_RIFF(*stream, document, options, error) ? 0 : 1;
     }
     canvas* open_RIFF(std::istream& stream, const TKvoStringUTF8& path) override {
         const std::streampos start = stream.tellg();
@@ -30,7 +32,7 @@ public:
         const long length = long(stream.tellg());
         stream.seekg(start);
         if (!stream || length <= 0) return nullptr;
-        return fileio::open_RIFF(stream, length, path, {}).document;
+        return FileIO::open_RIFF(stream, length, path, {}).document;
     }
 };
 
@@ -54,4 +56,4 @@ void remove_native_documents() {
     installed().reset();
 }
 
-} // namespace fileio
+} // namespace Zantiq::Orvella::FileIO

@@ -2,10 +2,10 @@
 // the native format (canvas::duplicate), which this area provides.
 #pragma once
 
-namespace fileio {
+namespace Zantiq::Orvella::FileIO {
 
 // Registers the native writer and reader with the picture model; true.
 bool install_native_documents();
 void remove_native_documents();
 
-} // namespace fileio
+} // namespace Zantiq::Orvella::FileIO

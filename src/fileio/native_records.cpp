@@ -8,7 +8,7 @@
 #include "fileio/riff_container.h"
 #include "resources/flippers.h"
 
-namespace fileio {
+namespace Zantiq::Orvella::FileIO {
 
 namespace {
 
@@ -378,4 +378,4 @@ bool unpack_liquid_ink(const uint8_t* data, size_t size, LiquidInkRecord& record
     return true;
 }
 
-} // namespace fileio
+} // namespace Zantiq::Orvella::FileIO

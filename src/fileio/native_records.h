@@ -15,7 +15,7 @@
 
 #include "platform/classic/mac_types.h"
 
-namespace fileio {
+namespace Zantiq::Orvella::FileIO {
 
 // ---------------------------------------------------------------- shapes
 
@@ -187,4 +187,4 @@ void pack_channel_record(const ChannelData& channel, uint8_t* record);
 // The settings and 8-bit name of a record; false when it is too short.
 bool unpack_channel_record(const uint8_t* record, size_t size, ChannelData& channel);
 
-} // namespace fileio
+} // namespace Zantiq::Orvella::FileIO

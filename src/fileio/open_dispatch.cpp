@@ -15,7 +15,7 @@
 #include "platform/strings/kvo_string.h"
 #include "resources/string_lists.h"
 
-namespace fileio {
+namespace Zantiq::Orvella::FileIO {
 
 namespace {
 
@@ -196,4 +196,4 @@ OpenOutcome open_and_read_buffer(const std::string& path, const OpenRequest& req
     return out;
 }
 
-} // namespace fileio
+} // namespace Zantiq::Orvella::FileIO

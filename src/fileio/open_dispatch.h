@@ -12,7 +12,7 @@
 
 class canvas;
 
-namespace fileio {
+namespace Zantiq::Orvella::FileIO {
 
 class RecentDocuments;
 
@@ -79,4 +79,4 @@ struct ReadFileOutcome {
 // already open is made the active document instead of read again.
 ReadFileOutcome read_file(const std::string& path, const ReadFileRequest& request);
 
-} // namespace fileio
+} // namespace Zantiq::Orvella::FileIO

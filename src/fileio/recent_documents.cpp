@@ -13,7 +13,7 @@
 #include "fileio/save_pipeline.h"
 #include "platform/xml/xml_document.h"
 
-namespace fileio {
+namespace Zantiq::Orvella::FileIO {
 
 namespace {
 
@@ -198,4 +198,4 @@ std::vector<std::string> RecentDocuments::menu_labels() const {
     return labels;
 }
 
-} // namespace fileio
+} // namespace Zantiq::Orvella::FileIO

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace fileio {
+namespace Zantiq::Orvella::FileIO {
 
 class RecentDocuments {
 public:
@@ -70,4 +70,4 @@ private:
     std::function<void()> mListener;
 };
 
-} // namespace fileio
+} // namespace Zantiq::Orvella::FileIO

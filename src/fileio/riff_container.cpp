@@ -7,7 +7,7 @@
 #include <istream>
 #include <ostream>
 
-namespace fileio {
+namespace Zantiq::Orvella::FileIO {
 
 void put_be16(uint8_t* p, uint16_t v) {
     p[0] = uint8_t(v >> 8);
@@ -477,4 +477,4 @@ std::string RiffReader::scan_problem(int result) {
     }
 }
 
-} // namespace fileio
+} // namespace Zantiq::Orvella::FileIO

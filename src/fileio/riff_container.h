@@ -14,7 +14,7 @@
 
 #include "fileio/scanline_coding.h"
 
-namespace fileio {
+namespace Zantiq::Orvella::FileIO {
 
 // Four-character codes: the first character is the most significant byte.
 constexpr uint32_t FourCharCode(const char (&text)[5]) {
@@ -192,4 +192,4 @@ private:
     std::vector<RiffResource> mResources;
 };
 
-} // namespace fileio
+} // namespace Zantiq::Orvella::FileIO

@@ -22,7 +22,9 @@
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
-namespace fileio {
+namespace Layers = Zantiq::Orvella::Layers;
+
+namespace Zantiq::Orvella::FileIO {
 
 namespace {
 
@@ -490,7 +492,7 @@ RiffReadResult open_RIFF(std::istream& stream, long length, const TKvoStringUTF8
     // marked selected, top down) is its current layer again, so that what the
     // layers panel highlights is what paints and what its lists show.
     cruiser* chosen = nullptr;
-    layers::ListWalk walk;
+    Layers::ListWalk walk;
     walk.traverse(c, [&](cruiser_group*, cruiser* item, int, int) {
         if (!item->selected || item->isPrivateLayer()) return true;
         chosen = item;
@@ -504,4 +506,4 @@ RiffReadResult open_RIFF(std::istream& stream, long length, const TKvoStringUTF8
     return result;
 }
 
-} // namespace fileio
+} // namespace Zantiq::Orvella::FileIO

@@ -12,7 +12,7 @@
 
 class canvas;
 
-namespace fileio {
+namespace Zantiq::Orvella::FileIO {
 
 struct RiffWriteOptions {
     bool with_resources = true; // the document's settings records
@@ -58,4 +58,4 @@ void dispose_document(canvas* document);
 // Whether the first bytes of a file are a native document's header.
 bool looks_like_RIFF(const unsigned char* head, size_t size);
 
-} // namespace fileio
+} // namespace Zantiq::Orvella::FileIO

@@ -23,7 +23,9 @@
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
-namespace fileio {
+namespace Layers = Zantiq::Orvella::Layers;
+
+namespace Zantiq::Orvella::FileIO {
 
 namespace {
 
@@ -749,7 +751,7 @@ Rect LayerReader::coverMembers(cruiser_group& container) {
             const Rect covered = coverMembers(inner);
             if (member->kind == kCruiserGroup && !emptyqueue(&inner.children)) member->bounds = covered;
         }
-        joined = first ? member->bounds : layers::join_rects(joined, member->bounds);
+        joined = first ? member->bounds : Layers::join_rects(joined, member->bounds);
         first = false;
     }
     return joined;
@@ -853,7 +855,7 @@ bool LayerReader::readPlugin(RiffReader& block, std::string& error) {
     p->bounds = Rect{h.top, h.left, h.top, h.left};
     p->selected = (h.flags & kSelectedBit) != 0;
     append(p);
-    layers::name_this_layer(p, &mCanvas);
+    Layers::name_this_layer(p, &mCanvas);
     // The layer's own pixels follow, then its base picture when the record
     // says so.
     mWaitOwnPixels = true;
@@ -873,7 +875,7 @@ bool LayerReader::readPlugin(RiffReader& block, std::string& error) {
 bool LayerReader::readGroup(RiffReader& block, std::string& error) {
     const RiffHeader& h = block.header();
     if (!mOptions.layer_groups) return skipGroup();
-    cruiser_group* g = layers::make_empty_cruiser_group();
+    cruiser_group* g = Layers::make_empty_cruiser_group();
     if (g == nullptr) {
         error = "no memory for a layer group";
         return false;
@@ -1125,7 +1127,7 @@ bool LayerReader::readPixels(RiffReader& block, std::string& error) {
     layer* l = makePixelLayer(block, nullptr, error);
     if (l == nullptr) return false;
     append(l);
-    layers::name_this_layer(l, &mCanvas);
+    Layers::name_this_layer(l, &mCanvas);
     l->selected = (h.flags & kSelectedBit) != 0;
     if (!readPlanes(block, *l, error) || !readRecord(block, *l, true, depth, error)) return false;
     if (depth > 0) nest(l, depth, mCurrentForm);
@@ -1144,4 +1146,4 @@ bool read_layers(std::istream& stream, long length, long base, long next, canvas
     return reader.read(base, next, error);
 }
 
-} // namespace fileio
+} // namespace Zantiq::Orvella::FileIO

@@ -19,7 +19,7 @@ class canvas;
 class cruiser;
 class IPictureDatabase;
 
-namespace fileio {
+namespace Zantiq::Orvella::FileIO {
 
 // Resource types of documents and layers.
 inline constexpr uint32_t kPaperColorType = FourCharCode("PCOL");
@@ -147,4 +147,4 @@ bool read_plane(RiffReader& block, IPictureDatabase* db, int top, int left, std:
 uint32_t layer_height_to_file(uint32_t word);
 uint32_t layer_height_from_file(uint32_t word);
 
-} // namespace fileio
+} // namespace Zantiq::Orvella::FileIO

@@ -17,7 +17,7 @@
 #include "picture/color_engine.h"
 #include "picture/guide_settings.h"
 
-namespace fileio {
+namespace Zantiq::Orvella::FileIO {
 
 namespace {
 
@@ -325,4 +325,4 @@ bool read_resources(canvas& c, RiffReader& block, std::vector<std::string>& warn
     return true;
 }
 
-} // namespace fileio
+} // namespace Zantiq::Orvella::FileIO

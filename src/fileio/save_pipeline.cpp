@@ -15,7 +15,7 @@
 #include "picture/canvas.h"
 #include "resources/string_lists.h"
 
-namespace fileio {
+namespace Zantiq::Orvella::FileIO {
 
 namespace {
 
@@ -236,4 +236,4 @@ SaveOutcome write_out_file(canvas* c, const std::string& path, const SaveRequest
     return out;
 }
 
-} // namespace fileio
+} // namespace Zantiq::Orvella::FileIO

@@ -12,7 +12,7 @@
 
 class canvas;
 
-namespace fileio {
+namespace Zantiq::Orvella::FileIO {
 
 // Save statuses.
 enum : int { kSaved = 0, kSaveFailed = -1, kSaveDeclined = -2, kNoTemporaryName = -36 };
@@ -43,4 +43,4 @@ std::string shorten_file_name(const std::string& utf8, unsigned most);
 // The bytes a native file of the document may need.
 uint64_t expected_native_size(canvas* document);
 
-} // namespace fileio
+} // namespace Zantiq::Orvella::FileIO

@@ -9,7 +9,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace fileio {
+namespace Zantiq::Orvella::FileIO {
 
 namespace {
 
@@ -871,4 +871,4 @@ void LineCoder::pack_raw(const uint8_t* line, uint8_t* stored) const {
 
 void LineCoder::unpack_raw(const uint8_t* stored, uint8_t* out) const { pack_raw(stored, out); }
 
-} // namespace fileio
+} // namespace Zantiq::Orvella::FileIO

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace fileio {
+namespace Zantiq::Orvella::FileIO {
 
 // Coding methods of a scan-line record (its first byte).
 enum : uint8_t { kMethodHuffman = 0, kMethodStored = 1, kMethodRunLength = 2 };
@@ -171,4 +171,4 @@ private:
 // Returns the record's total length.
 int rlescan(const uint8_t* line, int length, uint8_t* out);
 
-} // namespace fileio
+} // namespace Zantiq::Orvella::FileIO

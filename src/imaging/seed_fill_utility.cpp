@@ -147,7 +147,7 @@ bool setupWeightTable(uint8_t* table, int radius, int scale) {
 bool wrapCoordinates(const SeedFillPicture& picture, int16_t& x, int16_t& y) {
     if (!seed_fill_has_pixels(picture)) return false;
     int h = x, v = y;
-    resample::wrap_coord(picture.width, picture.height, picture.pattern, picture.wrap_kind,
+    Resample::wrap_coord(picture.width, picture.height, picture.pattern, picture.wrap_kind,
                          picture.wrap_offset, h, v);
     x = int16_t(h);
     y = int16_t(v);

@@ -115,7 +115,7 @@ bool align_layers(canvas* c, short h_just, short v_just) {
     std::vector<AlignedItem> taking;
     int64_t all[4] = {0, 0, 0, 0};
     IShapes& shapes = Neighbour<IShapes>::get();
-    layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) {
+    Layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) {
         AlignedItem a{item, false, Rect{0, 0, 0, 0}, {0, 0, 0, 0}};
         if (item->kind == kCruiserShape) {
             int32_t box[4];

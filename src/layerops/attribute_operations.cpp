@@ -11,8 +11,6 @@
 #include "picture/undo_neighbour.h"
 
 namespace Zantiq::Orvella::LayerOperations {
-
-namespace Layers = DataBinding::Layers;
 using DataBinding::ILayerListItem;
 
 namespace {
@@ -33,7 +31,7 @@ void SetFlagAndReport(cruiser* item, uint32_t bit, bool set, Layers::ChangeDescr
 // The layer and, for a container, every member at any depth.
 template <class F>
 void ForItemAndMembers(cruiser* item, F&& apply) {
-    if (layers::is_container(item)) layers::for_all_floaters_including_group(static_cast<cruiser_group*>(item), apply);
+    if (Layers::is_container(item)) Layers::for_all_floaters_including_group(static_cast<cruiser_group*>(item), apply);
     apply(item);
 }
 
@@ -53,7 +51,7 @@ bool IsPixelLayer(const cruiser* item) {
 cruiser* first_selected_layer(canvas* c) {
     if (c == nullptr) return nullptr;
     cruiser* first = nullptr;
-    layers::ListWalk walk;
+    Layers::ListWalk walk;
     walk.traverse(c, [&](cruiser_group*, cruiser* item, int, int) {
         if (!item->selected) return true;
         first = item;
@@ -65,7 +63,7 @@ cruiser* first_selected_layer(canvas* c) {
 void redraw_selected_layers(canvas* c) {
     if (c == nullptr) return;
     ISelections& selections = Neighbour<ISelections>::get();
-    layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) { selections.inval_floating_selection(c, item, nullptr); });
+    Layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) { selections.inval_floating_selection(c, item, nullptr); });
     c->Invalidate();
 }
 
@@ -133,13 +131,13 @@ OperationChangeDescription SetLocked::operator()(LayersDataSource*) {
 // ---------------------------------------------------------------- open and close
 
 OperationChangeDescription SetExpanded::operator()(LayersDataSource*) {
-    if (mItem == nullptr || !layers::is_container(mItem)) return {};
+    if (mItem == nullptr || !Layers::is_container(mItem)) return {};
     if (mItem->is_open == mOpen) return {Layers::kOperationDone, Layers::kChangeAll};
     canvas* c = canvas::GetCanvasMainBuffer();
     auto* group = static_cast<cruiser_group*>(mItem);
     cruiser* firstBefore = first_selected_layer(c);
     mItem->is_open = mOpen;
-    if (!mOpen) layers::compute_group_rect(group);
+    if (!mOpen) Layers::compute_group_rect(group);
     ILayersModel& model = Neighbour<ILayersModel>::get();
     if (c && firstBefore != mItem && Neighbour<IUndoServices>::get().AcceptStateChange(842)) {
         model.deselect_floater(c, false);

@@ -34,8 +34,6 @@ namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::LayerOperations {
 
-namespace Layers = DataBinding::Layers;
-
 namespace {
 
 constexpr short kNoMemoryAlert = 249;
@@ -348,7 +346,7 @@ OperationChangeDescription DistortOperation::operator()(LayersDataSource*) {
         d.fromY = double(old->bounds.top - old->v) * 65536.0;
         d.toX = double(made->bounds.left - made->h) * 65536.0;
         d.toY = double(made->bounds.top - made->v) * 65536.0;
-        Registered<resample::IRotationCompanions>::get().map_friskets(&made->frisket_queue, &DistortPathPoint, &d);
+        Registered<Resample::IRotationCompanions>::get().map_friskets(&made->frisket_queue, &DistortPathPoint, &d);
         made->has_path_selection = old->has_path_selection;
         made->frisket_draw_mode = old->frisket_draw_mode;
         made->frisket_draw_inside = old->frisket_draw_inside;
@@ -366,7 +364,7 @@ OperationChangeDescription DistortOperation::operator()(LayersDataSource*) {
     }
     ILayersModel& model = Neighbour<ILayersModel>::get();
     InvalidateDistorted(c, old->bounds);
-    auto* parent = dynamic_cast<picture*>(static_cast<cruiser*>(layers::containing_group_of(old)));
+    auto* parent = dynamic_cast<picture*>(static_cast<cruiser*>(Layers::containing_group_of(old)));
     insqueue(&old->link, &made->link);
     made->in_group = old->in_group;
     made->depth = old->depth;
@@ -414,7 +412,7 @@ void DistortShapePoint(void* context, int32_t& x, int32_t& y) {
 bool distort_selected_shapes(canvas* c, const DistortQuad& given) {
     ORVELLA_ASSERT_MAIN_THREAD();
     cruiser* current = c != nullptr ? c->selected_cruiser : nullptr;
-    if (current == nullptr || !resample::shapes_only(current)) return false;
+    if (current == nullptr || !Resample::shapes_only(current)) return false;
     ShapeDistortion d;
     d.q = given;
     const Rect& b = current->bounds;
@@ -424,9 +422,9 @@ bool distort_selected_shapes(canvas* c, const DistortQuad& given) {
     // The selected shapes, and the groups of shapes handed over whole.
     std::vector<cruiser*> chosen;
     Rect all{0, 0, 0, 0};
-    for (cruiser* item : resample::selected_items(c)) {
-        if (!resample::shapes_only(item)) continue;
-        all = chosen.empty() ? item->bounds : layers::join_rects(all, item->bounds);
+    for (cruiser* item : Resample::selected_items(c)) {
+        if (!Resample::shapes_only(item)) continue;
+        all = chosen.empty() ? item->bounds : Layers::join_rects(all, item->bounds);
         chosen.push_back(item);
     }
     if (chosen.empty() || all.right <= all.left || all.bottom <= all.top) return false;
@@ -437,7 +435,7 @@ bool distort_selected_shapes(canvas* c, const DistortQuad& given) {
     if (!init_operations_undo(kDistortUndo, c)) return false;
     IDocumentWindows& windows = Neighbour<IDocumentWindows>::get();
     ILayersModel& model = Neighbour<ILayersModel>::get();
-    auto& companions = Registered<resample::IRotationCompanions>::get();
+    auto& companions = Registered<Resample::IRotationCompanions>::get();
     for (cruiser* item : chosen) {
         Rect before = item->bounds;
         windows.inval_back(c, nullptr, &before);
@@ -457,7 +455,7 @@ bool distort_selected_shapes(canvas* c, const DistortQuad& given) {
 bool perform_distort(canvas* c, const DistortQuad& q, bool oversampled, DistortRowAllocator allocate) {
     cruiser* current = c != nullptr ? c->selected_cruiser : nullptr;
     if (current == nullptr) return false;
-    if (resample::shapes_only(current)) return distort_selected_shapes(c, q);
+    if (Resample::shapes_only(current)) return distort_selected_shapes(c, q);
     return current->kind == kCruiserImage && distort_current_layer(c, q, oversampled, allocate);
 }
 

@@ -109,7 +109,7 @@ const auto kDistortLine = DistortDescriptor();
 bool PlayDistort(const DistortLine& line) {
     canvas* c = canvas::GetCanvasMainBuffer();
     cruiser* current = c != nullptr ? c->selected_cruiser : nullptr;
-    if (current == nullptr || (current->kind != kCruiserImage && !resample::shapes_only(current))) return true;
+    if (current == nullptr || (current->kind != kCruiserImage && !Resample::shapes_only(current))) return true;
     DistortQuad q = DistortQuadOf(line);
     const float dx = float(line.left - current->bounds.left);
     const float dy = float(line.top - current->bounds.top);

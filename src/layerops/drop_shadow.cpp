@@ -34,8 +34,6 @@ namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::LayerOperations {
 
-namespace Layers = DataBinding::Layers;
-
 namespace {
 
 constexpr uint32_t kShadowClearBlack = 0xFF000000u;
@@ -232,7 +230,7 @@ bool blur_shadow_plane(ShadowPlane& plane, const Rect& rect, const ShadowKernel&
 
 DropShadowMaker::DropShadowMaker(canvas* c, const DropShadowSettings& settings, Merge merge)
     : mCanvas(c), mSettings(settings), mMerge(std::move(merge)) {
-    if (!mMerge) mMerge = [](cruiser_group* group) { return layers::collapse_group_2(group); };
+    if (!mMerge) mMerge = [](cruiser_group* group) { return Layers::collapse_group_2(group); };
 }
 
 layer* DropShadowMaker::make_shadow(layer* l, const ShadowKernel& k) {
@@ -303,7 +301,7 @@ bool DropShadowMaker::shadow_of_layer(layer* l) {
     if (!build_shadow_kernel(mSettings.radius, mSettings.angle, mSettings.thinness, k)) return false;
     layer* shadow = make_shadow(l, k);
     if (shadow == nullptr) return false;
-    cruiser_group* group = layers::make_empty_cruiser_group();
+    cruiser_group* group = Layers::make_empty_cruiser_group();
     if (group == nullptr) {
         stop_alert(249);
         dispose_picture_scrap(shadow);
@@ -338,7 +336,7 @@ bool DropShadowMaker::shadow_of_layer(layer* l) {
     add_undo_insert(shadow, nullptr, mCanvas);
     insqueue(&group->children, &shadow->link);
     shadow->in_group = true;
-    layers::compute_group_rect(group);
+    Layers::compute_group_rect(group);
     group->h = group->bounds.left;
     group->v = group->bounds.top;
     group->selected = false;
@@ -406,7 +404,7 @@ std::vector<layer*> DropShadowMaker::commit_in_place(cruiser* item) {
             --copy->reference_source->use_count;
         copy->is_reference = false;
         copy->reference_source = nullptr;
-        auto* parent = dynamic_cast<picture*>(static_cast<cruiser*>(layers::containing_group_of(l)));
+        auto* parent = dynamic_cast<picture*>(static_cast<cruiser*>(Layers::containing_group_of(l)));
         insqueue(&l->link, &copy->link);
         copy->in_group = l->in_group;
         add_undo_insert(copy, parent, mCanvas);
@@ -415,12 +413,12 @@ std::vector<layer*> DropShadowMaker::commit_in_place(cruiser* item) {
         l->selected = false;
         model.RunCreateRawLayer(mCanvas, copy);
     } else {
-        layers::LayersModel* model = layers::installed_model();
+        Layers::LayersModel* model = Layers::installed_model();
         if (model == nullptr) return {};
         // The commit's records go into the shadow's own entry.
-        layers::convert_run run;
+        Layers::convert_run run;
         run.undo_going = true;
-        layers::convert_to_floater_proc(*model, item, run);
+        Layers::convert_to_floater_proc(*model, item, run);
     }
     std::vector<layer*> made;
     for (queue* q = before->next; q != after; q = q->next) {
@@ -443,7 +441,7 @@ bool DropShadowMaker::member(cruiser* item) {
     if (item->kind == kCruiserGroup) {
         auto* group = static_cast<cruiser_group*>(item);
         if (!each_member(group)) return false;
-        layers::compute_group_rect(group);
+        Layers::compute_group_rect(group);
         return true;
     }
     if (IsShadowImageLayer(item)) return shadow_of_layer(static_cast<layer*>(item));
@@ -467,7 +465,7 @@ bool DropShadowMaker::run(cruiser* item) {
     // Layers that are not plain pixels become image layers first, once the
     // user agreed.
     if (item->kind == kCruiserGroup) {
-        if (layers::group_needs_commit(item) && !host.confirm_group_commit(item)) return false;
+        if (Layers::group_needs_commit(item) && !host.confirm_group_commit(item)) return false;
     } else if (!IsShadowImageLayer(item) && !host.confirm_commit(item)) {
         return false;
     }
@@ -479,7 +477,7 @@ bool DropShadowMaker::run(cruiser* item) {
     if (item->kind == kCruiserGroup) {
         auto* group = static_cast<cruiser_group*>(item);
         made = each_member(group);
-        layers::compute_group_rect(group);
+        Layers::compute_group_rect(group);
         // A member's commit may have made it current; the group stays so.
         if (wasCurrent && mCanvas->selected_cruiser != group) model.set_floating_picture(mCanvas, group, true, false);
     } else if (IsShadowImageLayer(item)) {
@@ -493,7 +491,7 @@ bool DropShadowMaker::run(cruiser* item) {
         if (!committed.empty()) item = committed.back();
     }
     if (cruiser* outer = model.outermost_enclosing_group(mCanvas, item))
-        if (outer->kind == kCruiserGroup) layers::compute_group_rect(static_cast<cruiser_group*>(outer));
+        if (outer->kind == kCruiserGroup) Layers::compute_group_rect(static_cast<cruiser_group*>(outer));
     mCanvas->Invalidate();
     return made;
 }

@@ -27,8 +27,6 @@
 
 namespace Zantiq::Orvella::LayerOperations {
 
-namespace Layers = DataBinding::Layers;
-
 namespace {
 
 constexpr short kDuplicateToken = 96;
@@ -49,13 +47,13 @@ OperationChangeDescription DuplicateSelectedFloater::operator()(LayersDataSource
     mSucceeded = false;
     if (mCanvas == nullptr || mCanvas->selected_cruiser == nullptr) return {};
     std::vector<cruiser*> selected;
-    layers::for_all_selected_floaters_on_canvas(mCanvas, [&](cruiser* item) { selected.push_back(item); });
+    Layers::for_all_selected_floaters_on_canvas(mCanvas, [&](cruiser* item) { selected.push_back(item); });
     if (selected.empty()) return {};
     if (!init_operations_undo(kDuplicateToken, mCanvas) || newest_undo_entry(mCanvas) == nullptr) return {};
     ILayersModel& model = Neighbour<ILayersModel>::get();
     ISelections& selections = Neighbour<ISelections>::get();
     for (cruiser* item : selected) {
-        cruiser* copy = layers::duplicate_cruiser(nullptr, item, &item->bounds);
+        cruiser* copy = Layers::duplicate_cruiser(nullptr, item, &item->bounds);
         if (copy == nullptr) {
             // A copy that cannot be made takes the whole step back.
             done_with_undo();
@@ -65,7 +63,7 @@ OperationChangeDescription DuplicateSelectedFloater::operator()(LayersDataSource
         }
         insqueue(&item->link, &copy->link);
         copy->in_group = item->in_group;
-        auto* parent = dynamic_cast<picture*>(static_cast<cruiser*>(layers::containing_group_of(item)));
+        auto* parent = dynamic_cast<picture*>(static_cast<cruiser*>(Layers::containing_group_of(item)));
         add_undo_insert(copy, parent, mCanvas);
         model.RunCreateRawLayer(mCanvas, copy);
         item->selected = false;
@@ -111,13 +109,13 @@ bool CopySelectedMembers(cruiser_group* source, canvas* target, int& made) {
         const int16_t width = int16_t(member->bounds.right - member->bounds.left);
         const Rect r{target->selection_rect.top, target->selection_rect.left,
                      int16_t(target->selection_rect.top + height), int16_t(target->selection_rect.left + width)};
-        cruiser* copy = layers::duplicate_cruiser(nullptr, member, &r);
+        cruiser* copy = Layers::duplicate_cruiser(nullptr, member, &r);
         if (copy == nullptr) return false;
         insqueue(target->children.prev, &copy->link);
         // A plug-in layer among the copies now belongs to the other document.
         Neighbour<IPluginHost>::get().assign_parent_pic(target, copy);
         model.set_floating_picture(target, copy, true, true);
-        if (copy->kind == kCruiserGroup) layers::compute_group_rect(static_cast<cruiser_group*>(copy));
+        if (copy->kind == kCruiserGroup) Layers::compute_group_rect(static_cast<cruiser_group*>(copy));
         model.add_delta_group(copy, short(member->bounds.left - copy->bounds.left),
                               short(member->bounds.top - copy->bounds.top));
         if (init_other_undo(target, undo_op::layer_added, kDragCopyOperation, false))
@@ -140,7 +138,7 @@ int copy_all_selected_floaters(cruiser_group* source, canvas* target) {
     if (source == nullptr || target == nullptr || source == target) return 0;
     if (target->selected_cruiser) {
         Neighbour<ILayersModel>::get().deselect_floater(target, true);
-        layers::deselect_all_floating_selections(target);
+        Layers::deselect_all_floating_selections(target);
     }
     target->floating_flag1 = target->floating_flag2 = false;
     int made = 0;
@@ -175,7 +173,7 @@ int save_cruiser_to_portfolio(canvas* c, cruiser* item) {
     if (portfolio.Contains(name) && !portfolio.ConfirmReplace(name)) return 0;
     // The layer leaves the document only once it is stored.
     if (!portfolio.Store(name, item)) return 1;
-    layers::deselect_all_floating_selections(c);
+    Layers::deselect_all_floating_selections(c);
     item->selected = true;
     c->set_selected_cruiser(item);
     DeleteLayer remove(c, true);

@@ -21,8 +21,6 @@
 #include "script/session.h"
 
 namespace Zantiq::Orvella::LayerOperations {
-
-namespace Layers = DataBinding::Layers;
 using DataBinding::ILayerListItem;
 using DataBinding::LayerListItem;
 
@@ -93,7 +91,7 @@ struct UngroupOne {
                                                       static_cast<unsigned long>(index)));
                     memberItem->SetParent(parentItem);
                 }
-            if (member->kind == kCruiserGroup) layers::compute_group_rect(static_cast<cruiser_group*>(member));
+            if (member->kind == kCruiserGroup) Layers::compute_group_rect(static_cast<cruiser_group*>(member));
             model.set_floating_picture(c, member, true, true);
             RedrawItem(c, member);
         }
@@ -113,14 +111,14 @@ struct UngroupOne {
 
 OperationChangeDescription Group::operator()(LayersDataSource* source) {
     canvas* c = canvas::GetCanvasMainBuffer();
-    if (c == nullptr || layers::count_selected_floaters(c) == 0) return {};
-    cruiser_group* group = layers::make_empty_cruiser_group();
+    if (c == nullptr || Layers::count_selected_floaters(c) == 0) return {};
+    cruiser_group* group = Layers::make_empty_cruiser_group();
     if (group == nullptr) return {};
     if (mName.IsEmpty()) {
         TKvoStringUTF8 base;
         GetIndexString(base, 1, 248);
         if (std::string(base.GetUTF8()).find("%d") == std::string::npos) base = Codes::Utf8Text("Group %d");
-        layers::set_cruiser_name_to_highest_number(c, base, group->name);
+        Layers::set_cruiser_name_to_highest_number(c, base, group->name);
     } else {
         group->name = mName;
     }
@@ -138,7 +136,7 @@ OperationChangeDescription Group::operator()(LayersDataSource* source) {
     Private::Utility::IterateWithPredicate(c, selected, kEnterOpen);
     for (cruiser* item : selected.layers) RedrawItem(c, item);
     Rect rect{0, 0, 0, 0};
-    queue* above = layers::group_selected_floating_pictures(group, &rect);
+    queue* above = Layers::group_selected_floating_pictures(group, &rect);
     if (above == nullptr) {
         dispose_cruiser(group);
         return {};
@@ -156,7 +154,7 @@ OperationChangeDescription Group::operator()(LayersDataSource* source) {
             entry->other_selection = std::move(chosen);
         }
     }
-    layers::compute_group_rect(group);
+    Layers::compute_group_rect(group);
     LayerListItem* groupItem = Panel().WrapperForCruiser(group);
     groupItem->SetDataSource(source);
     groupItem->SetParent(parentItem);

@@ -167,7 +167,7 @@ bool drop_all_btn_proc() {
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     bool locked = false;
-    layers::for_all_floaters_including_group(c, [&](cruiser* item) { locked |= (item->flags & kCruiserLocked) != 0; });
+    Layers::for_all_floaters_including_group(c, [&](cruiser* item) { locked |= (item->flags & kCruiserLocked) != 0; });
     const bool dropped = !locked && Selection::drop_all(c, true);
     if (!locked) {
         Neighbour<IMasks>::get().mask_list_reset();
@@ -180,14 +180,14 @@ bool drop_all_btn_proc() {
 bool collapse_btn_proc(short method, short depth_method, bool keep_attributes, uint16_t opacity, bool full_opacity,
                        const TKvoStringUTF8& name, bool record) {
     canvas* c = canvas::GetCanvasMainBuffer();
-    layers::LayersModel* model = layers::installed_model();
+    Layers::LayersModel* model = Layers::installed_model();
     if (c == nullptr || model == nullptr || c->selected_cruiser == nullptr) return false;
     cruiser* current = c->selected_cruiser;
     bool collapsed = false;
-    if (layers::count_selected_floaters(c) == 1 && current->kind == kCruiserGroup) {
+    if (Layers::count_selected_floaters(c) == 1 && current->kind == kCruiserGroup) {
         auto* group = static_cast<cruiser_group*>(current);
-        if (layers::group_needs_commit(group) || !init_operations_undo(kCollapseToken, c)) return false;
-        collapsed = layers::collapse_group(*model, group, method, depth_method, keep_attributes, opacity,
+        if (Layers::group_needs_commit(group) || !init_operations_undo(kCollapseToken, c)) return false;
+        collapsed = Layers::collapse_group(*model, group, method, depth_method, keep_attributes, opacity,
                                            full_opacity) != nullptr;
         done_with_undo();
     } else {
@@ -196,7 +196,7 @@ bool collapse_btn_proc(short method, short depth_method, bool keep_attributes, u
         for (queue* link = c->children.next; link != &c->children; link = link->next) {
             cruiser* item = cruiser::FromLink(link);
             if (!item->selected) continue;
-            commit |= layers::group_needs_commit(item);
+            commit |= Layers::group_needs_commit(item);
             top = item;
         }
         if (commit || top == nullptr) return false;
@@ -205,7 +205,7 @@ bool collapse_btn_proc(short method, short depth_method, bool keep_attributes, u
         // collapse's records); the collapse follows as a second one.
         if (group_items(false, name) && c->selected_cruiser && c->selected_cruiser->kind == kCruiserGroup &&
             init_operations_undo(kCollapseToken, c)) {
-            layer* made = layers::collapse_group(*model, static_cast<cruiser_group*>(c->selected_cruiser), method,
+            layer* made = Layers::collapse_group(*model, static_cast<cruiser_group*>(c->selected_cruiser), method,
                                                  depth_method, keep_attributes, opacity, full_opacity);
             if (made) {
                 made->name = kept;
@@ -240,7 +240,7 @@ void LayerSwitches::set_display_item_marquee(bool on) {
     mMarquee = on;
     if (canvas* c = canvas::GetCanvasMainBuffer(); c && c->selected_cruiser) {
         ISelections& selections = Neighbour<ISelections>::get();
-        layers::for_all_selected_floaters_on_canvas(
+        Layers::for_all_selected_floaters_on_canvas(
             c, [&](cruiser* item) { selections.inval_floating_selection(c, item, nullptr); });
     }
     rec_short_parameter_change(kMarqueeParameter, on);
@@ -281,7 +281,7 @@ bool delete_empty_text_floater(canvas* c) {
     done_with_undo();
     cruiser* top = emptyqueue(&c->children) ? nullptr : cruiser::FromLink(c->children.prev);
     Neighbour<ILayersModel>::get().set_floating_picture(c, top, true, true);
-    if (outer && outer->kind == kCruiserGroup) layers::compute_group_rect(static_cast<cruiser_group*>(outer));
+    if (outer && outer->kind == kCruiserGroup) Layers::compute_group_rect(static_cast<cruiser_group*>(outer));
     removeFromLayerView(t);
     Panel().DisposeWrapperForCruiser(t);
     c->changes = true;

@@ -52,9 +52,9 @@ template <class Item, class As> std::vector<Item*> SelectedTargets(canvas* c, As
     const auto take = [&out, &as](cruiser* item) {
         if (Item* t = as(item); t && std::find(out.begin(), out.end(), t) == out.end()) out.push_back(t);
     };
-    layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) {
+    Layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) {
         if (item->kind == kCruiserGroup)
-            layers::for_all_floaters_in_group(static_cast<cruiser_group*>(item), take);
+            Layers::for_all_floaters_in_group(static_cast<cruiser_group*>(item), take);
         else
             take(item);
     });
@@ -143,7 +143,7 @@ void LayerControls::reset() {
     canvas* c = canvas::GetCanvasMainBuffer();
     cruiser* current = c ? c->selected_cruiser : nullptr;
     const bool enabled = current != nullptr && current->kind != kCruiserText &&
-                         layers::FloaterTools::get().current_tool() != kTransformTool;
+                         Layers::FloaterTools::get().current_tool() != kTransformTool;
     const bool wet = current != nullptr && (current->kind == kCruiserWaterColor || current->kind == kCruiserLiquidInk);
     for (int i = 0; i < 5; ++i) {
         mEnabled[i] = enabled && !(i == 0 && wet);

@@ -17,7 +17,6 @@ using DataBinding::GroupItem;
 using DataBinding::ILayerListItem;
 using DataBinding::LayerItem;
 using DataBinding::LayerListItem;
-namespace Layers = DataBinding::Layers;
 
 bool BaseLayerOperation::allowNotification() const {
     if (mCanvas == nullptr) return true;
@@ -115,7 +114,7 @@ void LayerPanel::RunCreateRawLayer(canvas* c, cruiser* item) {
     if (item == nullptr || c != canvas::GetCanvasMainBuffer()) return;
     LayerListItem* wrapped = WrapperForCruiser(item);
     wrapped->SetDataSource(mSource.get());
-    cruiser_group* container = layers::containing_group_of(item);
+    cruiser_group* container = Layers::containing_group_of(item);
     if (container && container != c) wrapped->SetParent(GroupItemFor(container));
     const unsigned long index = IndexOfQueueItem(container ? &container->children : nullptr, item);
     Private::ShellOperation shell(OperationChangeDescription(Layers::kOperationDone, Layers::kChangeInserted,
@@ -140,7 +139,7 @@ LayerPanel& Panel() { return LayersPanelOfProgram().panel.get(); }
 
 void InstallPanel(LayerPanel* panel) {
     (void)LayersPanelOfProgram().panel.lend(panel);
-    Registered<layers::ILayerView>::set(panel);
+    Registered<Layers::ILayerView>::set(panel);
 }
 
 LayersDataSource* OrvellaLayersDataSource() { return &Panel().source(); }
@@ -188,7 +187,7 @@ unsigned long IndexOfQueueItem(queue* children, cruiser* item) {
     return 0;
 }
 
-int GetCruiserType(cruiser* item) { return layers::cruiser_panel_kind(item); }
+int GetCruiserType(cruiser* item) { return Layers::cruiser_panel_kind(item); }
 
 bool RecordSelected::operator()(cruiser* item) {
     if (item && item->selected) layers.push_back(item);

@@ -21,7 +21,7 @@ struct queue;
 namespace Zantiq::Orvella::LayerOperations {
 
 using DataBinding::LayersDataSource;
-using DataBinding::Layers::OperationChangeDescription;
+using Layers::OperationChangeDescription;
 
 // A small object built on the caller's stack and run once through
 // LayersDataSource::PerformOperation.
@@ -60,7 +60,7 @@ class PanelResponders;
 // ("layer-list") and the map from each layer to the one list item that wraps
 // it (the map owns the items). The layers panel state keeps the program's
 // one, made on first use.
-class LayerPanel : public layers::ILayerView {
+class LayerPanel : public Layers::ILayerView {
 public:
     explicit LayerPanel(bool addToRegistry = true);
     ~LayerPanel() override;

@@ -15,7 +15,7 @@ void IterateWithPredicate(cruiser_group* group, Predicate& predicate, IterationS
         queue* below = link->prev;
         cruiser* item = cruiser::FromLink(link);
         if (!predicate(item)) return;
-        const bool container = layers::is_container(item);
+        const bool container = Layers::is_container(item);
         const bool enter = container && (item->kind == kCruiserGroup
                                              ? strategy == kEnterAll || (strategy == kEnterOpen && item->is_open)
                                              : strategy == kEnterAll || strategy == kEnterOpen);

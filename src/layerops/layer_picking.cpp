@@ -78,7 +78,7 @@ int Hit(cruiser* item, Point pt, bool in_closed) {
 // each one that may be hit at the point to the callback; false stops.
 template <class F>
 void WalkCandidates(canvas* c, Point pt, F&& callback) {
-    layers::CruiserIterator walk(&c->children, false, false);
+    Layers::CruiserIterator walk(&c->children, false, false);
     while (cruiser* item = walk.prev_item()) {
         if (item->kind == kCruiserGroup || (item->flags & kCruiserHidden) || !Inside(item->bounds, pt)) continue;
         cruiser_group* closed = walk.find_enclosing_closed_group(nullptr);
@@ -200,7 +200,7 @@ std::vector<std::string> floaters_under_location(canvas* c, Point pt) {
 cruiser* find_floater_with_name(const std::string& name) {
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr) return nullptr;
-    layers::CruiserIterator walk(&c->children, false, false);
+    Layers::CruiserIterator walk(&c->children, false, false);
     while (cruiser* item = walk.prev_item()) {
         if (item->kind == kCruiserGroup || (item->flags & kCruiserHidden)) continue;
         cruiser_group* closed = walk.find_enclosing_closed_group(nullptr);
@@ -226,13 +226,13 @@ void select_floater(canvas* c, cruiser* item, bool toggle, bool record) {
     ILayersModel& model = Neighbour<ILayersModel>::get();
     if (item == nullptr) {
         model.deselect_floater(c, false);
-        layers::deselect_all_floating_selections(c);
+        Layers::deselect_all_floating_selections(c);
         model.set_floating_picture(c, nullptr, true, true);
         if (record) rec_token_and_flags(30, 0); // deselect
     } else if (toggle && item->selected) {
         item->selected = false;
         cruiser* next = nullptr;
-        layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* other) {
+        Layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* other) {
             if (next == nullptr) next = other;
         });
         model.set_floating_picture(c, next, false, true);
@@ -241,7 +241,7 @@ void select_floater(canvas* c, cruiser* item, bool toggle, bool record) {
             c->floating_flag2 = l->mask_protect;
             c->floating_flag1 = l->mask_inverted;
         }
-        if (!toggle && !item->selected) layers::deselect_all_floating_selections(c);
+        if (!toggle && !item->selected) Layers::deselect_all_floating_selections(c);
         model.set_floating_picture(c, item, false, true);
         item->selected = true;
     }
@@ -286,8 +286,8 @@ bool select_layer_or_group_transparency(canvas* c, cruiser* item, short mode) {
     }
     std::vector<picture*> pictures, temporaries;
     bool made = false;
-    if (layers::rasterize_layers_list(list, pictures, temporaries))
-        if (layer* merged = layers::merge_alpha_channels(c, pictures)) {
+    if (Layers::rasterize_layers_list(list, pictures, temporaries))
+        if (layer* merged = Layers::merge_alpha_channels(c, pictures)) {
             made = Selection::select_layer_transparency(c, merged, mode, true);
             dispose_picture(merged);
         }
@@ -308,7 +308,7 @@ Rect UniteBounds(const Rect& a, const Rect& b) {
 
 Rect SelectedBounds(canvas* c) {
     Rect all{0, 0, 0, 0};
-    layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) { all = UniteBounds(all, item->bounds); });
+    Layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) { all = UniteBounds(all, item->bounds); });
     return all;
 }
 
@@ -327,13 +327,13 @@ void LayerDrag::close_open_groups(canvas* c) {
     mSelectedAtPress = c->GetSelectedLayers();
     for (cruiser* item : mSelectedAtPress) {
         for (cruiser* at = item;;) {
-            cruiser_group* group = layers::find_tightest_enclosing_group(c, at);
+            cruiser_group* group = Layers::find_tightest_enclosing_group(c, at);
             if (group == nullptr || group == static_cast<cruiser_group*>(c)) break;
             if (group->selected && group->is_open &&
                 std::find(mClosedGroups.begin(), mClosedGroups.end(), group) == mClosedGroups.end()) {
                 mClosedGroups.push_back(group);
                 group->is_open = false;
-                layers::compute_group_rect(group);
+                Layers::compute_group_rect(group);
             }
             at = group;
         }
@@ -345,9 +345,9 @@ void LayerDrag::restore_group_states() {
     if (mCanvas != nullptr && !mClosedGroups.empty())
         for (cruiser* item : mSelectedAtPress)
             for (cruiser* at = item;;) {
-                cruiser_group* group = layers::find_tightest_enclosing_group(mCanvas, at);
+                cruiser_group* group = Layers::find_tightest_enclosing_group(mCanvas, at);
                 if (group == nullptr || group == static_cast<cruiser_group*>(mCanvas)) break;
-                layers::compute_group_rect(group);
+                Layers::compute_group_rect(group);
                 at = group;
             }
     mClosedGroups.clear();
@@ -401,10 +401,10 @@ bool LayerDrag::press(canvas* c, Point pt, bool option) {
     }
     if (option && !floated) duplicate_selected_floater();
     mOriginal = mShown = SelectedBounds(c);
-    layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) {
+    Layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) {
         mMoving.push_back(item);
-        if (layers::is_container(item))
-            layers::for_all_floaters_including_group(static_cast<cruiser_group*>(item),
+        if (Layers::is_container(item))
+            Layers::for_all_floaters_including_group(static_cast<cruiser_group*>(item),
                                                      [&](cruiser* member) { mMoving.push_back(member); });
     });
     mActive = true;

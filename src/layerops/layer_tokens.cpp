@@ -30,8 +30,6 @@
 
 namespace Zantiq::Orvella::LayerOperations {
 
-namespace Layers = DataBinding::Layers;
-
 namespace {
 
 using namespace Codes;
@@ -60,7 +58,7 @@ bool PathTo(cruiser_group* group, cruiser* item, std::string& path) {
             return true;
         }
         std::string rest;
-        if (layers::is_container(items[i]) && PathTo(static_cast<cruiser_group*>(items[i]), item, rest)) {
+        if (Layers::is_container(items[i]) && PathTo(static_cast<cruiser_group*>(items[i]), item, rest)) {
             path = here + rest;
             return true;
         }
@@ -185,9 +183,9 @@ void MoveAbove(canvas* c, cruiser* item, cruiser* target) {
     remqueue(&item->link);
     insqueue(&target->link, &item->link);
     cruiser* after = model.outermost_enclosing_group(c, item);
-    if (before && before->kind == kCruiserGroup) layers::compute_group_rect(static_cast<cruiser_group*>(before));
+    if (before && before->kind == kCruiserGroup) Layers::compute_group_rect(static_cast<cruiser_group*>(before));
     if (after && after != before && after->kind == kCruiserGroup)
-        layers::compute_group_rect(static_cast<cruiser_group*>(after));
+        Layers::compute_group_rect(static_cast<cruiser_group*>(after));
     c->changes = true;
     c->Invalidate();
     Neighbour<IUndoServices>::get().menu_update();
@@ -196,9 +194,9 @@ void MoveAbove(canvas* c, cruiser* item, cruiser* target) {
 
 // A layer cannot move into itself or one of its own members.
 bool Holds(cruiser* outer, cruiser* inner) {
-    if (!layers::is_container(outer)) return false;
+    if (!Layers::is_container(outer)) return false;
     bool found = false;
-    layers::for_all_floaters_including_group(static_cast<cruiser_group*>(outer), [&](cruiser* item) {
+    Layers::for_all_floaters_including_group(static_cast<cruiser_group*>(outer), [&](cruiser* item) {
         if (item == inner) found = true;
     });
     return found;
@@ -221,7 +219,7 @@ cruiser* layer_at_path(canvas* c, const std::string& path) {
     size_t at = 0;
     while (at < path.size()) {
         if (path[at] != '/' || found != nullptr) {
-            if (found == nullptr || !layers::is_container(found) || path[at] != '/') return nullptr;
+            if (found == nullptr || !Layers::is_container(found) || path[at] != '/') return nullptr;
             group = static_cast<cruiser_group*>(found);
         }
         ++at;
@@ -251,7 +249,7 @@ void rec_floater_list_attributes(canvas* c, cruiser* item) {
 void rec_floating_select(canvas* c) {
     if (c == nullptr) return;
     std::string paths;
-    layers::ListWalk walk;
+    Layers::ListWalk walk;
     walk.traverse(c, [&](cruiser_group*, cruiser* item, int, int) {
         if (item->selected && item->depth == 1) {
             const std::string path = layer_path_of(c, item);
@@ -304,7 +302,7 @@ bool PlayName(const NameLine& line) {
     if (current == nullptr) return false;
     NameLine played = line;
     played.method = std::clamp<int16_t>(line.method, 0, 25);
-    layers::change_float_item(c, current, Utf8Text(played.name), played.top, played.left, played.method);
+    Layers::change_float_item(c, current, Utf8Text(played.name), played.top, played.left, played.method);
     if (auto* item = Panel().WrapperForExistingCruiser(current))
         Report({Layers::kOperationDone, Layers::kChangeAttributes, static_cast<DataBinding::ILayerListItem*>(item)});
     Script::PutToken(kNameLine, nullptr, played);

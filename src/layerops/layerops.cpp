@@ -103,7 +103,7 @@ public:
         const std::vector<cruiser*> items = list(group);
         return index >= 0 && size_t(index) < items.size() ? items[size_t(index)] : nullptr;
     }
-    bool IsGroup(layer item) override { return layers::is_container(asCruiser(item)); }
+    bool IsGroup(layer item) override { return Layers::is_container(asCruiser(item)); }
     void OpenGroup(layer item) override {
         if (cruiser* c = asCruiser(item)) c->is_open = true;
     }

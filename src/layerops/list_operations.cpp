@@ -16,8 +16,6 @@
 #include "script/session.h"
 
 namespace Zantiq::Orvella::LayerOperations {
-
-namespace Layers = DataBinding::Layers;
 using DataBinding::ILayerListItem;
 using DataBinding::LayerListItem;
 
@@ -27,7 +25,7 @@ using namespace Codes;
 
 cruiser_group* ContainerOf(canvas* c, cruiser* item) {
     cruiser_group* container = Neighbour<ILayersModel>::get().find_tightest_enclosing_group(c, item);
-    return container ? container : layers::containing_group_of(item);
+    return container ? container : Layers::containing_group_of(item);
 }
 
 unsigned long MemberCount(cruiser_group* group) {
@@ -58,7 +56,7 @@ void remove_layer_into_undo(canvas* c, cruiser* item) {
     // The entry's change record keeps the layer (and unlinks it).
     add_undo_delete(item, parent);
     if (c->selected_cruiser == item) c->set_selected_cruiser(next == c ? nullptr : next);
-    if (outer && outer->kind == kCruiserGroup) layers::compute_group_rect(static_cast<cruiser_group*>(outer));
+    if (outer && outer->kind == kCruiserGroup) Layers::compute_group_rect(static_cast<cruiser_group*>(outer));
     // Told once the layer is out, so that a panel reading the list again
     // no longer finds it.
     removeFromLayerView(item);
@@ -173,7 +171,7 @@ OperationChangeDescription MoveLayers::operator()(LayersDataSource* source) {
                 entry->saved_name = item->name;
                 entry->saved_height = entry->saved_width = 0;
             }
-        layers::name_this_layer(item, mCanvas);
+        Layers::name_this_layer(item, mCanvas);
         rec_float_name(item, 0, 0);
     }
     if (!init_other_undo(mCanvas, undo_op::layer_order, kMoveToken, false)) return {};
@@ -197,8 +195,8 @@ OperationChangeDescription MoveLayers::operator()(LayersDataSource* source) {
     NotifySelectionChanged notify(mCanvas, item, false);
     source->PerformOperation(notify);
     if (outerBefore && outerBefore->kind == kCruiserGroup)
-        layers::compute_group_rect(static_cast<cruiser_group*>(outerBefore));
-    if (destination) layers::compute_group_rect(destination);
+        Layers::compute_group_rect(static_cast<cruiser_group*>(outerBefore));
+    if (destination) Layers::compute_group_rect(destination);
     mCanvas->changes = true;
     mCanvas->Invalidate();
     return {Layers::kOperationDone, Layers::kChangeAll};

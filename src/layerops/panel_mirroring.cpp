@@ -7,8 +7,6 @@
 #include "picture/masks_neighbour.h"
 
 namespace Zantiq::Orvella::LayerOperations {
-
-namespace Layers = DataBinding::Layers;
 using DataBinding::ILayerListItem;
 
 OperationChangeDescription CreateRawShape::operator()(LayersDataSource* source) {

@@ -20,8 +20,6 @@
 #include "platform/strings/string_conversions.h"
 
 namespace Zantiq::Orvella::LayerOperations {
-
-namespace Layers = DataBinding::Layers;
 using DataBinding::ILayerListItem;
 using DataBinding::LayerEventArgs;
 using DataBinding::LayerListItem;
@@ -121,7 +119,7 @@ std::vector<PanelRow> panel_rows(canvas* c) {
         }
         return wrapped;
     };
-    layers::ListWalk walk;
+    Layers::ListWalk walk;
     walk.traverse(c, [&](cruiser_group* container, cruiser* item, int, int depth) {
         if (!item->isPrivateLayer()) rows.push_back({itemFor(item, container), depth - 1});
         return true;
@@ -136,7 +134,7 @@ OperationChangeDescription Initialize::operator()(LayersDataSource* source) {
     if (mCanvas == nullptr) return {Layers::kOperationDone, Layers::kChangeAll};
     for (const PanelRow& row : panel_rows(mCanvas)) {
         cruiser* item = static_cast<cruiser*>(*row.item);
-        cruiser_group* container = layers::containing_group_of(item);
+        cruiser_group* container = Layers::containing_group_of(item);
         const unsigned long index = item == mCanvas ? ~0ul : IndexOfQueueItem(container ? &container->children : nullptr, item);
         Report({Layers::kOperationDone, Layers::kChangeInserted, static_cast<ILayerListItem*>(row.item), index});
     }
@@ -188,7 +186,7 @@ OperationChangeDescription SetNameAndAttributes::applyAttributes() {
         if (dv != 0 || dh != 0) selections.inval_floating_selection(mCanvas, mItem, nullptr);
     };
     redraw();
-    layers::change_float_item(mCanvas, mItem, mName, dv, dh, int16_t(picture ? picture->composite_method : 0));
+    Layers::change_float_item(mCanvas, mItem, mName, dv, dh, int16_t(picture ? picture->composite_method : 0));
     redraw();
     if (mNote && (!mNote->IsEmpty() || !mItem->note.IsEmpty())) {
         if (entry) {
@@ -220,7 +218,7 @@ private:
 } // namespace
 
 void new_layer() {
-    if (layers::LayersModel* model = layers::installed_model()) layers::do_new_floater(*model, true);
+    if (Layers::LayersModel* model = Layers::installed_model()) Layers::do_new_floater(*model, true);
 }
 
 void delete_layers() {

@@ -87,7 +87,7 @@ void ungroup_layers();
 // Trims the current layer to its content (trim_btn_proc).
 void trim_layer();
 // Chooses the panel's thumbnail size (0, 32, 64 or 128) and tells the panel.
-void set_thumbnail_size(DataBinding::Layers::ThumbnailSize size);
+void set_thumbnail_size(Layers::ThumbnailSize size);
 
 // The panel's buttons, answered by name: "layers-new" (a new layer above the
 // current one), "layers-delete", "layers-group", "layers-ungroup" and

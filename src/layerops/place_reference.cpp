@@ -122,7 +122,7 @@ layer* LoneLayerOverHidden(canvas* image) {
 // keeps (the first channel, selected parts showing; else a lone layer's own
 // over a hidden picture; else opaque).
 layer* FlattenPlacedImage(canvas* image) {
-    layer* into = layers::create_layer_from_canvas(image);
+    layer* into = Layers::create_layer_from_canvas(image);
     if (into == nullptr) return nullptr;
     ILayersModel& model = Neighbour<ILayersModel>::get();
     const size_t width = size_t(std::max<int>(image->width, 1));
@@ -198,7 +198,7 @@ std::string PlacedName(const layer* source) {
 // A native document flattened into a layer of its size.
 layer* SourceOfDocument(canvas* image) {
     layer* source = FlattenPlacedImage(image);
-    fileio::dispose_document(image);
+    FileIO::dispose_document(image);
     return source;
 }
 
@@ -283,11 +283,11 @@ layer* SourceOfPicture(const std::string& path, std::string& error, bool interac
 
 layer* read_place_source(const std::string& path, std::string& error, bool interactive) {
     std::string ignored;
-    const fileio::FileType* type = fileio::file_type_of(path, ignored);
+    const FileIO::FileType* type = FileIO::file_type_of(path, ignored);
     layer* source = nullptr;
-    if (type != nullptr && type->number == fileio::kNativeFileType) {
-        fileio::OpenOutcome opened =
-            fileio::open_and_read_buffer(path, fileio::OpenRequest{true, true, false, nullptr});
+    if (type != nullptr && type->number == FileIO::kNativeFileType) {
+        FileIO::OpenOutcome opened =
+            FileIO::open_and_read_buffer(path, FileIO::OpenRequest{true, true, false, nullptr});
         if (opened.document == nullptr) {
             error = opened.error.empty() ? "the document cannot be read" : opened.error;
             return nullptr;

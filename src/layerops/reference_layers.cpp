@@ -34,8 +34,6 @@ namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::LayerOperations {
 
-namespace Layers = DataBinding::Layers;
-
 namespace {
 
 constexpr int32_t kHalfPi = 102944; // pi / 2 in 16.16
@@ -412,7 +410,7 @@ OperationChangeDescription CreateReferenceFromFloater::operator()(LayersDataSour
     }
     ILayersModel& model = Neighbour<ILayersModel>::get();
     auto* parent =
-        dynamic_cast<picture*>(static_cast<cruiser*>(layers::containing_group_of(current)));
+        dynamic_cast<picture*>(static_cast<cruiser*>(Layers::containing_group_of(current)));
     ++current->use_count;
     queue* before = current->link.prev;
     const bool inGroup = current->in_group;
@@ -471,7 +469,7 @@ OperationChangeDescription CreateFloaterFromReference::operator()(LayersDataSour
         dispose_cruiser(copy);
         return {};
     }
-    auto* parent = dynamic_cast<picture*>(static_cast<cruiser*>(layers::containing_group_of(ref)));
+    auto* parent = dynamic_cast<picture*>(static_cast<cruiser*>(Layers::containing_group_of(ref)));
     insqueue(&ref->link, &copy->link);
     copy->in_group = ref->in_group;
     copy->depth = ref->depth;

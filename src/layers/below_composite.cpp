@@ -17,7 +17,7 @@
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
-namespace layers {
+namespace Zantiq::Orvella::Layers {
 
 bool RowCompositor::below_span(canvas* c, cruiser* stop, int row, int column, int length,
                                uint32_t* out, bool vectors_need_raster, bool column_form) {
@@ -158,4 +158,4 @@ bool RowCompositor::pb_get_layer_rendered(canvas* c, picture* p, int row, int co
     return true;
 }
 
-} // namespace layers
+} // namespace Zantiq::Orvella::Layers

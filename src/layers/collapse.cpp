@@ -28,7 +28,9 @@
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
-namespace layers {
+namespace Layers = Zantiq::Orvella::Layers;
+
+namespace Zantiq::Orvella::Layers {
 
 void collapse_scan(const uint32_t* source, uint32_t* destination, int count, bool masked,
                    bool inverted, uint16_t opacity, bool combine, bool fast_copy) {
@@ -96,7 +98,7 @@ bool MergePixels(cruiser* item, picture* p, picture* destination) {
     auto* l = dynamic_cast<layer*>(p);
     const uint16_t opacity = l ? l->opacity : 0xFFFF;
     const short method = l ? l->composite_method : 0;
-    layers::float_combine_setup(p, true, false);
+    Layers::float_combine_setup(p, true, false);
     const bool depths = p->depth_db.valid() && destination->depth_db.valid() &&
                         item->kind != kCruiserWaterColor && item->kind != kCruiserLiquidInk;
     for (int r = 0; r < h; ++r) {
@@ -285,7 +287,7 @@ bool collapse_proc(cruiser* item, picture* destination, bool apply_masks, collap
         auto* group = static_cast<cruiser_group*>(item);
         for (queue* link = group->children.next; link != &group->children; link = link->next)
             whole = collapse_proc(cruiser::FromLink(link), destination, apply_masks, progress) && whole;
-        if (!group->document_canvas) layers::compute_group_rect(group);
+        if (!group->document_canvas) Layers::compute_group_rect(group);
         return whole;
     }
     if (item->kind == kCruiserShape) return MergeShape(static_cast<shape*>(item), destination, progress);
@@ -388,4 +390,4 @@ layer* collapse_group_2(cruiser_group* group) {
     return l;
 }
 
-} // namespace layers
+} // namespace Zantiq::Orvella::Layers

@@ -7,7 +7,7 @@
 
 #include "picture/picture.h"
 
-namespace layers {
+namespace Zantiq::Orvella::Layers {
 
 class LayersModel;
 
@@ -60,4 +60,4 @@ layer* collapse_group(LayersModel& model, cruiser_group* group, short method, sh
 // the item is not a group, the layer can't be made or the merge is incomplete.
 layer* collapse_group_2(cruiser_group* group);
 
-} // namespace layers
+} // namespace Zantiq::Orvella::Layers

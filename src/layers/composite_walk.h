@@ -14,7 +14,7 @@
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 
-namespace layers {
+namespace Zantiq::Orvella::Layers {
 
 // Walks the items of `head` bottom up; `visit(item, companion)` is called for
 // every item shown (companion null when there is none). The walk ends at
@@ -99,4 +99,4 @@ inline span_clip ClipSpan(const Rect& bounds, const picture* p, int row, int col
     return k;
 }
 
-} // namespace layers
+} // namespace Zantiq::Orvella::Layers

@@ -18,7 +18,7 @@
 #include "picture/layers_neighbour.h"
 #include "rip/orvella_rip.h"
 
-namespace layers {
+namespace Zantiq::Orvella::Layers {
 
 bool RowCompositor::depth_span(canvas* c, const depth_request& q, int row, int column, int length,
                                uint32_t* out) {
@@ -171,4 +171,4 @@ bool RowCompositor::pb_get_composited_bitmap_preview(canvas* c, uint32_t* bitmap
     return true;
 }
 
-} // namespace layers
+} // namespace Zantiq::Orvella::Layers

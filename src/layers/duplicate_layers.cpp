@@ -13,7 +13,7 @@
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
-namespace layers {
+namespace Zantiq::Orvella::Layers {
 
 namespace {
 
@@ -230,4 +230,4 @@ layer* create_layer_from_canvas(canvas* c) {
     return copy;
 }
 
-} // namespace layers
+} // namespace Zantiq::Orvella::Layers

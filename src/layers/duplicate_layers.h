@@ -10,7 +10,7 @@
 
 class canvas;
 
-namespace layers {
+namespace Zantiq::Orvella::Layers {
 
 // The areas that copy their own kinds of layer (shapes, text, plug-in
 // layers); without them such a layer cannot be copied. The text area copies
@@ -35,4 +35,4 @@ cruiser* duplicate_cruiser(layer* target, cruiser* item, const Rect* r);
 // be made.
 layer* create_layer_from_canvas(canvas* c);
 
-} // namespace layers
+} // namespace Zantiq::Orvella::Layers

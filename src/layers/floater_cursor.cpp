@@ -3,7 +3,7 @@
 #include "layers/layer_tree.h"
 #include "picture/canvas.h"
 
-namespace layers {
+namespace Zantiq::Orvella::Layers {
 
 namespace {
 
@@ -55,4 +55,4 @@ void FloaterCursor::update(canvas* c, Point where, bool command_key) {
     tools.set_cursor(cursor);
 }
 
-} // namespace layers
+} // namespace Zantiq::Orvella::Layers

@@ -10,7 +10,7 @@
 
 class canvas;
 
-namespace layers {
+namespace Zantiq::Orvella::Layers {
 
 class IFloaterTools {
 public:
@@ -45,4 +45,4 @@ private:
     bool mCommandWasDown = false;
 };
 
-} // namespace layers
+} // namespace Zantiq::Orvella::Layers

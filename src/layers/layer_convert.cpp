@@ -21,7 +21,7 @@
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 
-namespace layers {
+namespace Zantiq::Orvella::Layers {
 
 namespace {
 
@@ -198,4 +198,4 @@ void attach_layer_create_tokens() {
     attach_script_handler("proc_convert_to_floater", proc_convert_to_floater);
 }
 
-} // namespace layers
+} // namespace Zantiq::Orvella::Layers

@@ -9,7 +9,7 @@
 struct session_channel;
 struct token_header;
 
-namespace layers {
+namespace Zantiq::Orvella::Layers {
 
 class LayersModel;
 
@@ -40,4 +40,4 @@ bool proc_convert_to_floater(short request, session_channel* channel, token_head
 // Gives the two tokens their handlers.
 void attach_layer_create_tokens();
 
-} // namespace layers
+} // namespace Zantiq::Orvella::Layers

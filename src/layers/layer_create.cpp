@@ -16,7 +16,7 @@
 #include "resources/alerts.h"
 #include "resources/string_lists.h"
 
-namespace layers {
+namespace Zantiq::Orvella::Layers {
 
 namespace {
 
@@ -236,4 +236,4 @@ cruiser* do_new_floater(LayersModel& model, bool respect_order, bool watercolor)
     return made;
 }
 
-} // namespace layers
+} // namespace Zantiq::Orvella::Layers

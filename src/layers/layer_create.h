@@ -9,7 +9,7 @@
 
 class canvas;
 
-namespace layers {
+namespace Zantiq::Orvella::Layers {
 
 class LayersModel;
 
@@ -100,4 +100,4 @@ bool insert_floater(LayersModel& model, canvas* c, layer* l, const new_layer_opt
 // made.
 cruiser* do_new_floater(LayersModel& model, bool respect_order, bool watercolor = false);
 
-} // namespace layers
+} // namespace Zantiq::Orvella::Layers

@@ -6,7 +6,7 @@
 #include "picture/selections_neighbour.h"
 #include "picture/undo_neighbour.h"
 
-namespace layers {
+namespace Zantiq::Orvella::Layers {
 
 namespace {
 
@@ -100,4 +100,4 @@ int count_groups(cruiser* group) {
     return n;
 }
 
-} // namespace layers
+} // namespace Zantiq::Orvella::Layers

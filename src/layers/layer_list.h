@@ -11,7 +11,7 @@ class canvas;
 class cruiser;
 class picture;
 
-namespace layers {
+namespace Zantiq::Orvella::Layers {
 
 // Renames the layer, moves it with everything inside it by (dh, dv), and
 // sets its composite method (image, watercolour and liquid-ink layers only);
@@ -29,4 +29,4 @@ cruiser* find_layer(canvas* c, int16_t kind);
 int count_layers(canvas* c);
 int count_groups(cruiser* group);
 
-} // namespace layers
+} // namespace Zantiq::Orvella::Layers

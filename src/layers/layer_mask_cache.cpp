@@ -6,7 +6,7 @@
 #include "picture/media_neighbour.h"
 #include "picture/picture_create.h"
 
-namespace layers {
+namespace Zantiq::Orvella::Layers {
 
 void DestroyLMCache(cruiser* item) {
     if (item == nullptr || item->lm_cache == nullptr) return;
@@ -51,4 +51,4 @@ picture* CreateLMCache(cruiser* item) {
     return cache;
 }
 
-} // namespace layers
+} // namespace Zantiq::Orvella::Layers

@@ -5,7 +5,7 @@
 
 #include "picture/picture.h"
 
-namespace layers {
+namespace Zantiq::Orvella::Layers {
 
 // Builds (or rebuilds) the cache: an image layer is its own cache (null
 // stays in lm_cache); otherwise a new picture over the item's bounds on the
@@ -16,4 +16,4 @@ picture* CreateLMCache(cruiser* item);
 // and marks it to be rebuilt.
 void DestroyLMCache(cruiser* item);
 
-} // namespace layers
+} // namespace Zantiq::Orvella::Layers

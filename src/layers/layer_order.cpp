@@ -13,7 +13,7 @@
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 
-namespace layers {
+namespace Zantiq::Orvella::Layers {
 
 namespace {
 
@@ -128,4 +128,4 @@ void attach_layer_order_script_handlers() {
     attach_script_handler("proc_float_forward_backward", proc_float_forward_backward);
 }
 
-} // namespace layers
+} // namespace Zantiq::Orvella::Layers

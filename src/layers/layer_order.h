@@ -9,7 +9,7 @@ struct session_channel;
 struct token_header;
 class canvas;
 
-namespace layers {
+namespace Zantiq::Orvella::Layers {
 
 enum class StackMove { front, back, forward, backward };
 
@@ -24,4 +24,4 @@ bool proc_float_forward_backward(short request, session_channel* channel, token_
                                  bool alternate);
 void attach_layer_order_script_handlers();
 
-} // namespace layers
+} // namespace Zantiq::Orvella::Layers

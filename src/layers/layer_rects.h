@@ -6,7 +6,7 @@
 
 #include "platform/classic/mac_types.h"
 
-namespace layers {
+namespace Zantiq::Orvella::Layers {
 
 inline bool rect_is_empty(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
 
@@ -24,4 +24,4 @@ inline Rect join_rects(const Rect& a, const Rect& b) {
                 std::max(a.right, b.right)};
 }
 
-} // namespace layers
+} // namespace Zantiq::Orvella::Layers

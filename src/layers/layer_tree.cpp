@@ -3,7 +3,7 @@
 
 #include "picture/canvas.h"
 
-namespace layers {
+namespace Zantiq::Orvella::Layers {
 
 bool is_container(const cruiser* item) {
     if (item == nullptr) return false;
@@ -259,9 +259,9 @@ cruiser* get_indexed_floating_picture(int16_t index) {
     return found ? found : c;
 }
 
-} // namespace layers
+} // namespace Zantiq::Orvella::Layers
 
-namespace layers {
+namespace Zantiq::Orvella::Layers {
 
 int cruiser_panel_kind(cruiser* item) {
     if (item == nullptr) return 0;
@@ -275,4 +275,4 @@ int cruiser_panel_kind(cruiser* item) {
     return item->kind;
 }
 
-} // namespace layers
+} // namespace Zantiq::Orvella::Layers

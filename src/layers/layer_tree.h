@@ -13,7 +13,7 @@
 
 class canvas;
 
-namespace layers {
+namespace Zantiq::Orvella::Layers {
 
 // A group, or an image item (a picture, the canvas) that holds members.
 bool is_container(const cruiser* item);
@@ -197,4 +197,4 @@ cruiser* get_indexed_floating_picture(int16_t index);
 // The number of listed items of a canvas (open groups only).
 int count_listed_items(canvas* c);
 
-} // namespace layers
+} // namespace Zantiq::Orvella::Layers

@@ -9,7 +9,7 @@ class cruiser;
 class layer;
 class picture;
 
-namespace layers {
+namespace Zantiq::Orvella::Layers {
 
 // The panel's kind code of a layer: its own kind (0 image, 1 group, 2 shape,
 // 3 plug-in, 4 watercolour, 5 liquid ink, 6 text), or 7 for a document's own
@@ -59,4 +59,4 @@ public:
     virtual void new_feather_value(picture*, int, bool) {}
 };
 
-} // namespace layers
+} // namespace Zantiq::Orvella::Layers

@@ -25,7 +25,9 @@
 #include "picture/undo_neighbour.h"
 #include "script/session.h"
 
-namespace layers {
+namespace Layers = Zantiq::Orvella::Layers;
+
+namespace Zantiq::Orvella::Layers {
 
 namespace {
 
@@ -111,10 +113,10 @@ cruiser* LayersModel::outermost_enclosing_group(canvas* c, cruiser* item) {
 }
 
 cruiser_group* LayersModel::find_tightest_enclosing_group(cruiser_group* root, cruiser* item) {
-    return layers::find_tightest_enclosing_group(root, item);
+    return Layers::find_tightest_enclosing_group(root, item);
 }
 
-void LayersModel::compute_group_rect(cruiser_group* group) { layers::compute_group_rect(group); }
+void LayersModel::compute_group_rect(cruiser_group* group) { Layers::compute_group_rect(group); }
 
 void LayersModel::add_delta_group(cruiser* item, short dh, short dv) { translate_group(item, dh, dv); }
 
@@ -158,7 +160,7 @@ void LayersModel::layers_changed(canvas* c) {
 }
 
 void LayersModel::redo_flo_list() { layers_changed(canvas::GetCanvasMainBuffer()); }
-cruiser* LayersModel::duplicate_cruiser(cruiser* item, Rect* r) { return layers::duplicate_cruiser(nullptr, item, r); }
+cruiser* LayersModel::duplicate_cruiser(cruiser* item, Rect* r) { return Layers::duplicate_cruiser(nullptr, item, r); }
 void LayersModel::flo_reset(bool rebuild) { Registered<ILayerView>::get().flo_reset(rebuild); }
 void LayersModel::set_floater_opacity(int value) { Registered<ILayerView>::get().set_floater_opacity(value); }
 void LayersModel::set_floater_feather(int value) { Registered<ILayerView>::get().set_floater_feather(value); }
@@ -189,7 +191,7 @@ bool LayersModel::pb_get_layer_rendered(canvas* c, picture* p, int row, int colu
 }
 
 void LayersModel::float_combine_setup(cruiser* item, bool keep_alpha, bool no_view_mask) {
-    layers::float_combine_setup(item, keep_alpha, no_view_mask);
+    Layers::float_combine_setup(item, keep_alpha, no_view_mask);
 }
 
 bool composite_init() {
@@ -300,4 +302,4 @@ queue* group_selected_floating_pictures(cruiser_group* group, Rect* rect,
     return above;
 }
 
-} // namespace layers
+} // namespace Zantiq::Orvella::Layers

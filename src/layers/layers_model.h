@@ -13,7 +13,7 @@ class cruiser_group;
 struct queue;
 struct undo_moved_layer;
 
-namespace layers {
+namespace Zantiq::Orvella::Layers {
 
 class LayersModel final : public ILayersModel {
 public:
@@ -37,7 +37,7 @@ public:
     void deselect_all_items() override;
     void deselect_floater(canvas* c, bool) override;
 
-    // ---- the layers panel (forwarded to the registered layers::ILayerView)
+    // ---- the layers panel (forwarded to the registered Layers::ILayerView)
     int GetCruiserType(cruiser* item) override;
     void removeFromLayerView(cruiser* item) override;
     void DisposeWrapperForCruiser(cruiser* item) override;
@@ -97,4 +97,4 @@ queue* group_selected_floating_pictures(cruiser_group* group, Rect* rect);
 queue* group_selected_floating_pictures(cruiser_group* group, Rect* rect,
                                         const std::function<undo_moved_layer*()>& allocate);
 
-} // namespace layers
+} // namespace Zantiq::Orvella::Layers

@@ -4,7 +4,7 @@
 
 #include "rip/combine_methods.h"
 
-namespace layers {
+namespace Zantiq::Orvella::Layers {
 
 namespace {
 
@@ -34,4 +34,4 @@ void fc_opacity_mask_inv(unsigned int* dst, unsigned int* src, short count) {
     Forward(CombineFamily::opacity, CombineVariant::mask_inv, dst, src, count);
 }
 
-} // namespace layers
+} // namespace Zantiq::Orvella::Layers

@@ -5,7 +5,7 @@
 // thread's composite opacity. The destination keeps its mask byte.
 #pragma once
 
-namespace layers {
+namespace Zantiq::Orvella::Layers {
 
 void fc_max_mask_flat(unsigned int* dst, unsigned int* src, short count);
 void fc_max_mask_norm(unsigned int* dst, unsigned int* src, short count);
@@ -14,4 +14,4 @@ void fc_opacity_mask_flat(unsigned int* dst, unsigned int* src, short count);
 void fc_opacity_mask_norm(unsigned int* dst, unsigned int* src, short count);
 void fc_opacity_mask_inv(unsigned int* dst, unsigned int* src, short count);
 
-} // namespace layers
+} // namespace Zantiq::Orvella::Layers

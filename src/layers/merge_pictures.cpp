@@ -17,7 +17,7 @@
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
-namespace layers {
+namespace Zantiq::Orvella::Layers {
 
 bool commit_all_dialog(cruiser* item) {
     return item == nullptr || CommitConfirmation::get().confirm_commit(item);
@@ -156,4 +156,4 @@ bool convert_layer_to_floater(layer* l) {
     return true;
 }
 
-} // namespace layers
+} // namespace Zantiq::Orvella::Layers

@@ -7,7 +7,7 @@
 
 #include "picture/picture.h"
 
-namespace layers {
+namespace Zantiq::Orvella::Layers {
 
 // Turns layers into pictures: image layers as they are, shapes and text drawn
 // into temporary layers (appended to both lists; the caller disposes of the
@@ -29,4 +29,4 @@ layer* merge_alpha_channels(canvas* c, const std::vector<picture*>& pictures);
 // changed) when a row could not be moved.
 bool convert_layer_to_floater(layer* l);
 
-} // namespace layers
+} // namespace Zantiq::Orvella::Layers

@@ -28,7 +28,7 @@
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
-namespace layers {
+namespace Zantiq::Orvella::Layers {
 
 void float_combine_setup(cruiser* item, bool keep_alpha, bool no_view_mask) {
     auto* l = dynamic_cast<layer*>(item);
@@ -327,4 +327,4 @@ bool RowCompositor::light_row(canvas* c, int row, int column, int length, uint32
     return true;
 }
 
-} // namespace layers
+} // namespace Zantiq::Orvella::Layers

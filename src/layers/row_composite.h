@@ -15,7 +15,7 @@ class canvas;
 class cruiser;
 class picture;
 
-namespace layers {
+namespace Zantiq::Orvella::Layers {
 
 // The longest span a composite takes.
 constexpr int kMaxSpan = 16384;
@@ -170,4 +170,4 @@ private:
     bool mLastCanvasAlways = false;      // and whether they hold a hidden canvas's
 };
 
-} // namespace layers
+} // namespace Zantiq::Orvella::Layers

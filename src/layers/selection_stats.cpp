@@ -10,7 +10,7 @@
 #include "picture/canvas.h"
 #include "platform/core/registered.h"
 
-namespace layers {
+namespace Zantiq::Orvella::Layers {
 
 namespace {
 
@@ -191,4 +191,4 @@ list_scroll_metrics flo_scroll_metrics() {
     return m;
 }
 
-} // namespace layers
+} // namespace Zantiq::Orvella::Layers

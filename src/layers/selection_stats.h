@@ -9,7 +9,7 @@
 
 class canvas;
 
-namespace layers {
+namespace Zantiq::Orvella::Layers {
 
 struct selection_stats {
     Rect rect{0, 0, 0, 0}; // union of the selected items' redraw rectangles
@@ -40,4 +40,4 @@ struct list_scroll_metrics {
 };
 list_scroll_metrics flo_scroll_metrics();
 
-} // namespace layers
+} // namespace Zantiq::Orvella::Layers

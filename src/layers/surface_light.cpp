@@ -2,7 +2,7 @@
 // surface_light.h).
 #include "layers/surface_light.h"
 
-namespace layers {
+namespace Zantiq::Orvella::Layers {
 
 void add_picture_depth(uint32_t* row, const uint32_t* heights, int count) {
     Umbral::depth_composite_add(row, heights, nullptr, 0, count);
@@ -41,4 +41,4 @@ void light_span(const CEmap& lighting, uint32_t* pixels, const uint32_t* depth,
     }
 }
 
-} // namespace layers
+} // namespace Zantiq::Orvella::Layers

@@ -22,7 +22,7 @@
 
 #include "picture/impasto_shading.h"
 
-namespace layers {
+namespace Zantiq::Orvella::Layers {
 
 // The fill of a height row: the flat level, mask byte 255.
 constexpr uint32_t kDepthRowFill = 0xFF000000u | kDepthBase;
@@ -41,4 +41,4 @@ void merge_layer_depth(short method, uint32_t* row, const uint32_t* heights,
 void light_span(const CEmap& lighting, uint32_t* pixels, const uint32_t* depth,
                 const uint32_t* above, bool has_left, int count);
 
-} // namespace layers
+} // namespace Zantiq::Orvella::Layers

@@ -14,7 +14,7 @@
 #include "platform/classic/quickdraw.h"
 #include "resources/alerts.h"
 
-namespace layers {
+namespace Zantiq::Orvella::Layers {
 
 namespace {
 
@@ -147,4 +147,4 @@ bool convert_text_to_shapes_temporary(text_cruiser* text, cruiser_group* group) 
     return made;
 }
 
-} // namespace layers
+} // namespace Zantiq::Orvella::Layers

@@ -5,7 +5,7 @@
 
 #include "picture/picture.h"
 
-namespace layers {
+namespace Zantiq::Orvella::Layers {
 
 // Marks (kCruiserTempRaster) the visible shapes and text that must be drawn
 // into pixels for a flat copy (they let what lies below show through, or an
@@ -26,4 +26,4 @@ int rasterize_needed_shapes_temporary(picture* p);
 // area, leaving nothing to undo on the main canvas; false when none were made.
 bool convert_text_to_shapes_temporary(text_cruiser* text, cruiser_group* group);
 
-} // namespace layers
+} // namespace Zantiq::Orvella::Layers

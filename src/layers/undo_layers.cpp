@@ -18,6 +18,8 @@
 #include "picture/undo_neighbour.h"
 #include "picture/undo_records.h"
 
+namespace Layers = Zantiq::Orvella::Layers;
+
 namespace {
 
 void LinkLayerAfter(queue* place, cruiser* item) { insqueue(place, &item->link); }
@@ -50,7 +52,7 @@ void RecomputeIfGroup(ILayersModel& layers, cruiser* item) {
 bool InDocument(canvas* c, cruiser* item) {
     bool found = false;
     if (c != nullptr && item != nullptr)
-        layers::for_all_floaters_including_group(c, [&](cruiser* each) { found = found || each == item; });
+        Layers::for_all_floaters_including_group(c, [&](cruiser* each) { found = found || each == item; });
     return found;
 }
 
@@ -83,7 +85,7 @@ cruiser* LayerAt(queue* q, const queue* head) {
 void ExchangeLayerSelection(undo_stack_entry& e, canvas* c, undo_layer_selection before) {
     if (!e.other_selection.kept || c == nullptr) return;
     std::vector<cruiser*> inDocument;
-    layers::for_all_floaters_including_group(c, [&](cruiser* item) { inDocument.push_back(item); });
+    Layers::for_all_floaters_including_group(c, [&](cruiser* item) { inDocument.push_back(item); });
     const auto present = [&](cruiser* item) {
         return item != nullptr && std::find(inDocument.begin(), inDocument.end(), item) != inDocument.end();
     };
@@ -438,7 +440,7 @@ undo_layer_selection layer_selection_of(canvas* c) {
     if (c == nullptr) return kept;
     kept.kept = true;
     kept.current = c->selected_cruiser;
-    layers::for_all_floaters_including_group(c, [&](cruiser* item) {
+    Layers::for_all_floaters_including_group(c, [&](cruiser* item) {
         if (item->selected) kept.selected.push_back(item);
     });
     return kept;

@@ -11,7 +11,7 @@
 
 class canvas;
 
-namespace layers {
+namespace Zantiq::Orvella::Layers {
 
 // The pixel layers a text layer is drawn into; either may be null.
 struct text_rendering {
@@ -87,4 +87,4 @@ using CommitConfirmation = Registered<ICommitConfirmation>;
 // True at once for a null item; otherwise what the user answers.
 bool commit_all_dialog(cruiser* item);
 
-} // namespace layers
+} // namespace Zantiq::Orvella::Layers

@@ -18,6 +18,9 @@
 #include "picture/undo_masks.h"
 
 namespace Zantiq::Orvella::Masks {
+namespace FileIO = Zantiq::Orvella::FileIO;
+
+namespace masks {
 
 namespace {
 
@@ -142,7 +145,7 @@ void install_channels() {
     static ChannelsForUndo channels;
     Neighbour<IMasks>::set(&masks);
     Neighbour<IChannels>::set(&channels);
-    Neighbour<fileio::INativeMasks>::set(&NativeChannels::instance());
+    Neighbour<FileIO::INativeMasks>::set(&NativeChannels::instance());
     attach_channel_scripts(true);
     install_channel_display();
 }

@@ -15,6 +15,9 @@
 #include "picture/picture_fill.h"
 
 namespace Zantiq::Orvella::Masks {
+namespace Layers = Zantiq::Orvella::Layers;
+
+namespace masks {
 
 namespace {
 
@@ -217,7 +220,7 @@ public:
     picture* layer_mask_cache(cruiser* item) override {
         if (item == nullptr || item->mask == nullptr) return nullptr;
         if (item->lm_cache == nullptr || item->cache_dirty) {
-            picture* cache = layers::CreateLMCache(item);
+            picture* cache = Layers::CreateLMCache(item);
             if (cache == nullptr || cache == item) return nullptr;
         }
         // The cache is drawn through the item's own mask, lent to it.

@@ -7,6 +7,9 @@
 #include "rip/picture_database.h"
 
 namespace Zantiq::Orvella::Masks {
+namespace FileIO = Zantiq::Orvella::FileIO;
+
+namespace masks {
 
 namespace {
 
@@ -46,12 +49,12 @@ NativeChannels& NativeChannels::instance() {
     return installed;
 }
 
-bool NativeChannels::channels(picture& holder, std::vector<fileio::ChannelData>& channels, std::string& error) {
+bool NativeChannels::channels(picture& holder, std::vector<FileIO::ChannelData>& channels, std::string& error) {
     channels.clear();
     const ChannelCover cover = channel_cover(holder);
     for (queue* q = holder.user_masks.next; q != &holder.user_masks; q = q->next) {
         user_mask* channel = user_mask::FromLink(q);
-        fileio::ChannelData data;
+        FileIO::ChannelData data;
         data.polarity = channel->represents ? 1 : 0;
         data.shown = channel->visible;
         data.opacity = channel->opacity;
@@ -74,7 +77,7 @@ bool NativeChannels::channels(picture& holder, std::vector<fileio::ChannelData>&
     return true;
 }
 
-bool NativeChannels::add_channels(canvas& document, picture& holder, std::vector<fileio::ChannelData>&& channels,
+bool NativeChannels::add_channels(canvas& document, picture& holder, std::vector<FileIO::ChannelData>&& channels,
                                   std::string& error) {
     if (channels.empty()) return true;
     if (countqueue(&holder.user_masks) + int(channels.size()) > kMaxUserMasks) {
@@ -83,7 +86,7 @@ bool NativeChannels::add_channels(canvas& document, picture& holder, std::vector
         return false;
     }
     const ChannelCover cover = channel_cover(holder);
-    for (const fileio::ChannelData& data : channels) {
+    for (const FileIO::ChannelData& data : channels) {
         if (data.rows != cover.rows || data.columns != cover.columns ||
             data.values.size() != size_t(data.rows) * size_t(data.columns) || cover.row < 0 || cover.column < 0 ||
             cover.row + cover.rows > holder.height || cover.column + cover.columns > holder.width) {
@@ -91,7 +94,7 @@ bool NativeChannels::add_channels(canvas& document, picture& holder, std::vector
             return false;
         }
     }
-    for (fileio::ChannelData& data : channels) {
+    for (FileIO::ChannelData& data : channels) {
         TKvoStringUTF8 name;
         name.FromUTF8(data.name.c_str());
         user_mask* channel = new_user_mask(&document, &holder, name);

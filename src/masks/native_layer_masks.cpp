@@ -8,6 +8,9 @@
 #include "rip/picture_database.h"
 
 namespace Zantiq::Orvella::Masks {
+namespace FileIO = Zantiq::Orvella::FileIO;
+
+namespace masks {
 
 namespace {
 
@@ -18,7 +21,7 @@ std::string item_name(const cruiser& item) {
 
 } // namespace
 
-bool NativeChannels::get_layer_mask(cruiser& item, fileio::LayerMaskData& data, std::string& error) {
+bool NativeChannels::get_layer_mask(cruiser& item, FileIO::LayerMaskData& data, std::string& error) {
     const layer_mask* m = item.mask;
     if (m == nullptr) {
         error = "the layer " + item_name(item) + " has no layer mask";
@@ -45,7 +48,7 @@ bool NativeChannels::get_layer_mask(cruiser& item, fileio::LayerMaskData& data, 
     return true;
 }
 
-bool NativeChannels::attach_layer_mask(canvas& document, cruiser& item, fileio::LayerMaskData&& data,
+bool NativeChannels::attach_layer_mask(canvas& document, cruiser& item, FileIO::LayerMaskData&& data,
                                        std::string& error) {
     if (item.mask != nullptr) {
         error = "the layer " + item_name(item) + " has two layer masks";

@@ -14,7 +14,7 @@ class picture;
 
 namespace Zantiq::Orvella::Masks {
 
-class NativePaths : public fileio::INativePaths {
+class NativePaths : public Zantiq::Orvella::FileIO::INativePaths {
 public:
     static NativePaths& instance();
     bool pack_paths(picture& holder, std::vector<uint8_t>& record, std::string& error) override;

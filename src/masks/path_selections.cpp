@@ -14,6 +14,9 @@
 #include "picture/picture.h"
 
 namespace Zantiq::Orvella::Masks {
+namespace FileIO = Zantiq::Orvella::FileIO;
+
+namespace masks {
 
 namespace {
 
@@ -67,7 +70,7 @@ void PathSelections::set_frisket_hotspot_display(canvas* c, bool show) {
 
 bool paths_init() {
     Selection::PathSelections::set(&PathSelections::instance());
-    Neighbour<fileio::INativePaths>::set(&NativePaths::instance());
+    Neighbour<FileIO::INativePaths>::set(&NativePaths::instance());
     attach_path_body_script(true);
     attach_selection_library_scripts(true);
     attach_frisket_selection_script(true);

@@ -39,6 +39,7 @@ namespace Shapes = Zantiq::Orvella::Shapes;
 namespace Zantiq::Orvella::Masks {
 
 namespace Ops = Zantiq::Orvella::LayerOperations;
+namespace Layers = Zantiq::Orvella::Layers;
 
 namespace {
 

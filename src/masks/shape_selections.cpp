@@ -39,6 +39,8 @@
 #include "shapes/shape_layers.h"
 #include "shapes/shape_walk.h"
 
+namespace Layers = Zantiq::Orvella::Layers;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace Zantiq::Orvella::Masks {
@@ -73,7 +75,7 @@ void CollectShapes(cruiser* item, std::vector<shape*>& out) {
 
 std::vector<shape*> SelectedShapes(canvas* c) {
     std::vector<shape*> found;
-    layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) { CollectShapes(item, found); });
+    Layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) { CollectShapes(item, found); });
     return found;
 }
 
@@ -110,7 +112,7 @@ void convert_shapes_to_selections() {
         bool incomplete = false;
         for (shape* s : SelectedShapes(c))
             if (!IsClosedShape(s) || !shape_to_selection(c, s, kShapeAdds, true, false)) incomplete = true;
-        layers::deselect_all_floating_selections(c);
+        Layers::deselect_all_floating_selections(c);
         Neighbour<ILayersModel>::get().set_floating_picture(c, nullptr, false, false);
         c->set_selected_cruiser(nullptr);
         Selection::set_marquee_state(c, true);

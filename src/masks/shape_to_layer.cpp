@@ -27,6 +27,8 @@
 #include "shapes/shape_layers.h"
 #include "shapes/shape_walk.h"
 
+namespace Layers = Zantiq::Orvella::Layers;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace Zantiq::Orvella::Masks {
@@ -90,7 +92,7 @@ frisket* FillSelection(shape* s) {
 // disposed of.
 void RemoveShape(canvas* c, shape* s, bool keep_for_undo) {
     ILayersModel& model = Neighbour<ILayersModel>::get();
-    cruiser_group* container = layers::containing_group_of(s);
+    cruiser_group* container = Layers::containing_group_of(s);
     cruiser* outer = model.outermost_enclosing_group(c, s);
     auto* group = outer != nullptr && outer->kind == kCruiserGroup ? static_cast<cruiser_group*>(outer) : nullptr;
     if (keep_for_undo) {
@@ -109,7 +111,7 @@ void RemoveShape(canvas* c, shape* s, bool keep_for_undo) {
 
 // The shapes' conversion into an image layer, followed by what only the path
 // selections' side can add: the layer mask and the parts' path selections.
-class ShapeLayerSelections final : public layers::ChainedVectorLayers {
+class ShapeLayerSelections final : public Layers::ChainedVectorLayers {
 public:
     bool shape_to_floater(shape* s) override {
         if (s == nullptr || s->link.next == nullptr) return next().shape_to_floater(s);
@@ -162,7 +164,7 @@ bool shape_to_selection(canvas* c, shape* s, shape_selection_mode mode, bool kee
 
 void install_shape_to_layer() {
     static ShapeLayerSelections selections;
-    if (&layers::VectorLayers::get() != &selections) selections.behind = layers::VectorLayers::set(&selections);
+    if (&Layers::VectorLayers::get() != &selections) selections.behind = Layers::VectorLayers::set(&selections);
 }
 
 } // namespace Zantiq::Orvella::Masks

@@ -45,7 +45,7 @@ public:
         cache->Empty();
         if (canvas* main = canvas::GetCanvasMainBuffer(); main != nullptr && main->thumbnails == cache) {
             cache->Dirty(main);
-            layers::for_all_floaters_including_group(main, [cache](cruiser* item) { cache->Dirty(item); });
+            Layers::for_all_floaters_including_group(main, [cache](cruiser* item) { cache->Dirty(item); });
         }
         CThumbnails::UpdateThumbnailUI();
     }
@@ -151,7 +151,7 @@ void RaiseChangeFlag(canvas* c) {
         cache->Dirty(c);
     else
         collected.insert(c->selected_cruiser);
-    layers::for_all_selected_floaters_on_canvas(c, [&collected](cruiser* item) {
+    Layers::for_all_selected_floaters_on_canvas(c, [&collected](cruiser* item) {
         if (item) collected.insert(item);
     });
     for (cruiser* item : collected) {

@@ -17,9 +17,9 @@ namespace Zantiq::Orvella::Palettes {
 
 canvas* ReadPictureCanvas(const std::string& path, std::string& why) {
     std::string error;
-    const fileio::FileType* type = fileio::file_type_of(path, error);
-    if (type != nullptr && type->number == fileio::kNativeFileType) {
-        fileio::OpenOutcome opened = fileio::open_and_read_buffer(path, fileio::OpenRequest{false, false, false, nullptr});
+    const FileIO::FileType* type = FileIO::file_type_of(path, error);
+    if (type != nullptr && type->number == FileIO::kNativeFileType) {
+        FileIO::OpenOutcome opened = FileIO::open_and_read_buffer(path, FileIO::OpenRequest{false, false, false, nullptr});
         if (opened.document == nullptr) why = opened.error;
         return opened.document;
     }
@@ -52,7 +52,7 @@ canvas* ReadPictureCanvas(const std::string& path, std::string& why) {
     };
     const Formats::ReadResult read = Formats::ReadPictureFile(path, limits);
     if (!read.ok) {
-        if (document != nullptr) fileio::dispose_document(document);
+        if (document != nullptr) FileIO::dispose_document(document);
         why = path + " cannot be opened: " + (read.error.empty() ? "it is no picture this program reads" : read.error);
         return nullptr;
     }

@@ -12,7 +12,7 @@ class canvas;
 namespace Zantiq::Orvella::Palettes {
 
 // The canvas (owned by the caller, who disposes of it with
-// fileio::dispose_document), or null with the reason in `why`.
+// FileIO::dispose_document), or null with the reason in `why`.
 canvas* ReadPictureCanvas(const std::string& path, std::string& why);
 
 } // namespace Zantiq::Orvella::Palettes

@@ -226,7 +226,7 @@ bool RefImageSettings::OpenFile(const std::string& path, std::string& why) {
     if (c == nullptr) return false;
     if (c->width <= 0 || c->height <= 0) {
         why = path + " holds no pixels";
-        fileio::dispose_document(c);
+        FileIO::dispose_document(c);
         return false;
     }
     // One flat picture: hidden layers go, the others are composited down.
@@ -235,12 +235,12 @@ bool RefImageSettings::OpenFile(const std::string& path, std::string& why) {
     const float factor = std::min(float(kRefImageMaxSide) / float(c->width), float(kRefImageMaxSide) / float(c->height));
     if (factor < 1.0f && !resize_image(c, double(factor), true)) {
         why = path + " could not be scaled down to " + std::to_string(kRefImageMaxSide) + " pixels a side";
-        fileio::dispose_document(c);
+        FileIO::dispose_document(c);
         return false;
     }
     if (ownsDrag()) CancelTool();
     releasePanelImage();
-    if (refPicture != nullptr) fileio::dispose_document(refPicture);
+    if (refPicture != nullptr) FileIO::dispose_document(refPicture);
     refPicture = c;
     sources().title.setValue(RefFileNameOf(path), nullptr);
     sources().textVisible.setValue(false, nullptr);
@@ -260,10 +260,10 @@ bool RefImageSettings::Open() {
     for (uint32_t code : kOffered) {
         // The native type reads through the document registry, the
         // pictures of other programs through the picture readers.
-        const fileio::FileType* t = fileio::file_types().by_code(code);
+        const FileIO::FileType* t = FileIO::file_types().by_code(code);
         if ((t != nullptr && t->read) || Formats::CanRead(Formats::TypeFromCode(code))) dialog.addType(code);
     }
-    F::IFileDialogLocations* folder = fileio::FileLocation(fileio::DialogLocation::ReferenceImages);
+    F::IFileDialogLocations* folder = FileIO::FileLocation(FileIO::DialogLocation::ReferenceImages);
     if (folder != nullptr) {
         dialog.setLocation(folder->get());
         dialog.setDataSource(folder->dataSource());
@@ -281,7 +281,7 @@ bool RefImageSettings::Open() {
 void RefImageSettings::Clear() {
     if (ownsDrag()) CancelTool();
     releasePanelImage();
-    if (refPicture != nullptr) fileio::dispose_document(refPicture);
+    if (refPicture != nullptr) FileIO::dispose_document(refPicture);
     refPicture = nullptr;
 }
 

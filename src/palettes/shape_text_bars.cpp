@@ -98,20 +98,20 @@ namespace Palettes {
 namespace {
 
 // The text tool's controls first (they were registered before), then the bar.
-class TextBarFollowingLayers final : public layers::ITextBar {
+class TextBarFollowingLayers final : public Layers::ITextBar {
 public:
     void Update() override {
         if (mBefore != nullptr) mBefore->Update();
         TextBar::Instance()->Update();
     }
-    layers::ITextBar* mBefore = nullptr;
+    Layers::ITextBar* mBefore = nullptr;
 };
 
 } // namespace
 
 void AttachTextBarToLayers() {
     static TextBarFollowingLayers follower;
-    layers::ITextBar* before = Registered<layers::ITextBar>::set(&follower);
+    Layers::ITextBar* before = Registered<Layers::ITextBar>::set(&follower);
     // A later start in the same process finds its own follower there.
     if (before != &follower) follower.mBefore = before;
 }

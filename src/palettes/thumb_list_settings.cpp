@@ -14,7 +14,7 @@
 
 namespace {
 
-namespace Layers = Zantiq::Orvella::DataBinding::Layers;
+namespace Layers = Zantiq::Orvella::Layers;
 
 // The layers panel's sizes for the four modes.
 constexpr Layers::ThumbnailSize kLayerPanelSizes[4] = {Layers::kThumbnailNone, Layers::kThumbnailSmall,

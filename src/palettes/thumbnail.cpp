@@ -20,6 +20,8 @@
 #include "resources/alerts.h"
 #include "utility/fixed.h"
 
+namespace Layers = Zantiq::Orvella::Layers;
+
 using Zantiq::Orvella::Utility::ImageBuffer;
 
 namespace {
@@ -27,8 +29,8 @@ namespace {
 constexpr uint32_t kCheckerLight = 0xCCCCCCu;
 constexpr uint32_t kCheckerWhite = 0xFFFFFFu;
 
-layers::RowCompositor* Rows() {
-    layers::LayersModel* model = layers::installed_model();
+Layers::RowCompositor* Rows() {
+    Layers::LayersModel* model = Layers::installed_model();
     return model != nullptr && model->rows().ready() ? &model->rows() : nullptr;
 }
 
@@ -164,7 +166,7 @@ void CDocumentThumbnail::CompositeLine(int row, int x0, int count, uint32_t* lin
     ILayersModel& model = Neighbour<ILayersModel>::get();
     model.composite_start();
     for (int done = 0; done < count;) {
-        const int n = std::min(count - done, layers::kMaxSpan);
+        const int n = std::min(count - done, Layers::kMaxSpan);
         if (!model.pb_get_composited(mCanvas, row, x0 + done, n, line + done))
             std::fill(line + done, line + done + n, 0xFFFFFFFFu);
         done += n;
@@ -172,10 +174,10 @@ void CDocumentThumbnail::CompositeLine(int row, int x0, int count, uint32_t* lin
 }
 
 void CCanvasThumbnail::CompositeLine(int row, int x0, int count, uint32_t* line) {
-    layers::RowCompositor* rows = Rows();
+    Layers::RowCompositor* rows = Rows();
     if (mCanvas == nullptr || rows == nullptr) return;
     for (int done = 0; done < count;) {
-        const int n = std::min(count - done, layers::kMaxSpan);
+        const int n = std::min(count - done, Layers::kMaxSpan);
         if (!rows->get_wet_combined(mCanvas, row, x0 + done, n, line + done))
             std::fill(line + done, line + done + n, 0xFFFFFFFFu);
         done += n;
@@ -218,11 +220,11 @@ void CLayerThumbnailBase::CompositeLine(int row, int x0, int count, uint32_t* li
 void CLayerThumbnail::CombineLayerData(int, int, int, int layerRow, int layerColumn, int length, int offset,
                                        uint32_t* line) {
     auto* p = dynamic_cast<picture*>(mLayer);
-    layers::RowCompositor* rows = Rows();
+    Layers::RowCompositor* rows = Rows();
     if (p == nullptr || rows == nullptr || !p->pixel_db.valid()) return;
     std::vector<uint32_t> span(size_t(length), 0xFF000000u);
     for (int done = 0; done < length;) {
-        const int n = std::min(length - done, layers::kMaxSpan);
+        const int n = std::min(length - done, Layers::kMaxSpan);
         if (!rows->get_wet_combined(p, layerRow, layerColumn + done, n, span.data() + done)) return;
         done += n;
     }
@@ -249,7 +251,7 @@ void CShapeThumbnail::CombineLayerData(int row, int x0, int, int, int, int lengt
     if (s == nullptr) return;
     const int first = x0 + offset;
     ICanvasDisplay& display = Neighbour<ICanvasDisplay>::get();
-    layers::RowCompositor* rows = Rows();
+    Layers::RowCompositor* rows = Rows();
     // A rendered fill or stroke layer is laid over as it is; otherwise the
     // vector is drawn, at full opacity for the duration.
     for (const bool stroke : {false, true}) {

@@ -11,7 +11,9 @@
 #include "resample/resizepic.h"
 #include "rip/picture_database.h"
 
-namespace resample {
+namespace Resample = Zantiq::Orvella::Resample;
+
+namespace Zantiq::Orvella::Resample {
 namespace {
 
 int64_t wrap_period(int64_t a, int64_t period) {
@@ -220,24 +222,24 @@ void select_texture_map_procs(bool sse2) {
     procs.interpolate = sse2 ? &interpolate_4x4_sse2 : &interpolate_4x4;
 }
 
-} // namespace resample
+} // namespace Zantiq::Orvella::Resample
 
 uint32_t pb_get_cubic_tmap_alpha(picture* p, int x, int y) {
-    if (resample::plane_database(p, kPlaneImage) == nullptr) return 0;
-    resample::Neighbourhood4x4 n;
-    const resample::TextureMapProcs& procs = resample::TextureMapProcs::get();
+    if (Resample::plane_database(p, kPlaneImage) == nullptr) return 0;
+    Resample::Neighbourhood4x4 n;
+    const Resample::TextureMapProcs& procs = Resample::TextureMapProcs::get();
     procs.fetch(p, kPlaneImage, x, y, n);
     return procs.interpolate(n);
 }
 
 uint32_t pb_get_tmap_dd(picture* p, int x, int y) {
-    return resample::sample_plane(p, kPlaneDepth, x, y);
+    return Resample::sample_plane(p, kPlaneDepth, x, y);
 }
 
 uint32_t pb_get_tmap_fd(picture* p, int x, int y) {
-    return resample::sample_plane(p, kPlaneWet, x, y);
+    return Resample::sample_plane(p, kPlaneWet, x, y);
 }
 
 uint32_t pb_get_tmap_wd(picture* p, int x, int y) {
-    return resample::sample_plane(p, kPlaneWater, x, y);
+    return Resample::sample_plane(p, kPlaneWater, x, y);
 }

@@ -10,7 +10,7 @@
 class picture;
 class IPictureDatabase;
 
-namespace resample {
+namespace Zantiq::Orvella::Resample {
 
 // Four rows of four words and the two 16-bit fractions.
 struct Neighbourhood4x4 {
@@ -44,7 +44,7 @@ struct TextureMapProcs {
 };
 void select_texture_map_procs(bool sse2);
 
-} // namespace resample
+} // namespace Zantiq::Orvella::Resample
 
 // The image's colour word, all four bytes, bicubic.
 uint32_t pb_get_cubic_tmap_alpha(picture* p, int x, int y);

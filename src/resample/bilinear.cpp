@@ -7,7 +7,9 @@
 #include "resample/pixel_loads.h"
 #include "rip/picture_database.h"
 
-namespace resample {
+namespace Resample = Zantiq::Orvella::Resample;
+
+namespace Zantiq::Orvella::Resample {
 namespace {
 
 // Floor modulo of a 64-bit value into [0, period).
@@ -152,76 +154,76 @@ bool fetch_neighbourhood(picture* p, IPictureDatabase* db, int x, int y, Neighbo
            read_word(db, b1, n.b1);
 }
 
-} // namespace resample
+} // namespace Zantiq::Orvella::Resample
 
-using resample::Neighbourhood;
+using Resample::Neighbourhood;
 
 namespace {
 
 // One plane's word at a 16.16 position, interpolated by the plane's kind of data.
 uint32_t SampleByDataType(picture* p, IPictureDatabase* db, int x, int y) {
     Neighbourhood n;
-    if (!resample::fetch_neighbourhood(p, db, x, y, n)) return 0;
+    if (!Resample::fetch_neighbourhood(p, db, x, y, n)) return 0;
     switch (int(db->DataType())) {
     case 1:
-        return resample::interpolate_fields(n, resample::kHalfShifts, 2, 0xFFFF);
+        return Resample::interpolate_fields(n, Resample::kHalfShifts, 2, 0xFFFF);
     case tile_data_int32: {
-        const double value = resample::bilinear_double(int32_t(n.t0), int32_t(n.t1),
+        const double value = Resample::bilinear_double(int32_t(n.t0), int32_t(n.t1),
                                                        int32_t(n.b0), int32_t(n.b1), n);
         return uint32_t(int32_t(0.5 + value));
     }
     case tile_data_float: {
-        const float value = float(resample::bilinear_double(
-            resample::word_float(n.t0), resample::word_float(n.t1), resample::word_float(n.b0),
-            resample::word_float(n.b1), n));
+        const float value = float(Resample::bilinear_double(
+            Resample::word_float(n.t0), Resample::word_float(n.t1), Resample::word_float(n.b0),
+            Resample::word_float(n.b1), n));
         uint32_t bits;
         std::memcpy(&bits, &value, sizeof bits);
         return bits;
     }
     case tile_data_wet_oil:
-        return resample::interpolate_fields(n, resample::kDyeShifts, 3, 0x3FF);
+        return Resample::interpolate_fields(n, Resample::kDyeShifts, 3, 0x3FF);
     default:
-        return resample::interpolate_fields(n, resample::kByteShifts, 3, 0xFF);
+        return Resample::interpolate_fields(n, Resample::kByteShifts, 3, 0xFF);
     }
 }
 
 } // namespace
 
 uint32_t pb_get_tmap(picture* p, int x, int y) {
-    return SampleByDataType(p, resample::plane_database(p, kPlaneImage), x, y);
+    return SampleByDataType(p, Resample::plane_database(p, kPlaneImage), x, y);
 }
 
 uint32_t pb_get_tmap_depth(picture* p, int x, int y) {
-    return SampleByDataType(p, resample::plane_database(p, kPlaneDepth), x, y);
+    return SampleByDataType(p, Resample::plane_database(p, kPlaneDepth), x, y);
 }
 
 uint32_t pb_get_tmap_alpha(picture* p, int x, int y) {
     Neighbourhood n;
-    if (!resample::fetch_neighbourhood(p, resample::plane_database(p, kPlaneImage), x, y, n)) {
+    if (!Resample::fetch_neighbourhood(p, Resample::plane_database(p, kPlaneImage), x, y, n)) {
         return 0;
     }
-    return resample::interpolate_bytes(n);
+    return Resample::interpolate_bytes(n);
 }
 
 void pb_get_tmap_color(picture* p, int x, int y, short* out) {
     Neighbourhood n;
-    if (!resample::fetch_neighbourhood(p, resample::plane_database(p, kPlaneImage), x, y, n)) {
+    if (!Resample::fetch_neighbourhood(p, Resample::plane_database(p, kPlaneImage), x, y, n)) {
         return;
     }
-    out[0] = resample::channel16(n, 16, false);
-    out[1] = resample::channel16(n, 8, false);
-    out[2] = resample::channel16(n, 0, false);
+    out[0] = Resample::channel16(n, 16, false);
+    out[1] = Resample::channel16(n, 8, false);
+    out[2] = Resample::channel16(n, 0, false);
 }
 
 void pb_get_tmap_color_alpha(picture* p, int x, int y, short* out) {
     Neighbourhood n;
-    if (!resample::fetch_neighbourhood(p, resample::plane_database(p, kPlaneImage), x, y, n)) {
+    if (!Resample::fetch_neighbourhood(p, Resample::plane_database(p, kPlaneImage), x, y, n)) {
         return;
     }
-    out[0] = resample::channel16(n, 16, true);
-    out[1] = resample::channel16(n, 8, true);
-    out[2] = resample::channel16(n, 0, true);
-    out[3] = resample::channel16(n, 24, true);
+    out[0] = Resample::channel16(n, 16, true);
+    out[1] = Resample::channel16(n, 8, true);
+    out[2] = Resample::channel16(n, 0, true);
+    out[3] = Resample::channel16(n, 24, true);
 }
 
 uint32_t pb_get_tmap_pdb(IPictureDatabase* db, int x, int y, short height, short width) {
@@ -234,15 +236,15 @@ uint32_t pb_get_tmap_pdb(IPictureDatabase* db, int x, int y, short height, short
     n.fx = uint16_t(n.gx >> 1);
     n.fy = uint16_t(n.gy >> 1);
     uint32_t top[2], bottom[2];
-    if (!resample::read_pair(db, int(v >> 16), int(u >> 16), top) ||
-        !resample::read_pair(db, int(v >> 16) + 1, int(u >> 16), bottom)) {
+    if (!Resample::read_pair(db, int(v >> 16), int(u >> 16), top) ||
+        !Resample::read_pair(db, int(v >> 16) + 1, int(u >> 16), bottom)) {
         return 0;
     }
     n.t0 = top[0];
     n.t1 = top[1];
     n.b0 = bottom[0];
     n.b1 = bottom[1];
-    return resample::interpolate_bytes(n);
+    return Resample::interpolate_bytes(n);
 }
 
 void clip_pixel_coords(picture* p, int& x, int& y, const FixRect* bounds, int offset) {
@@ -263,18 +265,18 @@ void clip_pixel_coords(picture* p, int& x, int& y, const FixRect* bounds, int of
     int64_t k = 0;
     switch (p->pattern_type) {
     case 1:
-        x = int(r.left + resample::wrap_into(x - int64_t(r.left), width));
-        y = int(r.top + resample::wrap_into(y - int64_t(r.top), height));
+        x = int(r.left + Resample::wrap_into(x - int64_t(r.left), width));
+        y = int(r.top + Resample::wrap_into(y - int64_t(r.top), height));
         break;
     case 2:
-        k = resample::floor_quotient(y - int64_t(r.top), height);
-        y = int(r.top + resample::wrap_into(y - int64_t(r.top), height));
-        x = int(r.left + resample::wrap_into(x + k * shift - r.left, width));
+        k = Resample::floor_quotient(y - int64_t(r.top), height);
+        y = int(r.top + Resample::wrap_into(y - int64_t(r.top), height));
+        x = int(r.left + Resample::wrap_into(x + k * shift - r.left, width));
         break;
     case 3:
-        k = resample::floor_quotient(x - int64_t(r.left), width);
-        x = int(r.left + resample::wrap_into(x - int64_t(r.left), width));
-        y = int(r.top + resample::wrap_into(y + k * shift - r.top, height));
+        k = Resample::floor_quotient(x - int64_t(r.left), width);
+        x = int(r.left + Resample::wrap_into(x - int64_t(r.left), width));
+        y = int(r.top + Resample::wrap_into(y + k * shift - r.top, height));
         break;
     default:
         break;

@@ -15,7 +15,7 @@ struct FixRect {
     int32_t left, top, right, bottom;
 };
 
-namespace resample {
+namespace Zantiq::Orvella::Resample {
 
 // The four words around a shifted position and its fractions (15 bits).
 struct Neighbourhood {
@@ -41,7 +41,7 @@ uint32_t interpolate_bytes(const Neighbourhood& n);
 // One colour channel (at `shift`) times 16; `round` rounds both steps half up.
 short channel16(const Neighbourhood& n, int shift, bool round);
 
-} // namespace resample
+} // namespace Zantiq::Orvella::Resample
 
 // The three colour channels interpolated, top byte 0; other word formats
 // (signed integers, floats, two 16-bit halves, three 10-bit fields) by the

@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Resample {
 namespace {
 
 constexpr float kResizeMaxSide = 16382.0f;
@@ -462,4 +462,4 @@ void canvas_resize(const ResizeDialogRunner& run) {
     dialog.execute(document, w, h);
 }
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Resample

@@ -14,7 +14,7 @@
 
 class canvas;
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Resample {
 
 // Runs a dialog layout modally: 1 when the user confirmed it, anything else
 // when it was cancelled or could not be made.
@@ -27,26 +27,24 @@ inline constexpr const char* kResizeSlot = "Dlg-Resize-Main-Externs";
 inline constexpr const wchar_t* kResizePlainLayout = L"Dialogs/Canvas_Resize-dimentions-without-percent.xml";
 inline constexpr const wchar_t* kResizePercentLayout = L"Dialogs/Canvas_Resize-dimentions-with-percent.xml";
 
-namespace DataBinding {
-
 // A persistent, resettable named value whose changes call a handler of its
 // owner with the new value. The stored value is taken at registration,
 // before the handler is attached, so restoring it runs no handler.
-template <class T, class Owner> class Property : public ResettableDataSource<T> {
+template <class T, class Owner> class Property : public DataBinding::ResettableDataSource<T> {
 public:
     using Handler = void (Owner::*)(const T&);
     Property(const std::string& name, const T& initial, Owner* owner, Handler handler)
-        : ResettableDataSource<T>(name, initial, true), mListener(owner, handler) {
+        : DataBinding::ResettableDataSource<T>(name, initial, true), mListener(owner, handler) {
         this->registerForChangeNotifications(&mListener, false);
     }
-    using ResettableDataSource<T>::operator=;
+    using DataBinding::ResettableDataSource<T>::operator=;
 
 private:
-    class Listener : public IDataListener {
+    class Listener : public DataBinding::IDataListener {
     public:
         Listener(Owner* owner, Handler handler) : mOwner(owner), mHandler(handler) {}
-        void onSourceChanged(const IDataSource* source) override {
-            if (auto* typed = dynamic_cast<const TypedDataSource<T>*>(source))
+        void onSourceChanged(const DataBinding::IDataSource* source) override {
+            if (auto* typed = dynamic_cast<const DataBinding::TypedDataSource<T>*>(source))
                 (mOwner->*mHandler)(typed->getValue());
         }
 
@@ -56,8 +54,6 @@ private:
     };
     Listener mListener;
 };
-
-} // namespace DataBinding
 
 class CanvasResizeDlg {
 public:
@@ -82,7 +78,7 @@ public:
     static std::wstring calculateFileSize(float width, float height);
 
     template <class T> using Source = DataBinding::DataSource<T>;
-    template <class T> using Prop = DataBinding::Property<T, CanvasResizeDlg>;
+    template <class T> using Prop = Property<T, CanvasResizeDlg>;
     using Format = Source<Framework::IDataFormatter*>;
 
     Source<std::wstring> widthLabel{"Dlg-Resize-Width-Label", std::wstring(), false};
@@ -151,4 +147,4 @@ private:
 // The command: the dialog over the document in front; nothing without one.
 void canvas_resize(const ResizeDialogRunner& run);
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Resample

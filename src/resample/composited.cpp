@@ -8,7 +8,9 @@
 #include "resample/pixel_loads.h"
 #include "rip/orvella_rip.h"
 
-namespace resample {
+namespace Resample = Zantiq::Orvella::Resample;
+
+namespace Zantiq::Orvella::Resample {
 namespace {
 
 // Composites the layers of a list over the two rows, bottom of the stack
@@ -75,14 +77,14 @@ uint32_t composite_sample(canvas* c, cruiser* floater, int x, int y) {
 }
 
 } // namespace
-} // namespace resample
+} // namespace Zantiq::Orvella::Resample
 
 void pb_get_tmap_neighborhood(picture* p, int kind, int x, int y, unsigned int* top,
                               unsigned int* bottom, unsigned short* fx, unsigned short* fy,
                               FixRect* bounds, int offset) {
-    resample::Neighbourhood n;
+    Resample::Neighbourhood n;
     if (p == nullptr ||
-        !resample::fetch_neighbourhood(p, resample::plane_database(p, kind), x, y, n, bounds, offset))
+        !Resample::fetch_neighbourhood(p, Resample::plane_database(p, kind), x, y, n, bounds, offset))
         return;
     top[0] = n.t0;
     top[1] = n.t1;
@@ -94,8 +96,8 @@ void pb_get_tmap_neighborhood(picture* p, int kind, int x, int y, unsigned int* 
 
 uint32_t interpolate_neighborhood(unsigned int* top, unsigned int* bottom, unsigned short fx,
                                   unsigned short fy) {
-    resample::Neighbourhood n{top[0], top[1], bottom[0], bottom[1], fx, fy, 0, 0};
-    return resample::interpolate_bytes(n);
+    Resample::Neighbourhood n{top[0], top[1], bottom[0], bottom[1], fx, fy, 0, 0};
+    return Resample::interpolate_bytes(n);
 }
 
 void interpolate_neighborhood_frac(unsigned int* top, unsigned int* bottom, unsigned short fx,
@@ -118,7 +120,7 @@ void pb_get_tmap_composited_neighborhood(canvas* c, int x, int y, unsigned int* 
                                          unsigned int* bottom, unsigned short* fx,
                                          unsigned short* fy, FixRect* bounds, int offset) {
     if (c != nullptr)
-        resample::composited_neighbourhood(c, nullptr, x, y, top, bottom, fx, fy, bounds, offset);
+        Resample::composited_neighbourhood(c, nullptr, x, y, top, bottom, fx, fy, bounds, offset);
 }
 
 void pb_get_tmap_composited_neighborhood_below_floater(canvas* c, cruiser* floater, int x, int y,
@@ -126,24 +128,24 @@ void pb_get_tmap_composited_neighborhood_below_floater(canvas* c, cruiser* float
                                                        unsigned short* fx, unsigned short* fy,
                                                        FixRect* bounds, int offset) {
     if (c != nullptr)
-        resample::composited_neighbourhood(c, floater, x, y, top, bottom, fx, fy, bounds, offset);
+        Resample::composited_neighbourhood(c, floater, x, y, top, bottom, fx, fy, bounds, offset);
 }
 
 uint32_t pb_get_tmap_composited(canvas* c, int x, int y) {
-    return c ? resample::composite_sample(c, nullptr, x, y) : 0;
+    return c ? Resample::composite_sample(c, nullptr, x, y) : 0;
 }
 
 uint32_t pb_get_tmap_composited_below_floater(canvas* c, cruiser* floater, int x, int y) {
-    return c ? resample::composite_sample(c, floater, x, y) : 0;
+    return c ? Resample::composite_sample(c, floater, x, y) : 0;
 }
 
 void pb_get_tmap_color_composited(canvas* c, int x, int y, short* out) {
     if (c == nullptr) return;
     unsigned int top[2] = {0, 0}, bottom[2] = {0, 0};
     unsigned short fx = 0, fy = 0;
-    resample::composited_neighbourhood(c, nullptr, x, y, top, bottom, &fx, &fy, nullptr, 0);
-    const resample::Neighbourhood n{top[0], top[1], bottom[0], bottom[1], fx, fy, 0, 0};
-    out[0] = resample::channel16(n, 16, false);
-    out[1] = resample::channel16(n, 8, false);
-    out[2] = resample::channel16(n, 0, false);
+    Resample::composited_neighbourhood(c, nullptr, x, y, top, bottom, &fx, &fy, nullptr, 0);
+    const Resample::Neighbourhood n{top[0], top[1], bottom[0], bottom[1], fx, fy, 0, 0};
+    out[0] = Resample::channel16(n, 16, false);
+    out[1] = Resample::channel16(n, 8, false);
+    out[2] = Resample::channel16(n, 0, false);
 }

@@ -11,7 +11,7 @@
 
 namespace RIP = Zantiq::Orvella::RIP;
 
-namespace resample {
+namespace Zantiq::Orvella::Resample {
 namespace {
 
 // Channel value to density and back, through the host's colour-mixing
@@ -124,4 +124,4 @@ uint32_t load_median_dye_pixel(picture* p, int kind, short h, short v, int radiu
     return sampler.cross(h, v, d);
 }
 
-} // namespace resample
+} // namespace Zantiq::Orvella::Resample

@@ -10,7 +10,7 @@
 class canvas;
 class picture;
 
-namespace resample {
+namespace Zantiq::Orvella::Resample {
 
 // What the dye sample reads of the running stroke.
 struct DyeSampleStroke {
@@ -30,4 +30,4 @@ struct DyeSampleStroke {
 uint32_t load_median_dye_pixel(picture* p, int kind, short h, short v, int radius,
                                const DyeSampleStroke& stroke);
 
-} // namespace resample
+} // namespace Zantiq::Orvella::Resample

@@ -15,7 +15,7 @@
 #include "picture/undo_entry.h"
 #include "platform/core/registered.h"
 
-namespace resample {
+namespace Zantiq::Orvella::Resample {
 
 namespace {
 
@@ -162,4 +162,4 @@ void finish_layer_transform(canvas* c) {
     model.flo_reset(true);
 }
 
-} // namespace resample
+} // namespace Zantiq::Orvella::Resample

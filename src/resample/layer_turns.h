@@ -12,7 +12,7 @@ class canvas;
 class cruiser;
 class layer;
 
-namespace resample {
+namespace Zantiq::Orvella::Resample {
 
 // Every item of the document's layer list, groups' members after their
 // group; and the selected ones (open groups walked through, a closed group
@@ -47,4 +47,4 @@ void replace_with_transformed(canvas* c, layer* old, layer* made);
 // changed, the channel and layer lists and the menus brought up to date.
 void finish_layer_transform(canvas* c);
 
-} // namespace resample
+} // namespace Zantiq::Orvella::Resample

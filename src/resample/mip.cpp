@@ -11,7 +11,9 @@
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
-namespace resample {
+namespace Resample = Zantiq::Orvella::Resample;
+
+namespace Zantiq::Orvella::Resample {
 
 uint32_t weighted_average4(const uint32_t* four, bool top_is_weight) {
     uint32_t w[4];
@@ -72,7 +74,7 @@ void install_mip_builder() {
     MipBuilder::set(&builder);
 }
 
-} // namespace resample
+} // namespace Zantiq::Orvella::Resample
 
 Mip::~Mip() {
     Destroy();
@@ -165,8 +167,8 @@ bool Mip::compute_mip_level(picture* source, picture* destination, Point source_
     const auto* as_layer = dynamic_cast<const layer*>(polarity);
     const bool top_is_weight = as_layer != nullptr && as_layer->mask_inverted;
     const auto combine = [&](const uint32_t* four) {
-        return weighted_ ? resample::weighted_average4(four, top_is_weight)
-                         : resample::average4(four[0], four[1], four[2], four[3]);
+        return weighted_ ? Resample::weighted_average4(four, top_is_weight)
+                         : Resample::average4(four[0], four[1], four[2], four[3]);
     };
     // Blocks wholly inside the nominal size read straight from two rows;
     // those at the edges take the wrapping or clamping neighbourhood read.
@@ -192,7 +194,7 @@ bool Mip::compute_mip_level(picture* source, picture* destination, Point source_
             const uint32_t* up = top.data();
             const uint32_t* down = bottom.data();
             for (; c < inner; ++c)
-                out[size_t(c)] = resample::average4(up[2 * c], up[2 * c + 1], down[2 * c], down[2 * c + 1]);
+                out[size_t(c)] = Resample::average4(up[2 * c], up[2 * c + 1], down[2 * c], down[2 * c + 1]);
         }
         for (; c < width; ++c) {
             uint32_t four[4];
@@ -203,16 +205,16 @@ bool Mip::compute_mip_level(picture* source, picture* destination, Point source_
                 four[3] = bottom[size_t(2 * c + 1)];
             } else if (narrow) {
                 for (int k = 0; k < 4; ++k) {
-                    const int column = resample::mip_fold_index(c, k & 1, whole_width, source->is_pattern);
-                    const int row = resample::mip_fold_index(r, k >> 1, whole_height, source->is_pattern);
+                    const int column = Resample::mip_fold_index(c, k & 1, whole_width, source->is_pattern);
+                    const int row = Resample::mip_fold_index(r, k >> 1, whole_height, source->is_pattern);
                     if (!tile_store::get_row(from, source_origin.v + row, source_origin.h + column, 1, &four[k]))
                         return false;
                 }
             } else {
                 unsigned short fx = 0xFFFF, fy = 0xFFFF;
                 unsigned int upper[2], lower[2];
-                pb_get_tmap_neighborhood(source, 0, resample::mip_fix_of(int64_t(source_origin.h) + 2 * c),
-                                         resample::mip_fix_of(int64_t(source_origin.v) + 2 * r), upper, lower, &fx,
+                pb_get_tmap_neighborhood(source, 0, Resample::mip_fix_of(int64_t(source_origin.h) + 2 * c),
+                                         Resample::mip_fix_of(int64_t(source_origin.v) + 2 * r), upper, lower, &fx,
                                          &fy, &bounds, offset);
                 // Fractions are 15 bits: an untouched one means the read failed.
                 if (fx == 0xFFFF) return false;

@@ -80,7 +80,7 @@ private:
     bool weighted_ = false;
 };
 
-namespace resample {
+namespace Zantiq::Orvella::Resample {
 
 // The mean of four pixels, every byte (the top byte too) the floor of its
 // four bytes' mean, worked on whole words.
@@ -98,4 +98,4 @@ uint32_t weighted_average4(const uint32_t* four, bool top_is_weight);
 // Registers the pyramid builder with the picture model (once).
 void install_mip_builder();
 
-} // namespace resample
+} // namespace Zantiq::Orvella::Resample

@@ -11,7 +11,7 @@
 #include "resources/alerts.h"
 #include "rip/tile_manager.h"
 
-namespace resample {
+namespace Zantiq::Orvella::Resample {
 namespace {
 
 int16_t read16(const char* at) {
@@ -40,10 +40,10 @@ void paper_row_pass(const uint8_t* prepared, int new_width, Fixed step, std::vec
 }
 
 } // namespace
-} // namespace resample
+} // namespace Zantiq::Orvella::Resample
 
 char** resize_paper_texture(char** paper, int scale) {
-    using namespace resample;
+    using namespace Zantiq::Orvella::Resample;
     if (paper == nullptr || *paper == nullptr || scale <= 0) return nullptr;
     const long size = GetHandleSize(paper);
     if (size < kPaperHeaderBytes) return nullptr;

@@ -11,7 +11,9 @@
 #include "rip/picture_database.h"
 #include "rip/tile.h"
 
-namespace resample {
+namespace Resample = Zantiq::Orvella::Resample;
+
+namespace Zantiq::Orvella::Resample {
 namespace {
 
 // Floor modulo for a positive period.
@@ -112,25 +114,25 @@ IPictureDatabase* plane_database(picture* p, int kind) {
     return database != nullptr && database->IsValid() ? database : nullptr;
 }
 
-} // namespace resample
+} // namespace Zantiq::Orvella::Resample
 
-using resample::CrossPoint;
+using Resample::CrossPoint;
 
 namespace {
 
 uint32_t read_plane(picture* p, int kind, short h, short v) {
-    IPictureDatabase* db = resample::plane_database(p, kind);
+    IPictureDatabase* db = Resample::plane_database(p, kind);
     if (db == nullptr) return 0;
     int x = h, y = v;
-    resample::wrap_coord(*p, x, y);
+    Resample::wrap_coord(*p, x, y);
     return db->GetPixel(short(y), short(x));
 }
 
 void write_plane(picture* p, int kind, short h, short v, uint32_t word) {
-    IPictureDatabase* db = resample::plane_database(p, kind);
+    IPictureDatabase* db = Resample::plane_database(p, kind);
     if (db == nullptr) return;
     int x = h, y = v;
-    resample::wrap_coord(*p, x, y);
+    Resample::wrap_coord(*p, x, y);
     // One word through the paint surface's row write: a word that cannot be
     // written is counted as the running stroke's loss, so the stroke is
     // known to have lost paint.
@@ -153,7 +155,7 @@ uint32_t load_pixel_layer(picture* p, int kind, short h, short v) {
     const uint32_t word = read_plane(p, kind, h, v);
     // No wet paint where a wet plane exists reads as clear white; a picture
     // without the plane reads 0 like any missing plane.
-    if ((kind & 0xFF) == kPlaneWet && word == 0 && resample::plane_database(p, kind) != nullptr)
+    if ((kind & 0xFF) == kPlaneWet && word == 0 && Resample::plane_database(p, kind) != nullptr)
         return 0xFFFFFFFFu;
     return word;
 }
@@ -174,7 +176,7 @@ uint32_t load_pixel_composited(canvas* c, short h, short v) {
     if (c == nullptr) return 0;
     if (emptyqueue(&c->children)) return load_pixel(c, h, v);
     int x = h, y = v;
-    resample::wrap_coord(*c, x, y);
+    Resample::wrap_coord(*c, x, y);
     unsigned int word = 0;
     if (!Neighbour<ILayersModel>::get().pb_get_composited(c, y, x, 1, &word)) {
         word = load_pixel(c, h, v);
@@ -238,7 +240,7 @@ uint32_t load_pixel_with_paper(canvas* c, cruiser* item, short h, short v) {
 uint32_t load_pixel_composited_below_floater(canvas* c, cruiser* floater, short h, short v) {
     if (c == nullptr) return 0;
     int x = h, y = v;
-    resample::wrap_coord(*c, x, y);
+    Resample::wrap_coord(*c, x, y);
     // The layers model's composite below the layer (wet paint and the
     // surface light included); without it, the plain layers here.
     unsigned int word = 0;
@@ -255,15 +257,15 @@ namespace {
 // of `radius` about (h, v); the centre word alone for a cross of no reach.
 template <class Load>
 uint32_t average_loads_over_cross(short h, short v, int radius, Load&& load) {
-    const int d = resample::cross_reach(radius);
+    const int d = Resample::cross_reach(radius);
     if (d == 0) return load(h, v);
     CrossPoint points[5];
-    resample::cross_points(d, points);
+    Resample::cross_points(d, points);
     uint32_t words[5];
     for (int i = 0; i < 5; ++i) {
         words[i] = load(short(h + points[i].dh), short(v + points[i].dv));
     }
-    return resample::average_words(words);
+    return Resample::average_words(words);
 }
 
 } // namespace
@@ -278,10 +280,10 @@ uint32_t load_averaged_pixel_composited(canvas* c, short h, short v, int radius)
 }
 
 int32_t load_averaged_pixel_depth(picture* p, short h, short v, int radius) {
-    const int d = resample::cross_reach(radius);
+    const int d = Resample::cross_reach(radius);
     if (d == 0) return int32_t(read_plane(p, kPlaneDepth, h, v));
     CrossPoint points[5];
-    resample::cross_points(d, points);
+    Resample::cross_points(d, points);
     int32_t sum = 0;
     for (const CrossPoint& point : points) {
         sum += int32_t(read_plane(p, kPlaneDepth, short(h + point.dh), short(v + point.dv)) & 0xFFFF);
@@ -292,7 +294,7 @@ int32_t load_averaged_pixel_depth(picture* p, short h, short v, int radius) {
 uint32_t load_averaged_pixel_alpha_pickup_min_alpha(picture* p, short h, short v, int radius,
                                                     float& min_alpha) {
     CrossPoint points[5];
-    resample::cross_points(resample::alpha_cross_reach(radius), points);
+    Resample::cross_points(Resample::alpha_cross_reach(radius), points);
     const bool whole = painting_on_canvas();
     float total = 0.0f, red = 0.0f, green = 0.0f, blue = 0.0f;
     int least = 255;

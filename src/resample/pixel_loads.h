@@ -24,7 +24,7 @@ enum PictureLayerType : int {
     kPlaneUnderCanvas = 5,
 };
 
-namespace resample {
+namespace Zantiq::Orvella::Resample {
 
 // Brings (h, v) into a picture of the given size: clamped to the edges, or
 // wrapped by the pattern's type (1 plain, 2 rows shifted, 3 columns shifted).
@@ -39,7 +39,7 @@ int cross_reach(int radius);
 // The database of a plane that the point loads read, or null.
 IPictureDatabase* plane_database(picture* p, int kind);
 
-} // namespace resample
+} // namespace Zantiq::Orvella::Resample
 
 uint32_t load_pixel(picture* p, short h, short v);
 // Wet paint: a stored 0 (none) reads as 0xFFFFFFFF.

@@ -10,7 +10,7 @@
 #include "resources/progress.h"
 #include "rip/picture_database.h"
 
-namespace resample {
+namespace Zantiq::Orvella::Resample {
 namespace {
 
 // Mask bytes travel in the top byte of each word.
@@ -156,4 +156,4 @@ bool Resample(Zantiq::Orvella::Utility::ImageBuffer& image, unsigned long width,
 
 void resize_update(OpaqueDialogPtr*, short) {}
 
-} // namespace resample
+} // namespace Zantiq::Orvella::Resample

@@ -15,7 +15,7 @@ namespace Zantiq::Orvella::Utility {
 class ImageBuffer;
 }
 
-namespace resample {
+namespace Zantiq::Orvella::Resample {
 
 // A region of a picture database read or written row by row. The handle
 // keeps the database alive while the record lives. A row that cannot be read
@@ -69,4 +69,4 @@ bool Resample(Zantiq::Orvella::Utility::ImageBuffer& image, unsigned long width,
 // The update hook of a resize dialog: nothing to do.
 void resize_update(OpaqueDialogPtr* dialog, short item);
 
-} // namespace resample
+} // namespace Zantiq::Orvella::Resample

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Resample {
 namespace {
 
 constexpr double kResampleMaxSide = 5100.0;
@@ -207,7 +207,7 @@ namespace {
 // them; 0 when the sides would need different scales.
 double uniform_scale(int oldW, int oldH, int newW, int newH) {
     for (const double s : {double(newW) / oldW, double(newH) / oldH})
-        if (resample::scaled_side(oldW, s) == newW && resample::scaled_side(oldH, s) == newH) return s;
+        if (Resample::scaled_side(oldW, s) == newW && Resample::scaled_side(oldH, s) == newH) return s;
     return 0.0;
 }
 
@@ -242,4 +242,4 @@ bool apply_resample(short w, short h, double r) {
     return true;
 }
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Resample

@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Resample {
 
 inline constexpr const wchar_t* kResampleLayout = L"Resample Dialog";
 
@@ -93,4 +93,4 @@ int DoResampleDialog(short& width, short& height, double& resolution, short& dim
 // refused with a message. False, the canvas untouched, when nothing changed.
 bool apply_resample(short width, short height, double resolution);
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Resample

@@ -6,7 +6,9 @@
 #include "resample/pixel_loads.h"
 #include "resample/resizepic.h"
 
-namespace resample {
+namespace Resample = Zantiq::Orvella::Resample;
+
+namespace Zantiq::Orvella::Resample {
 namespace {
 
 // A picture-model row procedure seen as a resampler callback.
@@ -28,7 +30,7 @@ bool ResampleService::resizepic(int source_height, int source_width, int dest_he
                                 row_proc write_row, void* write_context) {
     RowAdapter from{read_row, read_context};
     RowAdapter to{write_row, write_context};
-    return resample::resizepic(false, source_height, source_width, dest_height, dest_width,
+    return Resample::resizepic(false, source_height, source_width, dest_height, dest_width,
                                &RowAdapter::call, &from, &RowAdapter::call, &to, false,
                                tile_data_pixels, 0.0, 0.0) == kResizeDone;
 }
@@ -49,4 +51,4 @@ void install(bool sse2) {
     install_mip_builder();
 }
 
-} // namespace resample
+} // namespace Zantiq::Orvella::Resample

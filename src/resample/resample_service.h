@@ -5,7 +5,7 @@
 
 #include "picture/resampling_neighbour.h"
 
-namespace resample {
+namespace Zantiq::Orvella::Resample {
 
 class ResampleService final : public IResampling {
 public:
@@ -20,4 +20,4 @@ public:
 // texture-map procedures.
 void install(bool sse2);
 
-} // namespace resample
+} // namespace Zantiq::Orvella::Resample

@@ -22,7 +22,9 @@
 #include "rip/picture_database.h"
 #include "rip/tile_manager.h"
 
-namespace resample {
+namespace Resample = Zantiq::Orvella::Resample;
+
+namespace Zantiq::Orvella::Resample {
 namespace {
 
 // Rows of a picture database fed to and taken from the resampler.
@@ -195,7 +197,7 @@ bool resize_fits(canvas* c, double scale, const char** reason) {
     return true;
 }
 
-} // namespace resample
+} // namespace Zantiq::Orvella::Resample
 
 void resize_shape(shape* s, int factor) {
     if (s == nullptr || s->points == nullptr || *s->points == nullptr || s->point_count <= 0) return;
@@ -228,7 +230,7 @@ void resize_list(queue* list, double scale) {
                 break;
             if (!resize_image(layer, scale, false)) break;
             Neighbour<IPluginHost>::get().pf_resize(layer, 0, 0, 0, 0);
-        } else if (resample::is_layer_kind(item->kind)) {
+        } else if (Resample::is_layer_kind(item->kind)) {
             if (!resize_image(static_cast<picture*>(item), scale, false)) break;
         }
     }
@@ -241,7 +243,7 @@ bool resize_image(picture* p, double scale, bool no_undo) {
     canvas* main = canvas::GetCanvasMainBuffer();
     undo_stack_entry* entry = !no_undo && main ? newest_undo_entry(main) : nullptr;
     Neighbour<IDocumentWindows>::get().set_cursor(4);
-    picture_data_swap* record = resample::resize_planes(p, scale, entry);
+    picture_data_swap* record = Resample::resize_planes(p, scale, entry);
     Neighbour<IDocumentWindows>::get().set_cursor(-1);
     if (record == nullptr) return false;
     // A canvas takes its new bounds first: the plug-ins of its layers render
@@ -303,7 +305,7 @@ bool resize_the_image(double scale) {
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
     const char* reason = nullptr;
-    if (!resample::resize_fits(c, scale, &reason)) {
+    if (!Resample::resize_fits(c, scale, &reason)) {
         error(reason);
         return false;
     }
@@ -318,7 +320,7 @@ bool resize_the_image(double scale) {
     if (resized) {
         c->changes = true;
         scale_path_selection_bounds(c, scale);
-        Registered<resample::IResizeRecording>::get().rec_resize_image(scale);
+        Registered<Resample::IResizeRecording>::get().rec_resize_image(scale);
         windowFollowsResize(c, scale);
     } else {
         c->resolution = resolution;

@@ -8,7 +8,7 @@ class canvas;
 class picture;
 class shape;
 
-namespace resample {
+namespace Zantiq::Orvella::Resample {
 
 // The new side for a scale: trunc(old * scale + 0.5); 0 when it does not fit
 // a document (not finite, below 1 or beyond the largest document side).
@@ -23,7 +23,7 @@ public:
     virtual void rec_resize_image(double /*scale*/) {}
 };
 
-} // namespace resample
+} // namespace Zantiq::Orvella::Resample
 
 // The Resize Image command on the main canvas: false when the document was
 // not resized (no canvas, a refused size, no undo entry, a failed resample).

@@ -15,7 +15,7 @@
 #include "platform/classic/fix_math.h"
 #include "resources/common_routines.h"
 
-namespace resample {
+namespace Zantiq::Orvella::Resample {
 namespace {
 
 // How the channels of one kind of word are laid out.
@@ -795,4 +795,4 @@ short resizepic(bool bicubic, int source_height, int source_width, int dest_heig
                                     read_row, read_context, write_row, write_context, abortable);
 }
 
-} // namespace resample
+} // namespace Zantiq::Orvella::Resample

@@ -9,7 +9,7 @@
 
 #include "rip/picture_database.h"
 
-namespace resample {
+namespace Zantiq::Orvella::Resample {
 
 // Reads the next source row into the buffer, or takes the next destination
 // row from it; a write answering 1 stops the run.
@@ -38,4 +38,4 @@ short resizepic(bool bicubic, int source_height, int source_width, int dest_heig
                 resize_row_proc read_row, void* read_context, resize_row_proc write_row,
                 void* write_context, bool abortable, int kind, double low, double high);
 
-} // namespace resample
+} // namespace Zantiq::Orvella::Resample

@@ -29,7 +29,7 @@
 #include "resample/rotate_picture.h"
 #include "resources/alerts.h"
 
-namespace resample {
+namespace Zantiq::Orvella::Resample {
 
 namespace {
 
@@ -369,4 +369,4 @@ void rotate_selection(double degrees) {
     record_rotation_line(kRotateSelectionToken, degrees);
 }
 
-} // namespace resample
+} // namespace Zantiq::Orvella::Resample

@@ -13,7 +13,7 @@ class cruiser;
 class layer;
 struct Rect;
 
-namespace resample {
+namespace Zantiq::Orvella::Resample {
 
 inline constexpr short kRotateSelectionToken = 44;
 inline constexpr short kRotateCanvasLineToken = 339;
@@ -60,4 +60,4 @@ void record_rotation_line(short token, double degrees);
 // Attaches the "rotate", "canvas_rotate" and "scale_selection" script lines.
 void attach_rotate_script_handlers();
 
-} // namespace resample
+} // namespace Zantiq::Orvella::Resample

@@ -21,7 +21,7 @@
 #include "resources/string_lists.h"
 #include "rip/picture_database.h"
 
-namespace resample {
+namespace Zantiq::Orvella::Resample {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -294,4 +294,4 @@ picture* rotate_picture(picture* source, double angle, bool, RotationGeometry* g
     return result;
 }
 
-} // namespace resample
+} // namespace Zantiq::Orvella::Resample

@@ -12,7 +12,7 @@ class cruiser;
 class picture;
 struct queue;
 
-namespace resample {
+namespace Zantiq::Orvella::Resample {
 
 // Where a rotation took the picture, 16.16: the centre of the source's pixel
 // area and of the result's (each in its own data coordinates) and the turn's
@@ -88,4 +88,4 @@ public:
 // `geometry` (optional) receives the centres and matrix.
 picture* rotate_picture(picture* source, double angle, bool, RotationGeometry* geometry = nullptr);
 
-} // namespace resample
+} // namespace Zantiq::Orvella::Resample

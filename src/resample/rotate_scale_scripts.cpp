@@ -8,7 +8,7 @@
 #include "script/builtin_vocabulary.h"
 #include "script/token_descriptor.h"
 
-namespace resample {
+namespace Zantiq::Orvella::Resample {
 
 namespace {
 
@@ -98,4 +98,4 @@ void attach_rotate_script_handlers() {
     attach_script_handler("proc_scale_selection", proc_scale_selection);
 }
 
-} // namespace resample
+} // namespace Zantiq::Orvella::Resample

@@ -5,10 +5,10 @@
 struct session_channel;
 struct token_header;
 
-namespace resample {
+namespace Zantiq::Orvella::Resample {
 
 bool proc_rotate(short request, session_channel* channel, token_header* header, char** text, bool);
 bool proc_canvas_rotate(short request, session_channel* channel, token_header* header, char** text, bool);
 bool proc_scale_selection(short request, session_channel* channel, token_header* header, char** text, bool);
 
-} // namespace resample
+} // namespace Zantiq::Orvella::Resample

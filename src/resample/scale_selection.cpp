@@ -25,7 +25,7 @@
 #include "resources/string_lists.h"
 #include "rip/picture_database.h"
 
-namespace resample {
+namespace Zantiq::Orvella::Resample {
 
 namespace {
 
@@ -259,4 +259,4 @@ void scale_selection(double x_percent, double y_percent) {
     record_scale_line(x_percent, y_percent);
 }
 
-} // namespace resample
+} // namespace Zantiq::Orvella::Resample

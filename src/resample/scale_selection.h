@@ -6,7 +6,7 @@
 
 class layer;
 
-namespace resample {
+namespace Zantiq::Orvella::Resample {
 
 inline constexpr short kScaleSelectionToken = 78;
 // The factors a line or a stored token may give, in percent.
@@ -27,4 +27,4 @@ void scale_selection(double x_percent, double y_percent);
 // Records a "scale_selection" line of the factors.
 void record_scale_line(double x_percent, double y_percent);
 
-} // namespace resample
+} // namespace Zantiq::Orvella::Resample

@@ -22,6 +22,9 @@
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::Selection {
+namespace Layers = Zantiq::Orvella::Layers;
+
+namespace selection {
 
 namespace {
 
@@ -46,8 +49,8 @@ bool OverCoveredRows(canvas* c, picture* p, bool masked, Combine combine) {
     for (int y = area.top; y < area.bottom; ++y) {
         const int row = y - p->v, column = area.left - p->h;
         if (!tile_store::get_row(p->pixel_db.get(), row, column, width, src.data())) return false;
-        layers::apply_picture_wet_paint(p, row, column, width, src.data(), scratch.data());
-        if (masked) layers::apply_layer_mask(p, p, row, column, width, src.data());
+        Layers::apply_picture_wet_paint(p, row, column, width, src.data(), scratch.data());
+        if (masked) Layers::apply_layer_mask(p, p, row, column, width, src.data());
         if (!tile_store::get_row(c->pixel_db.get(), y, area.left, width, dst.data())) return false;
         IRIP::SetCombineCoordinates(area.left, y);
         combine(dst.data(), src.data(), width);
@@ -59,7 +62,7 @@ bool OverCoveredRows(canvas* c, picture* p, bool masked, Combine combine) {
 bool CompositeLayer(canvas* c, picture* p) {
     const bool view_mask = p->view_mask;
     p->view_mask = false;
-    layers::float_combine_setup(p, false, false);
+    Layers::float_combine_setup(p, false, false);
     p->view_mask = view_mask;
     return OverCoveredRows(c, p, true, [](uint32_t* dst, uint32_t* src, int n) {
         IRIP::GetFloatCombineProc()(dst, src, short(n));

@@ -20,6 +20,9 @@
 #include "script/vocabulary.h"
 
 namespace Zantiq::Orvella::Selection {
+namespace Layers = Zantiq::Orvella::Layers;
+
+namespace selection {
 
 namespace {
 
@@ -72,7 +75,7 @@ bool PlayMoveTo(const MoveToLine& line) {
 bool move_selected_layers(canvas* c, int16_t dh, int16_t dv, bool join) {
     if (c == nullptr) return false;
     std::vector<cruiser*> moved;
-    layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) { moved.push_back(item); });
+    Layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) { moved.push_back(item); });
     if (moved.empty()) return false;
     const undo_stack_entry* newest = newest_undo_entry(c);
     const bool joining = join && newest != nullptr && newest->op == undo_op::layer_structure &&
@@ -85,7 +88,7 @@ bool move_selected_layers(canvas* c, int16_t dh, int16_t dv, bool join) {
         add_undo_trans(item, dh, dv);
         model.translate_floater(item, dh, dv, Rect{0, 0, 0, 0});
         if (cruiser* outer = model.outermost_enclosing_group(c, item); outer && outer->kind == kCruiserGroup)
-            layers::compute_group_rect(static_cast<cruiser_group*>(outer));
+            Layers::compute_group_rect(static_cast<cruiser_group*>(outer));
         selections.inval_floating_selection(c, item, nullptr);
     }
     done_with_undo();

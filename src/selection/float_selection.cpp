@@ -25,6 +25,9 @@
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::Selection {
+namespace Layers = Zantiq::Orvella::Layers;
+
+namespace selection {
 
 namespace {
 
@@ -139,7 +142,7 @@ layer* float_selection(canvas* c, bool copy, bool undo) {
             fill_picture_rect(c, &r, c->paper_color, false, false);
         c->changes = true;
     }
-    layers::name_this_layer(l, c);
+    Layers::name_this_layer(l, c);
     append_cruiser(&c->children, l);
     c->floating_flag2 = true;
     c->floating_flag1 = false;

@@ -19,6 +19,9 @@ namespace RIP = Zantiq::Orvella::RIP;
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Zantiq::Orvella::Selection {
+namespace Layers = Zantiq::Orvella::Layers;
+
+namespace selection {
 
 namespace {
 
@@ -62,7 +65,7 @@ bool drop_floater_on_layer(canvas* c, cruiser* floater, bool keep) {
     cruiser* item = floater ? floater : c->selected_cruiser;
     auto* f = dynamic_cast<layer*>(item);
     if (f == nullptr || f->kind != kCruiserImage || f->link.next == nullptr) return false;
-    auto* l = dynamic_cast<layer*>(layers::find_tightest_enclosing_group(c, f));
+    auto* l = dynamic_cast<layer*>(Layers::find_tightest_enclosing_group(c, f));
     if (l == nullptr || l->kind != kCruiserImage) return false;
 
     // The floating selection's area in the layer's pixels.

@@ -17,6 +17,9 @@
 #include "selection/selection_state.h"
 
 namespace Zantiq::Orvella::Selection {
+namespace Layers = Zantiq::Orvella::Layers;
+
+namespace selection {
 
 namespace {
 
@@ -99,7 +102,7 @@ selection_effect_target selection_effect(canvas* c, bool keep_floating) {
         RefreshScreenRect(c);
         if (mask) return out;
         out.rectangular = true;
-        out.whole = current->kind == kCruiserImage && layers::cruiser_panel_kind(current) != 8;
+        out.whole = current->kind == kCruiserImage && Layers::cruiser_panel_kind(current) != 8;
         return out;
     }
     if (active && c->selection_visible) {
@@ -135,8 +138,8 @@ void update_layer_corner_info(bool dragging) {
     Rect joined{0, 0, 0, 0};
     bool any = false;
     if (c != nullptr && c->selected_cruiser != nullptr) {
-        layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) {
-            joined = any ? layers::join_rects(joined, item->bounds) : item->bounds;
+        Layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) {
+            joined = any ? Layers::join_rects(joined, item->bounds) : item->bounds;
             any = true;
         });
     }

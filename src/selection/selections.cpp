@@ -16,6 +16,9 @@
 #include "selection/whole_selection.h"
 
 namespace Zantiq::Orvella::Selection {
+namespace Layers = Zantiq::Orvella::Layers;
+
+namespace selection {
 
 Selections& Selections::instance() {
     static Selections installed;
@@ -64,10 +67,10 @@ void Selections::inval_floating_selection(canvas* c, cruiser* item, Rect* r) {
         c->Invalidate();
         return;
     }
-    Rect area = r != nullptr ? *r : layers::cruiser_inval_rect(item);
-    if (r == nullptr && layers::is_container(item))
-        layers::for_all_floaters_including_group(static_cast<cruiser_group*>(item), [&](cruiser* member) {
-            const Rect more = layers::cruiser_inval_rect(member);
+    Rect area = r != nullptr ? *r : Layers::cruiser_inval_rect(item);
+    if (r == nullptr && Layers::is_container(item))
+        Layers::for_all_floaters_including_group(static_cast<cruiser_group*>(item), [&](cruiser* member) {
+            const Rect more = Layers::cruiser_inval_rect(member);
             UnionRect(&area, &more, &area);
         });
     const Rect whole{0, 0, c->height, c->width};

@@ -10,10 +10,10 @@ namespace Zantiq::Orvella::Shapes {
 
 namespace {
 
-class NativeShapes : public fileio::INativeShapes {
+class NativeShapes : public FileIO::INativeShapes {
 public:
-    bool shape_record(cruiser& item, fileio::ShapeRecord& record, std::string& error) override {
-        if (auto* kept = dynamic_cast<fileio::kept_shape*>(&item)) {
+    bool shape_record(cruiser& item, FileIO::ShapeRecord& record, std::string& error) override {
+        if (auto* kept = dynamic_cast<FileIO::kept_shape*>(&item)) {
             record = kept->record;
             return true;
         }
@@ -23,7 +23,7 @@ public:
         return true;
     }
 
-    cruiser* make_shape(canvas&, fileio::ShapeRecord&& record, std::string& error) override {
+    cruiser* make_shape(canvas&, FileIO::ShapeRecord&& record, std::string& error) override {
         auto* s = new shape;
         if (!shape_from_record(record, *s, error)) {
             delete s;
@@ -35,7 +35,7 @@ public:
 
 } // namespace
 
-bool shape_from_record(const fileio::ShapeRecord& record, shape& s, std::string& error) {
+bool shape_from_record(const FileIO::ShapeRecord& record, shape& s, std::string& error) {
     if (record.form.size() != kShapeRecordSize) {
         error = "a shape's stored form is not a shape record";
         return false;
@@ -62,7 +62,7 @@ bool shape_from_record(const fileio::ShapeRecord& record, shape& s, std::string&
     unsigned char pascal[256] = {uint8_t(std::min<size_t>(record.note.size(), 255))};
     std::memcpy(pascal + 1, record.note.data(), pascal[0]);
     s.note.FromPPtr(pascal);
-    for (const fileio::ShapeRecord& m : record.members) {
+    for (const FileIO::ShapeRecord& m : record.members) {
         auto* child = new shape;
         if (!shape_from_record(m, *child, error)) {
             delete child;
@@ -73,7 +73,7 @@ bool shape_from_record(const fileio::ShapeRecord& record, shape& s, std::string&
     return true;
 }
 
-void record_from_shape(const shape& s, fileio::ShapeRecord& record) {
+void record_from_shape(const shape& s, FileIO::ShapeRecord& record) {
     record.form.assign(kShapeRecordSize, 0);
     int16_t length = 0;
     externalize_shape(record.form.data(), s, length);
@@ -95,7 +95,7 @@ void record_from_shape(const shape& s, fileio::ShapeRecord& record) {
 
 void install_native_shapes() {
     static NativeShapes shapes;
-    Neighbour<fileio::INativeShapes>::set(&shapes);
+    Neighbour<FileIO::INativeShapes>::set(&shapes);
 }
 
 } // namespace Zantiq::Orvella::Shapes

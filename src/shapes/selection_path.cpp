@@ -44,7 +44,7 @@ bool is_shape(const cruiser* item) { return item != nullptr && item->kind == kCr
 bool is_open_container(const cruiser* item) {
     if (item == nullptr) return false;
     if (item->kind == kCruiserGroup) return item->is_open;
-    return item->kind == kCruiserImage && layers::is_container(item);
+    return item->kind == kCruiserImage && Layers::is_container(item);
 }
 
 void append_terminator(std::string& text) { text += text.size() % 2 ? "~" : "~~"; }
@@ -92,7 +92,7 @@ private:
     bool mark_container(cruiser* container) {
         bool m = false;
         for (cruiser* item : members(container)) {
-            const bool inner = layers::is_container(item) ? mark_container(item)
+            const bool inner = Layers::is_container(item) ? mark_container(item)
                                : is_shape(item)           ? mark_shape(static_cast<shape*>(item))
                                                           : false;
             if (item->selected || inner) m = true;
@@ -113,7 +113,7 @@ private:
             text += std::to_string(i);
             if (!item->selected) text += '*';
             if (!marked(item)) continue;
-            if (layers::is_container(item))
+            if (Layers::is_container(item))
                 group_list(item, text);
             else if (is_shape(item))
                 shape_part(static_cast<shape*>(item), text);
@@ -216,7 +216,7 @@ bool path_to_item(cruiser* container, const cruiser* target, std::vector<size_t>
     for (size_t i = 0; i < items.size(); ++i) {
         way.push_back(i);
         if (items[i] == target) return true;
-        if (layers::is_container(items[i]) && path_to_item(items[i], target, way)) return true;
+        if (Layers::is_container(items[i]) && path_to_item(items[i], target, way)) return true;
         way.pop_back();
     }
     return false;
@@ -243,7 +243,7 @@ private:
     }
 
     bool visit(cruiser* item, size_t index, bool sub_shape) {
-        const bool container = layers::is_container(item);
+        const bool container = Layers::is_container(item);
         if (!container && !is_shape(item)) return false;
         const bool below = item != mTarget && !emptyqueue(container ? &static_cast<cruiser_group*>(item)->children
                                                                     : &static_cast<shape*>(item)->children);
@@ -348,7 +348,7 @@ void clear_point_selection(shape* s) {
 }
 
 void clear_point_selection_of_document(canvas* c) {
-    layers::for_all_floaters_including_group(c, [](cruiser* item) {
+    Layers::for_all_floaters_including_group(c, [](cruiser* item) {
         if (!is_shape(item)) return;
         bool any = any_point_marked(static_cast<shape*>(item));
         clear_point_selection(static_cast<shape*>(item));
@@ -393,7 +393,7 @@ private:
             if (item == nullptr) return false;
             if (mApply) Neighbour<ISelections>::get().inval_floating_selection(mDocument, item, nullptr);
             if (!mIn.eat('*') && mApply) item->selected = true;
-            if (layers::is_container(item)) {
+            if (Layers::is_container(item)) {
                 if (mIn.peek() == '(' && !group_list(item)) return false;
             } else if (is_shape(item)) {
                 if (!shape_part(static_cast<shape*>(item))) return false;
@@ -483,7 +483,7 @@ private:
                 if (mFound != nullptr) return mIn.parse();
                 mFound = item;
             }
-            if (layers::is_container(item) && mIn.peek() == '(' && !group_list(item)) return false;
+            if (Layers::is_container(item) && mIn.peek() == '(' && !group_list(item)) return false;
             mIn.eat(',');
             mIn.eat(' ');
         }
@@ -528,7 +528,7 @@ private:
                 }
             }
             if (mIn.eat('#') && mApply) make_current(item);
-            if (layers::is_container(item) && mIn.peek() == '(' && !group_list(item)) return false;
+            if (Layers::is_container(item) && mIn.peek() == '(' && !group_list(item)) return false;
             if (mIn.eat(',')) mIn.eat(' ');
         }
         return mIn.expect(')');
@@ -565,7 +565,7 @@ bool read_control_point_path(Reader& in, canvas* c, shape** out, int16_t* index,
         if (!in.index(position)) return false;
         item = in.item_at(items, position);
         if (item == nullptr) return false;
-        if (layers::is_container(item)) {
+        if (Layers::is_container(item)) {
             if (!in.expect('/')) return false;
             items = members(item);
             continue;
@@ -647,7 +647,7 @@ bool interpret_full_selection_path(canvas* document, std::string_view text) {
     check.read();
     if (!check.in().report()) return false;
     clear_point_selection_of_document(document);
-    layers::deselect_all_floating_selections(document);
+    Layers::deselect_all_floating_selections(document);
     FullReader(document, text, true).read();
     return true;
 }
@@ -660,7 +660,7 @@ bool interpret_item_selection_path(canvas* document, std::string_view text, bool
     ILayersModel& model = Neighbour<ILayersModel>::get();
     // No layer stays current unless the path names it: a path that selects
     // none leaves the canvas current, as choosing its row does.
-    layers::deselect_all_floating_selections(document);
+    Layers::deselect_all_floating_selections(document);
     model.set_floating_picture(document, nullptr, false, true);
     if (all_cpts) clear_point_selection_of_document(document);
     ItemReader(document, text, all_cpts, true).read();

@@ -46,7 +46,7 @@ template <class Change>
 void each_shape(cruiser* item, Change&& change) {
     if (item == nullptr) return;
     if (item->kind == kCruiserGroup) {
-        layers::for_all_floaters_in_group(static_cast<cruiser_group*>(item), [&](cruiser* member) {
+        Layers::for_all_floaters_in_group(static_cast<cruiser_group*>(item), [&](cruiser* member) {
             if (shape* s = as_shape(member)) change(*s);
         });
     } else if (shape* s = as_shape(item)) {
@@ -176,7 +176,7 @@ void shape_attr_undo_proc(cruiser* item) {
 }
 
 void for_all_selected_shapes(layer_proc proc) {
-    layers::for_all_selected_floaters_on_canvas(canvas::GetCanvasMainBuffer(), [proc](cruiser* item) { proc(item); });
+    Layers::for_all_selected_floaters_on_canvas(canvas::GetCanvasMainBuffer(), [proc](cruiser* item) { proc(item); });
 }
 
 void apply_to_selected_shapes(std::initializer_list<layer_proc> procs) {
@@ -188,7 +188,7 @@ bool holds_shapes(cruiser* item) {
     if (item->kind == kCruiserShape) return true;
     if (item->kind != kCruiserGroup) return false;
     bool any = false;
-    layers::for_all_floaters_in_group(static_cast<cruiser_group*>(item), [&](cruiser* m) {
+    Layers::for_all_floaters_in_group(static_cast<cruiser_group*>(item), [&](cruiser* m) {
         any = any || m->kind == kCruiserShape;
     });
     return any;
@@ -199,7 +199,7 @@ bool only_shapes(cruiser* item) {
     if (item->kind == kCruiserShape) return true;
     if (item->kind != kCruiserGroup) return false;
     bool all = true, any = false;
-    layers::for_all_floaters_in_group(static_cast<cruiser_group*>(item), [&](cruiser* m) {
+    Layers::for_all_floaters_in_group(static_cast<cruiser_group*>(item), [&](cruiser* m) {
         if (m->kind == kCruiserShape) any = true;
         else if (m->kind != kCruiserGroup) all = false;
     });
@@ -306,7 +306,7 @@ void UpdateShapePB(cruiser* item) {
     if (item != nullptr) {
         shapes_there = holds_shapes(item);
     } else if (canvas* c = canvas::GetCanvasMainBuffer()) {
-        layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* l) { shapes_there = shapes_there || holds_shapes(l); });
+        Layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* l) { shapes_there = shapes_there || holds_shapes(l); });
     }
     for (short category : {kPBShapeStrokeCategory, kPBShapeFillCategory, kPBFillColourCategory, kPBStrokeColourCategory})
         enable_disable_objects_in_updt_cat(shapes_there, category, false);

@@ -85,7 +85,7 @@ void scan_proc(cruiser* item) {
     if (item->kind == kCruiserShape) {
         scan_shape(*static_cast<shape*>(item));
     } else if (item->kind == kCruiserGroup) {
-        layers::for_all_floaters_in_group(static_cast<cruiser_group*>(item), [](cruiser* m) { scan_proc(m); });
+        Layers::for_all_floaters_in_group(static_cast<cruiser_group*>(item), [](cruiser* m) { scan_proc(m); });
     }
 }
 

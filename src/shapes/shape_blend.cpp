@@ -539,7 +539,7 @@ cruiser* copy_blend_item(cruiser* item) {
     if (item == nullptr) return nullptr;
     if (item->kind == kCruiserShape) return copyshape(static_cast<shape*>(item));
     if (item->kind != kCruiserGroup) return nullptr;
-    cruiser_group* group = layers::make_empty_cruiser_group();
+    cruiser_group* group = Layers::make_empty_cruiser_group();
     if (group == nullptr) return nullptr;
     group->name = item->name;
     group->flags = item->flags;
@@ -586,7 +586,7 @@ cruiser_group* tween(cruiser* a, cruiser* b, canvas* c) {
         start = copyA;
         end = copyB;
     }
-    cruiser_group* group = layers::make_empty_cruiser_group();
+    cruiser_group* group = Layers::make_empty_cruiser_group();
     if (group == nullptr) {
         dispose_copies();
         stop_alert(kNoMemory);
@@ -645,7 +645,7 @@ bool tweenproc(canvas* c) {
         cruiser_group* group = tween(items[k + 1].item, items[k].item, c);
         if (group == nullptr) break;
         orient_group(group);
-        auto* parent = dynamic_cast<picture*>(static_cast<cruiser*>(layers::containing_group_of(group)));
+        auto* parent = dynamic_cast<picture*>(static_cast<cruiser*>(Layers::containing_group_of(group)));
         add_undo_insert(group, parent, c);
         group->selected = true;
         model.compute_group_rect(group);

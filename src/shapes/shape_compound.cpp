@@ -36,7 +36,7 @@ namespace {
 
 std::vector<cruiser*> SelectedCompoundLayers(canvas* c) {
     std::vector<cruiser*> found;
-    if (c != nullptr) layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) { found.push_back(item); });
+    if (c != nullptr) Layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) { found.push_back(item); });
     return found;
 }
 
@@ -129,7 +129,7 @@ bool AppendPath(shape* a, shape* b) {
 
 void DeleteJoinedLayer(canvas* c, shape* s) {
     ILayersModel& model = Neighbour<ILayersModel>::get();
-    auto* parent = dynamic_cast<picture*>(static_cast<cruiser*>(layers::containing_group_of(s)));
+    auto* parent = dynamic_cast<picture*>(static_cast<cruiser*>(Layers::containing_group_of(s)));
     if (c->selected_cruiser == s) c->set_selected_cruiser(nullptr);
     model.removeFromLayerView(s);
     model.DisposeWrapperForCruiser(s);

@@ -41,7 +41,7 @@
 namespace Zantiq::Orvella::Shapes {
 
 namespace Ops = Zantiq::Orvella::LayerOperations;
-namespace Layers = Zantiq::Orvella::DataBinding::Layers;
+namespace Layers = Zantiq::Orvella::Layers;
 
 namespace {
 

@@ -52,7 +52,7 @@ bool set_stroke_color_proc(cruiser* layer) { return SetColour(layer, true); }
 bool apply_default_colour(canvas* c, bool stroke) {
     if (c == nullptr) return false;
     std::vector<cruiser*> shapes;
-    layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) {
+    Layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) {
         if (item->kind == kCruiserShape) shapes.push_back(item);
     });
     if (shapes.empty()) return false;

@@ -28,7 +28,7 @@
 namespace Zantiq::Orvella::Shapes {
 
 namespace Ops = Zantiq::Orvella::LayerOperations;
-namespace Layers = Zantiq::Orvella::DataBinding::Layers;
+namespace Layers = Zantiq::Orvella::Layers;
 
 namespace {
 
@@ -55,7 +55,7 @@ void XformPoints(shape* s, const ref_trans& t) {
 // The layers selected on the canvas, outermost first.
 std::vector<cruiser*> LayersToDuplicate(canvas* c) {
     std::vector<cruiser*> found;
-    layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) { found.push_back(item); });
+    Layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) { found.push_back(item); });
     return found;
 }
 
@@ -65,12 +65,12 @@ cruiser* DuplicateOne(canvas* c, cruiser* item) {
     if (item->kind == kCruiserPlugin) return nullptr;
     ISelections& selections = Neighbour<ISelections>::get();
     selections.inval_floating_selection(c, item, nullptr);
-    cruiser* copy = layers::duplicate_cruiser(nullptr, item, nullptr);
+    cruiser* copy = Layers::duplicate_cruiser(nullptr, item, nullptr);
     if (copy == nullptr) return nullptr;
     copy->selected = false;
     insqueue(&item->link, &copy->link);
     copy->in_group = item->in_group;
-    auto* parent = dynamic_cast<picture*>(static_cast<cruiser*>(layers::containing_group_of(item)));
+    auto* parent = dynamic_cast<picture*>(static_cast<cruiser*>(Layers::containing_group_of(item)));
     add_undo_insert(copy, parent, c);
     Neighbour<ILayersModel>::get().RunCreateRawLayer(c, copy);
     // The transform turns about the source's centre and moves by its offset.
@@ -113,9 +113,9 @@ private:
     int mCopies = 0;
 };
 
-class ShapeCopies final : public layers::ILayerCopies {
+class ShapeCopies final : public Layers::ILayerCopies {
 public:
-    layers::ILayerCopies* behind = nullptr;
+    Layers::ILayerCopies* behind = nullptr;
     cruiser* copy_shape(shape* s) override { return copyshape(s); }
     cruiser* copy_text(text_cruiser* t) override { return behind != nullptr ? behind->copy_text(t) : nullptr; }
     cruiser* copy_plugin(cruiser_plugin* p) override { return behind != nullptr ? behind->copy_plugin(p) : nullptr; }
@@ -172,7 +172,7 @@ bool proc_duplicate(short request, session_channel* channel, token_header* heade
 
 void install_shape_duplicate() {
     static ShapeCopies copies;
-    if (&layers::LayerCopies::get() != &copies) copies.behind = layers::LayerCopies::set(&copies);
+    if (&Layers::LayerCopies::get() != &copies) copies.behind = Layers::LayerCopies::set(&copies);
     attach_command("MenuShapes|Duplicate", &DuplicateCommand, nullptr);
     attach_script_handler("proc_duplicate", proc_duplicate);
 }

@@ -215,8 +215,8 @@ bool HandlePress(handle_drag_state& d, const HandleEvent& event, handle_transfor
     d.t = handle_transform{};
     d.t.kind = kind;
     if (!init_operations_undo(undo, d.c)) return false;
-    layers::for_all_selected_floaters_on_canvas(d.c, [&](cruiser* item) { add_ref_list(d, item); });
-    layers::for_all_selected_floaters_on_canvas(d.c, [&](cruiser* item) { shape_data_swap_proc(item); });
+    Layers::for_all_selected_floaters_on_canvas(d.c, [&](cruiser* item) { add_ref_list(d, item); });
+    Layers::for_all_selected_floaters_on_canvas(d.c, [&](cruiser* item) { shape_data_swap_proc(item); });
     d.active = true;
     return true;
 }
@@ -242,7 +242,7 @@ void HandleRelease(handle_drag_state& d) {
     for (cruiser_group* g : d.groups) Neighbour<ILayersModel>::get().compute_group_rect(g);
     canvas* c = d.c;
     d.clear();
-    layers::for_all_selected_floaters_on_canvas(c, [](cruiser* item) { shape_inval_proc(item); });
+    Layers::for_all_selected_floaters_on_canvas(c, [](cruiser* item) { shape_inval_proc(item); });
     Neighbour<ILayersModel>::get().update_menus();
 }
 
@@ -315,7 +315,7 @@ bool selection_is_shapes(canvas* c) {
             others = true;
         }
     };
-    layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) { look(item); });
+    Layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) { look(item); });
     return any && !others;
 }
 
@@ -323,7 +323,7 @@ bool shape_handle_at(EditArea* area, Point window, short* handle) {
     canvas* c = area != nullptr ? area->GetCanvas() : nullptr;
     if (c == nullptr || !display_shape_marquee() || !selection_is_shapes(c)) return false;
     bool found = false;
-    layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) {
+    Layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) {
         if (found || item->kind != kCruiserShape || (item->flags & kCruiserHidden) != 0) return;
         Rect r = item->bounds;
         int corners[8];
@@ -520,14 +520,14 @@ namespace {
 bool HandleReplay(const handle_transform& t, short undo) {
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c == nullptr) return false;
-    layers::for_all_selected_floaters_on_canvas(c, [](cruiser* item) { shape_inval_proc(item); });
+    Layers::for_all_selected_floaters_on_canvas(c, [](cruiser* item) { shape_inval_proc(item); });
     handle_drag_state& d = drag();
     d.clear();
     d.c = c;
     d.t = t;
     if (!init_operations_undo(undo, c)) return false;
-    layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) { add_ref_list(d, item); });
-    layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) { shape_data_swap_proc(item); });
+    Layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) { add_ref_list(d, item); });
+    Layers::for_all_selected_floaters_on_canvas(c, [&](cruiser* item) { shape_data_swap_proc(item); });
     const bool any = !d.refs.empty();
     for (ref_node& n : d.refs) {
         transform_shape_from_original(n.s, n.copy, t);
@@ -543,7 +543,7 @@ bool HandleReplay(const handle_transform& t, short undo) {
         done_with_undo();
         dispose_undo_stack_entry(entry);
     }
-    layers::for_all_selected_floaters_on_canvas(c, [](cruiser* item) { shape_inval_proc(item); });
+    Layers::for_all_selected_floaters_on_canvas(c, [](cruiser* item) { shape_inval_proc(item); });
     Neighbour<ILayersModel>::get().update_menus();
     return any;
 }

@@ -52,7 +52,7 @@ void ForEachMember(cruiser* group, Procedure&& procedure) {
 bool calculate_union_floater_rect(Rect* out) {
     Rect all{0, 0, 0, 0};
     bool any = false;
-    layers::for_all_selected_floaters_on_canvas(canvas::GetCanvasMainBuffer(), [&](cruiser* item) {
+    Layers::for_all_selected_floaters_on_canvas(canvas::GetCanvasMainBuffer(), [&](cruiser* item) {
         Rect r = item->bounds;
         if (item->kind == kCruiserShape) {
             // A shape without points has empty bounds and covers nothing.
@@ -111,8 +111,8 @@ void toggle_display_shape_marquee() {
     g_display_shape_marquee = !g_display_shape_marquee;
     canvas* c = canvas::GetCanvasMainBuffer();
     if (c != nullptr && c->selected_cruiser != nullptr)
-        layers::for_all_selected_floaters_on_canvas(
-            c, [c](cruiser* item) { c->Invalidate(layers::cruiser_inval_rect(item)); });
+        Layers::for_all_selected_floaters_on_canvas(
+            c, [c](cruiser* item) { c->Invalidate(Layers::cruiser_inval_rect(item)); });
     ShapeMarqueeViews::get().shape_marquee_switched(g_display_shape_marquee);
 }
 

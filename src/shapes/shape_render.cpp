@@ -355,7 +355,7 @@ bool ShapeToImageLayer(shape* s) {
             result->v = fill->v;
             result->bounds = fill->bounds;
             result->opacity = 0xFFFF;
-            merged = layers::merge_temporary_layer(fill, result) && layers::merge_temporary_layer(stroke, result);
+            merged = Layers::merge_temporary_layer(fill, result) && Layers::merge_temporary_layer(stroke, result);
         }
         dispose_picture(fill);
         dispose_picture(stroke);
@@ -376,7 +376,7 @@ bool ShapeToImageLayer(shape* s) {
         s->link.next = s->link.prev = nullptr;
     }
     insqueue(place, &result->link);
-    layers::ILayerView& view = Registered<layers::ILayerView>::get();
+    Layers::ILayerView& view = Registered<Layers::ILayerView>::get();
     view.item_removed(c, s);
     view.item_inserted(c, result, 0);
     if (selected) {
@@ -390,7 +390,7 @@ bool ShapeToImageLayer(shape* s) {
 
 // The shapes' side of the vector layers; text and plug-in layers go to the
 // side registered before (or the headless default).
-class ShapeLayers final : public layers::ChainedVectorLayers {
+class ShapeLayers final : public Layers::ChainedVectorLayers {
 public:
     bool rasterize_shape(shape* s, layer** fill, layer** stroke) override {
         return rasterize_shape_into_layers(s, fill, stroke);
@@ -433,7 +433,7 @@ void install_shape_render() {
     static ShapeLayers vectorLayers;
     static ShapeHits hits;
     static ShapeDisplay display;
-    if (&layers::VectorLayers::get() != &vectorLayers) vectorLayers.behind = layers::VectorLayers::set(&vectorLayers);
+    if (&Layers::VectorLayers::get() != &vectorLayers) vectorLayers.behind = Layers::VectorLayers::set(&vectorLayers);
     using Zantiq::Orvella::LayerOperations::VectorHits;
     if (&VectorHits::get() != &hits) hits.behind = VectorHits::set(&hits);
     ICanvasDisplay* current = Neighbour<ICanvasDisplay>::set(nullptr);

@@ -334,10 +334,10 @@ bool SketchbookSQLiteIO::savePage(canvas* document, const std::string& pageName,
     if (!IsPageName(page) || !db.isOpen()) return false;
     std::ostringstream stream(std::ios::binary);
     std::string why;
-    fileio::RiffWriteOptions options;
+    FileIO::RiffWriteOptions options;
     options.with_resources = true;
     options.with_preview = false;
-    if (!fileio::write_RIFF(stream, document, options, why)) {
+    if (!FileIO::write_RIFF(stream, document, options, why)) {
         SketchbookHost::get().tell("Read-only Sketchbook", "page " + page + " cannot be written: " + why);
         return false;
     }
@@ -410,7 +410,7 @@ canvas* SketchbookSQLiteIO::readPage(const std::string& pageName, std::string* e
     }
     std::istringstream stream(bytes, std::ios::binary);
     TKvoStringUTF8 name;
-    fileio::RiffReadResult read = fileio::open_RIFF(stream, long(bytes.size()), name, {});
+    FileIO::RiffReadResult read = FileIO::open_RIFF(stream, long(bytes.size()), name, {});
     if (read.document == nullptr) {
         if (error) *error = "page " + pageName + " cannot be read: " + read.error;
         return nullptr;

@@ -23,6 +23,8 @@
 #include <iostream>
 #include <sstream>
 
+namespace FileIO = Zantiq::Orvella::FileIO;
+
 namespace {
 
 using namespace Zantiq::Orvella;
@@ -56,7 +58,7 @@ Formats::FileType exportTypeOf(const std::string& path) {
 
 bool writeNativeExport(canvas* document, const std::string& path, std::string& why) {
     std::ostringstream stream(std::ios::binary);
-    if (!fileio::write_RIFF(stream, document, fileio::RiffWriteOptions{}, why)) return false;
+    if (!FileIO::write_RIFF(stream, document, FileIO::RiffWriteOptions{}, why)) return false;
     const std::string temporary = path + ".saving";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
@@ -440,7 +442,7 @@ bool Sketchbook::saveAsPDF(const std::string& path) {
         const bool made = page != nullptr && PageComposite(page, std::max(page->width, page->height), picture) &&
                           Formats::WritePicture(picture, Formats::FileType::JPEG, jpeg, options).ok &&
                           pdf.addPage(jpeg, picture.width, picture.height, page->resolution);
-        if (read != nullptr) fileio::dispose_document(read);
+        if (read != nullptr) FileIO::dispose_document(read);
         if (!made) {
             SketchbookHost::get().tell("Page Export Error", "the book cannot be saved as " + path + ": page " +
                                                                 getReadableString(name) + " cannot be written" +

@@ -242,21 +242,21 @@ namespace Zantiq::Orvella::Zezezuzi {
 
 // The remembered folder of a book panel, and the folder of a chosen path
 // stored back into it.
-static std::string rememberedBookFolder(fileio::DialogLocation kind) {
-    std::string folder = TKvoStringUTF8(fileio::FileLocation(kind)->get()).GetUTF8();
+static std::string rememberedBookFolder(FileIO::DialogLocation kind) {
+    std::string folder = TKvoStringUTF8(FileIO::FileLocation(kind)->get()).GetUTF8();
     if (!folder.empty() && folder.back() != '/') folder += '/';
     return folder;
 }
-static void rememberBookFolder(fileio::DialogLocation kind, const std::string& chosen) {
+static void rememberBookFolder(FileIO::DialogLocation kind, const std::string& chosen) {
     TKvoStringUTF8 folder;
     folder.FromUTF8((std::filesystem::path(chosen).parent_path().string() + "/").c_str());
-    fileio::FileLocation(kind)->set(std::wstring(folder));
+    FileIO::FileLocation(kind)->set(std::wstring(folder));
 }
 
 bool OpenSketchbookCommand() {
-    const std::string path = SketchbookHost::get().chooseBookToOpen(rememberedBookFolder(fileio::DialogLocation::SketchbookOpen));
+    const std::string path = SketchbookHost::get().chooseBookToOpen(rememberedBookFolder(FileIO::DialogLocation::SketchbookOpen));
     if (path.empty()) return false;
-    rememberBookFolder(fileio::DialogLocation::SketchbookOpen, path);
+    rememberBookFolder(FileIO::DialogLocation::SketchbookOpen, path);
     if (!Sketchbook::openBook(path)) return false;
     recordBookPath(kBookOpenLine, path);
     return true;
@@ -273,9 +273,9 @@ bool SaveSketchbookAsCommand() {
     Sketchbook& book = Sketchbook::getInstance();
     if (!book.isOpen()) return false;
     const std::string path = SketchbookHost::get().chooseBookToSave(
-        rememberedBookFolder(fileio::DialogLocation::SketchbookSaveAs), book.getSketchbookFileName());
+        rememberedBookFolder(FileIO::DialogLocation::SketchbookSaveAs), book.getSketchbookFileName());
     if (path.empty()) return false;
-    rememberBookFolder(fileio::DialogLocation::SketchbookSaveAs, path);
+    rememberBookFolder(FileIO::DialogLocation::SketchbookSaveAs, path);
     if (IsPdfPath(path)) {
         if (!book.saveAsPDF(path)) return false;
         recordBookPath(kBookSaveAsLine, path);

@@ -26,7 +26,7 @@ constexpr int kLastCompositeMethod = 25;
 class ProgramTextShadows final : public Zantiq::Orvella::LayerOperations::ITextShadows {
 public:
     void show_settings_for(text_cruiser* t, bool) override {
-        if (t != nullptr) Registered<layers::ITextBar>::get().Update();
+        if (t != nullptr) Registered<Layers::ITextBar>::get().Update();
     }
     void add_undo_text_parameters(text_cruiser* t) override {
         if (t != nullptr && t->text != nullptr) ::add_undo_text_parameters(t);

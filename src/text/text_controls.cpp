@@ -90,7 +90,7 @@ void RedrawChangedText(text_cruiser* layer, const Rect& before) {
 }
 
 // The property bar follows the current layer.
-class ProgramTextBar final : public layers::ITextBar {
+class ProgramTextBar final : public Layers::ITextBar {
 public:
     void Update() override {
         TextToolControls& controls = TextToolControls::instance();
@@ -495,7 +495,7 @@ void TextToolControls::reset() {
 void install_text_controls() {
     static ProgramTextBar bar;
     static TextFontMenu menu;
-    Registered<layers::ITextBar>::set(&bar);
+    Registered<Layers::ITextBar>::set(&bar);
     using namespace Zantiq::Orvella::Commands;
     PaletteActions& actions = PaletteActions::instance();
     TextToolControls& c = TextToolControls::instance();

@@ -104,7 +104,7 @@ void ReplaceInList(canvas* c, cruiser* old, const std::vector<cruiser*>& made) {
         insqueue(place, &item->link);
         place = &item->link;
     }
-    layers::ILayerView& view = Registered<layers::ILayerView>::get();
+    Layers::ILayerView& view = Registered<Layers::ILayerView>::get();
     view.item_removed(c, old);
     for (cruiser* item : made) view.item_inserted(c, item, 0);
     if (selected && !made.empty()) {
@@ -144,12 +144,12 @@ bool ConvertCurrent(short token, Convert&& convert) {
     }
     c->changes = true;
     rec_token_and_flags(token, 0);
-    if (layers::LayersModel* model = layers::installed_model()) model->redo_floating_picture();
+    if (Layers::LayersModel* model = Layers::installed_model()) model->redo_floating_picture();
     return true;
 }
 
 bool TextToShapeGroup(text_cruiser* t, canvas* c) {
-    cruiser_group* group = layers::make_empty_cruiser_group();
+    cruiser_group* group = Layers::make_empty_cruiser_group();
     if (group == nullptr) return false;
     group->name = t->name;
     group->h = t->h, group->v = t->v;
@@ -164,20 +164,20 @@ bool TextToShapeGroup(text_cruiser* t, canvas* c) {
 
 // The text area's side of the layers model; shapes and plug-in layers go to
 // the side registered before.
-class TextVectorLayers final : public layers::ChainedVectorLayers {
+class TextVectorLayers final : public Layers::ChainedVectorLayers {
 public:
     int text_objects(text_cruiser* t) override {
         if (t == nullptr || t->text == nullptr || t->text->Empty()) return 0;
         const CText& text = *t->text;
         return (Visible(text.opacity) ? 1 : 0) + (text.shadowMethod != 0 && Visible(text.shadowOpacity) ? 1 : 0);
     }
-    bool rasterize_text(text_cruiser* t, const TKvoStringUTF8& name, layers::text_rendering& out) override {
-        out = layers::text_rendering();
+    bool rasterize_text(text_cruiser* t, const TKvoStringUTF8& name, Layers::text_rendering& out) override {
+        out = Layers::text_rendering();
         if (t == nullptr || t->text == nullptr) return false;
         bool separate = true;
         if (!t->text->RasterizeTextIntoLayers(out.text, out.shadow, separate, name)) {
             if (out.text != nullptr) dispose_picture(out.text);
-            out = layers::text_rendering();
+            out = Layers::text_rendering();
             return false;
         }
         out.shadow_behind = separate;
@@ -236,9 +236,9 @@ bool generate_text_shapes(text_cruiser* t, cruiser_group* group, canvas* c) {
         return AppendCharacterShapes(placement, c, group, shadowOffset, true, text) > 0;
     }
     if (!hasShadow) return AppendCharacterShapes(placement, c, group, Vector2D{}, false, text) > 0;
-    cruiser_group* body = layers::make_empty_cruiser_group();
+    cruiser_group* body = Layers::make_empty_cruiser_group();
     if (body == nullptr) return false;
-    cruiser_group* shadow = layers::make_empty_cruiser_group();
+    cruiser_group* shadow = Layers::make_empty_cruiser_group();
     if (shadow == nullptr) {
         dispose_cruiser(body);
         return false;
@@ -288,7 +288,7 @@ bool convert_current_text_to_shapes() { return ConvertCurrent(kTextToShapesToken
 
 void install_text_conversion() {
     static TextVectorLayers vectorLayers;
-    if (&layers::VectorLayers::get() != &vectorLayers) vectorLayers.behind = layers::VectorLayers::set(&vectorLayers);
+    if (&Layers::VectorLayers::get() != &vectorLayers) vectorLayers.behind = Layers::VectorLayers::set(&vectorLayers);
     attach_script_handler("proc_text_to_layers", ProcTextToLayers);
     attach_script_handler("proc_text_to_shapes", ProcTextToShapes);
 }

@@ -143,8 +143,8 @@ bool PlayDeleteTextCharacter(const RemovedShapes& r) {
     for (queue* q = c->children.next; q != &c->children && selected == nullptr; q = q->next)
         if (cruiser::FromLink(q)->selected) selected = cruiser::FromLink(q);
     model.set_floating_picture(c, selected, true, true);
-    if (selected != nullptr) layers::accomodate_floating_selection(c);
-    Registered<layers::ILayerView>::get().layers_changed(c);
+    if (selected != nullptr) Layers::accomodate_floating_selection(c);
+    Registered<Layers::ILayerView>::get().layers_changed(c);
     AfterLayersChanged(c);
     return true;
 }
@@ -204,7 +204,7 @@ bool PlayTypedShapes(const std::string& bytes) {
         stop_alert(kOutOfMemoryAlert);
         return StopLayerLine();
     }
-    layers::ILayerView& view = Registered<layers::ILayerView>::get();
+    Layers::ILayerView& view = Registered<Layers::ILayerView>::get();
     cruiser* last = nullptr;
     while (!emptyqueue(&made)) {
         last = cruiser::FromLink(made.next);

@@ -52,9 +52,9 @@ namespace {
 
 std::string QuotedLayerName(const cruiser& item) { return "\"" + std::string(item.name.GetUTF8()) + "\""; }
 
-class NativeText final : public fileio::INativeText {
+class NativeText final : public FileIO::INativeText {
 public:
-    bool text_record(cruiser& item, fileio::TextRecord& record, std::string& error) override {
+    bool text_record(cruiser& item, FileIO::TextRecord& record, std::string& error) override {
         auto* t = dynamic_cast<text_cruiser*>(&item);
         if (t == nullptr || t->text == nullptr) return INativeText::text_record(item, record, error);
         Handle packed = t->text->PackData_v11();
@@ -69,7 +69,7 @@ public:
         return true;
     }
 
-    cruiser* make_text(canvas& document, fileio::TextRecord&& record, int16_t top, int16_t left,
+    cruiser* make_text(canvas& document, FileIO::TextRecord&& record, int16_t top, int16_t left,
                        std::string& error) override {
         // The document's copy of the text is UTF-8; anything else is refused
         // rather than shown as other characters.
@@ -118,12 +118,12 @@ public:
 
 // Text layers copied whole; shapes are the shapes area's and plug-in layers
 // plug-in hosting's, each registered over this one.
-class VectorLayerCopies final : public layers::ILayerCopies {
+class VectorLayerCopies final : public Layers::ILayerCopies {
 public:
     cruiser* copy_text(text_cruiser* t) override { return copytext(t); }
 };
 
-class TextMoves final : public layers::ITextLayerMoves {
+class TextMoves final : public Layers::ITextLayerMoves {
 public:
     bool translate_text(text_cruiser* t, short dh, short dv) override {
         if (t == nullptr || t->text == nullptr) return false;
@@ -321,9 +321,9 @@ void install_text_layers() {
     install_text_tool();
     install_text_curve_gestures();
     install_text_typing_lines();
-    Neighbour<fileio::INativeText>::set(&native);
-    layers::LayerCopies::set(&copies);
-    layers::TextLayerMoves::set(&moves);
+    Neighbour<FileIO::INativeText>::set(&native);
+    Layers::LayerCopies::set(&copies);
+    Layers::TextLayerMoves::set(&moves);
     Zantiq::Orvella::LayerOperations::TextLayers::set(&empties);
     TextHost::set(&host);
     Neighbour<::ITextLayers>::set(&undone);

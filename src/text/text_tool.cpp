@@ -35,7 +35,7 @@
 namespace Text = Zantiq::Orvella::Text;
 
 namespace Ops = Zantiq::Orvella::LayerOperations;
-namespace Layers = Zantiq::Orvella::DataBinding::Layers;
+namespace Layers = Zantiq::Orvella::Layers;
 namespace Doc = Zantiq::Orvella::Document;
 
 namespace {

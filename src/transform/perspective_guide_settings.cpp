@@ -50,7 +50,7 @@ void GuideClampCount(std::vector<uint8_t>& r, size_t at, int32_t low, int32_t hi
     GuideAddNote(note, what + " " + std::to_string(stored) + " became " + std::to_string(kept));
 }
 
-class PerspectiveGuideRecords final : public fileio::ChainedNativeDocumentRecords {
+class PerspectiveGuideRecords final : public FileIO::ChainedNativeDocumentRecords {
 public:
     bool pack(canvas& c, uint32_t type, std::vector<uint8_t>& record) override {
         if (type != kPerspectiveGridType) return next().pack(c, type, record);
@@ -102,8 +102,8 @@ void AttachPerspectiveGuideRecords() {
     // Kept for the life of the process: documents read while static objects
     // are torn down still find their owner.
     static PerspectiveGuideRecords* records = new PerspectiveGuideRecords;
-    if (&Neighbour<fileio::INativeDocumentRecords>::get() != records)
-        records->before = Neighbour<fileio::INativeDocumentRecords>::set(records);
+    if (&Neighbour<FileIO::INativeDocumentRecords>::get() != records)
+        records->before = Neighbour<FileIO::INativeDocumentRecords>::set(records);
 }
 
 } // namespace Zantiq::Orvella::Transform

@@ -29,7 +29,7 @@ void SymmetryPutSigned(std::vector<uint8_t>& r, size_t at, int32_t value) {
     r[at + 3] = uint8_t(v);
 }
 
-class SymmetryRecords final : public fileio::ChainedNativeDocumentRecords {
+class SymmetryRecords final : public FileIO::ChainedNativeDocumentRecords {
 public:
     bool pack(canvas& c, uint32_t type, std::vector<uint8_t>& record) override {
         if (type != kSymmetryType) return next().pack(c, type, record);
@@ -77,8 +77,8 @@ void AttachSymmetryRecords() {
     // Kept for the life of the process: documents read while static objects
     // are torn down still find their owner.
     static SymmetryRecords* records = new SymmetryRecords;
-    if (&Neighbour<fileio::INativeDocumentRecords>::get() != records)
-        records->before = Neighbour<fileio::INativeDocumentRecords>::set(records);
+    if (&Neighbour<FileIO::INativeDocumentRecords>::get() != records)
+        records->before = Neighbour<FileIO::INativeDocumentRecords>::set(records);
 }
 
 } // namespace Zantiq::Orvella::Transform

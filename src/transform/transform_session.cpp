@@ -36,8 +36,6 @@ namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Zantiq::Orvella::Transform {
 namespace {
 
-namespace Layers = DataBinding::Layers;
-
 constexpr short kLockedLayerAlert = 606;
 constexpr int kDestinationBorder = 50;
 constexpr int kLargestSide = kMaxDocumentSide;

@@ -140,7 +140,7 @@ void LayersPanel::rebuild() {
 // rows are drawn again. Everything else may change the rows themselves.
 void LayersPanel::sourceChanged() {
     if (mSource != nullptr &&
-        mSource->GetLastOperationResult().GetChangeDescription() == DataBinding::Layers::kChangeThumbnail) {
+        mSource->GetLastOperationResult().GetChangeDescription() == Layers::kChangeThumbnail) {
         refreshThumbnail(mSource->GetLastOperationResult().GetArgumentScalar());
         return;
     }

@@ -13,11 +13,11 @@
 namespace Zantiq::Orvella::Wet {
 namespace {
 
-class ImpastoRecords final : public fileio::INativeDocumentRecords {
+class ImpastoRecords final : public FileIO::INativeDocumentRecords {
 public:
-    explicit ImpastoRecords(fileio::INativeDocumentRecords& next) : mNext(next) {}
+    explicit ImpastoRecords(FileIO::INativeDocumentRecords& next) : mNext(next) {}
     bool pack(canvas& c, uint32_t type, std::vector<uint8_t>& record) override {
-        if (type != fileio::kImpastoType) return mNext.pack(c, type, record);
+        if (type != FileIO::kImpastoType) return mNext.pack(c, type, record);
         if (c.impasto == nullptr) return false;
         packed_emap_impasto packed;
         c.impasto->pack_values(&packed);
@@ -25,11 +25,11 @@ public:
         return true;
     }
     bool unpack_noted(canvas& c, uint32_t type, const std::vector<uint8_t>& record, std::string& note) override {
-        if (type != fileio::kImpastoType) return mNext.unpack_noted(c, type, record, note);
+        if (type != FileIO::kImpastoType) return mNext.unpack_noted(c, type, record, note);
         return unpack(c, type, record);
     }
     bool unpack(canvas& c, uint32_t type, const std::vector<uint8_t>& record) override {
-        if (type != fileio::kImpastoType) return mNext.unpack(c, type, record);
+        if (type != FileIO::kImpastoType) return mNext.unpack(c, type, record);
         if (record.size() < packed_emap_impasto::kSize) return false;
         packed_emap_impasto packed;
         std::memcpy(packed.bytes, record.data(), packed_emap_impasto::kSize);
@@ -46,15 +46,15 @@ public:
     }
 
 private:
-    fileio::INativeDocumentRecords& mNext;
+    FileIO::INativeDocumentRecords& mNext;
 };
 
 } // namespace
 
 void register_impasto_records() {
-    static ImpastoRecords records(Neighbour<fileio::INativeDocumentRecords>::get());
-    if (&Neighbour<fileio::INativeDocumentRecords>::get() != &records)
-        Neighbour<fileio::INativeDocumentRecords>::set(&records);
+    static ImpastoRecords records(Neighbour<FileIO::INativeDocumentRecords>::get());
+    if (&Neighbour<FileIO::INativeDocumentRecords>::get() != &records)
+        Neighbour<FileIO::INativeDocumentRecords>::set(&records);
 }
 
 } // namespace Zantiq::Orvella::Wet

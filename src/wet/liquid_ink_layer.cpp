@@ -28,6 +28,8 @@
 #include "wet/impasto_commands.h"
 #include "wet/layer_planes.h"
 
+namespace Layers = Zantiq::Orvella::Layers;
+
 namespace Wet = Zantiq::Orvella::Wet;
 
 namespace {
@@ -253,16 +255,16 @@ liquid_ink_layer* liquid_ink_layer::Create(canvas* c, const Rect* given) {
 liquid_ink_layer* liquid_ink_layer::Create(canvas* c, bool in_layer_order) {
     ORVELLA_ASSERT_MAIN_THREAD();
     if (c == nullptr) return nullptr;
-    layers::LayersModel* model = layers::installed_model();
+    Layers::LayersModel* model = Layers::installed_model();
     if (model == nullptr) return nullptr;
     // The layer gets its planes and buffers before it is linked and recorded
     // for undo, so that a refusal leaves the tree and the undo queue as they
     // were.
     liquid_ink_layer* l = Create(c, nullptr);
     if (l == nullptr) return nullptr;
-    layers::new_layer_options options;
+    Layers::new_layer_options options;
     options.respect_order = in_layer_order;
-    if (!layers::insert_floater(*model, c, l, options)) return nullptr;
+    if (!Layers::insert_floater(*model, c, l, options)) return nullptr;
     c->changes = true;
     return l;
 }

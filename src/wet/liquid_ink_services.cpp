@@ -43,7 +43,7 @@ public:
     }
 };
 
-class InkLayerMaker final : public layers::ILiquidInkLayerMaker {
+class InkLayerMaker final : public Layers::ILiquidInkLayerMaker {
 public:
     layer* make(canvas* c, const Rect& r) override { return liquid_ink_layer::Create(c, &r); }
     void copy_settings(const layer& from, layer& to) override {
@@ -58,18 +58,18 @@ public:
 };
 
 // Documents carry the layer's planes and its 54-byte parameter block.
-class NativeInk final : public fileio::INativeLiquidInk {
+class NativeInk final : public FileIO::INativeLiquidInk {
 public:
     layer* make_liquid_ink(canvas& document, const Rect& r) override {
         return liquid_ink_layer::Create(&document, &r);
     }
-    bool liquid_ink_record(layer& item, fileio::LiquidInkRecord& record) override {
+    bool liquid_ink_record(layer& item, FileIO::LiquidInkRecord& record) override {
         auto* l = as_liquid_ink_layer(&item);
         if (l == nullptr) return false;
         pack_liquid_ink_parameters(*l, record.bytes);
         return true;
     }
-    void set_liquid_ink_record(layer& item, fileio::LiquidInkRecord&& record) override {
+    void set_liquid_ink_record(layer& item, FileIO::LiquidInkRecord&& record) override {
         if (auto* l = as_liquid_ink_layer(&item)) unpack_liquid_ink_parameters(record.bytes, *l);
     }
 };
@@ -94,8 +94,8 @@ void register_liquid_ink() {
     static InkLayerMaker maker;
     static NativeInk native;
     LiquidInkLayers::set(&fields);
-    layers::LiquidInkLayerMaker::set(&maker);
-    Neighbour<fileio::INativeLiquidInk>::set(&native);
+    Layers::LiquidInkLayerMaker::set(&maker);
+    Neighbour<FileIO::INativeLiquidInk>::set(&native);
     attach_script_handler("proc_create_new_liquid_ink_layer", proc_create_new_liquid_ink_layer);
 }
 

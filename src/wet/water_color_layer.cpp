@@ -23,6 +23,8 @@
 #include "wet/lattice_tiles.h"
 #include "wet/wet_buffers.h"
 
+namespace Layers = Zantiq::Orvella::Layers;
+
 namespace Wet = Zantiq::Orvella::Wet;
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -96,8 +98,8 @@ picture* water_color_layer::GetOwnerForNewWetOilLayer(canvas* c, picture* owner)
     switch (current->kind) {
     case kCruiserShape: {
         // Oil is not painted on shapes: a new image layer takes it.
-        layers::LayersModel* model = layers::installed_model();
-        if (model == nullptr || layers::do_new_floater(*model, true) == nullptr) return nullptr;
+        Layers::LayersModel* model = Layers::installed_model();
+        if (model == nullptr || Layers::do_new_floater(*model, true) == nullptr) return nullptr;
         return dynamic_cast<picture*>(c->selected_cruiser);
     }
     case kCruiserPlugin:
@@ -176,7 +178,7 @@ water_color_layer* water_color_layer::Create(canvas* c, bool in_layer_order, boo
         engine->PostCreateOilLayer();
         return l;
     }
-    layers::LayersModel* model = layers::installed_model();
+    Layers::LayersModel* model = Layers::installed_model();
     if (model == nullptr) return nullptr;
     water_color_layer* l = CreateGrown(c);
     if (l == nullptr) return nullptr;
@@ -190,10 +192,10 @@ water_color_layer* water_color_layer::Create(canvas* c, bool in_layer_order, boo
     }
     l->delayed_diffusion = lattice_brush().delayed_diffuse ? 1 : 0;
     l->last_stroke_ticks = TickCount();
-    layers::new_layer_options options;
+    Layers::new_layer_options options;
     options.watercolor = true;
     options.respect_order = in_layer_order;
-    if (!layers::insert_floater(*model, c, l, options)) return nullptr;
+    if (!Layers::insert_floater(*model, c, l, options)) return nullptr;
     c->changes = true;
     return l;
 }

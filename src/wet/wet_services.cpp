@@ -90,14 +90,14 @@ public:
     int16_t method() override { return int16_t(lattice_brush().pen_type); }
 };
 
-class WaterColorLayerMaker final : public layers::IWaterColorLayers {
+class WaterColorLayerMaker final : public Layers::IWaterColorLayers {
 public:
     layer* make(canvas* c, const Rect& r) override { return water_color_layer::Create(c, &r); }
 };
 
 // Watercolour layers in native documents: read into a watercolour layer's
 // own planes, whose wet state then follows the water read.
-class NativeWet final : public fileio::INativeWet {
+class NativeWet final : public FileIO::INativeWet {
 public:
     layer* make_water_color(canvas& document, const Rect& r) override {
         return water_color_layer::Create(&document, &r);
@@ -207,9 +207,9 @@ bool wet_init() {
     static NativeWet native;
     Neighbour<ILatticeWatercolor>::set(&engine);
     Neighbour<ILatticeBrush>::set(&brush);
-    layers::WaterColorLayers::set(&maker);
+    Layers::WaterColorLayers::set(&maker);
     WetStrokeOutput::set(&strokes);
-    Neighbour<fileio::INativeWet>::set(&native);
+    Neighbour<FileIO::INativeWet>::set(&native);
     RandomBuffer::instance().Init(10000);
     Zantiq::Orvella::LBM_WatercolorUI::PauseDiffusion();
     Zantiq::Orvella::LBM_WatercolorUI::instance()->Initialize();

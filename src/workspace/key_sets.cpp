@@ -428,7 +428,7 @@ bool IKeySetDialogs::savePath(const std::wstring& prompt, const std::wstring& fi
     TKvoStringUTF8 chosen;
     const unsigned int types[] = {fileType};
     if (!PSaveFileDialogEx(chosen, TKvoStringUTF8(prompt), TKvoStringUTF8(fileName), 1, types,
-                           *fileio::FileLocation(fileio::DialogLocation::KeySets)))
+                           *FileIO::FileLocation(FileIO::DialogLocation::KeySets)))
         return false;
     path = chosen.GetUTF8();
     return !path.empty();
@@ -439,7 +439,7 @@ bool IKeySetDialogs::openPath(const std::wstring& prompt, std::string& path) {
     unsigned int type = kKeySetFileType;
     const unsigned int types[] = {kKeySetFileType};
     if (!POpenFileDialogEx(chosen, type, TKvoStringUTF8(prompt), 1, types,
-                           *fileio::FileLocation(fileio::DialogLocation::KeySets)))
+                           *FileIO::FileLocation(FileIO::DialogLocation::KeySets)))
         return false;
     path = chosen.GetUTF8();
     return !path.empty();

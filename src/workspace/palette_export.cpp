@@ -179,7 +179,7 @@ bool Dialog(std::string& path, unsigned int type, const std::wstring& title, con
     nameText.FromUTF8(w_to_utf8(fileName).c_str());
     const unsigned int types[] = {type};
     if (!PSaveFileDialogEx(chosen, titleText, nameText, 1, types,
-                           *fileio::FileLocation(fileio::DialogLocation::CustomPalettes)))
+                           *FileIO::FileLocation(FileIO::DialogLocation::CustomPalettes)))
         return false;
     path = chosen.GetUTF8() ? chosen.GetUTF8() : "";
     return !path.empty();

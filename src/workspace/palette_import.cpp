@@ -140,7 +140,7 @@ void CustomPalImport::import() {
     unsigned int type = 0;
     const unsigned int types[] = {FourCC("????"), FourCC("ZPAL"), FourCC("PALF")};
     if (!POpenFileDialogEx(chosen, type, title, 3, types,
-                           *fileio::FileLocation(fileio::DialogLocation::CustomPalettes)))
+                           *FileIO::FileLocation(FileIO::DialogLocation::CustomPalettes)))
         return;
     std::wstring problem;
     if (!importFile(chosen.GetUTF8() ? chosen.GetUTF8() : "", problem) && !problem.empty()) CPU::Report(problem);

@@ -184,7 +184,7 @@ bool setCustomPaletteItemIconFromFile(CustomPalettes::CustomItem& item, const st
     };
     const bool read = icon->fromFileAccepting(TKvoStringUTF8(path), accept, kMostIconSourceBytes) ==
                           ImageBuffer::FileRead::Read &&
-                      resample::Resample(*icon, kLargestFileIcon);
+                      Resample::Resample(*icon, kLargestFileIcon);
     // A file that could not be read leaves the button an empty icon.
     if (!read) icon = std::make_unique<ImageBuffer>();
     command->replaceIcon(icon.release());

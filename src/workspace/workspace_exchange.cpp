@@ -25,6 +25,8 @@
 #include <filesystem>
 #include <system_error>
 
+namespace FileIO = Zantiq::Orvella::FileIO;
+
 namespace fs = std::filesystem;
 namespace DB = Zantiq::Orvella::DataBinding;
 using Zantiq::Orvella::Workspace::WorkspaceHost;
@@ -170,7 +172,7 @@ bool CWorkspaceManager::ExportWorkspace(const TKvoStringUTF8& name) {
     TKvoStringUTF8 path;
     const unsigned int types[] = {kArchiveType};
     if (!PSaveFileDialogEx(path, indexText(14, "Export the workspace as:"), textOf(bytesOf(name) + ".pws"), 1, types,
-                           *fileio::FileLocation(fileio::DialogLocation::WorkspaceArchives)))
+                           *FileIO::FileLocation(FileIO::DialogLocation::WorkspaceArchives)))
         return false;
     return ExportWorkspaceTo(name, path);
 }
@@ -196,7 +198,7 @@ bool CWorkspaceManager::ImportWorkspaceGetName(TKvoStringUTF8& outName, const TK
         unsigned int type = 0;
         const unsigned int types[] = {kArchiveType};
         if (!POpenFileDialogEx(archive, type, indexText(13, "Import the workspace archive:"), 1, types,
-                               *fileio::FileLocation(fileio::DialogLocation::WorkspaceArchives)))
+                               *FileIO::FileLocation(FileIO::DialogLocation::WorkspaceArchives)))
             return false;
     }
     const std::wstring shown = wideOf(fs::path(bytesOf(archive)).filename().string());

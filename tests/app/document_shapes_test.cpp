@@ -15,6 +15,8 @@
 #include <iterator>
 #include <string>
 
+namespace FileIO = Zantiq::Orvella::FileIO;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace app_test {
@@ -37,7 +39,7 @@ TEST_F(DocumentShapesTest, OpenedShapesAreDocumentShapesAndSaveAsTheSameFile) {
     for (queue* q = document->children.next; q != &document->children; q = q->next)
         if (auto* s = dynamic_cast<shape*>(cruiser::FromLink(q))) shapes.push_back(s);
     ASSERT_EQ(shapes.size(), 3u);
-    for (shape* s : shapes) EXPECT_EQ(dynamic_cast<fileio::kept_shape*>(s), nullptr) << s->name.GetUTF8();
+    for (shape* s : shapes) EXPECT_EQ(dynamic_cast<FileIO::kept_shape*>(s), nullptr) << s->name.GetUTF8();
     EXPECT_STREQ(shapes[0]->note.GetUTF8(), "a shape with a hole");
     EXPECT_EQ(countqueue(&shapes[0]->children), 1);
     EXPECT_STREQ(shapes[2]->name.GetUTF8(), "Nested");

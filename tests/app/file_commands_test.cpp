@@ -29,6 +29,10 @@
 #include <filesystem>
 #include <optional>
 
+namespace FileIO = Zantiq::Orvella::FileIO;
+
+namespace Layers = Zantiq::Orvella::Layers;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -222,8 +226,8 @@ TEST_F(FileCommandsTest, SaveAsSaveAndOpenInEveryFormat) {
         EXPECT_EQ(TrackedDocuments().size(), documents);
         // So does the native documents' read_file.
         canvas::SetCanvasMainBuffer(nullptr);
-        EXPECT_EQ(fileio::read_file(path, fileio::ReadFileRequest{}).result,
-                  fileio::ReadFileOutcome::Result::AlreadyOpen);
+        EXPECT_EQ(FileIO::read_file(path, FileIO::ReadFileRequest{}).result,
+                  FileIO::ReadFileOutcome::Result::AlreadyOpen);
         EXPECT_EQ(canvas::GetCanvasMainBuffer(), painted);
         // A copy of it opens as a new document with the saved pixels and its file.
         const std::string copy = allowed + "/copy_" + name;
@@ -806,7 +810,7 @@ TEST_F(FileCommandsTest, ImageMapsGoBesideGifAndJpegPictures) {
     // A shape layer's outline is its points, to the nearest pixel.
     ASSERT_TRUE(Play("make_shape type 101 top 10 left 20 bottom 50 right 61 flags 0\n"));
     shape* outline = nullptr;
-    layers::CruiserIterator walk(&painted->children, true, true);
+    Layers::CruiserIterator walk(&painted->children, true, true);
     for (cruiser* layer = walk.next_item(); layer != nullptr; layer = walk.next_item())
         if (layer->kind == kCruiserShape) outline = static_cast<shape*>(layer);
     ASSERT_NE(outline, nullptr);

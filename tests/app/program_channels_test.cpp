@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace Resample = Zantiq::Orvella::Resample;
+
 namespace program_channels_test {
 
 using Values = std::vector<uint8_t>;
@@ -90,7 +92,7 @@ TEST_F(ProgramChannels, ADocumentTurnedHalfwayTurnsItsChannels) {
     const int H = doc->height, W = doc->width;
     user_mask* m = Channel(doc, "Turned", 4);
     const Values before = Read(m, H, W);
-    picture* turned = resample::rotate_picture(doc, std::numbers::pi, true);
+    picture* turned = Resample::rotate_picture(doc, std::numbers::pi, true);
     ASSERT_NE(turned, nullptr);
     dispose_picture(turned);
     const Values after = Read(m, H, W);

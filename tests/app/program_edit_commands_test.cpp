@@ -40,6 +40,7 @@
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Selection = Zantiq::Orvella::Selection;
+namespace Layers = Zantiq::Orvella::Layers;
 
 namespace program_edit_commands_test {
 
@@ -272,7 +273,7 @@ TEST_F(ProgramEditCommands, APluginLayerReadFromADocumentCommitsAndRevertsFromMe
     EXPECT_EQ(p->plugin_instance, glow.kind);
     ASSERT_NE(p->plugin_data, nullptr);
     EXPECT_EQ(std::string(*p->plugin_data, size_t(GetHandleSize(p->plugin_data))), std::string("\x01\x00\x02", 3));
-    layers::installed_model()->set_floating_picture(opened, p, false, false);
+    Layers::installed_model()->set_floating_picture(opened, p, false, false);
     p->selected = true;
     PluginHost::set_commit_question_skipped(true);
     struct Case {

@@ -30,6 +30,7 @@
 #include <vector>
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace FileIO = Zantiq::Orvella::FileIO;
 
 namespace program_reference_layers_test {
 namespace {
@@ -221,7 +222,7 @@ TEST_F(ProgramReferenceLayers, TheGlassDistortionItemBendsWhatLiesBeneathAndItsD
     std::memcpy(*lens->plugin_data, imageBytes.data(), imageBytes.size());
 
     // Saved and reopened, byte for byte.
-    fileio::RiffReadResult read = SavedAndReopened(doc);
+    FileIO::RiffReadResult read = SavedAndReopened(doc);
     ASSERT_NE(read.document, nullptr);
     cruiser_plugin* reopened = nullptr;
     for (queue* q = read.document->children.next; q != &read.document->children; q = q->next)
@@ -229,7 +230,7 @@ TEST_F(ProgramReferenceLayers, TheGlassDistortionItemBendsWhatLiesBeneathAndItsD
     ASSERT_NE(reopened, nullptr);
     EXPECT_EQ(BlockOf(reopened), imageBytes);
     EXPECT_EQ(PixelsOf(reopened), shown);
-    fileio::dispose_document(read.document);
+    FileIO::dispose_document(read.document);
 
     // Committed: an image layer with the lens's pixels.
     ASSERT_EQ(Play("commit.txt", "commit_to_floater\n"), "");

@@ -43,6 +43,7 @@
 #include <vector>
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace FileIO = Zantiq::Orvella::FileIO;
 
 namespace program_image_hose_test {
 
@@ -55,7 +56,7 @@ protected:
     void SetUp() override {
         app_test::DocumentProgramTest::SetUp();
         folder = scratch.folder("hose/nozzles");
-        fileio::FileLocation(fileio::DialogLocation::ImageHose)->set(utf8_to_w(folder + "/"));
+        FileIO::FileLocation(FileIO::DialogLocation::ImageHose)->set(utf8_to_w(folder + "/"));
     }
     // A nozzle document of 2 x 2 items of 8 x 8 pixels, each of its own
     // colour, with `note`, saved as `path`; the document painted on again
@@ -383,11 +384,11 @@ protected:
         bytes << in.rdbuf();
         const std::string all = bytes.str();
         std::istringstream stream(all, std::ios::binary);
-        const fileio::RiffReadResult read =
-            fileio::open_RIFF(stream, long(all.size()), TKvoStringUTF8(), fileio::RiffReadOptions{});
+        const FileIO::RiffReadResult read =
+            FileIO::open_RIFF(stream, long(all.size()), TKvoStringUTF8(), FileIO::RiffReadOptions{});
         if (read.document == nullptr) return "(unreadable)";
         const std::string note = read.document->note.IsEmpty() ? "" : read.document->note.GetUTF8();
-        fileio::dispose_document(read.document);
+        FileIO::dispose_document(read.document);
         return note;
     }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Resample = Zantiq::Orvella::Resample;
 
 namespace program_layer_mask_rotation_test {
 
@@ -67,7 +68,7 @@ TEST_F(RotatedLayerMask, TheMaskTurnsWithItsLayer) {
         ASSERT_TRUE(copy_transparency_to_layer_mask(l, l, Rect{0, 0, doc->height, doc->width}, false));
         ASSERT_NE(l->mask, nullptr);
         l->mask->enabled = true;
-        picture* turned = resample::rotate_picture(l, k.angle, true);
+        picture* turned = Resample::rotate_picture(l, k.angle, true);
         ASSERT_NE(turned, nullptr);
         made.push_back(turned);
         ASSERT_NE(turned->mask, nullptr) << "the rotated layer keeps a mask";

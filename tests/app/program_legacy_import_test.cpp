@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace FileIO = Zantiq::Orvella::FileIO;
+
 namespace program_legacy_import_test {
 namespace {
 
@@ -88,7 +90,7 @@ TEST_F(ProgramLegacyImport, WeaveAndGradientLibrariesOfOlderReleasesBecomeCurren
     ASSERT_NE(weaves, nullptr);
     EXPECT_EQ(weaves->GetKey(), L"Classic");
     EXPECT_EQ(Keys(*weaves), (std::vector<std::wstring>{L"Plain", L"Twill"}));
-    EXPECT_EQ(fileio::FileLocation(fileio::DialogLocation::Weavings)->get(), answers.folder)
+    EXPECT_EQ(FileIO::FileLocation(FileIO::DialogLocation::Weavings)->get(), answers.folder)
         << "the weave dialog remembers the folder";
 
     Answer("Ramps.grd", "Ramps.grd");
@@ -123,7 +125,7 @@ TEST_F(ProgramLegacyImport, WeaveAndGradientLibrariesOfOlderReleasesBecomeCurren
 }
 
 TEST_F(ProgramLegacyImport, APaperLibraryOfOlderReleasesBecomesTheCurrentPaperLibrary) {
-    const std::wstring remembered = fileio::FileLocation(fileio::DialogLocation::Papers)->get();
+    const std::wstring remembered = FileIO::FileLocation(FileIO::DialogLocation::Papers)->get();
     Answer("Old Papers.pap", "Old Papers.pap");
     ASSERT_EQ(shell->handle({"command", "MenuPapersPal|Import_Legacy_Paper"}), "");
     ASSERT_EQ(answers.requests.size(), 1u);
@@ -136,7 +138,7 @@ TEST_F(ProgramLegacyImport, APaperLibraryOfOlderReleasesBecomesTheCurrentPaperLi
     auto* selected = dynamic_cast<Content::Paper*>(papers->GetSelected(false));
     ASSERT_NE(selected, nullptr);
     EXPECT_EQ(selected->Width(), 8);
-    EXPECT_EQ(fileio::FileLocation(fileio::DialogLocation::Papers)->get(), remembered)
+    EXPECT_EQ(FileIO::FileLocation(FileIO::DialogLocation::Papers)->get(), remembered)
         << "the paper dialog keeps the folder it remembered";
     EXPECT_TRUE(contentAlerts.messages.empty());
 }

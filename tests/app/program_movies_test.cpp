@@ -21,6 +21,7 @@
 #include <fstream>
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace FileIO = Zantiq::Orvella::FileIO;
 
 namespace program_reference_layers_test {
 
@@ -118,7 +119,7 @@ TEST_F(ProgramReferenceLayers, MoviesAreMadeSteppedClosedAndReopened) {
     EXPECT_EQ(Command("MenuOther|Last_FrameNode"), "");
     ASSERT_TRUE(Zantiq::Orvella::App::CloseEveryDocumentUnasked());
     EXPECT_EQ(framesInFile(panels.saveAs), 4);
-    EXPECT_EQ(fileio::movies().size(), 0u);
+    EXPECT_EQ(FileIO::movies().size(), 0u);
     panels.open = {panels.saveAs};
     EXPECT_EQ(Command("MenuFile|Open"), "");
     canvas* reopened = canvas::GetCanvasMainBuffer();
@@ -375,7 +376,7 @@ TEST_F(ProgramReferenceLayers, AMovieCloneSourceFollowsTheFrames) {
     EXPECT_EQ(Command("MenuOther|Next_FrameNode"), "");
     EXPECT_EQ(Command("MenuMovie|Set_Movie_Clone_Source"), "");
     EXPECT_EQ(::clone_source, source);
-    EXPECT_TRUE(fileio::movie_clone().clone_movie);
+    EXPECT_TRUE(FileIO::movie_clone().clone_movie);
 
     panels.saveAs = folder + "/painted.frm";
     ASSERT_EQ(Play(movieLine(3)), "");
@@ -410,7 +411,7 @@ TEST_F(ProgramReferenceLayers, AMovieCloneSourceFollowsTheFrames) {
     EXPECT_EQ(text->getValue(), L"Frame 4 of 4");
     // The painted movie chosen as an ordinary clone source by its script line.
     ASSERT_EQ(Play("set_clone_source \"painted.frm\"\n"), "");
-    EXPECT_FALSE(fileio::movie_clone().clone_movie);
+    EXPECT_FALSE(FileIO::movie_clone().clone_movie);
     EXPECT_EQ(Command("MenuOther|Previous_FrameNode"), "");
     EXPECT_EQ(painted->frame_stack->current_frame, 2);
     EXPECT_EQ(source->frame_stack->current_frame, 1) << "following, it would show frame 3";

@@ -40,6 +40,7 @@
 #include <vector>
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace FileIO = Zantiq::Orvella::FileIO;
 
 namespace program_patterns_test {
 
@@ -155,7 +156,7 @@ TEST_F(ProgramPatterns, CaptureStoresTheDocumentAndCheckOutOpensItAgain) {
     EXPECT_EQ(picture->height, doc->height);
     EXPECT_EQ(Colours(picture), painted);
     EXPECT_EQ(picture->pattern_type, 2);
-    fileio::dispose_document(picture);
+    FileIO::dispose_document(picture);
 
     // Check Out Pattern: a new document of the pattern, the clone source.
     canvas* first = doc;
@@ -185,7 +186,7 @@ TEST_F(ProgramPatterns, CaptureStoresTheDocumentAndCheckOutOpensItAgain) {
         canvas* shippedPicture = Orvella::App::PatternPictureOf(library->GetItem(key), error);
         ASSERT_NE(shippedPicture, nullptr) << error;
         EXPECT_GT(shippedPicture->width, 0);
-        fileio::dispose_document(shippedPicture);
+        FileIO::dispose_document(shippedPicture);
     }
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }
@@ -275,7 +276,7 @@ TEST_F(ProgramPatterns, AddImageToLibraryKeepsThePatternDocument) {
     canvas* stored = Orvella::App::PatternPictureOf(kept, error);
     ASSERT_NE(stored, nullptr) << error;
     EXPECT_EQ(Colours(stored), painted);
-    fileio::dispose_document(stored);
+    FileIO::dispose_document(stored);
     EXPECT_EQ(std::count_if(alerts.texts.begin(), alerts.texts.end(),
                             [](const std::string& text) { return text.find("Replace it?") != std::string::npos; }),
               1)

@@ -39,6 +39,9 @@
 #include <vector>
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace FileIO = Zantiq::Orvella::FileIO;
+
+namespace Layers = Zantiq::Orvella::Layers;
 
 namespace program_place_reference_test {
 
@@ -89,8 +92,8 @@ protected:
         if (dress) dress(image);
         std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
         std::string error;
-        EXPECT_TRUE(fileio::write_RIFF(out, image, {}, error)) << error;
-        fileio::dispose_document(image);
+        EXPECT_TRUE(FileIO::write_RIFF(out, image, {}, error)) << error;
+        FileIO::dispose_document(image);
         const std::string path = folder + "/" + name;
         std::ofstream(path, std::ios::binary) << out.str();
         return path;
@@ -220,7 +223,7 @@ TEST_F(ProgramPlaceReference, RetainKeepsTheFirstChannelALoneLayerOrTheFilesAlph
     };
     // One layer over the hidden picture, opaque over its right half only.
     auto lone = [](canvas* image) {
-        layer* l = layers::create_layer_from_canvas(image);
+        layer* l = Layers::create_layer_from_canvas(image);
         ASSERT_NE(l, nullptr);
         std::vector<unsigned int> row(size_t(image->width));
         for (int y = 0; y < image->height; ++y) {

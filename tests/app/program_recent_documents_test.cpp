@@ -22,6 +22,8 @@
 
 #include <filesystem>
 
+namespace FileIO = Zantiq::Orvella::FileIO;
+
 namespace app_test {
 namespace {
 
@@ -65,7 +67,7 @@ TEST_F(ProgramRecentDocuments, SavedAndOpenedDocumentsShowInTheMenuAndTheWelcome
     // The file holds both, escaped, and reads back as the same list.
     const std::string text = orvella_test::ScratchFolder::read(ListFile());
     EXPECT_NE(text.find("first &amp; &lt;one&gt;.png"), std::string::npos) << text;
-    fileio::RecentDocuments again(ListFile());
+    FileIO::RecentDocuments again(ListFile());
     again.load();
     ASSERT_EQ(again.entries().size(), 2u);
     EXPECT_EQ(again.entries()[1].path, a);

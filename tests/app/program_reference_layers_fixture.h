@@ -26,14 +26,14 @@ inline constexpr uint32_t kClear = 0xFF000000u;
 
 // The document written in the native format (into `written` when given) and
 // read back.
-inline fileio::RiffReadResult SavedAndReopened(canvas* doc, std::string* written = nullptr) {
+inline Zantiq::Orvella::FileIO::RiffReadResult SavedAndReopened(canvas* doc, std::string* written = nullptr) {
     std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
     std::string error;
-    EXPECT_TRUE(fileio::write_RIFF(out, doc, {}, error)) << error;
+    EXPECT_TRUE(Zantiq::Orvella::FileIO::write_RIFF(out, doc, {}, error)) << error;
     const std::string bytes = out.str();
     if (written != nullptr) *written = bytes;
     std::stringstream in(bytes, std::ios::in | std::ios::binary);
-    fileio::RiffReadResult read = fileio::open_RIFF(in, long(bytes.size()), TKvoStringUTF8(), {});
+    Zantiq::Orvella::FileIO::RiffReadResult read = Zantiq::Orvella::FileIO::open_RIFF(in, long(bytes.size()), TKvoStringUTF8(), {});
     EXPECT_NE(read.document, nullptr) << read.error;
     return read;
 }

@@ -76,6 +76,7 @@
 #include <vector>
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace FileIO = Zantiq::Orvella::FileIO;
 
 namespace program_reference_layers_test {
 
@@ -374,7 +375,7 @@ TEST_F(ProgramReferenceLayers, AReferenceSavesAndReopensWithItsTransform) {
     layer* ref = Current();
     ASSERT_TRUE(Ops::is_reference_with_source(ref));
     ref->reference_option = true;
-    fileio::RiffReadResult read = SavedAndReopened(doc);
+    FileIO::RiffReadResult read = SavedAndReopened(doc);
     ASSERT_NE(read.document, nullptr);
     auto* back = dynamic_cast<layer*>(cruiser::FromLink(read.document->children.next));
     ASSERT_NE(back, nullptr);
@@ -395,7 +396,7 @@ TEST_F(ProgramReferenceLayers, AReferenceSavesAndReopensWithItsTransform) {
         }
     ASSERT_EQ(countqueue(&back->frisket_queue), countqueue(&ref->frisket_queue));
     EXPECT_NE(back->mask, nullptr) << "the shared layer mask is kept with the reference";
-    fileio::dispose_document(read.document);
+    FileIO::dispose_document(read.document);
 }
 
 // The built-in sample's lens layer in the same started program: the Layers
@@ -773,7 +774,7 @@ TEST_F(ProgramReferenceLayers, TheLiquidLensShowsThroughItsFieldSavesWithItAndCo
     EXPECT_EQ(At(lens, 250, 110), kClear) << "no displacement there";
     EXPECT_NE(At(lens, 185, 110), At(doc, 185, 110) & 0x00FFFFFFu) << "the stroke shows 30 pixels early";
 
-    fileio::RiffReadResult read = SavedAndReopened(doc);
+    FileIO::RiffReadResult read = SavedAndReopened(doc);
     ASSERT_NE(read.document, nullptr);
     cruiser_plugin* back = FirstPluginLayer(read.document);
     ASSERT_NE(back, nullptr);
@@ -795,7 +796,7 @@ TEST_F(ProgramReferenceLayers, TheLiquidLensShowsThroughItsFieldSavesWithItAndCo
         ASSERT_TRUE(tile_store::get_row(back->pixel_db.get(), y, 0, lens->width, back_row.data()));
         ASSERT_EQ(back_row, row) << "pixels of row " << y;
     }
-    fileio::dispose_document(read.document);
+    FileIO::dispose_document(read.document);
 
     // A block out of range (as a damaged document would bring: a size of
     // 4000 pixels) is refused before anything renders: the layer keeps its
@@ -1271,7 +1272,7 @@ TEST_F(ProgramReferenceLayers, TheBurnTearAndBevelItemsMakeEdgeLayersWithOptions
 
     // Saved and opened again: every record byte for byte.
     std::string bytes;
-    fileio::RiffReadResult read = SavedAndReopened(doc, &bytes);
+    FileIO::RiffReadResult read = SavedAndReopened(doc, &bytes);
     ASSERT_NE(read.document, nullptr) << read.error;
     std::vector<Bytes> reopened;
     for (queue* q = read.document->children.next; q != &read.document->children; q = q->next)
@@ -1279,7 +1280,7 @@ TEST_F(ProgramReferenceLayers, TheBurnTearAndBevelItemsMakeEdgeLayersWithOptions
             if (GetHandleSize(p->plugin_data) == long(Edges::kRecordSize)) reopened.push_back(block(p));
     ASSERT_EQ(reopened.size(), 3u);
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(reopened[i], block(made[i])) << i;
-    fileio::dispose_document(read.document);
+    FileIO::dispose_document(read.document);
     // The fuzz target's seeds: each layer's save object cut from the file
     // (it starts two bytes before its counted kind; its pack size, at a
     // fixed place, says how long it is).
@@ -1289,8 +1290,8 @@ TEST_F(ProgramReferenceLayers, TheBurnTearAndBevelItemsMakeEdgeLayersWithOptions
             const size_t at = bytes.find(std::string(1, char(std::strlen(identifier))) + identifier);
             ASSERT_NE(at, std::string::npos);
             const auto* object = reinterpret_cast<const uint8_t*>(bytes.data()) + at - 2;
-            const uint8_t* size_at = object + fileio::kPluginPackSizeAt;
-            const size_t length = fileio::kPluginSaveBytes + (size_t(size_at[0]) << 24 | size_t(size_at[1]) << 16 |
+            const uint8_t* size_at = object + FileIO::kPluginPackSizeAt;
+            const size_t length = FileIO::kPluginSaveBytes + (size_t(size_at[0]) << 24 | size_t(size_at[1]) << 16 |
                                                               size_t(size_at[2]) << 8 | size_at[3]);
             std::ofstream(std::string(folder) + "/" + Edges::kind_name(kind), std::ios::binary)
                 .write(reinterpret_cast<const char*>(object), std::streamsize(length));

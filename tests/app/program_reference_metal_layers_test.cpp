@@ -28,6 +28,7 @@
 #include <vector>
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace FileIO = Zantiq::Orvella::FileIO;
 
 namespace program_reference_layers_test {
 namespace metal {
@@ -152,7 +153,7 @@ TEST_F(ProgramReferenceLayers, TheMetalLayerDrawsItsDropFromItsFieldSavesWithItC
     Host::pf_render(lens, &all);
 
     // Saved and reopened: the block, the field and the pixels, byte for byte.
-    fileio::RiffReadResult read = SavedAndReopened(doc);
+    FileIO::RiffReadResult read = SavedAndReopened(doc);
     ASSERT_NE(read.document, nullptr);
     cruiser_plugin* back = FirstMetalLayer(read.document);
     ASSERT_NE(back, nullptr);
@@ -161,7 +162,7 @@ TEST_F(ProgramReferenceLayers, TheMetalLayerDrawsItsDropFromItsFieldSavesWithItC
     ASSERT_NE(back_base, nullptr);
     EXPECT_EQ(Plane(back_base->pixel_db.get(), rows, columns), field);
     EXPECT_EQ(Plane(back->pixel_db.get(), rows, columns), drawn);
-    fileio::dispose_document(read.document);
+    FileIO::dispose_document(read.document);
 
     // A block whose count asks for more metaballs than it holds is refused
     // before anything is drawn: the layer keeps its pixels, the user is told
@@ -264,14 +265,14 @@ TEST_F(ProgramReferenceLayers, DISABLED_WriteMetalFuzzSeeds) {
         SetHandleSize(lens->plugin_data, Size(block.size()));
         std::memcpy(*lens->plugin_data, block.data(), block.size());
         std::string bytes;
-        fileio::RiffReadResult read = SavedAndReopened(doc, &bytes);
-        if (read.document != nullptr) fileio::dispose_document(read.document);
+        FileIO::RiffReadResult read = SavedAndReopened(doc, &bytes);
+        if (read.document != nullptr) FileIO::dispose_document(read.document);
         const std::string kind = std::string(1, char(std::strlen(metal::Metal::kIdentifier))) + metal::Metal::kIdentifier;
         const size_t at = bytes.find(kind);
         ASSERT_NE(at, std::string::npos);
         const auto* object = reinterpret_cast<const uint8_t*>(bytes.data()) + at - 2;
-        const uint8_t* size_at = object + fileio::kPluginPackSizeAt;
-        const size_t length = fileio::kPluginSaveBytes + (size_t(size_at[0]) << 24 | size_t(size_at[1]) << 16 |
+        const uint8_t* size_at = object + FileIO::kPluginPackSizeAt;
+        const size_t length = FileIO::kPluginSaveBytes + (size_t(size_at[0]) << 24 | size_t(size_at[1]) << 16 |
                                                           size_t(size_at[2]) << 8 | size_t(size_at[3]));
         std::ofstream(std::string(folder) + "/" + seed.name, std::ios::binary)
             .write(reinterpret_cast<const char*>(object), std::streamsize(length));

@@ -23,6 +23,7 @@
 #include <vector>
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Resample = Zantiq::Orvella::Resample;
 
 namespace program_rotate_scale_test {
 
@@ -131,7 +132,7 @@ TEST_F(ProgramRotateScale, TheAngleDialogRefusesMoreThanAWholeTurnAndBringsAngle
     // What the user types, in radians, dialog after dialog.
     std::vector<float> typed;
     size_t shown = 0;
-    const resample::RotateDialogRunner answer = [&](const std::wstring& layout) {
+    const Resample::RotateDialogRunner answer = [&](const std::wstring& layout) {
         EXPECT_EQ(layout, L"Rotate Selection");
         auto* angle = app_test::RegisteredSource<float>("Dialog-Rotate-Angle-Percent");
         if (angle == nullptr || shown >= typed.size()) return 0;
@@ -142,7 +143,7 @@ TEST_F(ProgramRotateScale, TheAngleDialogRefusesMoreThanAWholeTurnAndBringsAngle
     // 400 degrees is refused with a warning and the dialog again; 270 turns as -90.
     typed = {400 * kDegree, 270 * kDegree};
     const int steps = Steps();
-    resample::rotate_document(answer);
+    Resample::rotate_document(answer);
     EXPECT_EQ(shown, 2u) << "the dialog came back after the refused angle";
     EXPECT_EQ(alerts.texts.size(), 1u) << "one warning";
     EXPECT_EQ(Steps(), steps + 1);
@@ -151,7 +152,7 @@ TEST_F(ProgramRotateScale, TheAngleDialogRefusesMoreThanAWholeTurnAndBringsAngle
     // Cancel changes nothing.
     typed.clear();
     shown = 0;
-    resample::rotate_document(answer);
+    Resample::rotate_document(answer);
     EXPECT_EQ(Steps(), steps + 1);
 
     struct Case {
@@ -165,7 +166,7 @@ TEST_F(ProgramRotateScale, TheAngleDialogRefusesMoreThanAWholeTurnAndBringsAngle
                           {std::nanf(""), false, 0.0f}};
     for (const Case& c : cases) {
         float degrees = 12345.0f;
-        EXPECT_EQ(resample::dialog_degrees(c.radians, degrees), c.accepted) << c.radians;
+        EXPECT_EQ(Resample::dialog_degrees(c.radians, degrees), c.accepted) << c.radians;
         if (c.accepted) EXPECT_NEAR(degrees, c.degrees, 1e-3) << c.radians;
     }
 }

@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+namespace Layers = Zantiq::Orvella::Layers;
+
 namespace program_ruler_units_and_open_paths_test {
 
 namespace Orvella = Zantiq::Orvella;
@@ -110,7 +112,7 @@ protected:
     static int Paths(canvas* c) { return countqueue(&c->frisket_queue); }
     static std::vector<const cruiser*> Layers(canvas* c) {
         std::vector<const cruiser*> layers;
-        layers::CruiserIterator walk(&c->children, true, true);
+        Layers::CruiserIterator walk(&c->children, true, true);
         for (cruiser* layer = walk.next_item(); layer != nullptr; layer = walk.next_item()) layers.push_back(layer);
         return layers;
     }

@@ -51,7 +51,7 @@ using Dlg = Orvella::Effects::SerigraphyDialog;
 using Pixels = std::vector<uint32_t>;
 
 constexpr uint32_t kBlue = 0x0000FFu, kYellow = 0xFFFF00u;
-namespace Layers = Zantiq::Orvella::DataBinding::Layers;
+namespace Layers = Zantiq::Orvella::Layers;
 
 // Answers the progress reports' question whether the user stopped: no for
 // the first `after` questions, then yes; counts them.

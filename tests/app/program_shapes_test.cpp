@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace FileIO = Zantiq::Orvella::FileIO;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace program_shapes_test {
@@ -78,7 +80,7 @@ TEST_F(ProgramShapes, PlayedShapesAreUndoneSavedAndOpenedAgain) {
     ASSERT_EQ(read.size(), 2u);
     for (size_t i = 0; i < read.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(dynamic_cast<fileio::kept_shape*>(read[i]), nullptr) << "a live shape, not a kept record";
+        EXPECT_EQ(dynamic_cast<FileIO::kept_shape*>(read[i]), nullptr) << "a live shape, not a kept record";
         EXPECT_STREQ(read[i]->name.GetUTF8(), made[i]->name.GetUTF8());
         EXPECT_EQ(read[i]->shape_kind, made[i]->shape_kind);
         EXPECT_EQ(read[i]->flags & 0xF, made[i]->flags & 0xF);

@@ -213,7 +213,7 @@ TEST_F(ProgramTextTyping, ALayerThatCannotBeMadeIsReportedAsNotMade) {
     NewTextLayerCreator creator(doc, &click);
     const auto result = Zantiq::Orvella::LayerOperations::OrvellaLayersDataSource()->PerformOperation(creator);
     TextHost::set(before);
-    EXPECT_NE(result.GetResult(), Zantiq::Orvella::DataBinding::Layers::kOperationDone);
+    EXPECT_NE(result.GetResult(), Zantiq::Orvella::Layers::kOperationDone);
     EXPECT_EQ(creator.made(), nullptr);
     EXPECT_TRUE(TextLayers(doc).empty());
 }

@@ -31,6 +31,7 @@
 #include <vector>
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Layers = Zantiq::Orvella::Layers;
 
 namespace app_test {
 namespace {
@@ -158,7 +159,7 @@ TEST_F(SavedPictureContents, LayeredPsdKeepsEveryLayer) {
     ASSERT_EQ(countqueue(&document->children), 2);
     cruiser* group = cruiser::FromLink(document->children.prev);
     ASSERT_EQ(group->kind, kCruiserGroup);
-    ASSERT_EQ(cruiser::FromLink(layers::members_of(group)->next), upper);
+    ASSERT_EQ(cruiser::FromLink(Layers::members_of(group)->next), upper);
     group->flags |= kCruiserHidden;
 
     struct Expected {

@@ -22,6 +22,7 @@
 #include <vector>
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Layers = Zantiq::Orvella::Layers;
 
 namespace layer_mask_commands_window_test {
 
@@ -309,9 +310,9 @@ TEST_F(LayerMaskMenus, DeleteLayerTakesTheMaskWhileTheMaskIsBeingWorkedOn) {
     ASSERT_NE(sky->mask, nullptr);
     select_mask(document, get_nth_mask(document, 0), false);
     int before = 0, after = 0;
-    layers::for_all_floaters_in_group(document, [&](cruiser*) { ++before; });
+    Layers::for_all_floaters_in_group(document, [&](cruiser*) { ++before; });
     Menu("MenuLayers|Delete_Layer");
-    layers::for_all_floaters_in_group(document, [&](cruiser*) { ++after; });
+    Layers::for_all_floaters_in_group(document, [&](cruiser*) { ++after; });
     EXPECT_EQ(after, before - 1);
     EXPECT_EQ(Shown(), "");
 }
@@ -370,7 +371,7 @@ TEST_F(LayerMaskMenus, TheDocumentFileKeepsTheEnableFlag) {
     document = canvas::GetCanvasMainBuffer();
     ASSERT_NE(document, original);
     cruiser* back = nullptr;
-    layers::for_all_floaters_in_group(document, [&](cruiser* item) {
+    Layers::for_all_floaters_in_group(document, [&](cruiser* item) {
         if (std::string(item->name.GetUTF8()) == "Sky") back = item;
     });
     ASSERT_NE(back, nullptr);

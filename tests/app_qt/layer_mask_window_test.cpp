@@ -18,6 +18,7 @@
 #include <vector>
 
 namespace Masks = Zantiq::Orvella::Masks;
+namespace Layers = Zantiq::Orvella::Layers;
 
 namespace {
 
@@ -57,7 +58,7 @@ protected:
     }
     static cruiser* Named(canvas* c, const char* name) {
         cruiser* found = nullptr;
-        layers::for_all_floaters_in_group(c, [&](cruiser* item) {
+        Layers::for_all_floaters_in_group(c, [&](cruiser* item) {
             if (item->name.GetUTF8() && std::string(item->name.GetUTF8()) == name) found = item;
         });
         return found;

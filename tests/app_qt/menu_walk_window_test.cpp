@@ -41,6 +41,7 @@
 #include <set>
 
 namespace Selection = Zantiq::Orvella::Selection;
+namespace Layers = Zantiq::Orvella::Layers;
 
 namespace {
 
@@ -319,7 +320,7 @@ TEST_F(MenuWalkWindow, EveryEnabledItemRunsWithoutHarm) {
         // leaves none).
         if (document->selected_cruiser == nullptr || !document->selected_cruiser->selected) {
             cruiser* first = nullptr;
-            layers::for_all_floaters_in_group(document, [&](cruiser* c) {
+            Layers::for_all_floaters_in_group(document, [&](cruiser* c) {
                 if (first == nullptr) first = c;
             });
             if (first != nullptr) {

@@ -76,6 +76,9 @@
 #include <unistd.h>
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace FileIO = Zantiq::Orvella::FileIO;
+
+namespace Layers = Zantiq::Orvella::Layers;
 
 namespace {
 
@@ -421,7 +424,7 @@ TEST_F(OnScreenShell, TheLayerAdjustersMenuListsTheLayersUnderTheClick) {
     window().runMenuItem("MenuLayers|New_Layer");
     window().runMenuItem("MenuLayers|New_Layer");
     int made = 0;
-    layers::for_all_floaters_in_group(document, [&](cruiser* item) { item->name = std::string(made++ == 0 ? "Ground" : "Sky"); });
+    Layers::for_all_floaters_in_group(document, [&](cruiser* item) { item->name = std::string(made++ == 0 ? "Ground" : "Sky"); });
     ASSERT_EQ(made, 2);
     ASSERT_TRUE(Tools::set_tool(2));
     orvella_test::AtScopeExit brush([] { Tools::set_tool(Tools::kBrushToolNumber); });
@@ -782,9 +785,9 @@ TEST_F(OnScreenShell, ASaveShowsTheBusyCursorAndTheWindowsPaintMeanwhile) {
     watch.progress = progress;
     view->installEventFilter(&watch);
     view->update();
-    const fileio::SaveOutcome saved = fileio::write_out_file(document, scratch.path() + "/busy.rif", {});
+    const FileIO::SaveOutcome saved = FileIO::write_out_file(document, scratch.path() + "/busy.rif", {});
     view->removeEventFilter(&watch);
-    ASSERT_EQ(saved.status, fileio::kSaved) << saved.error;
+    ASSERT_EQ(saved.status, FileIO::kSaved) << saved.error;
     EXPECT_GT(watch.duringWork, 0);
     EXPECT_TRUE(watch.busyCursor);
     EXPECT_FALSE(progress->busy());

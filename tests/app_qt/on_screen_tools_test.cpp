@@ -52,6 +52,7 @@
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Masks = Zantiq::Orvella::Masks;
+namespace Layers = Zantiq::Orvella::Layers;
 
 namespace {
 
@@ -154,7 +155,7 @@ protected:
     // The layers of the document of a kind.
     std::vector<cruiser*> LayersOfKind(int kind) {
         std::vector<cruiser*> found;
-        layers::for_all_floaters_in_group(document, [&](cruiser* item) {
+        Layers::for_all_floaters_in_group(document, [&](cruiser* item) {
             if (item->kind == kind) found.push_back(item);
         });
         return found;

@@ -26,6 +26,7 @@
 #include <vector>
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace FileIO = Zantiq::Orvella::FileIO;
 
 namespace patterns_window_test {
 namespace {
@@ -93,7 +94,7 @@ TEST_F(PatternsWindow, CapturePatternStoresTheSelectionWithItsWrap) {
     ASSERT_TRUE(tile_store::get_row(stored->pixel_db.get(), 5, 7, 1, &ours));
     ASSERT_TRUE(tile_store::get_row(document->pixel_db.get(), 15, 27, 1, &theirs));
     EXPECT_EQ(ours & 0xFFFFFFu, theirs & 0xFFFFFFu);
-    fileio::dispose_document(stored);
+    FileIO::dispose_document(stored);
 }
 
 TEST_F(PatternsWindow, MakePaperShowsItsPreviewAndMakesTheNamedPaper) {

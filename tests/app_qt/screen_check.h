@@ -489,7 +489,7 @@ inline std::string RowsMismatch(UI::LayersPanel& panel, QTreeWidgetItem* parent,
         if ((row->checkState(UI::LayersPanel::kVisible) == Qt::Checked) != visible)
             return at + " (\"" + NameOf(item) + "\") shows the layer " + (visible ? "hidden" : "visible");
         // An open group lists its members below it; a closed one none.
-        if (layers::is_container(item) && !layers::is_closed_group(item)) {
+        if (Zantiq::Orvella::Layers::is_container(item) && !Zantiq::Orvella::Layers::is_closed_group(item)) {
             const std::string inner = RowsMismatch(panel, row, static_cast<cruiser_group*>(item), at);
             if (!inner.empty()) return inner;
         } else if (row->childCount() != 0) {

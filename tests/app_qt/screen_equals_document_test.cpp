@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace Layers = Zantiq::Orvella::Layers;
+
 namespace {
 
 using namespace Zantiq::Orvella;
@@ -65,7 +67,7 @@ protected:
 
     cruiser* Named(const std::string& name) {
         cruiser* found = nullptr;
-        layers::for_all_floaters_including_group(document, [&](cruiser* item) {
+        Layers::for_all_floaters_including_group(document, [&](cruiser* item) {
             if (std::string(item->name.GetUTF8()) == name) found = item;
         });
         return found;

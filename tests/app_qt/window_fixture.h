@@ -442,7 +442,7 @@ protected:
         Menu("MenuLayers|New_Layer");
         Stroke({0, -50}, {0, 50});
         int made = 0;
-        layers::for_all_floaters_in_group(document,
+        Zantiq::Orvella::Layers::for_all_floaters_in_group(document,
                                           [&](cruiser* item) { item->name = std::string(made++ == 0 ? "Ground" : "Sky"); });
         ASSERT_EQ(made, 2);
         panel->rebuild();

@@ -11,6 +11,8 @@
 #include "fileio/riff_container.h"
 #include "fileio/riff_parts.h"
 
+namespace FileIO = Zantiq::Orvella::FileIO;
+
 namespace autopaint_test {
 namespace {
 
@@ -102,7 +104,7 @@ protected:
     std::string Save(canvas* c) {
         std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
         std::string error;
-        EXPECT_TRUE(fileio::write_RIFF(stream, c, {}, error)) << error;
+        EXPECT_TRUE(FileIO::write_RIFF(stream, c, {}, error)) << error;
         return stream.str();
     }
 };
@@ -115,24 +117,24 @@ TEST_F(DocumentSettingsTest, ADocumentsSettingsAreSavedAndReopenedExactly) {
         const std::string plain = Save(c);
         std::stringstream in(plain, std::ios::in | std::ios::binary);
         std::string why;
-        auto block = fileio::RiffReader::open(in, long(plain.size()), 256, 0, why);
+        auto block = FileIO::RiffReader::open(in, long(plain.size()), 256, 0, why);
         ASSERT_TRUE(block) << why;
         std::vector<uint8_t> none;
-        EXPECT_FALSE(block->read_resource(fileio::kAutoPaintType, 0, none));
+        EXPECT_FALSE(block->read_resource(FileIO::kAutoPaintType, 0, none));
     }
     DocumentSettingsToChange(*c->autopaint) = Sample();
     const std::string bytes = Save(c);
     // In the file the six values from randomness on are big-endian.
     std::stringstream in(bytes, std::ios::in | std::ios::binary);
     std::string why;
-    auto block = fileio::RiffReader::open(in, long(bytes.size()), 256, 0, why);
+    auto block = FileIO::RiffReader::open(in, long(bytes.size()), 256, 0, why);
     ASSERT_TRUE(block) << why;
     std::vector<uint8_t> stored;
-    ASSERT_TRUE(block->read_resource(fileio::kAutoPaintType, 0, stored));
-    EXPECT_EQ(fileio::get_be32(&stored[11832]), 0x12345678u);
-    EXPECT_EQ(fileio::get_be32(&stored[11864]), 0x20000u);
+    ASSERT_TRUE(block->read_resource(FileIO::kAutoPaintType, 0, stored));
+    EXPECT_EQ(FileIO::get_be32(&stored[11832]), 0x12345678u);
+    EXPECT_EQ(FileIO::get_be32(&stored[11864]), 0x20000u);
 
-    fileio::RiffReadResult back = Open(bytes);
+    FileIO::RiffReadResult back = Open(bytes);
     ASSERT_NE(back.document, nullptr) << back.error;
     EXPECT_TRUE(back.warnings.empty());
     ASSERT_NE(back.document->autopaint, nullptr);
@@ -149,7 +151,7 @@ TEST_F(DocumentSettingsTest, ADamagedRecordIsMendedWithAWarningAndTheRestOfTheDo
     damaged.smartStrokesStyle.passCount = 300;
     DocumentSettingsToChange(*c->autopaint) = damaged;
     const std::vector<unsigned int> pixels = Pixels(c, {0, 0, 8, 8});
-    fileio::RiffReadResult back = Open(Save(c));
+    FileIO::RiffReadResult back = Open(Save(c));
     ASSERT_NE(back.document, nullptr) << back.error;
     ASSERT_EQ(back.warnings.size(), 1u);
     EXPECT_NE(back.warnings[0].find("auto-painting settings"), std::string::npos) << back.warnings[0];

@@ -28,6 +28,7 @@
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Selection = Zantiq::Orvella::Selection;
+namespace Layers = Zantiq::Orvella::Layers;
 
 namespace fill_test {
 namespace {
@@ -67,7 +68,7 @@ struct Preview : Selection::FillPreview {
 };
 
 // The confirmation asked before a layer is committed.
-struct Confirm : layers::ICommitConfirmation {
+struct Confirm : Layers::ICommitConfirmation {
     bool confirm_commit(cruiser*) override {
         ++asked;
         return answer;
@@ -78,7 +79,7 @@ struct Confirm : layers::ICommitConfirmation {
 
 // The plug-in area's commit of a dynamic layer: an image layer of its pixels
 // takes its place and becomes current.
-struct PluginCommit : layers::IVectorLayers {
+struct PluginCommit : Layers::IVectorLayers {
     bool plugin_to_floater(cruiser_plugin* p) override {
         canvas* c = canvas::GetCanvasMainBuffer();
         layer* image = make_picture_scrap(p->height, p->width, kClear, false);
@@ -109,7 +110,7 @@ protected:
         LayerTokens::SetUp();
         Edit::attach_fill_script_handlers();
         Selection::PaintBucketHost::set(&host);
-        layers::CommitConfirmation::set(&confirm);
+        Layers::CommitConfirmation::set(&confirm);
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
         Selection::external_set_fill_with(0);
         Edit::fill_state().set_fill_opacity(1.0);
@@ -123,7 +124,7 @@ protected:
         Edit::fill_state().preview = nullptr;
         Picking().set_preserve_transparency(false, false);
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
-        layers::CommitConfirmation::set(nullptr);
+        Layers::CommitConfirmation::set(nullptr);
         Selection::PaintBucketHost::set(nullptr);
         Neighbour<ICloneSourceServices>::set(nullptr);
         LayerTokens::TearDown();
@@ -197,7 +198,7 @@ TEST_F(FillTest, ALayerPastTheCanvasEdgeIsFilledOnlyUpToIt) {
 
 TEST_F(FillTest, ACommittedLayerKeepsItsTransparencyAndTheSettingIsUnchanged) {
     PluginCommit plugins;
-    layers::VectorLayers::set(&plugins);
+    Layers::VectorLayers::set(&plugins);
     for (const bool answer : {false, true}) {
         auto* dynamic = new cruiser_plugin;
         ASSERT_NE(make_picture_scrap(dynamic, 20, 30, kClear, false), nullptr);
@@ -225,7 +226,7 @@ TEST_F(FillTest, ACommittedLayerKeepsItsTransparencyAndTheSettingIsUnchanged) {
         EXPECT_EQ(PixelAt(filled, 2, 2), kColour) << "the painted part is filled";
         EXPECT_EQ(PixelAt(filled, 20, 2) >> 24, 0xFFu) << "the transparent part stays transparent";
     }
-    layers::VectorLayers::set(nullptr);
+    Layers::VectorLayers::set(nullptr);
 }
 
 TEST_F(FillTest, TheOpacityLineKeepsItsOpacityUntilAFill3LinePutsItBack) {

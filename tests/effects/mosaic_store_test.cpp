@@ -24,6 +24,7 @@
 #include "utility/tile_memory.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace FileIO = Zantiq::Orvella::FileIO;
 
 namespace effects_test {
 namespace {
@@ -65,17 +66,17 @@ protected:
         EffectsTest::SetUp();
         previousAlerts = Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
         previousMosaic = Neighbour<IMosaicEffect>::set(nullptr);
-        previousRecords = Neighbour<fileio::INativeDocumentRecords>::set(nullptr);
+        previousRecords = Neighbour<FileIO::INativeDocumentRecords>::set(nullptr);
         previousParts = Neighbour<IDocumentParts>::set(nullptr);
         Fx::attach_mosaic_effect();
         doc = Shown(60, 80);
     }
     void TearDown() override {
-        for (canvas* c : opened) fileio::dispose_document(c);
+        for (canvas* c : opened) FileIO::dispose_document(c);
         if (doc) Fx::free_canvas_mosaic(doc);
         EffectsTest::TearDown();
         Neighbour<IDocumentParts>::set(previousParts);
-        Neighbour<fileio::INativeDocumentRecords>::set(previousRecords);
+        Neighbour<FileIO::INativeDocumentRecords>::set(previousRecords);
         Neighbour<IMosaicEffect>::set(previousMosaic);
         Zantiq::Orvella::Utility::TileMemoryPreparer::set(nullptr);
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(previousAlerts);
@@ -137,12 +138,12 @@ protected:
     std::string SaveDocument(canvas* c) {
         std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
         std::string error;
-        EXPECT_TRUE(fileio::write_RIFF(stream, c, {}, error)) << error;
+        EXPECT_TRUE(FileIO::write_RIFF(stream, c, {}, error)) << error;
         return stream.str();
     }
-    fileio::RiffReadResult OpenDocument(const std::string& bytes) {
+    FileIO::RiffReadResult OpenDocument(const std::string& bytes) {
         std::stringstream stream(bytes, std::ios::in | std::ios::binary);
-        fileio::RiffReadResult r = fileio::open_RIFF(stream, long(bytes.size()), TKvoStringUTF8(), {});
+        FileIO::RiffReadResult r = FileIO::open_RIFF(stream, long(bytes.size()), TKvoStringUTF8(), {});
         if (r.document) opened.push_back(r.document);
         return r;
     }
@@ -151,7 +152,7 @@ protected:
     orvella_test::RecordingAlertPresenter alerts;
     Zantiq::Orvella::Framework::IAlertPresenter* previousAlerts = nullptr;
     IMosaicEffect* previousMosaic = nullptr;
-    fileio::INativeDocumentRecords* previousRecords = nullptr;
+    FileIO::INativeDocumentRecords* previousRecords = nullptr;
     IDocumentParts* previousParts = nullptr;
     canvas* doc = nullptr;
     std::vector<canvas*> opened;
@@ -393,7 +394,7 @@ TEST_F(MosaicStoreTest, ADocumentWithTilesSavesAndReopensItsMosaicExactly) {
     Lay(doc, 0x00102030, MosaicSettingsOf(2 * 65536), 20.5, 7.25, 6);
     Lay(doc, 0x00405060, MosaicSettingsOf(65536), 50, 30, 9.5);
     const std::string bytes = SaveDocument(doc);
-    fileio::RiffReadResult back = OpenDocument(bytes);
+    FileIO::RiffReadResult back = OpenDocument(bytes);
     ASSERT_NE(back.document, nullptr) << back.error;
     EXPECT_TRUE(back.warnings.empty()) << back.warnings[0];
     EXPECT_EQ(Tiles(back.document), Tiles(doc));
@@ -421,13 +422,13 @@ TEST_F(MosaicStoreTest, AMosaicThatCannotBePackedIsToldAndStaysInTheDocument) {
     Zantiq::Orvella::Utility::TileMemoryPreparer::set(&refusing);
     alerts.shown.clear();
     std::vector<uint8_t> record;
-    EXPECT_FALSE(Neighbour<fileio::INativeDocumentRecords>::get().pack(*doc, fileio::kMosaicType, record));
+    EXPECT_FALSE(Neighbour<FileIO::INativeDocumentRecords>::get().pack(*doc, FileIO::kMosaicType, record));
     EXPECT_EQ(Alerted("1_559"), 1);
     EXPECT_EQ(Tiles(doc), before);
     const std::string bytes = SaveDocument(doc);
     Zantiq::Orvella::Utility::TileMemoryPreparer::set(nullptr);
     EXPECT_EQ(Tiles(doc), before) << "the open document keeps its tiles";
-    fileio::RiffReadResult back = OpenDocument(bytes);
+    FileIO::RiffReadResult back = OpenDocument(bytes);
     ASSERT_NE(back.document, nullptr) << back.error;
     EXPECT_TRUE(emptyqueue(&back.document->mosaic_tiles));
 }

@@ -8,6 +8,8 @@
 #include "resources/file_dialogs.h"
 #include "support/test_support.h"
 
+namespace FileIO = Zantiq::Orvella::FileIO;
+
 using namespace Zantiq::Orvella::Framework;
 
 namespace {
@@ -18,7 +20,7 @@ public:
         asked = request;
         answer.location = L"/chosen";
         answer.fileName = L"picture.rif";
-        answer.type = fileio::FourCharCode("RIFF");
+        answer.type = FileIO::FourCharCode("RIFF");
         return confirm;
     }
     FileDialogRequest asked;
@@ -31,19 +33,19 @@ TEST(CommonFileDialog, TypesFiltersAndCaptions) {
     FileOpenDialog dialog;
     EXPECT_EQ(dialog.getDefault(), 0u);
     EXPECT_EQ(dialog.mSelectedFilter, 0);
-    dialog.addType(fileio::FourCharCode("????"));
-    dialog.addType(fileio::FourCharCode("RIFF"));
-    dialog.addType(fileio::FourCharCode("????"));
-    EXPECT_EQ(dialog.types(), (std::vector<uint32_t>{fileio::FourCharCode("????"), fileio::FourCharCode("RIFF")}));
+    dialog.addType(FileIO::FourCharCode("????"));
+    dialog.addType(FileIO::FourCharCode("RIFF"));
+    dialog.addType(FileIO::FourCharCode("????"));
+    EXPECT_EQ(dialog.types(), (std::vector<uint32_t>{FileIO::FourCharCode("????"), FileIO::FourCharCode("RIFF")}));
 
-    dialog.addCustomControl(CommonFileDialog::eCheckBox1, {}, fileio::FourCharCode("****"));
+    dialog.addCustomControl(CommonFileDialog::eCheckBox1, {}, FileIO::FourCharCode("****"));
     dialog.addCustomControl(210, {}, std::vector<uint32_t>{});
-    dialog.addCustomControl(CommonFileDialog::ePopupMenu, {}, fileio::FourCharCode("JPEG"));
+    dialog.addCustomControl(CommonFileDialog::ePopupMenu, {}, FileIO::FourCharCode("JPEG"));
     ASSERT_EQ(dialog.controls().size(), 3u); // the unknown kind keeps its place
-    EXPECT_TRUE(dialog.controls()[0].checkFilter(fileio::FourCharCode("TIFF")));
-    EXPECT_FALSE(dialog.controls()[1].checkFilter(fileio::FourCharCode("TIFF")));
-    EXPECT_TRUE(dialog.controls()[2].checkFilter(fileio::FourCharCode("JPEG")));
-    EXPECT_FALSE(dialog.controls()[2].checkFilter(fileio::FourCharCode("RIFF")));
+    EXPECT_TRUE(dialog.controls()[0].checkFilter(FileIO::FourCharCode("TIFF")));
+    EXPECT_FALSE(dialog.controls()[1].checkFilter(FileIO::FourCharCode("TIFF")));
+    EXPECT_TRUE(dialog.controls()[2].checkFilter(FileIO::FourCharCode("JPEG")));
+    EXPECT_FALSE(dialog.controls()[2].checkFilter(FileIO::FourCharCode("RIFF")));
 
     Zantiq::Orvella::DataBinding::DataSource<std::wstring> caption("Test/Dialog Caption", L"From the source", false);
     EXPECT_EQ(CommonFileDialog::getLabelFromParams({{"label-data-source", "Test/Dialog Caption"}}), L"From the source");
@@ -54,8 +56,8 @@ TEST(CommonFileDialog, RunsThroughTheRegisteredPanel) {
     AnsweringPanel panel;
     orvella_test::ScopedSlot<Zantiq::Orvella::Framework::FileDialogPanel> registered(&panel);
     FileOpenDialog dialog;
-    dialog.addType(fileio::FourCharCode("????"));
-    dialog.addType(fileio::FourCharCode("RIFF"));
+    dialog.addType(FileIO::FourCharCode("????"));
+    dialog.addType(FileIO::FourCharCode("RIFF"));
     dialog.setTitle(L"Open");
     dialog.setLocation(L"/start");
     ASSERT_TRUE(dialog.doModal(nullptr));
@@ -64,7 +66,7 @@ TEST(CommonFileDialog, RunsThroughTheRegisteredPanel) {
     EXPECT_FALSE(panel.asked.save);
     EXPECT_EQ(dialog.getLocation(), L"/chosen/");
     EXPECT_EQ(dialog.getFileName(), L"picture.rif");
-    EXPECT_EQ(dialog.getDefault(), fileio::FourCharCode("RIFF"));
+    EXPECT_EQ(dialog.getDefault(), FileIO::FourCharCode("RIFF"));
     EXPECT_EQ(dialog.mSelectedFilter, 1);
     EXPECT_EQ(dialog.mFileNames, (std::vector<std::wstring>{L"/chosen/picture.rif"}));
 

@@ -23,10 +23,10 @@
 #include "picture/tile_store.h"
 
 // Layer masks and channels kept by the test in place of the masks area.
-class KeptMasks : public fileio::INativeMasks {
+class KeptMasks : public Zantiq::Orvella::FileIO::INativeMasks {
 public:
     struct layer_mask* token() { return reinterpret_cast<struct layer_mask*>(&mToken); }
-    bool get_layer_mask(cruiser& item, fileio::LayerMaskData& mask, std::string& error) override {
+    bool get_layer_mask(cruiser& item, Zantiq::Orvella::FileIO::LayerMaskData& mask, std::string& error) override {
         auto it = masks.find(&item);
         if (it == masks.end()) {
             error = "no mask kept";
@@ -35,23 +35,23 @@ public:
         mask = it->second;
         return true;
     }
-    bool attach_layer_mask(canvas&, cruiser& item, fileio::LayerMaskData&& mask, std::string&) override {
+    bool attach_layer_mask(canvas&, cruiser& item, Zantiq::Orvella::FileIO::LayerMaskData&& mask, std::string&) override {
         item.mask = token();
         masks[&item] = std::move(mask);
         return true;
     }
-    bool channels(picture& holder, std::vector<fileio::ChannelData>& out, std::string&) override {
+    bool channels(picture& holder, std::vector<Zantiq::Orvella::FileIO::ChannelData>& out, std::string&) override {
         auto it = kept.find(&holder);
-        out = it == kept.end() ? std::vector<fileio::ChannelData>{} : it->second;
+        out = it == kept.end() ? std::vector<Zantiq::Orvella::FileIO::ChannelData>{} : it->second;
         return true;
     }
-    bool add_channels(canvas&, picture& holder, std::vector<fileio::ChannelData>&& in, std::string&) override {
+    bool add_channels(canvas&, picture& holder, std::vector<Zantiq::Orvella::FileIO::ChannelData>&& in, std::string&) override {
         if (!in.empty()) kept[&holder] = std::move(in);
         return true;
     }
 
-    std::map<const cruiser*, fileio::LayerMaskData> masks;
-    std::map<const picture*, std::vector<fileio::ChannelData>> kept;
+    std::map<const cruiser*, Zantiq::Orvella::FileIO::LayerMaskData> masks;
+    std::map<const picture*, std::vector<Zantiq::Orvella::FileIO::ChannelData>> kept;
 
 private:
     char mToken = 0;
@@ -67,7 +67,7 @@ protected:
         mStore.end();
     }
 
-    static void Dispose(canvas* c) { fileio::dispose_document(c); }
+    static void Dispose(canvas* c) { Zantiq::Orvella::FileIO::dispose_document(c); }
     // Keeps a document read back, to be disposed of at the end.
     canvas* Keep(canvas* c) {
         if (c) mCanvases.push_back(c);
@@ -112,16 +112,16 @@ protected:
     }
 
     cruiser_group* Group(cruiser_group* parent) {
-        cruiser_group* g = layers::make_empty_cruiser_group();
+        cruiser_group* g = Zantiq::Orvella::Layers::make_empty_cruiser_group();
         append_cruiser(&parent->children, g);
         return g;
     }
 
     // A shape record with a name, points, a note and sub-shapes.
-    static fileio::ShapeRecord Shape(const std::string& name, int depth, int points, const std::string& note,
-                                     std::vector<fileio::ShapeRecord> members = {}) {
-        fileio::ShapeRecord r;
-        EXPECT_TRUE(fileio::make_shape_form(name, depth, points, int(members.size()), {1, 2, 3}, r.form));
+    static Zantiq::Orvella::FileIO::ShapeRecord Shape(const std::string& name, int depth, int points, const std::string& note,
+                                     std::vector<Zantiq::Orvella::FileIO::ShapeRecord> members = {}) {
+        Zantiq::Orvella::FileIO::ShapeRecord r;
+        EXPECT_TRUE(Zantiq::Orvella::FileIO::make_shape_form(name, depth, points, int(members.size()), {1, 2, 3}, r.form));
         for (int i = 0; i < points * 10 + 10; ++i) r.points.push_back(uint32_t(i * 0x01010101u + unsigned(points)));
         r.note = note;
         r.members = std::move(members);
@@ -141,14 +141,14 @@ protected:
                                                  0, 0));
         Paint(wet->wet_db.get(), 10, 12, 32);
 
-        auto* s = new fileio::kept_shape;
+        auto* s = new Zantiq::Orvella::FileIO::kept_shape;
         s->record = Shape("Outline", 1, 3, "five!", {Shape("a", 2, 1, ""), Shape("b", 2, 0, "six!!!")});
         s->name.FromUTF8("Outline");
         s->bounds = Rect{4, 5, 4, 5};
         s->selected = true;
         append_cruiser(&c->children, s);
 
-        auto* t = new fileio::kept_text;
+        auto* t = new Zantiq::Orvella::FileIO::kept_text;
         t->record.text_record = {9, 8, 7, 6, 5};
         t->record.text = "Hello \xC3\xA9";
         t->name.FromUTF8(t->record.text.c_str());
@@ -156,14 +156,14 @@ protected:
         append_cruiser(&c->children, t);
 
         Rect pr{3, 4, 13, 20};
-        auto* p = new fileio::kept_plugin;
+        auto* p = new Zantiq::Orvella::FileIO::kept_plugin;
         EXPECT_NE(make_picture_scrap(p, 10, 16, 0xFF000000u, false), nullptr);
         p->kind = kCruiserPlugin;
         Place(p, pr, 0xFFFF, 33);
         p->name.FromUTF8("Lens");
         // Built on a layer (flag bit 0): its base picture is stored after it.
         p->plugin_flags = 0x01;
-        p->record = fileio::make_plugin_record("Glow", 0x01, Rect{0, 0, 10, 16}, {1, 2, 3, 4, 5, 6, 7}, true);
+        p->record = Zantiq::Orvella::FileIO::make_plugin_record("Glow", 0x01, Rect{0, 0, 10, 16}, {1, 2, 3, 4, 5, 6, 7}, true);
         Rect cr{5, 6, 9, 11};
         layer* carried = make_floating_picture(c, &cr, 0xFF000000u, true, 0, 0, false);
         Place(carried, cr, 0x8000, 34);
@@ -213,15 +213,15 @@ protected:
     static std::string Save(canvas* c, bool raw = false) {
         std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
         std::string error;
-        fileio::RiffWriteOptions options;
+        Zantiq::Orvella::FileIO::RiffWriteOptions options;
         options.raw = raw;
-        EXPECT_TRUE(fileio::write_RIFF(stream, c, options, error)) << error;
+        EXPECT_TRUE(Zantiq::Orvella::FileIO::write_RIFF(stream, c, options, error)) << error;
         return stream.str();
     }
 
-    fileio::RiffReadResult Open(const std::string& bytes) {
+    Zantiq::Orvella::FileIO::RiffReadResult Open(const std::string& bytes) {
         std::stringstream stream(bytes, std::ios::in | std::ios::binary);
-        fileio::RiffReadResult r = fileio::open_RIFF(stream, long(bytes.size()), TKvoStringUTF8(), {});
+        Zantiq::Orvella::FileIO::RiffReadResult r = Zantiq::Orvella::FileIO::open_RIFF(stream, long(bytes.size()), TKvoStringUTF8(), {});
         Keep(r.document);
         return r;
     }

@@ -17,6 +17,7 @@
 #include <iterator>
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace FileIO = Zantiq::Orvella::FileIO;
 
 namespace {
 
@@ -50,8 +51,8 @@ uint32_t exactColour(int storage, int k) {
 class FrameStackTest : public FileIOTest {
 protected:
     void TearDown() override {
-        const std::vector<multiframe_file*> open = fileio::movies();
-        for (multiframe_file* file : open) (void)fileio::end_frame_access(file->canvas_shown);
+        const std::vector<multiframe_file*> open = FileIO::movies();
+        for (multiframe_file* file : open) (void)FileIO::end_frame_access(file->canvas_shown);
         FileIOTest::TearDown();
     }
     std::string At(const std::string& name) { return scratch.folder("frames") + "/" + name; }
@@ -60,29 +61,29 @@ protected:
     // attached to a new document.
     canvas* Stack(const std::string& path, int storage, int frames, int slots = 2) {
         std::string problem;
-        EXPECT_TRUE(fileio::make_multiframe_file(path, 6, 5, storage, 0, problem)) << problem;
+        EXPECT_TRUE(FileIO::make_multiframe_file(path, 6, 5, storage, 0, problem)) << problem;
         return Attach(path, storage, frames, slots);
     }
     canvas* Attach(const std::string& path, int storage, int frames, int slots) {
         std::string problem;
-        multiframe_file* file = fileio::open_multiframe_file(path, true, slots, slots - 1, problem);
+        multiframe_file* file = FileIO::open_multiframe_file(path, true, slots, slots - 1, problem);
         EXPECT_NE(file, nullptr) << problem;
         if (file == nullptr) return nullptr;
         canvas* c = Document(6, 5);
         c->paper_color = 0x00FFFFFFu;
-        fileio::attach_frame_stack(file, c, false);
+        FileIO::attach_frame_stack(file, c, false);
         for (int k = int(file->header.frame_count); k < frames; ++k) {
-            if (k > 0) EXPECT_TRUE(fileio::frame_page_up(false));
+            if (k > 0) EXPECT_TRUE(FileIO::frame_page_up(false));
             stackFill(c, exactColour(storage, k));
             c->changes.setSilently(true);
         }
-        EXPECT_TRUE(fileio::frame_goto_start());
+        EXPECT_TRUE(FileIO::frame_goto_start());
         return c;
     }
     // The first pixel of every frame of a closed stack file, read again.
     std::vector<uint32_t> Frames(const std::string& path) {
         std::string problem;
-        std::unique_ptr<multiframe_file> file(fileio::open_multiframe_file(path, false, 1, 0, problem));
+        std::unique_ptr<multiframe_file> file(FileIO::open_multiframe_file(path, false, 1, 0, problem));
         EXPECT_TRUE(file) << problem;
         std::vector<uint32_t> out;
         if (!file) return out;
@@ -90,7 +91,7 @@ protected:
         canvas* c = Document(6, 5);
         canvas::SetCanvasMainBuffer(shown);
         for (int k = 0; k < file->header.frame_count; ++k) {
-            EXPECT_TRUE(fileio::load_frame_from_file(file.get(), k, c));
+            EXPECT_TRUE(FileIO::load_frame_from_file(file.get(), k, c));
             out.push_back(stackPixel(c, 5, 4));
         }
         return out;
@@ -105,38 +106,38 @@ TEST_F(FrameStackTest, FramesKeepThroughEditsInEveryStorage) {
         const std::string other = At("o" + std::to_string(storage) + ".frm");
         canvas* c = Stack(other, storage, 2);
         ASSERT_NE(c, nullptr);
-        ASSERT_TRUE(fileio::end_frame_access(c));
+        ASSERT_TRUE(FileIO::end_frame_access(c));
         c = Stack(path, storage, 3);
         ASSERT_NE(c, nullptr);
         const auto e = [&](int k) { return exactColour(storage, k); };
         EXPECT_EQ(Frames(path), (std::vector<uint32_t>{e(0), e(1), e(2)}));
         std::string problem;
         // Two blank frames at the end of three, with frame 1 current.
-        ASSERT_TRUE(fileio::frame_page_up(false));
-        ASSERT_TRUE(fileio::add_blank_frames(2, 3, problem)) << problem;
-        EXPECT_EQ(fileio::frame_chan()->current_frame, 1);
+        ASSERT_TRUE(FileIO::frame_page_up(false));
+        ASSERT_TRUE(FileIO::add_blank_frames(2, 3, problem)) << problem;
+        EXPECT_EQ(FileIO::frame_chan()->current_frame, 1);
         EXPECT_EQ(stackPixel(c, 0, 0), e(1));
         std::vector<uint32_t> blank = Frames(path);
         ASSERT_EQ(blank.size(), 5u);
         const uint32_t paper = blank[3];
         EXPECT_EQ(blank, (std::vector<uint32_t>{e(0), e(1), e(2), paper, paper}));
         // Frames 2 to 3 (1-based) of five while frame 4 (0-based) is current.
-        ASSERT_TRUE(fileio::frame_goto_end());
-        ASSERT_TRUE(fileio::delete_frames(1, 2, problem)) << problem;
-        EXPECT_EQ(fileio::frame_chan()->current_frame, 2);
+        ASSERT_TRUE(FileIO::frame_goto_end());
+        ASSERT_TRUE(FileIO::delete_frames(1, 2, problem)) << problem;
+        EXPECT_EQ(FileIO::frame_chan()->current_frame, 2);
         EXPECT_EQ(Frames(path), (std::vector<uint32_t>{e(0), paper, paper}));
         // The other stack's two frames at position 1.
-        ASSERT_TRUE(fileio::insert_movie(other, 1, problem)) << problem;
+        ASSERT_TRUE(FileIO::insert_movie(other, 1, problem)) << problem;
         EXPECT_EQ(Frames(path), (std::vector<uint32_t>{e(0), e(0), e(1), paper, paper}));
-        EXPECT_FALSE(fileio::insert_movie(path, 0, problem));
-        EXPECT_FALSE(fileio::delete_frames(0, 5, problem));
-        EXPECT_EQ(stackBytes(path).size(), 20u + 5u * 30u * size_t(fileio::frame_bytes_per_pixel(storage)));
+        EXPECT_FALSE(FileIO::insert_movie(path, 0, problem));
+        EXPECT_FALSE(FileIO::delete_frames(0, 5, problem));
+        EXPECT_EQ(stackBytes(path).size(), 20u + 5u * 30u * size_t(FileIO::frame_bytes_per_pixel(storage)));
     }
 }
 
 TEST_F(FrameStackTest, BigEndianFilesReadAndGrowBigEndian) {
     const std::string path = At("big.frm");
-    fileio::FrameStackHeader h;
+    FileIO::FrameStackHeader h;
     h.frame_count = 1;
     h.height = 6;
     h.width = 5;
@@ -145,20 +146,20 @@ TEST_F(FrameStackTest, BigEndianFilesReadAndGrowBigEndian) {
     h.frame_size = 60;
     const uint32_t colour = 0xFF000000u | 0x00FF00u | 0x000084u;
     std::vector<uint32_t> row(5, colour);
-    std::string bytes(reinterpret_cast<const char*>(fileio::encode_frame_stack_header(h).data()), 20);
+    std::string bytes(reinterpret_cast<const char*>(FileIO::encode_frame_stack_header(h).data()), 20);
     std::vector<uint8_t> rec(60);
-    for (int y = 0; y < 6; ++y) fileio::encode_frame_row(2, true, row.data(), rec.data() + y * 10, 5);
+    for (int y = 0; y < 6; ++y) FileIO::encode_frame_row(2, true, row.data(), rec.data() + y * 10, 5);
     bytes.append(reinterpret_cast<const char*>(rec.data()), rec.size());
     std::ofstream(path, std::ios::binary) << bytes;
     canvas* c = Attach(path, 2, 1, 2);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(stackPixel(c, 2, 2), colour);
     std::string problem;
-    ASSERT_TRUE(fileio::add_blank_frames(1, 0, problem)) << problem;
-    ASSERT_TRUE(fileio::frame_goto_end());
-    ASSERT_TRUE(fileio::frame_page_up(false)); // a new frame after the last, a copy
-    ASSERT_TRUE(fileio::frame_goto_start());
-    ASSERT_TRUE(fileio::end_frame_access(c));
+    ASSERT_TRUE(FileIO::add_blank_frames(1, 0, problem)) << problem;
+    ASSERT_TRUE(FileIO::frame_goto_end());
+    ASSERT_TRUE(FileIO::frame_page_up(false)); // a new frame after the last, a copy
+    ASSERT_TRUE(FileIO::frame_goto_start());
+    ASSERT_TRUE(FileIO::end_frame_access(c));
     const std::string back = stackBytes(path);
     ASSERT_GE(back.size(), 20u);
     EXPECT_EQ(uint8_t(back[8]), 0);
@@ -169,20 +170,20 @@ TEST_F(FrameStackTest, BigEndianFilesReadAndGrowBigEndian) {
 TEST_F(FrameStackTest, OnionSkinSheetsShowEarlierFramesDimmed) {
     canvas* c = Stack(At("onion.frm"), 1, 3, 3);
     ASSERT_NE(c, nullptr);
-    multiframe_file* file = fileio::frame_chan();
+    multiframe_file* file = FileIO::frame_chan();
     EXPECT_EQ(stackPixel(file->sheets[0], 0, 0), 0x3F3F3F3Fu); // nothing before frame 0
-    ASSERT_FALSE(fileio::is_movie_onion_skinning_enabled());
-    ASSERT_TRUE(fileio::frame_goto_end());
+    ASSERT_FALSE(FileIO::is_movie_onion_skinning_enabled());
+    ASSERT_TRUE(FileIO::frame_goto_end());
     EXPECT_EQ(stackPixel(file->sheets[0], 1, 1), exactColour(1, 0));
     EXPECT_EQ(stackPixel(file->sheets[1], 1, 1), exactColour(1, 1));
     // Turning onion skinning on dims the sheets and keeps what is painted.
     stackFill(c, 0xFF123456u);
-    fileio::toggle_movie_onion_skinning();
+    FileIO::toggle_movie_onion_skinning();
     EXPECT_EQ(stackPixel(c, 2, 2), 0xFF123456u);
     EXPECT_EQ(stackPixel(file->sheets[1], 1, 1), (exactColour(1, 1) >> 2) & 0x3F3F3F3Fu);
     EXPECT_EQ(file->shown_slots[1].thumbnail[0], exactColour(1, 1)); // thumbnails stay undimmed
-    fileio::toggle_movie_onion_skinning();
-    EXPECT_FALSE(fileio::frame_page_down() && fileio::frame_page_down() && fileio::frame_page_down());
+    FileIO::toggle_movie_onion_skinning();
+    EXPECT_FALSE(FileIO::frame_page_down() && FileIO::frame_page_down() && FileIO::frame_page_down());
 }
 
 TEST_F(FrameStackTest, FailedWritesLeaveTheFileAsItWas) {
@@ -198,20 +199,20 @@ TEST_F(FrameStackTest, FailedWritesLeaveTheFileAsItWas) {
     small.rlim_cur = before.size() + 100;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     std::string problem;
-    const bool added = fileio::add_blank_frames(4, 1, problem);
+    const bool added = FileIO::add_blank_frames(4, 1, problem);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(added);
     EXPECT_FALSE(problem.empty());
     EXPECT_EQ(stackBytes(path), before);
-    EXPECT_EQ(fileio::frame_chan()->header.frame_count, 3);
+    EXPECT_EQ(FileIO::frame_chan()->header.frame_count, 3);
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(scratch.folder("frames"))) names.push_back(e.path().filename());
     EXPECT_EQ(names, std::vector<std::string>{"full.frm"});
     // A header that cannot be written is said, not left for the open to find.
-    EXPECT_FALSE(fileio::make_multiframe_file("/dev/full", 4, 4, 1, 0, problem));
+    EXPECT_FALSE(FileIO::make_multiframe_file("/dev/full", 4, 4, 1, 0, problem));
     EXPECT_NE(problem.find("header"), std::string::npos);
-    EXPECT_FALSE(fileio::make_multiframe_file(At("bad.frm"), 4, 4, 5, 0, problem));
+    EXPECT_FALSE(FileIO::make_multiframe_file(At("bad.frm"), 4, 4, 5, 0, problem));
 }
 
 // A movie clone source follows the painted movie's moves by the offset taken
@@ -222,10 +223,10 @@ TEST_F(FrameStackTest, AMovieCloneSourceFollowsByItsOffset) {
         bool (*move)();
         int painted, source;
     };
-    const auto up = [] { return fileio::frame_page_up(false); };
-    const auto down = [] { return fileio::frame_page_down(); };
-    const auto start = [] { return fileio::frame_goto_start(); };
-    const auto end = [] { return fileio::frame_goto_end(); };
+    const auto up = [] { return FileIO::frame_page_up(false); };
+    const auto down = [] { return FileIO::frame_page_down(); };
+    const auto start = [] { return FileIO::frame_goto_start(); };
+    const auto end = [] { return FileIO::frame_goto_end(); };
     const struct {
         int sourceAt, paintedAt; // when the source is chosen
         std::vector<Move> moves;
@@ -243,11 +244,11 @@ TEST_F(FrameStackTest, AMovieCloneSourceFollowsByItsOffset) {
         canvas* source = Stack(At("source" + std::to_string(made) + ".frm"), 1, 5);
         canvas* painted = Stack(At("painted" + std::to_string(made++) + ".frm"), 1, 6);
         canvas::SetCanvasMainBuffer(source);
-        for (int k = 0; k < c.sourceAt; ++k) ASSERT_TRUE(fileio::frame_page_up(false));
+        for (int k = 0; k < c.sourceAt; ++k) ASSERT_TRUE(FileIO::frame_page_up(false));
         canvas::SetCanvasMainBuffer(painted);
-        for (int k = 0; k < c.paintedAt; ++k) ASSERT_TRUE(fileio::frame_page_up(false));
+        for (int k = 0; k < c.paintedAt; ++k) ASSERT_TRUE(FileIO::frame_page_up(false));
         ::clone_source = source;
-        fileio::arm_movie_clone(source->frame_stack);
+        FileIO::arm_movie_clone(source->frame_stack);
         for (const Move& m : c.moves) {
             EXPECT_TRUE(m.move());
             EXPECT_EQ(painted->frame_stack->current_frame, m.painted);
@@ -255,10 +256,10 @@ TEST_F(FrameStackTest, AMovieCloneSourceFollowsByItsOffset) {
         }
         // Deleting frames takes the source along too, silently where it cannot.
         std::string problem;
-        ASSERT_TRUE(fileio::delete_frames(0, 1, problem)) << problem;
+        ASSERT_TRUE(FileIO::delete_frames(0, 1, problem)) << problem;
         EXPECT_EQ(source->frame_stack->current_frame, c.afterDelete);
         ::clone_source = nullptr;
-        fileio::movie_clone() = {};
+        FileIO::movie_clone() = {};
     }
 }
 
@@ -277,10 +278,10 @@ TEST_F(FrameStackTest, StoragesConvertAsStored) {
     for (const auto& c : cases) {
         uint8_t bytes[4] = {};
         uint32_t back = 0;
-        fileio::encode_frame_row(c.storage, false, &c.in, bytes, 1);
+        FileIO::encode_frame_row(c.storage, false, &c.in, bytes, 1);
         const uint32_t stored = c.storage == 2 ? uint32_t(bytes[0] | bytes[1] << 8) : bytes[0];
         EXPECT_EQ(stored, c.stored) << std::hex << c.in;
-        fileio::decode_frame_row(c.storage, false, bytes, &back, 1);
+        FileIO::decode_frame_row(c.storage, false, bytes, &back, 1);
         EXPECT_EQ(back, c.back) << std::hex << c.in;
     }
     const struct {
@@ -288,7 +289,7 @@ TEST_F(FrameStackTest, StoragesConvertAsStored) {
     } thumbs[] = {{480, 640, 66, 89}, {640, 480, 67, 50}, {1, 1000, 1, 89}, {1, 1, 67, 67}};
     for (const auto& t : thumbs) {
         int16_t th = 0, tw = 0;
-        fileio::frame_thumbnail_size(t.h, t.w, th, tw);
+        FileIO::frame_thumbnail_size(t.h, t.w, th, tw);
         EXPECT_EQ(th, t.th);
         EXPECT_EQ(tw, t.tw);
     }
@@ -296,7 +297,7 @@ TEST_F(FrameStackTest, StoragesConvertAsStored) {
 
 TEST_F(FrameStackTest, RefusesBeforeAnything) {
     const auto header = [](int32_t count, int16_t storage, int32_t offset, int32_t size, uint16_t order) {
-        fileio::FrameStackHeader h;
+        FileIO::FrameStackHeader h;
         h.frame_count = count;
         h.height = 100;
         h.width = 100;
@@ -304,7 +305,7 @@ TEST_F(FrameStackTest, RefusesBeforeAnything) {
         h.storage = storage;
         h.data_offset = offset;
         h.frame_size = size;
-        return fileio::encode_frame_stack_header(h);
+        return FileIO::encode_frame_stack_header(h);
     };
     const struct {
         std::array<uint8_t, 20> bytes;
@@ -323,13 +324,13 @@ TEST_F(FrameStackTest, RefusesBeforeAnything) {
         {header(1, 1, 20, 40000, 0xFFFF), (uint64_t(1) << 31) + 5, false}, // over 2 GiB
     };
     for (const auto& c : cases) {
-        fileio::FrameStackHeader out;
-        EXPECT_EQ(fileio::decode_frame_stack_header(c.bytes.data(), 20, c.length, out).empty(), c.ok)
+        FileIO::FrameStackHeader out;
+        EXPECT_EQ(FileIO::decode_frame_stack_header(c.bytes.data(), 20, c.length, out).empty(), c.ok)
             << int(c.bytes[10]) << " " << c.length;
     }
-    fileio::FrameStackHeader out;
-    EXPECT_FALSE(fileio::decode_frame_stack_header(cases[0].bytes.data(), 19, 80020, out).empty());
-    EXPECT_TRUE(fileio::decode_frame_stack_header(cases[1].bytes.data(), 20, 40020, out).empty());
+    FileIO::FrameStackHeader out;
+    EXPECT_FALSE(FileIO::decode_frame_stack_header(cases[0].bytes.data(), 19, 80020, out).empty());
+    EXPECT_TRUE(FileIO::decode_frame_stack_header(cases[1].bytes.data(), 20, 40020, out).empty());
     EXPECT_TRUE(out.big_endian());
     EXPECT_EQ(out.frame_count, 2);
     EXPECT_EQ(out.storage, 2);
@@ -343,7 +344,7 @@ TEST_F(FrameStackTest, NumberedNamesCountOnAndFormSeries) {
                  {"walk99.tif", ""}, {"walk.tif", ""}};
     for (const auto& n : names) {
         std::string name = n.name;
-        EXPECT_EQ(fileio::increment_numbered_name(name), *n.next != '\0') << n.name;
+        EXPECT_EQ(FileIO::increment_numbered_name(name), *n.next != '\0') << n.name;
         if (*n.next != '\0') EXPECT_EQ(name, n.next);
     }
     const struct {
@@ -352,7 +353,7 @@ TEST_F(FrameStackTest, NumberedNamesCountOnAndFormSeries) {
         long count;
     } series[] = {{"a001.png", "a003.png", 3}, {"a001.png", "b003.png", 0}, {"a01.png", "a001.png", 0},
                   {"a005.png", "a003.png", 0}, {"a.png", "a.png", 0},      {"x7y09.png", "x7y12.png", 4}};
-    for (const auto& c : series) EXPECT_EQ(fileio::numbered_series_count(c.first, c.last), c.count) << c.first;
+    for (const auto& c : series) EXPECT_EQ(FileIO::numbered_series_count(c.first, c.last), c.count) << c.first;
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "rip/tile.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace FileIO = Zantiq::Orvella::FileIO;
 
 namespace {
 
@@ -24,9 +25,9 @@ public:
     PlainCoder(int kind, int columns) : mKind(kind), mColumns(columns) {}
 
     Bytes transform(const Bytes& line) {
-        const int n = fileio::line_bytes(mKind, mColumns);
+        const int n = FileIO::line_bytes(mKind, mColumns);
         Bytes t(static_cast<size_t>(n));
-        if (fileio::is_word_kind(mKind)) {
+        if (FileIO::is_word_kind(mKind)) {
             for (int p = 0; p < 4; ++p)
                 for (int i = 0; i < mColumns; ++i)
                     t[size_t(p * mColumns + i)] = line[size_t(4 * i + 3 - p)];
@@ -47,9 +48,9 @@ public:
         return t;
     }
 
-    static Bytes huffman(const Bytes& t, const fileio::HuffmanCode& code) {
+    static Bytes huffman(const Bytes& t, const FileIO::HuffmanCode& code) {
         if (!code.has_dictionary()) return {};
-        Bytes out{fileio::kMethodHuffman, t[0], 0, 0};
+        Bytes out{FileIO::kMethodHuffman, t[0], 0, 0};
         int acc = 0, used = 0;
         for (size_t i = 1; i < t.size(); ++i) {
             const int len = code.length(t[i]);
@@ -65,12 +66,12 @@ public:
         if (used > 0) out.push_back(uint8_t(acc << (8 - used)));
         if (out.size() % 2) out.push_back(0);
         if (out.size() > 65535) return {};
-        fileio::put_be16(&out[2], uint16_t(out.size()));
+        FileIO::put_be16(&out[2], uint16_t(out.size()));
         return out;
     }
 
     static Bytes runLength(const Bytes& t) {
-        Bytes out{fileio::kMethodRunLength, t[0], 0, 0};
+        Bytes out{FileIO::kMethodRunLength, t[0], 0, 0};
         const int n = int(t.size());
         auto runAt = [&](int p) {
             return n - p >= 4 && t[size_t(p)] == t[size_t(p + 1)] &&
@@ -107,26 +108,26 @@ public:
             pos += len;
         }
         if (out.size() % 2) out.push_back(0);
-        fileio::put_be16(&out[2], uint16_t(std::min<size_t>(out.size(), 65535)));
+        FileIO::put_be16(&out[2], uint16_t(std::min<size_t>(out.size(), 65535)));
         return out;
     }
 
-    Bytes encode(const Bytes& line, const fileio::HuffmanCode& code) {
+    Bytes encode(const Bytes& line, const FileIO::HuffmanCode& code) {
         const Bytes t = transform(line);
-        const size_t most = size_t(fileio::max_record_size(int(t.size())));
+        const size_t most = size_t(FileIO::max_record_size(int(t.size())));
         const Bytes h = huffman(t, code), r = runLength(t);
         const size_t n = h.empty() ? std::numeric_limits<size_t>::max() : h.size();
         if (n <= most) return r.size() < n ? r : h;
         if (r.size() <= most) return r;
         Bytes stored(most, 0);
-        stored[0] = fileio::kMethodStored;
+        stored[0] = FileIO::kMethodStored;
         stored[1] = t[0];
-        fileio::put_be16(&stored[2], uint16_t(most));
+        FileIO::put_be16(&stored[2], uint16_t(most));
         std::copy(t.begin() + 1, t.end(), stored.begin() + 4);
         return stored;
     }
 
-    void count(const Bytes& line, fileio::ByteCounts& counts) {
+    void count(const Bytes& line, FileIO::ByteCounts& counts) {
         for (uint8_t b : transform(line))
             ++counts[b];
     }
@@ -146,9 +147,9 @@ struct LineShape {
 };
 
 Bytes makeLine(int kind, int columns, const LineShape& shape, std::mt19937& random) {
-    const int n = fileio::line_bytes(kind, columns);
+    const int n = FileIO::line_bytes(kind, columns);
     Bytes line(static_cast<size_t>(n));
-    const bool words = fileio::is_word_kind(kind);
+    const bool words = FileIO::is_word_kind(kind);
     auto set = [&](int pixel, uint32_t v) {
         if (words)
             for (int k = 0; k < 4; ++k)
@@ -212,9 +213,9 @@ TEST(LineRecords, EveryRecordIsTheOneTheRulesGive) {
                     lines.push_back(makeLine(kind, columns, s, random));
 
                 // Statistics of the coder and of the plain rules agree.
-                fileio::LineCoder coder(kind, columns, false);
+                FileIO::LineCoder coder(kind, columns, false);
                 PlainCoder plain(kind, columns);
-                fileio::ByteCounts counts{}, plainCounts{};
+                FileIO::ByteCounts counts{}, plainCounts{};
                 for (size_t y = 0; y < lines.size(); ++y) {
                     uint32_t v = 0;
                     if (constantShape(shapes[y]) && y % 2 == 0) {
@@ -231,19 +232,19 @@ TEST(LineRecords, EveryRecordIsTheOneTheRulesGive) {
                 ASSERT_EQ(counts, plainCounts) << where;
 
                 // No dictionary; the lines' own; one where most bytes have no code.
-                fileio::ByteCounts few{};
+                FileIO::ByteCounts few{};
                 few[0] = 50;
                 few[1] = 3;
                 few[255] = 2;
                 for (int dictionary = 0; dictionary < 3; ++dictionary) {
-                    fileio::HuffmanCode code;
+                    FileIO::HuffmanCode code;
                     if (dictionary == 1) code.build(counts);
                     if (dictionary == 2) code.build(few);
                     coder.restart();
                     plain.restart();
                     for (size_t y = 0; y < lines.size(); ++y) {
                         const Bytes want = plain.encode(lines[y], code);
-                        fileio::LineCoder::Record got{};
+                        FileIO::LineCoder::Record got{};
                         uint32_t v = 0;
                         if (constantShape(shapes[y]) && y % 3 == 1) {
                             ASSERT_TRUE(coder.constant_value(lines[y].data(), v));
@@ -273,7 +274,7 @@ TEST(LineRecords, RunLengthRecordsMatchTheRulesForAnyRuns) {
             }
             line.resize(size_t(length));
             Bytes out(2 * line.size() + 32);
-            out.resize(size_t(fileio::rlescan(line.data(), length, out.data())));
+            out.resize(size_t(FileIO::rlescan(line.data(), length, out.data())));
             ASSERT_EQ(out, PlainCoder::runLength(line))
                 << "length " << length << " trial " << trial;
         }
@@ -283,15 +284,15 @@ TEST(LineRecords, ConstantValueOnlyForLinesOfOneValue) {
     std::mt19937 random(3);
     for (int kind : {7, 8})
         for (int columns : {1, 2, 63, 64, 65, 129, 500}) {
-            fileio::LineCoder coder(kind, columns, false);
+            FileIO::LineCoder coder(kind, columns, false);
             const Bytes line = makeLine(kind, columns, {LineShape::Constant, 0x11223344u}, random);
             uint32_t v = 0;
             ASSERT_TRUE(coder.constant_value(line.data(), v));
-            EXPECT_EQ(v, fileio::is_word_kind(kind) ? 0x11223344u : 0x44u);
+            EXPECT_EQ(v, FileIO::is_word_kind(kind) ? 0x11223344u : 0x44u);
             if (columns == 1) continue;
             for (int at : {0, 1, columns / 2, columns - 1}) {
                 Bytes changed = line;
-                changed[size_t(fileio::is_word_kind(kind) ? 4 * at + 3 : at)] ^= 0x10;
+                changed[size_t(FileIO::is_word_kind(kind) ? 4 * at + 3 : at)] ^= 0x10;
                 EXPECT_FALSE(coder.constant_value(changed.data(), v)) << columns << " at " << at;
             }
         }
@@ -351,7 +352,7 @@ TEST_F(ConstantDocumentTest, VariedDocumentsReopenBitForBit) {
     }
     for (bool raw : {false, true}) {
         const std::string bytes = Save(c, raw);
-        fileio::RiffReadResult back = Open(bytes);
+        FileIO::RiffReadResult back = Open(bytes);
         ASSERT_NE(back.document, nullptr) << back.error;
         EXPECT_TRUE(Pixels(c, Rect{0, 0, short(rows), short(columns)}) ==
                     Pixels(back.document, Rect{0, 0, short(rows), short(columns)}));
@@ -438,7 +439,7 @@ TEST_F(ConstantDocumentTest, EmptyDocumentFileIsSmall) {
     // A line of 4800 bytes: a 4-byte header and 19 repeats of 3 bytes, even.
     const size_t line = 4 + 3 * ((4 * columns - 1 + 255) / 256) + 1;
     EXPECT_LT(bytes.size(), size_t(rows) * line + 4096);
-    fileio::RiffReadResult back = Open(bytes);
+    FileIO::RiffReadResult back = Open(bytes);
     ASSERT_NE(back.document, nullptr) << back.error;
     const std::vector<unsigned int> pixels =
         Pixels(back.document, Rect{0, 0, short(rows), short(columns)});

@@ -13,6 +13,8 @@
 #include <fstream>
 #include <memory>
 
+namespace FileIO = Zantiq::Orvella::FileIO;
+
 namespace {
 
 using Zantiq::Orvella::Framework::FileDialogAnswer;
@@ -34,7 +36,7 @@ public:
     int runs = 0;
 };
 
-class OneOpenDocument : public fileio::IOpenDocuments {
+class OneOpenDocument : public FileIO::IOpenDocuments {
 public:
     canvas* find_open(const std::string& f, const std::string& n) override {
         return f == folder && n == name ? document : nullptr;
@@ -71,28 +73,28 @@ TEST_F(ReadFileTest, TheOpenDialogChoosesTheFileAndItsFolderIsRemembered) {
     panel.folder = wide(mStore.root());
     panel.file = L"doc.rif";
     orvella_test::ScopedSlot<Zantiq::Orvella::Framework::FileDialogPanel> registered(&panel);
-    fileio::ReadFileRequest request;
+    FileIO::ReadFileRequest request;
     request.title = L"Open a picture";
-    const fileio::ReadFileOutcome out = fileio::read_file("", request);
-    ASSERT_EQ(out.result, fileio::ReadFileOutcome::Result::Opened) << out.error;
+    const FileIO::ReadFileOutcome out = FileIO::read_file("", request);
+    ASSERT_EQ(out.result, FileIO::ReadFileOutcome::Result::Opened) << out.error;
     Keep(out.document);
     EXPECT_EQ(out.path, path());
-    EXPECT_EQ(out.type, fileio::kNativeFileType);
+    EXPECT_EQ(out.type, FileIO::kNativeFileType);
     EXPECT_EQ(panel.asked.title, L"Open a picture");
     ASSERT_GE(panel.asked.types.size(), 2u);
-    EXPECT_EQ(panel.asked.types[0], fileio::FourCharCode("????"));
-    EXPECT_EQ(panel.asked.types[1], fileio::FourCharCode("RIFF"));
-    EXPECT_EQ(fileio::FileLocation(fileio::DialogLocation::FileOpen)->get(), wide(folder()));
+    EXPECT_EQ(panel.asked.types[0], FileIO::FourCharCode("????"));
+    EXPECT_EQ(panel.asked.types[1], FileIO::FourCharCode("RIFF"));
+    EXPECT_EQ(FileIO::FileLocation(FileIO::DialogLocation::FileOpen)->get(), wide(folder()));
 
     // Choosing only: the path comes back, nothing is read.
     request.place = true;
-    const fileio::ReadFileOutcome chosen = fileio::read_file("", request);
-    EXPECT_EQ(chosen.result, fileio::ReadFileOutcome::Result::Chosen);
+    const FileIO::ReadFileOutcome chosen = FileIO::read_file("", request);
+    EXPECT_EQ(chosen.result, FileIO::ReadFileOutcome::Result::Chosen);
     EXPECT_EQ(chosen.document, nullptr);
     EXPECT_EQ(chosen.path, path());
 
     panel.confirm = false;
-    EXPECT_EQ(fileio::read_file("", request).result, fileio::ReadFileOutcome::Result::Cancelled);
+    EXPECT_EQ(FileIO::read_file("", request).result, FileIO::ReadFileOutcome::Result::Cancelled);
 }
 
 TEST_F(ReadFileTest, AFileAlreadyOpenIsMadeActiveInsteadOfReadAgain) {
@@ -100,27 +102,27 @@ TEST_F(ReadFileTest, AFileAlreadyOpenIsMadeActiveInsteadOfReadAgain) {
     open.folder = folder();
     open.name = "doc.rif";
     open.document = Document(2, 2);
-    orvella_test::ScopedSlot<Registered<fileio::IOpenDocuments>> slot(&open);
-    const fileio::ReadFileOutcome out = fileio::read_file(path(), {});
-    EXPECT_EQ(out.result, fileio::ReadFileOutcome::Result::AlreadyOpen);
+    orvella_test::ScopedSlot<Registered<FileIO::IOpenDocuments>> slot(&open);
+    const FileIO::ReadFileOutcome out = FileIO::read_file(path(), {});
+    EXPECT_EQ(out.result, FileIO::ReadFileOutcome::Result::AlreadyOpen);
     EXPECT_EQ(out.document, nullptr);
     EXPECT_EQ(open.activated, open.document);
     // Reverting reads the file all the same.
-    fileio::ReadFileRequest revert;
+    FileIO::ReadFileRequest revert;
     revert.revert = true;
-    const fileio::ReadFileOutcome again = fileio::read_file(path(), revert);
-    ASSERT_EQ(again.result, fileio::ReadFileOutcome::Result::Opened) << again.error;
+    const FileIO::ReadFileOutcome again = FileIO::read_file(path(), revert);
+    ASSERT_EQ(again.result, FileIO::ReadFileOutcome::Result::Opened) << again.error;
     Keep(again.document);
 }
 
 TEST_F(ReadFileTest, NozzlesMustBeNativeDocuments) {
     std::ofstream(folder() + "picture.png", std::ios::binary) << "\x89PNG\r\n\x1a\n not really";
-    fileio::ReadFileRequest nozzle;
+    FileIO::ReadFileRequest nozzle;
     nozzle.nozzle = true;
-    const fileio::ReadFileOutcome out = fileio::read_file(folder() + "picture.png", nozzle);
-    EXPECT_EQ(out.result, fileio::ReadFileOutcome::Result::Failed);
+    const FileIO::ReadFileOutcome out = FileIO::read_file(folder() + "picture.png", nozzle);
+    EXPECT_EQ(out.result, FileIO::ReadFileOutcome::Result::Failed);
     EXPECT_FALSE(out.error.empty());
-    const fileio::ReadFileOutcome native = fileio::read_file(path(), nozzle);
-    ASSERT_EQ(native.result, fileio::ReadFileOutcome::Result::Opened) << native.error;
+    const FileIO::ReadFileOutcome native = FileIO::read_file(path(), nozzle);
+    ASSERT_EQ(native.result, FileIO::ReadFileOutcome::Result::Opened) << native.error;
     Keep(native.document);
 }

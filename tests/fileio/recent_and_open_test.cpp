@@ -15,6 +15,8 @@
 #include <fstream>
 #include <iterator>
 
+namespace FileIO = Zantiq::Orvella::FileIO;
+
 class OpenDispatchTest : public FileIOTest {
 protected:
     std::string at(const std::string& name) const { return mStore.root() + "/" + name; }
@@ -35,7 +37,7 @@ TEST_F(OpenDispatchTest, FilesThatCannotBeOpenedSayWhy) {
         {at("notes.xyz"), "not a kind of file"},
     };
     for (const Case& c : cases) {
-        const fileio::OpenOutcome out = fileio::open_and_read_buffer(c.path, {});
+        const FileIO::OpenOutcome out = FileIO::open_and_read_buffer(c.path, {});
         EXPECT_EQ(out.document, nullptr) << c.path;
         EXPECT_NE(out.error.find(c.says), std::string::npos) << c.path << ": " << out.error;
     }
@@ -43,25 +45,25 @@ TEST_F(OpenDispatchTest, FilesThatCannotBeOpenedSayWhy) {
 
 TEST_F(OpenDispatchTest, OtherFormatsPlugIntoTheRegistry) {
     // A foreign type registered by its area: found by its ending and content.
-    fileio::FileType foreign;
-    foreign.code = fileio::FourCharCode("TEST");
+    FileIO::FileType foreign;
+    foreign.code = FileIO::FourCharCode("TEST");
     foreign.number = 77;
     foreign.name = "test picture";
     foreign.endings = {"tst"};
     foreign.sniff = [](const unsigned char* head, size_t size) { return size >= 4 && std::memcmp(head, "TST!", 4) == 0; };
-    foreign.read = [](const std::string&, std::istream&, long, const fileio::ReadRequest&) {
-        fileio::ReadOutcome r;
+    foreign.read = [](const std::string&, std::istream&, long, const FileIO::ReadRequest&) {
+        FileIO::ReadOutcome r;
         r.document = make_picture(3, 3, TKvoStringUTF8(), 0x00FF0000u, false, false);
         r.document->paper_color = 0x123456;
         return r;
     };
-    fileio::file_types().add(foreign);
-    orvella_test::AtScopeExit unregister([] { fileio::file_types().remove(77); });
+    FileIO::file_types().add(foreign);
+    orvella_test::AtScopeExit unregister([] { FileIO::file_types().remove(77); });
     std::ofstream(at("picture.dat")) << "TST!....";
-    fileio::RecentDocuments recent(at("RecentDocuments.xml"));
-    fileio::OpenRequest request;
+    FileIO::RecentDocuments recent(at("RecentDocuments.xml"));
+    FileIO::OpenRequest request;
     request.recent = &recent;
-    const fileio::OpenOutcome out = fileio::open_and_read_buffer(at("picture.dat"), request);
+    const FileIO::OpenOutcome out = FileIO::open_and_read_buffer(at("picture.dat"), request);
     ASSERT_NE(Keep(out.document), nullptr) << out.error;
     EXPECT_EQ(out.type, 77);
     EXPECT_EQ(out.document->paper_color, 0x00FFFFFFu); // foreign pictures start on white paper
@@ -72,13 +74,13 @@ TEST_F(OpenDispatchTest, OtherFormatsPlugIntoTheRegistry) {
 }
 
 TEST_F(OpenDispatchTest, AFailedOpenFromTheListRemovesItsEntry) {
-    fileio::RecentDocuments recent(at("RecentDocuments.xml"));
+    FileIO::RecentDocuments recent(at("RecentDocuments.xml"));
     recent.add(at("gone.rif"), "gone.rif", "", false);
     recent.add(at("kept.rif"), "kept.rif", "", false);
     recent.set_current(1);
-    fileio::OpenRequest request;
+    FileIO::OpenRequest request;
     request.recent = &recent;
-    EXPECT_EQ(fileio::open_and_read_buffer(at("gone.rif"), request).document, nullptr);
+    EXPECT_EQ(FileIO::open_and_read_buffer(at("gone.rif"), request).document, nullptr);
     ASSERT_EQ(recent.entries().size(), 1u);
     EXPECT_EQ(recent.entries()[0].path, at("kept.rif"));
 }
@@ -86,7 +88,7 @@ TEST_F(OpenDispatchTest, AFailedOpenFromTheListRemovesItsEntry) {
 TEST(RecentDocuments, OrderLimitAndFile) {
     orvella_test::ScratchFolder scratch;
     const std::string file = scratch.path() + "/RecentDocuments.xml";
-    fileio::RecentDocuments recent(file);
+    FileIO::RecentDocuments recent(file);
     recent.set_maximum(3);
     for (const char* name : {"a", "b", "c", "d"}) recent.add(std::string("/docs/") + name, name, "1 2 3 4", false);
     ASSERT_EQ(recent.entries().size(), 3u);
@@ -102,7 +104,7 @@ TEST(RecentDocuments, OrderLimitAndFile) {
 
     // Special characters survive the file; open marks are not stored.
     recent.add("/docs/&<>'\"x", "", "", false);
-    fileio::RecentDocuments again(file);
+    FileIO::RecentDocuments again(file);
     again.set_maximum(3);
     again.load();
     ASSERT_EQ(again.entries().size(), 3u);
@@ -110,9 +112,9 @@ TEST(RecentDocuments, OrderLimitAndFile) {
     EXPECT_EQ(again.entries()[0].title, "/docs/&<>'\"x"); // no title: the path
     EXPECT_FALSE(again.entries()[0].is_open);
 
-    EXPECT_EQ(fileio::RecentDocuments::maximum_from_text("8"), 8);
-    EXPECT_EQ(fileio::RecentDocuments::maximum_from_text("10abc"), 10);
-    for (const char* bad : {"0", "99", "-3", "abc", ""}) EXPECT_EQ(fileio::RecentDocuments::maximum_from_text(bad), 15) << bad;
+    EXPECT_EQ(FileIO::RecentDocuments::maximum_from_text("8"), 8);
+    EXPECT_EQ(FileIO::RecentDocuments::maximum_from_text("10abc"), 10);
+    for (const char* bad : {"0", "99", "-3", "abc", ""}) EXPECT_EQ(FileIO::RecentDocuments::maximum_from_text(bad), 15) << bad;
 
     std::string title(40, 't');
     title[0] = 'A';
@@ -128,7 +130,7 @@ TEST(RecentDocuments, ReadsAtMostTheMaximumFromAnyDepth) {
     for (int i = 0; i < 20; ++i) out << "<recent-document path=\"/p" << i << "\"/>";
     out << "</x><recent-document/></documents>";
     out.close();
-    fileio::RecentDocuments recent(file);
+    FileIO::RecentDocuments recent(file);
     recent.load();
     ASSERT_EQ(recent.entries().size(), 15u);
     EXPECT_EQ(recent.entries()[14].path, "/p14");
@@ -162,10 +164,10 @@ TEST(RecentDocuments, EveryByteOfAPathSurvivesTheFile) {
     };
     for (const Case& c : cases) {
         {
-            fileio::RecentDocuments recent(file);
+            FileIO::RecentDocuments recent(file);
             recent.add(c.path, c.title, c.frame, false);
         }
-        fileio::RecentDocuments again(file);
+        FileIO::RecentDocuments again(file);
         again.load();
         ASSERT_EQ(again.entries().size(), 1u) << c.what;
         EXPECT_EQ(again.entries()[0].path, c.path) << c.what;
@@ -176,7 +178,7 @@ TEST(RecentDocuments, EveryByteOfAPathSurvivesTheFile) {
 
     // Text XML carries is written as it is, with no second form.
     {
-        fileio::RecentDocuments recent(file);
+        FileIO::RecentDocuments recent(file);
         recent.add("/home/u/a\tb.rif", "T", "1 2 3 4", false);
     }
     std::ifstream in(file, std::ios::binary);
@@ -195,7 +197,7 @@ TEST(RecentDocuments, OlderListsAndDamagedExactFormsRead) {
                            "<recent-document path=\"/new/x.rif\" path-bytes=\"/new/%0Ax.rif\" />\n"
                            "<recent-document path=\"/bad/y.rif\" path-bytes=\"/bad/%G0\" title-bytes=\"%4\" />\n"
                            "</documents>\n";
-    fileio::RecentDocuments recent(file);
+    FileIO::RecentDocuments recent(file);
     recent.load();
     ASSERT_EQ(recent.entries().size(), 3u);
     EXPECT_EQ(recent.entries()[0].path, "/old/a&b%41.rif");
@@ -212,14 +214,14 @@ TEST(DialogLocations, EachKindRemembersItsOwnFolder) {
     orvella_test::ScopedEnv config("XDG_CONFIG_HOME", scratch.path() + "/config");
     auto* registry = Zantiq::Orvella::DataBinding::DataSourceRegistry::instance();
     if (!registry->isInitialized()) registry->initialize();
-    auto* shared = fileio::FileLocation(fileio::DialogLocation::FileOpen);
+    auto* shared = FileIO::FileLocation(FileIO::DialogLocation::FileOpen);
     EXPECT_EQ(shared->dataSource(), "Orvella/FileIO/IOLocations/FileOpen");
-    EXPECT_EQ(fileio::FileLocation(fileio::DialogLocation::FileOpen), shared); // one object per kind
+    EXPECT_EQ(FileIO::FileLocation(FileIO::DialogLocation::FileOpen), shared); // one object per kind
     // Fresh records (names no earlier test of the process made) start in the
     // user's Pictures and Documents folders.
-    using Start = fileio::FileDialogLocation::Start;
-    fileio::FileDialogLocation open("FreshPictures", "101", Start::Pictures);
-    fileio::FileDialogLocation movies("FreshDocuments", "102", Start::Documents);
+    using Start = FileIO::FileDialogLocation::Start;
+    FileIO::FileDialogLocation open("FreshPictures", "101", Start::Pictures);
+    FileIO::FileDialogLocation movies("FreshDocuments", "102", Start::Documents);
     const std::wstring homeFolder(scratch.path().begin(), scratch.path().end());
     EXPECT_EQ(open.get(), homeFolder + L"/Pictures");
     EXPECT_EQ(movies.get(), homeFolder + L"/Documents");
@@ -227,7 +229,7 @@ TEST(DialogLocations, EachKindRemembersItsOwnFolder) {
     movies.set(L"/movies/folder");
     EXPECT_EQ(open.get(), L"/chosen/folder");
     EXPECT_EQ(movies.get(), L"/movies/folder");
-    auto* colors = fileio::FileLocation(fileio::DialogLocation::ColorSets);
+    auto* colors = FileIO::FileLocation(FileIO::DialogLocation::ColorSets);
     const std::wstring fixed = colors->get();
     colors->set(L"/elsewhere");
     EXPECT_EQ(colors->get(), fixed); // the support folder never changes through a dialog

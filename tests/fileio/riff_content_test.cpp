@@ -10,17 +10,18 @@
 #include <cstring>
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace FileIO = Zantiq::Orvella::FileIO;
 
 namespace {
 
-using fileio::ChannelData;
-using fileio::LayerMaskData;
-using fileio::ShapeRecord;
+using FileIO::ChannelData;
+using FileIO::LayerMaskData;
+using FileIO::ShapeRecord;
 
 // Plug-ins that are missing when a document opens.
-class MissingPlugins : public fileio::INativePlugins {
+class MissingPlugins : public FileIO::INativePlugins {
 public:
-    bool load_plugin(cruiser_plugin&, fileio::PluginRecord&&) override { return false; }
+    bool load_plugin(cruiser_plugin&, FileIO::PluginRecord&&) override { return false; }
 };
 
 void ExpectSameShape(const ShapeRecord& a, const ShapeRecord& b) {
@@ -44,11 +45,11 @@ int Count(queue* list) {
 }
 
 // The headers of every block in file order.
-std::vector<fileio::RiffHeader> Blocks(const std::string& bytes) {
-    std::vector<fileio::RiffHeader> out;
+std::vector<FileIO::RiffHeader> Blocks(const std::string& bytes) {
+    std::vector<FileIO::RiffHeader> out;
     size_t at = 0;
     for (;;) {
-        out.push_back(fileio::RiffHeader::from_bytes(reinterpret_cast<const uint8_t*>(bytes.data() + at)));
+        out.push_back(FileIO::RiffHeader::from_bytes(reinterpret_cast<const uint8_t*>(bytes.data() + at)));
         if (out.back().data_length == 0) break;
         at += size_t(out.back().data_length);
     }
@@ -58,7 +59,7 @@ std::vector<fileio::RiffHeader> Blocks(const std::string& bytes) {
 size_t BlockAt(const std::string& bytes, size_t index) {
     size_t at = 0;
     for (size_t i = 0; i < index; ++i)
-        at += size_t(fileio::RiffHeader::from_bytes(reinterpret_cast<const uint8_t*>(bytes.data() + at)).data_length);
+        at += size_t(FileIO::RiffHeader::from_bytes(reinterpret_cast<const uint8_t*>(bytes.data() + at)).data_length);
     return at;
 }
 
@@ -77,13 +78,13 @@ TEST_F(RiffContentTest, ShapeNotesAreCountedAndPaddedAsStored) {
         const ShapeRecord r = Shape("s", 1, 0, c.note);
         std::vector<uint8_t> out;
         std::string error;
-        ASSERT_TRUE(fileio::pack_shape(r, out, error)) << error;
+        ASSERT_TRUE(FileIO::pack_shape(r, out, error)) << error;
         const size_t at = r.form.size() + 40;
         ASSERT_EQ(out.size(), at + 2 + c.bytes) << c.note;
-        EXPECT_EQ(fileio::get_be16(&out[at]), c.count) << c.note;
+        EXPECT_EQ(FileIO::get_be16(&out[at]), c.count) << c.note;
         ShapeRecord back;
         size_t position = 0;
-        ASSERT_TRUE(fileio::unpack_shape(out.data(), out.size(), position, back, error)) << error;
+        ASSERT_TRUE(FileIO::unpack_shape(out.data(), out.size(), position, back, error)) << error;
         EXPECT_EQ(position, out.size());
         ExpectSameShape(r, back);
     }
@@ -93,10 +94,10 @@ TEST_F(RiffContentTest, CompoundShapeKeepsItsSubShapesInOrder) {
     const ShapeRecord r = Shape("outer", 1, 4, "n", {Shape("first", 2, 2, "x"), Shape("second", 2, 0, "", {Shape("deep", 3, 1, "")})});
     std::vector<uint8_t> out;
     std::string error;
-    ASSERT_TRUE(fileio::pack_shape(r, out, error)) << error;
+    ASSERT_TRUE(FileIO::pack_shape(r, out, error)) << error;
     ShapeRecord back;
     size_t position = 0;
-    ASSERT_TRUE(fileio::unpack_shape(out.data(), out.size(), position, back, error)) << error;
+    ASSERT_TRUE(FileIO::unpack_shape(out.data(), out.size(), position, back, error)) << error;
     ExpectSameShape(r, back);
     ASSERT_EQ(back.members.size(), 2u);
     EXPECT_EQ(back.members[0].name(), "first");
@@ -108,25 +109,25 @@ TEST_F(RiffContentTest, CompoundShapeKeepsItsSubShapesInOrder) {
 TEST_F(RiffContentTest, DamagedShapeRecordsAreRefusedBeforeAllocating) {
     std::vector<uint8_t> good;
     std::string error;
-    ASSERT_TRUE(fileio::pack_shape(Shape("s", 1, 2, "note", {Shape("m", 2, 0, "")}), good, error));
+    ASSERT_TRUE(FileIO::pack_shape(Shape("s", 1, 2, "note", {Shape("m", 2, 0, "")}), good, error));
     struct Case {
         const char* what;
         void (*spoil)(std::vector<uint8_t>&);
         const char* says;
     };
     const Case cases[] = {
-        {"form longer than 512", [](std::vector<uint8_t>& b) { fileio::put_be16(&b[0], 600); }, "stored form"},
-        {"form shorter than its fields", [](std::vector<uint8_t>& b) { fileio::put_be16(&b[0], 4); }, "stored form"},
-        {"form of another length", [](std::vector<uint8_t>& b) { fileio::put_be16(&b[0], 110); }, "108 bytes"},
-        {"form of version 1", [](std::vector<uint8_t>& b) { fileio::put_be16(&b[2], 1); }, "version 1"},
+        {"form longer than 512", [](std::vector<uint8_t>& b) { FileIO::put_be16(&b[0], 600); }, "stored form"},
+        {"form shorter than its fields", [](std::vector<uint8_t>& b) { FileIO::put_be16(&b[0], 4); }, "stored form"},
+        {"form of another length", [](std::vector<uint8_t>& b) { FileIO::put_be16(&b[0], 110); }, "108 bytes"},
+        {"form of version 1", [](std::vector<uint8_t>& b) { FileIO::put_be16(&b[2], 1); }, "version 1"},
         {"name past its field", [](std::vector<uint8_t>& b) { b[26] = 250; }, "name"},
-        {"more points than the record holds", [](std::vector<uint8_t>& b) { fileio::put_be16(&b[86], 30000); },
+        {"more points than the record holds", [](std::vector<uint8_t>& b) { FileIO::put_be16(&b[86], 30000); },
          "more than"},
-        {"more sub-shapes than the record holds", [](std::vector<uint8_t>& b) { fileio::put_be16(&b[6], 9000); },
+        {"more sub-shapes than the record holds", [](std::vector<uint8_t>& b) { FileIO::put_be16(&b[6], 9000); },
          "more than"},
-        {"sub-shape count past 16 bits", [](std::vector<uint8_t>& b) { fileio::put_be16(&b[4], 1); }, "more than"},
-        {"negative point count", [](std::vector<uint8_t>& b) { fileio::put_be16(&b[86], 0x8000); }, "negative"},
-        {"negative sub-shape count", [](std::vector<uint8_t>& b) { fileio::put_be16(&b[4], 0xFFFF); }, "negative"},
+        {"sub-shape count past 16 bits", [](std::vector<uint8_t>& b) { FileIO::put_be16(&b[4], 1); }, "more than"},
+        {"negative point count", [](std::vector<uint8_t>& b) { FileIO::put_be16(&b[86], 0x8000); }, "negative"},
+        {"negative sub-shape count", [](std::vector<uint8_t>& b) { FileIO::put_be16(&b[4], 0xFFFF); }, "negative"},
         {"record cut inside a sub-shape", [](std::vector<uint8_t>& b) { b.resize(b.size() - 20); }, "more than"},
         {"cut inside the form", [](std::vector<uint8_t>& b) { b.resize(9); }, "cut short"},
     };
@@ -136,33 +137,33 @@ TEST_F(RiffContentTest, DamagedShapeRecordsAreRefusedBeforeAllocating) {
         ShapeRecord r;
         size_t position = 0;
         error.clear();
-        EXPECT_FALSE(fileio::unpack_shape(bytes.data(), bytes.size(), position, r, error)) << c.what;
+        EXPECT_FALSE(FileIO::unpack_shape(bytes.data(), bytes.size(), position, r, error)) << c.what;
         EXPECT_NE(error.find(c.says), std::string::npos) << c.what << ": " << error;
     }
     // Sub-shapes nested past the limit.
     ShapeRecord deep = Shape("leaf", 1, 0, "");
-    for (int i = 0; i < fileio::kShapeDepthMost + 2; ++i) deep = Shape("n", 1, 0, "", {deep});
+    for (int i = 0; i < FileIO::kShapeDepthMost + 2; ++i) deep = Shape("n", 1, 0, "", {deep});
     std::vector<uint8_t> bytes;
-    ASSERT_TRUE(fileio::pack_shape(deep, bytes, error));
+    ASSERT_TRUE(FileIO::pack_shape(deep, bytes, error));
     ShapeRecord r;
     size_t position = 0;
-    EXPECT_FALSE(fileio::unpack_shape(bytes.data(), bytes.size(), position, r, error));
+    EXPECT_FALSE(FileIO::unpack_shape(bytes.data(), bytes.size(), position, r, error));
     EXPECT_NE(error.find("nest"), std::string::npos) << error;
 }
 
 // The save object as the file holds it: 51 bytes and the pack data, the
 // flags, rectangle and size big-endian, the pack data as it was.
 TEST_F(RiffContentTest, PluginRecordsAreStoredByteForByteAndCheckedAgainstTheirLength) {
-    const fileio::PluginRecord r = fileio::make_plugin_record("Glow", 0x84, Rect{1, 2, 3, 4}, {9, 8, 7}, true);
+    const FileIO::PluginRecord r = FileIO::make_plugin_record("Glow", 0x84, Rect{1, 2, 3, 4}, {9, 8, 7}, true);
     std::vector<uint8_t> bytes;
-    fileio::pack_plugin(r, bytes);
+    FileIO::pack_plugin(r, bytes);
     ASSERT_EQ(bytes.size(), 54u);
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 7), (std::vector<uint8_t>{1, 1, 4, 'G', 'l', 'o', 'w'}));
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 34, bytes.end()),
               (std::vector<uint8_t>{0, 0, 0, 0x84, 0, 1, 0, 2, 0, 3, 0, 4, 0, 0, 0, 3, 9, 8, 7, 0}));
-    fileio::PluginRecord back;
+    FileIO::PluginRecord back;
     std::string error;
-    ASSERT_TRUE(fileio::unpack_plugin(bytes.data(), bytes.size(), back, error)) << error;
+    ASSERT_TRUE(FileIO::unpack_plugin(bytes.data(), bytes.size(), back, error)) << error;
     EXPECT_EQ(back.save, r.save);
     EXPECT_EQ(back.kind(), "Glow");
     EXPECT_EQ(back.flags(), 0x84u);
@@ -175,9 +176,9 @@ TEST_F(RiffContentTest, PluginRecordsAreStoredByteForByteAndCheckedAgainstTheirL
     } cases[] = {{4, 54}, {0x7FFFFFFF, 54}, {0xFFFFFFFF, 54}, {3, 50}, {0, 0}};
     for (const Case& c : cases) {
         std::vector<uint8_t> bad = bytes;
-        fileio::put_be32(&bad[46], c.size_field);
+        FileIO::put_be32(&bad[46], c.size_field);
         error.clear();
-        EXPECT_FALSE(fileio::unpack_plugin(bad.data(), c.length, back, error)) << c.size_field << " " << c.length;
+        EXPECT_FALSE(FileIO::unpack_plugin(bad.data(), c.length, back, error)) << c.size_field << " " << c.length;
         EXPECT_NE(error.find("PGFL"), std::string::npos) << error;
     }
 }
@@ -186,7 +187,7 @@ TEST_F(RiffContentTest, KeptContentOpensAndSavesAgainUnchanged) {
     for (bool raw : {false, true}) {
         canvas* c = ContentDocument();
         const std::string bytes = Save(c, raw);
-        fileio::RiffReadResult back = Open(bytes);
+        FileIO::RiffReadResult back = Open(bytes);
         ASSERT_NE(back.document, nullptr) << back.error;
         canvas* d = back.document;
         EXPECT_TRUE(back.warnings.empty());
@@ -207,20 +208,20 @@ TEST_F(RiffContentTest, KeptContentOpensAndSavesAgainUnchanged) {
             EXPECT_TRUE(std::equal(a.begin(), a.begin() + 12, b.begin())) << "layer wet row " << y;
         }
         // The shape and the text layer as kept records.
-        auto* s = Nth<fileio::kept_shape>(&d->children, 1);
+        auto* s = Nth<FileIO::kept_shape>(&d->children, 1);
         ASSERT_NE(s, nullptr);
-        ExpectSameShape(Nth<fileio::kept_shape>(&c->children, 1)->record, s->record);
+        ExpectSameShape(Nth<FileIO::kept_shape>(&c->children, 1)->record, s->record);
         EXPECT_EQ(s->bounds.top, 4);
         EXPECT_EQ(s->bounds.left, 5);
         EXPECT_TRUE(s->selected);
-        auto* t = Nth<fileio::kept_text>(&d->children, 2);
+        auto* t = Nth<FileIO::kept_text>(&d->children, 2);
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->record.text_record, (std::vector<uint8_t>{9, 8, 7, 6, 5}));
-        EXPECT_EQ(t->record.text, Nth<fileio::kept_text>(&c->children, 2)->record.text);
+        EXPECT_EQ(t->record.text, Nth<FileIO::kept_text>(&c->children, 2)->record.text);
         EXPECT_EQ(t->record.depth, 1);
         // One plug-in layer carrying its picture, not two extra layers.
         EXPECT_EQ(Count(&d->children), 5);
-        auto* p = Nth<fileio::kept_plugin>(&d->children, 3);
+        auto* p = Nth<FileIO::kept_plugin>(&d->children, 3);
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(p->kind, kCruiserPlugin);
         EXPECT_EQ(p->record.kind(), "Glow");
@@ -230,9 +231,9 @@ TEST_F(RiffContentTest, KeptContentOpensAndSavesAgainUnchanged) {
         EXPECT_EQ(std::string(carried->name), "Carried");
         EXPECT_EQ(carried->opacity, 0x8000);
         EXPECT_TRUE(Pixels(carried, Rect{5, 6, 9, 11}) ==
-                    Pixels(Nth<fileio::kept_plugin>(&c->children, 3)->plugin_object == nullptr
+                    Pixels(Nth<FileIO::kept_plugin>(&c->children, 3)->plugin_object == nullptr
                                ? nullptr
-                               : static_cast<layer*>(Nth<fileio::kept_plugin>(&c->children, 3)->plugin_object),
+                               : static_cast<layer*>(Nth<FileIO::kept_plugin>(&c->children, 3)->plugin_object),
                            Rect{5, 6, 9, 11}));
         // The reference layer with its source, which is in no list.
         auto* ref = Nth<layer>(&d->children, 4);
@@ -255,29 +256,29 @@ TEST_F(RiffContentTest, ShapesAndTextInAGroupKeepTheirPlace) {
     canvas* c = Document(8, 8);
     cruiser_group* g = Group(c);
     g->name.FromUTF8("G");
-    auto* s = new fileio::kept_shape;
+    auto* s = new FileIO::kept_shape;
     s->record = Shape("moved", 1, 1, ""); // its record still says the top level
     append_cruiser(&g->children, s);
-    auto* t = new fileio::kept_text;
+    auto* t = new FileIO::kept_text;
     t->record.text_record = {1};
     append_cruiser(&g->children, t);
     Layer(c, Rect{0, 0, 2, 2}, 4)->name.FromUTF8("after");
-    fileio::RiffReadResult back = Open(Save(c));
+    FileIO::RiffReadResult back = Open(Save(c));
     ASSERT_NE(back.document, nullptr) << back.error;
     auto* group = Nth<cruiser_group>(&back.document->children, 0);
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(Count(&group->children), 2);
-    EXPECT_NE(Nth<fileio::kept_shape>(&group->children, 0), nullptr);
-    EXPECT_NE(Nth<fileio::kept_text>(&group->children, 1), nullptr);
+    EXPECT_NE(Nth<FileIO::kept_shape>(&group->children, 0), nullptr);
+    EXPECT_NE(Nth<FileIO::kept_text>(&group->children, 1), nullptr);
     EXPECT_EQ(Count(&back.document->children), 2); // the layer after the group is back at the top
 }
 
 TEST_F(RiffContentTest, PluginLayersWriteThreeBlocksAndEmptyOnesNone) {
     canvas* c = ContentDocument();
-    auto* empty = new fileio::kept_plugin;
+    auto* empty = new FileIO::kept_plugin;
     empty->kind = kCruiserPlugin;
     append_cruiser(&c->children, empty); // height and width 0: not written
-    const std::vector<fileio::RiffHeader> blocks = Blocks(Save(c));
+    const std::vector<FileIO::RiffHeader> blocks = Blocks(Save(c));
     // Document, wet layer, shape, text, plug-in record, its pixels, its
     // picture, reference layer, its source.
     ASSERT_EQ(blocks.size(), 9u);
@@ -293,9 +294,9 @@ TEST_F(RiffContentTest, PluginLayersWriteThreeBlocksAndEmptyOnesNone) {
 
 TEST_F(RiffContentTest, MissingPluginLeavesAnImageLayerOfItsPixels) {
     MissingPlugins missing;
-    orvella_test::ScopedSlot<Neighbour<fileio::INativePlugins>> slot(&missing);
+    orvella_test::ScopedSlot<Neighbour<FileIO::INativePlugins>> slot(&missing);
     canvas* c = ContentDocument();
-    fileio::RiffReadResult back = Open(Save(c));
+    FileIO::RiffReadResult back = Open(Save(c));
     ASSERT_NE(back.document, nullptr) << back.error;
     ASSERT_EQ(back.warnings.size(), 1u);
     EXPECT_NE(back.warnings[0].find("Glow"), std::string::npos) << back.warnings[0];
@@ -311,7 +312,7 @@ TEST_F(RiffContentTest, MissingPluginLeavesAnImageLayerOfItsPixels) {
 
 TEST_F(RiffContentTest, LayerMasksAndChannelsTravelThroughTheMasksArea) {
     KeptMasks kept;
-    orvella_test::ScopedSlot<Neighbour<fileio::INativeMasks>> slot(&kept);
+    orvella_test::ScopedSlot<Neighbour<FileIO::INativeMasks>> slot(&kept);
     canvas* c = Document(12, 14);
     layer* first = Layer(c, Rect{1, 2, 7, 9}, 2);
     layer* last = Layer(c, Rect{0, 0, 12, 14}, 3);
@@ -345,7 +346,7 @@ TEST_F(RiffContentTest, LayerMasksAndChannelsTravelThroughTheMasksArea) {
 
     for (bool raw : {false, true}) {
         const std::string bytes = Save(c, raw);
-        const std::vector<fileio::RiffHeader> blocks = Blocks(bytes);
+        const std::vector<FileIO::RiffHeader> blocks = Blocks(bytes);
         ASSERT_EQ(blocks.size(), 5u);
         EXPECT_EQ(blocks[2].flags, raw ? 0x0151 : 0x0150);
         EXPECT_FLOAT_EQ(blocks[2].real, 768.0f + 200.0f);
@@ -356,11 +357,11 @@ TEST_F(RiffContentTest, LayerMasksAndChannelsTravelThroughTheMasksArea) {
         // The mask's lines hold opaque grey pixels.
         std::stringstream in(bytes, std::ios::in | std::ios::binary);
         std::string why;
-        auto block = fileio::RiffReader::open(in, long(bytes.size()), 256, long(BlockAt(bytes, 2)), why);
+        auto block = FileIO::RiffReader::open(in, long(bytes.size()), 256, long(BlockAt(bytes, 2)), why);
         ASSERT_TRUE(block) << why;
-        ASSERT_EQ(block->chunk(0), fileio::RiffReader::Chunk::Present);
+        ASSERT_EQ(block->chunk(0), FileIO::RiffReader::Chunk::Present);
         std::vector<uint8_t> line(4 * 10 + 16);
-        ASSERT_EQ(block->scan(line.data()), fileio::RiffReader::kLine);
+        ASSERT_EQ(block->scan(line.data()), FileIO::RiffReader::kLine);
         for (int x = 0; x < 10; ++x) {
             uint32_t w = 0;
             for (int k = 0; k < 4; ++k) w |= uint32_t(line[size_t(4 * x + k)]) << (8 * k);
@@ -368,8 +369,8 @@ TEST_F(RiffContentTest, LayerMasksAndChannelsTravelThroughTheMasksArea) {
         }
 
         KeptMasks reading;
-        orvella_test::ScopedSlot<Neighbour<fileio::INativeMasks>> readSlot(&reading);
-        fileio::RiffReadResult back = Open(bytes);
+        orvella_test::ScopedSlot<Neighbour<FileIO::INativeMasks>> readSlot(&reading);
+        FileIO::RiffReadResult back = Open(bytes);
         ASSERT_NE(back.document, nullptr) << back.error;
         auto* a = Nth<layer>(&back.document->children, 0);
         auto* b = Nth<layer>(&back.document->children, 1);
@@ -399,7 +400,7 @@ TEST_F(RiffContentTest, WithoutMasksAreaMasksAndChannelsAreRefusedWithTheReason)
     std::string bytes;
     {
         KeptMasks kept;
-        orvella_test::ScopedSlot<Neighbour<fileio::INativeMasks>> slot(&kept);
+        orvella_test::ScopedSlot<Neighbour<FileIO::INativeMasks>> slot(&kept);
         canvas* c = Document(6, 6);
         layer* l = Layer(c, Rect{0, 0, 6, 6}, 2);
         LayerMaskData mask;
@@ -409,13 +410,13 @@ TEST_F(RiffContentTest, WithoutMasksAreaMasksAndChannelsAreRefusedWithTheReason)
         ASSERT_TRUE(kept.attach_layer_mask(*c, *l, std::move(mask), error));
         bytes = Save(c);
         // Saving without the masks area refuses instead of dropping the mask.
-        orvella_test::ScopedSlot<Neighbour<fileio::INativeMasks>> none(nullptr);
+        orvella_test::ScopedSlot<Neighbour<FileIO::INativeMasks>> none(nullptr);
         std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
-        EXPECT_FALSE(fileio::write_RIFF(stream, c, {}, error));
+        EXPECT_FALSE(FileIO::write_RIFF(stream, c, {}, error));
         EXPECT_NE(error.find("layer mask"), std::string::npos) << error;
         l->mask = nullptr;
     }
-    const fileio::RiffReadResult r = Open(bytes);
+    const FileIO::RiffReadResult r = Open(bytes);
     EXPECT_EQ(r.document, nullptr);
     EXPECT_NE(r.error.find("layer mask"), std::string::npos) << r.error;
 }
@@ -423,7 +424,7 @@ TEST_F(RiffContentTest, WithoutMasksAreaMasksAndChannelsAreRefusedWithTheReason)
 namespace {
 
 // Document records kept by the test in place of the areas that own them.
-class KeptRecords : public fileio::INativeDocumentRecords {
+class KeptRecords : public FileIO::INativeDocumentRecords {
 public:
     bool pack(canvas&, uint32_t type, std::vector<uint8_t>& record) override {
         auto it = records.find(type);
@@ -453,54 +454,54 @@ TEST_F(RiffContentTest, DocumentRecordsOfOtherAreasKeepTheirFieldsInFileOrder) {
     std::vector<uint8_t> autopaint(11872, 0x55);
     const uint32_t last = 0x11223344u;
     std::memcpy(autopaint.data() + 11864, &last, 4);
-    kept.records = {{fileio::FourCharCode("EIMP"), impasto},
-                    {fileio::FourCharCode("APST"), autopaint},
-                    {fileio::FourCharCode("RULR"), {1, 2, 3, 4}},
-                    {fileio::FourCharCode("PRFL"), {9, 9, 9}},
-                    {fileio::FourCharCode("TJPG"), {0xFF, 0xD8, 0xFF, 0xD9}}};
+    kept.records = {{FileIO::FourCharCode("EIMP"), impasto},
+                    {FileIO::FourCharCode("APST"), autopaint},
+                    {FileIO::FourCharCode("RULR"), {1, 2, 3, 4}},
+                    {FileIO::FourCharCode("PRFL"), {9, 9, 9}},
+                    {FileIO::FourCharCode("TJPG"), {0xFF, 0xD8, 0xFF, 0xD9}}};
     std::string bytes;
     {
-        orvella_test::ScopedSlot<Neighbour<fileio::INativeDocumentRecords>> slot(&kept);
+        orvella_test::ScopedSlot<Neighbour<FileIO::INativeDocumentRecords>> slot(&kept);
         canvas* c = Document(6, 6);
         std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
-        fileio::RiffWriteOptions options;
+        FileIO::RiffWriteOptions options;
         options.with_preview = true;
         std::string error;
-        ASSERT_TRUE(fileio::write_RIFF(stream, c, options, error)) << error;
+        ASSERT_TRUE(FileIO::write_RIFF(stream, c, options, error)) << error;
         bytes = stream.str();
     }
     std::stringstream in(bytes, std::ios::in | std::ios::binary);
     std::string why;
-    auto block = fileio::RiffReader::open(in, long(bytes.size()), 256, 0, why);
+    auto block = FileIO::RiffReader::open(in, long(bytes.size()), 256, 0, why);
     ASSERT_TRUE(block) << why;
     std::vector<uint8_t> data;
-    ASSERT_TRUE(block->read_resource(fileio::FourCharCode("EIMP"), 0, data));
-    EXPECT_EQ(fileio::get_be16(data.data()), 0x0102);
-    EXPECT_EQ(fileio::get_be32(data.data() + 6 + 32 + 4), 0x0A0B0C0Du);
+    ASSERT_TRUE(block->read_resource(FileIO::FourCharCode("EIMP"), 0, data));
+    EXPECT_EQ(FileIO::get_be16(data.data()), 0x0102);
+    EXPECT_EQ(FileIO::get_be32(data.data() + 6 + 32 + 4), 0x0A0B0C0Du);
     EXPECT_EQ(data[672], impasto[672]); // copied as it stands
-    ASSERT_TRUE(block->read_resource(fileio::FourCharCode("APST"), 0, data));
-    EXPECT_EQ(fileio::get_be32(data.data() + 11864), 0x11223344u);
-    ASSERT_TRUE(block->read_resource(fileio::FourCharCode("TJPG"), 0, data));
+    ASSERT_TRUE(block->read_resource(FileIO::FourCharCode("APST"), 0, data));
+    EXPECT_EQ(FileIO::get_be32(data.data() + 11864), 0x11223344u);
+    ASSERT_TRUE(block->read_resource(FileIO::FourCharCode("TJPG"), 0, data));
     // The resource order: preview first, the profile after the grids.
     const auto& list = block->resources();
     ASSERT_FALSE(list.empty());
-    EXPECT_EQ(list.front().type, fileio::FourCharCode("TJPG"));
+    EXPECT_EQ(list.front().type, FileIO::FourCharCode("TJPG"));
 
     // Opened with the owning areas: the same records come back.
     KeptRecords reading;
     {
-        orvella_test::ScopedSlot<Neighbour<fileio::INativeDocumentRecords>> slot(&reading);
-        fileio::RiffReadResult back = Open(bytes);
+        orvella_test::ScopedSlot<Neighbour<FileIO::INativeDocumentRecords>> slot(&reading);
+        FileIO::RiffReadResult back = Open(bytes);
         ASSERT_NE(back.document, nullptr) << back.error;
         EXPECT_TRUE(back.warnings.empty());
     }
-    for (uint32_t type : {fileio::FourCharCode("EIMP"), fileio::FourCharCode("APST"), fileio::FourCharCode("RULR"),
-                          fileio::FourCharCode("PRFL")})
+    for (uint32_t type : {FileIO::FourCharCode("EIMP"), FileIO::FourCharCode("APST"), FileIO::FourCharCode("RULR"),
+                          FileIO::FourCharCode("PRFL")})
         EXPECT_EQ(reading.records[type], kept.records[type]) << type;
-    EXPECT_EQ(reading.records.count(fileio::FourCharCode("TJPG")), 0u); // never read back
+    EXPECT_EQ(reading.records.count(FileIO::FourCharCode("TJPG")), 0u); // never read back
 
     // Without them the document opens and says what was left out.
-    fileio::RiffReadResult headless = Open(bytes);
+    FileIO::RiffReadResult headless = Open(bytes);
     ASSERT_NE(headless.document, nullptr) << headless.error;
     EXPECT_EQ(headless.warnings.size(), 4u);
 }
@@ -508,7 +509,7 @@ TEST_F(RiffContentTest, DocumentRecordsOfOtherAreasKeepTheirFieldsInFileOrder) {
 namespace {
 
 // Path selections kept by the test in place of the selections area.
-class KeptPaths : public fileio::INativePaths {
+class KeptPaths : public FileIO::INativePaths {
 public:
     bool pack_paths(picture& holder, std::vector<uint8_t>& record, std::string&) override {
         auto it = paths.find(&holder);
@@ -529,7 +530,7 @@ TEST_F(RiffContentTest, PathSelectionsTravelThroughTheSelectionsArea) {
     KeptPaths kept;
     std::string bytes;
     {
-        orvella_test::ScopedSlot<Neighbour<fileio::INativePaths>> slot(&kept);
+        orvella_test::ScopedSlot<Neighbour<FileIO::INativePaths>> slot(&kept);
         canvas* c = Document(6, 6);
         layer* obeying = Layer(c, Rect{0, 0, 3, 3}, 2);
         obeying->mask_protect = true;
@@ -539,8 +540,8 @@ TEST_F(RiffContentTest, PathSelectionsTravelThroughTheSelectionsArea) {
     }
     KeptPaths reading;
     {
-        orvella_test::ScopedSlot<Neighbour<fileio::INativePaths>> slot(&reading);
-        fileio::RiffReadResult back = Open(bytes);
+        orvella_test::ScopedSlot<Neighbour<FileIO::INativePaths>> slot(&reading);
+        FileIO::RiffReadResult back = Open(bytes);
         ASSERT_NE(back.document, nullptr) << back.error;
         EXPECT_EQ(reading.paths[back.document], record);
         EXPECT_EQ(reading.paths[Nth<layer>(&back.document->children, 0)], record);
@@ -550,7 +551,7 @@ TEST_F(RiffContentTest, PathSelectionsTravelThroughTheSelectionsArea) {
         EXPECT_TRUE(Nth<layer>(&back.document->children, 0)->mask_protect);
         EXPECT_FALSE(Nth<layer>(&back.document->children, 1)->mask_protect);
     }
-    const fileio::RiffReadResult headless = Open(bytes);
+    const FileIO::RiffReadResult headless = Open(bytes);
     EXPECT_EQ(headless.document, nullptr);
     EXPECT_NE(headless.error.find("path selections"), std::string::npos) << headless.error;
 }
@@ -574,25 +575,25 @@ TEST_F(RiffContentTest, ImpastoLightingRecordsOutsideTheirSlotsAreLeftOut) {
         KeptRecords kept;
         std::vector<uint8_t> impasto(k.size, 0);
         std::memcpy(impasto.data() + 4, &k.lights, 2);
-        kept.records = {{fileio::FourCharCode("EIMP"), impasto}};
+        kept.records = {{FileIO::FourCharCode("EIMP"), impasto}};
         std::string bytes;
         {
-            orvella_test::ScopedSlot<Neighbour<fileio::INativeDocumentRecords>> slot(&kept);
+            orvella_test::ScopedSlot<Neighbour<FileIO::INativeDocumentRecords>> slot(&kept);
             canvas* c = Document(6, 6);
             std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
             std::string error;
-            ASSERT_TRUE(fileio::write_RIFF(stream, c, fileio::RiffWriteOptions{}, error)) << error;
+            ASSERT_TRUE(FileIO::write_RIFF(stream, c, FileIO::RiffWriteOptions{}, error)) << error;
             bytes = stream.str();
         }
         KeptRecords reading;
-        orvella_test::ScopedSlot<Neighbour<fileio::INativeDocumentRecords>> slot(&reading);
-        fileio::RiffReadResult back = Open(bytes);
+        orvella_test::ScopedSlot<Neighbour<FileIO::INativeDocumentRecords>> slot(&reading);
+        FileIO::RiffReadResult back = Open(bytes);
         ASSERT_NE(back.document, nullptr) << back.error;
-        const bool taken = reading.records.count(fileio::FourCharCode("EIMP")) != 0;
+        const bool taken = reading.records.count(FileIO::FourCharCode("EIMP")) != 0;
         if (k.warning == nullptr) {
             EXPECT_TRUE(taken);
             EXPECT_TRUE(back.warnings.empty());
-            if (taken) EXPECT_EQ(reading.records[fileio::FourCharCode("EIMP")].size(), 702u);
+            if (taken) EXPECT_EQ(reading.records[FileIO::FourCharCode("EIMP")].size(), 702u);
         } else {
             EXPECT_FALSE(taken);
             ASSERT_EQ(back.warnings.size(), 1u);

@@ -9,6 +9,7 @@
 #include "fileio/riff_container.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace FileIO = Zantiq::Orvella::FileIO;
 
 
 class RiffDocumentTest : public FileIOTest {
@@ -60,7 +61,7 @@ TEST_F(RiffDocumentTest, SaveThenOpenGivesTheSameDocument) {
         canvas* c = LayeredDocument();
         const std::string bytes = Save(c, raw);
         ASSERT_FALSE(bytes.empty());
-        fileio::RiffReadResult back = Open(bytes);
+        FileIO::RiffReadResult back = Open(bytes);
         ASSERT_NE(back.document, nullptr) << back.error;
         canvas* d = back.document;
         EXPECT_EQ(back.raw, raw);
@@ -84,7 +85,7 @@ TEST_F(RiffDocumentTest, SaveThenOpenGivesTheSameDocument) {
     // With no layer marked, the canvas stays current.
     canvas* plain = Document(9, 9);
     Layer(plain, Rect{0, 0, 9, 9}, 2);
-    fileio::RiffReadResult back = Open(Save(plain));
+    FileIO::RiffReadResult back = Open(Save(plain));
     ASSERT_NE(back.document, nullptr) << back.error;
     EXPECT_EQ(back.document->selected_cruiser, nullptr);
 }
@@ -98,7 +99,7 @@ TEST_F(RiffDocumentTest, PicturesAcrossTileRowsOpenExactly) {
         Layer(c, Rect{7, 11, 488, 252}, 5);
         const std::string bytes = Save(c, raw);
         ASSERT_FALSE(bytes.empty());
-        fileio::RiffReadResult back = Open(bytes);
+        FileIO::RiffReadResult back = Open(bytes);
         ASSERT_NE(back.document, nullptr) << back.error;
         EXPECT_TRUE(Pixels(c, Rect{0, 0, 500, 490}) == Pixels(back.document, Rect{0, 0, 500, 490}));
         ExpectSameTree(&c->children, &back.document->children, raw ? "raw" : "coded");
@@ -108,14 +109,14 @@ TEST_F(RiffDocumentTest, PicturesAcrossTileRowsOpenExactly) {
 TEST_F(RiffDocumentTest, DocumentWithoutLayersIsOneBlock) {
     canvas* c = Document(9, 1); // one-pixel lines: the shortest records
     const std::string bytes = Save(c);
-    const fileio::RiffHeader h = fileio::RiffHeader::from_bytes(reinterpret_cast<const uint8_t*>(bytes.data()));
+    const FileIO::RiffHeader h = FileIO::RiffHeader::from_bytes(reinterpret_cast<const uint8_t*>(bytes.data()));
     EXPECT_EQ(h.version, 0x22000u);
     EXPECT_EQ(h.data_length, 0);
     EXPECT_EQ(h.flags, 0x0002);
     EXPECT_GT(h.dictionary_size, 0); // our own dictionary is always written
     EXPECT_EQ(h.chunk_table, 320 + 4 * h.dictionary_size);
     EXPECT_EQ(h.chunk[0], h.chunk_table + 8 * 6);
-    fileio::RiffReadResult back = Open(bytes);
+    FileIO::RiffReadResult back = Open(bytes);
     ASSERT_NE(back.document, nullptr) << back.error;
     EXPECT_TRUE(Pixels(c, Rect{0, 0, 9, 1}) == Pixels(back.document, Rect{0, 0, 9, 1}));
     EXPECT_TRUE(emptyqueue(&back.document->children));
@@ -129,14 +130,14 @@ TEST_F(RiffDocumentTest, LayersTheFormatCannotCarryRefuseTheSave) {
     append_cruiser(&c->children, text);
     std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
     std::string error;
-    EXPECT_FALSE(fileio::write_RIFF(stream, c, {}, error));
+    EXPECT_FALSE(FileIO::write_RIFF(stream, c, {}, error));
     EXPECT_NE(error.find("text layer"), std::string::npos) << error;
     EXPECT_TRUE(stream.str().empty()); // refused before anything is written
 }
 
 TEST_F(RiffDocumentTest, DocumentsCopyThroughTheNativeFormat) {
-    fileio::install_native_documents();
-    orvella_test::AtScopeExit remove([] { fileio::remove_native_documents(); });
+    FileIO::install_native_documents();
+    orvella_test::AtScopeExit remove([] { FileIO::remove_native_documents(); });
     canvas* c = LayeredDocument();
     canvas* copy = Keep(c->duplicate());
     ASSERT_NE(copy, nullptr);
@@ -160,7 +161,7 @@ TEST_F(RiffDocumentTest, CloneSourcesTravelCentredOnTheCanvas) {
         c->clone_images.push_back(image);
     }
     c->clone_prefs.current_name.FromUTF8("small");
-    fileio::RiffReadResult back = Open(Save(c));
+    FileIO::RiffReadResult back = Open(Save(c));
     ASSERT_NE(back.document, nullptr) << back.error;
     canvas* d = back.document;
     ASSERT_EQ(d->clone_images.size(), 2u);
@@ -200,7 +201,7 @@ TEST_F(RiffDocumentTest, MediumAndDepthPlanesOfLayersTravelWithThem) {
     const uint32_t heights[5] = {kDepthFlat, kDepthFlat + 7, kDepthFlat - 3, 0u, 0x00FFFFFFu};
     ASSERT_TRUE(tile_store::put_row(raised->depth_db.get(), 3, 2, 5, heights));
     for (bool raw : {false, true}) {
-        fileio::RiffReadResult back = Open(Save(c, raw));
+        FileIO::RiffReadResult back = Open(Save(c, raw));
         ASSERT_NE(back.document, nullptr) << back.error;
         ExpectSameTree(&c->children, &back.document->children, "planes");
         auto* readWash = static_cast<layer*>(cruiser::FromLink(back.document->children.next));
@@ -221,7 +222,7 @@ TEST_F(RiffDocumentTest, MediumAndDepthPlanesOfLayersTravelWithThem) {
     // The canvas's impasto depth travels too.
     ASSERT_TRUE(picture_database::new_database(c->depth_db, c, c->width, c->height, 0, tile_data_pixels, true, 0, 0));
     Paint(c->depth_db.get(), 20, 24, 14);
-    fileio::RiffReadResult back = Open(Save(c));
+    FileIO::RiffReadResult back = Open(Save(c));
     ASSERT_NE(back.document, nullptr) << back.error;
     ASSERT_TRUE(back.document->depth_db.valid());
     std::vector<unsigned int> a(24), b(24);

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+namespace FileIO = Zantiq::Orvella::FileIO;
+
 namespace {
 
 // The offset of the first resource record of a type (its 4-byte length
@@ -47,7 +49,7 @@ protected:
 TEST_F(RiffHostileTest, DamagedFilesAreRefusedWithTheReason) {
     const std::string good = Sample();
     ASSERT_NE(Open(good).document, nullptr);
-    const size_t firstLayer = size_t(fileio::RiffHeader::from_bytes(reinterpret_cast<const uint8_t*>(good.data())).data_length);
+    const size_t firstLayer = size_t(FileIO::RiffHeader::from_bytes(reinterpret_cast<const uint8_t*>(good.data())).data_length);
     struct Case {
         const char* what;
         void (*spoil)(std::string&, size_t layer);
@@ -86,7 +88,7 @@ TEST_F(RiffHostileTest, DamagedFilesAreRefusedWithTheReason) {
          [](std::string& b, size_t) {
              // The image layer's first record: the block after the group's.
              auto header = [&](size_t at) {
-                 return fileio::RiffHeader::from_bytes(reinterpret_cast<const uint8_t*>(b.data() + at));
+                 return FileIO::RiffHeader::from_bytes(reinterpret_cast<const uint8_t*>(b.data() + at));
              };
              const size_t group = size_t(header(0).data_length);
              const size_t layer = group + size_t(header(group).data_length);
@@ -98,7 +100,7 @@ TEST_F(RiffHostileTest, DamagedFilesAreRefusedWithTheReason) {
     for (const Case& c : cases) {
         std::string bytes = good;
         c.spoil(bytes, firstLayer);
-        const fileio::RiffReadResult r = Open(bytes);
+        const FileIO::RiffReadResult r = Open(bytes);
         EXPECT_EQ(r.document, nullptr) << c.what;
         EXPECT_NE(r.error.find(c.says), std::string::npos) << c.what << ": " << r.error;
     }
@@ -112,7 +114,7 @@ TEST_F(RiffHostileTest, DamagedContentRecordsAreRefusedWithTheReason) {
     auto blockAt = [](const std::string& b, size_t index) {
         size_t at = 0;
         for (size_t i = 0; i < index; ++i)
-            at += size_t(fileio::RiffHeader::from_bytes(reinterpret_cast<const uint8_t*>(b.data() + at)).data_length);
+            at += size_t(FileIO::RiffHeader::from_bytes(reinterpret_cast<const uint8_t*>(b.data() + at)).data_length);
         return at;
     };
     struct Case {
@@ -139,7 +141,7 @@ TEST_F(RiffHostileTest, DamagedContentRecordsAreRefusedWithTheReason) {
     for (const Case& c : cases) {
         std::string bytes = good;
         c.spoil(bytes);
-        const fileio::RiffReadResult r = Open(bytes);
+        const FileIO::RiffReadResult r = Open(bytes);
         EXPECT_EQ(r.document, nullptr) << c.what;
         EXPECT_NE(r.error.find(c.says), std::string::npos) << c.what << ": " << r.error;
     }
@@ -148,7 +150,7 @@ TEST_F(RiffHostileTest, DamagedContentRecordsAreRefusedWithTheReason) {
 TEST_F(RiffHostileTest, EveryCutShortFileIsRefused) {
     const std::string good = Sample();
     for (size_t cut = 0; cut < good.size(); cut += cut < 400 ? 1 : 37) {
-        const fileio::RiffReadResult r = Open(good.substr(0, cut));
+        const FileIO::RiffReadResult r = Open(good.substr(0, cut));
         EXPECT_EQ(r.document, nullptr) << "cut at " << cut;
         EXPECT_FALSE(r.error.empty()) << "cut at " << cut;
     }
@@ -158,16 +160,16 @@ TEST_F(RiffHostileTest, EveryCutShortFileIsRefused) {
 // with any byte spoilt: refused with a reason, or opened whole.
 TEST_F(RiffHostileTest, SpoiltContentIsRefusedOrOpenedWhole) {
     KeptMasks kept;
-    orvella_test::ScopedSlot<Neighbour<fileio::INativeMasks>> slot(&kept);
+    orvella_test::ScopedSlot<Neighbour<FileIO::INativeMasks>> slot(&kept);
     canvas* c = ContentDocument();
-    fileio::LayerMaskData mask;
+    FileIO::LayerMaskData mask;
     mask.full = Rect{0, 0, 4, 5};
     mask.values.assign(20, 77);
     std::string error;
     ASSERT_TRUE(kept.attach_layer_mask(*c, *cruiser::FromLink(c->children.next), std::move(mask), error));
     const std::string good = Save(c);
     for (size_t cut = 0; cut < good.size(); cut += 13) {
-        const fileio::RiffReadResult r = Open(good.substr(0, cut));
+        const FileIO::RiffReadResult r = Open(good.substr(0, cut));
         EXPECT_EQ(r.document, nullptr) << "cut at " << cut;
         EXPECT_FALSE(r.error.empty()) << "cut at " << cut;
     }
@@ -177,7 +179,7 @@ TEST_F(RiffHostileTest, SpoiltContentIsRefusedOrOpenedWhole) {
         std::string bytes = good;
         const size_t at = (state >> 8) % bytes.size();
         bytes[at] = char(bytes[at] ^ char(1 + (state & 0x7F)));
-        const fileio::RiffReadResult r = Open(bytes);
+        const FileIO::RiffReadResult r = Open(bytes);
         if (r.document == nullptr) EXPECT_FALSE(r.error.empty()) << "byte " << at;
     }
     cruiser::FromLink(c->children.next)->mask = nullptr;
@@ -218,15 +220,15 @@ TEST_F(RiffHostileTest, DISABLED_WriteFuzzSeeds) {
     write("medium_and_depth", Save(planes));
     write("kept_content", Save(ContentDocument()));
     KeptMasks kept;
-    orvella_test::ScopedSlot<Neighbour<fileio::INativeMasks>> slot(&kept);
+    orvella_test::ScopedSlot<Neighbour<FileIO::INativeMasks>> slot(&kept);
     canvas* masked = Document(8, 9, 14);
     layer* l = Layer(masked, Rect{1, 1, 6, 7}, 15);
-    fileio::LayerMaskData mask;
+    FileIO::LayerMaskData mask;
     mask.full = Rect{0, 0, 7, 8};
     for (int i = 0; i < 56; ++i) mask.values.push_back(uint8_t(i * 5));
     std::string error;
     ASSERT_TRUE(kept.attach_layer_mask(*masked, *l, std::move(mask), error));
-    fileio::ChannelData channel;
+    FileIO::ChannelData channel;
     channel.rows = 8;
     channel.columns = 9;
     channel.name = "alpha";

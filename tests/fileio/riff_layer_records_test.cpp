@@ -15,15 +15,16 @@
 #include <set>
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace FileIO = Zantiq::Orvella::FileIO;
 
 class RiffLayerRecordsTest : public FileIOTest {
 protected:
     // A parameter block with a different value in every field.
-    static fileio::LiquidInkRecord InkRecord() {
-        fileio::LiquidInkRecord r;
+    static FileIO::LiquidInkRecord InkRecord() {
+        FileIO::LiquidInkRecord r;
         for (int i = 0; i < 8; ++i) r.set_real(i, 0.5f + float(i) * 1.25f);
-        for (int at : {32, 34, 36, 44, 46, 48}) fileio::put_be16(r.bytes.data() + at, uint16_t(0x1200 + at));
-        fileio::put_be32(r.bytes.data() + 40, 0x01020304u);
+        for (int at : {32, 34, 36, 44, 46, 48}) FileIO::put_be16(r.bytes.data() + at, uint16_t(0x1200 + at));
+        FileIO::put_be32(r.bytes.data() + 40, 0x01020304u);
         r.bytes[38] = 7;
         r.bytes[39] = 8;
         r.bytes[50] = 9;
@@ -34,8 +35,8 @@ protected:
 
     // A liquid-ink layer as the headless default keeps one, with or without
     // its parameter block.
-    fileio::kept_liquid_ink* Ink(cruiser_group* parent, Rect r, int seed, const fileio::LiquidInkRecord* record) {
-        auto* l = new fileio::kept_liquid_ink;
+    FileIO::kept_liquid_ink* Ink(cruiser_group* parent, Rect r, int seed, const FileIO::LiquidInkRecord* record) {
+        auto* l = new FileIO::kept_liquid_ink;
         EXPECT_NE(make_picture_scrap(l, short(r.bottom - r.top), short(r.right - r.left), 0xFF000000u, false),
                   nullptr);
         l->kind = kCruiserLiquidInk;
@@ -48,9 +49,9 @@ protected:
         return l;
     }
 
-    fileio::RiffReadResult OpenWith(const std::string& bytes, const fileio::RiffReadOptions& options) {
+    FileIO::RiffReadResult OpenWith(const std::string& bytes, const FileIO::RiffReadOptions& options) {
         std::stringstream stream(bytes, std::ios::in | std::ios::binary);
-        fileio::RiffReadResult r = fileio::open_RIFF(stream, long(bytes.size()), TKvoStringUTF8(), options);
+        FileIO::RiffReadResult r = FileIO::open_RIFF(stream, long(bytes.size()), TKvoStringUTF8(), options);
         Keep(r.document);
         return r;
     }
@@ -62,7 +63,7 @@ protected:
         const size_t record = at - 4;
         if (sizeField) *sizeField = record + 12;
         const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
-        return record + fileio::get_be16(p + record + 10);
+        return record + FileIO::get_be16(p + record + 10);
     }
 
     static size_t Occurrences(const std::string& bytes, const std::string& what) {
@@ -90,17 +91,17 @@ protected:
     // rectangle's width, found at `chunk`. Older() points the header at it.
     std::string OlderWetDocument(size_t& chunk) {
         std::string bytes = Save(Document(12, 20));
-        EXPECT_EQ(fileio::RiffHeader::from_bytes(reinterpret_cast<const uint8_t*>(bytes.data())).data_length, 0);
+        EXPECT_EQ(FileIO::RiffHeader::from_bytes(reinterpret_cast<const uint8_t*>(bytes.data())).data_length, 0);
         const int rows = kOlderWet.bottom - kOlderWet.top, columns = kOlderWet.right - kOlderWet.left;
         if (bytes.size() % 2) bytes.push_back('\0');
         chunk = bytes.size();
-        fileio::LineCoder coder(7, columns + 1, false);
-        const fileio::HuffmanCode none;
+        FileIO::LineCoder coder(7, columns + 1, false);
+        const FileIO::HuffmanCode none;
         std::vector<uint8_t> line(size_t(4 * (columns + 1)));
         for (int y = 0; y < rows; ++y) {
             for (int x = 0; x <= columns; ++x)
                 for (int k = 0; k < 4; ++k) line[size_t(4 * x + k)] = uint8_t(OlderWetPixel(y, x) >> (8 * k));
-            const fileio::LineCoder::Record record = coder.encode(line.data(), none);
+            const FileIO::LineCoder::Record record = coder.encode(line.data(), none);
             bytes.append(reinterpret_cast<const char*>(record.data), size_t(record.size));
         }
         return bytes;
@@ -108,7 +109,7 @@ protected:
 
     // The document with its header's older-form bit, chunk 1 offset and wet rectangle set.
     static std::string Older(std::string b, Rect r, uint32_t at, bool bit) {
-        const uint16_t flags = fileio::get_be16(reinterpret_cast<const uint8_t*>(b.data() + 8));
+        const uint16_t flags = FileIO::get_be16(reinterpret_cast<const uint8_t*>(b.data() + 8));
         Put16(b, 8, uint16_t(bit ? flags | 0x0008 : flags));
         Put32(b, 18, at);
         Put16(b, 44, uint16_t(r.top));
@@ -144,14 +145,14 @@ public:
 };
 
 // The liquid-ink area, standing in: its own layers, taking the blocks read.
-class TakingInk final : public fileio::INativeLiquidInk {
+class TakingInk final : public FileIO::INativeLiquidInk {
 public:
-    void set_liquid_ink_record(layer&, fileio::LiquidInkRecord&& record) override { taken.push_back(record); }
-    std::vector<fileio::LiquidInkRecord> taken;
+    void set_liquid_ink_record(layer&, FileIO::LiquidInkRecord&& record) override { taken.push_back(record); }
+    std::vector<FileIO::LiquidInkRecord> taken;
 };
 
 TEST_F(RiffLayerRecordsTest, LiquidInkLayersKeepTheirParameterBlock) {
-    const fileio::LiquidInkRecord record = InkRecord();
+    const FileIO::LiquidInkRecord record = InkRecord();
     for (bool raw : {false, true}) {
         canvas* c = Document(20, 24);
         Ink(c, Rect{2, 3, 12, 15}, 3, &record)->name.FromUTF8("Ink");
@@ -161,19 +162,19 @@ TEST_F(RiffLayerRecordsTest, LiquidInkLayersKeepTheirParameterBlock) {
         EXPECT_EQ(Occurrences(bytes, "LIPR"), 1u);
         size_t sizeField = 0;
         const size_t data = DataOf(bytes, "LIPR", &sizeField);
-        EXPECT_EQ(fileio::get_be32(reinterpret_cast<const uint8_t*>(bytes.data() + sizeField)), 54u);
+        EXPECT_EQ(FileIO::get_be32(reinterpret_cast<const uint8_t*>(bytes.data() + sizeField)), 54u);
         EXPECT_EQ(bytes.substr(data, 54), std::string(record.bytes.begin(), record.bytes.end()));
 
-        fileio::RiffReadResult back = Open(bytes);
+        FileIO::RiffReadResult back = Open(bytes);
         ASSERT_NE(back.document, nullptr) << back.error;
         EXPECT_TRUE(back.warnings.empty());
         ExpectSameTree(&c->children, &back.document->children, raw ? "raw" : "coded");
-        auto* ink = dynamic_cast<fileio::kept_liquid_ink*>(cruiser::FromLink(back.document->children.next));
+        auto* ink = dynamic_cast<FileIO::kept_liquid_ink*>(cruiser::FromLink(back.document->children.next));
         ASSERT_NE(ink, nullptr);
         EXPECT_TRUE(ink->has_record);
         EXPECT_EQ(ink->record.bytes, record.bytes);
         for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(ink->record.real(i), 0.5f + float(i) * 1.25f);
-        auto* bare = dynamic_cast<fileio::kept_liquid_ink*>(cruiser::FromLink(back.document->children.next->next));
+        auto* bare = dynamic_cast<FileIO::kept_liquid_ink*>(cruiser::FromLink(back.document->children.next->next));
         ASSERT_NE(bare, nullptr);
         EXPECT_FALSE(bare->has_record);
         EXPECT_EQ(Save(back.document, raw), bytes) << "saved again";
@@ -182,14 +183,14 @@ TEST_F(RiffLayerRecordsTest, LiquidInkLayersKeepTheirParameterBlock) {
     canvas* c = Document(8, 8);
     Ink(c, Rect{0, 0, 4, 4}, 5, &record);
     TakingInk area;
-    orvella_test::ScopedSlot<Neighbour<fileio::INativeLiquidInk>> slot(&area);
+    orvella_test::ScopedSlot<Neighbour<FileIO::INativeLiquidInk>> slot(&area);
     ASSERT_NE(Open(Save(c)).document, nullptr);
     ASSERT_EQ(area.taken.size(), 1u);
     EXPECT_EQ(area.taken[0].bytes, record.bytes);
 }
 
 TEST_F(RiffLayerRecordsTest, OlderLiquidInkRecordLoadsWithTheSameValues) {
-    const fileio::LiquidInkRecord record = InkRecord();
+    const FileIO::LiquidInkRecord record = InkRecord();
     canvas* c = Document(10, 10);
     Ink(c, Rect{1, 1, 9, 9}, 6, &record);
     const std::string current = Save(c);
@@ -206,13 +207,13 @@ TEST_F(RiffLayerRecordsTest, OlderLiquidInkRecordLoadsWithTheSameValues) {
     older[data + 52] = char(5);
     Put32(older, sizeField, 53);
     std::string error;
-    fileio::LiquidInkRecord direct;
-    ASSERT_TRUE(fileio::unpack_liquid_ink(reinterpret_cast<const uint8_t*>(older.data() + data), 53, direct, error));
+    FileIO::LiquidInkRecord direct;
+    ASSERT_TRUE(FileIO::unpack_liquid_ink(reinterpret_cast<const uint8_t*>(older.data() + data), 53, direct, error));
     EXPECT_EQ(direct.bytes, record.bytes);
 
-    fileio::RiffReadResult back = Open(older);
+    FileIO::RiffReadResult back = Open(older);
     ASSERT_NE(back.document, nullptr) << back.error;
-    auto* ink = dynamic_cast<fileio::kept_liquid_ink*>(cruiser::FromLink(back.document->children.next));
+    auto* ink = dynamic_cast<FileIO::kept_liquid_ink*>(cruiser::FromLink(back.document->children.next));
     ASSERT_NE(ink, nullptr);
     EXPECT_EQ(ink->record.bytes, record.bytes);
     EXPECT_EQ(Save(back.document), current) << "written in the current form";
@@ -220,14 +221,14 @@ TEST_F(RiffLayerRecordsTest, OlderLiquidInkRecordLoadsWithTheSameValues) {
     // Shorter than either form: refused before anything is copied.
     std::string cut = current;
     Put32(cut, sizeField, 40);
-    const fileio::RiffReadResult refused = Open(cut);
+    const FileIO::RiffReadResult refused = Open(cut);
     EXPECT_EQ(refused.document, nullptr);
     EXPECT_NE(refused.error.find("LIPR"), std::string::npos) << refused.error;
 }
 
 TEST_F(RiffLayerRecordsTest, WithoutLayerGroupsEveryLayerStandsAtTheTopLevel) {
     KeptMasks kept;
-    orvella_test::ScopedSlot<Neighbour<fileio::INativeMasks>> slot(&kept);
+    orvella_test::ScopedSlot<Neighbour<FileIO::INativeMasks>> slot(&kept);
     canvas* c = Document(16, 16);
     cruiser_group* g = Group(c);
     g->name.FromUTF8("G");
@@ -235,7 +236,7 @@ TEST_F(RiffLayerRecordsTest, WithoutLayerGroupsEveryLayerStandsAtTheTopLevel) {
     layer* b = Layer(g, Rect{2, 2, 12, 12}, 3);
     b->name.FromUTF8("B");
     Layer(b, Rect{3, 3, 6, 6}, 4)->name.FromUTF8("Inner");
-    auto* t = new fileio::kept_text;
+    auto* t = new FileIO::kept_text;
     t->record.text_record = {1, 2};
     t->record.text = "T";
     t->name.FromUTF8("T");
@@ -245,7 +246,7 @@ TEST_F(RiffLayerRecordsTest, WithoutLayerGroupsEveryLayerStandsAtTheTopLevel) {
     cruiser_group* masked = Group(c);
     masked->name.FromUTF8("M");
     Layer(masked, Rect{6, 6, 10, 10}, 6)->name.FromUTF8("C");
-    fileio::LayerMaskData mask;
+    FileIO::LayerMaskData mask;
     mask.full = Rect{0, 0, 3, 3};
     mask.values.assign(9, 50);
     std::string error;
@@ -254,7 +255,7 @@ TEST_F(RiffLayerRecordsTest, WithoutLayerGroupsEveryLayerStandsAtTheTopLevel) {
     masked->mask = nullptr;
 
     // With groups (the default) the tree comes back whole.
-    fileio::RiffReadResult whole = Open(bytes);
+    FileIO::RiffReadResult whole = Open(bytes);
     ASSERT_NE(whole.document, nullptr) << whole.error;
     EXPECT_TRUE(whole.warnings.empty());
     EXPECT_EQ(Names(&whole.document->children), "G[A B[Inner] T] After M[C]");
@@ -262,9 +263,9 @@ TEST_F(RiffLayerRecordsTest, WithoutLayerGroupsEveryLayerStandsAtTheTopLevel) {
     kept.masks.clear();
 
     // Without: said once, groups and their mask left out, everything at the top.
-    fileio::RiffReadOptions options;
+    FileIO::RiffReadOptions options;
     options.layer_groups = false;
-    fileio::RiffReadResult flat = OpenWith(bytes, options);
+    FileIO::RiffReadResult flat = OpenWith(bytes, options);
     ASSERT_NE(flat.document, nullptr) << flat.error;
     ASSERT_EQ(flat.warnings.size(), 1u);
     EXPECT_NE(flat.warnings[0].find("groups"), std::string::npos) << flat.warnings[0];
@@ -275,14 +276,14 @@ TEST_F(RiffLayerRecordsTest, WithoutLayerGroupsEveryLayerStandsAtTheTopLevel) {
 }
 
 TEST_F(RiffLayerRecordsTest, SpecialLayersAreSaidOnceAndKept) {
-    const fileio::LiquidInkRecord record = InkRecord();
+    const FileIO::LiquidInkRecord record = InkRecord();
     canvas* c = ContentDocument();
     Layer(c, Rect{0, 0, 6, 6}, 40, kCruiserWaterColor)->name.FromUTF8("Wash");
     Ink(c, Rect{1, 1, 7, 7}, 41, &record)->name.FromUTF8("Ink");
     const std::string bytes = Save(c);
-    fileio::RiffReadOptions options;
+    FileIO::RiffReadOptions options;
     options.no_special_layers = true;
-    fileio::RiffReadResult told = OpenWith(bytes, options);
+    FileIO::RiffReadResult told = OpenWith(bytes, options);
     ASSERT_NE(told.document, nullptr) << told.error;
     ASSERT_EQ(told.warnings.size(), 1u);
     EXPECT_NE(told.warnings[0].find("kept"), std::string::npos) << told.warnings[0];
@@ -292,7 +293,7 @@ TEST_F(RiffLayerRecordsTest, SpecialLayersAreSaidOnceAndKept) {
     // A document of image layers and groups only says nothing.
     canvas* plain = Document(8, 8);
     Layer(Group(plain), Rect{0, 0, 4, 4}, 42);
-    fileio::RiffReadResult quiet = OpenWith(Save(plain), options);
+    FileIO::RiffReadResult quiet = OpenWith(Save(plain), options);
     ASSERT_NE(quiet.document, nullptr) << quiet.error;
     EXPECT_TRUE(quiet.warnings.empty());
 }
@@ -324,7 +325,7 @@ TEST_F(RiffLayerRecordsTest, OpeningAFileFollowsTheEditionsFeatures) {
     };
     for (const Case& k : cases) {
         edition.enabled = k.features;
-        fileio::OpenOutcome out = fileio::open_and_read_buffer(path, {});
+        FileIO::OpenOutcome out = FileIO::open_and_read_buffer(path, {});
         ASSERT_NE(out.document, nullptr) << out.error;
         Keep(out.document);
         EXPECT_EQ(Names(&out.document->children), k.names);
@@ -338,7 +339,7 @@ TEST_F(RiffLayerRecordsTest, OlderWetPlaneIsReadIntoItsRectangle) {
     const Rect wet = kOlderWet;
     auto older = [&](Rect r, uint32_t at, bool bit) { return Older(bytes, r, at, bit); };
 
-    fileio::RiffReadResult back = Open(older(wet, uint32_t(chunk), true));
+    FileIO::RiffReadResult back = Open(older(wet, uint32_t(chunk), true));
     ASSERT_NE(back.document, nullptr) << back.error;
     ASSERT_TRUE(back.document->wet_db.valid());
     std::vector<unsigned int> row(20);
@@ -353,7 +354,7 @@ TEST_F(RiffLayerRecordsTest, OlderWetPlaneIsReadIntoItsRectangle) {
     // Without the older-form bit chunk 1 is not looked at; with it and no
     // chunk there is no wet plane.
     for (bool bit : {false, true}) {
-        fileio::RiffReadResult dry = Open(older(wet, bit ? 0 : uint32_t(chunk), bit));
+        FileIO::RiffReadResult dry = Open(older(wet, bit ? 0 : uint32_t(chunk), bit));
         ASSERT_NE(dry.document, nullptr) << dry.error;
         EXPECT_FALSE(dry.document->wet_db.valid());
     }
@@ -372,7 +373,7 @@ TEST_F(RiffLayerRecordsTest, OlderWetPlaneIsReadIntoItsRectangle) {
         {"lines wider than the rectangle says", older(Rect{3, 4, 9, 12}, uint32_t(chunk), true), "scan line"},
     };
     for (const Case& k : cases) {
-        const fileio::RiffReadResult r = Open(k.file);
+        const FileIO::RiffReadResult r = Open(k.file);
         EXPECT_EQ(r.document, nullptr) << k.what;
         EXPECT_NE(r.error.find(k.says), std::string::npos) << k.what << ": " << r.error;
     }
@@ -387,7 +388,7 @@ TEST_F(RiffLayerRecordsTest, DISABLED_WriteFuzzSeeds) {
     auto write = [&](const char* name, const std::string& bytes) {
         std::ofstream(std::string(folder) + "/" + name, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
     };
-    const fileio::LiquidInkRecord record = InkRecord();
+    const FileIO::LiquidInkRecord record = InkRecord();
     canvas* inks = Document(10, 12, 20);
     Ink(inks, Rect{1, 1, 9, 9}, 21, &record)->note.FromUTF8("ink");
     Ink(Group(inks), Rect{2, 3, 6, 11}, 22, nullptr);

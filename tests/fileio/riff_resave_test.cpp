@@ -5,15 +5,17 @@
 
 #include "fileio/riff_container.h"
 
+namespace FileIO = Zantiq::Orvella::FileIO;
+
 
 namespace {
 
 // A shapes area that gives a shape the item kind its stored form names (at
 // offset 8), as the program's own does.
-class KindedShapes final : public fileio::INativeShapes {
+class KindedShapes final : public FileIO::INativeShapes {
 public:
-    cruiser* make_shape(canvas& c, fileio::ShapeRecord&& record, std::string& error) override {
-        const int16_t kind = int16_t(fileio::get_be16(record.form.data() + 8));
+    cruiser* make_shape(canvas& c, FileIO::ShapeRecord&& record, std::string& error) override {
+        const int16_t kind = int16_t(FileIO::get_be16(record.form.data() + 8));
         cruiser* s = INativeShapes::make_shape(c, std::move(record), error);
         s->kind = kind;
         return s;
@@ -21,9 +23,9 @@ public:
 };
 
 // A text area that gives a text layer the kind its text record's first byte names.
-class KindedText final : public fileio::INativeText {
+class KindedText final : public FileIO::INativeText {
 public:
-    cruiser* make_text(canvas& c, fileio::TextRecord&& record, int16_t top, int16_t left,
+    cruiser* make_text(canvas& c, FileIO::TextRecord&& record, int16_t top, int16_t left,
                        std::string& error) override {
         const int16_t kind = record.text_record.empty() ? int16_t(kCruiserText) : int16_t(record.text_record[0]);
         cruiser* t = INativeText::make_text(c, std::move(record), top, left, error);
@@ -46,8 +48,8 @@ protected:
         Put16(bytes, at + 2, uint16_t(v));
     }
 
-    static fileio::RiffHeader HeaderAt(const std::string& bytes, size_t at) {
-        return fileio::RiffHeader::from_bytes(reinterpret_cast<const uint8_t*>(bytes.data() + at));
+    static FileIO::RiffHeader HeaderAt(const std::string& bytes, size_t at) {
+        return FileIO::RiffHeader::from_bytes(reinterpret_cast<const uint8_t*>(bytes.data() + at));
     }
 
     // The offset of block `index` in file order.
@@ -62,7 +64,7 @@ protected:
         const size_t at = bytes.find(type, from);
         EXPECT_NE(at, std::string::npos) << type;
         if (at == std::string::npos) return 0;
-        return at - 4 + fileio::get_be16(reinterpret_cast<const uint8_t*>(bytes.data() + at + 6));
+        return at - 4 + FileIO::get_be16(reinterpret_cast<const uint8_t*>(bytes.data() + at + 6));
     }
 
     // Renames the first resource of a type from `from` on, so that no reader finds it.
@@ -89,7 +91,7 @@ protected:
     std::string ExpectSavesTheSame(canvas* c, const std::string& what) {
         std::string first, second, error;
         EXPECT_TRUE(SaveInto(c, first, error)) << what << ": " << error;
-        fileio::RiffReadResult back = Open(first);
+        FileIO::RiffReadResult back = Open(first);
         EXPECT_NE(back.document, nullptr) << what << ": " << back.error;
         if (back.document == nullptr) return first;
         EXPECT_TRUE(SaveInto(back.document, second, error)) << what << ": " << error;
@@ -101,7 +103,7 @@ protected:
 
     static bool SaveInto(canvas* c, std::string& bytes, std::string& error) {
         std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
-        const bool saved = fileio::write_RIFF(stream, c, {}, error);
+        const bool saved = FileIO::write_RIFF(stream, c, {}, error);
         bytes = stream.str();
         return saved;
     }
@@ -113,12 +115,12 @@ protected:
     static std::string WithOneByteBlock(const std::string& head, uint16_t flags, int columns) {
         std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
         stream.write(head.data(), std::streamsize(head.size()));
-        fileio::RiffWriter block(stream, 1, columns, 8, 0, true, -1);
-        fileio::RiffHeader& h = block.header();
+        FileIO::RiffWriter block(stream, 1, columns, 8, 0, true, -1);
+        FileIO::RiffHeader& h = block.header();
         h.version = 0x22000;
         h.rows = 1;
         h.columns = int16_t(columns);
-        h.flags = uint16_t(flags | fileio::kRiffRaw);
+        h.flags = uint16_t(flags | FileIO::kRiffRaw);
         h.kind = 8;
         h.levels = 256;
         h.top = 2;
@@ -151,11 +153,11 @@ protected:
         canvas* c = ContentDocument();
         auto* p = Nth<cruiser_plugin>(&c->children, 3);
         EXPECT_NE(p, nullptr);
-        fileio::LayerMaskData mask;
+        FileIO::LayerMaskData mask;
         mask.full = Rect{3, 4, 5, 7};
         mask.values = {1, 2, 3, 4, 5, 6};
         std::string error;
-        EXPECT_TRUE(kept.attach_layer_mask(*c, *p, fileio::LayerMaskData(mask), error));
+        EXPECT_TRUE(kept.attach_layer_mask(*c, *p, FileIO::LayerMaskData(mask), error));
         mask.values = {9, 8, 7, 6, 5, 4};
         EXPECT_TRUE(kept.attach_layer_mask(*c, *p->plugin_object, std::move(mask), error));
         return c;
@@ -197,7 +199,7 @@ TEST_F(RiffResaveTest, EightBitNamesAndNotesEndAtTheirFirstNul) {
         const size_t field = DataOf(bytes, k.type, layerBlock) + k.field;
         bytes.replace(field, k.stored.size(), k.stored);
         Hide(bytes, k.utf8, layerBlock);
-        fileio::RiffReadResult r = Open(bytes);
+        FileIO::RiffReadResult r = Open(bytes);
         ASSERT_NE(r.document, nullptr) << k.what << ": " << r.error;
         const cruiser* read = cruiser::FromLink(r.document->children.next);
         const char* text = std::string(k.type) == "IPAR" ? read->name.GetUTF8() : read->note.GetUTF8();
@@ -211,7 +213,7 @@ TEST_F(RiffResaveTest, EightBitNamesAndNotesEndAtTheirFirstNul) {
 // rather than kept for a save that cannot be made.
 TEST_F(RiffResaveTest, BlocksWiderThanTheWriterStoresAreRefused) {
     KeptMasks kept;
-    orvella_test::ScopedSlot<Neighbour<fileio::INativeMasks>> slot(&kept);
+    orvella_test::ScopedSlot<Neighbour<FileIO::INativeMasks>> slot(&kept);
     std::string head, withLayer;
     DocumentWithLayer(head, withLayer);
     struct Case {
@@ -227,7 +229,7 @@ TEST_F(RiffResaveTest, BlocksWiderThanTheWriterStoresAreRefused) {
         {"layer mask 20000 pixels wide", WithOneByteBlock(withLayer, 0x0150, 20000), true},
     };
     for (const Case& k : cases) {
-        fileio::RiffReadResult r = Open(k.file);
+        FileIO::RiffReadResult r = Open(k.file);
         if (k.refused) {
             EXPECT_EQ(r.document, nullptr) << k.what;
             EXPECT_NE(r.error.find("pixels wide, wider than the native format allows (16382)"), std::string::npos)
@@ -246,14 +248,14 @@ TEST_F(RiffResaveTest, BlocksWiderThanTheWriterStoresAreRefused) {
 TEST_F(RiffResaveTest, ShapesAndTextOfAnotherKindAreReadAsTheirBlocksKind) {
     KindedShapes shapes;
     KindedText text;
-    orvella_test::ScopedSlot<Neighbour<fileio::INativeShapes>> shapeSlot(&shapes);
-    orvella_test::ScopedSlot<Neighbour<fileio::INativeText>> textSlot(&text);
+    orvella_test::ScopedSlot<Neighbour<FileIO::INativeShapes>> shapeSlot(&shapes);
+    orvella_test::ScopedSlot<Neighbour<FileIO::INativeText>> textSlot(&text);
     canvas* c = Document(8, 8);
-    auto* s = new fileio::kept_shape;
+    auto* s = new FileIO::kept_shape;
     s->record = Shape("Nested", 1, 2, "note!", {Shape("ring", 2, 1, "")});
     s->name.FromUTF8("Nested");
     append_cruiser(&c->children, s);
-    auto* t = new fileio::kept_text;
+    auto* t = new FileIO::kept_text;
     t->record.text_record = {kCruiserText, 1, 2};
     t->record.text = "";
     append_cruiser(&c->children, t);
@@ -265,18 +267,18 @@ TEST_F(RiffResaveTest, ShapesAndTextOfAnotherKindAreReadAsTheirBlocksKind) {
         std::string bytes = saved;
         Put16(bytes, shapeForm + 8, uint16_t(kind));
         bytes[textRecord] = char(kind == kCruiserText ? kCruiserShape : kind);
-        fileio::RiffReadResult r = Open(bytes);
+        FileIO::RiffReadResult r = Open(bytes);
         ASSERT_NE(r.document, nullptr) << kind << ": " << r.error;
         ASSERT_EQ(r.warnings.size(), 2u) << kind;
         EXPECT_NE(r.warnings[0].find("the shape \"Nested\" names the layer kind " + std::to_string(kind)),
                   std::string::npos)
             << r.warnings[0];
         EXPECT_NE(r.warnings[1].find("the text layer \"\" names the layer kind"), std::string::npos) << r.warnings[1];
-        auto* shapeRead = Nth<fileio::kept_shape>(&r.document->children, 0);
+        auto* shapeRead = Nth<FileIO::kept_shape>(&r.document->children, 0);
         ASSERT_NE(shapeRead, nullptr) << kind;
         EXPECT_EQ(shapeRead->kind, kCruiserShape);
         EXPECT_EQ(shapeRead->record.members.size(), 1u);
-        auto* textRead = Nth<fileio::kept_text>(&r.document->children, 1);
+        auto* textRead = Nth<FileIO::kept_text>(&r.document->children, 1);
         ASSERT_NE(textRead, nullptr) << kind;
         EXPECT_EQ(textRead->kind, kCruiserText);
         const std::string resaved = ExpectSavesTheSame(r.document, "kind " + std::to_string(kind));
@@ -289,19 +291,19 @@ TEST_F(RiffResaveTest, ShapesAndTextOfAnotherKindAreReadAsTheirBlocksKind) {
 // a document the program had saved could not be saved again.
 TEST_F(RiffResaveTest, ALayerHoldingLayersInAGroupKeepsItsRectangle) {
     KeptMasks kept;
-    orvella_test::ScopedSlot<Neighbour<fileio::INativeMasks>> slot(&kept);
+    orvella_test::ScopedSlot<Neighbour<FileIO::INativeMasks>> slot(&kept);
     canvas* c = Document(16, 16);
     cruiser_group* g = Group(c);
     layer* holder = Layer(g, Rect{0, 0, 8, 8}, 2);
     holder->name.FromUTF8("Holder");
     Layer(holder, Rect{4, 4, 12, 14}, 3)->name.FromUTF8("Inner");
-    fileio::ChannelData channel;
+    FileIO::ChannelData channel;
     channel.rows = 8;
     channel.columns = 8;
     channel.name = "alpha";
     channel.values.assign(64, 40);
     kept.kept[holder] = {channel};
-    fileio::RiffReadResult r = Open(Save(c));
+    FileIO::RiffReadResult r = Open(Save(c));
     ASSERT_NE(r.document, nullptr) << r.error;
     auto* group = Nth<cruiser_group>(&r.document->children, 0);
     ASSERT_NE(group, nullptr);
@@ -318,14 +320,14 @@ TEST_F(RiffResaveTest, ALayerHoldingLayersInAGroupKeepsItsRectangle) {
 // not follow is refused.
 TEST_F(RiffResaveTest, APluginLayersBasePictureTravelsOnlyWhenItsFlagsSaySo) {
     canvas* c = ContentDocument();
-    auto* lens = Nth<fileio::kept_plugin>(&c->children, 3);
+    auto* lens = Nth<FileIO::kept_plugin>(&c->children, 3);
     ASSERT_NE(lens, nullptr);
     lens->plugin_flags = 0x04;
-    lens->record = fileio::make_plugin_record("Glow", 0x04, Rect{0, 0, 10, 16}, {5}, true);
+    lens->record = FileIO::make_plugin_record("Glow", 0x04, Rect{0, 0, 10, 16}, {5}, true);
     const std::string bytes = Save(c);
-    fileio::RiffReadResult r = Open(bytes);
+    FileIO::RiffReadResult r = Open(bytes);
     ASSERT_NE(r.document, nullptr) << r.error;
-    auto* p = Nth<fileio::kept_plugin>(&r.document->children, 3);
+    auto* p = Nth<FileIO::kept_plugin>(&r.document->children, 3);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->plugin_object, nullptr);
     EXPECT_FALSE(p->record.base_follows());
@@ -337,15 +339,15 @@ TEST_F(RiffResaveTest, APluginLayersBasePictureTravelsOnlyWhenItsFlagsSaySo) {
 
     // The record says a base picture follows; the file's end comes instead.
     canvas* last = Document(8, 8);
-    auto* alone = new fileio::kept_plugin;
+    auto* alone = new FileIO::kept_plugin;
     ASSERT_NE(make_picture_scrap(alone, 2, 2, 0xFF000000u, false), nullptr);
     alone->kind = kCruiserPlugin;
     Place(alone, Rect{0, 0, 2, 2}, 0xFFFF, 3);
-    alone->record = fileio::make_plugin_record("Glow", 0, Rect{}, {}, false);
+    alone->record = FileIO::make_plugin_record("Glow", 0, Rect{}, {}, false);
     append_cruiser(&last->children, alone);
     std::string announced = Save(last);
     announced[DataOf(announced, "PGFL", BlockAt(announced, 1)) + 1] = 1;
-    fileio::RiffReadResult refused = Open(announced);
+    FileIO::RiffReadResult refused = Open(announced);
     EXPECT_EQ(refused.document, nullptr);
     EXPECT_NE(refused.error.find("announces"), std::string::npos) << refused.error;
 }
@@ -354,11 +356,11 @@ TEST_F(RiffResaveTest, APluginLayersBasePictureTravelsOnlyWhenItsFlagsSaySo) {
 // stored only the carried picture's.
 TEST_F(RiffResaveTest, APluginLayerKeepsItsMaskBesideItsCarriedPicturesMask) {
     KeptMasks kept;
-    orvella_test::ScopedSlot<Neighbour<fileio::INativeMasks>> slot(&kept);
+    orvella_test::ScopedSlot<Neighbour<FileIO::INativeMasks>> slot(&kept);
     canvas* c = PluginDocument(kept);
     const std::string bytes = Save(c);
     Forget(kept);
-    fileio::RiffReadResult r = Open(bytes);
+    FileIO::RiffReadResult r = Open(bytes);
     ASSERT_NE(r.document, nullptr) << r.error;
     auto* p = Nth<cruiser_plugin>(&r.document->children, 3);
     ASSERT_NE(p, nullptr);
@@ -398,7 +400,7 @@ TEST_F(RiffResaveTest, DISABLED_WriteFuzzSeeds) {
         std::ofstream(std::string(folder) + "/" + name, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
     };
     KeptMasks kept;
-    orvella_test::ScopedSlot<Neighbour<fileio::INativeMasks>> slot(&kept);
+    orvella_test::ScopedSlot<Neighbour<FileIO::INativeMasks>> slot(&kept);
 
     std::string head, withLayer;
     DocumentWithLayer(head, withLayer);
@@ -427,7 +429,7 @@ TEST_F(RiffResaveTest, DISABLED_WriteFuzzSeeds) {
     canvas* c = Document(16, 16);
     layer* holder = Layer(Group(c), Rect{0, 0, 8, 8}, 2);
     Layer(holder, Rect{4, 4, 12, 14}, 3);
-    fileio::ChannelData channel;
+    FileIO::ChannelData channel;
     channel.rows = 8;
     channel.columns = 8;
     channel.name = "alpha";
@@ -442,13 +444,13 @@ TEST_F(RiffResaveTest, DISABLED_WriteFuzzSeeds) {
     write("plugin_base_not_announced", plugin);
     // One plug-in layer built on a picture, its base picture after it.
     canvas* lone = Document(60, 80);
-    auto* glow = new fileio::kept_plugin;
+    auto* glow = new FileIO::kept_plugin;
     ASSERT_NE(make_picture_scrap(glow, 30, 40, 0xFF000000u, false), nullptr);
     glow->kind = kCruiserPlugin;
     Place(glow, Rect{10, 20, 40, 60}, 0xFFFF, 36);
     glow->name.FromUTF8("Glow");
     glow->plugin_flags = 0x01;
-    glow->record = fileio::make_plugin_record("glow", 0x01, Rect{0, 0, 30, 40}, {1, 2, 3}, true);
+    glow->record = FileIO::make_plugin_record("glow", 0x01, Rect{0, 0, 30, 40}, {1, 2, 3}, true);
     Rect gr{10, 20, 40, 60};
     layer* base = make_floating_picture(lone, &gr, 0xFF000000u, true, 0, 0, false);
     Place(base, gr, 0xFFFF, 37);

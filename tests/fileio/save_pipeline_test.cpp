@@ -17,6 +17,8 @@
 #include <fstream>
 #include <iterator>
 
+namespace FileIO = Zantiq::Orvella::FileIO;
+
 namespace {
 
 std::string readAll(const std::string& path) {
@@ -74,15 +76,15 @@ protected:
 TEST_F(SavePipelineTest, SaveWritesTheFileAndLeavesNoTemporary) {
     canvas* c = Document(20, 30);
     Layer(c, Rect{2, 2, 12, 12}, 4)->name.FromUTF8("one");
-    const fileio::SaveOutcome out = fileio::write_out_file(c, at("x.rif"), {});
-    ASSERT_EQ(out.status, fileio::kSaved) << out.error;
+    const FileIO::SaveOutcome out = FileIO::write_out_file(c, at("x.rif"), {});
+    ASSERT_EQ(out.status, FileIO::kSaved) << out.error;
     EXPECT_EQ(readAll(at("x.rif")), Save(c));
     EXPECT_EQ(folderNames(folder()), (std::vector<std::string>{"cache", "data", "x.rif"}));
 
     // And it opens again through the file types, by its content.
-    const fileio::OpenOutcome back = fileio::open_and_read_buffer(at("x.rif"), {});
+    const FileIO::OpenOutcome back = FileIO::open_and_read_buffer(at("x.rif"), {});
     ASSERT_NE(Keep(back.document), nullptr) << back.error;
-    EXPECT_EQ(back.type, fileio::kNativeFileType);
+    EXPECT_EQ(back.type, FileIO::kNativeFileType);
     EXPECT_EQ(std::string(back.document->getFullPathPOSIX()), at("x.rif"));
     ExpectSameTree(&c->children, &back.document->children, "opened");
 }
@@ -90,11 +92,11 @@ TEST_F(SavePipelineTest, SaveWritesTheFileAndLeavesNoTemporary) {
 TEST_F(SavePipelineTest, ReplacingKeepsTheOldFileAsBackupWhenAsked) {
     std::ofstream(at("x.rif")) << "old content";
     canvas* c = Document(8, 8);
-    fileio::SaveRequest request;
+    FileIO::SaveRequest request;
     request.keep_backup = true;
-    const fileio::SaveOutcome out = fileio::write_out_file(c, at("x.rif"), request);
-    ASSERT_EQ(out.status, fileio::kSaved) << out.error;
-    EXPECT_EQ(out.backup, at(fileio::backup_file_name("x.rif", 0)));
+    const FileIO::SaveOutcome out = FileIO::write_out_file(c, at("x.rif"), request);
+    ASSERT_EQ(out.status, FileIO::kSaved) << out.error;
+    EXPECT_EQ(out.backup, at(FileIO::backup_file_name("x.rif", 0)));
     EXPECT_EQ(readAll(out.backup), "old content");
     EXPECT_EQ(readAll(at("x.rif")), Save(c));
 
@@ -102,13 +104,13 @@ TEST_F(SavePipelineTest, ReplacingKeepsTheOldFileAsBackupWhenAsked) {
     // gives the next numbered name.
     std::filesystem::remove(out.backup);
     std::filesystem::create_directories(out.backup + "/inside");
-    const fileio::SaveOutcome again = fileio::write_out_file(c, at("x.rif"), request);
-    ASSERT_EQ(again.status, fileio::kSaved) << again.error;
-    EXPECT_EQ(again.backup, at(fileio::backup_file_name("x.rif", 1)));
+    const FileIO::SaveOutcome again = FileIO::write_out_file(c, at("x.rif"), request);
+    ASSERT_EQ(again.status, FileIO::kSaved) << again.error;
+    EXPECT_EQ(again.backup, at(FileIO::backup_file_name("x.rif", 1)));
 
     // Without a backup the old file is simply replaced.
-    const fileio::SaveOutcome plain = fileio::write_out_file(c, at("y.rif"), {});
-    ASSERT_EQ(plain.status, fileio::kSaved);
+    const FileIO::SaveOutcome plain = FileIO::write_out_file(c, at("y.rif"), {});
+    ASSERT_EQ(plain.status, FileIO::kSaved);
     EXPECT_TRUE(plain.backup.empty());
 }
 
@@ -119,8 +121,8 @@ TEST_F(SavePipelineTest, FailedSavesLeaveTheOldFileWhole) {
     {
         orvella_test::ScopedFileSizeLimit limit(4096);
         ASSERT_TRUE(limit.active());
-        const fileio::SaveOutcome out = fileio::write_out_file(c, at("x.rif"), {});
-        EXPECT_EQ(out.status, fileio::kSaveFailed);
+        const FileIO::SaveOutcome out = FileIO::write_out_file(c, at("x.rif"), {});
+        EXPECT_EQ(out.status, FileIO::kSaveFailed);
         EXPECT_NE(out.error.find("could not be saved"), std::string::npos) << out.error;
     }
     EXPECT_EQ(readAll(at("x.rif")), old);
@@ -130,8 +132,8 @@ TEST_F(SavePipelineTest, FailedSavesLeaveTheOldFileWhole) {
     auto* text = new text_cruiser;
     text->kind = kCruiserText;
     append_cruiser(&c->children, text);
-    const fileio::SaveOutcome refused = fileio::write_out_file(c, at("x.rif"), {});
-    EXPECT_EQ(refused.status, fileio::kSaveFailed);
+    const FileIO::SaveOutcome refused = FileIO::write_out_file(c, at("x.rif"), {});
+    EXPECT_EQ(refused.status, FileIO::kSaveFailed);
     EXPECT_NE(refused.error.find("text layer"), std::string::npos) << refused.error;
     EXPECT_EQ(readAll(at("x.rif")), old);
     EXPECT_EQ(folderNames(folder()), (std::vector<std::string>{"cache", "data", "x.rif"}));
@@ -139,10 +141,10 @@ TEST_F(SavePipelineTest, FailedSavesLeaveTheOldFileWhole) {
 
 TEST_F(SavePipelineTest, EveryTemporaryNameTakenFailsWithoutTouchingAnything) {
     std::ofstream(at("x.rif")) << "old";
-    for (int n = 1; n <= 999; ++n) std::ofstream(at(fileio::temporary_file_name("x.rif", n))) << "t";
+    for (int n = 1; n <= 999; ++n) std::ofstream(at(FileIO::temporary_file_name("x.rif", n))) << "t";
     canvas* c = Document(4, 4);
-    const fileio::SaveOutcome out = fileio::write_out_file(c, at("x.rif"), {});
-    EXPECT_EQ(out.status, fileio::kSaveFailed);
+    const FileIO::SaveOutcome out = FileIO::write_out_file(c, at("x.rif"), {});
+    EXPECT_EQ(out.status, FileIO::kSaveFailed);
     EXPECT_NE(out.error.find("temporary"), std::string::npos) << out.error;
     EXPECT_EQ(readAll(at("x.rif")), "old");
     EXPECT_EQ(folderNames(folder()).size(), 3u + 999u);
@@ -160,13 +162,13 @@ TEST(SaveNames, ShortenAndNumberedNames) {
         {"abcdefghij", 10, "abcdefghij"},
         {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 5, "\xC3\xA9...\xC3\xA9"},
     };
-    for (const Case& c : cases) EXPECT_EQ(fileio::shorten_file_name(c.name, c.most), c.shortened) << c.name;
-    EXPECT_NE(fileio::temporary_file_name("x.rif", 1), fileio::temporary_file_name("x.rif", 2));
-    EXPECT_EQ(fileio::temporary_file_name("x.rif", 7).substr(fileio::temporary_file_name("x.rif", 7).size() - 7), "007.rif");
-    EXPECT_EQ(fileio::backup_file_name("x.rif", 3).substr(fileio::backup_file_name("x.rif", 3).size() - 8), "_003.rif");
+    for (const Case& c : cases) EXPECT_EQ(FileIO::shorten_file_name(c.name, c.most), c.shortened) << c.name;
+    EXPECT_NE(FileIO::temporary_file_name("x.rif", 1), FileIO::temporary_file_name("x.rif", 2));
+    EXPECT_EQ(FileIO::temporary_file_name("x.rif", 7).substr(FileIO::temporary_file_name("x.rif", 7).size() - 7), "007.rif");
+    EXPECT_EQ(FileIO::backup_file_name("x.rif", 3).substr(FileIO::backup_file_name("x.rif", 3).size() - 8), "_003.rif");
     // A long base name is cut in its middle to stay a usable file name.
     const std::string longName = std::string(300, 'a') + ".rif";
-    EXPECT_LE(fileio::temporary_file_name(longName, 1).size(), 101u + 4u + 4u);
+    EXPECT_LE(FileIO::temporary_file_name(longName, 1).size(), 101u + 4u + 4u);
 }
 
 // Saving and opening a layered document are long work: the busy cursor
@@ -186,8 +188,8 @@ TEST_F(SavePipelineTest, SavingAndOpeningReportTheirProgress) {
         std::function<bool()> work;
         std::wstring title;
     } cases[] = {
-        {"save", [&] { return fileio::write_out_file(c, at("x.rif"), {}).status == fileio::kSaved; }, L"Saving x.rif"},
-        {"open", [&] { return Keep(fileio::open_and_read_buffer(at("x.rif"), {}).document) != nullptr; },
+        {"save", [&] { return FileIO::write_out_file(c, at("x.rif"), {}).status == FileIO::kSaved; }, L"Saving x.rif"},
+        {"open", [&] { return Keep(FileIO::open_and_read_buffer(at("x.rif"), {}).document) != nullptr; },
          L"Opening x.rif"},
     };
     for (const auto& k : cases) {

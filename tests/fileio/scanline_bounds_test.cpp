@@ -11,11 +11,13 @@
 #include "fileio/riff_container.h"
 #include "fileio/scanline_coding.h"
 
+namespace FileIO = Zantiq::Orvella::FileIO;
+
 namespace scanline_bounds_test {
 
-using fileio::ByteCounts;
-using fileio::HuffmanCode;
-using fileio::LineCoder;
+using FileIO::ByteCounts;
+using FileIO::HuffmanCode;
+using FileIO::LineCoder;
 
 // A code built from counts, checked for that.
 HuffmanCode codeOf(const std::vector<std::pair<int, uint64_t>>& counts) {
@@ -99,8 +101,8 @@ std::vector<uint8_t> chainDictionary(int count) {
     std::vector<uint8_t> bytes(size_t(count) * 4);
     for (int i = 0; i < count; ++i) {
         const bool last = i == count - 1;
-        fileio::put_be16(&bytes[size_t(4 * i)], uint16_t(0x8000 | (last ? 1 : i & 0xFF)));
-        fileio::put_be16(&bytes[size_t(4 * i + 2)], uint16_t(last ? 0x8002 : 4 * (i + 1)));
+        FileIO::put_be16(&bytes[size_t(4 * i)], uint16_t(0x8000 | (last ? 1 : i & 0xFF)));
+        FileIO::put_be16(&bytes[size_t(4 * i + 2)], uint16_t(last ? 0x8002 : 4 * (i + 1)));
     }
     return bytes;
 }
@@ -149,17 +151,17 @@ TEST(ScanLineBounds, DictionaryOfTheLargestSizeLoadsAndOnePastIsRefused) {
 // dictionary has `entries` entries (the chain above) and whose line is the
 // given record.
 std::string blockWithDictionary(int entries, int columns, const std::vector<uint8_t>& record) {
-    fileio::RiffHeader h;
+    FileIO::RiffHeader h;
     h.version = 0x22000;
     h.rows = 1;
     h.columns = int16_t(columns);
-    h.flags = fileio::kRiffNoLevelTable;
+    h.flags = FileIO::kRiffNoLevelTable;
     h.kind = 8;
     h.levels = 256;
     h.dictionary_size = int16_t(entries);
-    h.chunk[0] = fileio::kRiffHeaderSize + 4 * entries;
+    h.chunk[0] = FileIO::kRiffHeaderSize + 4 * entries;
     h.data_length = h.chunk[0] + int32_t(record.size());
-    std::string bytes(size_t(fileio::kRiffHeaderSize), '\0');
+    std::string bytes(size_t(FileIO::kRiffHeaderSize), '\0');
     h.to_bytes(reinterpret_cast<uint8_t*>(bytes.data()));
     const std::vector<uint8_t> dictionary = chainDictionary(std::max(entries, 1));
     bytes.append(dictionary.begin(), dictionary.begin() + 4 * std::max(entries, 0));
@@ -173,23 +175,23 @@ TEST(ScanLineBounds, BlockWithTheLargestDictionaryDecodesThroughItsLastEntry) {
     const int columns = 100;
     std::vector<uint8_t> payload(78, 0); // 609 bits, rounded up to even bytes
     for (int bit = 0; bit < 510; ++bit) payload[size_t(bit / 8)] |= uint8_t(0x80 >> (bit % 8));
-    std::vector<uint8_t> record = {fileio::kMethodHuffman, 9, 0, uint8_t(4 + payload.size())};
+    std::vector<uint8_t> record = {FileIO::kMethodHuffman, 9, 0, uint8_t(4 + payload.size())};
     record.insert(record.end(), payload.begin(), payload.end());
     const std::string bytes = blockWithDictionary(511, columns, record);
     std::istringstream in(bytes);
     std::string error;
-    auto r = fileio::RiffReader::open(in, long(bytes.size()), 256, 0, error);
+    auto r = FileIO::RiffReader::open(in, long(bytes.size()), 256, 0, error);
     ASSERT_TRUE(r) << error;
-    ASSERT_EQ(r->chunk(0), fileio::RiffReader::Chunk::Present);
+    ASSERT_EQ(r->chunk(0), FileIO::RiffReader::Chunk::Present);
     std::vector<uint8_t> line(static_cast<size_t>(columns));
-    ASSERT_EQ(r->scan(line.data()), fileio::RiffReader::kLine);
+    ASSERT_EQ(r->scan(line.data()), FileIO::RiffReader::kLine);
     EXPECT_EQ(line[0], 9);
     for (int i = 1; i < columns; ++i) ASSERT_EQ(line[size_t(i)], 10) << i;
 
     // One entry more is refused as the block opens.
     const std::string tooMany = blockWithDictionary(512, columns, record);
     std::istringstream in2(tooMany);
-    EXPECT_FALSE(fileio::RiffReader::open(in2, long(tooMany.size()), 256, 0, error));
+    EXPECT_FALSE(FileIO::RiffReader::open(in2, long(tooMany.size()), 256, 0, error));
     EXPECT_NE(error.find("512 entries"), std::string::npos) << error;
 }
 
@@ -224,12 +226,12 @@ TEST(ScanLineBounds, TiedCodingsWriteHuffmanThenRunLengthThenStored) {
         const int columns = int(c.transformed.size());
         const std::vector<uint8_t> line = lineOf(c.transformed);
         std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
-        fileio::RiffWriter w(stream, 1, columns, 8, 0, false, 0);
-        fileio::RiffHeader& h = w.header();
+        FileIO::RiffWriter w(stream, 1, columns, 8, 0, false, 0);
+        FileIO::RiffHeader& h = w.header();
         h.version = 0x22000;
         h.rows = 1;
         h.columns = int16_t(columns);
-        h.flags = fileio::kRiffNoLevelTable;
+        h.flags = FileIO::kRiffNoLevelTable;
         h.kind = 8;
         h.levels = 256;
         w.write_header();
@@ -248,11 +250,11 @@ TEST(ScanLineBounds, TiedCodingsWriteHuffmanThenRunLengthThenStored) {
 
         std::istringstream in(bytes);
         std::string error;
-        auto r = fileio::RiffReader::open(in, long(bytes.size()), 256, 0, error);
+        auto r = FileIO::RiffReader::open(in, long(bytes.size()), 256, 0, error);
         ASSERT_TRUE(r) << error;
-        ASSERT_EQ(r->chunk(0), fileio::RiffReader::Chunk::Present);
+        ASSERT_EQ(r->chunk(0), FileIO::RiffReader::Chunk::Present);
         std::vector<uint8_t> back(line.size());
-        ASSERT_EQ(r->scan(back.data()), fileio::RiffReader::kLine);
+        ASSERT_EQ(r->scan(back.data()), FileIO::RiffReader::kLine);
         EXPECT_EQ(back, line);
     }
 }
@@ -342,12 +344,12 @@ TEST(ScanLineBounds, FileEndingInsideALineFailsThatLine) {
     for (bool raw : {false, true}) {
         SCOPED_TRACE(raw ? "raw" : "coded");
         std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
-        fileio::RiffWriter w(stream, 3, 5, 8, 0, raw, 0);
-        fileio::RiffHeader& h = w.header();
+        FileIO::RiffWriter w(stream, 3, 5, 8, 0, raw, 0);
+        FileIO::RiffHeader& h = w.header();
         h.version = 0x22000;
         h.rows = 3;
         h.columns = 5;
-        h.flags = uint16_t(fileio::kRiffNoLevelTable | (raw ? fileio::kRiffRaw : 0));
+        h.flags = uint16_t(FileIO::kRiffNoLevelTable | (raw ? FileIO::kRiffRaw : 0));
         h.kind = 8;
         h.levels = 256;
         w.write_header();
@@ -364,16 +366,16 @@ TEST(ScanLineBounds, FileEndingInsideALineFailsThatLine) {
             const std::string bytes = whole.substr(0, cut);
             std::istringstream in(bytes);
             std::string error;
-            auto r = fileio::RiffReader::open(in, long(bytes.size()), 256, 0, error);
+            auto r = FileIO::RiffReader::open(in, long(bytes.size()), 256, 0, error);
             ASSERT_TRUE(r) << error;
-            ASSERT_EQ(r->chunk(0), fileio::RiffReader::Chunk::Present);
+            ASSERT_EQ(r->chunk(0), FileIO::RiffReader::Chunk::Present);
             for (size_t i = 0; i < lines.size(); ++i) {
                 std::vector<uint8_t> out(5);
                 if (ends[i] <= cut) {
-                    ASSERT_EQ(r->scan(out.data()), fileio::RiffReader::kLine) << "line " << i;
+                    ASSERT_EQ(r->scan(out.data()), FileIO::RiffReader::kLine) << "line " << i;
                     EXPECT_EQ(out, lines[i]) << "line " << i;
                 } else {
-                    EXPECT_EQ(r->scan(out.data()), fileio::RiffReader::kReadFailed) << "line " << i;
+                    EXPECT_EQ(r->scan(out.data()), FileIO::RiffReader::kReadFailed) << "line " << i;
                     break;
                 }
             }

@@ -9,7 +9,7 @@
 #include "fileio/riff_container.h"
 #include "fileio/scanline_coding.h"
 
-using namespace fileio;
+using namespace Zantiq::Orvella::FileIO;
 
 namespace {
 

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+namespace Layers = Zantiq::Orvella::Layers;
+
 namespace layerops_test {
 namespace {
 
@@ -93,7 +95,7 @@ TEST_F(AlignTest, AGroupMovesAsOneBlockAndTransparentLayersUseTheirBounds) {
     cruiser_group* g = Group(c);
     layer* inside = Layer(g, 0xFF000000u);
     inside->bounds = Rect{0, 30, 8, 50};
-    layers::compute_group_rect(g);
+    Layers::compute_group_rect(g);
     layer* clear = Layer(c, 0xFF000000u); // nothing visible: its bounds, 0..80
     g->selected = clear->selected = true;
     model->set_floating_picture(c, clear, false, true);

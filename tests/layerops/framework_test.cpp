@@ -149,6 +149,8 @@ TEST_F(LayerOpsTest, ReportsOfLayersWithoutItemsTellNothing) {
 #include "picture/document_windows_neighbour.h"
 #include "picture/layers_neighbour.h"
 
+namespace Layers = Zantiq::Orvella::Layers;
+
 namespace layerops_test {
 namespace {
 
@@ -185,7 +187,7 @@ TEST_F(LayerOpsTest, AClosedDocumentTakesItsLayersAndTheirRowsWithIt) {
     Document(8, 8);
     canvas* closing = make_picture(8, 8, TKvoStringUTF8(), 0x00FFFFFFu, false, false);
     ASSERT_NE(closing, nullptr);
-    cruiser_group* g = layers::make_empty_cruiser_group();
+    cruiser_group* g = Layers::make_empty_cruiser_group();
     append_cruiser(&closing->children, g);
     layer* inner = make_picture_scrap(8, 8, 0xFF000000u, false);
     append_cruiser(&g->children, inner);

@@ -10,6 +10,7 @@
 #include "support/alert_recorder.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Layers = Zantiq::Orvella::Layers;
 
 namespace layerops_test {
 namespace {
@@ -183,7 +184,7 @@ TEST_F(LayerCommandsTest, CollapsingKeepsThePictureAndUndoesToTheLayers) {
         layer* b = Layer(parent, 0xFF000000u);
         FillRect(b, Rect{3, 3, 8, 8}, 0x000000FFu);
         Name(b, "Top");
-        if (g) layers::compute_group_rect(g);
+        if (g) Layers::compute_group_rect(g);
         if (g) {
             model->set_floating_picture(c, g, true, true);
         } else {

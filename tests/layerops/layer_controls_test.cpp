@@ -10,6 +10,8 @@
 #include "resources/alerts.h"
 #include "support/alert_recorder.h"
 
+namespace Layers = Zantiq::Orvella::Layers;
+
 namespace layerops_test {
 namespace {
 
@@ -150,14 +152,14 @@ TEST_F(LayerControlsTest, ValuesOutsideTheRangeAreRefused) {
 namespace layerops_test {
 namespace {
 
-struct ToolNumber : layers::IFloaterTools {
+struct ToolNumber : Layers::IFloaterTools {
     int tool = 1;
     int current_tool() override { return tool; }
 };
 
 TEST_F(LayerControlsTest, TheLayerControlsAreEnabledForACurrentLayerThatIsNotTextOutsideTheTransformTool) {
     ToolNumber tools;
-    layers::FloaterTools::set(&tools);
+    Layers::FloaterTools::set(&tools);
     canvas* c = Shown(8, 8);
     layer* image = Layer(c);
     layer* wet = Layer(c);
@@ -188,7 +190,7 @@ TEST_F(LayerControlsTest, TheLayerControlsAreEnabledForACurrentLayerThatIsNotTex
     }
     EXPECT_FALSE(Ops::Controls().control_enabled(999));
     wet->kind = kCruiserImage;
-    layers::FloaterTools::set(nullptr);
+    Layers::FloaterTools::set(nullptr);
 }
 
 } // namespace

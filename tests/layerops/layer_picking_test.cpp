@@ -9,6 +9,8 @@
 #include "layerops/panel_mirroring.h"
 #include "selection/rect_selection.h"
 
+namespace Layers = Zantiq::Orvella::Layers;
+
 namespace layerops_test {
 namespace {
 
@@ -61,7 +63,7 @@ TEST_F(PickingTest, ALockedClosedGroupKeepsItsMembersAndAnOpenOneIsLookedInto) {
     Patch(c, Rect{0, 0, 20, 20}, 0x00FF0000u, "bottom");
     cruiser_group* g = Group(c);
     layer* inside = Patch(g, Rect{0, 0, 10, 10}, 0x0000FF00u, "inside");
-    layers::compute_group_rect(g);
+    Layers::compute_group_rect(g);
     cruiser_group* closed = nullptr;
     EXPECT_EQ(Ops::floater_hit_test(c, Point{2, 2}, nullptr, &closed), inside);
     EXPECT_EQ(closed, g) << "the closed group is what the drag takes";
@@ -194,7 +196,7 @@ TEST_F(PickingTest, ASelectedOpenGroupMovesWholeDuringADragAndOpensAgainAfterIt)
     cruiser_group* g = Group(c);
     layer* a = Patch(g, Rect{2, 2, 6, 6}, 0x000000FFu, "a");
     layer* b = Patch(g, Rect{10, 10, 14, 14}, 0x0000FF00u, "b");
-    layers::compute_group_rect(g);
+    Layers::compute_group_rect(g);
     g->is_open = true;
     g->selected = true;
     a->selected = true;

@@ -17,7 +17,7 @@
 namespace layerops_test {
 
 namespace Ops = Zantiq::Orvella::LayerOperations;
-namespace Layers = Zantiq::Orvella::DataBinding::Layers;
+namespace Layers = Zantiq::Orvella::Layers;
 
 // Every document counts as shown in a window.
 struct OpenWindows : IDocumentWindows {

@@ -13,6 +13,8 @@
 #include "layers/layer_view.h"
 #include "platform/core/registered.h"
 
+namespace Layers = Zantiq::Orvella::Layers;
+
 namespace layerops_test {
 namespace {
 
@@ -47,7 +49,7 @@ TEST_F(LayersPanelStateTest, ALentPanelIsTheLayersViewUntilTheLoanEnds) {
     EXPECT_NE(&Ops::Panel(), &panel) << "the program's own panel again";
     EXPECT_EQ(Ops::OrvellaLayersDataSource(), &Ops::Panel().source());
     Ops::InstallPanel(&panel);
-    EXPECT_EQ(&Registered<layers::ILayerView>::get(), static_cast<layers::ILayerView*>(&panel));
+    EXPECT_EQ(&Registered<Layers::ILayerView>::get(), static_cast<Layers::ILayerView*>(&panel));
 }
 
 } // namespace

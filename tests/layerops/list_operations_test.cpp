@@ -8,6 +8,8 @@
 #include "layerops/list_operations.h"
 #include "picture/undo.h"
 
+namespace Layers = Zantiq::Orvella::Layers;
+
 namespace layerops_test {
 namespace {
 
@@ -270,7 +272,7 @@ TEST_F(LayerOpsTest, GroupingTheSelectedLayersMakesANumberedClosedGroupInTheirPl
     // The undone entries hold the groups out of the document and free them.
     EXPECT_EQ(made->link.next, nullptr);
     EXPECT_EQ(next->link.next, nullptr);
-    layers::deselect_all_floating_selections(c);
+    Layers::deselect_all_floating_selections(c);
     EXPECT_FALSE(Ops::group_items(false, TKvoStringUTF8())); // nothing selected
 }
 

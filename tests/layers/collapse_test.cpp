@@ -11,7 +11,7 @@ namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
 
-using namespace layers;
+using namespace Zantiq::Orvella::Layers;
 
 class CollapseTest : public LayersTest {};
 
@@ -110,7 +110,7 @@ TEST_F(CollapseTest, AMergeThatCannotWriteIsRefusedAndTheGroupStays) {
 
 namespace {
 
-using namespace layers;
+using namespace Zantiq::Orvella::Layers;
 
 class LayerMaskCacheTest : public LayersTest {};
 

@@ -16,7 +16,7 @@
 
 namespace composite_fixture {
 
-using namespace layers;
+using namespace Zantiq::Orvella::Layers;
 
 // The window's display with a lighting record of its own.
 class LitDisplay : public ICanvasDisplay {

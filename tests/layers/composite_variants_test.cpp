@@ -17,7 +17,7 @@ namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
 
-using namespace layers;
+using namespace Zantiq::Orvella::Layers;
 using namespace composite_fixture;
 
 // A display whose current channel can be a layer mask, and whose one masked

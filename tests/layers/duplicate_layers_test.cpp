@@ -7,6 +7,7 @@
 #include "picture/layers_neighbour.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Layers = Zantiq::Orvella::Layers;
 
 namespace {
 
@@ -32,7 +33,7 @@ TEST_F(DuplicateLayers, AnImageLayerIsCopiedWithItsPixelsAndAttributes) {
     l->composite_method = 7;
     l->name.FromUTF8("Sky");
     l->note.FromUTF8("a note");
-    cruiser* copy = layers::duplicate_cruiser(nullptr, l, nullptr);
+    cruiser* copy = Layers::duplicate_cruiser(nullptr, l, nullptr);
     ASSERT_NE(copy, nullptr);
     auto* cl = dynamic_cast<layer*>(copy);
     ASSERT_NE(cl, nullptr);
@@ -53,7 +54,7 @@ TEST_F(DuplicateLayers, ACopyPlacedElsewhereCarriesItsPixelsThere) {
     layer* l = Layer(c);
     FillRect(l, Rect{2, 2, 4, 4}, 0x00FF0000u);
     const Rect r{7, 5, 23, 21}; // moved 5 right and 7 down
-    cruiser* copy = layers::duplicate_cruiser(nullptr, l, &r);
+    cruiser* copy = Layers::duplicate_cruiser(nullptr, l, &r);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->bounds.left, 5);
     EXPECT_EQ(copy->bounds.top, 7);
@@ -70,7 +71,7 @@ TEST_F(DuplicateLayers, AGroupIsCopiedWithItsMembersInOrderOrNotAtAll) {
     layer* b = Layer(g);
     a->name.FromUTF8("a");
     b->name.FromUTF8("b");
-    cruiser* copy = layers::duplicate_cruiser(nullptr, g, nullptr);
+    cruiser* copy = Layers::duplicate_cruiser(nullptr, g, nullptr);
     ASSERT_NE(copy, nullptr);
     auto* cg = static_cast<cruiser_group*>(copy);
     EXPECT_TRUE(cg->is_open);
@@ -81,11 +82,11 @@ TEST_F(DuplicateLayers, AGroupIsCopiedWithItsMembersInOrderOrNotAtAll) {
     // A shape cannot be copied without the shapes area: the group copy fails
     // as a whole and the source keeps its members.
     Shape(g);
-    EXPECT_EQ(layers::duplicate_cruiser(nullptr, g, nullptr), nullptr);
+    EXPECT_EQ(Layers::duplicate_cruiser(nullptr, g, nullptr), nullptr);
     EXPECT_EQ(countqueue(&g->children), 3);
     // With a target layer only image and watercolour layers are copied.
-    EXPECT_EQ(layers::duplicate_cruiser(a, g, nullptr), nullptr);
-    EXPECT_EQ(layers::duplicate_cruiser(nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(Layers::duplicate_cruiser(a, g, nullptr), nullptr);
+    EXPECT_EQ(Layers::duplicate_cruiser(nullptr, nullptr, nullptr), nullptr);
 }
 
 TEST_F(DuplicateLayers, TheModelAnswersWithTheDeepCopy) {
@@ -101,12 +102,12 @@ TEST_F(DuplicateLayers, TheModelAnswersWithTheDeepCopy) {
 TEST_F(DuplicateLayers, ACanvasBecomesAnOpaqueFloatingLayer) {
     canvas* c = Document(8, 8, 0xFF102030u); // nothing selected: mask 255
     c->name.FromUTF8("Paper");
-    layer* l = layers::create_layer_from_canvas(c);
+    layer* l = Layers::create_layer_from_canvas(c);
     ASSERT_NE(l, nullptr);
     EXPECT_TRUE(l->is_floating);
     EXPECT_EQ(Pixels(l, 3)[3], 0x00102030u) << "the colour, opaque";
     EXPECT_EQ(std::string(l->name.GetUTF8()), "Paper");
-    EXPECT_EQ(layers::create_layer_from_canvas(nullptr), nullptr);
+    EXPECT_EQ(Layers::create_layer_from_canvas(nullptr), nullptr);
     dispose_cruiser(l);
 }
 

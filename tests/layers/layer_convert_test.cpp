@@ -24,7 +24,7 @@ namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
 
-using namespace layers;
+using namespace Zantiq::Orvella::Layers;
 
 // A scrap layer over `r` (canvas pixels) of one value.
 layer* Scrap(Rect r, uint32_t value) {

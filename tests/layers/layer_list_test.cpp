@@ -8,7 +8,7 @@
 
 namespace {
 
-using namespace layers;
+using namespace Zantiq::Orvella::Layers;
 
 class LayerListTest : public LayersTest {};
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-using namespace layers;
+using namespace Zantiq::Orvella::Layers;
 
 // Playback sees the main canvas and its current layer.
 class LayerHost : public Zantiq::Orvella::Script::IPlaybackHost {

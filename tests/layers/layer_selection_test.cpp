@@ -15,7 +15,7 @@ namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
 
-using namespace layers;
+using namespace Zantiq::Orvella::Layers;
 
 class LayerSelectionTest : public LayersTest {
 protected:
@@ -169,7 +169,7 @@ TEST_F(LayerSelectionTest, StartUpRegistersTheUndoHandlersOfTheLayerOperations) 
 
 namespace {
 
-using namespace layers;
+using namespace Zantiq::Orvella::Layers;
 
 class LayerCreateTest : public LayersTest {
 protected:
@@ -292,7 +292,7 @@ TEST_F(LayerCreateTest, GroupBoundsFollowTheirMembersAndGroupsMoveAsOne) {
 
 namespace {
 
-using namespace layers;
+using namespace Zantiq::Orvella::Layers;
 
 class SelectionStatsTest : public LayersTest {};
 

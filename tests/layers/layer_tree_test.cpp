@@ -7,7 +7,7 @@
 
 namespace {
 
-using namespace layers;
+using namespace Zantiq::Orvella::Layers;
 
 class LayerTreeTest : public LayersTest {};
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace layers;
+using namespace Zantiq::Orvella::Layers;
 
 // A list of `height` pixels with 24-pixel thumbnails (30-pixel rows) that
 // keeps its first shown row and what it was told.

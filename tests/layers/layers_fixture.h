@@ -32,8 +32,8 @@ protected:
         mStore.start();
         mRoot = mStore.root();
         if (IRIP::FloatCombineSlotCount() == 0) IRIP::InitializeFloatCombine();
-        ASSERT_TRUE(layers::composite_init());
-        model = layers::installed_model();
+        ASSERT_TRUE(Zantiq::Orvella::Layers::composite_init());
+        model = Zantiq::Orvella::Layers::installed_model();
         model->composite_start();
     }
 
@@ -70,7 +70,7 @@ protected:
     }
 
     cruiser_group* Group(cruiser_group* parent, bool open = false) {
-        cruiser_group* g = layers::make_empty_cruiser_group();
+        cruiser_group* g = Zantiq::Orvella::Layers::make_empty_cruiser_group();
         g->is_open = open;
         append_cruiser(&parent->children, g);
         return g;
@@ -108,7 +108,7 @@ protected:
             ASSERT_TRUE(Zantiq::Orvella::Picture::tile_store::put_row(p->pixel_db.get(), y, r.left, r.right - r.left, row.data()));
     }
 
-    layers::LayersModel* model = nullptr;
+    Zantiq::Orvella::Layers::LayersModel* model = nullptr;
     orvella_test::TileStoreScratch mStore;
     std::string mRoot;
     std::vector<canvas*> mCanvases;

@@ -24,7 +24,7 @@ namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
 
-using namespace layers;
+using namespace Zantiq::Orvella::Layers;
 using namespace composite_fixture;
 
 TEST_F(RowCompositeTest, ADocumentOfLayersComposesAlikeInTheWindowInExportAndUnderTheBrush) {

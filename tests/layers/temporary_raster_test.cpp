@@ -9,9 +9,11 @@
 #include "picture/undo.h"
 #include "support/alert_recorder.h"
 
+namespace Layers = Zantiq::Orvella::Layers;
+
 namespace {
 
-using namespace layers;
+using namespace Zantiq::Orvella::Layers;
 
 // Draws a shape's fill as a layer over its bounds; refuses shapes whose fill
 // colour is 0.
@@ -112,7 +114,7 @@ TEST_F(TemporaryRasterTest, ShapesAreDrawnIntoRenderingsKeptUntilReleased) {
 
 namespace {
 
-class Tools : public layers::IFloaterTools {
+class Tools : public Layers::IFloaterTools {
 public:
     int current_tool() override { return tool; }
     int shapes_cursor() override { return 77; }
@@ -131,7 +133,7 @@ class FloaterCursorTest : public LayersTest {};
 
 TEST_F(FloaterCursorTest, EachLayerToolShowsItsCursor) {
     Tools tools;
-    orvella_test::ScopedSlot<layers::FloaterTools> registered(&tools);
+    orvella_test::ScopedSlot<Layers::FloaterTools> registered(&tools);
     canvas* c = Document(10, 10);
     const struct {
         int tool;
@@ -141,13 +143,13 @@ TEST_F(FloaterCursorTest, EachLayerToolShowsItsCursor) {
                  {13, false, 2},  {14, false, 2}, {18, false, 2},  {16, false, 144}, {17, false, 145},
                  {20, false, 147}, {19, false, -1}, {34, false, -1}, {-1, false, -1}, {15, false, 2}};
     for (const auto& k : cases)
-        EXPECT_EQ(layers::floater_tool_cursor(k.tool, c, Point{0, 0}, k.command), k.cursor) << k.tool;
+        EXPECT_EQ(Layers::floater_tool_cursor(k.tool, c, Point{0, 0}, k.command), k.cursor) << k.tool;
     auto* text = new text_cruiser;
     text->kind = kCruiserText;
     append_cruiser(&c->children, text);
     c->set_selected_cruiser(text);
-    EXPECT_EQ(layers::floater_tool_cursor(15, c, Point{0, 2}, false), 98);
-    EXPECT_EQ(layers::floater_tool_cursor(15, c, Point{0, 7}, false), 2);
+    EXPECT_EQ(Layers::floater_tool_cursor(15, c, Point{0, 2}, false), 98);
+    EXPECT_EQ(Layers::floater_tool_cursor(15, c, Point{0, 7}, false), 2);
     c->set_selected_cruiser(nullptr);
 }
 
@@ -155,11 +157,11 @@ TEST_F(FloaterCursorTest, EachLayerToolShowsItsCursor) {
 // it stays down (the tools 17 to 19 follow every event).
 TEST_F(FloaterCursorTest, TheCommandKeyLoadsTheSelectedShapeOnce) {
     Tools tools;
-    orvella_test::ScopedSlot<layers::FloaterTools> registered(&tools);
+    orvella_test::ScopedSlot<Layers::FloaterTools> registered(&tools);
     canvas* c = Document(10, 10);
     shape* s = Shape(c);
     s->selected = true;
-    layers::FloaterCursor cursor;
+    Layers::FloaterCursor cursor;
     tools.tool = 15;
     cursor.update(c, Point{0, 0}, true);
     EXPECT_EQ(tools.loaded, s);
@@ -182,7 +184,7 @@ TEST_F(FloaterCursorTest, TheCommandKeyLoadsTheSelectedShapeOnce) {
 
 namespace {
 
-class TextShapes : public layers::IVectorLayers {
+class TextShapes : public Layers::IVectorLayers {
 public:
     bool generate_text_shapes(text_cruiser*, cruiser_group* group, canvas*) override {
         auto* s = new shape;
@@ -196,17 +198,17 @@ class TextShapesTest : public LayersTest {};
 
 TEST_F(TextShapesTest, TextBecomesShapesWithNothingLeftToUndo) {
     TextShapes vectors;
-    orvella_test::ScopedSlot<layers::VectorLayers> registered(&vectors);
+    orvella_test::ScopedSlot<Layers::VectorLayers> registered(&vectors);
     canvas* c = Document(10, 10);
     auto* text = new text_cruiser;
     text->kind = kCruiserText;
     append_cruiser(&c->children, text);
     cruiser_group* g = Group(c);
-    EXPECT_TRUE(layers::convert_text_to_shapes_temporary(text, g));
+    EXPECT_TRUE(Layers::convert_text_to_shapes_temporary(text, g));
     EXPECT_FALSE(emptyqueue(&g->children));
     EXPECT_EQ(newest_undo_entry(c), nullptr);
     EXPECT_TRUE(emptyqueue(&c->undo_queue));
-    EXPECT_FALSE(layers::convert_text_to_shapes_temporary(text, nullptr));
+    EXPECT_FALSE(Layers::convert_text_to_shapes_temporary(text, nullptr));
 }
 
 } // namespace

@@ -29,7 +29,7 @@ protected:
     void SetUp() override {
         mStore.start();
         if (IRIP::FloatCombineSlotCount() == 0) IRIP::InitializeFloatCombine();
-        ASSERT_TRUE(layers::composite_init());
+        ASSERT_TRUE(Zantiq::Orvella::Layers::composite_init());
         ASSERT_TRUE(Zantiq::Orvella::Selection::selection_init());
         Zantiq::Orvella::Masks::install_channels();
     }
@@ -38,7 +38,7 @@ protected:
         canvas::SetCanvasMainBuffer(nullptr);
         Neighbour<IMasks>::set(nullptr);
         Neighbour<IChannels>::set(nullptr);
-        Neighbour<fileio::INativeMasks>::set(nullptr);
+        Neighbour<Zantiq::Orvella::FileIO::INativeMasks>::set(nullptr);
         Neighbour<ISelections>::set(nullptr);
         Neighbour<ILayersModel>::set(nullptr);
         mStore.end();

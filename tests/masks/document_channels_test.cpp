@@ -12,6 +12,8 @@
 #include "picture/undo_masks.h"
 #include "rip/picture_database.h"
 
+namespace FileIO = Zantiq::Orvella::FileIO;
+
 namespace {
 
 class DocumentChannelsTest : public FileIOTest {
@@ -24,7 +26,7 @@ protected:
         FileIOTest::TearDown();
         Neighbour<IMasks>::set(nullptr);
         Neighbour<IChannels>::set(nullptr);
-        Neighbour<fileio::INativeMasks>::set(nullptr);
+        Neighbour<FileIO::INativeMasks>::set(nullptr);
     }
     // A channel of the picture with its values patterned by the seed.
     static user_mask* Channel(canvas* c, picture* owner, const char* name, int seed) {
@@ -94,7 +96,7 @@ TEST_F(DocumentChannelsTest, ThreeCanvasChannelsAndALayersReopenExactly) {
     layer* l = nullptr;
     canvas* c = ThreeChannels(&l);
     const std::string bytes = Save(c);
-    fileio::RiffReadResult back = Open(bytes);
+    FileIO::RiffReadResult back = Open(bytes);
     ASSERT_NE(back.document, nullptr) << back.error;
     ExpectSameChannels(c, back.document, 30, 41);
     layer* l_back = static_cast<layer*>(cruiser::FromLink(back.document->children.next));
@@ -105,29 +107,29 @@ TEST_F(DocumentChannelsTest, ThreeCanvasChannelsAndALayersReopenExactly) {
 
 TEST_F(DocumentChannelsTest, ChannelsThatCannotBeKeptAreRefusedWithTheReason) {
     canvas* c = Document(8, 8);
-    fileio::ChannelData fitting;
+    FileIO::ChannelData fitting;
     fitting.rows = 8;
     fitting.columns = 8;
     fitting.values.assign(64, 9);
-    fileio::ChannelData short_one = fitting;
+    FileIO::ChannelData short_one = fitting;
     short_one.rows = 7;
     short_one.values.resize(56);
-    fileio::ChannelData damaged = fitting;
+    FileIO::ChannelData damaged = fitting;
     damaged.values.resize(10);
     struct Case {
         const char* what;
-        std::vector<fileio::ChannelData> channels;
+        std::vector<FileIO::ChannelData> channels;
         const char* reason;
     };
     const Case cases[] = {
-        {"too many", std::vector<fileio::ChannelData>(size_t(kMaxUserMasks) + 1, fitting), "at most"},
+        {"too many", std::vector<FileIO::ChannelData>(size_t(kMaxUserMasks) + 1, fitting), "at most"},
         {"not the picture's size", {fitting, short_one}, "does not cover"},
         {"values cut short", {damaged}, "does not cover"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         std::string error;
-        std::vector<fileio::ChannelData> given = k.channels;
+        std::vector<FileIO::ChannelData> given = k.channels;
         EXPECT_FALSE(Zantiq::Orvella::Masks::NativeChannels::instance().add_channels(*c, *c, std::move(given), error));
         EXPECT_NE(error.find(k.reason), std::string::npos) << error;
         EXPECT_TRUE(emptyqueue(&c->user_masks)) << "nothing is added";

@@ -19,6 +19,9 @@
 #include "rip/picture_database.h"
 
 namespace Masks = Zantiq::Orvella::Masks;
+namespace FileIO = Zantiq::Orvella::FileIO;
+
+namespace Layers = Zantiq::Orvella::Layers;
 
 namespace {
 
@@ -27,14 +30,14 @@ protected:
     void SetUp() override {
         FileIOTest::SetUp();
         if (IRIP::FloatCombineSlotCount() == 0) IRIP::InitializeFloatCombine();
-        ASSERT_TRUE(layers::composite_init());
+        ASSERT_TRUE(Layers::composite_init());
         Masks::install_channels();
     }
     void TearDown() override {
         FileIOTest::TearDown();
         Neighbour<IMasks>::set(nullptr);
         Neighbour<IChannels>::set(nullptr);
-        Neighbour<fileio::INativeMasks>::set(nullptr);
+        Neighbour<FileIO::INativeMasks>::set(nullptr);
         Neighbour<ILayersModel>::set(nullptr);
     }
     static void Pattern(layer_mask* m, int seed) {
@@ -101,7 +104,7 @@ TEST_F(DocumentLayerMasksTest, MasksInAGroupBesideChannelsReopenExactly) {
     layer *member = nullptr, *upper = nullptr;
     canvas* c = MaskedDocument(&member, &upper);
     const std::string bytes = Save(c);
-    fileio::RiffReadResult back = Open(bytes);
+    FileIO::RiffReadResult back = Open(bytes);
     ASSERT_NE(back.document, nullptr) << back.error;
     auto* g = static_cast<cruiser_group*>(cruiser::FromLink(back.document->children.next));
     ASSERT_EQ(g->kind, kCruiserGroup);
@@ -130,17 +133,17 @@ TEST_F(DocumentLayerMasksTest, MasksInAGroupBesideChannelsReopenExactly) {
 TEST_F(DocumentLayerMasksTest, MasksThatCannotBeKeptAreRefusedWithTheReason) {
     canvas* c = Document(8, 8);
     layer* l = Layer(c, Rect{0, 0, 8, 8}, 1);
-    fileio::LayerMaskData fitting;
+    FileIO::LayerMaskData fitting;
     fitting.full = Rect{0, 0, 4, 5};
     fitting.values.assign(20, 3);
-    fileio::LayerMaskData short_one = fitting;
+    FileIO::LayerMaskData short_one = fitting;
     short_one.values.resize(19);
-    fileio::LayerMaskData no_area = fitting;
+    FileIO::LayerMaskData no_area = fitting;
     no_area.full = Rect{2, 2, 2, 9};
     no_area.values.clear();
     struct Case {
         const char* what;
-        fileio::LayerMaskData mask;
+        FileIO::LayerMaskData mask;
         const char* reason;
     };
     const Case cases[] = {
@@ -150,16 +153,16 @@ TEST_F(DocumentLayerMasksTest, MasksThatCannotBeKeptAreRefusedWithTheReason) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         std::string error;
-        fileio::LayerMaskData given = k.mask;
+        FileIO::LayerMaskData given = k.mask;
         EXPECT_FALSE(Masks::NativeChannels::instance().attach_layer_mask(*c, *l, std::move(given), error));
         EXPECT_NE(error.find(k.reason), std::string::npos) << error;
         EXPECT_EQ(l->mask, nullptr) << "nothing is attached";
     }
     std::string error;
-    ASSERT_TRUE(Masks::NativeChannels::instance().attach_layer_mask(*c, *l, fileio::LayerMaskData(fitting), error))
+    ASSERT_TRUE(Masks::NativeChannels::instance().attach_layer_mask(*c, *l, FileIO::LayerMaskData(fitting), error))
         << error;
     layer_mask* first = l->mask;
-    EXPECT_FALSE(Masks::NativeChannels::instance().attach_layer_mask(*c, *l, fileio::LayerMaskData(fitting), error));
+    EXPECT_FALSE(Masks::NativeChannels::instance().attach_layer_mask(*c, *l, FileIO::LayerMaskData(fitting), error));
     EXPECT_NE(error.find("two layer masks"), std::string::npos) << error;
     EXPECT_EQ(l->mask, first);
 }
@@ -168,7 +171,7 @@ TEST_F(DocumentLayerMasksTest, MasksThatCannotBeKeptAreRefusedWithTheReason) {
 TEST_F(DocumentLayerMasksTest, CutDocumentsFailWithAReason) {
     const std::string bytes = Save(MaskedDocument());
     for (size_t cut = 64; cut < bytes.size(); cut += std::max<size_t>(1, bytes.size() / 97)) {
-        fileio::RiffReadResult r = Open(bytes.substr(0, cut));
+        FileIO::RiffReadResult r = Open(bytes.substr(0, cut));
         if (r.document == nullptr) EXPECT_FALSE(r.error.empty()) << cut;
     }
 }

@@ -7,6 +7,7 @@
 #include "masks/native_paths.h"
 
 namespace Masks = Zantiq::Orvella::Masks;
+namespace FileIO = Zantiq::Orvella::FileIO;
 
 namespace {
 
@@ -26,7 +27,7 @@ protected:
     }
     void TearDown() override {
         FileIOTest::TearDown();
-        Neighbour<fileio::INativePaths>::set(nullptr);
+        Neighbour<FileIO::INativePaths>::set(nullptr);
         Zantiq::Orvella::Selection::PathSelections::set(nullptr);
         Neighbour<ISelections>::set(mSelectionsBefore);
     }
@@ -64,7 +65,7 @@ TEST_F(DocumentPathsTest, CanvasAndLayerPathSelectionsReopenExactly) {
     Add(second, {square(0, 0, 9)});
 
     const std::string bytes = Save(c);
-    fileio::RiffReadResult back = Open(bytes);
+    FileIO::RiffReadResult back = Open(bytes);
     ASSERT_NE(back.document, nullptr) << back.error;
     ExpectSameQueue(&c->frisket_queue, &back.document->frisket_queue, kStoredFlags);
     layer* obeying_back = static_cast<layer*>(cruiser::FromLink(back.document->children.next));
@@ -76,7 +77,7 @@ TEST_F(DocumentPathsTest, CanvasAndLayerPathSelectionsReopenExactly) {
         EXPECT_EQ(f->flags & (FRI_SELECTED | FRI_RENDERED), FRI_SELECTED | FRI_RENDERED);
     // Saved again, read and saved once more, the document holds the same bytes.
     const std::string again = Save(back.document);
-    fileio::RiffReadResult twice = Open(again);
+    FileIO::RiffReadResult twice = Open(again);
     ASSERT_NE(twice.document, nullptr) << twice.error;
     EXPECT_EQ(Save(twice.document), again);
 }
@@ -90,7 +91,7 @@ TEST_F(DocumentPathsTest, LayerPathSelectionsReopenWhetherOrNotItsItemMaskIsOn) 
     obeying->mask_protect = true;
     Add(obeying, {square(2, 2, 4)});
 
-    fileio::RiffReadResult back = Open(Save(c));
+    FileIO::RiffReadResult back = Open(Save(c));
     ASSERT_NE(back.document, nullptr) << back.error;
     layer* plain_back = static_cast<layer*>(cruiser::FromLink(back.document->children.next));
     layer* obeying_back = static_cast<layer*>(cruiser::FromLink(back.document->children.next->next));

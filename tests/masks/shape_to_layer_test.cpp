@@ -19,6 +19,8 @@
 #include "picture/picture_create.h"
 #include "shapes/shape_render.h"
 
+namespace Layers = Zantiq::Orvella::Layers;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 namespace Masks = Zantiq::Orvella::Masks;
 
@@ -120,7 +122,7 @@ TEST_F(ShapeToLayer, TheConvertedLayerHoldsThePathSelectionsOfItsParts) {
     ASSERT_NE(c, nullptr);
     canvas* before = canvas::GetCanvasMainBuffer();
     canvas::SetCanvasMainBuffer(c);
-    layers::IVectorLayers* program = layers::VectorLayers::set(nullptr);
+    Layers::IVectorLayers* program = Layers::VectorLayers::set(nullptr);
     Shapes::install_shape_render();
     Masks::install_shape_to_layer();
     shape* s = Polygon({{20, 20}, {40, 20}, {40, 40}, {20, 40}});
@@ -128,7 +130,7 @@ TEST_F(ShapeToLayer, TheConvertedLayerHoldsThePathSelectionsOfItsParts) {
     s->stroke_width = 4 * 65536;
     s->name = TKvoStringUTF8("Box");
     append_cruiser(&c->children, s);
-    ASSERT_TRUE(layers::VectorLayers::get().shape_to_floater(s));
+    ASSERT_TRUE(Layers::VectorLayers::get().shape_to_floater(s));
     auto* l = dynamic_cast<layer*>(cruiser::FromLink(c->children.next));
     ASSERT_NE(l, nullptr);
     const std::vector<frisket*> paths = masks_test::records(&l->frisket_queue);
@@ -143,10 +145,10 @@ TEST_F(ShapeToLayer, TheConvertedLayerHoldsThePathSelectionsOfItsParts) {
 
     shape* bare = Polygon({{1, 1}, {5, 1}, {5, 5}});
     append_cruiser(&c->children, bare);
-    EXPECT_FALSE(layers::VectorLayers::get().shape_to_floater(bare));
+    EXPECT_FALSE(Layers::VectorLayers::get().shape_to_floater(bare));
     EXPECT_EQ(cruiser::FromLink(c->children.prev), bare);
 
-    layers::VectorLayers::set(program);
+    Layers::VectorLayers::set(program);
     canvas::SetCanvasMainBuffer(before);
     s->Dispose(); // unlinked, no undo entry owns it
     dispose_picture(c);

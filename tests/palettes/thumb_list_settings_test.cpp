@@ -23,7 +23,7 @@
 namespace thumb_list_settings_test {
 namespace {
 
-namespace Layers = Zantiq::Orvella::DataBinding::Layers;
+namespace Layers = Zantiq::Orvella::Layers;
 
 class FolderWorkspace : public Zantiq::Orvella::Prefs::IWorkspaceContent {
 public:

@@ -44,6 +44,7 @@
 #include "utility/queues.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace FileIO = Zantiq::Orvella::FileIO;
 
 namespace lens_layers_test {
 
@@ -195,7 +196,7 @@ protected:
         PH::AI_Integrated_Plugin::AddInternalPlugins();
     }
     void TearDown() override {
-        for (canvas* d : opened) fileio::dispose_document(d);
+        for (canvas* d : opened) FileIO::dispose_document(d);
         LayersTest::TearDown();
         PH::before_install_plugins();
         PH::EqualizeLayerDialog::set(before_equalize);
@@ -483,11 +484,11 @@ TEST_F(LensLayers, ADocumentWithOneLayerOfEachKindSavesAndOpensItsBlocksByteForB
     EXPECT_EQ(Bytes(eb.begin(), eb.begin() + 8), (Bytes{0x00, 0x0C, 0x00, 0xE6, 0x00, 0x00, 0x30, 0x00}));
     std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
     std::string error;
-    ASSERT_TRUE(fileio::write_RIFF(out, doc, fileio::RiffWriteOptions{}, error)) << error;
+    ASSERT_TRUE(FileIO::write_RIFF(out, doc, FileIO::RiffWriteOptions{}, error)) << error;
     const std::string bytes = out.str();
     EXPECT_NE(bytes.find(std::string(reinterpret_cast<const char*>(eb.data()), eb.size())), std::string::npos);
     std::stringstream in(bytes, std::ios::in | std::ios::binary);
-    fileio::RiffReadResult r = fileio::open_RIFF(in, long(bytes.size()), TKvoStringUTF8(), {});
+    FileIO::RiffReadResult r = FileIO::open_RIFF(in, long(bytes.size()), TKvoStringUTF8(), {});
     opened.push_back(r.document);
     ASSERT_NE(r.document, nullptr) << r.error;
     EXPECT_TRUE(r.warnings.empty());
@@ -504,7 +505,7 @@ TEST_F(LensLayers, ADocumentWithOneLayerOfEachKindSavesAndOpensItsBlocksByteForB
     EXPECT_EQ(PH::kind_record_of(read[1]), PH::kind_record_of(e));
     EXPECT_EQ(Pixel(read[1], 5, 5), Pixel(e, 5, 5));
     std::stringstream again(std::ios::in | std::ios::out | std::ios::binary);
-    ASSERT_TRUE(fileio::write_RIFF(again, r.document, fileio::RiffWriteOptions{}, error)) << error;
+    ASSERT_TRUE(FileIO::write_RIFF(again, r.document, FileIO::RiffWriteOptions{}, error)) << error;
     EXPECT_EQ(again.str(), bytes) << "saved again, the same bytes";
 }
 
@@ -627,7 +628,7 @@ TEST_F(LensLayers, DISABLED_WriteFuzzSeeds) {
         SetBlock(lens, seed.block);
         std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
         std::string error;
-        ASSERT_TRUE(fileio::write_RIFF(out, doc, fileio::RiffWriteOptions{}, error)) << error;
+        ASSERT_TRUE(FileIO::write_RIFF(out, doc, FileIO::RiffWriteOptions{}, error)) << error;
         const std::string bytes = out.str();
         // The object starts two bytes before its kind; its pack size (file
         // order, big-endian) at 46 says how long it is.
@@ -635,7 +636,7 @@ TEST_F(LensLayers, DISABLED_WriteFuzzSeeds) {
         const size_t at = bytes.find(kind);
         ASSERT_NE(at, std::string::npos);
         const auto* object = reinterpret_cast<const uint8_t*>(bytes.data()) + at - 2;
-        const size_t length = fileio::kPluginSaveBytes + size_t(Builtin::be32(object + fileio::kPluginPackSizeAt));
+        const size_t length = FileIO::kPluginSaveBytes + size_t(Builtin::be32(object + FileIO::kPluginPackSizeAt));
         std::ofstream(std::string(folder) + "/" + seed.name, std::ios::binary)
             .write(reinterpret_cast<const char*>(object), std::streamsize(length));
     }

@@ -25,6 +25,7 @@
 #include "utility/tile_memory.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace FileIO = Zantiq::Orvella::FileIO;
 
 namespace {
 
@@ -115,7 +116,7 @@ TEST_F(PackSuiteTest, AFormatOutsideTheEditionIsWrittenInThePicturesOwnType) {
     const XqzRect part{0, 0, 1, 1};
     ASSERT_EQ(pack.ExportPicture(layer, file.data(), kXqzPackTIFF, &part), kXqzNoError);
     const std::string bytes = orvella_test::ScratchFolder::read(scratch.path() + "/native.tif");
-    EXPECT_TRUE(fileio::looks_like_RIFF(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+    EXPECT_TRUE(FileIO::looks_like_RIFF(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
 }
 
 TEST_F(PackSuiteTest, BadArgumentsAreRefusedBeforeAnythingIsMadeOrWritten) {

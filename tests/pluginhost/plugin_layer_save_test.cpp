@@ -27,6 +27,7 @@
 #include "utility/queues.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace FileIO = Zantiq::Orvella::FileIO;
 
 namespace {
 
@@ -59,12 +60,12 @@ protected:
     void SetUp() override {
         LayersTest::SetUp();
         StartGlow();
-        before = Neighbour<fileio::INativePlugins>::set(nullptr);
+        before = Neighbour<FileIO::INativePlugins>::set(nullptr);
         register_plugin_layer_save();
     }
     void TearDown() override {
-        for (canvas* d : opened) fileio::dispose_document(d);
-        Neighbour<fileio::INativePlugins>::set(before);
+        for (canvas* d : opened) FileIO::dispose_document(d);
+        Neighbour<FileIO::INativePlugins>::set(before);
         LayersTest::TearDown();
         before_install_plugins();
     }
@@ -108,12 +109,12 @@ protected:
     }
     static std::string Save(canvas* c, bool& saved, std::string& error) {
         std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
-        saved = fileio::write_RIFF(stream, c, fileio::RiffWriteOptions{}, error);
+        saved = FileIO::write_RIFF(stream, c, FileIO::RiffWriteOptions{}, error);
         return stream.str();
     }
-    fileio::RiffReadResult Open(const std::string& bytes) {
+    FileIO::RiffReadResult Open(const std::string& bytes) {
         std::stringstream stream(bytes, std::ios::in | std::ios::binary);
-        fileio::RiffReadResult r = fileio::open_RIFF(stream, long(bytes.size()), TKvoStringUTF8(), {});
+        FileIO::RiffReadResult r = FileIO::open_RIFF(stream, long(bytes.size()), TKvoStringUTF8(), {});
         opened.push_back(r.document);
         return r;
     }
@@ -128,7 +129,7 @@ protected:
         return h;
     }
 
-    fileio::INativePlugins* before = nullptr;
+    FileIO::INativePlugins* before = nullptr;
     std::vector<canvas*> opened;
 };
 
@@ -177,7 +178,7 @@ TEST_F(PluginLayerSaveTest, ADocumentWithAPluginLayerOpensExactlyAndHoldsTheModu
     glow->module->layer_count = 0;
     glow->module->lock_count = 0;
     reloads = 0; // the lens was asked about the paint beneath it while it was made
-    fileio::RiffReadResult r = Open(bytes);
+    FileIO::RiffReadResult r = Open(bytes);
     ASSERT_NE(r.document, nullptr) << r.error;
     EXPECT_TRUE(r.warnings.empty());
     auto* q = dynamic_cast<cruiser_plugin*>(cruiser::FromLink(r.document->children.next));
@@ -211,7 +212,7 @@ TEST_F(PluginLayerSaveTest, AMissingKindKeepsTheLayerWithAWarningAndLoadsNoModul
     before_install_plugins(); // the kind is gone
     reloads = 0;
     const int lenses = lens_count();
-    fileio::RiffReadResult r = Open(bytes);
+    FileIO::RiffReadResult r = Open(bytes);
     ASSERT_NE(r.document, nullptr) << r.error;
     ASSERT_EQ(r.warnings.size(), 1u);
     EXPECT_NE(r.warnings[0].find("glow"), std::string::npos) << r.warnings[0];

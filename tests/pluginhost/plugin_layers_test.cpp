@@ -27,6 +27,9 @@
 #include "utility/queues.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace FileIO = Zantiq::Orvella::FileIO;
+
+namespace Layers = Zantiq::Orvella::Layers;
 
 namespace {
 
@@ -199,23 +202,23 @@ TEST_F(PluginLayersTest, RegisteringTheHostAgainKeepsEachPartOnce) {
     register_plugin_host();
     watch_display();
     IPluginHost* host = &Neighbour<IPluginHost>::get();
-    layers::ILayerCopies* copies = &layers::LayerCopies::get();
-    layers::IVectorLayers* vectors = &layers::VectorLayers::get();
-    fileio::INativePlugins* save = &Neighbour<fileio::INativePlugins>::get();
+    Layers::ILayerCopies* copies = &Layers::LayerCopies::get();
+    Layers::IVectorLayers* vectors = &Layers::VectorLayers::get();
+    FileIO::INativePlugins* save = &Neighbour<FileIO::INativePlugins>::get();
     IPluginBrushes* brushes = &Registered<IPluginBrushes>::get();
     IDocumentWindows* windows = &Registered<IDocumentWindows>::get();
     IStrokeDisplay* strokes = &Registered<IStrokeDisplay>::get();
     IEngineDisplayHost* engine = &Registered<IEngineDisplayHost>::get();
     EXPECT_TRUE(Neighbour<IPluginHost>::isRegistered());
-    EXPECT_TRUE(Neighbour<fileio::INativePlugins>::isRegistered());
+    EXPECT_TRUE(Neighbour<FileIO::INativePlugins>::isRegistered());
     EXPECT_TRUE(Registered<IPluginBrushes>::isRegistered());
 
     register_plugin_host();
     watch_display();
     EXPECT_EQ(&Neighbour<IPluginHost>::get(), host);
-    EXPECT_EQ(&layers::LayerCopies::get(), copies);
-    EXPECT_EQ(&layers::VectorLayers::get(), vectors);
-    EXPECT_EQ(&Neighbour<fileio::INativePlugins>::get(), save);
+    EXPECT_EQ(&Layers::LayerCopies::get(), copies);
+    EXPECT_EQ(&Layers::VectorLayers::get(), vectors);
+    EXPECT_EQ(&Neighbour<FileIO::INativePlugins>::get(), save);
     EXPECT_EQ(&Registered<IPluginBrushes>::get(), brushes);
     EXPECT_EQ(&Registered<IDocumentWindows>::get(), windows);
     EXPECT_EQ(&Registered<IStrokeDisplay>::get(), strokes);
@@ -240,7 +243,7 @@ TEST_F(PluginLayersTest, DuplicatingAPluginLayerGivesAnOwnCopyWithAWholeRenderPe
     std::memcpy(*lens->plugin_data, "abc", 3);
     set_lens_interest(lens, Rect{1, 1, 5, 5});
 
-    auto* copy = dynamic_cast<cruiser_plugin*>(layers::duplicate_cruiser(nullptr, lens, nullptr));
+    auto* copy = dynamic_cast<cruiser_plugin*>(Layers::duplicate_cruiser(nullptr, lens, nullptr));
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->kind, kCruiserPlugin);
     EXPECT_EQ(lens->kind, kCruiserPlugin);
@@ -262,19 +265,19 @@ TEST_F(PluginLayersTest, DuplicatingAPluginLayerGivesAnOwnCopyWithAWholeRenderPe
     EXPECT_EQ(module->layer_count, 1);
 
     // A layer read from a document copies the record it saves with.
-    auto* read = new fileio::kept_plugin;
+    auto* read = new FileIO::kept_plugin;
     read->kind = kCruiserPlugin;
     read->height = read->width = 4;
     read->bounds = Rect{0, 0, 4, 4};
     picture_database::new_database(read->pixel_db, read, 4, 4, 0xFF000000u, tile_data_pixels, true, 0, 0);
-    read->record = fileio::make_plugin_record("missing", 0, Rect{}, {1, 2, 3}, false);
+    read->record = FileIO::make_plugin_record("missing", 0, Rect{}, {1, 2, 3}, false);
     append_cruiser(&canvas::GetCanvasMainBuffer()->children, read);
-    auto* kept = dynamic_cast<fileio::kept_plugin*>(layers::duplicate_cruiser(nullptr, read, nullptr));
+    auto* kept = dynamic_cast<FileIO::kept_plugin*>(Layers::duplicate_cruiser(nullptr, read, nullptr));
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(kept->record.kind(), "missing");
     EXPECT_EQ(kept->record.save, read->record.save);
     delete kept;
-    layers::LayerCopies::set(nullptr);
+    Layers::LayerCopies::set(nullptr);
     Neighbour<IPluginHost>::set(nullptr);
 }
 

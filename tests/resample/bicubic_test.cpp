@@ -4,6 +4,8 @@
 
 #include "resample_fixture.h"
 
+namespace Resample = Zantiq::Orvella::Resample;
+
 namespace {
 
 constexpr int kPixel = 0x10000;
@@ -13,8 +15,8 @@ unsigned int Shade(int value) {
 }
 
 // One row of four shades repeated down the neighbourhood.
-resample::Neighbourhood4x4 Row(int a, int b, int c, int d, uint16_t fx, uint16_t fy) {
-    resample::Neighbourhood4x4 n;
+Resample::Neighbourhood4x4 Row(int a, int b, int c, int d, uint16_t fx, uint16_t fy) {
+    Resample::Neighbourhood4x4 n;
     for (auto& row : n.rows) {
         row[0] = Shade(a);
         row[1] = Shade(b);
@@ -40,13 +42,13 @@ TEST(Bicubic, PlainAndSse2FormsRoundHalvesDifferently) {
     };
     for (const Case& c : cases) {
         const auto n = Row(c.a, c.b, c.c, c.d, c.fx, c.fy);
-        EXPECT_EQ(resample::interpolate_4x4(n), c.plain) << c.a << "," << c.b;
-        EXPECT_EQ(resample::interpolate_4x4_sse2(n), c.sse2) << c.a << "," << c.b;
+        EXPECT_EQ(Resample::interpolate_4x4(n), c.plain) << c.a << "," << c.b;
+        EXPECT_EQ(Resample::interpolate_4x4_sse2(n), c.sse2) << c.a << "," << c.b;
     }
 }
 
 TEST(Bicubic, DyeFieldsAreLimitedAndTopBitsClear) {
-    resample::Neighbourhood4x4 n;
+    Resample::Neighbourhood4x4 n;
     const unsigned int high = 0xC0000000u | 1023u << 20 | 1023u << 10 | 1023u;
     for (auto& row : n.rows) {
         row[0] = 0;
@@ -55,7 +57,7 @@ TEST(Bicubic, DyeFieldsAreLimitedAndTopBitsClear) {
         row[3] = high;
     }
     n.fx = 0x8000; // 17/16 of the top
-    EXPECT_EQ(resample::interpolate_4x4_dyes(n), 1023u << 20 | 1023u << 10 | 1023u);
+    EXPECT_EQ(Resample::interpolate_4x4_dyes(n), 1023u << 20 | 1023u << 10 | 1023u);
 }
 
 TEST_F(SamplingTest, BicubicSamplesClampNearEdgesAndHitTapsExactly) {
@@ -64,7 +66,7 @@ TEST_F(SamplingTest, BicubicSamplesClampNearEdgesAndHitTapsExactly) {
         for (int x = 0; x < 6; ++x) words.push_back(Shade(x * 40 + y));
     picture* p = Picture(6, 6, words);
     for (bool sse2 : {false, true}) {
-        resample::select_texture_map_procs(sse2);
+        Resample::select_texture_map_procs(sse2);
         // Up to 1.5 pixels from the left edge: column 1, row 1.
         EXPECT_EQ(pb_get_cubic_tmap_alpha(p, 0, 0), Shade(41)) << sse2;
         EXPECT_EQ(pb_get_cubic_tmap_alpha(p, -50 * kPixel, kPixel + kPixel / 2), Shade(41)) << sse2;
@@ -73,7 +75,7 @@ TEST_F(SamplingTest, BicubicSamplesClampNearEdgesAndHitTapsExactly) {
         // Near the far edge at most column W - 2.
         EXPECT_EQ(pb_get_cubic_tmap_alpha(p, 90 * kPixel, 90 * kPixel) & 0xFF, unsigned(4 * 40 + 4));
     }
-    resample::select_texture_map_procs(false);
+    Resample::select_texture_map_procs(false);
 }
 
 TEST_F(SamplingTest, DepthSamplesClampToTheDatabaseRange) {
@@ -96,11 +98,11 @@ TEST_F(SamplingTest, WetTapsAcrossAPatternEdgeReadClearWhereEmpty) {
     ASSERT_TRUE(picture_database::new_database(p->wet_db, p, 6, 6, 0, tile_data_pixels, true, 0, 0));
     p->is_pattern = true;
     p->pattern_type = 1;
-    resample::Neighbourhood4x4 n;
-    resample::fetch_4x4(p, kPlaneWet, 5 * kPixel + kPixel / 2, 2 * kPixel, n);
+    Resample::Neighbourhood4x4 n;
+    Resample::fetch_4x4(p, kPlaneWet, 5 * kPixel + kPixel / 2, 2 * kPixel, n);
     EXPECT_EQ(n.rows[0][0], 0xFFFFFFFFu);
-    resample::Neighbourhood4x4 inside;
-    resample::fetch_4x4(p, kPlaneWet, 2 * kPixel, 2 * kPixel, inside);
+    Resample::Neighbourhood4x4 inside;
+    Resample::fetch_4x4(p, kPlaneWet, 2 * kPixel, 2 * kPixel, inside);
     EXPECT_EQ(inside.rows[0][0], 0u); // copied as stored
     // Type 1: the taps beyond the right edge continue from column 0.
     std::vector<unsigned int> words;
@@ -109,7 +111,7 @@ TEST_F(SamplingTest, WetTapsAcrossAPatternEdgeReadClearWhereEmpty) {
     picture* q = Picture(6, 6, words);
     q->is_pattern = true;
     q->pattern_type = 1;
-    resample::fetch_4x4(q, kPlaneImage, 5 * kPixel + kPixel / 2, 2 * kPixel + kPixel / 2, n);
+    Resample::fetch_4x4(q, kPlaneImage, 5 * kPixel + kPixel / 2, 2 * kPixel + kPixel / 2, n);
     EXPECT_EQ(n.rows[0][0], Shade(41));
     EXPECT_EQ(n.rows[0][2], Shade(1));
     EXPECT_EQ(n.rows[3][3], Shade(14));

@@ -3,6 +3,8 @@
 
 #include "resample_fixture.h"
 
+namespace Layers = Zantiq::Orvella::Layers;
+
 namespace {
 
 constexpr int kUnit = 0x10000;
@@ -31,7 +33,7 @@ TEST_F(SamplingTest, CompositedSamplesTakeVisibleLayersUpToTheFloater) {
 // the group or inside it.
 TEST_F(SamplingTest, CompositedSamplesLeaveOutHiddenGroups) {
     canvas* c = Document(4, 4, 0x00202020u);
-    cruiser_group* group = layers::make_empty_cruiser_group();
+    cruiser_group* group = Layers::make_empty_cruiser_group();
     group->flags |= kCruiserHidden;
     append_cruiser(&c->children, group);
     layer* inside = make_picture_scrap(c->height, c->width, 0x00FF0000u, false);

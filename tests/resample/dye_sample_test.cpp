@@ -6,6 +6,7 @@
 #include "rip/rip_color_helpers.h"
 
 namespace RIP = Zantiq::Orvella::RIP;
+namespace Resample = Zantiq::Orvella::Resample;
 
 namespace {
 
@@ -37,7 +38,7 @@ protected:
 TEST_F(DyeSampleTest, ASinglePointIsSeenAsTheStrokeSeesIt) {
     canvas* c = Document(8, 8, 0x00204060u);
     layer* l = Layer(c, 0x80000000u); // half-clear black
-    resample::DyeSampleStroke stroke;
+    Resample::DyeSampleStroke stroke;
     stroke.target = l;
     stroke.document = c;
     struct Case {
@@ -56,7 +57,7 @@ TEST_F(DyeSampleTest, ASinglePointIsSeenAsTheStrokeSeesIt) {
     for (const Case& k : cases) {
         stroke.over_white = k.over_white;
         stroke.under = k.under;
-        const uint32_t got = resample::load_median_dye_pixel(k.p, kPlaneImage, 2, 2, 0x10000, stroke);
+        const uint32_t got = Resample::load_median_dye_pixel(k.p, kPlaneImage, 2, 2, 0x10000, stroke);
         if (std::string(k.name) == "beneath") {
             // The layers model's combine rounds; allow one step.
             for (int shift = 0; shift <= 16; shift += 8)
@@ -67,8 +68,8 @@ TEST_F(DyeSampleTest, ASinglePointIsSeenAsTheStrokeSeesIt) {
     }
     // Painting into a mask reads the mask byte as a grey.
     stroke.mask_word = [](void*, picture*, short, short) { return 0x5A000000u; };
-    EXPECT_EQ(resample::load_median_dye_pixel(l, kPlaneImage, 2, 2, kDyeRadius, stroke), 0x005A5A5Au);
-    EXPECT_EQ(resample::load_median_dye_pixel(nullptr, kPlaneImage, 2, 2, kDyeRadius, stroke), 0u);
+    EXPECT_EQ(Resample::load_median_dye_pixel(l, kPlaneImage, 2, 2, kDyeRadius, stroke), 0x005A5A5Au);
+    EXPECT_EQ(Resample::load_median_dye_pixel(nullptr, kPlaneImage, 2, 2, kDyeRadius, stroke), 0u);
 }
 
 TEST_F(DyeSampleTest, CrossesAverageInDensityAndTheSelectionRestrictsThem) {
@@ -79,19 +80,19 @@ TEST_F(DyeSampleTest, CrossesAverageInDensityAndTheSelectionRestrictsThem) {
     save_pixel(c, 4, 3, 0x00140000u);
     save_pixel(c, 3, 2, 0x001E0000u);
     save_pixel(c, 3, 4, 0x00280000u);
-    resample::DyeSampleStroke stroke;
+    Resample::DyeSampleStroke stroke;
     stroke.target = c;
     stroke.document = c;
     // All five: (200 + 3) / 5.
-    EXPECT_EQ(resample::load_median_dye_pixel(c, kPlaneImage, 3, 3, kDyeRadius, stroke), 0x00280000u);
+    EXPECT_EQ(Resample::load_median_dye_pixel(c, kPlaneImage, 3, 3, kDyeRadius, stroke), 0x00280000u);
     // Restricted to where the canvas's top byte is not 0: nothing counts
     // but the centre, alone, with its rounding term of 1.
     stroke.selection_mode = 1;
-    EXPECT_EQ(resample::load_median_dye_pixel(c, kPlaneImage, 3, 3, kDyeRadius, stroke), 0x00650101u);
+    EXPECT_EQ(Resample::load_median_dye_pixel(c, kPlaneImage, 3, 3, kDyeRadius, stroke), 0x00650101u);
     // Two neighbours inside the selection: (10 + 40 + 1) / 2.
     save_pixel(c, 2, 3, 0xFF0A0000u);
     save_pixel(c, 3, 4, 0xFF280000u);
-    EXPECT_EQ(resample::load_median_dye_pixel(c, kPlaneImage, 3, 3, kDyeRadius, stroke), 0x00190000u);
+    EXPECT_EQ(Resample::load_median_dye_pixel(c, kPlaneImage, 3, 3, kDyeRadius, stroke), 0x00190000u);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "resample_fixture.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Resample = Zantiq::Orvella::Resample;
 
 namespace mip_test {
 
@@ -35,7 +36,7 @@ class MipTest : public SamplingTest {
 protected:
     void SetUp() override {
         SamplingTest::SetUp();
-        resample::install_mip_builder();
+        Resample::install_mip_builder();
     }
     void TearDown() override {
         MipBuilder::set(nullptr);
@@ -156,7 +157,7 @@ TEST_F(MipTest, PlainMeanIsTheFloorOfEveryByteOnWholeWords) {
             for (unsigned w : b) sum += (w >> shift) & 0xFF;
             want |= (sum / 4) << shift;
         }
-        EXPECT_EQ(resample::average4(b[0], b[1], b[2], b[3]), want) << std::hex << b[0];
+        EXPECT_EQ(Resample::average4(b[0], b[1], b[2], b[3]), want) << std::hex << b[0];
         // The pyramid of a 2 x 2 picture holds the same in its one level.
         picture* source = Picture(2, 2, {b[0], b[1], b[2], b[3]});
         Mip mip;
@@ -184,7 +185,7 @@ TEST_F(MipTest, WeightedMeanFollowsOpacityAndTheMaskPolarity) {
         {"inverted mask, nothing there", true, {0x00FFFFFFu, 0x00FFFFFFu, 0x00FFFFFFu, 0x00FFFFFFu}, 0u},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(resample::weighted_average4(c.block, c.inverted), c.want) << c.what;
+        EXPECT_EQ(Resample::weighted_average4(c.block, c.inverted), c.want) << c.what;
         // Two cells: the block in cell 1, cell 0 plain white; each cell keeps its own.
         layer* source = static_cast<layer*>(Picture(2, 4, {0x00FFFFFFu, 0x00FFFFFFu, c.block[0], c.block[1],
                                                            0x00FFFFFFu, 0x00FFFFFFu, c.block[2], c.block[3]}));
@@ -219,7 +220,7 @@ TEST_F(MipTest, PatternTilesWrapAtEveryLevel) {
                 else if (i == 1) {
                     // Held: the neighbourhood rests on the last two columns.
                     const int row = std::min(2 * y, 14);
-                    EXPECT_EQ(extra, resample::average4(Speckle(14, row), Speckle(15, row), Speckle(14, row + 1),
+                    EXPECT_EQ(extra, Resample::average4(Speckle(14, row), Speckle(15, row), Speckle(14, row + 1),
                                                         Speckle(15, row + 1)))
                         << "row " << y;
                 }

@@ -7,13 +7,15 @@
 
 #include "platform/classic/memory.h"
 
+namespace Resample = Zantiq::Orvella::Resample;
+
 namespace {
 
 // A paper record with the given grain.
 char** PaperRecord(int width, int height, const std::vector<uint8_t>& grain) {
-    char** h = NewHandleClear(Size(resample::kPaperHeaderBytes + grain.size()));
+    char** h = NewHandleClear(Size(Resample::kPaperHeaderBytes + grain.size()));
     const int16_t w16 = int16_t(width), h16 = int16_t(height);
-    const int32_t offset = resample::kPaperHeaderBytes;
+    const int32_t offset = Resample::kPaperHeaderBytes;
     std::memcpy(*h + 2, &w16, 2);
     std::memcpy(*h + 4, &h16, 2);
     std::memcpy(*h + 18, &offset, 4);
@@ -24,7 +26,7 @@ char** PaperRecord(int width, int height, const std::vector<uint8_t>& grain) {
 uint8_t GrainAt(char** h, int x, int y) {
     int16_t width;
     std::memcpy(&width, *h + 2, 2);
-    return uint8_t((*h)[resample::kPaperHeaderBytes + y * width + x]);
+    return uint8_t((*h)[Resample::kPaperHeaderBytes + y * width + x]);
 }
 
 TEST(PaperResize, UnchangedSizesAndBadRecordsGiveNothing) {

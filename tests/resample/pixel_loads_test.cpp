@@ -5,6 +5,10 @@
 
 #include "resample_fixture.h"
 
+namespace Resample = Zantiq::Orvella::Resample;
+
+namespace Layers = Zantiq::Orvella::Layers;
+
 namespace {
 
 // A word that names its own position.
@@ -47,7 +51,7 @@ TEST_F(SamplingTest, CoordinateRuleClampsPlainPicturesAndWrapsPatterns) {
         p->pattern_type = int16_t(c.type);
         p->pattern_shift = int16_t(c.offset);
         int h = c.h, v = c.v;
-        resample::wrap_coord(*p, h, v);
+        Resample::wrap_coord(*p, h, v);
         EXPECT_EQ(h, c.want_h) << c.h << "," << c.v << " type " << c.type;
         EXPECT_EQ(v, c.want_v) << c.h << "," << c.v << " type " << c.type;
     }
@@ -203,7 +207,7 @@ namespace {
 // members of a hidden group do not show.
 TEST_F(SamplingTest, BelowAFloaterAHiddenGroupHidesItsMembers) {
     canvas* c = Document(8, 8, 0x7F102030u);
-    cruiser_group* group = layers::make_empty_cruiser_group();
+    cruiser_group* group = Layers::make_empty_cruiser_group();
     group->flags |= kCruiserHidden;
     append_cruiser(&c->children, group);
     layer* inside = make_picture_scrap(c->height, c->width, 0x00405060u, false);

@@ -5,6 +5,8 @@
 #include "platform/image/image_buffer.h"
 #include "resources/progress.h"
 
+namespace Resample = Zantiq::Orvella::Resample;
+
 namespace {
 
 using Zantiq::Orvella::Utility::ImageBuffer;
@@ -26,7 +28,7 @@ TEST(ResampleImageBuffer, LongerSideScaledKeepingTheAspect) {
         ImageBuffer image;
         image.makeSolidPicture(c.width, c.height, 0x80336699u);
         const unsigned int* before = image.getPixels();
-        EXPECT_TRUE(resample::Resample(image, c.longest)) << c.width << "x" << c.height;
+        EXPECT_TRUE(Resample::Resample(image, c.longest)) << c.width << "x" << c.height;
         EXPECT_EQ(image.width, c.new_width);
         EXPECT_EQ(image.height, c.new_height);
         if (c.new_width == c.width && c.new_height == c.height) EXPECT_EQ(image.getPixels(), before);
@@ -42,7 +44,7 @@ TEST(ResampleImageBuffer, ExactSizesAndRefusalsLeaveTheImageAlone) {
     image.makeSolidPicture(4, 3, 0xFF000000u);
     ASSERT_TRUE(image.getPixels() != nullptr);
     image.getPixels()[0] = 0xFFFFFFFFu;
-    EXPECT_TRUE(resample::Resample(image, 8, 6));
+    EXPECT_TRUE(Resample::Resample(image, 8, 6));
     EXPECT_EQ(image.width, 8u);
     EXPECT_EQ(image.height, 6u);
     EXPECT_EQ(image.getSinglePixel(0, 0), 0xFFFFFFFFu);
@@ -50,14 +52,14 @@ TEST(ResampleImageBuffer, ExactSizesAndRefusalsLeaveTheImageAlone) {
 
     const unsigned int* kept = image.getPixels();
     for (const auto& size : {std::pair{0ul, 6ul}, std::pair{8ul, 0ul}, std::pair{40000ul, 6ul}}) {
-        EXPECT_FALSE(resample::Resample(image, size.first, size.second));
+        EXPECT_FALSE(Resample::Resample(image, size.first, size.second));
         EXPECT_EQ(image.getPixels(), kept);
         EXPECT_EQ(image.width, 8u);
         EXPECT_EQ(image.height, 6u);
     }
-    EXPECT_FALSE(resample::Resample(image, 0ul)); // nothing left of it
+    EXPECT_FALSE(Resample::Resample(image, 0ul)); // nothing left of it
     ImageBuffer empty;
-    EXPECT_FALSE(resample::Resample(empty, 3, 3));
+    EXPECT_FALSE(Resample::Resample(empty, 3, 3));
 }
 
 TEST_F(ResampleCallbacksTest, RegionReadsRepeatTheLastRowAndWritesReportProgress) {
@@ -66,7 +68,7 @@ TEST_F(ResampleCallbacksTest, RegionReadsRepeatTheLastRowAndWritesReportProgress
     for (unsigned int y = 0; y < 4; ++y)
         for (unsigned int x = 0; x < 4; ++x) words.push_back(y * 16 + x);
     picture* p = Picture(4, 4, words);
-    resample::resize_vars in;
+    Resample::resize_vars in;
     in.database = p->pixel_db;
     in.height = 2;
     in.width = 2;
@@ -75,14 +77,14 @@ TEST_F(ResampleCallbacksTest, RegionReadsRepeatTheLastRowAndWritesReportProgress
     unsigned int row[2];
     const unsigned int expected[][2] = {{17, 18}, {33, 34}, {33, 34}, {33, 34}};
     for (const auto& e : expected) {
-        EXPECT_EQ(resample::getscan(&in, row), 0);
+        EXPECT_EQ(Resample::getscan(&in, row), 0);
         EXPECT_EQ(row[0], e[0]);
         EXPECT_EQ(row[1], e[1]);
     }
     EXPECT_FALSE(in.failed);
 
     picture* q = Picture(4, 4);
-    resample::resize_vars out;
+    Resample::resize_vars out;
     out.database = q->pixel_db;
     out.height = 2;
     out.width = 2;
@@ -93,47 +95,47 @@ TEST_F(ResampleCallbacksTest, RegionReadsRepeatTheLastRowAndWritesReportProgress
     wk_suppress_progress = false;
     wk_start_heap(std::wstring(L"Resize"), false);
     unsigned int put[2] = {7, 8};
-    EXPECT_EQ(resample::putscan(&out, put), 0);
+    EXPECT_EQ(Resample::putscan(&out, put), 0);
     EXPECT_FLOAT_EQ(wk_frac, 0.2525f);
     wk_done();
     EXPECT_EQ(Word(q, 2, 2), 7u);
     EXPECT_EQ(Word(q, 3, 2), 8u);
 
     // A database that is gone: the read gives zeros and the write stops the run.
-    resample::resize_vars none;
+    Resample::resize_vars none;
     none.width = 2;
     none.height = 1;
     row[0] = row[1] = 5;
-    EXPECT_EQ(resample::getscan(&none, row), 0);
+    EXPECT_EQ(Resample::getscan(&none, row), 0);
     EXPECT_EQ(row[0], 0u);
     EXPECT_TRUE(none.failed);
-    EXPECT_EQ(resample::putscan(&none, put), 1);
+    EXPECT_EQ(Resample::putscan(&none, put), 1);
 }
 
 TEST_F(ResampleCallbacksTest, MaskRowsCarryTheByteInTheTopAndWholePicturesGoRowByRow) {
     picture* p = Picture(2, 3, {1, 2, 3, 4, 5, 6});
-    resample::resize_rec in{p, 0};
+    Resample::resize_rec in{p, 0};
     picture* q = Picture(2, 3);
-    resample::resize_rec out{q, 0};
+    Resample::resize_rec out{q, 0};
     unsigned int row[3];
     for (int y = 0; y < 2; ++y) {
-        EXPECT_EQ(resample::pfgetscan(&in, row), 0);
-        EXPECT_EQ(resample::pfputscan(&out, row), 0);
+        EXPECT_EQ(Resample::pfgetscan(&in, row), 0);
+        EXPECT_EQ(Resample::pfputscan(&out, row), 0);
     }
     EXPECT_EQ(Word(q, 2, 1), 6u);
     EXPECT_FALSE(in.failed || out.failed);
 
     picture* m = Picture(2, 2, {0x11000000u, 0x22000000u, 0x33000000u, 0x44000000u});
-    resample::resize_vars mask;
+    Resample::resize_vars mask;
     mask.database = m->pixel_db;
     mask.height = 1;
     mask.width = 2;
     unsigned int bytes[2] = {0xAB000000u, 0xCD000000u};
-    EXPECT_EQ(resample::putmaskscan(&mask, bytes), 0);
+    EXPECT_EQ(Resample::putmaskscan(&mask, bytes), 0);
     mask.row_count = 0;
     unsigned int back[2] = {0, 0};
     for (int i = 0; i < 2; ++i) { // the second read stays on the region's only row
-        EXPECT_EQ(resample::getmaskscan(&mask, back), 0);
+        EXPECT_EQ(Resample::getmaskscan(&mask, back), 0);
         EXPECT_EQ(back[0] >> 24, 0xABu);
         EXPECT_EQ(back[1] >> 24, 0xCDu);
     }

@@ -28,8 +28,8 @@ protected:
         mStore.start();
         mRoot = mStore.root();
         if (IRIP::FloatCombineSlotCount() == 0) IRIP::InitializeFloatCombine();
-        ASSERT_TRUE(layers::composite_init());
-        layers::installed_model()->composite_start();
+        ASSERT_TRUE(Zantiq::Orvella::Layers::composite_init());
+        Zantiq::Orvella::Layers::installed_model()->composite_start();
     }
 
     void TearDown() override {

@@ -13,11 +13,14 @@
 #include <cmath>
 #include <functional>
 
+namespace Resample = Zantiq::Orvella::Resample;
+
 namespace {
 
 using namespace Zantiq::Orvella;
+using namespace Zantiq::Orvella::Resample;
 
-class RecordedResizes : public resample::IResizeRecording {
+class RecordedResizes : public Resample::IResizeRecording {
 public:
     void rec_resize_image(double scale) override { scales.push_back(scale); }
     std::vector<double> scales;
@@ -28,10 +31,10 @@ protected:
     void SetUp() override {
         SamplingTest::SetUp();
         Framework::AlertPresenterSlot::set(&alerts);
-        Registered<resample::IResizeRecording>::set(&recorded);
+        Registered<Resample::IResizeRecording>::set(&recorded);
     }
     void TearDown() override {
-        Registered<resample::IResizeRecording>::set(nullptr);
+        Registered<Resample::IResizeRecording>::set(nullptr);
         Framework::AlertPresenterSlot::set(nullptr);
         SamplingTest::TearDown();
     }

@@ -9,6 +9,8 @@
 #include "resample_fixture.h"
 #include "resources/alerts.h"
 
+namespace Resample = Zantiq::Orvella::Resample;
+
 namespace {
 
 // Keeps every message shown instead of showing it.
@@ -26,7 +28,7 @@ public:
     std::vector<std::wstring> texts;
 };
 
-class KeptScales : public resample::IResizeRecording {
+class KeptScales : public Resample::IResizeRecording {
 public:
     void rec_resize_image(double scale) override { scales.push_back(scale); }
     std::vector<double> scales;
@@ -37,10 +39,10 @@ protected:
     void SetUp() override {
         SamplingTest::SetUp();
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(&messages);
-        Registered<resample::IResizeRecording>::set(&recorded);
+        Registered<Resample::IResizeRecording>::set(&recorded);
     }
     void TearDown() override {
-        Registered<resample::IResizeRecording>::set(nullptr);
+        Registered<Resample::IResizeRecording>::set(nullptr);
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
         SamplingTest::TearDown();
     }
@@ -65,7 +67,7 @@ TEST(ResizeSides, NewSidesRoundAndStayWithinADocument) {
         {100, std::numeric_limits<double>::quiet_NaN(), 0},
         {100, std::numeric_limits<double>::infinity(), 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(resample::scaled_side(c.side, c.scale), c.want) << c.side << " x " << c.scale;
+    for (const Case& c : cases) EXPECT_EQ(Resample::scaled_side(c.side, c.scale), c.want) << c.side << " x " << c.scale;
 }
 
 TEST_F(ResizeImageTest, PictureWithoutUndoTakesTheResampledPlanes) {

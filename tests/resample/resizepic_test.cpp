@@ -5,9 +5,11 @@
 #include <cstring>
 #include <vector>
 
+namespace Resample = Zantiq::Orvella::Resample;
+
 namespace {
 
-using resample::resizepic;
+using Resample::resizepic;
 
 // An image in memory read and written row by row.
 struct Image {
@@ -54,19 +56,19 @@ TEST(Resizepic, EqualSizesCopyEveryKindUnchanged) {
     for (int kind : {0, 1, 2, 3, 4, 5, 9}) {
         Image from = Source(2, 2, {0xDEADBEEFu, 1, 2, 0xFFFFFFFFu});
         Image to = Target(2, 2);
-        EXPECT_EQ(Resize(from, to, false, kind), resample::kResizeDone) << kind;
+        EXPECT_EQ(Resize(from, to, false, kind), Resample::kResizeDone) << kind;
         EXPECT_EQ(to.words, from.words) << kind;
     }
     Image from = Source(2, 2, {0, 0, 0, 0});
     Image to = Target(3, 3);
-    EXPECT_EQ(Resize(from, to, false, 1), resample::kResizeFailed);
+    EXPECT_EQ(Resize(from, to, false, 1), Resample::kResizeFailed);
     EXPECT_TRUE(to.words.empty());
 }
 
 TEST(Resizepic, BilinearTwoByTwoToThreeByThree) {
     Image from = Source(2, 2, {Level(0), Level(255, 10), Level(255), Level(0, 30)});
     Image to = Target(3, 3);
-    ASSERT_EQ(Resize(from, to, false), resample::kResizeDone);
+    ASSERT_EQ(Resize(from, to, false), Resample::kResizeDone);
     EXPECT_EQ(to.at(0, 0), from.at(0, 0));
     EXPECT_EQ(to.at(2, 0), from.at(1, 0));
     EXPECT_EQ(to.at(0, 2), from.at(0, 1));
@@ -84,14 +86,14 @@ TEST(Resizepic, LastRowIsReproducedAndOneRowRepeats) {
     for (bool bicubic : {false, true}) {
         Image from = Source(4, 3, words);
         Image to = Target(7, 5);
-        ASSERT_EQ(Resize(from, to, bicubic), resample::kResizeDone);
+        ASSERT_EQ(Resize(from, to, bicubic), Resample::kResizeDone);
         for (int x = 0; x < 5; x += 2) {
             EXPECT_EQ(to.at(x, 6), from.at(x / 2, 3)) << bicubic;
             EXPECT_EQ(to.at(x, 0), from.at(x / 2, 0)) << bicubic;
         }
         Image row = Source(1, 3, {Level(0), Level(100), Level(200)});
         Image tall = Target(4, 5);
-        ASSERT_EQ(Resize(row, tall, bicubic), resample::kResizeDone);
+        ASSERT_EQ(Resize(row, tall, bicubic), Resample::kResizeDone);
         for (int y = 1; y < 4; ++y)
             for (int x = 0; x < 5; ++x) EXPECT_EQ(tall.at(x, y), tall.at(x, 0)) << bicubic;
         // Bicubic: (4608 * 100 - 512 * 200) / 256 / 32 with the repeated edge = 44.
@@ -104,7 +106,7 @@ TEST(Resizepic, BicubicOvershootIsClampedPerChannel) {
         const uint32_t high = kind == 5 ? (1023u << 20 | 1023u << 10 | 1023u) : 0xFFFFFFFFu;
         Image from = Source(1, 4, {high, high, 0, 0});
         Image to = Target(1, 13);
-        ASSERT_EQ(Resize(from, to, true, kind), resample::kResizeDone);
+        ASSERT_EQ(Resize(from, to, true, kind), Resample::kResizeDone);
         for (int x = 1; x < 13; ++x) EXPECT_LE(to.at(x, 0), to.at(x - 1, 0)) << kind << " at " << x;
         EXPECT_EQ(to.at(0, 0), high);
         EXPECT_EQ(to.at(12, 0), 0u);
@@ -114,17 +116,17 @@ TEST(Resizepic, BicubicOvershootIsClampedPerChannel) {
 TEST(Resizepic, ReductionAveragesBoxesAndKeepsFlatValues) {
     Image flat = Source(4, 4, std::vector<uint32_t>(16, 0x40C8C8C8u));
     Image small = Target(2, 2);
-    ASSERT_EQ(Resize(flat, small, false), resample::kResizeDone);
+    ASSERT_EQ(Resize(flat, small, false), Resample::kResizeDone);
     for (uint32_t w : small.words) EXPECT_EQ(w, 0x40C8C8C8u);
     // Two columns of 0 and 200 averaged into one.
     Image stripes = Source(2, 2, {Level(0), Level(200), Level(0), Level(200)});
     Image one = Target(1, 1);
-    ASSERT_EQ(Resize(stripes, one, false), resample::kResizeDone);
+    ASSERT_EQ(Resize(stripes, one, false), Resample::kResizeDone);
     EXPECT_EQ(one.at(0, 0), Level(100));
     // Narrower but taller interpolates instead: the first column is kept.
     Image wide = Source(2, 4, {Level(0), Level(90), Level(180), Level(240), Level(0), Level(90), Level(180), Level(240)});
     Image narrow = Target(3, 2);
-    ASSERT_EQ(Resize(wide, narrow, false), resample::kResizeDone);
+    ASSERT_EQ(Resize(wide, narrow, false), Resample::kResizeDone);
     EXPECT_EQ(narrow.at(0, 1), Level(0));
     EXPECT_EQ(narrow.at(1, 1), Level(240));
 }
@@ -151,7 +153,7 @@ TEST(Resizepic, ReductionBoxesRoundAsTheWeightsSay) {
             for (int v : c.row) words.push_back(Level(v));
         Image from = Source(2, c.width, words);
         Image to = Target(1, c.new_width);
-        ASSERT_EQ(Resize(from, to, false), resample::kResizeDone) << c.width;
+        ASSERT_EQ(Resize(from, to, false), Resample::kResizeDone) << c.width;
         for (int k = 0; k < c.new_width; ++k)
             EXPECT_EQ(to.at(k, 0), Level(c.expected[size_t(k)])) << c.width << " column " << k;
     }
@@ -161,19 +163,19 @@ TEST(Resizepic, MasksTouchOnlyTheTopByte) {
     for (bool bicubic : {false, true}) {
         Image from = Source(2, 2, {0x80123456u, 0x80ABCDEFu, 0x80000000u, 0x80FFFFFFu});
         Image to = Target(3, 3);
-        ASSERT_EQ(Resize(from, to, bicubic, 4), resample::kResizeDone);
+        ASSERT_EQ(Resize(from, to, bicubic, 4), Resample::kResizeDone);
         for (uint32_t w : to.words) EXPECT_EQ(w, 0x80000000u) << bicubic;
     }
     Image from = Source(4, 4, std::vector<uint32_t>(16, 0x40FFFFFFu));
     Image to = Target(2, 2);
-    ASSERT_EQ(Resize(from, to, false, 4), resample::kResizeDone);
+    ASSERT_EQ(Resize(from, to, false, 4), Resample::kResizeDone);
     for (uint32_t w : to.words) EXPECT_EQ(w, 0x40000000u);
 }
 
 TEST(Resizepic, RealSamplesInterpolateWithoutClamping) {
     Image ints = Source(1, 2, {uint32_t(-100), 100});
     Image wide = Target(1, 3);
-    ASSERT_EQ(Resize(ints, wide, false, 2), resample::kResizeDone);
+    ASSERT_EQ(Resize(ints, wide, false, 2), Resample::kResizeDone);
     EXPECT_EQ(int32_t(wide.at(0, 0)), -100);
     EXPECT_EQ(int32_t(wide.at(2, 0)), 100);
     EXPECT_EQ(int32_t(wide.at(1, 0)), 0);
@@ -183,7 +185,7 @@ TEST(Resizepic, RealSamplesInterpolateWithoutClamping) {
     std::memcpy(&wb, &b, 4);
     Image floats = Source(1, 2, {wa, wb});
     Image fwide = Target(1, 3);
-    ASSERT_EQ(Resize(floats, fwide, false, 3), resample::kResizeDone);
+    ASSERT_EQ(Resize(floats, fwide, false, 3), Resample::kResizeDone);
     float mid;
     uint32_t wm = fwide.at(1, 0);
     std::memcpy(&mid, &wm, 4);
@@ -194,12 +196,12 @@ TEST(Resizepic, StoppingWriteEndsTheRunAfterOneRow) {
     Image from = Source(2, 2, {0, 0, 0, 0});
     Image to = Target(4, 4);
     to.stop_after = 1;
-    EXPECT_EQ(Resize(from, to, false), resample::kResizeStopped);
+    EXPECT_EQ(Resize(from, to, false), Resample::kResizeStopped);
     EXPECT_EQ(to.words.size(), 4u);
 }
 
 TEST(Resizepic, CubicWeightsSumToOneInEveryPhase) {
-    const resample::CubicTables& t = resample::cubic_tables();
+    const Resample::CubicTables& t = Resample::cubic_tables();
     EXPECT_EQ(t.fixed[0][0], 0);
     EXPECT_EQ(t.fixed[0][1], 8192);
     EXPECT_EQ(t.fixed[0][2], 0);
@@ -209,7 +211,7 @@ TEST(Resizepic, CubicWeightsSumToOneInEveryPhase) {
     EXPECT_EQ(t.fixed[128][0], -512);
     EXPECT_EQ(t.fixed[128][1], 4608);
     EXPECT_FLOAT_EQ(t.real[2048][1], 0.5625f);
-    EXPECT_EQ(&t, &resample::cubic_tables());
+    EXPECT_EQ(&t, &Resample::cubic_tables());
 }
 
 } // namespace
@@ -235,13 +237,13 @@ TEST(Resizepic, PixelEnlargementsMatchTheChannelByChannelPath) {
             }
             Image pixels = Source(c.height, c.width, words);
             Image pixels_out = Target(c.new_height, c.new_width);
-            ASSERT_EQ(Resize(pixels, pixels_out, bicubic), resample::kResizeDone);
+            ASSERT_EQ(Resize(pixels, pixels_out, bicubic), Resample::kResizeDone);
             for (int channel = 0; channel < 4; ++channel) {
                 std::vector<uint32_t> mask(words.size());
                 for (size_t i = 0; i < words.size(); ++i) mask[i] = (words[i] >> (8 * channel) & 0xFF) << 24;
                 Image masks = Source(c.height, c.width, mask);
                 Image masks_out = Target(c.new_height, c.new_width);
-                ASSERT_EQ(Resize(masks, masks_out, bicubic, 4), resample::kResizeDone);
+                ASSERT_EQ(Resize(masks, masks_out, bicubic, 4), Resample::kResizeDone);
                 for (size_t i = 0; i < masks_out.words.size(); ++i)
                     ASSERT_EQ(pixels_out.words[i] >> (8 * channel) & 0xFF, masks_out.words[i] >> 24)
                         << (bicubic ? "bicubic " : "bilinear ") << c.width << "x" << c.height << " channel "

@@ -11,6 +11,8 @@
 #include "resources/event_clock.h"
 #include "resources/progress.h"
 
+namespace Resample = Zantiq::Orvella::Resample;
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -38,8 +40,8 @@ protected:
         return p;
     }
 
-    picture* Rotate(picture* source, double angle, resample::RotationGeometry* g = nullptr) {
-        picture* r = resample::rotate_picture(source, angle, true, g);
+    picture* Rotate(picture* source, double angle, Resample::RotationGeometry* g = nullptr) {
+        picture* r = Resample::rotate_picture(source, angle, true, g);
         if (r) mResults.push_back(r);
         return r;
     }
@@ -66,8 +68,8 @@ TEST(RotatePlan, SizesAndOffsetsOfTheThreeShears) {
         {3 * kPi / 4, 10, 10, true, 14, 14, 14},
     };
     for (const Case& c : cases) {
-        resample::ShearPlan plan;
-        ASSERT_TRUE(resample::plan_shears(c.width, c.height, c.angle, plan)) << c.angle;
+        Resample::ShearPlan plan;
+        ASSERT_TRUE(Resample::plan_shears(c.width, c.height, c.angle, plan)) << c.angle;
         EXPECT_EQ(plan.flip, c.flip) << c.angle;
         EXPECT_EQ(plan.sheared_width, c.m) << c.angle;
         EXPECT_EQ(plan.height, c.h2) << c.angle;
@@ -75,8 +77,8 @@ TEST(RotatePlan, SizesAndOffsetsOfTheThreeShears) {
         if (c.angle == 0.0 || c.angle == kPi)
             EXPECT_EQ(plan.first_offset + plan.second_offset + std::fabs(plan.third_offset), 0.0);
     }
-    resample::ShearPlan plan;
-    EXPECT_FALSE(resample::plan_shears(30000, 30000, kPi / 2, plan)); // M would pass 16 bits
+    Resample::ShearPlan plan;
+    EXPECT_FALSE(Resample::plan_shears(30000, 30000, kPi / 2, plan)); // M would pass 16 bits
 }
 
 TEST(RotatePlan, AnglesReduceIntoOneTurnAndNonNumbersAreRefused) {
@@ -86,15 +88,15 @@ TEST(RotatePlan, AnglesReduceIntoOneTurnAndNonNumbersAreRefused) {
     for (const Case& c : {Case{3 * kPi, kPi}, Case{-kPi, kPi}, Case{kPi / 3 + 4 * kPi, kPi / 3},
                           Case{-kPi / 3, -kPi / 3}}) {
         double a = c.in;
-        ASSERT_TRUE(resample::normalize_angle(a));
+        ASSERT_TRUE(Resample::normalize_angle(a));
         EXPECT_NEAR(a, c.out, 1e-9) << c.in;
     }
     double huge = 1e300; // reduced at once, not by adding turns one at a time
-    EXPECT_TRUE(resample::normalize_angle(huge));
+    EXPECT_TRUE(Resample::normalize_angle(huge));
     EXPECT_LE(std::fabs(huge), kPi);
     for (double bad : {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
         double a = bad;
-        EXPECT_FALSE(resample::normalize_angle(a));
+        EXPECT_FALSE(Resample::normalize_angle(a));
     }
 }
 
@@ -117,7 +119,7 @@ TEST_F(RotatePictureTest, ZeroHalfAndQuarterTurnsArePixelExact) {
         {-kPi / 2, 5, 7, [](int, int y) { return 4 - y; }, [](int x, int) { return x; }},
     };
     for (const Case& c : cases) {
-        resample::RotationGeometry g;
+        Resample::RotationGeometry g;
         picture* r = Rotate(source, c.angle, &g);
         ASSERT_NE(r, nullptr) << c.angle;
         for (int y = 0; y < 5; ++y)
@@ -157,8 +159,8 @@ TEST_F(RotatePictureTest, CornersTakeTheFillAndOddSizesStayInside) {
     const unsigned int background = GetBackgroundColor() | 0xFF000000u;
     // A document canvas: corners in the background colour, a free picture of
     // the new size with every one of its H2 x W2 pixels written.
-    resample::ShearPlan plan;
-    ASSERT_TRUE(resample::plan_shears(9, 9, kPi / 5, plan));
+    Resample::ShearPlan plan;
+    ASSERT_TRUE(Resample::plan_shears(9, 9, kPi / 5, plan));
     picture* turned = Rotate(doc, kPi / 5);
     ASSERT_NE(turned, nullptr);
     EXPECT_EQ(plan.height % 2, 1);

@@ -9,6 +9,9 @@
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 using namespace Zantiq::Orvella::Selection;
+namespace Layers = Zantiq::Orvella::Layers;
+
+using namespace selection;
 using namespace selection_test;
 
 class DropLayers : public SelectionTest {
@@ -172,7 +175,7 @@ TEST_F(DropLayers, DeleteKeepsTheLayerForUndoAndReplays) {
     EXPECT_TRUE(Members(c).empty());
 
     // An open group stays.
-    cruiser_group* open = layers::make_empty_cruiser_group();
+    cruiser_group* open = Layers::make_empty_cruiser_group();
     open->is_open = true;
     append_cruiser(&c->children, open);
     EXPECT_FALSE(kill_floating_selection(c, open, true));
@@ -204,7 +207,7 @@ TEST_F(DropLayers, ADropAppliesTheLayersMaskAsTheCompositeDoes) {
     canvas* c = Document();
     layer* l = Layer(c, Rect{4, 4, 24, 34}, 0x000000FFu);
     display.masked = l;
-    layers::RowCompositor compositor;
+    Layers::RowCompositor compositor;
     ASSERT_TRUE(compositor.init());
     std::vector<unsigned int> composite(size_t(c->height) * size_t(c->width));
     for (int y = 0; y < c->height; ++y)

@@ -7,6 +7,7 @@
 #include "selection/rect_selection.h"
 
 namespace Selection = Zantiq::Orvella::Selection;
+namespace Layers = Zantiq::Orvella::Layers;
 
 namespace selection_test {
 namespace {
@@ -40,7 +41,7 @@ TEST_F(SelectionTest, FloatMoveTokensReadWriteAndMoveTheSelectedLayersWithUndo) 
     EXPECT_EQ(l->bounds.left, before.left);
     EXPECT_EQ(l->bounds.top, before.top);
 
-    layers::deselect_all_floating_selections(c);
+    Layers::deselect_all_floating_selections(c);
     EXPECT_FALSE(Selection::move_selected_layers(c, 1, 1)); // nothing selected: nothing moves
     DisposeLayers(c);
 }
@@ -180,7 +181,7 @@ TEST_F(SelectionTest, AHeldArrowKeyNudgesTheSelectedLayersInOneUndoStepRecording
     const int now = countqueue(&c->undo_queue);
     ASSERT_TRUE(Selection::nudge_selected_layers(c, -1, 0, false));
     EXPECT_EQ(countqueue(&c->undo_queue), now + 1);
-    layers::deselect_all_floating_selections(c);
+    Layers::deselect_all_floating_selections(c);
     EXPECT_FALSE(Selection::nudge_selected_layers(c, 1, 1, false));
     DisposeLayers(c);
 }

@@ -52,7 +52,7 @@ protected:
         mStore.start();
         mRoot = mStore.root();
         if (IRIP::FloatCombineSlotCount() == 0) IRIP::InitializeFloatCombine();
-        ASSERT_TRUE(layers::composite_init());
+        ASSERT_TRUE(Zantiq::Orvella::Layers::composite_init());
         reset_session_channels();
         ASSERT_TRUE(initialize_scripts());
         ASSERT_TRUE(Zantiq::Orvella::Selection::selection_init());

@@ -10,6 +10,8 @@
 #include "shapes/native_shapes.h"
 #include "shapes/packed_shapes.h"
 
+namespace FileIO = Zantiq::Orvella::FileIO;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace {
@@ -31,17 +33,17 @@ void CollectShapes(queue* list, std::vector<T*>& out) {
     }
 }
 
-std::vector<uint8_t> Packed(const fileio::ShapeRecord& r) {
+std::vector<uint8_t> Packed(const FileIO::ShapeRecord& r) {
     std::vector<uint8_t> out;
     std::string error;
-    EXPECT_TRUE(fileio::pack_shape(r, out, error)) << error;
+    EXPECT_TRUE(FileIO::pack_shape(r, out, error)) << error;
     return out;
 }
 
 class NativeShapesTest : public FileIOTest {
 protected:
     void TearDown() override {
-        Neighbour<fileio::INativeShapes>::set(nullptr);
+        Neighbour<FileIO::INativeShapes>::set(nullptr);
         FileIOTest::TearDown();
     }
 };
@@ -49,18 +51,18 @@ protected:
 TEST_F(NativeShapesTest, EveryKeptRecordOfASavedDocumentIsReadAndWrittenBackByteForByte) {
     const std::string bytes = ReadFile(orvella_test::test_data_path(kShapesDocument));
     ASSERT_FALSE(bytes.empty());
-    fileio::RiffReadResult r = Open(bytes);
+    FileIO::RiffReadResult r = Open(bytes);
     ASSERT_NE(r.document, nullptr) << r.error;
-    std::vector<fileio::kept_shape*> kept;
+    std::vector<FileIO::kept_shape*> kept;
     CollectShapes(&r.document->children, kept);
     ASSERT_GE(kept.size(), 3u);
     int subShapes = 0;
-    for (fileio::kept_shape* k : kept) {
+    for (FileIO::kept_shape* k : kept) {
         shape s;
         std::string error;
         ASSERT_TRUE(Shapes::shape_from_record(k->record, s, error)) << error;
         subShapes += countqueue(&s.children);
-        fileio::ShapeRecord again;
+        FileIO::ShapeRecord again;
         Shapes::record_from_shape(s, again);
         EXPECT_EQ(Packed(again), Packed(k->record)) << k->record.name();
         // The record alone, as the packed form holds it.
@@ -76,12 +78,12 @@ TEST_F(NativeShapesTest, EveryKeptRecordOfASavedDocumentIsReadAndWrittenBackByte
 TEST_F(NativeShapesTest, ADocumentOfShapesOpensAsDocumentShapesAndSavesAsTheSameFile) {
     Shapes::install_native_shapes();
     const std::string bytes = ReadFile(orvella_test::test_data_path(kShapesDocument));
-    fileio::RiffReadResult r = Open(bytes);
+    FileIO::RiffReadResult r = Open(bytes);
     ASSERT_NE(r.document, nullptr) << r.error;
     std::vector<shape*> made;
     CollectShapes(&r.document->children, made);
     ASSERT_GE(made.size(), 3u);
-    for (shape* s : made) EXPECT_EQ(dynamic_cast<fileio::kept_shape*>(s), nullptr) << "a document shape";
+    for (shape* s : made) EXPECT_EQ(dynamic_cast<FileIO::kept_shape*>(s), nullptr) << "a document shape";
     shape* compound = made[0];
     EXPECT_STREQ(compound->name.GetUTF8(), "Compound");
     EXPECT_STREQ(compound->note.GetUTF8(), "a shape with a hole");

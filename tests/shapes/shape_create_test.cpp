@@ -21,7 +21,7 @@ namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace shape_create_cases {
 
-namespace Layers = Zantiq::Orvella::DataBinding::Layers;
+namespace Layers = Zantiq::Orvella::Layers;
 using Shapes::control_point;
 
 constexpr int32_t kOne = 0x10000;

@@ -16,6 +16,8 @@
 #include "support/alert_recorder.h"
 #include "tools/shape_tool.h"
 
+namespace Layers = Zantiq::Orvella::Layers;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace shape_duplicate_cases {
@@ -46,7 +48,7 @@ protected:
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
         Ops::ShapeMaker::set(nullptr);
         Zantiq::Orvella::Tools::ShapeToolServices::set(nullptr);
-        layers::LayerCopies::set(nullptr);
+        Layers::LayerCopies::set(nullptr);
         attach_script_handler("proc_make_shape", nullptr);
         attach_script_handler("proc_duplicate", nullptr);
         LayerTokens::TearDown();

@@ -17,6 +17,8 @@
 #include "shapes/shape_paths.h"
 #include "support/tile_store_scratch.h"
 
+namespace Layers = Zantiq::Orvella::Layers;
+
 namespace Shapes = Zantiq::Orvella::Shapes;
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -377,7 +379,7 @@ TEST_F(ShapeRender, ConvertingAShapeReplacesItByAnImageLayer) {
     s->stroke_opacity = int16_t(0x8000);
     s->name = TKvoStringUTF8("Box");
     append_cruiser(&c->children, s);
-    ASSERT_TRUE(layers::VectorLayers::get().shape_to_floater(s));
+    ASSERT_TRUE(Layers::VectorLayers::get().shape_to_floater(s));
     ASSERT_EQ(countqueue(&c->children), 1);
     auto* l = dynamic_cast<layer*>(cruiser::FromLink(c->children.next));
     ASSERT_NE(l, nullptr);
@@ -395,7 +397,7 @@ TEST_F(ShapeRender, ConvertingAShapeReplacesItByAnImageLayer) {
     shape* empty = Rectangle(1, 1, 2, 2);
     empty->flags &= ~uint32_t(kCruiserHasFill);
     append_cruiser(&c->children, empty);
-    EXPECT_FALSE(layers::VectorLayers::get().shape_to_floater(empty));
+    EXPECT_FALSE(Layers::VectorLayers::get().shape_to_floater(empty));
     canvas::SetCanvasMainBuffer(before);
     s->Dispose(); // unlinked, no undo entry owns it
     dispose_picture(c);

@@ -35,14 +35,14 @@ class BookTest : public ::testing::Test {
 protected:
     void SetUp() override {
         mStore.start();
-        ASSERT_TRUE(fileio::install_native_documents());
+        ASSERT_TRUE(Zantiq::Orvella::FileIO::install_native_documents());
         before = SketchbookHost::set(&messages);
     }
     void TearDown() override {
-        for (canvas* c : mCanvases) fileio::dispose_document(c);
+        for (canvas* c : mCanvases) Zantiq::Orvella::FileIO::dispose_document(c);
         canvas::SetCanvasMainBuffer(nullptr);
         SketchbookHost::set(before);
-        fileio::remove_native_documents();
+        Zantiq::Orvella::FileIO::remove_native_documents();
         mStore.end();
     }
     std::string Path(const std::string& name) const { return mStore.root() + "/" + name; }

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace FileIO = Zantiq::Orvella::FileIO;
+
 namespace perspective_guide_settings_test {
 
 namespace Transform = Zantiq::Orvella::Transform;
@@ -27,12 +29,12 @@ class PerspectiveGuideRecordTest : public FileIOTest {
 protected:
     void SetUp() override {
         FileIOTest::SetUp();
-        if (Neighbour<fileio::INativeDocumentRecords>::isRegistered())
-            mBefore = &Neighbour<fileio::INativeDocumentRecords>::get();
+        if (Neighbour<FileIO::INativeDocumentRecords>::isRegistered())
+            mBefore = &Neighbour<FileIO::INativeDocumentRecords>::get();
         Transform::AttachPerspectiveGuideRecords();
     }
     void TearDown() override {
-        Neighbour<fileio::INativeDocumentRecords>::set(mBefore);
+        Neighbour<FileIO::INativeDocumentRecords>::set(mBefore);
         FileIOTest::TearDown();
     }
 
@@ -99,15 +101,15 @@ protected:
         EXPECT_TRUE(Transform::PackPerspectiveGuides(*c, record));
         return record;
     }
-    static void PutSigned(std::vector<uint8_t>& r, size_t at, int32_t v) { fileio::put_be32(&r[at], uint32_t(v)); }
+    static void PutSigned(std::vector<uint8_t>& r, size_t at, int32_t v) { FileIO::put_be32(&r[at], uint32_t(v)); }
     static size_t ResourceData(const std::string& bytes) {
         const size_t at = bytes.find("3PPG");
         EXPECT_NE(at, std::string::npos);
-        return at - 4 + fileio::get_be16(reinterpret_cast<const uint8_t*>(bytes.data()) + at - 4 + 10);
+        return at - 4 + FileIO::get_be16(reinterpret_cast<const uint8_t*>(bytes.data()) + at - 4 + 10);
     }
 
 private:
-    fileio::INativeDocumentRecords* mBefore = nullptr;
+    FileIO::INativeDocumentRecords* mBefore = nullptr;
 };
 
 TEST_F(PerspectiveGuideRecordTest, SetUpGuidesReopenExactlyEvenWhenSwitchedOff) {
@@ -115,7 +117,7 @@ TEST_F(PerspectiveGuideRecordTest, SetUpGuidesReopenExactlyEvenWhenSwitchedOff) 
     SetUpGuides(c->perspective_guides);
     const std::string bytes = Save(c);
     ASSERT_NE(bytes.find("3PPG"), std::string::npos) << "guides set up but off are stored";
-    fileio::RiffReadResult r = Open(bytes);
+    FileIO::RiffReadResult r = Open(bytes);
     ASSERT_NE(r.document, nullptr) << r.error;
     EXPECT_TRUE(r.warnings.empty());
     ExpectSameGuides(r.document->perspective_guides, c->perspective_guides);
@@ -124,8 +126,8 @@ TEST_F(PerspectiveGuideRecordTest, SetUpGuidesReopenExactlyEvenWhenSwitchedOff) 
     std::vector<uint8_t> record;
     ASSERT_TRUE(Transform::PackPerspectiveGuides(*c, record));
     ASSERT_EQ(record.size(), kPerspectiveGridBytes);
-    EXPECT_EQ(int32_t(fileio::get_be32(&record[54])), 3);
-    EXPECT_EQ(int32_t(fileio::get_be32(&record[58 + 6])), -1500 * kGuideFixedOne - kGuideFixedOne / 4);
+    EXPECT_EQ(int32_t(FileIO::get_be32(&record[54])), 3);
+    EXPECT_EQ(int32_t(FileIO::get_be32(&record[58 + 6])), -1500 * kGuideFixedOne - kGuideFixedOne / 4);
     uint64_t bits = 0;
     for (int i = 0; i < 8; ++i) bits = bits << 8 | record[14 + size_t(i)];
     double opacity = 0;
@@ -138,7 +140,7 @@ TEST_F(PerspectiveGuideRecordTest, GuidesNeverSetUpAreNotStored) {
     c->perspective_guides.enabled = true; // on, but never set up
     const std::string bytes = Save(c);
     EXPECT_EQ(bytes.find("3PPG"), std::string::npos);
-    fileio::RiffReadResult r = Open(bytes);
+    FileIO::RiffReadResult r = Open(bytes);
     ASSERT_NE(r.document, nullptr) << r.error;
     EXPECT_FALSE(r.document->perspective_guides.in_use);
     EXPECT_TRUE(r.document->perspective_guides.horizon_visible);
@@ -245,8 +247,8 @@ TEST_F(PerspectiveGuideRecordTest, ADocumentWithAnUnusableControlCountKeepsItsGu
     SetUpGuides(c->perspective_guides);
     std::string bytes = Save(c);
     const size_t data = ResourceData(bytes);
-    fileio::put_be32(reinterpret_cast<uint8_t*>(&bytes[data + 58 + 30 + 2]), 7);
-    fileio::RiffReadResult r = Open(bytes);
+    FileIO::put_be32(reinterpret_cast<uint8_t*>(&bytes[data + 58 + 30 + 2]), 7);
+    FileIO::RiffReadResult r = Open(bytes);
     ASSERT_NE(r.document, nullptr) << r.error;
     ASSERT_EQ(r.warnings.size(), 1u);
     EXPECT_EQ(r.warnings[0], "the document's perspective guides (3PPG) were read with changes: vanishing point 2's "

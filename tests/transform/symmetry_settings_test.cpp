@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace FileIO = Zantiq::Orvella::FileIO;
+
 namespace symmetry_settings_test {
 
 namespace Transform = Zantiq::Orvella::Transform;
@@ -43,12 +45,12 @@ class SymmetryRecordTest : public FileIOTest {
 protected:
     void SetUp() override {
         FileIOTest::SetUp();
-        if (Neighbour<fileio::INativeDocumentRecords>::isRegistered())
-            mBefore = &Neighbour<fileio::INativeDocumentRecords>::get();
+        if (Neighbour<FileIO::INativeDocumentRecords>::isRegistered())
+            mBefore = &Neighbour<FileIO::INativeDocumentRecords>::get();
         Transform::AttachSymmetryRecords();
     }
     void TearDown() override {
-        Neighbour<fileio::INativeDocumentRecords>::set(mBefore);
+        Neighbour<FileIO::INativeDocumentRecords>::set(mBefore);
         FileIOTest::TearDown();
     }
 
@@ -76,11 +78,11 @@ protected:
     static size_t ResourceData(const std::string& bytes) {
         const size_t at = bytes.find("SPIO");
         EXPECT_NE(at, std::string::npos);
-        return at - 4 + fileio::get_be16(reinterpret_cast<const uint8_t*>(bytes.data()) + at - 4 + 10);
+        return at - 4 + FileIO::get_be16(reinterpret_cast<const uint8_t*>(bytes.data()) + at - 4 + 10);
     }
 
 private:
-    fileio::INativeDocumentRecords* mBefore = nullptr;
+    FileIO::INativeDocumentRecords* mBefore = nullptr;
 };
 
 TEST(SymmetryDataTest, NewRecordsHoldTheDefaultsAndPicturesAreCentred) {
@@ -188,7 +190,7 @@ TEST_F(SymmetryRecordTest, SettingsReopenExactlyAndAreStoredOnlyWhilePainting) {
     SetUpSymmetry(c->symmetry);
     const std::string bytes = Save(c);
     ASSERT_NE(bytes.find("SPIO"), std::string::npos);
-    fileio::RiffReadResult r = Open(bytes);
+    FileIO::RiffReadResult r = Open(bytes);
     ASSERT_NE(r.document, nullptr) << r.error;
     EXPECT_TRUE(r.warnings.empty());
     ExpectSame(r.document->symmetry, c->symmetry);
@@ -199,8 +201,8 @@ TEST_F(SymmetryRecordTest, SettingsReopenExactlyAndAreStoredOnlyWhilePainting) {
     ASSERT_EQ(record.size(), kSymmetryBytes);
     const std::vector<uint8_t> head(record.begin(), record.begin() + 4);
     EXPECT_EQ(head, (std::vector<uint8_t>{0, 1, 0, 1}));
-    EXPECT_EQ(fileio::get_be32(&record[14]), 0x00123456u);
-    EXPECT_EQ(fileio::get_be32(&record[22]), 7u);
+    EXPECT_EQ(FileIO::get_be32(&record[14]), 0x00123456u);
+    EXPECT_EQ(FileIO::get_be32(&record[22]), 7u);
     uint64_t bits = 0;
     for (int i = 0; i < 8; ++i) bits = bits << 8 | record[26 + size_t(i)];
     double centre = 0;
@@ -222,7 +224,7 @@ TEST_F(SymmetryRecordTest, SegmentNumbersBeyondThePlaneTableAreMended) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.stored);
         std::vector<uint8_t> record = Stored();
-        fileio::put_be32(&record[22], uint32_t(k.stored));
+        FileIO::put_be32(&record[22], uint32_t(k.stored));
         canvas* c = Document(8, 10);
         std::string note;
         ASSERT_TRUE(Transform::UnpackSymmetrySettings(*c, record, note));
@@ -263,8 +265,8 @@ TEST_F(SymmetryRecordTest, ADocumentWithTooManySegmentsOpensWithTwelveAndWarns) 
     canvas* c = Document(24, 30);
     SetUpSymmetry(c->symmetry);
     std::string bytes = Save(c);
-    fileio::put_be32(reinterpret_cast<uint8_t*>(&bytes[ResourceData(bytes) + 22]), 40);
-    fileio::RiffReadResult r = Open(bytes);
+    FileIO::put_be32(reinterpret_cast<uint8_t*>(&bytes[ResourceData(bytes) + 22]), 40);
+    FileIO::RiffReadResult r = Open(bytes);
     ASSERT_NE(r.document, nullptr) << r.error;
     ASSERT_EQ(r.warnings.size(), 1u);
     EXPECT_EQ(r.warnings[0],

@@ -25,7 +25,7 @@ namespace Selection = Zantiq::Orvella::Selection;
 namespace transform_session_test {
 
 namespace T = Zantiq::Orvella::Transform;
-namespace Layers = Zantiq::Orvella::DataBinding::Layers;
+namespace Layers = Zantiq::Orvella::Layers;
 using T::DragKind;
 using T::DragRoles;
 using T::TransformSession;

@@ -180,8 +180,8 @@ struct ColourPreviews : DataBinding::ILayerItemServices {
 
 // A layer operation that only reports a change.
 struct Reported {
-    DataBinding::Layers::OperationChangeDescription change;
-    DataBinding::Layers::OperationChangeDescription operator()(DataBinding::LayersDataSource*) { return change; }
+    Layers::OperationChangeDescription change;
+    Layers::OperationChangeDescription operator()(DataBinding::LayersDataSource*) { return change; }
     bool allowNotification() const { return true; }
 };
 
@@ -211,7 +211,7 @@ TEST_F(LayersPanelTest, AThumbnailNoticeRedrawsItsLayersRowOnly) {
 
     // Both layers change; the notice names one of them.
     previews.colours[&top] = previews.colours[&inner] = 0xFF0000u;
-    Reported notice{{DataBinding::Layers::kOperationDone, DataBinding::Layers::kChangeThumbnail,
+    Reported notice{{Layers::kOperationDone, Layers::kChangeThumbnail,
                      static_cast<DataBinding::ILayerListItem*>(innerItem.get()), false}};
     named.PerformOperation(notice);
     ASSERT_EQ(panel.topLevelItem(1)->child(0), innerRow) << "the rows stay";
@@ -220,13 +220,13 @@ TEST_F(LayersPanelTest, AThumbnailNoticeRedrawsItsLayersRowOnly) {
     EXPECT_EQ(Middle(topRow), 0x0000FFu) << "a row the notice does not name is not drawn again";
 
     // A notice without a layer changes nothing.
-    Reported none{{DataBinding::Layers::kOperationDone, DataBinding::Layers::kChangeThumbnail,
+    Reported none{{Layers::kOperationDone, Layers::kChangeThumbnail,
                    static_cast<DataBinding::ILayerListItem*>(nullptr), false}};
     named.PerformOperation(none);
     EXPECT_EQ(panel.topLevelItem(0), topRow);
     EXPECT_EQ(Middle(topRow), 0x0000FFu);
 
-    Reported other{{DataBinding::Layers::kOperationDone, DataBinding::Layers::kChangeVisibility,
+    Reported other{{Layers::kOperationDone, Layers::kChangeVisibility,
                     static_cast<DataBinding::ILayerListItem*>(topItem.get())}};
     named.PerformOperation(other);
     ASSERT_EQ(panel.topLevelItemCount(), 2);

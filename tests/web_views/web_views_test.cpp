@@ -32,6 +32,8 @@
 #include <string>
 #include <vector>
 
+namespace FileIO = Zantiq::Orvella::FileIO;
+
 namespace web_views_test {
 namespace {
 
@@ -281,7 +283,7 @@ TEST_F(WelcomeProgram, HelpWelcomeShowsTheListsAndEscapeClosesIt) {
     // Its window closing keeps the window's frame in the entry and clears the open mark.
     const std::string frame = document->getWindowFrameString().GetUTF8();
     ASSERT_TRUE(TheFileCommands().close(false));
-    const fileio::RecentDocuments::Entry& entry = TheRecentDocuments().list().entries().at(0);
+    const FileIO::RecentDocuments::Entry& entry = TheRecentDocuments().list().entries().at(0);
     EXPECT_EQ(entry.path, saved);
     EXPECT_EQ(entry.frame, frame);
     EXPECT_NE(frame, "0,0,0,0");

@@ -19,6 +19,10 @@
 #include "utility/tile_memory.h"
 #include "wet/liquid_ink_layer.h"
 
+namespace FileIO = Zantiq::Orvella::FileIO;
+
+namespace Layers = Zantiq::Orvella::Layers;
+
 namespace Wet = Zantiq::Orvella::Wet;
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -32,8 +36,8 @@ protected:
     void SetUp() override {
         WetTest::SetUp();
         if (IRIP::FloatCombineSlotCount() == 0) IRIP::InitializeFloatCombine();
-        ASSERT_TRUE(layers::composite_init());
-        layers::installed_model()->composite_start();
+        ASSERT_TRUE(Layers::composite_init());
+        Layers::installed_model()->composite_start();
     }
     void TearDown() override {
         WetTest::TearDown();
@@ -331,12 +335,12 @@ TEST_F(LiquidInkLayerTest, DocumentsSaveAndReopenTheInkExactly) {
     auto save = [](canvas* doc) {
         std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
         std::string error;
-        EXPECT_TRUE(fileio::write_RIFF(out, doc, fileio::RiffWriteOptions{}, error)) << error;
+        EXPECT_TRUE(FileIO::write_RIFF(out, doc, FileIO::RiffWriteOptions{}, error)) << error;
         return out.str();
     };
     const std::string bytes = save(c);
     std::stringstream in(bytes, std::ios::in | std::ios::binary);
-    fileio::RiffReadResult back = fileio::open_RIFF(in, long(bytes.size()), TKvoStringUTF8(), {});
+    FileIO::RiffReadResult back = FileIO::open_RIFF(in, long(bytes.size()), TKvoStringUTF8(), {});
     ASSERT_NE(back.document, nullptr) << back.error;
     auto* ink = as_liquid_ink_layer(cruiser::FromLink(back.document->children.next));
     ASSERT_NE(ink, nullptr);

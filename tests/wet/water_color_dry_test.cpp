@@ -16,6 +16,7 @@
 #include "wet/lattice_grain.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+namespace Layers = Zantiq::Orvella::Layers;
 
 namespace {
 
@@ -199,7 +200,7 @@ TEST_F(WetLayerTest, LockedOrOtherLayersAreNeitherDriedNorWetted) {
 // (a layer of whole tiles taller than its wet-area arrays hold rows) is
 // refused before it is placed in the tree or recorded for undo.
 TEST_F(WaterColorDryTest, ANewLayerTheEngineRefusesLeavesTreeAndUndoAlone) {
-    ASSERT_TRUE(layers::composite_init());
+    ASSERT_TRUE(Layers::composite_init());
     canvas* c = Document(16360, 240);
     ASSERT_NE(c, nullptr);
     const int steps = countqueue(&c->undo_queue);

@@ -12,6 +12,8 @@
 #include "support/test_support.h"
 #include "wet/water_color_commands.h"
 
+namespace Layers = Zantiq::Orvella::Layers;
+
 namespace Wet = Zantiq::Orvella::Wet;
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -38,7 +40,7 @@ TEST_F(WaterColorLayerTest, IsMadeDryInWholeTiles) {
 // loads into the layer where it lies: canvas pixel (x, y) into layer pixel
 // (x + 50, y + 50).
 TEST_F(WaterColorLayerTest, ANewLayerReachesFiftyPixelsBeyondTheCanvas) {
-    ASSERT_TRUE(layers::composite_init());
+    ASSERT_TRUE(Layers::composite_init());
     canvas* c = Document(800, 1000);
     water_color_layer* l = water_color_layer::Create(c, true, false, nullptr);
     ASSERT_NE(l, nullptr);

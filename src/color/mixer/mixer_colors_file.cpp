@@ -15,6 +15,7 @@
 
 namespace Mixer = Zantiq::Orvella::Color::Mixer;
 namespace MixerFiles = Zantiq::Orvella::Color::MixerFiles;
+namespace FileIO = Zantiq::Orvella::FileIO;
 
 namespace {
 
@@ -39,7 +40,7 @@ bool StartColours(MixerTextFile& reader, const TKvoStringUTF8& path) {
         TKvoStringUTF8 chosen;
         const TKvoStringUTF8 title = MixerFiles::IndexText(400, 199);
         return reader.start(chosen, &title, MixerFiles::kColoursFileType,
-                            fileio::FileLocation(fileio::DialogLocation::ColorMixerColors), false) == 0;
+                            FileIO::FileLocation(FileIO::DialogLocation::ColorMixerColors), false) == 0;
     }
     TKvoStringUTF8 first = path;
     if (reader.start(first, nullptr, MixerFiles::kColoursFileType, nullptr, true) == 0) return true;
@@ -92,7 +93,7 @@ void save_mixer_colors() {
     TKvoStringUTF8 path;
     const unsigned int types[1] = {MixerFiles::kColoursFileType};
     if (!PSaveFileDialogEx(path, MixerFiles::IndexText(400, 198), MixerFiles::DefaultColoursFileName(), 1, types,
-                           *fileio::FileLocation(fileio::DialogLocation::ColorMixerColors)))
+                           *FileIO::FileLocation(FileIO::DialogLocation::ColorMixerColors)))
         return;
     std::string reason;
     if (!save_mixer_colors_file(path, &reason)) MixerFiles::ReportError(L"Can't Save Mixer Colors", reason);

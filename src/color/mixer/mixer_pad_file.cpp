@@ -32,6 +32,7 @@ namespace MixerFiles = Zantiq::Orvella::Color::MixerFiles;
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace Mixer = Zantiq::Orvella::Color::Mixer;
+namespace FileIO = Zantiq::Orvella::FileIO;
 
 namespace {
 
@@ -130,7 +131,7 @@ bool StartPad(MixerTextFile& reader, const TKvoStringUTF8& path) {
     if (path.IsEmpty()) {
         TKvoStringUTF8 chosen;
         const TKvoStringUTF8 title = MixerFiles::IndexText(400, 201);
-        return reader.start(chosen, &title, kPadFileType, fileio::FileLocation(fileio::DialogLocation::ColorMixerPad),
+        return reader.start(chosen, &title, kPadFileType, FileIO::FileLocation(FileIO::DialogLocation::ColorMixerPad),
                             true) == 0;
     }
     TKvoStringUTF8 first = path;
@@ -252,7 +253,7 @@ bool MixerImportImage(const TKvoStringUTF8& path) {
     if (document == nullptr) return false;
     struct Disposer {
         canvas* c;
-        ~Disposer() { fileio::dispose_document(c); }
+        ~Disposer() { FileIO::dispose_document(c); }
     } disposer{document};
     if (document->width < 1 || document->height < 1) return false;
     Neighbour<ISelections>::get().drop_all(document, false, false);
@@ -286,7 +287,7 @@ bool load_mixer_scratch() {
     TKvoStringUTF8 path;
     unsigned int type = kAnyFileType;
     if (!POpenFileDialogEx(path, type, MixerFiles::IndexText(400, 201), 7, types,
-                           *fileio::FileLocation(fileio::DialogLocation::ColorMixerPad)))
+                           *FileIO::FileLocation(FileIO::DialogLocation::ColorMixerPad)))
         return false;
     if (type == kAnyFileType || type == 0) {
         type = 0;
@@ -308,7 +309,7 @@ void save_mixer_scratch() {
     const unsigned int types[2] = {kPadFileType, MixerFiles::kPngFileType};
     TKvoStringUTF8 path;
     if (!PSaveFileDialogEx(path, MixerFiles::IndexText(400, 200), MixerFiles::DefaultPadFileName(), 2, types,
-                           *fileio::FileLocation(fileio::DialogLocation::ColorMixerPad)))
+                           *FileIO::FileLocation(FileIO::DialogLocation::ColorMixerPad)))
         return;
     // The dialog's chosen type is told by the name's ending.
     unsigned int type = 0;

@@ -90,10 +90,10 @@ public:
 
 // The mosaic block ("MOSA") of native documents; other records go on to the
 // owners registered before.
-class MosaicRecords final : public fileio::ChainedNativeDocumentRecords {
+class MosaicRecords final : public FileIO::ChainedNativeDocumentRecords {
 public:
     bool pack(canvas& c, uint32_t type, std::vector<uint8_t>& record) override {
-        if (type != fileio::kMosaicType) return next().pack(c, type, record);
+        if (type != FileIO::kMosaicType) return next().pack(c, type, record);
         if (pack_mosaic_tiles(&c, record)) return true;
         // The document is saved without its tiles; they stay in the open
         // document, and the user is told so.
@@ -105,7 +105,7 @@ public:
         return unpack_noted(c, type, record, note);
     }
     bool unpack_noted(canvas& c, uint32_t type, const std::vector<uint8_t>& record, std::string& note) override {
-        if (type != fileio::kMosaicType) return next().unpack_noted(c, type, record, note);
+        if (type != FileIO::kMosaicType) return next().unpack_noted(c, type, record, note);
         std::string damage;
         if (unpack_mosaic_tiles(&c, record, &damage)) return true;
         note = damage;
@@ -135,8 +135,8 @@ MosaicTilePanels& mosaic_tile_panels() { return MosaicParts().effect.panels; }
 void attach_mosaic_effect() {
     MosaicAttached& attached = MosaicParts();
     if (&Neighbour<IMosaicEffect>::get() != &attached.effect) Neighbour<IMosaicEffect>::set(&attached.effect);
-    if (&Neighbour<fileio::INativeDocumentRecords>::get() != &attached.records)
-        attached.records.before = Neighbour<fileio::INativeDocumentRecords>::set(&attached.records);
+    if (&Neighbour<FileIO::INativeDocumentRecords>::get() != &attached.records)
+        attached.records.before = Neighbour<FileIO::INativeDocumentRecords>::set(&attached.records);
 }
 
 } // namespace Zantiq::Orvella::Effects

@@ -97,7 +97,7 @@ FadeDialog::FadeDialog() : amountSource(kFadeAmountName, 0.0f, true) {}
 FadeDialog::~FadeDialog() {
     if (layerChanged) {
         if (canvas* c = canvas::GetCanvasMainBuffer()) {
-            cruiser* item = layers::get_indexed_floating_picture(savedLayerIndex);
+            cruiser* item = Layers::get_indexed_floating_picture(savedLayerIndex);
             MakeFadeLayerCurrent(c, item == c ? nullptr : item);
         }
     }
@@ -110,7 +110,7 @@ bool FadeDialog::initialize() {
     // With no step to fade the dialog does not open.
     if (c == nullptr || !find_fade_source(c, source)) return false;
     cruiser* current = c->selected_cruiser != nullptr ? c->selected_cruiser : c;
-    savedLayerIndex = layers::get_floating_picture_index(current);
+    savedLayerIndex = Layers::get_floating_picture_index(current);
     cruiser* faded = source.onLayer != nullptr ? static_cast<cruiser*>(source.onLayer) : nullptr;
     MakeFadeLayerCurrent(c, faded);
     layerChanged = true;

@@ -60,7 +60,7 @@ canvas* document() { return canvas::GetCanvasMainBuffer(); }
 // sub-paths; null for anything else.
 queue* list_of(cruiser* item) {
     if (auto* s = dynamic_cast<shape*>(item)) return &s->children;
-    return layers::members_of(item);
+    return Layers::members_of(item);
 }
 
 struct Placed {
@@ -213,7 +213,7 @@ void bring_up_to_date(const TouchEntry& e, bool recompute_bounds) {
         Shapes::shape_bounds(s);
         cruiser* group = group_around(p);
         if (group && group != c && group->kind == kCruiserGroup)
-            layers::compute_group_rect(static_cast<cruiser_group*>(group));
+            Layers::compute_group_rect(static_cast<cruiser_group*>(group));
     }
     if (e.needs_redraw) Shapes::inval_shape_with_wings(s);
     c->changes = true;
@@ -232,7 +232,7 @@ cruiser* make_art(canvas* c, int16_t type) {
         s->point_count = 0;
         return s;
     }
-    cruiser_group* g = layers::make_empty_cruiser_group();
+    cruiser_group* g = Layers::make_empty_cruiser_group();
     if (g == nullptr) return nullptr;
     g->selected = false;
     TKvoStringUTF8 base;
@@ -242,7 +242,7 @@ cruiser* make_art(canvas* c, int16_t type) {
     } else {
         GetIndexString(base, 1, 248);
     }
-    layers::set_cruiser_name_to_highest_number(c, base, g->name);
+    Layers::set_cruiser_name_to_highest_number(c, base, g->name);
     return g;
 }
 
@@ -358,7 +358,7 @@ int32_t dispose_art(XqzArt handle) {
         unlink(art.item);
         dispose_cruiser(art.item);
     }
-    if (group != c && group->kind == kCruiserGroup) layers::compute_group_rect(static_cast<cruiser_group*>(group));
+    if (group != c && group->kind == kCruiserGroup) Layers::compute_group_rect(static_cast<cruiser_group*>(group));
     return kXqzNoError;
 }
 
@@ -368,7 +368,7 @@ int32_t duplicate_art(XqzArt handle, int16_t, XqzArt, XqzArt* out) {
     Placed art = art_of(handle);
     canvas* c = document();
     if (!art || art.item == c) return kXqzBadParameter;
-    cruiser* copy = layers::duplicate_cruiser(nullptr, art.item, nullptr);
+    cruiser* copy = Layers::duplicate_cruiser(nullptr, art.item, nullptr);
     if (copy == nullptr) return kXqzOutOfMemory;
     append_cruiser(&c->children, copy);
     record_inserted(copy);
@@ -520,7 +520,7 @@ int32_t get_art_bounds(XqzArt handle, XqzFixedRect* out) {
     Placed art = art_of(handle);
     if (!art || out == nullptr) return kXqzBadParameter;
     if (is_group(art.item)) {
-        if (art.item != document()) layers::compute_group_rect(static_cast<cruiser_group*>(art.item));
+        if (art.item != document()) Layers::compute_group_rect(static_cast<cruiser_group*>(art.item));
     } else if (auto* s = dynamic_cast<shape*>(art.item)) {
         Shapes::shape_bounds(s);
     }
@@ -549,7 +549,7 @@ void collect_paths(cruiser* container, bool selected_only, std::vector<cruiser*>
         const int16_t type = art_type(item);
         if ((type == kXqzPathArt || type == kXqzCompoundPathArt) && (!selected_only || item->selected))
             out.push_back(item);
-        if (dynamic_cast<shape*>(item) == nullptr && layers::is_container(item) && !layers::is_closed_group(item))
+        if (dynamic_cast<shape*>(item) == nullptr && Layers::is_container(item) && !Layers::is_closed_group(item))
             collect_paths(item, selected_only, out);
     }
 }
@@ -935,7 +935,7 @@ void art_plugin_call_ended() {
     plugin_touched_art(nullptr, false, false, true, true);
     CallUndo& u = state().undo;
     if (c != nullptr && u.changed) {
-        layers::compute_group_rect(c);
+        Layers::compute_group_rect(c);
         c->changes = true;
         c->Invalidate();
         Neighbour<IMasks>::get().mask_list_reset();

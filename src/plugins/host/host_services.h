@@ -17,13 +17,13 @@ class IEngineDisplayHost;
 class IPluginBrushes;
 class IPluginHost;
 class IStrokeDisplay;
-namespace fileio {
+namespace Zantiq::Orvella::FileIO {
 class INativePlugins;
 }
-namespace layers {
+namespace Zantiq::Orvella::Layers {
 class ILayerCopies;
 class IVectorLayers;
-} // namespace layers
+} // namespace Zantiq::Orvella::Layers
 namespace Zantiq::Orvella::Prefs::UserPreferences {
 class String;
 }
@@ -67,9 +67,9 @@ struct HostServices {
     // made by its registration the first time it runs.
     std::unique_ptr<IPluginHost> layer_host;
     std::unique_ptr<IPluginBrushes> brushes;
-    std::unique_ptr<layers::IVectorLayers> commit;
-    std::unique_ptr<fileio::INativePlugins> layer_save;
-    std::unique_ptr<layers::ILayerCopies> layer_copies;
+    std::unique_ptr<Layers::IVectorLayers> commit;
+    std::unique_ptr<FileIO::INativePlugins> layer_save;
+    std::unique_ptr<Layers::ILayerCopies> layer_copies;
     std::unique_ptr<ICruiserLifetime> lens_lifetimes;
     std::unique_ptr<IDocumentWindows> lens_windows;
     std::unique_ptr<IEngineDisplayHost> lens_engine_display;

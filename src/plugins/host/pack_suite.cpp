@@ -135,7 +135,7 @@ int32_t export_picture(void* handle, const unsigned char* name, int8_t code, con
         written = Formats::WritePictureFile(description, path, format->type, options).ok;
     } else {
         // The format is not in this edition: the picture's own type.
-        written = fileio::write_out_file(picture, path, {}).status == fileio::kSaved;
+        written = FileIO::write_out_file(picture, path, {}).status == FileIO::kSaved;
     }
     dispose_picture(picture);
     return written ? kXqzNoError : kXqzCannot;

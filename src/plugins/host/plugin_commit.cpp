@@ -121,7 +121,7 @@ bool ReplaceEmptyText(canvas* c, cruiser* text) {
     l->kind = kCruiserImage;
     l->opacity = 0xFFFF;
     l->in_group = text->in_group;
-    layers::name_this_layer(l, c);
+    Layers::name_this_layer(l, c);
     insqueue(&text->link, &l->link);
     add_undo_insert(l, nullptr, nullptr);
     ILayersModel& model = Neighbour<ILayersModel>::get();
@@ -146,7 +146,7 @@ bool ReplaceEmptyText(canvas* c, cruiser* text) {
 // selection treats them; `top` also stops at a selected empty text layer.
 enum class Walk { nothing, committed, stopped };
 
-Walk CommitMembers(canvas* c, cruiser_group* holder, layers::LayersModel& model, layers::convert_run& run,
+Walk CommitMembers(canvas* c, cruiser_group* holder, Layers::LayersModel& model, Layers::convert_run& run,
                    bool top) {
     Walk result = Walk::nothing;
     for (queue* link = holder->children.next; link != &holder->children;) {
@@ -165,7 +165,7 @@ Walk CommitMembers(canvas* c, cruiser_group* holder, layers::LayersModel& model,
         } else if (top && IsEmptyText(item)) {
             return ReplaceEmptyText(c, item) ? Walk::stopped : result;
         } else if (item->kind != kCruiserImage) {
-            layers::convert_to_floater_proc(model, item, run);
+            Layers::convert_to_floater_proc(model, item, run);
             result = Walk::committed;
         }
     }
@@ -208,7 +208,7 @@ const Script::TokenDescriptor<Script::NoValues> kRevertLine = Script::BareLine(k
 
 // A plug-in layer becomes an image layer of its own pixels; the other
 // kinds go to the owner registered before.
-class PluginLayerCommit final : public layers::ChainedVectorLayers {
+class PluginLayerCommit final : public Layers::ChainedVectorLayers {
 public:
     bool plugin_to_floater(cruiser_plugin* p) override { return pf_to_floater(p, true); }
 };
@@ -241,9 +241,9 @@ bool commit_to_floater_dialog(cruiser* layer) {
 
 bool commit_to_floater(cruiser* layer, bool commit_image_layer) {
     canvas* c = canvas::GetCanvasMainBuffer();
-    layers::LayersModel* model = layers::installed_model();
+    Layers::LayersModel* model = Layers::installed_model();
     if (c == nullptr || model == nullptr) return false;
-    layers::convert_run run;
+    Layers::convert_run run;
     bool result = false;
     if (layer != nullptr) {
         if (IsReference(layer)) {
@@ -260,7 +260,7 @@ bool commit_to_floater(cruiser* layer, bool commit_image_layer) {
         } else if (IsEmptyText(layer)) {
             return ReplaceEmptyText(c, layer);
         } else {
-            layers::convert_to_floater_proc(*model, layer, run);
+            Layers::convert_to_floater_proc(*model, layer, run);
             result = true;
         }
     } else {
@@ -277,9 +277,9 @@ bool commit_to_floater(cruiser* layer, bool commit_image_layer) {
 
 bool commit_floater_group(cruiser_group* group) {
     canvas* c = canvas::GetCanvasMainBuffer();
-    layers::LayersModel* model = layers::installed_model();
+    Layers::LayersModel* model = Layers::installed_model();
     if (group == nullptr || c == nullptr || model == nullptr) return false;
-    layers::convert_run run;
+    Layers::convert_run run;
     const bool committed = CommitMembers(c, group, *model, run, false) == Walk::committed;
     if (run.undo_going) done_with_undo();
     return committed;
@@ -357,10 +357,10 @@ bool proc_revert_to_original(short request, session_channel* channel, token_head
 
 void register_plugin_commit() {
     // Once: a second registration would make it its own "before".
-    std::unique_ptr<layers::IVectorLayers>& kept = host_services().commit;
+    std::unique_ptr<Layers::IVectorLayers>& kept = host_services().commit;
     if (kept == nullptr) {
         auto commit = std::make_unique<PluginLayerCommit>();
-        commit->behind = layers::VectorLayers::set(commit.get());
+        commit->behind = Layers::VectorLayers::set(commit.get());
         kept = std::move(commit);
     }
     attach_script_handler("proc_commit_to_floater", proc_commit_to_floater);

@@ -50,12 +50,12 @@ Handle CopyToHandle(const uint8_t* bytes, size_t n) {
 
 std::string Named(const cruiser& item) { return "\"" + std::string(item.name.GetUTF8()) + "\""; }
 
-class PluginLayerSave final : public fileio::INativePlugins {
+class PluginLayerSave final : public FileIO::INativePlugins {
 public:
-    bool plugin_record(cruiser_plugin& item, fileio::PluginRecord& record, std::string& error) override {
+    bool plugin_record(cruiser_plugin& item, FileIO::PluginRecord& record, std::string& error) override {
         // A layer whose kind was missing when it was read saves as it was
         // read, so that the plug-in's settings survive until it is back.
-        auto* kept = dynamic_cast<fileio::kept_plugin*>(&item);
+        auto* kept = dynamic_cast<FileIO::kept_plugin*>(&item);
         if (kept != nullptr && kind_record_of(&item) == nullptr && !kept->record.save.empty())
             return INativePlugins::plugin_record(item, record, error);
         Handle block = pf_allocate_save_obj(&item);
@@ -73,15 +73,15 @@ public:
     }
     cruiser_plugin* make_plugin(canvas& document) override {
         reading_ = &document;
-        auto* p = new fileio::kept_plugin;
+        auto* p = new FileIO::kept_plugin;
         p->kind = kCruiserPlugin;
         return p;
     }
-    bool load_plugin(cruiser_plugin& item, fileio::PluginRecord&& record) override {
+    bool load_plugin(cruiser_plugin& item, FileIO::PluginRecord&& record) override {
         std::string ignored;
         return load_plugin_noted(item, std::move(record), ignored);
     }
-    bool load_plugin_noted(cruiser_plugin& item, fileio::PluginRecord&& record, std::string& note) override {
+    bool load_plugin_noted(cruiser_plugin& item, FileIO::PluginRecord&& record, std::string& note) override {
         Handle block = CopyToHandle(record.save.data(), record.save.size());
         if (block == nullptr) return false;
         bool legacy = false;
@@ -91,7 +91,7 @@ public:
         // The text layers of the old dynamic text plug-in are not rebuilt
         // here, and a kind that is not registered renders nothing: the
         // layer keeps its pixels, base picture and stored settings.
-        auto* kept = dynamic_cast<fileio::kept_plugin*>(&item);
+        auto* kept = dynamic_cast<FileIO::kept_plugin*>(&item);
         if (kept == nullptr) return false;
         if (item.plugin_data != nullptr) DisposeHandle(item.plugin_data);
         item.plugin_data = nullptr;
@@ -111,22 +111,22 @@ private:
 Handle pf_allocate_save_obj(cruiser_plugin* layer) {
     if (layer == nullptr) return nullptr;
     const Size n = PackSize(layer);
-    if (n < 0 || n > Size(INT32_MAX) - Size(fileio::kPluginSaveBytes)) return nullptr;
-    return gAllocator(n + Size(fileio::kPluginSaveBytes));
+    if (n < 0 || n > Size(INT32_MAX) - Size(FileIO::kPluginSaveBytes)) return nullptr;
+    return gAllocator(n + Size(FileIO::kPluginSaveBytes));
 }
 
 void pf_pack_save_obj(cruiser_plugin* layer, Handle block, bool plugin_layer, bool base_follows) {
     if (layer == nullptr || block == nullptr || *block == nullptr) return;
     const Size n = PackSize(layer);
     // A block not made for this layer's pack data is left alone.
-    if (GetHandleSize(block) < n + Size(fileio::kPluginSaveBytes)) return;
-    unsigned char identifier[fileio::kPluginKindBytes] = {};
+    if (GetHandleSize(block) < n + Size(FileIO::kPluginSaveBytes)) return;
+    unsigned char identifier[FileIO::kPluginKindBytes] = {};
     if (AI_plugin_instance* kind = kind_record_of(layer)) {
         const size_t length = std::min<size_t>(kind->identifier.size(), kMaxIdentifierLength);
         identifier[0] = uint8_t(length);
         std::memcpy(identifier + 1, kind->identifier.data(), length);
     }
-    fileio::fill_plugin_save(reinterpret_cast<uint8_t*>(*block), plugin_layer, base_follows, identifier,
+    FileIO::fill_plugin_save(reinterpret_cast<uint8_t*>(*block), plugin_layer, base_follows, identifier,
                              layer->plugin_flags, lens_interest(layer),
                              n > 0 ? reinterpret_cast<const uint8_t*>(*layer->plugin_data) : nullptr, int32_t(n));
 }
@@ -141,18 +141,18 @@ bool pf_unpack_save_obj(Handle block, cruiser_plugin* layer, bool* plugin_layer,
     if (block == nullptr || *block == nullptr || layer == nullptr) return false;
     const auto* data = reinterpret_cast<const uint8_t*>(*block);
     std::string refused;
-    if (!fileio::check_plugin_save(data, size_t(GetHandleSize(block)), refused)) return false;
+    if (!FileIO::check_plugin_save(data, size_t(GetHandleSize(block)), refused)) return false;
     if (plugin_layer != nullptr) *plugin_layer = data[0] != 0;
     if (base_follows != nullptr) *base_follows = data[1] != 0;
     if (legacy != nullptr) *legacy = false;
     uint32_t flags = 0;
     int16_t edges[4] = {};
     int32_t n = 0;
-    std::memcpy(&flags, data + fileio::kPluginFlagsAt, 4);
-    std::memcpy(edges, data + fileio::kPluginInterestAt, 8);
-    std::memcpy(&n, data + fileio::kPluginPackSizeAt, 4);
+    std::memcpy(&flags, data + FileIO::kPluginFlagsAt, 4);
+    std::memcpy(edges, data + FileIO::kPluginInterestAt, 8);
+    std::memcpy(&n, data + FileIO::kPluginPackSizeAt, 4);
     layer->plugin_flags = flags;
-    const unsigned char* identifier = data + fileio::kPluginKindAt;
+    const unsigned char* identifier = data + FileIO::kPluginKindAt;
     AI_plugin_instance* kind = FindKind(identifier);
     layer->plugin_instance = kind;
     if (kind != nullptr) {
@@ -163,11 +163,11 @@ bool pf_unpack_save_obj(Handle block, cruiser_plugin* layer, bool* plugin_layer,
         if ((flags & kPluginLens) != 0) set_lens_interest(layer, Rect{edges[0], edges[1], edges[2], edges[3]});
         if (layer->plugin_data != nullptr) DisposeHandle(layer->plugin_data);
         // Without memory for it the layer goes on without pack data.
-        layer->plugin_data = n > 0 ? CopyToHandle(data + fileio::kPluginPackAt, size_t(n)) : nullptr;
+        layer->plugin_data = n > 0 ? CopyToHandle(data + FileIO::kPluginPackAt, size_t(n)) : nullptr;
         return true;
     }
     if (n > 0 && is_legacy_text_identifier(identifier)) {
-        Handle pack = CopyToHandle(data + fileio::kPluginPackAt, size_t(n));
+        Handle pack = CopyToHandle(data + FileIO::kPluginPackAt, size_t(n));
         if (pack == nullptr) return false;
         if (layer->plugin_data != nullptr) DisposeHandle(layer->plugin_data);
         layer->plugin_data = pack;
@@ -185,9 +185,9 @@ SaveObjectAllocator set_save_object_allocator(SaveObjectAllocator allocator) {
 }
 
 void register_plugin_layer_save() {
-    std::unique_ptr<fileio::INativePlugins>& save = host_services().layer_save;
+    std::unique_ptr<FileIO::INativePlugins>& save = host_services().layer_save;
     if (save == nullptr) save = std::make_unique<PluginLayerSave>();
-    Neighbour<fileio::INativePlugins>::set(save.get());
+    Neighbour<FileIO::INativePlugins>::set(save.get());
 }
 
 } // namespace Zantiq::Orvella::PluginHost

@@ -113,7 +113,7 @@ void name_new_layer(canvas* c, cruiser_plugin* layer, const std::string& name) {
         layer->name = TKvoStringUTF8(name + " " + std::to_string(made_layers));
         return;
     }
-    layers::set_cruiser_name_to_highest_number(c, TKvoStringUTF8(name + " %d"), layer->name);
+    Layers::set_cruiser_name_to_highest_number(c, TKvoStringUTF8(name + " %d"), layer->name);
 }
 
 // Gives an open undo entry the plug-in's name for its step.
@@ -192,8 +192,8 @@ int32_t new_floater_from_current(canvas* c, AI_plugin_instance* kind, void** out
                                  XqzHandle pack_data) {
     ILayerSuiteHost& host = LayerSuiteHost::get();
     if (c->selected_cruiser == nullptr && host.float_selection(c) == nullptr) return kXqzCannot;
-    layers::selection_stats stats;
-    (void)layers::floating_selection_stats(stats);
+    Layers::selection_stats stats;
+    (void)Layers::floating_selection_stats(stats);
     if (stats.groups + stats.shapes + stats.pictures > 1 || stats.groups == 1) return kXqzCannot;
     cruiser* current = c->selected_cruiser;
     if (current == nullptr) return kXqzCannot;
@@ -208,7 +208,7 @@ int32_t new_floater_from_current(canvas* c, AI_plugin_instance* kind, void** out
             return kXqzCannot;
     }
     layer* base = as_layer;
-    if (!layers::convert_layer_to_floater(base)) return kXqzCannot;
+    if (!Layers::convert_layer_to_floater(base)) return kXqzCannot;
     auto* made = new (std::nothrow) cruiser_plugin;
     if (made == nullptr) return kXqzOutOfMemory;
     if (make_picture_scrap(made, base->height, base->width, kBlankPixel, true) == nullptr) {

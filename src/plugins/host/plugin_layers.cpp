@@ -172,9 +172,9 @@ void tell_lenses(queue& list, cruiser* from, bool include_from, bool& started, R
 }
 
 // Plug-in layers are copied here; shapes and text by the copier before.
-class PluginLayerCopies final : public layers::ILayerCopies {
+class PluginLayerCopies final : public Layers::ILayerCopies {
 public:
-    layers::ILayerCopies* before = nullptr;
+    Layers::ILayerCopies* before = nullptr;
     cruiser* copy_shape(shape* s) override { return before ? before->copy_shape(s) : nullptr; }
     cruiser* copy_text(text_cruiser* t) override { return before ? before->copy_text(t) : nullptr; }
     cruiser* copy_plugin(cruiser_plugin* p) override { return pf_copy(p); }
@@ -246,15 +246,15 @@ cruiser_plugin* pf_copy(cruiser_plugin* source) {
     // A layer read from a document keeps the record it is saved with again;
     // its copy must keep one too, or the document could not be saved.
     cruiser_plugin* copy = nullptr;
-    if (auto* kept = dynamic_cast<fileio::kept_plugin*>(source)) {
-        auto* kept_copy = new fileio::kept_plugin;
+    if (auto* kept = dynamic_cast<FileIO::kept_plugin*>(source)) {
+        auto* kept_copy = new FileIO::kept_plugin;
         kept_copy->record = kept->record;
         copy = kept_copy;
     } else {
         copy = new cruiser_plugin;
     }
     if (source->plugin_object != nullptr) {
-        copy->plugin_object = layers::duplicate_cruiser(nullptr, source->plugin_object, nullptr);
+        copy->plugin_object = Layers::duplicate_cruiser(nullptr, source->plugin_object, nullptr);
         if (copy->plugin_object == nullptr) {
             delete copy;
             return nullptr;
@@ -269,7 +269,7 @@ cruiser_plugin* pf_copy(cruiser_plugin* source) {
     const int16_t kind = source->kind;
     source->kind = kCruiserImage;
     copy->kind = kCruiserImage;
-    cruiser* made = layers::duplicate_cruiser(copy, source, nullptr);
+    cruiser* made = Layers::duplicate_cruiser(copy, source, nullptr);
     source->kind = kind;
     if (made == nullptr) return nullptr;
     copy->kind = kCruiserPlugin;
@@ -290,11 +290,11 @@ cruiser_plugin* pf_copy(cruiser_plugin* source) {
 }
 
 void register_plugin_layer_copies() {
-    std::unique_ptr<layers::ILayerCopies>& kept = host_services().layer_copies;
+    std::unique_ptr<Layers::ILayerCopies>& kept = host_services().layer_copies;
     if (kept == nullptr) kept = std::make_unique<PluginLayerCopies>();
     auto* copies = static_cast<PluginLayerCopies*>(kept.get());
-    if (&layers::LayerCopies::get() == copies) return;
-    copies->before = layers::LayerCopies::set(copies);
+    if (&Layers::LayerCopies::get() == copies) return;
+    copies->before = Layers::LayerCopies::set(copies);
 }
 
 void adopt_plugin_layer(cruiser_plugin* layer, canvas* parent) {
