@@ -16,10 +16,9 @@
 
 #include <vector>
 
-namespace Zantiq::Orvella::ColorManagement {
 namespace FileIO = Zantiq::Orvella::FileIO;
 
-namespace colormgmt {
+namespace Zantiq::Orvella::ColorManagement {
 
 namespace {
 

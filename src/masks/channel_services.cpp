@@ -17,10 +17,9 @@
 #include "picture/canvas.h"
 #include "picture/undo_masks.h"
 
-namespace Zantiq::Orvella::Masks {
 namespace FileIO = Zantiq::Orvella::FileIO;
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 

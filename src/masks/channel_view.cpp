@@ -14,10 +14,9 @@
 #include "picture/picture.h"
 #include "picture/picture_fill.h"
 
-namespace Zantiq::Orvella::Masks {
 namespace Layers = Zantiq::Orvella::Layers;
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 

@@ -6,10 +6,9 @@
 #include "picture/picture.h"
 #include "rip/picture_database.h"
 
-namespace Zantiq::Orvella::Masks {
 namespace FileIO = Zantiq::Orvella::FileIO;
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 

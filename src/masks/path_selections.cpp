@@ -13,10 +13,9 @@
 #include "picture/canvas.h"
 #include "picture/picture.h"
 
-namespace Zantiq::Orvella::Masks {
 namespace FileIO = Zantiq::Orvella::FileIO;
 
-namespace masks {
+namespace Zantiq::Orvella::Masks {
 
 namespace {
 

@@ -139,7 +139,7 @@ public:
         if (item != nullptr) item->SetDataSource(source);
         Ops::select_floater(c, mShape, false, false);
         Shapes::inval_shape_with_wings(mShape);
-        return {DataBinding::Layers::kOperationDone, DataBinding::Layers::kChangeInserted,
+        return {Layers::kOperationDone, Layers::kChangeInserted,
                 static_cast<Zantiq::Orvella::DataBinding::ILayerListItem*>(item), 0ul};
     }
 

@@ -19,10 +19,9 @@
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 
-namespace Zantiq::Orvella::Selection {
 namespace Layers = Zantiq::Orvella::Layers;
 
-namespace selection {
+namespace Zantiq::Orvella::Selection {
 
 namespace {
 

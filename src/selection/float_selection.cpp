@@ -24,10 +24,9 @@
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
-namespace Zantiq::Orvella::Selection {
 namespace Layers = Zantiq::Orvella::Layers;
 
-namespace selection {
+namespace Zantiq::Orvella::Selection {
 
 namespace {
 

@@ -18,10 +18,9 @@
 namespace RIP = Zantiq::Orvella::RIP;
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
-namespace Zantiq::Orvella::Selection {
 namespace Layers = Zantiq::Orvella::Layers;
 
-namespace selection {
+namespace Zantiq::Orvella::Selection {
 
 namespace {
 

@@ -16,10 +16,9 @@
 #include "script/session.h"
 #include "selection/selection_state.h"
 
-namespace Zantiq::Orvella::Selection {
 namespace Layers = Zantiq::Orvella::Layers;
 
-namespace selection {
+namespace Zantiq::Orvella::Selection {
 
 namespace {
 

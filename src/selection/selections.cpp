@@ -15,10 +15,9 @@
 #include "selection/selection_undo.h"
 #include "selection/whole_selection.h"
 
-namespace Zantiq::Orvella::Selection {
 namespace Layers = Zantiq::Orvella::Layers;
 
-namespace selection {
+namespace Zantiq::Orvella::Selection {
 
 Selections& Selections::instance() {
     static Selections installed;

@@ -11,7 +11,6 @@ namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 using namespace Zantiq::Orvella::Selection;
 namespace Layers = Zantiq::Orvella::Layers;
 
-using namespace selection;
 using namespace selection_test;
 
 class DropLayers : public SelectionTest {
