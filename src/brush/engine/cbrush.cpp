@@ -103,6 +103,7 @@ uint32_t IBrushToolHost::tmap_composited(canvas* source, int32_t h, int32_t v) {
 
 CBrush::CBrush(CBrushType t, CBrushGlobals* g) : type(t), globals(g) {}
 
+// The brush panels ask a tool for the feature size of the owner's current brush.
 float CBrush::SetUpFeature(float, float) { return active_brush().bdef.feature_size; }
 
 void CBrush::ConvertTrackingState(const BrushTrackingState* state, CStrokeData* out) const {

@@ -142,7 +142,7 @@ int ParticlesBrush::SetUp() {
     localNoiseOffset = 65536;
     lineMode = b.particle_use_glow ? 2 : 1;
     ghostPositions.reserve(size_t(particleCount) * 2);
-    if (IsThickBrush()) return build_dynamic_stamp_speckles(*this, nullptr);
+    if (IsThickBrush()) return build_dynamic_stamp_speckles(active_brush(), *this, nullptr);
     return 0;
 }
 
@@ -407,7 +407,7 @@ void ParticlesBrush::InitColors(BrushTrackingState* state, ParticleColor& color)
     const brush_def_record& b = active_brush().bdef;
     const uint32_t k = GetRandomRGBColor(*engine_context().current_rgb, state);
     color.paint = color.well = color.base = color.sampled = color.bled = k;
-    const uint32_t w = Wells::Initialize(state->point, k, b.clone_sample != 0, false);
+    const uint32_t w = Wells::Initialize(active_brush(), state->point, k, b.clone_sample != 0, false);
     if (b.clone_sample) {
         color.base = color.bled = GetRandomRGBColor(w, state);
     } else {
@@ -497,7 +497,7 @@ void ParticlesBrush::PreprocessColors(BrushTrackingState* previous, BrushTrackin
            from_fixed(current->point->x), from_fixed(current->point->y), color, opacity);
     color.paint = color.well;
     color.base = GetParticleColor(current);
-    color.well = Wells::Preprocess(color.base, color.bled, active_brush().bdef.resat, current);
+    color.well = Wells::Preprocess(active_brush().bdef, color.base, color.bled, active_brush().bdef.resat, current);
 }
 
 void ParticlesBrush::PreprocessParticleColors(BrushTrackingState* /*previous*/, BrushTrackingState* current,
@@ -510,11 +510,11 @@ void ParticlesBrush::PreprocessParticleColors(BrushTrackingState* /*previous*/, 
            color, opacity);
     color.paint = color.well;
     color.base = GetParticleColor(&at.state);
-    color.well = Wells::Preprocess(color.base, color.bled, active_brush().bdef.resat, &at.state);
+    color.well = Wells::Preprocess(active_brush().bdef, color.base, color.bled, active_brush().bdef.resat, &at.state);
 }
 
 void ParticlesBrush::PostprocessColors(BrushTrackingState* state, ParticleColor& color) {
-    color.bled = Wells::Postprocess(color.well, color.sampled, state);
+    color.bled = Wells::Postprocess(active_brush().bdef, color.well, color.sampled, state);
     if (PaintsDepth()) color.depth = color.sampledDepth;
 }
 
