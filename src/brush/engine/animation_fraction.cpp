@@ -18,10 +18,10 @@ namespace {
 
 using Zantiq::Orvella::BrushEngine::PerlinNoise;
 
-using dynamics_math::fixed_product;
-using dynamics_math::kFixedOne;
-using dynamics_math::setting_fixed;
-using dynamics_math::trunc_sat;
+using Zantiq::Orvella::BrushEngine::dynamics_math::fixed_product;
+using Zantiq::Orvella::BrushEngine::dynamics_math::kFixedOne;
+using Zantiq::Orvella::BrushEngine::dynamics_math::setting_fixed;
+using Zantiq::Orvella::BrushEngine::dynamics_math::trunc_sat;
 
 int32_t clamp_fraction(int32_t v) { return std::clamp(v, 0, kFixedOne); }
 
@@ -253,12 +253,12 @@ void SmoothJitterHelper::StartStroke() {
 
 // ---- the fraction -----------------------------------------------------------
 
-float AnimationFraction::getAudioMultiplier(const brush_def_record& b, int controller) {
+float Zantiq::Orvella::BrushEngine::AnimationFraction::getAudioMultiplier(const brush_def_record& b, int controller) {
     const BrushAudioImpact* e = controller_audio(b, controller);
     return e && e->enabled ? e->multiplier : -1.0f;
 }
 
-int AnimationFraction::applyAudioExpression(const brush_def_record& b, int v, const BrushTrackingState* state,
+int Zantiq::Orvella::BrushEngine::AnimationFraction::applyAudioExpression(const brush_def_record& b, int v, const BrushTrackingState* state,
                                             int controller) {
     const float m = getAudioMultiplier(b, controller);
     if (m < 0.0f || !state || !state->point) return v;
@@ -289,7 +289,7 @@ int AnimationFraction::applyAudioExpression(const brush_def_record& b, int v, co
     return v;
 }
 
-int AnimationFraction::applyJitter(const brush_def_record& b, int v, BrushTrackingState* state, int controller) {
+int Zantiq::Orvella::BrushEngine::AnimationFraction::applyJitter(const brush_def_record& b, int v, BrushTrackingState* state, int controller) {
     const jitter_rule rule = rule_for(b, controller);
     const bool jittered = rule.amount && *rule.amount > 0.005f;
     if (jittered) {
@@ -325,9 +325,9 @@ int get_animation_fraction(const brush_def_record& b, int animator, bool invert,
     int32_t v = clamp_fraction(raw_fraction(b, animator, direction, treatment, state, controller));
     if (invert) v = kFixedOne - v;
     if (state && state->point && state->point->audio_level >= 0.0f)
-        v = clamp_fraction(AnimationFraction::applyAudioExpression(b, v, state, controller));
+        v = clamp_fraction(Zantiq::Orvella::BrushEngine::AnimationFraction::applyAudioExpression(b, v, state, controller));
     if (BrushDynamicsHost::get().use_jitter())
-        v = clamp_fraction(AnimationFraction::applyJitter(b, v, state, controller));
+        v = clamp_fraction(Zantiq::Orvella::BrushEngine::AnimationFraction::applyJitter(b, v, state, controller));
     return v;
 }
 

@@ -64,9 +64,9 @@ int get_animation_fraction(int animator, bool invert, float direction, int treat
 // At each stroke's first point: the speed fraction starts again from 1.
 long animation_start();
 
-namespace AnimationFraction {
+namespace Zantiq::Orvella::BrushEngine::AnimationFraction {
 // The property's audio multiplier when its audio expression is on, else -1.
 float getAudioMultiplier(const brush_def_record& brush, int controller);
 int applyAudioExpression(const brush_def_record& brush, int fraction, const BrushTrackingState* state, int controller);
 int applyJitter(const brush_def_record& brush, int fraction, BrushTrackingState* state, int controller);
-} // namespace AnimationFraction
+} // namespace Zantiq::Orvella::BrushEngine::AnimationFraction

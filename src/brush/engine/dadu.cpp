@@ -12,6 +12,7 @@
 #include "picture/picture.h"
 #include "picture/paint_surface.h"
 
+namespace {
 namespace dadu_impl {
 
 int32_t to_int32(double v) {
@@ -33,6 +34,7 @@ int32_t edge_slope(const FixedPoint& from, const FixedPoint& to) {
 }
 
 } // namespace dadu_impl
+} // namespace
 
 void Affine::TransformPoint(int* dst, const int* src) const {
     using dadu_impl::mul;

@@ -53,6 +53,7 @@ void IStrokeMotionHost::end_rows() {
 IPaintSurface& IStrokeMotionHost::surface() { return mSurface ? *mSurface : PaintSurface::get(); }
 IBrushHost& IStrokeMotionHost::brush() { return mBrush ? *mBrush : BrushHost::get(); }
 
+namespace {
 namespace drop_stores_impl {
 
 IPictureDatabase* layer_plane(picture* p, int layer) {
@@ -79,6 +80,7 @@ void touch_rect_tile(contextinfo* ctx, tileinfo* info) {
 }
 
 } // namespace drop_stores_impl
+} // namespace
 
 bool IStrokeMotionHost::touch_rect(const brush_def_record& brush, const Rect& r, picture* p, int layer) {
     if (drop_stores_impl::layer_plane(p, layer) == nullptr) return false;
@@ -175,6 +177,7 @@ drop_displacement compute_displacement(int32_t grain, int32_t radius, int32_t an
 
 // ---- the two-pass frame
 
+namespace {
 namespace drop_stores_impl {
 
 // One thread's record of the dab being moved.
@@ -577,9 +580,11 @@ void move_store(const brush_def_record& brush, pen_header* dab, Point where, pic
 }
 
 } // namespace drop_stores_impl
+} // namespace
 
 // ---- the pieces of the two walks, by family
 
+namespace {
 namespace drop_stores_impl {
 
 move_record& as_record(void* data) { return *static_cast<move_record*>(data); }
@@ -601,6 +606,7 @@ void store_span_back(void* data, int layer, int count, int column) {
 }
 
 } // namespace drop_stores_impl
+} // namespace
 
 using drop_stores_impl::as_record;
 using drop_stores_impl::move_record;

@@ -23,6 +23,7 @@
 #include "picture/undo_entry.h"
 #include "utility/color_mix.h"
 
+namespace {
 namespace hose_place {
 
 // Stop alert: the ranks address an item the nozzle's grid does not hold.
@@ -337,6 +338,7 @@ bool TurnedCopy(const brush_state_record& bsr, picture* target, const MaskPlace&
 }
 
 } // namespace hose_place
+} // namespace
 
 int hose_item_index(StructuredCloneParams& nozzle, int rank1, int rank2, int rank3, bool step) {
     const int ranks = std::clamp<int>(nozzle.index_rank, 1, 3);
