@@ -18,20 +18,20 @@ bool thick_dab_type(int32_t t) { return t == 48 || t == 49 || t == 50 || t == 52
 
 // Rows, columns and hot spot of the dab of one phase; false when the dab
 // type has no pens.
-bool dab_shape(const brush_def_record& brush, int32_t type, int32_t radius, int32_t x, int32_t y, double px,
-               double py, pen_header& h);
+bool dab_shape(const brush_def_record& brush, int32_t type, int32_t radius, int32_t x, int32_t y,
+               double px, double py, pen_header& h);
 
 } // namespace
 
-bool aa_pen_dab_shape(const brush_def_record& brush, int32_t type, int32_t radius, int32_t x, int32_t y,
-                      double px, double py, pen_header& head) {
+bool aa_pen_dab_shape(const brush_def_record& brush, int32_t type, int32_t radius, int32_t x,
+                      int32_t y, double px, double py, pen_header& head) {
     return dab_shape(brush, type, radius, x, y, px, py, head);
 }
 
 namespace {
 
-bool dab_shape(const brush_def_record& brush, int32_t type, int32_t radius, int32_t x, int32_t y, double px,
-               double py, pen_header& h) {
+bool dab_shape(const brush_def_record& brush, int32_t type, int32_t radius, int32_t x, int32_t y,
+               double px, double py, pen_header& h) {
     const double r = radius / 65536.0;
     int side = 0;
     switch (type) {
@@ -145,9 +145,10 @@ void fill_speckles(Handle dab, int32_t radius, int32_t phase_x, int32_t phase_y,
 
 } // namespace
 
-void fill_static_bristle_dab(const brush_def_record& brush, Handle dab, int32_t radius, int32_t phase_x,
-                             int32_t phase_y, int32_t scale) {
-    if (dab != nullptr) fill_speckles(dab, radius, phase_x, phase_y, scale, current_pen_fill_inputs(brush));
+void fill_static_bristle_dab(const brush_def_record& brush, Handle dab, int32_t radius,
+                             int32_t phase_x, int32_t phase_y, int32_t scale) {
+    if (dab != nullptr)
+        fill_speckles(dab, radius, phase_x, phase_y, scale, current_pen_fill_inputs(brush));
 }
 
 pen_fill_inputs current_pen_fill_inputs(const brush_def_record& variant) {
@@ -166,8 +167,8 @@ int32_t fixed_mul(int32_t a, int32_t b) { return int32_t(std::trunc(double(a) * 
 
 } // namespace
 
-aa_pen* allocate_aa_pen(const brush_def_record& brush, int32_t radius, int32_t x, int32_t y, int16_t phases,
-                        int32_t& bytes) {
+aa_pen* allocate_aa_pen(const brush_def_record& brush, int32_t radius, int32_t x, int32_t y,
+                        int16_t phases, int32_t& bytes) {
     if (phases < 1 || phases > kMaxPhases) return nullptr;
     auto* pen = reinterpret_cast<aa_pen*>(FullNewPtr(int(sizeof(aa_pen))));
     if (pen == nullptr) return nullptr;
@@ -394,14 +395,16 @@ void psstyle_dab(Handle dab, int32_t radius, int32_t angle, bool preview, const 
 
 } // namespace
 
-void compute_circular_pen_dab(const brush_def_record& brush, Handle dab, Handle* captured, int32_t radius,
-                              int32_t angle, int32_t x, int32_t /*y*/, int32_t phase_x, int32_t phase_y,
-                              const uint8_t* water, const int32_t forward[4], bool active) {
+void compute_circular_pen_dab(const brush_def_record& brush, Handle dab, Handle* captured,
+                              int32_t radius, int32_t angle, int32_t x, int32_t /*y*/,
+                              int32_t phase_x, int32_t phase_y, const uint8_t* water,
+                              const int32_t forward[4], bool active) {
     circular_dab(dab, captured, radius, angle, x, phase_x, phase_y, water, forward, active,
                  current_pen_fill_inputs(brush));
 }
 
-void compute_psstyle_dab(const brush_def_record& brush, Handle dab, int32_t radius, int32_t angle, bool preview) {
+void compute_psstyle_dab(const brush_def_record& brush, Handle dab, int32_t radius, int32_t angle,
+                         bool preview) {
     psstyle_dab(dab, radius, angle, preview, current_pen_fill_inputs(brush));
 }
 

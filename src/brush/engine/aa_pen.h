@@ -36,12 +36,13 @@ inline unsigned char* dab_bytes(Handle dab) { return reinterpret_cast<unsigned c
 // with `phases` phases per axis (1 to 8); `bytes` is set to the pen's size.
 // Null, with nothing left allocated, when `brush`'s dab type has no pens,
 // its radius or thinness is 0, or memory runs out.
-aa_pen* allocate_aa_pen(const BrushDefinition& brush, int32_t radius, int32_t x, int32_t y, int16_t phases, int32_t& bytes);
+aa_pen* allocate_aa_pen(const BrushDefinition& brush, int32_t radius, int32_t x, int32_t y,
+                        int16_t phases, int32_t& bytes);
 void dispose_aa_pen(aa_pen* pen);
 // Rows, columns and hot spot of one phase's dab (phase offsets px, py in
 // pixels) for `brush`; false when the dab type has no pens.
-bool aa_pen_dab_shape(const BrushDefinition& brush, int32_t type, int32_t radius, int32_t x, int32_t y,
-                      double px, double py, pen_header& head);
+bool aa_pen_dab_shape(const BrushDefinition& brush, int32_t type, int32_t radius, int32_t x,
+                      int32_t y, double px, double py, pen_header& head);
 
 // What filling pens reads besides its arguments: the variant, the
 // static-bristle point set, the number of angle steps of the set and the
@@ -69,13 +70,15 @@ void make_aa_pen(aa_pen** pen, Handle* captured, int32_t radius, int32_t angle, 
 
 // The single-dab fills below read the engine's current inputs for `brush`.
 // One circular dab for the radius, angle, squeezes and phase offsets (16.16).
-void compute_circular_pen_dab(const BrushDefinition& brush, Handle dab, Handle* captured, int32_t radius, int32_t angle,
-                              int32_t x, int32_t y, int32_t phase_x, int32_t phase_y,
-                              const uint8_t* water, const int32_t forward[4], bool active);
+void compute_circular_pen_dab(const BrushDefinition& brush, Handle dab, Handle* captured,
+                              int32_t radius, int32_t angle, int32_t x, int32_t y, int32_t phase_x,
+                              int32_t phase_y, const uint8_t* water, const int32_t forward[4],
+                              bool active);
 // One static-bristle dab (speckles of the point set) for the radius, phase
 // offsets and size relative to the brush radius (16.16); digital-wet
 // methods get two levels, 0 and 65.
-void fill_static_bristle_dab(const BrushDefinition& brush, Handle dab, int32_t radius, int32_t phase_x, int32_t phase_y,
-                             int32_t scale);
+void fill_static_bristle_dab(const BrushDefinition& brush, Handle dab, int32_t radius,
+                             int32_t phase_x, int32_t phase_y, int32_t scale);
 // One computed elliptic dab: a hard core with a Gaussian fall-off.
-void compute_psstyle_dab(const BrushDefinition& brush, Handle dab, int32_t radius, int32_t angle, bool preview);
+void compute_psstyle_dab(const BrushDefinition& brush, Handle dab, int32_t radius, int32_t angle,
+                         bool preview);

@@ -151,8 +151,8 @@ int32_t clone_fraction(const BrushTrackingState& s) {
     return ((30 * r + 59 * g + 11 * b + 50) / 100) * 257;
 }
 
-int32_t raw_fraction(const brush_def_record& b, int animator, float direction, int treatment, const BrushTrackingState* s,
-                     int controller) {
+int32_t raw_fraction(const brush_def_record& b, int animator, float direction, int treatment,
+                     const BrushTrackingState* s, int controller) {
     if (animator == kAnimatorNone) {
         if (treatment == kAngleViewRelative) {
             const int32_t rho = BrushDynamicsHost::get().view_rotation();
@@ -176,7 +176,8 @@ int32_t raw_fraction(const brush_def_record& b, int animator, float direction, i
     // Every remaining input reads the point; without one it reads as 1.
     if (!s || !s->point) return kFixedOne;
     switch (animator) {
-    case kAnimatorVelocity: return velocity_fraction(b, *s);
+    case kAnimatorVelocity:
+        return velocity_fraction(b, *s);
     case kAnimatorAngle: return angle_fraction(*s, direction, treatment);
     case kAnimatorPressure: return s->point->pressure;
     case kAnimatorWheel: return s->point->wheel;
@@ -253,13 +254,14 @@ void SmoothJitterHelper::StartStroke() {
 
 // ---- the fraction -----------------------------------------------------------
 
-float Zantiq::Orvella::BrushEngine::AnimationFraction::getAudioMultiplier(const brush_def_record& b, int controller) {
+float Zantiq::Orvella::BrushEngine::AnimationFraction::getAudioMultiplier(const brush_def_record& b,
+                                                                          int controller) {
     const BrushAudioImpact* e = controller_audio(b, controller);
     return e && e->enabled ? e->multiplier : -1.0f;
 }
 
-int Zantiq::Orvella::BrushEngine::AnimationFraction::applyAudioExpression(const brush_def_record& b, int v, const BrushTrackingState* state,
-                                            int controller) {
+int Zantiq::Orvella::BrushEngine::AnimationFraction::applyAudioExpression(
+    const brush_def_record& b, int v, const BrushTrackingState* state, int controller) {
     const float m = getAudioMultiplier(b, controller);
     if (m < 0.0f || !state || !state->point) return v;
     const double a = double(m) * double(state->point->audio_level);
@@ -289,7 +291,9 @@ int Zantiq::Orvella::BrushEngine::AnimationFraction::applyAudioExpression(const 
     return v;
 }
 
-int Zantiq::Orvella::BrushEngine::AnimationFraction::applyJitter(const brush_def_record& b, int v, BrushTrackingState* state, int controller) {
+int Zantiq::Orvella::BrushEngine::AnimationFraction::applyJitter(const brush_def_record& b, int v,
+                                                                 BrushTrackingState* state,
+                                                                 int controller) {
     const jitter_rule rule = rule_for(b, controller);
     const bool jittered = rule.amount && *rule.amount > 0.005f;
     if (jittered) {
@@ -320,22 +324,24 @@ int Zantiq::Orvella::BrushEngine::AnimationFraction::applyJitter(const brush_def
     return apply_floor(v, rule.floor);
 }
 
-int get_animation_fraction(const brush_def_record& b, int animator, bool invert, float direction, int treatment,
-                           BrushTrackingState* state, int controller) {
+int get_animation_fraction(const brush_def_record& b, int animator, bool invert, float direction,
+                           int treatment, BrushTrackingState* state, int controller) {
     int32_t v = clamp_fraction(raw_fraction(b, animator, direction, treatment, state, controller));
     if (invert) v = kFixedOne - v;
     if (state && state->point && state->point->audio_level >= 0.0f)
-        v = clamp_fraction(Zantiq::Orvella::BrushEngine::AnimationFraction::applyAudioExpression(b, v, state, controller));
+        v = clamp_fraction(Zantiq::Orvella::BrushEngine::AnimationFraction::applyAudioExpression(
+            b, v, state, controller));
     if (BrushDynamicsHost::get().use_jitter())
-        v = clamp_fraction(Zantiq::Orvella::BrushEngine::AnimationFraction::applyJitter(b, v, state, controller));
+        v = clamp_fraction(
+            Zantiq::Orvella::BrushEngine::AnimationFraction::applyJitter(b, v, state, controller));
     return v;
 }
 
 int get_animation_fraction(int animator, bool invert, float direction, int treatment,
                            BrushTrackingState* state, int controller) {
     // The media tools ask without a brush: the owner's current one.
-    return get_animation_fraction(active_brush().bdef, animator, invert, direction, treatment, state,
-                                  controller);
+    return get_animation_fraction(active_brush().bdef, animator, invert, direction, treatment,
+                                  state, controller);
 }
 
 long animation_start() {

@@ -56,8 +56,9 @@ int32_t& last_velocity();
 
 // The fraction for one property of one dab. `state` may be null: inputs of
 // the point then read as 1 and the audio step is skipped.
-int get_animation_fraction(const brush_def_record& brush, int animator, bool invert, float direction,
-                           int treatment, BrushTrackingState* state, int controller);
+int get_animation_fraction(const brush_def_record& brush, int animator, bool invert,
+                           float direction, int treatment, BrushTrackingState* state,
+                           int controller);
 // The same for the owner's current brush (callers that hold no brush).
 int get_animation_fraction(int animator, bool invert, float direction, int treatment,
                            BrushTrackingState* state, int controller);
@@ -67,6 +68,8 @@ long animation_start();
 namespace Zantiq::Orvella::BrushEngine::AnimationFraction {
 // The property's audio multiplier when its audio expression is on, else -1.
 float getAudioMultiplier(const brush_def_record& brush, int controller);
-int applyAudioExpression(const brush_def_record& brush, int fraction, const BrushTrackingState* state, int controller);
-int applyJitter(const brush_def_record& brush, int fraction, BrushTrackingState* state, int controller);
+int applyAudioExpression(const brush_def_record& brush, int fraction,
+                         const BrushTrackingState* state, int controller);
+int applyJitter(const brush_def_record& brush, int fraction, BrushTrackingState* state,
+                int controller);
 } // namespace Zantiq::Orvella::BrushEngine::AnimationFraction

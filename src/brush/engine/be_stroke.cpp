@@ -199,7 +199,8 @@ void media_first_point(stroke_context& stroke, int copy, BrushSavePnt* point, St
     spray_def.draw_depth = stroke.do_depth;
     brush_state_record& s = stroke.state();
     const int32_t f = StrokeDynamics::get().animation_fraction(
-        b, b.depth_animator, (b.behavior_flags & kBehaviorDepthInvert) != 0, b.direction_depth, 0, &tracking, 12);
+        b, b.depth_animator, (b.behavior_flags & kBehaviorDepthInvert) != 0, b.direction_depth, 0,
+        &tracking, 12);
     s.depth = int32_t(std::trunc(double(stroke_fixed(b.depth)) * f / 65536.0));
     s.depth_88 = uint16_t((uint32_t(s.depth) >> 8) & 0xFFFF);
     stroke.copies[copy].tool_point = played_point(*point, params);

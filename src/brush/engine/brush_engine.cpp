@@ -181,7 +181,8 @@ bool allocate_brush_buffers() {
 
 void set_brush_state_grain(const brush_def_record& b, brush_state_record& s, int g) {
     const double lo = b.min_grain, hi = b.max_grain;
-    store_brush_state_grain(s, int(int64_t(std::trunc((lo + double(g) / 65536.0 * (hi - lo)) * 65536.0 + 0.5))));
+    store_brush_state_grain(
+        s, int(int64_t(std::trunc((lo + double(g) / 65536.0 * (hi - lo)) * 65536.0 + 0.5))));
 }
 
 void store_brush_state_grain(brush_state_record& s, int grain) {
@@ -207,8 +208,12 @@ void set_brush_state_grain(int g) {
     ActiveBrush& brush = active_brush();
     set_brush_state_grain(brush.bdef, brush.BSR, g);
 }
-void store_brush_state_grain(int grain) { store_brush_state_grain(active_brush().BSR, grain); }
-void set_brush_state_opacity(int o) { set_brush_state_opacity(active_brush().BSR, o); }
+void store_brush_state_grain(int grain) {
+    store_brush_state_grain(active_brush().BSR, grain);
+}
+void set_brush_state_opacity(int o) {
+    set_brush_state_opacity(active_brush().BSR, o);
+}
 
 void set_brush_state_cur_color(uint32_t c) { active_brush().BSR.cur_color = c; }
 void set_brush_state_bkg_color(uint32_t c) { active_brush().BSR.bkg_color = c; }

@@ -132,8 +132,8 @@ bool circular_preview_type(int32_t t) {
 
 } // namespace
 
-Ptr compute_rectangular_pen_dab(const brush_def_record& b, int32_t size, int16_t& height, int16_t& width,
-                                int16_t& left, int16_t& top) {
+Ptr compute_rectangular_pen_dab(const brush_def_record& b, int32_t size, int16_t& height,
+                                int16_t& width, int16_t& left, int16_t& top) {
     if (b.radius == 0.0f || size <= 0) return nullptr;
     int B = int((int64_t(size) + 0x8000) >> 16);
     const double shrink[] = {1.0, 0.63, 0.78, 0.88, 0.95};
@@ -149,8 +149,8 @@ Ptr compute_rectangular_pen_dab(const brush_def_record& b, int32_t size, int16_t
     return block;
 }
 
-int display_brush_dab(const brush_def_record& b, Handle* captured, int32_t radius, int32_t angle, uint32_t* out,
-                      int16_t rows, int16_t cols, int16_t rowbytes, bool preview) {
+int display_brush_dab(const brush_def_record& b, Handle* captured, int32_t radius, int32_t angle,
+                      uint32_t* out, int16_t rows, int16_t cols, int16_t rowbytes, bool preview) {
     if (b.thinness == 0.0f || b.radius == 0.0f || out == nullptr || rows <= 0 || cols <= 0) return 0;
     uint8_t water[512];
     const bool wet_method = b.pen_type >= 41 && b.pen_type <= 45 && b.stroke_type != 3;
@@ -181,7 +181,8 @@ int display_brush_dab(const brush_def_record& b, Handle* captured, int32_t radiu
         standard_dab();
         if (!dab.make(pen_header{n, n, k, k})) return 0;
         compute_circular_pen_dab(b, dab.handle, captured, radius, angle, x16, y16, 0, 0,
-                                 wet_method || b.profile == 5 ? water : nullptr, pdef_forwards(), active);
+                                 wet_method || b.profile == 5 ? water : nullptr, pdef_forwards(),
+                                 active);
         dab.bytes = dab_bytes(dab.handle);
     } else if (type == 1) {
         const double r = radius / 65536.0, H = preview ? 0.5 : b.hardness;
@@ -225,13 +226,14 @@ int display_brush_dab(const brush_def_record& b, Handle* captured, int32_t radiu
     return 0;
 }
 
-void get_brush_fpu_size(const brush_def_record& brush, int16_t& width, int16_t& height, int32_t scale) {
+void get_brush_fpu_size(const brush_def_record& brush, int16_t& width, int16_t& height,
+                        int32_t scale) {
     const double side = std::trunc(brush.radius * (scale / 65536.0) + 1.0);
     width = height = int16_t(std::clamp(side, -32768.0, 32767.0));
 }
 
-void brush_fpu(const brush_def_record& b, uint32_t* out, int16_t rows, int16_t cols, int16_t rowbytes,
-               int32_t scale, float max_radius) {
+void brush_fpu(const brush_def_record& b, uint32_t* out, int16_t rows, int16_t cols,
+               int16_t rowbytes, int32_t scale, float max_radius) {
     const double r = std::min(max_radius, b.radius);
     const double R = r * scale / 65536.0, Rin = r * b.min_radius_fraction * scale / 65536.0;
     double m[4];
@@ -341,8 +343,8 @@ void display_brush_squeeze(const brush_def_record& b, uint32_t* out, int16_t row
         display_inverted_brush_squeeze(out, rows, cols, rowbytes, R, max_m, min_m);
 }
 
-void GetCurrentSqueezeAffineTransform(const brush_def_record& brush, double& m0, double& m1, double& m2,
-                                      double& m3, double& x, double& y, double R) {
+void GetCurrentSqueezeAffineTransform(const brush_def_record& brush, double& m0, double& m1,
+                                      double& m2, double& m3, double& x, double& y, double R) {
     transition_squeezes(brush, x, y);
     double m[4];
     squeeze_matrix(x, y, brush.base_angle, m);

@@ -24,7 +24,9 @@ namespace {
 
 // The suite's procedures have the fixed forms plug-ins call, without a brush:
 // they work with the brush the engine's stroke paints with.
-ActiveBrush& suite_brush() { return *g_engine_stroke().painting; }
+ActiveBrush& suite_brush() {
+    return *g_engine_stroke().painting;
+}
 
 } // namespace
 
@@ -362,8 +364,8 @@ void BrushEngine_xqzBrushInit(AIBrushSuite* suite) {
     s.animation_start = [] { animation_start(); };
     s.get_animation_fraction = [](int animator, bool invert, float direction, int treatment,
                                   BrushTrackingState* state, int controller) -> int32_t {
-        return get_animation_fraction(suite_brush().bdef, animator, invert, direction, treatment, state,
-                                      controller);
+        return get_animation_fraction(suite_brush().bdef, animator, invert, direction, treatment,
+                                      state, controller);
     };
     s.well_init = [](const BrushSavePnt* point, uint32_t colour, bool from_clone, bool map_clone) {
         return well_init(suite_brush(), point, colour, from_clone, map_clone);
@@ -375,7 +377,9 @@ void BrushEngine_xqzBrushInit(AIBrushSuite* suite) {
     s.well_postproc = [](BrushTrackingState* state, float& well_alpha) {
         return well_postproc(suite_brush(), state, well_alpha);
     };
-    s.clone_sample_color = [](const BrushSavePnt* point) { return clone_sample_color(suite_brush().BSR, point); };
+    s.clone_sample_color = [](const BrushSavePnt* point) {
+        return clone_sample_color(suite_brush().BSR, point);
+    };
     s.enumerate_pattern_symmetries = enumerate_pattern_symmetries;
     s.enumerate_pattern_symmetries_fixed = enumerate_pattern_symmetries_fixed;
     s.xqzGetBrushParams = xqzGetBrushParams;

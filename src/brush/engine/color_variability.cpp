@@ -39,7 +39,8 @@ variation_source variation_for(const brush_def_record& d, BrushTrackingState* st
         const bool at_point = state && state->point;
         const float x = at_point ? float(state->point->x) / 65536.0f : 0.0f;
         const float y = at_point ? float(state->point->y) / 65536.0f : 0.0f;
-        s.n = smoothJitterHelper().GetColorVariabilitySmoothJitter(d.color_variability_jitter_scale, x, y);
+        s.n = smoothJitterHelper().GetColorVariabilitySmoothJitter(d.color_variability_jitter_scale,
+                                                                   x, y);
     }
     return s;
 }
@@ -181,9 +182,9 @@ bool gradation_color(BrushCMPMessage message, BrushTrackingState* state, uint32_
     if (message == kCMPWorksInHSV) return false;
     if (message == kCMPIsActive) return active;
     if (message != kCMPModify || !active || !color) return false;
-    const int64_t f = get_animation_fraction(
-        d, d.graduation_animator, (d.behavior_flags & kColorInvert) != 0,
-        d.direction_color, kAnglePlain, state, kControllerColor);
+    const int64_t f =
+        get_animation_fraction(d, d.graduation_animator, (d.behavior_flags & kColorInvert) != 0,
+                               d.direction_color, kAnglePlain, state, kControllerColor);
     // From the background colour (f = 0) to the incoming colour (f = 1).
     const uint32_t b = engine_context().background_color, c = *color;
     uint32_t out = 0;
@@ -200,9 +201,9 @@ void jitter_location(int* position, BrushTrackingState* state) {
     const brush_def_record& d = active_brush().bdef;
     if (d.jitter <= 0.0f || !position) return;
     const int64_t r1 = FixRand();
-    const int64_t f = get_animation_fraction(d, d.jitter_animator, (d.behavior_flags & kJitterInvert) != 0,
-                                             d.direction_jitter, kAnglePlain, state,
-                                             kControllerStrokeJitter);
+    const int64_t f =
+        get_animation_fraction(d, d.jitter_animator, (d.behavior_flags & kJitterInvert) != 0,
+                               d.direction_jitter, kAnglePlain, state, kControllerStrokeJitter);
     const int64_t r2 = FixRand();
     // The angle is uniform over one turn (411776 is 2 pi in 16.16, rounded
     // up), the distance uniform from 0 to jitter x radius x f: dabs gather

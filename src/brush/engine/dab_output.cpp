@@ -45,8 +45,8 @@ int32_t dab_round(double v) { return int32_t(std::trunc(v * 65536.0 + 0.5)); }
 int32_t fraction_of(const brush_def_record& b, int animator, int32_t invert_bit, float direction,
                     int treatment, BrushTrackingState* state, int controller) {
     const bool invert = (b.behavior_flags & invert_bit) != 0;
-    return StrokeDynamics::get().animation_fraction(b, animator, invert, direction, treatment, state,
-                                                    controller);
+    return StrokeDynamics::get().animation_fraction(b, animator, invert, direction, treatment,
+                                                    state, controller);
 }
 
 // A step of `steps` for a 16.16 fraction, rounded and kept in range.
@@ -162,7 +162,8 @@ bool vary_dab_colour(const stroke_context& stroke, BrushTrackingState* state, in
     color_modify_proc colour = *engine_context().colormodifyproc;
     bool sampled = false;
     if (b.clone_sample) {
-        if (*engine_context().clone_source == nullptr || !StrokeDynamics::get().clone_sample_color(stroke, P))
+        if (*engine_context().clone_source == nullptr ||
+            !StrokeDynamics::get().clone_sample_color(stroke, P))
             return false;
         sampled = true;
         if (colour && colour(kCMPIsActive, state, nullptr) && colour(kCMPWorksInHSV, state, nullptr))
@@ -403,8 +404,8 @@ int32_t hose_rank_value(const brush_def_record& b, int animator, int32_t invert_
 // One image-hose dab: the current nozzle's item for the dab's ranks, sized
 // by the brush's radius against the item's and turned by its angle, stamped
 // at P and queued for redraw.
-void hose_output_point(const stroke_context& stroke, BrushTrackingState* state, StructuredCloneParams& clone,
-                       const int32_t* P) {
+void hose_output_point(const stroke_context& stroke, BrushTrackingState* state,
+                       StructuredCloneParams& clone, const int32_t* P) {
     const brush_def_record& b = stroke.brush();
     if (clone.source == nullptr) return;
     const int32_t r1 = hose_rank_value(b, b.rank1_animator, 0x00020000, state);
@@ -433,7 +434,8 @@ void hose_output_point(const stroke_context& stroke, BrushTrackingState* state, 
             int32_t(std::clamp<int64_t>(int64_t(P[0]) + int64_t(offsets[i].h) * 65536, INT32_MIN, INT32_MAX)),
             int32_t(std::clamp<int64_t>(int64_t(P[1]) + int64_t(offsets[i].v) * 65536, INT32_MIN, INT32_MAX))};
         Rect out = {0, 0, 0, 0};
-        if (structured_clone_store(*stroke.painting, target, at, r1, r2, r3, angle, scale, &out, i == 0, clone) &&
+        if (structured_clone_store(*stroke.painting, target, at, r1, r2, r3, angle, scale, &out,
+                                   i == 0, clone) &&
             out.bottom > out.top)
             EngineStrokeHost::get().output_point_update(&out, 1, false);
     }
@@ -494,10 +496,12 @@ void output_point(stroke_context& stroke, const IDynamicDab* dynamic, int copy, 
     if (paint) {
         const int32_t g =
             fraction_of(b, b.grain_animator, kBehaviorGrainInvert, b.direction_grain, 0, state, 8);
-        set_brush_state_grain(b, bsr, int32_t(std::trunc(double(g) * dab_round(b.grain) / 65536.0)));
+        set_brush_state_grain(b, bsr,
+                              int32_t(std::trunc(double(g) * dab_round(b.grain) / 65536.0)));
         const int32_t o = fraction_of(b, b.opacity_animator, kBehaviorOpacityInvert,
                                       b.direction_opacity, 0, state, 7);
-        set_brush_state_opacity(bsr, int32_t(std::trunc(double(o) * dab_round(b.opacity) / 65536.0)));
+        set_brush_state_opacity(bsr,
+                                int32_t(std::trunc(double(o) * dab_round(b.opacity) / 65536.0)));
         const int32_t d =
             fraction_of(b, b.depth_animator, kBehaviorDepthInvert, b.direction_depth, 0, state, 12);
         bsr.depth = int32_t(std::trunc(double(d) * dab_round(b.depth) / 65536.0));
@@ -515,8 +519,8 @@ void output_point(stroke_context& stroke, const IDynamicDab* dynamic, int copy, 
         if (pixel_well) {
             dynamics.pixel_well_preproc(stroke, copy, at, dab);
         } else {
-            dynamics.well_preproc(stroke, at, *engine_context().cur_radius, *engine_context().last_dab_color,
-                                  stroke.copies[copy].resat,
+            dynamics.well_preproc(stroke, at, *engine_context().cur_radius,
+                                  *engine_context().last_dab_color, stroke.copies[copy].resat,
                                   stroke.copies[copy].resat_alpha, state);
         }
         if (depth_well) dynamics.pixel_well_depth_preproc(stroke, copy, at, dab);
@@ -570,7 +574,8 @@ void dab_of_paint(int32_t* position, Rect* touched, int size, int angle, int gra
     bsr.transparent_target = layer && !*engine_context().preserve_transparency;
     bsr.pick_up_underlying = layer && *engine_context().pick_up_underlying;
     store_brush_state_grain(bsr, int32_t(std::trunc(double(dab_round(b.grain)) * grain / 65536.0)));
-    set_brush_state_opacity(bsr, int32_t(std::trunc(double(dab_round(b.opacity)) * opacity / 65536.0)));
+    set_brush_state_opacity(bsr,
+                            int32_t(std::trunc(double(dab_round(b.opacity)) * opacity / 65536.0)));
     bsr.depth = dab_round(b.depth);
     bsr.depth_88 = uint16_t((uint32_t(bsr.depth) >> 8) & 0xFFFF);
     if (b.pen_type >= 41 && b.pen_type <= 45 && b.stroke_type != 3)

@@ -37,15 +37,17 @@ class IStrokeDynamics {
 public:
     virtual ~IStrokeDynamics() = default;
     // The 16.16 fraction (0..1) an animated property of `brush` takes for a dab.
-    virtual int32_t animation_fraction(const brush_def_record& /*brush*/, int /*animator*/, bool /*invert*/,
-                                       float /*direction*/, int /*treatment*/,
+    virtual int32_t animation_fraction(const brush_def_record& /*brush*/, int /*animator*/,
+                                       bool /*invert*/, float /*direction*/, int /*treatment*/,
                                        BrushTrackingState* /*state*/, int /*controller*/) {
         return 0x10000;
     }
     virtual void animation_start() {}
     // Sets the stroke's dab colour from the clone source under the position;
     // false when there is no source.
-    virtual bool clone_sample_color(const stroke_context& /*stroke*/, int32_t* /*position*/) { return false; }
+    virtual bool clone_sample_color(const stroke_context& /*stroke*/, int32_t* /*position*/) {
+        return false;
+    }
     // Whether a stroke of the variant carries pixel wells (colour, depth),
     // and the paint wells around a dab of copy `copy` at `at`.
     virtual bool use_pixel_well(const brush_def_record& /*brush*/) { return false; }
@@ -54,10 +56,10 @@ public:
                                     pen_header* /*dab*/) {}
     virtual void pixel_well_postproc(const stroke_context& /*stroke*/, int /*copy*/, Point /*at*/,
                                      pen_header* /*dab*/) {}
-    virtual void pixel_well_depth_preproc(const stroke_context& /*stroke*/, int /*copy*/, Point /*at*/,
-                                          pen_header* /*dab*/) {}
-    virtual void pixel_well_depth_postproc(const stroke_context& /*stroke*/, int /*copy*/, Point /*at*/,
-                                           pen_header* /*dab*/) {}
+    virtual void pixel_well_depth_preproc(const stroke_context& /*stroke*/, int /*copy*/,
+                                          Point /*at*/, pen_header* /*dab*/) {}
+    virtual void pixel_well_depth_postproc(const stroke_context& /*stroke*/, int /*copy*/,
+                                           Point /*at*/, pen_header* /*dab*/) {}
     // Whether dabs take their colour from a paint well (the two procedures
     // below); without one the rake paints its own well colour.
     virtual bool has_paint_well() { return false; }
@@ -70,8 +72,10 @@ public:
         return last_color;
     }
     // Sets up the pixel wells for a single dab at `at`.
-    virtual void pixel_well_init(const stroke_context& /*stroke*/, Point /*at*/, int /*a*/, int /*b*/) {}
-    virtual void pixel_well_depth_init(const stroke_context& /*stroke*/, Point /*at*/, int /*a*/, int /*b*/) {}
+    virtual void pixel_well_init(const stroke_context& /*stroke*/, Point /*at*/, int /*a*/,
+                                 int /*b*/) {}
+    virtual void pixel_well_depth_init(const stroke_context& /*stroke*/, Point /*at*/, int /*a*/,
+                                       int /*b*/) {}
     // Calls `store` once for each pattern-symmetric position of the dab; the
     // default once, at the dab's own position.
     virtual void enumerate_pattern_symmetries(stroke_context& stroke, picture* target, Point at,

@@ -63,7 +63,8 @@ bool IHoseClipHost::sample_mip(picture* source, int32_t u, int32_t v, int32_t le
     return true;
 }
 
-void IHoseClipHost::output_image_hose_span(const brush_state_record& state, picture* dest, const uint32_t* row, int h, int v, int count,
+void IHoseClipHost::output_image_hose_span(const brush_state_record& state, picture* dest,
+                                           const uint32_t* row, int h, int v, int count,
                                            bool mask_target, bool tint, bool use_opacity) {
     if (dest == nullptr || row == nullptr || count <= 0) return;
     // The tint changes the span, so the writer is handed a copy.
@@ -142,9 +143,9 @@ void Dadu::SetDabcd(const Rect& item) {
     }
 }
 
-void Dadu::RotatePictureClip(const brush_state_record& state, picture* dest, picture* source, const Rect&, int, int, int, int, int scale,
-                             int, bool flag1, bool flag2, bool flag3, int item_index,
-                             const StructuredCloneParams&) {
+void Dadu::RotatePictureClip(const brush_state_record& state, picture* dest, picture* source,
+                             const Rect&, int, int, int, int, int scale, int, bool flag1,
+                             bool flag2, bool flag3, int item_index, const StructuredCloneParams&) {
     using dadu_impl::edge_slope;
     using dadu_impl::round16;
     if (dest == nullptr || source == nullptr) return;

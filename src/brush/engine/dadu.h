@@ -46,7 +46,8 @@ public:
     // Mixes `count` pixels of `row` into (h, v) of `dest`; a count of zero
     // or less draws nothing, mixed by the stroke's brush state. The flags: a
     // mask target, the tint, the opacity.
-    virtual void output_image_hose_span(const brush_state_record& state, picture* dest, const uint32_t* row, int h, int v, int count,
+    virtual void output_image_hose_span(const brush_state_record& state, picture* dest,
+                                        const uint32_t* row, int h, int v, int count,
                                         bool mask_target, bool tint, bool use_opacity);
 };
 using HoseClipHost = Registered<IHoseClipHost>;
@@ -69,8 +70,9 @@ public:
     // Draws the prepared clip of `source` into `dest`. The four points repeat
     // those given to Prepare and are not used again; the brush state and the
     // flags pass through to the span output.
-    void RotatePictureClip(const brush_state_record& state, picture* dest, picture* source, const Rect& item, int, int, int, int, int scale,
-                           int angle, bool flag1, bool flag2, bool flag3, int item_index,
+    void RotatePictureClip(const brush_state_record& state, picture* dest, picture* source,
+                           const Rect& item, int, int, int, int, int scale, int angle, bool flag1,
+                           bool flag2, bool flag3, int item_index,
                            const StructuredCloneParams& params);
     // Both matrices again from the stored points, scales and angle, with
     // the horizontal and vertical scales applied separately.

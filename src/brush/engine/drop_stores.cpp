@@ -82,7 +82,8 @@ void touch_rect_tile(contextinfo* ctx, tileinfo* info) {
 } // namespace drop_stores_impl
 } // namespace
 
-bool IStrokeMotionHost::touch_rect(const brush_def_record& brush, const Rect& r, picture* p, int layer) {
+bool IStrokeMotionHost::touch_rect(const brush_def_record& brush, const Rect& r, picture* p,
+                                   int layer) {
     if (drop_stores_impl::layer_plane(p, layer) == nullptr) return false;
     canvas* c = main_drawing_buffer;
     drop_stores_impl::touch_walk w;
@@ -550,7 +551,8 @@ void move_store(const brush_def_record& brush, pen_header* dab, Point where, pic
         const int32_t largest = kind == move_kind::drop || kind == move_kind::drop_depth
                                     ? drop_largest_weight(brush.pen_type, state->span_mode)
                                     : (state->span_mode == 1 ? 65280 : 65025);
-        const drop_displacement d = compute_displacement(state->grain, host.brush_radius(brush), direction, largest);
+        const drop_displacement d =
+            compute_displacement(state->grain, host.brush_radius(brush), direction, largest);
         const uint32_t mask = state->transparent_target ? 0xFFFFFFFFu : 0x00FFFFFFu;
         for (move_record& r : recs) {
             r.dx = d.x;

@@ -86,7 +86,8 @@ void dispose_speckle_table() {
 
 } // namespace
 
-void dynamic_stamp_size_bounds(const brush_def_record& b, float relative_radius, float& lo, float& hi) {
+void dynamic_stamp_size_bounds(const brush_def_record& b, float relative_radius, float& lo,
+                               float& hi) {
     const brush_def_extras& e = bdef_extras();
     const float base = relative_radius * b.radius * e.speckle_thickness;
     const float kt = e.speckle_thickness_clumpiness;
@@ -115,7 +116,8 @@ bool allocate_dynamic_stamp_brush_buffers(double radius) {
     return allocate_brush_buffers();
 }
 
-int build_dynamic_stamp_speckles(ActiveBrush& brush, const IDynamicDab& dab, const wchar_t* progress_title) {
+int build_dynamic_stamp_speckles(ActiveBrush& brush, const IDynamicDab& dab,
+                                 const wchar_t* progress_title) {
     if (!dynamic_stamp_bdef_modified(brush)) return kBuildDone;
     const float rel = dab.GetSpeckleRelativeRadius();
     float lo = 0, hi = 0;
@@ -246,8 +248,9 @@ int build_dynamic_stamp_speckles(ActiveBrush& brush, const IDynamicDab& dab, con
     return kBuildDone;
 }
 
-void render_dynamic_stamp(const brush_def_record& b, const IDynamicDab& dab, unsigned char* out, double radius,
-                          double size_fraction, double thickness_fraction, int32_t t) {
+void render_dynamic_stamp(const brush_def_record& b, const IDynamicDab& dab, unsigned char* out,
+                          double radius, double size_fraction, double thickness_fraction,
+                          int32_t t) {
     const int n_rad = pen_set().n_rad_steps, n_ang = pen_set().n_ang_steps;
     if (pen_set().pen_vector == nullptr || out == nullptr || !(radius >= 0.001) || n_rad <= 0 ||
         n_ang <= 0 || radius > kLargestStampRadius)

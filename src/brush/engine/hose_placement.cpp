@@ -92,8 +92,8 @@ int Luminance(uint32_t p) {
 // The mask values in the top bytes of `mask` moved toward the item pixels'
 // luminance (tinted toward the background's by the grain) by the items'
 // opacity, and by the brush's opacity too with `use_opacity`.
-void MixMaskRow(const brush_state_record& bsr, uint32_t* mask, const uint32_t* item, int count, bool tint,
-                bool use_opacity) {
+void MixMaskRow(const brush_state_record& bsr, uint32_t* mask, const uint32_t* item, int count,
+                bool tint, bool use_opacity) {
     const int background = Luminance(bsr.bkg_color);
     const int grain = bsr.grain_u16;
     const int opacity = bsr.opacity_u16;
@@ -115,8 +115,8 @@ void MixMaskRow(const brush_state_record& bsr, uint32_t* mask, const uint32_t* i
 }
 
 // One row of item pixels mixed into row `v` of the mask from column `h`.
-void StampMaskRow(const brush_state_record& bsr, IPictureDatabase* db, int v, int h, int count, const uint32_t* item, uint32_t* row, bool tint,
-                  bool use_opacity) {
+void StampMaskRow(const brush_state_record& bsr, IPictureDatabase* db, int v, int h, int count,
+                  const uint32_t* item, uint32_t* row, bool tint, bool use_opacity) {
     IPaintSurface& surface = PaintSurface::get();
     if (!surface.read_mask_row(db, v, h, count, row)) return;
     MixMaskRow(bsr, row, item, count, tint, use_opacity);
@@ -256,8 +256,9 @@ int Rank(StructuredCloneParams& nozzle, int rank, int value, bool step) {
     return std::clamp<int32_t>(*counter, 0, n - 1);
 }
 
-bool DirectCopy(const brush_state_record& bsr, picture* target, const MaskPlace& mask_target, picture* source, Rect dest, Rect cell, Rect* out,
-                StructuredCloneParams& nozzle, bool tint, bool use_opacity) {
+bool DirectCopy(const brush_state_record& bsr, picture* target, const MaskPlace& mask_target,
+                picture* source, Rect dest, Rect cell, Rect* out, StructuredCloneParams& nozzle,
+                bool tint, bool use_opacity) {
     if (dest.bottom < 1 || dest.right < 1 || dest.top >= target->height || dest.left >= target->width) return false;
     if (dest.top < 0) cell.top = int16_t(cell.top - dest.top), dest.top = 0;
     if (dest.left < 0) cell.left = int16_t(cell.left - dest.left), dest.left = 0;
@@ -279,7 +280,8 @@ bool DirectCopy(const brush_state_record& bsr, picture* target, const MaskPlace&
         const int left = cell.left + (m.left - mask_target.dh - dest.left);
         for (int j = 0; j < m.bottom - m.top && across > 0; ++j) {
             if (!surface.read_row(source->pixel_db.get(), top + j, left, across, item)) continue;
-            StampMaskRow(bsr, mask_target.db, m.top + j, m.left, across, item, row, tint, use_opacity);
+            StampMaskRow(bsr, mask_target.db, m.top + j, m.left, across, item, row, tint,
+                         use_opacity);
         }
         return true;
     }
@@ -302,9 +304,9 @@ bool DirectCopy(const brush_state_record& bsr, picture* target, const MaskPlace&
     return true;
 }
 
-bool TurnedCopy(const brush_state_record& bsr, picture* target, const MaskPlace& mask_target, picture* source, Rect cell, const int32_t* position,
-                int angle, int scale, int item, Rect* out, StructuredCloneParams& nozzle, bool tint,
-                bool use_opacity) {
+bool TurnedCopy(const brush_state_record& bsr, picture* target, const MaskPlace& mask_target,
+                picture* source, Rect cell, const int32_t* position, int angle, int scale, int item,
+                Rect* out, StructuredCloneParams& nozzle, bool tint, bool use_opacity) {
     const int w = nozzle.item_width, h = nozzle.item_height;
     if (source->mip != nullptr && source->mip->LevelCount() > 0) cell = {0, 0, int16_t(h), int16_t(w)};
     int32_t x = position[0], y = position[1];
@@ -332,8 +334,8 @@ bool TurnedCopy(const brush_state_record& bsr, picture* target, const MaskPlace&
     const bool into_mask = mask_target.db != nullptr;
     if (!SaveForUndo(target, mask_target.db, into_mask ? mask_target.Clip(bounds) : bounds)) return false;
     *out = bounds;
-    dadu.RotatePictureClip(bsr, target, source, cell, x, y, cx, cy, scale, angle, into_mask, tint, use_opacity, item,
-                           nozzle);
+    dadu.RotatePictureClip(bsr, target, source, cell, x, y, cx, cy, scale, angle, into_mask, tint,
+                           use_opacity, item, nozzle);
     return true;
 }
 
@@ -352,8 +354,9 @@ int hose_item_index(StructuredCloneParams& nozzle, int rank1, int rank2, int ran
     return i1 + n1 * (i2 + i3 * n2);
 }
 
-bool structured_clone_store(const ActiveBrush& brush, picture* target, const int32_t* position, int rank1, int rank2, int rank3, int angle,
-                            int scale, Rect* out, bool step, StructuredCloneParams& nozzle) {
+bool structured_clone_store(const ActiveBrush& brush, picture* target, const int32_t* position,
+                            int rank1, int rank2, int rank3, int angle, int scale, Rect* out,
+                            bool step, StructuredCloneParams& nozzle) {
     picture* source = nozzle.source;
     if (source == nullptr || target == nullptr || position == nullptr || out == nullptr) return false;
     const int w = nozzle.item_width, h = nozzle.item_height;
@@ -382,14 +385,16 @@ bool structured_clone_store(const ActiveBrush& brush, picture* target, const int
     if (scale == 65536 && (angle & 0xFFFF) == 0) {
         const Rect dest = {int16_t(clampedTop), int16_t(clampedLeft), int16_t(clampedTop + h),
                            int16_t(clampedLeft + w)};
-        return hose_place::DirectCopy(brush.BSR, target, mask_target, source, dest, cell, out, nozzle, tint, use_opacity);
+        return hose_place::DirectCopy(brush.BSR, target, mask_target, source, dest, cell, out,
+                                      nozzle, tint, use_opacity);
     }
-    return hose_place::TurnedCopy(brush.BSR, target, mask_target, source, cell, position, angle, scale, item, out, nozzle,
-                                  tint, use_opacity);
+    return hose_place::TurnedCopy(brush.BSR, target, mask_target, source, cell, position, angle,
+                                  scale, item, out, nozzle, tint, use_opacity);
 }
 
-void output_image_hose_span(const brush_state_record& bsr, picture* target, uint32_t* span, int column, int row, int count, bool mask_target,
-                            bool tint, bool use_opacity) {
+void output_image_hose_span(const brush_state_record& bsr, picture* target, uint32_t* span,
+                            int column, int row, int count, bool mask_target, bool tint,
+                            bool use_opacity) {
     if (target == nullptr || span == nullptr || target->pixel_db.get() == nullptr) return;
     if (row < 0 || row >= target->height) return;
     if (column < 0) {
@@ -415,8 +420,9 @@ void output_image_hose_span(const brush_state_record& bsr, picture* target, uint
         if (place.db == nullptr) return;
         const Rect m = place.Clip({int16_t(row), int16_t(column), int16_t(row + 1), int16_t(column + count)});
         if (m.bottom <= m.top || m.right <= m.left) return;
-        hose_place::StampMaskRow(bsr, place.db, m.top, m.left, m.right - m.left, span + (m.left - place.dh - column),
-                                 dst.data(), tint, use_opacity);
+        hose_place::StampMaskRow(bsr, place.db, m.top, m.left, m.right - m.left,
+                                 span + (m.left - place.dh - column), dst.data(), tint,
+                                 use_opacity);
         return;
     }
     if (tint) hose_place::TintRow(bsr, span, count);

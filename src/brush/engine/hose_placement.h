@@ -29,8 +29,9 @@ int hose_item_index(StructuredCloneParams& nozzle, int rank1, int rank2, int ran
 // with nothing written, when there is no nozzle, the item lies outside the
 // nozzle (stop alert 388) or outside the target, a buffer cannot be had, or
 // a cell under it cannot be saved for undo.
-bool structured_clone_store(const ActiveBrush& brush, picture* target, const int32_t* position, int rank1, int rank2, int rank3, int angle,
-                            int scale, Rect* out, bool step, StructuredCloneParams& nozzle);
+bool structured_clone_store(const ActiveBrush& brush, picture* target, const int32_t* position,
+                            int rank1, int rank2, int rank3, int angle, int scale, Rect* out,
+                            bool step, StructuredCloneParams& nozzle);
 
 // Writes `count` item pixels, already resampled, into `target`'s row `row`
 // from `column`, clipped to the target, mixed as a placement mixes: with
@@ -38,8 +39,9 @@ bool structured_clone_store(const ActiveBrush& brush, picture* target, const int
 // `span`), with `use_opacity` by the brush's opacity (both from the stroke's
 // brush state `state`); with `mask_target`
 // their luminance goes into the stroke's channel or layer mask instead.
-void output_image_hose_span(const brush_state_record& state, picture* target, uint32_t* span, int column, int row, int count, bool mask_target,
-                            bool tint, bool use_opacity);
+void output_image_hose_span(const brush_state_record& state, picture* target, uint32_t* span,
+                            int column, int row, int count, bool mask_target, bool tint,
+                            bool use_opacity);
 
 // The transparent-layer pixel decoded for a coverage `d` (0 to 255): the
 // colour as seen over white and the transparency it takes; false, touching

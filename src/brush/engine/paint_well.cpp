@@ -67,14 +67,13 @@ bool supports_alpha_wells(int dab_type, int pen_type, int stroke_type) {
 }
 
 bool alpha_wells_active(const brush_def_record& b) {
-    return b.use_alpha_wells &&
-           supports_alpha_wells(b.dab_type, b.pen_type, b.stroke_type);
+    return b.use_alpha_wells && supports_alpha_wells(b.dab_type, b.pen_type, b.stroke_type);
 }
 
 // ---- filling the well -------------------------------------------------------
 
-uint32_t well_init_clone(const brush_def_record& brush, const BrushSavePnt* save_point, uint32_t color,
-                         bool map_clone) {
+uint32_t well_init_clone(const brush_def_record& brush, const BrushSavePnt* save_point,
+                         uint32_t color, bool map_clone) {
     IBrushDynamicsHost& host = BrushDynamicsHost::get();
     if (!host.has_clone_source() || !save_point) return color;
     short h = short(save_point->x >> 16), v = short(save_point->y >> 16);
@@ -92,7 +91,8 @@ uint32_t well_init_resat_mix(const brush_def_record& brush, uint32_t sample, uin
 
 uint32_t well_init(const ActiveBrush& brush, const BrushSavePnt* save_point, uint32_t color,
                    bool from_clone, bool map_clone) {
-    return Zantiq::Orvella::BrushEngine::Wells::Initialize(brush, save_point, color, from_clone, map_clone);
+    return Zantiq::Orvella::BrushEngine::Wells::Initialize(brush, save_point, color, from_clone,
+                                                           map_clone);
 }
 
 uint32_t sample_resat_color_composited(picture* pic, int, short h, short v) {
@@ -144,7 +144,8 @@ uint32_t sample_resat_color(const ActiveBrush& brush, picture*, int, short h, sh
 
 // ---- each dab ---------------------------------------------------------------
 
-uint32_t sample_bleed_color(const brush_def_record& brush, picture* pic, short h, short v, int radius) {
+uint32_t sample_bleed_color(const brush_def_record& brush, picture* pic, short h, short v,
+                            int radius) {
     IBrushDynamicsHost& host = BrushDynamicsHost::get();
     if (alpha_wells_active(brush) && !glbDynamics.pick_up_underlying)
         return host.load_averaged_pixel_alpha_pickup_min_alpha(pic, h, v, radius,
@@ -173,10 +174,11 @@ void well_preproc_resat_mix(ActiveBrush& brush, uint32_t well, float resat, floa
     }
 }
 
-long well_preproc(ActiveBrush& brush, Point pt, int radius, uint32_t well, float resat, float well_alpha,
-                  BrushTrackingState* state) {
+long well_preproc(ActiveBrush& brush, Point pt, int radius, uint32_t well, float resat,
+                  float well_alpha, BrushTrackingState* state) {
     if (brush.bdef.bleed > 0.0001f)
-        pickup_color() = sample_bleed_color(brush.bdef, glbDynamics.main_drawing_picture, pt.h, pt.v, radius);
+        pickup_color() =
+            sample_bleed_color(brush.bdef, glbDynamics.main_drawing_picture, pt.h, pt.v, radius);
     if (resat < 0.9999f) well_preproc_resat_mix(brush, well, resat, well_alpha, state);
     return 0;
 }
@@ -184,9 +186,9 @@ long well_preproc(ActiveBrush& brush, Point pt, int radius, uint32_t well, float
 void well_postproc_bleed_mix(ActiveBrush& brush, BrushTrackingState* state, float& well_alpha) {
     const brush_def_record& d = brush.bdef;
     brush_state_record& s = brush.BSR;
-    const int f = get_animation_fraction(
-        d, d.bleed_animator, (d.behavior_flags & kBleedInvert) != 0, d.direction_bleed,
-        kAnglePlain, state, kControllerBleed);
+    const int f =
+        get_animation_fraction(d, d.bleed_animator, (d.behavior_flags & kBleedInvert) != 0,
+                               d.direction_bleed, kAnglePlain, state, kControllerBleed);
     const float t = float(f) / 65536.0f * d.bleed;
     const uint32_t cur = s.cur_color;
     if (!alpha_wells_active(d)) {

@@ -31,8 +31,8 @@ void invalidate_built(ActiveBrush& brush) {
 
 } // namespace
 
-uint64_t compute_brush_size(const brush_def_record& b, int16_t& n_rad, int16_t& n_ang, int16_t& n_squeeze, int16_t& width,
-                            int16_t& height, Rect& well) {
+uint64_t compute_brush_size(const brush_def_record& b, int16_t& n_rad, int16_t& n_ang,
+                            int16_t& n_squeeze, int16_t& width, int16_t& height, Rect& well) {
     pen_steps steps;
     n_rad = n_ang = n_squeeze = 0;
     width = height = 0;
@@ -52,7 +52,8 @@ uint64_t compute_brush_size(const brush_def_record& b, int16_t& n_rad, int16_t& 
             for (int i = 0; i < n; ++i)
                 for (int j = 0; j < n; ++j) {
                     pen_header h;
-                    if (!aa_pen_dab_shape(b, b.dab_type, radius, x, y, double(j) / n, double(i) / n, h))
+                    if (!aa_pen_dab_shape(b, b.dab_type, radius, x, y, double(j) / n, double(i) / n,
+                                          h))
                         continue;
                     if (!empty) pen += uint64_t(h.height) * uint64_t(h.width) + 8;
                     height = std::max(height, h.height);
@@ -146,7 +147,8 @@ int build_brush(ActiveBrush& brush, Handle* captured, const wchar_t* progress_ti
             for (int r = 0; r < n_rad; ++r) {
                 const int32_t radius = radius_of_step(steps, r);
                 int32_t pen_bytes = 0;
-                aa_pen* pen = allocate_aa_pen(b, radius, x, y, int16_t(phases_for(b.dab_type, steps, radius, x, y)),
+                aa_pen* pen = allocate_aa_pen(b, radius, x, y,
+                                              int16_t(phases_for(b.dab_type, steps, radius, x, y)),
                                               pen_bytes);
                 if (pen == nullptr) {
                     dispose_brush();
@@ -174,8 +176,9 @@ int build_brush(ActiveBrush& brush, Handle* captured, const wchar_t* progress_ti
         const int32_t scale =
             int32_t(double(radius) / (variant_radius * 65536.0) * 65536.0);
         aa_pen* pen = pens[index(s, a, r)];
-        make_aa_pen(&pen, captured, radius, angle, x, y, int16_t(phases_for(dab_type, steps, radius, x, y)),
-                    water, scale, forward, inverse, steps.squeeze_active, inputs);
+        make_aa_pen(&pen, captured, radius, angle, x, y,
+                    int16_t(phases_for(dab_type, steps, radius, x, y)), water, scale, forward,
+                    inverse, steps.squeeze_active, inputs);
     };
     // The angle steps (each with all its sizes) are filled a group at a time,
     // every pen by one thread; between groups the calling thread advances

@@ -41,7 +41,7 @@ int build_brush(ActiveBrush& brush, Handle* captured, const wchar_t* progress_ti
 int build_brush(Handle* captured, const wchar_t* progress_title);
 // The set's geometry and byte count for the variant without building it;
 // `well` grows by the union of all dab rectangles.
-uint64_t compute_brush_size(const brush_def_record& brush, int16_t& n_rad, int16_t& n_ang, int16_t& n_squeeze, int16_t& width,
-                            int16_t& height, Rect& well);
+uint64_t compute_brush_size(const brush_def_record& brush, int16_t& n_rad, int16_t& n_ang,
+                            int16_t& n_squeeze, int16_t& width, int16_t& height, Rect& well);
 // Disposes of every pen and the array; pen_vector becomes null.
 void dispose_brush();

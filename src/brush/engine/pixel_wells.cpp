@@ -200,7 +200,9 @@ bool use_deformable_brush(const brush_def_record& b) {
 }
 
 // The media tools ask without a brush: the owner's current one.
-bool use_deformable_brush() { return use_deformable_brush(active_brush().bdef); }
+bool use_deformable_brush() {
+    return use_deformable_brush(active_brush().bdef);
+}
 
 void multi_color_loading_setup(Point p) {
     g_pixel_wells().multicol_source = p;
@@ -210,12 +212,11 @@ void multi_color_loading_setup(Point p) {
 Rect* GetWellBuffRect() { return &pen_set().wellbuf_rect; }
 
 bool well_multicore_allowed(const brush_def_record& b) {
-    return b.use_multicore && b.dab_type != 2 &&
-           *engine_context().multicore_enabled;
+    return b.use_multicore && b.dab_type != 2 && *engine_context().multicore_enabled;
 }
 
-void load_buffer(const ActiveBrush& brush, picture* P, uint32_t* block, const Rect& R, int H, int full, int left, int n,
-                 int skip, int over) {
+void load_buffer(const ActiveBrush& brush, picture* P, uint32_t* block, const Rect& R, int H,
+                 int full, int left, int n, int skip, int over) {
     if (block == nullptr || n <= 0 || skip + n + over > full) return;
     for (int r = R.top; r < R.bottom; ++r) {
         uint32_t* row = block + size_t(r - R.top) * size_t(full);
@@ -225,8 +226,9 @@ void load_buffer(const ActiveBrush& brush, picture* P, uint32_t* block, const Re
     }
 }
 
-void load_buffer_composited(const brush_def_record& b, picture* P, uint32_t* block, uint32_t* layer_block, const Rect& R,
-                            int full, int left, int n, int skip, int over) {
+void load_buffer_composited(const brush_def_record& b, picture* P, uint32_t* block,
+                            uint32_t* layer_block, const Rect& R, int full, int left, int n,
+                            int skip, int over) {
     if (block == nullptr || layer_block == nullptr || P == nullptr || n <= 0 ||
         skip + n + over > full)
         return;
@@ -250,13 +252,17 @@ void load_buffer_composited(const brush_def_record& b, picture* P, uint32_t* blo
     }
 }
 
-void pixel_well_init(const ActiveBrush& brush, int k, Point p) { pw_load_well(brush, k, p); }
-
-void pixel_well_init(const ActiveBrush& brush, Point p, int offset_h, int offset_v) {
-    for_each_well_copy(p, offset_h, offset_v, [&brush](int k, Point q) { pw_load_well(brush, k, q); });
+void pixel_well_init(const ActiveBrush& brush, int k, Point p) {
+    pw_load_well(brush, k, p);
 }
 
-void for_each_well_copy(Point p, int offset_h, int offset_v, const std::function<void(int k, Point q)>& load) {
+void pixel_well_init(const ActiveBrush& brush, Point p, int offset_h, int offset_v) {
+    for_each_well_copy(p, offset_h, offset_v,
+                       [&brush](int k, Point q) { pw_load_well(brush, k, q); });
+}
+
+void for_each_well_copy(Point p, int offset_h, int offset_v,
+                        const std::function<void(int k, Point q)>& load) {
     load(0, p);
     canvas* cv = pw_drawing_canvas();
     if (cv == nullptr) return;
@@ -315,7 +321,8 @@ bool check_expand_2d_well(pen_header* dab, uint32_t* well, const Rect* well_rect
     return grown;
 }
 
-void buffer_mix(const ActiveBrush& brush, uint32_t* well, const Rect& dab, int width, float amount) {
+void buffer_mix(const ActiveBrush& brush, uint32_t* well, const Rect& dab, int width,
+                float amount) {
     g_clone_source().rect = dab;
     if (well == nullptr) return;
     const int rows = pw_rect_height(dab), cols = pw_rect_width(dab);
@@ -341,8 +348,8 @@ void cloning_mix_row(uint32_t* well, const uint32_t* source, int count, float a)
                             [&](int i) { well[i] = mix_colors_float(well[i], source[i], a); });
 }
 
-void buffer_cloning_mix(const brush_def_record& b, uint32_t* well, uint32_t* row, const Rect& R, int H, int full, int left,
-                        int n, int skip, int over, float amount) {
+void buffer_cloning_mix(const brush_def_record& b, uint32_t* well, uint32_t* row, const Rect& R,
+                        int H, int full, int left, int n, int skip, int over, float amount) {
     if (well == nullptr || row == nullptr || n <= 0 || skip + n + over > full) return;
     IBrushHost& host = BrushHost::get();
     picture* source = host.get_clone_info().source;
@@ -401,7 +408,8 @@ void pw_sample_under_dab(const ActiveBrush& brush, picture* P, uint32_t* sample,
 }
 
 // Samples and resaturates the well for the dab at pt.
-void pw_buffer_preproc(const ActiveBrush& brush, Point pt, pen_header* dab, uint32_t* well, uint32_t* sample, const Rect& wr) {
+void pw_buffer_preproc(const ActiveBrush& brush, Point pt, pen_header* dab, uint32_t* well,
+                       uint32_t* sample, const Rect& wr) {
     picture* P = pw_drawing_picture();
     if (P == nullptr) return;
     Rect D;
@@ -470,8 +478,8 @@ void pw_buffer_preproc(const ActiveBrush& brush, Point pt, pen_header* dab, uint
         }
         return;
     }
-    buffer_cloning_mix(brush.bdef, g_clone_source().colour, engine().pixel_well_rows.data(), R, source->height, src.full,
-                       src.left, src.n, src.skip, src.over, amount);
+    buffer_cloning_mix(brush.bdef, g_clone_source().colour, engine().pixel_well_rows.data(), R,
+                       source->height, src.full, src.left, src.n, src.skip, src.over, amount);
 }
 
 } // namespace
@@ -530,8 +538,8 @@ uint32_t Initialize(const ActiveBrush& brush, const BrushSavePnt* point, uint32_
     return well_init_resat_mix(brush.bdef, Initialize_sample_resat_color(brush, point), colour);
 }
 
-uint32_t Initialize_clone(const brush_def_record& brush, const BrushSavePnt* point, uint32_t fallback,
-                          bool map_clone) {
+uint32_t Initialize_clone(const brush_def_record& brush, const BrushSavePnt* point,
+                          uint32_t fallback, bool map_clone) {
     return well_init_clone(brush, point, fallback, map_clone);
 }
 
@@ -540,7 +548,8 @@ static short pw_point_h(const BrushSavePnt* point) { return short(point->x >> 16
 static short pw_point_v(const BrushSavePnt* point) { return short(point->y >> 16); }
 
 uint32_t Initialize_sample_resat_color(const ActiveBrush& brush, const BrushSavePnt* point) {
-    return sample_resat_color(brush, glbDynamics.main_drawing_picture, 0, pw_point_h(point), pw_point_v(point));
+    return sample_resat_color(brush, glbDynamics.main_drawing_picture, 0, pw_point_h(point),
+                              pw_point_v(point));
 }
 
 uint32_t Initialize_sample_resat_color_composited(const BrushSavePnt* point, picture* target) {
@@ -552,12 +561,12 @@ uint32_t Initialize_sample_resat_color_layer(const ActiveBrush& brush, const Bru
     return sample_resat_color_layer(brush, target, 0, pw_point_h(point), pw_point_v(point));
 }
 
-uint32_t Preprocess(const brush_def_record& d, uint32_t resat_colour, uint32_t well_colour, float amount,
-                    BrushTrackingState* state) {
+uint32_t Preprocess(const brush_def_record& d, uint32_t resat_colour, uint32_t well_colour,
+                    float amount, BrushTrackingState* state) {
     if (amount >= 0.9999f) return resat_colour;
-    const int f = get_animation_fraction(d, d.resat_animator, (d.behavior_flags & kResaturationInvert) != 0,
-                                         d.direction_resaturation, kAnglePlain, state,
-                                         kControllerResaturation);
+    const int f = get_animation_fraction(
+        d, d.resat_animator, (d.behavior_flags & kResaturationInvert) != 0,
+        d.direction_resaturation, kAnglePlain, state, kControllerResaturation);
     const float t = std::clamp(float(f) / 65536.0f * amount, 0.0f, 1.0f);
     return pw_well_mix(alpha_wells_active(d), well_colour, resat_colour, t);
 }
@@ -565,8 +574,9 @@ uint32_t Preprocess(const brush_def_record& d, uint32_t resat_colour, uint32_t w
 uint32_t Postprocess(const brush_def_record& d, uint32_t well_colour, uint32_t picked_colour,
                      BrushTrackingState* state) {
     if (!(d.bleed > pw_kWellEpsilon)) return well_colour;
-    const int f = get_animation_fraction(d, d.bleed_animator, (d.behavior_flags & kBleedInvert) != 0,
-                                         d.direction_bleed, kAnglePlain, state, kControllerBleed);
+    const int f =
+        get_animation_fraction(d, d.bleed_animator, (d.behavior_flags & kBleedInvert) != 0,
+                               d.direction_bleed, kAnglePlain, state, kControllerBleed);
     const float t = float(f) / 65536.0f * d.bleed;
     if (!(t > pw_kWellEpsilon)) return well_colour;
     return pw_well_mix(alpha_wells_active(d), well_colour, picked_colour, t);

@@ -86,7 +86,8 @@ void pixel_well_init(const ActiveBrush& brush, int k, Point p);
 // Calls load(k, q) for slot 0 at p and for every mirror copy of the drawing
 // canvas's symmetry at the copy's mirrored point (whole pixels), in the
 // stroke's order of copies; the depth wells load along the same chain.
-void for_each_well_copy(Point p, int offset_h, int offset_v, const std::function<void(int k, Point q)>& load);
+void for_each_well_copy(Point p, int offset_h, int offset_v,
+                        const std::function<void(int k, Point q)>& load);
 // The drawing picture's column clipping of `full` columns from `first`
 // against a picture `W` wide: `skip` columns left of it, `n` read from
 // `left`, `over` right of it.
@@ -113,12 +114,13 @@ bool check_expand_2d_well(pen_header* dab, uint32_t* well, const Rect* well_rect
 // conditioned for the well as they are read (opaque on the canvas with
 // alpha wells; the paint colour on a layer with no resaturation; flattened
 // over white on a transparent target without alpha wells).
-void load_buffer(const ActiveBrush& brush, picture* P, uint32_t* block, const Rect& R, int H, int full, int left, int n,
-                 int skip, int over);
+void load_buffer(const ActiveBrush& brush, picture* P, uint32_t* block, const Rect& R, int H,
+                 int full, int left, int n, int skip, int over);
 // As load_buffer, with what the eye sees: the layer P composited over the
 // canvas beneath it. `layer_block` receives the layer's own pixels.
-void load_buffer_composited(const brush_def_record& brush, picture* P, uint32_t* block, uint32_t* layer_block, const Rect& R,
-                            int full, int left, int n, int skip, int over);
+void load_buffer_composited(const brush_def_record& brush, picture* P, uint32_t* block,
+                            uint32_t* layer_block, const Rect& R, int full, int left, int n,
+                            int skip, int over);
 // Mixes the paint colour into the dab's part of a well (rows `width`
 // pixels apart, starting at `well`) by `amount`; sets g_clone_source.rect to `dab`.
 void buffer_mix(const ActiveBrush& brush, uint32_t* well, const Rect& dab, int width, float amount);
@@ -127,8 +129,8 @@ void buffer_mix(const ActiveBrush& brush, uint32_t* well, const Rect& dab, int w
 // (clamped to 0..H-1) from column `left`, n pixels, into `row` after `skip`
 // pixels, the pads repeating the nearest pixel fetched; `full` pixels of
 // each row are mixed.
-void buffer_cloning_mix(const brush_def_record& brush, uint32_t* well, uint32_t* row, const Rect& R, int H, int full, int left,
-                        int n, int skip, int over, float amount);
+void buffer_cloning_mix(const brush_def_record& brush, uint32_t* well, uint32_t* row, const Rect& R,
+                        int H, int full, int left, int n, int skip, int over, float amount);
 // The plain cloning mix of one row: well[i] toward source[i] by a, a long
 // row's pixels shared among the OpenMP threads in static blocks.
 void cloning_mix_row(uint32_t* well, const uint32_t* source, int count, float a);
@@ -144,8 +146,8 @@ uint32_t Initialize(const ActiveBrush& brush, const BrushSavePnt* point, uint32_
                     bool use_clone_colour, bool map_clone);
 // The clone source's pixel at the point (`fallback` without a source);
 // opaque with alpha wells.
-uint32_t Initialize_clone(const brush_def_record& brush, const BrushSavePnt* point, uint32_t fallback,
-                          bool map_clone);
+uint32_t Initialize_clone(const brush_def_record& brush, const BrushSavePnt* point,
+                          uint32_t fallback, bool map_clone);
 // The canvas colour under the point as the well takes it up: a mask's grey,
 // the wet or digital-wet plane, the composite under a layer, or the drawing
 // picture's pixel conditioned for the well.

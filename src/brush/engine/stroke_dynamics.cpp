@@ -17,9 +17,9 @@
 
 #include <string>
 
-int32_t EngineStrokeDynamics::animation_fraction(const brush_def_record& brush, int animator, bool invert,
-                                                 float direction, int treatment, BrushTrackingState* state,
-                                                 int controller) {
+int32_t EngineStrokeDynamics::animation_fraction(const brush_def_record& brush, int animator,
+                                                 bool invert, float direction, int treatment,
+                                                 BrushTrackingState* state, int controller) {
     return get_animation_fraction(brush, animator, invert, direction, treatment, state, controller);
 }
 
@@ -33,40 +33,48 @@ bool EngineStrokeDynamics::clone_sample_color(const stroke_context& stroke, int3
     return true;
 }
 
-bool EngineStrokeDynamics::use_pixel_well(const brush_def_record& brush) { return ::use_pixel_well(brush); }
+bool EngineStrokeDynamics::use_pixel_well(const brush_def_record& brush) {
+    return ::use_pixel_well(brush);
+}
 bool EngineStrokeDynamics::use_pixel_well_depth(const brush_def_record& brush) {
     return ::use_pixel_well_depth(brush);
 }
 
-void EngineStrokeDynamics::pixel_well_preproc(const stroke_context& stroke, int copy, Point at, pen_header* dab) {
+void EngineStrokeDynamics::pixel_well_preproc(const stroke_context& stroke, int copy, Point at,
+                                              pen_header* dab) {
     ::pixel_well_preproc(*stroke.painting, copy, at, dab);
 }
-void EngineStrokeDynamics::pixel_well_postproc(const stroke_context& stroke, int copy, Point at, pen_header* dab) {
+void EngineStrokeDynamics::pixel_well_postproc(const stroke_context& stroke, int copy, Point at,
+                                               pen_header* dab) {
     ::pixel_well_postproc(stroke.brush(), copy, at, dab);
 }
-void EngineStrokeDynamics::pixel_well_depth_preproc(const stroke_context& stroke, int copy, Point at,
-                                                    pen_header* dab) {
+void EngineStrokeDynamics::pixel_well_depth_preproc(const stroke_context& stroke, int copy,
+                                                    Point at, pen_header* dab) {
     ::pixel_well_depth_preproc(*stroke.painting, copy, at, dab);
 }
-void EngineStrokeDynamics::pixel_well_depth_postproc(const stroke_context& stroke, int copy, Point at,
-                                                     pen_header* dab) {
+void EngineStrokeDynamics::pixel_well_depth_postproc(const stroke_context& stroke, int copy,
+                                                     Point at, pen_header* dab) {
     ::pixel_well_depth_postproc(stroke.brush(), copy, at, dab);
 }
 
-void EngineStrokeDynamics::well_preproc(const stroke_context& stroke, Point at, int32_t radius, uint32_t last_color,
-                                        float resat, float resat_alpha, BrushTrackingState* state) {
+void EngineStrokeDynamics::well_preproc(const stroke_context& stroke, Point at, int32_t radius,
+                                        uint32_t last_color, float resat, float resat_alpha,
+                                        BrushTrackingState* state) {
     ::well_preproc(*stroke.painting, at, radius, last_color, resat, resat_alpha, state);
 }
 
-uint32_t EngineStrokeDynamics::well_postproc(const stroke_context& stroke, BrushTrackingState* state,
-                                             float& resat_alpha, uint32_t) {
+uint32_t EngineStrokeDynamics::well_postproc(const stroke_context& stroke,
+                                             BrushTrackingState* state, float& resat_alpha,
+                                             uint32_t) {
     return ::well_postproc(*stroke.painting, state, resat_alpha);
 }
 
-void EngineStrokeDynamics::pixel_well_init(const stroke_context& stroke, Point at, int offset_h, int offset_v) {
+void EngineStrokeDynamics::pixel_well_init(const stroke_context& stroke, Point at, int offset_h,
+                                           int offset_v) {
     ::pixel_well_init(*stroke.painting, at, offset_h, offset_v);
 }
-void EngineStrokeDynamics::pixel_well_depth_init(const stroke_context&, Point at, int offset_h, int offset_v) {
+void EngineStrokeDynamics::pixel_well_depth_init(const stroke_context&, Point at, int offset_h,
+                                                 int offset_v) {
     ::pixel_well_depth_init(at, offset_h, offset_v);
 }
 
