@@ -63,7 +63,7 @@ void DynamicStampSpeckleTable(benchmark::State& state) {
     BenchSpeckleSet speckles(1);
     for (auto _ : state) {
         dispose_brush(); // forces the build
-        if (build_dynamic_stamp_speckles(speckles, nullptr) != kBuildDone) {
+        if (build_dynamic_stamp_speckles(active_brush(), speckles, nullptr) != kBuildDone) {
             state.SkipWithError("speckle table not built");
             break;
         }
@@ -78,7 +78,7 @@ BENCHMARK(DynamicStampSpeckleTable)->Unit(benchmark::kMillisecond);
 void DynamicStampCompose(benchmark::State& state) {
     set_up_speckle_variant();
     BenchSpeckleSet speckles(int(state.range(0)));
-    if (build_dynamic_stamp_speckles(speckles, nullptr) != kBuildDone) {
+    if (build_dynamic_stamp_speckles(active_brush(), speckles, nullptr) != kBuildDone) {
         state.SkipWithError("speckle table not built");
         return;
     }
@@ -87,7 +87,7 @@ void DynamicStampCompose(benchmark::State& state) {
     std::vector<unsigned char> out(size_t(side) * size_t(side));
     int64_t placed = 0;
     for (auto _ : state) {
-        render_dynamic_stamp(speckles, out.data(), radius, 0.8, 0.9, 32768);
+        render_dynamic_stamp(active_brush().bdef, speckles, out.data(), radius, 0.8, 0.9, 32768);
         benchmark::DoNotOptimize(out.data());
         placed += state.range(0);
     }

@@ -30,7 +30,7 @@ constexpr short kSide = 2048;
 class BenchMotion : public IStrokeMotionHost {
 public:
     int32_t stroke_direction() override { return 0x8000; } // half a radian
-    int32_t brush_radius() override { return radius; }
+    int32_t brush_radius(const brush_def_record&) override { return radius; }
     int32_t radius = 0;
 };
 

@@ -88,7 +88,7 @@ bool CMDAutoCloneUpdate(CMDUpdateParams& p) {
 // clone source it reads) fit the tile memory. Selects the drawing target.
 bool AutoCloneFits(const Rect& area, Rect& bounds) {
     Rect dab{0, 0, 0, 0};
-    dab_max_rect(&dab, 0, 0);
+    dab_max_rect(active_brush().bdef, &dab, 0, 0);
     bounds = Rect{AutoCloneShort(long(area.top) + dab.top - 1), AutoCloneShort(long(area.left) + dab.left - 1),
                   AutoCloneShort(long(area.bottom) + dab.bottom + 1),
                   AutoCloneShort(long(area.right) + dab.right + 1)};

@@ -169,13 +169,13 @@ void BrushDabPreview::Render(const Rect& r, unsigned int* pixels, unsigned int c
                 *engine_context().pen_picture_height = s.height;
             }
         }
-        (void)display_brush_dab(captured ? &captured : nullptr, size, angle, pixels, int16_t(h), int16_t(w),
+        (void)display_brush_dab(b, captured ? &captured : nullptr, size, angle, pixels, int16_t(h), int16_t(w),
                                 int16_t(4 * w), false);
         if (captured) DisposeHandle(captured);
     } else if (mType == kPreviewSqueeze) {
-        display_brush_squeeze(pixels, int16_t(h), int16_t(w), int16_t(4 * w), 0x10000, used);
+        display_brush_squeeze(b, pixels, int16_t(h), int16_t(w), int16_t(4 * w), 0x10000, used);
     } else {
-        brush_fpu(pixels, int16_t(h), int16_t(w), int16_t(4 * w), 0x10000, used);
+        brush_fpu(b, pixels, int16_t(h), int16_t(w), int16_t(4 * w), 0x10000, used);
     }
 }
 

@@ -113,7 +113,7 @@ void ss_set(int k, int32_t v) {
     const shape_slider& s = kShapeFamilies[k];
     brush_parameter_values().*s.global = v;
     ss_copy(s);
-    if (s.family == kAngle || s.family == kAngleRange) update_transform();
+    if (s.family == kAngle || s.family == kAngleRange) update_transform(active_brush().bdef);
     ss_dispatch(s, false);
     switch (s.family) {
     case kSqueeze:
@@ -133,7 +133,7 @@ void ss_set(int k, int32_t v) {
 void ss_change(int k) {
     const shape_slider& s = kShapeFamilies[k];
     ss_copy(s);
-    if (s.family == kSqueeze || s.family == kAngle) update_transform();
+    if (s.family == kSqueeze || s.family == kAngle) update_transform(active_brush().bdef);
     ss_dispatch(s, true);
     if (s.family == kAngle) ss_controls().invalidate_brush_ghost();
 }

@@ -136,7 +136,7 @@ bool replay_stroke(int32_t ox, int32_t oy, int32_t px, int32_t py, uint32_t colo
     if (recorded.nstroke <= 0) return false;
     if (!multi && active_brush().bdef.clone_sample && *engine_context().clone_source == nullptr) return false;
     const bool clone_sample = multi ? false : active_brush().bdef.clone_sample;
-    g_stroke.last_dab_color = well_init(&recorded.stroke_array[0], colour, clone_sample, true);
+    g_stroke.last_dab_color = well_init(active_brush(), &recorded.stroke_array[0], colour, clone_sample, true);
     reset_stroke_extents(true);
     g_stroke.stroke_running = true;
     recordedPoint(recorded, 0, true);
@@ -196,10 +196,10 @@ bool replay_stroke_span(int first, int end, uint32_t colour) {
     g_stroke.stroke_color = colour;
     g_stroke.stroke_ox = g_stroke.stroke_oy = g_stroke.stroke_px = g_stroke.stroke_py = 0;
     const BrushSavePnt& start = recorded.stroke_array[first];
-    g_stroke.last_dab_color = well_init(&start, colour, false, false);
+    g_stroke.last_dab_color = well_init(active_brush(), &start, colour, false, false);
     const Point at{int16_t((start.y + 0x8000) >> 16), int16_t((start.x + 0x8000) >> 16)};
-    if (use_pixel_well()) pixel_well_init(at, 0, 0);
-    if (use_pixel_well_depth()) pixel_well_depth_init(at, 0, 0);
+    if (use_pixel_well(active_brush().bdef)) pixel_well_init(active_brush(), at, 0, 0);
+    if (use_pixel_well_depth(active_brush().bdef)) pixel_well_depth_init(at, 0, 0);
     reset_stroke_extents(true);
     g_stroke.stroke_running = true;
     recordedPoint(recorded, first, true);

@@ -275,7 +275,7 @@ bool draw_first_point(BrushSavePnt* p) {
     g_stroke.draw_in_output_point = true;
     g_stroke.recording_stroke = recorded.stroke_record;
     g_stroke.recording_for_multi = false;
-    g_stroke.last_dab_color = well_init(p, active_brush().BSR.cur_color, active_brush().bdef.clone_sample, false);
+    g_stroke.last_dab_color = well_init(active_brush(), p, active_brush().BSR.cur_color, active_brush().bdef.clone_sample, false);
     if (g_stroke.recording_stroke) {
         recorded.nstroke = 1;
         recorded.stroke_array[0] = *p;

@@ -77,7 +77,7 @@ void stroke_selection(const selection_path& path) {
             p.x -= oh;
             p.y -= ov;
             if (i == 0) {
-                g_stroke.last_dab_color = well_init(&p, active_brush().BSR.cur_color, active_brush().bdef.clone_sample, false);
+                g_stroke.last_dab_color = well_init(active_brush(), &p, active_brush().BSR.cur_color, active_brush().bdef.clone_sample, false);
                 reset_stroke_extents(false);
                 g_stroke.gstrokeoffset = 0;
                 BrushSavePnt handed = p;

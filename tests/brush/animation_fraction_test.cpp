@@ -392,7 +392,7 @@ TEST_F(AnimationFractionTest, ThreadsJitterFromTheirOwnPlacesOnTheRing) {
         const int t = omp_get_thread_num();
         OwnedTrackingState s;
         for (int i = 0; i < 5; ++i)
-            got[t].push_back(AnimationFraction::applyJitter(0x10000, &s, kControllerSize));
+            got[t].push_back(Zantiq::Orvella::BrushEngine::AnimationFraction::applyJitter(active_brush().bdef, 0x10000, &s, kControllerSize));
     }
     for (int t = 0; t < n; ++t) {
         ASSERT_EQ(got[t].size(), 5u);
@@ -470,7 +470,7 @@ TEST_F(AnimationFractionTest, ColorVariabilityNoiseCreepsByAFixedAmount) {
     SmoothJitterHelper& h = smoothJitterHelper();
     const float z0 = h.slots[SmoothJitterHelper::kColorVariability].offset;
     const float step = SmoothJitterHelper::GetSmoothScale(0.5f);
-    const float n = h.GetColorVariabilitySmoothJitter(12.0f, 34.0f);
+    const float n = h.GetColorVariabilitySmoothJitter(0.5f, 12.0f, 34.0f);
     EXPECT_FLOAT_EQ(n, PerlinNoise::Noise(12.0f * step, 34.0f * step, z0));
     EXPECT_FLOAT_EQ(h.slots[SmoothJitterHelper::kColorVariability].offset,
                     z0 + 0.00001f + 0.5f * 0.0001f);

@@ -229,7 +229,7 @@ TEST_F(BrushEngineTest, ColourChangeRebuildsTheRampOnlyForColourisingMethods) {
         brush_color_change();
         EXPECT_EQ(static_cast<const uint32_t*>(active_brush().BSR.color_ramp)[255], 0x00FF0000u);
         active_brush().BSR.cur_color = 0;
-        dispose_mask_table();
+        dispose_mask_table(active_brush().BSR);
     }
 }
 

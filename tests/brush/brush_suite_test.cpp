@@ -297,13 +297,13 @@ TEST_F(BrushSuiteTest, GrainOffsetsAreTheOriginOrRandomInsideThePaper) {
     g_host_standins.grain_rows = 64;
     g_host_standins.grain_col_org = 7;
     g_host_standins.grain_row_org = 9;
-    update_grain_offsets();
+    update_grain_offsets(active_brush().bdef);
     EXPECT_EQ(g_host_standins.grain_x_offset, 7);
     EXPECT_EQ(g_host_standins.grain_y_offset, 9);
     active_brush().bdef.behavior_flags = 1 << 2;
     std::set<int> xs;
     for (int i = 0; i < 50; ++i) {
-        update_grain_offsets();
+        update_grain_offsets(active_brush().bdef);
         EXPECT_GE(g_host_standins.grain_x_offset, 0);
         EXPECT_LT(g_host_standins.grain_x_offset, 128);
         EXPECT_GE(g_host_standins.grain_y_offset, 0);
@@ -321,7 +321,7 @@ TEST_F(BrushSuiteTest, CloneOffsetsSettleAWaitingCloneAndJitterAtMostOncePerThre
     g_host_standins.clone_awaiting = true;
     g_host_standins.clone_delta_h = g_host_standins.master_clone_delta_h = 5;
     g_host_standins.clone_cnt = 1;
-    update_clone_offsets(Point{3, 4}, false);
+    update_clone_offsets(active_brush().bdef, Point{3, 4}, false);
     EXPECT_FALSE(g_host_standins.clone_awaiting);
     EXPECT_EQ(g_host_standins.clone_delta_h, 0);
     EXPECT_EQ(g_host_standins.master_clone_delta_h, 0);
@@ -338,7 +338,7 @@ TEST_F(BrushSuiteTest, CloneOffsetsSettleAWaitingCloneAndJitterAtMostOncePerThre
         }
     } destinations;
     EngineCloneHost::set(&destinations);
-    update_clone_offsets(Point{3, 4}, false);
+    update_clone_offsets(active_brush().bdef, Point{3, 4}, false);
     EXPECT_EQ(g_dest_points, 1);
     EXPECT_EQ(g_dest_point.h, 4);
     EXPECT_EQ(g_dest_point.v, 3);
@@ -350,7 +350,7 @@ TEST_F(BrushSuiteTest, CloneOffsetsSettleAWaitingCloneAndJitterAtMostOncePerThre
     g_host_standins.master_clone_delta_h = 100;
     g_host_standins.master_clone_delta_v = -100;
     cloneJitterClock().begin_stroke(500);
-    update_clone_offsets(Point{0, 0}, true);
+    update_clone_offsets(active_brush().bdef, Point{0, 0}, true);
     EXPECT_TRUE(cloneJitterClock().jittered());
     EXPECT_EQ(cloneJitterClock().last_jitter_time(), 500u);
     const int h1 = g_host_standins.clone_delta_h, v1 = g_host_standins.clone_delta_v;
@@ -360,15 +360,15 @@ TEST_F(BrushSuiteTest, CloneOffsetsSettleAWaitingCloneAndJitterAtMostOncePerThre
     EXPECT_LT(v1, -90);
     // Within the threshold nothing changes; not per dab nothing changes.
     g_host_standins.clone_delta_h = 0;
-    update_clone_offsets(Point{0, 0}, true);
-    update_clone_offsets(Point{0, 0}, false);
+    update_clone_offsets(active_brush().bdef, Point{0, 0}, true);
+    update_clone_offsets(active_brush().bdef, Point{0, 0}, false);
     EXPECT_EQ(g_host_standins.clone_delta_h, 0);
     // Once the threshold has passed it jitters again; with several clone
     // points the jitter is the offset itself.
     active_brush().bdef.clone_jitter_time_threshold = 10;
     cloneJitterClock().at_point(511);
     g_host_standins.clone_max = 2;
-    update_clone_offsets(Point{0, 0}, true);
+    update_clone_offsets(active_brush().bdef, Point{0, 0}, true);
     EXPECT_GE(g_host_standins.clone_delta_h, -10);
     EXPECT_LT(g_host_standins.clone_delta_h, 10);
     EXPECT_EQ(cloneJitterClock().last_jitter_time(), 511u);
@@ -392,7 +392,7 @@ TEST_F(BrushSuiteTest, CloneJitterFollowsTheStrokesTimeNotTheClock) {
             cloneJitterClock().at_point(t);
             for (int dab = 0; dab < 2; ++dab) {
                 g_host_standins.clone_delta_h = g_host_standins.clone_delta_v = 9999;
-                update_clone_offsets(Point{0, 0}, true);
+                update_clone_offsets(active_brush().bdef, Point{0, 0}, true);
                 offsets.emplace_back(g_host_standins.clone_delta_h, g_host_standins.clone_delta_v);
                 if (pause_ms) std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
             }

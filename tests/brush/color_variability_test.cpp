@@ -174,7 +174,7 @@ TEST_F(ColorVariabilityTest, SmoothVariationFollowsTheNoiseAtTheDab) {
     state.pnt.x = 250 << 16;
     state.pnt.y = 90 << 16;
     SmoothJitterHelper copy = smoothJitterHelper();
-    const float n = copy.GetColorVariabilitySmoothJitter(250.0f, 90.0f);
+    const float n = copy.GetColorVariabilitySmoothJitter(0.3f, 250.0f, 90.0f);
     const int before = seed;
     uint32_t colour = hsv(0, 0, 128);
     EXPECT_TRUE(jitter_hsvcolor(kCMPModify, &state, &colour));

@@ -117,7 +117,7 @@ TEST_F(DaduDrawTest, ClipIsDrawnIntoThePicture) {
     const Rect item = {10, 20, 30, 50};
     Dadu d;
     const Rect bounds = d.Prepare(item, 200 * F, 150 * F, 35 * F, 20 * F, F, 0);
-    d.RotatePictureClip(dest, source, item, 0, 0, 0, 0, F, 0, false, false, false, 0, StructuredCloneParams{});
+    d.RotatePictureClip(active_brush().BSR, dest, source, item, 0, 0, 0, 0, F, 0, false, false, false, 0, StructuredCloneParams{});
     for (int y = bounds.top - 2; y < bounds.bottom + 2; ++y)
         for (int x = bounds.left - 2; x <= bounds.right + 2; ++x) {
             const bool drawn = y >= bounds.top && y < bounds.bottom && x >= bounds.left && x <= bounds.right;
@@ -128,7 +128,7 @@ TEST_F(DaduDrawTest, ClipIsDrawnIntoThePicture) {
     // cover about the item's area.
     canvas* turned = Document(300, 300, 0x00FFFFFFu);
     const Rect b2 = d.Prepare(item, 150 * F, 150 * F, 35 * F, 20 * F, F, 0x4000);
-    d.RotatePictureClip(turned, source, item, 0, 0, 0, 0, F, 0x4000, false, false, false, 0,
+    d.RotatePictureClip(active_brush().BSR, turned, source, item, 0, 0, 0, 0, F, 0x4000, false, false, false, 0,
                         StructuredCloneParams{});
     int drawn = 0;
     for (int y = 0; y < 300; ++y)
@@ -171,7 +171,7 @@ TEST_F(DaduDrawTest, ScaledNozzleItemsAreSampledFromTheirMipLevels) {
         const Rect item = {0, 0, 32, 32};
         Dadu d;
         const Rect bounds = d.Prepare(item, 100 * F, 100 * F, 16 * F, 16 * F, c.scale, 0);
-        d.RotatePictureClip(dest, source, item, 0, 0, 0, 0, c.scale, 0, false, false, false, 5,
+        d.RotatePictureClip(active_brush().BSR, dest, source, item, 0, 0, 0, 0, c.scale, 0, false, false, false, 5,
                             StructuredCloneParams{});
         source->mip = nullptr;
         ASSERT_FALSE(mip.levels.empty()) << c.what;

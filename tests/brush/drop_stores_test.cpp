@@ -39,7 +39,7 @@ public:
     int32_t stroke_direction() override { return direction; }
     float stroke_direction_float() override { return direction_float; }
     int32_t stroke_pressure() override { return pressure; }
-    int32_t brush_radius() override { return radius; }
+    int32_t brush_radius(const brush_def_record&) override { return radius; }
     int32_t dab_seed() override { return seed_value; }
     bool parallel_rows() override { return parallel; }
     bool get_picture_row(picture* p, int layer, int v, int h, int count, uint32_t* dst) override {

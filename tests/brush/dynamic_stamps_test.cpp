@@ -96,7 +96,7 @@ protected:
                                      double thickness_fraction = 1.0) {
         const int side = int(std::ceil(radius)) - int(std::floor(-radius)) + 2;
         std::vector<unsigned char> out(size_t(side) * size_t(side), 0xAB);
-        render_dynamic_stamp(speckles, out.data(), radius, size_fraction, thickness_fraction, 0);
+        render_dynamic_stamp(active_brush().bdef, speckles, out.data(), radius, size_fraction, thickness_fraction, 0);
         return out;
     }
     SmallRadiusHost host;
@@ -105,10 +105,10 @@ protected:
 
 TEST_F(DynamicStampTest, TableHoldsOneDiscPerSizeAndOpacityLevel) {
     float lo = 0, hi = 0;
-    dynamic_stamp_size_bounds(0.25f, lo, hi);
+    dynamic_stamp_size_bounds(active_brush().bdef, 0.25f, lo, hi);
     EXPECT_EQ(lo, 2.0f);
     EXPECT_EQ(hi, 5.0f);
-    ASSERT_EQ(build_dynamic_stamp_speckles(speckles, nullptr), kBuildDone);
+    ASSERT_EQ(build_dynamic_stamp_speckles(active_brush(), speckles, nullptr), kBuildDone);
     EXPECT_EQ(pen_set().n_rad_steps, 64);
     EXPECT_EQ(pen_set().n_ang_steps, 64);
     EXPECT_EQ(pen_set().n_squeeze_steps, 1);
@@ -143,10 +143,10 @@ TEST_F(DynamicStampTest, TableHoldsOneDiscPerSizeAndOpacityLevel) {
 }
 
 TEST_F(DynamicStampTest, TableIsBuiltAgainOnlyWhenAKeyFieldChanges) {
-    ASSERT_EQ(build_dynamic_stamp_speckles(speckles, nullptr), kBuildDone);
+    ASSERT_EQ(build_dynamic_stamp_speckles(active_brush(), speckles, nullptr), kBuildDone);
     aa_pen** table = pen_set().pen_vector;
-    EXPECT_FALSE(dynamic_stamp_bdef_modified());
-    EXPECT_EQ(build_dynamic_stamp_speckles(speckles, nullptr), kBuildDone);
+    EXPECT_FALSE(dynamic_stamp_bdef_modified(active_brush()));
+    EXPECT_EQ(build_dynamic_stamp_speckles(active_brush(), speckles, nullptr), kBuildDone);
     EXPECT_EQ(pen_set().pen_vector, table);
 
     using field = float*;
@@ -163,34 +163,34 @@ TEST_F(DynamicStampTest, TableIsBuiltAgainOnlyWhenAKeyFieldChanges) {
     for (field f : fields) {
         const float before = *f;
         *f = before + 0.0009f; // within the tolerance
-        EXPECT_FALSE(dynamic_stamp_bdef_modified());
+        EXPECT_FALSE(dynamic_stamp_bdef_modified(active_brush()));
         *f = before + 0.002f;
-        EXPECT_TRUE(dynamic_stamp_bdef_modified());
+        EXPECT_TRUE(dynamic_stamp_bdef_modified(active_brush()));
         *f = before;
     }
     b.profile = 3;
-    EXPECT_TRUE(dynamic_stamp_bdef_modified());
+    EXPECT_TRUE(dynamic_stamp_bdef_modified(active_brush()));
     b.profile = 0;
     b.dynamic_stamp_speckle_hard_edge = true;
-    EXPECT_TRUE(dynamic_stamp_bdef_modified());
+    EXPECT_TRUE(dynamic_stamp_bdef_modified(active_brush()));
     b.dynamic_stamp_speckle_hard_edge = false;
     b.dab_type = 49;
-    EXPECT_TRUE(dynamic_stamp_bdef_modified());
+    EXPECT_TRUE(dynamic_stamp_bdef_modified(active_brush()));
     b.dab_type = 48;
     // Fields outside the key, such as the noise switches, don't count.
     e.speckle_opacity_noise = true;
-    EXPECT_FALSE(dynamic_stamp_bdef_modified());
+    EXPECT_FALSE(dynamic_stamp_bdef_modified(active_brush()));
     dispose_brush();
-    EXPECT_TRUE(dynamic_stamp_bdef_modified());
+    EXPECT_TRUE(dynamic_stamp_bdef_modified(active_brush()));
 }
 
 TEST_F(DynamicStampTest, FailedOrCancelledBuildsLeaveNoTableAndForceARebuild) {
     // A dab type without discs: no pen can be made.
     active_brush().bdef.dab_type = 8;
-    EXPECT_EQ(build_dynamic_stamp_speckles(speckles, nullptr), kBuildNoMemory);
+    EXPECT_EQ(build_dynamic_stamp_speckles(active_brush(), speckles, nullptr), kBuildNoMemory);
     EXPECT_EQ(stamp_test_alerts, std::vector<int>{11});
     EXPECT_EQ(pen_set().pen_vector, nullptr);
-    EXPECT_TRUE(dynamic_stamp_bdef_modified());
+    EXPECT_TRUE(dynamic_stamp_bdef_modified(active_brush()));
 
     // The user cancels through the progress display.
     active_brush().bdef.dab_type = 48;
@@ -201,13 +201,13 @@ TEST_F(DynamicStampTest, FailedOrCancelledBuildsLeaveNoTableAndForceARebuild) {
         bool user_cancelled() override { return true; }
     } cancelling;
     EventClock::set(&cancelling);
-    EXPECT_EQ(build_dynamic_stamp_speckles(speckles, L"Speckles"), kBuildCancelled);
+    EXPECT_EQ(build_dynamic_stamp_speckles(active_brush(), speckles, L"Speckles"), kBuildCancelled);
     EXPECT_EQ(pg_bar_stack, 0);
     EXPECT_EQ(pen_set().pen_vector, nullptr);
     EXPECT_TRUE(stamp_test_alerts.empty());
-    EXPECT_TRUE(dynamic_stamp_bdef_modified());
+    EXPECT_TRUE(dynamic_stamp_bdef_modified(active_brush()));
     // A silent build is not cancelled.
-    EXPECT_EQ(build_dynamic_stamp_speckles(speckles, nullptr), kBuildDone);
+    EXPECT_EQ(build_dynamic_stamp_speckles(active_brush(), speckles, nullptr), kBuildDone);
     EventClock::set(nullptr);
     aborted = false;
     g_abortOperationIsAllowed = allowed;
@@ -231,7 +231,7 @@ TEST_F(DynamicStampTest, StampBuffersFollowTheRadius) {
 }
 
 TEST_F(DynamicStampTest, SpeckleDiscIsCentredOnItsPlaceInTheStamp) {
-    ASSERT_EQ(build_dynamic_stamp_speckles(speckles, nullptr), kBuildDone);
+    ASSERT_EQ(build_dynamic_stamp_speckles(active_brush(), speckles, nullptr), kBuildDone);
     // Full opacity and size: the largest disc of the last opacity level.
     speckles.cx = 1.0f;
     speckles.speckles = {{3.0f, -2.0f, 1.0f}};
@@ -261,7 +261,7 @@ TEST_F(DynamicStampTest, OneSpeckleSizeTakesTheOnlySizeLevel) {
     // Without a thickness range every speckle is lo = hi = 5 pixels: the
     // size levels have no width and every speckle takes the first disc.
     bdef_extras().speckle_min_thickness = 1.0f;
-    ASSERT_EQ(build_dynamic_stamp_speckles(speckles, nullptr), kBuildDone);
+    ASSERT_EQ(build_dynamic_stamp_speckles(active_brush(), speckles, nullptr), kBuildDone);
     speckles.speckles = {{0.0f, 0.0f, 1.0f}};
     const std::vector<unsigned char> out = Stamp(10.0);
     const aa_pen* pen = Pen(63, 0);
@@ -275,7 +275,7 @@ TEST_F(DynamicStampTest, OneSpeckleSizeTakesTheOnlySizeLevel) {
 }
 
 TEST_F(DynamicStampTest, FaintStrayAndOutOfTableSpecklesLeaveNoTrace) {
-    ASSERT_EQ(build_dynamic_stamp_speckles(speckles, nullptr), kBuildDone);
+    ASSERT_EQ(build_dynamic_stamp_speckles(active_brush(), speckles, nullptr), kBuildDone);
     const std::vector<unsigned char> clear(22 * 22, 0);
     struct Case {
         const char* what;
@@ -297,17 +297,17 @@ TEST_F(DynamicStampTest, FaintStrayAndOutOfTableSpecklesLeaveNoTrace) {
     // Radius below 0.001, or no table: the output is not touched.
     speckles.speckles = {{0.0f, 0.0f, 1.0f}};
     std::vector<unsigned char> out(9, 0xAB);
-    render_dynamic_stamp(speckles, out.data(), 0.0009, 1, 1, 0);
+    render_dynamic_stamp(active_brush().bdef, speckles, out.data(), 0.0009, 1, 1, 0);
     EXPECT_EQ(out, std::vector<unsigned char>(9, 0xAB));
     dispose_brush();
-    render_dynamic_stamp(speckles, out.data(), 1.0, 1, 1, 0);
+    render_dynamic_stamp(active_brush().bdef, speckles, out.data(), 1.0, 1, 1, 0);
     EXPECT_EQ(out, std::vector<unsigned char>(9, 0xAB));
 }
 
 TEST_F(DynamicStampTest, StampsRepeatWhateverTheCallersRandomStateAndRestoreIt) {
     bdef_extras().speckle_thickness_clumpiness = 0.4f; // random sizes
     bdef_extras().speckle_opacity_clumpiness = 0.3f;   // random opacities
-    ASSERT_EQ(build_dynamic_stamp_speckles(speckles, nullptr), kBuildDone);
+    ASSERT_EQ(build_dynamic_stamp_speckles(active_brush(), speckles, nullptr), kBuildDone);
     for (int i = 0; i < 12; ++i) speckles.speckles.push_back({float(i % 4) * 2 - 3, float(i / 4) * 2 - 2, 0.9f});
     random_going = true;
     seed = 777;
@@ -321,7 +321,7 @@ TEST_F(DynamicStampTest, StampsRepeatWhateverTheCallersRandomStateAndRestoreIt) 
     // Without clumpiness a stamp does not depend on the stream at all.
     bdef_extras().speckle_thickness_clumpiness = 0;
     bdef_extras().speckle_opacity_clumpiness = 0;
-    ASSERT_EQ(build_dynamic_stamp_speckles(speckles, nullptr), kBuildDone);
+    ASSERT_EQ(build_dynamic_stamp_speckles(active_brush(), speckles, nullptr), kBuildDone);
     const std::vector<unsigned char> plain = Stamp(10.0, 0.5, 0.5);
     seed = 42;
     EXPECT_EQ(Stamp(10.0, 0.5, 0.5), plain);
@@ -349,9 +349,9 @@ TEST_F(DynamicStampTest, NoiseSizesFollowTheToolsNoiseClock) {
     ASSERT_TRUE(CBrushInit());
     CBrushInterface::instance().rendered_brush_update(36, 0);
     pfBrushGlobals->brushes[0]->noise_time = 5.0f;
-    ASSERT_EQ(build_dynamic_stamp_speckles(speckles, nullptr), kBuildDone);
+    ASSERT_EQ(build_dynamic_stamp_speckles(active_brush(), speckles, nullptr), kBuildDone);
     float lo = 0, hi = 0;
-    dynamic_stamp_size_bounds(0.25f, lo, hi);
+    dynamic_stamp_size_bounds(active_brush().bdef, 0.25f, lo, hi);
     ASSERT_EQ(lo, 1.0f);
     ASSERT_EQ(hi, 7.0f);
     for (float z_speckle : {0.0f, 1.0f}) {
@@ -378,7 +378,7 @@ TEST_F(DynamicStampTest, NoiseSizesFollowTheToolsNoiseClock) {
 }
 
 TEST_F(DynamicStampTest, WetMethodsTurnTheStampIntoTwoLevels) {
-    ASSERT_EQ(build_dynamic_stamp_speckles(speckles, nullptr), kBuildDone);
+    ASSERT_EQ(build_dynamic_stamp_speckles(active_brush(), speckles, nullptr), kBuildDone);
     speckles.speckles = {{0.0f, 0.0f, 1.0f}, {-4.0f, 3.0f, 0.2f}};
     const std::vector<unsigned char> plain = Stamp(10.0);
     active_brush().bdef.pen_type = 41;

@@ -78,7 +78,7 @@ TEST_F(EngineContextTest, DabTransformsAreInverseMatrices) {
     for (const Case& c : cases) {
         active_brush().bdef.base_angle = c.angle;
         active_brush().bdef.thinness = c.thinness;
-        update_transform();
+        update_transform(active_brush().bdef);
         for (int i = 0; i < 4; ++i) {
             EXPECT_NEAR(pdef_forwards()[i], c.forwards[i], 1) << c.angle << " " << i;
             EXPECT_NEAR(pdef_backwards()[i], c.backwards[i], 1) << c.angle << " " << i;
@@ -89,7 +89,7 @@ TEST_F(EngineContextTest, DabTransformsAreInverseMatrices) {
 TEST_F(EngineContextTest, ZeroThinnessSaturatesInsteadOfOverflowing) {
     active_brush().bdef.base_angle = 0.5f;
     active_brush().bdef.thinness = 0.0f;
-    update_transform();
+    update_transform(active_brush().bdef);
     EXPECT_EQ(pdef_forwards()[2], INT32_MAX);
     EXPECT_EQ(pdef_forwards()[3], INT32_MAX);
     EXPECT_EQ(pdef_backwards()[1], 0);

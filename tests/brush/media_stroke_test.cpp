@@ -269,7 +269,7 @@ TEST_F(MediaStrokeTest, FirstPointSetsWhatTheToolsPaintAndTheStrokeDepth) {
     }
     // The depth follows its animation.
     struct DepthAnimation : IStrokeDynamics {
-        int32_t animation_fraction(int, bool invert, float, int, BrushTrackingState*, int controller) override {
+        int32_t animation_fraction(const brush_def_record&, int, bool invert, float, int, BrushTrackingState*, int controller) override {
             return controller == 12 && !invert ? 0x4000 : 0x10000;
         }
     } depth_animation;

@@ -87,8 +87,8 @@ bool table_use_depth_well() { return g_table_depth_well; }
 // The pixel wells are in use while g_table_well and g_table_depth_well say so.
 class TableWells : public IStrokeDynamics {
 public:
-    bool use_pixel_well() override { return table_use_well(); }
-    bool use_pixel_well_depth() override { return table_use_depth_well(); }
+    bool use_pixel_well(const brush_def_record&) override { return table_use_well(); }
+    bool use_pixel_well_depth(const brush_def_record&) override { return table_use_depth_well(); }
 };
 
 class MethodTableTest : public UndoTest {
@@ -129,7 +129,7 @@ protected:
         impastostoreproc() = nullptr;
         wc_aalineproc() = nullptr;
         clear_stroke_services();
-        dispose_mask_table();
+        dispose_mask_table(active_brush().BSR);
         engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
         clear_engine_hosts();
         UndoTest::TearDown();
@@ -263,10 +263,10 @@ TEST_F(MethodTableTest, BindingAMethodReadsOnlyAndIsWhatSetPenTypeInstalls) {
         b.dab_type = c.dab_type;
         b.z_drawing_type = int16_t(c.depth_mode);
         b.clone_type = uint8_t(c.clone_type);
-        dispose_mask_table();
+        dispose_mask_table(active_brush().BSR);
         eraser_kernels() = eraser_kernel_set{};
         const method_binding before = installed_method_binding();
-        const method_binding bound = bind_pen_type(before);
+        const method_binding bound = bind_pen_type(active_brush().bdef, before);
         const std::string label =
             "method " + std::to_string(c.method) + " dab " + std::to_string(c.dab_type);
         EXPECT_TRUE(SameBinding(installed_method_binding(), before)) << label;
@@ -306,7 +306,7 @@ TEST_F(MethodTableTest, ColourisingMethodsBuildTheColourRamp) {
     active_brush().BSR.bkg_color = 0x000000FF;
     active_brush().BSR.cur_color = 0x00FF0000;
     for (int method : {16, 40}) {
-        dispose_mask_table();
+        dispose_mask_table(active_brush().BSR);
         active_brush().BSR.color_ramp = nullptr;
         active_brush().bdef.pen_type = int16_t(method);
         set_pen_type();

@@ -180,26 +180,26 @@ TEST_F(PaintWellTest, FirstPointFillsTheWellFromBrushCanvasOrClone) {
     for (const Case& c : cases) {
         active_brush().bdef.resat = c.resat;
         canvas.reads = 0;
-        EXPECT_EQ(well_init(&p, 0x00FF0000, false, false), c.expected) << c.resat;
+        EXPECT_EQ(well_init(active_brush(), &p, 0x00FF0000, false, false), c.expected) << c.resat;
         EXPECT_EQ(canvas.reads, c.reads) << c.resat;
     }
 
     // From the clone: the brush colour without a source, else the source's
     // pixel at the canvas point (a layer's origin added).
     active_brush().bdef.resat = 0.5f;
-    EXPECT_EQ(well_init(&p, 0x00FF0000, true, true), 0x00FF0000u);
+    EXPECT_EQ(well_init(active_brush(), &p, 0x00FF0000, true, true), 0x00FF0000u);
     canvas.clone = true;
     canvas.clone_value = 0x80112233;
     glbDynamics.main_drawing_picture = kLayer;
     glbDynamics.layer_origin_h = 100;
     glbDynamics.layer_origin_v = 200;
-    EXPECT_EQ(well_init(&p, 0x00FF0000, true, true), 0x80112233u);
+    EXPECT_EQ(well_init(active_brush(), &p, 0x00FF0000, true, true), 0x80112233u);
     EXPECT_EQ(canvas.clone_h, 112);
     EXPECT_EQ(canvas.clone_v, 207);
     EXPECT_TRUE(canvas.clone_mapped);
     // Alpha wells start opaque.
     active_brush().bdef.use_alpha_wells = true;
-    EXPECT_EQ(well_init(&p, 0x00FF0000, true, false), 0x00112233u);
+    EXPECT_EQ(well_init(active_brush(), &p, 0x00FF0000, true, false), 0x00112233u);
     EXPECT_FALSE(canvas.clone_mapped);
 }
 
@@ -210,15 +210,15 @@ TEST_F(PaintWellTest, FirstPointSamplesReadTheGivenTargetAtTheWholePixel) {
     p.x = (5 << 16) + 0xC000;
     p.y = (9 << 16) + 0x8000;
     canvas.put(kLayer, 0, 5, 9, 0x00ABCDEF);
-    EXPECT_EQ(Wells::Initialize_sample_resat_color_layer(&p, kLayer), 0x00ABCDEFu);
-    EXPECT_EQ(Wells::Initialize_sample_resat_color_composited(&p, kLayer), 0x00ABCDEFu);
+    EXPECT_EQ(Zantiq::Orvella::BrushEngine::Wells::Initialize_sample_resat_color_layer(active_brush(), &p, kLayer), 0x00ABCDEFu);
+    EXPECT_EQ(Zantiq::Orvella::BrushEngine::Wells::Initialize_sample_resat_color_composited(&p, kLayer), 0x00ABCDEFu);
     canvas.put(kLayer, 0, 5, 9, 0x40112233);
     canvas.below = 0x00FFFFFF;
     glbDynamics.layer_origin_h = 10;
     uint32_t expected = 0x00FFFFFF;
     const uint32_t over = 0x40112233;
     canvas.IBrushDynamicsHost::pixel_combine(kLayer, &expected, &over);
-    EXPECT_EQ(Wells::Initialize_sample_resat_color_composited(&p, kLayer), expected);
+    EXPECT_EQ(Zantiq::Orvella::BrushEngine::Wells::Initialize_sample_resat_color_composited(&p, kLayer), expected);
     EXPECT_EQ(canvas.below_h, 15);
     EXPECT_EQ(canvas.below_v, 9);
 }
@@ -309,7 +309,7 @@ TEST_F(PaintWellTest, ResaturationSampleByTarget) {
             canvas.plane3_valid = true;
             break;
         }
-        EXPECT_EQ(sample_resat_color(nullptr, 0, 3, 4), expected) << c.what;
+        EXPECT_EQ(sample_resat_color(active_brush(), nullptr, 0, 3, 4), expected) << c.what;
         EXPECT_EQ(canvas.digital_wet_made, made) << c.what;
         if (c.setup == kUnderClear) {
             EXPECT_EQ(canvas.below_h, 13);
@@ -322,18 +322,18 @@ TEST_F(PaintWellTest, WithoutResaturationOrBleedTheStrokeKeepsTheFirstCanvasColo
     active_brush().bdef.resat = 0.0f;
     canvas.put(kCanvas, 0, 5, 5, 0x00336699);
     const BrushSavePnt p = at(5, 5);
-    glbDynamics.last_dab_color = well_init(&p, 0x00FF0000, false, false);
+    glbDynamics.last_dab_color = well_init(active_brush(), &p, 0x00FF0000, false, false);
     EXPECT_EQ(glbDynamics.last_dab_color, 0x00336699u);
     pickup_color() = 0x12345678;
     for (int dab = 0; dab < 3; ++dab) {
         set_brush_state_cur_color(0x00FF0000); // the stroke road's brush colour
         OwnedTrackingState s;
-        EXPECT_EQ(well_preproc(Point{short(5 + dab), 5}, 0x50000, glbDynamics.last_dab_color, 0.0f,
+        EXPECT_EQ(well_preproc(active_brush(), Point{short(5 + dab), 5}, 0x50000, glbDynamics.last_dab_color, 0.0f,
                                1.0f, &s),
                   0);
         EXPECT_EQ(active_brush().BSR.cur_color, 0x00336699u) << dab;
         float alpha = 1.0f;
-        glbDynamics.last_dab_color = well_postproc(&s, alpha);
+        glbDynamics.last_dab_color = well_postproc(active_brush(), &s, alpha);
         EXPECT_EQ(glbDynamics.last_dab_color, 0x00336699u) << dab;
     }
     EXPECT_EQ(pickup_color(), 0x12345678u) << "no bleed: the pickup is never sampled";
@@ -354,7 +354,7 @@ TEST_F(PaintWellTest, ResaturationFollowsItsExpressionAndFullResatKeepsTheBrushC
     };
     for (const Case& c : cases) {
         set_brush_state_cur_color(0x00FF0000);
-        well_preproc(Point{0, 0}, 0x10000, 0x000000FF, c.resat, 1.0f, &s);
+        well_preproc(active_brush(), Point{0, 0}, 0x10000, 0x000000FF, c.resat, 1.0f, &s);
         const uint32_t expected =
             c.t < 0 ? 0x00FF0000u : mix_colors_float(0x000000FF, 0x00FF0000, c.t);
         EXPECT_EQ(active_brush().BSR.cur_color, expected) << c.resat;
@@ -363,7 +363,7 @@ TEST_F(PaintWellTest, ResaturationFollowsItsExpressionAndFullResatKeepsTheBrushC
     s.pnt.pressure = 0x4000;
     active_brush().bdef.behavior_flags = kResaturationInvert;
     set_brush_state_cur_color(0x00FF0000);
-    well_preproc(Point{0, 0}, 0x10000, 0x000000FF, 1.0f / 3.0f, 1.0f, &s);
+    well_preproc(active_brush(), Point{0, 0}, 0x10000, 0x000000FF, 1.0f / 3.0f, 1.0f, &s);
     EXPECT_EQ(active_brush().BSR.cur_color, mix_colors_float(0x000000FF, 0x00FF0000, 0.25f));
 }
 
@@ -384,12 +384,12 @@ TEST_F(PaintWellTest, BleedPicksUpFromThePlaneOfTheMethod) {
         canvas.plane3_valid = c.plane3;
         OwnedTrackingState s;
         set_brush_state_cur_color(0x00FF0000);
-        well_preproc(Point{2, 3}, 0x30000, 0x00FF0000, 1.0f, 1.0f, &s);
+        well_preproc(active_brush(), Point{2, 3}, 0x30000, 0x00FF0000, 1.0f, 1.0f, &s);
         EXPECT_EQ(canvas.median_plane, c.plane);
         EXPECT_EQ(canvas.median_radius, 0x30000);
         EXPECT_EQ(pickup_color(), 0x000000FFu);
         float alpha = 1.0f;
-        EXPECT_EQ(well_postproc(&s, alpha), mix_colors_float(0x00FF0000, 0x000000FF, 1.0f));
+        EXPECT_EQ(well_postproc(active_brush(), &s, alpha), mix_colors_float(0x00FF0000, 0x000000FF, 1.0f));
     }
     // Half the bleed through its expression.
     active_brush().bdef.bleed_animator = kAnimatorPressure;
@@ -398,7 +398,7 @@ TEST_F(PaintWellTest, BleedPicksUpFromThePlaneOfTheMethod) {
     s.pnt.pressure = 0x8000;
     set_brush_state_cur_color(0x00FF0000);
     float alpha = 1.0f;
-    EXPECT_EQ(well_postproc(&s, alpha), mix_colors_float(0x00FF0000, 0x000000FF, 0.25f));
+    EXPECT_EQ(well_postproc(active_brush(), &s, alpha), mix_colors_float(0x00FF0000, 0x000000FF, 0.25f));
 }
 
 TEST_F(PaintWellTest, AlphaWellsCarryTransparencyIntoTheDabOpacity) {
@@ -410,7 +410,7 @@ TEST_F(PaintWellTest, AlphaWellsCarryTransparencyIntoTheDabOpacity) {
     set_brush_state_cur_color(0x00FF0000);
     OwnedTrackingState s;
     const uint32_t well = 0x80FF0000; // half-clear red
-    well_preproc(Point{1, 1}, 0x10000, well, 0.5f, 0.5f, &s);
+    well_preproc(active_brush(), Point{1, 1}, 0x10000, well, 0.5f, 0.5f, &s);
     EXPECT_FLOAT_EQ(pickup_min_alpha(), 0.75f);
     EXPECT_EQ(canvas.median_plane, -1) << "alpha wells average instead of the dye median";
     const uint32_t mixed = mix_colors_float_alpha(well, 0x00FF0000, 0.5f);
@@ -446,7 +446,7 @@ TEST_F(PaintWellTest, DryOutRefillsOnlyFromMoreOpaqueCanvas) {
         set_brush_state_opacity(0x10000);
         set_brush_state_cur_color(0x00FF0000);
         OwnedTrackingState s;
-        well_postproc(&s, alpha);
+        well_postproc(active_brush(), &s, alpha);
         EXPECT_NEAR(alpha, c.expected, 1e-4) << c.what;
         const float factor = alpha * (1.0f - float(active_brush().BSR.cur_color >> 24) / 255.0f);
         EXPECT_EQ(active_brush().BSR.opacity, int(double(factor) * 65536.0 + 0.5)) << c.what;
@@ -456,7 +456,7 @@ TEST_F(PaintWellTest, DryOutRefillsOnlyFromMoreOpaqueCanvas) {
 TEST_F(PaintWellTest, CloneSampleSetsDabAndForegroundColour) {
     const BrushSavePnt p = at(40, 50);
     active_brush().BSR.cur_color = 0x00010203;
-    EXPECT_EQ(clone_sample_color(&p), 0);
+    EXPECT_EQ(clone_sample_color(active_brush().BSR, &p), 0);
     EXPECT_EQ(active_brush().BSR.cur_color, 0x00010203u) << "no source: unchanged";
     canvas.clone = true;
     canvas.clone_value = 0x00A0B0C0;
@@ -464,7 +464,7 @@ TEST_F(PaintWellTest, CloneSampleSetsDabAndForegroundColour) {
     glbDynamics.main_drawing_picture = kLayer;
     glbDynamics.layer_origin_h = -10;
     glbDynamics.layer_origin_v = 5;
-    EXPECT_EQ(clone_sample_color(&p), 0);
+    EXPECT_EQ(clone_sample_color(active_brush().BSR, &p), 0);
     EXPECT_EQ(active_brush().BSR.cur_color, 0x00A0B0C0u);
     EXPECT_EQ(canvas.current_color, 0x00A0B0C0u);
     EXPECT_EQ(canvas.clone_h, 30);

@@ -104,7 +104,7 @@ TEST_F(PenSetTest, ByteCountMatchesWhatThePensTake) {
     b.radius_log = 1.2f;
     int16_t n_rad, n_ang, n_sq, w, h;
     Rect well = {0, 0, 0, 0};
-    const uint64_t bytes = compute_brush_size(n_rad, n_ang, n_sq, w, h, well);
+    const uint64_t bytes = compute_brush_size(active_brush().bdef, n_rad, n_ang, n_sq, w, h, well);
     ASSERT_EQ(build_brush(nullptr, nullptr), kBuildDone);
     uint64_t allocated = 0;
     active_brush().bdef.dab_type = 0;

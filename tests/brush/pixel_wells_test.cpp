@@ -153,18 +153,18 @@ TEST_F(PixelWellTest, PredicatesFollowCategoryFlagsAndResaturation) {
         active_brush().bdef.pen_type = int16_t(c.pen_type);
         active_brush().bdef.behavior_flags = c.flags;
         active_brush().bdef.resat = c.resat;
-        EXPECT_EQ(use_pixel_well(), c.well) << c.pen_type << " " << c.flags << " " << c.resat;
-        EXPECT_EQ(use_multi_color_loading(), c.multi) << c.pen_type << " " << c.flags;
+        EXPECT_EQ(use_pixel_well(active_brush().bdef), c.well) << c.pen_type << " " << c.flags << " " << c.resat;
+        EXPECT_EQ(use_multi_color_loading(active_brush().bdef), c.multi) << c.pen_type << " " << c.flags;
     }
     // The host's category wins over the method code.
     active_brush().bdef.pen_type = 2;
     active_brush().bdef.behavior_flags = 0;
     active_brush().bdef.resat = 0.5f;
     struct CloningVariant : IEngineVariantHost {
-        int16_t methods_category() override { return kCategoryCloning; }
+        int16_t methods_category(const brush_def_record&) override { return kCategoryCloning; }
     } cloning;
     EngineVariantHost::set(&cloning);
-    EXPECT_TRUE(use_pixel_well());
+    EXPECT_TRUE(use_pixel_well(active_brush().bdef));
     // A deformable brush is off while the tool draws segmented strokes.
     active_brush().bdef.behavior_flags = kBehaviorDeformableBrush;
     EXPECT_TRUE(use_deformable_brush());
@@ -178,22 +178,22 @@ TEST_F(PixelWellTest, PredicatesFollowCategoryFlagsAndResaturation) {
 
 TEST_F(PixelWellTest, LoadingAtTheCornerRepeatsTheEdgeRowAndColumn) {
     PaintPlaces();
-    pixel_well_init(Point{0, 0}, 0, 0);
+    pixel_well_init(active_brush(), Point{0, 0}, 0, 0);
     EXPECT_EQ(g_pixel_wells().last_rect[0].top, wr.top);
     EXPECT_EQ(g_pixel_wells().last_rect[0].right, wr.right);
     for (int dy = wr.top; dy < wr.bottom; ++dy)
         for (int dx = wr.left; dx < wr.right; ++dx)
             ASSERT_EQ(Well(0, dx, dy), place(std::max(dx, 0), std::max(dy, 0))) << dx << "," << dy;
     // At the far corner the last row and column repeat.
-    pixel_well_init(0, Point{299, 299});
+    pixel_well_init(active_brush(), 0, Point{299, 299});
     EXPECT_EQ(Well(0, wr.right - 1, wr.bottom - 1), place(299, 299));
     EXPECT_EQ(Well(0, -1, wr.bottom - 1), place(298, 299));
 }
 
 TEST_F(PixelWellTest, AWellOutsideThePictureKeepsWhatItHeld) {
     PaintPlaces();
-    pixel_well_init(Point{50, 50}, 0, 0);
-    pixel_well_init(0, Point{int16_t(-100), int16_t(-100)});
+    pixel_well_init(active_brush(), Point{50, 50}, 0, 0);
+    pixel_well_init(active_brush(), 0, Point{int16_t(-100), int16_t(-100)});
     EXPECT_EQ(Well(0, 0, 0), place(50, 50));
 }
 
@@ -218,7 +218,7 @@ TEST_F(PixelWellTest, SymmetryLoadsOneWellPerCopyAroundItsMirroredPoint) {
         doc->symmetry.centre_v = 150;
         for (Ptr w : g_brush_buffers().wellbuf)
             std::fill_n(reinterpret_cast<uint32_t*>(w), width, 0xDEADBEEFu);
-        pixel_well_init(Point{60, 100}, 0, 0);
+        pixel_well_init(active_brush(), Point{60, 100}, 0, 0);
         for (size_t k = 0; k < c.centres.size(); ++k)
             EXPECT_EQ(Well(int(k), 0, 0), place(c.centres[k].first, c.centres[k].second))
                 << c.angles.size() << " planes, well " << k;
@@ -232,7 +232,7 @@ TEST_F(PixelWellTest, SymmetryLoadsOneWellPerCopyAroundItsMirroredPoint) {
     for (int i = 0; i < 6; ++i) six.push_back(i * std::numbers::pi / 6);
     doc->symmetry.planeCount = 6;
     std::copy(six.begin(), six.end(), doc->symmetry.planeAngles.begin());
-    pixel_well_init(Point{60, 100}, 0, 0);
+    pixel_well_init(active_brush(), Point{60, 100}, 0, 0);
     double x = 100, y = 60;
     const double centre[2] = {150, 150};
     const auto step = [&](int plane, int k) {
@@ -251,14 +251,14 @@ TEST_F(PixelWellTest, PlaneCountsBeyondTheSlotsOrTheAnglesHeldStayInside) {
     doc->symmetry.centre_h = 150;
     doc->symmetry.centre_v = 150;
     doc->symmetry.planeAngles = {};
-    pixel_well_init(Point{60, 100}, 0, 0);
+    pixel_well_init(active_brush(), Point{60, 100}, 0, 0);
     EXPECT_EQ(Well(1, 0, 0), place(200, 60));
     EXPECT_EQ(Well(23, 0, 0), place(200, 60)); // 12 planes: slots 13..23 after 1..12
     // Slots out of range are ignored.
-    pixel_well_init(24, Point{10, 10});
-    pixel_well_init(-1, Point{10, 10});
-    pixel_well_preproc(24, Point{10, 10}, Dab());
-    pixel_well_postproc(-1, Point{10, 10}, Dab());
+    pixel_well_init(active_brush(), 24, Point{10, 10});
+    pixel_well_init(active_brush(), -1, Point{10, 10});
+    pixel_well_preproc(active_brush(), 24, Point{10, 10}, Dab());
+    pixel_well_postproc(active_brush().bdef, -1, Point{10, 10}, Dab());
 }
 
 TEST_F(PixelWellTest, MultiColourSourceReplacesTheLoadPointWhileValid) {
@@ -269,7 +269,7 @@ TEST_F(PixelWellTest, MultiColourSourceReplacesTheLoadPointWhileValid) {
     doc->symmetry.planeAngles = {0.0};
     doc->symmetry.centre_h = 150;
     doc->symmetry.centre_v = 150;
-    pixel_well_init(Point{60, 100}, 0, 0);
+    pixel_well_init(active_brush(), Point{60, 100}, 0, 0);
     EXPECT_EQ(Well(0, 0, 0), place(30, 20));
     EXPECT_EQ(Well(1, 0, 0), place(30, 20));
     // Not in a stroke preview.
@@ -277,7 +277,7 @@ TEST_F(PixelWellTest, MultiColourSourceReplacesTheLoadPointWhileValid) {
         bool doing_stroke_preview() override { return true; }
     } previewing;
     EngineVariantHost::set(&previewing);
-    pixel_well_init(Point{60, 100}, 0, 0);
+    pixel_well_init(active_brush(), Point{60, 100}, 0, 0);
     EXPECT_EQ(Well(0, 0, 0), place(100, 60));
     EXPECT_EQ(Well(1, 0, 0), place(200, 60));
 }
@@ -298,20 +298,20 @@ TEST_F(PixelWellTest, LoadedPixelsAreConditionedForTheWell) {
     for (const Case& c : cases) {
         active_brush().bdef.use_alpha_wells = c.alpha_wells;
         active_brush().BSR.transparent_target = c.transparent_target;
-        pixel_well_init(0, Point{100, 100});
+        pixel_well_init(active_brush(), 0, Point{100, 100});
         EXPECT_EQ(Well(0, 0, 0), c.expected) << c.alpha_wells << c.transparent_target;
     }
 }
 
 TEST_F(PixelWellTest, PreprocResaturatesBySquareAndPostprocBleedsUnderTheDab) {
     Fill(Rect{0, 0, 300, 300}, 0x00000000u);
-    pixel_well_init(0, Point{100, 100});
+    pixel_well_init(active_brush(), 0, Point{100, 100});
     active_brush().bdef.resat = 0.5f;
     active_brush().bdef.bleed = 0.5f;
     pen_header* dab = Dab();
     // The picture turns white under the dab after the load.
     Fill(Rect{0, 0, 300, 300}, 0x00FFFFFFu);
-    pixel_well_preproc(0, Point{100, 100}, dab);
+    pixel_well_preproc(active_brush(), 0, Point{100, 100}, dab);
     const Rect D0{int16_t(-dab->hot_spot_v), int16_t(-dab->hot_spot_h),
                   int16_t(dab->height - dab->hot_spot_v), int16_t(dab->width - dab->hot_spot_h)};
     const uint32_t resaturated = mix_colors_float(0, 0x00FF0000u, 0.25f);
@@ -335,7 +335,7 @@ TEST_F(PixelWellTest, PreprocResaturatesBySquareAndPostprocBleedsUnderTheDab) {
     EXPECT_EQ(g_clone_source().rect.top, 100 + D0.top);
     EXPECT_EQ(g_clone_source().rect.left, 100 + D0.left);
 
-    pixel_well_postproc(0, Point{100, 100}, dab);
+    pixel_well_postproc(active_brush().bdef, 0, Point{100, 100}, dab);
     EXPECT_EQ(Well(0, D0.left, D0.top), mix_colors_float(resaturated, 0x00FFFFFFu, 0.5f));
     outside_untouched();
     EXPECT_EQ(g_pixel_wells().last_rect[0].top, D0.top);
@@ -345,7 +345,7 @@ TEST_F(PixelWellTest, PreprocResaturatesBySquareAndPostprocBleedsUnderTheDab) {
     active_brush().bdef.bleed = 0.0f;
     g_pixel_wells().last_rect[0] = wr;
     const uint32_t before = Well(0, D0.left, D0.top);
-    pixel_well_postproc(0, Point{100, 100}, dab);
+    pixel_well_postproc(active_brush().bdef, 0, Point{100, 100}, dab);
     EXPECT_EQ(Well(0, D0.left, D0.top), before);
     EXPECT_EQ(g_pixel_wells().last_rect[0].bottom, D0.bottom);
 }
@@ -390,12 +390,12 @@ TEST_F(PixelWellTest, MixesAgreeAcrossThreadsAndSimdForms) {
             multicore = many;
             g_processor_options().sse = sse;
             PaintPlaces();
-            pixel_well_init(0, Point{100, 100});
+            pixel_well_init(active_brush(), 0, Point{100, 100});
             active_brush().bdef.resat = 0.7f;
             active_brush().bdef.bleed = 0.3f;
             Fill(Rect{80, 80, 110, 110}, 0x00336699u);
-            pixel_well_preproc(0, Point{100, 100}, Dab());
-            pixel_well_postproc(0, Point{100, 100}, Dab());
+            pixel_well_preproc(active_brush(), 0, Point{100, 100}, Dab());
+            pixel_well_postproc(active_brush().bdef, 0, Point{100, 100}, Dab());
             const auto* w = reinterpret_cast<const uint32_t*>(g_brush_buffers().wellbuf[0]);
             results[i++].assign(w, w + size_t(width) * size_t(wr.bottom - wr.top));
         }
@@ -416,9 +416,9 @@ TEST_F(PixelWellTest, MissingBlocksLeaveEverythingAlone) {
     DisposeMappedBlock(g_brush_buffers().wellbuf2[0]);
     g_brush_buffers().wellbuf2[0] = nullptr;
     g_clone_source().colour = nullptr;
-    pixel_well_init(0, Point{100, 100});
-    pixel_well_preproc(0, Point{100, 100}, Dab());
-    pixel_well_postproc(0, Point{100, 100}, Dab());
+    pixel_well_init(active_brush(), 0, Point{100, 100});
+    pixel_well_preproc(active_brush(), 0, Point{100, 100}, Dab());
+    pixel_well_postproc(active_brush().bdef, 0, Point{100, 100}, Dab());
     EXPECT_EQ(g_clone_source().colour, nullptr);
 }
 
@@ -428,7 +428,7 @@ TEST_F(PixelWellTest, AStrokeSmearsTheColourItWasLoadedWith) {
     Fill(Rect{0, 0, 300, 60}, 0x000000FFu);
     Fill(Rect{0, 60, 300, 300}, 0x00FFFFFFu);
     register_span_proc("clone_pen_opacity", well_copy_kernel);
-    ASSERT_TRUE(use_pixel_well());
+    ASSERT_TRUE(use_pixel_well(active_brush().bdef));
     set_pen_type();
     ASSERT_EQ(tileproc(), regular_clone_tile);
     ASSERT_EQ(vectorproc(), well_copy_kernel);
@@ -442,7 +442,7 @@ TEST_F(PixelWellTest, AStrokeSmearsTheColourItWasLoadedWith) {
     b.y = 50 << 16;
     const double centre[2] = {0, 0};
     // The host loads the wells at the first point, then strokes.
-    StrokeDynamics::get().pixel_well_init(Point{50, 50}, 0, 0);
+    StrokeDynamics::get().pixel_well_init(g_engine_stroke(), Point{50, 50}, 0, 0);
     BrushEngine_brush_first_point(&a, params, clone, false, 0, nullptr, 0, centre);
     BrushEngine_brush_next_point(&b, params, clone, false, 0, nullptr, 0, centre);
     BrushEngine_brush_draw_end(0);
@@ -456,7 +456,7 @@ TEST_F(PixelWellTest, AStrokeSmearsTheColourItWasLoadedWith) {
     Fill(Rect{0, 0, 300, 60}, 0x000000FFu);
     Fill(Rect{0, 60, 300, 300}, 0x00FFFFFFu);
     active_brush().bdef.bleed = 0.5f;
-    StrokeDynamics::get().pixel_well_init(Point{50, 50}, 0, 0);
+    StrokeDynamics::get().pixel_well_init(g_engine_stroke(), Point{50, 50}, 0, 0);
     BrushEngine_brush_first_point(&a, params, clone, false, 0, nullptr, 0, centre);
     BrushEngine_brush_next_point(&b, params, clone, false, 0, nullptr, 0, centre);
     BrushEngine_brush_draw_end(0);
@@ -517,20 +517,20 @@ protected:
 };
 
 TEST_F(DepthWellTest, DepthWellsNeedADepthPlanePlowAndDepthPainting) {
-    EXPECT_TRUE(use_pixel_well_depth());
+    EXPECT_TRUE(use_pixel_well_depth(active_brush().bdef));
     active_brush().bdef.plow = 0.0f;
-    EXPECT_FALSE(use_pixel_well_depth());
+    EXPECT_FALSE(use_pixel_well_depth(active_brush().bdef));
     active_brush().bdef.plow = std::nanf("");
-    EXPECT_TRUE(use_pixel_well_depth());
+    EXPECT_TRUE(use_pixel_well_depth(active_brush().bdef));
     active_brush().bdef.plow = 0.5f;
     active_brush().bdef.z_drawing_mask = 1;
-    EXPECT_FALSE(use_pixel_well_depth());
+    EXPECT_FALSE(use_pixel_well_depth(active_brush().bdef));
     active_brush().bdef.z_drawing_mask = kZDrawDepth;
     doc->kind = kCruiserWaterColor;
-    EXPECT_FALSE(use_pixel_well_depth());
+    EXPECT_FALSE(use_pixel_well_depth(active_brush().bdef));
     doc->kind = kCruiserImage;
     doc->depth_db.release();
-    EXPECT_FALSE(use_pixel_well_depth());
+    EXPECT_FALSE(use_pixel_well_depth(active_brush().bdef));
 }
 
 TEST_F(DepthWellTest, LoadsWholeWordsAndSmoothsFromTheSecondDabOn) {
@@ -546,7 +546,7 @@ TEST_F(DepthWellTest, LoadsWholeWordsAndSmoothsFromTheSecondDabOn) {
     active_brush().BSR.depth = 0x23456;
     active_brush().bdef.z_drawing_type = 2;
     active_brush().bdef.z_drawing_mask = kZDrawDepth | 8;
-    pixel_well_depth_preproc(0, Point{100, 100}, dab);
+    pixel_well_depth_preproc(active_brush(), 0, Point{100, 100}, dab);
     EXPECT_TRUE(calls.empty());
     EXPECT_FALSE(g_depth_wells().fresh[0]);
     EXPECT_EQ(g_resat_rows, rows);
@@ -561,8 +561,8 @@ TEST_F(DepthWellTest, LoadsWholeWordsAndSmoothsFromTheSecondDabOn) {
     EXPECT_EQ(g_clone_source().depth_width, width);
     // The sample holds the picture's depth under the dab.
     EXPECT_EQ(Well(0, 0, 0, g_brush_buffers().wellbuf2_depth) & 0xFFFFu, 300u * 50u);
-    pixel_well_depth_postproc(0, Point{100, 100}, dab);
-    pixel_well_depth_preproc(0, Point{101, 103}, dab); // v 101, h 103
+    pixel_well_depth_postproc(active_brush().bdef, 0, Point{100, 100}, dab);
+    pixel_well_depth_preproc(active_brush(), 0, Point{101, 103}, dab); // v 101, h 103
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].k, 0);
     EXPECT_EQ(calls[0].rows, rows);
@@ -571,7 +571,7 @@ TEST_F(DepthWellTest, LoadsWholeWordsAndSmoothsFromTheSecondDabOn) {
     EXPECT_EQ(calls[0].dh, 3);
     EXPECT_EQ(g_depth_wells().last_point[0].h, 103);
     // A dab off the picture is neither smoothed nor remembered.
-    pixel_well_depth_preproc(0, Point{int16_t(-50), int16_t(-50)}, dab);
+    pixel_well_depth_preproc(active_brush(), 0, Point{int16_t(-50), int16_t(-50)}, dab);
     EXPECT_EQ(calls.size(), 1u);
     EXPECT_EQ(g_depth_wells().last_point[0].h, 103);
 }
@@ -598,7 +598,7 @@ TEST_F(DepthWellTest, PlowMixesTheSampledDepthWithWeightsSummingTo65535) {
                     width * (wr.bottom - wr.top), c.well);
         std::fill_n(reinterpret_cast<uint32_t*>(g_brush_buffers().wellbuf2_depth[0]),
                     width * (wr.bottom - wr.top), c.sample);
-        pixel_well_depth_postproc(0, Point{100, 100}, dab);
+        pixel_well_depth_postproc(active_brush().bdef, 0, Point{100, 100}, dab);
         EXPECT_EQ(Well(0, 0, 0, g_brush_buffers().wellbuf_depth), c.expected)
             << c.plow << " " << c.sample;
     }
@@ -616,7 +616,7 @@ TEST_F(DepthWellTest, AStrokeCarriesItsDepthWellFromDabToDab) {
     storeproc() = [](stroke_context&, pen_header*, Point at, int*, picture*, brush_state_record*) {
         g_seen->push_back({g_clone_source().depth, at});
     };
-    ASSERT_TRUE(StrokeDynamics::get().use_pixel_well_depth());
+    ASSERT_TRUE(StrokeDynamics::get().use_pixel_well_depth(active_brush().bdef));
     StrokeParams params;
     StructuredCloneParams clone;
     BrushSavePnt a, b;
@@ -626,7 +626,7 @@ TEST_F(DepthWellTest, AStrokeCarriesItsDepthWellFromDabToDab) {
     b.x = 70 << 16;
     b.y = 50 << 16;
     const double centre[2] = {0, 0};
-    StrokeDynamics::get().pixel_well_depth_init(Point{50, 50}, 0, 0);
+    StrokeDynamics::get().pixel_well_depth_init(g_engine_stroke(), Point{50, 50}, 0, 0);
     BrushEngine_brush_first_point(&a, params, clone, false, 0, nullptr, 0, centre);
     BrushEngine_brush_next_point(&b, params, clone, false, 0, nullptr, 0, centre);
     BrushEngine_brush_draw_end(0);
@@ -667,7 +667,7 @@ TEST_F(PixelWellTest, EachMirrorCopyPaintsFromItsOwnWell) {
     a.pressure = b.pressure = 0x10000;
     b.x = 90 << 16;
     b.y = 50 << 16;
-    StrokeDynamics::get().pixel_well_init(Point{50, 50}, 0, 0);
+    StrokeDynamics::get().pixel_well_init(g_engine_stroke(), Point{50, 50}, 0, 0);
     BrushEngine_brush_first_point(&a, params, clone, false, 1, angles, 0, centre);
     BrushEngine_brush_next_point(&b, params, clone, false, 1, angles, 0, centre);
     BrushEngine_brush_draw_end(1);
@@ -683,17 +683,17 @@ TEST(ColourWells, ResaturationBleedAndAlphaOpacities) {
     active_brush().bdef = brush_def_record{};
     OwnedTrackingState dab;
     // Nearly full resaturation returns the paint colour as it is.
-    EXPECT_EQ(Wells::Preprocess(0x00FF0000u, 0x000000FFu, 0.99995f, &dab), 0x00FF0000u);
-    EXPECT_EQ(Wells::Preprocess(0x00FF0000u, 0x000000FFu, 0.5f, &dab),
+    EXPECT_EQ(Zantiq::Orvella::BrushEngine::Wells::Preprocess(active_brush().bdef, 0x00FF0000u, 0x000000FFu, 0.99995f, &dab), 0x00FF0000u);
+    EXPECT_EQ(Zantiq::Orvella::BrushEngine::Wells::Preprocess(active_brush().bdef, 0x00FF0000u, 0x000000FFu, 0.5f, &dab),
               mix_colors_float(0x000000FFu, 0x00FF0000u, 0.5f));
     active_brush().bdef.bleed = 0.00005f;
-    EXPECT_EQ(Wells::Postprocess(0x000000FFu, 0x00FFFFFFu, &dab), 0x000000FFu);
+    EXPECT_EQ(Zantiq::Orvella::BrushEngine::Wells::Postprocess(active_brush().bdef, 0x000000FFu, 0x00FFFFFFu, &dab), 0x000000FFu);
     active_brush().bdef.bleed = 0.25f;
-    EXPECT_EQ(Wells::Postprocess(0x000000FFu, 0x00FFFFFFu, &dab),
+    EXPECT_EQ(Zantiq::Orvella::BrushEngine::Wells::Postprocess(active_brush().bdef, 0x000000FFu, 0x00FFFFFFu, &dab),
               mix_colors_float(0x000000FFu, 0x00FFFFFFu, 0.25f));
     float paint_opacity = 0.8f, well_opacity = 1.0f;
     uint32_t paint = 0xFF123456u, well = 0x33ABCDEFu;
-    Wells::UpdateOpacitiesAndColorsForAlphaWells(paint_opacity, paint, well_opacity, well);
+    Zantiq::Orvella::BrushEngine::Wells::UpdateOpacitiesAndColorsForAlphaWells(paint_opacity, paint, well_opacity, well);
     EXPECT_EQ(paint, 0x33ABCDEFu);
     EXPECT_EQ(paint_opacity, 0.0f);
     EXPECT_FLOAT_EQ(well_opacity, float(255 - 0x33) / 255.0f);

@@ -53,11 +53,11 @@ protected:
     aa_pen* Bristle(double radius, int16_t phases) {
         active_brush().bdef.dab_type = 3;
         int32_t bytes = 0;
-        aa_pen* p = allocate_aa_pen(int32_t(radius * 65536), 65536, 65536, phases, bytes);
+        aa_pen* p = allocate_aa_pen(active_brush().bdef, int32_t(radius * 65536), 65536, 65536, phases, bytes);
         if (p == nullptr) return nullptr;
         pens.push_back(p);
         make_aa_pen(&p, nullptr, int32_t(radius * 65536), 0, 65536, 65536, phases, nullptr, 65536,
-                    nullptr, nullptr, false, current_pen_fill_inputs());
+                    nullptr, nullptr, false, current_pen_fill_inputs(active_brush().bdef));
         return p;
     }
     ResFileRefNum mFile = -1;

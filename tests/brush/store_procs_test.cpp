@@ -482,10 +482,10 @@ TEST(ColourRampTest, RunsFromTheBackgroundToTheCurrentColour) {
     for (const Case& k : cases) {
         active_brush().BSR.cur_color = k.cur;
         active_brush().BSR.bkg_color = k.bkg;
-        build_mask_table();
+        build_mask_table(active_brush().BSR);
         const void* first = active_brush().BSR.color_ramp;
         ASSERT_NE(first, nullptr);
-        build_mask_table(); // rebuilt in place
+        build_mask_table(active_brush().BSR); // rebuilt in place
         EXPECT_EQ(active_brush().BSR.color_ramp, first);
         const auto* ramp = static_cast<const uint32_t*>(first);
         EXPECT_EQ(ramp[0], k.at0);
@@ -496,9 +496,9 @@ TEST(ColourRampTest, RunsFromTheBackgroundToTheCurrentColour) {
             for (int i = 0; i < 256; ++i) ASSERT_EQ(ramp[i], uint32_t(255 - i) * 0x010101u) << i;
         }
     }
-    dispose_mask_table();
+    dispose_mask_table(active_brush().BSR);
     EXPECT_EQ(active_brush().BSR.color_ramp, nullptr);
-    dispose_mask_table();
+    dispose_mask_table(active_brush().BSR);
 }
 
 TEST_F(MaskStoreTest, DepthDabPaintsTheDepthPlaneOnTheAverageDepthAndSavesItsTiles) {

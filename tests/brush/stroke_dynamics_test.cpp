@@ -19,7 +19,7 @@ TEST(StrokeDynamics, StartUpRegistersTheDynamicsTheStrokeRoadCalls) {
     // An unanimated property reads as full whatever the dab.
     OwnedTrackingState dab;
     dab.pnt.pressure = 0x4000;
-    EXPECT_EQ(s.animation_fraction(kAnimatorNone, false, 0.0f, 0, &dab, kControllerSize), 0x10000);
+    EXPECT_EQ(s.animation_fraction(active_brush().bdef, kAnimatorNone, false, 0.0f, 0, &dab, kControllerSize), 0x10000);
     StrokeDynamics::set(saved);
     // Start-up registered the variability procedures by name; later tests
     // expect none.

@@ -44,6 +44,8 @@ struct stroke_dab {
     int32_t x, y; // 16.16 position
     pen_header* dab;
     int16_t width, height; // of the dab, kept as the dab may be freed after it is stored
+    const brush_state_record* state; // the state the dab was stored with
+    int32_t opacity;                 // its opacity then
 };
 
 // What the test's host sees of the engine.
@@ -60,7 +62,8 @@ stroke_host_record* g_stroke_host = nullptr;
 void stroke_recording_store(stroke_context& stroke, pen_header* pen, Point at, int* position,
                             picture* target, brush_state_record* state) {
     pen_header* dab = pen;
-    g_stroke_host->dabs.push_back({at, position[0], position[1], dab, dab->width, dab->height});
+    g_stroke_host->dabs.push_back({at, position[0], position[1], dab, dab->width, dab->height, state,
+                                   state ? state->opacity : 0});
     g_stroke_host->replaying.push_back(*engine_context().replaying_stroke);
     pen_store(stroke, pen, at, position, target, state);
 }
@@ -264,7 +267,7 @@ TEST_F(StrokeTest, DynamicDabsAreStampedForTheirPlaceAlongTheSegment) {
     orvella_test::ScopedSlot<BrushToolHost> hosted(&tools); // also when an assertion leaves early
     active_brush().bdef.dab_type = 52;
     MovingStampDab dab;
-    ASSERT_EQ(build_dynamic_stamp_speckles(dab, nullptr), 0);
+    ASSERT_EQ(build_dynamic_stamp_speckles(active_brush(), dab, nullptr), 0);
     stroke_open_undo(); // as a stroke's first point does
     struct Case {
         const char* what;
@@ -577,7 +580,7 @@ int32_t stroke_tracking_fraction(int, bool, float, int, BrushTrackingState* s, i
 // Every animation fraction is taken from stroke_tracking_fraction.
 class TrackingFractions : public IStrokeDynamics {
 public:
-    int32_t animation_fraction(int animator, bool invert, float direction, int treatment,
+    int32_t animation_fraction(const brush_def_record&, int animator, bool invert, float direction, int treatment,
                                BrushTrackingState* state, int controller) override {
         return stroke_tracking_fraction(animator, invert, direction, treatment, state, controller);
     }
@@ -1144,7 +1147,7 @@ int32_t stroke_test_fraction(int, bool, float, int, BrushTrackingState*, int con
 // Every animation fraction is taken from stroke_test_fraction.
 class SeamFractions : public IStrokeDynamics {
 public:
-    int32_t animation_fraction(int animator, bool invert, float direction, int treatment,
+    int32_t animation_fraction(const brush_def_record&, int animator, bool invert, float direction, int treatment,
                                BrushTrackingState* state, int controller) override {
         return stroke_test_fraction(animator, invert, direction, treatment, state, controller);
     }
@@ -1412,31 +1415,54 @@ TEST_F(StrokeTest, SegmentsAreLaidOnTheStrokeTheyAreHanded) {
     EXPECT_EQ(storeproc(), store_proc(stroke_recording_store));
 }
 
-// A stroke spaces and stores its dabs by the brush it was handed, not by the
-// program's current brush: a handed brush of twice the advance lays half the
-// dabs over the same length, and the current brush is left as it was.
+// A stroke spaces, shades and stores its dabs by the brush it was handed, not
+// by the program's current brush: a handed brush of twice the advance lays
+// half the dabs over the same length, one of half the opacity stores its dabs
+// at half opacity; each dab is stored with the handed brush's state, which
+// keeps the last dab's place, and the current brush is left as it was.
 TEST_F(StrokeTest, DabsFollowTheBrushTheStrokeWasHanded) {
     DabOutputSeams seams(doc);
     Build();
     cur_radius = pen_set().pen_vector[0]->radius;
-    ActiveBrush wide = active_brush();
-    wide.bdef.advance = 2 * active_brush().bdef.advance;
-    const float current_advance = active_brush().bdef.advance;
-    auto own = std::make_unique<stroke_context>(wide);
-    own->binding = g_engine_stroke().binding;
     const int32_t s = dab_spacing(g_engine_stroke(), 0x10000, 0);
     ASSERT_GT(s, 0x20000);
-    // Twice the advance, within the rounding of the 16.16 steps.
-    const int32_t wide_s = dab_spacing(*own, 0x10000, 0);
-    EXPECT_NEAR(wide_s, 2 * s, 16);
-    own->copies[0].last_point = stroke_point(150, 100);
-    host.dabs.clear();
-    int remaining = 2 * wide_s;
-    output_next_point(*own, nullptr, 0, params, clone, remaining, 0x10000, 0, 0, 0, 0, 0, 0, 0);
-    ASSERT_EQ(host.dabs.size(), 2u);
-    for (int k = 0; k < 2; ++k)
-        EXPECT_EQ(host.dabs[size_t(k)].x, (150 << 16) + (k + 1) * wide_s) << k;
-    EXPECT_EQ(active_brush().bdef.advance, current_advance);
+    struct Case {
+        const char* what;
+        void (*hand)(brush_def_record& b);
+        int spacings;    // the handed brush's spacing, in the current brush's
+        int32_t opacity; // the state's opacity each dab is stored with
+    };
+    const Case cases[] = {
+        {"twice the advance", [](brush_def_record& b) { b.advance *= 2; }, 2, 0x10000},
+        {"half the opacity", [](brush_def_record& b) { b.opacity = 0.5f; }, 1, 0x8000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ActiveBrush current = active_brush();
+        ASSERT_EQ(current.bdef.opacity, 1.0f);
+        ActiveBrush handed = current;
+        c.hand(handed.bdef);
+        auto own = std::make_unique<stroke_context>(handed);
+        own->binding = g_engine_stroke().binding;
+        // The spacing, within the rounding of the 16.16 steps.
+        const int32_t handed_s = dab_spacing(*own, 0x10000, 0);
+        EXPECT_NEAR(handed_s, c.spacings * s, 16);
+        own->copies[0].last_point = stroke_point(150, 100);
+        host.dabs.clear();
+        int remaining = 2 * handed_s;
+        output_next_point(*own, nullptr, 0, params, clone, remaining, 0x10000, 0, 0, 0, 0, 0, 0, 0);
+        ASSERT_EQ(host.dabs.size(), 2u);
+        for (int k = 0; k < 2; ++k) {
+            const stroke_dab& d = host.dabs[size_t(k)];
+            EXPECT_EQ(d.x, (150 << 16) + (k + 1) * handed_s) << k;
+            EXPECT_EQ(d.state, &handed.BSR) << k;
+            EXPECT_EQ(d.opacity, c.opacity) << k;
+        }
+        EXPECT_EQ(handed.BSR.dab_x, host.dabs.back().x);
+        EXPECT_EQ(active_brush().bdef.advance, current.bdef.advance);
+        EXPECT_EQ(active_brush().BSR.opacity, current.BSR.opacity);
+        EXPECT_EQ(active_brush().BSR.dab_x, current.BSR.dab_x);
+    }
 }
 
 // A dab is stored only where it overlaps the picture. One that touches an edge

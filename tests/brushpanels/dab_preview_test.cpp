@@ -33,7 +33,7 @@ protected:
         // A hard-edged profile, so the dab's width reads off one row.
         active_brush().bdef.profile = 3;
         update_brush_globals();
-        update_transform();
+        update_transform(active_brush().bdef);
         mBefore = Registered<IBrushControls>::set(&mGhost);
     }
     void TearDown() override {

@@ -18,20 +18,20 @@ bool thick_dab_type(int32_t t) { return t == 48 || t == 49 || t == 50 || t == 52
 
 // Rows, columns and hot spot of the dab of one phase; false when the dab
 // type has no pens.
-bool dab_shape(int32_t type, int32_t radius, int32_t x, int32_t y, double px, double py,
-               pen_header& h);
+bool dab_shape(const brush_def_record& brush, int32_t type, int32_t radius, int32_t x, int32_t y,
+               double px, double py, pen_header& h);
 
 } // namespace
 
-bool aa_pen_dab_shape(int32_t type, int32_t radius, int32_t x, int32_t y, double px, double py,
-                      pen_header& head) {
-    return dab_shape(type, radius, x, y, px, py, head);
+bool aa_pen_dab_shape(const brush_def_record& brush, int32_t type, int32_t radius, int32_t x,
+                      int32_t y, double px, double py, pen_header& head) {
+    return dab_shape(brush, type, radius, x, y, px, py, head);
 }
 
 namespace {
 
-bool dab_shape(int32_t type, int32_t radius, int32_t x, int32_t y, double px, double py,
-               pen_header& h) {
+bool dab_shape(const brush_def_record& brush, int32_t type, int32_t radius, int32_t x, int32_t y,
+               double px, double py, pen_header& h) {
     const double r = radius / 65536.0;
     int side = 0;
     switch (type) {
@@ -45,7 +45,7 @@ bool dab_shape(int32_t type, int32_t radius, int32_t x, int32_t y, double px, do
         return true;
     }
     case 1: {
-        const double H = active_brush().bdef.hardness;
+        const double H = brush.hardness;
         side = int(std::trunc(std::ceil(2 * (r + 0.75 * (r - H * r)) - 0.0001) + 0.0001));
         if ((side & 1) != (int(std::trunc(2 * r + 0.5)) & 1)) ++side;
         h = {int16_t(side), int16_t(side), int16_t(side / 2), int16_t(side / 2)};
@@ -145,14 +145,15 @@ void fill_speckles(Handle dab, int32_t radius, int32_t phase_x, int32_t phase_y,
 
 } // namespace
 
-void fill_static_bristle_dab(Handle dab, int32_t radius, int32_t phase_x, int32_t phase_y,
-                             int32_t scale) {
-    if (dab != nullptr) fill_speckles(dab, radius, phase_x, phase_y, scale, current_pen_fill_inputs());
+void fill_static_bristle_dab(const brush_def_record& brush, Handle dab, int32_t radius,
+                             int32_t phase_x, int32_t phase_y, int32_t scale) {
+    if (dab != nullptr)
+        fill_speckles(dab, radius, phase_x, phase_y, scale, current_pen_fill_inputs(brush));
 }
 
-pen_fill_inputs current_pen_fill_inputs() {
+pen_fill_inputs current_pen_fill_inputs(const brush_def_record& variant) {
     pen_fill_inputs in;
-    in.variant = &active_brush().bdef;
+    in.variant = &variant;
     in.speckles = &g_speckles();
     in.angle_steps = pen_set().n_ang_steps;
     in.picture_width = *engine_context().pen_picture_width;
@@ -166,19 +167,20 @@ int32_t fixed_mul(int32_t a, int32_t b) { return int32_t(std::trunc(double(a) * 
 
 } // namespace
 
-aa_pen* allocate_aa_pen(int32_t radius, int32_t x, int32_t y, int16_t phases, int32_t& bytes) {
+aa_pen* allocate_aa_pen(const brush_def_record& brush, int32_t radius, int32_t x, int32_t y,
+                        int16_t phases, int32_t& bytes) {
     if (phases < 1 || phases > kMaxPhases) return nullptr;
     auto* pen = reinterpret_cast<aa_pen*>(FullNewPtr(int(sizeof(aa_pen))));
     if (pen == nullptr) return nullptr;
     std::memset(pen, 0, sizeof(aa_pen));
     pen->phases = phases;
     bytes = 536;
-    const int32_t type = active_brush().bdef.dab_type;
+    const int32_t type = brush.dab_type;
     for (int i = 0; i < phases; ++i) {
         for (int j = 0; j < phases; ++j) {
             pen_header h;
-            if (active_brush().bdef.thinness == 0.0f || active_brush().bdef.radius == 0.0f ||
-                !dab_shape(type, radius, x, y, double(j) / phases, double(i) / phases, h) ||
+            if (brush.thinness == 0.0f || brush.radius == 0.0f ||
+                !dab_shape(brush, type, radius, x, y, double(j) / phases, double(i) / phases, h) ||
                 h.height <= 0 || h.width <= 0) {
                 dispose_aa_pen(pen);
                 return nullptr;
@@ -393,15 +395,17 @@ void psstyle_dab(Handle dab, int32_t radius, int32_t angle, bool preview, const 
 
 } // namespace
 
-void compute_circular_pen_dab(Handle dab, Handle* captured, int32_t radius, int32_t angle,
-                              int32_t x, int32_t /*y*/, int32_t phase_x, int32_t phase_y,
-                              const uint8_t* water, const int32_t forward[4], bool active) {
+void compute_circular_pen_dab(const brush_def_record& brush, Handle dab, Handle* captured,
+                              int32_t radius, int32_t angle, int32_t x, int32_t /*y*/,
+                              int32_t phase_x, int32_t phase_y, const uint8_t* water,
+                              const int32_t forward[4], bool active) {
     circular_dab(dab, captured, radius, angle, x, phase_x, phase_y, water, forward, active,
-                 current_pen_fill_inputs());
+                 current_pen_fill_inputs(brush));
 }
 
-void compute_psstyle_dab(Handle dab, int32_t radius, int32_t angle, bool preview) {
-    psstyle_dab(dab, radius, angle, preview, current_pen_fill_inputs());
+void compute_psstyle_dab(const brush_def_record& brush, Handle dab, int32_t radius, int32_t angle,
+                         bool preview) {
+    psstyle_dab(dab, radius, angle, preview, current_pen_fill_inputs(brush));
 }
 
 void make_aa_pen(aa_pen** pen_ref, Handle* captured, int32_t radius, int32_t angle, int32_t x,

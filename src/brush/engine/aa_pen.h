@@ -34,14 +34,15 @@ inline unsigned char* dab_bytes(Handle dab) { return reinterpret_cast<unsigned c
 
 // Allocates a pen of the current dab type for the radius and squezes (16.16)
 // with `phases` phases per axis (1 to 8); `bytes` is set to the pen's size.
-// Null, with nothing left allocated, when the dab type has no pens, the
-// brush's radius or thinness is 0, or memory runs out.
-aa_pen* allocate_aa_pen(int32_t radius, int32_t x, int32_t y, int16_t phases, int32_t& bytes);
+// Null, with nothing left allocated, when `brush`'s dab type has no pens,
+// its radius or thinness is 0, or memory runs out.
+aa_pen* allocate_aa_pen(const BrushDefinition& brush, int32_t radius, int32_t x, int32_t y,
+                        int16_t phases, int32_t& bytes);
 void dispose_aa_pen(aa_pen* pen);
 // Rows, columns and hot spot of one phase's dab (phase offsets px, py in
-// pixels); false when the dab type has no pens.
-bool aa_pen_dab_shape(int32_t type, int32_t radius, int32_t x, int32_t y, double px, double py,
-                      pen_header& head);
+// pixels) for `brush`; false when the dab type has no pens.
+bool aa_pen_dab_shape(const BrushDefinition& brush, int32_t type, int32_t radius, int32_t x,
+                      int32_t y, double px, double py, pen_header& head);
 
 // What filling pens reads besides its arguments: the variant, the
 // static-bristle point set, the number of angle steps of the set and the
@@ -54,8 +55,8 @@ struct pen_fill_inputs {
     int16_t angle_steps = 1;
     int32_t picture_width = 0, picture_height = 0;
 };
-// The engine's as they are now (the current variant and point set).
-pen_fill_inputs current_pen_fill_inputs();
+// The engine's as they are now for `variant` (and the current point set).
+pen_fill_inputs current_pen_fill_inputs(const BrushDefinition& variant);
 
 // Fills an allocated pen: circular and eraser dabs from the brush's profile,
 // computed elliptic dabs, single pixels, static-bristle speckles (`scale`:
@@ -67,15 +68,17 @@ void make_aa_pen(aa_pen** pen, Handle* captured, int32_t radius, int32_t angle, 
                  const int32_t forward[4], const int32_t inverse[4], bool squeezed,
                  const pen_fill_inputs& inputs);
 
-// The single-dab fills below read the engine's current inputs.
+// The single-dab fills below read the engine's current inputs for `brush`.
 // One circular dab for the radius, angle, squeezes and phase offsets (16.16).
-void compute_circular_pen_dab(Handle dab, Handle* captured, int32_t radius, int32_t angle,
-                              int32_t x, int32_t y, int32_t phase_x, int32_t phase_y,
-                              const uint8_t* water, const int32_t forward[4], bool active);
+void compute_circular_pen_dab(const BrushDefinition& brush, Handle dab, Handle* captured,
+                              int32_t radius, int32_t angle, int32_t x, int32_t y, int32_t phase_x,
+                              int32_t phase_y, const uint8_t* water, const int32_t forward[4],
+                              bool active);
 // One static-bristle dab (speckles of the point set) for the radius, phase
 // offsets and size relative to the brush radius (16.16); digital-wet
 // methods get two levels, 0 and 65.
-void fill_static_bristle_dab(Handle dab, int32_t radius, int32_t phase_x, int32_t phase_y,
-                             int32_t scale);
+void fill_static_bristle_dab(const BrushDefinition& brush, Handle dab, int32_t radius,
+                             int32_t phase_x, int32_t phase_y, int32_t scale);
 // One computed elliptic dab: a hard core with a Gaussian fall-off.
-void compute_psstyle_dab(Handle dab, int32_t radius, int32_t angle, bool preview);
+void compute_psstyle_dab(const BrushDefinition& brush, Handle dab, int32_t radius, int32_t angle,
+                         bool preview);

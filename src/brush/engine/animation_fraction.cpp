@@ -18,10 +18,10 @@ namespace {
 
 using Zantiq::Orvella::BrushEngine::PerlinNoise;
 
-using dynamics_math::fixed_product;
-using dynamics_math::kFixedOne;
-using dynamics_math::setting_fixed;
-using dynamics_math::trunc_sat;
+using Zantiq::Orvella::BrushEngine::dynamics_math::fixed_product;
+using Zantiq::Orvella::BrushEngine::dynamics_math::kFixedOne;
+using Zantiq::Orvella::BrushEngine::dynamics_math::setting_fixed;
+using Zantiq::Orvella::BrushEngine::dynamics_math::trunc_sat;
 
 int32_t clamp_fraction(int32_t v) { return std::clamp(v, 0, kFixedOne); }
 
@@ -39,8 +39,7 @@ struct jitter_rule {
     const float* floor = nullptr;
 };
 
-jitter_rule rule_for(int controller) {
-    const brush_def_record& d = active_brush().bdef;
+jitter_rule rule_for(const brush_def_record& d, int controller) {
     switch (controller) {
     case kControllerSize: return {&d.radius_jitter, &d.radius_jitter_scale, nullptr};
     case kControllerAngle: return {&d.angle_jitter, &d.angle_jitter_scale, nullptr};
@@ -80,8 +79,7 @@ int slot_for(int controller) {
 
 // Speed: 1 when still, falling towards 0 as the speed reaches the scale
 // times the bias, shaped by the power, and slewed by at most 1/64 a dab.
-int32_t velocity_fraction(const BrushTrackingState& s) {
-    const brush_def_record& d = active_brush().bdef;
+int32_t velocity_fraction(const brush_def_record& d, const BrushTrackingState& s) {
     int32_t vs = glbDynamics.vscale, vp = glbDynamics.vpower;
     if (d.use_brush_tracking) {
         vs = setting_fixed(d.brush_tracking_vscale);
@@ -153,8 +151,8 @@ int32_t clone_fraction(const BrushTrackingState& s) {
     return ((30 * r + 59 * g + 11 * b + 50) / 100) * 257;
 }
 
-int32_t raw_fraction(int animator, float direction, int treatment, const BrushTrackingState* s,
-                     int controller) {
+int32_t raw_fraction(const brush_def_record& b, int animator, float direction, int treatment,
+                     const BrushTrackingState* s, int controller) {
     if (animator == kAnimatorNone) {
         if (treatment == kAngleViewRelative) {
             const int32_t rho = BrushDynamicsHost::get().view_rotation();
@@ -178,7 +176,8 @@ int32_t raw_fraction(int animator, float direction, int treatment, const BrushTr
     // Every remaining input reads the point; without one it reads as 1.
     if (!s || !s->point) return kFixedOne;
     switch (animator) {
-    case kAnimatorVelocity: return velocity_fraction(*s);
+    case kAnimatorVelocity:
+        return velocity_fraction(b, *s);
     case kAnimatorAngle: return angle_fraction(*s, direction, treatment);
     case kAnimatorPressure: return s->point->pressure;
     case kAnimatorWheel: return s->point->wheel;
@@ -235,8 +234,7 @@ int SmoothJitterHelper::GetSmoothJitter(const BrushTrackingState* state, float s
     return trunc_sat(std::clamp(0.5f + n, 0.0f, 1.0f) * 65536.0 + 0.5);
 }
 
-float SmoothJitterHelper::GetColorVariabilitySmoothJitter(float x, float y) {
-    const float scale = active_brush().bdef.color_variability_jitter_scale;
+float SmoothJitterHelper::GetColorVariabilitySmoothJitter(float scale, float x, float y) {
     SlotState& slot = slots[kColorVariability];
     const float step = step_for(slot, scale);
     const float n = PerlinNoise::Noise(x * step, y * step, slot.offset);
@@ -256,14 +254,15 @@ void SmoothJitterHelper::StartStroke() {
 
 // ---- the fraction -----------------------------------------------------------
 
-float AnimationFraction::getAudioMultiplier(int controller) {
-    const BrushAudioImpact* e = controller_audio(active_brush().bdef, controller);
+float Zantiq::Orvella::BrushEngine::AnimationFraction::getAudioMultiplier(const brush_def_record& b,
+                                                                          int controller) {
+    const BrushAudioImpact* e = controller_audio(b, controller);
     return e && e->enabled ? e->multiplier : -1.0f;
 }
 
-int AnimationFraction::applyAudioExpression(int v, const BrushTrackingState* state,
-                                            int controller) {
-    const float m = getAudioMultiplier(controller);
+int Zantiq::Orvella::BrushEngine::AnimationFraction::applyAudioExpression(
+    const brush_def_record& b, int v, const BrushTrackingState* state, int controller) {
+    const float m = getAudioMultiplier(b, controller);
     if (m < 0.0f || !state || !state->point) return v;
     const double a = double(m) * double(state->point->audio_level);
     switch (controller) {
@@ -285,15 +284,17 @@ int AnimationFraction::applyAudioExpression(int v, const BrushTrackingState* sta
     case kControllerBleed:
     case kControllerResaturation:
     case kControllerDepth:
-        v = apply_floor(v, rule_for(controller).floor);
+        v = apply_floor(v, rule_for(b, controller).floor);
         break;
     default: break;
     }
     return v;
 }
 
-int AnimationFraction::applyJitter(int v, BrushTrackingState* state, int controller) {
-    const jitter_rule rule = rule_for(controller);
+int Zantiq::Orvella::BrushEngine::AnimationFraction::applyJitter(const brush_def_record& b, int v,
+                                                                 BrushTrackingState* state,
+                                                                 int controller) {
+    const jitter_rule rule = rule_for(b, controller);
     const bool jittered = rule.amount && *rule.amount > 0.005f;
     if (jittered) {
         // A smoothed property follows the noise; any other takes the next
@@ -323,15 +324,24 @@ int AnimationFraction::applyJitter(int v, BrushTrackingState* state, int control
     return apply_floor(v, rule.floor);
 }
 
-int get_animation_fraction(int animator, bool invert, float direction, int treatment,
-                           BrushTrackingState* state, int controller) {
-    int32_t v = clamp_fraction(raw_fraction(animator, direction, treatment, state, controller));
+int get_animation_fraction(const brush_def_record& b, int animator, bool invert, float direction,
+                           int treatment, BrushTrackingState* state, int controller) {
+    int32_t v = clamp_fraction(raw_fraction(b, animator, direction, treatment, state, controller));
     if (invert) v = kFixedOne - v;
     if (state && state->point && state->point->audio_level >= 0.0f)
-        v = clamp_fraction(AnimationFraction::applyAudioExpression(v, state, controller));
+        v = clamp_fraction(Zantiq::Orvella::BrushEngine::AnimationFraction::applyAudioExpression(
+            b, v, state, controller));
     if (BrushDynamicsHost::get().use_jitter())
-        v = clamp_fraction(AnimationFraction::applyJitter(v, state, controller));
+        v = clamp_fraction(
+            Zantiq::Orvella::BrushEngine::AnimationFraction::applyJitter(b, v, state, controller));
     return v;
+}
+
+int get_animation_fraction(int animator, bool invert, float direction, int treatment,
+                           BrushTrackingState* state, int controller) {
+    // The media tools ask without a brush: the owner's current one.
+    return get_animation_fraction(active_brush().bdef, animator, invert, direction, treatment,
+                                  state, controller);
 }
 
 long animation_start() {

@@ -31,8 +31,8 @@ public:
     // step.
     int GetSmoothJitter(const BrushTrackingState* state, float scale, BrushController controller);
     // Raw noise (about -1..1) for colour variability at pixel (x, y), with
-    // the smoothness of "color-variability-jitter-scale".
-    float GetColorVariabilitySmoothJitter(float x, float y);
+    // the smoothness `scale` (a brush's "color-variability-jitter-scale").
+    float GetColorVariabilitySmoothJitter(float scale, float x, float y);
     // The noise step for a smoothness: 1 below 0.005, small and slowly
     // shrinking from 0.2581 up, (1 - s)^16 between.
     static float GetSmoothScale(float scale);
@@ -56,14 +56,20 @@ int32_t& last_velocity();
 
 // The fraction for one property of one dab. `state` may be null: inputs of
 // the point then read as 1 and the audio step is skipped.
+int get_animation_fraction(const brush_def_record& brush, int animator, bool invert,
+                           float direction, int treatment, BrushTrackingState* state,
+                           int controller);
+// The same for the owner's current brush (callers that hold no brush).
 int get_animation_fraction(int animator, bool invert, float direction, int treatment,
                            BrushTrackingState* state, int controller);
 // At each stroke's first point: the speed fraction starts again from 1.
 long animation_start();
 
-namespace AnimationFraction {
+namespace Zantiq::Orvella::BrushEngine::AnimationFraction {
 // The property's audio multiplier when its audio expression is on, else -1.
-float getAudioMultiplier(int controller);
-int applyAudioExpression(int fraction, const BrushTrackingState* state, int controller);
-int applyJitter(int fraction, BrushTrackingState* state, int controller);
-} // namespace AnimationFraction
+float getAudioMultiplier(const brush_def_record& brush, int controller);
+int applyAudioExpression(const brush_def_record& brush, int fraction,
+                         const BrushTrackingState* state, int controller);
+int applyJitter(const brush_def_record& brush, int fraction, BrushTrackingState* state,
+                int controller);
+} // namespace Zantiq::Orvella::BrushEngine::AnimationFraction

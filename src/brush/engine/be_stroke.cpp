@@ -84,7 +84,7 @@ bool classic_dab(const stroke_context& stroke) {
 // simulated bristle spine; not while a plug-in draws the stroke.
 bool use_deformable_bitmap_brush(const stroke_context& stroke) {
     return !stroke.plugin.first_point && !stroke.plugin.next_point && !stroke.plugin.end &&
-           classic_dab(stroke) && use_deformable_brush();
+           classic_dab(stroke) && use_deformable_brush(stroke.brush());
 }
 
 // Dab types whose bearing or rotation follows the brush's base angle.
@@ -178,11 +178,11 @@ BrushSavePnt played_point(const BrushSavePnt& p, const StrokeParams& params) {
 }
 
 // A one-point clone awaiting its destination takes the stroke's first point.
-void settle_clone_destination(const BrushSavePnt* point) {
+void settle_clone_destination(const brush_def_record& brush, const BrushSavePnt* point) {
     Point at;
     at.h = int16_t(std::clamp<int64_t>((int64_t(point->x) + 0x8000) >> 16, INT16_MIN, INT16_MAX));
     at.v = int16_t(std::clamp<int64_t>((int64_t(point->y) + 0x8000) >> 16, INT16_MIN, INT16_MAX));
-    update_clone_offsets(at, false);
+    update_clone_offsets(brush, at, false);
 }
 
 // The first point of a media stroke: what the tools paint, the stroke's
@@ -190,16 +190,17 @@ void settle_clone_destination(const BrushSavePnt* point) {
 void media_first_point(stroke_context& stroke, int copy, BrushSavePnt* point, StrokeParams& params, StructuredCloneParams& clone,
                        bool option, BrushTrackingState& tracking) {
     const brush_def_record& b = stroke.brush();
-    settle_clone_destination(point);
+    settle_clone_destination(b, point);
     picture* target = drawing_picture();
     stroke.do_depth = target != nullptr && target->depth_db.valid() && (b.z_drawing_mask & 2) != 0;
     stroke.do_color = !stroke.do_depth || (b.z_drawing_mask & 1) != 0;
     // The spray tools run their colour and depth passes by these flags.
     spray_def.draw_color = stroke.do_color;
     spray_def.draw_depth = stroke.do_depth;
-    brush_state_record& s = active_brush().BSR;
+    brush_state_record& s = stroke.state();
     const int32_t f = StrokeDynamics::get().animation_fraction(
-        b.depth_animator, (b.behavior_flags & kBehaviorDepthInvert) != 0, b.direction_depth, 0, &tracking, 12);
+        b, b.depth_animator, (b.behavior_flags & kBehaviorDepthInvert) != 0, b.direction_depth, 0,
+        &tracking, 12);
     s.depth = int32_t(std::trunc(double(stroke_fixed(b.depth)) * f / 65536.0));
     s.depth_88 = uint16_t((uint32_t(s.depth) >> 8) & 0xFFFF);
     stroke.copies[copy].tool_point = played_point(*point, params);
@@ -243,9 +244,9 @@ void media_next_point(stroke_context& stroke, int copy, BrushSavePnt* point, Str
 
 } // namespace
 
-void set_stroke_state() {
-    brush_state_record& s = active_brush().BSR;
-    const brush_def_record& b = active_brush().bdef;
+void set_stroke_state(const stroke_context& stroke) {
+    brush_state_record& s = stroke.state();
+    const brush_def_record& b = stroke.brush();
     IBrushHost& host = BrushHost::get();
     const drawing_mask mask = host.main_drawing_mask();
     s.span_mode = uint8_t(std::clamp(host.selection_draw_mode(), 1, 3));
@@ -278,7 +279,7 @@ void brush_first_point(stroke_context& stroke, int copy, BrushSavePnt* point, St
     *engine_context().stroke_direc = 0x640000;
     stroke.direction = 100.0f;
     stroke.pressure = point->pressure;
-    set_stroke_state();
+    set_stroke_state(stroke);
     if (b.pen_type >= 41 && b.pen_type <= 45 && b.stroke_type != 3)
         WetStrokes::get().prepare_wet_database(drawing_picture(), b.pen_type);
     if (b.stroke_type == 2) {
@@ -298,7 +299,7 @@ void brush_first_point(stroke_context& stroke, int copy, BrushSavePnt* point, St
         stroke.plugin.first_point(drawing_picture(), &tracking);
     } else if (classic_dab(stroke)) {
         // The first point always gets one dab.
-        settle_clone_destination(point);
+        settle_clone_destination(b, point);
         output_point(stroke, nullptr, copy, &tracking, params, clone, 0x10000);
     } else {
         media_first_point(stroke, copy, point, params, clone, option, tracking);
@@ -432,6 +433,7 @@ void brush_next_point(stroke_context& stroke, int copy, BrushSavePnt* point, Str
 void BrushEngine_brush_first_point(BrushSavePnt* point, StrokeParams& params, StructuredCloneParams& clone,
                                    bool option, int mirror_count, const double* mirror_angles,
                                    double angle_offset, const double* centre) {
+    // The stroke takes the owner's current brush and paints with it to its end.
     stroke_context& stroke = g_engine_stroke();
     stroke.take_brush(active_brush());
     bound_entering_point(point, params);
@@ -453,9 +455,9 @@ void BrushEngine_brush_next_point(BrushSavePnt* point, StrokeParams& params, Str
                   [&](int copy) { brush_next_point(stroke, copy, point, params, clone, option); });
 }
 
-void EndStroke() {
+void EndStroke(const stroke_context& stroke) {
     picture* p = drawing_picture();
-    const int method = active_brush().bdef.pen_type;
+    const int method = stroke.brush().pen_type;
     if (p && p->digital_wet && (method == 44 || method == 45)) WetStrokes::get().dry_marker(p);
 }
 
@@ -483,5 +485,5 @@ void BrushEngine_brush_draw_end(int mirror_count) {
             tool->Update(changed, true);
         }
     }
-    EndStroke();
+    EndStroke(stroke);
 }

@@ -145,11 +145,11 @@ void brush_first_point(stroke_context& stroke, int copy, BrushSavePnt* point, St
                        StructuredCloneParams& clone, bool option);
 void brush_next_point(stroke_context& stroke, int copy, BrushSavePnt* point, StrokeParams& params,
                       StructuredCloneParams& clone, bool option);
-// The brush state's fields that hold for a whole stroke (selection mode,
-// depth controls, paper colour, clone sampling, smoothing).
-void set_stroke_state();
+// The stroke's brush state fields that hold for a whole stroke (selection
+// mode, depth controls, paper colour, clone sampling, smoothing).
+void set_stroke_state(const stroke_context& stroke);
 // Dries the marker paint of the drawing picture after a marker stroke.
-void EndStroke();
+void EndStroke(const stroke_context& stroke);
 
 void BrushEngineSetDoingStrokePreview(bool on);
 bool GetDoingStrokePreview();

@@ -1,8 +1,9 @@
 // What the per-dab dynamics read beyond the brush definition: a few host
 // values of the running stroke and the host procedures they sample through.
 // Every brush setting (expressions, jitter, colour variability, the paint
-// well) is read from the one definition record, active_brush().bdef, so that a
-// variant setting reaches the stroke road and the dynamics alike.
+// well) is read from the one definition record, the variant the stroke was
+// handed, so that a variant setting reaches the stroke road and the dynamics
+// alike.
 #pragma once
 
 #include <cstdint>

@@ -91,8 +91,9 @@ bool BrushEngine_brush_init(IRIP& store) {
     // for them the engine can't start.
     if (!register_brush_media()) return false;
     if (!CBrushInit()) return false;
-    // The current variant starts as a plain circular colour dab.
-    brush_def_record& b = active_brush().bdef;
+    // The owner's current variant starts as a plain circular colour dab.
+    ActiveBrush& brush = active_brush();
+    brush_def_record& b = brush.bdef;
     b.version_number = 0;
     b.variant_name[0] = 0;
     b.dab_type = 0;
@@ -112,8 +113,8 @@ bool BrushEngine_brush_init(IRIP& store) {
     register_engine_procs();
     // The subtractive kernels read the core library's colour-mix tables
     // (absent until they are loaded; those kernels then paint nothing).
-    install_colormix_tables(active_brush().BSR);
-    set_pen_type();
+    install_colormix_tables(brush.BSR);
+    set_pen_type(brush);
     InitDeformableMediaWeights();
     allocate_store_contexts();
     return true;
@@ -121,7 +122,8 @@ bool BrushEngine_brush_init(IRIP& store) {
 
 void BrushEngine_brush_terminate() {
     dispose_store_contexts();
-    dispose_mask_table();
+    // The colour ramp lives in the owner's current brush state.
+    dispose_mask_table(active_brush().BSR);
 }
 
 uint64_t compute_brush_buffers_size() {
@@ -177,14 +179,13 @@ bool allocate_brush_buffers() {
     return true;
 }
 
-void set_brush_state_grain(int g) {
-    const brush_def_record& b = active_brush().bdef;
+void set_brush_state_grain(const brush_def_record& b, brush_state_record& s, int g) {
     const double lo = b.min_grain, hi = b.max_grain;
-    store_brush_state_grain(int(int64_t(std::trunc((lo + double(g) / 65536.0 * (hi - lo)) * 65536.0 + 0.5))));
+    store_brush_state_grain(
+        s, int(int64_t(std::trunc((lo + double(g) / 65536.0 * (hi - lo)) * 65536.0 + 0.5))));
 }
 
-void store_brush_state_grain(int grain) {
-    brush_state_record& s = active_brush().BSR;
+void store_brush_state_grain(brush_state_record& s, int grain) {
     s.grain_scale_16447 = scaled(16447, grain);
     s.grain_scale_516 = scaled(516, grain);
     s.grain_scale_258 = scaled(258, grain);
@@ -193,8 +194,7 @@ void store_brush_state_grain(int grain) {
     s.grain = grain;
 }
 
-void set_brush_state_opacity(int o) {
-    brush_state_record& s = active_brush().BSR;
+void set_brush_state_opacity(brush_state_record& s, int o) {
     s.opacity_scale_16447 = scaled(16447, o);
     s.opacity_scale_516 = scaled(516, o);
     s.opacity_scale_258 = scaled(258, o);
@@ -203,22 +203,37 @@ void set_brush_state_opacity(int o) {
     s.opacity = o;
 }
 
+// The media tools and plug-ins set the owner's current brush state.
+void set_brush_state_grain(int g) {
+    ActiveBrush& brush = active_brush();
+    set_brush_state_grain(brush.bdef, brush.BSR, g);
+}
+void store_brush_state_grain(int grain) {
+    store_brush_state_grain(active_brush().BSR, grain);
+}
+void set_brush_state_opacity(int o) {
+    set_brush_state_opacity(active_brush().BSR, o);
+}
+
 void set_brush_state_cur_color(uint32_t c) { active_brush().BSR.cur_color = c; }
 void set_brush_state_bkg_color(uint32_t c) { active_brush().BSR.bkg_color = c; }
 
 void brush_color_change() {
     // The colourising methods read the ramp from the background to the
-    // current colour.
-    const int method = active_brush().bdef.pen_type;
-    if (method == 16 || method == 40) build_mask_table();
+    // current colour, of the owner's current brush.
+    ActiveBrush& brush = active_brush();
+    const int method = brush.bdef.pen_type;
+    if (method == 16 || method == 40) build_mask_table(brush.BSR);
     if (glbCBrush && *glbCBrush) (*glbCBrush)->color = engine_context().foreground_color;
-    if (active_brush().bdef.dab_type >= 8) CBrushInterface::instance().SetUpAllBrushes();
+    if (brush.bdef.dab_type >= 8) CBrushInterface::instance().SetUpAllBrushes();
     const bool previewing = EngineVariantHost::get().doing_stroke_preview();
     if (!previewing) MixerBrushWells::get().invalidate_wells();
 }
 
 bool test_brush_buffers_allocated() {
-    const brush_def_record& b = active_brush().bdef;
+    // Asked before a stroke takes the owner's current brush.
+    const ActiveBrush& brush = active_brush();
+    const brush_def_record& b = brush.bdef;
     const store_proc current = storeproc();
     const bool classic = b.dab_type < 8 && b.stroke_type != 3;
     const bool grain_store = current == &dirgrain_store;
@@ -226,6 +241,6 @@ bool test_brush_buffers_allocated() {
     if (g_brush_buffers().clone_buffers == nullptr && classic && (grain_store || clone_stores))
         return false;
     if (g_brush_buffers().clone_buf2 != nullptr) return true;
-    if (classic && grain_store && active_brush().BSR.use_second_grain_buffer) return false;
+    if (classic && grain_store && brush.BSR.use_second_grain_buffer) return false;
     return true;
 }

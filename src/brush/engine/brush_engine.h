@@ -56,9 +56,14 @@ void deallocate_brush_buffers();
 bool test_brush_buffers_allocated();
 
 // Grain slider g (16.16, 0..1) mapped into the variant's grain range;
-// opacity o (16.16); colours as 32-bit pixels.
-void set_brush_state_grain(int g);
+// opacity o (16.16); into the state record of the brush a stroke paints with.
+void set_brush_state_grain(const brush_def_record& brush, brush_state_record& state, int g);
 // The grain g (16.16) itself, with its scaled forms, outside the range.
+void store_brush_state_grain(brush_state_record& state, int g);
+void set_brush_state_opacity(brush_state_record& state, int o);
+// The same into the owner's current brush (media tools, plug-ins); colours
+// as 32-bit pixels.
+void set_brush_state_grain(int g);
 void store_brush_state_grain(int g);
 void set_brush_state_opacity(int o);
 void set_brush_state_cur_color(uint32_t c);

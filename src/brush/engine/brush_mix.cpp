@@ -137,7 +137,9 @@ unsigned NewBrushMix(const brush_state_record& state, int dab_type, unsigned col
 }
 
 unsigned NewBrushMix(unsigned color, unsigned pixel, int weight, bool depth, BlendMode mode) {
-    return NewBrushMix(active_brush().BSR, int(active_brush().bdef.dab_type), color, pixel, weight, depth, mode);
+    // The media tools mix with the owner's current brush.
+    const ActiveBrush& brush = active_brush();
+    return NewBrushMix(brush.BSR, int(brush.bdef.dab_type), color, pixel, weight, depth, mode);
 }
 
 int NewBrushMaskMix(unsigned char value, unsigned char mask, int weight) {

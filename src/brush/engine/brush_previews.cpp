@@ -34,8 +34,7 @@ bool squeeze_is_active(const brush_def_record& b) {
 
 // The squeezes at the current transition (0: the maximum squeezes, 1: the
 // minimum ones).
-void transition_squeezes(double& x, double& y) {
-    const brush_def_record& b = active_brush().bdef;
+void transition_squeezes(const brush_def_record& b, double& x, double& y) {
     const double t = BrushToolHost::get().mapped_tilt(bdef_extras().mouse_tilt);
     x = b.max_x_squeeze + (double(b.min_x_squeeze) - b.max_x_squeeze) * t;
     y = b.max_y_squeeze + (double(b.min_y_squeeze) - b.max_y_squeeze) * t;
@@ -133,9 +132,8 @@ bool circular_preview_type(int32_t t) {
 
 } // namespace
 
-Ptr compute_rectangular_pen_dab(int32_t size, int16_t& height, int16_t& width, int16_t& left,
-                                int16_t& top) {
-    const brush_def_record& b = active_brush().bdef;
+Ptr compute_rectangular_pen_dab(const brush_def_record& b, int32_t size, int16_t& height,
+                                int16_t& width, int16_t& left, int16_t& top) {
     if (b.radius == 0.0f || size <= 0) return nullptr;
     int B = int((int64_t(size) + 0x8000) >> 16);
     const double shrink[] = {1.0, 0.63, 0.78, 0.88, 0.95};
@@ -151,9 +149,8 @@ Ptr compute_rectangular_pen_dab(int32_t size, int16_t& height, int16_t& width, i
     return block;
 }
 
-int display_brush_dab(Handle* captured, int32_t radius, int32_t angle, uint32_t* out, int16_t rows,
-                      int16_t cols, int16_t rowbytes, bool preview) {
-    const brush_def_record& b = active_brush().bdef;
+int display_brush_dab(const brush_def_record& b, Handle* captured, int32_t radius, int32_t angle,
+                      uint32_t* out, int16_t rows, int16_t cols, int16_t rowbytes, bool preview) {
     if (b.thinness == 0.0f || b.radius == 0.0f || out == nullptr || rows <= 0 || cols <= 0) return 0;
     uint8_t water[512];
     const bool wet_method = b.pen_type >= 41 && b.pen_type <= 45 && b.stroke_type != 3;
@@ -163,7 +160,7 @@ int display_brush_dab(Handle* captured, int32_t radius, int32_t angle, uint32_t*
     const bool active = squeeze_is_active(b);
     double x = 1.0, y = 1.0;
     if (active) {
-        transition_squeezes(x, y);
+        transition_squeezes(b, x, y);
         double m[4];
         squeeze_matrix(x, y, b.base_angle, m);
         for (int k = 0; k < 4; ++k) pdef_forwards()[k] = int32_t(std::lround(m[k] * 65536.0));
@@ -183,8 +180,9 @@ int display_brush_dab(Handle* captured, int32_t radius, int32_t angle, uint32_t*
         const int16_t n = int16_t(N), k = int16_t(N / 2);
         standard_dab();
         if (!dab.make(pen_header{n, n, k, k})) return 0;
-        compute_circular_pen_dab(dab.handle, captured, radius, angle, x16, y16, 0, 0,
-                                 wet_method || b.profile == 5 ? water : nullptr, pdef_forwards(), active);
+        compute_circular_pen_dab(b, dab.handle, captured, radius, angle, x16, y16, 0, 0,
+                                 wet_method || b.profile == 5 ? water : nullptr, pdef_forwards(),
+                                 active);
         dab.bytes = dab_bytes(dab.handle);
     } else if (type == 1) {
         const double r = radius / 65536.0, H = preview ? 0.5 : b.hardness;
@@ -193,7 +191,7 @@ int display_brush_dab(Handle* captured, int32_t radius, int32_t angle, uint32_t*
         if (D <= 0 || D > 32767 || !prepare_memory(uint64_t(D) * uint64_t(D)))
             return 0;
         if (!dab.make(pen_header{int16_t(D), int16_t(D), int16_t(D / 2), int16_t(D / 2)})) return 0;
-        compute_psstyle_dab(dab.handle, radius, angle, preview);
+        compute_psstyle_dab(b, dab.handle, radius, angle, preview);
         dab.bytes = dab_bytes(dab.handle);
     } else if (type == 2) {
         static const unsigned char full = 255;
@@ -201,13 +199,13 @@ int display_brush_dab(Handle* captured, int32_t radius, int32_t angle, uint32_t*
         dab.rows = dab.cols = 1;
     } else if (type == 3) {
         pen_header h;
-        if (!aa_pen_dab_shape(3, radius, 65536, 65536, 0.0, 0.0, h) || !dab.make(h)) return 0;
-        fill_static_bristle_dab(dab.handle, radius, 0, 0, 65536);
+        if (!aa_pen_dab_shape(b, 3, radius, 65536, 65536, 0.0, 0.0, h) || !dab.make(h)) return 0;
+        fill_static_bristle_dab(b, dab.handle, radius, 0, 0, 65536);
         dab.bytes = dab_bytes(dab.handle);
     } else if (type == 18) {
         int16_t h = 0, w = 0, left = 0, top = 0;
         const int32_t size = int32_t(std::clamp<int64_t>(2 * int64_t(radius), INT32_MIN, INT32_MAX));
-        dab.block = compute_rectangular_pen_dab(size, h, w, left, top);
+        dab.block = compute_rectangular_pen_dab(b, size, h, w, left, top);
         if (dab.block == nullptr) return 0;
         dab.bytes = reinterpret_cast<const unsigned char*>(dab.block);
         dab.rows = h;
@@ -228,20 +226,20 @@ int display_brush_dab(Handle* captured, int32_t radius, int32_t angle, uint32_t*
     return 0;
 }
 
-void get_brush_fpu_size(int16_t& width, int16_t& height, int32_t scale) {
-    const double side = std::trunc(active_brush().bdef.radius * (scale / 65536.0) + 1.0);
+void get_brush_fpu_size(const brush_def_record& brush, int16_t& width, int16_t& height,
+                        int32_t scale) {
+    const double side = std::trunc(brush.radius * (scale / 65536.0) + 1.0);
     width = height = int16_t(std::clamp(side, -32768.0, 32767.0));
 }
 
-void brush_fpu(uint32_t* out, int16_t rows, int16_t cols, int16_t rowbytes, int32_t scale,
-               float max_radius) {
-    const brush_def_record& b = active_brush().bdef;
+void brush_fpu(const brush_def_record& b, uint32_t* out, int16_t rows, int16_t cols,
+               int16_t rowbytes, int32_t scale, float max_radius) {
     const double r = std::min(max_radius, b.radius);
     const double R = r * scale / 65536.0, Rin = r * b.min_radius_fraction * scale / 65536.0;
     double m[4];
     if (squeeze_is_active(b)) {
         double x, y;
-        transition_squeezes(x, y);
+        transition_squeezes(b, x, y);
         squeeze_matrix(x, y, b.base_angle, m);
     } else {
         for (int k = 0; k < 4; ++k) m[k] = pdef_forwards()[k] / 65536.0;
@@ -317,9 +315,8 @@ void display_inverted_brush_squeeze(uint32_t* out, int16_t rows, int16_t cols, i
                   });
 }
 
-void display_brush_squeeze(uint32_t* out, int16_t rows, int16_t cols, int16_t rowbytes,
-                           int32_t scale, float max_radius) {
-    const brush_def_record& b = active_brush().bdef;
+void display_brush_squeeze(const brush_def_record& b, uint32_t* out, int16_t rows, int16_t cols,
+                           int16_t rowbytes, int32_t scale, float max_radius) {
     const double R = scale / 65536.0 * std::min(b.radius, max_radius);
     const double theta = b.base_angle;
     if (!squeeze_is_active(b)) {
@@ -346,11 +343,11 @@ void display_brush_squeeze(uint32_t* out, int16_t rows, int16_t cols, int16_t ro
         display_inverted_brush_squeeze(out, rows, cols, rowbytes, R, max_m, min_m);
 }
 
-void GetCurrentSqueezeAffineTransform(double& m0, double& m1, double& m2, double& m3, double& x,
-                                      double& y, double R) {
-    transition_squeezes(x, y);
+void GetCurrentSqueezeAffineTransform(const brush_def_record& brush, double& m0, double& m1,
+                                      double& m2, double& m3, double& x, double& y, double R) {
+    transition_squeezes(brush, x, y);
     double m[4];
-    squeeze_matrix(x, y, active_brush().bdef.base_angle, m);
+    squeeze_matrix(x, y, brush.base_angle, m);
     m0 = m[0];
     m1 = m[1];
     m2 = m[2];

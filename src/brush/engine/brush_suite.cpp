@@ -22,6 +22,16 @@
 
 namespace {
 
+// The suite's procedures have the fixed forms plug-ins call, without a brush:
+// they work with the brush the engine's stroke paints with.
+ActiveBrush& suite_brush() {
+    return *g_engine_stroke().painting;
+}
+
+} // namespace
+
+namespace {
+
 // Bit of "behavior-flags": the grain origin is drawn at random per dab.
 constexpr int32_t kBehaviorRandomGrainLookup = 1 << 2;
 
@@ -47,8 +57,8 @@ int32_t set_vector_proc(vector_proc proc, int type) {
     return 0;
 }
 
-int32_t update_grain_offsets() {
-    if (active_brush().bdef.behavior_flags & kBehaviorRandomGrainLookup) {
+int32_t update_grain_offsets(const brush_def_record& brush) {
+    if (brush.behavior_flags & kBehaviorRandomGrainLookup) {
         *engine_context().grain_x_offset = int32_t((int64_t(FixRand()) * *engine_context().grain_cols) >> 16);
         *engine_context().grain_y_offset = int32_t((int64_t(FixRand()) * *engine_context().grain_rows) >> 16);
     } else {
@@ -58,8 +68,7 @@ int32_t update_grain_offsets() {
     return 0;
 }
 
-int32_t update_clone_offsets(Point at, bool per_dab) {
-    const brush_def_record& b = active_brush().bdef;
+int32_t update_clone_offsets(const brush_def_record& b, Point at, bool per_dab) {
     if (*engine_context().clone_awaiting) {
         Point p = at;
         picture* dp = *engine_context().main_drawing_picture;
@@ -113,7 +122,7 @@ int32_t suite_for_all_pen_spans(pen_header* pen, Point at, Rect* clip, void* dat
         if (span && count > 0) span(coverage + size_t(r) * size_t(pen->width) + size_t(local.left), short(count),
                                     local.left, short(r), td);
     };
-    const bool multicore = thread_data != nullptr && well_multicore_allowed();
+    const bool multicore = thread_data != nullptr && well_multicore_allowed(suite_brush().bdef);
     if (thread_data == nullptr || !multicore) {
         void* td = thread_data ? thread_data(data) : data;
         if (rect) {
@@ -213,9 +222,9 @@ int32_t enumerate_pattern_symmetries_fixed(void* target, int* position, void* da
 
 int32_t xqzGetBrushParams(BrushParams* out) {
     if (out == nullptr) return 0;
-    const brush_state_record& s = active_brush().BSR;
-    const brush_def_record& b = active_brush().bdef;
-    const brush_def_record& d = active_brush().bdef;
+    const brush_state_record& s = suite_brush().BSR;
+    const brush_def_record& b = suite_brush().bdef;
+    const brush_def_record& d = b;
     out->cur_color = s.cur_color;
     out->bkg_color = s.bkg_color;
     out->paper_color = s.paper_color;
@@ -347,18 +356,30 @@ void BrushEngine_xqzBrushInit(AIBrushSuite* suite) {
     };
     s.get_brush_radius = []() -> int32_t { return *engine_context().cur_radius; };
     s.get_stroke_direction = []() -> int32_t { return *engine_context().stroke_direc; };
-    s.update_grain_offsets = update_grain_offsets;
-    s.update_clone_offsets = update_clone_offsets;
+    s.update_grain_offsets = [] { return update_grain_offsets(suite_brush().bdef); };
+    s.update_clone_offsets = [](Point at, bool per_dab) {
+        return update_clone_offsets(suite_brush().bdef, at, per_dab);
+    };
     s.for_all_pen_spans = suite_for_all_pen_spans;
     s.animation_start = [] { animation_start(); };
     s.get_animation_fraction = [](int animator, bool invert, float direction, int treatment,
                                   BrushTrackingState* state, int controller) -> int32_t {
-        return get_animation_fraction(animator, invert, direction, treatment, state, controller);
+        return get_animation_fraction(suite_brush().bdef, animator, invert, direction, treatment,
+                                      state, controller);
     };
-    s.well_init = well_init;
-    s.well_preproc = well_preproc;
-    s.well_postproc = well_postproc;
-    s.clone_sample_color = clone_sample_color;
+    s.well_init = [](const BrushSavePnt* point, uint32_t colour, bool from_clone, bool map_clone) {
+        return well_init(suite_brush(), point, colour, from_clone, map_clone);
+    };
+    s.well_preproc = [](Point at, int radius, uint32_t well, float resat, float well_alpha,
+                        BrushTrackingState* state) {
+        return well_preproc(suite_brush(), at, radius, well, resat, well_alpha, state);
+    };
+    s.well_postproc = [](BrushTrackingState* state, float& well_alpha) {
+        return well_postproc(suite_brush(), state, well_alpha);
+    };
+    s.clone_sample_color = [](const BrushSavePnt* point) {
+        return clone_sample_color(suite_brush().BSR, point);
+    };
     s.enumerate_pattern_symmetries = enumerate_pattern_symmetries;
     s.enumerate_pattern_symmetries_fixed = enumerate_pattern_symmetries_fixed;
     s.xqzGetBrushParams = xqzGetBrushParams;

@@ -169,11 +169,11 @@ void BrushEngine_xqzBrushInit(AIBrushSuite* suite);
 int32_t set_vector_proc(vector_proc proc, int type);
 // A new grain origin for the next dab: random inside the paper when the
 // brush looks its grain up at random, else the paper's own origin.
-int32_t update_grain_offsets();
+int32_t update_grain_offsets(const brush_def_record& brush);
 // Settles a clone waiting for its destination and, per dab, jitters the
 // clone offset at most once per "clone-jitter-time-threshold" ticks of the
-// stroke's own clock.
-int32_t update_clone_offsets(Point at, bool per_dab);
+// stroke's own clock; the clone type and jitter are the variant's.
+int32_t update_clone_offsets(const brush_def_record& brush, Point at, bool per_dab);
 
 // When the clone offset last jittered, on the stroke's own clock: the time
 // stamps (ticks) its points carry, which scripts record and replay. The same
@@ -215,6 +215,7 @@ int32_t enumerate_pattern_symmetries(void* picture, Point at, int* position, voi
                                      pattern_symmetry_proc proc);
 int32_t enumerate_pattern_symmetries_fixed(void* picture, int* position, void* data,
                                            pattern_symmetry_fixed_proc proc);
+// The brush the engine's stroke paints with, as plug-ins read it.
 int32_t xqzGetBrushParams(BrushParams* out);
 // The offsets (v, h) from a point to its wrap-around visits on `picture`
 // (the canvas when it is the drawing layer): 9 when the pattern picture

@@ -10,6 +10,7 @@
 #include "picture/picture.h"
 #include "picture/paint_surface.h"
 
+namespace {
 namespace clone_mapping_impl {
 
 void zero_offsets(clone_control_state& cs) {
@@ -135,6 +136,7 @@ uint32_t wrap_or_clamp(int x, int size, bool wrap) {
 }
 
 } // namespace clone_mapping_impl
+} // namespace
 
 void set_identity_mapping() {
     clone_control_state& cs = *g_clone_control();
@@ -297,6 +299,7 @@ uint32_t ICloneSampler::sample(picture* source, int32_t u, int32_t v) {
     return sample_picture_bilinear(source, u, v);
 }
 
+namespace {
 namespace clone_mapping_impl {
 
 // The bilinear mix of a 2 x 2 block, byte by byte, at the 16.16 fractions.
@@ -313,6 +316,7 @@ uint32_t mix_block(const uint32_t p[4], uint32_t fx, uint32_t fy) {
 }
 
 } // namespace clone_mapping_impl
+} // namespace
 
 uint32_t sample_picture_bilinear(picture* source, int32_t u, int32_t v) {
     namespace impl = clone_mapping_impl;

@@ -14,7 +14,7 @@
 
 namespace {
 
-using dynamics_math::trunc_sat;
+using Zantiq::Orvella::BrushEngine::dynamics_math::trunc_sat;
 
 // Where this dab's variation comes from. Audio without a value (no state,
 // or a point without an audio level) leaves the channels alone.
@@ -25,25 +25,22 @@ struct variation_source {
     float n = 0.0f; // smooth noise, about -1..1
 };
 
-bool color_audio_on() {
-    return active_brush().bdef.audio.color_variability.isOn();
-}
-
-variation_source variation_for(BrushTrackingState* state) {
+variation_source variation_for(const brush_def_record& d, BrushTrackingState* state) {
     variation_source s;
-    if (color_audio_on()) {
+    if (d.audio.color_variability.isOn()) {
         s.kind = variation_source::kAudio;
         s.has_audio = state && state->point && state->point->audio_level >= 0.0f;
         if (s.has_audio)
-            s.a = float(get_animation_fraction(kAnimatorNone, false, 0.0f, kAnglePlain, state,
+            s.a = float(get_animation_fraction(d, kAnimatorNone, false, 0.0f, kAnglePlain, state,
                                                kControllerColorVariability)) /
                   65536.0f;
-    } else if (active_brush().bdef.color_variability_jitter_scale > 0.005f) {
+    } else if (d.color_variability_jitter_scale > 0.005f) {
         s.kind = variation_source::kSmooth;
         const bool at_point = state && state->point;
         const float x = at_point ? float(state->point->x) / 65536.0f : 0.0f;
         const float y = at_point ? float(state->point->y) / 65536.0f : 0.0f;
-        s.n = smoothJitterHelper().GetColorVariabilitySmoothJitter(x, y);
+        s.n = smoothJitterHelper().GetColorVariabilitySmoothJitter(d.color_variability_jitter_scale,
+                                                                   x, y);
     }
     return s;
 }
@@ -98,8 +95,7 @@ int32_t vary_hue(int32_t h, float j, const variation_source& s) {
     return ((h + step) % 256 + 256) % 256;
 }
 
-bool any_jitter() {
-    const brush_def_record& d = active_brush().bdef;
+bool any_jitter(const brush_def_record& d) {
     return d.h_jitter > 0.0f || d.s_jitter > 0.0f || d.v_jitter > 0.0f;
 }
 
@@ -111,12 +107,15 @@ struct channel_jitter {
 
 } // namespace
 
+// The procedures have the fixed form plug-ins install in their place, with no
+// brush: each reads the owner's current brush once, at its top.
+
 bool jitter_hsvcolor(BrushCMPMessage message, BrushTrackingState* state, uint32_t* color) {
-    if (message == kCMPWorksInHSV) return true;
-    if (message == kCMPIsActive) return any_jitter();
-    if (message != kCMPModify || !any_jitter() || !color) return false;
     const brush_def_record& d = active_brush().bdef;
-    const variation_source s = variation_for(state);
+    if (message == kCMPWorksInHSV) return true;
+    if (message == kCMPIsActive) return any_jitter(d);
+    if (message != kCMPModify || !any_jitter(d) || !color) return false;
+    const variation_source s = variation_for(d, state);
     int32_t h = (*color >> 24) & 0xFF, sat = (*color >> 16) & 0xFF, val = (*color >> 8) & 0xFF;
     if (d.h_jitter > 0.0f) h = vary_hue(h, d.h_jitter, s);
     if (d.s_jitter > 0.0f) sat = vary_reflecting(sat, d.s_jitter, s);
@@ -126,11 +125,11 @@ bool jitter_hsvcolor(BrushCMPMessage message, BrushTrackingState* state, uint32_
 }
 
 bool jitter_rgbcolor(BrushCMPMessage message, BrushTrackingState* state, uint32_t* color) {
-    if (message == kCMPWorksInHSV) return false;
-    if (message == kCMPIsActive) return any_jitter();
-    if (message != kCMPModify || !any_jitter() || !color) return false;
     const brush_def_record& d = active_brush().bdef;
-    const variation_source s = variation_for(state);
+    if (message == kCMPWorksInHSV) return false;
+    if (message == kCMPIsActive) return any_jitter(d);
+    if (message != kCMPModify || !any_jitter(d) || !color) return false;
+    const variation_source s = variation_for(d, state);
     uint32_t out = 0;
     for (const channel_jitter c : {channel_jitter{16, d.h_jitter}, channel_jitter{8, d.s_jitter},
                                    channel_jitter{0, d.v_jitter}}) {
@@ -146,7 +145,7 @@ bool jitter_gradient(BrushCMPMessage message, BrushTrackingState* state, uint32_
     if (message == kCMPWorksInHSV) return false;
     if (message == kCMPIsActive) return true;
     if (message != kCMPModify || !color) return false;
-    const variation_source s = variation_for(state);
+    const variation_source s = variation_for(active_brush().bdef, state);
     float t;
     switch (s.kind) {
     case variation_source::kAudio: t = s.has_audio ? s.a : 0.0f; break;
@@ -161,7 +160,7 @@ bool jitter_color_set(BrushCMPMessage message, BrushTrackingState* state, uint32
     if (message == kCMPWorksInHSV) return false;
     if (message == kCMPIsActive) return true;
     if (message != kCMPModify || !color) return false;
-    const variation_source s = variation_for(state);
+    const variation_source s = variation_for(active_brush().bdef, state);
     int k;
     switch (s.kind) {
     case variation_source::kAudio: k = s.has_audio ? trunc_sat(double(s.a) * 65536.0) : 0; break;
@@ -183,9 +182,9 @@ bool gradation_color(BrushCMPMessage message, BrushTrackingState* state, uint32_
     if (message == kCMPWorksInHSV) return false;
     if (message == kCMPIsActive) return active;
     if (message != kCMPModify || !active || !color) return false;
-    const int64_t f = get_animation_fraction(
-        d.graduation_animator, (active_brush().bdef.behavior_flags & kColorInvert) != 0,
-        d.direction_color, kAnglePlain, state, kControllerColor);
+    const int64_t f =
+        get_animation_fraction(d, d.graduation_animator, (d.behavior_flags & kColorInvert) != 0,
+                               d.direction_color, kAnglePlain, state, kControllerColor);
     // From the background colour (f = 0) to the incoming colour (f = 1).
     const uint32_t b = engine_context().background_color, c = *color;
     uint32_t out = 0;
@@ -202,10 +201,9 @@ void jitter_location(int* position, BrushTrackingState* state) {
     const brush_def_record& d = active_brush().bdef;
     if (d.jitter <= 0.0f || !position) return;
     const int64_t r1 = FixRand();
-    const int64_t f = get_animation_fraction(d.jitter_animator,
-                                             (active_brush().bdef.behavior_flags & kJitterInvert) != 0,
-                                             d.direction_jitter, kAnglePlain, state,
-                                             kControllerStrokeJitter);
+    const int64_t f =
+        get_animation_fraction(d, d.jitter_animator, (d.behavior_flags & kJitterInvert) != 0,
+                               d.direction_jitter, kAnglePlain, state, kControllerStrokeJitter);
     const int64_t r2 = FixRand();
     // The angle is uniform over one turn (411776 is 2 pi in 16.16, rounded
     // up), the distance uniform from 0 to jitter x radius x f: dabs gather

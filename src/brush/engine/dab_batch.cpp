@@ -77,9 +77,8 @@ bool DabBatch::brush_is_plain(const stroke_context& stroke, const picture* targe
     // wells that sample what is under the dab, read pixels between dabs.
     if (b.clone_sample || b.bleed > 0.0001f) return false;
     IStrokeDynamics& s = StrokeDynamics::get();
-    if (s.use_pixel_well() || s.use_pixel_well_depth())
-        return false;
-    const brush_state_record& state = active_brush().BSR;
+    if (s.use_pixel_well(b) || s.use_pixel_well_depth(b)) return false;
+    const brush_state_record& state = stroke.state();
     if (state.sel_row_fetched || state.pick_up_underlying) return false;
     // Depth goes through a store of its own between the colour dabs.
     if (binding.depth_span != nullptr && target->depth_db.valid() && (b.z_drawing_mask & 2))

@@ -45,8 +45,8 @@ int32_t dab_round(double v) { return int32_t(std::trunc(v * 65536.0 + 0.5)); }
 int32_t fraction_of(const brush_def_record& b, int animator, int32_t invert_bit, float direction,
                     int treatment, BrushTrackingState* state, int controller) {
     const bool invert = (b.behavior_flags & invert_bit) != 0;
-    return StrokeDynamics::get().animation_fraction(animator, invert, direction, treatment, state,
-                                                    controller);
+    return StrokeDynamics::get().animation_fraction(b, animator, invert, direction, treatment,
+                                                    state, controller);
 }
 
 // A step of `steps` for a 16.16 fraction, rounded and kept in range.
@@ -107,8 +107,9 @@ int32_t spacing_of_advance(const brush_def_record& b, int32_t a, const IDynamicD
 // composed into its single dab, or null (no stamp); moves P to the dab's
 // stamp centre when the dab places its stamps itself. The caller disposes
 // of the pen.
-aa_pen* dynamic_stamp_pen(const brush_def_record& b, const IDynamicDab& dab,
+aa_pen* dynamic_stamp_pen(const stroke_context& stroke, const IDynamicDab& dab,
                           BrushTrackingState* state, int32_t fraction, int32_t* P) {
+    const brush_def_record& b = stroke.brush();
     const float t = float(fraction / 65536.0);
     if (dab.OffsetDynamicStamp()) {
         float cx = 0, cy = 0;
@@ -129,14 +130,14 @@ aa_pen* dynamic_stamp_pen(const brush_def_record& b, const IDynamicDab& dab,
     R = std::min(R, 2.0 * double(BrushToolHost::get().max_brush_radius()));
     if (!(R > 0) || !std::isfinite(R)) return nullptr;
     int32_t Ri = int32_t(std::trunc(R * 65536.0 + 0.5));
-    if (StrokeDynamics::get().use_pixel_well()) {
+    if (StrokeDynamics::get().use_pixel_well(b)) {
         // The stamp must fit the pixel well's buffers.
         Ri = std::min(Ri, (pen_set().clone_buf_height / 2 - 1) * 65536);
         Ri = std::min(Ri, (pen_set().clone_buf_width / 2 - 1) * 65536);
         if (Ri <= 0) return nullptr;
     }
     int32_t bytes = 0;
-    aa_pen* pen = allocate_aa_pen(Ri, 0x10000, 0x10000, 1, bytes);
+    aa_pen* pen = allocate_aa_pen(b, Ri, 0x10000, 0x10000, 1, bytes);
     if (pen == nullptr || pen->dab[0] == nullptr) {
         dispose_aa_pen(pen);
         return nullptr;
@@ -146,7 +147,7 @@ aa_pen* dynamic_stamp_pen(const brush_def_record& b, const IDynamicDab& dab,
     pen->phases = 1;
     // The brush has no speckle thickness expression: the speckles keep
     // their full thickness.
-    render_dynamic_stamp(dab, dab_bytes(pen->dab[0]), Ri / 65536.0, size, 1.0, fraction);
+    render_dynamic_stamp(b, dab, dab_bytes(pen->dab[0]), Ri / 65536.0, size, 1.0, fraction);
     return pen;
 }
 
@@ -154,13 +155,15 @@ aa_pen* dynamic_stamp_pen(const brush_def_record& b, const IDynamicDab& dab,
 // (false when there is none), the location jitter, then the colour
 // variability in HSV or RGB, the dab colour following; `rgb_keeps_hsv`
 // recomputes the HSV colour after an RGB change too.
-bool vary_dab_colour(const brush_def_record& b, BrushTrackingState* state, int32_t* P,
+bool vary_dab_colour(const stroke_context& stroke, BrushTrackingState* state, int32_t* P,
                      bool rgb_keeps_hsv) {
-    brush_state_record& bsr = active_brush().BSR;
+    const brush_def_record& b = stroke.brush();
+    brush_state_record& bsr = stroke.state();
     color_modify_proc colour = *engine_context().colormodifyproc;
     bool sampled = false;
     if (b.clone_sample) {
-        if (*engine_context().clone_source == nullptr || !StrokeDynamics::get().clone_sample_color(P))
+        if (*engine_context().clone_source == nullptr ||
+            !StrokeDynamics::get().clone_sample_color(stroke, P))
             return false;
         sampled = true;
         if (colour && colour(kCMPIsActive, state, nullptr) && colour(kCMPWorksInHSV, state, nullptr))
@@ -202,7 +205,7 @@ bool store_dab_at(stroke_context& stroke, picture* target, Point at, int32_t* po
     method_binding& binding = stroke.binding;
     const bool depth = binding.depth_span != nullptr && target->depth_db.valid() && (z_mask & 2);
     const bool colour = !depth || (z_mask & 1);
-    brush_state_record& s = active_brush().BSR;
+    brush_state_record& s = stroke.state();
     s.dab_x = position[0];
     s.dab_y = position[1];
     s.stroke_seed = strokeRandomSeeds().stroke_seed();
@@ -358,8 +361,8 @@ void store_with_wrap(stroke_context& stroke, pen_header* dab, int32_t* position,
     StrokeDynamics::get().enumerate_pattern_symmetries(stroke, target, pixel, position, flag, dab, sww_proc);
 }
 
-void dab_max_rect(Rect* r, int16_t right, int16_t bottom) {
-    if (active_brush().bdef.stroke_type == 3 || pen_set().nvector < 1 || !pen_set().pen_vector) {
+void dab_max_rect(const brush_def_record& brush, Rect* r, int16_t right, int16_t bottom) {
+    if (brush.stroke_type == 3 || pen_set().nvector < 1 || !pen_set().pen_vector) {
         *r = {0, 0, bottom, right};
         return;
     }
@@ -401,8 +404,9 @@ int32_t hose_rank_value(const brush_def_record& b, int animator, int32_t invert_
 // One image-hose dab: the current nozzle's item for the dab's ranks, sized
 // by the brush's radius against the item's and turned by its angle, stamped
 // at P and queued for redraw.
-void hose_output_point(const brush_def_record& b, BrushTrackingState* state, StructuredCloneParams& clone,
-                       const int32_t* P) {
+void hose_output_point(const stroke_context& stroke, BrushTrackingState* state,
+                       StructuredCloneParams& clone, const int32_t* P) {
+    const brush_def_record& b = stroke.brush();
     if (clone.source == nullptr) return;
     const int32_t r1 = hose_rank_value(b, b.rank1_animator, 0x00020000, state);
     const int32_t r2 = hose_rank_value(b, b.rank2_animator, 0x00040000, state);
@@ -430,7 +434,8 @@ void hose_output_point(const brush_def_record& b, BrushTrackingState* state, Str
             int32_t(std::clamp<int64_t>(int64_t(P[0]) + int64_t(offsets[i].h) * 65536, INT32_MIN, INT32_MAX)),
             int32_t(std::clamp<int64_t>(int64_t(P[1]) + int64_t(offsets[i].v) * 65536, INT32_MIN, INT32_MAX))};
         Rect out = {0, 0, 0, 0};
-        if (structured_clone_store(target, at, r1, r2, r3, angle, scale, &out, i == 0, clone) &&
+        if (structured_clone_store(*stroke.painting, target, at, r1, r2, r3, angle, scale, &out,
+                                   i == 0, clone) &&
             out.bottom > out.top)
             EngineStrokeHost::get().output_point_update(&out, 1, false);
     }
@@ -460,7 +465,7 @@ private:
 void output_point(stroke_context& stroke, const IDynamicDab* dynamic, int copy, BrushTrackingState* state,
                   StrokeParams& params, StructuredCloneParams& clone, int fraction) {
     const brush_def_record& b = stroke.brush();
-    brush_state_record& bsr = active_brush().BSR;
+    brush_state_record& bsr = stroke.state();
     BrushSavePnt* point = state->point;
     const bool shifted = params.replaying && params.playback;
     if (shifted) {
@@ -471,7 +476,7 @@ void output_point(stroke_context& stroke, const IDynamicDab* dynamic, int copy, 
     const DabColoursKept colours(bsr);
 
     int32_t P[2] = {point->x, point->y};
-    aa_pen* pen = dynamic ? dynamic_stamp_pen(b, *dynamic, state, fraction, P)
+    aa_pen* pen = dynamic ? dynamic_stamp_pen(stroke, *dynamic, state, fraction, P)
                           : evaluate_pen(b, stroke.copies[copy], state);
     // An image-hose dab stamps a nozzle item: it needs no pen.
     bool paint = pen != nullptr || b.stroke_type == kImageHoseStroke;
@@ -484,47 +489,49 @@ void output_point(stroke_context& stroke, const IDynamicDab* dynamic, int copy, 
             P[1] += int32_t(std::trunc(double(*engine_context().cur_radius) * params.py / 65536.0));
             if ((colour && colour(kCMPIsActive, state, nullptr)) || b.clone_sample) bsr.cur_color = params.color;
         } else {
-            paint = vary_dab_colour(b, state, P, false);
+            paint = vary_dab_colour(stroke, state, P, false);
         }
     }
 
     if (paint) {
         const int32_t g =
             fraction_of(b, b.grain_animator, kBehaviorGrainInvert, b.direction_grain, 0, state, 8);
-        set_brush_state_grain(int32_t(std::trunc(double(g) * dab_round(b.grain) / 65536.0)));
+        set_brush_state_grain(b, bsr,
+                              int32_t(std::trunc(double(g) * dab_round(b.grain) / 65536.0)));
         const int32_t o = fraction_of(b, b.opacity_animator, kBehaviorOpacityInvert,
                                       b.direction_opacity, 0, state, 7);
-        set_brush_state_opacity(int32_t(std::trunc(double(o) * dab_round(b.opacity) / 65536.0)));
+        set_brush_state_opacity(bsr,
+                                int32_t(std::trunc(double(o) * dab_round(b.opacity) / 65536.0)));
         const int32_t d =
             fraction_of(b, b.depth_animator, kBehaviorDepthInvert, b.direction_depth, 0, state, 12);
         bsr.depth = int32_t(std::trunc(double(d) * dab_round(b.depth) / 65536.0));
         bsr.depth_88 = uint16_t((uint32_t(bsr.depth) >> 8) & 0xFFFF);
     }
 
-    if (paint && b.stroke_type == kImageHoseStroke) hose_output_point(b, state, clone, P);
+    if (paint && b.stroke_type == kImageHoseStroke) hose_output_point(stroke, state, clone, P);
     if (paint && b.stroke_type != kImageHoseStroke) {
         Point at;
         pen_header* dab = nullptr;
         aa_brush_coerce(P, pen, &at, &dab);
         IStrokeDynamics& dynamics = StrokeDynamics::get();
-        const bool pixel_well = dynamics.use_pixel_well();
-        const bool depth_well = dynamics.use_pixel_well_depth();
+        const bool pixel_well = dynamics.use_pixel_well(b);
+        const bool depth_well = dynamics.use_pixel_well_depth(b);
         if (pixel_well) {
-            dynamics.pixel_well_preproc(copy, at, dab);
+            dynamics.pixel_well_preproc(stroke, copy, at, dab);
         } else {
-            dynamics.well_preproc(at, *engine_context().cur_radius, *engine_context().last_dab_color,
-                                  stroke.copies[copy].resat,
+            dynamics.well_preproc(stroke, at, *engine_context().cur_radius,
+                                  *engine_context().last_dab_color, stroke.copies[copy].resat,
                                   stroke.copies[copy].resat_alpha, state);
         }
-        if (depth_well) dynamics.pixel_well_depth_preproc(copy, at, dab);
+        if (depth_well) dynamics.pixel_well_depth_preproc(stroke, copy, at, dab);
         store_with_wrap(stroke, dab, P, at, 1);
         if (pixel_well) {
-            dynamics.pixel_well_postproc(copy, at, dab);
+            dynamics.pixel_well_postproc(stroke, copy, at, dab);
         } else {
             *engine_context().last_dab_color = dynamics.well_postproc(
-                state, stroke.copies[copy].resat_alpha, *engine_context().last_dab_color);
+                stroke, state, stroke.copies[copy].resat_alpha, *engine_context().last_dab_color);
         }
-        if (depth_well) dynamics.pixel_well_depth_postproc(copy, at, dab);
+        if (depth_well) dynamics.pixel_well_depth_postproc(stroke, copy, at, dab);
     }
     if (dynamic) dispose_aa_pen(pen);
 
@@ -541,7 +548,7 @@ void dab_of_paint(int32_t* position, Rect* touched, int size, int angle, int gra
     stroke_context& stroke = engine().stroke;
     stroke.take_brush(active_brush());
     const brush_def_record& b = stroke.brush();
-    brush_state_record& bsr = active_brush().BSR;
+    brush_state_record& bsr = stroke.state();
     // The colours the dab's variability changes come back after it.
     const DabColoursKept colours(bsr);
     const int16_t px = int16_t(std::floor(position[0] / 65536.0 + 0.5));
@@ -559,15 +566,16 @@ void dab_of_paint(int32_t* position, Rect* touched, int size, int angle, int gra
             dab_round(b.radius * (b.min_radius_fraction + (1 - b.min_radius_fraction) * size / 65536.0));
     }
     int32_t P[2] = {position[0], position[1]};
-    bool paint = vary_dab_colour(b, nullptr, P, true);
+    bool paint = vary_dab_colour(stroke, nullptr, P, true);
 
-    set_stroke_state();
+    set_stroke_state(stroke);
     picture* target = *engine_context().main_drawing_picture;
     const bool layer = target != nullptr && target != *engine_context().main_drawing_buffer;
     bsr.transparent_target = layer && !*engine_context().preserve_transparency;
     bsr.pick_up_underlying = layer && *engine_context().pick_up_underlying;
-    store_brush_state_grain(int32_t(std::trunc(double(dab_round(b.grain)) * grain / 65536.0)));
-    set_brush_state_opacity(int32_t(std::trunc(double(dab_round(b.opacity)) * opacity / 65536.0)));
+    store_brush_state_grain(bsr, int32_t(std::trunc(double(dab_round(b.grain)) * grain / 65536.0)));
+    set_brush_state_opacity(bsr,
+                            int32_t(std::trunc(double(dab_round(b.opacity)) * opacity / 65536.0)));
     bsr.depth = dab_round(b.depth);
     bsr.depth_88 = uint16_t((uint32_t(bsr.depth) >> 8) & 0xFFFF);
     if (b.pen_type >= 41 && b.pen_type <= 45 && b.stroke_type != 3)
@@ -580,21 +588,21 @@ void dab_of_paint(int32_t* position, Rect* touched, int size, int angle, int gra
         if (dab) get_pen_rect(dab, at, touched);
         *engine_context().replaying_stroke = true;
         IStrokeDynamics& w = StrokeDynamics::get();
-        const bool pixel_well = w.use_pixel_well();
-        const bool depth_well = w.use_pixel_well_depth();
+        const bool pixel_well = w.use_pixel_well(b);
+        const bool depth_well = w.use_pixel_well_depth(b);
         if (pixel_well) {
-            w.pixel_well_init(at, 0, 0);
-            w.pixel_well_preproc(0, at, dab);
+            w.pixel_well_init(stroke, at, 0, 0);
+            w.pixel_well_preproc(stroke, 0, at, dab);
         }
         if (depth_well) {
-            w.pixel_well_depth_init(at, 0, 0);
-            w.pixel_well_depth_preproc(0, at, dab);
+            w.pixel_well_depth_init(stroke, at, 0, 0);
+            w.pixel_well_depth_preproc(stroke, 0, at, dab);
         }
         engine().dab_touched = touched;
         w.enumerate_pattern_symmetries(stroke, target, at, P, 1, dab, sd_proc);
         engine().dab_touched = nullptr;
-        if (pixel_well) w.pixel_well_postproc(0, at, dab);
-        if (depth_well) w.pixel_well_depth_postproc(0, at, dab);
+        if (pixel_well) w.pixel_well_postproc(stroke, 0, at, dab);
+        if (depth_well) w.pixel_well_depth_postproc(stroke, 0, at, dab);
         *engine_context().replaying_stroke = false;
     }
 }
@@ -625,6 +633,8 @@ void register_location_proc(const char* name, location_proc proc) {
 }
 
 void set_standard_store_level_procs() {
+    // The brush panels call this when a colour or placement setting of the
+    // owner's current brush changed.
     const brush_def_record& b = active_brush().bdef;
     const named_variability_procs& v = g_variability_procs;
     locmodifyproc = b.jitter > 0 ? v.jitter_location : nullptr;

@@ -29,42 +29,53 @@ using symmetric_store_proc = void (*)(stroke_context& stroke, picture* target, P
                                       int32_t* position, int16_t flag, pen_header* dab);
 
 // The per-dab dynamics the stroke road asks for: animation fractions, the
-// clone colour, the paint wells and the pattern-symmetric positions. The
-// engine's own (stroke_dynamics.h) is installed at start-up; the headless
-// default gives the neutral result.
+// clone colour, the paint wells and the pattern-symmetric positions, each for
+// the stroke (or the variant) it is handed. The engine's own
+// (stroke_dynamics.h) is installed at start-up; the headless default gives
+// the neutral result.
 class IStrokeDynamics {
 public:
     virtual ~IStrokeDynamics() = default;
-    // The 16.16 fraction (0..1) an animated property takes for a dab.
-    virtual int32_t animation_fraction(int /*animator*/, bool /*invert*/, float /*direction*/,
-                                       int /*treatment*/, BrushTrackingState* /*state*/,
-                                       int /*controller*/) {
+    // The 16.16 fraction (0..1) an animated property of `brush` takes for a dab.
+    virtual int32_t animation_fraction(const brush_def_record& /*brush*/, int /*animator*/,
+                                       bool /*invert*/, float /*direction*/, int /*treatment*/,
+                                       BrushTrackingState* /*state*/, int /*controller*/) {
         return 0x10000;
     }
     virtual void animation_start() {}
-    // Sets the dab colour from the clone source under the position; false
-    // when there is no source.
-    virtual bool clone_sample_color(int32_t* /*position*/) { return false; }
-    // The paint wells around a dab of copy `copy` at `at`.
-    virtual bool use_pixel_well() { return false; }
-    virtual bool use_pixel_well_depth() { return false; }
-    virtual void pixel_well_preproc(int /*copy*/, Point /*at*/, pen_header* /*dab*/) {}
-    virtual void pixel_well_postproc(int /*copy*/, Point /*at*/, pen_header* /*dab*/) {}
-    virtual void pixel_well_depth_preproc(int /*copy*/, Point /*at*/, pen_header* /*dab*/) {}
-    virtual void pixel_well_depth_postproc(int /*copy*/, Point /*at*/, pen_header* /*dab*/) {}
+    // Sets the stroke's dab colour from the clone source under the position;
+    // false when there is no source.
+    virtual bool clone_sample_color(const stroke_context& /*stroke*/, int32_t* /*position*/) {
+        return false;
+    }
+    // Whether a stroke of the variant carries pixel wells (colour, depth),
+    // and the paint wells around a dab of copy `copy` at `at`.
+    virtual bool use_pixel_well(const brush_def_record& /*brush*/) { return false; }
+    virtual bool use_pixel_well_depth(const brush_def_record& /*brush*/) { return false; }
+    virtual void pixel_well_preproc(const stroke_context& /*stroke*/, int /*copy*/, Point /*at*/,
+                                    pen_header* /*dab*/) {}
+    virtual void pixel_well_postproc(const stroke_context& /*stroke*/, int /*copy*/, Point /*at*/,
+                                     pen_header* /*dab*/) {}
+    virtual void pixel_well_depth_preproc(const stroke_context& /*stroke*/, int /*copy*/,
+                                          Point /*at*/, pen_header* /*dab*/) {}
+    virtual void pixel_well_depth_postproc(const stroke_context& /*stroke*/, int /*copy*/,
+                                           Point /*at*/, pen_header* /*dab*/) {}
     // Whether dabs take their colour from a paint well (the two procedures
     // below); without one the rake paints its own well colour.
     virtual bool has_paint_well() { return false; }
-    virtual void well_preproc(Point /*at*/, int32_t /*radius*/, uint32_t /*last_color*/,
-                              float /*resat*/, float /*resat_alpha*/, BrushTrackingState* /*state*/) {}
+    virtual void well_preproc(const stroke_context& /*stroke*/, Point /*at*/, int32_t /*radius*/,
+                              uint32_t /*last_color*/, float /*resat*/, float /*resat_alpha*/,
+                              BrushTrackingState* /*state*/) {}
     // The paint well's colour after the dab; the default keeps `last_color`.
-    virtual uint32_t well_postproc(BrushTrackingState* /*state*/, float& /*resat_alpha*/,
-                                   uint32_t last_color) {
+    virtual uint32_t well_postproc(const stroke_context& /*stroke*/, BrushTrackingState* /*state*/,
+                                   float& /*resat_alpha*/, uint32_t last_color) {
         return last_color;
     }
     // Sets up the pixel wells for a single dab at `at`.
-    virtual void pixel_well_init(Point /*at*/, int /*a*/, int /*b*/) {}
-    virtual void pixel_well_depth_init(Point /*at*/, int /*a*/, int /*b*/) {}
+    virtual void pixel_well_init(const stroke_context& /*stroke*/, Point /*at*/, int /*a*/,
+                                 int /*b*/) {}
+    virtual void pixel_well_depth_init(const stroke_context& /*stroke*/, Point /*at*/, int /*a*/,
+                                       int /*b*/) {}
     // Calls `store` once for each pattern-symmetric position of the dab; the
     // default once, at the dab's own position.
     virtual void enumerate_pattern_symmetries(stroke_context& stroke, picture* target, Point at,
@@ -134,8 +145,9 @@ void aa_brush_coerce(const int32_t* position, aa_pen* pen, Point* pixel, pen_hea
 // Stores a dab of the stroke at a pixel point through every pattern symmetry.
 void store_with_wrap(stroke_context& stroke, pen_header* dab, int32_t* position, Point pixel,
                      int16_t flag);
-// The largest rectangle, relative to the dab centre, any pen of the set covers.
-void dab_max_rect(Rect* r, int16_t right, int16_t bottom);
+// The largest rectangle, relative to the dab centre, any pen of the set
+// built for `brush` covers.
+void dab_max_rect(const brush_def_record& brush, Rect* r, int16_t right, int16_t bottom);
 // The store at one symmetric position: clipped to the picture, colour through
 // the stroke's store procedure and depth through its depth store, then the
 // touched rectangle queued for redraw.

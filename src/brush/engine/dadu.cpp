@@ -12,6 +12,7 @@
 #include "picture/picture.h"
 #include "picture/paint_surface.h"
 
+namespace {
 namespace dadu_impl {
 
 int32_t to_int32(double v) {
@@ -33,6 +34,7 @@ int32_t edge_slope(const FixedPoint& from, const FixedPoint& to) {
 }
 
 } // namespace dadu_impl
+} // namespace
 
 void Affine::TransformPoint(int* dst, const int* src) const {
     using dadu_impl::mul;
@@ -61,13 +63,14 @@ bool IHoseClipHost::sample_mip(picture* source, int32_t u, int32_t v, int32_t le
     return true;
 }
 
-void IHoseClipHost::output_image_hose_span(picture* dest, const uint32_t* row, int h, int v, int count,
+void IHoseClipHost::output_image_hose_span(const brush_state_record& state, picture* dest,
+                                           const uint32_t* row, int h, int v, int count,
                                            bool mask_target, bool tint, bool use_opacity) {
     if (dest == nullptr || row == nullptr || count <= 0) return;
     // The tint changes the span, so the writer is handed a copy.
     std::vector<uint32_t>& span = image_hose().span_row(2);
     span.assign(row, row + count);
-    ::output_image_hose_span(dest, span.data(), h, v, count, mask_target, tint, use_opacity);
+    ::output_image_hose_span(state, dest, span.data(), h, v, count, mask_target, tint, use_opacity);
 }
 
 Rect Dadu::Prepare(const Rect& item, int dx, int dy, int sx, int sy, int scale, int ang) {
@@ -140,9 +143,9 @@ void Dadu::SetDabcd(const Rect& item) {
     }
 }
 
-void Dadu::RotatePictureClip(picture* dest, picture* source, const Rect&, int, int, int, int, int scale,
-                             int, bool flag1, bool flag2, bool flag3, int item_index,
-                             const StructuredCloneParams&) {
+void Dadu::RotatePictureClip(const brush_state_record& state, picture* dest, picture* source,
+                             const Rect&, int, int, int, int, int scale, int, bool flag1,
+                             bool flag2, bool flag3, int item_index, const StructuredCloneParams&) {
     using dadu_impl::edge_slope;
     using dadu_impl::round16;
     if (dest == nullptr || source == nullptr) return;
@@ -187,7 +190,7 @@ void Dadu::RotatePictureClip(picture* dest, picture* source, const Rect&, int, i
                     pixel = host.sample_alpha(source, int32_t(u), int32_t(w));
                 row[size_t(k)] = pixel;
             }
-            host.output_image_hose_span(dest, row.data(), first, v, n, flag1, flag2, flag3);
+            host.output_image_hose_span(state, dest, row.data(), first, v, n, flag1, flag2, flag3);
         }
         lx += left_step;
         rx += right_step;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "brush/engine/brush_state.h"
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
 
@@ -43,8 +44,10 @@ public:
     virtual bool sample_mip(picture* source, int32_t u, int32_t v, int32_t level, int item, uint32_t* out);
     virtual bool has_mips(picture* source);
     // Mixes `count` pixels of `row` into (h, v) of `dest`; a count of zero
-    // or less draws nothing. The flags: a mask target, the tint, the opacity.
-    virtual void output_image_hose_span(picture* dest, const uint32_t* row, int h, int v, int count,
+    // or less draws nothing, mixed by the stroke's brush state. The flags: a
+    // mask target, the tint, the opacity.
+    virtual void output_image_hose_span(const brush_state_record& state, picture* dest,
+                                        const uint32_t* row, int h, int v, int count,
                                         bool mask_target, bool tint, bool use_opacity);
 };
 using HoseClipHost = Registered<IHoseClipHost>;
@@ -65,10 +68,11 @@ public:
     Rect Prepare(const Rect& item, int dst_x, int dst_y, int src_x, int src_y, int scale, int angle);
     void SetDabcd(const Rect& item);
     // Draws the prepared clip of `source` into `dest`. The four points repeat
-    // those given to Prepare and are not used again; the flags pass through
-    // to the span output.
-    void RotatePictureClip(picture* dest, picture* source, const Rect& item, int, int, int, int, int scale,
-                           int angle, bool flag1, bool flag2, bool flag3, int item_index,
+    // those given to Prepare and are not used again; the brush state and the
+    // flags pass through to the span output.
+    void RotatePictureClip(const brush_state_record& state, picture* dest, picture* source,
+                           const Rect& item, int, int, int, int, int scale, int angle, bool flag1,
+                           bool flag2, bool flag3, int item_index,
                            const StructuredCloneParams& params);
     // Both matrices again from the stored points, scales and angle, with
     // the horizontal and vertical scales applied separately.

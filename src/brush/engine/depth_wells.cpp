@@ -64,10 +64,9 @@ void dw_load_well(int k, Point q) {
 
 void register_depth_resat_proc(depth_resat_proc proc) { engine().depth_resat = proc; }
 
-bool use_pixel_well_depth() {
+bool use_pixel_well_depth(const brush_def_record& b) {
     picture* P = dw_drawing_picture();
     if (P == nullptr || P->depth_db.get() == nullptr) return false;
-    const brush_def_record& b = active_brush().bdef;
     return b.plow != 0.0f && (b.z_drawing_mask & kZDrawDepth) != 0 && P->kind != kCruiserWaterColor;
 }
 
@@ -77,7 +76,7 @@ void pixel_well_depth_init(Point p, int offset_h, int offset_v) {
     for_each_well_copy(p, offset_h, offset_v, dw_load_well);
 }
 
-void pixel_well_depth_preproc(int k, Point p, pen_header* dab) {
+void pixel_well_depth_preproc(const ActiveBrush& brush, int k, Point p, pen_header* dab) {
     const Rect& wr = pen_set().wellbuf_rect;
     const int width = wr.right - wr.left;
     g_clone_source().depth_width = width;
@@ -101,9 +100,9 @@ void pixel_well_depth_preproc(int k, Point p, pen_header* dab) {
     const int rows = R.bottom - R.top, cols = R.right - R.left;
     if (engine().depth_resat) {
         depth_resat_args resat;
-        resat.depth = active_brush().BSR.depth;
-        resat.z_drawing_type = active_brush().bdef.z_drawing_type;
-        resat.z_drawing_mask = active_brush().bdef.z_drawing_mask;
+        resat.depth = brush.BSR.depth;
+        resat.z_drawing_type = brush.bdef.z_drawing_type;
+        resat.z_drawing_mask = brush.bdef.z_drawing_mask;
         for (int r = 0; r < rows; ++r)
             engine().depth_resat(g_clone_source().depth + size_t(r) * size_t(width), R.top + r, R.left,
                           cols, resat);
@@ -119,7 +118,7 @@ void pixel_well_depth_preproc(int k, Point p, pen_header* dab) {
         smear.dv = p.v - g_depth_wells().last_point[k].v;
         smear.dh = p.h - g_depth_wells().last_point[k].h;
         smear.averages = reinterpret_cast<uint32_t*>(g_brush_buffers().wellbuf2_depth[k]);
-        smear.smoothing = active_brush().bdef.smoothing;
+        smear.smoothing = brush.bdef.smoothing;
         processDepthWellSmoothing()(smear);
     }
     g_depth_wells().last_point[k] = p;
@@ -129,7 +128,7 @@ void pixel_well_depth_preproc(int k, Point p, pen_header* dab) {
         dw_read_row(P, R.top + r, c, sample + offset + size_t(r) * size_t(width));
 }
 
-void pixel_well_depth_postproc(int k, Point, pen_header* dab) {
+void pixel_well_depth_postproc(const brush_def_record& brush, int k, Point, pen_header* dab) {
     if (k < 0 || k >= kWellSlots || dab == nullptr) return;
     uint32_t* well = dw_block(g_brush_buffers().wellbuf_depth[k]);
     uint32_t* sample = dw_block(g_brush_buffers().wellbuf2_depth[k]);
@@ -139,7 +138,7 @@ void pixel_well_depth_postproc(int k, Point, pen_header* dab) {
     const Rect& wr = pen_set().wellbuf_rect;
     if (!dw_inside(D0, wr)) return;
     // The plowed share in 16 bits; a plow that is no number takes up nothing.
-    const double plow = active_brush().bdef.plow;
+    const double plow = brush.plow;
     uint32_t w = 0;
     if (plow == plow) {
         const double scaled = std::trunc(plow * 65536.0 + 0.5);

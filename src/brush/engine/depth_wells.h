@@ -37,7 +37,8 @@ struct depth_well_state {
 };
 depth_well_state& g_depth_wells();
 
-bool use_pixel_well_depth();
+// Whether the variant plows a depth well on the drawing picture.
+bool use_pixel_well_depth(const brush_def_record& brush);
 // Loads depth well 0 around p and one per mirror copy of the canvas
 // symmetry, as the pixel wells do.
 void pixel_well_depth_init(Point p, int offset_h, int offset_v);
@@ -45,6 +46,6 @@ void pixel_well_depth_init(int k, Point p);
 // Before the dab of copy k at p: widen, resaturate, smooth (not on the
 // first dab after loading), remember p, sample, and point the depth source
 // at the dab's place in the well.
-void pixel_well_depth_preproc(int k, Point p, pen_header* dab);
-// After the dab: the well takes up the sampled depth by "plow".
-void pixel_well_depth_postproc(int k, Point p, pen_header* dab);
+void pixel_well_depth_preproc(const ActiveBrush& brush, int k, Point p, pen_header* dab);
+// After the dab: the well takes up the sampled depth by the variant's "plow".
+void pixel_well_depth_postproc(const brush_def_record& brush, int k, Point p, pen_header* dab);

@@ -32,8 +32,8 @@
 
 // ---- the headless picture row services
 
-int32_t IStrokeMotionHost::brush_radius() {
-    return int32_t(std::lround(double(active_brush().bdef.radius) * 65536.0));
+int32_t IStrokeMotionHost::brush_radius(const brush_def_record& brush) {
+    return int32_t(std::lround(double(brush.radius) * 65536.0));
 }
 
 int32_t IStrokeMotionHost::dab_seed() { return strokeRandomSeeds().next_dab_seed(); }
@@ -53,6 +53,7 @@ void IStrokeMotionHost::end_rows() {
 IPaintSurface& IStrokeMotionHost::surface() { return mSurface ? *mSurface : PaintSurface::get(); }
 IBrushHost& IStrokeMotionHost::brush() { return mBrush ? *mBrush : BrushHost::get(); }
 
+namespace {
 namespace drop_stores_impl {
 
 IPictureDatabase* layer_plane(picture* p, int layer) {
@@ -79,8 +80,10 @@ void touch_rect_tile(contextinfo* ctx, tileinfo* info) {
 }
 
 } // namespace drop_stores_impl
+} // namespace
 
-bool IStrokeMotionHost::touch_rect(const Rect& r, picture* p, int layer) {
+bool IStrokeMotionHost::touch_rect(const brush_def_record& brush, const Rect& r, picture* p,
+                                   int layer) {
     if (drop_stores_impl::layer_plane(p, layer) == nullptr) return false;
     canvas* c = main_drawing_buffer;
     drop_stores_impl::touch_walk w;
@@ -103,6 +106,7 @@ bool IStrokeMotionHost::touch_rect(const Rect& r, picture* p, int layer) {
     ctx.picture = p;
     ctx.type = layer == kRowDepth ? kStoreDepth : kStorePixels;
     ctx.pen_rect = &rect;
+    ctx.brush = &brush;
     ctx.walk_data = &w;
     for_all_tiles_touching_rect(&ctx, drop_stores_impl::touch_rect_tile);
     return w.visited > 0 && w.failed == 0;
@@ -174,6 +178,7 @@ drop_displacement compute_displacement(int32_t grain, int32_t radius, int32_t an
 
 // ---- the two-pass frame
 
+namespace {
 namespace drop_stores_impl {
 
 // One thread's record of the dab being moved.
@@ -546,7 +551,8 @@ void move_store(const brush_def_record& brush, pen_header* dab, Point where, pic
         const int32_t largest = kind == move_kind::drop || kind == move_kind::drop_depth
                                     ? drop_largest_weight(brush.pen_type, state->span_mode)
                                     : (state->span_mode == 1 ? 65280 : 65025);
-        const drop_displacement d = compute_displacement(state->grain, host.brush_radius(), direction, largest);
+        const drop_displacement d =
+            compute_displacement(state->grain, host.brush_radius(brush), direction, largest);
         const uint32_t mask = state->transparent_target ? 0xFFFFFFFFu : 0x00FFFFFFu;
         for (move_record& r : recs) {
             r.dx = d.x;
@@ -556,7 +562,7 @@ void move_store(const brush_def_record& brush, pen_header* dab, Point where, pic
     }
     host.touch_canvas();
     const int layer = kind == move_kind::drop_depth ? kRowDepth : kRowColour;
-    if (!host.touch_rect(rect, p, layer)) {
+    if (!host.touch_rect(brush, rect, p, layer)) {
         ++g_store_report().tiles_unsaved;
         ++g_store_report().nothing_walked;
         return;
@@ -576,9 +582,11 @@ void move_store(const brush_def_record& brush, pen_header* dab, Point where, pic
 }
 
 } // namespace drop_stores_impl
+} // namespace
 
 // ---- the pieces of the two walks, by family
 
+namespace {
 namespace drop_stores_impl {
 
 move_record& as_record(void* data) { return *static_cast<move_record*>(data); }
@@ -600,6 +608,7 @@ void store_span_back(void* data, int layer, int count, int column) {
 }
 
 } // namespace drop_stores_impl
+} // namespace
 
 using drop_stores_impl::as_record;
 using drop_stores_impl::move_record;
@@ -758,7 +767,7 @@ void dirgrain_store(stroke_context& stroke, pen_header* pen, Point where, int*, 
         return;
     }
     host.touch_canvas();
-    if (!host.touch_rect(R, p, kRowColour)) {
+    if (!host.touch_rect(stroke.brush(), R, p, kRowColour)) {
         ++g_store_report().tiles_unsaved;
         ++g_store_report().nothing_walked;
         return;

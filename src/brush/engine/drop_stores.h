@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+#include "brush/engine/active_brush.h"
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
 
@@ -49,8 +50,8 @@ public:
     // directional-grain store reads them.
     virtual float stroke_direction_float() { return 0.0f; }
     virtual int32_t stroke_pressure() { return 0x10000; }
-    // The current brush radius, 16.16 pixels.
-    virtual int32_t brush_radius();
+    // The radius of the stroke's variant `brush`, 16.16 pixels.
+    virtual int32_t brush_radius(const brush_def_record& brush);
     // Clone and grain offsets for the next dab.
     virtual void update_clone_offsets(Point /*where*/, bool /*follow*/) {}
     virtual void update_grain_offsets() {}
@@ -58,10 +59,10 @@ public:
     // stroke's dab seeds, so a stroke repeats exactly.
     virtual int32_t dab_seed();
     virtual void touch_canvas() {}
-    // Saves every tile of `r` of the layer (kRowColour or kRowDepth) for
-    // undo before it changes; false when a save that was needed could not
-    // be made or no tile could be had.
-    virtual bool touch_rect(const Rect& r, picture* p, int layer);
+    // Saves every tile of `r` of the layer (kRowColour or kRowDepth) the
+    // stroke's variant `brush` paints for undo before it changes; false when
+    // a save that was needed could not be made or no tile could be had.
+    virtual bool touch_rect(const brush_def_record& brush, const Rect& r, picture* p, int layer);
     // Row runs of a layer; runs partly outside the picture read the plane's
     // fill value there, and only the part inside is written.
     virtual bool get_picture_row(picture* p, int layer, int v, int h, int count, uint32_t* dst);

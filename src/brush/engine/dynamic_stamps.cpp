@@ -34,9 +34,9 @@ void stamp_alert() {
 }
 
 // Marks the table as matching no variant, so the next build runs.
-void forget_built_speckles() {
-    active_brush().built_bdef.radius = 0.0f;
-    active_brush().built_bdef.min_radius_fraction = 0.0f;
+void forget_built_speckles(ActiveBrush& brush) {
+    brush.built_bdef.radius = 0.0f;
+    brush.built_bdef.min_radius_fraction = 0.0f;
 }
 
 // The side of the square a speckle or stamp of radius r occupies.
@@ -86,8 +86,8 @@ void dispose_speckle_table() {
 
 } // namespace
 
-void dynamic_stamp_size_bounds(float relative_radius, float& lo, float& hi) {
-    const brush_def_record& b = active_brush().bdef;
+void dynamic_stamp_size_bounds(const brush_def_record& b, float relative_radius, float& lo,
+                               float& hi) {
     const brush_def_extras& e = bdef_extras();
     const float base = relative_radius * b.radius * e.speckle_thickness;
     const float kt = e.speckle_thickness_clumpiness;
@@ -96,9 +96,9 @@ void dynamic_stamp_size_bounds(float relative_radius, float& lo, float& hi) {
                     (1.0f - kt));
 }
 
-bool dynamic_stamp_bdef_modified() {
+bool dynamic_stamp_bdef_modified(const ActiveBrush& brush) {
     if (pen_set().pen_vector == nullptr) return true;
-    const brush_def_record &b = active_brush().bdef, &o = active_brush().built_bdef;
+    const brush_def_record &b = brush.bdef, &o = brush.built_bdef;
     const brush_def_extras &e = bdef_extras(), &oe = built_bdef_extras();
     return differs(b.radius, o.radius) || differs(b.feature_size, o.feature_size) ||
            differs(e.particle_count, oe.particle_count) ||
@@ -116,11 +116,12 @@ bool allocate_dynamic_stamp_brush_buffers(double radius) {
     return allocate_brush_buffers();
 }
 
-int build_dynamic_stamp_speckles(const IDynamicDab& dab, const wchar_t* progress_title) {
-    if (!dynamic_stamp_bdef_modified()) return kBuildDone;
+int build_dynamic_stamp_speckles(ActiveBrush& brush, const IDynamicDab& dab,
+                                 const wchar_t* progress_title) {
+    if (!dynamic_stamp_bdef_modified(brush)) return kBuildDone;
     const float rel = dab.GetSpeckleRelativeRadius();
     float lo = 0, hi = 0;
-    dynamic_stamp_size_bounds(rel, lo, hi);
+    dynamic_stamp_size_bounds(brush.bdef, rel, lo, hi);
 
     // Halve the levels and the largest stamp until the table fits.
     int n_size = 128, n_opacity = 128;
@@ -156,7 +157,7 @@ int build_dynamic_stamp_speckles(const IDynamicDab& dab, const wchar_t* progress
     const int count = n_size * n_opacity;
     auto** pens = reinterpret_cast<aa_pen**>(FullNewPtr(int(count * sizeof(aa_pen*))));
     if (pens == nullptr) {
-        forget_built_speckles();
+        forget_built_speckles(brush);
         stamp_alert();
         return kBuildNoMemory;
     }
@@ -178,10 +179,10 @@ int build_dynamic_stamp_speckles(const IDynamicDab& dab, const wchar_t* progress
     for (int a = 0; a < n_opacity; ++a)
         for (int r = 0; r < n_size; ++r) {
             int32_t bytes = 0;
-            aa_pen* pen = allocate_aa_pen(size_of(r), 65536, 65536, 1, bytes);
+            aa_pen* pen = allocate_aa_pen(brush.bdef, size_of(r), 65536, 65536, 1, bytes);
             if (pen == nullptr) {
                 dispose_speckle_table();
-                forget_built_speckles();
+                forget_built_speckles(brush);
                 stamp_alert();
                 end_progress();
                 return kBuildNoMemory;
@@ -191,8 +192,8 @@ int build_dynamic_stamp_speckles(const IDynamicDab& dab, const wchar_t* progress
 
     // Fill: the peak coverage rises with the opacity level. The pens are
     // filled from a copy of the variant and the inputs taken here.
-    const brush_def_record variant = active_brush().bdef;
-    pen_fill_inputs inputs = current_pen_fill_inputs();
+    const brush_def_record variant = brush.bdef;
+    pen_fill_inputs inputs = current_pen_fill_inputs(brush.bdef);
     inputs.variant = &variant;
     const double opacity_step = 255.0 / n_opacity;
     auto fill = [&](int a, int r) {
@@ -231,29 +232,29 @@ int build_dynamic_stamp_speckles(const IDynamicDab& dab, const wchar_t* progress
     end_progress();
     if (cancelled) {
         dispose_speckle_table();
-        forget_built_speckles();
+        forget_built_speckles(brush);
         return kBuildCancelled;
     }
 
     set_stamp_buffer_dims(M);
     if (!allocate_brush_buffers()) {
         dispose_speckle_table();
-        forget_built_speckles();
+        forget_built_speckles(brush);
         stamp_alert();
         return kBuildNoMemory;
     }
-    active_brush().built_bdef = active_brush().bdef;
+    brush.built_bdef = brush.bdef;
     built_bdef_extras() = bdef_extras();
     return kBuildDone;
 }
 
-void render_dynamic_stamp(const IDynamicDab& dab, unsigned char* out, double radius,
-                          double size_fraction, double thickness_fraction, int32_t t) {
+void render_dynamic_stamp(const brush_def_record& b, const IDynamicDab& dab, unsigned char* out,
+                          double radius, double size_fraction, double thickness_fraction,
+                          int32_t t) {
     const int n_rad = pen_set().n_rad_steps, n_ang = pen_set().n_ang_steps;
     if (pen_set().pen_vector == nullptr || out == nullptr || !(radius >= 0.001) || n_rad <= 0 ||
         n_ang <= 0 || radius > kLargestStampRadius)
         return;
-    const brush_def_record& b = active_brush().bdef;
     const brush_def_extras& e = bdef_extras();
     const float tf = float(t / 65536.0);
     const float rel = dab.GetSpeckleRelativeRadius();
@@ -274,7 +275,7 @@ void render_dynamic_stamp(const IDynamicDab& dab, unsigned char* out, double rad
                      (e.speckle_min_thickness + thickness_fraction * (1.0 - e.speckle_min_thickness)) *
                      b.radius * rel;
     float lo = 0, hi = 0;
-    dynamic_stamp_size_bounds(rel, lo, hi);
+    dynamic_stamp_size_bounds(b, rel, lo, hi);
     const double size_step = (double(hi) - lo) / n_rad;
     const double opacity_step = 255.0 / n_ang;
     const double kt = e.speckle_thickness_clumpiness, ko = e.speckle_opacity_clumpiness;

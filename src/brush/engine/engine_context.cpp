@@ -13,6 +13,7 @@ ActiveBrush& IActiveBrushOwner::brush() { return g_host_standins.brush; }
 
 void BEInit(const EngineContext& context, const ActiveBrush& start) {
     engine_context() = context;
+    // The engine starts the owner's brush as `start` and its stroke with it.
     ActiveBrush& brush = active_brush();
     // The colour mixes now read the active brush's record; a record they did
     // not read before keeps the mixing tables already loaded when `start`
@@ -40,9 +41,9 @@ int32_t transform_fixed(double value) {
 
 } // namespace
 
-void update_transform() {
-    const float theta = active_brush().bdef.base_angle;
-    const float t = active_brush().bdef.thinness;
+void update_transform(const brush_def_record& brush) {
+    const float theta = brush.base_angle;
+    const float t = brush.thinness;
     const float s = std::sin(theta), c = std::cos(theta);
     pdef_forwards()[0] = transform_fixed(c);
     pdef_forwards()[1] = transform_fixed(-s);

@@ -186,7 +186,8 @@ void BEInit(const EngineContext& context, const ActiveBrush& start = ActiveBrush
 using pen_matrix = int32_t[4];
 pen_matrix& pdef_forwards();
 pen_matrix& pdef_backwards();
-void update_transform();
+// Sets both from the variant's base angle and thinness.
+void update_transform(const brush_def_record& brush);
 
 // Bilinear sample (8 bits) of the pen picture, an 8-bit image of
 // pen_picture_width x pen_picture_height bytes at *image, at a 16.16

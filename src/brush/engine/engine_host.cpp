@@ -5,8 +5,8 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/pixel_wells.h"
 
-int16_t IEngineVariantHost::methods_category() {
-    return int16_t(method_category(active_brush().bdef.pen_type));
+int16_t IEngineVariantHost::methods_category(const brush_def_record& brush) {
+    return int16_t(method_category(brush.pen_type));
 }
 
 void clear_engine_hosts() {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "brush/engine/active_brush.h"
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
 
@@ -81,9 +82,9 @@ public:
     virtual ~IEngineVariantHost() = default;
     // A stroke preview is being drawn.
     virtual bool doing_stroke_preview() { return false; }
-    // The current method's category; the default takes it from the
-    // engine's own brush definition.
-    virtual int16_t methods_category();
+    // The category of the variant's method; the default takes it from the
+    // variant's method code.
+    virtual int16_t methods_category(const brush_def_record& brush);
     virtual void try_reuse_dab_from_current_variant() {}
 };
 using EngineVariantHost = Registered<IEngineVariantHost>;

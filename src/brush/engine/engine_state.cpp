@@ -5,6 +5,7 @@
 #include "brush/engine/drop_stores.h"
 #include "brush/engine/paint_well.h"
 
+// The stroke holds the owner's brush until a stroke takes it again.
 brush_engine::brush_engine() : stroke(active_brush()) {}
 
 EngineContext& engine_context() { return engine().context; }

@@ -23,6 +23,7 @@
 #include "picture/undo_entry.h"
 #include "utility/color_mix.h"
 
+namespace {
 namespace hose_place {
 
 // Stop alert: the ranks address an item the nozzle's grid does not hold.
@@ -38,10 +39,10 @@ struct StampFlags {
     bool tint = false;
 };
 
-StampFlags FlagsFromBrush() {
+StampFlags FlagsFromBrush(const ActiveBrush& brush) {
     constexpr int8_t kNoAnimator = 1;
-    const auto& b = active_brush().bdef;
-    const brush_state_record& bsr = active_brush().BSR;
+    const auto& b = brush.bdef;
+    const brush_state_record& bsr = brush.BSR;
     StampFlags f;
     f.use_opacity = b.opacity_animator != kNoAnimator || b.audio.opacity.isOn() || b.opacity_jitter > 0.0f ||
                     bsr.opacity_u16 != 0xFFFF;
@@ -91,8 +92,8 @@ int Luminance(uint32_t p) {
 // The mask values in the top bytes of `mask` moved toward the item pixels'
 // luminance (tinted toward the background's by the grain) by the items'
 // opacity, and by the brush's opacity too with `use_opacity`.
-void MixMaskRow(uint32_t* mask, const uint32_t* item, int count, bool tint, bool use_opacity) {
-    const brush_state_record& bsr = active_brush().BSR;
+void MixMaskRow(const brush_state_record& bsr, uint32_t* mask, const uint32_t* item, int count,
+                bool tint, bool use_opacity) {
     const int background = Luminance(bsr.bkg_color);
     const int grain = bsr.grain_u16;
     const int opacity = bsr.opacity_u16;
@@ -114,11 +115,11 @@ void MixMaskRow(uint32_t* mask, const uint32_t* item, int count, bool tint, bool
 }
 
 // One row of item pixels mixed into row `v` of the mask from column `h`.
-void StampMaskRow(IPictureDatabase* db, int v, int h, int count, const uint32_t* item, uint32_t* row, bool tint,
-                  bool use_opacity) {
+void StampMaskRow(const brush_state_record& bsr, IPictureDatabase* db, int v, int h, int count,
+                  const uint32_t* item, uint32_t* row, bool tint, bool use_opacity) {
     IPaintSurface& surface = PaintSurface::get();
     if (!surface.read_mask_row(db, v, h, count, row)) return;
-    MixMaskRow(row, item, count, tint, use_opacity);
+    MixMaskRow(bsr, row, item, count, tint, use_opacity);
     (void)surface.write_mask_row(db, v, h, count, row);
 }
 
@@ -135,8 +136,7 @@ struct MixRules {
     unsigned short opacity = 0xFFFF;
 };
 
-MixRules RulesFor(picture* target, bool use_opacity) {
-    const brush_state_record& bsr = active_brush().BSR;
+MixRules RulesFor(const brush_state_record& bsr, picture* target, bool use_opacity) {
     MixRules m;
     m.transparent = bsr.transparent_target != 0;
     m.mode = std::clamp(BrushHost::get().selection_draw_mode(), 1, 3);
@@ -153,8 +153,7 @@ MixRules RulesFor(picture* target, bool use_opacity) {
 
 // Each item pixel's colour moved from the background colour by the grain,
 // its top byte kept.
-void TintRow(uint32_t* row, int count) {
-    const brush_state_record& bsr = active_brush().BSR;
+void TintRow(const brush_state_record& bsr, uint32_t* row, int count) {
     const unsigned short grain = bsr.grain_u16;
     for (int i = 0; i < count; ++i)
         row[i] = (mix_colors(bsr.bkg_color, row[i], grain) & 0x00FFFFFFu) | (row[i] & 0xFF000000u);
@@ -257,8 +256,9 @@ int Rank(StructuredCloneParams& nozzle, int rank, int value, bool step) {
     return std::clamp<int32_t>(*counter, 0, n - 1);
 }
 
-bool DirectCopy(picture* target, const MaskPlace& mask_target, picture* source, Rect dest, Rect cell, Rect* out,
-                StructuredCloneParams& nozzle, bool tint, bool use_opacity) {
+bool DirectCopy(const brush_state_record& bsr, picture* target, const MaskPlace& mask_target,
+                picture* source, Rect dest, Rect cell, Rect* out, StructuredCloneParams& nozzle,
+                bool tint, bool use_opacity) {
     if (dest.bottom < 1 || dest.right < 1 || dest.top >= target->height || dest.left >= target->width) return false;
     if (dest.top < 0) cell.top = int16_t(cell.top - dest.top), dest.top = 0;
     if (dest.left < 0) cell.left = int16_t(cell.left - dest.left), dest.left = 0;
@@ -280,20 +280,21 @@ bool DirectCopy(picture* target, const MaskPlace& mask_target, picture* source, 
         const int left = cell.left + (m.left - mask_target.dh - dest.left);
         for (int j = 0; j < m.bottom - m.top && across > 0; ++j) {
             if (!surface.read_row(source->pixel_db.get(), top + j, left, across, item)) continue;
-            StampMaskRow(mask_target.db, m.top + j, m.left, across, item, row, tint, use_opacity);
+            StampMaskRow(bsr, mask_target.db, m.top + j, m.left, across, item, row, tint,
+                         use_opacity);
         }
         return true;
     }
     if (!SaveForUndo(target, nullptr, dest)) return false;
     *out = dest;
-    const MixRules rules = RulesFor(target, use_opacity);
+    const MixRules rules = RulesFor(bsr, target, use_opacity);
     const bool beneath = hose_place::MixesThroughMask(rules);
     // Rows of the layer's own pixels; the canvas beneath is read where they
     // lie on it.
     for (int j = 0; j < dest.bottom - dest.top; ++j) {
         const int v = dest.top + j;
         if (!surface.read_row(source->pixel_db.get(), cell.top + j, cell.left, count, item)) continue;
-        if (tint) TintRow(item, count);
+        if (tint) TintRow(bsr, item, count);
         if (!surface.read_row(target->pixel_db.get(), v, dest.left, count, row)) continue;
         if (beneath && !BrushHost::get().canvas_row_beneath(target, v + target->v, dest.left + target->h, count, mask))
             std::fill(mask, mask + count, 0xFF000000u);
@@ -303,9 +304,9 @@ bool DirectCopy(picture* target, const MaskPlace& mask_target, picture* source, 
     return true;
 }
 
-bool TurnedCopy(picture* target, const MaskPlace& mask_target, picture* source, Rect cell, const int32_t* position,
-                int angle, int scale, int item, Rect* out, StructuredCloneParams& nozzle, bool tint,
-                bool use_opacity) {
+bool TurnedCopy(const brush_state_record& bsr, picture* target, const MaskPlace& mask_target,
+                picture* source, Rect cell, const int32_t* position, int angle, int scale, int item,
+                Rect* out, StructuredCloneParams& nozzle, bool tint, bool use_opacity) {
     const int w = nozzle.item_width, h = nozzle.item_height;
     if (source->mip != nullptr && source->mip->LevelCount() > 0) cell = {0, 0, int16_t(h), int16_t(w)};
     int32_t x = position[0], y = position[1];
@@ -333,12 +334,13 @@ bool TurnedCopy(picture* target, const MaskPlace& mask_target, picture* source, 
     const bool into_mask = mask_target.db != nullptr;
     if (!SaveForUndo(target, mask_target.db, into_mask ? mask_target.Clip(bounds) : bounds)) return false;
     *out = bounds;
-    dadu.RotatePictureClip(target, source, cell, x, y, cx, cy, scale, angle, into_mask, tint, use_opacity, item,
-                           nozzle);
+    dadu.RotatePictureClip(bsr, target, source, cell, x, y, cx, cy, scale, angle, into_mask, tint,
+                           use_opacity, item, nozzle);
     return true;
 }
 
 } // namespace hose_place
+} // namespace
 
 int hose_item_index(StructuredCloneParams& nozzle, int rank1, int rank2, int rank3, bool step) {
     const int ranks = std::clamp<int>(nozzle.index_rank, 1, 3);
@@ -352,13 +354,14 @@ int hose_item_index(StructuredCloneParams& nozzle, int rank1, int rank2, int ran
     return i1 + n1 * (i2 + i3 * n2);
 }
 
-bool structured_clone_store(picture* target, const int32_t* position, int rank1, int rank2, int rank3, int angle,
-                            int scale, Rect* out, bool step, StructuredCloneParams& nozzle) {
+bool structured_clone_store(const ActiveBrush& brush, picture* target, const int32_t* position,
+                            int rank1, int rank2, int rank3, int angle, int scale, Rect* out,
+                            bool step, StructuredCloneParams& nozzle) {
     picture* source = nozzle.source;
     if (source == nullptr || target == nullptr || position == nullptr || out == nullptr) return false;
     const int w = nozzle.item_width, h = nozzle.item_height;
     if (w < 1 || h < 1 || nozzle.columns < 1 || nozzle.buffer_width == nullptr) return false;
-    const hose_place::StampFlags flags = hose_place::FlagsFromBrush();
+    const hose_place::StampFlags flags = hose_place::FlagsFromBrush(brush);
     const bool use_opacity = flags.use_opacity, tint = flags.tint;
     // With a channel or layer mask current the items' luminance goes into it.
     const hose_place::MaskPlace mask_target = hose_place::MaskTarget(target);
@@ -382,14 +385,16 @@ bool structured_clone_store(picture* target, const int32_t* position, int rank1,
     if (scale == 65536 && (angle & 0xFFFF) == 0) {
         const Rect dest = {int16_t(clampedTop), int16_t(clampedLeft), int16_t(clampedTop + h),
                            int16_t(clampedLeft + w)};
-        return hose_place::DirectCopy(target, mask_target, source, dest, cell, out, nozzle, tint, use_opacity);
+        return hose_place::DirectCopy(brush.BSR, target, mask_target, source, dest, cell, out,
+                                      nozzle, tint, use_opacity);
     }
-    return hose_place::TurnedCopy(target, mask_target, source, cell, position, angle, scale, item, out, nozzle,
-                                  tint, use_opacity);
+    return hose_place::TurnedCopy(brush.BSR, target, mask_target, source, cell, position, angle,
+                                  scale, item, out, nozzle, tint, use_opacity);
 }
 
-void output_image_hose_span(picture* target, uint32_t* span, int column, int row, int count, bool mask_target,
-                            bool tint, bool use_opacity) {
+void output_image_hose_span(const brush_state_record& bsr, picture* target, uint32_t* span,
+                            int column, int row, int count, bool mask_target, bool tint,
+                            bool use_opacity) {
     if (target == nullptr || span == nullptr || target->pixel_db.get() == nullptr) return;
     if (row < 0 || row >= target->height) return;
     if (column < 0) {
@@ -415,14 +420,15 @@ void output_image_hose_span(picture* target, uint32_t* span, int column, int row
         if (place.db == nullptr) return;
         const Rect m = place.Clip({int16_t(row), int16_t(column), int16_t(row + 1), int16_t(column + count)});
         if (m.bottom <= m.top || m.right <= m.left) return;
-        hose_place::StampMaskRow(place.db, m.top, m.left, m.right - m.left, span + (m.left - place.dh - column),
-                                 dst.data(), tint, use_opacity);
+        hose_place::StampMaskRow(bsr, place.db, m.top, m.left, m.right - m.left,
+                                 span + (m.left - place.dh - column), dst.data(), tint,
+                                 use_opacity);
         return;
     }
-    if (tint) hose_place::TintRow(span, count);
+    if (tint) hose_place::TintRow(bsr, span, count);
     IPaintSurface& surface = PaintSurface::get();
     if (!surface.read_row(target->pixel_db.get(), row, column, count, dst.data())) return;
-    const hose_place::MixRules rules = hose_place::RulesFor(target, use_opacity);
+    const hose_place::MixRules rules = hose_place::RulesFor(bsr, target, use_opacity);
     const bool beneath = hose_place::MixesThroughMask(rules);
     // The canvas beneath is read where the layer's row lies on it.
     if (beneath && !BrushHost::get().canvas_row_beneath(target, row + target->v, column + target->h, count, mask.data()))

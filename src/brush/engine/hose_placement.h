@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "brush/engine/active_brush.h"
 #include "brush/engine/structured_clone.h"
 #include "platform/classic/mac_types.h"
 
@@ -21,23 +22,26 @@ constexpr int32_t kSequentialRank = int32_t(0x80000000u);
 // counters in `nozzle` when `step` is set.
 int hose_item_index(StructuredCloneParams& nozzle, int rank1, int rank2, int rank3, bool step);
 
-// Stamps one item centred on `position` (two 16.16 values, horizontal then
+// Stamps one item of the brush's stroke centred on `position` (two 16.16 values, horizontal then
 // vertical) into `target`; `angle`'s low 16 bits turn it (65536 a whole
 // turn) and `scale` (16.16) sizes it. True when it was placed (`out` then
 // holds the target rectangle written, maybe empty after clipping); false,
 // with nothing written, when there is no nozzle, the item lies outside the
 // nozzle (stop alert 388) or outside the target, a buffer cannot be had, or
 // a cell under it cannot be saved for undo.
-bool structured_clone_store(picture* target, const int32_t* position, int rank1, int rank2, int rank3, int angle,
-                            int scale, Rect* out, bool step, StructuredCloneParams& nozzle);
+bool structured_clone_store(const ActiveBrush& brush, picture* target, const int32_t* position,
+                            int rank1, int rank2, int rank3, int angle, int scale, Rect* out,
+                            bool step, StructuredCloneParams& nozzle);
 
 // Writes `count` item pixels, already resampled, into `target`'s row `row`
 // from `column`, clipped to the target, mixed as a placement mixes: with
 // `tint` towards the brush's background colour by its grain (changing
-// `span`), with `use_opacity` by the brush's opacity; with `mask_target`
+// `span`), with `use_opacity` by the brush's opacity (both from the stroke's
+// brush state `state`); with `mask_target`
 // their luminance goes into the stroke's channel or layer mask instead.
-void output_image_hose_span(picture* target, uint32_t* span, int column, int row, int count, bool mask_target,
-                            bool tint, bool use_opacity);
+void output_image_hose_span(const brush_state_record& state, picture* target, uint32_t* span,
+                            int column, int row, int count, bool mask_target, bool tint,
+                            bool use_opacity);
 
 // The transparent-layer pixel decoded for a coverage `d` (0 to 255): the
 // colour as seen over white and the transparency it takes; false, touching

@@ -203,8 +203,7 @@ bool wet_flag(const brush_def_record& b) {
 // The method's own procedures (codes outside 1..46 set nothing; some
 // methods set only some of the colour pass's procedures and leave the rest
 // as they were).
-void install_method(method_binding& m, int method, bool pixel_well) {
-    const brush_def_record& b = active_brush().bdef;
+void install_method(const brush_def_record& b, method_binding& m, int method, bool pixel_well) {
     picture* target = *engine_context().main_drawing_picture;
     const bool canvas_target = target == nullptr || target == *engine_context().main_drawing_buffer;
     switch (method) {
@@ -300,15 +299,14 @@ void install_method(method_binding& m, int method, bool pixel_well) {
 
 } // namespace
 
-method_binding bind_pen_type(const method_binding& installed) {
-    const brush_def_record& b = active_brush().bdef;
+method_binding bind_pen_type(const brush_def_record& b, const method_binding& installed) {
     method_binding m = installed;
     m.line = nullptr;
     m.warp = nullptr;
     m.depth_span = nullptr;
     m.builds_color_ramp = false;
-    const bool pixel_well = StrokeDynamics::get().use_pixel_well();
-    const bool depth_well = StrokeDynamics::get().use_pixel_well_depth();
+    const bool pixel_well = StrokeDynamics::get().use_pixel_well(b);
+    const bool depth_well = StrokeDynamics::get().use_pixel_well_depth(b);
     const drawing_mask mask = BrushHost::get().main_drawing_mask();
     if (mask.present && mask.kind >= 1 && mask.kind <= 4) {
         // Into a mask: no depth and no eraser override.
@@ -316,7 +314,7 @@ method_binding bind_pen_type(const method_binding& installed) {
         install(m, mask_form(b.pen_type));
     } else {
         install_depth(m, b.z_drawing_type, depth_well);
-        install_method(m, b.pen_type, pixel_well);
+        install_method(b, m, b.pen_type, pixel_well);
         if (b.dab_type == 6) {
             // The eraser chooses its kernels per pass (eraser_kernels).
             m.store = eraser_store;
@@ -333,9 +331,14 @@ method_binding bind_pen_type(const method_binding& installed) {
 }
 
 void set_pen_type() {
-    brush_def_record& b = active_brush().bdef;
+    // The panels, tools and scripts bind the owner's current brush.
+    set_pen_type(active_brush());
+}
+
+void set_pen_type(ActiveBrush& brush) {
+    brush_def_record& b = brush.bdef;
     b.wet = wet_flag(b);
-    const method_binding m = bind_pen_type(installed_method_binding());
+    const method_binding m = bind_pen_type(b, installed_method_binding());
     const drawing_mask mask = BrushHost::get().main_drawing_mask();
     if (b.dab_type == 6 && !(mask.present && mask.kind >= 1 && mask.kind <= 4)) {
         // The eraser's kernels, found once in the span registry.
@@ -347,6 +350,6 @@ void set_pen_type() {
         if (k.digital_wet_remove_density == nullptr)
             k.digital_wet_remove_density = span("digital_wet_remove_density");
     }
-    if (m.builds_color_ramp) build_mask_table();
+    if (m.builds_color_ramp) build_mask_table(brush.BSR);
     install_method_binding(m);
 }

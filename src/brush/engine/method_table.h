@@ -73,13 +73,15 @@ struct method_binding {
 // The procedures in the slots now, and putting a binding into them.
 method_binding installed_method_binding();
 void install_method_binding(const method_binding& m);
-// What the current variant and target bind, from the binding installed
+// What the variant and the current target bind, from the binding installed
 // before: a method that sets only some procedures leaves the others as they
 // were there. Reads only: no slot, ramp or kernel set is touched.
-method_binding bind_pen_type(const method_binding& installed);
-// Fills the procedure slots for the current variant and target: the
-// variant's wet flag, the eraser's kernels, the colour ramp when the
-// method needs it, and the binding of bind_pen_type.
+method_binding bind_pen_type(const brush_def_record& brush, const method_binding& installed);
+// Fills the procedure slots for the brush's variant and the target: the
+// variant's wet flag, the eraser's kernels, the colour ramp (in the brush's
+// state) when the method needs it, and the binding of bind_pen_type.
+void set_pen_type(ActiveBrush& brush);
+// The same for the owner's current brush.
 void set_pen_type();
 // The SSE or AVX2 form of a span procedure the flags allow, or the
 // procedure itself (no such form, or it is not registered).

@@ -19,8 +19,7 @@ constexpr int kStrokeImageHose = 3;
 
 // The digital watercolour methods keep their colour in a plane of their own
 // (plane 3), except in image-hose strokes.
-bool digital_wet_method() {
-    const brush_def_record& b = active_brush().bdef;
+bool digital_wet_method(const brush_def_record& b) {
     return b.pen_type >= 41 && b.pen_type <= 45 && b.stroke_type != kStrokeImageHose;
 }
 
@@ -35,17 +34,17 @@ void to_canvas(short& h, short& v) {
     v = short(v + glbDynamics.layer_origin_v);
 }
 
-uint32_t well_mix(uint32_t a, uint32_t b, float t) {
-    return alpha_wells_active() ? mix_colors_float_alpha(a, b, t) : mix_colors_float(a, b, t);
+uint32_t well_mix(const brush_def_record& brush, uint32_t a, uint32_t b, float t) {
+    return alpha_wells_active(brush) ? mix_colors_float_alpha(a, b, t) : mix_colors_float(a, b, t);
 }
 
 // The dab opacity scaled by the well's opacity and the transparency of the
 // new dab colour.
-void set_well_opacity(float well_alpha) {
-    const uint32_t t = active_brush().BSR.cur_color >> 24;
+void set_well_opacity(brush_state_record& s, float well_alpha) {
+    const uint32_t t = s.cur_color >> 24;
     const float factor = well_alpha * (1.0f - float(t) / 255.0f);
-    const double o = double(factor) * (double(active_brush().BSR.opacity) / 65536.0) * 65536.0;
-    set_brush_state_opacity(dynamics_math::trunc_sat(o + 0.5));
+    const double o = double(factor) * (double(s.opacity) / 65536.0) * 65536.0;
+    set_brush_state_opacity(s, Zantiq::Orvella::BrushEngine::dynamics_math::trunc_sat(o + 0.5));
 }
 
 } // namespace
@@ -67,33 +66,33 @@ bool supports_alpha_wells(int dab_type, int pen_type, int stroke_type) {
     }
 }
 
-bool alpha_wells_active() {
-    const brush_def_record& b = active_brush().bdef;
-    return active_brush().bdef.use_alpha_wells &&
-           supports_alpha_wells(b.dab_type, b.pen_type, b.stroke_type);
+bool alpha_wells_active(const brush_def_record& b) {
+    return b.use_alpha_wells && supports_alpha_wells(b.dab_type, b.pen_type, b.stroke_type);
 }
 
 // ---- filling the well -------------------------------------------------------
 
-uint32_t well_init_clone(const BrushSavePnt* save_point, uint32_t color, bool map_clone) {
+uint32_t well_init_clone(const brush_def_record& brush, const BrushSavePnt* save_point,
+                         uint32_t color, bool map_clone) {
     IBrushDynamicsHost& host = BrushDynamicsHost::get();
     if (!host.has_clone_source() || !save_point) return color;
     short h = short(save_point->x >> 16), v = short(save_point->y >> 16);
     to_canvas(h, v);
     uint32_t p = host.clone_pixel(h, v, map_clone);
-    if (alpha_wells_active()) p &= 0x00FFFFFFu;
+    if (alpha_wells_active(brush)) p &= 0x00FFFFFFu;
     return p;
 }
 
-uint32_t well_init_resat_mix(uint32_t sample, uint32_t color) {
-    const float resat = active_brush().bdef.resat;
+uint32_t well_init_resat_mix(const brush_def_record& brush, uint32_t sample, uint32_t color) {
+    const float resat = brush.resat;
     if (resat <= 0.0001f) return sample;
-    return well_mix(sample, color, resat);
+    return well_mix(brush, sample, color, resat);
 }
 
-uint32_t well_init(const BrushSavePnt* save_point, uint32_t color, bool from_clone,
-                   bool map_clone) {
-    return Wells::Initialize(save_point, color, from_clone, map_clone);
+uint32_t well_init(const ActiveBrush& brush, const BrushSavePnt* save_point, uint32_t color,
+                   bool from_clone, bool map_clone) {
+    return Zantiq::Orvella::BrushEngine::Wells::Initialize(brush, save_point, color, from_clone,
+                                                           map_clone);
 }
 
 uint32_t sample_resat_color_composited(picture* pic, int, short h, short v) {
@@ -107,11 +106,11 @@ uint32_t sample_resat_color_composited(picture* pic, int, short h, short v) {
     return below;
 }
 
-uint32_t sample_resat_color_layer(picture* pic, int, short h, short v) {
+uint32_t sample_resat_color_layer(const ActiveBrush& brush, picture* pic, int, short h, short v) {
     const uint32_t p = BrushDynamicsHost::get().load_pixel_layer(pic, 0, h, v);
-    if (alpha_wells_active())
+    if (alpha_wells_active(brush.bdef))
         return pic == glbDynamics.main_drawing_buffer ? (p & 0x00FFFFFFu) : p;
-    if (!active_brush().BSR.transparent_target) return p;
+    if (!brush.BSR.transparent_target) return p;
     const uint32_t t = p >> 24;
     if (t == 0) return p & 0x00FFFFFFu;
     // The colour seen over white.
@@ -123,10 +122,10 @@ uint32_t sample_resat_color_layer(picture* pic, int, short h, short v) {
     return out;
 }
 
-uint32_t sample_resat_color(picture*, int, short h, short v) {
+uint32_t sample_resat_color(const ActiveBrush& brush, picture*, int, short h, short v) {
     IBrushDynamicsHost& host = BrushDynamicsHost::get();
     picture* const p = glbDynamics.main_drawing_picture;
-    const bool digital = digital_wet_method();
+    const bool digital = digital_wet_method(brush.bdef);
     if (digital) host.ensure_digital_wet(p);
     const drawing_mask mask = BrushHost::get().main_drawing_mask();
     if (mask.present && mask.kind >= 2 && mask.kind <= 4) {
@@ -134,65 +133,69 @@ uint32_t sample_resat_color(picture*, int, short h, short v) {
         const uint32_t m = host.load_pixel_mask(p, mask, h, v) >> 24;
         return m * 0x010101u;
     }
-    if (active_brush().bdef.wet) return host.load_pixel_layer(p, 1, h, v);
+    if (brush.bdef.wet) return host.load_pixel_layer(p, 1, h, v);
     if (digital && host.layer_database_valid(p, 3)) {
         const uint32_t d = host.load_pixel_layer(p, 3, h, v);
         return d == 0 ? 0xFFFFFFFFu : d;
     }
     if (glbDynamics.pick_up_underlying) return sample_resat_color_composited(p, 0, h, v);
-    return sample_resat_color_layer(p, 0, h, v);
+    return sample_resat_color_layer(brush, p, 0, h, v);
 }
 
 // ---- each dab ---------------------------------------------------------------
 
-uint32_t sample_bleed_color(picture* pic, short h, short v, int radius) {
+uint32_t sample_bleed_color(const brush_def_record& brush, picture* pic, short h, short v,
+                            int radius) {
     IBrushDynamicsHost& host = BrushDynamicsHost::get();
-    if (alpha_wells_active() && !glbDynamics.pick_up_underlying)
+    if (alpha_wells_active(brush) && !glbDynamics.pick_up_underlying)
         return host.load_averaged_pixel_alpha_pickup_min_alpha(pic, h, v, radius,
                                                                pickup_min_alpha());
     int plane = 0;
-    if (active_brush().bdef.wet)
+    if (brush.wet)
         plane = 1;
-    else if (digital_wet_method() && host.layer_database_valid(pic, 3))
+    else if (digital_wet_method(brush) && host.layer_database_valid(pic, 3))
         plane = 3;
     return host.load_median_dye_pixel(pic, plane, h, v, radius);
 }
 
-void well_preproc_resat_mix(uint32_t well, float resat, float well_alpha,
+void well_preproc_resat_mix(ActiveBrush& brush, uint32_t well, float resat, float well_alpha,
                             BrushTrackingState* state) {
-    const brush_def_record& d = active_brush().bdef;
+    const brush_def_record& d = brush.bdef;
+    brush_state_record& s = brush.BSR;
     const int f = get_animation_fraction(
-        d.resat_animator, (active_brush().bdef.behavior_flags & kResaturationInvert) != 0,
+        d, d.resat_animator, (d.behavior_flags & kResaturationInvert) != 0,
         d.direction_resaturation, kAnglePlain, state, kControllerResaturation);
     const float t = std::clamp(float(f) / 65536.0f * resat, 0.0f, 1.0f);
-    if (alpha_wells_active()) {
-        set_brush_state_cur_color(mix_colors_float_alpha(well, active_brush().BSR.cur_color, t));
-        set_well_opacity(well_alpha);
+    if (alpha_wells_active(d)) {
+        s.cur_color = mix_colors_float_alpha(well, s.cur_color, t);
+        set_well_opacity(s, well_alpha);
     } else {
-        set_brush_state_cur_color(mix_colors_float(well, active_brush().BSR.cur_color, t));
+        s.cur_color = mix_colors_float(well, s.cur_color, t);
     }
 }
 
-long well_preproc(Point pt, int radius, uint32_t well, float resat, float well_alpha,
-                  BrushTrackingState* state) {
-    if (active_brush().bdef.bleed > 0.0001f)
-        pickup_color() = sample_bleed_color(glbDynamics.main_drawing_picture, pt.h, pt.v, radius);
-    if (resat < 0.9999f) well_preproc_resat_mix(well, resat, well_alpha, state);
+long well_preproc(ActiveBrush& brush, Point pt, int radius, uint32_t well, float resat,
+                  float well_alpha, BrushTrackingState* state) {
+    if (brush.bdef.bleed > 0.0001f)
+        pickup_color() =
+            sample_bleed_color(brush.bdef, glbDynamics.main_drawing_picture, pt.h, pt.v, radius);
+    if (resat < 0.9999f) well_preproc_resat_mix(brush, well, resat, well_alpha, state);
     return 0;
 }
 
-void well_postproc_bleed_mix(BrushTrackingState* state, float& well_alpha) {
-    const brush_def_record& d = active_brush().bdef;
-    const int f = get_animation_fraction(
-        d.bleed_animator, (active_brush().bdef.behavior_flags & kBleedInvert) != 0, d.direction_bleed,
-        kAnglePlain, state, kControllerBleed);
+void well_postproc_bleed_mix(ActiveBrush& brush, BrushTrackingState* state, float& well_alpha) {
+    const brush_def_record& d = brush.bdef;
+    brush_state_record& s = brush.BSR;
+    const int f =
+        get_animation_fraction(d, d.bleed_animator, (d.behavior_flags & kBleedInvert) != 0,
+                               d.direction_bleed, kAnglePlain, state, kControllerBleed);
     const float t = float(f) / 65536.0f * d.bleed;
-    const uint32_t cur = active_brush().BSR.cur_color;
-    if (!alpha_wells_active()) {
-        set_brush_state_cur_color(mix_colors_float(cur, pickup_color(), t));
+    const uint32_t cur = s.cur_color;
+    if (!alpha_wells_active(d)) {
+        s.cur_color = mix_colors_float(cur, pickup_color(), t);
         return;
     }
-    set_brush_state_cur_color(mix_colors_float_alpha(cur, pickup_color(), t));
+    s.cur_color = mix_colors_float_alpha(cur, pickup_color(), t);
     if (d.use_alpha_dryout && pickup_min_alpha() > well_alpha) {
         // Refill from the more opaque canvas; a longer taper refills slower.
         float k = float(1.0 - double(0.1f) * std::log(double(d.resat_taper_dist)));
@@ -202,22 +205,22 @@ void well_postproc_bleed_mix(BrushTrackingState* state, float& well_alpha) {
         // fully (0) or stays (negative); it never holds more than full paint.
         if (refilled == refilled) well_alpha = std::clamp(refilled, 0.0f, 1.0f);
     }
-    set_well_opacity(well_alpha);
+    set_well_opacity(s, well_alpha);
 }
 
-uint32_t well_postproc(BrushTrackingState* state, float& well_alpha) {
-    if (active_brush().bdef.bleed <= 0.0001f) return active_brush().BSR.cur_color;
-    well_postproc_bleed_mix(state, well_alpha);
-    return active_brush().BSR.cur_color;
+uint32_t well_postproc(ActiveBrush& brush, BrushTrackingState* state, float& well_alpha) {
+    if (brush.bdef.bleed <= 0.0001f) return brush.BSR.cur_color;
+    well_postproc_bleed_mix(brush, state, well_alpha);
+    return brush.BSR.cur_color;
 }
 
-long clone_sample_color(const BrushSavePnt* save_point) {
+long clone_sample_color(brush_state_record& state, const BrushSavePnt* save_point) {
     IBrushDynamicsHost& host = BrushDynamicsHost::get();
     if (!save_point || !host.has_clone_source()) return 0;
     short h = short(save_point->x >> 16), v = short(save_point->y >> 16);
     to_canvas(h, v);
     const uint32_t p = host.clone_averaged_pixel(h, v, glbDynamics.cur_radius);
-    set_brush_state_cur_color(p);
+    state.cur_color = p;
     host.set_current_color(p);
     return 0;
 }

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+#include "brush/engine/active_brush.h"
 #include "brush/engine/brush_tracking.h"
 #include "platform/classic/mac_types.h"
 
@@ -27,40 +28,44 @@ float& pickup_min_alpha();
 // Whether a brush of this dab type, method and stroke type can use alpha
 // wells.
 bool supports_alpha_wells(int dab_type, int pen_type, int stroke_type);
-// Alpha wells are on for the current brush: asked for and supported.
-bool alpha_wells_active();
+// Alpha wells are on for the variant: asked for and supported.
+bool alpha_wells_active(const brush_def_record& brush);
 
-// The well's first colour at a stroke's first point. `color` is the brush
-// colour; `from_clone` takes it from the clone source instead, mapping the
-// point through the clone transform when `map_clone`.
-uint32_t well_init(const BrushSavePnt* save_point, uint32_t color, bool from_clone,
-                   bool map_clone);
-uint32_t well_init_clone(const BrushSavePnt* save_point, uint32_t color, bool map_clone);
-// The canvas sample mixed toward the brush colour by "resat".
-uint32_t well_init_resat_mix(uint32_t sample, uint32_t color);
+// The well's first colour at a stroke's first point, for the brush the
+// stroke paints with. `color` is the brush colour; `from_clone` takes it from the clone source
+// instead, mapping the point through the clone transform when `map_clone`.
+uint32_t well_init(const ActiveBrush& brush, const BrushSavePnt* save_point, uint32_t color,
+                   bool from_clone, bool map_clone);
+uint32_t well_init_clone(const brush_def_record& brush, const BrushSavePnt* save_point,
+                         uint32_t color, bool map_clone);
+// The canvas sample mixed toward the brush colour by the variant's "resat".
+uint32_t well_init_resat_mix(const brush_def_record& brush, uint32_t sample, uint32_t color);
 
 // Before a dab at pixel `pt`: samples the bleed colour and sets the dab
-// colour (and with alpha wells the dab opacity) from the well. Returns 0.
-long well_preproc(Point pt, int radius, uint32_t well, float resat, float well_alpha,
-                  BrushTrackingState* state);
+// colour (and with alpha wells the dab opacity) of `brush`'s state from the
+// well. Returns 0.
+long well_preproc(ActiveBrush& brush, Point pt, int radius, uint32_t well, float resat,
+                  float well_alpha, BrushTrackingState* state);
 // After the dab: bleeds the dab colour toward the pickup colour, lets the
 // well's opacity refill (alpha dry-out), and returns the new well colour.
-uint32_t well_postproc(BrushTrackingState* state, float& well_alpha);
+uint32_t well_postproc(ActiveBrush& brush, BrushTrackingState* state, float& well_alpha);
 // The mixing halves of the two, without their guards.
-void well_preproc_resat_mix(uint32_t well, float resat, float well_alpha,
+void well_preproc_resat_mix(ActiveBrush& brush, uint32_t well, float resat, float well_alpha,
                             BrushTrackingState* state);
-void well_postproc_bleed_mix(BrushTrackingState* state, float& well_alpha);
+void well_postproc_bleed_mix(ActiveBrush& brush, BrushTrackingState* state, float& well_alpha);
 
 // The bleed sample under a dab of `radius` (16.16) at (h, v) of `pic`.
-uint32_t sample_bleed_color(picture* pic, short h, short v, int radius);
+uint32_t sample_bleed_color(const brush_def_record& brush, picture* pic, short h, short v,
+                            int radius);
 // The canvas colour that fills the well; always read from the drawing
 // picture (the arguments `pic` and `type` are kept for callers).
-uint32_t sample_resat_color(picture* pic, int type, short h, short v);
+uint32_t sample_resat_color(const ActiveBrush& brush, picture* pic, int type, short h, short v);
 // The colour of a layer over what lies beneath it.
 uint32_t sample_resat_color_composited(picture* pic, int type, short h, short v);
 // The colour of the picture itself, seen over white on a transparent layer.
-uint32_t sample_resat_color_layer(picture* pic, int type, short h, short v);
+uint32_t sample_resat_color_layer(const ActiveBrush& brush, picture* pic, int type, short h,
+                                  short v);
 
-// The dab colour from the clone source averaged under the dab at the
-// point's pixel; the foreground colour follows. Returns 0.
-long clone_sample_color(const BrushSavePnt* save_point);
+// The dab colour (of `state`) from the clone source averaged under the dab
+// at the point's pixel; the foreground colour follows. Returns 0.
+long clone_sample_color(brush_state_record& state, const BrushSavePnt* save_point);

@@ -24,27 +24,22 @@ void alert(short number) {
 
 // Marks the built set as not matching any variant, so the next comparison
 // forces a rebuild.
-void invalidate_built() {
-    active_brush().built_bdef.radius = 0.0f;
-    active_brush().built_bdef.min_radius_fraction = 0.0f;
-}
-
-int phases_of(const pen_steps& steps, int32_t radius, int32_t x, int32_t y) {
-    return phases_for(active_brush().bdef.dab_type, steps, radius, x, y);
+void invalidate_built(ActiveBrush& brush) {
+    brush.built_bdef.radius = 0.0f;
+    brush.built_bdef.min_radius_fraction = 0.0f;
 }
 
 } // namespace
 
-uint64_t compute_brush_size(int16_t& n_rad, int16_t& n_ang, int16_t& n_squeeze, int16_t& width,
-                            int16_t& height, Rect& well) {
+uint64_t compute_brush_size(const brush_def_record& b, int16_t& n_rad, int16_t& n_ang,
+                            int16_t& n_squeeze, int16_t& width, int16_t& height, Rect& well) {
     pen_steps steps;
     n_rad = n_ang = n_squeeze = 0;
     width = height = 0;
-    if (!compute_pen_steps(active_brush().bdef, steps)) return 0;
+    if (!compute_pen_steps(b, steps)) return 0;
     n_rad = steps.n_rad_steps;
     n_ang = steps.n_ang_steps;
     n_squeeze = steps.n_squeeze_steps;
-    const brush_def_record& b = active_brush().bdef;
     const bool empty = b.thinness == 0.0f || b.radius == 0.0f;
     uint64_t total = 0;
     for (int s = 0; s < n_squeeze; ++s) {
@@ -52,12 +47,13 @@ uint64_t compute_brush_size(int16_t& n_rad, int16_t& n_ang, int16_t& n_squeeze, 
         do_squeeze_step(steps, s, x, y);
         for (int r = 0; r < n_rad; ++r) {
             const int32_t radius = radius_of_step(steps, r);
-            const int n = phases_of(steps, radius, x, y);
+            const int n = phases_for(b.dab_type, steps, radius, x, y);
             uint64_t pen = 536;
             for (int i = 0; i < n; ++i)
                 for (int j = 0; j < n; ++j) {
                     pen_header h;
-                    if (!aa_pen_dab_shape(b.dab_type, radius, x, y, double(j) / n, double(i) / n, h))
+                    if (!aa_pen_dab_shape(b, b.dab_type, radius, x, y, double(j) / n, double(i) / n,
+                                          h))
                         continue;
                     if (!empty) pen += uint64_t(h.height) * uint64_t(h.width) + 8;
                     height = std::max(height, h.height);
@@ -86,14 +82,20 @@ void dispose_brush() {
 }
 
 int build_brush(Handle* captured, const wchar_t* progress_title) {
-    brush_def_record& b = active_brush().bdef;
+    // The brush panels, tools and the program's start build the pens of the
+    // owner's current brush.
+    return build_brush(active_brush(), captured, progress_title);
+}
+
+int build_brush(ActiveBrush& brush, Handle* captured, const wchar_t* progress_title) {
+    brush_def_record& b = brush.bdef;
     if (b.dab_type == 4 && (captured == nullptr || *captured == nullptr)) {
         EngineVariantHost::get().try_reuse_dab_from_current_variant();
         alert(292);
         b.dab_type = 0;
     }
     if (b.dab_type >= 8 || b.stroke_type == 3) {
-        active_brush().built_bdef = b;
+        brush.built_bdef = b;
         return kBuildDone;
     }
     pen_steps steps;
@@ -105,7 +107,7 @@ int build_brush(Handle* captured, const wchar_t* progress_title) {
     // Size the set; the old one stays intact until the new one fits.
     int16_t n_rad, n_ang, n_sq, width, height;
     Rect well = {0, 0, 0, 0};
-    const uint64_t bytes = compute_brush_size(n_rad, n_ang, n_sq, width, height, well);
+    const uint64_t bytes = compute_brush_size(b, n_rad, n_ang, n_sq, width, height, well);
     pen_set().clone_buf_height = height;
     pen_set().clone_buf_width = width;
     pen_set().wellbuf_rect = well;
@@ -120,7 +122,7 @@ int build_brush(Handle* captured, const wchar_t* progress_title) {
 
     auto** pens = reinterpret_cast<aa_pen**>(FullNewPtr(int(count * int64_t(sizeof(aa_pen*)))));
     if (pens == nullptr) {
-        invalidate_built();
+        invalidate_built(brush);
         alert(11);
         return kBuildNoMemory;
     }
@@ -145,11 +147,12 @@ int build_brush(Handle* captured, const wchar_t* progress_title) {
             for (int r = 0; r < n_rad; ++r) {
                 const int32_t radius = radius_of_step(steps, r);
                 int32_t pen_bytes = 0;
-                aa_pen* pen = allocate_aa_pen(radius, x, y, int16_t(phases_of(steps, radius, x, y)),
+                aa_pen* pen = allocate_aa_pen(b, radius, x, y,
+                                              int16_t(phases_for(b.dab_type, steps, radius, x, y)),
                                               pen_bytes);
                 if (pen == nullptr) {
                     dispose_brush();
-                    invalidate_built();
+                    invalidate_built(brush);
                     alert(11);
                     return kBuildNoMemory;
                 }
@@ -161,9 +164,9 @@ int build_brush(Handle* captured, const wchar_t* progress_title) {
     // steps is spread over the threads. The pens are filled from a copy of
     // the variant and the inputs taken here.
     const brush_def_record variant = b;
-    pen_fill_inputs inputs = current_pen_fill_inputs();
-    inputs.variant = &variant;
+    pen_fill_inputs inputs = current_pen_fill_inputs(variant);
     const auto base_angle = b.base_angle;
+    const int dab_type = b.dab_type;
     const double variant_radius = double(b.radius);
     auto fill = [&](int s, int a, int r) {
         int32_t x, y, angle, forward[4], inverse[4];
@@ -173,8 +176,9 @@ int build_brush(Handle* captured, const wchar_t* progress_title) {
         const int32_t scale =
             int32_t(double(radius) / (variant_radius * 65536.0) * 65536.0);
         aa_pen* pen = pens[index(s, a, r)];
-        make_aa_pen(&pen, captured, radius, angle, x, y, int16_t(phases_of(steps, radius, x, y)),
-                    water, scale, forward, inverse, steps.squeeze_active, inputs);
+        make_aa_pen(&pen, captured, radius, angle, x, y,
+                    int16_t(phases_for(dab_type, steps, radius, x, y)), water, scale, forward,
+                    inverse, steps.squeeze_active, inputs);
     };
     // The angle steps (each with all its sizes) are filled a group at a time,
     // every pen by one thread; between groups the calling thread advances
@@ -202,16 +206,16 @@ int build_brush(Handle* captured, const wchar_t* progress_title) {
     if (shown) wk_done();
     if (cancelled) {
         dispose_brush();
-        invalidate_built();
+        invalidate_built(brush);
         return kBuildCancelled;
     }
 
     if (!allocate_brush_buffers()) {
         dispose_brush();
-        invalidate_built();
+        invalidate_built(brush);
         alert(11);
         return kBuildNoMemory;
     }
-    active_brush().built_bdef = b;
+    brush.built_bdef = b;
     return kBuildDone;
 }

@@ -70,11 +70,14 @@ bool choose_databases(contextinfo* ctx, bool write_state, tileinfo& info, walk_s
     info.type = ctx->type;
     info.width = kPaintCellSize;
     info.height = kPaintCellSize;
+    // A walk a media tool starts without naming a variant paints for the
+    // owner's current brush.
+    const brush_def_record& b = ctx->brush ? *ctx->brush : active_brush().bdef;
 
     switch (ctx->type) {
     case kStorePixels: {
-        const int pen = active_brush().bdef.pen_type;
-        const bool digital_wet = pen >= 41 && pen <= 45 && active_brush().bdef.stroke_type != 3;
+        const int pen = b.pen_type;
+        const bool digital_wet = pen >= 41 && pen <= 45 && b.stroke_type != 3;
         if ((!digital_wet && mask_kind != 0) || !valid(p->pixel_db)) return false;
         put(info, setup, 0, p->pixel_db, kPlanePixel);
         if (digital_wet && p->digital_wet != nullptr) {
@@ -93,8 +96,8 @@ bool choose_databases(contextinfo* ctx, bool write_state, tileinfo& info, walk_s
         if (mask_kind != 0 || !valid(p->pixel_db) || !valid(p->water_db) || !valid(p->depth_db) ||
             !valid(p->wet_db))
             return false;
-        const int pen = active_brush().bdef.pen_type;
-        const int dab = int(active_brush().bdef.dab_type);
+        const int pen = b.pen_type;
+        const int dab = int(b.dab_type);
         put(info, setup, 0, p->pixel_db, kPlanePixel);
         if (pen == 23 || pen == 28 || pen == 29)
             put(info, setup, 1, p->depth_db, kPlaneDepth);

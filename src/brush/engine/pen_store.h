@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "brush/engine/active_brush.h"
 #include "platform/classic/mac_types.h"
 
 class IPictureDatabase;
@@ -38,6 +39,8 @@ struct contextinfo {
     uint8_t flag = 0;
     // The procedures the store took for the dab (store procedures' walks).
     const dab_procs* procs = nullptr;
+    // The variant the walk paints for (null: the owner's current brush).
+    const brush_def_record* brush = nullptr;
     // Tiles the walk painted (the store procedures count them).
     int tiles_painted = 0;
     // What the walk's tile procedure keeps between tiles (its caller's).

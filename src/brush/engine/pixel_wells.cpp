@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include <omp.h>
@@ -66,8 +67,8 @@ uint32_t* pw_slot(Ptr p) { return reinterpret_cast<uint32_t*>(p); }
 
 bool pw_valid_slot(int k) { return k >= 0 && k < kWellSlots; }
 
-uint32_t pw_well_mix(uint32_t a, uint32_t b, float t) {
-    return alpha_wells_active() ? mix_colors_float_alpha(a, b, t) : mix_colors_float(a, b, t);
+uint32_t pw_well_mix(bool alpha, uint32_t a, uint32_t b, float t) {
+    return alpha ? mix_colors_float_alpha(a, b, t) : mix_colors_float(a, b, t);
 }
 
 // A pixel's colour as it looks over white; the top byte is kept.
@@ -86,17 +87,17 @@ uint32_t pw_flatten_over_white(uint32_t p) {
 // Conditions `count` pixels just read from the drawing picture for a well:
 // `loading` is the stroke-start load, where a layer with no resaturation
 // is filled with the paint colour.
-void pw_condition_pixels(uint32_t* px, int count, bool loading) {
+void pw_condition_pixels(const ActiveBrush& brush, uint32_t* px, int count, bool loading) {
     const bool layer = pw_on_layer();
-    if (alpha_wells_active()) {
+    if (alpha_wells_active(brush.bdef)) {
         if (!layer) {
             for (int i = 0; i < count; ++i) px[i] &= 0x00FFFFFFu;
-        } else if (loading && active_brush().bdef.resat < pw_kWellEpsilon) {
-            std::fill(px, px + count, active_brush().BSR.cur_color & 0x00FFFFFFu);
+        } else if (loading && brush.bdef.resat < pw_kWellEpsilon) {
+            std::fill(px, px + count, brush.BSR.cur_color & 0x00FFFFFFu);
         }
         return;
     }
-    if (active_brush().BSR.transparent_target)
+    if (brush.BSR.transparent_target)
         for (int i = 0; i < count; ++i) px[i] = pw_flatten_over_white(px[i]);
 }
 
@@ -117,10 +118,10 @@ void pw_read_row(picture* P, int row, int H, int left, int n, uint32_t* dst) {
 }
 
 // Loads well k around q (the common step of both init forms).
-void pw_load_well(int k, Point q) {
+void pw_load_well(const ActiveBrush& brush, int k, Point q) {
     if (!pw_valid_slot(k)) return;
-    if ((current_method_category() == kCategoryCloning ||
-         (active_brush().bdef.behavior_flags & kBehaviorMultiColorBrush)) &&
+    if ((current_method_category(brush.bdef) == kCategoryCloning ||
+         (brush.bdef.behavior_flags & kBehaviorMultiColorBrush)) &&
         g_pixel_wells().multicol_source_valid && !pw_previewing())
         q = g_pixel_wells().multicol_source;
     picture* P = pw_drawing_picture();
@@ -135,10 +136,10 @@ void pw_load_well(int k, Point q) {
     if (well == nullptr || well2 == nullptr) return;
     const well_columns c = clip_well_columns(R.left, pw_rect_width(R), W);
     if (c.n <= 0 || R.top >= H || R.bottom <= 0 || R.bottom <= R.top) return;
-    if (active_brush().BSR.pick_up_underlying && pw_on_layer())
-        load_buffer_composited(P, well, well2, R, c.full, c.left, c.n, c.skip, c.over);
+    if (brush.BSR.pick_up_underlying && pw_on_layer())
+        load_buffer_composited(brush.bdef, P, well, well2, R, c.full, c.left, c.n, c.skip, c.over);
     else
-        load_buffer(P, well, R, H, c.full, c.left, c.n, c.skip, c.over);
+        load_buffer(brush, P, well, R, H, c.full, c.left, c.n, c.skip, c.over);
 }
 
 // The canvas symmetry's planes as the wells use them: at most 12 (the 24
@@ -180,25 +181,29 @@ int method_category(int m) {
     return -1;
 }
 
-int current_method_category() {
-    return EngineVariantHost::get().methods_category();
+int current_method_category(const brush_def_record& brush) {
+    return EngineVariantHost::get().methods_category(brush);
 }
 
-bool use_pixel_well() {
-    const brush_def_record& b = active_brush().bdef;
-    const bool wants = current_method_category() == kCategoryCloning ||
+bool use_pixel_well(const brush_def_record& b) {
+    const bool wants = current_method_category(b) == kCategoryCloning ||
                        (b.behavior_flags & kBehaviorTwoDimensionalWell) != 0;
     return wants && !(b.resat == 1.0f);
 }
 
-bool use_multi_color_loading() {
-    return current_method_category() == kCategoryCloning ||
-           (active_brush().bdef.behavior_flags & kBehaviorMultiColorBrush) != 0;
+bool use_multi_color_loading(const brush_def_record& b) {
+    return current_method_category(b) == kCategoryCloning ||
+           (b.behavior_flags & kBehaviorMultiColorBrush) != 0;
 }
 
-bool use_deformable_brush() {
-    if (!(active_brush().bdef.behavior_flags & kBehaviorDeformableBrush)) return false;
+bool use_deformable_brush(const brush_def_record& b) {
+    if (!(b.behavior_flags & kBehaviorDeformableBrush)) return false;
     return !(EngineToolHost::get().draws_segmented_strokes());
+}
+
+// The media tools ask without a brush: the owner's current one.
+bool use_deformable_brush() {
+    return use_deformable_brush(active_brush().bdef);
 }
 
 void multi_color_loading_setup(Point p) {
@@ -208,24 +213,24 @@ void multi_color_loading_setup(Point p) {
 
 Rect* GetWellBuffRect() { return &pen_set().wellbuf_rect; }
 
-bool well_multicore_allowed() {
-    return active_brush().bdef.use_multicore && active_brush().bdef.dab_type != 2 &&
-           *engine_context().multicore_enabled;
+bool well_multicore_allowed(const brush_def_record& b) {
+    return b.use_multicore && b.dab_type != 2 && *engine_context().multicore_enabled;
 }
 
-void load_buffer(picture* P, uint32_t* block, const Rect& R, int H, int full, int left, int n,
-                 int skip, int over) {
+void load_buffer(const ActiveBrush& brush, picture* P, uint32_t* block, const Rect& R, int H,
+                 int full, int left, int n, int skip, int over) {
     if (block == nullptr || n <= 0 || skip + n + over > full) return;
     for (int r = R.top; r < R.bottom; ++r) {
         uint32_t* row = block + size_t(r - R.top) * size_t(full);
         pw_read_row(P, r, H, left, n, row + skip);
-        pw_condition_pixels(row + skip, n, true);
+        pw_condition_pixels(brush, row + skip, n, true);
         pw_fill_pads(row, full, skip, over);
     }
 }
 
-void load_buffer_composited(picture* P, uint32_t* block, uint32_t* layer_block, const Rect& R,
-                            int full, int left, int n, int skip, int over) {
+void load_buffer_composited(const brush_def_record& b, picture* P, uint32_t* block,
+                            uint32_t* layer_block, const Rect& R, int full, int left, int n,
+                            int skip, int over) {
     if (block == nullptr || layer_block == nullptr || P == nullptr || n <= 0 ||
         skip + n + over > full)
         return;
@@ -233,7 +238,7 @@ void load_buffer_composited(picture* P, uint32_t* block, uint32_t* layer_block, 
     const int CH = cv ? cv->height : P->height;
     IBrushHost& host = BrushHost::get();
     IBrushDynamicsHost& dyn = BrushDynamicsHost::get();
-    const bool alpha = alpha_wells_active();
+    const bool alpha = alpha_wells_active(b);
     for (int r = R.top; r < R.bottom; ++r) {
         uint32_t* row = block + size_t(r - R.top) * size_t(full);
         uint32_t* own = layer_block + size_t(r - R.top) * size_t(full);
@@ -249,13 +254,17 @@ void load_buffer_composited(picture* P, uint32_t* block, uint32_t* layer_block, 
     }
 }
 
-void pixel_well_init(int k, Point p) { pw_load_well(k, p); }
-
-void pixel_well_init(Point p, int offset_h, int offset_v) {
-    for_each_well_copy(p, offset_h, offset_v, pw_load_well);
+void pixel_well_init(const ActiveBrush& brush, int k, Point p) {
+    pw_load_well(brush, k, p);
 }
 
-void for_each_well_copy(Point p, int offset_h, int offset_v, void (*load)(int k, Point q)) {
+void pixel_well_init(const ActiveBrush& brush, Point p, int offset_h, int offset_v) {
+    for_each_well_copy(p, offset_h, offset_v,
+                       [&brush](int k, Point q) { pw_load_well(brush, k, q); });
+}
+
+void for_each_well_copy(Point p, int offset_h, int offset_v,
+                        const std::function<void(int k, Point q)>& load) {
     load(0, p);
     canvas* cv = pw_drawing_canvas();
     if (cv == nullptr) return;
@@ -314,15 +323,16 @@ bool check_expand_2d_well(pen_header* dab, uint32_t* well, const Rect* well_rect
     return grown;
 }
 
-void buffer_mix(uint32_t* well, const Rect& dab, int width, float amount) {
+void buffer_mix(const ActiveBrush& brush, uint32_t* well, const Rect& dab, int width,
+                float amount) {
     g_clone_source().rect = dab;
     if (well == nullptr) return;
     const int rows = pw_rect_height(dab), cols = pw_rect_width(dab);
     if (rows <= 0 || cols <= 0) return;
-    const uint32_t colour = active_brush().BSR.cur_color;
-    const bool alpha = alpha_wells_active();
+    const uint32_t colour = brush.BSR.cur_color;
+    const bool alpha = alpha_wells_active(brush.bdef);
     const bool sse = g_processor_options().sse != 0;
-    const bool threads = rows >= pw_kParallelRows && well_multicore_allowed();
+    const bool threads = rows >= pw_kParallelRows && well_multicore_allowed(brush.bdef);
     parallel_rows::for_each(0, rows, threads, [&](int r) {
         uint32_t* row = well + size_t(r) * size_t(width);
         if (alpha) {
@@ -340,16 +350,16 @@ void cloning_mix_row(uint32_t* well, const uint32_t* source, int count, float a)
                             [&](int i) { well[i] = mix_colors_float(well[i], source[i], a); });
 }
 
-void buffer_cloning_mix(uint32_t* well, uint32_t* row, const Rect& R, int H, int full, int left,
-                        int n, int skip, int over, float amount) {
+void buffer_cloning_mix(const brush_def_record& b, uint32_t* well, uint32_t* row, const Rect& R,
+                        int H, int full, int left, int n, int skip, int over, float amount) {
     if (well == nullptr || row == nullptr || n <= 0 || skip + n + over > full) return;
     IBrushHost& host = BrushHost::get();
     picture* source = host.get_clone_info().source;
     if (source == nullptr) return;
     host.composite_start();
-    const bool alpha = alpha_wells_active();
+    const bool alpha = alpha_wells_active(b);
     const bool sse = g_processor_options().sse != 0;
-    const bool parallel = well_multicore_allowed();
+    const bool parallel = well_multicore_allowed(b);
     for (int r = R.top; r < R.bottom; ++r) {
         const int src_row = std::clamp(r, 0, std::max(0, H - 1));
         if (!host.clone_get_composited(source, src_row, left, n, row + skip))
@@ -372,11 +382,12 @@ namespace {
 
 // Samples the picture under the dab rectangle D into the sample block
 // (rows g_clone_source.colour_width apart from `sample`).
-void pw_sample_under_dab(picture* P, uint32_t* sample, const Rect& D) {
+void pw_sample_under_dab(const ActiveBrush& brush, picture* P, uint32_t* sample, const Rect& D) {
     const int H = P->height, W = P->width;
     const well_columns c = clip_well_columns(D.left, pw_rect_width(D), W);
     if (c.n <= 0) return;
-    const bool composited = active_brush().BSR.sample_composited && pw_on_layer();
+    const bool composited = brush.BSR.sample_composited && pw_on_layer();
+    const bool alpha = alpha_wells_active(brush.bdef);
     canvas* cv = pw_drawing_canvas();
     std::vector<uint32_t> own(composited ? size_t(c.full) : 0);
     for (int r = D.top; r < D.bottom; ++r) {
@@ -388,18 +399,19 @@ void pw_sample_under_dab(picture* P, uint32_t* sample, const Rect& D) {
                 std::fill(row + c.skip, row + c.skip + c.n, 0u);
             pw_read_row(P, r, H, c.left, c.n, own.data());
             for (int i = 0; i < c.n; ++i) BrushDynamicsHost::get().pixel_combine(P, &row[c.skip + i], &own[size_t(i)]);
-            if (alpha_wells_active())
+            if (alpha)
                 for (int i = 0; i < c.n; ++i) row[c.skip + i] &= 0x00FFFFFFu;
         } else {
             pw_read_row(P, r, H, c.left, c.n, row + c.skip);
-            pw_condition_pixels(row + c.skip, c.n, false);
+            pw_condition_pixels(brush, row + c.skip, c.n, false);
         }
         pw_fill_pads(row, c.full, c.skip, c.over);
     }
 }
 
 // Samples and resaturates the well for the dab at pt.
-void pw_buffer_preproc(Point pt, pen_header* dab, uint32_t* well, uint32_t* sample, const Rect& wr) {
+void pw_buffer_preproc(const ActiveBrush& brush, Point pt, pen_header* dab, uint32_t* well,
+                       uint32_t* sample, const Rect& wr) {
     picture* P = pw_drawing_picture();
     if (P == nullptr) return;
     Rect D;
@@ -410,7 +422,7 @@ void pw_buffer_preproc(Point pt, pen_header* dab, uint32_t* well, uint32_t* samp
         EngineStrokeHost::get().stop_alert(24);
         return;
     }
-    const bool cloning = current_method_category() == kCategoryCloning;
+    const bool cloning = current_method_category(brush.bdef) == kCategoryCloning;
     picture* source = P;
     int dh = 0, dv = 0;
     if (cloning) {
@@ -443,20 +455,20 @@ void pw_buffer_preproc(Point pt, pen_header* dab, uint32_t* well, uint32_t* samp
     const bool pattern = cloning && source->is_pattern;
     const well_columns src = clip_well_columns(R.left, width, source->width);
     if (!pattern && (src.n <= 0 || R.top >= source->height || R.bottom <= 0)) return;
-    if (active_brush().bdef.bleed > pw_kWellEpsilon) pw_sample_under_dab(P, sample_at, D);
-    const float resat = active_brush().bdef.resat;
+    if (brush.bdef.bleed > pw_kWellEpsilon) pw_sample_under_dab(brush, P, sample_at, D);
+    const float resat = brush.bdef.resat;
     const float amount = resat * resat;
     if (!cloning) {
         g_clone_source().rect = D;
         if (resat > pw_kWellEpsilon)
-            buffer_mix(g_clone_source().colour, D, g_clone_source().colour_width, amount);
+            buffer_mix(brush, g_clone_source().colour, D, g_clone_source().colour_width, amount);
         return;
     }
     if (!(resat > pw_kWellEpsilon)) return;
     if (pattern) {
         IBrushHost& host = BrushHost::get();
         host.composite_start();
-        const bool alpha = alpha_wells_active();
+        const bool alpha = alpha_wells_active(brush.bdef);
         for (int r = R.top; r < R.bottom; ++r) {
             uint32_t* row = engine().pixel_well_rows.data();
             if (!host.clone_get_composited(source, r, R.left, width, row)) std::fill(row, row + width, 0u);
@@ -468,13 +480,13 @@ void pw_buffer_preproc(Point pt, pen_header* dab, uint32_t* well, uint32_t* samp
         }
         return;
     }
-    buffer_cloning_mix(g_clone_source().colour, engine().pixel_well_rows.data(), R, source->height, src.full,
-                       src.left, src.n, src.skip, src.over, amount);
+    buffer_cloning_mix(brush.bdef, g_clone_source().colour, engine().pixel_well_rows.data(), R,
+                       source->height, src.full, src.left, src.n, src.skip, src.over, amount);
 }
 
 } // namespace
 
-void pixel_well_preproc(int k, Point p, pen_header* dab) {
+void pixel_well_preproc(const ActiveBrush& brush, int k, Point p, pen_header* dab) {
     if (!pw_valid_slot(k) || dab == nullptr) return;
     uint32_t* well = pw_slot(g_brush_buffers().wellbuf[k]);
     uint32_t* sample = pw_slot(g_brush_buffers().wellbuf2[k]);
@@ -483,26 +495,26 @@ void pixel_well_preproc(int k, Point p, pen_header* dab) {
     g_clone_source().colour_width = pw_rect_width(wr);
     if (check_expand_2d_well(dab, well, &wr, &g_pixel_wells().last_rect[k]) && !pw_previewing())
         g_pixel_wells().multicol_source_valid = false;
-    pw_buffer_preproc(p, dab, well, sample, wr);
+    pw_buffer_preproc(brush, p, dab, well, sample, wr);
 }
 
-void pixel_well_postproc(int k, Point, pen_header* dab) {
+void pixel_well_postproc(const brush_def_record& brush, int k, Point, pen_header* dab) {
     if (!pw_valid_slot(k) || dab == nullptr) return;
     uint32_t* well = pw_slot(g_brush_buffers().wellbuf[k]);
     uint32_t* sample = pw_slot(g_brush_buffers().wellbuf2[k]);
     if (well == nullptr || sample == nullptr) return;
     const Rect D0 = pw_dab_rect_at_origin(dab);
     g_pixel_wells().last_rect[k] = D0;
-    const float b = active_brush().bdef.bleed;
+    const float b = brush.bleed;
     if (!(b > pw_kWellEpsilon)) return;
     const Rect& wr = pen_set().wellbuf_rect;
     if (!pw_rect_inside(D0, wr)) return;
     const int width = pw_rect_width(wr);
     const int r0 = D0.top - wr.top, c0 = D0.left - wr.left;
     const int rows = pw_rect_height(D0), cols = pw_rect_width(D0);
-    const bool alpha = alpha_wells_active();
+    const bool alpha = alpha_wells_active(brush);
     const bool sse = g_processor_options().sse != 0;
-    const bool threads = rows >= pw_kParallelRows && well_multicore_allowed();
+    const bool threads = rows >= pw_kParallelRows && well_multicore_allowed(brush);
     parallel_rows::for_each(0, rows, threads, [&](int j) {
         const size_t at = size_t(r0 + j) * size_t(width) + size_t(c0);
         uint32_t* w = well + at;
@@ -519,56 +531,57 @@ void pixel_well_postproc(int k, Point, pen_header* dab) {
 
 // ---- colour wells -----------------------------------------------------------
 
-namespace Wells {
+namespace Zantiq::Orvella::BrushEngine::Wells {
 
-uint32_t Initialize(const BrushSavePnt* point, uint32_t colour, bool use_clone_colour,
-                    bool map_clone) {
-    if (use_clone_colour) return Initialize_clone(point, colour, map_clone);
-    if (active_brush().bdef.resat > 0.9999f || !point) return colour;
-    return well_init_resat_mix(Initialize_sample_resat_color(point), colour);
+uint32_t Initialize(const ActiveBrush& brush, const BrushSavePnt* point, uint32_t colour,
+                    bool use_clone_colour, bool map_clone) {
+    if (use_clone_colour) return Initialize_clone(brush.bdef, point, colour, map_clone);
+    if (brush.bdef.resat > 0.9999f || !point) return colour;
+    return well_init_resat_mix(brush.bdef, Initialize_sample_resat_color(brush, point), colour);
 }
 
-uint32_t Initialize_clone(const BrushSavePnt* point, uint32_t fallback, bool map_clone) {
-    return well_init_clone(point, fallback, map_clone);
+uint32_t Initialize_clone(const brush_def_record& brush, const BrushSavePnt* point,
+                          uint32_t fallback, bool map_clone) {
+    return well_init_clone(brush, point, fallback, map_clone);
 }
 
 // The whole-pixel point of a 16.16 save point.
 static short pw_point_h(const BrushSavePnt* point) { return short(point->x >> 16); }
 static short pw_point_v(const BrushSavePnt* point) { return short(point->y >> 16); }
 
-uint32_t Initialize_sample_resat_color(const BrushSavePnt* point) {
-    return sample_resat_color(glbDynamics.main_drawing_picture, 0, pw_point_h(point), pw_point_v(point));
+uint32_t Initialize_sample_resat_color(const ActiveBrush& brush, const BrushSavePnt* point) {
+    return sample_resat_color(brush, glbDynamics.main_drawing_picture, 0, pw_point_h(point),
+                              pw_point_v(point));
 }
 
 uint32_t Initialize_sample_resat_color_composited(const BrushSavePnt* point, picture* target) {
     return sample_resat_color_composited(target, 0, pw_point_h(point), pw_point_v(point));
 }
 
-uint32_t Initialize_sample_resat_color_layer(const BrushSavePnt* point, picture* target) {
-    return sample_resat_color_layer(target, 0, pw_point_h(point), pw_point_v(point));
+uint32_t Initialize_sample_resat_color_layer(const ActiveBrush& brush, const BrushSavePnt* point,
+                                             picture* target) {
+    return sample_resat_color_layer(brush, target, 0, pw_point_h(point), pw_point_v(point));
 }
 
-uint32_t Preprocess(uint32_t resat_colour, uint32_t well_colour, float amount,
-                    BrushTrackingState* state) {
+uint32_t Preprocess(const brush_def_record& d, uint32_t resat_colour, uint32_t well_colour,
+                    float amount, BrushTrackingState* state) {
     if (amount >= 0.9999f) return resat_colour;
-    const brush_def_record& d = active_brush().bdef;
-    const int f = get_animation_fraction(d.resat_animator,
-                                         (active_brush().bdef.behavior_flags & kResaturationInvert) != 0,
-                                         d.direction_resaturation, kAnglePlain, state,
-                                         kControllerResaturation);
+    const int f = get_animation_fraction(
+        d, d.resat_animator, (d.behavior_flags & kResaturationInvert) != 0,
+        d.direction_resaturation, kAnglePlain, state, kControllerResaturation);
     const float t = std::clamp(float(f) / 65536.0f * amount, 0.0f, 1.0f);
-    return pw_well_mix(well_colour, resat_colour, t);
+    return pw_well_mix(alpha_wells_active(d), well_colour, resat_colour, t);
 }
 
-uint32_t Postprocess(uint32_t well_colour, uint32_t picked_colour, BrushTrackingState* state) {
-    const brush_def_record& d = active_brush().bdef;
+uint32_t Postprocess(const brush_def_record& d, uint32_t well_colour, uint32_t picked_colour,
+                     BrushTrackingState* state) {
     if (!(d.bleed > pw_kWellEpsilon)) return well_colour;
-    const int f = get_animation_fraction(d.bleed_animator,
-                                         (active_brush().bdef.behavior_flags & kBleedInvert) != 0,
-                                         d.direction_bleed, kAnglePlain, state, kControllerBleed);
+    const int f =
+        get_animation_fraction(d, d.bleed_animator, (d.behavior_flags & kBleedInvert) != 0,
+                               d.direction_bleed, kAnglePlain, state, kControllerBleed);
     const float t = float(f) / 65536.0f * d.bleed;
     if (!(t > pw_kWellEpsilon)) return well_colour;
-    return pw_well_mix(well_colour, picked_colour, t);
+    return pw_well_mix(alpha_wells_active(d), well_colour, picked_colour, t);
 }
 
 void UpdateOpacitiesAndColorsForAlphaWells(float& paint_opacity, uint32_t& paint,
@@ -579,4 +592,4 @@ void UpdateOpacitiesAndColorsForAlphaWells(float& paint_opacity, uint32_t& paint
     if (paint_mask == 255) paint = well;
 }
 
-} // namespace Wells
+} // namespace Zantiq::Orvella::BrushEngine::Wells

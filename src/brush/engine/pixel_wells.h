@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/brush_tracking.h"
@@ -43,9 +44,9 @@ enum MethodCategory : int {
 };
 // The category of a method code; -1 for codes that have none.
 int method_category(int pen_type);
-// The current brush's category: the host's answer when it has the callback,
+// The variant's category: the host's answer when it has the callback,
 // else that of "pen-type".
-int current_method_category();
+int current_method_category(const brush_def_record& brush);
 
 // Behaviour flags the wells read.
 enum : int32_t {
@@ -66,24 +67,27 @@ struct pixel_well_state {
 };
 pixel_well_state& g_pixel_wells();
 
-// ---- predicates
-bool use_pixel_well();
-bool use_multi_color_loading();
+// ---- predicates, for the variant a stroke paints with
+bool use_pixel_well(const brush_def_record& brush);
+bool use_multi_color_loading(const brush_def_record& brush);
+bool use_deformable_brush(const brush_def_record& brush);
+// The same for the owner's current brush.
 bool use_deformable_brush();
 void multi_color_loading_setup(Point p);
 Rect* GetWellBuffRect();
 
-// ---- the stroke's calls
+// ---- the stroke's calls, each with the brush the stroke paints with
 // Loads well 0 around the first dab point `p` and one well per mirror copy
 // of the drawing canvas's symmetry, each around the copy's mirrored point;
 // offset_h and offset_v are the stroke's playback offsets (16.16).
-void pixel_well_init(Point p, int offset_h, int offset_v);
+void pixel_well_init(const ActiveBrush& brush, Point p, int offset_h, int offset_v);
 // Loads well k alone around p.
-void pixel_well_init(int k, Point p);
+void pixel_well_init(const ActiveBrush& brush, int k, Point p);
 // Calls load(k, q) for slot 0 at p and for every mirror copy of the drawing
 // canvas's symmetry at the copy's mirrored point (whole pixels), in the
 // stroke's order of copies; the depth wells load along the same chain.
-void for_each_well_copy(Point p, int offset_h, int offset_v, void (*load)(int k, Point q));
+void for_each_well_copy(Point p, int offset_h, int offset_v,
+                        const std::function<void(int k, Point q)>& load);
 // The drawing picture's column clipping of `full` columns from `first`
 // against a picture `W` wide: `skip` columns left of it, `n` read from
 // `left`, `over` right of it.
@@ -93,10 +97,10 @@ struct well_columns {
 well_columns clip_well_columns(int first, int full, int W);
 // Before a dab of copy k at p: widens, samples and resaturates the well and
 // points the pen store's clone source at the dab's place in it.
-void pixel_well_preproc(int k, Point p, pen_header* dab);
+void pixel_well_preproc(const ActiveBrush& brush, int k, Point p, pen_header* dab);
 // After the dab: the well remembers the dab's rectangle and takes up the
 // sampled picture under the dab by "bleed".
-void pixel_well_postproc(int k, Point p, pen_header* dab);
+void pixel_well_postproc(const brush_def_record& brush, int k, Point p, pen_header* dab);
 
 // ---- the steps, for the pen store and for tests
 // Widens `well` so that the dab's rectangle (at the origin) is covered,
@@ -110,53 +114,57 @@ bool check_expand_2d_well(pen_header* dab, uint32_t* well, const Rect* well_rect
 // conditioned for the well as they are read (opaque on the canvas with
 // alpha wells; the paint colour on a layer with no resaturation; flattened
 // over white on a transparent target without alpha wells).
-void load_buffer(picture* P, uint32_t* block, const Rect& R, int H, int full, int left, int n,
-                 int skip, int over);
+void load_buffer(const ActiveBrush& brush, picture* P, uint32_t* block, const Rect& R, int H,
+                 int full, int left, int n, int skip, int over);
 // As load_buffer, with what the eye sees: the layer P composited over the
 // canvas beneath it. `layer_block` receives the layer's own pixels.
-void load_buffer_composited(picture* P, uint32_t* block, uint32_t* layer_block, const Rect& R,
-                            int full, int left, int n, int skip, int over);
+void load_buffer_composited(const brush_def_record& brush, picture* P, uint32_t* block,
+                            uint32_t* layer_block, const Rect& R, int full, int left, int n,
+                            int skip, int over);
 // Mixes the paint colour into the dab's part of a well (rows `width`
 // pixels apart, starting at `well`) by `amount`; sets g_clone_source.rect to `dab`.
-void buffer_mix(uint32_t* well, const Rect& dab, int width, float amount);
+void buffer_mix(const ActiveBrush& brush, uint32_t* well, const Rect& dab, int width, float amount);
 // Mixes the clone source under R into the well rows from `well`
 // (g_clone_source.colour_width apart) by `amount`: for each row of R the source row
 // (clamped to 0..H-1) from column `left`, n pixels, into `row` after `skip`
 // pixels, the pads repeating the nearest pixel fetched; `full` pixels of
 // each row are mixed.
-void buffer_cloning_mix(uint32_t* well, uint32_t* row, const Rect& R, int H, int full, int left,
-                        int n, int skip, int over, float amount);
+void buffer_cloning_mix(const brush_def_record& brush, uint32_t* well, uint32_t* row, const Rect& R,
+                        int H, int full, int left, int n, int skip, int over, float amount);
 // The plain cloning mix of one row: well[i] toward source[i] by a, a long
 // row's pixels shared among the OpenMP threads in static blocks.
 void cloning_mix_row(uint32_t* well, const uint32_t* source, int count, float a);
-// Whether the well mixes of the current brush may run on several threads.
-bool well_multicore_allowed();
+// Whether the well mixes of the brush may run on several threads.
+bool well_multicore_allowed(const brush_def_record& brush);
 
 // ---- colour wells (pure; any thread)
-namespace Wells {
+namespace Zantiq::Orvella::BrushEngine::Wells {
 // The well's first colour at a stroke's first point: the clone colour, the
 // brush colour at full resaturation, else the canvas colour under the point
 // mixed toward the brush colour by "resat".
-uint32_t Initialize(const BrushSavePnt* point, uint32_t colour, bool use_clone_colour,
-                    bool map_clone);
+uint32_t Initialize(const ActiveBrush& brush, const BrushSavePnt* point, uint32_t colour,
+                    bool use_clone_colour, bool map_clone);
 // The clone source's pixel at the point (`fallback` without a source);
 // opaque with alpha wells.
-uint32_t Initialize_clone(const BrushSavePnt* point, uint32_t fallback, bool map_clone);
+uint32_t Initialize_clone(const brush_def_record& brush, const BrushSavePnt* point,
+                          uint32_t fallback, bool map_clone);
 // The canvas colour under the point as the well takes it up: a mask's grey,
 // the wet or digital-wet plane, the composite under a layer, or the drawing
 // picture's pixel conditioned for the well.
-uint32_t Initialize_sample_resat_color(const BrushSavePnt* point);
+uint32_t Initialize_sample_resat_color(const ActiveBrush& brush, const BrushSavePnt* point);
 // The target layer's pixel over what lies beneath it.
 uint32_t Initialize_sample_resat_color_composited(const BrushSavePnt* point, picture* target);
 // The target's own pixel, conditioned for the well.
-uint32_t Initialize_sample_resat_color_layer(const BrushSavePnt* point, picture* target);
+uint32_t Initialize_sample_resat_color_layer(const ActiveBrush& brush, const BrushSavePnt* point,
+                                             picture* target);
 // The paint of one step: the well resaturated toward `resat_colour`.
-uint32_t Preprocess(uint32_t resat_colour, uint32_t well_colour, float amount,
-                    BrushTrackingState* state);
+uint32_t Preprocess(const brush_def_record& brush, uint32_t resat_colour, uint32_t well_colour,
+                    float amount, BrushTrackingState* state);
 // The well after bleeding toward the colour picked up under the step.
-uint32_t Postprocess(uint32_t well_colour, uint32_t picked_colour, BrushTrackingState* state);
+uint32_t Postprocess(const brush_def_record& brush, uint32_t well_colour, uint32_t picked_colour,
+                     BrushTrackingState* state);
 // Scales both opacities by their pixels' transparency; a fully transparent
 // paint takes the whole well pixel.
 void UpdateOpacitiesAndColorsForAlphaWells(float& paint_opacity, uint32_t& paint,
                                            float& second_opacity, uint32_t& well);
-} // namespace Wells
+} // namespace Zantiq::Orvella::BrushEngine::Wells

@@ -114,6 +114,7 @@ dab_procs stroke_dab_procs(const stroke_context& stroke) {
     p.beneath.threads = frisket_tile_row() ? g_max_num_threads() : 0;
     p.beneath.layer = main_drawing_picture;
     p.beneath.host = &BrushHost::get();
+    p.brush = &stroke.brush();
     p.wet_media = wet_media_of(stroke.brush());
     p.target = current_span_target();
     return p;
@@ -255,6 +256,7 @@ void walk_dab(pen_header* dab, picture* p, Rect& r, brush_state_record* state, i
     ctx.pen = dab;
     ctx.flag = 0;
     ctx.procs = &procs;
+    ctx.brush = procs.brush;
     // One atomic region a dab: a dab any of whose cells could not be had,
     // saved or read is lost, and the surface counts it for the stroke.
     IPaintSurface& surface = PaintSurface::get();
@@ -782,8 +784,7 @@ void pen_mask_store(stroke_context& stroke, pen_header* pen, Point where, int*, 
     walk_dab(dab, p, r, state, kStoreMask, pen_mask_store_tile_proc, procs);
 }
 
-void build_mask_table() {
-    brush_state_record& s = active_brush().BSR;
+void build_mask_table(brush_state_record& s) {
     if (s.color_ramp == nullptr) {
         s.color_ramp = NewPtr(256 * sizeof(uint32_t));
         if (s.color_ramp == nullptr) return;
@@ -795,8 +796,7 @@ void build_mask_table() {
     ramp[255] = mix_colors(s.bkg_color, s.cur_color, 0xFFFF) & 0x00FFFFFFu;
 }
 
-void dispose_mask_table() {
-    brush_state_record& s = active_brush().BSR;
+void dispose_mask_table(brush_state_record& s) {
     if (s.color_ramp == nullptr) return;
     DisposePtr(static_cast<Ptr>(const_cast<void*>(s.color_ramp)));
     s.color_ramp = nullptr;
@@ -952,7 +952,7 @@ void digital_wet_store_tile_proc(contextinfo* ctx, tileinfo* info) {
     }
     const undo_target u = current_undo_target();
     picture* p = ctx->picture;
-    const int pen = active_brush().bdef.pen_type;
+    const int pen = ctx->procs->brush->pen_type;
     int failed;
     if (pen == 44 || pen == 45) {
         // The marker plane is not saved; the colour plane is.
@@ -1050,7 +1050,7 @@ void eraser_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
         state->depth_step = uint16_t(state->opacity >> 8);
         state->depth_pull = 0;
         state->depth_pull_scale = 0;
-        const float radius = active_brush().bdef.radius * 0.66f;
+        const float radius = procs.brush->radius * 0.66f;
         state->depth_average = BrushHost::get().load_averaged_pixel_depth(
             target, info->left + at.h + pen->hot_spot_h, info->top + at.v + pen->hot_spot_v,
             int32_t(radius * 65536.0f + 0.5f));
@@ -1060,7 +1060,7 @@ void eraser_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
         info->type = 0;
     }
     // The digital watercolour wet plane.
-    const int pen_type = active_brush().bdef.pen_type;
+    const int pen_type = procs.brush->pen_type;
     if (target->digital_wet != nullptr && target->wet_db.valid() && pen_type != 44 && pen_type != 45 &&
         eraser_kernels().digital_wet_remove_density != nullptr) {
         pass.span = eraser_kernels().digital_wet_remove_density;

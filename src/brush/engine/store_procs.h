@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "brush/engine/active_brush.h"
 #include "brush/engine/grain_source.h"
 #include "platform/classic/mac_types.h"
 
@@ -157,6 +158,8 @@ struct dab_procs {
     // The canvas rows beneath the target layer (spans whose state asks for
     // them; none: the destination row stands in).
     canvas_beneath_rows beneath;
+    // The variant the stroke paints with (null outside a stroke's store).
+    const brush_def_record* brush = nullptr;
     // The variant's factors for the wet kernels.
     wet_media_factors wet_media;
     // The picture being painted, as its spans are to see it.
@@ -326,6 +329,6 @@ extern const tile_proc regular_mask_tile;
 // Rebuilds the host brush state's colour ramp: 256 colours from bkg_color
 // (entry 0) to cur_color (entry 255), top bytes 0. The ramp is allocated on
 // first use; when that fails the ramp stays missing.
-void build_mask_table();
+void build_mask_table(brush_state_record& state);
 // Releases the ramp (engine shut-down).
-void dispose_mask_table();
+void dispose_mask_table(brush_state_record& state);

@@ -17,50 +17,64 @@
 
 #include <string>
 
-int32_t EngineStrokeDynamics::animation_fraction(int animator, bool invert, float direction, int treatment,
+int32_t EngineStrokeDynamics::animation_fraction(const brush_def_record& brush, int animator,
+                                                 bool invert, float direction, int treatment,
                                                  BrushTrackingState* state, int controller) {
-    return get_animation_fraction(animator, invert, direction, treatment, state, controller);
+    return get_animation_fraction(brush, animator, invert, direction, treatment, state, controller);
 }
 
 void EngineStrokeDynamics::animation_start() { ::animation_start(); }
 
-bool EngineStrokeDynamics::clone_sample_color(int32_t* position) {
+bool EngineStrokeDynamics::clone_sample_color(const stroke_context& stroke, int32_t* position) {
     BrushSavePnt at;
     at.x = position[0];
     at.y = position[1];
-    ::clone_sample_color(&at);
+    ::clone_sample_color(stroke.state(), &at);
     return true;
 }
 
-bool EngineStrokeDynamics::use_pixel_well() { return ::use_pixel_well(); }
-bool EngineStrokeDynamics::use_pixel_well_depth() { return ::use_pixel_well_depth(); }
-
-void EngineStrokeDynamics::pixel_well_preproc(int copy, Point at, pen_header* dab) {
-    ::pixel_well_preproc(copy, at, dab);
+bool EngineStrokeDynamics::use_pixel_well(const brush_def_record& brush) {
+    return ::use_pixel_well(brush);
 }
-void EngineStrokeDynamics::pixel_well_postproc(int copy, Point at, pen_header* dab) {
-    ::pixel_well_postproc(copy, at, dab);
-}
-void EngineStrokeDynamics::pixel_well_depth_preproc(int copy, Point at, pen_header* dab) {
-    ::pixel_well_depth_preproc(copy, at, dab);
-}
-void EngineStrokeDynamics::pixel_well_depth_postproc(int copy, Point at, pen_header* dab) {
-    ::pixel_well_depth_postproc(copy, at, dab);
+bool EngineStrokeDynamics::use_pixel_well_depth(const brush_def_record& brush) {
+    return ::use_pixel_well_depth(brush);
 }
 
-void EngineStrokeDynamics::well_preproc(Point at, int32_t radius, uint32_t last_color, float resat,
-                                        float resat_alpha, BrushTrackingState* state) {
-    ::well_preproc(at, radius, last_color, resat, resat_alpha, state);
+void EngineStrokeDynamics::pixel_well_preproc(const stroke_context& stroke, int copy, Point at,
+                                              pen_header* dab) {
+    ::pixel_well_preproc(*stroke.painting, copy, at, dab);
+}
+void EngineStrokeDynamics::pixel_well_postproc(const stroke_context& stroke, int copy, Point at,
+                                               pen_header* dab) {
+    ::pixel_well_postproc(stroke.brush(), copy, at, dab);
+}
+void EngineStrokeDynamics::pixel_well_depth_preproc(const stroke_context& stroke, int copy,
+                                                    Point at, pen_header* dab) {
+    ::pixel_well_depth_preproc(*stroke.painting, copy, at, dab);
+}
+void EngineStrokeDynamics::pixel_well_depth_postproc(const stroke_context& stroke, int copy,
+                                                     Point at, pen_header* dab) {
+    ::pixel_well_depth_postproc(stroke.brush(), copy, at, dab);
 }
 
-uint32_t EngineStrokeDynamics::well_postproc(BrushTrackingState* state, float& resat_alpha, uint32_t) {
-    return ::well_postproc(state, resat_alpha);
+void EngineStrokeDynamics::well_preproc(const stroke_context& stroke, Point at, int32_t radius,
+                                        uint32_t last_color, float resat, float resat_alpha,
+                                        BrushTrackingState* state) {
+    ::well_preproc(*stroke.painting, at, radius, last_color, resat, resat_alpha, state);
 }
 
-void EngineStrokeDynamics::pixel_well_init(Point at, int offset_h, int offset_v) {
-    ::pixel_well_init(at, offset_h, offset_v);
+uint32_t EngineStrokeDynamics::well_postproc(const stroke_context& stroke,
+                                             BrushTrackingState* state, float& resat_alpha,
+                                             uint32_t) {
+    return ::well_postproc(*stroke.painting, state, resat_alpha);
 }
-void EngineStrokeDynamics::pixel_well_depth_init(Point at, int offset_h, int offset_v) {
+
+void EngineStrokeDynamics::pixel_well_init(const stroke_context& stroke, Point at, int offset_h,
+                                           int offset_v) {
+    ::pixel_well_init(*stroke.painting, at, offset_h, offset_v);
+}
+void EngineStrokeDynamics::pixel_well_depth_init(const stroke_context&, Point at, int offset_h,
+                                                 int offset_v) {
     ::pixel_well_depth_init(at, offset_h, offset_v);
 }
 

@@ -8,22 +8,30 @@
 // the paint and pixel wells, and the wrap-around pattern's positions.
 class EngineStrokeDynamics : public IStrokeDynamics {
 public:
-    int32_t animation_fraction(int animator, bool invert, float direction, int treatment,
-                               BrushTrackingState* state, int controller) override;
+    int32_t animation_fraction(const brush_def_record& brush, int animator, bool invert,
+                               float direction, int treatment, BrushTrackingState* state,
+                               int controller) override;
     void animation_start() override;
-    bool clone_sample_color(int32_t* position) override;
-    bool use_pixel_well() override;
-    bool use_pixel_well_depth() override;
-    void pixel_well_preproc(int copy, Point at, pen_header* dab) override;
-    void pixel_well_postproc(int copy, Point at, pen_header* dab) override;
-    void pixel_well_depth_preproc(int copy, Point at, pen_header* dab) override;
-    void pixel_well_depth_postproc(int copy, Point at, pen_header* dab) override;
+    bool clone_sample_color(const stroke_context& stroke, int32_t* position) override;
+    bool use_pixel_well(const brush_def_record& brush) override;
+    bool use_pixel_well_depth(const brush_def_record& brush) override;
+    void pixel_well_preproc(const stroke_context& stroke, int copy, Point at,
+                            pen_header* dab) override;
+    void pixel_well_postproc(const stroke_context& stroke, int copy, Point at,
+                             pen_header* dab) override;
+    void pixel_well_depth_preproc(const stroke_context& stroke, int copy, Point at,
+                                  pen_header* dab) override;
+    void pixel_well_depth_postproc(const stroke_context& stroke, int copy, Point at,
+                                   pen_header* dab) override;
     bool has_paint_well() override { return true; }
-    void well_preproc(Point at, int32_t radius, uint32_t last_color, float resat, float resat_alpha,
-                      BrushTrackingState* state) override;
-    uint32_t well_postproc(BrushTrackingState* state, float& resat_alpha, uint32_t last_color) override;
-    void pixel_well_init(Point at, int offset_h, int offset_v) override;
-    void pixel_well_depth_init(Point at, int offset_h, int offset_v) override;
+    void well_preproc(const stroke_context& stroke, Point at, int32_t radius, uint32_t last_color,
+                      float resat, float resat_alpha, BrushTrackingState* state) override;
+    uint32_t well_postproc(const stroke_context& stroke, BrushTrackingState* state,
+                           float& resat_alpha, uint32_t last_color) override;
+    void pixel_well_init(const stroke_context& stroke, Point at, int offset_h,
+                         int offset_v) override;
+    void pixel_well_depth_init(const stroke_context& stroke, Point at, int offset_h,
+                               int offset_v) override;
     void enumerate_pattern_symmetries(stroke_context& stroke, picture* target, Point at, int32_t* position,
                                       int16_t flag, pen_header* dab, symmetric_store_proc store) override;
 };

@@ -195,7 +195,7 @@ int CBristleBrush::SetUpTool() {
                                   b.dm_friction, b.dm_height_min);
     }
     if (bristle_thick_kind(type) && m_bristleCount > 0)
-        return build_dynamic_stamp_speckles(*this, nullptr);
+        return build_dynamic_stamp_speckles(active_brush(), *this, nullptr);
     return 0;
 }
 
@@ -386,7 +386,7 @@ void CBristleBrush::StartBristles(BrushTrackingState* cur, bool charge_from_mixe
                 p.opacity = p.opacity * float(m >> 24) / 255.0f;
             }
             const uint32_t sample = bristle_read_pixel(target, int(std::floor(p.x)), int(std::floor(p.y)));
-            p.wellColour = b.resat > 0.9999f ? p.colour : well_init_resat_mix(sample, p.colour);
+            p.wellColour = b.resat > 0.9999f ? p.colour : well_init_resat_mix(b, sample, p.colour);
             if (m_cloneColours) p.colour = p.wellColour = CloneColour(p.x, p.y, p.colour, cur);
             p.carriedColour = p.wellColour;
             if (m_doDepth) p.depth = bristle_read_depth(target, int(std::floor(p.x)), int(std::floor(p.y)));
@@ -424,7 +424,7 @@ CBristleBrush::SampleFactors CBristleBrush::SampleFor(BrushTrackingState* prev,
     f.oil_clumpiness = bristle_bdef.oil_clumpiness;
     f.oil_bristling = bristle_bdef.oil_bristling;
     f.pick_up_underlying = brush_state().pick_up_underlying != 0;
-    f.alpha_wells = alpha_wells_active();
+    f.alpha_wells = alpha_wells_active(brush());
     f.deformable = use_deformable_brush();
     if (m_doDepth) {
         // The depth each bristle's pass raises (or lowers) the plane by.
@@ -499,7 +499,7 @@ void CBristleBrush::PaintBristle(unsigned i, BrushTrackingState* cur, const Samp
         float w0 = o0, w1 = o1;
         uint32_t new_carried = p.carriedColour;
         // Transparent paint in an alpha well lays down less.
-        if (alpha) Wells::UpdateOpacitiesAndColorsForAlphaWells(w0, old_carried, w1, new_carried);
+        if (alpha) Zantiq::Orvella::BrushEngine::Wells::UpdateOpacitiesAndColorsForAlphaWells(w0, old_carried, w1, new_carried);
         QueueSegment(line, p, w0, w1, old_carried, new_carried);
         const float bleed = f.bleed;
         p.wellColour = bleed > 0.0001f ? mix(p.carriedColour, picked, bleed) : p.carriedColour;
@@ -663,7 +663,7 @@ uint32_t CBristleBrush::CloneColour(float x, float y, uint32_t fallback,
     BrushSavePnt at{};
     at.x = fixed(x);
     at.y = fixed(y);
-    return GetRandomRGBColor(well_init_clone(&at, fallback, true), cur);
+    return GetRandomRGBColor(well_init_clone(active_brush().bdef, &at, fallback, true), cur);
 }
 
 // ---- the thick kinds' stamps -------------------------------------------------

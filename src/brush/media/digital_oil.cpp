@@ -41,7 +41,7 @@ float fraction(const brush_def_record& brush, int animator, int32_t invert_bit, 
 // True while an audio expression drives the property of `controller` for
 // this sample.
 bool audio_driven(const BrushTrackingState* state, int controller) {
-    if (AnimationFraction::getAudioMultiplier(controller) < 0) return false;
+    if (Zantiq::Orvella::BrushEngine::AnimationFraction::getAudioMultiplier(active_brush().bdef, controller) < 0) return false;
     return state == nullptr || state->point == nullptr || state->point->audio_level >= 0;
 }
 

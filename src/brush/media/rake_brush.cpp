@@ -81,11 +81,11 @@ void output_rake_bristle_point(stroke_context& stroke, int copy, rake_bristle_po
     IStrokeDynamics& dynamics = StrokeDynamics::get();
     const bool well = dynamics.has_paint_well();
     if (well)
-        dynamics.well_preproc(pixel, q.width, q.wellColour, b.resat, alpha, &st);
+        dynamics.well_preproc(g_engine_stroke(), pixel, q.width, q.wellColour, b.resat, alpha, &st);
     else
         set_brush_state_cur_color(q.wellColour);
     if (dab) store_with_wrap(stroke, dab, position, pixel, int16_t(teeth_count()));
-    q.wellColour = well ? dynamics.well_postproc(&st, alpha, q.wellColour) : s.cur_color;
+    q.wellColour = well ? dynamics.well_postproc(stroke, &st, alpha, q.wellColour) : s.cur_color;
     set_brush_state_grain(grain);
     set_brush_state_opacity(opacity);
 }
@@ -218,12 +218,12 @@ void rake_brush_first_point(stroke_context& stroke, int copy, BrushSavePnt* p, S
     uint32_t k = stroke.state().cur_color;
     uint32_t base = 0; // the HSV colour the teeth's jitter starts from
     if (b.clone_sample && BrushDynamicsHost::get().has_clone_source()) {
-        k = well_init_clone(p, k, true);
+        k = well_init_clone(active_brush().bdef, p, k, true);
         base = RGBToHSV(CPixel(k)).value;
     } else if (b.resat > 0.9999f) {
         base = *engine_context().current_hsv;
     } else {
-        k = well_init_resat_mix(sample_color(*p), k);
+        k = well_init_resat_mix(active_brush().bdef, sample_color(*p), k);
         base = RGBToHSV(CPixel(k)).value;
     }
     for (int n = 0; n < r.count; ++n) {
