@@ -61,7 +61,7 @@ uint32_t CBristleBlendBrush::SampleCanvasPaint(const BrushSavePnt& point, bool c
                                                bool pick_up_underlying) const {
     const int px = point.x >> 16, py = point.y >> 16;
     if (target == nullptr || px < 0 || py < 0 || px >= target->width || py >= target->height) return 0;
-    if (clone) return well_init_clone(active_brush().bdef, &point, 0, true) | 0xFF000000u;
+    if (clone) return well_init_clone(brush(), &point, 0, true) | 0xFF000000u;
     // Picking up what lies beneath a layer: the layer's pixel over it.
     if (m_onLayer && pick_up_underlying)
         return pick_up_over_underlying(target, target_canvas, px, py, Picked(px, py)) | 0xFF000000u;

@@ -195,7 +195,7 @@ int CBristleBrush::SetUpTool() {
                                   b.dm_friction, b.dm_height_min);
     }
     if (bristle_thick_kind(type) && m_bristleCount > 0)
-        return build_dynamic_stamp_speckles(active_brush(), *this, nullptr);
+        return build_dynamic_stamp_speckles(painting(), *this, nullptr);
     return 0;
 }
 
@@ -663,7 +663,7 @@ uint32_t CBristleBrush::CloneColour(float x, float y, uint32_t fallback,
     BrushSavePnt at{};
     at.x = fixed(x);
     at.y = fixed(y);
-    return GetRandomRGBColor(well_init_clone(active_brush().bdef, &at, fallback, true), cur);
+    return GetRandomRGBColor(well_init_clone(brush(), &at, fallback, true), cur);
 }
 
 // ---- the thick kinds' stamps -------------------------------------------------

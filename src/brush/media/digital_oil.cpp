@@ -40,8 +40,8 @@ float fraction(const brush_def_record& brush, int animator, int32_t invert_bit, 
 
 // True while an audio expression drives the property of `controller` for
 // this sample.
-bool audio_driven(const BrushTrackingState* state, int controller) {
-    if (Zantiq::Orvella::BrushEngine::AnimationFraction::getAudioMultiplier(active_brush().bdef, controller) < 0) return false;
+bool audio_driven(const brush_def_record& brush, const BrushTrackingState* state, int controller) {
+    if (Zantiq::Orvella::BrushEngine::AnimationFraction::getAudioMultiplier(brush, controller) < 0) return false;
     return state == nullptr || state->point == nullptr || state->point->audio_level >= 0;
 }
 
@@ -172,7 +172,7 @@ void CDigitalOilTool::ComputeBristles(BrushTrackingState*, BrushTrackingState* s
     const brush_def_record& b = brush();
     // Angle: driven by its expression unless there is none at all.
     if (!(b.angle_animator == kNoAnimator && oil_bdef.angle_jitter <= 0 &&
-          !audio_driven(state, kAngleController))) {
+          !audio_driven(b, state, kAngleController))) {
         const float v = fraction(b, b.angle_animator, kBehaviorAngleInvert, b.direction_angle, state,
                                  kAngleController);
         m_angle = v * 2 * kOilPi + kOilPi / 2;
@@ -200,7 +200,7 @@ void CDigitalOilTool::ComputeBristles(BrushTrackingState*, BrushTrackingState* s
     m_opacityExpr = fraction(b, b.opacity_animator, kBehaviorOpacityInvert, b.direction_opacity, state,
                              kOpacityController);
     if (!(b.grain_animator == kNoAnimator && oil_bdef.grain_jitter <= 0 &&
-          !audio_driven(state, kGrainController)))
+          !audio_driven(b, state, kGrainController)))
         m_grainExpr = 0.5f + 0.5f * fraction(b, b.grain_animator, kBehaviorGrainInvert, b.direction_grain,
                                              state, kGrainController);
 }

@@ -218,12 +218,12 @@ void rake_brush_first_point(stroke_context& stroke, int copy, BrushSavePnt* p, S
     uint32_t k = stroke.state().cur_color;
     uint32_t base = 0; // the HSV colour the teeth's jitter starts from
     if (b.clone_sample && BrushDynamicsHost::get().has_clone_source()) {
-        k = well_init_clone(active_brush().bdef, p, k, true);
+        k = well_init_clone(stroke.brush(), p, k, true);
         base = RGBToHSV(CPixel(k)).value;
     } else if (b.resat > 0.9999f) {
         base = *engine_context().current_hsv;
     } else {
-        k = well_init_resat_mix(active_brush().bdef, sample_color(*p), k);
+        k = well_init_resat_mix(stroke.brush(), sample_color(*p), k);
         base = RGBToHSV(CPixel(k)).value;
     }
     for (int n = 0; n < r.count; ++n) {

@@ -142,7 +142,7 @@ int ParticlesBrush::SetUpTool() {
     localNoiseOffset = 65536;
     lineMode = b.particle_use_glow ? 2 : 1;
     ghostPositions.reserve(size_t(particleCount) * 2);
-    if (IsThickBrush()) return build_dynamic_stamp_speckles(active_brush(), *this, nullptr);
+    if (IsThickBrush()) return build_dynamic_stamp_speckles(painting(), *this, nullptr);
     return 0;
 }
 
@@ -407,7 +407,7 @@ void ParticlesBrush::InitColors(BrushTrackingState* state, ParticleColor& color)
     const brush_def_record& b = brush();
     const uint32_t k = GetRandomRGBColor(*engine_context().current_rgb, state);
     color.paint = color.well = color.base = color.sampled = color.bled = k;
-    const uint32_t w = Zantiq::Orvella::BrushEngine::Wells::Initialize(active_brush(), state->point, k, b.clone_sample != 0, false);
+    const uint32_t w = Zantiq::Orvella::BrushEngine::Wells::Initialize(painting(), state->point, k, b.clone_sample != 0, false);
     if (b.clone_sample) {
         color.base = color.bled = GetRandomRGBColor(w, state);
     } else {
@@ -514,7 +514,7 @@ void ParticlesBrush::PreprocessParticleColors(BrushTrackingState* /*previous*/, 
 }
 
 void ParticlesBrush::PostprocessColors(BrushTrackingState* state, ParticleColor& color) {
-    color.bled = Zantiq::Orvella::BrushEngine::Wells::Postprocess(active_brush().bdef, color.well, color.sampled, state);
+    color.bled = Zantiq::Orvella::BrushEngine::Wells::Postprocess(brush(), color.well, color.sampled, state);
     if (PaintsDepth()) color.depth = color.sampledDepth;
 }
 
