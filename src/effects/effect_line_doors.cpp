@@ -35,7 +35,7 @@ public:
         args.usingSource = line.using_;
         args.scale = line.scale;
         args.contrast = line.contrast;
-        args.inverted = line.inverted;
+        args.inverted = line.inverted != 0;
         args.colour1 = line.first_colour & 0x00FFFFFFu;
         args.colour2 = line.second_colour & 0x00FFFFFFu;
         return RunScripted(kPopArtFillName, args, kPopArtFillToken);
