@@ -106,16 +106,16 @@ const TokenDescriptor<BrightnessContrastArguments> kCorrectionLine{
     nullptr,
     Script::LengthCheck::kExact};
 
-const TokenDescriptor<PopArtLine> kPopArtLine{
+const TokenDescriptor<PopArtArguments> kPopArtLine{
     kPopArtToken,
     "pop_art",
-    {{"using", &PopArtLine::using_, {0, 3}, {0, 3}, "%d", ShortValue(519, 0, 3)},
-     {"scale", &PopArtLine::scale, {0.25, 2}, {0.25, 2}, "%4.1f", SliderFloat(231, 0.25, 2, double(0.01f), 0)},
-     {"red1 green1 blue1", &PopArtLine::first_colour, kAnyValue, kPopArtColourWord, "%d", Pixel(410)},
-     {"red2 green2 blue2", &PopArtLine::second_colour, kAnyValue, kPopArtColourWord, "%d", Pixel(178)},
+    {{"using", &PopArtArguments::using_, {0, 3}, {0, 3}, "%d", ShortValue(519, 0, 3)},
+     {"scale", &PopArtArguments::scale, {0.25, 2}, {0.25, 2}, "%4.1f", SliderFloat(231, 0.25, 2, double(0.01f), 0)},
+     {"red1 green1 blue1", &PopArtArguments::first_colour, kAnyValue, kPopArtColourWord, "%d", Pixel(410)},
+     {"red2 green2 blue2", &PopArtArguments::second_colour, kAnyValue, kPopArtColourWord, "%d", Pixel(178)},
      // Any value but 0 is inverted.
-     {"inverted", &PopArtLine::inverted, {0, 1}, kAnyValue, "%d", ShortValue(319, 0, 1)},
-     {"contrast", &PopArtLine::contrast, {0, 4}, {0, 4}, "%4.1f", SliderFloat(182, 0, 4, double(0.01f), 0)}},
+     {"inverted", &PopArtArguments::inverted, {0, 1}, kAnyValue, "%d", ShortValue(319, 0, 1)},
+     {"contrast", &PopArtArguments::contrast, {0, 4}, {0, 4}, "%4.1f", SliderFloat(182, 0, 4, double(0.01f), 0)}},
     false,
     nullptr,
     Script::LengthCheck::kExact};
@@ -186,7 +186,7 @@ const TokenDescriptor<WoodcutHead> kWoodcutTextHead =
 
 const TokenDescriptor<MotionBlurArguments>& motion_blur_line() { return kMotionBlurLine; }
 const TokenDescriptor<BrightnessContrastArguments>& correction_line() { return kCorrectionLine; }
-const TokenDescriptor<PopArtLine>& pop_art_line() { return kPopArtLine; }
+const TokenDescriptor<PopArtArguments>& pop_art_line() { return kPopArtLine; }
 
 const TokenDescriptor<BlobsLine>& blobs_line(uint32_t tokenLength) {
     if (tokenLength >= Script::TokenLength(kBlobsLong)) return kBlobsLong;
@@ -195,10 +195,6 @@ const TokenDescriptor<BlobsLine>& blobs_line(uint32_t tokenLength) {
 const TokenDescriptor<BlobsLine>& blobs_text_line() { return kBlobsText; }
 const TokenDescriptor<WoodcutHead>& woodcut_head() { return kWoodcutHead; }
 const TokenDescriptor<WoodcutHead>& woodcut_text_head() { return kWoodcutTextHead; }
-
-PopArtLine pop_art_values(const PopArtArguments& a) {
-    return {a.using_, a.scale, a.first_colour, a.second_colour, int16_t(a.inverted ? 1 : 0), a.contrast};
-}
 
 BlobsLine blobs_values(const BlobsArguments& a) {
     return {a.numberOfBlobs, a.minSize,          a.maxSize, a.subsample, a.usingCurrent, blob_seed_number(a.blobSeed),
@@ -251,7 +247,7 @@ void rec_blobs(const BlobsArguments& a) { Script::PutToken(kBlobsLong, nullptr, 
 
 void rec_correction(const BrightnessContrastArguments& a) { Script::PutToken(kCorrectionLine, nullptr, a); }
 
-void rec_pop_art(const PopArtArguments& a) { Script::PutToken(kPopArtLine, nullptr, pop_art_values(a)); }
+void rec_pop_art(const PopArtArguments& a) { Script::PutToken(kPopArtLine, nullptr, a); }
 
 void put_woodcut_token(session_channel* channel, const WoodcutHead& head, const uint32_t* match,
                        const uint32_t* fill) {

@@ -73,7 +73,7 @@ struct PopArtArguments {
     float scale = 0.0f;
     uint32_t first_colour = 0;  // 0x00RRGGBB
     uint32_t second_colour = 0; // 0x00RRGGBB
-    bool inverted = false;
+    int16_t inverted = 0;       // any value but 0: inverted
     float contrast = 0.0f;
 };
 
@@ -99,17 +99,8 @@ const Script::TokenDescriptor<SharpenArguments>& sharpen_line();
 const Script::TokenDescriptor<ApertureArguments>& soften_line();
 const Script::TokenDescriptor<ApertureArguments>& highpass_line();
 
-// The values of the other effect lines as their tokens hold them: 16-bit
-// switches and whole numbers, the seed as its number.
-struct PopArtLine {
-    int16_t using_ = 0;
-    float scale = 0.0f;
-    uint32_t first_colour = 0;
-    uint32_t second_colour = 0;
-    int16_t inverted = 0;
-    float contrast = 0.0f;
-};
-
+// The values of a "blobs" token as it holds them: 16-bit switches, the
+// seed as its number.
 struct BlobsLine {
     float numberOfBlobs = 0.0f;
     float minSize = 0.0f;
@@ -133,10 +124,11 @@ struct WoodcutHead {
     int16_t output_color = 0;
 };
 
-// The lines "motion_blur", "brightness_contrast" and "pop_art".
+// The lines "motion_blur", "brightness_contrast" and "pop_art", made over
+// their recorders' argument records.
 const Script::TokenDescriptor<MotionBlurArguments>& motion_blur_line();
 const Script::TokenDescriptor<BrightnessContrastArguments>& correction_line();
-const Script::TokenDescriptor<PopArtLine>& pop_art_line();
+const Script::TokenDescriptor<PopArtArguments>& pop_art_line();
 // The three forms of a "blobs" token: 32 bytes with the seed, 28 with the
 // current-image switch only, 26 with neither. The text of a nonzero seed
 // names it (the long form), else it is left out (the middle form).
@@ -154,7 +146,6 @@ const Script::TokenDescriptor<WoodcutHead>& woodcut_text_head();
 void put_woodcut_token(session_channel* channel, const WoodcutHead& head, const uint32_t* match,
                        const uint32_t* fill);
 
-PopArtLine pop_art_values(const PopArtArguments& a);
 BlobsLine blobs_values(const BlobsArguments& a);
 WoodcutHead woodcut_head_values(const WoodcutArguments& a);
 

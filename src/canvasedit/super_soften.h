@@ -23,7 +23,7 @@ inline constexpr short kSuperSoftenToken = 127;
 // works on (the canvas or an image layer; its size and pixels).
 struct SuperSoftenArguments {
     int32_t radius = 0; // 16.16 pixels
-    bool wraps = false; // read beyond an edge from the opposite edge
+    int16_t wraps = 0;  // any value but 0: read beyond an edge from the opposite edge
     picture* target = nullptr;
 };
 

@@ -34,41 +34,34 @@ namespace {
 using Script::TokenDescriptor;
 using Script::TokenField;
 
-// The values of an "apply_screen" token: the thresholds as doubles.
-struct ApplyScreenLine {
-    uint32_t colour1 = 0, colour2 = 0, colour3 = 0;
-    double threshold1 = 0, threshold2 = 0;
-    int16_t usingSource = 0;
-};
-
 // The line's fields by name; the token and the text take them in different
 // orders. The thresholds are taken as written (bounds 1 and 0); the effect
 // refuses them outside 0 to 2.
-TokenField<ApplyScreenLine> ApplyScreenField(const char* name) {
-    const TokenField<ApplyScreenLine> fields[] = {
-        {"red1 green1 blue1", &ApplyScreenLine::colour1, Script::kAnyValue, Script::kAnyValue, "%d", Script::Pixel(1)},
-        {"red2 green2 blue2", &ApplyScreenLine::colour2, Script::kAnyValue, Script::kAnyValue, "%d", Script::Pixel(2)},
-        {"red3 green3 blue3", &ApplyScreenLine::colour3, Script::kAnyValue, Script::kAnyValue, "%d", Script::Pixel(3)},
-        {"threshold1", &ApplyScreenLine::threshold1, {1, 0}, Script::kAnyValue, "%8.5f",
+TokenField<ApplyScreenArgs> ApplyScreenField(const char* name) {
+    const TokenField<ApplyScreenArgs> fields[] = {
+        {"red1 green1 blue1", &ApplyScreenArgs::colour1, Script::kAnyValue, Script::kAnyValue, "%d", Script::Pixel(1)},
+        {"red2 green2 blue2", &ApplyScreenArgs::colour2, Script::kAnyValue, Script::kAnyValue, "%d", Script::Pixel(2)},
+        {"red3 green3 blue3", &ApplyScreenArgs::colour3, Script::kAnyValue, Script::kAnyValue, "%d", Script::Pixel(3)},
+        {"threshold1", &ApplyScreenArgs::threshold1, {1, 0}, Script::kAnyValue, "%8.5f",
          Script::SliderDouble(34, 0, 2, 1.0 / 256, 3)},
-        {"threshold2", &ApplyScreenLine::threshold2, {1, 0}, Script::kAnyValue, "%8.5f",
+        {"threshold2", &ApplyScreenArgs::threshold2, {1, 0}, Script::kAnyValue, "%8.5f",
          Script::SliderDouble(35, 0, 2, 1.0 / 256, 3)},
-        {"using", &ApplyScreenLine::usingSource, {1, 32767}, Script::kAnyValue, "%d", Script::ShortValue(542, 1, 3)}};
+        {"using", &ApplyScreenArgs::usingSource, {1, 32767}, Script::kAnyValue, "%d", Script::ShortValue(542, 1, 3)}};
     for (const auto& f : fields)
         if (std::string_view(f.name) == name) return f;
     return fields[0];
 }
 
-TokenDescriptor<ApplyScreenLine> ApplyScreenLineIn(std::initializer_list<const char*> order) {
-    TokenDescriptor<ApplyScreenLine> d{kApplyScreenToken, "apply_screen", {}};
+TokenDescriptor<ApplyScreenArgs> ApplyScreenLineIn(std::initializer_list<const char*> order) {
+    TokenDescriptor<ApplyScreenArgs> d{kApplyScreenToken, "apply_screen", {}};
     d.length_check = Script::LengthCheck::kExact;
     for (const char* name : order) d.fields.push_back(ApplyScreenField(name));
     return d;
 }
 
-const TokenDescriptor<ApplyScreenLine> kApplyScreenStored = ApplyScreenLineIn(
+const TokenDescriptor<ApplyScreenArgs> kApplyScreenStored = ApplyScreenLineIn(
     {"red1 green1 blue1", "red2 green2 blue2", "red3 green3 blue3", "threshold1", "threshold2", "using"});
-const TokenDescriptor<ApplyScreenLine> kApplyScreenText = ApplyScreenLineIn(
+const TokenDescriptor<ApplyScreenArgs> kApplyScreenText = ApplyScreenLineIn(
     {"using", "threshold1", "threshold2", "red1 green1 blue1", "red2 green2 blue2", "red3 green3 blue3"});
 
 // The progress title of the run, in string list 1.
@@ -123,18 +116,11 @@ bool FillScreenRow(const ScreenSource& source, const ApplyScreenArgs& a, int row
     return true;
 }
 
-ApplyScreenLine ApplyScreenLineOf(const ApplyScreenArgs& a) {
-    return {a.colour1, a.colour2, a.colour3, double(a.threshold1), double(a.threshold2), a.usingSource};
-}
-
-bool PlayApplyScreen(const ApplyScreenLine& line) {
-    ApplyScreenArgs args;
-    args.colour1 = line.colour1;
-    args.colour2 = line.colour2;
-    args.colour3 = line.colour3;
-    args.threshold1 = float(line.threshold1);
-    args.threshold2 = float(line.threshold2);
-    args.usingSource = line.usingSource;
+bool PlayApplyScreen(const ApplyScreenArgs& played) {
+    ApplyScreenArgs args = played;
+    // The effect runs, and records again, the thresholds as floats.
+    args.threshold1 = double(float(played.threshold1));
+    args.threshold2 = double(float(played.threshold2));
     // Without a document, or with values the effect refuses, nothing changes
     // and the playback goes on.
     if (EffectsManager::getInstance()->scriptEffect(kApplyScreenName, &args, kApplyScreenToken))
@@ -182,7 +168,7 @@ bool ApplyScreenEffect::record(IEffectArguments* args) {
     return true;
 }
 
-void rec_apply_screen(const ApplyScreenArgs& args) { Script::PutToken(kApplyScreenStored, nullptr, ApplyScreenLineOf(args)); }
+void rec_apply_screen(const ApplyScreenArgs& args) { Script::PutToken(kApplyScreenStored, nullptr, args); }
 
 bool run_apply_screen(const ApplyScreenArgs& settings) {
     ApplyScreenArgs args = settings;
@@ -192,13 +178,13 @@ bool run_apply_screen(const ApplyScreenArgs& settings) {
 bool proc_apply_screen(short request, session_channel* channel, token_header* header, char** text, bool) {
     // A line's text is read in its own order; the token keeps its own.
     if (request == kRequestParse) {
-        ApplyScreenLine line;
+        ApplyScreenArgs line;
         if (!Script::ParseLine(kApplyScreenText, text, line)) return false;
         if (channel) Script::PutToken(kApplyScreenStored, channel, line);
         return true;
     }
     if (request == kRequestWrite) {
-        ApplyScreenLine line;
+        ApplyScreenArgs line;
         if (!Script::LengthAccepted(kApplyScreenStored, request, header) ||
             !Script::ReadToken(kApplyScreenStored, channel, header, line))
             return false;

@@ -24,8 +24,10 @@ inline constexpr int16_t kScreenFromPaper = 1, kScreenFromImage = 2, kScreenFrom
 
 struct ApplyScreenArgs : TypedEffectArguments<ApplyScreenArgs> {
     int16_t usingSource = kScreenFromPaper;
-    float threshold1 = 1.1f; // the upper threshold, a fraction of 255 (0 to 2)
-    float threshold2 = 0.8f; // the lower threshold
+    // The upper and the lower threshold, fractions of 255 (0 to 2). Kept as
+    // the script line's doubles, they hold floats' values.
+    double threshold1 = double(1.1f);
+    double threshold2 = double(0.8f);
     uint32_t colour1 = 0xFFFFFFu; // above threshold 1
     uint32_t colour2 = 0x008000u; // above threshold 2 only
     uint32_t colour3 = 0x000000u; // the rest

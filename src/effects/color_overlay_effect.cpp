@@ -29,45 +29,38 @@ namespace {
 using Script::TokenDescriptor;
 using Script::TokenField;
 
-// The values of both tokens; the older one has no colour.
-struct OverlayLine {
-    double opacity = 0;
-    int16_t usingSource = kWeightUniform;
-    int16_t model = 0;
-    uint32_t colour = 0;
-};
-
 // A line holds opacity 0 to 1 and sources 1 to 5; a stored token may give
 // any value the effect takes.
-std::vector<TokenField<OverlayLine>> OverlayFields() {
-    return {{"opacity", &OverlayLine::opacity, {0, 1}, {-1, 1}, "%8.5f", Script::SliderDouble(62, 0, 1, 0.01, 2)},
-            {"using", &OverlayLine::usingSource, {1, 5}, {1, kMostOverlaySource}, "%d",
+std::vector<TokenField<ColorOverlayArguments>> OverlayFields() {
+    using A = ColorOverlayArguments;
+    return {{"opacity", &A::opacity, {0, 1}, {-1, 1}, "%8.5f", Script::SliderDouble(62, 0, 1, 0.01, 2)},
+            {"using", &A::usingSource, {1, 5}, {1, kMostOverlaySource}, "%d",
              Script::ShortValue(543, 1, 4)},
-            {"model", &OverlayLine::model, {0, 1}, {0, 1}, "%d", Script::RadioButtons(63, 2)}};
+            {"model", &A::model, {0, 1}, {0, 1}, "%d", Script::RadioButtons(63, 2)}};
 }
 
-TokenDescriptor<OverlayLine> OverlayDescriptor(short token, const char* keyword, bool withColour) {
-    TokenDescriptor<OverlayLine> d{token, keyword, OverlayFields()};
+TokenDescriptor<ColorOverlayArguments> OverlayDescriptor(short token, const char* keyword, bool withColour) {
+    TokenDescriptor<ColorOverlayArguments> d{token, keyword, OverlayFields()};
     if (withColour)
         d.fields.push_back(
-            {"red1 green1 blue1", &OverlayLine::colour, Script::kAnyValue, {0, 0xFFFFFF}, "%d", Script::Pixel(1)});
+            {"red1 green1 blue1", &ColorOverlayArguments::colour, Script::kAnyValue, {0, 0xFFFFFF}, "%d",
+             Script::Pixel(1)});
     d.length_check = Script::LengthCheck::kExact;
     return d;
 }
 
-const TokenDescriptor<OverlayLine> kOverlayLine = OverlayDescriptor(kColorOverlayToken, "color_overlay", false);
-const TokenDescriptor<OverlayLine> kOverlayWithColourLine =
+const TokenDescriptor<ColorOverlayArguments> kOverlayLine =
+    OverlayDescriptor(kColorOverlayToken, "color_overlay", false);
+const TokenDescriptor<ColorOverlayArguments> kOverlayWithColourLine =
     OverlayDescriptor(kColorOverlayWithColorToken, "color_overlay_with_color", true);
 
 // The progress title of the run, in string list 1.
 constexpr short kColorOverlayProgressTitle = 46;
 
-bool PlayOverlay(const OverlayLine& line, bool withColour) {
-    ColorOverlayArguments args;
-    args.opacity = line.opacity;
-    args.usingSource = line.usingSource;
-    args.model = line.model;
-    args.colour = withColour ? line.colour : current_overlay_colour();
+bool PlayOverlay(const ColorOverlayArguments& played, bool withColour) {
+    ColorOverlayArguments args = played;
+    // The older token has no colour: it takes the current one.
+    if (!withColour) args.colour = current_overlay_colour();
     // Without a document, or with values the effect refuses, nothing changes
     // and the playback goes on.
     if (EffectsManager::getInstance()->scriptEffect(kColorOverlayName, &args,
@@ -76,8 +69,8 @@ bool PlayOverlay(const OverlayLine& line, bool withColour) {
     return true;
 }
 
-bool PlayOlderOverlay(const OverlayLine& line) { return PlayOverlay(line, false); }
-bool PlayOverlayWithColour(const OverlayLine& line) { return PlayOverlay(line, true); }
+bool PlayOlderOverlay(const ColorOverlayArguments& line) { return PlayOverlay(line, false); }
+bool PlayOverlayWithColour(const ColorOverlayArguments& line) { return PlayOverlay(line, true); }
 
 } // namespace
 
@@ -125,7 +118,7 @@ bool ColorOverlayEffect::record(IEffectArguments* args) {
 }
 
 void rec_color_overlay(const ColorOverlayArguments& args) {
-    Script::PutToken(kOverlayWithColourLine, nullptr, OverlayLine{args.opacity, args.usingSource, args.model, args.colour});
+    Script::PutToken(kOverlayWithColourLine, nullptr, args);
 }
 
 bool run_color_overlay(ColorOverlayArguments& args) {

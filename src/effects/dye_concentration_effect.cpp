@@ -29,38 +29,31 @@ namespace {
 using Script::TokenDescriptor;
 using Script::TokenField;
 
-struct DyeLine {
-    double maximum = 0, minimum = 0;
-    int16_t usingSource = kWeightUniform;
-};
-
 // A line's factors are held to 0..8 and its source to 1 or more, so that
 // any channel the dialog lists prints and parses back.
-TokenDescriptor<DyeLine> DyeDescriptor() {
-    TokenDescriptor<DyeLine> d{
+TokenDescriptor<DyeConcentrationArgument> DyeDescriptor() {
+    TokenDescriptor<DyeConcentrationArgument> d{
         kDyeConcentrationToken,
         "adjust_dye_concentration",
-        {{"maximum", &DyeLine::maximum, {0, kMostDyeFactor}, {0, kMostDyeFactor}, "%8.5f",
+        {{"maximum", &DyeConcentrationArgument::maximum, {0, kMostDyeFactor}, {0, kMostDyeFactor}, "%8.5f",
           Script::SliderDouble(32, 0, 8, 0.01, 2)},
-         {"minimum", &DyeLine::minimum, {0, kMostDyeFactor}, {0, kMostDyeFactor}, "%8.5f",
+         {"minimum", &DyeConcentrationArgument::minimum, {0, kMostDyeFactor}, {0, kMostDyeFactor}, "%8.5f",
           Script::SliderDouble(33, 0, 8, 0.01, 2)},
-         {"using", &DyeLine::usingSource, {1, 32767}, {1, 32767}, "%d", Script::ShortValue(541, 1, 4)}}};
+         {"using", &DyeConcentrationArgument::usingSource, {1, 32767}, {1, 32767}, "%d",
+          Script::ShortValue(541, 1, 4)}}};
     d.length_check = Script::LengthCheck::kExact;
     return d;
 }
 
-const TokenDescriptor<DyeLine> kDyeLine = DyeDescriptor();
+const TokenDescriptor<DyeConcentrationArgument> kDyeLine = DyeDescriptor();
 
 // The progress title of the run, in string list 1.
 constexpr short kDyeProgressTitle = 45;
 
 bool DyeFactorValid(double f) { return f > 0.0 && f <= kMostDyeFactor; } // NaN fails
 
-bool PlayDye(const DyeLine& line) {
-    DyeConcentrationArgument args;
-    args.maximum = line.maximum;
-    args.minimum = line.minimum;
-    args.usingSource = line.usingSource;
+bool PlayDye(const DyeConcentrationArgument& played) {
+    DyeConcentrationArgument args = played;
     // Without a document, or with values the effect refuses, nothing changes
     // and the playback goes on.
     if (EffectsManager::getInstance()->scriptEffect(kDyeConcentrationName, &args, kDyeConcentrationToken))
@@ -104,7 +97,7 @@ bool DyeConcentrationEffect::record(IEffectArguments* args) {
 }
 
 void rec_adjust_dye(const DyeConcentrationArgument& args) {
-    Script::PutToken(kDyeLine, nullptr, DyeLine{args.maximum, args.minimum, args.usingSource});
+    Script::PutToken(kDyeLine, nullptr, args);
 }
 
 bool run_dye_concentration(const DyeConcentrationArgument& settings) {

@@ -32,12 +32,7 @@ class PopArtLineDoor : public IPopArtScript {
 public:
     ScriptedEffectRun play(const CanvasEdit::PopArtArguments& line) override {
         EsotericaPopArtFillArguments args;
-        args.usingSource = line.using_;
-        args.scale = line.scale;
-        args.contrast = line.contrast;
-        args.inverted = line.inverted;
-        args.colour1 = line.first_colour & 0x00FFFFFFu;
-        args.colour2 = line.second_colour & 0x00FFFFFFu;
+        static_cast<CanvasEdit::PopArtArguments&>(args) = line;
         return RunScripted(kPopArtFillName, args, kPopArtFillToken);
     }
 };

@@ -13,28 +13,22 @@ namespace {
 
 using Script::TokenDescriptor;
 
-// The values of an "express_texture" token in its order.
-struct ExpressTextureLine {
-    int16_t usingSource = kExpressFromPaper;
-    double thresh1 = 0, thresh2 = 0, contrast = 0;
-};
-
 // A line holds its source to 1..7 and its amounts to 0..4; a stored token
 // beyond those is refused.
-const TokenDescriptor<ExpressTextureLine> kExpressTextureLine = [] {
-    TokenDescriptor<ExpressTextureLine> d{
+const TokenDescriptor<ExpressTextureArguments> kExpressTextureLine = [] {
+    TokenDescriptor<ExpressTextureArguments> d{
         kExpressTextureToken,
         "express_texture",
         {
-            {"using", &ExpressTextureLine::usingSource, {1, 7}, {1, 7}, "%d",
+            {"using", &ExpressTextureArguments::usingSource, {1, 7}, {1, 7}, "%d",
              Script::ShortValue(550, 1, 3)},
-            {"thresh1", &ExpressTextureLine::thresh1, {0, kMostExpressTexture},
+            {"thresh1", &ExpressTextureArguments::thresh1, {0, kMostExpressTexture},
              {0, kMostExpressTexture}, "%8.5f",
              Script::SliderDouble(180, 0, kMostExpressTexture, 1.0 / 256, 0)},
-            {"thresh2", &ExpressTextureLine::thresh2, {0, kMostExpressTexture},
+            {"thresh2", &ExpressTextureArguments::thresh2, {0, kMostExpressTexture},
              {0, kMostExpressTexture}, "%8.5f",
              Script::SliderDouble(181, 0, kMostExpressTexture, 1.0 / 256, 0)},
-            {"contrast", &ExpressTextureLine::contrast, {0, kMostExpressTexture},
+            {"contrast", &ExpressTextureArguments::contrast, {0, kMostExpressTexture},
              {0, kMostExpressTexture}, "%8.5f",
              Script::SliderDouble(182, 0, kMostExpressTexture, 1.0 / 256, 0)},
         }};
@@ -42,12 +36,8 @@ const TokenDescriptor<ExpressTextureLine> kExpressTextureLine = [] {
     return d;
 }();
 
-bool PlayExpressTextureLine(const ExpressTextureLine& line) {
-    ExpressTextureArguments args;
-    args.usingSource = line.usingSource;
-    args.thresh1 = line.thresh1;
-    args.thresh2 = line.thresh2;
-    args.contrast = line.contrast;
+bool PlayExpressTextureLine(const ExpressTextureArguments& played) {
+    ExpressTextureArguments args = played;
     // Without a document, or with a source the effect cannot read, nothing
     // changes and the playback goes on.
     if (EffectsManager::getInstance()->scriptEffect(kExpressTextureName, &args,
@@ -59,8 +49,7 @@ bool PlayExpressTextureLine(const ExpressTextureLine& line) {
 } // namespace
 
 void rec_express_texture(const ExpressTextureArguments& a) {
-    const ExpressTextureLine line{a.usingSource, a.thresh1, a.thresh2, a.contrast};
-    Script::PutToken(kExpressTextureLine, nullptr, line);
+    Script::PutToken(kExpressTextureLine, nullptr, a);
 }
 
 bool proc_express_texture(short request, session_channel* channel, token_header* header,

@@ -93,7 +93,7 @@ bool run_gradient_express(double bias) {
         }
     }
     GradExpArguments args;
-    args.bias = float(bias);
+    args.bias = double(float(bias));
     EffectsManager* manager = EffectsManager::getInstance();
     bool applied = false;
     if (manager->createEffect(kGradExpName, &args, false, kGradExpToken)) {

@@ -17,7 +17,9 @@ inline constexpr const char* kGradExpName = "GradExp";
 inline constexpr short kGradExpToken = 148;
 
 struct GradExpArguments : TypedEffectArguments<GradExpArguments> {
-    float bias = 0.0f; // how far the gradient turns; the effect runs only for 0 to 1
+    // How far the gradient turns; the effect runs only for 0 to 1. Kept as the
+    // script line's double, it holds a float's value.
+    double bias = 0.0;
 };
 
 // 0 to 1, ends included; not a number fails.

@@ -11,17 +11,13 @@ namespace Zantiq::Orvella::Effects {
 
 namespace {
 
-struct GradExpLine {
-    double bias = 0.0;
-};
-
 // A typed bias is held to 0 to 1; a stored one outside it is refused.
-const Script::TokenDescriptor<GradExpLine> kGradExpLine = [] {
-    Script::TokenDescriptor<GradExpLine> d{
+const Script::TokenDescriptor<GradExpArguments> kGradExpLine = [] {
+    Script::TokenDescriptor<GradExpArguments> d{
         kGradExpToken,
         "new_express_in_image",
         {
-            {"bias", &GradExpLine::bias, {0, 1}, {0, 1}, "%8.5f", Script::SliderDouble(134, 0, 1, 0.00390625, 0)},
+            {"bias", &GradExpArguments::bias, {0, 1}, {0, 1}, "%8.5f", Script::SliderDouble(134, 0, 1, 0.00390625, 0)},
         }};
     d.length_check = Script::LengthCheck::kExact;
     return d;
@@ -29,16 +25,16 @@ const Script::TokenDescriptor<GradExpLine> kGradExpLine = [] {
 
 // The bias runs the effect over the current document; without one the
 // playback goes on.
-bool PlayGradExpLine(const GradExpLine& line) {
+bool PlayGradExpLine(const GradExpArguments& played) {
     Content::update_ramp_statics(Content::GetEditItem());
-    (void)run_gradient_express(line.bias);
+    (void)run_gradient_express(played.bias);
     return true;
 }
 
 } // namespace
 
 void rec_grad_express_effect(const GradExpArguments& a) {
-    Script::PutToken(kGradExpLine, nullptr, GradExpLine{double(a.bias)});
+    Script::PutToken(kGradExpLine, nullptr, a);
 }
 
 bool proc_new_express_gradation(short request, session_channel* channel, token_header* header, char** text,

@@ -54,14 +54,10 @@ bool PlayCorrection(const Edit::BrightnessContrastArguments& v) {
     return PlayedEffectAnswer(BrightnessContrastScript::get().play(v), "brightness_contrast", v, &Edit::rec_correction);
 }
 
-bool PlayPopArt(const Edit::PopArtLine& line) {
-    Edit::PopArtArguments v;
-    v.using_ = line.using_;
-    v.scale = line.scale;
-    v.first_colour = line.first_colour;
-    v.second_colour = line.second_colour;
-    v.inverted = line.inverted != 0;
-    v.contrast = line.contrast;
+bool PlayPopArt(const Edit::PopArtArguments& played) {
+    Edit::PopArtArguments v = played;
+    // A stored token's switch of any value but 0 plays, and records again, as 1.
+    v.inverted = v.inverted != 0 ? 1 : 0;
     return PlayedEffectAnswer(PopArtScript::get().play(v), "pop_art", v, &Edit::rec_pop_art);
 }
 

@@ -46,65 +46,41 @@ constexpr int kMazeBusyCursor = 4;
 constexpr int kMazeNormalCursor = -1;
 constexpr uint32_t kMazeSolutionRed = 0xFF0000u;
 
-// The values of a "maze" token, in the token's order.
-struct MazeLine {
-    int16_t patterned = 0;
-    int16_t patternNumber = 0;
-    int16_t showSolution = 0;
-    int32_t seed = 1;
-    int16_t thickness = kDefaultMazeThickness;
-    uint32_t mazeColour = 0x000000;
-    uint32_t backgroundColour = 0xFFFFFF;
-};
-
 // The seed is taken as written; a thickness below 1 is refused when a line
 // gives it, and a stored token must hold a pattern and a thickness the effect
 // takes. A colour's top byte is carried as stored (the dialog's white
 // background has it set) and never drawn.
-TokenDescriptor<MazeLine> MazeDescriptor() {
+TokenDescriptor<MazeSettings> MazeDescriptor() {
+    using M = MazeSettings;
     constexpr Script::FieldRange kAsWritten{1, 0};
     constexpr Script::FieldRange kThickness{1, 32767};
     constexpr Script::FieldRange kPatterns{0, Imaging::kMazePatterns - 1};
-    TokenField<MazeLine> thickness{"thickness", &MazeLine::thickness, kThickness, kThickness, "%d",
-                                   Script::ShortValue(391, 1, 32767)};
+    TokenField<M> thickness{"thickness", &M::thickness, kThickness, kThickness, "%d",
+                            Script::ShortValue(391, 1, 32767)};
     thickness.refuses_outside = true;
     thickness.wide_number = true;
-    TokenDescriptor<MazeLine> d{
+    TokenDescriptor<M> d{
         kMazeToken,
         "maze",
-        {{"patterned", &MazeLine::patterned, {0, 1}, Script::kAnyValue, "%d", Script::CheckBox(387)},
-         {"patnum", &MazeLine::patternNumber, kPatterns, kPatterns, "%d", Script::ShortValue(388, 0, 2)},
-         {"show_solution", &MazeLine::showSolution, {0, 1}, Script::kAnyValue, "%d", Script::CheckBox(389)},
-         {"seed", &MazeLine::seed, kAsWritten, Script::kAnyValue, "%d", Script::LongValue(390, 1, 0)},
+        {{"patterned", &M::patterned, {0, 1}, Script::kAnyValue, "%d", Script::CheckBox(387)},
+         {"patnum", &M::patternNumber, kPatterns, kPatterns, "%d", Script::ShortValue(388, 0, 2)},
+         {"show_solution", &M::showSolution, {0, 1}, Script::kAnyValue, "%d", Script::CheckBox(389)},
+         {"seed", &M::seed, kAsWritten, Script::kAnyValue, "%d", Script::LongValue(390, 1, 0)},
          thickness,
-         {"red1 green1 blue1", &MazeLine::mazeColour, Script::kAnyValue, Script::kAnyValue, "%d", Script::Pixel(427)},
-         {"red2 green2 blue2", &MazeLine::backgroundColour, Script::kAnyValue, Script::kAnyValue, "%d", Script::Pixel(178)}}};
+         {"red1 green1 blue1", &M::mazeColour, Script::kAnyValue, Script::kAnyValue, "%d", Script::Pixel(427)},
+         {"red2 green2 blue2", &M::backgroundColour, Script::kAnyValue, Script::kAnyValue, "%d", Script::Pixel(178)}}};
     d.length_check = Script::LengthCheck::kExact;
     return d;
 }
 
-const TokenDescriptor<MazeLine> kMazeLine = MazeDescriptor();
+const TokenDescriptor<MazeSettings> kMazeLine = MazeDescriptor();
 
-MazeSettings MazeSettingsOf(const MazeLine& line) {
-    MazeSettings s;
-    s.patterned = line.patterned != 0 ? 1 : 0;
-    s.patternNumber = line.patternNumber;
-    s.showSolution = line.showSolution != 0 ? 1 : 0;
-    s.seed = line.seed;
-    s.thickness = line.thickness;
-    s.mazeColour = line.mazeColour;
-    s.backgroundColour = line.backgroundColour;
-    return s;
-}
-
-MazeLine MazeLineOf(const MazeSettings& s) {
-    return {int16_t(s.patterned != 0), s.patternNumber, int16_t(s.showSolution != 0), s.seed,
-            s.thickness, s.mazeColour, s.backgroundColour};
-}
-
-bool PlayMaze(const MazeLine& line) {
+bool PlayMaze(const MazeSettings& played) {
     MazeArguments args;
-    args.maze = MazeSettingsOf(line);
+    args.maze = played;
+    // A stored token's switches of any value but 0 play, and record again, as 1.
+    args.maze.patterned = played.patterned != 0 ? 1 : 0;
+    args.maze.showSolution = played.showSolution != 0 ? 1 : 0;
     // Without a document, or on a rectangle too small for a maze, nothing
     // changes and the playback goes on.
     if (EffectsManager::getInstance()->scriptEffect(kMazeName, &args, kMazeToken)) rec_maze(args.maze);
@@ -226,7 +202,7 @@ bool MazeEffect::record(IEffectArguments* args) {
     return true;
 }
 
-void rec_maze(const MazeSettings& settings) { Script::PutToken(kMazeLine, nullptr, MazeLineOf(settings)); }
+void rec_maze(const MazeSettings& settings) { Script::PutToken(kMazeLine, nullptr, settings); }
 
 bool run_maze(const MazeSettings& settings) {
     ORVELLA_ASSERT_MAIN_THREAD();

@@ -20,8 +20,8 @@ inline constexpr int16_t kDefaultMazeThickness = 8;
 
 // What a maze is drawn with.
 struct MazeSettings {
-    uint8_t patterned = 0;     // walls only where the pattern allows them
-    uint8_t showSolution = 0;  // the solution painted red
+    int16_t patterned = 0;     // walls only where the pattern allows them (any value but 0)
+    int16_t showSolution = 0;  // the solution painted red (any value but 0)
     int16_t patternNumber = 0; // 0 .. Imaging::kMazePatterns - 1
     int32_t seed = 1;
     int16_t thickness = kDefaultMazeThickness; // pixels per maze position, at least 1

@@ -30,22 +30,22 @@ EsotericaPopArtFillDlg::EsotericaPopArtFillDlg()
     : sources(kSourceListName, kSourceComboName, short(kPopArtImage), false),
       scale(kScaleName, params.scale, true),
       contrast(kContrastName, params.contrast, true),
-      invert(kInvertName, params.inverted, true),
-      dabColour(kDabColourName, params.colour1 & 0x00FFFFFFu, false),
-      backgroundColour(kBackgroundColourName, params.colour2 & 0x00FFFFFFu, false),
-      defaultDabColour(params.colour1),
-      defaultBackgroundColour(params.colour2) {
+      invert(kInvertName, params.inverted != 0, true),
+      dabColour(kDabColourName, params.first_colour & 0x00FFFFFFu, false),
+      backgroundColour(kBackgroundColourName, params.second_colour & 0x00FFFFFFu, false),
+      defaultDabColour(params.first_colour),
+      defaultBackgroundColour(params.second_colour) {
     PopArtFillMemory& memory = pop_art_fill_memory();
     if (memory.initialized) {
-        params.colour1 = memory.lastDabColour;
-        params.colour2 = memory.lastBackgroundColour;
+        params.first_colour = memory.lastDabColour;
+        params.second_colour = memory.lastBackgroundColour;
     } else {
         initLastStates();
     }
-    params.usingSource = kPopArtImage;
+    params.using_ = kPopArtImage;
     fillSourceList();
-    dabColour.setValue(params.colour1 & 0x00FFFFFFu, nullptr);
-    backgroundColour.setValue(params.colour2 & 0x00FFFFFFu, nullptr);
+    dabColour.setValue(params.first_colour & 0x00FFFFFFu, nullptr);
+    backgroundColour.setValue(params.second_colour & 0x00FFFFFFu, nullptr);
     applyChanges = true;
 }
 
@@ -55,8 +55,8 @@ void EsotericaPopArtFillDlg::initLastStates() {
     PopArtFillMemory& memory = pop_art_fill_memory();
     if (memory.initialized) return;
     const EsotericaPopArtFillArguments defaults;
-    memory.lastDabColour = defaults.colour1;
-    memory.lastBackgroundColour = defaults.colour2;
+    memory.lastDabColour = defaults.first_colour;
+    memory.lastBackgroundColour = defaults.second_colour;
     memory.initialized = true;
 }
 
@@ -117,7 +117,7 @@ void EsotericaPopArtFillDlg::onSourceChanged(const DataBinding::IDataSource*) {
 
 void EsotericaPopArtFillDlg::onComboBoxChanged(unsigned long index, const std::string&) {
     if (!applyChanges) return;
-    params.usingSource = int16_t(std::min<unsigned long>(index, 0x7FFF));
+    params.using_ = int16_t(std::min<unsigned long>(index, 0x7FFF));
     executeEffectSoon();
 }
 
@@ -131,24 +131,24 @@ void EsotericaPopArtFillDlg::onBackgroundColourChanged(const DataBinding::IDataS
 
 void EsotericaPopArtFillDlg::onColorChanged(unsigned int rgb, const std::string& selectorName) {
     if (selectorName == kDabColourId)
-        params.colour1 = rgb & 0x00FFFFFFu;
+        params.first_colour = rgb & 0x00FFFFFFu;
     else
-        params.colour2 = rgb & 0x00FFFFFFu;
+        params.second_colour = rgb & 0x00FFFFFFu;
     executeEffectSoon();
 }
 
 void EsotericaPopArtFillDlg::onColorSelectChanged() {
-    params.colour1 = Content::RampColours().main_colour() & 0x00FFFFFFu;
+    params.first_colour = Content::RampColours().main_colour() & 0x00FFFFFFu;
     // The picker shows it; its change runs the preview.
-    if (dabColour.getValue() != params.colour1)
-        dabColour.setValue(params.colour1, nullptr);
+    if (dabColour.getValue() != params.first_colour)
+        dabColour.setValue(params.first_colour, nullptr);
     else
         executeEffectSoon();
 }
 
 void EsotericaPopArtFillDlg::onLibraryItemChanged(unsigned int libraryCode) {
-    if ((libraryCode == kGradientLibraryCode && params.usingSource == kPopArtGradient) ||
-        (libraryCode == kPatternLibraryCode && params.usingSource == kPopArtCloneSource))
+    if ((libraryCode == kGradientLibraryCode && params.using_ == kPopArtGradient) ||
+        (libraryCode == kPatternLibraryCode && params.using_ == kPopArtCloneSource))
         executeEffectSoon();
 }
 
@@ -161,9 +161,9 @@ void EsotericaPopArtFillDlg::onResetEffect(const DataBinding::IEventSender*, con
     invert.reset();
     dabColour.setValue(defaultDabColour & 0x00FFFFFFu, nullptr);
     backgroundColour.setValue(defaultBackgroundColour & 0x00FFFFFFu, nullptr);
-    params.colour1 = defaultDabColour;
-    params.colour2 = defaultBackgroundColour;
-    params.usingSource = kPopArtImage;
+    params.first_colour = defaultDabColour;
+    params.second_colour = defaultBackgroundColour;
+    params.using_ = kPopArtImage;
     (void)sources.setSelectedKey(short(kPopArtImage));
     applyChanges = true;
     executeEnabled = true;
@@ -172,8 +172,8 @@ void EsotericaPopArtFillDlg::onResetEffect(const DataBinding::IEventSender*, con
 
 void EsotericaPopArtFillDlg::onOK() {
     PopArtFillMemory& memory = pop_art_fill_memory();
-    memory.lastDabColour = params.colour1;
-    memory.lastBackgroundColour = params.colour2;
+    memory.lastDabColour = params.first_colour;
+    memory.lastBackgroundColour = params.second_colour;
     memory.initialized = true;
     EffectsDialog::onOK();
 }

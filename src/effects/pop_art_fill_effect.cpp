@@ -83,12 +83,12 @@ bool EsotericaPopArtFillEffect::areParametersValid(const IEffectArguments* args)
 }
 
 void EsotericaPopArtFillEffect::setRunValues(const EsotericaPopArtFillArguments& a) {
-    mUsing = a.usingSource;
+    mUsing = a.using_;
     mContrast = a.contrast;
-    mColour1 = a.colour1 & 0x00FFFFFFu;
-    mColour2 = a.colour2 & 0x00FFFFFFu;
+    mColour1 = a.first_colour & 0x00FFFFFFu;
+    mColour2 = a.second_colour & 0x00FFFFFFu;
     mScale = int32_t(std::trunc(double(a.scale) * 65536.0 + 0.5));
-    mInvert = a.inverted;
+    mInvert = a.inverted != 0;
 }
 
 bool EsotericaPopArtFillEffect::hasGrain() const {
@@ -258,13 +258,9 @@ bool EsotericaPopArtFillEffect::record(IEffectArguments* args) {
 }
 
 void rec_pop_art(const EsotericaPopArtFillArguments& a) {
-    CanvasEdit::PopArtArguments line;
-    line.using_ = a.usingSource;
-    line.scale = a.scale;
-    line.first_colour = a.colour1 & 0x00FFFFFFu;
-    line.second_colour = a.colour2 & 0x00FFFFFFu;
-    line.inverted = a.inverted;
-    line.contrast = a.contrast;
+    CanvasEdit::PopArtArguments line = a;
+    line.first_colour &= 0x00FFFFFFu;
+    line.second_colour &= 0x00FFFFFFu;
     CanvasEdit::rec_pop_art(line);
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "canvasedit/effect_recorders.h"
 #include "effects/effects_manager.h"
 
 namespace Zantiq::Orvella::Content {
@@ -35,20 +36,23 @@ enum PopArtSource : int16_t {
     kPopArtFirstChannel = 4,
 };
 
-struct EsotericaPopArtFillArguments : TypedEffectArguments<EsotericaPopArtFillArguments> {
+// The values are the script line's own record: the source (`using_`), the
+// grain's scale, the contrast, whether the grain is inverted (any value but
+// 0), and where the print is dark and where it is light (`first_colour`,
+// `second_colour`: only their low 24 bits are read and recorded).
+struct EsotericaPopArtFillArguments : TypedEffectArguments<EsotericaPopArtFillArguments>,
+                                      CanvasEdit::PopArtArguments {
     static constexpr float kLeastScale = 0.25f, kMostScale = 2.0f;
     static constexpr float kLeastContrast = 0.0f, kMostContrast = 4.0f;
 
-    int16_t usingSource = kPopArtImage;
-    // The grain's scale.
-    float scale = 1.0f;
-    float contrast = 3.0f;
-    // Whether the grain is inverted.
-    bool inverted = true;
-    // Where the print is dark and where it is light (0x00RRGGBB; only the low
-    // 24 bits are read).
-    uint32_t colour1 = 0x00000000u;
-    uint32_t colour2 = 0xFFFFFFFEu;
+    EsotericaPopArtFillArguments() {
+        using_ = kPopArtImage;
+        scale = 1.0f;
+        contrast = 3.0f;
+        inverted = 1;
+        first_colour = 0x00000000u;
+        second_colour = 0xFFFFFFFEu;
+    }
 };
 
 // Scale 0.25 to 2 and contrast 0 to 4, both numbers.

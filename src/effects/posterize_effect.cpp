@@ -25,32 +25,27 @@ namespace Zantiq::Orvella::Effects {
 
 namespace {
 
-// The values of a "posterize" token.
-struct PosterizeLine {
-    int16_t levels = kDefaultPosterizeLevels;
-};
-
 // A line's level count outside what the effect takes is refused when it is
 // read, so every line read plays back.
-Script::TokenField<PosterizeLine> PosterizeLevelsField() {
-    Script::TokenField<PosterizeLine> f{"levels",
-                                        &PosterizeLine::levels,
-                                        {Imaging::kFewestPosterizeLevels, Imaging::kMostPosterizeLevels},
-                                        Script::kAnyValue,
-                                        "%d",
-                                        Script::ShortValue(232, Imaging::kFewestPosterizeLevels,
-                                                           Imaging::kMostPosterizeLevels)};
+Script::TokenField<PosterizeArguments> PosterizeLevelsField() {
+    Script::TokenField<PosterizeArguments> f{"levels",
+                                             &PosterizeArguments::levels,
+                                             {Imaging::kFewestPosterizeLevels, Imaging::kMostPosterizeLevels},
+                                             Script::kAnyValue,
+                                             "%d",
+                                             Script::ShortValue(232, Imaging::kFewestPosterizeLevels,
+                                                                Imaging::kMostPosterizeLevels)};
     f.refuses_outside = true;
     return f;
 }
 
-Script::TokenDescriptor<PosterizeLine> PosterizeDescriptor() {
-    Script::TokenDescriptor<PosterizeLine> d{kPosterizeToken, "posterize", {PosterizeLevelsField()}};
+Script::TokenDescriptor<PosterizeArguments> PosterizeDescriptor() {
+    Script::TokenDescriptor<PosterizeArguments> d{kPosterizeToken, "posterize", {PosterizeLevelsField()}};
     d.length_check = Script::LengthCheck::kExact;
     return d;
 }
 
-const Script::TokenDescriptor<PosterizeLine> kPosterizeLine = PosterizeDescriptor();
+const Script::TokenDescriptor<PosterizeArguments> kPosterizeLine = PosterizeDescriptor();
 
 // The progress title of the run, in string list 1.
 constexpr short kPosterizeProgressTitle = 168;
@@ -71,9 +66,8 @@ bool PosterizeLevelsValid(int levels) {
     return levels >= Imaging::kFewestPosterizeLevels && levels <= Imaging::kMostPosterizeLevels;
 }
 
-bool PlayPosterize(const PosterizeLine& line) {
-    PosterizeArguments args;
-    args.levels = line.levels;
+bool PlayPosterize(const PosterizeArguments& played) {
+    PosterizeArguments args = played;
     // Without a document, or with a count the effect refuses, nothing
     // changes and the playback goes on.
     if (EffectsManager::getInstance()->scriptEffect(kPosterizeName, &args, kPosterizeToken)) rec_posterize(args);
@@ -130,7 +124,7 @@ bool PosterizeEffect::record(IEffectArguments* args) {
     return true;
 }
 
-void rec_posterize(const PosterizeArguments& args) { Script::PutToken(kPosterizeLine, nullptr, PosterizeLine{args.levels}); }
+void rec_posterize(const PosterizeArguments& args) { Script::PutToken(kPosterizeLine, nullptr, args); }
 
 bool proc_posterize(short request, session_channel* channel, token_header* header, char** text, bool) {
     return Script::HandleToken(kPosterizeLine, PlayPosterize, request, channel, header, text);

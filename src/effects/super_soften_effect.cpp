@@ -46,7 +46,7 @@ bool SuperSoftenEffect::execute(IEffectArguments* args, Rect* rect, bool, bool, 
     if (rect == nullptr || !acceptsArguments(a) || a->targetPicture == nullptr) return false;
     a->target = a->targetPicture;
     Rect area = *rect;
-    const CanvasEdit::SoftenResult result = CanvasEdit::soften(area, a->radius, a->wraps, *a);
+    const CanvasEdit::SoftenResult result = CanvasEdit::soften(area, a->radius, a->wraps != 0, *a);
     if (result == CanvasEdit::SoftenResult::cancelled) aborted = false;
     if (result == CanvasEdit::SoftenResult::store_failed) stop_alert(kStoreFailedAlert);
     if (result != CanvasEdit::SoftenResult::done) return false;
@@ -69,35 +69,22 @@ namespace {
 // "super_soften radius R wraps W": the radius in pixels (held to 0 to 10000,
 // 16.16 in the token after the wrap flag) and the wrap flag (0 to 255); a
 // token's value outside its range is refused.
-struct SoftenLine {
-    int16_t wraps = 0;
-    int32_t radius = 0;
-};
-
-const Script::TokenDescriptor<SoftenLine> kSoftenLine = [] {
-    Script::TokenField<SoftenLine> wraps{"wraps", &SoftenLine::wraps, {0, 255}, {0, 255}, "%d",
-                                         Script::CheckBox(kWrapsLabel)};
-    Script::TokenField<SoftenLine> radius{"radius", &SoftenLine::radius, {0, kMostScriptPixels},
-                                          {0, double(kMostSuperSoftenRadius)}, "%8.3f",
-                                          Script::SliderFixed(kRadiusLabel, 0, kMostListRadius, 0x1999, 2)};
+const Script::TokenDescriptor<SuperSoftenArguments> kSoftenLine = [] {
+    using A = SuperSoftenArguments;
+    Script::TokenField<A> wraps{"wraps", &A::wraps, {0, 255}, {0, 255}, "%d", Script::CheckBox(kWrapsLabel)};
+    Script::TokenField<A> radius{"radius", &A::radius, {0, kMostScriptPixels}, {0, double(kMostSuperSoftenRadius)},
+                                 "%8.3f", Script::SliderFixed(kRadiusLabel, 0, kMostListRadius, 0x1999, 2)};
     radius.fixed_point = radius.real_held = true;
-    Script::TokenDescriptor<SoftenLine> d{kSuperSoftenToken, "super_soften", {wraps, radius}};
+    Script::TokenDescriptor<SuperSoftenArguments> d{kSuperSoftenToken, "super_soften", {wraps, radius}};
     d.text_order = {1, 0};
     return d;
 }();
 
-SuperSoftenArguments SoftenArgumentsOf(const SoftenLine& line) {
-    SuperSoftenArguments args;
-    args.wraps = line.wraps != 0;
-    args.radius = line.radius;
-    return args;
-}
-
 // Without a document, or on a layer it does not apply to, nothing changes and
 // the playback goes on.
-bool PlaySuperSoften(const SoftenLine& line) {
+bool PlaySuperSoften(const SuperSoftenArguments& played) {
     if (!CanvasEdit::super_soften_applies(canvas::GetCanvasMainBuffer())) return true;
-    SuperSoftenArguments args = SoftenArgumentsOf(line);
+    SuperSoftenArguments args = played;
     if (EffectsManager::getInstance()->scriptEffect(kSuperSoftenName, &args, kSuperSoftenToken))
         CanvasEdit::rec_super_soften(args);
     return true;
@@ -106,9 +93,9 @@ bool PlaySuperSoften(const SoftenLine& line) {
 } // namespace
 
 bool read_super_soften_token(session_channel* channel, SuperSoftenArguments& args) {
-    SoftenLine line;
-    if (!Script::ReadToken(kSoftenLine, channel, nullptr, line)) return false;
-    args = SoftenArgumentsOf(line);
+    SuperSoftenArguments read;
+    if (!Script::ReadToken(kSoftenLine, channel, nullptr, read)) return false;
+    args = read;
     return true;
 }
 

@@ -53,7 +53,7 @@ bool ZoomBlurEffect::execute(IEffectArguments* args, Rect* rect, bool, bool mask
 
     Imaging::ZoomBlurSettings s;
     s.amount = a->amount;
-    s.in = a->in;
+    s.in = a->in != 0;
     // Without a centre the middle of the target is taken.
     const bool noCentre = a->centreX == kZoomBlurNoCentre && a->centreY == kZoomBlurNoCentre;
     const int64_t docX = noCentre ? (int64_t(a->originH) + width / 2) * 65536 : int64_t(a->centreX);

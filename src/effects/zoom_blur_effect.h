@@ -20,7 +20,7 @@ inline constexpr int32_t kZoomBlurNoCentre = 0x7FFFFFFF;
 
 struct ZoomBlurArguments : TypedEffectArguments<ZoomBlurArguments> {
     double amount = 0.5; // strength, 0 to 1
-    bool in = true;      // towards the centre; false: away from it
+    int16_t in = 1;      // towards the centre (any but 0); 0: away from it
     // The centre in document pixels, 16.16.
     int32_t centreX = kZoomBlurNoCentre;
     int32_t centreY = kZoomBlurNoCentre;

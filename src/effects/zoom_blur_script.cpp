@@ -14,42 +14,30 @@ namespace {
 using Script::TokenDescriptor;
 using Script::TokenField;
 
-// The values of a "zoom_blur" token in its order.
-struct ZoomBlurLine {
-    double amount = 0.5;
-    int16_t in = 1;
-    int32_t centreX = kZoomBlurNoCentre;
-    int32_t centreY = kZoomBlurNoCentre;
-};
-
-TokenField<ZoomBlurLine> ZoomCentreField(const char* name, int32_t ZoomBlurLine::*member, short label) {
-    TokenField<ZoomBlurLine> f{name, member, Script::kAnyValue, Script::kAnyValue, "%1.4f",
+TokenField<ZoomBlurArguments> ZoomCentreField(const char* name, int32_t ZoomBlurArguments::*member, short label) {
+    TokenField<ZoomBlurArguments> f{name, member, Script::kAnyValue, Script::kAnyValue, "%1.4f",
                                Script::FixedValue(label, INT32_MIN, INT32_MAX)};
     f.fixed_point = true;
     return f;
 }
 
 // A stored amount outside 0 to 1 is refused; the line holds it to that range.
-const TokenDescriptor<ZoomBlurLine> kZoomBlurLine = [] {
-    TokenDescriptor<ZoomBlurLine> d{
+const TokenDescriptor<ZoomBlurArguments> kZoomBlurLine = [] {
+    TokenDescriptor<ZoomBlurArguments> d{
         kZoomBlurToken,
         "zoom_blur",
         {
-            {"amount", &ZoomBlurLine::amount, {0, 1}, {0, 1}, "%8.5f", Script::SliderDouble(381, 0, 1, 0.01, 0)},
-            {"in", &ZoomBlurLine::in, {0, 1}, {0, 1}, "%d", Script::CheckBox(382)},
-            ZoomCentreField("cen_x", &ZoomBlurLine::centreX, 383),
-            ZoomCentreField("cen_y", &ZoomBlurLine::centreY, 384),
+            {"amount", &ZoomBlurArguments::amount, {0, 1}, {0, 1}, "%8.5f", Script::SliderDouble(381, 0, 1, 0.01, 0)},
+            {"in", &ZoomBlurArguments::in, {0, 1}, {0, 1}, "%d", Script::CheckBox(382)},
+            ZoomCentreField("cen_x", &ZoomBlurArguments::centreX, 383),
+            ZoomCentreField("cen_y", &ZoomBlurArguments::centreY, 384),
         }};
     d.length_check = Script::LengthCheck::kExact;
     return d;
 }();
 
-bool PlayZoomBlurLine(const ZoomBlurLine& line) {
-    ZoomBlurArguments args;
-    args.amount = line.amount;
-    args.in = line.in != 0;
-    args.centreX = line.centreX;
-    args.centreY = line.centreY;
+bool PlayZoomBlurLine(const ZoomBlurArguments& played) {
+    ZoomBlurArguments args = played;
     // Without a document nothing changes and the playback goes on.
     if (EffectsManager::getInstance()->scriptEffect(kZoomBlurName, &args, kZoomBlurToken)) rec_zoom_blur(args);
     return true;
@@ -58,8 +46,7 @@ bool PlayZoomBlurLine(const ZoomBlurLine& line) {
 } // namespace
 
 void rec_zoom_blur(const ZoomBlurArguments& a) {
-    const ZoomBlurLine line{a.amount, int16_t(a.in ? 1 : 0), a.centreX, a.centreY};
-    Script::PutToken(kZoomBlurLine, nullptr, line);
+    Script::PutToken(kZoomBlurLine, nullptr, a);
 }
 
 bool proc_zoomblur(short request, session_channel* channel, token_header* header, char** text, bool alternate) {

@@ -88,8 +88,8 @@ TEST_F(ProgramPopArtFill, TheMenuItemPreviewsCancelsAndAppliesInOneStepAndRememb
     ASSERT_NE(dialog, nullptr);
     ASSERT_EQ(host.asked.size(), 1u);
     EXPECT_EQ(host.asked[0], L"EffectsManager/FX Esoterica Pop Art Fill Dialog");
-    EXPECT_EQ(dialog->arguments().colour1, 0u) << "the first opening: black";
-    EXPECT_EQ(dialog->arguments().colour2 & 0x00FFFFFFu, 0x00FFFFFEu) << "and (255, 255, 254)";
+    EXPECT_EQ(dialog->arguments().first_colour, 0u) << "the first opening: black";
+    EXPECT_EQ(dialog->arguments().second_colour & 0x00FFFFFFu, 0x00FFFFFEu) << "and (255, 255, 254)";
     const Pixels first = Read(doc);
     EXPECT_NE(first, original) << "the first preview shows at once";
     auto* contrast = Source<float>(Dlg::kContrastName);
@@ -114,7 +114,7 @@ TEST_F(ProgramPopArtFill, TheMenuItemPreviewsCancelsAndAppliesInOneStepAndRememb
     // The colours of a Cancel are not kept; those of an OK are.
     dialog = Open();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->arguments().colour1, 0u);
+    EXPECT_EQ(dialog->arguments().first_colour, 0u);
     Source<unsigned int>(Dlg::kDabColourName)->setValue(0x00C02020u, nullptr);
     Source<unsigned int>(Dlg::kBackgroundColourName)->setValue(0x0020C0E0u, nullptr);
     const Pixels applied = Read(doc);
@@ -134,23 +134,23 @@ TEST_F(ProgramPopArtFill, TheMenuItemPreviewsCancelsAndAppliesInOneStepAndRememb
 
     dialog = Open();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->arguments().colour1, 0x00C02020u) << "the colours of the last OK";
-    EXPECT_EQ(dialog->arguments().colour2 & 0x00FFFFFFu, 0x0020C0E0u);
+    EXPECT_EQ(dialog->arguments().first_colour, 0x00C02020u) << "the colours of the last OK";
+    EXPECT_EQ(dialog->arguments().second_colour & 0x00FFFFFFu, 0x0020C0E0u);
     // Reset: the record's own colours, not the remembered ones.
     DB::EventClick reset;
     DB::IEventResponder* handler = DB::EventResponderRegistry::instance()->find(Orvella::Effects::EffectsDialog::kResetHandlerName);
     ASSERT_NE(handler, nullptr);
     reset.registerForEvent(handler);
     reset.fireEvent(nullptr);
-    EXPECT_EQ(dialog->arguments().colour1, 0u);
-    EXPECT_EQ(dialog->arguments().colour2 & 0x00FFFFFFu, 0x00FFFFFEu);
+    EXPECT_EQ(dialog->arguments().first_colour, 0u);
+    EXPECT_EQ(dialog->arguments().second_colour & 0x00FFFFFFu, 0x00FFFFFEu);
     EXPECT_EQ(Read(doc), first) << "Reset previews the first values again";
     // The separator gives nothing to print: the document as before.
     auto* sources = dynamic_cast<DB::ListDataSource<short>*>(
         DB::DataSourceRegistry::instance()->find(std::string(Dlg::kSourceListName), false));
     ASSERT_NE(sources, nullptr);
     ASSERT_TRUE(sources->setSelectedIndex(3));
-    EXPECT_EQ(dialog->arguments().usingSource, 3);
+    EXPECT_EQ(dialog->arguments().using_, 3);
     EXPECT_EQ(Read(doc), original);
     Press(host.last->cancel);
     EXPECT_EQ(Read(doc), original);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -116,6 +117,43 @@ TEST_F(ApplyScreenEffectTest, ARunScreensInOneStepRecordsItsLineAndReplaysToTheS
             if (x >= 4 && x < 12 && y >= 4 && y < 12) EXPECT_EQ(inside[i], screened[i]) << x << "," << y;
             else EXPECT_EQ(inside[i], selected[i]) << x << "," << y;
         }
+}
+
+// A line's thresholds are doubles; the effect runs with them as floats and
+// a played line is recorded again with the floats' values.
+TEST_F(ApplyScreenEffectTest, APlayedLineIsRecordedAgainWithItsThresholdsAsFloats) {
+    canvas* c = Shown(16, 16);
+    Write(c, Noise(16, 16, 5));
+    const auto line = [](const char* upper, const char* lower) {
+        return std::string("is_orvella_3\nscript_version_number version 15\napply_screen using 2 threshold1 ") + upper +
+               " threshold2 " + lower +
+               " red1 255 green1 128 blue1 64 red2 0 green2 128 blue2 0 red3 0 green3 0 blue3 0\n";
+    };
+    // The bytes of a session's first apply_screen token.
+    const auto token = [](const std::vector<unsigned char>& bytes) {
+        session_channel* channel = session_init(1, bytes.data(), bytes.size());
+        token_header header{};
+        std::vector<unsigned char> found;
+        for (int32_t at = get_session_offset(channel); session_get_header(channel, &header) == 0 && header.token != 0;
+             at = get_session_offset(channel)) {
+            if (header.token == Fx::kApplyScreenToken) {
+                found.assign(bytes.begin() + at, bytes.begin() + at + int32_t(header.length));
+                break;
+            }
+            if (!skip_token(channel, &header)) break;
+        }
+        session_dispose(channel);
+        return found;
+    };
+    const std::vector<unsigned char> script = orvella_test::session_from_text(line("0.3", "0.7"));
+    // 0.3f and 0.7f, to the digits that give them back exactly.
+    const std::vector<unsigned char> asFloats =
+        token(orvella_test::session_from_text(line("0.30000001192092896", "0.69999998807907104")));
+    ASSERT_FALSE(asFloats.empty());
+    ASSERT_NE(token(script), asFloats);
+    orvella_test::RecordingChannel channel;
+    ASSERT_TRUE(playback_session(script.data(), script.size(), "screen", false));
+    EXPECT_EQ(token(channel.bytes()), asFloats);
 }
 
 TEST_F(ApplyScreenEffectTest, RecordsOutOfRangeAndAMissingChannelChangeNothing) {

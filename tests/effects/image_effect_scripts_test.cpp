@@ -247,6 +247,30 @@ TEST_F(ImageEffectScriptsTest, TokensTakeTheirLengthsAndStoredFormsAreCheckedWho
     EXPECT_TRUE(blobsDoor.taken.empty());
 }
 
+// A stored pop_art token may hold its inverted switch as any 16-bit value:
+// one of 5 reaches the effect as on and is recorded again as 1.
+TEST_F(ImageEffectScriptsTest, AStoredInvertedSwitchOfFivePlaysAsOnAndIsRecordedAgainAsOne) {
+    Shown(8, 8);
+    TakingDoor<Fx::IPopArtScript, Edit::PopArtArguments> popArt;
+    auto* was = Fx::PopArtScript::set(&popArt);
+    const std::string line =
+        "pop_art using 2 scale 0.5 red1 255 green1 128 blue1 0 red2 0 green2 0 blue2 255 inverted 1 contrast 1.5\n";
+    const std::vector<unsigned char> once = TokenBytes(line);
+    // The switch follows the header, the source, the scale and the two colours.
+    const std::vector<unsigned char> stored = orvella_test::session_with_short(once, 275, 8 + 2 + 4 + 4 + 4, 5);
+    ASSERT_NE(stored, once);
+    std::string recorded;
+    {
+        orvella_test::RecordingChannel channel;
+        EXPECT_TRUE(playback_session(stored.data(), stored.size(), "pop art", false));
+        recorded = channel.text();
+    }
+    Fx::PopArtScript::set(was);
+    EXPECT_EQ(Body(recorded), Printed(line));
+    ASSERT_EQ(popArt.taken.size(), 1u);
+    EXPECT_EQ(popArt.taken[0].inverted, 1);
+}
+
 TEST_F(ImageEffectScriptsTest, PlayedTokensReachTheirEffectsAndAreRecordedAgain) {
     Shown(8, 8);
     TakingDoor<Fx::IMotionBlurScript, Edit::MotionBlurArguments> motion;

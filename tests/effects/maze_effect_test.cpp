@@ -222,6 +222,34 @@ TEST_F(MazeEffectTest, ALineHoldsItsValuesToTheirRangesAndTheTokenIsTwentyEightB
     EXPECT_NE(std::search(bytes.begin(), bytes.end(), std::begin(token), std::end(token)), bytes.end());
 }
 
+// A stored token may hold a switch as any 16-bit value: one of 5 draws the
+// maze the switch on draws and is recorded again as 1.
+TEST_F(MazeEffectTest, AStoredSwitchOfFiveDrawsAsOnAndIsRecordedAgainAsOne) {
+    const std::string line = "is_orvella_3\nscript_version_number version 15\n"
+                             "maze patterned 1 patnum 1 show_solution 1 seed 7 thickness 3 red1 16 green1 32 "
+                             "blue1 48 red2 224 green2 208 blue2 192\n";
+    canvas* c = Shown(24, 30);
+    const Image before = Masked(30, 24, 11);
+    Write(c, before);
+    std::string recorded;
+    ASSERT_TRUE(Play(line, &recorded));
+    const Image drawn = Read(c);
+    ASSERT_NE(drawn, before);
+    const std::vector<unsigned char> once = orvella_test::session_from_text(line);
+    // Patterned follows the header; the solution switch the pattern number.
+    for (const uint32_t at : {8u, 12u}) {
+        SCOPED_TRACE(at);
+        Write(c, before);
+        const std::vector<unsigned char> stored = orvella_test::session_with_short(once, 260, at, 5);
+        ASSERT_NE(stored, once);
+        orvella_test::RecordingChannel channel;
+        EXPECT_TRUE(playback_session(stored.data(), stored.size(), "maze", false));
+        EXPECT_EQ(channel.text(), recorded);
+        EXPECT_EQ(Read(c), drawn);
+    }
+    EXPECT_TRUE(alerts.shown.empty());
+}
+
 TEST_F(MazeEffectTest, StoredTokensOutsideTheRangesAreRefused) {
     for (const Fx::MazeSettings& bad : {Fx::MazeSettings{0, 0, 3, 1, 8, 0, 0xFFFFFF},
                                         Fx::MazeSettings{0, 0, -1, 1, 8, 0, 0xFFFFFF},

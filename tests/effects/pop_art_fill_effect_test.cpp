@@ -60,10 +60,10 @@ protected:
     }
     static Fx::EsotericaPopArtFillArguments Record(int16_t source, float contrast) {
         Fx::EsotericaPopArtFillArguments a;
-        a.usingSource = source;
+        a.using_ = source;
         a.contrast = contrast;
-        a.colour1 = kDark;
-        a.colour2 = kLight;
+        a.first_colour = kDark;
+        a.second_colour = kLight;
         return a;
     }
     // One pass of a fresh effect over the whole of `c`.

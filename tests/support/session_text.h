@@ -237,4 +237,24 @@ private:
     session_channel* mChannel;
 };
 
+// Session bytes with the 16-bit value `at` bytes into the first token of
+// `type` (from its header's start) set to `value`, as a stored token may
+// hold it; unchanged without such a token.
+inline std::vector<unsigned char> session_with_short(std::vector<unsigned char> bytes, short type, uint32_t at,
+                                                     int16_t value) {
+    session_channel* channel = session_init(1, bytes.data(), bytes.size());
+    token_header header{};
+    for (int32_t start = get_session_offset(channel); session_get_header(channel, &header) == 0 && header.token != 0;
+         start = get_session_offset(channel)) {
+        if (header.token == type && at + 2 <= header.length) {
+            bytes[size_t(start) + at] = uint8_t(uint16_t(value) >> 8);
+            bytes[size_t(start) + at + 1] = uint8_t(value);
+            break;
+        }
+        if (!skip_token(channel, &header)) break;
+    }
+    session_dispose(channel);
+    return bytes;
+}
+
 } // namespace orvella_test

@@ -35,8 +35,7 @@ class BrightnessContrastLineDoor : public IBrightnessContrastScript {
 public:
     ScriptedEffectRun play(const CanvasEdit::BrightnessContrastArguments& line) override {
         BrightnessContrastArgs args;
-        args.brightness = line.brightness;
-        args.contrast = line.contrast;
+        static_cast<CanvasEdit::BrightnessContrastArguments&>(args) = line;
         return EffectsManager::getInstance()->scriptEffect(kBrightnessContrastName, &args, kBrightnessContrastToken)
                    ? ScriptedEffectRun::applied
                    : ScriptedEffectRun::refused;
@@ -86,10 +85,7 @@ bool BrightnessContrastEffect::execute(IEffectArguments* args, Rect* rect, bool,
 bool BrightnessContrastEffect::record(IEffectArguments* args) {
     const auto* a = BrightnessContrastArgs::of(args);
     if (!acceptsArguments(a)) return false;
-    CanvasEdit::BrightnessContrastArguments line;
-    line.brightness = a->brightness;
-    line.contrast = a->contrast;
-    CanvasEdit::rec_correction(line);
+    CanvasEdit::rec_correction(*a);
     return true;
 }
 

@@ -13,10 +13,10 @@ namespace Zantiq::Orvella::Effects {
 inline constexpr const char* kBrightnessContrastName = "BrightnessContrast";
 inline constexpr short kBrightnessContrastToken = CanvasEdit::kCorrectionToken;
 
-struct BrightnessContrastArgs : TypedEffectArguments<BrightnessContrastArgs> {
-    float brightness = 0.0f; // positive brightens
-    float contrast = 0.0f;   // positive steepens the middle tones
-};
+// The values are the script line's own record (brightness: positive
+// brightens; contrast: positive steepens the middle tones).
+struct BrightnessContrastArgs : TypedEffectArguments<BrightnessContrastArgs>,
+                                CanvasEdit::BrightnessContrastArguments {};
 
 // Both numbers within -100 to 100, ends included (not a number fails).
 bool brightness_contrast_values_valid(float brightness, float contrast);

@@ -16,23 +16,18 @@ constexpr short kVideoLegalProgressTitle = 192;
 // The script list's label of the system, in its string list.
 constexpr short kVideoLegalSystemLabel = 561;
 
-struct VideoLegalLine {
-    int16_t system = Imaging::kVideoSystemNTSC;
-};
-
 // A line's system outside 1 to 2 is taken to the nearer end.
-const Script::TokenDescriptor<VideoLegalLine> kVideoLegalLine{
+const Script::TokenDescriptor<VideoLegalColorsArguments> kVideoLegalLine{
     kVideoLegalColorsToken,
     "enforce_video_legal",
-    {{"system", &VideoLegalLine::system, {1, 2}, Script::kAnyValue, "%d",
+    {{"system", &VideoLegalColorsArguments::system, {1, 2}, Script::kAnyValue, "%d",
       Script::ShortValue(kVideoLegalSystemLabel, 1, 2)}},
     false,
     nullptr,
     Script::LengthCheck::kExact};
 
-bool PlayVideoLegal(const VideoLegalLine& line) {
-    VideoLegalColorsArguments args;
-    args.system = line.system;
+bool PlayVideoLegal(const VideoLegalColorsArguments& played) {
+    VideoLegalColorsArguments args = played;
     // Without a document nothing changes and the playback goes on.
     if (EffectsManager::getInstance()->scriptEffect(kVideoLegalColorsName, &args, kVideoLegalColorsToken))
         rec_video_legal(args);
@@ -70,7 +65,7 @@ bool VideoLegalColorsEffect::record(IEffectArguments* args) {
 }
 
 void rec_video_legal(const VideoLegalColorsArguments& args) {
-    Script::PutToken(kVideoLegalLine, nullptr, VideoLegalLine{args.system});
+    Script::PutToken(kVideoLegalLine, nullptr, args);
 }
 
 bool proc_video_legal(short request, session_channel* channel, token_header* header, char** text, bool) {
