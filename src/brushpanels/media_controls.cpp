@@ -25,8 +25,8 @@ namespace {
 
 using mc_MV = MediaControlValues;
 using mc_MB = BrushDefinition;
-using Zantiq::Orvella::BrushPanelScripts::CheckBoxScriptFace;
-using Zantiq::Orvella::BrushPanelScripts::SliderScriptFace;
+using Zantiq::Orvella::BrushPanels::Scripts::CheckBoxScriptFace;
+using Zantiq::Orvella::BrushPanels::Scripts::SliderScriptFace;
 
 IBrushControls& mc_controls() {
     return Registered<IBrushControls>::get();
@@ -320,7 +320,7 @@ template <int K> int32_t* mc_stuffer_of(slider_object*) {
 }
 template <int K>
 bool mc_script_of(short call, session_channel* channel, token_header*, char** text, bool) {
-    return Zantiq::Orvella::BrushPanelScripts::slider_script_request(
+    return Zantiq::Orvella::BrushPanels::Scripts::slider_script_request(
         mc_row(K).face, call, channel, text, [](int32_t v) { mc_slider_set(K, v); });
 }
 
@@ -391,7 +391,7 @@ void mc_check_change(int k, bool on) {
 
 template <int K>
 bool mc_check_script_of(short call, session_channel* channel, token_header*, char** text, bool) {
-    return Zantiq::Orvella::BrushPanelScripts::check_box_script_request(
+    return Zantiq::Orvella::BrushPanels::Scripts::check_box_script_request(
         mc_kCheckBoxes[K].face, call, channel, text, [](int16_t v) {
             const mc_CheckBoxRow& c = mc_kCheckBoxes[K];
             mc_controls().update_bool(c.category, mc_store_check(c, v != 0), false);

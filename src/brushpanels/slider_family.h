@@ -20,7 +20,7 @@
 struct slider_object;
 struct token_header;
 
-namespace Zantiq::Orvella::BrushPanelScripts {
+namespace Zantiq::Orvella::BrushPanels::Scripts {
 
 template <class Values>
 struct FamilySlider {
@@ -115,7 +115,7 @@ private:
     }
 };
 
-} // namespace Zantiq::Orvella::BrushPanelScripts
+} // namespace Zantiq::Orvella::BrushPanels::Scripts
 
 // The plain functions of one row (`stem` its name, k its row of `Sliders`, a
 // SliderFamily): its setter, settled step, stuffer and script procedure, as

@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-namespace Zantiq::Orvella::BrushPanelScripts {
+namespace Zantiq::Orvella::BrushPanels::Scripts {
 
 struct SliderScriptFace {
     const char* keyword;
@@ -74,4 +74,4 @@ bool check_box_script_request(const CheckBoxScriptFace& face, short call, sessio
         call, channel, nullptr, text);
 }
 
-} // namespace Zantiq::Orvella::BrushPanelScripts
+} // namespace Zantiq::Orvella::BrushPanels::Scripts

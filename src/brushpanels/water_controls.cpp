@@ -34,7 +34,7 @@ constexpr short kWindIndicator = 351; // "Wind Direction Indicator"
 
 using V = WaterControlValues;
 using B = BrushDefinition;
-using Zantiq::Orvella::BrushPanelScripts::FamilySlider;
+using Zantiq::Orvella::BrushPanels::Scripts::FamilySlider;
 
 enum : int { kWetness, kPickup, kDryRate, kEvaporation, kDiffusion, kCapillary, kGrainSoak, kDirecAmount,
              kFringe, kPostDiffuse, kSliderCount };
@@ -74,7 +74,7 @@ struct WaterFamily {
     static bool shows_whole(int k) { return k == kPostDiffuse; }
     static int16_t whole_value(int) { return active_brush().bdef.post_diffuse; }
 };
-using Sliders = Zantiq::Orvella::BrushPanelScripts::SliderFamily<WaterFamily>;
+using Sliders = Zantiq::Orvella::BrushPanels::Scripts::SliderFamily<WaterFamily>;
 
 // One water check box: its byte field, script face and category.
 struct WaterCheckBox {
@@ -111,7 +111,7 @@ void check_change(int k, bool on) {
 
 bool check_proc(int k, short call, session_channel* channel, char** text) {
     const WaterCheckBox& c = kCheckBoxes[k];
-    return Zantiq::Orvella::BrushPanelScripts::check_box_script_request(
+    return Zantiq::Orvella::BrushPanels::Scripts::check_box_script_request(
         {c.keyword, c.parameter, c.list_entry, c.list_key}, call, channel, text, [&c](int16_t v) {
             brush().*c.field = uint8_t(v & 0xFF);
             controls().update_bool(c.category, brush().*c.field != 0, false);

@@ -25,7 +25,7 @@ namespace {
 
 using WV = WellControlValues;
 using WB = BrushDefinition;
-using Zantiq::Orvella::BrushPanelScripts::FamilySlider;
+using Zantiq::Orvella::BrushPanels::Scripts::FamilySlider;
 
 enum : int { wc_kResat, wc_kBleed, wc_kResatTaper, wc_kSliderCount };
 
@@ -45,7 +45,7 @@ struct WellFamily {
     static bool shows_whole(int) { return false; }
     static int16_t whole_value(int) { return 0; }
 };
-using WellSliders = Zantiq::Orvella::BrushPanelScripts::SliderFamily<WellFamily>;
+using WellSliders = Zantiq::Orvella::BrushPanels::Scripts::SliderFamily<WellFamily>;
 
 // One well check box: its bit of the behaviour flags and its script face.
 struct WellCheckBox {
@@ -81,7 +81,7 @@ void wc_check_change(int k, bool on) {
 
 bool wc_check_proc(int k, short call, session_channel* channel, char** text) {
     const WellCheckBox& c = wc_kCheckBoxes[k];
-    return Zantiq::Orvella::BrushPanelScripts::check_box_script_request(
+    return Zantiq::Orvella::BrushPanels::Scripts::check_box_script_request(
         {c.keyword, c.parameter, wc_kListEntry}, call, channel, text, [k](int16_t v) { wc_check_change(k, v != 0); });
 }
 
