@@ -126,7 +126,7 @@ void showLayersOf(canvas* document) {
     LayerOperations::Initialize rebuild(document);
     LayerOperations::OrvellaLayersDataSource()->PerformOperation(rebuild);
     // The channels panel follows the document that became current.
-    ChannelsPalette::instance()->reload(document);
+    Palettes::ChannelsPalette::instance()->reload(document);
 }
 
 class OnScreenPresentation : public Document::QtUi::IPresentationHost {

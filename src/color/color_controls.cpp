@@ -122,7 +122,7 @@ void color_text_update(bool immediate) {
     update_void_dispatcher(364, immediate);
     update_void_dispatcher(365, immediate);
     // The text bar shows the current colour while no text layer is active.
-    Zantiq::Orvella::TextBar::Instance()->Update();
+    Zantiq::Orvella::Palettes::TextBar::Instance()->Update();
 }
 
 void set_red_fixed(int value) {

@@ -20,7 +20,7 @@
 #include <string>
 #include <utility>
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Palettes {
 
 namespace {
 
@@ -463,14 +463,10 @@ bool showEditGradientDialog() {
     return false;
 }
 
-namespace Palettes {
-
 namespace {
 void EditGradientCommand(const CMDParams&) { (void)showEditGradientDialog(); }
 } // namespace
 
 void AttachEditGradientCommand() { attach_command("MenuGradientsPal|Edit_Gradient", &EditGradientCommand, nullptr); }
 
-} // namespace Palettes
-
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Palettes

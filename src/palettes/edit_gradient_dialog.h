@@ -17,7 +17,7 @@
 #include <memory>
 #include <string>
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Palettes {
 
 class ColorSelectorHelper;
 
@@ -125,9 +125,7 @@ private:
 // (another such dialog is open, or there is no window to show it in).
 bool showEditGradientDialog();
 
-namespace Palettes {
 // Binds the gradients panel menu's Edit Gradient item.
 void AttachEditGradientCommand();
-} // namespace Palettes
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Palettes
