@@ -52,7 +52,7 @@ void BM_EditGradientPointDrag(benchmark::State& state) {
         state.SkipWithError("the dialog did not open");
         return;
     }
-    auto* dialog = dynamic_cast<EditGradientDialog*>(Zantiq::Orvella::SemiModalDialog::current());
+    auto* dialog = dynamic_cast<EditGradientDialog*>(Zantiq::Orvella::Effects::SemiModalDialog::current());
     dialog->message.setValue("mouse-event|select-slider|12", nullptr);
     double seconds = 0;
     int step = 0;

@@ -41,7 +41,7 @@ public:
     void menu_update() override { ::menu_update(); }
 };
 
-void RunShapeAttributes(const CMDParams&) { show_shape_attributes(); }
+void RunShapeAttributes(const CMDParams&) { Shapes::show_shape_attributes(); }
 
 } // namespace
 

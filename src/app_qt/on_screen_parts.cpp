@@ -391,7 +391,7 @@ public:
     // An open Colour Select window or semi-modal dialog follows the colour sliders.
     void colorSelectChanged() override {
         ::Zantiq::Orvella::Masks::colour_select_current_colour_changed();
-        if (SemiModalDialog* dialog = SemiModalDialog::current()) dialog->onColorSelectChanged();
+        if (Effects::SemiModalDialog* dialog = Effects::SemiModalDialog::current()) dialog->onColorSelectChanged();
     }
 };
 

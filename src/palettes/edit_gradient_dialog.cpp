@@ -456,7 +456,7 @@ void EditGradientDialog::onCancel() {
 
 bool showEditGradientDialog() {
     ORVELLA_ASSERT_MAIN_THREAD();
-    if (SemiModalDialog::anyOpen()) return false;
+    if (Effects::SemiModalDialog::anyOpen()) return false;
     auto* dialog = new EditGradientDialog;
     if (dialog->open()) return true;
     delete dialog;

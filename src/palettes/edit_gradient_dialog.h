@@ -34,7 +34,7 @@ inline constexpr const wchar_t* kEditGradientBlendMethod = L"Dialogs/EditGradien
 int EditGradientPixelOf(int32_t fraction);
 int32_t EditGradientFractionOf(int pixel);
 
-class EditGradientDialog final : public SemiModalDialog {
+class EditGradientDialog final : public Effects::SemiModalDialog {
 public:
     static constexpr const char* kLocationName = "edit-gradient-location-masked-edit";
     static constexpr const char* kDeletePointEvent = "edit-gradient-delete-point-bitton-on-click";

@@ -60,12 +60,12 @@ protected:
         edit.SetColourSamples({});
     }
     void TearDown() override {
-        if (SemiModalDialog::current() != nullptr) SemiModalDialog::current()->onCancel();
+        if (Zantiq::Orvella::Effects::SemiModalDialog::current() != nullptr) Zantiq::Orvella::Effects::SemiModalDialog::current()->onCancel();
         Palettes::GradientPointTable::instance().discard();
     }
     Zantiq::Orvella::Palettes::EditGradientDialog& Open() {
         EXPECT_TRUE(Zantiq::Orvella::Palettes::showEditGradientDialog());
-        auto* dialog = dynamic_cast<Palettes::EditGradientDialog*>(SemiModalDialog::current());
+        auto* dialog = dynamic_cast<Palettes::EditGradientDialog*>(Zantiq::Orvella::Effects::SemiModalDialog::current());
         EXPECT_NE(dialog, nullptr);
         return *dialog;
     }
@@ -123,7 +123,7 @@ TEST_F(EditGradient, OlderEvenlySpacedColoursBecomePointsAndCancelKeepsThatForm)
     Send(d, "mouse-event|add-slider|100;0");
     ASSERT_EQ(Row().count, 5);
     d.onCancel();
-    EXPECT_EQ(SemiModalDialog::current(), nullptr);
+    EXPECT_EQ(Zantiq::Orvella::Effects::SemiModalDialog::current(), nullptr);
     // The revision-3 form committed at opening is back, and so are the table and ramp.
     EXPECT_EQ(C::GetEditItem().Revision, C::kGradientControlPoints);
     EXPECT_EQ(Stored().count, 4);
@@ -278,7 +278,7 @@ TEST_F(EditGradient, OkKeepsTheEditedPointsAndCancelPutsTheGradientBack) {
     EXPECT_FALSE(first.linear.getValue());
     Send(first, "mouse-event|add-slider|180;0");
     first.onOK();
-    EXPECT_EQ(SemiModalDialog::current(), nullptr);
+    EXPECT_EQ(Zantiq::Orvella::Effects::SemiModalDialog::current(), nullptr);
     EXPECT_EQ(Stored().count, 3);
 
     Palettes::EditGradientDialog& second = Open();
@@ -303,7 +303,7 @@ TEST_F(EditGradient, ADamagedOrSinglePointGradientOpensAsTheTwoColourForm) {
     Open();
     ASSERT_EQ(Row().count, 2);
     EXPECT_EQ(Row().points[0].colour, kBackground);
-    SemiModalDialog::current()->onCancel();
+    Zantiq::Orvella::Effects::SemiModalDialog::current()->onCancel();
     C::GetEditItem().SetColourSamples({0x123456});
     Open();
     ASSERT_EQ(Row().count, 2);
@@ -314,12 +314,12 @@ TEST_F(EditGradient, OnlyOneOpensAndWithoutAWindowNoneDoes) {
     {
         ScopedSlot<Effects::SemiModalHost> noWindows{nullptr};
         EXPECT_FALSE(Palettes::showEditGradientDialog());
-        EXPECT_EQ(SemiModalDialog::current(), nullptr);
+        EXPECT_EQ(Zantiq::Orvella::Effects::SemiModalDialog::current(), nullptr);
         EXPECT_EQ(C::GetEditItem().Revision, C::kGradientSampled); // untouched
     }
     Open();
     EXPECT_FALSE(Palettes::showEditGradientDialog());
-    EXPECT_NE(SemiModalDialog::current(), nullptr);
+    EXPECT_NE(Zantiq::Orvella::Effects::SemiModalDialog::current(), nullptr);
 }
 
 } // namespace
