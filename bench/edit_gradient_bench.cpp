@@ -20,7 +20,7 @@ namespace edit_gradient_bench {
 namespace {
 
 namespace C = Zantiq::Orvella::Content;
-using Zantiq::Orvella::EditGradientDialog;
+using Zantiq::Orvella::Palettes::EditGradientDialog;
 
 class ShownDialog final : public Zantiq::Orvella::Framework::IDialog {
 public:
@@ -48,11 +48,11 @@ void BM_EditGradientPointDrag(benchmark::State& state) {
         row.points[size_t(i)] = {0, 0, int32_t(int64_t(i) * 0x10000 / 23), uint32_t(i * 0x0B3D71) & 0xFFFFFFu, 0};
         row.segments[size_t(i)] = {0, C::kGradientBlendHueUp, C::kGradientSegmentSpare};
     }
-    if (!C::GetEditItem().SetControlPoints(row) || !Zantiq::Orvella::showEditGradientDialog()) {
+    if (!C::GetEditItem().SetControlPoints(row) || !Zantiq::Orvella::Palettes::showEditGradientDialog()) {
         state.SkipWithError("the dialog did not open");
         return;
     }
-    auto* dialog = dynamic_cast<EditGradientDialog*>(Zantiq::Orvella::SemiModalDialog::current());
+    auto* dialog = dynamic_cast<EditGradientDialog*>(Zantiq::Orvella::Effects::SemiModalDialog::current());
     dialog->message.setValue("mouse-event|select-slider|12", nullptr);
     double seconds = 0;
     int step = 0;

@@ -49,7 +49,7 @@ bool PaintedPad(CColorMixCanvas& pad) {
     CColorMixCanvas::SetMixerBrushSize(60.0f);
     const uint32_t colours[] = {0xD02020u, 0x2040E0u, 0xF0D020u};
     for (int i = 0; i < 6; ++i) {
-        Zantiq::Orvella::CurrentColor::instance().set_color_rgb(colours[i % 3], true);
+        Zantiq::Orvella::Color::CurrentColor::instance().set_color_rgb(colours[i % 3], true);
         std::vector<Pt> stripe;
         for (double y = 400; y <= 1200; y += 2) stripe.push_back({450.0 + i * 130.0, y});
         if (Stroke(pad, pad.OilPaintTool(), stripe) == 0) return false;

@@ -10,7 +10,7 @@ namespace {
 // A menu choice made while the dialog captures goes to it.
 class AddCommandPick final : public IMenuTearOffPick {
 public:
-    void SelectMenuCallBack() override { fnCallBackForMenuSelectAddCommand(); }
+    void SelectMenuCallBack() override { Workspace::fnCallBackForMenuSelectAddCommand(); }
 };
 
 void CMDTearOffMenu(const CMDParams&) { win_add_command(); }

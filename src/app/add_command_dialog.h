@@ -10,7 +10,7 @@ namespace Zantiq::Orvella {
 
 inline constexpr const wchar_t* kAddCommandLayout = L"PaletteAddCommand";
 
-template <class T> class PaletteAddCommandSemiModalDlg final : public SemiModalDialog {
+template <class T> class PaletteAddCommandSemiModalDlg final : public Effects::SemiModalDialog {
 public:
     PaletteAddCommandSemiModalDlg() : SemiModalDialog(kAddCommandLayout, false) {}
     ~PaletteAddCommandSemiModalDlg() override = default;
@@ -39,7 +39,7 @@ private:
     T mOwner;
 };
 
-using AddCommandDialog = PaletteAddCommandSemiModalDlg<PaletteAddCommandDlg>;
+using AddCommandDialog = PaletteAddCommandSemiModalDlg<Workspace::PaletteAddCommandDlg>;
 
 // Opens the dialog; when it cannot open, it is closed again at once.
 void win_add_command();

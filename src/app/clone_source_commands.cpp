@@ -52,7 +52,7 @@ void RenameSourceImage(const CMDParams&) {
     if (chosen.empty() || chosen == old) return;
     // Refused (another source has that name): the list stays as it was.
     if (RenameCurrentCloneSource(*document, TKvoStringUTF8(w_to_utf8(chosen).c_str())) == 0) return;
-    SourceImagePalette::Instance()->reload(true);
+    Palettes::SourceImagePalette::Instance()->reload(true);
 }
 
 void ToggleCloneColour(const CMDParams&) { toggle_use_clone_color(); }

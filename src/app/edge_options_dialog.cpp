@@ -96,7 +96,7 @@ struct EdgeOptionsDialog::Slot {
 
 EdgeOptionsDialog::EdgeOptionsDialog() {
     // The application's current colour; renders follow it only while open.
-    (void)CurrentColor::instance();
+    (void)Color::CurrentColor::instance();
     currentColour = _AppServices()->findDataSource(DB::DataSourceNames::kCurrentColorRGB, false);
     if (currentColour != nullptr)
         currentColourListener.bind(currentColour, this, &EdgeOptionsDialog::onGlobalColorChanged, false);

@@ -32,16 +32,16 @@ public:
         if (Document::EditArea* area = Document::EditArea::GetCurrent()) area->invalidateWindow();
     }
     void perspectiveColorShown(bool horizontal, uint32_t colour) override {
-        PerspectiveBar::Instance()->showColour(horizontal, colour);
+        Palettes::PerspectiveBar::Instance()->showColour(horizontal, colour);
     }
-    void perspectiveOnShown(bool on) override { PerspectiveBar::Instance()->showOn(on); }
+    void perspectiveOnShown(bool on) override { Palettes::PerspectiveBar::Instance()->showOn(on); }
     void perspectiveSpacingShown(int32_t fixed, bool passOn) override {
         update_fixed_dispatcher(kPerspectiveSpacingCategory, fixed, passOn);
-        PerspectiveBar::Instance()->showSpacing(fixed);
+        Palettes::PerspectiveBar::Instance()->showSpacing(fixed);
         if (canvas* front = canvas::GetCanvasMainBuffer()) front->Invalidate();
     }
     void perspectivePointShown(bool vanish, Point p) override {
-        PerspectiveBar* bar = PerspectiveBar::Instance();
+        Palettes::PerspectiveBar* bar = Palettes::PerspectiveBar::Instance();
         vanish ? bar->showVanish(p) : bar->showEdges(p);
     }
 

@@ -38,8 +38,8 @@ public:
     int run_fill_dialog(const std::wstring& layout) override { return RunFrameworkDialogOr(layout, 1); }
     uint32_t fill_colour() override { return Tools::DropperColors::get().ActiveColorValue() & 0x00FFFFFFu; }
     void set_current_colour(uint32_t rgb) override { Tools::DropperColors::get().SetRGB(rgb & 0x00FFFFFFu, 0); }
-    void show_fill_with(int16_t fill_with) override { PaintBucketBar::set(fill_with); }
-    void show_fill_colour(uint32_t rgb) override { PaintBucketBar::Instance()->showFillColour(rgb); }
+    void show_fill_with(int16_t fill_with) override { Palettes::PaintBucketBar::set(fill_with); }
+    void show_fill_colour(uint32_t rgb) override { Palettes::PaintBucketBar::Instance()->showFillColour(rgb); }
     std::unique_ptr<Selection::FillSource> make_fill_source(int16_t fill_with, canvas* c, picture* target) override {
         if (fill_with == Selection::kFillWithGradient) return MakeGradientFill(c, target);
         if (fill_with == Selection::kFillWithWeave) return MakeWeaveFill();

@@ -199,7 +199,7 @@ bool in_tablet_layout() { return Menus().inTabletLayout; }
 
 namespace {
 // The user's layouts as the Delete Palette Layout dialog lists them.
-class UserLayoutSet final : public IPaletteLayoutSet {
+class UserLayoutSet final : public Workspace::IPaletteLayoutSet {
 public:
     std::map<std::wstring, std::wstring> layouts() override { return PaletteLayouts().userLayouts(); }
     bool remove(size_t position) override { return PaletteLayouts().deleteUserLayout(position); }
@@ -208,7 +208,7 @@ public:
 } // namespace
 
 void init_layouts_menu() {
-    if (!PaletteLayoutSet::isRegistered()) PaletteLayoutSet::set(&TheShellParts().held<UserLayoutSet>());
+    if (!Workspace::PaletteLayoutSet::isRegistered()) Workspace::PaletteLayoutSet::set(&TheShellParts().held<UserLayoutSet>());
     (void)Menus();
     MenuHandleDatasource::bridge(kLayoutsList, "MenuWindow|Arrange_Palettes", "MenuWindow|Layout_Click");
     MenuHandleDatasource::bridge(kTabletSwitchList, "MenuWindow|QuickSwitch_Tablet",
@@ -302,7 +302,7 @@ void show_palettes(bool) {
     if (Feature::Enabled("Zezezuzi-UI")) PaletteVisibility::instance()->showAll();
 }
 
-void show_palette_delete_layout() { Zantiq::Orvella::show_palette_delete_layout(); }
+void show_palette_delete_layout() { Zantiq::Orvella::Workspace::show_palette_delete_layout(); }
 
 bool palette_layout_busy() { return UXBridge::sInstance != nullptr && Gantry<Framework::ILayouts>()->busy(); }
 

@@ -602,12 +602,12 @@ void ShowPatternOptions(const picture& pattern) {
     const int32_t offset = along > 0 ? int32_t((int64_t(uint16_t(pattern.pattern_shift)) << 16) / along) : 0;
     update_short_dispatcher(kPatternTypeCategory, short(std::max(0, pattern.pattern_type - 1)), false);
     update_fixed_dispatcher(kPatternOffsetCategory, offset, false);
-    PatternPalette::Instance()->updatePreview();
+    Palettes::PatternPalette::Instance()->updatePreview();
 }
 
 // The installed pattern's size (at the pattern scale) in the pattern panel.
 void ShowPatternSize(const picture& pattern) {
-    PatternPalette* panel = PatternPalette::Instance();
+    Palettes::PatternPalette* panel = Palettes::PatternPalette::Instance();
     panel->setDisplayRows(pattern.width);
     panel->setDisplayColumns(pattern.height);
     panel->updatePreview();

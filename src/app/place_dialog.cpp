@@ -194,7 +194,7 @@ void PlaceReferenceImageDialog::onOK() {
 bool place_image_reference(const std::string& path) {
     ORVELLA_ASSERT_MAIN_THREAD();
     canvas* c = canvas::GetCanvasMainBuffer();
-    if (c == nullptr || path.empty() || SemiModalDialog::anyOpen()) return false;
+    if (c == nullptr || path.empty() || Effects::SemiModalDialog::anyOpen()) return false;
     std::string why;
     // A person placing from the window is asked about a differing profile.
     layer* source = LayerOperations::read_place_source(path, why, Missing<IDocumentWindowOpener>().attended());

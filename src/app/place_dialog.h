@@ -16,7 +16,7 @@ namespace Zantiq::Orvella::App {
 
 inline constexpr const wchar_t* kFilePlaceLayout = L"File Place";
 
-class PlaceReferenceImageDialog final : public SemiModalDialog {
+class PlaceReferenceImageDialog final : public Effects::SemiModalDialog {
 public:
     static constexpr const char* kHorizontalName = "dlg-file-place-horizontalscaling";
     static constexpr const char* kVerticalName = "dlg-file-place-verticalscaling";

@@ -12,7 +12,7 @@ namespace {
 
 class ShellRefImage final : public Palettes::IRefImageShell {
 public:
-    void pickMainColour(uint32_t rgb) override { CurrentColor::instance().setRGB(rgb, kMainColor); }
+    void pickMainColour(uint32_t rgb) override { Color::CurrentColor::instance().setRGB(rgb, Color::kMainColor); }
     void tell(const std::wstring& message) override {
         TKvoStringUTF8 text;
         text.FromUTF8(w_to_utf8(message).c_str());

@@ -36,12 +36,12 @@ public:
         });
     }
     bool other_semi_modal_open() override { return Document::SemiModalPointer::isRegistered(); }
-    void show_default_stroke_colour(uint32_t rgb) override { ShapesBar::Instance()->SetStrokeColor(rgb); }
-    void show_default_fill_colour(uint32_t rgb) override { ShapesBar::Instance()->SetFillColor(rgb); }
+    void show_default_stroke_colour(uint32_t rgb) override { Palettes::ShapesBar::Instance()->SetStrokeColor(rgb); }
+    void show_default_fill_colour(uint32_t rgb) override { Palettes::ShapesBar::Instance()->SetFillColor(rgb); }
     void menu_update() override { ::menu_update(); }
 };
 
-void RunShapeAttributes(const CMDParams&) { show_shape_attributes(); }
+void RunShapeAttributes(const CMDParams&) { Shapes::show_shape_attributes(); }
 
 } // namespace
 

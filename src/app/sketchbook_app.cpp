@@ -42,7 +42,7 @@ public:
 class SketchbookPalettes : public Commands::IPaletteNeighbours {
 public:
     void SetSketchPadBrush(int number) override { (void)Zezezuzi::SetSketchPadBrush(number); }
-    void UpdateBrushContextUI() override { Zantiq::Orvella::UpdateBrushContextUI(); }
+    void UpdateBrushContextUI() override { Zantiq::Orvella::Palettes::UpdateBrushContextUI(); }
 };
 
 // Without a window of its own the book uses the shell's panels and reports.

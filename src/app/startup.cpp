@@ -562,7 +562,7 @@ public:
         // The brush bar, the brush panels and the hints follow a new variant;
         // the hints even while a stroke preview is drawn, which the rest waits out.
         if (category == BrushLibrary::kUpdateCurrentVariant) {
-            Zantiq::Orvella::UpdateBrushContextUI();
+            Zantiq::Orvella::Palettes::UpdateBrushContextUI();
             if (BrushLibrary::IsDoingStrokePreview()) Palettes::UpdateBrushHints();
         }
         if (Document::CBrushGhost* ghost = Document::GetAreaGhost(Document::EditArea::GetCurrent())) {

@@ -184,7 +184,7 @@ public:
     }
     void CloneSourcePointsToCorners() override { AutoPaint::set_clone_src_cp_to_corners(); }
     // A substitution starting or stopping brings the brush bar's sections.
-    void UpdateBrushContextUI() override { Zantiq::Orvella::UpdateBrushContextUI(); }
+    void UpdateBrushContextUI() override { Zantiq::Orvella::Palettes::UpdateBrushContextUI(); }
 };
 
 // What the tools read of the program: its feature switches and the brush

@@ -156,7 +156,7 @@ public:
         StrokePreview::SuppressStrokePreview(false);
         Transform::PerspectiveGuidesPresets::getInstance().initialize();
         CThumbnails::ForceRedrawNavigatorPaletteImage();
-        NavigatorData::Instance()->UpdateNavigatorData();
+        Palettes::NavigatorData::Instance()->UpdateNavigatorData();
         BrushLibrary::UpdateCurrentBrushVariantPreview(true);
     }
 

@@ -126,7 +126,7 @@ void showLayersOf(canvas* document) {
     LayerOperations::Initialize rebuild(document);
     LayerOperations::OrvellaLayersDataSource()->PerformOperation(rebuild);
     // The channels panel follows the document that became current.
-    ChannelsPalette::instance()->reload(document);
+    Palettes::ChannelsPalette::instance()->reload(document);
 }
 
 class OnScreenPresentation : public Document::QtUi::IPresentationHost {
@@ -391,7 +391,7 @@ public:
     // An open Colour Select window or semi-modal dialog follows the colour sliders.
     void colorSelectChanged() override {
         ::Zantiq::Orvella::Masks::colour_select_current_colour_changed();
-        if (SemiModalDialog* dialog = SemiModalDialog::current()) dialog->onColorSelectChanged();
+        if (Effects::SemiModalDialog* dialog = Effects::SemiModalDialog::current()) dialog->onColorSelectChanged();
     }
 };
 

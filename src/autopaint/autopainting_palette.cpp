@@ -14,7 +14,7 @@
 
 #include <string>
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::AutoPaint {
 
 namespace DB = DataBinding;
 namespace AP = AutoPaint;
@@ -145,4 +145,4 @@ void AutopaintingPalette::showCurrentStyle() {
     mShowingStyle = false;
 }
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::AutoPaint

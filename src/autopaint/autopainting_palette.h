@@ -12,7 +12,7 @@
 
 class canvas;
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::AutoPaint {
 
 class AutopaintingPalette {
 public:
@@ -68,4 +68,4 @@ private:
     static inline AutopaintingPalette* spInstance = nullptr;
 };
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::AutoPaint

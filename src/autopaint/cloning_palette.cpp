@@ -5,7 +5,7 @@
 #include "brush/engine/engine_context.h"
 #include "platform/core/main_thread.h"
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::AutoPaint {
 
 namespace DB = DataBinding;
 
@@ -38,4 +38,4 @@ void CloningPalette::onCloningTypeChanged(const DB::IEventSender* sender, const 
     AutoPaint::set_clone_type(list->getSelectedKey(), false, true);
 }
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::AutoPaint

@@ -6,7 +6,7 @@
 #include "databinding/events.h"
 #include "databinding/list_data_source.h"
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::AutoPaint {
 
 class CloningPalette {
 public:
@@ -29,4 +29,4 @@ private:
     static inline CloningPalette* spInstance = nullptr;
 };
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::AutoPaint

@@ -151,10 +151,10 @@ UnderpaintingUI* UnderpaintingUI::existing() { return TheControlsSlot().ui.get()
 
 void UnderpaintingUI::finalize() {
     TheControlsSlot().ui.reset();
-    UnderpaintingPalette::Finalize();
+    AutoPaint::UnderpaintingPalette::Finalize();
 }
 
-UnderpaintingUI::UnderpaintingUI() { (void)UnderpaintingPalette::Instance(); }
+UnderpaintingUI::UnderpaintingUI() { (void)AutoPaint::UnderpaintingPalette::Instance(); }
 
 void UnderpaintingUI::Initialize() {
     m_Amounts[int(UnderpaintingSlider::SmartBlur)] = 0;
@@ -185,7 +185,7 @@ void UnderpaintingUI::SliderRespond(UnderpaintingSlider slider, int32_t value) {
         AutoPaint::AutoPaintingStyleState& styles = AutoPaint::StyleState();
         if (!styles.isCustomStyle) AutoPaint::CreateCustomAPStyle(true);
         if (styles.isCustomStyle) styles.customStyle.smartBlur = value;
-        if (AutopaintingPalette* autopainting = AutopaintingPalette::Existing()) autopainting->showCurrentStyle();
+        if (AutoPaint::AutopaintingPalette* autopainting = AutoPaint::AutopaintingPalette::Existing()) autopainting->showCurrentStyle();
     }
     if (SameAtHundredths(u.m_SmartBlur, u.m_LastSmartBlur) && SameAtHundredths(u.m_Brightness, u.m_LastBrightness) &&
         SameAtHundredths(u.m_Contrast, u.m_LastContrast) && SameAtHundredths(u.m_Hue, u.m_LastHue) &&
@@ -193,7 +193,7 @@ void UnderpaintingUI::SliderRespond(UnderpaintingSlider slider, int32_t value) {
         return;
     // The settings no longer are those of a photo-enhance preset.
     update_short_dispatcher(kCatStyle, -1, false);
-    UnderpaintingPalette::Instance()->showNoPreset();
+    AutoPaint::UnderpaintingPalette::Instance()->showNoPreset();
     u.DoEffectIfStyleChanged();
 }
 
@@ -255,7 +255,7 @@ void UnderpaintingUI::ResetUI(bool redraw) {
     update_fixed_dispatcher(kCatEdgeAmount, m_EdgeAmount, redraw);
     ReadSlidersBack();
     if (!u.busy()) UpdateUnderpaintingControls();
-    UnderpaintingPalette::Instance()->selectNeutral();
+    AutoPaint::UnderpaintingPalette::Instance()->selectNeutral();
 }
 
 void UnderpaintingUI::UpdateUnderpaintingControls() {
@@ -278,7 +278,7 @@ void UnderpaintingUI::UpdateUnderpaintingControls() {
     for (short category : {kCatSmartBlur, kCatHue, kCatSaturation, kCatValue, kCatContrast, kCatBrightness, kCatStyle,
                            kCatAddPreset})
         enable_disable_objects_in_updt_cat(enabled, category, false);
-    enable_disable_objects_in_updt_cat(enabled && UnderpaintingPalette::Instance()->presetChosen(), kCatDeletePreset,
+    enable_disable_objects_in_updt_cat(enabled && AutoPaint::UnderpaintingPalette::Instance()->presetChosen(), kCatDeletePreset,
                                        false);
     enable_disable_objects_in_updt_cat(enabled, kCatEdgeType, false);
     enable_disable_objects_in_updt_cat(enabled, kCatColorScheme, false);
@@ -286,7 +286,7 @@ void UnderpaintingUI::UpdateUnderpaintingControls() {
     // Menu update category 184: the document is a clone source's reference.
     enable_disable_objects_in_updt_cat(get_update_cat_value(184) == 0, kCatPalette, false);
     enable_disable_objects_in_updt_cat(u.prepared(), kCatLimbo, false);
-    UnderpaintingPalette::Instance()->showControlsEnabled(enabled, u.prepared());
+    AutoPaint::UnderpaintingPalette::Instance()->showControlsEnabled(enabled, u.prepared());
 }
 
 void UnderpaintingDefaultUI::SelectColorScheme(short index) {
@@ -312,7 +312,7 @@ void UnderpaintingDefaultUI::redo_match_color_menu() {
             const ::canvas* c = area != nullptr ? area->GetCanvas() : nullptr;
             names.push_back(c != nullptr ? static_cast<std::wstring>(c->file_name) : std::wstring());
         }
-    UnderpaintingPalette::Instance()->listDocuments(::canvas::GetCanvasMainBuffer() != nullptr, names);
+    AutoPaint::UnderpaintingPalette::Instance()->listDocuments(::canvas::GetCanvasMainBuffer() != nullptr, names);
 }
 
 void UnderpaintingCloneUI::SelectColorScheme(short index) {

@@ -7,7 +7,7 @@
 #include "autopaint/underpainting_controls.h"
 #include "platform/core/main_thread.h"
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::AutoPaint {
 
 namespace {
 
@@ -100,4 +100,4 @@ void UnderpaintingPalette::showControlsEnabled(bool enabled, bool pending) {
     previewPending.setValue(pending, nullptr);
 }
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::AutoPaint

@@ -11,7 +11,7 @@
 #include "databinding/events.h"
 #include "databinding/list_data_source.h"
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::AutoPaint {
 
 class UnderpaintingPalette {
 public:
@@ -58,4 +58,4 @@ private:
     static inline UnderpaintingPalette* spInstance = nullptr;
 };
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::AutoPaint

@@ -65,7 +65,7 @@ TKvoStringUTF8 PresetKeyOf(const TKvoStringUTF8& shown) {
     return TKvoStringUTF8(buffer);
 }
 
-DB::ListDataSource<short>& PresetList() { return UnderpaintingPalette::Instance()->photoEnhancePresets; }
+DB::ListDataSource<short>& PresetList() { return AutoPaint::UnderpaintingPalette::Instance()->photoEnhancePresets; }
 
 } // namespace
 

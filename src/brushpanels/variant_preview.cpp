@@ -97,10 +97,10 @@ bool tellUnwritten(const std::wstring& path) {
 struct ColourWords {
     uint32_t foreHSV, foreRGB, backHSV, backRGB;
     std::optional<uint32_t> recordedMain, recordedBack;
-    static ColourWords of(const CurrentColor& c) {
+    static ColourWords of(const Color::CurrentColor& c) {
         return {c.foreHSV, c.foreRGB, c.backHSV, c.backRGB, c.recordedMain, c.recordedBack};
     }
-    void putBack(CurrentColor& c) const {
+    void putBack(Color::CurrentColor& c) const {
         c.foreHSV = foreHSV;
         c.foreRGB = foreRGB;
         c.backHSV = backHSV;
@@ -133,10 +133,10 @@ public:
         });
         (void)keep(active_brush().built_bdef);
         (void)keep(active_brush().bdef);
-        atEnd([colours = ColourWords::of(CurrentColor::instance())] {
-            colours.putBack(CurrentColor::instance());
+        atEnd([colours = ColourWords::of(Color::CurrentColor::instance())] {
+            colours.putBack(Color::CurrentColor::instance());
             // The colour sources show the words as they are again.
-            CurrentColor::instance().syncDataSources();
+            Color::CurrentColor::instance().syncDataSources();
         });
         // The next build makes new pens and leaves the user's untouched.
         pen_set() = built_pen_set{};
@@ -261,8 +261,8 @@ bool BrushVariantPreview::paintSampleStroke(bool lookInCache, bool store) {
             (void)allocate_brush_buffers();
             active_brush().BSR.cur_color = kSampleForeground;
             active_brush().BSR.bkg_color = kSampleBackground;
-            CurrentColor::instance().setForeRGBNoUIUpdate(kSampleForeground);
-            CurrentColor::instance().setBackRGBNoUIUpdate(kSampleBackground);
+            Color::CurrentColor::instance().setForeRGBNoUIUpdate(kSampleForeground);
+            Color::CurrentColor::instance().setBackRGBNoUIUpdate(kSampleBackground);
             brush_color_change();
             StrokePreview preview(0xFFFFFF, 0xCCCCCC, 8, kStrokePreviewWidth, kStrokePreviewHeight, 72.0f,
                                   0xFFFFFFFFu);

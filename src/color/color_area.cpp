@@ -91,7 +91,7 @@ public:
 };
 
 // The text bar shows the foreground colour and sets it.
-class AreaTextBarColours : public ITextBarNeighbours {
+class AreaTextBarColours : public Palettes::ITextBarNeighbours {
 public:
     uint32_t foreColour() override { return CurrentColor::instance().foreRGB; }
     void setForeColour(uint32_t colour) override {
@@ -147,7 +147,7 @@ void RegisterColorArea() {
     static AreaDropperColors dropper;
     Tools::DropperColors::set(&dropper);
     static AreaTextBarColours textBarColours;
-    TextBarNeighbours::set(&textBarColours);
+    Palettes::TextBarNeighbours::set(&textBarColours);
     static AreaColorState colorState;
     Registered<App::IColorState>::set(&colorState);
     static AreaColorSetChoice choice;

@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
-using Zantiq::Orvella::CurrentColor;
+using Zantiq::Orvella::Color::CurrentColor;
 using Zantiq::Orvella::Color::ColorNeighbours;
 
 namespace {
@@ -122,7 +122,7 @@ void color_text_update(bool immediate) {
     update_void_dispatcher(364, immediate);
     update_void_dispatcher(365, immediate);
     // The text bar shows the current colour while no text layer is active.
-    Zantiq::Orvella::TextBar::Instance()->Update();
+    Zantiq::Orvella::Palettes::TextBar::Instance()->Update();
 }
 
 void set_red_fixed(int value) {
@@ -212,7 +212,7 @@ bool bkg_color_dblclick() {
 void preinit_color_picker() {
     CurrentColor& colors = CurrentColor::instance();
     if (colors.activeRGB == nullptr) colors.activateForeColor(false);
-    colors.setRGB(0, Zantiq::Orvella::kNoColor);
+    colors.setRGB(0, Zantiq::Orvella::Color::kNoColor);
     colors.setHSV(0);
     active_brush().BSR.cur_color = 0;
     active_brush().BSR.bkg_color = 0xFFFFFF;
@@ -220,5 +220,5 @@ void preinit_color_picker() {
 
 void init_color_picker() {
     preinit_color_picker();
-    CurrentColor::instance().total_rgb_change(Zantiq::Orvella::kActiveColor);
+    CurrentColor::instance().total_rgb_change(Zantiq::Orvella::Color::kActiveColor);
 }

@@ -12,7 +12,7 @@
 
 namespace Zantiq::Orvella::Color {
 
-class FindColorDialog : public SemiModalDialog {
+class FindColorDialog : public Effects::SemiModalDialog {
 public:
     FindColorDialog();
     ~FindColorDialog() override;

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cstring>
 
-using Zantiq::Orvella::CurrentColor;
+using Zantiq::Orvella::Color::CurrentColor;
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 
-using Zantiq::Orvella::CurrentColor;
+using Zantiq::Orvella::Color::CurrentColor;
 
 namespace {
 
@@ -88,7 +88,7 @@ bool replayColorChange(session_channel* channel, token_header* header) {
         set_brush_state_bkg_color(value);
     }
     rec_color_change(main ? 1 : 0, value);
-    colors.total_rgb_change(Zantiq::Orvella::kActiveColor);
+    colors.total_rgb_change(Zantiq::Orvella::Color::kActiveColor);
     Zantiq::Orvella::Color::ColorNeighbours::get().gradientRampUpdate();
     return true;
 }

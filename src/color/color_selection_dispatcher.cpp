@@ -1,6 +1,6 @@
 #include "color/color_selection_dispatcher.h"
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Color {
 
 ColorSelectionDispacher::ColorSelectionDispacher(const std::string& selectorName,
                                                  const std::string& colourSourceName)
@@ -33,4 +33,4 @@ void ColorSelectionDispacher::onColorItemChanged(const DataBinding::IDataSource*
     if (mDelegate) mDelegate->onColorChanged(mColour.getValue(), mSelectorName);
 }
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Color

@@ -10,7 +10,7 @@
 
 #include <string>
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Color {
 
 // What the dialog that owns the dispatchers hears: the picked colour and the
 // selector name that tells its settings apart.
@@ -53,4 +53,4 @@ private:
     std::string mSelectorName;
 };
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Color

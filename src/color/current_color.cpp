@@ -9,7 +9,7 @@
 #include "platform/strings/string_table.h"
 #include "utility/pixel.h"
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Color {
 
 namespace {
 
@@ -411,4 +411,4 @@ void CurrentColor::onAppSwitchPrimaryAndSecondaryColors(const DataBinding::IEven
     swapForeBack(true);
 }
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Color

@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Color {
 
 // Which colour a propagation concerns.
 enum e_color_selector : int {
@@ -153,7 +153,7 @@ private:
         mTargetedBinding;
 };
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Color
 
 // Recorders of colour changes (token 7): `main` non-zero for the main colour.
 // The broadcast form records a colour only when it differs from the one the

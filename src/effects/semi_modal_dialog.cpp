@@ -10,7 +10,7 @@
 #include "platform/services/user_experience_facets.h"
 #include "platform/ui/keyboard_event_arguments.h"
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Effects {
 
 // While its dialog is open, the document's entry hands it the document's
 // events through this object; being registered there is what makes the
@@ -49,7 +49,7 @@ public:
 
 } // namespace
 
-void Effects::install_semi_modal_dialogs() {
+void install_semi_modal_dialogs() {
     static SemiModalContentHost content;
     Registered<Content::IContentHost>::set(&content);
 }
@@ -178,4 +178,4 @@ void SemiModalDialog::onKeyboardEvent(const DataBinding::IEventSender*, const Da
         onSemiModalKeyDownOnDialog(key->keyCode);
 }
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Effects

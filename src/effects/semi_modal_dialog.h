@@ -19,9 +19,7 @@ class EditArea;
 class IOverlayContext;
 } // namespace Zantiq::Orvella::Document
 
-namespace Zantiq::Orvella {
-
-namespace Effects {
+namespace Zantiq::Orvella::Effects {
 
 // What a semi-modal dialog needs of the program around it. The headless
 // default has no dialogs to show (so none ever opens), no windows, no
@@ -51,8 +49,6 @@ using SemiModalHost = Registered<ISemiModalHost>;
 // Lets the open semi-modal dialog hear of installed library items; called
 // once at start-up.
 void install_semi_modal_dialogs();
-
-} // namespace Effects
 
 class SemiModalDialog {
 public:
@@ -147,4 +143,4 @@ private:
     std::unique_ptr<DocumentHooks> mHooks;
 };
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Effects

@@ -400,7 +400,7 @@ bool canvas_surface_lighting(canvas* c) {
         (void)stop_alert(kOutOfMemoryAlert);
         return false;
     }
-    const bool anotherOpen = SemiModalDialog::current() != nullptr;
+    const bool anotherOpen = Effects::SemiModalDialog::current() != nullptr;
     auto* dialog = new CanvasSurfaceLightingSemiModalDialog<CanvasSurfaceLightingDialog>(c);
     if (dialog->open()) return true;
     // Never shown: the dialog goes without touching the lighting, which keeps

@@ -144,7 +144,7 @@ private:
 // The semi-modal host of the dialog: the document stays live beside it, its
 // presses, releases and moves reach no tool, and keys in the dialog reach
 // the dialog.
-template <class T> class CanvasSurfaceLightingSemiModalDialog : public SemiModalDialog {
+template <class T> class CanvasSurfaceLightingSemiModalDialog : public Effects::SemiModalDialog {
 public:
     explicit CanvasSurfaceLightingSemiModalDialog(canvas* c)
         : SemiModalDialog(Effects::kSurfaceLightingLayout, false), mDialog(c) {}

@@ -13,7 +13,7 @@
 #include "tools/brush_substitution.h"
 #include "tools/tool_selector.h"
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Palettes {
 
 namespace {
 
@@ -156,4 +156,4 @@ void UpdateBrushContextUI() {
     Palettes::UpdateBrushHints();
 }
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Palettes

@@ -13,7 +13,7 @@
 
 class BrushDefinition;
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Palettes {
 
 // What the refresh reads, gathered so that the rules can be tried alone.
 struct BrushContext {
@@ -46,4 +46,4 @@ DataBinding::DataSource<bool>& BrushPopupDivider();
 // The layout path a section shows ("" before its first placement).
 std::string BrushBarSectionLayout(const std::string& section);
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Palettes

@@ -12,7 +12,7 @@
 #include "picture/canvas.h"
 #include "platform/core/main_thread.h"
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Palettes {
 
 namespace {
 
@@ -193,4 +193,4 @@ void InstallChannelsPalette() {
     ChannelsPanel::set(&panel);
 }
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Palettes

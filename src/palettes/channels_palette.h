@@ -11,7 +11,7 @@
 class canvas;
 struct mask_entry;
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Palettes {
 
 // One row of the list: the channel-list entry it shows (not owned). Each
 // operation first checks that the entry still belongs to the active
@@ -83,4 +83,4 @@ private:
 // Makes the panel and lets the channel code reach it.
 void InstallChannelsPalette();
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Palettes

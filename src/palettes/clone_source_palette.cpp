@@ -30,7 +30,7 @@
 #include "platform/services/app_services.h"
 #include "platform/strings/string_table.h"
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Palettes {
 
 using DataBinding::IDataSource;
 using DataBinding::IEventArguments;
@@ -406,7 +406,6 @@ void Palettes::ICloneSourceCloning::CloneUsingCanvas(canvas* source) {
     Neighbour<ICloneReferenceWindows>::get().CloneUsingCanvas(source, nullptr);
 }
 
-namespace Palettes {
 namespace {
 
 // The picture model's clone-source services: the panel's list, its switches
@@ -575,6 +574,4 @@ void FinalizeCloneSourcePanel() {
     if (SourceImagePalette* panel = SourceImagePalette::Existing()) panel->Finalize();
 }
 
-} // namespace Palettes
-
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Palettes

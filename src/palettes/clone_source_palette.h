@@ -16,7 +16,7 @@
 
 class canvas;
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Palettes {
 
 // The source type's three texts.
 inline constexpr const wchar_t* kCloneSourceImage = L"Image";
@@ -128,11 +128,9 @@ std::wstring CloneSourceLabel(std::wstring text, const std::wstring& fileName);
 bool pt_to_pt_cloning();
 bool toggleTracingPAperEnabled();
 
-namespace Palettes {
 // Makes and binds the panel, registers it with the picture model, the
 // document window and the brush options, and attaches its commands.
 void InitializeCloneSourcePanel();
 void FinalizeCloneSourcePanel();
-} // namespace Palettes
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Palettes

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Palettes {
 
 namespace {
 constexpr short kComboValueCap = 32767;
@@ -59,4 +59,4 @@ void KeyBasedComboBoxHelper::EventProc(const DataBinding::IEventSender* sender,
     callChangeProcs(key > uint16_t(kComboValueCap) ? kComboValueCap : short(key));
 }
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Palettes

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Palettes {
 
 // The list and its procedures; the subclasses choose what a procedure hears.
 class ComboBoxHelper {
@@ -76,4 +76,4 @@ private:
     DataBinding::EventHandler<KeyBasedComboBoxHelper> mHandler;
 };
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Palettes

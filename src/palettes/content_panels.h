@@ -13,19 +13,17 @@
 #include <utility>
 #include <vector>
 
-namespace Zantiq::Orvella {
-class GradientsPalette;
-class PatternPalette;
-class WeavesPalette;
-namespace Content {
+namespace Zantiq::Orvella::Content {
 class IGradientControls;
 class IWeaveControls;
 class IWeaveEditorHost;
 class LibraryItem;
-} // namespace Content
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Content
 
 namespace Zantiq::Orvella::Palettes {
+class GradientsPalette;
+class PatternPalette;
+class WeavesPalette;
 
 using ContentPanelUpdate = void (*)(Content::LibraryItem*);
 

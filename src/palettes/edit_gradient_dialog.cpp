@@ -20,7 +20,7 @@
 #include <string>
 #include <utility>
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Palettes {
 
 namespace {
 
@@ -456,14 +456,12 @@ void EditGradientDialog::onCancel() {
 
 bool showEditGradientDialog() {
     ORVELLA_ASSERT_MAIN_THREAD();
-    if (SemiModalDialog::anyOpen()) return false;
+    if (Effects::SemiModalDialog::anyOpen()) return false;
     auto* dialog = new EditGradientDialog;
     if (dialog->open()) return true;
     delete dialog;
     return false;
 }
-
-namespace Palettes {
 
 namespace {
 void EditGradientCommand(const CMDParams&) { (void)showEditGradientDialog(); }
@@ -471,6 +469,4 @@ void EditGradientCommand(const CMDParams&) { (void)showEditGradientDialog(); }
 
 void AttachEditGradientCommand() { attach_command("MenuGradientsPal|Edit_Gradient", &EditGradientCommand, nullptr); }
 
-} // namespace Palettes
-
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Palettes

@@ -17,7 +17,7 @@
 #include <memory>
 #include <string>
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Palettes {
 
 class ColorSelectorHelper;
 
@@ -34,7 +34,7 @@ inline constexpr const wchar_t* kEditGradientBlendMethod = L"Dialogs/EditGradien
 int EditGradientPixelOf(int32_t fraction);
 int32_t EditGradientFractionOf(int pixel);
 
-class EditGradientDialog final : public SemiModalDialog {
+class EditGradientDialog final : public Effects::SemiModalDialog {
 public:
     static constexpr const char* kLocationName = "edit-gradient-location-masked-edit";
     static constexpr const char* kDeletePointEvent = "edit-gradient-delete-point-bitton-on-click";
@@ -125,9 +125,7 @@ private:
 // (another such dialog is open, or there is no window to show it in).
 bool showEditGradientDialog();
 
-namespace Palettes {
 // Binds the gradients panel menu's Edit Gradient item.
 void AttachEditGradientCommand();
-} // namespace Palettes
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Palettes

@@ -4,7 +4,7 @@
 #include "platform/core/main_thread.h"
 #include "script/builtin_vocabulary.h"
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Palettes {
 
 namespace {
 
@@ -99,8 +99,6 @@ void FlowmapPalette::SetFlowMapInvert(bool value) {
     if (DataBinding::RefDataSource<bool>* source = Instance()->flag("toggle-flowmap-invert")) source->setValue(value);
 }
 
-namespace Palettes {
-
 void AttachFlowMapScriptSetters() {
     FlowMapScriptSetters& setters = scriptSetters();
     Script::IBuiltinSettings* before = Registered<Script::IBuiltinSettings>::set(&setters);
@@ -116,6 +114,4 @@ void DetachFlowMapScriptSetters() {
     setters.next = nullptr;
 }
 
-} // namespace Palettes
-
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Palettes

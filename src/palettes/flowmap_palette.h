@@ -6,7 +6,7 @@
 
 #include "palettes/grain_item_panel.h"
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Palettes {
 
 class FlowmapPalette : public Palettes::GrainItemPanel {
 public:
@@ -30,11 +30,9 @@ private:
     static inline FlowmapPalette* spInstance = nullptr;
 };
 
-namespace Palettes {
 // Makes script playback of the flow map parameters reach the setters above;
 // the receiver registered before hears every other parameter.
 void AttachFlowMapScriptSetters();
 void DetachFlowMapScriptSetters();
-} // namespace Palettes
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Palettes

@@ -17,7 +17,7 @@
 #include <memory>
 #include <vector>
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Palettes {
 
 namespace {
 
@@ -187,8 +187,6 @@ void GradientsPalette::onSelectedGradientTypeChanged(const DataBinding::IDataSou
     }
 }
 
-namespace Palettes {
-
 namespace {
 
 // The gradient code's panel calls go to the panel; the rest on to the
@@ -247,6 +245,4 @@ void ConnectGradientsPalette() {
                          [](Content::LibraryItem* item) { GradientsPalette::instance()->updateSelectors(item); });
 }
 
-} // namespace Palettes
-
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Palettes

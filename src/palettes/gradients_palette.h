@@ -19,7 +19,7 @@ class Gradient;
 class LibraryItem;
 }
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Palettes {
 
 // The slider scale of the spirality (16.16 both sides): linear up to
 // spirality 2 (position ln 2), logarithmic above.
@@ -85,11 +85,9 @@ private:
     void findListId();
 };
 
-namespace Palettes {
 // Makes the gradient code's panel calls (preview, angle, spirality) reach
 // the panel, the other gradient controls going on to those registered
 // before, and the gradient library's installed items reach updateSelectors.
 void ConnectGradientsPalette();
-} // namespace Palettes
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Palettes

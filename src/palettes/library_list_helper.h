@@ -12,7 +12,7 @@
 
 #include <string>
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Palettes {
 
 template <class Library> class LibraryListHelper : public DataBinding::VirtualEventRelayer {
 public:
@@ -64,4 +64,4 @@ private:
     ItemMirror mMirror;
 };
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Palettes

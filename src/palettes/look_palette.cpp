@@ -5,7 +5,7 @@
 #include "databinding/data_source_names.h"
 #include "platform/core/main_thread.h"
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Palettes {
 
 namespace DB = DataBinding;
 
@@ -93,4 +93,4 @@ void LookPalette::onInstallLookClick(const DB::IEventSender*, const DB::IEventAr
     if (look) (void)look->Install();
 }
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Palettes

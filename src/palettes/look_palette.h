@@ -14,7 +14,7 @@
 
 #include <string>
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Palettes {
 
 class LookPalette : public LibraryListHelper<Content::LookLibrary> {
 public:
@@ -52,4 +52,4 @@ private:
     static inline LookPalette* spInstance = nullptr;
 };
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Palettes

@@ -25,7 +25,7 @@
 
 namespace PrefsDialog = Zantiq::Orvella::Prefs::PrefsDialog;
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Palettes {
 
 using DataBinding::IDataSource;
 using DataBinding::IEventArguments;
@@ -189,8 +189,6 @@ void RefreshFramework() {}
 
 } // namespace
 
-namespace Palettes {
-
 namespace {
 
 void SetPixel(Utility::PixelBuffer& buffer, long x, long y, unsigned colour) {
@@ -236,8 +234,6 @@ bool FastLine(Utility::PixelBuffer& buffer, Point a, Point b, unsigned colour) {
 
 template bool FastLine<1, false>(Utility::PixelBuffer&, Point, Point, unsigned);
 template bool FastLine<1, true>(Utility::PixelBuffer&, Point, Point, unsigned);
-
-} // namespace Palettes
 
 namespace {
 NavigatorData*& TheNavigator() {
@@ -568,8 +564,6 @@ void NavigatorData::onDragEnd(const IEventSender*, const IEventArguments* argume
     mDragging = false;
 }
 
-namespace Palettes {
-
 // ---- menu commands
 
 namespace {
@@ -610,6 +604,4 @@ bool CMDToggleNavigatorFrameUpdate(CMDUpdateParams& params) {
     return true;
 }
 
-} // namespace Palettes
-
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Palettes

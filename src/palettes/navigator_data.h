@@ -18,7 +18,7 @@
 struct CMDParams;
 struct CMDUpdateParams;
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Palettes {
 
 // The one navigator. Its sources and events are registered under their names
 // from the first Instance() on; the document window, the tools and the canvas
@@ -142,8 +142,6 @@ private:
     bool mInitialized = false;
 };
 
-namespace Palettes {
-
 // The frame's line drawing: a three-pixel-wide line of the colour word from
 // a to b (h the column, v the row), pixels outside the picture skipped.
 // `Steep` draws lines that run more down than across; each answers false for
@@ -180,6 +178,4 @@ bool CMDToggleNavigatorFrameUpdate(CMDUpdateParams& params);
 // in front of it since), then binds it.
 void InitializeNavigator();
 
-} // namespace Palettes
-
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Palettes

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Palettes {
 
 namespace DB = DataBinding;
 
@@ -21,8 +21,6 @@ std::wstring SizeText(const char* key, int number) {
 
 } // namespace
 
-namespace Palettes {
-
 std::wstring WithNumber(std::wstring text, int number) {
     static const std::wstring kPlace = L"{1}";
     const std::wstring digits = std::to_wstring(number);
@@ -30,8 +28,6 @@ std::wstring WithNumber(std::wstring text, int number) {
         text.replace(at, kPlace.size(), digits);
     return text;
 }
-
-} // namespace Palettes
 
 NozzlePalette::NozzlePalette()
     : LibraryListHelper(DB::DataSourceNames::kNozzleList),
@@ -105,4 +101,4 @@ void NozzlePalette::onSelectorChanged(const DB::IDataSource* source) {
     mList->batchChange(false);
 }
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Palettes

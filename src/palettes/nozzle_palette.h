@@ -12,7 +12,7 @@
 
 #include <string>
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Palettes {
 
 class NozzlePalette : public LibraryListHelper<Content::NozzleLibrary> {
 public:
@@ -50,10 +50,8 @@ private:
     static inline NozzlePalette* spInstance = nullptr;
 };
 
-namespace Palettes {
 // The localised text with every "{1}" replaced by the number, scanning on
 // after each replacement.
 std::wstring WithNumber(std::wstring text, int number);
-} // namespace Palettes
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Palettes

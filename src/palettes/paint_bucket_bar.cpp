@@ -8,7 +8,7 @@
 #include "platform/services/app_services.h"
 #include "selection/paint_bucket.h"
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Palettes {
 
 namespace {
 
@@ -96,4 +96,4 @@ void PaintBucketBar::PaintBucketCloneImageControler::onSourceTypeChanged(const D
     PaintBucketBar::Instance()->updateFillWith(0);
 }
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Palettes

@@ -13,7 +13,7 @@
 #include "palettes/combo_box_helper.h"
 #include "palettes/selector_helpers.h"
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Palettes {
 
 class PaintBucketBar {
 public:
@@ -70,4 +70,4 @@ private:
     bool mInitialized = false;
 };
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Palettes

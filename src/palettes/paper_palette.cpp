@@ -3,7 +3,7 @@
 #include "content/types/typed_libraries.h"
 #include "platform/core/main_thread.h"
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Palettes {
 
 namespace {
 
@@ -69,4 +69,4 @@ void PaperLibraryPalette::Finalize() {
     spInstance = nullptr;
 }
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Palettes

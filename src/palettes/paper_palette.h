@@ -6,7 +6,7 @@
 
 #include "palettes/grain_item_panel.h"
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Palettes {
 
 class PaperPalette : public Palettes::GrainItemPanel {
 public:
@@ -34,4 +34,4 @@ private:
     static inline PaperLibraryPalette* spInstance = nullptr;
 };
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Palettes

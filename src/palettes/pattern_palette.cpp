@@ -10,7 +10,7 @@
 
 #include <memory>
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Palettes {
 
 namespace {
 
@@ -107,13 +107,9 @@ void PatternPalette::onParameterChanged(const DataBinding::IDataSource*) {
     updatePreview();
 }
 
-namespace Palettes {
-
 void ConnectPatternPalette() {
     RegisterContentPanel(Content::PatternLibraryTraits::kExported,
                          [](Content::LibraryItem* item) { PatternPalette::Instance()->updateSelectors(item); });
 }
 
-} // namespace Palettes
-
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Palettes

@@ -16,7 +16,7 @@ namespace Zantiq::Orvella::Content {
 class LibraryItem;
 }
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Palettes {
 
 // The proxies of the pattern settings; the panel renders again when any of
 // them changes. The offset and scale are 16.16 values.
@@ -68,9 +68,7 @@ public:
     DataBinding::DataSource<unsigned int> mHeight;
 };
 
-namespace Palettes {
 // Makes the pattern library's installed items reach updateSelectors.
 void ConnectPatternPalette();
-} // namespace Palettes
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Palettes

@@ -6,7 +6,7 @@
 
 #include "document/grid.h"
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Palettes {
 
 namespace {
 
@@ -111,4 +111,4 @@ void PerspectiveBar::pointChanged(const DataBinding::DataSource<DataBinding::Goo
 void PerspectiveBar::onVanishChanged(const DataBinding::IDataSource*) { pointChanged(mVanish, true); }
 void PerspectiveBar::onEdgesChanged(const DataBinding::IDataSource*) { pointChanged(mEdges, false); }
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Palettes

@@ -13,7 +13,7 @@
 #include "platform/binding/data_binding_types.h"
 #include "platform/classic/mac_types.h"
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Palettes {
 
 class PerspectiveBar {
 public:
@@ -73,4 +73,4 @@ private:
     bool mInitialized = false;
 };
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Palettes

@@ -6,7 +6,7 @@
 #include "picture/canvas.h"
 #include "platform/core/main_thread.h"
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Palettes {
 
 namespace DB = DataBinding;
 
@@ -60,8 +60,6 @@ void ScriptPalette::onPropertyChanged(const DB::IEventSender* sender, const DB::
     mName.setValue(script->GetDisplayName(), nullptr);
 }
 
-namespace Palettes {
-
 namespace {
 
 // The main window's document through its thumbnail cache.
@@ -92,6 +90,4 @@ void RemoveScriptPictures() {
         Registered<Content::IScriptPictureHost>::set(nullptr);
 }
 
-} // namespace Palettes
-
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Palettes

@@ -12,7 +12,7 @@
 
 #include <string>
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Palettes {
 
 class ScriptPalette : public LibraryListHelper<Content::ScriptItemLibrary> {
 public:
@@ -43,11 +43,9 @@ private:
     static inline ScriptPalette* spInstance = nullptr;
 };
 
-namespace Palettes {
 // The script items' view of the main window's document (its thumbnail
 // cache), registered at start-up and taken back at shut-down.
 void InstallScriptPictures();
 void RemoveScriptPictures();
-} // namespace Palettes
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Palettes

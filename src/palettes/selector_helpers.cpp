@@ -5,7 +5,7 @@
 #include "content/library_collection.h"
 #include "databinding/data_source_registry.h"
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Palettes {
 
 namespace {
 
@@ -76,8 +76,6 @@ void ColorSelectorHelper::onColorItemChanged(const DataBinding::IDataSource*) {
     if (const Content::ColorSetItem* item = selectedTypedItem()) mColor.setValue(item->colour, nullptr);
 }
 
-namespace Palettes {
-
 namespace {
 
 class PaletteColourSelectors final : public DataBinding::IColourSelectors {
@@ -100,6 +98,4 @@ void AttachColourSelectors() {
     DataBinding::ColourSelectors::set(&selectors);
 }
 
-} // namespace Palettes
-
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Palettes

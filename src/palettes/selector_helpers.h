@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Palettes {
 
 class LibrarySelectorHelper {
 public:
@@ -93,9 +93,7 @@ private:
     DataBinding::VirtualReflectFixedSource mColorBindings;
 };
 
-namespace Palettes {
 // Registers the colour selectors above as the ones the areas below make.
 void AttachColourSelectors();
-} // namespace Palettes
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Palettes

@@ -9,7 +9,7 @@
 #include "text/text_object.h"
 #include "tools/dropper_tool.h"
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Palettes {
 
 // ---------------------------------------------------------------- shapes bar
 
@@ -93,8 +93,6 @@ void TextBar::OnTextColorChanged(const DataBinding::IDataSource*) {
     TextBarNeighbours::get().setForeColour(mColour.colour().getValue());
 }
 
-namespace Palettes {
-
 namespace {
 
 // The text tool's controls first (they were registered before), then the bar.
@@ -116,6 +114,4 @@ void AttachTextBarToLayers() {
     if (before != &follower) follower.mBefore = before;
 }
 
-} // namespace Palettes
-
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Palettes

@@ -11,7 +11,7 @@
 #include "palettes/selector_helpers.h"
 #include "platform/core/registered.h"
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Palettes {
 
 class ShapesBar {
 public:
@@ -79,10 +79,8 @@ private:
     bool mInitialized = false;
 };
 
-namespace Palettes {
 // The text bar follows the current layer through the layers' text bar slot,
 // after whatever the text tool registered there.
 void AttachTextBarToLayers();
-} // namespace Palettes
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Palettes

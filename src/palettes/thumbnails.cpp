@@ -299,7 +299,7 @@ bool CThumbnails::UpdateThumbnailUINow() {
         worked = true;
     }
     // The channels panel reads its icons again.
-    Zantiq::Orvella::ChannelsPalette::instance()->iconNeedsUpdate(0);
+    Zantiq::Orvella::Palettes::ChannelsPalette::instance()->iconNeedsUpdate(0);
     state.needUpdates = worked;
     return worked;
 }

@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Palettes {
 
 namespace {
 
@@ -139,8 +139,6 @@ void WeavesPalette::onFiberTypeChanged(const DataBinding::IDataSource* source) {
     Content::fiber_type_change_work(type->getValue() != 0);
 }
 
-namespace Palettes {
-
 namespace {
 
 // The weave code's panel calls, on to the controls registered before.
@@ -212,6 +210,4 @@ void ConnectWeavesPalette() {
                          [](Content::LibraryItem* item) { WeavesPalette::instance()->updateSelectors(item); });
 }
 
-} // namespace Palettes
-
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Palettes

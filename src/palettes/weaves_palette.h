@@ -16,7 +16,7 @@ namespace Zantiq::Orvella::Content {
 class LibraryItem;
 }
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Palettes {
 
 class WeavesPalette {
 public:
@@ -64,11 +64,9 @@ public:
     DataBinding::DataSource<Utility::ImageBuffer*> mPreview;
 };
 
-namespace Palettes {
 // Makes the weave code's panel calls (preview, repeat size, fibre switch,
 // the mark after a save) reach the panel as well as the controls registered
 // before, and the weave library's installed items reach updateSelectors.
 void ConnectWeavesPalette();
-} // namespace Palettes
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Palettes

@@ -17,7 +17,7 @@
 #include "shapes/shape_walk.h"
 #include "layers/layer_tree.h"
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Shapes {
 
 namespace {
 
@@ -414,4 +414,4 @@ void show_shape_attributes() {
     (void)ShapeAttributesDialog::Show(!selection);
 }
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Shapes

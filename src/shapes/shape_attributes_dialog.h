@@ -23,7 +23,7 @@
 #include "platform/binding/data_binding_events.h"
 #include "shapes/shape_attribute_scripts.h"
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Shapes {
 
 inline constexpr const wchar_t* kShapeAttributesLayout = L"Shape Attributes";
 
@@ -110,4 +110,4 @@ private:
 // shape or a group made only of shapes, defaults mode otherwise.
 void show_shape_attributes();
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Shapes

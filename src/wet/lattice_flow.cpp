@@ -28,7 +28,7 @@ Rect UnionOf(const Rect& a, const Rect& b) {
 
 } // namespace
 
-bool lattice_diffusion_paused() { return Zantiq::Orvella::LBM_WatercolorUI::PauseDiffusion().getValue(); }
+bool lattice_diffusion_paused() { return Zantiq::Orvella::Wet::LBM_WatercolorUI::PauseDiffusion().getValue(); }
 
 bool LBM_Watercolor::IsWaterStabilized(float level) {
     if (level < 0.125f && std::fabs(level - m_LastWaterTotal) < 0.01f) {

@@ -6,7 +6,7 @@
 #include "brush/definition/brush_definition.h"
 #include "wet/lattice_engine.h"
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Wet {
 
 namespace {
 
@@ -146,4 +146,4 @@ void LBM_WatercolorUI::SetConcentration(float v) { SetFloat("LBM-Concentration",
 void LBM_WatercolorUI::SetOilBlendRate(float v) { SetFloat("LBM-OilBlendRate", v); }
 void LBM_WatercolorUI::SetUseFlowmapAsSource(bool v) { UpdateFlowmapSource(v); }
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Wet

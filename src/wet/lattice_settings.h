@@ -12,7 +12,7 @@
 
 class BrushDefinition;
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Wet {
 
 class LBM_WatercolorUI {
 public:
@@ -61,4 +61,4 @@ private:
     std::vector<std::unique_ptr<DataBinding::ReflectBinding<LBM_WatercolorUI>>> m_Bindings;
 };
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Wet

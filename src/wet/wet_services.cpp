@@ -211,8 +211,8 @@ bool wet_init() {
     WetStrokeOutput::set(&strokes);
     Neighbour<FileIO::INativeWet>::set(&native);
     RandomBuffer::instance().Init(10000);
-    Zantiq::Orvella::LBM_WatercolorUI::PauseDiffusion();
-    Zantiq::Orvella::LBM_WatercolorUI::instance()->Initialize();
+    Zantiq::Orvella::Wet::LBM_WatercolorUI::PauseDiffusion();
+    Zantiq::Orvella::Wet::LBM_WatercolorUI::instance()->Initialize();
     attach_water_color_commands();
     attach_digital_wet_commands();
     impasto_init();

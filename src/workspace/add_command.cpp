@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Workspace {
 
 using UI::Palettes::CustomPalette;
 using UI::Palettes::CustomPalettes;
@@ -151,4 +151,4 @@ void PaletteAddCommandDlg::on_ok() {
 
 void PaletteAddCommandDlg::on_cancel() { clearCallbackForMenuSelect(); }
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Workspace

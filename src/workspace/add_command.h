@@ -16,7 +16,7 @@ namespace Zantiq::Orvella::Framework {
 class IDialog;
 }
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Workspace {
 
 class PaletteAddCommandDlg {
 public:
@@ -65,4 +65,4 @@ private:
 // The capture's callback: the capturing dialog takes the choice.
 void fnCallBackForMenuSelectAddCommand();
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Workspace

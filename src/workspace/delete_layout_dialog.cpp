@@ -7,7 +7,7 @@
 
 #include <iterator>
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Workspace {
 
 PaletteDeleteLayoutDlg::PaletteDeleteLayoutDlg()
     : mList(kListName, short(0), false), mHandler(std::string(), this, &PaletteDeleteLayoutDlg::EventProc) {
@@ -63,4 +63,4 @@ void show_palette_delete_layout() {
     if (answer == 1) dialog.onOK();
 }
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Workspace

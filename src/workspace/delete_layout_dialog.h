@@ -11,7 +11,7 @@
 #include <map>
 #include <string>
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Workspace {
 
 // The user's saved palette layouts, as the palette service keeps them.
 // Headless default: none.
@@ -60,4 +60,4 @@ private:
 // Cancel, nothing changes.
 void show_palette_delete_layout();
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Workspace

@@ -22,7 +22,7 @@ class FillDialogAnswers {
 public:
     FillDialogAnswers() : mBefore(Zantiq::Orvella::Effects::SemiModalHost::set(&host)) {}
     ~FillDialogAnswers() {
-        if (Zantiq::Orvella::SemiModalDialog* open = Zantiq::Orvella::SemiModalDialog::current()) open->onCancel();
+        if (Zantiq::Orvella::Effects::SemiModalDialog* open = Zantiq::Orvella::Effects::SemiModalDialog::current()) open->onCancel();
         if (mArea != nullptr) {
             if (Zantiq::Orvella::Document::EditArea::GetCurrent() == mArea.get())
                 Zantiq::Orvella::Document::EditArea::SetCurrent(nullptr);
@@ -53,7 +53,7 @@ public:
     std::string Fill(Zantiq::Orvella::App::Shell& shell, int source = -1, bool ok = true) {
         ShowDocument();
         const std::string answer = shell.handle({"command", "MenuEffects|Fill"});
-        if (Zantiq::Orvella::SemiModalDialog::current() == nullptr || host.last == nullptr) {
+        if (Zantiq::Orvella::Effects::SemiModalDialog::current() == nullptr || host.last == nullptr) {
             ADD_FAILURE() << "the Fill dialog stays open beside the document";
             return answer;
         }
@@ -63,7 +63,7 @@ public:
                 ADD_FAILURE() << "the list of fill sources has entry " << source;
         }
         PressAnswer(ok ? host.last->ok : host.last->cancel);
-        EXPECT_EQ(Zantiq::Orvella::SemiModalDialog::current(), nullptr) << "OK and Cancel close the dialog";
+        EXPECT_EQ(Zantiq::Orvella::Effects::SemiModalDialog::current(), nullptr) << "OK and Cancel close the dialog";
         return answer;
     }
 

@@ -44,7 +44,7 @@ protected:
         Orvella::Document::EditArea::SetCurrent(area);
     }
     void TearDown() override {
-        if (Orvella::SemiModalDialog* open = Orvella::SemiModalDialog::current()) open->onCancel();
+        if (Orvella::Effects::SemiModalDialog* open = Orvella::Effects::SemiModalDialog::current()) open->onCancel();
         Orvella::Document::EditArea::SetCurrent(nullptr);
         delete area;
         Orvella::Effects::SemiModalHost::set(before);
@@ -89,7 +89,7 @@ TEST_F(ProgramAdjustColor, TheMenuItemPreviewsCancelsAndAppliesInOneStepThatPlay
         ASSERT_EQ(shell->handle({"command", "MenuTonalControl|Adjust_Colors"}), "");
         ASSERT_EQ(host.asked.size(), 1u) << "the menu item answers";
         EXPECT_EQ(host.asked[0], L"EffectsManager/FX Adjust Color Dialog");
-        ASSERT_NE(Orvella::SemiModalDialog::current(), nullptr)
+        ASSERT_NE(Orvella::Effects::SemiModalDialog::current(), nullptr)
             << "the dialog stays open beside the document";
         auto* hue = Slider("adjust-colour-hue");
         ASSERT_NE(hue, nullptr);
@@ -99,7 +99,7 @@ TEST_F(ProgramAdjustColor, TheMenuItemPreviewsCancelsAndAppliesInOneStepThatPlay
         Press(host.last->cancel);
         recorded = channel.text();
     }
-    EXPECT_EQ(Orvella::SemiModalDialog::current(), nullptr);
+    EXPECT_EQ(Orvella::Effects::SemiModalDialog::current(), nullptr);
     EXPECT_EQ(Read(doc), original) << "Cancel: as before";
     EXPECT_EQ(Steps(), steps);
     EXPECT_EQ(recorded, "");

@@ -61,7 +61,7 @@ protected:
         Orvella::Tools::DropperColors::get().SetRGB(kRed, 0);
     }
     void TearDown() override {
-        if (Orvella::SemiModalDialog* open = Orvella::SemiModalDialog::current()) open->onCancel();
+        if (Orvella::Effects::SemiModalDialog* open = Orvella::Effects::SemiModalDialog::current()) open->onCancel();
         (void)Orvella::Effects::DialogMemoryOfProgram().adjustSelectedColors.lend(nullptr);
         Orvella::Document::EditArea::SetCurrent(nullptr);
         delete area;
@@ -85,7 +85,7 @@ protected:
         Orvella::Document::DocEvent e(area);
         e.windowPoint = Orvella::Document::DocPoint{h, v};
         e.picturePoint = Orvella::Document::DocPoint{h, v};
-        if (Orvella::SemiModalDialog* open = Orvella::SemiModalDialog::current()) (void)open->onSemiModalMouseDown(e);
+        if (Orvella::Effects::SemiModalDialog* open = Orvella::Effects::SemiModalDialog::current()) (void)open->onSemiModalMouseDown(e);
     }
     static void Reset() {
         auto* handler = DB::EventResponderRegistry::instance()->find("onResetEffect");
@@ -97,13 +97,13 @@ protected:
     std::string Open(const std::function<void()>& work, bool ok) {
         orvella_test::RecordingChannel channel;
         EXPECT_EQ(shell->handle({"command", "MenuTonalControl|Adj_Sel_Colors"}), "");
-        EXPECT_NE(Orvella::SemiModalDialog::current(), nullptr) << "the dialog stays open beside the document";
+        EXPECT_NE(Orvella::Effects::SemiModalDialog::current(), nullptr) << "the dialog stays open beside the document";
         if (Slider(Dlg::kReplaceHueName) == nullptr || Colour() == nullptr || Using() == nullptr)
             ADD_FAILURE() << "the dialog's sources are registered while it is open";
         else
             work();
         if (host.last != nullptr) app_test::PressAnswer(ok ? host.last->ok : host.last->cancel);
-        EXPECT_EQ(Orvella::SemiModalDialog::current(), nullptr);
+        EXPECT_EQ(Orvella::Effects::SemiModalDialog::current(), nullptr);
         return channel.text();
     }
     // Whether the left (red) and right (blue) halves changed from `base`.

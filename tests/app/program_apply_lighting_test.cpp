@@ -46,7 +46,7 @@ protected:
         Orvella::Document::EditArea::SetCurrent(area);
     }
     void TearDown() override {
-        if (Orvella::SemiModalDialog* open = Orvella::SemiModalDialog::current()) open->onCancel();
+        if (Orvella::Effects::SemiModalDialog* open = Orvella::Effects::SemiModalDialog::current()) open->onCancel();
         Orvella::Document::EditArea::SetCurrent(nullptr);
         delete area;
         Orvella::Effects::SemiModalHost::set(before);
@@ -60,7 +60,7 @@ protected:
         EXPECT_EQ(shell->handle({"command", "MenuSurfaceControl|Apply_Lighting"}), "");
         if (host.asked.size() != asked + 1) return false;
         EXPECT_EQ(host.asked.back(), L"EffectsManager/FX Apply Lighting Dialog");
-        return Orvella::SemiModalDialog::current() != nullptr;
+        return Orvella::Effects::SemiModalDialog::current() != nullptr;
     }
     static void Fire(const char* name, const DB::IEventArguments* arguments = nullptr) {
         DB::Event fired;
@@ -78,7 +78,7 @@ protected:
     void Press(DB::IEventResponder* button) {
         ASSERT_NE(button, nullptr);
         app_test::PressAnswer(button);
-        EXPECT_EQ(Orvella::SemiModalDialog::current(), nullptr) << "the dialog closes";
+        EXPECT_EQ(Orvella::Effects::SemiModalDialog::current(), nullptr) << "the dialog closes";
     }
     // A picture with a gradient, so a light moved shows.
     void Gradient() {

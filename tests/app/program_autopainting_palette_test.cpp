@@ -148,7 +148,7 @@ TEST_F(ProgramAutopaintingPalette, TheChosenStyleIsTheOneARunPaintsWithAlsoFromT
 }
 
 TEST_F(ProgramAutopaintingPalette, ThePhotoPaintingControlsFollowTheCloneAndSwitchItsTracingPaper) {
-    Zantiq::Orvella::AutopaintingPalette* palette = Zantiq::Orvella::AutopaintingPalette::Existing();
+    Zantiq::Orvella::AutoPaint::AutopaintingPalette* palette = Zantiq::Orvella::AutoPaint::AutopaintingPalette::Existing();
     ASSERT_NE(palette, nullptr);
     EXPECT_TRUE(palette->controlsEnabled.getValue());
     EXPECT_TRUE(palette->showImageControls.getValue()) << "the new document has no embedded image";

@@ -68,7 +68,7 @@ protected:
     }
     Dlg* Open() {
         EXPECT_EQ(shell->handle({"command", "MenuEsoterica|Blobs"}), "");
-        auto* open = dynamic_cast<Orvella::Effects::SemiModalEffectsDialog<Dlg>*>(Orvella::SemiModalDialog::current());
+        auto* open = dynamic_cast<Orvella::Effects::SemiModalEffectsDialog<Dlg>*>(Orvella::Effects::SemiModalDialog::current());
         EXPECT_NE(open, nullptr) << "the menu item opens the dialog beside the document";
         return open != nullptr ? &open->hosted() : nullptr;
     }
@@ -84,7 +84,7 @@ protected:
         DB::EventClick click;
         click.registerForEvent(button);
         click.fireEvent(nullptr);
-        EXPECT_EQ(Orvella::SemiModalDialog::current(), nullptr) << "the dialog closed";
+        EXPECT_EQ(Orvella::Effects::SemiModalDialog::current(), nullptr) << "the dialog closed";
     }
     int Steps() { return countqueue(&doc->undo_queue); }
 

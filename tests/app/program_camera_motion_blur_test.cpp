@@ -84,7 +84,7 @@ protected:
         Orvella::Document::EditArea::SetCurrent(area);
     }
     void TearDown() override {
-        if (Orvella::SemiModalDialog* open = Orvella::SemiModalDialog::current()) open->onCancel();
+        if (Orvella::Effects::SemiModalDialog* open = Orvella::Effects::SemiModalDialog::current()) open->onCancel();
         Orvella::Document::EditArea::SetCurrent(nullptr);
         delete area;
         (void)Fx::DialogMemoryOfProgram().cameraPath.lend(nullptr);
@@ -124,7 +124,7 @@ protected:
     int Steps() { return countqueue(&doc->undo_queue); }
     void Open() {
         ASSERT_EQ(shell->handle({"command", "MenuFocus|Camera_Motion_Blur"}), "");
-        ASSERT_NE(Orvella::SemiModalDialog::current(), nullptr) << "it stays open beside the document";
+        ASSERT_NE(Orvella::Effects::SemiModalDialog::current(), nullptr) << "it stays open beside the document";
         ASSERT_NE(Bias(), nullptr);
     }
 
@@ -169,7 +169,7 @@ TEST_F(ProgramCameraMotionBlur, ADragPreviewsCancelForgetsAndOkAppliesOneStepTha
         app_test::PressAnswer(host.last->cancel);
         EXPECT_EQ(channel.text(), "");
     }
-    EXPECT_EQ(Orvella::SemiModalDialog::current(), nullptr);
+    EXPECT_EQ(Orvella::Effects::SemiModalDialog::current(), nullptr);
     EXPECT_EQ(Read(doc), original) << "Cancel: as before";
     EXPECT_EQ(Steps(), steps);
     EXPECT_FALSE(path.exists()) << "Cancel forgets the path";

@@ -53,7 +53,7 @@ protected:
         }
     }
     void TearDown() override {
-        if (Orvella::SemiModalDialog* open = Orvella::SemiModalDialog::current()) open->onCancel();
+        if (Orvella::Effects::SemiModalDialog* open = Orvella::Effects::SemiModalDialog::current()) open->onCancel();
         Orvella::Document::EditArea::SetCurrent(nullptr);
         delete area;
         Fx::SemiModalHost::set(before);
@@ -102,7 +102,7 @@ protected:
     }
     std::string Open() {
         const std::string answer = shell->handle({"command", "MenuTonalControl|Correct_Colors"});
-        EXPECT_NE(Orvella::SemiModalDialog::current(), nullptr) << "the dialog stays open beside the document";
+        EXPECT_NE(Orvella::Effects::SemiModalDialog::current(), nullptr) << "the dialog stays open beside the document";
         return answer;
     }
     int Steps() { return countqueue(&doc->undo_queue); }
@@ -131,7 +131,7 @@ TEST_F(ProgramColorCorrectionDialog, CancelLeavesThePictureAndTheMenusAsTheyWere
         app_test::PressAnswer(host.last->cancel);
         recorded = channel.text();
     }
-    EXPECT_EQ(Orvella::SemiModalDialog::current(), nullptr);
+    EXPECT_EQ(Orvella::Effects::SemiModalDialog::current(), nullptr);
     EXPECT_TRUE(TablesAreIdentity());
     EXPECT_TRUE(DisplayIsIdentity());
     EXPECT_EQ(Read(doc), original);
@@ -167,7 +167,7 @@ TEST_F(ProgramColorCorrectionDialog, OkAppliesEveryWayOfEditingInOneStepThatUndo
         app_test::PressAnswer(host.last->ok);
         recorded = channel.text();
     }
-    EXPECT_EQ(Orvella::SemiModalDialog::current(), nullptr);
+    EXPECT_EQ(Orvella::Effects::SemiModalDialog::current(), nullptr);
     const Pixels applied = Read(doc);
     EXPECT_EQ(applied, expected) << "the previewed tables burnt in";
     EXPECT_TRUE(TablesAreIdentity());

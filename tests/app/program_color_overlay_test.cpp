@@ -52,7 +52,7 @@ protected:
         Orvella::Document::EditArea::SetCurrent(area);
     }
     void TearDown() override {
-        if (Orvella::SemiModalDialog* open = Orvella::SemiModalDialog::current()) open->onCancel();
+        if (Orvella::Effects::SemiModalDialog* open = Orvella::Effects::SemiModalDialog::current()) open->onCancel();
         Orvella::Document::EditArea::SetCurrent(nullptr);
         delete area;
         Orvella::Effects::SemiModalHost::set(before);
@@ -82,7 +82,7 @@ protected:
     // colour palette tells it.
     static void CurrentColour(uint32_t rgb) {
         Orvella::Tools::DropperColors::get().SetRGB(rgb, 0);
-        if (Orvella::SemiModalDialog* open = Orvella::SemiModalDialog::current()) open->onColorSelectChanged();
+        if (Orvella::Effects::SemiModalDialog* open = Orvella::Effects::SemiModalDialog::current()) open->onColorSelectChanged();
     }
     // The pixels a played line gives, taken back afterwards.
     Pixels Played(const std::string& line) {
@@ -96,7 +96,7 @@ protected:
     std::string Open(const std::function<void()>& work, bool ok) {
         orvella_test::RecordingChannel channel;
         EXPECT_EQ(shell->handle({"command", "MenuSurfaceControl|Color_Overlay"}), "");
-        EXPECT_NE(Orvella::SemiModalDialog::current(), nullptr)
+        EXPECT_NE(Orvella::Effects::SemiModalDialog::current(), nullptr)
             << "the dialog stays open beside the document";
         if (Opacity() == nullptr || Model() == nullptr || Colour() == nullptr ||
             Using() == nullptr) {
@@ -105,7 +105,7 @@ protected:
             work();
         }
         if (host.last != nullptr) app_test::PressAnswer(ok ? host.last->ok : host.last->cancel);
-        EXPECT_EQ(Orvella::SemiModalDialog::current(), nullptr);
+        EXPECT_EQ(Orvella::Effects::SemiModalDialog::current(), nullptr);
         return channel.text();
     }
 

@@ -133,7 +133,7 @@ template <class T> Zantiq::Orvella::DataBinding::DataSource<T>* BarSource(const 
 }
 
 TEST_F(ProgramCompositionGrids, PaintBucketBarListFollowsTheFillSourceBothWays) {
-    using Zantiq::Orvella::PaintBucketBar;
+    using Zantiq::Orvella::Palettes::PaintBucketBar;
     auto* list = dynamic_cast<Zantiq::Orvella::DataBinding::ListDataSource<short>*>(
         Zantiq::Orvella::DataBinding::DataSourceRegistry::instance()->find("Paint Bucket Fill With", false));
     ASSERT_NE(list, nullptr) << "the bar's list is published by name";
@@ -174,7 +174,7 @@ TEST_F(ProgramCompositionGrids, PaintBucketBarListFollowsTheFillSourceBothWays) 
 }
 
 TEST_F(ProgramCompositionGrids, PerspectiveBarAndGridKeepOneAnotherInStep) {
-    using Zantiq::Orvella::PerspectiveBar;
+    using Zantiq::Orvella::Palettes::PerspectiveBar;
     PerspectiveBar* bar = PerspectiveBar::Instance();
     auto* vanish = BarSource<Zantiq::Orvella::DataBinding::GoodPoint>("perspective-grid-vanish");
     auto* spacing = BarSource<int>("perspective-grid-spacing");
@@ -206,8 +206,8 @@ TEST_F(ProgramCompositionGrids, PerspectiveBarAndGridKeepOneAnotherInStep) {
 }
 
 TEST_F(ProgramCompositionGrids, ShapesAndTextBarsCarryTheirColours) {
-    using Zantiq::Orvella::ShapesBar;
-    using Zantiq::Orvella::TextBar;
+    using Zantiq::Orvella::Palettes::ShapesBar;
+    using Zantiq::Orvella::Palettes::TextBar;
     auto* stroke = BarSource<unsigned int>("selected-shape-stroke-color");
     auto* fill = BarSource<unsigned int>("selected-shape-fill-color");
     auto* text = BarSource<unsigned int>("selected-text-fill-color");
@@ -220,7 +220,7 @@ TEST_F(ProgramCompositionGrids, ShapesAndTextBarsCarryTheirColours) {
     EXPECT_EQ(fill->getValue(), 0x00445566u);
     // The text bar shows the current colour (no text layer), and a pick in
     // it becomes the current colour and stays shown.
-    Zantiq::Orvella::ITextBarNeighbours& colours = Zantiq::Orvella::TextBarNeighbours::get();
+    Zantiq::Orvella::Palettes::ITextBarNeighbours& colours = Zantiq::Orvella::Palettes::TextBarNeighbours::get();
     colours.setForeColour(0x00A0B0C0u);
     EXPECT_EQ(text->getValue(), 0x00A0B0C0u);
     text->setValue(0x00010203u, nullptr);
@@ -236,14 +236,14 @@ TEST_F(ProgramCompositionGrids, BrushBarSectionsFollowTheTool) {
     ToolboxChoice eraser(27), brush(0);
     function_dispatcher("Set Tool", &eraser, 0, 0);
     ASSERT_EQ(O::Tools::g_Tool().number(), 28);
-    const std::string dynamic = "PropertyBars/Brushes/" + O::resolveBrushUI(active_brush().bdef, O::BrushLibrary::get_methods_category()) + ".xml";
-    EXPECT_EQ(O::BrushBarSectionLayout("cs_eraser_dynamic"), dynamic);
-    EXPECT_EQ(O::BrushBarSectionLayout("cs_eraser_dynamic_controls"), "PropertyBars/Brushes/dynamic_controls.xml");
+    const std::string dynamic = "PropertyBars/Brushes/" + O::Palettes::resolveBrushUI(active_brush().bdef, O::BrushLibrary::get_methods_category()) + ".xml";
+    EXPECT_EQ(O::Palettes::BrushBarSectionLayout("cs_eraser_dynamic"), dynamic);
+    EXPECT_EQ(O::Palettes::BrushBarSectionLayout("cs_eraser_dynamic_controls"), "PropertyBars/Brushes/dynamic_controls.xml");
     EXPECT_EQ(divider->getValue(), dynamic != "PropertyBars/Brushes/empty.xml" ||
-                                       O::BrushBarSectionLayout("cs_eraser_stroke_attributes") !=
+                                       O::Palettes::BrushBarSectionLayout("cs_eraser_stroke_attributes") !=
                                            "PropertyBars/Brushes/empty.xml");
     function_dispatcher("Set Tool", &brush, 0, 0);
-    EXPECT_EQ(O::BrushBarSectionLayout("cs_brush_dynamic"), dynamic);
+    EXPECT_EQ(O::Palettes::BrushBarSectionLayout("cs_brush_dynamic"), dynamic);
 }
 
 } // namespace

@@ -42,7 +42,7 @@ protected:
         Orvella::Document::EditArea::SetCurrent(area);
     }
     void TearDown() override {
-        if (Orvella::SemiModalDialog* open = Orvella::SemiModalDialog::current()) open->onCancel();
+        if (Orvella::Effects::SemiModalDialog* open = Orvella::Effects::SemiModalDialog::current()) open->onCancel();
         Orvella::Document::EditArea::SetCurrent(nullptr);
         delete area;
         Orvella::Effects::SemiModalHost::set(before);
@@ -80,13 +80,13 @@ protected:
     std::string Open(const std::function<void()>& work, bool ok) {
         orvella_test::RecordingChannel channel;
         EXPECT_EQ(shell->handle({"command", "MenuEsoterica|Custom_Tile"}), "");
-        EXPECT_NE(Orvella::SemiModalDialog::current(), nullptr) << "the dialog stays open beside the document";
+        EXPECT_NE(Orvella::Effects::SemiModalDialog::current(), nullptr) << "the dialog stays open beside the document";
         if (Width() == nullptr || Colour() == nullptr || Using() == nullptr)
             ADD_FAILURE() << "the dialog's sources are registered while it is open";
         else
             work();
         if (host.last != nullptr) app_test::PressAnswer(ok ? host.last->ok : host.last->cancel);
-        EXPECT_EQ(Orvella::SemiModalDialog::current(), nullptr);
+        EXPECT_EQ(Orvella::Effects::SemiModalDialog::current(), nullptr);
         return channel.text();
     }
 

@@ -43,7 +43,7 @@ protected:
         Orvella::Document::EditArea::SetCurrent(area);
     }
     void TearDown() override {
-        if (Orvella::SemiModalDialog* open = Orvella::SemiModalDialog::current()) open->onCancel();
+        if (Orvella::Effects::SemiModalDialog* open = Orvella::Effects::SemiModalDialog::current()) open->onCancel();
         Orvella::Document::EditArea::SetCurrent(nullptr);
         delete area;
         Orvella::Effects::SemiModalHost::set(before);
@@ -55,12 +55,12 @@ protected:
         EXPECT_EQ(shell->handle({"command", "MenuSurfaceControl|Express_Texture"}), "");
         if (host.asked.size() != asked + 1) return false;
         EXPECT_EQ(host.asked.back(), L"EffectsManager/FX Express Texture Dialog");
-        return Orvella::SemiModalDialog::current() != nullptr;
+        return Orvella::Effects::SemiModalDialog::current() != nullptr;
     }
     void Press(DB::IEventResponder* button) {
         ASSERT_NE(button, nullptr);
         app_test::PressAnswer(button);
-        EXPECT_EQ(Orvella::SemiModalDialog::current(), nullptr) << "the dialog closes";
+        EXPECT_EQ(Orvella::Effects::SemiModalDialog::current(), nullptr) << "the dialog closes";
     }
     static DB::TypedDataSource<float>* Amount(const char* name) {
         return dynamic_cast<DB::TypedDataSource<float>*>(DB::DataSourceRegistry::instance()->find(std::string(name), false));

@@ -35,7 +35,7 @@ using Pixels = std::vector<uint32_t>;
 class ProgramFillDialog : public app_test::DocumentProgramTest {
 protected:
     void TearDown() override {
-        if (Orvella::SemiModalDialog* open = Orvella::SemiModalDialog::current()) open->onCancel();
+        if (Orvella::Effects::SemiModalDialog* open = Orvella::Effects::SemiModalDialog::current()) open->onCancel();
         Selection::external_set_fill_with(0);
         DocumentProgramTest::TearDown();
     }
@@ -58,7 +58,7 @@ protected:
     }
     static void CurrentColour(uint32_t rgb) {
         Orvella::Tools::DropperColors::get().SetRGB(rgb, 0);
-        if (Orvella::SemiModalDialog* open = Orvella::SemiModalDialog::current()) open->onColorSelectChanged();
+        if (Orvella::Effects::SemiModalDialog* open = Orvella::Effects::SemiModalDialog::current()) open->onColorSelectChanged();
     }
     Pixels Played(const std::string& line) {
         EXPECT_EQ(Play("line.txt", line), "") << line;
@@ -69,7 +69,7 @@ protected:
     void Open() {
         fills.ShowDocument();
         ASSERT_EQ(shell->handle({"command", "MenuEffects|Fill"}), "");
-        ASSERT_NE(Orvella::SemiModalDialog::current(), nullptr) << "the dialog stays open beside the document";
+        ASSERT_NE(Orvella::Effects::SemiModalDialog::current(), nullptr) << "the dialog stays open beside the document";
         ASSERT_NE(fills.host.last, nullptr);
         ASSERT_NE(Amount(), nullptr);
         ASSERT_NE(Colour(), nullptr);

@@ -54,7 +54,7 @@ protected:
         original = Read(doc);
     }
     void TearDown() override {
-        if (Orvella::SemiModalDialog* open = Orvella::SemiModalDialog::current()) open->onCancel();
+        if (Orvella::Effects::SemiModalDialog* open = Orvella::Effects::SemiModalDialog::current()) open->onCancel();
         Orvella::Document::EditArea::SetCurrent(nullptr);
         delete area;
         Orvella::Effects::SemiModalHost::set(before);
@@ -73,7 +73,7 @@ protected:
         EXPECT_EQ(shell->handle({"command", item}), "");
         if (host.asked.size() != asked + 1) return false;
         EXPECT_EQ(host.asked.back(), layout);
-        return Orvella::SemiModalDialog::current() != nullptr;
+        return Orvella::Effects::SemiModalDialog::current() != nullptr;
     }
     // The dialog's Reset button.
     static void Reset() {
@@ -84,7 +84,7 @@ protected:
     void Press(DB::IEventResponder* button) {
         ASSERT_NE(button, nullptr);
         app_test::PressAnswer(button);
-        EXPECT_EQ(Orvella::SemiModalDialog::current(), nullptr) << "the dialog closes";
+        EXPECT_EQ(Orvella::Effects::SemiModalDialog::current(), nullptr) << "the dialog closes";
     }
     int Steps() { return countqueue(&doc->undo_queue); }
 

@@ -55,7 +55,7 @@ protected:
         original = Read(doc);
     }
     void TearDown() override {
-        if (Orvella::SemiModalDialog* open = Orvella::SemiModalDialog::current()) open->onCancel();
+        if (Orvella::Effects::SemiModalDialog* open = Orvella::Effects::SemiModalDialog::current()) open->onCancel();
         Orvella::Document::EditArea::SetCurrent(nullptr);
         delete area;
         Orvella::Effects::SemiModalHost::set(before);
@@ -73,12 +73,12 @@ protected:
         EXPECT_EQ(shell->handle({"command", "MenuFocus|Glass_Distortion"}), "");
         if (host.asked.size() != asked + 1) return false;
         EXPECT_EQ(host.asked.back(), L"EffectsManager/FX Glass Distortion Dialog");
-        return Orvella::SemiModalDialog::current() != nullptr;
+        return Orvella::Effects::SemiModalDialog::current() != nullptr;
     }
     void Press(DB::IEventResponder* button) {
         ASSERT_NE(button, nullptr);
         app_test::PressAnswer(button);
-        EXPECT_EQ(Orvella::SemiModalDialog::current(), nullptr) << "the dialog closes";
+        EXPECT_EQ(Orvella::Effects::SemiModalDialog::current(), nullptr) << "the dialog closes";
     }
     int Steps() { return countqueue(&doc->undo_queue); }
 
@@ -176,7 +176,7 @@ TEST_F(ProgramGlassDialog, TheLayerOptionsDialogOpensFromItsEntryAndCancelGoesBa
     ASSERT_EQ(Play("glass.txt", "glass_distortion scale 4 using 3 normalize 0 nsamples 1\n"), "");
     ASSERT_NE(Read(doc), original);
     ASSERT_TRUE(Orvella::Effects::show_effect_dialog_entry(*entry, false));
-    ASSERT_NE(Orvella::SemiModalDialog::current(), nullptr) << "open beside the document";
+    ASSERT_NE(Orvella::Effects::SemiModalDialog::current(), nullptr) << "open beside the document";
     EXPECT_EQ(host.asked.back(), L"EffectsManager/FX Glass Distortion Options Dialog");
     EXPECT_EQ(Source<float>("glass-distortion-amount")->getValue(), 2.0f) << "the layer's scale 4";
     EXPECT_EQ(Source<float>("glass-distortion-softness")->getValue(), 5.0f);

@@ -134,7 +134,7 @@ TEST_F(ProgramReferenceLayers, TheGlassDistortionItemBendsWhatLiesBeneathAndItsD
     fresh.from_layer = 0;
     EXPECT_EQ(BlockOf(lens), Packed(fresh));
     EXPECT_EQ(Steps(), steps + 1) << "the making is the step";
-    ASSERT_NE(Zantiq::Orvella::SemiModalDialog::current(), nullptr);
+    ASSERT_NE(Zantiq::Orvella::Effects::SemiModalDialog::current(), nullptr);
 
     // Brush strokes give the lens nothing to read: a flat field, no pixel
     // moves. The canvas beneath is opaque everywhere, so its mask moves only
@@ -272,7 +272,7 @@ TEST_F(ProgramReferenceLayers, TheGlassDistortionItemBendsWhatLiesBeneathAndItsD
     auto* kept = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(BlockOf(kept), Packed(Glass::Settings{}));
-    EXPECT_EQ(Zantiq::Orvella::SemiModalDialog::current(), nullptr);
+    EXPECT_EQ(Zantiq::Orvella::Effects::SemiModalDialog::current(), nullptr);
     EXPECT_EQ(alerts.texts.size(), told + 1) << "no alert beyond the refused block's";
 }
 

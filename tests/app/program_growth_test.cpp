@@ -54,7 +54,7 @@ protected:
         original = Read(doc);
     }
     void TearDown() override {
-        if (Orvella::SemiModalDialog* open = Orvella::SemiModalDialog::current()) open->onCancel();
+        if (Orvella::Effects::SemiModalDialog* open = Orvella::Effects::SemiModalDialog::current()) open->onCancel();
         Orvella::Document::EditArea::SetCurrent(nullptr);
         delete area;
         Fx::SemiModalHost::set(before);
@@ -62,7 +62,7 @@ protected:
     }
     Dlg* Open() {
         EXPECT_EQ(shell->handle({"command", "MenuEsoterica|Growth"}), "");
-        auto* open = dynamic_cast<Fx::SemiModalEffectsDialog<Dlg>*>(Orvella::SemiModalDialog::current());
+        auto* open = dynamic_cast<Fx::SemiModalEffectsDialog<Dlg>*>(Orvella::Effects::SemiModalDialog::current());
         EXPECT_NE(open, nullptr) << "the menu item opens the dialog beside the document";
         return open != nullptr ? &open->hosted() : nullptr;
     }
@@ -86,7 +86,7 @@ protected:
         DB::EventClick click;
         click.registerForEvent(button);
         click.fireEvent(nullptr);
-        EXPECT_EQ(Orvella::SemiModalDialog::current(), nullptr) << "the dialog closed";
+        EXPECT_EQ(Orvella::Effects::SemiModalDialog::current(), nullptr) << "the dialog closed";
     }
     template <class T> static DB::TypedDataSource<T>* Source(const char* name) {
         return dynamic_cast<DB::TypedDataSource<T>*>(DB::DataSourceRegistry::instance()->find(std::string(name), false));

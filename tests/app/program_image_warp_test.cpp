@@ -88,7 +88,7 @@ protected:
         Orvella::Document::EditArea::SetCurrent(area);
     }
     void TearDown() override {
-        if (Orvella::SemiModalDialog* open = Orvella::SemiModalDialog::current()) open->onCancel();
+        if (Orvella::Effects::SemiModalDialog* open = Orvella::Effects::SemiModalDialog::current()) open->onCancel();
         Orvella::Document::EditArea::SetCurrent(nullptr);
         delete area;
         Orvella::Effects::SemiModalHost::set(before);
@@ -175,13 +175,13 @@ TEST_F(ProgramImageWarp, DragsOnTheDocumentPreviewAndOkAppliesOneStepThatUndoesA
         ASSERT_EQ(shell->handle({"command", "MenuSurfaceControl|Image_Warp"}), "");
         ASSERT_EQ(host.asked.size(), 1u) << "the menu item opens the dialog";
         EXPECT_EQ(host.asked[0], L"EffectsManager/Image Warp");
-        ASSERT_NE(Orvella::SemiModalDialog::current(), nullptr) << "it stays open beside the document";
+        ASSERT_NE(Orvella::Effects::SemiModalDialog::current(), nullptr) << "it stays open beside the document";
         (void)Drag(60, 60, 75, 60);
         EXPECT_NE(Read(doc), original) << "the preview shows on the document";
         Press(host.last->cancel);
         EXPECT_EQ(channel.text(), "");
     }
-    EXPECT_EQ(Orvella::SemiModalDialog::current(), nullptr);
+    EXPECT_EQ(Orvella::Effects::SemiModalDialog::current(), nullptr);
     EXPECT_EQ(Read(doc), original) << "Cancel: as before";
     EXPECT_EQ(Steps(), steps);
 

@@ -76,7 +76,7 @@ protected:
             ASSERT_TRUE(tile_store::put_row(doc->pixel_db.get(), y, 0, doc->width, row.data()));
     }
     void TearDown() override {
-        if (Orvella::SemiModalDialog* open = Orvella::SemiModalDialog::current()) open->onCancel();
+        if (Orvella::Effects::SemiModalDialog* open = Orvella::Effects::SemiModalDialog::current()) open->onCancel();
         Orvella::Document::EditArea::SetCurrent(nullptr);
         delete area;
         Fx::SemiModalHost::set(before);
@@ -85,7 +85,7 @@ protected:
     Dlg* Open() {
         EXPECT_EQ(shell->handle({"command", Fx::kMakeMosaicCommand}), "");
         auto* open =
-            dynamic_cast<Fx::SemiModalEffectsDialog<Dlg>*>(Orvella::SemiModalDialog::current());
+            dynamic_cast<Fx::SemiModalEffectsDialog<Dlg>*>(Orvella::Effects::SemiModalDialog::current());
         EXPECT_NE(open, nullptr) << "the menu item opens the dialog beside the document";
         return open != nullptr ? &open->hosted() : nullptr;
     }
@@ -128,7 +128,7 @@ protected:
     }
     MosaicOverlayDrawn Overlay() {
         MosaicOverlayDrawn drawn;
-        Orvella::SemiModalDialog* open = Orvella::SemiModalDialog::current();
+        Orvella::Effects::SemiModalDialog* open = Orvella::Effects::SemiModalDialog::current();
         EXPECT_NE(open, nullptr);
         if (open != nullptr) EXPECT_TRUE(open->onOverlayDraw(drawn, area));
         return drawn;
@@ -216,7 +216,7 @@ TEST_F(ProgramMakeMosaic, StrokesLayTilesOnTheCanvasEachOneStepAndOneLine) {
         at += std::string(line).size();
     }
     Press(host.last->ok);
-    EXPECT_EQ(Orvella::SemiModalDialog::current(), nullptr) << "the dialog closed";
+    EXPECT_EQ(Orvella::Effects::SemiModalDialog::current(), nullptr) << "the dialog closed";
     EXPECT_EQ(Tiles(), 0);
 
     // Undo takes back one action at a time: the clear, the colouring, the
@@ -284,7 +284,7 @@ TEST_F(ProgramMakeMosaic, TheTessellationModePlacesSitesShowsThemAndLaysTheirTil
     enum class Way { apply, mode_change, ok };
     for (Way way : {Way::apply, Way::mode_change, Way::ok}) {
         SCOPED_TRACE(int(way));
-        if (Orvella::SemiModalDialog::current() == nullptr) break;
+        if (Orvella::Effects::SemiModalDialog::current() == nullptr) break;
         mode->setValue(short(Fx::MakeMosaicMode::make_tessellation), nullptr);
         Fire(Dlg::kTessAddPointsEventName);
         ASSERT_GT(dialog->tessellation().point_count(), 10);
@@ -304,7 +304,7 @@ TEST_F(ProgramMakeMosaic, TheTessellationModePlacesSitesShowsThemAndLaysTheirTil
             break;
         case Way::ok:
             Press(host.last->ok);
-            EXPECT_EQ(Orvella::SemiModalDialog::current(), nullptr);
+            EXPECT_EQ(Orvella::Effects::SemiModalDialog::current(), nullptr);
             break;
         }
         const int laid = Tiles();
@@ -315,7 +315,7 @@ TEST_F(ProgramMakeMosaic, TheTessellationModePlacesSitesShowsThemAndLaysTheirTil
         EXPECT_NE(recorded.find("reset_mosaic"), std::string::npos) << recorded;
         EXPECT_NE(recorded.find("lay_tiles"), std::string::npos) << recorded;
     }
-    EXPECT_EQ(Orvella::SemiModalDialog::current(), nullptr) << "OK closed the dialog";
+    EXPECT_EQ(Orvella::Effects::SemiModalDialog::current(), nullptr) << "OK closed the dialog";
     for (int i = 0; i < 3; ++i) {
         const int before = Steps();
         ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
@@ -414,7 +414,7 @@ TEST_F(ProgramMakeMosaic, TheColourSwatchesSetTheTileColourAndTheGroutColourAsAS
     EXPECT_EQ(mosaic_tile_of(doc->mosaic_tiles.prev)->colour & 0x00FFFFFFu, 0x0010C020u);
     // A colour chosen elsewhere shows in the tile swatch.
     colours.SetRGB(0x000000FFu, 0);
-    Orvella::SemiModalDialog::current()->onColorSelectChanged();
+    Orvella::Effects::SemiModalDialog::current()->onColorSelectChanged();
     EXPECT_EQ(tile->getValue(), 0x000000FFu);
     EXPECT_EQ(doc->paper_color, 0xFF2040A0u) << "the grout stays";
 

@@ -392,7 +392,7 @@ TEST_F(ProgramPatterns, TheScaleRebuildsTheInstalledPatternAndItsLinesPlayBack) 
     EXPECT_EQ(::clone_source->width, (w + 1) / 2);
     EXPECT_EQ(::clone_source->height, (h + 1) / 2);
     EXPECT_EQ(bricks->scaledWidth, w << 15);
-    EXPECT_EQ(Orvella::PatternPalette::Instance()->mWidth.getValue(), unsigned((w + 1) / 2));
+    EXPECT_EQ(Orvella::Palettes::PatternPalette::Instance()->mWidth.getValue(), unsigned((w + 1) / 2));
 
     // Rows shifted by a quarter keep that fraction at scale 2.
     ASSERT_EQ(Play("options.txt", "pattern_options pattern_type 1 offset 0.25\n"), "");

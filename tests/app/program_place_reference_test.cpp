@@ -312,7 +312,7 @@ protected:
         Zantiq::Orvella::Document::EditArea::SetCurrent(area);
     }
     void TearDown() override {
-        if (auto* open = Zantiq::Orvella::SemiModalDialog::current()) open->onCancel();
+        if (auto* open = Zantiq::Orvella::Effects::SemiModalDialog::current()) open->onCancel();
         Zantiq::Orvella::Document::EditArea::SetCurrent(nullptr);
         delete area;
         Zantiq::Orvella::Effects::SemiModalHost::set(before);
@@ -323,7 +323,7 @@ protected:
         panels.paths = {ImageFile(allowed, "outlined.rif", width, height)};
         EXPECT_EQ(shell->handle({"command", "MenuFile|Place"}), "");
         return dynamic_cast<Zantiq::Orvella::App::PlaceReferenceImageDialog*>(
-            Zantiq::Orvella::SemiModalDialog::current());
+            Zantiq::Orvella::Effects::SemiModalDialog::current());
     }
     // A pointer event at a document point, with its window point.
     Zantiq::Orvella::Document::DocEvent At(int x, int y) {
@@ -384,7 +384,7 @@ TEST_F(ProgramPlaceDialog, TheOutlineFollowsThePointerAndAClickPlacesItThere) {
     EXPECT_TRUE(Pointer().mouseDown(At(60, 50)));
     EXPECT_TRUE(Pointer().mouseMove(At(66, 58)));
     EXPECT_TRUE(Pointer().mouseUp(At(66, 58)));
-    EXPECT_EQ(Zantiq::Orvella::SemiModalDialog::current(), nullptr) << "the click closes the dialog";
+    EXPECT_EQ(Zantiq::Orvella::Effects::SemiModalDialog::current(), nullptr) << "the click closes the dialog";
     layer* ref = Top();
     ASSERT_NE(ref, nullptr);
     EXPECT_TRUE(Ops::is_reference_with_source(ref));
@@ -421,7 +421,7 @@ TEST_F(ProgramPlaceDialog, ADragSizesTheOutlineAndOkPlacesIt) {
         EXPECT_TRUE(Pointer().mouseDown(At(100, 100)));
         EXPECT_TRUE(Pointer().mouseMove(At(100 + c.dx, 100 + c.dy)));
         EXPECT_TRUE(Pointer().mouseUp(At(100 + c.dx, 100 + c.dy)));
-        ASSERT_EQ(Zantiq::Orvella::SemiModalDialog::current(), dialog) << c.name << ": a drag does not place";
+        ASSERT_EQ(Zantiq::Orvella::Effects::SemiModalDialog::current(), dialog) << c.name << ": a drag does not place";
         EXPECT_EQ(Top(), nullptr) << c.name;
         EXPECT_NEAR(dialog->horizontal.getValue(), c.width / 40.0 * 65536, 2) << c.name;
         EXPECT_NEAR(dialog->vertical.getValue(), c.height / 20.0 * 65536, 2000) << c.name;
@@ -455,7 +455,7 @@ TEST_F(ProgramPlaceDialog, TypedScalesSizeTheOutlineAndCancelPlacesNothing) {
     const int steps = Steps();
     orvella_test::RecordingChannel channel;
     app_test::PressAnswer(host.last->cancel);
-    EXPECT_EQ(Zantiq::Orvella::SemiModalDialog::current(), nullptr);
+    EXPECT_EQ(Zantiq::Orvella::Effects::SemiModalDialog::current(), nullptr);
     EXPECT_EQ(Top(), nullptr);
     EXPECT_EQ(Steps(), steps);
     EXPECT_EQ(channel.text().find("place"), std::string::npos) << channel.text();

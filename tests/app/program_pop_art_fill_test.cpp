@@ -64,7 +64,7 @@ protected:
     // The menu item; the dialog it opened, beside the document.
     Dlg* Open() {
         EXPECT_EQ(shell->handle({"command", "MenuEsoterica|Pop_Art_Fill"}), "");
-        auto* open = dynamic_cast<Orvella::Effects::SemiModalEffectsDialog<Dlg>*>(Orvella::SemiModalDialog::current());
+        auto* open = dynamic_cast<Orvella::Effects::SemiModalEffectsDialog<Dlg>*>(Orvella::Effects::SemiModalDialog::current());
         EXPECT_NE(open, nullptr) << "the menu item opens the dialog beside the document";
         return open != nullptr ? &open->hosted() : nullptr;
     }
@@ -73,7 +73,7 @@ protected:
         DB::EventClick click;
         click.registerForEvent(button);
         click.fireEvent(nullptr);
-        EXPECT_EQ(Orvella::SemiModalDialog::current(), nullptr) << "the dialog closed";
+        EXPECT_EQ(Orvella::Effects::SemiModalDialog::current(), nullptr) << "the dialog closed";
     }
     int Steps() { return countqueue(&doc->undo_queue); }
 

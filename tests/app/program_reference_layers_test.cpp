@@ -541,7 +541,7 @@ TEST_F(ProgramReferenceLayers, ThePosterizeAndEqualizeItemsMakeLensesThatFollowP
     Zantiq::Orvella::Document::EditArea::SetCurrent(&area);
     const int layers = countqueue(&doc->children), steps = Steps();
     ASSERT_EQ(Command("Plugins|Posterize"), "");
-    ASSERT_NE(Zantiq::Orvella::SemiModalDialog::current(), nullptr) << "it stays open beside the document";
+    ASSERT_NE(Zantiq::Orvella::Effects::SemiModalDialog::current(), nullptr) << "it stays open beside the document";
     ASSERT_EQ(answers.asked.size(), 1u);
     EXPECT_EQ(answers.asked[0], Zantiq::Orvella::Effects::kPosterizeLayout);
     auto* lens = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
@@ -552,12 +552,12 @@ TEST_F(ProgramReferenceLayers, ThePosterizeAndEqualizeItemsMakeLensesThatFollowP
     EXPECT_EQ(At(lens, 40, 40) & 0x00FFFFFFu, posterized(3, paper)) << "the preview";
     EXPECT_EQ(block(lens), (Bytes{0x00, 0x08})) << "the stored count until OK";
     app_test::PressAnswer(answers.last->ok);
-    EXPECT_EQ(Zantiq::Orvella::SemiModalDialog::current(), nullptr);
+    EXPECT_EQ(Zantiq::Orvella::Effects::SemiModalDialog::current(), nullptr);
     EXPECT_EQ(block(lens), (Bytes{0x00, 0x03}));
     EXPECT_EQ(Steps(), steps + 1);
     // Layers > Options opens it again on the layer's count; Cancel keeps the block.
     ASSERT_EQ(Command("MenuLayers|Options"), "");
-    ASSERT_NE(Zantiq::Orvella::SemiModalDialog::current(), nullptr);
+    ASSERT_NE(Zantiq::Orvella::Effects::SemiModalDialog::current(), nullptr);
     ASSERT_EQ(answers.asked.size(), 2u);
     levels = app_test::RegisteredSource<float>(Zantiq::Orvella::Effects::kPosterizeLevelsName); // the dialog's own
     ASSERT_NE(levels, nullptr);
@@ -570,7 +570,7 @@ TEST_F(ProgramReferenceLayers, ThePosterizeAndEqualizeItemsMakeLensesThatFollowP
     EXPECT_EQ(Steps(), steps + 1);
     ASSERT_EQ(Command("MenuEdit|Undo"), "");
     ASSERT_EQ(Command("Plugins|Posterize"), "");
-    ASSERT_NE(Zantiq::Orvella::SemiModalDialog::current(), nullptr);
+    ASSERT_NE(Zantiq::Orvella::Effects::SemiModalDialog::current(), nullptr);
     app_test::PressAnswer(answers.last->cancel);
     EXPECT_EQ(countqueue(&doc->children), layers) << "Cancel takes the new layer away";
     Zantiq::Orvella::Document::EditArea::SetCurrent(nullptr);
@@ -965,16 +965,16 @@ TEST_F(ProgramReferenceLayers, TheEqualizeLayerDialogPreviewsStoresOnOkAndKeepsT
     // and answering.
     answers.during = nullptr;
     ASSERT_EQ(Command("Plugins|Posterize"), "");
-    Zantiq::Orvella::SemiModalDialog* open = Zantiq::Orvella::SemiModalDialog::current();
+    Zantiq::Orvella::Effects::SemiModalDialog* open = Zantiq::Orvella::Effects::SemiModalDialog::current();
     ASSERT_NE(open, nullptr);
     ModalAnswer* posterizeWindow = answers.last;
     auto* posterize = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
     const int layers = countqueue(&doc->children);
     EXPECT_NE(Command("Plugins|Equalize"), "");
     EXPECT_EQ(countqueue(&doc->children), layers);
-    EXPECT_EQ(Zantiq::Orvella::SemiModalDialog::current(), open);
+    EXPECT_EQ(Zantiq::Orvella::Effects::SemiModalDialog::current(), open);
     app_test::PressAnswer(posterizeWindow->ok);
-    EXPECT_EQ(Zantiq::Orvella::SemiModalDialog::current(), nullptr);
+    EXPECT_EQ(Zantiq::Orvella::Effects::SemiModalDialog::current(), nullptr);
     EXPECT_EQ(block(posterize), (Bytes{0x00, 0x08}));
 
     Zantiq::Orvella::Document::EditArea::SetCurrent(nullptr);
@@ -1083,9 +1083,9 @@ TEST_F(ProgramReferenceLayers, TheLiquidLensDialogRainsStoresOnOkAndPutsBackOnCa
     auto* before = Fx::SemiModalHost::set(&answers);
     // The dialog stays open beside the document after its item returned.
     auto press = [&](bool ok) {
-        ASSERT_NE(Zantiq::Orvella::SemiModalDialog::current(), nullptr) << "open beside the document";
+        ASSERT_NE(Zantiq::Orvella::Effects::SemiModalDialog::current(), nullptr) << "open beside the document";
         app_test::PressAnswer(ok ? answers.last->ok : answers.last->cancel);
-        EXPECT_EQ(Zantiq::Orvella::SemiModalDialog::current(), nullptr);
+        EXPECT_EQ(Zantiq::Orvella::Effects::SemiModalDialog::current(), nullptr);
     };
     const int layers = countqueue(&doc->children), steps = Steps();
     ASSERT_EQ(Command("Plugins|Liquid_Lens"), "");
@@ -1434,9 +1434,9 @@ TEST_F(ProgramReferenceLayers, TheLiquidLensToolsShapeTheLensOnTheDocumentAndUnd
     app_test::SemiModalAnswers answers;
     auto* before = Fx::SemiModalHost::set(&answers);
     auto press = [&](bool ok) {
-        ASSERT_NE(Zantiq::Orvella::SemiModalDialog::current(), nullptr);
+        ASSERT_NE(Zantiq::Orvella::Effects::SemiModalDialog::current(), nullptr);
         app_test::PressAnswer(ok ? answers.last->ok : answers.last->cancel);
-        ASSERT_EQ(Zantiq::Orvella::SemiModalDialog::current(), nullptr);
+        ASSERT_EQ(Zantiq::Orvella::Effects::SemiModalDialog::current(), nullptr);
     };
     auto tool = [](short t) { app_test::RegisteredSource<short>(App::kLiquidLensToolName)->setValue(t, nullptr); };
     auto drag = [](const std::vector<std::pair<int, int>>& points, uint32_t modifiers = 0) {

@@ -77,7 +77,7 @@ void Tool(short radio) { app_test::RegisteredSource<short>(App::kMetalToolName)-
 
 App::MetalLayerDialog* OpenDialog() {
     using Shell = Zantiq::Orvella::Effects::SemiModalFloaterBasedPluginDialog<App::MetalLayerDialog>;
-    auto* shell = dynamic_cast<Shell*>(Zantiq::Orvella::SemiModalDialog::current());
+    auto* shell = dynamic_cast<Shell*>(Zantiq::Orvella::Effects::SemiModalDialog::current());
     return shell != nullptr ? &shell->getPluginDialog() : nullptr;
 }
 
@@ -89,9 +89,9 @@ TEST_F(ProgramReferenceLayers, TheMetalLayerToolsDrawMetaballsOnTheDocumentAndOk
     app_test::SemiModalAnswers answers;
     auto* before = Fx::SemiModalHost::set(&answers);
     auto press = [&](bool ok) {
-        ASSERT_NE(Zantiq::Orvella::SemiModalDialog::current(), nullptr);
+        ASSERT_NE(Zantiq::Orvella::Effects::SemiModalDialog::current(), nullptr);
         app_test::PressAnswer(ok ? answers.last->ok : answers.last->cancel);
-        ASSERT_EQ(Zantiq::Orvella::SemiModalDialog::current(), nullptr);
+        ASSERT_EQ(Zantiq::Orvella::Effects::SemiModalDialog::current(), nullptr);
     };
     auto size = [] { return app_test::RegisteredSource<float>(App::kMetalSizeName); };
     const int steps = Steps();

@@ -82,7 +82,7 @@ protected:
     }
     void TearDown() override {
         Orvella::Script::ReplayPaths().UseDefaultRoots();
-        if (Orvella::SemiModalDialog* open = Orvella::SemiModalDialog::current()) open->onCancel();
+        if (Orvella::Effects::SemiModalDialog* open = Orvella::Effects::SemiModalDialog::current()) open->onCancel();
         Fx::SemiModalHost::set(hostBefore);
         if (area != nullptr && Orvella::Document::EditArea::GetCurrent() == area.get())
             Orvella::Document::EditArea::SetCurrent(nullptr);
@@ -140,7 +140,7 @@ TEST_F(ProgramRulerUnitsAndOpenPaths, RulerOptionsShowsAtOnceRemembersOnOKAndAnE
         ASSERT_EQ(shell->handle({"command", "MenuRulers|Ruler_Options"}), "");
         ASSERT_EQ(dialogs.asked.size(), 1u);
         EXPECT_EQ(dialogs.asked[0], Fx::kRulerOptionsLayout);
-        ASSERT_NE(Orvella::SemiModalDialog::current(), nullptr) << "the dialog stays open beside the document";
+        ASSERT_NE(Orvella::Effects::SemiModalDialog::current(), nullptr) << "the dialog stays open beside the document";
         DataBindingList* units = Units();
         ASSERT_NE(units, nullptr) << "the unit list is registered while the dialog shows";
         EXPECT_EQ(units->count(), 5u) << "read from its list file";
@@ -149,7 +149,7 @@ TEST_F(ProgramRulerUnitsAndOpenPaths, RulerOptionsShowsAtOnceRemembersOnOKAndAnE
         app_test::PressAnswer(dialogs.last->ok);
         recorded = channel.text();
     }
-    EXPECT_EQ(Orvella::SemiModalDialog::current(), nullptr);
+    EXPECT_EQ(Orvella::Effects::SemiModalDialog::current(), nullptr);
     EXPECT_EQ(doc->ruler->unit, 3);
     EXPECT_TRUE(doc->changes);
     EXPECT_EQ(recorded, "") << "the ruler unit is no script step";

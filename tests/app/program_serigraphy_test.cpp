@@ -155,14 +155,14 @@ protected:
         Orvella::Tools::DropperColors::get().SetRGB(0xFF0000u, 0);
     }
     void TearDown() override {
-        if (Orvella::SemiModalDialog* open = Orvella::SemiModalDialog::current()) open->onCancel();
+        if (Orvella::Effects::SemiModalDialog* open = Orvella::Effects::SemiModalDialog::current()) open->onCancel();
         Orvella::Framework::AlertPresenterSlot::set(&alerts);
         Orvella::Effects::SemiModalHost::set(beforeHost);
         DocumentProgramTest::TearDown();
     }
     Dlg* Open() {
         EXPECT_EQ(shell->handle({"command", "MenuSurfaceControl|Serigraphy"}), "");
-        auto* open = dynamic_cast<Dlg*>(Orvella::SemiModalDialog::current());
+        auto* open = dynamic_cast<Dlg*>(Orvella::Effects::SemiModalDialog::current());
         EXPECT_NE(open, nullptr) << "the menu item opens the dialog beside the document";
         return open;
     }
@@ -190,7 +190,7 @@ protected:
     // open dialog told, as the window's colour controls do.
     static void ChoosePaletteColour(uint32_t rgb) {
         Orvella::Tools::DropperColors::get().SetRGB(rgb, 0);
-        if (Orvella::SemiModalDialog* open = Orvella::SemiModalDialog::current()) open->onColorSelectChanged();
+        if (Orvella::Effects::SemiModalDialog* open = Orvella::Effects::SemiModalDialog::current()) open->onColorSelectChanged();
     }
     int Steps() { return countqueue(&doc->undo_queue); }
     int Layers() { return countqueue(&doc->children); }
@@ -266,7 +266,7 @@ TEST_F(ProgramSerigraphy, AClickPicksTheColoursAndOkEndsTheStepOfTheLayersItMade
 
     // OK right after a layer: no question, one finished step.
     Press(host.last->ok);
-    EXPECT_EQ(Orvella::SemiModalDialog::current(), nullptr);
+    EXPECT_EQ(Orvella::Effects::SemiModalDialog::current(), nullptr);
     EXPECT_TRUE(answering.shown.empty()) << answering.shown.front();
     EXPECT_EQ(Steps(), steps + 1);
     EXPECT_FALSE(NewestStepOpen()) << "OK ends the undo step of the layers";
@@ -296,11 +296,11 @@ TEST_F(ProgramSerigraphy, OkAfterAChangeAsksAndItsAnswerDecides) {
         Press(host.last->ok);
         ASSERT_EQ(answering.shown.size(), 1u);
         EXPECT_EQ(answering.shown[0], "111_537");
-        EXPECT_EQ(Orvella::SemiModalDialog::current() == dialog, k.staysOpen);
+        EXPECT_EQ(Orvella::Effects::SemiModalDialog::current() == dialog, k.staysOpen);
         EXPECT_EQ(Layers(), layers + k.layersMade);
         if (k.staysOpen) {
             Press(host.last->cancel);
-            EXPECT_EQ(Orvella::SemiModalDialog::current(), nullptr);
+            EXPECT_EQ(Orvella::Effects::SemiModalDialog::current(), nullptr);
         }
         EXPECT_EQ(Steps(), steps + k.layersMade);
         if (k.layersMade > 0) {
@@ -316,7 +316,7 @@ TEST_F(ProgramSerigraphy, CancelTakesBackEveryLayerAndASecondLayerOfAColourIsAsk
     // Cancel with nothing made changes nothing.
     ASSERT_NE(Open(), nullptr);
     Press(host.last->cancel);
-    EXPECT_EQ(Orvella::SemiModalDialog::current(), nullptr);
+    EXPECT_EQ(Orvella::Effects::SemiModalDialog::current(), nullptr);
     EXPECT_EQ(Steps(), steps);
     EXPECT_EQ(Layers(), layers);
 
@@ -339,7 +339,7 @@ TEST_F(ProgramSerigraphy, CancelTakesBackEveryLayerAndASecondLayerOfAColourIsAsk
     Fire(Dlg::kCreateLayerName);
     EXPECT_EQ(Layers(), layers + 3);
     Press(host.last->cancel);
-    EXPECT_EQ(Orvella::SemiModalDialog::current(), nullptr);
+    EXPECT_EQ(Orvella::Effects::SemiModalDialog::current(), nullptr);
     EXPECT_EQ(Layers(), layers) << "one undo takes back every layer";
     EXPECT_EQ(Steps(), steps);
     EXPECT_EQ(Read(doc), original);
@@ -396,7 +396,7 @@ TEST_F(ProgramSerigraphy, ThePaletteSetsTheFocusedColourAndThePaneSizesThePrevie
     EXPECT_EQ(dialog->arguments().smoothing, 1.0f);
     EXPECT_EQ(dialog->arguments().matchColor, 0xFF0000u);
     Press(host.last->cancel);
-    EXPECT_EQ(Orvella::SemiModalDialog::current(), nullptr);
+    EXPECT_EQ(Orvella::Effects::SemiModalDialog::current(), nullptr);
 }
 
 TEST_F(ProgramSerigraphy, AMadeLayerIsNamedNotedRecordedAndShownInThePanel) {
@@ -425,7 +425,7 @@ TEST_F(ProgramSerigraphy, AMadeLayerIsNamedNotedRecordedAndShownInThePanel) {
     ASSERT_NE(Top(), made);
     EXPECT_STREQ(Top()->name.GetUTF8(), "Blue Ink 2");
     Press(host.last->ok);
-    EXPECT_EQ(Orvella::SemiModalDialog::current(), nullptr);
+    EXPECT_EQ(Orvella::Effects::SemiModalDialog::current(), nullptr);
 }
 
 TEST_F(ProgramSerigraphy, ASeparationTheUserStopsChangesNothing) {

@@ -55,7 +55,7 @@ protected:
         Orvella::Document::EditArea::SetCurrent(area);
     }
     void TearDown() override {
-        if (Orvella::SemiModalDialog* open = Orvella::SemiModalDialog::current()) open->onCancel();
+        if (Orvella::Effects::SemiModalDialog* open = Orvella::Effects::SemiModalDialog::current()) open->onCancel();
         Orvella::Document::EditArea::SetCurrent(nullptr);
         delete area;
         Fx::SemiModalHost::set(before);
@@ -80,7 +80,7 @@ protected:
     }
     // The open dialog, as the semi-modal host holds it.
     static Dialog* Open() {
-        auto* host = dynamic_cast<Fx::SemiModalEffectsDialog<Dialog>*>(Orvella::SemiModalDialog::current());
+        auto* host = dynamic_cast<Fx::SemiModalEffectsDialog<Dialog>*>(Orvella::Effects::SemiModalDialog::current());
         return host != nullptr ? &host->hosted() : nullptr;
     }
     static const emap_impasto& Lights() { return Open()->arguments().lighting; }
@@ -97,13 +97,13 @@ protected:
         const Orvella::Framework::MouseEventArguments at(x, y);
         Fire(Dialog::kSphereDragEvent, &at);
     }
-    static void Key(int code) { Orvella::SemiModalDialog::current()->onSemiModalKeyDownOnDialog(code); }
+    static void Key(int code) { Orvella::Effects::SemiModalDialog::current()->onSemiModalKeyDownOnDialog(code); }
     static uint32_t CurrentColour() { return Orvella::Tools::DropperColors::get().ActiveColorValue() & 0xFFFFFFu; }
     // The current colour changed, and the open dialog told as the window's
     // colour palette tells it.
     static void SetCurrentColour(uint32_t rgb) {
         Orvella::Tools::DropperColors::get().SetRGB(rgb, 0);
-        if (Orvella::SemiModalDialog* open = Orvella::SemiModalDialog::current()) open->onColorSelectChanged();
+        if (Orvella::Effects::SemiModalDialog* open = Orvella::Effects::SemiModalDialog::current()) open->onColorSelectChanged();
     }
     static Pixels Sphere() {
         auto* source = Source<Orvella::Utility::ImageBuffer*>(Dialog::kSphereName);
@@ -130,7 +130,7 @@ protected:
         EXPECT_EQ(host.asked.back(), Fx::kApplySurfaceTextureLayout);
         work();
         if (host.last != nullptr) app_test::PressAnswer(ok ? host.last->ok : host.last->cancel);
-        EXPECT_EQ(Orvella::SemiModalDialog::current(), nullptr);
+        EXPECT_EQ(Orvella::Effects::SemiModalDialog::current(), nullptr);
         return channel.text();
     }
 

@@ -47,7 +47,7 @@ protected:
         Orvella::Document::EditArea::SetCurrent(area);
     }
     void TearDown() override {
-        if (Orvella::SemiModalDialog* open = Orvella::SemiModalDialog::current()) open->onCancel();
+        if (Orvella::Effects::SemiModalDialog* open = Orvella::Effects::SemiModalDialog::current()) open->onCancel();
         Orvella::Document::EditArea::SetCurrent(nullptr);
         delete area;
         Orvella::Effects::SemiModalHost::set(before);
@@ -90,7 +90,7 @@ protected:
     }
     static Orvella::Effects::WoodcutDialog* Dialog() {
         auto* open = dynamic_cast<Orvella::Effects::SemiModalEffectsDialog<Orvella::Effects::WoodcutDialog>*>(
-            Orvella::SemiModalDialog::current());
+            Orvella::Effects::SemiModalDialog::current());
         return open == nullptr ? nullptr : &open->hosted();
     }
     static uint32_t Current() { return Orvella::Tools::DropperColors::get().ActiveColorValue() & 0xFFFFFFu; }
@@ -98,7 +98,7 @@ protected:
     // colour palette tells it.
     static void CurrentColour(uint32_t rgb) {
         Orvella::Tools::DropperColors::get().SetRGB(rgb, 0);
-        if (Orvella::SemiModalDialog* open = Orvella::SemiModalDialog::current()) open->onColorSelectChanged();
+        if (Orvella::Effects::SemiModalDialog* open = Orvella::Effects::SemiModalDialog::current()) open->onColorSelectChanged();
     }
     static void Reset() {
         auto* handler = DB::EventResponderRegistry::instance()->find("onResetEffect");
@@ -125,7 +125,7 @@ protected:
             work();
         }
         if (host.last != nullptr) app_test::PressAnswer(ok ? host.last->ok : host.last->cancel);
-        EXPECT_EQ(Orvella::SemiModalDialog::current(), nullptr);
+        EXPECT_EQ(Orvella::Effects::SemiModalDialog::current(), nullptr);
         return channel.text();
     }
 

@@ -64,13 +64,13 @@ TEST_F(BrushMenuOnScreen, SwitchesFlipAndTheirCheckMarksFollow) {
 // The colour readout item names the display it switches to.
 TEST_F(BrushMenuOnScreen, ColourDisplayItemNamesTheOtherDisplay) {
     const char* key = "MenuColorSetPal|Display_as_RGB";
-    const bool hsv = CurrentColor::instance().isHSVMode();
+    const bool hsv = Zantiq::Orvella::Color::CurrentColor::instance().isHSVMode();
     EXPECT_EQ(Text(key), hsv ? "Display as RGB" : "Display as HSV");
     Menu(key);
-    EXPECT_NE(CurrentColor::instance().isHSVMode(), hsv);
+    EXPECT_NE(Zantiq::Orvella::Color::CurrentColor::instance().isHSVMode(), hsv);
     EXPECT_EQ(Text(key), hsv ? "Display as HSV" : "Display as RGB");
     Menu(key);
-    EXPECT_EQ(CurrentColor::instance().isHSVMode(), hsv);
+    EXPECT_EQ(Zantiq::Orvella::Color::CurrentColor::instance().isHSVMode(), hsv);
 }
 
 // Build Brush is disabled while the dab is built, and its shortcut builds a

@@ -65,7 +65,7 @@ protected:
         }
         return reddish > 30;
     }
-    static Orvella::SourceImagePalette* Panel() { return Orvella::SourceImagePalette::Existing(); }
+    static Orvella::Palettes::SourceImagePalette* Panel() { return Orvella::Palettes::SourceImagePalette::Existing(); }
     canvas* red = nullptr;
 };
 
@@ -87,7 +87,7 @@ TEST_F(CloneSourceChoiceWindow, EveryOpenDocumentIsOfferedAndAnotherOneBecomesAn
     RedThenWhite();
     Menu("Panel|CloneSource");
     screen_check::Settle();
-    Orvella::SourceImagePalette* panel = Panel();
+    Orvella::Palettes::SourceImagePalette* panel = Panel();
     ASSERT_NE(panel, nullptr);
     ASSERT_GE(panel->m_openFlyout.count(), 2u);
     QString redName;
@@ -135,11 +135,11 @@ TEST_F(CloneSourceChoiceWindow, OpenSourceImageEmbedsAPictureFile) {
 TEST_F(CloneSourceChoiceWindow, TheCurrentPatternBecomesTheSource) {
     NewDocumentInView(120, 90);
     Menu("Panel|CloneSource");
-    Orvella::SourceImagePalette* panel = Panel();
+    Orvella::Palettes::SourceImagePalette* panel = Panel();
     ASSERT_NE(panel, nullptr);
     clone_source = nullptr;
     panel->m_sourceType.setValue(L"Image", nullptr);
-    panel->m_sourceType.setValue(Orvella::kCloneSourcePattern, nullptr);
+    panel->m_sourceType.setValue(Orvella::Palettes::kCloneSourcePattern, nullptr);
     ASSERT_NE(clone_source, nullptr) << "the current pattern is the clone source";
     EXPECT_TRUE(clone_source->is_pattern);
     ASSERT_TRUE(Orvella::BrushLibrary::goto_brush_by_key(L"Cloners", L"Straight Cloner"));

@@ -30,7 +30,7 @@ TEST_F(CloneSourceWindow, AnOpenDocumentBecomesAListedSourceThatCanBeChosen) {
     Menu("Panel|CloneSource");
     screen_check::Settle();
     EXPECT_TRUE(dock->isVisible());
-    Zantiq::Orvella::SourceImagePalette* panel = Zantiq::Orvella::SourceImagePalette::Existing();
+    Zantiq::Orvella::Palettes::SourceImagePalette* panel = Zantiq::Orvella::Palettes::SourceImagePalette::Existing();
     ASSERT_NE(panel, nullptr);
     // The flyout lists the open documents, the current one enabled.
     unsigned long current = Zantiq::Orvella::DataBinding::NoSelection;
@@ -65,7 +65,7 @@ TEST_F(CloneSourceWindow, RenameAsksTheNewNameOfTheCurrentSource) {
     if (HasFatalFailure()) return;
     Menu("Panel|CloneSource");
     screen_check::Settle();
-    Zantiq::Orvella::SourceImagePalette* panel = Zantiq::Orvella::SourceImagePalette::Existing();
+    Zantiq::Orvella::Palettes::SourceImagePalette* panel = Zantiq::Orvella::Palettes::SourceImagePalette::Existing();
     ASSERT_NE(panel, nullptr);
     PaletteMenu("CloneSource", QString::fromStdWString(std::wstring(document->file_name)));
     ASSERT_EQ(document->clone_images.size(), 1u);

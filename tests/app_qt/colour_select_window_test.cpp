@@ -175,7 +175,7 @@ TEST_F(ColourSelectWindow, ColourSelectAndNewFromColourRangeFromTheMenus) {
     // takes it too (red to magenta), and a click picks red again.
     {
         const QImage before = Preview(*dialog);
-        Zantiq::Orvella::CurrentColor& colours = Zantiq::Orvella::CurrentColor::instance();
+        Zantiq::Orvella::Color::CurrentColor& colours = Zantiq::Orvella::Color::CurrentColor::instance();
         colours.set_color_rgb(0xFF0000u, true);
         set_red_fixed(255 << 16);
         set_green_fixed(0);

@@ -48,7 +48,7 @@ TEST_P(CommitQuestionWindow, FillOnAShapeLayerAsksFirst) {
     EXPECT_FALSE(asked.contains(QLatin1Char('?') + QStringLiteral("CommitQuestion"))) << "the question in words";
     ASSERT_NE(document->selected_cruiser, nullptr);
     EXPECT_EQ(document->selected_cruiser->kind, agreed ? kCruiserImage : kCruiserShape);
-    Orvella::SemiModalDialog* open = Orvella::SemiModalDialog::current();
+    Orvella::Effects::SemiModalDialog* open = Orvella::Effects::SemiModalDialog::current();
     EXPECT_EQ(open != nullptr, agreed) << "the dialog opens only on a committed layer";
     if (open != nullptr) open->onCancel();
 }

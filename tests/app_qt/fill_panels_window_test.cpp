@@ -166,13 +166,13 @@ TEST_F(FillPanelsWindow, TheGradientsPanelFollowsAPickAndItsControlsChangeTheGra
     EXPECT_NE(Picture(panel), linear) << "the picture turns with the angle";
 
     type->setCurrentIndex(type->findData(QVariant(int(C::kRampSpiral))));
-    spirality->setValue(Orvella::SpiralityToPosition(3 * 65536));
-    EXPECT_EQ(C::ramp_spirality(), Orvella::PositionToSpirality(spirality->value(), false));
+    spirality->setValue(Orvella::Palettes::SpiralityToPosition(3 * 65536));
+    EXPECT_EQ(C::ramp_spirality(), Orvella::Palettes::PositionToSpirality(spirality->value(), false));
     negative->click();
-    EXPECT_EQ(C::ramp_spirality(), Orvella::PositionToSpirality(spirality->value(), true));
+    EXPECT_EQ(C::ramp_spirality(), Orvella::Palettes::PositionToSpirality(spirality->value(), true));
     // The gradient's own change shows on the slider.
     C::set_grad_spirality(2 * 65536, false);
-    EXPECT_EQ(spirality->value(), Orvella::SpiralityToPosition(2 * 65536));
+    EXPECT_EQ(spirality->value(), Orvella::Palettes::SpiralityToPosition(2 * 65536));
     EXPECT_FALSE(negative->isChecked());
 }
 

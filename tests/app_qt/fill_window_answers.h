@@ -46,9 +46,9 @@ inline void Close(QDialog& dialog, const QString& text) {
         if (b->text() == text) found = b;
     ASSERT_NE(found, nullptr) << text.toStdString();
     QTest::mouseClick(found, Qt::LeftButton);
-    for (int turn = 0; turn < 10000 && Zantiq::Orvella::SemiModalDialog::current() != nullptr; ++turn)
+    for (int turn = 0; turn < 10000 && Zantiq::Orvella::Effects::SemiModalDialog::current() != nullptr; ++turn)
         QCoreApplication::processEvents();
-    EXPECT_EQ(Zantiq::Orvella::SemiModalDialog::current(), nullptr);
+    EXPECT_EQ(Zantiq::Orvella::Effects::SemiModalDialog::current(), nullptr);
     screen_check::Settle();
 }
 

@@ -125,7 +125,7 @@ protected:
             if (button->text() == text) found = button;
         ASSERT_NE(found, nullptr) << "no button " << text.toStdString();
         QTest::mouseClick(found, Qt::LeftButton);
-        for (int turn = 0; turn < 10000 && Zantiq::Orvella::SemiModalDialog::current() != nullptr; ++turn)
+        for (int turn = 0; turn < 10000 && Zantiq::Orvella::Effects::SemiModalDialog::current() != nullptr; ++turn)
             QCoreApplication::processEvents();
     }
 
@@ -287,7 +287,7 @@ TEST_F(GradientWindow, EditGradientAddsAndDeletesPointsInItsBarAndCancelPutsThem
     EXPECT_EQ(StoredPoints(), 2);
     clickBar(*bar, 200);
     Press(*dialog, QStringLiteral("OK"));
-    EXPECT_EQ(Zantiq::Orvella::SemiModalDialog::current(), nullptr);
+    EXPECT_EQ(Zantiq::Orvella::Effects::SemiModalDialog::current(), nullptr);
     EXPECT_EQ(StoredPoints(), 3);
 
     // Opened again, a change is cancelled: the three points come back.
@@ -300,7 +300,7 @@ TEST_F(GradientWindow, EditGradientAddsAndDeletesPointsInItsBarAndCancelPutsThem
     clickBar(*bar, 60);
     EXPECT_EQ(StoredPoints(), 4);
     Press(*dialog, QStringLiteral("Cancel"));
-    EXPECT_EQ(Zantiq::Orvella::SemiModalDialog::current(), nullptr);
+    EXPECT_EQ(Zantiq::Orvella::Effects::SemiModalDialog::current(), nullptr);
     EXPECT_EQ(StoredPoints(), 3);
 }
 

@@ -142,7 +142,7 @@ TEST_F(MixerPaletteWindow, FindColorSelectsTheColourFoundByName) {
 
     Zantiq::Orvella::UI::SetAttendance(Zantiq::Orvella::UI::Attendance::Attended);
     window().runMenuItem("MenuColorSetPal|Find_Swatch");
-    ASSERT_NE(Zantiq::Orvella::SemiModalDialog::current(), nullptr) << "open beside the document";
+    ASSERT_NE(Zantiq::Orvella::Effects::SemiModalDialog::current(), nullptr) << "open beside the document";
     QDialog* dialog = nullptr;
     for (QDialog* d : window().findChildren<QDialog*>())
         if (d->isVisible() && d->objectName() == QStringLiteral("Find Color")) dialog = d;
@@ -162,9 +162,9 @@ TEST_F(MixerPaletteWindow, FindColorSelectsTheColourFoundByName) {
     QTest::mouseClick(search, Qt::LeftButton);
     EXPECT_TRUE(ok->isEnabled());
     QTest::mouseClick(ok, Qt::LeftButton);
-    for (int turn = 0; turn < 10000 && Zantiq::Orvella::SemiModalDialog::current() != nullptr; ++turn)
+    for (int turn = 0; turn < 10000 && Zantiq::Orvella::Effects::SemiModalDialog::current() != nullptr; ++turn)
         QCoreApplication::processEvents();
-    EXPECT_EQ(Zantiq::Orvella::SemiModalDialog::current(), nullptr);
+    EXPECT_EQ(Zantiq::Orvella::Effects::SemiModalDialog::current(), nullptr);
     EXPECT_EQ(Color::ColorSets::instance().currentSet().selected, 1);
 }
 

@@ -107,7 +107,7 @@ TEST_F(MixerWindow, TheOilToolPaintsThePadTheViewShowsAndTheSampleToolTakesItsCo
     const QRgb background = bare.pixel(view->width() / 2, view->height() / 2);
 
     chooseTool(*mixer, 0);
-    CurrentColor::instance().set_color_rgb(0x2040C0u, true);
+    Zantiq::Orvella::Color::CurrentColor::instance().set_color_rgb(0x2040C0u, true);
     Mixer::State().somethingChanged = false;
     const QPoint from(view->width() / 4, view->height() / 2), to(view->width() * 3 / 4, view->height() / 2);
     DragOn(view, from, to);
@@ -119,10 +119,10 @@ TEST_F(MixerWindow, TheOilToolPaintsThePadTheViewShowsAndTheSampleToolTakesItsCo
 
     // The sample tool takes the pad's colour under the pointer.
     chooseTool(*mixer, 2);
-    CurrentColor::instance().set_color_rgb(0x00FF00u, true);
+    Zantiq::Orvella::Color::CurrentColor::instance().set_color_rgb(0x00FF00u, true);
     QTest::mouseClick(view, Qt::LeftButton, {}, middle);
-    ASSERT_NE(CurrentColor::instance().activeRGB, nullptr);
-    const uint32_t sampled = *CurrentColor::instance().activeRGB & 0xFFFFFFu;
+    ASSERT_NE(Zantiq::Orvella::Color::CurrentColor::instance().activeRGB, nullptr);
+    const uint32_t sampled = *Zantiq::Orvella::Color::CurrentColor::instance().activeRGB & 0xFFFFFFu;
     EXPECT_NE(sampled, 0x00FF00u);
     bool nearby = false;
     for (int dy = -1; dy <= 1; ++dy)
@@ -143,10 +143,10 @@ TEST_F(MixerWindow, ASwatchClickPicksItsColourAndAShiftClickStoresTheCurrentOne)
     MixerSwatchColours& swatches = MixerSwatchColours::instance();
     const unsigned int kept = swatches.GetColour(5);
     QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellRect(5).center());
-    ASSERT_NE(CurrentColor::instance().activeRGB, nullptr);
-    EXPECT_EQ(*CurrentColor::instance().activeRGB & 0xFFFFFFu, kept & 0xFFFFFFu);
+    ASSERT_NE(Zantiq::Orvella::Color::CurrentColor::instance().activeRGB, nullptr);
+    EXPECT_EQ(*Zantiq::Orvella::Color::CurrentColor::instance().activeRGB & 0xFFFFFFu, kept & 0xFFFFFFu);
 
-    CurrentColor::instance().set_color_rgb(0x102030u, true);
+    Zantiq::Orvella::Color::CurrentColor::instance().set_color_rgb(0x102030u, true);
     QTest::mouseClick(grid, Qt::LeftButton, Qt::ShiftModifier, grid->cellRect(5).center());
     EXPECT_EQ(swatches.GetColour(5), 0x102030u);
     EXPECT_EQ(grid->swatches()[5].rgb, 0x102030u) << "the grid shows the stored colour";
@@ -208,13 +208,13 @@ TEST_F(MixerWindow, MultiSamplingChargesTheBrushAndThePadMakesAColourSet) {
     screen_check::Settle();
     CColorMixCanvas::DoMixerPaletteClear(true);
     chooseTool(*mixer, 0);
-    CurrentColor::instance().set_color_rgb(0xD01010u, true);
+    Zantiq::Orvella::Color::CurrentColor::instance().set_color_rgb(0xD01010u, true);
     const QPoint middle(pad->width() / 2, pad->height() / 2);
     for (int dy = -12; dy <= 12; dy += 6)
         DragOn(pad, middle + QPoint(-50, dy), middle + QPoint(50, dy), {}, 24);
 
     chooseTool(*mixer, 3);
-    CurrentColor::instance().set_color_rgb(0x10C010u, true);
+    Zantiq::Orvella::Color::CurrentColor::instance().set_color_rgb(0x10C010u, true);
     ASSERT_FALSE(MixerBrushWells::get().charge_well_from_mixer()) << "a colour change empties the wells";
     QTest::mouseClick(pad, Qt::LeftButton, {}, middle);
     ASSERT_TRUE(MixerBrushWells::get().charge_well_from_mixer());

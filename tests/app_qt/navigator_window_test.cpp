@@ -66,9 +66,9 @@ TEST_F(NavigatorWindow, ShowsTheDocumentFramedAndDraggingScrollsTheView) {
     EXPECT_LE(shown.width(), room.width);
     bool ok = false;
     int cx = 0, cy = 0;
-    Orvella::NavigatorData::Instance()->getFrameCenter(cx, cy, ok);
+    Orvella::Palettes::NavigatorData::Instance()->getFrameCenter(cx, cy, ok);
     ASSERT_TRUE(ok);
-    std::array<Point, 4> corners = Orvella::NavigatorData::Instance()->getFrameCorners(ok);
+    std::array<Point, 4> corners = Orvella::Palettes::NavigatorData::Instance()->getFrameCorners(ok);
     // The frame's left edge is red, its middle the white paper.
     EXPECT_EQ(shown.pixelColor(corners[0].h, cy), QColor(255, 0, 0));
     EXPECT_EQ(shown.pixelColor(cx, cy), QColor(255, 255, 255));
@@ -78,9 +78,9 @@ TEST_F(NavigatorWindow, ShowsTheDocumentFramedAndDraggingScrollsTheView) {
     DragOn(image, from, from + QPoint(6, 4));
     EXPECT_GT(document->picture_centre[0], before[0]);
     EXPECT_GT(document->picture_centre[1], before[1]);
-    EXPECT_FALSE(Orvella::NavigatorData::Instance()->dragging());
+    EXPECT_FALSE(Orvella::Palettes::NavigatorData::Instance()->dragging());
     int nx = 0, ny = 0;
-    Orvella::NavigatorData::Instance()->getFrameCenter(nx, ny, ok);
+    Orvella::Palettes::NavigatorData::Instance()->getFrameCenter(nx, ny, ok);
     EXPECT_EQ(nx - cx, 6);
     EXPECT_EQ(ny - cy, 4);
 }

@@ -50,13 +50,13 @@ protected:
         Zantiq::Orvella::App::FilePanels::set(&files);
     }
     void TearDown() override {
-        if (auto* open = Zantiq::Orvella::SemiModalDialog::current()) open->onCancel();
+        if (auto* open = Zantiq::Orvella::Effects::SemiModalDialog::current()) open->onCancel();
         Zantiq::Orvella::App::FilePanels::set(nullptr);
         WindowTest::TearDown();
     }
     static Zantiq::Orvella::App::PlaceReferenceImageDialog* Placing() {
         return dynamic_cast<Zantiq::Orvella::App::PlaceReferenceImageDialog*>(
-            Zantiq::Orvella::SemiModalDialog::current());
+            Zantiq::Orvella::Effects::SemiModalDialog::current());
     }
     QDialog* Open() {
         Zantiq::Orvella::UI::SetAttendance(Zantiq::Orvella::UI::Attendance::Attended);

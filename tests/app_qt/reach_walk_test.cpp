@@ -350,7 +350,7 @@ const InterfaceSlot kInterfaceSlots[] = {
     {"Zantiq::Orvella::Tools::IStrokeSamples", &OnItsDefault<::Zantiq::Orvella::Tools::IStrokeSamples>},
     {"Zantiq::Orvella::Tools::ISubstitutedBrushServices", &OnItsDefault<::Zantiq::Orvella::Tools::ISubstitutedBrushServices>},
     {"Zantiq::Orvella::Layers::ITextBar", &OnItsDefault<::Zantiq::Orvella::Layers::ITextBar>},
-    {"Zantiq::Orvella::ITextBarNeighbours", &OnItsDefault<::Zantiq::Orvella::ITextBarNeighbours>},
+    {"Zantiq::Orvella::Palettes::ITextBarNeighbours", &OnItsDefault<::Zantiq::Orvella::Palettes::ITextBarNeighbours>},
     {"Zantiq::Orvella::LayerOperations::ITextCompositing", &OnItsDefault<::Zantiq::Orvella::LayerOperations::ITextCompositing>},
     {"Zantiq::Orvella::LayerOperations::ITextLayers", &OnItsDefault<::Zantiq::Orvella::LayerOperations::ITextLayers>},
     {"ITextLayers", &OnItsDefault<::ITextLayers>},

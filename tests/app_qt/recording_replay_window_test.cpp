@@ -83,7 +83,7 @@ protected:
         for (int turn = 0; turn < 100000 && Orvella::App::WindowScriptBusy(); ++turn) QCoreApplication::processEvents();
         ASSERT_FALSE(Orvella::App::WindowScriptBusy());
     }
-    static uint32_t MainColour() { return Orvella::CurrentColor::instance().foreRGB & 0xFFFFFFu; }
+    static uint32_t MainColour() { return Orvella::Color::CurrentColor::instance().foreRGB & 0xFFFFFFu; }
     // Picks the mixer's tool in its palette's pop-up, as a click on it does.
     static void MixerTool(QDockWidget& mixer, int tool) {
         for (QComboBox* box : mixer.findChildren<QComboBox*>())
@@ -191,9 +191,9 @@ TEST_F(RecordingReplayWindow, ASessionRecordedInTheWindowReplaysToTheSameDocumen
     ASSERT_NE(pad, nullptr);
     screen_check::Settle();
     MixerTool(*mixer, 0);
-    Orvella::CurrentColor::instance().set_color_rgb(0x2040C0u, true);
+    Orvella::Color::CurrentColor::instance().set_color_rgb(0x2040C0u, true);
     DragOn(pad, QPoint(pad->width() / 4, pad->height() / 2), QPoint(pad->width() * 3 / 4, pad->height() / 2));
-    Orvella::CurrentColor::instance().set_color_rgb(0x00FF00u, true);
+    Orvella::Color::CurrentColor::instance().set_color_rgb(0x00FF00u, true);
     MixerTool(*mixer, 2);
     QTest::mouseClick(pad, Qt::LeftButton, {}, QPoint(pad->width() / 2, pad->height() / 2));
     const uint32_t sampled = MainColour();

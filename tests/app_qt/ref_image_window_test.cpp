@@ -141,9 +141,9 @@ TEST_F(RefImageWindow, OpenPanZoomFitAndPickAColourFromThePicture) {
     const QRect room = picture->contentsRect();
     const QPoint middle = room.center();
     QTest::mouseClick(picture, Qt::LeftButton, {}, middle - QPoint(10, 0));
-    EXPECT_EQ(Zantiq::Orvella::CurrentColor::instance().foreRGB, 0xF08020u);
+    EXPECT_EQ(Zantiq::Orvella::Color::CurrentColor::instance().foreRGB, 0xF08020u);
     QTest::mouseClick(picture, Qt::LeftButton, {}, middle + QPoint(10, 0));
-    EXPECT_EQ(Zantiq::Orvella::CurrentColor::instance().foreRGB, 0x10A090u);
+    EXPECT_EQ(Zantiq::Orvella::Color::CurrentColor::instance().foreRGB, 0x10A090u);
 
     // A damaged file is refused; the picture shown stays.
     (void)scratch.write("cut.png", "\x89PNG\r\n\x1a\n");

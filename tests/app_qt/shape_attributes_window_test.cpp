@@ -23,7 +23,7 @@ namespace Shapes = Zantiq::Orvella::Shapes;
 namespace {
 
 using window_test::WindowTest;
-using Zantiq::Orvella::ShapeAttributesDialog;
+using Zantiq::Orvella::Shapes::ShapeAttributesDialog;
 
 class ShapeAttributesWindow : public WindowTest {
 protected:

@@ -150,16 +150,16 @@ TEST_F(SmartBlurWindow, SemiModalWithOptionHeldPreviewCancelAndOk) {
         QTest::keyPress(&window(), Qt::Key_Alt, Qt::AltModifier);
         Menu("MenuFocus|Smart_Blur");
         QTest::keyRelease(&window(), Qt::Key_Alt, Qt::NoModifier);
-        EXPECT_NE(Zantiq::Orvella::SemiModalDialog::current(), nullptr) << "open beside the document";
+        EXPECT_NE(Zantiq::Orvella::Effects::SemiModalDialog::current(), nullptr) << "open beside the document";
         for (QDialog* dialog : window().findChildren<QDialog*>())
             if (dialog->isVisible() && dialog->objectName() == QStringLiteral("FX Smart Blur Dialog")) return dialog;
         ADD_FAILURE() << "no Smart Blur window";
         return nullptr;
     };
     const auto closed = [] {
-        for (int turn = 0; turn < 10000 && Zantiq::Orvella::SemiModalDialog::current() != nullptr; ++turn)
+        for (int turn = 0; turn < 10000 && Zantiq::Orvella::Effects::SemiModalDialog::current() != nullptr; ++turn)
             QCoreApplication::processEvents();
-        EXPECT_EQ(Zantiq::Orvella::SemiModalDialog::current(), nullptr);
+        EXPECT_EQ(Zantiq::Orvella::Effects::SemiModalDialog::current(), nullptr);
     };
     const auto button = [](QDialog& dialog, const QString& text) -> QPushButton* {
         for (QPushButton* b : dialog.findChildren<QPushButton*>())
@@ -220,7 +220,7 @@ TEST_F(SmartBlurWindow, TheDocumentNeitherClosesNorUndoesUnderTheSemiModalDialog
     QTest::keyPress(&window(), Qt::Key_Alt, Qt::AltModifier);
     Menu("MenuFocus|Smart_Blur");
     QTest::keyRelease(&window(), Qt::Key_Alt, Qt::NoModifier);
-    ASSERT_NE(Zantiq::Orvella::SemiModalDialog::current(), nullptr);
+    ASSERT_NE(Zantiq::Orvella::Effects::SemiModalDialog::current(), nullptr);
     QDialog* dialog = nullptr;
     for (QDialog* d : window().findChildren<QDialog*>())
         if (d->isVisible() && d->objectName() == QStringLiteral("FX Smart Blur Dialog")) dialog = d;
@@ -249,9 +249,9 @@ TEST_F(SmartBlurWindow, TheDocumentNeitherClosesNorUndoesUnderTheSemiModalDialog
         if (b->text() == QStringLiteral("Cancel")) cancel = b;
     ASSERT_NE(cancel, nullptr);
     QTest::mouseClick(cancel, Qt::LeftButton);
-    for (int turn = 0; turn < 10000 && Zantiq::Orvella::SemiModalDialog::current() != nullptr; ++turn)
+    for (int turn = 0; turn < 10000 && Zantiq::Orvella::Effects::SemiModalDialog::current() != nullptr; ++turn)
         QCoreApplication::processEvents();
-    ASSERT_EQ(Zantiq::Orvella::SemiModalDialog::current(), nullptr);
+    ASSERT_EQ(Zantiq::Orvella::Effects::SemiModalDialog::current(), nullptr);
     EXPECT_EQ(Pixels(), original);
     EXPECT_TRUE(enabled("MenuEdit|Undo")) << "after the dialog";
     EXPECT_TRUE(enabled("MenuFile|Close"));

@@ -47,16 +47,16 @@ protected:
     QDialog* Open() {
         Zantiq::Orvella::UI::SetAttendance(Zantiq::Orvella::UI::Attendance::Attended);
         Menu("MenuCanvas|Surface_Lighting");
-        EXPECT_NE(Zantiq::Orvella::SemiModalDialog::current(), nullptr) << "open beside the document";
+        EXPECT_NE(Zantiq::Orvella::Effects::SemiModalDialog::current(), nullptr) << "open beside the document";
         for (QDialog* dialog : window().findChildren<QDialog*>())
             if (dialog->isVisible() && dialog->objectName() == QStringLiteral("Canvas Surface Lighting")) return dialog;
         ADD_FAILURE() << "no Surface Lighting window";
         return nullptr;
     }
     static void Closed() {
-        for (int turn = 0; turn < 10000 && Zantiq::Orvella::SemiModalDialog::current() != nullptr; ++turn)
+        for (int turn = 0; turn < 10000 && Zantiq::Orvella::Effects::SemiModalDialog::current() != nullptr; ++turn)
             QCoreApplication::processEvents();
-        EXPECT_EQ(Zantiq::Orvella::SemiModalDialog::current(), nullptr);
+        EXPECT_EQ(Zantiq::Orvella::Effects::SemiModalDialog::current(), nullptr);
     }
     static QPushButton* ButtonOf(QDialog& dialog, const QString& text) {
         for (QPushButton* b : dialog.findChildren<QPushButton*>())

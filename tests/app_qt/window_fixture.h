@@ -194,7 +194,7 @@ protected:
         const bool keep = sharedStart && shell && !relaunchAfter && !HasFailure() && terminations == 0 && !can_quit &&
                           !were_done && !Orvella::App::WindowScriptBusy() &&
                           QApplication::activeModalWidget() == nullptr &&
-                          Orvella::SemiModalDialog::current() == nullptr && Orvella::App::CloseEveryDocumentUnasked();
+                          Orvella::Effects::SemiModalDialog::current() == nullptr && Orvella::App::CloseEveryDocumentUnasked();
         if (keep) {
             // The closed documents' tabs go (their closing is queued), and
             // the window takes the size and the panels the launch gave it.
@@ -400,7 +400,7 @@ protected:
         Orvella::UI::SetAttendance(Orvella::UI::Attendance::Attended);
         Menu(command);
         screen_check::Settle();
-        EXPECT_NE(Orvella::SemiModalDialog::current(), nullptr) << "open beside the document";
+        EXPECT_NE(Orvella::Effects::SemiModalDialog::current(), nullptr) << "open beside the document";
         for (QDialog* dialog : window().findChildren<QDialog*>())
             if (dialog->isVisible() && dialog->objectName() == name) return dialog;
         ADD_FAILURE() << "no " << name.toStdString() << " window";
@@ -416,9 +416,9 @@ protected:
         QPushButton* found = DialogButton(dialog, text);
         ASSERT_NE(found, nullptr) << text.toStdString();
         QTest::mouseClick(found, Qt::LeftButton);
-        for (int turn = 0; turn < 10000 && Orvella::SemiModalDialog::current() != nullptr; ++turn)
+        for (int turn = 0; turn < 10000 && Orvella::Effects::SemiModalDialog::current() != nullptr; ++turn)
             QCoreApplication::processEvents();
-        EXPECT_EQ(Orvella::SemiModalDialog::current(), nullptr);
+        EXPECT_EQ(Orvella::Effects::SemiModalDialog::current(), nullptr);
         screen_check::Settle();
     }
     // Exports the recorded script to `file` in the scratch folder through its

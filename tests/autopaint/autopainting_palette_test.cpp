@@ -22,7 +22,7 @@ namespace {
 
 namespace AP = Zantiq::Orvella::AutoPaint;
 namespace DB = Zantiq::Orvella::DataBinding;
-using Zantiq::Orvella::AutopaintingPalette;
+using Zantiq::Orvella::AutoPaint::AutopaintingPalette;
 
 // A control as the dispatcher reads it: a slider's 16.16 value, a check
 // box's state, a list's number with its text.

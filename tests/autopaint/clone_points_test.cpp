@@ -92,9 +92,9 @@ TEST_F(ClonePointsTest, ATypeChangeStartsFromCornersWithASourceAndAwaitsEveryPoi
 // type 0; other properties, senders and arguments change nothing.
 TEST_F(ClonePointsTest, TheCloningPaletteSetsTheClonesTypeOfTheChosenEntry) {
     namespace DB = Zantiq::Orvella::DataBinding;
-    Zantiq::Orvella::CloningPalette::Finalize();
+    Zantiq::Orvella::AutoPaint::CloningPalette::Finalize();
     active_brush().bdef.clone_type = 2;
-    auto* palette = Zantiq::Orvella::CloningPalette::Instance();
+    auto* palette = Zantiq::Orvella::AutoPaint::CloningPalette::Instance();
     DB::ListDataSource<short>& types = palette->types();
     types.clear();
     for (short key : {0, 1, 2, 6, 12}) types.addBack(key, std::to_wstring(key));
@@ -113,7 +113,7 @@ TEST_F(ClonePointsTest, TheCloningPaletteSetsTheClonesTypeOfTheChosenEntry) {
     palette->onCloningTypeChanged(nullptr, &selection);
     palette->onCloningTypeChanged(&types, nullptr);
     EXPECT_EQ(active_brush().bdef.clone_type, 1) << "nothing changed";
-    Zantiq::Orvella::CloningPalette::Finalize();
+    Zantiq::Orvella::AutoPaint::CloningPalette::Finalize();
 }
 
 TEST_F(ClonePointsTest, TheSameTypeQuietRecordsNothingAndForcedClearsTheOffsetsOnly) {

@@ -34,7 +34,7 @@ namespace {
 
 namespace Fw = Zantiq::Orvella::Framework;
 namespace DB = Zantiq::Orvella::DataBinding;
-using Zantiq::Orvella::UnderpaintingPalette;
+using Zantiq::Orvella::AutoPaint::UnderpaintingPalette;
 using Fx::UnderpaintingSlider;
 
 struct CountingMatch final : Fx::IUnderpaintingColorMatch {

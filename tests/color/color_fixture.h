@@ -19,7 +19,7 @@
 
 namespace color_test {
 
-using Zantiq::Orvella::CurrentColor;
+using Zantiq::Orvella::Color::CurrentColor;
 
 inline void ResetColors() {
     CurrentColor& c = CurrentColor::instance();

@@ -129,7 +129,7 @@ TEST_F(ColorScripts, ANewRecordingRecordsTheNextColourPicked) {
     CurrentColor& c = CurrentColor::instance();
     {
         Recording earlier;
-        c.setRGB(0x0A0B0Cu, Zantiq::Orvella::kActiveColor);
+        c.setRGB(0x0A0B0Cu, Zantiq::Orvella::Color::kActiveColor);
         ASSERT_EQ(earlier.text(), "color red 10 green 11 blue 12\n");
     }
     const short storage = script_sessions().session_storage_type;
@@ -137,7 +137,7 @@ TEST_F(ColorScripts, ANewRecordingRecordsTheNextColourPicked) {
     session_channel* channel = start_recording_session(false);
     script_sessions().session_storage_type = storage;
     ASSERT_NE(channel, nullptr);
-    c.setRGB(0x0A0B0Cu, Zantiq::Orvella::kActiveColor);
+    c.setRGB(0x0A0B0Cu, Zantiq::Orvella::Color::kActiveColor);
     token_end(channel);
     const auto* start = reinterpret_cast<const unsigned char*>(*channel->buffer);
     const std::vector<unsigned char> bytes(start, start + channel_bytes_written(channel));

@@ -7,8 +7,8 @@
 #include "utility/pixel.h"
 
 using namespace color_test;
-using Zantiq::Orvella::kActiveColor;
-using Zantiq::Orvella::kNoColor;
+using Zantiq::Orvella::Color::kActiveColor;
+using Zantiq::Orvella::Color::kNoColor;
 
 // A process's first look at the colours: red on white, nothing active, and
 // the slider captions of the mode the HSV flag holds.

@@ -27,7 +27,7 @@ namespace {
 namespace DB = Zantiq::Orvella::DataBinding;
 namespace Doc = Zantiq::Orvella::Document;
 namespace Framework = Zantiq::Orvella::Framework;
-using Zantiq::Orvella::SemiModalDialog;
+using Zantiq::Orvella::Effects::SemiModalDialog;
 
 DB::IDataSource* Source(const char* name) {
     return DB::DataSourceRegistry::instance()->find(std::string(name), false);

@@ -122,7 +122,7 @@ class FloaterDialog : public ::testing::Test {
 protected:
     void SetUp() override { before = Fx::SemiModalHost::set(&host); }
     void TearDown() override {
-        EXPECT_EQ(SemiModalDialog::current(), nullptr);
+        EXPECT_EQ(Effects::SemiModalDialog::current(), nullptr);
         Document::SemiModalPointer::set(nullptr);
         Fx::SemiModalHost::set(before);
     }
@@ -201,10 +201,10 @@ TEST_F(FloaterDialog, AMissingLayoutIsCancelledWithoutShowingAndADialogLeftOpenE
     // No event loop to wait in: the call returns with the window open, and
     // its OK later still stores the copy and ends it.
     EXPECT_EQ(show(layer), Fx::kFloaterDialogOpen);
-    ASSERT_NE(SemiModalDialog::current(), nullptr);
+    ASSERT_NE(Effects::SemiModalDialog::current(), nullptr);
     dialog->setValue(12);
     Press(host.last->ok);
-    EXPECT_EQ(SemiModalDialog::current(), nullptr);
+    EXPECT_EQ(Effects::SemiModalDialog::current(), nullptr);
     EXPECT_EQ(layer.block, (std::vector<uint8_t>{12, 0}));
 }
 
@@ -216,7 +216,7 @@ TEST_F(FloaterDialog, ADialogAskedForOverAnOpenOneIsModalAndLeavesTheOpenOneUnto
     ASSERT_EQ(show(first), Fx::kFloaterDialogOpen);
     LevelDialog* open = dialog;
     AnswerDialog* openWindow = host.last;
-    SemiModalDialog* current = SemiModalDialog::current();
+    Effects::SemiModalDialog* current = Effects::SemiModalDialog::current();
     open->setValue(4);
     const size_t firstRenders = first.renders.size();
 
@@ -225,7 +225,7 @@ TEST_F(FloaterDialog, ADialogAskedForOverAnOpenOneIsModalAndLeavesTheOpenOneUnto
         host.modalAnswer = answer;
         host.during = [&] { dialog->setValue(uint8_t(30 + answer)); };
         EXPECT_EQ(show(second), answer == 1 ? 0 : Fx::kFloaterDialogCancelled);
-        EXPECT_EQ(SemiModalDialog::current(), current);
+        EXPECT_EQ(Effects::SemiModalDialog::current(), current);
         EXPECT_EQ(host.enables, std::vector<bool>{false}); // nothing enabled or disabled again
     }
     EXPECT_EQ(second.block, (std::vector<uint8_t>{31, 0}));
@@ -240,7 +240,7 @@ TEST_F(FloaterDialog, ADialogAskedForOverAnOpenOneIsModalAndLeavesTheOpenOneUnto
     EXPECT_EQ(first.renders.back()[0], 5);
     Press(openWindow->ok);
     EXPECT_EQ(first.block, (std::vector<uint8_t>{5, 0}));
-    EXPECT_EQ(SemiModalDialog::current(), nullptr);
+    EXPECT_EQ(Effects::SemiModalDialog::current(), nullptr);
 }
 
 } // namespace

@@ -90,7 +90,7 @@ struct Counts {
     std::vector<unsigned> libraryCodes;
 };
 
-class ProbeDialog : public SemiModalDialog {
+class ProbeDialog : public Effects::SemiModalDialog {
 public:
     ProbeDialog(Counts& counts, const std::wstring& name = L"EffectsManager/Probe", bool setup = true,
                 bool takesClicks = true)
@@ -129,7 +129,7 @@ protected:
         Effects::install_semi_modal_dialogs();
     }
     void TearDown() override {
-        EXPECT_EQ(SemiModalDialog::current(), nullptr);
+        EXPECT_EQ(Effects::SemiModalDialog::current(), nullptr);
         Document::SemiModalPointer::set(nullptr);
         Effects::SemiModalHost::set(before);
         Registered<Content::IContentHost>::set(nullptr);
@@ -142,8 +142,8 @@ TEST_F(SemiModal, OpenShowsTheDialogAndOkClosesDisablesNothingAfterAndDeletes) {
     Counts counts;
     auto* dialog = new ProbeDialog(counts);
     ASSERT_TRUE(dialog->open());
-    EXPECT_EQ(SemiModalDialog::current(), dialog);
-    EXPECT_TRUE(SemiModalDialog::anyOpen());
+    EXPECT_EQ(Effects::SemiModalDialog::current(), dialog);
+    EXPECT_TRUE(Effects::SemiModalDialog::anyOpen());
     EXPECT_EQ(host.log.opened, 1);
     EXPECT_EQ(host.log.enables, std::vector<bool>{false});
     ASSERT_NE(host.last, nullptr);
@@ -158,7 +158,7 @@ TEST_F(SemiModal, OpenShowsTheDialogAndOkClosesDisablesNothingAfterAndDeletes) {
     EXPECT_EQ(host.log.closed, 1);
     EXPECT_EQ(host.log.released, 1);
     EXPECT_EQ(host.log.enables, (std::vector<bool>{false, true}));
-    EXPECT_EQ(SemiModalDialog::current(), nullptr);
+    EXPECT_EQ(Effects::SemiModalDialog::current(), nullptr);
     EXPECT_FALSE(Document::SemiModalPointer::isRegistered());
 }
 
@@ -167,7 +167,7 @@ TEST_F(SemiModal, CancelClosesAndDeletesAndASecondCloseIsHarmless) {
     auto* dialog = new ProbeDialog(counts);
     ASSERT_TRUE(dialog->open());
     dialog->close();
-    EXPECT_EQ(SemiModalDialog::current(), nullptr);
+    EXPECT_EQ(Effects::SemiModalDialog::current(), nullptr);
     dialog->close(); // no framework dialog any more: nothing
     EXPECT_EQ(host.log.closed, 1);
     EXPECT_EQ(host.log.released, 1);
@@ -182,7 +182,7 @@ TEST_F(SemiModal, CancelClosesAndDeletesAndASecondCloseIsHarmless) {
     Click(host.last->cancel);
     EXPECT_EQ(counts.cancelWork, 2);
     EXPECT_EQ(counts.deleted, 2);
-    EXPECT_EQ(SemiModalDialog::current(), nullptr);
+    EXPECT_EQ(Effects::SemiModalDialog::current(), nullptr);
 }
 
 // A refused second dialog changes nothing of the first, also once deleted:
@@ -194,10 +194,10 @@ TEST_F(SemiModal, ASecondOpenIsRefusedAndLeavesTheFirstOpen) {
     TestDialog* shown = host.last;
     auto* refused = new ProbeDialog(second);
     EXPECT_FALSE(refused->open());
-    EXPECT_EQ(SemiModalDialog::current(), open);
+    EXPECT_EQ(Effects::SemiModalDialog::current(), open);
     refused->onCancel();
     EXPECT_EQ(second.deleted, 1);
-    EXPECT_EQ(SemiModalDialog::current(), open);
+    EXPECT_EQ(Effects::SemiModalDialog::current(), open);
     EXPECT_EQ(host.log.enables, std::vector<bool>{false});
     EXPECT_EQ(host.log.opened, 1);
 
@@ -210,7 +210,7 @@ TEST_F(SemiModal, ASecondOpenIsRefusedAndLeavesTheFirstOpen) {
 
     Click(shown->ok);
     EXPECT_EQ(first.deleted, 1);
-    EXPECT_EQ(SemiModalDialog::current(), nullptr);
+    EXPECT_EQ(Effects::SemiModalDialog::current(), nullptr);
 }
 
 // Another window that takes the document's events (Colour Select) counts as
@@ -222,7 +222,7 @@ TEST_F(SemiModal, AnotherDocumentWindowKeepsItFromOpening) {
     auto* dialog = new ProbeDialog(counts);
     EXPECT_FALSE(dialog->open());
     EXPECT_EQ(&Document::SemiModalPointer::get(), &other);
-    EXPECT_EQ(SemiModalDialog::current(), nullptr);
+    EXPECT_EQ(Effects::SemiModalDialog::current(), nullptr);
     delete dialog;
     Document::SemiModalPointer::set(nullptr);
 }
@@ -232,7 +232,7 @@ TEST_F(SemiModal, DestroyedWhileOpenGivesTheDocumentsBack) {
     auto* dialog = new ProbeDialog(counts);
     ASSERT_TRUE(dialog->open());
     delete dialog;
-    EXPECT_EQ(SemiModalDialog::current(), nullptr);
+    EXPECT_EQ(Effects::SemiModalDialog::current(), nullptr);
     EXPECT_FALSE(Document::SemiModalPointer::isRegistered());
     EXPECT_EQ(host.log.closed, 1);
     EXPECT_EQ(host.log.released, 1);
@@ -261,7 +261,7 @@ TEST_F(SemiModal, FailedOpensLeaveNothingOpen) {
         Counts counts;
         auto* dialog = new ProbeDialog(counts, c.name, c.setup);
         EXPECT_FALSE(dialog->open());
-        EXPECT_EQ(SemiModalDialog::current(), nullptr);
+        EXPECT_EQ(Effects::SemiModalDialog::current(), nullptr);
         EXPECT_FALSE(Document::SemiModalPointer::isRegistered());
         EXPECT_TRUE(host.log.enables.empty() || host.log.enables.back());
         dialog->onCancel();
@@ -271,7 +271,7 @@ TEST_F(SemiModal, FailedOpensLeaveNothingOpen) {
 }
 
 TEST_F(SemiModal, WithoutADocumentADialogThatNeedsOneDoesNotOpen) {
-    class NeedsDocument : public SemiModalDialog {
+    class NeedsDocument : public Effects::SemiModalDialog {
     public:
         NeedsDocument() : SemiModalDialog(L"EffectsManager/Probe", true) {}
     };
@@ -356,7 +356,7 @@ TEST_F(SemiModal, KeyboardHandlerPassesOnlyKeyArguments) {
 // Waiting returns once the dialog is gone, whoever closed it; with no event
 // loop left it gives up instead of spinning.
 TEST_F(SemiModal, ProcessMessagesWaitsUntilNoDialogIsOpen) {
-    EXPECT_TRUE(SemiModalDialog::processMessages()); // none open
+    EXPECT_TRUE(Effects::SemiModalDialog::processMessages()); // none open
     Counts counts;
     auto* dialog = new ProbeDialog(counts);
     ASSERT_TRUE(dialog->open());
@@ -365,7 +365,7 @@ TEST_F(SemiModal, ProcessMessagesWaitsUntilNoDialogIsOpen) {
     host.queue.push_back([&] { ++turns; });
     host.queue.push_back([&] { dialog->close(); }); // another object closes it
     host.queue.push_back([&] { ++turns; });
-    EXPECT_TRUE(SemiModalDialog::processMessages());
+    EXPECT_TRUE(Effects::SemiModalDialog::processMessages());
     EXPECT_EQ(turns, 2);
     EXPECT_EQ(host.queue.size(), 1u);
     delete dialog;
@@ -373,8 +373,8 @@ TEST_F(SemiModal, ProcessMessagesWaitsUntilNoDialogIsOpen) {
     auto* stuck = new ProbeDialog(counts);
     ASSERT_TRUE(stuck->open());
     host.queue.clear();
-    EXPECT_FALSE(SemiModalDialog::processMessages());
-    EXPECT_EQ(SemiModalDialog::current(), stuck);
+    EXPECT_FALSE(Effects::SemiModalDialog::processMessages());
+    EXPECT_EQ(Effects::SemiModalDialog::current(), stuck);
     stuck->onCancel();
 }
 

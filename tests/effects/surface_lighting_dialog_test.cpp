@@ -38,7 +38,7 @@ namespace DB = Zantiq::Orvella::DataBinding;
 namespace Doc = Zantiq::Orvella::Document;
 namespace Framework = Zantiq::Orvella::Framework;
 using Framework::CanvasSurfaceLightingDialog;
-using Zantiq::Orvella::SemiModalDialog;
+using Zantiq::Orvella::Effects::SemiModalDialog;
 using LightingDialogHost = Framework::CanvasSurfaceLightingSemiModalDialog<CanvasSurfaceLightingDialog>;
 
 template <class T> DB::TypedDataSource<T>* LightingSource(const char* name) {

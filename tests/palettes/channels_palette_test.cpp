@@ -18,8 +18,8 @@ namespace Masks = Zantiq::Orvella::Masks;
 namespace channels_palette_test {
 namespace {
 
-using Zantiq::Orvella::ChannelItem;
-using Zantiq::Orvella::ChannelsPalette;
+using Zantiq::Orvella::Palettes::ChannelItem;
+using Zantiq::Orvella::Palettes::ChannelsPalette;
 using Zantiq::Orvella::DataBinding::IChannel;
 using Zantiq::Orvella::DataBinding::NoSelection;
 using Zantiq::Orvella::DataBinding::PropertyChangedEventArgs;
@@ -41,7 +41,7 @@ protected:
     void SetUp() override {
         ChannelsTest::SetUp();
         Zantiq::Orvella::Palettes::InstallThumbnails();
-        Zantiq::Orvella::InstallChannelsPalette();
+        Zantiq::Orvella::Palettes::InstallChannelsPalette();
         panel = ChannelsPalette::instance();
         panel->PropertyChanged()->registerForEvent(&heard);
     }

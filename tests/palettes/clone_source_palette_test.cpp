@@ -75,7 +75,7 @@ protected:
         Neighbour<IMediaState>::set(&media);
         Palettes::CloneSourceCloning::set(&cloning);
         Palettes::InitializeCloneSourcePanel();
-        panel = SourceImagePalette::Existing();
+        panel = Zantiq::Orvella::Palettes::SourceImagePalette::Existing();
         ASSERT_NE(panel, nullptr);
     }
     void TearDown() override {
@@ -104,7 +104,7 @@ protected:
     Earlier earlier;
     Media media;
     Cloning cloning;
-    SourceImagePalette* panel = nullptr;
+    Zantiq::Orvella::Palettes::SourceImagePalette* panel = nullptr;
 };
 
 TEST(CloneSourceLabel, EveryPlaceholderTakesTheFileName) {
@@ -117,9 +117,9 @@ TEST(CloneSourceLabel, EveryPlaceholderTakesTheFileName) {
         {L"{filename} and {filename}", L"art.rif and art.rif"},
         {L"{filename", L"{filename"},
     };
-    for (const auto& c : cases) EXPECT_EQ(CloneSourceLabel(c.text, L"art.rif"), c.expected) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(Palettes::CloneSourceLabel(c.text, L"art.rif"), c.expected) << c.text;
     // A name that holds the placeholder itself is not replaced again.
-    EXPECT_EQ(CloneSourceLabel(L"{filename}!", L"{filename}"), L"{filename}!");
+    EXPECT_EQ(Palettes::CloneSourceLabel(L"{filename}!", L"{filename}"), L"{filename}!");
 }
 
 TEST_F(CloneSourcePanelTest, StartsOnThePatternWithEverythingDisabled) {
@@ -161,10 +161,10 @@ TEST_F(CloneSourcePanelTest, ForwardsWhatItDoesNotOwnAndGivesItBackAtTheEnd) {
     Zantiq::Orvella::Document::close_all_documents(false);
     Palettes::FinalizeCloneSourcePanel();
     EXPECT_EQ(&Neighbour<ICloneSourceServices>::get(), &earlier);
-    EXPECT_EQ(SourceImagePalette::Existing(), nullptr);
-    EXPECT_FALSE(pt_to_pt_cloning());
+    EXPECT_EQ(Zantiq::Orvella::Palettes::SourceImagePalette::Existing(), nullptr);
+    EXPECT_FALSE(Zantiq::Orvella::Palettes::pt_to_pt_cloning());
     Palettes::InitializeCloneSourcePanel();
-    panel = SourceImagePalette::Existing();
+    panel = Zantiq::Orvella::Palettes::SourceImagePalette::Existing();
 }
 
 TEST_F(CloneSourcePanelTest, DocumentSwitchShowsTheDocumentAndItsImages) {
@@ -312,26 +312,26 @@ TEST_F(CloneSourcePanelTest, PointToPointCloningOnAndOff) {
     panel->m_enableOpenSource.setValue(true, nullptr);
     panel->m_enableDeleteSource.setValue(true, nullptr);
     CloneSourcePanel::get().enablePointToPointCloning();
-    EXPECT_TRUE(pt_to_pt_cloning());
+    EXPECT_TRUE(Zantiq::Orvella::Palettes::pt_to_pt_cloning());
     EXPECT_FALSE(panel->m_enableOpenSource.getValue());
     EXPECT_FALSE(panel->m_enableDeleteSource.getValue());
     EXPECT_TRUE(panel->m_enableOffsetSampling.getValue());
     EXPECT_EQ(panel->m_sourceType.getValue(), L"Sampling");
     // Another document made current stays in point-to-point cloning.
     Open("other.rif");
-    EXPECT_TRUE(pt_to_pt_cloning());
+    EXPECT_TRUE(Zantiq::Orvella::Palettes::pt_to_pt_cloning());
     EXPECT_EQ(panel->m_sourceType.getValue(), L"Sampling");
     // The brush options and the document window turn it off through the panel.
     IBrushOptionsHost options;
     options.disablePointToPointCloning();
-    EXPECT_FALSE(pt_to_pt_cloning());
+    EXPECT_FALSE(Zantiq::Orvella::Palettes::pt_to_pt_cloning());
     EXPECT_EQ(cloning.types, std::vector<int>{0});
     EXPECT_FALSE(panel->m_enableOffsetSampling.getValue());
     EXPECT_EQ(panel->m_sourceType.getValue(), L"CurrentPattern");
     // Choosing the pattern leaves it too, always to clone type 0.
     panel->enablePointToPointCloning();
     panel->m_sourceType.setValue(L"CurrentPattern", nullptr);
-    EXPECT_FALSE(pt_to_pt_cloning());
+    EXPECT_FALSE(Zantiq::Orvella::Palettes::pt_to_pt_cloning());
     EXPECT_EQ(cloning.types, (std::vector<int>{0, 0}));
     (void)c;
 }
@@ -345,7 +345,7 @@ TEST_F(CloneSourcePanelTest, SourceTypeChoicesSwitchTheCloneSource) {
     // "Sampling" from outside only stores the value.
     panel->m_sourceType.setValue(L"Sampling", nullptr);
     EXPECT_EQ(clone_source, c->clone_picture);
-    EXPECT_FALSE(pt_to_pt_cloning());
+    EXPECT_FALSE(Zantiq::Orvella::Palettes::pt_to_pt_cloning());
     panel->m_sourceType.setValue(L"CurrentPattern", nullptr);
     EXPECT_EQ(clone_source, pattern);
     EXPECT_FALSE(c->clone_prefs.image_source);
@@ -374,13 +374,13 @@ TEST_F(CloneSourcePanelTest, ImageCloningNeedsTheEnabledSwitchOn) {
 TEST_F(CloneSourcePanelTest, TracingPaperEventFlipsTheFlagEvenWhenNothingTraces) {
     canvas* c = Open("doc.rif");
     cloning.usable = false;
-    EXPECT_FALSE(toggleTracingPAperEnabled());
+    EXPECT_FALSE(Zantiq::Orvella::Palettes::toggleTracingPAperEnabled());
     panel->onToggleTracingPaper(nullptr, nullptr);
-    EXPECT_TRUE(toggleTracingPAperEnabled());
+    EXPECT_TRUE(Zantiq::Orvella::Palettes::toggleTracingPAperEnabled());
     EXPECT_FALSE(c->clone_prefs.tracing_paper);
     cloning.usable = true;
     execute_command("MenuCanvas|Tracing_Paper", CMDParams());
-    EXPECT_FALSE(toggleTracingPAperEnabled());
+    EXPECT_FALSE(Zantiq::Orvella::Palettes::toggleTracingPAperEnabled());
     EXPECT_TRUE(c->clone_prefs.tracing_paper);
     // The edit area's toggle shows on the panel.
     EXPECT_TRUE(panel->m_enableTracingPaper.getValue());

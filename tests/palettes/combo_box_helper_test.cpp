@@ -21,7 +21,7 @@ std::vector<std::string> gComboHeard;
 void comboProcA(short v) { gComboHeard.push_back("A" + std::to_string(v)); }
 void comboProcB(short v) { gComboHeard.push_back("B" + std::to_string(v)); }
 
-Orvella::ComboBoxHelper* gComboGrowing = nullptr;
+Orvella::Palettes::ComboBoxHelper* gComboGrowing = nullptr;
 // Adds B to the helper that is calling it.
 void comboProcAddsB(short v) {
     gComboHeard.push_back("G" + std::to_string(v));
@@ -34,7 +34,7 @@ protected:
         ListTest::SetUp();
         gComboHeard.clear();
     }
-    static void fill(Orvella::ComboBoxHelper& helper, const std::vector<short>& keys) {
+    static void fill(Orvella::Palettes::ComboBoxHelper& helper, const std::vector<short>& keys) {
         for (short k : keys) helper.list().addBack(k, L"entry " + std::to_wstring(k));
     }
 };
@@ -61,11 +61,11 @@ TEST_F(ComboBoxHelperTest, ProceduresHearThePositionOrTheKeyCapped) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         gComboHeard.clear();
-        std::unique_ptr<Orvella::ComboBoxHelper> helper;
+        std::unique_ptr<Orvella::Palettes::ComboBoxHelper> helper;
         if (c.keyBased)
-            helper = std::make_unique<Orvella::KeyBasedComboBoxHelper>("combo-test", "", &comboProcA, 0);
+            helper = std::make_unique<Orvella::Palettes::KeyBasedComboBoxHelper>("combo-test", "", &comboProcA, 0);
         else
-            helper = std::make_unique<Orvella::IndexBasedComboBoxHelper>("combo-test", "", &comboProcA, 0);
+            helper = std::make_unique<Orvella::Palettes::IndexBasedComboBoxHelper>("combo-test", "", &comboProcA, 0);
         fill(*helper, c.keys);
         for (short k : c.sets) helper->set(k);
         EXPECT_EQ(gComboHeard, c.heard);
@@ -73,7 +73,7 @@ TEST_F(ComboBoxHelperTest, ProceduresHearThePositionOrTheKeyCapped) {
 }
 
 TEST_F(ComboBoxHelperTest, ProceduresRunInOrderSkippingNullAndTwiceWhenAddedTwice) {
-    Orvella::IndexBasedComboBoxHelper helper("combo-order", "", &comboProcA, 0);
+    Orvella::Palettes::IndexBasedComboBoxHelper helper("combo-order", "", &comboProcA, 0);
     helper.addChangeProc(nullptr);
     helper.addChangeProc(&comboProcB);
     helper.addChangeProc(&comboProcB);
@@ -83,7 +83,7 @@ TEST_F(ComboBoxHelperTest, ProceduresRunInOrderSkippingNullAndTwiceWhenAddedTwic
 
     // A helper built with a null procedure is still called through the added ones.
     gComboHeard.clear();
-    Orvella::KeyBasedComboBoxHelper none("combo-null", "", nullptr, 0);
+    Orvella::Palettes::KeyBasedComboBoxHelper none("combo-null", "", nullptr, 0);
     none.addChangeProc(&comboProcB);
     fill(none, {7});
     none.set(7);
@@ -91,7 +91,7 @@ TEST_F(ComboBoxHelperTest, ProceduresRunInOrderSkippingNullAndTwiceWhenAddedTwic
 }
 
 TEST_F(ComboBoxHelperTest, ProcedureAddedWhileCallingIsCalledFromTheNextChangeOn) {
-    Orvella::KeyBasedComboBoxHelper helper("combo-growing", "", &comboProcAddsB, 0);
+    Orvella::Palettes::KeyBasedComboBoxHelper helper("combo-growing", "", &comboProcAddsB, 0);
     gComboGrowing = &helper;
     fill(helper, {1, 2});
     // The procedure adds B while the helper walks its procedures: this walk
@@ -105,7 +105,7 @@ TEST_F(ComboBoxHelperTest, ProcedureAddedWhileCallingIsCalledFromTheNextChangeOn
 }
 
 TEST_F(ComboBoxHelperTest, OtherPropertiesAndOtherSendersAreIgnored) {
-    Orvella::IndexBasedComboBoxHelper helper("combo-other", "", &comboProcA, 0);
+    Orvella::Palettes::IndexBasedComboBoxHelper helper("combo-other", "", &comboProcA, 0);
     fill(helper, {1, 2});
     helper.list().setIsEnabledAtIndex(0, false);
     helper.list().notifyPropertyChanged(DB::ListProperty::kList);
@@ -123,7 +123,7 @@ TEST_F(ComboBoxHelperTest, NamedListsLoadTheirFileAndSelectTheInitialKeySilently
     writeListFile("combo-keys", "<item key=\"10\" value=\"Ten\"/><item key=\"20\" value=\"Twenty\"/>"
                                 "<item key=\"30\" value=\"Thirty\"/>");
     // Built before the registry's start-up: empty until it initialises the list.
-    Orvella::IndexBasedComboBoxHelper early("combo-early", "combo-keys", &comboProcA, 20);
+    Orvella::Palettes::IndexBasedComboBoxHelper early("combo-early", "combo-keys", &comboProcA, 20);
     EXPECT_EQ(early.list().count(), 0u);
     EXPECT_EQ(early.list().getSelectedIndex(), DB::NoSelection);
     DB::DataSourceRegistry::instance()->initialize();
@@ -133,7 +133,7 @@ TEST_F(ComboBoxHelperTest, NamedListsLoadTheirFileAndSelectTheInitialKeySilently
     // Built after it: loaded at once, the list file named as the source when
     // no list name is given.
     writeListFile("combo-own-name", "<item key=\"4\" value=\"Four\"/><item key=\"5\" value=\"Five\"/>");
-    Orvella::KeyBasedComboBoxHelper late("combo-own-name", "", &comboProcA, 5);
+    Orvella::Palettes::KeyBasedComboBoxHelper late("combo-own-name", "", &comboProcA, 5);
     EXPECT_EQ(late.list().count(), 2u);
     EXPECT_EQ(late.list().getSelectedKey(), 5);
     EXPECT_TRUE(gComboHeard.empty()) << "the initial selection runs no procedure";
@@ -142,14 +142,14 @@ TEST_F(ComboBoxHelperTest, NamedListsLoadTheirFileAndSelectTheInitialKeySilently
 
     // Unnamed: never registered, never loaded, set leaves no selection.
     writeListFile("", "<item key=\"1\" value=\"One\"/>");
-    Orvella::KeyBasedComboBoxHelper unnamed("", "", &comboProcA, 1);
+    Orvella::Palettes::KeyBasedComboBoxHelper unnamed("", "", &comboProcA, 1);
     EXPECT_EQ(unnamed.list().count(), 0u);
     unnamed.set(1);
     EXPECT_EQ(unnamed.list().getSelectedIndex(), DB::NoSelection);
 }
 
 TEST_F(ComboBoxHelperTest, DestroyingAHelperTakesItsListOutOfTheRegistry) {
-    auto helper = std::make_unique<Orvella::IndexBasedComboBoxHelper>("combo-leaving", "", &comboProcA, 0);
+    auto helper = std::make_unique<Orvella::Palettes::IndexBasedComboBoxHelper>("combo-leaving", "", &comboProcA, 0);
     EXPECT_EQ(DB::BindingServices()->findDataSource("combo-leaving", false),
               static_cast<DB::IDataSource*>(&helper->list()));
     helper.reset();

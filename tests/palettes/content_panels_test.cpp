@@ -16,9 +16,9 @@
 namespace content_panels_test {
 namespace {
 
-using Zantiq::Orvella::GradientsPalette;
-using Zantiq::Orvella::PatternPalette;
-using Zantiq::Orvella::WeavesPalette;
+using Zantiq::Orvella::Palettes::GradientsPalette;
+using Zantiq::Orvella::Palettes::PatternPalette;
+using Zantiq::Orvella::Palettes::WeavesPalette;
 using Zantiq::Orvella::Palettes::ContentPanelsOfProgram;
 using Zantiq::Orvella::Palettes::PanelForwarder;
 using orvella_test::ScopedSlot;

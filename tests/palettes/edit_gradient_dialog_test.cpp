@@ -41,7 +41,7 @@ public:
 class Host final : public Effects::ISemiModalHost {
 public:
     Framework::IDialog* loadDialog(const std::wstring& name) override {
-        return name == kEditGradientLayout ? new ShownDialog : nullptr;
+        return name == Zantiq::Orvella::Palettes::kEditGradientLayout ? new ShownDialog : nullptr;
     }
 };
 
@@ -60,12 +60,12 @@ protected:
         edit.SetColourSamples({});
     }
     void TearDown() override {
-        if (SemiModalDialog::current() != nullptr) SemiModalDialog::current()->onCancel();
+        if (Zantiq::Orvella::Effects::SemiModalDialog::current() != nullptr) Zantiq::Orvella::Effects::SemiModalDialog::current()->onCancel();
         Palettes::GradientPointTable::instance().discard();
     }
-    EditGradientDialog& Open() {
-        EXPECT_TRUE(showEditGradientDialog());
-        auto* dialog = dynamic_cast<EditGradientDialog*>(SemiModalDialog::current());
+    Zantiq::Orvella::Palettes::EditGradientDialog& Open() {
+        EXPECT_TRUE(Zantiq::Orvella::Palettes::showEditGradientDialog());
+        auto* dialog = dynamic_cast<Palettes::EditGradientDialog*>(Zantiq::Orvella::Effects::SemiModalDialog::current());
         EXPECT_NE(dialog, nullptr);
         return *dialog;
     }
@@ -75,7 +75,7 @@ protected:
         EXPECT_TRUE(C::GetEditItem().ControlPoints(row));
         return row;
     }
-    static void Send(EditGradientDialog& d, const std::string& text) {
+    static void Send(Zantiq::Orvella::Palettes::EditGradientDialog& d, const std::string& text) {
         d.message.setValue(std::string(), nullptr);
         d.message.setValue(text, nullptr);
     }
@@ -94,7 +94,7 @@ protected:
 };
 
 TEST_F(EditGradient, TheTwoColourGradientOpensAsTwoStraightPointsAndItsMap) {
-    EditGradientDialog& d = Open();
+    Palettes::EditGradientDialog& d = Open();
     ASSERT_EQ(Row().count, 2);
     EXPECT_EQ(Row().points[0].colour, kBackground);
     EXPECT_EQ(Row().points[1].colour, kMain);
@@ -103,7 +103,7 @@ TEST_F(EditGradient, TheTwoColourGradientOpensAsTwoStraightPointsAndItsMap) {
     EXPECT_EQ(Row().segments[0].blend, C::kGradientBlendRgb);
     EXPECT_TRUE(d.linear.getValue());
     EXPECT_FALSE(d.spreadEnabled.getValue());
-    EXPECT_EQ(d.area.getValue(), kEditGradientClickLabel);
+    EXPECT_EQ(d.area.getValue(), Palettes::kEditGradientClickLabel);
     // Committed at once: the gradient is now of control points.
     EXPECT_EQ(C::GetEditItem().Revision, C::kGradientControlPoints);
     const std::string& map = d.map.getValue();
@@ -113,7 +113,7 @@ TEST_F(EditGradient, TheTwoColourGradientOpensAsTwoStraightPointsAndItsMap) {
 
 TEST_F(EditGradient, OlderEvenlySpacedColoursBecomePointsAndCancelKeepsThatForm) {
     C::GetEditItem().SetColourSamples({0x110000, 0x002200, 0x000033, 0x444444});
-    EditGradientDialog& d = Open();
+    Palettes::EditGradientDialog& d = Open();
     ASSERT_EQ(Row().count, 4);
     EXPECT_EQ(Locations(), (std::vector<int32_t>{0, 21845, 43691, 65536})); // rounded ratios
     for (int i = 0; i < 3; ++i) {
@@ -123,7 +123,7 @@ TEST_F(EditGradient, OlderEvenlySpacedColoursBecomePointsAndCancelKeepsThatForm)
     Send(d, "mouse-event|add-slider|100;0");
     ASSERT_EQ(Row().count, 5);
     d.onCancel();
-    EXPECT_EQ(SemiModalDialog::current(), nullptr);
+    EXPECT_EQ(Zantiq::Orvella::Effects::SemiModalDialog::current(), nullptr);
     // The revision-3 form committed at opening is back, and so are the table and ramp.
     EXPECT_EQ(C::GetEditItem().Revision, C::kGradientControlPoints);
     EXPECT_EQ(Stored().count, 4);
@@ -133,20 +133,20 @@ TEST_F(EditGradient, OlderEvenlySpacedColoursBecomePointsAndCancelKeepsThatForm)
 }
 
 TEST_F(EditGradient, TheBarAddsPointsOnlyWhereItCanAndInTheColourAsked) {
-    EditGradientDialog& d = Open();
+    Palettes::EditGradientDialog& d = Open();
     for (const char* refused : {"mouse-event|add-slider|0;0", "mouse-event|add-slider|359;0", "mouse-event|bogus|5;0",
                                 "keyboard-event|escape-button", "no-kind", "mouse-event|add-slider"})
         Send(d, refused);
     EXPECT_EQ(Row().count, 2);
     // Without F the new point takes the colour the bar shows there.
-    const uint32_t shown = Palettes::GradientPointTable::instance().orderlessSample(EditGradientFractionOf(180));
+    const uint32_t shown = Palettes::GradientPointTable::instance().orderlessSample(Palettes::EditGradientFractionOf(180));
     ASSERT_NE(shown, kBackground);
     Send(d, "mouse-event|add-slider|180;0");
     ASSERT_EQ(Row().count, 3);
-    EXPECT_EQ(Row().points[1].location, EditGradientFractionOf(180));
+    EXPECT_EQ(Row().points[1].location, Palettes::EditGradientFractionOf(180));
     EXPECT_EQ(Row().points[1].colour, shown);
     EXPECT_EQ(d.pointSelected(), 1);
-    EXPECT_EQ(d.area.getValue(), kEditGradientControlPoint);
+    EXPECT_EQ(d.area.getValue(), Palettes::kEditGradientControlPoint);
     Send(d, "mouse-event|add-slider|90;1");
     ASSERT_EQ(Row().count, 4);
     EXPECT_EQ(Row().points[1].colour, kMain);
@@ -159,12 +159,12 @@ TEST_F(EditGradient, TheBarAddsPointsOnlyWhereItCanAndInTheColourAsked) {
 }
 
 TEST_F(EditGradient, ANewPointInACurvedSegmentGivesACurvedSegmentOfTheSameBlend) {
-    EditGradientDialog& d = Open();
+    Palettes::EditGradientDialog& d = Open();
     d.linear.setValue(false, nullptr);
     EXPECT_EQ(Row().segments[0].flags & C::kGradientSegmentLinear, 0);
     Send(d, "mouse-event|select-indicator|0");
     EXPECT_EQ(d.interpSelected(), 0);
-    EXPECT_EQ(d.area.getValue(), kEditGradientBlendMethod);
+    EXPECT_EQ(d.area.getValue(), Palettes::kEditGradientBlendMethod);
     d.blendRadio.setValue(L"3", nullptr);
     EXPECT_EQ(Row().segments[0].blend, C::kGradientBlendHueDown);
     d.blendRadio.setValue(L"7", nullptr); // no such blend: refused
@@ -179,18 +179,18 @@ TEST_F(EditGradient, ANewPointInACurvedSegmentGivesACurvedSegmentOfTheSameBlend)
 }
 
 TEST_F(EditGradient, DraggingReordersKeepsTheSelectionAndNeverPassesTheEnds) {
-    EditGradientDialog& d = Open();
+    Palettes::EditGradientDialog& d = Open();
     Send(d, "mouse-event|add-slider|100;0");
     Send(d, "mouse-event|add-slider|200;0");
     ASSERT_EQ(d.pointSelected(), 2);
     // The point at 200 dragged to 50 passes the one at 100 and stays selected.
     Send(d, "mouse-event|move-slider|2;50");
-    EXPECT_EQ(Locations(), (std::vector<int32_t>{0, EditGradientFractionOf(50), EditGradientFractionOf(100), 0x10000}));
+    EXPECT_EQ(Locations(), (std::vector<int32_t>{0, Palettes::EditGradientFractionOf(50), Palettes::EditGradientFractionOf(100), 0x10000}));
     EXPECT_EQ(d.pointSelected(), 1);
     EXPECT_FLOAT_EQ(d.location.getValue(), 50.0f / 359.0f);
     // To pixel 359: just before the last point, at the same place.
     Send(d, "mouse-event|move-slider|1;359");
-    EXPECT_EQ(Locations(), (std::vector<int32_t>{0, EditGradientFractionOf(100), 0x10000, 0x10000}));
+    EXPECT_EQ(Locations(), (std::vector<int32_t>{0, Palettes::EditGradientFractionOf(100), 0x10000, 0x10000}));
     EXPECT_EQ(d.pointSelected(), 2);
     // The ends and indices the bar should not send move nothing.
     const std::vector<int32_t> before = Locations();
@@ -203,7 +203,7 @@ TEST_F(EditGradient, DraggingReordersKeepsTheSelectionAndNeverPassesTheEnds) {
 }
 
 TEST_F(EditGradient, ArrowsHomeEndTabAndDeleteWorkOnTheSelectedPoint) {
-    EditGradientDialog& d = Open();
+    Palettes::EditGradientDialog& d = Open();
     Send(d, "keyboard-event|home-button"); // nothing selected: nothing happens
     EXPECT_EQ(d.pointSelected(), -1);
     Send(d, "mouse-event|add-slider|358;0");
@@ -212,7 +212,7 @@ TEST_F(EditGradient, ArrowsHomeEndTabAndDeleteWorkOnTheSelectedPoint) {
     Send(d, "keyboard-event|right-arrow-button");
     EXPECT_EQ(Row().points[1].location, 0x10000); // held at the end
     Send(d, "keyboard-event|left-arrow-button");
-    EXPECT_EQ(Row().points[1].location, 0x10000 - EditGradientFractionOf(1));
+    EXPECT_EQ(Row().points[1].location, 0x10000 - Palettes::EditGradientFractionOf(1));
     Send(d, "keyboard-event|end-button");
     EXPECT_EQ(d.pointSelected(), 2);
     Send(d, "keyboard-event|left-arrow-button"); // an end does not move
@@ -231,10 +231,10 @@ TEST_F(EditGradient, ArrowsHomeEndTabAndDeleteWorkOnTheSelectedPoint) {
 }
 
 TEST_F(EditGradient, TheLocationFieldMovesInnerPointsAndSnapsTheEndsBack) {
-    EditGradientDialog& d = Open();
+    Palettes::EditGradientDialog& d = Open();
     Send(d, "mouse-event|add-slider|100;0");
     d.location.setValue(0.75f, nullptr);
-    EXPECT_EQ(Row().points[1].location, EditGradientFractionOf(269));
+    EXPECT_EQ(Row().points[1].location, Palettes::EditGradientFractionOf(269));
     Send(d, "keyboard-event|home-button");
     d.location.setValue(0.5f, nullptr);
     EXPECT_EQ(d.location.getValue(), 0.0f);
@@ -246,7 +246,7 @@ TEST_F(EditGradient, TheLocationFieldMovesInnerPointsAndSnapsTheEndsBack) {
 }
 
 TEST_F(EditGradient, SpreadSetsTheSlopeOnlyWhileSegmentsAreCurved) {
-    EditGradientDialog& d = Open();
+    Palettes::EditGradientDialog& d = Open();
     Send(d, "mouse-event|add-slider|100;0");
     EXPECT_FALSE(d.spreadEnabled.getValue()); // straight segments
     d.spread.setValue(0.0f, nullptr);
@@ -274,14 +274,14 @@ TEST_F(EditGradient, OkKeepsTheEditedPointsAndCancelPutsTheGradientBack) {
     start.points[1] = {0, 0, 0x10000, 0x405060, 0};
     start.segments[0] = {0, C::kGradientBlendHueUp, C::kGradientSegmentSpare};
     ASSERT_TRUE(C::GetEditItem().SetControlPoints(start));
-    EditGradientDialog& first = Open();
+    Palettes::EditGradientDialog& first = Open();
     EXPECT_FALSE(first.linear.getValue());
     Send(first, "mouse-event|add-slider|180;0");
     first.onOK();
-    EXPECT_EQ(SemiModalDialog::current(), nullptr);
+    EXPECT_EQ(Zantiq::Orvella::Effects::SemiModalDialog::current(), nullptr);
     EXPECT_EQ(Stored().count, 3);
 
-    EditGradientDialog& second = Open();
+    Palettes::EditGradientDialog& second = Open();
     Send(second, "mouse-event|add-slider|60;1");
     Send(second, "keyboard-event|end-button");
     Send(second, "keyboard-event|delete-button");
@@ -303,7 +303,7 @@ TEST_F(EditGradient, ADamagedOrSinglePointGradientOpensAsTheTwoColourForm) {
     Open();
     ASSERT_EQ(Row().count, 2);
     EXPECT_EQ(Row().points[0].colour, kBackground);
-    SemiModalDialog::current()->onCancel();
+    Zantiq::Orvella::Effects::SemiModalDialog::current()->onCancel();
     C::GetEditItem().SetColourSamples({0x123456});
     Open();
     ASSERT_EQ(Row().count, 2);
@@ -313,13 +313,13 @@ TEST_F(EditGradient, ADamagedOrSinglePointGradientOpensAsTheTwoColourForm) {
 TEST_F(EditGradient, OnlyOneOpensAndWithoutAWindowNoneDoes) {
     {
         ScopedSlot<Effects::SemiModalHost> noWindows{nullptr};
-        EXPECT_FALSE(showEditGradientDialog());
-        EXPECT_EQ(SemiModalDialog::current(), nullptr);
+        EXPECT_FALSE(Palettes::showEditGradientDialog());
+        EXPECT_EQ(Zantiq::Orvella::Effects::SemiModalDialog::current(), nullptr);
         EXPECT_EQ(C::GetEditItem().Revision, C::kGradientSampled); // untouched
     }
     Open();
-    EXPECT_FALSE(showEditGradientDialog());
-    EXPECT_NE(SemiModalDialog::current(), nullptr);
+    EXPECT_FALSE(Palettes::showEditGradientDialog());
+    EXPECT_NE(Zantiq::Orvella::Effects::SemiModalDialog::current(), nullptr);
 }
 
 } // namespace

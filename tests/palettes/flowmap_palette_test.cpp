@@ -11,7 +11,7 @@ namespace flowmap_palette_test {
 namespace {
 
 using namespace panel_test;
-using Orvella::FlowmapPalette;
+using Orvella::Palettes::FlowmapPalette;
 using Settings = Registered<Orvella::Script::IBuiltinSettings>;
 
 // The receiver of played-back parameters registered before the panels.
@@ -35,7 +35,7 @@ protected:
 };
 
 TEST_F(FlowMapPanel, ASetterMakesThePanelWithItsOwnValues) {
-    FlowmapPalette::SetFlowMapRotation(45.0f);
+    Palettes::FlowmapPalette::SetFlowMapRotation(45.0f);
     ASSERT_NE(Named<float>("flowmap-rotation"), nullptr);
     EXPECT_EQ(Named<float>("flowmap-rotation")->getValue(), 45.0f);
     const struct {
@@ -52,7 +52,7 @@ TEST_F(FlowMapPanel, ASetterMakesThePanelWithItsOwnValues) {
     EXPECT_EQ(Named<std::wstring>("selected-flowmap-name")->getValue(), L"<no name>");
     EXPECT_EQ(Named<Orvella::Utility::ImageBuffer*>("current-flowmap-rendered")->getValue(), nullptr);
     EXPECT_EQ(DB::DataSourceRegistry::instance()->find(std::string("toggle-flowmap-direction"), false), nullptr);
-    EXPECT_EQ(FlowmapPalette::Instance()->preview().pixels, nullptr) << "not initialised";
+    EXPECT_EQ(Palettes::FlowmapPalette::Instance()->preview().pixels, nullptr) << "not initialised";
 }
 
 TEST_F(FlowMapPanel, PlaybackSetsTheSelectedFlowMapUnclamped) {
@@ -65,7 +65,7 @@ TEST_F(FlowMapPanel, PlaybackSetsTheSelectedFlowMapUnclamped) {
     auto* wave = dynamic_cast<Content::FlowMap*>(library->GetItem(L"wave"));
     ASSERT_NE(wave, nullptr);
     ASSERT_EQ(library->Select(wave, false), wave);
-    FlowmapPalette* panel = FlowmapPalette::Instance();
+    Palettes::FlowmapPalette* panel = Palettes::FlowmapPalette::Instance();
     EXPECT_EQ(panel->selectedName().getValue(), L"wave");
     EXPECT_EQ(panel->rendered().getValue(), &panel->preview());
 

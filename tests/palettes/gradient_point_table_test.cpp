@@ -100,7 +100,7 @@ TEST_F(PointTable, MakingAGradientCurrentLoadsItThroughThePanelsControls) {
     Store(current, ThreePoints(0x00FF00), 3);
     C::update_ramp_statics(current);
     EXPECT_EQ(table.orderlessSample(0x4000), 0x00FF00u);
-    Zantiq::Orvella::GradientsPalette::Discard();
+    Zantiq::Orvella::Palettes::GradientsPalette::Discard();
 }
 
 TEST_F(PointTable, SamplesFollowTheEditedGradientsOrderAndCommitWritesTheTableBack) {

@@ -24,9 +24,9 @@ namespace {
 
 namespace C = Zantiq::Orvella::Content;
 namespace DB = Zantiq::Orvella::DataBinding;
-using Zantiq::Orvella::GradientsPalette;
-using Zantiq::Orvella::PositionToSpirality;
-using Zantiq::Orvella::SpiralityToPosition;
+using Zantiq::Orvella::Palettes::GradientsPalette;
+using Zantiq::Orvella::Palettes::PositionToSpirality;
+using Zantiq::Orvella::Palettes::SpiralityToPosition;
 using orvella_test::ScopedSlot;
 using palette_test::Features;
 using palette_test::Notices;

@@ -12,7 +12,7 @@ namespace look_palette_test {
 namespace {
 
 using namespace panel_test;
-using Orvella::LookPalette;
+using Orvella::Palettes::LookPalette;
 
 // Installs are counted instead of played.
 struct CountingLooks : Content::ILookItems {
@@ -36,7 +36,7 @@ protected:
         ASSERT_NE(other, nullptr);
         features.on = {"BrushLooks"};
         Orvella::Palettes::InitializePaletteDataSources();
-        panel = LookPalette::Instance();
+        panel = Palettes::LookPalette::Instance();
     }
     void TearDown() override {
         Orvella::Palettes::FinalizePalettes();
@@ -66,7 +66,7 @@ protected:
     ScopedSlot<Orvella::Framework::AppServicesSlot> featureSlot{&features};
     Content::LookLibrary* main = nullptr;
     Content::LookLibrary* other = nullptr;
-    LookPalette* panel = nullptr;
+    Palettes::LookPalette* panel = nullptr;
 };
 
 TEST_F(LookPanel, StartUpShowsTheLookAndAPickInstallsIt) {

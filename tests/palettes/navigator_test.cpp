@@ -32,7 +32,7 @@ namespace palettes_test {
 namespace {
 
 using namespace doc_test;
-using Zantiq::Orvella::NavigatorData;
+using Zantiq::Orvella::Palettes::NavigatorData;
 using Zantiq::Orvella::Framework::MouseEventArguments;
 using Zantiq::Orvella::Utility::ImageBuffer;
 using Zantiq::Orvella::Utility::PixelBuffer;

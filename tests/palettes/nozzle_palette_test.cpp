@@ -13,7 +13,7 @@ namespace nozzle_palette_test {
 namespace {
 
 using namespace panel_test;
-using Orvella::NozzlePalette;
+using Orvella::Palettes::NozzlePalette;
 
 TEST(NozzleSizeText, EveryPlaceholderTakesTheNumber) {
     const struct {
@@ -50,7 +50,7 @@ protected:
         ASSERT_NE(other, nullptr);
         features.on = {"NozzleLibrary"};
         Orvella::Palettes::InitializePaletteDataSources();
-        panel = NozzlePalette::Instance();
+        panel = Palettes::NozzlePalette::Instance();
     }
     void TearDown() override {
         Orvella::Palettes::FinalizePalettes();
@@ -67,7 +67,7 @@ protected:
     ScopedSlot<Orvella::Framework::AppServicesSlot> featureSlot{&features};
     Content::NozzleLibrary* main = nullptr;
     Content::NozzleLibrary* other = nullptr;
-    NozzlePalette* panel = nullptr;
+    Palettes::NozzlePalette* panel = nullptr;
 };
 
 TEST_F(NozzlePanel, StartUpAndPicksShowTheNozzle) {
@@ -175,9 +175,9 @@ TEST_F(NozzlePanel, AnEmptyOrVanishedLibraryListLeavesTheLastNozzleShown) {
     EXPECT_EQ(panel->mirror().count(), 0u);
     EXPECT_EQ(panel->name().getValue(), shown);
     // A panel ends once; a new one starts empty.
-    NozzlePalette::Finalize();
-    NozzlePalette::Finalize();
-    EXPECT_EQ(NozzlePalette::Instance()->name().getValue(), L"");
+    Palettes::NozzlePalette::Finalize();
+    Palettes::NozzlePalette::Finalize();
+    EXPECT_EQ(Palettes::NozzlePalette::Instance()->name().getValue(), L"");
 }
 
 } // namespace

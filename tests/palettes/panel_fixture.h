@@ -114,9 +114,9 @@ protected:
         ASSERT_EQ(manager.Initialize(roots, Content::kResetNone), 0);
     }
     void TearDown() override {
-        Orvella::PaperPalette::Finalize();
-        Orvella::FlowmapPalette::Finalize();
-        Orvella::NozzlePalette::Finalize();
+        Orvella::Palettes::PaperPalette::Finalize();
+        Orvella::Palettes::FlowmapPalette::Finalize();
+        Orvella::Palettes::NozzlePalette::Finalize();
         Content::PaperLibrary::Finalize();
         Content::FlowMapLibrary::Finalize();
         Content::NozzleLibrary::Finalize();

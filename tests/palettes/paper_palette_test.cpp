@@ -13,7 +13,7 @@ namespace paper_palette_test {
 namespace {
 
 using namespace panel_test;
-using Orvella::PaperPalette;
+using Orvella::Palettes::PaperPalette;
 
 class PaperPanel : public PanelTest {
 protected:
@@ -33,7 +33,7 @@ protected:
         light = dynamic_cast<Content::Paper*>(library->GetItem(L"light"));
         ASSERT_TRUE(dark && light);
         Orvella::Palettes::InitializePaletteDataSources();
-        panel = PaperPalette::Instance();
+        panel = Palettes::PaperPalette::Instance();
     }
     // The preview the paper draws itself at the panel's size.
     static std::vector<unsigned int> PreviewOf(Content::Paper& paper) {
@@ -51,11 +51,11 @@ protected:
     Content::PaperLibrary* library = nullptr;
     Content::Paper* dark = nullptr;
     Content::Paper* light = nullptr;
-    PaperPalette* panel = nullptr;
+    Palettes::PaperPalette* panel = nullptr;
 };
 
 TEST_F(PaperPanel, BeforeAPaperIsLinkedTheSourcesHoldTheirOwnValues) {
-    PaperPalette* made = PaperPalette::Instance();
+    Palettes::PaperPalette* made = Palettes::PaperPalette::Instance();
     const struct {
         const char* name;
         float value;
@@ -177,22 +177,22 @@ TEST_F(PaperPanel, IdsThatNameNoUsablePaperLeaveOrFallBack) {
 }
 
 TEST_F(PaperPanel, FinalizeEndsThePanelOnceAndInstanceMakesAFreshOne) {
-    PaperPalette::Finalize();
-    PaperPalette::Finalize();
-    PaperPalette* first = PaperPalette::Instance();
-    EXPECT_EQ(PaperPalette::Instance(), first);
+    Palettes::PaperPalette::Finalize();
+    Palettes::PaperPalette::Finalize();
+    Palettes::PaperPalette* first = Palettes::PaperPalette::Instance();
+    EXPECT_EQ(Palettes::PaperPalette::Instance(), first);
     EXPECT_EQ(DB::DataSourceRegistry::instance()->find(std::string("selected-paper-id"), false),
               static_cast<DB::IDataSource*>(&first->selectedId()));
-    PaperPalette::Finalize();
+    Palettes::PaperPalette::Finalize();
     EXPECT_EQ(DB::DataSourceRegistry::instance()->find(std::string("selected-paper-id"), false), nullptr);
     EXPECT_EQ(DB::DataSourceRegistry::instance()->find(std::string("paper-scale"), false), nullptr);
-    PaperPalette* second = PaperPalette::Instance();
+    Palettes::PaperPalette* second = Palettes::PaperPalette::Instance();
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->selectedName().getValue(), L"<no name>");
     // The shell finalises the library panel shell too, made or not.
-    Orvella::PaperLibraryPalette::Finalize();
-    ASSERT_NE(Orvella::PaperLibraryPalette::Instance(), nullptr);
-    Orvella::PaperLibraryPalette::Finalize();
+    Orvella::Palettes::PaperLibraryPalette::Finalize();
+    ASSERT_NE(Orvella::Palettes::PaperLibraryPalette::Instance(), nullptr);
+    Orvella::Palettes::PaperLibraryPalette::Finalize();
 }
 
 } // namespace

@@ -29,8 +29,8 @@ namespace {
 
 namespace C = Zantiq::Orvella::Content;
 namespace DB = Zantiq::Orvella::DataBinding;
-using Zantiq::Orvella::PatternPalette;
-using Zantiq::Orvella::PatternPixels;
+using Zantiq::Orvella::Palettes::PatternPalette;
+using Zantiq::Orvella::Palettes::PatternPixels;
 using orvella_test::ScopedSlot;
 using orvella_test::ScratchFolder;
 using palette_test::Features;
@@ -145,9 +145,9 @@ TEST_F(PatternPanelPreview, TheTypeOffsetAndScaleProxiesRenderThePreviewAgain) {
     panel->Initialize();
     Notices preview(&panel->mPreview);
     // Each proxy resolves, and a control writing it renders the new look.
-    auto* type = registered_source<short>(Zantiq::Orvella::pattern_type_string);
-    auto* offset = registered_source<int>(Zantiq::Orvella::pattern_offset_string);
-    auto* scale = registered_source<int>(Zantiq::Orvella::pattern_scale_string);
+    auto* type = registered_source<short>(Zantiq::Orvella::Palettes::pattern_type_string);
+    auto* offset = registered_source<int>(Zantiq::Orvella::Palettes::pattern_offset_string);
+    auto* scale = registered_source<int>(Zantiq::Orvella::Palettes::pattern_scale_string);
     ASSERT_NE(type, nullptr);
     ASSERT_NE(offset, nullptr);
     ASSERT_NE(scale, nullptr);

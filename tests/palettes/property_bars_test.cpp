@@ -18,10 +18,10 @@
 namespace {
 
 using namespace doc_test;
-using Zantiq::Orvella::BrushBarSections;
-using Zantiq::Orvella::BrushContext;
-using Zantiq::Orvella::PaintBucketBar;
-using Zantiq::Orvella::PerspectiveBar;
+using Zantiq::Orvella::Palettes::BrushBarSections;
+using Zantiq::Orvella::Palettes::BrushContext;
+using Zantiq::Orvella::Palettes::PaintBucketBar;
+using Zantiq::Orvella::Palettes::PerspectiveBar;
 using Zantiq::Orvella::DataBinding::DataSource;
 using Zantiq::Orvella::DataBinding::GoodPoint;
 using Zantiq::Orvella::DataBinding::IDataListener;
@@ -174,14 +174,14 @@ TEST_F(PropertyBarsTest, PaintBucketCloneEntryFollowsTheTracingPaperControls) {
 
 // ---------------------------------------------------------------- text bar
 
-class ColourLog : public Zantiq::Orvella::ITextBarNeighbours {
+class ColourLog : public Zantiq::Orvella::Palettes::ITextBarNeighbours {
 public:
     uint32_t foreColour() override { return fore; }
     void setForeColour(uint32_t c) override {
         ++sets;
         fore = c;
         // The colour controls' refresh reaches the bar again.
-        Zantiq::Orvella::TextBar::Instance()->Update();
+        Zantiq::Orvella::Palettes::TextBar::Instance()->Update();
     }
     bool activeTextColour(uint32_t& c) override {
         if (!textLayer) return false;
@@ -195,8 +195,8 @@ public:
 
 TEST_F(PropertyBarsTest, TextBarShowsTheTextLayerAndItsPickDoesNotLoop) {
     ColourLog colours;
-    orvella_test::ScopedSlot<Zantiq::Orvella::TextBarNeighbours> slot{&colours};
-    Zantiq::Orvella::TextBar* bar = Zantiq::Orvella::TextBar::Instance();
+    orvella_test::ScopedSlot<Zantiq::Orvella::Palettes::TextBarNeighbours> slot{&colours};
+    Zantiq::Orvella::Palettes::TextBar* bar = Zantiq::Orvella::Palettes::TextBar::Instance();
     bar->Initialize();
     EXPECT_EQ(colours.sets, 0) << "starting up leaves the current colour alone";
     bar->Update();
@@ -241,14 +241,14 @@ TEST(BrushContextRefresh, DynamicSectionByDabTypeAndMethodCategory) {
         {-1, 0, 0, 0, "empty"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Zantiq::Orvella::resolveBrushUI(BarBrush(c.dab, c.pen, c.source), c.category), c.layout)
+        EXPECT_EQ(Zantiq::Orvella::Palettes::resolveBrushUI(BarBrush(c.dab, c.pen, c.source), c.category), c.layout)
             << "dab " << c.dab << " category " << c.category;
 }
 
 TEST(BrushContextRefresh, SectionsOfTheEdgeCases) {
     BrushDefinition particle = BarBrush(36);
     BrushContext eraser{28, &particle, &particle, false, 1};
-    BrushBarSections s = Zantiq::Orvella::ChooseBrushBarSections(eraser);
+    BrushBarSections s = Zantiq::Orvella::Palettes::ChooseBrushBarSections(eraser);
     EXPECT_EQ(s.toolWord, "eraser");
     EXPECT_EQ(s.grain, "empty") << "the particle dabs have no grain section";
     EXPECT_EQ(s.dynamic, "particle_orbit");
@@ -259,21 +259,21 @@ TEST(BrushContextRefresh, SectionsOfTheEdgeCases) {
     BrushDefinition grainy = BarBrush(0, 5);
     ASSERT_TRUE(grainy.uses_grain());
     BrushContext brush{1, &grainy, &grainy, false, 1};
-    s = Zantiq::Orvella::ChooseBrushBarSections(brush);
+    s = Zantiq::Orvella::Palettes::ChooseBrushBarSections(brush);
     EXPECT_EQ(s.toolWord, "brush");
     EXPECT_EQ(s.grain, "grain");
     EXPECT_EQ(s.dynamic, "resat_bleed_jitter");
 
     BrushDefinition plain = BarBrush(18, 0, 3);
     BrushContext substituted{1, &plain, &grainy, true, 1};
-    s = Zantiq::Orvella::ChooseBrushBarSections(substituted);
+    s = Zantiq::Orvella::Palettes::ChooseBrushBarSections(substituted);
     EXPECT_EQ(s.grain, "subst_grain") << "the grain follows the substitute";
     EXPECT_EQ(s.dynamic, "empty") << "the dynamic section follows the variant";
     EXPECT_FALSE(s.divider);
 
     BrushDefinition circular = BarBrush(1);
     circular.use_stroke_attributes = 1;
-    s = Zantiq::Orvella::ChooseBrushBarSections({1, &circular, &circular, false, 0});
+    s = Zantiq::Orvella::Palettes::ChooseBrushBarSections({1, &circular, &circular, false, 0});
     EXPECT_EQ(s.dynamic, "computed_circular");
     EXPECT_EQ(s.stroke, "stroke_attributes");
     EXPECT_TRUE(s.divider);

@@ -14,7 +14,7 @@ namespace script_palette_test {
 namespace {
 
 using namespace panel_test;
-using Orvella::ScriptPalette;
+using Orvella::Palettes::ScriptPalette;
 
 class ScriptPanel : public PanelTest {
 protected:
@@ -30,7 +30,7 @@ protected:
         ASSERT_NE(other, nullptr);
         features.on = {"Scripting"};
         Orvella::Palettes::InitializePaletteDataSources();
-        panel = ScriptPalette::Instance();
+        panel = Palettes::ScriptPalette::Instance();
     }
     void TearDown() override {
         Orvella::Palettes::FinalizePalettes();
@@ -64,7 +64,7 @@ protected:
     ScopedSlot<Orvella::Framework::AppServicesSlot> featureSlot{&features};
     Content::ScriptItemLibrary* main = nullptr;
     Content::ScriptItemLibrary* other = nullptr;
-    ScriptPalette* panel = nullptr;
+    Palettes::ScriptPalette* panel = nullptr;
 };
 
 TEST_F(ScriptPanel, StartUpPublishesTheSelectedScriptAndAPickMakesAScriptCurrent) {

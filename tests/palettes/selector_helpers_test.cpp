@@ -64,7 +64,7 @@ protected:
 
 TEST_F(SelectorHelpers, StartingColourIsKeptUntilAnotherSwatchIsPicked) {
     ASSERT_NE(makeSwatches(true), nullptr);
-    Orvella::ColorSelectorHelper helper("sel-primary-id", "sel-primary", uint32_t(65280));
+    Orvella::Palettes::ColorSelectorHelper helper("sel-primary-id", "sel-primary", uint32_t(65280));
     EXPECT_EQ(helper.colour().getValue(), kSelGreen) << "before Initialize";
     helper.Initialize();
     EXPECT_EQ(helper.selectedId()->getValue(), idOf(0)) << "the id starts on the selected swatch";
@@ -77,12 +77,12 @@ TEST_F(SelectorHelpers, StartingColourIsKeptUntilAnotherSwatchIsPicked) {
 
 TEST_F(SelectorHelpers, TheFollowingFormsTakeTheSwatchColour) {
     ASSERT_NE(makeSwatches(true), nullptr);
-    Orvella::ColorSelectorHelper following("sel-follow-id", "sel-follow", true);
+    Orvella::Palettes::ColorSelectorHelper following("sel-follow-id", "sel-follow", true);
     following.Initialize();
     EXPECT_EQ(following.colour().getValue(), kSelRed);
 
     // A starting id names its swatch and is not replaced.
-    Orvella::ColorSelectorHelper named("sel-named-id", "sel-named", idOf(1));
+    Orvella::Palettes::ColorSelectorHelper named("sel-named-id", "sel-named", idOf(1));
     named.Initialize();
     EXPECT_EQ(named.selectedId()->getValue(), idOf(1));
     EXPECT_EQ(named.colour().getValue(), kSelBlue);
@@ -96,13 +96,13 @@ TEST_F(SelectorHelpers, TheFollowingFormsTakeTheSwatchColour) {
 }
 
 TEST_F(SelectorHelpers, WithoutACurrentSetTheIdStaysEmptyAndWithoutASelectionTheDefaultIsTaken) {
-    Orvella::ColorSelectorHelper none("sel-none-id", "sel-none", uint32_t(0x123456));
+    Orvella::Palettes::ColorSelectorHelper none("sel-none-id", "sel-none", uint32_t(0x123456));
     none.Initialize();
     EXPECT_EQ(none.selectedId()->getValue(), L"");
     EXPECT_EQ(none.colour().getValue(), 0x123456u);
 
     ASSERT_NE(makeSwatches(false), nullptr);
-    Orvella::ColorSelectorHelper fresh("sel-fresh-id", "sel-fresh", true);
+    Orvella::Palettes::ColorSelectorHelper fresh("sel-fresh-id", "sel-fresh", true);
     fresh.Initialize();
     ASSERT_NE(set->GetSelected(true), nullptr) << "the default swatch became selected";
     EXPECT_EQ(fresh.selectedId()->getValue(), set->GetSelected(true)->GetUniqueId());
@@ -111,7 +111,7 @@ TEST_F(SelectorHelpers, WithoutACurrentSetTheIdStaysEmptyAndWithoutASelectionThe
 TEST_F(SelectorHelpers, AFoundIdSourceIsFollowedButNeverSeeded) {
     ASSERT_NE(makeSwatches(true), nullptr);
     // Built before its id source exists: follows nothing, though it finds it later.
-    Orvella::ColorSelectorHelper early("sel-shared-id", "sel-early", false);
+    Orvella::Palettes::ColorSelectorHelper early("sel-shared-id", "sel-early", false);
     DB::DataSource<std::wstring> shared("sel-shared-id", std::wstring(), false);
     early.Initialize();
     EXPECT_EQ(early.selectedId(), &shared);
@@ -119,7 +119,7 @@ TEST_F(SelectorHelpers, AFoundIdSourceIsFollowedButNeverSeeded) {
     EXPECT_EQ(early.colour().getValue(), 0u);
 
     shared.setValue(std::wstring(), nullptr);
-    Orvella::ColorSelectorHelper late("sel-shared-id", "sel-late", false);
+    Orvella::Palettes::ColorSelectorHelper late("sel-shared-id", "sel-late", false);
     late.Initialize();
     EXPECT_EQ(shared.getValue(), L"") << "someone else's id is not seeded";
     shared.setValue(idOf(1), nullptr);
@@ -130,10 +130,10 @@ TEST_F(SelectorHelpers, OwnersHearTheColourAfterTheHelperAndBothSourcesLeaveTheR
     ASSERT_NE(makeSwatches(true), nullptr);
     struct Owner {
         std::vector<uint32_t> heard;
-        Orvella::ColorSelectorHelper* helper = nullptr;
+        Orvella::Palettes::ColorSelectorHelper* helper = nullptr;
         void onColour(const DB::IDataSource*) { heard.push_back(helper->colour().getValue()); }
     } owner;
-    auto helper = std::make_unique<Orvella::ColorSelectorHelper>("sel-gone-id", "sel-gone", true);
+    auto helper = std::make_unique<Orvella::Palettes::ColorSelectorHelper>("sel-gone-id", "sel-gone", true);
     owner.helper = helper.get();
     helper->colourBindings().bind(&owner, &Owner::onColour, false);
     helper->Initialize();

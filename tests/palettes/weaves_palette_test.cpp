@@ -26,7 +26,7 @@ namespace weaves_palette_test {
 namespace {
 
 using namespace Zantiq::Orvella::Content;
-using Zantiq::Orvella::WeavesPalette;
+using Zantiq::Orvella::Palettes::WeavesPalette;
 using orvella_test::ScopedSlot;
 using orvella_test::ScratchFolder;
 using palette_test::Features;

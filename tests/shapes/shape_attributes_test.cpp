@@ -29,7 +29,7 @@ namespace PrefsDialog = Zantiq::Orvella::Prefs::PrefsDialog;
 namespace shape_attributes_cases {
 
 constexpr int32_t kOne = 0x10000;
-using Zantiq::Orvella::ShapeAttributesDialog;
+using Zantiq::Orvella::Shapes::ShapeAttributesDialog;
 using Zantiq::Orvella::DispatchCache;
 
 // A host whose tool and window the test chooses; the window answers when

@@ -290,7 +290,7 @@ TEST_F(LatticeFlowTest, PausedDiffusionHoldsThePaintStill) {
     water_color_layer* l = Layer(240, 240);
     ASSERT_NE(l, nullptr);
     Wet(l, Rect{10, 10, 20, 20}, 1.0f, kYellow);
-    auto& pause = Zantiq::Orvella::LBM_WatercolorUI::PauseDiffusion();
+    auto& pause = Zantiq::Orvella::Wet::LBM_WatercolorUI::PauseDiffusion();
     pause.setValue(true, nullptr);
     const std::vector<uint32_t> water = Plane(l->water(), 240, 240);
     Rect changed{0, 0, 0, 0};

@@ -12,7 +12,7 @@ namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace {
 
 using LatticeSettingsTest = WetTest;
-using Zantiq::Orvella::LBM_WatercolorUI;
+using Zantiq::Orvella::Wet::LBM_WatercolorUI;
 
 TEST_F(LatticeSettingsTest, ChangesReachTheBrushAndTheTables) {
     LBM_WatercolorUI* ui = LBM_WatercolorUI::instance();

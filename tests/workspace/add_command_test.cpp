@@ -22,9 +22,9 @@ protected:
     }
     static void Pick(const std::string& name) {
         tear_off_menu_guid = name;
-        fnCallBackForMenuSelectAddCommand();
+        Zantiq::Orvella::Workspace::fnCallBackForMenuSelectAddCommand();
     }
-    static std::vector<std::wstring> Targets(PaletteAddCommandDlg& dialog) {
+    static std::vector<std::wstring> Targets(Zantiq::Orvella::Workspace::PaletteAddCommandDlg& dialog) {
         std::vector<std::wstring> shown;
         for (unsigned long i = 0; i < dialog.mCustomPaletteUnits.count(); ++i)
             shown.push_back(dialog.mCustomPaletteUnits.getValueAtIndex(i));
@@ -41,13 +41,13 @@ protected:
 TEST_F(AddCommand, PickedCommandsGoOnNewOrChosenPalettesAndTheCaptureEndsOnClosing) {
     CustomPalettes& model = CustomPalettes::instance();
     for (const wchar_t* title : {L"One", L"Two", L"Three"}) model.Create(UI::Palettes::PaletteRect{}, -1, title);
-    PaletteAddCommandDlg dialog;
+    Zantiq::Orvella::Workspace::PaletteAddCommandDlg dialog;
     EXPECT_FALSE(dialog.initialize()) << "no dialog object";
     EXPECT_FALSE(tearing_off_menu);
     dialog.mpDialog = reinterpret_cast<Framework::IDialog*>(&dialog);
     ASSERT_TRUE(dialog.initialize());
     EXPECT_TRUE(tearing_off_menu);
-    EXPECT_EQ(PaletteAddCommandDlg::capturing(), &dialog);
+    EXPECT_EQ(Zantiq::Orvella::Workspace::PaletteAddCommandDlg::capturing(), &dialog);
     EXPECT_EQ(Targets(dialog), (std::vector<std::wstring>{L"New Custom Palette", L"One", L"Two", L"Three"}));
     EXPECT_EQ(dialog.mCustomPaletteUnits.getSelectedIndex(), 0u);
     EXPECT_EQ(dialog.mCustomPaletteName.getValue(), L"") << "filled at the first change of the selection";
@@ -99,7 +99,7 @@ TEST_F(AddCommand, PickedCommandsGoOnNewOrChosenPalettesAndTheCaptureEndsOnClosi
     dialog.on_ok();
     EXPECT_EQ(model.palettes()[3]->items.size(), 4u);
     EXPECT_FALSE(tearing_off_menu);
-    EXPECT_EQ(PaletteAddCommandDlg::capturing(), nullptr);
+    EXPECT_EQ(Zantiq::Orvella::Workspace::PaletteAddCommandDlg::capturing(), nullptr);
     Pick("MenuEdit|Copy");
     EXPECT_TRUE(dialog.mMenuItemName.empty()) << "no capture after closing";
 }

@@ -49,7 +49,7 @@ namespace orvella_test {
 namespace {
 
 // The user's layouts in memory, with the deletions asked for.
-struct LayoutSet : Zantiq::Orvella::IPaletteLayoutSet {
+struct LayoutSet : Zantiq::Orvella::Workspace::IPaletteLayoutSet {
     std::map<std::wstring, std::wstring> layouts() override { return held; }
     bool remove(size_t position) override {
         removed.push_back(position);
@@ -65,7 +65,7 @@ struct LayoutSet : Zantiq::Orvella::IPaletteLayoutSet {
 class DeleteLayoutDialog : public WorkspaceTest {
 protected:
     LayoutSet set;
-    ScopedSlot<Zantiq::Orvella::PaletteLayoutSet> setSlot{&set};
+    ScopedSlot<Zantiq::Orvella::Workspace::PaletteLayoutSet> setSlot{&set};
 };
 
 // The list shows the layouts in key order with their positions as keys, the
@@ -73,7 +73,7 @@ protected:
 // the set changed meanwhile; with none, or a key gone, nothing is deleted.
 TEST_F(DeleteLayoutDialog, OkDeletesTheChosenLayoutFoundAgainByItsKey) {
     set.held = {{L"k1", L"Gamma"}, {L"k2", L"Alpha"}, {L"k3", L"Beta"}};
-    Zantiq::Orvella::PaletteDeleteLayoutDlg dialog;
+    Zantiq::Orvella::Workspace::PaletteDeleteLayoutDlg dialog;
     dialog.ResetPalettesLayout();
     auto& list = dialog.list();
     ASSERT_EQ(list.count(), 3u);
@@ -105,7 +105,7 @@ TEST_F(DeleteLayoutDialog, OkDeletesTheChosenLayoutFoundAgainByItsKey) {
     EXPECT_EQ(set.rebuilt, 1);
     // Without a framework there is no dialog to show.
     set.held = {{L"only", L"Only"}};
-    Zantiq::Orvella::show_palette_delete_layout();
+    Zantiq::Orvella::Workspace::show_palette_delete_layout();
     EXPECT_EQ(set.held.size(), 1u);
 }
 

@@ -106,7 +106,7 @@ MixerStatus CColorMixOilPaint::DoFirstDab(CColorMixCanvas* canvas, const CColorM
         }
         m_reversed[id] = layout;
     } else {
-        auto& colours = Zantiq::Orvella::CurrentColor::instance();
+        auto& colours = Zantiq::Orvella::Color::CurrentColor::instance();
         const uint32_t rgb = colours.activeRGB ? *colours.activeRGB : colours.foreRGB;
         for (int i = 0; i < kMixerToolWells; ++i) {
             w.colour[i] = rgb ^ 0xFF000000u;

@@ -179,7 +179,7 @@ TEST_F(MixerPadTest, ZoomClicksZoomOutWithTheZoomOutKeys) {
 }
 
 TEST_F(MixerPadTest, SampleToolPicksTheSeenColourAtPressAndDrag) {
-    auto& colours = Zantiq::Orvella::CurrentColor::instance();
+    auto& colours = Zantiq::Orvella::Color::CurrentColor::instance();
     pad().SelectTool(kMixerToolSample);
     // Scale 1, pan centred, 400 by 300 view: view (10, 20) is pad (610, 670).
     Paint(610, 670, 0xFF123456u);
@@ -251,7 +251,7 @@ TEST_F(MixerPadTest, OptionDuringAStrokeSamplesAndReleasingItPaintsOn) {
     EXPECT_TRUE(Mixer::State().somethingChanged);
     Paint(720, 750, 0xFF00FF00u);
     EXPECT_EQ(pad().MouseDrag(120, 100, 0), 1);
-    EXPECT_EQ(*Zantiq::Orvella::CurrentColor::instance().activeRGB & 0xFFFFFFu, 0x00FF00u);
+    EXPECT_EQ(*Zantiq::Orvella::Color::CurrentColor::instance().activeRGB & 0xFFFFFFu, 0x00FF00u);
     keys.modifiers = 0;
     pad().OnModifierKeyChanged(nullptr, nullptr);
     EXPECT_EQ(pad().Tool(), kMixerToolOil);

@@ -9,7 +9,7 @@ namespace Mixer = Zantiq::Orvella::Color::Mixer;
 namespace {
 
 using mixer_test::MixerFileTest;
-using Zantiq::Orvella::CurrentColor;
+using Zantiq::Orvella::Color::CurrentColor;
 using Zantiq::Orvella::DataBinding::ColorSwatchEventArgs;
 using MixerSwatchTest = MixerFileTest;
 
