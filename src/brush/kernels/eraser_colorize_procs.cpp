@@ -151,26 +151,28 @@ void grain_colorize(VectorBrushMessage* message, brush_state_record* state) {
 }
 
 void pen_remove_density(VectorBrushMessage* message, brush_state_record* state) {
-    each_density_pixel(message, state,
-                       [](const tone_span& k, int i, uint32_t cv, const short* atab, const uint8_t* dtab) {
-                           if (k.mode != 1) {
-                               // No weight at all: the pixel is not passed through the tables.
-                               const uint32_t sel = selection_byte(k, i);
-                               if ((k.mode == 2 && sel == 0) || (k.mode == 3 && sel == 255)) return;
-                           }
-                           const uint32_t h = 65535 - (density_product(k, cv, i) >> 16);
-                           k.dst[i] = map_channels(
-                               k.dst[i], [&](uint32_t x) { return dtab[(uint32_t(atab[x]) * h) >> 16]; });
-                       });
+    each_density_pixel(
+        message, state,
+        [](const tone_span& k, int i, uint32_t cv, const short* atab, const uint8_t* dtab) {
+            if (k.mode != 1) {
+                // No weight at all: the pixel is not passed through the tables.
+                const uint32_t sel = selection_byte(k, i);
+                if ((k.mode == 2 && sel == 0) || (k.mode == 3 && sel == 255)) return;
+            }
+            const uint32_t h = 65535 - (density_product(k, cv, i) >> 16);
+            k.dst[i] = map_channels(
+                k.dst[i], [&](uint32_t x) { return dtab[(uint32_t(atab[x]) * h) >> 16]; });
+        });
 }
 
 void pen_increase_density(VectorBrushMessage* message, brush_state_record* state) {
-    each_density_pixel(message, state,
-                       [](const tone_span& k, int i, uint32_t cv, const short* atab, const uint8_t* dtab) {
-                           const uint32_t f = (density_product(k, cv, i) >> 17) + 32768;
-                           k.dst[i] = map_channels(
-                               k.dst[i], [&](uint32_t x) { return dtab[(uint32_t(atab[x]) * f) >> 15]; });
-                       });
+    each_density_pixel(
+        message, state,
+        [](const tone_span& k, int i, uint32_t cv, const short* atab, const uint8_t* dtab) {
+            const uint32_t f = (density_product(k, cv, i) >> 17) + 32768;
+            k.dst[i] = map_channels(
+                k.dst[i], [&](uint32_t x) { return dtab[(uint32_t(atab[x]) * f) >> 15]; });
+        });
 }
 
 void grain_marker_opacity(VectorBrushMessage* message, brush_state_record* state) {
