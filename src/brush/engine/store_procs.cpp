@@ -163,12 +163,13 @@ uint32_t* fetch_under_row(const canvas_beneath_rows* b, int v, int left, int cou
 }
 
 // A span's message as every span procedure starts it: the store's target,
-// the kernel's flags and the span's coverage.
+// the kernel's flags, the span's coverage and its destination `dst`.
 template <class Data>
-VectorBrushMessage open_span_message(const Data* d, const unsigned char* coverage, int count) {
+VectorBrushMessage open_span_message(const Data* d, const unsigned char* coverage, int count, void* dst) {
     VectorBrushMessage msg(d->target);
     msg.flags = d->flags;
     msg.count = count;
+    msg.dst = dst;
     msg.mask = coverage;
     return msg;
 }
@@ -210,9 +211,8 @@ struct regular_span_data {
 void regular_span(void* data, const unsigned char* coverage, int count, int column, int row) {
     auto* d = static_cast<regular_span_data*>(data);
     const int r = row + d->pv, x = d->ph + column;
-    VectorBrushMessage msg = open_span_message(d, coverage, count);
     uint32_t* dest_row = d->pixels + r * kPaintCellSize;
-    msg.dst = dest_row + x;
+    VectorBrushMessage msg = open_span_message(d, coverage, count, dest_row + x);
     if (d->depth) msg.depth = d->depth + r * kPaintCellSize + x;
     // The kernels read the canvas beneath a layer when the state asks for
     // it; otherwise the destination row itself. A row that cannot be had
@@ -242,9 +242,8 @@ struct clone_span_data {
 void regular_clone_span(void* data, const unsigned char* coverage, int count, int column, int row) {
     auto* d = static_cast<clone_span_data*>(data);
     const int r = row + d->pv, x = d->ph + column;
-    VectorBrushMessage msg = open_span_message(d, coverage, count);
     uint32_t* dest_row = d->pixels + r * kPaintCellSize;
-    msg.dst = dest_row + x;
+    VectorBrushMessage msg = open_span_message(d, coverage, count, dest_row + x);
     // The clip keeps r and x inside the clone rectangle.
     if (d->clone) msg.clone_src = d->clone + (r - d->clone_top) * d->clone_width + (x - d->clone_left);
     msg.sel = span_selection_row(d, r, kPaintCellSize, dest_row) + x;
@@ -459,8 +458,7 @@ struct mask_span_data {
 void regular_mask_span(void* data, const unsigned char* coverage, int count, int column, int row) {
     auto* d = static_cast<mask_span_data*>(data);
     const int r = row + d->pv, x = d->ph + column;
-    VectorBrushMessage msg = open_span_message(d, coverage, count);
-    msg.dst = d->bytes + r * d->row_bytes + x * d->stride + d->offset;
+    VectorBrushMessage msg = open_span_message(d, coverage, count, d->bytes + r * d->row_bytes + x * d->stride + d->offset);
     if (uint32_t* u = span_selection_row(d, r, d->tile_width, nullptr)) msg.sel = u + x;
     place_span_message(msg, d, count, r, x);
     d->kernel(&msg, d->state);
@@ -497,9 +495,8 @@ const std::array<uint32_t, kPaintCellSize>& all_selected_row() {
 void grain_wet_span(void* data, const unsigned char* coverage, int count, int column, int row) {
     auto* d = static_cast<wet_span_data*>(data);
     const int r = row + d->pv, x = d->ph + column;
-    VectorBrushMessage msg = open_span_message(d, coverage, count);
     uint32_t* dest_row = d->dest_pixels + r * kPaintCellSize;
-    msg.dst = dest_row + x;
+    VectorBrushMessage msg = open_span_message(d, coverage, count, dest_row + x);
     msg.wet = d->wet_pixels + r * kPaintCellSize + x;
     // The cells of a wet layer hold pigment, not a selection: a dab that
     // obeys the selection reads it from the canvas row beneath; without one
@@ -834,20 +831,38 @@ void pen_depth_store_tile_proc(contextinfo* ctx, tileinfo* info) {
     ++ctx->tiles_painted;
 }
 
+namespace {
+
+// The common checks of the depth stores: false (counted) when the dab is not
+// to be walked or its picture has no depth plane.
+bool depth_dab_walkable(const stroke_context& stroke, pen_header* pen, Point where, picture* target,
+                        pen_header*& dab, picture*& p, Rect& r) {
+    if (!DabLands(pen, where, target, stroke.binding.depth_span != nullptr, dab, p, r)) return false;
+    if (!p->depth_db.valid()) {
+        ++g_store_report().no_depth;
+        return false;
+    }
+    return true;
+}
+
+// Gives the state the picture's depth averaged around `where` over two
+// thirds of the brush's radius.
+void take_depth_average(const stroke_context& stroke, picture* p, Point where, brush_state_record* state) {
+    const float radius = stroke.brush().radius * 0.66f;
+    const int32_t average = BrushHost::get().load_averaged_pixel_depth(p, where.h, where.v,
+                                                                       int32_t(radius * 65536.0f + 0.5f));
+    if (state) state->depth_average = average;
+}
+
+} // namespace
+
 void pen_depth_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target,
                      brush_state_record* state) {
     pen_header* dab = nullptr;
     picture* p = nullptr;
     Rect r;
-    if (!DabLands(pen, where, target, stroke.binding.depth_span != nullptr, dab, p, r)) return;
-    if (!p->depth_db.valid()) {
-        ++g_store_report().no_depth;
-        return;
-    }
-    const float radius = stroke.brush().radius * 0.66f;
-    const int32_t average = BrushHost::get().load_averaged_pixel_depth(p, where.h, where.v,
-                                                                       int32_t(radius * 65536.0f + 0.5f));
-    if (state) state->depth_average = average;
+    if (!depth_dab_walkable(stroke, pen, where, target, dab, p, r)) return;
+    take_depth_average(stroke, p, where, state);
     walk_dab(dab, p, r, state, kStoreDepth, pen_depth_store_tile_proc, stroke_dab_procs(stroke));
 }
 
@@ -1129,16 +1144,9 @@ void clone_depth_store(stroke_context& stroke, pen_header* pen, Point where, int
     pen_header* dab = nullptr;
     picture* p = nullptr;
     Rect r;
-    if (!DabLands(pen, where, target, stroke.binding.depth_span != nullptr, dab, p, r)) return;
-    if (!p->depth_db.valid()) {
-        ++g_store_report().no_depth;
-        return;
-    }
+    if (!depth_dab_walkable(stroke, pen, where, target, dab, p, r)) return;
     if (!fill_clone_buffer(stroke, r, p, state, true)) return;
-    const float radius = stroke.brush().radius * 0.66f;
-    const int32_t average = BrushHost::get().load_averaged_pixel_depth(p, where.h, where.v,
-                                                                       int32_t(radius * 65536.0f + 0.5f));
-    if (state) state->depth_average = average;
+    take_depth_average(stroke, p, where, state);
     g_clone_source().rect = r;
     walk_dab(dab, p, r, state, kStoreDepth, pen_depth_store_tile_proc, stroke_dab_procs(stroke));
 }
