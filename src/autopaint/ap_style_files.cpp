@@ -185,6 +185,20 @@ bool loadXml(XML::Document& doc, const std::filesystem::path& path) {
     return doc.load(TKvoStringUTF8(utf8_to_w(path.string()))) && doc.root != nullptr;
 }
 
+// A style list's reading: each style file of `folder` that
+// loads, in name order, handed to `take` with its document while the list
+// has room (`full` false). The list and the numbers counted over its files
+// both walk this way, so a number names the style the list shows.
+template <class Full, class Take>
+void eachListedStyleFile(const std::wstring& folder, Full full, Take take) {
+    for (const auto& file : styleFiles(folder)) {
+        if (full()) break; // a file beyond the list's room is not read
+        XML::Document doc;
+        if (!loadXml(doc, file)) continue;
+        take(file, doc);
+    }
+}
+
 } // namespace
 
 std::wstring AutoPaintingStylesFolder() { return contentPath(Content::ContentDomain::Resources, 23, true); }
@@ -214,25 +228,31 @@ bool ReadAutoPaintingStylesFrom(const std::wstring& folder) {
     if (state.styles.count > 0) return true;
     AutoPaintingStyle w = AutoPaintingInitStyle();
     (void)ReadCustomStyle();
-    for (const auto& file : styleFiles(folder)) {
-        if (state.styles.full()) break; // a file beyond the list's room is not read
-        XML::Document doc;
-        if (!loadXml(doc, file)) continue;
-        ReadStyleElements(*doc.root, w, true);
-        (void)state.styles.append(w);
-    }
+    eachListedStyleFile(
+        folder, [&] { return state.styles.full(); },
+        [&](const std::filesystem::path&, XML::Document& doc) {
+            ReadStyleElements(*doc.root, w, true);
+            (void)state.styles.append(w);
+        });
     return state.styles.count > 0;
+}
+
+std::vector<std::filesystem::path> ListedStyleFiles(const std::wstring& folder) {
+    std::vector<std::filesystem::path> files;
+    eachListedStyleFile(
+        folder, [&] { return files.size() >= size_t(AutoPaintingStylesList::kCapacity); },
+        [&](const std::filesystem::path& file, XML::Document&) { files.push_back(file); });
+    return files;
 }
 
 bool ReadSmartStrokesStylesFrom(const std::wstring& folder) {
     AutoPaintingStyleState& state = StyleState();
     if (state.smartStyles.count > 0) return true;
-    for (const auto& file : styleFiles(folder)) {
-        if (state.smartStyles.full()) break;
-        XML::Document doc;
-        if (!loadXml(doc, file)) continue;
-        (void)state.smartStyles.append(ReadSmartStrokesElements(*doc.root));
-    }
+    eachListedStyleFile(
+        folder, [&] { return state.smartStyles.full(); },
+        [&](const std::filesystem::path&, XML::Document& doc) {
+            (void)state.smartStyles.append(ReadSmartStrokesElements(*doc.root));
+        });
     return state.smartStyles.count > 0;
 }
 

@@ -57,6 +57,9 @@ std::vector<std::filesystem::path> FilesInNameOrder(const std::wstring& folder, 
 bool ReadAutoPaintingStyles();
 bool ReadSmartStrokesStyles();
 bool ReadAutoPaintingStylesFrom(const std::wstring& folder);
+// The files the auto-painting style list reads from `folder`, in list order:
+// style number n was read from entry n - 1.
+std::vector<std::filesystem::path> ListedStyleFiles(const std::wstring& folder);
 bool ReadSmartStrokesStylesFrom(const std::wstring& folder);
 
 // Reads the custom style file, when there is one, into the custom style and

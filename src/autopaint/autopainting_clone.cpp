@@ -45,12 +45,17 @@ constexpr const char* kPaintingSuffix = " Painting";
 // Update categories the clone behaviour sends a style's values to.
 enum : short { kCatSmartBlurSlider = 401, kCatEdgeEffectType = 434 };
 
-// The folder's files (not its folders) in name order, as the style list reads
-// its folder, so a count names the same style on every file system.
-std::vector<std::wstring> folderFilesInNameOrder(const std::wstring& folder) {
+// The paths as wide strings.
+std::vector<std::wstring> widePaths(const std::vector<std::filesystem::path>& paths) {
     std::vector<std::wstring> files;
-    for (const std::filesystem::path& file : FilesInNameOrder(folder)) files.push_back(utf8_to_w(file.string()));
+    for (const std::filesystem::path& file : paths) files.push_back(utf8_to_w(file.string()));
     return files;
+}
+
+// The folder's files (not its folders) in name order, so a count names the
+// same file on every file system.
+std::vector<std::wstring> folderFilesInNameOrder(const std::wstring& folder) {
+    return widePaths(FilesInNameOrder(folder));
 }
 
 // A path's name without its folder and extension.
@@ -135,7 +140,9 @@ void ClickAutopaintingPresetButton::onClick(const DB::IEventSender*, const DB::I
     const auto* button = dynamic_cast<const PresetButtonArguments*>(arguments);
     if (button == nullptr || button->presetPath.empty()) return;
     CurrentAutopaintingPreset().setValue(button->presetPath, nullptr);
-    const int number = StyleNumberForPreset(button->presetPath, folderFilesInNameOrder(AutoPaintingStylesFolder()));
+    // Counted over the files the style list was read from, so the number
+    // names the style of the preset's name in the list the window shows.
+    const int number = StyleNumberForPreset(button->presetPath, widePaths(ListedStyleFiles(AutoPaintingStylesFolder())));
     // The next run picks the number up; it stays within what a style number holds.
     AutoPainting::setCurrentAutopaintingStyleId(short(std::min(number, 32767)));
 }

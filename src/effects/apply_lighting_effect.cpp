@@ -292,10 +292,7 @@ bool ApplyLightingEffect::execute(IEffectArguments* args, Rect* rect, bool, bool
 }
 
 bool ApplyLightingEffect::record(IEffectArguments* args) {
-    const auto* a = ApplyLightingArguments::of(args);
-    if (!acceptsArguments(a)) return false;
-    rec_lighting(*a);
-    return true;
+    return recordAccepted<ApplyLightingArguments>(args, rec_lighting);
 }
 
 void cl_sample_pixmap(picture* source, const Rect& rect, Utility::ImageBuffer& buffer) {

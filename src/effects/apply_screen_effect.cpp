@@ -162,10 +162,7 @@ bool ApplyScreenEffect::execute(IEffectArguments* args, Rect* rect, bool, bool m
 }
 
 bool ApplyScreenEffect::record(IEffectArguments* args) {
-    const auto* a = ApplyScreenArgs::of(args);
-    if (!acceptsArguments(a)) return false;
-    rec_apply_screen(*a);
-    return true;
+    return recordAccepted<ApplyScreenArgs>(args, rec_apply_screen);
 }
 
 void rec_apply_screen(const ApplyScreenArgs& args) { Script::PutToken(kApplyScreenStored, nullptr, args); }

@@ -34,36 +34,22 @@ bool CameraMotionBlurEffect::acceptsArguments(const IEffectArguments* args) {
 bool CameraMotionBlurEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool) {
     auto* a = CameraMotionBlurArguments::of(args);
     if (rect == nullptr || !acceptsArguments(a)) return false;
-    IPictureDatabase* db = a->targetDatabase();
-    const int width = a->width, height = a->height;
-    if (db == nullptr || width <= 0 || height <= 0) return false;
-    const Rect r = clip_to_picture(*rect, width, height);
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    if (w <= 0 || h <= 0) return true;
+    WorkedTarget t;
+    if (!open_worked_target(*a, *rect, t)) return false;
+    if (t.empty()) return true;
 
     std::vector<uint32_t> copy, blurred;
-    try {
-        copy.resize(size_t(width) * size_t(height));
-        blurred.resize(size_t(w) * size_t(h));
-    } catch (const std::bad_alloc&) {
-        stop_alert(kCameraNoMemoryAlert);
-        return false;
-    }
-    for (int y = 0; y < height; ++y)
-        if (!tile_store::get_row(db, y, 0, width, copy.data() + size_t(y) * size_t(width))) return false;
+    if (!copy_whole_target(t, false, kCameraNoMemoryAlert, copy, blurred)) return false;
     const bool transparent = a->itemProtect && !a->isCanvas;
     {
         const EffectRowProgress progress(kCameraProgressTitle);
-        const Imaging::WarpSource source{copy.data(), width, height};
-        const bool done = Imaging::camera_blur_rect(source, r, a->path, a->bias, transparent, a->itemInverted,
-                                                    blurred.data(), [&](int rows) {
-                                                        return EffectRowProgress::cancelled(rows, h) ||
-                                                               (a->cancel != nullptr && a->cancel->requested());
-                                                    });
+        const Imaging::WarpSource source{copy.data(), t.width, t.height};
+        const bool done = Imaging::camera_blur_rect(source, t.r, a->path, a->bias, transparent, a->itemInverted,
+                                                    blurred.data(), [&](int rows) { return run_stopped(*a, rows, t.h); });
         // A stop asked for by the user takes the run back whole.
         if (!done) return false;
     }
-    return put_worked_rect(*a, db, false, r, maskBySelection, transparent, blurred.data(), copy.data());
+    return put_worked_rect(*a, t.db, false, t.r, maskBySelection, transparent, blurred.data(), copy.data());
 }
 
 bool CameraMotionBlurEffect::record(IEffectArguments* args) {

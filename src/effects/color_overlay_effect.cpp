@@ -111,10 +111,7 @@ bool ColorOverlayEffect::execute(IEffectArguments* args, Rect* rect, bool, bool 
 }
 
 bool ColorOverlayEffect::record(IEffectArguments* args) {
-    const auto* a = ColorOverlayArguments::of(args);
-    if (!acceptsArguments(a)) return false;
-    rec_color_overlay(*a);
-    return true;
+    return recordAccepted<ColorOverlayArguments>(args, rec_color_overlay);
 }
 
 void rec_color_overlay(const ColorOverlayArguments& args) {

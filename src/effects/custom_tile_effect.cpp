@@ -176,10 +176,7 @@ bool CustomTileEffect::execute(IEffectArguments* args, Rect* rect, bool, bool ma
 }
 
 bool CustomTileEffect::record(IEffectArguments* args) {
-    const auto* a = CustomTileEffectArguments::of(args);
-    if (!acceptsArguments(a)) return false;
-    rec_ct(*a);
-    return true;
+    return recordAccepted<CustomTileEffectArguments>(args, rec_ct);
 }
 
 void attach_custom_tile_effect() { attach_custom_tile_script(); }

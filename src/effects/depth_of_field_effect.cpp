@@ -160,12 +160,11 @@ bool DepthOfFieldEffect::acceptsArguments(const IEffectArguments* args) {
 bool DepthOfFieldEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool) {
     auto* a = DepthOfFieldArguments::of(args);
     if (rect == nullptr || !acceptsArguments(a)) return false;
-    IPictureDatabase* db = a->targetDatabase();
-    const int width = a->width, height = a->height;
-    if (db == nullptr || width <= 0 || height <= 0) return false;
-    const Rect r = clip_to_picture(*rect, width, height);
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    if (w <= 0 || h <= 0) return true;
+    WorkedTarget t;
+    if (!open_worked_target(*a, *rect, t)) return false;
+    if (t.empty()) return true;
+    const int width = t.width, height = t.height, w = t.w, h = t.h;
+    const Rect r = t.r;
 
     const auto fixed = [](float v) { return int32_t(std::floor(double(v) * 65536.0 + 0.5)); };
     const int32_t least = fixed(a->minimum), most = fixed(a->maximum);
@@ -178,15 +177,12 @@ bool DepthOfFieldEffect::execute(IEffectArguments* args, Rect* rect, bool, bool 
     std::vector<uint32_t> copy, blurred;
     std::vector<uint8_t> steering;
     try {
-        copy.resize(size_t(width) * size_t(height));
-        blurred.resize(size_t(w) * size_t(h));
         steering.resize(size_t(w) * size_t(h));
     } catch (const std::bad_alloc&) {
         stop_alert(kDepthNoMemoryAlert);
         return false;
     }
-    for (int y = 0; y < height; ++y)
-        if (!get_pixels_or_values(db, values, y, 0, width, copy.data() + size_t(y) * size_t(width))) return false;
+    if (!copy_whole_target(t, values, kDepthNoMemoryAlert, copy, blurred)) return false;
     if (!DepthSteering(*a, r, copy, steering)) return false;
 
     const bool transparent = a->itemProtect && !a->isCanvas && !a->isMask;
@@ -198,20 +194,15 @@ bool DepthOfFieldEffect::execute(IEffectArguments* args, Rect* rect, bool, bool 
         const Imaging::WarpSource source{copy.data(), width, height};
         const bool done = Imaging::depth_of_field_rect(
             source, a->patternMode, r, least, most, steering.data(), mode, a->itemInverted,
-            blurred.data(), [&](int rows) {
-                return EffectRowProgress::cancelled(rows, h) || (a->cancel != nullptr && a->cancel->requested());
-            });
+            blurred.data(), [&](int rows) { return run_stopped(*a, rows, h); });
         // A stop asked for by the user takes the run back whole.
         if (!done) return false;
     }
-    return put_worked_rect(*a, db, values, r, maskBySelection, transparent, blurred.data(), copy.data());
+    return put_worked_rect(*a, t.db, values, r, maskBySelection, transparent, blurred.data(), copy.data());
 }
 
 bool DepthOfFieldEffect::record(IEffectArguments* args) {
-    const auto* a = DepthOfFieldArguments::of(args);
-    if (!acceptsArguments(a)) return false;
-    rec_depth_of_field(*a);
-    return true;
+    return recordAccepted<DepthOfFieldArguments>(args, rec_depth_of_field);
 }
 
 void attach_depth_of_field_effect() {

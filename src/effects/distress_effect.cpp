@@ -175,10 +175,7 @@ bool DistressEffect::execute(IEffectArguments* args, Rect* rect, bool, bool mask
 }
 
 bool DistressEffect::record(IEffectArguments* args) {
-    const auto* a = DistressArguments::of(args);
-    if (!acceptsArguments(a)) return false;
-    rec_distress(*a);
-    return true;
+    return recordAccepted<DistressArguments>(args, rec_distress);
 }
 
 void rec_distress(const DistressArguments& args) { Script::PutToken(DistressLineForm(), nullptr, DistressLineOf(args)); }

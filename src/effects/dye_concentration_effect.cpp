@@ -90,10 +90,7 @@ bool DyeConcentrationEffect::execute(IEffectArguments* args, Rect* rect, bool, b
 }
 
 bool DyeConcentrationEffect::record(IEffectArguments* args) {
-    const auto* a = DyeConcentrationArgument::of(args);
-    if (!acceptsArguments(a)) return false;
-    rec_adjust_dye(*a);
-    return true;
+    return recordAccepted<DyeConcentrationArgument>(args, rec_adjust_dye);
 }
 
 void rec_adjust_dye(const DyeConcentrationArgument& args) {

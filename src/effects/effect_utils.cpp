@@ -312,6 +312,35 @@ Rect clip_to_picture(const Rect& r, int width, int height) {
     return held;
 }
 
+bool open_worked_target(const IEffectArguments& a, const Rect& rect, WorkedTarget& t) {
+    t.db = a.targetDatabase();
+    t.width = a.width;
+    t.height = a.height;
+    if (t.db == nullptr || t.width <= 0 || t.height <= 0) return false;
+    t.r = clip_to_picture(rect, t.width, t.height);
+    t.w = t.r.right - t.r.left;
+    t.h = t.r.bottom - t.r.top;
+    return true;
+}
+
+bool copy_whole_target(const WorkedTarget& t, bool values, short noMemoryAlert, std::vector<uint32_t>& copy,
+                       std::vector<uint32_t>& worked) {
+    try {
+        copy.resize(size_t(t.width) * size_t(t.height));
+        worked.resize(size_t(t.w) * size_t(t.h));
+    } catch (const std::bad_alloc&) {
+        stop_alert(noMemoryAlert);
+        return false;
+    }
+    for (int y = 0; y < t.height; ++y)
+        if (!get_pixels_or_values(t.db, values, y, 0, t.width, copy.data() + size_t(y) * size_t(t.width))) return false;
+    return true;
+}
+
+bool run_stopped(const IEffectArguments& a, int rows, int of) {
+    return EffectRowProgress::cancelled(rows, of) || (a.cancel != nullptr && a.cancel->requested());
+}
+
 bool get_pixels_or_values(IPictureDatabase* db, bool values, int row, int column, int count, uint32_t* run) {
     if (!values) return tile_store::get_row(db, row, column, count, run);
     std::fill(run, run + count, 0u);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "platform/classic/mac_types.h"
 
@@ -74,6 +75,27 @@ void compute_color_set_database(IPictureDatabase* db, Rect* r, short count, uint
 // `r` held to a picture of width x height: left and top at least 0, right
 // and bottom at most the size (an empty result when they do not meet).
 Rect clip_to_picture(const Rect& r, int width, int height);
+// The picture a run works on: the target's database and size, and the run's
+// rectangle clipped to the picture (`r`, `w` by `h`).
+struct WorkedTarget {
+    IPictureDatabase* db = nullptr;
+    int width = 0, height = 0;
+    Rect r{};
+    int w = 0, h = 0;
+    // Whether none of the run's rectangle lies inside the picture.
+    bool empty() const { return w <= 0 || h <= 0; }
+};
+// The target of a run over `rect`; false (the run fails) without a database
+// or with an empty picture.
+bool open_worked_target(const IEffectArguments& a, const Rect& rect, WorkedTarget& t);
+// Makes the copy of the whole target that every sample reads (pixels, or a
+// channel's values) and the buffer of the worked rectangle; false when a row
+// cannot be read, or after alert `noMemoryAlert` when the buffers cannot be had.
+bool copy_whole_target(const WorkedTarget& t, bool values, short noMemoryAlert, std::vector<uint32_t>& copy,
+                       std::vector<uint32_t>& worked);
+// Whether a pass over `of` rows is to stop after `rows`: the user stopped
+// the progress report, or the run was cancelled.
+bool run_stopped(const IEffectArguments& a, int rows, int of);
 // Reads or writes one run of a picture's pixels (values false) or of a
 // channel's values (true, one value in the low byte of each word).
 bool get_pixels_or_values(IPictureDatabase* db, bool values, int row, int column, int count, uint32_t* run);

@@ -123,6 +123,17 @@ public:
     virtual bool respectCanvasBoundriesOnLayer() { return false; }
     // Whether the arguments lie in their ranges; asked before any work.
     virtual bool acceptsArguments(const IEffectArguments* args) { return args != nullptr; }
+
+protected:
+    // The usual record: the arguments as the effect's own record, refused
+    // unless they lie in their ranges, then written by `write`.
+    template <class Arguments, class Write>
+    bool recordAccepted(IEffectArguments* args, Write write) {
+        const auto* a = Arguments::of(args);
+        if (!acceptsArguments(a)) return false;
+        write(*a);
+        return true;
+    }
 };
 
 class EffectsManager {

@@ -121,10 +121,7 @@ bool EqualizeEffect::execute(IEffectArguments* args, Rect* rect, bool, bool mask
 }
 
 bool EqualizeEffect::record(IEffectArguments* args) {
-    const auto* a = EqualizeArgs::of(args);
-    if (!acceptsArguments(a)) return false;
-    rec_equalize(*a);
-    return true;
+    return recordAccepted<EqualizeArgs>(args, rec_equalize);
 }
 
 void rec_equalize(const EqualizeArgs& args) {

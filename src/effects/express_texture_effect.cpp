@@ -138,10 +138,7 @@ bool ExpressTextureEffect::execute(IEffectArguments* args, Rect* rect, bool, boo
 }
 
 bool ExpressTextureEffect::record(IEffectArguments* args) {
-    const auto* a = ExpressTextureArguments::of(args);
-    if (!acceptsArguments(a)) return false;
-    rec_express_texture(*a);
-    return true;
+    return recordAccepted<ExpressTextureArguments>(args, rec_express_texture);
 }
 
 bool run_express_texture(const ExpressTextureArguments& settings) {

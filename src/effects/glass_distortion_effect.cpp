@@ -311,10 +311,7 @@ bool GlassDistortionEffect::execute(IEffectArguments* args, Rect* rect, bool, bo
         }
         return mapRows.read(row, area.left, w + 1, out);
     };
-    const auto stopped = [&](int done) {
-        return EffectRowProgress::cancelled(done, h) ||
-               (a->cancel != nullptr && a->cancel->requested());
-    };
+    const auto stopped = [&](int done) { return run_stopped(*a, done, h); };
 
     double normaliser = played.normaliser;
     if (normaliser == 0) {

@@ -71,10 +71,7 @@ bool GradExpEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskB
 }
 
 bool GradExpEffect::record(IEffectArguments* args) {
-    const auto* a = GradExpArguments::of(args);
-    if (!acceptsArguments(a)) return false;
-    rec_grad_express_effect(*a);
-    return true;
+    return recordAccepted<GradExpArguments>(args, rec_grad_express_effect);
 }
 
 bool run_gradient_express(double bias) {

@@ -55,12 +55,12 @@ bool ImageWarpEffect::execute(IEffectArguments* args, Rect* rect, bool, bool use
     if (rect == nullptr || !acceptsArguments(a)) return false;
     a->effectRect = *rect;
     a->hasEffectRect = true;
-    IPictureDatabase* db = a->targetDatabase();
-    const int width = a->width, height = a->height;
-    if (db == nullptr || width <= 0 || height <= 0) return false;
-    const Rect r = clip_to_picture(*rect, width, height);
-    const int w = r.right - r.left, rows = r.bottom - r.top;
-    if (w <= 0 || rows <= 0) return true;
+    WorkedTarget t;
+    if (!open_worked_target(*a, *rect, t)) return false;
+    if (t.empty()) return true;
+    IPictureDatabase* db = t.db;
+    const int width = t.width, height = t.height, w = t.w, rows = t.h;
+    const Rect r = t.r;
     std::vector<uint32_t> copy, row, saved;
     try {
         copy.resize(size_t(width) * size_t(height));
@@ -90,17 +90,13 @@ bool ImageWarpEffect::execute(IEffectArguments* args, Rect* rect, bool, bool use
                                  a->isCanvas ? kFrisketColourBlend : kFrisketFullBlend);
         if (!tile_store::put_row(db, y, r.left, w, line)) return false;
         // A stop ends the pass; the rows done stay warped.
-        if (EffectRowProgress::cancelled(y + 1 - r.top, rows)) break;
-        if (a->cancel != nullptr && a->cancel->requested()) break;
+        if (run_stopped(*a, y + 1 - r.top, rows)) break;
     }
     return true;
 }
 
 bool ImageWarpEffect::record(IEffectArguments* args) {
-    const auto* a = ImageWarpArguments::of(args);
-    if (!acceptsArguments(a)) return false;
-    recordImageWarp(*a);
-    return true;
+    return recordAccepted<ImageWarpArguments>(args, recordImageWarp);
 }
 
 } // namespace Zantiq::Orvella::Effects

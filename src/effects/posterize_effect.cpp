@@ -118,10 +118,7 @@ bool PosterizeEffect::execute(IEffectArguments* args, Rect* rect, bool, bool mas
 }
 
 bool PosterizeEffect::record(IEffectArguments* args) {
-    const auto* a = PosterizeArguments::of(args);
-    if (!acceptsArguments(a)) return false;
-    rec_posterize(*a);
-    return true;
+    return recordAccepted<PosterizeArguments>(args, rec_posterize);
 }
 
 void rec_posterize(const PosterizeArguments& args) { Script::PutToken(kPosterizeLine, nullptr, args); }

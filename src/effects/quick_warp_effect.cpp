@@ -41,10 +41,7 @@ bool QuickWarpEffect::execute(IEffectArguments* args, Rect* rect, bool, bool, bo
 }
 
 bool QuickWarpEffect::record(IEffectArguments* args) {
-    const auto* a = QuickWarpArguments::of(args);
-    if (!acceptsArguments(a)) return false;
-    rec_quick_warp(*a);
-    return true;
+    return recordAccepted<QuickWarpArguments>(args, rec_quick_warp);
 }
 
 bool perform_scaling(QuickWarpArguments& a, const Rect& rect) {
@@ -75,7 +72,7 @@ bool perform_scaling(QuickWarpArguments& a, const Rect& rect) {
     {
         const EffectRowProgress progress(kQuickWarpTitle);
         const bool done = Imaging::quick_warp_rect(source, r, field, colourOnly, warped.data(), [&](int rows) {
-            return EffectRowProgress::cancelled(rows, h) || (a.cancel != nullptr && a.cancel->requested());
+            return run_stopped(a, rows, h);
         });
         // A stop asked for by the user takes the run back whole.
         if (!done) return false;

@@ -407,10 +407,7 @@ bool SurfaceTextureEffect::execute(IEffectArguments* args, Rect* rect, bool, boo
 }
 
 bool SurfaceTextureEffect::record(IEffectArguments* args) {
-    const auto* a = SurfaceTextureArguments::of(args);
-    if (!acceptsArguments(a)) return false;
-    rec_new_apply_surface_texture(*a);
-    return true;
+    return recordAccepted<SurfaceTextureArguments>(args, rec_new_apply_surface_texture);
 }
 
 bool run_surface_texture(const SurfaceTextureArguments& settings) {

@@ -32,24 +32,15 @@ bool ZoomBlurEffect::acceptsArguments(const IEffectArguments* args) {
 bool ZoomBlurEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool) {
     auto* a = ZoomBlurArguments::of(args);
     if (rect == nullptr || !acceptsArguments(a)) return false;
-    IPictureDatabase* db = a->targetDatabase();
-    const int width = a->width, height = a->height;
-    if (db == nullptr || width <= 0 || height <= 0) return false;
-    const Rect r = clip_to_picture(*rect, width, height);
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    if (w <= 0 || h <= 0) return true;
+    WorkedTarget t;
+    if (!open_worked_target(*a, *rect, t)) return false;
+    if (t.empty()) return true;
+    const int width = t.width, height = t.height;
+    const Rect r = t.r;
 
     const bool values = a->isMask;
     std::vector<uint32_t> copy, blurred;
-    try {
-        copy.resize(size_t(width) * size_t(height));
-        blurred.resize(size_t(w) * size_t(h));
-    } catch (const std::bad_alloc&) {
-        stop_alert(kZoomBlurNoMemoryAlert);
-        return false;
-    }
-    for (int y = 0; y < height; ++y)
-        if (!get_pixels_or_values(db, values, y, 0, width, copy.data() + size_t(y) * size_t(width))) return false;
+    if (!copy_whole_target(t, values, kZoomBlurNoMemoryAlert, copy, blurred)) return false;
 
     Imaging::ZoomBlurSettings s;
     s.amount = a->amount;
@@ -67,13 +58,12 @@ bool ZoomBlurEffect::execute(IEffectArguments* args, Rect* rect, bool, bool mask
     {
         const EffectRowProgress progress(kZoomBlurProgressTitle);
         const Imaging::WarpSource source{copy.data(), width, height};
-        const bool done = Imaging::zoom_blur_rect(source, r, s, blurred.data(), [&](int rows) {
-            return EffectRowProgress::cancelled(rows, h) || (a->cancel != nullptr && a->cancel->requested());
-        });
+        const bool done =
+            Imaging::zoom_blur_rect(source, r, s, blurred.data(), [&](int rows) { return run_stopped(*a, rows, t.h); });
         // A stop asked for by the user takes the run back whole.
         if (!done) return false;
     }
-    if (!put_worked_rect(*a, db, values, r, maskBySelection, transparent, blurred.data(), copy.data())) return false;
+    if (!put_worked_rect(*a, t.db, values, r, maskBySelection, transparent, blurred.data(), copy.data())) return false;
     if (a->redrawRect != nullptr) {
         a->redrawRect->left = int16_t(r.left + a->originH);
         a->redrawRect->right = int16_t(r.right + a->originH);
@@ -84,10 +74,7 @@ bool ZoomBlurEffect::execute(IEffectArguments* args, Rect* rect, bool, bool mask
 }
 
 bool ZoomBlurEffect::record(IEffectArguments* args) {
-    const auto* a = ZoomBlurArguments::of(args);
-    if (!acceptsArguments(a)) return false;
-    rec_zoom_blur(*a);
-    return true;
+    return recordAccepted<ZoomBlurArguments>(args, rec_zoom_blur);
 }
 
 void attach_zoom_blur_effect() {

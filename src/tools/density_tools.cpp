@@ -83,12 +83,7 @@ void CDensityTool::DefaultsBothShare(BrushDefinition& b) {
     b.damping = 0.5f;
     b.ncubicintermediates = 3;
     b.njitter = 10;
-    b.color_variability_type = 1; // RGB
-    b.resat = 1.0f;
-    b.radius_animator = b.angle_animator = b.feature_size_animator = b.jitter_animator = b.grain_animator =
-        b.bleed_animator = b.resat_animator = b.depth_animator = b.volume_animator = 1;
-    b.opacity_animator = 4; // pressure
-    b.mouse_pressure = b.mouse_wheel = b.velocity_bias = 1.0f;
+    HandResponse(b);
 }
 
 void CBurnTool::GetDefault(BrushDefinition& b) {

@@ -59,6 +59,15 @@ void CSubstitutedBrushTool::ZeroBrush(BrushDefinition& b) {
     std::memset(static_cast<void*>(static_cast<BrushDefinitionPacked*>(&b)), 0, sizeof(BrushDefinitionPacked));
 }
 
+void CSubstitutedBrushTool::HandResponse(BrushDefinition& b) {
+    b.color_variability_type = 1; // RGB
+    b.resat = 1.0f;
+    b.radius_animator = b.angle_animator = b.feature_size_animator = b.jitter_animator = b.grain_animator =
+        b.bleed_animator = b.resat_animator = b.depth_animator = b.volume_animator = 1;
+    b.opacity_animator = 4; // pressure
+    b.mouse_pressure = b.mouse_wheel = b.velocity_bias = 1.0f;
+}
+
 std::wstring CSubstitutedBrushTool::BrushString(const wchar_t* key) {
     return Utility::String::Table::instance()->getString(L"Substituted Brushes", key);
 }

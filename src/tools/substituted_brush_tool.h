@@ -65,6 +65,10 @@ public:
     BrushDefinition& brush() { return brush_; }
     // Every field of a definition zero: where the built-in brushes start.
     static void ZeroBrush(BrushDefinition& brush);
+    // How the built-in tool brushes answer the hand: RGB colour variability,
+    // full resaturation, no other animator than pressure on the opacity,
+    // and the mouse standing in for full pressure, wheel and speed.
+    static void HandResponse(BrushDefinition& brush);
     short substitutionNumber() const { return number_; }
     const std::wstring& brushName() const { return name_; }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ap_style_test_support.h"
+#include "autopaint/ap_style_files.h"
 #include "autopaint/ap_styles.h"
 #include "autopaint/autopainting.h"
 #include "autopaint/autopainting_clone.h"
@@ -161,6 +162,34 @@ TEST_F(CloneBehaviorTest, APresetButtonMakesTheStyleOfItsNameCurrentAndIgnoresOt
     responder.onClick(nullptr, nullptr);
     EXPECT_EQ(State().currentStyle, 1);
     EXPECT_EQ(AP::CurrentAutopaintingPreset().getValue(), AP::AutoPaintingPresetsFolder() + L"Delta.xml");
+}
+
+TEST_F(CloneBehaviorTest, APresetButtonCountsOnlyTheStylesTheListShows) {
+    // Beside the styles: a note and a backup sorting first, a damaged style,
+    // and a folder. The list skips them all; the number must too.
+    Ship("Auto Painting Styles/0 read me.txt", "notes");
+    Ship("Auto Painting Styles/Alpha.xml", autopaint_test::StyleFile("Alpha", ""));
+    Ship("Auto Painting Styles/Alpha.xml.bak", autopaint_test::StyleFile("Old Alpha", ""));
+    Ship("Auto Painting Styles/Beta.xml", "<not a style");
+    Ship("Auto Painting Styles/Beta2/Inner.xml", autopaint_test::StyleFile("Inner", ""));
+    Ship("Auto Painting Styles/Gamma.xml", autopaint_test::StyleFile("Gamma", ""));
+    ASSERT_TRUE(AP::ReadAutoPaintingStylesFrom(AP::AutoPaintingStylesFolder()));
+    ASSERT_EQ(State().styles.count, 2);
+    ASSERT_NE(Clone(), nullptr);
+    AP::ClickAutopaintingPresetButton responder;
+    struct Row {
+        const wchar_t* preset;
+        int number;
+    };
+    for (const Row& r : {Row{L"Gamma.xml", 2}, Row{L"Alpha.png", 1}, Row{L"Delta.xml", 2}}) {
+        State().currentStyle = 1;
+        AP::PresetButtonArguments click(AP::AutoPaintingPresetsFolder() + r.preset);
+        responder.onClick(nullptr, &click);
+        EXPECT_EQ(State().currentStyle, r.number) << w_to_utf8(r.preset);
+        const AP::AutoPaintingStyle* shown = State().styles.number(State().currentStyle);
+        ASSERT_NE(shown, nullptr) << w_to_utf8(r.preset);
+        if (r.number == 2) EXPECT_EQ(shown->name, L"Gamma");
+    }
 }
 
 TEST_F(CloneBehaviorTest, RandomStrokesAreOnExactlyForStrokeModeThree) {

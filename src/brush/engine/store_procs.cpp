@@ -162,6 +162,38 @@ uint32_t* fetch_under_row(const canvas_beneath_rows* b, int v, int left, int cou
     return row;
 }
 
+// A span's message as every span procedure starts it: the store's target,
+// the kernel's flags, the span's coverage and its destination `dst`.
+template <class Data>
+VectorBrushMessage open_span_message(const Data* d, const unsigned char* coverage, int count, void* dst) {
+    VectorBrushMessage msg(d->target);
+    msg.flags = d->flags;
+    msg.count = count;
+    msg.dst = dst;
+    msg.mask = coverage;
+    return msg;
+}
+
+// The span's place in picture coordinates (tile row r, column x) and the
+// paper grain under it when the span carries grain.
+template <class Data>
+void place_span_message(VectorBrushMessage& msg, const Data* d, int count, int r, int x) {
+    msg.h = d->tile_left + x;
+    msg.v = d->tile_top + r;
+    if (d->grain) msg.grain = d->grain(msg.h, msg.v, count);
+}
+
+// The row a span reads the selection from: the canvas row beneath the
+// target layer (`width` pixels) when the state asks for it and it can be
+// had, else `own`.
+template <class Data>
+uint32_t* span_selection_row(const Data* d, int r, int width, uint32_t* own) {
+    if (d->state && d->state->sel_row_fetched) {
+        if (uint32_t* u = fetch_under_row(d->beneath, d->tile_top + r, d->tile_left, width)) return u;
+    }
+    return own;
+}
+
 struct regular_span_data {
     unsigned int* pixels;
     unsigned int* depth;
@@ -179,24 +211,14 @@ struct regular_span_data {
 void regular_span(void* data, const unsigned char* coverage, int count, int column, int row) {
     auto* d = static_cast<regular_span_data*>(data);
     const int r = row + d->pv, x = d->ph + column;
-    VectorBrushMessage msg(d->target);
-    msg.flags = d->flags;
-    msg.count = count;
     uint32_t* dest_row = d->pixels + r * kPaintCellSize;
-    msg.dst = dest_row + x;
-    msg.mask = coverage;
+    VectorBrushMessage msg = open_span_message(d, coverage, count, dest_row + x);
     if (d->depth) msg.depth = d->depth + r * kPaintCellSize + x;
     // The kernels read the canvas beneath a layer when the state asks for
     // it; otherwise the destination row itself. A row that cannot be had
     // falls back to the destination.
-    uint32_t* sel = dest_row;
-    if (d->state && d->state->sel_row_fetched) {
-        if (uint32_t* u = fetch_under_row(d->beneath, d->tile_top + r, d->tile_left, kPaintCellSize)) sel = u;
-    }
-    msg.sel = sel + x;
-    msg.h = d->tile_left + x;
-    msg.v = d->tile_top + r;
-    if (d->grain) msg.grain = d->grain(msg.h, msg.v, count);
+    msg.sel = span_selection_row(d, r, kPaintCellSize, dest_row) + x;
+    place_span_message(msg, d, count, r, x);
     if (d->depth_as_wet && d->depth) msg.wet = d->depth + r * kPaintCellSize;
     d->kernel(&msg, d->state);
 }
@@ -220,22 +242,12 @@ struct clone_span_data {
 void regular_clone_span(void* data, const unsigned char* coverage, int count, int column, int row) {
     auto* d = static_cast<clone_span_data*>(data);
     const int r = row + d->pv, x = d->ph + column;
-    VectorBrushMessage msg(d->target);
-    msg.flags = d->flags;
-    msg.count = count;
     uint32_t* dest_row = d->pixels + r * kPaintCellSize;
-    msg.dst = dest_row + x;
-    msg.mask = coverage;
+    VectorBrushMessage msg = open_span_message(d, coverage, count, dest_row + x);
     // The clip keeps r and x inside the clone rectangle.
     if (d->clone) msg.clone_src = d->clone + (r - d->clone_top) * d->clone_width + (x - d->clone_left);
-    uint32_t* sel = dest_row;
-    if (d->state && d->state->sel_row_fetched) {
-        if (uint32_t* u = fetch_under_row(d->beneath, d->tile_top + r, d->tile_left, kPaintCellSize)) sel = u;
-    }
-    msg.sel = sel + x;
-    msg.h = d->tile_left + x;
-    msg.v = d->tile_top + r;
-    if (d->grain) msg.grain = d->grain(msg.h, msg.v, count);
+    msg.sel = span_selection_row(d, r, kPaintCellSize, dest_row) + x;
+    place_span_message(msg, d, count, r, x);
     if (d->depth) {
         msg.depth = d->depth + r * kPaintCellSize + x;
     } else if (d->warp) {
@@ -446,18 +458,9 @@ struct mask_span_data {
 void regular_mask_span(void* data, const unsigned char* coverage, int count, int column, int row) {
     auto* d = static_cast<mask_span_data*>(data);
     const int r = row + d->pv, x = d->ph + column;
-    VectorBrushMessage msg(d->target);
-    msg.flags = d->flags;
-    msg.count = count;
-    msg.dst = d->bytes + r * d->row_bytes + x * d->stride + d->offset;
-    msg.mask = coverage;
-    if (d->state && d->state->sel_row_fetched) {
-        if (uint32_t* u = fetch_under_row(d->beneath, d->tile_top + r, d->tile_left, d->tile_width))
-            msg.sel = u + x;
-    }
-    msg.h = d->tile_left + x;
-    msg.v = d->tile_top + r;
-    if (d->grain) msg.grain = d->grain(msg.h, msg.v, count);
+    VectorBrushMessage msg = open_span_message(d, coverage, count, d->bytes + r * d->row_bytes + x * d->stride + d->offset);
+    if (uint32_t* u = span_selection_row(d, r, d->tile_width, nullptr)) msg.sel = u + x;
+    place_span_message(msg, d, count, r, x);
     d->kernel(&msg, d->state);
 }
 
@@ -492,12 +495,8 @@ const std::array<uint32_t, kPaintCellSize>& all_selected_row() {
 void grain_wet_span(void* data, const unsigned char* coverage, int count, int column, int row) {
     auto* d = static_cast<wet_span_data*>(data);
     const int r = row + d->pv, x = d->ph + column;
-    VectorBrushMessage msg(d->target);
-    msg.flags = d->flags;
-    msg.count = count;
     uint32_t* dest_row = d->dest_pixels + r * kPaintCellSize;
-    msg.dst = dest_row + x;
-    msg.mask = coverage;
+    VectorBrushMessage msg = open_span_message(d, coverage, count, dest_row + x);
     msg.wet = d->wet_pixels + r * kPaintCellSize + x;
     // The cells of a wet layer hold pigment, not a selection: a dab that
     // obeys the selection reads it from the canvas row beneath; without one
@@ -509,9 +508,7 @@ void grain_wet_span(void* data, const unsigned char* coverage, int count, int co
         if (uint32_t* u = fetch_under_row(d->beneath, d->tile_top + r, d->tile_left, kPaintCellSize)) sel = u;
     }
     msg.sel = sel + x;
-    msg.h = d->tile_left + x;
-    msg.v = d->tile_top + r;
-    msg.grain = d->grain(msg.h, msg.v, count);
+    place_span_message(msg, d, count, r, x);
     msg.wet_media = &d->wet_media;
     d->kernel(&msg, d->state);
 }
@@ -677,12 +674,10 @@ constinit const tile_proc regular_tile = store_family_tile<regular_family_tile, 
 constinit const tile_proc grain_tile = store_family_tile<regular_family_tile, true>;
 
 void pen_store_tile_proc(contextinfo* ctx, tileinfo* info) {
-    canvas* c = main_drawing_buffer;
-    const bool save = BrushHost::get().main_drawing_undo() && !(c != nullptr && c->undo_suspended);
-    undo_stack_entry* entry = c ? c->get_latest_active_undo() : nullptr;
+    const undo_target u = current_undo_target();
     IPictureDatabase* db = info->database[0];
     // Saved before the first change, or not painted at all.
-    const bool saved_first = SavedBeforePainting(db, info, save, entry ? entry->undo_db.get() : nullptr);
+    const bool saved_first = SavedBeforePainting(db, info, u.save, u.entry ? u.entry->undo_db.get() : nullptr);
     paint_saved_cell(ctx, info, saved_first, regular_tile, true);
 }
 
@@ -805,15 +800,13 @@ void dispose_mask_table(brush_state_record& s) {
 void pen_depth_store_tile_proc(contextinfo* ctx, tileinfo* info) {
     auto* pen = ctx->pen;
     const Point at = DabCornerInTile(ctx, info);
-    canvas* c = main_drawing_buffer;
-    const bool save = BrushHost::get().main_drawing_undo() && !(c != nullptr && c->undo_suspended);
-    undo_stack_entry* entry = c ? c->get_latest_active_undo() : nullptr;
+    const undo_target u = current_undo_target();
     // Depth tiles are saved into the entry's depth plane; without one they
     // cannot be saved (the colour plane's saved database, which touch_tile
     // falls back to, is no place for depth), so the tile is left unpainted.
-    IPictureDatabase* saved = entry ? entry->plane3_db.get() : nullptr;
+    IPictureDatabase* saved = u.entry ? u.entry->plane3_db.get() : nullptr;
     IPaintSurface& surface = PaintSurface::get();
-    if (save && saved == nullptr) {
+    if (u.save && saved == nullptr) {
         surface.note_failure(pixel_status::unsaved);
         ++g_store_report().tiles_unsaved;
         return;
@@ -825,7 +818,7 @@ void pen_depth_store_tile_proc(contextinfo* ctx, tileinfo* info) {
         ++g_store_report().tiles_unsaved;
         return;
     }
-    const bool saved_first = SavedBeforePainting(info->database[2], info, save, saved);
+    const bool saved_first = SavedBeforePainting(info->database[2], info, u.save, saved);
     if (!colour_held) surface.release_cell(info->database[0], info->col, info->row);
     if (!saved_first || info->words[2] == nullptr || info->words[0] == nullptr) {
         ++g_store_report().tiles_unsaved;
@@ -838,20 +831,38 @@ void pen_depth_store_tile_proc(contextinfo* ctx, tileinfo* info) {
     ++ctx->tiles_painted;
 }
 
+namespace {
+
+// The common checks of the depth stores: false (counted) when the dab is not
+// to be walked or its picture has no depth plane.
+bool depth_dab_walkable(const stroke_context& stroke, pen_header* pen, Point where, picture* target,
+                        pen_header*& dab, picture*& p, Rect& r) {
+    if (!DabLands(pen, where, target, stroke.binding.depth_span != nullptr, dab, p, r)) return false;
+    if (!p->depth_db.valid()) {
+        ++g_store_report().no_depth;
+        return false;
+    }
+    return true;
+}
+
+// Gives the state the picture's depth averaged around `where` over two
+// thirds of the brush's radius.
+void take_depth_average(const stroke_context& stroke, picture* p, Point where, brush_state_record* state) {
+    const float radius = stroke.brush().radius * 0.66f;
+    const int32_t average = BrushHost::get().load_averaged_pixel_depth(p, where.h, where.v,
+                                                                       int32_t(radius * 65536.0f + 0.5f));
+    if (state) state->depth_average = average;
+}
+
+} // namespace
+
 void pen_depth_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target,
                      brush_state_record* state) {
     pen_header* dab = nullptr;
     picture* p = nullptr;
     Rect r;
-    if (!DabLands(pen, where, target, stroke.binding.depth_span != nullptr, dab, p, r)) return;
-    if (!p->depth_db.valid()) {
-        ++g_store_report().no_depth;
-        return;
-    }
-    const float radius = stroke.brush().radius * 0.66f;
-    const int32_t average = BrushHost::get().load_averaged_pixel_depth(p, where.h, where.v,
-                                                                       int32_t(radius * 65536.0f + 0.5f));
-    if (state) state->depth_average = average;
+    if (!depth_dab_walkable(stroke, pen, where, target, dab, p, r)) return;
+    take_depth_average(stroke, p, where, state);
     walk_dab(dab, p, r, state, kStoreDepth, pen_depth_store_tile_proc, stroke_dab_procs(stroke));
 }
 
@@ -1133,16 +1144,9 @@ void clone_depth_store(stroke_context& stroke, pen_header* pen, Point where, int
     pen_header* dab = nullptr;
     picture* p = nullptr;
     Rect r;
-    if (!DabLands(pen, where, target, stroke.binding.depth_span != nullptr, dab, p, r)) return;
-    if (!p->depth_db.valid()) {
-        ++g_store_report().no_depth;
-        return;
-    }
+    if (!depth_dab_walkable(stroke, pen, where, target, dab, p, r)) return;
     if (!fill_clone_buffer(stroke, r, p, state, true)) return;
-    const float radius = stroke.brush().radius * 0.66f;
-    const int32_t average = BrushHost::get().load_averaged_pixel_depth(p, where.h, where.v,
-                                                                       int32_t(radius * 65536.0f + 0.5f));
-    if (state) state->depth_average = average;
+    take_depth_average(stroke, p, where, state);
     g_clone_source().rect = r;
     walk_dab(dab, p, r, state, kStoreDepth, pen_depth_store_tile_proc, stroke_dab_procs(stroke));
 }

@@ -237,12 +237,6 @@ void pen_alpha_blend(VectorBrushMessage* m, brush_state_record* s) {
     alpha_blend_span<1, form::scalar>(m, s);
 }
 
-#if ORVELLA_HAVE_AVX2_FORM
-#define ORVELLA_TARGET_SSE2 __attribute__((target("sse2")))
-#else
-#define ORVELLA_TARGET_SSE2
-#endif
-
 ORVELLA_TARGET_SSE2 ORVELLA_FORM void pen_alpha_blend_SSE(VectorBrushMessage* m, brush_state_record* s) {
     alpha_blend_span<4, form::sse>(m, s);
 }

@@ -81,6 +81,23 @@ inline uint32_t density_product(const tone_span& k, uint32_t cv, int i) {
     return cv * uint32_t(k.state->opacity_u16) * f;
 }
 
+// The density kernels' walk: each covered pixel i (coverage cv) of the span
+// through pixel(k, i, cv, atab, dtab); nothing without a draw mode or the
+// colour-mix tables.
+template <class Pixel>
+void each_density_pixel(VectorBrushMessage* message, brush_state_record* state, Pixel pixel) {
+    const int mode = density_mode(message, state);
+    if (mode == 0) return;
+    const tone_span k = open_tone_span(message, state, mode);
+    const short* atab = state->atab;
+    const uint8_t* dtab = state->dtab;
+    for (int i = 0; i < message->count; ++i) {
+        const uint32_t cv = k.mask[i];
+        if (cv == 0) continue;
+        pixel(k, i, cv, atab, dtab);
+    }
+}
+
 } // namespace
 
 void pen_eraser(VectorBrushMessage* message, brush_state_record* state) {
@@ -134,36 +151,28 @@ void grain_colorize(VectorBrushMessage* message, brush_state_record* state) {
 }
 
 void pen_remove_density(VectorBrushMessage* message, brush_state_record* state) {
-    const int mode = density_mode(message, state);
-    if (mode == 0) return;
-    const tone_span k = open_tone_span(message, state, mode);
-    const short* atab = state->atab;
-    const uint8_t* dtab = state->dtab;
-    for (int i = 0; i < message->count; ++i) {
-        const uint32_t cv = k.mask[i];
-        if (cv == 0) continue;
-        if (mode != 1) {
-            // No weight at all: the pixel is not passed through the tables.
-            const uint32_t sel = selection_byte(k, i);
-            if ((mode == 2 && sel == 0) || (mode == 3 && sel == 255)) continue;
-        }
-        const uint32_t h = 65535 - (density_product(k, cv, i) >> 16);
-        k.dst[i] = map_channels(k.dst[i], [&](uint32_t x) { return dtab[(uint32_t(atab[x]) * h) >> 16]; });
-    }
+    each_density_pixel(
+        message, state,
+        [](const tone_span& k, int i, uint32_t cv, const short* atab, const uint8_t* dtab) {
+            if (k.mode != 1) {
+                // No weight at all: the pixel is not passed through the tables.
+                const uint32_t sel = selection_byte(k, i);
+                if ((k.mode == 2 && sel == 0) || (k.mode == 3 && sel == 255)) return;
+            }
+            const uint32_t h = 65535 - (density_product(k, cv, i) >> 16);
+            k.dst[i] = map_channels(
+                k.dst[i], [&](uint32_t x) { return dtab[(uint32_t(atab[x]) * h) >> 16]; });
+        });
 }
 
 void pen_increase_density(VectorBrushMessage* message, brush_state_record* state) {
-    const int mode = density_mode(message, state);
-    if (mode == 0) return;
-    const tone_span k = open_tone_span(message, state, mode);
-    const short* atab = state->atab;
-    const uint8_t* dtab = state->dtab;
-    for (int i = 0; i < message->count; ++i) {
-        const uint32_t cv = k.mask[i];
-        if (cv == 0) continue;
-        const uint32_t f = (density_product(k, cv, i) >> 17) + 32768;
-        k.dst[i] = map_channels(k.dst[i], [&](uint32_t x) { return dtab[(uint32_t(atab[x]) * f) >> 15]; });
-    }
+    each_density_pixel(
+        message, state,
+        [](const tone_span& k, int i, uint32_t cv, const short* atab, const uint8_t* dtab) {
+            const uint32_t f = (density_product(k, cv, i) >> 17) + 32768;
+            k.dst[i] = map_channels(
+                k.dst[i], [&](uint32_t x) { return dtab[(uint32_t(atab[x]) * f) >> 15]; });
+        });
 }
 
 void grain_marker_opacity(VectorBrushMessage* message, brush_state_record* state) {

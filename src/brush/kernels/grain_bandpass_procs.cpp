@@ -7,15 +7,9 @@
 using namespace Zantiq::Orvella::BrushEngine::span_kernels;
 
 void grain_bandpass_opacity(VectorBrushMessage* message, brush_state_record* state) {
-    const int mode = span_draw_mode(message);
-    if (mode == 0) return;
-    const span_context c = make_context(message, state, mode, false);
-    for (int i = 0; i < message->count; ++i) grain_bandpass_opacity_pixel(c, i);
+    paint_span_pixels<false>(message, state, grain_bandpass_opacity_pixel);
 }
 
 void grain_clone_bandpass_opacity(VectorBrushMessage* message, brush_state_record* state) {
-    const int mode = span_draw_mode(message);
-    if (mode == 0) return;
-    const span_context c = make_context(message, state, mode, true);
-    for (int i = 0; i < message->count; ++i) grain_clone_bandpass_opacity_pixel(c, i);
+    paint_span_pixels<true>(message, state, grain_clone_bandpass_opacity_pixel);
 }

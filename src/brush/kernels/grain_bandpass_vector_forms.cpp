@@ -102,12 +102,6 @@ ORVELLA_INLINE void bandpass_span(VectorBrushMessage* message, brush_state_recor
 
 } // namespace
 
-#if ORVELLA_HAVE_AVX2_FORM
-#define ORVELLA_TARGET_SSE2 __attribute__((target("sse2")))
-#else
-#define ORVELLA_TARGET_SSE2
-#endif
-
 ORVELLA_TARGET_SSE2 ORVELLA_FORM void grain_bandpass_opacity_SSE(VectorBrushMessage* m, brush_state_record* s) {
     bandpass_span<4, false>(m, s);
 }

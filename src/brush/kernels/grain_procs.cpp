@@ -10,54 +10,42 @@
 using namespace Zantiq::Orvella::BrushEngine::span_kernels;
 
 void grain_pen_opacity(VectorBrushMessage* message, brush_state_record* state) {
-    const int mode = span_draw_mode(message);
-    if (mode == 0) return;
-    const span_context c = make_context(message, state, mode, false);
-    for (int i = 0; i < message->count; ++i) grain_pen_opacity_pixel(c, i);
+    paint_span_pixels<false>(message, state, grain_pen_opacity_pixel);
 }
 
 void grain_clone_opacity(VectorBrushMessage* message, brush_state_record* state) {
-    const int mode = span_draw_mode(message);
-    if (mode == 0) return;
-    const span_context c = make_context(message, state, mode, true);
-    for (int i = 0; i < message->count; ++i) grain_clone_opacity_pixel(c, i);
+    paint_span_pixels<true>(message, state, grain_clone_opacity_pixel);
 }
 
 void grain_flat_opacity(VectorBrushMessage* message, brush_state_record* state) {
-    const int mode = span_draw_mode(message);
-    if (mode == 0) return;
-    const span_context c = make_context(message, state, mode, false);
-    const brush_state_record& s = *state;
-    for (int i = 0; i < message->count; ++i) {
-        if (c.mask[i] == 0) continue;
+    paint_span_pixels<false>(message, state, [](const span_context& c, int i) {
+        if (c.mask[i] == 0) return;
+        const brush_state_record& s = *c.state;
         const uint32_t p = c.grain[i];
-        const int32_t w = mode == 1 ? int32_t((p * s.opacity_16447 + 64) >> 7)
-                                    : int32_t((p * pixel_selection(c, i) * s.opacity_516 + 512) >> 10);
+        const int32_t w = c.mode == 1 ? int32_t((p * s.opacity_16447 + 64) >> 7)
+                                      : int32_t((p * pixel_selection(c, i) * s.opacity_516 + 512) >> 10);
         const pixel_weight k{w, w >> 7};
-        if (c.path == span_path::layer && k.a == 0) continue;
+        if (c.path == span_path::layer && k.a == 0) return;
         paint_pixel(c, i, s.cur_color, k, 0x4000, c.dst[i] >> 24);
-    }
+    });
 }
 
 void grain_threshold_overwrite(VectorBrushMessage* message, brush_state_record* state) {
-    const int mode = span_draw_mode(message);
-    if (mode == 0) return;
-    const span_context c = make_context(message, state, mode, false);
-    const brush_state_record& s = *state;
-    const uint32_t color = s.cur_color & 0xFFFFFF;
-    for (int i = 0; i < message->count; ++i) {
+    paint_span_pixels<false>(message, state, [](const span_context& c, int i) {
+        const brush_state_record& s = *c.state;
+        const uint32_t color = s.cur_color & 0xFFFFFF;
         const uint32_t m = c.mask[i];
-        if (m == 0) continue;
+        if (m == 0) return;
         uint32_t threshold;
-        if (mode == 1) {
+        if (c.mode == 1) {
             threshold = (m * s.grain_u16) >> 13;
         } else {
             const uint32_t sel = pixel_selection(c, i);
-            if (sel == 0) continue;
+            if (sel == 0) return;
             threshold = (m * sel * s.grain_257) >> 13;
         }
-        if (c.grain[i] > threshold) continue;
+        if (c.grain[i] > threshold) return;
         // A layer pixel becomes opaque paint; elsewhere the top byte stays.
         c.dst[i] = c.path == span_path::layer ? color : (c.dst[i] & 0xFF000000u) | color;
-    }
+    });
 }

@@ -24,24 +24,18 @@ void pen_opacity_rows(VectorBrushRows* block, brush_state_record* state) {
 }
 
 void clone_pen_opacity(VectorBrushMessage* message, brush_state_record* state) {
-    const int mode = span_draw_mode(message);
-    if (mode == 0) return;
-    const span_context c = make_context(message, state, mode, true);
-    for (int i = 0; i < message->count; ++i) clone_pen_opacity_pixel(c, i);
+    paint_span_pixels<true>(message, state, clone_pen_opacity_pixel);
 }
 
 void flat_overwrite(VectorBrushMessage* message, brush_state_record* state) {
-    const int mode = span_draw_mode(message);
-    if (mode == 0) return;
-    const span_context c = make_context(message, state, mode, false);
-    const brush_state_record& s = *state;
-    for (int i = 0; i < message->count; ++i) {
-        if (c.mask[i] == 0) continue;
-        const uint32_t x = mode == 1 ? s.opacity_u16 : s.opacity_257 * pixel_selection(c, i);
+    paint_span_pixels<false>(message, state, [](const span_context& c, int i) {
+        if (c.mask[i] == 0) return;
+        const brush_state_record& s = *c.state;
+        const uint32_t x = c.mode == 1 ? s.opacity_u16 : s.opacity_257 * pixel_selection(c, i);
         const pixel_weight k{int32_t(x >> 1), int32_t(x >> 8)};
-        if (c.path == span_path::layer && k.a == 0) continue;
+        if (c.path == span_path::layer && k.a == 0) return;
         paint_pixel(c, i, s.cur_color, k, 0x4000, c.dst[i] >> 24);
-    }
+    });
 }
 
 void clone_flat_overwrite(VectorBrushMessage* message, brush_state_record* state) {

@@ -196,12 +196,6 @@ ORVELLA_INLINE void paint_rows(VectorBrushRows* block, brush_state_record* state
 
 } // namespace
 
-#if ORVELLA_HAVE_AVX2_FORM
-#define ORVELLA_TARGET_SSE2 __attribute__((target("sse2")))
-#else
-#define ORVELLA_TARGET_SSE2
-#endif
-
 ORVELLA_TARGET_SSE2 ORVELLA_FORM void pen_opacity_SSE(VectorBrushMessage* m, brush_state_record* s) {
     paint_span<4, kernel_kind::pen_opacity>(m, s);
 }

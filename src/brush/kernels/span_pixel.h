@@ -222,6 +222,17 @@ inline span_context make_context(const VectorBrushMessage* m, const brush_state_
     return c;
 }
 
+// The scalar form of a kernel whose pixels are painted one by one: nothing
+// in draw mode 0, else `pixel(c, i)` for each pixel of the span, with the
+// context of a clone kernel when `Clone`.
+template <bool Clone, class Pixel>
+inline void paint_span_pixels(const VectorBrushMessage* m, const brush_state_record* s, Pixel pixel) {
+    const int mode = span_draw_mode(m);
+    if (mode == 0) return;
+    const span_context c = make_context(m, s, mode, Clone);
+    for (int i = 0; i < m->count; ++i) pixel(c, i);
+}
+
 // The selection factor of pixel i (draw modes 2 and 3).
 inline uint32_t pixel_selection(const span_context& c, int i) {
     return selection_factor(c.mode, c.path, c.dst[i], c.path == span_path::canvas ? 0 : c.sel[i]);

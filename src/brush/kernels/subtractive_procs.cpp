@@ -74,63 +74,62 @@ void mix_pixel(const subtractive_span& k, int i, uint32_t a, uint32_t q) {
                            add_density(k, (k.density[2] * a) >> 16, p.b));
 }
 
-// The two bandpass kernels: a band of grain levels below the dab's
-// threshold, 8 steps per level, full from 32 levels above the grain.
-void bandpass_span(VectorBrushMessage* message, brush_state_record* state, bool with_grain) {
+// Paints the span with `pixel(k, i, m)` for each covered pixel i (coverage
+// m); nothing without a draw mode or the colour-mix tables.
+template <class Pixel>
+void each_subtractive_pixel(VectorBrushMessage* message, brush_state_record* state, Pixel pixel) {
     const int mode = subtractive_mode(message, state);
     if (mode == 0) return;
     const subtractive_span k = open_span(message, state, mode);
-    const brush_state_record& s = *state;
     for (int i = 0; i < message->count; ++i) {
         const uint32_t m = k.mask[i];
         if (m == 0) continue;
+        pixel(k, i, m);
+    }
+}
+
+// The two bandpass kernels: a band of grain levels below the dab's
+// threshold, 8 steps per level, full from 32 levels above the grain.
+void bandpass_span(VectorBrushMessage* message, brush_state_record* state, bool with_grain) {
+    each_subtractive_pixel(message, state, [state, with_grain](const subtractive_span& k, int i, uint32_t m) {
+        const brush_state_record& s = *state;
         const uint32_t threshold =
-            mode == 1 ? (uint32_t(s.grain_u16) * m) >> 16 : (uint32_t(s.grain_257) * span_selection(k, i) * m) >> 16;
+            k.mode == 1 ? (uint32_t(s.grain_u16) * m) >> 16 : (uint32_t(s.grain_257) * span_selection(k, i) * m) >> 16;
         const int32_t level = with_grain ? k.grain[i] >> 3 : 0;
         const int32_t d = int32_t(threshold) - level;
-        if (d <= 0) continue;
+        if (d <= 0) return;
         const uint32_t a = uint32_t(std::min(8 * d, 255)) * s.opacity_257;
         mix_pixel(k, i, a, a >> 8);
-    }
+    });
 }
 
 } // namespace
 
 void pen_subtractive(VectorBrushMessage* message, brush_state_record* state) {
-    const int mode = subtractive_mode(message, state);
-    if (mode == 0) return;
-    const subtractive_span k = open_span(message, state, mode);
-    const brush_state_record& s = *state;
-    for (int i = 0; i < message->count; ++i) {
-        const uint32_t m = k.mask[i];
-        if (m == 0) continue;
-        if (mode == 1) {
+    each_subtractive_pixel(message, state, [state](const subtractive_span& k, int i, uint32_t m) {
+        const brush_state_record& s = *state;
+        if (k.mode == 1) {
             const uint32_t x = m * s.opacity_u16 * 257u;
             mix_pixel(k, i, x >> 16, x >> 24);
         } else {
             const uint32_t x = m * s.opacity_258 * span_selection(k, i);
             mix_pixel(k, i, x >> 8, x >> 16);
         }
-    }
+    });
 }
 
 void grain_pen_subtractive(VectorBrushMessage* message, brush_state_record* state) {
-    const int mode = subtractive_mode(message, state);
-    if (mode == 0) return;
-    const subtractive_span k = open_span(message, state, mode);
-    const brush_state_record& s = *state;
-    for (int i = 0; i < message->count; ++i) {
-        const uint32_t m = k.mask[i];
-        if (m == 0) continue;
+    each_subtractive_pixel(message, state, [state](const subtractive_span& k, int i, uint32_t m) {
+        const brush_state_record& s = *state;
         const uint32_t g = blend_formula::grain_weight(uint32_t(s.grain), k.grain[i]);
-        if (mode == 1) {
+        if (k.mode == 1) {
             const uint32_t x = s.opacity_258 * g * m;
             mix_pixel(k, i, x >> 8, x >> 16);
         } else {
             const uint32_t x = span_selection(k, i) * s.opacity_257 * g * m;
             mix_pixel(k, i, x >> 16, x >> 24);
         }
-    }
+    });
 }
 
 void grain_bandpass_subtractive(VectorBrushMessage* message, brush_state_record* state) {

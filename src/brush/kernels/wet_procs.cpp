@@ -50,6 +50,16 @@ inline int32_t wet_selection(int mode, const uint32_t* sel, int i) {
     return k == 255 ? -1 : 255 - k;
 }
 
+// The coverage `m` of cell i and its selection factor `sel` (255 in draw
+// mode 1); false when the cell is not painted: no coverage, or wholly outside
+// the selection.
+inline bool wet_cell_weights(const VectorBrushMessage* message, int mode, int i, int32_t& m, int32_t& sel) {
+    m = message->mask[i];
+    if (m == 0) return false;
+    sel = mode == 1 ? 255 : wet_selection(mode, message->sel, i);
+    return sel >= 0;
+}
+
 // The paint's densities in cell-field order (blue, green, red).
 inline void paint_densities(const brush_state_record& s, int32_t d[3]) {
     for (int ch = 0; ch < 3; ++ch) d[ch] = s.atab[(s.cur_color >> (8 * ch)) & 255];
@@ -78,13 +88,8 @@ void watercolour_span(VectorBrushMessage* message, brush_state_record* state) {
     const int32_t grain_257 = s.grain_257;
     const int32_t opacity_257 = s.opacity_257;
     for (int i = 0; i < message->count; ++i) {
-        const int32_t m = message->mask[i];
-        if (m == 0) continue;
-        int32_t sel = 255;
-        if (mode != 1) {
-            sel = wet_selection(mode, message->sel, i);
-            if (sel < 0) continue;
-        }
+        int32_t m, sel;
+        if (!wet_cell_weights(message, mode, i, m, sel)) continue;
         const int32_t f = (65536 + grain_257 * (int32_t(message->grain[i]) - 128)) >> 8;
         const int32_t r = mode == 1 ? (opacity_257 * m * f) >> 16
                                     : ((m * 257) * ((opacity_257 * sel * f) >> 16)) >> 16;
@@ -178,13 +183,8 @@ void lattice_span(VectorBrushMessage* message, brush_state_record* state) {
     uint32_t* cells = static_cast<uint32_t*>(message->dst);
     uint32_t* water = message->wet;
     for (int i = 0; i < message->count; ++i) {
-        const int32_t m = message->mask[i];
-        if (m == 0) continue;
-        int32_t sel = 255;
-        if (mode != 1) {
-            sel = wet_selection(mode, message->sel, i);
-            if (sel < 0) continue;
-        }
+        int32_t m, sel;
+        if (!wet_cell_weights(message, mode, i, m, sel)) continue;
         float a;
         if (kKind == lattice_kind::replace)
             a = mode == 1 ? float(m) * kLattice255 * water_factor : float(m) * kLattice255 * float(sel) * water_factor;
@@ -247,13 +247,8 @@ void dried_span(VectorBrushMessage* message, brush_state_record* state) {
     }
     uint32_t* dried = message->wet;
     for (int i = 0; i < message->count; ++i) {
-        const int32_t m = message->mask[i];
-        if (m == 0) continue;
-        int32_t sel = 255;
-        if (mode != 1) {
-            sel = wet_selection(mode, message->sel, i);
-            if (sel < 0) continue;
-        }
+        int32_t m, sel;
+        if (!wet_cell_weights(message, mode, i, m, sel)) continue;
         const float q = grain_factor(c, message->grain[i]);
         const float w = mode == 1 ? float(m) * q : float(m * sel) * q;
         int32_t out[3];

@@ -427,26 +427,38 @@ static void li_read_block(IPictureDatabase* db, const Rect& b, uint32_t* block, 
         }
 }
 
+// Reads block `b` of `db` (cells that cannot be had read as `missing`) into
+// the calling thread's soften buffer and softens it there with `radius` as a
+// `Layer` of `Sample`s; answers the softened samples, b's width a row. A
+// block larger than the usual buffer is softened whole in a larger one:
+// shrinking the metaball would change the stroke's look unseen.
+template <class Layer, class Sample>
+static const Sample* li_softened_block(IPictureDatabase* db, const Rect& b, uint32_t missing, float radius) {
+    static_assert(sizeof(Sample) == sizeof(float) && sizeof(float) == sizeof(uint32_t));
+    const int rows = b.bottom - b.top, cols = b.right - b.left;
+    const size_t n = size_t(rows) * size_t(cols);
+    std::vector<float>& buf = li_thread_scratch().soften;
+    const size_t size = std::max<size_t>(2 * n, liquid_ink_fields::kSoftenBufSize);
+    if (buf.size() < size) buf.resize(size);
+    Sample* samples = reinterpret_cast<Sample*>(buf.data());
+    li_read_block(db, b, reinterpret_cast<uint32_t*>(samples), missing);
+    Layer block;
+    block.rows = int16_t(rows);
+    block.columns = int16_t(cols);
+    block.samples = samples;
+    block.scratch = samples + n;
+    block.Soften(radius);
+    block.samples = nullptr;
+    return samples;
+}
+
 void liquid_ink_fields::AddSoftenMetaball(metaball* m, float soften_radius) {
     if (!valid() || !li_clip_bounds(m)) return;
     const Rect b = m->bounds;
-    const int rows = b.bottom - b.top, cols = b.right - b.left;
-    const size_t n = size_t(rows) * size_t(cols);
-    // A block larger than the usual buffer is softened whole in a larger
-    // one: shrinking the metaball would change the stroke's look unseen.
-    std::vector<float>& buf = li_thread_scratch().soften;
-    if (buf.size() < std::max<size_t>(2 * n, kSoftenBufSize)) buf.resize(std::max<size_t>(2 * n, kSoftenBufSize));
-    static_assert(sizeof(float) == sizeof(uint32_t));
-    li_read_block(height_db, b, reinterpret_cast<uint32_t*>(buf.data()), kNoInkHeight);
-    CFloatLayer block;
-    block.rows = int16_t(rows);
-    block.columns = int16_t(cols);
-    block.samples = buf.data();
-    block.scratch = buf.data() + n;
-    block.Soften(soften_radius);
-    block.samples = nullptr;
+    const int cols = b.right - b.left;
+    const float* block = li_softened_block<CFloatLayer, float>(height_db, b, kNoInkHeight, soften_radius);
     each_run(m, false, height_db, [&](uint32_t* words, float x, float y, int count, int first, const uint32_t* sel) {
-        const float* soft = buf.data() + size_t(int(y) - b.top) * size_t(cols) + size_t(first - b.left);
+        const float* soft = block + size_t(int(y) - b.top) * size_t(cols) + size_t(first - b.left);
         AddSoftenMetaballVector(m, x, 1.0f, y, count, words, soft, sel);
     });
 }
@@ -454,21 +466,10 @@ void liquid_ink_fields::AddSoftenMetaball(metaball* m, float soften_radius) {
 void liquid_ink_fields::AddColorSoftenMetaball(metaball* m, float soften_radius, float strength) {
     if (!valid() || !li_clip_bounds(m)) return;
     const Rect b = m->bounds;
-    const int rows = b.bottom - b.top, cols = b.right - b.left;
-    const size_t n = size_t(rows) * size_t(cols);
-    std::vector<float>& buf = li_thread_scratch().soften;
-    if (buf.size() < std::max<size_t>(2 * n, kSoftenBufSize)) buf.resize(std::max<size_t>(2 * n, kSoftenBufSize));
-    uint32_t* words = reinterpret_cast<uint32_t*>(buf.data());
-    li_read_block(color_db, b, words, kNoInkColor);
-    CPixelLayer block;
-    block.rows = int16_t(rows);
-    block.columns = int16_t(cols);
-    block.samples = words;
-    block.scratch = words + n;
-    block.Soften(soften_radius);
-    block.samples = nullptr;
+    const int cols = b.right - b.left;
+    const uint32_t* block = li_softened_block<CPixelLayer, uint32_t>(color_db, b, kNoInkColor, soften_radius);
     each_run(m, true, color_db, [&](uint32_t* run, float x, float y, int count, int first, const uint32_t* sel) {
-        const uint32_t* soft = words + size_t(int(y) - b.top) * size_t(cols) + size_t(first - b.left);
+        const uint32_t* soft = block + size_t(int(y) - b.top) * size_t(cols) + size_t(first - b.left);
         AddColorSoftenMetaballVector(m, strength, x, 1.0f, y, count, run, soft, sel);
     });
 }

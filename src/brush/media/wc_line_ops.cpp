@@ -67,13 +67,32 @@ void WCGrainyWetAbrasive(uint32_t color, uint32_t* density, uint32_t* water, int
     wc_store_float(water, wc_load_float(water) + float(coverage) * (1.0f / 65536.0f) * g_wc_line_settings.grainy_wetness);
 }
 
-void WCRealWetBuildup(uint32_t color, uint32_t* density, uint32_t* water, int coverage) {
+namespace {
+
+// What the real-wet line ops paint a pixel with: its coverage as a fraction
+// `f`, the water added at full coverage and the pigment factor `k`.
+struct wc_real_wet_amounts {
+    float f, amount, k;
+};
+
+// The amounts for `coverage`; false when the pixel gets nothing (no coverage
+// to speak of, or no water).
+bool wc_real_wet_of(int coverage, wc_real_wet_amounts& out) {
     const wc_line_settings& s = g_wc_line_settings;
-    const float f = float(coverage) * (1.0f / 65536.0f);
-    if (f <= 0.0001f) return;
-    const float amount = s.lattice_wetness * s.opacity * 10.0f;
-    if (amount <= 0.0f) return;
-    const float k = s.concentration * s.opacity * kWcInv1023;
+    out.f = float(coverage) * (1.0f / 65536.0f);
+    if (out.f <= 0.0001f) return false;
+    out.amount = s.lattice_wetness * s.opacity * 10.0f;
+    if (out.amount <= 0.0f) return false;
+    out.k = s.concentration * s.opacity * kWcInv1023;
+    return true;
+}
+
+} // namespace
+
+void WCRealWetBuildup(uint32_t color, uint32_t* density, uint32_t* water, int coverage) {
+    wc_real_wet_amounts m;
+    if (!wc_real_wet_of(coverage, m)) return;
+    const float f = m.f, amount = m.amount, k = m.k;
     int a[3], d[3];
     wc_channel_densities(color, a);
     wc_unpack(*density, d);
@@ -91,12 +110,9 @@ void WCRealWetBuildup(uint32_t color, uint32_t* density, uint32_t* water, int co
 }
 
 void WCRealWetCover(uint32_t color, uint32_t* density, uint32_t* water, int coverage) {
-    const wc_line_settings& s = g_wc_line_settings;
-    const float f = float(coverage) * (1.0f / 65536.0f);
-    if (f <= 0.0001f) return;
-    const float amount = s.lattice_wetness * s.opacity * 10.0f;
-    if (amount <= 0.0f) return;
-    const float k = s.concentration * s.opacity * kWcInv1023;
+    wc_real_wet_amounts m;
+    if (!wc_real_wet_of(coverage, m)) return;
+    const float f = m.f, amount = m.amount, k = m.k;
     const float w = wc_load_float(water);
     wc_store_float(water, w + (100.0f - w) * 0.01f * amount * f);
     int a[3], d[3];

@@ -284,20 +284,16 @@ void EsotericaApplyMarblingDlg::on_direction_radio_bt_changed(const DataBinding:
 void EsotericaApplyMarblingDlg::on_next_step_button(const DataBinding::IEventSender*,
                                                     const DataBinding::IEventArguments*) {
     if (step_count < 2 || step_index >= step_count) return;
-    const int32_t n = step_index + 1;
-    if (size_t(n) >= steps.size()) return;
-    current_step = steps[size_t(n)];
-    update_steps_label(n, step_count);
-    show_step(current_step);
-    arguments.step_index = n;
-    step_index = n;
-    after_step_change();
+    go_to_step(step_index + 1);
 }
 
 void EsotericaApplyMarblingDlg::on_back_step_button(const DataBinding::IEventSender*,
                                                     const DataBinding::IEventArguments*) {
     if (step_count < 2 || step_index < 2) return;
-    const int32_t n = step_index - 1;
+    go_to_step(step_index - 1);
+}
+
+void EsotericaApplyMarblingDlg::go_to_step(int32_t n) {
     if (size_t(n) >= steps.size()) return;
     current_step = steps[size_t(n)];
     update_steps_label(n, step_count);

@@ -99,6 +99,9 @@ private:
     void draw_rake();
     bool setFloat(DataBinding::ResettableDataSource<float>& source, float value);
     void after_step_change();
+    // Shows step n (1-based) of the steps kept and makes it current; nothing
+    // past the steps kept.
+    void go_to_step(int32_t n);
 
     DataBinding::DataSource<std::wstring> stepLabel;
     DataBinding::ResettableDataSource<float> spacing, offset, waviness, wavelength, phase, pull, quality;

@@ -126,7 +126,7 @@ bool apply_marbling(EsotericaApplyMarblingArguments& a, const Rect& rect, bool m
         }
         if (!tile_store::put_row(db, y, r.left, w, result.data())) return false;
         // A stop keeps the rows written so far.
-        if (EffectRowProgress::cancelled(y - r.top + 1, h) || (a.cancel != nullptr && a.cancel->requested())) break;
+        if (run_stopped(a, y - r.top + 1, h)) break;
     }
     if (a.redrawRect != nullptr) {
         a.redrawRect->left = int16_t(r.left + a.originH);

@@ -83,10 +83,7 @@ bool BrightnessContrastEffect::execute(IEffectArguments* args, Rect* rect, bool,
 }
 
 bool BrightnessContrastEffect::record(IEffectArguments* args) {
-    const auto* a = BrightnessContrastArgs::of(args);
-    if (!acceptsArguments(a)) return false;
-    CanvasEdit::rec_correction(*a);
-    return true;
+    return recordAccepted<BrightnessContrastArgs>(args, CanvasEdit::rec_correction);
 }
 
 void install_brightness_contrast_door() {
