@@ -270,7 +270,7 @@ void plain_popup_choose(const PlainPopup& p, int16_t item) {
     // The stroke attributes' opacity direction applies under the angle
     // expression of the opacity only.
     if (p.setting == kOpacityExpressionSetting)
-        Zantiq::Orvella::BrushDynamicSettingsPalette::instance().UpdateOpacityExpressionDirectionState();
+        Zantiq::Orvella::BrushPanels::BrushDynamicSettingsPalette::instance().UpdateOpacityExpressionDirectionState();
     controls().update_variant_preview();
 }
 

@@ -23,7 +23,7 @@
 #include <algorithm>
 #include <initializer_list>
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::BrushPanels {
 
 namespace {
 
@@ -406,4 +406,4 @@ void AttachDabTechsPanel() {
 
 void DetachDabTechsPanel() { dab_techs_panels().unlink(); }
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::BrushPanels

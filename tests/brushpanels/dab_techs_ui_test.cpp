@@ -30,7 +30,7 @@
 namespace brushpanels_test {
 namespace {
 
-using Zantiq::Orvella::BrushDabTechsUI;
+using Zantiq::Orvella::BrushPanels::BrushDabTechsUI;
 using Zantiq::Orvella::DataBinding::NoSelection;
 namespace Methods = Zantiq::Orvella::BrushLibrary;
 using Indexes = std::vector<unsigned long>;
@@ -66,7 +66,7 @@ protected:
         ASSERT_TRUE(initialize_scripts());
         brush_init();
         (void)panel();
-        Zantiq::Orvella::AttachDabTechsPanel();
+        Zantiq::Orvella::BrushPanels::AttachDabTechsPanel();
         active_brush().bdef = engine_start_brush();
         set_build_brush_enabled(false);
         previewsBefore = Registered<Methods::IVariantPreviewWriter>::set(&previews);
@@ -79,7 +79,7 @@ protected:
     void TearDown() override {
         Registered<Methods::IVariantPreviewWriter>::set(previewsBefore);
         Registered<Zantiq::Orvella::Commands::IPaletteNeighbours>::set(contextBefore);
-        Zantiq::Orvella::DetachDabTechsPanel();
+        Zantiq::Orvella::BrushPanels::DetachDabTechsPanel();
         dispose_brush();
         deallocate_brush_buffers();
         set_build_brush_enabled(true);
