@@ -484,7 +484,7 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     // Canvas > Canvas Size and the layers panel's expand ask this dialog.
     Zantiq::Orvella::CanvasEdit::install_canvas_size_dialog(
         [](const std::wstring& layout) { return Zantiq::Orvella::App::RunFrameworkDialog(layout); },
-        [] { return Zantiq::Orvella::Feature::Enabled("SimpleCanvasSize"); });
+        [] { return Zantiq::Orvella::App::Feature::Enabled("SimpleCanvasSize"); });
     // Canvas > Colour Management Settings and its settings record; its dialog
     // shown modally by the framework, as the modal effect dialogs are.
     // -1 when no dialog can be shown at all.
@@ -894,7 +894,7 @@ void SelectOrvellaProcessorOptions(bool sse) {
 
 void test_wacom() { subsystems().openTablet(250, 10000); }
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::App {
 
 bool loadOrvella() {
     if (!App::UXBridge::LoadGantry()) return false;
@@ -913,4 +913,4 @@ bool loadOrvella() {
     return true;
 }
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::App
