@@ -350,7 +350,7 @@ void BrushDabTechsUI::onMethodChanged(const IEventSender* sender, const IEventAr
         ShowIndex(m_methods, BrushLibrary::get_methods_category());
         return;
     }
-    const TrackingDisabledScope tracking;
+    const BrushParams::TrackingDisabledScope tracking;
     BrushLibrary::set_brush_method(int16_t(selected));
     BrushLibrary::methods_respond_proc_2();
     UpdateBrushContext();

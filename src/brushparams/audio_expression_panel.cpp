@@ -12,7 +12,7 @@
 #include <string>
 #include <utility>
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::BrushParams {
 namespace {
 
 using Impact = BrushDefinition::AudioExpression::Impact;
@@ -309,4 +309,4 @@ void AudioExpressionUI::finalize() {
     BrushParams::AudioExpression::deinitialize();
 }
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::BrushParams

@@ -22,7 +22,7 @@ namespace Zantiq::Orvella::Platform {
 class NativeTimer;
 }
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::BrushParams {
 
 class AudioExpressionUI {
 public:
@@ -106,4 +106,4 @@ private:
     DataBinding::EventHandler<AudioExpressionUI> deviceChosen;
 };
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::BrushParams

@@ -51,7 +51,7 @@ public:
 };
 
 TEST_F(ProgramWaterControls, AudioExpressionListensToTheChosenInputAndDrivesStrokePoints) {
-    using Zantiq::Orvella::AudioExpressionUI;
+    using Zantiq::Orvella::BrushParams::AudioExpressionUI;
     AudioExpressionUI* panel = AudioExpressionUI::existing();
     ASSERT_NE(panel, nullptr) << "start-up builds the panel";
     ASSERT_TRUE(Platform::AudioCapture::isRegistered());
