@@ -36,11 +36,11 @@ BENCHMARK(CaptureThousandSquareSelection)->Unit(benchmark::kMillisecond);
 // The size slider's redraw reaches the preview as the program's controls do.
 class PreviewControls : public IBrushControls {
 public:
-    explicit PreviewControls(Orvella::BrushDabPreview& preview) : mPreview(preview) {}
+    explicit PreviewControls(Orvella::BrushPanels::BrushDabPreview& preview) : mPreview(preview) {}
     void invalidate_brush_preview() override { mPreview.InvalidateBrushPreview(true); }
 
 private:
-    Orvella::BrushDabPreview& mPreview;
+    Orvella::BrushPanels::BrushDabPreview& mPreview;
 };
 
 void DabPreviewRedrawAfterSizeChange(benchmark::State& state) {
@@ -49,9 +49,9 @@ void DabPreviewRedrawAfterSizeChange(benchmark::State& state) {
     active_brush().bdef.profile = 3;
     update_brush_globals();
     set_build_brush_enabled(false);
-    Orvella::BrushDabPreview preview;
+    Orvella::BrushPanels::BrushDabPreview preview;
     preview.OnBrushDabPreviewLoaded(nullptr, nullptr);
-    preview.SetPreviewMode(Orvella::BrushPreviewType(state.range(0)));
+    preview.SetPreviewMode(Orvella::BrushPanels::BrushPreviewType(state.range(0)));
     PreviewControls controls(preview);
     IBrushControls* before = Registered<IBrushControls>::set(&controls);
     int32_t radius = 20 << 16;

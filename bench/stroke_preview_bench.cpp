@@ -20,7 +20,7 @@ namespace {
 
 using namespace libmypaint_beside;
 namespace Brushes = Zantiq::Orvella::BrushLibrary;
-using Zantiq::Orvella::VariantPreview;
+using Zantiq::Orvella::BrushPanels::VariantPreview;
 
 // The Dab Preview panel's picture label: the live preview paints only while
 // something shows it.
@@ -48,14 +48,14 @@ bool Choose(const wchar_t* category, const wchar_t* variant) {
 // The sample stroke's points in the strip's pixels.
 std::vector<Pt> SamplePath() {
     std::vector<Pt> out;
-    for (const BrushSavePnt& p : Zantiq::Orvella::MakeSampleStroke(204, 44, 50))
+    for (const BrushSavePnt& p : Zantiq::Orvella::BrushPanels::MakeSampleStroke(204, 44, 50))
         out.push_back({102.0 + p.x / 65536.0, 22.0 + p.y / 65536.0});
     return out;
 }
 
 void StrokePreviewSampleStroke(benchmark::State& state) {
     if (!Choose(L"Basic Round", L"Round")) return state.SkipWithError("the brush could not be chosen");
-    Zantiq::Orvella::BrushVariantPreview& preview = VariantPreview();
+    Zantiq::Orvella::BrushPanels::BrushVariantPreview& preview = VariantPreview();
     // The radius the preview paints with: the brush's, held at 15.
     const float radius = std::min(active_brush().bdef.radius, 15.0f);
     const std::vector<Pt> path = SamplePath();
@@ -100,7 +100,7 @@ BENCHMARK(SaveVariantWithPreviews)->UseManualTime()->Unit(benchmark::kMillisecon
 // keeps).
 void RefreshAfterSlider(benchmark::State& state, const wchar_t* category, const wchar_t* variant) {
     if (!Choose(category, variant)) return state.SkipWithError("the brush could not be chosen");
-    Zantiq::Orvella::BrushVariantPreview& preview = VariantPreview();
+    Zantiq::Orvella::BrushPanels::BrushVariantPreview& preview = VariantPreview();
     const float opacity = active_brush().bdef.opacity;
     double seconds = 0;
     // Kept across the runs the benchmark makes, so no run finds its first

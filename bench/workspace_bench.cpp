@@ -61,7 +61,7 @@ void BM_WorkspaceFilesAndPrefsSteps(benchmark::State& state) {
         state.SkipWithError("no scratch folder");
         return;
     }
-    setFeaturesEnabled({"LightingLibrary", "BrushLooks", "GradientsLibrary", "WeavingsLibrary", "FlowMapLibrary",
+    App::setFeaturesEnabled({"LightingLibrary", "BrushLooks", "GradientsLibrary", "WeavingsLibrary", "FlowMapLibrary",
                         "NozzleLibrary", "SelectionPortfolio", "ImagePortfolio", "PatternLibrary"});
     ContentsManager* manager = ContentsManager::GetInstance();
     const std::wstring resources = utf8_to_w(bench_resources_dir());
@@ -94,7 +94,7 @@ void BM_WorkspaceFilesAndPrefsSteps(benchmark::State& state) {
     state.counters["items/s"] =
         benchmark::Counter(double(6 * kItemsPerLibrary) * double(state.iterations()), benchmark::Counter::kIsRate);
     ContentsManager::finalize();
-    Feature::Finalize();
+    App::Feature::Finalize();
 }
 BENCHMARK(BM_WorkspaceFilesAndPrefsSteps)->Unit(benchmark::kMillisecond)->Iterations(5);
 

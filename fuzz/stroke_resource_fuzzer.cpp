@@ -13,11 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> body(data, data + size);
     std::vector<BrushSavePnt> points(3);
     std::string why;
-    if (!Zantiq::Orvella::read_stroke_resource(body.data(), body.size(), points, &why)) {
+    if (!Zantiq::Orvella::BrushPanels::read_stroke_resource(body.data(), body.size(), points, &why)) {
         if (!points.empty() || why.empty()) std::abort();
         return 0;
     }
-    if (points.empty() || points.size() > std::size_t(Zantiq::Orvella::kStrokeResourceMostPoints)) std::abort();
+    if (points.empty() || points.size() > std::size_t(Zantiq::Orvella::BrushPanels::kStrokeResourceMostPoints)) std::abort();
     if (size < 2 + 28 * points.size()) std::abort();
     return 0;
 }

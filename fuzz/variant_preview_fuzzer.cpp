@@ -12,12 +12,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<unsigned char> bytes(data, data + size);
     Zantiq::Orvella::Utility::ImageBuffer image;
     std::string why;
-    if (!Zantiq::Orvella::decode_variant_preview(bytes.data(), bytes.size(), image, &why)) {
+    if (!Zantiq::Orvella::BrushPanels::decode_variant_preview(bytes.data(), bytes.size(), image, &why)) {
         if (image.pixels != nullptr || why.empty()) std::abort();
         return 0;
     }
     if (image.pixels == nullptr || image.width == 0 || image.height == 0 ||
-        image.width > Zantiq::Orvella::kMostPreviewSide || image.height > Zantiq::Orvella::kMostPreviewSide)
+        image.width > Zantiq::Orvella::BrushPanels::kMostPreviewSide || image.height > Zantiq::Orvella::BrushPanels::kMostPreviewSide)
         std::abort();
     return 0;
 }

@@ -4,7 +4,7 @@
 #include "commands/command_table.h"
 #include "commands/menu_state.h"
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::App {
 namespace {
 
 // A menu choice made while the dialog captures goes to it.
@@ -24,12 +24,9 @@ void win_add_command() {
     if (!dialog->open()) dialog->onCancel();
 }
 
-namespace App {
-
 void init_add_command() {
     MenuTearOffPick::set(&TheShellParts().held<AddCommandPick>());
     (void)attach_command("MenuWindow|Add_Command", &CMDTearOffMenu, nullptr);
 }
 
-} // namespace App
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::App

@@ -6,7 +6,7 @@
 #include "effects/semi_modal_dialog.h"
 #include "workspace/add_command.h"
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::App {
 
 inline constexpr const wchar_t* kAddCommandLayout = L"PaletteAddCommand";
 
@@ -44,10 +44,8 @@ using AddCommandDialog = PaletteAddCommandSemiModalDlg<Workspace::PaletteAddComm
 // Opens the dialog; when it cannot open, it is closed again at once.
 void win_add_command();
 
-namespace App {
 // Attaches "MenuWindow|Add_Command" and lets the command table's capture
 // reach the dialog.
 void init_add_command();
-} // namespace App
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::App

@@ -99,7 +99,7 @@ void ZelvApplication::eventReceived(int eventType) {
 // ---- ApplicationDelegate
 
 ApplicationDelegate::ApplicationDelegate(Loader loader, Terminator terminate)
-    : mLoader(loader ? std::move(loader) : Loader([] { return Zantiq::Orvella::loadOrvella(); })),
+    : mLoader(loader ? std::move(loader) : Loader([] { return Zantiq::Orvella::App::loadOrvella(); })),
       mTerminate(std::move(terminate)) {}
 
 bool ApplicationDelegate::applicationDidFinishLaunching() {

@@ -86,7 +86,7 @@ private:
 // The delegate: start-up, the files of the launch, termination.
 class ApplicationDelegate {
 public:
-    // What start-up runs (Zantiq::Orvella::loadOrvella by default) and how the
+    // What start-up runs (Zantiq::Orvella::App::loadOrvella by default) and how the
     // delegate asks the application to terminate once the current event has
     // finished (nothing by default).
     using Loader = std::function<bool()>;

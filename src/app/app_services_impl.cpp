@@ -88,7 +88,7 @@ std::wstring AppServicesImpl::getCopyrightYear() const {
 }
 
 std::string AppServicesImpl::getFileVersionStr() const {
-    return Zantiq::Orvella::getEnvVariable("FileVersionStr");
+    return Zantiq::Orvella::App::getEnvVariable("FileVersionStr");
 }
 
 std::wstring AppServicesImpl::getBetaTag() const {
@@ -108,7 +108,7 @@ bool AppServicesImpl::in_modal_menu_state() const {
 }
 
 const std::string& AppServicesImpl::getEnvVariable(const std::string& key) {
-    return Zantiq::Orvella::getEnvVariable(key);
+    return Zantiq::Orvella::App::getEnvVariable(key);
 }
 
 std::string AppServicesImpl::getApplicationDefaultsValueForKey(const std::string& key) {

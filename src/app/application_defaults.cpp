@@ -15,7 +15,7 @@
 
 namespace UserPreferences = Zantiq::Orvella::Prefs::UserPreferences;
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::App {
 namespace {
 
 constexpr const char kBaseResource[] = "Framework/ApplicationDefaults.xml";
@@ -192,8 +192,6 @@ void ApplicationDefaults::ResetCaches() {
     state.betaTagRead = false;
 }
 
-namespace App {
-
 void RegisterApplicationDefaultsLookup() {
     UserPreferences::RegisterApplicationDefaults([](const std::string& key) -> std::optional<std::string> {
         if (const std::string* text = ApplicationDefaults::Instance()->Find(key)) return *text;
@@ -201,5 +199,4 @@ void RegisterApplicationDefaultsLookup() {
     });
 }
 
-} // namespace App
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::App

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::App {
 
 class ApplicationDefaults {
 public:
@@ -71,10 +71,8 @@ extern template float ApplicationDefaults::ValueForKey_Internal<float>(const std
 extern template std::string ApplicationDefaults::ValueForKey_Internal<std::string>(const std::string&,
                                                                                    const std::string&) const;
 
-namespace App {
 // Makes the application defaults the lookup of the preference files (their
 // tablet and interface defaults).
 void RegisterApplicationDefaultsLookup();
-} // namespace App
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::App

@@ -57,15 +57,15 @@ public:
         if (next) next->SetShort(number, value);
     }
     void SetBool(short number, bool value) override {
-        const int target = number - AudioExpressionUI::kFirstTargetParameter;
-        if (AudioExpressionUI* panel = AudioExpressionUI::existing(); panel && panel->setTargetEnabled(target, value))
+        const int target = number - BrushParams::AudioExpressionUI::kFirstTargetParameter;
+        if (BrushParams::AudioExpressionUI* panel = BrushParams::AudioExpressionUI::existing(); panel && panel->setTargetEnabled(target, value))
             return;
         if (next) next->SetBool(number, value);
     }
     Script::IBuiltinSettings* next = nullptr;
 };
 
-void CMDEnableAudioExpression(const CMDParams&) { AudioExpressionUI::instance().toggleAudioExpressionEnabled(); }
+void CMDEnableAudioExpression(const CMDParams&) { BrushParams::AudioExpressionUI::instance().toggleAudioExpressionEnabled(); }
 
 bool CMDEnableAudioExpressionUpdate(CMDUpdateParams& params) {
     params.checkState = BrushParams::AudioExpression::isEnabled() ? 1 : 2;
@@ -91,8 +91,8 @@ public:
         BrushParams::AudioExpression::AudioExpressionHost::set(&mHost);
         Tools::StrokeAudio::set(&mStrokes);
         // The panel starts the service and lists the inputs.
-        AudioExpressionUI::instance();
-        mGhostListener = std::make_unique<CallbackRegistry::Listener>(BrushParams::AudioExpression::enabledChangedEvent(),
+        BrushParams::AudioExpressionUI::instance();
+        mGhostListener = std::make_unique<BrushParams::CallbackRegistry::Listener>(BrushParams::AudioExpression::enabledChangedEvent(),
                                                                       &follow_audio_expression_in_ghost);
         if (&Settings::get() != &mPlayed) {
             mPlayed.next = Settings::isRegistered() ? &Settings::get() : nullptr;
@@ -105,7 +105,7 @@ public:
         if (&Settings::get() == &mPlayed) Settings::set(mPlayed.next);
         mPlayed.next = nullptr;
         // A later start in the same process builds the panel and the service anew.
-        AudioExpressionUI::destroy();
+        BrushParams::AudioExpressionUI::destroy();
     }
 
 private:
@@ -113,7 +113,7 @@ private:
     ShellAudioExpressionHost mHost;
     ShellStrokeAudio mStrokes;
     AudioTargetSettings mPlayed;
-    std::unique_ptr<CallbackRegistry::Listener> mGhostListener;
+    std::unique_ptr<BrushParams::CallbackRegistry::Listener> mGhostListener;
 };
 
 ProgramAudioExpression& programAudioExpression() { return TheShellParts().held<ProgramAudioExpression>(); }

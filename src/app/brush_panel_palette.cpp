@@ -20,10 +20,10 @@ namespace {
 
 namespace DB = DataBinding;
 
-class DataSourcePanelPalette final : public IBrushPanelPalette {
+class DataSourcePanelPalette final : public BrushParams::IBrushPanelPalette {
 public:
     DataSourcePanelPalette() {
-        for (const BDPanel_Data& panel : bdp_table())
+        for (const BrushParams::BDPanel_Data& panel : BrushParams::bdp_table())
             shown[panel.panelGuid] = std::make_unique<DB::DataSource<bool>>(panel.panelGuid + " shown", false, false);
     }
     bool isPanelVisible(const std::string& guid) override {
@@ -46,7 +46,7 @@ private:
     DB::DataSource<bool> palette{"brush-controls-visible", false, false};
 };
 
-class ProgramBrushPanelTools final : public IBrushPanelTools {
+class ProgramBrushPanelTools final : public BrushParams::IBrushPanelTools {
 public:
     bool currentToolSubstitutesBrush() override {
         Tools::CTool* tool = Tools::g_Tool().GetCurrentTool();
@@ -54,10 +54,10 @@ public:
     }
 };
 
-void CMDToggleDynamicBrushProperties(const CMDParams&) { BrushDynamicProperties::getInstance()->toggleBDPVisibility(); }
+void CMDToggleDynamicBrushProperties(const CMDParams&) { BrushParams::BrushDynamicProperties::getInstance()->toggleBDPVisibility(); }
 bool CMDToggleDynamicBrushPropertiesUpdate(CMDUpdateParams& params) {
     if (!CMDGenericUpdate(params)) return false;
-    params.checkState = BrushDynamicProperties::getInstance()->getBDPVisible() ? 1 : 2;
+    params.checkState = BrushParams::BrushDynamicProperties::getInstance()->getBDPVisible() ? 1 : 2;
     return true;
 }
 
@@ -71,12 +71,12 @@ struct BrushPanelPaletteParts {
 
 void install_brush_panel_palette() {
     BrushPanelPaletteParts& parts = TheShellParts().held<BrushPanelPaletteParts>();
-    BrushPanelPalette::set(&parts.palette);
-    BrushPanelTools::set(&parts.tools);
+    BrushParams::BrushPanelPalette::set(&parts.palette);
+    BrushParams::BrushPanelTools::set(&parts.tools);
     (void)attach_command("Palette|DynamicBrushProperties", &CMDToggleDynamicBrushProperties,
                          &CMDToggleDynamicBrushPropertiesUpdate);
 }
 
-void brush_panel_palette_ready() { BrushDynamicProperties::getInstance()->initialize(); }
+void brush_panel_palette_ready() { BrushParams::BrushDynamicProperties::getInstance()->initialize(); }
 
 } // namespace Zantiq::Orvella::App

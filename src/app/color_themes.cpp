@@ -6,7 +6,7 @@
 #include "platform/strings/string_conversions.h"
 #include "platform/strings/string_table.h"
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::App {
 
 DataBinding::DataSource<short>& ColorThemesDispatcher::CurrentTheme() {
     // Made once, safely from any thread; ends (and stores its value) at exit.
@@ -32,8 +32,6 @@ std::string ColorThemesDispatcher::GetStringValue() {
     return w_to_utf8(Utility::String::Table::instance()->getString(L"ColorThemes", name));
 }
 
-namespace App {
-
 bool LoadCurrentColorScheme() {
     const std::string scheme = ColorThemesDispatcher::GetStringValue();
     if (ApplicationDefaults::LoadColorScheme(Utf8String(scheme))) return true;
@@ -42,5 +40,4 @@ bool LoadCurrentColorScheme() {
     return false;
 }
 
-} // namespace App
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::App

@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::App {
 
 class ColorThemesDispatcher {
 public:
@@ -22,10 +22,8 @@ public:
     static const char* ThemeName(short value);
 };
 
-namespace App {
 // Merges the current theme's colour scheme into the application defaults;
 // false (reported) when the scheme's file is missing or damaged.
 bool LoadCurrentColorScheme();
-} // namespace App
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::App

@@ -8,7 +8,7 @@
 #include <memory>
 #include <sys/stat.h>
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::App {
 namespace {
 
 bool isFolder(const std::string& path) {
@@ -100,4 +100,4 @@ double DisplayIterator::GetCurrentRotAngle() {
     return AtEnd() ? 0.0 : mAngles[mCurrentAngle];
 }
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::App

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::App {
 
 class ItemIterator {
 public:
@@ -58,4 +58,4 @@ private:
     bool mLastZoomOfLastAngle = false;
 };
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::App

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::App {
 namespace {
 
 std::unique_ptr<Feature>& instanceSlot() {
@@ -57,7 +57,7 @@ void setFeaturesEnabled(const std::set<std::string>& names) {
     Feature::Instance()->mNames = names;
 }
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::App
 
 void staticFeaturesInitialize(std::set<std::string>& names) {
     static const char* const kEdition[] = {

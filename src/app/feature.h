@@ -10,7 +10,7 @@
 
 class TKvoStringUTF8;
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::App {
 
 class Feature {
 public:
@@ -46,7 +46,7 @@ class FeatureMapAccessor : public Feature {};
 // Replaces the whole process-wide set by a copy of names.
 void setFeaturesEnabled(const std::set<std::string>& names);
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::App
 
 // Adds this edition's enabled names to the set (without clearing it first).
 void staticFeaturesInitialize(std::set<std::string>& names);

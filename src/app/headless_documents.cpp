@@ -100,7 +100,7 @@ public:
     bool HasSelection() override { return Selection::is_selection(canvas::GetCanvasMainBuffer()); }
     void ModalMenuState(bool on) override { in_modal_menu_state = on; }
     // A played script paints no stroke previews while it runs.
-    void SuppressStrokePreview(bool on) override { StrokePreview::SuppressStrokePreview(on); }
+    void SuppressStrokePreview(bool on) override { BrushPanels::StrokePreview::SuppressStrokePreview(on); }
     // While frames are saved on playback, a playing script advances the
     // movie in front (a document that is not one has no frames to save).
     bool FramePageUp() override { return FileIO::frame_chan() == nullptr || FileIO::frame_page_up(false); }

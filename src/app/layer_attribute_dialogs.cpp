@@ -23,7 +23,7 @@
 #include <optional>
 #include <string>
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::App {
 
 namespace {
 
@@ -331,4 +331,4 @@ void AttachLayerAttributeDialogs() {
     attach_script_handler("proc_liquid_ink_options", proc_liquid_ink_options);
 }
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::App

@@ -20,7 +20,7 @@ class cruiser;
 struct session_channel;
 struct token_header;
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::App {
 
 // Layer names hold at most this many characters.
 inline constexpr unsigned long kLayerNameMost = 31;
@@ -130,4 +130,4 @@ bool proc_liquid_ink_options(short request, session_channel* channel, token_head
 // Binds File > Get Info and the line above.
 void AttachLayerAttributeDialogs();
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::App

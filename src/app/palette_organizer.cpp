@@ -9,7 +9,7 @@
 #include "platform/strings/string_table.h"
 #include "workspace/custom_palette_set.h"
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::App {
 namespace {
 
 using Workspace::CustomPaletteSet;
@@ -20,11 +20,9 @@ constexpr const char* kListSource = "cp-list-source";
 
 } // namespace
 
-namespace App {
 const char* const kOrganizerEvents[5] = {"onRenameClicked-source", "onDeleteClicked-source",
                                          "onImportClicked-source", "onExportClicked-source",
                                          "onSaveClicked-source"};
-} // namespace App
 
 CustomPaletteOranizerDialog::PaletteList::PaletteList(DataBinding::DataSource<int>& selected)
     : DataBinding::ListDataSource<short>(kListSource, 0, false), mSelected(selected) {}
@@ -144,8 +142,6 @@ void CustomPaletteOranizerDialog::onSaveClicked(const DataBinding::IEventSender*
     if (s >= 0) CustomPaletteSet::get().exportPalette(size_t(s), true);
 }
 
-namespace App {
-
 void CMDCustomPaletteOrganizer(const CMDParams&) {
     CustomPaletteOranizerDialog dialog;
     dialog.showUI();
@@ -158,5 +154,4 @@ void init_palette_organizer() {
     for (const char* name : kCustomPaletteMenuItems) insert_menu_item_rec(kCustomPaletteMenuId, ++item, name);
 }
 
-} // namespace App
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::App

@@ -14,7 +14,7 @@
 
 struct CMDParams;
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::App {
 
 class CustomPaletteOranizerDialog {
 public:
@@ -74,8 +74,6 @@ private:
     std::unique_ptr<PaletteList> mListSource;
 };
 
-namespace App {
-
 // The five event names of the organiser's buttons, in member order.
 extern const char* const kOrganizerEvents[5];
 
@@ -91,5 +89,4 @@ void CMDCustomPaletteOrganizer(const CMDParams& params);
 // submenu (after the menu table is made afresh).
 void init_palette_organizer();
 
-} // namespace App
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::App

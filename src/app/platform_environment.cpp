@@ -10,7 +10,7 @@
 
 bool orvellaCoreEnviromentInitialized = false;
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::App {
 namespace {
 
 struct EnvironmentTable {
@@ -54,7 +54,7 @@ std::map<std::string, std::string> ProductEnvironment() {
     };
 }
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::App
 
 namespace Zantiq::Orvella::App {
 

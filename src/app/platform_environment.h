@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::App {
 
 // Replaces the whole environment with a copy of values.
 void setPlatformEnviroment(const std::map<std::string, std::string>& values);
@@ -20,7 +20,7 @@ std::wstring getEnvVariableW(const std::string& key);
 // stores them.
 std::map<std::string, std::string> ProductEnvironment();
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::App
 
 // Set when the application object is about to be made; listeners made after
 // it are told the current value at once.

@@ -484,7 +484,7 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     // Canvas > Canvas Size and the layers panel's expand ask this dialog.
     Zantiq::Orvella::CanvasEdit::install_canvas_size_dialog(
         [](const std::wstring& layout) { return Zantiq::Orvella::App::RunFrameworkDialog(layout); },
-        [] { return Zantiq::Orvella::Feature::Enabled("SimpleCanvasSize"); });
+        [] { return Zantiq::Orvella::App::Feature::Enabled("SimpleCanvasSize"); });
     // Canvas > Colour Management Settings and its settings record; its dialog
     // shown modally by the framework, as the modal effect dialogs are.
     // -1 when no dialog can be shown at all.
@@ -605,7 +605,7 @@ public:
         if (shown) ghost->update();
     }
     void update_variant_preview() override { BrushLibrary::UpdateCurrentBrushVariantPreview(false); }
-    void invalidate_brush_preview() override { DabPreview().InvalidateBrushPreview(true); }
+    void invalidate_brush_preview() override { BrushPanels::DabPreview().InvalidateBrushPreview(true); }
 };
 
 // A press that ended in a document makes the current variant the most recent brush.
@@ -685,11 +685,11 @@ void DisplayWelcomeBook() {
 }
 
 void detach_brush_panels() {
-    Zantiq::Orvella::detach_variant_preview();
+    Zantiq::Orvella::BrushPanels::detach_variant_preview();
     well_controls_detach();
-    Zantiq::Orvella::DetachBrushExpressionPanel();
-    Zantiq::Orvella::DetachDabTechsPanel();
-    Zantiq::Orvella::DetachParticlesPanel();
+    Zantiq::Orvella::BrushPanels::DetachBrushExpressionPanel();
+    Zantiq::Orvella::BrushPanels::DetachDabTechsPanel();
+    Zantiq::Orvella::BrushPanels::DetachParticlesPanel();
     media_controls_detach();
     water_controls_detach();
 }
@@ -739,12 +739,12 @@ bool main_init2() {
     // Hard media, impasto, liquid ink, oil, airbrush and mouse controls.
     media_controls_init();
     // The particles panel follows the brush and takes its played-back settings.
-    Zantiq::Orvella::AttachParticlesPanel();
+    Zantiq::Orvella::BrushPanels::AttachParticlesPanel();
     (void)Zantiq::Orvella::BrushPanels::BrushSettingsPreset::dynamic_speckle_presets();
     // The dab and stroke types panel shows each variant as it becomes current.
-    Zantiq::Orvella::AttachDabTechsPanel();
+    Zantiq::Orvella::BrushPanels::AttachDabTechsPanel();
     // The expression panel's lists follow the brush.
-    Zantiq::Orvella::AttachBrushExpressionPanel();
+    Zantiq::Orvella::BrushPanels::AttachBrushExpressionPanel();
     // The well controls and the alpha wells and stroke attributes panels.
     well_controls_init();
     AttachPaperScripts();
@@ -798,21 +798,21 @@ bool main_init2() {
     BrushLibrary::AttachVariantScripts();
     // Brush > Capture Dab and "capture_brush".
     BrushPanels::attach_dab_capture();
-    install_dab_preview();
+    BrushPanels::install_dab_preview();
     // Saved variants get their nib and stroke pictures, the brush panels the
     // live stroke preview, and the selector the pictures under the pointer.
-    Zantiq::Orvella::attach_variant_preview();
+    Zantiq::Orvella::BrushPanels::attach_variant_preview();
     // The sample stroke is the recorded one the program ships, when it reads.
     if (const std::string folder = Framework::ICombinedServices::resourcesFolder(); !folder.empty()) {
         std::string why;
-        if (!Zantiq::Orvella::load_shipped_sample_stroke(folder + "/StrokePreview.rsrc", &why))
+        if (!Zantiq::Orvella::BrushPanels::load_shipped_sample_stroke(folder + "/StrokePreview.rsrc", &why))
             Missing<IShellReporter>().report(why);
     }
     s.initWand();
     // The brush kernels' processor forms: SSE always, AVX2 where the processor
     // and the operating system allow it.
     emmx = has_emmx;
-    const AVXProcessorSupport* avx = AVXProcessorSupport::getInstance();
+    const BrushEngine::AVXProcessorSupport* avx = BrushEngine::AVXProcessorSupport::getInstance();
     SelectBrushEngineProcessorOptions(false, emmx, avx->isAVXEnabled(), avx->isAVX2Enabled());
     SelectOrvellaProcessorOptions(emmx);
     if (!IRIP::init()) return false;
@@ -894,7 +894,7 @@ void SelectOrvellaProcessorOptions(bool sse) {
 
 void test_wacom() { subsystems().openTablet(250, 10000); }
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::App {
 
 bool loadOrvella() {
     if (!App::UXBridge::LoadGantry()) return false;
@@ -913,4 +913,4 @@ bool loadOrvella() {
     return true;
 }
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::App

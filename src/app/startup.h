@@ -28,13 +28,13 @@ extern bool emmx;
 // then due).
 extern bool brush_engine_started;
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::App {
 
 // The whole start-up; true when the application is ready. On failure
 // progress reporting stays off and nothing already done is undone.
 bool loadOrvella();
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::App
 
 // The subsystems' start-up; true when every step succeeded.
 bool main_init2();

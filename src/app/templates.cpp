@@ -15,7 +15,7 @@
 #include <cwctype>
 #include <sys/stat.h>
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::App {
 namespace {
 
 constexpr unsigned kNativeFileType = 0x52494646u; // 'RIFF'
@@ -139,16 +139,16 @@ TKvoStringUTF8 truncate_file_name(const TKvoStringUTF8& name, unsigned maxLength
     return TKvoStringUTF8(text.substr(0, head) + L"..." + text.substr(text.size() - tail));
 }
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::App
 
-const std::vector<std::unique_ptr<Zantiq::Orvella::TEMPLATE_ITEM>>& template_vector() {
-    return Zantiq::Orvella::TemplateList::instance().items();
+const std::vector<std::unique_ptr<Zantiq::Orvella::App::TEMPLATE_ITEM>>& template_vector() {
+    return Zantiq::Orvella::App::TemplateList::instance().items();
 }
 
 void rebuild_template_vector() {
-    Zantiq::Orvella::TemplateList::instance().rebuild();
+    Zantiq::Orvella::App::TemplateList::instance().rebuild();
 }
 
 void clear_template_vector() {
-    Zantiq::Orvella::TemplateList::instance().clear();
+    Zantiq::Orvella::App::TemplateList::instance().clear();
 }

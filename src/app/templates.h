@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::App {
 
 struct TEMPLATE_ITEM {
     // The template file's full path; empty when it could not be made.
@@ -54,9 +54,9 @@ unsigned getMaxCharacters(const std::wstring& text, unsigned availableWidth, uns
 // Below 3 characters there is no room for the dots: the name's head then.
 TKvoStringUTF8 truncate_file_name(const TKvoStringUTF8& name, unsigned maxLength);
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::App
 
 // The program's template list and its rebuilds.
-const std::vector<std::unique_ptr<Zantiq::Orvella::TEMPLATE_ITEM>>& template_vector();
+const std::vector<std::unique_ptr<Zantiq::Orvella::App::TEMPLATE_ITEM>>& template_vector();
 void rebuild_template_vector();
 void clear_template_vector();

@@ -60,7 +60,7 @@ public:
     void beginSwitch(const std::wstring& title) override {
         mSuppressed = wk_suppress_progress;
         mModal = ::in_modal_menu_state;
-        StrokePreview::SuppressStrokePreview(true);
+        BrushPanels::StrokePreview::SuppressStrokePreview(true);
         wk_start_heap(title, false);
     }
     void progress(float fraction) override {
@@ -153,7 +153,7 @@ public:
         wk_suppress_progress = mSuppressed;
         // The menus answer again as they did before the switch.
         if (::in_modal_menu_state != mModal) modal_menu_state(mModal);
-        StrokePreview::SuppressStrokePreview(false);
+        BrushPanels::StrokePreview::SuppressStrokePreview(false);
         Transform::PerspectiveGuidesPresets::getInstance().initialize();
         CThumbnails::ForceRedrawNavigatorPaletteImage();
         Palettes::NavigatorData::Instance()->UpdateNavigatorData();

@@ -15,7 +15,7 @@
 
 #include <unistd.h>
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::App {
 
 namespace {
 
@@ -118,4 +118,4 @@ void RegisterHintsPanelView() {
     QCoreApplication::instance()->installEventFilter(watcher);
 }
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::App

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::App {
 
 // Watches for the hints dock (once). No web engine starts until it shows.
 void RegisterHintsPanelView();
@@ -14,4 +14,4 @@ void RegisterHintsPanelView();
 // hints folder (given ending with "/") with no "." or ".." part.
 bool HintsPanelMayShow(const std::string& url, const std::string& folder);
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::App

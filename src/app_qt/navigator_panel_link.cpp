@@ -10,7 +10,7 @@
 #include "palettes/thumbnails.h"
 #include "ui/qt_framework.h"
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::App {
 namespace {
 
 constexpr const char* kNavigatorPalette = "Navigator";
@@ -69,4 +69,4 @@ void RegisterNavigatorPanelLink() {
     Palettes::PanelLink::set(&link);
 }
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::App

@@ -3,10 +3,10 @@
 // or hidden.
 #pragma once
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::App {
 
 // Registers the on-screen answers (once; the framework's dock is found when
 // it exists).
 void RegisterNavigatorPanelLink();
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::App

@@ -146,7 +146,7 @@ bool SaveBrushStrokeAndNibPreviews(const std::wstring& library, const std::wstri
 
 void UpdateCurrentBrushVariantPreview(bool force) {
     // Brush tracking samples nothing while this runs.
-    const Zantiq::Orvella::TrackingDisabledScope tracking;
+    const Zantiq::Orvella::BrushParams::TrackingDisabledScope tracking;
     if (!_AppServices()->FeatureEnabled("FlurrinPlugin_ui")) PreviewWriter().updateCurrentPreview(force);
 }
 

@@ -190,7 +190,7 @@ bool goto_brush_by_key(const std::wstring& category, const std::wstring& variant
 
 bool install_current_variant(const std::wstring& key) {
     // Brush tracking samples nothing while this runs.
-    const Zantiq::Orvella::TrackingDisabledScope tracking;
+    const Zantiq::Orvella::BrushParams::TrackingDisabledScope tracking;
     BrushLibraryState& state = State();
     BrushVariantLibrary* variants = BrushVariantLibrary::Current(state);
     if (!variants || !variants->GetItem(key)) return false;

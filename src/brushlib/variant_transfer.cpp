@@ -162,7 +162,7 @@ bool CanRemoveBrush(const std::wstring& category, const std::wstring& variant) {
 
 bool RemoveBrush(const std::wstring& category, const std::wstring& variant) {
     // Brush tracking samples nothing while this runs.
-    const Zantiq::Orvella::TrackingDisabledScope tracking;
+    const Zantiq::Orvella::BrushParams::TrackingDisabledScope tracking;
     if (!IsSafeBrushName(category) || !IsSafeBrushName(variant) || !CanRemoveBrush(category, variant)) return false;
     BrushVariantLibrary* variants = VariantsOf(category);
     LibraryItem* item = variants->GetItem(variant);

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <initializer_list>
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::BrushPanels {
 
 namespace {
 
@@ -112,4 +112,4 @@ void AlphaWellsUI::OnAlphaWellsParametersChanged(const DataBinding::IDataSource*
     Registered<IBrushControls>::get().update_variant_preview();
 }
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::BrushPanels

@@ -13,7 +13,7 @@
 
 class BrushDefinition;
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::BrushPanels {
 
 // Whether a brush can use alpha wells: a plug-in method or stroke type, a
 // dab type that always can, or a plain dab type with a method that can.
@@ -78,4 +78,4 @@ private:
     DataBinding::ReflectBinding<AlphaWellsUI> m_dryoutListener;
 };
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::BrushPanels

@@ -26,8 +26,8 @@
 
 using Zantiq::Orvella::Commands::ChangeProc;
 using Zantiq::Orvella::Commands::StuffingProc;
-using Zantiq::Orvella::BrushSubstitutionState;
-using Zantiq::Orvella::IBrushSubstitutionState;
+using Zantiq::Orvella::BrushParams::BrushSubstitutionState;
+using Zantiq::Orvella::BrushParams::IBrushSubstitutionState;
 
 // A namespace of its own: the library's sources are also compiled together.
 namespace Zantiq::Orvella::BrushPanels::brush_control_commands {
@@ -88,7 +88,7 @@ void opacity_changeproc() {
     brush().opacity = fixed_to_float(g.global_opacity);
     IBrushSubstitutionState& state = BrushSubstitutionState::get();
     if (BrushDefinition* sub = state.has_substitution() ? state.substitution_brush() : nullptr)
-        sub->opacity = fixed_to_float(Zantiq::Orvella::substitution_values().subst_opacity.get());
+        sub->opacity = fixed_to_float(Zantiq::Orvella::BrushParams::substitution_values().subst_opacity.get());
     controls().update_fixed(kCategoryBrushOpacity, g.global_opacity, true);
 }
 void grain_changeproc() {
@@ -96,7 +96,7 @@ void grain_changeproc() {
     brush().grain = fixed_to_float(g.global_grain);
     IBrushSubstitutionState& state = BrushSubstitutionState::get();
     if (BrushDefinition* sub = state.has_substitution() ? state.substitution_brush() : nullptr)
-        sub->grain = fixed_to_float(Zantiq::Orvella::substitution_values().subst_grain.get());
+        sub->grain = fixed_to_float(Zantiq::Orvella::BrushParams::substitution_values().subst_grain.get());
     controls().update_fixed(kCategoryBrushGrain, g.global_grain, true);
 }
 void size_changeproc() { change_radius(); }
@@ -270,7 +270,7 @@ void plain_popup_choose(const PlainPopup& p, int16_t item) {
     // The stroke attributes' opacity direction applies under the angle
     // expression of the opacity only.
     if (p.setting == kOpacityExpressionSetting)
-        Zantiq::Orvella::BrushDynamicSettingsPalette::instance().UpdateOpacityExpressionDirectionState();
+        Zantiq::Orvella::BrushPanels::BrushDynamicSettingsPalette::instance().UpdateOpacityExpressionDirectionState();
     controls().update_variant_preview();
 }
 

@@ -4,7 +4,7 @@
 #include "brushpanels/dab_preview.h"
 #include "brushpanels/variant_preview.h"
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::BrushPanels {
 
 BrushPanelsState::BrushPanelsState() = default;
 BrushPanelsState::~BrushPanelsState() = default;
@@ -14,4 +14,4 @@ BrushPanelsState& BrushPanelsOfProgram() {
     return *state;
 }
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::BrushPanels

@@ -4,7 +4,7 @@
 
 #include "platform/core/owned_part.h"
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::BrushPanels {
 
 class BrushDabPreview;
 class BrushVariantPreview;
@@ -28,4 +28,4 @@ public:
 // static objects are torn down at exit still find it.
 BrushPanelsState& BrushPanelsOfProgram();
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::BrushPanels

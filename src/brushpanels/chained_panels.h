@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::BrushPanels {
 
 class ChainedBrushPanels : public IBrushPanels {
 public:
@@ -48,4 +48,4 @@ private:
     bool mLinked = false;
 };
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::BrushPanels

@@ -3,7 +3,7 @@
 #include "brushparams/brush_parameters.h"
 #include "platform/core/main_thread.h"
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::BrushPanels {
 
 namespace {
 
@@ -133,4 +133,4 @@ void ColorVariabilityUI::onVariabilityTypeChanged(const DataBinding::IEventSende
     CvarControls().update_variant_preview();
 }
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::BrushPanels

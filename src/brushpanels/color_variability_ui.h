@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <string>
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::BrushPanels {
 
 class ColorVariabilityUI : public IColorVariabilityPanel {
 public:
@@ -82,4 +82,4 @@ private:
     bool mBound = false;
 };
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::BrushPanels

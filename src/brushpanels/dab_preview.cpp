@@ -13,7 +13,7 @@
 #include "platform/classic/memory.h"
 #include "platform/core/main_thread.h"
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::BrushPanels {
 
 namespace {
 
@@ -179,4 +179,4 @@ void BrushDabPreview::Render(const Rect& r, unsigned int* pixels, unsigned int c
     }
 }
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::BrushPanels

@@ -13,7 +13,7 @@
 #include "platform/core/registered.h"
 #include "platform/image/image_buffer.h"
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::BrushPanels {
 
 // 0 the computed shape, 1 the squeeze, 2 the rendered dab.
 enum BrushPreviewType : int8_t { kPreviewShape = 0, kPreviewSqueeze = 1, kPreviewDab = 2 };
@@ -95,4 +95,4 @@ BrushDabPreview& DabPreview();
 // shows it is loaded with the framework, so it starts loaded.
 void install_dab_preview();
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::BrushPanels

@@ -23,7 +23,7 @@
 #include <algorithm>
 #include <initializer_list>
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::BrushPanels {
 
 namespace {
 
@@ -350,7 +350,7 @@ void BrushDabTechsUI::onMethodChanged(const IEventSender* sender, const IEventAr
         ShowIndex(m_methods, BrushLibrary::get_methods_category());
         return;
     }
-    const TrackingDisabledScope tracking;
+    const BrushParams::TrackingDisabledScope tracking;
     BrushLibrary::set_brush_method(int16_t(selected));
     BrushLibrary::methods_respond_proc_2();
     UpdateBrushContext();
@@ -406,4 +406,4 @@ void AttachDabTechsPanel() {
 
 void DetachDabTechsPanel() { dab_techs_panels().unlink(); }
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::BrushPanels

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <memory>
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::BrushPanels {
 
 class BrushDabTechsUI {
 public:
@@ -104,4 +104,4 @@ private:
 void AttachDabTechsPanel();
 void DetachDabTechsPanel();
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::BrushPanels

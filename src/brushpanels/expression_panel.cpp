@@ -6,7 +6,7 @@
 #include "databinding/events.h"
 #include "platform/core/main_thread.h"
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::BrushPanels {
 namespace {
 
 // The selectors in panel order: the list's data-source name, its entries'
@@ -115,4 +115,4 @@ void DetachBrushExpressionPanel() {
     expression_panel_holder().reset();
 }
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::BrushPanels

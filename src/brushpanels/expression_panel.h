@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <memory>
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::BrushPanels {
 
 class BrushExpressionUI {
 public:
@@ -43,4 +43,4 @@ private:
 void AttachBrushExpressionPanel();
 void DetachBrushExpressionPanel();
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::BrushPanels

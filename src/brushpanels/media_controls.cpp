@@ -561,15 +561,15 @@ void mc_select_index(Zantiq::Orvella::DataBinding::ListDataSource<short>& list, 
 
 constexpr int16_t mc_kMouseRotationParameter = 206;
 
-class mc_MediaPanels : public Zantiq::Orvella::ChainedBrushPanels {
+class mc_MediaPanels : public Zantiq::Orvella::BrushPanels::ChainedBrushPanels {
 public:
     void update_panels() override {
         // The minimum spread is no field of the variant: its slider keeps
         // showing its own value.
         constexpr int mc_kMinSpread = int(MediaSlider::min_spread);
         mc_show(mc_kMinSpread, mc_global(mc_kMinSpread), false);
-        Zantiq::Orvella::ImpastoPalette::Instance().Update();
-        Zantiq::Orvella::BrushMouseControlsUI::instance().Update();
+        Zantiq::Orvella::BrushPanels::ImpastoPalette::Instance().Update();
+        Zantiq::Orvella::BrushPanels::BrushMouseControlsUI::instance().Update();
         ChainedBrushPanels::update_panels();
     }
     void update_medium_globals() override {
@@ -587,7 +587,7 @@ class mc_MediaSettings : public Zantiq::Orvella::Script::IBuiltinSettings {
 public:
     void SetFloat(short number, float value) override {
         if (number == mc_kMouseRotationParameter) {
-            Zantiq::Orvella::BrushMouseControlsUI::SetMouseRotation(value);
+            Zantiq::Orvella::BrushPanels::BrushMouseControlsUI::SetMouseRotation(value);
             return;
         }
         if (next) next->SetFloat(number, value);
@@ -691,7 +691,7 @@ void oil_dirty_mode_changeproc(short, bool on) {
 
 void set_liquid_ink_type(short index) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    mc_select_index(Zantiq::Orvella::LiquidInkUI::instance().inkTypes(), index);
+    mc_select_index(Zantiq::Orvella::BrushPanels::LiquidInkUI::instance().inkTypes(), index);
     mc_controls().update_variant_preview();
 }
 short get_liquid_ink_type_value() {
@@ -717,7 +717,7 @@ void update_brushctrl_mouse_globals() {
     mc_update_rows(int(MediaSlider::mouse_pressure), int(MediaSlider::mouse_wheel));
 }
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::BrushPanels {
 
 using DataBinding::IEventArguments;
 using DataBinding::IEventSender;
@@ -890,10 +890,11 @@ void BrushMouseControlsUI::SetMouseRotation(float turns) {
     instance().mRotation.setValue(float(double(turns) * mc_kFullTurnRadians), nullptr);
 }
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::BrushPanels
 
 void media_controls_init() {
     using namespace Zantiq::Orvella;
+    using namespace Zantiq::Orvella::BrushPanels;
     mc_MediaPanels& panels = mc_media_panels();
     if (panels.linked()) return;
     mc_attach_sliders(true, std::make_integer_sequence<int, int(MediaSlider::count)>());
@@ -936,6 +937,6 @@ void media_controls_detach() {
     using Settings = Registered<Zantiq::Orvella::Script::IBuiltinSettings>;
     if (&Settings::get() == &settings) Settings::set(settings.next);
     settings.next = nullptr;
-    if (&ColorVariabilityPanel::get() == &Zantiq::Orvella::ColorVariabilityUI::instance())
+    if (&ColorVariabilityPanel::get() == &Zantiq::Orvella::BrushPanels::ColorVariabilityUI::instance())
         ColorVariabilityPanel::set(nullptr);
 }

@@ -114,7 +114,7 @@ void update_oil_globals();
 void update_airbrush_control_globals(); // the minimum spread is left alone
 void update_brushctrl_mouse_globals();
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::BrushPanels {
 
 // The impasto palette: "impasto-draw-to" and "impasto-depth-method", whose
 // choices go through the popups' change procedures.
@@ -201,7 +201,7 @@ private:
     DataBinding::ReflectBinding<BrushMouseControlsUI> mBinding;
 };
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::BrushPanels
 
 // Attaches the controls' script procedures, palette actions and slider
 // procedures, the panels and their side of the brush panels (the interface

@@ -14,7 +14,7 @@
 
 #include <cmath>
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::BrushPanels {
 
 namespace {
 
@@ -270,4 +270,4 @@ void AttachParticlesPanel() {
 
 void DetachParticlesPanel() { particles_panels().unlink(); }
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::BrushPanels

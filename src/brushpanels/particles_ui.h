@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <memory>
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::BrushPanels {
 
 class ParticlesUI {
 public:
@@ -109,4 +109,4 @@ private:
 void AttachParticlesPanel();
 void DetachParticlesPanel();
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::BrushPanels

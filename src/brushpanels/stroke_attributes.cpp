@@ -10,7 +10,7 @@
 
 #include <cmath>
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::BrushPanels {
 
 namespace {
 
@@ -107,4 +107,4 @@ void BrushDynamicSettingsPalette::SetStrokeOpacity(float value) { instance().mSt
 void BrushDynamicSettingsPalette::SetDabOpacity(float value) { instance().mDabOpacity.setValue(value, nullptr); }
 void BrushDynamicSettingsPalette::SetHardness(float value) { instance().mHardness.setValue(value, nullptr); }
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::BrushPanels

@@ -6,7 +6,7 @@
 #include "databinding/data_source.h"
 #include "databinding/reflect_binding.h"
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::BrushPanels {
 
 class BrushDynamicSettingsPalette {
 public:
@@ -62,4 +62,4 @@ private:
     DataBinding::ReflectBinding<BrushDynamicSettingsPalette> mHardnessListener;
 };
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::BrushPanels

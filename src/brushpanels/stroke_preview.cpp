@@ -40,7 +40,7 @@
 #include <cstring>
 #include <memory>
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::BrushPanels {
 
 namespace {
 
@@ -427,4 +427,4 @@ void StrokePreview::SuppressStrokePreview(bool on) { StrokePreviewPointData::Ins
 bool StrokePreview::Suppressed() { return StrokePreviewPointData::Instance().suppressions() > 0; }
 int StrokePreview::SuppressionCount() { return StrokePreviewPointData::Instance().suppressions(); }
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::BrushPanels

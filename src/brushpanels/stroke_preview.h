@@ -16,11 +16,11 @@
 class canvas;
 class BrushDefinition;
 
-namespace Zantiq::Orvella {
-
-namespace Utility {
+namespace Zantiq::Orvella::Utility {
 class ImageBuffer;
 }
+
+namespace Zantiq::Orvella::BrushPanels {
 
 // The number of backgrounds; codes 1 to this name them.
 constexpr int kStrokePreviewBackgrounds = 51;
@@ -173,4 +173,4 @@ bool load_shipped_sample_stroke(const std::string& path, std::string* why = null
 // The sample points of a width x height preview, made afresh.
 std::vector<BrushSavePnt> MakeSampleStroke(int width, int height, int count);
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::BrushPanels

@@ -14,7 +14,7 @@
 #include <initializer_list>
 #include <list>
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::BrushPanels {
 
 namespace {
 
@@ -283,4 +283,4 @@ bool StrokePreview::output_cached_preview(const BrushDefinition& definition, Uti
 std::size_t StrokePreview::cached_previews() { return Cache().size(); }
 void StrokePreview::forget_cached_previews() { Cache().clear(); }
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::BrushPanels

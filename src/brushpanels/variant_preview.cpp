@@ -28,7 +28,7 @@
 #include <optional>
 #include <vector>
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::BrushPanels {
 
 namespace {
 
@@ -387,4 +387,4 @@ void detach_variant_preview() {
     if (&EngineVariantHost::get() == &preview) EngineVariantHost::set(nullptr);
 }
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::BrushPanels

@@ -19,7 +19,7 @@
 #include <memory>
 #include <string>
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::BrushPanels {
 
 constexpr int kNibPreviewSide = 50;
 constexpr int kStrokePreviewWidth = 204;
@@ -135,4 +135,4 @@ BrushVariantPreview& VariantPreview();
 void attach_variant_preview();
 void detach_variant_preview();
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::BrushPanels

@@ -206,7 +206,7 @@ std::wstring wind_direction_text(float radians) {
 void wind_direction_update_proc(bool live) {
     ORVELLA_ASSERT_MAIN_THREAD();
     update_text_dispatcher(kWindIndicator, TKvoStringUTF8(wind_direction_text(brush().diffuse_direction)), live);
-    Zantiq::Orvella::WaterBrushSettingsPalette::instance()->Update();
+    Zantiq::Orvella::BrushPanels::WaterBrushSettingsPalette::instance()->Update();
 }
 
 void rec_wind_direction_change_direct(session_channel* channel) {
@@ -245,7 +245,7 @@ bool proc_wind_direction_change(short call, session_channel* channel, token_head
     return Zantiq::Orvella::Script::HandleToken(kWindLine, ReplayWind, call, channel, header, text);
 }
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::BrushPanels {
 
 WaterBrushSettingsPalette::WaterBrushSettingsPalette() {
     mListener.bind(&mAngle, this, &WaterBrushSettingsPalette::OnWindAngleChanged, false);
@@ -274,7 +274,7 @@ void WaterBrushSettingsPalette::OnWindAngleChanged(const DataBinding::IDataSourc
     controls().update_variant_preview();
 }
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::BrushPanels
 
 namespace {
 
@@ -324,5 +324,5 @@ void water_controls_init() {
                    [](const PaletteCall& call) { diffuse_accurate_changeproc(0, call.on); });
     actions.attach(kCheckBoxes[kDelayedDiffuse].command,
                    [](const PaletteCall& call) { delayed_diffuse_changeproc(0, call.on); });
-    Zantiq::Orvella::WaterBrushSettingsPalette::instance()->Initialize();
+    Zantiq::Orvella::BrushPanels::WaterBrushSettingsPalette::instance()->Initialize();
 }

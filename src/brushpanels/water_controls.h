@@ -72,7 +72,7 @@ void rec_wind_direction_change();
 void rec_wind_direction_change_direct(session_channel* channel);
 bool proc_wind_direction_change(short call, session_channel* channel, token_header* header, char** text, bool flag);
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::BrushPanels {
 
 // The water brush settings palette's data source: the wind angle in radians,
 // bound by the name "Brush Diffuse Direction". A new angle written by the
@@ -93,7 +93,7 @@ private:
     DataBinding::ReflectBinding<WaterBrushSettingsPalette> mListener;
 };
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::BrushPanels
 
 // Attaches the water controls' script procedures, palette actions and
 // slider procedures, and registers the brush panels' side of the interface

@@ -87,10 +87,11 @@ bool wc_check_proc(int k, short call, session_channel* channel, char** text) {
 
 // The well and stroke attributes panels' side of the wc_brush panels; what is
 // not theirs goes on to the panels registered before.
-class wc_WellPanels : public Zantiq::Orvella::ChainedBrushPanels {
+class wc_WellPanels : public Zantiq::Orvella::BrushPanels::ChainedBrushPanels {
 public:
     void update_panels() override {
         using namespace Zantiq::Orvella;
+        using namespace Zantiq::Orvella::BrushPanels;
         AlphaWellsUI& wells = AlphaWellsUI::instance();
         wells.Update();
         wells.EnableDisableUI();
@@ -111,7 +112,7 @@ public:
 class wc_WellSettings : public Zantiq::Orvella::Script::IBuiltinSettings {
 public:
     void SetFloat(short number, float value) override {
-        using Zantiq::Orvella::BrushDynamicSettingsPalette;
+        using Zantiq::Orvella::BrushPanels::BrushDynamicSettingsPalette;
         switch (number) {
         case 209: BrushDynamicSettingsPalette::SetStrokeOpacity(value); return;
         case 210: BrushDynamicSettingsPalette::SetDabOpacity(value); return;
@@ -125,6 +126,7 @@ public:
     }
     void SetBool(short number, bool value) override {
         using namespace Zantiq::Orvella;
+        using namespace Zantiq::Orvella::BrushPanels;
         switch (number) {
         case 282: AlphaWellsUI::instance().Set_use_alpha_wells(value); return;
         case 283: AlphaWellsUI::instance().Set_use_alpha_dryout(value); return;
@@ -213,8 +215,8 @@ void well_controls_init() {
     using Settings = Registered<Zantiq::Orvella::Script::IBuiltinSettings>;
     settings.next = Settings::isRegistered() ? &Settings::get() : nullptr;
     Settings::set(&settings);
-    Zantiq::Orvella::AlphaWellsUI::instance();
-    Zantiq::Orvella::BrushDynamicSettingsPalette::instance().Initialize();
+    Zantiq::Orvella::BrushPanels::AlphaWellsUI::instance();
+    Zantiq::Orvella::BrushPanels::BrushDynamicSettingsPalette::instance().Initialize();
 }
 
 void well_controls_detach() {

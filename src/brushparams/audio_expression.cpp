@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::BrushParams {
 
 CallbackRegistry::Listener::Listener(CallbackRegistry& registry, std::function<void()> callback)
     : registry_(&registry), callback_(std::move(callback)) {
@@ -30,7 +30,7 @@ void CallbackRegistry::detachAll() {
     listeners_.clear();
 }
 
-namespace BrushParams::AudioExpression {
+namespace AudioExpression {
 namespace {
 
 struct ServiceRecord {
@@ -123,5 +123,5 @@ void setAudioLevelParameters(const AudioLevelParameters& parameters) {
     if (service_slot()) service_slot()->parameters = parameters;
 }
 
-} // namespace BrushParams::AudioExpression
-} // namespace Zantiq::Orvella
+} // namespace AudioExpression
+} // namespace Zantiq::Orvella::BrushParams

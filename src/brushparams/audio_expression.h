@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::BrushParams {
 
 // Listeners in subscription order; each listener is owned by its subscriber
 // and leaves the list when destroyed (or touches nothing once detached).
@@ -47,7 +47,7 @@ private:
     std::vector<Listener*> listeners_;
 };
 
-namespace BrushParams::AudioExpression {
+namespace AudioExpression {
 
 void initialize(std::function<void()> onDeviceListChanged);
 void deinitialize();
@@ -65,5 +65,5 @@ bool currentDeviceIsValid();
 bool selectDevice(size_t index);
 void setAudioLevelParameters(const AudioLevelParameters& parameters);
 
-} // namespace BrushParams::AudioExpression
-} // namespace Zantiq::Orvella
+} // namespace AudioExpression
+} // namespace Zantiq::Orvella::BrushParams

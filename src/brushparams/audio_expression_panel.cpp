@@ -12,7 +12,7 @@
 #include <string>
 #include <utility>
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::BrushParams {
 namespace {
 
 using Impact = BrushDefinition::AudioExpression::Impact;
@@ -126,7 +126,7 @@ AudioExpressionUI::AudioExpressionUI() : deviceChosen(std::string(), this, &Audi
     for (size_t i = 0; i < 4; ++i)
         settingBindings[i + 1].bind(settings[i], this, &AudioExpressionUI::onAudioLevelParameterChanged, false);
     onAudioLevelParameterChanged(nullptr);
-    levelTimer.reset(NativeTimer::Create(7, [this] { levelTick(); }));
+    levelTimer.reset(Platform::NativeTimer::Create(7, [this] { levelTick(); }));
     for (int i = 0; i < kTargetCount; ++i)
         targetBindings[size_t(i)].bind(targets[size_t(i)].get(), this, &AudioExpressionUI::onImpactChanged, false);
     built_panel() = this;
@@ -309,4 +309,4 @@ void AudioExpressionUI::finalize() {
     BrushParams::AudioExpression::deinitialize();
 }
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::BrushParams

@@ -18,8 +18,11 @@
 
 class BrushDefinition;
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Platform {
 class NativeTimer;
+}
+
+namespace Zantiq::Orvella::BrushParams {
 
 class AudioExpressionUI {
 public:
@@ -97,10 +100,10 @@ private:
     bool ignoreDeviceListEvent = false;
     bool finalized = false;
     bool levelTimerOn = false;
-    std::unique_ptr<NativeTimer> levelTimer;
+    std::unique_ptr<Platform::NativeTimer> levelTimer;
     std::array<DataBinding::ReflectBinding<AudioExpressionUI>, 5> settingBindings;
     std::array<DataBinding::ReflectBinding<AudioExpressionUI>, kTargetCount> targetBindings;
     DataBinding::EventHandler<AudioExpressionUI> deviceChosen;
 };
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::BrushParams

@@ -305,7 +305,7 @@ int16_t impasto_depth_method_value(const BrushDefinition& b) { return int16_t(b.
 
 void reset_interface() {
     // Brush tracking samples nothing while this runs.
-    const Zantiq::Orvella::TrackingDisabledScope tracking;
+    const Zantiq::Orvella::BrushParams::TrackingDisabledScope tracking;
     // The stroke preview is not redrawn for every control on the way.
     Zantiq::Orvella::Script::PlaybackHost().SuppressStrokePreview(true);
     update_brush_globals();
@@ -340,10 +340,10 @@ void reset_interface() {
     jitter_ui().Update();
     BrushPanels::get().update_panels();
     // The brush control panels that apply to the new brush are the ones shown.
-    Zantiq::Orvella::BrushDynamicProperties::getInstance()->updateBDP(false);
+    Zantiq::Orvella::BrushParams::BrushDynamicProperties::getInstance()->updateBDP(false);
     brush_definition_sources().Update();
     brush_calibration_ui().Update();
-    if (Zantiq::Orvella::AudioExpressionUI* audio = Zantiq::Orvella::AudioExpressionUI::existing()) audio->update();
+    if (Zantiq::Orvella::BrushParams::AudioExpressionUI* audio = Zantiq::Orvella::BrushParams::AudioExpressionUI::existing()) audio->update();
     controls.method_update();
     controls.update_variant_preview();
     Zantiq::Orvella::Script::PlaybackHost().SuppressStrokePreview(false);

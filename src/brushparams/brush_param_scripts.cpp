@@ -653,7 +653,7 @@ void replay_plain_popup(const BrushSetting& row, int16_t v) {
 void brush_init() {
     // The substitution values' and the size preference's names can be bound
     // from start-up on.
-    Zantiq::Orvella::substitution_values();
+    Zantiq::Orvella::BrushParams::substitution_values();
     brush_tool_snap_feature_to_size();
     brush_params_data_source();
     update_brush_globals();

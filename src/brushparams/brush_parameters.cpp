@@ -27,10 +27,10 @@
 #include <cmath>
 #include <cstdio>
 
-using Zantiq::Orvella::BrushSubstitutionState;
-using Zantiq::Orvella::IBrushSubstitutionState;
-using Zantiq::Orvella::substitution_values;
-using Zantiq::Orvella::SubstitutionValue;
+using Zantiq::Orvella::BrushParams::BrushSubstitutionState;
+using Zantiq::Orvella::BrushParams::IBrushSubstitutionState;
+using Zantiq::Orvella::BrushParams::substitution_values;
+using Zantiq::Orvella::BrushParams::SubstitutionValue;
 
 namespace {
 
@@ -169,7 +169,7 @@ void update_brush_globals() {
     g.pdw_max_radius_log = FixLog(float_to_fixed(float(r)));
     set_pen_type();
     select_media_tools();
-    Zantiq::Orvella::load_substitution_values();
+    Zantiq::Orvella::BrushParams::load_substitution_values();
 }
 
 // ---- the dab rebuild test ---------------------------------------------------
@@ -408,7 +408,7 @@ bool valid_stroke_type(int32_t type) { return (type >= 0 && type <= 3) || (type 
 bool valid_method(int32_t method) { return (method >= 1 && method <= 46) || (method >= 100 && method <= 200); }
 
 // The brush control panels follow a new dab type, stroke type or method.
-static void follow_brush_context() { Zantiq::Orvella::BrushDynamicProperties::getInstance()->updateBDP(false); }
+static void follow_brush_context() { Zantiq::Orvella::BrushParams::BrushDynamicProperties::getInstance()->updateBDP(false); }
 
 bool set_dab_type(int16_t type) {
     if (!valid_dab_type(type)) return false;

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <initializer_list>
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::BrushParams {
 
 namespace {
 
@@ -322,4 +322,4 @@ void BrushDynamicProperties::initialize() {
     bindToBDPCloseButton();
 }
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::BrushParams

@@ -15,7 +15,7 @@
 
 class BrushDefinition;
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::BrushParams {
 
 // The panels; the numbering orders every panel list.
 enum BDPanelId : uint8_t {
@@ -130,4 +130,4 @@ private:
     std::vector<std::unique_ptr<DataBinding::DataSource<bool>>> selectors;
 };
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::BrushParams

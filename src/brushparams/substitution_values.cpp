@@ -5,7 +5,7 @@
 #include "brush/definition/brush_definition.h"
 #include "brushparams/brush_parameters.h"
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::BrushParams {
 
 SubstitutionValue::SubstitutionValue(const std::string& name, Setter setter)
     : m_dataSource(name, 0, false), m_setter(setter) {
@@ -46,4 +46,4 @@ void load_substitution_values() {
     v.subst_opacity.set(int32_t(double(b->opacity) * 65536.0 + 0.5));
 }
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::BrushParams

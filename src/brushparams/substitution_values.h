@@ -14,7 +14,7 @@
 
 class BrushDefinition;
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::BrushParams {
 
 class SubstitutionValue : public DataBinding::IDataListener {
 public:
@@ -67,4 +67,4 @@ using BrushSubstitutionState = Registered<IBrushSubstitutionState>;
 // exists, the three values are loaded from it (size, grain, opacity).
 void load_substitution_values();
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::BrushParams

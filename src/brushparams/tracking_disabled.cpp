@@ -1,10 +1,10 @@
 #include "brushparams/tracking_disabled.h"
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::BrushParams {
 
 TrackingDisabledCounter& trackingDisabled() {
     static TrackingDisabledCounter counter;
     return counter;
 }
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::BrushParams

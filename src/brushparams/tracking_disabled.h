@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::BrushParams {
 
 class TrackingDisabledCounter {
 public:
@@ -29,4 +29,4 @@ public:
     TrackingDisabledScope& operator=(const TrackingDisabledScope&) = delete;
 };
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::BrushParams

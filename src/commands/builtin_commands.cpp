@@ -29,7 +29,7 @@ bool CMDRedoUpdate(CMDUpdateParams& p) {
 
 // A script that is playing or recording stops before the selected one plays.
 void CMDPlaybackScript(const CMDParams&) {
-    if (Zantiq::Orvella::DispatchCache::instance()->getBoolValue(kCategoryScriptPlaying))
+    if (Zantiq::Orvella::Commands::DispatchCache::instance()->getBoolValue(kCategoryScriptPlaying))
         session_stop_changeproc(nullptr, true);
     do_playback_script();
 }

@@ -11,7 +11,7 @@
 
 #include <vector>
 
-using Zantiq::Orvella::DispatchCache;
+using Zantiq::Orvella::Commands::DispatchCache;
 using Zantiq::Orvella::Commands::kUpdateCategoryCount;
 using Zantiq::Orvella::DataBinding::IPaletteObject;
 
@@ -52,7 +52,7 @@ template <class Call> void sendToCategory(short category, Call call) {
 
 } // namespace
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Commands {
 
 DispatchCache* DispatchCache::instance() {
     static DispatchCache cache;
@@ -96,7 +96,6 @@ bool DispatchCache::getEnableValue(short category) const {
     return it != enableValues.end() && it->second;
 }
 
-namespace Commands {
 
 const std::vector<IPaletteObject*>& registered_objects(short category) {
     static const Slots none;
@@ -140,8 +139,7 @@ UpdateDispatchServices& DispatchServices() {
     return *services;
 }
 
-} // namespace Commands
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Commands
 
 bool update_table_manager(bool add, short category, IPaletteObject* object) {
     if (!object || !inTable(category)) return false;

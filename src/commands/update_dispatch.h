@@ -19,7 +19,7 @@ namespace Zantiq::Orvella::DataBinding {
 class IPaletteObject;
 }
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Commands {
 
 // The last value pushed per update category. Entries are only inserted or
 // overwritten; a negative category never enters.
@@ -56,7 +56,6 @@ private:
     std::map<short, bool> enableValues;
 };
 
-namespace Commands {
 
 // Categories 0 to 543 have a row in the update table.
 inline constexpr short kUpdateCategoryCount = 544;
@@ -90,8 +89,7 @@ public:
 // The one instance, to be registered as DataBinding::CommandServiceSlot.
 UpdateDispatchServices& DispatchServices();
 
-} // namespace Commands
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Commands
 
 // Categories whose 16-bit pushes are dropped (neither cached nor sent).
 extern std::set<short> gSuppressionSet;

@@ -152,7 +152,7 @@ void UpdateBrushContextUI() {
     if (s.stroke != "empty") divider.setValue(true, nullptr);
     PlaceBrushBarSection(prefix + "_stroke_attributes", s.stroke);
     PlaceBrushBarSection(prefix + "_dynamic_controls", s.controls);
-    BrushDynamicProperties::getInstance()->updateBDP(false);
+    BrushParams::BrushDynamicProperties::getInstance()->updateBDP(false);
     Palettes::UpdateBrushHints();
 }
 

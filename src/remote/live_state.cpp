@@ -86,11 +86,11 @@ void copyCustomPalettes(ApiState& state) {
 std::shared_ptr<const ApiState> copy_program_state() {
     ORVELLA_ASSERT_MAIN_THREAD();
     auto state = std::make_shared<ApiState>();
-    state->productName = getEnvVariable("GeneralProductName");
+    state->productName = App::getEnvVariable("GeneralProductName");
     // The host version: its dotted file version (nothing else fills the
     // entry the replies once read).
-    state->version = getEnvVariable("QuilletVersion");
-    if (state->version.empty()) state->version = getEnvVariable("FileVersionStr");
+    state->version = App::getEnvVariable("QuilletVersion");
+    if (state->version.empty()) state->version = App::getEnvVariable("FileVersionStr");
     BrushLibrary::BrushLibraryState& brushes = BrushLibrary::State();
     for (const std::wstring& key : brushes.categories.GetAllKeys()) {
         ApiState::BrushLibrary library{w_to_utf8(key), {}};

@@ -272,7 +272,7 @@ bool GetFloatIText(Handle, float*) { return false; }
 double QGetDoubleIText(Handle) { return 0.0; }
 bool preview_init() { return true; }
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Resources {
 void CEventHandlingHelper::waitForXNullEvents(int) {}
 void CEventHandlingHelper::waitForEmptyMessageQueue() {}
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Resources

@@ -142,10 +142,10 @@ bool GetFloatIText(Handle item, float* value);
 double QGetDoubleIText(Handle item);
 bool preview_init();
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Resources {
 class CEventHandlingHelper {
 public:
     static void waitForXNullEvents(int count);
     static void waitForEmptyMessageQueue();
 };
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Resources

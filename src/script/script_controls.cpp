@@ -278,7 +278,7 @@ bool session_mouse_event(EventRecord*) { return true; }
 
 // ---- Script Options ----
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Script {
 
 struct ScriptOptionsDlg::Sources {
     DataSource<float> secData{"Dlg-Script-Options-SecData-Edit", 10.0f, false};
@@ -306,9 +306,9 @@ bool ScriptOptionsDlg::execute() {
     return true;
 }
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Script
 
 void script_options_dlg() {
-    Zantiq::Orvella::ScriptOptionsDlg dialog;
+    Zantiq::Orvella::Script::ScriptOptionsDlg dialog;
     dialog.execute();
 }

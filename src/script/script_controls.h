@@ -41,7 +41,7 @@ bool session_mouse_event(EventRecord*);
 // only files opening a library may (re)create. Any other file is left alone.
 bool may_become_script_library(const std::string& path);
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Script {
 
 // The Script Options dialog: three data sources bound to the player's
 // recording and playback options while the dialog object lives.
@@ -59,6 +59,6 @@ private:
     Sources* m_sources;
 };
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Script
 
 void script_options_dlg();

@@ -52,7 +52,7 @@ namespace {
 
 // The substitution as the brush parameters see it, registered while the
 // substitution exists.
-class SubstitutionStateOfTools : public IBrushSubstitutionState {
+class SubstitutionStateOfTools : public BrushParams::IBrushSubstitutionState {
 public:
     bool has_substitution() override {
         BrushSubstitution* s = BrushSubstitution::existing();
@@ -74,13 +74,13 @@ SubstitutionStateOfTools& substitution_state_of_tools() {
 BrushSubstitution* BrushSubstitution::instance() {
     if (sInstance == nullptr) {
         sInstance = new BrushSubstitution();
-        BrushSubstitutionState::set(&substitution_state_of_tools());
+        BrushParams::BrushSubstitutionState::set(&substitution_state_of_tools());
     }
     return sInstance;
 }
 
 void BrushSubstitution::finalize() {
-    if (&BrushSubstitutionState::get() == &substitution_state_of_tools()) BrushSubstitutionState::set(nullptr);
+    if (&BrushParams::BrushSubstitutionState::get() == &substitution_state_of_tools()) BrushParams::BrushSubstitutionState::set(nullptr);
     delete sInstance;
     sInstance = nullptr;
 }

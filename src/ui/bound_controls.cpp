@@ -62,7 +62,7 @@ namespace Zantiq::Orvella::UI {
 using DataBinding::IDataListener;
 using DataBinding::IDataSource;
 using DataBinding::TypedDataSource;
-using Zantiq::Orvella::DispatchCache;
+using Zantiq::Orvella::Commands::DispatchCache;
 
 QString ItemText(const std::string& key) {
     using Utility::String::Table;

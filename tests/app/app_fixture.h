@@ -45,14 +45,14 @@ protected:
     void SetUp() override {
         std::set<std::string> names;
         staticFeaturesInitialize(names);
-        Zantiq::Orvella::setFeaturesEnabled(names);
+        Zantiq::Orvella::App::setFeaturesEnabled(names);
         Registered<Zantiq::Orvella::App::IShellReporter>::set(&reporter);
         Zantiq::Orvella::App::ClearPreferenceReports();
     }
     void TearDown() override {
         Registered<Zantiq::Orvella::App::IShellReporter>::set(nullptr);
         Zantiq::Orvella::App::ClearPreferenceReports();
-        Zantiq::Orvella::Feature::Finalize();
+        Zantiq::Orvella::App::Feature::Finalize();
     }
 
     static std::string SettingsFile() { return w_to_utf8(OrvellaSettings::getPathToSettingsFileInUtf8()); }

@@ -20,6 +20,7 @@
 namespace {
 
 using namespace Zantiq::Orvella;
+using namespace Zantiq::Orvella::App;
 
 struct ScrollbarDisplays : App::IDisplays {
     bool showScrollbars() override { return true; }

@@ -19,6 +19,7 @@ namespace UserPreferences = Zantiq::Orvella::Prefs::UserPreferences;
 namespace {
 
 using namespace Zantiq::Orvella;
+using namespace Zantiq::Orvella::App;
 
 std::string defaultsFile(const std::string& entries) {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<defaults>\n" + entries + "</defaults>\n";

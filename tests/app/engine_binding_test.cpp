@@ -125,15 +125,15 @@ TEST_F(EngineBinding, TablesCarryTheProgramsStateAndFunctions) {
     {
         // The bound is the application defaults' largest radius itself.
         orvella_test::ScopedEnv resources{"ORVELLA_RESOURCES", orvella_test::resources_dir()};
-        Zantiq::Orvella::ApplicationDefaults::Finalize();
+        Zantiq::Orvella::App::ApplicationDefaults::Finalize();
         const float* radius = EngineAppHost::get().max_brush_radius();
         ASSERT_NE(radius, nullptr);
-        EXPECT_EQ(radius, &Zantiq::Orvella::ApplicationDefaults::ValueForMaxBrushRadius());
+        EXPECT_EQ(radius, &Zantiq::Orvella::App::ApplicationDefaults::ValueForMaxBrushRadius());
         EXPECT_FLOAT_EQ(*radius, 2500.0f);
         // The media tools and dab bounds ask the registered tool host, which
         // answers the same bound, not its headless 250.
         EXPECT_FLOAT_EQ(BrushToolHost::get().max_brush_radius(), 2500.0f);
-        Zantiq::Orvella::ApplicationDefaults::Finalize();
+        Zantiq::Orvella::App::ApplicationDefaults::Finalize();
     }
 
     // The engine reads the live preference byte, not a copy.

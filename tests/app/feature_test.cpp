@@ -9,14 +9,14 @@
 
 namespace {
 
-using Zantiq::Orvella::Feature;
+using Zantiq::Orvella::App::Feature;
 
 class FeatureTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::set<std::string> names;
         staticFeaturesInitialize(names);
-        Zantiq::Orvella::setFeaturesEnabled(names);
+        Zantiq::Orvella::App::setFeaturesEnabled(names);
     }
     void TearDown() override { Feature::Finalize(); }
 

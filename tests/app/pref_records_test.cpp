@@ -72,7 +72,7 @@ TEST_F(PrefRecords, DefaultsFollowTheirTable) {
     EXPECT_EQ(d[714], 1);
 
     std::set<std::string> names{"DisableBrushGhost"};
-    Zantiq::Orvella::setFeaturesEnabled(names);
+    Zantiq::Orvella::App::setFeaturesEnabled(names);
     EXPECT_EQ(DefaultPrefsRecord()[661], 0);
 }
 

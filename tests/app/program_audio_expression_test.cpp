@@ -51,7 +51,7 @@ public:
 };
 
 TEST_F(ProgramWaterControls, AudioExpressionListensToTheChosenInputAndDrivesStrokePoints) {
-    using Zantiq::Orvella::AudioExpressionUI;
+    using Zantiq::Orvella::BrushParams::AudioExpressionUI;
     AudioExpressionUI* panel = AudioExpressionUI::existing();
     ASSERT_NE(panel, nullptr) << "start-up builds the panel";
     ASSERT_TRUE(Platform::AudioCapture::isRegistered());
@@ -95,9 +95,9 @@ TEST_F(ProgramWaterControls, AudioExpressionListensToTheChosenInputAndDrivesStro
     EXPECT_FALSE(active_brush().bdef.audio.size.enabled);
 
     // The brush expression panel's size list sets the size controller.
-    Zantiq::Orvella::BrushExpressionUI* expressions = Zantiq::Orvella::BrushExpressionUI::instance();
+    Zantiq::Orvella::BrushPanels::BrushExpressionUI* expressions = Zantiq::Orvella::BrushPanels::BrushExpressionUI::instance();
     ASSERT_NE(expressions, nullptr);
-    ASSERT_STREQ(Zantiq::Orvella::BrushExpressionUI::selectorName(6), "brush-size-expression");
+    ASSERT_STREQ(Zantiq::Orvella::BrushPanels::BrushExpressionUI::selectorName(6), "brush-size-expression");
     ASSERT_GT(expressions->selector(6).count(), 3u);
     (void)expressions->selector(6).setSelectedIndex(3);
     EXPECT_EQ(active_brush().bdef.radius_animator, 4) << "Pressure, stored as its position + 1";

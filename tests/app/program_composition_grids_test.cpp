@@ -99,7 +99,7 @@ TEST_F(ProgramCompositionGrids, BothGridsSaveAndOpenAgainExactly) {
     EXPECT_EQ(opened->golden_grid.spiral_color, 0x123456u);
     EXPECT_EQ(opened->layout_grid.vertical_divisions, 7);
     // The controls follow the document made current.
-    Zantiq::Orvella::DispatchCache* shown = Zantiq::Orvella::DispatchCache::instance();
+    Zantiq::Orvella::Commands::DispatchCache* shown = Zantiq::Orvella::Commands::DispatchCache::instance();
     EXPECT_TRUE(shown->getBoolValue(443));
     EXPECT_TRUE(shown->getBoolValue(464)) << "the size link is published too";
 

@@ -39,6 +39,7 @@
 namespace program_dab_types_test {
 
 using namespace Zantiq::Orvella;
+using namespace Zantiq::Orvella::BrushPanels;
 
 DataBinding::IListDataSource* List(const char* name) {
     return dynamic_cast<DataBinding::IListDataSource*>(DataBinding::BindingServices()->findDataSource(name, false));

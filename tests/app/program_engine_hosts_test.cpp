@@ -206,7 +206,7 @@ TEST_F(ProgramEngineHosts, AHardMediaBrushSqueezesItsDabAsThePenTilts) {
 TEST_F(ProgramEngineHosts, TheCloneColourCheckBoxFollowsTheCurrentToolAndMethod) {
     NewDocument();
     ASSERT_EQ(Play("round.txt", "variant \"Orvella Brushes\" \"Basic Round\" \"Round\"\n"), "");
-    Zantiq::Orvella::DispatchCache& cache = *Zantiq::Orvella::DispatchCache::instance();
+    Zantiq::Orvella::Commands::DispatchCache& cache = *Zantiq::Orvella::Commands::DispatchCache::instance();
     const auto click = [](bool on) {
         CheckBox box;
         box.on = on;

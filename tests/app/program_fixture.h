@@ -127,13 +127,13 @@ protected:
         Zantiq::Orvella::Utility::String::Table::finalize();
         std::set<std::string> names;
         staticFeaturesInitialize(names);
-        Zantiq::Orvella::setFeaturesEnabled(names);
-        Zantiq::Orvella::setPlatformEnviroment(Zantiq::Orvella::ProductEnvironment());
+        Zantiq::Orvella::App::setFeaturesEnabled(names);
+        Zantiq::Orvella::App::setPlatformEnviroment(Zantiq::Orvella::App::ProductEnvironment());
         Zantiq::Orvella::App::InstallAppServices();
     }
     static void TearDownProcess() {
-        Zantiq::Orvella::setPlatformEnviroment({});
-        Zantiq::Orvella::Feature::Finalize();
+        Zantiq::Orvella::App::setPlatformEnviroment({});
+        Zantiq::Orvella::App::Feature::Finalize();
         Zantiq::Orvella::Utility::String::Table::finalize();
     }
     // What each test starts from: its reporter, and the quit and event state.

@@ -468,7 +468,7 @@ TEST_F(ProgramMenuFamilies, TheOrganizerRunsFromItsOwnMenuAndWithoutItsDialogCha
     EXPECT_EQ(palettes.calls, "count ") << "the organiser read the palettes and changed none";
     EXPECT_EQ(Command("MenuWindow|Organizer"), "") << "and it runs from a command request";
     CustomPaletteSet::set(before);
-    using Handler = Zantiq::Orvella::DataBinding::EventHandler<Zantiq::Orvella::CustomPaletteOranizerDialog>;
+    using Handler = Zantiq::Orvella::DataBinding::EventHandler<Zantiq::Orvella::App::CustomPaletteOranizerDialog>;
     for (const char* event : Zantiq::Orvella::App::kOrganizerEvents)
         EXPECT_EQ(dynamic_cast<Handler*>(Zantiq::Orvella::DataBinding::EventResponderRegistry::instance()->find(event)),
                   nullptr)

@@ -32,6 +32,7 @@ namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace program_particles_panel_test {
 
 using namespace Zantiq::Orvella;
+using namespace Zantiq::Orvella::BrushPanels;
 
 // Whether the recorded bytes hold a parameter-change token (5 long, 6 short)
 // of that parameter: a header of token, flags and length, big-endian.

@@ -154,7 +154,7 @@ TEST_F(ProgramSketchbook, ScriptedPagesAreTheBooksPagesAfterReopening) {
 TEST_F(ProgramSketchbook, SketchbookModeMakesFileSaveWriteTheBook) {
     const std::string path = books + "/mode.sketchpad";
     ASSERT_EQ(Play("sketchbook_open \"" + Scripted(path) + "\"\n"), "");
-    Orvella::Feature::Enable("Sketchbook");
+    Orvella::App::Feature::Enable("Sketchbook");
     Sketchbook& book = Sketchbook::getInstance();
     ASSERT_NE(book.currentCanvas, nullptr);
     book.currentCanvas->changes.setSilently(true);
@@ -168,7 +168,7 @@ TEST_F(ProgramSketchbook, SketchbookModeMakesFileSaveWriteTheBook) {
     EXPECT_TRUE(Orvella::Zezezuzi::BrushDrawerOpen());
     ASSERT_TRUE(run_command("MenuWindow|Toggle_Brush_Drawer"));
     EXPECT_FALSE(Orvella::Zezezuzi::BrushDrawerOpen());
-    Orvella::Feature::Finalize();
+    Orvella::App::Feature::Finalize();
     SetUpProcess();
 }
 
@@ -365,7 +365,7 @@ TEST_F(ProgramSketchbook, SketchbookModeTakesThePlaceOfTheUntitledDocumentAsTheL
         Orvella::DataBinding::DataSource<short> atLaunch("Dialog-Prefs-AtLaunch", 1, true);
         atLaunch.setValue(1, nullptr);
     }
-    Orvella::Feature::Finalize();
+    Orvella::App::Feature::Finalize();
     SetUpProcess();
 }
 

@@ -113,8 +113,8 @@ TEST_F(ProgramUnderpaintingPalette, ASchemeAnEdgeAndASliderPreviewAtOnceApplyKee
     EXPECT_EQ(edges->count(), 4u);
     // The edge-amount slider shows its 25 % from the start, disabled while
     // no edge is chosen.
-    EXPECT_EQ(Zantiq::Orvella::DispatchCache::instance()->getFixedValue(kEdgeSlider), 16384);
-    EXPECT_FALSE(Zantiq::Orvella::DispatchCache::instance()->getEnableValue(kEdgeSlider));
+    EXPECT_EQ(Zantiq::Orvella::Commands::DispatchCache::instance()->getFixedValue(kEdgeSlider), 16384);
+    EXPECT_FALSE(Zantiq::Orvella::Commands::DispatchCache::instance()->getEnableValue(kEdgeSlider));
     EXPECT_EQ(presets->getValueAtIndex(0), L"None");
     const int steps = Steps(doc);
 
@@ -124,7 +124,7 @@ TEST_F(ProgramUnderpaintingPalette, ASchemeAnEdgeAndASliderPreviewAtOnceApplyKee
     for (uint32_t p : flat) ASSERT_EQ(p & 0x00FFFFFFu, flat.front() & 0x00FFFFFFu) << "scheme 1: the mean colour";
 
     edges->setSelectedIndex(2);
-    EXPECT_TRUE(Zantiq::Orvella::DispatchCache::instance()->getEnableValue(kEdgeSlider)) << "an edge makes its amount usable";
+    EXPECT_TRUE(Zantiq::Orvella::Commands::DispatchCache::instance()->getEnableValue(kEdgeSlider)) << "an edge makes its amount usable";
     Slider saturation(-32768);
     function_dispatcher("UP Set Saturation", &saturation, 0, 0);
     EXPECT_DOUBLE_EQ(Fx::UnderpaintingBehavior::instance()->m_Saturation, -0.5);

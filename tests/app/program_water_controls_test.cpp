@@ -20,7 +20,7 @@ TEST_F(ProgramWaterControls, PlayedLinesSetTheWaterSettingsOfTheBrush) {
     EXPECT_NEAR(active_brush().bdef.dry_rate, 0.1f, 1e-4f);
     EXPECT_EQ(active_brush().bdef.diffuse_accurate, 0);
     EXPECT_FLOAT_EQ(active_brush().bdef.diffuse_direction, 1.5f);
-    EXPECT_FLOAT_EQ(Zantiq::Orvella::WaterBrushSettingsPalette::instance()->angle().getValue(), 1.5f);
+    EXPECT_FLOAT_EQ(Zantiq::Orvella::BrushPanels::WaterBrushSettingsPalette::instance()->angle().getValue(), 1.5f);
     active_brush().bdef = saved;
 }
 

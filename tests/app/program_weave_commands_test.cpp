@@ -120,7 +120,7 @@ TEST_F(ProgramWeaveCommands, AScriptChangesTheDraftAndFibresAndFills) {
     EXPECT_EQ(w->weft_spacing, 0);
     EXPECT_EQ(w->render_type, Content::kWeaveFlat);
     // The controls follow: the scale slider's category holds 4 pixels.
-    EXPECT_EQ(Zantiq::Orvella::DispatchCache::instance()->getFixedValue(Content::kWeaveHScaleCategory), 4 << 16);
+    EXPECT_EQ(Zantiq::Orvella::Commands::DispatchCache::instance()->getFixedValue(Content::kWeaveHScaleCategory), 4 << 16);
     // Flat cells of 4 x 2 from the document's corner.
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 16; ++x)

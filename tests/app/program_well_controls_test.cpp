@@ -15,8 +15,8 @@
 
 namespace program_well_controls_test {
 
-using Zantiq::Orvella::AlphaWellsUI;
-using Zantiq::Orvella::BrushDynamicSettingsPalette;
+using Zantiq::Orvella::BrushPanels::AlphaWellsUI;
+using Zantiq::Orvella::BrushPanels::BrushDynamicSettingsPalette;
 
 class ProgramWellControls : public app_test::DocumentProgramTest {};
 

@@ -43,11 +43,11 @@ TEST_F(DabCaptureWindow, CaptureDabFromTheBrushMenuAndThePreviewPalette) {
     ASSERT_NE(picture, nullptr) << "the palette shows the dab's picture";
     EXPECT_EQ(picture->pixmap().width(), 128);
     // A click on the picture shows the next type and draws it again.
-    Orvella::BrushDabPreview& preview = Orvella::DabPreview();
-    const Orvella::BrushPreviewType before = preview.GetBrushPreviewType();
+    Orvella::BrushPanels::BrushDabPreview& preview = Orvella::BrushPanels::DabPreview();
+    const Orvella::BrushPanels::BrushPreviewType before = preview.GetBrushPreviewType();
     const int redraws = preview.Redraws();
     QTest::mouseClick(picture, Qt::LeftButton, {}, QPoint(64, 64));
-    EXPECT_EQ(preview.GetBrushPreviewType(), Orvella::BrushPreviewType((before + 1) % 3));
+    EXPECT_EQ(preview.GetBrushPreviewType(), Orvella::BrushPanels::BrushPreviewType((before + 1) % 3));
     EXPECT_GT(preview.Redraws(), redraws);
     // The popup chooses a type.
     QComboBox* show = dock->findChild<QComboBox*>();
@@ -55,8 +55,8 @@ TEST_F(DabCaptureWindow, CaptureDabFromTheBrushMenuAndThePreviewPalette) {
     const int squeeze = show->findText(QStringLiteral("Squeeze"));
     ASSERT_GE(squeeze, 0);
     show->setCurrentIndex(squeeze == show->currentIndex() ? show->findText(QStringLiteral("Dab Shape")) : squeeze);
-    EXPECT_EQ(preview.GetBrushPreviewType(), show->currentIndex() == squeeze ? Orvella::kPreviewSqueeze
-                                                                             : Orvella::kPreviewShape);
+    EXPECT_EQ(preview.GetBrushPreviewType(), show->currentIndex() == squeeze ? Orvella::BrushPanels::kPreviewSqueeze
+                                                                             : Orvella::BrushPanels::kPreviewShape);
 }
 
 } // namespace

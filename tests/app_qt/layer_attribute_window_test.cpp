@@ -77,7 +77,7 @@ TEST_F(LayerAttributesWindow, RenamesMovesAndNotesInOneStepThatUndoTakesBack) {
     int shownTop = -1, shownLeft = -1;
     WhenDialogShows([&](QDialog& dialog) {
         EXPECT_EQ(dialog.objectName(), QStringLiteral("Layer Attribute"));
-        QLineEdit* name = Line(dialog, O::LayerDialog::kNameSource);
+        QLineEdit* name = Line(dialog, O::App::LayerDialog::kNameSource);
         ASSERT_NE(name, nullptr);
         EXPECT_EQ(name->text(), QStringLiteral("Sky"));
         // No name, or one too long, keeps OK disabled.
@@ -85,12 +85,12 @@ TEST_F(LayerAttributesWindow, RenamesMovesAndNotesInOneStepThatUndoTakesBack) {
         EXPECT_FALSE(Ok(dialog)->isEnabled());
         name->setText(QStringLiteral("High Sky"));
         EXPECT_TRUE(Ok(dialog)->isEnabled());
-        shownTop = Line(dialog, O::LayerDialog::kTopSource)->text().toInt();
-        shownLeft = Line(dialog, O::LayerDialog::kLeftSource)->text().toInt();
-        Type(dialog, O::LayerDialog::kTopSource, QString::number(shownTop + 7));
-        Type(dialog, O::LayerDialog::kLeftSource, QString::number(shownLeft - 5));
-        Type(dialog, O::LayerDialog::kNotesSource, QStringLiteral("https://example.org/sky"));
-        auto* map = dialog.findChild<QCheckBox*>(QString::fromLatin1(O::LayerAttributeDialog::kWwwSource));
+        shownTop = Line(dialog, O::App::LayerDialog::kTopSource)->text().toInt();
+        shownLeft = Line(dialog, O::App::LayerDialog::kLeftSource)->text().toInt();
+        Type(dialog, O::App::LayerDialog::kTopSource, QString::number(shownTop + 7));
+        Type(dialog, O::App::LayerDialog::kLeftSource, QString::number(shownLeft - 5));
+        Type(dialog, O::App::LayerDialog::kNotesSource, QStringLiteral("https://example.org/sky"));
+        auto* map = dialog.findChild<QCheckBox*>(QString::fromLatin1(O::App::LayerAttributeDialog::kWwwSource));
         ASSERT_NE(map, nullptr);
         map->setChecked(true);
         for (QRadioButton* radio : dialog.findChildren<QRadioButton*>())
@@ -104,7 +104,7 @@ TEST_F(LayerAttributesWindow, RenamesMovesAndNotesInOneStepThatUndoTakesBack) {
     ASSERT_GT(shownTop, 0) << "the paint's edge, not the canvas's";
     EXPECT_EQ(sky->bounds.top, shownTop + 7);
     EXPECT_EQ(sky->bounds.left, shownLeft - 5);
-    EXPECT_EQ(sky->flags & (kCruiserImageMap | O::kImageMapCircle), kCruiserImageMap | O::kImageMapCircle);
+    EXPECT_EQ(sky->flags & (kCruiserImageMap | O::App::kImageMapCircle), kCruiserImageMap | O::App::kImageMapCircle);
     EXPECT_EQ(Shown(), "");
 
     Menu("MenuEdit|Undo");
@@ -118,7 +118,7 @@ TEST_F(LayerAttributesWindow, RenamesMovesAndNotesInOneStepThatUndoTakesBack) {
     // Cancel changes nothing and makes no step.
     const int steps = countqueue(&document->undo_queue);
     WhenDialogShows([](QDialog& dialog) {
-        Type(dialog, O::LayerDialog::kNameSource, QStringLiteral("Gone"));
+        Type(dialog, O::App::LayerDialog::kNameSource, QStringLiteral("Gone"));
         dialog.reject();
     });
     Menu("MenuLayers|Layer_Attributes");
@@ -133,23 +133,23 @@ TEST_F(LayerAttributesWindow, TheLiquidInkLayersOptionsSetItsInkAndTheLineReplay
     const std::string oldName = ink->name.GetUTF8();
     WhenDialogShows([](QDialog& dialog) {
         EXPECT_EQ(dialog.objectName(), QStringLiteral("Liquid Ink Layer"));
-        Type(dialog, O::LayerDialog::kNameSource, QStringLiteral("Ink"));
-        Type(dialog, O::LiquidLayerDialog::kThresholdSource, QStringLiteral("0.5"));
-        Type(dialog, O::LiquidLayerDialog::kAmountSource, QStringLiteral("12"));
+        Type(dialog, O::App::LayerDialog::kNameSource, QStringLiteral("Ink"));
+        Type(dialog, O::App::LiquidLayerDialog::kThresholdSource, QStringLiteral("0.5"));
+        Type(dialog, O::App::LiquidLayerDialog::kAmountSource, QStringLiteral("12"));
         dialog.accept();
     });
     Menu("MenuLayers|Options");
     ASSERT_EQ(dialogsShown, 1);
     EXPECT_STREQ(ink->name.GetUTF8(), "Ink");
     EXPECT_FLOAT_EQ(ink->threshold, 0.5f);
-    EXPECT_FLOAT_EQ(ink->amount, O::kInkAmountMost) << "held to what a line can replay";
+    EXPECT_FLOAT_EQ(ink->amount, O::App::kInkAmountMost) << "held to what a line can replay";
     EXPECT_EQ(Shown(), "");
     Menu("MenuEdit|Undo");
     EXPECT_EQ(std::string(ink->name.GetUTF8()), oldName);
     EXPECT_FLOAT_EQ(ink->threshold, 0.5f) << "the ink's settings are not part of the step";
 
     EXPECT_EQ(Play("liquid_ink_options threshold 5.00000 amount -1.00000\n"), "");
-    EXPECT_FLOAT_EQ(ink->threshold, O::kInkThresholdMost);
+    EXPECT_FLOAT_EQ(ink->threshold, O::App::kInkThresholdMost);
     EXPECT_FLOAT_EQ(ink->amount, 0.0f);
     EXPECT_EQ(Shown(), "");
 }
@@ -160,8 +160,8 @@ TEST_F(LayerAttributesWindow, TheWatercolourLayersOptionsAndGetInfo) {
     ASSERT_NE(dynamic_cast<water_color_layer*>(water), nullptr);
     WhenDialogShows([](QDialog& dialog) {
         EXPECT_EQ(dialog.objectName(), QStringLiteral("Watercolor Layer"));
-        Type(dialog, O::LayerDialog::kNameSource, QStringLiteral("Wash"));
-        Type(dialog, O::LayerDialog::kNotesSource, QStringLiteral("first wash"));
+        Type(dialog, O::App::LayerDialog::kNameSource, QStringLiteral("Wash"));
+        Type(dialog, O::App::LayerDialog::kNotesSource, QStringLiteral("first wash"));
         dialog.accept();
     });
     Menu("MenuLayers|Options");
@@ -178,7 +178,7 @@ TEST_F(LayerAttributesWindow, TheWatercolourLayersOptionsAndGetInfo) {
     Menu("MenuFile|Get_Info");
     ASSERT_EQ(dialogsShown, 2);
     EXPECT_STREQ(document->note.GetUTF8(), "A study");
-    EXPECT_NE(document->flags & O::kImageMapDefault, 0u);
+    EXPECT_NE(document->flags & O::App::kImageMapDefault, 0u);
 }
 
 } // namespace

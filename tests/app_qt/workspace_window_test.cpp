@@ -126,7 +126,7 @@ TEST_F(WorkspaceWindow, TheWindowMenuListsTheOpenDocumentsAndAPickBringsOneToFro
 }
 
 TEST_F(WorkspaceWindow, ATemplatePickOpensAnUntitledCopyAndBadTemplatesChangeNothing) {
-    const std::string folder = Zantiq::Orvella::TemplatesFolder(false);
+    const std::string folder = Zantiq::Orvella::App::TemplatesFolder(false);
     ASSERT_FALSE(folder.empty());
     std::filesystem::create_directories(folder);
     const std::string good = folder + "/A Template With A Very Long Name.rif";
@@ -770,7 +770,7 @@ TEST_F(WorkspaceWindow, TheOrganizerRenamesAndDeletesTheChosenPalette) {
     EXPECT_EQ(palettes.titles, (std::vector<std::wstring>{L"Ours"}));
     EXPECT_EQ(palettes.menuRebuilds, 1) << "the rename tells the Window menu; the deletion does itself";
     // Whatever answers the names now is none of the dialog's.
-    using Handler = Zantiq::Orvella::DataBinding::EventHandler<Zantiq::Orvella::CustomPaletteOranizerDialog>;
+    using Handler = Zantiq::Orvella::DataBinding::EventHandler<Zantiq::Orvella::App::CustomPaletteOranizerDialog>;
     for (const char* event : Zantiq::Orvella::App::kOrganizerEvents)
         EXPECT_EQ(dynamic_cast<Handler*>(Zantiq::Orvella::DataBinding::EventResponderRegistry::instance()->find(event)),
                   nullptr)

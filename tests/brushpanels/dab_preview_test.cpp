@@ -16,6 +16,7 @@
 namespace dab_preview_test {
 
 using namespace Zantiq::Orvella;
+using namespace Zantiq::Orvella::BrushPanels;
 
 class GhostCounter : public IBrushControls {
 public:

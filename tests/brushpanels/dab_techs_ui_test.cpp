@@ -30,7 +30,7 @@
 namespace brushpanels_test {
 namespace {
 
-using Zantiq::Orvella::BrushDabTechsUI;
+using Zantiq::Orvella::BrushPanels::BrushDabTechsUI;
 using Zantiq::Orvella::DataBinding::NoSelection;
 namespace Methods = Zantiq::Orvella::BrushLibrary;
 using Indexes = std::vector<unsigned long>;
@@ -66,7 +66,7 @@ protected:
         ASSERT_TRUE(initialize_scripts());
         brush_init();
         (void)panel();
-        Zantiq::Orvella::AttachDabTechsPanel();
+        Zantiq::Orvella::BrushPanels::AttachDabTechsPanel();
         active_brush().bdef = engine_start_brush();
         set_build_brush_enabled(false);
         previewsBefore = Registered<Methods::IVariantPreviewWriter>::set(&previews);
@@ -79,7 +79,7 @@ protected:
     void TearDown() override {
         Registered<Methods::IVariantPreviewWriter>::set(previewsBefore);
         Registered<Zantiq::Orvella::Commands::IPaletteNeighbours>::set(contextBefore);
-        Zantiq::Orvella::DetachDabTechsPanel();
+        Zantiq::Orvella::BrushPanels::DetachDabTechsPanel();
         dispose_brush();
         deallocate_brush_buffers();
         set_build_brush_enabled(true);
@@ -316,7 +316,7 @@ TEST_F(DabTechsPanel, ShowingAVariantRunsNoHandlerButARepair) {
     EXPECT_EQ(panel().subMethods().getSelectedIndex(), 0u);
     EXPECT_EQ(context.count, 1);
     EXPECT_EQ(previews.plain + previews.forced, 0) << "a method selection asks for no repaint";
-    EXPECT_EQ(Zantiq::Orvella::trackingDisabled().value(), 0);
+    EXPECT_EQ(Zantiq::Orvella::BrushParams::trackingDisabled().value(), 0);
 }
 
 TEST_F(DabTechsPanel, AWatercolourDabTypeForcesTheWetCategoryAndItsFirstMethod) {
@@ -350,7 +350,7 @@ TEST_F(DabTechsPanel, AWatercolourDabTypeForcesTheWetCategoryAndItsFirstMethod) 
     EXPECT_EQ(previews.plain, 1);
     EXPECT_EQ(previews.forced, 0);
     EXPECT_NE(text.find("dab_type"), std::string::npos) << text;
-    EXPECT_EQ(Zantiq::Orvella::trackingDisabled().value(), 0);
+    EXPECT_EQ(Zantiq::Orvella::BrushParams::trackingDisabled().value(), 0);
 
     // A sub-method choice applies its method and repaints the preview.
     panel().subMethods().setSelectedIndex(3);
@@ -411,7 +411,7 @@ TEST_F(DabTechsPanel, DamagedVariantValuesShowAsNoSelection) {
         shown(panel().methods());
         shown(panel().subMethods());
         EXPECT_EQ(panel().dabTypes().getSelectedValue(), panel().dabTypes().getValueAtIndex(shown(panel().dabTypes())));
-        EXPECT_EQ(Zantiq::Orvella::trackingDisabled().value(), 0);
+        EXPECT_EQ(Zantiq::Orvella::BrushParams::trackingDisabled().value(), 0);
     }
     // The lists still take a choice afterwards.
     Set(0, 0, 0, 1, 0);
@@ -456,7 +456,7 @@ TEST_F(DabTechsPanel, NoSelectionAndUnusedValuesNeverReachASetter) {
     }
     EXPECT_EQ(previews.plain + previews.forced, 0);
     EXPECT_EQ(text.find("dab_type"), std::string::npos) << text;
-    EXPECT_EQ(Zantiq::Orvella::trackingDisabled().value(), 0);
+    EXPECT_EQ(Zantiq::Orvella::BrushParams::trackingDisabled().value(), 0);
 }
 
 TEST_F(DabTechsPanel, AResetOfTheBrushControlsShowsTheVariant) {

@@ -24,10 +24,10 @@
 namespace media_controls_test {
 namespace {
 
-using Zantiq::Orvella::BrushMouseControlsUI;
-using Zantiq::Orvella::ColorVariabilityUI;
-using Zantiq::Orvella::expr_volume_changeproc;
-using Zantiq::Orvella::LiquidInkUI;
+using Zantiq::Orvella::BrushPanels::BrushMouseControlsUI;
+using Zantiq::Orvella::BrushPanels::ColorVariabilityUI;
+using Zantiq::Orvella::BrushPanels::expr_volume_changeproc;
+using Zantiq::Orvella::BrushPanels::LiquidInkUI;
 
 class MediaControlsSpy : public IBrushControls {
 public:

@@ -21,7 +21,7 @@
 namespace brushpanels_test {
 namespace {
 
-using Zantiq::Orvella::ParticlesUI;
+using Zantiq::Orvella::BrushPanels::ParticlesUI;
 
 // Counts the variant preview refreshes.
 class PreviewCounter : public IBrushControls {
@@ -39,7 +39,7 @@ protected:
         if (!registry->isInitialized()) registry->initialize();
         ASSERT_TRUE(initialize_scripts());
         brush_init();
-        Zantiq::Orvella::AttachParticlesPanel();
+        Zantiq::Orvella::BrushPanels::AttachParticlesPanel();
         active_brush().bdef = engine_start_brush();
         set_build_brush_enabled(false);
         before = Registered<IBrushControls>::set(&counter);
@@ -47,7 +47,7 @@ protected:
     }
     void TearDown() override {
         Registered<IBrushControls>::set(before);
-        Zantiq::Orvella::DetachParticlesPanel();
+        Zantiq::Orvella::BrushPanels::DetachParticlesPanel();
         set_build_brush_enabled(true);
         brush_terminate();
         terminate_script_tables();

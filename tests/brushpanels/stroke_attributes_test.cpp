@@ -21,7 +21,7 @@
 namespace brushpanels_test {
 namespace {
 
-using Zantiq::Orvella::BrushDynamicSettingsPalette;
+using Zantiq::Orvella::BrushPanels::BrushDynamicSettingsPalette;
 
 class StrokeAttributesSpy : public IBrushControls {
 public:

@@ -14,6 +14,7 @@
 namespace stroke_preview_backgrounds_test {
 
 using namespace Zantiq::Orvella;
+using namespace Zantiq::Orvella::BrushPanels;
 
 // Impasto draw-to settings: colour and depth, depth only, erasing depth.
 void ColourAndDepth(BrushDefinition& d) { d.z_drawing_mask = 3; }

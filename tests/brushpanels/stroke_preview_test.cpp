@@ -18,6 +18,7 @@
 namespace stroke_preview_test {
 
 using namespace Zantiq::Orvella;
+using namespace Zantiq::Orvella::BrushPanels;
 
 double Pixels(int32_t fixed) { return fixed / 65536.0; }
 

@@ -159,7 +159,7 @@ TEST_F(WaterControls, PlayedLinesChangeTheBrushAndAreRecordedAgain) {
     EXPECT_EQ(b.diffuse_accurate, 0);
     EXPECT_EQ(b.delayed_diffuse, 1);
     EXPECT_FLOAT_EQ(b.diffuse_direction, 6.2831855f) << "an angle beyond 2 pi is clamped";
-    EXPECT_FLOAT_EQ(Zantiq::Orvella::WaterBrushSettingsPalette::instance()->angle().getValue(), 6.2831855f);
+    EXPECT_FLOAT_EQ(Zantiq::Orvella::BrushPanels::WaterBrushSettingsPalette::instance()->angle().getValue(), 6.2831855f);
     const std::string text = recording.text();
     EXPECT_NE(text.find("wetness_slider 500\n"), std::string::npos);
     EXPECT_NE(text.find("delayed_diffuse checked\n"), std::string::npos);
@@ -196,7 +196,7 @@ TEST_F(WaterControls, TheWindAngleShowsInWholeDegrees) {
 }
 
 TEST_F(WaterControls, ThePaletteRecordsOnlyARealChange) {
-    auto* palette = Zantiq::Orvella::WaterBrushSettingsPalette::instance();
+    auto* palette = Zantiq::Orvella::BrushPanels::WaterBrushSettingsPalette::instance();
     active_brush().bdef.diffuse_direction = 1.0f;
     palette->Update();
     EXPECT_FLOAT_EQ(palette->angle().getValue(), 1.0f);

@@ -29,8 +29,8 @@
 namespace brushpanels_test {
 namespace {
 
-using Zantiq::Orvella::AlphaWellsUI;
-using Zantiq::Orvella::BrushSettingsPresetController;
+using Zantiq::Orvella::BrushPanels::AlphaWellsUI;
+using Zantiq::Orvella::BrushPanels::BrushSettingsPresetController;
 using namespace Zantiq::Orvella::BrushPanels::BrushSettingsPreset;
 
 class WellControlsSpy : public IBrushControls {
@@ -214,13 +214,13 @@ TEST(AlphaWellRules, WhichVariantsCanUseAlphaWellsAndDryout) {
         b.pen_type = c.method;
         b.stroke_type = c.stroke;
         b.use_alpha_wells = 1;
-        EXPECT_EQ(Zantiq::Orvella::can_use_alpha_wells(b), c.wells) << c.dab << " " << c.method << " " << c.stroke;
-        EXPECT_EQ(Zantiq::Orvella::can_use_alpha_dryout(b), c.wells);
+        EXPECT_EQ(Zantiq::Orvella::BrushPanels::can_use_alpha_wells(b), c.wells) << c.dab << " " << c.method << " " << c.stroke;
+        EXPECT_EQ(Zantiq::Orvella::BrushPanels::can_use_alpha_dryout(b), c.wells);
         b.behavior_flags = 0x40;
-        EXPECT_FALSE(Zantiq::Orvella::can_use_alpha_dryout(b)) << "a two-dimensional well has no alpha dryout";
+        EXPECT_FALSE(Zantiq::Orvella::BrushPanels::can_use_alpha_dryout(b)) << "a two-dimensional well has no alpha dryout";
         b.behavior_flags = 0;
         b.use_alpha_wells = 0;
-        EXPECT_FALSE(Zantiq::Orvella::can_use_alpha_dryout(b));
+        EXPECT_FALSE(Zantiq::Orvella::BrushPanels::can_use_alpha_dryout(b));
     }
 }
 

@@ -73,7 +73,7 @@ protected:
         session().setThreaded(false);
     }
     void TearDown() override {
-        Zantiq::Orvella::AudioExpressionUI::destroy();
+        Zantiq::Orvella::BrushParams::AudioExpressionUI::destroy();
         AE::deinitialize();
         session().stopSession();
         session().setThreaded(true);
@@ -244,7 +244,7 @@ TEST_F(AudioExpressionTest, TheServiceAnswersOnlyWhileOnAndStartsOneThread) {
     session().setThreaded(true);
     AE::initialize([] {});
     int fired = 0;
-    Zantiq::Orvella::CallbackRegistry::Listener listener(AE::enabledChangedEvent(), [&] { ++fired; });
+    Zantiq::Orvella::BrushParams::CallbackRegistry::Listener listener(AE::enabledChangedEvent(), [&] { ++fired; });
     const unsigned long threads = session().samplingThreadsStarted();
     AE::setEnabled(true);
     AE::setEnabled(true);
@@ -274,7 +274,7 @@ TEST_F(AudioExpressionTest, TheDeviceManagerAsksItsHandlerOnlyForANewIndex) {
 }
 
 TEST_F(AudioExpressionTest, ThePanelWritesCheckedTargetsIntoTheVariantAndFollowsANewOne) {
-    auto& panel = Zantiq::Orvella::AudioExpressionUI::instance();
+    auto& panel = Zantiq::Orvella::BrushParams::AudioExpressionUI::instance();
     BrushDefinition& b = active_brush().bdef;
     b.audio = {};
     panel.update();
@@ -314,7 +314,7 @@ TEST_F(AudioExpressionTest, APanelLeftStandingLetsTheProcessEndCleanly) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            Zantiq::Orvella::AudioExpressionUI::instance().toggleAudioExpressionEnabled();
+            Zantiq::Orvella::BrushParams::AudioExpressionUI::instance().toggleAudioExpressionEnabled();
             std::exit(AE::isEnabled() ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");

@@ -38,7 +38,7 @@ class CountingPanels : public IBrushPanels {
 public:
     void update_panels() override {
         ++panels;
-        trackingDisabledDuring = Zantiq::Orvella::trackingDisabled().value();
+        trackingDisabledDuring = Zantiq::Orvella::BrushParams::trackingDisabled().value();
     }
     void update_wind_direction() override { ++wind; }
     int panels = 0, wind = 0;
@@ -172,7 +172,7 @@ TEST_F(InterfaceReset, TipsWatercolourAndControlFamiliesFollowTheBrush) {
     EXPECT_EQ(panels.wind, 0);
     // Brush tracking is held off for the reset, and only for it.
     EXPECT_EQ(panels.trackingDisabledDuring, 1);
-    EXPECT_EQ(Zantiq::Orvella::trackingDisabled().value(), 0);
+    EXPECT_EQ(Zantiq::Orvella::BrushParams::trackingDisabled().value(), 0);
     EXPECT_EQ(controls.values.count(90), 0u) << "no watercolour settings for a dry brush";
 
     b.pen_type = 23; // a watercolour method

@@ -21,8 +21,8 @@ namespace O = Zantiq::Orvella;
 
 std::vector<std::string> Listed(const BrushDefinition& b) {
     std::vector<std::string> out;
-    for (int id = 0; id < O::kBDPanelCount; ++id)
-        if (O::BDPanel_Data::handler(O::BDPanelId(id))(b)) out.push_back(O::BDPanel_Data::guid(O::BDPanelId(id)));
+    for (int id = 0; id < O::BrushParams::kBDPanelCount; ++id)
+        if (O::BrushParams::BDPanel_Data::handler(O::BrushParams::BDPanelId(id))(b)) out.push_back(O::BrushParams::BDPanel_Data::guid(O::BrushParams::BDPanelId(id)));
     return out;
 }
 bool Has(const std::vector<std::string>& list, const std::string& name) {
@@ -32,9 +32,9 @@ bool Has(const std::vector<std::string>& list, const std::string& name) {
 class PanelRules : public brushparams_test::BrushParamsTest {};
 
 TEST_F(PanelRules, EachKindOfBrushListsItsPanels) {
-    ASSERT_EQ(O::bdp_table().size(), size_t(O::kBDPanelCount));
-    EXPECT_EQ(O::BDPanel_Data::guid(O::BDPanelId(41)), "BDPanel|General");
-    EXPECT_EQ(O::BDPanel_Data::guid(O::kBDPLiquidInk), "BDPanel|Liquid Ink");
+    ASSERT_EQ(O::BrushParams::bdp_table().size(), size_t(O::BrushParams::kBDPanelCount));
+    EXPECT_EQ(O::BrushParams::BDPanel_Data::guid(O::BrushParams::BDPanelId(41)), "BDPanel|General");
+    EXPECT_EQ(O::BrushParams::BDPanel_Data::guid(O::BrushParams::kBDPLiquidInk), "BDPanel|Liquid Ink");
 
     BrushDefinition b = active_brush().bdef;
     const std::vector<std::string> plain = Listed(b);
@@ -49,7 +49,7 @@ TEST_F(PanelRules, EachKindOfBrushListsItsPanels) {
     for (const char* off : {"DabProfile", "ComputedCircular", "Bristle", "Well", "HardMedia", "DigitalWatercolor",
                             "Color Expression", "Color Variability"})
         EXPECT_FALSE(Has(hoseList, off)) << off;
-    EXPECT_TRUE(O::BrushDynamicProperties::getInstance()->selector(2)) << "the nozzle selector";
+    EXPECT_TRUE(O::BrushParams::BrushDynamicProperties::getInstance()->selector(2)) << "the nozzle selector";
 
     // Lattice watercolour: dab type 30 is none of its dabs, 26 is.
     BrushDefinition wash = b;
@@ -58,30 +58,30 @@ TEST_F(PanelRules, EachKindOfBrushListsItsPanels) {
     wash.use_flowmap_as_source = 1;
     EXPECT_FALSE(Has(Listed(wash), "LBMWatercolor"));
     EXPECT_FALSE(Has(Listed(wash), "LBMLiquidOil"));
-    EXPECT_FALSE(O::BrushDynamicProperties::getInstance()->selector(0));
+    EXPECT_FALSE(O::BrushParams::BrushDynamicProperties::getInstance()->selector(0));
     wash.dab_type = 26;
     EXPECT_TRUE(Has(Listed(wash), "LBMWatercolor"));
-    EXPECT_TRUE(O::BrushDynamicProperties::getInstance()->selector(0)) << "the flow-map selector";
+    EXPECT_TRUE(O::BrushParams::BrushDynamicProperties::getInstance()->selector(0)) << "the flow-map selector";
 
     // A plug-in method enables the paper selector through its grain only as
     // the grain plug-in; methods 10, 17, 18 and 32 never do.
     BrushDefinition plugin = b;
     plugin.pen_type = 120;
     ASSERT_TRUE(plugin.uses_grain());
-    O::BDPanel_Data::updateMediaSelectors(plugin);
-    EXPECT_FALSE(O::BrushDynamicProperties::getInstance()->selector(3));
+    O::BrushParams::BDPanel_Data::updateMediaSelectors(plugin);
+    EXPECT_FALSE(O::BrushParams::BrushDynamicProperties::getInstance()->selector(3));
     const char name[] = "XQZ WQK Add Grain Brush";
     plugin.identifier[0] = uint8_t(std::strlen(name));
     std::memcpy(plugin.identifier + 1, name, std::strlen(name));
-    O::BDPanel_Data::updateMediaSelectors(plugin);
-    EXPECT_TRUE(O::BrushDynamicProperties::getInstance()->selector(3));
+    O::BrushParams::BDPanel_Data::updateMediaSelectors(plugin);
+    EXPECT_TRUE(O::BrushParams::BrushDynamicProperties::getInstance()->selector(3));
     plugin.pen_type = 17;
-    O::BDPanel_Data::updateMediaSelectors(plugin);
-    EXPECT_FALSE(O::BrushDynamicProperties::getInstance()->selector(3));
+    O::BrushParams::BDPanel_Data::updateMediaSelectors(plugin);
+    EXPECT_FALSE(O::BrushParams::BrushDynamicProperties::getInstance()->selector(3));
 }
 
 // Records what the update asks of the palette; its close button is a source.
-class RecordingPalette final : public O::IBrushPanelPalette {
+class RecordingPalette final : public O::BrushParams::IBrushPanelPalette {
 public:
     bool isPanelVisible(const std::string& guid) override { return shown[guid]; }
     void showHidePanels(const std::vector<std::string>& guids, bool show, bool, bool, bool) override {
@@ -101,7 +101,7 @@ public:
     O::DataBinding::DataSource<bool> open{"", false, false};
 };
 
-struct SubstitutingTool final : O::IBrushPanelTools {
+struct SubstitutingTool final : O::BrushParams::IBrushPanelTools {
     bool currentToolSubstitutesBrush() override { return on; }
     bool on = false;
 };
@@ -109,9 +109,9 @@ struct SubstitutingTool final : O::IBrushPanelTools {
 TEST_F(PanelRules, TheUpdateCallsThePaletteOnlyForANewSetWhileTheSwitchIsOn) {
     RecordingPalette palette;
     SubstitutingTool tool;
-    O::BrushPanelPalette::set(&palette);
-    O::BrushPanelTools::set(&tool);
-    O::BrushDynamicProperties& bdp = *O::BrushDynamicProperties::getInstance();
+    O::BrushParams::BrushPanelPalette::set(&palette);
+    O::BrushParams::BrushPanelTools::set(&tool);
+    O::BrushParams::BrushDynamicProperties& bdp = *O::BrushParams::BrushDynamicProperties::getInstance();
     if (bdp.switchedOn()) bdp.toggleBDPVisibility();
     bdp.initialize();
     palette.calls = 0;
@@ -163,8 +163,8 @@ TEST_F(PanelRules, TheUpdateCallsThePaletteOnlyForANewSetWhileTheSwitchIsOn) {
     EXPECT_EQ(palette.Shown(), 0);
     EXPECT_TRUE(bdp.currentGuids().empty());
 
-    O::BrushPanelTools::set(nullptr);
-    O::BrushPanelPalette::set(nullptr);
+    O::BrushParams::BrushPanelTools::set(nullptr);
+    O::BrushParams::BrushPanelPalette::set(nullptr);
     bdp.initialize();
 }
 

@@ -15,10 +15,10 @@
 
 namespace substitution_values_test {
 
-using Zantiq::Orvella::BrushSubstitutionState;
-using Zantiq::Orvella::IBrushSubstitutionState;
-using Zantiq::Orvella::SubstitutionValue;
-using Zantiq::Orvella::substitution_values;
+using Zantiq::Orvella::BrushParams::BrushSubstitutionState;
+using Zantiq::Orvella::BrushParams::IBrushSubstitutionState;
+using Zantiq::Orvella::BrushParams::SubstitutionValue;
+using Zantiq::Orvella::BrushParams::substitution_values;
 using Zantiq::Orvella::DataBinding::DataSourceRegistry;
 
 std::vector<int32_t> g_calls;

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-using Zantiq::Orvella::DispatchCache;
+using Zantiq::Orvella::Commands::DispatchCache;
 using Zantiq::Orvella::Commands::IControlGroupNeighbours;
 namespace Tools = Zantiq::Orvella::Tools;
 

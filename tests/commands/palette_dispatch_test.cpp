@@ -18,7 +18,7 @@
 #include <vector>
 
 using orvella_test::CommandsTest;
-using Zantiq::Orvella::DispatchCache;
+using Zantiq::Orvella::Commands::DispatchCache;
 using Zantiq::Orvella::Commands::AddPaletteActionRows;
 using Zantiq::Orvella::Commands::PaletteActionRow;
 using Zantiq::Orvella::Commands::PaletteActionRows;

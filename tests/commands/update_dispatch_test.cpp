@@ -18,7 +18,7 @@
 #include <vector>
 #include "support/test_support.h"
 
-using Zantiq::Orvella::DispatchCache;
+using Zantiq::Orvella::Commands::DispatchCache;
 using Zantiq::Orvella::DataBinding::IPaletteObject;
 namespace Commands = Zantiq::Orvella::Commands;
 

@@ -14,7 +14,7 @@ namespace {
 using masks_test::group;
 using masks_test::PathsTest;
 using masks_test::square;
-using Zantiq::Orvella::DispatchCache;
+using Zantiq::Orvella::Commands::DispatchCache;
 
 struct Visit {
     frisket* record;

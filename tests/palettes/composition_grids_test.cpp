@@ -16,7 +16,7 @@ namespace {
 
 using namespace doc_test;
 namespace Pal = Zantiq::Orvella::Palettes;
-using Zantiq::Orvella::DispatchCache;
+using Zantiq::Orvella::Commands::DispatchCache;
 
 struct GridLine {
     double x0, y0, x1, y1;

@@ -320,6 +320,6 @@ TEST(AppUtilities, DialogStubs) {
     EXPECT_EQ(9, f);
     EXPECT_EQ(0.0, QGetDoubleIText(nullptr));
     EXPECT_TRUE(preview_init());
-    Zantiq::Orvella::CEventHandlingHelper::waitForXNullEvents(3);
-    Zantiq::Orvella::CEventHandlingHelper::waitForEmptyMessageQueue();
+    Zantiq::Orvella::Resources::CEventHandlingHelper::waitForXNullEvents(3);
+    Zantiq::Orvella::Resources::CEventHandlingHelper::waitForEmptyMessageQueue();
 }

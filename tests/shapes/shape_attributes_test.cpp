@@ -30,7 +30,7 @@ namespace shape_attributes_cases {
 
 constexpr int32_t kOne = 0x10000;
 using Zantiq::Orvella::Shapes::ShapeAttributesDialog;
-using Zantiq::Orvella::DispatchCache;
+using Zantiq::Orvella::Commands::DispatchCache;
 
 // A host whose tool and window the test chooses; the window answers when
 // the test closes it.

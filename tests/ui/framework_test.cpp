@@ -41,6 +41,7 @@
 namespace {
 
 using namespace Zantiq::Orvella;
+using namespace Zantiq::Orvella::Commands;
 using namespace Zantiq::Orvella::UI;
 using orvella_test::Reports;
 using orvella_test::ScratchFolder;

@@ -83,7 +83,7 @@ MixerStatus CColorMixCanvas::SetupColorMixCanvas() {
     MixerBrushSize_changeproc();
     if (const MixerStatus status = m_oil.SetupTool()) return status;
     if (const MixerStatus status = m_smear.SetupTool()) return status;
-    const unsigned int tool = ApplicationDefaults::Instance()->ValueForKey_Internal<unsigned int>("Default-Mixer-Tool", 2u);
+    const unsigned int tool = App::ApplicationDefaults::Instance()->ValueForKey_Internal<unsigned int>("Default-Mixer-Tool", 2u);
     SelectTool(tool);
     return kMixerOk;
 }

@@ -2,7 +2,7 @@
 // timer class.
 #include "platform/linux/lnx_native_timer.h"
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Platform {
 
 NativeTimer* NativeTimer::Create(unsigned int intervalMs, const std::function<void()>& function) {
     return new NativeTimerLinux(intervalMs, function);
@@ -41,4 +41,4 @@ void NativeTimerLinux::stop() {
     }
 }
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Platform

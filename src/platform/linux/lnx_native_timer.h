@@ -8,7 +8,7 @@
 #include "platform/core/non_copyable.h"
 #include "platform/timer/run_loop.h"
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Platform {
 
 class NativeTimerLinux;
 
@@ -42,4 +42,4 @@ private:
     std::shared_ptr<NativeTimerLinuxPrivate> m_private;
 };
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Platform

@@ -1,7 +1,7 @@
 // The portable part of the native timer: its interval and function.
 #include "platform/timer/native_timer.h"
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Platform {
 
 NativeTimer::NativeTimer(unsigned int intervalMs, const std::function<void()>& function)
     : m_interval(intervalMs), m_function(std::make_shared<const std::function<void()>>(function)) {}
@@ -13,4 +13,4 @@ void NativeTimer::fire() const {
     if (function && *function) (*function)();
 }
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Platform

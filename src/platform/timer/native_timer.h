@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-namespace Zantiq::Orvella {
+namespace Zantiq::Orvella::Platform {
 
 class NativeTimer {
 public:
@@ -30,4 +30,4 @@ protected:
     std::shared_ptr<const std::function<void()>> m_function;
 };
 
-} // namespace Zantiq::Orvella
+} // namespace Zantiq::Orvella::Platform

@@ -374,7 +374,7 @@ TEST_F(MixerPalette, AQuitWhoseMixerSaveFailsStops) {
         }
     orvella_test::RecordingAlertPresenter alerts;
     Zantiq::Orvella::Framework::AlertPresenterSlot::set(&alerts);
-    Zantiq::Orvella::setFeaturesEnabled({"ColorMixerPersistData"});
+    Zantiq::Orvella::App::setFeaturesEnabled({"ColorMixerPersistData"});
     Mixer::State().somethingChanged = true;
     can_quit = true;
     were_done = false;
@@ -384,7 +384,7 @@ TEST_F(MixerPalette, AQuitWhoseMixerSaveFailsStops) {
     EXPECT_TRUE(Mixer::State().somethingChanged) << "the unsaved changes are still to be saved";
     EXPECT_FALSE(alerts.shown.empty()) << "the user is told why";
     can_quit = false;
-    Zantiq::Orvella::setFeaturesEnabled({});
+    Zantiq::Orvella::App::setFeaturesEnabled({});
     Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
     ContentsManager::finalize();
 }

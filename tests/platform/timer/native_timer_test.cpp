@@ -10,7 +10,7 @@
 #include "platform/timer/native_timer.h"
 #include "platform/timer/run_loop.h"
 
-using Zantiq::Orvella::NativeTimer;
+using Zantiq::Orvella::Platform::NativeTimer;
 using Zantiq::Orvella::Platform::RunLoop;
 using namespace std::chrono_literals;
 
