@@ -617,6 +617,7 @@ bool CAntiAliasedLine::PictureLineTo(float x0, float y0, float w0, CPixel c0, fl
             // No brush state: the walk would otherwise write its strides into
             // the shared record from every worker thread.
             ctx.state = nullptr;
+            ctx.brush = brush;
             ctx.flag = depth ? 1 : 0;
             ctx.line = this;
             ctx.x0 = x0, ctx.y0 = y0, ctx.w0 = w0, ctx.c0 = c0;
@@ -679,6 +680,7 @@ void CAntiAliasedLine::PreloadTiles(const CRect& r, bool depth) {
     preload_context.picture = target;
     preload_context.type = aal_walk_type(context_mode(depth));
     preload_context.pen_rect = &preload_rect;
+    preload_context.brush = brush;
     undo_stack_entry* entry = target_canvas ? target_canvas->get_latest_active_undo() : nullptr;
     preload_tiles_touching_rect(&preload_context, entry);
 }

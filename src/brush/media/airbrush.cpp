@@ -207,6 +207,7 @@ void CPureAirbrush::PictureRenderDab(picture* pic, const CPoint3D& nozzle, const
         ctx.type = spray_walk_type(ctx.kind);
         ctx.pen_rect = &pen;
         ctx.state = &brush_state();
+        ctx.brush = &brush();
         for_all_tiles_touching_rect(&ctx, RenderDabTileProc);
     } while (NextWrapAroundAlias(alias, x, y, pic));
 }
