@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "brush/engine/be_stroke.h"
 #include "brush/engine/brush_host.h"
 #include "brush/engine/brush_tracking.h"
 #include "brush/engine/engine_context.h"
@@ -63,7 +64,7 @@ void run_stroke(benchmark::State& state, CBrush& tool, int per_segment) {
     auto points = stroke_points();
     PaintVectorArgs args;
     for (auto _ : state) {
-        tool.SetUpStroke(doc, doc, nullptr);
+        tool.SetUpStroke(g_engine_stroke(), doc, doc, nullptr);
         for (int i = 0; i < kPoints; ++i)
             tool.PaintVector(0, i ? &points[size_t(i - 1)] : nullptr, &points[size_t(i)], i == 0, kBlendCover,
                              false, nullptr, args);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "brush/engine/be_stroke.h"
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/speckles.h"
@@ -63,11 +64,11 @@ void RunStroke(benchmark::State& state, int kind, float feature) {
     globals.random->Reset(99);
     std::unique_ptr<CBristleBrush> brush(Make(kind, &globals));
     canvas* doc = make_picture(512, 512, "", 0x00FFFFFFu, false, false);
-    brush->SetUp();
+    brush->SetUp(active_brush());
     const int bristles = brush->bristle_count();
     constexpr int kPoints = 500;
     for (auto _ : state) {
-        brush->SetUpStroke(doc, nullptr, nullptr);
+        brush->SetUpStroke(g_engine_stroke(), doc, nullptr, nullptr);
         OwnedTrackingState prev, cur;
         for (int i = 0; i < kPoints; ++i) {
             cur.pnt.x = int32_t((30 + i * 0.9) * 65536);

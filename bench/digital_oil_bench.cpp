@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "brush/engine/be_stroke.h"
 #include "brush/engine/brush_host.h"
 #include "brush/engine/brush_tracking.h"
 #include "brush/engine/engine_context.h"
@@ -46,7 +47,7 @@ void OilStroke(benchmark::State& state) {
     std::unique_ptr<CBrush> made(CDigitalOilTool::Create(kDigitalOilBrushType, &globals));
     auto& tool = static_cast<CDigitalOilTool&>(*made);
     tool.Reset(1234);
-    tool.SetUp();
+    tool.SetUp(active_brush());
     tool.m_forceThreads = int(state.range(0));
     tool.m_parallelMinPixels = int(state.range(1));
 
@@ -60,7 +61,7 @@ void OilStroke(benchmark::State& state) {
     }
     PaintVectorArgs args;
     for (auto _ : state) {
-        tool.SetUpStroke(doc, doc, nullptr);
+        tool.SetUpStroke(g_engine_stroke(), doc, doc, nullptr);
         for (int i = 0; i < kPoints; ++i)
             tool.PaintVector(0, i ? &points[size_t(i - 1)] : nullptr, &points[size_t(i)], i == 0, kBlendCover,
                              false, nullptr, args);

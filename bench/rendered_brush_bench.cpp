@@ -41,7 +41,7 @@ void RenderedBrushStroke500(benchmark::State& state) {
     globals.color = 0x00203040u;
     CRenderedBrush tool(kRenderedBrushType, &globals);
     for (auto _ : state) {
-        tool.SetUpStroke(l, nullptr, nullptr);
+        tool.SetUpStroke(g_engine_stroke(), l, nullptr, nullptr);
         tool.mapped_stroke()->warp()->SetMulticore(state.range(0) != 0);
         OwnedTrackingState prev, cur;
         for (int i = 0; i < 500; ++i) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "brush/engine/be_stroke.h"
 #include "brush/engine/brush_host.h"
 #include "brush/engine/engine_context.h"
 #include "brush/media/texture_stroke.h"
@@ -27,7 +28,7 @@ void MappedStroke500(benchmark::State& state) {
     active_brush().bdef.brush_source = 0;
     active_brush().bdef.profile = 2;
     for (auto _ : state) {
-        std::unique_ptr<CMappedStroke> s(CMappedStroke::Create(l, nullptr, nullptr, CPixel{0x00203040u}));
+        std::unique_ptr<CMappedStroke> s(CMappedStroke::Create(g_engine_stroke(), l, nullptr, nullptr, CPixel{0x00203040u}));
         s->warp()->SetMulticore(state.range(0) != 0);
         CPoint2D prev = {40, 512};
         CRect r;

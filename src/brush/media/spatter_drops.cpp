@@ -30,6 +30,7 @@ void DropTileProc(contextinfo* ctx, tileinfo* info) {
     spray_tile tile;
     if (!open_spray_tile(c->kind, c->depth_pass, c->target, c->stroke_canvas, info, tile)) return;
     tile.state = c->state;
+    tile.brush = c->state ? c->brush : nullptr;
     const float x = c->x - float(info->left), y = c->y - float(info->top);
     CRect done;
     done.Nullify();
