@@ -17,6 +17,7 @@
 #include "brush/engine/brush_dynamics.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/brush_suite.h"
+#include "brush/engine/color_variability.h"
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
@@ -79,6 +80,34 @@ TEST_F(BrushSuiteTest, InitFillsEveryEngineSlotAndLeavesTheHostsOwn) {
     color_modify_proc colour = [](BrushCMPMessage, BrushTrackingState*, uint32_t*) { return true; };
     EXPECT_EQ(suite.set_color_modify_proc(colour), 0);
     EXPECT_EQ(*engine_context().colormodifyproc, colour);
+    // The engine's own procedures reach a plug-in through doors that read no
+    // more than the plug-in's shorter state; setting a door back installs
+    // the procedure itself.
+    *engine_context().colormodifyproc = jitter_hsvcolor;
+    locmodifyproc = jitter_location;
+    color_modify_proc colour_door = nullptr;
+    suite_location_proc location_door = nullptr;
+    EXPECT_EQ(suite.get_color_modify_proc(&colour_door), 0);
+    EXPECT_EQ(suite.get_loc_modify_proc(&location_door), 0);
+    ASSERT_NE(colour_door, nullptr);
+    ASSERT_NE(location_door, nullptr);
+    EXPECT_NE(colour_door, jitter_hsvcolor);
+    BrushSavePnt point;
+    const BrushTrackingState leading{&point, 0, 0, 0};
+    std::vector<unsigned char> plugin_state(offsetof(BrushTrackingState, brush));
+    std::memcpy(plugin_state.data(), &leading, plugin_state.size());
+    auto* shorter = reinterpret_cast<BrushTrackingState*>(plugin_state.data());
+    uint32_t hsv = 0x00FFFF00u;
+    EXPECT_FALSE(colour_door(kCMPModify, shorter, &hsv));
+    int32_t position[2] = {5 << 16, 7 << 16};
+    location_door(position, shorter);
+    EXPECT_EQ(position[0], 5 << 16);
+    EXPECT_EQ(suite.set_color_modify_proc(colour_door), 0);
+    EXPECT_EQ(suite.set_loc_modify_proc(location_door), 0);
+    EXPECT_EQ(*engine_context().colormodifyproc, jitter_hsvcolor);
+    EXPECT_EQ(locmodifyproc, jitter_location);
+    *engine_context().colormodifyproc = nullptr;
+    locmodifyproc = nullptr;
     suite_end_proc end = [] {};
     EXPECT_EQ(suite.set_general_procs(nullptr, nullptr, end), 0);
     suite_end_proc got = nullptr;

@@ -48,7 +48,7 @@ protected:
 
 TEST_F(MediaServicesTest, BristleLinesAndStreaksDrawThroughTheLineRasteriser) {
     IBristleLines& b = BristleLines::get();
-    void* line = b.new_line(active_brush().BSR, doc, doc, nullptr, CRect(0, 0, 200, 200));
+    void* line = b.new_line(active_brush(), doc, doc, nullptr, CRect(0, 0, 200, 200));
     CRect changed;
     changed.Nullify();
     ASSERT_TRUE(b.picture_line_to(line, 20.0f, 50.5f, 1.0f, 0x00000000u, 120.0f, 50.5f, 1.0f, 0x00000000u, changed,

@@ -167,9 +167,9 @@ TEST_F(SpatterTest, DropsOnALayerObeyTheCanvasSelectionUnlessTheModeIgnoresIt) {
         active_brush().BSR.span_mode = uint8_t(k.mode);
         CRect changed;
         changed.Nullify();
-        PictureRenderParticle(active_brush().BSR, layer, c, 10.0f, 20.0f, 0x00102030, 3.0f, 1.0f, 2,
+        PictureRenderParticle(active_brush(), layer, c, 10.0f, 20.0f, 0x00102030, 3.0f, 1.0f, 2,
                               changed, false);
-        PictureRenderPixel(active_brush().BSR, layer, c, 30.0f, 20.0f, 0x00102030, 1.0f, changed, false);
+        PictureRenderPixel(active_brush(), layer, c, 30.0f, 20.0f, 0x00102030, 1.0f, changed, false);
         const auto px = Pixels(layer);
         EXPECT_EQ(px[20 * 40 + 10] != 0x00FFFFFFu, k.left);
         EXPECT_EQ(px[20 * 40 + 30] != 0x00FFFFFFu, k.right);
@@ -190,7 +190,7 @@ TEST_F(SpatterTest, ParticlesOnAPigmentLayerFillItsBuffersNotItsColours) {
     const auto colours = Pixels(layer);
     CRect changed;
     changed.Nullify();
-    PictureRenderParticle(active_brush().BSR, layer, c, 20.0f, 20.0f, 0x00000000, 4.0f, 1.0f, 2,
+    PictureRenderParticle(active_brush(), layer, c, 20.0f, 20.0f, 0x00000000, 4.0f, 1.0f, 2,
                           changed, false);
     EXPECT_EQ(Pixels(layer), colours);
     const auto pigment = Pixels(layer, layer->wet_db);

@@ -17,6 +17,7 @@
 #include "brush/engine/be_stroke.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/brush_tool_host.h"
+#include "brush/engine/color_variability.h"
 #include "brush/engine/dab_batch.h"
 #include "brush/engine/dab_output.h"
 #include "brush/engine/dynamic_stamps.h"
@@ -46,6 +47,7 @@ struct stroke_dab {
     int16_t width, height; // of the dab, kept as the dab may be freed after it is stored
     const brush_state_record* state; // the state the dab was stored with
     int32_t opacity;                 // its opacity then
+    uint32_t colour;                 // and its colour
 };
 
 // What the test's host sees of the engine.
@@ -63,7 +65,7 @@ void stroke_recording_store(stroke_context& stroke, pen_header* pen, Point at, i
                             picture* target, brush_state_record* state) {
     pen_header* dab = pen;
     g_stroke_host->dabs.push_back({at, position[0], position[1], dab, dab->width, dab->height, state,
-                                   state ? state->opacity : 0});
+                                   state ? state->opacity : 0, state ? state->cur_color : 0u});
     g_stroke_host->replaying.push_back(*engine_context().replaying_stroke);
     pen_store(stroke, pen, at, position, target, state);
 }
@@ -1426,18 +1428,35 @@ TEST_F(StrokeTest, DabsFollowTheBrushTheStrokeWasHanded) {
     cur_radius = pen_set().pen_vector[0]->radius;
     const int32_t s = dab_spacing(g_engine_stroke(), 0x10000, 0);
     ASSERT_GT(s, 0x20000);
+    // The engine's own colour procedures, chosen from a brush's settings; a
+    // full red for the hue to turn.
+    register_color_proc("jitter_hsvcolor", jitter_hsvcolor);
+    register_color_proc("gradation_color", gradation_color);
+    const uint32_t hsv_before = *engine_context().current_hsv;
+    *engine_context().current_hsv = RGBToHSV(CPixel(0x00FF0000u)).value;
+    const brush_def_record plain = active_brush().bdef;
+    const uint32_t plain_colour = active_brush().BSR.cur_color;
     struct Case {
         const char* what;
+        void (*own)(brush_def_record& b); // the owner's brush (null: as it is)
         void (*hand)(brush_def_record& b);
         int spacings;    // the handed brush's spacing, in the current brush's
         int32_t opacity; // the state's opacity each dab is stored with
+        bool varied;     // each dab's colour varies from the brush's
     };
+    const auto full_hue = [](brush_def_record& b) { b.h_jitter = 1.0f; };
+    const auto no_hue = [](brush_def_record& b) { b.h_jitter = 0.0f; };
     const Case cases[] = {
-        {"twice the advance", [](brush_def_record& b) { b.advance *= 2; }, 2, 0x10000},
-        {"half the opacity", [](brush_def_record& b) { b.opacity = 0.5f; }, 1, 0x8000},
+        {"twice the advance", nullptr, [](brush_def_record& b) { b.advance *= 2; }, 2, 0x10000, false},
+        {"half the opacity", nullptr, [](brush_def_record& b) { b.opacity = 0.5f; }, 1, 0x8000, false},
+        {"hue varies, the owner's not", nullptr, full_hue, 1, 0x10000, true},
+        {"the owner's hue varies, not the handed", full_hue, no_hue, 1, 0x10000, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        active_brush().bdef = plain;
+        if (c.own) c.own(active_brush().bdef);
+        set_standard_store_level_procs();
         const ActiveBrush current = active_brush();
         ASSERT_EQ(current.bdef.opacity, 1.0f);
         ActiveBrush handed = current;
@@ -1457,12 +1476,20 @@ TEST_F(StrokeTest, DabsFollowTheBrushTheStrokeWasHanded) {
             EXPECT_EQ(d.x, (150 << 16) + (k + 1) * handed_s) << k;
             EXPECT_EQ(d.state, &handed.BSR) << k;
             EXPECT_EQ(d.opacity, c.opacity) << k;
+            EXPECT_EQ(d.colour != plain_colour, c.varied) << k;
         }
+        if (c.varied) EXPECT_NE(host.dabs[0].colour, host.dabs[1].colour);
         EXPECT_EQ(handed.BSR.dab_x, host.dabs.back().x);
+        EXPECT_EQ(handed.BSR.cur_color, plain_colour);
         EXPECT_EQ(active_brush().bdef.advance, current.bdef.advance);
         EXPECT_EQ(active_brush().BSR.opacity, current.BSR.opacity);
         EXPECT_EQ(active_brush().BSR.dab_x, current.BSR.dab_x);
     }
+    *engine_context().current_hsv = hsv_before;
+    register_color_proc("jitter_hsvcolor", nullptr);
+    register_color_proc("gradation_color", nullptr);
+    colour_proc = nullptr;
+    updateproc() = nullptr;
 }
 
 // A dab is stored only where it overlaps the picture. One that touches an edge

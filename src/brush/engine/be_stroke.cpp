@@ -205,7 +205,7 @@ void media_first_point(stroke_context& stroke, int copy, BrushSavePnt* point, St
     s.depth_88 = uint16_t((uint32_t(s.depth) >> 8) & 0xFFFF);
     stroke.copies[copy].tool_point = played_point(*point, params);
     stroke.copies[copy].tool_tracking =
-        BrushTrackingState{&stroke.copies[copy].tool_point, 0, 0, 0};
+        stroke.track(&stroke.copies[copy].tool_point);
     CBrush* tool = copy_tool(copy);
     if (tool == nullptr) return;
     tool->SetUpStroke(stroke, target, drawing_buffer(), *engine_context().main_drawing_mask);
@@ -224,7 +224,7 @@ void media_next_point(stroke_context& stroke, int copy, BrushSavePnt* point, Str
     const int32_t dir_x = args.dir_x, dir_y = args.dir_y;
     const brush_def_record& b = stroke.brush();
     BrushSavePnt shifted = played_point(*point, params);
-    BrushTrackingState tracking{&shifted, len, dir_x, dir_y};
+    BrushTrackingState tracking = stroke.track(&shifted, len, dir_x, dir_y);
     const BrushSavePnt& painted = stroke.copies[copy].last_brush_point;
     const double moved = std::hypot((double(point->x) - painted.x) / 65536.0,
                                     (double(point->y) - painted.y) / 65536.0);
@@ -239,7 +239,7 @@ void media_next_point(stroke_context& stroke, int copy, BrushSavePnt* point, Str
     }
     stroke.copies[copy].tool_point = shifted;
     stroke.copies[copy].tool_tracking =
-        BrushTrackingState{&stroke.copies[copy].tool_point, len, dir_x, dir_y};
+        stroke.track(&stroke.copies[copy].tool_point, len, dir_x, dir_y);
 }
 
 } // namespace
@@ -271,7 +271,7 @@ void brush_first_point(stroke_context& stroke, int copy, BrushSavePnt* point, St
         auto spine = std::make_shared<CDeformableBitmapBrush>();
         spine->InitializeDeformableMedia(b, b.dab_type, b.oil_profile, b.dm_fanness, b.dm_roundness, b.dm_profile,
                                          b.dm_length, b.dm_rigidity, b.dm_friction, b.dm_height_min);
-        BrushTrackingState at{point, 0, 0, 0};
+        BrushTrackingState at = stroke.track(point);
         spine->UpdateDeformableMedia(&at, true);
         stroke.copies[copy].deformable = std::move(spine);
     }
@@ -293,7 +293,7 @@ void brush_first_point(stroke_context& stroke, int copy, BrushSavePnt* point, St
     stroke.copies[copy].resat_alpha = 1.0f;
     if (b.tapering_resat) stroke.copies[copy].total_dist = 0;
     StrokeDynamics::get().animation_start();
-    BrushTrackingState tracking{point, 0, 0, 0};
+    BrushTrackingState tracking = stroke.track(point);
     stroke.copies[copy].last_v = 0;
     if (stroke.plugin.first_point) {
         stroke.plugin.first_point(drawing_picture(), &tracking);
@@ -354,7 +354,7 @@ void brush_next_point(stroke_context& stroke, int copy, BrushSavePnt* point, Str
                       bool option) {
     const brush_def_record& b = stroke.brush();
     if (point != nullptr && stroke.copies[copy].deformable && use_deformable_bitmap_brush(stroke)) {
-        BrushTrackingState at{point, 0, 0, 0};
+        BrushTrackingState at = stroke.track(point);
         stroke.copies[copy].deformable->UpdateDeformableMedia(&at, false);
     }
     BrushSavePnt& last = stroke.copies[copy].last_point;
@@ -404,7 +404,7 @@ void brush_next_point(stroke_context& stroke, int copy, BrushSavePnt* point, Str
     }
     int remaining = len;
     if (stroke.plugin.next_point) {
-        BrushTrackingState tracking{point, len, dir_x, dir_y};
+        BrushTrackingState tracking = stroke.track(point, len, dir_x, dir_y);
         stroke.plugin.next_point(&tracking);
     } else if (classic_dab(stroke)) {
         output_next_point(stroke, nullptr, copy, params, clone, remaining, dir_x, dir_y, d_pressure, d_velocity,

@@ -75,7 +75,7 @@ struct stroke_copy_state {
 // The stroke being drawn: its symmetry copies and the stroke-wide values.
 // Written by the stroke entry points on the calling thread only.
 struct stroke_context {
-    explicit stroke_context(ActiveBrush& brush) : painting(&brush) {}
+    explicit stroke_context(ActiveBrush& brush) { take_brush(brush); }
     stroke_copy_state copies[kSymmetryCopies];
     float direction = 100.0f; // radians in [0, 2 pi); 100 before the first segment
     int32_t pressure = 0;     // 16.16
@@ -96,11 +96,24 @@ struct stroke_context {
     // the paper is rebuilt between strokes); null: no grain.
     std::shared_ptr<const IGrainRows> grain;
     // The brush the stroke paints with, taken at its start; the dab path
-    // reads the variant and its state here.
-    ActiveBrush* painting;
+    // reads the variant and its state here. `handed`: it is not the owner's
+    // current brush (whose colour procedures the engine's slots hold).
+    ActiveBrush* painting = nullptr;
+    bool handed = false;
     const brush_def_record& brush() const { return painting->bdef; }
     brush_state_record& state() const { return painting->BSR; }
-    void take_brush(ActiveBrush& b) { painting = &b; }
+    void take_brush(ActiveBrush& b) {
+        painting = &b;
+        handed = &b != &active_brush();
+    }
+    // The brush a dab's variability procedures are chosen for (null: the
+    // owner's, the slots' own).
+    const ActiveBrush* variability_brush() const { return handed ? painting : nullptr; }
+    // A tracking state of the stroke at `point`.
+    BrushTrackingState track(BrushSavePnt* point, int32_t velocity = 0, int32_t dir_x = 0,
+                             int32_t dir_y = 0) const {
+        return BrushTrackingState{point, velocity, dir_x, dir_y, painting};
+    }
     // The procedures the stroke's dabs are stored with: the method binding
     // set_pen_type installs for the variant and the target (the store, tile,
     // span and warp procedures and the depth triple), handed from the stroke

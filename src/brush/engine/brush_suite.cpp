@@ -10,6 +10,7 @@
 #include "brush/engine/be_stroke.h"
 #include "brush/engine/brush_dynamics.h"
 #include "brush/engine/brush_engine.h"
+#include "brush/engine/color_variability.h"
 #include "brush/engine/dab_output.h"
 #include "brush/engine/engine_host.h"
 #include "brush/engine/method_table.h"
@@ -26,6 +27,51 @@ namespace {
 // they work with the brush the engine's stroke paints with.
 ActiveBrush& suite_brush() {
     return *g_engine_stroke().painting;
+}
+
+// A plug-in's tracking state holds the leading fields only. The engine's own
+// variability procedures reach a plug-in through a door that copies those
+// into a whole state (with no brush: the owner's current one) before the
+// procedure reads it; setting a door puts its procedure back.
+BrushTrackingState whole_tracking_state(const BrushTrackingState& plugin) {
+    return BrushTrackingState{plugin.point, plugin.velocity, plugin.dir_x, plugin.dir_y};
+}
+
+template <color_modify_proc Proc>
+bool plugin_colour_door(BrushCMPMessage message, BrushTrackingState* state, uint32_t* color) {
+    if (state == nullptr) return Proc(message, nullptr, color);
+    BrushTrackingState whole = whole_tracking_state(*state);
+    return Proc(message, &whole, color);
+}
+
+template <location_proc Proc>
+void plugin_location_door(int32_t* position, BrushTrackingState* state) {
+    if (state == nullptr) return Proc(position, nullptr);
+    BrushTrackingState whole = whole_tracking_state(*state);
+    Proc(position, &whole);
+}
+
+struct colour_door {
+    color_modify_proc proc, door;
+};
+constexpr colour_door kColourDoors[] = {
+    {jitter_hsvcolor, plugin_colour_door<jitter_hsvcolor>},
+    {jitter_rgbcolor, plugin_colour_door<jitter_rgbcolor>},
+    {jitter_gradient, plugin_colour_door<jitter_gradient>},
+    {jitter_color_set, plugin_colour_door<jitter_color_set>},
+    {gradation_color, plugin_colour_door<gradation_color>},
+};
+constexpr location_proc kLocationDoor = plugin_location_door<jitter_location>;
+
+color_modify_proc colour_door_of(color_modify_proc proc) {
+    for (const colour_door& d : kColourDoors)
+        if (d.proc == proc) return d.door;
+    return proc;
+}
+color_modify_proc colour_behind(color_modify_proc proc) {
+    for (const colour_door& d : kColourDoors)
+        if (d.door == proc) return d.proc;
+    return proc;
 }
 
 } // namespace
@@ -292,19 +338,19 @@ void BrushEngine_xqzBrushInit(AIBrushSuite* suite) {
         return 0;
     };
     s.get_color_modify_proc = [](color_modify_proc* out) -> int32_t {
-        if (out) *out = *engine_context().colormodifyproc;
+        if (out) *out = colour_door_of(*engine_context().colormodifyproc);
         return 0;
     };
     s.set_color_modify_proc = [](color_modify_proc proc) -> int32_t {
-        *engine_context().colormodifyproc = proc;
+        *engine_context().colormodifyproc = colour_behind(proc);
         return 0;
     };
     s.get_loc_modify_proc = [](suite_location_proc* out) -> int32_t {
-        if (out) *out = locmodifyproc;
+        if (out) *out = locmodifyproc == jitter_location ? kLocationDoor : locmodifyproc;
         return 0;
     };
     s.set_loc_modify_proc = [](suite_location_proc proc) -> int32_t {
-        locmodifyproc = proc;
+        locmodifyproc = proc == kLocationDoor ? jitter_location : proc;
         return 0;
     };
     s.get_general_procs = [](suite_first_proc* first, suite_next_proc* next, suite_end_proc* end) -> int32_t {

@@ -9,6 +9,8 @@
 // audio level), is the record strokes are recorded in.
 #include "utility/stroke_point.h"
 
+struct ActiveBrush;
+
 // The point a dab is evaluated at (the input point being painted), with the
 // stroke's speed (16.16 pixels per input event) and its unit direction of
 // travel (16.16; both 0 before the stroke has a direction).
@@ -17,6 +19,10 @@ struct BrushTrackingState {
     int32_t velocity = 0;
     int32_t dir_x = 0;
     int32_t dir_y = 0;
+    // The brush of the stroke that filled the state (null: the owner's
+    // current brush). Plug-ins see the leading fields only, and a state a
+    // plug-in fills has none of this one.
+    const ActiveBrush* brush = nullptr;
 };
 
 // A tracked state that holds its own point (single dabs, tests).

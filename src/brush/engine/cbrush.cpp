@@ -8,6 +8,7 @@
 #include "brush/engine/brush_def_extras.h"
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/brush_tool_host.h"
+#include "brush/engine/dab_output.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/perlin_noise.h"
 #include "brush/particles/deformable/weights_grid.h"
@@ -274,14 +275,12 @@ uint32_t pattern_sample(float v, float h, const float* level) {
     return host.tmap_alpha(source, H, V);
 }
 
-// Whether the variant's colour variability applies to this sample, and
-// whether it works in HSV.
-// The variant's colour variability procedure (the host context's), or null.
-color_modify_proc current_variability() { return engine_context().colormodifyproc ? *engine_context().colormodifyproc : nullptr; }
-
-bool variability_applies(BrushTrackingState* state, uint32_t probe) {
-    const color_modify_proc proc = current_variability();
-    return proc && proc(kCMPIsActive, state, &probe);
+// The colour variability procedure for a sample at `state` (the slot's for
+// the owner's brush, the standard one of a stroke handed another), or null.
+color_modify_proc sample_variability(const BrushTrackingState* state) {
+    if (engine_context().colormodifyproc == nullptr) return nullptr;
+    const ActiveBrush* brush = state ? state->brush : nullptr;
+    return dab_variability(brush && brush != &active_brush() ? brush : nullptr).colour;
 }
 
 } // namespace
@@ -290,9 +289,10 @@ uint32_t PatternLookup(float v, float h) { return pattern_sample(v, h, nullptr);
 uint32_t PatternLookup(float v, float h, float level) { return pattern_sample(v, h, &level); }
 
 uint32_t GetRandomHSVColor(unsigned hsv, BrushTrackingState* state) {
-    if (!variability_applies(state, hsv)) return hsv2rgb(hsv);
-    const color_modify_proc proc = current_variability();
+    const color_modify_proc proc = sample_variability(state);
     uint32_t probe = hsv;
+    if (!proc || !proc(kCMPIsActive, state, &probe)) return hsv2rgb(hsv);
+    probe = hsv;
     if (proc(kCMPWorksInHSV, state, &probe)) {
         uint32_t c = hsv;
         proc(kCMPModify, state, &c);
@@ -304,9 +304,10 @@ uint32_t GetRandomHSVColor(unsigned hsv, BrushTrackingState* state) {
 }
 
 uint32_t GetRandomRGBColor(unsigned rgb, BrushTrackingState* state) {
-    if (!variability_applies(state, rgb)) return rgb;
-    const color_modify_proc proc = current_variability();
+    const color_modify_proc proc = sample_variability(state);
     uint32_t probe = rgb;
+    if (!proc || !proc(kCMPIsActive, state, &probe)) return rgb;
+    probe = rgb;
     if (proc(kCMPWorksInHSV, state, &probe)) {
         uint32_t c = rgb2hsv(rgb);
         proc(kCMPModify, state, &c);

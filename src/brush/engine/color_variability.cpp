@@ -105,13 +105,18 @@ struct channel_jitter {
     float j;
 };
 
+// The procedures have the fixed form plug-ins install in their place, with no
+// brush argument: each reads, once at its top, the brush of the stroke that
+// filled the state. A call without a state, or with one filled outside a
+// stroke (the colour panels, a plug-in), reads the owner's current brush.
+const brush_def_record& variability_variant_of(const BrushTrackingState* state) {
+    return state && state->brush ? state->brush->bdef : active_brush().bdef;
+}
+
 } // namespace
 
-// The procedures have the fixed form plug-ins install in their place, with no
-// brush: each reads the owner's current brush once, at its top.
-
 bool jitter_hsvcolor(BrushCMPMessage message, BrushTrackingState* state, uint32_t* color) {
-    const brush_def_record& d = active_brush().bdef;
+    const brush_def_record& d = variability_variant_of(state);
     if (message == kCMPWorksInHSV) return true;
     if (message == kCMPIsActive) return any_jitter(d);
     if (message != kCMPModify || !any_jitter(d) || !color) return false;
@@ -125,7 +130,7 @@ bool jitter_hsvcolor(BrushCMPMessage message, BrushTrackingState* state, uint32_
 }
 
 bool jitter_rgbcolor(BrushCMPMessage message, BrushTrackingState* state, uint32_t* color) {
-    const brush_def_record& d = active_brush().bdef;
+    const brush_def_record& d = variability_variant_of(state);
     if (message == kCMPWorksInHSV) return false;
     if (message == kCMPIsActive) return any_jitter(d);
     if (message != kCMPModify || !any_jitter(d) || !color) return false;
@@ -145,7 +150,7 @@ bool jitter_gradient(BrushCMPMessage message, BrushTrackingState* state, uint32_
     if (message == kCMPWorksInHSV) return false;
     if (message == kCMPIsActive) return true;
     if (message != kCMPModify || !color) return false;
-    const variation_source s = variation_for(active_brush().bdef, state);
+    const variation_source s = variation_for(variability_variant_of(state), state);
     float t;
     switch (s.kind) {
     case variation_source::kAudio: t = s.has_audio ? s.a : 0.0f; break;
@@ -160,7 +165,7 @@ bool jitter_color_set(BrushCMPMessage message, BrushTrackingState* state, uint32
     if (message == kCMPWorksInHSV) return false;
     if (message == kCMPIsActive) return true;
     if (message != kCMPModify || !color) return false;
-    const variation_source s = variation_for(active_brush().bdef, state);
+    const variation_source s = variation_for(variability_variant_of(state), state);
     int k;
     switch (s.kind) {
     case variation_source::kAudio: k = s.has_audio ? trunc_sat(double(s.a) * 65536.0) : 0; break;
@@ -175,7 +180,7 @@ bool jitter_color_set(BrushCMPMessage message, BrushTrackingState* state, uint32
 
 bool gradation_color(BrushCMPMessage message, BrushTrackingState* state, uint32_t* color) {
     if (!state) return false;
-    const brush_def_record& d = active_brush().bdef;
+    const brush_def_record& d = variability_variant_of(state);
     const bool active = d.graduation_animator != kAnimatorNone ||
                         (state->point && state->point->audio_level >= 0.0f && d.audio.color.isOn()) ||
                         d.graduation_jitter > 0.0f;
@@ -198,7 +203,7 @@ bool gradation_color(BrushCMPMessage message, BrushTrackingState* state, uint32_
 }
 
 void jitter_location(int* position, BrushTrackingState* state) {
-    const brush_def_record& d = active_brush().bdef;
+    const brush_def_record& d = variability_variant_of(state);
     if (d.jitter <= 0.0f || !position) return;
     const int64_t r1 = FixRand();
     const int64_t f =

@@ -159,7 +159,8 @@ bool vary_dab_colour(const stroke_context& stroke, BrushTrackingState* state, in
                      bool rgb_keeps_hsv) {
     const brush_def_record& b = stroke.brush();
     brush_state_record& bsr = stroke.state();
-    color_modify_proc colour = *engine_context().colormodifyproc;
+    const variability_procs procs = dab_variability(stroke.variability_brush());
+    const color_modify_proc colour = procs.colour;
     bool sampled = false;
     if (b.clone_sample) {
         if (*engine_context().clone_source == nullptr ||
@@ -169,7 +170,7 @@ bool vary_dab_colour(const stroke_context& stroke, BrushTrackingState* state, in
         if (colour && colour(kCMPIsActive, state, nullptr) && colour(kCMPWorksInHSV, state, nullptr))
             *engine_context().current_hsv = RGBToHSV(CPixel(*engine_context().current_rgb)).value;
     }
-    if (locmodifyproc) locmodifyproc(P, state);
+    if (procs.location) procs.location(P, state);
     if (colour && colour(kCMPWorksInHSV, state, nullptr)) {
         uint32_t hsv = *engine_context().current_hsv;
         if (colour(kCMPModify, state, &hsv)) {
@@ -248,7 +249,7 @@ void output_next_point(stroke_context& stroke, const IDynamicDab* dab, int copy,
     }
     BrushSavePnt& p = me.last_point;
     if (remaining == 0 && b.continuous_time_deposition) {
-        BrushTrackingState resting{&p, me.last_v, dir_x, dir_y};
+        BrushTrackingState resting = stroke.track(&p, me.last_v, dir_x, dir_y);
         output_point(stroke, dab, copy, &resting, params, clone, 0x10000);
         me.phase = s;
         return;
@@ -273,7 +274,7 @@ void output_next_point(stroke_context& stroke, const IDynamicDab* dab, int copy,
         // Many dabs along a long segment add up past 32 bits.
         me.last_v = int32_t(std::clamp<int64_t>(
             int64_t(me.last_v) + d_velocity, INT32_MIN, INT32_MAX));
-        BrushTrackingState state{&p, me.last_v, dir_x, dir_y};
+        BrushTrackingState state = stroke.track(&p, me.last_v, dir_x, dir_y);
         // Where along the segment this dab lies, its own step included.
         output_point(stroke, dab, copy, &state, params, clone,
                      0x10000 -
@@ -483,7 +484,7 @@ void output_point(stroke_context& stroke, const IDynamicDab* dynamic, int copy, 
     if (paint && b.stroke_type != kImageHoseStroke) *engine_context().cur_radius = pen->radius;
 
     if (paint) {
-        const color_modify_proc colour = *engine_context().colormodifyproc;
+        const color_modify_proc colour = dab_variability(stroke.variability_brush()).colour;
         if (params.replaying && (!params.playback || b.stroke_type == 1)) {
             P[0] += int32_t(std::trunc(double(*engine_context().cur_radius) * params.px / 65536.0));
             P[1] += int32_t(std::trunc(double(*engine_context().cur_radius) * params.py / 65536.0));
@@ -632,13 +633,20 @@ void register_location_proc(const char* name, location_proc proc) {
     if (std::string_view(name) == "jitter_location") g_variability_procs.jitter_location = proc;
 }
 
-void set_standard_store_level_procs() {
-    // The brush panels call this when a colour or placement setting of the
-    // owner's current brush changed.
-    const brush_def_record& b = active_brush().bdef;
+namespace {
+
+// The standard colour procedure for brush `b` (`standard`, its variability
+// type's) and the one its dabs run (`colour`: the gradation along an
+// expression when the type's is not active), starting from `current`, kept
+// for a type without a procedure of its own. `probe` is the state the type's
+// procedure is asked with (null: the owner's brush).
+struct standard_colour_choice {
+    color_modify_proc standard, colour;
+};
+standard_colour_choice choose_standard_colour(const brush_def_record& b, color_modify_proc current,
+                                              BrushTrackingState* probe) {
     const named_variability_procs& v = g_variability_procs;
-    locmodifyproc = b.jitter > 0 ? v.jitter_location : nullptr;
-    color_modify_proc& colour = *engine_context().colormodifyproc;
+    color_modify_proc colour = current;
     switch (b.color_variability_type) {
     case 0: colour = v.hsv; break;
     case 1: colour = v.rgb; break;
@@ -646,13 +654,50 @@ void set_standard_store_level_procs() {
     case 3: colour = v.color_set; break;
     default: break;
     }
-    *engine_context().standard_colormodifyproc = colour;
-    if (colour == nullptr || !colour(kCMPIsActive, nullptr, nullptr)) {
+    const color_modify_proc standard = colour;
+    if (colour == nullptr || !colour(kCMPIsActive, probe, nullptr)) {
         const bool grades = b.graduation_animator != 1 ||
                             b.audio.color.isOn() ||
                             b.graduation_jitter > 0;
         colour = grades ? v.gradation : nullptr;
     }
+    return {standard, colour};
+}
+
+bool is_standard_colour(color_modify_proc proc) {
+    const named_variability_procs& v = g_variability_procs;
+    return proc == nullptr || proc == v.hsv || proc == v.rgb || proc == v.gradient ||
+           proc == v.color_set || proc == v.gradation;
+}
+
+} // namespace
+
+void set_standard_store_level_procs() {
+    // The brush panels call this when a colour or placement setting of the
+    // owner's current brush changed.
+    const brush_def_record& b = active_brush().bdef;
+    locmodifyproc = b.jitter > 0 ? g_variability_procs.jitter_location : nullptr;
+    color_modify_proc& colour = *engine_context().colormodifyproc;
+    const standard_colour_choice chosen = choose_standard_colour(b, colour, nullptr);
+    *engine_context().standard_colormodifyproc = chosen.standard;
+    colour = chosen.colour;
     updateproc() = engine_draw_picture;
     EngineColourHost::get().color_variability_changed();
+}
+
+variability_procs dab_variability(const ActiveBrush* handed) {
+    variability_procs procs{*engine_context().colormodifyproc, locmodifyproc};
+    if (handed == nullptr) return procs;
+    // The slots hold what was chosen for the owner's brush; a procedure a
+    // plug-in installed there stays for every brush.
+    const brush_def_record& b = handed->bdef;
+    if (is_standard_colour(procs.colour)) {
+        BrushTrackingState probe;
+        probe.brush = handed;
+        procs.colour = choose_standard_colour(b, procs.colour, &probe).colour;
+    }
+    const location_proc jitter = g_variability_procs.jitter_location;
+    if (procs.location == nullptr || procs.location == jitter)
+        procs.location = b.jitter > 0 ? jitter : nullptr;
+    return procs;
 }

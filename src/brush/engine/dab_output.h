@@ -166,6 +166,15 @@ void dab_of_paint(int32_t* position, Rect* touched, int size, int angle, int gra
 // variability code (a null procedure removes the name).
 void register_color_proc(const char* name, color_modify_proc proc);
 void register_location_proc(const char* name, location_proc proc);
+// The colour and location procedures a dab runs. The slots hold those chosen
+// for the owner's current brush (or a plug-in's); a dab of `handed`, a brush
+// other than the owner's, runs the standard ones its own settings choose,
+// unless a plug-in replaced them. Null `handed`: the owner's brush.
+struct variability_procs {
+    color_modify_proc colour;
+    location_proc location;
+};
+variability_procs dab_variability(const ActiveBrush* handed);
 // The picture update procedure handed to plug-in brushes.
 using update_proc = void (*)(canvas* target, const Rect* r);
 update_proc& updateproc();

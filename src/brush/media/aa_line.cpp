@@ -256,6 +256,11 @@ void CAntiAliasedLine::inner(float x0, float y0, float w0, float t0, CPixel c0, 
     const bool grouped = drawing && !depth && mode == kBlendCover && pixels && !top_byte && !water &&
                          !state->transparent_target;
     const int span_mode = state->span_mode;
+    // The pixels mix with the line's brush when its owner handed one, else
+    // with the owner's current brush; read once for the run.
+    const ActiveBrush* owner = brush ? nullptr : &active_brush();
+    const brush_state_record& mix_state = brush ? *state : owner->BSR;
+    const int mix_dab = int(brush ? brush->dab_type : owner->bdef.dab_type);
     const simd::Level level = simd::active_level();
     aal_mix_quad quad;
     int queued = 0;
@@ -317,7 +322,7 @@ void CAntiAliasedLine::inner(float x0, float y0, float w0, float t0, CPixel c0, 
                             queued = 0;
                         }
                     } else {
-                        p = NewBrushMix(col, p, c, depth, mode);
+                        p = NewBrushMix(mix_state, mix_dab, col, p, c, depth, mode);
                     }
                 } else if (mask_bytes) {
                     uint8_t& b = mask_bytes[size_t(py) * size_t(mask_row) + size_t(px)];
@@ -332,7 +337,7 @@ void CAntiAliasedLine::inner(float x0, float y0, float w0, float t0, CPixel c0, 
         acc_depth = std::trunc(acc_depth + s_depth);
     }
     for (int i = 0; i < queued; ++i)
-        *quad.pixel[i] = NewBrushMix(quad.colour[i], *quad.pixel[i], quad.weight[i], false, mode);
+        *quad.pixel[i] = NewBrushMix(mix_state, mix_dab, quad.colour[i], *quad.pixel[i], quad.weight[i], false, mode);
 }
 
 void CAntiAliasedLine::HorizInner(float x0, float y0, float w0, float t0, CPixel c0, float x1, float y1, float w1,
@@ -617,6 +622,7 @@ bool CAntiAliasedLine::PictureLineTo(float x0, float y0, float w0, CPixel c0, fl
             // No brush state: the walk would otherwise write its strides into
             // the shared record from every worker thread.
             ctx.state = nullptr;
+            ctx.brush = brush;
             ctx.flag = depth ? 1 : 0;
             ctx.line = this;
             ctx.x0 = x0, ctx.y0 = y0, ctx.w0 = w0, ctx.c0 = c0;
@@ -679,6 +685,7 @@ void CAntiAliasedLine::PreloadTiles(const CRect& r, bool depth) {
     preload_context.picture = target;
     preload_context.type = aal_walk_type(context_mode(depth));
     preload_context.pen_rect = &preload_rect;
+    preload_context.brush = brush;
     undo_stack_entry* entry = target_canvas ? target_canvas->get_latest_active_undo() : nullptr;
     preload_tiles_touching_rect(&preload_context, entry);
 }

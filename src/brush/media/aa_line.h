@@ -117,6 +117,9 @@ public:
     // The brush state of the stroke the line draws for: its selection mode,
     // pick-up and transparency flags. Set by the owner; only read.
     const brush_state_record* state = nullptr;
+    // Its variant, whose media the line's tile walks open (null: the owner's
+    // current brush). Set by the owner.
+    const brush_def_record* brush = nullptr;
     void* hook_data = nullptr;
     aa_line_hook hook = nullptr;
     float red_sum = 0, green_sum = 0, blue_sum = 0, weight_sum = 0, scalar_sum = 0, mask_sum = 0;

@@ -31,6 +31,7 @@ void RenderDabTileProc(contextinfo* ctx, tileinfo* info) {
     if (!open_spray_tile(c->kind, c->depth_pass, c->tool->target, c->tool->target_canvas, info, tile))
         return;
     tile.state = c->state;
+    tile.brush = c->state ? c->brush : nullptr;
     const CPoint3D local = {c->nozzle.x - float(info->left), c->nozzle.y - float(info->top), c->nozzle.z};
     CRect done;
     done.Nullify();
@@ -207,6 +208,7 @@ void CPureAirbrush::PictureRenderDab(picture* pic, const CPoint3D& nozzle, const
         ctx.type = spray_walk_type(ctx.kind);
         ctx.pen_rect = &pen;
         ctx.state = &brush_state();
+        ctx.brush = &brush();
         for_all_tiles_touching_rect(&ctx, RenderDabTileProc);
     } while (NextWrapAroundAlias(alias, x, y, pic));
 }

@@ -74,6 +74,9 @@ struct spray_tile {
     // The brush state of the stroke painting the tile: its selection mode
     // and pigment absorption table.
     const brush_state_record* state = nullptr;
+    // Its variant, whose dab type the pixels mix with (null: the owner's
+    // current brush and state mix them).
+    const brush_def_record* brush = nullptr;
 };
 
 // The tile kind of a drop: depth pass, mask or channel being painted, a

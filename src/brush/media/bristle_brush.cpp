@@ -323,7 +323,7 @@ void CBristleBrush::SetUpToolStroke(picture* t, canvas* c, mask_entry* m) {
     if (m_line) BristleLines::get().delete_line(m_line);
     m_line = nullptr;
     if (t)
-        m_line = BristleLines::get().new_line(brush_state(), t, c, m,
+        m_line = BristleLines::get().new_line(painting(), t, c, m,
                                               CRect(0, 0, t->height - 1, t->width - 1));
     m_doDepth = stroke().do_depth && t != nullptr && t->depth_db.valid();
     m_doColour = stroke().do_color || !m_doDepth;

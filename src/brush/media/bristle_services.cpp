@@ -157,7 +157,7 @@ bool reference_line_to(void* handle, float x0, float y0, float w0, uint32_t c0, 
 // The reference drawer as the bristles' line.
 class ReferenceBristleLines : public IBristleLines {
 public:
-    void* new_line(const brush_state_record&, picture* target, canvas* target_canvas, mask_entry* mask,
+    void* new_line(const ActiveBrush&, picture* target, canvas* target_canvas, mask_entry* mask,
                    const CRect& bounds) override {
         return reference_new_line(target, target_canvas, mask, bounds);
     }

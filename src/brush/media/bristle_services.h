@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "brush/definition/brush_definition.h"
+#include "brush/engine/active_brush.h"
 #include "brush/engine/brush_mix.h"
 #include "brush/engine/brush_tracking.h"
 #include "platform/core/registered.h"
@@ -29,7 +30,7 @@ public:
     // A line rasteriser bound to a picture, clipped to `bounds`, for the
     // stroke of brush state `state` (null: none, and the bristles move
     // without painting).
-    virtual void* new_line(const brush_state_record& /*state*/, picture* /*target*/,
+    virtual void* new_line(const ActiveBrush& /*brush*/, picture* /*target*/,
                            canvas* /*target_canvas*/, mask_entry* /*mask*/,
                            const CRect& /*bounds*/) {
         return nullptr;

@@ -107,9 +107,9 @@ using namespace Zantiq::Orvella::BrushEngine::wet_paint;
 namespace {
 
 bool marker_method(int method) { return (method & ~1) == 44; }
-// The method of the active brush. The planes are made for the brush the user
-// has: the document copies, the playback and the wet commands that make them
-// hand no brush of their own.
+// The method of the owner's current brush, for the entry points other
+// libraries call without a brush (the document copies, the playback and the
+// wet commands make the planes for the brush the user has).
 int current_method() { return active_brush().bdef.pen_type; }
 
 int grid_columns(const picture_database& db) { return PaintSurface::get().cells_across(db.get()) * kTile; }
@@ -200,20 +200,27 @@ void read_span(picture* p, picture_database& db, int row, int column, int count,
 
 } // namespace
 
-DigitalWet::DigitalWet(picture* p, int16_t code, bool force_wet) : undo_code(code) {
+DigitalWet::DigitalWet(picture* p, int16_t code, bool force_wet)
+    : DigitalWet(p, code, force_wet, current_method()) {}
+
+DigitalWet::DigitalWet(picture* p, int16_t code, bool force_wet, int method) : undo_code(code) {
     if (p == nullptr) return;
-    const bool wet = force_wet || !marker_method(current_method());
+    const bool wet = force_wet || !marker_method(method);
     picture_database& db = wet ? p->wet_db : p->marker_db;
     if (!db.valid()) {
-        CreateWetDB(p, force_wet);
+        CreateWetDB(p, force_wet, method);
         return;
     }
     if (wet) SetWetRect(p);
 }
 
 int DigitalWet::CreateWetDB(picture* p, bool force_wet) {
+    return CreateWetDB(p, force_wet, current_method());
+}
+
+int DigitalWet::CreateWetDB(picture* p, bool force_wet, int method) {
     if (p == nullptr) return 0;
-    const bool marker = marker_method(current_method());
+    const bool marker = marker_method(method);
     if (marker && p->pixel_db.valid())
         make_plane(p->marker_db, p, grid_columns(p->pixel_db), grid_rows(p->pixel_db));
     if (force_wet || !marker) {
@@ -330,11 +337,11 @@ pixel_status DigitalWet::xpb_put(picture* p, int16_t row, int16_t column, int16_
 void prepare_digital_wet(picture* target, int method) {
     if (target == nullptr || method < 41 || method > 45) return;
     if (target->digital_wet == nullptr) {
-        target->digital_wet = new DigitalWet(target, kUndoCode, false);
+        target->digital_wet = new DigitalWet(target, kUndoCode, false, method);
         return;
     }
     picture_database& db = marker_method(method) ? target->marker_db : target->wet_db;
-    if (!db.valid()) target->digital_wet->CreateWetDB(target, false);
+    if (!db.valid()) target->digital_wet->CreateWetDB(target, false, method);
 }
 
 void dry_digital_wet_marker(picture* target) {

@@ -77,8 +77,10 @@ extern int16_t diff_factor;
 class DigitalWet {
 public:
     // Stores the undo code, then makes sure the picture has the plane the
-    // current method paints (wet plane for watercolour or with `force_wet`,
-    // else the marker plane) and scans the wet plane when one is in use.
+    // method (the variant's pen type) paints (wet plane for watercolour or
+    // with `force_wet`, else the marker plane) and scans the wet plane when
+    // one is in use. Without a method: the owner's current brush's.
+    DigitalWet(picture* p, int16_t code, bool force_wet, int method);
     DigitalWet(picture* p, int16_t code, bool force_wet);
     DigitalWet(const DigitalWet&) = default;
     DigitalWet& operator=(const DigitalWet&) = default;
@@ -86,6 +88,7 @@ public:
 
     // Re-creates the marker plane (marker methods) and/or the wet plane
     // (watercolour methods, or `force_wet`); the wet rectangle is cleared.
+    int CreateWetDB(picture* p, bool force_wet, int method);
     int CreateWetDB(picture* p, bool force_wet);
     bool AllDry() const { return is_dry; }
     Rect* GetWetRect() { return &wet_bounds; }

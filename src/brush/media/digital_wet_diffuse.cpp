@@ -162,9 +162,9 @@ bool open_undo(picture* p, canvas* c, Rect* r, int16_t code) { return WetDiffusi
 
 void close_undo() { WetDiffusionHost::get().done(); }
 
-// The diffusion passes of the active brush. The stroke driver (at a stroke's
-// end) and the diffuse command diffuse with the brush the user has and hand
-// none of their own.
+// The diffusion passes of the owner's current brush. Only other libraries
+// diffuse (the stroke driver at a stroke's end, the diffuse command), with
+// the brush the user has and none of their own; each entry reads it once.
 int passes_setting() { return int(active_brush().bdef.post_diffuse); }
 
 // Redraws a rectangle of the picture `p` (its own coordinates) on the canvas.

@@ -30,10 +30,11 @@ CRect whole_picture(const picture* p) { return CRect(0, 0, p->height, p->width);
 
 liquid_ink_fields* ink_of(picture* p) { return p ? LiquidInkLayers::get().ink_layer(p) : nullptr; }
 
-void* media_new_line(const brush_state_record& state, picture* target, canvas* target_canvas,
+void* media_new_line(const ActiveBrush& brush, picture* target, canvas* target_canvas,
                      mask_entry* mask, const CRect& bounds) {
     auto* line = new CAntiAliasedLine();
-    line->state = &state;
+    line->state = &brush.BSR;
+    line->brush = &brush.bdef;
     line->target = target;
     line->target_canvas = target_canvas;
     line->mask = mask;
@@ -97,6 +98,7 @@ CRect spatter_streak_line(const spatter_streak& s) {
     line.mask = s.mask;
     line.bounds = whole_picture(s.target);
     line.state = s.state;
+    line.brush = s.brush;
     line.hook = s.color_proc;
     line.hook_data = s.record;
     line.PictureLineTo(s.x0, s.y0, 1.0f, s.end_colour, s.x1, s.y1, 1.0f, s.end_colour, changed,
@@ -108,9 +110,9 @@ CRect spatter_streak_line(const spatter_streak& s) {
 // The bristles' line: the anti-aliased line rasteriser.
 class MediaBristleLines : public IBristleLines {
 public:
-    void* new_line(const brush_state_record& state, picture* target, canvas* target_canvas, mask_entry* mask,
+    void* new_line(const ActiveBrush& brush, picture* target, canvas* target_canvas, mask_entry* mask,
                    const CRect& bounds) override {
-        return media_new_line(state, target, target_canvas, mask, bounds);
+        return media_new_line(brush, target, target_canvas, mask, bounds);
     }
     void delete_line(void* line) override { delete static_cast<CAntiAliasedLine*>(line); }
     void preload_tiles(void* line, const CRect& area, bool depth) override {

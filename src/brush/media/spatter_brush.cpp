@@ -236,22 +236,22 @@ void CSpatterBrush::RenderAirbrushLine(BrushTrackingState* previous, BrushTracki
         switch (type) {
         case kParticles:
             if (sp.draw_color)
-                PictureRenderParticle(brush_state(), target, target_canvas, hx, hy, colour,
+                PictureRenderParticle(painting(), target, target_canvas, hx, hy, colour,
                                       particle_radius, o, 2, drop, depth_pass);
             if (sp.draw_depth)
-                PictureRenderParticle(brush_state(), target, target_canvas, hx, hy, colour,
+                PictureRenderParticle(painting(), target, target_canvas, hx, hy, colour,
                                       particle_radius, o, 2, drop, true);
             break;
         case kParticlesOnce:
-            PictureRenderParticle(brush_state(), target, target_canvas, hx, hy, colour,
+            PictureRenderParticle(painting(), target, target_canvas, hx, hy, colour,
                                   particle_radius, o, 2, drop, depth_pass);
             break;
         case kPixels:
             if (sp.draw_color)
-                PictureRenderPixel(brush_state(), target, target_canvas, hx, hy, colour, o, drop,
+                PictureRenderPixel(painting(), target, target_canvas, hx, hy, colour, o, drop,
                                    false);
             if (sp.draw_depth)
-                PictureRenderPixel(brush_state(), target, target_canvas, hx, hy, colour, o, drop,
+                PictureRenderPixel(painting(), target, target_canvas, hx, hy, colour, o, drop,
                                    true);
             break;
         case kStreaks: {
@@ -263,6 +263,7 @@ void CSpatterBrush::RenderAirbrushLine(BrushTrackingState* previous, BrushTracki
             s.stroke_canvas = target_canvas;
             s.mask = mask;
             s.state = &brush_state();
+            s.brush = &brush();
             s.x0 = hx;
             s.y0 = hy;
             s.x1 = hx + (hx - px);

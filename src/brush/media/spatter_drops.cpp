@@ -30,6 +30,7 @@ void DropTileProc(contextinfo* ctx, tileinfo* info) {
     spray_tile tile;
     if (!open_spray_tile(c->kind, c->depth_pass, c->target, c->stroke_canvas, info, tile)) return;
     tile.state = c->state;
+    tile.brush = c->state ? c->brush : nullptr;
     const float x = c->x - float(info->left), y = c->y - float(info->top);
     CRect done;
     done.Nullify();
@@ -71,12 +72,13 @@ bool pixel_rect(float x, float y, int w, int h, CRect& r) {
     return true;
 }
 
-void walk_drop(drop_context& ctx, brush_state_record& state, const CRect& r) {
+void walk_drop(drop_context& ctx, ActiveBrush& brush, const CRect& r) {
     Rect pen = {int16_t(r.top), int16_t(r.left), int16_t(r.bottom), int16_t(r.right)};
     ctx.picture = ctx.target;
     ctx.type = spray_walk_type(ctx.kind);
     ctx.pen_rect = &pen;
-    ctx.state = &state;
+    ctx.state = &brush.BSR;
+    ctx.brush = &brush.bdef;
     for_all_tiles_touching_rect(&ctx, DropTileProc);
 }
 
@@ -161,7 +163,7 @@ void RenderPixel(spray_tile& t, float x, float y, CPixel colour, float opacity, 
     spray_write(t, r.left, r.top, colour, w, depth_pass);
 }
 
-void PictureRenderParticle(brush_state_record& state, picture* target, canvas* stroke_canvas,
+void PictureRenderParticle(ActiveBrush& brush, picture* target, canvas* stroke_canvas,
                            float x, float y, CPixel colour, float radius, float opacity,
                            short profile, CRect& changed, bool depth_pass) {
     if (target == nullptr) return;
@@ -183,11 +185,11 @@ void PictureRenderParticle(brush_state_record& state, picture* target, canvas* s
         ctx.particle = true;
         ctx.depth_pass = depth_pass;
         ctx.kind = choose_spray_tile_kind(depth_pass, target, stroke_canvas, true);
-        walk_drop(ctx, state, r);
+        walk_drop(ctx, brush, r);
     } while (CBrush::NextWrapAroundAlias(alias, ax, ay, target));
 }
 
-void PictureRenderPixel(brush_state_record& state, picture* target, canvas* stroke_canvas, float x,
+void PictureRenderPixel(ActiveBrush& brush, picture* target, canvas* stroke_canvas, float x,
                         float y, CPixel colour, float opacity, CRect& changed, bool depth_pass) {
     if (target == nullptr) return;
     short alias = 0;
@@ -206,6 +208,6 @@ void PictureRenderPixel(brush_state_record& state, picture* target, canvas* stro
         ctx.particle = false;
         ctx.depth_pass = depth_pass;
         ctx.kind = choose_spray_tile_kind(depth_pass, target, stroke_canvas, false);
-        walk_drop(ctx, state, r);
+        walk_drop(ctx, brush, r);
     } while (CBrush::NextWrapAroundAlias(alias, ax, ay, target));
 }

@@ -184,6 +184,7 @@ void CBilinearWarpRenderer::PictureRasterizeTriangle(TBilinearTriangle* triangle
             ctx.picture = target_;
             ctx.type = int16_t(mode == 4 ? kStoreDepth : mode == 2 ? kStoreMask : kStorePixels);
             ctx.pen_rect = &visit;
+            ctx.brush = brush_;
             WalkRecord record{this, &moved, depth, mode};
             WalkRecord* outer = t_walk;
             t_walk = &record;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "brush/engine/active_brush.h"
 #include "brush/engine/grain_source.h"
 #include "utility/pixel_blocks.h"
 #include "utility/points.h"
@@ -70,6 +71,9 @@ public:
     // Whether a triangle's rows may be spread over worker threads (the
     // variant's setting; the program's multicore setting must be on too).
     void SetMulticore(bool on) { multicore_ = on; }
+    // The variant whose media the tile walks open (null: the owner's
+    // current brush).
+    void SetBrush(const brush_def_record* brush) { brush_ = brush; }
 
     // Four destination and four source points at (0, 0), (1, 0), (1, 1),
     // (0, 1); `changed` receives the pixels touched.
@@ -101,6 +105,7 @@ private:
               bool depth) const;
 
     picture* target_ = nullptr;
+    const brush_def_record* brush_ = nullptr;
     canvas* canvas_ = nullptr;
     mask_entry* entry_ = nullptr;
     CPicture* block_ = nullptr;

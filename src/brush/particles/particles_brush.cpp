@@ -159,6 +159,7 @@ void ParticlesBrush::SetUpToolStroke(picture* t, canvas* c, mask_entry* m) {
     auto make_line = [&](int seed) {
         auto* line = new CAntiAliasedLine();
         line->state = &brush_state();
+        line->brush = &brush();
         line->target = t;
         line->target_canvas = c;
         line->mask = m;
