@@ -538,7 +538,7 @@ void MainWindow::fillMenu(QMenu* menu, const std::vector<ControlLayout>& items, 
                     raw->action->setCheckable(true);
                     raw->action->setChecked(on);
                 };
-                DispatchCache* cache = DispatchCache::instance();
+                Commands::DispatchCache* cache = Commands::DispatchCache::instance();
                 if (cache->hasEnableValue(item.category))
                     raw->categoryEnabled = cache->getEnableValue(item.category);
             }

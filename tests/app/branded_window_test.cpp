@@ -13,6 +13,8 @@
 #include <set>
 #include <tuple>
 
+using namespace Zantiq::Orvella::App;
+
 namespace branded_window_test {
 namespace {
 

@@ -9,6 +9,8 @@
 #include <cfloat>
 #include <xmmintrin.h>
 
+using namespace Zantiq::Orvella::App;
+
 namespace app_test {
 namespace {
 

@@ -21,6 +21,8 @@
 #include <cstring>
 #include <filesystem>
 
+using namespace Zantiq::Orvella::App;
+
 namespace {
 
 using namespace Zantiq::Orvella;

@@ -12,6 +12,8 @@
 
 #include <filesystem>
 
+using namespace Zantiq::Orvella::App;
+
 namespace {
 
 using namespace Zantiq::Orvella;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "brush/engine/active_brush.h"
 #include "brush/engine/dadu.h"
 #include "picture/mip_levels.h"
 #include "picture/undo_fixture.h"

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "brush/engine/be_stroke.h"
 #include "brush/engine/brush_tool_host.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"

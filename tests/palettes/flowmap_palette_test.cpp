@@ -7,6 +7,8 @@
 #include "palettes/palette_startup.h"
 #include "script/builtin_vocabulary.h"
 
+namespace Palettes = Zantiq::Orvella::Palettes;
+
 namespace flowmap_palette_test {
 namespace {
 

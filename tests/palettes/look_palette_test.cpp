@@ -8,6 +8,8 @@
 #include "palettes/look_palette.h"
 #include "palettes/palette_startup.h"
 
+namespace Palettes = Zantiq::Orvella::Palettes;
+
 namespace look_palette_test {
 namespace {
 

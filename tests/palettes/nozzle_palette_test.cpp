@@ -9,6 +9,8 @@
 #include "platform/strings/kvo_string.h"
 #include "platform/strings/string_table.h"
 
+namespace Palettes = Zantiq::Orvella::Palettes;
+
 namespace nozzle_palette_test {
 namespace {
 

@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+namespace Palettes = Zantiq::Orvella::Palettes;
+
 namespace paper_palette_test {
 namespace {
 

@@ -10,6 +10,8 @@
 #include "palettes/palette_startup.h"
 #include "palettes/script_palette.h"
 
+namespace Palettes = Zantiq::Orvella::Palettes;
+
 namespace script_palette_test {
 namespace {
 

@@ -125,7 +125,7 @@ void CColorMixCanvas::Sample(const CColorMixTabletPoint& p) {
     if (!m_pad || !std::isfinite(p.x) || !std::isfinite(p.y)) return;
     const int x = int(p.x), y = int(p.y);
     if (x < 0 || y < 0 || x >= m_pad->width || y >= m_pad->height) return;
-    CurrentColor::instance().set_color_rgb(SeenColourAt(x, y), true);
+    Color::CurrentColor::instance().set_color_rgb(SeenColourAt(x, y), true);
 }
 
 bool CColorMixCanvas::ChargeWellFromMixer() { return instance().m_chargeWell; }

@@ -92,11 +92,11 @@ void MixerSwatchColours::onMouseClick(const DataBinding::IEventSender*, const Da
     // into (the mixer has not changed).
     if (index >= kMixerSwatchCount) return;
     if (pick) {
-        CurrentColor::instance().set_color_rgb(GetColour(index) & 0x00FFFFFFu, false);
+        Color::CurrentColor::instance().set_color_rgb(GetColour(index) & 0x00FFFFFFu, false);
         return;
     }
     Mixer::State().somethingChanged = true;
-    const CurrentColor& current = CurrentColor::instance();
+    const Color::CurrentColor& current = Color::CurrentColor::instance();
     const uint32_t rgb = current.activeRGB ? *current.activeRGB : current.foreRGB;
     SetColourRemoveAlpha(uint8_t(index), rgb);
 }
