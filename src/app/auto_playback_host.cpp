@@ -198,8 +198,9 @@ void ProgramAutoPlaybackHost::CreateDigitalWet(target t) {
         p->digital_wet = new (std::nothrow) DigitalWet(p, kDigitalWetUndoCode, false);
 }
 
-void ProgramAutoPlaybackHost::EnsureImpasto(target t) {
-    if (picture* p = pictureOf(t)) (void)Wet::create_impasto_db(p);
+bool ProgramAutoPlaybackHost::EnsureImpasto(target t) {
+    picture* p = pictureOf(t);
+    return p == nullptr || Wet::create_impasto_db(p);
 }
 
 Rect ProgramAutoPlaybackHost::StrokeExtent() {

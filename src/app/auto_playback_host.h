@@ -44,7 +44,7 @@ public:
     void SetCursor(short cursor) override;
     bool TargetHasDigitalWet(target t) override;
     void CreateDigitalWet(target t) override;
-    void EnsureImpasto(target t) override;
+    bool EnsureImpasto(target t) override;
     Rect StrokeExtent() override;
     bool OpenUndo(target t, const Rect& dirty) override;
     void CloseUndo() override;

@@ -219,9 +219,19 @@ int auto_stroker(canvas* document, IAutoPlaybackHost::target target, const Rect&
         if (!host.NozzleLoaded()) return 0;
     }
     host.SetCursor(4);
-    if (brush.pen_type >= 41 && brush.pen_type <= 45 && brush.stroke_type != 3 && !host.TargetHasDigitalWet(target))
+    // Wet paint and depth the target cannot be given stop the run before it
+    // paints, told as any other shortage of memory.
+    bool prepared = true;
+    if (brush.pen_type >= 41 && brush.pen_type <= 45 && brush.stroke_type != 3 && !host.TargetHasDigitalWet(target)) {
         host.CreateDigitalWet(target);
-    if (brush.z_drawing_mask & 2) host.EnsureImpasto(target);
+        prepared = host.TargetHasDigitalWet(target);
+    }
+    if (prepared && (brush.z_drawing_mask & 2)) prepared = host.EnsureImpasto(target);
+    if (!prepared) {
+        host.SetCursor(-1);
+        stop_alert(kOutOfMemoryAlert);
+        return 0;
+    }
 
     const bool applying = host.AutoPaintingApplying();
     const Rect extent = applying ? Rect{0, 0, 0, 0} : host.StrokeExtent();

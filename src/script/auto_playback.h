@@ -80,7 +80,8 @@ public:
     virtual void SetCursor(short) {}
     virtual bool TargetHasDigitalWet(target) { return false; }
     virtual void CreateDigitalWet(target) {}
-    virtual void EnsureImpasto(target) {}
+    // Gives the target its depth; false when it cannot (out of memory).
+    virtual bool EnsureImpasto(target) { return true; }
     // Bounds of the playback stroke around its start.
     virtual Rect StrokeExtent() { return Rect{0, 0, 0, 0}; }
     // Opens the run's one undo entry and saves the dirty area (in the

@@ -72,9 +72,15 @@ public:
     bool NozzleLoaded() override { return nozzle; }
     void OpenNozzle() override { nozzle = nozzleOnOpen; }
     void SetCursor(short c) override { cursor = c; }
-    bool TargetHasDigitalWet(target) override { return false; }
-    void CreateDigitalWet(target t) override { log += t ? "wet-layer " : "wet-doc "; }
-    void EnsureImpasto(target) override { log += "impasto "; }
+    bool TargetHasDigitalWet(target) override { return wetMade; }
+    void CreateDigitalWet(target t) override {
+        log += t ? "wet-layer " : "wet-doc ";
+        wetMade = wetPossible;
+    }
+    bool EnsureImpasto(target) override {
+        log += "impasto ";
+        return depthPossible;
+    }
     Rect StrokeExtent() override { return Rect{-5, -6, 7, 8}; }
     bool OpenUndo(target t, const Rect& dirty) override {
         undoTarget = t;
@@ -101,7 +107,8 @@ public:
 
     bool open = true, intoLayer = false, pluginLocked = false, commitAccepted = true, protect = false,
          inverted = false, cloning = false, nozzle = true, nozzleOnOpen = false, undoPossible = true,
-         multiStroke = false, changed = false, applying = false, smart = false;
+         multiStroke = false, changed = false, applying = false, smart = false, wetMade = false,
+         wetPossible = true, depthPossible = true;
     int layerKind = 0, maskKind = 0, failAt = -1, throwAt = -1, cancelAt = -1, yieldUntil = 1 << 30, generated = 0;
     int undoOpened = 0, undoClosed = 0, menuUpdates = 0;
     short cursor = 0;
@@ -442,6 +449,34 @@ TEST_F(AutoPlayback, AHoseWithoutANozzleAsksFirst) {
     host.nozzleOnOpen = true;
     ASSERT_TRUE(do_auto_playback());
     EXPECT_EQ(host.played.size(), 3u);
+}
+
+// Wet paint or depth the target cannot be given (no memory for it) stops
+// the run before anything is painted or saved for undo, and the user is told.
+TEST_F(AutoPlayback, WetPaintOrDepthThatCannotBeMadeStopsTheRunAndIsTold) {
+    const struct {
+        const char* what;
+        bool wet, depth;
+        const char* log;
+    } cases[] = {
+        {"no wet paint", false, true, "clone-reset wet-doc "},
+        {"no depth", true, false, "clone-reset wet-doc impasto "},
+    };
+    for (const auto& k : cases) {
+        FakeAutoHost h;
+        h.brush = {0, 0, 42, 2};
+        h.cloning = true;
+        h.wetPossible = k.wet;
+        h.depthPossible = k.depth;
+        orvella_test::ScopedSlot<AutoPlaybackHostSlot> restoreHost(&h);
+        alerts.shown.clear();
+        EXPECT_TRUE(do_auto_playback()) << k.what;
+        EXPECT_EQ(h.log, k.log) << k.what;
+        EXPECT_TRUE(h.played.empty()) << k.what;
+        EXPECT_EQ(h.undoOpened, 0) << k.what;
+        EXPECT_EQ(h.cursor, -1) << k.what << ": the busy cursor goes";
+        EXPECT_EQ(alerts.shown.size(), 1u) << k.what;
+    }
 }
 
 TEST_F(AutoPlayback, WithoutAHostNothingHappens) {
