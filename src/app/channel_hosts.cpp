@@ -54,6 +54,8 @@ picture* TurnMaskStandIn(picture* stand_in, double angle) {
 }
 
 // A rotated picture's channels, path selections and layer mask turn with it.
+// The channel and mask turns show their own out-of-memory alert and leave the
+// picture without what they could not make, so their answers are not needed.
 class ChannelRotation : public Resample::IRotationCompanions {
 public:
     void rotate_channels(picture* source, double angle) override {
