@@ -7,17 +7,27 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "brush/engine/aa_pen.h"
 #include "brush/engine/brush_state.h"
 #include "brush/engine/store_procs.h"
+#include "plugins/builtin/brightness_contrast_layer.h"
+#include "plugins/builtin/edge_layer.h"
+#include "plugins/builtin/edge_settings.h"
+#include "plugins/builtin/equalize_layer.h"
+#include "plugins/builtin/glass_layer.h"
 #include "plugins/builtin/glow_brush.h"
 #include "plugins/builtin/glow_kernels.h"
 #include "plugins/builtin/hue_brush.h"
 #include "plugins/builtin/hue_kernels.h"
+#include "plugins/builtin/kaleidoscope_layer.h"
 #include "plugins/builtin/liquid_brush.h"
+#include "plugins/builtin/liquid_lens_layer.h"
+#include "plugins/builtin/metaball_layer.h"
 #include "plugins/builtin/plugin_shell.h"
+#include "plugins/builtin/posterize_layer.h"
 #include "plugins/builtin/relief_brush.h"
 #include "plugins/builtin/relief_filters.h"
 #include "plugins/builtin/relief_kernels.h"
@@ -26,7 +36,12 @@
 #include "plugins/builtin/transp_brush.h"
 #include "plugins/builtin/transp_kernels.h"
 #include "plugins/host/brush_suite_host.h"
+#include "plugins/host/orvella_plugin_art.h"
+#include "plugins/host/orvella_plugin_edges.h"
+#include "plugins/host/orvella_plugin_layers.h"
+#include "plugins/host/orvella_plugin_metaball.h"
 #include "plugins/host/plugin_registry.h"
+#include "plugins/host/suite_table.h"
 #include "plugins/builtin/suite_calls.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/be_stroke.h"
@@ -697,6 +712,124 @@ TEST(FilterBrushStore, TheBlendWeighsByModeCoverageAndTheUnderPixel) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(relief_store_blend(c.old, c.source, c.weight, c.top), c.expected) << std::hex << c.old << " " << c.source;
+}
+
+// ---------------------------------------------------------------- layer plug-ins' start-up
+
+// What a layer plug-in's start-up did: the suites it asked for, in order, and
+// the menu items it registered (reference, name, identifier).
+struct LayerStartHost {
+    std::vector<std::string> acquired;
+    std::string refuse;
+    int32_t add_result = kXqzNoError;
+    std::vector<std::tuple<uintptr_t, std::string, std::string>> items;
+};
+LayerStartHost* layer_host = nullptr;
+// The host's own block suite: the globals record comes from it as at the
+// program's start, so that the program's next start of the plug-in takes the
+// same record again instead of leaving one behind.
+const void* host_block_suite = nullptr;
+
+int32_t layer_add_item(void* ref, const XqzAddFloaterData* data, uint32_t) {
+    std::string name;
+    for (int i = 0; i < 128 && data->name[i] != 0; ++i) name += char(data->name[i]);
+    layer_host->items.emplace_back(reinterpret_cast<uintptr_t>(ref), name,
+                                   std::string(reinterpret_cast<const char*>(data->identifier + 1), data->identifier[0]));
+    return layer_host->add_result;
+}
+XqzFloaterSuite layer_floater_suite() {
+    XqzFloaterSuite s{};
+    s.AddMenuItem = layer_add_item;
+    return s;
+}
+const XqzFloaterSuite kLayerFloater = layer_floater_suite();
+// Every other suite: a table of its own, never called at start-up.
+const int kOtherSuites[4] = {};
+
+const void* layer_suite_table(const std::string& name) {
+    if (name == kXqzBlockSuite) return host_block_suite;
+    if (name == kXqzFloaterSuite) return &kLayerFloater;
+    const char* others[] = {kXqzPictureSuite, kXqzLensHostSuite, kXqzMetalMapSuite, kXqzArtMaterialSuite,
+                            kXqzEdgeHostSuite};
+    for (int i = 0; i < 5; ++i)
+        if (name == others[i]) return reinterpret_cast<const char*>(kOtherSuites) + i;
+    return nullptr;
+}
+int32_t layer_acquire(const char* name, int32_t, const void** table) {
+    layer_host->acquired.push_back(name);
+    if (layer_host->refuse == name) return kXqzNoSuchSuite;
+    *table = layer_suite_table(name);
+    return *table != nullptr ? kXqzNoError : kXqzNoSuchSuite;
+}
+int32_t layer_release(const void*) { return kXqzNoError; }
+XqzBasicSuite layer_basic{layer_acquire, layer_release};
+
+// Each layer plug-in's start-up acquires its suites in order, keeps them in
+// its globals record in that order and registers its menu items under their
+// names and identifiers; a refused suite or a refused item stops it with
+// that code.
+TEST(LayerPluginStart, EachPlugInImportsItsSuitesInOrderAndRegistersItsMenuItems) {
+    using Items = std::vector<std::tuple<uintptr_t, std::string, std::string>>;
+    const std::vector<std::string> lens = {kXqzBlockSuite, kXqzFloaterSuite, kXqzPictureSuite, kXqzLensHostSuite};
+    std::vector<std::string> metal = lens;
+    metal.push_back(kXqzMetalMapSuite);
+    const std::vector<std::string> edges = {kXqzBlockSuite,   kXqzArtMaterialSuite, kXqzFloaterSuite,
+                                            kXqzPictureSuite, kXqzLensHostSuite,    kXqzEdgeHostSuite};
+    ASSERT_EQ(PluginHost::basic_suite()->AcquireSuite(kXqzBlockSuite, kXqzBlockSuiteVersion, &host_block_suite),
+              kXqzNoError);
+    const void* ref = reinterpret_cast<void*>(uintptr_t(0x5150));
+    const auto one = [&](const char* name, const char* identifier) {
+        return Items{{uintptr_t(0x5150), name, identifier}};
+    };
+    Items edge_items;
+    for (int64_t kind = Edges::kBurn; kind <= Edges::kBevel; ++kind)
+        edge_items.emplace_back(uintptr_t(kind), Edges::kind_name(kind), Edges::kind_identifier(kind));
+    const struct {
+        const char* what;
+        XqzEntryFunction entry;
+        std::vector<std::string> imports;
+        Items items;
+    } plugins[] = {
+        {"brightness", BrightnessContrast::entry_function(), lens,
+         one(BrightnessContrast::kName, BrightnessContrast::kIdentifier)},
+        {"equalize", Equalize::entry_function(), lens, one(Equalize::kName, Equalize::kIdentifier)},
+        {"posterize", Posterize::entry_function(), lens, one(Posterize::kName, Posterize::kIdentifier)},
+        {"glass", GlassDistortion::entry_function(), lens, one(GlassDistortion::kName, GlassDistortion::kIdentifier)},
+        {"kaleidoscope", KaleidoLens::entry_function(), lens, one(KaleidoLens::kName, KaleidoLens::kIdentifier)},
+        {"liquid lens", LiquidLens::entry_function(), lens, one(LiquidLens::kName, LiquidLens::kIdentifier)},
+        {"metal", DodoviVarud::entry_function(), metal, one(DodoviVarud::kName, DodoviVarud::kIdentifier)},
+        {"edges", Edges::entry_function(), edges, edge_items},
+    };
+    for (const auto& plugin : plugins) {
+        SCOPED_TRACE(plugin.what);
+        LayerStartHost fake;
+        layer_host = &fake;
+        XqzPluginMessage message{};
+        message.plugin_ref = const_cast<void*>(ref);
+        message.basic = &layer_basic;
+        ASSERT_EQ(plugin.entry(kXqzStartupSelector, &message), kXqzNoError);
+        EXPECT_EQ(fake.acquired, plugin.imports);
+        ASSERT_NE(message.globals, nullptr);
+        const auto* g = static_cast<const BrushGlobals*>(message.globals);
+        for (size_t i = 0; i < plugin.imports.size(); ++i)
+            EXPECT_EQ(g->suites[i], layer_suite_table(plugin.imports[i])) << plugin.imports[i];
+        EXPECT_EQ(fake.items, plugin.items);
+
+        // The last suite refused: its code, and no item.
+        LayerStartHost refusing;
+        refusing.refuse = plugin.imports.back();
+        layer_host = &refusing;
+        EXPECT_EQ(plugin.entry(kXqzStartupSelector, &message), kXqzNoSuchSuite);
+        EXPECT_TRUE(refusing.items.empty());
+
+        // A refused menu item: its code.
+        LayerStartHost full;
+        full.add_result = kXqzCannot;
+        layer_host = &full;
+        EXPECT_EQ(plugin.entry(kXqzStartupSelector, &message), kXqzCannot);
+        EXPECT_EQ(full.items.size(), 1u);
+        layer_host = nullptr;
+    }
 }
 
 } // namespace builtin_plugins_test
