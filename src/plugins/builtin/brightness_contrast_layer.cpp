@@ -15,15 +15,6 @@ LensSuites suites;
 // The dialog while it is open: its layer and the copy it edits.
 PreviewingDialog dialog;
 
-int32_t AddMenuItem(XqzPluginMessage* message);
-int32_t MenuHit(XqzFloaterMessage* message);
-int32_t Options(XqzFloaterMessage* message);
-int32_t Render(XqzFloaterMessage* message);
-
-LensShell shell(suites, kName, kIdentifier, {MenuHit, Options, Render}, AddMenuItem);
-
-int32_t AddMenuItem(XqzPluginMessage* message) { return shell.add_menu_item(message); }
-
 // 16.16 arithmetic: a value held to the 16.16 range and rounded.
 int32_t to_fixed(double x) {
     if (x > 32767.9999847) return INT32_MAX;
@@ -48,14 +39,11 @@ int32_t run_dialog(const XqzFloaterMessage* message, void* layer, bool is_new, c
     if (read_settings(suites, layer, kSettingsSize, stored) != kXqzNoError) return kXqzNoError;
     XqzHandle copy = new_settings(suites, stored, kSettingsSize);
     if (copy == nullptr) return kXqzCannot;
-    const XqzLensDialogSuite* dialogs = nullptr;
-    int32_t result = message->header.basic->AcquireSuite(kXqzLensDialogSuite, kXqzLensDialogSuiteVersion,
-                                                         reinterpret_cast<const void**>(&dialogs));
-    if (result == kXqzNoError && dialogs != nullptr) {
-        result = dialog.run(layer, copy,
-                            [&] { return dialogs->ShowLensDialog(kIdentifier, layer, copy, is_new ? 1 : 0); });
-        (void)message->header.basic->ReleaseSuite(dialogs);
-    }
+    int32_t result = call_with_suite<XqzLensDialogSuite>(
+        message->header.basic, kXqzLensDialogSuite, kXqzLensDialogSuiteVersion, [&](const XqzLensDialogSuite& dialogs) {
+            return dialog.run(layer, copy,
+                              [&] { return dialogs.ShowLensDialog(kIdentifier, layer, copy, is_new ? 1 : 0); });
+        });
     if (result == kXqzNoError && !settings_usable(reinterpret_cast<const uint8_t*>(*copy))) result = kXqzBadParameter;
     // The undo step keeps the layer's pixels: those of the stored block.
     if (result == kXqzNoError && undo_name != nullptr) (void)render_stored(layer);
@@ -94,10 +82,11 @@ int32_t Render(XqzFloaterMessage* message) {
     return render_with_dialog(suites, dialog, message->layer, kSettingsSize, settings_usable, settings_table);
 }
 
-int32_t ENTRYPOINT(const char* selector, void* message) { return shell.entry(selector, message); }
-int32_t interface_version() { return builtin_interface_version(); }
+LensShell shell(suites, kName, kIdentifier, {MenuHit, Options, Render});
 
-Plugin plugin(ENTRYPOINT, interface_version);
+int32_t ENTRYPOINT(const char* selector, void* message) { return shell.entry(selector, message); }
+
+Plugin plugin(ENTRYPOINT, builtin_interface_version);
 
 } // namespace
 

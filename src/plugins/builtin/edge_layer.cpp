@@ -11,7 +11,7 @@
 
 #include "plugins/builtin/edge_render.h"
 #include "plugins/builtin/edge_settings.h"
-#include "plugins/builtin/plugin_shell.h"
+#include "plugins/builtin/layer_plugin.h"
 
 namespace Zantiq::Orvella::Builtin::Edges {
 namespace {
@@ -40,10 +40,9 @@ int64_t kind_of(const XqzPluginMessage& header) { return int64_t(reinterpret_cas
 
 int32_t AddMenuItems(XqzPluginMessage*) {
     for (int64_t kind = kBurn; kind <= kBevel; ++kind) {
-        XqzAddFloaterData data;
-        std::memset(&data, 0, sizeof data);
-        fill_item_names(data.name, data.identifier, kind_name(kind), kind_identifier(kind));
-        if (int32_t result = sFloater->AddMenuItem(reinterpret_cast<void*>(intptr_t(kind)), &data, 0)) return result;
+        if (int32_t result = add_layer_menu_item(*sFloater, reinterpret_cast<void*>(intptr_t(kind)), kind_name(kind),
+                                                 kind_identifier(kind)))
+            return result;
     }
     return kXqzNoError;
 }
@@ -412,9 +411,7 @@ int32_t ENTRYPOINT(const char* selector, void* raw) {
     return result;
 }
 
-int32_t interface_version() { return builtin_interface_version(); }
-
-Plugin plugin(ENTRYPOINT, interface_version);
+Plugin plugin(ENTRYPOINT, builtin_interface_version);
 
 } // namespace
 

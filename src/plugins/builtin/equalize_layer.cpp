@@ -14,15 +14,6 @@ LensSuites suites;
 // renders then read the dialog's working copy.
 PreviewingDialog dialog;
 
-int32_t AddMenuItem(XqzPluginMessage* message);
-int32_t MenuHit(XqzFloaterMessage* message);
-int32_t Options(XqzFloaterMessage* message);
-int32_t Render(XqzFloaterMessage* message);
-
-LensShell shell(suites, kName, kIdentifier, {MenuHit, Options, Render}, AddMenuItem);
-
-int32_t AddMenuItem(XqzPluginMessage* message) { return shell.add_menu_item(message); }
-
 int32_t render_stored(void* layer) {
     return render_stored_settings(suites, layer, kSettingsSize, settings_usable, settings_table);
 }
@@ -98,10 +89,11 @@ int32_t Render(XqzFloaterMessage* message) {
     return render_with_dialog(suites, dialog, message->layer, kSettingsSize, settings_usable, settings_table);
 }
 
-int32_t ENTRYPOINT(const char* selector, void* message) { return shell.entry(selector, message); }
-int32_t interface_version() { return builtin_interface_version(); }
+LensShell shell(suites, kName, kIdentifier, {MenuHit, Options, Render});
 
-Plugin plugin(ENTRYPOINT, interface_version);
+int32_t ENTRYPOINT(const char* selector, void* message) { return shell.entry(selector, message); }
+
+Plugin plugin(ENTRYPOINT, builtin_interface_version);
 
 } // namespace
 

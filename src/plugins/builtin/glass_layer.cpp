@@ -22,15 +22,7 @@ XqzBasicSuite* basic = nullptr;
 // Set while a handler opens the dialog; renders asked for meanwhile wait.
 bool in_dialog = false;
 
-int32_t AddMenuItem(XqzPluginMessage* message);
-int32_t MenuHit(XqzFloaterMessage* message);
-int32_t Options(XqzFloaterMessage* message);
-int32_t Render(XqzFloaterMessage* message);
 int32_t UpdateRect(XqzFloaterUpdateMessage* message) { return answer_whole_layer(suites, message); }
-
-LensShell shell(suites, kName, kIdentifier, {MenuHit, Options, Render, UpdateRect}, AddMenuItem);
-
-int32_t AddMenuItem(XqzPluginMessage* message) { return shell.add_menu_item(message); }
 
 // Blocks of the block suite, freed together by release() (a plug-in's
 // code unwinds nothing, so no destructor does it).
@@ -323,10 +315,11 @@ int32_t Render(XqzFloaterMessage* message) {
     return update_floater(message->layer, stored);
 }
 
-int32_t ENTRYPOINT(const char* selector, void* message) { return shell.entry(selector, message); }
-int32_t interface_version() { return builtin_interface_version(); }
+LensShell shell(suites, kName, kIdentifier, {MenuHit, Options, Render, UpdateRect});
 
-Plugin plugin(ENTRYPOINT, interface_version);
+int32_t ENTRYPOINT(const char* selector, void* message) { return shell.entry(selector, message); }
+
+Plugin plugin(ENTRYPOINT, builtin_interface_version);
 
 } // namespace
 

@@ -42,9 +42,7 @@ int32_t LockBrush(XqzPluginMessage* message) {
 }
 
 int32_t ENTRYPOINT(const char* selector, void* message) { return shell.entry(selector, message); }
-int32_t interface_version() { return builtin_interface_version(); }
-
-Plugin plugin(ENTRYPOINT, interface_version);
+Plugin plugin(ENTRYPOINT, builtin_interface_version);
 
 } // namespace
 

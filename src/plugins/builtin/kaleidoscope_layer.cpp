@@ -27,16 +27,6 @@ struct KaleidoscopePluginsArguments {
     bool is_new_layer = false;
 };
 
-int32_t AddMenuItem(XqzPluginMessage* message);
-int32_t MenuHit(XqzFloaterMessage* message);
-int32_t Options(XqzFloaterMessage* message);
-int32_t Render(XqzFloaterMessage* message);
-int32_t UpdateRect(XqzFloaterUpdateMessage* message);
-
-LensShell shell(suites, kName, kIdentifier, {MenuHit, Options, Render, UpdateRect}, AddMenuItem);
-
-int32_t AddMenuItem(XqzPluginMessage* message) { return shell.add_menu_item(message); }
-
 // The layer becomes n by n, its top-left corner kept; nothing for n = 0 or
 // a layer of that size already.
 void resize_layer(void* layer, int n) {
@@ -173,10 +163,11 @@ int32_t Render(XqzFloaterMessage* message) {
 // Every pixel depends on pixels elsewhere beneath: the whole layer.
 int32_t UpdateRect(XqzFloaterUpdateMessage* message) { return answer_whole_layer(suites, message); }
 
-int32_t ENTRYPOINT(const char* selector, void* message) { return shell.entry(selector, message); }
-int32_t interface_version() { return builtin_interface_version(); }
+LensShell shell(suites, kName, kIdentifier, {MenuHit, Options, Render, UpdateRect});
 
-Plugin plugin(ENTRYPOINT, interface_version);
+int32_t ENTRYPOINT(const char* selector, void* message) { return shell.entry(selector, message); }
+
+Plugin plugin(ENTRYPOINT, builtin_interface_version);
 
 } // namespace
 

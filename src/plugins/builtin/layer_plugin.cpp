@@ -17,16 +17,32 @@ namespace {
 
 bool same(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 
+// The lens suites in import order, then `more` up to the table's room.
+int copy_lens_imports(LensSuites& suites, std::span<const SuiteImport> more, SuiteImport (&out)[kMaxImports]) {
+    const SuiteImport lens[] = {
+        {kXqzBlockSuite, kXqzBlockSuiteVersion, reinterpret_cast<const void**>(&suites.memory)},
+        {kXqzFloaterSuite, kXqzFloaterSuiteVersion, reinterpret_cast<const void**>(&suites.floater)},
+        {kXqzPictureSuite, kXqzPictureSuiteVersion, reinterpret_cast<const void**>(&suites.picture)},
+        {kXqzLensHostSuite, kXqzLensHostSuiteVersion, reinterpret_cast<const void**>(&suites.host)}};
+    int count = 0;
+    for (const SuiteImport& import : lens) out[count++] = import;
+    for (const SuiteImport& import : more) {
+        if (count == kMaxImports) break;
+        out[count++] = import;
+    }
+    return count;
+}
+
+// The shell's start-up adds nothing itself: the lens shell registers the
+// menu item once the start-up has succeeded.
+int32_t no_brushes(XqzPluginMessage*) { return kXqzNoError; }
+
 } // namespace
 
 LensShell::LensShell(LensSuites& suites, const char* menu_name, const char* identifier, LensHandlers handlers,
-                     int32_t (*add_menu_item)(XqzPluginMessage*))
+                     std::span<const SuiteImport> more)
     : suites_(suites), menu_name_(menu_name), identifier_(identifier), handlers_(handlers),
-      imports_{{kXqzBlockSuite, kXqzBlockSuiteVersion, reinterpret_cast<const void**>(&suites.memory)},
-               {kXqzFloaterSuite, kXqzFloaterSuiteVersion, reinterpret_cast<const void**>(&suites.floater)},
-               {kXqzPictureSuite, kXqzPictureSuiteVersion, reinterpret_cast<const void**>(&suites.picture)},
-               {kXqzLensHostSuite, kXqzLensHostSuiteVersion, reinterpret_cast<const void**>(&suites.host)}},
-      shell_(imports_, int(std::size(imports_)), {add_menu_item, nullptr, nullptr}) {}
+      shell_(imports_, copy_lens_imports(suites, more, imports_), {no_brushes, nullptr, nullptr}) {}
 
 int32_t LensShell::entry(const char* selector, void* raw) {
     auto* header = static_cast<XqzPluginMessage*>(raw);
@@ -35,7 +51,11 @@ int32_t LensShell::entry(const char* selector, void* raw) {
     const bool render = same(selector, kXqzFloaterRenderSelector), update = same(selector, kXqzFloaterUpdateRectSelector);
     // Lock and unlock (a stroke on the layer) need nothing of a lens.
     if (same(selector, kXqzLockSelector) || same(selector, kXqzUnlockSelector)) return kXqzNoError;
-    if (!(menu_hit || options || render || update)) return shell_.entry(selector, raw);
+    if (!(menu_hit || options || render || update)) {
+        const int32_t result = shell_.entry(selector, raw);
+        if (result != kXqzNoError || !same(selector, kXqzStartupSelector)) return result;
+        return add_layer_menu_item(*suites_.floater, header->plugin_ref, menu_name_, identifier_);
+    }
     if (header->basic == nullptr) return kXqzBadParameter;
     if (int32_t result = shell_.acquireSuites(header->basic)) return result;
     auto* message = static_cast<XqzFloaterMessage*>(raw);
@@ -49,11 +69,11 @@ int32_t LensShell::entry(const char* selector, void* raw) {
     return result;
 }
 
-int32_t LensShell::add_menu_item(XqzPluginMessage* message) const {
+int32_t add_layer_menu_item(const XqzFloaterSuite& floater, void* ref, const char* name, const char* identifier) {
     XqzAddFloaterData data;
     std::memset(&data, 0, sizeof data);
-    fill_item_names(data.name, data.identifier, menu_name_, identifier_);
-    return suites_.floater->AddMenuItem(message->plugin_ref, &data, 0);
+    fill_item_names(data.name, data.identifier, name, identifier);
+    return floater.AddMenuItem(ref, &data, 0);
 }
 
 int32_t read_settings(const LensSuites& suites, void* layer, size_t size, uint8_t* out) {

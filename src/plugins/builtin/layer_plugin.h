@@ -42,6 +42,20 @@ private:
     const void* mHeld[8] = {};
 };
 
+// Calls `call` with the suite `name` acquired through `basic` and gives the
+// suite back after it: the call's answer. The acquire's code when the
+// suite cannot be had; 0, with nothing called, when it comes back empty.
+template <class Suite, class Call>
+int32_t call_with_suite(XqzBasicSuite* basic, const char* name, int32_t version, Call&& call) {
+    const Suite* suite = nullptr;
+    int32_t result = basic->AcquireSuite(name, version, reinterpret_cast<const void**>(&suite));
+    if (result == kXqzNoError && suite != nullptr) {
+        result = call(*suite);
+        (void)basic->ReleaseSuite(suite);
+    }
+    return result;
+}
+
 // The handlers of the layer selectors; the shell's selectors go to the shell.
 struct LensHandlers {
     int32_t (*menu_hit)(XqzFloaterMessage* message);
@@ -52,23 +66,26 @@ struct LensHandlers {
     int32_t (*update_rect)(XqzFloaterUpdateMessage* message) = nullptr;
 };
 
+// Registers the menu item of a layer kind under `ref`, the reference the host
+// hands back in every message about a layer of that kind.
+int32_t add_layer_menu_item(const XqzFloaterSuite& floater, void* ref, const char* name, const char* identifier);
+
 // A lens plug-in's shell: its suites, acquired for every layer selector and
 // released after it, and its start-up, which registers its menu item.
 class LensShell {
 public:
-    // `suites` and the names live as long as the shell.
+    // `suites` and the names live as long as the shell; `more` are imported
+    // after the four lens suites (at most two, the rest are left out).
     LensShell(LensSuites& suites, const char* menu_name, const char* identifier, LensHandlers handlers,
-              int32_t (*add_menu_item)(XqzPluginMessage*));
+              std::span<const SuiteImport> more = {});
     int32_t entry(const char* selector, void* message);
-    // Registers the menu item of the plug-in's layer kind.
-    int32_t add_menu_item(XqzPluginMessage* message) const;
 
 private:
     LensSuites& suites_;
     const char* menu_name_;
     const char* identifier_;
     LensHandlers handlers_;
-    SuiteImport imports_[4];
+    SuiteImport imports_[kMaxImports] = {};
     BrushShell shell_;
 };
 

@@ -21,16 +21,6 @@ uint8_t nested_drawing = 0;
 uint32_t* dab_buffer = nullptr;
 int64_t dab_buffer_size = 0;
 
-int32_t AddMenuItem(XqzPluginMessage* message);
-int32_t MenuHit(XqzFloaterMessage* message);
-int32_t Options(XqzFloaterMessage* message);
-int32_t Render(XqzFloaterMessage* message);
-int32_t UpdateRect(XqzFloaterUpdateMessage* message);
-
-LensShell shell(suites, kName, kIdentifier, {MenuHit, Options, Render, UpdateRect}, AddMenuItem);
-
-int32_t AddMenuItem(XqzPluginMessage* message) { return shell.add_menu_item(message); }
-
 void apply_settings(const LiquidSettings& s) {
     settings = s;
     if (s.global_size / 65536 != 0) brush_radius = float(s.global_size / 65536.0);
@@ -355,14 +345,12 @@ int32_t run_dialog(const XqzFloaterMessage* message, void* layer, bool is_new, v
     }
     session.open = true;
     hold_suites(message->header.basic);
-    const XqzLensToolsDialogSuite* dialogs = nullptr;
-    result = message->header.basic->AcquireSuite(kXqzLensToolsDialogSuite, kXqzLensToolsDialogSuiteVersion,
-                                                 reinterpret_cast<const void**>(&dialogs));
-    if (result == kXqzNoError && dialogs != nullptr) {
-        const XqzLensDialogTools tools{nullptr, rain_on, clear_on, stroke_on, ball_on, finish_on};
-        result = dialogs->ShowLensToolsDialog(kIdentifier, layer, copy, is_new ? 1 : 0, &tools);
-        (void)message->header.basic->ReleaseSuite(dialogs);
-    }
+    result = call_with_suite<XqzLensToolsDialogSuite>(
+        message->header.basic, kXqzLensToolsDialogSuite, kXqzLensToolsDialogSuiteVersion,
+        [&](const XqzLensToolsDialogSuite& dialogs) {
+            const XqzLensDialogTools tools{nullptr, rain_on, clear_on, stroke_on, ball_on, finish_on};
+            return dialogs.ShowLensToolsDialog(kIdentifier, layer, copy, is_new ? 1 : 0, &tools);
+        });
     // Still open beside the document: it ends later.
     if (result == kXqzLensDialogStillOpen && session.open) return kXqzNoError;
     // Answered without the dialog's own end (no window to ask in, or it
@@ -428,10 +416,11 @@ int32_t Render(XqzFloaterMessage* message) {
 // Every pixel may show what lies anywhere beneath: the whole layer.
 int32_t UpdateRect(XqzFloaterUpdateMessage* message) { return answer_whole_layer(suites, message); }
 
-int32_t ENTRYPOINT(const char* selector, void* message) { return shell.entry(selector, message); }
-int32_t interface_version() { return builtin_interface_version(); }
+LensShell shell(suites, kName, kIdentifier, {MenuHit, Options, Render, UpdateRect});
 
-Plugin plugin(ENTRYPOINT, interface_version);
+int32_t ENTRYPOINT(const char* selector, void* message) { return shell.entry(selector, message); }
+
+Plugin plugin(ENTRYPOINT, builtin_interface_version);
 
 // Room for a ball's box: grown (never shrunk) from the block suite.
 bool work_room(int64_t bytes) {

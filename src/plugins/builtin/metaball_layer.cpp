@@ -5,7 +5,6 @@
 #include "plugins/builtin/metaball_layer.h"
 
 #include <cstring>
-#include <iterator>
 
 #include "plugins/builtin/layer_plugin.h"
 #include "plugins/builtin/metaball_tools.h"
@@ -14,42 +13,23 @@
 namespace Zantiq::Orvella::Builtin::DodoviVarud {
 namespace {
 
-const XqzBlockSuite* sMemory = nullptr;
-const XqzFloaterSuite* sFloater = nullptr;
-const XqzPictureSuite* sPicture = nullptr;
-const XqzLensHostSuite* sHost = nullptr;
+LensSuites suites;
 const XqzMetalMapSuite* sMaps = nullptr;
-
-const SuiteImport kImports[] = {
-    {kXqzBlockSuite, kXqzBlockSuiteVersion, reinterpret_cast<const void**>(&sMemory)},
-    {kXqzFloaterSuite, kXqzFloaterSuiteVersion, reinterpret_cast<const void**>(&sFloater)},
-    {kXqzPictureSuite, kXqzPictureSuiteVersion, reinterpret_cast<const void**>(&sPicture)},
-    {kXqzLensHostSuite, kXqzLensHostSuiteVersion, reinterpret_cast<const void**>(&sHost)},
+// Imported after the lens suites.
+const SuiteImport kMapImport[] = {
     {kXqzMetalMapSuite, kXqzMetalMapSuiteVersion, reinterpret_cast<const void**>(&sMaps)},
 };
-
-int32_t AddMenuItem(XqzPluginMessage* message);
-BrushShell shell(kImports, int(std::size(kImports)), {AddMenuItem, nullptr, nullptr});
 
 MetaballSettings settings = metaball_initial_settings();
 // Set while the plug-in draws on a layer itself: renders asked for then
 // are answered at once.
 uint8_t nested_drawing = 0;
 
-bool same(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
-
-int32_t AddMenuItem(XqzPluginMessage* message) {
-    XqzAddFloaterData data;
-    std::memset(&data, 0, sizeof data);
-    fill_item_names(data.name, data.identifier, kName, kIdentifier);
-    return sFloater->AddMenuItem(message->plugin_ref, &data, 0);
-}
-
 void* allocate(void*, int64_t bytes) {
     void* block = nullptr;
-    return sMemory->AllocateBlock(bytes, &block) == kXqzNoError ? block : nullptr;
+    return suites.memory->AllocateBlock(bytes, &block) == kXqzNoError ? block : nullptr;
 }
-void release(void*, void* block) { (void)sMemory->DisposeBlock(block); }
+void release(void*, void* block) { (void)suites.memory->DisposeBlock(block); }
 
 // One layer worked on: its pictures, size and place, the metaballs and
 // their pool, the map and the three scratch rows. Plain data, closed by
@@ -68,16 +48,16 @@ int32_t open_set(void* layer, WorkingSet& set, int32_t records) {
     metaball_list_init(&set.balls);
     MetaballCanvas& c = set.canvas;
     c.balls = &set.balls;
-    c.field.get_row = sPicture->GetPictureRow;
-    c.field.put_row = sPicture->PutPictureRow;
-    c.sample = sPicture->GetCompositePixelInterp;
+    c.field.get_row = suites.picture->GetPictureRow;
+    c.field.put_row = suites.picture->PutPictureRow;
+    c.sample = suites.picture->GetCompositePixelInterp;
     c.beneath = layer;
-    int32_t result = sPicture->GetFloaterResultPicture(layer, &c.result);
-    if (result == kXqzNoError) result = sPicture->GetFloaterBasePicture(layer, &c.field.base);
+    int32_t result = suites.picture->GetFloaterResultPicture(layer, &c.result);
+    if (result == kXqzNoError) result = suites.picture->GetFloaterBasePicture(layer, &c.field.base);
     if (result == kXqzNoError && (c.result == nullptr || c.field.base == nullptr)) result = kXqzCannot;
-    if (result == kXqzNoError) result = sPicture->GetPictureSize(c.result, &c.field.rows, &c.field.columns);
+    if (result == kXqzNoError) result = suites.picture->GetPictureSize(c.result, &c.field.rows, &c.field.columns);
     XqzRect global{};
-    if (result == kXqzNoError) result = sFloater->GetGlobalRect(layer, &global);
+    if (result == kXqzNoError) result = suites.floater->GetGlobalRect(layer, &global);
     if (result != kXqzNoError) return result;
     c.origin_top = global.top;
     c.origin_left = global.left;
@@ -103,7 +83,7 @@ int32_t close_set(WorkingSet& set, int32_t result) {
     metaball_list_init(&set.balls);
     metaball_pool_free(set.pool);
     set.pool = nullptr;
-    if (set.map_handle != nullptr) (void)sMemory->DisposHandle(set.map_handle);
+    if (set.map_handle != nullptr) (void)suites.memory->DisposHandle(set.map_handle);
     set.map_handle = nullptr;
     c.map = nullptr;
     return result;
@@ -127,7 +107,7 @@ int32_t setup_map(WorkingSet& set) {
     if (handle == nullptr) return kXqzNoError;
     set.map_handle = handle;
     int64_t size = 0;
-    if (*handle != nullptr && sHost->GetHandleSize(handle, &size) == kXqzNoError &&
+    if (*handle != nullptr && suites.host->GetHandleSize(handle, &size) == kXqzNoError &&
         metaball_map_from_block(reinterpret_cast<const uint8_t*>(*handle), size_t(size), &set.map))
         set.canvas.map = &set.map;
     return kXqzNoError;
@@ -137,10 +117,10 @@ int32_t setup_map(WorkingSet& set) {
 // 'PARM' without one; 'CANT' for one that cannot be read.
 int32_t stored_block(void* layer, const uint8_t*& block, size_t& size) {
     XqzHandle handle = nullptr;
-    if (int32_t result = sFloater->GetPackData(layer, &handle)) return result;
+    if (int32_t result = suites.floater->GetPackData(layer, &handle)) return result;
     if (handle == nullptr || *handle == nullptr) return kXqzBadParameter;
     int64_t held = 0;
-    if (sHost->GetHandleSize(handle, &held) != kXqzNoError || held < 0) return kXqzCannot;
+    if (suites.host->GetHandleSize(handle, &held) != kXqzNoError || held < 0) return kXqzCannot;
     block = reinterpret_cast<const uint8_t*>(*handle);
     size = size_t(held);
     return metaball_block_fault(block, size) == nullptr ? kXqzNoError : kXqzCannot;
@@ -171,7 +151,7 @@ int32_t draw(WorkingSet& set, const XqzRect& area) {
 XqzHandle new_block(const WorkingSet& set) {
     const int64_t size = metaball_block_size(metaball_list_count(&set.balls));
     XqzHandle block = nullptr;
-    if (sMemory->NewHandle(size, &block) != kXqzNoError || block == nullptr || *block == nullptr) return nullptr;
+    if (suites.memory->NewHandle(size, &block) != kXqzNoError || block == nullptr || *block == nullptr) return nullptr;
     metaball_write_block(&settings, &set.balls, reinterpret_cast<uint8_t*>(*block));
     return block;
 }
@@ -199,9 +179,9 @@ int32_t fill_new_layer(WorkingSet& set) {
     if (result == kXqzNoError) result = draw(set, whole);
     XqzHandle block = result == kXqzNoError ? new_block(set) : nullptr;
     if (result == kXqzNoError && block == nullptr) result = kXqzOutOfMemory;
-    if (result == kXqzNoError) result = sFloater->Pack(set.layer, block, nullptr);
-    else if (block != nullptr) (void)sMemory->DisposHandle(block);
-    if (result == kXqzNoError) (void)sFloater->SetInterestRect(set.layer, &c.interest);
+    if (result == kXqzNoError) result = suites.floater->Pack(set.layer, block, nullptr);
+    else if (block != nullptr) (void)suites.memory->DisposHandle(block);
+    if (result == kXqzNoError) (void)suites.floater->SetInterestRect(set.layer, &c.interest);
     return result;
 }
 
@@ -249,7 +229,8 @@ void write_copy() {
 // copy that cannot be read.
 int32_t take_copy() {
     int64_t size = 0;
-    if (session.copy == nullptr || *session.copy == nullptr || sHost->GetHandleSize(session.copy, &size) != kXqzNoError ||
+    if (session.copy == nullptr || *session.copy == nullptr ||
+        suites.host->GetHandleSize(session.copy, &size) != kXqzNoError ||
         size != kCopySize)
         return kXqzBadParameter;
     const auto* block = reinterpret_cast<const uint8_t*>(*session.copy);
@@ -266,7 +247,7 @@ int32_t show_changes(int32_t result) {
     session.edited = true;
     if (e.changed_any) {
         const int32_t drawn = draw(session.set, e.changed);
-        if (drawn == kXqzNoError) (void)sFloater->Redraw(session.layer, &e.changed);
+        if (drawn == kXqzNoError) (void)suites.floater->Redraw(session.layer, &e.changed);
         if (result == kXqzNoError) result = drawn;
         e.changed_any = 0;
     }
@@ -291,30 +272,30 @@ void let_suites_go() { session.suites.release(); }
 // that undo after OK and Cancel (reverting past it) give all three back.
 bool open_named_step(void* layer, const uint8_t* stored, size_t size) {
     XqzHandle old_block = nullptr;
-    if (sMemory->NewHandle(int64_t(size), &old_block) != kXqzNoError || old_block == nullptr) return false;
+    if (suites.memory->NewHandle(int64_t(size), &old_block) != kXqzNoError || old_block == nullptr) return false;
     std::memcpy(*old_block, stored, size);
     XqzFloaterControlUndo step{};
     step.layer = layer;
     step.pack_data = old_block;
     step.name = kName;
-    if (sFloater->InitUndo(&step) != kXqzNoError) {
-        (void)sMemory->DisposHandle(old_block);
+    if (suites.floater->InitUndo(&step) != kXqzNoError) {
+        (void)suites.memory->DisposHandle(old_block);
         return false;
     }
     XqzPicture base = nullptr, result = nullptr;
     int16_t rows = 0, columns = 0;
-    if (sPicture->GetFloaterBasePicture(layer, &base) != kXqzNoError || base == nullptr ||
-        sPicture->GetFloaterResultPicture(layer, &result) != kXqzNoError ||
-        sPicture->GetPictureSize(result, &rows, &columns) != kXqzNoError)
+    if (suites.picture->GetFloaterBasePicture(layer, &base) != kXqzNoError || base == nullptr ||
+        suites.picture->GetFloaterResultPicture(layer, &result) != kXqzNoError ||
+        suites.picture->GetPictureSize(result, &rows, &columns) != kXqzNoError)
         return false;
     XqzFloaterPictureUndo pixels{};
     pixels.picture = base;
     pixels.rect = XqzRect{0, 0, rows, columns};
     pixels.save_now = 1;
     pixels.plane0 = 1;
-    if (sFloater->PicUndo(&pixels, nullptr) != kXqzNoError) return false;
+    if (suites.floater->PicUndo(&pixels, nullptr) != kXqzNoError) return false;
     pixels.picture = layer;
-    return sFloater->PicUndo(&pixels, nullptr) == kXqzNoError;
+    return suites.floater->PicUndo(&pixels, nullptr) == kXqzNoError;
 }
 
 // The dialog's end. OK stores the metaballs and settings in the layer (the
@@ -329,21 +310,22 @@ void finish_session(bool ok) {
     // an existing one leaves no step.
     const bool unchanged = ok && !session.edited;
     XqzHandle block = ok && !unchanged ? new_block(session.set) : nullptr;
-    if (ok && !unchanged && (block == nullptr || sFloater->Pack(session.layer, block, nullptr) != kXqzNoError)) {
-        if (block != nullptr) (void)sMemory->DisposHandle(block);
+    if (ok && !unchanged && (block == nullptr || suites.floater->Pack(session.layer, block, nullptr) != kXqzNoError)) {
+        if (block != nullptr) (void)suites.memory->DisposHandle(block);
         ok = false;
     }
     if (unchanged) {
         settings = session.saved;
-        if (!session.is_new && session.checkpoint != nullptr) (void)sHost->RevertToUndoCheckpoint(session.checkpoint);
+        if (!session.is_new && session.checkpoint != nullptr)
+            (void)suites.host->RevertToUndoCheckpoint(session.checkpoint);
     } else if (ok) {
-        (void)sFloater->SetInterestRect(session.layer, &session.set.canvas.interest);
+        (void)suites.floater->SetInterestRect(session.layer, &session.set.canvas.interest);
     } else {
         settings = session.saved;
-        if (session.checkpoint != nullptr) (void)sHost->RevertToUndoCheckpoint(session.checkpoint);
+        if (session.checkpoint != nullptr) (void)suites.host->RevertToUndoCheckpoint(session.checkpoint);
     }
     (void)close_set(session.set, kXqzNoError);
-    if (session.copy != nullptr) (void)sMemory->DisposHandle(session.copy);
+    if (session.copy != nullptr) (void)suites.memory->DisposHandle(session.copy);
     session.copy = nullptr;
     session.layer = nullptr;
     nested_drawing = 0;
@@ -403,7 +385,7 @@ int32_t command_on(void*, void* layer, int16_t what, uint32_t seed, uint16_t mod
     }
     if (settings.metal_type != had_map || what == kXqzMetalReset || what == kXqzMetalMapChanged) {
         // A map that cannot be had for the type shows map 1's.
-        if (session.set.map_handle != nullptr) (void)sMemory->DisposHandle(session.set.map_handle);
+        if (session.set.map_handle != nullptr) (void)suites.memory->DisposHandle(session.set.map_handle);
         session.set.map_handle = nullptr;
         session.set.canvas.map = nullptr;
         if (setup_map(session.set) != kXqzNoError) {
@@ -443,10 +425,10 @@ int32_t run_dialog(XqzFloaterMessage* message, void* layer, bool is_new, void* c
     session.checkpoint = creation_checkpoint;
     if (!is_new) {
         session.checkpoint = nullptr;
-        (void)sHost->GetUndoCheckpoint(&session.checkpoint);
+        (void)suites.host->GetUndoCheckpoint(&session.checkpoint);
         if (!open_named_step(layer, block, size)) {
             // Without a step to hold the field the edit could not be put back.
-            if (session.checkpoint != nullptr) (void)sHost->RevertToUndoCheckpoint(session.checkpoint);
+            if (session.checkpoint != nullptr) (void)suites.host->RevertToUndoCheckpoint(session.checkpoint);
             session.layer = nullptr;
             return kXqzCannot;
         }
@@ -462,9 +444,10 @@ int32_t run_dialog(XqzFloaterMessage* message, void* layer, bool is_new, void* c
     if (result == kXqzNoError) result = setup_map(session.set);
     if (result == kXqzNoError) result = unpack_metaballs(session.set, block);
     MetaballCanvas& c = session.set.canvas;
-    if (result == kXqzNoError && sFloater->GetInterestRect(layer, &c.interest) != kXqzNoError)
+    if (result == kXqzNoError && suites.floater->GetInterestRect(layer, &c.interest) != kXqzNoError)
         c.interest = XqzRect{0, 0, c.field.rows, c.field.columns};
-    if (result == kXqzNoError && (sMemory->NewHandle(kCopySize, &session.copy) != kXqzNoError || session.copy == nullptr))
+    if (result == kXqzNoError &&
+        (suites.memory->NewHandle(kCopySize, &session.copy) != kXqzNoError || session.copy == nullptr))
         result = kXqzOutOfMemory;
     hold_suites(message->header.basic);
     if (result != kXqzNoError) {
@@ -473,14 +456,12 @@ int32_t run_dialog(XqzFloaterMessage* message, void* layer, bool is_new, void* c
     }
     metaball_edit_open(&session.edit, &c, &session.set.balls, session.set.pool, &settings);
     write_copy();
-    const XqzMetalDialogSuite* dialogs = nullptr;
-    result = message->header.basic->AcquireSuite(kXqzMetalDialogSuite, kXqzMetalDialogSuiteVersion,
-                                                 reinterpret_cast<const void**>(&dialogs));
-    if (result == kXqzNoError && dialogs != nullptr) {
-        const XqzMetalDialogTools tools{nullptr, track_on, command_on, outline_on, finish_on};
-        result = dialogs->ShowMetalDialog(layer, session.copy, is_new ? 1 : 0, &tools);
-        (void)message->header.basic->ReleaseSuite(dialogs);
-    }
+    result = call_with_suite<XqzMetalDialogSuite>(
+        message->header.basic, kXqzMetalDialogSuite, kXqzMetalDialogSuiteVersion,
+        [&](const XqzMetalDialogSuite& dialogs) {
+            const XqzMetalDialogTools tools{nullptr, track_on, command_on, outline_on, finish_on};
+            return dialogs.ShowMetalDialog(layer, session.copy, is_new ? 1 : 0, &tools);
+        });
     if (result == kXqzMetalDialogStillOpen && session.open) return kXqzNoError;
     const bool cancelled = result == kXqzUserCancelled;
     finish_session(!cancelled);
@@ -495,13 +476,13 @@ int32_t Options(XqzFloaterMessage* message) {
 
 int32_t MenuHit(XqzFloaterMessage* message) {
     void* checkpoint = nullptr;
-    (void)sHost->GetUndoCheckpoint(&checkpoint);
+    (void)suites.host->GetUndoCheckpoint(&checkpoint);
     void* layer = nullptr;
     // The host may ask for a render as soon as the layer exists, before it
     // has a block: the plug-in draws it itself.
     nested_drawing = 1;
     int32_t result =
-        sFloater->NewFloater(message->header.plugin_ref, &layer, kName,
+        suites.floater->NewFloater(message->header.plugin_ref, &layer, kName,
                              kXqzFloaterBlankBase | kXqzFloaterLens | kXqzFloaterFixedCanvas, 0, 0, nullptr);
     if (result == kXqzNoError && layer == nullptr) result = kXqzCannot;
     if (result == kXqzNoError) {
@@ -512,11 +493,11 @@ int32_t MenuHit(XqzFloaterMessage* message) {
     }
     nested_drawing = 0;
     if (result != kXqzNoError) {
-        if (checkpoint != nullptr) (void)sHost->RevertToUndoCheckpoint(checkpoint);
+        if (checkpoint != nullptr) (void)suites.host->RevertToUndoCheckpoint(checkpoint);
         return result;
     }
     message->layer = layer;
-    (void)sFloater->Redraw(layer, nullptr);
+    (void)suites.floater->Redraw(layer, nullptr);
     // The new layer's dialog; cancelled, the layer goes (back to the
     // checkpoint).
     if (run_dialog(message, layer, true, checkpoint) != kXqzUserCancelled) return kXqzNoError;
@@ -541,12 +522,12 @@ int32_t Render(XqzFloaterMessage* message) {
     if (result == kXqzNoError) result = setup_map(set);
     if (result == kXqzNoError) result = unpack_metaballs(set, block);
     MetaballCanvas& c = set.canvas;
-    if (result == kXqzNoError && sFloater->GetInterestRect(message->layer, &c.interest) != kXqzNoError)
+    if (result == kXqzNoError && suites.floater->GetInterestRect(message->layer, &c.interest) != kXqzNoError)
         c.interest = XqzRect{0, 0, c.field.rows, c.field.columns};
     XqzRect area{0, 0, c.field.rows, c.field.columns};
     if (message->data != nullptr) area = *static_cast<const XqzRect*>(message->data);
     if (result == kXqzNoError) result = draw(set, area);
-    if (result == kXqzNoError) result = sFloater->SetInterestRect(message->layer, &c.interest);
+    if (result == kXqzNoError) result = suites.floater->SetInterestRect(message->layer, &c.interest);
     // A block that could not be drawn leaves the settings as they were.
     if (result != kXqzNoError) settings = kept;
     return close_set(set, result);
@@ -559,7 +540,7 @@ int32_t Render(XqzFloaterMessage* message) {
 int32_t UpdateRect(XqzFloaterUpdateMessage* message) {
     if (message->layer == nullptr || message->result == nullptr) return kXqzBadParameter;
     XqzRect size{};
-    if (int32_t result = sFloater->GetSize(message->layer, &size)) return result;
+    if (int32_t result = suites.floater->GetSize(message->layer, &size)) return result;
     XqzRect answer{0, 0, int16_t(size.bottom - size.top), int16_t(size.right - size.left)};
     const uint8_t* block = nullptr;
     size_t bytes = 0;
@@ -574,29 +555,11 @@ int32_t UpdateRect(XqzFloaterUpdateMessage* message) {
     return kXqzNoError;
 }
 
-int32_t ENTRYPOINT(const char* selector, void* raw) {
-    auto* header = static_cast<XqzPluginMessage*>(raw);
-    if (selector == nullptr || header == nullptr) return kXqzBadParameter;
-    const bool menu_hit = same(selector, kXqzFloaterMenuHitSelector), render = same(selector, kXqzFloaterRenderSelector);
-    const bool update = same(selector, kXqzFloaterUpdateRectSelector);
-    const bool options = same(selector, kXqzFloaterOptionsSelector);
-    // Lock and unlock (a stroke on the layer) need nothing.
-    if (same(selector, kXqzLockSelector) || same(selector, kXqzUnlockSelector)) return kXqzNoError;
-    if (!(menu_hit || render || update || options)) return shell.entry(selector, raw);
-    if (header->basic == nullptr) return kXqzBadParameter;
-    if (int32_t result = shell.acquireSuites(header->basic)) return result;
-    int32_t result = kXqzNoError;
-    if (menu_hit) result = MenuHit(static_cast<XqzFloaterMessage*>(raw));
-    else if (options) result = Options(static_cast<XqzFloaterMessage*>(raw));
-    else if (render) result = Render(static_cast<XqzFloaterMessage*>(raw));
-    else result = UpdateRect(static_cast<XqzFloaterUpdateMessage*>(raw));
-    (void)shell.releaseSuites(header->basic);
-    return result;
-}
+LensShell shell(suites, kName, kIdentifier, {MenuHit, Options, Render, UpdateRect}, kMapImport);
 
-int32_t interface_version() { return builtin_interface_version(); }
+int32_t ENTRYPOINT(const char* selector, void* message) { return shell.entry(selector, message); }
 
-Plugin plugin(ENTRYPOINT, interface_version);
+Plugin plugin(ENTRYPOINT, builtin_interface_version);
 
 } // namespace
 

@@ -19,15 +19,6 @@ bool in_dialog = false;
 void* dialog_layer = nullptr;
 int16_t dialog_levels = kDefaultLevels;
 
-int32_t AddMenuItem(XqzPluginMessage* message);
-int32_t MenuHit(XqzFloaterMessage* message);
-int32_t Options(XqzFloaterMessage* message);
-int32_t Render(XqzFloaterMessage* message);
-
-LensShell shell(suites, kName, kIdentifier, {MenuHit, Options, Render}, AddMenuItem);
-
-int32_t AddMenuItem(XqzPluginMessage* message) { return shell.add_menu_item(message); }
-
 // 'CANT' for a count that cannot be rendered; nothing is written then.
 int32_t render_levels(void* layer, int levels) {
     uint8_t table[256];
@@ -120,10 +111,11 @@ int32_t Render(XqzFloaterMessage* message) {
     return render_levels(message->layer, be16(block));
 }
 
-int32_t ENTRYPOINT(const char* selector, void* message) { return shell.entry(selector, message); }
-int32_t interface_version() { return builtin_interface_version(); }
+LensShell shell(suites, kName, kIdentifier, {MenuHit, Options, Render});
 
-Plugin plugin(ENTRYPOINT, interface_version);
+int32_t ENTRYPOINT(const char* selector, void* message) { return shell.entry(selector, message); }
+
+Plugin plugin(ENTRYPOINT, builtin_interface_version);
 
 } // namespace
 
