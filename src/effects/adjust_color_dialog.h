@@ -15,7 +15,7 @@ namespace Zantiq::Orvella::Effects {
 
 inline constexpr const wchar_t* kAdjustColorLayout = L"EffectsManager/FX Adjust Color Dialog";
 
-class AdjustColorDialog : public EffectsDialog {
+class AdjustColorDialog : public ArgumentsDialog<AdjustColorArguments> {
 public:
     static constexpr const char* kHueName = "adjust-colour-hue";
     static constexpr const char* kSaturationName = "adjust-colour-saturation";
@@ -32,7 +32,6 @@ public:
     // Binds the sliders and the list and begins an "AdjustColor" run (undo
     // code 110) with the first preview.
     bool setupEffect() override;
-    IEffectArguments* getParams() override { return &params; }
     // The list back to Uniform, then the sliders to 0, then one preview.
     void onResetEffect(const DataBinding::IEventSender* sender,
                        const DataBinding::IEventArguments* arguments) override;
@@ -50,8 +49,6 @@ public:
     // The list's selection (index + 1) becomes the source while changes apply.
     void onUsingChanged(const DataBinding::IDataSource* source);
 
-    const AdjustColorArguments& arguments() const { return params; }
-
 private:
     void onSlider(float AdjustColorArguments::*field, const DataBinding::IDataSource* source);
     void disconnect();
@@ -64,7 +61,6 @@ private:
     DataBinding::ReflectBinding<AdjustColorDialog> valueListener;
     DataBinding::ListDataSource<short> usingSource;
     DataBinding::ReflectBinding<AdjustColorDialog> usingListener;
-    AdjustColorArguments params;
     bool applyChanges = false;
 };
 

@@ -15,7 +15,7 @@ namespace Zantiq::Orvella::Effects {
 
 inline constexpr const wchar_t* kDepthOfFieldLayout = L"EffectsManager/FX Depth Of Field Dialog";
 
-class DepthOfFieldDialog : public EffectsDialog {
+class DepthOfFieldDialog : public ArgumentsDialog<DepthOfFieldArguments> {
 public:
     static constexpr SemiModalHooks kSemiModalHooks{true};
 
@@ -27,7 +27,6 @@ public:
     // Binds the sizes and the list and begins a "DepthOfField" run (undo
     // code 257) with the first preview.
     bool setupEffect() override;
-    IEffectArguments* getParams() override { return &params; }
     // Both sizes back to 20 and 1, the list to image luminance, one preview.
     void onResetEffect(const DataBinding::IEventSender* sender,
                        const DataBinding::IEventArguments* arguments) override;
@@ -45,13 +44,10 @@ public:
     // The list's selected index becomes the source, then the preview runs.
     void onUsingChanged(const DataBinding::IDataSource* source);
 
-    const DepthOfFieldArguments& arguments() const { return params; }
-
 private:
     void onSize(float DepthOfFieldArguments::*field, const DataBinding::IDataSource* source);
     void disconnect();
 
-    DepthOfFieldArguments params;
     DataBinding::ResettableDataSource<float> maximumSource;
     DataBinding::ResettableDataSource<float> minimumSource;
     DataBinding::ReflectBinding<DepthOfFieldDialog> maximumListener;

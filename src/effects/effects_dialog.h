@@ -147,4 +147,19 @@ private:
     std::shared_ptr<Platform::RunLoopTimer> mWaitingPreview;
 };
 
+// A dialog that keeps its effect's argument record itself: the record the
+// manager runs with (getParams) and the one its callers read back. `Base` is
+// EffectsDialog or one of the dialog shapes built on it.
+template <class Args, class Base = EffectsDialog>
+class ArgumentsDialog : public Base {
+public:
+    using Base::Base;
+
+    IEffectArguments* getParams() override { return &params; }
+    const Args& arguments() const { return params; }
+
+protected:
+    Args params;
+};
+
 } // namespace Zantiq::Orvella::Effects

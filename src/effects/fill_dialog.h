@@ -20,7 +20,7 @@ namespace Zantiq::Orvella::Effects {
 
 inline constexpr const wchar_t* kFillLayout = L"EffectsManager/FX Fill Dialog";
 
-class FillDialog : public EffectsDialog {
+class FillDialog : public ArgumentsDialog<FillEffectArguments> {
 public:
     static constexpr const char* kShowColourName = "fill-dialog-show-current-color";
     static constexpr const char* kShowWeaveName = "fill-dialog-show-current-weave";
@@ -46,7 +46,6 @@ public:
 
     // Binds the controls and begins a "Fill" run (undo code 352) with the first preview.
     bool setupEffect() override;
-    IEffectArguments* getParams() override { return &params; }
     // The first entry and the show flags and amount back to their defaults, one preview.
     void onResetEffect(const DataBinding::IEventSender* sender,
                        const DataBinding::IEventArguments* arguments) override;
@@ -67,8 +66,6 @@ public:
     void onAmountChanged(const DataBinding::IDataSource* source);
     void onMainColourChanged(const DataBinding::IDataSource* source);
 
-    const FillEffectArguments& arguments() const { return params; }
-
 private:
     void disconnect();
     void putCloneSourceBack();
@@ -85,7 +82,6 @@ private:
     DataBinding::ReflectBinding<FillDialog> mainColourListener;
     DataBinding::ListDataSource<short> fillWith;
     DataBinding::ReflectBinding<FillDialog> fillWithListener;
-    FillEffectArguments params;
     bool savedCloneSourceIsImage = false;
     bool cloneSourceSwitched = false;
     DataBinding::ResettableDataSource<float> fillAmount;

@@ -41,7 +41,7 @@ int32_t glass_direction_field(float direction);
 // saturates).
 float glass_amount_of_scale(float scale);
 
-class GlassDistortionDialog : public EffectsDialog {
+class GlassDistortionDialog : public ArgumentsDialog<GlassDistortionArgs> {
 public:
     static constexpr SemiModalHooks kSemiModalHooks{true};
     static constexpr float kDefaultSoftness = 3.0f, kDefaultAmount = 0.0f, kDefaultVariance = 1.0f,
@@ -56,7 +56,6 @@ public:
     // Binds the controls, puts back kept values the effect would refuse, and
     // begins a "GlassDistortion" run (undo code 63) with the first preview.
     bool setupEffect() override;
-    IEffectArguments* getParams() override { return &params; }
     // The sliders and the switch back to their defaults (the lists keep
     // their choices), one preview.
     void onResetEffect(const DataBinding::IEventSender* sender,
@@ -80,13 +79,10 @@ public:
     void onQualitySelectedChanged(const DataBinding::IEventSender* sender,
                                   const DataBinding::IEventArguments* arguments);
 
-    const GlassDistortionArgs& arguments() const { return params; }
-
 private:
     void fillFromSources();
     void disconnect();
 
-    GlassDistortionArgs params;
     DataBinding::ResettableDataSource<float> softnessSource;
     DataBinding::ResettableDataSource<float> amountSource;
     DataBinding::ResettableDataSource<float> varianceSource;

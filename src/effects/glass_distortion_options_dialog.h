@@ -51,7 +51,7 @@ public:
 };
 using GlassDistortionLayers = Registered<IGlassDistortionLayers>;
 
-class GlassDistortionOptionsDialog : public EffectsDialog {
+class GlassDistortionOptionsDialog : public ArgumentsDialog<GlassDistortionOptionsArgs> {
 public:
     static constexpr SemiModalHooks kSemiModalHooks{true};
     static constexpr float kDefaultSoftness = 0.0f, kDefaultAmount = 0.58f, kDefaultVariance = 1.0f;
@@ -66,7 +66,6 @@ public:
     // Binds the controls only: no layer check, no run, no render.
     bool initialize() override { return setupEffect(); }
     bool setupEffect() override;
-    IEffectArguments* getParams() override { return &params; }
     // Renders the layer with the options, unless Cancel has come.
     void executeEffect() override;
     void onPreviewChanged(const DataBinding::IDataSource* source) override;
@@ -83,12 +82,9 @@ public:
     void onInvertedChanged(const DataBinding::IDataSource* source);
     void onUsingSelectedChanged(const DataBinding::IEventSender* sender, const DataBinding::IEventArguments* arguments);
 
-    const GlassDistortionOptionsArgs& arguments() const { return params; }
-
 private:
     void disconnect();
 
-    GlassDistortionOptionsArgs params;
     DataBinding::ResettableDataSource<float> softnessSource;
     DataBinding::ResettableDataSource<float> amountSource;
     DataBinding::ResettableDataSource<float> varianceSource;

@@ -49,7 +49,7 @@ private:
     Rect mDrawn{0, 0, 0, 0};
 };
 
-class ImageWarpDialog : public EffectsDialog {
+class ImageWarpDialog : public ArgumentsDialog<ImageWarpArguments> {
 public:
     static constexpr const char* kSizeName = "image-warp-size";
     static constexpr const char* kOptionsName = "image-warp-options";
@@ -61,7 +61,6 @@ public:
     // Begins an "ImageWarp" run (undo code 113) with its first preview; the
     // warps are normalised against the run's effect rectangle.
     bool setupEffect() override;
-    IEffectArguments* getParams() override { return &params; }
     // The list emptied, then the controls back and one preview.
     void onResetEffect(const DataBinding::IEventSender* sender,
                        const DataBinding::IEventArguments* arguments) override;
@@ -82,11 +81,9 @@ public:
     // warps ones the effect refuses.
     void onWarpFuncChanged(const DataBinding::IDataSource* source);
 
-    const ImageWarpArguments& arguments() const { return params; }
     const ImageWarpEventDelegate* tracking() const { return mTracking.get(); }
 
 private:
-    ImageWarpArguments params;
     DataBinding::ResettableDataSource<float> sizeProperty;
     DataBinding::ResettableDataSource<std::wstring> optionsProperty;
     DataBinding::ReflectBinding<ImageWarpDialog> optionsListener;

@@ -20,7 +20,7 @@ bool MotionSliderValue(const DataBinding::IDataSource* source, float& value) {
 } // namespace
 
 MotionBlurDialog::MotionBlurDialog()
-    : SwitchedPreviewDialog(kMotionBlurPreviewName, false),
+    : ArgumentsDialog(kMotionBlurPreviewName, false),
       radiusSource(kMotionBlurRadiusName, 10.0f, true), angleSource(kMotionBlurAngleName, 0.0f, true),
       thinnessSource(kMotionBlurThinnessName, 0.1f, true) {}
 

@@ -20,7 +20,7 @@ inline constexpr const char* kMotionBlurAngleName = "motion-blur-angle";
 inline constexpr const char* kMotionBlurThinnessName = "motion-blur-thinness";
 inline constexpr const char* kMotionBlurPreviewName = "motion-blur-preview";
 
-class MotionBlurDialog : public SwitchedPreviewDialog {
+class MotionBlurDialog : public ArgumentsDialog<MotionBlurArguments, SwitchedPreviewDialog> {
 public:
     MotionBlurDialog();
     // The values leave the registry (storing them) before the base ends the run.
@@ -29,13 +29,10 @@ public:
     // Binds the controls, begins a "MotionBlur" run (undo code and token 9)
     // and previews the values kept.
     bool setupEffect() override;
-    IEffectArguments* getParams() override { return &params; }
 
     void onMotionBlurRadiusSliderChanged(const DataBinding::IDataSource* source);
     void onMotionBlurAngleSliderChanged(const DataBinding::IDataSource* source);
     void onMotionBlurThinnessSliderChanged(const DataBinding::IDataSource* source);
-
-    const MotionBlurArguments& arguments() const { return params; }
 
 private:
     DataBinding::ReflectBinding<MotionBlurDialog> radiusListener;
@@ -44,7 +41,6 @@ private:
     DataBinding::ResettableDataSource<float> angleSource;
     DataBinding::ReflectBinding<MotionBlurDialog> thinnessListener;
     DataBinding::ResettableDataSource<float> thinnessSource;
-    MotionBlurArguments params;
 };
 
 } // namespace Zantiq::Orvella::Effects

@@ -16,7 +16,7 @@ namespace Zantiq::Orvella::Effects {
 
 inline constexpr const wchar_t* kPlaceElementsLayout = L"EffectsManager/FX Place Elements";
 
-class PlaceElementsDialog : public EffectsDialog {
+class PlaceElementsDialog : public ArgumentsDialog<PlaceElementsArguments> {
 public:
     static constexpr const char* kIterationsName = "Dialog-PlaceElements-NoOfIteration";
     static constexpr const char* kPointsName = "Dialog-PlaceElements-Points";
@@ -33,7 +33,6 @@ public:
     // Binds the controls, begins a "PlaceElements" run (undo code 261) with
     // a new layout seed and previews the opening settings.
     bool setupEffect() override;
-    IEffectArguments* getParams() override { return &params; }
     // Paints when the preview did not, records, and keeps the settings.
     void onOK() override;
     // Any control: the settings read from every source, previewed.
@@ -49,7 +48,6 @@ private:
     DataBinding::ResettableDataSource<float> radiusFraction, oversizing, ambient;
     DataBinding::ResettableDataSource<bool> cull;
     DataBinding::VirtualReflectManyBindings bindings;
-    PlaceElementsArguments params;
 };
 
 } // namespace Zantiq::Orvella::Effects

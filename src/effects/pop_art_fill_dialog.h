@@ -19,7 +19,7 @@ namespace Zantiq::Orvella::Effects {
 
 inline constexpr const wchar_t* kPopArtFillLayout = L"EffectsManager/FX Esoterica Pop Art Fill Dialog";
 
-class EsotericaPopArtFillDlg : public EffectsDialog {
+class EsotericaPopArtFillDlg : public ArgumentsDialog<EsotericaPopArtFillArguments> {
 public:
     static constexpr SemiModalHooks kSemiModalHooks{.libraryItem = true, .colour = true};
     static constexpr const char* kSourceListName = "esot-blobs-using";
@@ -40,7 +40,6 @@ public:
 
     // Begins a "PopArtFill" run (undo code 275) and shows the first preview.
     bool setupEffect() override;
-    IEffectArguments* getParams() override { return &params; }
     // The colours are remembered, then the base's OK.
     void onOK() override;
     // The values back to their defaults and the record's own colours (not
@@ -61,8 +60,6 @@ public:
     // Stores the record's colours as the remembered ones when none are yet.
     static void initLastStates();
 
-    const EsotericaPopArtFillArguments& arguments() const { return params; }
-
 private:
     void onScaleChanged(const DataBinding::IDataSource* source);
     void onContrastChanged(const DataBinding::IDataSource* source);
@@ -72,7 +69,6 @@ private:
     void onBackgroundColourChanged(const DataBinding::IDataSource* source);
     void fillSourceList();
 
-    EsotericaPopArtFillArguments params;
     DataBinding::ListDataSource<short> sources;
     DataBinding::ResettableDataSource<float> scale;
     DataBinding::ResettableDataSource<float> contrast;

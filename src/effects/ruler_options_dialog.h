@@ -62,7 +62,7 @@ public:
     bool acceptsArguments(const IEffectArguments* args) override;
 };
 
-class RulerOptionsDialog : public EffectsDialog {
+class RulerOptionsDialog : public ArgumentsDialog<RulerOptionsArguments> {
 public:
     // The unit remembered from the last OK (inches before any).
     static constexpr const char* kRememberedName = "current-select-rulerunit";
@@ -77,7 +77,6 @@ public:
     bool initialize() override;
     // Listens to the list and takes its selected unit.
     bool setupEffect() override;
-    IEffectArguments* getParams() override { return &params; }
     // The list's unit becomes the remembered one and stays on the rulers;
     // the document counts as changed (it keeps its unit). With no unit
     // chosen (an empty list) nothing changes.
@@ -90,7 +89,6 @@ public:
     void onRulerUnitsChanged(const DataBinding::IEventSender* sender, const DataBinding::IEventArguments* arguments);
 
     RulerUnits remembered() const { return rememberedSource.getValue(); }
-    const RulerOptionsArguments& arguments() const { return params; }
 
 private:
     void apply();
@@ -99,7 +97,6 @@ private:
     DataBinding::DataSource<RulerUnits> rememberedSource;
     DataBinding::ListDataSource<RulerUnits> unitsList;
     DataBinding::EventHandler<RulerOptionsDialog> unitsHandler;
-    RulerOptionsArguments params;
 };
 
 } // namespace Zantiq::Orvella::Effects

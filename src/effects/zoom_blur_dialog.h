@@ -13,7 +13,7 @@ namespace Zantiq::Orvella::Effects {
 
 inline constexpr const wchar_t* kZoomBlurLayout = L"EffectsManager/FX Zoom Blur Dialog";
 
-class ZoomBlurDialog : public EffectsDialog {
+class ZoomBlurDialog : public ArgumentsDialog<ZoomBlurArguments> {
 public:
     static constexpr const char* kAmountName = "Zoom-Blur-Amount";
     static constexpr const char* kZoomInName = "Zoom-Blur-ZoomIn";
@@ -27,7 +27,6 @@ public:
     // Binds the two sources and begins a "ZoomBlur" run (undo code 258) with
     // the centre unset, and the first preview.
     bool setupEffect() override;
-    IEffectArguments* getParams() override { return &params; }
     // The sources back to their defaults and the centre unset, one preview.
     void onResetEffect(const DataBinding::IEventSender* sender,
                        const DataBinding::IEventArguments* arguments) override;
@@ -43,12 +42,9 @@ public:
     void onAmountSliderChanged(const DataBinding::IDataSource* source);
     void onZoomInChanged(const DataBinding::IDataSource* source);
 
-    const ZoomBlurArguments& arguments() const { return params; }
-
 private:
     void disconnect();
 
-    ZoomBlurArguments params;
     DataBinding::ResettableDataSource<float> amountSource;
     DataBinding::ResettableDataSource<bool> zoomInSource;
     DataBinding::ReflectBinding<ZoomBlurDialog> amountListener;

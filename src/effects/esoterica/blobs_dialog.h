@@ -23,7 +23,7 @@ inline constexpr const wchar_t* kBlobsLayout = L"EffectsManager/FX Esoterica Blo
 // without a leading zero.
 bool blob_seed_text_accepted(const std::wstring& text);
 
-class EsotericaBlobsDialog : public EffectsDialog {
+class EsotericaBlobsDialog : public ArgumentsDialog<BlobsArguments> {
 public:
     static constexpr SemiModalHooks kSemiModalHooks{.libraryItem = true, .colour = true};
     static constexpr const char* kFillListName = "esot-blobs-using";
@@ -44,7 +44,6 @@ public:
 
     // Begins a "Blobs" run (undo code 60) and shows the first preview.
     bool setupEffect() override;
-    IEffectArguments* getParams() override { return &params; }
     // The numbers back to 40, 50, 70 and 4, the seed of this opening, the
     // random seed on and the blobs' own colours; then one run.
     void onResetEffect(const DataBinding::IEventSender* sender, const DataBinding::IEventArguments* arguments) override;
@@ -54,8 +53,6 @@ public:
     void onLibraryItemChanged(unsigned int libraryCode) override;
     // A new seed drawn, shown and previewed.
     void onRefreshButton(const DataBinding::IEventSender* sender, const DataBinding::IEventArguments* arguments);
-
-    const BlobsArguments& arguments() const { return params; }
 
 private:
     void onFillChanged(const DataBinding::IDataSource* source);
@@ -71,7 +68,6 @@ private:
     void showSeedSwitches();
     void fillFillList();
 
-    BlobsArguments params;
     DataBinding::ListDataSource<short> fills;
     DataBinding::ResettableDataSource<float> subsample;
     DataBinding::ResettableDataSource<std::wstring> seedText;

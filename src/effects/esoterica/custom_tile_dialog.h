@@ -28,7 +28,7 @@ struct CustomTileMemory {
 };
 CustomTileMemory& custom_tile_memory();
 
-class CustomTileDialog : public EffectsDialog {
+class CustomTileDialog : public ArgumentsDialog<CustomTileEffectArguments> {
 public:
     static constexpr const char* kBrickWidthName = "custom-tile-brick-width";
     static constexpr const char* kBrickHeightName = "custom-tile-brick-height";
@@ -60,7 +60,6 @@ public:
     // Binds the controls, takes the grout colour of the last accepted run,
     // begins a "CustomTile" run (undo code 276) and previews.
     bool setupEffect() override;
-    IEffectArguments* getParams() override { return &params; }
     // Every property back to its first value, bricks, black grout; one preview.
     void onResetEffect(const DataBinding::IEventSender* sender,
                        const DataBinding::IEventArguments* arguments) override;
@@ -85,8 +84,6 @@ public:
     // Rounds the whole-number properties into their sources.
     void roundThemAll();
 
-    const CustomTileEffectArguments& arguments() const { return params; }
-
     // The float properties, in the order of their table.
     static constexpr size_t kFloatProperties = 8;
 
@@ -97,7 +94,6 @@ private:
     bool raiseFlagOf(short index);
     void disconnect();
 
-    CustomTileEffectArguments params;
     std::array<std::unique_ptr<DataBinding::ResettableDataSource<float>>, kFloatProperties> floats;
     std::array<DataBinding::ReflectBinding<CustomTileDialog>, kFloatProperties> floatListeners;
     DataBinding::ResettableDataSource<bool> useGroutSource;

@@ -45,7 +45,7 @@ inline constexpr uint32_t kGridPaperDefaultBackground = 0x00FFFFFFu;
 ::GridPaperArguments document_grid_settings();
 void set_document_grid_settings(const ::GridPaperArguments& settings);
 
-class GridPaperDialog : public EffectsDialog {
+class GridPaperDialog : public ArgumentsDialog<GridPaperEffectArguments> {
 public:
     // True starts drawing, false on the document grid (unless a kept
     // "GridPaper-Dialog-Enabled" says otherwise at setup).
@@ -56,7 +56,6 @@ public:
     // controls, begins a "GridPaper" run (undo code 74), shows the document
     // grid exactly when editing it, and previews when drawing.
     bool setupEffect() override;
-    IEffectArguments* getParams() override { return &params; }
     // The controls back to their defaults (the handlers following), then one
     // preview when drawing.
     void onResetEffect(const DataBinding::IEventSender* sender, const DataBinding::IEventArguments* arguments) override;
@@ -110,7 +109,6 @@ private:
     DataBinding::ReflectBinding<GridPaperDialog> radioListener, horizontalListener, verticalListener,
         thicknessListener, horizontalUnitListener, verticalUnitListener, thicknessUnitListener, colorListener,
         backgroundListener;
-    GridPaperEffectArguments params;
     ::GridPaperArguments saved;
     bool gridShownAtOpen = false;
     bool handlersEnabled = true;

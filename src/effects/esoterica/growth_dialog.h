@@ -30,7 +30,7 @@ inline constexpr int kGrowthPreviewEdge = 280;
 // white with the lines over it, top byte the lines' coverage.
 std::vector<uint32_t> growth_preview_pixels(const GrowthSettings& s, uint32_t colour);
 
-class EsotericaGrowthDialog : public EffectsDialog {
+class EsotericaGrowthDialog : public ArgumentsDialog<GrowthArguments> {
 public:
     static constexpr SemiModalHooks kSemiModalHooks{.colour = true, .mouseDown = true, .mouseUp = true,
                                                     .mouseMove = true, .overlay = true};
@@ -53,7 +53,6 @@ public:
     // Begins a "Growth" run (undo code 147) with no growth yet; the preview
     // is drawn when the dialog is built.
     bool setupEffect() override;
-    IEffectArguments* getParams() override { return &params; }
     // The sliders back to their defaults; the growths drawn stay.
     void onResetEffect(const DataBinding::IEventSender* sender, const DataBinding::IEventArguments* arguments) override;
     void onColorSelectChanged() override { drawPreview(); }
@@ -67,7 +66,6 @@ public:
     void onSemiModalOverlayDraw(Document::IOverlayContext& context, Document::EditArea* area) override;
 
     const GrowthSettings& settings() const { return mSettings; }
-    const GrowthArguments& arguments() const { return params; }
     const Utility::ImageBuffer& previewImage() const { return mPreviewImage; }
     // How many times the preview was drawn.
     int previewsDrawn() const { return mPreviewsDrawn; }
@@ -77,7 +75,6 @@ private:
     void takeValues();
     void drawPreview();
 
-    GrowthArguments params;
     GrowthSettings mSettings;
     DataBinding::ResettableDataSource<float> flatness, thinout, random, thickness, branch, maxLevel, fork, forkRatio;
     DataBinding::ResettableDataSource<bool> hardEdges, fractal;

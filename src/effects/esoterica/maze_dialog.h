@@ -25,7 +25,7 @@ inline constexpr float kMazeDialogThickness = 4.0f;
 // The background the dialog starts with: white, its top byte carried along.
 inline constexpr uint32_t kMazeDialogBackground = 0xFFFFFFFFu;
 
-class MazeDialog : public EffectsDialog {
+class MazeDialog : public ArgumentsDialog<MazeArguments> {
 public:
     MazeDialog();
     // The sources leave the registry (storing their values) before the base ends the run.
@@ -34,7 +34,6 @@ public:
     // Binds the controls, copies their values, begins a "Maze" run (undo
     // code 260) and previews them.
     bool setupEffect() override;
-    IEffectArguments* getParams() override { return &params; }
 
     void onPatternedChanged(const DataBinding::IDataSource* source);
     void onPatternNumberChanged(const DataBinding::IDataSource* source);
@@ -61,7 +60,6 @@ private:
     DataBinding::ResettableDataSource<unsigned int> colorSource;
     DataBinding::ReflectBinding<MazeDialog> backgroundListener;
     DataBinding::ResettableDataSource<unsigned int> backgroundSource;
-    MazeArguments params;
 };
 
 } // namespace Zantiq::Orvella::Effects

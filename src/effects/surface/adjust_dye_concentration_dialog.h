@@ -18,7 +18,7 @@ namespace Zantiq::Orvella::Effects {
 
 inline constexpr const wchar_t* kAdjustDyeConcentrationLayout = L"EffectsManager/FX Adjust Dye Concentration";
 
-class AdjustDyeConcentrationDialog : public EffectsDialog {
+class AdjustDyeConcentrationDialog : public ArgumentsDialog<DyeConcentrationArgument> {
 public:
     static constexpr const char* kMaximumName = "adjust-dye-maximum";
     static constexpr const char* kMinimumName = "adjust-dye-minimum";
@@ -41,7 +41,6 @@ public:
     // "DyeConcentration" run (undo code 17); the first preview comes from
     // the first control that changes.
     bool setupEffect() override;
-    IEffectArguments* getParams() override { return &params; }
     // Uniform, most 1.0 and least 0.5, the colour of the opening back as the
     // current colour; the changed controls preview.
     void onResetEffect(const DataBinding::IEventSender* sender,
@@ -65,8 +64,6 @@ public:
     // The list's row: the source it names and the selector it shows.
     void onUsingChanged(const DataBinding::IDataSource* source);
 
-    const DyeConcentrationArgument& arguments() const { return params; }
-
 private:
     // Sets `using` and the three selector flags for the list row `index`.
     void updateSelectorsState(unsigned long index);
@@ -84,7 +81,6 @@ private:
     DataBinding::ReflectBinding<AdjustDyeConcentrationDialog> colourListener;
     DataBinding::ReflectBinding<AdjustDyeConcentrationDialog> usingListener;
     DataBinding::ReflectBinding<AdjustDyeConcentrationDialog> currentColourListener;
-    DyeConcentrationArgument params;
     // The current colour when the dialog was made, which Reset puts back.
     uint32_t savedColour = 0;
     // Cleared while a colour handler runs, so that the colour it sets does

@@ -30,7 +30,7 @@ bool apply_screen_uses_pattern(int16_t usingSource);
 // channels from the second entry on, keyed 5, 6, ...
 void fill_apply_screen_sources(DataBinding::ListDataSource<short>& list);
 
-class ApplyScreenDialog : public EffectsDialog {
+class ApplyScreenDialog : public ArgumentsDialog<ApplyScreenArgs> {
 public:
     static constexpr const char* kShowPaperName = "apply-screen-show-paper";
     static constexpr const char* kShowPatternName = "apply-screen-show-pattern";
@@ -54,7 +54,6 @@ public:
     // Binds the paper and pattern panels' choices, begins an "ApplyScreen"
     // run (undo code 15) and previews.
     bool setupEffect() override;
-    IEffectArguments* getParams() override { return &params; }
     // The thresholds back to 1.1 and 0.8, the colours to white, green 128
     // and black, one preview; the source stays.
     void onResetEffect(const DataBinding::IEventSender* sender,
@@ -73,13 +72,10 @@ public:
     void onTakeMid(const DataBinding::IEventSender*, const DataBinding::IEventArguments*);
     void onTakeLo(const DataBinding::IEventSender*, const DataBinding::IEventArguments*);
 
-    const ApplyScreenArgs& arguments() const { return params; }
-
 private:
     void takeSources();
     void disconnect();
 
-    ApplyScreenArgs params;
     DataBinding::DataSource<bool> showPaper;
     DataBinding::DataSource<bool> showPattern;
     DataBinding::ListDataSource<short> algorithms;

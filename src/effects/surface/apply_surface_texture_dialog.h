@@ -30,7 +30,7 @@ struct SurfaceTextureDialogMemory {
     int16_t selectedUsing = 0;
 };
 
-class ApplySurfaceTextureDialog : public EffectsDialog {
+class ApplySurfaceTextureDialog : public ArgumentsDialog<SurfaceTextureArguments> {
 public:
     static constexpr const char* kUsingName = "apply-surface-texture-using";
     static constexpr const char* kPaperSelectorShownName = "apply-surface-texture-paper-selector-visible";
@@ -75,7 +75,6 @@ public:
     // Takes the controls into the record, begins an "ApplySurfaceTexture"
     // run (undo code 16) and previews.
     bool setupEffect() override;
-    IEffectArguments* getParams() override { return &params; }
     // The controls back to their defaults, row 0, the lights and the current
     // colour as they were at the opening; one preview.
     void onResetEffect(const DataBinding::IEventSender* sender,
@@ -108,7 +107,6 @@ public:
     void onPreviewMouseDown(const DataBinding::IEventSender*, const DataBinding::IEventArguments* arguments);
     void onPreviewDrag(const DataBinding::IEventSender*, const DataBinding::IEventArguments* arguments);
 
-    const SurfaceTextureArguments& arguments() const { return params; }
     const Utility::ImageBuffer& sphereImage() const { return mSphere.image(); }
 
 private:
@@ -137,7 +135,6 @@ private:
     illuminant& currentLight();
     void lightsChanged();
 
-    SurfaceTextureArguments params;
     DataBinding::ListDataSource<short> mUsing;
     DataBinding::DataSource<bool> mPaperShown, mPatternShown;
     DataBinding::ResettableDataSource<float> mSoftness;

@@ -27,7 +27,7 @@ struct ColorOverlayMemory {
     short lastEntry = 1;
 };
 
-class ColorOverlayDialog : public EffectsDialog {
+class ColorOverlayDialog : public ArgumentsDialog<ColorOverlayArguments> {
 public:
     static constexpr const char* kOpacityName = "Color-Overlay-Opacity";
     static constexpr const char* kModelName = "Color-Overlay-Model";
@@ -50,7 +50,6 @@ public:
     // source's entry without a clone source, begins a "ColorOverlay" run
     // (undo code 18) and previews.
     bool setupEffect() override;
-    IEffectArguments* getParams() override { return &params; }
     // Opacity 1, the dye model and the paper, one preview; the colour stays.
     void onResetEffect(const DataBinding::IEventSender* sender,
                        const DataBinding::IEventArguments* arguments) override;
@@ -71,8 +70,6 @@ public:
     // The list's selection (index + 1) becomes the weight while changes apply.
     void onUsingChanged(const DataBinding::IDataSource* source);
 
-    const ColorOverlayArguments& arguments() const { return params; }
-
 private:
     void disconnect();
 
@@ -86,7 +83,6 @@ private:
     DataBinding::ReflectBinding<ColorOverlayDialog> modelListener;
     DataBinding::ListDataSource<short> usingSource;
     DataBinding::ReflectBinding<ColorOverlayDialog> usingListener;
-    ColorOverlayArguments params;
     bool applyChanges = false;
 };
 

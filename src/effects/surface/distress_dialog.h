@@ -19,7 +19,7 @@ namespace Zantiq::Orvella::Effects {
 
 inline constexpr const wchar_t* kDistressLayout = L"EffectsManager/FX Distress Dialog";
 
-class DistressDialog : public EffectsDialog {
+class DistressDialog : public ArgumentsDialog<DistressArguments> {
 public:
     static constexpr const char* kUsingName = "Distress Dialog Distress With";
     static constexpr const char* kUsingListName = "distress-dialog-distress-types";
@@ -41,7 +41,6 @@ public:
 
     // Begins a "Distress" run (undo code and token 305) on paper and previews.
     bool setupEffect() override;
-    IEffectArguments* getParams() override { return &params; }
     // Applies the effect when the preview did not; records it only when the
     // document holds it, so a refused or stopped run leaves no step and no line.
     void onOK() override;
@@ -56,8 +55,6 @@ public:
     // A value's source into its field; one preview.
     void onValueChanged(const DataBinding::IDataSource* source);
 
-    const DistressArguments& arguments() const { return params; }
-
 private:
     struct Value {
         DataBinding::ResettableDataSource<float>* source;
@@ -67,7 +64,6 @@ private:
     std::array<Value, 5> values();
     void disconnect();
 
-    DistressArguments params;
     DataBinding::ListDataSource<short> usingList;
     DataBinding::DataSource<bool> showPaper;
     DataBinding::DataSource<bool> showPattern;

@@ -18,7 +18,7 @@ namespace Zantiq::Orvella::Effects {
 
 inline constexpr const wchar_t* kExpressTextureLayout = L"EffectsManager/FX Express Texture Dialog";
 
-class ExpressTextureDialog : public EffectsDialog {
+class ExpressTextureDialog : public ArgumentsDialog<ExpressTextureArguments> {
 public:
     static constexpr const char* kThresholdName = "express-texture-threshold";
     static constexpr const char* kGrainName = "express-texture-grain";
@@ -34,7 +34,6 @@ public:
     // code 149) with the first preview; remembered amounts the effect would
     // refuse go back to their defaults first.
     bool setupEffect() override;
-    IEffectArguments* getParams() override { return &params; }
     // The amounts back to 1.1, 0.8 and 3, the list to paper, one preview.
     void onResetEffect(const DataBinding::IEventSender* sender,
                        const DataBinding::IEventArguments* arguments) override;
@@ -55,8 +54,6 @@ public:
     void onGrainSliderChanged(const DataBinding::IDataSource* source);
     void onContrastSliderChanged(const DataBinding::IDataSource* source);
 
-    const ExpressTextureArguments& arguments() const { return params; }
-
 private:
     void onAmount(double ExpressTextureArguments::*field, const DataBinding::IDataSource* source);
     void takeSources();
@@ -70,7 +67,6 @@ private:
     DataBinding::ReflectBinding<ExpressTextureDialog> grainListener;
     DataBinding::ReflectBinding<ExpressTextureDialog> contrastListener;
     DataBinding::EventHandler<ExpressTextureDialog> usingHandler;
-    ExpressTextureArguments params;
     bool applyChanges = false;
 };
 

@@ -33,7 +33,7 @@ struct QuickWarpShapeRow {
 // The five shapes in the order of their type numbers 0 to 4.
 const std::array<QuickWarpShapeRow, kQuickWarpShapes>& quick_warp_shape_rows();
 
-class QuickWarpDialog : public EffectsDialog {
+class QuickWarpDialog : public ArgumentsDialog<QuickWarpArguments> {
 public:
     QuickWarpDialog();
     // The sources leave the registry (storing their values) before the base ends the run.
@@ -43,7 +43,6 @@ public:
     // from its own values), begins a "QuickWarp" run (undo code 221) and
     // previews.
     bool setupEffect() override;
-    IEffectArguments* getParams() override { return &params; }
     // Every source back to its first value, the sphere chosen, one preview.
     void onResetEffect(const DataBinding::IEventSender* sender,
                        const DataBinding::IEventArguments* arguments) override;
@@ -58,8 +57,6 @@ public:
     // Chooses the shape named exactly `type`: its values back to where they
     // start, its Selected flag alone set and the record holding it whole.
     void setType(std::wstring type);
-
-    const QuickWarpArguments& arguments() const { return params; }
 
 private:
     struct ShapeSources {
@@ -80,7 +77,6 @@ private:
     DataBinding::ReflectBinding<QuickWarpDialog> typeListener;
     DataBinding::ResettableDataSource<std::wstring> typeSource;
     std::array<DataBinding::ResettableDataSource<bool>, kQuickWarpShapes> selected;
-    QuickWarpArguments params;
 };
 
 } // namespace Zantiq::Orvella::Effects

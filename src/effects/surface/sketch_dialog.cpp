@@ -6,7 +6,7 @@
 namespace Zantiq::Orvella::Effects {
 
 SketchDialog::SketchDialog()
-    : SwitchedPreviewDialog(kPreviewName, false),
+    : ArgumentsDialog(kPreviewName, false),
       sensitivitySource(kSensitivityName, kDefaults.sensitivity, true),
       smoothingSource(kSmoothingName, kDefaults.smoothing, true),
       grainSource(kGrainName, kDefaults.grain, true),

@@ -16,7 +16,7 @@ namespace Zantiq::Orvella::Effects {
 
 inline constexpr const wchar_t* kSketchLayout = L"EffectsManager/FX Sketch Dialog";
 
-class SketchDialog : public SwitchedPreviewDialog {
+class SketchDialog : public ArgumentsDialog<SketchArguments, SwitchedPreviewDialog> {
 public:
     static constexpr const char* kSensitivityName = "sketch-sensitivity";
     static constexpr const char* kSmoothingName = "sketch-smoothing";
@@ -34,7 +34,6 @@ public:
     // Binds the controls, takes the values kept into the record, begins a
     // "Sketch" run (undo code and token 326) and previews them.
     bool setupEffect() override;
-    IEffectArguments* getParams() override { return &params; }
 
     // A slider's source into its field; one preview.
     void onSketchSensitivitySliderChanged(const DataBinding::IDataSource* source);
@@ -42,8 +41,6 @@ public:
     void onSketchGrainSliderChanged(const DataBinding::IDataSource* source);
     void onSketchThresholdHighSliderChanged(const DataBinding::IDataSource* source);
     void onSketchThresholdLowSliderChanged(const DataBinding::IDataSource* source);
-
-    const SketchArguments& arguments() const { return params; }
 
 private:
     struct Slider {
@@ -65,7 +62,6 @@ private:
     DataBinding::ResettableDataSource<float> thresholdHighSource;
     DataBinding::ReflectBinding<SketchDialog> thresholdLowListener;
     DataBinding::ResettableDataSource<float> thresholdLowSource;
-    SketchArguments params;
 };
 
 } // namespace Zantiq::Orvella::Effects

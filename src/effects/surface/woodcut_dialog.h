@@ -19,7 +19,7 @@ namespace Zantiq::Orvella::Effects {
 
 inline constexpr const wchar_t* kWoodcutLayout = L"EffectsManager/FX Woodcut Dialog";
 
-class WoodcutDialog : public EffectsDialog {
+class WoodcutDialog : public ArgumentsDialog<WoodcutArguments> {
 public:
     static constexpr const char* kColourCountEnabledName = "enabled-ncolors-slider";
     static constexpr const char* kColourListName = "woodcut-colors-library";
@@ -38,7 +38,6 @@ public:
     // binds the controls, begins a "Woodcut" run and previews, which
     // computes the colour tables and fills the list.
     bool setupEffect() override;
-    IEffectArguments* getParams() override { return &params; }
     // Previews; a run that computes the colour tables (after opening, a
     // change of the colour source, or of the count while the colours are
     // computed) keeps them for the runs after and lists their fill colours.
@@ -67,7 +66,6 @@ public:
     void onSelectorChanged(const DataBinding::IDataSource* source);
     void onCurrentColourChanged(const DataBinding::IDataSource* source);
 
-    const WoodcutArguments& arguments() const { return params; }
     // The list entry picked, -1 for none.
     int pickedEntry() const { return picked; }
 
@@ -102,7 +100,6 @@ private:
         erosionTimeListener, erosionEdgeListener, heavinessListener, colourCountListener, colourEdgeListener,
         colourSourceListener, colourListListener, selectedColourListener, currentColourListener;
     DataBinding::IDataSource* currentColour = nullptr;
-    WoodcutArguments params;
     uint32_t colourAtOpen = 0;
     // The colour count last set while the colours are computed.
     int lastColourCount = 0;

@@ -37,7 +37,7 @@ AdjustSelectedColorsMemory& SelectedColorsMemory() { return DialogMemoryOfProgra
 } // namespace
 
 AdjustSelectedColorsDialog::AdjustSelectedColorsDialog()
-    : SwitchedPreviewDialog(kPreviewSwitchName, false), hueRangeSource(kHueRangeName, 0.2f, true),
+    : ArgumentsDialog(kPreviewSwitchName, false), hueRangeSource(kHueRangeName, 0.2f, true),
       hueFeatherSource(kHueFeatherName, 0.1f, true), saturationRangeSource(kSaturationRangeName, 1.0f, true),
       saturationFeatherSource(kSaturationFeatherName, 0.5f, true), valueRangeSource(kValueRangeName, 1.0f, true),
       valueFeatherSource(kValueFeatherName, 0.5f, true), replaceHueSource(kReplaceHueName, 0.0f, true),

@@ -28,7 +28,7 @@ struct AdjustSelectedColorsMemory {
     uint32_t selectedColor = 0;
 };
 
-class AdjustSelectedColorsDialog : public SwitchedPreviewDialog {
+class AdjustSelectedColorsDialog : public ArgumentsDialog<AdjustSelectedColorsArguments, SwitchedPreviewDialog> {
 public:
     static constexpr const char* kHueRangeName = "adjust-selected-colors-hue-range";
     static constexpr const char* kHueFeatherName = "adjust-selected-colors-hue-feather";
@@ -60,7 +60,6 @@ public:
     // first when it no longer fits the list), begins an
     // "AdjustSelectedColors" run (undo code 111) and previews.
     bool setupEffect() override;
-    IEffectArguments* getParams() override { return &params; }
     // The sliders back to their defaults, the colour of the opening, the
     // first source, one preview.
     void onResetEffect(const DataBinding::IEventSender* sender,
@@ -94,8 +93,6 @@ public:
     // The colour button's colour becomes the colour to change.
     void onColorChanged(const DataBinding::IDataSource* source);
 
-    const AdjustSelectedColorsArguments& arguments() const { return params; }
-
 private:
     void onSlider(double AdjustSelectedColorsArguments::*field, const DataBinding::IDataSource* source);
     void updateUsing();
@@ -118,7 +115,6 @@ private:
     DataBinding::DataSource<bool> patternShown;
     DataBinding::DataSource<unsigned int> colourSource;
     DataBinding::ReflectBinding<AdjustSelectedColorsDialog> colourListener;
-    AdjustSelectedColorsArguments params;
 };
 
 } // namespace Zantiq::Orvella::Effects

@@ -7,7 +7,7 @@
 namespace Zantiq::Orvella::Effects {
 
 BrightnessContrastDialog::BrightnessContrastDialog()
-    : SwitchedPreviewDialog(kBrightnessContrastPreviewName, false),
+    : ArgumentsDialog(kBrightnessContrastPreviewName, false),
       brightnessSource(kBrightnessContrastBrightnessName, 0.0f, true),
       contrastSource(kBrightnessContrastContrastName, 0.0f, true) {}
 

@@ -18,7 +18,7 @@ inline constexpr const char* kBrightnessContrastBrightnessName = "brightness-con
 inline constexpr const char* kBrightnessContrastContrastName = "brightness-contrast-contrast";
 inline constexpr const char* kBrightnessContrastPreviewName = "brightness-contrast-preview";
 
-class BrightnessContrastDialog : public SwitchedPreviewDialog {
+class BrightnessContrastDialog : public ArgumentsDialog<BrightnessContrastArgs, SwitchedPreviewDialog> {
 public:
     BrightnessContrastDialog();
     // The sliders leave the registry (storing their values) before the base ends the run.
@@ -28,14 +28,10 @@ public:
     // previews the restored values; a kept value the effect would refuse
     // comes back as 0 first.
     bool setupEffect() override;
-    IEffectArguments* getParams() override { return &params; }
     void onBrightnessSliderChanged(const DataBinding::IDataSource* source);
     void onContrastSliderChanged(const DataBinding::IDataSource* source);
 
-    const BrightnessContrastArgs& arguments() const { return params; }
-
 private:
-    BrightnessContrastArgs params;
     DataBinding::ReflectBinding<BrightnessContrastDialog> brightnessListener;
     DataBinding::ResettableDataSource<float> brightnessSource;
     DataBinding::ReflectBinding<BrightnessContrastDialog> contrastListener;

@@ -23,7 +23,7 @@ namespace Zantiq::Orvella::Effects {
 
 inline constexpr const wchar_t* kColorCorrectionLayout = L"EffectsManager/FX Color Correction Dialog";
 
-class ColorCorrectionDialog : public EffectsDialog {
+class ColorCorrectionDialog : public ArgumentsDialog<ColorCorrectionArguments> {
 public:
     static constexpr const char* kRedLineName = "color-correction-red_line";
     static constexpr const char* kGreenLineName = "color-correction-green_line";
@@ -62,7 +62,6 @@ public:
     // publishes them and begins a "ColorCorrection" run (undo code 220) with
     // a first run.
     bool setupEffect() override;
-    IEffectArguments* getParams() override { return &params; }
     // Runs the record's request on the curves even while the preview is off;
     // then, with the preview off, the document is shown without the tables.
     void executeEffect() override;
@@ -104,8 +103,6 @@ public:
     // Publishes a channel's line text; nothing for a channel outside 0..3.
     void UpdateLine(short channel);
 
-    const ColorCorrectionArguments& arguments() const { return params; }
-
     // The conversions between the controls and the record.
     static int16_t SliderToLevel(float value);
     static float LevelToSlider(int16_t level);
@@ -141,7 +138,6 @@ private:
     DataBinding::DataSource<float> perX;
     DataBinding::DataSource<float> perY;
     std::array<DataBinding::DataSource<float>, 5> toneFields;
-    ColorCorrectionArguments params;
     CorrectionCurveControl curveControl;
     DataBinding::ReflectBinding<ColorCorrectionDialog> reachListener;
     DataBinding::ReflectBinding<ColorCorrectionDialog> brightnessListener;

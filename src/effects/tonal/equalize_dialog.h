@@ -26,7 +26,7 @@ inline constexpr const char* kEqualizeIgnoreEnabledName = "equalize-ignore-selec
 inline constexpr const char* kEqualizeIgnoreName = "equalize-ignore-selection";
 inline constexpr const char* kEqualizeAutoSetName = "onEqualizeAutoSetClick";
 
-class EqualizeDialog : public EffectsDialog {
+class EqualizeDialog : public ArgumentsDialog<EqualizeArgs> {
 public:
     EqualizeDialog();
     ~EqualizeDialog() override;
@@ -35,7 +35,6 @@ public:
     // counts the histograms of the area and, when they differ, of the whole
     // picture.
     bool setupEffect() override;
-    IEffectArguments* getParams() override { return &params; }
     void onAutoSetClicked(const DataBinding::IEventSender* sender, const DataBinding::IEventArguments* arguments);
     void onValueChanged(const DataBinding::IDataSource* source);
     void onIgnoreSelectionChanged(const DataBinding::IDataSource* source);
@@ -43,14 +42,12 @@ public:
     // The table the control shows and Auto Set reads: the whole picture's
     // while the selection is ignored, the area's otherwise.
     const EqualizeDiagram::Frequencies& currentTable() const;
-    const EqualizeArgs& arguments() const { return params; }
     const EqualizeDiagram& diagram() const { return histogram; }
 
 private:
     // The record from the three sources.
     void takeValues();
 
-    EqualizeArgs params;
     DataBinding::DataSource<bool> ignoreEnabled;
     DataBinding::ReflectBinding<EqualizeDialog> ignoreListener;
     DataBinding::DataSource<bool> ignoreSelection;

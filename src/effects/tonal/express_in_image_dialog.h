@@ -18,7 +18,7 @@ inline constexpr const char* kGradExpBiasName = "GradExp-Dialog-Bias";
 // The gradient library list's selection, followed while the dialog shows.
 inline constexpr const char* kGradExpGradientListName = "gradient-library-list-selected-item-id";
 
-class GradExpDialog : public EffectsDialog {
+class GradExpDialog : public ArgumentsDialog<GradExpArguments> {
 public:
     GradExpDialog();
     // Leaves both sources, storing the bias, before the base ends the run.
@@ -28,18 +28,14 @@ public:
     // "GradExp" run (undo code 148) and previews the slider's restored bias;
     // a kept bias the effect would refuse comes back as 0 first.
     bool setupEffect() override;
-    IEffectArguments* getParams() override { return &params; }
     void onBiasSliderChanged(const DataBinding::IDataSource* source);
     void onGradientChanged(const DataBinding::IDataSource* source);
-
-    const GradExpArguments& arguments() const { return params; }
 
 private:
     DataBinding::ReflectBinding<GradExpDialog> biasListener;
     DataBinding::ReflectBinding<GradExpDialog> gradientListener;
     DataBinding::ResettableDataSource<float> biasSource;
     DataBinding::IDataSource* gradientList = nullptr;
-    GradExpArguments params;
 };
 
 } // namespace Zantiq::Orvella::Effects

@@ -48,7 +48,7 @@ public:
 // A slider's amount as the dialog runs it: held to 0 to 1 in whole hundredths.
 float fade_amount_of(float value);
 
-class FadeDialog : public EffectsDialog {
+class FadeDialog : public ArgumentsDialog<FadeArguments> {
 public:
     FadeDialog();
     // Makes the layer current again that was current at the opening, then
@@ -60,7 +60,6 @@ public:
     bool initialize() override;
     // Binds the slider and begins a "Fade" run, previewing the restored amount.
     bool setupEffect() override;
-    IEffectArguments* getParams() override { return &params; }
     void onFadeSliderChanged(const DataBinding::IDataSource* source);
 
     float amount() const { return params.amount; }
@@ -68,7 +67,6 @@ public:
 private:
     DataBinding::ReflectBinding<FadeDialog> amountListener;
     DataBinding::ResettableDataSource<float> amountSource;
-    FadeArguments params;
     FadeSource source;
     int16_t savedLayerIndex = -1;
     bool layerChanged = false;

@@ -21,7 +21,7 @@ inline constexpr const char* kMatchPaletteBrightnessVarianceName = "match-palett
 inline constexpr const char* kMatchPaletteAmountName = "match-palette-amount";
 inline constexpr const char* kMatchPaletteSourceName = "match-palette-source";
 
-class MatchPaletteDialog : public EffectsDialog {
+class MatchPaletteDialog : public ArgumentsDialog<MatchPaletteArguments> {
 public:
     MatchPaletteDialog();
     // The sources leave the registry (storing the weights) before the base ends the run.
@@ -31,7 +31,6 @@ public:
     // the open documents in the Window menu's order and chooses the last,
     // which previews the match against it.
     bool setupEffect() override;
-    IEffectArguments* getParams() override { return &params; }
 
     // A float source's new value becomes its weight and runs the preview;
     // anything else is ignored.
@@ -42,8 +41,6 @@ public:
     void onAmountSliderChanged(const DataBinding::IDataSource* source);
     // The chosen document becomes the source and runs the preview.
     void onSourceSelectedChanged(const DataBinding::IDataSource* source);
-
-    const MatchPaletteArguments& arguments() const { return params; }
 
 private:
     void onWeight(float MatchPaletteArguments::*field, const DataBinding::IDataSource* source);
@@ -60,7 +57,6 @@ private:
     DataBinding::ResettableDataSource<float> amountSource;
     DataBinding::ListDataSource<short> sourceList;
     DataBinding::ReflectBinding<MatchPaletteDialog> sourceListener;
-    MatchPaletteArguments params;
 };
 
 } // namespace Zantiq::Orvella::Effects

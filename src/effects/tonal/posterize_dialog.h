@@ -21,7 +21,7 @@ inline constexpr const char* kPosterizeLevelsName = "Posterize-Dialog-Levels";
 // count has.
 int16_t posterize_levels_of(float value);
 
-class PosterizeDialog : public EffectsDialog {
+class PosterizeDialog : public ArgumentsDialog<PosterizeArguments> {
 public:
     PosterizeDialog();
     // The count leaves the registry (storing its value) before the base ends the run.
@@ -30,7 +30,6 @@ public:
     // Binds the slider, begins a "Posterize" run (undo code 23) and previews
     // the restored count.
     bool setupEffect() override;
-    IEffectArguments* getParams() override { return &params; }
     void onLevelsSliderChanged(const DataBinding::IDataSource* source);
 
     int16_t levels() const { return params.levels; }
@@ -38,7 +37,6 @@ public:
 private:
     DataBinding::ReflectBinding<PosterizeDialog> levelsListener;
     DataBinding::ResettableDataSource<float> levelsSource;
-    PosterizeArguments params;
 };
 
 // What the dialog of a Posterize plug-in layer edits.

@@ -31,7 +31,7 @@ inline constexpr const char* kSharpenChannelsEnabledName = "enabled-checkbox";
 // 0 when it begins with none, held to 16 bits.
 int16_t aperture_type_of(const std::wstring& text);
 
-class SharpenDialog : public EffectsDialog {
+class SharpenDialog : public ArgumentsDialog<SharpenArguments> {
 public:
     SharpenDialog();
     // The sources leave the registry (storing their values) before the base ends the run.
@@ -41,7 +41,6 @@ public:
     // the restored values; a kept value the effect would refuse comes back
     // as its default first.
     bool setupEffect() override;
-    IEffectArguments* getParams() override { return &params; }
     void onAmountSliderChanged(const DataBinding::IDataSource* source);
     void onHighlightSliderChanged(const DataBinding::IDataSource* source);
     void onShadowSliderChanged(const DataBinding::IDataSource* source);
@@ -70,7 +69,6 @@ private:
     DataBinding::ReflectBinding<SharpenDialog> blueListener;
     DataBinding::ResettableDataSource<bool> blueSource;
     DataBinding::ResettableDataSource<bool> channelsEnabledSource;
-    SharpenArguments params;
 };
 
 } // namespace Zantiq::Orvella::Effects

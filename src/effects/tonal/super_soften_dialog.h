@@ -21,7 +21,7 @@ inline constexpr const char* kSuperSoftenWrapName = "SuperSoften-Dialog-WrapArou
 // the 32 bits (not a number: 0).
 int32_t super_soften_radius_of(float pixels);
 
-class SuperSoftenDialog : public EffectsDialog {
+class SuperSoftenDialog : public ArgumentsDialog<SuperSoftenArguments> {
 public:
     SuperSoftenDialog();
     // Both values leave the registry (storing them) before the base ends the run.
@@ -30,18 +30,14 @@ public:
     // Binds both controls, begins a "SuperSoften" run (undo code 127) and
     // previews the restored values.
     bool setupEffect() override;
-    IEffectArguments* getParams() override { return &params; }
     void onPixelsChanged(const DataBinding::IDataSource* source);
     void onWrapAroundChanged(const DataBinding::IDataSource* source);
-
-    const SuperSoftenArguments& arguments() const { return params; }
 
 private:
     DataBinding::ReflectBinding<SuperSoftenDialog> pixelsListener;
     DataBinding::ResettableDataSource<float> pixelsSource;
     DataBinding::ReflectBinding<SuperSoftenDialog> wrapListener;
     DataBinding::ResettableDataSource<bool> wrapSource;
-    SuperSoftenArguments params;
 };
 
 } // namespace Zantiq::Orvella::Effects

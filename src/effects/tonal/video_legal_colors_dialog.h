@@ -13,14 +13,13 @@ namespace Zantiq::Orvella::Effects {
 
 inline constexpr const wchar_t* kVideoLegalColorsLayout = L"EffectsManager/FX VideoLegalColors Dialog";
 
-class VideoLegalColorsDialog : public EffectsDialog {
+class VideoLegalColorsDialog : public ArgumentsDialog<VideoLegalColorsArguments> {
 public:
     VideoLegalColorsDialog();
 
     // Listens to the list, takes its selected system (0 when none) and begins
     // the run, previewing at once.
     bool setupEffect() override;
-    IEffectArguments* getParams() override { return &params; }
     // A new selection in the list becomes the system and runs the preview;
     // other changes of the list ("list") are ignored.
     void onVLSystemSelectedChanged(const DataBinding::IEventSender* sender, const DataBinding::IEventArguments* arguments);
@@ -30,7 +29,6 @@ public:
 private:
     DataBinding::ListDataSource<ComponentSystems> systems;
     DataBinding::EventHandler<VideoLegalColorsDialog> systemHandler;
-    VideoLegalColorsArguments params;
 };
 
 } // namespace Zantiq::Orvella::Effects
