@@ -17,7 +17,7 @@ namespace {
 
 bool same(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 
-// The lens suites in import order, then `more` up to the table's room.
+// The lens suites in import order, then `more` (the constructors see that they fit).
 int copy_lens_imports(LensSuites& suites, std::span<const SuiteImport> more, SuiteImport (&out)[kMaxImports]) {
     const SuiteImport lens[] = {
         {kXqzBlockSuite, kXqzBlockSuiteVersion, reinterpret_cast<const void**>(&suites.memory)},
@@ -26,10 +26,7 @@ int copy_lens_imports(LensSuites& suites, std::span<const SuiteImport> more, Sui
         {kXqzLensHostSuite, kXqzLensHostSuiteVersion, reinterpret_cast<const void**>(&suites.host)}};
     int count = 0;
     for (const SuiteImport& import : lens) out[count++] = import;
-    for (const SuiteImport& import : more) {
-        if (count == kMaxImports) break;
-        out[count++] = import;
-    }
+    for (const SuiteImport& import : more) out[count++] = import;
     return count;
 }
 

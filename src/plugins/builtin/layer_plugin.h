@@ -74,13 +74,22 @@ int32_t add_layer_menu_item(const XqzFloaterSuite& floater, void* ref, const cha
 // released after it, and its start-up, which registers its menu item.
 class LensShell {
 public:
-    // `suites` and the names live as long as the shell; `more` are imported
-    // after the four lens suites (at most two, the rest are left out).
+    // `suites` and the names live as long as the shell.
+    LensShell(LensSuites& suites, const char* menu_name, const char* identifier, LensHandlers handlers)
+        : LensShell(suites, menu_name, identifier, handlers, std::span<const SuiteImport>{}) {}
+    // The same with `more` imported after the four lens suites.
+    template <size_t N>
     LensShell(LensSuites& suites, const char* menu_name, const char* identifier, LensHandlers handlers,
-              std::span<const SuiteImport> more = {});
+              const SuiteImport (&more)[N])
+        : LensShell(suites, menu_name, identifier, handlers, std::span<const SuiteImport>(more)) {
+        static_assert(4 + N <= kMaxImports, "the globals record keeps at most kMaxImports suites");
+    }
     int32_t entry(const char* selector, void* message);
 
 private:
+    LensShell(LensSuites& suites, const char* menu_name, const char* identifier, LensHandlers handlers,
+              std::span<const SuiteImport> more);
+
     LensSuites& suites_;
     const char* menu_name_;
     const char* identifier_;
