@@ -161,10 +161,21 @@ void AutoPaintingCloneBehavior::set_stop_state() {
 }
 
 void AutoPaintingCloneBehavior::InitAutoPaintingPreset() {
-    const std::vector<std::wstring> files = folderFilesInNameOrder(AutoPaintingPresetsFolder());
+    // Style n was read from entry n - 1 of the list's files; its preset is
+    // the first file of the presets folder of the same name, as a preset
+    // button names the style of its own name.
+    const std::vector<std::wstring> styles = widePaths(ListedStyleFiles(AutoPaintingStylesFolder()));
     const int n = StyleState().currentStyle;
-    const bool listed = n >= 1 && size_t(n) <= files.size();
-    CurrentAutopaintingPreset().setValue(listed ? files[size_t(n - 1)] : std::wstring(), nullptr);
+    std::wstring preset;
+    if (n >= 1 && size_t(n) <= styles.size()) {
+        const std::wstring wanted = stemOf(styles[size_t(n - 1)]);
+        for (const std::wstring& file : folderFilesInNameOrder(AutoPaintingPresetsFolder())) {
+            if (stemOf(file) != wanted) continue;
+            preset = file;
+            break;
+        }
+    }
+    CurrentAutopaintingPreset().setValue(preset, nullptr);
 }
 
 void AutoPaintingCloneBehavior::UpdateUnderPaintingSettings(const AutoPaintingStyle& style) {

@@ -72,11 +72,10 @@ void wc_check_change(int k, bool on) {
     flags = on ? (flags | c.bit) : (flags & ~c.bit);
     rec_short_parameter_change(c.parameter, on ? 1 : 0);
     wc_controls().update_bool(c.category, (flags & c.bit) != 0, false);
-    if (k == wc_kTwoDimensional) {
-        // Multi-colour loading applies only to a two-dimensional well.
-        wc_controls().enable_category(wc_kCheckBoxes[wc_kMultiColor].category, on);
-        wc_controls().update_variant_preview();
-    }
+    // Multi-colour loading applies only to a two-dimensional well.
+    if (k == wc_kTwoDimensional) wc_controls().enable_category(wc_kCheckBoxes[wc_kMultiColor].category, on);
+    // Either switch changes how the variant paints.
+    wc_controls().update_variant_preview();
 }
 
 bool wc_check_proc(int k, short call, session_channel* channel, char** text) {

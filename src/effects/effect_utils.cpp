@@ -38,7 +38,8 @@ bool Extent(const Rect* r, int& w, int& h) {
     return w > 0 && h > 0;
 }
 
-void Report(ProgressProc progress, int row, const Rect* r, int h) {
+template <class Progress>
+void Report(const Progress& progress, int row, const Rect* r, int h) {
     if (progress) progress(float(row - r->top) * (1.0f / float(h)));
 }
 
@@ -115,8 +116,8 @@ uint32_t CoverageByte(float a, float b, float c, float d) {
 }
 
 // The shared thresholding pass; `make` turns a coverage byte into a pixel.
-template <class Make>
-void Threshold(IPictureDatabase* db, Rect* r, float level, ProgressProc progress, Make make) {
+template <class Make, class Progress>
+void Threshold(IPictureDatabase* db, Rect* r, float level, const Progress& progress, Make make) {
     int w = 0, h = 0;
     if (db == nullptr || !Extent(r, w, h)) return;
     std::vector<float> first, second;
@@ -181,7 +182,8 @@ void convert_to_pixel_classic(IPictureDatabase* db, Rect* r, ProgressProc progre
     });
 }
 
-void convert_to_masked_pixel(picture_database& pdb, Rect* r, float level, uint32_t color, ProgressProc progress) {
+void convert_to_masked_pixel(picture_database& pdb, Rect* r, float level, uint32_t color,
+                             const std::function<void(float)>& progress) {
     Threshold(pdb.get(), r, level, progress, [color](uint32_t n) { return (n << 24) | (color & 0x00FFFFFFu); });
 }
 

@@ -52,8 +52,10 @@ void convert_to_pixel(IPictureDatabase* db, Rect* r, float level, ProgressProc p
 // Floats 0..1 to grey pixels; values outside are held to 0..1 (and a value
 // that is not a number counts as 0), so no byte spills into its neighbours.
 void convert_to_pixel_classic(IPictureDatabase* db, Rect* r, ProgressProc progress);
-// Floats to pixels of `color` (low 24 bits) whose mask byte is the coverage.
-void convert_to_masked_pixel(picture_database& pdb, Rect* r, float level, uint32_t color, ProgressProc progress);
+// Floats to pixels of `color` (low 24 bits) whose mask byte is the coverage;
+// `progress` (may be empty) is told the share of rows done.
+void convert_to_masked_pixel(picture_database& pdb, Rect* r, float level, uint32_t color,
+                             const std::function<void(float)>& progress);
 // Pixels to the float squared colour distance to `color` in units of 255².
 void convert_to_affinity(picture_database& pdb, Rect* r, uint32_t color, ProgressProc progress);
 // Floats v to (v - low) / (high - low) held to 0..1; with high equal to low,

@@ -62,8 +62,9 @@ short SpotLayerNameEntry(uint32_t ink) {
 }
 
 // The progress report of a separation in four equal stages (distances,
-// softening, coverage, writing), or nothing for a preview. Once the user
-// asks to stop, `stopped` stays true.
+// softening, coverage, writing), or nothing for a preview. Every stage's
+// progress goes through `report`, which keeps the report's answer: once the
+// user asks to stop, `stopped` stays true.
 class SpotStages {
 public:
     static constexpr float kStage = 0.25f;
@@ -85,19 +86,17 @@ public:
         if (mReport && fracproc(fraction)) mStopped = true;
         return stopped();
     }
-    Imaging::FilterProgress filterProgress() {
+    // The stage's progress for a pass that reports without asking back.
+    Imaging::FilterProgress progress() {
         if (!mReport) return {};
         return [this](float f) { (void)report(f); };
     }
-    ProgressProc proc() const { return mReport ? &fracproc_callback : nullptr; }
     // Ends a stage; true when the separation goes on.
     bool next() {
         if (mReport) progress_mapping().offset += kStage;
         return !stopped();
     }
-    // A stop asked for through a plain progress callback leaves the
-    // program's flag set.
-    bool stopped() const { return mStopped || (mReport && aborted); }
+    bool stopped() const { return mStopped; }
 
 private:
     ProgressMapping mWas;
@@ -137,12 +136,12 @@ SpotColorResult SpotInk(picture* source, const Rect& r, const SerigraphyArgument
     Rect local{0, 0, h, w};
     if (arguments.smoothing > 0.0f) {
         Imaging::CFloatDatabase engine;
-        if (engine.Soften(ink.get(), scratch.get(), local, arguments.smoothing, stages.filterProgress()) !=
+        if (engine.Soften(ink.get(), scratch.get(), local, arguments.smoothing, stages.progress()) !=
             Imaging::FilterStatus::done)
             return stages.stopped() ? SpotColorResult::cancelled : SpotColorResult::failed;
     }
     if (!stages.next()) return SpotColorResult::cancelled;
-    convert_to_masked_pixel(ink, &local, matcher.inkLimit(), arguments.fillColor, stages.proc());
+    convert_to_masked_pixel(ink, &local, matcher.inkLimit(), arguments.fillColor, stages.progress());
     if (!stages.next()) return SpotColorResult::cancelled;
     return SpotColorResult::done;
 }

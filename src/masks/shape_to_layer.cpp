@@ -164,7 +164,8 @@ bool shape_to_selection(canvas* c, shape* s, shape_selection_mode mode, bool kee
 
 void install_shape_to_layer() {
     static ShapeLayerSelections selections;
-    if (&Layers::VectorLayers::get() != &selections) selections.behind = Layers::VectorLayers::set(&selections);
+    if (!Layers::ChainedVectorLayers::registered(selections))
+        selections.behind = Layers::VectorLayers::set(&selections);
 }
 
 } // namespace Zantiq::Orvella::Masks

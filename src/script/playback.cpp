@@ -134,6 +134,7 @@ bool playback_step(playback_state* state, bool pump_events) {
     session_channel* c = state->channel;
     token_header h;
     if (session_get_header(c, &h) != 0) {
+        state->played_out = !session_header_damaged();
         if (state == pb.global_pbs && state->next) {
             restoreSymmetry();
             return playback_stop(false);
@@ -226,7 +227,8 @@ bool playback_stop(bool all) {
 namespace {
 
 // Plays a nested script to its end, blocking, with the outer playback put
-// aside meanwhile; `stopped` is the answer when the script was stopped.
+// aside meanwhile; `stopped` is the answer when the script was stopped. A
+// line that refused or stopped the playback short of its end fails it.
 template <class Start>
 bool PlayNested(Start start, bool pump_events, bool stopped) {
     script_playback_state& pb = script_playback();
@@ -243,7 +245,8 @@ bool PlayNested(Start start, bool pump_events, bool stopped) {
         return stopped;
     }
     restoreSymmetry();
-    const bool result = playback_stop(true);
+    const bool playedOut = pb.global_pbs->played_out;
+    const bool result = playback_stop(true) && playedOut;
     pb.global_pbs = saved;
     if (saved) pb.full_playback = true;
     return result;

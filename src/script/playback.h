@@ -72,6 +72,8 @@ struct playback_state {
     bool mapped = false;
     bool saved_suspend = false;
     short script_version = 0;
+    // Its tokens were read to the end: no line refused or stopped it.
+    bool played_out = false;
 };
 
 // The playback session: the stack of running playbacks, the controls' pause

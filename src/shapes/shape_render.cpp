@@ -433,7 +433,8 @@ void install_shape_render() {
     static ShapeLayers vectorLayers;
     static ShapeHits hits;
     static ShapeDisplay display;
-    if (&Layers::VectorLayers::get() != &vectorLayers) vectorLayers.behind = Layers::VectorLayers::set(&vectorLayers);
+    if (!Layers::ChainedVectorLayers::registered(vectorLayers))
+        vectorLayers.behind = Layers::VectorLayers::set(&vectorLayers);
     using Zantiq::Orvella::LayerOperations::VectorHits;
     if (&VectorHits::get() != &hits) hits.behind = VectorHits::set(&hits);
     ICanvasDisplay* current = Neighbour<ICanvasDisplay>::set(nullptr);

@@ -288,7 +288,8 @@ bool convert_current_text_to_shapes() { return ConvertCurrent(kTextToShapesToken
 
 void install_text_conversion() {
     static TextVectorLayers vectorLayers;
-    if (&Layers::VectorLayers::get() != &vectorLayers) vectorLayers.behind = Layers::VectorLayers::set(&vectorLayers);
+    if (!Layers::ChainedVectorLayers::registered(vectorLayers))
+        vectorLayers.behind = Layers::VectorLayers::set(&vectorLayers);
     attach_script_handler("proc_text_to_layers", ProcTextToLayers);
     attach_script_handler("proc_text_to_shapes", ProcTextToShapes);
 }

@@ -529,7 +529,7 @@ TEST_F(ProgramExecutable, ExecutableSavesUnderANameWithAccentsAndCJK) {
 // twice on several threads and once on one, saves the same pixels. The
 // cloners are left out: they need a clone source, which only a window can
 // name; the watercolour variants paint on a watercolour layer made after the
-// others.
+// others. A line the program refuses fails the run.
 TEST_F(ProgramExecutable, EveryShippedVariantRepeatsBitForBit) {
     Headless headless;
     const std::string script = scratch.path() + "/repeat.txt";
@@ -538,12 +538,20 @@ TEST_F(ProgramExecutable, EveryShippedVariantRepeatsBitForBit) {
         out << "is_orvella_3\nscript_version_number version 1\n"
             << "new_3 \"Repeat\" width 64 height 64 resolution   72.00000 width_unit 1 height_unit 1 "
                "resolution_unit 1 paper_color red 255 green 255 blue 255 movie 0 frames 1\n";
-        auto variants = ShippedVariants();
-        std::stable_partition(variants.begin(), variants.end(),
-                              [](const auto& v) { return v.first != "Digital Watercolor"; });
+        // The liquid ink variants (of any category) paint on the ink layer
+        // they make, which takes no other brush: they come after the others.
+        auto variants = shipped_variants::ShippedVariants();
+        const auto rank = [](const shipped_variants::Variant& v) {
+            if (v.category == "Digital Watercolor") return 2;
+            return v.Attribute("dab-type").rfind("LiquidInk", 0) == 0 ? 1 : 0;
+        };
+        std::stable_sort(variants.begin(), variants.end(),
+                         [&rank](const auto& a, const auto& b) { return rank(a) < rank(b); });
         int row = 0;
         bool wet = false;
-        for (const auto& [category, variant] : variants) {
+        for (const shipped_variants::Variant& v : variants) {
+            const std::string& category = v.category;
+            const std::string& variant = v.name;
             if (category == "Cloners") continue;
             if (category == "Digital Watercolor" && !wet) {
                 out << "create_new_water_color_layer\n";

@@ -198,7 +198,8 @@ TEST_F(ProgramPlaceReference, APlayedPlaceLineOutsideTheAllowedFoldersOrOfNoFile
     for (const auto& c : cases) {
         const int steps = Steps();
         const size_t told = alerts.texts.size() + panels.told.size();
-        EXPECT_EQ(Play(PlaceLine(c.path) + PlaceLine(good)), "") << c.name;
+        // The refused line stops the script: the good line after it is not played.
+        EXPECT_NE(Play(PlaceLine(c.path) + PlaceLine(good)).find("could not play"), std::string::npos) << c.name;
         EXPECT_EQ(Top(), nullptr) << c.name;
         EXPECT_EQ(Steps(), steps) << c.name;
         EXPECT_GT(alerts.texts.size() + panels.told.size(), told)

@@ -129,19 +129,14 @@ TEST_F(ShapesOnScreen, QuickCurveDrawsClosesAndScissorsCut) {
 
     // Lines with a size out of range, a bad digit or too few bytes are
     // refused as they are read; bytes that are no packed shape are refused
-    // as they play. Nothing changes.
+    // as they play. Either way the play fails and nothing changes.
     const size_t count = Layers(document).size();
-    struct Bad {
-        const char* text;
-        bool refusedAsRead;
-    };
-    for (const Bad& bad : {Bad{"quick_curve_data size -1\n", true}, Bad{"quick_curve_data size 100000001\n", true},
-                           Bad{"quick_curve_data size 2\n  hex_data  0G\n", true},
-                           Bad{"quick_curve_data size 4\n  hex_data  0102\n", true},
-                           Bad{"quick_curve_data size 3\n  hex_data  010203\n", false}}) {
-        const std::string answer = shell->handle({"play", scratch.write("bad.txt", head + bad.text)});
-        EXPECT_EQ(answer.empty(), !bad.refusedAsRead) << bad.text << answer;
-        EXPECT_EQ(Layers(document).size(), count) << bad.text;
+    for (const char* bad : {"quick_curve_data size -1\n", "quick_curve_data size 100000001\n",
+                            "quick_curve_data size 2\n  hex_data  0G\n", "quick_curve_data size 4\n  hex_data  0102\n",
+                            "quick_curve_data size 3\n  hex_data  010203\n"}) {
+        const std::string answer = shell->handle({"play", scratch.write("bad.txt", head + bad)});
+        EXPECT_NE(answer.find("could not play"), std::string::npos) << bad << answer;
+        EXPECT_EQ(Layers(document).size(), count) << bad;
     }
 
     // With aligning to the path on, a brush stroke drawn 12 pixels below a

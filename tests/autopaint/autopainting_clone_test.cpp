@@ -1,11 +1,12 @@
 // The auto-painting engine's clone behaviour: it is made exactly when the
 // presets feature is on, a new document for a clone image keeps within the
 // longest side, a style's colour value chooses a preset or a colour scheme,
-// a preset button makes the style of its name current, random strokes follow
-// the style's stroke mode, and a stop without the embedded picture leaves
-// the cloner.
+// a preset button makes the style of its name current and the current style
+// names the preset of its name, random strokes follow the style's stroke
+// mode, and a stop without the embedded picture leaves the cloner.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,42 @@ TEST_F(CloneBehaviorTest, APresetButtonCountsOnlyTheStylesTheListShows) {
         ASSERT_NE(shown, nullptr) << w_to_utf8(r.preset);
         if (r.number == 2) EXPECT_EQ(shown->name, L"Gamma");
     }
+}
+
+TEST_F(CloneBehaviorTest, TheCurrentStyleNamesThePresetOfItsOwnName) {
+    // The styles folder as above: only Alpha and Gamma are listed. The
+    // presets folder holds a note sorting first and presets in another order.
+    Ship("Auto Painting Styles/0 read me.txt", "notes");
+    Ship("Auto Painting Styles/Alpha.xml", autopaint_test::StyleFile("Alpha", ""));
+    Ship("Auto Painting Styles/Beta.xml", "<not a style");
+    Ship("Auto Painting Styles/Gamma.xml", autopaint_test::StyleFile("Gamma", ""));
+    Ship("Auto Painting Presets/0 read me.txt", "notes");
+    Ship("Auto Painting Presets/Alpha.png", "picture");
+    Ship("Auto Painting Presets/Beta.png", "picture");
+    Ship("Auto Painting Presets/Gamma.png", "picture");
+    ASSERT_TRUE(AP::ReadAutoPaintingStylesFrom(AP::AutoPaintingStylesFolder()));
+    ASSERT_NE(Clone(), nullptr);
+    const std::wstring presets = AP::AutoPaintingPresetsFolder();
+    struct Row {
+        int style;
+        std::wstring preset;
+    };
+    for (const Row& r : {Row{1, presets + L"Alpha.png"}, Row{2, presets + L"Gamma.png"}, Row{3, L""}, Row{0, L""},
+                         Row{-1, L""}}) {
+        State().currentStyle = r.style;
+        Clone()->InitAutoPaintingPreset();
+        EXPECT_EQ(AP::CurrentAutopaintingPreset().getValue(), r.preset) << "style " << r.style;
+    }
+    // A click on a preset and the preset the style then names agree.
+    AP::ClickAutopaintingPresetButton responder;
+    AP::PresetButtonArguments click(presets + L"Gamma.png");
+    responder.onClick(nullptr, &click);
+    Clone()->InitAutoPaintingPreset();
+    EXPECT_EQ(AP::CurrentAutopaintingPreset().getValue(), presets + L"Gamma.png");
+    // A style with no preset of its name names none.
+    std::filesystem::remove(std::filesystem::path(w_to_utf8(presets + L"Gamma.png")));
+    Clone()->InitAutoPaintingPreset();
+    EXPECT_EQ(AP::CurrentAutopaintingPreset().getValue(), L"");
 }
 
 TEST_F(CloneBehaviorTest, RandomStrokesAreOnExactlyForStrokeModeThree) {

@@ -179,13 +179,16 @@ TEST_F(WellControls, PaletteCommandsReachTheControls) {
     EXPECT_FLOAT_EQ(active_brush().bdef.bleed, 0.25f);
     control.on = false;
     active_brush().bdef.behavior_flags = 0x40 | 0x1;
+    const int previews = controls.previews;
     function_dispatcher("Toggle Two-Dimensional Well", &control, 0, 0);
+    EXPECT_EQ(controls.previews, previews + 1);
     EXPECT_EQ(active_brush().bdef.behavior_flags, 0x1) << "only the well's bit changes";
     EXPECT_EQ(controls.enabled_[398], std::vector<bool>{false});
     EXPECT_EQ(controls.shown[329].first, 0);
     control.on = true;
     function_dispatcher("Toggle Multi-Color Brush Loading", &control, 0, 0);
     EXPECT_EQ(active_brush().bdef.behavior_flags, 0x200001);
+    EXPECT_EQ(controls.previews, previews + 2) << "the multi-colour switch shows the variant anew, as the well's does";
     const std::string text = recording.text();
     EXPECT_NE(text.find("resat_taper_slider   10.00000\n"), std::string::npos) << text;
     EXPECT_NE(text.find("bleed_slider 25 percent\n"), std::string::npos) << text;

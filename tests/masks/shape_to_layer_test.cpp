@@ -154,4 +154,19 @@ TEST_F(ShapeToLayer, TheConvertedLayerHoldsThePathSelectionsOfItsParts) {
     dispose_picture(c);
 }
 
+// Installed again, as a second start of the program in one process does,
+// the owners of these layers stay one chain: a call none of them answers
+// reaches the default once instead of going round them for ever.
+TEST_F(ShapeToLayer, OwnersInstalledAgainStayOneChain) {
+    Layers::IVectorLayers* program = Layers::VectorLayers::set(nullptr);
+    for (int start = 0; start < 3; ++start) {
+        Shapes::install_shape_render();
+        Masks::install_shape_to_layer();
+    }
+    EXPECT_FALSE(Layers::VectorLayers::get().plugin_to_floater(nullptr)) << "no owner of plug-in layers";
+    EXPECT_FALSE(Layers::VectorLayers::get().text_to_layers(nullptr));
+    EXPECT_EQ(Layers::VectorLayers::get().text_objects(nullptr), 0);
+    Layers::VectorLayers::set(program);
+}
+
 } // namespace

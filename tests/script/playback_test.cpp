@@ -198,10 +198,44 @@ TEST_F(Playback, ParameterTokensMustMatchTheirWidth) {
     playback_stop(true);
 }
 
-TEST_F(Playback, RefusingHandlerEndsThePlayback) {
+TEST_F(Playback, RefusingHandlerEndsThePlaybackAsAFailure) {
     const short n = script({200, 203, 200});
-    EXPECT_TRUE(playback_session(n, 1, false));
+    EXPECT_FALSE(playback_session(n, 1, false)) << "a refused line stops the script short of its end";
     EXPECT_EQ(g_played, (std::vector<int>{200}));
+    EXPECT_EQ(script_playback().global_pbs, nullptr);
+    EXPECT_FALSE(aborted);
+    // The same in memory, and a script that refuses nothing still succeeds.
+    std::vector<unsigned char> bytes = fromText("is_orvella_3\nwet_opacity 0.5\n");
+    const unsigned char refusing[8] = {0, 203, 0, 0, 0, 0, 0, 8};
+    bytes.insert(bytes.end(), refusing, refusing + 8);
+    const auto after = fromText("wet_opacity 0.25\n");
+    bytes.insert(bytes.end(), after.begin(), after.end());
+    EXPECT_FALSE(playback_session(bytes.data(), bytes.size(), "look", false));
+    EXPECT_EQ(g_simple.opacity, 0.5f) << "nothing after the refused line is played";
+    EXPECT_TRUE(playback_session(after.data(), after.size(), "look", false));
+    EXPECT_EQ(g_simple.opacity, 0.25f);
+    const short plain = script({200, 200});
+    EXPECT_TRUE(playback_session(plain, 1, false));
+}
+
+TEST_F(Playback, ARefusalInANestedScriptFailsTheWholePlayback) {
+    script({200, 203, 200}, "Refusing");
+    script({200}, "Plain");
+    for (const char* inner : {"Refusing", "Plain"}) {
+        session_channel* c = token_start(0, 1);
+        std::string line = std::string("\"") + inner + "\"\r";
+        char* cursor = line.data();
+        ASSERT_TRUE(proc_playback(kRequestParse, c, nullptr, &cursor, false));
+        rec_token_direct(c, 200);
+        token_end(c);
+        const short outer = c->script_number;
+        session_dispose(c);
+        g_played.clear();
+        const bool plain = std::string(inner) == "Plain";
+        EXPECT_EQ(playback_session(outer, 1, false), plain) << inner;
+        EXPECT_EQ(g_played, plain ? (std::vector<int>{200, 200}) : (std::vector<int>{200})) << inner;
+        EXPECT_EQ(script_playback().global_pbs, nullptr) << inner;
+    }
 }
 
 TEST_F(Playback, FramesAreSavedAtMostOncePerInterval) {
@@ -265,7 +299,7 @@ TEST_F(Playback, DamagedScriptStopsWithoutLooping) {
     token_end(c);
     const short n = c->script_number;
     session_dispose(c);
-    EXPECT_TRUE(playback_session(n, 1, false));
+    EXPECT_FALSE(playback_session(n, 1, false)) << "a damaged script is not played to its end";
     EXPECT_TRUE(g_played.empty());
     ASSERT_EQ(alerts.shown.size(), 1u);
     EXPECT_EQ(alerts.shown[0], "session_get_bytes: bad token length");

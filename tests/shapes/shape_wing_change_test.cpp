@@ -186,8 +186,10 @@ TEST_F(ShapeWingChangeTest, DamagedWingChangesAreRefusedAndChangeNothing) {
     shape* s = Curve(c, {{20, 20}, {90, 20}, {90, 90}, {20, 90}}, true);
     const std::vector<unsigned char> before = Bytes(s);
     const int undos = countqueue(c->get_undo_stack());
-    // A shape the document lacks: nothing to change, and the script goes on.
-    EXPECT_TRUE(Play(Line("/5;1.2~", 1, 1, 0, 0)));
+    // A shape the document lacks: the path does not fit it, so the line is
+    // refused with the path's alert and the script stops.
+    EXPECT_FALSE(Play(Line("/5;1.2~", 1, 1, 0, 0)));
+    EXPECT_EQ(Bytes(s), before);
     // An anchor has no wing to move; a point past the path's end; the wing
     // after the last anchor of an open path.
     for (const std::string& path : {PathOf(c, s, 1, 1), std::string("/0;9.2~"), PathOf(c, s, 3, 3)}) {
