@@ -66,9 +66,10 @@ void AnimationFractionPerDab(benchmark::State& state) {
     dab.dir_x = 46341;
     dab.dir_y = 46341;
     const int animator = int(state.range(0));
+    const brush_def_record& brush = active_brush().bdef;
     for (auto _ : state) {
         benchmark::DoNotOptimize(
-            get_animation_fraction(animator, false, 0.5f, kAngleFullTurn, &dab, kControllerSize));
+            get_animation_fraction(brush, animator, false, 0.5f, kAngleFullTurn, &dab, kControllerSize));
         dab.pnt.x += 0x18000;
         dab.pnt.y += 0x8000;
         dab.pnt.pressure = (dab.pnt.pressure + 977) & 0xFFFF;

@@ -28,6 +28,7 @@ void BrushTrackingStroke(benchmark::State& state) {
     animation_start();
     OwnedTrackingState dab;
     int32_t raw = 0;
+    const brush_def_record& brush = active_brush().bdef;
     for (auto _ : state) {
         // The pressure response of one sample, as the pen's table holds it.
         const int32_t q = values.pscale > 0 ? int32_t(std::min<int64_t>(int64_t(raw) * 65536 / values.pscale, 0x10000))
@@ -35,7 +36,7 @@ void BrushTrackingStroke(benchmark::State& state) {
         dab.pnt.pressure = FixedPower(q, values.ppower);
         benchmark::DoNotOptimize(dab.pnt.pressure);
         benchmark::DoNotOptimize(
-            get_animation_fraction(kAnimatorVelocity, false, 0.0f, kAngleFullTurn, &dab, kControllerSize));
+            get_animation_fraction(brush, kAnimatorVelocity, false, 0.0f, kAngleFullTurn, &dab, kControllerSize));
         raw = (raw + 977) & 0xFFFF;
         dab.velocity = (dab.velocity + 0x3000) & 0x7FFFF;
         dab.pnt.x += 0x18000;

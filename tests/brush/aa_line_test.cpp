@@ -153,6 +153,7 @@ protected:
         line.mask_row = 32;
         line.clip = CRect(0, 0, 32, 32);
         line.state = &active_brush().BSR;
+        line.brush = &active_brush().bdef;
     }
     uint8_t At(int x, int y) const { return block[size_t(y) * 32 + size_t(x)]; }
     void Draw(float x0, float y0, float x1, float y1, float w = 1.0f) {
@@ -274,6 +275,7 @@ protected:
         line.target_canvas = doc;
         line.bounds = CRect(0, 0, target->height, target->width);
         line.state = &active_brush().BSR;
+        line.brush = &active_brush().bdef;
     }
     layer* Layer(unsigned fill) {
         layer* l = make_picture_scrap(100, 100, fill, false);
@@ -595,7 +597,8 @@ TEST(AALineMix, FormsMatchTheSingleMixOnRandomRows) {
         }
         std::vector<uint32_t> single = row, scalar = row, sse2 = row;
         for (int i = 0; i < kRow; ++i)
-            single[size_t(i)] = NewBrushMix(colours[size_t(i)], row[size_t(i)], weights[size_t(i)], false, kBlendCover);
+            single[size_t(i)] = NewBrushMix(active_brush().BSR, int(active_brush().bdef.dab_type), colours[size_t(i)],
+                                           row[size_t(i)], weights[size_t(i)], false, kBlendCover);
         for (int g = 0; g < kRow; g += 4) {
             aal_mix_quad a, b;
             for (int k = 0; k < 4; ++k) {

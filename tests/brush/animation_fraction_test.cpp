@@ -88,16 +88,16 @@ TEST_F(AnimationFractionTest, PenInputsAreClampedAndInvertedBeforeAudioAndJitter
     };
     for (const Case& c : cases) {
         state.pnt.pressure = state.pnt.wheel = state.pnt.tilt = c.reading;
-        EXPECT_EQ(get_animation_fraction(c.animator, c.invert, 0.0f, kAnglePlain, &state,
+        EXPECT_EQ(get_animation_fraction(active_brush().bdef, c.animator, c.invert, 0.0f, kAnglePlain, &state,
                                          kControllerOpacity),
                   c.expected)
             << "animator " << c.animator << " reading " << c.reading;
     }
     // Without a point every input of the point reads as 1.
-    EXPECT_EQ(get_animation_fraction(kAnimatorPressure, false, 0.0f, kAnglePlain, nullptr,
+    EXPECT_EQ(get_animation_fraction(active_brush().bdef, kAnimatorPressure, false, 0.0f, kAnglePlain, nullptr,
                                      kControllerOpacity),
               0x10000);
-    EXPECT_EQ(get_animation_fraction(kAnimatorVelocity, true, 0.0f, kAnglePlain, nullptr,
+    EXPECT_EQ(get_animation_fraction(active_brush().bdef, kAnimatorVelocity, true, 0.0f, kAnglePlain, nullptr,
                                      kControllerOpacity),
               0);
 }
@@ -128,7 +128,7 @@ TEST_F(AnimationFractionTest, DirectionOfTravelByTreatment) {
     for (const Case& c : cases) {
         state.dir_x = c.dir_x;
         state.dir_y = c.dir_y;
-        const int f = get_animation_fraction(kAnimatorAngle, false, c.direction, c.treatment,
+        const int f = get_animation_fraction(active_brush().bdef, kAnimatorAngle, false, c.direction, c.treatment,
                                              &state, kControllerAngle);
         EXPECT_NEAR(f, c.expected, c.treatment == kAnglePlain ? 2 : 0)
             << "travel (" << c.dir_x << ", " << c.dir_y << ") treatment " << c.treatment;
@@ -157,17 +157,17 @@ TEST_F(AnimationFractionTest, BearingAndRotationTurnsWithViewAndSizeShaping) {
     for (const Case& c : cases) {
         state.pnt.bearing = state.pnt.rotation = c.turns;
         host.rotation = c.view_rotation;
-        EXPECT_EQ(get_animation_fraction(c.animator, false, 0.0f, c.treatment, &state,
+        EXPECT_EQ(get_animation_fraction(active_brush().bdef, c.animator, false, 0.0f, c.treatment, &state,
                                          c.controller),
                   c.expected)
             << "animator " << c.animator << " turns " << c.turns;
     }
     // None against the view: one turn less the view's rotation.
     host.rotation = 102944;
-    EXPECT_EQ(get_animation_fraction(kAnimatorNone, false, 0.0f, kAngleViewRelative, &state,
+    EXPECT_EQ(get_animation_fraction(active_brush().bdef, kAnimatorNone, false, 0.0f, kAngleViewRelative, &state,
                                      kControllerAngle),
               0xC000);
-    EXPECT_EQ(get_animation_fraction(kAnimatorNone, false, 0.0f, kAngleFullTurn, &state,
+    EXPECT_EQ(get_animation_fraction(active_brush().bdef, kAnimatorNone, false, 0.0f, kAngleFullTurn, &state,
                                      kControllerAngle),
               0x10000);
 }
@@ -177,7 +177,7 @@ TEST_F(AnimationFractionTest, VelocityStartsAtOneAndSlewsTowardItsTarget) {
     state.velocity = 0x8000; // half the full speed: target 0.5
     std::vector<int> seen;
     for (int i = 0; i < 40; ++i)
-        seen.push_back(get_animation_fraction(kAnimatorVelocity, false, 0.0f, kAnglePlain, &state,
+        seen.push_back(get_animation_fraction(active_brush().bdef, kAnimatorVelocity, false, 0.0f, kAnglePlain, &state,
                                               kControllerOpacity));
     EXPECT_EQ(seen[0], 0x10000 - 1024);
     for (int i = 1; i < 32; ++i)
@@ -187,7 +187,7 @@ TEST_F(AnimationFractionTest, VelocityStartsAtOneAndSlewsTowardItsTarget) {
 
     // A new stroke starts from 1 again.
     animation_start();
-    EXPECT_EQ(get_animation_fraction(kAnimatorVelocity, false, 0.0f, kAnglePlain, &state,
+    EXPECT_EQ(get_animation_fraction(active_brush().bdef, kAnimatorVelocity, false, 0.0f, kAnglePlain, &state,
                                      kControllerOpacity),
               0x10000 - 1024);
 
@@ -199,7 +199,7 @@ TEST_F(AnimationFractionTest, VelocityStartsAtOneAndSlewsTowardItsTarget) {
     state.velocity = 0x10000; // half of a full speed of 2: target 1 - 0.25
     int f = 0;
     for (int i = 0; i < 40; ++i)
-        f = get_animation_fraction(kAnimatorVelocity, false, 0.0f, kAnglePlain, &state,
+        f = get_animation_fraction(active_brush().bdef, kAnimatorVelocity, false, 0.0f, kAnglePlain, &state,
                                    kControllerOpacity);
     EXPECT_EQ(f, 0xC000);
 }
@@ -227,13 +227,13 @@ TEST_F(AnimationFractionTest, VelocityWithZeroScaleOrBiasIsDefined) {
         state.velocity = 0x30000;
         int f = -1;
         for (int i = 0; i < 70; ++i)
-            f = get_animation_fraction(kAnimatorVelocity, false, 0.0f, kAnglePlain, &state,
+            f = get_animation_fraction(active_brush().bdef, kAnimatorVelocity, false, 0.0f, kAnglePlain, &state,
                                        kControllerOpacity);
         EXPECT_EQ(f, 0) << c.what;
         // A still pen is no speed at all.
         animation_start();
         state.velocity = 0;
-        EXPECT_EQ(get_animation_fraction(kAnimatorVelocity, false, 0.0f, kAnglePlain, &state,
+        EXPECT_EQ(get_animation_fraction(active_brush().bdef, kAnimatorVelocity, false, 0.0f, kAnglePlain, &state,
                                          kControllerOpacity),
                   0x10000)
             << c.what;
@@ -244,14 +244,14 @@ TEST_F(AnimationFractionTest, CloneLuminanceIsReadUnderTheDabOnTheCanvas) {
     state.pnt.x = 10 << 16;
     state.pnt.y = 20 << 16;
     glbDynamics.cur_radius = 7 << 16;
-    EXPECT_EQ(get_animation_fraction(kAnimatorClone, false, 0.0f, kAnglePlain, &state,
+    EXPECT_EQ(get_animation_fraction(active_brush().bdef, kAnimatorClone, false, 0.0f, kAnglePlain, &state,
                                      kControllerOpacity),
               0x10000);
     EXPECT_EQ(host.asked_h, -1) << "no source is read without one";
 
     host.clone = true;
     host.clone_average = 0x00FF0000; // pure red: luminance 77
-    EXPECT_EQ(get_animation_fraction(kAnimatorClone, false, 0.0f, kAnglePlain, &state,
+    EXPECT_EQ(get_animation_fraction(active_brush().bdef, kAnimatorClone, false, 0.0f, kAnglePlain, &state,
                                      kControllerOpacity),
               77 * 257);
     EXPECT_EQ(host.asked_h, 10);
@@ -265,7 +265,7 @@ TEST_F(AnimationFractionTest, CloneLuminanceIsReadUnderTheDabOnTheCanvas) {
     glbDynamics.layer_origin_h = 5;
     glbDynamics.layer_origin_v = -3;
     host.clone_average = 0x00FFFFFF;
-    EXPECT_EQ(get_animation_fraction(kAnimatorClone, false, 0.0f, kAnglePlain, &state,
+    EXPECT_EQ(get_animation_fraction(active_brush().bdef, kAnimatorClone, false, 0.0f, kAnglePlain, &state,
                                      kControllerOpacity),
               0xFFFF);
     EXPECT_EQ(host.asked_h, 15);
@@ -301,7 +301,7 @@ TEST_F(AnimationFractionTest, AudioLevelScalesWrapsReflectsAndLiftsByController)
         active_brush().bdef.min_opacity_fraction = c.floor;
         state.pnt.pressure = c.pressure;
         state.pnt.audio_level = c.level;
-        EXPECT_EQ(get_animation_fraction(kAnimatorPressure, false, 0.0f, kAnglePlain, &state,
+        EXPECT_EQ(get_animation_fraction(active_brush().bdef, kAnimatorPressure, false, 0.0f, kAnglePlain, &state,
                                          c.controller),
                   c.expected)
             << c.what;
@@ -309,7 +309,7 @@ TEST_F(AnimationFractionTest, AudioLevelScalesWrapsReflectsAndLiftsByController)
     // An expression that is off leaves the fraction alone.
     active_brush().bdef = brush_def_record{};
     state.pnt.audio_level = 0.25f;
-    EXPECT_EQ(get_animation_fraction(kAnimatorPressure, false, 0.0f, kAnglePlain, &state,
+    EXPECT_EQ(get_animation_fraction(active_brush().bdef, kAnimatorPressure, false, 0.0f, kAnglePlain, &state,
                                      kControllerSize),
               0x8000);
 }
@@ -338,7 +338,7 @@ TEST_F(AnimationFractionTest, PlainJitterTakesOneTokenAndActsByController) {
         next_token_is(c.token);
         int32_t* before = jitterRandomHelper.thread_cursor();
         state.pnt.pressure = c.pressure;
-        EXPECT_EQ(get_animation_fraction(kAnimatorPressure, false, 0.0f, kAnglePlain, &state,
+        EXPECT_EQ(get_animation_fraction(active_brush().bdef, kAnimatorPressure, false, 0.0f, kAnglePlain, &state,
                                          c.controller),
                   c.expected)
             << c.what;
@@ -359,23 +359,23 @@ TEST_F(AnimationFractionTest, SmallJitterTakesNoTokenButTheFloorStillLifts) {
     active_brush().bdef.min_resat_fraction = 0.004f;
     int32_t* const before = jitterRandomHelper.thread_cursor();
     state.pnt.pressure = 0;
-    EXPECT_EQ(get_animation_fraction(kAnimatorPressure, false, 0.0f, kAnglePlain, &state,
+    EXPECT_EQ(get_animation_fraction(active_brush().bdef, kAnimatorPressure, false, 0.0f, kAnglePlain, &state,
                                      kControllerOpacity),
               0x8000);
-    EXPECT_EQ(get_animation_fraction(kAnimatorPressure, false, 0.0f, kAnglePlain, &state,
+    EXPECT_EQ(get_animation_fraction(active_brush().bdef, kAnimatorPressure, false, 0.0f, kAnglePlain, &state,
                                      kControllerSize),
               0);
-    EXPECT_EQ(get_animation_fraction(kAnimatorPressure, false, 0.0f, kAnglePlain, &state,
+    EXPECT_EQ(get_animation_fraction(active_brush().bdef, kAnimatorPressure, false, 0.0f, kAnglePlain, &state,
                                      kControllerBleed),
               0x4000);
-    EXPECT_EQ(get_animation_fraction(kAnimatorPressure, false, 0.0f, kAnglePlain, &state,
+    EXPECT_EQ(get_animation_fraction(active_brush().bdef, kAnimatorPressure, false, 0.0f, kAnglePlain, &state,
                                      kControllerResaturation),
               0);
     EXPECT_EQ(jitterRandomHelper.thread_cursor(), before);
 
     // The user's jitter switch turns the whole step off, floor included.
     host.jitter = false;
-    EXPECT_EQ(get_animation_fraction(kAnimatorPressure, false, 0.0f, kAnglePlain, &state,
+    EXPECT_EQ(get_animation_fraction(active_brush().bdef, kAnimatorPressure, false, 0.0f, kAnglePlain, &state,
                                      kControllerOpacity),
               0);
 }
@@ -459,7 +459,7 @@ TEST_F(AnimationFractionTest, SmoothJitterDrivesAJitteredProperty) {
     int32_t* const cursor = jitterRandomHelper.thread_cursor();
     SmoothJitterHelper copy = smoothJitterHelper();
     const int r = copy.GetSmoothJitter(&state, 0.5f, kControllerSize);
-    EXPECT_EQ(get_animation_fraction(kAnimatorNone, false, 0.0f, kAnglePlain, &state,
+    EXPECT_EQ(get_animation_fraction(active_brush().bdef, kAnimatorNone, false, 0.0f, kAnglePlain, &state,
                                      kControllerSize),
               0x10000 - r);
     EXPECT_EQ(jitterRandomHelper.thread_cursor(), cursor) << "smooth jitter takes no token";

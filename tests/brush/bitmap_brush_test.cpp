@@ -240,6 +240,7 @@ TEST_F(BitmapBrushTest, WithoutDeformableMediaNoSimulationCallIsMade) {
 }
 
 TEST_F(BitmapBrushTest, OnlyAChangedRectangleReachesTheHost) {
+    tool.SetUp(active_brush()); // as the engine sets a tool up before it paints
     stroke(); // the next point leaves its rectangle empty
     EXPECT_TRUE(host.updates.empty());
 

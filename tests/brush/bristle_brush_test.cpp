@@ -565,4 +565,29 @@ TEST_F(BristleTest, PickUpUnderlyingSeesTheCompositeBeneathTheLayer) {
     }
 }
 
+// The bristles' reference line mixes with the state of the brush it was
+// made for, not the current brush's: a line of a brush painting onto a
+// transparent target lays half-covering paint over nothing as that brush
+// does, while the current brush paints into opaque pixels.
+TEST_F(BristleTest, TheReferenceLineMixesWithItsBrushsState) {
+    IBristleLines& lines = BristleLines::get();
+    auto draw = [&](const ActiveBrush& brush) {
+        canvas* c = Document(16, 32, 0xFF000000u);
+        void* line = lines.new_line(brush, c, c, nullptr, CRect(0, 0, 15, 31));
+        CRect changed;
+        changed.Nullify();
+        EXPECT_TRUE(lines.picture_line_to(line, 4.0f, 8.5f, 0.5f, 0x00FF0000u, 28.0f, 8.5f, 0.5f, 0x00FF0000u,
+                                          changed, BlendMode(1), false, false, false));
+        lines.delete_line(line);
+        EXPECT_FALSE(changed.IsEmpty());
+        return ReadAll(c);
+    };
+    active_brush().BSR.transparent_target = 1;
+    const Image transparent = draw(active_brush());
+    const ActiveBrush handed = active_brush();
+    active_brush().BSR.transparent_target = 0;
+    EXPECT_NE(draw(active_brush()), transparent) << "the state changes the mix";
+    EXPECT_EQ(draw(handed), transparent);
+}
+
 } // namespace bristle_testing

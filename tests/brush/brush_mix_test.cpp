@@ -9,6 +9,12 @@
 
 namespace {
 
+// A mix by the current brush's state and dab type.
+unsigned owner_mix(unsigned color, unsigned pixel, int weight, bool depth, BlendMode mode) {
+    const ActiveBrush& b = active_brush();
+    return NewBrushMix(b.BSR, int(b.bdef.dab_type), color, pixel, weight, depth, mode);
+}
+
 class BrushMixTest : public ::testing::Test {
 protected:
     void SetUp() override { engine_context() = EngineContext{}; active_brush() = ActiveBrush{}; }
@@ -43,7 +49,7 @@ TEST_F(BrushMixTest, WorkedCases) {
         SCOPED_TRACE(k.name);
         active_brush().BSR.transparent_target = k.transparent;
         active_brush().BSR.span_mode = k.span_mode;
-        EXPECT_EQ(NewBrushMix(k.color, k.pixel, k.weight, false, BlendMode(k.mode)), k.expected);
+        EXPECT_EQ(owner_mix(k.color, k.pixel, k.weight, false, BlendMode(k.mode)), k.expected);
     }
 }
 
@@ -71,7 +77,7 @@ TEST_F(BrushMixTest, DepthMix) {
         active_brush().bdef.dab_type = k.dab_type;
         active_brush().BSR.depth_pull = k.depth_pull;
         active_brush().BSR.z_drawing_mask = uint8_t(k.z_mask);
-        EXPECT_EQ(NewBrushMix(k.color, k.pixel, k.weight, true, kBlendCover), k.expected);
+        EXPECT_EQ(owner_mix(k.color, k.pixel, k.weight, true, kBlendCover), k.expected);
     }
 }
 
@@ -81,7 +87,7 @@ TEST_F(BrushMixTest, BuildUpOnAnOpaqueTargetNeverLowersAChannel) {
     for (int i = 0; i < 20000; ++i) {
         const unsigned color = gen() & 0xFFFFFFu, pixel = gen();
         const int weight = int(gen() % 65537);
-        const unsigned out = NewBrushMix(color, pixel, weight, false, kBlendBuildUp);
+        const unsigned out = owner_mix(color, pixel, weight, false, kBlendBuildUp);
         ASSERT_EQ(out >> 24, pixel >> 24);
         for (int shift : {0, 8, 16})
             ASSERT_GE((out >> shift) & 0xFF, (pixel >> shift) & 0xFF) << std::hex << color << " " << pixel;

@@ -429,6 +429,37 @@ TEST_F(LiquidInkTest, ASegmentCutShortByTheCountDoesNotSendTheNextOneBack) {
     EXPECT_GE(r.left, 109) << "the next segment painted only itself";
 }
 
+// A path laid with a brush other than the current one lays the ink that
+// brush's settings lay, whatever the current brush's: here the volume the
+// pen's sound drives, by the handed brush's sound multiplier.
+TEST_F(LiquidInkTest, APathLaysTheInkOfTheBrushItIsHanded) {
+    settings = liquid_ink_settings{};
+    settings.type = kLiquidInkOnly;
+    settings.smoothness = 0;
+    settings.bristle_fraction = 1;
+    settings.advance = 1;
+    settings.volume_audio = true;
+    UseInk(settings);
+    auto lay = [&](const ActiveBrush& brush) {
+        NewInk(100, 100);
+        TVectorizationState state{10, 40, 1, 0, 0, 0, 3};
+        OwnedTrackingState pen = PenAt(60, 40);
+        pen.pnt.audio_level = 0.8f;
+        CRandom random;
+        random.Reset(5);
+        Rect r;
+        ink->RenderLiquidInkVector(brush, &state, &pen, 60, 40, 1, 4, 1, 0, r, &random);
+        return Field(ink->height_db);
+    };
+    active_brush().bdef.audio.volume.multiplier = 0.5f;
+    const std::vector<unsigned> half = lay(active_brush());
+    const ActiveBrush handed = active_brush();
+    active_brush().bdef.audio.volume.multiplier = 1.0f;
+    const std::vector<unsigned> whole = lay(active_brush());
+    EXPECT_NE(whole, half) << "the multiplier changes the ink";
+    EXPECT_EQ(lay(handed), half);
+}
+
 // The path metaballs' size: "bristle-fraction" of the feature size times the
 // bristle's size factor, 0.0129852 of it for a fraction of 0, at least 0.01.
 TEST(LiquidInkSizing, PathMetaballRadiusFollowsTheBristleFraction) {

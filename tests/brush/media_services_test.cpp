@@ -65,6 +65,7 @@ TEST_F(MediaServicesTest, BristleLinesAndStreaksDrawThroughTheLineRasteriser) {
     s.target = doc;
     s.stroke_canvas = doc;
     s.state = &active_brush().BSR;
+    s.brush = &active_brush().bdef;
     s.x0 = 30.5f;
     s.y0 = 10.0f;
     s.x1 = 30.5f;

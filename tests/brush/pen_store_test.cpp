@@ -90,6 +90,7 @@ protected:
         ctx.picture = p;
         ctx.type = type;
         ctx.pen_rect = &r;
+        ctx.brush = &active_brush().bdef;
         ctx.state = state;
         for_all_tiles_touching_rect(&ctx, record_visit);
         std::vector<std::pair<int, int>> order;
@@ -250,6 +251,13 @@ TEST_F(PenStoreTest, MissingOrInvalidPlanesWalkNothing) {
     EXPECT_EQ(preload_tiles_touching_rect(nullptr, nullptr), 0);
     unlock_tiles_touching_rect(nullptr);
     EXPECT_TRUE(g_visits.empty());
+    // A walk that names no variant walks nothing, though the planes are there.
+    ctx.type = kStorePixels;
+    for_all_tiles_touching_rect(&ctx, record_visit);
+    EXPECT_TRUE(g_visits.empty());
+    ctx.brush = &active_brush().bdef;
+    for_all_tiles_touching_rect(&ctx, record_visit);
+    EXPECT_EQ(g_visits.size(), 1u);
 }
 
 // Paints every word of the tile's part of the rectangle with 0xFF102030 and
@@ -277,6 +285,7 @@ TEST_F(PenStoreTest, PreloadSavesLocksAndUndoRestoresWhatThePreloadedWalkPainted
     ctx.picture = c;
     ctx.type = kStorePixels;
     ctx.pen_rect = &r;
+    ctx.brush = &active_brush().bdef;
     EXPECT_EQ(preload_tiles_touching_rect(&ctx, e), 0);
     for (int row = 0; row < 2; ++row)
         for (int col = 0; col < 3; ++col) {
@@ -302,6 +311,7 @@ TEST_F(PenStoreTest, PreloadWithoutUndoOrWithSuspendedUndoSavesNothing) {
     undo_stack_entry* e = c->get_latest_active_undo();
     Rect r{0, 0, 10, 10};
     contextinfo ctx{c, kStorePixels, &r};
+    ctx.brush = &active_brush().bdef;
     host.undo_on = false;
     EXPECT_EQ(preload_tiles_touching_rect(&ctx, e), 0);
     EXPECT_FALSE(tile_store::cell_saved(e->undo_db.get(), 0, 0));
@@ -323,6 +333,7 @@ TEST_F(PenStoreTest, CompanionPlaneWithoutASavedDatabaseIsReportedNotSavedIntoTh
     ASSERT_EQ(e->plane3_db.get(), nullptr);
     Rect r{0, 0, 10, 300}; // two tiles
     contextinfo ctx{c, kStoreDepth, &r};
+    ctx.brush = &active_brush().bdef;
     // Each depth tile is counted; the colour tiles are saved.
     EXPECT_EQ(preload_tiles_touching_rect(&ctx, e), 2);
     EXPECT_TRUE(tile_store::cell_saved(e->undo_db.get(), 0, 0));
@@ -360,6 +371,7 @@ TEST_F(PenStoreTest, ParallelWalkVisitsEveryTileOnceOnItsThreadsRecord) {
     canvas* c = Document(960, 960);
     Rect r{100, 100, 900, 900}; // 4 x 4 tiles
     contextinfo ctx{c, kStorePixels, &r};
+    ctx.brush = &active_brush().bdef;
     ASSERT_EQ(preload_tiles_touching_rect(&ctx, nullptr), 16); // no entry open: saves fail, counted
     // Before start-up the walk runs on the calling thread.
     g_parallel.clear();
@@ -405,6 +417,7 @@ TEST_F(PenStoreTest, BufferFormRunsItsKernelOnTheGatheredRectangleAndWritesItBac
     ctx.picture = c;
     ctx.type = kStorePixels;
     ctx.pen_rect = &r;
+    ctx.brush = &active_brush().bdef;
     EXPECT_FALSE(for_all_preloaded_tiles_touching_rect_opencl(&ctx, nullptr)); // no kernel
     EXPECT_EQ(preload_tiles_touching_rect(&ctx, e), 0);
     ASSERT_TRUE(for_all_preloaded_tiles_touching_rect_opencl(&ctx, invert_buffer));

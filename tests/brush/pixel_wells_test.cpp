@@ -167,12 +167,12 @@ TEST_F(PixelWellTest, PredicatesFollowCategoryFlagsAndResaturation) {
     EXPECT_TRUE(use_pixel_well(active_brush().bdef));
     // A deformable brush is off while the tool draws segmented strokes.
     active_brush().bdef.behavior_flags = kBehaviorDeformableBrush;
-    EXPECT_TRUE(use_deformable_brush());
+    EXPECT_TRUE(use_deformable_brush(active_brush().bdef));
     struct SegmentedTool : IEngineToolHost {
         bool draws_segmented_strokes() override { return true; }
     } segmented;
     EngineToolHost::set(&segmented);
-    EXPECT_FALSE(use_deformable_brush());
+    EXPECT_FALSE(use_deformable_brush(active_brush().bdef));
     clear_engine_hosts();
 }
 

@@ -3,6 +3,7 @@
 // per touching tooth into a picture.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "brush/engine/be_stroke.h"
@@ -238,6 +239,35 @@ TEST_F(RakeTest, GoldenStrokeRepeats) {
 
 // Colour jitter gives each tooth its own colour, repeatably for one seed;
 // without it every tooth carries the start colour.
+// A rake stroke handed a brush other than the current one loads its teeth
+// by that brush: they vary in colour when its jitter is on and the current
+// brush's is off, and keep one colour the other way round.
+TEST_F(RakeTest, TeethTakeTheColourJitterOfTheBrushTheStrokeWasHanded) {
+    rake_bdef.teeth = 8;
+    rake_bdef.bristle_scale = 4.0f;
+    active_brush().bdef.resat = 1.0f;
+    *engine_context().current_hsv = RGBToHSV(CPixel(0x00204080u)).value;
+    const ActiveBrush plain = active_brush();
+    for (const bool handed_varies : {true, false}) {
+        SCOPED_TRACE(handed_varies ? "the handed brush jitters" : "the current brush jitters");
+        active_brush() = plain;
+        ActiveBrush handed = plain;
+        brush_def_record& jittering = handed_varies ? handed.bdef : active_brush().bdef;
+        jittering.h_jitter = 0.3f;
+        jittering.v_jitter = 0.6f;
+        auto own = std::make_unique<stroke_context>(handed);
+        own->binding = g_engine_stroke().binding;
+        BrushSavePnt p = point(40, 80);
+        brush_first_point(*own, 0, &p, params, clone, false);
+        std::vector<uint32_t> colours;
+        for (int i = 0; i < GetBristleCount(); ++i) colours.push_back(GetBristles()[i].ownColour);
+        ASSERT_GT(colours.size(), 1u);
+        const bool varied = std::any_of(colours.begin(), colours.end(), [&](uint32_t c) { return c != colours[0]; });
+        EXPECT_EQ(varied, handed_varies);
+        if (doc->get_latest_active_undo()) done_with_undo();
+    }
+}
+
 TEST_F(RakeTest, ColourJitterGivesEachToothItsOwnColour) {
     rake_bdef.teeth = 8;
     rake_bdef.bristle_scale = 4.0f;

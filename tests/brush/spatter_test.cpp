@@ -29,6 +29,7 @@ struct LocalTile {
         tile.height = h;
         tile.stride = w;
         tile.state = &active_brush().BSR;
+        tile.brush = &active_brush().bdef;
     }
     std::vector<uint32_t> pixels, pigment;
     std::vector<float> wetness;

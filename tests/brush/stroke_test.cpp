@@ -27,9 +27,13 @@
 #include "brush/engine/method_table.h"
 #include "brush/engine/pen_geometry.h"
 #include "brush/engine/pen_set.h"
+#include "brush/engine/speckles.h"
 #include "brush/engine/store_procs.h"
 #include "brush/engine/stroke_dynamics.h"
 #include "brush/kernels/span_procs.h"
+#include "brush/media/bristle_brush.h"
+#include "brush/media/knife_brush.h"
+#include "brush/media/rendered_brush.h"
 #include "picture/undo_fixture.h"
 #include "support/test_support.h"
 #include "utility/color_mix.h"
@@ -1417,11 +1421,53 @@ TEST_F(StrokeTest, SegmentsAreLaidOnTheStrokeTheyAreHanded) {
     EXPECT_EQ(storeproc(), store_proc(stroke_recording_store));
 }
 
+// The tools load colours from their brush with no tracked point: the
+// bristles' and the knife's loads (and the bristles' re-load), the rendered
+// brush's base colour. Each, set up with `handed`, gives the colours it took.
+enum class Medium { kPen, kBristles, kBristleReload, kKnife, kRendered };
+
+std::vector<uint32_t> tool_loads(Medium medium, ActiveBrush& handed, uint32_t colour) {
+    // A small point set for the bristles to be laid out from.
+    speckle_set& points = g_speckles();
+    const speckle_set saved = points;
+    std::vector<speckle_point> grid(16);
+    for (size_t i = 0; i < grid.size(); ++i)
+        grid[i] = {(double(i % 4) + 0.5) / 4, (double(i / 4) + 0.5) / 4};
+    points.points = grid.data();
+    points.count = int16_t(grid.size());
+    points.avg_min_dist = 0.25;
+    handed.bdef.feature_size = 1.0f;
+    CBrushGlobals globals;
+    globals.color = colour;
+    std::vector<uint32_t> taken;
+    if (medium == Medium::kRendered) {
+        CRenderedBrush tool(kRenderedBrushType, &globals);
+        for (int k = 0; k < 4; ++k) {
+            tool.SetUp(handed);
+            taken.push_back(tool.base_color().value);
+        }
+    } else {
+        std::unique_ptr<CBristleBrush> tool(medium == Medium::kKnife ? CKnifeBrush::Create(6, &globals)
+                                                                      : CBristleBrush::Create(0, &globals));
+        EXPECT_NE(tool, nullptr);
+        if (tool) {
+            tool->SetUp(handed);
+            if (medium == Medium::kBristleReload) tool->SetColor(CPixel(colour));
+            for (int i = 0; i < tool->bristle_count(); ++i) taken.push_back(tool->bristles()[i].colour);
+        }
+    }
+    points = saved;
+    EXPECT_GT(taken.size(), 1u);
+    return taken;
+}
+
 // A stroke spaces, shades and stores its dabs by the brush it was handed, not
 // by the program's current brush: a handed brush of twice the advance lays
 // half the dabs over the same length, one of half the opacity stores its dabs
 // at half opacity; each dab is stored with the handed brush's state, which
-// keeps the last dab's place, and the current brush is left as it was.
+// keeps the last dab's place, and the current brush is left as it was. The
+// colours vary by the handed brush's settings, in the dabs and in what the
+// tools load from it.
 TEST_F(StrokeTest, DabsFollowTheBrushTheStrokeWasHanded) {
     DabOutputSeams seams(doc);
     Build();
@@ -1434,23 +1480,34 @@ TEST_F(StrokeTest, DabsFollowTheBrushTheStrokeWasHanded) {
     register_color_proc("gradation_color", gradation_color);
     const uint32_t hsv_before = *engine_context().current_hsv;
     *engine_context().current_hsv = RGBToHSV(CPixel(0x00FF0000u)).value;
+    const uint32_t rgb_before = current_rgb;
+    current_rgb = 0x00FF0000u;
     const brush_def_record plain = active_brush().bdef;
     const uint32_t plain_colour = active_brush().BSR.cur_color;
     struct Case {
         const char* what;
         void (*own)(brush_def_record& b); // the owner's brush (null: as it is)
         void (*hand)(brush_def_record& b);
+        Medium medium;
         int spacings;    // the handed brush's spacing, in the current brush's
         int32_t opacity; // the state's opacity each dab is stored with
-        bool varied;     // each dab's colour varies from the brush's
+        bool varied;     // each colour varies from the brush's
     };
     const auto full_hue = [](brush_def_record& b) { b.h_jitter = 1.0f; };
     const auto no_hue = [](brush_def_record& b) { b.h_jitter = 0.0f; };
     const Case cases[] = {
-        {"twice the advance", nullptr, [](brush_def_record& b) { b.advance *= 2; }, 2, 0x10000, false},
-        {"half the opacity", nullptr, [](brush_def_record& b) { b.opacity = 0.5f; }, 1, 0x8000, false},
-        {"hue varies, the owner's not", nullptr, full_hue, 1, 0x10000, true},
-        {"the owner's hue varies, not the handed", full_hue, no_hue, 1, 0x10000, false},
+        {"twice the advance", nullptr, [](brush_def_record& b) { b.advance *= 2; }, Medium::kPen, 2, 0x10000, false},
+        {"half the opacity", nullptr, [](brush_def_record& b) { b.opacity = 0.5f; }, Medium::kPen, 1, 0x8000, false},
+        {"hue varies, the owner's not", nullptr, full_hue, Medium::kPen, 1, 0x10000, true},
+        {"the owner's hue varies, not the handed", full_hue, no_hue, Medium::kPen, 1, 0x10000, false},
+        {"bristles: hue varies, the owner's not", nullptr, full_hue, Medium::kBristles, 0, 0, true},
+        {"bristles: the owner's hue varies", full_hue, no_hue, Medium::kBristles, 0, 0, false},
+        {"bristle re-load: hue varies, the owner's not", nullptr, full_hue, Medium::kBristleReload, 0, 0, true},
+        {"bristle re-load: the owner's hue varies", full_hue, no_hue, Medium::kBristleReload, 0, 0, false},
+        {"knife: hue varies, the owner's not", nullptr, full_hue, Medium::kKnife, 0, 0, true},
+        {"knife: the owner's hue varies", full_hue, no_hue, Medium::kKnife, 0, 0, false},
+        {"rendered: hue varies, the owner's not", nullptr, full_hue, Medium::kRendered, 0, 0, true},
+        {"rendered: the owner's hue varies", full_hue, no_hue, Medium::kRendered, 0, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1461,6 +1518,14 @@ TEST_F(StrokeTest, DabsFollowTheBrushTheStrokeWasHanded) {
         ASSERT_EQ(current.bdef.opacity, 1.0f);
         ActiveBrush handed = current;
         c.hand(handed.bdef);
+        if (c.medium != Medium::kPen) {
+            const std::vector<uint32_t> taken = tool_loads(c.medium, handed, current_rgb);
+            const bool any_varied = std::any_of(taken.begin(), taken.end(),
+                                                [&](uint32_t k) { return (k & 0x00FFFFFFu) != current_rgb; });
+            EXPECT_EQ(any_varied, c.varied);
+            EXPECT_EQ(active_brush().bdef.h_jitter, current.bdef.h_jitter);
+            continue;
+        }
         auto own = std::make_unique<stroke_context>(handed);
         own->binding = g_engine_stroke().binding;
         // The spacing, within the rounding of the 16.16 steps.
@@ -1486,6 +1551,7 @@ TEST_F(StrokeTest, DabsFollowTheBrushTheStrokeWasHanded) {
         EXPECT_EQ(active_brush().BSR.dab_x, current.BSR.dab_x);
     }
     *engine_context().current_hsv = hsv_before;
+    current_rgb = rgb_before;
     register_color_proc("jitter_hsvcolor", nullptr);
     register_color_proc("gradation_color", nullptr);
     colour_proc = nullptr;

@@ -158,6 +158,7 @@ TEST_F(WarpPictureTest, QuadAcrossTilesPaintsInsideItsRectangleAndUndoes) {
     Painter painter;
     CBilinearWarpRenderer warp;
     warp.SetContext(c, c, nullptr, 1.0f);
+    warp.SetBrush(&active_brush().bdef);
     warp.SetPixelProc(&painter, paint, nullptr);
     const CPoint2D destination[4] = {{200, 210}, {290, 220}, {280, 300}, {210, 280}};
     const CPoint2D source[4] = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
@@ -194,6 +195,7 @@ TEST_F(WarpPictureTest, WrapAroundRepeatsAcrossThePatternSeam) {
     Painter painter;
     CBilinearWarpRenderer warp;
     warp.SetContext(c, c, nullptr, 1.0f);
+    warp.SetBrush(&active_brush().bdef);
     warp.SetPixelProc(&painter, paint, nullptr);
     CRect changed;
     ASSERT_TRUE(init_undo(c, false, 1, nullptr));
@@ -232,6 +234,7 @@ TEST_F(WarpPictureTest, DepthTilesAreSavedOnlyIntoTheDepthPlane) {
         Painter painter;
         CBilinearWarpRenderer warp;
         warp.SetContext(c, c, nullptr, 1.0f);
+        warp.SetBrush(&active_brush().bdef);
         warp.SetPixelProc(&painter, paint, nullptr);
         ASSERT_TRUE(init_undo(c, false, 1, nullptr));
         if (!has_plane) c->get_latest_active_undo()->plane3_db.dispose();
@@ -309,6 +312,7 @@ TEST_F(WarpMaskTest, MaskDrawingWritesTheMaskBytesOnly) {
         MaskPainter painter(480, 480);
         CBilinearWarpRenderer warp;
         warp.SetContext(c, c, nullptr, 1.0f);
+        warp.SetBrush(&active_brush().bdef);
         warp.SetPixelProc(&painter, colour_write, mask_write);
         // Across the picture's second tile column and second tile row.
         const CPoint2D destination[4] = {{230, 220}, {400, 230}, {390, 300}, {220, 290}};

@@ -337,13 +337,6 @@ int get_animation_fraction(const brush_def_record& b, int animator, bool invert,
     return v;
 }
 
-int get_animation_fraction(int animator, bool invert, float direction, int treatment,
-                           BrushTrackingState* state, int controller) {
-    // The media tools ask without a brush: the owner's current one.
-    return get_animation_fraction(active_brush().bdef, animator, invert, direction, treatment,
-                                  state, controller);
-}
-
 long animation_start() {
     last_velocity() = 0x10000;
     return 0;

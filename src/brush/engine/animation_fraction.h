@@ -59,9 +59,6 @@ int32_t& last_velocity();
 int get_animation_fraction(const brush_def_record& brush, int animator, bool invert,
                            float direction, int treatment, BrushTrackingState* state,
                            int controller);
-// The same for the owner's current brush (callers that hold no brush).
-int get_animation_fraction(int animator, bool invert, float direction, int treatment,
-                           BrushTrackingState* state, int controller);
 // At each stroke's first point: the speed fraction starts again from 1.
 long animation_start();
 

@@ -283,7 +283,7 @@ void brush_first_point(stroke_context& stroke, int copy, BrushSavePnt* point, St
     if (b.pen_type >= 41 && b.pen_type <= 45 && b.stroke_type != 3)
         WetStrokes::get().prepare_wet_database(drawing_picture(), b.pen_type);
     if (b.stroke_type == 2) {
-        RakeStrokes::get().rake_first_point(copy, point, params);
+        RakeStrokes::get().rake_first_point(stroke, copy, point, params);
         stroke.copies[copy].last_point = *point;
         return;
     }
@@ -374,7 +374,7 @@ void brush_next_point(stroke_context& stroke, int copy, BrushSavePnt* point, Str
     stroke.pressure = point->pressure;
     if (b.stroke_type == 2) {
         last = *point;
-        RakeStrokes::get().rake_next_point(copy, point, params);
+        RakeStrokes::get().rake_next_point(stroke, copy, point, params);
         return;
     }
     if (b.tapering_resat) {

@@ -203,13 +203,11 @@ void set_brush_state_opacity(brush_state_record& s, int o) {
     s.opacity = o;
 }
 
-// The media tools and plug-ins set the owner's current brush state.
+// The brush parameters, the colour library and the tools set the owner's
+// current brush state.
 void set_brush_state_grain(int g) {
     ActiveBrush& brush = active_brush();
     set_brush_state_grain(brush.bdef, brush.BSR, g);
-}
-void store_brush_state_grain(int grain) {
-    store_brush_state_grain(active_brush().BSR, grain);
 }
 void set_brush_state_opacity(int o) {
     set_brush_state_opacity(active_brush().BSR, o);
@@ -219,8 +217,9 @@ void set_brush_state_cur_color(uint32_t c) { active_brush().BSR.cur_color = c; }
 void set_brush_state_bkg_color(uint32_t c) { active_brush().BSR.bkg_color = c; }
 
 void brush_color_change() {
-    // The colourising methods read the ramp from the background to the
-    // current colour, of the owner's current brush.
+    // The colour library and the variant preview call this when the colours
+    // change: the colourising methods read the ramp from the background to
+    // the current colour, of the owner's current brush.
     ActiveBrush& brush = active_brush();
     const int method = brush.bdef.pen_type;
     if (method == 16 || method == 40) build_mask_table(brush.BSR);

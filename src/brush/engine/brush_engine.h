@@ -61,10 +61,9 @@ void set_brush_state_grain(const brush_def_record& brush, brush_state_record& st
 // The grain g (16.16) itself, with its scaled forms, outside the range.
 void store_brush_state_grain(brush_state_record& state, int g);
 void set_brush_state_opacity(brush_state_record& state, int o);
-// The same into the owner's current brush (media tools, plug-ins); colours
-// as 32-bit pixels.
+// The same into the owner's current brush (the brush parameters, the colour
+// library and the tools, which hold no brush); colours as 32-bit pixels.
 void set_brush_state_grain(int g);
-void store_brush_state_grain(int g);
 void set_brush_state_opacity(int o);
 void set_brush_state_cur_color(uint32_t c);
 void set_brush_state_bkg_color(uint32_t c);

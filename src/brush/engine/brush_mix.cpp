@@ -136,12 +136,6 @@ unsigned NewBrushMix(const brush_state_record& state, int dab_type, unsigned col
                                     : mix_opaque(state, color, pixel, weight, mode);
 }
 
-unsigned NewBrushMix(unsigned color, unsigned pixel, int weight, bool depth, BlendMode mode) {
-    // The media tools mix with the owner's current brush.
-    const ActiveBrush& brush = active_brush();
-    return NewBrushMix(brush.BSR, int(brush.bdef.dab_type), color, pixel, weight, depth, mode);
-}
-
 int NewBrushMaskMix(unsigned char value, unsigned char mask, int weight) {
     return mask + int((int64_t(int(value) - int(mask)) * weight + 32768) >> 16);
 }

@@ -22,12 +22,10 @@ struct recip_rows {
 extern const recip_rows mRecipArrayData;
 
 // The new pixel (or, with `depth`, the new 16-bit depth) after `color` is
-// mixed into `pixel` at `weight` (16.16, 65536 full), by the host brush
-// state (transparent target, span mode, depth fields) and the current
-// brush's dab type. Modes other than 1 and 2 leave the pixel as it was.
-unsigned NewBrushMix(unsigned color, unsigned pixel, int weight, bool depth, BlendMode mode);
-// The same by the given brush state and dab type (what worker threads call:
-// it reads nothing else).
+// mixed into `pixel` at `weight` (16.16, 65536 full), by the brush state
+// (transparent target, span mode, depth fields) and the dab type of the
+// brush painting. Modes other than 1 and 2 leave the pixel as it was. It
+// reads nothing else, so worker threads call it.
 unsigned NewBrushMix(const brush_state_record& state, int dab_type, unsigned color, unsigned pixel,
                      int weight, bool depth, BlendMode mode);
 // mask moved toward value by weight; the low byte is the new mask byte.

@@ -23,7 +23,19 @@ struct BrushTrackingState {
     // current brush). Plug-ins see the leading fields only, and a state a
     // plug-in fills has none of this one.
     const ActiveBrush* brush = nullptr;
+    // False in a state that only names its brush (see brush_only_state).
+    bool tracked = true;
 };
+
+// A state that names only `brush`, for a colour asked for with no tracked
+// point (a tool loading its bristles): the colour varies by that brush's
+// settings, and the engine's procedures answer it as they answer no state.
+inline BrushTrackingState brush_only_state(const ActiveBrush& brush) {
+    BrushTrackingState s;
+    s.brush = &brush;
+    s.tracked = false;
+    return s;
+}
 
 // A tracked state that holds its own point (single dabs, tests).
 struct OwnedTrackingState : BrushTrackingState {

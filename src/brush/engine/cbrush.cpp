@@ -283,13 +283,20 @@ color_modify_proc sample_variability(const BrushTrackingState* state) {
     return dab_variability(brush && brush != &active_brush() ? brush : nullptr).colour;
 }
 
+// The state `proc` is asked with: a plug-in's procedure gets no state where
+// the state only names its brush, which it could not read.
+BrushTrackingState* state_for(color_modify_proc proc, BrushTrackingState* state) {
+    return state && !state->tracked && !is_standard_colour(proc) ? nullptr : state;
+}
+
 } // namespace
 
 uint32_t PatternLookup(float v, float h) { return pattern_sample(v, h, nullptr); }
 uint32_t PatternLookup(float v, float h, float level) { return pattern_sample(v, h, &level); }
 
-uint32_t GetRandomHSVColor(unsigned hsv, BrushTrackingState* state) {
-    const color_modify_proc proc = sample_variability(state);
+uint32_t GetRandomHSVColor(unsigned hsv, BrushTrackingState* given) {
+    const color_modify_proc proc = sample_variability(given);
+    BrushTrackingState* const state = state_for(proc, given);
     uint32_t probe = hsv;
     if (!proc || !proc(kCMPIsActive, state, &probe)) return hsv2rgb(hsv);
     probe = hsv;
@@ -303,8 +310,9 @@ uint32_t GetRandomHSVColor(unsigned hsv, BrushTrackingState* state) {
     return c;
 }
 
-uint32_t GetRandomRGBColor(unsigned rgb, BrushTrackingState* state) {
-    const color_modify_proc proc = sample_variability(state);
+uint32_t GetRandomRGBColor(unsigned rgb, BrushTrackingState* given) {
+    const color_modify_proc proc = sample_variability(given);
+    BrushTrackingState* const state = state_for(proc, given);
     uint32_t probe = rgb;
     if (!proc || !proc(kCMPIsActive, state, &probe)) return rgb;
     probe = rgb;
@@ -316,4 +324,9 @@ uint32_t GetRandomRGBColor(unsigned rgb, BrushTrackingState* state) {
     uint32_t c = rgb;
     proc(kCMPModify, state, &c);
     return c;
+}
+
+uint32_t GetRandomRGBColor(unsigned rgb, const ActiveBrush& brush) {
+    BrushTrackingState named = brush_only_state(brush);
+    return GetRandomRGBColor(rgb, &named);
 }

@@ -160,6 +160,10 @@ uint32_t PatternLookup(float v, float h, float level);
 // One colour after the variant's colour variability, as an RGB pixel.
 uint32_t GetRandomHSVColor(unsigned hsv, BrushTrackingState* state);
 uint32_t GetRandomRGBColor(unsigned rgb, BrushTrackingState* state);
+// The same with no tracked point, after the variability of `brush` (a tool's
+// load of its bristles): the colour the form above gives with no state when
+// `brush` is the owner's current one.
+uint32_t GetRandomRGBColor(unsigned rgb, const ActiveBrush& brush);
 
 // 65,536 values strictly between -0.5 and 0.5, made when the program is
 // loaded.

@@ -113,6 +113,12 @@ const brush_def_record& variability_variant_of(const BrushTrackingState* state) 
     return state && state->brush ? state->brush->bdef : active_brush().bdef;
 }
 
+// The state the procedures read the point and its motion from: none for a
+// state that only names its brush.
+BrushTrackingState* tracked_or_none(BrushTrackingState* state) {
+    return state && state->tracked ? state : nullptr;
+}
+
 } // namespace
 
 bool jitter_hsvcolor(BrushCMPMessage message, BrushTrackingState* state, uint32_t* color) {
@@ -120,7 +126,7 @@ bool jitter_hsvcolor(BrushCMPMessage message, BrushTrackingState* state, uint32_
     if (message == kCMPWorksInHSV) return true;
     if (message == kCMPIsActive) return any_jitter(d);
     if (message != kCMPModify || !any_jitter(d) || !color) return false;
-    const variation_source s = variation_for(d, state);
+    const variation_source s = variation_for(d, tracked_or_none(state));
     int32_t h = (*color >> 24) & 0xFF, sat = (*color >> 16) & 0xFF, val = (*color >> 8) & 0xFF;
     if (d.h_jitter > 0.0f) h = vary_hue(h, d.h_jitter, s);
     if (d.s_jitter > 0.0f) sat = vary_reflecting(sat, d.s_jitter, s);
@@ -134,7 +140,7 @@ bool jitter_rgbcolor(BrushCMPMessage message, BrushTrackingState* state, uint32_
     if (message == kCMPWorksInHSV) return false;
     if (message == kCMPIsActive) return any_jitter(d);
     if (message != kCMPModify || !any_jitter(d) || !color) return false;
-    const variation_source s = variation_for(d, state);
+    const variation_source s = variation_for(d, tracked_or_none(state));
     uint32_t out = 0;
     for (const channel_jitter c : {channel_jitter{16, d.h_jitter}, channel_jitter{8, d.s_jitter},
                                    channel_jitter{0, d.v_jitter}}) {
@@ -150,7 +156,7 @@ bool jitter_gradient(BrushCMPMessage message, BrushTrackingState* state, uint32_
     if (message == kCMPWorksInHSV) return false;
     if (message == kCMPIsActive) return true;
     if (message != kCMPModify || !color) return false;
-    const variation_source s = variation_for(variability_variant_of(state), state);
+    const variation_source s = variation_for(variability_variant_of(state), tracked_or_none(state));
     float t;
     switch (s.kind) {
     case variation_source::kAudio: t = s.has_audio ? s.a : 0.0f; break;
@@ -165,7 +171,7 @@ bool jitter_color_set(BrushCMPMessage message, BrushTrackingState* state, uint32
     if (message == kCMPWorksInHSV) return false;
     if (message == kCMPIsActive) return true;
     if (message != kCMPModify || !color) return false;
-    const variation_source s = variation_for(variability_variant_of(state), state);
+    const variation_source s = variation_for(variability_variant_of(state), tracked_or_none(state));
     int k;
     switch (s.kind) {
     case variation_source::kAudio: k = s.has_audio ? trunc_sat(double(s.a) * 65536.0) : 0; break;
@@ -179,8 +185,9 @@ bool jitter_color_set(BrushCMPMessage message, BrushTrackingState* state, uint32
 }
 
 bool gradation_color(BrushCMPMessage message, BrushTrackingState* state, uint32_t* color) {
-    if (!state) return false;
     const brush_def_record& d = variability_variant_of(state);
+    state = tracked_or_none(state);
+    if (!state) return false;
     const bool active = d.graduation_animator != kAnimatorNone ||
                         (state->point && state->point->audio_level >= 0.0f && d.audio.color.isOn()) ||
                         d.graduation_jitter > 0.0f;
@@ -204,6 +211,7 @@ bool gradation_color(BrushCMPMessage message, BrushTrackingState* state, uint32_
 
 void jitter_location(int* position, BrushTrackingState* state) {
     const brush_def_record& d = variability_variant_of(state);
+    state = tracked_or_none(state);
     if (d.jitter <= 0.0f || !position) return;
     const int64_t r1 = FixRand();
     const int64_t f =

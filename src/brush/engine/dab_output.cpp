@@ -545,7 +545,8 @@ void output_point(stroke_context& stroke, const IDynamicDab* dynamic, int copy, 
 void dab_of_paint(int32_t* position, Rect* touched, int size, int angle, int grain, int opacity,
                   int /*rank1*/, int /*rank2*/, int /*rank3*/, bool /*keep_angle*/,
                   StructuredCloneParams& /*clone*/) {
-    // A single dab is a stroke of its own: it paints with the current brush.
+    // A single dab (the auto-painters' and the effects' entry) is a stroke of
+    // its own: it paints with the current brush.
     stroke_context& stroke = engine().stroke;
     stroke.take_brush(active_brush());
     const brush_def_record& b = stroke.brush();
@@ -664,13 +665,13 @@ standard_colour_choice choose_standard_colour(const brush_def_record& b, color_m
     return {standard, colour};
 }
 
+} // namespace
+
 bool is_standard_colour(color_modify_proc proc) {
     const named_variability_procs& v = g_variability_procs;
     return proc == nullptr || proc == v.hsv || proc == v.rgb || proc == v.gradient ||
            proc == v.color_set || proc == v.gradation;
 }
-
-} // namespace
 
 void set_standard_store_level_procs() {
     // The brush panels call this when a colour or placement setting of the

@@ -90,8 +90,10 @@ using StrokeDynamics = Registered<IStrokeDynamics>;
 class IRakeStrokes {
 public:
     virtual ~IRakeStrokes() = default;
-    virtual void rake_first_point(int /*copy*/, BrushSavePnt* /*point*/, StrokeParams& /*params*/) {}
-    virtual void rake_next_point(int /*copy*/, BrushSavePnt* /*point*/, StrokeParams& /*params*/) {}
+    virtual void rake_first_point(stroke_context& /*stroke*/, int /*copy*/, BrushSavePnt* /*point*/,
+                                  StrokeParams& /*params*/) {}
+    virtual void rake_next_point(stroke_context& /*stroke*/, int /*copy*/, BrushSavePnt* /*point*/,
+                                 StrokeParams& /*params*/) {}
 };
 using RakeStrokes = Registered<IRakeStrokes>;
 
@@ -175,6 +177,9 @@ struct variability_procs {
     location_proc location;
 };
 variability_procs dab_variability(const ActiveBrush* handed);
+// Whether `proc` is none or one of the registered colour procedures (the
+// engine's own, which read their brush from the state), not a plug-in's.
+bool is_standard_colour(color_modify_proc proc);
 // The picture update procedure handed to plug-in brushes.
 using update_proc = void (*)(canvas* target, const Rect* r);
 update_proc& updateproc();

@@ -70,9 +70,10 @@ bool choose_databases(contextinfo* ctx, bool write_state, tileinfo& info, walk_s
     info.type = ctx->type;
     info.width = kPaintCellSize;
     info.height = kPaintCellSize;
-    // A walk a media tool starts without naming a variant paints for the
-    // owner's current brush.
-    const brush_def_record& b = ctx->brush ? *ctx->brush : active_brush().bdef;
+    // Every walk names the variant it paints for; one that names none walks
+    // nothing.
+    if (ctx->brush == nullptr) return false;
+    const brush_def_record& b = *ctx->brush;
 
     switch (ctx->type) {
     case kStorePixels: {

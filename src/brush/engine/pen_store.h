@@ -39,7 +39,7 @@ struct contextinfo {
     uint8_t flag = 0;
     // The procedures the store took for the dab (store procedures' walks).
     const dab_procs* procs = nullptr;
-    // The variant the walk paints for (null: the owner's current brush).
+    // The variant the walk paints for (null: the walk paints nothing).
     const brush_def_record* brush = nullptr;
     // Tiles the walk painted (the store procedures count them).
     int tiles_painted = 0;

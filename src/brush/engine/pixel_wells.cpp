@@ -201,11 +201,6 @@ bool use_deformable_brush(const brush_def_record& b) {
     return !(EngineToolHost::get().draws_segmented_strokes());
 }
 
-// The media tools ask without a brush: the owner's current one.
-bool use_deformable_brush() {
-    return use_deformable_brush(active_brush().bdef);
-}
-
 void multi_color_loading_setup(Point p) {
     g_pixel_wells().multicol_source = p;
     g_pixel_wells().multicol_source_valid = true;

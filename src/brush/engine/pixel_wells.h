@@ -71,8 +71,6 @@ pixel_well_state& g_pixel_wells();
 bool use_pixel_well(const brush_def_record& brush);
 bool use_multi_color_loading(const brush_def_record& brush);
 bool use_deformable_brush(const brush_def_record& brush);
-// The same for the owner's current brush.
-bool use_deformable_brush();
 void multi_color_loading_setup(Point p);
 Rect* GetWellBuffRect();
 

@@ -256,11 +256,9 @@ void CAntiAliasedLine::inner(float x0, float y0, float w0, float t0, CPixel c0, 
     const bool grouped = drawing && !depth && mode == kBlendCover && pixels && !top_byte && !water &&
                          !state->transparent_target;
     const int span_mode = state->span_mode;
-    // The pixels mix with the line's brush when its owner handed one, else
-    // with the owner's current brush; read once for the run.
-    const ActiveBrush* owner = brush ? nullptr : &active_brush();
-    const brush_state_record& mix_state = brush ? *state : owner->BSR;
-    const int mix_dab = int(brush ? brush->dab_type : owner->bdef.dab_type);
+    // The pixels mix with the line's brush, read once for the run.
+    const brush_state_record& mix_state = *state;
+    const int mix_dab = int(brush->dab_type);
     const simd::Level level = simd::active_level();
     aal_mix_quad quad;
     int queued = 0;

@@ -117,8 +117,8 @@ public:
     // The brush state of the stroke the line draws for: its selection mode,
     // pick-up and transparency flags. Set by the owner; only read.
     const brush_state_record* state = nullptr;
-    // Its variant, whose media the line's tile walks open (null: the owner's
-    // current brush). Set by the owner.
+    // Its variant, whose dab type the pixels mix with and whose media the
+    // line's tile walks open. Set by the owner with the state.
     const brush_def_record* brush = nullptr;
     void* hook_data = nullptr;
     aa_line_hook hook = nullptr;

@@ -215,10 +215,10 @@ void spray_write(spray_tile& t, int x, int y, CPixel colour, int w, bool depth_p
         return;
     }
     if (t.depth != nullptr) {
+        if (t.brush == nullptr) return;
         uint32_t& d = t.depth[size_t(y) * size_t(t.stride) + size_t(x)];
-        const unsigned mixed = t.brush ? NewBrushMix(*t.state, int(t.brush->dab_type), colour, d & 0xFFFFu, w,
-                                                     true, kBlendCover)
-                                       : NewBrushMix(colour, d & 0xFFFFu, w, true, kBlendCover);
+        const unsigned mixed = NewBrushMix(*t.state, int(t.brush->dab_type), colour, d & 0xFFFFu, w, true,
+                                           kBlendCover);
         d = (d & 0xFFFF0000u) | (mixed & 0xFFFFu);
         return;
     }
@@ -228,8 +228,8 @@ void spray_write(spray_tile& t, int x, int y, CPixel colour, int w, bool depth_p
         p = (p & 0x00FFFFFFu) | (uint32_t(top) << 24);
         return;
     }
-    p = t.brush ? NewBrushMix(*t.state, int(t.brush->dab_type), colour, p, w, depth_pass, kBlendCover)
-                : NewBrushMix(colour, p, w, depth_pass, kBlendCover);
+    if (t.brush == nullptr) return;
+    p = NewBrushMix(*t.state, int(t.brush->dab_type), colour, p, w, depth_pass, kBlendCover);
 }
 
 CPixel spray_clone_color(const brush_def_record& brush, float x, float y, CPixel fallback) {

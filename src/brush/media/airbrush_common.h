@@ -74,8 +74,9 @@ struct spray_tile {
     // The brush state of the stroke painting the tile: its selection mode
     // and pigment absorption table.
     const brush_state_record* state = nullptr;
-    // Its variant, whose dab type the pixels mix with (null: the owner's
-    // current brush and state mix them).
+    // Its variant, whose dab type the pixels mix with; set with the state by
+    // the walk that opens the tile (without both the colour and depth are
+    // left as they are).
     const brush_def_record* brush = nullptr;
 };
 

@@ -7,7 +7,7 @@ CBitmapBrush::~CBitmapBrush() { TerminateDeformableMedia(); }
 
 int CBitmapBrush::SetUpTool() {
     DoSetUp();
-    if (use_deformable_brush()) {
+    if (use_deformable_brush(brush())) {
         const brush_def_record& b = brush();
         InitializeDeformableMedia(b, b.dab_type, b.oil_profile, b.dm_fanness, b.dm_roundness,
                                   b.dm_profile, b.dm_length, b.dm_rigidity, b.dm_friction,
@@ -23,21 +23,21 @@ void CBitmapBrush::PaintVector(int, BrushTrackingState* previous, BrushTrackingS
     changed.Nullify();
     ComputeBristles(previous, current, flag);
     if (first) {
-        if (use_deformable_brush()) {
+        if (use_deformable_brush(brush())) {
             // Two steps settle the simulated tip at the first point.
             UpdateDeformableMedia(current, false);
             UpdateDeformableMedia(current, false);
         }
         PaintFirstPoint(previous, current);
     } else {
-        if (use_deformable_brush()) UpdateDeformableMedia(current, false);
+        if (use_deformable_brush(brush())) UpdateDeformableMedia(current, false);
         PaintNextPoint(previous, current, mode, changed);
     }
     Update(changed, false);
 }
 
 void CBitmapBrush::EndStroke(CRect&) {
-    if (use_deformable_brush()) {
+    if (use_deformable_brush(brush())) {
         UpdateDeformableMedia(nullptr, false);
         UpdateDeformableMedia(nullptr, false);
     }

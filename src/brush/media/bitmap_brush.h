@@ -14,7 +14,7 @@
 #include "brush/particles/deformable_brush.h"
 
 // Bit of brush_def_record::behavior_flags asking for the deformable media;
-// whether the current variant paints with it is use_deformable_brush() of
+// whether the tool's variant paints with it is use_deformable_brush() of
 // the engine (pixel_wells.h).
 constexpr int32_t kBehaviorDeformableMedia = 0x400000;
 

@@ -88,6 +88,7 @@ void CBristleBlendBrush::InterpolateBrushTrackingState(const BrushTrackingState*
                                                        const BrushTrackingState* b,
                                                        OwnedTrackingState* out, double t) {
     auto mix = [t](int32_t u, int32_t v) { return int32_t(v * t + u * (1 - t)); };
+    out->brush = b->brush;
     out->velocity = mix(a->velocity, b->velocity);
     out->dir_x = mix(a->dir_x, b->dir_x);
     out->dir_y = mix(a->dir_y, b->dir_y);

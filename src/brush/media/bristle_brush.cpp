@@ -33,7 +33,7 @@ constexpr double kPi = 3.14159265358979323846;
 float bristle_fraction(const brush_def_record& brush, int animator, int flag_bit, float direction,
                        int treatment, BrushTrackingState* state, int controller) {
     const bool invert = (brush.behavior_flags & (1 << flag_bit)) != 0;
-    return float(get_animation_fraction(animator, invert, direction, treatment, state, controller)) /
+    return float(get_animation_fraction(brush, animator, invert, direction, treatment, state, controller)) /
            65536.0f;
 }
 
@@ -187,7 +187,7 @@ float CBristleBrush::GetBristleRadius() const {
 
 int CBristleBrush::SetUpTool() {
     DoSetUp();
-    m_deformable = use_deformable_brush();
+    m_deformable = use_deformable_brush(brush());
     if (m_deformable) {
         const brush_def_record& b = brush();
         InitializeDeformableMedia(BristleSet(), b.dab_type, b.oil_profile, b.dm_fanness,
@@ -239,7 +239,7 @@ void CBristleBrush::DoSetUp() {
     const float k = g * r / r2;
     // The spray's offsets are fractions of the radius, except for the
     // deformable head, which reads them in pixels.
-    const bool spray_scale = bristle_spray_kind(type) && !use_deformable_brush();
+    const bool spray_scale = bristle_spray_kind(type) && !use_deformable_brush(brush());
     auto fill = [&](TBristlePoint& p, float X, float Y, float d, float o) {
         p = TBristlePoint{};
         p.offsetX = X * k;
@@ -254,7 +254,7 @@ void CBristleBrush::DoSetUp() {
         }
         p.centreDistance = d;
         p.opacity = std::max(0.0f, o - float(rnd.Random() / 2147483647.0) * 0.5f);
-        p.colour = p.carriedColour = GetRandomRGBColor(*engine_context().current_rgb, nullptr);
+        p.colour = p.carriedColour = GetRandomRGBColor(*engine_context().current_rgb, painting());
         const float rv = bristle_bdef.bristle_random_volume, rs = bristle_bdef.bristle_random_size;
         p.volume = 1 - rv + float(urand()) * rv;
         p.size = std::max(0.1f, 1 - rs + float(urand()) * rs);
@@ -349,7 +349,7 @@ void CBristleBrush::PaintVector(int index, BrushTrackingState* prev, BrushTracki
     changed.Nullify();
     ComputeBristles(prev, cur, false);
     m_paintArgs = &args;
-    const bool deformable = m_deformable = use_deformable_brush();
+    const bool deformable = m_deformable = use_deformable_brush(brush());
     if (first && deformable)
         DeformableMediaFirstPoint(BristleSet(), cur);
     else if (first)
@@ -425,7 +425,7 @@ CBristleBrush::SampleFactors CBristleBrush::SampleFor(BrushTrackingState* prev,
     f.oil_bristling = bristle_bdef.oil_bristling;
     f.pick_up_underlying = brush_state().pick_up_underlying != 0;
     f.alpha_wells = alpha_wells_active(brush());
-    f.deformable = use_deformable_brush();
+    f.deformable = use_deformable_brush(brush());
     if (m_doDepth) {
         // The depth each bristle's pass raises (or lowers) the plane by.
         const float fd = bristle_fraction(b, b.depth_animator, 16, b.direction_depth, kAnglePlain, cur,
@@ -634,7 +634,7 @@ void CBristleBrush::PaintNextPoint(BrushTrackingState* prev, BrushTrackingState*
 }
 
 void CBristleBrush::EndStroke(CRect& changed) {
-    if (use_deformable_brush()) {
+    if (use_deformable_brush(brush())) {
         // A click still lays its one dab, with the engine's arguments of a
         // first point (none).
         PaintVectorArgs none;
@@ -712,9 +712,12 @@ CPixel CBristleBrush::GetColor() {
 }
 
 void CBristleBrush::SetColor(CPixel) {
+    // Bristles are there only once SetUp handed the tool its brush.
+    if (m_bristleCount <= 0) return;
+    const ActiveBrush& b = painting();
     for (int i = 0; i < m_bristleCount; ++i)
         m_bristles[i].colour = m_bristles[i].carriedColour =
-            GetRandomRGBColor(*engine_context().current_rgb, nullptr);
+            GetRandomRGBColor(*engine_context().current_rgb, b);
 }
 
 // ---- the dynamic dab --------------------------------------------------------

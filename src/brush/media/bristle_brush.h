@@ -91,7 +91,7 @@ struct bristle_stream {
 };
 
 // While the variant's behaviour flags ask for the deformable brush
-// (use_deformable_brush()), the bristles are placed by the deformable head
+// (use_deformable_brush(brush())), the bristles are placed by the deformable head
 // (CDeformableBristleBrush) and painted with the opacity it gives them.
 class CBristleBrush : public CBrush, public CDeformableBristleBrush, public IDynamicDab {
 public:

@@ -21,10 +21,11 @@ std::mutex g_pixel_lock;
 struct reference_line {
     picture* target;
     CRect bounds; // inclusive
+    const ActiveBrush* brush; // the brush the line paints with
 };
 
-void* reference_new_line(picture* target, canvas*, mask_entry*, const CRect& bounds) {
-    return new reference_line{target, bounds};
+void* reference_new_line(const ActiveBrush& brush, picture* target, const CRect& bounds) {
+    return new reference_line{target, bounds, &brush};
 }
 
 void reference_delete_line(void* line) { delete static_cast<reference_line*>(line); }
@@ -90,11 +91,14 @@ bool reference_line_to(void* handle, float x0, float y0, float w0, uint32_t c0, 
     const uint32_t* colors = color.data();
     // The weight of window pixel k in 16.16.
     auto weight16At = [&](size_t k) { return int(std::lround(weights[k] * 65536.0f)); };
-    // One pixel mixed into `pixel`; false when it stays as it was.
+    // One pixel mixed into `pixel` as the line's brush mixes; false when it
+    // stays as it was.
+    const brush_state_record& state = line->brush->BSR;
+    const int dab_type = int(line->brush->bdef.dab_type);
     auto mix = [&](size_t k, unsigned int pixel, unsigned int& mixed) {
         const int weight16 = weight16At(k);
         if (weight16 <= 0) return false;
-        mixed = NewBrushMix(colors[k], pixel, weight16, depth, mode);
+        mixed = NewBrushMix(state, dab_type, colors[k], pixel, weight16, depth, mode);
         return mixed != pixel;
     };
     // The columns of the window inside the bounds, read and written a row at
@@ -157,9 +161,9 @@ bool reference_line_to(void* handle, float x0, float y0, float w0, uint32_t c0, 
 // The reference drawer as the bristles' line.
 class ReferenceBristleLines : public IBristleLines {
 public:
-    void* new_line(const ActiveBrush&, picture* target, canvas* target_canvas, mask_entry* mask,
+    void* new_line(const ActiveBrush& brush, picture* target, canvas*, mask_entry*,
                    const CRect& bounds) override {
-        return reference_new_line(target, target_canvas, mask, bounds);
+        return reference_new_line(brush, target, bounds);
     }
     void delete_line(void* line) override { reference_delete_line(line); }
     bool picture_line_to(void* line, float x0, float y0, float w0, uint32_t c0, float x1, float y1, float w1,

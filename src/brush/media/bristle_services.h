@@ -27,9 +27,9 @@ struct TVectorizationState;
 class IBristleLines {
 public:
     virtual ~IBristleLines() = default;
-    // A line rasteriser bound to a picture, clipped to `bounds`, for the
-    // stroke of brush state `state` (null: none, and the bristles move
-    // without painting).
+    // A line rasteriser bound to a picture, clipped to `bounds`, for a
+    // stroke of `brush`, whose state its pixels mix with (null: none, and the
+    // bristles move without painting).
     virtual void* new_line(const ActiveBrush& /*brush*/, picture* /*target*/,
                            canvas* /*target_canvas*/, mask_entry* /*mask*/,
                            const CRect& /*bounds*/) {

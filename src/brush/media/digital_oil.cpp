@@ -35,7 +35,7 @@ enum : int {
 float fraction(const brush_def_record& brush, int animator, int32_t invert_bit, float direction,
                BrushTrackingState* state, int controller) {
     const bool invert = (brush.behavior_flags & invert_bit) != 0;
-    return float(get_animation_fraction(animator, invert, direction, 0, state, controller)) / 65536.0f;
+    return float(get_animation_fraction(brush, animator, invert, direction, 0, state, controller)) / 65536.0f;
 }
 
 // True while an audio expression drives the property of `controller` for

@@ -45,9 +45,10 @@ uint8_t density(const uint8_t* d, int absorption) {
     return d[std::clamp(absorption, 0, ColorConverter::kDensityEntries - 1)];
 }
 
-} // namespace
-
-bool applyWetPaint(uint32_t* pixels, const uint32_t* wet, int count, float fringe) {
+// Runs `lay(pixel, w, paint, a, d)` on every pixel under wet paint `w`, with
+// its absorption per channel `paint`; false without pixels, paint or tables.
+template <class Lay>
+bool for_each_wet_pixel(uint32_t* pixels, const uint32_t* wet, int count, float fringe, Lay lay) {
     const int16_t* a;
     const uint8_t* d;
     if (pixels == nullptr || wet == nullptr || !tables(a, d)) return false;
@@ -56,29 +57,32 @@ bool applyWetPaint(uint32_t* pixels, const uint32_t* wet, int count, float fring
         if (w == 0) continue;
         int paint[3];
         paint_absorption(a, w, fringe, paint);
-        uint32_t p = pixels[i], out = p & 0xFF000000u;
-        for (int k = 0; k < 3; ++k)
-            out |= uint32_t(density(d, a[(p >> (8 * k)) & 0xFF] + paint[k])) << (8 * k);
-        pixels[i] = out;
+        lay(pixels[i], w, paint, a, d);
     }
     return true;
 }
 
+} // namespace
+
+bool applyWetPaint(uint32_t* pixels, const uint32_t* wet, int count, float fringe) {
+    auto lay = [](uint32_t& pixel, uint32_t, const int paint[3], const int16_t* a, const uint8_t* d) {
+        const uint32_t p = pixel;
+        uint32_t out = p & 0xFF000000u;
+        for (int k = 0; k < 3; ++k)
+            out |= uint32_t(density(d, a[(p >> (8 * k)) & 0xFF] + paint[k])) << (8 * k);
+        pixel = out;
+    };
+    return for_each_wet_pixel(pixels, wet, count, fringe, lay);
+}
+
 bool applyWetPaintLayer(uint32_t* pixels, const uint32_t* wet, int count, float fringe) {
-    const int16_t* a;
-    const uint8_t* d;
-    if (pixels == nullptr || wet == nullptr || !tables(a, d)) return false;
-    for (int i = 0; i < count; ++i) {
-        const uint32_t w = wet[i];
-        if (w == 0) continue;
-        int paint[3];
-        paint_absorption(a, w, fringe, paint);
-        const uint32_t p = pixels[i];
+    auto lay = [](uint32_t& pixel, uint32_t w, const int paint[3], const int16_t* a, const uint8_t* d) {
+        const uint32_t p = pixel;
         const int t = int(p >> 24);
         // The paint covers as strongly as its darkest channel.
         const int lightest = std::min({int(w & 0xFF), int((w >> 8) & 0xFF), int((w >> 16) & 0xFF)});
         const int t2 = (t * lightest + 127) / 255;
-        if (t2 >= 255) continue; // white paint on a clear pixel shows nothing
+        if (t2 >= 255) return; // white paint on a clear pixel shows nothing
         uint32_t out = uint32_t(t2) << 24;
         for (int k = 0; k < 3; ++k) {
             const int c = int((p >> (8 * k)) & 0xFF);
@@ -87,9 +91,9 @@ bool applyWetPaintLayer(uint32_t* pixels, const uint32_t* wet, int count, float 
             const int v = std::clamp(((target - t2) * 255 + (255 - t2) / 2) / (255 - t2), 0, 255);
             out |= uint32_t(v) << (8 * k);
         }
-        pixels[i] = out;
-    }
-    return true;
+        pixel = out;
+    };
+    return for_each_wet_pixel(pixels, wet, count, fringe, lay);
 }
 
 void apply_wet_paint_row(bool layer, uint32_t* pixels, const uint32_t* wet, int count, int fringe) {

@@ -637,6 +637,8 @@ void liquid_ink_fields::RenderLiquidInkVector(const ActiveBrush& brush, TVectori
             OwnedTrackingState at;
             static_cast<BrushTrackingState&>(at) = *tracking;
             at.point = &at.pnt;
+            // The colour of a cloned sample varies by the brush painting.
+            at.brush = &brush;
             at.pnt = P;
             at.pnt.x = int32_t(std::lround(double(mx) * 65536.0));
             at.pnt.y = int32_t(std::lround(double(my) * 65536.0));
@@ -646,8 +648,8 @@ void liquid_ink_fields::RenderLiquidInkVector(const ActiveBrush& brush, TVectori
             const bool by_sound = s.volume_audio && P.audio_level >= 0.0f;
             const float v = s.volume_animator == 1 && !by_sound
                                 ? 1.0f
-                                : float(get_animation_fraction(s.volume_animator, s.volume_invert, s.direction_volume,
-                                                               0, &at, 16)) /
+                                : float(get_animation_fraction(brush.bdef, s.volume_animator, s.volume_invert,
+                                                               s.direction_volume, 0, &at, 16)) /
                                       65536.0f;
             const float a = (v * (1.0f - s.min_volume) + s.min_volume) * s.volume;
             unsigned ink = color;

@@ -91,7 +91,7 @@ CRect spatter_ink_drop(const ActiveBrush& brush, picture* layer, float x, float 
 CRect spatter_streak_line(const spatter_streak& s) {
     CRect changed;
     changed.Nullify();
-    if (!s.target) return changed;
+    if (!s.target || !s.state || !s.brush) return changed;
     CAntiAliasedLine line;
     line.target = s.target;
     line.target_canvas = s.stroke_canvas;

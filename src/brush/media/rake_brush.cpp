@@ -57,6 +57,7 @@ uint32_t sample_color(const BrushSavePnt& p) {
 void output_rake_bristle_point(stroke_context& stroke, int copy, rake_bristle_point& q, int speed,
                                int dx, int dy) {
     OwnedTrackingState st;
+    st.brush = stroke.painting;
     st.pnt = q.pnt;
     st.velocity = speed;
     st.dir_x = dx;
@@ -71,8 +72,8 @@ void output_rake_bristle_point(stroke_context& stroke, int copy, rake_bristle_po
                                       kControllerGrain);
     const float fo = bristle_fraction(b, b.opacity_animator, 8, b.direction_opacity, kAnglePlain,
                                       &st, kControllerOpacity);
-    set_brush_state_grain(std::min<int32_t>(0x10000, int32_t(fg * float(s.grain))));
-    set_brush_state_opacity(std::min<int32_t>(0x10000, int32_t(fo * float(s.opacity))));
+    set_brush_state_grain(b, s, std::min<int32_t>(0x10000, int32_t(fg * float(s.grain))));
+    set_brush_state_opacity(s, std::min<int32_t>(0x10000, int32_t(fo * float(s.opacity))));
     int32_t position[2] = {q.pnt.x, q.pnt.y};
     Point pixel;
     pen_header* dab = nullptr;
@@ -81,30 +82,31 @@ void output_rake_bristle_point(stroke_context& stroke, int copy, rake_bristle_po
     IStrokeDynamics& dynamics = StrokeDynamics::get();
     const bool well = dynamics.has_paint_well();
     if (well)
-        dynamics.well_preproc(g_engine_stroke(), pixel, q.width, q.wellColour, b.resat, alpha, &st);
+        dynamics.well_preproc(stroke, pixel, q.width, q.wellColour, b.resat, alpha, &st);
     else
-        set_brush_state_cur_color(q.wellColour);
+        s.cur_color = q.wellColour;
     if (dab) store_with_wrap(stroke, dab, position, pixel, int16_t(teeth_count()));
     q.wellColour = well ? dynamics.well_postproc(stroke, &st, alpha, q.wellColour) : s.cur_color;
-    set_brush_state_grain(grain);
-    set_brush_state_opacity(opacity);
+    set_brush_state_grain(b, s, grain);
+    set_brush_state_opacity(s, opacity);
 }
 
 void rake_bristle_first_point(stroke_context& stroke, int copy, rake_bristle& t) {
-    const uint32_t saved = stroke.state().cur_color;
+    brush_state_record& state = stroke.state();
+    const uint32_t saved = state.cur_color;
     const brush_def_record& b = stroke.brush();
-    set_brush_state_cur_color(t.ownColour);
+    state.cur_color = t.ownColour;
     if (b.resat > 0.9999f) {
         t.cur.wellColour = t.ownColour;
     } else {
         const uint32_t s = sample_color(t.cur.pnt);
         t.cur.wellColour = b.resat < 0.0001f ? s : mix_colors_float(s, t.ownColour, b.resat);
-        set_brush_state_cur_color(t.cur.wellColour);
+        state.cur_color = t.cur.wellColour;
     }
     output_rake_bristle_point(stroke, copy, t.cur, 0xA0000, 0, 0);
     t.phaseValid = 0;
     t.phase = 0;
-    set_brush_state_cur_color(saved);
+    state.cur_color = saved;
 }
 
 void rake_bristle_next_point(stroke_context& stroke, int copy, rake_bristle& t) {
@@ -156,9 +158,9 @@ void rake_bristle_next_point(stroke_context& stroke, int copy, rake_bristle& t) 
         q.pnt.tilt = int32_t(pt);
         q.pnt.wheel = int32_t(pw);
         q.width = int32_t(pwid);
-        set_brush_state_cur_color(t.ownColour);
-        set_brush_state_grain(std::clamp(int32_t(pg), 0, 0xFFFF));
-        set_brush_state_opacity(std::clamp(int32_t(po), 0, 0xFFFF));
+        s.cur_color = t.ownColour;
+        set_brush_state_grain(b, s, std::clamp(int32_t(pg), 0, 0xFFFF));
+        set_brush_state_opacity(s, std::clamp(int32_t(po), 0, 0xFFFF));
         output_rake_bristle_point(stroke, copy, q, a.speed, ux, uy);
         a.wellColour = q.wellColour;
         step = spacing(q.width);
@@ -167,9 +169,9 @@ void rake_bristle_next_point(stroke_context& stroke, int copy, rake_bristle& t) 
         t.phase = float(step);
     }
     t.phase = float(step - remaining);
-    set_brush_state_cur_color(saved_color);
-    set_brush_state_grain(saved_grain);
-    set_brush_state_opacity(saved_opacity);
+    s.cur_color = saved_color;
+    set_brush_state_grain(b, s, saved_grain);
+    set_brush_state_opacity(s, saved_opacity);
     t.cur.wellColour = a.wellColour;
 }
 
@@ -183,15 +185,14 @@ bool init_rake_bristles() {
 }
 
 namespace {
-// The rake's strokes in place of dab spacing. The engine hands its slots no
-// stroke: they paint the engine's own.
+// The rake's strokes in place of dab spacing, on the stroke the engine hands.
 class RakeBrushStrokes : public IRakeStrokes {
 public:
-    void rake_first_point(int copy, BrushSavePnt* point, StrokeParams& params) override {
-        rake_brush_first_point(g_engine_stroke(), copy, point, params);
+    void rake_first_point(stroke_context& stroke, int copy, BrushSavePnt* point, StrokeParams& params) override {
+        rake_brush_first_point(stroke, copy, point, params);
     }
-    void rake_next_point(int copy, BrushSavePnt* point, StrokeParams& params) override {
-        rake_brush_next_point(g_engine_stroke(), copy, point, params);
+    void rake_next_point(stroke_context& stroke, int copy, BrushSavePnt* point, StrokeParams& params) override {
+        rake_brush_next_point(stroke, copy, point, params);
     }
 };
 } // namespace
@@ -213,6 +214,7 @@ void rake_brush_first_point(stroke_context& stroke, int copy, BrushSavePnt* p, S
     // The pen's own values (its pressure above all) drive the teeth's colour
     // jitter, as they drive the dabs' expressions.
     OwnedTrackingState st;
+    st.brush = stroke.painting;
     st.pnt = *p;
     const bool jitter = jitter_hsvcolor(kCMPIsActive, &st, nullptr);
     uint32_t k = stroke.state().cur_color;

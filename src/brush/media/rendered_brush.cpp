@@ -25,7 +25,7 @@ constexpr int32_t kInvertOpacity = 256;
 float rendered_fraction(const brush_def_record& brush, int animator, int32_t invert_bit, float direction,
                         BrushTrackingState* state, int controller) {
     const bool invert = (brush.behavior_flags & invert_bit) != 0;
-    return float(get_animation_fraction(animator, invert, direction, 0, state, controller)) / 65536.0f;
+    return float(get_animation_fraction(brush, animator, invert, direction, 0, state, controller)) / 65536.0f;
 }
 
 // Whether the paint under the brush feeds the well's bleed for the current
@@ -69,7 +69,7 @@ CRenderedBrush::~CRenderedBrush() = default;
 CPixel CRenderedBrush::GetColor() { return CPixel(globals ? globals->color : 0u); }
 
 void CRenderedBrush::DoSetUp() {
-    base_ = CPixel(GetRandomRGBColor(GetColor(), nullptr));
+    base_ = CPixel(GetRandomRGBColor(GetColor(), painting()));
     current_ = base_;
 }
 
@@ -81,8 +81,8 @@ void CRenderedBrush::SetUpToolStroke(picture* picture_, canvas* canvas_, mask_en
     stroke_.reset(CMappedStroke::Create(stroke(), picture_, canvas_, entry, base_));
     stroke_rect_ = CRect{0, 0, 0, 0};
     const brush_def_record& b = brush();
-    set_brush_state_opacity(int(b.opacity * 65536.0f + 0.5f));
-    set_brush_state_grain(int(b.grain * 65536.0f + 0.5f));
+    set_brush_state_opacity(brush_state(), int(b.opacity * 65536.0f + 0.5f));
+    set_brush_state_grain(b, brush_state(), int(b.grain * 65536.0f + 0.5f));
 }
 
 void CRenderedBrush::PaintFirstPoint(BrushTrackingState*, BrushTrackingState* current) {
@@ -189,7 +189,7 @@ void CRenderedBrush::EndStroke(CRect& changed) {
             stroke_->RenderLineEnd(r, true);
             rendered_join(changed, r);
         }
-        if (colour) set_brush_state_cur_color(base_);
+        if (colour) brush_state().cur_color = base_.value;
         rendered_join(stroke_rect_, changed);
         stroke_.reset();
     }

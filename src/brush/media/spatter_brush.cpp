@@ -34,8 +34,8 @@ float fraction(int f) { return float(f) / 65536.0f; }
 
 int animated(const brush_def_record& brush, int animator, int32_t invert_bit, float direction,
              BrushTrackingState* state, int controller) {
-    return get_animation_fraction(animator, (brush.behavior_flags & invert_bit) != 0, direction, 0, state,
-                                  controller);
+    return get_animation_fraction(brush, animator, (brush.behavior_flags & invert_bit) != 0, direction, 0,
+                                  state, controller);
 }
 
 float unit_random(CRandom& r) { return float(double(r.Random()) * double(r.scale)); }

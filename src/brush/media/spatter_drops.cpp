@@ -163,51 +163,61 @@ void RenderPixel(spray_tile& t, float x, float y, CPixel colour, float opacity, 
     spray_write(t, r.left, r.top, colour, w, depth_pass);
 }
 
+namespace {
+
+// A drop of `colour` at (x, y) on `target`: a particle or a single pixel.
+drop_context drop_at(picture* target, canvas* stroke_canvas, float x, float y, CPixel colour,
+                     float opacity, bool particle, bool depth_pass) {
+    drop_context drop;
+    drop.target = target;
+    drop.stroke_canvas = stroke_canvas;
+    drop.x = x;
+    drop.y = y;
+    drop.colour = colour;
+    drop.opacity = opacity;
+    drop.particle = particle;
+    drop.depth_pass = depth_pass;
+    drop.kind = choose_spray_tile_kind(depth_pass, target, stroke_canvas, particle);
+    return drop;
+}
+
+// Lays `drop` (its target and where it falls filled in) and each of its
+// wrap-around copies on a pattern picture, over the rectangle `place` gives
+// at each place (false: none of it lies inside).
+template <class Place>
+void lay_drop(ActiveBrush& brush, const drop_context& drop, CRect& changed, Place place) {
+    short alias = 0;
+    float ax = drop.x, ay = drop.y;
+    do {
+        CRect r;
+        if (!place(ax, ay, r)) continue;
+        changed.Add(r);
+        drop_context ctx = drop;
+        ctx.x = ax;
+        ctx.y = ay;
+        walk_drop(ctx, brush, r);
+    } while (CBrush::NextWrapAroundAlias(alias, ax, ay, drop.target));
+}
+
+} // namespace
+
 void PictureRenderParticle(ActiveBrush& brush, picture* target, canvas* stroke_canvas,
                            float x, float y, CPixel colour, float radius, float opacity,
                            short profile, CRect& changed, bool depth_pass) {
     if (target == nullptr) return;
-    short alias = 0;
-    float ax = x, ay = y;
-    do {
-        CRect r;
-        if (!particle_rect(ax, ay, 2.0f * radius, target->width, target->height, r)) continue;
-        changed.Add(r);
-        drop_context ctx;
-        ctx.target = target;
-        ctx.stroke_canvas = stroke_canvas;
-        ctx.x = ax;
-        ctx.y = ay;
-        ctx.colour = colour;
-        ctx.size = 2.0f * radius;
-        ctx.opacity = opacity;
-        ctx.profile = profile;
-        ctx.particle = true;
-        ctx.depth_pass = depth_pass;
-        ctx.kind = choose_spray_tile_kind(depth_pass, target, stroke_canvas, true);
-        walk_drop(ctx, brush, r);
-    } while (CBrush::NextWrapAroundAlias(alias, ax, ay, target));
+    drop_context drop = drop_at(target, stroke_canvas, x, y, colour, opacity, true, depth_pass);
+    drop.size = 2.0f * radius;
+    drop.profile = profile;
+    lay_drop(brush, drop, changed, [&](float ax, float ay, CRect& r) {
+        return particle_rect(ax, ay, 2.0f * radius, target->width, target->height, r);
+    });
 }
 
 void PictureRenderPixel(ActiveBrush& brush, picture* target, canvas* stroke_canvas, float x,
                         float y, CPixel colour, float opacity, CRect& changed, bool depth_pass) {
     if (target == nullptr) return;
-    short alias = 0;
-    float ax = x, ay = y;
-    do {
-        CRect r;
-        if (!pixel_rect(ax, ay, target->width, target->height, r)) continue;
-        changed.Add(r);
-        drop_context ctx;
-        ctx.target = target;
-        ctx.stroke_canvas = stroke_canvas;
-        ctx.x = ax;
-        ctx.y = ay;
-        ctx.colour = colour;
-        ctx.opacity = opacity;
-        ctx.particle = false;
-        ctx.depth_pass = depth_pass;
-        ctx.kind = choose_spray_tile_kind(depth_pass, target, stroke_canvas, false);
-        walk_drop(ctx, brush, r);
-    } while (CBrush::NextWrapAroundAlias(alias, ax, ay, target));
+    const drop_context drop = drop_at(target, stroke_canvas, x, y, colour, opacity, false, depth_pass);
+    lay_drop(brush, drop, changed, [&](float ax, float ay, CRect& r) {
+        return pixel_rect(ax, ay, target->width, target->height, r);
+    });
 }

@@ -34,7 +34,7 @@ struct spatter_streak {
     void* record = nullptr;
     CPixel* colour_slot = nullptr;      // where the line leaves the colour it used
     const brush_state_record* state = nullptr; // the brush state of the stroke
-    const brush_def_record* brush = nullptr;   // and its variant (null: the owner's)
+    const brush_def_record* brush = nullptr;   // and its variant (without both: no streak)
 };
 
 class ISpatterMedia {

@@ -373,8 +373,9 @@ ExpressionRow expression_row(const brush_def_record& b, ParticleExpression which
 } // namespace
 
 float ParticlesBrush::ExpressionFraction(ParticleExpression which, BrushTrackingState* state) const {
-    const ExpressionRow r = expression_row(brush(), which);
-    return float(get_animation_fraction(r.animator, r.invert, r.direction, r.treatment, state, r.controller)) /
+    const brush_def_record& b = brush();
+    const ExpressionRow r = expression_row(b, which);
+    return float(get_animation_fraction(b, r.animator, r.invert, r.direction, r.treatment, state, r.controller)) /
            65536.0f;
 }
 
