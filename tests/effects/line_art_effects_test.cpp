@@ -364,5 +364,62 @@ TEST_F(LineArtEffectsTest, StoredTokensAreCheckedWholeBeforeAnyWork) {
     }
 }
 
+
+// The line's token, its text and list, and stored tokens' text and list
+// (well formed, at the ends of their ranges, past them, cut short).
+TEST_F(LineArtEffectsTest, ItsLineAndStoredTokensAreReadWrittenAndListedAsRecorded) {
+    std::vector<std::string> shown;
+    const orvella_test::LineRecordCase lines[] = {
+        {"distress edge_size 10 edge_amount 0.5 smoothing 50 variance 1 threshold 2 using 1\n",
+         {{true, "013100000000001E412000003F000000424800003F800000400000000001",
+           "8@8+4 476..3 0..6553600 0..100 ;8@12+4 477..0 0..65536 0..1 ;8@16+4 461..3 0..6553600 0..100 ;8@20+4 462..0 0..131072 0..2 ;8@24+4 463..0 0..196608 0..3 ;4@28+2 0..1 0..0 0..0 ;\n"},
+          {"distress edge_size 10.00000 edge_amount  0.50000 smoothing 50.00000 variance  1.00000 threshold  2.00000 using 1\n#0",
+           "8@8+4 476..3 0..6553600 0..100 ;8@12+4 477..0 0..65536 0..1 ;8@16+4 461..3 0..6553600 0..100 ;8@20+4 462..0 0..131072 0..2 ;8@24+4 463..0 0..196608 0..3 ;4@28+2 0..1 0..0 0..0 ;\n"},
+          ""}},
+        {"distress edge_size 200 edge_amount -1 smoothing 100.5 variance 2.5 threshold 3.000001 using 40000\n",
+         {{false, "",
+           ""},
+          {"#0",
+           ""},
+          ""}},
+        {"distress edge_size 0.123456789 edge_amount 0.000001 smoothing 0 variance 0 threshold 0 using 2\n",
+         {{true, "013100000000001E3DFCD6EA358637BD0000000000000000000000000002",
+           "8@8+4 476..3 0..6553600 0..100 ;8@12+4 477..0 0..65536 0..1 ;8@16+4 461..3 0..6553600 0..100 ;8@20+4 462..0 0..131072 0..2 ;8@24+4 463..0 0..196608 0..3 ;4@28+2 0..1 0..0 0..0 ;\n"},
+          {"distress edge_size  0.12346 edge_amount  0.00000 smoothing  0.00000 variance  0.00000 threshold  0.00000 using 2\n#0",
+           "8@8+4 476..3 0..6553600 0..100 ;8@12+4 477..0 0..65536 0..1 ;8@16+4 461..3 0..6553600 0..100 ;8@20+4 462..0 0..131072 0..2 ;8@24+4 463..0 0..196608 0..3 ;4@28+2 0..1 0..0 0..0 ;\n"},
+          ""}},
+        {"distress edge_size 1 edge_amount 1 smoothing 1 variance 1 threshold 1\n",
+         {{false, "",
+           ""},
+          {"#0",
+           ""},
+          ""}},
+    };
+    for (const auto& c : lines) EXPECT_EQ(orvella_test::session_line_record(c.line, shown), c.record) << c.line;
+    const orvella_test::TokenRecordCase tokens[] = {
+        {"013100000000001E412000003F000000424800003F800000400000000001",
+         {{"distress edge_size 10.00000 edge_amount  0.50000 smoothing 50.00000 variance  1.00000 threshold  2.00000 using 1\n#0",
+           "8@8+4 476..3 0..6553600 0..100 ;8@12+4 477..0 0..65536 0..1 ;8@16+4 461..3 0..6553600 0..100 ;8@20+4 462..0 0..131072 0..2 ;8@24+4 463..0 0..196608 0..3 ;4@28+2 0..1 0..0 0..0 ;\n"},
+          0}},
+        {"013100000000001E42C80000000000000000000040000000404000007FFF",
+         {{"distress edge_size 100.00000 edge_amount  0.00000 smoothing  0.00000 variance  2.00000 threshold  3.00000 using 32767\n#0",
+           "8@8+4 476..3 0..6553600 0..100 ;8@12+4 477..0 0..65536 0..1 ;8@16+4 461..3 0..6553600 0..100 ;8@20+4 462..0 0..131072 0..2 ;8@24+4 463..0 0..196608 0..3 ;4@28+2 0..1 0..0 0..0 ;\n"},
+          0}},
+        {"013100000000001E42C80000000000000000000040000000404000008000",
+         {{"#3",
+           "8@8+4 476..3 0..6553600 0..100 ;8@12+4 477..0 0..65536 0..1 ;8@16+4 461..3 0..6553600 0..100 ;8@20+4 462..0 0..131072 0..2 ;8@24+4 463..0 0..196608 0..3 ;4@28+2 0..1 0..0 0..0 ;\n"},
+          0}},
+        {"013100000000001E42C80001000000000000000040000000404000000002",
+         {{"#3",
+           "8@8+4 476..3 0..6553600 0..100 ;8@12+4 477..0 0..65536 0..1 ;8@16+4 461..3 0..6553600 0..100 ;8@20+4 462..0 0..131072 0..2 ;8@24+4 463..0 0..196608 0..3 ;4@28+2 0..1 0..0 0..0 ;\n"},
+          0}},
+        {"013100000000001C42C8000000000000000000004000000040400000",
+         {{"#3",
+           "8@8+4 476..3 0..6553600 0..100 ;8@12+4 477..0 0..65536 0..1 ;8@16+4 461..3 0..6553600 0..100 ;8@20+4 462..0 0..131072 0..2 ;8@24+4 463..0 0..196608 0..3 ;4@28+2 0..1 0..0 0..0 ;refused\n"},
+          0}},
+    };
+    for (const auto& c : tokens) EXPECT_EQ(orvella_test::session_token_record(c.hex, shown), c.record) << c.hex;
+}
+
 } // namespace
 } // namespace effects_test
