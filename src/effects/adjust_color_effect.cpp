@@ -3,6 +3,7 @@
 #include "effects/adjust_color_effect.h"
 
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "content/types/paper.h"
@@ -151,22 +152,19 @@ struct AdjustColorLine {
     int16_t usingSource = kUniformSource;
 };
 
-struct AdjustSelectedColorsLine {
-    int32_t hue = 0, saturation = 0, value = 0;
-    int32_t hueFeather = 0, hueEdge = 0, saturationFeather = 0, saturationEdge = 0,
-            valueFeather = 0, valueEdge = 0;
-    uint32_t colour = 0;
-    int16_t usingSource = kUniformSource;
-};
-
 constexpr double kAdjustFixedOne = 65536.0;
+
+double AdjustFromFixed(int32_t v) {
+    return double(v) / kAdjustFixedOne;
+}
 constexpr short kHueLabel = 222, kSaturationLabel = 223, kValueLabel = 224, kColourUsingLabel = 551;
 constexpr short kFirstClosenessLabel = 214, kSelectedColourLabel = 220, kSelectedUsingLabel = 552;
 
 // A 16.16 field read from a line in its own units and held to
-// -most .. most (least .. most), and a stored token held to the same.
-template <class Record>
-TokenField<Record> AdjustFixedField(const char* name, int32_t Record::*member, double least,
+// -most .. most (least .. most), and a stored token held to the same. A
+// record may keep it as a double.
+template <class Record, class Member>
+TokenField<Record> AdjustFixedField(const char* name, Member Record::*member, double least,
                                     double most, const char* format, Script::FieldListing list) {
     TokenField<Record> f{
         name,
@@ -176,8 +174,13 @@ TokenField<Record> AdjustFixedField(const char* name, int32_t Record::*member, d
         format,
         list};
     f.fixed_point = true;
+    if constexpr (std::is_same_v<Member, double>)
+        f.held = Script::HeldAs<double, int32_t, Imaging::colour_fixed, AdjustFromFixed>();
     return f;
 }
+
+// The colour a record keeps, as its token holds it: its red, green and blue.
+uint32_t AdjustColourBits(uint32_t colour) { return colour & 0x00FFFFFFu; }
 
 template <class Record> TokenField<Record> AdjustUsingField(int16_t Record::*member, short label) {
     return TokenField<Record>{"using",
@@ -219,13 +222,14 @@ const TokenDescriptor<AdjustColorLine>& AdjustColorDescriptor() {
     return d;
 }
 
-const TokenDescriptor<AdjustSelectedColorsLine>& AdjustSelectedColorsDescriptor() {
-    using L = AdjustSelectedColorsLine;
+const TokenDescriptor<AdjustSelectedColorsArguments>& AdjustSelectedColorsDescriptor() {
+    using L = AdjustSelectedColorsArguments;
     // Five decimals give every 16.16 value back exactly when the line is read.
     static const TokenDescriptor<L> d = [] {
         TokenField<L> colour{
             "red green blue",        &L::colour, Script::kAnyValue,
             FieldRange{0, 0xFFFFFF}, "%d",       Script::Pixel(kSelectedColourLabel)};
+        colour.held = Script::HeldAs<uint32_t, uint32_t, AdjustColourBits, AdjustColourBits>();
         TokenDescriptor<L> t{
             kAdjustSelectedColorsToken,
             "adjust_selected_colors",
@@ -253,32 +257,12 @@ const TokenDescriptor<AdjustSelectedColorsLine>& AdjustSelectedColorsDescriptor(
     return d;
 }
 
-double AdjustFromFixed(int32_t v) {
-    return double(v) / kAdjustFixedOne;
-}
-
 AdjustColorLine AdjustLineOf(const AdjustColorArguments& a) {
     AdjustColorLine l;
     l.hue = Imaging::colour_fixed(a.hue);
     l.saturation = Imaging::colour_fixed(a.saturation);
     l.value = Imaging::colour_fixed(a.value);
     l.usingSource = int16_t(a.usingSource & 0xFFFF);
-    return l;
-}
-
-AdjustSelectedColorsLine AdjustLineOf(const AdjustSelectedColorsArguments& a) {
-    AdjustSelectedColorsLine l;
-    l.hue = Imaging::colour_fixed(a.hue);
-    l.saturation = Imaging::colour_fixed(a.saturation);
-    l.value = Imaging::colour_fixed(a.value);
-    l.hueFeather = Imaging::colour_fixed(a.hueFeather);
-    l.hueEdge = Imaging::colour_fixed(a.hueEdge);
-    l.saturationFeather = Imaging::colour_fixed(a.saturationFeather);
-    l.saturationEdge = Imaging::colour_fixed(a.saturationEdge);
-    l.valueFeather = Imaging::colour_fixed(a.valueFeather);
-    l.valueEdge = Imaging::colour_fixed(a.valueEdge);
-    l.colour = a.colour & 0x00FFFFFFu;
-    l.usingSource = a.usingSource;
     return l;
 }
 
@@ -295,19 +279,8 @@ bool PlayAdjustColor(const AdjustColorLine& l) {
     return true;
 }
 
-bool PlayAdjustSelectedColors(const AdjustSelectedColorsLine& l) {
-    AdjustSelectedColorsArguments args;
-    args.hue = AdjustFromFixed(l.hue);
-    args.saturation = AdjustFromFixed(l.saturation);
-    args.value = AdjustFromFixed(l.value);
-    args.hueFeather = AdjustFromFixed(l.hueFeather);
-    args.hueEdge = AdjustFromFixed(l.hueEdge);
-    args.saturationFeather = AdjustFromFixed(l.saturationFeather);
-    args.saturationEdge = AdjustFromFixed(l.saturationEdge);
-    args.valueFeather = AdjustFromFixed(l.valueFeather);
-    args.valueEdge = AdjustFromFixed(l.valueEdge);
-    args.colour = l.colour;
-    args.usingSource = l.usingSource;
+bool PlayAdjustSelectedColors(const AdjustSelectedColorsArguments& played) {
+    AdjustSelectedColorsArguments args = played;
     if (EffectsManager::getInstance()->scriptEffect(kAdjustSelectedColorsName, &args,
                                                     kAdjustSelectedColorsToken))
         rec_adjust_selected_colors(args);
@@ -411,7 +384,7 @@ void rec_adjust_color(const AdjustColorArguments& args) {
 }
 
 void rec_adjust_selected_colors(const AdjustSelectedColorsArguments& args) {
-    Script::PutToken(AdjustSelectedColorsDescriptor(), nullptr, AdjustLineOf(args));
+    Script::PutToken(AdjustSelectedColorsDescriptor(), nullptr, args);
 }
 
 bool proc_adjust_color(short request, session_channel* channel, token_header* header, char** text,
