@@ -49,8 +49,7 @@ const TokenDescriptor<DepthOfFieldArguments> kDepthLine = [] {
     return d;
 }();
 
-bool PlayDepthLine(const DepthOfFieldArguments& played) {
-    DepthOfFieldArguments args = played;
+bool PlayDepthLine(DepthOfFieldArguments& args) {
     // Without a document, or with values the effect refuses, nothing changes
     // and the playback goes on.
     if (EffectsManager::getInstance()->scriptEffect(kDepthOfFieldName, &args, kDepthOfFieldToken))
@@ -66,7 +65,7 @@ void rec_depth_of_field(const DepthOfFieldArguments& a) {
 
 bool proc_depth_of_field(short request, session_channel* channel, token_header* header, char** text,
                          bool alternate) {
-    return Script::HandleToken(kDepthLine, PlayDepthLine, request, channel, header, text, alternate);
+    return Script::HandleTokenTaking(kDepthLine, PlayDepthLine, request, channel, header, text, alternate);
 }
 
 void attach_depth_of_field_script() { attach_script_handler("proc_depth_of_field", proc_depth_of_field); }

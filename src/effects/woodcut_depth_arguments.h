@@ -51,7 +51,7 @@ struct WoodcutArguments : TypedEffectArguments<WoodcutArguments>, Utility::_NonC
 // a number is out of range).
 bool woodcut_arguments_valid(const WoodcutArguments& a);
 
-struct DepthOfFieldArguments : TypedEffectArguments<DepthOfFieldArguments> {
+struct DepthOfFieldArguments : TypedEffectArguments<DepthOfFieldArguments>, Utility::_NonCopyable {
     // The dialog binds the script's "maximum" to the source named "minsize"
     // and "minimum" to "maxsize"; the layout keeps these names.
     static constexpr const char* kMaximumName = "depth-of-field-minsize";

@@ -1471,6 +1471,17 @@ bool HandleTokenWith(const TokenDescriptor<Record>& d, Play play, short request,
         request, channel, header, text, alternate);
 }
 
+// The same with a playback that takes the record read for it as its own: a
+// record it runs with and may change (one that cannot be copied), which lives
+// only for this request.
+template <class Record>
+bool HandleTokenTaking(const TokenDescriptor<Record>& d, bool (*play)(Record&), short request,
+                       session_channel* channel, const token_header* header, char** text, bool alternate = false) {
+    return descriptor_detail::HandleWith(
+        d, [play](const Record& r, char**) { return play(const_cast<Record&>(r)); }, request, channel, header, text,
+        alternate);
+}
+
 // The handler protocol of a line of no values whose playback runs `play`
 // (its answer: whether the playback goes on).
 inline bool HandleBareToken(const TokenDescriptor<NoValues>& d, bool (*play)(), short request,

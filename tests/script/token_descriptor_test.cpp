@@ -2165,6 +2165,20 @@ TEST_F(TokenDescriptorTest, AHeldValueStandsInTheTokensFormAndIsConvertedIntoIts
     EXPECT_EQ(r.radius, 12.25f);
     EXPECT_EQ(r.channel, -9);
 
+    // A playback may take the record it was read into as its own.
+    const std::vector<unsigned char> token = {0x01, 0x3C, 0, 0, 0, 0, 0, 14, 0, 0x0C, 0x40, 0, 0xFF, 0xF7};
+    session_channel* played = session_init(1, token.data(), token.size());
+    token_header header{};
+    ASSERT_EQ(session_get_header(played, &header), 0);
+    EXPECT_TRUE(HandleTokenTaking<Kept>(
+        KeptLine(),
+        [](Kept& k) {
+            k.radius *= 2;
+            return k.radius == 24.5f && k.channel == -9;
+        },
+        kRequestReplay, played, &header, nullptr));
+    session_dispose(played);
+
     // A form made for another member type converts nothing: the line is
     // refused and the token holds nothing of the value.
     TokenDescriptor<Kept> wrong = KeptLine();
