@@ -146,17 +146,15 @@ Imaging::HueShiftRun AdjustRunOf(IEffectArguments& a, bool maskBySelection, bool
 
 // ---------------------------------------------------------------- script lines
 
-// The tokens' 16.16 and 16-bit forms of the two records.
-struct AdjustColorLine {
-    int32_t hue = 0, saturation = 0, value = 0;
-    int16_t usingSource = kUniformSource;
-};
-
 constexpr double kAdjustFixedOne = 65536.0;
 
+// The records keep the tokens' 16.16 values as doubles (Adjust Selected
+// Colours) or floats (Adjust Colour).
 double AdjustFromFixed(int32_t v) {
     return double(v) / kAdjustFixedOne;
 }
+int32_t AdjustFixedOfFloat(float v) { return Imaging::colour_fixed(v); }
+float AdjustFloatOfFixed(int32_t v) { return float(AdjustFromFixed(v)); }
 constexpr short kHueLabel = 222, kSaturationLabel = 223, kValueLabel = 224, kColourUsingLabel = 551;
 constexpr short kFirstClosenessLabel = 214, kSelectedColourLabel = 220, kSelectedUsingLabel = 552;
 
@@ -176,6 +174,8 @@ TokenField<Record> AdjustFixedField(const char* name, Member Record::*member, do
     f.fixed_point = true;
     if constexpr (std::is_same_v<Member, double>)
         f.held = Script::HeldAs<double, int32_t, Imaging::colour_fixed, AdjustFromFixed>();
+    else if constexpr (std::is_same_v<Member, float>)
+        f.held = Script::HeldAs<float, int32_t, AdjustFixedOfFloat, AdjustFloatOfFixed>();
     return f;
 }
 
@@ -202,8 +202,8 @@ Script::FieldListing AdjustClosenessList(int i) {
     return Script::SliderFixed(short(kFirstClosenessLabel + i), 0, 65536, 256, 0);
 }
 
-const TokenDescriptor<AdjustColorLine>& AdjustColorDescriptor() {
-    using L = AdjustColorLine;
+const TokenDescriptor<AdjustColorArguments>& AdjustColorDescriptor() {
+    using L = AdjustColorArguments;
     static const TokenDescriptor<L> d = [] {
         TokenDescriptor<L> t{
             kAdjustColorToken,
@@ -257,23 +257,10 @@ const TokenDescriptor<AdjustSelectedColorsArguments>& AdjustSelectedColorsDescri
     return d;
 }
 
-AdjustColorLine AdjustLineOf(const AdjustColorArguments& a) {
-    AdjustColorLine l;
-    l.hue = Imaging::colour_fixed(a.hue);
-    l.saturation = Imaging::colour_fixed(a.saturation);
-    l.value = Imaging::colour_fixed(a.value);
-    l.usingSource = int16_t(a.usingSource & 0xFFFF);
-    return l;
-}
-
 // A played token runs through the manager and is recorded again when it was
 // applied; without a document nothing changes and the playback goes on.
-bool PlayAdjustColor(const AdjustColorLine& l) {
-    AdjustColorArguments args;
-    args.hue = float(AdjustFromFixed(l.hue));
-    args.saturation = float(AdjustFromFixed(l.saturation));
-    args.value = float(AdjustFromFixed(l.value));
-    args.usingSource = uint64_t(int64_t(l.usingSource));
+bool PlayAdjustColor(const AdjustColorArguments& played) {
+    AdjustColorArguments args = played;
     if (EffectsManager::getInstance()->scriptEffect(kAdjustColorName, &args, kAdjustColorToken))
         rec_adjust_color(args);
     return true;
@@ -300,7 +287,7 @@ bool adjust_color_arguments_valid(const AdjustColorArguments& a) {
     return AdjustInRangeF(a.hue, -kMostHueShift, kMostHueShift) &&
            AdjustInRangeF(a.saturation, -kMostColourChange, kMostColourChange) &&
            AdjustInRangeF(a.value, -kMostColourChange, kMostColourChange) &&
-           a.usingSource >= uint64_t(kUniformSource) && a.usingSource <= uint64_t(kMostSource);
+           a.usingSource >= kUniformSource && a.usingSource <= kMostSource;
 }
 
 bool adjust_selected_colors_arguments_valid(const AdjustSelectedColorsArguments& a) {
@@ -380,7 +367,7 @@ bool AdjustSelectedColorsEffect::record(IEffectArguments* args) {
 // ---------------------------------------------------------------- script commands
 
 void rec_adjust_color(const AdjustColorArguments& args) {
-    Script::PutToken(AdjustColorDescriptor(), nullptr, AdjustLineOf(args));
+    Script::PutToken(AdjustColorDescriptor(), nullptr, args);
 }
 
 void rec_adjust_selected_colors(const AdjustSelectedColorsArguments& args) {
