@@ -12,6 +12,7 @@
 #include <limits>
 
 #include "effects/image_processing_effects.h"
+#include "effects/image_processor_script.h"
 #include "imaging/disc_filter.h"
 #include "imaging/pixel_database.h"
 #include "selection/rect_selection.h"
@@ -470,6 +471,72 @@ TEST_F(ImageProcessingEffectsTest, ItsLineAndStoredTokensAreReadWrittenAndListed
         {"001600000000000C000242C8",
          {{"#3",
            "7@8+2 472..0 65536..131072 0..0 ;8@10+4 183..3 65536..6553600 1..100 ;refused\n"},
+          0}},
+    };
+    for (const auto& c : tokens) EXPECT_EQ(orvella_test::session_token_record(c.hex, shown), c.record) << c.hex;
+}
+
+
+// The "image_processor" line, whose sharpen plays through the Sharpen effect.
+class ImageProcessorLineTest : public ImageProcessingEffectsTest {
+protected:
+    void SetUp() override {
+        ImageProcessingEffectsTest::SetUp();
+        Fx::attach_image_processor_script();
+    }
+};
+
+// The line's token, its text and list, and stored tokens' text and list
+// (well formed, at the ends of their ranges, past them, cut short).
+TEST_F(ImageProcessorLineTest, ItsLineAndStoredTokensAreReadWrittenAndListedAsRecorded) {
+    std::vector<std::string> shown;
+    const orvella_test::LineRecordCase lines[] = {
+        {"image_processor operation 1 aperture_type 1 amount 5 highlight 0.5 shadow 0.25 sharpen_red 1 sharpen_green 0 sharpen_blue 1\n",
+         {{true, "013000000000001E0001000140A000003F0000003E800000000100000001",
+           "7@8+2 460..0 0..131072 0..0 ;7@10+2 472..0 0..65536 0..0 ;8@12+4 459..1 0..6553600 0..100 ;8@16+4 466..2 0..65536 0..1 ;8@20+4 467..2 0..65536 0..1 ;2@24+2 0..0 0..0 0..0 ;2@26+2 0..0 0..0 0..0 ;2@28+2 0..0 0..0 0..0 ;\n"},
+          {"image_processor operation 1 aperture_type 1 amount  5.00000 highlight  0.50000 shadow  0.25000 sharpen_red 1 sharpen_green 0 sharpen_blue 1\n#0",
+           "7@8+2 460..0 0..131072 0..0 ;7@10+2 472..0 0..65536 0..0 ;8@12+4 459..1 0..6553600 0..100 ;8@16+4 466..2 0..65536 0..1 ;8@20+4 467..2 0..65536 0..1 ;2@24+2 0..0 0..0 0..0 ;2@26+2 0..0 0..0 0..0 ;2@28+2 0..0 0..0 0..0 ;\n"},
+          ""}},
+        {"image_processor operation 1 aperture_type 0 amount 100 highlight 1 shadow 0 sharpen_red 0 sharpen_green 1 sharpen_blue 0\n",
+         {{true, "013000000000001E0001000042C800003F80000000000000000000010000",
+           "7@8+2 460..0 0..131072 0..0 ;7@10+2 472..0 0..65536 0..0 ;8@12+4 459..1 0..6553600 0..100 ;8@16+4 466..2 0..65536 0..1 ;8@20+4 467..2 0..65536 0..1 ;2@24+2 0..0 0..0 0..0 ;2@26+2 0..0 0..0 0..0 ;2@28+2 0..0 0..0 0..0 ;\n"},
+          {"image_processor operation 1 aperture_type 0 amount 100.00000 highlight  1.00000 shadow  0.00000 sharpen_red 0 sharpen_green 1 sharpen_blue 0\n#0",
+           "7@8+2 460..0 0..131072 0..0 ;7@10+2 472..0 0..65536 0..0 ;8@12+4 459..1 0..6553600 0..100 ;8@16+4 466..2 0..65536 0..1 ;8@20+4 467..2 0..65536 0..1 ;2@24+2 0..0 0..0 0..0 ;2@26+2 0..0 0..0 0..0 ;2@28+2 0..0 0..0 0..0 ;\n"},
+          ""}},
+        {"image_processor operation 3 aperture_type 2 amount 200 highlight -1 shadow 2 sharpen_red 5 sharpen_green -1 sharpen_blue 7\n",
+         {{true, "013000000000001E0002000142C80000000000003F800000000100000001",
+           "7@8+2 460..0 0..131072 0..0 ;7@10+2 472..0 0..65536 0..0 ;8@12+4 459..1 0..6553600 0..100 ;8@16+4 466..2 0..65536 0..1 ;8@20+4 467..2 0..65536 0..1 ;2@24+2 0..0 0..0 0..0 ;2@26+2 0..0 0..0 0..0 ;2@28+2 0..0 0..0 0..0 ;\n"},
+          {"image_processor operation 2 aperture_type 1 amount 100.00000 highlight  0.00000 shadow  1.00000 sharpen_red 1 sharpen_green 0 sharpen_blue 1\n#0",
+           "7@8+2 460..0 0..131072 0..0 ;7@10+2 472..0 0..65536 0..0 ;8@12+4 459..1 0..6553600 0..100 ;8@16+4 466..2 0..65536 0..1 ;8@20+4 467..2 0..65536 0..1 ;2@24+2 0..0 0..0 0..0 ;2@26+2 0..0 0..0 0..0 ;2@28+2 0..0 0..0 0..0 ;\n"},
+          ""}},
+        {"image_processor operation 0 aperture_type 0 amount 1 highlight 0 shadow 0 sharpen_red 0 sharpen_green 0\n",
+         {{false, "",
+           ""},
+          {"#0",
+           ""},
+          ""}},
+    };
+    for (const auto& c : lines) EXPECT_EQ(orvella_test::session_line_record(c.line, shown), c.record) << c.line;
+    const orvella_test::TokenRecordCase tokens[] = {
+        {"013000000000001E0001000140A000003F0000003E800000000100000001",
+         {{"image_processor operation 1 aperture_type 1 amount  5.00000 highlight  0.50000 shadow  0.25000 sharpen_red 1 sharpen_green 0 sharpen_blue 1\n#0",
+           "7@8+2 460..0 0..131072 0..0 ;7@10+2 472..0 0..65536 0..0 ;8@12+4 459..1 0..6553600 0..100 ;8@16+4 466..2 0..65536 0..1 ;8@20+4 467..2 0..65536 0..1 ;2@24+2 0..0 0..0 0..0 ;2@26+2 0..0 0..0 0..0 ;2@28+2 0..0 0..0 0..0 ;\n"},
+          0}},
+        {"013000000000001E0002000042C800003F80000000000000000000010000",
+         {{"image_processor operation 2 aperture_type 0 amount 100.00000 highlight  1.00000 shadow  0.00000 sharpen_red 0 sharpen_green 1 sharpen_blue 0\n#0",
+           "7@8+2 460..0 0..131072 0..0 ;7@10+2 472..0 0..65536 0..0 ;8@12+4 459..1 0..6553600 0..100 ;8@16+4 466..2 0..65536 0..1 ;8@20+4 467..2 0..65536 0..1 ;2@24+2 0..0 0..0 0..0 ;2@26+2 0..0 0..0 0..0 ;2@28+2 0..0 0..0 0..0 ;\n"},
+          0}},
+        {"013000000000001E0001000240A000003F0000003E800000000100000001",
+         {{"#3",
+           "7@8+2 460..0 0..131072 0..0 ;7@10+2 472..0 0..65536 0..0 ;8@12+4 459..1 0..6553600 0..100 ;8@16+4 466..2 0..65536 0..1 ;8@20+4 467..2 0..65536 0..1 ;2@24+2 0..0 0..0 0..0 ;2@26+2 0..0 0..0 0..0 ;2@28+2 0..0 0..0 0..0 ;\n"},
+          0}},
+        {"013000000000001E0001000142C800013F0000003E800000000100000001",
+         {{"#3",
+           "7@8+2 460..0 0..131072 0..0 ;7@10+2 472..0 0..65536 0..0 ;8@12+4 459..1 0..6553600 0..100 ;8@16+4 466..2 0..65536 0..1 ;8@20+4 467..2 0..65536 0..1 ;2@24+2 0..0 0..0 0..0 ;2@26+2 0..0 0..0 0..0 ;2@28+2 0..0 0..0 0..0 ;\n"},
+          0}},
+        {"013000000000001C0001000140A000003F0000003E80000000010000",
+         {{"#3",
+           "7@8+2 460..0 0..131072 0..0 ;7@10+2 472..0 0..65536 0..0 ;8@12+4 459..1 0..6553600 0..100 ;8@16+4 466..2 0..65536 0..1 ;8@20+4 467..2 0..65536 0..1 ;2@24+2 0..0 0..0 0..0 ;2@26+2 0..0 0..0 0..0 ;2@28+2 0..0 0..0 0..0 ;refused\n"},
           0}},
     };
     for (const auto& c : tokens) EXPECT_EQ(orvella_test::session_token_record(c.hex, shown), c.record) << c.hex;
