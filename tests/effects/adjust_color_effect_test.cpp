@@ -223,7 +223,7 @@ TEST_F(AdjustColorEffectTest, SourcesWithoutTheirPicturesFallBackOrChangeNothing
 // (well formed, at the ends of their ranges, past them, cut short).
 TEST_F(AdjustColorEffectTest, ItsLineAndStoredTokensAreReadWrittenAndListedAsRecorded) {
     std::vector<std::string> shown;
-    const orvella_test::LineRecordCase lines[] = {
+    const std::vector<orvella_test::LineRecordCase> lines = {
         {"adjust_colors using 3 h 0.25 s -0.5 v 0.125\n",
          {{true, "006E00000000001600004000FFFF8000000020000003",
            "5@8+4 0..0 -32768..32768 0..0 ;5@12+4 0..0 -90832..90832 0..0 ;5@16+4 0..0 -90832..90832 0..0 ;4@20+2 1..4 0..0 0..0 ;\n"},
@@ -261,14 +261,9 @@ TEST_F(AdjustColorEffectTest, ItsLineAndStoredTokensAreReadWrittenAndListedAsRec
            "5@8+4 0..0 -32768..32768 0..0 ;5@12+4 0..0 -90832..90832 0..0 ;5@16+4 0..0 -90832..90832 0..0 ;5@20+4 0..0 0..65536 0..0 ;5@24+4 0..0 0..65536 0..0 ;5@28+4 0..0 0..65536 0..0 ;5@32+4 0..0 0..65536 0..0 ;5@36+4 0..0 0..65536 0..0 ;5@40+4 0..0 0..65536 0..0 ;14@44+4 220..0 0..0 0..0 ;4@48+2 1..4 0..0 0..0 ;\n"},
           ""}},
         {"adjust_selected_colors using 1 h 0.1 s 0 v 0 hf 1 he 1 sf 1 se 1 vf 1 ve 1 red 1 green 2\n",
-         {{false, "",
-           ""},
-          {"#0",
-           ""},
-          ""}},
+         RefusedLine()},
     };
-    for (const auto& c : lines) EXPECT_EQ(orvella_test::session_line_record(c.line, shown), c.record) << c.line;
-    const orvella_test::TokenRecordCase tokens[] = {
+    const std::vector<orvella_test::TokenRecordCase> tokens = {
         {"006E0000000000160000400000008000000020000003",
          {{"adjust_colors using 3 h    0.25000 s    0.50000 v    0.12500\n#0",
            "5@8+4 0..0 -32768..32768 0..0 ;5@12+4 0..0 -90832..90832 0..0 ;5@16+4 0..0 -90832..90832 0..0 ;4@20+2 1..4 0..0 0..0 ;\n"},
@@ -306,7 +301,7 @@ TEST_F(AdjustColorEffectTest, ItsLineAndStoredTokensAreReadWrittenAndListedAsRec
            "5@8+4 0..0 -32768..32768 0..0 ;5@12+4 0..0 -90832..90832 0..0 ;5@16+4 0..0 -90832..90832 0..0 ;5@20+4 0..0 0..65536 0..0 ;5@24+4 0..0 0..65536 0..0 ;5@28+4 0..0 0..65536 0..0 ;5@32+4 0..0 0..65536 0..0 ;5@36+4 0..0 0..65536 0..0 ;5@40+4 0..0 0..65536 0..0 ;14@44+4 220..0 0..0 0..0 ;4@48+2 1..4 0..0 0..0 ;\n"},
           0}},
     };
-    for (const auto& c : tokens) EXPECT_EQ(orvella_test::session_token_record(c.hex, shown), c.record) << c.hex;
+    ExpectLineTable(lines, tokens, shown);
 }
 
 } // namespace

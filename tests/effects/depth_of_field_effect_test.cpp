@@ -269,7 +269,7 @@ TEST_F(DepthOfFieldEffectTest, RoomTheTileManagerRefusesChangesNothing) {
 // is kept as a float: a line's radius of 256 pixels or more, which the effect
 // refuses, keeps only the 16.16 bits a float holds.
 TEST_F(DepthOfFieldEffectTest, ItsLineAndStoredTokensAreReadWrittenAndListedAsRecorded) {
-    const orvella_test::LineRecordCase lines[] = {
+    const std::vector<orvella_test::LineRecordCase> lines = {
         {"variable_blur_concentration maximum 4.5 minimum 1 using 2\n",
          {{true, "010100000000001200048000000100000002",
            "5@8+4 0..0 65536..6553600 0..0 ;5@12+4 0..0 65536..6553600 0..0 ;4@16+2 0..3 0..0 0..0 ;\n"},
@@ -301,20 +301,11 @@ TEST_F(DepthOfFieldEffectTest, ItsLineAndStoredTokensAreReadWrittenAndListedAsRe
            "5@8+4 0..0 65536..6553600 0..0 ;5@12+4 0..0 65536..6553600 0..0 ;4@16+2 0..3 0..0 0..0 ;\n"},
           ""}},
         {"variable_blur_concentration maximum x minimum 1 using 2\n",
-         {{false, "",
-           ""},
-          {"#0",
-           ""},
-          "The action could not be completed, and the message that explains why is missing from the program's texts. The alert log names the missing message."}},
+         RefusedLine(kUnexplainedRefusal)},
         {"variable_blur_concentration maximum 4 using 2\n",
-         {{false, "",
-           ""},
-          {"#0",
-           ""},
-          "The action could not be completed, and the message that explains why is missing from the program's texts. The alert log names the missing message."}},
+         RefusedLine(kUnexplainedRefusal)},
     };
-    for (const auto& c : lines) EXPECT_EQ(orvella_test::session_line_record(c.line, alerts.shown), c.record) << c.line;
-    const orvella_test::TokenRecordCase tokens[] = {
+    const std::vector<orvella_test::TokenRecordCase> tokens = {
         {"010100000000001200048000000100000002",
          {{"variable_blur_concentration maximum    4.500 minimum    1.000 using 2\n#0",
            "5@8+4 0..0 65536..6553600 0..0 ;5@12+4 0..0 65536..6553600 0..0 ;4@16+2 0..3 0..0 0..0 ;\n"},
@@ -340,7 +331,7 @@ TEST_F(DepthOfFieldEffectTest, ItsLineAndStoredTokensAreReadWrittenAndListedAsRe
            "5@8+4 0..0 65536..6553600 0..0 ;refused\n"},
           0}},
     };
-    for (const auto& c : tokens) EXPECT_EQ(orvella_test::session_token_record(c.hex, alerts.shown), c.record) << c.hex;
+    ExpectLineTable(lines, tokens, alerts.shown);
 }
 
 } // namespace

@@ -394,7 +394,7 @@ TEST_F(ImageProcessingEffectsTest, EachEffectTakesOnlyItsOwnRecordKind) {
 // (well formed, at the ends of their ranges, past them, cut short).
 TEST_F(ImageProcessingEffectsTest, ItsLineAndStoredTokensAreReadWrittenAndListedAsRecorded) {
     std::vector<std::string> shown;
-    const orvella_test::LineRecordCase lines[] = {
+    const std::vector<orvella_test::LineRecordCase> lines = {
         {"sharpen aperture_type 2 amount 5 highlight 0.5 shadow 0.25 red 1 green 0 blue 1\n",
          {{true, "001400000000001C000240A000003F0000003E800000000100000001",
            "7@8+2 472..0 65536..131072 0..0 ;8@10+4 459..3 649..6553600 0.0099..100 ;8@14+4 466..0 649..65536 0.0099..1 ;8@18+4 467..0 649..65536 0.0099..1 ;2@22+2 0..0 0..0 0..0 ;2@24+2 0..0 0..0 0..0 ;2@26+2 0..0 0..0 0..0 ;\n"},
@@ -432,14 +432,9 @@ TEST_F(ImageProcessingEffectsTest, ItsLineAndStoredTokensAreReadWrittenAndListed
            "7@8+2 472..0 65536..131072 0..0 ;8@10+4 183..3 65536..6553600 1..100 ;\n"},
           ""}},
         {"highpass aperture_type 2\n",
-         {{false, "",
-           ""},
-          {"#0",
-           ""},
-          ""}},
+         RefusedLine()},
     };
-    for (const auto& c : lines) EXPECT_EQ(orvella_test::session_line_record(c.line, shown), c.record) << c.line;
-    const orvella_test::TokenRecordCase tokens[] = {
+    const std::vector<orvella_test::TokenRecordCase> tokens = {
         {"001400000000001C000240A000003F0000003E800000000100000001",
          {{"sharpen aperture_type 2 amount    5.00000 highlight    0.50000 shadow    0.25000 red 1 green 0 blue 1\n#0",
            "7@8+2 472..0 65536..131072 0..0 ;8@10+4 459..3 649..6553600 0.0099..100 ;8@14+4 466..0 649..65536 0.0099..1 ;8@18+4 467..0 649..65536 0.0099..1 ;2@22+2 0..0 0..0 0..0 ;2@24+2 0..0 0..0 0..0 ;2@26+2 0..0 0..0 0..0 ;\n"},
@@ -473,7 +468,7 @@ TEST_F(ImageProcessingEffectsTest, ItsLineAndStoredTokensAreReadWrittenAndListed
            "7@8+2 472..0 65536..131072 0..0 ;8@10+4 183..3 65536..6553600 1..100 ;refused\n"},
           0}},
     };
-    for (const auto& c : tokens) EXPECT_EQ(orvella_test::session_token_record(c.hex, shown), c.record) << c.hex;
+    ExpectLineTable(lines, tokens, shown);
 }
 
 
@@ -490,7 +485,7 @@ protected:
 // (well formed, at the ends of their ranges, past them, cut short).
 TEST_F(ImageProcessorLineTest, ItsLineAndStoredTokensAreReadWrittenAndListedAsRecorded) {
     std::vector<std::string> shown;
-    const orvella_test::LineRecordCase lines[] = {
+    const std::vector<orvella_test::LineRecordCase> lines = {
         {"image_processor operation 1 aperture_type 1 amount 5 highlight 0.5 shadow 0.25 sharpen_red 1 sharpen_green 0 sharpen_blue 1\n",
          {{true, "013000000000001E0001000140A000003F0000003E800000000100000001",
            "7@8+2 460..0 0..131072 0..0 ;7@10+2 472..0 0..65536 0..0 ;8@12+4 459..1 0..6553600 0..100 ;8@16+4 466..2 0..65536 0..1 ;8@20+4 467..2 0..65536 0..1 ;2@24+2 0..0 0..0 0..0 ;2@26+2 0..0 0..0 0..0 ;2@28+2 0..0 0..0 0..0 ;\n"},
@@ -510,14 +505,9 @@ TEST_F(ImageProcessorLineTest, ItsLineAndStoredTokensAreReadWrittenAndListedAsRe
            "7@8+2 460..0 0..131072 0..0 ;7@10+2 472..0 0..65536 0..0 ;8@12+4 459..1 0..6553600 0..100 ;8@16+4 466..2 0..65536 0..1 ;8@20+4 467..2 0..65536 0..1 ;2@24+2 0..0 0..0 0..0 ;2@26+2 0..0 0..0 0..0 ;2@28+2 0..0 0..0 0..0 ;\n"},
           ""}},
         {"image_processor operation 0 aperture_type 0 amount 1 highlight 0 shadow 0 sharpen_red 0 sharpen_green 0\n",
-         {{false, "",
-           ""},
-          {"#0",
-           ""},
-          ""}},
+         RefusedLine()},
     };
-    for (const auto& c : lines) EXPECT_EQ(orvella_test::session_line_record(c.line, shown), c.record) << c.line;
-    const orvella_test::TokenRecordCase tokens[] = {
+    const std::vector<orvella_test::TokenRecordCase> tokens = {
         {"013000000000001E0001000140A000003F0000003E800000000100000001",
          {{"image_processor operation 1 aperture_type 1 amount  5.00000 highlight  0.50000 shadow  0.25000 sharpen_red 1 sharpen_green 0 sharpen_blue 1\n#0",
            "7@8+2 460..0 0..131072 0..0 ;7@10+2 472..0 0..65536 0..0 ;8@12+4 459..1 0..6553600 0..100 ;8@16+4 466..2 0..65536 0..1 ;8@20+4 467..2 0..65536 0..1 ;2@24+2 0..0 0..0 0..0 ;2@26+2 0..0 0..0 0..0 ;2@28+2 0..0 0..0 0..0 ;\n"},
@@ -539,7 +529,7 @@ TEST_F(ImageProcessorLineTest, ItsLineAndStoredTokensAreReadWrittenAndListedAsRe
            "7@8+2 460..0 0..131072 0..0 ;7@10+2 472..0 0..65536 0..0 ;8@12+4 459..1 0..6553600 0..100 ;8@16+4 466..2 0..65536 0..1 ;8@20+4 467..2 0..65536 0..1 ;2@24+2 0..0 0..0 0..0 ;2@26+2 0..0 0..0 0..0 ;2@28+2 0..0 0..0 0..0 ;refused\n"},
           0}},
     };
-    for (const auto& c : tokens) EXPECT_EQ(orvella_test::session_token_record(c.hex, shown), c.record) << c.hex;
+    ExpectLineTable(lines, tokens, shown);
 }
 
 } // namespace

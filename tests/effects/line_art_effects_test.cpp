@@ -369,7 +369,7 @@ TEST_F(LineArtEffectsTest, StoredTokensAreCheckedWholeBeforeAnyWork) {
 // (well formed, at the ends of their ranges, past them, cut short).
 TEST_F(LineArtEffectsTest, ItsLineAndStoredTokensAreReadWrittenAndListedAsRecorded) {
     std::vector<std::string> shown;
-    const orvella_test::LineRecordCase lines[] = {
+    const std::vector<orvella_test::LineRecordCase> lines = {
         {"distress edge_size 10 edge_amount 0.5 smoothing 50 variance 1 threshold 2 using 1\n",
          {{true, "013100000000001E412000003F000000424800003F800000400000000001",
            "8@8+4 476..3 0..6553600 0..100 ;8@12+4 477..0 0..65536 0..1 ;8@16+4 461..3 0..6553600 0..100 ;8@20+4 462..0 0..131072 0..2 ;8@24+4 463..0 0..196608 0..3 ;4@28+2 0..1 0..0 0..0 ;\n"},
@@ -377,11 +377,7 @@ TEST_F(LineArtEffectsTest, ItsLineAndStoredTokensAreReadWrittenAndListedAsRecord
            "8@8+4 476..3 0..6553600 0..100 ;8@12+4 477..0 0..65536 0..1 ;8@16+4 461..3 0..6553600 0..100 ;8@20+4 462..0 0..131072 0..2 ;8@24+4 463..0 0..196608 0..3 ;4@28+2 0..1 0..0 0..0 ;\n"},
           ""}},
         {"distress edge_size 200 edge_amount -1 smoothing 100.5 variance 2.5 threshold 3.000001 using 40000\n",
-         {{false, "",
-           ""},
-          {"#0",
-           ""},
-          ""}},
+         RefusedLine()},
         {"distress edge_size 0.123456789 edge_amount 0.000001 smoothing 0 variance 0 threshold 0 using 2\n",
          {{true, "013100000000001E3DFCD6EA358637BD0000000000000000000000000002",
            "8@8+4 476..3 0..6553600 0..100 ;8@12+4 477..0 0..65536 0..1 ;8@16+4 461..3 0..6553600 0..100 ;8@20+4 462..0 0..131072 0..2 ;8@24+4 463..0 0..196608 0..3 ;4@28+2 0..1 0..0 0..0 ;\n"},
@@ -389,14 +385,9 @@ TEST_F(LineArtEffectsTest, ItsLineAndStoredTokensAreReadWrittenAndListedAsRecord
            "8@8+4 476..3 0..6553600 0..100 ;8@12+4 477..0 0..65536 0..1 ;8@16+4 461..3 0..6553600 0..100 ;8@20+4 462..0 0..131072 0..2 ;8@24+4 463..0 0..196608 0..3 ;4@28+2 0..1 0..0 0..0 ;\n"},
           ""}},
         {"distress edge_size 1 edge_amount 1 smoothing 1 variance 1 threshold 1\n",
-         {{false, "",
-           ""},
-          {"#0",
-           ""},
-          ""}},
+         RefusedLine()},
     };
-    for (const auto& c : lines) EXPECT_EQ(orvella_test::session_line_record(c.line, shown), c.record) << c.line;
-    const orvella_test::TokenRecordCase tokens[] = {
+    const std::vector<orvella_test::TokenRecordCase> tokens = {
         {"013100000000001E412000003F000000424800003F800000400000000001",
          {{"distress edge_size 10.00000 edge_amount  0.50000 smoothing 50.00000 variance  1.00000 threshold  2.00000 using 1\n#0",
            "8@8+4 476..3 0..6553600 0..100 ;8@12+4 477..0 0..65536 0..1 ;8@16+4 461..3 0..6553600 0..100 ;8@20+4 462..0 0..131072 0..2 ;8@24+4 463..0 0..196608 0..3 ;4@28+2 0..1 0..0 0..0 ;\n"},
@@ -418,7 +409,7 @@ TEST_F(LineArtEffectsTest, ItsLineAndStoredTokensAreReadWrittenAndListedAsRecord
            "8@8+4 476..3 0..6553600 0..100 ;8@12+4 477..0 0..65536 0..1 ;8@16+4 461..3 0..6553600 0..100 ;8@20+4 462..0 0..131072 0..2 ;8@24+4 463..0 0..196608 0..3 ;4@28+2 0..1 0..0 0..0 ;refused\n"},
           0}},
     };
-    for (const auto& c : tokens) EXPECT_EQ(orvella_test::session_token_record(c.hex, shown), c.record) << c.hex;
+    ExpectLineTable(lines, tokens, shown);
 }
 
 } // namespace

@@ -229,7 +229,7 @@ TEST_F(QuickWarpEffectTest, AMarblingLineGoesToItsDoorOrStopsTheScript) {
 // The line's token, its text and list, and stored tokens' text and list
 // (well formed, at the ends of their ranges, past them, cut short).
 TEST_F(QuickWarpEffectTest, ItsLineAndStoredTokensAreReadWrittenAndListedAsRecorded) {
-    const orvella_test::LineRecordCase lines[] = {
+    const std::vector<orvella_test::LineRecordCase> lines = {
         {"quick_warp type 3 power 1.5 angle_factor 0.25\n",
          {{true, "00DD00000000001200030001800000004000",
            "3@8+2 207..5 0..0 0..0 ;5@10+4 0..0 65536..0 0..0 ;5@14+4 0..0 65536..0 0..0 ;\n"},
@@ -249,20 +249,11 @@ TEST_F(QuickWarpEffectTest, ItsLineAndStoredTokensAreReadWrittenAndListedAsRecor
            "3@8+2 207..5 0..0 0..0 ;5@10+4 0..0 65536..0 0..0 ;5@14+4 0..0 65536..0 0..0 ;\n"},
           ""}},
         {"quick_warp type 5 power 1 angle_factor 1\n",
-         {{false, "",
-           ""},
-          {"#0",
-           ""},
-          "The action could not be completed, and the message that explains why is missing from the program's texts. The alert log names the missing message."}},
+         RefusedLine(kUnexplainedRefusal)},
         {"quick_warp type 1 power 0.003 angle_factor 1\n",
-         {{false, "",
-           ""},
-          {"#0",
-           ""},
-          "The action could not be completed, and the message that explains why is missing from the program's texts. The alert log names the missing message."}},
+         RefusedLine(kUnexplainedRefusal)},
     };
-    for (const auto& c : lines) EXPECT_EQ(orvella_test::session_line_record(c.line, alerts.shown), c.record) << c.line;
-    const orvella_test::TokenRecordCase tokens[] = {
+    const std::vector<orvella_test::TokenRecordCase> tokens = {
         {"00DD00000000001200030001800000004000",
          {{"quick_warp type 3 power    1.50000 angle_factor    0.25000\n#0",
            "3@8+2 207..5 0..0 0..0 ;5@10+4 0..0 65536..0 0..0 ;5@14+4 0..0 65536..0 0..0 ;\n"},
@@ -284,7 +275,7 @@ TEST_F(QuickWarpEffectTest, ItsLineAndStoredTokensAreReadWrittenAndListedAsRecor
            "3@8+2 207..5 0..0 0..0 ;5@10+4 0..0 65536..0 0..0 ;5@14+4 0..0 65536..0 0..0 ;refused\n"},
           0}},
     };
-    for (const auto& c : tokens) EXPECT_EQ(orvella_test::session_token_record(c.hex, alerts.shown), c.record) << c.hex;
+    ExpectLineTable(lines, tokens, alerts.shown);
 }
 
 } // namespace
