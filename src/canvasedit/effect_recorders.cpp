@@ -33,42 +33,6 @@ using Script::SliderShort;
 using Script::TokenDescriptor;
 using Script::TokenField;
 
-// Labels of the script list's lines.
-constexpr short kApertureLabel = 472, kApertureRadiusLabel = 183, kSharpenAmountLabel = 459;
-constexpr short kHighlightLabel = 466, kShadowLabel = 467, kRedLabel = 473, kGreenLabel = 474, kBlueLabel = 475;
-// A line asks for at least these (less is held here); a stored token may hold
-// down to 0.
-constexpr double kLeastLineAmount = double(0.0999f), kMostAmount = 100.0;
-
-template <class Record>
-TokenField<Record> ApertureField() {
-    return {"aperture_type", &Record::aperture_type, {1, 2}, {1, 2}, "%d", SliderShort(kApertureLabel, 1, 2, 0)};
-}
-
-TokenDescriptor<ApertureArguments> ApertureLine(short token, const char* keyword) {
-    return {token,
-            keyword,
-            {ApertureField<ApertureArguments>(),
-             {"amount", &ApertureArguments::amount, {kLeastLineAmount, kMostAmount}, {0.0, kMostAmount}, "%10.5f",
-              SliderFloat(kApertureRadiusLabel, 1.0, kMostAmount, 0.5, 3)}}};
-}
-
-const TokenDescriptor<SharpenArguments> kSharpenLine{
-    kSharpenToken,
-    "sharpen",
-    {ApertureField<SharpenArguments>(),
-     {"amount", &SharpenArguments::amount, {kLeastLineAmount, kMostAmount}, {0.0, kMostAmount}, "%10.5f",
-      SliderFloat(kSharpenAmountLabel, double(0.0099f), kMostAmount, double(0.1f), 3)},
-     {"highlight", &SharpenArguments::highlight, {kLeastLineAmount, 1.0}, {0.0, 1.0}, "%10.5f",
-      SliderFloat(kHighlightLabel, double(0.0099f), 1.0, double(0.01f), 0)},
-     {"shadow", &SharpenArguments::shadow, {kLeastLineAmount, 1.0}, {0.0, 1.0}, "%10.5f",
-      SliderFloat(kShadowLabel, double(0.0099f), 1.0, double(0.01f), 0)},
-     {"red", &SharpenArguments::red, {0, 1}, {INT16_MIN, INT16_MAX}, "%d", Script::CheckBox(kRedLabel)},
-     {"green", &SharpenArguments::green, {0, 1}, {INT16_MIN, INT16_MAX}, "%d", Script::CheckBox(kGreenLabel)},
-     {"blue", &SharpenArguments::blue, {0, 1}, {INT16_MIN, INT16_MAX}, "%d", Script::CheckBox(kBlueLabel)}}};
-const TokenDescriptor<ApertureArguments> kSoftenLine = ApertureLine(kSoftenToken, "soften");
-const TokenDescriptor<ApertureArguments> kHighpassLine = ApertureLine(kHighpassToken, "highpass");
-
 using Script::CheckBox;
 using Script::FieldRange;
 using Script::FloatValue;
@@ -213,9 +177,6 @@ WoodcutHead woodcut_head_values(const WoodcutArguments& a) {
             int16_t(a.output_color ? 1 : 0)};
 }
 
-const TokenDescriptor<SharpenArguments>& sharpen_line() { return kSharpenLine; }
-const TokenDescriptor<ApertureArguments>& soften_line() { return kSoftenLine; }
-const TokenDescriptor<ApertureArguments>& highpass_line() { return kHighpassLine; }
 
 int32_t blob_seed_number(const std::wstring& seed) {
     const std::string text = w_to_utf8(seed);
@@ -237,11 +198,6 @@ int woodcut_colour_count(float n_colors) {
 
 void rec_motion_blur(const MotionBlurArguments& a) { Script::PutToken(kMotionBlurLine, nullptr, a); }
 
-void rec_sharpen(const SharpenArguments& a) { Script::PutToken(kSharpenLine, nullptr, a); }
-
-void rec_soften(const SoftenArguments& a) { Script::PutToken(kSoftenLine, nullptr, a); }
-
-void rec_highpass(const HighpassArguments& a) { Script::PutToken(kHighpassLine, nullptr, a); }
 
 void rec_blobs(const BlobsArguments& a) { Script::PutToken(kBlobsLong, nullptr, blobs_values(a)); }
 

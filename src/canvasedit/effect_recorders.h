@@ -34,6 +34,8 @@ struct MotionBlurArguments {
     float thinness = 0.0f;
 };
 
+// The sharpen, soften and highpass lines and their recorders are declared
+// in aperture_lines.h, over these records or any that keep the same values.
 struct SharpenArguments {
     int16_t aperture_type = 0;
     float amount = 0.0f;
@@ -93,12 +95,6 @@ struct WoodcutArguments {
     uint32_t fill_colors[kWoodcutTableSize] = {};
 };
 
-// The script lines "sharpen", "soften" and "highpass", declared once: the
-// recorders here and the effects' script commands are made from them.
-const Script::TokenDescriptor<SharpenArguments>& sharpen_line();
-const Script::TokenDescriptor<ApertureArguments>& soften_line();
-const Script::TokenDescriptor<ApertureArguments>& highpass_line();
-
 // The values of a "blobs" token as it holds them: 16-bit switches, the
 // seed as its number.
 struct BlobsLine {
@@ -150,9 +146,6 @@ BlobsLine blobs_values(const BlobsArguments& a);
 WoodcutHead woodcut_head_values(const WoodcutArguments& a);
 
 void rec_motion_blur(const MotionBlurArguments& a);
-void rec_sharpen(const SharpenArguments& a);
-void rec_soften(const SoftenArguments& a);
-void rec_highpass(const HighpassArguments& a);
 void rec_blobs(const BlobsArguments& a);
 void rec_correction(const BrightnessContrastArguments& a);
 void rec_pop_art(const PopArtArguments& a);

@@ -26,6 +26,7 @@
 #include "script/script_out.h"
 #include "script/script_parsers.h"
 #include "script/session.h"
+#include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 #include "utility/tile_memory.h"
 
@@ -256,13 +257,35 @@ SoftenResult soften(Rect& rect, int32_t radius, bool wraps, const SuperSoftenArg
     return result;
 }
 
+namespace {
+
+constexpr short kSoftenRadiusLabel = 104, kSoftenWrapsLabel = 105;
+constexpr double kMostSoftenScriptPixels = 10000.0;
+constexpr int32_t kMostSoftenListRadius = 0x7f0000;
+
+const Script::TokenDescriptor<SuperSoftenArguments> kSuperSoftenLine = [] {
+    using A = SuperSoftenArguments;
+    Script::TokenField<A> wraps{"wraps", &A::wraps, {0, 255}, {0, 255}, "%d", Script::CheckBox(kSoftenWrapsLabel)};
+    Script::TokenField<A> radius{"radius",
+                                 &A::radius,
+                                 {0, kMostSoftenScriptPixels},
+                                 {0, double(kMostSoftenRadius)},
+                                 "%8.3f",
+                                 Script::SliderFixed(kSoftenRadiusLabel, 0, kMostSoftenListRadius, 0x1999, 2)};
+    radius.fixed_point = radius.real_held = true;
+    Script::TokenDescriptor<A> d{kSuperSoftenToken, "super_soften", {wraps, radius}};
+    d.text_order = {1, 0};
+    return d;
+}();
+
+} // namespace
+
+const Script::TokenDescriptor<SuperSoftenArguments>& super_soften_line() { return kSuperSoftenLine; }
+
 void rec_super_soften(const SuperSoftenArguments& arguments) {
-    const token_header h{uint16_t(kSuperSoftenToken), 0, 14};
-    const int16_t wraps = arguments.wraps ? 1 : 0;
-    const int32_t radius = arguments.radius;
-    token_put(reinterpret_cast<const char*>(&h), 8, 6);
-    token_put(reinterpret_cast<const char*>(&wraps), 2, 1);
-    token_put(reinterpret_cast<const char*>(&radius), 4, 3);
+    SuperSoftenArguments recorded = arguments;
+    recorded.wraps = arguments.wraps ? 1 : 0;
+    Script::PutToken(kSuperSoftenLine, nullptr, recorded);
 }
 
 bool super_soften_applies(canvas* c) {

@@ -15,6 +15,10 @@
 class canvas;
 class picture;
 
+namespace Zantiq::Orvella::Script {
+template <class Record> struct TokenDescriptor;
+} // namespace Zantiq::Orvella::Script
+
 namespace Zantiq::Orvella::CanvasEdit {
 
 inline constexpr short kSuperSoftenToken = 127;
@@ -68,7 +72,15 @@ enum class SoftenResult {
 // `rect` holds the region rewritten, clipped to the picture. Main thread.
 SoftenResult soften(Rect& rect, int32_t radius, bool wraps, const SuperSoftenArguments& arguments);
 
-// Records token 127 with the arguments' wrap switch and radius.
+// The most radius a script line or token carries, in 16.16 pixels.
+inline constexpr int32_t kMostSoftenRadius = 10000 * 65536;
+
+// The line "super_soften radius R wraps W" (token 127): the radius in pixels
+// (held to 0 to 10000, 16.16 in the token after the wrap switch) and the wrap
+// switch (0 to 255); a token's value outside its range is refused.
+const Script::TokenDescriptor<SuperSoftenArguments>& super_soften_line();
+
+// Records token 127 with the arguments' wrap switch (as 1 or 0) and radius.
 void rec_super_soften(const SuperSoftenArguments& arguments);
 
 // Whether Super Soften applies to the document now: a document whose current

@@ -61,7 +61,7 @@ bool AdjustColorDialog::setupEffect() {
     usingListener.bind(&usingSource, this, &AdjustColorDialog::onUsingChanged, false);
     const unsigned long chosen = usingSource.getSelectedIndex();
     params.usingSource =
-        chosen == DataBinding::NoSelection ? uint64_t(kUniformSource) : uint64_t(chosen + 1);
+        chosen == DataBinding::NoSelection ? int16_t(kUniformSource) : int16_t(chosen + 1);
     params.hue = hueSource.getValue();
     params.saturation = saturationSource.getValue();
     params.value = valueSource.getValue();
@@ -94,14 +94,14 @@ void AdjustColorDialog::onUsingChanged(const DataBinding::IDataSource*) {
     if (!applyChanges) return;
     const unsigned long chosen = usingSource.getSelectedIndex();
     if (chosen == DataBinding::NoSelection) return;
-    params.usingSource = uint64_t(chosen + 1);
+    params.usingSource = int16_t(chosen + 1);
     executeEffectSoon();
 }
 
 void AdjustColorDialog::onLibraryItemChanged(unsigned int libraryCode) {
-    if ((libraryCode == kPaperLibraryCode && params.usingSource == uint64_t(kPaperSource)) ||
+    if ((libraryCode == kPaperLibraryCode && params.usingSource == kPaperSource) ||
         (libraryCode == kPatternLibraryCode &&
-         params.usingSource == uint64_t(kCloneLuminanceSource)))
+         params.usingSource == kCloneLuminanceSource))
         executeEffectSoon();
 }
 

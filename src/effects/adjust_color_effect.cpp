@@ -3,6 +3,7 @@
 #include "effects/adjust_color_effect.h"
 
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "content/types/paper.h"
@@ -145,28 +146,23 @@ Imaging::HueShiftRun AdjustRunOf(IEffectArguments& a, bool maskBySelection, bool
 
 // ---------------------------------------------------------------- script lines
 
-// The tokens' 16.16 and 16-bit forms of the two records.
-struct AdjustColorLine {
-    int32_t hue = 0, saturation = 0, value = 0;
-    int16_t usingSource = kUniformSource;
-};
-
-struct AdjustSelectedColorsLine {
-    int32_t hue = 0, saturation = 0, value = 0;
-    int32_t hueFeather = 0, hueEdge = 0, saturationFeather = 0, saturationEdge = 0,
-            valueFeather = 0, valueEdge = 0;
-    uint32_t colour = 0;
-    int16_t usingSource = kUniformSource;
-};
-
 constexpr double kAdjustFixedOne = 65536.0;
+
+// The records keep the tokens' 16.16 values as doubles (Adjust Selected
+// Colours) or floats (Adjust Colour).
+double AdjustFromFixed(int32_t v) {
+    return double(v) / kAdjustFixedOne;
+}
+int32_t AdjustFixedOfFloat(float v) { return Imaging::colour_fixed(v); }
+float AdjustFloatOfFixed(int32_t v) { return float(AdjustFromFixed(v)); }
 constexpr short kHueLabel = 222, kSaturationLabel = 223, kValueLabel = 224, kColourUsingLabel = 551;
 constexpr short kFirstClosenessLabel = 214, kSelectedColourLabel = 220, kSelectedUsingLabel = 552;
 
 // A 16.16 field read from a line in its own units and held to
-// -most .. most (least .. most), and a stored token held to the same.
-template <class Record>
-TokenField<Record> AdjustFixedField(const char* name, int32_t Record::*member, double least,
+// -most .. most (least .. most), and a stored token held to the same. A
+// record may keep it as a double.
+template <class Record, class Member>
+TokenField<Record> AdjustFixedField(const char* name, Member Record::*member, double least,
                                     double most, const char* format, Script::FieldListing list) {
     TokenField<Record> f{
         name,
@@ -176,8 +172,15 @@ TokenField<Record> AdjustFixedField(const char* name, int32_t Record::*member, d
         format,
         list};
     f.fixed_point = true;
+    if constexpr (std::is_same_v<Member, double>)
+        f.held = Script::HeldAs<double, int32_t, Imaging::colour_fixed, AdjustFromFixed>();
+    else if constexpr (std::is_same_v<Member, float>)
+        f.held = Script::HeldAs<float, int32_t, AdjustFixedOfFloat, AdjustFloatOfFixed>();
     return f;
 }
+
+// The colour a record keeps, as its token holds it: its red, green and blue.
+uint32_t AdjustColourBits(uint32_t colour) { return colour & 0x00FFFFFFu; }
 
 template <class Record> TokenField<Record> AdjustUsingField(int16_t Record::*member, short label) {
     return TokenField<Record>{"using",
@@ -199,8 +202,8 @@ Script::FieldListing AdjustClosenessList(int i) {
     return Script::SliderFixed(short(kFirstClosenessLabel + i), 0, 65536, 256, 0);
 }
 
-const TokenDescriptor<AdjustColorLine>& AdjustColorDescriptor() {
-    using L = AdjustColorLine;
+const TokenDescriptor<AdjustColorArguments>& AdjustColorDescriptor() {
+    using L = AdjustColorArguments;
     static const TokenDescriptor<L> d = [] {
         TokenDescriptor<L> t{
             kAdjustColorToken,
@@ -219,13 +222,14 @@ const TokenDescriptor<AdjustColorLine>& AdjustColorDescriptor() {
     return d;
 }
 
-const TokenDescriptor<AdjustSelectedColorsLine>& AdjustSelectedColorsDescriptor() {
-    using L = AdjustSelectedColorsLine;
+const TokenDescriptor<AdjustSelectedColorsArguments>& AdjustSelectedColorsDescriptor() {
+    using L = AdjustSelectedColorsArguments;
     // Five decimals give every 16.16 value back exactly when the line is read.
     static const TokenDescriptor<L> d = [] {
         TokenField<L> colour{
             "red green blue",        &L::colour, Script::kAnyValue,
             FieldRange{0, 0xFFFFFF}, "%d",       Script::Pixel(kSelectedColourLabel)};
+        colour.held = Script::HeldAs<uint32_t, uint32_t, AdjustColourBits, AdjustColourBits>();
         TokenDescriptor<L> t{
             kAdjustSelectedColorsToken,
             "adjust_selected_colors",
@@ -253,61 +257,17 @@ const TokenDescriptor<AdjustSelectedColorsLine>& AdjustSelectedColorsDescriptor(
     return d;
 }
 
-double AdjustFromFixed(int32_t v) {
-    return double(v) / kAdjustFixedOne;
-}
-
-AdjustColorLine AdjustLineOf(const AdjustColorArguments& a) {
-    AdjustColorLine l;
-    l.hue = Imaging::colour_fixed(a.hue);
-    l.saturation = Imaging::colour_fixed(a.saturation);
-    l.value = Imaging::colour_fixed(a.value);
-    l.usingSource = int16_t(a.usingSource & 0xFFFF);
-    return l;
-}
-
-AdjustSelectedColorsLine AdjustLineOf(const AdjustSelectedColorsArguments& a) {
-    AdjustSelectedColorsLine l;
-    l.hue = Imaging::colour_fixed(a.hue);
-    l.saturation = Imaging::colour_fixed(a.saturation);
-    l.value = Imaging::colour_fixed(a.value);
-    l.hueFeather = Imaging::colour_fixed(a.hueFeather);
-    l.hueEdge = Imaging::colour_fixed(a.hueEdge);
-    l.saturationFeather = Imaging::colour_fixed(a.saturationFeather);
-    l.saturationEdge = Imaging::colour_fixed(a.saturationEdge);
-    l.valueFeather = Imaging::colour_fixed(a.valueFeather);
-    l.valueEdge = Imaging::colour_fixed(a.valueEdge);
-    l.colour = a.colour & 0x00FFFFFFu;
-    l.usingSource = a.usingSource;
-    return l;
-}
-
 // A played token runs through the manager and is recorded again when it was
 // applied; without a document nothing changes and the playback goes on.
-bool PlayAdjustColor(const AdjustColorLine& l) {
-    AdjustColorArguments args;
-    args.hue = float(AdjustFromFixed(l.hue));
-    args.saturation = float(AdjustFromFixed(l.saturation));
-    args.value = float(AdjustFromFixed(l.value));
-    args.usingSource = uint64_t(int64_t(l.usingSource));
+bool PlayAdjustColor(const AdjustColorArguments& played) {
+    AdjustColorArguments args = played;
     if (EffectsManager::getInstance()->scriptEffect(kAdjustColorName, &args, kAdjustColorToken))
         rec_adjust_color(args);
     return true;
 }
 
-bool PlayAdjustSelectedColors(const AdjustSelectedColorsLine& l) {
-    AdjustSelectedColorsArguments args;
-    args.hue = AdjustFromFixed(l.hue);
-    args.saturation = AdjustFromFixed(l.saturation);
-    args.value = AdjustFromFixed(l.value);
-    args.hueFeather = AdjustFromFixed(l.hueFeather);
-    args.hueEdge = AdjustFromFixed(l.hueEdge);
-    args.saturationFeather = AdjustFromFixed(l.saturationFeather);
-    args.saturationEdge = AdjustFromFixed(l.saturationEdge);
-    args.valueFeather = AdjustFromFixed(l.valueFeather);
-    args.valueEdge = AdjustFromFixed(l.valueEdge);
-    args.colour = l.colour;
-    args.usingSource = l.usingSource;
+bool PlayAdjustSelectedColors(const AdjustSelectedColorsArguments& played) {
+    AdjustSelectedColorsArguments args = played;
     if (EffectsManager::getInstance()->scriptEffect(kAdjustSelectedColorsName, &args,
                                                     kAdjustSelectedColorsToken))
         rec_adjust_selected_colors(args);
@@ -327,7 +287,7 @@ bool adjust_color_arguments_valid(const AdjustColorArguments& a) {
     return AdjustInRangeF(a.hue, -kMostHueShift, kMostHueShift) &&
            AdjustInRangeF(a.saturation, -kMostColourChange, kMostColourChange) &&
            AdjustInRangeF(a.value, -kMostColourChange, kMostColourChange) &&
-           a.usingSource >= uint64_t(kUniformSource) && a.usingSource <= uint64_t(kMostSource);
+           a.usingSource >= kUniformSource && a.usingSource <= kMostSource;
 }
 
 bool adjust_selected_colors_arguments_valid(const AdjustSelectedColorsArguments& a) {
@@ -407,11 +367,11 @@ bool AdjustSelectedColorsEffect::record(IEffectArguments* args) {
 // ---------------------------------------------------------------- script commands
 
 void rec_adjust_color(const AdjustColorArguments& args) {
-    Script::PutToken(AdjustColorDescriptor(), nullptr, AdjustLineOf(args));
+    Script::PutToken(AdjustColorDescriptor(), nullptr, args);
 }
 
 void rec_adjust_selected_colors(const AdjustSelectedColorsArguments& args) {
-    Script::PutToken(AdjustSelectedColorsDescriptor(), nullptr, AdjustLineOf(args));
+    Script::PutToken(AdjustSelectedColorsDescriptor(), nullptr, args);
 }
 
 bool proc_adjust_color(short request, session_channel* channel, token_header* header, char** text,

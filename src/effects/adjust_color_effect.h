@@ -33,7 +33,7 @@ inline constexpr double kMostEdge = 2.0;
 // Adjust Colour: the hue shift in turns (-0.5 to 0.5) and the saturation and
 // value changes in natural-logarithm units (-1.39 to 1.39).
 struct AdjustColorArguments : TypedEffectArguments<AdjustColorArguments> {
-    uint64_t usingSource = kUniformSource;
+    int16_t usingSource = kUniformSource;
     float hue = 0.0f;
     float saturation = 0.0f;
     float value = 0.0f;

@@ -15,44 +15,41 @@ namespace {
 using Script::TokenDescriptor;
 using Script::TokenField;
 
-// The values of a "variable_blur_concentration" token in its order; the
-// radii in 16.16 pixels.
-struct DepthLine {
-    int32_t maximum = 20 << 16;
-    int32_t minimum = 1 << 16;
-    int16_t usingSource = kDepthFromImage;
-};
-
 // A radius the line gives is held to what 16.16 holds; the effect refuses
 // what lies outside 1 to 100.
 constexpr Script::FieldRange kDepthRadiusText{-32768.0, 32767.0};
 
-TokenField<DepthLine> DepthRadiusField(const char* name, int32_t DepthLine::*member, short label) {
-    TokenField<DepthLine> f{name, member, kDepthRadiusText, Script::kAnyValue, "%8.3f",
-                            Script::SliderFixed(label, 0x10000, 0x640000, 0, 2)};
+// The token holds the radii in 16.16 pixels, the record as floats.
+int32_t DepthFixed(float v) {
+    const double f = std::floor(double(v) * 65536.0 + 0.5);
+    return f >= 2147483647.0 ? INT32_MAX : f <= -2147483648.0 ? INT32_MIN : int32_t(f);
+}
+float DepthReal(int32_t v) { return float(double(v) / 65536.0); }
+
+TokenField<DepthOfFieldArguments> DepthRadiusField(const char* name, float DepthOfFieldArguments::*member,
+                                                   short label) {
+    TokenField<DepthOfFieldArguments> f{name, member, kDepthRadiusText, Script::kAnyValue, "%8.3f",
+                                        Script::SliderFixed(label, 0x10000, 0x640000, 0, 2)};
     f.fixed_point = true;
     f.real_held = true;
+    f.held = Script::HeldAs<float, int32_t, DepthFixed, DepthReal>();
     return f;
 }
 
-const TokenDescriptor<DepthLine> kDepthLine = [] {
-    TokenDescriptor<DepthLine> d{kDepthOfFieldToken,
-                                 "variable_blur_concentration",
-                                 {
-                                     DepthRadiusField("maximum", &DepthLine::maximum, 385),
-                                     DepthRadiusField("minimum", &DepthLine::minimum, 386),
-                                     {"using", &DepthLine::usingSource, {1, 8}, Script::kAnyValue, "%d",
-                                      Script::ShortValue(544, 0, 3)},
-                                 }};
+const TokenDescriptor<DepthOfFieldArguments> kDepthLine = [] {
+    using A = DepthOfFieldArguments;
+    TokenDescriptor<A> d{kDepthOfFieldToken,
+                         "variable_blur_concentration",
+                         {
+                             DepthRadiusField("maximum", &A::maximum, 385),
+                             DepthRadiusField("minimum", &A::minimum, 386),
+                             {"using", &A::usingSource, {1, 8}, Script::kAnyValue, "%d", Script::ShortValue(544, 0, 3)},
+                         }};
     d.length_check = Script::LengthCheck::kExact;
     return d;
 }();
 
-bool PlayDepthLine(const DepthLine& line) {
-    DepthOfFieldArguments args;
-    args.maximum = float(double(line.maximum) / 65536.0);
-    args.minimum = float(double(line.minimum) / 65536.0);
-    args.usingSource = line.usingSource;
+bool PlayDepthLine(DepthOfFieldArguments& args) {
     // Without a document, or with values the effect refuses, nothing changes
     // and the playback goes on.
     if (EffectsManager::getInstance()->scriptEffect(kDepthOfFieldName, &args, kDepthOfFieldToken))
@@ -60,21 +57,15 @@ bool PlayDepthLine(const DepthLine& line) {
     return true;
 }
 
-int32_t DepthFixed(float v) {
-    const double f = std::floor(double(v) * 65536.0 + 0.5);
-    return f >= 2147483647.0 ? INT32_MAX : f <= -2147483648.0 ? INT32_MIN : int32_t(f);
-}
-
 } // namespace
 
 void rec_depth_of_field(const DepthOfFieldArguments& a) {
-    const DepthLine line{DepthFixed(a.maximum), DepthFixed(a.minimum), a.usingSource};
-    Script::PutToken(kDepthLine, nullptr, line);
+    Script::PutToken(kDepthLine, nullptr, a);
 }
 
 bool proc_depth_of_field(short request, session_channel* channel, token_header* header, char** text,
                          bool alternate) {
-    return Script::HandleToken(kDepthLine, PlayDepthLine, request, channel, header, text, alternate);
+    return Script::HandleTokenTaking(kDepthLine, PlayDepthLine, request, channel, header, text, alternate);
 }
 
 void attach_depth_of_field_script() { attach_script_handler("proc_depth_of_field", proc_depth_of_field); }

@@ -27,15 +27,22 @@ constexpr short kDistressTitleList = 1, kDistressTitle = 609;
 
 bool DistressInRange(float v, float least, float most) { return v >= least && v <= most; } // NaN fails
 
-// The token's values; "using" is the low half of the record's field.
-struct DistressLine {
-    float edgeSize = 0, edgeAmount = 0, smoothing = 0, variance = 0, threshold = 0;
-    int16_t usingSource = 0;
-};
+// The token holds the low half of the record's "using".
+int16_t DistressUsingLow(int32_t v) { return int16_t(v & 0xFFFF); }
+int32_t DistressUsing(int16_t v) { return v; }
 
-const TokenDescriptor<DistressLine>& DistressLineForm() {
-    using L = DistressLine;
-    static const TokenDescriptor<DistressLine> line{
+Script::TokenField<DistressArguments> DistressUsingField() {
+    // 0 the paper, 1 the clone source, 2 on a channel: a channel the dialog
+    // picked replays from the line it recorded.
+    Script::TokenField<DistressArguments> f{"using", &DistressArguments::usingSource, {0, 32767}, {0, 32767}, "%d",
+                                    Script::ShortValue(521, 0, 1)};
+    f.held = Script::HeldAs<int32_t, int16_t, DistressUsingLow, DistressUsing>();
+    return f;
+}
+
+const TokenDescriptor<DistressArguments>& DistressLineForm() {
+    using L = DistressArguments;
+    static const TokenDescriptor<DistressArguments> line{
         kDistressToken,
         "distress",
         {{"edge_size", &L::edgeSize, {0, 100}, {0, 100}, "%8.5f", SliderFloat(476, 0, 100, double(0.1f), 3)},
@@ -43,9 +50,7 @@ const TokenDescriptor<DistressLine>& DistressLineForm() {
          {"smoothing", &L::smoothing, {0, 100}, {0, 100}, "%8.5f", SliderFloat(461, 0, 100, double(0.1f), 3)},
          {"variance", &L::variance, {0, 2}, {0, 2}, "%8.5f", SliderFloat(462, 0, 2, double(0.003f), 0)},
          {"threshold", &L::threshold, {0, 3}, {0, 3}, "%8.5f", SliderFloat(463, 0, 3, double(0.003f), 0)},
-         // 0 the paper, 1 the clone source, 2 on a channel: a channel the
-         // dialog picked replays from the line it recorded.
-         {"using", &L::usingSource, {0, 32767}, {0, 32767}, "%d", Script::ShortValue(521, 0, 1)}},
+         DistressUsingField()},
         false,
         nullptr,
         Script::LengthCheck::kExact};
@@ -140,18 +145,8 @@ bool RunDistress(DistressArguments& a, const Rect& r, bool maskBySelection) {
     return write_line_art_rows(image, a, rect, maskBySelection, stages);
 }
 
-DistressLine DistressLineOf(const DistressArguments& a) {
-    return {a.edgeSize, a.edgeAmount, a.smoothing, a.variance, a.threshold, int16_t(a.usingSource & 0xFFFF)};
-}
-
-bool PlayDistress(const DistressLine& line) {
-    DistressArguments args;
-    args.edgeSize = line.edgeSize;
-    args.edgeAmount = line.edgeAmount;
-    args.smoothing = line.smoothing;
-    args.variance = line.variance;
-    args.threshold = line.threshold;
-    args.usingSource = line.usingSource;
+bool PlayDistress(const DistressArguments& played) {
+    DistressArguments args = played;
     // Without a document, or with values the effect refuses, nothing changes
     // and the playback goes on.
     if (EffectsManager::getInstance()->scriptEffect(kDistressName, &args, kDistressToken)) rec_distress(args);
@@ -178,7 +173,7 @@ bool DistressEffect::record(IEffectArguments* args) {
     return recordAccepted<DistressArguments>(args, rec_distress);
 }
 
-void rec_distress(const DistressArguments& args) { Script::PutToken(DistressLineForm(), nullptr, DistressLineOf(args)); }
+void rec_distress(const DistressArguments& args) { Script::PutToken(DistressLineForm(), nullptr, args); }
 
 bool proc_distress(short request, session_channel* channel, token_header* header, char** text, bool) {
     return Script::HandleToken(DistressLineForm(), PlayDistress, request, channel, header, text);

@@ -2,6 +2,7 @@
 // their tokens' readers and the script commands.
 #include "effects/image_processing_effects.h"
 
+#include "canvasedit/aperture_lines.h"
 #include "canvasedit/edit_shared.h"
 #include "canvasedit/effect_recorders.h"
 #include "imaging/pixel_database.h"
@@ -37,58 +38,31 @@ bool BaseValid(const Imaging::BaseImageProcessingArguments& v) {
     return ApertureValid(v.aperture_type) && InRange(v.amount, 0.0f, kMostAmount);
 }
 
-CanvasEdit::ApertureArguments Recorded(const Imaging::BaseImageProcessingArguments& v) {
-    CanvasEdit::ApertureArguments r;
-    r.aperture_type = v.aperture_type;
-    r.amount = v.amount;
-    return r;
-}
+// The lines are read into the processor's own records.
+using ApertureValues = Imaging::BaseImageProcessingArguments;
+using SharpenValues = Imaging::SharpenArguments;
 
-CanvasEdit::SharpenArguments Recorded(const Imaging::SharpenArguments& v) {
-    CanvasEdit::SharpenArguments r;
-    r.aperture_type = v.aperture_type;
-    r.amount = v.amount;
-    r.highlight = v.highlight;
-    r.shadow = v.shadow;
-    r.red = v.red;
-    r.green = v.green;
-    r.blue = v.blue;
-    return r;
-}
-
-// The effect of a played "soften" or "highpass" token, recorded again when
-// it was applied. Without a document nothing changes and the playback goes on.
-template <class Arguments>
-bool PlayAperture(const CanvasEdit::ApertureArguments& line, const char* effect, short token,
-                  void (*recorder)(const CanvasEdit::ApertureArguments&)) {
+// The effect of a played line, recorded again when it was applied. Without a
+// document nothing changes and the playback goes on.
+template <class Arguments, class Values>
+bool PlayImageLine(const Values& played, const char* effect, short token, void (*recorder)(const Values&)) {
     Arguments args;
-    args.image.aperture_type = line.aperture_type;
-    args.image.amount = line.amount;
-    if (EffectsManager::getInstance()->scriptEffect(effect, &args, token)) recorder(Recorded(args.image));
+    args.image = played;
+    if (EffectsManager::getInstance()->scriptEffect(effect, &args, token)) recorder(args.image);
     return true;
 }
 
-bool PlaySoften(const CanvasEdit::ApertureArguments& line) {
-    return PlayAperture<SoftenArguments>(line, kSoftenName, kSoftenToken, &CanvasEdit::rec_soften);
+bool PlaySoften(const ApertureValues& played) {
+    return PlayImageLine<SoftenArguments>(played, kSoftenName, kSoftenToken, &CanvasEdit::rec_soften<ApertureValues>);
 }
 
-bool PlayHighpass(const CanvasEdit::ApertureArguments& line) {
-    return PlayAperture<HighpassArguments>(line, kHighpassName, kHighpassToken, &CanvasEdit::rec_highpass);
+bool PlayHighpass(const ApertureValues& played) {
+    return PlayImageLine<HighpassArguments>(played, kHighpassName, kHighpassToken,
+                                            &CanvasEdit::rec_highpass<ApertureValues>);
 }
 
-bool PlaySharpen(const CanvasEdit::SharpenArguments& line) {
-    SharpenArguments args;
-    Imaging::SharpenArguments& v = args.image;
-    v.aperture_type = line.aperture_type;
-    v.amount = line.amount;
-    v.highlight = line.highlight;
-    v.shadow = line.shadow;
-    v.red = line.red;
-    v.green = line.green;
-    v.blue = line.blue;
-    if (EffectsManager::getInstance()->scriptEffect(kSharpenName, &args, kSharpenToken))
-        CanvasEdit::rec_sharpen(Recorded(args.image));
-    return true;
+bool PlaySharpen(const SharpenValues& played) {
+    return PlayImageLine<SharpenArguments>(played, kSharpenName, kSharpenToken, &CanvasEdit::rec_sharpen<SharpenValues>);
 }
 
 } // namespace
@@ -156,7 +130,7 @@ BaseImageProcessingArguments* SoftenEffect::own(IEffectArguments* args) const {
 bool SoftenEffect::record(IEffectArguments* args) {
     const auto* a = SoftenArguments::of(args);
     if (a == nullptr || !BaseValid(a->image)) return false;
-    CanvasEdit::rec_soften(Recorded(a->image));
+    CanvasEdit::rec_soften(a->image);
     return true;
 }
 
@@ -172,7 +146,7 @@ BaseImageProcessingArguments* HighpassEffect::own(IEffectArguments* args) const 
 bool HighpassEffect::record(IEffectArguments* args) {
     const auto* a = HighpassArguments::of(args);
     if (a == nullptr || !BaseValid(a->image)) return false;
-    CanvasEdit::rec_highpass(Recorded(a->image));
+    CanvasEdit::rec_highpass(a->image);
     return true;
 }
 
@@ -190,22 +164,22 @@ bool SharpenEffect::record(IEffectArguments* args) {
     // Values a replay would refuse are not recorded.
     const auto* a = SharpenArguments::of(args);
     if (!acceptsArguments(a)) return false;
-    CanvasEdit::rec_sharpen(Recorded(a->image));
+    CanvasEdit::rec_sharpen(a->image);
     return true;
 }
 
 // ---------------------------------------------------------------- script commands
 
 bool proc_soften(short request, session_channel* channel, token_header* header, char** text, bool) {
-    return Script::HandleToken(CanvasEdit::soften_line(), PlaySoften, request, channel, header, text);
+    return Script::HandleToken(CanvasEdit::soften_line<ApertureValues>(), PlaySoften, request, channel, header, text);
 }
 
 bool proc_highpass(short request, session_channel* channel, token_header* header, char** text, bool) {
-    return Script::HandleToken(CanvasEdit::highpass_line(), PlayHighpass, request, channel, header, text);
+    return Script::HandleToken(CanvasEdit::highpass_line<ApertureValues>(), PlayHighpass, request, channel, header, text);
 }
 
 bool proc_sharpen(short request, session_channel* channel, token_header* header, char** text, bool) {
-    return Script::HandleToken(CanvasEdit::sharpen_line(), PlaySharpen, request, channel, header, text);
+    return Script::HandleToken(CanvasEdit::sharpen_line<SharpenValues>(), PlaySharpen, request, channel, header, text);
 }
 
 void attach_image_processing_effects() {

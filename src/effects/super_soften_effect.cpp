@@ -28,9 +28,6 @@ namespace {
 
 using CanvasEdit::kSuperSoftenToken;
 constexpr short kStoreFailedAlert = 11;
-constexpr short kRadiusLabel = 104, kWrapsLabel = 105;
-constexpr double kMostScriptPixels = 10000.0;
-constexpr int32_t kMostListRadius = 0x7f0000;
 
 SuperSoftenArguments* AsSoften(IEffectArguments* args) { return SuperSoftenArguments::of(args); }
 
@@ -66,25 +63,12 @@ bool SuperSoftenEffect::record(IEffectArguments* args) {
 
 namespace {
 
-// "super_soften radius R wraps W": the radius in pixels (held to 0 to 10000,
-// 16.16 in the token after the wrap flag) and the wrap flag (0 to 255); a
-// token's value outside its range is refused.
-const Script::TokenDescriptor<SuperSoftenArguments> kSoftenLine = [] {
-    using A = SuperSoftenArguments;
-    Script::TokenField<A> wraps{"wraps", &A::wraps, {0, 255}, {0, 255}, "%d", Script::CheckBox(kWrapsLabel)};
-    Script::TokenField<A> radius{"radius", &A::radius, {0, kMostScriptPixels}, {0, double(kMostSuperSoftenRadius)},
-                                 "%8.3f", Script::SliderFixed(kRadiusLabel, 0, kMostListRadius, 0x1999, 2)};
-    radius.fixed_point = radius.real_held = true;
-    Script::TokenDescriptor<SuperSoftenArguments> d{kSuperSoftenToken, "super_soften", {wraps, radius}};
-    d.text_order = {1, 0};
-    return d;
-}();
-
 // Without a document, or on a layer it does not apply to, nothing changes and
 // the playback goes on.
-bool PlaySuperSoften(const SuperSoftenArguments& played) {
+bool PlaySuperSoften(const CanvasEdit::SuperSoftenArguments& played) {
     if (!CanvasEdit::super_soften_applies(canvas::GetCanvasMainBuffer())) return true;
-    SuperSoftenArguments args = played;
+    SuperSoftenArguments args;
+    static_cast<CanvasEdit::SuperSoftenArguments&>(args) = played;
     if (EffectsManager::getInstance()->scriptEffect(kSuperSoftenName, &args, kSuperSoftenToken))
         CanvasEdit::rec_super_soften(args);
     return true;
@@ -94,7 +78,9 @@ bool PlaySuperSoften(const SuperSoftenArguments& played) {
 
 bool read_super_soften_token(session_channel* channel, SuperSoftenArguments& args) {
     SuperSoftenArguments read;
-    if (!Script::ReadToken(kSoftenLine, channel, nullptr, read)) return false;
+    if (!Script::ReadToken(CanvasEdit::super_soften_line(), channel, nullptr,
+                           static_cast<CanvasEdit::SuperSoftenArguments&>(read)))
+        return false;
     args = read;
     return true;
 }
@@ -116,7 +102,8 @@ bool run_super_soften_effect(int32_t radius, bool wraps) {
 }
 
 bool proc_super_soften(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
-    return Script::HandleToken(kSoftenLine, PlaySuperSoften, request, channel, header, text, alternate);
+    return Script::HandleToken(CanvasEdit::super_soften_line(), PlaySuperSoften, request, channel, header, text,
+                               alternate);
 }
 
 void attach_super_soften_effect() {

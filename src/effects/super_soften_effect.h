@@ -16,7 +16,7 @@ namespace Zantiq::Orvella::Effects {
 
 inline constexpr const char* kSuperSoftenName = "SuperSoften";
 // The most radius a script line or token carries, in 16.16 pixels.
-inline constexpr int32_t kMostSuperSoftenRadius = 10000 * 65536;
+inline constexpr int32_t kMostSuperSoftenRadius = CanvasEdit::kMostSoftenRadius;
 
 // The record the manager runs Super Soften with: the header and canvasedit's
 // plain values (radius 16.16, wraps; its target is set from the header).

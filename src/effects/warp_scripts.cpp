@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <type_traits>
 
 #include "effects/effects_manager.h"
 #include "effects/quick_warp_effect.h"
@@ -28,16 +29,18 @@ constexpr short kWarpFirstSliderLabel = 205, kWarpSecondSliderLabel = 206, kWarp
 constexpr int kWarpOne16 = 0x10000;
 
 int32_t WarpFixed(double v) { return int32_t(std::trunc(v * 65536.0 + 0.5)); }
+double WarpReal(int32_t v) { return v / 65536.0; }
 
 // A 16.16 field a line must give within `least`..`most` (the line's units);
-// a stored token outside it is refused.
-template <class Record>
-TokenField<Record> WarpFixedField(const char* name, int32_t Record::*member, double least, double most,
+// a stored token outside it is refused. A record may keep it as a double.
+template <class Record, class Member>
+TokenField<Record> WarpFixedField(const char* name, Member Record::*member, double least, double most,
                                   Script::FieldListing list) {
     TokenField<Record> f{name, member, {least, most}, {double(WarpFixed(least)), double(WarpFixed(most))}, "%10.5f",
                          list};
     f.fixed_point = true;
     f.refuses_outside = true;
+    if constexpr (std::is_same_v<Member, double>) f.held = Script::HeldAs<double, int32_t, WarpFixed, WarpReal>();
     return f;
 }
 
@@ -51,36 +54,28 @@ TokenField<Record> WarpShortField(const char* name, int16_t Record::*member, sho
 
 // ---- quick_warp ----
 
-struct QuickWarpLine {
-    int16_t type = 0;
-    int32_t power = 2 * kWarpOne16;
-    int32_t angle_factor = 2 * kWarpOne16;
-};
-
-TokenDescriptor<QuickWarpLine> QuickWarpDescriptor() {
-    TokenDescriptor<QuickWarpLine> d{
+TokenDescriptor<QuickWarpArguments> QuickWarpDescriptor() {
+    using A = QuickWarpArguments;
+    TokenDescriptor<A> d{
         kQuickWarpToken,
         "quick_warp",
-        {WarpShortField("type", &QuickWarpLine::type, 0, kQuickWarpShapes - 1,
+        {WarpShortField("type", &A::type, 0, kQuickWarpShapes - 1,
                         Script::RadioButtons(kWarpButtonsLabel, kQuickWarpShapes)),
-         WarpFixedField("power", &QuickWarpLine::power, kQuickWarpLeast, kQuickWarpMost,
+         WarpFixedField("power", &A::power, kQuickWarpLeast, kQuickWarpMost,
                         Script::SliderFixed(kWarpFirstSliderLabel, kWarpOne16, 0, 0, 0)),
-         WarpFixedField("angle_factor", &QuickWarpLine::angle_factor, kQuickWarpLeast, kQuickWarpMost,
+         WarpFixedField("angle_factor", &A::angle_factor, kQuickWarpLeast, kQuickWarpMost,
                         Script::SliderFixed(kWarpSecondSliderLabel, kWarpOne16, 0, 0, 0))}};
     d.length_check = Script::LengthCheck::kExact;
     return d;
 }
 
-const TokenDescriptor<QuickWarpLine>& QuickWarpDeclared() {
-    static const TokenDescriptor<QuickWarpLine> d = QuickWarpDescriptor();
+const TokenDescriptor<QuickWarpArguments>& QuickWarpDeclared() {
+    static const TokenDescriptor<QuickWarpArguments> d = QuickWarpDescriptor();
     return d;
 }
 
-bool PlayQuickWarp(const QuickWarpLine& line) {
-    QuickWarpArguments args;
-    args.type = line.type;
-    args.power = line.power / 65536.0;
-    args.angle_factor = line.angle_factor / 65536.0;
+bool PlayQuickWarp(const QuickWarpArguments& played) {
+    QuickWarpArguments args = played;
     // Without a document nothing changes and the playback goes on.
     if (EffectsManager::getInstance()->scriptEffect(kQuickWarpName, &args, kQuickWarpToken)) rec_quick_warp(args);
     return true;
@@ -141,8 +136,7 @@ bool PlayMarbling(const MarblingValues& v) {
 } // namespace
 
 void put_quick_warp_token(session_channel* channel, const QuickWarpArguments& a) {
-    Script::PutToken(QuickWarpDeclared(), channel,
-                     QuickWarpLine{a.type, WarpFixed(a.power), WarpFixed(a.angle_factor)});
+    Script::PutToken(QuickWarpDeclared(), channel, a);
 }
 
 bool proc_quick_warp(short request, session_channel* channel, token_header* header, char** text, bool) {

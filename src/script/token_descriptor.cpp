@@ -709,4 +709,51 @@ void PutWordedText(ConstFieldValue value, session_channel* channel) {
     token_put_to(channel, stored.data(), n, 0);
 }
 
+namespace {
+
+// A value of any number type, which a held field's member is converted to.
+union StoredValue {
+    int16_t s;
+    int32_t l;
+    float f;
+    double d;
+    uint32_t c;
+    uint8_t b;
+};
+
+// The held member's value in the token's type; false when the member is not
+// of the type the form converts.
+bool StoredOf(const FieldProps& f, ConstFieldValue v, StoredValue& stored) {
+    stored.d = 0;
+    if (v.type != f.held.member || f.held.stored == FieldType::kText) return false;
+    f.held.to_stored(v.at, &stored);
+    return true;
+}
+
+} // namespace
+
+bool ReadHeld(const FieldProps& f, FieldValue v, session_channel* channel, bool check) {
+    StoredValue stored;
+    if (!StoredOf(f, v, stored) || !ReadValue(f, {f.held.stored, &stored}, channel, check)) return false;
+    f.held.to_member(&stored, v.at);
+    return true;
+}
+
+bool ParseHeld(const FieldProps& f, FieldValue v, char** text) {
+    StoredValue stored;
+    if (!StoredOf(f, v, stored) || !ParseValue(f, {f.held.stored, &stored}, text)) return false;
+    f.held.to_member(&stored, v.at);
+    return true;
+}
+
+void AppendHeld(const FieldProps& f, ConstFieldValue v, std::string& line) {
+    StoredValue stored;
+    if (StoredOf(f, v, stored)) AppendValue(f, {f.held.stored, &stored}, line);
+}
+
+void PutHeld(const FieldProps& f, ConstFieldValue v, session_channel* channel) {
+    StoredValue stored;
+    if (StoredOf(f, v, stored)) PutValue({f.held.stored, &stored}, channel);
+}
+
 } // namespace Zantiq::Orvella::Script::descriptor_detail

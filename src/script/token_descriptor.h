@@ -115,6 +115,21 @@ inline FieldListing PascalString(short label) { return {ListControl::kPascalStri
 inline FieldListing StringBlocks(short label) { return {ListControl::kStringBlocks, label, 0, 0, 0, 0}; }
 inline FieldListing WordString(short label) { return {ListControl::kWordString, label, 0, 0, 0, 0}; }
 
+enum class FieldType : uint8_t;
+
+// A member kept in another form than the token's (a 16.16 number kept as a
+// real, a 16-bit number kept in 32 bits): the token's type, the member's, and
+// the two conversions, each given the member's address and a value of the
+// token's type. A held field is read, parsed, written and listed in the
+// token's form, and converted as it goes into and out of the member. Made by
+// HeldAs.
+struct HeldForm {
+    FieldType stored{};
+    FieldType member{};
+    void (*to_stored)(const void* member, void* stored) = nullptr;
+    void (*to_member)(const void* stored, void* member) = nullptr;
+};
+
 // What a field is, apart from where its record keeps it.
 struct FieldProps {
     const char* name;             // the value's keyword in the line
@@ -291,6 +306,9 @@ struct FieldProps {
     // the kept bytes, its quotes and all.
     bool (*text_read)(char**, std::string&) = nullptr;
     std::string (*text_written)(const std::string&) = nullptr;
+    // The member holds the value in another form than the token's (see
+    // HeldForm); the ranges, the format and the list are the token's.
+    HeldForm held = {};
 };
 
 // The type of the member a field fills, in the order of TokenField::Member.
@@ -379,6 +397,34 @@ template <class Record> struct TokenField : FieldProps {
     FieldValue in(Record& r) const { return {type(), member.in(r)}; }
     ConstFieldValue in(const Record& r) const { return {type(), member.in(const_cast<Record&>(r))}; }
 };
+
+namespace descriptor_detail {
+
+template <class T> constexpr FieldType TypeOf() {
+    if constexpr (std::is_same_v<T, int16_t>) return FieldType::kShort;
+    else if constexpr (std::is_same_v<T, int32_t>) return FieldType::kLong;
+    else if constexpr (std::is_same_v<T, float>) return FieldType::kFloat;
+    else if constexpr (std::is_same_v<T, double>) return FieldType::kDouble;
+    else if constexpr (std::is_same_v<T, uint32_t>) return FieldType::kColour;
+    else {
+        static_assert(std::is_same_v<T, uint8_t>, "a held field is a number");
+        return FieldType::kByte;
+    }
+}
+
+template <class M, class S, S (*ToStored)(M), M (*ToMember)(S)> struct HeldConversion {
+    static void stored(const void* m, void* s) { *static_cast<S*>(s) = ToStored(*static_cast<const M*>(m)); }
+    static void member(const void* s, void* m) { *static_cast<M*>(m) = ToMember(*static_cast<const S*>(s)); }
+};
+
+} // namespace descriptor_detail
+
+// A member of type M kept in a token as S: `ToStored` makes the token's value
+// of the member's, `ToMember` the member's of the token's.
+template <class M, class S, S (*ToStored)(M), M (*ToMember)(S)> constexpr HeldForm HeldAs() {
+    using C = descriptor_detail::HeldConversion<M, S, ToStored, ToMember>;
+    return {descriptor_detail::TypeOf<S>(), descriptor_detail::TypeOf<M>(), &C::stored, &C::member};
+}
 
 // How a stored token's length is checked against the line's (a line with
 // text against its least length, a length byte and its pad per text field).
@@ -793,8 +839,17 @@ bool ParseTableRows(const FieldProps& f, FieldValue v);
 // negative: not known).
 bool ReadWordedText(const FieldProps& f, FieldValue v, session_channel* channel, int64_t rest, uint32_t later);
 void PutWordedText(ConstFieldValue v, session_channel* channel);
+// A held field's work (see HeldForm) on a value of the token's type, the
+// member converted to it first and, once read or parsed, back. A field whose
+// member is not of the form's type reads and parses nothing and writes
+// nothing.
+bool ReadHeld(const FieldProps& f, FieldValue v, session_channel* channel, bool check);
+bool ParseHeld(const FieldProps& f, FieldValue v, char** text);
+void AppendHeld(const FieldProps& f, ConstFieldValue v, std::string& line);
+void PutHeld(const FieldProps& f, ConstFieldValue v, session_channel* channel);
 
 template <class Record> bool ReadField(const TokenField<Record>& f, session_channel* channel, Record& r, bool check) {
+    if (f.held.to_stored) return ReadHeld(f, f.in(r), channel, check);
     return ReadValue(f, f.in(r), channel, check);
 }
 
@@ -818,16 +873,19 @@ template <class Record> bool ParseCheckWord(const TokenField<Record>& f, char** 
 }
 
 template <class Record> bool ParseField(const TokenField<Record>& f, char** text, Record& r) {
+    if (f.held.to_stored) return ParseHeld(f, f.in(r), text);
     return ParseValue(f, f.in(r), text);
 }
 
 template <class Record> void AppendField(const TokenField<Record>& f, const Record& r, std::string& line) {
+    if (f.held.to_stored) return AppendHeld(f, f.in(r), line);
     AppendValue(f, f.in(r), line);
 }
 
 template <class Record> uint32_t FieldSize(const TokenField<Record>& f) {  // in the stream; a text's least
     if (f.header_bits || f.rest_bytes || f.line_only) return 0;
     if (f.worded) return 2;
+    if (f.held.to_stored) return FieldSizeOf(f.held.stored);
     return f.block ? f.block : f.text_lines ? 0 : FieldSizeOf(f.type());
 }
 
@@ -837,6 +895,7 @@ template <class Record> uint32_t FieldValueSize(const TokenField<Record>& f, con
     if (f.rest_bytes) return TextBytesSize(f.in(r));
     if (f.worded && f.type() == FieldType::kText) return 2 + TextBytesSize(f.in(r));
     if (f.text_lines) return TextBytesSize(f.in(r));
+    if (f.held.to_stored) return FieldSizeOf(f.held.stored);
     return f.block ? f.block : ValueSize(f.in(r));
 }
 
@@ -850,6 +909,8 @@ template <class Record> void PutField(const TokenField<Record>& f, session_chann
         PutBlock(f, f.in(r), channel);
     else if (f.text_lines)
         PutSizedText(f.in(r), channel);
+    else if (f.held.to_stored)
+        PutHeld(f, f.in(r), channel);
     else
         PutValue(f.in(r), channel);
 }
@@ -1408,6 +1469,17 @@ bool HandleTokenWith(const TokenDescriptor<Record>& d, Play play, short request,
             return play(r, state ? reinterpret_cast<const playback_state*>(*state) : nullptr);
         },
         request, channel, header, text, alternate);
+}
+
+// The same with a playback that takes the record read for it as its own: a
+// record it runs with and may change (one that cannot be copied), which lives
+// only for this request.
+template <class Record>
+bool HandleTokenTaking(const TokenDescriptor<Record>& d, bool (*play)(Record&), short request,
+                       session_channel* channel, const token_header* header, char** text, bool alternate = false) {
+    return descriptor_detail::HandleWith(
+        d, [play](const Record& r, char**) { return play(const_cast<Record&>(r)); }, request, channel, header, text,
+        alternate);
 }
 
 // The handler protocol of a line of no values whose playback runs `play`

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "canvasedit/aperture_lines.h"
 #include "canvasedit/effect_recorders.h"
 #include "canvasedit/super_soften.h"
 #include "script/session.h"

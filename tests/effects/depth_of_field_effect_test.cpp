@@ -262,5 +262,77 @@ TEST_F(DepthOfFieldEffectTest, RoomTheTileManagerRefusesChangesNothing) {
     EXPECT_EQ(alerts.shown.size(), 1u) << "the user is told there is no room";
 }
 
+
+
+// The line's token, its text and list, and stored tokens' text and list
+// (well formed, at the ends of their ranges, past them, cut short). A radius
+// is kept as a float: a line's radius of 256 pixels or more, which the effect
+// refuses, keeps only the 16.16 bits a float holds.
+TEST_F(DepthOfFieldEffectTest, ItsLineAndStoredTokensAreReadWrittenAndListedAsRecorded) {
+    const std::vector<orvella_test::LineRecordCase> lines = {
+        {"variable_blur_concentration maximum 4.5 minimum 1 using 2\n",
+         {{true, "010100000000001200048000000100000002",
+           "5@8+4 0..0 65536..6553600 0..0 ;5@12+4 0..0 65536..6553600 0..0 ;4@16+2 0..3 0..0 0..0 ;\n"},
+          {"variable_blur_concentration maximum    4.500 minimum    1.000 using 2\n#0",
+           "5@8+4 0..0 65536..6553600 0..0 ;5@12+4 0..0 65536..6553600 0..0 ;4@16+2 0..3 0..0 0..0 ;\n"},
+          ""}},
+        {"variable_blur_concentration maximum 100 minimum 0.99999 using 3\n",
+         {{true, "0101000000000012006400000000FFFF0003",
+           "5@8+4 0..0 65536..6553600 0..0 ;5@12+4 0..0 65536..6553600 0..0 ;4@16+2 0..3 0..0 0..0 ;\n"},
+          {"variable_blur_concentration maximum  100.000 minimum    1.000 using 3\n#0",
+           "5@8+4 0..0 65536..6553600 0..0 ;5@12+4 0..0 65536..6553600 0..0 ;4@16+2 0..3 0..0 0..0 ;\n"},
+          ""}},
+        {"variable_blur_concentration maximum 300.5 minimum -32768.9 using 9\n",
+         {{true, "0101000000000012012C8000800000000008",
+           "5@8+4 0..0 65536..6553600 0..0 ;5@12+4 0..0 65536..6553600 0..0 ;4@16+2 0..3 0..0 0..0 ;\n"},
+          {"variable_blur_concentration maximum  300.500 minimum -32768.000 using 8\n#0",
+           "5@8+4 0..0 65536..6553600 0..0 ;5@12+4 0..0 65536..6553600 0..0 ;4@16+2 0..3 0..0 0..0 ;\n"},
+          ""}},
+        {"variable_blur_concentration maximum 300.00002 minimum 255.00001 using 0\n",
+         {{true, "0101000000000012012C000000FF00010001",
+           "5@8+4 0..0 65536..6553600 0..0 ;5@12+4 0..0 65536..6553600 0..0 ;4@16+2 0..3 0..0 0..0 ;\n"},
+          {"variable_blur_concentration maximum  300.000 minimum  255.000 using 1\n#0",
+           "5@8+4 0..0 65536..6553600 0..0 ;5@12+4 0..0 65536..6553600 0..0 ;4@16+2 0..3 0..0 0..0 ;\n"},
+          ""}},
+        {"variable_blur_concentration maximum 1e30 minimum -1e30 using 1\n",
+         {{true, "01010000000000127FFF0000800000000001",
+           "5@8+4 0..0 65536..6553600 0..0 ;5@12+4 0..0 65536..6553600 0..0 ;4@16+2 0..3 0..0 0..0 ;\n"},
+          {"variable_blur_concentration maximum 32767.000 minimum -32768.000 using 1\n#0",
+           "5@8+4 0..0 65536..6553600 0..0 ;5@12+4 0..0 65536..6553600 0..0 ;4@16+2 0..3 0..0 0..0 ;\n"},
+          ""}},
+        {"variable_blur_concentration maximum x minimum 1 using 2\n",
+         RefusedLine(kUnexplainedRefusal)},
+        {"variable_blur_concentration maximum 4 using 2\n",
+         RefusedLine(kUnexplainedRefusal)},
+    };
+    const std::vector<orvella_test::TokenRecordCase> tokens = {
+        {"010100000000001200048000000100000002",
+         {{"variable_blur_concentration maximum    4.500 minimum    1.000 using 2\n#0",
+           "5@8+4 0..0 65536..6553600 0..0 ;5@12+4 0..0 65536..6553600 0..0 ;4@16+2 0..3 0..0 0..0 ;\n"},
+          0}},
+        {"01010000000000127FFFFFFF800000007FFF",
+         {{"variable_blur_concentration maximum 32768.000 minimum -32768.000 using 32767\n#0",
+           "5@8+4 0..0 65536..6553600 0..0 ;5@12+4 0..0 65536..6553600 0..0 ;4@16+2 0..3 0..0 0..0 ;\n"},
+          0}},
+        {"0101000000000012012C000100FF00010008",
+         {{"variable_blur_concentration maximum  300.000 minimum  255.000 using 8\n#0",
+           "5@8+4 0..0 65536..6553600 0..0 ;5@12+4 0..0 65536..6553600 0..0 ;4@16+2 0..3 0..0 0..0 ;\n"},
+          0}},
+        {"01010000000000100004800000010000",
+         {{"#3",
+           "5@8+4 0..0 65536..6553600 0..0 ;5@12+4 0..0 65536..6553600 0..0 ;4@16+2 0..3 0..0 0..0 ;refused\n"},
+          0}},
+        {"0101000000000014000480000001000000020000",
+         {{"#3",
+           "5@8+4 0..0 65536..6553600 0..0 ;5@12+4 0..0 65536..6553600 0..0 ;4@16+2 0..3 0..0 0..0 ;\n"},
+          0}},
+        {"0101000000000008",
+         {{"#3",
+           "5@8+4 0..0 65536..6553600 0..0 ;refused\n"},
+          0}},
+    };
+    ExpectLineTable(lines, tokens, alerts.shown);
+}
+
 } // namespace
 } // namespace effects_test

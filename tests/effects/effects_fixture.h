@@ -16,6 +16,7 @@
 #include "picture/undo.h"
 #include "script/builtin_vocabulary.h"
 #include "selection/selections.h"
+#include "support/session_text.h"
 
 namespace effects_test {
 
@@ -43,6 +44,24 @@ inline Image Noise(int width, int height, unsigned seed) {
     for (uint32_t& v : out) v = uint32_t(random()) & 0x00FFFFFFu;
     return out;
 }
+
+// Each line of a table read, written and listed as its case says, and each
+// stored token written and listed as its case says (the alerts shown into
+// `shown`).
+inline void ExpectLineTable(const std::vector<orvella_test::LineRecordCase>& lines,
+                            const std::vector<orvella_test::TokenRecordCase>& tokens, std::vector<std::string>& shown) {
+    for (const auto& c : lines) EXPECT_EQ(orvella_test::session_line_record(c.line, shown), c.record) << c.line;
+    for (const auto& c : tokens) EXPECT_EQ(orvella_test::session_token_record(c.hex, shown), c.record) << c.hex;
+}
+
+// What a refused line is read and written as, with the alert it shows.
+inline orvella_test::LineRecord RefusedLine(const std::string& alert = {}) {
+    return {{false, "", ""}, {"#0", ""}, alert};
+}
+// The alert of a refusal whose message the tests' texts lack.
+inline constexpr const char* kUnexplainedRefusal =
+    "The action could not be completed, and the message that explains why is missing from the program's texts. "
+    "The alert log names the missing message.";
 
 class EffectsTest : public layerops_test::LayerTokens {
 protected:

@@ -224,5 +224,59 @@ TEST_F(QuickWarpEffectTest, AMarblingLineGoesToItsDoorOrStopsTheScript) {
     EXPECT_EQ(Read(c), before);
 }
 
+
+
+// The line's token, its text and list, and stored tokens' text and list
+// (well formed, at the ends of their ranges, past them, cut short).
+TEST_F(QuickWarpEffectTest, ItsLineAndStoredTokensAreReadWrittenAndListedAsRecorded) {
+    const std::vector<orvella_test::LineRecordCase> lines = {
+        {"quick_warp type 3 power 1.5 angle_factor 0.25\n",
+         {{true, "00DD00000000001200030001800000004000",
+           "3@8+2 207..5 0..0 0..0 ;5@10+4 0..0 65536..0 0..0 ;5@14+4 0..0 65536..0 0..0 ;\n"},
+          {"quick_warp type 3 power    1.50000 angle_factor    0.25000\n#0",
+           "3@8+2 207..5 0..0 0..0 ;5@10+4 0..0 65536..0 0..0 ;5@14+4 0..0 65536..0 0..0 ;\n"},
+          ""}},
+        {"quick_warp type 0 power 0.0039 angle_factor 20\n",
+         {{true, "00DD00000000001200000000010000140000",
+           "3@8+2 207..5 0..0 0..0 ;5@10+4 0..0 65536..0 0..0 ;5@14+4 0..0 65536..0 0..0 ;\n"},
+          {"quick_warp type 0 power    0.00391 angle_factor   20.00000\n#0",
+           "3@8+2 207..5 0..0 0..0 ;5@10+4 0..0 65536..0 0..0 ;5@14+4 0..0 65536..0 0..0 ;\n"},
+          ""}},
+        {"quick_warp type 4 power 0.12345678 angle_factor 19.999999\n",
+         {{true, "00DD000000000012000400001F9B00140000",
+           "3@8+2 207..5 0..0 0..0 ;5@10+4 0..0 65536..0 0..0 ;5@14+4 0..0 65536..0 0..0 ;\n"},
+          {"quick_warp type 4 power    0.12346 angle_factor   20.00000\n#0",
+           "3@8+2 207..5 0..0 0..0 ;5@10+4 0..0 65536..0 0..0 ;5@14+4 0..0 65536..0 0..0 ;\n"},
+          ""}},
+        {"quick_warp type 5 power 1 angle_factor 1\n",
+         RefusedLine(kUnexplainedRefusal)},
+        {"quick_warp type 1 power 0.003 angle_factor 1\n",
+         RefusedLine(kUnexplainedRefusal)},
+    };
+    const std::vector<orvella_test::TokenRecordCase> tokens = {
+        {"00DD00000000001200030001800000004000",
+         {{"quick_warp type 3 power    1.50000 angle_factor    0.25000\n#0",
+           "3@8+2 207..5 0..0 0..0 ;5@10+4 0..0 65536..0 0..0 ;5@14+4 0..0 65536..0 0..0 ;\n"},
+          0}},
+        {"00DD00000000001200040000010000140000",
+         {{"quick_warp type 4 power    0.00391 angle_factor   20.00000\n#0",
+           "3@8+2 207..5 0..0 0..0 ;5@10+4 0..0 65536..0 0..0 ;5@14+4 0..0 65536..0 0..0 ;\n"},
+          0}},
+        {"00DD00000000001200000000000000010000",
+         {{"#3",
+           "3@8+2 207..5 0..0 0..0 ;5@10+4 0..0 65536..0 0..0 ;5@14+4 0..0 65536..0 0..0 ;\n"},
+          0}},
+        {"00DD00000000001200020014000100010000",
+         {{"#3",
+           "3@8+2 207..5 0..0 0..0 ;5@10+4 0..0 65536..0 0..0 ;5@14+4 0..0 65536..0 0..0 ;\n"},
+          0}},
+        {"00DD0000000000100002000180000001",
+         {{"#3",
+           "3@8+2 207..5 0..0 0..0 ;5@10+4 0..0 65536..0 0..0 ;5@14+4 0..0 65536..0 0..0 ;refused\n"},
+          0}},
+    };
+    ExpectLineTable(lines, tokens, alerts.shown);
+}
+
 } // namespace
 } // namespace effects_test

@@ -208,5 +208,28 @@ TEST_F(SuperSoftenEffectTest, TheMenuAndTheScriptGiveTheSamePixels) {
     EXPECT_EQ(Read(c), run);
 }
 
+// The recorder's token: the wrap switch as 1 or 0, then the radius as the
+// record holds it.
+TEST_F(SuperSoftenEffectTest, TheRecordersTokenHoldsTheSwitchAsOneOrZeroThenTheRadius) {
+    struct Case {
+        int16_t wraps;
+        int32_t radius;
+        const char* hex;
+    } cases[] = {
+        {1, 0x00028000, "007F00000000000E000100028000"},
+        {7, 0, "007F00000000000E000100000000"},
+        {-1, -5, "007F00000000000E0001FFFFFFFB"},
+        {0, 0x7FFFFFFF, "007F00000000000E00007FFFFFFF"},
+    };
+    for (const Case& c : cases) {
+        Zantiq::Orvella::CanvasEdit::SuperSoftenArguments a;
+        a.wraps = c.wraps;
+        a.radius = c.radius;
+        orvella_test::RecordingChannel channel;
+        Zantiq::Orvella::CanvasEdit::rec_super_soften(a);
+        EXPECT_EQ(orvella_test::session_hex(channel.bytes()), c.hex) << c.wraps << " " << c.radius;
+    }
+}
+
 } // namespace
 } // namespace effects_test

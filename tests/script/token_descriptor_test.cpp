@@ -2088,5 +2088,105 @@ TEST_F(TokenDescriptorTest, RepeatedRecordsMayHoldListsOfTheirOwn) {
         EXPECT_EQ(refused.listed, k.listed);
     }
 }
+
+// Values a record keeps in other forms than its token's: a radius kept as a
+// float that the token holds in 16.16, and a channel kept in 32 bits that the
+// token holds in 16.
+struct Kept {
+    float radius = 2.5f;
+    int32_t channel = 70000;
+};
+int32_t KeptFixed(float v) { return int32_t(std::floor(double(v) * 65536.0 + 0.5)); }
+float KeptReal(int32_t v) { return float(double(v) / 65536.0); }
+int16_t KeptLow(int32_t v) { return int16_t(v & 0xFFFF); }
+int32_t KeptWide(int16_t v) { return v; }
+int16_t KeptWhole(float v) { return int16_t(v); }
+float KeptFloat(int16_t v) { return v; }
+
+TokenDescriptor<Kept> KeptLine() {
+    TokenField<Kept> radius{"radius", &Kept::radius, {-100, 100}, {0, 100 << 16}, "%8.3f",
+                            SliderFixed(5, 0, 100 << 16, 0, 2), true};
+    radius.fixed_point = true;
+    radius.held = HeldAs<float, int32_t, KeptFixed, KeptReal>();
+    TokenField<Kept> channel{"channel", &Kept::channel, {-9, 9}, {-9, 9}, "%d", ShortValue(6, -9, 9), true};
+    channel.held = HeldAs<int32_t, int16_t, KeptLow, KeptWide>();
+    TokenDescriptor<Kept> d{316, "kept", {radius, channel}};
+    d.length_check = LengthCheck::kExact;
+    return d;
+}
+
+TEST_F(TokenDescriptorTest, AHeldValueStandsInTheTokensFormAndIsConvertedIntoItsMember) {
+    EXPECT_EQ(TokenLength(KeptLine()), 14u);
+    // A line: the token's form read, the member given its conversion.
+    struct Parsed {
+        const char* line;
+        bool read;
+        std::vector<unsigned char> bytes;
+        float radius;
+        int32_t channel;
+    };
+    const Parsed parsed[] = {
+        {" radius 1.5 channel -2\n", true, {0x01, 0x3C, 0, 0, 0, 0, 0, 14, 0, 1, 0x80, 0, 0xFF, 0xFE}, 1.5f, -2},
+        // Both left out: the defaults, in the token's form (70000's low bits).
+        {"\n", true, {0x01, 0x3C, 0, 0, 0, 0, 0, 14, 0, 2, 0x80, 0, 0x11, 0x70}, 2.5f, 4464},
+        // Held to the line's ranges.
+        {" radius 300 channel 12\n", true, {0x01, 0x3C, 0, 0, 0, 0, 0, 14, 0, 0x64, 0, 0, 0, 9}, 100.0f, 9},
+        {" radius x\n", false, {}, 2.5f, 70000},
+    };
+    for (const Parsed& k : parsed) {
+        SCOPED_TRACE(k.line);
+        std::string line = k.line;
+        char* cursor = line.data();
+        session_channel* channel = token_start(1, 2);
+        Kept r;
+        const bool read = ParseLine(KeptLine(), &cursor, r);
+        EXPECT_EQ(read, k.read);
+        if (read) PutToken(KeptLine(), channel, r);
+        EXPECT_EQ(Bytes(channel), k.bytes);
+        EXPECT_EQ(r.radius, k.radius);
+        EXPECT_EQ(r.channel, k.channel);
+        token_end(channel);
+        session_dispose(channel);
+    }
+    // A stored token: its stored ranges checked in the token's form, its text
+    // and list in that form too.
+    const auto back = ReadBytes(KeptLine(), {0x01, 0x3C, 0, 0, 0, 0, 0, 14, 0, 0x0C, 0x40, 0, 0xFF, 0xF7});
+    EXPECT_TRUE(back.taken);
+    EXPECT_EQ(back.text, "kept radius   12.250 channel -9\n");
+    EXPECT_EQ(back.listed, "8+4;12+2;");
+    EXPECT_FALSE(ReadBytes(KeptLine(), {0x01, 0x3C, 0, 0, 0, 0, 0, 14, 0, 0x65, 0, 0, 0, 0}).taken);
+    EXPECT_FALSE(ReadBytes(KeptLine(), {0x01, 0x3C, 0, 0, 0, 0, 0, 14, 0, 1, 0, 0, 0, 10}).taken);
+    Kept r;
+    const std::vector<unsigned char> values = {0, 0x0C, 0x40, 0, 0xFF, 0xF7};
+    session_channel* stored = session_init(1, values.data(), values.size());
+    ASSERT_TRUE(descriptor_detail::ReadField(KeptLine().fields[0], stored, r, true));
+    ASSERT_TRUE(descriptor_detail::ReadField(KeptLine().fields[1], stored, r, true));
+    session_dispose(stored);
+    EXPECT_EQ(r.radius, 12.25f);
+    EXPECT_EQ(r.channel, -9);
+
+    // A playback may take the record it was read into as its own.
+    const std::vector<unsigned char> token = {0x01, 0x3C, 0, 0, 0, 0, 0, 14, 0, 0x0C, 0x40, 0, 0xFF, 0xF7};
+    session_channel* played = session_init(1, token.data(), token.size());
+    token_header header{};
+    ASSERT_EQ(session_get_header(played, &header), 0);
+    EXPECT_TRUE(HandleTokenTaking<Kept>(
+        KeptLine(),
+        [](Kept& k) {
+            k.radius *= 2;
+            return k.radius == 24.5f && k.channel == -9;
+        },
+        kRequestReplay, played, &header, nullptr));
+    session_dispose(played);
+
+    // A form made for another member type converts nothing: the line is
+    // refused and the token holds nothing of the value.
+    TokenDescriptor<Kept> wrong = KeptLine();
+    wrong.fields[1].held = HeldAs<float, int16_t, KeptWhole, KeptFloat>();
+    std::string line = " channel 1\n";
+    char* cursor = line.data();
+    EXPECT_FALSE(ParseLine(wrong, &cursor, r));
+    EXPECT_EQ(r.channel, -9);
+}
 } // namespace
 } // namespace token_descriptor_test
