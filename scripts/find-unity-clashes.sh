@@ -10,7 +10,8 @@
 # later; give the configured size (32) to see only what breaks the build today.
 # The build runs in build/clashes and goes on past errors; the report lists
 # each error with the earlier definition it clashes with. Fix a clash by
-# renaming the name in one of the two files.
+# renaming the name in one of the two files. The tree (several gigabytes) is
+# removed afterwards, its log kept as build/clashes.log; KEEP_BUILD=1 keeps it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,8 +23,11 @@ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
       -DORVELLA_UNITY_BUILD=ON -DORVELLA_UNITY_BATCH_SIZE="$SIZE" \
       -DORVELLA_TEST_UNITY_BATCH_SIZE="$SIZE" -DORVELLA_BUILD_BENCH=ON \
       > "$BUILD/configure.log" 2>&1 || { cat "$BUILD/configure.log"; exit 1; }
-LOG="$BUILD/clashes.log"
-if cmake --build "$BUILD" "$@" -- -k 0 > "$LOG" 2>&1; then
+LOG="build/clashes.log"
+status=0
+cmake --build "$BUILD" "$@" -- -k 0 > "$LOG" 2>&1 || status=$?
+[ "${KEEP_BUILD:-0}" = 1 ] || rm -rf "$BUILD"
+if [ "$status" = 0 ]; then
   echo "No clashes with batch size $SIZE."
   exit 0
 fi
