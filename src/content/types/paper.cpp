@@ -160,7 +160,7 @@ LibraryItem* FlowMap::Clone() {
 
 
 bool FlowMap::CreatePreviewPicture(Utility::ImageBuffer& image) {
-    return DrawGrainPreview(*this, Grains().flowMap, image, [this, &image](PaperState& grain, unsigned int* pixels) {
+    const auto draw = [this, &image](PaperState& grain, unsigned int* pixels) {
         // The whole grain reduced: every step-th value along its longer side.
         unsigned long step = Width() < Height() ? static_cast<unsigned long>(Height()) / image.height
                                                 : static_cast<unsigned long>(Width()) / image.width;
@@ -171,7 +171,8 @@ bool FlowMap::CreatePreviewPicture(Utility::ImageBuffer& image) {
                 grain.GetGrainExpanded(short(y * step), short(x * step), 1, &word);
                 pixels[y * image.width + x] = ShownOverWhite(word);
             }
-    });
+    };
+    return DrawGrainPreview(*this, Grains().flowMap, image, draw);
 }
 
 FlowMap* FlowMap::CreateFromCurrentPaper(Paper* paper) {
