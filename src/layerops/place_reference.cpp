@@ -43,15 +43,12 @@ namespace S = Script;
 constexpr short kPlaceUndo = 179;
 constexpr short kPlaceAdjusterTool = 2;
 
-// The values of a place line, in token order; the path (script-encoded)
-// last in the token and first in the text.
-struct PlaceLine {
+// The values of a place line: the transform and, in the token before it,
+// the retain and pyramid words; the path (script-encoded) last in the token
+// and first in the text.
+struct PlaceLine : ref_trans {
     int16_t retain_mask = 0;
     int16_t pyramid = 0;
-    int32_t source_x = 0, source_y = 0;
-    int32_t forwards_xx = 0, forwards_xy = 0, forwards_yx = 0, forwards_yy = 0;
-    int32_t backwards_xx = 0, backwards_xy = 0, backwards_yx = 0, backwards_yy = 0;
-    int32_t dest_x = 0, dest_y = 0;
     std::string path;
 };
 
@@ -308,7 +305,7 @@ bool PlayPlace(const PlaceLine& line) {
         tell_unplaced(path, why);
         return false;
     }
-    const ref_trans t = TransformOfLine(line);
+    const ref_trans& t = line;
     if (do_place(t, source, line.retain_mask != 0, path, false) == nullptr) return false;
     rec_place(path, t, line.retain_mask != 0);
     return true;
@@ -462,7 +459,7 @@ void rec_place(const std::string& path, const ref_trans& t, bool retain) {
     if (encoded.empty() || encoded.size() > 255) return;
     PlaceLine line;
     line.retain_mask = int16_t(retain ? 1 : 0);
-    PutTransformInLine(line, t);
+    static_cast<ref_trans&>(line) = t;
     line.path = encoded;
     S::PutToken(kPlaceLine, nullptr, line);
 }

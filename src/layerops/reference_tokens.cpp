@@ -17,14 +17,11 @@ namespace {
 
 namespace S = Script;
 
-// The values of a set_transform line, in token order.
-struct SetTransformLine {
+// The values of a set_transform line: the transform and, in the token
+// before it, the retain and interpolation words.
+struct SetTransformLine : ref_trans {
     int16_t retain_mask = 0;
     int16_t interpolation = 0;
-    int32_t source_x = 0, source_y = 0;
-    int32_t forwards_xx = 0, forwards_xy = 0, forwards_yx = 0, forwards_yy = 0;
-    int32_t backwards_xx = 0, backwards_xy = 0, backwards_yx = 0, backwards_yy = 0;
-    int32_t dest_x = 0, dest_y = 0;
 };
 
 S::TokenDescriptor<SetTransformLine> SetTransformDescriptor() {
@@ -113,7 +110,7 @@ bool PlayCommitTransform() {
 // The line's transform on the current reference layer, whose own source
 // point is kept (the line carries none); recorded again either way.
 bool PlaySetTransform(const SetTransformLine& line) {
-    ref_trans t = TransformOfLine(line);
+    ref_trans t = line;
     canvas* c = canvas::GetCanvasMainBuffer();
     auto* l = c != nullptr && c->selected_cruiser != nullptr
                   ? dynamic_cast<layer*>(c->selected_cruiser)
@@ -155,7 +152,7 @@ void rec_set_transform(const ref_trans& t, bool retain, int16_t interpolation) {
     SetTransformLine line;
     line.retain_mask = int16_t(retain ? 1 : 0);
     line.interpolation = interpolation;
-    PutTransformInLine(line, t);
+    static_cast<ref_trans&>(line) = t;
     line.source_x = line.source_y = 0; // recorded without its source point
     S::PutToken(kSetTransformLine, nullptr, line);
 }

@@ -1,6 +1,7 @@
 // The reference transform's twelve numbers as the "place" and "set_transform"
-// lines carry them: fields of the transform's own names in the line's record,
-// each a 16.16 value written "%8.5f" and taken at any value.
+// lines carry them: the line's record is a transform with the line's other
+// values beside it, and each number is a 16.16 field written "%8.5f" and
+// taken at any value.
 #pragma once
 
 #include <vector>
@@ -10,7 +11,8 @@
 
 namespace Zantiq::Orvella::LayerOperations {
 
-// One of the numbers as a field of the line.
+// One of the numbers as a field of the line (a record derived from
+// ref_trans).
 template <class Line> Script::TokenField<Line> TransformNumberField(const char* name, int32_t Line::*member) {
     Script::TokenField<Line> f{name, member, Script::kAnyValue, Script::kAnyValue, "%8.5f"};
     f.fixed_point = true;
@@ -33,29 +35,6 @@ template <class Line> std::vector<Script::TokenField<Line>> TransformNumberField
             TransformNumberField<L>("backwards_yy", &L::backwards_yy),
             TransformNumberField<L>("dest_x", &L::dest_x),
             TransformNumberField<L>("dest_y", &L::dest_y)};
-}
-
-// The transform a line holds.
-template <class Line> ref_trans TransformOfLine(const Line& l) {
-    return {l.source_x,     l.source_y,     l.forwards_xx,  l.forwards_xy,
-            l.forwards_yx,  l.forwards_yy,  l.backwards_xx, l.backwards_xy,
-            l.backwards_yx, l.backwards_yy, l.dest_x,       l.dest_y};
-}
-
-// A transform into a line's fields.
-template <class Line> void PutTransformInLine(Line& l, const ref_trans& t) {
-    l.source_x = t.source_x;
-    l.source_y = t.source_y;
-    l.forwards_xx = t.forwards_xx;
-    l.forwards_xy = t.forwards_xy;
-    l.forwards_yx = t.forwards_yx;
-    l.forwards_yy = t.forwards_yy;
-    l.backwards_xx = t.backwards_xx;
-    l.backwards_xy = t.backwards_xy;
-    l.backwards_yx = t.backwards_yx;
-    l.backwards_yy = t.backwards_yy;
-    l.dest_x = t.dest_x;
-    l.dest_y = t.dest_y;
 }
 
 } // namespace Zantiq::Orvella::LayerOperations
