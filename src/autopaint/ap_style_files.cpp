@@ -22,6 +22,7 @@
 #include "platform/strings/string_conversions.h"
 #include "platform/xml/xml_document.h"
 #include "prefs/settings_store.h"
+#include "utility/markup_text.h"
 
 namespace Zantiq::Orvella::AutoPaint {
 
@@ -278,21 +279,8 @@ std::string fixedText(int32_t value) {
 }
 
 std::string escaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        // Written plainly, these would read back as spaces.
-        case '\t': out += "&#9;"; break;
-        case '\n': out += "&#10;"; break;
-        case '\r': out += "&#13;"; break;
-        default: out += c;
-        }
-    }
-    return out;
+    // Written plainly, tabs and line ends would read back as spaces.
+    return Utility::EscapeMarkup(text, {{'\t', "&#9;"}, {'\n', "&#10;"}, {'\r', "&#13;"}});
 }
 
 struct Attribute {

@@ -62,21 +62,10 @@ bool replayColorChange(session_channel* channel, token_header* header) {
     uint32_t value = 0;
     for (;;) {
         if (!readWord(channel, &value)) return false;
-        const int after = get_session_offset(channel);
-        token_header next{};
-        if (session_get_header(channel, &next) != 0) {
-            // A damaged header after the value: nothing of the run is applied.
-            if (session_header_damaged()) return false;
-            // The end of the session: the value read is the run's last.
-            if (!session_address(channel, after)) return false;
-            break;
-        }
-        if (next.token == kColorChangeToken && bool(next.flags & 1) == main) {
-            if (test_abort()) return false;
-            continue;
-        }
-        if (!session_address(channel, after)) return false;
-        break;
+        token_header next;
+        const TokenRun run = session_continue_run(channel, kColorChangeToken, 1, main ? 1 : 0, next);
+        if (run == TokenRun::kFailed) return false;
+        if (run == TokenRun::kEnded) break;
     }
     value &= 0xFFFFFFu;
     CurrentColor& colors = CurrentColor::instance();

@@ -10,8 +10,6 @@
 
 #include <cstdio>
 #include <string_view>
-#include <netdb.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 
 namespace Zantiq::Orvella::Commands {
@@ -48,13 +46,7 @@ bool hasDefaultRoute() {
 
 bool ILinkOpener::Reachable(const std::string& host) {
     if (host.empty() || !hasDefaultRoute()) return false;
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    const int err = getaddrinfo(host.c_str(), nullptr, &hints, &found);
-    if (found) freeaddrinfo(found);
-    return err == 0;
+    return TKvoPlatformUtilities::HostNameResolves(host);
 }
 
 bool ILinkOpener::Open(const std::string& address) {

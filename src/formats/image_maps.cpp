@@ -3,6 +3,7 @@
 #include "formats/image_maps.h"
 
 #include "platform/linux/lnx_replace_file.h"
+#include "utility/markup_text.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -68,19 +69,7 @@ std::string counts(const ImageMap& map) {
 } // namespace
 
 std::string EscapeHtml(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
-        }
-    }
-    return out;
+    return Utility::EscapeMarkup(text, {{'\'', "&#39;"}});
 }
 
 std::string NcsaMapText(const ImageMap& map) {

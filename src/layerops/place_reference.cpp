@@ -11,6 +11,7 @@
 #include "formats/foreign_files.h"
 #include "layerops/layer_operation.h"
 #include "layerops/reference_layers.h"
+#include "layerops/transform_line_fields.h"
 #include "layers/duplicate_layers.h"
 #include "picture/canvas.h"
 #include "picture/color_engine.h"
@@ -42,23 +43,14 @@ namespace S = Script;
 constexpr short kPlaceUndo = 179;
 constexpr short kPlaceAdjusterTool = 2;
 
-// The values of a place line, in token order; the path (script-encoded)
-// last in the token and first in the text.
-struct PlaceLine {
+// The values of a place line: the transform and, in the token before it,
+// the retain and pyramid words; the path (script-encoded) last in the token
+// and first in the text.
+struct PlaceLine : ref_trans {
     int16_t retain_mask = 0;
     int16_t pyramid = 0;
-    int32_t source_x = 0, source_y = 0;
-    int32_t forwards_xx = 0, forwards_xy = 0, forwards_yx = 0, forwards_yy = 0;
-    int32_t backwards_xx = 0, backwards_xy = 0, backwards_yx = 0, backwards_yy = 0;
-    int32_t dest_x = 0, dest_y = 0;
     std::string path;
 };
-
-S::TokenField<PlaceLine> PlaceFixed(const char* name, int32_t PlaceLine::*member) {
-    S::TokenField<PlaceLine> f{name, member, S::kAnyValue, S::kAnyValue, "%8.5f"};
-    f.fixed_point = true;
-    return f;
-}
 
 S::TokenDescriptor<PlaceLine> PlaceDescriptor() {
     using L = PlaceLine;
@@ -67,17 +59,12 @@ S::TokenDescriptor<PlaceLine> PlaceDescriptor() {
     S::TokenField<L> path{"", &L::path, {1, 255}, {1, 255}};
     path.refuses_outside = true;
     path.list = S::PascalString(93);
-    S::TokenDescriptor<L> d{
-        kPlaceToken,
-        "place",
-        {S::TokenField<L>{"retain_mask", &L::retain_mask, {0, 1}},
-         S::TokenField<L>{"pyramid", &L::pyramid, {-32768, 32767}},
-         PlaceFixed("source_x", &L::source_x), PlaceFixed("source_y", &L::source_y),
-         PlaceFixed("forwards_xx", &L::forwards_xx), PlaceFixed("forwards_xy", &L::forwards_xy),
-         PlaceFixed("forwards_yx", &L::forwards_yx), PlaceFixed("forwards_yy", &L::forwards_yy),
-         PlaceFixed("backwards_xx", &L::backwards_xx), PlaceFixed("backwards_xy", &L::backwards_xy),
-         PlaceFixed("backwards_yx", &L::backwards_yx), PlaceFixed("backwards_yy", &L::backwards_yy),
-         PlaceFixed("dest_x", &L::dest_x), PlaceFixed("dest_y", &L::dest_y), path}};
+    S::TokenDescriptor<L> d{kPlaceToken,
+                            "place",
+                            {S::TokenField<L>{"retain_mask", &L::retain_mask, {0, 1}},
+                             S::TokenField<L>{"pyramid", &L::pyramid, {-32768, 32767}}}};
+    for (const S::TokenField<L>& number : TransformNumberFields<L>()) d.fields.push_back(number);
+    d.fields.push_back(path);
     d.fields[6].continued = "place2";
     d.fields[10].continued = "place3";
     d.text_order = {14, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
@@ -86,12 +73,6 @@ S::TokenDescriptor<PlaceLine> PlaceDescriptor() {
     return d;
 }
 const auto kPlaceLine = PlaceDescriptor();
-
-ref_trans PlacedTransform(const PlaceLine& l) {
-    return {l.source_x,     l.source_y,     l.forwards_xx,  l.forwards_xy,
-            l.forwards_yx,  l.forwards_yy,  l.backwards_xx, l.backwards_xy,
-            l.backwards_yx, l.backwards_yy, l.dest_x,       l.dest_y};
-}
 
 int32_t PlaceTrunc(double v) {
     if (!(v == v)) return 0;
@@ -324,7 +305,7 @@ bool PlayPlace(const PlaceLine& line) {
         tell_unplaced(path, why);
         return false;
     }
-    const ref_trans t = PlacedTransform(line);
+    const ref_trans& t = line;
     if (do_place(t, source, line.retain_mask != 0, path, false) == nullptr) return false;
     rec_place(path, t, line.retain_mask != 0);
     return true;
@@ -476,21 +457,10 @@ layer* do_place(const ref_trans& t, layer* source, bool retain, const std::strin
 void rec_place(const std::string& path, const ref_trans& t, bool retain) {
     const std::string encoded = pathname_to_script_encoded_path(path);
     if (encoded.empty() || encoded.size() > 255) return;
-    PlaceLine line{int16_t(retain ? 1 : 0),
-                   0,
-                   t.source_x,
-                   t.source_y,
-                   t.forwards_xx,
-                   t.forwards_xy,
-                   t.forwards_yx,
-                   t.forwards_yy,
-                   t.backwards_xx,
-                   t.backwards_xy,
-                   t.backwards_yx,
-                   t.backwards_yy,
-                   t.dest_x,
-                   t.dest_y,
-                   encoded};
+    PlaceLine line;
+    line.retain_mask = int16_t(retain ? 1 : 0);
+    static_cast<ref_trans&>(line) = t;
+    line.path = encoded;
     S::PutToken(kPlaceLine, nullptr, line);
 }
 

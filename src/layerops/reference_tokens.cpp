@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "layerops/reference_layers.h"
+#include "layerops/transform_line_fields.h"
 #include "picture/canvas.h"
 #include "script/builtin_vocabulary.h"
 #include "script/token_descriptor.h"
@@ -16,48 +17,22 @@ namespace {
 
 namespace S = Script;
 
-// The values of a set_transform line, in token order.
-struct SetTransformLine {
+// The values of a set_transform line: the transform and, in the token
+// before it, the retain and interpolation words.
+struct SetTransformLine : ref_trans {
     int16_t retain_mask = 0;
     int16_t interpolation = 0;
-    int32_t source_x = 0, source_y = 0;
-    int32_t forwards_xx = 0, forwards_xy = 0, forwards_yx = 0, forwards_yy = 0;
-    int32_t backwards_xx = 0, backwards_xy = 0, backwards_yx = 0, backwards_yy = 0;
-    int32_t dest_x = 0, dest_y = 0;
 };
-
-ref_trans TransformOf(const SetTransformLine& l) {
-    return {l.source_x,     l.source_y,     l.forwards_xx,  l.forwards_xy,
-            l.forwards_yx,  l.forwards_yy,  l.backwards_xx, l.backwards_xy,
-            l.backwards_yx, l.backwards_yy, l.dest_x,       l.dest_y};
-}
-
-S::TokenField<SetTransformLine> TransformField(const char* name,
-                                               int32_t SetTransformLine::*member) {
-    S::TokenField<SetTransformLine> f{name, member, S::kAnyValue, S::kAnyValue, "%8.5f"};
-    f.fixed_point = true;
-    return f;
-}
 
 S::TokenDescriptor<SetTransformLine> SetTransformDescriptor() {
     using L = SetTransformLine;
     // Interpolation is nearest (0) or bilinear (1); a reference renders
     // nothing for any other value, so none other is taken.
-    S::TokenDescriptor<L> d{
-        kSetTransformToken,
-        "set_transform",
-        {S::TokenField<L>{"retain_mask", &L::retain_mask, {0, 1}},
-         S::TokenField<L>{"interpolation", &L::interpolation, {0, 1}, {0, 1}},
-         TransformField("source_x", &L::source_x), TransformField("source_y", &L::source_y),
-         TransformField("forwards_xx", &L::forwards_xx),
-         TransformField("forwards_xy", &L::forwards_xy),
-         TransformField("forwards_yx", &L::forwards_yx),
-         TransformField("forwards_yy", &L::forwards_yy),
-         TransformField("backwards_xx", &L::backwards_xx),
-         TransformField("backwards_xy", &L::backwards_xy),
-         TransformField("backwards_yx", &L::backwards_yx),
-         TransformField("backwards_yy", &L::backwards_yy), TransformField("dest_x", &L::dest_x),
-         TransformField("dest_y", &L::dest_y)}};
+    S::TokenDescriptor<L> d{kSetTransformToken,
+                            "set_transform",
+                            {S::TokenField<L>{"retain_mask", &L::retain_mask, {0, 1}},
+                             S::TokenField<L>{"interpolation", &L::interpolation, {0, 1}, {0, 1}}}};
+    for (const S::TokenField<L>& number : TransformNumberFields<L>()) d.fields.push_back(number);
     d.fields[6].continued = "settransform2";
     d.fields[10].continued = "settransform3";
     d.length_check = S::LengthCheck::kExact;
@@ -135,7 +110,7 @@ bool PlayCommitTransform() {
 // The line's transform on the current reference layer, whose own source
 // point is kept (the line carries none); recorded again either way.
 bool PlaySetTransform(const SetTransformLine& line) {
-    ref_trans t = TransformOf(line);
+    ref_trans t = line;
     canvas* c = canvas::GetCanvasMainBuffer();
     auto* l = c != nullptr && c->selected_cruiser != nullptr
                   ? dynamic_cast<layer*>(c->selected_cruiser)
@@ -174,20 +149,11 @@ void rec_commit_transform() {
 }
 
 void rec_set_transform(const ref_trans& t, bool retain, int16_t interpolation) {
-    const SetTransformLine line{int16_t(retain ? 1 : 0),
-                                interpolation,
-                                0,
-                                0,
-                                t.forwards_xx,
-                                t.forwards_xy,
-                                t.forwards_yx,
-                                t.forwards_yy,
-                                t.backwards_xx,
-                                t.backwards_xy,
-                                t.backwards_yx,
-                                t.backwards_yy,
-                                t.dest_x,
-                                t.dest_y};
+    SetTransformLine line;
+    line.retain_mask = int16_t(retain ? 1 : 0);
+    line.interpolation = interpolation;
+    static_cast<ref_trans&>(line) = t;
+    line.source_x = line.source_y = 0; // recorded without its source point
     S::PutToken(kSetTransformLine, nullptr, line);
 }
 

@@ -291,11 +291,9 @@ void re_point(int32_t& x, int32_t& y, const int32_t a[2], const int32_t m[4]) {
     y = int32_t(std::clamp<int64_t>(ny, INT32_MIN, INT32_MAX));
 }
 
-void frisket_trans_entry(const DocEvent& event, int phase, CTool&) {
-    adjuster_drag& drag = adjuster_state().drag;
-    EditArea* area = drag_area_of(event);
-    canvas* c = canvas::GetCanvasMainBuffer();
-    if (area == nullptr || c == nullptr) return;
+namespace {
+
+void frisket_trans_drag(const DocEvent& event, int phase, adjuster_drag& drag, EditArea* area, canvas* c) {
     const int32_t at[2] = {event.picturePoint.h * kDragOne, event.picturePoint.v * kDragOne};
     if (phase == 0) {
         drag.down[0] = at[0], drag.down[1] = at[1];
@@ -324,11 +322,7 @@ void frisket_trans_entry(const DocEvent& event, int phase, CTool&) {
     common_end(area, c);
 }
 
-void frisket_adjust_entry(const DocEvent& event, int phase, CTool&) {
-    adjuster_drag& drag = adjuster_state().drag;
-    EditArea* area = drag_area_of(event);
-    canvas* c = canvas::GetCanvasMainBuffer();
-    if (area == nullptr || c == nullptr) return;
+void frisket_adjust_drag(const DocEvent& event, int phase, adjuster_drag& drag, EditArea* area, canvas* c) {
     const bool shift = (event.modifiers & kDragShift) != 0, command = (event.modifiers & kDragCommand) != 0;
     int32_t cur[2];
     window_to_fixed(area, snapped_window_point(event), cur);
@@ -375,11 +369,7 @@ void frisket_adjust_entry(const DocEvent& event, int phase, CTool&) {
     common_end(area, c);
 }
 
-void frisket_skew_entry(const DocEvent& event, int phase, CTool&) {
-    adjuster_drag& drag = adjuster_state().drag;
-    EditArea* area = drag_area_of(event);
-    canvas* c = canvas::GetCanvasMainBuffer();
-    if (area == nullptr || c == nullptr) return;
+void frisket_skew_drag(const DocEvent& event, int phase, adjuster_drag& drag, EditArea* area, canvas* c) {
     if (phase == 0) {
         window_to_fixed(area, event.windowPoint.toPoint(), drag.down);
         int which = 1;
@@ -411,11 +401,7 @@ void frisket_skew_entry(const DocEvent& event, int phase, CTool&) {
     common_end(area, c);
 }
 
-void frisket_rot_entry(const DocEvent& event, int phase, CTool&) {
-    adjuster_drag& drag = adjuster_state().drag;
-    EditArea* area = drag_area_of(event);
-    canvas* c = canvas::GetCanvasMainBuffer();
-    if (area == nullptr || c == nullptr) return;
+void frisket_rot_drag(const DocEvent& event, int phase, adjuster_drag& drag, EditArea* area, canvas* c) {
     int32_t cur[2];
     window_to_fixed(area, event.windowPoint.toPoint(), cur);
     if (phase == 0) {
@@ -440,11 +426,7 @@ void frisket_rot_entry(const DocEvent& event, int phase, CTool&) {
     common_end(area, c);
 }
 
-void sel_trans_entry(const DocEvent& event, int phase, CTool&) {
-    adjuster_drag& drag = adjuster_state().drag;
-    EditArea* area = drag_area_of(event);
-    canvas* c = canvas::GetCanvasMainBuffer();
-    if (area == nullptr || c == nullptr) return;
+void sel_trans_drag(const DocEvent& event, int phase, adjuster_drag& drag, EditArea* area, canvas* c) {
     const int32_t at[2] = {event.picturePoint.h * kDragOne, event.picturePoint.v * kDragOne};
     if (phase == 0) {
         drag.doc_bounds = c->selection_bounds;
@@ -457,6 +439,38 @@ void sel_trans_entry(const DocEvent& event, int phase, CTool&) {
     preview(area, q);
     if (phase != 2 || CTool::IsBulkTransformIdentity()) return;
     sel_trans(c, short((q[6] + 0x8000) >> 16), short((q[7] + 0x8000) >> 16));
+}
+
+// A drag's body: the event and its phase, the drag record, the edit area
+// under the event and the main canvas.
+using drag_body = void (*)(const DocEvent& event, int phase, adjuster_drag& drag, EditArea* area, canvas* c);
+
+// Runs a drag's body; a drag with no edit area under it or no main canvas
+// is ignored.
+template <drag_body Body> void run_drag(const DocEvent& event, int phase) {
+    adjuster_drag& drag = adjuster_state().drag;
+    EditArea* area = drag_area_of(event);
+    canvas* c = canvas::GetCanvasMainBuffer();
+    if (area == nullptr || c == nullptr) return;
+    Body(event, phase, drag, area, c);
+}
+
+} // namespace
+
+void frisket_trans_entry(const DocEvent& event, int phase, CTool&) {
+    run_drag<frisket_trans_drag>(event, phase);
+}
+void frisket_adjust_entry(const DocEvent& event, int phase, CTool&) {
+    run_drag<frisket_adjust_drag>(event, phase);
+}
+void frisket_skew_entry(const DocEvent& event, int phase, CTool&) {
+    run_drag<frisket_skew_drag>(event, phase);
+}
+void frisket_rot_entry(const DocEvent& event, int phase, CTool&) {
+    run_drag<frisket_rot_drag>(event, phase);
+}
+void sel_trans_entry(const DocEvent& event, int phase, CTool&) {
+    run_drag<sel_trans_drag>(event, phase);
 }
 
 void sel_trans(canvas* c, short dx, short dy) {

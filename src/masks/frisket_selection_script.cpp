@@ -395,18 +395,10 @@ bool play_selection(session_channel* channel, token_header* first) {
     token_header* header = &current;
     for (;;) {
         if (!ReadSelectionToken(channel, header, t)) return false;
-        const int after = get_session_offset(channel);
-        token_header next{};
-        if (session_get_header(channel, &next) != 0) {
-            if (session_header_damaged()) return false;
-            if (!session_address(channel, after)) return false;
-            break;
-        }
-        if (next.token != kTokenFrisketSelection) {
-            if (!session_address(channel, after)) return false;
-            break;
-        }
-        if (test_abort()) return false;
+        token_header next;
+        const TokenRun run = session_continue_run(channel, kTokenFrisketSelection, 0, 0, next);
+        if (run == TokenRun::kFailed) return false;
+        if (run == TokenRun::kEnded) break;
         current = next;
     }
     canvas* c = canvas::GetCanvasMainBuffer();

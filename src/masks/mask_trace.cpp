@@ -257,7 +257,7 @@ public:
                     b = next[size_t(b)];
                     ++n;
                 }
-                if (n >= 3) window(a, b, n);
+                find_edge(a, b, n); // windows of three segments or more
                 a = b;
             }
         }
@@ -293,16 +293,9 @@ private:
         while (segments-- > 0 && next[size_t(i)] >= 0) i = next[size_t(i)];
         return i;
     }
-    void window(int a, int b, int n) {
-        if (straight(a, b)) {
-            next[size_t(a)] = b;
-            return;
-        }
-        const int half = n / 2;
-        const int m = advance(a, half);
-        find_edge(a, m, half);
-        find_edge(m, b, n - half);
-    }
+    // Links a straight to b where the points between lie on one line (within
+    // half a pixel); otherwise halves the run of n segments and works on each
+    // half. A run of two segments or fewer keeps its points.
     void find_edge(int a, int b, int n) {
         while (n > 2) {
             if (straight(a, b)) {

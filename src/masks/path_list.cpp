@@ -11,18 +11,40 @@ namespace {
 
 constexpr short kPathFeatherCategory = 260;
 
-// Walks one queue of rows from its last record to its first. `top` is the
-// top-level group above this queue (null at the top level), `holder` the group
-// that holds it directly. Returns false when the walk stopped.
-bool walk_rows(picture* pic, queue* head, fri_list_proc proc, short level, frisket* top,
-               frisket* holder) {
-    fri_list_state& s = fri_list();
+// Walks one queue of rows from its last record to its first: each row is
+// tagged with its level and handed to `proc` under the running `index`.
+// When `proc` answers 0 the walk stops (false) after `stopped(row)`;
+// otherwise a row the procedure did not unlink (and may have freed) is
+// entered through `below(row)`, which answers false when the walk below it
+// stopped.
+template <class Stopped, class Below>
+bool walk_queue(queue* head, fri_list_proc proc, short level, int16_t& index, Stopped&& stopped, Below&& below) {
     if (head == nullptr || head->prev == nullptr) return true;
     for (queue* q = head->prev; q != head;) {
         queue* before = q->prev;
         frisket* f = frisket::of(q);
         f->grouplevel = level;
-        if (proc != nullptr && proc(f, s.fri_index, level) == 0) {
+        if (proc != nullptr && proc(f, index, level) == 0) {
+            stopped(f);
+            return false;
+        }
+        ++index;
+        const bool still_linked = before->next == q;
+        if (still_linked && !below(f)) return false;
+        q = before;
+    }
+    return true;
+}
+
+// The open-group walk. `top` is the top-level group above this queue (null
+// at the top level), `holder` the group that holds it directly; a stop
+// records the row and where it lies.
+bool walk_rows(picture* pic, queue* head, fri_list_proc proc, short level, frisket* top,
+               frisket* holder) {
+    fri_list_state& s = fri_list();
+    return walk_queue(
+        head, proc, level, s.fri_index,
+        [&](frisket* f) {
             s.fri_aborted = true;
             s.fri_stop_row = f;
             if (holder == nullptr) {
@@ -33,37 +55,19 @@ bool walk_rows(picture* pic, queue* head, fri_list_proc proc, short level, frisk
                 s.fri_containing_fri = holder;
                 s.fri_outermost_fri = top;
             }
-            return false;
-        }
-        ++s.fri_index;
-        // A row the procedure unlinked (and may have freed) is not entered.
-        const bool still_linked = before->next == q;
-        if (still_linked && f->group && f->open &&
-            !walk_rows(pic, &f->subpaths, proc, short(level + 1), top != nullptr ? top : f, f))
-            return false;
-        q = before;
-    }
-    return true;
+        },
+        [&](frisket* f) {
+            return !(f->group && f->open) ||
+                   walk_rows(pic, &f->subpaths, proc, short(level + 1), top != nullptr ? top : f, f);
+        });
 }
 
+// The walk through every group, open or not; a stop is only flagged.
 bool walk_all(queue* head, fri_list_proc proc, short level) {
     fri_list_state& s = fri_list();
-    if (head == nullptr || head->prev == nullptr) return true;
-    for (queue* q = head->prev; q != head;) {
-        queue* before = q->prev;
-        frisket* f = frisket::of(q);
-        f->grouplevel = level;
-        if (proc != nullptr && proc(f, s.fr2_index, level) == 0) {
-            s.fr2_aborted = true;
-            return false;
-        }
-        ++s.fr2_index;
-        const bool still_linked = before->next == q;
-        if (still_linked && f->group && !walk_all(&f->subpaths, proc, short(level + 1)))
-            return false;
-        q = before;
-    }
-    return true;
+    return walk_queue(
+        head, proc, level, s.fr2_index, [&](frisket*) { s.fr2_aborted = true; },
+        [&](frisket* f) { return !f->group || walk_all(&f->subpaths, proc, short(level + 1)); });
 }
 
 short clear_selected_proc(frisket* f, short, short) {

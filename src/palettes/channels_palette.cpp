@@ -32,6 +32,20 @@ bool InList(const canvas* c, const mask_entry* entry) {
     return false;
 }
 
+// A click on an item's box: `change(palette, c, e)` runs with the panel
+// kept busy (a reload it causes retires the item, which stays alive until
+// the click ends); nothing without a document or with the item's channel
+// gone.
+template <class Change> void ChangeFromItem(const ChannelItem& item, Change&& change) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    ChannelsPalette& palette = *ChannelsPalette::instance();
+    const ChannelsPalette::Busy busy(palette);
+    canvas* c = ActiveCanvas();
+    mask_entry* e = item.entry();
+    if (c == nullptr || e == nullptr) return;
+    change(palette, c, e);
+}
+
 // What the channel code tells the panel.
 class PanelForChannelList : public IChannelsPanel {
 public:
@@ -63,47 +77,38 @@ bool ChannelItem::isSelected() const {
 }
 
 void ChannelItem::setVisible(bool) {
-    ORVELLA_ASSERT_MAIN_THREAD();
-    ChannelsPalette& palette = *ChannelsPalette::instance();
-    const ChannelsPalette::Busy busy(palette);
-    canvas* c = ActiveCanvas();
-    mask_entry* e = entry();
-    if (c == nullptr || e == nullptr) return;
-    Masks::set_mask_visibility(c, e, !Masks::mask_is_visible(e));
-    rec_mask_attributes(e);
-    c->Invalidate();
-    palette.resetVisibility();
+    ChangeFromItem(*this, [](ChannelsPalette& palette, canvas* c, mask_entry* e) {
+        Masks::set_mask_visibility(c, e, !Masks::mask_is_visible(e));
+        rec_mask_attributes(e);
+        c->Invalidate();
+        palette.resetVisibility();
+    });
 }
 
 void ChannelItem::setSelected(bool) {
-    ORVELLA_ASSERT_MAIN_THREAD();
-    ChannelsPalette& palette = *ChannelsPalette::instance();
-    // Selecting reloads the panel, which retires this item: it stays alive
-    // until the operation ends.
-    const ChannelsPalette::Busy busy(palette);
-    canvas* c = ActiveCanvas();
-    mask_entry* e = entry();
-    if (c == nullptr || e == nullptr) return;
-    if (!e->selected) {
-        if (!Masks::mask_is_visible(e)) {
-            if (e->type == mask_composite || e->type == mask_channel)
-                for (queue* q = c->channels.next; q != &c->channels; q = q->next)
-                    if (mask_entry* other = mask_entry::FromLink(q); other->type == mask_channel)
-                        Masks::set_mask_visibility(c, other, false);
-            if (e->type == mask_channel) {
-                // A canvas channel is viewed alone.
-                Masks::set_mask_visibility(c, e, true);
-                Masks::set_mask_visibility(c, get_nth_mask(c, 0), false);
-            } else if (e->type == mask_layer_channel || e->type == mask_layer_mask) {
-                Masks::set_mask_visibility(c, e, true);
+    // Selecting reloads the panel, which retires this item.
+    ChangeFromItem(*this, [](ChannelsPalette& palette, canvas* c, mask_entry* e) {
+        if (!e->selected) {
+            if (!Masks::mask_is_visible(e)) {
+                if (e->type == mask_composite || e->type == mask_channel)
+                    for (queue* q = c->channels.next; q != &c->channels; q = q->next)
+                        if (mask_entry* other = mask_entry::FromLink(q); other->type == mask_channel)
+                            Masks::set_mask_visibility(c, other, false);
+                if (e->type == mask_channel) {
+                    // A canvas channel is viewed alone.
+                    Masks::set_mask_visibility(c, e, true);
+                    Masks::set_mask_visibility(c, get_nth_mask(c, 0), false);
+                } else if (e->type == mask_layer_channel || e->type == mask_layer_mask) {
+                    Masks::set_mask_visibility(c, e, true);
+                }
             }
+            rec_select_mask(c, e);
+            select_mask(c, e, false);
         }
-        rec_select_mask(c, e);
-        select_mask(c, e, false);
-    }
-    c->Invalidate();
-    palette.resetSelection();
-    palette.resetVisibility();
+        c->Invalidate();
+        palette.resetSelection();
+        palette.resetVisibility();
+    });
 }
 
 Utility::ImageBuffer* ChannelItem::getIcon(unsigned long size) {

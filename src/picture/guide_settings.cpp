@@ -167,13 +167,9 @@ void CSymmetryData::InitData() {
 }
 
 void CSymmetryData::ResetData(short height, short width) {
-    symmetricalPainting = defaultSymmetricalPainting;
-    angleOffset = defaultAngleOffset;
-    planesVisibility = defaultPlanesVisibility;
-    color = defaultColor;
-    verticalPlane = defaultVerticalPlane;
-    horizontalPlane = defaultHorizontalPlane;
-    segmentNumber = defaultSegmentNumber;
+    const int8_t mode = paintingMode;
+    InitData();
+    paintingMode = mode;
     UpdatePlanes();
     centre_h = width * 0.5;
     centre_v = height * 0.5;

@@ -7,6 +7,7 @@
 #include "platform/classic/memory.h"
 #include "platform/strings/kvo_string.h"
 #include "resources/alerts.h"
+#include "resources/common_routines.h"
 #include "script/extended_real.h"
 #include "content/types/script_item.h"
 #include "utility/tile_memory.h"
@@ -596,6 +597,21 @@ short session_get_bytes(session_channel* c, char* out, short n, short kind) {
 }
 
 bool session_header_damaged() { return script_sessions().header_damaged; }
+
+TokenRun session_continue_run(session_channel* channel, short token, uint16_t flag_mask, uint16_t flags,
+                              token_header& next) {
+    const int after = get_session_offset(channel);
+    next = token_header{};
+    if (session_get_header(channel, &next) != 0) {
+        // A damaged header: nothing of the run is applied.
+        if (session_header_damaged()) return TokenRun::kFailed;
+        // The end of the session: the token read last is the run's last.
+        return session_address(channel, after) ? TokenRun::kEnded : TokenRun::kFailed;
+    }
+    if (next.token == token && (next.flags & flag_mask) == (flags & flag_mask))
+        return test_abort() ? TokenRun::kFailed : TokenRun::kContinues;
+    return session_address(channel, after) ? TokenRun::kEnded : TokenRun::kFailed;
+}
 
 short session_get_header(session_channel* c, token_header* header) {
     script_session_list& sessions = script_sessions();

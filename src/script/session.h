@@ -101,6 +101,16 @@ short session_get_header(session_channel* channel, token_header* header);
 // True when the last header read was refused as damaged (not the end marker).
 bool session_header_damaged();
 
+// Playing a run of like tokens of which only the last counts (the same
+// token, with header flags that agree under `flag_mask`): after one of the
+// run was read, the next header says whether the run goes on. kContinues
+// with that header read into `next`; kEnded with the session put back before
+// it (another token, or the session's end); kFailed for a damaged header, a
+// session that cannot be put back, or playback stopped by the user.
+enum class TokenRun : int8_t { kContinues, kEnded, kFailed };
+TokenRun session_continue_run(session_channel* channel, short token, uint16_t flag_mask, uint16_t flags,
+                              token_header& next);
+
 // ---- library sessions ----
 bool script_session_allocate(session_channel* channel);
 void script_session_recordinit(Zantiq::Orvella::Content::ScriptItemLibrary* library, session_channel* channel);

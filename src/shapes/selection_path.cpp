@@ -49,6 +49,26 @@ bool is_open_container(const cruiser* item) {
 
 void append_terminator(std::string& text) { text += text.size() % 2 ? "~" : "~~"; }
 
+// Writes a list between `open` and `close`: the position of each item that
+// `listed` answers for, comma-separated, with "*" when the item is only
+// reached (not selected itself), then what `rest` writes after it.
+template <class Listed, class Rest>
+void write_list(std::string& text, char open, char close, const std::vector<cruiser*>& items, Listed&& listed,
+                Rest&& rest) {
+    text += open;
+    bool first = true;
+    for (size_t i = 0; i < items.size(); ++i) {
+        cruiser* item = items[i];
+        if (!listed(item)) continue;
+        if (!first) text += ',';
+        first = false;
+        text += std::to_string(i);
+        if (!item->selected) text += '*';
+        rest(item);
+    }
+    text += close;
+}
+
 // Whether any of the shape's points 0 to count - 1 carries a selection bit,
 // and whether all of them carry both.
 bool any_point_marked(shape* s) {
@@ -101,24 +121,18 @@ private:
         return m;
     }
 
+    bool listed(const cruiser* item) const { return item->selected || marked(item); }
+
     void group_list(cruiser* container, std::string& text) {
-        text += '(';
-        bool first = true;
-        const std::vector<cruiser*> items = members(container);
-        for (size_t i = 0; i < items.size(); ++i) {
-            cruiser* item = items[i];
-            if (!item->selected && !marked(item)) continue;
-            if (!first) text += ',';
-            first = false;
-            text += std::to_string(i);
-            if (!item->selected) text += '*';
-            if (!marked(item)) continue;
-            if (Layers::is_container(item))
-                group_list(item, text);
-            else if (is_shape(item))
-                shape_part(static_cast<shape*>(item), text);
-        }
-        text += ')';
+        write_list(
+            text, '(', ')', members(container), [this](const cruiser* item) { return listed(item); },
+            [this, &text](cruiser* item) {
+                if (!marked(item)) return;
+                if (Layers::is_container(item))
+                    group_list(item, text);
+                else if (is_shape(item))
+                    shape_part(static_cast<shape*>(item), text);
+            });
     }
 
     void shape_part(shape* s, std::string& text) {
@@ -139,20 +153,13 @@ private:
         unlock_shape(s, locked);
         const std::vector<cruiser*> subs = sub_shapes(s);
         bool any = false;
-        for (cruiser* sub : subs) any = any || sub->selected || marked(sub);
+        for (cruiser* sub : subs) any = any || listed(sub);
         if (!any) return;
-        text += '[';
-        bool first = true;
-        for (size_t i = 0; i < subs.size(); ++i) {
-            cruiser* sub = subs[i];
-            if (!sub->selected && !marked(sub)) continue;
-            if (!first) text += ',';
-            first = false;
-            text += std::to_string(i);
-            if (!sub->selected) text += '*';
-            if (marked(sub)) shape_part(static_cast<shape*>(sub), text);
-        }
-        text += ']';
+        write_list(
+            text, '[', ']', subs, [this](const cruiser* sub) { return listed(sub); },
+            [this, &text](cruiser* sub) {
+                if (marked(sub)) shape_part(static_cast<shape*>(sub), text);
+            });
     }
 
     std::unordered_set<const cruiser*> mMarked;
@@ -187,20 +194,13 @@ private:
     }
 
     void group_list(cruiser* container, std::string& text) {
-        text += '(';
-        bool first = true;
-        const std::vector<cruiser*> items = members(container);
-        for (size_t i = 0; i < items.size(); ++i) {
-            cruiser* item = items[i];
-            if (item->kind == kCruiserPlugin || (!item->selected && !marked(item))) continue;
-            if (!first) text += ',';
-            first = false;
-            text += std::to_string(i);
-            if (!item->selected) text += '*';
-            if (item == mCurrent) text += '#';
-            if (is_open_container(item)) group_list(item, text);
-        }
-        text += ')';
+        write_list(
+            text, '(', ')', members(container),
+            [this](const cruiser* item) { return item->kind != kCruiserPlugin && (item->selected || marked(item)); },
+            [this, &text](cruiser* item) {
+                if (item == mCurrent) text += '#';
+                if (is_open_container(item)) group_list(item, text);
+            });
     }
 
     cruiser* mCurrent = nullptr;
@@ -319,6 +319,21 @@ public:
         return item;
     }
 
+    // A list of positions in `items` between `open` and `close`
+    // ("(0,2*,5)"): `entry` reads what follows each position's item, its
+    // separator included. False at the first fault.
+    template <class Entry>
+    bool each_listed(char open, char close, const std::vector<cruiser*>& items, Entry&& entry) {
+        if (!expect(open)) return false;
+        while (at_digit()) {
+            int position = 0;
+            if (!index(position)) return false;
+            cruiser* item = item_at(items, position);
+            if (item == nullptr || !entry(item)) return false;
+        }
+        return expect(close);
+    }
+
     // Shows the alert of the first error; true when there was none.
     bool report() const {
         if (mError == ReadError::kParse) stop_alert(kPathParseAlert);
@@ -384,13 +399,7 @@ public:
 
 private:
     bool group_list(cruiser* container) {
-        if (!mIn.expect('(')) return false;
-        const std::vector<cruiser*> items = members(container);
-        while (mIn.at_digit()) {
-            int position = 0;
-            if (!mIn.index(position)) return false;
-            cruiser* item = mIn.item_at(items, position);
-            if (item == nullptr) return false;
+        return mIn.each_listed('(', ')', members(container), [this](cruiser* item) {
             if (mApply) Neighbour<ISelections>::get().inval_floating_selection(mDocument, item, nullptr);
             if (!mIn.eat('*') && mApply) item->selected = true;
             if (Layers::is_container(item)) {
@@ -399,8 +408,8 @@ private:
                 if (!shape_part(static_cast<shape*>(item))) return false;
             }
             mIn.eat(',');
-        }
-        return mIn.expect(')');
+            return true;
+        });
     }
 
     bool shape_part(shape* s) {
@@ -411,18 +420,13 @@ private:
             if (!ok) return false;
             if (mApply) inval_shape_with_wings(s);
         }
-        if (!mIn.eat('[')) return true;
-        const std::vector<cruiser*> subs = sub_shapes(s);
-        while (mIn.at_digit()) {
-            int position = 0;
-            if (!mIn.index(position)) return false;
-            cruiser* sub = mIn.item_at(subs, position);
-            if (sub == nullptr) return false;
+        if (mIn.peek() != '[') return true;
+        return mIn.each_listed('[', ']', sub_shapes(s), [this](cruiser* sub) {
             if (!mIn.eat('*') && mApply) sub->selected = true;
             if (!shape_part(static_cast<shape*>(sub))) return false;
             mIn.eat(',');
-        }
-        return mIn.expect(']');
+            return true;
+        });
     }
 
     // The characters after "{" up to and including "}"; the points are locked.
@@ -472,13 +476,7 @@ public:
 
 private:
     bool group_list(cruiser* container) {
-        if (!mIn.expect('(')) return false;
-        const std::vector<cruiser*> items = members(container);
-        while (mIn.at_digit()) {
-            int position = 0;
-            if (!mIn.index(position)) return false;
-            cruiser* item = mIn.item_at(items, position);
-            if (item == nullptr) return false;
+        return mIn.each_listed('(', ')', members(container), [this](cruiser* item) {
             if (!mIn.eat('*')) {
                 if (mFound != nullptr) return mIn.parse();
                 mFound = item;
@@ -486,8 +484,8 @@ private:
             if (Layers::is_container(item) && mIn.peek() == '(' && !group_list(item)) return false;
             mIn.eat(',');
             mIn.eat(' ');
-        }
-        return mIn.expect(')');
+            return true;
+        });
     }
 
     Reader mIn;
@@ -508,14 +506,8 @@ public:
 
 private:
     bool group_list(cruiser* container) {
-        if (!mIn.expect('(')) return false;
         ILayersModel& model = Neighbour<ILayersModel>::get();
-        const std::vector<cruiser*> items = members(container);
-        while (mIn.at_digit()) {
-            int position = 0;
-            if (!mIn.index(position)) return false;
-            cruiser* item = mIn.item_at(items, position);
-            if (item == nullptr) return false;
+        return mIn.each_listed('(', ')', members(container), [this, &model](cruiser* item) {
             if (!mIn.eat('*') && mApply) {
                 item->selected = true;
                 if (!mAnySelected) {
@@ -530,8 +522,8 @@ private:
             if (mIn.eat('#') && mApply) make_current(item);
             if (Layers::is_container(item) && mIn.peek() == '(' && !group_list(item)) return false;
             if (mIn.eat(',')) mIn.eat(' ');
-        }
-        return mIn.expect(')');
+            return true;
+        });
     }
 
     // The current layer, with its two current-layer option bytes copied to

@@ -99,23 +99,17 @@ struct FlatMask32 {
     int weight(int i) const { return weight32(mask[i], opacity); }
 };
 
-struct FlatMask8 {
+// A flat colour under an 8-bit mask, or under its inverse.
+template <bool Inverse> struct FlatMask8Of {
     Pixel16 color;
     const unsigned char* mask;
     int opacity;
     bool open(int) const { return true; }
     Pixel16 source(int) const { return color; }
-    int weight(int i) const { return weight8(mask[i], opacity); }
+    int weight(int i) const { return weight8(Inverse ? 255u - mask[i] : mask[i], opacity); }
 };
-
-struct FlatMask8Inverse {
-    Pixel16 color;
-    const unsigned char* mask;
-    int opacity;
-    bool open(int) const { return true; }
-    Pixel16 source(int) const { return color; }
-    int weight(int i) const { return weight8(255u - mask[i], opacity); }
-};
+using FlatMask8 = FlatMask8Of<false>;
+using FlatMask8Inverse = FlatMask8Of<true>;
 
 struct FlatNoMask {
     Pixel16 color;
@@ -223,6 +217,20 @@ void overlay_normal16(Pixel16* dst, Pixel16 color, int opacity, int count) {
         dst[i] = mix16(dst[i], color, opacity);
 }
 
+// The normal pass at full opacity under an 8-bit mask (its inverse when
+// `Inverse`): where the coverage is whole the pixel becomes `whole(i)`, and
+// where it is partial it mixes toward `toward(i)` by it.
+template <bool Inverse, class Whole, class Toward>
+void normal_under_mask8(Pixel16* dst, const unsigned char* mask, int count, Whole&& whole, Toward&& toward) {
+    for (int i = 0; i < count; ++i) {
+        const unsigned m = Inverse ? 255u - mask[i] : mask[i];
+        if (m == 255)
+            dst[i] = whole(i);
+        else if (m != 0)
+            dst[i] = mix16(dst[i], toward(i), int(m * 257));
+    }
+}
+
 } // namespace
 
 void composite_scan16(short method, int opacity, Pixel16* dst, const Pixel16* src, const int* mask,
@@ -245,13 +253,8 @@ void composite_scan8_16(short method, int opacity, Pixel16* dst, const Pixel16* 
                         const unsigned char* mask, short count) {
     if (nothing_to_do16(method, opacity, count)) return;
     if (method == kCompositeNormal && opacity == kFullOpacity16) {
-        for (int i = 0; i < count; ++i) {
-            const unsigned m = mask[i];
-            if (m == 255)
-                dst[i] = src[i];
-            else if (m != 0)
-                dst[i] = mix16(dst[i], src[i], int(m * 257));
-        }
+        const auto source = [src](int i) { return src[i]; };
+        normal_under_mask8<false>(dst, mask, count, source, source);
         return;
     }
     dispatch16(method, dst, Scan16Mask8{src, mask, opacity}, count);
@@ -299,13 +302,10 @@ void composite_flat_color8_16(short method, int opacity, Pixel16* dst, Pixel16 c
                               const unsigned char* mask, short count) {
     if (nothing_to_do16(method, opacity, count)) return;
     if (method == kCompositeNormal && opacity == kFullOpacity16) {
-        for (int i = 0; i < count; ++i) {
-            const unsigned m = mask[i];
-            if (m == 255)
-                dst[i] = Pixel16((dst[i] & kPixel16Present) | (color & kColourBits));
-            else if (m != 0)
-                dst[i] = mix16(dst[i], color, int(m * 257));
-        }
+        // A whole cover keeps the destination's flag.
+        normal_under_mask8<false>(
+            dst, mask, count, [dst, color](int i) { return Pixel16((dst[i] & kPixel16Present) | (color & kColourBits)); },
+            [color](int) { return color; });
         return;
     }
     dispatch16(method, dst, FlatMask8{color, mask, opacity}, count);
@@ -315,13 +315,8 @@ void composite_flat_color8_inverse16(short method, int opacity, Pixel16* dst, Pi
                                      const unsigned char* mask, short count) {
     if (nothing_to_do16(method, opacity, count)) return;
     if (method == kCompositeNormal && opacity == kFullOpacity16) {
-        for (int i = 0; i < count; ++i) {
-            const unsigned m = mask[i];
-            if (m == 0)
-                dst[i] = color;
-            else if (m != 255)
-                dst[i] = mix16(dst[i], color, int((255 - m) * 257));
-        }
+        const auto flat = [color](int) { return color; };
+        normal_under_mask8<true>(dst, mask, count, flat, flat);
         return;
     }
     dispatch16(method, dst, FlatMask8Inverse{color, mask, opacity}, count);

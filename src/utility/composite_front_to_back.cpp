@@ -30,49 +30,46 @@ inline void lay_behind(CPixel& d, CPixel b, int a) {
     d = color | (uint32_t(255 - l) << 24);
 }
 
+// Coverage c (0-255) scaled by the opacity, never above 255: an opacity
+// above 1.0 lays as at 1.0.
+inline int scaled_coverage(int c, int opacity) {
+    if (opacity == kFullOpacityBehind) return c;
+    const int a = (c * opacity) >> 16;
+    return a > 255 ? 255 : a;
+}
+
+// Lays `source(i)` behind each pixel an 8-bit mask covers, at the mask's
+// coverage scaled by the opacity.
+template <class Source>
+void lay_behind_masked8(int opacity, CPixel* dst, const unsigned char* mask, short count, Source&& source) {
+    if (count <= 0 || opacity == 0) return;
+    for (int i = 0; i < count; ++i)
+        if (mask[i] != 0) lay_behind(dst[i], source(i), scaled_coverage(mask[i], opacity));
+}
+
 } // namespace
 
 void f2b_composite_scan8(int opacity, CPixel* dst, const CPixel* src, const unsigned char* mask,
                          short count) {
-    if (count <= 0 || opacity == 0) return;
-    bool full = opacity == kFullOpacityBehind;
-    for (int i = 0; i < count; ++i) {
-        int m = mask[i];
-        if (m == 0) continue;
-        lay_behind(dst[i], src[i], full ? m : (m * opacity) >> 16);
-    }
+    lay_behind_masked8(opacity, dst, mask, count, [src](int i) { return src[i]; });
 }
 
 void f2b_composite_scan32(int opacity, CPixel* dst, const CPixel* src, short count) {
     if (count <= 0 || opacity == 0) return;
-    bool full = opacity == kFullOpacityBehind;
     for (int i = 0; i < count; ++i) {
-        int m = int(src[i].mask());
-        if (m == 255) continue;
-        int c = 255 - m;
-        lay_behind(dst[i], src[i], full ? c : (c * opacity) >> 16);
+        const int m = int(src[i].mask());
+        if (m != 255) lay_behind(dst[i], src[i], scaled_coverage(255 - m, opacity));
     }
 }
 
 void f2b_composite_flat_color8(int opacity, CPixel* dst, CPixel color, const unsigned char* mask,
                                short count) {
-    if (count <= 0 || opacity == 0) return;
-    bool full = opacity == kFullOpacityBehind;
-    for (int i = 0; i < count; ++i) {
-        int m = mask[i];
-        if (m == 0) continue;
-        int a = m;
-        if (!full) {
-            a = (m * opacity) >> 16;
-            if (a > 255) a = 255;
-        }
-        lay_behind(dst[i], color, a);
-    }
+    lay_behind_masked8(opacity, dst, mask, count, [color](int) { return color; });
 }
 
 void f2b_composite_flat_color(int opacity, CPixel* dst, CPixel color, short count) {
     if (count <= 0 || opacity == 0) return;
-    int a = opacity == kFullOpacityBehind ? 255 : (opacity * 255) >> 16;
+    const int a = scaled_coverage(255, opacity);
     for (int i = 0; i < count; ++i)
         lay_behind(dst[i], color, a);
 }

@@ -37,11 +37,6 @@ inline float UpdateWaterCell(const Kernel& k, const CellRows<WaterCellPlanes<Tra
                              int x, WetSpan& span) {
     constexpr int N = Traits::kPopulations;
     using P = WaterCellPlanes<Traits>;
-    constexpr const int(&kWord)[N] = Traits::kWord;
-    constexpr const int(&kShift)[N] = Traits::kShift;
-    constexpr const int(&kOpposite)[N] = Traits::kOpposite;
-    constexpr const int(&kCol)[N] = Traits::kCol;
-    constexpr const int(&kRow)[N] = Traits::kRow;
     const LBM_Watercolor& e = k.e;
     const float(&weight)[N] = e.*Traits::kWeights;
     const int cell = x;
@@ -51,8 +46,8 @@ inline float UpdateWaterCell(const Kernel& k, const CellRows<WaterCellPlanes<Tra
     float S = 0.0f;
     for (int i = 1; i < N; ++i) {
         // What arrives in direction i comes from the cell x - e(i).
-        in[i] = v.at(P::kPops + i, x, -kCol[i], -kRow[i]);
-        opp[i] = v.at(P::kPops + kOpposite[i], x, -kCol[i], -kRow[i]);
+        in[i] = v.at(P::kPops + i, x, -Traits::kCol[i], -Traits::kRow[i]);
+        opp[i] = v.at(P::kPops + Traits::kOpposite[i], x, -Traits::kCol[i], -Traits::kRow[i]);
         S += in[i];
     }
     float c[3] = {v.at(P::kPigment, x, 0, 0), v.at(P::kPigment + 1, x, 0, 0), v.at(P::kPigment + 2, x, 0, 0)};
@@ -137,7 +132,7 @@ inline float UpdateWaterCell(const Kernel& k, const CellRows<WaterCellPlanes<Tra
     if (k.grain) {
         const float g_own = v.at(P::kGrain, x, 0, 0);
         for (int i = 1; i < N; ++i) {
-            dm[i] = std::fabs(g_own - v.at(P::kGrain, x, -kCol[i], -kRow[i]));
+            dm[i] = std::fabs(g_own - v.at(P::kGrain, x, -Traits::kCol[i], -Traits::kRow[i]));
             dm_sum += dm[i];
         }
     }
@@ -152,7 +147,7 @@ inline float UpdateWaterCell(const Kernel& k, const CellRows<WaterCellPlanes<Tra
     if (k.flow) {
         const float h_own = v.at(P::kFlow, x, 0, 0);
         for (int i = 1; i < N; ++i) {
-            const float h_to = v.at(P::kFlow, x, kCol[i], kRow[i]);
+            const float h_to = v.at(P::kFlow, x, Traits::kCol[i], Traits::kRow[i]);
             const float b = e.m_PaperPermeability * std::fabs(h_own - h_to);
             in[i] = in[i] * (1.0f - b) + opp[i] * b;
         }
@@ -208,7 +203,7 @@ inline float UpdateWaterCell(const Kernel& k, const CellRows<WaterCellPlanes<Tra
     uint32_t out[Traits::kWaterPlanes] = {};
     for (int i = 0; i < N; ++i) {
         const float o = (in[i] - 1e-6f) - (in[i] - feq[i]) * k.omega;
-        out[kWord[i]] |= store10(o) << kShift[i];
+        out[Traits::kWord[i]] |= store10(o) << Traits::kShift[i];
     }
     for (int w = 0; w < Traits::kWaterPlanes; ++w) t.next_water[w][cell] = out[w];
     t.next_pigment0[cell] = store16(c[0]) << 16 | store16(c[2]);
@@ -232,11 +227,6 @@ inline float UpdateWaterCells4(const Kernel& k, const CellRows<WaterCellPlanes<T
     using U4 = __attribute__((vector_size(16))) uint32_t;
     constexpr int N = Traits::kPopulations;
     using P = WaterCellPlanes<Traits>;
-    constexpr const int(&kWord)[N] = Traits::kWord;
-    constexpr const int(&kShift)[N] = Traits::kShift;
-    constexpr const int(&kOpposite)[N] = Traits::kOpposite;
-    constexpr const int(&kCol)[N] = Traits::kCol;
-    constexpr const int(&kRow)[N] = Traits::kRow;
     const LBM_Watercolor& e = k.e;
     const float(&weight)[N] = e.*Traits::kWeights;
     auto at = [&](int plane, int dx, int dy) { return Load4(v.rows[dy + 1][plane] + x + dx); };
@@ -246,8 +236,8 @@ inline float UpdateWaterCells4(const Kernel& k, const CellRows<WaterCellPlanes<T
     F4 in[N], opp[N];
     F4 S = zero;
     for (int i = 1; i < N; ++i) {
-        in[i] = at(P::kPops + i, -kCol[i], -kRow[i]);
-        opp[i] = at(P::kPops + kOpposite[i], -kCol[i], -kRow[i]);
+        in[i] = at(P::kPops + i, -Traits::kCol[i], -Traits::kRow[i]);
+        opp[i] = at(P::kPops + Traits::kOpposite[i], -Traits::kCol[i], -Traits::kRow[i]);
         S += in[i];
     }
     F4 c[3] = {at(P::kPigment, 0, 0), at(P::kPigment + 1, 0, 0), at(P::kPigment + 2, 0, 0)};
@@ -334,7 +324,7 @@ inline float UpdateWaterCells4(const Kernel& k, const CellRows<WaterCellPlanes<T
     if (k.grain) {
         const F4 g_own = at(P::kGrain, 0, 0);
         for (int i = 1; i < N; ++i) {
-            dm[i] = Abs4(g_own - at(P::kGrain, -kCol[i], -kRow[i]));
+            dm[i] = Abs4(g_own - at(P::kGrain, -Traits::kCol[i], -Traits::kRow[i]));
             dm_sum += dm[i];
         }
     }
@@ -352,7 +342,7 @@ inline float UpdateWaterCells4(const Kernel& k, const CellRows<WaterCellPlanes<T
     if (k.flow) {
         const F4 h_own = at(P::kFlow, 0, 0);
         for (int i = 1; i < N; ++i) {
-            const F4 b = e.m_PaperPermeability * Abs4(h_own - at(P::kFlow, kCol[i], kRow[i]));
+            const F4 b = e.m_PaperPermeability * Abs4(h_own - at(P::kFlow, Traits::kCol[i], Traits::kRow[i]));
             in[i] = in[i] * (1.0f - b) + opp[i] * b;
         }
     }
@@ -418,7 +408,7 @@ inline float UpdateWaterCells4(const Kernel& k, const CellRows<WaterCellPlanes<T
     for (I4& o : out) o = SplatI(0);
     for (int i = 0; i < N; ++i) {
         const F4 o = (in[i] - 1e-6f) - (in[i] - feq[i]) * k.omega;
-        out[kWord[i]] |= Round4(o, 1023.0f, 1023.0f) << kShift[i];
+        out[Traits::kWord[i]] |= Round4(o, 1023.0f, 1023.0f) << Traits::kShift[i];
     }
     for (int w = 0; w < Traits::kWaterPlanes; ++w) StoreWords4(t.next_water[w] + x, PickI(dry, SplatI(0), out[w]));
     StoreWords4(t.next_pigment0 + x,

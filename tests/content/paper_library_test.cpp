@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cwchar>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -460,6 +461,27 @@ TEST(PaperItem, PreviewShowsTheGrainOverWhite) {
     EXPECT_EQ(image.getSinglePixel(6, 9) >> 24, 0xFFu);
     Zantiq::Orvella::Utility::ImageBuffer none;
     EXPECT_FALSE(paper.CreatePreviewPicture(none));
+}
+
+// Both kinds' previews: white and opaque without a grain of their own; an
+// image with no pixels or wider than a grain row can be is refused.
+TEST(PaperItem, BothKindsPreviewWhiteWithoutAGrainAndRefuseUnusableImages) {
+    Paper paper(L"bare paper");
+    FlowMap flow(L"bare flow map");
+    const std::function<bool(Zantiq::Orvella::Utility::ImageBuffer&)> previews[] = {
+        [&](Zantiq::Orvella::Utility::ImageBuffer& image) { return paper.CreatePreviewPicture(image); },
+        [&](Zantiq::Orvella::Utility::ImageBuffer& image) { return flow.CreatePreviewPicture(image); }};
+    for (std::size_t kind = 0; kind < 2; ++kind) {
+        Zantiq::Orvella::Utility::ImageBuffer image;
+        image.makeBlankPicture(5, 3);
+        ASSERT_TRUE(previews[kind](image)) << kind;
+        for (unsigned long y = 0; y < 3; ++y)
+            for (unsigned long x = 0; x < 5; ++x) EXPECT_EQ(image.getSinglePixel(x, y), 0xFFFFFFFFu) << kind;
+        Zantiq::Orvella::Utility::ImageBuffer none, tooWide;
+        EXPECT_FALSE(previews[kind](none)) << kind;
+        tooWide.makeBlankPicture(32768, 1);
+        EXPECT_FALSE(previews[kind](tooWide)) << kind;
+    }
 }
 
 TEST(PaperItem, CopiesCarryGrainAndSettings) {

@@ -213,6 +213,39 @@ TEST_F(MaskTrace, DitheredMaskTracesTheSameEveryTime) {
     EXPECT_EQ(shape(), first);
 }
 
+// The outline's straightening: runs of contour points that lie on one line
+// within half a pixel become one segment. Each shape's outline is pinned by
+// its point count and a weighted sum of its points in order.
+TEST_F(MaskTrace, StraightRunsOfTheContourBecomeOneSegment) {
+    struct Case {
+        const char* name;
+        std::function<bool(int x, int y)> selected;
+        int points;
+        int64_t weighted;
+    };
+    const Case cases[] = {
+        {"square", [](int x, int y) { return x >= 4 && x < 14 && y >= 4 && y < 14; }, 4, 40404087},
+        {"staircase triangle", [](int x, int y) { return x >= 3 && y < 17 && x <= y; }, 7, 111741676},
+        {"shallow slope", [](int x, int y) { return x >= 2 && x < 18 && y >= 3 && y < 14 && 3 * y >= x + 6; }, 12, 277518149},
+        {"disc", [](int x, int y) { return (x - 10) * (x - 10) + (y - 10) * (y - 10) < 49; }, 15, 418194070},
+    };
+    for (const Case& k : cases) {
+        canvas* c = Document(20, 20);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x) SetMask(c, x, y, k.selected(x, y) ? 0 : 255);
+        frisket* g = Trace(c, Rect{0, 0, 20, 20});
+        ASSERT_NE(g, nullptr) << k.name;
+        const std::vector<frisket*> outlines = records(&g->subpaths);
+        ASSERT_EQ(outlines.size(), 1u) << k.name;
+        const frisket* f = outlines[0];
+        int64_t weighted = 0;
+        for (int i = 0; i <= f->point_count; ++i)
+            weighted += int64_t(i + 1) * (int64_t(f->point_array()[i].x) * 3 + f->point_array()[i].y);
+        EXPECT_EQ(f->point_count, k.points) << k.name;
+        EXPECT_EQ(weighted, k.weighted) << k.name;
+    }
+}
+
 // The nesting as the steps read, asking pt_in_frisket of every member
 // before each one: what the indexed nesting must reproduce.
 void ReferenceNesting(frisket* g) {

@@ -1,6 +1,8 @@
 // Byte-string routines: decimal conversion both ways, copying, comparing,
-// case changes and scanning, each within its NUL or count.
+// case changes and scanning, each within its NUL or count; and text escaped
+// for markup files.
 #include "utility/byte_strings.h"
+#include "utility/markup_text.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +82,17 @@ TEST(ByteStrings, ScnstrFindsCharOrLength) {
     EXPECT_EQ(scnstr("abcb", 'b'), 1);
     EXPECT_EQ(scnstr("", 'q'), 0);
     EXPECT_EQ(scnstr("abc", '\0'), 3);
+}
+
+// The four markup characters always become entities; the extra ones only
+// where a form asks for them; every other byte (a NUL, UTF-8) stays.
+TEST(MarkupText, SpecialsAndTheFormsOwnExtrasBecomeEntities) {
+    using Zantiq::Orvella::Utility::EscapeMarkup;
+    EXPECT_EQ(EscapeMarkup("a & b <c> \"d\" 'e'\t\n"), "a &amp; b &lt;c&gt; &quot;d&quot; 'e'\t\n");
+    EXPECT_EQ(EscapeMarkup("'x'\t", {{'\'', "&#39;"}}), "&#39;x&#39;\t");
+    EXPECT_EQ(EscapeMarkup("\t\r\n&", {{'\t', "&#9;"}, {'\n', "&#10;"}, {'\r', "&#13;"}}), "&#9;&#13;&#10;&amp;");
+    EXPECT_EQ(EscapeMarkup(std::string("\0\xC3\xA9", 3)), std::string("\0\xC3\xA9", 3));
+    EXPECT_EQ(EscapeMarkup(""), "");
 }
 
 } // namespace

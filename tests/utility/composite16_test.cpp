@@ -8,6 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -145,6 +150,47 @@ TEST(Composite16, WeightsOfTheMaskKernels) {
     composite_scan16(0, 0x10000, &f, &kWhite16, &zero, 1);
     composite_scan16(0, 0x10000, &f, &kWhite16, &negative, 1);
     EXPECT_EQ(f, d);
+}
+
+// The 8-bit mask kernels over a row of mask values, at full and part
+// opacity, normal and multiply: each row's pixels pinned by one hash.
+TEST(Composite16, EightBitMaskKernelsOverEveryKindOfMaskValue) {
+    const unsigned char mask[8] = {0, 1, 2, 100, 128, 200, 254, 255};
+    const Pixel16 under[8] = {px16(1, 0, 0, 0),  px16(0, 31, 31, 31), px16(1, 3, 9, 27), px16(0, 5, 10, 20),
+                              px16(1, 31, 0, 16), px16(0, 0, 31, 8),  px16(1, 7, 7, 7),  px16(0, 1, 2, 3)};
+    const Pixel16 src[8] = {px16(1, 31, 31, 31), px16(1, 0, 0, 0),    px16(0, 12, 13, 14), px16(1, 30, 20, 10),
+                            px16(0, 31, 31, 31), px16(1, 16, 16, 16), px16(1, 2, 4, 8),    px16(0, 0, 31, 0)};
+    const Pixel16 colour = px16(0, 20, 25, 30);
+    using Row = std::function<void(short method, int opacity, Pixel16* d)>;
+    struct Case {
+        const char* name;
+        Row run;
+        uint64_t sums[4]; // normal full, normal half, multiply full, multiply half
+    };
+    const Case cases[] = {
+        {"scan8",
+         [&](short m, int o, Pixel16* d) { composite_scan8_16(m, o, d, src, mask, 8); },
+         {17991361417991719928u, 12083597740895201748u, 5809622731718139070u, 6136430229761570407u}},
+        {"flat8",
+         [&](short m, int o, Pixel16* d) { composite_flat_color8_16(m, o, d, colour, mask, 8); },
+         {11703884953704598238u, 8935498716784927543u, 3255991418884265611u, 5275077716372828944u}},
+        {"flat8 inverse",
+         [&](short m, int o, Pixel16* d) { composite_flat_color8_inverse16(m, o, d, colour, mask, 8); },
+         {17750133770688484034u, 18311318874687179560u, 608384808413883915u, 2905147749092300525u}},
+    };
+    const std::pair<short, int> passes[4] = {{kCompositeNormal, 0x10000},
+                                             {kCompositeNormal, 0x8000},
+                                             {kCompositeMultiply, 0x10000},
+                                             {kCompositeMultiply, 0x8000}};
+    for (const Case& k : cases)
+        for (int p = 0; p < 4; ++p) {
+            Pixel16 d[8];
+            std::copy(std::begin(under), std::end(under), d);
+            k.run(passes[p].first, passes[p].second, d);
+            uint64_t sum = 0;
+            for (const Pixel16 v : d) sum = sum * 65537u + v;
+            EXPECT_EQ(sum, k.sums[p]) << k.name << " pass " << p;
+        }
 }
 
 TEST(Composite16, FlatColourThroughA32BitMaskAtFullOpacity) {

@@ -67,6 +67,23 @@ TEST(FrontToBack, OpacityScalesCoverage) {
     CPixel df = 0x80C86432u;
     f2b_composite_flat_color8(0x20000, &df, kBack, &m, 1);
     EXPECT_EQ(df.value, 0x007D6464u);
+    // So do the other kernels: above 1.0 they lay the source as at full
+    // opacity, over a clear pixel and over a half-covered one.
+    for (const uint32_t under : {0xFFC86432u, 0x80C86432u}) {
+        CPixel at_full = under, above = under;
+        f2b_composite_scan8(0x10000, &at_full, &s, &m, 1);
+        f2b_composite_scan8(0x20000, &above, &s, &m, 1);
+        EXPECT_EQ(above.value, at_full.value) << std::hex << under;
+        // kBack's coverage (239) at twice the opacity is held at 255.
+        CPixel at_full32 = under, above32 = under, covering = kBack & 0x00FFFFFFu;
+        f2b_composite_scan32(0x10000, &at_full32, &covering, 1);
+        f2b_composite_scan32(0x20000, &above32, &s, 1);
+        EXPECT_EQ(above32.value, at_full32.value) << std::hex << under;
+        CPixel flat_full = under, flat_above = under;
+        f2b_composite_flat_color(0x10000, &flat_full, kBack, 1);
+        f2b_composite_flat_color(0x20000, &flat_above, kBack, 1);
+        EXPECT_EQ(flat_above.value, flat_full.value) << std::hex << under;
+    }
 }
 
 TEST(FrontToBack, SkippedPixels) {

@@ -181,31 +181,38 @@ IPictureDatabase* saved_plane(undo_stack_entry* entry, int8_t plane) {
     }
 }
 
-} // namespace
-
-void for_all_tiles_touching_rect(contextinfo* ctx, tile_walk_proc proc) {
+// The painting walks: with the database set chosen for painting, `paint`
+// takes each tile of the rectangle (its record, column and row) row by row.
+// Nothing is walked without a tile procedure.
+template <class Paint>
+void walk_tiles_for_paint(contextinfo* ctx, tile_walk_proc proc, Paint&& paint) {
     tileinfo info;
     walk_setup setup;
     if (proc == nullptr || !choose_databases(ctx, true, info, setup)) return;
-    IPaintSurface& surface = PaintSurface::get();
-    for (int row = setup.first_row; row <= setup.last_row; ++row) {
-        for (int col = setup.first_col; col <= setup.last_col; ++col) {
-            bool held[4] = {};
-            for (int i = 0; i < 4; ++i) {
-                info.words[i] = nullptr;
-                if (info.database[i] == nullptr) continue;
-                // A cell that cannot be had stays null (counted by the
-                // surface); the tile procedure leaves it unpainted.
-                held[i] = bool(surface.hold_cell(info.database[i], col, row, info.words[i]));
-            }
-            place(info, col, row);
-            info.keep_held = false;
-            proc(ctx, &info);
-            if (info.keep_held) continue;
-            for (int i = 0; i < 4; ++i)
-                if (held[i]) surface.release_cell(info.database[i], col, row);
+    for (int row = setup.first_row; row <= setup.last_row; ++row)
+        for (int col = setup.first_col; col <= setup.last_col; ++col) paint(info, col, row);
+}
+
+} // namespace
+
+void for_all_tiles_touching_rect(contextinfo* ctx, tile_walk_proc proc) {
+    walk_tiles_for_paint(ctx, proc, [ctx, proc](tileinfo& info, int col, int row) {
+        IPaintSurface& surface = PaintSurface::get();
+        bool held[4] = {};
+        for (int i = 0; i < 4; ++i) {
+            info.words[i] = nullptr;
+            if (info.database[i] == nullptr) continue;
+            // A cell that cannot be had stays null (counted by the
+            // surface); the tile procedure leaves it unpainted.
+            held[i] = bool(surface.hold_cell(info.database[i], col, row, info.words[i]));
         }
-    }
+        place(info, col, row);
+        info.keep_held = false;
+        proc(ctx, &info);
+        if (info.keep_held) return;
+        for (int i = 0; i < 4; ++i)
+            if (held[i]) surface.release_cell(info.database[i], col, row);
+    });
 }
 
 int preload_tiles_touching_rect(contextinfo* ctx, undo_stack_entry* entry) {
@@ -264,18 +271,13 @@ void unlock_tiles_touching_rect(contextinfo* ctx) {
 }
 
 void for_all_preloaded_tiles_touching_rect(contextinfo* ctx, tile_walk_proc proc) {
-    tileinfo info;
-    walk_setup setup;
-    if (proc == nullptr || !choose_databases(ctx, true, info, setup)) return;
-    IPaintSurface& surface = PaintSurface::get();
-    for (int row = setup.first_row; row <= setup.last_row; ++row) {
-        for (int col = setup.first_col; col <= setup.last_col; ++col) {
-            for (int i = 0; i < 4; ++i)
-                info.words[i] = info.database[i] ? surface.held_cell(info.database[i], col, row) : nullptr;
-            place(info, col, row);
-            proc(ctx, &info);
-        }
-    }
+    walk_tiles_for_paint(ctx, proc, [ctx, proc](tileinfo& info, int col, int row) {
+        IPaintSurface& surface = PaintSurface::get();
+        for (int i = 0; i < 4; ++i)
+            info.words[i] = info.database[i] ? surface.held_cell(info.database[i], col, row) : nullptr;
+        place(info, col, row);
+        proc(ctx, &info);
+    });
 }
 
 void for_all_preloaded_tiles_touching_rect_parallel(contextinfo* ctx, tile_walk_proc proc) {

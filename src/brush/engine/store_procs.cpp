@@ -868,38 +868,43 @@ void pen_depth_store(stroke_context& stroke, pen_header* pen, Point where, int*,
 
 namespace {
 
+// Walks the pen's spans over the part of one tile inside the picture and
+// the clone rectangle with `d`, whose placement (clone rectangle, pen and
+// tile corners) and canvas rows it fills in here.
+void walk_clone_spans(pen_header* pen, Point at, tileinfo* info, picture* target,
+                      const dab_procs& procs, clone_span_data d) {
+    const Rect clip = CloneClip(info, target, procs.clone_rect);
+    if (clip.bottom <= clip.top || clip.right <= clip.left) return;
+    d.clone_top = procs.clone_rect.top - info->top;
+    d.clone_left = procs.clone_rect.left - info->left;
+    d.pv = at.v;
+    d.ph = at.h;
+    d.tile_left = info->left;
+    d.tile_top = info->top;
+    d.beneath = &procs.beneath;
+    for_all_pen_spans(pen, PenSpanOrigin(pen, at.v, at.h), clip, &d, regular_clone_span);
+}
+
 void clone_family_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
                        brush_state_record* state, const dab_procs& procs, bool grain) {
-    const int pv = at.v, ph = at.h;
-    if (PenMissesTile(pen, pv, ph, info->width, info->height)) return;
+    if (PenMissesTile(pen, at.v, at.h, info->width, info->height)) return;
     // Type 0 paints colour (after the warp); grain clones on depth targets
     // paint through the depth kernel.
     const bool depth = grain && info->type == 4;
     const vector_proc kernel = info->type == 0 ? procs.span : depth ? procs.depth_span : nullptr;
     if (kernel == nullptr || info->words[0] == nullptr || (depth && info->words[2] == nullptr)) return;
     if (grain && !procs.grain) return;
-    const int ct = procs.clone_rect.top - info->top, cl = procs.clone_rect.left - info->left;
-    const Rect clip = CloneClip(info, target, procs.clone_rect);
-    if (clip.bottom <= clip.top || clip.right <= clip.left) return;
-    const uint16_t flags = span_flags(state, uint16_t(kSpanClone | (grain ? kSpanGrain : 0)));
-    clone_span_data d{info->words[0],
-                      depth ? info->words[2] : nullptr,
-                      kernel,
-                      procs.clone,
-                      procs.clone_width,
-                      ct,
-                      cl,
-                      pv,
-                      ph,
-                      info->left,
-                      info->top,
-                      flags,
-                      state,
-                      procs.target,
-                      grain ? procs.grain : grain_sampler{},
-                      procs.warp};
-    d.beneath = &procs.beneath;
-    for_all_pen_spans(pen, PenSpanOrigin(pen, pv, ph), clip, &d, regular_clone_span);
+    walk_clone_spans(pen, at, info, target, procs,
+                     {.pixels = info->words[0],
+                      .depth = depth ? info->words[2] : nullptr,
+                      .kernel = kernel,
+                      .clone = procs.clone,
+                      .clone_width = procs.clone_width,
+                      .flags = span_flags(state, uint16_t(kSpanClone | (grain ? kSpanGrain : 0))),
+                      .state = state,
+                      .target = procs.target,
+                      .grain = grain ? procs.grain : grain_sampler{},
+                      .warp = procs.warp});
 }
 
 } // namespace
@@ -983,39 +988,37 @@ void digital_wet_store_tile_proc(contextinfo* ctx, tileinfo* info) {
 
 namespace {
 
-// The common checks of the wet stores: false (counted) when the dab is not
-// to be walked.
-bool wet_dab_walkable(const stroke_context& stroke, pen_header* pen, Point where, picture* target,
-                      pen_header*& dab, picture*& p, Rect& r) {
+// The wet stores' walk: the post-diffuse mode set, the common checks (a
+// dab that is not to be walked is counted and dropped), then the dab over
+// its tiles. `watercolour_only` drops (counted) a dab whose layer is not a
+// watercolour layer.
+void walk_wet_dab(stroke_context& stroke, pen_header* pen, Point where, picture* target,
+                  brush_state_record* state, bool watercolour_only, int16_t type,
+                  tile_walk_proc proc) {
+    set_post_diffuse_mode(stroke.brush(), state);
+    pen_header* dab = nullptr;
+    picture* p = nullptr;
+    Rect r;
     const method_binding& binding = stroke.binding;
-    return DabLands(pen, where, target, binding.tile != nullptr && binding.span != nullptr, dab, p,
-                    r);
+    if (!DabLands(pen, where, target, binding.tile != nullptr && binding.span != nullptr, dab, p, r))
+        return;
+    if (watercolour_only && p->kind != kCruiserWaterColor) {
+        ++g_store_report().not_wet_layer;
+        return;
+    }
+    walk_dab(dab, p, r, state, type, proc, stroke_dab_procs(stroke));
 }
 
 } // namespace
 
 void wet_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target,
                brush_state_record* state) {
-    set_post_diffuse_mode(stroke.brush(), state);
-    pen_header* dab = nullptr;
-    picture* p = nullptr;
-    Rect r;
-    if (!wet_dab_walkable(stroke, pen, where, target, dab, p, r)) return;
-    if (p->kind != kCruiserWaterColor) {
-        ++g_store_report().not_wet_layer;
-        return;
-    }
-    walk_dab(dab, p, r, state, kStoreWet, wet_store_tile_proc, stroke_dab_procs(stroke));
+    walk_wet_dab(stroke, pen, where, target, state, true, kStoreWet, wet_store_tile_proc);
 }
 
 void digital_wet_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target,
                        brush_state_record* state) {
-    set_post_diffuse_mode(stroke.brush(), state);
-    pen_header* dab = nullptr;
-    picture* p = nullptr;
-    Rect r;
-    if (!wet_dab_walkable(stroke, pen, where, target, dab, p, r)) return;
-    walk_dab(dab, p, r, state, kStorePixels, digital_wet_store_tile_proc, stroke_dab_procs(stroke));
+    walk_wet_dab(stroke, pen, where, target, state, false, kStorePixels, digital_wet_store_tile_proc);
 }
 
 void eraser_store_tile_proc(contextinfo* ctx, tileinfo* info) {
@@ -1113,30 +1116,19 @@ void drop_clone_tile(pen_header*, Point, tileinfo*, picture*, brush_state_record
 
 void regular_clone_depth_tile(pen_header* pen, Point at, tileinfo* info, picture* target,
                               brush_state_record* state, const dab_procs& procs) {
-    const int pv = at.v, ph = at.h;
-    if (PenMissesTile(pen, pv, ph, info->width, info->height)) return;
+    if (PenMissesTile(pen, at.v, at.h, info->width, info->height)) return;
     if (info->type != 4 || procs.depth_span == nullptr || info->words[0] == nullptr ||
         info->words[2] == nullptr)
         return;
-    const int ct = procs.clone_rect.top - info->top, cl = procs.clone_rect.left - info->left;
-    const Rect clip = CloneClip(info, target, procs.clone_rect);
-    if (clip.bottom <= clip.top || clip.right <= clip.left) return;
-    clone_span_data d{info->words[0],
-                      info->words[2],
-                      procs.depth_span,
-                      procs.depth_clone,
-                      procs.depth_clone_width,
-                      ct,
-                      cl,
-                      pv,
-                      ph,
-                      info->left,
-                      info->top,
-                      span_flags(state, kSpanClone),
-                      state,
-                      procs.target};
-    d.beneath = &procs.beneath;
-    for_all_pen_spans(pen, PenSpanOrigin(pen, pv, ph), clip, &d, regular_clone_span);
+    walk_clone_spans(pen, at, info, target, procs,
+                     {.pixels = info->words[0],
+                      .depth = info->words[2],
+                      .kernel = procs.depth_span,
+                      .clone = procs.depth_clone,
+                      .clone_width = procs.depth_clone_width,
+                      .flags = span_flags(state, kSpanClone),
+                      .state = state,
+                      .target = procs.target});
 }
 
 void clone_depth_store(stroke_context& stroke, pen_header* pen, Point where, int*, picture* target,

@@ -22,6 +22,32 @@ template <class T> LibraryItem* CloneOf(T& original) {
     return copy;
 }
 
+// A grain value as the previews show it: grey, opaque over white.
+unsigned int ShownOverWhite(unsigned int word) {
+    const unsigned g = word & 0xFF;
+    return 0xFF000000u | (((g * (510 - g)) * 65793u + 2048u) >> 24) * 0x010101u;
+}
+
+// Draws a preview of `item`'s grain into `image`: the grain is built from
+// the item's scale and rotation into a state of its own (with the sizes of
+// `like`), and `draw(state, pixels)` fills the image from it. Without a
+// grain of its own the preview shows white rather than read a body it does
+// not have. False for an image with no pixels or wider than a grain row.
+template <class Draw>
+bool DrawGrainPreview(BasePaper& item, const GrainStorage& like, Utility::ImageBuffer& image, Draw&& draw) {
+    if (image.width == 0 || image.height == 0 || image.width > 32767) return false;
+    StandAlonePaperState preview(like);
+    preview.State().CreateGrainBody(&item, item.mScale.value(), item.mRotation.value());
+    unsigned int* pixels = image.getPixels();
+    if (!pixels) return false;
+    if (!preview.State().Storage().body) {
+        for (unsigned long i = 0; i < image.width * image.height; ++i) pixels[i] = 0xFFFFFFFFu;
+        return true;
+    }
+    draw(preview.State(), pixels);
+    return true;
+}
+
 } // namespace
 
 // ---- paper
@@ -104,28 +130,13 @@ bool Paper::GetDirectionalGrain() {
 }
 
 bool Paper::CreatePreviewPicture(Utility::ImageBuffer& image) {
-    if (image.width == 0 || image.height == 0 || image.width > 32767) return false;
-    StandAlonePaperState preview(Grains().paper);
-    preview.State().CreateGrainBody(this, mScale.value(), mRotation.value());
-    unsigned int* pixels = image.getPixels();
-    if (!pixels) return false;
-    // Without a grain of its own the preview shows white rather than read a
-    // body it does not have.
-    if (!preview.State().Storage().body) {
-        for (unsigned long i = 0; i < image.width * image.height; ++i) pixels[i] = 0xFFFFFFFFu;
-        return true;
-    }
-    for (unsigned long y = 0; y < image.height; ++y) {
-        unsigned int* row = pixels + y * image.width;
-        preview.State().GetGrainExpanded(short(y), 0, short(image.width), row);
-        // Each grey word shown opaque over white.
-        for (unsigned long x = 0; x < image.width; ++x) {
-            const unsigned g = row[x] & 0xFF;
-            const unsigned shown = ((g * (510 - g)) * 65793u + 2048u) >> 24;
-            row[x] = 0xFF000000u | shown * 0x010101u;
+    return DrawGrainPreview(*this, Grains().paper, image, [&image](PaperState& grain, unsigned int* pixels) {
+        for (unsigned long y = 0; y < image.height; ++y) {
+            unsigned int* row = pixels + y * image.width;
+            grain.GetGrainExpanded(short(y), 0, short(image.width), row);
+            for (unsigned long x = 0; x < image.width; ++x) row[x] = ShownOverWhite(row[x]);
         }
-    }
-    return true;
+    });
 }
 
 // ---- flow map
@@ -149,26 +160,19 @@ LibraryItem* FlowMap::Clone() {
 
 
 bool FlowMap::CreatePreviewPicture(Utility::ImageBuffer& image) {
-    if (image.width == 0 || image.height == 0 || image.width > 32767) return false;
-    StandAlonePaperState preview(Grains().flowMap);
-    preview.State().CreateGrainBody(this, mScale.value(), mRotation.value());
-    unsigned int* pixels = image.getPixels();
-    if (!pixels) return false;
-    if (!preview.State().Storage().body) {
-        for (unsigned long i = 0; i < image.width * image.height; ++i) pixels[i] = 0xFFFFFFFFu;
-        return true;
-    }
-    unsigned long step = Width() < Height() ? static_cast<unsigned long>(Height()) / image.height
-                                            : static_cast<unsigned long>(Width()) / image.width;
-    if (step < 1) step = 1;
-    for (unsigned long y = 0; y < image.height; ++y)
-        for (unsigned long x = 0; x < image.width; ++x) {
-            unsigned int word = 0;
-            preview.State().GetGrainExpanded(short(y * step), short(x * step), 1, &word);
-            const unsigned g = word & 0xFF;
-            pixels[y * image.width + x] = 0xFF000000u | (((g * (510 - g)) * 65793u + 2048u) >> 24) * 0x010101u;
-        }
-    return true;
+    const auto draw = [this, &image](PaperState& grain, unsigned int* pixels) {
+        // The whole grain reduced: every step-th value along its longer side.
+        unsigned long step = Width() < Height() ? static_cast<unsigned long>(Height()) / image.height
+                                                : static_cast<unsigned long>(Width()) / image.width;
+        if (step < 1) step = 1;
+        for (unsigned long y = 0; y < image.height; ++y)
+            for (unsigned long x = 0; x < image.width; ++x) {
+                unsigned int word = 0;
+                grain.GetGrainExpanded(short(y * step), short(x * step), 1, &word);
+                pixels[y * image.width + x] = ShownOverWhite(word);
+            }
+    };
+    return DrawGrainPreview(*this, Grains().flowMap, image, draw);
 }
 
 FlowMap* FlowMap::CreateFromCurrentPaper(Paper* paper) {

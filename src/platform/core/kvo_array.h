@@ -139,6 +139,17 @@ protected:
         return RoundedCapacity(newCount, step, capacity);
     }
 
+    // Adds n elements at the end of `array` (a template built on this
+    // storage), growing it through the array's own SetElemSpace.
+    template <class Array> static bool AddCount(Array& array, UInt32 n) {
+        Storage& storage = array;
+        UInt32 newCount, capacity;
+        if (!storage.CapacityForAdd(n, newCount, capacity)) return false;
+        if (capacity != storage.fSpace && !array.SetElemSpace(capacity)) return false;
+        storage.fCount = newCount;
+        return true;
+    }
+
     UInt32 fCount = 0;   // elements in use
     UInt32 fSpace = 0;   // slots allocated
     UInt32 fControl = 0; // growth increment and flags
@@ -180,13 +191,7 @@ public:
 
     // Adds n elements at the end (zeroed only when the storage grew with the
     // zero flag set).
-    bool AddElemCount(UInt32 n) {
-        UInt32 newCount, capacity;
-        if (!this->CapacityForAdd(n, newCount, capacity)) return false;
-        if (capacity != this->fSpace && !SetElemSpace(capacity)) return false;
-        this->fCount = newCount;
-        return true;
-    }
+    bool AddElemCount(UInt32 n) { return Base::AddCount(*this, n); }
 
     bool SetElemCount(UInt32 n) {
         if (n > this->fSpace && !SetElemSpace(n)) return false;
@@ -417,13 +422,7 @@ public:
         return this->Reallocate(n, true);
     }
 
-    bool AddElemCount(UInt32 n) {
-        UInt32 newCount, capacity;
-        if (!this->CapacityForAdd(n, newCount, capacity)) return false;
-        if (capacity != this->fSpace && !SetElemSpace(capacity)) return false;
-        this->fCount = newCount;
-        return true;
-    }
+    bool AddElemCount(UInt32 n) { return Base::AddCount(*this, n); }
 
     // Releases the objects from the last one down to index n, or grows with
     // null slots.

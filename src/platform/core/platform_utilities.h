@@ -31,6 +31,10 @@ public:
     // Probes and saves the flags.
     static void UpdateSavedInternetAccessStatus();
 
+    // Whether the host name resolves to an address (a name lookup); false
+    // for an empty name.
+    static bool HostNameResolves(const std::string& host);
+
     // Reachable: flag 0x2 set and flag 0x4 (connection required) clear.
     static bool IsReachable(UInt32 flags);
     static UInt32 GetSavedReachabilityFlags();

@@ -108,6 +108,16 @@ UInt32 RefusedTransfer(bool open, const void* buffer, unsigned long count, bool 
     return kKvoNoErr;
 }
 
+// The status of the item at `path` into `st`: kKvoNoErr, file-not-found for
+// an item without a path, or the error of looking at it.
+UInt32 StatOfPath(const std::string& path, struct stat& st) {
+    if (path.empty())
+        return OSErrToKvoErr(fnfErr);
+    if (::stat(path.c_str(), &st) != 0)
+        return KvoErrFromErrno(errno);
+    return kKvoNoErr;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -285,11 +295,9 @@ bool TLNX_KvoFile::IsOpen() const { return mForkRefNum != 0; }
 
 UInt32 TLNX_KvoFile::GetCatalogInfo(TLNX_CatalogInfo& record) const {
     std::string path = PathBytes();
-    if (path.empty())
-        return OSErrToKvoErr(fnfErr);
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0)
-        return KvoErrFromErrno(errno);
+    if (UInt32 status = StatOfPath(path, st); status != kKvoNoErr)
+        return status;
     unsigned char finder[kFinderInfoSize];
     ReadFinderInfo(path, finder);
     record = TLNX_CatalogInfo{};
@@ -309,11 +317,9 @@ UInt32 TLNX_KvoFile::GetCatalogInfo(TLNX_CatalogInfo& record) const {
 
 UInt32 TLNX_KvoFile::SetCatalogInfo(const TLNX_CatalogInfo& record) {
     std::string path = PathBytes();
-    if (path.empty())
-        return OSErrToKvoErr(fnfErr);
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0)
-        return KvoErrFromErrno(errno);
+    if (UInt32 status = StatOfPath(path, st); status != kKvoNoErr)
+        return status;
     unsigned char finder[kFinderInfoSize];
     ReadFinderInfo(path, finder); // keeps the stored location and folder
     PutBig32(finder, record.fileType);
@@ -535,11 +541,9 @@ UInt32 TLNX_KvoFile::Open() {
         break;
     }
     std::string path = PathBytes();
-    if (path.empty())
-        return OSErrToKvoErr(fnfErr);
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0)
-        return KvoErrFromErrno(errno);
+    if (UInt32 status = StatOfPath(path, st); status != kKvoNoErr)
+        return status;
     if (S_ISDIR(st.st_mode))
         return OSErrToKvoErr(notAFileErr);
     int fd = ::open(path.c_str(), flags | O_CLOEXEC);

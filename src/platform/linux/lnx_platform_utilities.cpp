@@ -54,13 +54,9 @@ bool OpenAddress(const TKvoStringUTF8& url) {
 void Probe() {
     const std::string& host = MakerHost();
     if (host.empty()) return;
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    const int err = getaddrinfo(host.c_str(), nullptr, &hints, &found);
-    if (found) freeaddrinfo(found);
-    gSavedFlags = err == 0 ? UInt32(TKvoPlatformUtilities::kReachabilityReachable) : 0;
+    gSavedFlags = TKvoPlatformUtilities::HostNameResolves(host)
+                      ? UInt32(TKvoPlatformUtilities::kReachabilityReachable)
+                      : 0;
 }
 
 } // namespace
@@ -93,6 +89,17 @@ bool TKvoPlatformUtilities::OpenURLInBrowser(const TKvoStringUTF8& url) {
 
 bool TKvoPlatformUtilities::OpenLocalURLInBrowser(const TKvoStringUTF8& url) {
     return OpenAddress(url);
+}
+
+bool TKvoPlatformUtilities::HostNameResolves(const std::string& host) {
+    if (host.empty()) return false;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const int err = getaddrinfo(host.c_str(), nullptr, &hints, &found);
+    if (found) freeaddrinfo(found);
+    return err == 0;
 }
 
 bool TKvoPlatformUtilities::IsReachable(UInt32 flags) {

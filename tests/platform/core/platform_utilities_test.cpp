@@ -90,6 +90,8 @@ TEST_F(PlatformUtilitiesTest, ProbeOfTheMakersHost) {
     EXPECT_FALSE(TKvoPlatformUtilities::CanAccessInternet());
     EXPECT_EQ(TKvoPlatformUtilities::GetSavedReachabilityFlags(), 0u);
 
+    EXPECT_TRUE(TKvoPlatformUtilities::HostNameResolves("localhost"));
+    EXPECT_FALSE(TKvoPlatformUtilities::HostNameResolves(""));
     TKvoPlatformUtilities::SetMakerHostName("localhost");
     EXPECT_EQ(TKvoPlatformUtilities::GetMakerHostName(), "localhost");
     EXPECT_TRUE(TKvoPlatformUtilities::CanAccessInternet());
