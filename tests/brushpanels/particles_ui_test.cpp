@@ -197,7 +197,7 @@ TEST_F(ParticlesPanel, TheBrushKindFlagsFollowTheDabType) {
 TEST_F(ParticlesPanel, TheResetOfTheBrushControlsReachesThePanel) {
     active_brush().bdef.particle_orbit_velocity = 0.125f;
     active_brush().bdef.dab_type = 36;
-    BrushPanels::get().update_panels();
+    BrushPanelsSlot::get().update_panels();
     EXPECT_FLOAT_EQ(panel().floatSource(12).getValue(), 0.125f);
     EXPECT_TRUE(panel().flagSource(1).getValue());
 }

@@ -159,7 +159,7 @@ TEST_F(InterfaceReset, ImpastoPopupsFollowTheDrawingMask) {
 // bristle, wet and rake control families, and the panels of their own.
 TEST_F(InterfaceReset, TipsWatercolourAndControlFamiliesFollowTheBrush) {
     CountingPanels panels;
-    orvella_test::ScopedSlot<BrushPanels> panelSlot{&panels};
+    orvella_test::ScopedSlot<BrushPanelsSlot> panelSlot{&panels};
     BrushDefinition& b = active_brush().bdef;
     b.profile = 3;
     reset_interface();
