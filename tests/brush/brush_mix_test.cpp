@@ -6,13 +6,14 @@
 
 #include "brush/engine/brush_mix.h"
 #include "brush/engine/engine_context.h"
+#include "support/engine_reset.h"
 
 namespace {
 
 class BrushMixTest : public ::testing::Test {
 protected:
-    void SetUp() override { engine_context() = EngineContext{}; active_brush() = ActiveBrush{}; }
-    void TearDown() override { engine_context() = EngineContext{}; active_brush() = ActiveBrush{}; }
+    void SetUp() override { orvella_test::ResetEngineAndBrush(); }
+    void TearDown() override { orvella_test::ResetEngineAndBrush(); }
 };
 
 TEST_F(BrushMixTest, WorkedCases) {

@@ -12,6 +12,7 @@
 #include "script/playback.h"
 #include "script/script_fixture.h"
 #include "script/vocabulary.h"
+#include "support/engine_reset.h"
 #include "support/session_text.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +52,7 @@ protected:
         set_build_brush_enabled(true);
         brush_terminate();
         terminate_script_tables();
-        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+        orvella_test::ResetEngineAndBrush();
         panel().Update();
         ScriptTest::TearDown();
     }
