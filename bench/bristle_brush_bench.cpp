@@ -18,6 +18,7 @@
 #include "picture/canvas.h"
 #include "picture/picture_create.h"
 #include "rip/tile_manager.h"
+#include "support/engine_reset.h"
 #include "utility/random.h"
 
 namespace {
@@ -53,7 +54,7 @@ CBristleBrush* Make(int kind, CBrushGlobals* g) {
 void RunStroke(benchmark::State& state, int kind, float feature) {
     ITileManager::instance()->SetPhysicalMemoryUsage(75);
     PreparePoints();
-    engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+    orvella_test::ResetEngineAndBrush();
     active_brush().bdef.radius = 20.0f;
     active_brush().bdef.feature_size = feature;
     active_brush().bdef.resat = 1.0f;
@@ -86,7 +87,7 @@ void RunStroke(benchmark::State& state, int kind, float feature) {
     dispose_picture(doc);
     BristleLines::set(nullptr);
     BristleInk::set(nullptr);
-    engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+    orvella_test::ResetEngineAndBrush();
     // The points are this file's: the engine must not free them when a later
     // benchmark starts the program and loads its own.
     g_speckles() = speckle_set{};

@@ -22,6 +22,7 @@
 #include "picture/undo.h"
 #include "rip/tile.h"
 #include "rip/tile_manager.h"
+#include "support/engine_reset.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ void StampDabsAlongALine(benchmark::State& state) {
     }
     canvas::SetCanvasMainBuffer(doc);
     main_drawing_buffer = doc;
-    engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+    orvella_test::ResetEngineAndBrush();
     active_brush().bdef.profile = 2;
     active_brush().bdef.radius = float(state.range(0));
     if (build_brush(nullptr, nullptr) != kBuildDone) {
@@ -125,7 +126,7 @@ BENCHMARK(StampDabsAlongALine)->Arg(5)->Arg(10)->Arg(30)->Unit(benchmark::kMilli
 
 void RoundPenSet(benchmark::State& state) {
     ITileManager::instance()->SetPhysicalMemoryUsage(75);
-    engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+    orvella_test::ResetEngineAndBrush();
     brush_def_record& b = active_brush().bdef;
     b.profile = 2;
     b.radius = float(state.range(0));

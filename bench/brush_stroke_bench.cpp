@@ -23,6 +23,7 @@
 #include "picture/picture_create.h"
 #include "picture/undo.h"
 #include "rip/tile_manager.h"
+#include "support/engine_reset.h"
 #include "utility/color_mix.h"
 
 namespace {
@@ -133,7 +134,7 @@ void run_stroke(benchmark::State& state, bool well) {
     vectorproc() = nullptr;
     dispose_brush();
     deallocate_brush_buffers();
-    engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+    orvella_test::ResetEngineAndBrush();
     clear_engine_hosts();
     pBSR = mixes_before;
     main_drawing_buffer = nullptr;

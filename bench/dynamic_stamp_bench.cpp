@@ -12,6 +12,7 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/pen_set.h"
 #include "rip/tile_manager.h"
+#include "support/engine_reset.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ public:
 
 void set_up_speckle_variant() {
     ITileManager::instance()->SetPhysicalMemoryUsage(75);
-    engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+    orvella_test::ResetEngineAndBrush();
     active_brush().bdef.dab_type = 48;
     active_brush().bdef.radius = 40.0f;
     active_brush().bdef.profile = 2;

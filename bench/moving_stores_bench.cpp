@@ -22,6 +22,7 @@
 #include "picture/picture_create.h"
 #include "picture/undo.h"
 #include "rip/tile_manager.h"
+#include "support/engine_reset.h"
 
 namespace moving_stores_bench {
 
@@ -44,7 +45,7 @@ void DropDabsAlongALine(benchmark::State& state) {
     canvas::SetCanvasMainBuffer(doc);
     main_drawing_buffer = doc;
     main_drawing_picture = doc;
-    engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+    orvella_test::ResetEngineAndBrush();
     active_brush().bdef.profile = 2;
     active_brush().bdef.radius = float(state.range(0));
     if (build_brush(nullptr, nullptr) != kBuildDone) {

@@ -37,7 +37,7 @@ namespace {
 
 using namespace Zantiq::Orvella;
 namespace fs = std::filesystem;
-using UI::Palettes::CustomPalettes;
+using Workspace::CustomPalettes;
 
 constexpr int kVariants = 200;
 
@@ -80,7 +80,7 @@ const std::string& Root() {
         Content::ContentRoots roots{utf8_to_w(base + "/app/"), utf8_to_w(base + "/app/Resources/"),
                                     utf8_to_w(base + "/data/")};
         if (Content::ContentsManager::GetInstance()->Initialize(roots, Content::kResetNone) != 0) std::abort();
-        UI::Palettes::CustomPalUtilities::setTempPath(base + "/work/");
+        Workspace::CustomPalUtilities::setTempPath(base + "/work/");
         auto* made = new std::string(base);
         std::atexit([] {
             std::error_code ignored;
@@ -98,7 +98,7 @@ struct Setup {
         ready = BrushLibrary::open_brush_library(L"Bench", false);
         CustomPalettes& model = CustomPalettes::instance();
         model.DeleteAllPalettes();
-        UI::Palettes::CustomPalette* palette = model.Create(UI::Palettes::PaletteRect{}, -1, L"Tools");
+        Workspace::CustomPalette* palette = model.Create(Workspace::PaletteRect{}, -1, L"Tools");
         for (int v = 0; v < kVariants; ++v) {
             const std::string name = "Variant " + std::to_string(v);
             auto* command = new Commands::CCmdSetBrush("Bench", "Category 0", name, name);
@@ -132,7 +132,7 @@ void BM_PaletteExportBox200Brushes(benchmark::State& state) {
     if (!setup.ready) return state.SkipWithError("the bench library or palette is not there");
     for (auto _ : state) {
         std::wstring problem;
-        if (!UI::Palettes::CustomPalExport(1).writeBox(0, Package(), problem))
+        if (!Workspace::CustomPalExport(1).writeBox(0, Package(), problem))
             return state.SkipWithError(w_to_utf8(problem).c_str());
     }
 }
@@ -167,9 +167,9 @@ void BM_PaletteImportBox200Brushes(benchmark::State& state) {
     if (!setup.ready || !fs::exists(Package())) return state.SkipWithError("run the export first");
     for (auto _ : state) {
         std::wstring problem;
-        UI::Palettes::CustomPalImport importer(int(CustomPalettes::instance().palettes().size()));
+        Workspace::CustomPalImport importer(int(CustomPalettes::instance().palettes().size()));
         if (!importer.importFile(Package(), problem)) return state.SkipWithError(w_to_utf8(problem).c_str());
-        if (importer.imported().count(UI::Palettes::CustomPalUtilities::LibraryType::kBrush) == 0)
+        if (importer.imported().count(Workspace::CustomPalUtilities::LibraryType::kBrush) == 0)
             return state.SkipWithError("the variants were not installed");
     }
 }

@@ -33,6 +33,7 @@
 #include "script/stroke_playback.h"
 #include "script/stroke_target.h"
 #include "script/vocabulary.h"
+#include "support/engine_reset.h"
 #include "utility/color_mix.h"
 
 namespace {
@@ -135,7 +136,7 @@ void StrokeScriptPlayback(benchmark::State& state) {
     dispose_brush();
     deallocate_brush_buffers();
     BrushEngine_brush_terminate();
-    engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+    orvella_test::ResetEngineAndBrush();
     clear_engine_hosts();
     pBSR = mixes_before;
     if (doc) {

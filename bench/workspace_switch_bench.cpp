@@ -33,7 +33,7 @@
 namespace workspace_switch_bench {
 
 using namespace Zantiq::Orvella;
-using UI::Palettes::CustomPalettes;
+using Workspace::CustomPalettes;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kChildVariable = "ORVELLA_WORKSPACE_SWITCH_BENCH_CHILD";
@@ -59,16 +59,16 @@ Figures Time(int count, const std::function<void(int)>& work) {
 // The palettes file of kPalettes palettes of kButtonsPerPalette menu buttons.
 std::string PalettesFile() {
     CustomPalettes& model = CustomPalettes::instance();
-    std::vector<UI::Palettes::CustomPalette*> made;
+    std::vector<Workspace::CustomPalette*> made;
     for (int p = 0; p < kPalettes; ++p) {
-        UI::Palettes::CustomPalette* palette =
-            model.Create(UI::Palettes::PaletteRect{10 * p, 10 * p, 400, 200}, -1, L"Palette " + std::to_wstring(p));
+        Workspace::CustomPalette* palette =
+            model.Create(Workspace::PaletteRect{10 * p, 10 * p, 400, 200}, -1, L"Palette " + std::to_wstring(p));
         for (int b = 0; b < kButtonsPerPalette; ++b)
             (void)model.AddMenuCommand(palette, new Commands::CCmdMenuCmd(b % 2 ? "MenuEdit|Undo" : "MenuEdit|Redo"));
         made.push_back(palette);
     }
     std::ostringstream out;
-    for (UI::Palettes::CustomPalette* palette : made) CustomPalettes::WriteCustomPaletteData(*palette, out, true);
+    for (Workspace::CustomPalette* palette : made) CustomPalettes::WriteCustomPaletteData(*palette, out, true);
     model.DeleteAllPalettes();
     return out.str();
 }

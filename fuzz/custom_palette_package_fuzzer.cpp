@@ -24,19 +24,19 @@ namespace {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     namespace fs = std::filesystem;
-    namespace Palettes = Zantiq::Orvella::UI::Palettes;
+    namespace Workspace = Zantiq::Orvella::Workspace;
     static const std::string root = orvella_fuzz::ScratchFolder() + "/custom-palette-package";
     const std::string package = root + "/Fuzz.box";
     const std::string working = root + "/work/";
     std::error_code error;
     fs::remove_all(root, error);
     fs::create_directories(root, error);
-    Palettes::CustomPalUtilities::setTempPath(working);
+    Workspace::CustomPalUtilities::setTempPath(working);
     std::ofstream(package, std::ios::binary).write(reinterpret_cast<const char*>(data), std::streamsize(size));
-    Palettes::CustomPalettes& model = Palettes::CustomPalettes::instance();
+    Workspace::CustomPalettes& model = Workspace::CustomPalettes::instance();
     model.DeleteAllPalettes();
     std::wstring problem;
-    const bool imported = Palettes::CustomPalImport(0).importFile(package, problem);
+    const bool imported = Workspace::CustomPalImport(0).importFile(package, problem);
     if (imported != problem.empty()) Fail("the result and the reason disagree");
     if (imported == model.palettes().empty()) Fail("palettes added without an import, or none with one");
     if (fs::exists(working, error)) Fail("the working folder is left");

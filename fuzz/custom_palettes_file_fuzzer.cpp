@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-using Zantiq::Orvella::UI::Palettes::CustomPalettes;
+using Zantiq::Orvella::Workspace::CustomPalettes;
 
 namespace {
 std::string SaveAll() {

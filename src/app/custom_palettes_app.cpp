@@ -29,7 +29,7 @@ namespace Zantiq::Orvella::App {
 
 namespace {
 
-using UI::Palettes::CustomPalettes;
+using Workspace::CustomPalettes;
 
 class ProgramCustomPalettes final : public Workspace::ICustomPaletteSet {
 public:
@@ -42,7 +42,7 @@ public:
         const auto& all = CustomPalettes::instance().palettes();
         if (index >= all.size()) return false;
         all[index]->title = title;
-        UI::Palettes::CustomPaletteScreen::get().palettesChanged();
+        Workspace::CustomPaletteScreen::get().palettesChanged();
         return true;
     }
     bool remove(size_t index) override {
@@ -51,9 +51,9 @@ public:
         CustomPalettes::instance().DeleteCustomPalette(all[index].get());
         return true;
     }
-    void importPalettes(size_t existing) override { UI::Palettes::CustomPalImport(int(existing)).import(); }
+    void importPalettes(size_t existing) override { Workspace::CustomPalImport(int(existing)).import(); }
     void exportPalette(size_t index, bool package) override {
-        UI::Palettes::CustomPalExport exporter{int(count())};
+        Workspace::CustomPalExport exporter{int(count())};
         if (package) exporter.exportBox(int(index));
         else exporter.exportPal(int(index));
     }
@@ -67,7 +67,7 @@ public:
 };
 
 // The document and the file dialog, for the buttons' icons.
-class ProgramPaletteItemServices final : public UI::Palettes::IPaletteItemServices {
+class ProgramPaletteItemServices final : public Workspace::IPaletteItemServices {
 public:
     bool canCaptureIcon() override {
         const canvas* document = canvas::GetCanvasMainBuffer();
@@ -122,8 +122,8 @@ void init_custom_palettes() {
     Workspace::CustomPaletteSet::set(&parts.palettes);
     Registered<IUserStateSaver>::set(&parts.saver);
     (void)attach_command("MenuWindow|ToggleCustomPalette", &CMDToggleCustomPalette, &CMDToggleCustomPaletteUpdate);
-    if (!UI::Palettes::PaletteItemServices::isRegistered()) UI::Palettes::PaletteItemServices::set(&itemServices);
-    UI::Palettes::AttachCustomPaletteItemCommands();
+    if (!Workspace::PaletteItemServices::isRegistered()) Workspace::PaletteItemServices::set(&itemServices);
+    Workspace::AttachCustomPaletteItemCommands();
     CustomPalettes::InitCustomPaletteMenu();
     CustomPalettes::LoadCustomPalettes(std::wstring());
 }

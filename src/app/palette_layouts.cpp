@@ -225,7 +225,7 @@ void cleanup_palettes(short position, Rect*) {
     PaletteLayoutStore& store = PaletteLayouts();
     const size_t n = store.stockLayouts().size();
     // Written and taken off while the layout is applied, then put back.
-    const UI::Palettes::CustomPalettesSetAside aside;
+    const Workspace::CustomPalettesSetAside aside;
     const auto at = uint64_t(position);
     if (at < n) {
         store.applyStockLayout(at);
@@ -262,7 +262,7 @@ void quick_switch_toggle_layouts(bool tablet, bool explicitSide) {
     const auto found = set.find(d.fileName);
     if (found == set.end()) return;
     const auto p = uint64_t(std::distance(set.begin(), found));
-    const UI::Palettes::CustomPalettesSetAside aside;
+    const Workspace::CustomPalettesSetAside aside;
     if (d.stock)
         store.applyStockLayout(p);
     else if (!store.applyUserLayout(p))

@@ -33,8 +33,8 @@ namespace Zantiq::Orvella::App {
 
 namespace {
 
-using UI::Palettes::CustomPalette;
-using UI::Palettes::CustomPalettes;
+using Workspace::CustomPalette;
+using Workspace::CustomPalettes;
 
 constexpr const char* kButtonMime = "application/x-orvella-palette-button";
 
@@ -108,7 +108,7 @@ public:
 
     void rebuild(CustomPalette& palette) {
         for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) child->deleteLater();
-        const int pitch = UI::Palettes::CustomPalettesIconSize() + 2;
+        const int pitch = Workspace::CustomPalettesIconSize() + 2;
         int columns = 1, rows = 1;
         for (const std::string& id : palette.items) {
             CustomPalettes::CustomItem* item = Model().item(id);
@@ -191,7 +191,7 @@ private:
     bool mPlacing = false;
 };
 
-class PaletteScreen final : public UI::Palettes::ICustomPaletteScreen, public UI::ILibraryItemDrop {
+class PaletteScreen final : public Workspace::ICustomPaletteScreen, public UI::ILibraryItemDrop {
 public:
     void palettesChanged() override {
         // Later, once: the change may come from a button's own click.
@@ -262,7 +262,7 @@ private:
 
 void RegisterCustomPaletteWindows() {
     PaletteScreen* const screen = &TheShellParts().held<PaletteScreen>();
-    UI::Palettes::CustomPaletteScreen::set(screen);
+    Workspace::CustomPaletteScreen::set(screen);
     UI::LibraryItemDrop::set(screen);
 }
 

@@ -29,15 +29,15 @@ public:
     // already is linked.
     bool link() {
         if (mLinked) return false;
-        mNext = ::BrushPanels::isRegistered() ? &::BrushPanels::get() : nullptr;
-        ::BrushPanels::set(this);
+        mNext = BrushPanelsSlot::isRegistered() ? &BrushPanelsSlot::get() : nullptr;
+        BrushPanelsSlot::set(this);
         mLinked = true;
         return true;
     }
     // Takes this panel out again (when it is the first of the chain).
     void unlink() {
         if (!mLinked) return;
-        if (&::BrushPanels::get() == this) ::BrushPanels::set(mNext);
+        if (&BrushPanelsSlot::get() == this) BrushPanelsSlot::set(mNext);
         mNext = nullptr;
         mLinked = false;
     }

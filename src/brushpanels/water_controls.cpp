@@ -286,13 +286,13 @@ WaterPanels& water_panels() {
 } // namespace
 
 void water_controls_detach() {
-    if (&::BrushPanels::get() == &water_panels()) ::BrushPanels::set(nullptr);
+    if (&BrushPanelsSlot::get() == &water_panels()) BrushPanelsSlot::set(nullptr);
 }
 
 void water_controls_init() {
     using namespace Zantiq::Orvella::Commands;
     // The first of the brush panels' chain: the others link in after it.
-    ::BrushPanels::set(&water_panels());
+    BrushPanelsSlot::set(&water_panels());
     using Proc = bool (*)(short, session_channel*, token_header*, char**, bool);
     const struct {
         const char* name;

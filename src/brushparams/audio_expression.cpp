@@ -1,5 +1,6 @@
 #include "brushparams/audio_expression.h"
 
+#include "brushparams/brush_parameters_state.h"
 #include "platform/core/main_thread.h"
 
 #include <algorithm>
@@ -33,33 +34,13 @@ void CallbackRegistry::detachAll() {
 namespace AudioExpression {
 namespace {
 
-struct ServiceRecord {
-    explicit ServiceRecord(std::function<void()> onDeviceListChanged)
-        : devices(std::move(onDeviceListChanged)), provider(devices, parameters) {}
-    DeviceManager devices;
-    AudioLevelParameters parameters;
-    AudioLevelProvider provider;
-    bool enabled = false;
-    CallbackRegistry enabledChanged;
-};
+ServiceRecord* running_service() { return BrushParametersOfProgram().audioService.get(); }
 
-// The running service's record, owned from initialize() to deinitialize().
-// A plain pointer on purpose: the process's end destroys nothing here, so a
-// service ended late (by a panel or program still standing at exit) finds its
-// record, or none, and never a holder already torn down.
-ServiceRecord*& service_slot() {
-    static ServiceRecord* record = nullptr;
-    return record;
-}
-
-std::unique_ptr<ServiceRecord> take_service_record() {
-    return std::unique_ptr<ServiceRecord>(std::exchange(service_slot(), nullptr));
-}
+std::unique_ptr<ServiceRecord> take_service_record() { return std::move(BrushParametersOfProgram().audioService); }
 
 void end_service_record(std::unique_ptr<ServiceRecord> record) {
     if (!record) return;
     record->enabledChanged.detachAll();
-    // The provider goes before the device manager (member order does it).
 }
 
 } // namespace
@@ -69,7 +50,7 @@ void initialize(std::function<void()> onDeviceListChanged) {
     // The old record's provider stops the session when it goes, so it goes
     // before the new one starts listening to the inputs.
     end_service_record(take_service_record());
-    service_slot() = std::make_unique<ServiceRecord>(std::move(onDeviceListChanged)).release();
+    BrushParametersOfProgram().audioService = std::make_unique<ServiceRecord>(std::move(onDeviceListChanged));
 }
 
 void deinitialize() {
@@ -77,13 +58,13 @@ void deinitialize() {
     end_service_record(take_service_record());
 }
 
-bool isInitialized() { return service_slot() != nullptr; }
+bool isInitialized() { return running_service() != nullptr; }
 
-bool isEnabled() { return service_slot() && service_slot()->enabled; }
+bool isEnabled() { return running_service() && running_service()->enabled; }
 
 void setEnabled(bool on) {
     ORVELLA_ASSERT_MAIN_THREAD();
-    ServiceRecord* s = service_slot();
+    ServiceRecord* s = running_service();
     if (!s) return;
     // Starting a running provider starts no second sampling thread.
     if (on != s->provider.isEnabled()) s->provider.setEnabled(on);
@@ -92,35 +73,34 @@ void setEnabled(bool on) {
 }
 
 CallbackRegistry& enabledChangedEvent() {
-    // Without the service, an event nobody fires.
-    static CallbackRegistry none;
-    return service_slot() ? service_slot()->enabledChanged : none;
+    ServiceRecord* s = running_service();
+    return s ? s->enabledChanged : *BrushParametersOfProgram().audioEventWithoutService;
 }
 
 float currentAudioLevel() {
-    ServiceRecord* s = service_slot();
+    ServiceRecord* s = running_service();
     if (!s || !s->enabled) return -1.0f;
     return s->provider.getValue();
 }
 
 float audioLevelAt(double time) {
-    ServiceRecord* s = service_slot();
+    ServiceRecord* s = running_service();
     if (!s || !s->enabled) return -1.0f;
     return s->provider.getValue(time);
 }
 
 std::vector<std::wstring> deviceList() {
-    return service_slot() ? service_slot()->devices.deviceList() : std::vector<std::wstring>{};
+    return running_service() ? running_service()->devices.deviceList() : std::vector<std::wstring>{};
 }
 
-size_t currentDeviceIndex() { return service_slot() ? service_slot()->devices.currentDeviceIndex : kNotFound; }
+size_t currentDeviceIndex() { return running_service() ? running_service()->devices.currentDeviceIndex : kNotFound; }
 
-bool currentDeviceIsValid() { return service_slot() && service_slot()->devices.currentDeviceIsValid; }
+bool currentDeviceIsValid() { return running_service() && running_service()->devices.currentDeviceIsValid; }
 
-bool selectDevice(size_t index) { return service_slot() && service_slot()->devices.selectDevice(index); }
+bool selectDevice(size_t index) { return running_service() && running_service()->devices.selectDevice(index); }
 
 void setAudioLevelParameters(const AudioLevelParameters& parameters) {
-    if (service_slot()) service_slot()->parameters = parameters;
+    if (running_service()) running_service()->parameters = parameters;
 }
 
 } // namespace AudioExpression

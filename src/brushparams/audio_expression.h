@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Zantiq::Orvella::BrushParams {
@@ -48,6 +49,19 @@ private:
 };
 
 namespace AudioExpression {
+
+// The running service's parts, kept by the brush parameters' state from
+// initialize() to deinitialize(); reached through the functions below. The
+// provider goes before the device manager (member order does it).
+struct ServiceRecord {
+    explicit ServiceRecord(std::function<void()> onDeviceListChanged)
+        : devices(std::move(onDeviceListChanged)), provider(devices, parameters) {}
+    DeviceManager devices;
+    AudioLevelParameters parameters;
+    AudioLevelProvider provider;
+    bool enabled = false;
+    CallbackRegistry enabledChanged;
+};
 
 void initialize(std::function<void()> onDeviceListChanged);
 void deinitialize();

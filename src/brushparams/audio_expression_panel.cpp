@@ -3,6 +3,7 @@
 #include "brush/engine/engine_context.h"
 #include "brushparams/audio_expression.h"
 #include "brushparams/brush_parameters.h"
+#include "brushparams/brush_parameters_state.h"
 #include "platform/core/main_thread.h"
 #include "platform/core/registered.h"
 #include "platform/timer/native_timer.h"
@@ -49,19 +50,6 @@ constexpr AudioTarget kAudioTargets[AudioExpressionUI::kTargetCount] = {
 constexpr int kColorVariabilityTarget = 20;
 constexpr int16_t kImageHoseStroke = 3;
 
-AudioExpressionUI*& built_panel() {
-    static AudioExpressionUI* panel = nullptr;
-    return panel;
-}
-
-// The panel instance() made, owned until destroy(). A plain pointer: a panel
-// still standing when the process ends is left alone then, since the service
-// and the capture session its end would stop may be gone by that time.
-AudioExpressionUI*& made_panel() {
-    static AudioExpressionUI* panel = nullptr;
-    return panel;
-}
-
 template <class T> void show_value(DataBinding::DataSource<T>& source, const T& value) {
     if (!(source.getValue() == value)) source.setValue(value, nullptr);
 }
@@ -77,17 +65,20 @@ struct RaisedFlag {
 } // namespace
 
 AudioExpressionUI& AudioExpressionUI::instance() {
-    if (!made_panel()) made_panel() = new AudioExpressionUI();
-    return *made_panel();
+    std::unique_ptr<AudioExpressionUI>& panel = BrushParametersOfProgram().audioPanel;
+    if (!panel) panel.reset(new AudioExpressionUI());
+    return *panel;
 }
 
 void AudioExpressionUI::destroy() {
-    if (!made_panel()) return;
-    made_panel()->finalize();
-    std::unique_ptr<AudioExpressionUI> panel(std::exchange(made_panel(), nullptr));
+    std::unique_ptr<AudioExpressionUI>& panel = BrushParametersOfProgram().audioPanel;
+    if (!panel) return;
+    panel->finalize();
+    // The slot is empty before the panel goes.
+    panel.reset();
 }
 
-AudioExpressionUI* AudioExpressionUI::existing() { return built_panel(); }
+AudioExpressionUI* AudioExpressionUI::existing() { return BrushParametersOfProgram().builtAudioPanel; }
 
 const char* AudioExpressionUI::targetName(int target) {
     return target >= 0 && target < kTargetCount ? kAudioTargets[target].source : nullptr;
@@ -129,12 +120,12 @@ AudioExpressionUI::AudioExpressionUI() : deviceChosen(std::string(), this, &Audi
     levelTimer.reset(Platform::NativeTimer::Create(7, [this] { levelTick(); }));
     for (int i = 0; i < kTargetCount; ++i)
         targetBindings[size_t(i)].bind(targets[size_t(i)].get(), this, &AudioExpressionUI::onImpactChanged, false);
-    built_panel() = this;
+    BrushParametersOfProgram().builtAudioPanel = this;
     update();
 }
 
 AudioExpressionUI::~AudioExpressionUI() {
-    built_panel() = nullptr;
+    BrushParametersOfProgram().builtAudioPanel = nullptr;
     deviceChosen.clear();
     if (!finalized) BrushParams::AudioExpression::deinitialize();
 }

@@ -322,7 +322,7 @@ void reset_interface() {
     controls.enable_group(IBrushControls::Group::Bristle, b.dab_type == 3);
     if (b.is_wet_brush()) {
         PushRows(kWatercolourRows, b, g, c, controls);
-        BrushPanels::get().update_wind_direction();
+        BrushPanelsSlot::get().update_wind_direction();
     }
     controls.enable_group(IBrushControls::Group::Wet, b.is_v7_water_color_brush());
     PushRows(kMediumRows, b, g, c, controls);
@@ -338,7 +338,7 @@ void reset_interface() {
     // The panels with data sources of their own follow the brush.
     dynamic_stamp_ui().Update();
     jitter_ui().Update();
-    BrushPanels::get().update_panels();
+    BrushPanelsSlot::get().update_panels();
     // The brush control panels that apply to the new brush are the ones shown.
     Zantiq::Orvella::BrushParams::BrushDynamicProperties::getInstance()->updateBDP(false);
     brush_definition_sources().Update();

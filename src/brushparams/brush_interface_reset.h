@@ -40,7 +40,8 @@ public:
     // brushes up; false when no panel takes it.
     virtual bool set_particle_setting(int16_t /*parameter*/, float /*value*/) { return false; }
 };
-using BrushPanels = Registered<IBrushPanels>;
+// The slot those panels are registered in.
+using BrushPanelsSlot = Registered<IBrushPanels>;
 
 // The impasto popups' values: draw to (0 colour, 1 depth, 2 both) and the
 // depth method (its menu index).

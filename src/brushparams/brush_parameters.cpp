@@ -156,7 +156,7 @@ void update_brush_globals() {
     g.global_feature_size = float_to_fixed(b.feature_size);
     update_remaining_slider_globals(g, b);
     update_deformable_media_globals();
-    BrushPanels::get().update_medium_globals();
+    BrushPanelsSlot::get().update_medium_globals();
     // The size as logarithms; a radius without one (zero or less) counts as 1.
     const double r = b.radius > 0.0f ? double(b.radius) : 1.0;
     const double f = double(b.min_radius_fraction);

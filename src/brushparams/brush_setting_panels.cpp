@@ -62,7 +62,7 @@ template <class Store> bool SetParticleSetting(short number, float value, Store 
     if (row == nullptr || row->group != kParticleGroup) return false;
     if (!(value >= row->parameter.minimum && value <= row->parameter.maximum)) return true;
     // The particles panel, where there is one, stores and records the change.
-    if (BrushPanels::get().set_particle_setting(number, value)) return true;
+    if (BrushPanelsSlot::get().set_particle_setting(number, value)) return true;
     BrushDefinition& b = active_brush().bdef;
     store(b, *row);
     CBrushInterface::instance().SetUpAllBrushes();

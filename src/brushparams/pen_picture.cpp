@@ -9,11 +9,6 @@
 
 namespace Zantiq::Orvella::BrushParams::PenPicture {
 
-BrushParametersState& BrushParametersOfProgram() {
-    static BrushParametersState* const state = new BrushParametersState;
-    return *state;
-}
-
 void ZapPenPicture() {
     PenPictureStore& s = Store();
     s.body.clear();

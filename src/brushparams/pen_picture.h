@@ -1,32 +1,15 @@
 // The pen picture: the grey picture a brush of dab type "Captured" stamps,
 // shared by the dab build, the dab preview and the variant files. The brush
-// parameters of the program keep it for the current brush; the inline
-// accessors below reach it there.
+// parameters' state keeps it for the current brush; the inline accessors
+// below reach it there.
 #pragma once
+
+#include "brushparams/brush_parameters_state.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace Zantiq::Orvella::BrushParams::PenPicture {
-
-// Width x height density bytes row by row from the top (0 no paint, 255
-// full); empty with width and height 0 when there is no picture.
-struct PenPictureStore {
-    std::vector<uint8_t> body;
-    int16_t width = 0;
-    int16_t height = 0;
-};
-
-// What the brush parameters keep for the current brush while the program
-// runs, beside its definition: the picture its captured dab stamps.
-class BrushParametersState {
-public:
-    PenPictureStore penPicture;
-};
-
-// The program's brush parameters state. Never destroyed, so that calls made
-// while static objects are torn down at exit still find it.
-BrushParametersState& BrushParametersOfProgram();
 
 inline PenPictureStore& Store() { return BrushParametersOfProgram().penPicture; }
 

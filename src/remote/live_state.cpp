@@ -69,11 +69,11 @@ std::string icon_png(const Utility::ImageBuffer& icon) {
 namespace {
 
 void copyCustomPalettes(ApiState& state) {
-    UI::Palettes::CustomPalettes& palettes = UI::Palettes::CustomPalettes::instance();
+    Workspace::CustomPalettes& palettes = Workspace::CustomPalettes::instance();
     for (const auto& palette : palettes.palettes()) {
         if (!palette) continue;
         std::ostringstream xml;
-        UI::Palettes::CustomPalettes::WriteCustomPaletteData(*palette, xml, true);
+        Workspace::CustomPalettes::WriteCustomPaletteData(*palette, xml, true);
         state.palettes.push_back({w_to_utf8(palette->title), palette->id, xml.str()});
         for (const std::string& id : palette->items)
             if (Utility::ImageBuffer* icon = palettes.getIcon(id))

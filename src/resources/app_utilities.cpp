@@ -185,16 +185,16 @@ bool checkOS(const char* name) {
 
 UInt32 UtlGetDblTime() { return EventClock::get().double_click_ticks(); }
 
-namespace Zantiq::Orvella::Resources::Math {
+namespace Zantiq::Orvella::Resources {
 
-float deg2rad(float degrees) { return static_cast<float>(static_cast<double>(degrees) * kPi / 180.0); }
+float deg2rad_double_pi(float degrees) { return static_cast<float>(static_cast<double>(degrees) * kPi / 180.0); }
 
-float rad2deg(float radians) {
+float rad2deg_double_pi(float radians) {
     const float scaled = radians * 180.0f;
     return static_cast<float>(static_cast<double>(scaled) / kPi);
 }
 
-} // namespace Zantiq::Orvella::Resources::Math
+} // namespace Zantiq::Orvella::Resources
 
 bool CBrushStateHelper::setBrush(const std::string& category, const std::string& variant, float size) {
     fw::IBrushSelection* brushes = fw::brushSelectionService();

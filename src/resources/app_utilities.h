@@ -85,10 +85,13 @@ bool checkOS(const char* name);
 // second by default).
 UInt32 UtlGetDblTime();
 
-namespace Zantiq::Orvella::Resources::Math {
-float deg2rad(float degrees);
-float rad2deg(float radians);
-} // namespace Zantiq::Orvella::Resources::Math
+namespace Zantiq::Orvella::Resources {
+// Angle conversions with pi at double precision, each answer rounded to float
+// once. Not Utility::Math's deg2rad and rad2deg, which take pi at single
+// precision and differ from these in the last bit for many angles.
+float deg2rad_double_pi(float degrees);
+float rad2deg_double_pi(float radians);
+} // namespace Zantiq::Orvella::Resources
 
 // Records the current brush and selects others by category and variant key.
 class CBrushStateHelper {

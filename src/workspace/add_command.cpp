@@ -12,9 +12,6 @@
 
 namespace Zantiq::Orvella::Workspace {
 
-using UI::Palettes::CustomPalette;
-using UI::Palettes::CustomPalettes;
-
 namespace {
 
 PaletteAddCommandDlg* pDlg = nullptr;
@@ -130,14 +127,14 @@ void PaletteAddCommandDlg::addCommand() {
     CustomPalettes& model = CustomPalettes::instance();
     CustomPalette* palette = mUnitID == 0 ? nullptr : PaletteNumber(mUnitID);
     const bool madeForNew = mUnitID == 0;
-    if (palette == nullptr) palette = model.Create(UI::Palettes::PaletteRect{100, 100, 100, 100}, -1, std::wstring());
+    if (palette == nullptr) palette = model.Create(PaletteRect{100, 100, 100, 100}, -1, std::wstring());
     if (palette != nullptr) {
         // A length byte, then the item name, at most 255 bytes of it.
         const std::string name = mMenuItemName.substr(0, 255);
         std::string data(1, char(static_cast<unsigned char>(name.size())));
         data += name;
         (void)model.AddMenuCommand(palette, w_to_utf8(caption), reinterpret_cast<const unsigned char*>(data.data()));
-        UI::Palettes::CustomPaletteScreen::get().palettesChanged();
+        CustomPaletteScreen::get().palettesChanged();
         if (madeForNew) reBuildCustomPaletteUnit();
     }
     mMenuItemName.clear();

@@ -23,7 +23,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace Zantiq::Orvella::UI::Palettes {
+namespace Zantiq::Orvella::Workspace {
 
 using Commands::CCmdMenuCmd;
 using Commands::CCustomPalCommand;
@@ -547,4 +547,4 @@ void CustomPalettes::UpdateCustomPalettesMenu() {
     list.batchChange(false);
 }
 
-} // namespace Zantiq::Orvella::UI::Palettes
+} // namespace Zantiq::Orvella::Workspace

@@ -21,7 +21,7 @@ namespace Zantiq::Orvella::Content {
 class LibraryItem;
 }
 
-namespace Zantiq::Orvella::UI::Palettes {
+namespace Zantiq::Orvella::Workspace {
 
 using Utility::ImageBuffer;
 
@@ -158,4 +158,4 @@ int CustomPalettesIconSize();
 // Sets it, telling every listener; the grid uses the new pitch from then on.
 void SetCustomPalettesIconSize(int size);
 
-} // namespace Zantiq::Orvella::UI::Palettes
+} // namespace Zantiq::Orvella::Workspace

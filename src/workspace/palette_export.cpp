@@ -29,7 +29,7 @@
 
 namespace fs = std::filesystem;
 
-namespace Zantiq::Orvella::UI::Palettes {
+namespace Zantiq::Orvella::Workspace {
 
 using Commands::CCmdMenuCmd;
 using Commands::CCmdSetBrush;
@@ -440,4 +440,4 @@ void CustomPalExport::removeEmptyFolders(const std::string& packagePath) {
             RemoveAll(CPU::itemFolderPath(packagePath, folder));
 }
 
-} // namespace Zantiq::Orvella::UI::Palettes
+} // namespace Zantiq::Orvella::Workspace

@@ -22,7 +22,7 @@ namespace Zantiq::Orvella::Content {
 class Library;
 }
 
-namespace Zantiq::Orvella::UI::Palettes {
+namespace Zantiq::Orvella::Workspace {
 
 struct CustomPalette;
 
@@ -110,4 +110,4 @@ private:
     int paletteCount = 0;
 };
 
-} // namespace Zantiq::Orvella::UI::Palettes
+} // namespace Zantiq::Orvella::Workspace

@@ -22,7 +22,7 @@
 
 namespace fs = std::filesystem;
 
-namespace Zantiq::Orvella::UI::Palettes {
+namespace Zantiq::Orvella::Workspace {
 
 namespace CPU = CustomPalUtilities;
 using Commands::CCmdSetBrush;
@@ -270,4 +270,4 @@ void CustomPalImport::reloadCustomPalFile() {
     CustomPaletteScreen::get().palettesChanged();
 }
 
-} // namespace Zantiq::Orvella::UI::Palettes
+} // namespace Zantiq::Orvella::Workspace

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace Zantiq::Orvella::UI::Palettes {
+namespace Zantiq::Orvella::Workspace {
 
 class CustomPalImport {
 public:
@@ -44,4 +44,4 @@ private:
     int paletteCount = 0;
 };
 
-} // namespace Zantiq::Orvella::UI::Palettes
+} // namespace Zantiq::Orvella::Workspace

@@ -13,7 +13,7 @@
 
 #include <memory>
 
-namespace Zantiq::Orvella::UI::Palettes {
+namespace Zantiq::Orvella::Workspace {
 namespace {
 
 using Framework::CustomPalButtonMode;
@@ -198,4 +198,4 @@ void AttachCustomPaletteItemCommands() {
     for (const ItemRow& row : kItemRows) (void)attach_command(row.key, row.handler, row.update);
 }
 
-} // namespace Zantiq::Orvella::UI::Palettes
+} // namespace Zantiq::Orvella::Workspace

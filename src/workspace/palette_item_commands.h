@@ -9,7 +9,7 @@
 
 #include <string>
 
-namespace Zantiq::Orvella::UI::Palettes {
+namespace Zantiq::Orvella::Workspace {
 
 // What the item commands need of the document and the file dialogs, which
 // the program registers. Headless default: nothing to capture or choose.
@@ -45,4 +45,4 @@ bool setCustomPaletteItemIconFromFile(CustomPalettes::CustomItem& item, const st
 // Attaches the context menu's rows ("MenuCustomPal|...") to their handlers.
 void AttachCustomPaletteItemCommands();
 
-} // namespace Zantiq::Orvella::UI::Palettes
+} // namespace Zantiq::Orvella::Workspace

@@ -6,7 +6,7 @@
 
 #include <sstream>
 
-namespace Zantiq::Orvella::UI::Palettes {
+namespace Zantiq::Orvella::Workspace {
 namespace {
 
 using Commands::CCmdMenuCmd;
@@ -108,4 +108,4 @@ std::string PaletteXML(const CustomPalette& palette) {
     return out.str();
 }
 
-} // namespace Zantiq::Orvella::UI::Palettes
+} // namespace Zantiq::Orvella::Workspace

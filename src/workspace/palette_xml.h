@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-namespace Zantiq::Orvella::UI::Palettes {
+namespace Zantiq::Orvella::Workspace {
 
 struct CustomPalette;
 
@@ -26,4 +26,4 @@ public:
 // The palette element alone, as text.
 std::string PaletteXML(const CustomPalette& palette);
 
-} // namespace Zantiq::Orvella::UI::Palettes
+} // namespace Zantiq::Orvella::Workspace

@@ -73,7 +73,7 @@ using Zantiq::Orvella::Workspace::WorkspaceSwitchHost;
 using Zantiq::Orvella::Workspace::switchBytes;
 using Zantiq::Orvella::Workspace::switchMessage;
 using Zantiq::Orvella::Workspace::switchTitle;
-using Zantiq::Orvella::UI::Palettes::CustomPalettes;
+using Zantiq::Orvella::Workspace::CustomPalettes;
 
 void CWorkspaceManager::leaveWorkspace() {
     IWorkspaceSwitchHost& host = WorkspaceSwitchHost::get();

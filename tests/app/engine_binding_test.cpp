@@ -27,6 +27,7 @@
 #include "rip/tile_manager.h"
 #include "script/stroke_driver.h"
 #include "script/stroke_target.h"
+#include "support/engine_reset.h"
 #include "utility/queues.h"
 #include "support/test_support.h"
 
@@ -70,7 +71,7 @@ protected:
         dispose_brush();
         deallocate_brush_buffers();
         BrushEngine_brush_terminate();
-        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+        orvella_test::ResetEngineAndBrush();
         clear_engine_hosts();
         pBSR = saved_pbsr;
         orvella_test::SetStrokeDisplay({});

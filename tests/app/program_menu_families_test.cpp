@@ -481,9 +481,9 @@ TEST_F(ProgramMenuFamilies, TheOrganizerRunsFromItsOwnMenuAndWithoutItsDialogCha
 // Size even from a selection that is not square, and the button becomes an
 // icon. With the button gone the row does nothing.
 TEST_F(ProgramMenuFamilies, CaptureCustomIconTakesTheSelectionAtTheIconSize) {
-    using Zantiq::Orvella::UI::Palettes::CustomPalettes;
+    using Zantiq::Orvella::Workspace::CustomPalettes;
     CustomPalettes& palettes = CustomPalettes::instance();
-    auto* palette = palettes.Create(Zantiq::Orvella::UI::Palettes::PaletteRect{50, 50, 200, 64}, 31, L"Capture");
+    auto* palette = palettes.Create(Zantiq::Orvella::Workspace::PaletteRect{50, 50, 200, 64}, 31, L"Capture");
     auto* item = palettes.AddMenuCommand(palette, new Zantiq::Orvella::Commands::CCmdMenuCmd("MenuEdit|Undo"));
     ASSERT_NE(item, nullptr);
     const std::string id = item->id;
@@ -524,7 +524,7 @@ namespace program_menu_families_test {
 // hides and shows the palette, the organiser sees it, and the palettes file
 // written at quit brings it back with the same id and button.
 TEST_F(ProgramMenuFamilies, ADroppedPaperMakesAPaletteWhoseButtonChoosesItAndWhichComesBackFromItsFile) {
-    using Zantiq::Orvella::UI::Palettes::CustomPalettes;
+    using Zantiq::Orvella::Workspace::CustomPalettes;
     namespace Content = Zantiq::Orvella::Content;
     Content::Library* papers = Content::PaperLibrary::Collection().GetCurrent();
     ASSERT_NE(papers, nullptr);
@@ -536,7 +536,7 @@ TEST_F(ProgramMenuFamilies, ADroppedPaperMakesAPaletteWhoseButtonChoosesItAndWhi
     const size_t before = palettes.palettes().size();
     ASSERT_TRUE(palettes.DropObject(700, 500, dropped));
     ASSERT_EQ(palettes.palettes().size(), before + 1);
-    Zantiq::Orvella::UI::Palettes::CustomPalette* made = palettes.palettes().back().get();
+    Zantiq::Orvella::Workspace::CustomPalette* made = palettes.palettes().back().get();
     ASSERT_EQ(made->items.size(), 1u);
     // A second drop on the palette lands beside the first button.
     ASSERT_TRUE(palettes.DropObject(made->bounds.x + 2, made->bounds.y + 2, other));

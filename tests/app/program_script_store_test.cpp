@@ -130,7 +130,7 @@ TEST_F(ProgramScriptPlayback, AScriptButtonOfACustomPalettePaintsTheRecordedPixe
     ASSERT_GE(number, 0);
     ScriptItem* script = ScriptStore::GetItemByScriptNo(number);
     ASSERT_NE(script, nullptr);
-    using Zantiq::Orvella::UI::Palettes::CustomPalettes;
+    using Zantiq::Orvella::Workspace::CustomPalettes;
     CustomPalettes& palettes = CustomPalettes::instance();
     ASSERT_TRUE(palettes.DropObject(600, 400, script));
     const std::string button = palettes.palettes().back()->items.back();

@@ -287,9 +287,9 @@ TEST_F(ProgramViewCommands, PaletteLayoutsAreListedQuickSwitchedAndKeptSafe) {
     EXPECT_EQ(App::getTabletDataSource()->getValue(), (LayoutDef{false, L"A.xml"}));
     EXPECT_FALSE(App::in_tablet_layout());
     // A custom palette of the user's, moved and hidden, outlasts every switch.
-    using Zantiq::Orvella::UI::Palettes::CustomPalettes;
+    using Zantiq::Orvella::Workspace::CustomPalettes;
     CustomPalettes& custom = CustomPalettes::instance();
-    auto* kept = custom.Create(Zantiq::Orvella::UI::Palettes::PaletteRect{300, 200, 210, 70}, 11, L"Kept");
+    auto* kept = custom.Create(Zantiq::Orvella::Workspace::PaletteRect{300, 200, 210, 70}, 11, L"Kept");
     ASSERT_NE(custom.AddMenuCommand(kept, new Zantiq::Orvella::Commands::CCmdMenuCmd("MenuEdit|Undo")), nullptr);
     custom.togglePalette(custom.palettes().size() - 1);
     const auto expectKept = [&](const char* when) {

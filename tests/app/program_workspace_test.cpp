@@ -60,9 +60,9 @@ TEST_F(WorkspaceProgram, TheWorkspaceMenuListsTheWorkspacesAndSwitchesBetweenThe
     EXPECT_EQ(w_to_utf8(content).substr(w_to_utf8(content).size() - 10), "/Painting/");
 
     // A palette of the user's in this workspace.
-    using Zantiq::Orvella::UI::Palettes::CustomPalettes;
+    using Zantiq::Orvella::Workspace::CustomPalettes;
     CustomPalettes& palettes = CustomPalettes::instance();
-    auto* mine = palettes.Create(Zantiq::Orvella::UI::Palettes::PaletteRect{30, 40, 200, 64}, 7, L"Mine");
+    auto* mine = palettes.Create(Zantiq::Orvella::Workspace::PaletteRect{30, 40, 200, 64}, 7, L"Mine");
     ASSERT_NE(palettes.AddMenuCommand(mine, new Zantiq::Orvella::Commands::CCmdMenuCmd("MenuEdit|Undo")), nullptr);
     const auto choose = [&](const wchar_t* name) {
         const unsigned long index = list->getIndexOfKey(name);

@@ -785,10 +785,10 @@ TEST_F(WorkspaceWindow, TheOrganizerRenamesAndDeletesTheChosenPalette) {
 TEST_F(WorkspaceWindow, AnAddedCommandTravelsInAPackageAndItsButtonRunsIt) {
     namespace fs = std::filesystem;
     namespace Framework = Zantiq::Orvella::Framework;
-    using UI::Palettes::CustomPalettes;
+    using Workspace::CustomPalettes;
     CustomPalettes& model = CustomPalettes::instance();
     model.DeleteAllPalettes();
-    UI::Palettes::CustomPalUtilities::setTempPath(scratch.folder("palette-work") + "/");
+    Workspace::CustomPalUtilities::setTempPath(scratch.folder("palette-work") + "/");
     struct Answer : Framework::IFileDialogPanel {
         bool run(const Framework::FileDialogRequest& request, Framework::FileDialogAnswer& answer) override {
             types.push_back(request.types);
@@ -844,12 +844,12 @@ TEST_F(WorkspaceWindow, AnAddedCommandTravelsInAPackageAndItsButtonRunsIt) {
     screen_check::Settle();
     EXPECT_FALSE(tearing_off_menu);
     ASSERT_EQ(model.palettes().size(), 1u);
-    const UI::Palettes::CustomPalette& made = *model.palettes()[0];
+    const Workspace::CustomPalette& made = *model.palettes()[0];
     ASSERT_EQ(made.items.size(), 1u) << "OK with nothing pending adds nothing more";
     auto* command = dynamic_cast<Commands::CCmdMenuCmd*>(model.item(made.items[0])->command());
     ASSERT_NE(command, nullptr);
     EXPECT_EQ(command->getMenuCommand(), "MenuWindow|Organizer");
-    const std::string xml = UI::Palettes::PaletteXML(made);
+    const std::string xml = Workspace::PaletteXML(made);
     EXPECT_NE(xml.find("guid=\"MenuWindow|Organizer\""), std::string::npos) << xml;
     std::ostringstream before;
     CustomPalettes::WriteCustomPaletteData(made, before, false);
@@ -888,7 +888,7 @@ TEST_F(WorkspaceWindow, AnAddedCommandTravelsInAPackageAndItsButtonRunsIt) {
     ASSERT_EQ(shownDialogs.size(), shownBefore + 1);
     EXPECT_EQ(shownDialogs.back(), QStringLiteral("Custom Palette Organizer"));
     model.DeleteAllPalettes();
-    UI::Palettes::CustomPalUtilities::setTempPath(std::string());
+    Workspace::CustomPalUtilities::setTempPath(std::string());
 }
 
 } // namespace
@@ -901,9 +901,9 @@ namespace {
 // Bigger Icon Size, Rename Item (through its dialog) and Delete Item act on
 // it and its row.
 TEST_F(WorkspaceWindow, TheButtonContextMenuSwitchesModesRenamesAndDeletes) {
-    using UI::Palettes::CustomPalettes;
+    using Workspace::CustomPalettes;
     CustomPalettes& model = CustomPalettes::instance();
-    auto* palette = model.Create(UI::Palettes::PaletteRect{400, 300, 220, 70}, 21, L"Context");
+    auto* palette = model.Create(Workspace::PaletteRect{400, 300, 220, 70}, 21, L"Context");
     ASSERT_NE(model.AddMenuCommand(palette, "MenuEdit|Undo", reinterpret_cast<const unsigned char*>("\x0dMenuEdit|Undo")),
               nullptr);
     ASSERT_NE(model.AddMenuCommand(palette, "MenuEdit|Redo", reinterpret_cast<const unsigned char*>("\x0dMenuEdit|Redo")),
@@ -914,7 +914,7 @@ TEST_F(WorkspaceWindow, TheButtonContextMenuSwitchesModesRenamesAndDeletes) {
     firstCommand->setButtonMode(Framework::kIconButton);
     firstCommand->setColSpan(1);
     secondCommand->setGridCol(1);
-    UI::Palettes::CustomPaletteScreen::get().palettesChanged();
+    Workspace::CustomPaletteScreen::get().palettesChanged();
     QCoreApplication::processEvents();
 
     // Opens the button's menu with a right click and picks the entry named
@@ -962,10 +962,10 @@ TEST_F(WorkspaceWindow, TheButtonContextMenuSwitchesModesRenamesAndDeletes) {
 
     choose(first, QStringLiteral("MenuCustomPal|BiggerIconSize"));
     EXPECT_EQ(states[QStringLiteral("MenuCustomPal|SetTextViewMode")], std::make_pair(true, true));
-    EXPECT_EQ(UI::Palettes::CustomPalettesIconSize(), 48);
+    EXPECT_EQ(Workspace::CustomPalettesIconSize(), 48);
     choose(first, QStringLiteral("MenuCustomPal|RegularIconSize"));
     EXPECT_EQ(states[QStringLiteral("MenuCustomPal|BiggerIconSize")], std::make_pair(true, true));
-    EXPECT_EQ(UI::Palettes::CustomPalettesIconSize(), 32);
+    EXPECT_EQ(Workspace::CustomPalettesIconSize(), 32);
 
     WhenDialogsShow({[](QDialog& dialog) {
         if (QLineEdit* field = dialog.findChild<QLineEdit*>()) field->setText(QStringLiteral("Take Back"));

@@ -8,6 +8,7 @@
 
 #include "brush/engine/aa_pen.h"
 #include "brush/engine/engine_context.h"
+#include "support/engine_reset.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ class AaPenTest : public ::testing::Test {
 protected:
     void TearDown() override {
         for (aa_pen* p : pens) dispose_aa_pen(p);
-        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+        orvella_test::ResetEngineAndBrush();
     }
     aa_pen* Allocate(int32_t type, double radius, double x, double y, int16_t phases,
                      int32_t& bytes) {

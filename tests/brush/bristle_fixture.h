@@ -18,6 +18,7 @@
 #include "brush/engine/speckles.h"
 #include "brush/media/bristle_brush.h"
 #include "picture/undo_fixture.h"
+#include "support/engine_reset.h"
 #include "utility/random.h"
 #include "support/golden_image.h"
 
@@ -45,7 +46,7 @@ class BristleTest : public UndoTest {
 protected:
     void SetUp() override {
         UndoTest::SetUp();
-        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+        orvella_test::ResetEngineAndBrush();
         glbDynamics = BrushDynamicsContext{};
         bristle_bdef = bristle_def_extras{};
         // 64 points, one in each cell of an 8 x 8 grid of the unit square.
@@ -86,7 +87,7 @@ protected:
         g_speckles().avg_min_dist = saved_mean;
         bristle_bdef = bristle_def_extras{};
         glbDynamics = BrushDynamicsContext{};
-        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+        orvella_test::ResetEngineAndBrush();
         UndoTest::TearDown();
     }
     // Seeds every stream a stroke reads.

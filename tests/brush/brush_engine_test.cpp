@@ -1,4 +1,5 @@
 // Engine start-up, the brush buffers and the brush-state setters.
+#include "support/engine_reset.h"
 #include "support/test_support.h"
 #include <omp.h>
 
@@ -29,7 +30,7 @@ protected:
         deallocate_brush_buffers();
         BrushEngine_brush_terminate();
         CBrushDispose();
-        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+        orvella_test::ResetEngineAndBrush();
         pen_set() = built_pen_set{};
         clear_engine_hosts();
         Neighbour<ICanvasDisplay>::set(nullptr);

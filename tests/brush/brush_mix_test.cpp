@@ -6,6 +6,7 @@
 
 #include "brush/engine/brush_mix.h"
 #include "brush/engine/engine_context.h"
+#include "support/engine_reset.h"
 
 namespace {
 
@@ -17,8 +18,8 @@ unsigned owner_mix(unsigned color, unsigned pixel, int weight, bool depth, Blend
 
 class BrushMixTest : public ::testing::Test {
 protected:
-    void SetUp() override { engine_context() = EngineContext{}; active_brush() = ActiveBrush{}; }
-    void TearDown() override { engine_context() = EngineContext{}; active_brush() = ActiveBrush{}; }
+    void SetUp() override { orvella_test::ResetEngineAndBrush(); }
+    void TearDown() override { orvella_test::ResetEngineAndBrush(); }
 };
 
 TEST_F(BrushMixTest, WorkedCases) {

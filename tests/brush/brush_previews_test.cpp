@@ -13,6 +13,7 @@
 #include "brush/engine/brush_tool_host.h"
 #include "brush/engine/engine_context.h"
 #include "platform/classic/memory.h"
+#include "support/engine_reset.h"
 
 namespace {
 
@@ -42,14 +43,14 @@ struct PreviewImage {
 class BrushPreviewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+        orvella_test::ResetEngineAndBrush();
         bdef_extras() = brush_def_extras{};
         BrushToolHost::set(&host);
         for (int k = 0; k < 4; ++k) pdef_forwards()[k] = k == 0 || k == 3 ? 65536 : 0;
     }
     void TearDown() override {
         BrushToolHost::set(nullptr);
-        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+        orvella_test::ResetEngineAndBrush();
         bdef_extras() = brush_def_extras{};
         for (int k = 0; k < 4; ++k) pdef_forwards()[k] = k == 0 || k == 3 ? 65536 : 0;
     }

@@ -15,6 +15,7 @@
 #include "brush/engine/pen_set.h"
 #include "brush/engine/store_procs.h"
 #include "platform/classic/memory.h"
+#include "support/engine_reset.h"
 #include "utility/memory_blocks.h"
 #include "utility/random.h"
 
@@ -60,7 +61,7 @@ protected:
         for (int k = 0; k < kBrushTypeCount; ++k) register_brush_factory(CBrushType(k), nullptr);
         deallocate_brush_buffers();
         storeproc() = nullptr;
-        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+        orvella_test::ResetEngineAndBrush();
         pen_set() = built_pen_set{};
     }
 };

@@ -23,6 +23,7 @@
 #include "brush/engine/engine_host.h"
 #include "brush/engine/stroke_dynamics.h"
 #include "picture/picture.h"
+#include "support/engine_reset.h"
 #include "utility/random.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +33,7 @@ namespace {
 class BrushSuiteTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+        orvella_test::ResetEngineAndBrush();
         clear_engine_hosts();
         glbDynamics = BrushDynamicsContext{};
         g_host_standins = host_variables{};
@@ -43,7 +44,7 @@ protected:
     void TearDown() override {
         vectorproc() = saved_vector;
         tileproc() = saved_tile;
-        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+        orvella_test::ResetEngineAndBrush();
         clear_engine_hosts();
         glbDynamics = BrushDynamicsContext{};
         g_host_standins = host_variables{};

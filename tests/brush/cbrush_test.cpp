@@ -12,6 +12,7 @@
 #include "brush/engine/perlin_noise.h"
 #include "picture/mip_levels.h"
 #include "picture/undo_fixture.h"
+#include "support/engine_reset.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ protected:
         *engine_context().colormodifyproc = nullptr;
         clone_source = nullptr;
         main_drawing_buffer = nullptr;
-        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+        orvella_test::ResetEngineAndBrush();
         UndoTest::TearDown();
     }
     RecordingToolHost host;

@@ -19,6 +19,7 @@
 #include "brush/engine/store_procs.h"
 #include "brush/engine/warp_lib.h"
 #include "picture/undo_fixture.h"
+#include "support/engine_reset.h"
 
 namespace clone_mapping_tests {
 
@@ -441,7 +442,7 @@ void copy_clone_kernel(VectorBrushMessage* m, brush_state_record*) {
 // The clone store with the affine warp installed: a quarter-turn mapping
 // lands in a real picture across tile borders.
 TEST_F(CloneWarpTest, CloneStoreThroughTheAffineWarpPaintsTheRotatedSource) {
-    engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+    orvella_test::ResetEngineAndBrush();
     pen_set() = built_pen_set{};
     active_brush().bdef.profile = 3;
     active_brush().bdef.radius = 20.0f;
@@ -488,7 +489,7 @@ TEST_F(CloneWarpTest, CloneStoreThroughTheAffineWarpPaintsTheRotatedSource) {
     main_drawing_picture = nullptr;
     dispose_brush();
     deallocate_brush_buffers();
-    engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+    orvella_test::ResetEngineAndBrush();
     pen_set() = built_pen_set{};
 }
 

@@ -13,6 +13,7 @@
 #include "brush/engine/animation_fraction.h"
 #include "brush/engine/brush_dynamics.h"
 #include "brush/engine/engine_context.h"
+#include "support/engine_reset.h"
 #include "utility/random.h"
 
 namespace {
@@ -38,7 +39,7 @@ class ColorVariabilityTest : public ::testing::Test {
 protected:
     void SetUp() override {
         glbDynamics = BrushDynamicsContext{};
-        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+        orvella_test::ResetEngineAndBrush();
         smoothJitterHelper() = SmoothJitterHelper{};
         seed = 12345;
         random_going = true;

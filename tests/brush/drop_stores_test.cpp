@@ -25,6 +25,7 @@
 #include "grain_fixture.h"
 #include "picture/paint_surface.h"
 #include "picture/undo_fixture.h"
+#include "support/engine_reset.h"
 #include "support/test_support.h"
 #include "utility/random.h"
 
@@ -73,7 +74,7 @@ protected:
     void SetUp() override {
         UndoTest::SetUp();
         reset_store_report();
-        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+        orvella_test::ResetEngineAndBrush();
         pen_set() = built_pen_set{};
         active_brush().bdef.profile = 3;
         active_brush().bdef.radius = 20.0f;
@@ -100,7 +101,7 @@ protected:
         dispose_store_contexts();
         dispose_brush();
         deallocate_brush_buffers();
-        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+        orvella_test::ResetEngineAndBrush();
         pen_set() = built_pen_set{};
         UndoTest::TearDown();
     }

@@ -21,6 +21,7 @@
 #include "resources/common_routines.h"
 #include "resources/event_clock.h"
 #include "resources/progress.h"
+#include "support/engine_reset.h"
 #include "utility/random.h"
 
 namespace {
@@ -65,7 +66,7 @@ protected:
     void SetUp() override {
         PictureTest::SetUp();
         stamp_test_alerts.clear();
-        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+        orvella_test::ResetEngineAndBrush();
         pen_set() = built_pen_set{};
         static StampAlerts alerts;
         EngineStrokeHost::set(&alerts);
@@ -82,7 +83,7 @@ protected:
         BrushToolHost::set(nullptr);
         dispose_brush();
         deallocate_brush_buffers();
-        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+        orvella_test::ResetEngineAndBrush();
         pen_set() = built_pen_set{};
         clear_engine_hosts();
         bdef_extras() = built_bdef_extras() = brush_def_extras{};

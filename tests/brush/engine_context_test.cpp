@@ -8,6 +8,7 @@
 
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
+#include "support/engine_reset.h"
 #include "utility/color_mix.h"
 
 namespace {
@@ -16,7 +17,7 @@ class EngineContextTest : public ::testing::Test {
 protected:
     void SetUp() override { saved_pbsr = pBSR; }
     void TearDown() override {
-        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+        orvella_test::ResetEngineAndBrush();
         clear_engine_hosts();
         pBSR = saved_pbsr;
         // The engine starts with the identity pen matrices; the tests after

@@ -13,6 +13,7 @@
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
 #include "picture/undo_fixture.h"
+#include "support/engine_reset.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ protected:
         CBrushDispose();
         for (int k = 0; k < kBrushTypeCount; ++k) register_brush_factory(CBrushType(k), nullptr);
         clear_stroke_services();
-        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+        orvella_test::ResetEngineAndBrush();
         clear_engine_hosts();
         UndoTest::TearDown();
     }

@@ -19,6 +19,7 @@
 #include "brush/engine/pen_set.h"
 #include "brush/engine/store_procs.h"
 #include "picture/undo_fixture.h"
+#include "support/engine_reset.h"
 #include "utility/simd_level.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -100,7 +101,7 @@ protected:
         register_store_proc("drop_store", table_store<1>);
         register_store_proc("drop_depth_store", table_store<2>);
         register_line_proc("WCGrainyWetBuildup", table_line);
-        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+        orvella_test::ResetEngineAndBrush();
         engine_context().main_drawing_picture = &target;
         engine_context().main_drawing_buffer = &buffer;
         engine_context().preserve_transparency = &preserve;
@@ -130,7 +131,7 @@ protected:
         wc_aalineproc() = nullptr;
         clear_stroke_services();
         dispose_mask_table(active_brush().BSR);
-        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+        orvella_test::ResetEngineAndBrush();
         clear_engine_hosts();
         UndoTest::TearDown();
     }

@@ -15,6 +15,7 @@
 #include "brush/engine/brush_host.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/pixel_wells.h"
+#include "support/engine_reset.h"
 #include "utility/color_mix.h"
 
 namespace {
@@ -104,7 +105,7 @@ protected:
     }
     // A canvas painted directly with a round brush of the first method.
     static void reset_stroke() {
-        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+        orvella_test::ResetEngineAndBrush();
         glbDynamics = BrushDynamicsContext{};
         glbDynamics.main_drawing_picture = kCanvas;
         glbDynamics.main_drawing_buffer = kCanvas;

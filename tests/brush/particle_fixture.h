@@ -14,6 +14,7 @@
 #include "brush/engine/cbrush.h"
 #include "brush/engine/engine_context.h"
 #include "picture/undo_fixture.h"
+#include "support/engine_reset.h"
 #include "utility/pixel.h"
 
 namespace particle_test {
@@ -55,7 +56,7 @@ class ParticleDrawTest : public UndoTest {
 protected:
     void SetUp() override {
         UndoTest::SetUp();
-        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+        orvella_test::ResetEngineAndBrush();
         glbDynamics = BrushDynamicsContext{};
         g_engine_stroke().do_color = true;
         g_engine_stroke().do_depth = false;
@@ -68,7 +69,7 @@ protected:
         BrushHost::set(nullptr);
         main_drawing_buffer = nullptr;
         glbDynamics = BrushDynamicsContext{};
-        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+        orvella_test::ResetEngineAndBrush();
         UndoTest::TearDown();
     }
     // The current colour, in both its words.

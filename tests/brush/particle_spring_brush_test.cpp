@@ -16,6 +16,7 @@
 #include "brush/engine/engine_context.h"
 #include "brush/particles/spring_particles_brush.h"
 #include "particle_fixture.h"
+#include "support/engine_reset.h"
 #include "support/test_support.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -25,7 +26,7 @@ namespace {
 class SpringBrushTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+        orvella_test::ResetEngineAndBrush();
         active_brush().bdef.dab_type = 38;
         active_brush().bdef.radius = 20.0f;
         active_brush().bdef.particle_spring_min_length = 0.5f;
@@ -36,7 +37,7 @@ protected:
         sample.pnt.y = 50 << 16;
         sample.pnt.pressure = 1 << 16;
     }
-    void TearDown() override { engine_context() = EngineContext{}; active_brush() = ActiveBrush{}; }
+    void TearDown() override { orvella_test::ResetEngineAndBrush(); }
 
     // A brush of the variant as it stands, set up.
     std::unique_ptr<SpringParticlesBrush> Brush(int geometry, float count) {

@@ -12,6 +12,7 @@
 #include "resources/common_routines.h"
 #include "resources/event_clock.h"
 #include "resources/progress.h"
+#include "support/engine_reset.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ protected:
     void SetUp() override {
         PictureTest::SetUp();
         g_alerts.clear();
-        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+        orvella_test::ResetEngineAndBrush();
         pen_set() = built_pen_set{};
         static PenSetAlerts alerts;
         EngineStrokeHost::set(&alerts);
@@ -36,7 +37,7 @@ protected:
     void TearDown() override {
         dispose_brush();
         deallocate_brush_buffers();
-        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+        orvella_test::ResetEngineAndBrush();
         pen_set() = built_pen_set{};
         clear_engine_hosts();
         PictureTest::TearDown();

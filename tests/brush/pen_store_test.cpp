@@ -16,6 +16,7 @@
 #include "picture/paint_surface.h"
 #include "picture/undo_fixture.h"
 #include "rip/tile.h"
+#include "support/engine_reset.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -66,7 +67,7 @@ protected:
     }
     void TearDown() override {
         BrushHost::set(nullptr);
-        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+        orvella_test::ResetEngineAndBrush();
         dispose_store_contexts();
         main_drawing_picture = nullptr;
         main_drawing_buffer = nullptr;

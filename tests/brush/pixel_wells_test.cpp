@@ -21,6 +21,7 @@
 #include "brush/engine/stroke_dynamics.h"
 #include "picture/undo_fixture.h"
 #include "platform/classic/memory.h"
+#include "support/engine_reset.h"
 #include "utility/memory_blocks.h"
 #include "brush/engine/animation_fraction.h"
 #include "utility/color_mix.h"
@@ -95,7 +96,7 @@ protected:
         dispose_brush();
         deallocate_brush_buffers();
         main_drawing_buffer = nullptr;
-        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+        orvella_test::ResetEngineAndBrush();
         pen_set() = built_pen_set{};
         clear_engine_hosts();
         glbDynamics = BrushDynamicsContext{};
@@ -698,7 +699,7 @@ TEST(ColourWells, ResaturationBleedAndAlphaOpacities) {
     EXPECT_EQ(paint_opacity, 0.0f);
     EXPECT_FLOAT_EQ(well_opacity, float(255 - 0x33) / 255.0f);
     glbDynamics = BrushDynamicsContext{};
-    engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+    orvella_test::ResetEngineAndBrush();
     pen_set() = built_pen_set{};
 }
 

@@ -15,6 +15,7 @@
 #include "brush/engine/store_procs.h"
 #include "brush/media/rake_brush.h"
 #include "bristle_fixture.h"
+#include "support/engine_reset.h"
 #include "utility/hls.h"
 #include "picture/undo_fixture.h"
 
@@ -89,7 +90,7 @@ protected:
         dispose_brush();
         deallocate_brush_buffers();
         main_drawing_buffer = nullptr;
-        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+        orvella_test::ResetEngineAndBrush();
         clear_engine_hosts();
         rake_bdef = rake_def_extras{};
         g_document = nullptr;

@@ -13,6 +13,7 @@
 #include "brush/media/spatter_brush.h"
 #include "brush/media/spatter_drops.h"
 #include "spray_fixture.h"
+#include "support/engine_reset.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -351,7 +352,7 @@ TEST_F(SpatterTest, StreaksStartAtTheDropAndPointAwayFromTheirSegmentPoint) {
 }
 
 TEST(SpatterStreak, ColourProcedureLaysATentOfTheDropsOpacity) {
-    engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+    orvella_test::ResetEngineAndBrush();
     CSpatterBrush::streak_record r;
     r.drop_colour = 0x00123456;
     r.drop_opacity = 32768;
@@ -374,7 +375,7 @@ TEST(SpatterStreak, ColourProcedureLaysATentOfTheDropsOpacity) {
     EXPECT_EQ(colour.value, 0x00ABCDEFu);
     CSpatterBrush::GradientProc(&r, 100, colour, opacity, true);
     EXPECT_EQ(colour.value, 0x00123456u);
-    engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+    orvella_test::ResetEngineAndBrush();
 }
 
 // What the liquid-ink slot was asked to lay.

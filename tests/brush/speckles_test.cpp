@@ -1,5 +1,6 @@
 // The speckle point set read from the shipped resource file, refusals of a
 // missing or short set, and the static-bristle dabs drawn from it.
+#include "support/engine_reset.h"
 #include "support/test_support.h"
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ protected:
             if (open > 0) CloseResFile(open);
             std::filesystem::remove(f);
         }
-        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+        orvella_test::ResetEngineAndBrush();
         ASSERT_TRUE(install_speckle_fpu() == false);
     }
     // A scratch resource file holding `data` as PST2 1 (null: none), opened.

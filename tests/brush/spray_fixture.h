@@ -19,6 +19,7 @@
 #include "brush/media/airbrush_common.h"
 #include "brush/media/spatter_slots.h"
 #include "picture/undo_fixture.h"
+#include "support/engine_reset.h"
 #include "support/golden_image.h"
 
 class SprayBrushHost : public IBrushHost {
@@ -50,7 +51,7 @@ protected:
         UndoTest::SetUp();
         BrushHost::set(&host);
         BrushToolHost::set(&tools);
-        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+        orvella_test::ResetEngineAndBrush();
         active_brush().BSR.span_mode = 1;
         spray_def = spray_settings{};
         SpatterMedia::set(nullptr);
@@ -61,7 +62,7 @@ protected:
         BrushHost::set(nullptr);
         BrushToolHost::set(nullptr);
         CBrushDispose();
-        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+        orvella_test::ResetEngineAndBrush();
         spray_def = spray_settings{};
         SpatterMedia::set(nullptr);
         main_drawing_picture = nullptr;

@@ -26,6 +26,7 @@
 #include "grain_fixture.h"
 #include "picture/tile_store.h"
 #include "picture/undo_fixture.h"
+#include "support/engine_reset.h"
 #include "utility/simd_level.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -48,7 +49,7 @@ protected:
     void SetUp() override {
         UndoTest::SetUp();
         reset_store_report();
-        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+        orvella_test::ResetEngineAndBrush();
         pen_set() = built_pen_set{};
         active_brush().bdef.profile = 3;
         active_brush().bdef.radius = 20.0f;
@@ -63,7 +64,7 @@ protected:
         main_drawing_buffer = nullptr;
         dispose_brush();
         deallocate_brush_buffers();
-        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+        orvella_test::ResetEngineAndBrush();
         pen_set() = built_pen_set{};
         UndoTest::TearDown();
     }

@@ -5,6 +5,7 @@
 #include "brush/engine/stroke_dynamics.h"
 #include "brush/engine/brush_dynamics.h"
 #include "brush/engine/engine_context.h"
+#include "support/engine_reset.h"
 
 #include <cmath>
 
@@ -64,7 +65,7 @@ TEST(StrokeDynamics, OneVariantSettingReachesTheStrokeRoadAndTheDynamics) {
     EXPECT_EQ(locmodifyproc, nullptr);
     StrokeDynamics::set(saved);
     glbDynamics = saved_dynamics;
-    engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+    orvella_test::ResetEngineAndBrush();
     for (const char* name :
          {"jitter_hsvcolor", "jitter_rgbcolor", "jitter_gradient", "jitter_color_set", "gradation_color"})
         register_color_proc(name, nullptr);

@@ -35,6 +35,7 @@
 #include "brush/media/knife_brush.h"
 #include "brush/media/rendered_brush.h"
 #include "picture/undo_fixture.h"
+#include "support/engine_reset.h"
 #include "support/test_support.h"
 #include "utility/color_mix.h"
 #include "utility/hls.h"
@@ -148,7 +149,7 @@ protected:
         dispose_brush();
         deallocate_brush_buffers();
         main_drawing_buffer = nullptr;
-        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+        orvella_test::ResetEngineAndBrush();
         pen_set() = built_pen_set{};
         clear_engine_hosts();
         pBSR = saved_pbsr;

@@ -15,6 +15,7 @@
 #include "picture/picture_fixture.h"
 #include "prefs/user_prefs.h"
 #include "platform/strings/string_conversions.h"
+#include "support/engine_reset.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -86,7 +87,7 @@ protected:
     }
     void SetUp() override {
         PictureTest::SetUp();
-        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+        orvella_test::ResetEngineAndBrush();
         update_brush_globals();
         // The library the preferences name is the program's, not a test's.
         Zantiq::Orvella::Prefs::UserPreferences::brush_file().set(TKvoStringUTF8());
@@ -95,7 +96,7 @@ protected:
         state.Finalize();
         dispose_brush();
         deallocate_brush_buffers();
-        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+        orvella_test::ResetEngineAndBrush();
         PictureTest::TearDown();
     }
     // A file of the scratch application tree's brushes folder.

@@ -4,6 +4,7 @@
 
 #include "selection/selection_fixture.h"
 #include "support/alert_recorder.h"
+#include "support/engine_reset.h"
 
 #include "brush/definition/brush_definition.h"
 #include "brush/engine/engine_context.h"
@@ -43,7 +44,7 @@ protected:
         dispose_brush();
         PenPicture::ZapPenPicture();
         brush_terminate();
-        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+        orvella_test::ResetEngineAndBrush();
         Framework::AlertPresenterSlot::set(nullptr);
         SelectionTest::TearDown();
     }

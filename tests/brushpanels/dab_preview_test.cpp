@@ -9,6 +9,7 @@
 #include "brushparams/brush_parameters.h"
 #include "databinding/data_source_registry.h"
 #include "platform/classic/memory.h"
+#include "support/engine_reset.h"
 
 #include <cstring>
 #include <vector>
@@ -40,7 +41,7 @@ protected:
     void TearDown() override {
         Registered<IBrushControls>::set(mBefore);
         brush_terminate();
-        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+        orvella_test::ResetEngineAndBrush();
     }
     // How many pixels of the middle row hold paint.
     static int DarkWidth(const unsigned int* pixels, int w, int h) {

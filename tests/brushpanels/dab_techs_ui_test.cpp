@@ -19,6 +19,7 @@
 #include "databinding/data_source_registry.h"
 #include "script/script_fixture.h"
 #include "script/vocabulary.h"
+#include "support/engine_reset.h"
 #include "support/session_text.h"
 
 #include <gtest/gtest.h>
@@ -85,7 +86,7 @@ protected:
         set_build_brush_enabled(true);
         brush_terminate();
         terminate_script_tables();
-        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+        orvella_test::ResetEngineAndBrush();
         ownFlags.clear();
         ScriptTest::TearDown();
     }

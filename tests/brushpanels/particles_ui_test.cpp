@@ -12,6 +12,7 @@
 #include "script/playback.h"
 #include "script/script_fixture.h"
 #include "script/vocabulary.h"
+#include "support/engine_reset.h"
 #include "support/session_text.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +52,7 @@ protected:
         set_build_brush_enabled(true);
         brush_terminate();
         terminate_script_tables();
-        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+        orvella_test::ResetEngineAndBrush();
         panel().Update();
         ScriptTest::TearDown();
     }
@@ -197,7 +198,7 @@ TEST_F(ParticlesPanel, TheBrushKindFlagsFollowTheDabType) {
 TEST_F(ParticlesPanel, TheResetOfTheBrushControlsReachesThePanel) {
     active_brush().bdef.particle_orbit_velocity = 0.125f;
     active_brush().bdef.dab_type = 36;
-    BrushPanels::get().update_panels();
+    BrushPanelsSlot::get().update_panels();
     EXPECT_FLOAT_EQ(panel().floatSource(12).getValue(), 0.125f);
     EXPECT_TRUE(panel().flagSource(1).getValue());
 }

@@ -307,6 +307,47 @@ TEST_F(AudioExpressionTest, ThePanelWritesCheckedTargetsIntoTheVariantAndFollows
     EXPECT_EQ(panel.deviceList.getSelectedIndex(), 1u);
 }
 
+// The panel and its service end in either order: what ends second finds the
+// other gone, touches nothing of it, and the next panel starts afresh.
+TEST_F(AudioExpressionTest, ThePanelAndItsServiceEndInEitherOrder) {
+    using Panel = Zantiq::Orvella::BrushParams::AudioExpressionUI;
+    for (const bool serviceFirst : {false, true}) {
+        SCOPED_TRACE(serviceFirst ? "the service ends first" : "the panel ends first");
+        Panel& panel = Panel::instance();
+        int fired = 0;
+        Zantiq::Orvella::BrushParams::CallbackRegistry::Listener listener(AE::enabledChangedEvent(), [&] { ++fired; });
+        panel.toggleAudioExpressionEnabled();
+        ASSERT_TRUE(AE::isEnabled());
+        EXPECT_EQ(Panel::existing(), &panel);
+        if (serviceFirst) {
+            AE::deinitialize();
+            EXPECT_FALSE(listener.attached());
+            // The panel still standing answers from no service.
+            panel.levelTick();
+            EXPECT_EQ(panel.level.getValue(), 0.0f);
+            EXPECT_FALSE(panel.selectAudioDevice(0));
+            EXPECT_EQ(&Panel::instance(), &panel) << "the panel stays until it is ended";
+            Panel::destroy();
+        } else {
+            Panel::destroy();
+            EXPECT_FALSE(AE::isInitialized()) << "the panel ends its service";
+            EXPECT_FALSE(listener.attached());
+            AE::deinitialize();
+        }
+        EXPECT_EQ(Panel::existing(), nullptr);
+        EXPECT_FALSE(AE::isEnabled());
+        EXPECT_EQ(AE::currentAudioLevel(), -1.0f);
+        EXPECT_EQ(fired, 1);
+        Panel::destroy();
+    }
+    // A new panel starts a new service, off.
+    Panel& again = Panel::instance();
+    EXPECT_TRUE(AE::isInitialized());
+    EXPECT_FALSE(AE::isEnabled());
+    EXPECT_EQ(Panel::existing(), &again);
+    EXPECT_EQ(again.deviceList.count(), 2u);
+}
+
 // A panel left standing, its service switched on, when the process ends (a
 // benchmark or a test that never ends the program): the end frees nothing
 // twice and stops nothing after its capture session has gone.

@@ -10,6 +10,7 @@
 #include "brush/definition/brush_definition.h"
 #include "brush/definition/brush_settings_table.h"
 #include "brush/engine/engine_context.h"
+#include "support/engine_reset.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -55,10 +56,10 @@ public:
 class InterfaceReset : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+        orvella_test::ResetEngineAndBrush();
         active_brush().bdef = engine_start_brush();
     }
-    void TearDown() override { engine_context() = EngineContext{}; active_brush() = ActiveBrush{}; }
+    void TearDown() override { orvella_test::ResetEngineAndBrush(); }
     RecordingControls controls;
     orvella_test::ScopedSlot<Registered<IBrushControls>> slot{&controls};
 };
@@ -159,7 +160,7 @@ TEST_F(InterfaceReset, ImpastoPopupsFollowTheDrawingMask) {
 // bristle, wet and rake control families, and the panels of their own.
 TEST_F(InterfaceReset, TipsWatercolourAndControlFamiliesFollowTheBrush) {
     CountingPanels panels;
-    orvella_test::ScopedSlot<BrushPanels> panelSlot{&panels};
+    orvella_test::ScopedSlot<BrushPanelsSlot> panelSlot{&panels};
     BrushDefinition& b = active_brush().bdef;
     b.profile = 3;
     reset_interface();

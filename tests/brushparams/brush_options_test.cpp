@@ -7,6 +7,7 @@
 #include "brush/engine/engine_context.h"
 #include "script/script_fixture.h"
 #include "script/vocabulary.h"
+#include "support/engine_reset.h"
 #include "support/session_text.h"
 #include "support/test_support.h"
 
@@ -61,7 +62,7 @@ protected:
     void TearDown() override {
         brush_terminate();
         terminate_script_tables();
-        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+        orvella_test::ResetEngineAndBrush();
         ScriptTest::TearDown();
     }
     FakeOptionsHost host;

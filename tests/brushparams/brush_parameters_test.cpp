@@ -24,6 +24,7 @@
 #include "script/script_fixture.h"
 #include "script/script_in.h"
 #include "script/vocabulary.h"
+#include "support/engine_reset.h"
 #include "support/session_text.h"
 
 #include <gtest/gtest.h>
@@ -264,7 +265,7 @@ class BrushParamDab : public PictureTest {
 protected:
     void SetUp() override {
         PictureTest::SetUp();
-        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+        orvella_test::ResetEngineAndBrush();
         pen_set() = built_pen_set{};
         active_brush().bdef.profile = 2;
         update_brush_globals();
@@ -272,7 +273,7 @@ protected:
     void TearDown() override {
         dispose_brush();
         deallocate_brush_buffers();
-        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+        orvella_test::ResetEngineAndBrush();
         pen_set() = built_pen_set{};
         PictureTest::TearDown();
     }

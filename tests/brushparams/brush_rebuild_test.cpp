@@ -7,6 +7,7 @@
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/engine_context.h"
+#include "support/engine_reset.h"
 
 namespace brush_rebuild_test {
 
@@ -38,7 +39,7 @@ protected:
     void TearDown() override {
         CBrushDispose();
         register_brush_factory(0, nullptr);
-        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+        orvella_test::ResetEngineAndBrush();
     }
 };
 

@@ -13,6 +13,7 @@
 #include "script/script_fixture.h"
 #include "script/script_in.h"
 #include "script/vocabulary.h"
+#include "support/engine_reset.h"
 #include "support/session_text.h"
 
 namespace brushparams_test {
@@ -35,7 +36,7 @@ protected:
         set_build_brush_enabled(true);
         brush_terminate();
         terminate_script_tables();
-        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+        orvella_test::ResetEngineAndBrush();
         brush_parameter_values() = BrushParameterValues{};
         ScriptTest::TearDown();
     }

@@ -9,6 +9,7 @@
 #include "resources/string_encodings.h"
 
 #include "platform/strings/string_table.h"
+#include "platform/ui/ui_geometry.h"
 
 #include "platform/classic/memory.h"
 
@@ -175,10 +176,14 @@ TEST(AppUtilities, SystemCheck) {
 }
 
 TEST(AppUtilities, AnglesAndClock) {
-    EXPECT_EQ(static_cast<float>(90.0 * 3.141592653589793 / 180.0), Zantiq::Orvella::Resources::Math::deg2rad(90.0f));
-    EXPECT_EQ(static_cast<float>(double(1.5f * 180.0f) / 3.141592653589793),
-              Zantiq::Orvella::Resources::Math::rad2deg(1.5f));
-    EXPECT_EQ(180.0f, Zantiq::Orvella::Resources::Math::rad2deg(Zantiq::Orvella::Resources::Math::deg2rad(180.0f)));
+    namespace Resources = Zantiq::Orvella::Resources;
+    EXPECT_EQ(static_cast<float>(90.0 * 3.141592653589793 / 180.0), Resources::deg2rad_double_pi(90.0f));
+    EXPECT_EQ(static_cast<float>(double(1.5f * 180.0f) / 3.141592653589793), Resources::rad2deg_double_pi(1.5f));
+    EXPECT_EQ(180.0f, Resources::rad2deg_double_pi(Resources::deg2rad_double_pi(180.0f)));
+    // Not the single-precision pi of Utility::Math: the last bit differs.
+    namespace Math = Zantiq::Orvella::Utility::Math;
+    EXPECT_NE(Resources::deg2rad_double_pi(-359.8f), Math::deg2rad(-359.8f));
+    EXPECT_NE(Resources::rad2deg_double_pi(-3.599f), Math::rad2deg(-3.599f));
 
     EXPECT_EQ(30u, UtlGetDblTime());
     struct ShortDoubleClick : IEventClock {

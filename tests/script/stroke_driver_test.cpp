@@ -39,6 +39,7 @@
 #include "script/stroke_selection.h"
 #include "script/stroke_target.h"
 #include "script/temporal_buddy.h"
+#include "support/engine_reset.h"
 #include "support/golden_image.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -95,7 +96,7 @@ protected:
         dispose_brush();
         deallocate_brush_buffers();
         BrushEngine_brush_terminate();
-        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+        orvella_test::ResetEngineAndBrush();
         clear_engine_hosts();
         pBSR = saved_pbsr;
         orvella_test::SetStrokeDisplay({});

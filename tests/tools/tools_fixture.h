@@ -25,6 +25,7 @@
 #include "resources/flippers.h"
 #include "resources/resource_manager.h"
 #include "rip/orvella_rip.h"
+#include "support/engine_reset.h"
 #include "utility/color_mix.h"
 #include "script/stroke_driver.h"
 #include "script/stroke_target.h"
@@ -146,7 +147,7 @@ protected:
         dispose_brush();
         deallocate_brush_buffers();
         BrushEngine_brush_terminate();
-        engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
+        orvella_test::ResetEngineAndBrush();
         clear_engine_hosts();
         pBSR = saved_pbsr;
         orvella_test::SetStrokeDisplay({});

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 using namespace Zantiq::Orvella;
-using UI::Palettes::CustomPalettes;
+using Workspace::CustomPalettes;
 
 namespace {
 
@@ -40,7 +40,7 @@ protected:
 
 TEST_F(AddCommand, PickedCommandsGoOnNewOrChosenPalettesAndTheCaptureEndsOnClosing) {
     CustomPalettes& model = CustomPalettes::instance();
-    for (const wchar_t* title : {L"One", L"Two", L"Three"}) model.Create(UI::Palettes::PaletteRect{}, -1, title);
+    for (const wchar_t* title : {L"One", L"Two", L"Three"}) model.Create(Workspace::PaletteRect{}, -1, title);
     Zantiq::Orvella::Workspace::PaletteAddCommandDlg dialog;
     EXPECT_FALSE(dialog.initialize()) << "no dialog object";
     EXPECT_FALSE(tearing_off_menu);
@@ -66,7 +66,7 @@ TEST_F(AddCommand, PickedCommandsGoOnNewOrChosenPalettesAndTheCaptureEndsOnClosi
     EXPECT_FALSE(dialog.mMenuItem.getValue().empty());
     dialog.onAddBtn(nullptr, nullptr);
     ASSERT_EQ(model.palettes().size(), 4u);
-    const UI::Palettes::CustomPalette& made = *model.palettes()[3];
+    const Workspace::CustomPalette& made = *model.palettes()[3];
     EXPECT_EQ(made.bounds.x, 100);
     EXPECT_EQ(made.bounds.width, 100);
     ASSERT_NE(Button(3, 0), nullptr);

@@ -18,7 +18,7 @@
 #include "support/test_support.h"
 
 using namespace Zantiq::Orvella;
-using namespace Zantiq::Orvella::UI::Palettes;
+using namespace Zantiq::Orvella::Workspace;
 using Commands::CCustomPalCommand;
 
 namespace {

@@ -25,7 +25,7 @@
 
 namespace fs = std::filesystem;
 using namespace Zantiq::Orvella;
-using namespace Zantiq::Orvella::UI::Palettes;
+using namespace Zantiq::Orvella::Workspace;
 
 namespace orvella_test {
 namespace {
