@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/classic/mac_types.h"
+#include "rip/store_locks.h"
 #include "rip/tile.h"
 
 // What the words of a database mean.
@@ -106,7 +107,8 @@ public:
     ITile* operator->() const { return mTile; }
     explicit operator bool() const { return mTile != nullptr; }
     void reset() {
-        if (mTile) __atomic_sub_fetch(&mTile->pins, 1, __ATOMIC_RELEASE);
+        // A load waiting for a tile that no copy holds is woken.
+        if (mTile && __atomic_sub_fetch(&mTile->pins, 1, __ATOMIC_RELEASE) == 0) WakeTileWaiters();
         mTile = nullptr;
     }
 
