@@ -411,6 +411,7 @@ void ITileManager::GiveBackPinned(ITile* tile) {
     tile->init_tile();
     MoveToListFront(tile);
     __atomic_sub_fetch(&tile->pins, 1, __ATOMIC_RELEASE);
+    WakeTileWaiters();
 }
 
 void ITileManager::virtual_reserve_pages(short count) {
