@@ -348,14 +348,18 @@ TEST_F(PictureDatabaseTest, CrowdedBlockReadsSeeThePixelsAndEndInTime) {
         DatabasePtr db = MakeDatabase(960, 960, 0);
         std::vector<unsigned int> image = FillWithPattern(*db);
         std::atomic<long> wrong{0}, failed{0};
-        const bool inTime = RunOnWorkersWithin(threads, std::chrono::seconds(20), [&](int thread, const std::atomic<bool>& stop) {
+        const auto work = [&](int thread, const std::atomic<bool>& stop) {
             const bool writer = c.writerEvery > 0 && thread % c.writerEvery == 0;
+            const int band = c.writerEvery > 0 ? 960 / ((threads + c.writerEvery - 1) / c.writerEvery) : 0;
             unsigned int block[16];
             uint32_t at = uint32_t(thread) * 2654435761u + 1;
             for (int i = 0; i < c.blocks && !stop; ++i) {
                 at = at * 1664525u + 1013904223u;
-                // Writers keep to the upper half, readers to the lower one.
-                const int x = int((at >> 8) % 957), y = int((at >> 20) % 477) + (writer ? 0 : 480);
+                // Writers keep to the upper half, each to its own band of
+                // columns; readers keep to the lower half.
+                int x = int((at >> 8) % 957);
+                if (writer) x = band * (thread / c.writerEvery) + int((at >> 8) % unsigned(band - 3));
+                const int y = int((at >> 20) % 477) + (writer ? 0 : 480);
                 const Rect area{int16_t(y), int16_t(x), int16_t(y + 4), int16_t(x + 4)};
                 if (writer) {
                     for (int k = 0; k < 16; ++k) block[k] = image[size_t(y + k / 4) * 960 + size_t(x + k % 4)];
@@ -365,7 +369,8 @@ TEST_F(PictureDatabaseTest, CrowdedBlockReadsSeeThePixelsAndEndInTime) {
                 if (db->pb_get_rect(area, block) != PixelStatus::done) ++failed;
                 for (int k = 0; k < 16; ++k) wrong += block[k] != image[size_t(y + k / 4) * 960 + size_t(x + k % 4)];
             }
-        });
+        };
+        const bool inTime = RunOnWorkersWithin(threads, std::chrono::seconds(20), work);
         EXPECT_TRUE(inTime) << threads << " threads did not end within the limit";
         EXPECT_EQ(failed.load(), 0);
         EXPECT_EQ(wrong.load(), 0);
