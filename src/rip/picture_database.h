@@ -107,8 +107,11 @@ public:
     ITile* operator->() const { return mTile; }
     explicit operator bool() const { return mTile != nullptr; }
     void reset() {
-        // A load waiting for a tile that no copy holds is woken.
-        if (mTile && __atomic_sub_fetch(&mTile->pins, 1, __ATOMIC_RELEASE) == 0) WakeTileWaiters();
+        // A load waiting for a tile that no copy holds is woken. Only a look
+        // at the count of waiters when there are none: every run pins and
+        // unpins, and a missed wake-up costs a waiter a millisecond at most.
+        if (mTile && __atomic_sub_fetch(&mTile->pins, 1, __ATOMIC_RELEASE) == 0 && TileWaitersPresent())
+            WakeTileWaiters();
         mTile = nullptr;
     }
 

@@ -39,9 +39,13 @@ struct TileStoreLocks {
 // process's exit still find them.
 TileStoreLocks& StoreLocks();
 
+// Whether any thread waits for a cell or a tile now; a quick look without
+// ordering.
+inline bool TileWaitersPresent() { return StoreLocks().waiting.load(std::memory_order_relaxed) != 0; }
+
 // Wakes the threads waiting for a cell or a tile: called after a cell's
 // loading or writing mark is cleared and after a copy's pin is dropped. Costs
-// a load when nobody waits.
+// a fence and a load when nobody waits.
 inline void WakeTileWaiters() {
     TileStoreLocks& locks = StoreLocks();
     std::atomic_thread_fence(std::memory_order_seq_cst);
