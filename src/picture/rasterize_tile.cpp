@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -29,6 +30,14 @@ namespace display_scratch = Zantiq::Orvella::Picture::display_scratch;
 namespace parallel_rows = Zantiq::Orvella::Utility::parallel_rows;
 
 namespace {
+
+// Held while a tile's reduced copy is made, so that one thread makes it and
+// the others read it once it is valid. Never destroyed: a view may still be
+// drawn while the process exits.
+std::mutex& ReducedCopyLock() {
+    static auto* lock = new std::mutex;
+    return *lock;
+}
 
 // Reduction factor by the whole part of the inverse zoom (capped at 16), and
 // the cache level of each factor.
@@ -585,8 +594,8 @@ uint32_t* adjust_tb(const display_frame& frame, uint32_t* tile, uint8_t*& mask, 
         if (control->CacheReady(type))
             return static_cast<uint32_t*>(const_cast<void*>(control->Cache(type)));
         void* buffer = nullptr;
-#pragma omp critical(displayReducedTile)
         {
+            std::lock_guard<std::mutex> hold(ReducedCopyLock());
             if (control->GetCacheTile(type, buffer) && buffer) {
                 reduce(static_cast<uint32_t*>(buffer), int(type));
                 control->ValidateCache(type);

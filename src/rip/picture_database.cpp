@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <new>
-#include <thread>
 #include <vector>
 
 #include "rip/tile_manager.h"
@@ -234,8 +234,8 @@ TilePin IPictureDatabase::LoadPinned(int column, int row, bool for_write, bool s
         bool busy = false;
         bool constant = false;
         uint32_t value = 0;
-#pragma omp critical(topLevelLockForTileLoad)
         {
+            std::lock_guard<std::mutex> hold(StoreLocks().load);
             ITileManager::LockTilesPool();
             if (control->loading || control->writing) {
                 busy = true;
@@ -287,8 +287,11 @@ TilePin IPictureDatabase::LoadPinned(int column, int row, bool for_write, bool s
             }
         }
         if (fresh == nullptr) {
-#pragma omp critical(topLevelLockForTileLoad)
-            control->loading = 0;
+            {
+                std::lock_guard<std::mutex> hold(StoreLocks().load);
+                control->loading = 0;
+            }
+            WakeTileWaiters();
             // Tiles held by copies in progress were passed over: one ends soon.
             if (waitForPin) {
                 wait.pause();
@@ -300,8 +303,8 @@ TilePin IPictureDatabase::LoadPinned(int column, int row, bool for_write, bool s
         ITile* copyFrom = nullptr;    // the parent's tile an aliased cell copies
         long long readPos = 0;        // the slot to read, 0 for none
         bool unread = false;
-#pragma omp critical(topLevelLockForTileLoad)
         {
+            std::lock_guard<std::mutex> hold(StoreLocks().load);
             fresh->control = control;
             SetUpTile(fresh, control, column, row, tileFlags);
             if (ready) {
@@ -329,19 +332,22 @@ TilePin IPictureDatabase::LoadPinned(int column, int row, bool for_write, bool s
                 readPos = control->swap_pos;
             }
         }
-        if (ready) return TilePin(fresh);
+        if (ready) {
+            WakeTileWaiters();
+            return TilePin(fresh);
+        }
 
         // Outside the load lock: the saved pixels come in.
         bool ok = true;
         if (copyFrom) {
             std::memcpy(fresh->data, copyFrom->data, kTileBytes);
-            __atomic_sub_fetch(&copyFrom->pins, 1, __ATOMIC_RELEASE);
+            if (__atomic_sub_fetch(&copyFrom->pins, 1, __ATOMIC_RELEASE) == 0) WakeTileWaiters();
         } else if (!unread) {
             ok = readPos > 0 && manager->read_tile(fresh, readPos);
         }
 
-#pragma omp critical(topLevelLockForTileLoad)
         {
+            std::lock_guard<std::mutex> hold(StoreLocks().load);
             if (ok) {
                 ITileManager::LockTilesPool();
                 control->tile = fresh;
@@ -351,6 +357,7 @@ TilePin IPictureDatabase::LoadPinned(int column, int row, bool for_write, bool s
             }
             control->loading = 0;
         }
+        WakeTileWaiters();
         if (!ok) {
             manager->GiveBackPinned(fresh);
             return {};

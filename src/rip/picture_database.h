@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/classic/mac_types.h"
+#include "rip/store_locks.h"
 #include "rip/tile.h"
 
 // What the words of a database mean.
@@ -106,7 +107,11 @@ public:
     ITile* operator->() const { return mTile; }
     explicit operator bool() const { return mTile != nullptr; }
     void reset() {
-        if (mTile) __atomic_sub_fetch(&mTile->pins, 1, __ATOMIC_RELEASE);
+        // A load waiting for a tile that no copy holds is woken. Only a look
+        // at the count of waiters when there are none: every run pins and
+        // unpins, and a missed wake-up costs a waiter a millisecond at most.
+        if (mTile && __atomic_sub_fetch(&mTile->pins, 1, __ATOMIC_RELEASE) == 0 && TileWaitersPresent())
+            WakeTileWaiters();
         mTile = nullptr;
     }
 

@@ -8,8 +8,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
-#include <thread>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -194,15 +194,17 @@ bool ITileManager::OpenTempFileLocked() {
 
 bool ITileManager::open_temp_file(bool) {
     bool opened;
-#pragma omp critical(gWorkingFile)
-    opened = OpenTempFileLocked();
+    {
+        std::lock_guard<std::mutex> hold(StoreLocks().swap_file);
+        opened = OpenTempFileLocked();
+    }
     return opened;
 }
 
 bool ITileManager::close_temp_file() {
     bool result = true;
-#pragma omp critical(gWorkingFile)
     {
+        std::lock_guard<std::mutex> hold(StoreLocks().swap_file);
         if (temp_file_open) {
             if (fork_ref >= 0) ::close(fork_ref);
             fork_ref = -1;
@@ -241,8 +243,10 @@ bool ITileManager::ExpandTempFileLocked(long long last) {
 
 bool ITileManager::expand_temp_file(long long last) {
     bool grown;
-#pragma omp critical(gWorkingFile)
-    grown = ExpandTempFileLocked(last);
+    {
+        std::lock_guard<std::mutex> hold(StoreLocks().swap_file);
+        grown = ExpandTempFileLocked(last);
+    }
     return grown;
 }
 
@@ -250,8 +254,8 @@ bool ITileManager::TakeSlot(ITileControl* control) {
     for (;;) {
         bool found = false;
         long long count = 0;
-#pragma omp critical(gWorkingFile)
         {
+            std::lock_guard<std::mutex> hold(StoreLocks().swap_file);
             // Opened first, so that the first growth gives slot 0 and 251 more.
             if (!temp_file_open && slot_count == 0) OpenTempFileLocked();
             count = slot_count;
@@ -287,8 +291,8 @@ bool ITileManager::allocate_tile_in_temp_file(ITileControl* control) {
 
 void ITileManager::free_tile_in_temp_file(ITileControl* control) {
     if (control == nullptr) return;
-#pragma omp critical(gWorkingFile)
     {
+        std::lock_guard<std::mutex> hold(StoreLocks().swap_file);
         if (control->flags & CTL_SLOT) {
             control->flags &= ~CTL_SLOT;
             if (slot_size > 0) {
@@ -336,8 +340,8 @@ ITileManager::SaveOutcome ITileManager::SaveTile(ITile* tile, ITileControl* cont
     const bool sent =
         TileServerController::getInstance()->sendTile(tile->data, (unsigned long long)control->swap_pos);
     bool failed;
-#pragma omp critical(gWorkingFile)
     {
+        std::lock_guard<std::mutex> hold(StoreLocks().swap_file);
         if (!sent) disk_error = true;
         failed = disk_error;
     }
@@ -383,7 +387,7 @@ bool ITileManager::read_tile(ITile* tile, long long pos) {
     std::memcpy(tile->data, &mark, sizeof mark);
     bool ok = TileServerController::getInstance()->getTile(tile->data, (unsigned long long)pos);
     if (!ok) {
-#pragma omp critical(gWorkingFile)
+        std::lock_guard<std::mutex> hold(StoreLocks().swap_file);
         disk_error = true;
     }
     return ok;

@@ -7,7 +7,10 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <utility>
+
+#include "rip/store_locks.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <x86intrin.h>
@@ -114,8 +117,8 @@ std::string ITile::GetDataAsText(int columns, int rows, bool checksum) const {
 
 void ITile::LeaveLRUQueue() {
     if (__atomic_load_n(&lru_linked, __ATOMIC_RELAXED) == 0) return;
-#pragma omp critical(lruUpdate)
     {
+        std::lock_guard<std::mutex> hold(StoreLocks().stamped);
         if (lru_linked) {
             remqueue(&lru_link);
             lru_link.next = lru_link.prev = &lru_link;

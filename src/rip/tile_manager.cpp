@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <new>
 
+#include <mutex>
+
 #include <omp.h>
 #include <unistd.h>
 
@@ -21,23 +23,13 @@ ITileManager* ITileManager::m_instance = nullptr;
 
 namespace {
 
-// The tilesPool section. It is a nestable lock rather than a named critical
-// section because the host's free-memory callback, called while a tile is
-// evicted, releases undo tiles and so reorders the tile list again on the same
-// thread.
-omp_nest_lock_t* TilesPool() {
-    struct Lock {
-        omp_nest_lock_t lock;
-        Lock() { omp_init_nest_lock(&lock); }
-    };
-    static Lock* pool = new Lock;
-    return &pool->lock;
-}
-
+// The pool lock held for a scope. The lock may be taken again by its holder
+// because the host's free-memory callback, called while a tile is evicted,
+// releases undo tiles and so reorders the tile list again on the same thread.
 class TilesPoolSection {
 public:
-    TilesPoolSection() { omp_set_nest_lock(TilesPool()); }
-    ~TilesPoolSection() { omp_unset_nest_lock(TilesPool()); }
+    TilesPoolSection() { StoreLocks().pool.lock(); }
+    ~TilesPoolSection() { StoreLocks().pool.unlock(); }
     TilesPoolSection(const TilesPoolSection&) = delete;
     TilesPoolSection& operator=(const TilesPoolSection&) = delete;
 };
@@ -100,8 +92,8 @@ ITileManager::~ITileManager() {
 ITileManager* ITileManager::instance() {
     ITileManager* manager = __atomic_load_n(&m_instance, __ATOMIC_ACQUIRE);
     if (manager) return manager;
-#pragma omp critical(tileManagerInstance)
     {
+        std::lock_guard<std::mutex> hold(StoreLocks().manager_made);
         if (m_instance == nullptr) {
             ITileManager* created = new ITileManager();
             __atomic_store_n(&m_instance, created, __ATOMIC_RELEASE);
@@ -154,9 +146,9 @@ void ITileManager::finalize() {
     delete manager;
 }
 
-void ITileManager::LockTilesPool() { omp_set_nest_lock(TilesPool()); }
+void ITileManager::LockTilesPool() { StoreLocks().pool.lock(); }
 
-void ITileManager::UnlockTilesPool() { omp_unset_nest_lock(TilesPool()); }
+void ITileManager::UnlockTilesPool() { StoreLocks().pool.unlock(); }
 
 // ---------------------------------------------------------------- settings
 
@@ -239,8 +231,8 @@ long long ITileManager::free_mem(long long bytes) {
 // ---------------------------------------------------------------- handing out tiles
 
 void ITileManager::DrainLRUQueue() {
-#pragma omp critical(lruUpdate)
     {
+        std::lock_guard<std::mutex> hold(StoreLocks().stamped);
         if (lru_queue.next != &lru_queue) {
             queue_mergesort(&lru_queue, lruDirtyComparison, &lru_queue);
             while (lru_queue.next != &lru_queue) {
@@ -351,10 +343,12 @@ void ITileManager::EndSave(ITile* tile, bool saved, bool release) {
     if (saved && release) {
         control->DisposeCache();
         tile->init_tile();
+        WakeTileWaiters();
         return; // stays pinned for the caller
     }
     control->tile = tile;
     __atomic_sub_fetch(&tile->pins, 1, __ATOMIC_RELEASE);
+    WakeTileWaiters();
 }
 
 bool ITileManager::SaveAttached(ITileControl* control) {
@@ -417,6 +411,7 @@ void ITileManager::GiveBackPinned(ITile* tile) {
     tile->init_tile();
     MoveToListFront(tile);
     __atomic_sub_fetch(&tile->pins, 1, __ATOMIC_RELEASE);
+    WakeTileWaiters();
 }
 
 void ITileManager::virtual_reserve_pages(short count) {
@@ -473,8 +468,8 @@ void ITileManager::MoveToListBack(ITile* tile) {
 }
 
 void ITileManager::UpdateConstiness(ITile* tile) {
-#pragma omp critical(constTiles)
     {
+        std::lock_guard<std::mutex> hold(StoreLocks().constants);
         bool listed = const_listed.count(tile) != 0;
         if (tile->flags & TILE_CONST) {
             if (!listed) {
@@ -489,8 +484,8 @@ void ITileManager::UpdateConstiness(ITile* tile) {
 }
 
 void ITileManager::QueueStamped(ITile* tile) {
-#pragma omp critical(lruUpdate)
     {
+        std::lock_guard<std::mutex> hold(StoreLocks().stamped);
         if (tile->lru_linked == 0) {
             __atomic_store_n(&tile->lru_linked, 1, __ATOMIC_RELAXED);
             insqueue(&lru_queue, &tile->lru_link);
@@ -499,16 +494,14 @@ void ITileManager::QueueStamped(ITile* tile) {
 }
 
 std::vector<ITile*> ITileManager::ConstTiles() {
-    std::vector<ITile*> tiles;
-#pragma omp critical(constTiles)
-    tiles = const_tiles;
-    return tiles;
+    std::lock_guard<std::mutex> hold(StoreLocks().constants);
+    return const_tiles;
 }
 
 ITile* ITileManager::FindConstTile(unsigned int value) {
     ITile* found = nullptr;
-#pragma omp critical(constTiles)
     {
+        std::lock_guard<std::mutex> hold(StoreLocks().constants);
         for (ITile* tile : const_tiles) {
             if ((tile->flags & TILE_CONST) && !(tile->flags & (TILE_LOCKED | TILE_KEEP)) &&
                 __atomic_load_n(&tile->pins, __ATOMIC_ACQUIRE) == 0 && tile->const_value == value) {

@@ -4,17 +4,15 @@
 // swap file's slots.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
-#include <thread>
-
 #include <sys/types.h>
 
 #include "platform/core/registered.h"
+#include "rip/store_locks.h"
 #include "rip/tile.h"
 #include "rip/tile_arena.h"
 #include "utility/tile_memory.h"
@@ -68,24 +66,6 @@ struct RIPInfo {
 unsigned ComputeMaxTiles(long long megabytes, int percent);
 // Physical memory in megabytes.
 long long PhysicalMemoryMegabytes();
-
-// Waits for another thread to finish with a tile or a cell: a few yields
-// first (such a wait is usually over within microseconds), then short sleeps,
-// so that a longer wait leaves the processor to the thread it waits for
-// instead of competing with it.
-class TileWait {
-public:
-    void pause() {
-        ++mRounds;
-        if (mRounds <= 8)
-            std::this_thread::yield();
-        else
-            std::this_thread::sleep_for(std::chrono::microseconds(mRounds < 64 ? 20 : 200));
-    }
-
-private:
-    int mRounds = 0;
-};
 
 class ITileManager final : public Zantiq::Orvella::Utility::IMemoryPreparer, public ITilePool {
 public:

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "platform/file/kvo_positioned_io.h"
+#include "rip/store_locks.h"
 #include "rip/tile.h"
 
 TileServerController* TileServerController::pInstance = nullptr;
@@ -99,8 +100,8 @@ void TileDiskClient::terminate() {
 TileServerController* TileServerController::getInstance() {
     TileServerController* controller = __atomic_load_n(&pInstance, __ATOMIC_ACQUIRE);
     if (controller) return controller;
-#pragma omp critical(tileServerInstance)
     {
+        std::lock_guard<std::mutex> hold(StoreLocks().server_made);
         if (pInstance == nullptr) __atomic_store_n(&pInstance, new TileServerController(), __ATOMIC_RELEASE);
         controller = pInstance;
     }

@@ -1,5 +1,7 @@
 // Pictures, layers, plug-in layers, shapes and text objects: holders,
 // tear-down order, the global pointers, private layers, Commit and the dump.
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -7,6 +9,7 @@
 #include "picture/media_neighbour.h"
 #include "picture_fixture.h"
 #include "platform/classic/memory.h"
+#include "rip/workers_within.h"
 
 namespace display_scratch = Zantiq::Orvella::Picture::display_scratch;
 
@@ -159,6 +162,39 @@ TEST_F(PictureObjectsTest, FloatingReferenceLayerDisposesItsSource) {
     main_drawing_picture = source;
     l->Dispose();
     EXPECT_EQ(main_drawing_picture, nullptr); // the source went with it
+}
+
+// Many threads, more than there are processors, read four-by-four blocks of a
+// layer's colour plane at once through the picture model's block read (the
+// read of the picture suite's interpolation): each sees the layer's pixels,
+// and all end in good time rather than queueing for the tile pool's lock.
+TEST_F(PictureObjectsTest, CrowdedBlockReadsOfALayerSeeItsPixelsAndEndInTime) {
+    namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+    constexpr int kSide = 700;
+    layer* l = make_picture_scrap(kSide, kSide, 0xFF000000u, false);
+    ASSERT_NE(l, nullptr);
+    const auto word = [](int x, int y) { return (uint32_t(x) * 2654435761u) ^ (uint32_t(y) * 40503u); };
+    std::vector<unsigned int> row(kSide);
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) row[size_t(x)] = word(x, y);
+        ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), y, 0, kSide, row.data()));
+    }
+    std::atomic<long> wrong{0}, failed{0};
+    const bool inTime = RunOnWorkersWithin(CrowdedThreadCount(), std::chrono::seconds(20),
+                                           [&](int thread, const std::atomic<bool>& stop) {
+        unsigned int block[16];
+        uint32_t at = uint32_t(thread) * 2654435761u + 7;
+        for (int i = 0; i < 48000 && !stop; ++i) {
+            at = at * 1664525u + 1013904223u;
+            const int x = int((at >> 8) % (kSide - 3)), y = int((at >> 20) % (kSide - 3));
+            if (!tile_store::get_rows(l->pixel_db.get(), y, x, 4, 4, block)) ++failed;
+            for (int k = 0; k < 16; ++k) wrong += block[k] != word(x + k % 4, y + k / 4);
+        }
+    });
+    EXPECT_TRUE(inTime);
+    EXPECT_EQ(failed.load(), 0);
+    EXPECT_EQ(wrong.load(), 0);
+    dispose_picture(l);
 }
 
 TEST_F(PictureObjectsTest, CommitThatCannotCopyReportsAndLeavesTheLayer) {

@@ -5,12 +5,15 @@
 
 #include <omp.h>
 
+#include <atomic>
 #include <cfloat>
+#include <chrono>
 #include <set>
 
 #include "picture_database_support.h"
 #include "tile_test_access.h"
 #include "tile_store_probe.h"
+#include "workers_within.h"
 
 namespace {
 
@@ -319,6 +322,60 @@ TEST_F(PictureDatabaseTest, ParallelLoadsOfAnUnreadableCellAllFail) {
     std::vector<unsigned int> row(240);
     EXPECT_EQ(db->pb_get(5, 240, 240, row.data()), PixelStatus::done);
     EXPECT_EQ(db->pb_get(5, 0, 240, row.data()), PixelStatus::failed);
+}
+
+// Many threads, more than there are processors, read four-by-four blocks of a
+// picture at once (as interpolating brushes read it), while some write the
+// same pixels back into another part of it, so that a budget smaller than the picture evicts dirty
+// tiles and reads cells back from the swap file meanwhile. The reads see the
+// picture's pixels and end in good time: a lock whose waiters queue behind one
+// that the scheduler has put aside would take minutes.
+TEST_F(PictureDatabaseTest, CrowdedBlockReadsSeeThePixelsAndEndInTime) {
+    struct Case {
+        const char* what;
+        unsigned budget;  // tiles
+        int writerEvery;  // every n-th thread writes; 0 for none
+        int blocks;       // blocks each thread reads or writes
+    } cases[] = {
+        {"resident", 64, 0, 16000},
+        {"swapping", 6, 4, 2000},
+    };
+    const int threads = CrowdedThreadCount();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetStore();
+        StartedManager(c.budget);
+        DatabasePtr db = MakeDatabase(960, 960, 0);
+        std::vector<unsigned int> image = FillWithPattern(*db);
+        std::atomic<long> wrong{0}, failed{0};
+        const auto work = [&](int thread, const std::atomic<bool>& stop) {
+            const bool writer = c.writerEvery > 0 && thread % c.writerEvery == 0;
+            const int band = c.writerEvery > 0 ? 960 / ((threads + c.writerEvery - 1) / c.writerEvery) : 0;
+            unsigned int block[16];
+            uint32_t at = uint32_t(thread) * 2654435761u + 1;
+            for (int i = 0; i < c.blocks && !stop; ++i) {
+                at = at * 1664525u + 1013904223u;
+                // Writers keep to the upper half, each to its own band of
+                // columns; readers keep to the lower half.
+                int x = int((at >> 8) % 957);
+                if (writer) x = band * (thread / c.writerEvery) + int((at >> 8) % unsigned(band - 3));
+                const int y = int((at >> 20) % 477) + (writer ? 0 : 480);
+                const Rect area{int16_t(y), int16_t(x), int16_t(y + 4), int16_t(x + 4)};
+                if (writer) {
+                    for (int k = 0; k < 16; ++k) block[k] = image[size_t(y + k / 4) * 960 + size_t(x + k % 4)];
+                    if (db->pb_put_rect(area, block) != PixelStatus::done) ++failed;
+                    continue;
+                }
+                if (db->pb_get_rect(area, block) != PixelStatus::done) ++failed;
+                for (int k = 0; k < 16; ++k) wrong += block[k] != image[size_t(y + k / 4) * 960 + size_t(x + k % 4)];
+            }
+        };
+        const bool inTime = RunOnWorkersWithin(threads, std::chrono::seconds(20), work);
+        EXPECT_TRUE(inTime) << threads << " threads did not end within the limit";
+        EXPECT_EQ(failed.load(), 0);
+        EXPECT_EQ(wrong.load(), 0);
+        EXPECT_EQ(Mismatches(*db, image), 0);
+    }
 }
 
 TEST_F(PictureDatabaseTest, ComparisonOrdersSlotsFromLastToFirst) {
