@@ -228,9 +228,9 @@ struct clone_span_data {
     unsigned int* depth; // depth targets
     vector_proc kernel;
     uint32_t* clone;
-    int clone_width, clone_top, clone_left; // clone rectangle in tile coordinates
-    int pv, ph;
-    int tile_left, tile_top;
+    int clone_width = 0, clone_top = 0, clone_left = 0; // clone rectangle in tile coordinates
+    int pv = 0, ph = 0;
+    int tile_left = 0, tile_top = 0;
     uint16_t flags;
     brush_state_record* state;
     span_target target; // as the store took it
