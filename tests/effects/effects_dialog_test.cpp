@@ -17,6 +17,7 @@
 #include "databinding/events.h"
 #include "databinding/resettable_data_source.h"
 #include "document/edit_area.h"
+#include "effects/adjust_color_dialog.h"
 #include "effects/semi_modal_dialog.h"
 #include "effects/show_dialogs.h"
 #include "effects/smart_blur_dialog.h"
@@ -402,6 +403,17 @@ std::vector<SliderCase> SliderCases() {
          {40.0f, -25.0f},
          {100.5f, nan},
          true,
+         1},
+        {Fx::kAdjustColorName, [] { return std::make_unique<Fx::AdjustColorDialog>(); },
+         {Fx::AdjustColorDialog::kHueName, Fx::AdjustColorDialog::kSaturationName, Fx::AdjustColorDialog::kValueName},
+         [](const Fx::IEffectArguments* a) {
+             const auto& c = As<Fx::AdjustColorArguments>(a);
+             return std::vector<float>{c.hue, c.saturation, c.value};
+         },
+         {0.0f, 0.0f, 0.0f},
+         {0.25f, -0.5f, 0.75f},
+         {7.0f, nan, -9.0f},
+         false,
          1},
     };
 }
