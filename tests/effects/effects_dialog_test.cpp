@@ -18,10 +18,13 @@
 #include "databinding/resettable_data_source.h"
 #include "document/edit_area.h"
 #include "effects/adjust_color_dialog.h"
+#include "effects/depth_of_field_dialog.h"
 #include "effects/semi_modal_dialog.h"
 #include "effects/show_dialogs.h"
 #include "effects/smart_blur_dialog.h"
+#include "effects/surface/express_texture_dialog.h"
 #include "effects/surface/sketch_dialog.h"
+#include "effects/tonal/adjust_selected_colors_dialog.h"
 #include "effects/tonal/brightness_contrast_dialog.h"
 #include "effects/tonal/match_palette_dialog.h"
 #include "effects/tonal/sharpen_dialog.h"
@@ -414,6 +417,46 @@ std::vector<SliderCase> SliderCases() {
          {0.25f, -0.5f, 0.75f},
          {7.0f, nan, -9.0f},
          false,
+         1},
+        {Fx::kAdjustSelectedColorsName, [] { return std::make_unique<Fx::AdjustSelectedColorsDialog>(); },
+         {Fx::AdjustSelectedColorsDialog::kHueRangeName, Fx::AdjustSelectedColorsDialog::kHueFeatherName,
+          Fx::AdjustSelectedColorsDialog::kSaturationRangeName, Fx::AdjustSelectedColorsDialog::kSaturationFeatherName,
+          Fx::AdjustSelectedColorsDialog::kValueRangeName, Fx::AdjustSelectedColorsDialog::kValueFeatherName,
+          Fx::AdjustSelectedColorsDialog::kReplaceHueName, Fx::AdjustSelectedColorsDialog::kReplaceSaturationName,
+          Fx::AdjustSelectedColorsDialog::kReplaceValueName},
+         [](const Fx::IEffectArguments* a) {
+             const auto& c = As<Fx::AdjustSelectedColorsArguments>(a);
+             return std::vector<float>{float(c.hueEdge),        float(c.hueFeather), float(c.saturationEdge),
+                                       float(c.saturationFeather), float(c.valueEdge), float(c.valueFeather),
+                                       float(c.hue),            float(c.saturation), float(c.value)};
+         },
+         {0.2f, 0.1f, 1.0f, 0.5f, 1.0f, 0.5f, 0.0f, 0.0f, 0.0f},
+         {1.5f, 0.25f, 0.5f, 0.75f, 2.0f, 1.0f, -0.5f, 1.25f, -1.0f},
+         {2.5f, -0.125f, nan, 1.5f, -1.0f, 2.0f, 0.75f, -1.5f, 1.5f},
+         true,
+         1},
+        {Fx::kDepthOfFieldName, [] { return std::make_unique<Fx::DepthOfFieldDialog>(); },
+         {Fx::DepthOfFieldArguments::kMaximumName, Fx::DepthOfFieldArguments::kMinimumName},
+         [](const Fx::IEffectArguments* a) {
+             const auto& d = As<Fx::DepthOfFieldArguments>(a);
+             return std::vector<float>{d.maximum, d.minimum};
+         },
+         {20.0f, 1.0f},
+         {12.5f, 3.0f},
+         {-5.0f, nan},
+         false,
+         1},
+        {Fx::kExpressTextureName, [] { return std::make_unique<Fx::ExpressTextureDialog>(); },
+         {Fx::ExpressTextureDialog::kThresholdName, Fx::ExpressTextureDialog::kGrainName,
+          Fx::ExpressTextureDialog::kContrastName},
+         [](const Fx::IEffectArguments* a) {
+             const auto& e = As<Fx::ExpressTextureArguments>(a);
+             return std::vector<float>{float(e.thresh1), float(e.thresh2), float(e.contrast)};
+         },
+         {1.1f, 0.8f, 3.0f},
+         {0.5f, 4.0f, 0.0f},
+         {4.5f, nan, -0.25f},
+         true,
          1},
     };
 }
