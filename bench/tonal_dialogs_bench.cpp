@@ -70,8 +70,8 @@ HeadlessLayerProgram& DialogProgram() {
 // value: the dialog hears it as a move of its own slider.
 template <class Dialog> std::function<void(Dialog&, const DB::IDataSource*)> MoveOwnSource(const char* name) {
     return [name](Dialog&, const DB::IDataSource* s) {
-        auto* own =
-            dynamic_cast<DB::TypedDataSource<float>*>(DB::DataSourceRegistry::instance()->find(std::string(name), false));
+        auto* own = dynamic_cast<DB::TypedDataSource<float>*>(
+            DB::DataSourceRegistry::instance()->find(std::string(name), false));
         const auto* moved = dynamic_cast<const DB::TypedDataSource<float>*>(s);
         if (own != nullptr && moved != nullptr) own->setValue(moved->getValue(), nullptr);
     };
@@ -131,10 +131,8 @@ BENCHMARK(BM_posterize_preview_1000x800_after_a_slider_move)->Unit(benchmark::kM
 // The lens steered by the image's luminance, its size where darkest moved
 // about the dialog's first 20 pixels (the lightest stays at 1).
 void BM_depth_of_field_preview_1000x800_after_a_slider_move(benchmark::State& state) {
-    MeasureRefresh<Fx::DepthOfFieldDialog>(state, {19.0f, 20.0f},
-                                           [](Fx::DepthOfFieldDialog& d, const DB::IDataSource* s) {
-                                               d.onMaximumChanged(s);
-                                           });
+    MeasureRefresh<Fx::DepthOfFieldDialog>(
+        state, {19.0f, 20.0f}, MoveOwnSource<Fx::DepthOfFieldDialog>(Fx::DepthOfFieldArguments::kMaximumName));
 }
 BENCHMARK(BM_depth_of_field_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -252,10 +250,9 @@ BENCHMARK(BM_sketch_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMill
 // (the current colour the dialog starts from) at the dialog's defaults.
 void BM_adjust_selected_colors_preview_1000x800_after_a_slider_move(benchmark::State& state) {
     Zantiq::Orvella::Tools::DropperColors::get().SetRGB(0x00D08040u, 0);
-    MeasureRefresh<Fx::AdjustSelectedColorsDialog>(state, {0.1f, 0.12f},
-                                                   [](Fx::AdjustSelectedColorsDialog& d, const DB::IDataSource* s) {
-                                                       d.onReplaceHueSliderChanged(s);
-                                                   });
+    MeasureRefresh<Fx::AdjustSelectedColorsDialog>(
+        state, {0.1f, 0.12f},
+        MoveOwnSource<Fx::AdjustSelectedColorsDialog>(Fx::AdjustSelectedColorsDialog::kReplaceHueName));
 }
 BENCHMARK(BM_adjust_selected_colors_preview_1000x800_after_a_slider_move)
     ->Unit(benchmark::kMillisecond)

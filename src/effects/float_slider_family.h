@@ -1,6 +1,7 @@
 // An effect dialog's float sliders read from one table: each row names its
-// persistent source, the field of the dialog's record it feeds, its default
-// and the range a kept value must lie in. The sources, their listeners, the
+// persistent source, the field of the dialog's record it feeds (a float, or
+// a double that takes the slider's float as it is), its default and the
+// range a kept value must lie in. The sources, their listeners, the
 // check of kept values, the binding, the reset and the letting go are
 // written here once for every dialog.
 #pragma once
@@ -24,16 +25,16 @@ struct SliderRange {
 };
 inline constexpr SliderRange kAnyKeptValue{0.0f, 0.0f, false};
 
-template <class Fields> struct FloatSliderRow {
+template <class Fields, class Field = float> struct FloatSliderRow {
     const char* name;
-    float Fields::*field;
+    Field Fields::*field;
     float initial;
     SliderRange range;
 };
 
-template <class Fields, std::size_t N> class FloatSliderFamily {
+template <class Fields, std::size_t N, class Field = float> class FloatSliderFamily {
 public:
-    using Rows = std::array<FloatSliderRow<Fields>, N>;
+    using Rows = std::array<FloatSliderRow<Fields, Field>, N>;
 
     // The sources from their kept values (their defaults the rows' values).
     explicit FloatSliderFamily(const Rows& rows) : FloatSliderFamily(rows, std::make_index_sequence<N>()) {}
@@ -50,7 +51,7 @@ public:
     }
     // Each source's value into its field.
     void take(Fields& fields) const {
-        for (std::size_t k = 0; k < N; ++k) fields.*mRows[k].field = mSources[k].getValue();
+        for (std::size_t k = 0; k < N; ++k) fields.*mRows[k].field = Field(mSources[k].getValue());
     }
     // From now on a slider's change goes into its field of `fields`, then
     // `changed` runs (the dialog's preview); the values are taken now.
@@ -94,7 +95,7 @@ private:
     void changedAt(std::size_t k, const DataBinding::IDataSource* source) {
         const auto* typed = dynamic_cast<const DataBinding::TypedDataSource<float>*>(source);
         if (typed == nullptr || mFields == nullptr) return;
-        mFields->*mRows[k].field = typed->getValue();
+        mFields->*mRows[k].field = Field(typed->getValue());
         if (mChanged) mChanged();
     }
 
