@@ -19,9 +19,11 @@
 #include "document/edit_area.h"
 #include "effects/adjust_color_dialog.h"
 #include "effects/depth_of_field_dialog.h"
+#include "effects/motion_blur_dialog.h"
 #include "effects/semi_modal_dialog.h"
 #include "effects/show_dialogs.h"
 #include "effects/smart_blur_dialog.h"
+#include "effects/surface/distress_dialog.h"
 #include "effects/surface/express_texture_dialog.h"
 #include "effects/surface/sketch_dialog.h"
 #include "effects/tonal/adjust_selected_colors_dialog.h"
@@ -458,6 +460,29 @@ std::vector<SliderCase> SliderCases() {
          {4.5f, nan, -0.25f},
          true,
          1},
+        {Fx::kMotionBlurName, [] { return std::make_unique<Fx::MotionBlurDialog>(); },
+         {Fx::kMotionBlurRadiusName, Fx::kMotionBlurAngleName, Fx::kMotionBlurThinnessName},
+         [](const Fx::IEffectArguments* a) {
+             const auto& m = As<Fx::MotionBlurArguments>(a);
+             return std::vector<float>{m.image.amount, m.angle, m.thinness};
+         },
+         {10.0f, 0.0f, 0.1f},
+         {12.0f, 0.5f, 0.25f},
+         {-4.0f, nan, 7.0f},
+         false,
+         1},
+        {Fx::kDistressName, [] { return std::make_unique<Fx::DistressDialog>(); },
+         {Fx::DistressDialog::kEdgeSizeName, Fx::DistressDialog::kEdgeAmountName, Fx::DistressDialog::kSmoothingName,
+          Fx::DistressDialog::kVarianceName, Fx::DistressDialog::kThresholdName},
+         [](const Fx::IEffectArguments* a) {
+             const auto& d = As<Fx::DistressArguments>(a);
+             return std::vector<float>{d.edgeSize, d.edgeAmount, d.smoothing, d.variance, d.threshold};
+         },
+         {12.0f, 0.5f, 3.0f, 0.6f, 0.5f},
+         {100.0f, 0.01f, 1.0f, 2.0f, 3.0f},
+         {0.05f, 1.5f, nan, 0.0f, 3.5f},
+         true,
+         1},
     };
 }
 
@@ -472,6 +497,38 @@ bool SameValues(const std::vector<float>& a, const std::vector<float>& b) {
 DB::TypedDataSource<float>* FloatSource(const char* name) {
     return dynamic_cast<DB::TypedDataSource<float>*>(Source(name));
 }
+
+// Values kept from an earlier session: each named source takes its value as
+// it is registered, the way a restore from the preference store reaches it
+// before the dialog's own code runs.
+class KeptValues {
+public:
+    KeptValues(const std::vector<const char*>& names, const std::vector<float>& values) {
+        for (size_t i = 0; i < names.size(); ++i) {
+            restores.push_back(std::make_unique<Restore>(names[i], values[i]));
+            DB::DataSourceRegistry::instance()->wait(names[i], restores.back().get());
+        }
+    }
+    bool allRestored() const {
+        for (const auto& r : restores)
+            if (!r->done) return false;
+        return true;
+    }
+
+private:
+    struct Restore final : DB::IDataListener {
+        Restore(const char* name, float value) : name(name), value(value) {}
+        void onSourceChanged(const DB::IDataSource*) override {
+            if (done) return;
+            done = true;
+            if (DB::TypedDataSource<float>* source = FloatSource(name)) source->setValue(value, nullptr);
+        }
+        const char* name;
+        float value;
+        bool done = false;
+    };
+    std::vector<std::unique_ptr<Restore>> restores;
+};
 
 class EffectSliderFamilies : public EffectsTest {
 protected:
@@ -550,11 +607,11 @@ TEST_F(EffectSliderFamilies, AKeptValueTheEffectWouldRefuseGoesBackToItsDefaultO
     for (const SliderCase& c : SliderCases()) {
         SCOPED_TRACE(c.effect);
         PassLog* log = Register(c);
-        std::unique_ptr<Fx::EffectsDialog> dialog = c.make();
-        // Values kept from an earlier session reach the sources before the set-up.
-        for (size_t i = 0; i < c.names.size(); ++i) {
-            ASSERT_NE(FloatSource(c.names[i]), nullptr);
-            FloatSource(c.names[i])->setValue(c.refused[i], nullptr);
+        std::unique_ptr<Fx::EffectsDialog> dialog;
+        {
+            KeptValues kept(c.names, c.refused);
+            dialog = c.make();
+            ASSERT_TRUE(kept.allRestored());
         }
         ASSERT_TRUE(dialog->setupEffect());
         ASSERT_EQ(int(log->passes.size()), c.previewsAtOpening);
@@ -567,8 +624,11 @@ TEST_F(EffectSliderFamilies, AKeptValueTheEffectWouldRefuseGoesBackToItsDefaultO
         dialog.reset();
         manager->deleteEffect();
         log = Register(c);
-        dialog = c.make();
-        for (size_t i = 0; i < c.names.size(); ++i) FloatSource(c.names[i])->setValue(c.moved[i], nullptr);
+        {
+            KeptValues kept(c.names, c.moved);
+            dialog = c.make();
+            ASSERT_TRUE(kept.allRestored());
+        }
         ASSERT_TRUE(dialog->setupEffect());
         EXPECT_TRUE(SameValues(c.read(dialog->getParams()), c.moved));
         dialog->cancelEffect();
