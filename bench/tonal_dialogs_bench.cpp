@@ -208,9 +208,8 @@ void BM_soften_preview_1000x800_after_a_slider_move(benchmark::State& state) {
 BENCHMARK(BM_soften_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_motion_blur_preview_1000x800_after_a_slider_move(benchmark::State& state) {
-    MeasureRefresh<Fx::MotionBlurDialog>(state, {10.0f, 12.0f}, [](Fx::MotionBlurDialog& d, const DB::IDataSource* s) {
-        d.onMotionBlurRadiusSliderChanged(s);
-    });
+    MeasureRefresh<Fx::MotionBlurDialog>(state, {10.0f, 12.0f},
+                                         MoveOwnSource<Fx::MotionBlurDialog>(Fx::kMotionBlurRadiusName));
 }
 BENCHMARK(BM_motion_blur_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
