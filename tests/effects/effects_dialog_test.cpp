@@ -18,18 +18,23 @@
 #include "databinding/resettable_data_source.h"
 #include "document/edit_area.h"
 #include "effects/adjust_color_dialog.h"
+#include "effects/camera_motion_blur_dialog.h"
 #include "effects/depth_of_field_dialog.h"
+#include "effects/esoterica/highpass_dialog.h"
 #include "effects/motion_blur_dialog.h"
 #include "effects/semi_modal_dialog.h"
 #include "effects/show_dialogs.h"
 #include "effects/smart_blur_dialog.h"
+#include "effects/zoom_blur_dialog.h"
 #include "effects/surface/distress_dialog.h"
 #include "effects/surface/express_texture_dialog.h"
 #include "effects/surface/sketch_dialog.h"
 #include "effects/tonal/adjust_selected_colors_dialog.h"
 #include "effects/tonal/brightness_contrast_dialog.h"
+#include "effects/tonal/express_in_image_dialog.h"
 #include "effects/tonal/match_palette_dialog.h"
 #include "effects/tonal/sharpen_dialog.h"
+#include "effects/tonal/soften_dialog.h"
 #include "platform/services/user_experience_facets.h"
 #include "support/session_text.h"
 
@@ -481,6 +486,48 @@ std::vector<SliderCase> SliderCases() {
          {12.0f, 0.5f, 3.0f, 0.6f, 0.5f},
          {100.0f, 0.01f, 1.0f, 2.0f, 3.0f},
          {0.05f, 1.5f, nan, 0.0f, 3.5f},
+         true,
+         1},
+        {Fx::kSoftenName, [] { return std::make_unique<Fx::SoftenDialog>(); },
+         {Fx::kSoftenAmountName},
+         [](const Fx::IEffectArguments* a) { return std::vector<float>{As<Fx::SoftenArguments>(a).image.amount}; },
+         {15.53f},
+         {40.0f},
+         {100.5f},
+         true,
+         1},
+        {Fx::kHighpassName, [] { return std::make_unique<Fx::HighpassDialog>(); },
+         {Fx::kHighpassAmountName},
+         [](const Fx::IEffectArguments* a) { return std::vector<float>{As<Fx::HighpassArguments>(a).image.amount}; },
+         {3.0f},
+         {7.5f},
+         {nan},
+         true,
+         1},
+        {Fx::kCameraMotionBlurName, [] { return std::make_unique<Fx::CameraMotionBlurDialog>(); },
+         {Fx::kCameraMotionBlurBiasName},
+         [](const Fx::IEffectArguments* a) {
+             return std::vector<float>{float(As<Fx::CameraMotionBlurArguments>(a).bias)};
+         },
+         {0.1f},
+         {0.75f},
+         {-3.0f},
+         false,
+         1},
+        {Fx::kZoomBlurName, [] { return std::make_unique<Fx::ZoomBlurDialog>(); },
+         {Fx::ZoomBlurDialog::kAmountName},
+         [](const Fx::IEffectArguments* a) { return std::vector<float>{float(As<Fx::ZoomBlurArguments>(a).amount)}; },
+         {0.1f},
+         {0.6f},
+         {5.0f},
+         false,
+         1},
+        {Fx::kGradExpName, [] { return std::make_unique<Fx::GradExpDialog>(); },
+         {Fx::kGradExpBiasName},
+         [](const Fx::IEffectArguments* a) { return std::vector<float>{float(As<Fx::GradExpArguments>(a).bias)}; },
+         {0.0f},
+         {0.25f},
+         {1.5f},
          true,
          1},
     };
