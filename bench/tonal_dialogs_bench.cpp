@@ -138,9 +138,8 @@ BENCHMARK(BM_depth_of_field_preview_1000x800_after_a_slider_move)->Unit(benchmar
 
 // Zoom out about the middle, the amount moved about the dialog's first 0.1.
 void BM_zoom_blur_preview_1000x800_after_a_slider_move(benchmark::State& state) {
-    MeasureRefresh<Fx::ZoomBlurDialog>(state, {0.1f, 0.15f}, [](Fx::ZoomBlurDialog& d, const DB::IDataSource* s) {
-        d.onAmountSliderChanged(s);
-    });
+    MeasureRefresh<Fx::ZoomBlurDialog>(state, {0.1f, 0.15f},
+                                       MoveOwnSource<Fx::ZoomBlurDialog>(Fx::ZoomBlurDialog::kAmountName));
 }
 BENCHMARK(BM_zoom_blur_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -183,9 +182,7 @@ void BM_brightness_contrast_preview_1000x800_after_a_slider_move(benchmark::Stat
 BENCHMARK(BM_brightness_contrast_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_express_in_image_preview_1000x800_after_a_slider_move(benchmark::State& state) {
-    MeasureRefresh<Fx::GradExpDialog>(state, {0.25f, 0.6f}, [](Fx::GradExpDialog& d, const DB::IDataSource* s) {
-        d.onBiasSliderChanged(s);
-    });
+    MeasureRefresh<Fx::GradExpDialog>(state, {0.25f, 0.6f}, MoveOwnSource<Fx::GradExpDialog>(Fx::kGradExpBiasName));
 }
 BENCHMARK(BM_express_in_image_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -201,9 +198,7 @@ void BM_sharpen_preview_1000x800_after_a_slider_move(benchmark::State& state) {
 BENCHMARK(BM_sharpen_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_soften_preview_1000x800_after_a_slider_move(benchmark::State& state) {
-    MeasureRefresh<Fx::SoftenDialog>(state, {15.53f, 10.0f}, [](Fx::SoftenDialog& d, const DB::IDataSource* s) {
-        d.onAmountSliderChanged(s);
-    });
+    MeasureRefresh<Fx::SoftenDialog>(state, {15.53f, 10.0f}, MoveOwnSource<Fx::SoftenDialog>(Fx::kSoftenAmountName));
 }
 BENCHMARK(BM_soften_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -217,10 +212,8 @@ void BM_camera_motion_blur_preview_1000x800_after_a_slider_move(benchmark::State
     Fx::CameraPathStore& path = Fx::camera_path_store();
     path.ensure();
     *path.buffer() = Zantiq::Orvella::Imaging::straight_camera_path(20 << 16, 0, 21);
-    MeasureRefresh<Fx::CameraMotionBlurDialog>(state, {0.3f, 0.7f},
-                                               [](Fx::CameraMotionBlurDialog& d, const DB::IDataSource* s) {
-                                                   d.onBiasSliderChanged(s);
-                                               });
+    MeasureRefresh<Fx::CameraMotionBlurDialog>(
+        state, {0.3f, 0.7f}, MoveOwnSource<Fx::CameraMotionBlurDialog>(Fx::kCameraMotionBlurBiasName));
     path.clear();
 }
 BENCHMARK(BM_camera_motion_blur_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
