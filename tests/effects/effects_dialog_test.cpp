@@ -26,11 +26,13 @@
 #include "effects/show_dialogs.h"
 #include "effects/smart_blur_dialog.h"
 #include "effects/zoom_blur_dialog.h"
+#include "effects/surface/color_overlay_dialog.h"
 #include "effects/surface/distress_dialog.h"
 #include "effects/surface/express_texture_dialog.h"
 #include "effects/surface/sketch_dialog.h"
 #include "effects/tonal/adjust_selected_colors_dialog.h"
 #include "effects/tonal/brightness_contrast_dialog.h"
+#include "effects/tonal/equalize_dialog.h"
 #include "effects/tonal/express_in_image_dialog.h"
 #include "effects/tonal/match_palette_dialog.h"
 #include "effects/tonal/sharpen_dialog.h"
@@ -529,6 +531,36 @@ std::vector<SliderCase> SliderCases() {
          {0.25f},
          {1.5f},
          true,
+         1},
+        // An amount of 0 shows no preview at opening.
+        {Fx::kSmartBlurName, [] { return std::make_unique<Fx::SmartBlurDialog>(); },
+         {Fx::SmartBlurDialog::kAmountName},
+         [](const Fx::IEffectArguments* a) { return std::vector<float>{As<Fx::SmartBlurArguments>(a).amount}; },
+         {0.0f},
+         {0.5f},
+         {-1.0f},
+         false,
+         0},
+        {Fx::kColorOverlayName, [] { return std::make_unique<Fx::ColorOverlayDialog>(); },
+         {Fx::ColorOverlayDialog::kOpacityName},
+         [](const Fx::IEffectArguments* a) {
+             return std::vector<float>{float(As<Fx::ColorOverlayArguments>(a).opacity)};
+         },
+         {1.0f},
+         {-0.25f},
+         {3.0f},
+         false,
+         1},
+        {Fx::kEqualizeName, [] { return std::make_unique<Fx::EqualizeDialog>(); },
+         {Fx::kEqualizeBlackName, Fx::kEqualizeWhiteName, Fx::kEqualizeGammaName},
+         [](const Fx::IEffectArguments* a) {
+             const auto& e = As<Fx::EqualizeArgs>(a);
+             return std::vector<float>{e.black, e.white, e.gamma};
+         },
+         {0.0f, 1.0f, 0.5f},
+         {0.25f, 0.75f, 0.375f},
+         {-2.0f, nan, 9.0f},
+         false,
          1},
     };
 }
