@@ -25,6 +25,10 @@ struct SliderRange {
 };
 inline constexpr SliderRange kAnyKeptValue{0.0f, 0.0f, false};
 
+// Whether the sources keep their values from one session to the next, or
+// start at their defaults at every opening.
+enum class SliderKeeping { kAcrossSessions, kThisOpening };
+
 template <class Fields, class Field = float> struct FloatSliderRow {
     const char* name;
     Field Fields::*field;
@@ -37,7 +41,8 @@ public:
     using Rows = std::array<FloatSliderRow<Fields, Field>, N>;
 
     // The sources from their kept values (their defaults the rows' values).
-    explicit FloatSliderFamily(const Rows& rows) : FloatSliderFamily(rows, std::make_index_sequence<N>()) {}
+    explicit FloatSliderFamily(const Rows& rows, SliderKeeping keeping = SliderKeeping::kAcrossSessions)
+        : FloatSliderFamily(rows, keeping == SliderKeeping::kAcrossSessions, std::make_index_sequence<N>()) {}
     FloatSliderFamily(const FloatSliderFamily&) = delete;
     FloatSliderFamily& operator=(const FloatSliderFamily&) = delete;
 
@@ -74,6 +79,7 @@ public:
     }
 
     DataBinding::ResettableDataSource<float>& source(std::size_t k) { return mSources[k]; }
+    const DataBinding::ResettableDataSource<float>& source(std::size_t k) const { return mSources[k]; }
 
 private:
     class Listener final : public DataBinding::IDataListener {
@@ -84,8 +90,9 @@ private:
     };
 
     template <std::size_t... K>
-    FloatSliderFamily(const Rows& rows, std::index_sequence<K...>)
-        : mRows(rows), mSources{DataBinding::ResettableDataSource<float>(rows[K].name, rows[K].initial, true)...} {
+    FloatSliderFamily(const Rows& rows, bool persistent, std::index_sequence<K...>)
+        : mRows(rows),
+          mSources{DataBinding::ResettableDataSource<float>(rows[K].name, rows[K].initial, persistent)...} {
         for (std::size_t k = 0; k < N; ++k) {
             mListeners[k].family = this;
             mListeners[k].row = k;
