@@ -1,7 +1,8 @@
 // An effect dialog's float sliders read from one table: each row names its
-// persistent source, the field of the dialog's record it feeds (a float, or
-// a double that takes the slider's float as it is), its default and the
-// range a kept value must lie in. The sources, their listeners, the
+// source (kept from one session to the next unless the family is made for
+// one opening), the field of the dialog's record it feeds (a float, or a
+// double that takes the slider's float as it is), its default and the range
+// a kept value must lie in. The sources, their listeners, the
 // check of kept values, the binding, the reset and the letting go are
 // written here once for every dialog.
 #pragma once
