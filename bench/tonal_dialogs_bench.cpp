@@ -66,6 +66,17 @@ HeadlessLayerProgram& DialogProgram() {
     return program;
 }
 
+// A move that sets the dialog's own float source `name` to the slider's
+// value: the dialog hears it as a move of its own slider.
+template <class Dialog> std::function<void(Dialog&, const DB::IDataSource*)> MoveOwnSource(const char* name) {
+    return [name](Dialog&, const DB::IDataSource* s) {
+        auto* own = dynamic_cast<DB::TypedDataSource<float>*>(
+            DB::DataSourceRegistry::instance()->find(std::string(name), false));
+        const auto* moved = dynamic_cast<const DB::TypedDataSource<float>*>(s);
+        if (own != nullptr && moved != nullptr) own->setValue(moved->getValue(), nullptr);
+    };
+}
+
 // Sets the dialog up, then times each slider value (taken in turn from
 // `values`) through `move` and a composition of the view.
 template <class Dialog>
@@ -120,18 +131,15 @@ BENCHMARK(BM_posterize_preview_1000x800_after_a_slider_move)->Unit(benchmark::kM
 // The lens steered by the image's luminance, its size where darkest moved
 // about the dialog's first 20 pixels (the lightest stays at 1).
 void BM_depth_of_field_preview_1000x800_after_a_slider_move(benchmark::State& state) {
-    MeasureRefresh<Fx::DepthOfFieldDialog>(state, {19.0f, 20.0f},
-                                           [](Fx::DepthOfFieldDialog& d, const DB::IDataSource* s) {
-                                               d.onMaximumChanged(s);
-                                           });
+    MeasureRefresh<Fx::DepthOfFieldDialog>(
+        state, {19.0f, 20.0f}, MoveOwnSource<Fx::DepthOfFieldDialog>(Fx::DepthOfFieldArguments::kMaximumName));
 }
 BENCHMARK(BM_depth_of_field_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Zoom out about the middle, the amount moved about the dialog's first 0.1.
 void BM_zoom_blur_preview_1000x800_after_a_slider_move(benchmark::State& state) {
-    MeasureRefresh<Fx::ZoomBlurDialog>(state, {0.1f, 0.15f}, [](Fx::ZoomBlurDialog& d, const DB::IDataSource* s) {
-        d.onAmountSliderChanged(s);
-    });
+    MeasureRefresh<Fx::ZoomBlurDialog>(state, {0.1f, 0.15f},
+                                       MoveOwnSource<Fx::ZoomBlurDialog>(Fx::ZoomBlurDialog::kAmountName));
 }
 BENCHMARK(BM_zoom_blur_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -168,49 +176,35 @@ void BM_fade_preview_1000x800_after_a_slider_move(benchmark::State& state) {
 BENCHMARK(BM_fade_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_brightness_contrast_preview_1000x800_after_a_slider_move(benchmark::State& state) {
-    MeasureRefresh<Fx::BrightnessContrastDialog>(state, {25.0f, -30.0f},
-                                                 [](Fx::BrightnessContrastDialog& d, const DB::IDataSource* s) {
-                                                     d.onBrightnessSliderChanged(s);
-                                                 });
+    MeasureRefresh<Fx::BrightnessContrastDialog>(
+        state, {25.0f, -30.0f}, MoveOwnSource<Fx::BrightnessContrastDialog>(Fx::kBrightnessContrastBrightnessName));
 }
 BENCHMARK(BM_brightness_contrast_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_express_in_image_preview_1000x800_after_a_slider_move(benchmark::State& state) {
-    MeasureRefresh<Fx::GradExpDialog>(state, {0.25f, 0.6f}, [](Fx::GradExpDialog& d, const DB::IDataSource* s) {
-        d.onBiasSliderChanged(s);
-    });
+    MeasureRefresh<Fx::GradExpDialog>(state, {0.25f, 0.6f}, MoveOwnSource<Fx::GradExpDialog>(Fx::kGradExpBiasName));
 }
 BENCHMARK(BM_express_in_image_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_equalize_preview_1000x800_after_a_slider_move(benchmark::State& state) {
     // The dialog reads its own gamma source, which the move sets.
-    MeasureRefresh<Fx::EqualizeDialog>(state, {0.3f, 0.7f}, [](Fx::EqualizeDialog&, const DB::IDataSource* s) {
-        auto* gamma = dynamic_cast<DB::TypedDataSource<float>*>(
-            DB::DataSourceRegistry::instance()->find(std::string(Fx::kEqualizeGammaName), false));
-        const auto* moved = dynamic_cast<const DB::TypedDataSource<float>*>(s);
-        if (gamma != nullptr && moved != nullptr) gamma->setValue(moved->getValue(), nullptr);
-    });
+    MeasureRefresh<Fx::EqualizeDialog>(state, {0.3f, 0.7f}, MoveOwnSource<Fx::EqualizeDialog>(Fx::kEqualizeGammaName));
 }
 BENCHMARK(BM_equalize_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_sharpen_preview_1000x800_after_a_slider_move(benchmark::State& state) {
-    MeasureRefresh<Fx::SharpenDialog>(state, {2.0f, 3.0f}, [](Fx::SharpenDialog& d, const DB::IDataSource* s) {
-        d.onAmountSliderChanged(s);
-    });
+    MeasureRefresh<Fx::SharpenDialog>(state, {2.0f, 3.0f}, MoveOwnSource<Fx::SharpenDialog>(Fx::kSharpenAmountName));
 }
 BENCHMARK(BM_sharpen_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_soften_preview_1000x800_after_a_slider_move(benchmark::State& state) {
-    MeasureRefresh<Fx::SoftenDialog>(state, {15.53f, 10.0f}, [](Fx::SoftenDialog& d, const DB::IDataSource* s) {
-        d.onAmountSliderChanged(s);
-    });
+    MeasureRefresh<Fx::SoftenDialog>(state, {15.53f, 10.0f}, MoveOwnSource<Fx::SoftenDialog>(Fx::kSoftenAmountName));
 }
 BENCHMARK(BM_soften_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_motion_blur_preview_1000x800_after_a_slider_move(benchmark::State& state) {
-    MeasureRefresh<Fx::MotionBlurDialog>(state, {10.0f, 12.0f}, [](Fx::MotionBlurDialog& d, const DB::IDataSource* s) {
-        d.onMotionBlurRadiusSliderChanged(s);
-    });
+    MeasureRefresh<Fx::MotionBlurDialog>(state, {10.0f, 12.0f},
+                                         MoveOwnSource<Fx::MotionBlurDialog>(Fx::kMotionBlurRadiusName));
 }
 BENCHMARK(BM_motion_blur_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -218,10 +212,8 @@ void BM_camera_motion_blur_preview_1000x800_after_a_slider_move(benchmark::State
     Fx::CameraPathStore& path = Fx::camera_path_store();
     path.ensure();
     *path.buffer() = Zantiq::Orvella::Imaging::straight_camera_path(20 << 16, 0, 21);
-    MeasureRefresh<Fx::CameraMotionBlurDialog>(state, {0.3f, 0.7f},
-                                               [](Fx::CameraMotionBlurDialog& d, const DB::IDataSource* s) {
-                                                   d.onBiasSliderChanged(s);
-                                               });
+    MeasureRefresh<Fx::CameraMotionBlurDialog>(
+        state, {0.3f, 0.7f}, MoveOwnSource<Fx::CameraMotionBlurDialog>(Fx::kCameraMotionBlurBiasName));
     path.clear();
 }
 BENCHMARK(BM_camera_motion_blur_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -229,40 +221,30 @@ BENCHMARK(BM_camera_motion_blur_preview_1000x800_after_a_slider_move)->Unit(benc
 // The first settings, the heaviness moved about its first 0.5: the black cut
 // and the colour layer again with the colours the opening computed.
 void BM_woodcut_preview_1000x800_after_a_slider_move(benchmark::State& state) {
-    MeasureRefresh<Fx::WoodcutDialog>(state, {0.4f, 0.6f}, [](Fx::WoodcutDialog&, const DB::IDataSource* s) {
-        auto* heaviness = dynamic_cast<DB::TypedDataSource<float>*>(
-            DB::DataSourceRegistry::instance()->find(std::string(Fx::WoodcutArguments::kHeavinessName), false));
-        const auto* moved = dynamic_cast<const DB::TypedDataSource<float>*>(s);
-        if (heaviness != nullptr && moved != nullptr) heaviness->setValue(moved->getValue(), nullptr);
-    });
+    MeasureRefresh<Fx::WoodcutDialog>(state, {0.4f, 0.6f},
+                                      MoveOwnSource<Fx::WoodcutDialog>(Fx::WoodcutArguments::kHeavinessName));
 }
 BENCHMARK(BM_woodcut_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The threshold moved about its first 0.5, the paper grain as texture; the
 // dialog reads its own source, which the move sets.
 void BM_distress_preview_1000x800_after_a_slider_move(benchmark::State& state) {
-    MeasureRefresh<Fx::DistressDialog>(state, {0.5f, 0.55f}, [](Fx::DistressDialog&, const DB::IDataSource* s) {
-        auto* threshold = dynamic_cast<DB::TypedDataSource<float>*>(
-            DB::DataSourceRegistry::instance()->find(std::string(Fx::DistressDialog::kThresholdName), false));
-        const auto* moved = dynamic_cast<const DB::TypedDataSource<float>*>(s);
-        if (threshold != nullptr && moved != nullptr) threshold->setValue(moved->getValue(), nullptr);
-    });
+    MeasureRefresh<Fx::DistressDialog>(state, {0.5f, 0.55f},
+                                       MoveOwnSource<Fx::DistressDialog>(Fx::DistressDialog::kThresholdName));
 }
 BENCHMARK(BM_distress_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 void BM_sketch_preview_1000x800_after_a_slider_move(benchmark::State& state) {
-    MeasureRefresh<Fx::SketchDialog>(state, {0.12f, 0.2f}, [](Fx::SketchDialog& d, const DB::IDataSource* s) {
-        d.onSketchThresholdHighSliderChanged(s);
-    });
+    MeasureRefresh<Fx::SketchDialog>(state, {0.12f, 0.2f},
+                                     MoveOwnSource<Fx::SketchDialog>(Fx::SketchDialog::kThresholdHighName));
 }
 BENCHMARK(BM_sketch_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 // The hue shift moved about a tenth of a turn, the band round an orange
 // (the current colour the dialog starts from) at the dialog's defaults.
 void BM_adjust_selected_colors_preview_1000x800_after_a_slider_move(benchmark::State& state) {
     Zantiq::Orvella::Tools::DropperColors::get().SetRGB(0x00D08040u, 0);
-    MeasureRefresh<Fx::AdjustSelectedColorsDialog>(state, {0.1f, 0.12f},
-                                                   [](Fx::AdjustSelectedColorsDialog& d, const DB::IDataSource* s) {
-                                                       d.onReplaceHueSliderChanged(s);
-                                                   });
+    MeasureRefresh<Fx::AdjustSelectedColorsDialog>(
+        state, {0.1f, 0.12f},
+        MoveOwnSource<Fx::AdjustSelectedColorsDialog>(Fx::AdjustSelectedColorsDialog::kReplaceHueName));
 }
 BENCHMARK(BM_adjust_selected_colors_preview_1000x800_after_a_slider_move)
     ->Unit(benchmark::kMillisecond)

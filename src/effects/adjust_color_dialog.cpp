@@ -15,12 +15,17 @@ constexpr const wchar_t* kAdjustColorCategory = L"AdjustColorDialog";
 // The entries before the channels: the four sources and the separator.
 constexpr const wchar_t* kAdjustColorFixedEntries[] = {L"Uniform", L"Paper", L"ImageLuminance",
                                                        L"OriginalLuminance", L"Separator"};
+// A kept value the effect refuses is previewed as it is: the effect then changes nothing.
+constexpr FloatSliderFamily<AdjustColorArguments, 3>::Rows kAdjustColorSliders{{
+    {AdjustColorDialog::kHueName, &AdjustColorArguments::hue, 0.0f, kAnyKeptValue},
+    {AdjustColorDialog::kSaturationName, &AdjustColorArguments::saturation, 0.0f, kAnyKeptValue},
+    {AdjustColorDialog::kValueName, &AdjustColorArguments::value, 0.0f, kAnyKeptValue},
+}};
 
 } // namespace
 
 AdjustColorDialog::AdjustColorDialog()
-    : hueSource(kHueName, 0.0f, true), saturationSource(kSaturationName, 0.0f, true),
-      valueSource(kValueName, 0.0f, true), usingSource(kUsingName, std::string(), short(0), false) {
+    : sliders(kAdjustColorSliders), usingSource(kUsingName, std::string(), short(0), false) {
     const auto* table = Utility::String::Table::instance();
     usingSource.clear();
     short key = 0;
@@ -42,52 +47,22 @@ AdjustColorDialog::AdjustColorDialog()
 AdjustColorDialog::~AdjustColorDialog() {
     disconnect();
     usingSource.unregisterForChangeNotifications(&usingListener);
-    for (DataBinding::ResettableDataSource<float>* s :
-         {&hueSource, &saturationSource, &valueSource})
-        s->finalize();
+    sliders.finalize();
 }
 
 void AdjustColorDialog::disconnect() {
-    hueSource.unregisterForChangeNotifications(&hueListener);
-    saturationSource.unregisterForChangeNotifications(&saturationListener);
-    valueSource.unregisterForChangeNotifications(&valueListener);
+    sliders.disconnect();
 }
 
 bool AdjustColorDialog::setupEffect() {
-    hueListener.bind(&hueSource, this, &AdjustColorDialog::onHueSliderChanged, false);
-    saturationListener.bind(&saturationSource, this, &AdjustColorDialog::onSaturationSliderChanged,
-                            false);
-    valueListener.bind(&valueSource, this, &AdjustColorDialog::onValueSliderChanged, false);
+    sliders.bind(params, [this] { executeEffectSoon(); });
     usingListener.bind(&usingSource, this, &AdjustColorDialog::onUsingChanged, false);
     const unsigned long chosen = usingSource.getSelectedIndex();
     params.usingSource =
         chosen == DataBinding::NoSelection ? int16_t(kUniformSource) : int16_t(chosen + 1);
-    params.hue = hueSource.getValue();
-    params.saturation = saturationSource.getValue();
-    params.value = valueSource.getValue();
     if (!createEffect(kAdjustColorName, &params, false, kAdjustColorToken)) return false;
     executeEffect();
     return true;
-}
-
-void AdjustColorDialog::onSlider(float AdjustColorArguments::*field,
-                                 const DataBinding::IDataSource* source) {
-    const auto* typed = dynamic_cast<const DataBinding::TypedDataSource<float>*>(source);
-    if (typed == nullptr) return;
-    params.*field = typed->getValue();
-    executeEffectSoon();
-}
-
-void AdjustColorDialog::onHueSliderChanged(const DataBinding::IDataSource* source) {
-    onSlider(&AdjustColorArguments::hue, source);
-}
-
-void AdjustColorDialog::onSaturationSliderChanged(const DataBinding::IDataSource* source) {
-    onSlider(&AdjustColorArguments::saturation, source);
-}
-
-void AdjustColorDialog::onValueSliderChanged(const DataBinding::IDataSource* source) {
-    onSlider(&AdjustColorArguments::value, source);
 }
 
 void AdjustColorDialog::onUsingChanged(const DataBinding::IDataSource*) {
@@ -112,9 +87,7 @@ void AdjustColorDialog::onResetEffect(const DataBinding::IEventSender* sender,
     (void)usingSource.setSelectedKey(short(0));
     params.usingSource = uint64_t(usingSource.getSelectedIndex() + 1);
     // The sliders' handlers store their defaults without a run each.
-    for (DataBinding::ResettableDataSource<float>* s :
-         {&hueSource, &saturationSource, &valueSource})
-        s->reset();
+    sliders.reset();
     executeEnabled = true;
     applyChanges = true;
     // The framework's reset puts the other controls back and runs the one preview.

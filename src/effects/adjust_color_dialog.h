@@ -7,9 +7,9 @@
 
 #include "databinding/list_data_source.h"
 #include "databinding/reflect_binding.h"
-#include "databinding/resettable_data_source.h"
 #include "effects/adjust_color_effect.h"
 #include "effects/effects_dialog.h"
+#include "effects/float_slider_family.h"
 
 namespace Zantiq::Orvella::Effects {
 
@@ -41,24 +41,14 @@ public:
     // clone-weighted one.
     void onLibraryItemChanged(unsigned int libraryCode) override;
 
-    // A float source's new value becomes the hue, saturation or value and
-    // runs the preview; anything else is ignored.
-    void onHueSliderChanged(const DataBinding::IDataSource* source);
-    void onSaturationSliderChanged(const DataBinding::IDataSource* source);
-    void onValueSliderChanged(const DataBinding::IDataSource* source);
     // The list's selection (index + 1) becomes the source while changes apply.
     void onUsingChanged(const DataBinding::IDataSource* source);
 
 private:
-    void onSlider(float AdjustColorArguments::*field, const DataBinding::IDataSource* source);
     void disconnect();
 
-    DataBinding::ResettableDataSource<float> hueSource;
-    DataBinding::ResettableDataSource<float> saturationSource;
-    DataBinding::ResettableDataSource<float> valueSource;
-    DataBinding::ReflectBinding<AdjustColorDialog> hueListener;
-    DataBinding::ReflectBinding<AdjustColorDialog> saturationListener;
-    DataBinding::ReflectBinding<AdjustColorDialog> valueListener;
+    // The hue, saturation and value: a change goes into its field, then one preview.
+    FloatSliderFamily<AdjustColorArguments, 3> sliders;
     DataBinding::ListDataSource<short> usingSource;
     DataBinding::ReflectBinding<AdjustColorDialog> usingListener;
     bool applyChanges = false;

@@ -8,37 +8,30 @@ namespace Zantiq::Orvella::Effects {
 
 ApertureAmountDialog::ApertureAmountDialog(const ApertureAmountNames& names_)
     : SwitchedPreviewDialog(names_.preview, true), names(names_),
-      amountSource(names_.amount, names_.defaultAmount, true), apertureSource(names_.aperture, L"1", true) {}
+      amountSlider({{{names_.amount, &Imaging::BaseImageProcessingArguments::amount, names_.defaultAmount,
+                      {0.0f, 100.0f}}}}),
+      apertureSource(names_.aperture, L"1", true) {}
 
 ApertureAmountDialog::~ApertureAmountDialog() {
-    amountSource.unregisterForChangeNotifications(&amountListener);
+    amountSlider.disconnect();
     apertureSource.unregisterForChangeNotifications(&apertureListener);
-    amountSource.finalize();
+    amountSlider.finalize();
     apertureSource.finalize();
 }
 
 bool ApertureAmountDialog::setupEffect() {
     // Kept values come from the preference store: one out of range is put back.
-    if (!(amountSource.getValue() >= 0.0f && amountSource.getValue() <= 100.0f)) amountSource.reset();
+    amountSlider.hold();
     const int16_t aperture = aperture_type_of(apertureSource.getValue());
     if (aperture != Imaging::kGaussianAperture && aperture != Imaging::kDiscAperture) apertureSource.reset();
-    amountListener.bind(&amountSource, this, &ApertureAmountDialog::onAmountSliderChanged, false);
+    amountSlider.bind(imageArguments(), [this] { executeEffectSoon(); });
     apertureListener.bind(&apertureSource, this, &ApertureAmountDialog::onApertureRadioChanged, false);
     bindPreviewSwitch();
-    Imaging::BaseImageProcessingArguments& image = imageArguments();
-    image.amount = amountSource.getValue();
     // The aperture the dialog shows is the one it previews.
-    image.aperture_type = aperture_type_of(apertureSource.getValue());
+    imageArguments().aperture_type = aperture_type_of(apertureSource.getValue());
     if (!createEffect(names.effect, getParams(), false, names.token)) return false;
     executeEffect();
     return true;
-}
-
-void ApertureAmountDialog::onAmountSliderChanged(const DataBinding::IDataSource* source) {
-    const auto* typed = dynamic_cast<const DataBinding::TypedDataSource<float>*>(source);
-    if (typed == nullptr) return;
-    imageArguments().amount = typed->getValue();
-    executeEffectSoon();
 }
 
 void ApertureAmountDialog::onApertureRadioChanged(const DataBinding::IDataSource* source) {

@@ -9,6 +9,7 @@
 
 #include "databinding/reflect_binding.h"
 #include "databinding/resettable_data_source.h"
+#include "effects/float_slider_family.h"
 #include "effects/switched_preview_dialog.h"
 #include "imaging/image_processing_arguments.h"
 
@@ -34,7 +35,6 @@ public:
     // values; a kept value the effect would refuse comes back as its default
     // first.
     bool setupEffect() override;
-    void onAmountSliderChanged(const DataBinding::IDataSource* source);
     void onApertureRadioChanged(const DataBinding::IDataSource* source);
 
     const Imaging::BaseImageProcessingArguments& arguments() const {
@@ -48,8 +48,8 @@ protected:
 
 private:
     ApertureAmountNames names;
-    DataBinding::ReflectBinding<ApertureAmountDialog> amountListener;
-    DataBinding::ResettableDataSource<float> amountSource;
+    // A change of the amount goes into its field, then one preview.
+    FloatSliderFamily<Imaging::BaseImageProcessingArguments, 1> amountSlider;
     DataBinding::ReflectBinding<ApertureAmountDialog> apertureListener;
     DataBinding::ResettableDataSource<std::wstring> apertureSource;
 };

@@ -1,7 +1,6 @@
 // The Camera Motion Blur dialog.
 #include "effects/camera_motion_blur_dialog.h"
 
-#include "databinding/typed_data_source.h"
 #include "document/doc_event.h"
 #include "document/edit_area.h"
 #include "document/pointer_entry.h"
@@ -14,20 +13,24 @@ namespace {
 // The cursor shown while a path is dragged.
 constexpr int kCameraDragCursor = 2;
 
+// A kept bias is not checked.
+constexpr FloatSliderFamily<CameraMotionBlurArguments, 1, double>::Rows kCameraBiasSlider{{
+    {kCameraMotionBlurBiasName, &CameraMotionBlurArguments::bias, 0.1f, kAnyKeptValue},
+}};
+
 } // namespace
 
 CameraPathStore& camera_path_store() { return DialogMemoryOfProgram().cameraPath.get(); }
 
-CameraMotionBlurDialog::CameraMotionBlurDialog() : biasSource(kCameraMotionBlurBiasName, 0.1f, true) {}
+CameraMotionBlurDialog::CameraMotionBlurDialog() : biasSlider(kCameraBiasSlider) {}
 
 CameraMotionBlurDialog::~CameraMotionBlurDialog() {
-    biasSource.unregisterForChangeNotifications(&biasListener);
-    biasSource.finalize();
+    biasSlider.disconnect();
+    biasSlider.finalize();
 }
 
 bool CameraMotionBlurDialog::setupEffect() {
-    biasListener.bind(&biasSource, this, &CameraMotionBlurDialog::onBiasSliderChanged, false);
-    params.bias = double(biasSource.getValue());
+    biasSlider.bind(params, [this] { executeEffectSoon(); });
     if (!createEffect(kCameraMotionBlurName, &params, true, kCameraMotionBlurToken)) return false;
     executeEffect();
     return true;
@@ -38,13 +41,6 @@ IEffectArguments* CameraMotionBlurDialog::getParams() {
     store.ensure();
     params.path = store.points();
     return &params;
-}
-
-void CameraMotionBlurDialog::onBiasSliderChanged(const DataBinding::IDataSource* source) {
-    const auto* typed = dynamic_cast<const DataBinding::TypedDataSource<float>*>(source);
-    if (typed == nullptr) return;
-    params.bias = double(typed->getValue());
-    executeEffectSoon();
 }
 
 void CameraMotionBlurDialog::onSemiModalMouseDown(const Document::DocEvent& event, Document::EditArea* area) {
@@ -77,7 +73,7 @@ void CameraMotionBlurDialog::onCancel() {
     camera_path_store().clear();
     mCapture.reset();
     executeEnabled = false;
-    biasSource.unregisterForChangeNotifications(&biasListener);
+    biasSlider.disconnect();
 }
 
 } // namespace Zantiq::Orvella::Effects

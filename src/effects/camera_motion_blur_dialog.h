@@ -13,6 +13,7 @@
 #include "effects/camera_motion_blur_effect.h"
 #include "effects/camera_path_capture.h"
 #include "effects/effects_dialog.h"
+#include "effects/float_slider_family.h"
 
 namespace Zantiq::Orvella::Effects {
 
@@ -49,13 +50,11 @@ public:
     void onSemiModalMouseMove(const Document::DocEvent& event) override;
     void onSemiModalMouseUp(const Document::DocEvent& event, Document::EditArea* area) override;
 
-    void onBiasSliderChanged(const DataBinding::IDataSource* source);
-
     const CameraMotionBlurArguments& arguments() const { return params; }
 
 private:
-    DataBinding::ReflectBinding<CameraMotionBlurDialog> biasListener;
-    DataBinding::ResettableDataSource<float> biasSource;
+    // A change of the bias goes into the record, then one preview.
+    FloatSliderFamily<CameraMotionBlurArguments, 1, double> biasSlider;
     CameraMotionBlurArguments params;
     std::unique_ptr<CameraPathCapture> mCapture;
 };

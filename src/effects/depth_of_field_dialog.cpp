@@ -14,12 +14,18 @@ namespace {
 // The list's separator between the four sources and the channels.
 constexpr const wchar_t* kDepthSeparatorLabel = L"-";
 
+// Kept sizes are not checked.
+const FloatSliderFamily<DepthOfFieldArguments, 2>::Rows kDepthSliders{{
+    {DepthOfFieldArguments::kMaximumName, &DepthOfFieldArguments::maximum, DepthOfFieldArguments{}.maximum,
+     kAnyKeptValue},
+    {DepthOfFieldArguments::kMinimumName, &DepthOfFieldArguments::minimum, DepthOfFieldArguments{}.minimum,
+     kAnyKeptValue},
+}};
+
 } // namespace
 
 DepthOfFieldDialog::DepthOfFieldDialog()
-    : maximumSource(DepthOfFieldArguments::kMaximumName, DepthOfFieldArguments{}.maximum, true),
-      minimumSource(DepthOfFieldArguments::kMinimumName, DepthOfFieldArguments{}.minimum, true),
-      usingSource(DepthOfFieldArguments::kUsingListName, DepthOfFieldArguments::kUsingName,
+    : sliders(kDepthSliders), usingSource(DepthOfFieldArguments::kUsingListName, DepthOfFieldArguments::kUsingName,
                   short(kDepthFromImage), false) {
     // The list file gives the four sources in their order; the channels the
     // effect can name (list positions 1 to 6) follow the separator.
@@ -37,43 +43,25 @@ DepthOfFieldDialog::DepthOfFieldDialog()
 
 DepthOfFieldDialog::~DepthOfFieldDialog() {
     disconnect();
-    maximumSource.finalize();
-    minimumSource.finalize();
+    sliders.finalize();
 }
 
 void DepthOfFieldDialog::disconnect() {
-    maximumSource.unregisterForChangeNotifications(&maximumListener);
-    minimumSource.unregisterForChangeNotifications(&minimumListener);
+    sliders.disconnect();
     usingSource.unregisterForChangeNotifications(&usingListener);
 }
 
 bool DepthOfFieldDialog::setupEffect() {
-    maximumListener.bind(&maximumSource, this, &DepthOfFieldDialog::onMaximumChanged, false);
-    minimumListener.bind(&minimumSource, this, &DepthOfFieldDialog::onMinimumChanged, false);
+    sliders.bind(params, [this] {
+        if (applyChanges) executeEffectSoon();
+    });
     usingListener.bind(&usingSource, this, &DepthOfFieldDialog::onUsingChanged, false);
-    params.maximum = maximumSource.getValue();
-    params.minimum = minimumSource.getValue();
     const unsigned long chosen = usingSource.getSelectedIndex();
     params.usingSource = chosen == DataBinding::NoSelection ? int16_t(kDepthFromImage) : int16_t(chosen);
     // Every run shows its progress and can be stopped.
     if (!createEffect(kDepthOfFieldName, &params, true, kDepthOfFieldToken)) return false;
     executeEffect();
     return true;
-}
-
-void DepthOfFieldDialog::onSize(float DepthOfFieldArguments::*field, const DataBinding::IDataSource* source) {
-    const auto* typed = dynamic_cast<const DataBinding::TypedDataSource<float>*>(source);
-    if (typed == nullptr || !applyChanges) return;
-    params.*field = typed->getValue();
-    executeEffectSoon();
-}
-
-void DepthOfFieldDialog::onMaximumChanged(const DataBinding::IDataSource* source) {
-    onSize(&DepthOfFieldArguments::maximum, source);
-}
-
-void DepthOfFieldDialog::onMinimumChanged(const DataBinding::IDataSource* source) {
-    onSize(&DepthOfFieldArguments::minimum, source);
 }
 
 void DepthOfFieldDialog::onUsingChanged(const DataBinding::IDataSource*) {
@@ -93,11 +81,9 @@ void DepthOfFieldDialog::onLibraryItemChanged(unsigned int libraryCode) {
 void DepthOfFieldDialog::onResetEffect(const DataBinding::IEventSender* sender,
                                        const DataBinding::IEventArguments* arguments) {
     applyChanges = false;
-    maximumSource.reset();
-    minimumSource.reset();
+    sliders.reset();
     (void)usingSource.setSelectedKey(short(kDepthFromImage));
-    params.maximum = maximumSource.getValue();
-    params.minimum = minimumSource.getValue();
+    sliders.take(params);
     params.usingSource = kDepthFromImage;
     applyChanges = true;
     // The framework's reset puts the preview switch back and runs the one preview.

@@ -10,6 +10,7 @@
 #include "databinding/resettable_data_source.h"
 #include "effects/depth_of_field_effect.h"
 #include "effects/effects_dialog.h"
+#include "effects/float_slider_family.h"
 
 namespace Zantiq::Orvella::Effects {
 
@@ -38,20 +39,14 @@ public:
     // clone-steered one.
     void onLibraryItemChanged(unsigned int libraryCode) override;
 
-    // A float source's value becomes the size it drives, then the preview runs.
-    void onMaximumChanged(const DataBinding::IDataSource* source);
-    void onMinimumChanged(const DataBinding::IDataSource* source);
     // The list's selected index becomes the source, then the preview runs.
     void onUsingChanged(const DataBinding::IDataSource* source);
 
 private:
-    void onSize(float DepthOfFieldArguments::*field, const DataBinding::IDataSource* source);
     void disconnect();
 
-    DataBinding::ResettableDataSource<float> maximumSource;
-    DataBinding::ResettableDataSource<float> minimumSource;
-    DataBinding::ReflectBinding<DepthOfFieldDialog> maximumListener;
-    DataBinding::ReflectBinding<DepthOfFieldDialog> minimumListener;
+    // The two sizes: a change goes into its field, then one preview (none while resetting).
+    FloatSliderFamily<DepthOfFieldArguments, 2> sliders;
     DataBinding::ListDataSource<short> usingSource;
     DataBinding::ReflectBinding<DepthOfFieldDialog> usingListener;
     bool applyChanges = false;

@@ -2,66 +2,41 @@
 #include "effects/motion_blur_dialog.h"
 
 #include "canvasedit/effect_recorders.h"
-#include "databinding/typed_data_source.h"
 #include "effects/effects_manager.h"
 
 namespace Zantiq::Orvella::Effects {
 
 namespace {
 
-// The float a slider reports, or false for a source of another kind.
-bool MotionSliderValue(const DataBinding::IDataSource* source, float& value) {
-    const auto* typed = dynamic_cast<const DataBinding::TypedDataSource<float>*>(source);
-    if (typed == nullptr) return false;
-    value = typed->getValue();
-    return true;
-}
+// Kept values are not checked.
+constexpr FloatSliderFamily<Imaging::BaseImageProcessingArguments, 1>::Rows kMotionBlurRadiusSlider{{
+    {kMotionBlurRadiusName, &Imaging::BaseImageProcessingArguments::amount, 10.0f, kAnyKeptValue},
+}};
+constexpr FloatSliderFamily<MotionBlurArguments, 2>::Rows kMotionBlurShapeSliders{{
+    {kMotionBlurAngleName, &MotionBlurArguments::angle, 0.0f, kAnyKeptValue},
+    {kMotionBlurThinnessName, &MotionBlurArguments::thinness, 0.1f, kAnyKeptValue},
+}};
 
 } // namespace
 
 MotionBlurDialog::MotionBlurDialog()
-    : ArgumentsDialog(kMotionBlurPreviewName, false),
-      radiusSource(kMotionBlurRadiusName, 10.0f, true), angleSource(kMotionBlurAngleName, 0.0f, true),
-      thinnessSource(kMotionBlurThinnessName, 0.1f, true) {}
+    : ArgumentsDialog(kMotionBlurPreviewName, false), radiusSlider(kMotionBlurRadiusSlider),
+      shapeSliders(kMotionBlurShapeSliders) {}
 
 MotionBlurDialog::~MotionBlurDialog() {
-    radiusSource.unregisterForChangeNotifications(&radiusListener);
-    angleSource.unregisterForChangeNotifications(&angleListener);
-    thinnessSource.unregisterForChangeNotifications(&thinnessListener);
-    radiusSource.finalize();
-    angleSource.finalize();
-    thinnessSource.finalize();
+    radiusSlider.disconnect();
+    shapeSliders.disconnect();
+    radiusSlider.finalize();
+    shapeSliders.finalize();
 }
 
 bool MotionBlurDialog::setupEffect() {
-    radiusListener.bind(&radiusSource, this, &MotionBlurDialog::onMotionBlurRadiusSliderChanged, false);
-    angleListener.bind(&angleSource, this, &MotionBlurDialog::onMotionBlurAngleSliderChanged, false);
-    thinnessListener.bind(&thinnessSource, this, &MotionBlurDialog::onMotionBlurThinnessSliderChanged, false);
+    radiusSlider.bind(params.image, [this] { executeEffectSoon(); });
+    shapeSliders.bind(params, [this] { executeEffectSoon(); });
     bindPreviewSwitch();
-    params.image.amount = radiusSource.getValue();
-    params.angle = angleSource.getValue();
-    params.thinness = thinnessSource.getValue();
     if (!createEffect(kMotionBlurName, &params, false, CanvasEdit::kMotionBlurToken)) return false;
     executeEffect();
     return true;
-}
-
-
-
-
-void MotionBlurDialog::onMotionBlurRadiusSliderChanged(const DataBinding::IDataSource* source) {
-    if (!MotionSliderValue(source, params.image.amount)) return;
-    executeEffectSoon();
-}
-
-void MotionBlurDialog::onMotionBlurAngleSliderChanged(const DataBinding::IDataSource* source) {
-    if (!MotionSliderValue(source, params.angle)) return;
-    executeEffectSoon();
-}
-
-void MotionBlurDialog::onMotionBlurThinnessSliderChanged(const DataBinding::IDataSource* source) {
-    if (!MotionSliderValue(source, params.thinness)) return;
-    executeEffectSoon();
 }
 
 } // namespace Zantiq::Orvella::Effects

@@ -6,11 +6,9 @@
 // blur, also with the dialog's preview off.
 #pragma once
 
-#include "databinding/data_source.h"
-#include "databinding/reflect_binding.h"
-#include "databinding/resettable_data_source.h"
-#include "effects/switched_preview_dialog.h"
+#include "effects/float_slider_family.h"
 #include "effects/motion_blur_effect.h"
+#include "effects/switched_preview_dialog.h"
 
 namespace Zantiq::Orvella::Effects {
 
@@ -30,17 +28,11 @@ public:
     // and previews the values kept.
     bool setupEffect() override;
 
-    void onMotionBlurRadiusSliderChanged(const DataBinding::IDataSource* source);
-    void onMotionBlurAngleSliderChanged(const DataBinding::IDataSource* source);
-    void onMotionBlurThinnessSliderChanged(const DataBinding::IDataSource* source);
-
 private:
-    DataBinding::ReflectBinding<MotionBlurDialog> radiusListener;
-    DataBinding::ResettableDataSource<float> radiusSource;
-    DataBinding::ReflectBinding<MotionBlurDialog> angleListener;
-    DataBinding::ResettableDataSource<float> angleSource;
-    DataBinding::ReflectBinding<MotionBlurDialog> thinnessListener;
-    DataBinding::ResettableDataSource<float> thinnessSource;
+    // The radius feeds the filter's record, the angle and thinness the
+    // blur's own; a change goes into its field, then one preview.
+    FloatSliderFamily<Imaging::BaseImageProcessingArguments, 1> radiusSlider;
+    FloatSliderFamily<MotionBlurArguments, 2> shapeSliders;
 };
 
 } // namespace Zantiq::Orvella::Effects

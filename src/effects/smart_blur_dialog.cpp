@@ -3,26 +3,27 @@
 
 namespace Zantiq::Orvella::Effects {
 
-SmartBlurDialog::SmartBlurDialog() : amountSource(kAmountName, 0.0f, true) {}
+namespace {
+
+// A kept amount is not checked: the effect refuses one outside 0 to 1.
+constexpr FloatSliderFamily<SmartBlurArguments, 1>::Rows kSmartBlurAmountSlider{{
+    {SmartBlurDialog::kAmountName, &SmartBlurArguments::amount, 0.0f, kAnyKeptValue},
+}};
+
+} // namespace
+
+SmartBlurDialog::SmartBlurDialog() : amountSlider(kSmartBlurAmountSlider) {}
 
 SmartBlurDialog::~SmartBlurDialog() {
-    amountSource.unregisterForChangeNotifications(&amountListener);
-    amountSource.finalize();
+    amountSlider.disconnect();
+    amountSlider.finalize();
 }
 
 bool SmartBlurDialog::setupEffect() {
-    amountListener.bind(&amountSource, this, &SmartBlurDialog::onSmartBlurSliderChanged, false);
-    arguments.amount = amountSource.getValue();
+    amountSlider.bind(arguments, [this] { executeEffectSoon(); });
     if (!createEffect(kSmartBlurName, &arguments, false, kSmartBlurUndoCode)) return false;
     if (arguments.amount > kFirstPreviewAbove) executeEffect();
     return true;
-}
-
-void SmartBlurDialog::onSmartBlurSliderChanged(const DataBinding::IDataSource* source) {
-    const auto* typed = dynamic_cast<const DataBinding::TypedDataSource<float>*>(source);
-    if (typed == nullptr) return;
-    arguments.amount = typed->getValue();
-    executeEffectSoon();
 }
 
 } // namespace Zantiq::Orvella::Effects

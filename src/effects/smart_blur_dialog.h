@@ -3,9 +3,8 @@
 // document through the effects manager.
 #pragma once
 
-#include "databinding/reflect_binding.h"
-#include "databinding/resettable_data_source.h"
 #include "effects/effects_dialog.h"
+#include "effects/float_slider_family.h"
 #include "effects/smart_blur_effect.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -26,15 +25,11 @@ public:
     // amount above 0.001 previews at once.
     bool setupEffect() override;
     IEffectArguments* getParams() override { return &arguments; }
-    // A float source's new value becomes the amount and runs the preview;
-    // anything else is ignored.
-    void onSmartBlurSliderChanged(const DataBinding::IDataSource* source);
-
-    float amount() const { return amountSource.getValue(); }
+    float amount() const { return amountSlider.source(0).getValue(); }
 
 private:
-    DataBinding::ReflectBinding<SmartBlurDialog> amountListener;
-    DataBinding::ResettableDataSource<float> amountSource;
+    // A change of the amount goes into the record, then one preview.
+    FloatSliderFamily<SmartBlurArguments, 1> amountSlider;
     SmartBlurArguments arguments;
 };
 

@@ -13,40 +13,39 @@ namespace {
 // The cursor shown over the document while the dialog waits for a centre.
 constexpr int kZoomCentreCursor = 2;
 
+// A kept strength is not checked.
+constexpr FloatSliderFamily<ZoomBlurArguments, 1, double>::Rows kZoomAmountSlider{{
+    {ZoomBlurDialog::kAmountName, &ZoomBlurArguments::amount, ZoomBlurDialog::kDefaultAmount, kAnyKeptValue},
+}};
+
 } // namespace
 
 ZoomBlurDialog::ZoomBlurDialog()
-    : amountSource(kAmountName, kDefaultAmount, true), zoomInSource(kZoomInName, false, true) {
+    : amountSlider(kZoomAmountSlider), zoomInSource(kZoomInName, false, true) {
     applyChanges = true;
 }
 
 ZoomBlurDialog::~ZoomBlurDialog() {
     disconnect();
-    amountSource.finalize();
+    amountSlider.finalize();
     zoomInSource.finalize();
 }
 
 void ZoomBlurDialog::disconnect() {
-    amountSource.unregisterForChangeNotifications(&amountListener);
+    amountSlider.disconnect();
     zoomInSource.unregisterForChangeNotifications(&zoomInListener);
 }
 
 bool ZoomBlurDialog::setupEffect() {
-    amountListener.bind(&amountSource, this, &ZoomBlurDialog::onAmountSliderChanged, false);
+    amountSlider.bind(params, [this] {
+        if (applyChanges) executeEffectSoon();
+    });
     zoomInListener.bind(&zoomInSource, this, &ZoomBlurDialog::onZoomInChanged, false);
-    params.amount = double(amountSource.getValue());
     params.in = zoomInSource.getValue();
     params.centreX = params.centreY = kZoomBlurNoCentre;
     if (!createEffect(kZoomBlurName, &params, false, kZoomBlurToken)) return false;
     executeEffect();
     return true;
-}
-
-void ZoomBlurDialog::onAmountSliderChanged(const DataBinding::IDataSource* source) {
-    const auto* typed = dynamic_cast<const DataBinding::TypedDataSource<float>*>(source);
-    if (typed == nullptr || !applyChanges) return;
-    params.amount = double(typed->getValue());
-    executeEffectSoon();
 }
 
 void ZoomBlurDialog::onZoomInChanged(const DataBinding::IDataSource* source) {
@@ -74,9 +73,9 @@ void ZoomBlurDialog::onSemiModalMouseMove(const Document::DocEvent&) {
 void ZoomBlurDialog::onResetEffect(const DataBinding::IEventSender* sender,
                                    const DataBinding::IEventArguments* arguments) {
     applyChanges = false;
-    amountSource.reset();
+    amountSlider.reset();
     zoomInSource.reset();
-    params.amount = double(amountSource.getValue());
+    amountSlider.take(params);
     params.in = zoomInSource.getValue();
     params.centreX = params.centreY = kZoomBlurNoCentre;
     applyChanges = true;

@@ -7,6 +7,7 @@
 #include "databinding/reflect_binding.h"
 #include "databinding/resettable_data_source.h"
 #include "effects/effects_dialog.h"
+#include "effects/float_slider_family.h"
 #include "effects/zoom_blur_effect.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -39,15 +40,14 @@ public:
     void onSemiModalMouseDown(const Document::DocEvent& event, Document::EditArea* area) override;
     void onSemiModalMouseMove(const Document::DocEvent& event) override;
 
-    void onAmountSliderChanged(const DataBinding::IDataSource* source);
     void onZoomInChanged(const DataBinding::IDataSource* source);
 
 private:
     void disconnect();
 
-    DataBinding::ResettableDataSource<float> amountSource;
+    // A change of the strength goes into the record, then one preview (none while resetting).
+    FloatSliderFamily<ZoomBlurArguments, 1, double> amountSlider;
     DataBinding::ResettableDataSource<bool> zoomInSource;
-    DataBinding::ReflectBinding<ZoomBlurDialog> amountListener;
     DataBinding::ReflectBinding<ZoomBlurDialog> zoomInListener;
     bool applyChanges = false;
 };

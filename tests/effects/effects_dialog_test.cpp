@@ -6,7 +6,9 @@
 // entry table and the menu item's two forms.
 #include "effects_fixture.h"
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <set>
 #include <string>
 
@@ -15,9 +17,26 @@
 #include "databinding/events.h"
 #include "databinding/resettable_data_source.h"
 #include "document/edit_area.h"
+#include "effects/adjust_color_dialog.h"
+#include "effects/camera_motion_blur_dialog.h"
+#include "effects/depth_of_field_dialog.h"
+#include "effects/esoterica/highpass_dialog.h"
+#include "effects/motion_blur_dialog.h"
 #include "effects/semi_modal_dialog.h"
 #include "effects/show_dialogs.h"
 #include "effects/smart_blur_dialog.h"
+#include "effects/zoom_blur_dialog.h"
+#include "effects/surface/color_overlay_dialog.h"
+#include "effects/surface/distress_dialog.h"
+#include "effects/surface/express_texture_dialog.h"
+#include "effects/surface/sketch_dialog.h"
+#include "effects/tonal/adjust_selected_colors_dialog.h"
+#include "effects/tonal/brightness_contrast_dialog.h"
+#include "effects/tonal/equalize_dialog.h"
+#include "effects/tonal/express_in_image_dialog.h"
+#include "effects/tonal/match_palette_dialog.h"
+#include "effects/tonal/sharpen_dialog.h"
+#include "effects/tonal/soften_dialog.h"
 #include "platform/services/user_experience_facets.h"
 #include "support/session_text.h"
 
@@ -315,6 +334,386 @@ TEST_F(EffectsDialogTest, TheEntryTableAndTheMenuItemsTwoForms) {
     ASSERT_NE(SemiModalDialog::current(), nullptr) << "the other form";
     Click(host.last->cancel);
     EXPECT_EQ(Read(doc), original);
+}
+
+
+// The dialogs whose float sliders each feed one field of their record: what
+// a kept value does at opening, what each slider's change and reset does to
+// the record and the previews, and that closing lets the sources go.
+struct SliderCase {
+    const char* effect;
+    std::function<std::unique_ptr<Fx::EffectsDialog>()> make;
+    std::vector<const char*> names;
+    // The record's slider fields, in the order of `names`.
+    std::function<std::vector<float>(const Fx::IEffectArguments*)> read;
+    std::vector<float> defaults;
+    std::vector<float> moved;   // a value in range for each slider
+    std::vector<float> refused; // a kept value the effect would refuse
+    bool refusedGoesBack;       // false: a refused kept value is previewed as it is
+    int previewsAtOpening;
+};
+
+// An effect that keeps the slider fields of every pass it is asked to run.
+struct PassLog : Fx::Effect {
+    explicit PassLog(std::function<std::vector<float>(const Fx::IEffectArguments*)> read) : read(std::move(read)) {}
+    bool execute(Fx::IEffectArguments* a, Rect*, bool, bool, bool) override {
+        passes.push_back(read(a));
+        return true;
+    }
+    bool record(Fx::IEffectArguments*) override { return true; }
+    std::function<std::vector<float>(const Fx::IEffectArguments*)> read;
+    std::vector<std::vector<float>> passes;
+};
+
+template <class Args> const Args& As(const Fx::IEffectArguments* a) { return *static_cast<const Args*>(a); }
+
+std::vector<SliderCase> SliderCases() {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    return {
+        {Fx::kSketchName, [] { return std::make_unique<Fx::SketchDialog>(); },
+         {Fx::SketchDialog::kSensitivityName, Fx::SketchDialog::kSmoothingName, Fx::SketchDialog::kGrainName,
+          Fx::SketchDialog::kThresholdHighName, Fx::SketchDialog::kThresholdLowName},
+         [](const Fx::IEffectArguments* a) {
+             const Fx::SketchSettings& s = As<Fx::SketchArguments>(a).settings;
+             return std::vector<float>{s.sensitivity, s.smoothing, s.grain, s.thresholdHigh, s.thresholdLow};
+         },
+         {1.66f, 3.11f, 0.0f, 0.12f, 0.68f},
+         {2.5f, 1.5f, 0.5f, 0.4f, 0.3f},
+         {-7.0f, -7.0f, -7.0f, 9.0f, 9.0f},
+         false,
+         1},
+        {Fx::kMatchPaletteName, [] { return std::make_unique<Fx::MatchPaletteDialog>(); },
+         {Fx::kMatchPaletteColorName, Fx::kMatchPaletteColorVarianceName, Fx::kMatchPaletteBrightnessName,
+          Fx::kMatchPaletteBrightnessVarianceName, Fx::kMatchPaletteAmountName},
+         [](const Fx::IEffectArguments* a) {
+             const auto& m = As<Fx::MatchPaletteArguments>(a);
+             return std::vector<float>{m.color, m.colorVariance, m.brightness, m.brightnessVariance, m.amount};
+         },
+         {0.0f, 0.0f, 0.0f, 0.0f, 1.0f},
+         {0.5f, -0.5f, 0.25f, 0.75f, 0.125f},
+         {1.5f, -1.5f, nan, 1.25f, -0.25f},
+         true,
+         0},
+        {Fx::kSharpenName, [] { return std::make_unique<Fx::SharpenDialog>(); },
+         {Fx::kSharpenAmountName, Fx::kSharpenHighlightName, Fx::kSharpenShadowName},
+         [](const Fx::IEffectArguments* a) {
+             const auto& s = As<Fx::SharpenArguments>(a).image;
+             return std::vector<float>{s.amount, s.highlight, s.shadow};
+         },
+         {1.0f, 1.0f, 1.0f},
+         {12.5f, 0.25f, 0.5f},
+         {100.5f, nan, -0.25f},
+         true,
+         1},
+        {Fx::kBrightnessContrastName, [] { return std::make_unique<Fx::BrightnessContrastDialog>(); },
+         {Fx::kBrightnessContrastBrightnessName, Fx::kBrightnessContrastContrastName},
+         [](const Fx::IEffectArguments* a) {
+             const auto& b = As<Fx::BrightnessContrastArgs>(a);
+             return std::vector<float>{b.brightness, b.contrast};
+         },
+         {0.0f, 0.0f},
+         {40.0f, -25.0f},
+         {100.5f, nan},
+         true,
+         1},
+        {Fx::kAdjustColorName, [] { return std::make_unique<Fx::AdjustColorDialog>(); },
+         {Fx::AdjustColorDialog::kHueName, Fx::AdjustColorDialog::kSaturationName, Fx::AdjustColorDialog::kValueName},
+         [](const Fx::IEffectArguments* a) {
+             const auto& c = As<Fx::AdjustColorArguments>(a);
+             return std::vector<float>{c.hue, c.saturation, c.value};
+         },
+         {0.0f, 0.0f, 0.0f},
+         {0.25f, -0.5f, 0.75f},
+         {7.0f, nan, -9.0f},
+         false,
+         1},
+        {Fx::kAdjustSelectedColorsName, [] { return std::make_unique<Fx::AdjustSelectedColorsDialog>(); },
+         {Fx::AdjustSelectedColorsDialog::kHueRangeName, Fx::AdjustSelectedColorsDialog::kHueFeatherName,
+          Fx::AdjustSelectedColorsDialog::kSaturationRangeName, Fx::AdjustSelectedColorsDialog::kSaturationFeatherName,
+          Fx::AdjustSelectedColorsDialog::kValueRangeName, Fx::AdjustSelectedColorsDialog::kValueFeatherName,
+          Fx::AdjustSelectedColorsDialog::kReplaceHueName, Fx::AdjustSelectedColorsDialog::kReplaceSaturationName,
+          Fx::AdjustSelectedColorsDialog::kReplaceValueName},
+         [](const Fx::IEffectArguments* a) {
+             const auto& c = As<Fx::AdjustSelectedColorsArguments>(a);
+             return std::vector<float>{float(c.hueEdge),        float(c.hueFeather), float(c.saturationEdge),
+                                       float(c.saturationFeather), float(c.valueEdge), float(c.valueFeather),
+                                       float(c.hue),            float(c.saturation), float(c.value)};
+         },
+         {0.2f, 0.1f, 1.0f, 0.5f, 1.0f, 0.5f, 0.0f, 0.0f, 0.0f},
+         {1.5f, 0.25f, 0.5f, 0.75f, 2.0f, 1.0f, -0.5f, 1.25f, -1.0f},
+         {2.5f, -0.125f, nan, 1.5f, -1.0f, 2.0f, 0.75f, -1.5f, 1.5f},
+         true,
+         1},
+        {Fx::kDepthOfFieldName, [] { return std::make_unique<Fx::DepthOfFieldDialog>(); },
+         {Fx::DepthOfFieldArguments::kMaximumName, Fx::DepthOfFieldArguments::kMinimumName},
+         [](const Fx::IEffectArguments* a) {
+             const auto& d = As<Fx::DepthOfFieldArguments>(a);
+             return std::vector<float>{d.maximum, d.minimum};
+         },
+         {20.0f, 1.0f},
+         {12.5f, 3.0f},
+         {-5.0f, nan},
+         false,
+         1},
+        {Fx::kExpressTextureName, [] { return std::make_unique<Fx::ExpressTextureDialog>(); },
+         {Fx::ExpressTextureDialog::kThresholdName, Fx::ExpressTextureDialog::kGrainName,
+          Fx::ExpressTextureDialog::kContrastName},
+         [](const Fx::IEffectArguments* a) {
+             const auto& e = As<Fx::ExpressTextureArguments>(a);
+             return std::vector<float>{float(e.thresh1), float(e.thresh2), float(e.contrast)};
+         },
+         {1.1f, 0.8f, 3.0f},
+         {0.5f, 4.0f, 0.0f},
+         {4.5f, nan, -0.25f},
+         true,
+         1},
+        {Fx::kMotionBlurName, [] { return std::make_unique<Fx::MotionBlurDialog>(); },
+         {Fx::kMotionBlurRadiusName, Fx::kMotionBlurAngleName, Fx::kMotionBlurThinnessName},
+         [](const Fx::IEffectArguments* a) {
+             const auto& m = As<Fx::MotionBlurArguments>(a);
+             return std::vector<float>{m.image.amount, m.angle, m.thinness};
+         },
+         {10.0f, 0.0f, 0.1f},
+         {12.0f, 0.5f, 0.25f},
+         {-4.0f, nan, 7.0f},
+         false,
+         1},
+        {Fx::kDistressName, [] { return std::make_unique<Fx::DistressDialog>(); },
+         {Fx::DistressDialog::kEdgeSizeName, Fx::DistressDialog::kEdgeAmountName, Fx::DistressDialog::kSmoothingName,
+          Fx::DistressDialog::kVarianceName, Fx::DistressDialog::kThresholdName},
+         [](const Fx::IEffectArguments* a) {
+             const auto& d = As<Fx::DistressArguments>(a);
+             return std::vector<float>{d.edgeSize, d.edgeAmount, d.smoothing, d.variance, d.threshold};
+         },
+         {12.0f, 0.5f, 3.0f, 0.6f, 0.5f},
+         {100.0f, 0.01f, 1.0f, 2.0f, 3.0f},
+         {0.05f, 1.5f, nan, 0.0f, 3.5f},
+         true,
+         1},
+        {Fx::kSoftenName, [] { return std::make_unique<Fx::SoftenDialog>(); },
+         {Fx::kSoftenAmountName},
+         [](const Fx::IEffectArguments* a) { return std::vector<float>{As<Fx::SoftenArguments>(a).image.amount}; },
+         {15.53f},
+         {40.0f},
+         {100.5f},
+         true,
+         1},
+        {Fx::kHighpassName, [] { return std::make_unique<Fx::HighpassDialog>(); },
+         {Fx::kHighpassAmountName},
+         [](const Fx::IEffectArguments* a) { return std::vector<float>{As<Fx::HighpassArguments>(a).image.amount}; },
+         {3.0f},
+         {7.5f},
+         {nan},
+         true,
+         1},
+        {Fx::kCameraMotionBlurName, [] { return std::make_unique<Fx::CameraMotionBlurDialog>(); },
+         {Fx::kCameraMotionBlurBiasName},
+         [](const Fx::IEffectArguments* a) {
+             return std::vector<float>{float(As<Fx::CameraMotionBlurArguments>(a).bias)};
+         },
+         {0.1f},
+         {0.75f},
+         {-3.0f},
+         false,
+         1},
+        {Fx::kZoomBlurName, [] { return std::make_unique<Fx::ZoomBlurDialog>(); },
+         {Fx::ZoomBlurDialog::kAmountName},
+         [](const Fx::IEffectArguments* a) { return std::vector<float>{float(As<Fx::ZoomBlurArguments>(a).amount)}; },
+         {0.1f},
+         {0.6f},
+         {5.0f},
+         false,
+         1},
+        {Fx::kGradExpName, [] { return std::make_unique<Fx::GradExpDialog>(); },
+         {Fx::kGradExpBiasName},
+         [](const Fx::IEffectArguments* a) { return std::vector<float>{float(As<Fx::GradExpArguments>(a).bias)}; },
+         {0.0f},
+         {0.25f},
+         {1.5f},
+         true,
+         1},
+        // An amount of 0 shows no preview at opening.
+        {Fx::kSmartBlurName, [] { return std::make_unique<Fx::SmartBlurDialog>(); },
+         {Fx::SmartBlurDialog::kAmountName},
+         [](const Fx::IEffectArguments* a) { return std::vector<float>{As<Fx::SmartBlurArguments>(a).amount}; },
+         {0.0f},
+         {0.5f},
+         {-1.0f},
+         false,
+         0},
+        {Fx::kColorOverlayName, [] { return std::make_unique<Fx::ColorOverlayDialog>(); },
+         {Fx::ColorOverlayDialog::kOpacityName},
+         [](const Fx::IEffectArguments* a) {
+             return std::vector<float>{float(As<Fx::ColorOverlayArguments>(a).opacity)};
+         },
+         {1.0f},
+         {-0.25f},
+         {3.0f},
+         false,
+         1},
+        {Fx::kEqualizeName, [] { return std::make_unique<Fx::EqualizeDialog>(); },
+         {Fx::kEqualizeBlackName, Fx::kEqualizeWhiteName, Fx::kEqualizeGammaName},
+         [](const Fx::IEffectArguments* a) {
+             const auto& e = As<Fx::EqualizeArgs>(a);
+             return std::vector<float>{e.black, e.white, e.gamma};
+         },
+         {0.0f, 1.0f, 0.5f},
+         {0.25f, 0.75f, 0.375f},
+         {-2.0f, nan, 9.0f},
+         false,
+         1},
+    };
+}
+
+// Equal as the record holds them, a NaN equal to a NaN.
+bool SameValues(const std::vector<float>& a, const std::vector<float>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!(a[i] == b[i] || (std::isnan(a[i]) && std::isnan(b[i])))) return false;
+    return true;
+}
+
+DB::TypedDataSource<float>* FloatSource(const char* name) {
+    return dynamic_cast<DB::TypedDataSource<float>*>(Source(name));
+}
+
+// Values kept from an earlier session: each named source takes its value as
+// it is registered, the way a restore from the preference store reaches it
+// before the dialog's own code runs.
+class KeptValues {
+public:
+    KeptValues(const std::vector<const char*>& names, const std::vector<float>& values) {
+        for (size_t i = 0; i < names.size(); ++i) {
+            restores.push_back(std::make_unique<Restore>(names[i], values[i]));
+            DB::DataSourceRegistry::instance()->wait(names[i], restores.back().get());
+        }
+    }
+    bool allRestored() const {
+        for (const auto& r : restores)
+            if (!r->done) return false;
+        return true;
+    }
+
+private:
+    struct Restore final : DB::IDataListener {
+        Restore(const char* name, float value) : name(name), value(value) {}
+        void onSourceChanged(const DB::IDataSource*) override {
+            if (done) return;
+            done = true;
+            if (DB::TypedDataSource<float>* source = FloatSource(name)) source->setValue(value, nullptr);
+        }
+        const char* name;
+        float value;
+        bool done = false;
+    };
+    std::vector<std::unique_ptr<Restore>> restores;
+};
+
+class EffectSliderFamilies : public EffectsTest {
+protected:
+    void SetUp() override {
+        EffectsTest::SetUp();
+        doc = Shown(16, 12);
+        area = new Doc::EditArea(Zantiq::Orvella::Utility::Rect{0, 0, 100, 100}, *doc, nullptr);
+        Doc::EditArea::SetCurrent(area);
+    }
+    void TearDown() override {
+        Doc::EditArea::SetCurrent(nullptr);
+        delete area;
+        EffectsTest::TearDown();
+    }
+    PassLog* Register(const SliderCase& c) {
+        auto log = std::make_unique<PassLog>(c.read);
+        PassLog* kept = log.get();
+        EXPECT_TRUE(manager->registerEffect(c.effect, std::move(log)));
+        return kept;
+    }
+    canvas* doc = nullptr;
+    Doc::EditArea* area = nullptr;
+};
+
+TEST_F(EffectSliderFamilies, EachSliderFeedsItsFieldWithOnePreviewAndResetPutsTheDefaultsBack) {
+    for (const SliderCase& c : SliderCases()) {
+        SCOPED_TRACE(c.effect);
+        PassLog* log = Register(c);
+        std::unique_ptr<Fx::EffectsDialog> dialog = c.make();
+        ASSERT_TRUE(dialog->setupEffect());
+        ASSERT_EQ(int(log->passes.size()), c.previewsAtOpening);
+        EXPECT_TRUE(SameValues(c.read(dialog->getParams()), c.defaults));
+        if (!log->passes.empty()) EXPECT_TRUE(SameValues(log->passes.back(), c.defaults));
+
+        // Each slider in turn: its field only, one preview each.
+        std::vector<float> now = c.defaults;
+        for (size_t i = 0; i < c.names.size(); ++i) {
+            SCOPED_TRACE(c.names[i]);
+            DB::TypedDataSource<float>* source = FloatSource(c.names[i]);
+            ASSERT_NE(source, nullptr);
+            const size_t before = log->passes.size();
+            source->setValue(c.moved[i], nullptr);
+            now[i] = c.moved[i];
+            ASSERT_EQ(log->passes.size(), before + 1);
+            EXPECT_TRUE(SameValues(log->passes.back(), now));
+            // The same value again is no change: no preview.
+            source->setValue(c.moved[i], nullptr);
+            EXPECT_EQ(log->passes.size(), before + 1);
+        }
+
+        // Reset as the layout does it: each source back to its default, a
+        // preview for each, then the dialog's one preview of all.
+        size_t before = log->passes.size();
+        for (size_t i = 0; i < c.names.size(); ++i) {
+            auto* resettable = dynamic_cast<DB::IDataSourceResettable*>(Source(c.names[i]));
+            ASSERT_NE(resettable, nullptr);
+            resettable->reset();
+            now[i] = c.defaults[i];
+            ASSERT_EQ(log->passes.size(), before + i + 1);
+            EXPECT_TRUE(SameValues(log->passes.back(), now));
+        }
+        before = log->passes.size();
+        dialog->onResetEffect(nullptr, nullptr);
+        ASSERT_EQ(log->passes.size(), before + 1);
+        EXPECT_TRUE(SameValues(log->passes.back(), c.defaults));
+
+        // Closing lets every slider source go.
+        dialog->cancelEffect();
+        dialog.reset();
+        for (const char* name : c.names) EXPECT_EQ(Source(name), nullptr) << name;
+        manager->deleteEffect();
+    }
+}
+
+TEST_F(EffectSliderFamilies, AKeptValueTheEffectWouldRefuseGoesBackToItsDefaultOrIsPreviewedAsItIs) {
+    for (const SliderCase& c : SliderCases()) {
+        SCOPED_TRACE(c.effect);
+        PassLog* log = Register(c);
+        std::unique_ptr<Fx::EffectsDialog> dialog;
+        {
+            KeptValues kept(c.names, c.refused);
+            dialog = c.make();
+            ASSERT_TRUE(kept.allRestored());
+        }
+        ASSERT_TRUE(dialog->setupEffect());
+        ASSERT_EQ(int(log->passes.size()), c.previewsAtOpening);
+        const std::vector<float>& opened = c.refusedGoesBack ? c.defaults : c.refused;
+        EXPECT_TRUE(SameValues(c.read(dialog->getParams()), opened));
+        for (size_t i = 0; i < c.names.size(); ++i)
+            EXPECT_TRUE(SameValues({FloatSource(c.names[i])->getValue()}, {opened[i]})) << c.names[i];
+        // A value in range, also kept, stays.
+        dialog->cancelEffect();
+        dialog.reset();
+        manager->deleteEffect();
+        log = Register(c);
+        {
+            KeptValues kept(c.names, c.moved);
+            dialog = c.make();
+            ASSERT_TRUE(kept.allRestored());
+        }
+        ASSERT_TRUE(dialog->setupEffect());
+        EXPECT_TRUE(SameValues(c.read(dialog->getParams()), c.moved));
+        dialog->cancelEffect();
+        dialog.reset();
+        manager->deleteEffect();
+    }
 }
 
 } // namespace

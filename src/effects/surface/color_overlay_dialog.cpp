@@ -24,6 +24,10 @@ constexpr unsigned long kCloneLuminanceEntry = 3;
 // The cursor over the document while the dialog is open.
 constexpr int kColorOverlayCursor = 154;
 constexpr float kColorOverlayFullOpacity = 1.0f;
+// A kept opacity is not checked.
+constexpr FloatSliderFamily<ColorOverlayArguments, 1, double>::Rows kColorOverlayOpacitySlider{{
+    {ColorOverlayDialog::kOpacityName, &ColorOverlayArguments::opacity, kColorOverlayFullOpacity, kAnyKeptValue},
+}};
 constexpr const wchar_t* kColorOverlayDyeModel = L"0";
 
 ColorOverlayMemory& OverlayMemory() {
@@ -38,7 +42,7 @@ int16_t OverlayModelOf(const std::wstring& text) {
 
 ColorOverlayDialog::ColorOverlayDialog()
     : colourSource(kColourName, current_overlay_colour(), false),
-      opacitySource(kOpacityName, kColorOverlayFullOpacity, true),
+      opacitySlider(kColorOverlayOpacitySlider),
       modelSource(kModelName, kColorOverlayDyeModel, true),
       usingSource(kUsingName, std::string(), short(0), false) {
     const auto* table = Utility::String::Table::instance();
@@ -65,7 +69,7 @@ ColorOverlayDialog::ColorOverlayDialog()
 
 ColorOverlayDialog::~ColorOverlayDialog() {
     disconnect();
-    opacitySource.finalize();
+    opacitySlider.finalize();
     modelSource.finalize();
 }
 
@@ -74,7 +78,7 @@ void ColorOverlayDialog::disconnect() {
         currentColour->unregisterForChangeNotifications(&currentColourListener);
     currentColour = nullptr;
     colourSource.unregisterForChangeNotifications(&colourListener);
-    opacitySource.unregisterForChangeNotifications(&opacityListener);
+    opacitySlider.disconnect();
     modelSource.unregisterForChangeNotifications(&modelListener);
     usingSource.unregisterForChangeNotifications(&usingListener);
 }
@@ -87,7 +91,7 @@ bool ColorOverlayDialog::setupEffect() {
     if (currentColour != nullptr)
         currentColourListener.bind(currentColour, this, &ColorOverlayDialog::onCurrentColourChanged,
                                    false);
-    opacityListener.bind(&opacitySource, this, &ColorOverlayDialog::onOpacitySliderChanged, false);
+    opacitySlider.bind(params, [this] { executeEffectSoon(); });
     modelListener.bind(&modelSource, this, &ColorOverlayDialog::onModelRadioChanged, false);
     usingListener.bind(&usingSource, this, &ColorOverlayDialog::onUsingChanged, false);
     if (!is_clone_source_exist())
@@ -95,19 +99,11 @@ bool ColorOverlayDialog::setupEffect() {
     const unsigned long chosen = usingSource.getSelectedIndex();
     params.usingSource =
         chosen == DataBinding::NoSelection ? kWeightFromPaper : int16_t(chosen + 1);
-    params.opacity = double(opacitySource.getValue());
     params.model = OverlayModelOf(modelSource.getValue());
     params.colour = colourSource.getValue() & 0x00FFFFFFu;
     if (!createEffect(kColorOverlayName, &params, false, kColorOverlayToken)) return false;
     executeEffect();
     return true;
-}
-
-void ColorOverlayDialog::onOpacitySliderChanged(const DataBinding::IDataSource* source) {
-    const auto* typed = dynamic_cast<const DataBinding::TypedDataSource<float>*>(source);
-    if (typed == nullptr) return;
-    params.opacity = double(typed->getValue());
-    executeEffectSoon();
 }
 
 void ColorOverlayDialog::onModelRadioChanged(const DataBinding::IDataSource* source) {
@@ -158,7 +154,7 @@ void ColorOverlayDialog::onResetEffect(const DataBinding::IEventSender* sender,
     params.usingSource = kWeightFromPaper;
     OverlayMemory().lastEntry = short(kWeightFromPaper - 1);
     // The handlers store the defaults without a run each.
-    opacitySource.reset();
+    opacitySlider.reset();
     modelSource.reset();
     executeEnabled = true;
     applyChanges = true;

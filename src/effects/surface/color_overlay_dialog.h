@@ -16,6 +16,7 @@
 #include "databinding/resettable_data_source.h"
 #include "effects/color_overlay_effect.h"
 #include "effects/effects_dialog.h"
+#include "effects/float_slider_family.h"
 
 namespace Zantiq::Orvella::Effects {
 
@@ -62,7 +63,6 @@ public:
     void onColorSelectChanged() override;
     void onSemiModalMouseMove(const Document::DocEvent& event) override;
 
-    void onOpacitySliderChanged(const DataBinding::IDataSource* source);
     // "0" dye concentration, "1" hiding power; another number the effect refuses.
     void onModelRadioChanged(const DataBinding::IDataSource* source);
     void onColorSelectorChanged(const DataBinding::IDataSource* source);
@@ -74,12 +74,12 @@ private:
     void disconnect();
 
     DataBinding::DataSource<unsigned int> colourSource;
-    DataBinding::ResettableDataSource<float> opacitySource;
+    // A change of the opacity goes into the record, then one preview.
+    FloatSliderFamily<ColorOverlayArguments, 1, double> opacitySlider;
     DataBinding::ResettableDataSource<std::wstring> modelSource;
     DataBinding::ReflectBinding<ColorOverlayDialog> colourListener;
     DataBinding::IDataSource* currentColour = nullptr;
     DataBinding::ReflectBinding<ColorOverlayDialog> currentColourListener;
-    DataBinding::ReflectBinding<ColorOverlayDialog> opacityListener;
     DataBinding::ReflectBinding<ColorOverlayDialog> modelListener;
     DataBinding::ListDataSource<short> usingSource;
     DataBinding::ReflectBinding<ColorOverlayDialog> usingListener;

@@ -1,7 +1,6 @@
 // The Distress dialog.
 #include "effects/surface/distress_dialog.h"
 
-#include <cstddef>
 #include <string>
 
 #include "content/library_collection.h"
@@ -24,11 +23,15 @@ DataBinding::IDataSource* DistressSourceNamed(const char* name) {
     return DataBinding::DataSourceRegistry::instance()->find(std::string(name), false);
 }
 
-// A kept value outside [least, most] (or not a number) goes back to its default.
-void DistressHeldValue(DataBinding::ResettableDataSource<float>& source, float least, float most) {
-    const float v = source.getValue();
-    if (!(v >= least && v <= most)) source.reset();
-}
+// The five values in the token's order; a kept value outside its range (or
+// not a number) goes back to its default.
+const FloatSliderFamily<DistressArguments, 5>::Rows kDistressSliders{{
+    {DistressDialog::kEdgeSizeName, &DistressArguments::edgeSize, DistressArguments{}.edgeSize, {0.1f, 100.0f}},
+    {DistressDialog::kEdgeAmountName, &DistressArguments::edgeAmount, DistressArguments{}.edgeAmount, {0.01f, 1.0f}},
+    {DistressDialog::kSmoothingName, &DistressArguments::smoothing, DistressArguments{}.smoothing, {1.0f, 100.0f}},
+    {DistressDialog::kVarianceName, &DistressArguments::variance, DistressArguments{}.variance, {0.01f, 2.0f}},
+    {DistressDialog::kThresholdName, &DistressArguments::threshold, DistressArguments{}.threshold, {0.01f, 3.0f}},
+}};
 
 // Whether the clone source gives a pattern to pick: any source but the
 // embedded image (also when no clone-source panel is there to say).
@@ -56,22 +59,9 @@ void DistressShow(DataBinding::DataSource<bool>& flag, bool on) {
 DistressDialog::DistressDialog()
     : usingList(kUsingName, kUsingListName, short(kDistressPaper), false),
       showPaper(kShowPaperName, true, true),
-      showPattern(kShowPatternName, false, true),
-      edgeSize(kEdgeSizeName, DistressArguments{}.edgeSize, true),
-      edgeAmount(kEdgeAmountName, DistressArguments{}.edgeAmount, true),
-      smoothing(kSmoothingName, DistressArguments{}.smoothing, true),
-      variance(kVarianceName, DistressArguments{}.variance, true),
-      threshold(kThresholdName, DistressArguments{}.threshold, true) {
-    DistressHeldValue(edgeSize, 0.1f, 100.0f);
-    DistressHeldValue(edgeAmount, 0.01f, 1.0f);
-    DistressHeldValue(smoothing, 1.0f, 100.0f);
-    DistressHeldValue(variance, 0.01f, 2.0f);
-    DistressHeldValue(threshold, 0.01f, 3.0f);
-    const std::array<Value, 5> all = values();
-    for (size_t i = 0; i < all.size(); ++i) {
-        params.*all[i].field = all[i].source->getValue();
-        valueListeners[i].bind(all[i].source, this, &DistressDialog::onValueChanged, false);
-    }
+      showPattern(kShowPatternName, false, true), sliders(kDistressSliders) {
+    sliders.hold();
+    sliders.bind(params, [this] { executeEffectSoon(); });
     // The document's channels after a separator, all with key 0: a row's
     // index, not its key, says which texture it is.
     if (get_indexed_mask(1, false) != nullptr) {
@@ -88,23 +78,14 @@ DistressDialog::DistressDialog()
 
 DistressDialog::~DistressDialog() {
     disconnect();
-    for (const Value& v : values()) v.source->finalize();
+    sliders.finalize();
     showPaper.finalize();
     showPattern.finalize();
     usingList.finalize();
 }
 
-std::array<DistressDialog::Value, 5> DistressDialog::values() {
-    return {{{&edgeSize, &DistressArguments::edgeSize},
-             {&edgeAmount, &DistressArguments::edgeAmount},
-             {&smoothing, &DistressArguments::smoothing},
-             {&variance, &DistressArguments::variance},
-             {&threshold, &DistressArguments::threshold}}};
-}
-
 void DistressDialog::disconnect() {
-    const std::array<Value, 5> all = values();
-    for (size_t i = 0; i < all.size(); ++i) all[i].source->unregisterForChangeNotifications(&valueListeners[i]);
+    sliders.disconnect();
     usingList.unregisterForChangeNotifications(&usingListener);
     if (paperId != nullptr) paperId->unregisterForChangeNotifications(&paperListener);
     if (patternId != nullptr) patternId->unregisterForChangeNotifications(&patternListener);
@@ -148,12 +129,6 @@ void DistressDialog::onPaperChanged(const DataBinding::IDataSource* source) {
 
 void DistressDialog::onPatternChanged(const DataBinding::IDataSource* source) {
     DistressSelectItem<Content::Pattern>(source);
-    executeEffectSoon();
-}
-
-void DistressDialog::onValueChanged(const DataBinding::IDataSource* source) {
-    for (const Value& v : values())
-        if (v.source == source) params.*v.field = v.source->getValue();
     executeEffectSoon();
 }
 

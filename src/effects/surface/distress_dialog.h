@@ -6,14 +6,12 @@
 // previewed live on the document. Reset puts back only the five values.
 #pragma once
 
-#include <array>
-
 #include "databinding/data_source.h"
 #include "databinding/list_data_source.h"
 #include "databinding/reflect_binding.h"
-#include "databinding/resettable_data_source.h"
 #include "effects/distress_effect.h"
 #include "effects/effects_dialog.h"
+#include "effects/float_slider_family.h"
 
 namespace Zantiq::Orvella::Effects {
 
@@ -52,23 +50,15 @@ public:
     // A paper or pattern picked in its panel becomes current; one preview.
     void onPaperChanged(const DataBinding::IDataSource* source);
     void onPatternChanged(const DataBinding::IDataSource* source);
-    // A value's source into its field; one preview.
-    void onValueChanged(const DataBinding::IDataSource* source);
 
 private:
-    struct Value {
-        DataBinding::ResettableDataSource<float>* source;
-        float DistressArguments::*field;
-    };
-    // The five values with their fields, in the token's order.
-    std::array<Value, 5> values();
     void disconnect();
 
     DataBinding::ListDataSource<short> usingList;
     DataBinding::DataSource<bool> showPaper;
     DataBinding::DataSource<bool> showPattern;
-    DataBinding::ResettableDataSource<float> edgeSize, edgeAmount, smoothing, variance, threshold;
-    DataBinding::ReflectBinding<DistressDialog> valueListeners[5];
+    // The five values: a change goes into its field, then one preview.
+    FloatSliderFamily<DistressArguments, 5> sliders;
     DataBinding::ReflectBinding<DistressDialog> usingListener, paperListener, patternListener;
     DataBinding::IDataSource* paperId = nullptr;
     DataBinding::IDataSource* patternId = nullptr;

@@ -12,52 +12,42 @@ namespace {
 
 // A remembered amount the effect would refuse (outside 0 to 4, or not a
 // number) goes back to its default.
-void ExpressHeldAmount(DataBinding::ResettableDataSource<float>& source) {
-    const float value = source.getValue();
-    if (!(value >= 0.0f && value <= float(kMostExpressTexture))) source.reset();
-}
+constexpr SliderRange kExpressAmountRange{0.0f, float(kMostExpressTexture)};
+const FloatSliderFamily<ExpressTextureArguments, 3, double>::Rows kExpressSliders{{
+    {ExpressTextureDialog::kThresholdName, &ExpressTextureArguments::thresh1,
+     float(ExpressTextureArguments{}.thresh1), kExpressAmountRange},
+    {ExpressTextureDialog::kGrainName, &ExpressTextureArguments::thresh2, float(ExpressTextureArguments{}.thresh2),
+     kExpressAmountRange},
+    {ExpressTextureDialog::kContrastName, &ExpressTextureArguments::contrast,
+     float(ExpressTextureArguments{}.contrast), kExpressAmountRange},
+}};
 
 } // namespace
 
 ExpressTextureDialog::ExpressTextureDialog()
     : usingList(kExpressUsingList, ExpressTextureUsing::kPaper, true),
-      thresholdSource(kThresholdName, float(ExpressTextureArguments{}.thresh1), true),
-      grainSource(kGrainName, float(ExpressTextureArguments{}.thresh2), true),
-      contrastSource(kContrastName, float(ExpressTextureArguments{}.contrast), true),
+      sliders(kExpressSliders),
       usingHandler(std::string(), this, &ExpressTextureDialog::onUsingSelectedChanged) {
     applyChanges = true;
 }
 
 ExpressTextureDialog::~ExpressTextureDialog() {
     disconnect();
-    thresholdSource.finalize();
-    grainSource.finalize();
-    contrastSource.finalize();
+    sliders.finalize();
     usingList.finalize();
 }
 
 void ExpressTextureDialog::disconnect() {
-    thresholdSource.unregisterForChangeNotifications(&thresholdListener);
-    grainSource.unregisterForChangeNotifications(&grainListener);
-    contrastSource.unregisterForChangeNotifications(&contrastListener);
+    sliders.disconnect();
     usingList.unregisterForPropertyChangedNotifications(nullptr, &usingHandler);
 }
 
-void ExpressTextureDialog::takeSources() {
-    params.thresh1 = double(thresholdSource.getValue());
-    params.thresh2 = double(grainSource.getValue());
-    params.contrast = double(contrastSource.getValue());
-}
-
 bool ExpressTextureDialog::setupEffect() {
-    ExpressHeldAmount(thresholdSource);
-    ExpressHeldAmount(grainSource);
-    ExpressHeldAmount(contrastSource);
-    thresholdListener.bind(&thresholdSource, this, &ExpressTextureDialog::onThresholdSliderChanged, false);
-    grainListener.bind(&grainSource, this, &ExpressTextureDialog::onGrainSliderChanged, false);
-    contrastListener.bind(&contrastSource, this, &ExpressTextureDialog::onContrastSliderChanged, false);
+    sliders.hold();
+    sliders.bind(params, [this] {
+        if (applyChanges) executeEffectSoon();
+    });
     usingList.registerForPropertyChangedNotifications(nullptr, &usingHandler, false);
-    takeSources();
     // A list of the user's own without paper selects nothing: paper still
     // gives the first run its texture.
     const ExpressTextureUsing chosen = usingList.getSelectedKey();
@@ -76,26 +66,6 @@ void ExpressTextureDialog::onUsingSelectedChanged(const DataBinding::IEventSende
     executeEffectSoon();
 }
 
-void ExpressTextureDialog::onAmount(double ExpressTextureArguments::*field,
-                                    const DataBinding::IDataSource* source) {
-    const auto* typed = dynamic_cast<const DataBinding::TypedDataSource<float>*>(source);
-    if (typed == nullptr || !applyChanges) return;
-    params.*field = double(typed->getValue());
-    executeEffectSoon();
-}
-
-void ExpressTextureDialog::onThresholdSliderChanged(const DataBinding::IDataSource* source) {
-    onAmount(&ExpressTextureArguments::thresh1, source);
-}
-
-void ExpressTextureDialog::onGrainSliderChanged(const DataBinding::IDataSource* source) {
-    onAmount(&ExpressTextureArguments::thresh2, source);
-}
-
-void ExpressTextureDialog::onContrastSliderChanged(const DataBinding::IDataSource* source) {
-    onAmount(&ExpressTextureArguments::contrast, source);
-}
-
 void ExpressTextureDialog::onLibraryItemChanged(unsigned int libraryCode) {
     if (!applyChanges) return;
     if ((libraryCode == kPaperLibraryCode && params.usingSource == kExpressFromPaper) ||
@@ -106,11 +76,9 @@ void ExpressTextureDialog::onLibraryItemChanged(unsigned int libraryCode) {
 void ExpressTextureDialog::onResetEffect(const DataBinding::IEventSender* sender,
                                          const DataBinding::IEventArguments* arguments) {
     applyChanges = false;
-    thresholdSource.reset();
-    grainSource.reset();
-    contrastSource.reset();
+    sliders.reset();
     (void)usingList.setSelectedKey(ExpressTextureUsing::kPaper);
-    takeSources();
+    sliders.take(params);
     params.usingSource = kExpressFromPaper;
     applyChanges = true;
     // The framework's reset puts the preview switch back and runs the one preview.

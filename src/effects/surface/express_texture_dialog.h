@@ -11,6 +11,7 @@
 #include "databinding/resettable_data_source.h"
 #include "effects/effects_dialog.h"
 #include "effects/express_texture_effect.h"
+#include "effects/float_slider_family.h"
 #include "effects/surface/express_texture_choices.h"
 #include "platform/binding/data_binding_events.h"
 
@@ -49,23 +50,14 @@ public:
     // source (0, which the effect refuses, when nothing is selected).
     void onUsingSelectedChanged(const DataBinding::IEventSender* sender,
                                 const DataBinding::IEventArguments* arguments);
-    // A float source's value becomes the amount it drives, then the preview runs.
-    void onThresholdSliderChanged(const DataBinding::IDataSource* source);
-    void onGrainSliderChanged(const DataBinding::IDataSource* source);
-    void onContrastSliderChanged(const DataBinding::IDataSource* source);
 
 private:
-    void onAmount(double ExpressTextureArguments::*field, const DataBinding::IDataSource* source);
-    void takeSources();
     void disconnect();
 
     DataBinding::ListDataSource<ExpressTextureUsing> usingList;
-    DataBinding::ResettableDataSource<float> thresholdSource;
-    DataBinding::ResettableDataSource<float> grainSource;
-    DataBinding::ResettableDataSource<float> contrastSource;
-    DataBinding::ReflectBinding<ExpressTextureDialog> thresholdListener;
-    DataBinding::ReflectBinding<ExpressTextureDialog> grainListener;
-    DataBinding::ReflectBinding<ExpressTextureDialog> contrastListener;
+    // The threshold, grain and contrast: a change goes into its field, then
+    // one preview (none while resetting).
+    FloatSliderFamily<ExpressTextureArguments, 3, double> sliders;
     DataBinding::EventHandler<ExpressTextureDialog> usingHandler;
     bool applyChanges = false;
 };

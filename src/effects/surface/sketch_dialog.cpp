@@ -1,68 +1,37 @@
 // The Sketch dialog.
 #include "effects/surface/sketch_dialog.h"
 
-#include "databinding/typed_data_source.h"
-
 namespace Zantiq::Orvella::Effects {
 
-SketchDialog::SketchDialog()
-    : ArgumentsDialog(kPreviewName, false),
-      sensitivitySource(kSensitivityName, kDefaults.sensitivity, true),
-      smoothingSource(kSmoothingName, kDefaults.smoothing, true),
-      grainSource(kGrainName, kDefaults.grain, true),
-      thresholdHighSource(kThresholdHighName, kDefaults.thresholdHigh, true),
-      thresholdLowSource(kThresholdLowName, kDefaults.thresholdLow, true) {}
+namespace {
+
+constexpr SketchSettings kSketchStart = SketchDialog::kDefaults;
+// A kept value the effect refuses is not clamped: the effect then changes nothing.
+constexpr FloatSliderFamily<SketchSettings, 5>::Rows kSketchSliders{{
+    {SketchDialog::kSensitivityName, &SketchSettings::sensitivity, kSketchStart.sensitivity, kAnyKeptValue},
+    {SketchDialog::kSmoothingName, &SketchSettings::smoothing, kSketchStart.smoothing, kAnyKeptValue},
+    {SketchDialog::kGrainName, &SketchSettings::grain, kSketchStart.grain, kAnyKeptValue},
+    {SketchDialog::kThresholdHighName, &SketchSettings::thresholdHigh, kSketchStart.thresholdHigh, kAnyKeptValue},
+    {SketchDialog::kThresholdLowName, &SketchSettings::thresholdLow, kSketchStart.thresholdLow, kAnyKeptValue},
+}};
+
+} // namespace
+
+SketchDialog::SketchDialog() : ArgumentsDialog(kPreviewName, false), sliders(kSketchSliders) {}
 
 SketchDialog::~SketchDialog() {
-    for (const Slider& s : sliders()) s.source->unregisterForChangeNotifications(s.listener);
-    for (const Slider& s : sliders()) s.source->finalize();
-}
-
-std::array<SketchDialog::Slider, 5> SketchDialog::sliders() {
-    using D = SketchDialog;
-    using S = SketchSettings;
-    return {{{&sensitivitySource, &sensitivityListener, &S::sensitivity, &D::onSketchSensitivitySliderChanged},
-             {&smoothingSource, &smoothingListener, &S::smoothing, &D::onSketchSmoothingSliderChanged},
-             {&grainSource, &grainListener, &S::grain, &D::onSketchGrainSliderChanged},
-             {&thresholdHighSource, &thresholdHighListener, &S::thresholdHigh, &D::onSketchThresholdHighSliderChanged},
-             {&thresholdLowSource, &thresholdLowListener, &S::thresholdLow, &D::onSketchThresholdLowSliderChanged}}};
+    sliders.disconnect();
+    sliders.finalize();
 }
 
 bool SketchDialog::setupEffect() {
-    for (const Slider& s : sliders()) {
-        s.listener->bind(s.source, this, s.handler, false);
-        // A value kept from an earlier run reaches the first preview; one the
-        // effect refuses is not clamped: the effect then changes nothing.
-        params.settings.*s.field = s.source->getValue();
-    }
+    // A value kept from an earlier run reaches the first preview.
+    sliders.bind(params.settings, [this] { executeEffectSoon(); });
     bindPreviewSwitch();
     const bool created = createEffect(kSketchName, &params, false, kSketchToken);
     // Without a run the manager runs nothing.
     executeEffect();
     return created;
-}
-
-void SketchDialog::take(float SketchSettings::*field, const DataBinding::IDataSource* source) {
-    const auto* typed = dynamic_cast<const DataBinding::TypedDataSource<float>*>(source);
-    if (typed == nullptr) return;
-    params.settings.*field = typed->getValue();
-    executeEffectSoon();
-}
-
-void SketchDialog::onSketchSensitivitySliderChanged(const DataBinding::IDataSource* source) {
-    take(&SketchSettings::sensitivity, source);
-}
-void SketchDialog::onSketchSmoothingSliderChanged(const DataBinding::IDataSource* source) {
-    take(&SketchSettings::smoothing, source);
-}
-void SketchDialog::onSketchGrainSliderChanged(const DataBinding::IDataSource* source) {
-    take(&SketchSettings::grain, source);
-}
-void SketchDialog::onSketchThresholdHighSliderChanged(const DataBinding::IDataSource* source) {
-    take(&SketchSettings::thresholdHigh, source);
-}
-void SketchDialog::onSketchThresholdLowSliderChanged(const DataBinding::IDataSource* source) {
-    take(&SketchSettings::thresholdLow, source);
 }
 
 } // namespace Zantiq::Orvella::Effects

@@ -5,10 +5,7 @@
 // the dialog's preview off.
 #pragma once
 
-#include <array>
-
-#include "databinding/reflect_binding.h"
-#include "databinding/resettable_data_source.h"
+#include "effects/float_slider_family.h"
 #include "effects/sketch_effect.h"
 #include "effects/switched_preview_dialog.h"
 
@@ -35,33 +32,9 @@ public:
     // "Sketch" run (undo code and token 326) and previews them.
     bool setupEffect() override;
 
-    // A slider's source into its field; one preview.
-    void onSketchSensitivitySliderChanged(const DataBinding::IDataSource* source);
-    void onSketchSmoothingSliderChanged(const DataBinding::IDataSource* source);
-    void onSketchGrainSliderChanged(const DataBinding::IDataSource* source);
-    void onSketchThresholdHighSliderChanged(const DataBinding::IDataSource* source);
-    void onSketchThresholdLowSliderChanged(const DataBinding::IDataSource* source);
-
 private:
-    struct Slider {
-        DataBinding::ResettableDataSource<float>* source;
-        DataBinding::ReflectBinding<SketchDialog>* listener;
-        float SketchSettings::*field;
-        void (SketchDialog::*handler)(const DataBinding::IDataSource*);
-    };
-    std::array<Slider, 5> sliders();
-    void take(float SketchSettings::*field, const DataBinding::IDataSource* source);
-
-    DataBinding::ReflectBinding<SketchDialog> sensitivityListener;
-    DataBinding::ResettableDataSource<float> sensitivitySource;
-    DataBinding::ReflectBinding<SketchDialog> smoothingListener;
-    DataBinding::ResettableDataSource<float> smoothingSource;
-    DataBinding::ReflectBinding<SketchDialog> grainListener;
-    DataBinding::ResettableDataSource<float> grainSource;
-    DataBinding::ReflectBinding<SketchDialog> thresholdHighListener;
-    DataBinding::ResettableDataSource<float> thresholdHighSource;
-    DataBinding::ReflectBinding<SketchDialog> thresholdLowListener;
-    DataBinding::ResettableDataSource<float> thresholdLowSource;
+    // A slider's change goes into its field, then one preview.
+    FloatSliderFamily<SketchSettings, 5> sliders;
 };
 
 } // namespace Zantiq::Orvella::Effects

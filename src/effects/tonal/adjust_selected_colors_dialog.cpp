@@ -34,15 +34,29 @@ bool SelectedColorsCloneIsImage() {
 
 AdjustSelectedColorsMemory& SelectedColorsMemory() { return DialogMemoryOfProgram().adjustSelectedColors.get(); }
 
+using SelectedColors = AdjustSelectedColorsDialog;
+using SelectedArgs = AdjustSelectedColorsArguments;
+constexpr SliderRange kEdgeRange{0.0f, float(kMostEdge)};
+constexpr SliderRange kFeatherRange{0.0f, float(kMostFeather)};
+constexpr SliderRange kChangeRange{-kMostColourChange, kMostColourChange};
+// Kept values come from the preference store: one the effect would refuse is put back.
+constexpr FloatSliderFamily<SelectedArgs, 9, double>::Rows kSelectedColorsSliders{{
+    {SelectedColors::kHueRangeName, &SelectedArgs::hueEdge, 0.2f, kEdgeRange},
+    {SelectedColors::kHueFeatherName, &SelectedArgs::hueFeather, 0.1f, kFeatherRange},
+    {SelectedColors::kSaturationRangeName, &SelectedArgs::saturationEdge, 1.0f, kEdgeRange},
+    {SelectedColors::kSaturationFeatherName, &SelectedArgs::saturationFeather, 0.5f, kFeatherRange},
+    {SelectedColors::kValueRangeName, &SelectedArgs::valueEdge, 1.0f, kEdgeRange},
+    {SelectedColors::kValueFeatherName, &SelectedArgs::valueFeather, 0.5f, kFeatherRange},
+    {SelectedColors::kReplaceHueName, &SelectedArgs::hue, 0.0f, {-kMostHueShift, kMostHueShift}},
+    {SelectedColors::kReplaceSaturationName, &SelectedArgs::saturation, 0.0f, kChangeRange},
+    {SelectedColors::kReplaceValueName, &SelectedArgs::value, 0.0f, kChangeRange},
+}};
+
 } // namespace
 
 AdjustSelectedColorsDialog::AdjustSelectedColorsDialog()
-    : ArgumentsDialog(kPreviewSwitchName, false), hueRangeSource(kHueRangeName, 0.2f, true),
-      hueFeatherSource(kHueFeatherName, 0.1f, true), saturationRangeSource(kSaturationRangeName, 1.0f, true),
-      saturationFeatherSource(kSaturationFeatherName, 0.5f, true), valueRangeSource(kValueRangeName, 1.0f, true),
-      valueFeatherSource(kValueFeatherName, 0.5f, true), replaceHueSource(kReplaceHueName, 0.0f, true),
-      replaceSaturationSource(kReplaceSaturationName, 0.0f, true),
-      replaceValueSource(kReplaceValueName, 0.0f, true), usingList(kUsingName, kUsingName, short(kUniformSource), false),
+    : ArgumentsDialog(kPreviewSwitchName, false), sliders(kSelectedColorsSliders),
+      usingList(kUsingName, kUsingName, short(kUniformSource), false),
       uniformShown(kUniformShownName, true, true), paperShown(kPaperShownName, false, true),
       patternShown(kPatternShownName, false, true), colourSource(kColourName, current_overlay_colour(), false) {
     // A list file of the user's own with other rows than the four is
@@ -60,60 +74,21 @@ AdjustSelectedColorsDialog::AdjustSelectedColorsDialog()
 
 AdjustSelectedColorsDialog::~AdjustSelectedColorsDialog() {
     disconnect();
-    for (DataBinding::ResettableDataSource<float>* s :
-         {&hueRangeSource, &hueFeatherSource, &saturationRangeSource, &saturationFeatherSource, &valueRangeSource,
-          &valueFeatherSource, &replaceHueSource, &replaceSaturationSource, &replaceValueSource})
-        s->finalize();
+    sliders.finalize();
     uniformShown.finalize();
     paperShown.finalize();
     patternShown.finalize();
 }
 
 void AdjustSelectedColorsDialog::disconnect() {
-    DataBinding::ResettableDataSource<float>* sliders[] = {
-        &hueRangeSource,     &hueFeatherSource, &saturationRangeSource,   &saturationFeatherSource, &valueRangeSource,
-        &valueFeatherSource, &replaceHueSource, &replaceSaturationSource, &replaceValueSource};
-    for (size_t i = 0; i < 9; ++i) sliders[i]->unregisterForChangeNotifications(&sliderListeners[i]);
+    sliders.disconnect();
     usingList.unregisterForChangeNotifications(&usingListener);
     colourSource.unregisterForChangeNotifications(&colourListener);
 }
 
 bool AdjustSelectedColorsDialog::setupEffect() {
-    using Handler = void (AdjustSelectedColorsDialog::*)(const DataBinding::IDataSource*);
-    struct Slider {
-        DataBinding::ResettableDataSource<float>* source;
-        Handler handler;
-        double AdjustSelectedColorsArguments::*field;
-        double low, high;
-    };
-    const Slider sliders[] = {
-        {&hueRangeSource, &AdjustSelectedColorsDialog::onHueRangeSliderChanged, &AdjustSelectedColorsArguments::hueEdge,
-         0.0, kMostEdge},
-        {&hueFeatherSource, &AdjustSelectedColorsDialog::onHueFeatherSliderChanged,
-         &AdjustSelectedColorsArguments::hueFeather, 0.0, kMostFeather},
-        {&saturationRangeSource, &AdjustSelectedColorsDialog::onSaturationRangeSliderChanged,
-         &AdjustSelectedColorsArguments::saturationEdge, 0.0, kMostEdge},
-        {&saturationFeatherSource, &AdjustSelectedColorsDialog::onSaturationFeatherSliderChanged,
-         &AdjustSelectedColorsArguments::saturationFeather, 0.0, kMostFeather},
-        {&valueRangeSource, &AdjustSelectedColorsDialog::onValueRangeSliderChanged,
-         &AdjustSelectedColorsArguments::valueEdge, 0.0, kMostEdge},
-        {&valueFeatherSource, &AdjustSelectedColorsDialog::onValueFeatherSliderChanged,
-         &AdjustSelectedColorsArguments::valueFeather, 0.0, kMostFeather},
-        {&replaceHueSource, &AdjustSelectedColorsDialog::onReplaceHueSliderChanged, &AdjustSelectedColorsArguments::hue,
-         -double(kMostHueShift), double(kMostHueShift)},
-        {&replaceSaturationSource, &AdjustSelectedColorsDialog::onReplaceSaturationSliderChanged,
-         &AdjustSelectedColorsArguments::saturation, -double(kMostColourChange), double(kMostColourChange)},
-        {&replaceValueSource, &AdjustSelectedColorsDialog::onReplaceValueSliderChanged,
-         &AdjustSelectedColorsArguments::value, -double(kMostColourChange), double(kMostColourChange)},
-    };
-    for (size_t i = 0; i < 9; ++i) {
-        const Slider& s = sliders[i];
-        // Kept values come from the preference store: one the effect would refuse is put back.
-        const double kept = double(s.source->getValue());
-        if (!(kept >= s.low && kept <= s.high)) s.source->reset();
-        sliderListeners[i].bind(s.source, this, s.handler, false);
-        params.*s.field = double(s.source->getValue());
-    }
+    sliders.hold();
+    sliders.bind(params, [this] { executeEffectSoon(); });
     bindPreviewSwitch();
     if (!createEffect(kAdjustSelectedColorsName, &params, false, kAdjustSelectedColorsToken)) return false;
     // The kept source, unless it no longer names a row (or names the separator).
@@ -131,42 +106,6 @@ bool AdjustSelectedColorsDialog::setupEffect() {
     usingListener.bind(&usingList, this, &AdjustSelectedColorsDialog::onUsingUnitChanged, false);
     executeEffect();
     return true;
-}
-
-void AdjustSelectedColorsDialog::onSlider(double AdjustSelectedColorsArguments::*field,
-                                          const DataBinding::IDataSource* source) {
-    const auto* typed = dynamic_cast<const DataBinding::TypedDataSource<float>*>(source);
-    if (typed == nullptr) return;
-    params.*field = double(typed->getValue());
-    executeEffectSoon();
-}
-
-void AdjustSelectedColorsDialog::onHueRangeSliderChanged(const DataBinding::IDataSource* source) {
-    onSlider(&AdjustSelectedColorsArguments::hueEdge, source);
-}
-void AdjustSelectedColorsDialog::onHueFeatherSliderChanged(const DataBinding::IDataSource* source) {
-    onSlider(&AdjustSelectedColorsArguments::hueFeather, source);
-}
-void AdjustSelectedColorsDialog::onSaturationRangeSliderChanged(const DataBinding::IDataSource* source) {
-    onSlider(&AdjustSelectedColorsArguments::saturationEdge, source);
-}
-void AdjustSelectedColorsDialog::onSaturationFeatherSliderChanged(const DataBinding::IDataSource* source) {
-    onSlider(&AdjustSelectedColorsArguments::saturationFeather, source);
-}
-void AdjustSelectedColorsDialog::onValueRangeSliderChanged(const DataBinding::IDataSource* source) {
-    onSlider(&AdjustSelectedColorsArguments::valueEdge, source);
-}
-void AdjustSelectedColorsDialog::onValueFeatherSliderChanged(const DataBinding::IDataSource* source) {
-    onSlider(&AdjustSelectedColorsArguments::valueFeather, source);
-}
-void AdjustSelectedColorsDialog::onReplaceHueSliderChanged(const DataBinding::IDataSource* source) {
-    onSlider(&AdjustSelectedColorsArguments::hue, source);
-}
-void AdjustSelectedColorsDialog::onReplaceSaturationSliderChanged(const DataBinding::IDataSource* source) {
-    onSlider(&AdjustSelectedColorsArguments::saturation, source);
-}
-void AdjustSelectedColorsDialog::onReplaceValueSliderChanged(const DataBinding::IDataSource* source) {
-    onSlider(&AdjustSelectedColorsArguments::value, source);
 }
 
 void AdjustSelectedColorsDialog::updateUsing() {
@@ -220,10 +159,7 @@ void AdjustSelectedColorsDialog::onResetEffect(const DataBinding::IEventSender* 
                                                const DataBinding::IEventArguments* arguments) {
     executeEnabled = false;
     // The sliders' handlers store their defaults without a run each.
-    for (DataBinding::ResettableDataSource<float>* s :
-         {&hueRangeSource, &hueFeatherSource, &saturationRangeSource, &saturationFeatherSource, &valueRangeSource,
-          &valueFeatherSource, &replaceHueSource, &replaceSaturationSource, &replaceValueSource})
-        s->reset();
+    sliders.reset();
     AdjustSelectedColorsMemory& memory = SelectedColorsMemory();
     colourSource.setValue(memory.selectedColor, nullptr);
     params.colour = memory.selectedColor;

@@ -14,6 +14,7 @@
 #include "databinding/reflect_binding.h"
 #include "databinding/resettable_data_source.h"
 #include "effects/adjust_color_effect.h"
+#include "effects/float_slider_family.h"
 #include "effects/switched_preview_dialog.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -78,36 +79,17 @@ public:
     void onSemiModalMouseDown(const Document::DocEvent& event, Document::EditArea* area) override;
     void onSemiModalMouseMove(const Document::DocEvent& event) override;
 
-    // A float source's new value becomes its field and previews; anything else is ignored.
-    void onHueRangeSliderChanged(const DataBinding::IDataSource* source);
-    void onHueFeatherSliderChanged(const DataBinding::IDataSource* source);
-    void onSaturationRangeSliderChanged(const DataBinding::IDataSource* source);
-    void onSaturationFeatherSliderChanged(const DataBinding::IDataSource* source);
-    void onValueRangeSliderChanged(const DataBinding::IDataSource* source);
-    void onValueFeatherSliderChanged(const DataBinding::IDataSource* source);
-    void onReplaceHueSliderChanged(const DataBinding::IDataSource* source);
-    void onReplaceSaturationSliderChanged(const DataBinding::IDataSource* source);
-    void onReplaceValueSliderChanged(const DataBinding::IDataSource* source);
     // The list's row (index + 1) becomes the weight source, showing its selector.
     void onUsingUnitChanged(const DataBinding::IDataSource* source);
     // The colour button's colour becomes the colour to change.
     void onColorChanged(const DataBinding::IDataSource* source);
 
 private:
-    void onSlider(double AdjustSelectedColorsArguments::*field, const DataBinding::IDataSource* source);
     void updateUsing();
     void disconnect();
 
-    DataBinding::ResettableDataSource<float> hueRangeSource;
-    DataBinding::ResettableDataSource<float> hueFeatherSource;
-    DataBinding::ResettableDataSource<float> saturationRangeSource;
-    DataBinding::ResettableDataSource<float> saturationFeatherSource;
-    DataBinding::ResettableDataSource<float> valueRangeSource;
-    DataBinding::ResettableDataSource<float> valueFeatherSource;
-    DataBinding::ResettableDataSource<float> replaceHueSource;
-    DataBinding::ResettableDataSource<float> replaceSaturationSource;
-    DataBinding::ResettableDataSource<float> replaceValueSource;
-    DataBinding::ReflectBinding<AdjustSelectedColorsDialog> sliderListeners[9];
+    // The nine sliders: a change goes into its field, then one preview.
+    FloatSliderFamily<AdjustSelectedColorsArguments, 9, double> sliders;
     DataBinding::ListDataSource<short> usingList;
     DataBinding::ReflectBinding<AdjustSelectedColorsDialog> usingListener;
     DataBinding::DataSource<bool> uniformShown;

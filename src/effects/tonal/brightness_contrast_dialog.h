@@ -5,9 +5,7 @@
 // on the document.
 #pragma once
 
-#include "databinding/data_source.h"
-#include "databinding/reflect_binding.h"
-#include "databinding/resettable_data_source.h"
+#include "effects/float_slider_family.h"
 #include "effects/switched_preview_dialog.h"
 #include "effects/tonal/brightness_contrast_effect.h"
 
@@ -28,14 +26,10 @@ public:
     // previews the restored values; a kept value the effect would refuse
     // comes back as 0 first.
     bool setupEffect() override;
-    void onBrightnessSliderChanged(const DataBinding::IDataSource* source);
-    void onContrastSliderChanged(const DataBinding::IDataSource* source);
 
 private:
-    DataBinding::ReflectBinding<BrightnessContrastDialog> brightnessListener;
-    DataBinding::ResettableDataSource<float> brightnessSource;
-    DataBinding::ReflectBinding<BrightnessContrastDialog> contrastListener;
-    DataBinding::ResettableDataSource<float> contrastSource;
+    // A slider's change goes into its field, then one preview.
+    FloatSliderFamily<BrightnessContrastArgs, 2> sliders;
 };
 
 } // namespace Zantiq::Orvella::Effects

@@ -18,29 +18,30 @@ void EqualizeTableOf(const Rect& area, EqualizeDiagram::Frequencies& table) {
     EqualizeDiagram::countersToFrequencies(counts, total, table);
 }
 
+// The black point, white point and gamma, at their defaults at every opening.
+const FloatSliderFamily<EqualizeArgs, 3>::Rows kEqualizeSliders{{
+    {kEqualizeBlackName, &EqualizeArgs::black, EqualizeArgs{}.black, kAnyKeptValue},
+    {kEqualizeWhiteName, &EqualizeArgs::white, EqualizeArgs{}.white, kAnyKeptValue},
+    {kEqualizeGammaName, &EqualizeArgs::gamma, EqualizeArgs{}.gamma, kAnyKeptValue},
+}};
+
 } // namespace
 
 EqualizeDialog::EqualizeDialog()
     : ignoreEnabled(kEqualizeIgnoreEnabledName, true, false), ignoreSelection(kEqualizeIgnoreName, false, false),
-      blackSource(kEqualizeBlackName, params.black, false), whiteSource(kEqualizeWhiteName, params.white, false),
-      gammaSource(kEqualizeGammaName, params.gamma, false),
+      sliders(kEqualizeSliders, SliderKeeping::kThisOpening),
       autoSetHandler(kEqualizeAutoSetName, this, &EqualizeDialog::onAutoSetClicked),
-      histogram(kEqualizeDiagramName, blackSource, whiteSource) {}
+      histogram(kEqualizeDiagramName, sliders.source(0), sliders.source(1)) {}
 
 EqualizeDialog::~EqualizeDialog() {
     ignoreSelection.unregisterForChangeNotifications(&ignoreListener);
-    blackSource.unregisterForChangeNotifications(&blackListener);
-    whiteSource.unregisterForChangeNotifications(&whiteListener);
-    gammaSource.unregisterForChangeNotifications(&gammaListener);
+    sliders.disconnect();
     autoSetHandler.clear();
 }
 
 bool EqualizeDialog::setupEffect() {
     ignoreListener.bind(&ignoreSelection, this, &EqualizeDialog::onIgnoreSelectionChanged, false);
-    blackListener.bind(&blackSource, this, &EqualizeDialog::onValueChanged, false);
-    whiteListener.bind(&whiteSource, this, &EqualizeDialog::onValueChanged, false);
-    gammaListener.bind(&gammaSource, this, &EqualizeDialog::onValueChanged, false);
-    takeValues();
+    sliders.bind(params, [this] { executeEffectSoon(); });
     if (!createEffect(kEqualizeName, &params, true, kEqualizeToken)) return false;
     executeEffect();
     const EffectsManager& manager = *EffectsManager::getInstance();
@@ -62,17 +63,6 @@ const EqualizeDiagram::Frequencies& EqualizeDialog::currentTable() const {
 
 void EqualizeDialog::onAutoSetClicked(const DataBinding::IEventSender*, const DataBinding::IEventArguments*) {
     histogram.autoComputeMarkers();
-}
-
-void EqualizeDialog::takeValues() {
-    params.black = blackSource.getValue();
-    params.white = whiteSource.getValue();
-    params.gamma = gammaSource.getValue();
-}
-
-void EqualizeDialog::onValueChanged(const DataBinding::IDataSource*) {
-    takeValues();
-    executeEffectSoon();
 }
 
 void EqualizeDialog::onIgnoreSelectionChanged(const DataBinding::IDataSource*) {

@@ -14,6 +14,7 @@
 #include "effects/effects_dialog.h"
 #include "effects/equalize_diagram.h"
 #include "effects/equalize_effect.h"
+#include "effects/float_slider_family.h"
 
 namespace Zantiq::Orvella::Effects {
 
@@ -36,7 +37,6 @@ public:
     // picture.
     bool setupEffect() override;
     void onAutoSetClicked(const DataBinding::IEventSender* sender, const DataBinding::IEventArguments* arguments);
-    void onValueChanged(const DataBinding::IDataSource* source);
     void onIgnoreSelectionChanged(const DataBinding::IDataSource* source);
 
     // The table the control shows and Auto Set reads: the whole picture's
@@ -45,18 +45,12 @@ public:
     const EqualizeDiagram& diagram() const { return histogram; }
 
 private:
-    // The record from the three sources.
-    void takeValues();
-
     DataBinding::DataSource<bool> ignoreEnabled;
     DataBinding::ReflectBinding<EqualizeDialog> ignoreListener;
     DataBinding::DataSource<bool> ignoreSelection;
-    DataBinding::ReflectBinding<EqualizeDialog> blackListener;
-    DataBinding::ResettableDataSource<float> blackSource;
-    DataBinding::ReflectBinding<EqualizeDialog> whiteListener;
-    DataBinding::ResettableDataSource<float> whiteSource;
-    DataBinding::ReflectBinding<EqualizeDialog> gammaListener;
-    DataBinding::ResettableDataSource<float> gammaSource;
+    // The black point, white point and gamma: a change goes into its field,
+    // then one preview; the diagram's markers move the first two.
+    FloatSliderFamily<EqualizeArgs, 3> sliders;
     DataBinding::EventHandler<EqualizeDialog> autoSetHandler;
     EqualizeDiagram histogram;
     EqualizeDiagram::Frequencies areaTable{};

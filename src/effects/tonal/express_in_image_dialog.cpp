@@ -3,38 +3,38 @@
 
 #include "content/types/current_gradient.h"
 #include "databinding/data_source_registry.h"
-#include "databinding/typed_data_source.h"
 
 namespace Zantiq::Orvella::Effects {
 
-GradExpDialog::GradExpDialog() : biasSource(kGradExpBiasName, 0.0f, true) {}
+namespace {
+
+// A kept bias outside 0 to 1 (or not a number), which the effect refuses, goes back to 0.
+constexpr FloatSliderFamily<GradExpArguments, 1, double>::Rows kGradExpBiasSlider{{
+    {kGradExpBiasName, &GradExpArguments::bias, 0.0f, {0.0f, 1.0f}},
+}};
+
+} // namespace
+
+GradExpDialog::GradExpDialog() : biasSlider(kGradExpBiasSlider) {}
 
 GradExpDialog::~GradExpDialog() {
     if (gradientList != nullptr) gradientList->unregisterForChangeNotifications(&gradientListener);
-    biasSource.unregisterForChangeNotifications(&biasListener);
-    biasSource.finalize();
+    biasSlider.disconnect();
+    biasSlider.finalize();
 }
 
 bool GradExpDialog::setupEffect() {
     // The ramp follows the gradient being edited, as the other express commands do.
     Content::update_ramp_statics(Content::GetEditItem());
     // The kept bias comes from the preference store: one out of range is put back.
-    if (!grad_exp_bias_valid(biasSource.getValue())) biasSource.reset();
-    biasListener.bind(&biasSource, this, &GradExpDialog::onBiasSliderChanged, false);
+    biasSlider.hold();
+    // The preview starts from the bias the slider shows, so the two agree.
+    biasSlider.bind(params, [this] { executeEffectSoon(); });
     gradientList = DataBinding::DataSourceRegistry::instance()->find(kGradExpGradientListName, false);
     if (gradientList != nullptr) gradientListener.bind(gradientList, this, &GradExpDialog::onGradientChanged, false);
-    // The preview starts from the bias the slider shows, so the two agree.
-    params.bias = biasSource.getValue();
     if (!createEffect(kGradExpName, &params, false, kGradExpToken)) return false;
     executeEffect();
     return true;
-}
-
-void GradExpDialog::onBiasSliderChanged(const DataBinding::IDataSource* source) {
-    const auto* typed = dynamic_cast<const DataBinding::TypedDataSource<float>*>(source);
-    if (typed == nullptr) return;
-    params.bias = typed->getValue();
-    executeEffectSoon();
 }
 
 // The effect reads the newly selected gradient's ramp itself.

@@ -9,6 +9,7 @@
 #include "databinding/reflect_binding.h"
 #include "databinding/resettable_data_source.h"
 #include "effects/effects_dialog.h"
+#include "effects/float_slider_family.h"
 #include "effects/gradient_express_effect.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -28,13 +29,12 @@ public:
     // "GradExp" run (undo code 148) and previews the slider's restored bias;
     // a kept bias the effect would refuse comes back as 0 first.
     bool setupEffect() override;
-    void onBiasSliderChanged(const DataBinding::IDataSource* source);
     void onGradientChanged(const DataBinding::IDataSource* source);
 
 private:
-    DataBinding::ReflectBinding<GradExpDialog> biasListener;
     DataBinding::ReflectBinding<GradExpDialog> gradientListener;
-    DataBinding::ResettableDataSource<float> biasSource;
+    // A change of the bias goes into the record, then one preview.
+    FloatSliderFamily<GradExpArguments, 1, double> biasSlider;
     DataBinding::IDataSource* gradientList = nullptr;
 };
 

@@ -7,8 +7,8 @@
 
 #include "databinding/list_data_source.h"
 #include "databinding/reflect_binding.h"
-#include "databinding/resettable_data_source.h"
 #include "effects/effects_dialog.h"
+#include "effects/float_slider_family.h"
 #include "effects/tonal/match_palette_effect.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -32,29 +32,12 @@ public:
     // which previews the match against it.
     bool setupEffect() override;
 
-    // A float source's new value becomes its weight and runs the preview;
-    // anything else is ignored.
-    void onColorSliderChanged(const DataBinding::IDataSource* source);
-    void onColorVarSliderChanged(const DataBinding::IDataSource* source);
-    void onBrightnessSliderChanged(const DataBinding::IDataSource* source);
-    void onBrightnessVarSliderChanged(const DataBinding::IDataSource* source);
-    void onAmountSliderChanged(const DataBinding::IDataSource* source);
     // The chosen document becomes the source and runs the preview.
     void onSourceSelectedChanged(const DataBinding::IDataSource* source);
 
 private:
-    void onWeight(float MatchPaletteArguments::*field, const DataBinding::IDataSource* source);
-
-    DataBinding::ReflectBinding<MatchPaletteDialog> colorListener;
-    DataBinding::ReflectBinding<MatchPaletteDialog> colorVarianceListener;
-    DataBinding::ReflectBinding<MatchPaletteDialog> brightnessListener;
-    DataBinding::ReflectBinding<MatchPaletteDialog> brightnessVarianceListener;
-    DataBinding::ReflectBinding<MatchPaletteDialog> amountListener;
-    DataBinding::ResettableDataSource<float> colorSource;
-    DataBinding::ResettableDataSource<float> colorVarianceSource;
-    DataBinding::ResettableDataSource<float> brightnessSource;
-    DataBinding::ResettableDataSource<float> brightnessVarianceSource;
-    DataBinding::ResettableDataSource<float> amountSource;
+    // A weight's change goes into its field, then one preview.
+    FloatSliderFamily<MatchPaletteArguments, 5> weights;
     DataBinding::ListDataSource<short> sourceList;
     DataBinding::ReflectBinding<MatchPaletteDialog> sourceListener;
 };

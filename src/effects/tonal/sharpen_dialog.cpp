@@ -12,12 +12,12 @@ namespace Zantiq::Orvella::Effects {
 
 namespace {
 
-bool SharpenWithin(float v, float most) { return v >= 0.0f && v <= most; } // NaN fails
-
 // A kept value the effect would refuse goes back to its default.
-void SharpenHeld(DataBinding::ResettableDataSource<float>& source, float most) {
-    if (!SharpenWithin(source.getValue(), most)) source.reset();
-}
+constexpr FloatSliderFamily<Imaging::SharpenArguments, 3>::Rows kSharpenSliders{{
+    {kSharpenAmountName, &Imaging::SharpenArguments::amount, 1.0f, {0.0f, 100.0f}},
+    {kSharpenHighlightName, &Imaging::SharpenArguments::highlight, 1.0f, {0.0f, 1.0f}},
+    {kSharpenShadowName, &Imaging::SharpenArguments::shadow, 1.0f, {0.0f, 1.0f}},
+}};
 
 } // namespace
 
@@ -30,24 +30,19 @@ int16_t aperture_type_of(const std::wstring& text) {
 }
 
 SharpenDialog::SharpenDialog()
-    : amountSource(kSharpenAmountName, 1.0f, true), highlightSource(kSharpenHighlightName, 1.0f, true),
-      shadowSource(kSharpenShadowName, 1.0f, true), apertureSource(kSharpenApertureName, L"1", true),
+    : sliders(kSharpenSliders), apertureSource(kSharpenApertureName, L"1", true),
       redSource(kSharpenRedName, true, true), greenSource(kSharpenGreenName, true, true),
       blueSource(kSharpenBlueName, true, true), channelsEnabledSource(kSharpenChannelsEnabledName, true, true) {
     checkBoxController();
 }
 
 SharpenDialog::~SharpenDialog() {
-    amountSource.unregisterForChangeNotifications(&amountListener);
-    highlightSource.unregisterForChangeNotifications(&highlightListener);
-    shadowSource.unregisterForChangeNotifications(&shadowListener);
+    sliders.disconnect();
     apertureSource.unregisterForChangeNotifications(&apertureListener);
     redSource.unregisterForChangeNotifications(&redListener);
     greenSource.unregisterForChangeNotifications(&greenListener);
     blueSource.unregisterForChangeNotifications(&blueListener);
-    amountSource.finalize();
-    highlightSource.finalize();
-    shadowSource.finalize();
+    sliders.finalize();
     apertureSource.finalize();
     redSource.finalize();
     greenSource.finalize();
@@ -62,50 +57,22 @@ void SharpenDialog::checkBoxController() {
 
 bool SharpenDialog::setupEffect() {
     // Kept values come from the preference store: one out of range is put back.
-    SharpenHeld(amountSource, 100.0f);
-    SharpenHeld(highlightSource, 1.0f);
-    SharpenHeld(shadowSource, 1.0f);
+    sliders.hold();
     const int16_t aperture = aperture_type_of(apertureSource.getValue());
     if (aperture != Imaging::kGaussianAperture && aperture != Imaging::kDiscAperture) apertureSource.reset();
     checkBoxController();
     apertureListener.bind(&apertureSource, this, &SharpenDialog::onApertureChanged, false);
-    amountListener.bind(&amountSource, this, &SharpenDialog::onAmountSliderChanged, false);
-    highlightListener.bind(&highlightSource, this, &SharpenDialog::onHighlightSliderChanged, false);
-    shadowListener.bind(&shadowSource, this, &SharpenDialog::onShadowSliderChanged, false);
+    sliders.bind(params.image, [this] { executeEffectSoon(); });
     redListener.bind(&redSource, this, &SharpenDialog::onChannelChanged, false);
     greenListener.bind(&greenSource, this, &SharpenDialog::onChannelChanged, false);
     blueListener.bind(&blueSource, this, &SharpenDialog::onChannelChanged, false);
     Imaging::SharpenArguments& v = params.image;
-    v.amount = amountSource.getValue();
-    v.highlight = highlightSource.getValue();
-    v.shadow = shadowSource.getValue();
     v.red = redSource.getValue() ? 1 : 0;
     v.green = greenSource.getValue() ? 1 : 0;
     v.blue = blueSource.getValue() ? 1 : 0;
     if (!createEffect(kSharpenName, &params, true, CanvasEdit::kSharpenToken)) return false;
     executeEffect();
     return true;
-}
-
-void SharpenDialog::onAmountSliderChanged(const DataBinding::IDataSource* source) {
-    const auto* typed = dynamic_cast<const DataBinding::TypedDataSource<float>*>(source);
-    if (typed == nullptr) return;
-    params.image.amount = typed->getValue();
-    executeEffectSoon();
-}
-
-void SharpenDialog::onHighlightSliderChanged(const DataBinding::IDataSource* source) {
-    const auto* typed = dynamic_cast<const DataBinding::TypedDataSource<float>*>(source);
-    if (typed == nullptr) return;
-    params.image.highlight = typed->getValue();
-    executeEffectSoon();
-}
-
-void SharpenDialog::onShadowSliderChanged(const DataBinding::IDataSource* source) {
-    const auto* typed = dynamic_cast<const DataBinding::TypedDataSource<float>*>(source);
-    if (typed == nullptr) return;
-    params.image.shadow = typed->getValue();
-    executeEffectSoon();
 }
 
 void SharpenDialog::onApertureChanged(const DataBinding::IDataSource* source) {

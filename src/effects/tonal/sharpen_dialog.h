@@ -13,6 +13,7 @@
 #include "databinding/reflect_binding.h"
 #include "databinding/resettable_data_source.h"
 #include "effects/effects_dialog.h"
+#include "effects/float_slider_family.h"
 #include "effects/image_processing_effects.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -41,9 +42,6 @@ public:
     // the restored values; a kept value the effect would refuse comes back
     // as its default first.
     bool setupEffect() override;
-    void onAmountSliderChanged(const DataBinding::IDataSource* source);
-    void onHighlightSliderChanged(const DataBinding::IDataSource* source);
-    void onShadowSliderChanged(const DataBinding::IDataSource* source);
     void onApertureChanged(const DataBinding::IDataSource* source);
     void onChannelChanged(const DataBinding::IDataSource* source);
 
@@ -54,12 +52,8 @@ private:
     // The aperture's number from its text, and "enabled-checkbox" from that.
     void checkBoxController();
 
-    DataBinding::ReflectBinding<SharpenDialog> amountListener;
-    DataBinding::ResettableDataSource<float> amountSource;
-    DataBinding::ReflectBinding<SharpenDialog> highlightListener;
-    DataBinding::ResettableDataSource<float> highlightSource;
-    DataBinding::ReflectBinding<SharpenDialog> shadowListener;
-    DataBinding::ResettableDataSource<float> shadowSource;
+    // The radius and the two strengths: a change goes into its field, then one preview.
+    FloatSliderFamily<Imaging::SharpenArguments, 3> sliders;
     DataBinding::ReflectBinding<SharpenDialog> apertureListener;
     DataBinding::ResettableDataSource<std::wstring> apertureSource;
     DataBinding::ReflectBinding<SharpenDialog> redListener;

@@ -1,0 +1,118 @@
+// An effect dialog's float sliders read from one table: each row names its
+// source (kept from one session to the next unless the family is made for
+// one opening), the field of the dialog's record it feeds (a float, or a
+// double that takes the slider's float as it is), its default and the range
+// a kept value must lie in. The sources, their listeners, the
+// check of kept values, the binding, the reset and the letting go are
+// written here once for every dialog.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <utility>
+
+#include "databinding/resettable_data_source.h"
+#include "databinding/typed_data_source.h"
+
+namespace Zantiq::Orvella::Effects {
+
+// The values a kept slider value may take, ends included (not a number
+// fails); an unchecked range keeps any value, which the effect may refuse.
+struct SliderRange {
+    float least = 0.0f;
+    float most = 0.0f;
+    bool checked = true;
+};
+inline constexpr SliderRange kAnyKeptValue{0.0f, 0.0f, false};
+
+// Whether the sources keep their values from one session to the next, or
+// start at their defaults at every opening.
+enum class SliderKeeping { kAcrossSessions, kThisOpening };
+
+template <class Fields, class Field = float> struct FloatSliderRow {
+    const char* name;
+    Field Fields::*field;
+    float initial;
+    SliderRange range;
+};
+
+template <class Fields, std::size_t N, class Field = float> class FloatSliderFamily {
+public:
+    using Rows = std::array<FloatSliderRow<Fields, Field>, N>;
+
+    // The sources from their kept values (their defaults the rows' values).
+    explicit FloatSliderFamily(const Rows& rows, SliderKeeping keeping = SliderKeeping::kAcrossSessions)
+        : FloatSliderFamily(rows, keeping == SliderKeeping::kAcrossSessions, std::make_index_sequence<N>()) {}
+    FloatSliderFamily(const FloatSliderFamily&) = delete;
+    FloatSliderFamily& operator=(const FloatSliderFamily&) = delete;
+
+    // A kept value out of its row's range goes back to its default.
+    void hold() {
+        for (std::size_t k = 0; k < N; ++k) {
+            const SliderRange& r = mRows[k].range;
+            const float v = mSources[k].getValue();
+            if (r.checked && !(v >= r.least && v <= r.most)) mSources[k].reset();
+        }
+    }
+    // Each source's value into its field.
+    void take(Fields& fields) const {
+        for (std::size_t k = 0; k < N; ++k) fields.*mRows[k].field = Field(mSources[k].getValue());
+    }
+    // From now on a slider's change goes into its field of `fields`, then
+    // `changed` runs (the dialog's preview); the values are taken now.
+    void bind(Fields& fields, std::function<void()> changed) {
+        mFields = &fields;
+        mChanged = std::move(changed);
+        for (std::size_t k = 0; k < N; ++k) mSources[k].registerForChangeNotifications(&mListeners[k], false);
+        take(fields);
+    }
+    // Every source back to its default, in table order; each one that changes notifies.
+    void reset() {
+        for (auto& source : mSources) source.reset();
+    }
+    void disconnect() {
+        for (std::size_t k = 0; k < N; ++k) mSources[k].unregisterForChangeNotifications(&mListeners[k]);
+    }
+    // The sources leave the registry, storing their values.
+    void finalize() {
+        for (auto& source : mSources) source.finalize();
+    }
+
+    DataBinding::ResettableDataSource<float>& source(std::size_t k) { return mSources[k]; }
+    const DataBinding::ResettableDataSource<float>& source(std::size_t k) const { return mSources[k]; }
+
+private:
+    class Listener final : public DataBinding::IDataListener {
+    public:
+        void onSourceChanged(const DataBinding::IDataSource* source) override { family->changedAt(row, source); }
+        FloatSliderFamily* family = nullptr;
+        std::size_t row = 0;
+    };
+
+    template <std::size_t... K>
+    FloatSliderFamily(const Rows& rows, bool persistent, std::index_sequence<K...>)
+        : mRows(rows),
+          mSources{DataBinding::ResettableDataSource<float>(rows[K].name, rows[K].initial, persistent)...} {
+        for (std::size_t k = 0; k < N; ++k) {
+            mListeners[k].family = this;
+            mListeners[k].row = k;
+        }
+    }
+
+    void changedAt(std::size_t k, const DataBinding::IDataSource* source) {
+        const auto* typed = dynamic_cast<const DataBinding::TypedDataSource<float>*>(source);
+        if (typed == nullptr || mFields == nullptr) return;
+        mFields->*mRows[k].field = Field(typed->getValue());
+        if (mChanged) mChanged();
+    }
+
+    const Rows mRows;
+    // Declared before the listeners, so the listeners leave them first.
+    std::array<DataBinding::ResettableDataSource<float>, N> mSources;
+    std::array<Listener, N> mListeners;
+    Fields* mFields = nullptr;
+    std::function<void()> mChanged;
+};
+
+} // namespace Zantiq::Orvella::Effects
