@@ -38,7 +38,7 @@ bool MotionBlurDialog::setupEffect() {
     angleListener.bind(&angleSource, this, &MotionBlurDialog::onMotionBlurAngleSliderChanged, false);
     thinnessListener.bind(&thinnessSource, this, &MotionBlurDialog::onMotionBlurThinnessSliderChanged, false);
     bindPreviewSwitch();
-    params.image.amount = radiusSource.getValue();
+    params.radius = radiusSource.getValue();
     params.angle = angleSource.getValue();
     params.thinness = thinnessSource.getValue();
     if (!createEffect(kMotionBlurName, &params, false, CanvasEdit::kMotionBlurToken)) return false;
@@ -50,7 +50,7 @@ bool MotionBlurDialog::setupEffect() {
 
 
 void MotionBlurDialog::onMotionBlurRadiusSliderChanged(const DataBinding::IDataSource* source) {
-    if (!MotionSliderValue(source, params.image.amount)) return;
+    if (!MotionSliderValue(source, params.radius)) return;
     executeEffectSoon();
 }
 

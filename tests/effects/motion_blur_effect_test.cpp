@@ -73,7 +73,7 @@ TEST_F(MotionBlurEffectTest, RecordsAreHeldToTheirRangesAndAThinnessOfZeroIsRefu
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << k.radius << " " << k.angle << " " << k.thinness);
         Fx::MotionBlurArguments args;
-        args.image.amount = k.radius;
+        args.radius = k.radius;
         args.angle = k.angle;
         args.thinness = k.thinness;
         EXPECT_EQ(effect->acceptsArguments(&args), k.applied);
@@ -140,7 +140,7 @@ TEST_F(MotionBlurEffectTest, ACancelLeavesTheDocumentAsItWasWithNoStep) {
     } cancelling;
     EventClock::set(&cancelling);
     Fx::MotionBlurArguments args;
-    args.image.amount = 8.0f;
+    args.radius = 8.0f;
     args.angle = 1.0f;
     args.thinness = 0.5f;
     EXPECT_FALSE(Fx::run_focus_filter(Fx::kMotionBlurName, &args, 9));
@@ -176,7 +176,7 @@ TEST_F(MotionBlurEffectTest, TheEffectRecordsItsTokenAndAPlayedLineRunsWithItsVa
     for (const auto& k : cases) {
         SCOPED_TRACE(k.radius);
         Fx::MotionBlurArguments args;
-        args.image.amount = k.radius;
+        args.radius = k.radius;
         args.angle = k.angle;
         args.thinness = k.thinness;
         orvella_test::RecordingChannel channel;
