@@ -272,7 +272,8 @@ TEST_F(CustomTileEffectTest, TheEffectRecordsItsTokenAndAPlayedLineRunsWithItsVa
         Fx::CustomTileEffectArguments args;
         const char* hex; // empty: refused, nothing recorded
     } records[] = {
-        {"defaults", Fx::CustomTileEffectArguments{}, "01140000000000240008000000000001000200020001000C000600000000000A00000080"},
+        {"defaults", Fx::CustomTileEffectArguments{},
+         "01140000000000240008000000000001000200020001000C000600000000000A00000080"},
         {"parts of units", odd, "0114000000000024FFFD0010203000000003000100020008000400210000000600000064"},
         {"source past the channels", outside, ""},
     };
