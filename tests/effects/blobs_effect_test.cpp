@@ -251,7 +251,7 @@ TEST_F(BlobsEffectTest, AMissingClipboardImageFillsWithTheBlobsOwnColoursAndIsRe
     const Image owned = Read(c);
     undo(false);
     Fx::BlobsArguments clip = own;
-    clip.fillSource = Fx::kBlobClipboard;
+    clip.usingCurrent = Fx::kBlobClipboard;
     std::string recorded;
     {
         orvella_test::RecordingChannel channel;
@@ -259,7 +259,7 @@ TEST_F(BlobsEffectTest, AMissingClipboardImageFillsWithTheBlobsOwnColoursAndIsRe
         recorded = channel.text();
     }
     EXPECT_EQ(Effect()->lastFill(), Fx::kBlobOwnColour);
-    EXPECT_EQ(clip.fillSource, Fx::kBlobClipboard);
+    EXPECT_EQ(clip.usingCurrent, Fx::kBlobClipboard);
     EXPECT_EQ(Read(c), owned);
     EXPECT_NE(recorded.find("usingCurrent 1"), std::string::npos) << recorded;
     EXPECT_NE(recorded.find("blobSeed 31"), std::string::npos) << recorded;
@@ -316,7 +316,7 @@ TEST_F(BlobsEffectTest, TheEffectRecordsItsTokenAndAPlayedLineRunsWithItsValues)
         SCOPED_TRACE(k.what);
         Fx::BlobsArguments a;
         a.numberOfBlobs = k.count, a.minSize = k.least, a.maxSize = k.most, a.subsample = k.subsample;
-        a.fillSource = k.fill, a.blobSeed = k.seed, a.randSeed = k.randSeed;
+        a.usingCurrent = k.fill, a.blobSeed = k.seed, a.randSeed = k.randSeed;
         orvella_test::RecordingChannel channel;
         EXPECT_TRUE(effect->record(&a));
         EXPECT_EQ(orvella_test::session_hex(channel.bytes()), k.hex);
