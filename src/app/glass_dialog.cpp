@@ -26,7 +26,7 @@ namespace Glass = Builtin::GlassDistortion;
 
 XqzGlassOptions glass_options_of(const Fx::GlassDistortionOptionsArgs& a) {
     return XqzGlassOptions{a.amount, a.softness, a.variance, a.usingSource,
-                           uint8_t(a.inverted ? 1 : 0), uint8_t(a.pluginFlag ? 1 : 0), {0, 0}};
+                           uint8_t(a.inverted != 0 ? 1 : 0), uint8_t(a.pluginFlag ? 1 : 0), {0, 0}};
 }
 
 void fill_glass_args(Fx::GlassDistortionOptionsArgs& a, const XqzGlassOptions& o) {
@@ -34,7 +34,7 @@ void fill_glass_args(Fx::GlassDistortionOptionsArgs& a, const XqzGlassOptions& o
     a.softness = o.softness;
     a.variance = o.samples;
     a.usingSource = o.using_source;
-    a.inverted = o.inverted != 0;
+    a.inverted = o.inverted != 0 ? 1 : 0;
     a.pluginFlag = o.preview != 0;
 }
 

@@ -4,7 +4,7 @@
 
 #include "canvasedit/edit_shared.h"
 
-#include <cmath>
+#include <algorithm>
 #include <initializer_list>
 #include <limits>
 #include <string_view>
@@ -18,15 +18,6 @@
 namespace Zantiq::Orvella::CanvasEdit {
 
 namespace {
-
-// A float field written as a 16-bit whole number, truncated and held to the range.
-int16_t TruncatedShort(float v) {
-    if (!(v == v)) return 0;
-    const float t = std::trunc(v);
-    if (t <= -32768.0f) return std::numeric_limits<int16_t>::min();
-    if (t >= 32767.0f) return std::numeric_limits<int16_t>::max();
-    return int16_t(t);
-}
 
 using Script::SliderFloat;
 using Script::SliderShort;
@@ -165,19 +156,6 @@ BlobsLine blobs_values(const BlobsArguments& a) {
             int16_t(a.randSeed)};
 }
 
-WoodcutHead woodcut_head_values(const WoodcutArguments& a) {
-    return {a.black_edge,
-            a.erosion_edge,
-            a.heaviness,
-            a.color_edge,
-            TruncatedShort(a.erosion_time),
-            int16_t(woodcut_colour_count(a.n_colors)),
-            a.color_source,
-            int16_t(a.output_black ? 1 : 0),
-            int16_t(a.output_color ? 1 : 0)};
-}
-
-
 int32_t blob_seed_number(const std::wstring& seed) {
     const std::string text = w_to_utf8(seed);
     int64_t n = 0;
@@ -187,13 +165,6 @@ int32_t blob_seed_number(const std::wstring& seed) {
         if (n > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
     }
     return int32_t(n);
-}
-
-int woodcut_colour_count(float n_colors) {
-    // Every index below the count: 2.0 gives 2, 2.5 gives 3.
-    int n = 0;
-    while (n < kWoodcutTableSize && float(n) < n_colors) ++n;
-    return n;
 }
 
 void rec_motion_blur(const MotionBlurArguments& a) { Script::PutToken(kMotionBlurLine, nullptr, a); }
@@ -214,9 +185,11 @@ void put_woodcut_token(session_channel* channel, const WoodcutHead& head, const 
 }
 
 void rec_woodcut(const WoodcutArguments& a) {
-    // The count written is the number of colours that follow, so a reader
-    // that trusts it never runs past the token.
-    put_woodcut_token(nullptr, woodcut_head_values(a), a.match_colors, a.fill_colors);
+    // The count written is the number of colours that follow, within the
+    // tables, so a reader that trusts it never runs past the token.
+    WoodcutHead head = a;
+    head.n_colors = int16_t(std::clamp<int>(a.n_colors, 0, kWoodcutTableSize));
+    put_woodcut_token(nullptr, head, a.match_colors, a.fill_colors);
 }
 
 } // namespace Zantiq::Orvella::CanvasEdit

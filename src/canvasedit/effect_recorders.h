@@ -79,22 +79,6 @@ struct PopArtArguments {
     float contrast = 0.0f;
 };
 
-struct WoodcutArguments {
-    float black_edge = 0.0f;
-    float erosion_edge = 0.0f;
-    float heaviness = 0.0f;
-    float color_edge = 0.0f;
-    float erosion_time = 0.0f;
-    // A whole number of colours held as a float.
-    float n_colors = 0.0f;
-    bool output_black = false;
-    bool output_color = false;
-    // Where the colours come from (0 to 2).
-    int16_t color_source = 2;
-    uint32_t match_colors[kWoodcutTableSize] = {};
-    uint32_t fill_colors[kWoodcutTableSize] = {};
-};
-
 // The values of a "blobs" token as it holds them: 16-bit switches, the
 // seed as its number.
 struct BlobsLine {
@@ -107,7 +91,7 @@ struct BlobsLine {
     int16_t randSeed = 0;
 };
 
-// The woodcut's values before its colours.
+// The woodcut's values before its colours, as its token holds them.
 struct WoodcutHead {
     float black_edge = 0.0f;
     float erosion_edge = 0.0f;
@@ -115,9 +99,16 @@ struct WoodcutHead {
     float color_edge = 0.0f;
     int16_t erosion_time = 0;
     int16_t n_colors = 0;
-    int16_t color_source = 0;
-    int16_t output_black = 0;
+    // Where the colours come from (0 to 2; 2 the tables as they stand).
+    int16_t color_source = 2;
+    int16_t output_black = 0; // any value but 0: on
     int16_t output_color = 0;
+};
+
+// A whole woodcut: its head, then the first n_colors colours of each table.
+struct WoodcutArguments : WoodcutHead {
+    uint32_t match_colors[kWoodcutTableSize] = {};
+    uint32_t fill_colors[kWoodcutTableSize] = {};
 };
 
 // The lines "motion_blur", "brightness_contrast" and "pop_art", made over
@@ -143,7 +134,6 @@ void put_woodcut_token(session_channel* channel, const WoodcutHead& head, const 
                        const uint32_t* fill);
 
 BlobsLine blobs_values(const BlobsArguments& a);
-WoodcutHead woodcut_head_values(const WoodcutArguments& a);
 
 void rec_motion_blur(const MotionBlurArguments& a);
 void rec_blobs(const BlobsArguments& a);
@@ -154,8 +144,5 @@ void rec_woodcut(const WoodcutArguments& a);
 // The number the seed text begins with (0 when it does not begin with a
 // digit; held to the 32-bit range).
 int32_t blob_seed_number(const std::wstring& seed);
-// How many colours of each table a woodcut token carries: the colour count
-// rounded up, within 0 and the table size.
-int woodcut_colour_count(float n_colors);
 
 } // namespace Zantiq::Orvella::CanvasEdit

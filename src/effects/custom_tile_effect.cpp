@@ -51,7 +51,7 @@ Im::CustomTileSettings CustomTileSettingsOf(const CustomTileEffectArguments& a) 
     s.blurPasses = a.getBlurPassesAsInt();
     s.threshold = a.getThresholdAsInt();
     s.groutThickness = a.getGroutThiknessAsInt();
-    s.useGrout = a.useGrout;
+    s.useGrout = a.useGrout != 0;
     s.groutColour = a.groutColour;
     return s;
 }

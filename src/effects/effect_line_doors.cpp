@@ -21,9 +21,7 @@ class MotionBlurLineDoor : public IMotionBlurScript {
 public:
     ScriptedEffectRun play(const CanvasEdit::MotionBlurArguments& line) override {
         MotionBlurArguments args;
-        args.image.amount = line.radius;
-        args.angle = line.angle;
-        args.thinness = line.thinness;
+        static_cast<CanvasEdit::MotionBlurArguments&>(args) = line;
         return RunScripted(kMotionBlurName, args, CanvasEdit::kMotionBlurToken);
     }
 };

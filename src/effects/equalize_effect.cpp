@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <type_traits>
 #include <vector>
 
 #include "commands/command_table.h"
@@ -37,47 +38,49 @@ struct EqualizeTablesUnity {
     ~EqualizeTablesUnity() { Imaging::transfer_tables().set_unity(); }
 };
 
-// The values of an "equalize" token. A token without its last field (an
-// older recording) takes gamma as a fraction of 255.
-struct EqualizeLine {
-    int16_t entireImage = 0;
-    int16_t blackPoint = 0;
-    int16_t whitePoint = 255;
-    int16_t gamma = 128;
-    int16_t gammaWidth = 256;
-};
+// A fraction 0 to 1 as the token's level of 255, its half rounded up, and
+// back.
+int16_t EqualizeLevel(float v) { return int16_t(std::trunc(double(v) * 255.0 + 0.5)); }
+float EqualizeFraction(int16_t level) { return float(level) / 255.0f; }
 
-TokenField<EqualizeLine> EqualizeNumber(const char* name, int16_t EqualizeLine::*member, short label, short least,
-                                        short most, short storedLeast) {
-    TokenField<EqualizeLine> f{name, member, {double(least), double(most)}, {double(storedLeast), double(most)},
-                               "%d", Script::ShortValue(label, least, most)};
+// A whole number a line must give within least to most; a point or the
+// gamma, kept as a fraction, is stored as a level.
+template <class Member>
+TokenField<EqualizeArgs> EqualizeNumber(const char* name, Member EqualizeArgs::*member, short label, short least,
+                                        short most) {
+    TokenField<EqualizeArgs> f{name, member, {double(least), double(most)}, {0.0, double(most)}, "%d",
+                               Script::ShortValue(label, least, most)};
     f.refuses_outside = true;
+    if constexpr (std::is_same_v<Member, float>)
+        f.held = Script::HeldAs<float, int16_t, EqualizeLevel, EqualizeFraction>();
     return f;
 }
 
-TokenDescriptor<EqualizeLine> EqualizeLineOf(bool withWidth) {
-    TokenField<EqualizeLine> entire = Script::FlagWord("entire_image", &EqualizeLine::entireImage);
+// A token without its last field (an older recording) takes gamma as a
+// level of 255.
+TokenDescriptor<EqualizeArgs> EqualizeLineOf(bool withWidth) {
+    TokenField<EqualizeArgs> entire = Script::FlagWord("entire_image", &EqualizeArgs::entireImage);
     entire.stored = {0, 1};
     entire.list = Script::CheckBox(109);
-    TokenDescriptor<EqualizeLine> d{kEqualizeToken, "equalize", {}};
+    TokenDescriptor<EqualizeArgs> d{kEqualizeToken, "equalize", {}};
     d.length_check = Script::LengthCheck::kExact;
-    d.fields = {entire, EqualizeNumber("black_point", &EqualizeLine::blackPoint, 110, 0, 255, 0),
-                EqualizeNumber("white_point", &EqualizeLine::whitePoint, 111, 0, 255, 0),
-                EqualizeNumber("gamma", &EqualizeLine::gamma, 112, 0, 300, 0)};
+    d.fields = {entire, EqualizeNumber("black_point", &EqualizeArgs::black, 110, 0, 255),
+                EqualizeNumber("white_point", &EqualizeArgs::white, 111, 0, 255),
+                EqualizeNumber("gamma", &EqualizeArgs::gamma, 112, 0, 300)};
     d.text_order = {1, 2, 3, 0};
     if (withWidth) {
         // A stored 0 stands for 256.
-        d.fields.push_back(EqualizeNumber("gamma_width", &EqualizeLine::gammaWidth, 113, 50, 300, 0));
+        d.fields.push_back(EqualizeNumber("gamma_width", &EqualizeArgs::gammaWidth, 113, 50, 300));
         d.text_order = {1, 2, 3, 4, 0};
     }
     return d;
 }
 
-const TokenDescriptor<EqualizeLine> kEqualizeWithWidth = EqualizeLineOf(true);
-const TokenDescriptor<EqualizeLine> kEqualizeWithoutWidth = EqualizeLineOf(false);
+const TokenDescriptor<EqualizeArgs> kEqualizeWithWidth = EqualizeLineOf(true);
+const TokenDescriptor<EqualizeArgs> kEqualizeWithoutWidth = EqualizeLineOf(false);
 
 // The form of a stored token by its length; null for a length of neither.
-const TokenDescriptor<EqualizeLine>* EqualizeFormOf(const token_header* header) {
+const TokenDescriptor<EqualizeArgs>* EqualizeFormOf(const token_header* header) {
     if (header == nullptr || header->length == Script::TokenLength(kEqualizeWithWidth)) return &kEqualizeWithWidth;
     if (header->length == Script::TokenLength(kEqualizeWithoutWidth)) return &kEqualizeWithoutWidth;
     return nullptr;
@@ -85,14 +88,15 @@ const TokenDescriptor<EqualizeLine>* EqualizeFormOf(const token_header* header) 
 
 bool EqualizeFractionValid(float v) { return v >= 0.0f && v <= 1.0f; } // NaN fails
 
-bool PlayEqualize(const EqualizeLine& line) {
-    const int width = line.gammaWidth == 0 ? 256 : line.gammaWidth;
+bool PlayEqualize(EqualizeArgs& args) {
+    const int width = args.gammaWidth == 0 ? 256 : args.gammaWidth;
     // A width of a stored token below the line's range is refused.
     if (width < 50) return false;
-    EqualizeArgs args;
-    args.black = float(line.blackPoint) / 255.0f;
-    args.white = float(line.whitePoint) / 255.0f;
-    args.gamma = float(line.gamma) / float(width - 1);
+    // The gamma is a level of the width's scale; the run is recorded again
+    // at a width of 256, over the selection.
+    if (width != 256) args.gamma = float(EqualizeLevel(args.gamma)) / float(width - 1);
+    args.gammaWidth = 256;
+    args.entireImage = 0;
     // Without a document, or with a gamma beyond 1, nothing changes and the
     // playback goes on.
     if (EffectsManager::getInstance()->scriptEffect(kEqualizeName, &args, kEqualizeToken)) rec_equalize(args);
@@ -124,15 +128,7 @@ bool EqualizeEffect::record(IEffectArguments* args) {
     return recordAccepted<EqualizeArgs>(args, rec_equalize);
 }
 
-void rec_equalize(const EqualizeArgs& args) {
-    EqualizeLine line;
-    line.entireImage = 0;
-    line.blackPoint = int16_t(std::trunc(double(args.black) * 255.0 + 0.5));
-    line.whitePoint = int16_t(std::trunc(double(args.white) * 255.0 + 0.5));
-    line.gamma = int16_t(std::trunc(0.5 + double(args.gamma) * 255.0));
-    line.gammaWidth = 256;
-    Script::PutToken(kEqualizeWithWidth, nullptr, line);
-}
+void rec_equalize(const EqualizeArgs& args) { Script::PutToken(kEqualizeWithWidth, nullptr, args); }
 
 std::array<uint64_t, 256> equalize_histogram(const EffectsManager& manager, const Rect& r) {
     std::array<uint64_t, 256> counts{};
@@ -170,18 +166,18 @@ bool run_equalize_automatic() {
 
 bool proc_equalize(short request, session_channel* channel, token_header* header, char** text, bool alternate) {
     // A line always gives its gamma width; a stored token may lack it.
-    if (request == kRequestParse) return Script::HandleToken(kEqualizeWithWidth, PlayEqualize, request, channel,
-                                                             header, text, alternate);
-    const TokenDescriptor<EqualizeLine>* form = EqualizeFormOf(header);
+    if (request == kRequestParse) return Script::HandleTokenTaking(kEqualizeWithWidth, PlayEqualize, request,
+                                                                   channel, header, text, alternate);
+    const TokenDescriptor<EqualizeArgs>* form = EqualizeFormOf(header);
     if (form == nullptr) return request != kRequestWrite && request != kRequestReplay && request != kRequestList;
     if (request == kRequestWrite) {
-        EqualizeLine line;
+        EqualizeArgs line;
         if (!Script::ReadToken(*form, channel, header, line)) return false;
         if (line.gammaWidth == 0) line.gammaWidth = 256;
         script_output(Script::TextLine(kEqualizeWithWidth, line).c_str());
         return true;
     }
-    return Script::HandleToken(*form, PlayEqualize, request, channel, header, text, alternate);
+    return Script::HandleTokenTaking(*form, PlayEqualize, request, channel, header, text, alternate);
 }
 
 void attach_equalize_effect() {

@@ -17,10 +17,17 @@ namespace Zantiq::Orvella::Effects {
 inline constexpr const char* kEqualizeName = "Equalize";
 inline constexpr short kEqualizeToken = 50;
 
+// The values are the script line's own record: the black and white points
+// and the gamma (where between them mid-grey lies), each a fraction 0 to 1
+// that the token holds as a level of 255; and two values the effect leaves
+// alone: the line's gamma width (the scale a played line's gamma is a level
+// of; 0 stands for 256) and its entire-image switch.
 struct EqualizeArgs : TypedEffectArguments<EqualizeArgs> {
     float black = 0.0f;
     float white = 1.0f;
-    float gamma = 0.5f; // where between black and white mid-grey lies
+    float gamma = 0.5f;
+    int16_t gammaWidth = 256;
+    int16_t entireImage = 0;
 };
 
 class EqualizeEffect : public Effect {

@@ -17,9 +17,11 @@ struct FillEffectArguments : TypedEffectArguments<FillEffectArguments> {
 };
 
 // Custom Tile: the tile kind, brick and tile sizes, the blur and threshold of
-// the tile edges, and the grout.
+// the tile edges, and the grout. The record is the script line's own: the
+// token holds the sizes as 16-bit whole numbers (truncated), the angle and
+// scale in 16.16, the tile kind and grout switch (0 or 1) in 16 bits.
 struct CustomTileEffectArguments : TypedEffectArguments<CustomTileEffectArguments> {
-    int8_t usingSource = 8;
+    int16_t usingSource = 8;
     float brickWidth = 12.0f;
     float brickHeight = 6.0f;
     float angle = 0.0f;
@@ -28,7 +30,7 @@ struct CustomTileEffectArguments : TypedEffectArguments<CustomTileEffectArgument
     float blurPasses = 2.0f;
     float threshold = 128.0f;
     float groutThickness = 1.0f;
-    bool useGrout = true;
+    int16_t useGrout = 1;
     uint32_t groutColour = 0x000000u;
 
     // Each truncated toward zero, not rounded; a value beyond the 32-bit range
@@ -41,7 +43,7 @@ struct CustomTileEffectArguments : TypedEffectArguments<CustomTileEffectArgument
     int32_t getThresholdAsInt() const { return Truncated(threshold); }
     int32_t getGroutThiknessAsInt() const { return Truncated(groutThickness); }
 
-private:
+    // `v` truncated toward zero as the readings above take it.
     static int32_t Truncated(float v) {
         if (!(v == v)) return 0;
         if (v >= 2147483647.0f) return std::numeric_limits<int32_t>::max();

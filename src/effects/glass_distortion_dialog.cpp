@@ -111,7 +111,7 @@ void GlassDistortionDialog::fillFromSources() {
     params.amount = glass_scale_field(amountSource.getValue());
     params.variance = glass_variance_field(varianceSource.getValue());
     params.direction = glass_direction_field(directionSource.getValue());
-    params.inverted = invertedSource.getValue();
+    params.inverted = invertedSource.getValue() ? 1 : 0;
 }
 
 bool GlassDistortionDialog::setupEffect() {
@@ -172,7 +172,7 @@ void GlassDistortionDialog::onDirectionSliderChanged(const DataBinding::IDataSou
 void GlassDistortionDialog::onInvertedChanged(const DataBinding::IDataSource* source) {
     bool v = false;
     if (!applyChanges || !ReadGlassSource(source, v)) return;
-    params.inverted = v;
+    params.inverted = v ? 1 : 0;
     executeEffectSoon();
 }
 

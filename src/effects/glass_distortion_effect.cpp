@@ -104,7 +104,7 @@ public:
             mGrain.resize(count);
             Content::Paper::GetGrain(v, h, short(n), mGrain.data(), true);
             for (size_t i = 0; i < count; ++i)
-                out[i] = Im::glass_grain_height(mGrain[i], mArgs.inverted);
+                out[i] = Im::glass_grain_height(mGrain[i], mArgs.inverted != 0);
             return true;
         }
         if (mArgs.usingSource != kGlassFromCloneSource && !readPixels(row, left, n)) return false;
@@ -115,13 +115,13 @@ public:
         for (size_t i = 0; i < count; ++i) {
             switch (mArgs.usingSource) {
             case kGlassFromBrushStrokes:
-                out[i] = Im::glass_difference_height(mRow[i], mClone[i], mArgs.inverted);
+                out[i] = Im::glass_difference_height(mRow[i], mClone[i], mArgs.inverted != 0);
                 break;
             case kGlassFromImage:
-                out[i] = Im::glass_luminance_height(mRow[i], mArgs.inverted);
+                out[i] = Im::glass_luminance_height(mRow[i], mArgs.inverted != 0);
                 break;
             default:
-                out[i] = Im::glass_luminance_height(mClone[i], mArgs.inverted);
+                out[i] = Im::glass_luminance_height(mClone[i], mArgs.inverted != 0);
                 break;
             }
         }

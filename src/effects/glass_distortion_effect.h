@@ -35,7 +35,7 @@ struct GlassDistortionArgs : TypedEffectArguments<GlassDistortionArgs> {
     float amount = 1.0f;   // 0.5 to 16
     int16_t variance = 1;  // samples averaged along the displacement, 1 to 20
     int32_t direction = 0; // 16.16 radians, 0 to a full turn
-    bool inverted = false; // the map's complement
+    int16_t inverted = 0;  // the map's complement: 0 or 1
     // A flag of the plug-in layer's variant of the record: carried with the
     // rest, not acted on here.
     bool pluginFlag = false;

@@ -71,8 +71,8 @@ void GlassDistortionOptionsDialog::setEffectParams(const GlassDistortionOptionsA
     ShowGlassOption(varianceSource, float(params.variance));
     ShowGlassOption(previewSource, params.pluginFlag);
     params.pluginFlag = previewSource.getValue();
-    ShowGlassOption(invertedSource, params.inverted);
-    params.inverted = invertedSource.getValue();
+    ShowGlassOption(invertedSource, params.inverted != 0);
+    params.inverted = invertedSource.getValue() ? 1 : 0;
 }
 
 bool GlassDistortionOptionsDialog::setupEffect() {
@@ -123,7 +123,7 @@ void GlassDistortionOptionsDialog::onVarianceSliderChanged(const DataBinding::ID
 void GlassDistortionOptionsDialog::onInvertedChanged(const DataBinding::IDataSource* source) {
     bool v = false;
     if (!ReadGlassOptionsSource(source, v)) return;
-    params.inverted = v;
+    params.inverted = v ? 1 : 0;
     executeEffectSoon();
 }
 

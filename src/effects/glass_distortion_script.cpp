@@ -22,18 +22,12 @@ namespace {
 using Script::TokenDescriptor;
 using Script::TokenField;
 
-// The values of a "glass_distortion" token in its order; the values older
-// tokens lack keep these defaults.
-struct GlassLine {
-    float amount = 0;
-    int16_t usingSource = 0;
+// A line's record: the effect's, with the values a line may leave out at the
+// line's defaults (fast sampling), and the normaliser and the behind switch
+// (0 or 1), which a played line leaves as the effect's played settings.
+struct GlassLine : GlassDistortionArgs {
+    GlassLine() { quality = kGlassFast; }
     float normaliser = 0;
-    int16_t variance = 0;
-    int16_t inverted = 0;
-    int32_t direction = 0;
-    int16_t quality = 1;
-    int32_t softness = 0;
-    int16_t map = 1;
     int16_t behind = 0;
 };
 
@@ -125,25 +119,14 @@ int32_t GlassDirectionWithinTurn(int32_t direction) {
     return r < 0 ? r + Imaging::kGlassFullTurn : r;
 }
 
-bool PlayGlass(const GlassLine& line, bool older) {
-    GlassDistortionArgs args;
-    args.amount = line.amount;
-    args.usingSource = line.usingSource;
-    args.variance = line.variance;
-    GlassPlayedSettings played{line.normaliser, false};
+bool PlayGlass(GlassLine& args, bool older) {
     if (older) {
         // An older token runs along the last stroke's direction, fast, unsoftened.
         args.direction = GlassDirectionWithinTurn(g_stroke.stroke_direc);
         args.quality = kGlassFast;
-        args.map = line.variance == 20 ? 2 : 1;
-    } else {
-        args.inverted = line.inverted != 0;
-        args.direction = line.direction;
-        args.quality = line.quality;
-        args.softness = line.softness;
-        args.map = line.map;
-        played.fromBehind = line.behind != 0;
+        args.map = args.variance == 20 ? 2 : 1;
     }
+    const GlassPlayedSettings played{args.normaliser, args.behind != 0};
     GlassDistortionEffect* effect = glass_distortion_effect();
     if (effect == nullptr) return true;
     // The played normaliser and sampling stay for the later runs.
@@ -156,34 +139,28 @@ bool PlayGlass(const GlassLine& line, bool older) {
     return true;
 }
 
-bool PlayGlassLine(const GlassLine& line) {
+bool PlayGlassLine(GlassLine& line) {
     return PlayGlass(line, false);
 }
-bool PlayOlderGlassLine(const GlassLine& line) {
+bool PlayOlderGlassLine(GlassLine& line) {
     return PlayGlass(line, true);
 }
 
 } // namespace
 
 void rec_glass_distortion(const GlassDistortionArgs& a, const GlassPlayedSettings& played) {
-    const GlassLine line{a.amount,
-                         a.usingSource,
-                         played.normaliser,
-                         a.variance,
-                         int16_t(a.inverted ? 1 : 0),
-                         a.direction,
-                         a.quality,
-                         a.softness,
-                         a.map,
-                         int16_t(played.fromBehind ? 1 : 0)};
+    GlassLine line;
+    static_cast<GlassDistortionArgs&>(line) = a;
+    line.normaliser = played.normaliser;
+    line.behind = played.fromBehind ? 1 : 0;
     Script::PutToken(kGlassLine, nullptr, line);
 }
 
 bool proc_glass_distortion(short request, session_channel* channel, token_header* header,
                            char** text, bool alternate) {
     if (request == kRequestParse)
-        return Script::HandleToken(kGlassLine, PlayGlassLine, request, channel, header, text,
-                                   alternate);
+        return Script::HandleTokenTaking(kGlassLine, PlayGlassLine, request, channel, header, text,
+                                         alternate);
     const TokenDescriptor<GlassLine>& form = GlassFormOf(header);
     if (request == kRequestWrite) {
         // Every token prints the whole line, the values it lacks at their defaults.
@@ -194,8 +171,8 @@ bool proc_glass_distortion(short request, session_channel* channel, token_header
         script_output(Script::TextLine(kGlassLine, line).c_str());
         return true;
     }
-    return Script::HandleToken(form, &form == &kGlassLineOlder ? PlayOlderGlassLine : PlayGlassLine,
-                               request, channel, header, text, alternate);
+    return Script::HandleTokenTaking(form, &form == &kGlassLineOlder ? PlayOlderGlassLine : PlayGlassLine,
+                                     request, channel, header, text, alternate);
 }
 
 void attach_glass_distortion_script() {

@@ -94,11 +94,7 @@ const TokenDescriptor<WoodcutColourLine> kFillColourText = WoodcutColourText("fi
 constexpr const char* kWoodcutEnd = "end_woodcut";
 
 // A whole woodcut: its head and its colours.
-struct WoodcutToken {
-    Edit::WoodcutHead head;
-    uint32_t match[Edit::kWoodcutTableSize] = {};
-    uint32_t fill[Edit::kWoodcutTableSize] = {};
-};
+using WoodcutToken = Edit::WoodcutArguments;
 
 uint32_t WoodcutLength(int colours) { return Script::TokenLength(Edit::woodcut_head()) + uint32_t(8 * colours); }
 
@@ -116,14 +112,16 @@ bool ParseWoodcutColours(const TokenDescriptor<WoodcutColourLine>& line, int n, 
 
 bool ParseWoodcut(session_channel* channel, char** text) {
     WoodcutToken w;
-    if (!Script::ParseLine(Edit::woodcut_text_head(), text, w.head)) return false;
-    const int n = w.head.n_colors;
-    if (!ParseWoodcutColours(kMatchColourText, n, w.match) || !ParseWoodcutColours(kFillColourText, n, w.fill))
+    Edit::WoodcutHead& head = w;
+    if (!Script::ParseLine(Edit::woodcut_text_head(), text, head)) return false;
+    const int n = head.n_colors;
+    if (!ParseWoodcutColours(kMatchColourText, n, w.match_colors) ||
+        !ParseWoodcutColours(kFillColourText, n, w.fill_colors))
         return false;
     char buffer[kScriptLineRoom];
     char* cursor = nullptr;
     if (!continuation_line(&cursor, buffer, kWoodcutEnd) || !assure_eol(&cursor)) return false;
-    if (channel) Edit::put_woodcut_token(channel, w.head, w.match, w.fill);
+    if (channel) Edit::put_woodcut_token(channel, head, w.match_colors, w.fill_colors);
     return true;
 }
 
@@ -135,41 +133,33 @@ bool ReadWoodcutColour(session_channel* channel, uint32_t& colour) {
 
 // Reads a stored woodcut whole: its head in range and exactly its colours.
 bool ReadWoodcut(session_channel* channel, const token_header* header, WoodcutToken& w) {
-    if (!channel || !header || !Script::ReadToken(Edit::woodcut_head(), channel, header, w.head)) return false;
-    const int n = w.head.n_colors;
+    Edit::WoodcutHead& head = w;
+    if (!channel || !header || !Script::ReadToken(Edit::woodcut_head(), channel, header, head)) return false;
+    const int n = head.n_colors;
     if (header->length != WoodcutLength(n)) return false;
-    for (uint32_t* table : {w.match, w.fill})
+    for (uint32_t* table : {w.match_colors, w.fill_colors})
         for (int i = 0; i < n; ++i)
             if (!ReadWoodcutColour(channel, table[i])) return false;
     return true;
 }
 
 void WriteWoodcut(const WoodcutToken& w) {
-    script_output(Script::TextLine(Edit::woodcut_text_head(), w.head).c_str());
+    const Edit::WoodcutHead& head = w;
+    script_output(Script::TextLine(Edit::woodcut_text_head(), head).c_str());
     const std::pair<const TokenDescriptor<WoodcutColourLine>*, const uint32_t*> tables[] = {
-        {&kMatchColourText, w.match}, {&kFillColourText, w.fill}};
+        {&kMatchColourText, w.match_colors}, {&kFillColourText, w.fill_colors}};
     for (const auto& [line, colours] : tables)
-        for (int i = 0; i < w.head.n_colors; ++i)
+        for (int i = 0; i < head.n_colors; ++i)
             script_output(("  " + Script::TextLine(*line, WoodcutColourLine{colours[i]})).c_str());
     script_output((std::string(kWoodcutEnd) + "\n").c_str());
 }
 
-bool PlayWoodcut(const WoodcutToken& w) {
-    Edit::WoodcutArguments v;
-    v.black_edge = w.head.black_edge;
-    v.erosion_edge = w.head.erosion_edge;
-    v.heaviness = w.head.heaviness;
-    v.color_edge = w.head.color_edge;
-    v.erosion_time = float(w.head.erosion_time);
-    v.n_colors = float(w.head.n_colors);
-    v.color_source = w.head.color_source;
-    v.output_black = w.head.output_black != 0;
-    v.output_color = w.head.output_color != 0;
-    for (int i = 0; i < w.head.n_colors; ++i) {
-        v.match_colors[i] = w.match[i];
-        v.fill_colors[i] = w.fill[i];
-    }
-    return PlayedEffectAnswer(WoodcutScript::get().play(v), "woodcut", v, &Edit::rec_woodcut);
+bool PlayWoodcut(WoodcutToken& w) {
+    // A stored token's switches of any value but 0 play, and record again, as 1.
+    w.output_black = w.output_black != 0 ? 1 : 0;
+    w.output_color = w.output_color != 0 ? 1 : 0;
+    return PlayedEffectAnswer(WoodcutScript::get().play(w), "woodcut", static_cast<const WoodcutToken&>(w),
+                              &Edit::rec_woodcut);
 }
 
 // The script list: the head's controls and values, then a colour line for

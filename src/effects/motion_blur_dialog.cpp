@@ -9,10 +9,8 @@ namespace Zantiq::Orvella::Effects {
 namespace {
 
 // Kept values are not checked.
-constexpr FloatSliderFamily<Imaging::BaseImageProcessingArguments, 1>::Rows kMotionBlurRadiusSlider{{
-    {kMotionBlurRadiusName, &Imaging::BaseImageProcessingArguments::amount, 10.0f, kAnyKeptValue},
-}};
-constexpr FloatSliderFamily<MotionBlurArguments, 2>::Rows kMotionBlurShapeSliders{{
+constexpr FloatSliderFamily<MotionBlurArguments, 3>::Rows kMotionBlurSliders{{
+    {kMotionBlurRadiusName, &MotionBlurArguments::radius, 10.0f, kAnyKeptValue},
     {kMotionBlurAngleName, &MotionBlurArguments::angle, 0.0f, kAnyKeptValue},
     {kMotionBlurThinnessName, &MotionBlurArguments::thinness, 0.1f, kAnyKeptValue},
 }};
@@ -20,19 +18,15 @@ constexpr FloatSliderFamily<MotionBlurArguments, 2>::Rows kMotionBlurShapeSlider
 } // namespace
 
 MotionBlurDialog::MotionBlurDialog()
-    : ArgumentsDialog(kMotionBlurPreviewName, false), radiusSlider(kMotionBlurRadiusSlider),
-      shapeSliders(kMotionBlurShapeSliders) {}
+    : ArgumentsDialog(kMotionBlurPreviewName, false), sliders(kMotionBlurSliders) {}
 
 MotionBlurDialog::~MotionBlurDialog() {
-    radiusSlider.disconnect();
-    shapeSliders.disconnect();
-    radiusSlider.finalize();
-    shapeSliders.finalize();
+    sliders.disconnect();
+    sliders.finalize();
 }
 
 bool MotionBlurDialog::setupEffect() {
-    radiusSlider.bind(params.image, [this] { executeEffectSoon(); });
-    shapeSliders.bind(params, [this] { executeEffectSoon(); });
+    sliders.bind(params, [this] { executeEffectSoon(); });
     bindPreviewSwitch();
     if (!createEffect(kMotionBlurName, &params, false, CanvasEdit::kMotionBlurToken)) return false;
     executeEffect();

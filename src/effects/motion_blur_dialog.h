@@ -29,10 +29,9 @@ public:
     bool setupEffect() override;
 
 private:
-    // The radius feeds the filter's record, the angle and thinness the
-    // blur's own; a change goes into its field, then one preview.
-    FloatSliderFamily<Imaging::BaseImageProcessingArguments, 1> radiusSlider;
-    FloatSliderFamily<MotionBlurArguments, 2> shapeSliders;
+    // The radius, angle and thinness of the blur's record; a change goes
+    // into its field, then one preview.
+    FloatSliderFamily<MotionBlurArguments, 3> sliders;
 };
 
 } // namespace Zantiq::Orvella::Effects

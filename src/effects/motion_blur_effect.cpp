@@ -15,7 +15,7 @@ bool MotionBlurInRange(float v, float least, float most) { return v >= least && 
 
 bool MotionBlurEffect::acceptsArguments(const IEffectArguments* args) {
     const auto* a = MotionBlurArguments::of(args);
-    return a != nullptr && MotionBlurInRange(a->image.amount, kLeastMotionBlurRadius, kMostMotionBlurRadius) &&
+    return a != nullptr && MotionBlurInRange(a->radius, kLeastMotionBlurRadius, kMostMotionBlurRadius) &&
            MotionBlurInRange(a->angle, 0.0f, kMostMotionBlurAngle) && a->thinness > 0.0f &&
            a->thinness <= kMostMotionBlurThinness;
 }
@@ -24,8 +24,9 @@ bool MotionBlurEffect::execute(IEffectArguments* args, Rect* rect, bool, bool ma
     MotionBlurArguments* a = MotionBlurArguments::of(args);
     if (a == nullptr || rect == nullptr || !acceptsArguments(a) || a->database == nullptr) return false;
     fill_image_target(*a, a->image);
+    a->image.amount = a->radius;
     const Imaging::FilterStatus status = Imaging::DiscFilter::get().apply_disc_filter(
-        Imaging::DiscFilterKind::motion_blur, a->image, *rect, a->image.amount, a->angle, a->thinness,
+        Imaging::DiscFilterKind::motion_blur, a->image, *rect, a->radius, a->angle, a->thinness,
         maskBySelection, false);
     return finish_image_run(status);
 }
@@ -33,11 +34,7 @@ bool MotionBlurEffect::execute(IEffectArguments* args, Rect* rect, bool, bool ma
 bool MotionBlurEffect::record(IEffectArguments* args) {
     const auto* a = MotionBlurArguments::of(args);
     if (!acceptsArguments(a)) return false;
-    CanvasEdit::MotionBlurArguments r;
-    r.radius = a->image.amount;
-    r.angle = a->angle;
-    r.thinness = a->thinness;
-    CanvasEdit::rec_motion_blur(r);
+    CanvasEdit::rec_motion_blur(*a);
     return true;
 }
 

@@ -3,6 +3,7 @@
 // through the disc filter and records token 9.
 #pragma once
 
+#include "canvasedit/effect_recorders.h"
 #include "effects/image_processing_effects.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -16,14 +17,16 @@ inline constexpr float kLeastMotionBlurRadius = 1.0f;
 inline constexpr float kMostMotionBlurAngle = 3.142f;
 inline constexpr float kMostMotionBlurThinness = 1.0f;
 
-struct MotionBlurArguments : TypedEffectArguments<MotionBlurArguments, BaseImageProcessingArguments> {
-    // The target fields and radius (`image.amount`) of the disc filter.
+// The values are the script line's own record: the radius in pixels; the
+// ellipse's long axis, radians counter-clockwise from the horizontal; and the
+// thinness, the short semi-axis over the long one (above 0, at most 1). The
+// line reads into it and records it as it is.
+struct MotionBlurArguments : TypedEffectArguments<MotionBlurArguments, BaseImageProcessingArguments>,
+                             CanvasEdit::MotionBlurArguments {
+    // The disc filter's target fields; its radius (`image.amount`) is set from
+    // `radius` when the effect runs.
     Imaging::BaseImageProcessingArguments image;
     Imaging::BaseImageProcessingArguments& values() override { return image; }
-    // The ellipse's long axis, radians counter-clockwise from the horizontal.
-    float angle = 0.0f;
-    // The short semi-axis over the long one: above 0, at most 1.
-    float thinness = 0.0f;
 };
 
 class MotionBlurEffect : public Effect {

@@ -260,7 +260,7 @@ TEST_F(ProgramBlobs, TheRandomSeedSwitchTogglesTheSeedFieldAndResetBringsEveryth
         DB::DataSourceRegistry::instance()->find(std::string(Dlg::kFillListName), false));
     ASSERT_NE(fill, nullptr);
     ASSERT_TRUE(fill->setSelectedIndex(2));
-    EXPECT_EQ(dialog->arguments().fillSource, 2);
+    EXPECT_EQ(dialog->arguments().usingCurrent, 2);
     Fire(Orvella::Effects::EffectsDialog::kResetHandlerName);
     const Orvella::Effects::BlobsArguments& a = dialog->arguments();
     EXPECT_EQ(a.numberOfBlobs, 40.0f);
@@ -270,7 +270,7 @@ TEST_F(ProgramBlobs, TheRandomSeedSwitchTogglesTheSeedFieldAndResetBringsEveryth
     EXPECT_EQ(a.blobSeed, firstSeed) << "the seed of this opening";
     EXPECT_TRUE(a.randSeed);
     EXPECT_FALSE(seedOn->getValue());
-    EXPECT_EQ(a.fillSource, 0);
+    EXPECT_EQ(a.usingCurrent, 0);
     EXPECT_EQ(fill->getSelectedIndex(), 0u);
     EXPECT_EQ(Read(doc), first) << "Reset previews the first values again";
     // A refusal after Reset falls back to the first seed.

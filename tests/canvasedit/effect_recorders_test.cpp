@@ -161,10 +161,11 @@ TEST(EffectRecorders, BlobsRecordTheSeedTextsLeadingNumber) {
 }
 
 TEST(EffectRecorders, WoodcutCarriesItsColoursAndItsLengthSaysSo) {
+    // A count past the tables carries them whole; a negative one none.
     struct Case {
-        float colours;
+        int16_t colours;
         int n;
-    } cases[] = {{0.0f, 0}, {2.0f, 2}, {256.0f, 256}, {1000.0f, 256}, {-3.0f, 0}, {2.5f, 3}};
+    } cases[] = {{0, 0}, {2, 2}, {256, 256}, {1000, 256}, {-3, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.colours);
         Edit::WoodcutArguments a;
@@ -172,9 +173,9 @@ TEST(EffectRecorders, WoodcutCarriesItsColoursAndItsLengthSaysSo) {
         a.erosion_edge = 2.0f;
         a.heaviness = 3.0f;
         a.color_edge = 4.0f;
-        a.erosion_time = 7.9f;
+        a.erosion_time = 7;
         a.n_colors = c.colours;
-        a.output_black = true;
+        a.output_black = 1;
         for (int i = 0; i < Edit::kWoodcutTableSize; ++i) {
             a.match_colors[i] = uint32_t(i);
             a.fill_colors[i] = uint32_t(0x10000 + i);
@@ -187,7 +188,7 @@ TEST(EffectRecorders, WoodcutCarriesItsColoursAndItsLengthSaysSo) {
         EXPECT_EQ(r.f32(), 2.0f);
         EXPECT_EQ(r.f32(), 3.0f);
         EXPECT_EQ(r.f32(), 4.0f);
-        EXPECT_EQ(r.i16(), 7) << "erosion time truncated";
+        EXPECT_EQ(r.i16(), 7);
         EXPECT_EQ(r.i16(), c.n);
         EXPECT_EQ(r.i16(), 2) << "the colour source";
         EXPECT_EQ(r.i16(), 1);
@@ -209,7 +210,7 @@ TEST(EffectRecorders, NothingIsWrittenWithoutARecording) {
     Edit::rec_correction({});
     Edit::rec_pop_art({});
     Edit::WoodcutArguments w;
-    w.n_colors = 4.0f;
+    w.n_colors = 4;
     Edit::rec_woodcut(w);
     Edit::rec_super_soften({});
     const std::vector<unsigned char> empty = Recorded([] {});

@@ -1,8 +1,8 @@
 // Blobs through the effects framework: the blob field's pull and picture
 // positions, the placing from the seed, the ranges checked before any work,
 // repeatable runs in one undo step with mask bytes kept, the fallback when
-// the clipboard holds no image, and the played line giving the pixels of the
-// run it names.
+// the clipboard holds no image, the played line giving the pixels of the
+// run it names, and the record's token bytes.
 #include "effects_fixture.h"
 
 #include <cmath>
@@ -251,7 +251,7 @@ TEST_F(BlobsEffectTest, AMissingClipboardImageFillsWithTheBlobsOwnColoursAndIsRe
     const Image owned = Read(c);
     undo(false);
     Fx::BlobsArguments clip = own;
-    clip.fillSource = Fx::kBlobClipboard;
+    clip.usingCurrent = Fx::kBlobClipboard;
     std::string recorded;
     {
         orvella_test::RecordingChannel channel;
@@ -259,7 +259,7 @@ TEST_F(BlobsEffectTest, AMissingClipboardImageFillsWithTheBlobsOwnColoursAndIsRe
         recorded = channel.text();
     }
     EXPECT_EQ(Effect()->lastFill(), Fx::kBlobOwnColour);
-    EXPECT_EQ(clip.fillSource, Fx::kBlobClipboard);
+    EXPECT_EQ(clip.usingCurrent, Fx::kBlobClipboard);
     EXPECT_EQ(Read(c), owned);
     EXPECT_NE(recorded.find("usingCurrent 1"), std::string::npos) << recorded;
     EXPECT_NE(recorded.find("blobSeed 31"), std::string::npos) << recorded;
@@ -290,6 +290,57 @@ TEST_F(BlobsEffectTest, APlayedLineGivesThePixelsOfTheRunItNames) {
     played.numberOfBlobs = 5.0f;
     EXPECT_EQ(Fx::BlobsScript::get().play(played), Fx::ScriptedEffectRun::applied);
     EXPECT_EQ(Read(c), out);
+}
+
+// The effect's record written as its token (the seed as the number the run
+// used, a negative one as 0), and a played line run with the line's values
+// and recorded again.
+TEST_F(BlobsEffectTest, TheEffectRecordsItsTokenAndAPlayedLineRunsWithItsValues) {
+    Fx::BlobsEffect* effect = Effect();
+    ASSERT_NE(effect, nullptr);
+    const struct {
+        const char* what;
+        float count, least, most, subsample;
+        int16_t fill;
+        const wchar_t* seed;
+        bool randSeed;
+        const char* hex; // empty: nothing recorded
+    } records[] = {
+        {"own colours", 4.0f, 6.0f, 10.5f, 2.0f, Fx::kBlobOwnColour, L"31x", true,
+         "003C0000000000204080000040C00000412800004000000000000000001F0001"},
+        {"clipboard, a negative seed", 30000.0f, 1000.0f, 1.0f, 200.0f, Fx::kBlobClipboard, L"-12", false,
+         "003C00000000002046EA6000447A00003F800000434800000001000000000000"},
+        {"no blobs", 0.5f, 6.0f, 10.0f, 2.0f, Fx::kBlobOwnColour, L"31", true, ""},
+    };
+    for (const auto& k : records) {
+        SCOPED_TRACE(k.what);
+        Fx::BlobsArguments a;
+        a.numberOfBlobs = k.count, a.minSize = k.least, a.maxSize = k.most, a.subsample = k.subsample;
+        a.usingCurrent = k.fill, a.blobSeed = k.seed, a.randSeed = k.randSeed;
+        orvella_test::RecordingChannel channel;
+        EXPECT_TRUE(effect->record(&a));
+        EXPECT_EQ(orvella_test::session_hex(channel.bytes()), k.hex);
+    }
+
+    const int w = 24, h = 20;
+    canvas* c = Shown(h, w);
+    const Image start = Noise(w, h, 19);
+    Write(c, start);
+    const std::string line =
+        "blobs numberOfBlobs 3 minSize 8 maxSize 12 subsample 3 usingCurrent 0 blobSeed 77 randSeed 1\n";
+    std::string again;
+    ASSERT_TRUE(Play(std::string(kBlobsHead) + line, &again));
+    EXPECT_NE(again.find("blobs numberOfBlobs    3.00000 minSize    8.00000 maxSize   12.00000 subsample    3.00000 "
+                         "usingCurrent 0 blobSeed 77 randSeed 1 \n"),
+              std::string::npos)
+        << again;
+    const Image played = Read(c);
+    EXPECT_NE(played, start);
+    undo(false);
+    Fx::BlobsArguments a;
+    a.numberOfBlobs = 3.0f, a.minSize = 8.0f, a.maxSize = 12.0f, a.subsample = 3.0f, a.blobSeed = L"77";
+    ASSERT_TRUE(Run(a));
+    EXPECT_EQ(Read(c), played);
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // Custom Tile through the manager: a run records its line, which replays to
 // the same pixels; lines hold their values to their ranges, print back as
 // read and keep the token's length; angles and scales replay in whole units;
-// refused records change nothing; only the selection changes.
+// refused records change nothing; only the selection changes; the effect's
+// record is written as its token's bytes and played lines run with their
+// values.
 #include "effects_fixture.h"
 
 #include <algorithm>
@@ -244,6 +246,90 @@ TEST_F(CustomTileEffectTest, OnlyTheSelectedPixelsChangeAndEachKeepsItsMaskByte)
             EXPECT_EQ(after[i] >> 24, before[i] >> 24) << x << "," << y;
         }
     EXPECT_TRUE(changed);
+}
+
+// The effect's record written as its token (its sizes truncated, its angle
+// and scale in whole units), and played lines run with the line's values
+// (angle and scale rounded to whole units) and recorded again.
+TEST_F(CustomTileEffectTest, TheEffectRecordsItsTokenAndAPlayedLineRunsWithItsValues) {
+    Fx::CustomTileEffect effect;
+    Fx::CustomTileEffectArguments odd;
+    odd.usingSource = -3;
+    odd.groutColour = 0x00102030u;
+    odd.useGrout = false;
+    odd.blurRadius = 3.7f;
+    odd.blurPasses = 1.5f;
+    odd.groutThickness = 2.9f;
+    odd.brickWidth = 8.9f;
+    odd.brickHeight = 4.2f;
+    odd.angle = 33.9f;
+    odd.scale = 6.5f;
+    odd.threshold = 100.6f;
+    Fx::CustomTileEffectArguments outside;
+    outside.usingSource = 43;
+    const struct {
+        const char* what;
+        Fx::CustomTileEffectArguments args;
+        const char* hex; // empty: refused, nothing recorded
+    } records[] = {
+        {"defaults", Fx::CustomTileEffectArguments{},
+         "01140000000000240008000000000001000200020001000C000600000000000A00000080"},
+        {"parts of units", odd, "0114000000000024FFFD0010203000000003000100020008000400210000000600000064"},
+        {"source past the channels", outside, ""},
+    };
+    for (const auto& k : records) {
+        SCOPED_TRACE(k.what);
+        Fx::CustomTileEffectArguments args = k.args;
+        orvella_test::RecordingChannel channel;
+        EXPECT_EQ(effect.record(&args), *k.hex != 0);
+        EXPECT_EQ(orvella_test::session_hex(channel.bytes()), k.hex);
+    }
+
+    canvas* c = Shown(30, 30);
+    const Image before = Noise(30, 30, 13);
+    const struct {
+        const char* line;
+        int8_t usingSource;
+        uint32_t colour;
+        bool useGrout;
+        float blurRadius, blurPasses, thickness, brickWidth, brickHeight, angle, scale, threshold;
+        const char* again;
+    } lines[] = {
+        {"custom_tile using 2 red1 0 green1 0 blue1 0 use_grout 1 blur_radius 1 blur_passes 0 thickness 1 "
+         "brick_width 12 brick_height 6 angle 44.5 scale 6.5 threshold 128\n",
+         2, 0, true, 1, 0, 1, 12, 6, 45, 7, 128,
+         "custom_tile using 2 red1 0 green1 0 blue1 0 use_grout 1 blur_radius 1 blur_passes 0 thickness 1 "
+         "brick_width 12 brick_height 6 angle 45.0 scale  7.0 threshold 128\n"},
+        {"custom_tile using 0 red1 1 green1 2 blue1 3 use_grout 0 blur_radius 3 blur_passes 1 thickness 3 "
+         "brick_width 7 brick_height 5 angle 10.4 scale 1.2 threshold 90\n",
+         0, 0x00010203u, false, 3, 1, 3, 7, 5, 10, 1, 90,
+         "custom_tile using 0 red1 1 green1 2 blue1 3 use_grout 0 blur_radius 3 blur_passes 1 thickness 3 "
+         "brick_width 7 brick_height 5 angle 10.0 scale  1.0 threshold 90\n"},
+    };
+    for (const auto& k : lines) {
+        SCOPED_TRACE(k.line);
+        Write(c, before);
+        std::string again;
+        ASSERT_TRUE(Play(std::string(kTileScriptHead) + k.line, &again));
+        EXPECT_NE(again.find(k.again), std::string::npos) << again;
+        const Image played = Read(c);
+        EXPECT_NE(played, before);
+        Write(c, before);
+        Fx::CustomTileEffectArguments args;
+        args.usingSource = k.usingSource;
+        args.groutColour = k.colour;
+        args.useGrout = k.useGrout;
+        args.blurRadius = k.blurRadius;
+        args.blurPasses = k.blurPasses;
+        args.groutThickness = k.thickness;
+        args.brickWidth = k.brickWidth;
+        args.brickHeight = k.brickHeight;
+        args.angle = k.angle;
+        args.scale = k.scale;
+        args.threshold = k.threshold;
+        ASSERT_TRUE(Run(args));
+        EXPECT_EQ(Read(c), played);
+    }
 }
 
 } // namespace

@@ -471,7 +471,7 @@ std::vector<SliderCase> SliderCases() {
          {Fx::kMotionBlurRadiusName, Fx::kMotionBlurAngleName, Fx::kMotionBlurThinnessName},
          [](const Fx::IEffectArguments* a) {
              const auto& m = As<Fx::MotionBlurArguments>(a);
-             return std::vector<float>{m.image.amount, m.angle, m.thinness};
+             return std::vector<float>{m.radius, m.angle, m.thinness};
          },
          {10.0f, 0.0f, 0.1f},
          {12.0f, 0.5f, 0.25f},

@@ -2,10 +2,13 @@
 // and records itself again, the tables back to identity after; the menu's run
 // takes its points from the histogram; lines out of range and a token of a
 // length of neither form change nothing; an older token without its gamma
-// width plays and prints with a width of 256.
+// width plays and prints with a width of 256; the effect's record is written
+// as its token's bytes, and a line of another width plays at its own width
+// and records again at 256.
 #include "effects_fixture.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -121,6 +124,56 @@ TEST_F(EqualizeEffectTest, LinesOutOfRangeAndTokensOfAnotherLengthChangeNothing)
               "equalize black_point 0 white_point 255 gamma 64 gamma_width 256 entire_image\n");
     ASSERT_TRUE(Handle(older, kRequestReplay));
     EXPECT_EQ(Read(c), Equalized(before, 0.0f, 1.0f, 64.0f / 255));
+}
+
+// The effect's record written as its token, and played lines run with the
+// line's values (gamma over the line's width less one) and recorded again at
+// a width of 256.
+TEST_F(EqualizeEffectTest, TheEffectRecordsItsTokenAndAPlayedLineRunsWithItsValues) {
+    Fx::EqualizeEffect effect;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        float black, white, gamma;
+        const char* hex; // empty: refused, nothing recorded
+    } records[] = {
+        {0.0f, 1.0f, 0.5f, "00320000000000120000000000FF00800100"},
+        {0.3337f, 0.7f, 0.25f, "00320000000000120000005500B200400100"},
+        {1.0f, 0.0f, 1.0f, "0032000000000012000000FF000000FF0100"},
+        {0.0f, 1.0f, 1.5f, ""},
+        {nan, 1.0f, 0.5f, ""},
+    };
+    for (const auto& k : records) {
+        SCOPED_TRACE(k.black);
+        Fx::EqualizeArgs args;
+        args.black = k.black;
+        args.white = k.white;
+        args.gamma = k.gamma;
+        orvella_test::RecordingChannel channel;
+        EXPECT_EQ(effect.record(&args), *k.hex != 0);
+        EXPECT_EQ(orvella_test::session_hex(channel.bytes()), k.hex);
+    }
+
+    canvas* c = Shown(12, 14);
+    const Image before = Noise(14, 12, 4);
+    const struct {
+        const char* line;
+        float black, white, gamma;
+        const char* again; // empty: nothing changes, nothing recorded
+    } lines[] = {
+        {"equalize black_point 40 white_point 210 gamma 100 gamma_width 256\n", 40.0f / 255, 210.0f / 255,
+         100.0f / 255, "equalize black_point 40 white_point 210 gamma 100 gamma_width 256\n"},
+        {"equalize black_point 10 white_point 250 gamma 80 gamma_width 100 entire_image\n", 10.0f / 255,
+         250.0f / 255, 80.0f / 99, "equalize black_point 10 white_point 250 gamma 206 gamma_width 256\n"},
+        {"equalize black_point 0 white_point 255 gamma 300 gamma_width 300\n", 0, 0, 0, ""},
+    };
+    for (const auto& k : lines) {
+        SCOPED_TRACE(k.line);
+        Write(c, before);
+        std::string again;
+        ASSERT_TRUE(Play(k.line, &again));
+        EXPECT_EQ(again, k.again);
+        EXPECT_EQ(Read(c), *k.again != 0 ? Equalized(before, k.black, k.white, k.gamma) : before);
+    }
 }
 
 } // namespace

@@ -3,7 +3,8 @@
 // a selection, over a whole layer past the canvas, the record's flags derived
 // from its target, records at and out of their ranges, and the line: its
 // text, its three token lengths, a tiny normaliser held to the farthest
-// shift, and a played normaliser kept for the later runs.
+// shift, a played normaliser kept for the later runs, and the record's token
+// bytes and played lines' values.
 #include "effects_fixture.h"
 
 #include <algorithm>
@@ -543,6 +544,86 @@ TEST_F(GlassDistortionEffectTest, ASourceTheLineReadsButTheEffectRefusesChangesN
     EXPECT_EQ(Read(c), before);
     EXPECT_EQ(Steps(c), steps);
     EXPECT_EQ(recorded.find("glass_distortion"), std::string::npos) << recorded;
+}
+
+// The effect's record and the played settings written as the token, and
+// played lines run with the line's values, leave its normaliser and switch
+// as the played settings and are recorded again.
+TEST_F(GlassDistortionEffectTest, TheEffectRecordsItsTokenAndAPlayedLineRunsWithItsValues) {
+    Fx::GlassDistortionArgs most = Vector(16.0f);
+    most.usingSource = Fx::kGlassFromCloneSource;
+    most.variance = 20;
+    most.inverted = true;
+    most.direction = Zantiq::Orvella::Imaging::kGlassFullTurn - 1;
+    most.quality = Fx::kGlassGood;
+    most.softness = 50 * 65536;
+    most.map = 3;
+    const struct {
+        const char* what;
+        Fx::GlassDistortionArgs args;
+        Fx::GlassPlayedSettings played;
+        const char* hex;
+    } records[] = {
+        {"vector map", Vector(2.0f), {}, "003F00000000002440000000000300000000000100000000000000010000000000020000"},
+        {"every value at its end", most, {50.0f, true},
+         "003F00000000002441800000000442480000001400010006487F00020032000000030001"},
+    };
+    for (const auto& k : records) {
+        SCOPED_TRACE(k.what);
+        orvella_test::RecordingChannel channel;
+        Fx::rec_glass_distortion(k.args, k.played);
+        EXPECT_EQ(orvella_test::session_hex(channel.bytes()), k.hex);
+    }
+
+    Fx::GlassDistortionEffect* effect = Fx::glass_distortion_effect();
+    ASSERT_NE(effect, nullptr);
+    canvas* c = Shown(12, 24);
+    const Image before = Noise(24, 12, 6);
+    const struct {
+        const char* values;
+        Fx::GlassDistortionArgs args; // what the line runs with
+        Fx::GlassPlayedSettings played;
+        const char* again;
+    } lines[] = {
+        {"scale 2 using 3 normalize 50 nsamples 2 inv 1 direc 1.5 quality 2 soften 2.5 map 2 behind 1",
+         [] {
+             Fx::GlassDistortionArgs a = Vector(2.0f);
+             a.variance = 2;
+             a.inverted = true;
+             a.direction = 98304;
+             a.quality = Fx::kGlassGood;
+             a.softness = 163840;
+             return a;
+         }(),
+         {50.0f, true},
+         "glass_distortion scale    2.00000 using 3 normalize   50.00000 nsamples 2 inv 1 direc  1.5000 "
+         "quality 2 soften     2.50 map 2 behind 1\n"},
+        {"scale 3 using 3 normalize 0 nsamples 3",
+         [] {
+             Fx::GlassDistortionArgs a = Vector(3.0f);
+             a.variance = 3;
+             a.map = 1;
+             return a;
+         }(),
+         {},
+         "glass_distortion scale    3.00000 using 3 normalize    0.00000 nsamples 3 inv 0 direc  0.0000 "
+         "quality 1 soften     0.00 map 1 behind 0\n"},
+    };
+    for (const auto& k : lines) {
+        SCOPED_TRACE(k.values);
+        Write(c, before);
+        effect->played = {};
+        std::string again;
+        ASSERT_TRUE(Play(Line(k.values), &again));
+        EXPECT_NE(again.find(k.again), std::string::npos) << again;
+        EXPECT_EQ(effect->played.normaliser, k.played.normaliser);
+        EXPECT_EQ(effect->played.fromBehind, k.played.fromBehind);
+        const Image played = Read(c);
+        EXPECT_NE(played, before);
+        Write(c, before);
+        ASSERT_TRUE(Run(k.args));
+        EXPECT_EQ(Read(c), played);
+    }
 }
 
 } // namespace

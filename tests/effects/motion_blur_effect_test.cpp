@@ -6,7 +6,9 @@
 
 #include <limits>
 
+#include "effects/effect_line_doors.h"
 #include "effects/focus_filter_commands.h"
+#include "effects/image_effect_scripts.h"
 #include "effects/motion_blur_effect.h"
 #include "imaging/disc_filters.h"
 #include "resources/common_routines.h"
@@ -71,7 +73,7 @@ TEST_F(MotionBlurEffectTest, RecordsAreHeldToTheirRangesAndAThinnessOfZeroIsRefu
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << k.radius << " " << k.angle << " " << k.thinness);
         Fx::MotionBlurArguments args;
-        args.image.amount = k.radius;
+        args.radius = k.radius;
         args.angle = k.angle;
         args.thinness = k.thinness;
         EXPECT_EQ(effect->acceptsArguments(&args), k.applied);
@@ -138,7 +140,7 @@ TEST_F(MotionBlurEffectTest, ACancelLeavesTheDocumentAsItWasWithNoStep) {
     } cancelling;
     EventClock::set(&cancelling);
     Fx::MotionBlurArguments args;
-    args.image.amount = 8.0f;
+    args.radius = 8.0f;
     args.angle = 1.0f;
     args.thinness = 0.5f;
     EXPECT_FALSE(Fx::run_focus_filter(Fx::kMotionBlurName, &args, 9));
@@ -149,6 +151,51 @@ TEST_F(MotionBlurEffectTest, ACancelLeavesTheDocumentAsItWasWithNoStep) {
     EXPECT_FALSE(aborted);
     EXPECT_EQ(Steps(c), steps);
     EXPECT_EQ(Read(c), before);
+}
+
+// The effect's record written as its token, and a played line run with the
+// line's values and recorded again as the same token.
+TEST_F(MotionBlurEffectTest, TheEffectRecordsItsTokenAndAPlayedLineRunsWithItsValues) {
+    Fx::attach_image_effect_scripts();
+    Fx::IMotionBlurScript* was = Fx::MotionBlurScript::set(nullptr);
+    Fx::install_effect_line_doors();
+    Fx::MotionBlurEffect effect;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        float radius, angle, thinness;
+        const char* hex; // empty: refused, nothing recorded
+    } cases[] = {
+        {6.5f, 1.2f, 0.4f, "000900000000001440D000003F99999A3ECCCCCD"},
+        {1.0f, 0.0f, 0.01f, "00090000000000143F800000000000003C23D70A"},
+        {100.0f, 3.142f, 1.0f, "000900000000001442C80000404916873F800000"},
+        {0.5f, 1.0f, 0.5f, ""},
+        {8.0f, 3.2f, 0.5f, ""},
+        {8.0f, 1.0f, 0.0f, ""},
+        {nan, 1.0f, 0.5f, ""},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.radius);
+        Fx::MotionBlurArguments args;
+        args.radius = k.radius;
+        args.angle = k.angle;
+        args.thinness = k.thinness;
+        orvella_test::RecordingChannel channel;
+        const bool recorded = effect.record(&args);
+        EXPECT_EQ(recorded, *k.hex != 0);
+        EXPECT_EQ(orvella_test::session_hex(channel.bytes()), k.hex);
+    }
+
+    canvas* c = Shown(32, 40);
+    const Image before = Noise(40, 32, 3);
+    Write(c, before);
+    std::string again;
+    EXPECT_TRUE(Play("is_orvella_3\nscript_version_number version 15\n"
+                     "motion_blur radius 8 angle 1 thinness 0.5\n",
+                     &again));
+    EXPECT_EQ(Read(c), Filtered(Im::DiscFilterKind::motion_blur, before, 40, 32, 8.0f, 1.0f, 0.5f));
+    EXPECT_NE(again.find("motion_blur radius    8.00000 angle    1.00000 thinness    0.50000\n"), std::string::npos)
+        << again;
+    Fx::MotionBlurScript::set(was);
 }
 
 } // namespace

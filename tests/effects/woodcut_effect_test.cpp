@@ -3,7 +3,8 @@
 // black cut multiplied over the colour layer in one undo step, the colour
 // count stored back, mask bytes kept, refused records and working databases
 // that cannot be had changing nothing, and the played line recording the
-// colours it used so that its replay gives the same pixels.
+// colours it used so that its replay gives the same pixels; the record's
+// token bytes and a played line's values.
 #include "effects_fixture.h"
 
 #include <algorithm>
@@ -360,6 +361,75 @@ TEST_F(WoodcutEffectTest, APlayedLineRecordsTheColoursItUsedAndReplaysTheSame) {
     // The written line computes its colours from the same picture: the same.
     EXPECT_TRUE(Play(kWoodcutHead + line));
     EXPECT_EQ(Read(c), cut);
+}
+
+// The effect's record written as its token (the erosion time and colour
+// count truncated, the tables as they stand), and a played line run with the
+// line's values and recorded again.
+TEST_F(WoodcutEffectTest, TheEffectRecordsItsTokenAndAPlayedLineRunsWithItsValues) {
+    Fx::WoodcutEffect* effect = Effect();
+    ASSERT_NE(effect, nullptr);
+    const struct {
+        const char* what;
+        void (*set)(Fx::WoodcutArguments&);
+        const char* hex; // empty: refused, nothing recorded
+    } records[] = {
+        {"two tints, parts of units",
+         [](Fx::WoodcutArguments& a) {
+             WoodcutTwoTints(a);
+             a.numberOfColors = 2.9f;
+             a.blackEdge = 10.5f, a.erosionTime = 4.7f, a.erosionEdge = 1.25f, a.heaviness = 0.25f;
+             a.colorEdge = 3.0f, a.outputBlack = false;
+         },
+         "012F000000000032412800003FA000003E80000040400000000400020002000000010000000000FFFFFF00203040"
+         "00F0E0D0"},
+        {"defaults, the first colour of each table only",
+         [](Fx::WoodcutArguments& a) {
+             a.numberOfColors = 1.0f;
+             a.matchColors[0] = 0x123456u, a.fillColors[0] = 0x654321u;
+             a.matchColors[1] = 0x111111u;
+         },
+         "012F00000000002A42200000400000003F00000040400000000400010002000100010012345600654321"},
+        {"erosion past 20", [](Fx::WoodcutArguments& a) { a.erosionTime = 21.0f; }, ""},
+    };
+    for (const auto& k : records) {
+        SCOPED_TRACE(k.what);
+        auto args = std::make_unique<Fx::WoodcutArguments>();
+        k.set(*args);
+        orvella_test::RecordingChannel channel;
+        EXPECT_EQ(effect->record(args.get()), *k.hex != 0);
+        EXPECT_EQ(orvella_test::session_hex(channel.bytes()), k.hex);
+    }
+
+    const int w = 20, h = 16;
+    canvas* c = Shown(h, w);
+    const Image start = Noise(w, h, 22);
+    Write(c, start);
+    const std::string line =
+        "woodcut black_edge 12.5 erosion_time 3 erosion_edge 1.5 heaviness 0.75 color_source 2 n_colors 2 "
+        "color_edge 4 output_black 0 output_color 1\n"
+        "  match_color red 0 green 0 blue 0\n  match_color red 255 green 255 blue 255\n"
+        "  fill_color red 32 green 48 blue 64\n  fill_color red 240 green 224 blue 208\n"
+        "end_woodcut\n";
+    std::string again;
+    ASSERT_TRUE(Play(kWoodcutHead + line, &again));
+    EXPECT_NE(again.find("woodcut black_edge 12.50000 erosion_time 3 erosion_edge  1.50000 heaviness  0.75000 "
+                         "color_source 2 n_colors 2 color_edge  4.00000 output_black 0 output_color 1\n"
+                         "  match_color red 0 green 0 blue 0\n  match_color red 255 green 255 blue 255\n"
+                         "  fill_color red 32 green 48 blue 64\n  fill_color red 240 green 224 blue 208\n"
+                         "end_woodcut\n"),
+              std::string::npos)
+        << again;
+    const Image played = Read(c);
+    EXPECT_NE(played, start);
+    undo(false);
+    auto args = std::make_unique<Fx::WoodcutArguments>();
+    WoodcutTwoTints(*args);
+    args->colorOptions = L"2";
+    args->blackEdge = 12.5f, args->erosionTime = 3.0f, args->erosionEdge = 1.5f, args->heaviness = 0.75f;
+    args->colorEdge = 4.0f, args->outputBlack = false, args->outputColor = true;
+    ASSERT_TRUE(Fx::run_focus_filter(Fx::kWoodcutName, args.get(), Fx::kWoodcutToken));
+    EXPECT_EQ(Read(c), played);
 }
 
 } // namespace

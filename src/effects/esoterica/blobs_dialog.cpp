@@ -37,12 +37,12 @@ EsotericaBlobsDialog::EsotericaBlobsDialog()
       count(kCountName, params.numberOfBlobs, true),
       minSize(kMinSizeName, params.minSize, true),
       maxSize(kMaxSizeName, params.maxSize, true),
-      randomSeed(kRandomSeedName, params.randSeed, true),
+      randomSeed(kRandomSeedName, params.randSeed != 0, true),
       seedEnabled(kSeedEnabledName, false, false),
       refreshEnabled(kRefreshEnabledName, true, false),
       refreshHandler(kRefreshEventName, this, &EsotericaBlobsDialog::onRefreshButton) {
     fillFillList();
-    params.fillSource = kBlobOwnColour;
+    params.usingCurrent = kBlobOwnColour;
     previousSeed = seedText.getValue();
     handlersEnabled = true;
 }
@@ -75,7 +75,7 @@ bool EsotericaBlobsDialog::setupEffect() {
         *field = BlobsHeld(source->getValue(), 1.0f, most);
         if (*field != source->getValue()) source->setValue(*field, nullptr);
     }
-    params.randSeed = randomSeed.getValue();
+    params.randSeed = randomSeed.getValue() ? 1 : 0;
     showSeedSwitches();
     bindings.bind(&fills, this, &EsotericaBlobsDialog::onFillChanged, false);
     bindings.bind(&subsample, this, &EsotericaBlobsDialog::onSubsampleChanged, false);
@@ -86,7 +86,7 @@ bool EsotericaBlobsDialog::setupEffect() {
     bindings.bind(&randomSeed, this, &EsotericaBlobsDialog::onRandomSeedChanged, false);
     if (!createEffect(kBlobsName, &params, true, kBlobsEffectToken)) return false;
     (void)fills.setSelectedKey(short(kBlobOwnColour));
-    params.fillSource = kBlobOwnColour;
+    params.usingCurrent = kBlobOwnColour;
     handlersEnabled = true;
     executeEffect();
     return true;
@@ -122,7 +122,7 @@ void EsotericaBlobsDialog::onFillChanged(const DataBinding::IDataSource*) {
     if (!handlersEnabled) return;
     const unsigned long index = fills.getSelectedIndex();
     if (index == DataBinding::NoSelection) return;
-    params.fillSource = int16_t(std::min<unsigned long>(index, kBlobCloneSource));
+    params.usingCurrent = int16_t(std::min<unsigned long>(index, kBlobCloneSource));
     executeEffectSoon();
 }
 
@@ -145,7 +145,7 @@ void EsotericaBlobsDialog::onSeedChanged(const DataBinding::IDataSource*) {
 }
 
 void EsotericaBlobsDialog::onRandomSeedChanged(const DataBinding::IDataSource*) {
-    params.randSeed = randomSeed.getValue();
+    params.randSeed = randomSeed.getValue() ? 1 : 0;
     showSeedSwitches();
 }
 
@@ -162,7 +162,7 @@ void EsotericaBlobsDialog::onRefreshButton(const DataBinding::IEventSender*, con
 void EsotericaBlobsDialog::onColorSelectChanged() { executeEffectSoon(); }
 
 void EsotericaBlobsDialog::onLibraryItemChanged(unsigned int libraryCode) {
-    if (libraryCode == kPatternLibraryCode && params.fillSource == kBlobCloneSource) executeEffectSoon();
+    if (libraryCode == kPatternLibraryCode && params.usingCurrent == kBlobCloneSource) executeEffectSoon();
 }
 
 void EsotericaBlobsDialog::onResetEffect(const DataBinding::IEventSender*, const DataBinding::IEventArguments*) {
@@ -177,9 +177,9 @@ void EsotericaBlobsDialog::onResetEffect(const DataBinding::IEventSender*, const
     params.maxSize = maxSize.getValue();
     params.subsample = subsample.getValue();
     params.blobSeed = previousSeed = seedText.getValue();
-    params.randSeed = randomSeed.getValue();
+    params.randSeed = randomSeed.getValue() ? 1 : 0;
     showSeedSwitches();
-    params.fillSource = kBlobOwnColour;
+    params.usingCurrent = kBlobOwnColour;
     (void)fills.setSelectedKey(short(kBlobOwnColour));
     handlersEnabled = true;
     executeEnabled = true;

@@ -84,7 +84,15 @@ int32_t blob_seed_value(const std::wstring& text) {
     return int32_t(n);
 }
 
-BlobsArguments::BlobsArguments() : blobSeed(draw_blob_seed()) {}
+BlobsArguments::BlobsArguments() {
+    usingCurrent = kBlobOwnColour;
+    numberOfBlobs = 40.0f;
+    minSize = 50.0f;
+    maxSize = 70.0f;
+    subsample = 4.0f;
+    blobSeed = draw_blob_seed();
+    randSeed = 1;
+}
 
 bool blobs_arguments_valid(const BlobsArguments& a) {
     return BlobsInRange(a.numberOfBlobs, kBlobsMostCount) && BlobsInRange(a.minSize, kBlobsMostSize) &&
@@ -198,7 +206,7 @@ bool BlobsEffect::makeStone(BlobsArguments& a, const Rect& rect, bool obeySelect
     const int ox = a.originH, oy = a.originV;
     const int w = std::max(0, rect.right - rect.left), h = std::max(0, rect.bottom - rect.top);
     BlobField field;
-    mFill = a.fillSource;
+    mFill = a.usingCurrent;
     picture* fillPicture = BlobFillPicture(mFill);
     if (fillPicture == nullptr) mFill = kBlobOwnColour;
     field.fill = mFill;
@@ -294,15 +302,9 @@ bool BlobsEffect::makeStone(BlobsArguments& a, const Rect& rect, bool obeySelect
 bool BlobsEffect::record(IEffectArguments* args) {
     const BlobsArguments* a = BlobsArguments::of(args);
     if (a == nullptr || !blobs_arguments_valid(*a)) return true;
-    CanvasEdit::BlobsArguments v;
-    v.numberOfBlobs = a->numberOfBlobs;
-    v.minSize = a->minSize;
-    v.maxSize = a->maxSize;
-    v.subsample = a->subsample;
-    v.usingCurrent = a->fillSource;
+    CanvasEdit::BlobsArguments v = *a;
     // The recorded seed is the number the run used.
     v.blobSeed = std::to_wstring(blob_seed_value(a->blobSeed));
-    v.randSeed = a->randSeed ? 1 : 0;
     CanvasEdit::rec_blobs(v);
     return true;
 }
@@ -314,13 +316,7 @@ class BlobsLineDoor : public IBlobsScript {
 public:
     ScriptedEffectRun play(const CanvasEdit::BlobsArguments& line) override {
         BlobsArguments args;
-        args.numberOfBlobs = line.numberOfBlobs;
-        args.minSize = line.minSize;
-        args.maxSize = line.maxSize;
-        args.subsample = line.subsample;
-        args.fillSource = line.usingCurrent;
-        args.blobSeed = line.blobSeed;
-        args.randSeed = line.randSeed != 0;
+        static_cast<CanvasEdit::BlobsArguments&>(args) = line;
         return EffectsManager::getInstance()->scriptEffect(kBlobsName, &args, kBlobsEffectToken)
                    ? ScriptedEffectRun::applied
                    : ScriptedEffectRun::refused;

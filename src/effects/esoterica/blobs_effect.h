@@ -35,18 +35,15 @@ std::wstring draw_blob_seed();
 // first other character; 0 when there are none. Held to 32 bits.
 int32_t blob_seed_value(const std::wstring& text);
 
-struct BlobsArguments : TypedEffectArguments<BlobsArguments> {
-    // Every new record carries a newly drawn seed.
+// The values are the script line's own record: what fills the blobs
+// (`usingCurrent`, a BlobFill); how many (1 to 30000, truncated); their least
+// and most diameters in pixels (1 to 1000 each, either order); the samples per
+// pixel side on blob edges (1 to 200); the seed as its text; and the dialog's
+// random-seed choice (0 or 1), recorded, not read by the effect.
+struct BlobsArguments : TypedEffectArguments<BlobsArguments>, CanvasEdit::BlobsArguments {
+    // Every new record carries a newly drawn seed: 40 blobs of 50 to 70
+    // pixels in their own colours, 4 samples a side, a random seed asked for.
     BlobsArguments();
-
-    int16_t fillSource = kBlobOwnColour;
-    float numberOfBlobs = 40.0f; // 1 to 30000, truncated
-    float minSize = 50.0f;       // diameters in pixels, 1 to 1000 each, either order
-    float maxSize = 70.0f;
-    float subsample = 4.0f;      // samples per pixel side on blob edges, 1 to 200
-    std::wstring blobSeed;
-    // The dialog's random-seed choice; recorded, not read by the effect.
-    bool randSeed = true;
 };
 
 // The four numbers in their ranges; a NaN fails.

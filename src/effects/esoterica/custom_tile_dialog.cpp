@@ -48,7 +48,7 @@ DataBinding::IDataSource* CustomTileCurrentColourSource() {
 CustomTileMemory& custom_tile_memory() { return DialogMemoryOfProgram().customTile.get(); }
 
 CustomTileDialog::CustomTileDialog()
-    : useGroutSource(kUseGroutName, params.useGrout, true), bricksShown(kBricksShownName, true, true),
+    : useGroutSource(kUseGroutName, params.useGrout != 0, true), bricksShown(kBricksShownName, true, true),
       figuresShown(kFiguresShownName, false, true), librariesShown(kLibrariesShownName, false, true),
       colourSource(kGroutColourName, 0u, false), usingList(kUsingName, kUsingListName, short(0), false) {
     for (size_t i = 0; i < kFloatProperties; ++i)
@@ -76,7 +76,7 @@ CustomTileDialog::CustomTileDialog()
     colourSource.setValue(custom_tile_memory().lastUsedColour, nullptr);
     const unsigned long selected = usingList.getSelectedIndex();
     if (selected < usingList.count() && usingList.getIsEnabledAtIndex(selected))
-        params.usingSource = int8_t(usingList.getKeyAtIndex(selected));
+        params.usingSource = int16_t(usingList.getKeyAtIndex(selected));
     else
         (void)usingList.setSelectedKey(short(params.usingSource));
     takeProperties();
@@ -102,7 +102,7 @@ void CustomTileDialog::disconnect() {
 
 void CustomTileDialog::takeProperties() {
     for (size_t i = 0; i < kFloatProperties; ++i) params.*kCustomTileFloats[i].field = floats[i]->getValue();
-    params.useGrout = useGroutSource.getValue();
+    params.useGrout = useGroutSource.getValue() ? 1 : 0;
 }
 
 bool CustomTileDialog::setupEffect() {
@@ -170,7 +170,7 @@ bool CustomTileDialog::raiseFlagOf(short index) {
 }
 
 void CustomTileDialog::onComboBoxChanged(short index) {
-    params.usingSource = int8_t(index);
+    params.usingSource = int16_t(index);
     if (raiseFlagOf(index)) executeEffectSoon();
 }
 

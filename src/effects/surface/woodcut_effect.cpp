@@ -251,10 +251,10 @@ bool WoodcutEffect::record(IEffectArguments* args) {
     v.erosion_edge = a->erosionEdge;
     v.heaviness = a->heaviness;
     v.color_edge = a->colorEdge;
-    v.erosion_time = std::trunc(a->erosionTime);
-    v.n_colors = float(WoodcutWholeCount(a->numberOfColors));
-    v.output_black = a->outputBlack;
-    v.output_color = a->outputColor;
+    v.erosion_time = int16_t(std::trunc(a->erosionTime));
+    v.n_colors = int16_t(WoodcutWholeCount(a->numberOfColors));
+    v.output_black = a->outputBlack ? 1 : 0;
+    v.output_color = a->outputColor ? 1 : 0;
     // The tables as they stand, so that a replay uses the colours of this run.
     v.color_source = kWoodcutTablesAsTheyStand;
     std::copy(std::begin(a->matchColors), std::end(a->matchColors), v.match_colors);
@@ -277,8 +277,8 @@ public:
         args.erosionTime = line.erosion_time;
         args.numberOfColors = line.n_colors;
         args.colorOptions = std::to_wstring(line.color_source);
-        args.outputBlack = line.output_black;
-        args.outputColor = line.output_color;
+        args.outputBlack = line.output_black != 0;
+        args.outputColor = line.output_color != 0;
         std::copy(std::begin(line.match_colors), std::end(line.match_colors), args.matchColors);
         std::copy(std::begin(line.fill_colors), std::end(line.fill_colors), args.fillColors);
         return EffectsManager::getInstance()->scriptEffect(kWoodcutName, &args, kWoodcutToken)
