@@ -116,9 +116,9 @@ public:
     }
 };
 
-// Text layers copied whole; shapes are the shapes area's and plug-in layers
-// plug-in hosting's, each registered over this one.
-class VectorLayerCopies final : public Layers::ILayerCopies {
+// Text layers copied whole; shapes and plug-in layers go to their areas'
+// copiers registered before this one.
+class VectorLayerCopies final : public Layers::ChainedLayerCopies {
 public:
     cruiser* copy_text(text_cruiser* t) override { return copytext(t); }
 };
@@ -322,7 +322,7 @@ void install_text_layers() {
     install_text_curve_gestures();
     install_text_typing_lines();
     Neighbour<FileIO::INativeText>::set(&native);
-    Layers::LayerCopies::set(&copies);
+    if (!Layers::ChainedLayerCopies::registered(copies)) copies.behind = Layers::LayerCopies::set(&copies);
     Layers::TextLayerMoves::set(&moves);
     Zantiq::Orvella::LayerOperations::TextLayers::set(&empties);
     TextHost::set(&host);

@@ -10,12 +10,16 @@
 #include "picture/canvas.h"
 #include "picture/layers_neighbour.h"
 #include "layerops/layer_picking.h"
+#include "layers/duplicate_layers.h"
+#include "plugins/host/plugin_startup.h"
+#include "shapes/shape_duplicate.h"
 #include "picture/picture.h"
 #include "picture/undo.h"
 #include "picture/undo_records.h"
 #include "platform/strings/kvo_string.h"
 #include "program_fixture.h"
 #include "shapes/shape_walk.h"
+#include "text/text_layers_install.h"
 #include "text/text_object.h"
 #include "text/text_placement.h"
 
@@ -249,6 +253,37 @@ TEST_F(ProgramTextLayers, AShapeLayerDuplicatesWithItsPointsAndAttributes) {
     EXPECT_EQ(copy->flags, source->flags);
     EXPECT_EQ(std::memcmp(&copy->bounds, &source->bounds, sizeof copy->bounds), 0);
     EXPECT_EQ(Composite(doc), pixels) << "an opaque copy over its source changes no pixel";
+}
+
+// The layer copiers of the shapes, text and plug-in areas stay one chain
+// when they are installed again, as a second start in one process installs
+// them, and in another order (text after the others): shape and text layers
+// still duplicate from the Layers menu, and the chain is the one the start
+// made.
+TEST_F(ProgramTextLayers, LayersOfEveryAreaStillDuplicateWhenTheirCopiersInstallAgain) {
+    Zantiq::Orvella::Layers::ILayerCopies* const front = &Zantiq::Orvella::Layers::LayerCopies::get();
+    Zantiq::Orvella::Text::install_text_layers();
+    Shapes::install_shape_duplicate();
+    Zantiq::Orvella::PluginHost::register_plugin_host();
+    Zantiq::Orvella::Text::install_text_layers();
+    EXPECT_EQ(&Zantiq::Orvella::Layers::LayerCopies::get(), front);
+
+    ASSERT_EQ(Play("shape.txt", "make_shape type 101 top 30 left 50 bottom 80 right 110 flags 0\n"), "");
+    auto* source = dynamic_cast<shape*>(doc->selected_cruiser);
+    ASSERT_NE(source, nullptr);
+    ASSERT_EQ(Menu("MenuLayers|Duplicate_Layer"), "");
+    auto* copy = dynamic_cast<shape*>(doc->selected_cruiser);
+    EXPECT_NE(copy, nullptr) << "the shape layer is copied";
+    EXPECT_NE(copy, source);
+
+    text_cruiser* text = Add("Orvella", "DejaVu Serif", 30.0f, 20, 60, 0x00B01010u);
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(doc->selected_cruiser, text) << "the new text layer is current";
+    ASSERT_EQ(Menu("MenuLayers|Duplicate_Layer"), "");
+    EXPECT_EQ(Texts(doc).size(), 2u) << "the text layer is copied";
+    auto* textCopy = dynamic_cast<text_cruiser*>(doc->selected_cruiser);
+    ASSERT_NE(textCopy, nullptr);
+    EXPECT_EQ(Seen(textCopy), Seen(text));
 }
 
 TEST_F(ProgramTextLayers, TheSavedPictureIsTheCompositeOnAnyThreadCount) {
