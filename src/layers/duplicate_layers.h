@@ -30,20 +30,6 @@ class ChainedLayerCopies : public ILayerCopies {
 public:
     ILayerCopies* behind = nullptr;
 
-    // Whether `owner` is one of the registered copiers: one already there is
-    // not put in front again (installed again, as a second start of the
-    // program in one process does, it would stand behind itself and hand
-    // copies round for ever, or drop the copiers after it).
-    static bool registered(const ChainedLayerCopies& owner) {
-        ILayerCopies* at = LayerCopies::isRegistered() ? &LayerCopies::get() : nullptr;
-        while (at != nullptr) {
-            if (at == &owner) return true;
-            auto* chained = dynamic_cast<ChainedLayerCopies*>(at);
-            at = chained != nullptr ? chained->behind : nullptr;
-        }
-        return false;
-    }
-
     cruiser* copy_shape(shape* s) override { return behind != nullptr ? behind->copy_shape(s) : nullptr; }
     cruiser* copy_text(text_cruiser* t) override { return behind != nullptr ? behind->copy_text(t) : nullptr; }
     cruiser* copy_plugin(cruiser_plugin* p) override { return behind != nullptr ? behind->copy_plugin(p) : nullptr; }

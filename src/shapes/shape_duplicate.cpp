@@ -169,7 +169,7 @@ bool proc_duplicate(short request, session_channel* channel, token_header* heade
 
 void install_shape_duplicate() {
     static ShapeCopies copies;
-    if (!Layers::ChainedLayerCopies::registered(copies)) copies.behind = Layers::LayerCopies::set(&copies);
+    join_chain(copies, &Layers::ChainedLayerCopies::behind);
     attach_command("MenuShapes|Duplicate", &DuplicateCommand, nullptr);
     attach_script_handler("proc_duplicate", proc_duplicate);
 }

@@ -13,6 +13,7 @@
 #include "layers/duplicate_layers.h"
 #include "plugins/host/plugin_startup.h"
 #include "shapes/shape_duplicate.h"
+#include "shapes/shape_render.h"
 #include "picture/picture.h"
 #include "picture/undo.h"
 #include "picture/undo_records.h"
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -284,6 +286,37 @@ TEST_F(ProgramTextLayers, LayersOfEveryAreaStillDuplicateWhenTheirCopiersInstall
     auto* textCopy = dynamic_cast<text_cruiser*>(doc->selected_cruiser);
     ASSERT_NE(textCopy, nullptr);
     EXPECT_EQ(Seen(textCopy), Seen(text));
+}
+
+// The hit tests of the shapes and text areas stay one chain when they are
+// installed again, the shapes' after the text's this time: the chain still
+// starts where it did and ends, and a click still picks a shape and a text.
+TEST_F(ProgramTextLayers, ShapesAndTextAreStillHitWhenTheirHitTestsInstallAgain) {
+    namespace Ops = Zantiq::Orvella::LayerOperations;
+    Ops::IVectorHits* const front = &Ops::VectorHits::get();
+    Shapes::install_shape_render();
+    Zantiq::Orvella::Text::install_text_layers();
+    Shapes::install_shape_render();
+    EXPECT_EQ(&Ops::VectorHits::get(), front);
+    std::vector<const Ops::IVectorHits*> seen;
+    for (const Ops::IVectorHits* at = front; at != nullptr;) {
+        ASSERT_EQ(std::count(seen.begin(), seen.end(), at), 0)
+            << "the chain comes back to a link after " << seen.size();
+        seen.push_back(at);
+        const auto* link = dynamic_cast<const Ops::ChainedVectorHits*>(at);
+        at = link != nullptr ? link->behind : nullptr;
+    }
+
+    ASSERT_EQ(Play("shape.txt", "make_shape type 101 top 30 left 50 bottom 80 right 110 flags 0\n"), "");
+    auto* rectangle = dynamic_cast<shape*>(doc->selected_cruiser);
+    ASSERT_NE(rectangle, nullptr);
+    text_cruiser* text = Add("Orvella", "DejaVu Serif", 30.0f, 20, 140, 0x00B01010u);
+    ASSERT_NE(text, nullptr);
+    DTBounds box;
+    text->text->GetTextDisplayBounds(box);
+    const Point onText{int16_t((box.top + box.bottom) / 2), int16_t((box.left + box.right) / 2)};
+    EXPECT_EQ(Ops::floater_hit_test(doc, onText, nullptr, nullptr), text);
+    EXPECT_EQ(Ops::floater_hit_test(doc, Point{55, 80}, nullptr, nullptr), rectangle);
 }
 
 TEST_F(ProgramTextLayers, TheSavedPictureIsTheCompositeOnAnyThreadCount) {

@@ -290,8 +290,7 @@ void register_plugin_layer_copies() {
     std::unique_ptr<Layers::ILayerCopies>& kept = host_services().layer_copies;
     if (kept == nullptr) kept = std::make_unique<PluginLayerCopies>();
     auto* copies = static_cast<PluginLayerCopies*>(kept.get());
-    if (Layers::ChainedLayerCopies::registered(*copies)) return;
-    copies->behind = Layers::LayerCopies::set(copies);
+    join_chain(*copies, &Layers::ChainedLayerCopies::behind);
 }
 
 void adopt_plugin_layer(cruiser_plugin* layer, canvas* parent) {
