@@ -166,6 +166,22 @@ def main():
             if iface in interfaces:
                 registered.setdefault(iface, set()).add(path)
 
+    # A join_chain(link, &Link::member) call puts the link in front of the
+    # chain of the interface that Link implements (platform/core/registered.h).
+    bases = {}
+    for text in files.values():
+        for m in re.finditer(r"\b(?:class|struct)\s+(\w+)\s*(?:final\s*)?:\s*public\s+([A-Za-z_][\w:]*)", text):
+            bases.setdefault(m.group(1), short(m.group(2)))
+    chain_join = re.compile(r"\bjoin_chain\s*\([^;]*?&\s*(?:[\w:]*::)?(\w+)(?:\s*<[^<>;]*>)?\s*::\s*\w+\s*\)")
+    for path, text in files.items():
+        for m in chain_join.finditer(text):
+            iface, seen = m.group(1), set()
+            while iface not in interfaces and iface in bases and iface not in seen:
+                seen.add(iface)
+                iface = bases[iface]
+            if iface in interfaces and iface not in GENERIC:
+                registered.setdefault(iface, set()).add(path)
+
     # A JoinDocumentParts call puts forwarding parts at the front of the
     # document parts' chain (picture/document_parts_neighbour.h).
     joined = re.compile(r"(?<!void )\bJoinDocumentParts\s*\(")

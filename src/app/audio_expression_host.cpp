@@ -48,7 +48,7 @@ public:
 // The played-back switches of the sound's targets (parameters 284 to 304)
 // go through the panel's check boxes, which write and record the brush;
 // others go on to the receiver before.
-class AudioTargetSettings : public Script::IBuiltinSettings {
+class AudioTargetSettings : public Script::ChainedBuiltinSettings {
 public:
     void SetFloat(short number, float value) override {
         if (next) next->SetFloat(number, value);
@@ -62,7 +62,6 @@ public:
             return;
         if (next) next->SetBool(number, value);
     }
-    Script::IBuiltinSettings* next = nullptr;
 };
 
 void CMDEnableAudioExpression(const CMDParams&) { BrushParams::AudioExpressionUI::instance().toggleAudioExpressionEnabled(); }
@@ -94,10 +93,7 @@ public:
         BrushParams::AudioExpressionUI::instance();
         mGhostListener = std::make_unique<BrushParams::CallbackRegistry::Listener>(BrushParams::AudioExpression::enabledChangedEvent(),
                                                                       &follow_audio_expression_in_ghost);
-        if (&Settings::get() != &mPlayed) {
-            mPlayed.next = Settings::isRegistered() ? &Settings::get() : nullptr;
-            Settings::set(&mPlayed);
-        }
+        join_chain(mPlayed, &Script::ChainedBuiltinSettings::next);
         attach_command("MenuAudio|EnableAudioExpression", &CMDEnableAudioExpression, &CMDEnableAudioExpressionUpdate);
     }
     void finalize() {

@@ -901,13 +901,7 @@ void AttachFrameStackCommands() {
     // The shell's parts are kept to the end: the document parts stay
     // registered while static objects are torn down.
     JoinDocumentParts(parts.documentParts);
-    MovieDisplay& display = parts.display;
-    ICanvasDisplay* current = Neighbour<ICanvasDisplay>::set(nullptr);
-    Neighbour<ICanvasDisplay>::set(current);
-    if (!ForwardingCanvasDisplay::in_chain(current, &display)) {
-        display.behind = current;
-        Neighbour<ICanvasDisplay>::set(&display);
-    }
+    join_chain(parts.display, &ForwardingCanvasDisplay::behind);
     framesPanel().refresh();
     for (const FrameRow& row : kFrameRows) (void)attach_command(row.key, row.handler, row.update);
 }

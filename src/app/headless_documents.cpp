@@ -41,9 +41,12 @@
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
 #include "platform/linux/lnx_fd_io.h"
+#include "platform/strings/string_conversions.h"
+#include "platform/strings/string_table.h"
 #include "platform/timer/run_loop.h"
 #include "plugins/host/orvella_plugin.h"
 #include "plugins/host/plugin_file_formats.h"
+#include "resources/alerts.h"
 #include "rip/orvella_rip.h"
 #include "rip/tile.h"
 #include "rip/tile_manager.h"
@@ -512,13 +515,46 @@ bool PlayLibraryScript(short number) {
 
 namespace {
 
+// While a script plays with no box to show alerts, each alert it raises is
+// reported as well as logged, in the words a box would show: the alert log
+// alone would hide why a line was refused. An alert the log could not take
+// is already on standard error with the log's problem, and is not told again.
+class ReportedPlaybackAlerts : public Framework::IAlertPresenter {
+public:
+    ReportedPlaybackAlerts() : mTelling(Framework::AlertPresenter() == nullptr) {
+        if (mTelling) Framework::AlertPresenterSlot::set(this);
+    }
+    ~ReportedPlaybackAlerts() override {
+        if (mTelling && Framework::AlertPresenter() == this) Framework::AlertPresenterSlot::set(nullptr);
+    }
+    ReportedPlaybackAlerts(const ReportedPlaybackAlerts&) = delete;
+    ReportedPlaybackAlerts& operator=(const ReportedPlaybackAlerts&) = delete;
+
+    // The first button, as the log answers.
+    signed char showMessage(const std::wstring& text, int) override {
+        if (log_alert_message(w_to_mb(text).c_str()) == 0) report(w_to_utf8(text));
+        return 1;
+    }
+    signed char showKeyedMessage(const std::string& key, int style, const std::string&, const std::string&,
+                                 const std::string&) override {
+        return showMessage(Utility::String::Table::instance()->getString(L"Str#", utf8_to_w(key)), style);
+    }
+
+private:
+    bool mTelling;
+};
+
 bool playSession(std::vector<unsigned char> bytes, const std::string& path) {
     if (playsInWindow()) return startWindowScript(std::move(bytes), path);
     // Painting leaves undo steps; a painted document has changes to keep.
     canvas* document = canvas::GetCanvasMainBuffer();
     const int history = HistoryLength(document);
     const uint32_t lossy_before = g_stroke.strokes_with_losses;
-    const bool played = playback_session(bytes.data(), bytes.size(), path, false);
+    bool played = false;
+    {
+        ReportedPlaybackAlerts alerts;
+        played = playback_session(bytes.data(), bytes.size(), path, false);
+    }
     // A played close or revert may have closed the document meanwhile.
     const std::vector<canvas*> open = TrackedDocuments();
     if (std::find(open.begin(), open.end(), document) != open.end()) NoteChanges(document, history);

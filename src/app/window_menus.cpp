@@ -195,20 +195,7 @@ void init_window_menus() {
     ORVELLA_ASSERT_MAIN_THREAD();
     WindowMenus& menus = WindowListMenus();
     WindowListServices& services = windowMenuParts().services;
-    // Once in the chain, even behind those who registered after a first
-    // start: a second link would make a loop.
-    bool chained = false;
-    if (Neighbour<ICloneSourceServices>::isRegistered())
-        for (ICloneSourceServices* link = &Neighbour<ICloneSourceServices>::get(); link != nullptr && !chained;) {
-            chained = link == &services;
-            auto* forwarding = dynamic_cast<ForwardingCloneSourceServices*>(link);
-            link = forwarding ? forwarding->before : nullptr;
-        }
-    if (!chained) {
-        services.before = Neighbour<ICloneSourceServices>::isRegistered() ? &Neighbour<ICloneSourceServices>::get()
-                                                                          : nullptr;
-        Neighbour<ICloneSourceServices>::set(&services);
-    }
+    join_chain(services, &ForwardingCloneSourceServices::before);
     attach_command("MenuWindow|SetCurrentImage", &CMDSetCurrentImage, nullptr);
     attach_command("MenuFile|Template_Click", &CMDTemplateClick, nullptr);
     MenuHandleDatasource::bridge(kWindowDocumentList, "MenuWindow|Window", "MenuWindow|SetCurrentImage");

@@ -204,8 +204,7 @@ void AttachDocumentSettings() {
     // static objects are torn down still find the parts.
     static Attached* attached = new Attached;
     JoinDocumentParts(attached->parts);
-    if (&Neighbour<FileIO::INativeDocumentRecords>::get() != &attached->records)
-        attached->records.before = Neighbour<FileIO::INativeDocumentRecords>::set(&attached->records);
+    join_chain(attached->records, &FileIO::ChainedNativeDocumentRecords::before);
 }
 
 } // namespace Zantiq::Orvella::AutoPaint

@@ -87,8 +87,7 @@ void AttachAutoPaintingEngine() {
     actions.attach(kCopySourceSelection, [](const PaletteCall& c) { toggle_copy_source_selection(c.on); });
     actions.attach(kFourPointTiling, [](const PaletteCall& c) { toggle_4_pt_tiling(c.on); });
     EngineCloneSourceServices& services = engineServices();
-    if (&Neighbour<ICloneSourceServices>::get() != &services)
-        services.before = Neighbour<ICloneSourceServices>::set(&services);
+    join_chain(services, &ForwardingCloneSourceServices::before);
 }
 
 void DetachAutoPaintingEngine() {

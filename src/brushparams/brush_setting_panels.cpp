@@ -84,7 +84,7 @@ bool SetParticleInteger(short number, int32_t value) {
 
 // Replayed simple parameters of the panels and of the particle settings;
 // others go on to the receiver before.
-class PanelSettings : public Zantiq::Orvella::Script::IBuiltinSettings {
+class PanelSettings : public Zantiq::Orvella::Script::ChainedBuiltinSettings {
 public:
     void SetFloat(short number, float value) override {
         if (jitter_ui().SetByParameter(number, value) || dynamic_stamp_ui().SetFloat(number, value)) return;
@@ -99,7 +99,6 @@ public:
         if (dynamic_stamp_ui().SetBool(number, value) || SetParticleInteger(number, value ? 1 : 0)) return;
         if (next) next->SetBool(number, value);
     }
-    Zantiq::Orvella::Script::IBuiltinSettings* next = nullptr;
 };
 PanelSettings& panel_settings() {
     static PanelSettings settings;
@@ -279,9 +278,7 @@ DynamicStampUI& dynamic_stamp_ui() {
 void AttachBrushSettingPanels() {
     jitter_ui();
     dynamic_stamp_ui();
-    PanelSettings& settings = panel_settings();
-    auto* before = Registered<Zantiq::Orvella::Script::IBuiltinSettings>::set(&settings);
-    if (before != &settings) settings.next = before;
+    join_chain(panel_settings(), &Zantiq::Orvella::Script::ChainedBuiltinSettings::next);
 }
 
 void DetachBrushSettingPanels() {

@@ -104,8 +104,7 @@ void install_document_colour() {
     static ColourDocumentParts parts;
     JoinDocumentParts(parts);
     static ProfileRecords records;
-    if (&Neighbour<FileIO::INativeDocumentRecords>::get() != &records)
-        records.before = Neighbour<FileIO::INativeDocumentRecords>::set(&records);
+    join_chain(records, &FileIO::ChainedNativeDocumentRecords::before);
     static ColourDisplay display;
     Zantiq::Neutral::DisplayCache::DisplayColour::set(&display);
 }

@@ -64,6 +64,18 @@ public:
 };
 using VectorHits = Registered<IVectorHits>;
 
+// A hit test of some layer kinds that hands the others on to the hit test
+// registered before it (`behind`); with none behind they are never hit.
+class ChainedVectorHits : public IVectorHits {
+public:
+    IVectorHits* behind = nullptr;
+
+    bool shape_hit(shape* s, Point pt) override { return behind != nullptr && behind->shape_hit(s, pt); }
+    int text_hit(text_cruiser* t, Point pt, bool in_closed_group) override {
+        return behind != nullptr ? behind->text_hit(t, pt, in_closed_group) : 0;
+    }
+};
+
 // The text area's side of dragging a text layer's shadow: the text bar shown
 // for the text or for its shadow, the text's settings kept in the open undo
 // entry, and the shadow moved by a step in canvas pixels (answering the

@@ -13,9 +13,8 @@ class canvas;
 namespace Zantiq::Orvella::Layers {
 
 // The areas that copy their own kinds of layer (shapes, text, plug-in
-// layers); without them such a layer cannot be copied. The text area copies
-// shapes and text layers; plug-in hosting copies plug-in layers and hands
-// the other kinds on to it.
+// layers); without them such a layer cannot be copied. Each area copies its
+// own kind and hands the others on to the area registered before it.
 class ILayerCopies {
 public:
     virtual ~ILayerCopies() = default;
@@ -24,6 +23,17 @@ public:
     virtual cruiser* copy_plugin(cruiser_plugin*) { return nullptr; }
 };
 using LayerCopies = Registered<ILayerCopies>;
+
+// An area's copier that hands the kinds it does not copy on to the copier
+// registered before it (`behind`); with none behind they cannot be copied.
+class ChainedLayerCopies : public ILayerCopies {
+public:
+    ILayerCopies* behind = nullptr;
+
+    cruiser* copy_shape(shape* s) override { return behind != nullptr ? behind->copy_shape(s) : nullptr; }
+    cruiser* copy_text(text_cruiser* t) override { return behind != nullptr ? behind->copy_text(t) : nullptr; }
+    cruiser* copy_plugin(cruiser_plugin* p) override { return behind != nullptr ? behind->copy_plugin(p) : nullptr; }
+};
 
 // A copy of `item` placed over `r` (its own bounds when null), or null when
 // it cannot be made (nothing is left over then; the source is unchanged).

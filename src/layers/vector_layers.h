@@ -53,20 +53,6 @@ class ChainedVectorLayers : public IVectorLayers {
 public:
     IVectorLayers* behind = nullptr;
 
-    // Whether `owner` is one of the registered owners: one already there is
-    // not put in front again (installed again, as a second start of the
-    // program in one process does, it would stand behind itself and hand
-    // calls round for ever).
-    static bool registered(const ChainedVectorLayers& owner) {
-        IVectorLayers* at = VectorLayers::isRegistered() ? &VectorLayers::get() : nullptr;
-        while (at != nullptr) {
-            if (at == &owner) return true;
-            auto* chained = dynamic_cast<ChainedVectorLayers*>(at);
-            at = chained != nullptr ? chained->behind : nullptr;
-        }
-        return false;
-    }
-
     bool rasterize_shape(shape* s, layer** fill, layer** stroke) override {
         return next().rasterize_shape(s, fill, stroke);
     }

@@ -258,14 +258,8 @@ ChannelDisplay& channel_display() {
 } // namespace
 
 void install_channel_display() {
-    ICanvasDisplay* current = Neighbour<ICanvasDisplay>::set(nullptr);
-    Neighbour<ICanvasDisplay>::set(current);
-    ChannelDisplay& display = channel_display();
-    // Already in front, or somewhere behind the display in front; a chain
-    // built again without it takes it in front again.
-    if (ForwardingCanvasDisplay::in_chain(current, &display)) return;
-    display.behind = current;
-    Neighbour<ICanvasDisplay>::set(&display);
+    // A chain built again without it takes it in front again.
+    join_chain(channel_display(), &ForwardingCanvasDisplay::behind);
 }
 
 } // namespace Zantiq::Orvella::Masks

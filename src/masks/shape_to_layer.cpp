@@ -164,8 +164,7 @@ bool shape_to_selection(canvas* c, shape* s, shape_selection_mode mode, bool kee
 
 void install_shape_to_layer() {
     static ShapeLayerSelections selections;
-    if (!Layers::ChainedVectorLayers::registered(selections))
-        selections.behind = Layers::VectorLayers::set(&selections);
+    join_chain(selections, &Layers::ChainedVectorLayers::behind);
 }
 
 } // namespace Zantiq::Orvella::Masks

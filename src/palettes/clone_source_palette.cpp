@@ -551,9 +551,7 @@ void InitializeCloneSourcePanel() {
     ORVELLA_ASSERT_MAIN_THREAD();
     SourceImagePalette::Instance()->Initialize();
     PanelCloneSourceServices& services = Services();
-    if (Neighbour<ICloneSourceServices>::isRegistered() && &Neighbour<ICloneSourceServices>::get() != &services)
-        services.before = &Neighbour<ICloneSourceServices>::get();
-    Neighbour<ICloneSourceServices>::set(&services);
+    join_chain(services, &ForwardingCloneSourceServices::before);
     CloneSourcePanel::set(&Neighbours());
     for (const OpacityRow& row : kOpacityRows) (void)attach_command(row.key, row.handler, row.update);
     (void)attach_command("CloneSourceOptions|DeleteSourceImage", &CMDSourceImageDeleteImage,

@@ -43,7 +43,7 @@ constexpr Palettes::GrainPanelKind kFlowMapPanel = {
 
 // The played-back flow map parameters (their recorded numbers); the others
 // go on to the receiver registered before.
-class FlowMapScriptSetters final : public Script::IBuiltinSettings {
+class FlowMapScriptSetters final : public Script::ChainedBuiltinSettings {
 public:
     void SetFloat(short number, float value) override {
         switch (number) {
@@ -62,7 +62,6 @@ public:
         if (number == Content::kParamFlowMapInvert) return FlowmapPalette::SetFlowMapInvert(value);
         if (next) next->SetBool(number, value);
     }
-    Script::IBuiltinSettings* next = nullptr;
 };
 
 FlowMapScriptSetters& scriptSetters() {
@@ -100,9 +99,7 @@ void FlowmapPalette::SetFlowMapInvert(bool value) {
 }
 
 void AttachFlowMapScriptSetters() {
-    FlowMapScriptSetters& setters = scriptSetters();
-    Script::IBuiltinSettings* before = Registered<Script::IBuiltinSettings>::set(&setters);
-    if (before != &setters) setters.next = before;
+    join_chain(scriptSetters(), &Script::ChainedBuiltinSettings::next);
 }
 
 void DetachFlowMapScriptSetters() {

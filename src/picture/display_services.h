@@ -127,18 +127,6 @@ public:
     // The display this one stands in front of; null: the headless default.
     ICanvasDisplay* behind = nullptr;
 
-    // Whether `display` is `front` or stands somewhere behind it along the
-    // forwarding displays: one already in the chain is not put in front again
-    // (it would stand behind itself and forward every call to itself).
-    static bool in_chain(ICanvasDisplay* front, const ICanvasDisplay* display) {
-        for (ICanvasDisplay* d = front; d != nullptr;) {
-            if (d == display) return true;
-            auto* forwarding = dynamic_cast<ForwardingCanvasDisplay*>(d);
-            d = forwarding ? forwarding->behind : nullptr;
-        }
-        return false;
-    }
-
     void float_combine_setup(cruiser* item, bool companion, bool flag) override {
         next().float_combine_setup(item, companion, flag);
     }

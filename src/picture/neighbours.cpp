@@ -36,16 +36,11 @@ IDocumentParts* DocumentPartsFront() {
 } // namespace
 
 bool InDocumentPartsChain(const IDocumentParts& parts) {
-    for (IDocumentParts* p = DocumentPartsFront(); p != nullptr;) {
-        if (p == &parts) return true;
-        auto* forwarding = dynamic_cast<ForwardingDocumentParts*>(p);
-        p = forwarding != nullptr ? forwarding->before : nullptr;
-    }
-    return false;
+    return in_chain(DocumentPartsFront(), &parts, &ForwardingDocumentParts::before);
 }
 
 void JoinDocumentParts(ForwardingDocumentParts& parts) {
-    if (!InDocumentPartsChain(parts)) parts.before = Neighbour<IDocumentParts>::set(&parts);
+    join_chain(parts, &ForwardingDocumentParts::before);
 }
 
 void LeaveDocumentParts(ForwardingDocumentParts& parts) {

@@ -83,4 +83,11 @@ public:
     virtual void SetShort(short /*number*/, short /*value*/) {}
     virtual void SetBool(short /*number*/, bool /*value*/) {}
 };
+
+// A receiver of some settings that hands the others on to the receiver
+// registered before it (`next`), or to none.
+class ChainedBuiltinSettings : public IBuiltinSettings {
+public:
+    IBuiltinSettings* next = nullptr;
+};
 } // namespace Zantiq::Orvella::Script

@@ -113,12 +113,9 @@ private:
     int mCopies = 0;
 };
 
-class ShapeCopies final : public Layers::ILayerCopies {
+class ShapeCopies final : public Layers::ChainedLayerCopies {
 public:
-    Layers::ILayerCopies* behind = nullptr;
     cruiser* copy_shape(shape* s) override { return copyshape(s); }
-    cruiser* copy_text(text_cruiser* t) override { return behind != nullptr ? behind->copy_text(t) : nullptr; }
-    cruiser* copy_plugin(cruiser_plugin* p) override { return behind != nullptr ? behind->copy_plugin(p) : nullptr; }
 };
 
 void DuplicateCommand(const CMDParams&) { (void)duplicate_shapes(); }
@@ -172,7 +169,7 @@ bool proc_duplicate(short request, session_channel* channel, token_header* heade
 
 void install_shape_duplicate() {
     static ShapeCopies copies;
-    if (&Layers::LayerCopies::get() != &copies) copies.behind = Layers::LayerCopies::set(&copies);
+    join_chain(copies, &Layers::ChainedLayerCopies::behind);
     attach_command("MenuShapes|Duplicate", &DuplicateCommand, nullptr);
     attach_script_handler("proc_duplicate", proc_duplicate);
 }

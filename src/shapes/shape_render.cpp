@@ -400,13 +400,8 @@ public:
 
 // A shape is hit at a canvas pixel whose centre lies in its fill (when it
 // has one) or in its stroke outline (when it has one).
-class ShapeHits final : public Zantiq::Orvella::LayerOperations::IVectorHits {
+class ShapeHits final : public Zantiq::Orvella::LayerOperations::ChainedVectorHits {
 public:
-    Zantiq::Orvella::LayerOperations::IVectorHits* behind = nullptr;
-
-    int text_hit(text_cruiser* t, Point pt, bool in_closed_group) override {
-        return behind != nullptr ? behind->text_hit(t, pt, in_closed_group) : 0;
-    }
     bool shape_hit(shape* s, Point pt) override {
         if (s == nullptr) return false;
         const CFixedPoint2 p(Wrap32(int64_t(pt.h) * 65536 + 0x8000), Wrap32(int64_t(pt.v) * 65536 + 0x8000));
@@ -433,15 +428,9 @@ void install_shape_render() {
     static ShapeLayers vectorLayers;
     static ShapeHits hits;
     static ShapeDisplay display;
-    if (!Layers::ChainedVectorLayers::registered(vectorLayers))
-        vectorLayers.behind = Layers::VectorLayers::set(&vectorLayers);
-    using Zantiq::Orvella::LayerOperations::VectorHits;
-    if (&VectorHits::get() != &hits) hits.behind = VectorHits::set(&hits);
-    ICanvasDisplay* current = Neighbour<ICanvasDisplay>::set(nullptr);
-    Neighbour<ICanvasDisplay>::set(current);
-    if (ForwardingCanvasDisplay::in_chain(current, &display)) return;
-    display.behind = current;
-    Neighbour<ICanvasDisplay>::set(&display);
+    join_chain(vectorLayers, &Layers::ChainedVectorLayers::behind);
+    join_chain(hits, &Zantiq::Orvella::LayerOperations::ChainedVectorHits::behind);
+    join_chain(display, &ForwardingCanvasDisplay::behind);
 }
 
 } // namespace Zantiq::Orvella::Shapes

@@ -288,8 +288,7 @@ bool convert_current_text_to_shapes() { return ConvertCurrent(kTextToShapesToken
 
 void install_text_conversion() {
     static TextVectorLayers vectorLayers;
-    if (!Layers::ChainedVectorLayers::registered(vectorLayers))
-        vectorLayers.behind = Layers::VectorLayers::set(&vectorLayers);
+    join_chain(vectorLayers, &Layers::ChainedVectorLayers::behind);
     attach_script_handler("proc_text_to_layers", ProcTextToLayers);
     attach_script_handler("proc_text_to_shapes", ProcTextToShapes);
 }

@@ -116,9 +116,9 @@ public:
     }
 };
 
-// Text layers copied whole; shapes are the shapes area's and plug-in layers
-// plug-in hosting's, each registered over this one.
-class VectorLayerCopies final : public Layers::ILayerCopies {
+// Text layers copied whole; shapes and plug-in layers go to their areas'
+// copiers registered before this one.
+class VectorLayerCopies final : public Layers::ChainedLayerCopies {
 public:
     cruiser* copy_text(text_cruiser* t) override { return copytext(t); }
 };
@@ -237,11 +237,8 @@ public:
 // A text layer is hit inside the bounds of its laid-out text, and its outer
 // shadow (2) inside the shadow's bounds elsewhere. Shapes go to the hits
 // registered before.
-class TextHits final : public Zantiq::Orvella::LayerOperations::IVectorHits {
+class TextHits final : public Zantiq::Orvella::LayerOperations::ChainedVectorHits {
 public:
-    Zantiq::Orvella::LayerOperations::IVectorHits* behind = nullptr;
-
-    bool shape_hit(shape* s, Point pt) override { return behind != nullptr && behind->shape_hit(s, pt); }
     int text_hit(text_cruiser* t, Point pt, bool) override {
         if (t == nullptr || t->text == nullptr || t->text->Empty()) return 0;
         DTBounds b;
@@ -322,20 +319,15 @@ void install_text_layers() {
     install_text_curve_gestures();
     install_text_typing_lines();
     Neighbour<FileIO::INativeText>::set(&native);
-    Layers::LayerCopies::set(&copies);
+    join_chain(copies, &Layers::ChainedLayerCopies::behind);
     Layers::TextLayerMoves::set(&moves);
     Zantiq::Orvella::LayerOperations::TextLayers::set(&empties);
     TextHost::set(&host);
     Neighbour<::ITextLayers>::set(&undone);
     install_text_controls();
     attach_text_scripts(true);
-    using Zantiq::Orvella::LayerOperations::VectorHits;
-    if (&VectorHits::get() != &hits) hits.behind = VectorHits::set(&hits);
-    ICanvasDisplay* current = Neighbour<ICanvasDisplay>::set(nullptr);
-    Neighbour<ICanvasDisplay>::set(current);
-    if (ForwardingCanvasDisplay::in_chain(current, &display)) return;
-    display.behind = current;
-    Neighbour<ICanvasDisplay>::set(&display);
+    join_chain(hits, &Zantiq::Orvella::LayerOperations::ChainedVectorHits::behind);
+    join_chain(display, &ForwardingCanvasDisplay::behind);
 }
 
 } // namespace Zantiq::Orvella::Text

@@ -102,8 +102,7 @@ void AttachPerspectiveGuideRecords() {
     // Kept for the life of the process: documents read while static objects
     // are torn down still find their owner.
     static PerspectiveGuideRecords* records = new PerspectiveGuideRecords;
-    if (&Neighbour<FileIO::INativeDocumentRecords>::get() != records)
-        records->before = Neighbour<FileIO::INativeDocumentRecords>::set(records);
+    join_chain(*records, &FileIO::ChainedNativeDocumentRecords::before);
 }
 
 } // namespace Zantiq::Orvella::Transform

@@ -77,8 +77,7 @@ void AttachSymmetryRecords() {
     // Kept for the life of the process: documents read while static objects
     // are torn down still find their owner.
     static SymmetryRecords* records = new SymmetryRecords;
-    if (&Neighbour<FileIO::INativeDocumentRecords>::get() != records)
-        records->before = Neighbour<FileIO::INativeDocumentRecords>::set(records);
+    join_chain(*records, &FileIO::ChainedNativeDocumentRecords::before);
 }
 
 } // namespace Zantiq::Orvella::Transform

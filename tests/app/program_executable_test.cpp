@@ -60,6 +60,7 @@
 #include "platform/classic/memory.h"
 #include "platform/services/app_services.h"
 #include "platform/strings/string_conversions.h"
+#include "platform/strings/string_table.h"
 #include "platform/timer/run_loop.h"
 #include "script/replay_paths.h"
 #include "prefs/settings_store.h"
@@ -423,6 +424,48 @@ TEST_F(ProgramExecutable, ExecutableExplainsWhatItCannotDo) {
             EXPECT_NE(run.err.find(c.err), std::string::npos) << c.arguments << "\n" << run.err;
         EXPECT_NE(run.out.find(c.out), std::string::npos) << c.arguments;
         EXPECT_FALSE(std::filesystem::exists(out)) << c.arguments;
+    }
+}
+
+// A line the program refuses stops a headless play: the alert it raised is
+// told on standard error in its own words (the alert table's text, as the
+// window's alert shows it), once, before the play says it stopped; the alert
+// log keeps it as before, and nothing is saved.
+TEST_F(ProgramExecutable, HeadlessPlayTellsTheAlertThatStoppedIt) {
+    Headless headless;
+    const std::string head = "is_orvella_3\nscript_version_number version 1\n";
+    const struct Case {
+        const char* name;
+        std::string lines;
+        const wchar_t* alert; // its key in the alert table
+    } cases[] = {
+        {"a plain brush on an ink layer", "create_new_liquid_ink_layer\n" + OneStroke(10, 60, 20).substr(head.size()),
+         L"1_627"},
+        {"a wing change of a shape the document lacks",
+         "control_point_wing_change delta_x  1.00000 delta_y  1.00000 corner 0 preserve 0 size 7\n"
+         "  string_data  /5;1.2~\n",
+         L"1_552"},
+    };
+    const std::string log = scratch.path() + "/data/Orvella/alert_log.txt";
+    const std::string picture = scratch.path() + "/refused.png";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool found = false;
+        const std::string text = w_to_utf8(Utility::String::Table::instance()->getString(L"Str#", c.alert, found));
+        ASSERT_TRUE(found);
+        std::filesystem::remove(log);
+        const std::string script = scratch.write("refused.txt", head + c.lines);
+        const ProgramRun run = RunProgramOutput("--play '" + script + "' --save '" + picture + "'", scratch.path());
+        EXPECT_EQ(run.status, 1) << run.err;
+        const std::string line = "orvella: " + text + "\n";
+        const std::size_t told = run.err.find(line);
+        ASSERT_NE(told, std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find(text, told + line.size()), std::string::npos) << "told twice:\n" << run.err;
+        const std::size_t stopped = run.err.find("orvella: the script " + script + " stopped before its end");
+        ASSERT_NE(stopped, std::string::npos) << run.err;
+        EXPECT_LT(told, stopped);
+        EXPECT_EQ(FileText(log), "Alert: " + text + "\n");
+        EXPECT_FALSE(std::filesystem::exists(picture));
     }
 }
 

@@ -10,18 +10,24 @@
 #include "picture/canvas.h"
 #include "picture/layers_neighbour.h"
 #include "layerops/layer_picking.h"
+#include "layers/duplicate_layers.h"
+#include "plugins/host/plugin_startup.h"
+#include "shapes/shape_duplicate.h"
+#include "shapes/shape_render.h"
 #include "picture/picture.h"
 #include "picture/undo.h"
 #include "picture/undo_records.h"
 #include "platform/strings/kvo_string.h"
 #include "program_fixture.h"
 #include "shapes/shape_walk.h"
+#include "text/text_layers_install.h"
 #include "text/text_object.h"
 #include "text/text_placement.h"
 
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -249,6 +255,68 @@ TEST_F(ProgramTextLayers, AShapeLayerDuplicatesWithItsPointsAndAttributes) {
     EXPECT_EQ(copy->flags, source->flags);
     EXPECT_EQ(std::memcmp(&copy->bounds, &source->bounds, sizeof copy->bounds), 0);
     EXPECT_EQ(Composite(doc), pixels) << "an opaque copy over its source changes no pixel";
+}
+
+// The layer copiers of the shapes, text and plug-in areas stay one chain
+// when they are installed again, as a second start in one process installs
+// them, and in another order (text after the others): shape and text layers
+// still duplicate from the Layers menu, and the chain is the one the start
+// made.
+TEST_F(ProgramTextLayers, LayersOfEveryAreaStillDuplicateWhenTheirCopiersInstallAgain) {
+    Zantiq::Orvella::Layers::ILayerCopies* const front = &Zantiq::Orvella::Layers::LayerCopies::get();
+    Zantiq::Orvella::Text::install_text_layers();
+    Shapes::install_shape_duplicate();
+    Zantiq::Orvella::PluginHost::register_plugin_host();
+    Zantiq::Orvella::Text::install_text_layers();
+    EXPECT_EQ(&Zantiq::Orvella::Layers::LayerCopies::get(), front);
+
+    ASSERT_EQ(Play("shape.txt", "make_shape type 101 top 30 left 50 bottom 80 right 110 flags 0\n"), "");
+    auto* source = dynamic_cast<shape*>(doc->selected_cruiser);
+    ASSERT_NE(source, nullptr);
+    ASSERT_EQ(Menu("MenuLayers|Duplicate_Layer"), "");
+    auto* copy = dynamic_cast<shape*>(doc->selected_cruiser);
+    EXPECT_NE(copy, nullptr) << "the shape layer is copied";
+    EXPECT_NE(copy, source);
+
+    text_cruiser* text = Add("Orvella", "DejaVu Serif", 30.0f, 20, 60, 0x00B01010u);
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(doc->selected_cruiser, text) << "the new text layer is current";
+    ASSERT_EQ(Menu("MenuLayers|Duplicate_Layer"), "");
+    EXPECT_EQ(Texts(doc).size(), 2u) << "the text layer is copied";
+    auto* textCopy = dynamic_cast<text_cruiser*>(doc->selected_cruiser);
+    ASSERT_NE(textCopy, nullptr);
+    EXPECT_EQ(Seen(textCopy), Seen(text));
+}
+
+// The hit tests of the shapes and text areas stay one chain when they are
+// installed again, the shapes' after the text's this time: the chain still
+// starts where it did and ends, and a click still picks a shape and a text.
+TEST_F(ProgramTextLayers, ShapesAndTextAreStillHitWhenTheirHitTestsInstallAgain) {
+    namespace Ops = Zantiq::Orvella::LayerOperations;
+    Ops::IVectorHits* const front = &Ops::VectorHits::get();
+    Shapes::install_shape_render();
+    Zantiq::Orvella::Text::install_text_layers();
+    Shapes::install_shape_render();
+    EXPECT_EQ(&Ops::VectorHits::get(), front);
+    std::vector<const Ops::IVectorHits*> seen;
+    for (const Ops::IVectorHits* at = front; at != nullptr;) {
+        ASSERT_EQ(std::count(seen.begin(), seen.end(), at), 0)
+            << "the chain comes back to a link after " << seen.size();
+        seen.push_back(at);
+        const auto* link = dynamic_cast<const Ops::ChainedVectorHits*>(at);
+        at = link != nullptr ? link->behind : nullptr;
+    }
+
+    ASSERT_EQ(Play("shape.txt", "make_shape type 101 top 30 left 50 bottom 80 right 110 flags 0\n"), "");
+    auto* rectangle = dynamic_cast<shape*>(doc->selected_cruiser);
+    ASSERT_NE(rectangle, nullptr);
+    text_cruiser* text = Add("Orvella", "DejaVu Serif", 30.0f, 20, 140, 0x00B01010u);
+    ASSERT_NE(text, nullptr);
+    DTBounds box;
+    text->text->GetTextDisplayBounds(box);
+    const Point onText{int16_t((box.top + box.bottom) / 2), int16_t((box.left + box.right) / 2)};
+    EXPECT_EQ(Ops::floater_hit_test(doc, onText, nullptr, nullptr), text);
+    EXPECT_EQ(Ops::floater_hit_test(doc, Point{55, 80}, nullptr, nullptr), rectangle);
 }
 
 TEST_F(ProgramTextLayers, TheSavedPictureIsTheCompositeOnAnyThreadCount) {

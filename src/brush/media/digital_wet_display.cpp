@@ -33,12 +33,5 @@ WetPaintDisplay& wet_paint_display() { return engine().services.held<WetPaintDis
 } // namespace
 
 void install_wet_paint_display() {
-    ICanvasDisplay* current = Neighbour<ICanvasDisplay>::set(nullptr);
-    Neighbour<ICanvasDisplay>::set(current);
-    WetPaintDisplay& display = wet_paint_display();
-    // Installed once: a second start-up, even with other displays put in
-    // front of it since, must not put it behind itself.
-    if (ForwardingCanvasDisplay::in_chain(current, &display)) return;
-    display.behind = current;
-    Neighbour<ICanvasDisplay>::set(&display);
+    join_chain(wet_paint_display(), &ForwardingCanvasDisplay::behind);
 }

@@ -135,8 +135,7 @@ MosaicTilePanels& mosaic_tile_panels() { return MosaicParts().effect.panels; }
 void attach_mosaic_effect() {
     MosaicAttached& attached = MosaicParts();
     if (&Neighbour<IMosaicEffect>::get() != &attached.effect) Neighbour<IMosaicEffect>::set(&attached.effect);
-    if (&Neighbour<FileIO::INativeDocumentRecords>::get() != &attached.records)
-        attached.records.before = Neighbour<FileIO::INativeDocumentRecords>::set(&attached.records);
+    join_chain(attached.records, &FileIO::ChainedNativeDocumentRecords::before);
 }
 
 } // namespace Zantiq::Orvella::Effects

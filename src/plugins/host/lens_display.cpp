@@ -126,12 +126,10 @@ public:
 };
 
 // The decorator kept in `kept` (made the first time) in front of the one
-// registered, unless it is there already.
+// registered, unless it is in the chain already.
 template <class Decorator, class Interface> void put_in_front(std::unique_ptr<Interface>& kept) {
     if (kept == nullptr) kept = std::make_unique<Decorator>();
-    auto& decorator = static_cast<Decorator&>(*kept);
-    if (&Registered<Interface>::get() == &decorator) return;
-    decorator.before = Registered<Interface>::set(&decorator);
+    join_chain(static_cast<Decorator&>(*kept), &HandsOn<Interface>::before);
 }
 
 } // namespace

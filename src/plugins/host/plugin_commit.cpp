@@ -356,13 +356,9 @@ bool proc_revert_to_original(short request, session_channel* channel, token_head
 }
 
 void register_plugin_commit() {
-    // Once: a second registration would make it its own "before".
     std::unique_ptr<Layers::IVectorLayers>& kept = host_services().commit;
-    if (kept == nullptr) {
-        auto commit = std::make_unique<PluginLayerCommit>();
-        commit->behind = Layers::VectorLayers::set(commit.get());
-        kept = std::move(commit);
-    }
+    if (kept == nullptr) kept = std::make_unique<PluginLayerCommit>();
+    join_chain(*static_cast<PluginLayerCommit*>(kept.get()), &Layers::ChainedVectorLayers::behind);
     attach_script_handler("proc_commit_to_floater", proc_commit_to_floater);
     attach_script_handler("proc_revert_to_original", proc_revert_to_original);
     (void)attach_command("MenuUnknown|CommitPluginFloater", &CMDCommitPluginFloater, nullptr);

@@ -171,12 +171,9 @@ void tell_lenses(queue& list, cruiser* from, bool include_from, bool& started, R
     }
 }
 
-// Plug-in layers are copied here; shapes and text by the copier before.
-class PluginLayerCopies final : public Layers::ILayerCopies {
+// Plug-in layers are copied here; shapes and text by the copiers before.
+class PluginLayerCopies final : public Layers::ChainedLayerCopies {
 public:
-    Layers::ILayerCopies* before = nullptr;
-    cruiser* copy_shape(shape* s) override { return before ? before->copy_shape(s) : nullptr; }
-    cruiser* copy_text(text_cruiser* t) override { return before ? before->copy_text(t) : nullptr; }
     cruiser* copy_plugin(cruiser_plugin* p) override { return pf_copy(p); }
 };
 
@@ -293,8 +290,7 @@ void register_plugin_layer_copies() {
     std::unique_ptr<Layers::ILayerCopies>& kept = host_services().layer_copies;
     if (kept == nullptr) kept = std::make_unique<PluginLayerCopies>();
     auto* copies = static_cast<PluginLayerCopies*>(kept.get());
-    if (&Layers::LayerCopies::get() == copies) return;
-    copies->before = Layers::LayerCopies::set(copies);
+    join_chain(*copies, &Layers::ChainedLayerCopies::behind);
 }
 
 void adopt_plugin_layer(cruiser_plugin* layer, canvas* parent) {
