@@ -13,11 +13,10 @@
 namespace Zantiq::Orvella::Wet {
 namespace {
 
-class ImpastoRecords final : public FileIO::INativeDocumentRecords {
+class ImpastoRecords final : public FileIO::ChainedNativeDocumentRecords {
 public:
-    explicit ImpastoRecords(FileIO::INativeDocumentRecords& next) : mNext(next) {}
     bool pack(canvas& c, uint32_t type, std::vector<uint8_t>& record) override {
-        if (type != FileIO::kImpastoType) return mNext.pack(c, type, record);
+        if (type != FileIO::kImpastoType) return next().pack(c, type, record);
         if (c.impasto == nullptr) return false;
         packed_emap_impasto packed;
         c.impasto->pack_values(&packed);
@@ -25,11 +24,11 @@ public:
         return true;
     }
     bool unpack_noted(canvas& c, uint32_t type, const std::vector<uint8_t>& record, std::string& note) override {
-        if (type != FileIO::kImpastoType) return mNext.unpack_noted(c, type, record, note);
+        if (type != FileIO::kImpastoType) return next().unpack_noted(c, type, record, note);
         return unpack(c, type, record);
     }
     bool unpack(canvas& c, uint32_t type, const std::vector<uint8_t>& record) override {
-        if (type != FileIO::kImpastoType) return mNext.unpack(c, type, record);
+        if (type != FileIO::kImpastoType) return next().unpack(c, type, record);
         if (record.size() < packed_emap_impasto::kSize) return false;
         packed_emap_impasto packed;
         std::memcpy(packed.bytes, record.data(), packed_emap_impasto::kSize);
@@ -44,17 +43,15 @@ public:
         c.impasto_enabled = true;
         return true;
     }
-
-private:
-    FileIO::INativeDocumentRecords& mNext;
 };
 
 } // namespace
 
 void register_impasto_records() {
-    static ImpastoRecords records(Neighbour<FileIO::INativeDocumentRecords>::get());
-    if (&Neighbour<FileIO::INativeDocumentRecords>::get() != &records)
-        Neighbour<FileIO::INativeDocumentRecords>::set(&records);
+    // Joined once: started again in one process the owner keeps its place
+    // in the chain and the owners behind it.
+    static ImpastoRecords records;
+    join_chain(records, &FileIO::ChainedNativeDocumentRecords::before);
 }
 
 } // namespace Zantiq::Orvella::Wet

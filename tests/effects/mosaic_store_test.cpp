@@ -22,6 +22,7 @@
 #include "support/alert_recorder.h"
 #include "utility/queues.h"
 #include "utility/tile_memory.h"
+#include "wet/impasto_commands.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace FileIO = Zantiq::Orvella::FileIO;
@@ -405,6 +406,21 @@ TEST_F(MosaicStoreTest, ADocumentWithTilesSavesAndReopensItsMosaicExactly) {
     ASSERT_TRUE(Fx::pack_mosaic_tiles(doc, once));
     ASSERT_TRUE(Fx::pack_mosaic_tiles(back.document, twice));
     EXPECT_EQ(once, twice);
+}
+
+// The document records' owners join their chain once each: the impasto
+// lighting's owner and the mosaic's, registered again in turn as a second
+// start in one process registers them, neither drops the other nor stands
+// behind itself (a save then went round the two for ever).
+TEST_F(MosaicStoreTest, TheMosaicStillSavesWhenTheRecordOwnersRegisterAgain) {
+    Zantiq::Orvella::Wet::register_impasto_records();
+    Fx::attach_mosaic_effect();
+    Zantiq::Orvella::Wet::register_impasto_records();
+    Fx::attach_mosaic_effect();
+    Lay(doc, 0x00FF8040, MosaicSettingsOf(65536), 5, 5, 8);
+    FileIO::RiffReadResult back = OpenDocument(SaveDocument(doc));
+    ASSERT_NE(back.document, nullptr) << back.error;
+    EXPECT_EQ(Tiles(back.document), Tiles(doc));
 }
 
 // Refuses to make room for anything of `limit` bytes or more.
