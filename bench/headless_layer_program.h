@@ -21,6 +21,7 @@
 #include "app/headless_documents.h"
 #include "app/platform_environment.h"
 #include "app/shell.h"
+#include "brush/engine/image_hose.h"
 #include "databinding/typed_data_source.h"
 #include "effects/effects_manager.h"
 #include "picture/canvas.h"
@@ -94,6 +95,10 @@ public:
     }
     ~HeadlessLayerProgram() {
         // The shell stays: its shut-down would race the other static objects' ends.
+        // The nozzle picture its start loaded goes now, while the services
+        // that dispose of a document are still there (the engine that holds
+        // it ends after them).
+        image_hose().release();
         (void)mShell.release();
         std::error_code ignored;
         if (!mFolder.empty()) std::filesystem::remove_all(mFolder, ignored);
