@@ -8,8 +8,8 @@ namespace Zantiq::Orvella::Effects {
 
 ApertureAmountDialog::ApertureAmountDialog(const ApertureAmountNames& names_)
     : SwitchedPreviewDialog(names_.preview, true), names(names_),
-      amountSlider({{{names_.amount, &Imaging::BaseImageProcessingArguments::amount, names_.defaultAmount,
-                      {0.0f, 100.0f}}}}),
+      amountSlider(FloatSliderFamily<Imaging::BaseImageProcessingArguments, 1>::Rows{
+          {{names_.amount, &Imaging::BaseImageProcessingArguments::amount, names_.defaultAmount, {0.0f, 100.0f}}}}),
       apertureSource(names_.aperture, L"1", true) {}
 
 ApertureAmountDialog::~ApertureAmountDialog() {
