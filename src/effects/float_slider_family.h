@@ -1,15 +1,16 @@
 // An effect dialog's float sliders read from one table: each row names its
 // source (kept from one session to the next unless the family is made for
-// one opening), the field of the dialog's record it feeds (a float, or a
-// double that takes the slider's float as it is), its default and the range
-// a kept value must lie in. The sources, their listeners, the
-// check of kept values, the binding, the reset and the letting go are
-// written here once for every dialog.
+// one opening), the field of the dialog's record it feeds (a float or a
+// double that takes the slider's float as it is, or any field through the
+// row's conversion), its default and the range a kept value must lie in.
+// The sources, their listeners, the check of kept values, the binding, the
+// reset and the letting go are written here once for every dialog.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 #include "databinding/resettable_data_source.h"
@@ -30,11 +31,20 @@ inline constexpr SliderRange kAnyKeptValue{0.0f, 0.0f, false};
 // start at their defaults at every opening.
 enum class SliderKeeping { kAcrossSessions, kThisOpening };
 
+// A slider's float as a floating field holds it; a whole-number field names
+// its own conversion (how it rounds and holds the value to its bits).
+template <class Field> Field SliderValueAsIs(float value) {
+    static_assert(std::is_floating_point_v<Field>, "a row of a whole-number field names its conversion");
+    return Field(value);
+}
+
 template <class Fields, class Field = float> struct FloatSliderRow {
     const char* name;
     Field Fields::*field;
     float initial;
     SliderRange range;
+    // The slider's value as the field holds it, at every change and take.
+    Field (*convert)(float) = &SliderValueAsIs<Field>;
 };
 
 template <class Fields, std::size_t N, class Field = float> class FloatSliderFamily {
@@ -57,7 +67,7 @@ public:
     }
     // Each source's value into its field.
     void take(Fields& fields) const {
-        for (std::size_t k = 0; k < N; ++k) fields.*mRows[k].field = Field(mSources[k].getValue());
+        for (std::size_t k = 0; k < N; ++k) fields.*mRows[k].field = mRows[k].convert(mSources[k].getValue());
     }
     // From now on a slider's change goes into its field of `fields`, then
     // `changed` runs (the dialog's preview); the values are taken now.
@@ -103,7 +113,7 @@ private:
     void changedAt(std::size_t k, const DataBinding::IDataSource* source) {
         const auto* typed = dynamic_cast<const DataBinding::TypedDataSource<float>*>(source);
         if (typed == nullptr || mFields == nullptr) return;
-        mFields->*mRows[k].field = Field(typed->getValue());
+        mFields->*mRows[k].field = mRows[k].convert(typed->getValue());
         if (mChanged) mChanged();
     }
 
