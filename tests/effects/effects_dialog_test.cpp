@@ -20,6 +20,7 @@
 #include "effects/adjust_color_dialog.h"
 #include "effects/camera_motion_blur_dialog.h"
 #include "effects/depth_of_field_dialog.h"
+#include "effects/esoterica/blobs_dialog.h"
 #include "effects/esoterica/highpass_dialog.h"
 #include "effects/esoterica/maze_dialog.h"
 #include "effects/motion_blur_dialog.h"
@@ -361,6 +362,9 @@ struct SliderCase {
     struct InRecord {
         std::vector<float> defaults, moved, refused;
     } inRecord{};
+    // Where a value out of range is held to it, at opening and on a move,
+    // and the slider shows the value used: the refused values as held.
+    std::vector<float> refusedHeld{};
 
     const std::vector<float>& recordedDefaults() const {
         return inRecord.defaults.empty() ? defaults : inRecord.defaults;
@@ -624,6 +628,21 @@ std::vector<SliderCase> SliderCases() {
          false,
          1,
          {{0.0f, 1.0f, 4.0f}, {2.0f, 12345.0f, 6.0f}, {0.0f, -5.0f, 32767.0f}}},
+        // Held to 1 up to each one's most, not a number to 1.
+        {Fx::kBlobsName, [] { return std::make_unique<Fx::EsotericaBlobsDialog>(); },
+         {Fx::EsotericaBlobsDialog::kCountName, Fx::EsotericaBlobsDialog::kMinSizeName,
+          Fx::EsotericaBlobsDialog::kMaxSizeName, Fx::EsotericaBlobsDialog::kSubsampleName},
+         [](const Fx::IEffectArguments* a) {
+             const auto& b = As<Fx::BlobsArguments>(a);
+             return std::vector<float>{b.numberOfBlobs, b.minSize, b.maxSize, b.subsample};
+         },
+         {40.0f, 50.0f, 70.0f, 4.0f},
+         {12.0f, 2.5f, 999.0f, 200.0f},
+         {nan, 0.0f, 1.0e6f, -3.0f},
+         false,
+         1,
+         {},
+         {1.0f, 1.0f, 1000.0f, 1.0f}},
     };
 }
 
@@ -718,6 +737,13 @@ TEST_F(EffectSliderFamilies, EachSliderFeedsItsFieldWithOnePreviewAndResetPutsTh
             // The same value again is no change: no preview.
             source->setValue(c.moved[i], nullptr);
             EXPECT_EQ(log->passes.size(), before + 1);
+            if (c.refusedHeld.empty()) continue;
+            // A value out of range: held, shown as held, one preview.
+            source->setValue(c.refused[i], nullptr);
+            now[i] = c.refusedHeld[i];
+            EXPECT_TRUE(SameValues({source->getValue()}, {c.refusedHeld[i]}));
+            ASSERT_EQ(log->passes.size(), before + 2);
+            EXPECT_TRUE(SameValues(log->passes.back(), now));
         }
 
         // Reset as the layout does it: each source back to its default, a
@@ -756,9 +782,12 @@ TEST_F(EffectSliderFamilies, AKeptValueTheEffectWouldRefuseGoesBackToItsDefaultO
         }
         ASSERT_TRUE(dialog->setupEffect());
         ASSERT_EQ(int(log->passes.size()), c.previewsAtOpening);
-        const std::vector<float>& opened = c.refusedGoesBack ? c.defaults : c.refused;
-        EXPECT_TRUE(SameValues(c.read(dialog->getParams()),
-                               c.refusedGoesBack ? c.recordedDefaults() : c.recordedRefused()));
+        const std::vector<float>& opened = !c.refusedHeld.empty() ? c.refusedHeld
+                                           : c.refusedGoesBack    ? c.defaults
+                                                                  : c.refused;
+        EXPECT_TRUE(SameValues(c.read(dialog->getParams()), !c.refusedHeld.empty() ? c.refusedHeld
+                                                            : c.refusedGoesBack    ? c.recordedDefaults()
+                                                                                   : c.recordedRefused()));
         for (size_t i = 0; i < c.names.size(); ++i)
             EXPECT_TRUE(SameValues({FloatSource(c.names[i])->getValue()}, {opened[i]})) << c.names[i];
         // A value in range, also kept, stays.
