@@ -122,9 +122,7 @@ void MeasureRefresh(benchmark::State& state, const std::vector<float>& values,
 }
 
 void BM_posterize_preview_1000x800_after_a_slider_move(benchmark::State& state) {
-    MeasureRefresh<Fx::PosterizeDialog>(state, {5.0f, 12.0f}, [](Fx::PosterizeDialog& d, const DB::IDataSource* s) {
-        d.onLevelsSliderChanged(s);
-    });
+    MeasureRefresh<Fx::PosterizeDialog>(state, {5.0f, 12.0f}, MoveOwnSource<Fx::PosterizeDialog>(Fx::kPosterizeLevelsName));
 }
 BENCHMARK(BM_posterize_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -153,11 +151,11 @@ void BM_glass_distortion_preview_1000x800_after_a_slider_move(benchmark::State& 
 }
 BENCHMARK(BM_glass_distortion_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The radius moved about the dialog's first 3 pixels, 4 first so that the
+// first move is a change.
 void BM_super_soften_preview_1000x800_after_a_slider_move(benchmark::State& state) {
-    MeasureRefresh<Fx::SuperSoftenDialog>(state, {3.0f, 4.0f},
-                                          [](Fx::SuperSoftenDialog& d, const DB::IDataSource* s) {
-                                              d.onPixelsChanged(s);
-                                          });
+    MeasureRefresh<Fx::SuperSoftenDialog>(state, {4.0f, 3.0f},
+                                          MoveOwnSource<Fx::SuperSoftenDialog>(Fx::kSuperSoftenPixelsName));
 }
 BENCHMARK(BM_super_soften_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -169,9 +167,7 @@ void BM_fade_preview_1000x800_after_a_slider_move(benchmark::State& state) {
         state.SkipWithError("there is no step to fade");
         return;
     }
-    MeasureRefresh<Fx::FadeDialog>(state, {0.3f, 0.6f}, [](Fx::FadeDialog& d, const DB::IDataSource* s) {
-        d.onFadeSliderChanged(s);
-    });
+    MeasureRefresh<Fx::FadeDialog>(state, {0.3f, 0.6f}, MoveOwnSource<Fx::FadeDialog>(Fx::kFadeAmountName));
 }
 BENCHMARK(BM_fade_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -1,15 +1,16 @@
 // An effect dialog's float sliders read from one table: each row names its
 // source (kept from one session to the next unless the family is made for
-// one opening), the field of the dialog's record it feeds (a float, or a
-// double that takes the slider's float as it is), its default and the range
-// a kept value must lie in. The sources, their listeners, the
-// check of kept values, the binding, the reset and the letting go are
-// written here once for every dialog.
+// one opening), the field of the dialog's record it feeds (a float or a
+// double that takes the slider's float as it is, or any field through the
+// row's conversion), its default and the range a kept value must lie in, or
+// that every value is held to. The sources, their listeners, the check of kept values, the binding, the
+// reset and the letting go are written here once for every dialog.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 #include "databinding/resettable_data_source.h"
@@ -17,24 +18,50 @@
 
 namespace Zantiq::Orvella::Effects {
 
+// What a value out of a checked range does: a kept one goes back to its
+// default (a move is taken as it is), or every value, kept or moved, is held
+// to the range and the slider shows the value used.
+enum class SliderOutOfRange { kKeptResets, kHeld };
+
 // The values a kept slider value may take, ends included (not a number
 // fails); an unchecked range keeps any value, which the effect may refuse.
 struct SliderRange {
     float least = 0.0f;
     float most = 0.0f;
     bool checked = true;
+    SliderOutOfRange outOfRange = SliderOutOfRange::kKeptResets;
+
+    // `value` held to the range; not a number gives the least.
+    constexpr float held(float value) const {
+        if (value > most) value = most;
+        return value > least ? value : least;
+    }
+    constexpr bool holds() const { return checked && outOfRange == SliderOutOfRange::kHeld; }
 };
 inline constexpr SliderRange kAnyKeptValue{0.0f, 0.0f, false};
+// A range every value of the slider is held to.
+constexpr SliderRange slider_held_to(float least, float most) {
+    return {least, most, true, SliderOutOfRange::kHeld};
+}
 
 // Whether the sources keep their values from one session to the next, or
 // start at their defaults at every opening.
 enum class SliderKeeping { kAcrossSessions, kThisOpening };
+
+// A slider's float as a floating field holds it; a whole-number field names
+// its own conversion (how it rounds and holds the value to its bits).
+template <class Field> Field SliderValueAsIs(float value) {
+    static_assert(std::is_floating_point_v<Field>, "a row of a whole-number field names its conversion");
+    return Field(value);
+}
 
 template <class Fields, class Field = float> struct FloatSliderRow {
     const char* name;
     Field Fields::*field;
     float initial;
     SliderRange range;
+    // The slider's value as the field holds it, at every change and take.
+    Field (*convert)(float) = &SliderValueAsIs<Field>;
 };
 
 template <class Fields, std::size_t N, class Field = float> class FloatSliderFamily {
@@ -47,17 +74,22 @@ public:
     FloatSliderFamily(const FloatSliderFamily&) = delete;
     FloatSliderFamily& operator=(const FloatSliderFamily&) = delete;
 
-    // A kept value out of its row's range goes back to its default.
+    // A kept value out of its row's range goes back to its default, or is
+    // held to the range.
     void hold() {
         for (std::size_t k = 0; k < N; ++k) {
             const SliderRange& r = mRows[k].range;
             const float v = mSources[k].getValue();
-            if (r.checked && !(v >= r.least && v <= r.most)) mSources[k].reset();
+            if (!r.checked || (v >= r.least && v <= r.most)) continue;
+            if (r.holds())
+                mSources[k].setValue(r.held(v), nullptr);
+            else
+                mSources[k].reset();
         }
     }
     // Each source's value into its field.
     void take(Fields& fields) const {
-        for (std::size_t k = 0; k < N; ++k) fields.*mRows[k].field = Field(mSources[k].getValue());
+        for (std::size_t k = 0; k < N; ++k) fields.*mRows[k].field = mRows[k].convert(used(k, mSources[k].getValue()));
     }
     // From now on a slider's change goes into its field of `fields`, then
     // `changed` runs (the dialog's preview); the values are taken now.
@@ -100,10 +132,22 @@ private:
         }
     }
 
+    float used(std::size_t k, float value) const {
+        return mRows[k].range.holds() ? mRows[k].range.held(value) : value;
+    }
+
     void changedAt(std::size_t k, const DataBinding::IDataSource* source) {
         const auto* typed = dynamic_cast<const DataBinding::TypedDataSource<float>*>(source);
-        if (typed == nullptr || mFields == nullptr) return;
-        mFields->*mRows[k].field = Field(typed->getValue());
+        if (typed == nullptr || mFields == nullptr || mShowingHeld) return;
+        const float value = typed->getValue();
+        const float taken = used(k, value);
+        mFields->*mRows[k].field = mRows[k].convert(taken);
+        if (mRows[k].range.holds() && !(taken == value)) {
+            // The slider shows the value used; that is no move of its own.
+            mShowingHeld = true;
+            mSources[k].setValue(taken, nullptr);
+            mShowingHeld = false;
+        }
         if (mChanged) mChanged();
     }
 
@@ -113,6 +157,7 @@ private:
     std::array<Listener, N> mListeners;
     Fields* mFields = nullptr;
     std::function<void()> mChanged;
+    bool mShowingHeld = false;
 };
 
 } // namespace Zantiq::Orvella::Effects

@@ -20,7 +20,9 @@
 #include "effects/adjust_color_dialog.h"
 #include "effects/camera_motion_blur_dialog.h"
 #include "effects/depth_of_field_dialog.h"
+#include "effects/esoterica/blobs_dialog.h"
 #include "effects/esoterica/highpass_dialog.h"
+#include "effects/esoterica/maze_dialog.h"
 #include "effects/motion_blur_dialog.h"
 #include "effects/semi_modal_dialog.h"
 #include "effects/show_dialogs.h"
@@ -34,9 +36,12 @@
 #include "effects/tonal/brightness_contrast_dialog.h"
 #include "effects/tonal/equalize_dialog.h"
 #include "effects/tonal/express_in_image_dialog.h"
+#include "effects/tonal/fade_dialog.h"
 #include "effects/tonal/match_palette_dialog.h"
+#include "effects/tonal/posterize_dialog.h"
 #include "effects/tonal/sharpen_dialog.h"
 #include "effects/tonal/soften_dialog.h"
+#include "effects/tonal/super_soften_dialog.h"
 #include "platform/services/user_experience_facets.h"
 #include "support/session_text.h"
 
@@ -351,6 +356,23 @@ struct SliderCase {
     std::vector<float> refused; // a kept value the effect would refuse
     bool refusedGoesBack;       // false: a refused kept value is previewed as it is
     int previewsAtOpening;
+    // Where a slider's value is converted on its way into the record (whole
+    // numbers, hundredths): the record's values for the defaults, the moved
+    // and the refused values. Empty: the record holds the sliders' values.
+    struct InRecord {
+        std::vector<float> defaults, moved, refused;
+    } inRecord{};
+    // Where a value out of range is held to it, at opening and on a move,
+    // and the slider shows the value used: the refused values as held.
+    std::vector<float> refusedHeld{};
+
+    const std::vector<float>& recordedDefaults() const {
+        return inRecord.defaults.empty() ? defaults : inRecord.defaults;
+    }
+    const std::vector<float>& recordedMoved() const { return inRecord.moved.empty() ? moved : inRecord.moved; }
+    const std::vector<float>& recordedRefused() const {
+        return inRecord.refused.empty() ? refused : inRecord.refused;
+    }
 };
 
 // An effect that keeps the slider fields of every pass it is asked to run.
@@ -562,6 +584,65 @@ std::vector<SliderCase> SliderCases() {
          {-2.0f, nan, 9.0f},
          false,
          1},
+        // Whole levels toward zero, held to 16 bits (not a number: 0).
+        {Fx::kPosterizeName, [] { return std::make_unique<Fx::PosterizeDialog>(); },
+         {Fx::kPosterizeLevelsName},
+         [](const Fx::IEffectArguments* a) { return std::vector<float>{float(As<Fx::PosterizeArguments>(a).levels)}; },
+         {8.0f},
+         {5.75f},
+         {nan},
+         false,
+         1,
+         {{8.0f}, {5.0f}, {0.0f}}},
+        // The amount in whole hundredths, held to 0 to 1.
+        {Fx::kFadeName, [] { return std::make_unique<Fx::FadeDialog>(); },
+         {Fx::kFadeAmountName},
+         [](const Fx::IEffectArguments* a) { return std::vector<float>{As<Fx::FadeArguments>(a).amount}; },
+         {0.0f},
+         {0.456f},
+         {1.5f},
+         false,
+         1,
+         {{0.0f}, {0.46f}, {1.0f}}},
+        // The radius in 16.16 pixels, rounded toward zero after adding a half.
+        {Fx::kSuperSoftenName, [] { return std::make_unique<Fx::SuperSoftenDialog>(); },
+         {Fx::kSuperSoftenPixelsName},
+         [](const Fx::IEffectArguments* a) { return std::vector<float>{float(As<Fx::SuperSoftenArguments>(a).radius)}; },
+         {3.0f},
+         {2.5f},
+         {-1.0f},
+         false,
+         1,
+         {{196608.0f}, {163840.0f}, {-65535.0f}}},
+        // Whole numbers toward zero, held to each field's bits; the pattern
+        // number counts from 1, the record's index from 0.
+        {Fx::kMazeName, [] { return std::make_unique<Fx::MazeDialog>(); },
+         {Fx::kMazePatternNumberName, Fx::kMazeSeedName, Fx::kMazeThicknessName},
+         [](const Fx::IEffectArguments* a) {
+             const Fx::MazeSettings& m = As<Fx::MazeArguments>(a).maze;
+             return std::vector<float>{float(m.patternNumber), float(m.seed), float(m.thickness)};
+         },
+         {1.0f, 1.0f, 4.0f},
+         {3.75f, 12345.5f, 6.5f},
+         {nan, -5.5f, 1.0e9f},
+         false,
+         1,
+         {{0.0f, 1.0f, 4.0f}, {2.0f, 12345.0f, 6.0f}, {0.0f, -5.0f, 32767.0f}}},
+        // Held to 1 up to each one's most, not a number to 1.
+        {Fx::kBlobsName, [] { return std::make_unique<Fx::EsotericaBlobsDialog>(); },
+         {Fx::EsotericaBlobsDialog::kCountName, Fx::EsotericaBlobsDialog::kMinSizeName,
+          Fx::EsotericaBlobsDialog::kMaxSizeName, Fx::EsotericaBlobsDialog::kSubsampleName},
+         [](const Fx::IEffectArguments* a) {
+             const auto& b = As<Fx::BlobsArguments>(a);
+             return std::vector<float>{b.numberOfBlobs, b.minSize, b.maxSize, b.subsample};
+         },
+         {40.0f, 50.0f, 70.0f, 4.0f},
+         {12.0f, 2.5f, 999.0f, 200.0f},
+         {nan, 0.0f, 1.0e6f, -3.0f},
+         false,
+         1,
+         {},
+         {1.0f, 1.0f, 1000.0f, 1.0f}},
     };
 }
 
@@ -639,23 +720,30 @@ TEST_F(EffectSliderFamilies, EachSliderFeedsItsFieldWithOnePreviewAndResetPutsTh
         std::unique_ptr<Fx::EffectsDialog> dialog = c.make();
         ASSERT_TRUE(dialog->setupEffect());
         ASSERT_EQ(int(log->passes.size()), c.previewsAtOpening);
-        EXPECT_TRUE(SameValues(c.read(dialog->getParams()), c.defaults));
-        if (!log->passes.empty()) EXPECT_TRUE(SameValues(log->passes.back(), c.defaults));
+        EXPECT_TRUE(SameValues(c.read(dialog->getParams()), c.recordedDefaults()));
+        if (!log->passes.empty()) EXPECT_TRUE(SameValues(log->passes.back(), c.recordedDefaults()));
 
         // Each slider in turn: its field only, one preview each.
-        std::vector<float> now = c.defaults;
+        std::vector<float> now = c.recordedDefaults();
         for (size_t i = 0; i < c.names.size(); ++i) {
             SCOPED_TRACE(c.names[i]);
             DB::TypedDataSource<float>* source = FloatSource(c.names[i]);
             ASSERT_NE(source, nullptr);
             const size_t before = log->passes.size();
             source->setValue(c.moved[i], nullptr);
-            now[i] = c.moved[i];
+            now[i] = c.recordedMoved()[i];
             ASSERT_EQ(log->passes.size(), before + 1);
             EXPECT_TRUE(SameValues(log->passes.back(), now));
             // The same value again is no change: no preview.
             source->setValue(c.moved[i], nullptr);
             EXPECT_EQ(log->passes.size(), before + 1);
+            if (c.refusedHeld.empty()) continue;
+            // A value out of range: held, shown as held, one preview.
+            source->setValue(c.refused[i], nullptr);
+            now[i] = c.refusedHeld[i];
+            EXPECT_TRUE(SameValues({source->getValue()}, {c.refusedHeld[i]}));
+            ASSERT_EQ(log->passes.size(), before + 2);
+            EXPECT_TRUE(SameValues(log->passes.back(), now));
         }
 
         // Reset as the layout does it: each source back to its default, a
@@ -665,14 +753,14 @@ TEST_F(EffectSliderFamilies, EachSliderFeedsItsFieldWithOnePreviewAndResetPutsTh
             auto* resettable = dynamic_cast<DB::IDataSourceResettable*>(Source(c.names[i]));
             ASSERT_NE(resettable, nullptr);
             resettable->reset();
-            now[i] = c.defaults[i];
+            now[i] = c.recordedDefaults()[i];
             ASSERT_EQ(log->passes.size(), before + i + 1);
             EXPECT_TRUE(SameValues(log->passes.back(), now));
         }
         before = log->passes.size();
         dialog->onResetEffect(nullptr, nullptr);
         ASSERT_EQ(log->passes.size(), before + 1);
-        EXPECT_TRUE(SameValues(log->passes.back(), c.defaults));
+        EXPECT_TRUE(SameValues(log->passes.back(), c.recordedDefaults()));
 
         // Closing lets every slider source go.
         dialog->cancelEffect();
@@ -694,8 +782,12 @@ TEST_F(EffectSliderFamilies, AKeptValueTheEffectWouldRefuseGoesBackToItsDefaultO
         }
         ASSERT_TRUE(dialog->setupEffect());
         ASSERT_EQ(int(log->passes.size()), c.previewsAtOpening);
-        const std::vector<float>& opened = c.refusedGoesBack ? c.defaults : c.refused;
-        EXPECT_TRUE(SameValues(c.read(dialog->getParams()), opened));
+        const std::vector<float>& opened = !c.refusedHeld.empty() ? c.refusedHeld
+                                           : c.refusedGoesBack    ? c.defaults
+                                                                  : c.refused;
+        EXPECT_TRUE(SameValues(c.read(dialog->getParams()), !c.refusedHeld.empty() ? c.refusedHeld
+                                                            : c.refusedGoesBack    ? c.recordedDefaults()
+                                                                                   : c.recordedRefused()));
         for (size_t i = 0; i < c.names.size(); ++i)
             EXPECT_TRUE(SameValues({FloatSource(c.names[i])->getValue()}, {opened[i]})) << c.names[i];
         // A value in range, also kept, stays.
@@ -709,7 +801,7 @@ TEST_F(EffectSliderFamilies, AKeptValueTheEffectWouldRefuseGoesBackToItsDefaultO
             ASSERT_TRUE(kept.allRestored());
         }
         ASSERT_TRUE(dialog->setupEffect());
-        EXPECT_TRUE(SameValues(c.read(dialog->getParams()), c.moved));
+        EXPECT_TRUE(SameValues(c.read(dialog->getParams()), c.recordedMoved()));
         dialog->cancelEffect();
         dialog.reset();
         manager->deleteEffect();

@@ -2,7 +2,6 @@
 #include "effects/esoterica/blobs_dialog.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 #include "platform/services/user_experience_facets.h"
@@ -15,11 +14,16 @@ namespace {
 
 constexpr const wchar_t* kBlobsStrings = L"BlobsDialog";
 
-// Held to [least, most]; a NaN gives least.
-float BlobsHeld(float v, float least, float most) {
-    if (v > most) v = most;
-    return v > least ? v : least;
-}
+constexpr FloatSliderFamily<BlobsArguments, 4>::Rows kBlobsNumbers{{
+    {EsotericaBlobsDialog::kCountName, &BlobsArguments::numberOfBlobs, kBlobsFirstCount,
+     slider_held_to(1.0f, kBlobsMostCount)},
+    {EsotericaBlobsDialog::kMinSizeName, &BlobsArguments::minSize, kBlobsFirstMinSize,
+     slider_held_to(1.0f, kBlobsMostSize)},
+    {EsotericaBlobsDialog::kMaxSizeName, &BlobsArguments::maxSize, kBlobsFirstMaxSize,
+     slider_held_to(1.0f, kBlobsMostSize)},
+    {EsotericaBlobsDialog::kSubsampleName, &BlobsArguments::subsample, kBlobsFirstSubsample,
+     slider_held_to(1.0f, kBlobsMostSubsample)},
+}};
 
 } // namespace
 
@@ -32,11 +36,8 @@ bool blob_seed_text_accepted(const std::wstring& text) {
 
 EsotericaBlobsDialog::EsotericaBlobsDialog()
     : fills(kFillListName, kFillComboName, short(kBlobOwnColour), false),
-      subsample(kSubsampleName, params.subsample, true),
+      numbers(kBlobsNumbers),
       seedText(kSeedName, params.blobSeed, false),
-      count(kCountName, params.numberOfBlobs, true),
-      minSize(kMinSizeName, params.minSize, true),
-      maxSize(kMaxSizeName, params.maxSize, true),
       randomSeed(kRandomSeedName, params.randSeed != 0, true),
       seedEnabled(kSeedEnabledName, false, false),
       refreshEnabled(kRefreshEnabledName, true, false),
@@ -47,7 +48,10 @@ EsotericaBlobsDialog::EsotericaBlobsDialog()
     handlersEnabled = true;
 }
 
-EsotericaBlobsDialog::~EsotericaBlobsDialog() { refreshHandler.clear(); }
+EsotericaBlobsDialog::~EsotericaBlobsDialog() {
+    numbers.disconnect();
+    refreshHandler.clear();
+}
 
 void EsotericaBlobsDialog::fillFillList() {
     const auto* table = Utility::String::Table::instance();
@@ -68,21 +72,14 @@ void EsotericaBlobsDialog::showSeedSwitches() {
 bool EsotericaBlobsDialog::setupEffect() {
     // Remembered values from an older or edited store are held to the ranges.
     handlersEnabled = false;
-    for (auto [source, field, most] :
-         {std::tuple{&count, &params.numberOfBlobs, kBlobsMostCount}, std::tuple{&minSize, &params.minSize, kBlobsMostSize},
-          std::tuple{&maxSize, &params.maxSize, kBlobsMostSize},
-          std::tuple{&subsample, &params.subsample, kBlobsMostSubsample}}) {
-        *field = BlobsHeld(source->getValue(), 1.0f, most);
-        if (*field != source->getValue()) source->setValue(*field, nullptr);
-    }
+    numbers.hold();
     params.randSeed = randomSeed.getValue() ? 1 : 0;
     showSeedSwitches();
     bindings.bind(&fills, this, &EsotericaBlobsDialog::onFillChanged, false);
-    bindings.bind(&subsample, this, &EsotericaBlobsDialog::onSubsampleChanged, false);
+    numbers.bind(params, [this] {
+        if (handlersEnabled) executeEffectSoon();
+    });
     bindings.bind(&seedText, this, &EsotericaBlobsDialog::onSeedChanged, false);
-    bindings.bind(&count, this, &EsotericaBlobsDialog::onCountChanged, false);
-    bindings.bind(&minSize, this, &EsotericaBlobsDialog::onMinSizeChanged, false);
-    bindings.bind(&maxSize, this, &EsotericaBlobsDialog::onMaxSizeChanged, false);
     bindings.bind(&randomSeed, this, &EsotericaBlobsDialog::onRandomSeedChanged, false);
     if (!createEffect(kBlobsName, &params, true, kBlobsEffectToken)) return false;
     (void)fills.setSelectedKey(short(kBlobOwnColour));
@@ -90,32 +87,6 @@ bool EsotericaBlobsDialog::setupEffect() {
     handlersEnabled = true;
     executeEffect();
     return true;
-}
-
-void EsotericaBlobsDialog::takeNumber(DataBinding::ResettableDataSource<float>& source, float& field, float least,
-                                      float most) {
-    if (!handlersEnabled) return;
-    const float typed = source.getValue();
-    field = BlobsHeld(typed, least, most);
-    if (!(field == typed)) {
-        handlersEnabled = false;
-        source.setValue(field, nullptr);
-        handlersEnabled = true;
-    }
-    executeEffectSoon();
-}
-
-void EsotericaBlobsDialog::onCountChanged(const DataBinding::IDataSource*) {
-    takeNumber(count, params.numberOfBlobs, 1.0f, kBlobsMostCount);
-}
-void EsotericaBlobsDialog::onMinSizeChanged(const DataBinding::IDataSource*) {
-    takeNumber(minSize, params.minSize, 1.0f, kBlobsMostSize);
-}
-void EsotericaBlobsDialog::onMaxSizeChanged(const DataBinding::IDataSource*) {
-    takeNumber(maxSize, params.maxSize, 1.0f, kBlobsMostSize);
-}
-void EsotericaBlobsDialog::onSubsampleChanged(const DataBinding::IDataSource*) {
-    takeNumber(subsample, params.subsample, 1.0f, kBlobsMostSubsample);
 }
 
 void EsotericaBlobsDialog::onFillChanged(const DataBinding::IDataSource*) {
@@ -169,13 +140,10 @@ void EsotericaBlobsDialog::onResetEffect(const DataBinding::IEventSender*, const
     executeEnabled = false;
     handlersEnabled = false;
     if (Framework::IDialog* shown = getDialog()) shown->resetControls();
-    for (DataBinding::ResettableDataSource<float>* source : {&count, &minSize, &maxSize, &subsample}) source->reset();
+    numbers.reset();
     seedText.reset();
     randomSeed.reset();
-    params.numberOfBlobs = count.getValue();
-    params.minSize = minSize.getValue();
-    params.maxSize = maxSize.getValue();
-    params.subsample = subsample.getValue();
+    numbers.take(params);
     params.blobSeed = previousSeed = seedText.getValue();
     params.randSeed = randomSeed.getValue() ? 1 : 0;
     showSeedSwitches();

@@ -14,6 +14,7 @@
 #include "databinding/resettable_data_source.h"
 #include "effects/effects_dialog.h"
 #include "effects/esoterica/blobs_effect.h"
+#include "effects/float_slider_family.h"
 
 namespace Zantiq::Orvella::Effects {
 
@@ -56,24 +57,16 @@ public:
 
 private:
     void onFillChanged(const DataBinding::IDataSource* source);
-    void onCountChanged(const DataBinding::IDataSource* source);
-    void onMinSizeChanged(const DataBinding::IDataSource* source);
-    void onMaxSizeChanged(const DataBinding::IDataSource* source);
-    void onSubsampleChanged(const DataBinding::IDataSource* source);
     void onSeedChanged(const DataBinding::IDataSource* source);
     void onRandomSeedChanged(const DataBinding::IDataSource* source);
-    // Holds a typed number to [least, most] (a NaN to least), shows the value
-    // used, stores it in `field` and previews.
-    void takeNumber(DataBinding::ResettableDataSource<float>& source, float& field, float least, float most);
     void showSeedSwitches();
     void fillFillList();
 
     DataBinding::ListDataSource<short> fills;
-    DataBinding::ResettableDataSource<float> subsample;
+    // The count, sizes and samples, each held to its range (a NaN to its
+    // least) and shown as used; a move goes into its field, then a preview.
+    FloatSliderFamily<BlobsArguments, 4> numbers;
     DataBinding::ResettableDataSource<std::wstring> seedText;
-    DataBinding::ResettableDataSource<float> count;
-    DataBinding::ResettableDataSource<float> minSize;
-    DataBinding::ResettableDataSource<float> maxSize;
     DataBinding::ResettableDataSource<bool> randomSeed;
     DataBinding::DataSource<bool> seedEnabled;
     DataBinding::DataSource<bool> refreshEnabled;

@@ -86,10 +86,10 @@ int32_t blob_seed_value(const std::wstring& text) {
 
 BlobsArguments::BlobsArguments() {
     usingCurrent = kBlobOwnColour;
-    numberOfBlobs = 40.0f;
-    minSize = 50.0f;
-    maxSize = 70.0f;
-    subsample = 4.0f;
+    numberOfBlobs = kBlobsFirstCount;
+    minSize = kBlobsFirstMinSize;
+    maxSize = kBlobsFirstMaxSize;
+    subsample = kBlobsFirstSubsample;
     blobSeed = draw_blob_seed();
     randSeed = 1;
 }

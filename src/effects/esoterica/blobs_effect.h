@@ -27,6 +27,9 @@ enum BlobFill : int16_t {
 
 // The record's ranges, bounds included.
 inline constexpr float kBlobsMostCount = 30000.0f, kBlobsMostSize = 1000.0f, kBlobsMostSubsample = 200.0f;
+// A new record's numbers.
+inline constexpr float kBlobsFirstCount = 40.0f, kBlobsFirstMinSize = 50.0f, kBlobsFirstMaxSize = 70.0f,
+                       kBlobsFirstSubsample = 4.0f;
 
 // Advances the program's random stream one step and gives its new state as
 // decimal text: the seed of a new record.

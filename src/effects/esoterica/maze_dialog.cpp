@@ -26,45 +26,47 @@ template <class T> const DataBinding::TypedDataSource<T>* MazeSourceOf(const Dat
     return dynamic_cast<const DataBinding::TypedDataSource<T>*>(source);
 }
 
+// Kept values are not checked: the effect refuses settings out of its ranges.
+constexpr FloatSliderFamily<MazeSettings, 2, int16_t>::Rows kMazeShortSliders{{
+    {kMazePatternNumberName, &MazeSettings::patternNumber, 1.0f, kAnyKeptValue, &MazePatternIndexOf},
+    {kMazeThicknessName, &MazeSettings::thickness, kMazeDialogThickness, kAnyKeptValue, &MazeWholeOf<int16_t>},
+}};
+constexpr FloatSliderFamily<MazeSettings, 1, int32_t>::Rows kMazeSeedSlider{{
+    {kMazeSeedName, &MazeSettings::seed, 1.0f, kAnyKeptValue, &MazeWholeOf<int32_t>},
+}};
+
 } // namespace
 
 MazeDialog::MazeDialog()
-    : patternedSource(kMazePatternedName, false, true), patternNumberSource(kMazePatternNumberName, 1.0f, true),
-      solutionSource(kMazeDisplaySolutionName, false, true), seedSource(kMazeSeedName, 1.0f, true),
-      thicknessSource(kMazeThicknessName, kMazeDialogThickness, true), colorSource(kMazeColorName, 0u, true),
-      backgroundSource(kMazeBackgroundName, kMazeDialogBackground, true) {}
+    : patternedSource(kMazePatternedName, false, true), shortSliders(kMazeShortSliders),
+      solutionSource(kMazeDisplaySolutionName, false, true), seedSlider(kMazeSeedSlider),
+      colorSource(kMazeColorName, 0u, true), backgroundSource(kMazeBackgroundName, kMazeDialogBackground, true) {}
 
 MazeDialog::~MazeDialog() {
     backgroundSource.unregisterForChangeNotifications(&backgroundListener);
     backgroundSource.finalize();
     colorSource.unregisterForChangeNotifications(&colorListener);
     colorSource.finalize();
-    thicknessSource.unregisterForChangeNotifications(&thicknessListener);
-    thicknessSource.finalize();
-    seedSource.unregisterForChangeNotifications(&seedListener);
-    seedSource.finalize();
+    seedSlider.disconnect();
+    seedSlider.finalize();
     solutionSource.unregisterForChangeNotifications(&solutionListener);
     solutionSource.finalize();
-    patternNumberSource.unregisterForChangeNotifications(&patternNumberListener);
-    patternNumberSource.finalize();
+    shortSliders.disconnect();
+    shortSliders.finalize();
     patternedSource.unregisterForChangeNotifications(&patternedListener);
     patternedSource.finalize();
 }
 
 bool MazeDialog::setupEffect() {
+    MazeSettings& s = params.maze;
     patternedListener.bind(&patternedSource, this, &MazeDialog::onPatternedChanged, false);
-    patternNumberListener.bind(&patternNumberSource, this, &MazeDialog::onPatternNumberChanged, false);
+    shortSliders.bind(s, [this] { executeEffectSoon(); });
     solutionListener.bind(&solutionSource, this, &MazeDialog::onDisplaySolutionChanged, false);
-    seedListener.bind(&seedSource, this, &MazeDialog::onSeedChanged, false);
-    thicknessListener.bind(&thicknessSource, this, &MazeDialog::onThicknessChanged, false);
+    seedSlider.bind(s, [this] { executeEffectSoon(); });
     colorListener.bind(&colorSource, this, &MazeDialog::onMazeColorChanged, false);
     backgroundListener.bind(&backgroundSource, this, &MazeDialog::onBackgroundColorChanged, false);
-    MazeSettings& s = params.maze;
     s.patterned = patternedSource.getValue() ? 1 : 0;
     s.showSolution = solutionSource.getValue() ? 1 : 0;
-    s.patternNumber = MazePatternIndexOf(patternNumberSource.getValue());
-    s.seed = MazeWholeOf<int32_t>(seedSource.getValue());
-    s.thickness = MazeWholeOf<int16_t>(thicknessSource.getValue());
     s.mazeColour = colorSource.getValue();
     s.backgroundColour = backgroundSource.getValue();
     const bool created = createEffect(kMazeName, &params, false, kMazeToken);
@@ -79,31 +81,10 @@ void MazeDialog::onPatternedChanged(const DataBinding::IDataSource* source) {
     executeEffectSoon();
 }
 
-void MazeDialog::onPatternNumberChanged(const DataBinding::IDataSource* source) {
-    const auto* typed = MazeSourceOf<float>(source);
-    if (typed == nullptr) return;
-    params.maze.patternNumber = MazePatternIndexOf(typed->getValue());
-    executeEffectSoon();
-}
-
 void MazeDialog::onDisplaySolutionChanged(const DataBinding::IDataSource* source) {
     const auto* typed = MazeSourceOf<bool>(source);
     if (typed == nullptr) return;
     params.maze.showSolution = typed->getValue() ? 1 : 0;
-    executeEffectSoon();
-}
-
-void MazeDialog::onSeedChanged(const DataBinding::IDataSource* source) {
-    const auto* typed = MazeSourceOf<float>(source);
-    if (typed == nullptr) return;
-    params.maze.seed = MazeWholeOf<int32_t>(typed->getValue());
-    executeEffectSoon();
-}
-
-void MazeDialog::onThicknessChanged(const DataBinding::IDataSource* source) {
-    const auto* typed = MazeSourceOf<float>(source);
-    if (typed == nullptr) return;
-    params.maze.thickness = MazeWholeOf<int16_t>(typed->getValue());
     executeEffectSoon();
 }
 

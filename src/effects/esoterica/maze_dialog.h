@@ -9,6 +9,7 @@
 #include "databinding/reflect_binding.h"
 #include "databinding/resettable_data_source.h"
 #include "effects/effects_dialog.h"
+#include "effects/float_slider_family.h"
 #include "effects/maze_effect.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -36,10 +37,7 @@ public:
     bool setupEffect() override;
 
     void onPatternedChanged(const DataBinding::IDataSource* source);
-    void onPatternNumberChanged(const DataBinding::IDataSource* source);
     void onDisplaySolutionChanged(const DataBinding::IDataSource* source);
-    void onSeedChanged(const DataBinding::IDataSource* source);
-    void onThicknessChanged(const DataBinding::IDataSource* source);
     void onMazeColorChanged(const DataBinding::IDataSource* source);
     void onBackgroundColorChanged(const DataBinding::IDataSource* source);
 
@@ -48,14 +46,12 @@ public:
 private:
     DataBinding::ReflectBinding<MazeDialog> patternedListener;
     DataBinding::ResettableDataSource<bool> patternedSource;
-    DataBinding::ReflectBinding<MazeDialog> patternNumberListener;
-    DataBinding::ResettableDataSource<float> patternNumberSource;
+    // The sliders as whole numbers: a move goes into its field, then one
+    // preview. The pattern number and thickness fill 16 bits, the seed 32.
+    FloatSliderFamily<MazeSettings, 2, int16_t> shortSliders;
     DataBinding::ReflectBinding<MazeDialog> solutionListener;
     DataBinding::ResettableDataSource<bool> solutionSource;
-    DataBinding::ReflectBinding<MazeDialog> seedListener;
-    DataBinding::ResettableDataSource<float> seedSource;
-    DataBinding::ReflectBinding<MazeDialog> thicknessListener;
-    DataBinding::ResettableDataSource<float> thicknessSource;
+    FloatSliderFamily<MazeSettings, 1, int32_t> seedSlider;
     DataBinding::ReflectBinding<MazeDialog> colorListener;
     DataBinding::ResettableDataSource<unsigned int> colorSource;
     DataBinding::ReflectBinding<MazeDialog> backgroundListener;

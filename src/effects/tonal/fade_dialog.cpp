@@ -7,7 +7,6 @@
 
 #include "commands/command_table.h"
 #include "commands/menu_update_rules.h"
-#include "databinding/typed_data_source.h"
 #include "effects/effect_utils.h"
 #include "effects/show_dialogs.h"
 #include "imaging/fade_rows.h"
@@ -33,6 +32,11 @@ void MakeFadeLayerCurrent(canvas* c, cruiser* item) {
     Neighbour<ILayersModel>::get().set_floating_picture(c, item, true, true);
     Neighbour<ISelections>::get().inval_floating_selection(c, item, nullptr);
 }
+
+// A kept amount is not checked: it is held to 0 to 1 on its way in.
+constexpr FloatSliderFamily<FadeArguments, 1>::Rows kFadeAmountSlider{{
+    {kFadeAmountName, &FadeArguments::amount, 0.0f, kAnyKeptValue, &fade_amount_of},
+}};
 
 } // namespace
 
@@ -92,7 +96,7 @@ bool FadeEffect::record(IEffectArguments* args) {
 
 // ---------------------------------------------------------------- the dialog
 
-FadeDialog::FadeDialog() : amountSource(kFadeAmountName, 0.0f, true) {}
+FadeDialog::FadeDialog() : amountSlider(kFadeAmountSlider) {}
 
 FadeDialog::~FadeDialog() {
     if (layerChanged) {
@@ -101,8 +105,8 @@ FadeDialog::~FadeDialog() {
             MakeFadeLayerCurrent(c, item == c ? nullptr : item);
         }
     }
-    amountSource.unregisterForChangeNotifications(&amountListener);
-    amountSource.finalize();
+    amountSlider.disconnect();
+    amountSlider.finalize();
 }
 
 bool FadeDialog::initialize() {
@@ -118,22 +122,14 @@ bool FadeDialog::initialize() {
 }
 
 bool FadeDialog::setupEffect() {
-    amountListener.bind(&amountSource, this, &FadeDialog::onFadeSliderChanged, false);
     // The preview starts at the amount the slider shows.
-    params.amount = fade_amount_of(amountSource.getValue());
+    amountSlider.bind(params, [this] { executeEffectSoon(); });
     params.mode = source.onLayer != nullptr ? FadeMode::kFloatingLayer : FadeMode::kCanvas;
     params.before = source.saved;
     params.faded = source.target;
     if (!createEffect(kFadeName, &params, false, kFadeToken)) return false;
     executeEffect();
     return true;
-}
-
-void FadeDialog::onFadeSliderChanged(const DataBinding::IDataSource* changed) {
-    const auto* typed = dynamic_cast<const DataBinding::TypedDataSource<float>*>(changed);
-    if (typed == nullptr) return;
-    params.amount = fade_amount_of(typed->getValue());
-    executeEffectSoon();
 }
 
 bool fade_dialog_may_open() {

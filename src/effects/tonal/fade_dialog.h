@@ -8,11 +8,10 @@
 
 #include <cstdint>
 
-#include "databinding/reflect_binding.h"
-#include "databinding/resettable_data_source.h"
 #include "effects/effects_dialog.h"
 #include "effects/effects_manager.h"
 #include "effects/fade_command.h"
+#include "effects/float_slider_family.h"
 
 class picture;
 
@@ -60,13 +59,12 @@ public:
     bool initialize() override;
     // Binds the slider and begins a "Fade" run, previewing the restored amount.
     bool setupEffect() override;
-    void onFadeSliderChanged(const DataBinding::IDataSource* source);
 
     float amount() const { return params.amount; }
 
 private:
-    DataBinding::ReflectBinding<FadeDialog> amountListener;
-    DataBinding::ResettableDataSource<float> amountSource;
+    // A move of the slider goes into the amount, then one preview.
+    FloatSliderFamily<FadeArguments, 1> amountSlider;
     FadeSource source;
     int16_t savedLayerIndex = -1;
     bool layerChanged = false;

@@ -15,6 +15,12 @@ namespace {
 
 bool PosterizeCountRuns(int16_t levels) { return levels >= 2 && levels <= 128; }
 
+// A kept count is not checked: the effect refuses one outside 2 to 128.
+constexpr FloatSliderFamily<PosterizeArguments, 1, int16_t>::Rows kPosterizeLevelsSlider{{
+    {kPosterizeLevelsName, &PosterizeArguments::levels, float(kDefaultPosterizeLevels), kAnyKeptValue,
+     &posterize_levels_of},
+}};
+
 } // namespace
 
 int16_t posterize_levels_of(float value) {
@@ -27,26 +33,18 @@ int16_t posterize_levels_of(float value) {
 
 // ---------------------------------------------------------------- the modal dialog
 
-PosterizeDialog::PosterizeDialog() : levelsSource(kPosterizeLevelsName, float(kDefaultPosterizeLevels), true) {}
+PosterizeDialog::PosterizeDialog() : levelsSlider(kPosterizeLevelsSlider) {}
 
 PosterizeDialog::~PosterizeDialog() {
-    levelsSource.unregisterForChangeNotifications(&levelsListener);
-    levelsSource.finalize();
+    levelsSlider.disconnect();
+    levelsSlider.finalize();
 }
 
 bool PosterizeDialog::setupEffect() {
-    levelsListener.bind(&levelsSource, this, &PosterizeDialog::onLevelsSliderChanged, false);
-    params.levels = posterize_levels_of(levelsSource.getValue());
+    levelsSlider.bind(params, [this] { executeEffect(); });
     if (!createEffect(kPosterizeName, &params, false, kPosterizeToken)) return false;
     executeEffect();
     return true;
-}
-
-void PosterizeDialog::onLevelsSliderChanged(const DataBinding::IDataSource* source) {
-    const auto* typed = dynamic_cast<const DataBinding::TypedDataSource<float>*>(source);
-    if (typed == nullptr) return;
-    params.levels = posterize_levels_of(typed->getValue());
-    executeEffect();
 }
 
 // ---------------------------------------------------------------- the plug-in layer's dialog

@@ -9,6 +9,7 @@
 #include "databinding/reflect_binding.h"
 #include "databinding/resettable_data_source.h"
 #include "effects/effects_dialog.h"
+#include "effects/float_slider_family.h"
 #include "effects/posterize_effect.h"
 #include "platform/core/registered.h"
 
@@ -30,13 +31,12 @@ public:
     // Binds the slider, begins a "Posterize" run (undo code 23) and previews
     // the restored count.
     bool setupEffect() override;
-    void onLevelsSliderChanged(const DataBinding::IDataSource* source);
 
     int16_t levels() const { return params.levels; }
 
 private:
-    DataBinding::ReflectBinding<PosterizeDialog> levelsListener;
-    DataBinding::ResettableDataSource<float> levelsSource;
+    // A move of the slider goes into the count, then one preview.
+    FloatSliderFamily<PosterizeArguments, 1, int16_t> levelsSlider;
 };
 
 // What the dialog of a Posterize plug-in layer edits.

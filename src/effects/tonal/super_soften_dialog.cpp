@@ -16,31 +16,33 @@ int32_t super_soften_radius_of(float pixels) {
     return int32_t(fixed);
 }
 
+namespace {
+
+// A kept radius is not checked: the effect refuses one it cannot run.
+constexpr FloatSliderFamily<CanvasEdit::SuperSoftenArguments, 1, int32_t>::Rows kSuperSoftenPixelsSlider{{
+    {kSuperSoftenPixelsName, &CanvasEdit::SuperSoftenArguments::radius, 3.0f, kAnyKeptValue,
+     &super_soften_radius_of},
+}};
+
+} // namespace
+
 SuperSoftenDialog::SuperSoftenDialog()
-    : pixelsSource(kSuperSoftenPixelsName, 3.0f, true), wrapSource(kSuperSoftenWrapName, false, true) {}
+    : pixelsSlider(kSuperSoftenPixelsSlider), wrapSource(kSuperSoftenWrapName, false, true) {}
 
 SuperSoftenDialog::~SuperSoftenDialog() {
-    pixelsSource.unregisterForChangeNotifications(&pixelsListener);
+    pixelsSlider.disconnect();
     wrapSource.unregisterForChangeNotifications(&wrapListener);
-    pixelsSource.finalize();
+    pixelsSlider.finalize();
     wrapSource.finalize();
 }
 
 bool SuperSoftenDialog::setupEffect() {
-    pixelsListener.bind(&pixelsSource, this, &SuperSoftenDialog::onPixelsChanged, false);
+    pixelsSlider.bind(params, [this] { executeEffectSoon(); });
     wrapListener.bind(&wrapSource, this, &SuperSoftenDialog::onWrapAroundChanged, false);
-    params.radius = super_soften_radius_of(pixelsSource.getValue());
     params.wraps = wrapSource.getValue();
     if (!createEffect(kSuperSoftenName, &params, false, CanvasEdit::kSuperSoftenToken)) return false;
     executeEffect();
     return true;
-}
-
-void SuperSoftenDialog::onPixelsChanged(const DataBinding::IDataSource* source) {
-    const auto* typed = dynamic_cast<const DataBinding::TypedDataSource<float>*>(source);
-    if (typed == nullptr) return;
-    params.radius = super_soften_radius_of(typed->getValue());
-    executeEffectSoon();
 }
 
 void SuperSoftenDialog::onWrapAroundChanged(const DataBinding::IDataSource* source) {

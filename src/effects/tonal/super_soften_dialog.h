@@ -9,6 +9,7 @@
 #include "databinding/reflect_binding.h"
 #include "databinding/resettable_data_source.h"
 #include "effects/effects_dialog.h"
+#include "effects/float_slider_family.h"
 #include "effects/super_soften_effect.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -30,12 +31,11 @@ public:
     // Binds both controls, begins a "SuperSoften" run (undo code 127) and
     // previews the restored values.
     bool setupEffect() override;
-    void onPixelsChanged(const DataBinding::IDataSource* source);
     void onWrapAroundChanged(const DataBinding::IDataSource* source);
 
 private:
-    DataBinding::ReflectBinding<SuperSoftenDialog> pixelsListener;
-    DataBinding::ResettableDataSource<float> pixelsSource;
+    // A move of the slider goes into the radius, then one preview.
+    FloatSliderFamily<CanvasEdit::SuperSoftenArguments, 1, int32_t> pixelsSlider;
     DataBinding::ReflectBinding<SuperSoftenDialog> wrapListener;
     DataBinding::ResettableDataSource<bool> wrapSource;
 };
