@@ -30,10 +30,11 @@ void leave_service_slots(script_library_state& state) {
 }
 
 void own_script_library(IScriptLibraryOwner* owner) {
-    script_library_state& before = script_state();
+    // A stand-in not made yet has nothing to hand over.
+    script_library_state* before = ScriptLibraryOwner::isRegistered() ? &script_state() : g_standin;
     script_library_state& after = owner != nullptr ? owner->state() : standin();
-    if (&before != &after) {
-        script_vocabulary_tables& from = before.vocabulary;
+    if (before != nullptr && before != &after) {
+        script_vocabulary_tables& from = before->vocabulary;
         script_vocabulary_tables& to = after.vocabulary;
         if (to.attached.size() < from.attached.size()) to.attached.resize(from.attached.size(), nullptr);
         for (std::size_t i = 0; i < from.attached.size(); ++i)
@@ -41,7 +42,7 @@ void own_script_library(IScriptLibraryOwner* owner) {
         for (script_handler handler : from.extra_handlers)
             if (std::find(to.extra_handlers.begin(), to.extra_handlers.end(), handler) == to.extra_handlers.end())
                 to.extra_handlers.push_back(handler);
-        leave_service_slots(before);
+        leave_service_slots(*before);
     }
     ScriptLibraryOwner::set(owner);
 }
