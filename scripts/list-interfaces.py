@@ -166,6 +166,19 @@ def main():
             if iface in interfaces:
                 registered.setdefault(iface, set()).add(path)
 
+    # The script library registers its services through
+    # register_service<I>(state, part) (script/script_state.h), and its owner
+    # through own_script_library(owner).
+    service = re.compile(r"\bregister_service\s*<\s*([A-Za-z_][\w:]*)\s*>\s*\(")
+    owner = re.compile(r"(?<!void )\bown_script_library\s*\(\s*(?!nullptr\b|NULL\b|0\s*\))")
+    for path, text in files.items():
+        for m in service.finditer(text):
+            iface = short(m.group(1))
+            if iface in interfaces and iface not in GENERIC:
+                registered.setdefault(iface, set()).add(path)
+        if "IScriptLibraryOwner" in interfaces and owner.search(text):
+            registered.setdefault("IScriptLibraryOwner", set()).add(path)
+
     # A join_chain(link, &Link::member) call puts the link in front of the
     # chain of the interface that Link implements (platform/core/registered.h).
     bases = {}

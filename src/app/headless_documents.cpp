@@ -54,6 +54,7 @@
 #include "script/script_controls.h"
 #include "content/types/script_item.h"
 #include "script/script_in.h"
+#include "script/script_state.h"
 #include "script/session.h"
 #include "script/stroke_driver.h"
 #include "script/stroke_playback.h"
@@ -159,6 +160,19 @@ struct HeadlessPlaybackSlot {
     std::unique_ptr<HeadlessPlayback> playback;
 };
 std::unique_ptr<HeadlessPlayback>& headlessPlayback() { return TheShellParts().held<HeadlessPlaybackSlot>().playback; }
+
+// The program's script library state: its sessions, recordings, playback and
+// the recorders it registers, kept as long as the shell's parts.
+class ProgramScriptLibrary : public IScriptLibraryOwner {
+public:
+    ~ProgramScriptLibrary() override {
+        if (ScriptLibraryOwner::isRegistered() && &ScriptLibraryOwner::get() == this) own_script_library(nullptr);
+    }
+    script_library_state& state() override { return mState; }
+
+private:
+    script_library_state mState;
+};
 
 constexpr uint32_t kWhite = 0x00FFFFFFu;
 
@@ -316,6 +330,8 @@ void StopWindowScript() {
     if (windowScriptRunning()) handleScriptStopEvent();
     ContinueAfterWindowScript();
 }
+
+void InstallScriptLibraryOwner() { own_script_library(&TheShellParts().held<ProgramScriptLibrary>()); }
 
 bool InstallHeadlessPlayback() {
     if (headlessPlayback()) return true;

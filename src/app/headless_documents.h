@@ -25,6 +25,12 @@ constexpr double kLeastDocumentResolution = 0.2, kMostDocumentResolution = 10000
 // The largest script text file played (bytes).
 constexpr long kMostScriptTextBytes = 64L << 20;
 
+// Registers the program's script library state, which the shell's parts
+// keep, as the script library's owner: as the shell is made and first thing
+// in the start-up, before either reaches the library. Registered again, it
+// changes nothing.
+void InstallScriptLibraryOwner();
+
 // Registers the script vocabulary, the stroke player and the playback host
 // that paints on the current document; once, after the brush engine has
 // started. False when the script tables could not be made.

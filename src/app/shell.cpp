@@ -188,6 +188,9 @@ Shell::Shell(std::function<void()> terminate)
     // and the palette function dispatcher.
     DataBinding::CommandServiceSlot::set(&Commands::DispatchServices());
     Registered<IApplicationTermination>::set(&mTermination);
+    // The file commands set the played paths' policy: the script library's
+    // state is the program's before they do.
+    InstallScriptLibraryOwner();
     AttachShellCommands();
     AttachFileCommands();
     InstallSketchbook();

@@ -897,6 +897,8 @@ void test_wacom() { subsystems().openTablet(250, 10000); }
 namespace Zantiq::Orvella::App {
 
 bool loadOrvella() {
+    // The script library's state is the program's from the start on.
+    InstallScriptLibraryOwner();
     if (!App::UXBridge::LoadGantry()) return false;
     InstallFlippers();
     wk_suppress_progress = true;

@@ -450,7 +450,7 @@ void rec_express_in_image() { rec_token(Zantiq::Orvella::Script::gradient_lines:
 
 void AttachGradientScripts() {
     for (const Zantiq::Orvella::Script::gradient_lines::Face& f : Zantiq::Orvella::Script::gradient_lines::kFaces) attach_script_handler(f.name, f.handler);
-    Registered<IGradientRecorder>::set(&Zantiq::Orvella::Script::gradient_lines::gradientRecorder());
+    register_service<IGradientRecorder>(script_state(), Zantiq::Orvella::Script::gradient_lines::gradientRecorder());
 }
 
 void DetachGradientScripts() {

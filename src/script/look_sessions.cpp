@@ -237,7 +237,7 @@ LookSessions& Sessions() { return script_state().services.held<LookSessions>(); 
 
 } // namespace
 
-void AttachLookSessions() { Registered<Content::ILookItems>::set(&Sessions()); }
+void AttachLookSessions() { register_service<Content::ILookItems>(script_state(), Sessions()); }
 
 void DetachLookSessions() {
     if (&Registered<Content::ILookItems>::get() == &Sessions()) Registered<Content::ILookItems>::set(nullptr);

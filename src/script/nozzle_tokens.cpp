@@ -327,7 +327,7 @@ bool FindNozzleResource(const std::wstring& libraryName, const std::wstring& noz
 
 void AttachNozzleScripts() {
     for (const Zantiq::Orvella::Script::nozzle_lines::Face& f : Zantiq::Orvella::Script::nozzle_lines::kFaces) attach_script_handler(f.name, f.handler);
-    Registered<INozzleRecorder>::set(&Zantiq::Orvella::Script::nozzle_lines::nozzleRecorder());
+    register_service<INozzleRecorder>(script_state(), Zantiq::Orvella::Script::nozzle_lines::nozzleRecorder());
 }
 
 void DetachNozzleScripts() {

@@ -535,7 +535,7 @@ void RecordGrainState(session_channel* channel) {
 
 void AttachPaperScripts() {
     for (const Zantiq::Orvella::Script::paper_lines::Face& f : Zantiq::Orvella::Script::paper_lines::kFaces) attach_script_handler(f.name, f.handler);
-    Registered<IPaperRecorder>::set(&Zantiq::Orvella::Script::paper_lines::paperRecorder());
+    register_service<IPaperRecorder>(script_state(), Zantiq::Orvella::Script::paper_lines::paperRecorder());
 }
 
 void DetachPaperScripts() {

@@ -1,7 +1,52 @@
-// The program's one script library state.
+// The script library's stand-in state and the hand-over between owners.
 #include "script/script_state.h"
 
-script_library_state& script_state() {
-    static script_library_state state;
-    return state;
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+
+namespace {
+
+// The state that answers without a registered owner, made on first use and
+// never destroyed. Every access of the library asks for it: once made, it is
+// found without the once-flag.
+std::once_flag g_standin_made;
+std::atomic<script_library_state*> g_standin{nullptr};
+
+script_library_state& standin() {
+    if (script_library_state* made = g_standin.load(std::memory_order_acquire)) return *made;
+    std::call_once(g_standin_made, [] { g_standin.store(new script_library_state, std::memory_order_release); });
+    return *g_standin.load(std::memory_order_acquire);
+}
+
+} // namespace
+
+script_library_state& IScriptLibraryOwner::state() { return standin(); }
+
+script_library_state::~script_library_state() { leave_service_slots(*this); }
+
+void leave_service_slots(script_library_state& state) {
+    std::vector<script_library_state::service_slot> leaving;
+    leaving.swap(state.registered);
+    // The latest registered leaves first.
+    for (auto at = leaving.rbegin(); at != leaving.rend(); ++at) at->leave();
+}
+
+void own_script_library(IScriptLibraryOwner* owner) {
+    // A stand-in not made yet has nothing to hand over.
+    script_library_state* before =
+        ScriptLibraryOwner::isRegistered() ? &script_state() : g_standin.load(std::memory_order_acquire);
+    script_library_state& after = owner != nullptr ? owner->state() : standin();
+    if (before != nullptr && before != &after) {
+        script_vocabulary_tables& from = before->vocabulary;
+        script_vocabulary_tables& to = after.vocabulary;
+        if (to.attached.size() < from.attached.size()) to.attached.resize(from.attached.size(), nullptr);
+        for (std::size_t i = 0; i < from.attached.size(); ++i)
+            if (to.attached[i] == nullptr) to.attached[i] = from.attached[i];
+        for (script_handler handler : from.extra_handlers)
+            if (std::find(to.extra_handlers.begin(), to.extra_handlers.end(), handler) == to.extra_handlers.end())
+                to.extra_handlers.push_back(handler);
+        leave_service_slots(*before);
+    }
+    ScriptLibraryOwner::set(owner);
 }

@@ -203,8 +203,9 @@ void fill_stroke_host(EngineContext& context) {
     context.draw_extents_timestamp = &g_stroke.draw_extents_timestamp;
     context.replaying_stroke = &g_stroke.replaying_stroke;
     context.main_drawing_undo = &main_drawing_undo;
-    EngineStrokeHost::set(&script_state().services.held<StrokeDriverEngineHost>());
-    EngineLayerHost::set(&script_state().services.held<StrokeTargetLayerHost>());
+    script_library_state& state = script_state();
+    register_service<IEngineStrokeHost>(state, state.services.held<StrokeDriverEngineHost>());
+    register_service<IEngineLayerHost>(state, state.services.held<StrokeTargetLayerHost>());
 }
 
 namespace {

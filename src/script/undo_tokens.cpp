@@ -41,8 +41,9 @@ public:
 } // namespace
 
 void attach_undo_recorder() {
-    ScriptUndoRecorder& recorder = script_state().services.held<ScriptUndoRecorder>();
-    IUndoServices* before = Neighbour<IUndoServices>::set(&recorder);
+    script_library_state& state = script_state();
+    ScriptUndoRecorder& recorder = state.services.held<ScriptUndoRecorder>();
+    IUndoServices* before = register_service<IUndoServices>(state, recorder);
     if (before && before != &recorder) Neighbour<IUndoServices>::set(before);
 }
 

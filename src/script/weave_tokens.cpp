@@ -515,8 +515,8 @@ void RecordWeaveState(session_channel* channel) {
 
 void AttachWeaveScripts() {
     for (const WeaveFace& f : kWeaveFaces) attach_script_handler(f.name, f.handler);
-    Registered<IWeaveRecorder>::set(&weaveRecorder());
-    Registered<IWeaveEditRecorder>::set(&weaveRecorder());
+    register_service<IWeaveRecorder>(script_state(), weaveRecorder());
+    register_service<IWeaveEditRecorder>(script_state(), weaveRecorder());
 }
 
 void DetachWeaveScripts() {
