@@ -1,6 +1,7 @@
 #include "brush/engine/engine_context.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -17,15 +18,19 @@ namespace {
 // finds it) and never destroyed, so that calls made while static objects are
 // torn down at exit still find it.
 std::once_flag standin_engine_made;
-brush_engine* standin_engine = nullptr;
+std::atomic<brush_engine*> standin_engine{nullptr};
 
 } // namespace
 
 ActiveBrush& IActiveBrushOwner::brush() { return g_host_standins.brush; }
 
 brush_engine& IActiveBrushOwner::engine() {
-    std::call_once(standin_engine_made, [] { standin_engine = new brush_engine(g_host_standins.brush); });
-    return *standin_engine;
+    // Reached per dab: once made, one load.
+    if (brush_engine* made = standin_engine.load(std::memory_order_acquire)) return *made;
+    std::call_once(standin_engine_made, [] {
+        standin_engine.store(new brush_engine(g_host_standins.brush), std::memory_order_release);
+    });
+    return *standin_engine.load(std::memory_order_acquire);
 }
 
 void BEInit(const EngineContext& context, const ActiveBrush& start) {
