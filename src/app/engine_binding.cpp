@@ -11,6 +11,7 @@
 #include "brush/engine/brush_tool_host.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/store_procs.h"
 #include "brushpanels/tilt_mapper.h"
 #include "document/edit_area.h"
@@ -89,13 +90,17 @@ private:
 };
 
 // The program's active brush: the variant the panels, the tools and the
-// scripts change and the engine's strokes paint with.
+// scripts change and the engine's strokes paint with, and the engine's state
+// built over it. Kept with the shell's parts, so a second start in one
+// process finds the same brush and engine.
 class ProgramBrush : public IActiveBrushOwner {
 public:
     ActiveBrush& brush() override { return mBrush; }
+    brush_engine& engine() override { return mEngine; }
 
 private:
     ActiveBrush mBrush;
+    brush_engine mEngine{mBrush};
 };
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "platform/timer/run_loop.h"
 #include "app/ux_bridge.h"
 #include "brush/engine/detect_avx.h"
+#include "brush/engine/active_brush.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
 #include "brush/engine/store_procs.h"
@@ -583,6 +584,39 @@ TEST_F(Program, StartUpSelectsTheBrushKernelsForms) {
     EXPECT_EQ(processDepthWellSmoothing(),
               find_depth_smoothing_proc(avx2_usable(processor) ? "process_depth_well_smoothing_AVX2"
                                                                : "process_depth_well_smoothing"));
+}
+
+// The program's brush owner holds the engine's state: a second start in one
+// process paints with the same engine as the first, which holds every
+// procedure engine start-up registers (the depth well's smoothing forms among
+// them), and plays the same strokes into the same pixels.
+TEST_F(Program, ASecondStartPaintsWithTheSameEngineAndTheSameBytes) {
+    std::vector<uint8_t> painted[2];
+    const brush_engine* engines[2] = {};
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        MakeShell();
+        const std::string picture = scratch.path() + "/start" + std::to_string(start) + ".png";
+        ASSERT_TRUE(shell->launch({{"play", kStrokes}, {"save", picture}}));
+        ASSERT_TRUE(ActiveBrushOwner::isRegistered());
+        engines[start] = &ActiveBrushOwner::get().engine();
+        EXPECT_NE(processDepthWellSmoothing(), nullptr);
+        EXPECT_NE(find_depth_smoothing_proc("process_depth_well_smoothing"), nullptr);
+        Picture saved;
+        ASSERT_TRUE(saved.read(picture));
+        EXPECT_TRUE(StrokePainted(saved, kStrokePoints[0]));
+        painted[start] = saved.rgb;
+        ASSERT_TRUE(shell->requestQuit());
+        shell->terminated();
+        shell.reset();
+    }
+    EXPECT_EQ(engines[0], engines[1]);
+    EXPECT_TRUE(painted[0] == painted[1]) << "the second start painted other bytes";
+    // Not the headless stand-in, which answers only while no owner is registered.
+    IActiveBrushOwner* owner = ActiveBrushOwner::set(nullptr);
+    const brush_engine* standin = &ActiveBrushOwner::get().engine();
+    ActiveBrushOwner::set(owner);
+    EXPECT_NE(engines[0], standin);
 }
 
 // What start-up hands the input and resampling subsystems; opening the tablet

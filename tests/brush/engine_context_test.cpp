@@ -1,13 +1,15 @@
-// The host context handed over at start-up, the brush's
-// own dab transforms and the pen picture's sampling.
+// The host context handed over at start-up, the engine state of the brush's
+// owner, the brush's own dab transforms and the pen picture's sampling.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 #include <gtest/gtest.h>
 
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
+#include "brush/engine/engine_state.h"
 #include "support/engine_reset.h"
 #include "utility/color_mix.h"
 
@@ -54,6 +56,47 @@ TEST_F(EngineContextTest, InitCopiesTheContextAndTheAddressesKeepFollowingTheHos
     EXPECT_EQ(pBSR, &active_brush().BSR);
     EXPECT_EQ(active_brush().BSR.atab, atab);
     EXPECT_EQ(active_brush().BSR.dtab, dtab);
+}
+
+// An owner made before it is registered (as the program's is) has its own
+// engine over its own brush; registered, it answers and starts with nothing of
+// the stand-in's; let go, the stand-in answers again as it was left.
+TEST_F(EngineContextTest, ARegisteredOwnerAnswersItsOwnEngineOverItsBrush) {
+    struct Owner : IActiveBrushOwner {
+        ActiveBrush& brush() override { return own_brush; }
+        brush_engine& engine() override { return own_engine; }
+        ActiveBrush own_brush;
+        brush_engine own_engine{own_brush};
+    };
+    IActiveBrushOwner* const before = ActiveBrushOwner::set(nullptr);
+    brush_engine& standin = engine();
+    EngineContext standin_context;
+    standin_context.main_rsrcid = 5;
+    BEInit(standin_context);
+    ActiveBrush& standin_brush = active_brush();
+    ASSERT_EQ(pBSR, &standin_brush.BSR);
+
+    const auto owner = std::make_unique<Owner>();
+    EXPECT_EQ(owner->own_engine.stroke.painting, &owner->own_brush);
+    EXPECT_FALSE(owner->own_engine.stroke.handed) << "its own brush, though the stand-in still answers";
+    ActiveBrushOwner::set(owner.get());
+    EXPECT_EQ(&engine(), &owner->own_engine);
+    EXPECT_EQ(&active_brush(), &owner->own_brush);
+    EXPECT_EQ(engine_context().main_rsrcid, 0);
+    EngineContext context;
+    context.main_rsrcid = 9;
+    BEInit(context);
+    EXPECT_EQ(engine_context().main_rsrcid, 9);
+    EXPECT_EQ(pBSR, &owner->own_brush.BSR) << "the colour mixes leave the stand-in's record";
+    EXPECT_EQ(g_engine_stroke().painting, &owner->own_brush);
+    EXPECT_FALSE(g_engine_stroke().handed);
+
+    ActiveBrushOwner::set(nullptr);
+    EXPECT_EQ(&engine(), &standin);
+    EXPECT_EQ(engine_context().main_rsrcid, 5);
+    BEInit(EngineContext{});
+    EXPECT_EQ(pBSR, &standin_brush.BSR);
+    ActiveBrushOwner::set(before);
 }
 
 TEST_F(EngineContextTest, UnfilledAddressesPointAtStandIns) {

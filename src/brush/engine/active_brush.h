@@ -1,8 +1,9 @@
 // The brush being painted with: the variant as chosen, the variant as built
 // for the strokes and its state record. Its owner stands above the engine
-// (the program's shell) and registers itself; the engine takes the brush at
-// each stroke's start and paints the stroke with it. Without an owner (tests,
-// tools) the engine's own stand-in answers.
+// (the program's shell) and registers itself; it owns the engine's state too,
+// built over that brush. The engine takes the brush at each stroke's start
+// and paints the stroke with it. Without an owner (tests, tools) the
+// engine's own stand-ins answer.
 #pragma once
 
 #include "brush/definition/brush_definition.h"
@@ -21,17 +22,22 @@ inline BrushDefinition engine_start_brush() {
     return b;
 }
 
+struct brush_engine;
+
 struct ActiveBrush {
     brush_def_record bdef = engine_start_brush();       // as chosen
     brush_def_record built_bdef = engine_start_brush(); // as built for the strokes
     brush_state_record BSR;
 };
 
-// The owner of the active brush; the default answers the engine's stand-in.
+// The owner of the active brush and of the engine's state built over it; the
+// default answers the engine's stand-ins (made on first use, never destroyed).
 class IActiveBrushOwner {
 public:
     virtual ~IActiveBrushOwner() = default;
     virtual ActiveBrush& brush();
+    // The engine state whose stroke was built over brush().
+    virtual brush_engine& engine();
 };
 using ActiveBrushOwner = Registered<IActiveBrushOwner>;
 

@@ -5,15 +5,11 @@
 #include "brush/engine/drop_stores.h"
 #include "brush/engine/paint_well.h"
 
-// The stroke holds the owner's brush until a stroke takes it again.
-brush_engine::brush_engine() : stroke(active_brush()) {}
+// The stroke holds the owner's brush until a stroke takes it again; that
+// brush is not handed even while its owner is not registered yet.
+brush_engine::brush_engine(ActiveBrush& owners_brush) : stroke(owners_brush) { stroke.handed = false; }
 
 EngineContext& engine_context() { return engine().context; }
-
-brush_engine& engine() {
-    static brush_engine the_engine;
-    return the_engine;
-}
 
 // ---- procedure slots
 store_proc& storeproc() { return engine().stroke.binding.store; }

@@ -1,9 +1,10 @@
 // The brush engine's state as one object: the procedures the current method
 // paints with, the scratch buffers and per-thread records, the clone source
 // and mapping, the wells, the speckle set, the stroke being drawn and the
-// media tools' shared records. The engine is made on first use and lives
-// until the program ends; the accessors of the modules (vectorproc(),
-// g_brush_buffers(), ...) are views of its fields.
+// media tools' shared records. The owner of the active brush holds it (the
+// program's shell, or the headless stand-in made on first use); the
+// accessors of the modules (vectorproc(), g_brush_buffers(), ...) are views
+// of the registered owner's engine.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <mutex>
 #include <vector>
 
+#include "brush/engine/active_brush.h"
 #include "brush/engine/animation_fraction.h"
 #include "brush/engine/be_random_data.h"
 #include "brush/engine/be_stroke.h"
@@ -37,8 +39,10 @@
 class canvas;
 
 struct brush_engine {
-    // The engine's stroke starts with the active brush.
-    brush_engine();
+    // The engine's stroke starts with its owner's brush.
+    explicit brush_engine(ActiveBrush& owners_brush);
+    brush_engine(const brush_engine&) = delete;
+    brush_engine& operator=(const brush_engine&) = delete;
 
     // The context the program handed over (BEInit).
     EngineContext context;
@@ -134,5 +138,5 @@ struct brush_engine {
     Zantiq::Orvella::Utility::OwnedParts services;
 };
 
-// The engine (made on first use).
-brush_engine& engine();
+// The registered owner's engine (reached per dab: one load and one call).
+inline brush_engine& engine() { return ActiveBrushOwner::get().engine(); }

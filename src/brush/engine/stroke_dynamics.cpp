@@ -115,8 +115,10 @@ void register_engine_procs() {
     register_span_proc("affine_warpproc", affine_warpproc);
     register_span_proc("bilinear_warpproc", bilinear_warpproc);
     register_span_proc("perspective_warpproc", perspective_warpproc);
-    // A plowing depth brush tops its depth well up by its own depth at each dab.
+    // A plowing depth brush tops its depth well up by its own depth at each
+    // dab; the depth well's smear is chosen among its smoothing forms.
     register_depth_resat_proc(process_depth_well_resat);
+    register_depth_smoothing_procs();
     // The span kernels, each with its vector forms under "_SSE" and "_AVX2".
     for (const span_proc_forms& f : span_proc_list()) {
         const std::string name(f.name);

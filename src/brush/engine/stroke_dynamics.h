@@ -41,6 +41,7 @@ public:
 void install_stroke_dynamics();
 
 // Registers the engine's own stores that move pixels (drop, drop depth,
-// random, comb, clone comb, directional grain), the clone warps and the span
-// kernels with their vector forms under the names the method table looks up.
+// random, comb, clone comb, directional grain), the clone warps, the span
+// kernels with their vector forms and the depth well's smoothing forms under
+// the names the method table looks up.
 void register_engine_procs();

@@ -177,6 +177,9 @@ struct span_proc_forms {
 
 // Every kernel, for the method table's lookups.
 const std::vector<span_proc_forms>& span_proc_list();
+// Puts the depth well's smoothing procedures into the engine's registry
+// under the names the processor options look up (engine start-up).
+void register_depth_smoothing_procs();
 // The kernel named `name` (its scalar form's name), or null.
 const span_proc_forms* find_span_proc_forms(std::string_view name);
 // The form to install for the instruction set `level`: the widest form the
