@@ -2,21 +2,16 @@
 #include "script/script_state.h"
 
 #include <algorithm>
-#include <atomic>
-#include <mutex>
+
+#include "platform/core/lasting_standin.h"
 
 namespace {
 
-// The state that answers without a registered owner, made on first use and
-// never destroyed. Every access of the library asks for it: once made, it is
-// found without the once-flag.
-std::once_flag g_standin_made;
-std::atomic<script_library_state*> g_standin{nullptr};
+// The state that answers without a registered owner.
+constinit LastingStandin<script_library_state> g_standin;
 
 script_library_state& standin() {
-    if (script_library_state* made = g_standin.load(std::memory_order_acquire)) return *made;
-    std::call_once(g_standin_made, [] { g_standin.store(new script_library_state, std::memory_order_release); });
-    return *g_standin.load(std::memory_order_acquire);
+    return g_standin.get([] { return new script_library_state; });
 }
 
 } // namespace
@@ -35,7 +30,7 @@ void leave_service_slots(script_library_state& state) {
 void own_script_library(IScriptLibraryOwner* owner) {
     // A stand-in not made yet has nothing to hand over.
     script_library_state* before =
-        ScriptLibraryOwner::isRegistered() ? &script_state() : g_standin.load(std::memory_order_acquire);
+        ScriptLibraryOwner::isRegistered() ? &script_state() : g_standin.existing();
     script_library_state& after = owner != nullptr ? owner->state() : standin();
     if (before != nullptr && before != &after) {
         script_vocabulary_tables& from = before->vocabulary;

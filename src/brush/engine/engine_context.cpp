@@ -1,36 +1,26 @@
 #include "brush/engine/engine_context.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <limits>
-#include <mutex>
 
 #include "brush/engine/engine_state.h"
+#include "platform/core/lasting_standin.h"
 #include "utility/color_mix.h"
 
 host_variables g_host_standins;
 
 namespace {
 
-// The headless owner's engine, built over the stand-in brush: made on first
-// use (constant-initialised, so a use during another file's static set-up
-// finds it) and never destroyed, so that calls made while static objects are
-// torn down at exit still find it.
-std::once_flag standin_engine_made;
-std::atomic<brush_engine*> standin_engine{nullptr};
+// The headless owner's engine, built over the stand-in brush.
+constinit LastingStandin<brush_engine> standin_engine;
 
 } // namespace
 
 ActiveBrush& IActiveBrushOwner::brush() { return g_host_standins.brush; }
 
 brush_engine& IActiveBrushOwner::engine() {
-    // Reached per dab: once made, one load.
-    if (brush_engine* made = standin_engine.load(std::memory_order_acquire)) return *made;
-    std::call_once(standin_engine_made, [] {
-        standin_engine.store(new brush_engine(g_host_standins.brush), std::memory_order_release);
-    });
-    return *standin_engine.load(std::memory_order_acquire);
+    return standin_engine.get([] { return new brush_engine(g_host_standins.brush); });
 }
 
 void BEInit(const EngineContext& context, const ActiveBrush& start) {
