@@ -74,6 +74,13 @@ size_t WebServer::sessionCount() {
     return mSessions.size();
 }
 
+bool WebServer::addressHasSession(const std::string& address) {
+    const int64_t t = now();
+    std::lock_guard<std::mutex> lock(mMutex);
+    return std::any_of(mSessions.begin(), mSessions.end(),
+                       [&](const auto& s) { return s.second.expire > t && s.second.address == address; });
+}
+
 bool WebServer::applyConfiguration(std::string& error) {
     const WebServerConfiguration& c = mConfig;
     if (c.port < 0 || c.port > 65535) {
@@ -102,41 +109,56 @@ bool WebServer::Start(std::string& error) {
     Stop();
     if (!applyConfiguration(error)) return false;
     const WebServerConfiguration& c = mConfig;
-    std::string ports = (c.bindAddress.empty() ? std::string() : c.bindAddress + ":") + std::to_string(c.port);
-    std::string threads = std::to_string(c.workerThreadCount);
+    // civetweb listens on a free loopback port of its own, reached only
+    // through the gate, with one worker more than asked: the gate keeps it
+    // for the addresses that logged in.
+    std::string threads = std::to_string(c.workerThreadCount + 1);
+    std::string head = std::to_string(kMaxRequestHead);
     // No document root: nothing is ever served from files.
-    const char* options[] = {"listening_ports", ports.c_str(), "num_threads", threads.c_str(),
+    const char* options[] = {"listening_ports", "127.0.0.1:0", "num_threads", threads.c_str(),
                              "request_timeout_ms", "10000", "enable_keep_alive", "no",
-                             "max_request_size", "16384", "connection_queue", "32",
-                             "listen_backlog", "32", nullptr};
+                             "max_request_size", head.c_str(), "access_control_list", "-0.0.0.0/0,+127.0.0.1",
+                             nullptr};
     mg_init_library(0);
     mg_callbacks callbacks{};
     callbacks.log_message = [](const mg_connection*, const char*) { return 1; }; // keep stderr quiet
     mContext = mg_start(&callbacks, this, options);
-    if (!mContext) {
-        error = "cannot listen on port " + std::to_string(c.port);
+    mg_server_port served[4] = {};
+    if (!mContext || mg_get_server_ports(mContext, 4, served) < 1) {
+        error = "cannot start the HTTP server";
+        Stop();
         return false;
     }
+    mBackendPort = served[0].port;
     mg_set_request_handler(mContext, "/", &WebServer::handleRequest, this);
-    mg_server_port served[4] = {};
-    int count = mg_get_server_ports(mContext, 4, served);
-    mPort = count > 0 ? served[0].port : c.port;
+    ConnectionGateLimits limits;
+    limits.perAddress = kConnectionsPerAddress;
+    limits.connections = kMaxConnections;
+    limits.headMilliseconds = kHeadMilliseconds;
+    limits.exchangeSeconds = kExchangeSeconds;
+    limits.headBytes = kMaxRequestHead;
+    limits.workers = c.workerThreadCount;
+    if (!mGate.start(c.bindAddress, c.port, mBackendPort, limits,
+                     [this](const std::string& address) { return addressHasSession(address); }, error)) {
+        Stop();
+        return false;
+    }
+    mPort = mGate.port();
     return true;
 }
 
 namespace {
 
-// Opens and closes one connection to the server's own port. The server's
+// Opens and closes one connection to civetweb's loopback port. Its
 // listening thread waits up to two seconds in each poll before it looks at
 // the stop request; a connection ends that wait at once.
-void WakeListener(const std::string& bindAddress, int port) {
+void WakeListener(int port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return;
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(uint16_t(port));
-    if (bindAddress.empty() || ::inet_pton(AF_INET, bindAddress.c_str(), &to.sin_addr) != 1)
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     (void)::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to);
     ::close(fd);
 }
@@ -144,15 +166,16 @@ void WakeListener(const std::string& bindAddress, int port) {
 } // namespace
 
 void WebServer::Stop() {
+    mGate.stop();
     if (mContext) {
         // Quitting and a change of settings stop the server: wake its
         // listener while the stop waits, so neither takes two seconds.
         std::atomic<bool> stopped{false};
         std::thread waker;
-        if (mPort > 0)
-            waker = std::thread([&stopped, address = mConfig.bindAddress, port = mPort] {
+        if (mBackendPort > 0)
+            waker = std::thread([&stopped, port = mBackendPort] {
                 while (!stopped.load()) {
-                    WakeListener(address, port);
+                    WakeListener(port);
                     std::this_thread::sleep_for(std::chrono::milliseconds(20));
                 }
             });
@@ -166,6 +189,7 @@ void WebServer::Stop() {
     mSessions.clear();
     mFailures.clear();
     mPort = 0;
+    mBackendPort = 0;
 }
 
 int WebServer::handleRequest(mg_connection* connection, void* self) {
@@ -179,7 +203,9 @@ int WebServer::handleRequest(mg_connection* connection, void* self) {
         request.path = boundedText(info->local_uri, kMaxApiPath, fits);
         request.query = boundedText(info->query_string, kMaxApiQuery, fits);
         request.cookie = boundedText(mg_get_header(connection, "Cookie"), kMaxHeader, fits);
-        request.remoteAddress = boundedText(info->remote_addr, 47, fits);
+        // The device's address as the gate took it; none for a connection
+        // that did not come through the gate, which is not answered.
+        request.remoteAddress = server->mGate.peerOf(info->remote_port);
     }
     reply = fits ? server->answer(request) : kNotFoundReply;
     mg_write(connection, reply.data(), reply.size());

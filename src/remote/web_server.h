@@ -2,11 +2,14 @@
 // /authorize with the access code and gets a session cookie bound to its
 // address; requests with a valid session go to the API router; everything
 // else gets 401 or 404. Failed logins are limited per address, and the
-// sessions, the address table, the request size and the waiting connections
-// are capped.
+// sessions, the address table and the request size are capped. Connections
+// are taken by the server's own gate (connection_gate.h), which holds each
+// one until its head has arrived whole and then hands it to civetweb, so
+// that idle and slow clients never keep a logged-in device waiting.
 #pragma once
 
 #include "remote/api_replies.h"
+#include "remote/connection_gate.h"
 
 #include <cstdint>
 #include <functional>
@@ -47,6 +50,15 @@ public:
     static constexpr int64_t kLockoutSeconds = 60;
     static constexpr size_t kMaxAddresses = 256;
     static constexpr size_t kMaxHeader = 4096;
+    // The server's own accept handling: connections open at once from one
+    // address (a device asks a few things at once), and in all; the time a
+    // request head has to arrive whole (a device sends it in one piece at
+    // once); the time a whole exchange may take.
+    static constexpr int kConnectionsPerAddress = 8;
+    static constexpr size_t kMaxConnections = 512;
+    static constexpr int kHeadMilliseconds = 3000;
+    static constexpr int kExchangeSeconds = 10;
+    static constexpr size_t kMaxRequestHead = 16384;
 
     WebServer();
     ~WebServer();
@@ -74,6 +86,8 @@ public:
     // Seconds since the epoch; tests set their own clock.
     void setClock(std::function<int64_t()> clock) { mClock = std::move(clock); }
     size_t sessionCount();
+    // Whether a session that has not expired is bound to the address.
+    bool addressHasSession(const std::string& address);
 
 private:
     struct Session {
@@ -94,6 +108,8 @@ private:
     std::string mPasscode; // copied at start
     int mSessionCap = WebServerConfiguration::DefaultSimultaneousSessionCount;
     mg_context* mContext = nullptr;
+    int mBackendPort = 0; // civetweb's, on the loopback address
+    ConnectionGate mGate;
     int mPort = 0;
     std::mutex mMutex; // guards the sessions, the failures and the state
     std::map<std::string, Session> mSessions;

@@ -1,6 +1,7 @@
 // The remote connection's HTTP server: the access code file, logins,
 // sessions bound to the address, failed attempts limited, 404 for the rest,
-// and a real server on an ephemeral loopback port under a bounded flood.
+// and a real server on an ephemeral loopback port under a bounded flood and
+// with other addresses holding idle and slow connections open.
 #include "remote/access_code.h"
 #include "remote/connect_api.h"
 #include "remote/web_server.h"
@@ -9,9 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <set>
 #include <string>
 #include <thread>
@@ -133,6 +137,8 @@ TEST(RemoteServerStart, RefusesBadSettingsAndABusyPort) {
     EXPECT_FALSE(second.Start(error));
 }
 
+using orvella_test::ClosedBy;
+using orvella_test::LoopbackConnectFrom;
 using orvella_test::LoopbackExchange;
 
 std::string status(const std::string& reply) { return reply.substr(0, reply.find("\r\n")); }
@@ -187,6 +193,105 @@ TEST(RemoteServerLoopback, LogsInListsAndSurvivesAFloodOfRequestsAndMalformedMes
     EXPECT_NE(LoopbackExchange(port, list).find("</brush-list>"), std::string::npos);
     server.Stop();
     EXPECT_TRUE(LoopbackExchange(port, list).empty());
+}
+
+// Raises the soft limit of open files towards `wanted` (at most the hard
+// limit); the limit then in force.
+rlim_t RaiseOpenFileLimit(rlim_t wanted) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 0;
+    if (limit.rlim_cur < wanted) {
+        limit.rlim_cur = std::min(wanted, limit.rlim_max);
+        (void)setrlimit(RLIMIT_NOFILE, &limit);
+        (void)getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    return limit.rlim_cur;
+}
+
+TEST(RemoteServerLoopback, ALoggedInDeviceIsAnsweredWhileOtherAddressesHoldIdleAndSlowConnections) {
+    using Clock = std::chrono::steady_clock;
+    // Each idle connection costs two descriptors, the test's end and the server's.
+    const rlim_t files = RaiseOpenFileLimit(4096);
+    const int idleCount = static_cast<int>(std::min<rlim_t>(1000, files > 400 ? (files - 200) / 2 : 0));
+    ASSERT_GE(idleCount, 300) << "open-file limit " << files;
+
+    WebServer server;
+    server.Configuration().passcode = "hold-code";
+    server.Configuration().port = 0;
+    server.Configuration().bindAddress = "127.0.0.1";
+    auto state = std::make_shared<ApiState>();
+    state->brushes.push_back({"lib", {{"cat", "c", {{"var", "v"}}}}});
+    server.publishState(state);
+    std::string error;
+    ASSERT_TRUE(server.Start(error)) << error;
+    const int port = server.port();
+    const std::string login = LoopbackExchange(port, "GET /authorize?accesscode=hold-code HTTP/1.1\r\n\r\n");
+    ASSERT_EQ(status(login), "HTTP/1.1 200 OK");
+    const std::string list = "GET /api/12.1/brushes/list HTTP/1.1\r\nCookie: " +
+                             login.substr(login.find("session="), 8 + 32) + "\r\n\r\n";
+    const size_t heapBefore = orvella_test::HeapBytesInUse();
+
+    // Other addresses: idle connections, as many as one address may hold,
+    // and slow ones that send their head a byte at a time.
+    const auto start = Clock::now();
+    std::vector<int> idle;
+    for (int i = 0; i < idleCount; ++i) {
+        const int from = i / WebServer::kConnectionsPerAddress;
+        idle.push_back(LoopbackConnectFrom("127.0.1." + std::to_string(1 + from), port));
+        ASSERT_GE(idle.back(), 0);
+    }
+    std::vector<int> slow;
+    for (int i = 0; i < 10; ++i) {
+        slow.push_back(LoopbackConnectFrom("127.0.2." + std::to_string(1 + i), port));
+        ASSERT_GE(slow.back(), 0);
+    }
+    std::atomic<bool> done{false};
+    std::thread dribble([&] {
+        const std::string head = "GET /api/version HTTP/1.1\r\nHost: x\r\n\r\n";
+        for (size_t at = 0; !done.load(); ++at) {
+            for (int fd : slow) (void)send(fd, head.data() + at % head.size(), 1, MSG_NOSIGNAL);
+            for (int t = 0; t < 5 && !done.load(); ++t) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+
+    // The logged-in device is answered at once, and so is a new one, which
+    // a wrong code still turns away.
+    for (int i = 0; i < 3; ++i) {
+        const auto asked = Clock::now();
+        EXPECT_NE(LoopbackExchange(port, list).find("</brush-list>"), std::string::npos);
+        EXPECT_LT(Clock::now() - asked, std::chrono::seconds(1)) << "request " << i;
+    }
+    const auto asked = Clock::now();
+    EXPECT_EQ(status(LoopbackExchange(port, "GET /authorize?accesscode=no HTTP/1.1\r\n\r\n", "127.0.3.1")),
+              "HTTP/1.1 401 Unauthorized");
+    EXPECT_LT(Clock::now() - asked, std::chrono::seconds(1));
+
+    // One address more than its share: the extra connection is closed at
+    // once, the others stay open.
+    std::vector<int> share;
+    for (int i = 0; i <= WebServer::kConnectionsPerAddress; ++i) {
+        share.push_back(LoopbackConnectFrom("127.0.4.1", port));
+        ASSERT_GE(share.back(), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(ClosedBy(share.back(), Clock::now() + std::chrono::seconds(1)));
+    EXPECT_FALSE(ClosedBy(share.front(), Clock::now() + std::chrono::milliseconds(200)));
+
+    // A head that has not arrived whole in its time is dropped: the slow and
+    // the idle connections are all closed soon after.
+    const auto deadline = start + std::chrono::milliseconds(WebServer::kHeadMilliseconds + 1500);
+    int slowOpen = 0;
+    int idleOpen = 0;
+    for (int fd : slow) slowOpen += ClosedBy(fd, deadline) ? 0 : 1;
+    for (int fd : idle) idleOpen += ClosedBy(fd, deadline) ? 0 : 1;
+    EXPECT_EQ(slowOpen, 0);
+    EXPECT_EQ(idleOpen, 0);
+    done = true;
+    dribble.join();
+    for (const auto* fds : {&idle, &slow, &share})
+        for (int fd : *fds) close(fd);
+    EXPECT_LT(orvella_test::HeapBytesInUse(), heapBefore + (16u << 20));
+    EXPECT_NE(LoopbackExchange(port, list).find("</brush-list>"), std::string::npos);
 }
 
 } // namespace
