@@ -33,6 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     request.remoteAddress = "127.0.0.1";
     std::string reply = server->answer(request);
     if (reply.rfind("HTTP/1.1 ", 0) != 0 || reply.find("\r\n\r\n") == std::string::npos) std::abort();
-    if (reply.find("<brush-list>") != std::string::npos) std::abort(); // no session was ever made
+    if (reply.find("<brush-list>") != std::string::npos) std::abort(); // a session id is never guessed
     return 0;
 }
