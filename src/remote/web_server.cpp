@@ -114,9 +114,10 @@ bool WebServer::Start(std::string& error) {
     // for the addresses that logged in.
     std::string threads = std::to_string(c.workerThreadCount + 1);
     std::string head = std::to_string(kMaxRequestHead);
+    std::string timeout = std::to_string(kExchangeSeconds * 1000);
     // No document root: nothing is ever served from files.
     const char* options[] = {"listening_ports", "127.0.0.1:0", "num_threads", threads.c_str(),
-                             "request_timeout_ms", "10000", "enable_keep_alive", "no",
+                             "request_timeout_ms", timeout.c_str(), "enable_keep_alive", "no",
                              "max_request_size", head.c_str(), "access_control_list", "-0.0.0.0/0,+127.0.0.1",
                              nullptr};
     mg_init_library(0);
