@@ -18,9 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::error_code error;
     fs::remove_all(root, error);
     fs::create_directories(root, error);
+    // Tight limits, the ratio's floor among them, so that the refusals of
+    // too many entries, too many bytes and too high a ratio are all reached.
     Compression::Limits limits;
-    limits.maxEntries = 256;
+    limits.maxEntries = 64;
     limits.maxTotalBytes = 4 << 20;
+    limits.ratioFloorBytes = 64 << 10;
     TKvoStringUTF8 destination;
     destination.FromUTF8(folder.c_str());
     const bool unpacked = Compression::DecompressBytes(data, size, destination, nullptr, limits) == 0;

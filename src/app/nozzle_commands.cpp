@@ -295,15 +295,17 @@ bool NozzleFromMovie(multiframe_file& file) {
     bool written = true;
     for (int y = 0; y < nozzle->height && written; ++y)
         written = tile_store::put_row(nozzle->pixel_db.get(), y, 0, nozzle->width, row.data());
-    const size_t stride = size_t(w) * size_t(file.bytes_per_pixel());
-    for (int o = 0; o < n && written; ++o) {
-        written = FileIO::read_frame_record(&file, o);
-        for (int r = 0; r < h && written; ++r) {
-            FileIO::decode_frame_row(file.header.storage, file.big_endian(), file.frame_buffer.data() + size_t(r) * stride,
-                                     row.data(), w);
-            written = tile_store::put_row(nozzle->pixel_db.get(), (o / columns) * h + r, (o % columns) * w, w, row.data());
-        }
-    }
+    const size_t stride = file.row_bytes();
+    for (int o = 0; o < n && written; ++o)
+        written = FileIO::read_frame_bands(&file, o, [&](int first, int rows, uint8_t* stored) {
+            for (int r = first; r < first + rows; ++r) {
+                FileIO::decode_frame_row(file.header.storage, file.big_endian(), stored + size_t(r - first) * stride,
+                                         row.data(), w);
+                if (!tile_store::put_row(nozzle->pixel_db.get(), (o / columns) * h + r, (o % columns) * w, w, row.data()))
+                    return false;
+            }
+            return true;
+        });
     if (!written) {
         CloseHeadlessDocument(nozzle);
         (void)stop_alert(kOutOfMemoryAlert);

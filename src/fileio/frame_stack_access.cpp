@@ -99,25 +99,28 @@ void makeThumbnail(multiframe_file* file, FrameSlot& slot, picture* from) {
 // Reads an earlier frame into its sheet, dimmed when onion skinning is on;
 // its thumbnail is sampled from the rows as stored, before the dimming.
 void loadSheet(multiframe_file* file, int frame, picture* sheet, FrameSlot& slot, int factor) {
-    if (!read_frame_record(file, frame)) return;
     const FrameStackHeader& h = file->header;
     const int width = std::min<int>(h.width, sheet->width), rows = std::min<int>(h.height, sheet->height);
-    const size_t stride = size_t(h.width) * size_t(file->bytes_per_pixel());
+    const size_t stride = file->row_bytes();
     const bool thumb = !slot.thumbnail.empty() && file->thumb_height > 0 && file->thumb_width > 0;
     const int64_t rowStep = thumb ? (int64_t(rows) << 16) / file->thumb_height : 0;
     const int64_t colStep = thumb ? (int64_t(width) << 16) / file->thumb_width : 0;
     int j = 0;
     std::vector<uint32_t> row(size_t(h.width));
-    for (int y = 0; y < rows; ++y) {
-        decode_frame_row(h.storage, h.big_endian(), file->frame_buffer.data() + size_t(y) * stride, row.data(), h.width);
-        for (; thumb && j < file->thumb_height && std::min<int64_t>((0x8000 + j * rowStep) >> 16, rows - 1) == y; ++j) {
-            uint32_t* out = slot.thumbnail.data() + size_t(j) * size_t(file->thumb_width);
-            for (int k = 0; k < file->thumb_width; ++k)
-                out[k] = row[size_t(std::min<int64_t>((0x8000 + k * colStep) >> 16, width - 1))];
+    (void)read_frame_bands(file, frame, [&](int first, int count, uint8_t* stored) {
+        for (int y = first; y < std::min(first + count, rows); ++y) {
+            decode_frame_row(h.storage, h.big_endian(), stored + size_t(y - first) * stride, row.data(), h.width);
+            for (; thumb && j < file->thumb_height && std::min<int64_t>((0x8000 + j * rowStep) >> 16, rows - 1) == y;
+                 ++j) {
+                uint32_t* out = slot.thumbnail.data() + size_t(j) * size_t(file->thumb_width);
+                for (int k = 0; k < file->thumb_width; ++k)
+                    out[k] = row[size_t(std::min<int64_t>((0x8000 + k * colStep) >> 16, width - 1))];
+            }
+            if (factor != 1) dimPixels(row.data(), width, factor);
+            (void)tile_store::put_row(sheet->pixel_db.get(), y, 0, width, row.data());
         }
-        if (factor != 1) dimPixels(row.data(), width, factor);
-        (void)tile_store::put_row(sheet->pixel_db.get(), y, 0, width, row.data());
-    }
+        return true;
+    });
 }
 
 void disposeSheets(multiframe_file* file) {
@@ -139,12 +142,18 @@ struct PlannedRecord {
     int index = 0;
 };
 
-bool fillBlank(multiframe_file* file, uint32_t paper) {
+// Writes a blank record of the paper colour to `out`, band by band.
+bool writeBlank(multiframe_file* file, uint32_t paper, std::FILE* out) {
     const FrameStackHeader& h = file->header;
+    const int band = file->band_rows();
+    const size_t stride = file->row_bytes();
     std::vector<uint32_t> row(size_t(h.width), paper | 0xFF000000u);
-    const size_t stride = size_t(h.width) * size_t(file->bytes_per_pixel());
-    for (int y = 0; y < h.height; ++y)
+    for (int y = 0; y < band; ++y)
         encode_frame_row(h.storage, h.big_endian(), row.data(), file->frame_buffer.data() + size_t(y) * stride, h.width);
+    for (int first = 0; first < h.height; first += band) {
+        const size_t bytes = size_t(std::min(band, h.height - first)) * stride;
+        if (std::fwrite(file->frame_buffer.data(), 1, bytes, out) != bytes) return false;
+    }
     return true;
 }
 
@@ -177,19 +186,22 @@ bool rewriteStack(multiframe_file* file, const std::vector<PlannedRecord>& plan,
     const auto header = encode_frame_stack_header(h);
     bool ok = std::fwrite(header.data(), 1, header.size(), out) == header.size();
     const uint32_t paper = file->canvas_shown ? file->canvas_shown->paper_color : 0x00FFFFFFu;
+    // The records are copied band by band (the other stack's rows are as
+    // long as this one's); a failed copy is a failed read unless the write failed.
+    bool writeFailed = false;
+    const FrameBand copy = [&](int, int rows, uint8_t* stored) {
+        const size_t bytes = size_t(rows) * file->row_bytes();
+        writeFailed = std::fwrite(stored, 1, bytes, out) != bytes;
+        return !writeFailed;
+    };
     for (size_t i = 0; ok && i < plan.size(); ++i) {
         const PlannedRecord& r = plan[i];
-        const std::vector<uint8_t>* bytes = &file->frame_buffer;
         switch (r.kind) {
-        case PlannedRecord::Own: ok = read_frame_record(file, r.index); break;
-        case PlannedRecord::Other:
-            ok = other != nullptr && read_frame_record(other, r.index);
-            bytes = other ? &other->frame_buffer : bytes;
-            break;
-        case PlannedRecord::Blank: ok = fillBlank(file, paper); break;
+        case PlannedRecord::Own: ok = read_frame_bands(file, r.index, copy); break;
+        case PlannedRecord::Other: ok = other != nullptr && read_frame_bands(other, r.index, copy); break;
+        case PlannedRecord::Blank: ok = writeBlank(file, paper, out); writeFailed = !ok; break;
         }
-        if (!ok) problem = "frame " + std::to_string(r.index + 1) + " could not be read";
-        else if (std::fwrite(bytes->data(), 1, bytes->size(), out) != bytes->size()) ok = false;
+        if (!ok && !writeFailed) problem = "frame " + std::to_string(r.index + 1) + " could not be read";
     }
     if (ok && (std::fflush(out) != 0 || fsync(fileno(out)) != 0)) ok = false;
     if (std::fclose(out) != 0) ok = false;
@@ -287,10 +299,11 @@ void attach_frame_stack(multiframe_file* file, canvas* c, bool clear_new_frames)
     c->frame_stack = file;
     c->is_frame_stack = true;
     frameState().open.push_back(file);
+    // Each sheet is made of the pro-rated white it shows before the first
+    // frame, which costs a tile cell, not a tile (see fillEarlierSlots).
     for (int s = 0; s + 1 < file->slot_count; ++s) {
-        file->sheets[size_t(s)] = make_picture_scrap(c->height, c->width, 0, true);
+        file->sheets[size_t(s)] = make_picture_scrap(c->height, c->width, kProRatedWhite[file->slot_count], true);
         file->shown_slots[size_t(s)].shown = file->sheets[size_t(s)];
-        fillPicture(file->sheets[size_t(s)], kProRatedWhite[file->slot_count]);
         std::fill(file->shown_slots[size_t(s)].thumbnail.begin(), file->shown_slots[size_t(s)].thumbnail.end(), 0xFFFFFFFFu);
     }
     file->shown_slots[size_t(file->current_slot)].shown = c;
@@ -325,7 +338,8 @@ void fillEarlierSlots(multiframe_file* file) {
         if (sheet == nullptr) continue;
         const int n = file->current_frame - (file->current_slot - s);
         if (n < 0 || n >= file->header.frame_count) {
-            fillPicture(sheet, kProRatedWhite[slots]);
+            // The sheet's own fill value (see attach_frame_stack).
+            tile_store::clear_to_fill(sheet->pixel_db.get());
             std::fill(slot.thumbnail.begin(), slot.thumbnail.end(), 0xFFFFFFFFu);
             continue;
         }

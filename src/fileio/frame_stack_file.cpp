@@ -1,5 +1,6 @@
 // The frame stack file: its header, the four pixel storages and the reads
-// and writes of single frames between the file and a picture.
+// and writes of single frames between the file and a picture, a band of
+// rows at a time.
 #include "fileio/frame_stack_file.h"
 
 #include "picture/canvas.h"
@@ -24,6 +25,12 @@ multiframe_file::~multiframe_file() {
 std::string multiframe_file::getFileName() const {
     const std::size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+int multiframe_file::band_rows() const {
+    const std::size_t row = row_bytes();
+    if (row == 0 || header.height < 1) return 1;
+    return int(std::clamp<std::size_t>(Zantiq::Orvella::FileIO::kFrameBandBytes / row, 1, std::size_t(header.height)));
 }
 
 
@@ -96,7 +103,13 @@ std::string decode_frame_stack_header(const uint8_t* b, size_t size, uint64_t fi
     if (b == nullptr || size < size_t(kFrameStackHeaderBytes)) return "the file is shorter than a frame stack header";
     FrameStackHeader h;
     h.byte_order = uint16_t(b[8] | b[9] << 8);
-    const bool big = h.byte_order == 0;
+    if (h.byte_order != kFrameStackLittleEndian && h.byte_order != kFrameStackBigEndian) {
+        char mark[8];
+        std::snprintf(mark, sizeof mark, "0x%04X", unsigned(h.byte_order));
+        return std::string("it does not say in which byte order its numbers are stored (its byte-order mark is ") +
+               mark + ", neither 0xFFFF nor 0)";
+    }
+    const bool big = h.big_endian();
     h.frame_count = int32_t(frameGet32(b, big));
     h.height = int16_t(frameGet16(b + 4, big));
     h.width = int16_t(frameGet16(b + 6, big));
@@ -297,7 +310,7 @@ multiframe_file* open_multiframe_file(const std::string& path, bool thumbnails, 
     file->stream = f;
     file->header = h;
     file->path = path;
-    file->frame_buffer.assign(size_t(h.frame_size), 0);
+    file->frame_buffer.assign(size_t(file->band_rows()) * file->row_bytes(), 0);
     file->slot_count = int16_t(slot_count);
     file->current_slot = int16_t(current_slot);
     if (thumbnails) {
@@ -317,19 +330,37 @@ void close_multiframe_file(multiframe_file* file) {
     file->stream = nullptr;
 }
 
-bool read_frame_record(multiframe_file* file, int frame) {
+namespace {
+// The bands of a frame, top to bottom, each `step` with the frame buffer
+// (which reads or writes it); false at the first that fails.
+template <class Step>
+bool eachBand(multiframe_file* file, int frame, Step step) {
     if (file == nullptr || file->stream == nullptr || frame < 0) return false;
+    const int height = file->header.height, band = file->band_rows();
+    const size_t row = file->row_bytes();
+    if (file->frame_buffer.size() < size_t(band) * row) return false;
     if (!seekTo(file->stream, int64_t(file->length_for(frame)))) return false;
-    const size_t n = file->frame_buffer.size();
-    return std::fread(file->frame_buffer.data(), 1, n, file->stream) == n;
+    for (int first = 0; first < height; first += band)
+        if (!step(first, std::min(band, height - first), size_t(std::min(band, height - first)) * row)) return false;
+    return true;
+}
+} // namespace
+
+bool read_frame_bands(multiframe_file* file, int frame, const FrameBand& use) {
+    return eachBand(file, frame, [&](int first, int rows, size_t bytes) {
+        return std::fread(file->frame_buffer.data(), 1, bytes, file->stream) == bytes &&
+               use(first, rows, file->frame_buffer.data());
+    });
 }
 
-bool write_frame_record(multiframe_file* file, int frame) {
-    if (file == nullptr || file->stream == nullptr || frame < 0) return false;
-    if (int64_t(file->length_for(int64_t(frame) + 1)) > kFrameStackMostBytes) return false;
-    if (!seekTo(file->stream, int64_t(file->length_for(frame)))) return false;
-    const size_t n = file->frame_buffer.size();
-    return std::fwrite(file->frame_buffer.data(), 1, n, file->stream) == n && std::fflush(file->stream) == 0;
+bool write_frame_bands(multiframe_file* file, int frame, const FrameBand& make) {
+    if (file == nullptr || int64_t(file->length_for(int64_t(frame) + 1)) > kFrameStackMostBytes) return false;
+    return eachBand(file, frame,
+                    [&](int first, int rows, size_t bytes) {
+                        return make(first, rows, file->frame_buffer.data()) &&
+                               std::fwrite(file->frame_buffer.data(), 1, bytes, file->stream) == bytes;
+                    }) &&
+           std::fflush(file->stream) == 0;
 }
 
 bool write_frame_stack_header(multiframe_file* file) {
@@ -341,16 +372,19 @@ bool write_frame_stack_header(multiframe_file* file) {
 
 bool load_frame_from_file(multiframe_file* file, int frame, picture* into) {
     if (file == nullptr || into == nullptr || frame < 0 || frame >= file->header.frame_count) return false;
-    if (!read_frame_record(file, frame)) return false;
     const FrameStackHeader& h = file->header;
     const int width = std::min<int>(h.width, into->width), rows = std::min<int>(h.height, into->height);
     std::vector<uint32_t> row(size_t(h.width));
-    const size_t stride = size_t(h.width) * size_t(file->bytes_per_pixel());
+    const size_t stride = file->row_bytes();
     bool ok = true;
-    for (int y = 0; y < rows; ++y) {
-        decode_frame_row(h.storage, h.big_endian(), file->frame_buffer.data() + size_t(y) * stride, row.data(), h.width);
-        ok = tile_store::put_row(into->pixel_db.get(), y, 0, width, row.data()) && ok;
-    }
+    const bool read = read_frame_bands(file, frame, [&](int first, int count, uint8_t* stored) {
+        for (int y = first; y < std::min(first + count, rows); ++y) {
+            decode_frame_row(h.storage, h.big_endian(), stored + size_t(y - first) * stride, row.data(), h.width);
+            ok = tile_store::put_row(into->pixel_db.get(), y, 0, width, row.data()) && ok;
+        }
+        return true;
+    });
+    if (!read) return false;
     if (auto* c = dynamic_cast<canvas*>(into); c != nullptr && ok) c->changes.setSilently(false);
     return ok;
 }
@@ -359,17 +393,28 @@ bool store_frame_to_file(multiframe_file* file, int frame, canvas* c) {
     if (file == nullptr || c == nullptr || frame < 0 || frame > file->header.frame_count) return false;
     const FrameStackHeader& h = file->header;
     const int width = std::min<int>(h.width, c->width), rows = std::min<int>(h.height, c->height);
+    // Beyond a smaller canvas the frame is white.
     std::vector<uint32_t> row(size_t(h.width), 0xFFFFFFFFu);
-    const size_t stride = size_t(h.width) * size_t(file->bytes_per_pixel());
+    const size_t stride = file->row_bytes();
     // Without layers the composite is the canvas's own pixels.
     const bool composite = movie_auto_drop && !emptyqueue(&c->children);
-    for (int y = 0; y < rows; ++y) {
-        const bool got = composite ? Neighbour<ILayersModel>::get().pb_get_composited(c, y, 0, width, row.data())
-                                         : tile_store::get_row(c->pixel_db.get(), y, 0, width, row.data());
-        if (!got) return false;
-        encode_frame_row(h.storage, h.big_endian(), row.data(), file->frame_buffer.data() + size_t(y) * stride, h.width);
-    }
-    if (!write_frame_record(file, frame)) {
+    bool got = true;
+    const bool written = write_frame_bands(file, frame, [&](int first, int count, uint8_t* stored) {
+        for (int y = first; y < first + count; ++y) {
+            if (y < rows)
+                got = composite ? Neighbour<ILayersModel>::get().pb_get_composited(c, y, 0, width, row.data())
+                                : tile_store::get_row(c->pixel_db.get(), y, 0, width, row.data());
+            else
+                std::fill(row.begin(), row.end(), 0xFFFFFFFFu);
+            if (!got) return false;
+            encode_frame_row(h.storage, h.big_endian(), row.data(), stored + size_t(y - first) * stride, h.width);
+        }
+        return true;
+    });
+    // A row the canvas could not give keeps its changed mark; it is written
+    // again, whole, at the next save.
+    if (!got) return false;
+    if (!written) {
         ::error(
             ("The frame could not be written to " + file->path + ": the disk may be full.").c_str());
         return false;

@@ -1,11 +1,13 @@
 // Frame stack files (movies): equally sized frames after a 20-byte header,
 // stored at 32, 16 or 8 bits a pixel, and the open file that reads and writes
-// one whole frame at a time between the file and a picture.
+// one frame at a time between the file and a picture, a band of rows at a
+// time: beside the pictures it fills, an open stack holds one band.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,8 +20,13 @@ namespace Zantiq::Orvella::FileIO {
 constexpr int kFrameStackHeaderBytes = 20;
 // Frame positions are 32-bit signed: a frame stack file is at most this long.
 constexpr int64_t kFrameStackMostBytes = 0x7FFFFFFF;
-// The byte-order field: 0xFFFF little-endian (what we write), 0 big-endian.
+// The byte-order field: 0xFFFF little-endian (what we write), 0 big-endian;
+// a file with any other value is refused.
 constexpr uint16_t kFrameStackLittleEndian = 0xFFFF;
+constexpr uint16_t kFrameStackBigEndian = 0;
+// The stored rows of a frame move through a band of at most this many bytes
+// (one row when a row is longer).
+constexpr std::size_t kFrameBandBytes = std::size_t(1) << 20;
 constexpr int kMostSlots = 5;
 
 // Storage codes: 1 the 32-bit pixel word, 2 a 16-bit 1-5-5-5 word, 3 an
@@ -34,13 +41,14 @@ struct FrameStackHeader {
     int16_t storage = 1;
     int32_t data_offset = kFrameStackHeaderBytes;
     int32_t frame_size = 0;
-    bool big_endian() const { return byte_order == 0; }
+    bool big_endian() const { return byte_order == kFrameStackBigEndian; }
 };
 
 // Reads a header from its 20 bytes and checks it against a file of
-// `file_length` bytes: positive sizes, storage 1 to 4, data offset 20, frame
-// size = height x width x bytes per pixel, every frame inside the file and
-// the file at most kFrameStackMostBytes long. "" when it holds, else why not.
+// `file_length` bytes: a byte order of the two, positive sizes, storage 1 to
+// 4, data offset 20, frame size = height x width x bytes per pixel, every
+// frame inside the file and the file at most kFrameStackMostBytes long. ""
+// when it holds, else why not.
 std::string decode_frame_stack_header(const uint8_t* bytes, size_t size, uint64_t file_length,
                                       FrameStackHeader& out);
 std::array<uint8_t, kFrameStackHeaderBytes> encode_frame_stack_header(const FrameStackHeader& h);
@@ -82,6 +90,9 @@ struct multiframe_file {
     uint64_t length_for(int64_t frames) const {
         return uint64_t(header.data_offset) + uint64_t(frames) * uint64_t(header.frame_size);
     }
+    // The bytes of one stored row, and the rows the frame buffer holds.
+    std::size_t row_bytes() const { return std::size_t(header.width) * std::size_t(bytes_per_pixel()); }
+    int band_rows() const;
 
     std::FILE* stream = nullptr;
     FrameStackHeader header;
@@ -89,6 +100,8 @@ struct multiframe_file {
     canvas* canvas_shown = nullptr;
     std::array<layer*, Zantiq::Orvella::FileIO::kMostSlots - 1> sheets{};
     std::array<FrameSlot, Zantiq::Orvella::FileIO::kMostSlots> shown_slots;
+    // One band of stored rows (band_rows() of them), the buffer of every
+    // frame read and write.
     std::vector<uint8_t> frame_buffer;
     std::string path;
     int32_t current_frame = 0;
@@ -129,9 +142,16 @@ bool store_frame_to_file(multiframe_file* file, int frame, canvas* c);
 bool save_current_frame(multiframe_file* file);
 // Writes the header at offset 0 in the file's byte order; false on failure.
 bool write_frame_stack_header(multiframe_file* file);
-// Reads or writes one stored record through the file's frame buffer.
-bool read_frame_record(multiframe_file* file, int frame);
-bool write_frame_record(multiframe_file* file, int frame);
+// One band of a frame's stored rows in the frame buffer: rows first_row to
+// first_row + rows - 1, row_bytes() each. Answers false to stop.
+using FrameBand = std::function<bool(int first_row, int rows, uint8_t* stored)>;
+// Reads the stored record of `frame` band by band, top to bottom, handing
+// each band to `use`; false when a band cannot be read or `use` stops.
+bool read_frame_bands(multiframe_file* file, int frame, const FrameBand& use);
+// Writes the record of `frame` (which may be frame_count) band by band, each
+// filled by `make` first; false when `make` stops or a band cannot be
+// written (the bands before it are written).
+bool write_frame_bands(multiframe_file* file, int frame, const FrameBand& make);
 
 // The size of a frame's thumbnail: it fits 89 x 67.
 void frame_thumbnail_size(int height, int width, int16_t& thumb_height, int16_t& thumb_width);

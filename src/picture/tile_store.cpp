@@ -115,6 +115,10 @@ bool tile_content_edge(IPictureDatabase* db, int column, int row, int side, bool
     return take(cached);
 }
 
+void clear_to_fill(IPictureDatabase* db) {
+    if (live(db)) db->ClearTiles();
+}
+
 void fill_extra(IPictureDatabase* db, int width, int height, unsigned int value) {
     if (live(db)) db->FillExtraData(short(width), short(height), value);
 }

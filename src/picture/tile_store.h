@@ -68,6 +68,9 @@ bool tile_bounds(IPictureDatabase* db, int& top, int& left, int& bottom, int& ri
 bool tile_content_edge(IPictureDatabase* db, int column, int row, int side, bool alpha,
                        int& edge);
 
+// Makes every cell of a live database its fill value again, giving back its
+// tiles and swap slots: a whole picture of that value at the cost of its cells.
+void clear_to_fill(IPictureDatabase* db);
 // Fills the pixels between the picture's size and the edge of the grid.
 void fill_extra(IPictureDatabase* db, int width, int height, unsigned int value);
 // The text form of the database's content for a debugging dump.

@@ -263,6 +263,88 @@ TEST_F(FrameStackTest, AMovieCloneSourceFollowsByItsOffset) {
     }
 }
 
+// Frames taller than the frame buffer's band (storage 1: 262 rows of 1000
+// pixels a band, storage 2 big-endian: 524): an open stack holds one band
+// beside its pictures, a sheet shows its pro-rated white without a tile of
+// its own, and every row comes back where it was, through the canvas, the
+// sheets and their thumbnails, and the records copied by adds and deletes.
+TEST_F(FrameStackTest, FramesTallerThanABandKeepEveryRowAndHoldOneBand) {
+    constexpr int kWidth = 1000, kHeight = 700;
+    const auto wide = [](uint32_t v) { return (v * 33) >> 2; };
+    const auto colour = [&](int storage, int k, int y) {
+        if (storage == 1) return 0xFF000000u | uint32_t(y) << 8 | uint32_t(k);
+        return 0xFF000000u | wide(uint32_t(y) % 32) << 16 | wide(uint32_t(k) % 32) << 8 | wide(uint32_t(y) / 32 % 32);
+    };
+    const int edges[] = {0, 261, 262, 523, 524, 525, 699};
+    // The rows at the band edges of a picture, against frame k.
+    const auto rowsAre = [&](picture* p, int storage, int k) {
+        for (int y : edges) EXPECT_EQ(stackPixel(p, y, kWidth - 1), colour(storage, k, y)) << "row " << y;
+    };
+    const struct {
+        int storage;
+        uint16_t order;
+    } cases[] = {{1, FileIO::kFrameStackLittleEndian}, {2, FileIO::kFrameStackBigEndian}};
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.storage);
+        const std::string path = At("tall" + std::to_string(t.storage) + ".frm");
+        FileIO::FrameStackHeader h;
+        h.height = kHeight;
+        h.width = kWidth;
+        h.byte_order = t.order;
+        h.storage = int16_t(t.storage);
+        h.frame_size = kHeight * kWidth * FileIO::frame_bytes_per_pixel(t.storage);
+        const auto header = FileIO::encode_frame_stack_header(h);
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(header.data()), 20);
+        std::string problem;
+        multiframe_file* file = FileIO::open_multiframe_file(path, true, 3, 2, problem);
+        ASSERT_NE(file, nullptr) << problem;
+        canvas* c = Document(kHeight, kWidth);
+        c->paper_color = 0x00FFFFFFu;
+        FileIO::attach_frame_stack(file, c, false);
+        EXPECT_LE(file->frame_buffer.size(), FileIO::kFrameBandBytes) << "one band, not a frame";
+        for (layer* sheet : {file->sheets[0], file->sheets[1]})
+            for (int row = 0; row < tile_store::tiles_down(sheet->pixel_db.get()); ++row)
+                for (int column = 0; column < tile_store::tiles_across(sheet->pixel_db.get()); ++column)
+                    ASSERT_TRUE(tile_store::tile_solid(sheet->pixel_db.get(), column, row, nullptr))
+                        << "a sheet before the first frame holds no tile";
+        // Three frames painted row by row, each stored as the next is made.
+        for (int k = 0; k < 3; ++k) {
+            for (int y = 0; y < kHeight; ++y) {
+                const std::vector<uint32_t> row(size_t(kWidth), colour(t.storage, k, y));
+                ASSERT_TRUE(tile_store::put_row(c->pixel_db.get(), y, 0, kWidth, row.data()));
+            }
+            c->changes.setSilently(true);
+            ASSERT_TRUE(FileIO::frame_page_up(false));
+        }
+        // At the new fourth frame the sheets show frames 1 and 2, and their
+        // thumbnails sample the rows as stored.
+        rowsAre(file->sheets[0], t.storage, 1);
+        rowsAre(file->sheets[1], t.storage, 2);
+        for (int j = 0; j < file->thumb_height; ++j) {
+            const int y = int((0x8000 + j * ((int64_t(kHeight) << 16) / file->thumb_height)) >> 16);
+            EXPECT_EQ(file->shown_slots[1].thumbnail[size_t(j) * size_t(file->thumb_width)], colour(t.storage, 2, y));
+        }
+        // Leaving the new frame stores it, a copy of frame 2.
+        ASSERT_TRUE(FileIO::frame_goto_start());
+        rowsAre(c, t.storage, 0);
+        // A blank frame at 1, then frame 2 (the old frame 1) deleted.
+        ASSERT_TRUE(FileIO::add_blank_frames(1, 1, problem)) << problem;
+        ASSERT_TRUE(FileIO::delete_frames(2, 1, problem)) << problem;
+        ASSERT_EQ(file->header.frame_count, 4);
+        for (int frame : {0, 1, 2, 3}) {
+            ASSERT_TRUE(FileIO::load_frame_from_file(file, frame, c));
+            if (frame == 1) {
+                for (int y : edges) EXPECT_EQ(stackPixel(c, y, kWidth - 1), 0xFFFFFFFFu) << "paper, row " << y;
+            } else {
+                rowsAre(c, t.storage, frame == 0 ? 0 : 2);
+            }
+        }
+        ASSERT_TRUE(FileIO::frame_goto_start());
+        ASSERT_TRUE(FileIO::end_frame_access(c));
+        EXPECT_EQ(stackBytes(path).size(), 20u + 4u * size_t(h.frame_size));
+    }
+}
+
 TEST_F(FrameStackTest, StoragesConvertAsStored) {
     const struct {
         uint32_t in;
@@ -322,6 +404,8 @@ TEST_F(FrameStackTest, RefusesBeforeAnything) {
         {header(-1, 4, 20, 10000, 0xFFFF), 20, false},      // negative count
         {header(0x7FFFFFFF, 1, 20, 40000, 0), 80020, false}, // count x size beyond 32 bits
         {header(1, 1, 20, 40000, 0xFFFF), (uint64_t(1) << 31) + 5, false}, // over 2 GiB
+        {header(1, 1, 20, 40000, 0x1234), 40020, false},    // neither byte order
+        {header(1, 1, 20, 40000, 0x00FF), 40020, false},
     };
     for (const auto& c : cases) {
         FileIO::FrameStackHeader out;
@@ -334,6 +418,14 @@ TEST_F(FrameStackTest, RefusesBeforeAnything) {
     EXPECT_TRUE(out.big_endian());
     EXPECT_EQ(out.frame_count, 2);
     EXPECT_EQ(out.storage, 2);
+    // Opening says why, in words.
+    const std::string path = At("order.frm");
+    std::string bytes(reinterpret_cast<const char*>(header(1, 4, 20, 10000, 0x1234).data()), 20);
+    std::ofstream(path, std::ios::binary) << bytes << std::string(10000, '\x80');
+    std::string problem;
+    EXPECT_EQ(FileIO::open_multiframe_file(path, false, 1, 0, problem), nullptr);
+    EXPECT_NE(problem.find("does not say in which byte order its numbers are stored"), std::string::npos) << problem;
+    EXPECT_NE(problem.find("0x1234"), std::string::npos) << problem;
 }
 
 TEST_F(FrameStackTest, NumberedNamesCountOnAndFormSeries) {

@@ -231,6 +231,8 @@ TEST_F(WorkspaceExchange, ARefusedOrFailedImportLeavesTheWorkspacesAsTheyWere) {
     };
     scratch.write("damaged.pws", ScratchFolder::read(scratch / "Default.pws").substr(0, 100));
     scratch.write("bad:name.pws", ScratchFolder::read(scratch / "Default.pws"));
+    // 2 GiB of zeros packed into 2 KB.
+    fs::copy_file(test_data_path("archives/zeros_2gib_bzip2.pws"), scratch / "Zeros.pws");
     struct Case {
         const char* what;
         std::string archive;
@@ -242,6 +244,7 @@ TEST_F(WorkspaceExchange, ARefusedOrFailedImportLeavesTheWorkspacesAsTheyWere) {
         {"zip-slip", crafted("Slip.pws", "../../Slipped"), true, false, L"leaves the folder"},
         {"absolute", crafted("Absolute.pws", "/tmp/evil"), true, false, L"absolute"},
         {"damaged", scratch / "damaged.pws", true, false, L"could not be imported"},
+        {"zip bomb", scratch / "Zeros.pws", true, false, L"over 100 times its own size"},
         {"unusable name", scratch / "bad:name.pws", true, false, L"cannot be the name"},
         {"missing", scratch / "none.pws", true, false, L"could not be imported"},
         {"renaming refused", scratch / "Default.pws", false, false, nullptr},

@@ -6,12 +6,14 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <set>
 #include <system_error>
@@ -47,6 +49,32 @@ int failed(std::string* error, const std::string& text) {
 
 std::string named(const std::string& name) { return "\"" + name + "\""; }
 
+// A size as a person reads it, rounded up: "3 MB", or "12 KB" below a megabyte.
+std::string sizeText(std::uint64_t bytes) {
+    constexpr std::uint64_t kKilo = 1024, kMega = kKilo * 1024;
+    if (bytes >= kMega) return std::to_string(bytes / kMega + (bytes % kMega != 0)) + " MB";
+    return std::to_string(bytes / kKilo + (bytes % kKilo != 0)) + " KB";
+}
+
+// What an entry of `size` bytes takes on the disk: whole blocks, one at least.
+std::uint64_t diskBytes(std::uint64_t size) {
+    return std::max<std::uint64_t>(1, size / kDiskBlockBytes + (size % kDiskBlockBytes != 0)) * kDiskBlockBytes;
+}
+
+// What an archive of `archiveBytes` may take on the disk for its ratio.
+std::uint64_t ratioBound(const Limits& limits, std::uint64_t archiveBytes) {
+    constexpr std::uint64_t kMost = std::numeric_limits<std::uint64_t>::max();
+    if (limits.maxRatio != 0 && archiveBytes > kMost / limits.maxRatio) return kMost;
+    return std::max(limits.ratioFloorBytes, archiveBytes * limits.maxRatio);
+}
+
+bool diskFree(const std::string& parent, std::uint64_t& bytes) {
+    struct statvfs info {};
+    if (::statvfs(parent.c_str(), &info) != 0) return false;
+    bytes = std::uint64_t(info.f_bavail) * std::uint64_t(info.f_frsize);
+    return true;
+}
+
 struct ZipCloser {
     void operator()(zip_t* archive) const { zip_discard(archive); }
 };
@@ -71,9 +99,11 @@ struct Entry {
     zip_uint64_t size = 0;
 };
 
-// Checks every entry of the archive and lists them in the archive's order;
-// false, with the reason, at the first entry that cannot be unpacked.
-bool checkEntries(zip_t* archive, const Limits& limits, std::vector<Entry>& entries, std::string& error) {
+// Checks every entry of the archive of `archiveBytes` and lists them in the
+// archive's order with what they take on the disk (`disk`); false, with the
+// reason, at the first entry that cannot be unpacked.
+bool checkEntries(zip_t* archive, const Limits& limits, std::uint64_t archiveBytes, std::vector<Entry>& entries,
+                  std::uint64_t& disk, std::string& error) {
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     if (count < 0) return (error = "the archive's entries cannot be read"), false;
     if (std::uint64_t(count) > limits.maxEntries)
@@ -83,7 +113,8 @@ bool checkEntries(zip_t* archive, const Limits& limits, std::vector<Entry>& entr
     std::set<std::string> files;
     std::set<std::string> parents;
     std::set<std::string> seen;
-    std::uint64_t total = 0;
+    disk = 0;
+    const std::uint64_t forRatio = ratioBound(limits, archiveBytes);
     for (zip_uint64_t i = 0; i < zip_uint64_t(count); ++i) {
         zip_stat_t st;
         zip_stat_init(&st);
@@ -114,12 +145,17 @@ bool checkEntries(zip_t* archive, const Limits& limits, std::vector<Entry>& entr
             if ((st.valid & ZIP_STAT_SIZE) == 0)
                 return (error = "the entry " + named(name) + " does not say its size"), false;
             entry.size = st.size;
-            if (entry.size > limits.maxTotalBytes || total + entry.size > limits.maxTotalBytes)
-                return (error = "the archive unpacks to more than " +
-                                std::to_string(limits.maxTotalBytes >> 20) + " MB"),
-                       false;
-            total += entry.size;
         }
+        // Each size is checked before it is added, so the sum cannot wrap.
+        if (entry.size > limits.maxTotalBytes || (disk += diskBytes(entry.size)) > limits.maxTotalBytes)
+            return (error = "it would unpack to more than " + sizeText(limits.maxTotalBytes) +
+                            ", the most such an archive may take on the disk"),
+                   false;
+        if (disk > forRatio)
+            return (error = "it would unpack to more than " + sizeText(forRatio) + ", over " +
+                            std::to_string(limits.maxRatio) + " times its own size of " + sizeText(archiveBytes) +
+                            ", which no archive of real files does"),
+                   false;
         entry.path = name;
         while (!entry.path.empty() && entry.path.back() == '/') entry.path.pop_back();
         if (entry.path.empty()) return (error = "the archive holds an entry without a name"), false;
@@ -210,12 +246,21 @@ bool writeEntry(zip_t* archive, const Entry& entry, const std::string& root, std
     return ok;
 }
 
-int unpack(zip_t* archive, const std::string& root, std::string* error, const Limits& limits) {
+int unpack(zip_t* archive, std::uint64_t archiveBytes, const std::string& root, std::string* error,
+           const Limits& limits) {
     std::string why;
     std::vector<Entry> entries;
-    if (!checkEntries(archive, limits, entries, why)) return failed(error, why);
+    std::uint64_t disk = 0;
+    if (!checkEntries(archive, limits, archiveBytes, entries, disk, why)) return failed(error, why);
     struct stat info;
     if (::lstat(root.c_str(), &info) == 0) return failed(error, named(root) + " exists already");
+    std::string parent = fs::path(root).parent_path().string();
+    if (parent.empty()) parent = ".";
+    std::uint64_t free = 0;
+    if ((limits.freeSpace ? limits.freeSpace : diskFree)(parent, free) &&
+        (free < limits.keepFreeBytes || disk > free - limits.keepFreeBytes))
+        return failed(error, "it needs " + sizeText(disk) + " on the disk, and the disk has " + sizeText(free) +
+                                 " free, of which " + sizeText(limits.keepFreeBytes) + " must stay free");
     if (::mkdir(root.c_str(), 0755) != 0) return failed(error, named(root) + " cannot be made: " + std::strerror(errno));
     std::uint64_t written = 0;
     std::set<std::string> made;
@@ -352,10 +397,11 @@ int Decompress(const TKvoStringUTF8& archive, const char* extension, const TKvoS
     // Only a regular file: a pipe or device could hold the import for ever.
     if (::stat(path.c_str(), &info) != 0) return failed(error, named(path) + " cannot be read: " + std::strerror(errno));
     if (!S_ISREG(info.st_mode)) return failed(error, named(path) + " is no regular file");
+    const std::uint64_t archiveBytes = std::uint64_t(info.st_size);
     int code = 0;
     ZipHandle opened(zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
     if (!opened) return failed(error, named(path) + " is no archive that can be read: " + zipError(code));
-    return unpack(opened.get(), utf8(destination), error, limits);
+    return unpack(opened.get(), archiveBytes, utf8(destination), error, limits);
 }
 
 int DecompressBytes(const void* data, std::size_t size, const TKvoStringUTF8& destination, std::string* error,
@@ -371,7 +417,7 @@ int DecompressBytes(const void* data, std::size_t size, const TKvoStringUTF8& de
         return failed(error, "no archive that can be read: " + text);
     }
     zip_error_fini(&why);
-    return unpack(opened.get(), utf8(destination), error, limits);
+    return unpack(opened.get(), size, utf8(destination), error, limits);
 }
 
 } // namespace Compression

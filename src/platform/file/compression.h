@@ -7,9 +7,11 @@
 // checked: its name stays inside the folder (no "..", no absolute path, no
 // backslash, no empty or "." component), it is a plain file or folder (no
 // link, device or pipe), it is not encrypted and its compression is one libzip
-// reads, no two entries land on the same path, and the entry count and the
-// unpacked total stay within the limits. While unpacking, no entry yields more
-// bytes than it declared. A failed unpack removes everything it wrote.
+// reads, no two entries land on the same path, the entry count stays within
+// the limits, and what the entries take on the disk stays within the limits,
+// within a ratio to the archive's own size and within the disk's free space.
+// While unpacking, entries are streamed in small pieces and no entry yields
+// more bytes than it declared. A failed unpack removes everything it wrote.
 #pragma once
 
 #include "platform/strings/kvo_string.h"
@@ -19,13 +21,27 @@
 
 namespace Compression {
 
-// What an unpacked archive may hold.
+// What an unpacked archive may hold. What the entries take on the disk is
+// counted as their declared sizes, each entry (a folder or an empty file
+// too) rounded up to whole blocks of kDiskBlockBytes.
+constexpr std::uint64_t kDiskBlockBytes = 4096;
 struct Limits {
-    std::uint64_t maxEntries = 200000;
-    // Unpacked bytes of all entries together (a small archive that unpacks to
-    // far more than any such folder holds is refused before it is read).
-    std::uint64_t maxTotalBytes = std::uint64_t(8) << 30;
+    // Far more files and folders than a real workspace holds (a new one holds
+    // about 60, one with the program's own libraries copied in under 1,000).
+    std::uint64_t maxEntries = 20000;
+    // What the entries take on the disk altogether.
+    std::uint64_t maxTotalBytes = std::uint64_t(4) << 30;
     std::size_t maxNameBytes = 1024;
+    // Real files compress a few times, an empty database page a few dozen:
+    // an archive may take at most maxRatio times its own size on the disk,
+    // or ratioFloorBytes when that is more (a small archive of text).
+    std::uint64_t maxRatio = 100;
+    std::uint64_t ratioFloorBytes = std::uint64_t(64) << 20;
+    // What an unpack leaves free on the disk, at least.
+    std::uint64_t keepFreeBytes = std::uint64_t(64) << 20;
+    // The bytes free for unpacking into the folder `parent`; null: the disk
+    // is asked (statvfs), and an unpack goes ahead when it cannot answer.
+    bool (*freeSpace)(const std::string& parent, std::uint64_t& bytes) = nullptr;
 };
 
 // Why an entry's name cannot be unpacked into a folder; empty when it can.

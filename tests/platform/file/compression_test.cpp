@@ -179,6 +179,90 @@ TEST_F(FolderArchive, CountsAndSizesAreBoundedBeforeAnythingIsWritten) {
     EXPECT_NE(error.find("exists"), std::string::npos) << error;
 }
 
+// An archive of one entry of `bytes` zeros, packed by `method`.
+std::string Zeros(const std::string& path, std::size_t bytes, zip_int32_t method) {
+    const std::string zeros(bytes, '\0');
+    int code = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    EXPECT_NE(archive, nullptr);
+    const zip_int64_t index =
+        zip_file_add(archive, "zeros.dat", zip_source_buffer(archive, zeros.data(), zeros.size(), 0), 0);
+    EXPECT_GE(index, 0);
+    zip_set_file_compression(archive, zip_uint64_t(index), method, 9);
+    EXPECT_EQ(zip_close(archive), 0);
+    return path;
+}
+
+// The disk under the folder unpacked into, as the test says it is.
+std::uint64_t gFreeBytes = 0;
+std::string gAskedAbout;
+bool TellFree(const std::string& parent, std::uint64_t& bytes) {
+    gAskedAbout = parent;
+    bytes = gFreeBytes;
+    return true;
+}
+
+// What an archive takes on the disk (each entry in whole blocks, an empty
+// one a block) is bounded by the total, by a ratio to the archive's own size
+// and by the disk's free space; the entry count by what no real workspace
+// holds. All of it is checked before anything is written.
+TEST_F(FolderArchive, WhatAnArchiveTakesOnTheDiskIsBoundedBeforeAnythingIsWritten) {
+    const auto with = [](const std::function<void(Compression::Limits&)>& change) {
+        Compression::Limits limits;
+        change(limits);
+        return limits;
+    };
+    const auto folders = [&](const std::string& file, int count) {
+        Crafted crafted;
+        for (int i = 0; i < count; ++i) crafted.items.push_back({"d" + std::to_string(i) + "/", ""});
+        return crafted.write(scratch / file);
+    };
+    const std::string deflated = Zeros(scratch / "zeros.pws", 4 << 20, ZIP_CM_DEFLATE);
+    ASSERT_LT(fs::file_size(deflated), 64u << 10) << "a few megabytes of zeros pack into a few kilobytes";
+    const std::string three =
+        Crafted{{{"a", std::string(1 << 20, 'z')}, {"b", std::string(1 << 20, 'y')}, {"c", "small"}}}.write(
+            scratch / "three.pws");
+    struct Case {
+        const char* what;
+        std::string archive;
+        Compression::Limits limits;
+        std::uint64_t freeBytes; // 0: the disk is asked
+        const char* said;        // part of the reason; null: unpacked
+    };
+    const Case cases[] = {
+        {"zeros past the ratio", deflated, with([](Compression::Limits& l) { l.ratioFloorBytes = 1 << 20; }), 0,
+         "100 times its own size"},
+        {"zeros under the ratio's floor", deflated, with([](Compression::Limits& l) { l.ratioFloorBytes = 8 << 20; }),
+         0, nullptr},
+        {"2 GiB of zeros in 2 KB", test_data_path("archives/zeros_2gib_bzip2.pws"), {}, 0, "times its own size of 2 KB"},
+        {"empty folders past the total", folders("folders300.pws", 300),
+         with([](Compression::Limits& l) { l.maxTotalBytes = 1 << 20; }), 0, "more than 1 MB"},
+        {"empty folders within it", folders("folders200.pws", 200),
+         with([](Compression::Limits& l) { l.maxTotalBytes = 1 << 20; }), 0, nullptr},
+        {"more entries than a workspace holds", folders("many.pws", 20001), {}, 0, "20001 entries"},
+        {"no room left on the disk", three, with([](Compression::Limits& l) { l.freeSpace = TellFree; }),
+         (64u << 20) + (2u << 20), "must stay free"},
+        {"room on the disk", three, with([](Compression::Limits& l) { l.freeSpace = TellFree; }),
+         (64u << 20) + (3u << 20), nullptr},
+    };
+    const std::string outside = scratch.folder("outside");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gFreeBytes = c.freeBytes;
+        gAskedAbout.clear();
+        const std::string into = outside + "/into";
+        std::string error;
+        const bool unpacked = Compression::Decompress(U(c.archive), nullptr, U(into), &error, c.limits) == 0;
+        EXPECT_EQ(unpacked, c.said == nullptr) << error;
+        if (c.said) {
+            EXPECT_NE(error.find(c.said), std::string::npos) << error;
+            EXPECT_TRUE(fs::is_empty(outside)) << "nothing is written";
+        }
+        if (c.freeBytes != 0) EXPECT_EQ(gAskedAbout, outside) << "the disk unpacked onto is asked";
+        fs::remove_all(into);
+    }
+}
+
 // The bytes of an archive changed after it was written: the entry's size in
 // the central directory, or its data.
 TEST_F(FolderArchive, ADamagedArchiveRemovesWhatItHadUnpacked) {
