@@ -1,6 +1,8 @@
-// JPEG through libjpeg: greyscale, YCbCr and CMYK pictures read as RGB and
-// turned as their EXIF orientation says they are shown; written as
-// three-channel YCbCr at the options' quality and smoothing.
+// JPEG through libjpeg: greyscale, YCbCr and CMYK pictures read as RGB (the
+// inks of a CMYK one with a profile through the reader's colour conversion
+// when one is given) and turned
+// as their EXIF orientation says they are shown; written as three-channel
+// YCbCr at the options' quality and smoothing.
 #include "formats/format_support.h"
 #include "platform/linux/lnx_image_io.h"
 
@@ -11,6 +13,7 @@
 #include <cstring>
 #include <jpeglib.h>
 #include <optional>
+#include <vector>
 
 namespace Zantiq::Orvella::Formats {
 
@@ -104,6 +107,9 @@ ReadResult ReadJPEG(const uint8_t* data, size_t size, const ReadLimits& limits) 
     // handed over as they come. Made before the jump point below, so that
     // an error's jump leaves it whole.
     std::optional<RowsInOrder> rows;
+    // A CMYK picture's conversion, and the inks of the row it converts.
+    ReadLimits::CmykConversion conversion;
+    std::vector<uint8_t> inks;
     jpeg_decompress_struct info{};
     JpegErrors errors{};
     info.err = jpeg_std_error(&errors.manager);
@@ -148,9 +154,19 @@ ReadResult ReadJPEG(const uint8_t* data, size_t size, const ReadLimits& limits) 
     result.picture.width = uint32_t(width);
     result.picture.height = uint32_t(height);
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    // A CMYK picture's colours: asked, with the profile the file carries,
+    // before any pixel is decoded. Without a profile, or without a
+    // conversion, the plain one stands, as in the picture decoder.
+    if (cmyk && limits.cmykConversion && !result.picture.iccProfile.empty()) {
+        conversion = limits.cmykConversion(result.picture.iccProfile);
+        if (conversion.refused) {
+            jpeg_destroy_decompress(&info);
+            return Refused(conversion.why);
+        }
+    }
     // Colour pictures decode straight into the RGBA rows (libjpeg-turbo's
     // extended colour spaces), CMYK ones into the same four bytes a pixel,
-    // turned into RGBA in place.
+    // turned into RGBA in place, or, to be converted, into a row of inks.
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
     jpeg_start_decompress(&info);
     const int components = info.output_components;
@@ -161,11 +177,20 @@ ReadResult ReadJPEG(const uint8_t* data, size_t size, const ReadLimits& limits) 
     // Memory for the rows is taken as they decode: a file whose data fails
     // at once costs a row, not its declared picture.
     rows.emplace(result.picture, limits, bandRows);
+    const bool converted = cmyk && conversion.rows;
+    if (converted) inks.resize(size_t(info.output_width) * 4);
     while (info.output_scanline < info.output_height) {
         const uint32_t y = info.output_scanline;
-        JSAMPROW row[1] = {rows->row(y)};
+        uint8_t* to = rows->row(y);
+        JSAMPROW row[1] = {converted ? inks.data() : to};
         jpeg_read_scanlines(&info, row, 1);
-        if (cmyk) KvoJpegCmykToRgba(row[0], info.output_width, info.saw_Adobe_marker);
+        if (converted) {
+            KvoJpegSamplesToInks(inks.data(), info.output_width, inks.data());
+            conversion.rows(inks.data(), info.output_width, to);
+            for (size_t x = 0; x < info.output_width; ++x) to[x * 4 + 3] = 255;
+        } else if (cmyk) {
+            KvoJpegCmykToRgba(to, info.output_width);
+        }
         if (!rows->finish(y)) {
             errors.stopped = true;
             std::longjmp(errors.jump, 1);

@@ -1,13 +1,17 @@
 // TIFF through libtiff: the first picture of a file, in any layout libtiff's
 // RGBA interface reads, as 8-bit RGBA (CMYK inks through the reader's colour
-// conversion when one is given); written as 8-bit RGB or RGBA
-// (unassociated alpha), LZW-compressed with a horizontal predictor by default.
+// conversion when one is given, CIELab through LittleCMS's Lab profile into
+// sRGB); written as 8-bit RGB or RGBA (unassociated alpha), LZW-compressed
+// with a horizontal predictor by default.
 #include "formats/format_support.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <functional>
+#include <lcms2.h>
+#include <memory>
 #include <utility>
 #include <tiffio.h>
 
@@ -100,10 +104,86 @@ TIFF* tiffOpen(TiffMemory& memory, const char* mode, uint64_t mostBytes) {
     return tiff;
 }
 
+// CIELab samples into sRGB through LittleCMS's Lab profile, whose white is
+// D50. The samples are relative to the file's white point, D50 when it gives
+// none (as libtiff and Adobe's TIFF notes take it); another one (ImageMagick
+// writes D65) is adapted to D50 first, by LittleCMS's Bradford adaptation.
+class TiffLabToRgb {
+public:
+    explicit TiffLabToRgb(const float* whitePoint) {
+        cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+        cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+        if (lab && srgb)
+            mTransform = cmsCreateTransform(lab, TYPE_Lab_DBL, srgb, TYPE_RGBA_8, INTENT_RELATIVE_COLORIMETRIC, 0);
+        if (lab) cmsCloseProfile(lab);
+        if (srgb) cmsCloseProfile(srgb);
+        // A white point that is no chromaticity, or D50 itself, is D50.
+        const double x = whitePoint ? whitePoint[0] : 0, y = whitePoint ? whitePoint[1] : 0;
+        cmsCIExyY d50;
+        cmsXYZ2xyY(&d50, cmsD50_XYZ());
+        if (!(x > 0 && y > 0 && x + y < 1) || (std::fabs(x - d50.x) < 1e-3 && std::fabs(y - d50.y) < 1e-3)) return;
+        const cmsCIExyY white = {x, y, 1.0};
+        cmsxyY2XYZ(&mWhite, &white);
+        // The adaptation is linear: its matrix's columns are the adapted axes.
+        const cmsCIEXYZ axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+        for (int c = 0; c < 3; ++c) {
+            cmsCIEXYZ adapted;
+            if (!cmsAdaptToIlluminant(&adapted, &mWhite, cmsD50_XYZ(), &axes[c])) return;
+            mAdaptation[0][c] = adapted.X, mAdaptation[1][c] = adapted.Y, mAdaptation[2][c] = adapted.Z;
+        }
+        mAdapts = true;
+    }
+    ~TiffLabToRgb() {
+        if (mTransform) cmsDeleteTransform(mTransform);
+    }
+    TiffLabToRgb(const TiffLabToRgb&) = delete;
+    TiffLabToRgb& operator=(const TiffLabToRgb&) = delete;
+    bool made() const { return mTransform != nullptr; }
+    // One row as stored, `samples` of `bits` (8 or 16) a pixel, L* then a*
+    // and b*: L* over the whole unsigned range for 0 to 100, a* and b*
+    // signed, whole units at 8 bits and 1/256 of one at 16. The colour bytes
+    // of `rgba` are written, its alpha bytes left as they are.
+    void convert(const uint8_t* row, uint16_t bits, size_t samples, size_t width, uint8_t* rgba) {
+        mLab.resize(width);
+        for (size_t x = 0; x < width; ++x) {
+            const uint8_t* s = row + x * samples * (bits / 8);
+            cmsCIELab& lab = mLab[x];
+            if (bits == 8) {
+                lab = {s[0] * 100.0 / 255.0, double(int8_t(s[1])), double(int8_t(s[2]))};
+            } else {
+                // libtiff hands 16-bit samples over in the machine's byte order.
+                uint16_t l;
+                int16_t a, b;
+                std::memcpy(&l, s, 2);
+                std::memcpy(&a, s + 2, 2);
+                std::memcpy(&b, s + 4, 2);
+                lab = {l * 100.0 / 65535.0, a / 256.0, b / 256.0};
+            }
+            if (mAdapts) {
+                cmsCIEXYZ seen, adapted;
+                cmsLab2XYZ(&mWhite, &seen, &lab);
+                const double v[3] = {seen.X, seen.Y, seen.Z};
+                double* to[3] = {&adapted.X, &adapted.Y, &adapted.Z};
+                for (int r = 0; r < 3; ++r)
+                    *to[r] = mAdaptation[r][0] * v[0] + mAdaptation[r][1] * v[1] + mAdaptation[r][2] * v[2];
+                cmsXYZ2Lab(cmsD50_XYZ(), &lab, &adapted);
+            }
+        }
+        cmsDoTransform(mTransform, mLab.data(), rgba, cmsUInt32Number(width));
+    }
+
+private:
+    cmsHTRANSFORM mTransform = nullptr;
+    bool mAdapts = false;
+    cmsCIEXYZ mWhite{};
+    double mAdaptation[3][3] = {};
+    std::vector<cmsCIELab> mLab;
+};
+
 // The common layouts read row by row exactly as stored: 8 or 16-bit chunky
-// grey or RGB, with or without one extra (alpha) sample, in strips; 16-bit
-// samples rounded to 8 bits. Other layouts are read whole through libtiff's
-// RGBA interface.
+// grey, RGB or CIELab, with or without one extra (alpha) sample, in strips;
+// 16-bit samples rounded to 8 bits. Other layouts are read whole through
+// libtiff's RGBA interface.
 struct TiffRowLayout {
     uint16_t bits = 0;
     uint16_t samples = 0;
@@ -111,7 +191,16 @@ struct TiffRowLayout {
     // Four CMYK inks, converted through `inks` (0 no ink, 255 full).
     bool cmyk = false;
     std::function<void(const uint8_t* cmyk, size_t count, uint8_t* rgba)> inks;
+    // CIELab, converted through `lab`.
+    bool cielab = false;
+    std::unique_ptr<TiffLabToRgb> lab;
 };
+
+// Whether the picture holds CIELab colours.
+bool tiffIsLab(TIFF* tiff) {
+    uint16_t photometric = 0;
+    return TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric) && photometric == PHOTOMETRIC_CIELAB;
+}
 
 // Whether the picture holds four CMYK inks a pixel, 8 or 16 bits each.
 bool tiffIsCmyk(TIFF* tiff) {
@@ -133,14 +222,16 @@ bool tiffRowLayout(TIFF* tiff, uint32_t width, TiffRowLayout& layout) {
     const bool grey = photometric == PHOTOMETRIC_MINISBLACK && (samples == 1 || samples == 2);
     const bool rgb = photometric == PHOTOMETRIC_RGB && (samples == 3 || samples == 4);
     const bool cmyk = layout.inks && tiffIsCmyk(tiff);
+    const bool cielab = layout.lab && photometric == PHOTOMETRIC_CIELAB && (samples == 3 || samples == 4);
     if ((bits != 8 && bits != 16) || planar != PLANARCONFIG_CONTIG || TIFFIsTiled(tiff) ||
-        orientation != ORIENTATION_TOPLEFT || !(grey || rgb || cmyk))
+        orientation != ORIENTATION_TOPLEFT || !(grey || rgb || cmyk || cielab))
         return false;
     if (TIFFScanlineSize64(tiff) != uint64_t(width) * samples * (bits / 8)) return false;
     layout.bits = bits;
     layout.samples = samples;
     layout.grey = grey;
     layout.cmyk = cmyk;
+    layout.cielab = cielab;
     return true;
 }
 
@@ -152,6 +243,21 @@ bool tiffReadRow(TIFF* tiff, const TiffRowLayout& layout, uint32_t width, uint32
     row.resize(size_t(width) * samples * (layout.bits / 8));
     samples8.resize(size_t(width) * samples);
     if (TIFFReadScanline(tiff, row.data(), y, 0) != 1) return false;
+    if (layout.cielab) {
+        // The colours from the samples as stored, alpha below with the others'.
+        layout.lab->convert(row.data(), layout.bits, samples, width, to);
+        for (size_t x = 0; x < width; ++x) {
+            unsigned alpha = 255;
+            if (samples == 4 && layout.bits == 8) alpha = row[x * 4 + 3];
+            if (samples == 4 && layout.bits == 16) {
+                uint16_t v;
+                std::memcpy(&v, &row[(x * 4 + 3) * 2], 2);
+                alpha = Sample16To8(v);
+            }
+            to[x * 4 + 3] = uint8_t(alpha);
+        }
+        return true;
+    }
     if (layout.bits == 16) {
         // libtiff hands 16-bit samples over in the machine's byte order.
         for (size_t i = 0; i < samples8.size(); ++i) {
@@ -260,8 +366,12 @@ ReadResult ReadTIFF(const uint8_t* data, size_t size, const ReadLimits& limits) 
     TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
     std::string error;
+    // libtiff's RGBA interface reads no CIELab picture with alpha; the row
+    // reading below does, and is asked first.
     char why[1024] = "";
-    if (!TIFFRGBAImageOK(tiff, why)) {
+    const bool rgbaReadable = TIFFRGBAImageOK(tiff, why);
+    const bool cielab = tiffIsLab(tiff);
+    if (!rgbaReadable && !cielab) {
         TIFFClose(tiff);
         return Refused(std::string("the TIFF file's layout is not supported: ") + why);
     }
@@ -282,8 +392,18 @@ ReadResult ReadTIFF(const uint8_t* data, size_t size, const ReadLimits& limits) 
         }
         layout.inks = std::move(conversion.rows);
     }
+    if (cielab) {
+        float* whitePoint = nullptr;
+        if (!TIFFGetField(tiff, TIFFTAG_WHITEPOINT, &whitePoint)) whitePoint = nullptr;
+        layout.lab = std::make_unique<TiffLabToRgb>(whitePoint);
+        if (!layout.lab->made()) layout.lab.reset();
+    }
     // The common layouts may be handed over a band of rows at a time.
     const bool rowwise = tiffRowLayout(tiff, width, layout);
+    if (!rowwise && !rgbaReadable) {
+        TIFFClose(tiff);
+        return Refused(std::string("the TIFF file's layout is not supported: ") + why);
+    }
     const uint32_t bandRows = rowwise ? BandRows(limits) : 0;
     // libtiff reads a strip or tile at a time, its coded bytes (no more than
     // the file holds) and, through its RGBA interface, its decoded samples.

@@ -27,6 +27,7 @@
 #include "picture/tile_store.h"
 #include "platform/strings/string_conversions.h"
 #include "program_fixture.h"
+#include "support/golden_image.h"
 
 #include <gtest/gtest.h>
 #include <lcms2.h>
@@ -316,6 +317,67 @@ TEST_F(ProgramColorManagementSettings, ACmykPictureAsksForItsProfilesWhenItOpens
         ASSERT_TRUE(tile_store::get_row(opened->pixel_db.get(), 0, 0, 3, got));
         for (int x = 0; x < 3; ++x) EXPECT_EQ(got[x] & 0xFFFFFFu, want[x] & 0xFFFFFFu) << x;
         EXPECT_NE(got[0] & 0xFFFFFFu, 0x00FFFFu) << "not the plain conversion";
+    }
+}
+
+// A CMYK picture carrying its own profile opens through it, without a
+// question, into the RGB profile the settings give, which the document carries
+// into the files it saves: a JPEG (its samples inverted inks, with Adobe's
+// marker or without) as a TIFF.
+TEST_F(ProgramColorManagementSettings, ACmykPictureOpensThroughItsOwnProfile) {
+    const std::vector<uint8_t> press = cm_test::cmykProfile();
+    // One ink mixture over the whole picture: cyan, magenta, yellow, black.
+    const std::vector<uint8_t> mixture = {55, 225, 135, 165};
+    std::vector<uint8_t> inks, samples;
+    for (int i = 0; i < 9 * 4; ++i) inks.insert(inks.end(), mixture.begin(), mixture.end());
+    for (uint8_t ink : mixture) samples.push_back(uint8_t(255 - ink));
+    auto jpeg = [&](bool adobe) {
+        const std::string bytes = orvella_test::EncodeFlatJpeg({9, 4, samples, adobe, false}, press);
+        return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    };
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } files[] = {
+        {"pressed.tif", format_tests::cmykTiff(press, inks, 9, 4)},
+        {"pressed.jpg", jpeg(true)},
+        {"unmarked.jpg", jpeg(false)},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        const std::string path = scratch.path() + "/" + file.name;
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.bytes.data()), std::streamsize(file.bytes.size()));
+        dialogs.asked.clear();
+        ASSERT_EQ(shell->handle({"open", path}), "");
+        EXPECT_TRUE(dialogs.asked.empty()) << "nothing to ask";
+        canvas* opened = canvas::GetCanvasMainBuffer();
+        ASSERT_EQ(opened->width, 9);
+        ASSERT_NE(opened->cm_document, nullptr);
+        const std::vector<uint8_t> document = Embedded();
+        ColorManagement::Profile cmyk, rgb;
+        ASSERT_TRUE(cmyk.init(press.data(), press.size()));
+        ASSERT_TRUE(rgb.init(document.data(), document.size()));
+        EXPECT_TRUE(rgb.isRGB());
+        EXPECT_EQ(rgb.name(), opened->cm_document->getCurrentProfile()->name());
+        // The inks as LittleCMS converts them from the picture's profile to
+        // the document's.
+        ColorManagement::Transform expected;
+        ASSERT_TRUE(expected.buildConvertTransform(cmyk, rgb, ColorManagement::getCurrentCMMSignature(),
+                                                   uint32_t(ColorManagement::getRenderingIntent())));
+        uint32_t want = 0;
+        expected.apply(mixture.data(), 4, &want, 4, 1, 1);
+        unsigned int got[9] = {};
+        ASSERT_TRUE(tile_store::get_row(opened->pixel_db.get(), 2, 0, 9, got));
+        for (int x = 0; x < 9; ++x) EXPECT_EQ(got[x] & 0xFFFFFFu, want & 0xFFFFFFu) << x;
+        EXPECT_NE(want & 0xFFFFFFu, 71u << 16 | 11u << 8 | 42u) << "the plain conversion's colour";
+        // Saved, the picture is tagged with the profile its colours are in.
+        const std::string saved = scratch.folder("saved") + "/" + file.name + ".png";
+        ASSERT_EQ(shell->handle({"save", saved}), "");
+        const Zantiq::Orvella::Formats::ReadResult back = Zantiq::Orvella::Formats::ReadPictureFile(saved);
+        ASSERT_TRUE(back.ok) << back.error;
+        EXPECT_TRUE(back.picture.iccProfile == document);
+        EXPECT_EQ(back.picture.rgba[0] << 16 | back.picture.rgba[1] << 8 | back.picture.rgba[2], want & 0xFFFFFFu);
     }
 }
 

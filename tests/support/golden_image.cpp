@@ -200,7 +200,7 @@ std::string StoredZlib(const std::string& data) {
     return stream;
 }
 
-std::string EncodeFlatJpeg(const FlatJpeg& content) {
+std::string EncodeFlatJpeg(const FlatJpeg& content, const std::vector<uint8_t>& icc) {
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
     info.err = jpeg_std_error(&errors);
@@ -219,6 +219,7 @@ std::string EncodeFlatJpeg(const FlatJpeg& content) {
     if (cmyk) info.write_Adobe_marker = content.adobeMarker ? TRUE : FALSE;
     if (content.progressive) jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
+    if (!icc.empty()) jpeg_write_icc_profile(&info, icc.data(), unsigned(icc.size()));
     std::vector<JSAMPLE> row;
     for (size_t x = 0; x < content.width; ++x) row.insert(row.end(), content.samples.begin(), content.samples.end());
     while (info.next_scanline < info.image_height) {

@@ -57,7 +57,8 @@ std::string StoredZlib(const std::string& data);
 
 // The bytes of a JPEG of width x height pixels whose every pixel holds the samples given:
 // three (RGB) or four (CMYK, with Adobe's marker or without it), at quality 100 (so that a
-// flat picture decodes exactly), in one scan or progressive.
+// flat picture decodes exactly), in one scan or progressive, carrying `icc` as its profile
+// when it is not empty.
 struct FlatJpeg {
     uint32_t width = 0;
     uint32_t height = 0;
@@ -65,6 +66,6 @@ struct FlatJpeg {
     bool adobeMarker = true;
     bool progressive = false;
 };
-std::string EncodeFlatJpeg(const FlatJpeg& content);
+std::string EncodeFlatJpeg(const FlatJpeg& content, const std::vector<uint8_t>& icc = {});
 
 } // namespace orvella_test

@@ -361,7 +361,7 @@ bool DecodeJpeg(const unsigned char* data, size_t size, JpegDecoded* out) {
     while (info.output_scanline < info.output_height) {
         JSAMPROW row = out->pixels + (size_t)info.output_scanline * out->width * 4;
         if (jpeg_read_scanlines(&info, &row, 1) != 1) ERREXIT(&info, JERR_INPUT_EOF);
-        if (cmyk) KvoJpegCmykToRgba(row, out->width, info.saw_Adobe_marker);
+        if (cmyk) KvoJpegCmykToRgba(row, out->width);
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
@@ -707,12 +707,15 @@ uint64_t KvoJpegScanBufferBytes(jpeg_decompress_struct* info) {
     return bytes;
 }
 
-void KvoJpegCmykToRgba(unsigned char* p, size_t count, bool adobe) {
-    // What is left of each ink's light: the inverted value itself, or 255 - coverage.
-    const auto light = [adobe](unsigned value) { return adobe ? value : 255u - value; };
+void KvoJpegSamplesToInks(const unsigned char* samples, size_t count, unsigned char* inks) {
+    for (size_t i = 0; i < count * 4; ++i) inks[i] = (unsigned char)(255u - samples[i]);
+}
+
+void KvoJpegCmykToRgba(unsigned char* p, size_t count) {
+    // An inverted sample is what is left of its ink's light.
     for (size_t i = 0; i < count; ++i, p += 4) {
-        const unsigned k = light(p[3]);
-        for (int c = 0; c < 3; ++c) p[c] = (unsigned char)((light(p[c]) * k + 127) / 255);
+        const unsigned k = p[3];
+        for (int c = 0; c < 3; ++c) p[c] = (unsigned char)((p[c] * k + 127) / 255);
         p[3] = 255;
     }
 }

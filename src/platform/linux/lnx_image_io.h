@@ -104,11 +104,17 @@ private:
 // after jpeg_read_header.
 uint64_t KvoJpegScanBufferBytes(jpeg_decompress_struct* info);
 
-// `count` CMYK pixels as libjpeg decodes a four-channel JPEG turned into opaque RGBA in place.
-// Adobe's files (those with its marker) hold inverted inks, 255 - coverage, so that red is
-// C·K / 255 of the values given; other files hold the coverage itself, red (255 - C)·(255 - K)
-// / 255. Rounded to nearest.
-void KvoJpegCmykToRgba(unsigned char* pixels, size_t count, bool adobe);
+// The one reading of a four-channel JPEG's samples as libjpeg decodes them (YCCK turned into
+// CMYK), for the document readers' codec and the picture decoder alike: they are inverted inks,
+// 255 - coverage, as Adobe writes them in the files that carry its marker and as libjpeg's own
+// CMYK writer and readers (ImageMagick's among them) take them whether the marker is there or
+// not. `count` pixels of them as the inks a CMYK profile converts (cyan first, 255 full ink);
+// `inks` may be `samples`.
+void KvoJpegSamplesToInks(const unsigned char* samples, size_t count, unsigned char* inks);
+// `count` pixels of those samples turned into opaque RGBA in place by the plain conversion of
+// their inks, red (255 - C)·(255 - K) / 255 of the inks, which is C·K / 255 of the samples.
+// Rounded to nearest.
+void KvoJpegCmykToRgba(unsigned char* pixels, size_t count);
 
 // Type identifiers of the encoders.
 extern const char* const kUTTypePNG;

@@ -134,21 +134,22 @@ TEST(ImageDecodeDirect, JpegMatchesTheDrawnImage) {
     ExpectSamePixels(direct, drawn);
 }
 
-// A four-channel JPEG decodes to the colours its inks give: Adobe's files
-// hold inverted inks (red = C·K / 255 of the stored values), others the
-// coverage itself (red = (255 - C)·(255 - K) / 255); YCCK files, which libjpeg
-// turns into CMYK, always carry the marker.
-TEST(ImageDecodeDirect, CmykJpegColoursFollowTheAdobeMarker) {
+// A four-channel JPEG decodes to the colours its inks give: its samples are
+// inverted inks (red = C·K / 255 of the stored values), as Adobe writes them
+// and as libjpeg's own CMYK writer does, whether or not the file carries
+// Adobe's marker; YCCK files, which libjpeg turns into CMYK, always carry it.
+TEST(ImageDecodeDirect, CmykJpegSamplesAreInvertedInksWithOrWithoutTheAdobeMarker) {
     const struct {
         std::array<uint8_t, 4> samples;
         bool adobe;
         std::array<unsigned, 3> rgb;
     } cases[] = {
         {{200, 30, 120, 90}, true, {71, 11, 42}},
-        {{200, 30, 120, 90}, false, {36, 146, 87}},
+        {{200, 30, 120, 90}, false, {71, 11, 42}},
         {{255, 0, 128, 255}, true, {255, 0, 128}},
-        {{255, 0, 128, 255}, false, {0, 0, 0}},
-        {{0, 0, 0, 0}, false, {255, 255, 255}},
+        {{255, 0, 128, 255}, false, {255, 0, 128}},
+        {{0, 0, 0, 0}, false, {0, 0, 0}},
+        {{255, 255, 255, 255}, false, {255, 255, 255}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.samples[0]) << " " << int(c.samples[3]) << (c.adobe ? " Adobe" : ""));
