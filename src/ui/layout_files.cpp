@@ -475,6 +475,7 @@ std::optional<DialogLayout> ReadDialogLayout(const std::string& path, std::strin
         DialogLayout dialog;
         dialog.name = required(root, "name");
         dialog.titleKey = root.value("title", dialog.name);
+        dialog.titleSource = root.value("titlesource");
         const std::string unattended = root.value("unattended", "cancel");
         if (unattended != "ok" && unattended != "cancel")
             fault(root, "\"unattended\" must be ok or cancel");

@@ -105,6 +105,7 @@ struct PaletteLayout {
 struct DialogLayout {
     std::string name;
     std::string titleKey;
+    std::string titleSource; // a string source naming the dialog, over the title key, for dialogs of several commands
     int unattendedResult = 0; // what run() answers when nobody can: 1 OK, 0 cancel
     std::string okEnable;     // a bool source the OK button is enabled by (always enabled without one)
     std::vector<ControlLayout> controls;
