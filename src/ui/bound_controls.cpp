@@ -42,6 +42,7 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QShowEvent>
+#include <QListView>
 #include <QListWidget>
 #include <QTimer>
 #include <QPushButton>
@@ -1133,10 +1134,15 @@ QWidget* ControlBindings::buildListControl(const ControlLayout& control, QWidget
             guard->clear();
             if (DataBinding::IListDataSource* list = FindList(name)) {
                 auto* model = qobject_cast<QStandardItemModel*>(guard->model());
+                auto* rows = qobject_cast<QListView*>(guard->view());
                 for (unsigned long row = 0; row < list->count(); ++row) {
-                    guard->addItem(QString::fromStdWString(list->getValueAtIndex(row)));
-                    // A disabled entry shows but cannot be chosen.
-                    if (model && !list->getIsEnabledAtIndex(row)) model->item(int(row))->setEnabled(false);
+                    const std::wstring text = list->getValueAtIndex(row);
+                    guard->addItem(QString::fromStdWString(text));
+                    // A disabled entry shows but cannot be chosen; one without
+                    // a name only keeps the place of a value never offered.
+                    if (list->getIsEnabledAtIndex(row)) continue;
+                    if (model) model->item(int(row))->setEnabled(false);
+                    if (rows && text.empty()) rows->setRowHidden(int(row), true);
                 }
                 const unsigned long selected = list->getSelectedIndex();
                 guard->setCurrentIndex(selected < list->count() ? int(selected) : -1);
