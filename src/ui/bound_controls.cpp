@@ -53,6 +53,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <numbers>
 #include <functional>
 #include <cmath>
 #include <cstdint>
@@ -629,8 +630,9 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
         if (!control.key.empty()) field->setPlaceholderText(ItemText(control.key));
         QPointer<QLineEdit> guard(field);
         const int decimals = control.decimals;
-        // A 16.16 source is shown and typed in whole units.
-        const double unit = control.fixed ? 65536.0 : 1.0;
+        // A 16.16 source is shown and typed in whole units, one of radians
+        // in degrees.
+        const double unit = control.fixed ? 65536.0 : control.degrees ? std::numbers::pi / 180.0 : 1.0;
         // One coordinate of a point source, when the field names one.
         const int coordinate = control.part == "x" ? 1 : control.part == "y" ? 2 : 0;
         auto binding = std::make_unique<SourceBinding>(control.source, [guard, decimals, unit, coordinate](IDataSource* s) {
