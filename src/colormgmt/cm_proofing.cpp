@@ -57,20 +57,40 @@ void finalizeColorProofingSettings() {
     data.reset();
 }
 
-ProofingDialogData::ProofingDialogData(const CMSManager& manager)
+ProofingDialogData::ProofingDialogData(const CMSManager& manager, const SettingsDialogData* settings)
     : profiles("Dialog-CMProofing-Profiles", std::wstring(), false),
       profileSelected("Dialog-CMProofing-Profiles-Selected", CMSManager::getDefaultCMYKProfile(), true),
       intent("Dialog-CMProofing-RenderingIntent", kFirstProofingIntent, true),
       turnOn("Dialog-CMProofing-TurnOn", false, false),
       turnOnEnabled("Dialog-CMProofing-TurnOn-Enabled", canvas::GetCanvasMainBuffer() != nullptr, false),
-      mManager(manager) {
+      mManager(manager),
+      mSettings(settings) {
     // A stored intent is outside input: out of range, the first choice again.
     if (intent.getValue() < 0 || intent.getValue() > 3) intent.setValue(kFirstProofingIntent, nullptr);
     refill();
     mProfileBinding.bind(&profiles, this, &ProofingDialogData::onProfileChosen, false);
 }
 
-void ProofingDialogData::refill() { LoadDSFromMap(mManager.proofingProfiles(), profiles, profileSelected); }
+void ProofingDialogData::refill() {
+    const ProfileMap& proofing = mManager.proofingProfiles();
+    // Nothing saved, or a saved name no longer installed: the default CMYK
+    // profile the settings show, when it can proof, before the first listed.
+    if (proofing.lookup(profileSelected.getValue()).empty()) {
+        const auto cmyk = proofing.find(defaultCMYKPath());
+        if (cmyk != proofing.end()) profileSelected.setValue(cmyk->second, nullptr);
+    }
+    LoadDSFromMap(proofing, profiles, profileSelected);
+}
+
+std::string ProofingDialogData::defaultCMYKPath() const {
+    if (mSettings != nullptr || &mManager == &CMSManager::instance())
+        return getDefaultCMYKProfilePath(mSettings);
+    // A manager of its own has no settings: the choice the settings would
+    // show with nothing saved.
+    const ProfileMap& cmyk = mManager.cmykProfiles();
+    const std::string named = cmyk.lookup(CMSManager::getDefaultCMYKProfile());
+    return !named.empty() || cmyk.empty() ? named : cmyk.begin()->first;
+}
 
 void ProofingDialogData::onProfileChosen(const DB::IDataSource*) { takeListChoice(profiles, profileSelected); }
 

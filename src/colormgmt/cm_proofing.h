@@ -35,7 +35,9 @@ public:
     // first use (after the data-source registry runs) and kept until the
     // program quits.
     static ProofingDialogData& instance();
-    explicit ProofingDialogData(const CMSManager& manager);
+    // `settings` names the default CMYK profile that a first use proofs to
+    // (the program's settings when null and `manager` is the program's).
+    explicit ProofingDialogData(const CMSManager& manager, const SettingsDialogData* settings = nullptr);
     ProofingDialogData(const ProofingDialogData&) = delete;
     ProofingDialogData& operator=(const ProofingDialogData&) = delete;
 
@@ -63,7 +65,10 @@ public:
 private:
     void onProfileChosen(const Zantiq::Orvella::DataBinding::IDataSource*);
 
+    std::string defaultCMYKPath() const;
+
     const CMSManager& mManager;
+    const SettingsDialogData* mSettings;
     Zantiq::Orvella::DataBinding::ReflectBinding<ProofingDialogData> mProfileBinding;
 };
 

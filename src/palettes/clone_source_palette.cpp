@@ -217,6 +217,11 @@ bool SourceImagePalette::redoMenu() {
     return true;
 }
 
+void SourceImagePalette::namesChanged() {
+    (void)redoMenu();
+    if (const canvas* c = CurrentDocument()) writeLabel(*c);
+}
+
 void SourceImagePalette::setSelection() {
     canvas* c = CurrentDocument();
     if (c == nullptr) return;
@@ -435,6 +440,12 @@ public:
         if (c != nullptr && c->thumbnails != nullptr && size > 0 && size <= 4096)
             if (ImageBuffer* cached = c->thumbnails->Get(c, short(size))) return cached->clone();
         return next().thumbnail(c, size);
+    }
+    // A document renamed (Save As) or opened or closed: the panel's title
+    // and its list of open documents name the documents as they are now.
+    void redo_windows_menu() override {
+        next().redo_windows_menu();
+        if (SourceImagePalette* panel = SourceImagePalette::Existing()) panel->namesChanged();
     }
     void inval_all_buffers() override {
         for (canvas* c : Document::open_documents())

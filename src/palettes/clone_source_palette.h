@@ -60,6 +60,9 @@ public:
     void reload(canvas* document, bool select);
     void reload(bool select);
     bool redoMenu();
+    // The title and the list of open documents after a document was
+    // renamed, opened or closed.
+    void namesChanged();
     void setSelection();
     void reselect();
     void enableImageSourceUI(bool on);

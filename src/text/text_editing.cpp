@@ -279,11 +279,25 @@ void CTextPlacement::SelectAll() {
 }
 
 void CTextPlacement::MoveCaret(uint8_t key) {
-    constexpr uint8_t kLeft = 28, kRight = 29;
-    if (key != kLeft && key != kRight) return;
+    constexpr uint8_t kHome = 1, kEnd = 4, kLeft = 28, kRight = 29;
+    if (key != kLeft && key != kRight && key != kHome && key != kEnd) return;
     DTBounds old;
     const auto n = uint32_t(characters.size());
-    if (selectionStart == selectionEnd) {
+    if (key == kHome || key == kEnd) {
+        // The start or the end of the line the caret (or the selection's
+        // start) is on: lines end at a return.
+        if (selectionStart == selectionEnd)
+            CalculateCaretBounds(&old);
+        else
+            CharRangeBounds(selectionStart, selectionEnd, &old);
+        uint32_t at = selectionStart;
+        auto isReturn = [&](uint32_t i) { return characters[i] && characters[i]->code == CCharacter::kCarriageReturn; };
+        if (key == kHome)
+            while (at > 0 && !isReturn(at - 1)) --at;
+        else
+            while (at < n && !isReturn(at)) ++at;
+        selectionStart = selectionEnd = at;
+    } else if (selectionStart == selectionEnd) {
         CalculateCaretBounds(&old);
         if (key == kLeft && selectionStart > 0) --selectionStart, --selectionEnd;
         if (key == kRight && selectionEnd < n) ++selectionStart, ++selectionEnd;

@@ -45,6 +45,8 @@ constexpr short kTextNameTemplate = 636;
 constexpr int kLayerNameUnits = 29;
 constexpr uint8_t kArrowLeft = 28, kArrowRight = 29, kArrowUp = 30, kArrowDown = 31;
 constexpr uint8_t kBackspace = 8, kForwardDelete = 127, kEnterKey = 3, kReturnKey = 13, kTab = 9;
+// Home and End, as the edit area passes them.
+constexpr uint8_t kHomeKey = 1, kEndKey = 4;
 
 // After an edit: the layer's name, the channel list, the layer panels, the
 // document changed, the menus.
@@ -302,13 +304,13 @@ public:
     }
     // Keys without command or control, while the current document's
     // current layer is a selected text layer: every character from the
-    // space up, Backspace, Delete, Return, Enter and the arrows.
+    // space up, Backspace, Delete, Return, Enter, Home, End and the arrows.
     bool WantsKey(const Doc::KeyEvent& key) override {
         if (current_edited_text(canvas::GetCanvasMainBuffer()) == nullptr) return false;
         if (key.modifiers & (Doc::kModCommand | Doc::kModControl)) return false;
         const auto code = uint8_t(key.character());
-        return code >= 32 || code == kBackspace || code == kReturnKey || code == kEnterKey ||
-               (code >= kArrowLeft && code <= kArrowDown);
+        return code >= 32 || code == kBackspace || code == kReturnKey || code == kEnterKey || code == kHomeKey ||
+               code == kEndKey || (code >= kArrowLeft && code <= kArrowDown);
     }
     bool TextKey(const Doc::KeyEvent& key) override {
         if (!WantsKey(key)) return false;
@@ -318,6 +320,8 @@ public:
             delete_text_character(c);
         } else if (code == kReturnKey || code == kEnterKey) {
             text_tool_return(c);
+        } else if (code == kHomeKey || code == kEndKey) {
+            text_arrow_key(c, code);
         } else if (code == kArrowLeft || code == kArrowRight) {
             if (key.modifiers & Doc::kModShift)
                 text_arrow_key_select(c, code);

@@ -42,6 +42,7 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QShowEvent>
+#include <QListView>
 #include <QListWidget>
 #include <QTimer>
 #include <QPushButton>
@@ -52,6 +53,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <numbers>
 #include <functional>
 #include <cmath>
 #include <cstdint>
@@ -628,8 +630,9 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
         if (!control.key.empty()) field->setPlaceholderText(ItemText(control.key));
         QPointer<QLineEdit> guard(field);
         const int decimals = control.decimals;
-        // A 16.16 source is shown and typed in whole units.
-        const double unit = control.fixed ? 65536.0 : 1.0;
+        // A 16.16 source is shown and typed in whole units, one of radians
+        // in degrees.
+        const double unit = control.fixed ? 65536.0 : control.degrees ? std::numbers::pi / 180.0 : 1.0;
         // One coordinate of a point source, when the field names one.
         const int coordinate = control.part == "x" ? 1 : control.part == "y" ? 2 : 0;
         auto binding = std::make_unique<SourceBinding>(control.source, [guard, decimals, unit, coordinate](IDataSource* s) {
@@ -1133,10 +1136,15 @@ QWidget* ControlBindings::buildListControl(const ControlLayout& control, QWidget
             guard->clear();
             if (DataBinding::IListDataSource* list = FindList(name)) {
                 auto* model = qobject_cast<QStandardItemModel*>(guard->model());
+                auto* rows = qobject_cast<QListView*>(guard->view());
                 for (unsigned long row = 0; row < list->count(); ++row) {
-                    guard->addItem(QString::fromStdWString(list->getValueAtIndex(row)));
-                    // A disabled entry shows but cannot be chosen.
-                    if (model && !list->getIsEnabledAtIndex(row)) model->item(int(row))->setEnabled(false);
+                    const std::wstring text = list->getValueAtIndex(row);
+                    guard->addItem(QString::fromStdWString(text));
+                    // A disabled entry shows but cannot be chosen; one without
+                    // a name only keeps the place of a value never offered.
+                    if (list->getIsEnabledAtIndex(row)) continue;
+                    if (model) model->item(int(row))->setEnabled(false);
+                    if (rows && text.empty()) rows->setRowHidden(int(row), true);
                 }
                 const unsigned long selected = list->getSelectedIndex();
                 guard->setCurrentIndex(selected < list->count() ? int(selected) : -1);

@@ -8,6 +8,7 @@
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QImage>
+#include <QListView>
 #include <QPixmap>
 #include <QTreeWidgetItemIterator>
 
@@ -320,10 +321,14 @@ void ListChoiceBox::refresh() {
     mRefreshing = true;
     clear();
     if (mList) {
+        auto* rows = qobject_cast<QListView*>(view());
         for (unsigned long i = 0; i < mList->count(); ++i) {
-            addItem(QString::fromStdWString(mList->getValueAtIndex(i)));
-            if (!mList->getIsEnabledAtIndex(i))
-                setItemData(int(i), 0, Qt::UserRole - 1); // shown, but cannot be picked
+            const std::wstring text = mList->getValueAtIndex(i);
+            addItem(QString::fromStdWString(text));
+            if (mList->getIsEnabledAtIndex(i)) continue;
+            setItemData(int(i), 0, Qt::UserRole - 1); // shown, but cannot be picked
+            // Without a name it only keeps the place of a value never offered.
+            if (rows && text.empty()) rows->setRowHidden(int(i), true);
         }
         const unsigned long selected = mList->getSelectedIndex();
         setCurrentIndex(selected == DataBinding::NoSelection || selected >= mList->count() ? -1 : int(selected));

@@ -294,6 +294,10 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
         // format="...": the formatter source that shows and reads the number.
         control.format = node.value("format");
         if (!control.format.empty() && control.fixed) fault(node, "a formatted field takes no \"fixed\"");
+        // degrees="true": the number source holds radians and the line shows degrees.
+        control.degrees = flag(node, "degrees", false);
+        if (control.degrees && (control.fixed || !control.format.empty()))
+            fault(node, "an angle in degrees takes no \"fixed\" or \"format\"");
         // part="x" or "y": one coordinate of a point source.
         control.part = node.value("part");
         if (!control.part.empty() && control.part != "x" && control.part != "y") fault(node, "\"part\" is x or y");
@@ -475,6 +479,7 @@ std::optional<DialogLayout> ReadDialogLayout(const std::string& path, std::strin
         DialogLayout dialog;
         dialog.name = required(root, "name");
         dialog.titleKey = root.value("title", dialog.name);
+        dialog.titleSource = root.value("titlesource");
         const std::string unattended = root.value("unattended", "cancel");
         if (unattended != "ok" && unattended != "cancel")
             fault(root, "\"unattended\" must be ok or cancel");

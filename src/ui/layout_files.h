@@ -46,6 +46,7 @@ struct ControlLayout {
     int decimals = -1;    // a text field over a number: the decimals it shows (-1: as many as it has)
     int chars = 0;        // a drop-down list: sized to show this many characters, not its longest entry (0)
     bool fixed = false;   // a text field or slider over a whole-number source that holds 16.16 fixed point
+    bool degrees = false; // a text field over a source of radians, shown and typed in degrees
     short category = -1;  // update category the control listens to (named in the file)
     short tool = 0;       // a toolbox button's tool number
     int minimum = 0;      // slider range
@@ -105,6 +106,7 @@ struct PaletteLayout {
 struct DialogLayout {
     std::string name;
     std::string titleKey;
+    std::string titleSource; // a string source naming the dialog, over the title key, for dialogs of several commands
     int unattendedResult = 0; // what run() answers when nobody can: 1 OK, 0 cancel
     std::string okEnable;     // a bool source the OK button is enabled by (always enabled without one)
     std::vector<ControlLayout> controls;

@@ -3,6 +3,7 @@
 #include "databinding/data_source_registry.h"
 #include "databinding/events.h"
 #include "databinding/resettable_data_source.h"
+#include "databinding/typed_data_source.h"
 #include "platform/strings/string_table.h"
 #include "platform/ui/keyboard_event_arguments.h"
 #include "resources/localized_resources.h"
@@ -81,13 +82,23 @@ void FireAt(DataBinding::IEventResponder* responder) {
     click.fireEvent(nullptr);
 }
 
+// The title of a dialog: what its title source holds when it names one and
+// holds a text, else the item text of its title key.
+QString DialogTitle(const DialogLayout& layout) {
+    if (!layout.titleSource.empty())
+        if (const auto* named = dynamic_cast<const DataBinding::TypedDataSource<std::wstring>*>(
+                DataBinding::DataSourceRegistry::instance()->find(layout.titleSource, false)))
+            if (!named->getValue().empty()) return QString::fromStdWString(named->getValue());
+    return ItemText(layout.titleKey);
+}
+
 // A dialog built from its layout file.
 class LayoutDialog final : public Framework::IDialog, public QObject {
 public:
     LayoutDialog(const DialogLayout& layout, QWidget* parent)
         : mDialog(new QDialog(parent)), mUnattendedResult(layout.unattendedResult) {
         mDialog->setObjectName(QString::fromStdString(layout.name));
-        mDialog->setWindowTitle(ItemText(layout.titleKey));
+        mDialog->setWindowTitle(DialogTitle(layout));
         auto* column = new QVBoxLayout(mDialog);
         for (const ControlLayout& control : layout.controls) {
             if (QWidget* widget = mBindings.build(control, mDialog)) column->addWidget(widget);

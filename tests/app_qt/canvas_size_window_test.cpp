@@ -185,6 +185,12 @@ TEST_F(CanvasSizeWindow, ColourProofingShowsTheCanvasAsThePressPrintsIt) {
     Menu("MenuCanvas|CM_ColorProofingToggle");
     EXPECT_EQ(ColorManagement::DocumentProofing::instance().transformFor(document), nullptr);
     EXPECT_EQ(Mismatch(), "");
+    // And on again from the menu alone: the canvas shows the proof at once.
+    Menu("MenuCanvas|CM_ColorProofingToggle");
+    ASSERT_NE(ColorManagement::DocumentProofing::instance().transformFor(document), nullptr);
+    EXPECT_NE(Mismatch(), "") << "the screen shows the proof as soon as proofing is on";
+    Menu("MenuCanvas|CM_ColorProofingToggle");
+    EXPECT_EQ(Mismatch(), "");
 }
 
 // The layers panel's Trim button: it is enabled for a fixed-size image layer

@@ -3,13 +3,16 @@
 // shows with its thumbnail, and choosing a row makes its image the source.
 #include "window_fixture.h"
 
+#include "app/file_commands.h"
 #include "palettes/clone_source_palette.h"
+#include "support/test_support.h"
 #include "picture/canvas.h"
 #include "picture/clone_sources.h"
 #include "databinding/data_source_registry.h"
 #include "databinding/typed_data_source.h"
 
 #include <string>
+#include <vector>
 
 #include <QDockWidget>
 #include <QListWidget>
@@ -18,6 +21,17 @@ namespace clone_source_window_test {
 namespace {
 
 using window_test::WindowTest;
+using Zantiq::Orvella::App::FilePanels;
+using Zantiq::Orvella::App::IFilePanels;
+
+class SaveHere : public IFilePanels {
+public:
+    std::string chooseFileToOpen(const std::string&) override { return path; }
+    std::string chooseFileToSave(const std::string&) override { return path; }
+    void tell(const std::string& message) override { told.push_back(message); }
+    std::string path;
+    std::vector<std::string> told;
+};
 
 class CloneSourceWindow : public WindowTest {};
 
@@ -106,6 +120,40 @@ TEST_F(CloneSourceWindow, RenameAsksTheNewNameOfTheCurrentSource) {
         EXPECT_EQ(std::wstring(document->clone_images[0]->name), answer.expected);
         EXPECT_EQ(std::wstring(document->clone_prefs.current_name), answer.expected);
     }
+}
+
+// Save As renames the document: the panel's title and its list of open
+// documents show the new name at once, not only when a source is set.
+TEST_F(CloneSourceWindow, SaveAsRenamesTheDocumentInThePanel) {
+    NewDocumentInView(80, 60);
+    if (HasFatalFailure()) return;
+    Menu("Panel|CloneSource");
+    screen_check::Settle();
+    Zantiq::Orvella::Palettes::SourceImagePalette* panel = Zantiq::Orvella::Palettes::SourceImagePalette::Existing();
+    ASSERT_NE(panel, nullptr);
+    const std::wstring before = std::wstring(document->file_name);
+    auto listed = [&](const std::wstring& name) {
+        for (unsigned long i = 0; i < panel->m_openFlyout.count(); ++i)
+            if (panel->m_openFlyout.getValueAtIndex(i) == name) return true;
+        return false;
+    };
+    ASSERT_TRUE(listed(before));
+    ASSERT_NE(panel->m_currentDocument.getValue().find(before), std::wstring::npos);
+
+    orvella_test::ScratchFolder scratch;
+    SaveHere chosen;
+    chosen.path = scratch.path() + "/Renamed Picture.rif";
+    FilePanels::set(&chosen);
+    Menu("MenuFile|Save_As");
+    screen_check::Settle();
+    FilePanels::set(nullptr);
+    ASSERT_TRUE(chosen.told.empty()) << chosen.told.front();
+    ASSERT_EQ(std::wstring(document->file_name), L"Renamed Picture.rif");
+    EXPECT_NE(panel->m_currentDocument.getValue().find(L"Renamed Picture.rif"), std::wstring::npos)
+        << std::string(QString::fromStdWString(panel->m_currentDocument.getValue()).toUtf8());
+    EXPECT_EQ(panel->m_currentDocument.getValue().find(before), std::wstring::npos);
+    EXPECT_TRUE(listed(L"Renamed Picture.rif"));
+    EXPECT_FALSE(listed(before));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "support/session_text.h"
 
 #include <QComboBox>
+#include <QListView>
 #include <QDockWidget>
 #include <QStandardItemModel>
 
@@ -47,6 +48,16 @@ TEST_F(DabTypesWindow, ADabTypePickedInThePaletteChangesTheVariant) {
     ASSERT_EQ(dabs->count(), 53);
     EXPECT_EQ(dabs->currentIndex(), 0);
     EXPECT_FALSE(Pickable(dabs, 5)) << "an unused value";
+    // The unused values keep their rows (a row is the stored type) but are
+    // not shown; disabled used ones are.
+    auto* rows = qobject_cast<QListView*>(dabs->view());
+    ASSERT_NE(rows, nullptr);
+    for (int unused : {5, 7, 12, 17, 19, 25, 31, 35, 39, 43, 47, 51}) {
+        EXPECT_TRUE(rows->isRowHidden(unused)) << unused;
+        EXPECT_TRUE(dabs->itemText(unused).isEmpty()) << unused;
+    }
+    EXPECT_FALSE(rows->isRowHidden(13)) << "disabled for this stroke, but shown";
+    EXPECT_FALSE(rows->isRowHidden(6));
     EXPECT_FALSE(Pickable(dabs, 13)) << "a multi stroke takes no airbrush";
     EXPECT_TRUE(Pickable(dabs, 6));
 

@@ -196,6 +196,9 @@ const std::set<std::string> kTogglesWithoutUndo = {
     "MenuWindow|Presentation_Mode",
     "MenuOther|ShowHide_TemporalColors",
     "MenuOther|ShowHide_CenteredTempCol",
+    // Proofing shows the canvas through the proofing profile, which the
+    // screen check does not: it is switched off again.
+    "MenuCanvas|CM_ColorProofingToggle",
 };
 
 const std::map<std::string, const char*> kWaitsFor = {

@@ -73,6 +73,17 @@ TEST_F(TextUndoWindow, EveryTextChangeAndConversionUndoesAndRedoesWithTheScreenS
     QTest::keyClicks(view, "Ab");
     ASSERT_NE(Text::current_text_layer(), nullptr);
     EXPECT_EQ(std::string(Text::current_text_layer()->text->placedText.GetUTF8()), "Ab");
+    // Home and End move the caret in the line and keep the text being
+    // edited: what is typed after them goes in at the caret.
+    QTest::keyClick(view, Qt::Key_Home);
+    QTest::keyClicks(view, "x");
+    QTest::keyClick(view, Qt::Key_End);
+    QTest::keyClicks(view, "y");
+    ASSERT_NE(Text::current_text_layer(), nullptr);
+    EXPECT_EQ(std::string(Text::current_text_layer()->text->placedText.GetUTF8()), "xAby");
+    EXPECT_EQ(Tools::g_Tool().number(), Tools::kTextToolNumber);
+    for (int i = 0; i < 2; ++i) Menu("MenuEdit|Undo");
+    ASSERT_EQ(std::string(Text::current_text_layer()->text->placedText.GetUTF8()), "Ab");
     // The text tool's overlay (caret and text box) is the window's, not the
     // document's: the layer adjuster shows the document alone.
     ChooseTool(2);

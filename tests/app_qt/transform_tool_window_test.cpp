@@ -7,12 +7,19 @@
 // the document.
 #include "window_fixture.h"
 
+#include "databinding/data_source_registry.h"
+#include "databinding/typed_data_source.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
+#include "transform/selection_dialogs.h"
 #include "transform/transform_tool.h"
 
+#include <QDialog>
+#include <QLineEdit>
 #include <QToolButton>
 
+#include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -169,6 +176,52 @@ TEST_F(TransformToolWindow, TheMenuModesChooseTheToolAndWhatADragDoes) {
     EXPECT_EQ(Steps(), steps + 1);
     EXPECT_EQ(Orvella::Tools::g_Tool().number(), 2);
     EXPECT_EQ(Mismatch(), "");
+}
+
+// Effects > Orientation > Rotate asks the angle in degrees (its source
+// holds radians) and turns the frame as it is, a distorted one too: its
+// sides and diagonals keep their lengths and its centre stays.
+TEST_F(TransformToolWindow, TheRotateDialogTakesDegreesAndTurnsADistortedFrame) {
+    ChooseTool();
+    Menu("MenuOrientation|Distort");
+    DragOn(view, At(50, 44), At(58, 50));
+    screen_check::Settle();
+    ASSERT_TRUE(Tool()->IsDirty());
+    const std::vector<T::CHandles::CNode> distorted(std::begin(Tool()->Session().Handles().corners),
+                                         std::end(Tool()->Session().Handles().corners));
+    ASSERT_NEAR(distorted[2].x, 58, 0.01) << "the corner was dragged";
+    QString shown;
+    float radians = -1;
+    WhenDialogShows([&](QDialog& dialog) {
+        auto* field = dialog.findChild<QLineEdit*>();
+        if (field == nullptr) {
+            ADD_FAILURE() << "the dialog has no line to type in";
+            dialog.reject();
+            return;
+        }
+        shown = field->text();
+        field->setText(QStringLiteral("90"));
+        Q_EMIT field->editingFinished();
+        if (auto* angle = dynamic_cast<Orvella::DataBinding::TypedDataSource<float>*>(
+                Orvella::DataBinding::DataSourceRegistry::instance()->find(T::kRotateAngleSource, false)))
+            radians = angle->getValue();
+        dialog.accept();
+    });
+    Menu("MenuOrientation|RotateDlg");
+    screen_check::Settle();
+    EXPECT_EQ(shown, QStringLiteral("0.00"));
+    EXPECT_NEAR(radians, std::numbers::pi / 2, 1e-6) << "90 degrees typed";
+    const auto& turned = Tool()->Session().Handles().corners;
+    auto length = [](const T::CHandles::CNode& a, const T::CHandles::CNode& b) { return std::hypot(a.x - b.x, a.y - b.y); };
+    const int pairs[][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {0, 2}, {1, 3}};
+    // Within a pixel's rounding: the turned corners land on whole pixels.
+    for (const auto& p : pairs)
+        EXPECT_NEAR(length(turned[p[0]], turned[p[1]]), length(distorted[size_t(p[0])], distorted[size_t(p[1])]), 0.75)
+            << "corners " << p[0] << " and " << p[1];
+    // A quarter turn: each side now runs at right angles to where it ran.
+    const double before = std::atan2(distorted[1].y - distorted[0].y, distorted[1].x - distorted[0].x);
+    const double after = std::atan2(turned[1].y - turned[0].y, turned[1].x - turned[0].x);
+    EXPECT_NEAR(std::remainder(after - before, 2 * std::numbers::pi), std::numbers::pi / 2, 0.05);
 }
 
 // A large canvas zoomed to fit: a corner dragged shows the tinted

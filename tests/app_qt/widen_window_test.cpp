@@ -40,9 +40,11 @@ protected:
         Masks::widen_state() = mSaved;
         WindowTest::TearDown();
     }
-    static std::function<void(QDialog&)> Type(const QString& pixels, bool ok = true) {
-        return [pixels, ok](QDialog& dialog) {
+    // `title`, when given, is the window title the dialog must show.
+    static std::function<void(QDialog&)> Type(const QString& pixels, bool ok = true, const QString& title = {}) {
+        return [pixels, ok, title](QDialog& dialog) {
             EXPECT_EQ(dialog.objectName(), QStringLiteral("Do Widen"));
+            if (!title.isEmpty()) EXPECT_EQ(dialog.windowTitle(), title) << "the title names the command";
             auto* field = dialog.findChild<QLineEdit*>();
             if (field == nullptr) {
                 ADD_FAILURE() << "the dialog has no line to type in";
@@ -100,15 +102,16 @@ TEST_F(WidenOnScreen, WidenContractAndBorderChangeTheMaskInOneUndoStepEach) {
         // Mask values at (56, 80) (4 pixels outside the square) and (62, 80)
         // (2 pixels inside it) afterwards.
         uint8_t outside, inside;
+        QString title;
     } const cases[] = {
-        {"MenuModify|Widen", QStringLiteral("5"), 0, 0},
-        {"MenuModify|Contract", QStringLiteral("3"), 255, 255},
-        {"MenuModify|Border", QStringLiteral("6"), 0, 255},
+        {"MenuModify|Widen", QStringLiteral("5"), 0, 0, QStringLiteral("Widen Selection")},
+        {"MenuModify|Contract", QStringLiteral("3"), 255, 255, QStringLiteral("Contract Selection")},
+        {"MenuModify|Border", QStringLiteral("6"), 0, 255, QStringLiteral("Border Selection")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         const int shown = dialogsShown;
-        WhenDialogsShow({Type(c.pixels)});
+        WhenDialogsShow({Type(c.pixels, true, c.title)});
         Menu(c.key);
         UI::SetAttendance(UI::Attendance::Automatic);
         EXPECT_EQ(dialogsShown, shown + 1);

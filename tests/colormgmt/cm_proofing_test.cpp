@@ -44,16 +44,20 @@ protected:
     std::unique_ptr<ColorManagement::CMSManager> mManager;
 };
 
-TEST_F(CmProofing, FirstUseChoosesTheFirstProofingProfileAndRelativeIntent) {
+TEST_F(CmProofing, FirstUseProofsToTheDefaultCmykProfileWithRelativeIntent) {
     const std::string wide = put("b_wide.icc", cm_test::wideRgbProfile());
     const std::string press = put("c_press.icc", cm_test::cmykProfile());
     auto data = open();
-    // Display and output profiles proof, in path order; the default CMYK
-    // name is not installed here, so the first is chosen.
+    // Display and output profiles proof, in path order. The built-in default
+    // CMYK name is not installed here: first use proofs to the CMYK profile
+    // the settings show in its place, not to the first listed (an RGB one,
+    // which would show no difference).
     ASSERT_EQ(data->profiles.count(), 2u);
-    EXPECT_EQ(data->profileSelected.getValue(), L"Wide test RGB");
-    EXPECT_EQ(ColorManagement::getProofingProfile(data.get()), wide);
+    EXPECT_EQ(data->profileSelected.getValue(), L"Test CMYK press");
+    EXPECT_EQ(ColorManagement::getProofingProfile(data.get()), press);
     EXPECT_EQ(ColorManagement::getProofingRenderingIntent(data.get()), 1) << "selection 2 is relative colorimetric";
+    ASSERT_TRUE(data->profiles.setSelectedIndex(0));
+    EXPECT_EQ(ColorManagement::getProofingProfile(data.get()), wide);
     ASSERT_TRUE(data->profiles.setSelectedIndex(1));
     EXPECT_EQ(ColorManagement::getProofingProfile(data.get()), press);
     const short intents[][2] = {{0, 0}, {1, 2}, {2, 1}, {3, 3}};
@@ -100,7 +104,7 @@ TEST_F(CmProofing, CancelPutsBackWhatTheControlsWrote) {
         return [&, answer](const std::wstring& layout) {
             EXPECT_EQ(layout, ColorManagement::kProofingDialogLayout);
             EXPECT_FALSE(data->turnOnEnabled.getValue()) << "no document: the switch is off";
-            EXPECT_TRUE(data->profiles.setSelectedIndex(1));
+            EXPECT_TRUE(data->profiles.setSelectedIndex(0));
             data->intent.setValue(0, nullptr);
             data->turnOn.setValue(true, nullptr);
             return answer;
@@ -109,10 +113,10 @@ TEST_F(CmProofing, CancelPutsBackWhatTheControlsWrote) {
     EXPECT_FALSE(ColorManagement::showColorProofingSettingsDialog(*data, proofing, edit(0),
                                                             [&](const std::string& why) { refusals.push_back(why); }));
     EXPECT_EQ(data->values(), before);
-    EXPECT_EQ(data->profiles.getSelectedIndex(), 0u);
+    EXPECT_EQ(data->profiles.getSelectedIndex(), 1u);
     EXPECT_TRUE(ColorManagement::showColorProofingSettingsDialog(*data, proofing, edit(1),
                                                            [&](const std::string& why) { refusals.push_back(why); }));
-    EXPECT_EQ(data->profileSelected.getValue(), L"Test CMYK press");
+    EXPECT_EQ(data->profileSelected.getValue(), L"Wide test RGB");
     EXPECT_EQ(data->intent.getValue(), 0);
     EXPECT_TRUE(refusals.empty()) << "no document, nothing to proof";
 }

@@ -161,6 +161,25 @@ TEST_F(Editing, CaretMovesAndSelections) {
     EXPECT_EQ(placement.caretPoint.x, 0.0f);
 }
 
+// Home and End (1 and 4) go to the start and the end of the caret's line,
+// which a return ends; a selection collapses to its start's line.
+TEST_F(Editing, HomeAndEndGoToTheEndsOfTheLine) {
+    Type("ab\ncde\nf");
+    const struct {
+        uint32_t start, end;
+        uint8_t key;
+        const char* after;
+    } cases[] = {{4, 4, 1, "3..3"}, {4, 4, 4, "6..6"}, {3, 3, 1, "3..3"}, {6, 6, 4, "6..6"},
+                 {1, 1, 4, "2..2"}, {2, 2, 1, "0..0"}, {7, 7, 4, "8..8"}, {8, 8, 1, "7..7"},
+                 {0, 0, 1, "0..0"}, {1, 5, 4, "2..2"}, {4, 8, 1, "3..3"}};
+    for (const auto& c : cases) {
+        placement.SetSelection(c.start, c.end);
+        placement.MoveCaret(c.key);
+        EXPECT_EQ(Selection(), c.after) << c.start << ".." << c.end << " key " << int(c.key);
+    }
+    EXPECT_EQ(Text(), "ab\ncde\nf") << "moving the caret changes no text";
+}
+
 TEST_F(Editing, AClickFindsTheNearestCharacterPointOrTheEnd) {
     EXPECT_EQ(placement.FindInsertionPoint({50, 0}), 0u) << "an empty text";
     Type("abc");
