@@ -251,8 +251,8 @@ TEST(MemoryBeforeData, ImageDataGoingOnPastTheRowsIsStopped) {
 }
 
 // A picture of 6 x 4 at (1000, 1500) on a screen of 3000 x 2000: read in
-// bands of 16 rows, the GIF reader holds a band and a line of the picture,
-// says so to the memory hook, and hands over the same pixels as read whole;
+// bands of 16 rows, the GIF reader holds a band and a line of the picture
+// (two bytes an index: codes of up to 12 bits may start past 255), says so to the memory hook, and hands over the same pixels as read whole;
 // an interlaced picture's screen is held whole.
 TEST(MemoryBeforeData, ASmallPictureOnALargeGifScreenIsHandedOverABandAtATime) {
     for (const bool interlaced : {false, true}) {
@@ -290,7 +290,7 @@ TEST(MemoryBeforeData, ASmallPictureOnALargeGifScreenIsHandedOverABandAtATime) {
         if (interlaced) {
             EXPECT_GE(told, uint64_t(3000) * 2000 * 4);
         } else {
-            EXPECT_EQ(told, uint64_t(3000) * 16 * 4 + 6);
+            EXPECT_EQ(told, uint64_t(3000) * 16 * 4 + 6 * 2);
             EXPECT_LT(banded.allocated, size_t(1) << 20);
         }
     }
