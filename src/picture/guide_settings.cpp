@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 
 #include "picture/canvas.h"
@@ -69,6 +70,12 @@ private:
 
 bool Finite(std::initializer_list<double> values) {
     return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+}
+
+// Finite values within a float's range, for fields the settings keep as floats.
+bool FitFloats(std::initializer_list<double> values) {
+    return std::all_of(values.begin(), values.end(),
+                       [](double v) { return std::fabs(v) <= double(std::numeric_limits<float>::max()); });
 }
 
 // Scales a percentage size so that it keeps its absolute length.
@@ -423,7 +430,7 @@ guide_record_status ReadPerspective(canvas& c, const Reader& r, size_t length) {
     p.secondary_line_color = r.u32(22);
     p.horizon_line_color = r.u32(42);
     const int32_t stored = int32_t(r.u32(54));
-    if (p.num_points < 0 || stored < 0 || !Finite({primary, secondary, density, horizon}))
+    if (p.num_points < 0 || stored < 0 || !FitFloats({primary, secondary, density, horizon}))
         return guide_record_status::out_of_range;
     p.primary_line_opacity = float(primary);
     p.secondary_line_opacity = float(secondary);

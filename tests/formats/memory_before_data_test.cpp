@@ -250,9 +250,57 @@ TEST(MemoryBeforeData, ImageDataGoingOnPastTheRowsIsStopped) {
     EXPECT_EQ(Pixel(read.picture, 0, 0), (std::vector<unsigned>{0x7F, 0x7F, 0x7F, 255}));
 }
 
+// Zeros for the rows of a picture of 100 x 100 (RGB, 30,100 bytes) that go
+// on to `bytes` in all, deflated a megabyte at a time.
+std::vector<uint8_t> DeflatedZeros(size_t bytes) {
+    z_stream stream{};
+    if (deflateInit(&stream, 9) != Z_OK) return {};
+    const std::vector<uint8_t> zeros(size_t(1) << 20, 0);
+    std::vector<uint8_t> out, chunk(size_t(64) << 10);
+    for (size_t left = bytes; left > 0 || stream.avail_in > 0;) {
+        if (stream.avail_in == 0) {
+            const size_t n = std::min(left, zeros.size());
+            stream.next_in = const_cast<Bytef*>(zeros.data());
+            stream.avail_in = uInt(n);
+            left -= n;
+        }
+        do {
+            stream.next_out = chunk.data();
+            stream.avail_out = uInt(chunk.size());
+            deflate(&stream, left == 0 ? Z_FINISH : Z_NO_FLUSH);
+            out.insert(out.end(), chunk.data(), chunk.data() + (chunk.size() - stream.avail_out));
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    return out;
+}
+
+// A picture of 100 x 100 whose image data inflates far past its rows (a
+// deflate bomb): data a little past them (16 MB from 16 KB) costs its
+// inflating and opens as the picture its rows hold, as libpng takes data
+// after the rows; data going on (256 MB from 256 KB) is stopped at 64 KB past
+// what the rows take and refused. Neither holds more than the picture.
+TEST(MemoryBeforeData, AStreamInflatingFarPastItsRowsCostsNoMoreThanItsRows) {
+    const struct {
+        const char* label;
+        size_t inflated;
+        bool opens;
+    } table[] = {{"16 MB", size_t(16) << 20, true}, {"256 MB", size_t(256) << 20, false}};
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.label);
+        const std::vector<uint8_t> data = DeflatedZeros(row.inflated);
+        ASSERT_LT(data.size(), row.inflated / 512);
+        const Costed read = ReadCounted(PngWithImageData(100, 100, 8, 2, data));
+        EXPECT_EQ(read.result.ok, row.opens) << read.result.error;
+        if (row.opens) EXPECT_EQ(Pixel(read.result.picture, 99, 99), (std::vector<unsigned>{0, 0, 0, 255}));
+        else EXPECT_NE(read.result.error.find("goes on past its rows"), std::string::npos) << read.result.error;
+        EXPECT_LT(read.allocated, kFewBytes);
+    }
+}
+
 // A picture of 6 x 4 at (1000, 1500) on a screen of 3000 x 2000: read in
-// bands of 16 rows, the GIF reader holds a band and a line of the picture,
-// says so to the memory hook, and hands over the same pixels as read whole;
+// bands of 16 rows, the GIF reader holds a band and a line of the picture
+// (two bytes an index: codes of up to 12 bits may start past 255), says so to the memory hook, and hands over the same pixels as read whole;
 // an interlaced picture's screen is held whole.
 TEST(MemoryBeforeData, ASmallPictureOnALargeGifScreenIsHandedOverABandAtATime) {
     for (const bool interlaced : {false, true}) {
@@ -290,7 +338,7 @@ TEST(MemoryBeforeData, ASmallPictureOnALargeGifScreenIsHandedOverABandAtATime) {
         if (interlaced) {
             EXPECT_GE(told, uint64_t(3000) * 2000 * 4);
         } else {
-            EXPECT_EQ(told, uint64_t(3000) * 16 * 4 + 6);
+            EXPECT_EQ(told, uint64_t(3000) * 16 * 4 + 6 * 2);
             EXPECT_LT(banded.allocated, size_t(1) << 20);
         }
     }

@@ -198,6 +198,8 @@ TEST_F(GuideSettingsTest, UnusableValuesRefuseTheWholeRecord) {
          [](std::vector<uint8_t>& b) { PutU32(b, 54, 0xFFFFFFFFu); }},
         {"negative vanishing points", kPerspectiveGridType,
          [](std::vector<uint8_t>& b) { PutU32(b, 6, 0x80000000u); }},
+        {"perspective opacity past a float's range", kPerspectiveGridType,
+         [](std::vector<uint8_t>& b) { PutDouble(b, 26, -1e300, true); }},
         {"three control points", kPerspectiveGridType,
          [](std::vector<uint8_t>& b) { PutU32(b, 58 + 2, 3); }},
         {"negative segments", kSymmetryType,
