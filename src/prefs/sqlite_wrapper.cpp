@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -71,6 +72,7 @@ const char* errorCodeAsString(int code) {
     case SQLITE_ROW: return "SQLITE_ROW";
     case SQLITE_DONE: return "SQLITE_DONE";
     case CPPSQLITE_ERROR: return "CPPSQLITE_ERROR";
+    case CPPSQLITE_REFUSED: return "CPPSQLITE_REFUSED";
     default: return "UNKNOWN_ERROR";
     }
 }
@@ -337,6 +339,109 @@ void CppSQLite3Statement::finalize() {
     if (rc != SQLITE_OK) throwFromDB(mDB, rc);
 }
 
+// ---- a file from outside ----
+
+namespace {
+
+// Makes the connection treat its file as data: triggers and views are off,
+// CHECK constraints are not evaluated (the program's tables have none),
+// functions named in the schema must be harmless ones, extensions cannot be
+// loaded, and no statement can write the schema or pages around SQLite.
+// SQLite's result when a setting could not be made.
+int MakeConnectionSafe(sqlite3* db) {
+    static const struct {
+        int option;
+        int value;
+    } kSettings[] = {
+        {SQLITE_DBCONFIG_DEFENSIVE, 1},
+        {SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0},
+        {SQLITE_DBCONFIG_ENABLE_TRIGGER, 0},
+        {SQLITE_DBCONFIG_ENABLE_VIEW, 0},
+        {SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0},
+    };
+    for (const auto& setting : kSettings) {
+        int now = -1;
+        const int rc = sqlite3_db_config(db, setting.option, setting.value, &now);
+        if (rc != SQLITE_OK) return rc;
+        if (now != setting.value) return SQLITE_ERROR;
+    }
+    return sqlite3_exec(db, "PRAGMA ignore_check_constraints = ON;", nullptr, nullptr, nullptr);
+}
+
+// Runs a query with one text parameter (none when null), calling row for
+// each row until it answers false; SQLite's result (SQLITE_DONE at the end).
+template <class Row> int ForEachRow(sqlite3* db, const char* sql, const char* param, Row row) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    if (rc == SQLITE_OK && param) rc = sqlite3_bind_text(stmt, 1, param, -1, SQLITE_TRANSIENT);
+    if (rc == SQLITE_OK)
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW && row(stmt)) {}
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_ROW ? SQLITE_DONE : rc;
+}
+
+std::string ColumnText(sqlite3_stmt* stmt, int column) {
+    const unsigned char* text = sqlite3_column_text(stmt, column);
+    return text ? reinterpret_cast<const char*>(text) : "";
+}
+
+bool StartsWithNoCase(const std::string& text, const char* prefix) {
+    const std::size_t length = std::strlen(prefix);
+    return text.size() >= length && sqlite3_strnicmp(text.c_str(), prefix, int(length)) == 0;
+}
+
+// What in the file's schema would run SQL of the file's own when the file
+// is read or written, in the user's words ("the trigger "grow""); "" when
+// nothing does or the schema cannot be read at all (a file that is no
+// database or is locked: its statements fail later, as they would have).
+std::string SchemaCarryingSql(sqlite3* db) {
+    struct Entry {
+        std::string type, name, table, sql;
+    };
+    std::vector<Entry> entries;
+    const int listed = ForEachRow(db, "SELECT type, name, tbl_name, sql FROM sqlite_master;", nullptr,
+                                  [&entries](sqlite3_stmt* stmt) {
+                                      entries.push_back({ColumnText(stmt, 0), ColumnText(stmt, 1),
+                                                         ColumnText(stmt, 2), ColumnText(stmt, 3)});
+                                      return true;
+                                  });
+    if (listed != SQLITE_DONE) return {};
+    const auto quoted = [](const std::string& name) { return "\"" + name + "\""; };
+    for (const Entry& entry : entries) {
+        if (entry.type == "trigger") return "the trigger " + quoted(entry.name);
+        if (entry.type == "view") return "the view " + quoted(entry.name);
+        if (entry.type == "table" && StartsWithNoCase(entry.sql, "CREATE VIRTUAL TABLE"))
+            return "the virtual table " + quoted(entry.name);
+    }
+    // Once the schema has been read, asking about its objects reads no page.
+    for (const Entry& entry : entries) {
+        bool found = false;
+        const auto flag = [&found](sqlite3_stmt*) {
+            found = true;
+            return false;
+        };
+        int rc = SQLITE_DONE;
+        if (entry.type == "table") {
+            rc = ForEachRow(db, "SELECT 1 FROM pragma_table_xinfo(?) WHERE hidden IN (2, 3);",
+                            entry.name.c_str(), flag);
+            if (found) return "a computed column in the table " + quoted(entry.name);
+        } else if (entry.type == "index") {
+            rc = ForEachRow(db, "SELECT 1 FROM pragma_index_xinfo(?) WHERE cid = -2;", entry.name.c_str(), flag);
+            if (rc == SQLITE_DONE && !found)
+                rc = ForEachRow(db, "SELECT name FROM pragma_index_list(?) WHERE partial;", entry.table.c_str(),
+                                [&found, &entry](sqlite3_stmt* stmt) {
+                                    found = ColumnText(stmt, 0) == entry.name;
+                                    return !found;
+                                });
+            if (found) return "the index " + quoted(entry.name);
+        }
+        if (rc != SQLITE_DONE) return "the " + entry.type + " " + quoted(entry.name) + ", which cannot be examined";
+    }
+    return {};
+}
+
+} // namespace
+
 // ---- connection ----
 
 CppSQLite3DB::CppSQLite3DB() = default;
@@ -345,24 +450,36 @@ CppSQLite3DB::~CppSQLite3DB() {
     close();
 }
 
-int CppSQLite3DB::openWithFlags(const char* path, int flags, std::string* message) {
+int CppSQLite3DB::openWithFlags(const char* path, int flags) {
     close();
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path ? path : "", &db, flags, nullptr);
-    if (rc != SQLITE_OK) {
-        if (message) *message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    mOpenResult = sqlite3_open_v2(path ? path : "", &db, flags, nullptr);
+    mOpenError.clear();
+    if (mOpenResult != SQLITE_OK) {
+        mOpenError = db ? sqlite3_errmsg(db) : sqlite3_errstr(mOpenResult);
         sqlite3_close(db); // a handle is returned even on failure
-        return rc;
+        return mOpenResult;
     }
     sqlite3_busy_timeout(db, mBusyTimeoutMs);
+    if (const int rc = MakeConnectionSafe(db); rc != SQLITE_OK) {
+        mOpenResult = rc;
+        mOpenError = std::string("the file cannot be opened safely: ") + sqlite3_errstr(rc);
+        sqlite3_close(db);
+        return mOpenResult;
+    }
+    if (const std::string carried = SchemaCarryingSql(db); !carried.empty()) {
+        mOpenResult = CPPSQLITE_REFUSED;
+        mOpenError = "the file holds " + carried + ", SQL of its own that this program does not run";
+        sqlite3_close(db);
+        return mOpenResult;
+    }
     mDB = db;
     return SQLITE_OK;
 }
 
 bool CppSQLite3DB::open(const char* path) {
-    std::string message;
-    const int rc = openWithFlags(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &message);
-    if (rc != SQLITE_OK) throwError(rc, message);
+    const int rc = openWithFlags(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    if (rc != SQLITE_OK) throwError(rc, mOpenError);
     return true;
 }
 
@@ -457,7 +574,7 @@ CppSQLite3DBEx::CppSQLite3DBEx(bool readOnly) : mReadOnly(readOnly) {}
 
 bool CppSQLite3DBEx::open(const char* path) {
     const int flags = mReadOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    return openWithFlags(path, flags, nullptr) == SQLITE_OK;
+    return openWithFlags(path, flags) == SQLITE_OK;
 }
 
 // ---- transaction ----
