@@ -7,8 +7,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -368,74 +368,58 @@ int MakeConnectionSafe(sqlite3* db) {
     return sqlite3_exec(db, "PRAGMA ignore_check_constraints = ON;", nullptr, nullptr, nullptr);
 }
 
-// Runs a query with one text parameter (none when null), calling row for
-// each row until it answers false; SQLite's result (SQLITE_DONE at the end).
-template <class Row> int ForEachRow(sqlite3* db, const char* sql, const char* param, Row row) {
+// The text of the first column of the query's first row; "" without a row,
+// nothing when the query fails.
+std::optional<std::string> FirstText(sqlite3* db, const char* sql, int& rc) {
     sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
-    if (rc == SQLITE_OK && param) rc = sqlite3_bind_text(stmt, 1, param, -1, SQLITE_TRANSIENT);
-    if (rc == SQLITE_OK)
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW && row(stmt)) {}
-    sqlite3_finalize(stmt);
-    return rc == SQLITE_ROW ? SQLITE_DONE : rc;
-}
-
-std::string ColumnText(sqlite3_stmt* stmt, int column) {
-    const unsigned char* text = sqlite3_column_text(stmt, column);
-    return text ? reinterpret_cast<const char*>(text) : "";
-}
-
-bool StartsWithNoCase(const std::string& text, const char* prefix) {
-    const std::size_t length = std::strlen(prefix);
-    return text.size() >= length && sqlite3_strnicmp(text.c_str(), prefix, int(length)) == 0;
-}
-
-// What in the file's schema would run SQL of the file's own when the file
-// is read or written, in the user's words ("the trigger "grow""); "" when
-// nothing does or the schema cannot be read at all (a file that is no
-// database or is locked: its statements fail later, as they would have).
-std::string SchemaCarryingSql(sqlite3* db) {
-    struct Entry {
-        std::string type, name, table, sql;
-    };
-    std::vector<Entry> entries;
-    const int listed = ForEachRow(db, "SELECT type, name, tbl_name, sql FROM sqlite_master;", nullptr,
-                                  [&entries](sqlite3_stmt* stmt) {
-                                      entries.push_back({ColumnText(stmt, 0), ColumnText(stmt, 1),
-                                                         ColumnText(stmt, 2), ColumnText(stmt, 3)});
-                                      return true;
-                                  });
-    if (listed != SQLITE_DONE) return {};
-    const auto quoted = [](const std::string& name) { return "\"" + name + "\""; };
-    for (const Entry& entry : entries) {
-        if (entry.type == "trigger") return "the trigger " + quoted(entry.name);
-        if (entry.type == "view") return "the view " + quoted(entry.name);
-        if (entry.type == "table" && StartsWithNoCase(entry.sql, "CREATE VIRTUAL TABLE"))
-            return "the virtual table " + quoted(entry.name);
-    }
-    // Once the schema has been read, asking about its objects reads no page.
-    for (const Entry& entry : entries) {
-        bool found = false;
-        const auto flag = [&found](sqlite3_stmt*) {
-            found = true;
-            return false;
-        };
-        int rc = SQLITE_DONE;
-        if (entry.type == "table") {
-            rc = ForEachRow(db, "SELECT 1 FROM pragma_table_xinfo(?) WHERE hidden IN (2, 3);",
-                            entry.name.c_str(), flag);
-            if (found) return "a computed column in the table " + quoted(entry.name);
-        } else if (entry.type == "index") {
-            rc = ForEachRow(db, "SELECT 1 FROM pragma_index_xinfo(?) WHERE cid = -2;", entry.name.c_str(), flag);
-            if (rc == SQLITE_DONE && !found)
-                rc = ForEachRow(db, "SELECT name FROM pragma_index_list(?) WHERE partial;", entry.table.c_str(),
-                                [&found, &entry](sqlite3_stmt* stmt) {
-                                    found = ColumnText(stmt, 0) == entry.name;
-                                    return !found;
-                                });
-            if (found) return "the index " + quoted(entry.name);
+    rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    std::optional<std::string> text;
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
+            const unsigned char* first = rc == SQLITE_ROW ? sqlite3_column_text(stmt, 0) : nullptr;
+            text = first ? reinterpret_cast<const char*>(first) : "";
         }
-        if (rc != SQLITE_DONE) return "the " + entry.type + " " + quoted(entry.name) + ", which cannot be examined";
+    }
+    sqlite3_finalize(stmt);
+    return text;
+}
+
+// Why the file is refused, in the user's words ("the file holds the trigger
+// "grow", ..."): its schema holds something that would run SQL of the file's
+// own when the file is read or written. "" when nothing does. A schema that
+// cannot be read at all (a file that is no database) or not now (locked)
+// says nothing: its statements fail later, as they would have, and nothing
+// of it could run on the connection anyway.
+std::string SchemaRefusal(sqlite3* db) {
+    // Each query names the first such object, with its words: the first
+    // those that need no more than the schema's list, the second those whose
+    // definition computes values. Only an index made by CREATE INDEX (one with
+    // SQL text) can compute, and only a table whose text holds "AS" can have
+    // a computed column, so the program's own files are not asked further.
+    static const char* const kQueries[] = {
+        "SELECT CASE type WHEN 'table' THEN 'virtual table' ELSE type END || ' \"' || name || '\"' "
+        "FROM sqlite_master WHERE type IN ('trigger', 'view') "
+        "OR (type = 'table' AND sql LIKE 'CREATE VIRTUAL TABLE%') LIMIT 1;",
+        "SELECT 'index \"' || m.name || '\"' FROM sqlite_master AS m, pragma_index_xinfo(m.name) AS c "
+        "WHERE m.type = 'index' AND m.sql IS NOT NULL AND c.cid = -2 "
+        "UNION ALL SELECT 'index \"' || m.name || '\"' FROM sqlite_master AS m, pragma_index_list(m.tbl_name) AS l "
+        "WHERE m.type = 'index' AND m.sql IS NOT NULL AND l.name = m.name AND l.partial "
+        "UNION ALL SELECT 'computed column in the table \"' || m.name || '\"' FROM sqlite_master AS m, "
+        "pragma_table_xinfo(m.name) AS c WHERE m.type = 'table' AND m.sql LIKE '%as%' AND c.hidden IN (2, 3) "
+        "LIMIT 1;",
+    };
+    for (std::size_t i = 0; i < sizeof kQueries / sizeof kQueries[0]; ++i) {
+        int rc = SQLITE_OK;
+        const std::optional<std::string> found = FirstText(db, kQueries[i], rc);
+        const int primary = rc & 0xFF;
+        if (!found && (i == 0 || primary == SQLITE_BUSY || primary == SQLITE_LOCKED)) return {};
+        // Once the schema has been read, one that cannot be examined is not
+        // one this program made.
+        if (!found) return "the file's schema cannot be examined";
+        if (found->empty()) continue;
+        return "the file holds " + std::string(found->rfind("computed", 0) == 0 ? "a " : "the ") + *found +
+               ", SQL of its own that this program does not run";
     }
     return {};
 }
@@ -467,9 +451,9 @@ int CppSQLite3DB::openWithFlags(const char* path, int flags) {
         sqlite3_close(db);
         return mOpenResult;
     }
-    if (const std::string carried = SchemaCarryingSql(db); !carried.empty()) {
+    if (std::string refusal = SchemaRefusal(db); !refusal.empty()) {
         mOpenResult = CPPSQLITE_REFUSED;
-        mOpenError = "the file holds " + carried + ", SQL of its own that this program does not run";
+        mOpenError = std::move(refusal);
         sqlite3_close(db);
         return mOpenResult;
     }
