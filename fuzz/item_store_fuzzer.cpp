@@ -67,7 +67,8 @@ void RequireDistinctIndexes(const FuzzLibrary& library) {
 void RequireOwnIndex(const std::string& path, const DBLibraryItem& item) {
     CppSQLite3DBEx db(true);
     if (!db.open(path.c_str())) std::abort();
-    CppSQLite3Statement count = db.compileStatement("SELECT count(*) FROM items NOT INDEXED WHERE item_index = ?;");
+    CppSQLite3Statement count =
+        db.compileStatement("SELECT count(*) FROM items NOT INDEXED WHERE item_index = ?;");
     count.bind(1, item.GetIndex());
     if (count.execQuery().getIntField(0) != 1) std::abort();
 }

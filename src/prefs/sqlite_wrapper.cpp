@@ -403,7 +403,8 @@ std::string SchemaRefusal(sqlite3* db) {
         "OR (type = 'table' AND sql LIKE 'CREATE VIRTUAL TABLE%') LIMIT 1;",
         "SELECT 'index \"' || m.name || '\"' FROM sqlite_master AS m, pragma_index_xinfo(m.name) AS c "
         "WHERE m.type = 'index' AND m.sql IS NOT NULL AND c.cid = -2 "
-        "UNION ALL SELECT 'index \"' || m.name || '\"' FROM sqlite_master AS m, pragma_index_list(m.tbl_name) AS l "
+        "UNION ALL SELECT 'index \"' || m.name || '\"' FROM sqlite_master AS m, "
+        "pragma_index_list(m.tbl_name) AS l "
         "WHERE m.type = 'index' AND m.sql IS NOT NULL AND l.name = m.name AND l.partial "
         "UNION ALL SELECT 'computed column in the table \"' || m.name || '\"' FROM sqlite_master AS m, "
         "pragma_table_xinfo(m.name) AS c WHERE m.type = 'table' AND m.sql LIKE '%as%' AND c.hidden IN (2, 3) "

@@ -21,7 +21,7 @@ enum : int {
     CPPSQLITE_REFUSED = 1001, // the file's schema carries SQL of its own (see open)
 };
 
-// The wrapper's exception: SQLite's result code (or CPPSQLITE_ERROR) and a
+// The wrapper's exception: SQLite's result code (or a CPPSQLITE_ code) and a
 // text naming the code, "SQLITE_BUSY[5]: database is locked" (UNKNOWN_ERROR
 // for a code without a name).
 class CppSQLite3Exception : public std::exception {
@@ -166,7 +166,7 @@ public:
     CppSQLite3DB& operator=(const CppSQLite3DB&) = delete;
 
     // Opens read-write, creating a missing file, at a UTF-8 path. True on
-    // success; throws with SQLite's code and message on failure.
+    // success; throws with SQLite's code and message (or the refusal) on failure.
     virtual bool open(const char* path);
     // Closes the connection when there is one; SQLite's result (SQLITE_OK
     // when there was none).

@@ -559,7 +559,9 @@ TEST(ItemStoreIndexes, ADamagedStoreNeverGivesANewItemAnIndexInUse) {
         PaperLibrary library;
         LoadSingleFolder(library, folder.path());
         std::vector<int> loaded;
-        library.ForEachItem([&loaded](LibraryItem* item) { loaded.push_back(static_cast<PaperItem*>(item)->GetIndex()); });
+        library.ForEachItem([&loaded](LibraryItem* item) {
+            loaded.push_back(static_cast<PaperItem*>(item)->GetIndex());
+        });
         EXPECT_EQ(loaded, c.loaded);
         reports.messages.clear();
 
@@ -568,7 +570,9 @@ TEST(ItemStoreIndexes, ADamagedStoreNeverGivesANewItemAnIndexInUse) {
         EXPECT_EQ(static_cast<PaperItem*>(added)->GetIndex(), 13);
         CppSQLite3DB db;
         db.open(path.c_str());
-        EXPECT_EQ(db.execQuery("SELECT count(*) - count(DISTINCT item_index) FROM items NOT INDEXED;").getIntField(0), 0);
+        EXPECT_EQ(db.execQuery("SELECT count(*) - count(DISTINCT item_index) FROM items NOT INDEXED;")
+                      .getIntField(0),
+                  0);
         EXPECT_EQ(db.execQuery("SELECT count(*) FROM items NOT INDEXED;").getIntField(0), 13);
         const std::string told = reports.messages.empty() ? "" : reports.messages[0];
         EXPECT_EQ(reports.messages.size(), 1u);

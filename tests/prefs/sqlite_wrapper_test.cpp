@@ -242,7 +242,8 @@ TEST_F(SQLiteWrapperTest, OpeningReadOnlyAndReadWrite) {
 }
 
 // SQL run on a file through a plain SQLite connection, as another program
-// would; its first field as an integer (-1 without a row).
+// would: statements run, or a query's first field as an integer (-1 without
+// a row).
 void RawExec(const std::string& file, const char* sql) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
@@ -257,8 +258,8 @@ long long RawCount(const std::string& file, const char* sql) {
     sqlite3* db = nullptr;
     sqlite3_stmt* stmt = nullptr;
     long long value = -1;
-    if (sqlite3_open(file.c_str(), &db) == SQLITE_OK && sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK &&
-        sqlite3_step(stmt) == SQLITE_ROW)
+    if (sqlite3_open(file.c_str(), &db) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
         value = sqlite3_column_int64(stmt, 0);
     sqlite3_finalize(stmt);
     sqlite3_close(db);

@@ -174,7 +174,8 @@ TEST_F(BookTest, ATriggerAddedToAnOpenBookNeverRuns) {
     book.pages = {"1", "2"};
     ASSERT_TRUE(book.saveSketchbook());
     EXPECT_EQ(other.execQuery("select count(*) from image_data").getIntField(0, -1), 0);
-    EXPECT_EQ(other.execQuery("select group_concat(page_id) from page_order").getStringField(0), std::string("1,2"));
+    EXPECT_EQ(std::string(other.execQuery("select group_concat(page_id) from page_order").getStringField(0)),
+              "1,2");
     other.close();
     book.finalizeIO();
 
