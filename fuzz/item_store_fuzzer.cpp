@@ -4,8 +4,9 @@
 // last items' headers changed and saved, a new item saved, the order written
 // and read back and every other item deleted at once. SQLite's errors are
 // the store's exceptions; anything else is a fault, and so are two items on
-// one index, a data start that is not what the data begins with, and a
-// store file that reading changed.
+// one index, a new item saved under an index another row of the store holds,
+// a data start that is not what the data begins with, and a store file that
+// reading changed.
 #include "content/content_services.h"
 #include "content/db_library_item.h"
 #include "content/library.h"
@@ -61,6 +62,17 @@ void RequireDistinctIndexes(const FuzzLibrary& library) {
     });
 }
 
+// Stops the run when a row of the store other than the item's own holds its
+// index (read from the rows, not through the store's index).
+void RequireOwnIndex(const std::string& path, const DBLibraryItem& item) {
+    CppSQLite3DBEx db(true);
+    if (!db.open(path.c_str())) std::abort();
+    CppSQLite3Statement count =
+        db.compileStatement("SELECT count(*) FROM items NOT INDEXED WHERE item_index = ?;");
+    count.bind(1, item.GetIndex());
+    if (count.execQuery().getIntField(0) != 1) std::abort();
+}
+
 std::string FileBytes(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
@@ -110,6 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         LibraryItem* added = library.AddNewItem(L"new", L"");
         added->Save(L"Default.paper");
+        RequireOwnIndex(path, *static_cast<DBLibraryItem*>(added));
         RequireDistinctIndexes(library);
         library.SaveOrdering();
         library.LoadOrdering();

@@ -1,7 +1,10 @@
 // The sketchbook file: any bytes opened as a book. A file the check refuses
-// is never opened; one it accepts opens, and every page and preview in its
-// page order reads back as a document or is refused with a reason. Seeds are
-// books written with real native pages and JPEG previews.
+// is never opened; one it accepts opens, every page and preview in its page
+// order reads back as a document or is refused with a reason, and once the
+// program has written the book it is still one the check accepts. Seeds are
+// books written with real native pages and JPEG previews, and books carrying
+// SQL of their own (a trigger on the write, a view, a computed index or
+// column), which are refused.
 #include "fileio/native_documents.h"
 #include "fileio/riff_document.h"
 #include "rip/tile_manager.h"
@@ -48,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             preview.rgba.size() != size_t(preview.width) * preview.height * 4)
             std::abort();
     }
+    if (book.saveSketchbook() && !SketchbookSQLiteIO::checkBook(path).empty()) std::abort();
     book.finalizeIO();
     return 0;
 }

@@ -94,13 +94,36 @@ std::optional<int> UsableItemIndex(const CppSQLite3Query& query) {
 
 constexpr const char* kInsertRow = "INSERT INTO items VALUES( ?5, 0, ?1, ?2, ?3, ?4 );";
 
-// The highest number stored as an index in the open store (see below).
-long long HighestIndexIn(CppSQLite3DB& db) {
-    CppSQLite3Query query = db.execQuery(
+// The highest number stored as an index in the open store at path (see
+// below). A sound store gives the same answer from its rows and through its
+// index of item_index; a damaged one (SQLite finds it malformed) may answer
+// lower one way, or only one way. Both are asked and the higher answer
+// counts, so that a new item never takes an index a row holds; when they
+// differ and `tell` is set, the user is told that the store is damaged.
+// Throws when neither way answers.
+long long HighestIndexIn(CppSQLite3DB& db, const std::wstring& path, bool tell) {
+    static const char* const kWays[] = {
+        "SELECT MAX(CAST(item_index AS INTEGER)) FROM items NOT INDEXED "
+        "WHERE typeof(item_index) IN ('integer', 'real') AND item_index <= 2147483647;",
         "SELECT MAX(CAST(item_index AS INTEGER)) FROM items "
-        "WHERE typeof(item_index) IN ('integer', 'real') AND item_index <= 2147483647;");
-    const long long highest = query.eof() ? 0 : query.getInt64Field(0, 0);
-    return std::clamp<long long>(highest, 0, INT_MAX);
+        "WHERE typeof(item_index) IN ('integer', 'real') AND item_index <= 2147483647;",
+    };
+    std::optional<long long> answers[2];
+    std::optional<CppSQLite3Exception> failure;
+    for (std::size_t way = 0; way < 2; ++way) {
+        try {
+            CppSQLite3Query query = db.execQuery(kWays[way]);
+            answers[way] = std::clamp<long long>(query.eof() ? 0 : query.getInt64Field(0, 0), 0, INT_MAX);
+        } catch (const CppSQLite3Exception& error) {
+            failure = error;
+        }
+    }
+    if (!answers[0] && !answers[1]) throw *failure;
+    if (tell && answers[0] != answers[1])
+        ContentReporter().report("The content store " + w_to_utf8(path) + " is damaged (" +
+                                 (failure ? failure->what() : "its rows and its index of items disagree") +
+                                 "); a new item is numbered above every item in it");
+    return std::max(answers[0].value_or(0), answers[1].value_or(0));
 }
 
 // The program's creator code and the library's type on a store it wrote,
@@ -130,7 +153,7 @@ std::optional<long long> HighestStoredIndex(const std::wstring& path) {
     if (!OpenStoreReadOnly(db, path)) return std::nullopt;
     try {
         if (!db.tableExists("items")) return std::nullopt;
-        return HighestIndexIn(db);
+        return HighestIndexIn(db, path, true);
     } catch (const CppSQLite3Exception& error) {
         ReportStoreProblem(path, "cannot be read", error);
         return std::nullopt;
@@ -240,7 +263,8 @@ DBLibraryItem::StoreBatch::StoreBatch(Library& library, const std::wstring& file
     c.db.open(w_to_utf8(mPath).c_str());
     c.transaction.emplace(c.db);
     if (!c.db.tableExists("items")) c.db.execDML(kCreateTable);
-    mNextIndex = std::max(known.value_or(0), HighestIndexIn(c.db)) + 1;
+    // A damaged store has been told of when `known` was read.
+    mNextIndex = std::max(known.value_or(0), HighestIndexIn(c.db, mPath, false)) + 1;
     c.insert = c.db.compileStatement(kInsertRow);
 }
 
@@ -346,20 +370,30 @@ void DBLibraryItem::ChooseIndex(const std::wstring& writePath) {
     std::vector<std::wstring> paths{writePath};
     const std::wstring readFolder = GetReadPath();
     if (!readFolder.empty()) paths.push_back(readFolder + GetFileName());
-    const int index = FreeIndexFor(GetLibrary(), GetFileName(), paths);
-    // A store whose indexes reach INT_MAX has no room for a new row; writing
-    // one under -1 would give it an index no item can have.
-    if (index < 1)
+    const std::optional<long long> highest = HighestIndexFor(GetLibrary(), GetFileName(), paths);
+    // Without an index read, a new row could take a stored one's; a store
+    // whose indexes reach INT_MAX has no room for a new row, and writing one
+    // under -1 would give it an index no item can have.
+    if (!highest)
+        throw CppSQLite3Exception(SQLITE_CORRUPT, "The content store " + w_to_utf8(writePath) +
+                                                      " is damaged or locked: its items' indexes cannot be read");
+    if (*highest >= INT_MAX)
         throw CppSQLite3Exception(SQLITE_FULL, "The content store " + w_to_utf8(writePath) +
                                                    " has no free item index");
-    mIndex = index;
+    mIndex = int(*highest) + 1;
 }
 
 std::optional<long long>
 DBLibraryItem::HighestIndexFor(Library* library, const std::wstring& fileName,
                                const std::vector<std::wstring>& extraPaths) {
     std::optional<long long> highest;
-    const auto consider = [&highest](const std::wstring& path) {
+    // Each store once, however many of the paths name it.
+    std::vector<std::wstring> asked;
+    const auto consider = [&highest, &asked](const std::wstring& path) {
+        if (std::any_of(asked.begin(), asked.end(),
+                        [&path](const std::wstring& other) { return SameStorePath(path, other); }))
+            return;
+        asked.push_back(path);
         if (const std::optional<long long> stored = HighestStoredIndex(path))
             highest = std::max(highest.value_or(0), *stored);
     };
@@ -396,7 +430,11 @@ int DBLibraryItem::QueryFreeIndex(const std::wstring& path) {
 DBLibraryItem::StoreListing DBLibraryItem::ListStore(const std::wstring& path) {
     StoreListing listing;
     CppSQLite3DBEx db(true);
-    if (path.empty() || !OpenStoreReadOnly(db, path)) return listing;
+    if (path.empty() || !OpenStoreReadOnly(db, path)) {
+        if (db.openResult() == CPPSQLITE_REFUSED)
+            ContentReporter().report("The content store " + w_to_utf8(path) + " is not read: " + db.openError());
+        return listing;
+    }
     std::size_t unusable = 0;
     try {
         if (!db.tableExists("items")) return listing;

@@ -2,7 +2,9 @@
 // (index, revision, type, header, data, preview). The user's writable store
 // overrides the program's read-only one row by row; data is loaded only when
 // asked for. Every write is one transaction; a damaged or locked store throws
-// CppSQLite3Exception from writes and reads as empty. Reading never writes:
+// CppSQLite3Exception from writes and reads as empty, and a store carrying
+// SQL of its own (a trigger, a view) is neither read nor written, the user
+// told as the library lists it. Reading never writes:
 // rows without a usable index are skipped, and a row repeating another's
 // index gets a new index in memory that reaches its store when it is saved.
 #pragma once
@@ -190,7 +192,8 @@ private:
     // Applies a stored header text; false when it does not parse.
     bool ApplyHeader(const std::string& text);
     // Gives the item an index for a new row of the store at writePath (see
-    // FreeIndexFor) when it has none; throws when no index is left.
+    // FreeIndexFor) when it has none; throws when no index is left or none
+    // of the stores could be read.
     void ChooseIndex(const std::wstring& writePath);
     // Whether the item's row in the store at path is named by row id.
     bool NamedByRow(const std::wstring& path) const;

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -71,6 +72,7 @@ const char* errorCodeAsString(int code) {
     case SQLITE_ROW: return "SQLITE_ROW";
     case SQLITE_DONE: return "SQLITE_DONE";
     case CPPSQLITE_ERROR: return "CPPSQLITE_ERROR";
+    case CPPSQLITE_REFUSED: return "CPPSQLITE_REFUSED";
     default: return "UNKNOWN_ERROR";
     }
 }
@@ -337,6 +339,94 @@ void CppSQLite3Statement::finalize() {
     if (rc != SQLITE_OK) throwFromDB(mDB, rc);
 }
 
+// ---- a file from outside ----
+
+namespace {
+
+// Makes the connection treat its file as data: triggers and views are off,
+// CHECK constraints are not evaluated (the program's tables have none),
+// functions named in the schema must be harmless ones, extensions cannot be
+// loaded, and no statement can write the schema or pages around SQLite.
+// SQLite's result when a setting could not be made.
+int MakeConnectionSafe(sqlite3* db) {
+    static const struct {
+        int option;
+        int value;
+    } kSettings[] = {
+        {SQLITE_DBCONFIG_DEFENSIVE, 1},
+        {SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0},
+        {SQLITE_DBCONFIG_ENABLE_TRIGGER, 0},
+        {SQLITE_DBCONFIG_ENABLE_VIEW, 0},
+        {SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0},
+    };
+    for (const auto& setting : kSettings) {
+        int now = -1;
+        const int rc = sqlite3_db_config(db, setting.option, setting.value, &now);
+        if (rc != SQLITE_OK) return rc;
+        if (now != setting.value) return SQLITE_ERROR;
+    }
+    return sqlite3_exec(db, "PRAGMA ignore_check_constraints = ON;", nullptr, nullptr, nullptr);
+}
+
+// The text of the first column of the query's first row; "" without a row,
+// nothing when the query fails.
+std::optional<std::string> FirstText(sqlite3* db, const char* sql, int& rc) {
+    sqlite3_stmt* stmt = nullptr;
+    rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    std::optional<std::string> text;
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
+            const unsigned char* first = rc == SQLITE_ROW ? sqlite3_column_text(stmt, 0) : nullptr;
+            text = first ? reinterpret_cast<const char*>(first) : "";
+        }
+    }
+    sqlite3_finalize(stmt);
+    return text;
+}
+
+// Why the file is refused, in the user's words ("the file holds the trigger
+// "grow", ..."): its schema holds something that would run SQL of the file's
+// own when the file is read or written. "" when nothing does. A schema that
+// cannot be read at all (a file that is no database) or not now (locked)
+// says nothing: its statements fail later, as they would have, and nothing
+// of it could run on the connection anyway.
+std::string SchemaRefusal(sqlite3* db) {
+    // Each query names the first such object, with its words: the first
+    // those that need no more than the schema's list, the second those whose
+    // definition computes values. Only an index made by CREATE INDEX (one with
+    // SQL text) can compute, and only a table whose text holds "AS" can have
+    // a computed column, so the program's own files are not asked further.
+    static const char* const kQueries[] = {
+        "SELECT CASE type WHEN 'table' THEN 'virtual table' ELSE type END || ' \"' || name || '\"' "
+        "FROM sqlite_master WHERE type IN ('trigger', 'view') "
+        "OR (type = 'table' AND sql LIKE 'CREATE VIRTUAL TABLE%') LIMIT 1;",
+        "SELECT 'index \"' || m.name || '\"' FROM sqlite_master AS m, pragma_index_xinfo(m.name) AS c "
+        "WHERE m.type = 'index' AND m.sql IS NOT NULL AND c.cid = -2 "
+        "UNION ALL SELECT 'index \"' || m.name || '\"' FROM sqlite_master AS m, "
+        "pragma_index_list(m.tbl_name) AS l "
+        "WHERE m.type = 'index' AND m.sql IS NOT NULL AND l.name = m.name AND l.partial "
+        "UNION ALL SELECT 'computed column in the table \"' || m.name || '\"' FROM sqlite_master AS m, "
+        "pragma_table_xinfo(m.name) AS c WHERE m.type = 'table' AND m.sql LIKE '%as%' AND c.hidden IN (2, 3) "
+        "LIMIT 1;",
+    };
+    for (std::size_t i = 0; i < sizeof kQueries / sizeof kQueries[0]; ++i) {
+        int rc = SQLITE_OK;
+        const std::optional<std::string> found = FirstText(db, kQueries[i], rc);
+        const int primary = rc & 0xFF;
+        if (!found && (i == 0 || primary == SQLITE_BUSY || primary == SQLITE_LOCKED)) return {};
+        // Once the schema has been read, one that cannot be examined is not
+        // one this program made.
+        if (!found) return "the file's schema cannot be examined";
+        if (found->empty()) continue;
+        return "the file holds " + std::string(found->rfind("computed", 0) == 0 ? "a " : "the ") + *found +
+               ", SQL of its own that this program does not run";
+    }
+    return {};
+}
+
+} // namespace
+
 // ---- connection ----
 
 CppSQLite3DB::CppSQLite3DB() = default;
@@ -345,24 +435,36 @@ CppSQLite3DB::~CppSQLite3DB() {
     close();
 }
 
-int CppSQLite3DB::openWithFlags(const char* path, int flags, std::string* message) {
+int CppSQLite3DB::openWithFlags(const char* path, int flags) {
     close();
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path ? path : "", &db, flags, nullptr);
-    if (rc != SQLITE_OK) {
-        if (message) *message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    mOpenResult = sqlite3_open_v2(path ? path : "", &db, flags, nullptr);
+    mOpenError.clear();
+    if (mOpenResult != SQLITE_OK) {
+        mOpenError = db ? sqlite3_errmsg(db) : sqlite3_errstr(mOpenResult);
         sqlite3_close(db); // a handle is returned even on failure
-        return rc;
+        return mOpenResult;
     }
     sqlite3_busy_timeout(db, mBusyTimeoutMs);
+    if (const int rc = MakeConnectionSafe(db); rc != SQLITE_OK) {
+        mOpenResult = rc;
+        mOpenError = std::string("the file cannot be opened safely: ") + sqlite3_errstr(rc);
+        sqlite3_close(db);
+        return mOpenResult;
+    }
+    if (std::string refusal = SchemaRefusal(db); !refusal.empty()) {
+        mOpenResult = CPPSQLITE_REFUSED;
+        mOpenError = std::move(refusal);
+        sqlite3_close(db);
+        return mOpenResult;
+    }
     mDB = db;
     return SQLITE_OK;
 }
 
 bool CppSQLite3DB::open(const char* path) {
-    std::string message;
-    const int rc = openWithFlags(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &message);
-    if (rc != SQLITE_OK) throwError(rc, message);
+    const int rc = openWithFlags(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    if (rc != SQLITE_OK) throwError(rc, mOpenError);
     return true;
 }
 
@@ -457,7 +559,7 @@ CppSQLite3DBEx::CppSQLite3DBEx(bool readOnly) : mReadOnly(readOnly) {}
 
 bool CppSQLite3DBEx::open(const char* path) {
     const int flags = mReadOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    return openWithFlags(path, flags, nullptr) == SQLITE_OK;
+    return openWithFlags(path, flags) == SQLITE_OK;
 }
 
 // ---- transaction ----

@@ -3,6 +3,8 @@
 // transaction and the one exception that carries SQLite's code and message.
 // Values always travel as bound parameters; the only text ever joined into a
 // statement is an identifier, and that goes through SQLiteQuoteIdentifier.
+// Every file is outside input: a connection never runs SQL that the file's
+// schema carries, and a file whose schema holds such SQL is refused at open.
 #pragma once
 
 #include <exception>
@@ -15,10 +17,11 @@ struct sqlite3_stmt;
 
 // Codes of the wrapper's own that SQLite does not use.
 enum : int {
-    CPPSQLITE_ERROR = 1000, // no connection ("Database not open"), bad field or row
+    CPPSQLITE_ERROR = 1000,   // no connection ("Database not open"), bad field or row
+    CPPSQLITE_REFUSED = 1001, // the file's schema carries SQL of its own (see open)
 };
 
-// The wrapper's exception: SQLite's result code (or CPPSQLITE_ERROR) and a
+// The wrapper's exception: SQLite's result code (or a CPPSQLITE_ code) and a
 // text naming the code, "SQLITE_BUSY[5]: database is locked" (UNKNOWN_ERROR
 // for a code without a name).
 class CppSQLite3Exception : public std::exception {
@@ -144,7 +147,15 @@ private:
 };
 
 // A connection. Made without one; open() connects, close() or the destructor
-// disconnects. Every open applies the busy time-out (60000 ms unless changed).
+// disconnects. Every open applies the busy time-out (60000 ms unless changed)
+// and treats the file as data: triggers and views never run, CHECK
+// constraints are not evaluated, functions in the schema are limited to
+// harmless ones and no statement writes the file around SQLite (defensive
+// mode). A file whose schema holds a trigger, a view, a virtual table, an
+// index on an expression or a partial one, or a computed column is refused
+// (CPPSQLITE_REFUSED) and left as it is; the program makes none of them.
+// A file whose schema cannot be read (no database, locked) still opens and
+// its statements fail.
 class CppSQLite3DB {
 public:
     static constexpr int kDefaultBusyTimeoutMs = 60000;
@@ -155,12 +166,17 @@ public:
     CppSQLite3DB& operator=(const CppSQLite3DB&) = delete;
 
     // Opens read-write, creating a missing file, at a UTF-8 path. True on
-    // success; throws with SQLite's code and message on failure.
+    // success; throws with SQLite's code and message (or the refusal) on failure.
     virtual bool open(const char* path);
     // Closes the connection when there is one; SQLite's result (SQLITE_OK
     // when there was none).
     int close();
     bool isOpen() const { return mDB != nullptr; }
+    // The result of the last open: SQLITE_OK and "" after one that
+    // succeeded, else SQLite's code and message, or CPPSQLITE_REFUSED and
+    // what in the schema made it refused ("the file holds the trigger ...").
+    int openResult() const { return mOpenResult; }
+    const std::string& openError() const { return mOpenError; }
 
     // Whether a table of exactly that name (case-sensitive) exists. The name
     // is bound, never formatted into the statement.
@@ -180,15 +196,17 @@ public:
     bool inTransaction() const;
 
 protected:
-    // Opens with the given sqlite3_open_v2 flags; returns SQLite's result and
-    // leaves the object without a connection (and SQLite's message in
-    // message, when given) on failure.
-    int openWithFlags(const char* path, int flags, std::string* message);
+    // Opens with the given sqlite3_open_v2 flags; returns the result, kept
+    // with its message as openResult and openError, and leaves the object
+    // without a connection on failure.
+    int openWithFlags(const char* path, int flags);
     void checkDB() const;
 
 private:
     sqlite3* mDB = nullptr;
     int mBusyTimeoutMs = kDefaultBusyTimeoutMs;
+    int mOpenResult = 0;
+    std::string mOpenError;
 };
 
 // A connection that opens read-only (a missing file fails) or read-write

@@ -149,7 +149,9 @@ SketchbookSQLiteIO::~SketchbookSQLiteIO() { finalizeIO(); }
 std::string SketchbookSQLiteIO::checkBook(const std::string& path) {
     try {
         CppSQLite3DBEx probe(true);
-        if (!probe.open(path.c_str())) return "it cannot be opened as a database";
+        if (!probe.open(path.c_str()))
+            return probe.openResult() == CPPSQLITE_REFUSED ? probe.openError()
+                                                           : "it cannot be opened as a database";
         return bookProblem(probe);
     } catch (const CppSQLite3Exception& e) {
         return std::string("it is no sketchbook (") + e.errorMessage() + ")";

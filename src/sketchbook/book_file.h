@@ -5,7 +5,8 @@
 // preview with its size and resolution). A page's name is its id in decimal.
 //
 // The file is outside input: before any page is read, open checks the schema
-// (exactly the four tables with their columns), the page ids (positive,
+// (exactly the four tables with their columns, and no SQL of the file's own:
+// no trigger, view or computed index or column), the page ids (positive,
 // unique, in range) and the blob sizes, and refuses anything else with the
 // reason, leaving the file as it is. Every write runs in one SQLite
 // transaction, so a save that fails leaves the book's last good state.
@@ -61,9 +62,9 @@ public:
     SketchbookSQLiteIO& operator=(const SketchbookSQLiteIO&) = delete;
 
     // Why the file at path is no sketchbook this program reads ("" when it
-    // is one): not a database, other tables than the four, a missing
-    // column, no single revision-0 row, a page id out of range or twice, a
-    // blob larger than the limits. Reads no page.
+    // is one): not a database, SQL of its own in its schema, other tables
+    // than the four, a missing column, no single revision-0 row, a page id
+    // out of range or twice, a blob larger than the limits. Reads no page.
     static std::string checkBook(const std::string& path);
 
     // Makes path the open book: an existing sketchbook is checked and

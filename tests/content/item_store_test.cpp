@@ -535,6 +535,85 @@ TEST(ItemStoreIndexes, RowsRepeatingAnIndexLoadUnderIndexesOfTheirOwn) {
     EXPECT_NE(reports.messages[0].find("no free index"), std::string::npos) << reports.messages[0];
 }
 
+// Damaged stores whose index of item_index and rows disagree (SQLite's
+// integrity check finds rows missing from the index): one has lost the index
+// entries of its rows 7 to 12, one has the entry of row 6 turned into text,
+// so that a search through the index stops below the rows it holds. Both
+// hold rows 1 to 12. A new item gets an index above every item loaded and
+// every row stored, no two rows share an index, and the user is told that
+// the store is damaged.
+TEST(ItemStoreIndexes, ADamagedStoreNeverGivesANewItemAnIndexInUse) {
+    const struct {
+        const char* fixture;
+        std::vector<int> loaded;
+    } cases[] = {
+        {"content/index_lost_rows.paper", {1, 2, 3, 4, 5, 6}},
+        {"content/index_out_of_order.paper", {1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        ScratchFolder folder;
+        const std::string path =
+            folder.write("Default.paper", ScratchFolder::read(orvella_test::test_data_path(c.fixture)));
+        CollectedReports reports;
+        PaperLibrary library;
+        LoadSingleFolder(library, folder.path());
+        std::vector<int> loaded;
+        library.ForEachItem([&loaded](LibraryItem* item) {
+            loaded.push_back(static_cast<PaperItem*>(item)->GetIndex());
+        });
+        EXPECT_EQ(loaded, c.loaded);
+        reports.messages.clear();
+
+        LibraryItem* added = library.AddNewItem(L"new", L"");
+        EXPECT_NO_THROW(added->Save(L"Default.paper"));
+        EXPECT_EQ(static_cast<PaperItem*>(added)->GetIndex(), 13);
+        CppSQLite3DB db;
+        db.open(path.c_str());
+        EXPECT_EQ(db.execQuery("SELECT count(*) - count(DISTINCT item_index) FROM items NOT INDEXED;")
+                      .getIntField(0),
+                  0);
+        EXPECT_EQ(db.execQuery("SELECT count(*) FROM items NOT INDEXED;").getIntField(0), 13);
+        const std::string told = reports.messages.empty() ? "" : reports.messages[0];
+        EXPECT_EQ(reports.messages.size(), 1u);
+        EXPECT_NE(told.find(path + " is damaged"), std::string::npos) << told;
+    }
+}
+
+// A store carrying SQL of its own (a trigger that would run on the next
+// write) is neither read nor written: the library opens without its items
+// and says why, a save into it fails with the reason, and the file stays as
+// it was.
+TEST(ItemStore, AStoreCarryingSqlIsNeitherReadNorWritten) {
+    Stores s;
+    const std::string path = s.write + "/Default.paper";
+    WriteRawStore(path, {{"1", "first", "one"}});
+    {
+        CppSQLite3DB db;
+        db.open(path.c_str());
+        db.execDML("CREATE TRIGGER grow AFTER INSERT ON items BEGIN "
+                   "UPDATE items SET data = randomblob(900000000) WHERE item_index = 1; END;");
+    }
+    const std::string before = ScratchFolder::read(path);
+    CollectedReports reports;
+    PaperLibrary library;
+    LoadSingleFolder(library, s.write);
+    EXPECT_TRUE(library.Keys().empty());
+    EXPECT_FALSE(reports.messages.empty());
+    for (const std::string& message : reports.messages)
+        EXPECT_NE(message.find(path + " is not read: the file holds the trigger \"grow\""), std::string::npos)
+            << message;
+
+    LibraryItem* added = library.AddNewItem(L"new", L"");
+    try {
+        added->Save(L"Default.paper");
+        ADD_FAILURE() << "saved";
+    } catch (const CppSQLite3Exception& e) {
+        EXPECT_NE(std::string(e.what()).find("the trigger \"grow\""), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(ScratchFolder::read(path) == before) << "the store was changed";
+}
+
 // The library as the program opens it: reading the installed folder and
 // writing the user's.
 void LoadBothFolders(PaperLibrary& library, const Stores& s) {

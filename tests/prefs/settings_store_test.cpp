@@ -119,11 +119,11 @@ TEST_F(SettingsStoreTest, FailedUpdateLeavesThePreviousRecordsInPlace) {
     ASSERT_TRUE(update(kZORE, 3, "twin", "first"));
     ASSERT_TRUE(update(kZORE, 4, "twin", "second"));
     {
-        // From now on the store refuses every new record.
+        // From now on the store refuses every new record: the table has a
+        // column more than an insert gives values for.
         CppSQLite3DB db;
         db.open(settingsFile().c_str());
-        db.execDML("CREATE TRIGGER refuse BEFORE INSERT ON ZORE_CCCC "
-                   "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+        db.execDML("ALTER TABLE ZORE_CCCC ADD COLUMN extra;");
     }
     EXPECT_FALSE(update(kZORE, 2, "keep", "lost?"));
     EXPECT_FALSE(updateByName(kZORE, "twin", "lost?"));

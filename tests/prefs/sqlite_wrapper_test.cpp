@@ -1,5 +1,6 @@
 // Tests of the SQLite wrapper: identifier quoting, bound values, errors as
-// exceptions with SQLite's codes, read-only and read-write opening, result
+// exceptions with SQLite's codes, read-only and read-write opening, files
+// whose schema carries SQL of its own refused or kept from running, result
 // tables, and scoped transactions that undo everything unless committed.
 #include "prefs/sqlite_wrapper.h"
 
@@ -238,6 +239,113 @@ TEST_F(SQLiteWrapperTest, OpeningReadOnlyAndReadWrite) {
 
     CppSQLite3DB plain;
     EXPECT_THROW(plain.open(path("no/such/folder.db").c_str()), CppSQLite3Exception);
+}
+
+// SQL run on a file through a plain SQLite connection, as another program
+// would: statements run, or a query's first field as an integer (-1 without
+// a row).
+void RawExec(const std::string& file, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &error);
+    EXPECT_EQ(rc, SQLITE_OK) << sql << ": " << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+long long RawCount(const std::string& file, const char* sql) {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* stmt = nullptr;
+    long long value = -1;
+    if (sqlite3_open(file.c_str(), &db) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        value = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return value;
+}
+
+// A file whose schema holds SQL that would run when the file is read or
+// written is refused by every kind of open, with the object named, and is
+// left exactly as it was. Plain tables and indexes on columns open.
+TEST_F(SQLiteWrapperTest, AFileWhoseSchemaCarriesSqlIsRefusedAndLeftAsItIs) {
+    const struct {
+        const char* sql;
+        const char* named; // nullptr: the file opens
+    } cases[] = {
+        {"CREATE TRIGGER grow AFTER UPDATE ON t BEGIN UPDATE t SET v = randomblob(900000000); END;",
+         "the trigger \"grow\""},
+        {"CREATE VIEW seen AS SELECT randomblob(900000000) FROM t;", "the view \"seen\""},
+        {"CREATE INDEX sizes ON t(length(v));", "the index \"sizes\""},
+        {"CREATE INDEX some ON t(s) WHERE length(s) > 2;", "the index \"some\""},
+        {"ALTER TABLE t ADD COLUMN w AS (zeroblob(900000000));", "a computed column in the table \"t\""},
+        {"CREATE TABLE g( a, b AS (a * 2) STORED );", "a computed column in the table \"g\""},
+        {"CREATE VIRTUAL TABLE words USING fts5(a);", "the virtual table \"words\""},
+        {"CREATE INDEX plain ON t(s);", nullptr},
+        {"CREATE TABLE other( a TEXT UNIQUE, b DEFAULT 3 );", nullptr},
+    };
+    mDB.close();
+    const std::string clean = ReadFile(mFile);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        WriteFile(mFile, clean);
+        RawExec(mFile, c.sql);
+        const std::string bytes = ReadFile(mFile);
+        CppSQLite3DB plain;
+        CppSQLite3DBEx readOnly(true), readWrite(false);
+        if (!c.named) {
+            EXPECT_TRUE(plain.open(mFile.c_str()));
+            EXPECT_TRUE(readOnly.open(mFile.c_str()));
+            EXPECT_EQ(readOnly.openResult(), SQLITE_OK);
+            EXPECT_EQ(readOnly.openError(), "");
+            continue;
+        }
+        try {
+            plain.open(mFile.c_str());
+            ADD_FAILURE() << "opened";
+        } catch (const CppSQLite3Exception& e) {
+            EXPECT_EQ(e.errorCode(), CPPSQLITE_REFUSED);
+            EXPECT_NE(std::string(e.errorMessage()).find(c.named), std::string::npos) << e.errorMessage();
+        }
+        EXPECT_FALSE(plain.isOpen());
+        for (CppSQLite3DBEx* db : {&readOnly, &readWrite}) {
+            EXPECT_FALSE(db->open(mFile.c_str()));
+            EXPECT_FALSE(db->isOpen());
+            EXPECT_EQ(db->openResult(), CPPSQLITE_REFUSED);
+            EXPECT_EQ(db->openError().rfind(std::string("the file holds ") + c.named, 0), 0u) << db->openError();
+        }
+        EXPECT_EQ(ReadFile(mFile), bytes) << "the file is untouched";
+    }
+    // A file that is no database still opens; its statements fail as before.
+    WriteFile(mFile, std::string(3000, 'x'));
+    CppSQLite3DBEx garbage(true);
+    ASSERT_TRUE(garbage.open(mFile.c_str()));
+    EXPECT_THROW(garbage.tableExists("t"), CppSQLite3Exception);
+}
+
+// SQL put into a file while the program has it open never runs on the
+// program's connection: triggers do not fire, views do not read, CHECK
+// constraints are not evaluated, and the schema cannot be written around
+// SQLite.
+TEST_F(SQLiteWrapperTest, SqlAddedToAnOpenFileNeverRuns) {
+    RawExec(mFile, "CREATE TABLE log( a ); "
+                   "CREATE TRIGGER grow AFTER INSERT ON t BEGIN INSERT INTO log VALUES( randomblob(9) ); END; "
+                   "CREATE VIEW seen AS SELECT k FROM t; "
+                   "CREATE TABLE checked( a CHECK ( a < 0 ) );");
+    mDB.execDML("INSERT INTO t VALUES( 1, NULL, NULL );");
+    mDB.execDML("UPDATE t SET s = 'x';");
+    mDB.execDML("INSERT INTO checked VALUES( 1 );");
+    EXPECT_THROW(mDB.execQuery("SELECT * FROM seen;"), CppSQLite3Exception);
+    EXPECT_EQ(RawCount(mFile, "SELECT count(*) FROM log;"), 0) << "the trigger did not run";
+    EXPECT_EQ(RawCount(mFile, "SELECT count(*) FROM t;"), 1);
+    EXPECT_EQ(RawCount(mFile, "SELECT count(*) FROM checked;"), 1);
+    EXPECT_EQ(mDB.execQuery("PRAGMA trusted_schema;").getIntField(0, -1), 0);
+
+    mDB.execDML("PRAGMA writable_schema = ON;");
+    EXPECT_THROW(mDB.execDML("UPDATE sqlite_master SET sql = 'CREATE TABLE t( k )' WHERE name = 't';"),
+                 CppSQLite3Exception);
+    EXPECT_EQ(RawCount(mFile, "SELECT count(*) FROM sqlite_master WHERE sql LIKE '%v BLOB%';"), 1);
 }
 
 TEST_F(SQLiteWrapperTest, TransactionsCommitOrUndoEverything) {

@@ -1,6 +1,7 @@
 // The sketchbook file: its four tables, pages and previews written and read
-// back exactly, files that are no sketchbook refused and left alone, saves
-// that fail leaving the last good state, removed pages going to the Trash.
+// back exactly, files that are no sketchbook (or carry SQL of their own)
+// refused and left alone, saves that fail leaving the last good state,
+// removed pages going to the Trash.
 #include "book_fixture.h"
 
 #include "prefs/sqlite_wrapper.h"
@@ -105,6 +106,7 @@ TEST_F(BookTest, FilesThatAreNoSketchbookAreRefusedAndLeftAlone) {
         const char* what;
         std::vector<const char*> damage; // statements run on a fresh book
         const char* text;                // else: the file holds this text
+        const char* reason = nullptr;    // what the refusal names, when given
     };
     const std::vector<Case> cases{
         {"plain text", {}, "not a database at all"},
@@ -119,6 +121,17 @@ TEST_F(BookTest, FilesThatAreNoSketchbookAreRefusedAndLeftAlone) {
         {"a page size of 0", {"update book_params set width=0"}, nullptr},
         {"a page too wide", {"update book_params set height=40000"}, nullptr},
         {"a resolution of text", {"update book_params set resolution='much'"}, nullptr},
+        // SQL the book carries, which would run when the program writes it.
+        {"a trigger",
+         {"create trigger grow after update on book_params begin "
+          "update meta_data set preview_jpeg_blob = randomblob(900000000); end"},
+         nullptr,
+         "the trigger \"grow\""},
+        {"a view", {"create view pages as select * from page_order"}, nullptr, "the view \"pages\""},
+        {"an index on an expression", {"create index sizes on image_data( length(riff_blob) )"}, nullptr,
+         "the index \"sizes\""},
+        {"a computed column", {"alter table meta_data add column big as (zeroblob(900000000))"}, nullptr,
+         "a computed column in the table \"meta_data\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -139,10 +152,36 @@ TEST_F(BookTest, FilesThatAreNoSketchbookAreRefusedAndLeftAlone) {
         std::string error;
         EXPECT_FALSE(book.createSketchbook(path, Format(), error));
         EXPECT_NE(error.find("left as it is"), std::string::npos) << error;
+        if (c.reason) EXPECT_NE(error.find(c.reason), std::string::npos) << error;
         EXPECT_FALSE(book.isOpen());
         EXPECT_EQ(Bytes(path), bytes) << "the file is untouched";
         EXPECT_FALSE(std::filesystem::exists(path + ".invalid"));
     }
+}
+
+// A trigger put into a book while it is open (by another program) does not
+// run when the program writes the book, and the book is refused next time.
+TEST_F(BookTest, ATriggerAddedToAnOpenBookNeverRuns) {
+    const std::string path = Path("spied.sketchpad");
+    SketchbookSQLiteIO book(".sketchpad");
+    std::string error;
+    ASSERT_TRUE(book.createSketchbook(path, Format(), error)) << error;
+    CppSQLite3DB other;
+    other.open(path.c_str());
+    other.execDML("create trigger spy after update on book_params begin "
+                  "insert into image_data values( 999, randomblob(16) ); "
+                  "insert into page_order values( 999 ); end");
+    book.pages = {"1", "2"};
+    ASSERT_TRUE(book.saveSketchbook());
+    EXPECT_EQ(other.execQuery("select count(*) from image_data").getIntField(0, -1), 0);
+    EXPECT_EQ(std::string(other.execQuery("select group_concat(page_id) from page_order").getStringField(0)),
+              "1,2");
+    other.close();
+    book.finalizeIO();
+
+    SketchbookSQLiteIO again(".sketchpad");
+    EXPECT_FALSE(again.createSketchbook(path, Format(), error));
+    EXPECT_NE(error.find("the trigger \"spy\""), std::string::npos) << error;
 }
 
 TEST_F(BookTest, AFailedSaveKeepsTheLastGoodState) {
