@@ -1,6 +1,7 @@
 // The text layer record, as documents carry it: any bytes to the reader. A
-// refused record changes nothing; an accepted one packs to a record that
-// reads back into another text with the same text and parameters.
+// refused record changes nothing; an accepted one gives a text whose floats
+// lie within the ranges a text keeps to, and packs to a record that reads
+// back into another text with the same text and parameters.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "picture/picture.h"
 #include "platform/classic/memory.h"
 #include "text/text_object.h"
+#include "text/text_ranges.h"
 
 namespace {
 
@@ -40,6 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (t.pointSize != point_size && error.find("font") == std::string::npos) std::abort();
         return 0;
     }
+    using namespace TextRanges;
+    if (!HoldsPointSize(t.pointSize) || !kTracking.Holds(t.tracking) || !kOpacity.Holds(t.opacity) ||
+        !kOpacity.Holds(t.shadowOpacity) || !kBlur.Holds(t.blurAmount) || !kBlur.Holds(t.shadowBlurAmount) ||
+        !kFixed.Holds(t.ratio) || !kFixed.Holds(t.angle) || !kFixed.Holds(t.slant) || !kFixed.Holds(t.leading) ||
+        !kFixed.Holds(t.motionDirection) || !kFixed.Holds(t.shadowMotionDirection))
+        std::abort();
     Handled out(t.PackData_v11());
     if (!out.h) std::abort();
     text_cruiser again;

@@ -832,6 +832,8 @@ bool OpenNativeDocument(const std::string& path, PathsQuestion paths) {
         FileIO::dispose_document(document);
         return false;
     }
+    // What was left out or changed on the way in is said, and the document opens.
+    for (const std::string& warning : opened.warnings) report(path + ": " + warning);
     attachDocument(document);
     return true;
 }

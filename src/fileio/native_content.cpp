@@ -40,7 +40,8 @@ bool INativeText::text_record(cruiser& item, TextRecord& record, std::string& er
     return false;
 }
 
-cruiser* INativeText::make_text(canvas&, TextRecord&& record, int16_t top, int16_t left, std::string&) {
+cruiser* INativeText::make_text(canvas&, TextRecord&& record, int16_t top, int16_t left, std::string&,
+                                std::string&) {
     auto* t = new kept_text;
     t->name.FromUTF8(record.text.c_str());
     t->bounds = Rect{top, left, top, left};

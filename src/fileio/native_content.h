@@ -67,8 +67,12 @@ public:
     virtual ~INativeText() = default;
     virtual bool text_record(cruiser& item, TextRecord& record, std::string& error);
     // A new text layer (owned by the caller) whose top left is (top, left).
+    // Null with the reason in `error` when the document cannot be read on;
+    // null with the reason in `left_out` (and `error` empty) when only this
+    // layer's records cannot be read: the reader leaves the layer out, says
+    // why, and reads the rest of the document.
     virtual cruiser* make_text(canvas& document, TextRecord&& record, int16_t top, int16_t left,
-                               std::string& error);
+                               std::string& error, std::string& left_out);
 };
 
 // Plug-in hosting registers its own: plug-in layers stored through their

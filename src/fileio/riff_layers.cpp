@@ -20,6 +20,7 @@
 #include "picture/impasto_shading.h"
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
+#include "platform/strings/text_encoding.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -94,6 +95,22 @@ Rect blockRect(const cruiser& item) {
 bool HoldsImpasto(const cruiser& item) { return item.kind != kCruiserWaterColor && item.kind != kCruiserLiquidInk; }
 
 std::string quoted(const cruiser& item) { return "\"" + utf8(item.name) + "\""; }
+
+// How a warning names a text layer that was not made: by its text (the first
+// line, at most 40 bytes of whole characters), or by where it stands when it
+// has no text to show.
+std::string textLayerNamed(const std::string& text, const RiffHeader& h) {
+    std::string shown;
+    if (KvoComposeUTF8(text, shown)) shown = shown.substr(0, shown.find_first_of("\r\n"));
+    if (shown.empty())
+        return "at (" + std::to_string(h.left) + ", " + std::to_string(h.top) + ")";
+    if (shown.size() > 40) {
+        size_t end = 40;
+        while (end > 0 && (uint8_t(shown[end]) & 0xC0) == 0x80) --end;
+        shown = shown.substr(0, end) + "...";
+    }
+    return "\"" + shown + "\"";
+}
 
 // Why a block of `rows` lines of `columns` pixels of the layer kind cannot
 // be stored (empty when it can): its lines must fit a scan line and its row
@@ -669,7 +686,7 @@ private:
     bool mWaitOwnPixels = false;
     bool mWaitPicture = false;
     bool mPluginLoaded = false;
-    bool mSkippedGroup = false; // the block before was a group left out
+    bool mSkippedLayer = false; // the block before was a group or text layer left out
     bool mGroupsTold = false;
     bool mSpecialTold = false;
     std::vector<uint8_t> mLine, mData;
@@ -697,7 +714,7 @@ bool LayerReader::skipGroup() {
         "their layers stand at the top level";
     if (!mGroupsTold) mWarnings.push_back(kGroupsLeftOut);
     mGroupsTold = true;
-    mSkippedGroup = true;
+    mSkippedLayer = true;
     return true;
 }
 
@@ -759,10 +776,10 @@ Rect LayerReader::coverMembers(cruiser_group& container) {
 
 bool LayerReader::readBlock(RiffReader& block, std::string& error) {
     const RiffHeader& h = block.header();
-    // A group left out takes its layer mask with it.
-    const bool afterSkippedGroup = mSkippedGroup;
-    mSkippedGroup = false;
-    if (h.flags & kLayerMaskBit) return afterSkippedGroup || readMask(block, error);
+    // A group or a text layer left out takes its layer mask with it.
+    const bool afterSkippedLayer = mSkippedLayer;
+    mSkippedLayer = false;
+    if (h.flags & kLayerMaskBit) return afterSkippedLayer || readMask(block, error);
     if (h.rows != 0 || h.columns != 0) return readPixels(block, error);
     if (mPendingReference != nullptr || mWaitOwnPixels || mWaitPicture) {
         error = "a reference or plug-in layer is not followed by the pixel blocks it announces";
@@ -829,7 +846,15 @@ bool LayerReader::readText(RiffReader& block, std::string& error) {
     if (block.read_resource(kTextDepthType, 0, mData) && mData.size() >= 2)
         record.depth = std::max<int>(int16_t(get_be16(mData.data())), 1);
     const int depth = record.depth;
-    cruiser* t = Neighbour<INativeText>::get().make_text(mCanvas, std::move(record), h.top, h.left, error);
+    const std::string named = textLayerNamed(record.text, h);
+    std::string leftOut;
+    cruiser* t = Neighbour<INativeText>::get().make_text(mCanvas, std::move(record), h.top, h.left, error, leftOut);
+    if (t == nullptr && error.empty() && !leftOut.empty()) {
+        // The rest of the document is read; the layer's mask goes with it.
+        mWarnings.push_back("the text layer " + named + " was left out: " + leftOut);
+        mSkippedLayer = true;
+        return true;
+    }
     if (t == nullptr) return false;
     keepBlockKind(*t, kCruiserText, "text layer");
     placeLeaf(t, h.flags, depth);

@@ -5,9 +5,15 @@
 
 #include <cmath>
 
+#include "text/text_ranges.h"
+
 namespace {
 
-bool WholeNumbers(const Vector2D& d) { return d.x == std::trunc(d.x) && d.y == std::trunc(d.y); }
+// A move of whole pixels that the document coordinates hold.
+bool WholeNumbers(const Vector2D& d) {
+    return d.x == std::trunc(d.x) && d.y == std::trunc(d.y) && TextRanges::kFixed.Holds(d.x) &&
+           TextRanges::kFixed.Holds(d.y);
+}
 
 bool Blurred(const TStandardProperties& p) { return p.focus > 0.0f || p.mbAmount > 0.0f; }
 
@@ -17,6 +23,20 @@ void MoveRect(CRect& r, const Vector2D& d) {
 }
 
 } // namespace
+
+int32_t PlacementFixed(double v) {
+    const double scaled = v * 65536.0 + 0.5;
+    if (std::isnan(scaled)) return 0;
+    if (scaled >= 2147483647.0) return INT32_MAX;
+    if (scaled <= -2147483648.0) return INT32_MIN;
+    return int32_t(scaled);
+}
+
+int32_t PlacementFixedAngle(double radians) {
+    if (!std::isfinite(radians)) return 0;
+    return PlacementFixed(std::fabs(radians) > 6.283185307179586 ? std::remainder(radians, 6.283185307179586)
+                                                                  : radians);
+}
 
 CObjectPlacement::CObjectPlacement(CText* text_, CPixel body_colour, DTCurveTransformation& curve_)
     : text(text_), bodyColor(body_colour), curve(&curve_) {
@@ -103,8 +123,8 @@ void CObjectPlacement::MoveBezier(const Vector2D& p) {
 void CObjectPlacement::GetCenter(Point& out) const {
     Vector2D c;
     curve->GetCenter(c);
-    out.h = int16_t(std::trunc(c.x));
-    out.v = int16_t(std::trunc(c.y));
+    out.h = int16_t(std::trunc(TextRanges::InDocument(c.x)));
+    out.v = int16_t(std::trunc(TextRanges::InDocument(c.y)));
 }
 
 void CObjectPlacement::TransformPoint(const Vector2D& in, Vector2D& out, const Vector2D& reference) const {
@@ -155,13 +175,14 @@ void CObjectPlacement::DefocusOutsize(DTBounds* bounds, bool of_shadow) const {
     const bool defocus = p.focus != 0.0f;
     const float amount = defocus ? p.focus : p.mbAmount;
     if (bounds->Null() || !(amount > 0.0f)) return;
-    const float pixels = amount * 36.0f;
-    const int r = int(double(pixels) * 65536.0 + 0.5);
+    // A blur beyond the largest a text keeps has the largest one's margins.
+    const float pixels = TextRanges::kBlur.Nearest(amount * 36.0f);
+    const int r = PlacementFixed(pixels);
     short h = 0, v = 0;
     if (defocus) {
         h = v = short(CMask8::DefocusSidebearing(r));
     } else {
-        CMask8::MotionBlurSidebearing(r, int(double(p.mbAngle) * 65536.0 + 0.5), &h, &v);
+        CMask8::MotionBlurSidebearing(r, PlacementFixedAngle(p.mbAngle), &h, &v);
     }
     bounds->Inset(-float(h), -float(v));
 }

@@ -17,6 +17,14 @@
 
 class CText;
 
+// A value as 16.16 (x 65536 + 0.5, truncated), held to the 16.16 range; no
+// number gives 0.
+int32_t PlacementFixed(double v);
+// An angle in radians as 16.16 radians of the same direction: one beyond a
+// whole turn is first brought within half a turn either way; no number
+// gives 0.
+int32_t PlacementFixedAngle(double radians);
+
 // The body's or the shadow's properties. Amounts are stored / 36 (x 36 is
 // the blur in document pixels); where focus and motion blur are both set,
 // focus wins.

@@ -16,8 +16,6 @@
 
 namespace {
 
-int PlacementFixed(float v) { return int(double(v) * 65536.0 + 0.5); }
-
 // The largest blur radius or length drawn, in destination pixels.
 constexpr float kLargestBlur = 1024.0f;
 
@@ -113,7 +111,7 @@ bool CObjectPlacement::PrepareBlurredMask(CMask8** slot, CRect* slot_rect, const
     const int r = int(a * 65536.0f + 0.5f);
     short margin_h = 0, margin_v = 0;
     if (motion) {
-        CMask8::MotionBlurSidebearing(r, PlacementFixed(direction), &margin_h, &margin_v);
+        CMask8::MotionBlurSidebearing(r, PlacementFixedAngle(direction), &margin_h, &margin_v);
         // Each of the blur's passes samples between two pixels, reaching one
         // pixel further than its step: one pixel more per pass on both axes.
         short passes = 1;
@@ -161,7 +159,7 @@ bool CObjectPlacement::PrepareBlurredMask(CMask8** slot, CRect* slot_rect, const
     if (!RenderIntoMask(offset, kept.get(), local, moved)) return false;
     if (a != 0.0f) {
         if (motion)
-            kept->MotionBlur(r, PlacementFixed(direction));
+            kept->MotionBlur(r, PlacementFixedAngle(direction));
         else
             kept->Defocus(r);
     }

@@ -26,6 +26,7 @@
 #include "resources/string_lists.h"
 #include "shapekernel/font_cache.h"
 #include "shapekernel/outline_font_list.h"
+#include "text/object_placement.h"
 #include "text/text_host.h"
 #include "text/text_object.h"
 #include "text/text_tokens.h"
@@ -71,7 +72,8 @@ const SliderRow kSliderRows[] = {
 // The curve modes the text takes: 0 the straight baseline, 1 to 3 along the curve.
 constexpr int16_t kLastCurveStyle = 3;
 
-int ToFixed(float v) { return int(v * 65536.0f + 0.5f); }
+// A text's value as the controls show it: 16.16, held to its range.
+int ToFixed(float v) { return PlacementFixed(v); }
 
 // The layer's parameters kept as one undo step.
 void AddParametersUndo(text_cruiser* layer) {

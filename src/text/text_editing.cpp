@@ -138,8 +138,8 @@ void CTextPlacement::InsertOneCharacter(uint16_t code) {
         caretPoint.x += float(int(double(font->GetKerningOffset(previous, code)) * 36.0)) / 65536.0f;
     c.SetCharPoint(caretPoint);
     if (c.BuildGlyph()) {
-        const double t = std::trunc(double(tracking) * 65536.0 + 0.5);
-        caretPoint.x = float(double(caretPoint.x) + double(int(t * 36.0)) / 65536.0 + double(c.advance.x) / 65536.0);
+        caretPoint.x =
+            float(double(caretPoint.x) + double(TrackingAdvance()) / 65536.0 + double(c.advance.x) / 65536.0);
     } else if (displayMessage) {
         stop_alert(164);
         displayMessage = false;

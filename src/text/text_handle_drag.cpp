@@ -7,6 +7,7 @@
 
 #include "text/text_object.h"
 #include "text/text_placement.h"
+#include "text/text_ranges.h"
 
 namespace {
 
@@ -24,6 +25,16 @@ float DragWrapAngle(float a) {
 }
 
 bool DragSame(const Vector2D& a, const Vector2D& b) { return a.x == b.x && a.y == b.y; }
+
+// A shape the text's record holds: the size of the two shares within the
+// point sizes, the ratio and slant whole 16.16 numbers and the centre within
+// the document coordinates. A drag beyond it keeps the text's last shape.
+bool DragKeepable(float horiz, float vert, float slant, const Vector2D& centre) {
+    const float size = horiz + vert;
+    const TextRange& fixed = TextRanges::kFixed;
+    return TextRanges::HoldsPointSize(size) && fixed.Holds(horiz / size) && fixed.Holds(slant) &&
+           fixed.Holds(centre.x) && fixed.Holds(centre.y);
+}
 
 } // namespace
 
@@ -112,10 +123,11 @@ bool CTextHandleDrag::MoveAdjust(const Vector2D& p) {
     float horiz = start_size_ * start_ratio_, vert = start_size_ * (1.0f - start_ratio_);
     const Vector2D centre{anchor_.x + (start_center_.x - anchor_.x) * (scale_x_ ? xf : 1.0f),
                           anchor_.y + (start_center_.y - anchor_.y) * (scale_y_ ? yf : 1.0f)};
-    t.placement->MoveBezier(centre);
-    t.placement->TransformUpdate();
     if (scale_x_) horiz *= xf;
     if (scale_y_) vert *= yf;
+    if (!DragKeepable(horiz, vert, t.slant, centre)) return false;
+    t.placement->MoveBezier(centre);
+    t.placement->TransformUpdate();
     t.pointSize = horiz + vert;
     const float new_ratio = horiz / (horiz + vert);
     t.pixelSize = t.pointSize * t.SizeFactor();
@@ -178,7 +190,9 @@ bool CTextHandleDrag::MoveSkew(const Vector2D& p) {
     // number: the text keeps its last shape.
     if (!std::isfinite(new_slant) || !std::isfinite(new_ratio) || !std::isfinite(g) || new_size == 0.0f)
         return false;
-    t.placement->MoveBezier(Vector2D{start_center_.x + v1.x * g, start_center_.y + v1.y * g});
+    const Vector2D centre{start_center_.x + v1.x * g, start_center_.y + v1.y * g};
+    if (!DragKeepable(horiz, vert, new_slant, centre)) return false;
+    t.placement->MoveBezier(centre);
     t.placement->TransformUpdate();
     t.slant = new_slant;
     t.UpdateScaling();

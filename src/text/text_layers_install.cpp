@@ -69,13 +69,14 @@ public:
         return true;
     }
 
-    cruiser* make_text(canvas& document, FileIO::TextRecord&& record, int16_t top, int16_t left,
-                       std::string& error) override {
+    // A text layer whose records cannot be read is left out of the document.
+    cruiser* make_text(canvas& document, FileIO::TextRecord&& record, int16_t top, int16_t left, std::string& error,
+                       std::string& left_out) override {
         // The document's copy of the text is UTF-8; anything else is refused
         // rather than shown as other characters.
         std::string composed;
         if (!record.text.empty() && !KvoComposeUTF8(record.text, composed)) {
-            error = "a text layer's text (utxt) is not UTF-8";
+            left_out = "its text (utxt) is not UTF-8";
             return nullptr;
         }
         const int corner[2] = {int(left) * 65536, int(top) * 65536};
@@ -100,7 +101,7 @@ public:
         }
         if (!read) {
             t->Dispose();
-            error = "a text layer's record (TEXT) cannot be read: " + why;
+            left_out = "its record (TEXT) cannot be read: " + why;
             return nullptr;
         }
         if (!record.text.empty()) {

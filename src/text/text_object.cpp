@@ -17,6 +17,7 @@
 #include "shapekernel/outline_font_list.h"
 #include "text/text_host.h"
 #include "text/text_placement.h"
+#include "text/text_ranges.h"
 #include "utility/memory_savers.h"
 
 namespace {
@@ -25,6 +26,21 @@ constexpr float kTolerance = 0.005f;
 
 bool Differs(float a, float b) {
     return std::fabs(a - b) > kTolerance;
+}
+
+// What a setter keeps of a value: the nearest within its range. False for
+// no number, which changes nothing.
+bool Held(float& v, const TextRange& range) {
+    if (std::isnan(v)) return false;
+    v = range.Nearest(v);
+    return true;
+}
+
+// A point within the document coordinates; a coordinate that is no number
+// keeps the one of `otherwise`.
+void Held(Vector2D& p, const Vector2D& otherwise) {
+    p.x = std::isnan(p.x) ? otherwise.x : TextRanges::kFixed.Nearest(p.x);
+    p.y = std::isnan(p.y) ? otherwise.y : TextRanges::kFixed.Nearest(p.y);
 }
 
 // A refused placement call is reported; the text keeps its value.
@@ -64,7 +80,7 @@ CText::CText(text_cruiser* owner_, canvas* c, CanvasTransforms* transforms_)
         placement->SetFont(current);
     }
     ResetPosition();
-    pointSize = host.current_point_size();
+    pointSize = TextRanges::NearestPointSize(host.current_point_size());
     pixelSize = pointSize * SizeFactor();
     UpdateScaling();
     shadowOffsetH = shadowOffsetV = 4;
@@ -189,7 +205,7 @@ void CText::SetDefaultFont() {
 }
 
 void CText::SetDefaultPointSize() {
-    pointSize = TextHost::get().current_point_size();
+    pointSize = TextRanges::NearestPointSize(TextHost::get().current_point_size());
     pixelSize = pointSize * SizeFactor();
 }
 
@@ -241,6 +257,8 @@ void CText::UpdateShadowBlur() {
 // ---- setters
 
 bool CText::SetPointSize(float size) {
+    if (std::isnan(size)) return false;
+    size = TextRanges::NearestPointSize(size);
     pointSize = size;
     pixelSize = size * SizeFactor();
     UpdateScaling();
@@ -248,31 +266,40 @@ bool CText::SetPointSize(float size) {
 }
 
 bool CText::SetPixelSize(float size) {
-    pixelSize = size;
+    if (std::isnan(size)) return false;
     pointSize = size / SizeFactor();
+    if (!TextRanges::HoldsPointSize(pointSize)) {
+        pointSize = TextRanges::NearestPointSize(pointSize);
+        size = pointSize * SizeFactor();
+    }
+    pixelSize = size;
     UpdateScaling();
     return true;
 }
 
 bool CText::SetRatio(float r) {
+    if (!Held(r, TextRanges::kFixed)) return false;
     ratio = r;
     UpdateScaling();
     return true;
 }
 
 bool CText::SetAngle(float a) {
+    if (!Held(a, TextRanges::kFixed)) return false;
     angle = a;
     if (UseRotation()) UpdateScaling();
     return true;
 }
 
 bool CText::SetSlant(float s) {
+    if (!Held(s, TextRanges::kFixed)) return false;
     slant = s;
     UpdateScaling();
     return true;
 }
 
 bool CText::SetTracking(float t) {
+    if (!Held(t, TextRanges::kTracking)) return false;
     tracking = t;
     Refused(placement->SetTracking(t));
     placement->TransformUpdate();
@@ -280,6 +307,7 @@ bool CText::SetTracking(float t) {
 }
 
 bool CText::SetLeading(float l) {
+    if (!Held(l, TextRanges::kFixed)) return false;
     leading = l;
     Refused(placement->SetLeading(l));
     placement->TransformUpdate();
@@ -299,7 +327,7 @@ bool CText::SetJustification(JustToolItems j) {
 }
 
 bool CText::SetOpacity(float o) {
-    if (!Differs(o, opacity)) return false;
+    if (!Held(o, TextRanges::kOpacity) || !Differs(o, opacity)) return false;
     opacity = o;
     placement->SetOpacity(o);
     placement->TransformUpdate();
@@ -315,14 +343,14 @@ bool CText::SetCompositeMethod(int16_t method) {
 }
 
 bool CText::SetBlurAmplitude(float a) {
-    if (!Differs(a, blurAmount)) return false;
+    if (!Held(a, TextRanges::kBlur) || !Differs(a, blurAmount)) return false;
     blurAmount = a;
     UpdateBlur();
     return true;
 }
 
 bool CText::SetMotionDirection(float d) {
-    if (!Differs(d, motionDirection)) return false;
+    if (!Held(d, TextRanges::kFixed) || !Differs(d, motionDirection)) return false;
     motionDirection = d;
     UpdateBlur();
     return true;
@@ -356,7 +384,7 @@ bool CText::SetShadowMethod(ShadowToolItems m) {
 }
 
 bool CText::SetShadowOpacity(float o) {
-    if (!Differs(o, shadowOpacity)) return false;
+    if (!Held(o, TextRanges::kOpacity) || !Differs(o, shadowOpacity)) return false;
     shadowOpacity = o;
     placement->SetShadowOpacity(o);
     placement->TransformUpdate();
@@ -372,14 +400,14 @@ bool CText::SetShadowCompositeMethod(int16_t method) {
 }
 
 bool CText::SetShadowBlurAmplitude(float a) {
-    if (!Differs(a, shadowBlurAmount)) return false;
+    if (!Held(a, TextRanges::kBlur) || !Differs(a, shadowBlurAmount)) return false;
     shadowBlurAmount = a;
     UpdateShadowBlur();
     return true;
 }
 
 bool CText::SetShadowMotionDirection(float d) {
-    if (!Differs(d, shadowMotionDirection)) return false;
+    if (!Held(d, TextRanges::kFixed) || !Differs(d, shadowMotionDirection)) return false;
     shadowMotionDirection = d;
     UpdateShadowBlur();
     return true;
@@ -502,15 +530,18 @@ bool CText::ResetTextOffset() {
 void CText::GetCenter(Point& out) const {
     Vector2D origin;
     curve.Transform(Vector2D{0.0f, 0.0f}, origin, Vector2D{0.0f, 0.0f});
-    out.h = int16_t(std::floor(origin.x));
-    out.v = int16_t(std::floor(origin.y));
+    out.h = int16_t(std::floor(TextRanges::InDocument(origin.x)));
+    out.v = int16_t(std::floor(TextRanges::InDocument(origin.y)));
 }
 
 void CText::GetCenter(Vector2D& out) const {
     placement->GetCenter(out);
 }
 
-void CText::SetCenter(const Vector2D& p) {
+void CText::SetCenter(const Vector2D& asked) {
+    Vector2D now, p = asked;
+    placement->GetCenter(now);
+    Held(p, now);
     placement->MoveBezier(p);
     placement->TransformUpdate();
 }
@@ -551,7 +582,10 @@ void CText::GetShadowOffset(Vector2D& out) const {
     placement->GetShadowOffset(out);
 }
 
-void CText::SetShadowOffset(const Vector2D& p) {
+void CText::SetShadowOffset(const Vector2D& asked) {
+    Vector2D now, p = asked;
+    placement->GetShadowOffset(now);
+    Held(p, now);
     placement->SetShadowOffset(p);
 }
 

@@ -86,7 +86,8 @@ public:
     void SelectionUp();
     void GetCaretBounds(DTBounds& out);
 
-    // ---- parameters (true when something changed)
+    // ---- parameters (true when something changed). A float is held to
+    // its range (text_ranges.h); one that is no number changes nothing.
     bool SetPointSize(float size);
     bool SetPixelSize(float size);
     bool SetRatio(float r);
@@ -159,12 +160,14 @@ public:
     // The text origin in picture pixels, rounded down.
     void GetCenter(Point& out) const;
     void GetCenter(Vector2D& out) const;
+    // Within the document coordinates; a coordinate that is no number stays.
     void SetCenter(const Vector2D& p);
     void SetPosition(const Point& p);
     bool MovePosition(const Point& delta);
     void AddFloaterPosition();
     void RemoveFloaterPosition();
     void GetShadowOffset(Vector2D& out) const;
+    // As SetCenter, for the placement's shadow offset.
     void SetShadowOffset(const Vector2D& p);
     void SetShadowPosition(const Point& p);
     bool MoveShadowPosition(const Point& delta);
@@ -226,9 +229,10 @@ public:
     // The record in a new handle the caller disposes of; null without memory.
     Handle PackData_v11() const;
     // Applies a record. False, with the reason in *error when given, for a
-    // record that does not fit its handle or names lengths beyond its bytes
-    // or limits (nothing is changed), or for a bad colour block, curve block
-    // or font (the fields before it are applied).
+    // record that does not fit its handle, names lengths beyond its bytes or
+    // limits or holds a float beyond its range (text_ranges.h; nothing is
+    // changed), or for a bad colour block, curve block or font (the fields
+    // before it are applied).
     bool UnpackData_v11(char** handle, bool curveFloatsNative, std::string* error = nullptr);
     int GetPackedCurveSize() const { return int(curve.GetPackedSize()); }
     void PackCurveData(char*& cursor) const { curve.PackData(cursor); }

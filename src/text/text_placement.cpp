@@ -8,6 +8,7 @@
 #include "platform/font/kvo_font.h"
 #include "resources/alerts.h"
 #include "shapekernel/font_cache.h"
+#include "text/text_ranges.h"
 
 CTextPlacement::CTextPlacement(CText* text_, CFont* font_, CPixel body_colour, DTCurveTransformation& curve_)
     : CObjectPlacement(text_, body_colour, curve_), font(font_) {}
@@ -80,9 +81,14 @@ bool CTextPlacement::SetLeading(float l) {
     return UpdateProperties();
 }
 
+int32_t CTextPlacement::TrackingAdvance() const {
+    if (std::isnan(tracking)) return 0;
+    const double t = std::trunc(double(TextRanges::kTracking.Nearest(tracking)) * 65536.0 + 0.5);
+    return int32_t(t * 36.0);
+}
+
 bool CTextPlacement::UpdateProperties() {
-    const double t = std::trunc(double(tracking) * 65536.0 + 0.5);
-    const float tracking_advance = float(int(t * 36.0)) / 65536.0f;
+    const float tracking_advance = float(TrackingAdvance()) / 65536.0f;
     lineStart = caretPoint = nextCharPoint = basePoint;
     uint16_t previous = CCharacter::kCarriageReturn;
     CCharacter* previous_character = nullptr;

@@ -159,6 +159,9 @@ public:
     bool displayMessage = true;
 
 private:
+    // The pen's advance for the tracking in 16.16 placement units (36 to the
+    // em), the tracking held to the range a text keeps to; no number, none.
+    int32_t TrackingAdvance() const;
     // Insertion of one character at the caret with its glyph, without undo.
     void InsertOneCharacter(uint16_t code);
     // The pen and the undo and script lines of an edit.

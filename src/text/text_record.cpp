@@ -3,6 +3,8 @@
 // shadow), written and read back; and making, copying and moving text layers.
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
+#include <sstream>
 #include <string>
 
 #include "picture/canvas.h"
@@ -18,6 +20,7 @@
 #include "text/text_host.h"
 #include "text/text_object.h"
 #include "text/text_placement.h"
+#include "text/text_ranges.h"
 
 namespace {
 
@@ -89,8 +92,44 @@ std::string StoredBytes(const TKvoStringUTF8& s, size_t limit) {
     return utf8;
 }
 
-void Fail(std::string* error, const char* why) {
+void Fail(std::string* error, const std::string& why) {
     if (error) *error = why;
+}
+
+std::string Number(double v) {
+    std::ostringstream out;
+    out << v;
+    return out.str();
+}
+
+// A length of the record outside the bytes a record holds for it.
+std::string LengthBeyond(const char* what, int16_t length, int most) {
+    return std::string("The text layer record gives a ") + what + " of " + std::to_string(length) + " bytes; a " +
+           what + " holds 0 to " + std::to_string(most) + " bytes.";
+}
+
+// One float of the record and the range a text keeps it to (of its
+// magnitude, when `eitherWay`).
+struct Checked {
+    const char* name;
+    float value;
+    TextRange range;
+    bool eitherWay = false;
+};
+
+// False with the reason for the first value outside its range.
+bool WithinRanges(std::initializer_list<Checked> values, std::string* error) {
+    for (const Checked& c : values) {
+        if (c.range.Holds(c.eitherWay ? std::fabs(c.value) : c.value)) continue;
+        const std::string named = std::string("The text layer record's ") + c.name + " ";
+        if (std::isnan(c.value))
+            Fail(error, named + "is not a number.");
+        else
+            Fail(error, named + "is " + Number(c.value) + ", beyond " + Number(c.range.low) + " to " +
+                            Number(c.range.high) + (c.eitherWay ? " either way." : "."));
+        return false;
+    }
+    return true;
 }
 
 // Everything a record holds, read and checked before any of it is applied.
@@ -99,6 +138,8 @@ struct TextRecord {
     bool layout1 = false;
     int16_t textLength = 0;
     int16_t fontLength = 0;
+    bool sizeInPoints = false;
+    float pointSize = 0.0f;
     float size = 0.0f, ratio = 0.0f, angle = 0.0f, slant = 0.0f, tracking = 0.0f, leading = 0.0f;
     float opacity = 0.0f, blurAmount = 0.0f, motionDirection = 0.0f;
     Point origin{0, 0};
@@ -119,8 +160,9 @@ struct TextRecord {
 };
 
 // Reads the record within its size bytes; false with the reason when a
-// length, count or block runs past them.
-bool ParseRecord(const char* data, size_t size, bool curveFloatsNative, TextRecord& r,
+// length, count or block runs past them, or a float lies outside the range
+// the text keeps it to (the size in points, at `sizeFactor` pixels a point).
+bool ParseRecord(const char* data, size_t size, bool curveFloatsNative, float sizeFactor, TextRecord& r,
                  std::string* error) {
     if (size < kVersion1FixedPart)
         return Fail(error, "The text layer record is shorter than its fixed part."), false;
@@ -131,11 +173,10 @@ bool ParseRecord(const char* data, size_t size, bool curveFloatsNative, TextReco
         return Fail(error, "The text layer record is shorter than its fixed part."), false;
     r.textLength = int16_t(Get16(data + 4));
     r.fontLength = int16_t(Get16(data + 6));
-    if (r.textLength < 0 || r.textLength > CText::kMaxTextBytes || r.fontLength < 0 ||
-        r.fontLength > CText::kMaxFontNameBytes)
-        return Fail(error,
-                    "The text layer record gives a text or font name longer than a record holds."),
-               false;
+    if (r.textLength < 0 || r.textLength > CText::kMaxTextBytes)
+        return Fail(error, LengthBeyond("text", r.textLength, CText::kMaxTextBytes)), false;
+    if (r.fontLength < 0 || r.fontLength > CText::kMaxFontNameBytes)
+        return Fail(error, LengthBeyond("font name", r.fontLength, CText::kMaxFontNameBytes)), false;
     float* floats[] = {&r.size,    &r.ratio,   &r.angle,      &r.slant,          &r.tracking,
                        &r.leading, &r.opacity, &r.blurAmount, &r.motionDirection};
     for (int i = 0; i < 9; ++i)
@@ -144,6 +185,24 @@ bool ParseRecord(const char* data, size_t size, bool curveFloatsNative, TextReco
     r.shadowOpacity = GetFloat(data + 48);
     r.shadowBlurAmount = GetFloat(data + 52);
     r.shadowMotionDirection = GetFloat(data + 56);
+    // Versions 1 and 2 store the size in pixels.
+    r.sizeInPoints = r.version >= 3 && !r.layout1;
+    r.pointSize = r.sizeInPoints ? r.size : r.size / sizeFactor;
+    using namespace TextRanges;
+    if (!WithinRanges({{"point size", r.pointSize, kPointSize, true},
+                       {"ratio", r.ratio, kFixed},
+                       {"angle", r.angle, kFixed},
+                       {"slant", r.slant, kFixed},
+                       {"tracking", r.tracking, kTracking},
+                       {"leading", r.leading, kFixed},
+                       {"opacity", r.opacity, kOpacity},
+                       {"blur", r.blurAmount, kBlur},
+                       {"blur direction", r.motionDirection, kFixed},
+                       {"shadow opacity", r.shadowOpacity, kOpacity},
+                       {"shadow blur", r.shadowBlurAmount, kBlur},
+                       {"shadow blur direction", r.shadowMotionDirection, kFixed}},
+                      error))
+        return false;
     r.shadowOffsetV = int16_t(Get16(data + 60));
     r.shadowOffsetH = int16_t(Get16(data + 62));
     const auto byte = [&](size_t at) { return uint8_t(data[at]); };
@@ -182,7 +241,7 @@ bool ParseRecord(const char* data, size_t size, bool curveFloatsNative, TextReco
         const char* curve = in;
         const char* problem = "cannot be read";
         if (!probe.UnpackData(in, left(), curveFloatsNative, &problem))
-            return Fail(error, ("The text layer record's curve " + std::string(problem) + ".").c_str()), false;
+            return Fail(error, "The text layer record's curve " + std::string(problem) + "."), false;
         r.curveBlock = curve;
         r.curveBytes = size_t(in - curve);
     }
@@ -193,6 +252,10 @@ bool ParseRecord(const char* data, size_t size, bool curveFloatsNative, TextReco
         r.compositeMethod = int16_t(Get16(in));
         r.shadowCompositeMethod = int16_t(Get16(in + 2));
         r.shadowOffset = Vector2D{GetFloat(in + 4), GetFloat(in + 8)};
+        if (!WithinRanges({{"shadow offset", r.shadowOffset.x, TextRanges::kFixed},
+                           {"shadow offset", r.shadowOffset.y, TextRanges::kFixed}},
+                          error))
+            return false;
     }
     return true;
 }
@@ -219,8 +282,8 @@ Handle CText::PackData_v11() const {
         PutFloat(d + 8 + 4 * i, floats[i]);
     Vector2D centre;
     curve.GetCenter(centre);
-    Put16(d + 44, uint16_t(int16_t(std::trunc(centre.y))));
-    Put16(d + 46, uint16_t(int16_t(std::trunc(centre.x))));
+    Put16(d + 44, uint16_t(int16_t(std::trunc(TextRanges::InDocument(centre.y)))));
+    Put16(d + 46, uint16_t(int16_t(std::trunc(TextRanges::InDocument(centre.x)))));
     PutFloat(d + 48, shadowOpacity);
     PutFloat(d + 52, shadowBlurAmount);
     PutFloat(d + 56, shadowMotionDirection);
@@ -259,7 +322,7 @@ bool CText::UnpackCurveData(const char*& cursor, size_t available, bool floatsNa
 bool CText::UnpackData_v11(char** handle, bool curveFloatsNative, std::string* error) {
     if (!handle || !*handle) return true;
     TextRecord r;
-    if (!ParseRecord(*handle, size_t(GetHandleSize(handle)), curveFloatsNative, r, error))
+    if (!ParseRecord(*handle, size_t(GetHandleSize(handle)), curveFloatsNative, SizeFactor(), r, error))
         return false;
 
     recordFlagB = r.flagB;
@@ -293,13 +356,8 @@ bool CText::UnpackData_v11(char** handle, bool curveFloatsNative, std::string* e
             return Fail(error, "The text layer's font cannot be used."), false;
     }
 
-    if (r.version >= 3 && !r.layout1) {
-        pointSize = r.size;
-        pixelSize = pointSize * SizeFactor();
-    } else {
-        pixelSize = r.size;
-        pointSize = pixelSize / SizeFactor();
-    }
+    pointSize = r.pointSize;
+    pixelSize = r.sizeInPoints ? pointSize * SizeFactor() : r.size;
     UpdateScaling();
     SetRatio(r.ratio);
     SetAngle(r.angle);

@@ -12,6 +12,7 @@
 #include "picture/canvas.h"
 #include "picture/layers_neighbour.h"
 #include "picture/undo.h"
+#include "platform/classic/memory.h"
 #include "platform/strings/kvo_string.h"
 #include "program_fixture.h"
 #include "support/session_text.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -221,6 +223,41 @@ TEST_F(ProgramTextControls, TheBarShowsTheCurrentLayersValues) {
     Neighbour<ILayersModel>::get().set_floating_picture(doc, layer, true, true);
     EXPECT_EQ(opacity.shown, 1 << 15) << "the text's opacity";
     EXPECT_EQ(size.shown, Text::TextToolControls::instance().point_size) << "the tool's size";
+}
+
+// Values typed into the bar reach the text within the ranges its record
+// reads, so that the layer saves and opens again; and the bar shows a
+// text's values as 16.16 however far they lie.
+TEST_F(ProgramTextControls, BarValuesStayWithinTheTextsRangesAndShowAsFixed) {
+    CText& t = *layer->text;
+    Report("Set Text Point Size", INT32_MAX);
+    EXPECT_EQ(t.pointSize, 32767.0f);
+    Report("Set Text Tracking", 2000 << 16);
+    EXPECT_EQ(t.tracking, 910.0f);
+    Report("Set Text Opacity", 3 << 16);
+    EXPECT_EQ(t.opacity, 1.0f);
+    Report("Set Text Blur", 30000 << 16);
+    EXPECT_EQ(t.blurAmount, 16384.0f);
+    Handle record = t.PackData_v11();
+    ASSERT_NE(record, nullptr);
+    const int at[2] = {0, 0};
+    text_cruiser* again = new_text(at, doc, nullptr);
+    ASSERT_NE(again, nullptr);
+    std::string error;
+    EXPECT_TRUE(again->text->UnpackData_v11(record, false, &error)) << error;
+    EXPECT_EQ(again->text->pointSize, 32767.0f);
+    DisposeHandle(record);
+    again->Dispose();
+
+    Text::TextToolControls& bar = Text::TextToolControls::instance();
+    t.pointSize = 1e30f;
+    bar.update_text_point_size(layer);
+    EXPECT_EQ(bar.point_size, INT32_MAX);
+    t.opacity = std::numeric_limits<float>::quiet_NaN();
+    t.blurAmount = -1e30f;
+    bar.refresh_from_layer();
+    EXPECT_EQ(bar.opacity, 0);
+    EXPECT_EQ(bar.blur, INT32_MIN);
 }
 
 // The typing a test watches: every call it receives, in order.

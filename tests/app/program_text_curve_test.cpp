@@ -1,7 +1,8 @@
 // Text layers on their curve in the started program: a text set along an
 // edited, turned curve saves and opens again with the same curve, mode and
-// composite pixels, and a document whose packed curve holds a number that is
-// not finite is refused with the curve's reason and the file is kept.
+// composite pixels, and from a document whose packed curve holds a number
+// that is not finite that text layer is left out with the curve's reason,
+// the rest opens and the file is kept.
 #include "picture/canvas.h"
 #include "picture/layers_neighbour.h"
 #include "picture/picture.h"
@@ -87,7 +88,7 @@ TEST_F(ProgramTextCurve, ATextOnAnEditedCurveSavesAndOpensAgainExactly) {
     EXPECT_EQ(Composite(again), pixels);
 }
 
-TEST_F(ProgramTextCurve, ACurveWithANumberThatIsNotFiniteIsRefusedAndTheFileIsKept) {
+TEST_F(ProgramTextCurve, ACurveWithANumberThatIsNotFiniteLeavesOutItsLayerWithTheReasonAndTheFileIsKept) {
     text_cruiser* t = AddOnCurve("Arch", 40, 120);
     ASSERT_NE(t, nullptr);
     const std::string arch = PackedCurve(t->text->curve);
@@ -102,13 +103,19 @@ TEST_F(ProgramTextCurve, ACurveWithANumberThatIsNotFiniteIsRefusedAndTheFileIsKe
     for (int k = 0; k < 4; ++k) bytes[at + 12 + size_t(k)] = char(w >> (24 - 8 * k));
     const std::string damaged = scratch.write("damaged.rif", bytes);
     canvas* before = canvas::GetCanvasMainBuffer();
-    const std::string refused = shell->handle({"open", damaged});
-    EXPECT_NE(refused, "");
-    std::string said = refused;
+    reporter.lines.clear();
+    EXPECT_EQ(shell->handle({"open", damaged}), "");
+    std::string said;
     for (const std::string& s : reporter.lines) said += "\n" + s;
     for (const std::string& s : alerts.texts) said += "\n" + s;
-    EXPECT_NE(said.find("curve"), std::string::npos) << said;
-    EXPECT_EQ(canvas::GetCanvasMainBuffer(), before) << "no document opened";
+    EXPECT_NE(said.find("the text layer \"Arch\" was left out: its record (TEXT) cannot be read: "
+                        "The text layer record's curve"),
+              std::string::npos)
+        << said;
+    canvas* opened = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(opened, before) << "the rest of the document opens";
+    EXPECT_EQ(FirstText(opened), nullptr);
+    EXPECT_EQ(opened->width, doc->width);
     EXPECT_EQ(orvella_test::ScratchFolder::read(damaged), bytes) << "reading never writes";
 }
 

@@ -6,7 +6,7 @@
 // a text's parameters changed in an undo step come back with Undo and go
 // again with Redo; the layer adjuster picks a text layer at its text and drags it; a shape
 // layer duplicates with its points and attributes; a document whose text
-// record is damaged is refused with the reason.
+// record is damaged opens without that layer, saying why.
 #include "picture/canvas.h"
 #include "picture/layers_neighbour.h"
 #include "layerops/layer_picking.h"
@@ -368,27 +368,49 @@ TEST_F(ProgramTextLayers, UndoPutsBackATextsParametersAndRedoChangesThemAgain) {
     EXPECT_EQ(Seen(t), changed);
 }
 
-TEST_F(ProgramTextLayers, ADamagedTextRecordIsRefusedWithTheReasonAndTheFileIsKept) {
+// A document whose first text record is damaged (a length beyond what the
+// record holds, a point size or tracking that is no number or beyond its
+// range) opens with every other layer; the damaged layer is left out and the
+// user is told which and why, and the file is not written.
+TEST_F(ProgramTextLayers, ADamagedTextRecordLeavesOutItsLayerWithTheReasonAndOpensTheRest) {
     AddSeveral();
+    const std::vector<TextSeen> made = SeenAll(doc);
     const std::string path = Save("texts.rif");
-    std::string bytes = orvella_test::ScratchFolder::read(path);
-    // The text length of the first text record beyond what a record holds.
-    const size_t type = bytes.find("TEXT");
+    const std::string saved = orvella_test::ScratchFolder::read(path);
+    const size_t type = saved.find("TEXT");
     ASSERT_NE(type, std::string::npos);
     const size_t start = type - 4;
-    const size_t header = size_t(uint8_t(bytes[start + 10])) << 8 | uint8_t(bytes[start + 11]);
-    bytes[start + header + 4] = char(0x7F);
-    bytes[start + header + 5] = char(0xFF);
-    const std::string damaged = scratch.write("damaged.rif", bytes);
-    canvas* before = canvas::GetCanvasMainBuffer();
-    const std::string refused = shell->handle({"open", damaged});
-    EXPECT_NE(refused, "");
-    std::string said = refused;
-    for (const std::string& s : reporter.lines) said += "\n" + s;
-    for (const std::string& s : alerts.texts) said += "\n" + s;
-    EXPECT_NE(said.find("text layer"), std::string::npos) << said;
-    EXPECT_EQ(canvas::GetCanvasMainBuffer(), before) << "no document opened";
-    EXPECT_EQ(orvella_test::ScratchFolder::read(damaged), bytes) << "reading never writes";
+    const size_t record = start + (size_t(uint8_t(saved[start + 10])) << 8 | uint8_t(saved[start + 11]));
+    struct Damage {
+        size_t at;
+        uint32_t word; // big-endian at the record's offset
+        const char* said;
+    };
+    const Damage damages[] = {
+        {4, 0x7FFF0000u, "gives a text of 32767 bytes"},
+        {8, 0x7FC00000u, "point size is not a number"},
+        {24, 0x7149F2CAu, "tracking is 1e+30"},
+    };
+    for (const Damage& d : damages) {
+        std::string bytes = saved;
+        for (int i = 0; i < 4; ++i) bytes[record + d.at + size_t(i)] = char(d.word >> (24 - 8 * i));
+        if (d.at == 4) bytes[record + 6] = saved[record + 6], bytes[record + 7] = saved[record + 7];
+        const std::string damaged = scratch.write("damaged.rif", bytes);
+        reporter.lines.clear();
+        canvas* before = canvas::GetCanvasMainBuffer();
+        EXPECT_EQ(shell->handle({"open", damaged}), "") << d.said;
+        canvas* opened = canvas::GetCanvasMainBuffer();
+        ASSERT_NE(opened, before) << d.said;
+        EXPECT_EQ(SeenAll(opened), std::vector<TextSeen>(made.begin() + 1, made.end())) << d.said;
+        std::string said;
+        for (const std::string& line : reporter.lines) said += line + "\n";
+        EXPECT_NE(said.find(damaged + ": the text layer \"Orvella\" was left out: its record (TEXT) cannot be read: "
+                            "The text layer record"),
+                  std::string::npos)
+            << said;
+        EXPECT_NE(said.find(d.said), std::string::npos) << said;
+        EXPECT_EQ(orvella_test::ScratchFolder::read(damaged), bytes) << "reading never writes";
+    }
 }
 
 } // namespace program_text_layers_test

@@ -273,6 +273,72 @@ TEST_F(RiffContentTest, ShapesAndTextInAGroupKeepTheirPlace) {
     EXPECT_EQ(Count(&back.document->children), 2); // the layer after the group is back at the top
 }
 
+// A text layer whose records its area cannot read is left out with the
+// reason, and its layer mask with it; the layers around it are read.
+TEST_F(RiffContentTest, ATextLayerItsAreaCannotReadIsLeftOutWithItsMask) {
+    class RefusingText final : public FileIO::INativeText {
+    public:
+        cruiser* make_text(canvas& c, FileIO::TextRecord&& record, int16_t top, int16_t left, std::string& error,
+                           std::string& left_out) override {
+            if (record.text_record == std::vector<uint8_t>{0xEE}) {
+                left_out = "its record (TEXT) cannot be read: damaged";
+                return nullptr;
+            }
+            return INativeText::make_text(c, std::move(record), top, left, error, left_out);
+        }
+    };
+    RefusingText text;
+    orvella_test::ScopedSlot<Neighbour<FileIO::INativeText>> textSlot(&text);
+    KeptMasks writing;
+    canvas* c = Document(8, 8);
+    Layer(c, Rect{0, 0, 4, 4}, 2)->name.FromUTF8("before");
+    struct Damaged {
+        std::string text, named;
+    };
+    const Damaged cases[] = {{"Bad\nsecond line", "\"Bad\""},
+                             {std::string(30, 'x') + "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9",
+                              "\"" + std::string(30, 'x') + "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9...\""},
+                             {"\xFF not UTF-8", "at (3, 2)"}};
+    for (const Damaged& d : cases) {
+        auto* bad = new FileIO::kept_text;
+        bad->record.text_record = {0xEE};
+        bad->record.text = d.text;
+        bad->bounds = Rect{2, 3, 2, 3};
+        append_cruiser(&c->children, bad);
+        LayerMaskData mask;
+        mask.full = Rect{0, 0, 2, 2};
+        mask.values.assign(4, 9);
+        std::string error;
+        ASSERT_TRUE(writing.attach_layer_mask(*c, *bad, std::move(mask), error));
+    }
+    auto* good = new FileIO::kept_text;
+    good->record.text_record = {1};
+    good->record.text = "Good";
+    append_cruiser(&c->children, good);
+    Layer(c, Rect{4, 4, 8, 8}, 3)->name.FromUTF8("after");
+    std::string bytes;
+    {
+        orvella_test::ScopedSlot<Neighbour<FileIO::INativeMasks>> slot(&writing);
+        bytes = Save(c);
+    }
+    for (auto& [item, m] : writing.masks) const_cast<cruiser*>(item)->mask = nullptr;
+    KeptMasks reading;
+    orvella_test::ScopedSlot<Neighbour<FileIO::INativeMasks>> slot(&reading);
+    FileIO::RiffReadResult r = Open(bytes);
+    ASSERT_NE(r.document, nullptr) << r.error;
+    ASSERT_EQ(r.warnings.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(r.warnings[i],
+                  "the text layer " + cases[i].named + " was left out: its record (TEXT) cannot be read: damaged");
+    EXPECT_EQ(Count(&r.document->children), 3);
+    EXPECT_EQ(std::string(Nth<layer>(&r.document->children, 0)->name), "before");
+    auto* kept = Nth<FileIO::kept_text>(&r.document->children, 1);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->record.text, "Good");
+    EXPECT_EQ(std::string(Nth<layer>(&r.document->children, 2)->name), "after");
+    EXPECT_TRUE(reading.masks.empty()) << "the masks went with their layers";
+}
+
 TEST_F(RiffContentTest, PluginLayersWriteThreeBlocksAndEmptyOnesNone) {
     canvas* c = ContentDocument();
     auto* empty = new FileIO::kept_plugin;

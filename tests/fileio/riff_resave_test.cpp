@@ -25,10 +25,10 @@ public:
 // A text area that gives a text layer the kind its text record's first byte names.
 class KindedText final : public FileIO::INativeText {
 public:
-    cruiser* make_text(canvas& c, FileIO::TextRecord&& record, int16_t top, int16_t left,
-                       std::string& error) override {
+    cruiser* make_text(canvas& c, FileIO::TextRecord&& record, int16_t top, int16_t left, std::string& error,
+                       std::string& left_out) override {
         const int16_t kind = record.text_record.empty() ? int16_t(kCruiserText) : int16_t(record.text_record[0]);
-        cruiser* t = INativeText::make_text(c, std::move(record), top, left, error);
+        cruiser* t = INativeText::make_text(c, std::move(record), top, left, error, left_out);
         t->kind = kind;
         return t;
     }

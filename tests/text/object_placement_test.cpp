@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <utility>
 
 namespace object_placement_cases {
 
@@ -119,6 +121,46 @@ TEST(ObjectPlacement, CachedMasksFollowWholePixelMovesUnlessCut) {
     EXPECT_FALSE(p.insideShadow);
     p.SetShadowMBAmount(0);
     EXPECT_EQ(p.shadowMask, nullptr);
+}
+
+// Moves and blurs pass through integers and 16.16: a move beyond the 16-bit
+// document coordinates leaves the masks for the next render, a blur beyond
+// the largest has its margins, and a blur direction of any size points where
+// the same angle within one turn points (no number: along x).
+TEST(ObjectPlacement, MovesAndBlursBeyondTheIntegerFormsStayWithinThem) {
+    DTCurveTransformation curve;
+    Placement p(curve);
+    p.SetFocus(9);
+    p.bodyMaskRect = CRect(0, 0, 10, 10);
+    p.Translate({1e30f, 0});
+    EXPECT_EQ(p.bodyMaskRect.left, 0);
+    p.Translate({-1e30f, 32767});
+    EXPECT_EQ(p.bodyMaskRect.top, 0);
+    p.Translate({0, 32767});
+    EXPECT_EQ(p.bodyMaskRect.top, 32767) << "a move within the coordinates still follows";
+    p.shadowRequested = true;
+    p.shadowOutside = false;
+    p.ResetShadow();
+    p.shadowMaskRect = CRect(0, 0, 4, 4);
+    p.TranslateShadow({std::numeric_limits<float>::infinity(), 2});
+    EXPECT_EQ(p.shadowMaskRect.right, 4);
+
+    const auto margins = [&](float focus, float motion, float angle) {
+        p.SetFocus(focus);
+        p.SetMBAmount(motion);
+        p.SetMBAngle(angle);
+        DTBounds b(0, 0, 10, 10);
+        p.DefocusOutsize(&b, false);
+        return std::make_pair(b.left, b.top);
+    };
+    EXPECT_EQ(margins(1e30f, 0, 0), margins(16384.0f, 0, 0));
+    EXPECT_EQ(margins(std::numeric_limits<float>::infinity(), 0, 0), margins(16384.0f, 0, 0));
+    EXPECT_LT(margins(16384.0f, 0, 0).first, -16384.0f);
+    EXPECT_EQ(margins(0, 1e30f, 0), margins(0, 16384.0f, 0));
+    const float turned = float(std::remainder(double(1e30f), 2.0 * M_PI));
+    EXPECT_EQ(margins(0, 72, 1e30f), margins(0, 72, turned));
+    EXPECT_EQ(margins(0, 72, -40000.0f), margins(0, 72, float(std::remainder(-40000.0, 2.0 * M_PI))));
+    EXPECT_EQ(margins(0, 72, std::numeric_limits<float>::quiet_NaN()), margins(0, 72, 0));
 }
 
 TEST(ObjectPlacement, TheOriginMarkerIsSixScreenPixelsAtAnyZoom) {

@@ -76,6 +76,38 @@ TEST(TextHandleDrag, ShiftKeepsACornersProportionsAndTheAnchorLineChangesNothing
     }
 }
 
+// A drag that would take the size beyond the largest point size, through no
+// size at all, or the text's centre beyond the document coordinates keeps
+// the shape of its last step.
+TEST(TextHandleDrag, ADragBeyondTheRangesKeepsTheLastShape) {
+    struct Case {
+        const char* what;
+        Kind kind;
+        Vector2D to;
+    };
+    const Case cases[] = {
+        {"a size beyond the largest", Kind::Adjust, {60.0f - 40.0f * 3000.0f, 20}},
+        {"no size: the side dragged onto its mirror image", Kind::Adjust, {100, 20}},
+        {"a skew beyond the largest size", Kind::Skew, {-1e6f, 20}},
+    };
+    for (const Case& c : cases) {
+        Fixed f;
+        CText& t = f.text();
+        CTextHandleDrag drag;
+        ASSERT_TRUE(drag.Press(t, c.kind, 1, Vector2D{20, 20}, 0)) << c.what;
+        ASSERT_TRUE(drag.Move(Vector2D{10, 20}, 0)) << c.what;
+        const float size = t.pointSize, ratio = t.ratio, slant = t.slant;
+        const Vector2D centre = f.Centre();
+        EXPECT_FALSE(drag.Move(c.to, 0)) << c.what;
+        EXPECT_EQ(t.pointSize, size) << c.what;
+        EXPECT_EQ(t.ratio, ratio) << c.what;
+        EXPECT_EQ(t.slant, slant) << c.what;
+        EXPECT_EQ(f.Centre().x, centre.x) << c.what;
+        EXPECT_TRUE(std::isfinite(t.placement->master.scale)) << c.what;
+        drag.Release();
+    }
+}
+
 TEST(TextHandleDrag, TurningSnapsWithShiftAndWrapsIntoOneTurn) {
     Fixed f;
     CText& t = f.text();

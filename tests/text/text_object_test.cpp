@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "picture/picture.h"
@@ -95,6 +96,60 @@ TEST(TextObject, FloatSettersIgnoreChangesWithinTheTolerance) {
     EXPECT_FALSE(t.SetBlurMethod(1));
     EXPECT_TRUE(t.ResetOpacity());
     EXPECT_FALSE(t.ResetOpacity());
+}
+
+// What the editor asks of a text is held to the range the text layer
+// record reads: the nearest value within it, and no number changes nothing.
+TEST(TextObject, SettersKeepEachParameterWithinItsRange) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        bool (CText::*set)(float);
+        float CText::*field;
+        float asked, kept;
+    };
+    const Case cases[] = {
+        {&CText::SetPointSize, &CText::pointSize, 1e30f, 32767.0f},
+        {&CText::SetPointSize, &CText::pointSize, -1e30f, -32767.0f},
+        {&CText::SetPointSize, &CText::pointSize, 0.0f, 1.0f / 65536.0f},
+        {&CText::SetPointSize, &CText::pointSize, -24.0f, -24.0f},
+        {&CText::SetPointSize, &CText::pointSize, nan, 24.0f},
+        {&CText::SetRatio, &CText::ratio, 1e30f, 32767.0f},
+        {&CText::SetAngle, &CText::angle, -1e30f, -32767.0f},
+        {&CText::SetSlant, &CText::slant, std::numeric_limits<float>::infinity(), 32767.0f},
+        {&CText::SetTracking, &CText::tracking, 1e30f, 910.0f},
+        {&CText::SetTracking, &CText::tracking, -2000.0f, -910.0f},
+        {&CText::SetTracking, &CText::tracking, nan, 0.0f},
+        {&CText::SetLeading, &CText::leading, 1e30f, 32767.0f},
+        {&CText::SetOpacity, &CText::opacity, 2.0f, 1.0f},
+        {&CText::SetOpacity, &CText::opacity, -1.0f, 0.0f},
+        {&CText::SetBlurAmplitude, &CText::blurAmount, 1e30f, 16384.0f},
+        {&CText::SetBlurAmplitude, &CText::blurAmount, -3.0f, 0.0f},
+        {&CText::SetMotionDirection, &CText::motionDirection, 1e30f, 32767.0f},
+        {&CText::SetShadowOpacity, &CText::shadowOpacity, nan, 1.0f},
+        {&CText::SetShadowBlurAmplitude, &CText::shadowBlurAmount, 1e30f, 16384.0f},
+        {&CText::SetShadowMotionDirection, &CText::shadowMotionDirection, -1e30f, -32767.0f},
+    };
+    for (const Case& c : cases) {
+        Layer l;
+        CText& t = l.text();
+        (t.*c.set)(c.asked);
+        EXPECT_EQ(t.*c.field, c.kept) << c.asked;
+    }
+    Layer l;
+    CText& t = l.text();
+    t.SetPixelSize(1e30f);
+    EXPECT_EQ(t.pointSize, 32767.0f);
+    EXPECT_EQ(t.pixelSize, 32767.0f * t.SizeFactor());
+    t.SetShadowOffset(Vector2D{1e30f, nan});
+    Vector2D offset;
+    t.GetShadowOffset(offset);
+    EXPECT_EQ(offset.x, 32767.0f);
+    EXPECT_EQ(offset.y, 4.0f) << "no number keeps the offset";
+    t.SetCenter(Vector2D{-1e30f, 12.5f});
+    Vector2D centre;
+    t.GetCenter(centre);
+    EXPECT_EQ(centre.x, -32767.0f);
+    EXPECT_EQ(centre.y, 12.5f);
 }
 
 TEST(TextObject, TheAngleGoesToTheCurveOutsideTheStraightMode) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "platform/font/kvo_font.h"
@@ -84,6 +85,26 @@ TEST_F(BoxLayout, TrackingAndLeading) {
     const DTBounds& b = l.placement.characters[0]->BoundsAfterCurveTransform();
     EXPECT_NEAR(b.right - b.left, 4 * 3.6f, 1e-4) << "the glyph at 36 units per em";
     EXPECT_NEAR(b.top, -6 * 3.6f, 1e-4) << "font y up is placement y down";
+}
+
+// The tracking advance passes through 16.16 placement units: a tracking
+// beyond the range a text keeps to advances as the largest one, in its own
+// direction, and no number as none.
+TEST_F(BoxLayout, ATrackingBeyondItsRangeAdvancesAsTheLargestOne) {
+    const auto step = [&](float tracking) {
+        Layout l(&font);
+        l.Type("ab");
+        l.placement.tracking = tracking;
+        EXPECT_TRUE(l.placement.UpdateProperties()) << tracking;
+        return l.X(1) - l.X(0);
+    };
+    const float largest = step(910.0f);
+    EXPECT_EQ(largest, 18.0f + 32760.0f);
+    EXPECT_EQ(step(1e30f), largest);
+    EXPECT_EQ(step(std::numeric_limits<float>::infinity()), largest);
+    EXPECT_EQ(step(-1e30f), step(-910.0f));
+    EXPECT_LT(step(-1e30f), 0.0f);
+    EXPECT_EQ(step(std::numeric_limits<float>::quiet_NaN()), 18.0f);
 }
 
 TEST_F(BoxLayout, LinesJustifyAboutTheBasePoint) {

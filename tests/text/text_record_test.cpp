@@ -242,6 +242,78 @@ TEST(TextRecord, RecordsThatDoNotFitTheirBytesOrLimitsAreRefused) {
     }
 }
 
+// Every float of the record has the finite range the text keeps to: a
+// value beyond it, or no number, refuses the record before anything is
+// applied, and the reason names the parameter; the ends of each range read.
+TEST(TextRecord, FloatsBeyondTheirRangesAreRefusedWithTheParameterNamed) {
+    Layer from;
+    Dress(from.text());
+    Record r(from.text().PackData_v11());
+    const std::vector<char> good = r.Bytes();
+    const size_t tail = good.size() - 12;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* named; // in the reason; null: the record reads
+        size_t offset;
+        float value;
+        int16_t version = 4;
+    };
+    const Case cases[] = {
+        {"point size", 8, nan},
+        {"point size", 8, 1e30f},
+        {"point size", 8, -inf},
+        {"point size", 8, 0.0f},
+        {"point size", 8, 32768.0f},
+        {nullptr, 8, 32767.0f},
+        {nullptr, 8, -24.0f}, // mirrored by a handle drag
+        {"point size", 8, 30000.0f, 2}, // pixels: beyond 32767 points at 72 dpi
+        {nullptr, 8, 20000.0f, 2},
+        {"ratio", 12, nan},
+        {"angle", 16, 1e30f},
+        {"slant", 20, -inf},
+        {"tracking", 24, 1e30f},
+        {"tracking", 24, nan},
+        {"tracking", 24, 911.0f},
+        {nullptr, 24, 910.0f},
+        {nullptr, 24, -910.0f},
+        {"leading", 28, 1e30f},
+        {"opacity", 32, 2.0f},
+        {"opacity", 32, -0.5f},
+        {nullptr, 32, 0.0f},
+        {"blur", 36, 1e30f},
+        {"blur", 36, -1.0f},
+        {nullptr, 36, 16384.0f},
+        {"blur direction", 40, nan},
+        {"shadow opacity", 48, nan},
+        {"shadow blur", 52, 1e30f},
+        {"shadow blur direction", 56, -1e30f},
+        {"shadow offset", tail + 4, 1e30f},
+        {"shadow offset", tail + 8, nan},
+        {nullptr, tail + 4, -32767.0f},
+    };
+    for (const Case& c : cases) {
+        std::vector<char> bytes = good;
+        Put16(bytes, 0, uint16_t(c.version));
+        PutFloat(bytes, c.offset, c.value);
+        Layer to;
+        to.text().ChangeText(TKvoStringUTF8("kept"));
+        Record record(bytes);
+        std::string error;
+        const bool read = to.text().UnpackData_v11(record.h, false, &error);
+        const std::string what = std::to_string(c.offset) + " = " + std::to_string(c.value);
+        if (c.named == nullptr) {
+            EXPECT_TRUE(read) << what << ": " << error;
+            continue;
+        }
+        EXPECT_FALSE(read) << what;
+        EXPECT_NE(error.find(std::string("record's ") + c.named + " "), std::string::npos) << what << ": " << error;
+        EXPECT_TRUE(to.text().text == TKvoStringUTF8("kept")) << what << ": nothing changes";
+        EXPECT_EQ(to.text().pointSize, 24.0f) << what;
+        EXPECT_EQ(to.text().tracking, 0.0f) << what;
+    }
+}
+
 TEST(TextRecord, ADamagedCurveIsRefusedWithItsReasonAndChangesNothing) {
     Layer from;
     from.text().ChangeText(TKvoStringUTF8("Curve"));
@@ -312,6 +384,45 @@ TEST(TextRecord, AFontNameBeyondASCIIFindsItsFontAgain) {
     ASSERT_NE(there, nullptr);
     ASSERT_TRUE(to.text().UnpackData_v11(r.h, false));
     EXPECT_EQ(to.text().font, there) << FontName(to.text());
+}
+
+// A length outside the record's limits is refused with the length it gives;
+// a font name of 63 bytes, the longest the writer stores, finds its font.
+TEST(TextRecord, TextAndFontNameLengthsBeyondTheLimitsAreRefusedWithTheLength) {
+    Layer from;
+    from.text().ChangeText(TKvoStringUTF8("ab"));
+    Record r(from.text().PackData_v11());
+    const std::vector<char> good = r.Bytes();
+    struct Case {
+        size_t offset;
+        uint16_t length;
+        const char* said;
+    };
+    const Case cases[] = {{6, 0xFFFF, "font name of -1 bytes"},
+                          {6, 64, "font name of 64 bytes"},
+                          {4, 0xFFFF, "text of -1 bytes"},
+                          {4, 1024, "text of 1024 bytes"}};
+    for (const Case& c : cases) {
+        std::vector<char> bytes = good;
+        Put16(bytes, c.offset, c.length);
+        Layer to;
+        Record bad(bytes);
+        std::string error;
+        EXPECT_FALSE(to.text().UnpackData_v11(bad.h, false, &error)) << c.said;
+        EXPECT_NE(error.find(c.said), std::string::npos) << error;
+    }
+
+    const std::string name(63, 'N');
+    NamedBoxFace face(U8(name.c_str()));
+    Layer longest;
+    ASSERT_EQ(longest.text().ChangeFont(longest.fonts.List().GetFont(&face)), 1);
+    Record stored(longest.text().PackData_v11());
+    EXPECT_EQ(Get16(stored.Bytes(), 6), 63);
+    Layer to;
+    CFont* there = to.fonts.List().GetFont(&face);
+    std::string error;
+    ASSERT_TRUE(to.text().UnpackData_v11(stored.h, false, &error)) << error;
+    EXPECT_EQ(to.text().font, there);
 }
 
 TEST(TextRecord, AMissingFontGetsTheDefaultFont) {
