@@ -43,6 +43,17 @@ void pngWrite(png_structp png, png_bytep from, png_size_t count) {
 
 void pngFlush(png_structp) {}
 
+// libpng knows the 3,144-byte "sRGB IEC61966-2.1" profile of 1998, embedded in
+// countless pictures, as "known incorrect": with its sRGB check on it drops
+// that profile when reading and refuses to write it. A picture's profile is
+// carried as it came, so the check is off both ways; the profile's size,
+// header and tags are still checked.
+void pngCarryAnyProfile(png_structp png) {
+#if defined(PNG_SKIP_sRGB_CHECK_PROFILE) && defined(PNG_SET_OPTION_SUPPORTED)
+    png_set_option(png, PNG_SKIP_sRGB_CHECK_PROFILE, PNG_OPTION_ON);
+#endif
+}
+
 } // namespace
 
 ReadResult ReadPNG(const uint8_t* data, size_t size, const ReadLimits& limits) {
@@ -64,6 +75,7 @@ ReadResult ReadPNG(const uint8_t* data, size_t size, const ReadLimits& limits) {
         return result;
     }
     png_set_read_fn(png, &source, pngRead);
+    pngCarryAnyProfile(png);
     png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
     png_set_chunk_malloc_max(png, 64u << 20);
     // Text and profiles are never read, so that no deflated chunk before the
@@ -169,6 +181,7 @@ WriteResult WritePNG(const PictureDescription& picture, ByteSink& out, const Wri
         return result;
     }
     png_set_write_fn(png, &out, pngWrite, pngFlush);
+    pngCarryAnyProfile(png);
     // One filter for every row and zlib's level 3: a painted picture of
     // 4000 x 3000 saves about three times as fast as with libpng's defaults
     // (all five filters tried on each row, level 6), for a file about 1%

@@ -1,11 +1,17 @@
 // The ICC colour profile a picture carries travels with it: PNG, JPEG, TIFF
 // and PSD write it and read it back byte for byte, a profile longer than one
-// JPEG marker included; a picture without one reads without one.
+// JPEG marker included, and the widely embedded 1998 sRGB profile that libpng
+// calls known incorrect; a picture without one reads without one.
 #include "colormgmt/test_profiles.h"
 #include "format_test_pictures.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
+#include <csetjmp>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 using namespace format_tests;
@@ -29,6 +35,69 @@ TEST(ColourProfiles, ProfileCarryingFormatsGiveItBackByteForByte) {
             ASSERT_TRUE(plain.ok) << plain.error;
             EXPECT_TRUE(plain.picture.iccProfile.empty());
         }
+}
+
+std::vector<uint8_t> FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The message libpng stops with when told to write `profile` into an RGB
+// PNG with its own checks on; empty when it writes it.
+std::string PlainLibpngRefusal(const std::vector<uint8_t>& profile) {
+    struct Stop {
+        static void error(png_structp png, png_const_charp message) {
+            *static_cast<std::string*>(png_get_error_ptr(png)) = message;
+            png_longjmp(png, 1);
+        }
+        static void quiet(png_structp, png_const_charp) {}
+        static void discard(png_structp, png_bytep, png_size_t) {}
+        static void flush(png_structp) {}
+    };
+    std::string refusal;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &refusal, Stop::error, Stop::quiet);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return refusal;
+    }
+    png_set_write_fn(png, nullptr, Stop::discard, Stop::flush);
+    png_set_IHDR(png, info, 1, 1, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_iCCP(png, info, "ICC profile", PNG_COMPRESSION_TYPE_BASE, profile.data(), png_uint_32(profile.size()));
+    png_write_info(png, info);
+    png_destroy_write_struct(&png, &info);
+    return refusal;
+}
+
+// The 3,144-byte "sRGB IEC61966-2.1" profile of 1998 (here its stand-ins,
+// which libpng recognises as it does the original) in a picture opened from
+// any format that carries a profile saves as a PNG that reads back with the
+// profile, byte for byte, and the same pixels.
+TEST(ColourProfiles, TheOldSrgbProfileLibpngCallsIncorrectSavesAsPng) {
+    for (const char* name : {"hp_srgb_perceptual.icc", "hp_srgb_media_relative.icc"}) {
+        SCOPED_TRACE(name);
+        const std::vector<uint8_t> profile = FileBytes(orvella_test::test_data_path(std::string("profiles/") + name));
+        ASSERT_EQ(profile.size(), 3144u);
+        EXPECT_EQ(PlainLibpngRefusal(profile), "known incorrect sRGB profile") << "libpng's check sees the original";
+        for (const FileType from : {FileType::PNG, FileType::JPEG, FileType::TIFF, FileType::PSD}) {
+            SCOPED_TRACE(int(from));
+            PictureDescription picture = Pattern(9, 4, false);
+            picture.iccProfile = profile;
+            const std::vector<uint8_t> file = Encode(picture, from);
+            ASSERT_FALSE(file.empty());
+            const ReadResult opened = Read(file);
+            ASSERT_TRUE(opened.ok) << opened.error;
+            ASSERT_TRUE(opened.picture.iccProfile == profile);
+            std::vector<uint8_t> png;
+            const WriteResult saved = WritePicture(opened.picture, FileType::PNG, png, {});
+            ASSERT_TRUE(saved.ok) << saved.error;
+            const ReadResult back = Read(png);
+            ASSERT_TRUE(back.ok) << back.error;
+            EXPECT_TRUE(back.picture.iccProfile == profile);
+            EXPECT_EQ(back.picture.rgba, opened.picture.rgba);
+        }
+    }
 }
 
 // A CMYK TIFF asks its colour conversion once, with its profile, before any
