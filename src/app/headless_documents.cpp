@@ -832,6 +832,8 @@ bool OpenNativeDocument(const std::string& path, PathsQuestion paths) {
         FileIO::dispose_document(document);
         return false;
     }
+    // What could not be read as it was stored is said, and the document opens.
+    for (const std::string& warning : opened.warnings) report(path + ": " + warning);
     attachDocument(document);
     return true;
 }

@@ -1,6 +1,6 @@
 // Small ICC profiles made with LittleCMS for the colour-management tests: an
-// sRGB profile, a wide-gamut RGB display profile and a naive CMYK printer
-// profile, each as the bytes a file or document would carry.
+// sRGB profile, a wide-gamut RGB display profile, a grey profile and a naive
+// CMYK printer profile, each as the bytes a file or document would carry.
 #pragma once
 
 #include <lcms2.h>
@@ -48,6 +48,18 @@ inline std::vector<uint8_t> wideRgbProfile(const char* description = "Wide test 
     cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
     cmsToneCurve* curves[3] = {gamma, gamma, gamma};
     cmsHPROFILE made = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsFreeToneCurve(gamma);
+    cmsMLU* text = cmsMLUalloc(nullptr, 1);
+    cmsMLUsetASCII(text, "en", "US", description);
+    cmsWriteTag(made, cmsSigProfileDescriptionTag, text);
+    cmsMLUfree(text);
+    return savedProfile(made);
+}
+
+// A grey display profile with gamma 2.2.
+inline std::vector<uint8_t> greyProfile(const char* description = "Test grey") {
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
+    cmsHPROFILE made = cmsCreateGrayProfile(cmsD50_xyY(), gamma);
     cmsFreeToneCurve(gamma);
     cmsMLU* text = cmsMLUalloc(nullptr, 1);
     cmsMLUsetASCII(text, "en", "US", description);
