@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 
 using namespace format_tests;
 
@@ -98,6 +99,56 @@ TEST(ColourProfiles, TheOldSrgbProfileLibpngCallsIncorrectSavesAsPng) {
             EXPECT_EQ(back.picture.rgba, opened.picture.rgba);
         }
     }
+}
+
+// A PNG chunk of the colour profile `profile`, deflated as one stored block.
+std::vector<uint8_t> ProfileChunkData(const std::vector<uint8_t>& profile) {
+    Bytes data;
+    data.text(std::string("ICC profile\0\0", 13));
+    data.list({0x78, 0x01, 0x01}).le16(unsigned(profile.size())).le16(unsigned(~profile.size() & 0xFFFF));
+    data.data.insert(data.data.end(), profile.begin(), profile.end());
+    uint32_t a = 1, b = 0;
+    for (const uint8_t byte : profile) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    data.be32(b << 16 | a);
+    return data.data;
+}
+
+// A PNG whose colour profile libpng cannot use opens without it and says why.
+TEST(ColourProfiles, APngProfileThatCannotBeUsedIsLeftOutWithAWord) {
+    std::vector<uint8_t> longer = cm_test::wideRgbProfile();
+    cm_test::putWord(longer, 0, uint32_t(longer.size() + 8));
+    std::vector<uint8_t> tagPastEnd = cm_test::wideRgbProfile();
+    cm_test::putWord(tagPastEnd, 128 + 4 + 8, 60000);
+    const std::vector<uint8_t> cmyk = cm_test::cmykProfile();
+    for (const std::vector<uint8_t>* profile : {&std::as_const(longer), &std::as_const(tagPastEnd), &cmyk}) {
+        SCOPED_TRACE(profile->size());
+        ASSERT_LT(profile->size(), 65535u);
+        const std::vector<uint8_t> plain = Encode(Pattern(5, 3, false), FileType::PNG);
+        ASSERT_FALSE(plain.empty());
+        Bytes chunk;
+        PngChunk(chunk, "iCCP", ProfileChunkData(*profile));
+        std::vector<uint8_t> file = plain;
+        file.insert(file.begin() + 33, chunk.data.begin(), chunk.data.end());  // after the header chunk
+        const ReadResult read = Read(file);
+        ASSERT_TRUE(read.ok) << read.error;
+        EXPECT_TRUE(read.picture.iccProfile.empty());
+        EXPECT_EQ(read.picture.rgba, Read(plain).picture.rgba);
+        ASSERT_EQ(read.picture.notes.size(), 1u);
+        EXPECT_EQ(read.picture.notes[0].rfind("its colour profile cannot be used and was left out (iCCP: ", 0), 0u)
+            << read.picture.notes[0];
+    }
+    // The same profile, sound, is kept without a word.
+    Bytes chunk;
+    PngChunk(chunk, "iCCP", ProfileChunkData(cm_test::wideRgbProfile()));
+    std::vector<uint8_t> file = Encode(Pattern(5, 3, false), FileType::PNG);
+    file.insert(file.begin() + 33, chunk.data.begin(), chunk.data.end());
+    const ReadResult read = Read(file);
+    ASSERT_TRUE(read.ok) << read.error;
+    EXPECT_TRUE(read.picture.iccProfile == cm_test::wideRgbProfile());
+    EXPECT_TRUE(read.picture.notes.empty());
 }
 
 // A CMYK TIFF asks its colour conversion once, with its profile, before any
