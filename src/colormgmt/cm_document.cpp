@@ -4,8 +4,10 @@
 #include "colormgmt/cm_settings.h"
 #include "colormgmt/cms_manager.h"
 #include "picture/canvas.h"
-#include "resources/alerts.h"
+#include "platform/strings/kvo_string.h"
 
+#include <functional>
+#include <string_view>
 #include <utility>
 
 namespace Zantiq::Orvella::ColorManagement {
@@ -20,13 +22,6 @@ OpenQuestions& cmOpenQuestions() {
 ProofTransformBuilder& cmProofBuilder() {
     static auto* builder = new ProofTransformBuilder();
     return *builder;
-}
-
-ProfileFailureTeller& cmFailureTeller() {
-    static auto* tell = new ProfileFailureTeller([](const std::string& message) {
-        error(message.c_str());
-    });
-    return *tell;
 }
 
 // Opens the default RGB profile of the settings; the program's own sRGB
@@ -44,7 +39,6 @@ void setOpenQuestions(OpenQuestions questions) { cmOpenQuestions() = std::move(q
 void setProofTransformBuilder(ProofTransformBuilder builder) {
     cmProofBuilder() = std::move(builder);
 }
-void setProfileFailureTeller(ProfileFailureTeller tell) { cmFailureTeller() = std::move(tell); }
 
 const Profile& getCurentDoNotColorManageProfile(const SettingsDialogData* settings) {
     static auto* profile = new Profile();
@@ -98,21 +92,40 @@ ICMProfile* CMDocument::afterProfileChange(const std::string& what, bool opened,
     // A document whose profile cannot be opened is shown and matched without
     // colour management until another is set: the user is told so.
     if (!opened)
-        cmFailureTeller()("The colour profile " + what + " cannot be opened (" + why +
-                          "); the document is shown without colour management.");
+        tellProfileFailure("The colour profile " + what + " cannot be opened (" + why +
+                           "); the document is shown without colour management.");
     rebuildTransform(kAnyMonitor);
     return mProfile.get();
 }
 
+bool CMDocument::takesProfile(const Profile& candidate, const std::string& what) const {
+    if (!candidate.isOpen() || candidate.isRGB()) return true;
+    // An RGB document's pixels read as nothing else; what the document has
+    // stays, so that what it saves reads back.
+    const std::wstring& current = mProfile->name();
+    tellProfileFailure("The colour profile " + what + " is " +
+                       describeIccColourSpace(candidate.colourSpace()) +
+                       ", and a document takes only an RGB profile: it keeps " +
+                       (mProfile->isOpen() && !current.empty()
+                            ? "its profile \"" + std::string(TKvoStringUTF8(current)) + "\"."
+                            : "the profile it has."));
+    return false;
+}
+
 ICMProfile* CMDocument::setProfile(const std::string& path) {
+    const std::string what = path.empty() ? std::string("chosen") : "\"" + path + "\"";
+    Profile candidate;
+    if (candidate.init(path) && !takesProfile(candidate, what)) return mProfile.get();
     mTransform = std::make_unique<Transform>(getCurrentCMMSignature(mSettings));
     std::string why;
     const bool opened = mProfile->init(path, &why);
-    return afterProfileChange(path.empty() ? std::string("chosen") : "\"" + path + "\"", opened,
-                              why);
+    return afterProfileChange(what, opened, why);
 }
 
 ICMProfile* CMDocument::setProfile(const unsigned char* data, unsigned long length) {
+    Profile candidate;
+    if (candidate.init(data, length) && !takesProfile(candidate, "handed to the document"))
+        return mProfile.get();
     mTransform = std::make_unique<Transform>(getCurrentCMMSignature(mSettings));
     std::string why;
     const bool opened = mProfile->init(data, length, &why);
@@ -165,7 +178,14 @@ bool CMDocument::loadingRGBProfile(canvas* placeTarget, const unsigned char* dat
     convertPlaced = false;
     Profile embedded, fallbackDefault;
     const bool given = data != nullptr && length > 0;
-    const bool usable = given && embedded.init(data, length) && embedded.isRGB();
+    std::string why;
+    const bool opened = given && embedded.init(data, length, &why);
+    const bool usable = opened && embedded.isRGB();
+    if (given && !usable)
+        tellUnusableEmbedded(fileName, data, length,
+                             opened ? "it is " + describeIccColourSpace(embedded.colourSpace()) +
+                                          ", and the picture is RGB"
+                                    : why);
     if (usable) cmOpenDefault(fallbackDefault, mSettings);
     std::wstring chosen;
     int code =
@@ -213,6 +233,22 @@ bool CMDocument::loadingRGBProfile(canvas* placeTarget, const unsigned char* dat
     enabled(code != kDoNotManage);
     mChanged = code != kUseEmbedded && code != kDoNotManage && code != kCancelOpen;
     return code != kCancelOpen;
+}
+
+const CMSManager& CMDocument::manager() const {
+    return (mSettings ? *mSettings : SettingsDialogData::instance()).manager();
+}
+
+void CMDocument::tellUnusableEmbedded(const std::wstring& fileName, const unsigned char* data,
+                                      unsigned long length, const std::string& why) const {
+    // A picture is known by its name and its profile's bytes: opening it
+    // again says nothing new, another picture of the same name does.
+    const std::string name = std::string(TKvoStringUTF8(fileName));
+    const size_t bytes =
+        std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(data), length));
+    manager().tellOnceAbout("picture " + name + " " + std::to_string(bytes),
+                            "The colour profile that \"" + name + "\" carries cannot be used (" +
+                                why + "); the picture is read without it.");
 }
 
 ICMDocument* createNewCMDocument() { return new CMDocument(); }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "colormgmt/cm_profile.h"
+#include "colormgmt/cms_manager.h"
 #include "picture/color_engine.h"
 
 namespace Zantiq::Orvella::ColorManagement {
@@ -45,11 +46,6 @@ void setOpenQuestions(OpenQuestions questions);
 using ProofTransformBuilder =
     std::function<bool(Transform& transform, const Profile& source, uint64_t monitor)>;
 void setProofTransformBuilder(ProofTransformBuilder builder);
-
-// Tells the user that a document's profile cannot be opened (the default
-// shows a stop alert).
-using ProfileFailureTeller = std::function<void(const std::string& message)>;
-void setProfileFailureTeller(ProfileFailureTeller tell);
 
 // The profile of documents that are not colour-managed: the default RGB
 // profile of the settings, or the program's own sRGB when that cannot be
@@ -96,6 +92,15 @@ private:
                const std::wstring& fileName, std::wstring& chosen, const canvas* placeTarget,
                bool place, bool interactive) const;
     ICMProfile* afterProfileChange(const std::string& what, bool opened, const std::string& why);
+    // Whether a profile that opened as `candidate` may become the document's:
+    // only one of the document's own colour space (RGB) may; another is
+    // refused, told, and leaves the document as it was.
+    bool takesProfile(const Profile& candidate, const std::string& what) const;
+    // Tells, once for each picture and profile, that the profile a picture
+    // carries cannot be used.
+    void tellUnusableEmbedded(const std::wstring& fileName, const unsigned char* data,
+                              unsigned long length, const std::string& why) const;
+    const CMSManager& manager() const;
 
     const SettingsDialogData* mSettings;
     bool mChanged = false;

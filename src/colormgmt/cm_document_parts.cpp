@@ -72,14 +72,20 @@ public:
                       std::string& note) override {
         if (type != FileIO::kProfileType) return next().unpack_noted(c, type, record, note);
         if (c.cm_document == nullptr) return false;
+        // A profile that cannot be used (damaged, or of another colour space
+        // than the document's RGB) is said with the reading's warnings; the
+        // document then takes the default RGB profile.
+        Profile carried;
         std::string why;
-        if (!checkIccData(record.data(), record.size(), nullptr, &why)) {
-            note = why + "; the document takes the default RGB profile";
-        }
+        const bool opened = carried.init(record.data(), record.size(), &why);
+        if (opened && !carried.isRGB())
+            why = "it is " + describeIccColourSpace(carried.colourSpace()) + ", and the document is RGB";
+        const bool usable = opened && carried.isRGB();
+        if (!usable) note = why + "; the document takes the default RGB profile";
         bool convert = false;
-        (void)c.cm_document->loadingRGBProfile(nullptr, record.data(),
-                                               (unsigned long)record.size(), L"", convert, false,
-                                               false);
+        (void)c.cm_document->loadingRGBProfile(nullptr, usable ? record.data() : nullptr,
+                                               usable ? (unsigned long)record.size() : 0, L"",
+                                               convert, false, false);
         return note.empty();
     }
 };

@@ -44,6 +44,8 @@ public:
     bool isOpen() const override { return mHandle != nullptr; }
     bool isRGB() const override { return isOpen() && mHeader.colourSpace == kIccRgbSpace; }
     bool isCMYK() const { return isOpen() && mHeader.colourSpace == kIccCmykSpace; }
+    // The header's colour space ('RGB ', 'CMYK', ...); 0 when closed.
+    uint32_t colourSpace() const { return isOpen() ? mHeader.colourSpace : 0; }
     // A display or output device profile: one a proof can be made for.
     bool isProofingCapable() const;
     // The header's date-time; zeros when closed.

@@ -2,13 +2,45 @@
 #include "colormgmt/cms_manager.h"
 
 #include "platform/services/app_services.h"
+#include "resources/alerts.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace Zantiq::Orvella::ColorManagement {
+
+namespace {
+
+ProfileFailureTeller& cmFailureTeller() {
+    static auto* tell = new ProfileFailureTeller([](const std::string& message) {
+        error(message.c_str());
+    });
+    return *tell;
+}
+
+// Files of the profile folders that are meant to be profiles: others (notes,
+// measurement data) are passed over without a word.
+bool cmNamedAsProfile(const std::filesystem::path& file) {
+    std::string extension = file.extension().string();
+    for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return extension == ".icc" || extension == ".icm";
+}
+
+}  // namespace
+
+void setProfileFailureTeller(ProfileFailureTeller tell) { cmFailureTeller() = std::move(tell); }
+
+void tellProfileFailure(const std::string& message) {
+    if (cmFailureTeller()) cmFailureTeller()(message);
+}
+
+void CMSManager::tellOnceAbout(const std::string& file, const std::string& message) const {
+    if (mToldFiles.insert(file).second) tellProfileFailure(message);
+}
 
 std::string ProfileMap::lookup(const std::wstring& name) const {
     for (const auto& [path, listed] : *this)
@@ -49,7 +81,14 @@ void CMSManager::LoadProfilesFolder(const std::string& folder) {
             LoadProfilesFolder(entry.string());
             continue;
         }
-        if (!profile.init(entry.string()) || profile.name().empty()) continue;
+        std::string why;
+        if (!profile.init(entry.string(), &why)) {
+            if (cmNamedAsProfile(entry))
+                tellOnceAbout(entry.string(), "The colour profile file \"" + entry.string() +
+                                                  "\" cannot be used (" + why +
+                                                  "); it is left out of the lists of profiles.");
+            continue;
+        }
         const ProfileDateTime date = profile.calibrationDateTimeTag();
         if (profile.isRGB()) addProfileToMap(&mRGB, profile.path(), profile.name(), date);
         if (profile.isCMYK()) addProfileToMap(&mCMYK, profile.path(), profile.name(), date);

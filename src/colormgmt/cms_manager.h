@@ -1,12 +1,15 @@
 // The process-wide colour-management manager: the colour engines that can be
 // chosen, the RGB, CMYK and proofing profiles found in the profile folders
-// (each name listed once, by its most recent file), and the one place where
-// pixel rows go through a transform.
+// (each name listed once, by its most recent file), the one place where
+// pixel rows go through a transform, and the word to the user about profile
+// files that cannot be used.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,12 @@ public:
     // The path of the first entry, in path order, named `name`; empty when none.
     std::string lookup(const std::wstring& name) const;
 };
+
+// Tells the user that a colour profile cannot be used (the default shows a
+// stop alert).
+using ProfileFailureTeller = std::function<void(const std::string& message)>;
+void setProfileFailureTeller(ProfileFailureTeller tell);
+void tellProfileFailure(const std::string& message);
 
 class CMSManager {
 public:
@@ -39,8 +48,13 @@ public:
                                  const std::wstring& name, const ProfileDateTime& dateTime);
     // Scans the folders again, adding to the lists.
     void LoadProfiles();
-    // Lists the profiles of a folder and its subfolders.
+    // Lists the profiles of a folder and its subfolders; a profile file
+    // (named .icc or .icm) that cannot be used is told once.
     void LoadProfilesFolder(const std::string& folder);
+    // Tells `message` about the unusable profile of `file` (a path, or what
+    // names a picture and its profile) the first time this manager hears of
+    // it; later word of the same file is not repeated.
+    void tellOnceAbout(const std::string& file, const std::string& message) const;
 
     const std::map<uint32_t, std::wstring>& engines() const { return mEngines; }
     const ProfileMap& rgbProfiles() const { return mRGB; }
@@ -69,6 +83,7 @@ private:
     ProfileMap mRGB;
     ProfileMap mCMYK;
     ProfileMap mProofing;
+    mutable std::set<std::string> mToldFiles;
 };
 
 // The folders the program's manager scans: the system's ICC folders, then

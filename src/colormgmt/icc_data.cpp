@@ -49,4 +49,23 @@ bool checkIccData(const uint8_t* data, size_t size, IccHeader* header, std::stri
     return true;
 }
 
+std::string describeIccColourSpace(uint32_t colourSpace) {
+    switch (colourSpace) {
+    case kIccRgbSpace: return "an RGB profile";
+    case kIccCmykSpace: return "a CMYK profile";
+    case iccSignature('G', 'R', 'A', 'Y'): return "a grey profile";
+    case iccSignature('L', 'a', 'b', ' '): return "a Lab profile";
+    case iccSignature('X', 'Y', 'Z', ' '): return "an XYZ profile";
+    default: break;
+    }
+    std::string code;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const char c = char(colourSpace >> shift);
+        if (c < ' ' || c > '~') return "a profile of an unknown colour space";
+        code += c;
+    }
+    while (!code.empty() && code.back() == ' ') code.pop_back();
+    return "a profile of the colour space \"" + code + "\"";
+}
+
 }  // namespace Zantiq::Orvella::ColorManagement

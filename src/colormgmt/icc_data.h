@@ -51,4 +51,8 @@ struct IccHeader {
 // `error` (when given).
 bool checkIccData(const uint8_t* data, size_t size, IccHeader* header, std::string* error);
 
+// A profile's colour space in the user's words: "a CMYK profile", "a grey
+// profile", "a profile of the colour space "HSV"".
+std::string describeIccColourSpace(uint32_t colourSpace);
+
 }  // namespace Zantiq::Orvella::ColorManagement

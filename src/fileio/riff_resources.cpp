@@ -113,9 +113,11 @@ void readOwned(canvas& c, RiffReader& block, uint32_t type, const char* what, st
                            (type == kImpastoType ? " was left out: a value in it is not a number or out of range, or"
                                                    " nothing in this program keeps it"
                                                  : " were left out: nothing in this program keeps them"));
-    else if (!note.empty())
-        warnings.push_back(std::string("the document's ") + what + (kept ? " were read with changes: " : " were left out: ") +
-                           note);
+    else if (!note.empty()) {
+        const bool one = type == kImpastoType || type == kProfileType;
+        warnings.push_back(std::string("the document's ") + what + (one ? " was" : " were") +
+                           (kept ? " read with changes: " : " left out: ") + note);
+    }
 }
 
 // The perspective guides or the symmetry settings through their owner, which

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstring>
 #include <optional>
 #include <png.h>
 
@@ -17,6 +18,8 @@ struct PngSource {
     std::string error;
     // Whether the rows' taker stopped the reading.
     bool stopped = false;
+    // Why libpng left out the colour profile the file carries, if it did.
+    std::string profileRefusal;
 };
 
 void pngRead(png_structp png, png_bytep to, png_size_t count) {
@@ -36,6 +39,15 @@ void pngError(png_structp png, png_const_charp message) {
 
 void pngWarning(png_structp, png_const_charp) {}
 
+// libpng leaves out a damaged colour profile, or one of another colour space
+// than the picture's, with a warning that names its chunk; the first such
+// word is kept for the person opening the file.
+void pngReadWarning(png_structp png, png_const_charp message) {
+    auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (source != nullptr && source->profileRefusal.empty() && std::strncmp(message, "iCCP", 4) == 0)
+        source->profileRefusal = message;
+}
+
 void pngWrite(png_structp png, png_bytep from, png_size_t count) {
     auto* out = static_cast<ByteSink*>(png_get_io_ptr(png));
     if (!out->append(from, count)) png_error(png, "the file cannot be written");
@@ -43,14 +55,25 @@ void pngWrite(png_structp png, png_bytep from, png_size_t count) {
 
 void pngFlush(png_structp) {}
 
+// libpng knows the 3,144-byte "sRGB IEC61966-2.1" profile of 1998, embedded in
+// countless pictures, as "known incorrect": with its sRGB check on it drops
+// that profile when reading and refuses to write it. A picture's profile is
+// carried as it came, so the check is off both ways; the profile's size,
+// header and tags are still checked.
+void pngCarryAnyProfile(png_structp png) {
+#if defined(PNG_SKIP_sRGB_CHECK_PROFILE) && defined(PNG_SET_OPTION_SUPPORTED)
+    png_set_option(png, PNG_SKIP_sRGB_CHECK_PROFILE, PNG_OPTION_ON);
+#endif
+}
+
 } // namespace
 
 ReadResult ReadPNG(const uint8_t* data, size_t size, const ReadLimits& limits) {
     ReadResult result;
-    PngSource source{KvoPngFeed(data, size), {}};
+    PngSource source{KvoPngFeed(data, size), {}, false, {}};
     // Made before the jump point below, so that an error's jump leaves it whole.
     std::optional<RowsInOrder> rows;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source.error, pngError, pngWarning);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source.error, pngError, pngReadWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
@@ -64,6 +87,7 @@ ReadResult ReadPNG(const uint8_t* data, size_t size, const ReadLimits& limits) {
         return result;
     }
     png_set_read_fn(png, &source, pngRead);
+    pngCarryAnyProfile(png);
     png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
     png_set_chunk_malloc_max(png, 64u << 20);
     // Text and profiles are never read, so that no deflated chunk before the
@@ -82,6 +106,9 @@ ReadResult ReadPNG(const uint8_t* data, size_t size, const ReadLimits& limits) {
         if (png_get_iCCP(png, info, &profileName, &compression, &profile, &profileBytes) && profile &&
             profileBytes > 0)
             result.picture.iccProfile.assign(profile, profile + profileBytes);
+        else if (!source.profileRefusal.empty())
+            result.picture.notes.push_back("its colour profile cannot be used and was left out (" +
+                                           source.profileRefusal + ")");
     }
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
@@ -169,6 +196,7 @@ WriteResult WritePNG(const PictureDescription& picture, ByteSink& out, const Wri
         return result;
     }
     png_set_write_fn(png, &out, pngWrite, pngFlush);
+    pngCarryAnyProfile(png);
     // One filter for every row and zlib's level 3: a painted picture of
     // 4000 x 3000 saves about three times as fast as with libpng's defaults
     // (all five filters tried on each row, level 6), for a file about 1%

@@ -2,8 +2,11 @@
 // Settings (and the Colour Management menu's Settings) opens the settings
 // dialog by its layout, what the controls wrote is kept on OK and put back on
 // Cancel; documents keep their profile through every format that carries
-// one; the open-time questions are asked of a person in the window; Assign
-// and Convert to Profile act on the document from the menu. Canvas > Colour
+// one (the 1998 sRGB profile that libpng calls incorrect into PNG too); a
+// document refuses a profile of another colour space than RGB, and a native
+// file that carries one says so; the open-time questions are asked of a
+// person in the window; Assign and Convert to Profile act on the document
+// from the menu. Canvas > Colour
 // Proofing Settings and Colour Proofing show the document as the chosen
 // output profile prints it (a profile that is not installed is refused with
 // a message, Cancel changes nothing); a CMYK picture opened without a profile
@@ -20,6 +23,8 @@
 #include "colormgmt/cms_manager.h"
 #include "colormgmt/test_profiles.h"
 #include "commands/command_table.h"
+#include "fileio/native_content.h"
+#include "fileio/riff_parts.h"
 #include "formats/foreign_files.h"
 #include "formats/format_test_pictures.h"
 #include "picture/canvas.h"
@@ -28,6 +33,7 @@
 #include "platform/strings/string_conversions.h"
 #include "program_fixture.h"
 #include "support/golden_image.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 #include <lcms2.h>
@@ -35,6 +41,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -599,6 +606,82 @@ TEST_F(ProgramColorManagementSettings, PlacingAPictureInAnotherProfileAsksInTheW
     }
     Zantiq::Orvella::App::FilePanels::set(nullptr);
     Registered<Zantiq::Orvella::App::IDocumentWindowOpener>::set(before);
+}
+
+// A picture carrying the 3,144-byte "sRGB IEC61966-2.1" profile of 1998
+// (its stand-in, which libpng takes for the original) saves as a PNG whichever
+// format it was opened from, and the PNG reopens in that profile with the
+// pixels the document had.
+TEST_F(ProgramColorManagementSettings, TheOld3144ByteSrgbProfileSavesAsPngFromEveryFormat) {
+    std::ifstream in(orvella_test::test_data_path("profiles/hp_srgb_media_relative.icc"), std::ios::binary);
+    const std::vector<uint8_t> old{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(old.size(), 3144u);
+    ASSERT_EQ(shell->handle({"open", Picture("old.png", old, {200, 120, 40, 255})}), "");
+    ASSERT_TRUE(Embedded() == old);
+    const std::string folder = scratch.folder("saved");
+    for (const char* name : {"a.tif", "a.psd", "a.rif", "a.png", "a.jpg"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(shell->handle({"save", folder + "/" + name}), "");
+        ASSERT_EQ(shell->handle({"open", folder + "/" + name}), "");
+        ASSERT_TRUE(Embedded() == old);
+        const std::vector<uint32_t> pixels = Read(canvas::GetCanvasMainBuffer());
+        const std::string png = folder + "/from_" + name + ".png";
+        ASSERT_EQ(shell->handle({"save", png}), "");
+        ASSERT_EQ(shell->handle({"open", png}), "");
+        EXPECT_TRUE(Embedded() == old);
+        EXPECT_EQ(Read(canvas::GetCanvasMainBuffer()), pixels);
+    }
+}
+
+// A CMYK profile given to a document is refused with a word: the document
+// keeps its RGB profile, and what it saves reads back in it. A native file
+// that carries a CMYK profile (as older ones may) opens in the default RGB
+// profile and says why.
+TEST_F(ProgramColorManagementSettings, ADocumentRefusesACmykProfileAndANativeFileCarryingOneSaysSo) {
+    const std::string press = InstallPress();
+    ASSERT_FALSE(press.empty());
+    const std::vector<uint8_t> wide = cm_test::wideRgbProfile();
+    ASSERT_EQ(shell->handle({"open", Picture("wide.png", wide)}), "");
+    ASSERT_TRUE(Embedded() == wide);
+    alerts.texts.clear();
+    canvas::GetCanvasMainBuffer()->cm_document->setProfile(press);
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_EQ(alerts.texts[0], "The colour profile \"" + press +
+                                   "\" is a CMYK profile, and a document takes only an RGB profile: it keeps its "
+                                   "profile \"Wide test RGB\".");
+    EXPECT_TRUE(Embedded() == wide);
+    const std::string saved = scratch.folder("saved") + "/kept.rif";
+    ASSERT_EQ(shell->handle({"save", saved}), "");
+    ASSERT_EQ(shell->handle({"open", saved}), "");
+    EXPECT_TRUE(Embedded() == wide);
+
+    // A native file written with a CMYK profile record.
+    namespace FileIO = Zantiq::Orvella::FileIO;
+    struct CmykRecord : FileIO::ChainedNativeDocumentRecords {
+        bool pack(canvas& c, uint32_t type, std::vector<uint8_t>& record) override {
+            if (type != FileIO::kProfileType) return next().pack(c, type, record);
+            record = cm_test::cmykProfile();
+            return true;
+        }
+        bool unpack_noted(canvas& c, uint32_t type, const std::vector<uint8_t>& record, std::string& note) override {
+            return next().unpack_noted(c, type, record, note);
+        }
+    } cmykRecord;
+    const std::string older = scratch.folder("saved") + "/older.rif";
+    {
+        cmykRecord.before = &Neighbour<FileIO::INativeDocumentRecords>::get();
+        orvella_test::ScopedSlot<Neighbour<FileIO::INativeDocumentRecords>> slot(&cmykRecord);
+        ASSERT_EQ(shell->handle({"save", older}), "");
+    }
+    reporter.lines.clear();
+    ASSERT_EQ(shell->handle({"open", older}), "");
+    EXPECT_EQ(reporter.lines, std::vector<std::string>{older + ": the document's colour profile was left out: it is a "
+                                                               "CMYK profile, and the document is RGB; the document "
+                                                               "takes the default RGB profile"});
+    const ICMProfile* profile = canvas::GetCanvasMainBuffer()->cm_document->getCurrentProfile();
+    ASSERT_NE(profile, nullptr);
+    EXPECT_TRUE(profile->isRGB());
+    EXPECT_EQ(profile->name(), ColorManagement::CMSManager::getDefaultRGBProfile());
 }
 
 }  // namespace program_color_management_settings_test

@@ -1,7 +1,8 @@
 // A document's colour state: the open-time decision keeps, assigns or drops a
-// profile by the policies and the answers to its questions, the flags follow
-// one another, embedded data comes back byte for byte, and a profile that
-// cannot be opened is told to the user.
+// profile by the policies and the answers to its questions (telling once of a
+// picture's profile that cannot be used), the flags follow one another,
+// embedded data comes back byte for byte, a profile that cannot be opened is
+// told to the user, and one of another colour space than RGB is refused.
 #include "colormgmt/cm_document.h"
 
 #include <gtest/gtest.h>
@@ -159,7 +160,88 @@ TEST_F(CmDocument, OpenTimeDecisionFollowsPoliciesAndAnswers) {
             break;
         }
     }
-    EXPECT_TRUE(told.empty());
+    // The picture's profiles that could not be used were told, each once.
+    EXPECT_EQ(told, (std::vector<std::string>{
+                        "The colour profile that \"pic.tif\" carries cannot be used (it is a CMYK profile, and "
+                        "the picture is RGB); the picture is read without it.",
+                        "The colour profile that \"pic.tif\" carries cannot be used (the profile's size field "
+                        "does not match its data); the picture is read without it."}));
+}
+
+// What a picture carries that cannot be used is told once for each picture
+// (its name and its profile): opening it again, or placing it, says nothing
+// more; another picture of the same name, or another name, is told.
+TEST_F(CmDocument, AnUnusableProfileOfAPictureIsToldOncePerPicture) {
+    std::vector<uint8_t> damaged = mOtherData;
+    cm_test::putWord(damaged, 128, 5000);  // a tag count the profile cannot hold
+    const std::vector<uint8_t> cmyk = cm_test::cmykProfile();
+    struct Case {
+        const wchar_t* name;
+        const std::vector<uint8_t>* data;
+        bool place;
+        size_t toldAfter;
+    };
+    const Case cases[] = {
+        {L"a.png", &damaged, false, 1}, {L"a.png", &damaged, false, 1}, {L"a.png", &damaged, true, 1},
+        {L"a.png", &cmyk, false, 2},    {L"b.png", &damaged, false, 3}, {L"b.png", &mOtherData, false, 3},
+    };
+    for (const Case& c : cases) {
+        CMDocument document(mSettings.get());
+        bool convert = false;
+        EXPECT_TRUE(document.loadingRGBProfile(nullptr, c.data->data(), (unsigned long)c.data->size(), c.name,
+                                               convert, c.place, false));
+        EXPECT_EQ(told.size(), c.toldAfter);
+    }
+    ASSERT_EQ(told.size(), 3u);
+    EXPECT_EQ(told[0], "The colour profile that \"a.png\" carries cannot be used (the profile's tag count is out "
+                       "of range); the picture is read without it.");
+    EXPECT_NE(told[1].find("(it is a CMYK profile, and the picture is RGB)"), std::string::npos) << told[1];
+    EXPECT_NE(told[2].find("\"b.png\""), std::string::npos) << told[2];
+}
+
+// A document takes only a profile of its own colour space: a CMYK, grey or
+// other profile, from a file or as data, is refused with a word, and the
+// document keeps its profile, shown and embedded as before.
+TEST_F(CmDocument, ADocumentTakesOnlyAnRGBProfile) {
+    const std::vector<uint8_t> cmyk = cm_test::cmykProfile();
+    const std::string cmykPath = put(mFolder + "/profiles/press.icc", cmyk);
+    const std::vector<uint8_t> grey = cm_test::greyProfile();
+    std::vector<uint8_t> hsv = mOtherData;
+    cm_test::putWord(hsv, 16, ColorManagement::iccSignature('H', 'S', 'V', ' '));
+    std::vector<uint8_t> unknown = mOtherData;
+    cm_test::putWord(unknown, 16, 0x01020304u);
+    const std::string kept = ", and a document takes only an RGB profile: it keeps its profile \"Wide test RGB\".";
+    struct Case {
+        const std::vector<uint8_t>* data;
+        std::string path;
+        std::string told;
+    };
+    const Case cases[] = {
+        {nullptr, cmykPath, "The colour profile \"" + cmykPath + "\" is a CMYK profile" + kept},
+        {&cmyk, "", "The colour profile handed to the document is a CMYK profile" + kept},
+        {&grey, "", "The colour profile handed to the document is a grey profile" + kept},
+        {&hsv, "", "The colour profile handed to the document is a profile of the colour space \"HSV\"" + kept},
+        {&unknown, "", "The colour profile handed to the document is a profile of an unknown colour space" + kept},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.told);
+        told.clear();
+        CMDocument document(mSettings.get());
+        const ICMTransform* shown = document.getCurrentTransform(kAnyMonitor);
+        if (c.data)
+            document.setProfile(c.data->data(), (unsigned long)c.data->size());
+        else
+            document.setProfile(c.path);
+        EXPECT_EQ(told, std::vector<std::string>{c.told});
+        EXPECT_EQ(document.profile().path(), mDefaultPath);
+        EXPECT_EQ(content(document), mDefaultData) << "what is saved is the profile the document kept";
+        EXPECT_EQ(document.getCurrentTransform(kAnyMonitor), shown);
+        EXPECT_TRUE(document.transform().isBuilt());
+    }
+    // An RGB profile is taken as before.
+    CMDocument document(mSettings.get());
+    document.setProfile(mOtherPath);
+    EXPECT_EQ(document.profile().path(), mOtherPath);
 }
 
 TEST_F(CmDocument, TheMismatchQuestionNamesBothProfiles) {

@@ -1,5 +1,6 @@
 // The manager's profile lists from folders (the duplicate rule by header date,
-// the lists each colour space and class enters) and its pixel matching.
+// the lists each colour space and class enters, the word about a profile file
+// that cannot be used) and its pixel matching.
 #include "colormgmt/cms_manager.h"
 
 #include <gtest/gtest.h>
@@ -76,12 +77,21 @@ TEST_F(CmsManagerFolders, EachNameIsListedOnceByItsMostRecentFile) {
     }
 }
 
-TEST_F(CmsManagerFolders, ListsByColourSpaceAndClassAndSkipsUnusableFiles) {
+// A profile file that cannot be used is left out and told once, however
+// often the folders are scanned; files not named as profiles are passed
+// over without a word.
+TEST_F(CmsManagerFolders, ListsByColourSpaceAndClassAndTellsOfUnusableProfileFilesOnce) {
+    std::vector<std::string> told;
+    ColorManagement::setProfileFailureTeller([&told](const std::string& message) { told.push_back(message); });
     const std::string rgb = put("system/srgb.icc", cm_test::srgbProfile());
     const std::string cmyk = put("system/nested/press.icc", cm_test::cmykProfile());
     const std::string grey = put("program/grey.icc", greyDisplayProfile());
-    put("program/broken.icc", std::vector<uint8_t>(300, 7));
+    const std::string broken = put("program/broken.icc", std::vector<uint8_t>(300, 7));
+    std::vector<uint8_t> cut = cm_test::srgbProfile();
+    cut.resize(cut.size() - 40);
+    const std::string shortened = put("program/cut.ICM", cut);
     put("program/readme.txt", {'h', 'i'});
+    put("program/measurements.ti3", std::vector<uint8_t>(300, 7));
     ColorManagement::CMSManager manager(folders());
     EXPECT_EQ(manager.rgbProfiles().size(), 1u);
     EXPECT_EQ(manager.rgbProfiles().count(rgb), 1u);
@@ -98,6 +108,12 @@ TEST_F(CmsManagerFolders, ListsByColourSpaceAndClassAndSkipsUnusableFiles) {
     manager.LoadProfilesFolder((mRoot / "absent").string());
     EXPECT_EQ(manager.rgbProfiles().size(), 1u);
     EXPECT_EQ(manager.cmykProfiles().size(), 1u);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0], "The colour profile file \"" + broken +
+                           "\" cannot be used (the profile's size field does not match its data); it is left out "
+                           "of the lists of profiles.");
+    EXPECT_NE(told[1].find("\"" + shortened + "\" cannot be used"), std::string::npos) << told[1];
+    ColorManagement::setProfileFailureTeller([](const std::string&) {});
 }
 
 TEST(ProfileMap, LookupReturnsTheFirstPathOfAName) {

@@ -1,6 +1,6 @@
 // Small ICC profiles made with LittleCMS for the colour-management tests: an
-// sRGB profile, a wide-gamut RGB display profile and a naive CMYK printer
-// profile, each as the bytes a file or document would carry.
+// sRGB profile, a wide-gamut RGB display profile, a grey profile and a naive
+// CMYK printer profile, each as the bytes a file or document would carry.
 #pragma once
 
 #include <lcms2.h>
@@ -38,6 +38,14 @@ inline std::string putProfile(const std::string& folder, const std::string& name
     return path;
 }
 
+// Gives a profile the description its name is read from.
+inline void describe(cmsHPROFILE profile, const char* description) {
+    cmsMLU* text = cmsMLUalloc(nullptr, 1);
+    cmsMLUsetASCII(text, "en", "US", description);
+    cmsWriteTag(profile, cmsSigProfileDescriptionTag, text);
+    cmsMLUfree(text);
+}
+
 inline std::vector<uint8_t> srgbProfile() { return savedProfile(cmsCreate_sRGBProfile()); }
 
 // Adobe-RGB-like primaries with gamma 2.2, class 'mntr'.
@@ -49,10 +57,16 @@ inline std::vector<uint8_t> wideRgbProfile(const char* description = "Wide test 
     cmsToneCurve* curves[3] = {gamma, gamma, gamma};
     cmsHPROFILE made = cmsCreateRGBProfile(&white, &primaries, curves);
     cmsFreeToneCurve(gamma);
-    cmsMLU* text = cmsMLUalloc(nullptr, 1);
-    cmsMLUsetASCII(text, "en", "US", description);
-    cmsWriteTag(made, cmsSigProfileDescriptionTag, text);
-    cmsMLUfree(text);
+    describe(made, description);
+    return savedProfile(made);
+}
+
+// A grey display profile with gamma 2.2.
+inline std::vector<uint8_t> greyProfile(const char* description = "Test grey") {
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
+    cmsHPROFILE made = cmsCreateGrayProfile(cmsD50_xyY(), gamma);
+    cmsFreeToneCurve(gamma);
+    describe(made, description);
     return savedProfile(made);
 }
 
@@ -98,10 +112,7 @@ inline std::vector<uint8_t> cmykProfile(const char* description = "Test CMYK pre
         cmsWriteTag(made, tag, fromLab);
     cmsPipelineFree(toLab);
     cmsPipelineFree(fromLab);
-    cmsMLU* text = cmsMLUalloc(nullptr, 1);
-    cmsMLUsetASCII(text, "en", "US", description);
-    cmsWriteTag(made, cmsSigProfileDescriptionTag, text);
-    cmsMLUfree(text);
+    describe(made, description);
     cmsWriteTag(made, cmsSigMediaWhitePointTag, cmsD50_XYZ());
     return savedProfile(made);
 }

@@ -1,14 +1,21 @@
 // The ICC colour profile a picture carries travels with it: PNG, JPEG, TIFF
 // and PSD write it and read it back byte for byte, a profile longer than one
-// JPEG marker included; a picture without one reads without one. CMYK
+// JPEG marker included, and the widely embedded 1998 sRGB profile that libpng
+// calls known incorrect; a picture without one reads without one. CMYK
 // pictures hand their inks to the colour conversion with their profile.
 #include "colormgmt/test_profiles.h"
 #include "format_test_pictures.h"
 #include "support/golden_image.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
+#include <csetjmp>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 
 using namespace format_tests;
 
@@ -31,6 +38,119 @@ TEST(ColourProfiles, ProfileCarryingFormatsGiveItBackByteForByte) {
             ASSERT_TRUE(plain.ok) << plain.error;
             EXPECT_TRUE(plain.picture.iccProfile.empty());
         }
+}
+
+std::vector<uint8_t> FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The message libpng stops with when told to write `profile` into an RGB
+// PNG with its own checks on; empty when it writes it.
+std::string PlainLibpngRefusal(const std::vector<uint8_t>& profile) {
+    struct Stop {
+        static void error(png_structp png, png_const_charp message) {
+            *static_cast<std::string*>(png_get_error_ptr(png)) = message;
+            png_longjmp(png, 1);
+        }
+        static void quiet(png_structp, png_const_charp) {}
+        static void discard(png_structp, png_bytep, png_size_t) {}
+        static void flush(png_structp) {}
+    };
+    std::string refusal;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &refusal, Stop::error, Stop::quiet);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return refusal;
+    }
+    png_set_write_fn(png, nullptr, Stop::discard, Stop::flush);
+    png_set_IHDR(png, info, 1, 1, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_iCCP(png, info, "ICC profile", PNG_COMPRESSION_TYPE_BASE, profile.data(), png_uint_32(profile.size()));
+    png_write_info(png, info);
+    png_destroy_write_struct(&png, &info);
+    return refusal;
+}
+
+// The 3,144-byte "sRGB IEC61966-2.1" profile of 1998 (here its stand-ins,
+// which libpng recognises as it does the original) in a picture opened from
+// any format that carries a profile saves as a PNG that reads back with the
+// profile, byte for byte, and the same pixels.
+TEST(ColourProfiles, TheOldSrgbProfileLibpngCallsIncorrectSavesAsPng) {
+    for (const char* name : {"hp_srgb_perceptual.icc", "hp_srgb_media_relative.icc"}) {
+        SCOPED_TRACE(name);
+        const std::vector<uint8_t> profile = FileBytes(orvella_test::test_data_path(std::string("profiles/") + name));
+        ASSERT_EQ(profile.size(), 3144u);
+        EXPECT_EQ(PlainLibpngRefusal(profile), "known incorrect sRGB profile") << "libpng's check sees the original";
+        for (const FileType from : {FileType::PNG, FileType::JPEG, FileType::TIFF, FileType::PSD}) {
+            SCOPED_TRACE(int(from));
+            PictureDescription picture = Pattern(9, 4, false);
+            picture.iccProfile = profile;
+            const std::vector<uint8_t> file = Encode(picture, from);
+            ASSERT_FALSE(file.empty());
+            const ReadResult opened = Read(file);
+            ASSERT_TRUE(opened.ok) << opened.error;
+            ASSERT_TRUE(opened.picture.iccProfile == profile);
+            std::vector<uint8_t> png;
+            const WriteResult saved = WritePicture(opened.picture, FileType::PNG, png, {});
+            ASSERT_TRUE(saved.ok) << saved.error;
+            const ReadResult back = Read(png);
+            ASSERT_TRUE(back.ok) << back.error;
+            EXPECT_TRUE(back.picture.iccProfile == profile);
+            EXPECT_EQ(back.picture.rgba, opened.picture.rgba);
+        }
+    }
+}
+
+// A PNG chunk of the colour profile `profile`, deflated as one stored block.
+std::vector<uint8_t> ProfileChunkData(const std::vector<uint8_t>& profile) {
+    Bytes data;
+    data.text(std::string("ICC profile\0\0", 13));
+    data.list({0x78, 0x01, 0x01}).le16(unsigned(profile.size())).le16(unsigned(~profile.size() & 0xFFFF));
+    data.data.insert(data.data.end(), profile.begin(), profile.end());
+    uint32_t a = 1, b = 0;
+    for (const uint8_t byte : profile) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    data.be32(b << 16 | a);
+    return data.data;
+}
+
+// A PNG whose colour profile libpng cannot use opens without it and says why.
+TEST(ColourProfiles, APngProfileThatCannotBeUsedIsLeftOutWithAWord) {
+    std::vector<uint8_t> longer = cm_test::wideRgbProfile();
+    cm_test::putWord(longer, 0, uint32_t(longer.size() + 8));
+    std::vector<uint8_t> tagPastEnd = cm_test::wideRgbProfile();
+    cm_test::putWord(tagPastEnd, 128 + 4 + 8, 60000);
+    const std::vector<uint8_t> cmyk = cm_test::cmykProfile();
+    for (const std::vector<uint8_t>* profile : {&std::as_const(longer), &std::as_const(tagPastEnd), &cmyk}) {
+        SCOPED_TRACE(profile->size());
+        ASSERT_LT(profile->size(), 65535u);
+        const std::vector<uint8_t> plain = Encode(Pattern(5, 3, false), FileType::PNG);
+        ASSERT_FALSE(plain.empty());
+        Bytes chunk;
+        PngChunk(chunk, "iCCP", ProfileChunkData(*profile));
+        std::vector<uint8_t> file = plain;
+        file.insert(file.begin() + 33, chunk.data.begin(), chunk.data.end());  // after the header chunk
+        const ReadResult read = Read(file);
+        ASSERT_TRUE(read.ok) << read.error;
+        EXPECT_TRUE(read.picture.iccProfile.empty());
+        EXPECT_EQ(read.picture.rgba, Read(plain).picture.rgba);
+        ASSERT_EQ(read.picture.notes.size(), 1u);
+        EXPECT_EQ(read.picture.notes[0].rfind("its colour profile cannot be used and was left out (iCCP: ", 0), 0u)
+            << read.picture.notes[0];
+    }
+    // The same profile, sound, is kept without a word.
+    Bytes chunk;
+    PngChunk(chunk, "iCCP", ProfileChunkData(cm_test::wideRgbProfile()));
+    std::vector<uint8_t> file = Encode(Pattern(5, 3, false), FileType::PNG);
+    file.insert(file.begin() + 33, chunk.data.begin(), chunk.data.end());
+    const ReadResult read = Read(file);
+    ASSERT_TRUE(read.ok) << read.error;
+    EXPECT_TRUE(read.picture.iccProfile == cm_test::wideRgbProfile());
+    EXPECT_TRUE(read.picture.notes.empty());
 }
 
 // A CMYK TIFF asks its colour conversion once, with its profile, before any
