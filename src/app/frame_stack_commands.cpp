@@ -40,6 +40,7 @@
 #include "selection/selection_marquee.h"
 #include "selection/selection_state.h"
 #include "platform/strings/string_conversions.h"
+#include "platform/timer/run_loop.h"
 #include "wet/impasto_commands.h"
 
 #include <sys/statvfs.h>
@@ -56,6 +57,9 @@ namespace Zantiq::Orvella::App {
 namespace {
 
 using DataBinding::DataSource;
+
+// Play Movie's frames a second: the first time, and the most.
+constexpr short kDefaultPlayRate = 12, kMostPlayRate = 60;
 
 void tellFrames(const std::string& message) { FilePanels::get().tell(message); }
 
@@ -178,6 +182,11 @@ struct MovieCommandParts {
     FramesDocumentParts documentParts;
     MovieDisplay display;
     bool playing = false;
+    // The movie playing and the timer that steps it.
+    multiframe_file* played = nullptr;
+    std::shared_ptr<Platform::RunLoopTimer> player;
+    // Frames a second Play Movie shows, kept between sessions.
+    DataSource<short> rate{"movie-play-rate", kDefaultPlayRate, true};
 };
 
 MovieCommandParts& movieParts() { return TheShellParts().held<MovieCommandParts>(); }
@@ -421,12 +430,46 @@ void CMDApplyBrushStrokeToMovie(const CMDParams&) {
 
 void CMDSetMovieCloneSource(const CMDParams&) { (void)SetMovieCloneSource(); }
 
-// Play Movie shows nothing more than the frame in front: the movie counts
-// as playing while it runs.
+void stopPlaying() {
+    MovieCommandParts& parts = movieParts();
+    if (parts.player) parts.player->invalidate();
+    parts.player.reset();
+    parts.played = nullptr;
+    parts.playing = false;
+}
+
+// Each tick shows the next frame of the movie in front, round and round;
+// the movie going from the front (or closing) stops it on the frame shown.
+void playStep() {
+    MovieCommandParts& parts = movieParts();
+    if (!FileIO::doing_frame_stack() || FileIO::frame_chan() != parts.played || !FileIO::frame_play_step()) {
+        stopPlaying();
+        menu_update();
+        return;
+    }
+    framesPanel().refresh();
+}
+
+// Play Movie starts the movie in front playing at the playing rate; chosen
+// again it stops on the frame shown.
 void CMDPlayMovie(const CMDParams&) {
-    if (!FileIO::doing_frame_stack()) return;
-    movieParts().playing = true;
-    movieParts().playing = false;
+    if (movieParts().playing) {
+        stopPlaying();
+        return;
+    }
+    if (!FileIO::doing_frame_stack() || FileIO::frame_chan()->header.frame_count < 2) return;
+    MovieCommandParts& parts = movieParts();
+    const short rate = std::clamp<short>(parts.rate.getValue(), 1, kMostPlayRate);
+    parts.playing = true;
+    parts.played = FileIO::frame_chan();
+    parts.player = Platform::RunLoop::current().scheduleTimer(1.0 / rate, true, [] { playStep(); });
+}
+
+// Checked while a movie plays; enabled for a movie of two frames or more.
+bool CMDPlayMovieUpdate(CMDUpdateParams& p) {
+    const bool playing = movieParts().playing;
+    p.checkState = playing ? 1 : 2;
+    return CMDGenericUpdate(p) && (playing || (FileIO::doing_frame_stack() && FileIO::frame_chan()->header.frame_count > 1));
 }
 
 // Home, End, Page Up and Page Down: with a direct selection tool the one
@@ -447,7 +490,6 @@ template <void (*Point)(), bool (*Step)()> void CMDFrameKey(const CMDParams& par
 }
 bool nextFrameKey() { return FileIO::frame_page_up(true); }
 
-bool CMDFrameKeyUpdate(CMDUpdateParams& p) { return CMDGenericUpdate(p) && FileIO::doing_frame_stack(); }
 bool CMDFrameNodeKeyUpdate(CMDUpdateParams& p) {
     return CMDGenericUpdate(p) && canvas::GetCanvasMainBuffer() != nullptr &&
            (FileIO::doing_frame_stack() || Shapes::using_direct_select_tool(256));
@@ -470,7 +512,7 @@ const FrameRow kFrameRows[] = {
     {"MenuMovie|Set_Movie_Clone_Source", &CMDSetMovieCloneSource, nullptr},
     {"MenuMovie|Export_Numbered_Files", &CMDExportNumberedFiles, nullptr},
     {"MenuMovie|Import_Numbered_Files", &CMDImportNumberedFiles, &CMDGenericUpdate},
-    {"MenuOther|Play_Movie", &CMDPlayMovie, &CMDFrameKeyUpdate},
+    {"MenuOther|Play_Movie", &CMDPlayMovie, &CMDPlayMovieUpdate},
     {"MenuOther|First_FrameNode", &CMDFrameKey<&Shapes::quick_curve_start_point, &FileIO::frame_goto_start>,
      &CMDFrameNodeKeyUpdate},
     {"MenuOther|Last_FrameNode", &CMDFrameKey<&Shapes::quick_curve_end_point, &FileIO::frame_goto_end>,

@@ -405,6 +405,13 @@ bool frame_goto_end() {
     return file != nullptr && navigateTo(std::max(0, file->header.frame_count - 1), false, FollowRule::Forward);
 }
 
+bool frame_play_step() {
+    multiframe_file* file = frame_chan();
+    if (file == nullptr || file->header.frame_count < 2) return false;
+    const int next = file->current_frame + 1 < file->header.frame_count ? file->current_frame + 1 : 0;
+    return navigateTo(next, false, next == 0 ? FollowRule::Backward : FollowRule::Forward);
+}
+
 void revert_frame() {
     multiframe_file* file = frame_chan();
     if (file == nullptr || file->canvas_shown == nullptr) return;

@@ -57,6 +57,9 @@ bool frame_page_up(bool clear);
 bool frame_page_down();
 bool frame_goto_start();
 bool frame_goto_end();
+// One step of a movie playing: the next stored frame, after the last the
+// first again. False, moving nothing, with fewer than two stored frames.
+bool frame_play_step();
 // Reloads the current frame's stored pixels into the canvas.
 void revert_frame();
 void update_frames_for_tracing_paper();

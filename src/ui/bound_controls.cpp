@@ -627,7 +627,11 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
             break;
         }
         auto* field = new QLineEdit(parent);
-        if (!control.key.empty()) field->setPlaceholderText(ItemText(control.key));
+        // Its name shows while it is empty, and over it when it holds a value.
+        if (!control.key.empty()) {
+            field->setPlaceholderText(ItemText(control.key));
+            field->setToolTip(ItemText(control.key));
+        }
         QPointer<QLineEdit> guard(field);
         const int decimals = control.decimals;
         // A 16.16 source is shown and typed in whole units, one of radians

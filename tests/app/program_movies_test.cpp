@@ -9,11 +9,14 @@
 
 #include "app/file_commands.h"
 #include "app/missing_services.h"
+#include "databinding/data_source_registry.h"
+#include "databinding/typed_data_source.h"
 #include "fileio/frame_stack_clone.h"
 #include "resources/event_clock.h"
 #include "script/recorded_stroke.h"
 #include "fileio/frame_stack_access.h"
 #include "picture/display_services.h"
+#include "platform/timer/run_loop.h"
 #include "script/playback.h"
 #include "script/replay_paths.h"
 
@@ -152,6 +155,59 @@ TEST_F(ProgramReferenceLayers, MoviesAreMadeSteppedClosedAndReopened) {
 
 // A script recorded in the scripts panel, applied to a movie from the Movie
 // menu, paints every frame, and the movie shows the frame it started on.
+// Play Movie shows the stored frames one after another at the playing rate,
+// round again after the last, until it is chosen again; the panel's count
+// follows. A movie of one frame has nothing to play.
+TEST_F(ProgramReferenceLayers, PlayMovieStepsRoundTheFramesUntilStopped) {
+    namespace Platform = Zantiq::Orvella::Platform;
+    Platform::RunLoop loop{Platform::RunLoop::Clock::Virtual};
+    Platform::RunLoop* before = Platform::RunLoop::setCurrent(&loop);
+    struct PutBack {
+        Platform::RunLoop* loop;
+        ~PutBack() { Platform::RunLoop::setCurrent(loop); }
+    } putBack{before};
+    MovieFolder movies(scratch, "movies");
+    movies.panels.saveAs = movies.folder + "/single.frm";
+    ASSERT_EQ(Play(movieLine(1)), "");
+    EXPECT_FALSE(is_command_enabled("MenuOther|Play_Movie", "")) << "one frame: nothing to play";
+    ASSERT_TRUE(Zantiq::Orvella::App::CloseEveryDocumentUnasked());
+
+    movies.panels.saveAs = movies.folder + "/walk.frm";
+    ASSERT_EQ(Play(movieLine(3)), "");
+    canvas* movie = canvas::GetCanvasMainBuffer();
+    ASSERT_NE(movie, nullptr);
+    ASSERT_NE(movie->frame_stack, nullptr);
+    auto* rate = dynamic_cast<Zantiq::Orvella::DataBinding::TypedDataSource<short>*>(
+        Zantiq::Orvella::DataBinding::DataSourceRegistry::instance()->find("movie-play-rate", false));
+    ASSERT_NE(rate, nullptr);
+    rate->setValue(4, nullptr); // a frame every quarter of a second
+    auto* count = dynamic_cast<Zantiq::Orvella::DataBinding::TypedDataSource<std::wstring>*>(
+        Zantiq::Orvella::DataBinding::DataSourceRegistry::instance()->find("movie-frame-count-text", false));
+    ASSERT_NE(count, nullptr);
+    ASSERT_TRUE(is_command_enabled("MenuOther|Play_Movie", ""));
+    EXPECT_EQ(Command("MenuOther|Play_Movie"), "");
+    EXPECT_TRUE(Zantiq::Orvella::App::Missing<Zantiq::Orvella::App::IPlaybackState>().moviePlaying());
+    EXPECT_TRUE(is_command_checked("MenuOther|Play_Movie", ""));
+    EXPECT_EQ(movie->frame_stack->current_frame, 0);
+    const int shown[] = {1, 2, 0, 1};
+    for (int frame : shown) {
+        loop.advanceBy(std::chrono::milliseconds(250));
+        EXPECT_EQ(movie->frame_stack->current_frame, frame);
+        EXPECT_EQ(count->getValue(), L"Frame " + std::to_wstring(frame + 1) + L" of 3");
+    }
+    EXPECT_EQ(movie->frame_stack->header.frame_count, 3) << "playing adds no frame";
+    // Chosen again: it stops on the frame shown.
+    EXPECT_EQ(Command("MenuOther|Play_Movie"), "");
+    EXPECT_FALSE(Zantiq::Orvella::App::Missing<Zantiq::Orvella::App::IPlaybackState>().moviePlaying());
+    loop.advanceBy(std::chrono::seconds(2));
+    EXPECT_EQ(movie->frame_stack->current_frame, 1);
+    // Closing the movie while it plays stops it.
+    EXPECT_EQ(Command("MenuOther|Play_Movie"), "");
+    ASSERT_TRUE(Zantiq::Orvella::App::CloseEveryDocumentUnasked());
+    loop.advanceBy(std::chrono::milliseconds(500));
+    EXPECT_FALSE(Zantiq::Orvella::App::Missing<Zantiq::Orvella::App::IPlaybackState>().moviePlaying());
+}
+
 TEST_F(ProgramReferenceLayers, AScriptAppliedToAMoviePaintsEveryFrame) {
     MovieFolder movies(scratch, "scripted");
     MoviePanels& panels = movies.panels;

@@ -211,6 +211,7 @@ const std::map<std::string, const char*> kWaitsFor = {
     {"MenuMovie|Apply_Script_To_Movie", "the document is no movie"},
     {"MenuMovie|Apply_Stroke_To_Movie", "the document is no movie"},
     {"MenuMovie|Set_Movie_Clone_Source", "the document is no movie"},
+    {"MenuOther|Play_Movie", "the document is no movie"},
     {"MenuMovie|Export_Numbered_Files", "the document is no movie"},
     {"MenuOther|First_FrameNode", "the document is no movie"},
     {"MenuOther|Previous_FrameNode", "the document is no movie"},

@@ -192,7 +192,7 @@ TEST_F(TransformToolWindow, TheRotateDialogTakesDegreesAndTurnsADistortedFrame) 
     ASSERT_NEAR(distorted[2].x, 58, 0.01) << "the corner was dragged";
     QString shown;
     float radians = -1;
-    WhenDialogShows([&](QDialog& dialog) {
+    WhenDialogsShow({[&](QDialog& dialog) {
         auto* field = dialog.findChild<QLineEdit*>();
         if (field == nullptr) {
             ADD_FAILURE() << "the dialog has no line to type in";
@@ -206,7 +206,7 @@ TEST_F(TransformToolWindow, TheRotateDialogTakesDegreesAndTurnsADistortedFrame) 
                 Orvella::DataBinding::DataSourceRegistry::instance()->find(T::kRotateAngleSource, false)))
             radians = angle->getValue();
         dialog.accept();
-    });
+    }});
     Menu("MenuOrientation|RotateDlg");
     screen_check::Settle();
     EXPECT_EQ(shown, QStringLiteral("0.00"));
@@ -222,6 +222,11 @@ TEST_F(TransformToolWindow, TheRotateDialogTakesDegreesAndTurnsADistortedFrame) 
     const double before = std::atan2(distorted[1].y - distorted[0].y, distorted[1].x - distorted[0].x);
     const double after = std::atan2(turned[1].y - turned[0].y, turned[1].x - turned[0].x);
     EXPECT_NEAR(std::remainder(after - before, 2 * std::numbers::pi), std::numbers::pi / 2, 0.05);
+    // Nobody is there to answer from now on; the turn is committed.
+    Orvella::UI::SetAttendance(Orvella::UI::Attendance::Automatic);
+    Menu("MenuOrientation|Commit");
+    screen_check::Settle();
+    EXPECT_EQ(Mismatch(), "");
 }
 
 // A large canvas zoomed to fit: a corner dragged shows the tinted
