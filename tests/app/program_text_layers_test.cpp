@@ -7,6 +7,7 @@
 // again with Redo; the layer adjuster picks a text layer at its text and drags it; a shape
 // layer duplicates with its points and attributes; a document whose text
 // record is damaged opens without that layer, saying why.
+#include "app/file_commands.h"
 #include "picture/canvas.h"
 #include "picture/layers_neighbour.h"
 #include "layerops/layer_picking.h"
@@ -411,6 +412,24 @@ TEST_F(ProgramTextLayers, ADamagedTextRecordLeavesOutItsLayerWithTheReasonAndOpe
         EXPECT_NE(said.find(d.said), std::string::npos) << said;
         EXPECT_EQ(orvella_test::ScratchFolder::read(damaged), bytes) << "reading never writes";
     }
+
+    // Opened from the File menu, the person is told which layer was left out
+    // and why, not only the log.
+    struct Panels : Zantiq::Orvella::App::IFilePanels {
+        std::string chooseFileToOpen(const std::string&) override { return path; }
+        void tell(const std::string& message) override { told.push_back(message); }
+        std::string path;
+        std::vector<std::string> told;
+    } panels;
+    std::string bytes = saved;
+    for (int i = 0; i < 4; ++i) bytes[record + 24 + size_t(i)] = char(0x7149F2CAu >> (24 - 8 * i));
+    panels.path = scratch.write("told.rif", bytes);
+    Zantiq::Orvella::App::FilePanels::set(&panels);
+    EXPECT_EQ(Menu("MenuFile|Open"), "");
+    Zantiq::Orvella::App::FilePanels::set(nullptr);
+    ASSERT_EQ(panels.told.size(), 1u);
+    EXPECT_NE(panels.told[0].find("the text layer \"Orvella\" was left out"), std::string::npos) << panels.told[0];
+    EXPECT_NE(panels.told[0].find("tracking is 1e+30"), std::string::npos) << panels.told[0];
 }
 
 } // namespace program_text_layers_test
