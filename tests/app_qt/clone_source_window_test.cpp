@@ -22,16 +22,6 @@ namespace {
 
 using window_test::WindowTest;
 using Zantiq::Orvella::App::FilePanels;
-using Zantiq::Orvella::App::IFilePanels;
-
-class SaveHere : public IFilePanels {
-public:
-    std::string chooseFileToOpen(const std::string&) override { return path; }
-    std::string chooseFileToSave(const std::string&) override { return path; }
-    void tell(const std::string& message) override { told.push_back(message); }
-    std::string path;
-    std::vector<std::string> told;
-};
 
 class CloneSourceWindow : public WindowTest {};
 
@@ -141,7 +131,7 @@ TEST_F(CloneSourceWindow, SaveAsRenamesTheDocumentInThePanel) {
     ASSERT_NE(panel->m_currentDocument.getValue().find(before), std::wstring::npos);
 
     orvella_test::ScratchFolder scratch;
-    SaveHere chosen;
+    window_test::ChosenFiles chosen;
     chosen.path = scratch.path() + "/Renamed Picture.rif";
     FilePanels::set(&chosen);
     Menu("MenuFile|Save_As");

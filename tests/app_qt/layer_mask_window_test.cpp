@@ -24,16 +24,6 @@ namespace {
 
 using window_test::WindowTest;
 using Zantiq::Orvella::App::FilePanels;
-using Zantiq::Orvella::App::IFilePanels;
-
-class MaskFiles : public IFilePanels {
-public:
-    std::string chooseFileToOpen(const std::string&) override { return path; }
-    std::string chooseFileToSave(const std::string&) override { return path; }
-    void tell(const std::string& message) override { told.push_back(message); }
-    std::string path;
-    std::vector<std::string> told;
-};
 
 class MaskedProgram : public WindowTest {
 protected:
@@ -96,7 +86,7 @@ TEST_F(MaskedProgram, ALayerShowsThroughItsMaskAndKeepsItInTheDocumentFile) {
 
     // Saved and opened again from the File menu: the mask and the picture.
     orvella_test::ScratchFolder scratch;
-    MaskFiles chosen;
+    window_test::ChosenFiles chosen;
     chosen.path = scratch.path() + "/masked.rif";
     FilePanels::set(&chosen);
     Menu("MenuFile|Save_As");

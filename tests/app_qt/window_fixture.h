@@ -50,6 +50,17 @@ namespace window_test {
 
 namespace Orvella = Zantiq::Orvella;
 
+// File panels that open and save the one file named, keeping what they are
+// told.
+class ChosenFiles : public Orvella::App::IFilePanels {
+public:
+    std::string chooseFileToOpen(const std::string&) override { return path; }
+    std::string chooseFileToSave(const std::string&) override { return path; }
+    void tell(const std::string& message) override { told.push_back(message); }
+    std::string path;
+    std::vector<std::string> told;
+};
+
 // Save panels that answer every question with one file.
 class ExportPanels : public Orvella::App::IFilePanels, public Orvella::Script::IScriptCommandHost {
 public:
