@@ -363,10 +363,18 @@ TEST_F(EffectsRecordingWindow, EveryEffectRecordedWithItsDefaultsReplaysToTheSam
                 EXPECT_FALSE(changedWhileOpen) << "the open dialog marks the document changed";
             EXPECT_EQ(Mismatch(), "");
         }
-        report += "  " + key + ": " + std::to_string(dialogs) + " dialogs, " +
-                  (lines.empty() ? std::string("no line") : lines.substr(0, lines.find(' '))) + "\n";
+        // The keywords of the lines the item recorded.
+        std::string keywords;
+        for (size_t at = 0; at < lines.size();) {
+            const size_t end = lines.find('\n', at);
+            const std::string word = lines.substr(at, lines.find_first_of(" \n", at) - at);
+            if (!word.empty() && keywords.find(word) == std::string::npos) keywords += " " + word;
+            at = end == std::string::npos ? lines.size() : end + 1;
+        }
+        report += "  " + key + ": " + std::to_string(dialogs) + " dialogs," + keywords + "\n";
     }
     Orvella::Color::ColorSets::instance().currentSet().entries = setBefore;
+    for (const auto& [key, why] : kNotWalked) report += "  " + key + " not walked: " + why + "\n";
     std::fprintf(stderr, "The Effects menu walked:\n%s", report.c_str());
 }
 
