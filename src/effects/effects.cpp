@@ -153,6 +153,9 @@ void effects_init() {
     attach_warp_scripts();
     attach_image_warp_script();
     attach_zoom_blur_effect();
+    attach_match_palette_script();
+    attach_smart_blur_script();
+    attach_growth_script();
     attach_grad_exp_script();
     attach_custom_tile_effect();
     attach_depth_of_field_effect();

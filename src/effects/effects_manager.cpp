@@ -255,6 +255,10 @@ bool EffectsManager::createEffect(const std::string& name, IEffectArguments* arg
             deleteEffect();
             return false;
         }
+        // The opened entry marks the document changed; until a run is kept
+        // (deleteEffect after an application) it is not, so a preview the
+        // user cancels never shows the document as changed.
+        if (!changedBefore) c->changes.setSilently(false);
     }
 
     IPictureDatabase* from = maskTarget != nullptr ? maskTarget->database.get() : target->pixel_db.get();
@@ -349,6 +353,9 @@ bool EffectsManager::executeEffect(IEffectArguments* args) {
         // Whatever a failed pass wrote goes back.
         if (!applied) (void)restoreSource();
     }
+    // A pass may mark the document changed (a fill does); it counts as
+    // changed only once the run is kept.
+    if (!changedBefore && canvas != nullptr && canvas->changes) canvas->changes.setSilently(false);
     redraw();
     executed = applied;
     return applied;

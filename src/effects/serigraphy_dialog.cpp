@@ -25,6 +25,7 @@
 #include "platform/core/main_thread.h"
 #include "resample/pixel_loads.h"
 #include "resources/alerts.h"
+#include "script/session.h"
 #include "tools/dropper_tool.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -34,6 +35,8 @@ namespace {
 constexpr int kSerigraphyNormalCursor = -1;
 // The answers of the question on OK, and of the one before a second layer.
 constexpr short kSerigraphyCloseCreates = 2, kSerigraphyCloseStays = 3, kSerigraphySameColourGoesOn = 1;
+// The token of the script line "undo".
+constexpr short kUndoLineToken = 35;
 
 void SetSerigraphyCursor(int number) { Neighbour<IDocumentWindows>::get().set_cursor(number); }
 
@@ -265,15 +268,19 @@ bool SerigraphyDialog::onSemiModalMouseMove(const Document::DocEvent& event) {
 
 void SerigraphyDialog::openUndo() {
     if (mUndoOpened) return;
+    mChangedBefore = mArea.docCanvas != nullptr && mArea.docCanvas->changes;
     mUndoOpened = init_operations_undo(kSpotColorToken, nullptr);
 }
 
 bool SerigraphyDialog::createLayer() {
     // The first layer opens the step once its ink is separated.
-    return create_spot_layer(mArea.docCanvas, mArea.target, mArea.bounds, mArea.useSelection, mArguments, [this] {
-               openUndo();
-               return mUndoOpened;
-           }) == SpotColorResult::done;
+    const bool made =
+        create_spot_layer(mArea.docCanvas, mArea.target, mArea.bounds, mArea.useSelection, mArguments, [this] {
+            openUndo();
+            return mUndoOpened;
+        }) == SpotColorResult::done;
+    if (made) ++mLayersMade;
+    return made;
 }
 
 void SerigraphyDialog::onCreateLayer(const DataBinding::IEventSender*, const DataBinding::IEventArguments*) {
@@ -325,6 +332,9 @@ void SerigraphyDialog::onCancel() {
     prev_term_pix_buf();
     if (undoLayers) {
         undo(true, true);
+        // Each layer's line played is its own step: a recording takes each back.
+        for (int i = 0; i < mLayersMade; ++i) rec_token(kUndoLineToken);
+        if (c != nullptr && !mChangedBefore) c->changes.setSilently(false);
         if (opened != nullptr) Neighbour<IDocumentWindows>::get().invalidate(opened);
         else if (c != nullptr) inval_picture_rect(c, nullptr);
         menu_update();

@@ -104,7 +104,9 @@ public:
     // Asks first when a setting changed since the last layer; may make a
     // last layer; ends the undo step of the layers and closes.
     void onOK() override;
-    // Closes and takes back every layer this opening made.
+    // Closes and takes back every layer this opening made, as one "undo"
+    // line each in a recording (a played line is a step of its own), and the
+    // document is unchanged again when it was before.
     void onCancel() override;
     // A click on the document picks its colour for both colours and as the
     // program's current colour.
@@ -169,6 +171,10 @@ private:
     bool mMatchHasFocus = true;
     bool mChanged = false;
     bool mUndoOpened = false;
+    // Whether the document was changed when the layers' step opened, and the
+    // layers made since.
+    bool mChangedBefore = false;
+    int mLayersMade = 0;
     std::set<uint32_t> mUsedColors;
     EffectArea mArea;
 };

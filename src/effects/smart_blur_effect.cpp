@@ -1,4 +1,4 @@
-// Smart Blur through the effects framework.
+// Smart Blur through the effects framework, and the recording of its runs.
 #include "effects/smart_blur_effect.h"
 
 namespace Zantiq::Orvella::Effects {
@@ -20,6 +20,13 @@ bool SmartBlurEffect::execute(IEffectArguments* args, Rect* rect, bool, bool mas
     target.width = a->width;
     target.height = a->height;
     return smartBlur(target, rect, maskBySelection, dialogFlag, a->amount) == SmartBlurResult::done;
+}
+
+bool SmartBlurEffect::record(IEffectArguments* args) {
+    const auto* a = SmartBlurArguments::of(args);
+    if (a == nullptr || !smart_blur_amount_valid(a->amount)) return false;
+    rec_smart_blur(*a);
+    return true;
 }
 
 } // namespace Zantiq::Orvella::Effects

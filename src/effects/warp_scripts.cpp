@@ -1,9 +1,11 @@
-// The lines "quick_warp" and "apply_marbling", declared with the descriptors;
-// a played Quick Warp line runs the effect through the manager and is
-// recorded again.
+// The lines "quick_warp", "apply_marbling" and "marbling", declared with the
+// descriptors; a played Quick Warp or marbling run goes through the effect
+// and is recorded again.
 #include "effects/warp_scripts.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <type_traits>
 
@@ -133,7 +135,65 @@ bool PlayMarbling(const MarblingValues& v) {
     return false;
 }
 
+// ---- marbling ----
+
+TokenDescriptor<MarblingRunValues> MarblingRunDescriptor() {
+    using R = MarblingRunValues;
+    using S = MarblingStepValues;
+    // Each value is kept exactly: nine digits give a float back as it was.
+    constexpr Script::FieldRange kFinite{-std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
+    const auto real = [](const char* name, float S::*member, Script::FieldRange range, short label) {
+        return TokenField<S>{name, member, range, range, "%.9g",
+                             Script::FloatValue(label, float(range.least), float(range.most))};
+    };
+    TokenDescriptor<S> step{0,
+                            "marbling_step",
+                            {{"horizontal", &S::horizontal, {0, 1}, {0, 1}, "%d", Script::RadioButtons(kWarpButtonsLabel, 2)},
+                             real("spacing", &S::spacing, {0, 1}, kWarpFirstSliderLabel),
+                             real("offset", &S::offset, {0, 1}, kWarpSecondSliderLabel),
+                             real("pull", &S::pull, {-10, 10}, 209), real("waviness", &S::waviness, {0, 10}, 210),
+                             real("wavelength", &S::wavelength, {0, 1}, 211), real("phase", &S::phase, kFinite, 212)}};
+    TokenDescriptor<R> d{kMarblingRunToken,
+                         "marbling",
+                         {WarpShortField("quality", &R::quality, 1, 4, Script::ShortValue(213, 1, 4)),
+                          {"steps", &R::count, {1, kMostMarblingRunSteps}, {1, kMostMarblingRunSteps}}}};
+    d.repeated = Script::RepeatedLines(&R::steps, &R::count, std::move(step),
+                                       {.closing = "end_marbling", .counts = {1, kMostMarblingRunSteps}, .indent = "  "});
+    // A stored token holds its passes exactly.
+    d.values_fill = true;
+    return d;
+}
+
+const TokenDescriptor<MarblingRunValues>& MarblingRunDeclared() {
+    static const TokenDescriptor<MarblingRunValues> d = MarblingRunDescriptor();
+    return d;
+}
+
+bool PlayMarblingRun(const MarblingRunValues& run) {
+    switch (MarblingScript::get().playRun(run)) {
+    case MarblingRun::applied:
+        rec_marbling_run(run);
+        return true;
+    case MarblingRun::refused: return true;
+    case MarblingRun::unavailable: break;
+    }
+    tell_command_unavailable(MarblingRunDeclared().keyword);
+    aborted = true;
+    return false;
+}
+
 } // namespace
+
+void rec_marbling_run(const MarblingRunValues& run) {
+    MarblingRunValues written = run;
+    written.count = int16_t(std::min<size_t>(run.steps.size(), size_t(kMostMarblingRunSteps)));
+    written.steps.resize(size_t(written.count));
+    if (written.count > 0) Script::PutToken(MarblingRunDeclared(), nullptr, written);
+}
+
+bool proc_marbling(short request, session_channel* channel, token_header* header, char** text, bool) {
+    return Script::HandleToken(MarblingRunDeclared(), PlayMarblingRun, request, channel, header, text);
+}
 
 void put_quick_warp_token(session_channel* channel, const QuickWarpArguments& a) {
     Script::PutToken(QuickWarpDeclared(), channel, a);
@@ -165,6 +225,7 @@ bool proc_marbleize(short request, session_channel* channel, token_header* heade
 void attach_warp_scripts() {
     attach_script_handler("proc_quick_warp", proc_quick_warp);
     attach_script_handler("proc_marbleize", proc_marbleize);
+    attach_script_handler("proc_marbling", proc_marbling);
 }
 
 } // namespace Zantiq::Orvella::Effects

@@ -1,10 +1,12 @@
-// The script commands "quick_warp" (token 221) and "apply_marbling" (token
-// 61): read, written, listed and played back. A played marbling line goes
-// through the door the marbling effect registers (the headless default
-// answers that it is not available and the line stops its script).
+// The script commands "quick_warp" (token 221), "apply_marbling" (token 61)
+// and "marbling" (token 360): read, written, listed and played back. A played
+// marbling line goes through the door the marbling effect registers (the
+// headless default answers that it is not available and the line stops its
+// script).
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/core/registered.h"
 
@@ -29,6 +31,29 @@ struct MarblingValues {
     int16_t quality = 1;    // 1 to 4
 };
 
+// A whole Apply Marbling run as the line "marbling" (token 360) records it:
+// the sampling mode and the rake passes applied, in order, each value as the
+// dialog held it.
+inline constexpr short kMarblingRunToken = 360;
+// The most passes a run records (a stored recipe's most).
+inline constexpr int kMostMarblingRunSteps = 0x7FFF;
+
+struct MarblingStepValues {
+    int16_t horizontal = 1; // 1: pulls along rows, 0: along columns
+    float spacing = 0.0f;   // 0 to 1
+    float offset = 0.0f;    // 0 to 1
+    float pull = 0.0f;      // -10 to 10
+    float waviness = 0.0f;  // 0 to 10
+    float wavelength = 0.0f; // 0 to 1
+    float phase = 0.0f;     // any number
+};
+
+struct MarblingRunValues {
+    int16_t quality = 1; // 1 to 4
+    int16_t count = 0;   // the passes that follow
+    std::vector<MarblingStepValues> steps;
+};
+
 // What a played marbling line came to.
 enum class MarblingRun : int8_t {
     applied,     // the values were taken
@@ -41,6 +66,7 @@ class IMarblingScript {
 public:
     virtual ~IMarblingScript() = default;
     virtual MarblingRun play(const MarblingValues&) { return MarblingRun::unavailable; }
+    virtual MarblingRun playRun(const MarblingRunValues&) { return MarblingRun::unavailable; }
 };
 using MarblingScript = Registered<IMarblingScript>;
 
@@ -48,8 +74,13 @@ using MarblingScript = Registered<IMarblingScript>;
 // when it is null.
 void put_quick_warp_token(session_channel* channel, const QuickWarpArguments& args);
 
+// Writes the "marbling" token of a run into every running recording (its
+// count is the passes it holds).
+void rec_marbling_run(const MarblingRunValues& run);
+
 bool proc_quick_warp(short request, session_channel* channel, token_header* header, char** text, bool alternate);
 bool proc_marbleize(short request, session_channel* channel, token_header* header, char** text, bool alternate);
+bool proc_marbling(short request, session_channel* channel, token_header* header, char** text, bool alternate);
 
 // The script commands attached.
 void attach_warp_scripts();

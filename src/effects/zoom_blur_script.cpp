@@ -14,10 +14,13 @@ namespace {
 using Script::TokenDescriptor;
 using Script::TokenField;
 
+// A line's centre is held to what 16.16 holds: the text of the largest value,
+// which means "not set", rounds up past it and reads back as that value.
 TokenField<ZoomBlurArguments> ZoomCentreField(const char* name, int32_t ZoomBlurArguments::*member, short label) {
-    TokenField<ZoomBlurArguments> f{name, member, Script::kAnyValue, Script::kAnyValue, "%1.4f",
-                               Script::FixedValue(label, INT32_MIN, INT32_MAX)};
+    TokenField<ZoomBlurArguments> f{name, member, {INT32_MIN / 65536.0, INT32_MAX / 65536.0}, Script::kAnyValue,
+                                    "%1.4f", Script::FixedValue(label, INT32_MIN, INT32_MAX)};
     f.fixed_point = true;
+    f.real_held = true;
     return f;
 }
 

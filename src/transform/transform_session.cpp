@@ -170,8 +170,12 @@ bool TransformSession::Open(canvas* c, Document::EditArea* area, const Options& 
     if (frame.top >= frame.bottom || frame.left >= frame.right) return false;
     mHandles.Init(frame);
 
+    // The opened undo marks the document changed; it is changed only once the
+    // transform is applied.
+    mChangedBefore = c->changes;
     if (!initialize_transform_undo(c, mTargets, kTransformUndoCode)) {
         cancel_transform_undo(c);
+        KeepUnchanged();
         return false;
     }
     mUndoOpen = true;
@@ -201,9 +205,11 @@ bool TransformSession::Open(canvas* c, Document::EditArea* area, const Options& 
         const bool memoryShort = !made;
         Close();
         cancel_transform_undo(c);
+        KeepUnchanged();
         mUndoOpen = false;
         return Fail(memoryShort ? kOutOfMemoryAlert : 0);
     }
+    KeepUnchanged();
     mOpen = true;
     mDirty = false;
     mHandles.CapturePreviousRect(area);
@@ -484,10 +490,17 @@ void TransformSession::Close() {
     mDirty = false;
 }
 
+void TransformSession::KeepUnchanged() {
+    if (mCanvas && !mChangedBefore) mCanvas->changes.setSilently(false);
+}
+
 void TransformSession::Cancel() {
     Close();
     mHandles.OnCancel();
-    if (mUndoOpen && mCanvas) cancel_transform_undo(mCanvas);
+    if (mUndoOpen && mCanvas) {
+        cancel_transform_undo(mCanvas);
+        KeepUnchanged();
+    }
     mUndoOpen = false;
     if (mCanvas) Neighbour<ILayersModel>::get().layers_changed(mCanvas);
     if (mArea) mArea->invalidateWindow();

@@ -93,6 +93,9 @@ private:
     bool BuildResult(CPreview& preview, Result& out, picture* selectionScratch);
     void CommitResult(CPreview& preview, Result& result, picture* selectionScratch);
     void Close();
+    // Lowers the document's change mark again when it was down before the
+    // transform opened.
+    void KeepUnchanged();
 
     canvas* mCanvas = nullptr;
     Document::EditArea* mArea = nullptr;
@@ -102,6 +105,8 @@ private:
     bool mOpen = false;
     bool mDirty = false;
     bool mUndoOpen = false;
+    // Whether the document was changed before the transform opened.
+    bool mChangedBefore = false;
     bool mFullPreview = true;
 };
 

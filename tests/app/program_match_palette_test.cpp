@@ -1,7 +1,8 @@
 // Match Palette in the started program with two documents open: Effects >
 // Tonal Control > Match Palette lists the open documents, previews against
 // the one made last and against another when chosen, cancels back to the
-// exact pixels, applies in one undo step that records no script line, keeps
+// exact pixels, applies in one undo step that records its line (which replays
+// to the same pixels), keeps
 // its weights for the next opening, and Reset puts the weights back but
 // keeps the chosen document.
 #include "answering_dialogs.h"
@@ -122,9 +123,17 @@ TEST_F(ProgramMatchPalette, TheMenuItemsDialogPreviewsCancelsAndAppliesAgainstTh
     }
     EXPECT_EQ(Read(doc), matched) << "OK applies what the preview showed";
     EXPECT_EQ(Steps(), steps + 1);
-    EXPECT_EQ(recorded.find("match"), std::string::npos) << "no script line: " << recorded;
+    EXPECT_EQ(recorded.rfind("match_palette color 1 color_variance 0 brightness 1 brightness_variance 0 amount 1 ", 0),
+              0u)
+        << recorded;
     ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
     EXPECT_EQ(Read(doc), before) << "undo restores exactly";
+    // The recorded line replays the match without the source document.
+    ASSERT_EQ(shell->handle({"play", scratch.write("match.txt", "is_orvella_3\nscript_version_number version 15\n" +
+                                                                 recorded)}),
+              "");
+    EXPECT_EQ(Read(doc), matched) << "the line replays to what OK applied";
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
 
     // Reset: the weights back, the chosen document kept.
     Pixels reset;

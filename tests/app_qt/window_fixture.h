@@ -162,10 +162,6 @@ protected:
             return made;
         }();
         ASSERT_EQ(&Orvella::Platform::RunLoop::current(), loop);
-        // A script played in a test attaches the script recorder of undo
-        // steps for the rest of the process; each test starts as it found it.
-        undoServicesBefore = Neighbour<IUndoServices>::set(nullptr);
-        Neighbour<IUndoServices>::set(undoServicesBefore);
         Orvella::UI::SetAttendance(Orvella::UI::Attendance::Automatic);
         if (launched) {
             shell = std::move(sharedStart->shell);
@@ -180,6 +176,12 @@ protected:
             for (QDockWidget* dock : window().findChildren<QDockWidget*>())
                 launchedDocks.emplace_back(dock, dock->isHidden());
         }
+        // A script played in a test attaches the script recorder of undo
+        // steps for the rest of the process; each test starts as it found it
+        // (after the launch, whose services record undo and redo: a test
+        // after the launching one records them as the launch did).
+        undoServicesBefore = Neighbour<IUndoServices>::set(nullptr);
+        Neighbour<IUndoServices>::set(undoServicesBefore);
         ASSERT_NE(Orvella::UI::CurrentFramework(), nullptr);
         document = canvas::GetCanvasMainBuffer();
         ASSERT_NE(document, nullptr);

@@ -1,16 +1,19 @@
 // Growth's walks and drawing: the ranges, the ring distances adding up to
 // the size, the trunks of one level spread evenly without jitter, coinciding
 // forks at a fork angle of 0, the walk fixed by the stream's state at its
-// start, a preview that is the same for the same settings, and growths drawn
-// in their colour with mask bytes kept, in one undo step.
+// start, a preview that is the same for the same settings, growths drawn
+// in their colour with mask bytes kept, in one undo step, and recorded as a
+// line that replays to the same pixels.
 #include "effects_fixture.h"
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "effects/esoterica/growth_dialog.h"
 #include "effects/esoterica/growth_effect.h"
 #include "effects/focus_filter_commands.h"
+#include "support/session_text.h"
 #include "utility/random.h"
 
 namespace effects_test {
@@ -183,6 +186,52 @@ TEST_F(GrowthEffectTest, GrowthsAreDrawnInTheirColoursWithMaskBytesKeptInOneStep
     Fx::GrowthArguments none;
     EXPECT_FALSE(Fx::run_focus_filter(Fx::kGrowthName, &none, Fx::kGrowthUndoCode));
     EXPECT_EQ(Steps(c), steps);
+}
+
+// A run records every growth it drew as the "growth" line; the line draws
+// them again as one step, whatever the program's stream holds, and records
+// itself again.
+TEST_F(GrowthEffectTest, ARunRecordsItsGrowthsAsALineThatReplaysToTheSamePixels) {
+    Fx::attach_growth_script();
+    canvas* c = Shown(40, 50);
+    const Image start = Noise(50, 40, 4);
+    Write(c, start);
+    Fx::GrowthArguments a;
+    Fx::Growth g;
+    g.centre = {(20 << 16) + 0x4000, 18 << 16};
+    g.size = (12 << 16) + 0x8001;
+    g.seed = 19088743;
+    g.settings.fractal = false;
+    g.settings.random = 0.8f;
+    g.colour = 0x002A63B5u;
+    a.growths.push_back(g);
+    g.centre = {40 << 16, 30 << 16};
+    g.settings.hardEdges = false;
+    g.seed = -5;
+    a.growths.push_back(g);
+    std::string recorded;
+    {
+        orvella_test::RecordingChannel channel;
+        ASSERT_TRUE(Fx::run_focus_filter(Fx::kGrowthName, &a, Fx::kGrowthUndoCode));
+        recorded = channel.text();
+    }
+    const Image drawn = Read(c);
+    EXPECT_NE(drawn, start);
+    EXPECT_NE(recorded.find("growth growths 2\n  growth_at x 20.2500000000 y 18.0000000000 size 12.5000152588 seed "
+                            "19088743 red 42 green 99 blue 181 flatness 0.75 thinout 0.75 random 0.800000012 "
+                            "thickness 0.0599999987 branches 3 levels 8 fork 1 fork_ratio 1 hard_edges 1 fractal 0\n"),
+              std::string::npos)
+        << recorded;
+    EXPECT_NE(recorded.find("hard_edges 0 fractal 0\nend_growth\n"), std::string::npos) << recorded;
+    undo(false);
+    ASSERT_EQ(Read(c), start);
+    const int steps = Steps(c);
+    rnd();
+    std::string again;
+    ASSERT_TRUE(Play(recorded, &again));
+    EXPECT_EQ(Read(c), drawn);
+    EXPECT_EQ(Steps(c), steps + 1);
+    EXPECT_EQ(again, recorded);
 }
 
 } // namespace

@@ -1,12 +1,14 @@
 // Apply Marbling's rake passes and effect: the stored bytes of a step, the
 // mapping's soft edge and untouched axes, which steps of a list apply, the
 // four sampling modes, refused records changing nothing, rows made in any
-// order matching rows made in turn, and the played line running the effect
-// as one undo step.
+// order matching rows made in turn, the played line running the effect
+// as one undo step, and a run recording its steps as a line that replays.
 #include "effects_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
@@ -15,6 +17,7 @@
 #include "effects/esoterica/marbling_effect.h"
 #include "effects/esoterica/marbling_rake.h"
 #include "effects/warp_scripts.h"
+#include "support/session_text.h"
 
 namespace effects_test {
 namespace {
@@ -299,6 +302,61 @@ TEST_F(MarblingEffectTest, ThePlayedLineRunsOneStepAsOneUndoStep) {
     same.wavelength = 0.5f;
     same.phase = 0.25f;
     EXPECT_EQ(Marbled(c, before, Args({same}, 3)), played);
+}
+
+// A run records the steps it applied (a dialog's list without its
+// placeholder) as the "marbling" line, each value exactly; the line replays
+// to the same pixels as one step and records itself again; a stored token
+// that holds fewer steps than it counts is refused.
+TEST_F(MarblingEffectTest, ARunRecordsItsStepsAsALineThatReplaysToTheSamePixels) {
+    canvas* c = Shown(20, 30);
+    const Image before = Noise(30, 20, 11);
+    Write(c, before);
+    MarbleStep second = MarblingStep(0.333f, 2.3f, 1.75f, false);
+    second.phase = 0.1f;
+    Fx::EsotericaApplyMarblingArguments a = Args({MarbleStep{}, MarblingStep(0.17f, 0.5f, 0.5f), second}, 2);
+    std::string recorded;
+    {
+        orvella_test::RecordingChannel channel;
+        ASSERT_TRUE(manager->createEffect(Fx::kApplyMarblingName, &a, false, Fx::kApplyMarblingUndoCode));
+        ASSERT_TRUE(manager->executeEffect(&a));
+        ASSERT_TRUE(manager->recordEffect(&a));
+        manager->deleteEffect();
+        recorded = channel.text();
+    }
+    const Image marbled = Read(c);
+    EXPECT_NE(marbled, before);
+    EXPECT_NE(recorded.find("marbling quality 2 steps 2\n"
+                            "  marbling_step horizontal 1 spacing 0.170000002 offset 0 pull 0.5 waviness 0.5 "
+                            "wavelength 0.25 phase 0\n"
+                            "  marbling_step horizontal 0 spacing 0.333000004 offset 0 pull 2.29999995 waviness 1.75 "
+                            "wavelength 0.25 phase 0.100000001\n"
+                            "end_marbling\n"),
+              std::string::npos)
+        << recorded;
+    undo(false);
+    ASSERT_EQ(Read(c), before);
+    const int steps = Steps(c);
+    std::string again;
+    ASSERT_TRUE(Play(recorded, &again));
+    EXPECT_EQ(Read(c), marbled);
+    EXPECT_EQ(Steps(c), steps + 1);
+    EXPECT_EQ(again, recorded);
+    undo(false);
+
+    // A token that counts two steps and holds one: nothing is played.
+    bool read = false;
+    std::vector<unsigned char> bytes = orvella_test::session_from_text(
+        "is_orvella_3\nscript_version_number version 15\nmarbling quality 1 steps 1\n"
+        "  marbling_step horizontal 1 spacing 0.5 offset 0 pull 1 waviness 1 wavelength 0.5 phase 0\nend_marbling\n",
+        &read);
+    ASSERT_TRUE(read);
+    const unsigned char head[] = {1, 104, 0, 0};
+    auto at = std::search(bytes.begin(), bytes.end(), std::begin(head), std::end(head));
+    ASSERT_NE(at, bytes.end());
+    at[8 + 3] = 2; // the count, after the quality
+    EXPECT_EQ(orvella_test::session_to_text(bytes).find("marbling "), std::string::npos)
+        << "a short token is not written";
 }
 
 } // namespace

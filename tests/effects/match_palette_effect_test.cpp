@@ -1,6 +1,7 @@
 // Match Palette through the effects framework: a run moves the picture's
 // brightness and colour statistics to another picture's by its weights in one
-// undo step and records nothing; weights out of range or no source are
+// undo step and records its weights with the source's statistics, a line that
+// replays without the source; weights out of range or no source are
 // refused with the picture untouched; the selection bounds the change.
 #include "effects_fixture.h"
 
@@ -21,6 +22,10 @@ constexpr int kMatchW = 24, kMatchH = 16;
 
 class MatchPaletteEffectTest : public EffectsTest {
 protected:
+    void SetUp() override {
+        EffectsTest::SetUp();
+        Fx::attach_match_palette_script();
+    }
     // One run through the manager as the dialog's OK makes it.
     bool Run(Fx::MatchPaletteArguments& args, std::string* recorded = nullptr) {
         orvella_test::RecordingChannel channel;
@@ -94,7 +99,7 @@ TEST_F(MatchPaletteEffectTest, WeightsOutOfRangeOrNoSourceAreRefusedWithThePictu
     EXPECT_EQ(Steps(c), steps);
 }
 
-TEST_F(MatchPaletteEffectTest, ARunMovesTheStatisticsByItsWeightsInOneStepAndRecordsNothing) {
+TEST_F(MatchPaletteEffectTest, ARunMovesTheStatisticsByItsWeightsInOneStepAndRecordsThem) {
     canvas* reference = Document(kMatchH, kMatchW);
     Image theirs(size_t(kMatchW) * kMatchH);
     for (size_t i = 0; i < theirs.size(); ++i) theirs[i] = (i % 3) ? 0x00C04020u : 0x00E0A060u;
@@ -113,7 +118,12 @@ TEST_F(MatchPaletteEffectTest, ARunMovesTheStatisticsByItsWeightsInOneStepAndRec
     std::string recorded;
     ASSERT_TRUE(Run(full, &recorded));
     EXPECT_EQ(Steps(c), steps + 1);
-    EXPECT_EQ(recorded, "") << "Match Palette leaves no line in a script";
+    EXPECT_EQ(recorded.rfind("match_palette color 1 color_variance 0 brightness 1 brightness_variance 0 amount 1 "
+                             "y_mean ",
+                             0),
+              0u)
+        << recorded;
+    const Image fullyMatched = Read(c);
     const Im::YCbCrStatistics matched = Statistics(Read(c));
     for (int ch = 0; ch < 3; ++ch) {
         EXPECT_NEAR(matched.mean[ch], wanted.mean[ch], 2.0) << ch;
@@ -123,6 +133,16 @@ TEST_F(MatchPaletteEffectTest, ARunMovesTheStatisticsByItsWeightsInOneStepAndRec
     }
     undo(false);
     EXPECT_EQ(Read(c), before);
+    // The line replays the match from the statistics it holds, whatever the
+    // source holds now, and records itself again.
+    Write(reference, before);
+    std::string again;
+    ASSERT_TRUE(Play(recorded, &again));
+    EXPECT_EQ(Read(c), fullyMatched);
+    EXPECT_EQ(Steps(c), steps + 1);
+    EXPECT_EQ(again, recorded);
+    undo(false);
+    Write(reference, theirs);
 
     // Amount 0: the pixels change only by the conversion there and back.
     Fx::MatchPaletteArguments nothing = full;

@@ -1,5 +1,6 @@
 // Smart Blur through the effects framework: a run is the passes' own result in
-// one undo step that undo takes back exactly, and records nothing; refused
+// one undo step that undo takes back exactly, and records its line, which
+// replays to the same pixels; refused
 // amounts and a channel target change nothing and leave no step; on a layer
 // only the layer changes; in a selection only the selected pixels change.
 #include "effects_fixture.h"
@@ -16,6 +17,10 @@ namespace {
 
 class SmartBlurEffectTest : public EffectsTest {
 protected:
+    void SetUp() override {
+        EffectsTest::SetUp();
+        Fx::attach_smart_blur_script();
+    }
     // One whole run through the manager as a dialog's OK makes it.
     bool Run(float amount) {
         Fx::SmartBlurArguments args;
@@ -43,7 +48,7 @@ protected:
     }
 };
 
-TEST_F(SmartBlurEffectTest, ARunIsThePassesResultInOneStepUndoneExactlyAndRecordsNothing) {
+TEST_F(SmartBlurEffectTest, ARunIsThePassesResultInOneStepUndoneExactlyAndRecordsItsLine) {
     ASSERT_NE(manager->findEffect(Fx::kSmartBlurName), nullptr) << "registered by name";
     EXPECT_TRUE(manager->findEffect(Fx::kSmartBlurName)->isOpenMPEnabled());
     canvas* c = Shown(40, 48);
@@ -58,12 +63,22 @@ TEST_F(SmartBlurEffectTest, ARunIsThePassesResultInOneStepUndoneExactlyAndRecord
         ASSERT_TRUE(Run(0.3f));
         recorded = channel.text();
     }
-    EXPECT_EQ(recorded, "") << "Smart Blur writes no script line";
+    EXPECT_NE(recorded.find("smart_blur amount 0.300000012\n"), std::string::npos) << recorded;
     EXPECT_EQ(Read(c), expected);
     EXPECT_EQ(Steps(c), steps + 1);
     EXPECT_TRUE(c->changes);
     undo(false);
     EXPECT_EQ(Read(c), before);
+    // The line plays the same run again, as one step, and records itself.
+    std::string again;
+    ASSERT_TRUE(Play(recorded, &again));
+    EXPECT_EQ(Read(c), expected);
+    EXPECT_EQ(Steps(c), steps + 1);
+    EXPECT_EQ(again, recorded);
+    // A line's amount outside 0 to 1 is held to it.
+    undo(false);
+    ASSERT_TRUE(Play("is_orvella_3\nscript_version_number version 15\nsmart_blur amount 7\n", &again));
+    EXPECT_NE(again.find("smart_blur amount 1\n"), std::string::npos) << again;
 }
 
 TEST_F(SmartBlurEffectTest, RefusedAmountsAndAChannelTargetChangeNothingAndLeaveNoStep) {

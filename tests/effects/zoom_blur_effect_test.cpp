@@ -73,8 +73,13 @@ TEST_F(ZoomBlurEffectTest, WithoutACentreTheMiddleOfTheTargetIsTaken) {
     const Image before = Rings(20, 16);
     Write(c, before);
     Fx::ZoomBlurArguments unset;
-    ASSERT_TRUE(Run(unset));
+    std::string recorded;
+    ASSERT_TRUE(Run(unset, &recorded));
     const Image middle = Read(c);
+    undo(false);
+    // Its line's text plays back to the middle again.
+    ASSERT_TRUE(Play(recorded));
+    EXPECT_EQ(Read(c), middle) << recorded;
     undo(false);
     Fx::ZoomBlurArguments given;
     given.centreX = Fixed(10);
@@ -97,6 +102,10 @@ TEST_F(ZoomBlurEffectTest, LinesHoldTheirValuesToTheirRanges) {
         {"amount 0.25 in 0 cen_x 100 cen_y 50", "zoom_blur amount  0.25000 in 0 cen_x 100.0000 cen_y 50.0000\n"},
         {"amount 3 in 7 cen_x -4.5 cen_y 0", "zoom_blur amount  1.00000 in 1 cen_x -4.5000 cen_y 0.0000\n"},
         {"amount -1 in -2 cen_x 0 cen_y 0", "zoom_blur amount  0.00000 in 0 cen_x 0.0000 cen_y 0.0000\n"},
+        // The centre as the text of an unset one prints it, and one too far
+        // for 16.16, read back as the unset value.
+        {"amount 0.1 in 0 cen_x 32768.0000 cen_y 99999999",
+         "zoom_blur amount  0.10000 in 0 cen_x 32768.0000 cen_y 32768.0000\n"},
         {"amount 0.5 in 1 cen_x 3", ""},
         {"amount 0.5 in 1 cen_y 3 cen_x 3", ""},
         {"amount 0.5 in 1 cen_x 3 cen_y 3 extra", ""},

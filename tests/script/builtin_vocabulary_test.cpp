@@ -81,11 +81,11 @@ TEST_F(BuiltinVocabulary, EveryTokenAndParameterIsRegisteredOnceWithItsRequireme
             EXPECT_EQ(vocab.pn_table[e.parameter].flags, e.long_value ? 0x0001 : 0) << e.name;
         }
     }
-    EXPECT_EQ(handlers.size(), 495u);
-    EXPECT_EQ(tokens.size(), 305u);
+    EXPECT_EQ(handlers.size(), 499u);
+    EXPECT_EQ(tokens.size(), 309u);
     EXPECT_EQ(parameters.size(), 190u);
-    EXPECT_EQ(keywords, 506);
-    EXPECT_EQ(vocab.n_kw_table, 506);
+    EXPECT_EQ(keywords, 510);
+    EXPECT_EQ(vocab.n_kw_table, 510);
     EXPECT_TRUE(alerts.shown.empty()) << alerts.shown[0];
 
     // The slots nothing fills: free token types and parameter numbers.
@@ -100,7 +100,7 @@ TEST_F(BuiltinVocabulary, EveryTokenAndParameterIsRegisteredOnceWithItsRequireme
     EXPECT_NE(vocab.to_table[343].handler, nullptr);
     int filledTokens = 0;
     for (int t = 0; t < kTokenTableSize; ++t) filledTokens += vocab.to_table[t].handler ? 1 : 0;
-    EXPECT_EQ(filledTokens, 305);
+    EXPECT_EQ(filledTokens, 309);
 }
 
 // tests/data/script/builtin_handlers.tsv holds the handler table as it was

@@ -173,6 +173,13 @@ bool GrowthEffect::acceptsArguments(const IEffectArguments* args) {
                        [](const Growth& g) { return growth_settings_valid(g.settings) && g.size >= 0; });
 }
 
+bool GrowthEffect::record(IEffectArguments* args) {
+    const GrowthArguments* a = GrowthArguments::of(args);
+    if (a == nullptr || !acceptsArguments(a)) return false;
+    rec_growth(*a);
+    return true;
+}
+
 bool GrowthEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool) {
     GrowthArguments* a = GrowthArguments::of(args);
     if (a == nullptr || rect == nullptr || a->database == nullptr || a->growths.empty() || !acceptsArguments(a))

@@ -4,7 +4,8 @@
 // or fractal (each branch forking in two), with jitter from the program's
 // random stream. The record holds every growth drawn while its dialog is
 // open, so that each preview draws them all from the saved pixels and Cancel
-// takes them all back.
+// takes them all back; a run records them all as the line "growth" (token
+// 363).
 #pragma once
 
 #include <array>
@@ -19,6 +20,7 @@ namespace Zantiq::Orvella::Effects {
 inline constexpr const char* kGrowthName = "Growth";
 // The undo entry's operation code.
 inline constexpr short kGrowthUndoCode = 147;
+inline constexpr short kGrowthToken = 363;
 
 // The slider values, each with its accepted range (bounds included).
 struct GrowthSettings {
@@ -98,9 +100,15 @@ public:
     // Draws every growth of the record in order inside `rect`, through the
     // selection when `maskBySelection`; false (nothing to keep) without one.
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
-    // Growth has no script line.
-    bool record(IEffectArguments*) override { return true; }
+    // The "growth" line of every growth of the record.
+    bool record(IEffectArguments* args) override;
     bool acceptsArguments(const IEffectArguments* args) override;
 };
+
+// Writes the "growth" token of the record's growths into every running
+// recording (nothing when it holds none).
+void rec_growth(const GrowthArguments& args);
+// The line's handler attached.
+void attach_growth_script();
 
 } // namespace Zantiq::Orvella::Effects

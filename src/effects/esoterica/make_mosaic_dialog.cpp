@@ -157,6 +157,8 @@ bool EsotericaMakeMosaicDialog::setupEffect() {
     mosaic_laying().start_with_triangles = mTriangles.getValue();
     restartTessellation();
     showMode();
+    mStepAtOpening = get_undo_checkpoint();
+    mChangedAtOpening = mCanvas->changes;
     if (mCanvas->mosaic_tiles.next == nullptr || emptyqueue(&mCanvas->mosaic_tiles)) {
         // A fresh mosaic: the canvas as it was is kept for undo.
         Rect whole{0, 0, int16_t(mCanvas->height), int16_t(mCanvas->width)};
@@ -189,8 +191,39 @@ void EsotericaMakeMosaicDialog::onOK() {
     // tiles go.
     if (mode() == MakeMosaicMode::make_tessellation)
         applyTessellation();
-    else if (mRespectEdges.getValue())
+    else if (mRespectEdges.getValue()) {
         mosaic_laying().turn_off_respect_edge(mCanvas);
+        // A replay lays the frame from the opening's line: it goes again.
+        rec_respect_edge(false);
+    }
+    if (mArea != nullptr) mArea->invalidateWindow();
+}
+
+void EsotericaMakeMosaicDialog::onCancel() {
+    mStroke_ = kMosaicNoStroke;
+    if (mCanvas == nullptr || canvas::GetCanvasMainBuffer() != mCanvas) return;
+    // The frame tiles the opening laid are no undo step of their own.
+    if (mRespectEdges.getValue()) {
+        mosaic_laying().turn_off_respect_edge(mCanvas);
+        rec_respect_edge(false);
+    }
+    // Each step is undone as Undo does it, so that a recording takes it back
+    // too; the steps undone are not left to redo.
+    const auto newest = [this]() -> void* {
+        return emptyqueue(&mCanvas->undo_queue) ? static_cast<void*>(mCanvas)
+                                                : base_undo_stack_entry::FromLink(mCanvas->undo_queue.next);
+    };
+    bool undone = false;
+    while (mStepAtOpening != nullptr && newest() != mStepAtOpening && !emptyqueue(&mCanvas->undo_queue)) {
+        undo(false);
+        if (last_undo_result() != 0) break;
+        undone = true;
+    }
+    if (undone) {
+        mCanvas->clean_redo_stack();
+        update_save_undo_redo_state();
+        if (!mChangedAtOpening) mCanvas->changes.setSilently(false);
+    }
     if (mArea != nullptr) mArea->invalidateWindow();
 }
 

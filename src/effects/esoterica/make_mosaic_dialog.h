@@ -108,6 +108,10 @@ public:
     IEffectArguments* getParams() override { return nullptr; }
     // The strokes were each their own step: OK only ends the dialog.
     void onOK() override;
+    // Takes back everything done since the dialog opened, the start of the
+    // mosaic and the frame along the edges among it: the document is as it
+    // was, with no step and no change mark it did not have.
+    void onCancel() override;
 
     // A press begins the stroke of the mode (shift erases in the laying
     // mode), moves continue it, the release ends it.
@@ -176,6 +180,10 @@ private:
 
     canvas* mCanvas = nullptr;
     Document::EditArea* mArea = nullptr;
+    // The newest undo step when the dialog opened (the canvas when there was
+    // none), and whether the document was changed then.
+    void* mStepAtOpening = nullptr;
+    bool mChangedAtOpening = false;
     DataBinding::ResettableDataSource<short> mModeSource;
     DataBinding::DataSource<std::wstring> mTilesLabel;
     DataBinding::ResettableDataSource<float> mWidth, mLength, mGrout, mPressure, mRandomWidth,

@@ -1,6 +1,7 @@
 // Apply Marbling through the effects framework: the checks, the copy of the
 // picture every sample reads, the row pass with its selection blend and
-// progress, and the door of the played "apply_marbling" line.
+// progress, the recorded "marbling" line and the door of the played
+// "apply_marbling" and "marbling" lines.
 #include "effects/esoterica/marbling_effect.h"
 
 #include <algorithm>
@@ -63,7 +64,55 @@ public:
     }
 };
 
+// A recorded run's passes as the arguments of a run: one pass alone, or the
+// dialog's placeholder followed by the passes.
+class MarblingRunDoor : public MarblingLineDoor {
+public:
+    MarblingRun playRun(const MarblingRunValues& run) override {
+        std::vector<MarbleStep> applied;
+        for (const MarblingStepValues& v : run.steps) {
+            MarbleStep step;
+            step.horizontal = v.horizontal != 0 ? 1 : 0;
+            step.spacing = v.spacing;
+            step.offset = v.offset;
+            step.pull = v.pull;
+            step.waviness = v.waviness;
+            step.wavelength = v.wavelength;
+            step.phase = v.phase;
+            applied.push_back(step);
+        }
+        if (applied.empty()) return MarblingRun::refused;
+        EsotericaApplyMarblingArguments args;
+        args.quality = run.quality;
+        args.current_step = applied.front();
+        if (applied.size() == 1) {
+            args.steps = applied;
+            args.step_index = 0;
+        } else {
+            args.steps = {MarbleStep{}};
+            args.steps.insert(args.steps.end(), applied.begin(), applied.end());
+            args.step_index = 1;
+        }
+        return EffectsManager::getInstance()->scriptEffect(kApplyMarblingName, &args, kApplyMarblingUndoCode)
+                   ? MarblingRun::applied
+                   : MarblingRun::refused;
+    }
+};
+
 } // namespace
+
+MarblingRunValues marbling_run_of(const EsotericaApplyMarblingArguments& a) {
+    MarblingRunValues run;
+    run.quality = a.quality;
+    if (a.step_index < 0 || size_t(a.step_index) >= a.steps.size()) return run;
+    std::vector<MarbleStep> list = a.steps;
+    list[size_t(a.step_index)] = a.current_step;
+    for (const MarbleStep& s : applied_marble_steps(list))
+        run.steps.push_back({int16_t(s.horizontal != 0 ? 1 : 0), s.spacing, s.offset, s.pull, s.waviness, s.wavelength,
+                             s.phase});
+    run.count = int16_t(std::min<size_t>(run.steps.size(), size_t(kMostMarblingRunSteps)));
+    return run;
+}
 
 bool EsotericaApplyMarblingEffect::acceptsArguments(const IEffectArguments* args) {
     const auto* a = EsotericaApplyMarblingArguments::of(args);
@@ -83,7 +132,12 @@ bool EsotericaApplyMarblingEffect::execute(IEffectArguments* args, Rect* rect, b
     return apply_marbling(*a, *rect, maskBySelection);
 }
 
-bool EsotericaApplyMarblingEffect::record(IEffectArguments*) { return true; }
+bool EsotericaApplyMarblingEffect::record(IEffectArguments* args) {
+    const auto* a = EsotericaApplyMarblingArguments::of(args);
+    if (a == nullptr || !acceptsArguments(a)) return false;
+    rec_marbling_run(marbling_run_of(*a));
+    return true;
+}
 
 bool apply_marbling(EsotericaApplyMarblingArguments& a, const Rect& rect, bool maskBySelection) {
     IPictureDatabase* db = a.targetDatabase();
@@ -138,7 +192,7 @@ bool apply_marbling(EsotericaApplyMarblingArguments& a, const Rect& rect, bool m
 }
 
 void attach_apply_marbling_effect() {
-    static MarblingLineDoor door;
+    static MarblingRunDoor door;
     (void)MarblingScript::set(&door);
 }
 

@@ -1,7 +1,8 @@
 // Apply Marbling as an effect of the framework, under the name
 // "ApplyMarbling": the rectangle is resampled through an ordered list of rake
-// passes with one of four sampling modes. The effect records no line of its
-// own; the played line "apply_marbling" (token 61) runs it with one step.
+// passes with one of four sampling modes. A run records the line "marbling"
+// (token 360) with every pass it applied; the played line "apply_marbling"
+// (token 61) runs it with one step.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 
 #include "effects/effects_manager.h"
 #include "effects/esoterica/marbling_rake.h"
+#include "effects/warp_scripts.h"
 
 namespace Zantiq::Orvella::Effects {
 
@@ -28,7 +30,7 @@ class EsotericaApplyMarblingEffect : public Effect {
 public:
     // Resamples `rect`; a stop asked for by the user keeps the rows done.
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
-    // Records nothing.
+    // Records the "marbling" line of the passes the run applies.
     bool record(IEffectArguments* args) override;
     bool isOpenMPEnabled() override { return true; }
     // A quality of 1 to 4, the edited step within its ranges, the step index
@@ -42,7 +44,11 @@ public:
 // cannot be had or a row cannot be read.
 bool apply_marbling(EsotericaApplyMarblingArguments& args, const Rect& rect, bool maskBySelection);
 
-// The effect's door for the played line.
+// The "marbling" line's values of a run: its quality and the passes it
+// applies (none when the edited step's index is outside the list).
+MarblingRunValues marbling_run_of(const EsotericaApplyMarblingArguments& args);
+
+// The effect's door for the played lines.
 void attach_apply_marbling_effect();
 
 } // namespace Zantiq::Orvella::Effects

@@ -44,17 +44,17 @@ Imaging::YCbCrStatistics MatchPaletteMeasure(const std::vector<uint32_t>& pixels
 } // namespace
 
 bool match_palette_arguments_valid(const MatchPaletteArguments& a) {
-    return a.source != nullptr && MatchPaletteWithin(a.color, 0.0f, 1.0f) &&
+    bool statistics = a.referenceKnown;
+    for (int k = 0; k < 3; ++k)
+        statistics = statistics && std::isfinite(a.reference.mean[k]) && std::isfinite(a.reference.deviation[k]);
+    return (a.source != nullptr || statistics) && MatchPaletteWithin(a.color, 0.0f, 1.0f) &&
            MatchPaletteWithin(a.colorVariance, -1.0f, 1.0f) && MatchPaletteWithin(a.brightness, 0.0f, 1.0f) &&
            MatchPaletteWithin(a.brightnessVariance, -1.0f, 1.0f) && MatchPaletteWithin(a.amount, 0.0f, 1.0f);
 }
 
-bool colour_match_to_picture(picture* reference, IEffectArguments& args, const Rect& area, bool maskResult,
-                             double lumaAmount, double lumaVariance, double chromaAmount, double chromaVariance,
-                             double amount) {
+bool measure_match_reference(picture* reference, Imaging::YCbCrStatistics& out) {
     IPictureDatabase* source = reference != nullptr ? reference->pixel_db.get() : nullptr;
-    if (args.database == nullptr || source == nullptr || area.right <= area.left || area.bottom <= area.top) return false;
-    if (reference->width <= 0 || reference->height <= 0) return false;
+    if (source == nullptr || reference->width <= 0 || reference->height <= 0) return false;
     std::vector<uint32_t> refPixels;
     try {
         refPixels.resize(size_t(reference->width) * size_t(reference->height));
@@ -62,12 +62,20 @@ bool colour_match_to_picture(picture* reference, IEffectArguments& args, const R
         (void)stop_alert(kOutOfMemoryAlert);
         return false;
     }
-    // The reference is measured whole before the target changes: a picture
-    // matched to itself keeps its own statistics.
     const Rect whole{0, 0, reference->height, reference->width};
     if (!MatchPaletteReadYCbCr(source, whole, refPixels)) return false;
-    const Imaging::YCbCrStatistics theirs = MatchPaletteMeasure(refPixels);
-    refPixels = std::vector<uint32_t>();
+    out = MatchPaletteMeasure(refPixels);
+    return true;
+}
+
+bool colour_match_to_picture(picture* reference, IEffectArguments& args, const Rect& area, bool maskResult,
+                             double lumaAmount, double lumaVariance, double chromaAmount, double chromaVariance,
+                             double amount) {
+    if (args.database == nullptr || area.right <= area.left || area.bottom <= area.top) return false;
+    // The reference is measured whole before the target changes: a picture
+    // matched to itself keeps its own statistics.
+    Imaging::YCbCrStatistics theirs;
+    if (!measure_match_reference(reference, theirs)) return false;
     return colour_match_to_statistics(theirs, args, area, maskResult, lumaAmount * amount, 1.0 + lumaVariance * amount,
                                       chromaAmount * amount, 1.0 + chromaVariance * amount);
 }
@@ -111,14 +119,30 @@ bool MatchPaletteEffect::acceptsArguments(const IEffectArguments* args) {
 }
 
 bool MatchPaletteEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool) {
-    const auto* a = MatchPaletteArguments::of(args);
+    auto* a = MatchPaletteArguments::of(args);
     if (a == nullptr || rect == nullptr || !match_palette_arguments_valid(*a)) return false;
     // The header alone goes to the match: the target and its place.
     IEffectArguments target(*a);
     if (target.database == nullptr && target.targetPicture != nullptr)
         target.database = target.targetPicture->pixel_db.get();
-    return colour_match_to_picture(a->source, target, *rect, maskBySelection, a->brightness, a->brightnessVariance,
-                                   a->color, a->colorVariance, a->amount);
+    // The source is measured whole before the target changes (a picture
+    // matched to itself keeps its own statistics), and kept for the line.
+    if (a->source != nullptr) {
+        a->referenceKnown = false;
+        if (!measure_match_reference(a->source, a->reference)) return false;
+        a->referenceKnown = true;
+    }
+    const double amount = a->amount;
+    return colour_match_to_statistics(a->reference, target, *rect, maskBySelection, a->brightness * amount,
+                                      1.0 + a->brightnessVariance * amount, a->color * amount,
+                                      1.0 + a->colorVariance * amount);
+}
+
+bool MatchPaletteEffect::record(IEffectArguments* args) {
+    const auto* a = MatchPaletteArguments::of(args);
+    if (a == nullptr || !a->referenceKnown) return false;
+    rec_match_palette(*a);
+    return true;
 }
 
 } // namespace Zantiq::Orvella::Effects

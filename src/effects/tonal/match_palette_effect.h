@@ -1,7 +1,9 @@
 // Match Palette as an effect of the framework, under the name "MatchPalette"
 // (undo code 342): the target inside the effect rectangle takes on the
 // brightness and colour statistics of another open picture, by five weights.
-// A run records nothing in a script.
+// A run records the line "match_palette" (token 361) with the weights and
+// the source's statistics as the run measured them, which a played line
+// matches to without the source.
 #pragma once
 
 #include "effects/effects_manager.h"
@@ -13,9 +15,14 @@ namespace Zantiq::Orvella::Effects {
 
 inline constexpr const char* kMatchPaletteName = "MatchPalette";
 inline constexpr short kMatchPaletteUndoCode = 342;
+inline constexpr short kMatchPaletteToken = 361;
 
 struct MatchPaletteArguments : TypedEffectArguments<MatchPaletteArguments> {
     picture* source = nullptr;       // whose colours are matched; not owned
+    // The source's statistics: measured by each run from `source`, or, when
+    // there is no source, the ones matched to (a played line's).
+    Imaging::YCbCrStatistics reference;
+    bool referenceKnown = false;
     float color = 0.0f;              // 0 to 1: weight of the chroma means and spreads
     float colorVariance = 0.0f;      // -1 to 1: change of the chroma spreads
     float brightness = 0.0f;         // 0 to 1: weight of the luminance mean and spread
@@ -23,8 +30,13 @@ struct MatchPaletteArguments : TypedEffectArguments<MatchPaletteArguments> {
     float amount = 1.0f;             // 0 to 1: overall strength
 };
 
-// A source, and every weight in its range (ends included; not a number fails).
+// A source or known finite statistics, and every weight in its range (ends
+// included; not a number fails).
 bool match_palette_arguments_valid(const MatchPaletteArguments& a);
+
+// The statistics of the whole of `reference`; false without a picture or
+// when a row cannot be read (after alert 11 when the rows cannot be had).
+bool measure_match_reference(picture* reference, Imaging::YCbCrStatistics& out);
 
 // Moves `area` of the target `args` describes towards the statistics of the
 // whole of `reference`: luma weight lumaAmount x amount, chroma weight
@@ -46,11 +58,17 @@ bool colour_match_to_statistics(const Imaging::YCbCrStatistics& reference, IEffe
 
 class MatchPaletteEffect : public Effect {
 public:
-    // False, nothing changed, without a source or for a weight out of range.
+    // False, nothing changed, without a source or known statistics or for a
+    // weight out of range.
     bool execute(IEffectArguments* args, Rect* rect, bool plainArea, bool maskBySelection, bool dialogFlag) override;
-    // A run leaves no line in a recorded script.
-    bool record(IEffectArguments*) override { return false; }
+    // The "match_palette" line of the last run's weights and statistics.
+    bool record(IEffectArguments* args) override;
     bool acceptsArguments(const IEffectArguments* args) override;
 };
+
+// Writes the "match_palette" token of a run into every running recording.
+void rec_match_palette(const MatchPaletteArguments& args);
+// The line's handler attached.
+void attach_match_palette_script();
 
 } // namespace Zantiq::Orvella::Effects
