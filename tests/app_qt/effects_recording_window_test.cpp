@@ -310,7 +310,7 @@ TEST_F(EffectsRecordingWindow, EveryEffectRecordedWithItsDefaultsReplaysToTheSam
          }},
         {"MenuFocus|Smart_Blur", [](QDialog& d) { MoveSlider(d, "Amount (0 to 1):", 60); }},
         {"MenuFocus|Sharpen", [](QDialog& d) { MoveSlider(d, "Amount (0 to 100 pixels):", 40); }},
-        {"MenuOrientation|RotateDlg", [](QDialog& d) { TypeInto(d, "0.5"); }},
+        {"MenuOrientation|RotateDlg", [](QDialog& d) { TypeInto(d, "28.65"); }}, // degrees: about half a radian
         {"MenuOrientation|ScaleDlg", [](QDialog& d) { TypeInto(d, "0.5"); }},
         {"MenuSurfaceControl|Image_Warp", [this](QDialog&) { Stroke({-10, -10}, {10, 8}); }},
         {"MenuEsoterica|Growth", [this](QDialog&) { DragOn(view, At(32, 32), At(52, 40)); }},
