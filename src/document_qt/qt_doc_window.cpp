@@ -9,11 +9,13 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <chrono>
-#include <set>
+#include <map>
 
 #include "document/edit_commands.h"
 #include "document/edit_area.h"
@@ -28,22 +30,54 @@ namespace {
 QRect ToQRect(const Utility::Rect& r) { return QRect(r.x, r.y, r.width, r.height); }
 Utility::Rect FromQRect(const QRect& r) { return Utility::Rect{r.x(), r.y(), r.width(), r.height()}; }
 
+// The window a key event reached: the window itself, or a widget's window.
+QWindow* WindowOf(QObject* receiver) {
+    if (auto* window = qobject_cast<QWindow*>(receiver)) return window;
+    if (auto* widget = qobject_cast<QWidget*>(receiver)) return widget->window()->windowHandle();
+    return nullptr;
+}
+
 // Which keys are held, as the key events tell; the cancel checks read it.
+// The display server sends a key's release to the window its press went to:
+// when that window closed on the press (Escape closing a menu or a dialog)
+// the release reaches no window of the program, and the key counts as let go
+// once its window is gone.
 class KeyState : public QObject {
 public:
-    bool eventFilter(QObject*, QEvent* e) override {
+    bool eventFilter(QObject* receiver, QEvent* e) override {
         if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
             auto* k = static_cast<QKeyEvent*>(e);
             if (!k->isAutoRepeat()) {
-                if (e->type() == QEvent::KeyPress)
-                    held.insert(k->key());
-                else
+                // A press passes here for its window and again for each
+                // widget it reaches: the first, its window, is kept.
+                if (e->type() == QEvent::KeyRelease) {
                     held.erase(k->key());
+                } else if (!isHeld(k->key())) {
+                    QWindow* window = WindowOf(receiver);
+                    held[k->key()] = Press{window, window != nullptr};
+                }
             }
         }
         return false;
     }
-    std::set<int> held;
+    // Held: pressed, not released, and its window still open.
+    bool isHeld(int key) {
+        const auto found = held.find(key);
+        if (found == held.end()) return false;
+        const Press& press = found->second;
+        if (press.windowKnown && (press.window.isNull() || !press.window->isVisible())) {
+            held.erase(found);
+            return false;
+        }
+        return true;
+    }
+
+private:
+    struct Press {
+        QPointer<QWindow> window;
+        bool windowKnown = false;
+    };
+    std::map<int, Press> held;
 };
 KeyState* g_keys = nullptr;
 
@@ -337,8 +371,8 @@ void DocWindow::DiscardEventsUpToLeftMouseUp() {
 
 bool DocWindow::CheckForCancelOperation() {
     if (g_keys == nullptr) return false;
-    const bool escape = g_keys->held.count(Qt::Key_Escape) != 0;
-    const bool commandPeriod = g_keys->held.count(Qt::Key_Control) != 0 && g_keys->held.count(Qt::Key_Period) != 0;
+    const bool escape = g_keys->isHeld(Qt::Key_Escape);
+    const bool commandPeriod = g_keys->isHeld(Qt::Key_Control) && g_keys->isHeld(Qt::Key_Period);
     return escape || commandPeriod;
 }
 
