@@ -174,8 +174,9 @@ void RemoteConnection::connect() {
         tellUser("The remote connection stays off: " + error);
         return;
     }
+    // Whether devices can find it shows on the connection's page, once the
+    // daemon has answered; nothing at start-up waits for it.
     if (settings.enabled && !start(settings, error)) tellUser("The remote connection could not start: " + error);
-    else if (running() && !mAnnounceError.empty()) tellUser(describe());
 }
 
 void RemoteConnection::disconnect() {
@@ -217,6 +218,7 @@ bool RemoteConnection::start(const RemoteSettings& settings, std::string& error)
     // A connection that devices cannot find still runs: it is reached by
     // its address, and the user is told why it is not announced.
     mAnnounceError.clear();
+    mAnnouncePending = false;
     if (!mAnnouncer) {
         mAnnounceError = "nothing announces it";
     } else {
@@ -230,6 +232,7 @@ bool RemoteConnection::start(const RemoteSettings& settings, std::string& error)
         if (!mAnnouncer->publish(settings.serviceName, static_cast<uint16_t>(mServer.port()), mAnnounceError)) {
             if (mAnnounceError.empty()) mAnnounceError = "the announcement failed";
         } else {
+            mAnnouncePending = mAnnouncer->pending();
             mAnnouncedName = mAnnouncer->announcedName();
             if (mAnnounceError.empty()) mAnnounceError = mAnnouncer->problem();
         }
@@ -240,11 +243,16 @@ bool RemoteConnection::start(const RemoteSettings& settings, std::string& error)
 
 void RemoteConnection::announcementChanged() {
     if (!running() || !mAnnouncer) return;
+    const bool pending = mAnnouncer->pending();
     const std::string problem = mAnnouncer->problem();
     const std::string name = mAnnouncer->announcedName();
-    if (problem == mAnnounceError && name == mAnnouncedName) return;
-    if (!problem.empty() && problem != mAnnounceError)
+    if (pending == mAnnouncePending && problem == mAnnounceError && name == mAnnouncedName) return;
+    // Only an announcement that devices could see and that went away is
+    // told beyond the page; the first outcome shows on the page alone.
+    const bool wasAnnounced = !mAnnouncePending && mAnnounceError.empty() && !mAnnouncedName.empty();
+    if (wasAnnounced && !problem.empty())
         App::Missing<App::IShellReporter>().report("The remote connection is no longer announced: " + problem);
+    mAnnouncePending = pending;
     mAnnounceError = problem;
     mAnnouncedName = name;
     publishShownState();
@@ -308,7 +316,9 @@ std::string RemoteConnection::describe() const {
     std::string address = host_ipv4_address();
     std::string text = "The remote connection is on, at " + (address.empty() ? std::string("port ") : address + ":") +
                        std::to_string(port()) + ". Its access code is " + mCode + ".";
-    if (mAnnounceError.empty() && !mAnnouncedName.empty())
+    if (mAnnouncePending)
+        text += " It is being announced on the local network.";
+    else if (mAnnounceError.empty() && !mAnnouncedName.empty())
         text += " Devices find it as \"" + mAnnouncedName + "\".";
     if (!mAnnounceError.empty())
         text += "\n\nIt is not announced on the local network (" + mAnnounceError +
@@ -323,6 +333,7 @@ void RemoteConnection::stop() {
     }
     mAnnounceError.clear();
     mAnnouncedName.clear();
+    mAnnouncePending = false;
     if (mRefresh) mRefresh->invalidate();
     mRefresh.reset();
     mServer.Stop();

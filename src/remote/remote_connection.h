@@ -76,6 +76,8 @@ public:
     const std::string& announceError() const { return mAnnounceError; }
     // The name it is announced under (after a conflict, another one).
     const std::string& announcedName() const { return mAnnouncedName; }
+    // Whether the daemon has yet to say if the running connection is announced.
+    bool announcePending() const { return mAnnouncePending; }
     // The announcer reported a change (main thread): the state shown follows.
     void announcementChanged();
     // What the user is told of the running connection: address, port, code
@@ -102,6 +104,7 @@ private:
     std::unique_ptr<IServiceAnnouncer> mAnnouncer = make_avahi_announcer();
     std::string mAnnounceError;
     std::string mAnnouncedName;
+    bool mAnnouncePending = false;
     std::unique_ptr<ShownState> mShown;
 };
 

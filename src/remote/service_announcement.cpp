@@ -13,7 +13,10 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
+#include <condition_variable>
+#include <deque>
 #include <mutex>
+#include <thread>
 
 namespace Zantiq::Orvella::Connect {
 
@@ -50,7 +53,11 @@ public:
         int failure = 0;
         mClient = avahi_client_new(avahi_threaded_poll_get(mPoll), AvahiClientFlags(0), &AvahiAnnouncer::clientChanged,
                                    this, &failure);
-        if (!mClient) return failed(std::string("the Avahi daemon is not reachable: ") + avahi_strerror(failure), error);
+        if (!mClient)
+            return failed(failure == AVAHI_ERR_NO_DAEMON
+                              ? std::string("the Avahi daemon is not running")
+                              : std::string("the Avahi daemon is not reachable: ") + avahi_strerror(failure),
+                          error);
         if (avahi_client_get_state(mClient) != AVAHI_CLIENT_S_RUNNING)
             return failed("the Avahi daemon is not running", error);
         mGroup = avahi_entry_group_new(mClient, &AvahiAnnouncer::groupChanged, this);
@@ -155,6 +162,160 @@ private:
     std::function<void()> mChanged;
 };
 
+// The publications and withdrawals wait in a queue for the announcer's own
+// thread. Each request takes the next generation; a publication's outcome
+// counts only while its generation is the latest asked for.
+class BackgroundAnnouncer final : public IServiceAnnouncer {
+public:
+    BackgroundAnnouncer(std::unique_ptr<IServiceAnnouncer> announcer, std::chrono::milliseconds quitWait)
+        : mShared(std::make_shared<Shared>()), mQuitWait(quitWait) {
+        mShared->announcer = std::move(announcer);
+    }
+
+    ~BackgroundAnnouncer() override {
+        if (!mWorker.joinable()) return;
+        Shared& s = *mShared;
+        std::unique_lock<std::mutex> lock(s.mutex);
+        s.changed = nullptr;
+        s.closing = true;
+        s.jobs.push_back({false, ++s.generation, {}, 0});
+        s.wake.notify_one();
+        if (s.done.wait_for(lock, mQuitWait, [&s] { return s.finished; })) {
+            lock.unlock();
+            mWorker.join();
+        } else {
+            // Still waiting for the daemon: the thread ends by itself later.
+            lock.unlock();
+            mWorker.detach();
+        }
+    }
+
+    bool publish(const std::string& name, uint16_t port, std::string&) override {
+        std::lock_guard<std::mutex> lock(mShared->mutex);
+        if (!mWorker.joinable()) mWorker = std::thread([shared = mShared] { run(*shared); });
+        mShared->jobs.push_back({true, ++mShared->generation, name, port});
+        mShared->outcome = Outcome{};
+        mShared->outcome.pending = true;
+        mShared->wake.notify_one();
+        return true;
+    }
+
+    void withdraw() override {
+        std::lock_guard<std::mutex> lock(mShared->mutex);
+        mShared->outcome = Outcome{};
+        if (!mWorker.joinable()) return; // nothing was ever published
+        mShared->jobs.push_back({false, ++mShared->generation, {}, 0});
+        mShared->wake.notify_one();
+    }
+
+    std::string announcedName() const override {
+        std::lock_guard<std::mutex> lock(mShared->mutex);
+        return mShared->outcome.name;
+    }
+    std::string problem() const override {
+        std::lock_guard<std::mutex> lock(mShared->mutex);
+        return mShared->outcome.problem;
+    }
+    bool pending() const override {
+        std::lock_guard<std::mutex> lock(mShared->mutex);
+        return mShared->outcome.pending;
+    }
+    void setChangeListener(std::function<void()> changed) override {
+        std::lock_guard<std::mutex> lock(mShared->mutex);
+        mShared->changed = std::move(changed);
+    }
+
+private:
+    struct Job {
+        bool publish = false;
+        uint64_t generation = 0;
+        std::string name;
+        uint16_t port = 0;
+    };
+    struct Outcome {
+        bool pending = false;
+        std::string name, problem;
+    };
+    // Lives as long as the thread or the announcer, whichever is longer.
+    // Locks are taken in one order: this mutex, then the announcer's own.
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable wake, done;
+        std::deque<Job> jobs;
+        uint64_t generation = 0; // of the latest request
+        uint64_t live = 0;       // of the publication the announcer holds; 0: none
+        Outcome outcome;
+        bool closing = false, finished = false;
+        std::function<void()> changed;
+        std::unique_ptr<IServiceAnnouncer> announcer;
+    };
+
+    // The daemon's later reports about the publication in force.
+    static void reported(Shared& s) {
+        std::function<void()> tell;
+        {
+            std::lock_guard<std::mutex> lock(s.mutex);
+            if (s.live == 0 || s.live != s.generation) return;
+            s.outcome.name = s.announcer->announcedName();
+            s.outcome.problem = s.announcer->problem();
+            tell = s.changed;
+        }
+        if (tell) tell();
+    }
+
+    static void run(Shared& s) {
+        s.announcer->setChangeListener([&s] { reported(s); });
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock<std::mutex> lock(s.mutex);
+                s.wake.wait(lock, [&s] { return !s.jobs.empty(); });
+                job = std::move(s.jobs.front());
+                s.jobs.pop_front();
+                if (!job.publish && s.live == 0) {
+                    if (s.closing && s.jobs.empty()) break;
+                    continue;
+                }
+                // Withdrawn or replaced before its turn: never published.
+                if (job.publish && job.generation != s.generation) continue;
+            }
+            if (!job.publish) {
+                s.announcer->withdraw();
+                std::lock_guard<std::mutex> lock(s.mutex);
+                s.live = 0;
+                if (s.closing && s.jobs.empty()) break;
+                continue;
+            }
+            std::string error;
+            const bool published = s.announcer->publish(job.name, job.port, error);
+            std::function<void()> tell;
+            {
+                std::lock_guard<std::mutex> lock(s.mutex);
+                s.live = published ? job.generation : 0;
+                // Asked away meanwhile: the request that followed takes it down.
+                if (job.generation != s.generation) continue;
+                s.outcome.pending = false;
+                if (published) {
+                    s.outcome.name = s.announcer->announcedName();
+                    s.outcome.problem = s.announcer->problem();
+                } else {
+                    s.outcome.problem = error.empty() ? "the announcement failed" : error;
+                }
+                tell = s.changed;
+            }
+            if (tell) tell();
+        }
+        s.announcer.reset();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.finished = true;
+        s.done.notify_all();
+    }
+
+    std::shared_ptr<Shared> mShared;
+    std::chrono::milliseconds mQuitWait;
+    std::thread mWorker;
+};
+
 } // namespace
 
 void AnnouncementState::started(const std::string& name) {
@@ -179,7 +340,17 @@ std::string AnnouncementState::collided() {
     return mName;
 }
 
-std::unique_ptr<IServiceAnnouncer> make_avahi_announcer() { return std::make_unique<AvahiAnnouncer>(); }
+std::unique_ptr<IServiceAnnouncer> announce_in_background(std::unique_ptr<IServiceAnnouncer> announcer,
+                                                          std::chrono::milliseconds quitWait) {
+    return std::make_unique<BackgroundAnnouncer>(std::move(announcer), quitWait);
+}
+
+// The quit waits this long at most for the daemon to take the service back.
+constexpr std::chrono::milliseconds kAvahiQuitWait{500};
+
+std::unique_ptr<IServiceAnnouncer> make_avahi_announcer() {
+    return announce_in_background(std::make_unique<AvahiAnnouncer>(), kAvahiQuitWait);
+}
 
 std::string host_ipv4_address() {
     ifaddrs* list = nullptr;

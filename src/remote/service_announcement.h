@@ -3,6 +3,7 @@
 // host's address and name shown beside it.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,7 +18,9 @@ class IServiceAnnouncer {
 public:
     virtual ~IServiceAnnouncer() = default;
     // Publishes the service under name (empty: the host's name) on port, in
-    // host order. False, with error set, when it could not be published.
+    // host order. False, with error set, when it could not be published. An
+    // announcer may answer before the daemon has: pending() then stays true
+    // until the outcome is known, and the listener is told of it.
     virtual bool publish(const std::string& name, uint16_t port, std::string& error) = 0;
     // Withdraws the publication; nothing when there is none.
     virtual void withdraw() = 0;
@@ -26,7 +29,9 @@ public:
     // (empty while it is).
     virtual std::string announcedName() const { return {}; }
     virtual std::string problem() const { return {}; }
-    // Called, from any thread, whenever either of those changes.
+    // Whether the last publication's outcome is still to come.
+    virtual bool pending() const { return false; }
+    // Called, from any thread, whenever any of those changes.
     virtual void setChangeListener(std::function<void()> /*changed*/) {}
 };
 
@@ -52,7 +57,19 @@ private:
     int mRenames = 0;
 };
 
-// The announcer over the Avahi client library.
+// Runs the announcer's publications and withdrawals in order on a thread of
+// its own, so that a daemon that is slow or does not answer never holds up
+// the caller: publish returns at once and its outcome reaches the listener.
+// A publication withdrawn or replaced before its turn never runs; one that
+// was running when it was withdrawn is withdrawn as soon as it returns, and
+// its outcome is not told. Destroying it waits at most quitWait for the
+// thread, which otherwise ends by itself once the announcer has answered.
+std::unique_ptr<IServiceAnnouncer> announce_in_background(std::unique_ptr<IServiceAnnouncer> announcer,
+                                                          std::chrono::milliseconds quitWait);
+
+// The announcer over the Avahi client library, in the background: the
+// client's first calls wait for the system bus, up to its 25-second timeout
+// when nothing answers there.
 std::unique_ptr<IServiceAnnouncer> make_avahi_announcer();
 
 // The host's first IPv4 address that is not the loopback one (getifaddrs),

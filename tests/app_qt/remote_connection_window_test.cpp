@@ -3,7 +3,9 @@
 // shows the access code; a client on the loopback address logs in with it,
 // and a command it sends runs on the main thread and shows in the window; a
 // new code typed on the page restarts it, the old one no longer logs in;
-// turned off again, nothing listens.
+// turned off again, nothing listens. Switched on before a start, over a
+// system bus that never answers, the program starts at once without a
+// message and the page says once that the connection is not announced.
 #include "brush_menu_window_fixture.h"
 #include "remote/remote_connection.h"
 #include "support/loopback_http.h"
@@ -80,6 +82,100 @@ TEST_F(BrushMenuOnScreen, RemoteClientLogsInAndRunsACommandThatShowsInTheWindow)
     window().runMenuItem("MenuPreferences|CompanionApps");
     EXPECT_FALSE(remote->running());
     EXPECT_TRUE(LoopbackGet(again, "/api/version").empty());
+}
+
+} // namespace brush_menu_window_test
+
+#include "support/silent_system_bus.h"
+
+#include <QLabel>
+
+#include <chrono>
+
+namespace brush_menu_window_test {
+
+namespace {
+
+namespace Connect = Zantiq::Orvella::Connect;
+using namespace std::chrono_literals;
+
+// A start of the program with the remote connection switched on, over a
+// system bus that never answers (a start that waited for it would wait
+// 15 s): the start's time, and what it told on standard error.
+class RemoteStartOnScreen : public window_test::OwnStartWindowTest {
+protected:
+    RemoteStartOnScreen() {
+        std::string error;
+        EXPECT_TRUE(Connect::write_remote_settings(Connect::remote_settings_path(), {true, 26735, "Studio"}, error))
+            << error;
+        Zantiq::Orvella::App::RegisterOnScreenParts();
+        remote = Connect::RemoteConnection::current();
+        if (remote != nullptr) {
+            remote->setBindAddress("127.0.0.1");
+            remote->setPortOverride(0);
+        }
+    }
+    void SetUp() override {
+        ASSERT_NE(remote, nullptr);
+        ASSERT_TRUE(bus.listening());
+        testing::internal::CaptureStderr();
+        const auto began = std::chrono::steady_clock::now();
+        OwnStartWindowTest::SetUp();
+        startSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        startTold = testing::internal::GetCapturedStderr();
+    }
+    void TearDown() override {
+        remote->disconnect(); // the next start finds it off, as a fresh install has it
+        OwnStartWindowTest::TearDown();
+    }
+    // The state line of Preferences > Companion Apps, as the page shows it.
+    std::string PageState() {
+        std::string state;
+        WhenDialogShows([&state](QDialog& page) {
+            for (QLabel* label : page.findChildren<QLabel*>())
+                if (label->text().startsWith(QStringLiteral("The remote connection"))) state = label->text().toStdString();
+            page.reject();
+        });
+        window().runMenuItem("MenuPreferences|CompanionApps");
+        return state;
+    }
+
+    orvella_test::SilentSystemBus bus{15s};
+    Connect::RemoteConnection* remote = nullptr;
+    double startSeconds = 0;
+    std::string startTold;
+};
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+} // namespace
+
+TEST_F(RemoteStartOnScreen, StartsAtOnceWithoutAMessageAndItsPageSaysOnceThatItIsNotAnnounced) {
+    EXPECT_LT(startSeconds, 8.0);
+    EXPECT_EQ(startTold.find("announced"), std::string::npos) << startTold;
+    EXPECT_EQ(startTold.find("Message:"), std::string::npos) << startTold;
+    ASSERT_TRUE(remote->running());
+    EXPECT_EQ(LoopbackGet(remote->port(), "/api/version").substr(0, 15), "HTTP/1.1 200 OK"); // reached by its address
+    EXPECT_NE(PageState().find("being announced"), std::string::npos);
+
+    // The bus gives up: the page says so, once, and nothing else does.
+    testing::internal::CaptureStderr();
+    bus.close();
+    for (int i = 0; i < 1000 && remote->announcePending(); ++i) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    const std::string told = testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(remote->announcePending());
+    EXPECT_EQ(told.find("announced"), std::string::npos) << told;
+    const std::string state = PageState();
+    EXPECT_EQ(Occurrences(state, "not announced"), 1u) << state;
+    EXPECT_NE(state.find("Avahi daemon"), std::string::npos) << state;
+    EXPECT_EQ(dialogsShown, 2); // the page, twice; no message box
 }
 
 } // namespace brush_menu_window_test
