@@ -515,12 +515,18 @@ void CMDTracingOpacity(const CMDParams&) {
     SetTracingOpacity(Percent);
 }
 
-// Checked while the opacity lies within 5 points of the percentage.
+// Checked while the opacity lies within 5 points of the percentage, the
+// window half-open: an opacity exactly between two items checks the upper
+// one only (5 points below it counts, 5 above does not).
 template <int Percent>
 bool CMDTracingOpacityUpdate(CMDUpdateParams& p) {
     const SourceImagePalette* panel = SourceImagePalette::Existing();
     const bool usable = CurrentDocument() != nullptr && CloneSourceCloning::get().can_use_tracing_paper(nullptr);
-    const bool near = panel != nullptr && std::fabs(float(Percent) - 100.0f * panel->m_opacity.getValue()) <= 5.0f;
+    bool near = false;
+    if (panel != nullptr) {
+        const float d = (1.0f - panel->m_opacity.getValue()) * 100.0f - float(100 - Percent);
+        near = std::fabs(d) < 5.0f || d == 5.0f;
+    }
     p.checkState = usable && near ? 1 : 2;
     return usable;
 }

@@ -302,6 +302,24 @@ TEST_F(CloneSourcePanelTest, WrittenOpacityReachesOnlyADocumentThatCanTrace) {
     execute_command("MenuTracingPaper|Opacity30", CMDParams());
     EXPECT_FLOAT_EQ(panel->m_opacity.getValue(), 0.3f);
     EXPECT_NEAR(c->clone_prefs.tracing_weight, 0.7f, 1e-6);
+    // An item is checked while the opacity lies within 5 points of it, the
+    // window half-open: exactly between two items, only the upper one.
+    const struct {
+        float opacity;
+        const char* checked;
+    } cases[] = {{0.3f, "MenuTracingPaper|Opacity30"},
+                 {0.25f, "MenuTracingPaper|Opacity30"},
+                 {0.33f, "MenuTracingPaper|Opacity30"},
+                 {0.35f, "MenuTracingPaper|Opacity40"},
+                 {0.5f, "MenuTracingPaper|Opacity50"},
+                 {0.96f, ""}};
+    for (const auto& k : cases) {
+        panel->m_opacity.setValue(k.opacity, nullptr);
+        for (int percent = 10; percent <= 90; percent += 10) {
+            const std::string key = "MenuTracingPaper|Opacity" + std::to_string(percent);
+            EXPECT_EQ(is_command_checked(key, ""), key == k.checked) << key << " at " << k.opacity;
+        }
+    }
 }
 
 TEST_F(CloneSourcePanelTest, PointToPointCloningOnAndOff) {
