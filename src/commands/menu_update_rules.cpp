@@ -269,9 +269,10 @@ bool CMDFloatUpdate(CMDUpdateParams& p) {
 
 bool CMDToggleSelectionMarqueeUpdate(CMDUpdateParams& p) {
     const bool enabled = generic_with(p, {.need = {2}});
-    // Without a document the item keeps its own text ("Show/Hide Marquee").
-    if (const canvas* doc = ruleDocument())
-        p.caption = doc->marquee_state != 0 ? general_string(L"Hide Marquee") : general_string(L"Show Marquee");
+    // Without a document the item offers to show the marquee.
+    const canvas* doc = ruleDocument();
+    const bool shown = doc != nullptr && doc->marquee_state != 0;
+    p.caption = general_string(shown ? L"Hide Marquee" : L"Show Marquee");
     return enabled;
 }
 

@@ -88,7 +88,7 @@ const std::vector<std::string> kDocumentItems = {
 TEST_F(ProgramMenuFamilies, WithoutADocumentTheItemsAreDisabled) {
     CloseDocument();
     for (const std::string& key : kDocumentItems) EXPECT_FALSE(Enabled(key)) << key;
-    EXPECT_EQ(Caption("MenuSelect|ShowHide_Marquee"), "") << "the menu keeps its own text";
+    EXPECT_EQ(Caption("MenuSelect|ShowHide_Marquee"), "Show Marquee") << "no document: it offers to show";
     // A command request for a disabled item runs nothing and says so.
     EXPECT_EQ(Command("MenuSelect|All"), "the command MenuSelect|All did not run");
     EXPECT_EQ(Command("MenuFocus|Sharpen"), "the command MenuFocus|Sharpen did not run");
