@@ -310,15 +310,19 @@ TEST(RemoteAnnouncementState, ConflictsPickTheNextNameUntilItGivesUp) {
 
 namespace {
 
-TEST(RemotePreferencesPage, PortLineIsRangeCheckedNeverWrapped) {
+// The line reads as a stream reads a number; 1024 and below (or no number)
+// is the default port, past 65535 refused rather than cut to 16 bits.
+TEST(RemotePreferencesPage, PortLineReadsAsAStreamReadsANumberNeverWrapped) {
     const struct {
         const wchar_t* text;
         bool ok;
         int port;
     } cases[] = {
-        {L"", true, 26735},     {L"  ", true, 26735},  {L" 8080 ", true, 8080}, {L"1025", true, 1025},
-        {L"65535", true, 65535}, {L"1024", false, 0},   {L"0", false, 0},       {L"-5", false, 0},
-        {L"65536", false, 0},   {L"91919", false, 0},  {L"8080x", false, 0},   {L"123456", false, 0},
+        {L"", true, 26735},       {L"  ", true, 26735},     {L" 8080 ", true, 8080},   {L"1025", true, 1025},
+        {L"65535", true, 65535},  {L"1024", true, 26735},   {L"0", true, 26735},       {L"-5", true, 26735},
+        {L"abc", true, 26735},    {L"  8080xyz", true, 8080}, {L"+2000", true, 2000}, {L"8080x", true, 8080},
+        {L"65536", false, 0},     {L"91919", false, 0},     {L"123456", false, 0},
+        {L"99999999999999999999", false, 0},
     };
     for (const auto& c : cases) {
         int port = 0;
