@@ -4,6 +4,8 @@
 #include "workspace/custom_pal_commands.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <filesystem>
 
 #include <functional>
 #include <string>
@@ -204,6 +206,30 @@ void ListenOnLoopback(Connect::RemoteConnection& connection, AnnouncerLog& log) 
 // The Preferences page's OK: a new name, code or port restarts the server
 // and the announcement once; the same settings restart nothing; a name or
 // code that cannot be used changes nothing.
+
+// A fresh user has no configuration folder yet, not even its parent:
+// switching the connection on makes them, the user's alone, with the code
+// file and the settings in them.
+TEST(RemoteConnectionSettings, AFreshUserWithoutAConfigurationFolderSwitchesItOn) {
+    orvella_test::ScratchFolder scratch;
+    const std::string config = scratch.path() + "/home/.config";
+    orvella_test::ScopedEnv configHome("XDG_CONFIG_HOME", config);
+    ASSERT_FALSE(std::filesystem::exists(scratch.path() + "/home"));
+    AnnouncerLog log;
+    Connect::RemoteConnection connection;
+    ListenOnLoopback(connection, log);
+    std::string error;
+    ASSERT_TRUE(connection.applySettings({true, 26735, "Studio"}, "", error)) << error;
+    EXPECT_TRUE(connection.running());
+    EXPECT_FALSE(connection.accessCode().empty());
+    for (const std::string& folder : {config, config + "/orvella"}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(folder.c_str(), &info), 0) << folder;
+        EXPECT_EQ(info.st_mode & 0777, 0700u) << folder;
+    }
+    EXPECT_TRUE(std::filesystem::exists(config + "/orvella/remote-access-code"));
+    EXPECT_TRUE(std::filesystem::exists(config + "/orvella/remote-connection"));
+}
 
 TEST(RemoteConnectionSettings, ANewNameOrCodeRestartsOnceAndBadOnesChangeNothing) {
     orvella_test::ScratchFolder scratch;
