@@ -66,19 +66,7 @@ using DataBinding::IDataSource;
 using DataBinding::TypedDataSource;
 using Zantiq::Orvella::Commands::DispatchCache;
 
-QString ItemText(const std::string& key) {
-    using Utility::String::Table;
-    const auto bar = key.find('|');
-    if (bar != std::string::npos) {
-        const std::wstring category(key.begin(), key.begin() + long(bar));
-        const std::wstring name(key.begin() + long(bar) + 1, key.end());
-        bool found = false;
-        std::wstring text = UIItemResourceMap::instance().getString(category, name, found);
-        if (!found) text = Table::instance()->getString(category, name, found);
-        if (found) return QString::fromStdWString(text);
-    }
-    return QString::fromStdString(key);
-}
+QString ItemText(const std::string& key) { return QString::fromStdWString(UIItemCaption(key)); }
 
 ControlUpdateObject::ControlUpdateObject(short category) : mCategory(category) {
     if (mCategory >= 0 && !update_table_manager(true, mCategory, this))
