@@ -43,18 +43,6 @@ protected:
         ADD_FAILURE() << "no Layers item " << text.toStdString();
         return nullptr;
     }
-    // The dialog's button of that text clicked (its shortcut's mark left out).
-    static std::function<void(QDialog&)> Click(const QString& text) {
-        return [text](QDialog& dialog) {
-            for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
-                if (button->isVisible() && button->text().remove(QLatin1Char('&')) == text) {
-                    button->click();
-                    return;
-                }
-            ADD_FAILURE() << "no button " << text.toStdString() << " in " << dialog.objectName().toStdString();
-            dialog.reject();
-        };
-    }
     // The file panel answered with `path`.
     static std::function<void(QDialog&)> FileAt(const std::string& path) {
         return [path](QDialog& dialog) {
@@ -95,7 +83,7 @@ TEST_F(CloseThenOpenWindow, APluginLayerDocumentClosedWithItsChangesDiscardedOpe
     // Bevel makes the painted layer a bevel layer; its window is answered OK.
     QAction* bevel = LayerKindItem(QStringLiteral("Bevel"));
     ASSERT_NE(bevel, nullptr);
-    WhenDialogsShow({Click(QStringLiteral("OK"))});
+    WhenDialogsShow({ClickButton(QStringLiteral("OK"))});
     bevel->trigger();
     screen_check::Settle();
     Orvella::UI::SetAttendance(Orvella::UI::Attendance::Automatic);
@@ -144,7 +132,7 @@ TEST_F(CloseThenOpenWindow, APluginLayerDocumentClosedWithItsChangesDiscardedOpe
     // Ctrl+W asks about the changes; Discard closes the document.
     canvas* closing = document;
     const size_t asked = shownDialogs.size();
-    WhenDialogsShow({Click(QStringLiteral("Discard"))});
+    WhenDialogsShow({ClickButton(QStringLiteral("Discard"))});
     QTest::keyClick(&window(), Qt::Key_W, Qt::ControlModifier);
     screen_check::Settle();
     Orvella::UI::SetAttendance(Orvella::UI::Attendance::Automatic);
@@ -181,7 +169,7 @@ TEST_F(CloseThenOpenWindow, APluginLayerDocumentClosedWithItsChangesDiscardedOpe
     EXPECT_EQ(screen_check::Composite(document), savedComposite);
     EXPECT_EQ(Mismatch(), "");
     closing = document;
-    WhenDialogsShow({Click(QStringLiteral("Discard"))});
+    WhenDialogsShow({ClickButton(QStringLiteral("Discard"))});
     Menu("MenuFile|Close");
     screen_check::Settle();
     Orvella::UI::SetAttendance(Orvella::UI::Attendance::Automatic);
