@@ -22,6 +22,7 @@
 
 #include "screen_check.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -418,6 +419,24 @@ protected:
             if (dialog->isVisible() && dialog->objectName() == name) return dialog;
         ADD_FAILURE() << "no " << name.toStdString() << " window";
         return nullptr;
+    }
+    // Work for WhenDialogsShow: clicks the dialog's button of that text (its
+    // shortcut's mark left out); without one, a failure naming the buttons
+    // there are, and the dialog is turned down.
+    static std::function<void(QDialog&)> ClickButton(const QString& text) {
+        return [text](QDialog& dialog) {
+            for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
+                if (button->text().remove(QLatin1Char('&')) == text) {
+                    button->click();
+                    return;
+                }
+            std::string buttons;
+            for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
+                buttons += " \"" + button->text().toStdString() + "\"";
+            ADD_FAILURE() << "no button " << text.toStdString() << " in " << dialog.objectName().toStdString() << ":"
+                          << buttons;
+            dialog.reject();
+        };
     }
     static QPushButton* DialogButton(QDialog& dialog, const QString& text) {
         for (QPushButton* b : dialog.findChildren<QPushButton*>())
