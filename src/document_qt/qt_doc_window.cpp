@@ -29,10 +29,18 @@ QRect ToQRect(const Utility::Rect& r) { return QRect(r.x, r.y, r.width, r.height
 Utility::Rect FromQRect(const QRect& r) { return Utility::Rect{r.x(), r.y(), r.width(), r.height()}; }
 
 // Which keys are held, as the key events tell; the cancel checks read it.
+// A key whose press closes a menu or a dialog (Escape) has its release
+// handed to the window that is gone, and the program never hears it; nor
+// does it hear releases while another program has the keyboard. So a
+// window that hides, or the program losing the keyboard, forgets them all:
+// a key still held after that counts again once it is pressed anew.
 class KeyState : public QObject {
 public:
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::ApplicationDeactivate ||
+            (e->type() == QEvent::Hide && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())) {
+            held.clear();
+        } else if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
             auto* k = static_cast<QKeyEvent*>(e);
             if (!k->isAutoRepeat()) {
                 if (e->type() == QEvent::KeyPress)
