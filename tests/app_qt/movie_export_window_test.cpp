@@ -61,9 +61,9 @@ TEST_F(MovieExportWindow, EveryFrameIsWrittenAsANumberedPicture) {
     } movieFile;
     movieFile.path = folder + "/walk.frm";
     auto* panels = Zantiq::Orvella::App::FilePanels::set(&movieFile);
-    const std::string made = PlayLines("movie.txt", "new_3 \"Walk\" width 40 height 30 resolution 72.00000 width_unit 1 "
-                                     "height_unit 1 resolution_unit 1 paper_color red 255 green 255 blue 255 "
-                                     "movie 1 frames 5\n");
+    const std::string made =
+        PlayLines("movie.txt", "new_3 \"Walk\" width 40 height 30 resolution 72.00000 width_unit 1 height_unit 1 "
+                               "resolution_unit 1 paper_color red 255 green 255 blue 255 movie 1 frames 5\n");
     Zantiq::Orvella::App::FilePanels::set(panels);
     ASSERT_EQ(made, "");
     document = canvas::GetCanvasMainBuffer();
