@@ -407,13 +407,18 @@ void ReplayGroupBounds(undo_change& r, undo_replay&) {
 
 // A deleted layer belongs to its record. A plug-in layer whose plug-in
 // object is the parent lets go of it first, so that the parent is not freed
-// through the layer.
+// through the layer. A record whose layer is its own parent (a layer that
+// became a plug-in layer's base picture) owns nothing: the plug-in layer
+// frees it, perhaps before this record goes, so the record does not touch it.
 void FreeDeleted(undo_change* record) {
     cruiser* parent = record->parent;
-    if (auto* p = dynamic_cast<cruiser_plugin*>(record->object);
-        p && p->kind == kCruiserPlugin && parent && p->plugin_object == parent)
-        p->plugin_object = nullptr;
-    if (record->object && record->object != parent) DisposeWithMembers(record->object);
+    cruiser* object = record->object;
+    if (object != nullptr && object != parent) {
+        if (auto* p = dynamic_cast<cruiser_plugin*>(object);
+            p && p->kind == kCruiserPlugin && parent && p->plugin_object == parent)
+            p->plugin_object = nullptr;
+        DisposeWithMembers(object);
+    }
     delete record;
 }
 

@@ -1,7 +1,8 @@
 // Effects > Fill on a shape layer in the program on screen: before the Fill
 // dialog opens the program asks whether to turn the shape into an image
 // layer; declined, the shape stays and no dialog opens, agreed, the layer is
-// committed and the dialog opens beside the document.
+// committed and the dialog opens beside the document. A plug-in layer kind
+// picked over a plug-in layer asks the same in its own name.
 #include "window_fixture.h"
 
 #include "effects/semi_modal_dialog.h"
@@ -51,6 +52,61 @@ TEST_P(CommitQuestionWindow, FillOnAShapeLayerAsksFirst) {
     Orvella::Effects::SemiModalDialog* open = Orvella::Effects::SemiModalDialog::current();
     EXPECT_EQ(open != nullptr, agreed) << "the dialog opens only on a committed layer";
     if (open != nullptr) open->onCancel();
+}
+
+// Layers > Bevel on a plug-in layer (a kaleidoscope): the question names
+// the command that asks it; declined, the layer stays and no bevel is made,
+// agreed, the layer is committed, the bevel is made over it and the
+// document still closes.
+TEST_P(CommitQuestionWindow, APlugInLayerKindOnAPlugInLayerAsksInItsOwnName) {
+    const bool agreed = GetParam();
+    NewDocumentInView(200, 150);
+    // The menu's list is made again as it opens: each item is taken just
+    // before it is picked.
+    QAction* kaleidoscope = LayerKindItem(QStringLiteral("Kaleidoscope"));
+    ASSERT_NE(kaleidoscope, nullptr);
+    WhenDialogShows([](QDialog& side) {
+        EXPECT_EQ(qobject_cast<QMessageBox*>(&side), nullptr) << "the side dialog, not an alert";
+        if (QPushButton* ok = DialogButton(side, QStringLiteral("OK"))) ok->click();
+        else side.reject();
+    });
+    kaleidoscope->trigger();
+    screen_check::Settle();
+    ASSERT_EQ(dialogsShown, 1) << "the kaleidoscope's side";
+    cruiser* lens = document->selected_cruiser;
+    ASSERT_NE(lens, nullptr);
+    ASSERT_EQ(lens->kind, kCruiserPlugin);
+
+    QString asked;
+    WhenDialogsShow({[&asked, agreed](QDialog& question) {
+        auto* box = qobject_cast<QMessageBox*>(&question);
+        if (box == nullptr) {
+            ADD_FAILURE() << "not a question: " << question.objectName().toStdString();
+            question.reject();
+            return;
+        }
+        asked = box->text();
+        window_test::AnswerQuestion(*box, agreed);
+    },
+                     // Agreed, the bevel's own dialog: OK.
+                     [](QDialog& options) {
+                         if (QPushButton* ok = DialogButton(options, QStringLiteral("OK"))) ok->click();
+                         else options.reject();
+                     }});
+    QAction* bevel = LayerKindItem(QStringLiteral("Bevel"));
+    ASSERT_NE(bevel, nullptr);
+    bevel->trigger();
+    screen_check::Settle();
+    EXPECT_TRUE(asked.contains(QStringLiteral("Bevel"))) << asked.toStdString();
+    EXPECT_FALSE(asked.contains(QStringLiteral("flipped"))) << asked.toStdString();
+    EXPECT_TRUE(asked.contains(QStringLiteral("dynamic layer"))) << "the layer's kind: " << asked.toStdString();
+    ASSERT_NE(document->selected_cruiser, nullptr);
+    EXPECT_EQ(document->selected_cruiser->kind, kCruiserPlugin);
+    EXPECT_EQ(document->selected_cruiser == lens, !agreed) << "declined, the kaleidoscope stays current";
+    if (Orvella::Effects::SemiModalDialog* open = Orvella::Effects::SemiModalDialog::current()) open->onCancel();
+    // The document closes with the bevel's steps and layers (the committed
+    // layer is the bevel's base picture and one of its steps').
+    EXPECT_TRUE(Orvella::App::CloseEveryDocumentUnasked());
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, CommitQuestionWindow, ::testing::Bool());

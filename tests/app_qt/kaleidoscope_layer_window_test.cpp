@@ -10,7 +10,6 @@
 #include "picture/cruiser.h"
 
 #include <QLineEdit>
-#include <QMenu>
 
 #include <algorithm>
 #include <string>
@@ -40,17 +39,6 @@ protected:
         }
         document->Invalidate();
         screen_check::Settle();
-    }
-    // The Layers menu's item of that plug-in layer kind.
-    QAction* KindItem(const QString& text) {
-        for (QMenu* menu : window().findChildren<QMenu*>()) {
-            if (menu->title().remove(QLatin1Char('&')) != QStringLiteral("Layers")) continue;
-            Q_EMIT menu->aboutToShow();
-            for (QAction* action : menu->actions())
-                if (action->text().remove(QLatin1Char('&')) == text) return action;
-        }
-        ADD_FAILURE() << "no Layers item " << text.toStdString();
-        return nullptr;
     }
     // The side typed into the kaleidoscope's dialog, and OK.
     static void TypeSide(QDialog& dialog, const QString& side) {
@@ -92,7 +80,7 @@ protected:
 };
 
 TEST_F(KaleidoscopeLayerWindow, TheLayerFoldsWhatLiesBeneathItWhereverItIsMoved) {
-    QAction* item = KindItem(QStringLiteral("Kaleidoscope"));
+    QAction* item = LayerKindItem(QStringLiteral("Kaleidoscope"));
     ASSERT_NE(item, nullptr);
     WhenDialogShows([](QDialog& dialog) { TypeSide(dialog, QStringLiteral("64")); });
     item->trigger();
