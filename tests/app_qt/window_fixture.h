@@ -366,6 +366,18 @@ protected:
         ASSERT_TRUE(found->isEnabled()) << text.toStdString();
         found->trigger();
     }
+    // The Layers menu's item of that plug-in layer kind ("Kaleidoscope"),
+    // the list filled as the menu fills it when it opens.
+    QAction* LayerKindItem(const QString& text) {
+        for (QMenu* menu : window().findChildren<QMenu*>()) {
+            if (menu->title().remove(QLatin1Char('&')) != QStringLiteral("Layers")) continue;
+            Q_EMIT menu->aboutToShow();
+            for (QAction* action : menu->actions())
+                if (action->text().remove(QLatin1Char('&')) == text) return action;
+        }
+        ADD_FAILURE() << "no Layers item " << text.toStdString();
+        return nullptr;
+    }
     // Clicks the main window's push button of that text.
     void Button(const QString& text) {
         QPushButton* found = nullptr;
