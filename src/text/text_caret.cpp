@@ -242,6 +242,59 @@ void CTextPlacement::PITBTransformedLine(const Vector2D& p, int& crossings, cons
     PITBTransformedLine(p, crossings, m, b, t, depth + 1);
 }
 
+void CTextPlacement::AppendTransformedLine(const Vector2D& a, const Vector2D& b, const DTFullTransform& t,
+                                           std::vector<Vector2D>& out, int depth) {
+    const Vector2D m{(a.x + b.x) / 2.0f, (a.y + b.y) / 2.0f};
+    Vector2D ma, mb, mm;
+    t.TransformPoint(a, ma);
+    t.TransformPoint(b, mb);
+    t.TransformPoint(m, mm);
+    const Vector2D chord{(ma.x + mb.x) / 2.0f, (ma.y + mb.y) / 2.0f};
+    const bool flat = !(Distance(chord, mm) >= kFlatEnough) || !FinitePoint(mm);
+    if (flat || depth >= kMaxEdgeSplits) {
+        if (FinitePoint(mb)) out.push_back(mb);
+        return;
+    }
+    AppendTransformedLine(a, m, t, out, depth + 1);
+    AppendTransformedLine(m, b, t, out, depth + 1);
+}
+
+void CTextPlacement::TextBoxOutlines(std::vector<std::vector<Vector2D>>& out) {
+    out.clear();
+    const int mode = text != nullptr ? text->curveMode : 0;
+    if (mode == 2) {
+        float px = 0.0f, py = 0.0f;
+        OneScreenPixel(&px, &py);
+        for (uint32_t i = 0; i < characters.size(); ++i) {
+            if (characters[i]->code == CCharacter::kCarriageReturn) continue;
+            DTBounds box;
+            CharacterBox(i, box);
+            box.Inset(-px, -py);
+            Vector2D c[4];
+            box.GetPoints(c[0], c[1], c[2], c[3]);
+            const Vector2D reference = characters[i]->GetMiddlePoint();
+            std::vector<Vector2D>& outline = out.emplace_back();
+            for (const Vector2D& q : c) outline.push_back(MapPoint(q, reference));
+        }
+        return;
+    }
+    DTBounds box;
+    CalculatePlacementSpaceTextBounds(box);
+    Vector2D c[4];
+    box.GetPoints(c[0], c[1], c[2], c[3]);
+    std::vector<Vector2D>& outline = out.emplace_back();
+    if (mode == 0) {
+        for (const Vector2D& q : c) outline.push_back(MapPoint(q, basePoint));
+        return;
+    }
+    DTFullTransform t;
+    t.placement = this;
+    t.reference = basePoint;
+    // Each edge adds the pieces after its first corner, the last edge ending
+    // where the first began.
+    for (int k = 0; k < 4; ++k) AppendTransformedLine(c[k], c[(k + 1) % 4], t, outline);
+}
+
 bool CTextPlacement::PointInsideTextBox(const Vector2D& p) {
     const int mode = text != nullptr ? text->curveMode : 0;
     int crossings = 0;
