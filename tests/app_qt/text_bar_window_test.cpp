@@ -290,7 +290,9 @@ TEST_F(TextBarWindow, ATextTakesTheCurrentColourAndTheBarsSwatchRecoloursIt) {
     ASSERT_NE(swatch, nullptr);
     EXPECT_TRUE(swatch->styleSheet().contains(QColor(QRgb(magenta)).name())) << "the swatch shows the text's colour";
     const int steps = Steps();
-    WhenDialogShows([](QDialog& dialog) {
+    QColor dialogCorner;
+    WhenDialogShows([&dialogCorner](QDialog& dialog) {
+        dialogCorner = dialog.grab().toImage().pixelColor(2, 2);
         if (auto* picker = qobject_cast<QColorDialog*>(&dialog)) picker->setCurrentColor(QColor(255, 0, 0));
         dialog.accept();
     });
@@ -298,6 +300,7 @@ TEST_F(TextBarWindow, ATextTakesTheCurrentColourAndTheBarsSwatchRecoloursIt) {
     Zantiq::Orvella::UI::SetAttendance(Zantiq::Orvella::UI::Attendance::Automatic);
     screen_check::Settle();
     ASSERT_EQ(dialogsShown, 1);
+    EXPECT_NE(dialogCorner.rgb() & 0xFFFFFFu, magenta) << "the colour dialog is not painted in the swatch's colour";
     EXPECT_EQ(uint32_t(t->text->color) & 0xFFFFFFu, 0xFF0000u) << "the swatch recoloured the text";
     EXPECT_EQ(Steps(), steps + 1) << "one undo step";
     EXPECT_TRUE(swatch->styleSheet().contains(QStringLiteral("#ff0000")));
