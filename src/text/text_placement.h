@@ -136,6 +136,9 @@ public:
     // characters turn rigidly on the curve has a box per character. An empty
     // text on a rigid curve has none.
     void TextBoxOutlines(std::vector<std::vector<Vector2D>>& out);
+    // Character i's box on a rigid curve, one screen pixel larger on each
+    // side, its corners mapped about its middle; false for a line break.
+    bool RigidBoxCorners(uint32_t i, Vector2D corners[4]);
     // Appends the ends of the flat pieces of the edge a-b as t maps it (the
     // mapped a not among them), split as PITBTransformedLine splits it.
     static void AppendTransformedLine(const Vector2D& a, const Vector2D& b, const DTFullTransform& t,
