@@ -216,6 +216,8 @@ Ops::OperationChangeDescription NewTextLayerCreator::operator()(Ops::LayersDataS
         error("A text layer cannot be made here: there is no font to set its text in, or no memory.");
         return {};
     }
+    // Set as the bar says, as the text takes the tool's font and size.
+    t->text->SetJustification(JustToolItems(kept.justification));
     if (!init_operations_undo(kTextCreateUndo, mCanvas) || newest_undo_entry(mCanvas) == nullptr) {
         t->Dispose();
         undo.menu_update();
