@@ -750,7 +750,10 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
             }
             auto* word = typed<unsigned int>(raw->target());
             if (word == nullptr || !guard) return;
-            const QColor chosen = QColorDialog::getColor(QColor(QRgb(word->getValue() & 0x00FFFFFFu)), guard);
+            // Over the button's window: a child of the button would take its
+            // style sheet and be painted in the swatch's colour.
+            const QColor chosen =
+                QColorDialog::getColor(QColor(QRgb(word->getValue() & 0x00FFFFFFu)), guard->window());
             if (!chosen.isValid()) return; // cancelled
             const uint32_t rgb = uint32_t(chosen.rgb()) & 0x00FFFFFFu;
             word->setValue(rgb, raw);

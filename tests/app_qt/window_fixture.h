@@ -17,6 +17,7 @@
 #include "script/script_commands.h"
 #include "tools/tool_numbers.h"
 #include "tools/tool_selector.h"
+#include "ui/layers_panel.h"
 #include "ui/qt_framework.h"
 #include "ui/user_experience.h"
 
@@ -35,6 +36,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -478,6 +480,23 @@ protected:
         return orvella_test::ScratchFolder::read(panels.exportTo);
     }
 
+    // The row of the Layers panel that shows `item` (the canvas has one too).
+    QTreeWidgetItem* RowOf(cruiser* item) {
+        for (QTreeWidgetItemIterator it(panel); *it; ++it)
+            if (auto* listed = panel->itemOf(*it); listed && static_cast<cruiser*>(*listed) == item) return *it;
+        return nullptr;
+    }
+    // A click on the name of that row, as the user chooses a layer.
+    void ClickRow(cruiser* item) {
+        panel->rebuild();
+        QTreeWidgetItem* row = RowOf(item);
+        ASSERT_NE(row, nullptr);
+        panel->scrollToItem(row);
+        const QRect cell = panel->visualItemRect(row);
+        const int x = panel->columnViewportPosition(Orvella::UI::LayersPanel::kName) +
+                      panel->columnWidth(Orvella::UI::LayersPanel::kName) * 3 / 4;
+        QTest::mouseClick(panel->viewport(), Qt::LeftButton, {}, QPoint(x, cell.center().y()));
+    }
     // Two layers, each with a stroke, named "Ground" (lower, made with the
     // panel's button) and "Sky" (made with the menu item, and current).
     void MakeTwoLayers() {
