@@ -122,6 +122,9 @@ private:
     // it goes first and takes them with it before the bindings go.
     std::unique_ptr<QObject> mAlive = std::make_unique<QObject>();
 
+    // A slider bound to its source, category and function, in a row with its
+    // number when it shows one.
+    QWidget* buildSlider(const ControlLayout& control, QWidget* parent, ControlUpdateObject* object);
     QWidget* buildColorControl(const ControlLayout& control, QWidget* parent);
     QWidget* buildLibraryControl(const ControlLayout& control, QWidget* parent);
     // Binds a library list to a collection's current library; false when no

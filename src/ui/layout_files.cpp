@@ -411,6 +411,17 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
     return control;
 }
 
+// A slider whose source a text field of the same layout shows needs no
+// number of its own: the field is where its value is read and typed.
+void LeaveNumbersToFields(std::vector<ControlLayout>& controls) {
+    for (ControlLayout& slider : controls) {
+        if (slider.kind != ControlLayout::Kind::Slider || slider.source.empty()) continue;
+        slider.number = std::none_of(controls.begin(), controls.end(), [&](const ControlLayout& field) {
+            return field.kind == ControlLayout::Kind::TextField && field.source == slider.source;
+        });
+    }
+}
+
 template <class Read>
 auto guarded(const std::string& path, std::string& error, Read read)
     -> std::optional<decltype(read())> {
@@ -462,6 +473,7 @@ std::optional<PaletteLayout> ReadPaletteLayout(const std::string& path, std::str
         palette.spacing = number<int>(root, "spacing", -1, 0, 20);
         for (const Node& node : root.children)
             palette.controls.push_back(readControl(node, true));
+        LeaveNumbersToFields(palette.controls);
         const bool hasTools =
             std::any_of(palette.controls.begin(), palette.controls.end(),
                         [](const ControlLayout& c) { return c.kind == ControlLayout::Kind::Tool; });
@@ -487,6 +499,7 @@ std::optional<DialogLayout> ReadDialogLayout(const std::string& path, std::strin
         dialog.okEnable = root.value("okenable");
         for (const Node& node : root.children)
             dialog.controls.push_back(readControl(node, false));
+        LeaveNumbersToFields(dialog.controls);
         return dialog;
     });
 }
@@ -499,6 +512,7 @@ std::optional<FragmentLayout> ReadFragmentLayout(const std::string& path, std::s
             if (node.name == "slot") fault(node, "a fragment holds no slot");
             fragment.controls.push_back(readControl(node, false));
         }
+        LeaveNumbersToFields(fragment.controls);
         return fragment;
     });
 }

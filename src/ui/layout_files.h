@@ -53,6 +53,9 @@ struct ControlLayout {
     int maximum = 100;
     int scale = 1;        // slider steps per unit of its source (100: a step is 0.01)
     bool percent = false; // a slider: in a row with its name and its position as a percentage of its range
+    // A slider: its value shown beside it, where a click takes a typed one;
+    // off when a text field of the same layout shows the same source.
+    bool number = true;
     bool icons = false;   // an item list: its items' pictures, in rows of icons; a label: the picture its source names or holds
     bool row = false;     // a slot: its controls side by side, a slider or pop-up with its name before it (a bar's section)
     std::string part;     // a text field over a point source: "x" or "y", the coordinate it shows and edits
