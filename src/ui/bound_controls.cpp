@@ -33,6 +33,9 @@
 #include <QColorDialog>
 #include <QRadioButton>
 #include <QComboBox>
+#include <QFormLayout>
+#include <QFrame>
+#include <QScreen>
 #include <QImage>
 #include <QPixmap>
 #include <QHBoxLayout>
@@ -80,6 +83,11 @@ QString ItemText(const std::string& key) {
         if (found) return QString::fromStdWString(text);
     }
     return QString::fromStdString(key);
+}
+
+bool NamedInARow(const ControlLayout& control) {
+    return !control.key.empty() && !control.percent &&
+           (control.kind == ControlLayout::Kind::Slider || control.kind == ControlLayout::Kind::Popup);
 }
 
 ControlUpdateObject::ControlUpdateObject(short category) : mCategory(category) {
@@ -463,6 +471,21 @@ private:
     bool mShowing = false;
 };
 
+// Builds controls one after another into `line`; in a row (a bar's section)
+// a slider or a pop-up has its name before it.
+void BuildControls(ControlBindings& bindings, const std::vector<ControlLayout>& controls, QWidget* parent,
+                   QBoxLayout& line, bool row) {
+    for (const ControlLayout& control : controls) {
+        if (row && NamedInARow(control)) {
+            // The name is greyed with its control.
+            auto* name = new QLabel(ItemText(control.key), parent);
+            if (!control.enable.empty()) bindings.enableBy(name, control.enable);
+            line.addWidget(name);
+        }
+        if (QWidget* widget = bindings.build(control, parent)) line.addWidget(widget);
+    }
+}
+
 // An external slot: shows the controls of the fragment file its string
 // source names, built anew whenever the name changes. The controls it shows
 // no more leave the dialog at once and go when the event loop next runs, so
@@ -498,13 +521,7 @@ public:
         mPage = new QWidget(this);
         QBoxLayout* column = mRow ? static_cast<QBoxLayout*>(new QHBoxLayout(mPage)) : new QVBoxLayout(mPage);
         column->setContentsMargins(0, 0, 0, 0);
-        for (const ControlLayout& control : fragment->controls) {
-            // In a bar's section a slider or a pop-up has its name beside it.
-            if (mRow && !control.key.empty() && !control.percent &&
-                (control.kind == ControlLayout::Kind::Slider || control.kind == ControlLayout::Kind::Popup))
-                column->addWidget(new QLabel(ItemText(control.key), mPage));
-            if (QWidget* widget = mBindings->build(control, mPage)) column->addWidget(widget);
-        }
+        BuildControls(*mBindings, fragment->controls, mPage, *column, mRow);
         mColumn->addWidget(mPage);
         mPage->show();
     }
@@ -793,7 +810,9 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
         auto show = [guard](uint32_t rgb) {
             if (!guard) return;
             const QColor colour(QRgb(rgb & 0x00FFFFFFu));
-            guard->setStyleSheet(QStringLiteral("background-color: %1;").arg(colour.name()));
+            // Its name in black or white, whichever reads on the colour.
+            const QColor ink = colour.lightness() < 128 ? QColor(Qt::white) : QColor(Qt::black);
+            guard->setStyleSheet(QStringLiteral("background-color: %1; color: %2;").arg(colour.name(), ink.name()));
         };
         auto binding = std::make_unique<SourceBinding>(control.source, [show](IDataSource* s) {
             if (auto* word = typed<unsigned int>(s)) show(word->getValue());
@@ -812,7 +831,10 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
             }
             auto* word = typed<unsigned int>(raw->target());
             if (word == nullptr || !guard) return;
-            const QColor chosen = QColorDialog::getColor(QColor(QRgb(word->getValue() & 0x00FFFFFFu)), guard);
+            // The dialog belongs to the window, not to the button: the
+            // button's swatch colour would otherwise paint the dialog's
+            // whole face, its labels in their own black on it.
+            const QColor chosen = QColorDialog::getColor(QColor(QRgb(word->getValue() & 0x00FFFFFFu)), guard->window());
             if (!chosen.isValid()) return; // cancelled
             const uint32_t rgb = uint32_t(chosen.rgb()) & 0x00FFFFFFu;
             word->setValue(rgb, raw);
@@ -907,6 +929,17 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
     case Kind::Tree:
         made = buildTreeControl(control, parent);
         break;
+    case Kind::Fold:
+        made = buildFold(control, parent);
+        break;
+    case Kind::Row: {
+        auto* row = new QWidget(parent);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        BuildControls(*this, control.children, row, *line, true);
+        made = row;
+        break;
+    }
     case Kind::Item:
     case Kind::Separator:
     case Kind::Submenu:
@@ -951,7 +984,7 @@ QWidget* ControlBindings::buildSlider(const ControlLayout& control, QWidget* par
     auto* slider = new QSlider(Qt::Horizontal, parent);
     // Long enough to set a value with, however crowded its row (a bar
     // that does not fit scrolls sideways instead).
-    slider->setMinimumWidth(kLeastSliderWidth);
+    slider->setMinimumWidth(std::max(kLeastSliderWidth, control.length));
     slider->setRange(control.minimum, control.maximum);
     // A click gives it the keyboard: the arrow keys move it a step, Page Up
     // and Page Down ten.
@@ -1381,6 +1414,44 @@ QWidget* ControlBindings::buildListControl(const ControlLayout& control, QWidget
 namespace {
 
 } // namespace
+
+QWidget* ControlBindings::buildFold(const ControlLayout& control, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setText(ItemText(control.key));
+    button->setObjectName(QString::fromStdString(control.key));
+    button->setArrowType(Qt::DownArrow);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // The folded controls in a panel that opens under the button and closes
+    // with a click elsewhere (or Escape), each named before it.
+    auto* panel = new QFrame(button, Qt::Popup);
+    panel->setObjectName(QString::fromStdString(control.key) + QStringLiteral("-panel"));
+    panel->setFrameShape(QFrame::StyledPanel);
+    auto* form = new QFormLayout(panel);
+    for (const ControlLayout& child : control.children) {
+        QWidget* widget = build(child, panel);
+        if (widget == nullptr) continue;
+        if (NamedInARow(child))
+            form->addRow(ItemText(child.key), widget);
+        else
+            form->addRow(widget);
+    }
+    QPointer<QFrame> guard(panel);
+    QObject::connect(button, &QToolButton::clicked, panel, [button, guard] {
+        if (!guard) return;
+        guard->adjustSize();
+        // Below the button, else above it, within the screen.
+        QPoint at = button->mapToGlobal(QPoint(0, button->height()));
+        if (const QScreen* screen = button->screen()) {
+            const QRect room = screen->availableGeometry();
+            at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - guard->width())));
+            if (at.y() + guard->height() > room.bottom() + 1)
+                at.setY(std::max(room.top(), button->mapToGlobal(QPoint(0, 0)).y() - guard->height()));
+        }
+        guard->move(at);
+        guard->show();
+    });
+    return button;
+}
 
 QWidget* ControlBindings::buildMenuButton(const ControlLayout& control, QWidget* parent) {
     auto* button = new QToolButton(parent);

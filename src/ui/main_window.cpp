@@ -86,6 +86,10 @@ constexpr int kBarGripWidth = 8;
 // under every bar's row.
 constexpr int kBarScrollHeight = 8;
 
+// The length a slider of a property bar grows to, its number included,
+// when the bar has room to spare.
+constexpr int kLongestBarSlider = 280;
+
 // The tallest palette that always shows whole; a taller one scrolls.
 constexpr int kWholePaletteHeight = 300;
 // How much of a palette that scrolls stays in view at the window's least
@@ -1006,9 +1010,7 @@ void MainWindow::addPalette(const PaletteLayout& layout) {
             continue;
         }
         // In a bar's row a slider or a pop-up has its name beside it.
-        if (bar && (control.kind == ControlLayout::Kind::Slider || control.kind == ControlLayout::Kind::Popup) &&
-            !control.key.empty() && !control.percent)
-            column->addWidget(new QLabel(ItemText(control.key), body));
+        if (bar && NamedInARow(control)) column->addWidget(new QLabel(ItemText(control.key), body));
         if (QWidget* widget = entry.bindings->build(control, body)) {
             // Below the layers list (or the mixer's pad) its buttons go two
             // to a row, so that the list keeps the height.
@@ -1029,7 +1031,12 @@ void MainWindow::addPalette(const PaletteLayout& layout) {
             const bool grows = qobject_cast<LayersPanel*>(widget) != nullptr ||
                                qobject_cast<MixerPadView*>(widget) != nullptr;
             const bool fills = control.kind == ControlLayout::Kind::Label && !control.area.empty();
-            column->addWidget(widget, grows || fills ? 1 : 0);
+            // In a bar, the sliders share the row's spare width (up to a
+            // length that still reads as one control), so that a drag moves
+            // them in finer steps.
+            const bool lengthens = bar && control.kind == ControlLayout::Kind::Slider;
+            if (lengthens) widget->setMaximumWidth(std::max(widget->minimumSizeHint().width(), kLongestBarSlider));
+            column->addWidget(widget, grows || fills || lengthens ? 1 : 0);
             growing = growing || grows;
             if (fills && keptInView == nullptr) keptInView = widget;
         }
