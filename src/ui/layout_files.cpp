@@ -505,6 +505,11 @@ std::optional<PaletteLayout> ReadPaletteLayout(const std::string& path, std::str
             fault(root, "a palette of tools needs the \"function\" its buttons report to");
         if (hasTools && !palette.barTools.empty())
             fault(root, "a palette of tools is no tool's property bar");
+        palette.keep = root.value("keep");
+        if (!palette.keep.empty() &&
+            std::none_of(palette.controls.begin(), palette.controls.end(),
+                         [&](const ControlLayout& c) { return c.source == palette.keep; }))
+            fault(root, "no control of the palette shows \"" + palette.keep + "\", which it is to keep in view");
         return palette;
     });
 }

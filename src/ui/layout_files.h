@@ -104,6 +104,9 @@ struct PaletteLayout {
     // The room between a property bar's controls in pixels; -1: the style's.
     // A bar with many controls packs them closer so that it fits the window.
     int spacing = -1;
+    // A palette that scrolls: the source of the control that its least
+    // height keeps in view (with every control above it); none: a strip.
+    std::string keep;
     std::vector<ControlLayout> controls;
 };
 

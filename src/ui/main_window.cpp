@@ -955,6 +955,7 @@ void MainWindow::addPalette(const PaletteLayout& layout) {
     if (bar && layout.spacing >= 0) column->setSpacing(layout.spacing);
     bool growing = false;             // a control takes the spare height
     QWidget* keptInView = nullptr;    // a picture that takes the spare height
+    QWidget* keptBy = nullptr;        // the control the least height keeps in view
     QHBoxLayout* buttonRow = nullptr; // the row the next button joins
     QHBoxLayout* toolRow = nullptr;   // the toolbox row the next tool joins
     for (const ControlLayout& control : layout.controls) {
@@ -1012,6 +1013,7 @@ void MainWindow::addPalette(const PaletteLayout& layout) {
         // In a bar's row a slider or a pop-up has its name beside it.
         if (bar && NamedInARow(control)) column->addWidget(new QLabel(ItemText(control.key), body));
         if (QWidget* widget = entry.bindings->build(control, body)) {
+            if (!layout.keep.empty() && control.source == layout.keep) keptBy = widget;
             // Below the layers list (or the mixer's pad) its buttons go two
             // to a row, so that the list keeps the height.
             if (growing && qobject_cast<QPushButton*>(widget) != nullptr) {
@@ -1077,10 +1079,13 @@ void MainWindow::addPalette(const PaletteLayout& layout) {
     } else if (least.height() <= kWholePaletteHeight || growing) {
         scroller->setMinimumSize(least);
     } else {
-        // A strip, or the controls down to the picture kept in view.
+        // A strip, or the controls down to the picture kept in view (or to
+        // the control the layout keeps in view: the Brush Selector's
+        // categories, so that it never shrinks to its menu alone).
         const int bar = scroller->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroller);
         scroller->setMinimumSize(least.width() + bar,
-                                 std::max(kScrollingPaletteLeastHeight, LeastHeightThrough(*column, keptInView)));
+                                 std::max(kScrollingPaletteLeastHeight,
+                                          LeastHeightThrough(*column, keptInView ? keptInView : keptBy)));
     }
     dock->setWidget(scroller);
     if (entry.tools && layout.category >= 0) {
