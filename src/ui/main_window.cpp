@@ -414,7 +414,6 @@ void MainWindow::keepOnScreen() {
     _AppServices()->adjust_docking_windows(true);
 }
 
-
 std::vector<QDockWidget*> MainWindow::shownPalettes() const {
     std::vector<QDockWidget*> shown;
     for (const auto& [name, palette] : mPalettes)
@@ -933,6 +932,9 @@ bool MainWindow::togglePalette(const std::string& name) {
 }
 
 void MainWindow::addPalette(const PaletteLayout& layout) {
+    // A layout kept from before names the palettes as they were.
+    mBeforeTabs = {};
+    mLastFitted = {};
     if (auto old = mPalettes.find(layout.name); old != mPalettes.end()) {
         if (old->second.tools)
             for (QAbstractButton* button : old->second.tools->buttons())
