@@ -2,7 +2,8 @@
 // listed font and a font chosen there sets the clicked text's font, which
 // Edit > Undo takes back; its curve pop-up sets the text on its curve and
 // enables the position on the curve; the screen shows the document after
-// them, and a text made smaller from the bar leaves nothing where it was. A
+// them, and a text made smaller from the bar leaves nothing where it was. Its
+// size slider shows points, takes keys, a typed size and a short drag. A
 // text takes the colour picked in the Colour panel and the bar's colour
 // swatch recolours it (one undo step, recorded, saved); the bar shows each
 // current text's own curve, also in a document saved and opened again, whose
@@ -25,6 +26,9 @@
 
 #include <QColorDialog>
 #include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyleOptionSlider>
 #include <QPushButton>
 #include <QDockWidget>
 #include <QScrollArea>
@@ -229,7 +233,7 @@ TEST_F(TextBarWindow, ASmallerTextLeavesNothingWhereItWas) {
     for (QSlider* slider : Bar()->findChildren<QSlider*>())
         if (slider->toolTip() == QStringLiteral("Size")) size = slider;
     ASSERT_NE(size, nullptr);
-    size->setValue(1200); // 12 points
+    size->setValue(12); // points
     screen_check::SettleThrottledRedraws(view);
     ASSERT_FLOAT_EQ(t->text->pointSize, 12.0f);
     EXPECT_EQ(Mismatch(), "") << "a smaller size";
@@ -270,7 +274,7 @@ TEST_F(TextBarWindow, ATextTakesTheCurrentColourAndTheBarsSwatchRecoloursIt) {
     window().toolButton(Tools::kTextToolNumber)->click();
     QSlider* size = window_test::SliderWithTip(Bar(), QStringLiteral("Size"));
     ASSERT_NE(size, nullptr);
-    size->setValue(4800);
+    size->setValue(48); // points
     text_cruiser* t = TypeText(120, 150, "Wave");
     ASSERT_NE(t, nullptr);
     ASSERT_FLOAT_EQ(t->text->pointSize, 48.0f);
@@ -411,6 +415,72 @@ TEST_F(TextBarWindow, TheBarShowsEachTextsCurveAndReopenedTextsKeepTheirNames) {
     EXPECT_EQ(texts[1]->name.GetUTF8(), names[1]) << "opened again";
     EXPECT_EQ(screen_check::PanelMismatch(document, *panel), "") << "the panel lists the names";
     follow("opened again");
+}
+
+// The size slider shows the size in points and moves a point a key (ten a
+// page), a typed size sets it, and a 30-pixel drag leaves the letters
+// within the canvas; the text's letters follow each change.
+TEST_F(TextBarWindow, TheSizeSliderShowsItsPointsAndTakesKeysATypedSizeAndAShortDrag) {
+    window().toolButton(Tools::kTextToolNumber)->click();
+    screen_check::Settle();
+    view->setFocus();
+    const QPoint middle(view->width() / 2, view->height() / 2);
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, middle);
+    screen_check::Settle();
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, middle);
+    screen_check::Settle();
+    QTest::keyClicks(view, QStringLiteral("Hi"));
+    screen_check::Settle();
+    auto* text = dynamic_cast<text_cruiser*>(document->selected_cruiser);
+    ASSERT_NE(text, nullptr);
+
+    QSlider* size = window_test::SliderWithTip(Bar(), QStringLiteral("Size"));
+    ASSERT_NE(size, nullptr);
+    QLabel* number = nullptr;
+    for (QLabel* label : size->parentWidget()->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+        number = label;
+    ASSERT_NE(number, nullptr);
+    size->setValue(24);
+    screen_check::Settle();
+    ASSERT_FLOAT_EQ(text->text->pointSize, 24.0f);
+    EXPECT_EQ(number->text(), QStringLiteral("24"));
+
+    // The keys: a point a press, ten a page.
+    size->setFocus();
+    for (int press = 0; press < 3; ++press) QTest::keyClick(size, Qt::Key_Right);
+    screen_check::Settle();
+    EXPECT_FLOAT_EQ(text->text->pointSize, 27.0f);
+    EXPECT_EQ(number->text(), QStringLiteral("27"));
+    QTest::keyClick(size, Qt::Key_PageDown);
+    screen_check::Settle();
+    EXPECT_FLOAT_EQ(text->text->pointSize, 17.0f);
+
+    // A typed size.
+    QTest::mouseClick(number, Qt::LeftButton);
+    auto* typed = number->findChild<QLineEdit*>();
+    ASSERT_NE(typed, nullptr);
+    typed->selectAll();
+    QTest::keyClicks(typed, QStringLiteral("48"));
+    QTest::keyClick(typed, Qt::Key_Return);
+    screen_check::Settle();
+    EXPECT_FLOAT_EQ(text->text->pointSize, 48.0f);
+    EXPECT_EQ(number->text(), QStringLiteral("48"));
+
+    // A 30-pixel drag of its handle, from a small size.
+    size->setValue(12);
+    screen_check::Settle();
+    QStyleOptionSlider option;
+    option.initFrom(size);
+    option.orientation = size->orientation();
+    option.minimum = size->minimum();
+    option.maximum = size->maximum();
+    option.sliderPosition = option.sliderValue = size->value();
+    const QRect handle = size->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, size);
+    window_test::WindowTest::DragOn(size, handle.center(), handle.center() + QPoint(30, 0));
+    screen_check::Settle();
+    EXPECT_GT(text->text->pointSize, 12.0f) << "the drag moved it";
+    EXPECT_LT(text->bounds.bottom - text->bounds.top, document->height) << "at " << text->text->pointSize << " points";
+    Menu("MenuEdit|Undo");
 }
 
 // In a window narrower than the bar, the bar scrolls sideways with its whole
