@@ -2,6 +2,10 @@
 # Paints one stroke with every variant of the shipped brush library (with the
 # program built in build/test) and stores each picture as the variant's ".nib"
 # preview beside its file, for the brush selector. Needs ImageMagick.
+#
+#   scripts/make-variant-previews.sh [CATEGORY]...
+#
+# With categories named, only their variants are painted.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 program=build/test/src/orvella
@@ -41,7 +45,13 @@ stroke() {
 
 red="color red 200 green 60 blue 40"
 blue="color red 42 green 99 blue 181"
-for file in "$library"/*/*.xml; do
+files=()
+if [ $# -eq 0 ]; then
+  files=("$library"/*/*.xml)
+else
+  for named in "$@"; do files+=("$library/$named"/*.xml); done
+fi
+for file in "${files[@]}"; do
   category=$(basename "$(dirname "$file")")
   variant=$(basename "$file" .xml)
   {

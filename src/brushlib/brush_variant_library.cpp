@@ -7,6 +7,8 @@
 #include "brushlib/brush_paths.h"
 #include "brushlib/current_variant.h"
 #include "content/content_paths.h"
+#include "content/library_collection.h"
+#include "platform/services/app_services.h"
 #include "platform/strings/string_table.h"
 
 #include <algorithm>
@@ -29,6 +31,9 @@ std::wstring FolderWithSeparator(const std::wstring& folder) {
 
 // Preview icons larger than this are not icons and are not read.
 constexpr std::size_t kLargestIconFile = 4u << 20;
+
+// The feature under which choosing a variant chooses the content it is linked to.
+constexpr const char* kBrushLinkedToContent = "BrushLinkedToContent";
 
 } // namespace
 
@@ -97,6 +102,25 @@ bool BrushVariant::ReplaceDisplayName(const std::wstring& name) {
     header.hasNameOverride = true;
     if (Content::Library* library = GetLibrary()) library->ItemWasRenamed(this);
     return true;
+}
+
+void BrushVariant::installContentLinks() const {
+    if (_AppServices()->FeatureEnabled(kBrushLinkedToContent)) {
+        ContentLinks links;
+        fillContentLinks(links);
+        for (const auto& [defaultId, currentId] : links) {
+            Content::LibraryItem* content = Content::LibraryCollection::lookUpLibraryItemByItemId(currentId, true);
+            Content::Library* library = content ? content->GetLibrary() : nullptr;
+            if (!library) continue;
+            // Chosen in its library, made current so that its panel shows
+            // it; chosen again when it is already, so that it is installed
+            // afresh.
+            (void)library->MakeCurrentWithoutSelect();
+            if (library->GetSelected(true) == content) content->Select();
+            else (void)library->Select(content, false);
+        }
+    }
+    Content::LibraryItem::installContentLinks();
 }
 
 const unsigned char* BrushVariant::GetCategoryIcon(unsigned long& size) const {

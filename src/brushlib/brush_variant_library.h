@@ -30,7 +30,8 @@ public:
     // else the key.
     std::wstring GetUniqueId() const override;
     std::string GetType() const override { return "BRUSH_VARIANT"; }
-    void Select() override {}
+    // Chosen in its library: its content links are installed.
+    void Select() override { installContentLinks(); }
     LibraryItem* Clone() override;
     // Makes the variant the current brush when its library is the current
     // variant library of the open brush library.
@@ -45,6 +46,10 @@ public:
     bool IsLocked() override { return false; }
     bool InitDisplayName_nosave(const std::wstring& name) override;
     bool ReplaceDisplayName(const std::wstring& name) override;
+    // With the feature "BrushLinkedToContent": each content the variant is
+    // linked to (a hose variant's nozzle) is chosen in its library, which
+    // installs it; a link to content no library holds chooses nothing.
+    void installContentLinks() const override;
 
     // The category's icon (null, size 0, without one).
     const unsigned char* GetCategoryIcon(unsigned long& size) const;

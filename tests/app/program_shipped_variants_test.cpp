@@ -302,6 +302,7 @@ TEST_F(ProgramShippedVariants, AVariantOfEveryMediumShipsWithItsPreview) {
         {"liquid-ink spray", "dab-type", "LiquidInkBristleSpray"},
         {"liquid-ink airbrush", "dab-type", "LiquidInkAirbrush"},
         {"liquid-ink particles", "dab-type", "LiquidInkFlowParticles"},
+        {"image hose", "stroke-type", "ImageHose"},
     };
     for (const Medium& m : media) {
         const bool shipped = std::any_of(variants.begin(), variants.end(), [&](const Variant& v) {

@@ -492,7 +492,7 @@ TEST_F(ShippedLibrary, OpensOnTheRoundBrushAndEveryVariantInstalls) {
     EXPECT_EQ(state.brush_library_name, L"Orvella Brushes");
     EXPECT_EQ(Keys(BrushCategoryLibrary::Current(state)),
               (std::vector<std::wstring>{L"Basic Round", L"Blenders", L"Bristle Oils", L"Cloners",
-                                         L"Digital Watercolor", L"Erasers", L"Impasto", L"Liquid Ink",
+                                         L"Digital Watercolor", L"Erasers", L"Image Hose", L"Impasto", L"Liquid Ink",
                                          L"Particles", L"Pencils", L"Real Watercolor", L"Sketch_Pad",
                                          L"Soft Airbrushes", L"Watercolor", L"Watercolor Particles"}));
     EXPECT_EQ(state.installed_category, L"Basic Round");
