@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Paints one stroke with every variant of the shipped brush library (with the
 # program built in build/test) and stores each picture as the variant's ".nib"
-# preview beside its file, for the brush selector. Needs ImageMagick.
+# preview beside its file, and the program's own stroke preview of the
+# variant (its sample stroke, as the brush selector shows it, 204 x 44) as its
+# ".stk" picture; both in the same blue. Needs ImageMagick.
 #
 #   scripts/make-variant-previews.sh [CATEGORY]...
 #
@@ -81,5 +83,14 @@ for file in "${files[@]}"; do
   if [ "$(convert "jpg:$preview" -colorspace gray -format '%[fx:minima]' info:)" = 1 ]; then
     rm -f "$preview"
     echo "no preview: $category/$variant painted nothing" >&2
+  fi
+  # The stroke picture, by a program that has only chosen the variant.
+  rm -rf "$work/data" "$work/config"
+  printf 'is_orvella_3\nscript_version_number version 1\n%s\nvariant "Orvella Brushes" "%s" "%s"\n' \
+    "$blue" "$category" "$variant" > "$work/choose.txt"
+  if ! XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run" \
+    ASAN_OPTIONS=detect_leaks=0 "$program" --play "$work/choose.txt" \
+    --stroke-preview "$(dirname "$file")/$variant.stk" >/dev/null 2>&1; then
+    echo "no stroke picture: $category/$variant" >&2
   fi
 done

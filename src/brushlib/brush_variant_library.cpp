@@ -51,6 +51,7 @@ Content::LibraryItem* BrushVariant::Clone() {
     static_cast<LibraryItem&>(*copy) = *this;
     copy->positionIndex = positionIndex;
     copy->header = header;
+    copy->mStrokePicture = mStrokePicture;
     return copy;
 }
 
@@ -121,6 +122,12 @@ void BrushVariant::installContentLinks() const {
         }
     }
     Content::LibraryItem::installContentLinks();
+}
+
+const unsigned char* BrushVariant::GetListPicture(unsigned long& size) const {
+    if (mStrokePicture.empty()) return GetIcon(size);
+    size = static_cast<unsigned long>(mStrokePicture.size());
+    return reinterpret_cast<const unsigned char*>(mStrokePicture.data());
 }
 
 const unsigned char* BrushVariant::GetCategoryIcon(unsigned long& size) const {
@@ -206,12 +213,18 @@ void BrushVariantLibrary::CreateVariantItems(const std::wstring& folder, unsigne
 void BrushVariantLibrary::CreatePreviewIcons(const std::wstring& folder) {
     const std::wstring base = FolderWithSeparator(folder);
     for (const std::wstring& name : FolderEntries(folder, false)) {
-        if (LowerCase(ExtensionOf(name)) != L"nib") continue;
+        const std::wstring extension = LowerCase(ExtensionOf(name));
+        if (extension != L"nib" && extension != L"stk") continue;
         LibraryItem* item = GetItem(WithoutExtension(name));
         if (!item) continue;
         std::string bytes;
         ReadBrushFile(base + name, bytes, kLargestIconFile);
-        item->SetIcon(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+        if (extension == L"nib") {
+            item->SetIcon(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+        } else if (auto* variant = dynamic_cast<BrushVariant*>(item)) {
+            // A stroke picture that cannot be read leaves the one read before.
+            if (!bytes.empty()) variant->SetStrokePicture(std::move(bytes));
+        }
     }
 }
 

@@ -53,9 +53,16 @@ public:
 
     // The category's icon (null, size 0, without one).
     const unsigned char* GetCategoryIcon(unsigned long& size) const;
+    // The variant's stroke picture (its ".stk" file) when it has one, else
+    // its icon: what the brush selector's list of variants shows.
+    const unsigned char* GetListPicture(unsigned long& size) const override;
+    void SetStrokePicture(std::string bytes) { mStrokePicture = std::move(bytes); }
 
     BrushVariantHeader header;
     int32_t positionIndex = -1;
+
+private:
+    std::string mStrokePicture;
 };
 
 class BrushVariantLibrary : public Content::Library {
@@ -99,6 +106,7 @@ public:
     bool SaveCategoryData();
     bool SaveCategoryData(const std::wstring& path);
     void CreateVariantItems(const std::wstring& folder, unsigned long& counter);
+    // The variants' icons (".nib") and stroke pictures (".stk") of a folder.
     void CreatePreviewIcons(const std::wstring& folder);
 
     BrushCategory* GetCategory() const;

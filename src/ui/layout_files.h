@@ -54,6 +54,8 @@ struct ControlLayout {
     int scale = 1;        // slider steps per unit of its source (100: a step is 0.01)
     bool percent = false; // a slider: in a row with its name and its position as a percentage of its range
     bool icons = false;   // an item list: its items' pictures, in rows of icons; a label: the picture its source names or holds
+    int iconWidth = 48;   // an item list's pictures: the size they are shown at (a brush variant's stroke is wide)
+    int iconHeight = 48;
     bool row = false;     // a slot: its controls side by side, a slider or pop-up with its name before it (a bar's section)
     std::string part;     // a text field over a point source: "x" or "y", the coordinate it shows and edits
     short choiceValue = 0; // a pop-up's choice: the short it reports (its place in the pop-up unless the file says)
