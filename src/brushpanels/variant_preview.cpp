@@ -327,9 +327,8 @@ bool BrushVariantPreview::writeStrokePreview(const std::wstring& path) {
     unsigned long length = 0;
     if (!mImage.saveToJPG(&bytes, &length) || bytes == nullptr) return tellUnwritten(path);
     const std::unique_ptr<unsigned char[]> owned(bytes);
-    if (Platform::Linux::ReplaceFileContents(w_to_utf8(path), std::string(reinterpret_cast<const char*>(bytes), length)) !=
-        0)
-        return tellUnwritten(path);
+    const std::string jpeg(reinterpret_cast<const char*>(bytes), length);
+    if (Platform::Linux::ReplaceFileContents(w_to_utf8(path), jpeg) != 0) return tellUnwritten(path);
     return true;
 }
 
@@ -343,9 +342,10 @@ std::unique_ptr<Utility::ImageBuffer> BrushVariantPreview::create_variant_stroke
 
 void BrushVariantPreview::updateCurrentPreview(bool force) {
     if (!mSource.shown() || StrokePreview::Suppressed() || Tools::brush_tracking || mDoing) return;
-    if (!force && mPreviewedOnce && !(active_brush().bdef != mLastPreviewed) &&
-        CurrentSampleColours() == mLastColours)
-        return;
+    // The picture follows the current colours from its first painting on.
+    const SampleColours colours = CurrentSampleColours();
+    bindColours();
+    if (!force && mPreviewedOnce && !(active_brush().bdef != mLastPreviewed) && colours == mLastColours) return;
     // A dab that cannot be built leaves the picture and the brush's mark as
     // they were and tells nobody: the brush is painted again next time.
     if (!paintSampleStroke(!force, true)) return;
@@ -360,15 +360,17 @@ void BrushVariantPreview::onColourChanged(const DataBinding::IDataSource*) {
 }
 
 void BrushVariantPreview::bindColours() {
-    // The colour sources are made with the current colours.
-    (void)Color::CurrentColor::instance();
-    DataBinding::DataSourceRegistry* registry = DataBinding::DataSourceRegistry::instance();
-    if (mMainColour.owner() == nullptr)
-        mMainColour.bind(registry->find(std::string("primary-color-rgb"), false), this,
-                         &BrushVariantPreview::onColourChanged, false);
-    if (mBackgroundColour.owner() == nullptr)
-        mBackgroundColour.bind(registry->find(std::string("secondary-color-rgb"), false), this,
-                               &BrushVariantPreview::onColourChanged, false);
+    // The colour sources come with the current colours, which the colour
+    // panel makes; until then there is nothing to follow.
+    bindOnce(mMainColour, "primary-color-rgb", &BrushVariantPreview::onColourChanged);
+    bindOnce(mBackgroundColour, "secondary-color-rgb", &BrushVariantPreview::onColourChanged);
+}
+
+void BrushVariantPreview::bindOnce(DataBinding::ReflectBinding<BrushVariantPreview>& binding, const char* source,
+                                   void (BrushVariantPreview::*proc)(const DataBinding::IDataSource*)) {
+    if (binding.owner() != nullptr) return;
+    if (DataBinding::IDataSource* found = DataBinding::DataSourceRegistry::instance()->find(std::string(source), false))
+        binding.bind(found, this, proc, false);
 }
 
 void BrushVariantPreview::announce() {
@@ -379,13 +381,8 @@ void BrushVariantPreview::announce() {
 void BrushVariantPreview::bindHoverPaths() {
     // The selector's sources are made with the brush libraries' state.
     (void)BrushLibrary::State();
-    DataBinding::DataSourceRegistry* registry = DataBinding::DataSourceRegistry::instance();
-    if (mHoverNibPath.owner() == nullptr)
-        mHoverNibPath.bind(registry->find(std::string("hover-variant-nib-preview"), false), this,
-                           &BrushVariantPreview::onHoverNib, false);
-    if (mHoverStrokePath.owner() == nullptr)
-        mHoverStrokePath.bind(registry->find(std::string("hover-variant-stroke-preview"), false), this,
-                              &BrushVariantPreview::onHoverStroke, false);
+    bindOnce(mHoverNibPath, "hover-variant-nib-preview", &BrushVariantPreview::onHoverNib);
+    bindOnce(mHoverStrokePath, "hover-variant-stroke-preview", &BrushVariantPreview::onHoverStroke);
 }
 
 namespace {

@@ -102,7 +102,8 @@ public:
     // Binds to the selector's hover paths (once they exist).
     void bindHoverPaths();
     // Binds to the current main and background colours, whose change paints
-    // the live picture again.
+    // the live picture again (once they exist; the live picture binds them
+    // when it is painted).
     void bindColours();
 
 private:
@@ -116,6 +117,9 @@ private:
     void onHoverNib(const DataBinding::IDataSource* source);
     void onHoverStroke(const DataBinding::IDataSource* source);
     void onColourChanged(const DataBinding::IDataSource* source);
+    // Binds to the source of that name unless bound already.
+    void bindOnce(DataBinding::ReflectBinding<BrushVariantPreview>& binding, const char* source,
+                  void (BrushVariantPreview::*proc)(const DataBinding::IDataSource*));
     void announce();
 
     Utility::ImageBuffer mImage;

@@ -114,7 +114,8 @@ TEST_F(ProgramHoseVariants, EachShippedHoseVariantPaintsTheItemsOfItsNozzle) {
         // The paper shows between and around the items: the stroke is no
         // solid band of cells.
         int paper = 0;
-        for (int x = 30; x < 345; ++x) paper += (painted[size_t(58) * fresh->width + size_t(x)] & 0xFFFFFFu) == 0xFFFFFFu;
+        const uint32_t* row = painted.data() + size_t(58) * size_t(fresh->width);
+        for (int x = 30; x < 345; ++x) paper += (row[x] & 0xFFFFFFu) == 0xFFFFFFu;
         EXPECT_GT(paper, 40) << "clear cells leave the paper as it was";
     }
 }

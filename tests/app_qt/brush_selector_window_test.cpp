@@ -13,10 +13,6 @@
 #include <QLabel>
 #include <QListWidget>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -121,21 +117,8 @@ TEST_F(BrushSelectorWindow, AHoseVariantChosenHereRecordsAStrokeThatReplaysHeadl
     const std::string inWindow = scratch.path() + "/window.rif";
     ASSERT_EQ(shell->handle({"save", inWindow}), "");
 
-    orvella_test::ScopedEnv noDisplay{"DISPLAY", nullptr};
-    orvella_test::ScopedEnv noWayland{"WAYLAND_DISPLAY", nullptr};
-    orvella_test::ScopedEnv noPlatform{"QT_QPA_PLATFORM", nullptr};
-    orvella_test::ScopedEnv quietLeaks{"ASAN_OPTIONS", "detect_leaks=0"};
-    orvella_test::ScopedEnv data{"XDG_DATA_HOME", scratch.folder("new/data")};
-    orvella_test::ScopedEnv config{"XDG_CONFIG_HOME", scratch.folder("new/config")};
-    orvella_test::ScopedEnv runtime{"XDG_RUNTIME_DIR", scratch.folder("new/runtime")};
-    orvella_test::ScopedEnv cache{"XDG_CACHE_HOME", scratch.folder("new/cache")};
-    const auto self = std::filesystem::read_symlink("/proc/self/exe");
-    const std::string program = (self.parent_path().parent_path() / "src" / "orvella").string();
-    const std::string replayed = scratch.path() + "/replayed.rif", out = scratch.path() + "/replay.out";
-    const std::string command = "timeout 120 '" + program + "' --play '" + scratch.path() + "/new.txt' --play '" +
-                                scratch.path() + "/hose session.txt' --save '" + replayed + "' > '" + out + "' 2>&1";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << FileBytes(out);
+    const std::string replayed = scratch.path() + "/replayed.rif";
+    ASSERT_EQ(PlayHeadless({scratch.path() + "/new.txt", scratch.path() + "/hose session.txt"}, replayed), "");
     const std::string saved = FileBytes(inWindow), played = FileBytes(replayed);
     ASSERT_FALSE(saved.empty());
     EXPECT_TRUE(saved == played) << "the replayed document differs from the one painted; the recording:\n" << text;
