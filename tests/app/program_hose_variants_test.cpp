@@ -143,6 +143,9 @@ TEST_F(ProgramHoseVariants, AVariantChoosesItsNozzleOnlyWhereVariantsChooseTheir
     ASSERT_EQ(Play(Zigzag()), "");
     EXPECT_EQ(Content::NozzleHose().current()->name, L"Grass") << "the painter's choice";
     EXPECT_NE(Read(doc), before);
+    // Brushes linked to nothing leave the nozzle alone.
+    ASSERT_EQ(Play(VariantLine("Basic Round/Large Round") + VariantLine("Pencils/Soft Pencil")), "");
+    EXPECT_EQ(Content::NozzleHose().current()->name, L"Grass");
 }
 
 // A painter paints a stroke with the sequential stars, then records a
