@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
 # Paints one stroke with every variant of the shipped brush library (with the
 # program built in build/test) and stores each picture as the variant's ".nib"
-# preview beside its file, for the brush selector. Needs ImageMagick.
+# preview beside its file, and the program's own stroke preview of the
+# variant (its sample stroke, as the brush selector shows it, 204 x 44) as its
+# ".stk" picture; both in the same blue. Needs ImageMagick.
+#
+#   scripts/make-variant-previews.sh [CATEGORY]...
+#
+# With categories named, only their variants are painted.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 program=build/test/src/orvella
@@ -41,7 +47,13 @@ stroke() {
 
 red="color red 200 green 60 blue 40"
 blue="color red 42 green 99 blue 181"
-for file in "$library"/*/*.xml; do
+files=()
+if [ $# -eq 0 ]; then
+  files=("$library"/*/*.xml)
+else
+  for named in "$@"; do files+=("$library/$named"/*.xml); done
+fi
+for file in "${files[@]}"; do
   category=$(basename "$(dirname "$file")")
   variant=$(basename "$file" .xml)
   {
@@ -71,5 +83,14 @@ for file in "$library"/*/*.xml; do
   if [ "$(convert "jpg:$preview" -colorspace gray -format '%[fx:minima]' info:)" = 1 ]; then
     rm -f "$preview"
     echo "no preview: $category/$variant painted nothing" >&2
+  fi
+  # The stroke picture, by a program that has only chosen the variant.
+  rm -rf "$work/data" "$work/config"
+  printf 'is_orvella_3\nscript_version_number version 1\n%s\nvariant "Orvella Brushes" "%s" "%s"\n' \
+    "$blue" "$category" "$variant" > "$work/choose.txt"
+  if ! XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run" \
+    ASAN_OPTIONS=detect_leaks=0 "$program" --play "$work/choose.txt" \
+    --stroke-preview "$(dirname "$file")/$variant.stk" >/dev/null 2>&1; then
+    echo "no stroke picture: $category/$variant" >&2
   fi
 done

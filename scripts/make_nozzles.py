@@ -3,11 +3,13 @@
 
 A nozzle is a picture of items laid out in a grid, one item to a cell, that
 the image hose sprays one at a time. Each item here is drawn from a few
-shapes (leaves, pebbles, stars, grass blades), anti-aliased over white, and
-the grid is stored as one item of a library item store (see item_store.py):
+shapes (leaves, pebbles, stars, grass blades), anti-aliased; each pixel's
+top byte is its transparency (0 where the shape covers it, 255 where it
+lies clear of it, white there), so a stamp lays the shape alone and what
+lies around it stays. The grid is stored as one item of a library item store (see item_store.py):
 the data is the grid picture as a native document (the form make_patterns.py
-writes), the preview a JPEG of it (as the nozzle panel shows it; made with
-ImageMagick), and the header holds the item's key, its
+writes, its transparency kept), the preview a JPEG of it over white (as the
+nozzle panel shows it; made with ImageMagick), and the header holds the item's key, its
 visibility, its scale and the layout numbers the nozzle panel and the hose
 read: the picture's size, its tiles of 120 pixels, the items in each rank,
 an item's width and height, the ranks in use and the flags (8: the item grid
@@ -29,6 +31,8 @@ import item_store
 import make_patterns
 
 WHITE = (255, 255, 255)
+# A pixel clear of every shape: white, wholly transparent.
+CLEAR = 0xFF000000 | make_patterns.rgb(*WHITE)
 # Sub-samples along each side of a pixel.
 SAMPLES = 4
 
@@ -88,29 +92,45 @@ def grass(blades, height, lean):
 
 
 def draw_item(shape, colours, size):
-    """The cell of `size` x `size` pixels with `shape` drawn at its centre."""
+    """The cell of `size` x `size` pixels with `shape` drawn at its centre:
+    each pixel the mean colour of its covered sub-samples, its top byte the
+    part left uncovered (white and 255 clear of the shape)."""
     out = []
+    n = SAMPLES * SAMPLES
     for py in range(size):
         for px in range(size):
             total = [0, 0, 0]
+            covered = 0
             for sy in range(SAMPLES):
                 for sx in range(SAMPLES):
                     x = px + (sx + 0.5) / SAMPLES - size / 2
                     y = py + (sy + 0.5) / SAMPLES - size / 2
                     part = shape(x, y)
-                    colour = colours[part] if part else WHITE
+                    if not part:
+                        continue
+                    covered += 1
                     for c in range(3):
-                        total[c] += colour[c]
-            n = SAMPLES * SAMPLES
-            out.append(make_patterns.rgb(*(round(t / n) for t in total)))
+                        total[c] += colours[part][c]
+            if covered == 0:
+                out.append(CLEAR)
+                continue
+            colour = make_patterns.rgb(*(round(t / covered) for t in total))
+            out.append(round(255 * (n - covered) / n) << 24 | colour)
     return out
+
+
+def over_white(pixel):
+    """A pixel as it shows over white paper."""
+    t = pixel >> 24
+    return make_patterns.rgb(*(round(((pixel >> s) & 0xFF) * (255 - t) / 255 + 255 * t / 255)
+                               for s in (16, 8, 0)))
 
 
 def grid(items, columns, size):
     """The items laid out `columns` to a row, left to right and top to bottom."""
     rows = (len(items) + columns - 1) // columns
     width, height = columns * size, rows * size
-    pixels = [make_patterns.rgb(*WHITE)] * (width * height)
+    pixels = [CLEAR] * (width * height)
     for index, item in enumerate(items):
         left, top = (index % columns) * size, (index // columns) * size
         for y in range(size):
@@ -175,8 +195,9 @@ def header(key, width, height, columns, rows, size):
 
 
 def jpeg(width, height, pixels):
+    shown = [over_white(p) for p in pixels]
     return subprocess.run(["convert", "png:-", "-quality", "90", "jpg:-"], check=True, capture_output=True,
-                          input=make_patterns.png(width, height, pixels)).stdout
+                          input=make_patterns.png(width, height, shown)).stdout
 
 
 def write_store(path, nozzles):
@@ -185,7 +206,8 @@ def write_store(path, nozzles):
         items, columns, size = make()
         width, height, grid_rows, pixels = grid(items, columns, size)
         rows.append(("NOZZLE", header(key, width, height, columns, grid_rows, size),
-                     make_patterns.native_document(width, height, pixels), jpeg(width, height, pixels)))
+                     make_patterns.native_document(width, height, pixels, transparency=True),
+                     jpeg(width, height, pixels)))
     item_store.write_store(path, rows)
 
 

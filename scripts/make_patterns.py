@@ -33,8 +33,11 @@ DOCUMENT_HEADER_REAL = 1.8
 RAW = 0x0001
 
 
-def native_document(width, height, pixels):
-    """The native document of width x height 0x00RRGGBB pixels, lines uncoded."""
+def native_document(width, height, pixels, transparency=False):
+    """The native document of width x height 0x00RRGGBB pixels, lines uncoded;
+    with `transparency` each pixel's top byte is kept (an image-hose nozzle's
+    item transparency, 0 opaque to 255 clear)."""
+    kept = 0xFFFFFFFF if transparency else 0x00FFFFFF
     chunk_table = HEADER_SIZE + LEVEL_TABLE_BYTES
     main = chunk_table + 8 * DOCUMENT_CHUNKS
     if main % 2:
@@ -54,7 +57,7 @@ def native_document(width, height, pixels):
         body.append(0)
     for y in range(height):
         for x in range(width):
-            body += struct.pack(">I", pixels[y * width + x] & 0x00FFFFFF)
+            body += struct.pack(">I", pixels[y * width + x] & kept)
     return bytes(body)
 
 

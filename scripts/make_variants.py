@@ -4,7 +4,8 @@
 Each variant is the shipped "Basic Round/Round.xml" with the settings of the
 table below changed, written as "<Category>/<Variant>.xml" of the shipped
 library; a category the table makes gets its "Category.data", whose current
-variant is the category's first, and its 30 x 30 picture "<Category>.jpg"
+variant is the category's first (with the content links of its variants, see
+CONTENT_LINKS), and its 30 x 30 picture "<Category>.jpg"
 (a white disc on the category's colour, as the other categories' pictures;
 made with ImageMagick). A setting is named by its attribute, or as
 "section/attribute" where two sections share the name ("wetness"); a name
@@ -30,6 +31,15 @@ PARTICLES = {"radius": "12.0", "feature-size": "2.0", "profile": "Linear", "bris
              "opacity": "0.6", "smoothness": "1.0", "volume": "1.0", "particle-weight-jitter": "0.5",
              "particle-damping": "0.3", "particle-global-noise": "0.3", "particle-local-noise": "0.2"}
 DEPTH = {"z-drawing-type": "Pen", "depth": "1.0", "radius": "10.0"}
+HOSE = {"stroke-type": "ImageHose"}
+# The content a category's variants are linked to, which choosing the
+# variant chooses: each hose variant's nozzle, by its id in the shipped
+# nozzle library (library "Nozzles", store "Default.nozzle", the row
+# make_nozzles.py writes it in).
+CONTENT_LINKS = {
+    "Image Hose": {"Leaves": "nozzle|Nozzles|Default.nozzle|0", "Pebbles": "nozzle|Nozzles|Default.nozzle|1",
+                   "Stars": "nozzle|Nozzles|Default.nozzle|2", "Grass": "nozzle|Nozzles|Default.nozzle|3"},
+}
 
 
 def merged(*parts):
@@ -148,6 +158,17 @@ VARIANTS = [
         ("Projection Airbrush", {"dab-type": "Projection", "radius": "16.0", "spread": "0.7",
                                  "feature-size": "1.5", "opacity": "0.6", "flow": "100.0"}),
     ]),
+    # Each hose variant paints the nozzle of its own name (its content link,
+    # see CONTENT_LINKS); its radius is half its nozzle's item size, so a
+    # full press stamps the items at their own size.
+    ("Image Hose", "#6a9a3c", [
+        ("Leaves", merged(HOSE, {"radius": "20.0", "min-radius-fraction": "0.6", "radius-animator": "Pressure",
+                                 "rank1-animator": "Random", "advance": "1.2", "jitter": "0.4"})),
+        ("Pebbles", merged(HOSE, {"radius": "16.0", "rank1-animator": "Pressure", "advance": "1.4",
+                                  "jitter": "0.3"})),
+        ("Stars", merged(HOSE, {"radius": "18.0", "rank1-animator": "Sequential", "advance": "2.0"})),
+        ("Grass", merged(HOSE, {"radius": "20.0", "rank1-animator": "Angle", "advance": "0.6"})),
+    ]),
     ("Erasers", "#a09890", [
         ("Round Eraser", {"dab-type": "Eraser", "pen-type": "Eraser", "radius": "10.0"}),
     ]),
@@ -164,9 +185,21 @@ CATEGORY_DATA = """<?xml version="1.0" encoding="utf-8" ?>
 \t\tvisible="true">
 \t</status-parameters>
 \t<hidden-variants/>
-\t<first-use time="0" />
+%s\t<first-use time="0" />
 </orvella-brush-category-data>
 """
+
+
+def content_lines(links):
+    """The category data's lines of the variants' content links."""
+    if not links:
+        return ""
+    lines = ["\t<content>\n"]
+    for variant in sorted(links):
+        lines.append('\t\t<link variant-key="%s" default-id="%s" current-id="%s" />\n'
+                     % (variant, links[variant], links[variant]))
+    lines.append("\t</content>\n")
+    return "".join(lines)
 
 SECTION = re.compile(r"^\t<([\w-]+)\s*$")
 SETTING = re.compile(r'^(\t\t)([\w-]+)="([^"]*)"(.*)$')
@@ -213,7 +246,7 @@ def main():
         data = os.path.join(folder, "Category.data")
         if not os.path.exists(data):
             with open(data, "w", encoding="utf-8") as f:
-                f.write(CATEGORY_DATA % variants[0][0])
+                f.write(CATEGORY_DATA % (variants[0][0], content_lines(CONTENT_LINKS.get(category))))
         for name, settings in variants:
             with open(os.path.join(folder, name + ".xml"), "w", encoding="utf-8") as f:
                 f.write(variant_text(template, settings))

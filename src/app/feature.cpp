@@ -69,8 +69,8 @@ void staticFeaturesInitialize(std::set<std::string>& names) {
         "WeavingsLibrary", "GradientsLibrary", "LayerGroups", "PluginsCode", "PluginsLoad",
         "QuickDrawFunctions", "ClassicAutoPainting", "DocumentsRecovery", "LegacyDocumentWindow",
         "DragAcceptFiles", "Welcome-Book", "ColorMixerPersistData", "LoadTemplatesFolder",
-        "libraries-drag-and-drop",
+        "libraries-drag-and-drop", "BrushLinkedToContent",
     };
-    static_assert(std::size(kEdition) == 39);
+    static_assert(std::size(kEdition) == 40);
     for (const char* name : kEdition) names.insert(name);
 }

@@ -22,6 +22,7 @@
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/image_hose.h"
 #include "brush/engine/pen_set.h"
+#include "brushlib/brush_services.h"
 #include "commands/command_table.h"
 #include "commands/item_names.h"
 #include "commands/palette_dispatch.h"
@@ -307,6 +308,12 @@ std::string Shell::handle(const Request& request) {
         if (document == nullptr) return "no document to save";
         return SaveDocumentPicture(document, request.argument) ? std::string() : "could not save " + request.argument;
     }
+    if (verb == "stroke-preview") {
+        // The sample stroke the brush selector shows of the current brush.
+        return BrushLibrary::PreviewWriter().writeStrokePreview(utf8_to_w(request.argument))
+                   ? std::string()
+                   : "could not write the stroke preview " + request.argument;
+    }
     if (verb == "sketchbook") return StartSketchbookMode();
     if (verb == "welcome") {
         AppleEvent event;
@@ -411,12 +418,16 @@ const char* const kUsage =
     "                     start choice says; File Open and Save act on the book\n"
     "  --save PICTURE     save the painted document as PICTURE and end; its ending picks the\n"
     "                     format (.rif .png .jpg .jpeg .tif .tiff .gif .psd .bmp .pcx .tga .eps)\n"
+    "  --stroke-preview PICTURE\n"
+    "                     save the sample stroke of the current brush, as the brush selector\n"
+    "                     shows a variant, as the JPEG PICTURE and end\n"
     "  --help             show this text\n"
     "A program already running for this user takes the files of a later start;\n"
     "a start that saves a picture always runs on its own document.\n";
 
 bool CommandLine::saves() const {
-    return std::any_of(requests.begin(), requests.end(), [](const Request& r) { return r.verb == "save"; });
+    return std::any_of(requests.begin(), requests.end(),
+                       [](const Request& r) { return r.verb == "save" || r.verb == "stroke-preview"; });
 }
 
 namespace {
@@ -453,7 +464,8 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine& li
             line.help = true;
             continue;
         }
-        if (options && (argument == "--play" || argument == "--save" || argument == "--open")) {
+        if (options && (argument == "--play" || argument == "--save" || argument == "--open" ||
+                        argument == "--stroke-preview")) {
             if (i + 1 >= arguments.size() || arguments[i + 1].empty()) {
                 error = argument + " needs a file";
                 return false;

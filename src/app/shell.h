@@ -131,8 +131,9 @@ private:
 struct CommandLine {
     std::vector<Request> requests;
     bool help = false;
-    // Whether a picture is to be saved: the run is a job of its own, done
-    // in this process and never handed to a running program.
+    // Whether a picture (the document, or the current brush's stroke
+    // preview) is to be saved: the run is a job of its own, done in this
+    // process and never handed to a running program.
     bool saves() const;
 };
 bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine& line, std::string& error);

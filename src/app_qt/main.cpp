@@ -1,10 +1,11 @@
 // The program's entry point: prepares the process, hands the command line to
 // a program already running for this user (over the request socket), or
 // starts the shell on Qt's event loop. Without a display it runs on Qt's
-// offscreen platform; with "--save" there it ends once the launch's requests
-// are done, and builds no menus, palettes or windows for it. A start that saves a picture is a job of its own: it never hands
-// its work to a running program, and while one runs it does its work
-// headless rather than open a second window.
+// offscreen platform; with "--save" (or "--stroke-preview") there it ends once
+// the launch's requests are done, and builds no menus, palettes or windows for
+// it. A start that saves a picture is a job of its own: it never hands its
+// work to a running program, and while one runs it does its work headless
+// rather than open a second window.
 #include "app/app_services_impl.h"
 #include "app/main_dispatcher.h"
 #include "app/missing_services.h"
@@ -201,7 +202,7 @@ private:
 bool savesPicture(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--") == 0) return false;
-        if (std::strcmp(argv[i], "--save") == 0) return true;
+        if (std::strcmp(argv[i], "--save") == 0 || std::strcmp(argv[i], "--stroke-preview") == 0) return true;
     }
     return false;
 }

@@ -32,6 +32,9 @@ public:
     virtual bool saveStrokePreview(const std::wstring& /*category*/, const std::wstring& /*variant*/) {
         return false;
     }
+    // The same picture written to `path` (a variant's ".stk" made outside
+    // the user's tree: the pictures the program ships).
+    virtual bool writeStrokePreview(const std::wstring& /*path*/) { return false; }
     // Redraws the selector's preview of the current brush.
     virtual void updateCurrentPreview(bool /*force*/) {}
     // Reads a variant's ".stk" or ".nib" preview file into the picture;

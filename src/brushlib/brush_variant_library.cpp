@@ -7,6 +7,8 @@
 #include "brushlib/brush_paths.h"
 #include "brushlib/current_variant.h"
 #include "content/content_paths.h"
+#include "content/library_collection.h"
+#include "platform/services/app_services.h"
 #include "platform/strings/string_table.h"
 
 #include <algorithm>
@@ -30,6 +32,9 @@ std::wstring FolderWithSeparator(const std::wstring& folder) {
 // Preview icons larger than this are not icons and are not read.
 constexpr std::size_t kLargestIconFile = 4u << 20;
 
+// The feature under which choosing a variant chooses the content it is linked to.
+constexpr const char* kBrushLinkedToContent = "BrushLinkedToContent";
+
 } // namespace
 
 // ---- BrushVariant ----
@@ -46,6 +51,7 @@ Content::LibraryItem* BrushVariant::Clone() {
     static_cast<LibraryItem&>(*copy) = *this;
     copy->positionIndex = positionIndex;
     copy->header = header;
+    copy->mStrokePicture = mStrokePicture;
     return copy;
 }
 
@@ -97,6 +103,31 @@ bool BrushVariant::ReplaceDisplayName(const std::wstring& name) {
     header.hasNameOverride = true;
     if (Content::Library* library = GetLibrary()) library->ItemWasRenamed(this);
     return true;
+}
+
+void BrushVariant::installContentLinks() const {
+    if (_AppServices()->FeatureEnabled(kBrushLinkedToContent)) {
+        ContentLinks links;
+        fillContentLinks(links);
+        for (const auto& [defaultId, currentId] : links) {
+            Content::LibraryItem* content = Content::LibraryCollection::lookUpLibraryItemByItemId(currentId, true);
+            Content::Library* library = content ? content->GetLibrary() : nullptr;
+            if (!library) continue;
+            // Chosen in its library, made current so that its panel shows
+            // it; chosen again when it is already, so that it is installed
+            // afresh.
+            (void)library->MakeCurrentWithoutSelect();
+            if (library->GetSelected(true) == content) content->Select();
+            else (void)library->Select(content, false);
+        }
+    }
+    Content::LibraryItem::installContentLinks();
+}
+
+const unsigned char* BrushVariant::GetListPicture(unsigned long& size) const {
+    if (mStrokePicture.empty()) return GetIcon(size);
+    size = static_cast<unsigned long>(mStrokePicture.size());
+    return reinterpret_cast<const unsigned char*>(mStrokePicture.data());
 }
 
 const unsigned char* BrushVariant::GetCategoryIcon(unsigned long& size) const {
@@ -182,12 +213,18 @@ void BrushVariantLibrary::CreateVariantItems(const std::wstring& folder, unsigne
 void BrushVariantLibrary::CreatePreviewIcons(const std::wstring& folder) {
     const std::wstring base = FolderWithSeparator(folder);
     for (const std::wstring& name : FolderEntries(folder, false)) {
-        if (LowerCase(ExtensionOf(name)) != L"nib") continue;
+        const std::wstring extension = LowerCase(ExtensionOf(name));
+        if (extension != L"nib" && extension != L"stk") continue;
         LibraryItem* item = GetItem(WithoutExtension(name));
         if (!item) continue;
         std::string bytes;
         ReadBrushFile(base + name, bytes, kLargestIconFile);
-        item->SetIcon(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+        if (extension == L"nib") {
+            item->SetIcon(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+        } else if (auto* variant = dynamic_cast<BrushVariant*>(item)) {
+            // A stroke picture that cannot be read leaves the one read before.
+            if (!bytes.empty()) variant->SetStrokePicture(std::move(bytes));
+        }
     }
 }
 

@@ -30,7 +30,8 @@ public:
     // else the key.
     std::wstring GetUniqueId() const override;
     std::string GetType() const override { return "BRUSH_VARIANT"; }
-    void Select() override {}
+    // Chosen in its library: its content links are installed.
+    void Select() override { installContentLinks(); }
     LibraryItem* Clone() override;
     // Makes the variant the current brush when its library is the current
     // variant library of the open brush library.
@@ -45,12 +46,23 @@ public:
     bool IsLocked() override { return false; }
     bool InitDisplayName_nosave(const std::wstring& name) override;
     bool ReplaceDisplayName(const std::wstring& name) override;
+    // With the feature "BrushLinkedToContent": each content the variant is
+    // linked to (a hose variant's nozzle) is chosen in its library, which
+    // installs it; a link to content no library holds chooses nothing.
+    void installContentLinks() const override;
 
     // The category's icon (null, size 0, without one).
     const unsigned char* GetCategoryIcon(unsigned long& size) const;
+    // The variant's stroke picture (its ".stk" file) when it has one, else
+    // its icon: what the brush selector's list of variants shows.
+    const unsigned char* GetListPicture(unsigned long& size) const override;
+    void SetStrokePicture(std::string bytes) { mStrokePicture = std::move(bytes); }
 
     BrushVariantHeader header;
     int32_t positionIndex = -1;
+
+private:
+    std::string mStrokePicture;
 };
 
 class BrushVariantLibrary : public Content::Library {
@@ -94,6 +106,7 @@ public:
     bool SaveCategoryData();
     bool SaveCategoryData(const std::wstring& path);
     void CreateVariantItems(const std::wstring& folder, unsigned long& counter);
+    // The variants' icons (".nib") and stroke pictures (".stk") of a folder.
     void CreatePreviewIcons(const std::wstring& folder);
 
     BrushCategory* GetCategory() const;

@@ -41,6 +41,14 @@ constexpr int kStrokeResourceMostPoints = 1200;
 bool read_stroke_resource(const uint8_t* body, std::size_t size, std::vector<BrushSavePnt>& points,
                           std::string* why = nullptr);
 
+// The two colours a sample stroke is painted in: the brush's main colour
+// and its background colour (which two-colour brushes mix toward).
+struct SampleColours {
+    uint32_t foreground = 0;
+    uint32_t background = 0;
+    bool operator==(const SampleColours&) const = default;
+};
+
 // The keys of the backgrounds, code 1 first; "StrokePreviewSlowBrush" names
 // the picture shown when a brush cannot keep up.
 const wchar_t* StrokePreviewKey(int code);
@@ -74,11 +82,15 @@ public:
     static int8_t GetImpastoDepthOnlyPreviewMode(const BrushDefinition& definition);
     static int8_t GetPluginPreviewMode(const BrushDefinition& definition);
 
-    // ---- finished previews kept in memory (the last six stored)
-    static void cache_preview(const BrushDefinition& definition, const Utility::ImageBuffer& image);
+    // ---- finished previews kept in memory (the last six stored), each with
+    // the definition and the colours it was painted in
+    static void cache_preview(const BrushDefinition& definition, const SampleColours& colours,
+                              const Utility::ImageBuffer& image);
     // True, the stored picture copied into image, when a preview of an equal
-    // definition is stored; false with image unchanged otherwise.
-    static bool output_cached_preview(const BrushDefinition& definition, Utility::ImageBuffer& image);
+    // definition in the same colours is stored; false with image unchanged
+    // otherwise.
+    static bool output_cached_preview(const BrushDefinition& definition, const SampleColours& colours,
+                                      Utility::ImageBuffer& image);
     static std::size_t cached_previews();
     // Empties the cache (a test's fresh start).
     static void forget_cached_previews();

@@ -122,9 +122,10 @@ int8_t byMethod(const BrushDefinition& d) {
     return 1;
 }
 
-// A finished preview and the definition it was painted for.
+// A finished preview and the definition and colours it was painted for.
 struct CachedPreview {
     BrushDefinition definition;
+    SampleColours colours;
     Utility::ImageBuffer image;
 };
 constexpr std::size_t kMostCachedPreviews = 6;
@@ -259,21 +260,23 @@ std::wstring StrokePreview::GetFilenameForBdefStrokePreview() const {
     return FilenameForCode(GetBdefStrokePreviewRequirements());
 }
 
-void StrokePreview::cache_preview(const BrushDefinition& definition, const Utility::ImageBuffer& image) {
+void StrokePreview::cache_preview(const BrushDefinition& definition, const SampleColours& colours,
+                                  const Utility::ImageBuffer& image) {
     std::list<CachedPreview>& cache = Cache();
     for (auto entry = cache.begin(); entry != cache.end(); ++entry) {
-        if (entry->definition != definition) continue;
+        if (entry->definition != definition || !(entry->colours == colours)) continue;
         entry->image = image;
         cache.splice(cache.end(), cache, entry);
         return;
     }
     if (cache.size() >= kMostCachedPreviews) cache.pop_front();
-    cache.push_back(CachedPreview{definition, image});
+    cache.push_back(CachedPreview{definition, colours, image});
 }
 
-bool StrokePreview::output_cached_preview(const BrushDefinition& definition, Utility::ImageBuffer& image) {
+bool StrokePreview::output_cached_preview(const BrushDefinition& definition, const SampleColours& colours,
+                                          Utility::ImageBuffer& image) {
     for (const CachedPreview& entry : Cache()) {
-        if (entry.definition != definition) continue;
+        if (entry.definition != definition || !(entry.colours == colours)) continue;
         image = entry.image;
         return true;
     }

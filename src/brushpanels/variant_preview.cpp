@@ -19,6 +19,7 @@
 #include "databinding/data_source_registry.h"
 #include "picture/canvas.h"
 #include "picture/cruiser.h"
+#include "platform/linux/lnx_replace_file.h"
 #include "platform/strings/string_conversions.h"
 #include "tools/brush_tool.h"
 #include "wet/water_color_layer.h"
@@ -32,9 +33,12 @@ namespace Zantiq::Orvella::BrushPanels {
 
 namespace {
 
-// The colours the sample stroke is painted in: a mid grey over an orange.
-constexpr uint32_t kSampleForeground = 0x7E7E7E;
-constexpr uint32_t kSampleBackground = 0xF1A710;
+// The colours the sample stroke is painted in: the current main and
+// background colours.
+SampleColours CurrentSampleColours() {
+    const Color::CurrentColor& colours = Color::CurrentColor::instance();
+    return {colours.foreRGB & 0xFFFFFFu, colours.backRGB & 0xFFFFFFu};
+}
 
 // The frame size a JPEG declares in its first frame header (the markers
 // before it walked by their lengths); false when it has none before its
@@ -244,6 +248,8 @@ BrushVariantPreview::~BrushVariantPreview() = default;
 bool BrushVariantPreview::paintSampleStroke(bool lookInCache, bool store) {
     if (mDoing) return false;
     mDoing = true;
+    const SampleColours colours = CurrentSampleColours();
+    mPaintedColours = colours;
     if (canvas* document = canvas::GetCanvasMainBuffer()) {
         if (auto* water = dynamic_cast<water_color_layer*>(document->selected_cruiser))
             (void)water->CheckForWetMediaSwitch(false);
@@ -255,14 +261,14 @@ bool BrushVariantPreview::paintSampleStroke(bool lookInCache, bool store) {
         // again, whichever way the stroke ends.
         borrowed.atEnd([this] { mDoing = false; });
         SetupPreviewDefinition(active_brush().bdef, &AdjustedFeature);
-        if (lookInCache && StrokePreview::output_cached_preview(active_brush().bdef, mImage)) {
+        if (lookInCache && StrokePreview::output_cached_preview(active_brush().bdef, colours, mImage)) {
             painted = true;
         } else if (BorrowedBrush::buildPreviewDab()) {
             (void)allocate_brush_buffers();
-            active_brush().BSR.cur_color = kSampleForeground;
-            active_brush().BSR.bkg_color = kSampleBackground;
-            Color::CurrentColor::instance().setForeRGBNoUIUpdate(kSampleForeground);
-            Color::CurrentColor::instance().setBackRGBNoUIUpdate(kSampleBackground);
+            active_brush().BSR.cur_color = colours.foreground;
+            active_brush().BSR.bkg_color = colours.background;
+            Color::CurrentColor::instance().setForeRGBNoUIUpdate(colours.foreground);
+            Color::CurrentColor::instance().setBackRGBNoUIUpdate(colours.background);
             brush_color_change();
             StrokePreview preview(0xFFFFFF, 0xCCCCCC, 8, kStrokePreviewWidth, kStrokePreviewHeight, 72.0f,
                                   0xFFFFFFFFu);
@@ -275,7 +281,7 @@ bool BrushVariantPreview::paintSampleStroke(bool lookInCache, bool store) {
             preview.output_preview(mImage);
             ++mStrokesPainted;
             painted = true;
-            if (store) StrokePreview::cache_preview(active_brush().bdef, mImage);
+            if (store) StrokePreview::cache_preview(active_brush().bdef, colours, mImage);
         }
         // The brush is given back as the user's: its colour change empties
         // the wells the sample stroke loaded.
@@ -314,6 +320,18 @@ bool BrushVariantPreview::saveStrokePreview(const std::wstring& category, const 
     return true;
 }
 
+bool BrushVariantPreview::writeStrokePreview(const std::wstring& path) {
+    if (path.empty()) return false;
+    if (!paintSampleStroke(false, false) || mImage.pixels == nullptr) return false;
+    unsigned char* bytes = nullptr;
+    unsigned long length = 0;
+    if (!mImage.saveToJPG(&bytes, &length) || bytes == nullptr) return tellUnwritten(path);
+    const std::unique_ptr<unsigned char[]> owned(bytes);
+    const std::string jpeg(reinterpret_cast<const char*>(bytes), length);
+    if (Platform::Linux::ReplaceFileContents(w_to_utf8(path), jpeg) != 0) return tellUnwritten(path);
+    return true;
+}
+
 std::unique_ptr<Utility::ImageBuffer> BrushVariantPreview::create_variant_stroke(const std::wstring& category,
                                                                                  const std::wstring& variant) {
     if (mDoing) return std::unique_ptr<Utility::ImageBuffer>(mImage.clone());
@@ -324,13 +342,35 @@ std::unique_ptr<Utility::ImageBuffer> BrushVariantPreview::create_variant_stroke
 
 void BrushVariantPreview::updateCurrentPreview(bool force) {
     if (!mSource.shown() || StrokePreview::Suppressed() || Tools::brush_tracking || mDoing) return;
-    if (!force && mPreviewedOnce && !(active_brush().bdef != mLastPreviewed)) return;
+    // The picture follows the current colours from its first painting on.
+    const SampleColours colours = CurrentSampleColours();
+    bindColours();
+    if (!force && mPreviewedOnce && !(active_brush().bdef != mLastPreviewed) && colours == mLastColours) return;
     // A dab that cannot be built leaves the picture and the brush's mark as
     // they were and tells nobody: the brush is painted again next time.
     if (!paintSampleStroke(!force, true)) return;
     mLastPreviewed = active_brush().bdef;
+    mLastColours = mPaintedColours;
     mPreviewedOnce = true;
     announce();
+}
+
+void BrushVariantPreview::onColourChanged(const DataBinding::IDataSource*) {
+    if (BrushLibrary::variant_installed()) updateCurrentPreview(false);
+}
+
+void BrushVariantPreview::bindColours() {
+    // The colour sources come with the current colours, which the colour
+    // panel makes; until then there is nothing to follow.
+    bindOnce(mMainColour, "primary-color-rgb", &BrushVariantPreview::onColourChanged);
+    bindOnce(mBackgroundColour, "secondary-color-rgb", &BrushVariantPreview::onColourChanged);
+}
+
+void BrushVariantPreview::bindOnce(DataBinding::ReflectBinding<BrushVariantPreview>& binding, const char* source,
+                                   void (BrushVariantPreview::*proc)(const DataBinding::IDataSource*)) {
+    if (binding.owner() != nullptr) return;
+    if (DataBinding::IDataSource* found = DataBinding::DataSourceRegistry::instance()->find(std::string(source), false))
+        binding.bind(found, this, proc, false);
 }
 
 void BrushVariantPreview::announce() {
@@ -341,13 +381,8 @@ void BrushVariantPreview::announce() {
 void BrushVariantPreview::bindHoverPaths() {
     // The selector's sources are made with the brush libraries' state.
     (void)BrushLibrary::State();
-    DataBinding::DataSourceRegistry* registry = DataBinding::DataSourceRegistry::instance();
-    if (mHoverNibPath.owner() == nullptr)
-        mHoverNibPath.bind(registry->find(std::string("hover-variant-nib-preview"), false), this,
-                           &BrushVariantPreview::onHoverNib, false);
-    if (mHoverStrokePath.owner() == nullptr)
-        mHoverStrokePath.bind(registry->find(std::string("hover-variant-stroke-preview"), false), this,
-                              &BrushVariantPreview::onHoverStroke, false);
+    bindOnce(mHoverNibPath, "hover-variant-nib-preview", &BrushVariantPreview::onHoverNib);
+    bindOnce(mHoverStrokePath, "hover-variant-stroke-preview", &BrushVariantPreview::onHoverStroke);
 }
 
 namespace {
@@ -379,6 +414,7 @@ void attach_variant_preview() {
         Registered<BrushLibrary::IVariantPreviewWriter>::set(&preview);
     if (!EngineVariantHost::isRegistered()) EngineVariantHost::set(&preview);
     preview.bindHoverPaths();
+    preview.bindColours();
 }
 
 void detach_variant_preview() {

@@ -2,13 +2,15 @@
 // sample stroke) by which the brush selector shows a variant, written as JPEG
 // files beside the variant when it is saved and read back when the pointer
 // rests on it; and the live stroke picture of the current brush that the
-// brush panels show, painted again whenever the brush changes.
+// brush panels show, painted in the current colours again whenever the brush
+// or those colours change.
 #pragma once
 
 #include "brush/definition/brush_definition.h"
 #include "brush/engine/engine_host.h"
 #include "brush/engine/pen_set.h"
 #include "brushlib/brush_services.h"
+#include "brushpanels/stroke_preview.h"
 #include "databinding/data_source.h"
 #include "databinding/reflect_binding.h"
 #include "platform/image/image_buffer.h"
@@ -65,8 +67,11 @@ public:
     // the open library; false (told) when it cannot be written, false
     // (nothing written) when the dab cannot be built.
     bool saveStrokePreview(const std::wstring& category, const std::wstring& variant) override;
-    // Paints the live picture again when the brush changed since it was last
-    // painted (always when forced), from the cache when it holds the brush;
+    // The same picture as the JPEG file `path`, with the same answers.
+    bool writeStrokePreview(const std::wstring& path) override;
+    // Paints the live picture again when the brush or the current colours
+    // changed since it was last painted (always when forced), from the cache
+    // when it holds the brush in those colours;
     // only while something shows it (a panel bound to it): a headless run,
     // or a start-up before the panels exist, paints no previews.
     void updateCurrentPreview(bool force) override;
@@ -96,29 +101,41 @@ public:
     const Utility::ImageBuffer& hoverStroke() const { return mHoverStrokeImage; }
     // Binds to the selector's hover paths (once they exist).
     void bindHoverPaths();
+    // Binds to the current main and background colours, whose change paints
+    // the live picture again (once they exist; the live picture binds them
+    // when it is painted).
+    void bindColours();
 
 private:
-    // Paints the sample stroke of the current brush into mImage: the brush,
-    // its dab, the colours and the engine's built pens are the preview's for
-    // the call and put back after it. False when nothing was painted (a
+    // Paints the sample stroke of the current brush in the current colours
+    // into mImage: the brush, its dab, the colours and the engine's built
+    // pens are the preview's for the call and put back after it. False when nothing was painted (a
     // stroke already under way, or the dab could not be built). With
     // `lookInCache` a cached picture of the brush is taken instead of
     // painting; with `store` a painted one is cached.
     bool paintSampleStroke(bool lookInCache, bool store);
     void onHoverNib(const DataBinding::IDataSource* source);
     void onHoverStroke(const DataBinding::IDataSource* source);
+    void onColourChanged(const DataBinding::IDataSource* source);
+    // Binds to the source of that name unless bound already.
+    void bindOnce(DataBinding::ReflectBinding<BrushVariantPreview>& binding, const char* source,
+                  void (BrushVariantPreview::*proc)(const DataBinding::IDataSource*));
     void announce();
 
     Utility::ImageBuffer mImage;
     ShownImageSource mSource;
     bool mDoing = false;
     BrushDefinition mLastPreviewed;
+    // The colours the live picture was last painted in, and those of the
+    // sample stroke painted last.
+    SampleColours mLastColours, mPaintedColours;
     bool mPreviewedOnce = false;
     int mStrokesPainted = 0;
     int mAnnouncements = 0;
     Utility::ImageBuffer mHoverNibImage, mHoverStrokeImage;
     DataBinding::DataSource<Utility::ImageBuffer*> mHoverNib, mHoverStroke;
     DataBinding::ReflectBinding<BrushVariantPreview> mHoverNibPath, mHoverStrokePath;
+    DataBinding::ReflectBinding<BrushVariantPreview> mMainColour, mBackgroundColour;
 };
 
 // Adjusts the definition for a sample stroke: its size held small, the

@@ -24,6 +24,10 @@ public:
     // The item's icon bytes (not copied) with their count in icon; null when
     // there are none.
     virtual const unsigned char* GetIcon(unsigned long& icon) const = 0;
+    // The picture a list of pictures shows for the item (bytes not copied,
+    // their count in size): its icon, unless it has a picture of its own for
+    // lists (a brush variant's stroke).
+    virtual const unsigned char* GetListPicture(unsigned long& size) const { return GetIcon(size); }
     virtual void OnDoubleClick() {}
     // True when the command-click was handled.
     virtual bool OnCommandClick() { return false; }

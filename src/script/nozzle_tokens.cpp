@@ -6,6 +6,7 @@
 // themselves.
 #include "script/nozzle_tokens.h"
 
+#include "brush/engine/image_hose.h"
 #include "brush/engine/nozzle_note.h"
 #include "content/types/nozzle_hose.h"
 #include "content/types/typed_libraries.h"
@@ -291,6 +292,7 @@ void RecordNozzleState(session_channel* channel) {
         const std::string fileName = w_to_utf8(loaded->fileName);
         if (channel) rec_nozzle_load_direct(channel, fileName);
         else rec_nozzle_load(fileName);
+        image_hose().restart_sequences();
         return;
     }
     NozzleLibrary* library = NozzleLibrary::Current();
@@ -298,6 +300,7 @@ void RecordNozzleState(session_channel* channel) {
     if (!nozzle) return;
     if (channel) rec_nozzle_change_direct(channel, library->GetKey(), nozzle->GetKey());
     else rec_nozzle_change(library->GetKey(), nozzle->GetKey());
+    image_hose().restart_sequences();
 }
 
 bool FindNozzleResource(const std::wstring& libraryName, const std::wstring& nozzleName, NozzleLibrary*& outLibrary,

@@ -28,7 +28,10 @@ void rec_nozzle_change_direct(session_channel* channel, const std::wstring& libr
 void rec_nozzle_load(const std::string& fileName);
 void rec_nozzle_load_direct(session_channel* channel, const std::string& fileName);
 // The opening state of a recording: the nozzle file the hose loaded, or
-// else the current nozzle library's selected nozzle, when there is one.
+// else the current nozzle library's selected nozzle, when there is one. The
+// hose's sequences start again with it, as they do when its playback
+// installs that nozzle, so that the played strokes take the items the
+// recorded ones took.
 void RecordNozzleState(session_channel* channel);
 
 // The library and nozzle a script names, with the legacy name of the

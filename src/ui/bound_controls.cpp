@@ -1270,13 +1270,14 @@ DataBinding::IListDataSource* FindList(const std::string& name) {
     return dynamic_cast<DataBinding::IListDataSource*>(DataBinding::DataSourceRegistry::instance()->find(name, false));
 }
 
-// The picture of a row of a list of library items, when it has one.
+// The picture of a row of a list of library items, when it has one: the
+// item's picture for lists (a brush variant's stroke), else its icon.
 QIcon ItemIcon(DataBinding::IListDataSource* list, unsigned long row) {
     auto* items = dynamic_cast<DataBinding::ListDataSource<DataBinding::ILibraryItem*>*>(list);
     if (items == nullptr) return ImageListIcon(list, row);
     DataBinding::ILibraryItem* item = items->getKeyAtIndex(row);
     unsigned long size = 0;
-    const unsigned char* bytes = item ? item->GetIcon(size) : nullptr;
+    const unsigned char* bytes = item ? item->GetListPicture(size) : nullptr;
     QPixmap picture;
     if (!bytes || size == 0 || size > (1u << 24) || !picture.loadFromData(bytes, unsigned(size))) return QIcon();
     return QIcon(picture);
@@ -1333,7 +1334,7 @@ QWidget* ControlBindings::buildListControl(const ControlLayout& control, QWidget
         view->setSelectionMode(QAbstractItemView::SingleSelection);
         if (icons) {
             view->setViewMode(QListView::IconMode);
-            view->setIconSize(QSize(48, 48));
+            view->setIconSize(QSize(control.iconWidth, control.iconHeight));
             view->setResizeMode(QListView::Adjust);
             view->setWordWrap(true);
         }
@@ -1344,7 +1345,10 @@ QWidget* ControlBindings::buildListControl(const ControlLayout& control, QWidget
             guard->clear();
             if (DataBinding::IListDataSource* list = FindList(name)) {
                 for (unsigned long row = 0; row < list->count(); ++row) {
-                    auto* entry = new QListWidgetItem(QString::fromStdWString(list->getValueAtIndex(row)), guard);
+                    const QString name = QString::fromStdWString(list->getValueAtIndex(row));
+                    auto* entry = new QListWidgetItem(name, guard);
+                    // The pointer resting on a row names it, however short its picture cuts the name.
+                    entry->setToolTip(name);
                     if (icons) entry->setIcon(ItemIcon(list, row));
                     if (!list->getIsEnabledAtIndex(row)) entry->setFlags(entry->flags() & ~Qt::ItemIsEnabled);
                 }

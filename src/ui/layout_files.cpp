@@ -320,6 +320,9 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
         const std::string icons = node.value("icons", "false");
         if (icons != "true" && icons != "false") fault(node, "\"icons\" is true or false");
         control.icons = icons == "true";
+        // iconwidth="N" iconheight="N": the pictures' size (48 x 48 unless given).
+        control.iconWidth = number<int>(node, "iconwidth", 48, 8, 512);
+        control.iconHeight = number<int>(node, "iconheight", 48, 8, 512);
         // The event told which row's library item the pointer rests on.
         control.event = node.value("hover");
     } else if (node.name == "tree") {

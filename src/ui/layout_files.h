@@ -58,6 +58,8 @@ struct ControlLayout {
     // off when a text field of the same layout shows the same source.
     bool number = true;
     bool icons = false;   // an item list: its items' pictures, in rows of icons; a label: the picture its source names or holds
+    int iconWidth = 48;   // an item list's pictures: the size they are shown at (a brush variant's stroke is wide)
+    int iconHeight = 48;
     bool row = false;     // a slot: its controls side by side, a slider or pop-up with its name before it (a bar's section)
     std::string part;     // a text field over a point source: "x" or "y", the coordinate it shows and edits
     short choiceValue = 0; // a pop-up's choice: the short it reports (its place in the pop-up unless the file says)

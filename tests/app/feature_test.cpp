@@ -49,7 +49,7 @@ TEST_F(FeatureTest, EditionSetMatchesExactNamesOnly) {
 TEST_F(FeatureTest, EditionTableAddsToWhatTheSetHolds) {
     std::set<std::string> names{"Extra"};
     staticFeaturesInitialize(names);
-    EXPECT_EQ(names.size(), 40u);
+    EXPECT_EQ(names.size(), 41u);
     EXPECT_TRUE(names.count("Extra"));
 }
 

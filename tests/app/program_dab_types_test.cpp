@@ -17,6 +17,7 @@
 #include "brushpanels/stroke_preview.h"
 #include "brushpanels/variant_preview.h"
 #include "brushparams/brush_parameters.h"
+#include "color/current_color.h"
 #include "content/content_paths.h"
 #include "databinding/item_preview_event.h"
 #include "platform/services/app_services.h"
@@ -27,7 +28,7 @@
 #include "databinding/binding_services.h"
 #include "databinding/list_data_source.h"
 #include "support/session_text.h"
-#include "program_fixture.h"
+#include "program_run.h"
 
 #include <gtest/gtest.h>
 
@@ -215,6 +216,107 @@ TEST_F(ProgramDabTypes, TheStrokePreviewPaintsTheCurrentBrushAndFollowsItsChange
     active_brush().bdef = before;
     reporter.lines.clear();
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+// The live stroke preview paints in the current colours: a colour chosen
+// (as the colour panel chooses it) paints the preview again in that colour,
+// and choosing a colour again takes its picture from the cache.
+TEST_F(ProgramDabTypes, TheStrokePreviewPaintsInTheCurrentColour) {
+    auto* source = dynamic_cast<DataBinding::DataSource<Utility::ImageBuffer*>*>(
+        DataBinding::BindingServices()->findDataSource("current-variant-stroke-preview", false));
+    ASSERT_NE(source, nullptr);
+    PictureLabel label(*source);
+    ASSERT_TRUE(Brushes::goto_brush_by_key(L"Basic Round", L"Large Round"));
+    BrushVariantPreview& preview = VariantPreview();
+    Color::CurrentColor& colours = Color::CurrentColor::instance();
+    const uint32_t mainBefore = colours.foreRGB;
+    // The picture's words hold alpha, blue, green and red.
+    const auto pixelsOf = [&](uint32_t rgb) {
+        const uint32_t word = 0xFF000000u | (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
+        int n = 0;
+        for (unsigned long i = 0; i < preview.image().width * preview.image().height; ++i)
+            n += preview.image().pixels[i] == word;
+        return n;
+    };
+    constexpr uint32_t kRed = 0xC83C28, kBlue = 0x1E3CAA, kGrey = 0x7E7E7E;
+    // The main colour is the one the panel edits.
+    colours.activateForeColor(false);
+    colours.set_color_rgb(kRed, true);
+    preview.updateCurrentPreview(false);
+    const int painted = preview.strokesPainted();
+    ASSERT_EQ(preview.image().width, 204u);
+    EXPECT_GT(pixelsOf(kRed), 150) << "the stroke in the main colour";
+    EXPECT_EQ(pixelsOf(kGrey), 0);
+    const std::vector<unsigned int> red(preview.image().pixels, preview.image().pixels + 204 * 44);
+
+    colours.set_color_rgb(kBlue, true);
+    EXPECT_EQ(preview.strokesPainted(), painted + 1) << "a new colour paints the preview again";
+    EXPECT_GT(pixelsOf(kBlue), 150);
+    EXPECT_EQ(pixelsOf(kRed), 0);
+    EXPECT_EQ(colours.foreRGB, kBlue) << "the colour stays the user's";
+    EXPECT_EQ(active_brush().BSR.cur_color & 0xFFFFFFu, kBlue);
+
+    colours.set_color_rgb(kRed, true);
+    EXPECT_EQ(preview.strokesPainted(), painted + 1) << "from the cache";
+    EXPECT_EQ(std::vector<unsigned int>(preview.image().pixels, preview.image().pixels + 204 * 44), red);
+    colours.set_color_rgb(mainBefore, true);
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+// A media brush (the airbrush sprays with a tool of its own) paints in the
+// colour chosen after it was chosen, not in black.
+TEST_F(ProgramDabTypes, AMediaBrushPaintsInTheColourChosenWhileItIsTheBrush) {
+    ASSERT_EQ(Play("variant \"Orvella Brushes\" \"Soft Airbrushes\" \"Fine Airbrush\"\n"), "");
+    Color::CurrentColor& colours = Color::CurrentColor::instance();
+    const uint32_t mainBefore = colours.foreRGB;
+    colours.activateForeColor(false);
+    colours.set_color_rgb(0xD01010, true);
+    const std::vector<uint32_t> before = Read(doc);
+    ASSERT_EQ(Play("start_random 3 3\nstroke_start\npnt x 40.0 y 60.0 time 100 prs 1.0\n"
+                   "pnt x 200.0 y 60.0 time 101 prs 1.0\nstroke_end\n"),
+              "");
+    const std::vector<uint32_t> after = Read(doc);
+    // Of the pixels the spray darkened clearly, those without a red tint.
+    int reddish = 0, untinted = 0;
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        if (after[i] == before[i]) continue;
+        const int r = int(after[i] >> 16 & 0xFF), g = int(after[i] >> 8 & 0xFF), b = int(after[i] & 0xFF);
+        reddish += r > g + 20 && r > b + 20;
+        untinted += r + g + b < 700 && r <= g + 4;
+    }
+    colours.set_color_rgb(mainBefore, true);
+    EXPECT_GT(reddish, 100) << "the spray in the chosen red";
+    EXPECT_EQ(untinted, 0) << "no black spray";
+}
+
+// "--stroke-preview PICTURE" after a script that chooses a brush and its
+// colour writes that brush's stroke picture, as the selector shows it, and
+// ends; a picture that cannot be written fails the run with its message.
+TEST_F(ProgramDabTypes, AStrokePreviewRunWritesTheBrushsStrokePicture) {
+    app_test::Headless headless;
+    const std::string choose = scratch.write(
+        "choose.txt", "is_orvella_3\nscript_version_number version 1\ncolor red 200 green 30 blue 30\n"
+                      "variant \"Orvella Brushes\" \"Basic Round\" \"Large Round\"\n");
+    const std::string picture = scratch.path() + "/large round.stk";
+    const app_test::ProgramRun run =
+        app_test::RunProgramOutput("--play '" + choose + "' --stroke-preview '" + picture + "'", scratch.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    Utility::ImageBuffer image;
+    std::string why;
+    ASSERT_TRUE(read_variant_preview(utf8_to_w(picture), image, &why)) << why;
+    ASSERT_EQ(image.width, 204u);
+    ASSERT_EQ(image.height, 44u);
+    int red = 0;
+    for (unsigned long i = 0; i < image.width * image.height; ++i) {
+        const uint32_t w = image.pixels[i]; // alpha, blue, green, red
+        red += int(w & 0xFF) > 150 && int(w >> 8 & 0xFF) < 90 && int(w >> 16 & 0xFF) < 90;
+    }
+    EXPECT_GT(red, 300) << "the brush's stroke in the chosen red";
+
+    const app_test::ProgramRun refused = app_test::RunProgramOutput(
+        "--play '" + choose + "' --stroke-preview '" + scratch.path() + "/no such folder/x.stk'", scratch.path());
+    EXPECT_NE(refused.status, 0);
+    EXPECT_NE(refused.err.find("could not write the stroke preview"), std::string::npos) << refused.err;
 }
 
 // A wet stroke output that runs out of memory as the stroke starts, after

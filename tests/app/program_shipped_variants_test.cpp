@@ -3,9 +3,10 @@
 // paint rather than lays it strokes over paint laid first), an impasto
 // variant raises the depth it draws to and enables Clear Impasto; a wash
 // after wet oil paints on a layer of its own; and the library holds a
-// variant of every medium the engine paints, each with its preview picture,
-// and a picture for every category.
+// variant of every medium the engine paints, each with its preview and
+// stroke pictures, and a picture for every category.
 #include "brush/engine/brush_engine.h"
+#include "brushpanels/variant_preview.h"
 #include "brush/engine/engine_context.h"
 #include "commands/command_table.h"
 #include "picture/canvas.h"
@@ -302,6 +303,7 @@ TEST_F(ProgramShippedVariants, AVariantOfEveryMediumShipsWithItsPreview) {
         {"liquid-ink spray", "dab-type", "LiquidInkBristleSpray"},
         {"liquid-ink airbrush", "dab-type", "LiquidInkAirbrush"},
         {"liquid-ink particles", "dab-type", "LiquidInkFlowParticles"},
+        {"image hose", "stroke-type", "ImageHose"},
     };
     for (const Medium& m : media) {
         const bool shipped = std::any_of(variants.begin(), variants.end(), [&](const Variant& v) {
@@ -310,11 +312,30 @@ TEST_F(ProgramShippedVariants, AVariantOfEveryMediumShipsWithItsPreview) {
         EXPECT_TRUE(shipped) << "no variant of " << m.name << " ships";
     }
     std::set<std::string> categories;
+    std::map<std::string, std::string> strokes; // picture bytes, by variant
     for (const Variant& v : variants) {
         categories.insert(v.category);
         EXPECT_TRUE(fs::exists(Library() / v.category / (v.name + ".nib")))
             << v.Key() << " has no preview";
+        // The stroke picture the selector shows: the stroke preview's size, small.
+        const fs::path stroke = Library() / v.category / (v.name + ".stk");
+        Zantiq::Orvella::Utility::ImageBuffer picture;
+        std::string why;
+        EXPECT_TRUE(Zantiq::Orvella::BrushPanels::read_variant_preview(stroke.wstring(), picture, &why))
+            << v.Key() << " has no stroke picture: " << why;
+        EXPECT_EQ(picture.width, 204u) << v.Key();
+        EXPECT_EQ(picture.height, 44u) << v.Key();
+        if (fs::exists(stroke)) {
+            EXPECT_LT(fs::file_size(stroke), 8u * 1024u) << v.Key();
+            strokes[v.Key()] = orvella_test::ScratchFolder::read(stroke.string());
+        }
     }
+    // Pictures painted by the variants themselves, not one for all (the
+    // preview paints some alike: the erasers' on their grounds, variants
+    // that differ only in what a short sample stroke cannot show).
+    std::set<std::string> distinct;
+    for (const auto& [key, bytes] : strokes) distinct.insert(bytes);
+    EXPECT_GT(distinct.size(), strokes.size() * 2 / 3);
     for (const std::string& c : categories)
         EXPECT_TRUE(fs::exists(Library() / (c + ".jpg")))
             << "the category " << c << " has no picture";

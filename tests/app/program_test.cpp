@@ -454,6 +454,9 @@ TEST(CommandLine, OptionsAndWhereTheWorkIsDone) {
         // An ending an export plug-in may add: the launch decides once they are loaded.
         {{"--save", "out.txt"}, true, "", false, false},
         {{"--save"}, false, "--save needs a file", false, false},
+        // The current brush's stroke picture is a job of its own too.
+        {{"--play", "s.txt", "--stroke-preview", "brush.stk"}, true, "", false, false},
+        {{"--stroke-preview"}, false, "--stroke-preview needs a file", false, false},
         {{"--frobnicate"}, false, "unknown option --frobnicate", false, false},
     };
     for (const Case& c : cases) {

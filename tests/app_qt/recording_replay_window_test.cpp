@@ -20,11 +20,7 @@
 #include <QSlider>
 #include <QToolButton>
 
-#include <sys/wait.h>
-
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -71,31 +67,6 @@ protected:
         for (QComboBox* box : mixer.findChildren<QComboBox*>())
             if (box->findData(QVariant(tool)) >= 0) box->setCurrentIndex(box->findData(QVariant(tool)));
         ASSERT_EQ(CColorMixCanvas::GetMixerPaletteTool(), tool);
-    }
-    // The program's executable beside the test programs' folder.
-    static std::string ProgramPath() {
-        const auto self = std::filesystem::read_symlink("/proc/self/exe");
-        return (self.parent_path().parent_path() / "src" / "orvella").string();
-    }
-    // Plays the scripts, in order, in a new program without a display and
-    // with folders of its own, and saves its document to `saved`; what it
-    // wrote when it failed.
-    std::string PlayHeadless(const std::vector<std::string>& scripts, const std::string& saved) {
-        orvella_test::ScopedEnv noDisplay{"DISPLAY", nullptr};
-        orvella_test::ScopedEnv noWayland{"WAYLAND_DISPLAY", nullptr};
-        orvella_test::ScopedEnv noPlatform{"QT_QPA_PLATFORM", nullptr};
-        orvella_test::ScopedEnv quietLeaks{"ASAN_OPTIONS", "detect_leaks=0"};
-        orvella_test::ScopedEnv data{"XDG_DATA_HOME", scratch.folder("new/data")};
-        orvella_test::ScopedEnv config{"XDG_CONFIG_HOME", scratch.folder("new/config")};
-        orvella_test::ScopedEnv runtime{"XDG_RUNTIME_DIR", scratch.folder("new/runtime")};
-        orvella_test::ScopedEnv cache{"XDG_CACHE_HOME", scratch.folder("new/cache")};
-        std::string command = "timeout 120 '" + ProgramPath() + "'";
-        for (const std::string& script : scripts) command += " --play '" + script + "'";
-        const std::string out = scratch.path() + "/replay.out";
-        command += " --save '" + saved + "' > '" + out + "' 2>&1";
-        const int status = std::system(command.c_str());
-        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
-        return "status " + std::to_string(status) + ": " + FileBytes(out);
     }
 };
 

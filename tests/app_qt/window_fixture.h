@@ -40,9 +40,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -466,6 +470,28 @@ protected:
             QCoreApplication::processEvents();
         EXPECT_EQ(Orvella::Effects::SemiModalDialog::current(), nullptr);
         screen_check::Settle();
+    }
+    // Plays the scripts, in order, in a new program without a display and
+    // with folders of its own, and saves its document to `saved`; what it
+    // wrote when it failed.
+    std::string PlayHeadless(const std::vector<std::string>& scripts, const std::string& saved) {
+        orvella_test::ScopedEnv noDisplay{"DISPLAY", nullptr};
+        orvella_test::ScopedEnv noWayland{"WAYLAND_DISPLAY", nullptr};
+        orvella_test::ScopedEnv noPlatform{"QT_QPA_PLATFORM", nullptr};
+        orvella_test::ScopedEnv quietLeaks{"ASAN_OPTIONS", "detect_leaks=0"};
+        orvella_test::ScopedEnv data{"XDG_DATA_HOME", scratch.folder("new/data")};
+        orvella_test::ScopedEnv config{"XDG_CONFIG_HOME", scratch.folder("new/config")};
+        orvella_test::ScopedEnv runtime{"XDG_RUNTIME_DIR", scratch.folder("new/runtime")};
+        orvella_test::ScopedEnv cache{"XDG_CACHE_HOME", scratch.folder("new/cache")};
+        // The program's executable beside the test programs' folder.
+        const auto self = std::filesystem::read_symlink("/proc/self/exe");
+        std::string command = "timeout 120 '" + (self.parent_path().parent_path() / "src" / "orvella").string() + "'";
+        for (const std::string& script : scripts) command += " --play '" + script + "'";
+        const std::string out = scratch.path() + "/replay.out";
+        command += " --save '" + saved + "' > '" + out + "' 2>&1";
+        const int status = std::system(command.c_str());
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
+        return "status " + std::to_string(status) + ": " + orvella_test::ScratchFolder::read(out);
     }
     // Exports the recorded script to `file` in the scratch folder through its
     // menu item and gives the file's text.

@@ -88,7 +88,7 @@ TEST_F(BrushRegistryTest, WithoutFactoriesEveryEntryIsEmptyAndNothingIsSetUp) {
     EXPECT_EQ(CBrushInterface::instance().SetUpAllBrushes(), 0);
     // A media variant's colour change copes with the empty registry.
     active_brush().bdef.dab_type = 8;
-    engine_context().foreground_color = 0x00102030u;
+    active_brush().BSR.cur_color = 0x00102030u;
     brush_color_change();
     EXPECT_EQ(pfBrushGlobals->color, 0x00102030u);
 }
@@ -147,14 +147,14 @@ TEST_F(BrushRegistryTest, ColourChangeReachesTheToolsOfMediaVariantsOnly) {
     ASSERT_TRUE(CBrushInit());
     CBrushInterface::instance().rendered_brush_update(8, 0);
     CountingTool::order.clear();
-    engine_context().foreground_color = 0x00AABBCCu;
+    active_brush().BSR.cur_color = 0x00AABBCCu;
     active_brush().bdef.dab_type = 0; // a classic dab: the tools take the colour only
     brush_color_change();
     EXPECT_EQ(pfBrushGlobals->color, 0x00AABBCCu);
     EXPECT_EQ(pfBrushGlobals->brushes[0]->GetColor(), CPixel(0x00AABBCCu));
     EXPECT_TRUE(CountingTool::order.empty());
     active_brush().bdef.dab_type = 8;
-    engine_context().foreground_color = 0x00010203u;
+    active_brush().BSR.cur_color = 0x00010203u;
     brush_color_change();
     EXPECT_EQ(pfBrushGlobals->color, 0x00010203u);
     EXPECT_EQ(CountingTool::order.size(), size_t(kBrushThreadSlots));

@@ -105,6 +105,38 @@ TEST_F(BrushLibraries, VariantsAreTheVariantFilesOfBothTrees) {
     EXPECT_FALSE(is_application_brush());
 }
 
+// The selector's list shows each variant's stroke picture (its ".stk"
+// file, the user's before the application's), and the icon of a variant
+// that has none; the icon stays the dab picture.
+TEST_F(BrushLibraries, EachVariantsListPictureIsItsOwnStroke) {
+    AppFile("Lib/Alpha/One.nib", "one dab");
+    AppFile("Lib/Alpha/One.stk", "one stroke");
+    AppFile("Lib/Alpha/Two.nib", "two dab");
+    AppFile("Lib/Alpha/Two.stk", "two stroke");
+    UserFile("Lib/Alpha/Two.stk", "two stroke of the user's");
+    AppFile("Lib/Alpha/Three.stk", "no variant");
+    AppFile("Lib/Alpha/Four.xml", VariantText(4));
+    AppFile("Lib/Alpha/Four.nib", "four dab");
+    ASSERT_TRUE(Open());
+    Zantiq::Orvella::Content::Library* alpha = state.variants.GetLibraryByKey(L"Alpha");
+    ASSERT_NE(alpha, nullptr);
+    const auto picture = [&](const wchar_t* key) {
+        unsigned long size = 0;
+        const unsigned char* bytes = alpha->GetItem(key)->GetListPicture(size);
+        return std::string(reinterpret_cast<const char*>(bytes), size);
+    };
+    EXPECT_EQ(picture(L"One"), "one stroke");
+    EXPECT_EQ(picture(L"Two"), "two stroke of the user's");
+    EXPECT_EQ(picture(L"Four"), "four dab") << "no stroke picture: the icon";
+    unsigned long size = 0;
+    const unsigned char* icon = alpha->GetItem(L"One")->GetIcon(size);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(icon), size), "one dab");
+    // A copy of the item keeps its picture.
+    std::unique_ptr<LibraryItem> copy(alpha->GetItem(L"One")->Clone());
+    const unsigned char* copied = copy->GetListPicture(size);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(copied), size), "one stroke");
+}
+
 TEST_F(BrushLibraries, SwitchingCachesTheEditsOnceAndReadsThemBack) {
     ASSERT_TRUE(Open());
     active_brush().bdef.opacity = 0.25f;
@@ -492,7 +524,7 @@ TEST_F(ShippedLibrary, OpensOnTheRoundBrushAndEveryVariantInstalls) {
     EXPECT_EQ(state.brush_library_name, L"Orvella Brushes");
     EXPECT_EQ(Keys(BrushCategoryLibrary::Current(state)),
               (std::vector<std::wstring>{L"Basic Round", L"Blenders", L"Bristle Oils", L"Cloners",
-                                         L"Digital Watercolor", L"Erasers", L"Impasto", L"Liquid Ink",
+                                         L"Digital Watercolor", L"Erasers", L"Image Hose", L"Impasto", L"Liquid Ink",
                                          L"Particles", L"Pencils", L"Real Watercolor", L"Sketch_Pad",
                                          L"Soft Airbrushes", L"Watercolor", L"Watercolor Particles"}));
     EXPECT_EQ(state.installed_category, L"Basic Round");

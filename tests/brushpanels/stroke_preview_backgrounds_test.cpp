@@ -119,26 +119,48 @@ BrushDefinition WithRadius(float radius) {
     return d;
 }
 
+// The sample stroke's colours: a mid grey over an orange.
+constexpr SampleColours kGrey{0x7E7E7E, 0xF1A710};
+
 TEST(StrokePreviewCache, KeepsTheSixStoredLastAndRefreshesOnAStoreNotALookup) {
     StrokePreview::forget_cached_previews();
-    for (int i = 1; i <= 7; ++i) StrokePreview::cache_preview(WithRadius(float(i)), Solid(unsigned(i)));
+    for (int i = 1; i <= 7; ++i) StrokePreview::cache_preview(WithRadius(float(i)), kGrey, Solid(unsigned(i)));
     EXPECT_EQ(StrokePreview::cached_previews(), 6u);
     Utility::ImageBuffer out = Solid(99);
-    EXPECT_FALSE(StrokePreview::output_cached_preview(WithRadius(1), out));
+    EXPECT_FALSE(StrokePreview::output_cached_preview(WithRadius(1), kGrey, out));
     EXPECT_EQ(out.getSinglePixel(0, 0), 99u); // a miss leaves the buffer
-    ASSERT_TRUE(StrokePreview::output_cached_preview(WithRadius(2), out));
+    ASSERT_TRUE(StrokePreview::output_cached_preview(WithRadius(2), kGrey, out));
     EXPECT_EQ(out.getSinglePixel(3, 1), 2u);
     // The lookup did not refresh 2: storing 1 again drops it, the oldest.
-    StrokePreview::cache_preview(WithRadius(1), Solid(11));
-    EXPECT_FALSE(StrokePreview::output_cached_preview(WithRadius(2), out));
+    StrokePreview::cache_preview(WithRadius(1), kGrey, Solid(11));
+    EXPECT_FALSE(StrokePreview::output_cached_preview(WithRadius(2), kGrey, out));
     // Storing a stored definition again replaces its picture and keeps it.
-    StrokePreview::cache_preview(WithRadius(3), Solid(33));
-    StrokePreview::cache_preview(WithRadius(8), Solid(8));
-    ASSERT_TRUE(StrokePreview::output_cached_preview(WithRadius(3), out));
+    StrokePreview::cache_preview(WithRadius(3), kGrey, Solid(33));
+    StrokePreview::cache_preview(WithRadius(8), kGrey, Solid(8));
+    ASSERT_TRUE(StrokePreview::output_cached_preview(WithRadius(3), kGrey, out));
     EXPECT_EQ(out.getSinglePixel(0, 0), 33u);
     EXPECT_EQ(StrokePreview::cached_previews(), 6u);
     // Within the definitions' tolerance a definition is the stored one.
-    ASSERT_TRUE(StrokePreview::output_cached_preview(WithRadius(8.000005f), out));
+    ASSERT_TRUE(StrokePreview::output_cached_preview(WithRadius(8.000005f), kGrey, out));
+    StrokePreview::forget_cached_previews();
+}
+
+// A preview is painted in the current colours: the same brush in another
+// main or background colour is another preview.
+TEST(StrokePreviewCache, ThePicturesOfOtherColoursAreOtherPictures) {
+    StrokePreview::forget_cached_previews();
+    const SampleColours red{0xC83C28, 0xFFFFFF}, blue{0x1E3CAA, 0xFFFFFF}, redOverBlack{0xC83C28, 0};
+    StrokePreview::cache_preview(WithRadius(4), red, Solid(1));
+    StrokePreview::cache_preview(WithRadius(4), blue, Solid(2));
+    EXPECT_EQ(StrokePreview::cached_previews(), 2u);
+    Utility::ImageBuffer out = Solid(99);
+    ASSERT_TRUE(StrokePreview::output_cached_preview(WithRadius(4), red, out));
+    EXPECT_EQ(out.getSinglePixel(0, 0), 1u);
+    ASSERT_TRUE(StrokePreview::output_cached_preview(WithRadius(4), blue, out));
+    EXPECT_EQ(out.getSinglePixel(0, 0), 2u);
+    EXPECT_FALSE(StrokePreview::output_cached_preview(WithRadius(4), redOverBlack, out));
+    EXPECT_FALSE(StrokePreview::output_cached_preview(WithRadius(4), kGrey, out));
+    EXPECT_EQ(out.getSinglePixel(0, 0), 2u);
     StrokePreview::forget_cached_previews();
 }
 

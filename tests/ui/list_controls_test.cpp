@@ -146,6 +146,77 @@ TEST_F(ListControls, AHoveredRowNamesItsItemAndAPictureLabelShowsItsFile) {
     EXPECT_TRUE(label->text().isEmpty());
 }
 
+// A solid RGB picture of width x height as PNG bytes.
+std::string SolidPng(uint32_t width, uint32_t height, uint8_t red, uint8_t green, uint8_t blue) {
+    orvella_test::PngContent png;
+    png.width = width;
+    png.height = height;
+    png.colorType = 2; // RGB
+    for (uint32_t i = 0; i < width * height; ++i) png.samples.insert(png.samples.end(), {red, green, blue});
+    return orvella_test::EncodePng(png);
+}
+
+// A library item with an icon and, when given, a picture of its own for lists.
+class PicturedItem : public IdItem {
+public:
+    PicturedItem(std::wstring id, std::string icon, std::string picture)
+        : IdItem(std::move(id)), mIcon(std::move(icon)), mPicture(std::move(picture)) {}
+    const unsigned char* GetIcon(unsigned long& size) const override { return Bytes(mIcon, size); }
+    const unsigned char* GetListPicture(unsigned long& size) const override {
+        return mPicture.empty() ? GetIcon(size) : Bytes(mPicture, size);
+    }
+
+private:
+    static const unsigned char* Bytes(const std::string& bytes, unsigned long& size) {
+        size = static_cast<unsigned long>(bytes.size());
+        return reinterpret_cast<const unsigned char*>(bytes.data());
+    }
+    std::string mIcon, mPicture;
+};
+
+// The colour at the middle of a row's picture as the list shows it.
+QColor MiddleOf(const QListWidget& list, int row) {
+    const QImage shown = list.item(row)->icon().pixmap(list.iconSize()).toImage();
+    return shown.pixelColor(shown.width() / 2, shown.height() / 2);
+}
+
+// Rows of pictures show each item's picture for lists (a brush variant's
+// stroke) at the size the layout gives, its icon when it has no such
+// picture, and name the item when the pointer rests on it.
+TEST_F(ListControls, RowsShowTheItemsListPicturesAtTheirSizeAndTheirNamesOnHover) {
+    ScratchFolder folder;
+    folder.write("Palettes/Strokes.xml", "<palette name=\"Strokes\"><itemlist source=\"test-strokes\" icons=\"true\" "
+                                         "iconwidth=\"102\" iconheight=\"22\"/></palette>");
+    const std::string square = SolidPng(8, 8, 0, 200, 0);
+    PicturedItem red(L"Red Stroke", square, SolidPng(204, 44, 220, 0, 0));
+    PicturedItem blue(L"Blue Stroke", square, SolidPng(204, 44, 0, 0, 220));
+    PicturedItem plain(L"Plain", square, std::string());
+    DataBinding::ListDataSource<DataBinding::ILibraryItem*> items("test-strokes", nullptr, false);
+    for (PicturedItem* item : {&red, &blue, &plain}) items.addBack(item, item->GetDisplayName(), true);
+    QtUserExperience& ux = start(folder.path());
+    QDockWidget* palette = ux.mainWindow().palette("Strokes");
+    ASSERT_NE(palette, nullptr);
+    auto* list = palette->findChild<QListWidget*>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->iconSize(), QSize(102, 22));
+    EXPECT_EQ(list->item(0)->icon().availableSizes().value(0), QSize(204, 44)) << "the stroke, not the icon";
+    EXPECT_EQ(MiddleOf(*list, 0), QColor(220, 0, 0));
+    EXPECT_EQ(MiddleOf(*list, 1), QColor(0, 0, 220)) << "each row its own picture";
+    EXPECT_EQ(list->item(2)->icon().availableSizes().value(0), QSize(8, 8)) << "the icon of an item without";
+    for (int row = 0; row < 3; ++row) EXPECT_EQ(list->item(row)->toolTip(), list->item(row)->text());
+    EXPECT_EQ(list->item(1)->toolTip(), QStringLiteral("Blue Stroke"));
+
+    // A size that is no number of pixels is a fault of the file.
+    std::string error;
+    EXPECT_FALSE(ReadPaletteLayout(
+        folder.write("c.xml", "<palette name=\"P\"><itemlist source=\"x\" icons=\"true\" iconwidth=\"0\"/></palette>"),
+        error));
+    EXPECT_NE(error.find("iconwidth"), std::string::npos) << error;
+    EXPECT_FALSE(ReadPaletteLayout(
+        folder.write("d.xml", "<palette name=\"P\"><itemlist source=\"x\" iconheight=\"wide\"/></palette>"), error));
+}
+
 // Hears the pointer events of a picture label, in the order they come.
 class PointerResponder : public DataBinding::EventResponder {
 public:

@@ -223,7 +223,8 @@ void brush_color_change() {
     ActiveBrush& brush = active_brush();
     const int method = brush.bdef.pen_type;
     if (method == 16 || method == 40) build_mask_table(brush.BSR);
-    if (glbCBrush && *glbCBrush) (*glbCBrush)->color = engine_context().foreground_color;
+    // The media tools paint in the brush state's main colour.
+    if (glbCBrush && *glbCBrush) (*glbCBrush)->color = brush.BSR.cur_color;
     if (brush.bdef.dab_type >= 8) CBrushInterface::instance().SetUpAllBrushes();
     const bool previewing = EngineVariantHost::get().doing_stroke_preview();
     if (!previewing) MixerBrushWells::get().invalidate_wells();

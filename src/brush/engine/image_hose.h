@@ -45,6 +45,10 @@ public:
     StructuredCloneParams params();
 
     int32_t counter(int rank) const { return mCounters[rank]; }
+    // The sequences of the ranks start again, as after an install.
+    void restart_sequences() {
+        for (int32_t& c : mCounters) c = 0;
+    }
     // The nozzle picture's colour plane read into memory at install (row-major,
     // its width by its height), for the turned items' samples; null when the
     // picture is larger than kMostHeldNozzlePixels or could not be read.

@@ -1,0 +1,128 @@
+// The brush selector on screen: each variant of a category shows its own
+// stroke picture (the one shipped beside it), the pointer resting on it names
+// it and shows its dab and stroke previews; and a hose variant chosen there
+// paints its nozzle's items in a recording that a new program without a
+// display replays to the same document.
+#include "window_fixture.h"
+
+#include "brush/engine/image_hose.h"
+#include "content/types/nozzle_hose.h"
+#include "script/recording.h"
+#include "support/alert_recorder.h"
+
+#include <QLabel>
+#include <QListWidget>
+
+#include <fstream>
+#include <iterator>
+#include <set>
+
+namespace brush_selector_window_test {
+namespace {
+
+using window_test::WindowTest;
+namespace Orvella = Zantiq::Orvella;
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class BrushSelectorWindow : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        dock = window().palette("Brushes");
+        ASSERT_NE(dock, nullptr);
+        categories = dock->findChild<QListWidget*>(QStringLiteral("brush-category-list"));
+        variants = dock->findChild<QListWidget*>(QStringLiteral("brush-variant-list"));
+        ASSERT_TRUE(categories && variants);
+    }
+    // Picks a row of a list by its text, as a click on it does.
+    static void Pick(QListWidget* list, const QString& text) {
+        const QList<QListWidgetItem*> found = list->findItems(text, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << text.toStdString();
+        list->setCurrentItem(found.front());
+    }
+    static QImage PictureOf(const QListWidgetItem* row) {
+        const QSize shipped = row->icon().availableSizes().value(0);
+        return row->icon().pixmap(shipped).toImage();
+    }
+    QDockWidget* dock = nullptr;
+    QListWidget* categories = nullptr;
+    QListWidget* variants = nullptr;
+};
+
+TEST_F(BrushSelectorWindow, EachVariantShowsItsOwnStrokePictureAndItsNameUnderThePointer) {
+    Pick(categories, QStringLiteral("Image Hose"));
+    ASSERT_EQ(variants->count(), 4);
+    EXPECT_EQ(variants->iconSize(), QSize(102, 22)) << "half the stroke preview's size";
+    std::set<QString> names;
+    for (int row = 0; row < variants->count(); ++row) {
+        const QListWidgetItem* item = variants->item(row);
+        SCOPED_TRACE(item->text().toStdString());
+        names.insert(item->text());
+        EXPECT_EQ(item->icon().availableSizes().value(0), QSize(204, 44)) << "the variant's stroke picture";
+        EXPECT_EQ(item->toolTip(), item->text()) << "the pointer resting on it names it";
+    }
+    EXPECT_EQ(names, (std::set<QString>{QStringLiteral("Grass"), QStringLiteral("Leaves"), QStringLiteral("Pebbles"),
+                                        QStringLiteral("Stars")}));
+    const QImage leaves = PictureOf(variants->findItems(QStringLiteral("Leaves"), Qt::MatchExactly).front());
+    const QImage stars = PictureOf(variants->findItems(QStringLiteral("Stars"), Qt::MatchExactly).front());
+    ASSERT_FALSE(leaves.isNull());
+    EXPECT_TRUE(leaves != stars) << "two variants, two pictures";
+
+    // Another category's variants show theirs, each its own.
+    Pick(categories, QStringLiteral("Basic Round"));
+    ASSERT_GE(variants->count(), 2);
+    EXPECT_EQ(variants->item(0)->icon().availableSizes().value(0), QSize(204, 44));
+    EXPECT_TRUE(PictureOf(variants->item(0)) != PictureOf(variants->item(1)));
+
+    // The pointer resting on a variant shows its dab and stroke previews.
+    QLabel* stroke = dock->findChild<QLabel*>(QStringLiteral("hover-variant-stroke-preview-image"));
+    QLabel* nib = dock->findChild<QLabel*>(QStringLiteral("hover-variant-nib-preview-image"));
+    ASSERT_TRUE(stroke && nib);
+    Pick(categories, QStringLiteral("Image Hose"));
+    Q_EMIT variants->itemEntered(variants->findItems(QStringLiteral("Stars"), Qt::MatchExactly).front());
+    EXPECT_EQ(stroke->pixmap().size(), QSize(204, 44));
+    EXPECT_FALSE(nib->pixmap().isNull());
+    const QImage starsShown = stroke->pixmap().toImage();
+    Q_EMIT variants->itemEntered(variants->findItems(QStringLiteral("Grass"), Qt::MatchExactly).front());
+    EXPECT_TRUE(stroke->pixmap().toImage() != starsShown) << "the previews of the variant under the pointer";
+}
+
+// The stars chosen in the selector paint one star; then, on a new document,
+// a recording of a stroke of them replays in a new program without a
+// display to the same document byte for byte.
+TEST_F(BrushSelectorWindow, AHoseVariantChosenHereRecordsAStrokeThatReplaysHeadless) {
+    NewDocumentInView(240, 140);
+    Pick(categories, QStringLiteral("Image Hose"));
+    Pick(variants, QStringLiteral("Stars"));
+    ASSERT_NE(Orvella::Content::NozzleHose().current(), nullptr);
+    EXPECT_EQ(Orvella::Content::NozzleHose().current()->name, L"Stars") << "the variant chose its nozzle";
+    QTest::mouseClick(view, Qt::LeftButton, {}, At(30, 30));
+    EXPECT_NE(image_hose().counter(0), 0) << "the sequence stepped on";
+
+    // The new document's script (the fixture's) starts the replay too.
+    NewDocumentInView(240, 140);
+    Menu("MenuScriptsPal|Record_Script");
+    ASSERT_TRUE(script_recording().full_recording);
+    Stroke({-100, 10}, {100, -10});
+    WhenDialogShows([](QDialog& dialog) { dialog.accept(); });
+    Menu("MenuScriptsPal|Record_Script");
+    ASSERT_FALSE(script_recording().full_recording);
+    Orvella::UI::SetAttendance(Orvella::UI::Attendance::Automatic);
+    const std::string text = ExportRecording("hose session.txt");
+    EXPECT_NE(text.find("nozzle_change \"Nozzles\" \"Stars\""), std::string::npos) << text;
+    const std::string inWindow = scratch.path() + "/window.rif";
+    ASSERT_EQ(shell->handle({"save", inWindow}), "");
+
+    const std::string replayed = scratch.path() + "/replayed.rif";
+    ASSERT_EQ(PlayHeadless({scratch.path() + "/new.txt", scratch.path() + "/hose session.txt"}, replayed), "");
+    const std::string saved = FileBytes(inWindow), played = FileBytes(replayed);
+    ASSERT_FALSE(saved.empty());
+    EXPECT_TRUE(saved == played) << "the replayed document differs from the one painted; the recording:\n" << text;
+}
+
+} // namespace
+} // namespace brush_selector_window_test
