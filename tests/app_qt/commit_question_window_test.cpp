@@ -11,6 +11,8 @@
 #include <QAbstractButton>
 #include <QMessageBox>
 
+#include <functional>
+
 namespace commit_question_window_test {
 namespace {
 
@@ -19,6 +21,25 @@ using window_test::WindowTest;
 
 class CommitQuestionWindow : public WindowTest, public ::testing::WithParamInterface<bool> {
 protected:
+    // Works the commit question: keeps its text in `asked` and answers it.
+    static std::function<void(QDialog&)> Answering(QString& asked, bool agreed) {
+        return [&asked, agreed](QDialog& question) {
+            auto* box = qobject_cast<QMessageBox*>(&question);
+            if (box == nullptr) {
+                ADD_FAILURE() << "not a question: " << question.objectName().toStdString();
+                question.reject();
+                return;
+            }
+            asked = box->text();
+            window_test::AnswerQuestion(*box, agreed);
+        };
+    }
+    static void PressOk(QDialog& dialog) {
+        if (QPushButton* ok = DialogButton(dialog, QStringLiteral("OK")))
+            ok->click();
+        else
+            dialog.reject();
+    }
     void TearDown() override {
         Zantiq::Orvella::Selection::external_set_fill_with(0);
         WindowTest::TearDown();
@@ -33,16 +54,7 @@ TEST_P(CommitQuestionWindow, FillOnAShapeLayerAsksFirst) {
     ASSERT_EQ(document->selected_cruiser->kind, kCruiserShape);
     Zantiq::Orvella::Selection::external_set_fill_with(0);
     QString asked;
-    WhenDialogsShow({[&asked, agreed](QDialog& question) {
-        auto* box = qobject_cast<QMessageBox*>(&question);
-        if (box == nullptr) {
-            ADD_FAILURE() << "not a question: " << question.objectName().toStdString();
-            question.reject();
-            return;
-        }
-        asked = box->text();
-        window_test::AnswerQuestion(*box, agreed);
-    }});
+    WhenDialogsShow({Answering(asked, agreed)});
     Menu("MenuEffects|Fill");
     ASSERT_EQ(dialogsShown, 1) << "the fill did not ask";
     EXPECT_TRUE(asked.contains(QStringLiteral("shape layer"))) << asked.toStdString();
@@ -67,8 +79,7 @@ TEST_P(CommitQuestionWindow, APlugInLayerKindOnAPlugInLayerAsksInItsOwnName) {
     ASSERT_NE(kaleidoscope, nullptr);
     WhenDialogShows([](QDialog& side) {
         EXPECT_EQ(qobject_cast<QMessageBox*>(&side), nullptr) << "the side dialog, not an alert";
-        if (QPushButton* ok = DialogButton(side, QStringLiteral("OK"))) ok->click();
-        else side.reject();
+        PressOk(side);
     });
     kaleidoscope->trigger();
     screen_check::Settle();
@@ -78,21 +89,8 @@ TEST_P(CommitQuestionWindow, APlugInLayerKindOnAPlugInLayerAsksInItsOwnName) {
     ASSERT_EQ(lens->kind, kCruiserPlugin);
 
     QString asked;
-    WhenDialogsShow({[&asked, agreed](QDialog& question) {
-        auto* box = qobject_cast<QMessageBox*>(&question);
-        if (box == nullptr) {
-            ADD_FAILURE() << "not a question: " << question.objectName().toStdString();
-            question.reject();
-            return;
-        }
-        asked = box->text();
-        window_test::AnswerQuestion(*box, agreed);
-    },
-                     // Agreed, the bevel's own dialog: OK.
-                     [](QDialog& options) {
-                         if (QPushButton* ok = DialogButton(options, QStringLiteral("OK"))) ok->click();
-                         else options.reject();
-                     }});
+    // Agreed, the bevel's own dialog follows: OK.
+    WhenDialogsShow({Answering(asked, agreed), PressOk});
     QAction* bevel = LayerKindItem(QStringLiteral("Bevel"));
     ASSERT_NE(bevel, nullptr);
     bevel->trigger();

@@ -5,13 +5,12 @@
 // the current brush; the work memory is taken per dab.
 #include "plugins/builtin/glow_brush.h"
 
-#include <bitset>
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
-#include <memory>
-#include <mutex>
-#include <unordered_map>
-#include <vector>
+#include <new>
 
 #include "plugins/builtin/glow_kernels.h"
 #include "plugins/builtin/glow_print.h"
@@ -29,66 +28,143 @@ namespace {
 // would end cyan). A new stroke (another seed, or dab numbers that start
 // again) forgets the last one's; so does locking a brush of the plug-in.
 // Dabs follow one another, and the spans of one dab cover distinct pixels,
-// so what is kept does not depend on the thread that paints a span.
+// so what is kept does not depend on the thread that paints a span. Kept in
+// tiles of 64 x 64 pixels in an open hash table; memory that cannot be had
+// lights the pixels from the destination, as a single dab does. The worker
+// threads take turns through a spin lock held for one run of a span (the
+// plug-in calls nothing of the C library's threads).
 class StrokeStart {
 public:
-    // The span's pixels as the stroke found them, into `out`.
-    void take(const XqzVectorBrushMessage& span, const XqzBrushState& state, uint32_t* out) {
-        std::lock_guard<std::mutex> hold(mLock);
+    constexpr StrokeStart() = default;
+    ~StrokeStart() {
+        clear();
+        delete[] mSlots;
+    }
+    StrokeStart(const StrokeStart&) = delete;
+    StrokeStart& operator=(const StrokeStart&) = delete;
+
+    // Pixels `first` to `first + count - 1` of the span as the stroke found
+    // them, into `out`.
+    void take(const XqzVectorBrushMessage& span, int32_t first, int32_t count, const XqzBrushState& state,
+              uint32_t* out) noexcept {
+        lock();
         if (state.stroke_seed != mSeed || state.dab_number < mDab) {
-            mTiles.clear();
+            clear();
             mSeed = state.stroke_seed;
         }
         mDab = state.dab_number;
-        const int32_t count = (int16_t)span.count;
         for (int32_t i = 0; i < count; ++i) {
-            const int32_t x = span.h + i, y = span.v;
-            Tile& tile = tileAt(x >> kTileShift, y >> kTileShift);
-            const size_t at = size_t((y & kTileMask) << kTileShift | (x & kTileMask));
-            if (!tile.seen[at]) {
-                tile.seen[at] = true;
-                tile.pixels[at] = span.dst[i];
+            const uint32_t now = span.dst[first + i];
+            const int32_t x = span.h + first + i, y = span.v;
+            Tile* tile = tileAt(x >> kTileShift, y >> kTileShift);
+            if (tile == nullptr) {
+                out[i] = now;
+                continue;
             }
-            out[i] = tile.pixels[at];
+            const size_t at = size_t((y & kTileMask) << kTileShift | (x & kTileMask));
+            const uint64_t bit = uint64_t(1) << (at & 63);
+            if ((tile->seen[at >> 6] & bit) == 0) {
+                tile->seen[at >> 6] |= bit;
+                tile->pixels[at] = now;
+            }
+            out[i] = tile->pixels[at];
         }
+        unlock();
     }
-    void forget() {
-        std::lock_guard<std::mutex> hold(mLock);
-        mTiles.clear();
+    void forget() noexcept {
+        lock();
+        clear();
         mDab = 0;
+        unlock();
     }
 
 private:
     static constexpr int kTileShift = 6, kTileSide = 1 << kTileShift, kTileMask = kTileSide - 1;
+    static constexpr int kTilePixels = kTileSide * kTileSide;
     struct Tile {
-        std::bitset<kTileSide * kTileSide> seen;
-        uint32_t pixels[kTileSide * kTileSide];
+        int32_t column, row;
+        uint64_t seen[kTilePixels / 64];
+        uint32_t pixels[kTilePixels];
     };
-    Tile& tileAt(int32_t column, int32_t row) {
-        const uint64_t key = uint64_t(uint32_t(column)) << 32 | uint32_t(row);
-        std::unique_ptr<Tile>& tile = mTiles[key];
-        if (!tile) tile = std::make_unique<Tile>();
-        return *tile;
+    static size_t hash(int32_t column, int32_t row) noexcept {
+        return size_t(uint32_t(column) * 0x9E3779B1u ^ uint32_t(row) * 0x85EBCA77u);
     }
-    std::mutex mLock;
+    void clear() noexcept {
+        for (size_t i = 0; i < mCapacity; ++i) {
+            delete mSlots[i];
+            mSlots[i] = nullptr;
+        }
+        mCount = 0;
+    }
+    // The table twice as large with every tile in it; false without memory.
+    bool grow() noexcept {
+        const size_t capacity = mCapacity == 0 ? 64 : mCapacity * 2;
+        Tile** slots = new (std::nothrow) Tile*[capacity]();
+        if (slots == nullptr) return false;
+        for (size_t i = 0; i < mCapacity; ++i)
+            if (Tile* t = mSlots[i]) {
+                size_t at = hash(t->column, t->row) & (capacity - 1);
+                while (slots[at] != nullptr) at = (at + 1) & (capacity - 1);
+                slots[at] = t;
+            }
+        delete[] mSlots;
+        mSlots = slots;
+        mCapacity = capacity;
+        return true;
+    }
+    Tile* tileAt(int32_t column, int32_t row) noexcept {
+        if ((mCount + 1) * 2 > mCapacity && !grow()) return nullptr;
+        size_t at = hash(column, row) & (mCapacity - 1);
+        for (; mSlots[at] != nullptr; at = (at + 1) & (mCapacity - 1))
+            if (mSlots[at]->column == column && mSlots[at]->row == row) return mSlots[at];
+        Tile* made = new (std::nothrow) Tile;
+        if (made == nullptr) return nullptr;
+        made->column = column;
+        made->row = row;
+        std::memset(made->seen, 0, sizeof made->seen);
+        mSlots[at] = made;
+        ++mCount;
+        return made;
+    }
+
+    void lock() noexcept {
+        while (mBusy.exchange(true, std::memory_order_acquire)) {
+        }
+    }
+    void unlock() noexcept { (void)mBusy.exchange(false, std::memory_order_release); }
+
+    std::atomic<bool> mBusy{false};
     int32_t mSeed = 0;
     uint32_t mDab = 0;
-    std::unordered_map<uint64_t, std::unique_ptr<Tile>> mTiles;
+    Tile** mSlots = nullptr;
+    size_t mCapacity = 0, mCount = 0;
 };
 
+// Made before any code runs (constant initialisation), freed at exit.
 StrokeStart& strokeStart() {
-    static StrokeStart kept;
+    static constinit StrokeStart kept;
     return kept;
 }
 
 // The Glow brush's span procedure: the glow of the pixels as the stroke
-// found them, laid over the span.
+// found them, laid over the span a run of them at a time.
 void glow_stroke_vector(XqzVectorBrushMessage* span, XqzBrushState* state) {
-    if (span == nullptr || state == nullptr || span->dst == nullptr || (int16_t)span->count < 1) return;
-    thread_local std::vector<uint32_t> found;
-    found.resize(size_t((int16_t)span->count));
-    strokeStart().take(*span, *state, found.data());
-    glow_vector_from(span, state, found.data());
+    if (span == nullptr || state == nullptr || span->dst == nullptr) return;
+    constexpr int32_t kRun = 256;
+    uint32_t found[kRun];
+    const int32_t count = (int16_t)span->count;
+    for (int32_t first = 0; first < count; first += kRun) {
+        const int32_t n = count - first < kRun ? count - first : kRun;
+        strokeStart().take(*span, first, n, *state, found);
+        XqzVectorBrushMessage run = *span;
+        run.count = n;
+        run.dst = span->dst + first;
+        if (run.coverage != nullptr) run.coverage = span->coverage + first;
+        if (run.under != nullptr) run.under = span->under + first;
+        if (run.grain != nullptr) run.grain = span->grain + first;
+        run.h = span->h + first;
+        glow_vector_from(&run, state, found);
+    }
 }
 
 struct GlowBrushes {
