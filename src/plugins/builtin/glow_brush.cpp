@@ -146,27 +146,6 @@ StrokeStart& strokeStart() {
     return kept;
 }
 
-// The Glow brush's span procedure: the glow of the pixels as the stroke
-// found them, laid over the span a run of them at a time.
-void glow_stroke_vector(XqzVectorBrushMessage* span, XqzBrushState* state) {
-    if (span == nullptr || state == nullptr || span->dst == nullptr) return;
-    constexpr int32_t kRun = 256;
-    uint32_t found[kRun];
-    const int32_t count = (int16_t)span->count;
-    for (int32_t first = 0; first < count; first += kRun) {
-        const int32_t n = count - first < kRun ? count - first : kRun;
-        strokeStart().take(*span, first, n, *state, found);
-        XqzVectorBrushMessage run = *span;
-        run.count = n;
-        run.dst = span->dst + first;
-        if (run.coverage != nullptr) run.coverage = span->coverage + first;
-        if (run.under != nullptr) run.under = span->under + first;
-        if (run.grain != nullptr) run.grain = span->grain + first;
-        run.h = span->h + first;
-        glow_vector_from(&run, state, found);
-    }
-}
-
 struct GlowBrushes {
     static const auto& brushes() { return kBrushes; }
     static int32_t lock(uint32_t number, const BrushSuites& suites) {
@@ -189,3 +168,8 @@ const GlowBrushInfo kBrushes[kBrushCount] = {
 XqzEntryFunction entry_function() { return Entry::entry; }
 
 } // namespace Zantiq::Orvella::Builtin::GlowBrush
+
+extern "C" void glow_stroke_found(const XqzVectorBrushMessage* span, int32_t first, int32_t count,
+                                  const XqzBrushState* state, uint32_t* out) {
+    Zantiq::Orvella::Builtin::GlowBrush::strokeStart().take(*span, first, count, *state, out);
+}

@@ -153,3 +153,22 @@ void overlay_vector(XqzVectorBrushMessage* span, XqzBrushState* state) {
         span->dst[i] = blend(pixel, y, weight, 0);
     }
 }
+
+void glow_stroke_vector(XqzVectorBrushMessage* span, XqzBrushState* state) {
+    enum { kRun = 256 };
+    uint32_t found[kRun];
+    if (span == 0 || state == 0 || span->dst == 0) return;
+    const int32_t count = (int16_t)span->count;
+    for (int32_t first = 0; first < count; first += kRun) {
+        const int32_t n = count - first < kRun ? count - first : kRun;
+        glow_stroke_found(span, first, n, state, found);
+        XqzVectorBrushMessage run = *span;
+        run.count = n;
+        run.dst = span->dst + first;
+        if (run.coverage != 0) run.coverage = span->coverage + first;
+        if (run.under != 0) run.under = span->under + first;
+        if (run.grain != 0) run.grain = span->grain + first;
+        run.h = span->h + first;
+        glow_vector_from(&run, state, found);
+    }
+}

@@ -32,6 +32,13 @@ void glow_vector(XqzVectorBrushMessage* span, XqzBrushState* state);
 // one stroke light a pixel once however often they cover it; null lights
 // the destination itself, as glow_vector does.
 void glow_vector_from(XqzVectorBrushMessage* span, XqzBrushState* state, const uint32_t* lit_from);
+// The Glow brush's span procedure: glow_vector_from over the pixels as the
+// stroke found them (glow_stroke_found), a run of them at a time.
+void glow_stroke_vector(XqzVectorBrushMessage* span, XqzBrushState* state);
+// Pixels `first` to `first + count - 1` of the span as its stroke found
+// them, into `out`: the glow plug-in keeps them (glow_brush.cpp).
+void glow_stroke_found(const XqzVectorBrushMessage* span, int32_t first, int32_t count, const XqzBrushState* state,
+                       uint32_t* out);
 void overlay_vector(XqzVectorBrushMessage* span, XqzBrushState* state);
 
 #ifdef __cplusplus
