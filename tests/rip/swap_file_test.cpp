@@ -253,8 +253,13 @@ TEST_F(SwapFileTest, SlotMapGrowth) {
     EXPECT_EQ(manager->SlotCount(), 2009);
     EXPECT_TRUE(manager->expand_temp_file(100)); // nothing to do
     EXPECT_EQ(manager->SlotCount(), 2009);
-    ASSERT_TRUE(manager->expand_temp_file(9999));
-    EXPECT_EQ(manager->SlotMapCapacity(), 15000); // half again the new need
+    // The map grows before the file does: with the server gone the growth is
+    // refused, yet the map already holds half again the new need. (Growing the
+    // file itself would reserve 2.3 GB of disk.)
+    TileServerController::getInstance()->disconnect();
+    EXPECT_FALSE(manager->expand_temp_file(9999));
+    EXPECT_EQ(manager->SlotMapCapacity(), 15000);
+    EXPECT_EQ(manager->SlotCount(), 2009);
 }
 
 // The file is made as long as its slots every time it grows, and keeps its
