@@ -526,7 +526,8 @@ TEST_F(WorkspaceWindow, ThePaletteNameDialogAsksUntilTheNameFits) {
 // name typed in the dialog and listed after the stock layouts; choosing a
 // layout arranges the palettes, the saved one exactly as they were; each
 // quick-switch submenu marks its remembered layout, a pick there moves the
-// mark and nothing else, and Quick Switch goes between the two; saving over
+// mark and arranges the palettes by it at once, and Quick Switch goes
+// between the two; saving over
 // a name asks first; Delete Layout deletes the layout chosen in its dialog.
 TEST_F(WorkspaceWindow, PaletteLayoutsAreSavedSwitchedQuickSwitchedAndDeleted) {
     namespace App = Zantiq::Orvella::App;
@@ -605,13 +606,14 @@ TEST_F(WorkspaceWindow, PaletteLayoutsAreSavedSwitchedQuickSwitchedAndDeleted) {
     expectArrangement(mine);
     EXPECT_EQ(Entries(*arrange), withMine) << "no entry stays chosen";
 
-    // The workstation submenu's pick moves its mark; the palettes stay.
+    // The workstation submenu's pick moves its mark and arranges the
+    // palettes by it, without waiting for Switch Layout.
     pickIn(*arrange, QStringLiteral("Default"));
-    const PaletteArrangement byDefault = window().currentArrangement();
     pickIn(*workstation, QStringLiteral("Mine"));
     EXPECT_EQ(Entries(*workstation).back(), (std::pair<QString, bool>{"Mine", true}));
     EXPECT_FALSE(Entries(*workstation)[2].second);
-    expectArrangement(byDefault);
+    expectArrangement(mine);
+    EXPECT_FALSE(App::in_tablet_layout());
     // Quick Switch: first to the tablet layout, then to the workstation's.
     run("MenuWindow|QuickSwitch_Toggle");
     EXPECT_TRUE(App::in_tablet_layout());
