@@ -44,6 +44,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -520,6 +521,42 @@ TEST_F(WorkspaceWindow, ThePaletteNameDialogAsksUntilTheNameFits) {
     EXPECT_FALSE(Zantiq::Orvella::App::do_palette_name_dlog(name, PaletteNameMode::CustomPalette));
     EXPECT_EQ(name, L"Mine");
     EXPECT_EQ(shownDialogs.size(), 6u);
+}
+
+// Every panel the Default layout shows is shown again when the Default
+// layout is chosen after another one: the Frames panel, which the start
+// shows, came back hidden after Canvas only.
+TEST_F(WorkspaceWindow, TheDefaultLayoutShowsItsPanelsAgainAfterAnotherLayout) {
+    QMenu* arrange = window().menu("MenuWindow|Arrange_Palettes");
+    ASSERT_NE(arrange, nullptr);
+    const auto pickIn = [&](const QString& text) {
+        emit arrange->aboutToShow();
+        for (QAction* action : arrange->actions())
+            if (action->isVisible() && action->text() == text) {
+                action->trigger();
+                screen_check::Settle();
+                return;
+            }
+        ADD_FAILURE() << "no entry " << text.toStdString();
+    };
+    const auto shown = [&] {
+        std::vector<std::pair<std::string, Qt::DockWidgetArea>> docks;
+        for (QDockWidget* dock : window().findChildren<QDockWidget*>())
+            if (!dock->isHidden()) docks.emplace_back(dock->objectName().toStdString(), window().dockWidgetArea(dock));
+        std::sort(docks.begin(), docks.end());
+        return docks;
+    };
+    pickIn(QStringLiteral("Default"));
+    QDockWidget* frames = window().palette("Frames");
+    ASSERT_NE(frames, nullptr);
+    EXPECT_FALSE(frames->isHidden());
+    EXPECT_EQ(window().dockWidgetArea(frames), Qt::LeftDockWidgetArea);
+    const auto byDefault = shown();
+    for (const QString& other : {QStringLiteral("Canvas only"), QStringLiteral("Toolbox on the right")}) {
+        pickIn(other);
+        pickIn(QStringLiteral("Default"));
+        EXPECT_EQ(shown(), byDefault) << "after " << other.toStdString();
+    }
 }
 
 // Palette layouts from the Window menu: the arrangement is saved under the
