@@ -930,6 +930,66 @@ TEST_F(WorkspaceWindow, AnAddedCommandTravelsInAPackageAndItsButtonRunsIt) {
     Workspace::CustomPalUtilities::setTempPath(std::string());
 }
 
+// Add Command picks added one after another go onto the palette the first
+// Add made, which the dialog then names as its target; a palette made for
+// the new-palette entry chosen again opens beside the first, not over it.
+TEST_F(WorkspaceWindow, AddedCommandsGoOntoThePaletteTheFirstMadeAndNewPalettesOpenApart) {
+    using Workspace::CustomPalettes;
+    CustomPalettes& model = CustomPalettes::instance();
+    model.DeleteAllPalettes();
+    Zantiq::Orvella::UI::SetAttendance(Zantiq::Orvella::UI::Attendance::Attended);
+    QMenu* custom = window().menu("MenuWindow|Custom_Palette");
+    ASSERT_NE(custom, nullptr);
+    emit custom->aboutToShow();
+    QAction* open = nullptr;
+    for (QAction* action : custom->actions())
+        if (action->text() == QStringLiteral("Add Command")) open = action;
+    ASSERT_NE(open, nullptr);
+    open->trigger();
+    screen_check::Settle();
+    QDialog* dialog = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == QStringLiteral("PaletteAddCommand") && widget->isVisible())
+            dialog = qobject_cast<QDialog*>(widget);
+    ASSERT_NE(dialog, nullptr);
+    QPushButton* add = window_test::ChildWithText<QPushButton>(dialog, QStringLiteral("Add"));
+    QComboBox* target = dialog->findChild<QComboBox*>();
+    ASSERT_TRUE(add && target);
+    const auto pickAndAdd = [&](const char* key) {
+        QAction* action = window().action(key);
+        ASSERT_NE(action, nullptr) << key;
+        action->trigger();
+        screen_check::Settle();
+        add->click();
+        screen_check::Settle();
+    };
+    pickAndAdd("MenuEdit|Undo");
+    pickAndAdd("MenuEdit|Redo");
+    ASSERT_EQ(model.palettes().size(), 1u);
+    EXPECT_EQ(model.palettes()[0]->items.size(), 2u) << "the second Add goes onto the first's palette";
+    EXPECT_EQ(target->currentText().toStdWString(), model.palettes()[0]->title);
+
+    target->setCurrentIndex(0);
+    screen_check::Settle();
+    pickAndAdd("MenuEdit|Undo");
+    ASSERT_EQ(model.palettes().size(), 2u);
+    const auto windowOf = [](short id) -> QWidget* {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == QStringLiteral("custom-palette-%1").arg(id)) return widget;
+        return nullptr;
+    };
+    QWidget* first = windowOf(model.palettes()[0]->id);
+    QWidget* second = windowOf(model.palettes()[1]->id);
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first->geometry().topLeft(), second->geometry().topLeft()) << "not stacked at one place";
+    EXPECT_FALSE(first->geometry().contains(second->geometry()));
+    QDialogButtonBox* buttons = dialog->findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    buttons->button(QDialogButtonBox::Cancel)->click();
+    screen_check::Settle();
+    model.DeleteAllPalettes();
+}
+
 } // namespace
 
 namespace {
