@@ -3,9 +3,9 @@
 // E-mail, with a stand-in xdg-email on PATH
 // that keeps its arguments and a copy of the attachment: the dialog's name,
 // format and quality decide the file handed over; the document keeps its
-// name and changed state; a mail program that fails shows "Email Not Sent"
-// and leaves no file behind; a name with "/" is refused before anything is
-// written.
+// name and changed state; a mail program that fails, or no xdg-email at
+// all, shows "Email Not Sent" with the reason and leaves no file behind; a
+// name with "/" is refused before anything is written.
 //
 // Print, to a PDF file through Qt's print dialog with the program's options:
 // the picture comes back from the file (drawn by Ghostscript) filling the
@@ -167,10 +167,27 @@ TEST_F(FileOutWindow, EmailDialogChoosesWhatTheMailProgramGets) {
                          d.accept();
                      }});
     Menu("MenuFile|Email");
-    EXPECT_EQ(told, QStringLiteral("Email Not Sent"));
+    EXPECT_TRUE(told.startsWith(QStringLiteral("Email Not Sent"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("No mail program took the message"))) << told.toStdString();
     EXPECT_EQ(Arguments(), (std::vector<std::string>{"--attach", folder + "Refused.tif"}));
     EXPECT_FALSE(fs::exists(folder + "Refused.tif"));
     unsetenv("FAKE_MAIL_STATUS");
+
+    // Without xdg-email the user is told it is missing, and the file goes.
+    const std::string empty = scratch.folder("no-programs");
+    setenv("PATH", empty.c_str(), 1);
+    told.clear();
+    WhenDialogsShow({[](QDialog& d) { Answer(d, QStringLiteral("Nowhere"), QStringLiteral("PNG"), -1); },
+                     [&](QDialog& d) {
+                         if (auto* box = qobject_cast<QMessageBox*>(&d)) told = box->text();
+                         d.accept();
+                     }});
+    Menu("MenuFile|Email");
+    setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+    EXPECT_TRUE(told.startsWith(QStringLiteral("Email Not Sent"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("xdg-email")) && told.contains(QStringLiteral("not installed")))
+        << told.toStdString();
+    EXPECT_FALSE(fs::exists(folder + "Nowhere.png"));
 
     // A name with a separator is refused before anything is written.
     fs::remove(log);
