@@ -407,13 +407,17 @@ void ReplayGroupBounds(undo_change& r, undo_replay&) {
 
 // A deleted layer belongs to its record. A plug-in layer whose plug-in
 // object is the parent lets go of it first, so that the parent is not freed
-// through the layer.
+// through the layer. A layer that is its own parent is a plug-in layer's
+// base: that layer owns it, and may have freed it already, so the record
+// does not touch it.
 void FreeDeleted(undo_change* record) {
     cruiser* parent = record->parent;
-    if (auto* p = dynamic_cast<cruiser_plugin*>(record->object);
-        p && p->kind == kCruiserPlugin && parent && p->plugin_object == parent)
-        p->plugin_object = nullptr;
-    if (record->object && record->object != parent) DisposeWithMembers(record->object);
+    if (record->object && record->object != parent) {
+        if (auto* p = dynamic_cast<cruiser_plugin*>(record->object);
+            p && p->kind == kCruiserPlugin && parent && p->plugin_object == parent)
+            p->plugin_object = nullptr;
+        DisposeWithMembers(record->object);
+    }
     delete record;
 }
 
