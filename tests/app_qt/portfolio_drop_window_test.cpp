@@ -80,7 +80,9 @@ TEST_F(PortfolioDropWindow, AnImageDraggedOutOfThePortfolioIsPlacedWhereItIsLetG
         Q_EMIT field->editingFinished();
         dialog.accept();
     });
+    const int layersBefore = countqueue(&document->children);
     PaletteMenu("ImagePortfolio", QStringLiteral("Add Image"));
+    EXPECT_EQ(countqueue(&document->children), layersBefore - 1) << "the kept layer leaves the document";
     auto* library = Content::PortfolioImageLibrary::Current();
     ASSERT_NE(library, nullptr);
     auto* item = dynamic_cast<Content::PortfolioImage*>(library->GetItem(L"Dropped Stroke"));
