@@ -88,6 +88,18 @@ protected:
         }
         dialog.accept();
     }
+    // E-mail with the dialog answered with that name and format, and what
+    // the message box that follows says (empty when none shows).
+    QString EmailTold(const QString& name, const QString& format) {
+        QString told;
+        WhenDialogsShow({[name, format](QDialog& d) { Answer(d, name, format, -1); },
+                         [&](QDialog& d) {
+                             if (auto* box = qobject_cast<QMessageBox*>(&d)) told = box->text();
+                             d.accept();
+                         }});
+        Menu("MenuFile|Email");
+        return told;
+    }
     std::vector<std::string> Arguments() const {
         std::ifstream in(log);
         std::vector<std::string> lines;
@@ -160,13 +172,7 @@ TEST_F(FileOutWindow, EmailDialogChoosesWhatTheMailProgramGets) {
     // A mail program that fails: the user is told and the file goes.
     fs::remove(log);
     setenv("FAKE_MAIL_STATUS", "1", 1);
-    QString told;
-    WhenDialogsShow({[](QDialog& d) { Answer(d, QStringLiteral("Refused"), QStringLiteral("TIFF"), -1); },
-                     [&](QDialog& d) {
-                         if (auto* box = qobject_cast<QMessageBox*>(&d)) told = box->text();
-                         d.accept();
-                     }});
-    Menu("MenuFile|Email");
+    QString told = EmailTold(QStringLiteral("Refused"), QStringLiteral("TIFF"));
     EXPECT_TRUE(told.startsWith(QStringLiteral("Email Not Sent"))) << told.toStdString();
     EXPECT_TRUE(told.contains(QStringLiteral("No mail program took the message"))) << told.toStdString();
     EXPECT_EQ(Arguments(), (std::vector<std::string>{"--attach", folder + "Refused.tif"}));
@@ -176,13 +182,7 @@ TEST_F(FileOutWindow, EmailDialogChoosesWhatTheMailProgramGets) {
     // Without xdg-email the user is told it is missing, and the file goes.
     const std::string empty = scratch.folder("no-programs");
     setenv("PATH", empty.c_str(), 1);
-    told.clear();
-    WhenDialogsShow({[](QDialog& d) { Answer(d, QStringLiteral("Nowhere"), QStringLiteral("PNG"), -1); },
-                     [&](QDialog& d) {
-                         if (auto* box = qobject_cast<QMessageBox*>(&d)) told = box->text();
-                         d.accept();
-                     }});
-    Menu("MenuFile|Email");
+    told = EmailTold(QStringLiteral("Nowhere"), QStringLiteral("PNG"));
     setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
     EXPECT_TRUE(told.startsWith(QStringLiteral("Email Not Sent"))) << told.toStdString();
     EXPECT_TRUE(told.contains(QStringLiteral("xdg-email")) && told.contains(QStringLiteral("not installed")))
@@ -191,13 +191,7 @@ TEST_F(FileOutWindow, EmailDialogChoosesWhatTheMailProgramGets) {
 
     // A name with a separator is refused before anything is written.
     fs::remove(log);
-    told.clear();
-    WhenDialogsShow({[](QDialog& d) { Answer(d, QStringLiteral("../escaped"), QStringLiteral("PNG"), -1); },
-                     [&](QDialog& d) {
-                         if (auto* box = qobject_cast<QMessageBox*>(&d)) told = box->text();
-                         d.accept();
-                     }});
-    Menu("MenuFile|Email");
+    told = EmailTold(QStringLiteral("../escaped"), QStringLiteral("PNG"));
     EXPECT_TRUE(told.contains(QStringLiteral("/"))) << told.toStdString();
     EXPECT_FALSE(fs::exists(log));
     EXPECT_FALSE(fs::exists(fs::path(folder).parent_path().parent_path() / "escaped.png"));

@@ -57,6 +57,16 @@ using namespace Zantiq::Orvella;
 
 class WorkspaceWindow : public window_test::WindowTest {
 protected:
+    // The entry of that text in Window > Custom Palette, as the menu shows
+    // it when it opens; null when there is none.
+    QAction* CustomPaletteItem(const QString& text) {
+        QMenu* menu = window().menu("MenuWindow|Custom_Palette");
+        if (menu == nullptr) return nullptr;
+        emit menu->aboutToShow();
+        for (QAction* action : menu->actions())
+            if (action->text() == text) return action;
+        return nullptr;
+    }
     // The entries the submenu shows when it opens, with their check marks.
     std::vector<std::pair<QString, bool>> Entries(QMenu& menu) {
         emit menu.aboutToShow();
@@ -786,12 +796,7 @@ TEST_F(WorkspaceWindow, TheOrganizerRenamesAndDeletesTheChosenPalette) {
             name.accept();
         },
     });
-    QMenu* menu = window().menu("MenuWindow|Custom_Palette");
-    ASSERT_NE(menu, nullptr);
-    emit menu->aboutToShow();
-    QAction* organizer = nullptr;
-    for (QAction* action : menu->actions())
-        if (action->text() == QStringLiteral("Organizer")) organizer = action;
+    QAction* organizer = CustomPaletteItem(QStringLiteral("Organizer"));
     ASSERT_NE(organizer, nullptr);
     EXPECT_TRUE(organizer->isEnabled());
     organizer->trigger();
@@ -841,14 +846,7 @@ TEST_F(WorkspaceWindow, AnAddedCommandTravelsInAPackageAndItsButtonRunsIt) {
     answer.location = utf8_to_w(scratch.path() + "/");
     orvella_test::ScopedSlot<Framework::FileDialogPanel> panel(&answer);
     Zantiq::Orvella::UI::SetAttendance(Zantiq::Orvella::UI::Attendance::Attended);
-    const auto item = [&](const QString& text) -> QAction* {
-        QMenu* menu = window().menu("MenuWindow|Custom_Palette");
-        if (menu == nullptr) return nullptr;
-        emit menu->aboutToShow();
-        for (QAction* action : menu->actions())
-            if (action->text() == text) return action;
-        return nullptr;
-    };
+    const auto item = [&](const QString& text) { return CustomPaletteItem(text); };
     QAction* add = item(QStringLiteral("Add Command"));
     ASSERT_NE(add, nullptr);
     ASSERT_TRUE(add->isEnabled());
@@ -938,12 +936,7 @@ TEST_F(WorkspaceWindow, AddedCommandsGoOntoThePaletteTheFirstMadeAndNewPalettesO
     CustomPalettes& model = CustomPalettes::instance();
     model.DeleteAllPalettes();
     Zantiq::Orvella::UI::SetAttendance(Zantiq::Orvella::UI::Attendance::Attended);
-    QMenu* custom = window().menu("MenuWindow|Custom_Palette");
-    ASSERT_NE(custom, nullptr);
-    emit custom->aboutToShow();
-    QAction* open = nullptr;
-    for (QAction* action : custom->actions())
-        if (action->text() == QStringLiteral("Add Command")) open = action;
+    QAction* open = CustomPaletteItem(QStringLiteral("Add Command"));
     ASSERT_NE(open, nullptr);
     open->trigger();
     screen_check::Settle();
