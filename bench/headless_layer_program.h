@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -67,6 +68,9 @@ public:
         using namespace Zantiq::Orvella;
         mFolder = bench_user_folders("orvella-bench");
         if (mFolder.empty()) return;
+        // A batch run: no welcome screen, which nobody would close here and
+        // which holds the menus' commands back while it is up.
+        ::setenv("ORVELLA_NO_WELCOME", "1", 1);
         App::PrepareProcess();
         App::InstallAppServices();
         mShell = std::make_unique<App::Shell>([] {});

@@ -49,21 +49,6 @@ bool isRegularFile(const std::string& path) {
 // Opens a file by its content: a picture or native document as a new
 // current document, whose file becomes `path`; a script text (with
 // `playScripts`) plays. False, said, for anything else.
-// While a file opens, what its reading says (a part left out, a note on
-// what could not be carried over, why it was refused) is kept, to be told
-// to the person rather than only logged.
-class ReadingNotes final : public IShellReporter {
-public:
-    ReadingNotes() : mBefore(Registered<IShellReporter>::set(this)) {}
-    ~ReadingNotes() override { Registered<IShellReporter>::set(mBefore); }
-    ReadingNotes(const ReadingNotes&) = delete;
-    ReadingNotes& operator=(const ReadingNotes&) = delete;
-    void report(const std::string& message) override { lines.push_back(message); }
-    std::vector<std::string> lines;
-
-private:
-    IShellReporter* mBefore;
-};
 
 OpenedAs openFileOfMenu(const std::string& path, bool playScripts, PathsQuestion paths = PathsQuestion::Keep) {
     // A file that cannot be opened leaves the recent documents when it was
@@ -76,14 +61,7 @@ OpenedAs openFileOfMenu(const std::string& path, bool playScripts, PathsQuestion
         tell(path + " is neither a picture nor a document");
         return OpenedAs::Nothing;
     }
-    std::vector<std::string> notes;
-    OpenedAs opened = OpenedAs::Nothing;
-    {
-        ReadingNotes reading;
-        opened = OpenFileByContent(path, tell, paths);
-        notes = std::move(reading.lines);
-    }
-    for (const std::string& note : notes) FilePanels::get().tell(note);
+    const OpenedAs opened = OpenTellingWhatItsReadingSays([&] { return OpenFileByContent(path, tell, paths); });
     if (opened == OpenedAs::Document)
         if (canvas* document = canvas::GetCanvasMainBuffer()) document->setFullPathPOSIX(utf8Text(path));
     return opened;
@@ -108,6 +86,31 @@ bool CMDFileRevertUpdate(CMDUpdateParams& params) {
 }
 
 } // namespace
+
+OpenedAs OpenTellingWhatItsReadingSays(const std::function<OpenedAs()>& open) {
+    // While the file opens, what its reading says is kept, then told.
+    class ReadingNotes final : public IShellReporter {
+    public:
+        ReadingNotes() : mBefore(Registered<IShellReporter>::set(this)) {}
+        ~ReadingNotes() override { Registered<IShellReporter>::set(mBefore); }
+        ReadingNotes(const ReadingNotes&) = delete;
+        ReadingNotes& operator=(const ReadingNotes&) = delete;
+        void report(const std::string& message) override { lines.push_back(message); }
+        std::vector<std::string> lines;
+
+    private:
+        IShellReporter* mBefore;
+    };
+    std::vector<std::string> notes;
+    OpenedAs opened = OpenedAs::Nothing;
+    {
+        ReadingNotes reading;
+        opened = open();
+        notes = std::move(reading.lines);
+    }
+    for (const std::string& note : notes) FilePanels::get().tell(note);
+    return opened;
+}
 
 void IFilePanels::tell(const std::string& message) {
     Missing<IShellReporter>().report(message);

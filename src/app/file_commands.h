@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -86,6 +87,12 @@ public:
     virtual void tell(const std::string& message);
 };
 using FilePanels = Registered<IFilePanels>;
+
+enum class OpenedAs;
+// Runs `open` and then tells the person, through the file panels, what the
+// file's reading said on the way (a part left out, a note on what could not
+// be carried over, why it was refused), which would otherwise only be logged.
+OpenedAs OpenTellingWhatItsReadingSays(const std::function<OpenedAs()>& open);
 
 class FileCommands {
 public:

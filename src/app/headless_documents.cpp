@@ -1132,7 +1132,7 @@ bool IFileOpener::auto_open_file(const std::string& path, bool print, bool, bool
         if (printed != nullptr) CloseHeadlessDocument(printed);
         return true;
     }
-    const OpenedAs as = OpenFileByContent(path);
+    const OpenedAs as = OpenTellingWhatItsReadingSays([&] { return OpenFileByContent(path); });
     const bool opened = as != OpenedAs::Nothing;
     // A document handed over joins the recent documents, as one opened in the program.
     if (as == OpenedAs::Document) TheRecentDocuments().documentOpenedOrSaved(path, canvas::GetCanvasMainBuffer());

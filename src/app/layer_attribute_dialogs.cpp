@@ -8,6 +8,7 @@
 #include "picture/cruiser.h"
 #include "picture/layer_bounds.h"
 #include "picture/selections_neighbour.h"
+#include "picture/undo.h"
 #include "platform/core/main_thread.h"
 #include "platform/strings/string_conversions.h"
 #include "platform/strings/string_table.h"
@@ -272,8 +273,15 @@ bool do_liquid_ink_layer_options(cruiser* item) {
     }
     ink->flags &= ~kCruiserImageMap;
     ApplyNamePositionNote(c, ink, name, top, left, note, shownBefore);
-    // The ink's settings stay outside the undo step, as the line that
-    // replays them does.
+    // The ink's settings join the step the layer options opened, so that
+    // Undo takes the whole change back; the line that replays them alone
+    // makes no step.
+    if (undo_stack_entry* entry = newest_undo_entry(c);
+        entry != nullptr && entry->op == undo_op::layer_options && entry->predecessor == ink) {
+        entry->op = undo_op::liquid_ink_options;
+        entry->saved_settings[0] = ink->threshold;
+        entry->saved_settings[1] = ink->amount;
+    }
     ink->threshold = threshold;
     ink->amount = amount;
     Script::PutToken(kInkOptionsLine, nullptr, InkOptionsLine{threshold, amount});

@@ -65,7 +65,15 @@ public:
                                           false);
     }
     layer* float_selection(canvas* c) override { return Selection::float_selection(c, false, true); }
-    bool commit_to_image_layer(cruiser* item) override { return CanvasEdit::commit_to_floater_dialog(item); }
+    // The question names the kind being made ("... before Bevel is applied
+    // to it"), not another command's.
+    bool commit_to_image_layer(cruiser* item, const std::u32string& kind) override {
+        if (!CanvasEdit::ask_to_commit(item, L"PluginLayer", L"CommitQuestion",
+                                       L"The ^0 is turned into an image layer before ^1 is applied to it. Commit it?",
+                                       std::wstring(kind.begin(), kind.end())))
+            return false;
+        return CanvasEdit::commit_for_flip(item);
+    }
 };
 
 // Makes a layer of the current plug-in layer kind, when there is one.

@@ -104,6 +104,9 @@ public:
         if (entry->type < mask_channel || entry->mask == nullptr) return {};
         return {true, entry->type, entry->mask->database.get()};
     }
+    int current_mask_kind(const canvas* c) override {
+        return c != nullptr && c->current_mask != nullptr ? c->current_mask->type : 0;
+    }
     // Where the mask's values lie on the canvas: a layer mask's over its
     // own area, a layer's channel's over the layer, a channel's over the
     // canvas.

@@ -3,6 +3,7 @@
 #include "app/shape_attribute_commands.h"
 #include "app/shell_parts.h"
 
+#include "app/colour_neighbours.h"
 #include "app/current_colours.h"
 #include "app/framework_dialogs.h"
 #include "commands/command_table.h"
@@ -48,6 +49,7 @@ void RunShapeAttributes(const CMDParams&) { Shapes::show_shape_attributes(); }
 void install_shape_attribute_commands() {
     Shapes::ShapeAttributesHost::set(&TheShellParts().held<ProgramShapeAttributesHost>());
     Shapes::install_shape_attributes();
+    install_colour_neighbours();
     attach_command("MenuShapes|Set_Shape_Attributes", &RunShapeAttributes, &CMDGenericUpdate);
 }
 

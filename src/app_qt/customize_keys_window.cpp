@@ -108,6 +108,13 @@ public:
         title = text.toStdWString();
         return true;
     }
+    // As the menus' items show their shortcuts; a key they have no name
+    // for in the words of the key list.
+    std::wstring keyText(ShortcutKeyCode code) override {
+        const QKeySequence sequence = KeySequenceOfCode(code);
+        return sequence.isEmpty() ? IShortcutMenus::keyText(code)
+                                  : sequence.toString(QKeySequence::NativeText).toStdWString();
+    }
     std::map<std::string, ShortcutKeyCode> defaultShortcuts() override {
         read();
         return mDefaults;

@@ -1,6 +1,7 @@
 #include "app_qt/on_screen_parts.h"
 #include "app_qt/sketchbook_window.h"
 
+#include "app/colour_neighbours.h"
 #include "app/content_type_commands.h"
 #include "app/docking_offsets.h"
 #include "app/feature.h"
@@ -381,8 +382,9 @@ public:
 
 // The system colour picker on screen: Qt's colour dialog over the active
 // window, starting from the colour asked about; Cancel changes nothing. The
-// open Colour Select window hears when the colour sliders change.
-class OnScreenColourPicker : public Color::IColorNeighbours {
+// open Colour Select window hears when the colour sliders change; the shape
+// defaults follow the current colours as they do headless.
+class OnScreenColourPicker : public App::ProgramColourNeighbours {
 public:
     bool chooseColor(uint32_t initial, uint32_t& chosen, const std::string& prompt) override {
         const QColor colour = QColorDialog::getColor(QColor::fromRgb(QRgb(initial & 0x00FFFFFFu)),

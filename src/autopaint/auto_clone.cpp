@@ -51,7 +51,6 @@ constexpr int kAutoCloneTileEdge = 240;
 // A redraw, or the first cell's painting, lasts a second.
 constexpr uint32_t kAutoCloneSecond = 60;
 constexpr short kAutoCloneAlertList = 111, kWetNeedsWatercolourAlert = 51, kNotOnWatercolourAlert = 130;
-constexpr short kAutoCloneNoTargetAlert = 606;
 constexpr short kNozzleAlertList = 222, kNozzleAlert = 136, kNozzleAlertKind = 5;
 constexpr int kAutoCloneBusyCursor = 4, kAutoCloneNormalCursor = -1;
 constexpr const char* kAutoCloneCommand = "MenuEsoterica|Auto_Clone";
@@ -170,7 +169,7 @@ int AutoCloneRaindrops(canvas* c, const Rect& area, Rect& dirty, bool playback, 
     (void)Neighbour<ISelections>::get().is_selection_effect(c);
     if (!AutoCloneLayerReady(c, playback)) return 0;
     if (!set_drawing_buffer() || main_drawing_picture == nullptr) {
-        stop_alert(kAutoCloneNoTargetAlert);
+        alert_layer_locked();
         return 0;
     }
     if (now_cloning()) {

@@ -38,7 +38,7 @@ namespace {
 
 constexpr short kAutoQuorrinToken = 106;
 constexpr short kAutoQuorrinUndo = 106;
-constexpr short kQuorrinWetAlert = 215, kQuorrinNoUndoAlert = 249, kQuorrinNoTargetAlert = 606;
+constexpr short kQuorrinWetAlert = 215, kQuorrinNoUndoAlert = 249;
 constexpr short kQuorrinTitleList = 1, kQuorrinTitle = 4;
 constexpr float kQuorrinBlurRadius = 4.0f;
 // A contour is a luminance difference of at least this much.
@@ -101,7 +101,7 @@ QuorrinOutcome QuorrinRender(canvas* c, const Rect& area, Rect& painted) {
         return QuorrinOutcome::kNothing;
     }
     if (!set_drawing_buffer() || main_drawing_picture == nullptr) {
-        (void)stop_alert(kQuorrinNoTargetAlert);
+        alert_layer_locked();
         return QuorrinOutcome::kNothing;
     }
     const std::vector<SmartStartPosition> positions = SmartStartPositions();

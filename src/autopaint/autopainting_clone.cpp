@@ -178,8 +178,8 @@ void AutoPaintingCloneBehavior::InitAutoPaintingPreset() {
     CurrentAutopaintingPreset().setValue(preset, nullptr);
 }
 
-void AutoPaintingCloneBehavior::UpdateUnderPaintingSettings(const AutoPaintingStyle& style) {
-    const StyleColourChoice choice = ChoiceForStyleColour(style.colorScheme);
+void ApplyStyleColour(int16_t value) {
+    const StyleColourChoice choice = ChoiceForStyleColour(value);
     std::wstring name;
     if (UnderpaintingPalette* palette = UnderpaintingPalette::Existing()) {
         DB::ListDataSource<short>& presets = palette->photoEnhancePresets;
@@ -198,6 +198,11 @@ void AutoPaintingCloneBehavior::UpdateUnderPaintingSettings(const AutoPaintingSt
         ui->SelectColorScheme(0);
         ui->SetUnderpaintingStyle(choice.preset, presetName, true);
     }
+}
+
+void AutoPaintingCloneBehavior::UpdateUnderPaintingSettings(const AutoPaintingStyle& style) {
+    ApplyStyleColour(style.colorScheme);
+    Effects::UnderpaintingUI* ui = Effects::UnderpaintingUI::instance();
     ui->SetEdgeEffectType(style.edgeEffect);
     update_fixed_dispatcher(kCatSmartBlurSlider, style.smartBlur, true);
     update_short_dispatcher(kCatEdgeEffectType, style.edgeEffect, true);

@@ -34,6 +34,10 @@ struct StyleColourChoice {
     int listEntry = -1;
 };
 StyleColourChoice ChoiceForStyleColour(int16_t value);
+// Applies a style's colour value to the underpainting: a colour scheme is
+// selected with the neutral preset, or a photo-enhance preset is read in
+// with no scheme; the underpainting panel shows the choice.
+void ApplyStyleColour(int16_t value);
 
 // The style number a preset file names: the 1-based position among the style
 // files of the first whose name without folder and extension equals the

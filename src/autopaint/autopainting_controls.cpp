@@ -5,6 +5,7 @@
 
 #include "autopaint/ap_styles.h"
 #include "autopaint/autopainting.h"
+#include "autopaint/autopainting_clone.h"
 #include "autopaint/autopainting_palette.h"
 #include "autopaint/underpainting_behavior.h"
 #include "brushlib/current_variant.h"
@@ -39,8 +40,6 @@ enum : short {
 };
 // The update category of the random-strokes switch.
 constexpr short kCatRandomStrokes = 408;
-// The colour list's first colour scheme; the entries before it are presets.
-constexpr short kFirstColorScheme = 15;
 
 // The controls enabled exactly while smart strokes are off (not the speed).
 constexpr short kRandomStrokeControls[] = {kCatStrokeFlyout, kCatStroke,         kCatRandomness, kCatPressure,
@@ -143,10 +142,11 @@ void ChooseListedStyle(int number) {
     ApplyCurrentStyle(false);
 }
 
+// Entry `item` of the combined colour list (photo-enhance presets, then
+// colour schemes) is what a style's colour value one lower applies.
 void SetAutoPaintingColor(short item) {
     if (item < 1) return;
-    const int scheme = item < kFirstColorScheme ? 0 : item - (kFirstColorScheme - 1);
-    Effects::UnderpaintingBehavior::instance()->m_ColorScheme = scheme;
+    ApplyStyleColour(int16_t(item - 1));
     update_short_dispatcher(kCatColor, short(item), false);
 }
 

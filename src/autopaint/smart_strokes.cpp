@@ -30,7 +30,6 @@ namespace Zantiq::Orvella::AutoPaint {
 
 namespace {
 
-constexpr short kNoTargetAlert = 606;
 constexpr short kBlurTitleList = 1, kBlurTitle = 3;
 constexpr double kPi = 3.14159265358979323846;
 // Strokes never grow shorter than this many pixels.
@@ -306,7 +305,7 @@ int ProgramSmartStrokes::DoSmartStrokes(bool smartSettings, int) {
     canvas* doc = canvas::GetCanvasMainBuffer();
     if (doc == nullptr || ::clone_source == nullptr) return 0;
     if (!set_drawing_buffer()) {
-        stop_alert(kNoTargetAlert);
+        alert_layer_locked();
         return 0;
     }
     std::vector<SmartStartPosition> samples = SmartStartPositions();

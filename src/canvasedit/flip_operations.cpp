@@ -299,12 +299,13 @@ bool commit_for_flip(cruiser* item) {
     return before == nullptr || before->next != &item->link;
 }
 
-bool ask_to_commit(const cruiser* item, const wchar_t* category, const wchar_t* key, const wchar_t* fallback) {
+bool ask_to_commit(const cruiser* item, const wchar_t* category, const wchar_t* key, const wchar_t* fallback,
+                   const std::wstring& command) {
     if (item == nullptr) return true;
     bool found = false;
     std::wstring question = Utility::String::Table::instance()->getString(category, key, found);
     if (!found || question.empty()) question = fallback;
-    _ParamText(TKvoStringUTF8(FlipText(KindKey(item))), TKvoStringUTF8(), TKvoStringUTF8(), TKvoStringUTF8());
+    _ParamText(TKvoStringUTF8(FlipText(KindKey(item))), TKvoStringUTF8(command), TKvoStringUTF8(), TKvoStringUTF8());
     return caution_alert(1, 0, TKvoStringUTF8(question), 1) == 1;
 }
 

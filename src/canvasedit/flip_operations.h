@@ -6,6 +6,8 @@
 // marks the document changed and records its script token.
 #pragma once
 
+#include <string>
+
 class cruiser;
 
 namespace Zantiq::Orvella::CanvasEdit {
@@ -43,9 +45,11 @@ bool commit_for_flip(cruiser* item);
 // confirmation; false when the user declines or the commit failed.
 bool commit_to_floater_dialog(cruiser* item);
 // Asks the question of a string-table key ("Category|Key"; `fallback` when
-// the table has none) whose ^0 names the layer's kind; true when the user
-// agrees to turn the layer into an image layer.
-bool ask_to_commit(const cruiser* item, const wchar_t* category, const wchar_t* key, const wchar_t* fallback);
+// the table has none) whose ^0 names the layer's kind and ^1 `command`, the
+// command that asks; true when the user agrees to turn the layer into an
+// image layer.
+bool ask_to_commit(const cruiser* item, const wchar_t* category, const wchar_t* key, const wchar_t* fallback,
+                   const std::wstring& command = {});
 
 // Records the turn of Canvas > Rotate 180 as the canvas rotation token by
 // 180 degrees.

@@ -11,6 +11,7 @@
 #include "app/missing_services.h"
 #include "brush/engine/engine_context.h"
 #include "color/color_command_names.h"
+#include "color/color_neighbours.h"
 #include "color/color_controls.h"
 #include "color/mixer/mixer_palette.h"
 #include "color/color_panel.h"
@@ -26,6 +27,7 @@
 #include "content/types/color_set_library.h"
 #include "palettes/shape_text_bars.h"
 #include "script/recording.h"
+#include "text/text_controls.h"
 #include "tools/dropper_tool.h"
 
 #include <algorithm>
@@ -80,6 +82,7 @@ public:
         const CurrentColor& colors = CurrentColor::instance();
         return colors.activeRGB ? *colors.activeRGB : colors.foreRGB;
     }
+    uint32_t MainColorValue() override { return CurrentColor::instance().foreRGB; }
     uint32_t VariableColorValue() override { return compute_variable_pixel(); }
     void RecordPick() override {
         CurrentColor& colors = CurrentColor::instance();
@@ -137,6 +140,11 @@ public:
 };
 
 } // namespace
+
+void IColorNeighbours::textColorChange(uint32_t rgb, bool) {
+    Text::TextToolControls::instance().text_color_change(rgb);
+    Palettes::TextBar::Instance()->Update();
+}
 
 void RegisterColorArea() {
     static bool registered = false;

@@ -2,9 +2,10 @@
 // part of the program yet: the shapes property bar, the selected text layer,
 // the gradient ramp, the channels (grayscale colour mode), the open
 // semi-modal dialog, the print separation and the system colour picker. Each area registers its
-// own implementation; the headless default has none of them: nothing to
-// tell, grayscale mode off, no print separation (printable colours cannot
-// be switched on) and a picker that nobody answers (cancelled).
+// own implementation; the headless default has none of them but the text
+// (which stands below the colours): nothing else to tell, grayscale mode
+// off, no print separation (printable colours cannot be switched on) and a
+// picker that nobody answers (cancelled).
 #pragma once
 
 #include "platform/core/registered.h"
@@ -20,8 +21,10 @@ public:
     // The shapes property bar's main and background colours.
     virtual void shapesMainColor(uint32_t /*rgb*/) {}
     virtual void shapesBackgroundColor(uint32_t /*rgb*/) {}
-    // The selected text layer takes the main colour.
-    virtual void textColorChange(uint32_t /*rgb*/, bool /*immediate*/) {}
+    // The selected text layer takes the main colour (each change a whole
+    // one: no caller tells where a drag of the colour ends), and the text
+    // bar's swatch shows the text's colour, else the main colour.
+    virtual void textColorChange(uint32_t rgb, bool immediate);
     // The gradient ramp, which reads both colours.
     virtual void gradientRampUpdate() {}
     // The current document edits a channel or mask of kind 2, 3 or 4.

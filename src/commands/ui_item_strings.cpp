@@ -1,5 +1,6 @@
 #include "commands/ui_item_strings.h"
 
+#include "platform/strings/string_conversions.h"
 #include "resources/localized_resources.h"
 
 #include <mutex>
@@ -26,4 +27,17 @@ bool GetUIItemString(const std::string& key, std::wstring& text) {
 
 bool GetUIItemString_NoMnemonic(const std::string& key, std::wstring& text) {
     return GetUIItemString(key, text);
+}
+
+std::wstring UIItemCaption(const std::string& key) {
+    const size_t bar = key.find('|');
+    if (bar != std::string::npos) {
+        const std::wstring category(key.begin(), key.begin() + long(bar));
+        const std::wstring name(key.begin() + long(bar) + 1, key.end());
+        bool found = false;
+        std::wstring text = UIItemResourceMap::instance().getString(category, name, found);
+        if (!found) text = Table::instance()->getString(category, name, found);
+        if (found) return text;
+    }
+    return utf8_to_w(key);
 }

@@ -20,3 +20,7 @@ public:
 bool GetUIItemString(const std::string& key, std::wstring& text);
 // The same text: mnemonic marks are already gone when the file is read.
 bool GetUIItemString_NoMnemonic(const std::string& key, std::wstring& text);
+
+// The caption the menus show for an item key ("category|name"): its entry in
+// this table, else in the program's string table, else the key itself.
+std::wstring UIItemCaption(const std::string& key);

@@ -22,6 +22,7 @@
 #include "resources/alerts.h"
 #include "resources/common_routines.h"
 #include "rip/orvella_rip.h"
+#include "script/stroke_target.h"
 #include "selection/selection_state.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -171,6 +172,10 @@ bool EffectsManager::createEffect(const std::string& name, IEffectArguments* arg
     ::canvas* c = ::canvas::GetCanvasMainBuffer();
     Effect* effect = findEffect(name);
     if (c == nullptr || effect == nullptr || !c->pixel_db.valid()) return false;
+    if (layer_locked(c)) {
+        alert_layer_locked();
+        return false;
+    }
     effectName = name;
     undoCode = code;
     dialogFlag = flag;

@@ -27,7 +27,6 @@ namespace Zantiq::Orvella::Effects {
 namespace {
 
 constexpr short kPlaceElementsNoMemoryAlert = 11;
-constexpr short kPlaceElementsNoTargetAlert = 606;
 // The progress title, in string list 400.
 constexpr short kPlaceElementsProgressList = 400;
 constexpr short kPlaceElementsProgressTitle = 8;
@@ -105,7 +104,7 @@ bool PlaceElementsEffect::execute(IEffectArguments* args, Rect*, bool, bool, boo
     picture* target = a->targetPicture;
     set_pen_type();
     if (!set_drawing_buffer()) {
-        stop_alert(kPlaceElementsNoTargetAlert);
+        alert_layer_locked();
         return false;
     }
     if (main_drawing_picture != target) return false;

@@ -90,6 +90,29 @@ uint32_t DistortOversampled(const DistortSource& s, const double pos[3], const d
     return out;
 }
 
+// The bicubic colour word at a 16.16 position of the source's store. The
+// shared sampler clamps the position so that its 4 x 4 taps stay in the
+// store, which moves a sample near the store's edge onto the pixel beside
+// the edge one; here the taps beyond the edge repeat the edge pixels
+// instead, so that a store exactly the layer's size samples its outer rows
+// and columns as a store with a margin does.
+uint32_t DistortCubic(picture* p, int x, int y) {
+    const int64_t u = int64_t(x) - 0x18000, v = int64_t(y) - 0x18000;
+    const int64_t cx = u >> 16, cy = v >> 16;
+    const int w = p->width, h = p->height;
+    if (cx >= 0 && cy >= 0 && cx + 3 < w && cy + 3 < h) return pb_get_cubic_tmap_alpha(p, x, y);
+    IPictureDatabase* db = p->pixel_db.get();
+    if (db == nullptr || w <= 0 || h <= 0) return 0;
+    Resample::Neighbourhood4x4 n;
+    n.fx = uint16_t(u & 0xFFFF);
+    n.fy = uint16_t(v & 0xFFFF);
+    for (int j = 0; j < 4; ++j) {
+        const auto row = short(std::clamp<int64_t>(cy + j, 0, h - 1));
+        for (int i = 0; i < 4; ++i) n.rows[j][i] = db->GetPixel(row, short(std::clamp<int64_t>(cx + i, 0, w - 1)));
+    }
+    return Resample::TextureMapProcs::get().interpolate(n);
+}
+
 // What a path point is mapped through: the quad (corners relative to the
 // destination), the source's size and both layers' offsets within their
 // databases (16.16).
@@ -224,7 +247,7 @@ bool compute_distort(const DistortQuad& q, picture* source, picture* dest, bool 
                 int32_t u = 0, v = 0;
                 const bool inside = DistortSourceAt(pos[0], pos[2], s.limitU, u) &&
                                     DistortSourceAt(pos[1], pos[2], s.limitV, v);
-                if (inside) word = pb_get_cubic_tmap_alpha(source, u + s.offU, v + s.offV);
+                if (inside) word = DistortCubic(source, u + s.offU, v + s.offV);
                 if (depth != nullptr)
                     *depth = inside ? pb_get_tmap_depth(source, u + s.offU, v + s.offV) : s.outsideDepth;
             }

@@ -47,13 +47,15 @@ constexpr short kUndoNotOpenedAlert = 249;
     return dynamic_cast<::layer*>(current);
 }
 
-// After the layer changed size: what it covered and covers is redrawn, the
-// group around it takes its new bounds, the document is changed.
-void AfterLayerResize(canvas* c, ::layer* l) {
+// After the layer changed size: what it covered (`before`) and covers is
+// redrawn, the group around it takes its new bounds, the document is changed.
+void AfterLayerResize(canvas* c, ::layer* l, Rect before) {
     ILayersModel& layers = Neighbour<ILayersModel>::get();
     if (cruiser* g = layers.outermost_enclosing_group(c, l); g && g->kind == kCruiserGroup)
         layers.compute_group_rect(static_cast<cruiser_group*>(g));
-    Neighbour<ISelections>::get().inval_floating_selection(c, l, nullptr);
+    ISelections& selections = Neighbour<ISelections>::get();
+    selections.inval_floating_selection(c, l, nullptr);
+    selections.inval_floating_selection(c, l, &before);
     c->changes = true;
 }
 
@@ -364,6 +366,7 @@ bool resize_layer_by_margins(canvas* c, layer* l, const LayerMargins& m, undo_st
         (void)stop_alert(11);
         return false;
     }
+    const Rect before = l->bounds;
     commit_prepared_records(records, m);
     // The content stays where it is on the canvas.
     l->h = int16_t(l->h - m.left);
@@ -374,7 +377,7 @@ bool resize_layer_by_margins(canvas* c, layer* l, const LayerMargins& m, undo_st
     if (l->kind == kCruiserPlugin)
         l->bounds = Rect{l->v, l->h, int16_t(l->v + l->height), int16_t(l->h + l->width)};
     file_resize_records(records, entry);
-    AfterLayerResize(c, l);
+    AfterLayerResize(c, l, before);
     return true;
 }
 

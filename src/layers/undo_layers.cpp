@@ -407,12 +407,13 @@ void ReplayGroupBounds(undo_change& r, undo_replay&) {
 
 // A deleted layer belongs to its record. A plug-in layer whose plug-in
 // object is the parent lets go of it first, so that the parent is not freed
-// through the layer. A layer that is its own parent is a plug-in layer's
-// base: that layer owns it, and may have freed it already, so the record
-// does not touch it.
+// through the layer. A record whose layer is its own parent holds a plug-in
+// layer's base, which belongs to the plug-in layer and may have gone with it
+// (a closing document disposes its layers before its undo steps): it is not
+// touched.
 void FreeDeleted(undo_change* record) {
     cruiser* parent = record->parent;
-    if (record->object && record->object != parent) {
+    if (record->object != nullptr && record->object != parent) {
         if (auto* p = dynamic_cast<cruiser_plugin*>(record->object);
             p && p->kind == kCruiserPlugin && parent && p->plugin_object == parent)
             p->plugin_object = nullptr;

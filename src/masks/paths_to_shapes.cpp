@@ -27,6 +27,7 @@
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 #include "selection/selection_state.h"
+#include "shapes/shape_attributes.h"
 #include "shapes/shape_create.h"
 #include "shapes/shape_layers.h"
 #include "shapes/shape_paths.h"
@@ -180,6 +181,8 @@ bool convert_friskets_to_shapes() {
         return false;
     }
     save_frisket_undo(c);
+    // The shapes are new shapes: they take the colours every new shape takes.
+    Shapes::follow_current_colour();
     bool inverted = false;
     for (frisket* f : SelectedPathRecords())
         if ((f->flags & FRI_INVERTED) != 0) inverted = true;

@@ -7,7 +7,7 @@
 
 // What an entry's operation did (its `op`). An entry opens with one code
 // and, where it has a pair, takes the other when undone; redo turns it back.
-// Codes 11, 14, 15, 23, 29 and 43 and above name no operation.
+// Codes 11, 14, 15, 23, 29, 43, 44 and 46 and above name no operation.
 enum class undo_op : int16_t {
     none = 0, // a fresh entry
     pixels = 1,
@@ -47,6 +47,7 @@ enum class undo_op : int16_t {
     layer_mask_applied = 40,
     rotation = 41,
     flip = 42,
+    liquid_ink_options = 45, // layer_options with a liquid-ink layer's ink settings
 };
 
 // The code an operation kind has as a number (for tables and messages).

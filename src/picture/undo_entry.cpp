@@ -85,6 +85,7 @@ void undo_stack_entry::clean() {
     saved_name = TKvoStringUTF8();
     saved_note = TKvoStringUTF8();
     saved_value = saved_value2 = saved_pencil = 0;
+    saved_settings[0] = saved_settings[1] = 0.0f;
     saved_mask_parameters.mode = false;
     saved_mask_parameters.opacity = 0;
     saved_mask_parameters.colour = 0;

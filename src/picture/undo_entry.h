@@ -225,6 +225,9 @@ public:
     int16_t saved_pencil = 0;
     int32_t saved_int = 0;
     double saved_resolution = 0.0;
+    // Two settings of a layer of a kind of its own (a liquid-ink layer's
+    // threshold and amount), exchanged by that kind's handler.
+    float saved_settings[2] = {0.0f, 0.0f};
     queue mosaic_tiles{nullptr, nullptr};
     queue mosaic_colours{nullptr, nullptr};
     mask_parameters_to_save saved_mask_parameters;

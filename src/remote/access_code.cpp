@@ -33,11 +33,7 @@ bool validCode(const std::string& code) {
 }
 
 bool writeCodeFile(const std::string& path, const std::string& code, std::string& error) {
-    std::string folder = path.substr(0, path.rfind('/'));
-    if (!folder.empty() && mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        error = "cannot make the folder " + folder + ": " + std::strerror(errno);
-        return false;
-    }
+    if (!make_private_folder(path.substr(0, path.rfind('/')), error)) return false;
     std::string temporary = path + ".new";
     unlink(temporary.c_str());
     int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -57,6 +53,19 @@ bool writeCodeFile(const std::string& path, const std::string& code, std::string
 }
 
 } // namespace
+
+bool make_private_folder(const std::string& folder, std::string& error) {
+    // Each missing folder on the way, the user's alone (a fresh user has no
+    // configuration folder yet); one that is there is left as it is.
+    for (size_t at = folder.find('/', 1);; at = folder.find('/', at + 1)) {
+        const std::string part = folder.substr(0, at);
+        if (!part.empty() && mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+            error = "cannot make the folder " + part + ": " + std::strerror(errno);
+            return false;
+        }
+        if (at == std::string::npos) return true;
+    }
+}
 
 std::string access_code_path() {
     const char* config = std::getenv("XDG_CONFIG_HOME");

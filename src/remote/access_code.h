@@ -13,6 +13,9 @@ constexpr size_t kMaxAccessCode = 64;
 
 // The code file under the user's configuration folder.
 std::string access_code_path();
+// Makes the folder and each missing folder above it, readable by the user
+// alone; false, with the reason, when one cannot be made.
+bool make_private_folder(const std::string& folder, std::string& error);
 // The code kept at path, made (random, mode 0600) when the file is missing.
 // Empty, with error set, when the file cannot be read or written, is not
 // the user's alone, or holds no valid code.

@@ -135,8 +135,10 @@ bool load_hints_map(const std::string& path, const HintIdOf& idOf, HintsMap& map
     return true;
 }
 
+// A context without a page (a map that did not read, or no entry for it)
+// shows the hints folder itself; without a folder there is nothing to show.
 std::string hint_page_url(const std::string& folder, const std::string& page) {
-    if (folder.empty() || page.empty()) return "about:blank";
+    if (folder.empty()) return "about:blank";
     static const char kHex[] = "0123456789ABCDEF";
     std::string url = "file://";
     for (unsigned char c : folder + page) {

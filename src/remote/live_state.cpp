@@ -2,6 +2,7 @@
 #include "app/platform_environment.h"
 #include "brushlib/brush_library_state.h"
 #include "commands/command_table.h"
+#include "commands/ui_item_strings.h"
 #include "content/library.h"
 #include "content/library_collection.h"
 #include "content/library_item.h"
@@ -11,7 +12,6 @@
 #include "platform/core/main_thread.h"
 #include "platform/strings/string_conversions.h"
 #include "platform/image/image_buffer.h"
-#include "platform/strings/string_table.h"
 #include "workspace/custom_palettes.h"
 
 #include <algorithm>
@@ -120,9 +120,8 @@ std::shared_ptr<const ApiState> copy_program_state() {
         if (rows[i].guid && *rows[i].guid && rows[i].handler && rows[i].handler != &CMDNotAvailable)
             guids.insert(rows[i].guid);
     // Commands a row only names (not built) are left out; the caption is the
-    // string table's text of the identifier (no update function is run).
-    Utility::String::Table* strings = Utility::String::Table::instance();
-    for (const std::string& guid : guids) state->commands.push_back({w_to_utf8(strings->getString(guid)), guid});
+    // text the menus show for the identifier (no update function is run).
+    for (const std::string& guid : guids) state->commands.push_back({w_to_utf8(UIItemCaption(guid)), guid});
     copyCustomPalettes(*state);
     return state;
 }

@@ -117,11 +117,7 @@ bool write_remote_settings(const std::string& path, const RemoteSettings& settin
         error = "no configuration folder for the remote connection";
         return false;
     }
-    std::string folder = path.substr(0, path.rfind('/'));
-    if (!folder.empty() && mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        error = "cannot make the folder " + folder + ": " + std::strerror(errno);
-        return false;
-    }
+    if (!make_private_folder(path.substr(0, path.rfind('/')), error)) return false;
     std::string temporary = path + ".new";
     {
         std::ofstream out(temporary, std::ios::trunc);

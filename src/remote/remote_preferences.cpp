@@ -1,5 +1,8 @@
 #include "remote/remote_preferences.h"
 
+#include <algorithm>
+#include <string>
+
 #include "app/framework_dialogs.h"
 #include "app/ux_bridge.h"
 #include "platform/strings/string_conversions.h"
@@ -7,24 +10,26 @@
 
 namespace Zantiq::Orvella::Connect {
 
+// The port line is read as a stream reads a number: blanks first skipped, a
+// sign, then digits up to the first character that cannot go on; a line
+// that begins with no number reads as 0. Above 1024 it is the port, else
+// the default port. Past 65535 it is refused rather than cut to 16 bits.
 bool read_port_text(const std::wstring& text, int& port, std::string& error) {
-    const size_t first = text.find_first_not_of(L" \t");
-    if (first == std::wstring::npos) {
-        port = WebServerConfiguration::DefaultPort;
-        return true;
+    size_t at = text.find_first_not_of(L" \t\n\r\f\v");
+    long long value = 0;
+    if (at != std::wstring::npos) {
+        bool negative = false;
+        if (text[at] == L'+' || text[at] == L'-') negative = text[at++] == L'-';
+        for (; at < text.size() && text[at] >= L'0' && text[at] <= L'9'; ++at)
+            value = std::min<long long>(value * 10 + (text[at] - L'0'), 1000000);
+        if (negative) value = -value;
     }
-    const std::wstring digits = text.substr(first, text.find_last_not_of(L" \t") - first + 1);
-    long value = 0;
-    bool ok = digits.size() <= 5;
-    for (wchar_t c : digits) {
-        if (c < L'0' || c > L'9') ok = false;
-        if (ok) value = value * 10 + (c - L'0');
-    }
-    if (!ok || value <= 1024 || value > 65535) {
-        error = "the port must be a number from 1025 to 65535";
+    if (value > 65535) {
+        error = "the port must be a number up to 65535 (1024 and below choose the usual port, " +
+                std::to_string(WebServerConfiguration::DefaultPort) + ")";
         return false;
     }
-    port = int(value);
+    port = value > 1024 ? int(value) : WebServerConfiguration::DefaultPort;
     return true;
 }
 

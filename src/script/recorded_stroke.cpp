@@ -23,9 +23,6 @@ recorded_stroke_state& recorded_stroke() { return script_state().stroke; }
 
 namespace {
 
-// Stop alert shown when the stroke has no picture to paint.
-constexpr short kRecordedNoTargetAlert = 606;
-
 void recordedMoveAll(recorded_stroke_state& recorded, int32_t dx, int32_t dy) {
     for (int i = 0; i < recorded.nstroke; ++i) {
         recorded.stroke_array[i].x = int32_t(uint32_t(recorded.stroke_array[i].x) + uint32_t(dx));
@@ -236,7 +233,7 @@ void replay_multi(int32_t ox, int32_t oy, bool check_cancel) {
 bool play_stroke(int32_t* point, bool at_center, bool check_cancel, int16_t step, int16_t duration) {
     if (point == nullptr || recorded_stroke().nstroke <= 0) return false;
     if (!set_drawing_buffer()) {
-        stop_alert(kRecordedNoTargetAlert);
+        alert_layer_locked();
         return false;
     }
     if (main_drawing_picture != main_drawing_buffer) {

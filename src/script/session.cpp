@@ -3,6 +3,7 @@
 // except the words of extended reals), converted here in both directions.
 #include "script/session.h"
 #include "script/script_state.h"
+#include "script/vocabulary.h"
 
 #include "platform/classic/memory.h"
 #include "platform/strings/kvo_string.h"
@@ -582,7 +583,7 @@ short session_get_bytes(session_channel* c, char* out, short n, short kind) {
         sessions.header_damaged = true;
         token_header h;
         std::memcpy(&h, out, 8);
-        if (h.token > kMaxTokenType) {
+        if (!token_type_in_table(h.token)) {
             error("session_get_bytes: bad token type");
             return -1;
         }

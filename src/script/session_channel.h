@@ -37,7 +37,6 @@ enum : uint16_t {
 enum : short { kSessionLibrary = 0, kSessionMemory = 1 };
 
 // Stream limits shared by every reader and writer.
-constexpr int kMaxTokenType = 419;
 constexpr uint32_t kBadLengthMask = 0xFF000001u;
 constexpr int32_t kSessionPageSize = 65536;
 

@@ -12,7 +12,7 @@
 namespace {
 
 // Stop alerts of a stroke that cannot be played: no document to paint; the
-// brush's buffers are missing.
+// brush's buffers are missing (a locked layer has its own, alert_layer_locked).
 constexpr short kStrokeNoTargetAlert = 173;
 constexpr short kStrokeNoMemoryAlert = 11;
 
@@ -47,7 +47,10 @@ bool StrokeTokenPlayer::StrokeStart(playback_state*) {
     if (!set_drawing_buffer()) {
         // Playback stops: the strokes after this one have nowhere to go either.
         phase_ = Phase::Idle;
-        stop_alert(kStrokeNoTargetAlert);
+        if (canvas::GetCanvasMainBuffer() == nullptr)
+            stop_alert(kStrokeNoTargetAlert);
+        else
+            alert_layer_locked();
         return false;
     }
     // The brush's procedures are chosen for the picture it paints, as the

@@ -17,7 +17,6 @@
 namespace {
 
 constexpr short kSelectionNoCloneSourceAlert = 661;
-constexpr short kSelectionNoTargetAlert = 606;
 // The undo kind of the strokes of a selection.
 constexpr short kStrokeSelectionUndo = 151;
 
@@ -127,7 +126,7 @@ void stroke_all_selections() {
         return;
     }
     if (!set_drawing_buffer()) {
-        stop_alert(kSelectionNoTargetAlert);
+        alert_layer_locked();
         selection.SelectionRestored(c);
         return;
     }

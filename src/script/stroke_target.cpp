@@ -7,11 +7,15 @@
 #include "brush/engine/engine_context.h"
 #include "picture/canvas.h"
 #include "picture/undo.h"
+#include "resources/alerts.h"
 #include "script/recorded_stroke.h"
 
 bool main_drawing_undo = false;
 
 namespace {
+
+// Stop alert: the layer "^0" is locked.
+constexpr short kLockedLayerAlert = 606;
 
 // The layer the document paints into, or null for the document itself.
 layer* currentLayer(canvas* c) {
@@ -57,7 +61,7 @@ bool set_drawing_buffer() {
     active_brush().BSR.transparent_target = on_layer && !*engine_context().preserve_transparency;
     active_brush().BSR.pick_up_underlying = on_layer && *engine_context().pick_up_underlying;
     bindDynamics(main_drawing_picture, c, active_brush().BSR.pick_up_underlying);
-    return true;
+    return !layer_locked(c);
 }
 
 stroke_symmetry_args stroke_symmetry() {
@@ -79,7 +83,25 @@ void clear_drawing_buffer() {
     main_drawing_undo = false;
 }
 
-bool IsLayerLocked() { return canvas::GetCanvasMainBuffer() == nullptr; }
+bool layer_locked(const canvas* c) {
+    if (c == nullptr || c->selected_cruiser == nullptr) return false;
+    const int mask = BrushHost::get().current_mask_kind(c);
+    if (mask >= 2 && mask <= 4) return false;
+    return (c->selected_cruiser->flags & kCruiserLocked) != 0;
+}
+
+bool IsLayerLocked() {
+    const canvas* c = canvas::GetCanvasMainBuffer();
+    return c == nullptr || layer_locked(c);
+}
+
+void alert_layer_locked() {
+    const canvas* c = canvas::GetCanvasMainBuffer();
+    const TKvoStringUTF8 name = c != nullptr && c->selected_cruiser != nullptr ? c->selected_cruiser->name
+                                                                               : TKvoStringUTF8();
+    _ParamText(name, TKvoStringUTF8(), TKvoStringUTF8(), TKvoStringUTF8());
+    (void)stop_alert(kLockedLayerAlert);
+}
 
 void start_undo_for_painting(short kind) {
     main_drawing_undo = false;

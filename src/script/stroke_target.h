@@ -10,15 +10,23 @@ class picture;
 
 // Chooses the target on the current document: its current layer when one is
 // selected, else the document itself. False, with main_drawing_buffer
-// cleared, when there is no document.
+// cleared, when there is no document; false, with the target chosen, when
+// the layer is locked (IsLayerLocked): nothing is to be painted.
 bool set_drawing_buffer();
 // The picture set_drawing_buffer would choose, without changing anything;
 // null without a document.
 picture* get_drawing_buffer();
 // Forgets the target (its document is going away): later stroke calls do nothing.
 void clear_drawing_buffer();
-// True when nothing can be painted: no document.
+// True when the document's current layer is locked against painting; a
+// channel or a layer mask being edited takes paint whatever the lock.
+bool layer_locked(const canvas* c);
+// True when nothing can be painted: no document, or its current layer is
+// locked.
 bool IsLayerLocked();
+// Tells the user that the current layer is locked: its stop alert, naming
+// the layer.
+void alert_layer_locked();
 
 // The symmetry a stroke point is drawn with: the planes, rotation and centre
 // of the painted document itself (not of its layer), read afresh at every

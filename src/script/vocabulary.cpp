@@ -81,10 +81,19 @@ bool initialize_scripts() {
     return true;
 }
 
+bool token_type_in_table(int token) {
+    if (!token_number_allowed(token)) return false;
+    if (token < 354) return true;
+    const script_vocabulary_tables& tables = script_vocabulary();
+    if (!tables.to_table) return true;
+    const token_table_entry& e = tables.to_table[token];
+    return e.handler != nullptr || (e.requirements & kReservedSlot) != 0;
+}
+
 void register_token(short token, script_handler handler, short requirements) {
     script_vocabulary_tables& tables = script_vocabulary();
     if (!tables.to_table) return;
-    if (uint16_t(token) >= kTokenTableSize) {
+    if (!token_number_allowed(token)) {
         stop_alert(460);
         return;
     }
@@ -100,7 +109,7 @@ void register_token(short token, script_handler handler, short requirements) {
 void register_token_flags(short token, short flags) {
     script_vocabulary_tables& tables = script_vocabulary();
     if (!tables.to_table) return;
-    if (uint16_t(token) >= kTokenTableSize) {
+    if (!token_number_allowed(token)) {
         stop_alert(460);
         return;
     }

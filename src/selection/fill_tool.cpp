@@ -41,8 +41,7 @@ void invalidate(EditArea* area, const Rect& r) {
 
 bool fill_target_locked(const DocEvent& event) {
     if (IsLayerLocked()) return true;
-    canvas* c = event.IsValid() ? event.GetCanvas() : canvas::GetCanvasMainBuffer();
-    return c != nullptr && c->selected_cruiser != nullptr && (c->selected_cruiser->flags & kCruiserLocked) != 0;
+    return event.IsValid() && layer_locked(event.GetCanvas());
 }
 
 CFillTool::CFillTool() : corners(new Neutral::CNPoint[4]{{0, 0}, {0, 0}, {0, 0}, {0, 0}}) {}
@@ -71,7 +70,7 @@ void CFillTool::OnMouseDown(const DocEvent& event) {
         break;
     }
     if (fill_target_locked(event)) {
-        stop_alert(kLockedLayerAlert);
+        alert_layer_locked();
         return;
     }
     if (bucket_down(event, event.fromPlayback)) SetBulkTransformIdentity();

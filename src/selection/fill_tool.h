@@ -14,7 +14,6 @@ namespace Zantiq::Orvella::Tools {
 class CFillTool : public CBaseAdjusterTool {
 public:
     static constexpr int kFillCursor = 200, kLockedCursor = 160, kDropperCursor = 204, kPlainCursor = 2;
-    static constexpr short kLockedLayerAlert = 606;
 
     CFillTool();
     ~CFillTool() override;

@@ -71,15 +71,63 @@ bool CutFloatSlice(Block* target, const CRect& rect, Block& slice) {
 
 bool EdgeStoredOrOutside(CScanConverterBase* sc, bool added) { return added || sc->Status() == ScanStatus::kOk; }
 
+// Where a shape's edges are worked out: `local` maps what the full
+// transform gives into the frame the edges are flattened in, and the frame
+// lies (dx, dy) whole pixels from the slice.
+struct FloatFrame {
+    DTAffine2D local;
+    int32_t dx = 0, dy = 0;
+};
+
+// The frame of a shape drawn through affine onto the slice at rect. A float
+// keeps fewer fraction bits the farther it lies from its origin, so the same
+// curve flattened about two origins gives edges a little apart, and the two
+// parts of a target cut in bands (the display's blocks, the composite's
+// rows) would cover a pixel differently. Under a map that only moves by whole
+// pixels the edges are therefore worked out about the whole-pixel corner of
+// the shape's own bounds, the same for every band, and moved to the slice
+// exactly, in 16.16. Any other map works in the slice's frame.
+FloatFrame FrameOf(const DTShape& shape, const DTFullTransform& full, const DTAffine2D& affine, const CRect& rect) {
+    FloatFrame frame{SliceAffine(affine, rect)};
+    const bool whole_move = affine.a == 1.0f && affine.d == 1.0f && affine.b == 0.0f && affine.c == 0.0f &&
+                            std::fabs(affine.tx) < 32768.0f && std::fabs(affine.ty) < 32768.0f &&
+                            affine.tx == std::floor(affine.tx) && affine.ty == std::floor(affine.ty);
+    if (!whole_move || shape.bounds.Null()) return frame;
+    DTBounds box;
+    full.TransformBounds(shape.bounds, box);
+    if (box.Null() || !(std::fabs(box.left) < 32768.0f) || !(std::fabs(box.top) < 32768.0f)) return frame;
+    const float left = std::floor(box.left), top = std::floor(box.top);
+    frame.local.InitIdent();
+    frame.local.Translate(Vector2D{-left, -top});
+    frame.dx = int32_t(left) + int32_t(affine.tx) - rect.left;
+    frame.dy = int32_t(top) + int32_t(affine.ty) - rect.top;
+    return frame;
+}
+
+// An edge given in the frame, on the slice.
+bool AddFrameEdge(CScanConverterBase* sc, const FloatFrame& frame, const Vector2D& a, const Vector2D& b) {
+    if (frame.dx == 0 && frame.dy == 0) return sc->AddEdge(a.x, a.y, b.x, b.y);
+    const double v[4] = {double(a.x), double(a.y), double(b.x), double(b.y)};
+    const double shift[4] = {double(frame.dx), double(frame.dy), double(frame.dx), double(frame.dy)};
+    int32_t f[4];
+    for (int i = 0; i < 4; ++i) {
+        // Rounded to 1/65536 in the frame, as the converter rounds, then moved.
+        const double d = std::nearbyint(v[i] * 65536.0) + shift[i] * 65536.0;
+        if (!(d >= -2147483648.0 && d <= 2147483647.0)) return sc->AddEdge(a.x, a.y, b.x, b.y); // refused there
+        f[i] = int32_t(d);
+    }
+    return sc->AddEdge(f[0], f[1], f[2], f[3]);
+}
+
 bool FloatContourSegments(CScanConverterBase* sc, DTBezierEvaluator* ev, DTShape* s, const DTFullTransform& full,
-                     const DTAffine2D& local, int32_t band_height) {
+                     const FloatFrame& frame, int32_t band_height) {
     if (s->points != nullptr && s->count > 0) {
         const bool closed = !s->IsOpen();
         const int segments = closed ? s->count : s->count - 1;
         auto mapped = [&](int i) {
             TShapePoint out;
             full.TransformShape(s->points[i], out);
-            MapThrough(local, out.anchor), MapThrough(local, out.c1), MapThrough(local, out.c2);
+            MapThrough(frame.local, out.anchor), MapThrough(frame.local, out.c1), MapThrough(frame.local, out.c2);
             return out;
         };
         TShapePoint a = mapped(0);
@@ -90,30 +138,30 @@ bool FloatContourSegments(CScanConverterBase* sc, DTBezierEvaluator* ev, DTShape
             const bool straight = (SamePosition(ra.c1, ra.anchor) || SamePosition(ra.c1, rb.anchor)) &&
                                   (SamePosition(ra.c2, ra.anchor) || SamePosition(ra.c2, rb.anchor));
             if (straight) {
-                sc->AddEdge(a.anchor.x, a.anchor.y, b.anchor.x, b.anchor.y);
+                AddFrameEdge(sc, frame, a.anchor, b.anchor);
             } else {
                 DTBounds box;
                 BezierBounds(a, b, box);
                 CRect r;
                 box.ConvertToRect(r);
+                r.top += frame.dy, r.bottom += frame.dy;
                 if (!(r.top >= band_height || r.bottom < 0)) {
                     ev->Evaluate(a.anchor, a.c1, a.c2, b.anchor, 0.25f);
                     int16_t n = 0;
                     Vector2D* out = nullptr;
                     ev->GetBezier(&n, &out);
-                    for (int k = 1; k < n; ++k) sc->AddEdge(out[k - 1].x, out[k - 1].y, out[k].x, out[k].y);
+                    for (int k = 1; k < n; ++k) AddFrameEdge(sc, frame, out[k - 1], out[k]);
                 }
             }
             a = b;
         }
         if (!closed) {
             const TShapePoint last = mapped(s->count - 1), first = mapped(0);
-            if (!EdgeStoredOrOutside(sc, sc->AddEdge(last.anchor.x, last.anchor.y, first.anchor.x, first.anchor.y)))
-                return false;
+            if (!EdgeStoredOrOutside(sc, AddFrameEdge(sc, frame, last.anchor, first.anchor))) return false;
         }
     }
     for (const auto& child : s->subshapes)
-        if (!FloatContourSegments(sc, ev, child.get(), full, local, band_height)) return false;
+        if (!FloatContourSegments(sc, ev, child.get(), full, frame, band_height)) return false;
     return true;
 }
 
@@ -209,7 +257,8 @@ bool RenderFloatOnSlice(CScanConverterBase* sc, DTShape* shape, bool nonzero, co
 bool DTShapeSegments(CScanConverterBase* sc, DTBezierEvaluator* evaluator, DTShape* shape, const DTFullTransform& full,
                      const DTAffine2D& affine, const CRect& rect) {
     if (sc == nullptr || evaluator == nullptr || shape == nullptr) return false;
-    return FloatContourSegments(sc, evaluator, shape, full, SliceAffine(affine, rect), rect.bottom - rect.top);
+    return FloatContourSegments(sc, evaluator, shape, full, FrameOf(*shape, full, affine, rect),
+                                rect.bottom - rect.top);
 }
 
 void DTShapeRenderer::scanproc(void* context, int y, int x, int count, int* coverage) {

@@ -671,12 +671,18 @@ const Script::TokenDescriptor<DataLine> kDataLine = [] {
     return d;
 }();
 
+// The session's tokens have even lengths: an odd count of bytes is followed
+// by one zero byte that the count leaves out.
+uint32_t DataPad(size_t size) { return uint32_t(size & 1); }
+
 void PutData(session_channel* channel, const std::string& bytes) {
-    Script::PutToken(kDataLine, channel, DataLine{int32_t(bytes.size())}, kDataHead + uint32_t(bytes.size()));
+    const uint32_t pad = DataPad(bytes.size());
+    Script::PutToken(kDataLine, channel, DataLine{int32_t(bytes.size())}, kDataHead + uint32_t(bytes.size()) + pad);
     for (size_t at = 0; at < bytes.size(); at += size_t(kQuickCurvePiece)) {
         const size_t piece = std::min(bytes.size() - at, size_t(kQuickCurvePiece));
         token_put_to(channel, bytes.data() + at, short(piece), 0);
     }
+    if (pad != 0) token_put_to(channel, "", 1, 0);
 }
 
 // The bytes of a stored token; false when it is short or its count
@@ -685,7 +691,8 @@ void PutData(session_channel* channel, const std::string& bytes) {
 bool ReadData(session_channel* channel, const token_header* header, std::string& bytes) {
     DataLine line;
     if (channel == nullptr || header == nullptr || !Script::ReadToken(kDataLine, channel, header, line)) return false;
-    if (line.size < 0 || line.size > kQuickCurveMostBytes || header->length != kDataHead + uint32_t(line.size))
+    if (line.size < 0 || line.size > kQuickCurveMostBytes ||
+        header->length != kDataHead + uint32_t(line.size) + DataPad(size_t(line.size)))
         return false;
     char piece[kQuickCurvePiece];
     for (int32_t left = line.size; left > 0;) {
@@ -694,7 +701,7 @@ bool ReadData(session_channel* channel, const token_header* header, std::string&
         bytes.append(piece, size_t(n));
         left -= n;
     }
-    return true;
+    return DataPad(size_t(line.size)) == 0 || session_get_bytes(channel, piece, 1, 0) == 0;
 }
 
 bool ParseData(session_channel* channel, char** text) {

@@ -339,6 +339,14 @@ void set_pb_shape_default_fill_color(uint32_t rgb) {
     UpdateShapeDefaultFillColor();
 }
 
+void follow_current_colour() {
+    const uint32_t now = host().main_colour() & 0x00FFFFFFu;
+    uint32_t& followed = shape_attributes().followed_colour;
+    if (now == followed) return;
+    followed = now;
+    set_pb_shape_default_fill_color(now);
+}
+
 void set_pb_shape_default_stroke(bool on) {
     set_tool_default_switch(false, on);
     update_bool_dispatcher(kPBDefaultStrokeCategory, on, false);

@@ -87,6 +87,8 @@ struct ShapeAttributeState {
     current_shape_attributes sn;
     attribute_agreement single;
     bool scan_first = true;
+    // The current colour the default fill colour last followed; none yet.
+    uint32_t followed_colour = 0xFFFFFFFFu;
 };
 
 // The process's attribute state (main thread only, asserted).
@@ -179,6 +181,12 @@ void UpdateShapeDefaultStrokeColor();
 void UpdateShapeDefaultFillColor();
 void set_pb_shape_default_stroke_color(uint32_t rgb);
 void set_pb_shape_default_fill_color(uint32_t rgb);
+// New shapes fill with the current colour: the default fill colour (which
+// new and converted shapes take, and the shapes bar's fill swatch shows)
+// takes the colour current now when it is not the one it followed last, so
+// a fill picked in the bar holds until the current colour changes. Called
+// when the current colours change and before shapes are made.
+void follow_current_colour();
 void set_pb_shape_default_stroke(bool on);
 void set_pb_shape_default_fill(bool on);
 // Copies the current attribute values into the defaults and stores the record.

@@ -255,9 +255,11 @@ Ops::OperationChangeDescription CreateShape::operator()(Ops::LayersDataSource* s
         (void)stop_alert(kNoShapeAlert);
         return {};
     }
-    // A filled shape takes the current colour; a stroke keeps the default's.
+    // The default's colours, as every new shape takes them: the fill follows
+    // the current colour, unless one was picked in the shapes bar since.
+    follow_current_colour();
     const shape& defaults = shape_defaults();
-    if (defaults.flags & kCruiserHasFill) s->fill_color = ShapeAttributesHost::get().main_colour() & 0x00FFFFFFu;
+    if (defaults.flags & kCruiserHasFill) s->fill_color = defaults.fill_color;
     if (defaults.flags & kShapePathStroked) s->stroke_color = defaults.stroke_color;
     shape_bounds(s);
     orient_shape(s, 1);

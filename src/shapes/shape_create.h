@@ -46,8 +46,8 @@ shape* make_shape(canvas* c, const Rect* rect, int16_t kind, int n, int32_t flag
 void make_shape_name(canvas* c, shape* s, int16_t kind);
 
 // The undoable creation of a rectangle or oval shape as the new top layer,
-// made current, with its script line; a filled shape takes the current
-// colour. Run through the layers data source.
+// made current, with its script line; it takes the default shape's colours,
+// whose fill follows the current colour. Run through the layers data source.
 class CreateShape : public Zantiq::Orvella::LayerOperations::BaseLayerOperation {
 public:
     CreateShape(canvas* c, const Rect* rect, int16_t kind, int16_t flags)

@@ -564,6 +564,25 @@ bool Sketchbook::openPage(const std::string& pageName) {
     return true;
 }
 
+bool Sketchbook::settleCurrentPage(const char* what) {
+    forgetClosedPage();
+    if (positionOf(currentPage) < pages.size()) return true;
+    // A damaged or edited book may name a page it does not hold: the page
+    // goes beside the page shown, the one its canvas was read from or
+    // written as, or with nothing shown after the last page.
+    if (currentCanvas == nullptr) {
+        if (!pages.empty()) setCurrentPageName(pages.back());
+        return true;
+    }
+    const std::string shown(currentCanvas->file_name);
+    if (positionOf(shown) < pages.size()) {
+        setCurrentPageName(shown);
+        return true;
+    }
+    SketchbookHost::get().tell(what, "the page shown is none of the sketchbook's pages; no page was added");
+    return false;
+}
+
 void Sketchbook::placeNewName(const std::string& name, bool after) {
     const size_t at = positionOf(currentPage);
     if (at < pages.size()) pages.insert(pages.begin() + long(after ? at + 1 : at), name);
@@ -571,8 +590,7 @@ void Sketchbook::placeNewName(const std::string& name, bool after) {
 }
 
 int Sketchbook::newPage(bool after, bool skipDialog) {
-    if (!isOpen()) return 0;
-    forgetClosedPage();
+    if (!isOpen() || !settleCurrentPage("New Page")) return 0;
     NewPageBookDialogData data(this);
     // Without a dialog to show (no window), the page takes the book's format
     // as with the dialog skipped.
@@ -590,9 +608,6 @@ int Sketchbook::newPage(bool after, bool skipDialog) {
         (void)saveTheBook();
         return 0;
     }
-    // The current page must stand in the list before a page goes beside it.
-    if (IsPageName(currentPage) && positionOf(currentPage) >= pages.size() && currentCanvas != nullptr)
-        pages.push_back(currentPage);
     saveOpenPage();
     persistentData.copyData(format);
     const std::string name = getFreePageName();
@@ -617,12 +632,14 @@ void Sketchbook::showAddedPage(canvas* document, const std::string& name, bool a
     updatePageCount();
 }
 
-void Sketchbook::insertPage(canvas* document) {
+bool Sketchbook::insertPage(canvas* document) {
+    if (!settleCurrentPage("Page Import Error")) return false;
     saveOpenPage();
-    if (document == nullptr || !isOpen()) return;
+    if (document == nullptr || !isOpen()) return false;
     const std::string name = getFreePageName();
     (void)savePage(document, name, true);
     showAddedPage(document, name, true);
+    return true;
 }
 
 void Sketchbook::duplicatePage(canvas* document) {
@@ -631,7 +648,7 @@ void Sketchbook::duplicatePage(canvas* document) {
         const std::vector<canvas*>& open = Document::open_documents();
         if (std::find(open.begin(), open.end(), document) == open.end()) return;
     }
-    if (document == nullptr || !isOpen()) return;
+    if (document == nullptr || !isOpen() || !settleCurrentPage("Duplicate Page")) return;
     (void)savePage(document, "", true);
     canvas* copy = document->duplicate();
     if (copy == nullptr) return;
@@ -695,8 +712,9 @@ bool Sketchbook::importPage(const std::string* path) {
         SketchbookHost::get().tell("Page Import Error", why);
         return false;
     }
-    insertPage(document);
-    return true;
+    if (insertPage(document)) return true;
+    FileIO::dispose_document(document);
+    return false;
 }
 
 void Sketchbook::delayImportPages() {

@@ -100,7 +100,8 @@ public:
     bool openPage(const std::string& pageName);
     // 1 when the dialog was confirmed (or skipped) and a page was added.
     int newPage(bool after, bool skipDialog);
-    void insertPage(canvas* document);
+    // False when the page could not be added (the canvas is then the caller's).
+    bool insertPage(canvas* document);
     void duplicatePage(canvas* document);
     bool isAllowedToRemoveCurrentPage() const { return pages.size() > 1; }
     void removeCurrentPage(bool confirm);
@@ -155,6 +156,11 @@ private:
     std::string rememberedLocation();
     bool switchTo(const std::string& path, const SketchbookPersistentData* format, std::string& error);
     size_t positionOf(const std::string& name) const;
+    // Before a page goes beside the current one: true when the current page
+    // is one of the book's pages, or has been settled on one (the page
+    // shown, or the last page with nothing shown); false, and `what` told,
+    // when a canvas is shown that is none of them.
+    bool settleCurrentPage(const char* what);
     void placeNewName(const std::string& name, bool after);
     // A page just written goes beside the current one, is shown and becomes
     // current; the book is saved.

@@ -226,6 +226,14 @@ int CTextPlacement::FindCrossing(const Vector2D& p, const Vector2D& a, const Vec
 
 void CTextPlacement::PITBTransformedLine(const Vector2D& p, int& crossings, const Vector2D& a, const Vector2D& b,
                                          const DTFullTransform& t, int depth) {
+    std::vector<Vector2D> pieces(1);
+    t.TransformPoint(a, pieces[0]);
+    AppendTransformedLine(a, b, t, pieces, depth);
+    for (size_t k = 1; k < pieces.size(); ++k) crossings += std::abs(FindCrossing(p, pieces[k - 1], pieces[k]));
+}
+
+void CTextPlacement::AppendTransformedLine(const Vector2D& a, const Vector2D& b, const DTFullTransform& t,
+                                           std::vector<Vector2D>& out, int depth) {
     const Vector2D m{(a.x + b.x) / 2.0f, (a.y + b.y) / 2.0f};
     Vector2D ma, mb, mm;
     t.TransformPoint(a, ma);
@@ -235,28 +243,60 @@ void CTextPlacement::PITBTransformedLine(const Vector2D& p, int& crossings, cons
     // A mapping that places no finite midpoint cannot be split further.
     const bool flat = !(Distance(chord, mm) >= kFlatEnough) || !FinitePoint(mm);
     if (flat || depth >= kMaxEdgeSplits) {
-        crossings += std::abs(FindCrossing(p, ma, mb));
+        if (FinitePoint(mb)) out.push_back(mb);
         return;
     }
-    PITBTransformedLine(p, crossings, a, m, t, depth + 1);
-    PITBTransformedLine(p, crossings, m, b, t, depth + 1);
+    AppendTransformedLine(a, m, t, out, depth + 1);
+    AppendTransformedLine(m, b, t, out, depth + 1);
+}
+
+bool CTextPlacement::RigidBoxCorners(uint32_t i, Vector2D corners[4]) {
+    if (characters[i]->code == CCharacter::kCarriageReturn) return false;
+    float px = 0.0f, py = 0.0f;
+    OneScreenPixel(&px, &py);
+    DTBounds box;
+    CharacterBox(i, box);
+    box.Inset(-px, -py);
+    box.GetPoints(corners[0], corners[1], corners[2], corners[3]);
+    const Vector2D reference = characters[i]->GetMiddlePoint();
+    for (int k = 0; k < 4; ++k) corners[k] = MapPoint(corners[k], reference);
+    return true;
+}
+
+void CTextPlacement::TextBoxOutlines(std::vector<std::vector<Vector2D>>& out) {
+    out.clear();
+    const int mode = text != nullptr ? text->curveMode : 0;
+    if (mode == 2) {
+        for (uint32_t i = 0; i < characters.size(); ++i) {
+            Vector2D c[4];
+            if (RigidBoxCorners(i, c)) out.emplace_back(c, c + 4);
+        }
+        return;
+    }
+    DTBounds box;
+    CalculatePlacementSpaceTextBounds(box);
+    Vector2D c[4];
+    box.GetPoints(c[0], c[1], c[2], c[3]);
+    std::vector<Vector2D>& outline = out.emplace_back();
+    if (mode == 0) {
+        for (const Vector2D& q : c) outline.push_back(MapPoint(q, basePoint));
+        return;
+    }
+    DTFullTransform t;
+    t.placement = this;
+    t.reference = basePoint;
+    // Each edge adds the pieces after its first corner, the last edge ending
+    // where the first began.
+    for (int k = 0; k < 4; ++k) AppendTransformedLine(c[k], c[(k + 1) % 4], t, outline);
 }
 
 bool CTextPlacement::PointInsideTextBox(const Vector2D& p) {
     const int mode = text != nullptr ? text->curveMode : 0;
     int crossings = 0;
     if (mode == 2) {
-        float px = 0.0f, py = 0.0f;
-        OneScreenPixel(&px, &py);
         for (uint32_t i = 0; i < characters.size(); ++i) {
-            if (characters[i]->code == CCharacter::kCarriageReturn) continue;
-            DTBounds box;
-            CharacterBox(i, box);
-            box.Inset(-px, -py);
             Vector2D c[4];
-            box.GetPoints(c[0], c[1], c[2], c[3]);
-            const Vector2D reference = characters[i]->GetMiddlePoint();
-            for (Vector2D& q : c) q = MapPoint(q, reference);
+            if (!RigidBoxCorners(i, c)) continue;
             for (int k = 0; k < 4; ++k) crossings += std::abs(FindCrossing(p, c[k], c[(k + 1) % 4]));
             if (crossings % 2 == 1) return true;
         }

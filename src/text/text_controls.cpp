@@ -96,7 +96,7 @@ class ProgramTextBar final : public Layers::ITextBar {
 public:
     void Update() override {
         TextToolControls& controls = TextToolControls::instance();
-        if (current_text_layer() != nullptr) controls.refresh_from_layer();
+        if (current_text_layer() != nullptr) controls.follow_layer();
         controls.show_all();
         controls.text_angle_update(false);
     }
@@ -348,6 +348,20 @@ void TextToolControls::refresh_from_layer() {
     ShowMethodChoice();
 }
 
+void TextToolControls::follow_layer() {
+    text_cruiser* layer = current_text_layer();
+    if (layer == nullptr) return;
+    const CText& t = *layer->text;
+    point_size = ToFixed(t.pointSize);
+    tracking = ToFixed(t.tracking);
+    leading = ToFixed(t.leading);
+    justification = t.justification;
+    curve_style = int16_t(t.curveMode);
+    curve_centering = ToFixed(t.GetTextOffset());
+    shadow_state = t.shadowMethod;
+    refresh_from_layer();
+}
+
 const std::vector<CFont*>& TextToolControls::fonts() {
     CFontList* list = TextHost::get().font_list();
     if (mFontsBuilt && list == mFontsFrom) return mFonts;
@@ -438,6 +452,14 @@ int TextToolControls::apply_font(text_cruiser* layer, CFont* font) {
     t.RedrawFloater();
     rec_text_parameter_change(layer);
     return result;
+}
+
+void TextToolControls::text_color_change(uint32_t rgb) {
+    text_cruiser* layer = current_text_layer();
+    if (layer == nullptr || !layer->selected || settings_for != 0) return;
+    const uint32_t now = uint32_t(layer->text->color);
+    if ((now & 0xFFFFFFu) == (rgb & 0xFFFFFFu)) return;
+    ChangeLayer([&](CText& t) { t.ColorChange(CPixel((now & 0xFF000000u) | (rgb & 0xFFFFFFu))); });
 }
 
 int text_angle_degrees(float radians) {

@@ -89,6 +89,12 @@ public:
     void update_text_point_size(const text_cruiser* layer);
     void text_angle_update(bool flag);
 
+    // The current colour changed: the text being edited (the current text
+    // layer, selected, its controls on the text rather than its shadow)
+    // takes it, as one undo step with its recorded parameter line. A text
+    // already of that colour is left as it is.
+    void text_color_change(uint32_t rgb);
+
     // The tool's font, point size and justification as a new text layer
     // finds them; what making the layer changed is put back and shown again.
     struct Kept {
@@ -105,6 +111,10 @@ public:
     void show_all();
     // The shared controls show the current text layer's values.
     void refresh_from_layer();
+    // Every control of the text itself shows the current text layer's value
+    // (its size, tracking, leading, justification, curve and position on
+    // it, shadow), then the shared ones: a text made later takes them.
+    void follow_layer();
     // Every control back to its start value, each a change of its own.
     void reset();
     // The font menu shows the current font's row.

@@ -7,16 +7,19 @@
 #include <memory>
 #include <vector>
 
+#include "layers/collapse.h"
 #include "layers/layer_view.h"
 #include "layers/layers_model.h"
 #include "layers/vector_layers.h"
 #include "picture/canvas.h"
+#include "picture/layers_neighbour.h"
 #include "picture/picture.h"
 #include "picture/picture_create.h"
 #include "picture/selections_neighbour.h"
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
 #include "platform/core/registered.h"
+#include "platform/services/app_services.h"
 #include "platform/strings/kvo_string.h"
 #include "resources/alerts.h"
 #include "resources/common_routines.h"
@@ -183,7 +186,9 @@ public:
         out.shadow_behind = separate;
         return true;
     }
-    bool text_to_layers(text_cruiser* t) override { return Text::text_to_layers(t); }
+    // The conversion inside another operation's step (a layer converted,
+    // filled or flipped): the text and its shadow merge into one layer.
+    bool text_to_layers(text_cruiser* t) override { return Text::text_to_layers(t, false); }
     bool generate_text_shapes(text_cruiser* t, cruiser_group* g, canvas* c) override {
         return Text::generate_text_shapes(t, g, c);
     }
@@ -261,7 +266,7 @@ bool generate_text_shapes(text_cruiser* t, cruiser_group* group, canvas* c) {
     return bodyShapes + shadowShapes > 0;
 }
 
-bool text_to_layers(text_cruiser* t) {
+bool text_to_layers(text_cruiser* t, bool own_step) {
     canvas* c = canvas::GetCanvasMainBuffer();
     if (t == nullptr || t->text == nullptr || c == nullptr || t->link.next == nullptr) return false;
     layer *body = nullptr, *shadow = nullptr;
@@ -270,21 +275,54 @@ bool text_to_layers(text_cruiser* t) {
         if (body != nullptr) dispose_picture(body);
         return false;
     }
-    if (body == nullptr && shadow == nullptr) return false;
-    std::vector<cruiser*> made;
-    // Lowest first: the outside shadow under the text, the inside one over it.
-    if (shadow != nullptr && separate) made.push_back(shadow);
-    if (body != nullptr) made.push_back(body);
-    if (shadow != nullptr && !separate) made.push_back(shadow);
-    ReplaceInList(c, t, made);
+    if (body == nullptr || shadow == nullptr) {
+        layer* only = body != nullptr ? body : shadow;
+        if (only == nullptr) return false;
+        ReplaceInList(c, t, {only});
+        return true;
+    }
+    // The text and its shadow go into a group named after the text, the
+    // outside shadow under the text, the inside one over it.
+    cruiser_group* group = Layers::make_empty_cruiser_group();
+    if (group == nullptr) {
+        dispose_picture(body);
+        dispose_picture(shadow);
+        return false;
+    }
+    const TKvoStringUTF8 name = t->name;
+    group->name = name;
+    for (layer* member : {separate ? shadow : body, separate ? body : shadow}) {
+        member->in_group = true;
+        member->document_canvas = false;
+        append_cruiser(&group->children, member);
+    }
+    Neighbour<ILayersModel>::get().compute_group_rect(group);
+    ReplaceInList(c, t, {group});
+    // Kept only as a step of its own, where the document has layer groups;
+    // otherwise merged into one layer named after the text.
+    if (own_step && _AppServices()->FeatureEnabled("LayerGroups")) return true;
+    Layers::LayersModel* model = Layers::installed_model();
+    if (model == nullptr) return true;
+    if (layer* merged = Layers::collapse_group(*model, group, 0, 0, true, 0xFFFF, true)) merged->name = name;
     return true;
 }
 
 bool convert_current_text_to_layers() {
-    return ConvertCurrent(kTextToLayersToken, [](text_cruiser* t, canvas*) { return text_to_layers(t); });
+    return ConvertCurrent(kTextToLayersToken, [](text_cruiser* t, canvas*) { return text_to_layers(t, true); });
 }
 
-bool convert_current_text_to_shapes() { return ConvertCurrent(kTextToShapesToken, TextToShapeGroup); }
+bool convert_current_text_to_shapes() {
+    // A blurred text, or a blurred shadow, has no outlines to give: refused
+    // before anything is recorded or changed.
+    const text_cruiser* t = CurrentText(canvas::GetCanvasMainBuffer());
+    if (t != nullptr && t->text != nullptr) {
+        const CText& text = *t->text;
+        if ((text.blurAmount > 0.0f && text.blurMethod != 2) ||
+            (text.shadowMethod != 0 && text.shadowBlurAmount > 0.0f && text.shadowBlurMethod != 2))
+            return false;
+    }
+    return ConvertCurrent(kTextToShapesToken, TextToShapeGroup);
+}
 
 void install_text_conversion() {
     static TextVectorLayers vectorLayers;

@@ -15,14 +15,17 @@ namespace Zantiq::Orvella::Text {
 bool generate_text_shapes(text_cruiser* t, cruiser_group* group, canvas* c);
 
 // Replaces a text layer of the main document by the image layers of its text
-// and shadow, in its place, recorded in the undo step the caller opened.
-// False when the layers cannot be made or there is nothing to draw (the text
-// layer stays).
-bool text_to_layers(text_cruiser* t);
+// and shadow, in its place, recorded in the undo step the caller opened: a
+// text with a shadow gives a group of the two, kept when `own_step` and the
+// document has layer groups, else merged into one layer named after the
+// text. False when the layers cannot be made or there is nothing to draw
+// (the text layer stays).
+bool text_to_layers(text_cruiser* t, bool own_step);
 
 // The current layer of the main document, a text layer, replaced by image
 // layers or by a shape group, as one undo step recorded as a script line.
-// False, with an alert, when it is no text layer or cannot be converted.
+// False, with an alert, when it is no text layer or cannot be converted; a
+// blurred text (or shadow) is refused as shapes without one.
 bool convert_current_text_to_layers();
 bool convert_current_text_to_shapes();
 

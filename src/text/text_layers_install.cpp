@@ -40,6 +40,7 @@
 #include "text/text_tokens.h"
 #include "text/text_tool.h"
 #include "text/text_typing_lines.h"
+#include "tools/dropper_tool.h"
 #include "tools/tool.h"
 #include "utility/offset_affine.h"
 #include "utility/pixel_blocks.h"
@@ -109,7 +110,8 @@ public:
             text.FromUTF8(composed.c_str());
             t->text->ChangeText(text);
         }
-        t->name.FromUTF8(t->text->placedText.GetUTF8());
+        // Named as the text tool names it, after its text.
+        update_text_layer_name(t);
         t->text->UpdateFloaterBounds();
         const int still[2] = {0, 0};
         translate_text(t, still);
@@ -274,11 +276,14 @@ private:
 
 // Redraws go to the layer's document window; thumbnails of the layer's
 // document are marked out of date; new texts take the text tool's font and
-// size.
+// size and the current main colour.
 class ProgramTextHost final : public ITextHost {
 public:
     CFont* current_text_font() override { return TextToolControls::instance().current_text_font(); }
     float current_point_size() override { return TextToolControls::instance().current_point_size(); }
+    CPixel current_color() override {
+        return CPixel(0xFF000000u | (Zantiq::Orvella::Tools::DropperColors::get().MainColorValue() & 0xFFFFFFu));
+    }
     void invalidate_layer(canvas* c, cruiser* item) override {
         if (c != nullptr && item != nullptr) c->Invalidate(item->bounds);
     }

@@ -129,6 +129,20 @@ public:
     static void TransformedLinePictureBounds(const Vector2D& a, const Vector2D& b, const DTFullTransform& t,
                                              const DTAffine2D& affine, DTBounds& out, int depth = 0);
     static constexpr int kMaxEdgeSplits = 16;
+    // The text box as the text tool draws it, in the document: closed
+    // outlines of the region PointInsideTextBox takes. A straight text's box
+    // has its four corners; along the curve the box's edges follow the curve
+    // (each split until flat, as the hit test splits them), and a text whose
+    // characters turn rigidly on the curve has a box per character. An empty
+    // text on a rigid curve has none.
+    void TextBoxOutlines(std::vector<std::vector<Vector2D>>& out);
+    // Character i's box on a rigid curve, one screen pixel larger on each
+    // side, its corners mapped about its middle; false for a line break.
+    bool RigidBoxCorners(uint32_t i, Vector2D corners[4]);
+    // Appends the ends of the flat pieces of the edge a-b as t maps it (the
+    // mapped a not among them), split as PITBTransformedLine splits it.
+    static void AppendTransformedLine(const Vector2D& a, const Vector2D& b, const DTFullTransform& t,
+                                      std::vector<Vector2D>& out, int depth = 0);
     // A press at document point p: false, changing nothing, outside the text
     // box; otherwise the caret (a click), the word (a second click within
     // doubleTicks and 3 units) or an extended selection (shift).

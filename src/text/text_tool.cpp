@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "document/edit_area.h"
 #include "document/grid.h"
@@ -215,6 +216,8 @@ Ops::OperationChangeDescription NewTextLayerCreator::operator()(Ops::LayersDataS
         error("A text layer cannot be made here: there is no font to set its text in, or no memory.");
         return {};
     }
+    // Set as the bar says, as the text takes the tool's font and size.
+    t->text->SetJustification(JustToolItems(kept.justification));
     if (!init_operations_undo(kTextCreateUndo, mCanvas) || newest_undo_entry(mCanvas) == nullptr) {
         t->Dispose();
         undo.menu_update();
@@ -383,20 +386,22 @@ public:
             ctx.SetPen(0xFF8080FFu, 1);
             ctx.DrawLine(a.h, a.v, b.h, b.v);
         }
-        DTBounds box;
-        p.CalculatePlacementSpaceTextBounds(box);
-        Vector2D c[4];
-        box.GetPoints(c[0], c[1], c[2], c[3]);
-        int xy[8];
-        for (int k = 0; k < 4; ++k) {
-            Vector2D mapped;
-            p.TransformPoint(c[k], mapped, p.basePoint);
-            const Point w = WindowPointOf(area, mapped);
-            xy[2 * k] = w.h, xy[2 * k + 1] = w.v;
-        }
+        // The text box, following the text along its curve.
+        std::vector<std::vector<Vector2D>> outlines;
+        p.TextBoxOutlines(outlines);
         ctx.SetPen(0xFF8080FFu, 1);
         ctx.SetBrush(0u);
-        ctx.DrawPoly(xy, 4, true);
+        std::vector<int> xy;
+        for (const std::vector<Vector2D>& outline : outlines) {
+            if (outline.size() < 2) continue;
+            xy.clear();
+            for (const Vector2D& point : outline) {
+                const Point w = WindowPointOf(area, point);
+                xy.push_back(w.h);
+                xy.push_back(w.v);
+            }
+            ctx.DrawPoly(xy.data(), int(outline.size()), true);
+        }
     }
 
 private:

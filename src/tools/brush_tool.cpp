@@ -356,7 +356,8 @@ bool CBrushTool::paintingChecks(const DocEvent& event) {
         return false;
     }
     if (layer.LayerLocked()) {
-        refuse(kAlertLockedLayer);
+        lastRefusal_ = kAlertLockedLayer;
+        alert_layer_locked();
         return false;
     }
     return true;

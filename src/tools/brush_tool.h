@@ -83,8 +83,8 @@ public:
 using StrokeGuides = Registered<IStrokeGuides>;
 
 // What a press needs to know of the layer it would paint: supplied by the
-// layers and masks code. Headless: an image layer, locked only when there is
-// no document, no mask.
+// layers and masks code. Headless: an image layer, locked when there is no
+// document or its current layer is locked (IsLayerLocked), no mask.
 class IPaintingLayer {
 public:
     virtual ~IPaintingLayer() = default;

@@ -22,6 +22,9 @@ public:
     // 0x00RRGGBB; selector 0 primary, 1 and 2 by the function keys.
     virtual void SetRGB(uint32_t color, int selector);
     virtual uint32_t ActiveColorValue();
+    // The main (foreground) colour, whichever of the two is active: the
+    // colour new text takes. Headless, the brush state's main colour.
+    virtual uint32_t MainColorValue() { return ActiveColorValue(); }
     // The main colour as the colour variability would paint it (a new
     // draw each call); headless, the active colour.
     virtual uint32_t VariableColorValue() { return ActiveColorValue(); }

@@ -345,47 +345,88 @@ bool strictlyConvex(const CHandles& h) {
     return true;
 }
 
-// A frame that is the source rectangle moved by whole pixels: every cell is
-// the pixel square it came from, moved, so the commit is a copy of the rows.
-bool wholePixelMove(const CDistortSettings& s, const Rect& r, int& mx, int& my) {
-    const double dx = s.corner0.x - r.left, dy = s.corner0.y - r.top;
-    if (dx != std::trunc(dx) || dy != std::trunc(dy) || std::fabs(dx) > 65536 || std::fabs(dy) > 65536) return false;
-    const auto at = [&](const CDoublePoint& p, int x, int y) { return p.x == x + dx && p.y == y + dy; };
-    if (!at(s.corner1, r.right, r.top) || !at(s.corner2, r.right, r.bottom) || !at(s.corner3, r.left, r.bottom))
+// A frame that is the source rectangle moved, flipped or turned by quarter
+// turns onto whole pixels: source pixel (u, v) of the rectangle covers the
+// target pixel (x0 + ux * u + vx * v, y0 + uy * u + vy * v), each axis step
+// one of (1, 0), (-1, 0), (0, 1), (0, -1).
+struct PixelTurn {
+    int x0 = 0, y0 = 0;
+    int ux = 1, uy = 0, vx = 0, vy = 1;
+    bool identity() const { return ux == 1 && uy == 0 && vx == 0 && vy == 1; }
+    int X(int u, int v) const { return x0 + ux * u + vx * v; }
+    int Y(int u, int v) const { return y0 + uy * u + vy * v; }
+};
+
+// The whole pixel a frame corner lies on, or false off the pixel grid and
+// beyond the documents' reach.
+bool wholePixel(const CDoublePoint& p, int& x, int& y) {
+    const double rx = std::round(p.x), ry = std::round(p.y);
+    if (std::fabs(p.x - rx) > 1e-9 || std::fabs(p.y - ry) > 1e-9 || std::fabs(rx) > 65536 || std::fabs(ry) > 65536)
         return false;
-    mx = int(dx);
-    my = int(dy);
+    x = int(rx);
+    y = int(ry);
     return true;
 }
 
-// The copy of a whole-pixel move: the rows of the preview's stores into the
-// destination, and the selection's top bytes into the canvas.
-void copyMovedRows(const CPreview& pv, const DistortTarget& t, bool selection, int mx, int my) {
-    const Rect& r = pv.sourceRect;
+bool wholePixelTurn(const CDistortSettings& s, const Rect& r, PixelTurn& turn) {
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    int c[4][2];
+    const CDoublePoint* corners[4] = {&s.corner0, &s.corner1, &s.corner2, &s.corner3};
+    for (int i = 0; i < 4; ++i)
+        if (!wholePixel(*corners[i], c[i][0], c[i][1])) return false;
+    if (w <= 0 || h <= 0) return false;
+    // The top edge is w steps of one axis, the left edge h steps of the
+    // other, and the bottom-right corner closes the rectangle.
+    const int tx = c[1][0] - c[0][0], ty = c[1][1] - c[0][1], lx = c[3][0] - c[0][0], ly = c[3][1] - c[0][1];
+    if ((tx != 0) == (ty != 0) || (lx != 0) == (ly != 0) || (tx != 0) == (lx != 0)) return false;
+    if (std::abs(tx + ty) != w || std::abs(lx + ly) != h) return false;
+    if (c[2][0] != c[1][0] + lx || c[2][1] != c[1][1] + ly) return false;
+    turn.ux = tx / w;
+    turn.uy = ty / w;
+    turn.vx = lx / h;
+    turn.vy = ly / h;
+    // A pixel is named by its top-left corner: a step to the left or up
+    // covers the pixel before the corner it starts from.
+    turn.x0 = c[0][0] + std::min(turn.ux, 0) + std::min(turn.vx, 0);
+    turn.y0 = c[0][1] + std::min(turn.uy, 0) + std::min(turn.vy, 0);
+    return true;
+}
+
+// The copy of a moved, flipped or turned rectangle: every word of the
+// preview's stores to the destination pixel it covers, and the selection's
+// top bytes into the canvas, in strips of source rows whose writes are
+// gathered into runs along the target rows.
+void copyTurnedPixels(const CPreview& pv, const DistortTarget& t, bool selection, const PixelTurn& turn) {
+    constexpr int kStripRows = 256;
     const int width = pv.width;
-    std::vector<uint32_t> row(static_cast<size_t>(width)), under(static_cast<size_t>(width));
-    for (int i = 0; i < pv.height; ++i) {
-        const int Y = r.top + i + my;
-        const int X0 = r.left + mx;
-        const int ty = Y + t.dy;
-        if (ty >= 0 && ty < t.limitY) {
-            const int from = std::max(0, -(X0 + t.dx)), to = std::min(width, t.limitX - (X0 + t.dx));
-            if (from < to) {
-                if (tile_store::get_row(pv.sourcePixels, i, 0, width, row.data()))
-                    (void)t.pixels->pb_put(short(ty), short(X0 + t.dx + from), short(to - from), row.data() + from);
-                if (t.depth && pv.sourceDepth && tile_store::get_row(pv.sourceDepth, i, 0, width, row.data()))
-                    (void)t.depth->pb_put(short(ty), short(X0 + t.dx + from), short(to - from), row.data() + from);
+    std::vector<uint32_t> pixels(size_t(width) + 1), depth(size_t(width) + 1), selected(size_t(width) + 1);
+    const bool withDepth = t.depth != nullptr && pv.sourceDepth != nullptr;
+    const bool withSelection = selection && t.canvasPixels != nullptr && pv.savedCanvas != nullptr;
+    BandWriter out;
+    for (int first = 0; first < pv.height; first += kStripRows) {
+        const int last = std::min(first + kStripRows, pv.height) - 1;
+        const int rowA = turn.Y(0, first), rowB = turn.Y(width - 1, last);
+        const int top = std::min(rowA, rowB), rows = std::abs(rowA - rowB) + 1;
+        out.pixels.Begin(t.pixels, false, top + t.dy, rows);
+        out.depth.Begin(withDepth ? t.depth : nullptr, false, top + t.dy, rows);
+        out.selection.Begin(withSelection ? t.canvasPixels : nullptr, true, top - t.canvasV, rows);
+        for (int v = first; v <= last; ++v) {
+            readBandRow(pv.sourcePixels, v, width, pixels.data());
+            if (withDepth) readBandRow(pv.sourceDepth, v, width, depth.data());
+            if (withSelection) readBandRow(pv.savedCanvas, v, width, selected.data());
+            for (int u = 0; u < width; ++u) {
+                const int X = turn.X(u, v), Y = turn.Y(u, v);
+                const int tx = X + t.dx, ty = Y + t.dy;
+                if (ty >= 0 && ty < t.limitY && tx >= 0 && tx < t.limitX) {
+                    out.pixels.Put(ty, tx, pixels[size_t(u)]);
+                    if (withDepth) out.depth.Put(ty, tx, depth[size_t(u)]);
+                }
+                const int cx = X - t.canvasH, cy = Y - t.canvasV;
+                if (withSelection && cx >= 0 && cy >= 0 && cx < t.canvasWidth && cy < t.canvasHeight)
+                    out.selection.Put(cy, cx, selected[size_t(u)] & 0xFF000000u);
             }
         }
-        const int cy = Y - t.canvasV;
-        if (!selection || t.canvasPixels == nullptr || cy < 0 || cy >= t.canvasHeight) continue;
-        const int from = std::max(0, -(X0 - t.canvasH)), to = std::min(width, t.canvasWidth - (X0 - t.canvasH));
-        if (from >= to || !tile_store::get_row(pv.savedCanvas, i, 0, width, row.data())) continue;
-        const short cx = short(X0 - t.canvasH + from), count = short(to - from);
-        if (t.canvasPixels->pb_get(short(cy), cx, count, under.data()) != PixelStatus::done) continue;
-        for (int k = 0; k < count; ++k)
-            under[size_t(k)] = (under[size_t(k)] & 0x00FFFFFFu) | (row[size_t(from + k)] & 0xFF000000u);
-        (void)t.canvasPixels->pb_put(short(cy), cx, count, under.data());
+        out.Flush();
     }
 }
 
@@ -511,9 +552,12 @@ DistortResult ApplyDistort(CPreview& preview, const CHandles& handles, picture* 
         target.limitY = preview.canvas_->height;
     }
     const DistortJob job{preview, s, target, step, selection && destination != nullptr, preview.HasDepth()};
-    int mx = 0, my = 0;
-    if (destination && preview.moveOnly && wholePixelMove(s, preview.sourceRect, mx, my)) {
-        copyMovedRows(preview, target, job.selection, mx, my);
+    // A move, flip or quarter turn onto whole pixels takes every pixel
+    // exactly, as the Flip and Rotate commands do. A frame brought back to
+    // where it started by other drags is left to the antialiased pass.
+    PixelTurn turn;
+    if (destination && wholePixelTurn(s, preview.sourceRect, turn) && (preview.moveOnly || !turn.identity())) {
+        copyTurnedPixels(preview, target, job.selection, turn);
         return DistortResult::done;
     }
     const int bands = (step + s.height - 1) / step;

@@ -54,6 +54,8 @@ const TokenDescriptor<TransformLine> kTransformLine = [] {
         d.fields.push_back(CoordinateField(kNames[i][1], kCornerMembers[i][1], short(75 + 2 * i)));
     }
     d.length_check = Script::LengthCheck::kAllExact;
+    // Every value of the line is followed by a blank, the last one too.
+    d.text_form = [](const TransformLine&) { return std::string(" "); };
     return d;
 }();
 

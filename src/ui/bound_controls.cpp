@@ -33,6 +33,9 @@
 #include <QColorDialog>
 #include <QRadioButton>
 #include <QComboBox>
+#include <QFormLayout>
+#include <QFrame>
+#include <QScreen>
 #include <QImage>
 #include <QPixmap>
 #include <QGridLayout>
@@ -44,6 +47,7 @@
 #include <QResizeEvent>
 #include <QShowEvent>
 #include <QListView>
+#include <QLocale>
 #include <QListWidget>
 #include <QTimer>
 #include <QPushButton>
@@ -59,6 +63,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 namespace Zantiq::Orvella::UI {
 
@@ -67,18 +72,11 @@ using DataBinding::IDataSource;
 using DataBinding::TypedDataSource;
 using Zantiq::Orvella::Commands::DispatchCache;
 
-QString ItemText(const std::string& key) {
-    using Utility::String::Table;
-    const auto bar = key.find('|');
-    if (bar != std::string::npos) {
-        const std::wstring category(key.begin(), key.begin() + long(bar));
-        const std::wstring name(key.begin() + long(bar) + 1, key.end());
-        bool found = false;
-        std::wstring text = UIItemResourceMap::instance().getString(category, name, found);
-        if (!found) text = Table::instance()->getString(category, name, found);
-        if (found) return QString::fromStdWString(text);
-    }
-    return QString::fromStdString(key);
+QString ItemText(const std::string& key) { return QString::fromStdWString(UIItemCaption(key)); }
+
+bool NamedInARow(const ControlLayout& control) {
+    return !control.key.empty() && !control.percent &&
+           (control.kind == ControlLayout::Kind::Slider || control.kind == ControlLayout::Kind::Popup);
 }
 
 ControlUpdateObject::ControlUpdateObject(short category) : mCategory(category) {
@@ -295,6 +293,145 @@ private:
     bool mPressed = false;
 };
 
+// Keeps the wheel from changing a drop-down that does not have the keyboard:
+// the wheel turned over a panel scrolls the panel as the pointer crosses its
+// drop-downs, and a click (or Tab) gives one the keyboard, and then the wheel.
+class WheelNeedsKeyboard final : public QObject {
+public:
+    explicit WheelNeedsKeyboard(QComboBox* box) : QObject(box) {
+        box->setFocusPolicy(Qt::StrongFocus);
+        box->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Wheel || static_cast<QWidget*>(watched)->hasFocus()) return false;
+        // Ignored, it goes on to the panel around the drop-down.
+        event->ignore();
+        return true;
+    }
+    static void keep(QComboBox* box) {
+        static const char* const kept = "orvella-wheel-needs-keyboard";
+        if (box->property(kept).toBool()) return;
+        box->setProperty(kept, true);
+        new WheelNeedsKeyboard(box);
+    }
+};
+
+// Decimals that show every step of a slider of `scale` steps a unit: none at
+// 1, one at 10, two at 100 (or 4), at most three.
+int StepDecimals(int scale) {
+    int decimals = 0;
+    for (long power = 1; decimals < 3 && power % scale != 0; power *= 10) ++decimals;
+    return decimals;
+}
+
+// The number beside a slider: its value in its source's units (its position
+// over its scale; a 16.16 source's in whole units) or, in a percent row, its
+// position as a percentage of its range. A click opens a line over it that
+// takes a typed value: Enter or leaving the line moves the slider there
+// (rounded to its steps and brought into its range), Escape leaves it. The
+// line is made for the edit and goes after it.
+class SliderNumber final : public QLabel {
+public:
+    SliderNumber(QSlider* slider, int scale, bool percent, QWidget* parent)
+        : QLabel(parent), mSlider(slider), mScale(std::max(scale, 1)), mPercent(percent),
+          mDecimals(percent ? 0 : StepDecimals(scale)) {
+        setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        setCursor(Qt::IBeamCursor);
+        setToolTip(QStringLiteral("Click to type a value"));
+        // Room for the longest value it can show, so that the slider keeps
+        // its length whatever it shows.
+        const QFontMetrics metrics = fontMetrics();
+        const int widest = std::max({metrics.horizontalAdvance(textAt(slider->minimum())),
+                                     metrics.horizontalAdvance(textAt(slider->maximum())),
+                                     metrics.horizontalAdvance(textAt(slider->maximum() - 1))});
+        setMinimumWidth(widest + 6);
+        QObject::connect(slider, &QSlider::valueChanged, this, [this] { refresh(); });
+        QObject::connect(slider, &QSlider::rangeChanged, this, [this] { refresh(); });
+        refresh();
+    }
+    void refresh() {
+        if (mSlider) setText(textAt(mSlider->value()));
+    }
+    // Opens the line with the value shown, all of it chosen.
+    void edit() {
+        if (!mSlider || mLine || !isEnabled()) return;
+        mLine = new QLineEdit(text(), this);
+        mLine->setObjectName(objectName() + QStringLiteral("-typed"));
+        mLine->setFrame(false);
+        mLine->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        mLine->setGeometry(rect());
+        mLine->installEventFilter(this);
+        QObject::connect(mLine, &QLineEdit::editingFinished, this, [this] { finish(true); });
+        mLine->show();
+        mLine->selectAll();
+        mLine->setFocus(Qt::MouseFocusReason);
+    }
+    // The slider position a typed text stands for; none for text that is no number.
+    std::optional<int> positionOf(QString typed) const {
+        typed = typed.trimmed();
+        if (typed.endsWith(QLatin1Char('%'))) typed.chop(1);
+        typed.replace(QLatin1Char(','), QLatin1Char('.'));
+        bool ok = false;
+        const double value = QLocale::c().toDouble(typed.trimmed(), &ok);
+        if (!ok || !std::isfinite(value) || !mSlider) return std::nullopt;
+        const double low = mSlider->minimum(), high = mSlider->maximum();
+        const double position = mPercent ? low + value / 100.0 * (high - low) : value * mScale;
+        return int(std::lround(std::clamp(position, low, high)));
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton) return QLabel::mousePressEvent(event);
+        edit();
+    }
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        if (mLine) mLine->setGeometry(rect());
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != mLine || event->type() != QEvent::KeyPress) return QLabel::eventFilter(watched, event);
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // The key is the line's alone: in a dialog it neither cancels
+            // nor confirms the dialog.
+            finish(key != Qt::Key_Escape);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QString textAt(int position) const {
+        if (!mSlider) return {};
+        if (mPercent) {
+            const double range = double(mSlider->maximum() - mSlider->minimum());
+            const double part = range > 0 ? double(position - mSlider->minimum()) / range : 0.0;
+            return QString::number(std::lround(part * 100.0)) + QLatin1Char('%');
+        }
+        return QString::number(double(position) / mScale, 'f', mDecimals);
+    }
+    void finish(bool take) {
+        if (!mLine) return;
+        QLineEdit* line = mLine;
+        mLine = nullptr;
+        line->disconnect(this);
+        line->removeEventFilter(this);
+        const bool focused = line->hasFocus();
+        const std::optional<int> position = take ? positionOf(line->text()) : std::nullopt;
+        line->hide();
+        line->deleteLater();
+        if (mSlider && focused) mSlider->setFocus(Qt::OtherFocusReason);
+        if (mSlider && position) mSlider->setValue(*position);
+        refresh();
+    }
+
+    QPointer<QSlider> mSlider;
+    int mScale;
+    bool mPercent;
+    int mDecimals;
+    QPointer<QLineEdit> mLine;
+};
+
 // Binds one widget to the data source of a name: shows the value whenever it
 // changes, and (through write) hands the user's changes back to it. A name
 // no source has yet waits in the registry until one is added.
@@ -322,6 +459,21 @@ private:
     Show mShow;
     bool mShowing = false;
 };
+
+// Builds controls one after another into `line`; in a row (a bar's section)
+// a slider or a pop-up has its name before it.
+void BuildControls(ControlBindings& bindings, const std::vector<ControlLayout>& controls, QWidget* parent,
+                   QBoxLayout& line, bool row) {
+    for (const ControlLayout& control : controls) {
+        if (row && NamedInARow(control)) {
+            // The name is greyed with its control.
+            auto* name = new QLabel(ItemText(control.key), parent);
+            if (!control.enable.empty()) bindings.enableBy(name, control.enable);
+            line.addWidget(name);
+        }
+        if (QWidget* widget = bindings.build(control, parent)) line.addWidget(widget);
+    }
+}
 
 // An external slot: shows the controls of the fragment file its string
 // source names, built anew whenever the name changes. The controls it shows
@@ -358,13 +510,7 @@ public:
         mPage = new QWidget(this);
         QBoxLayout* column = mRow ? static_cast<QBoxLayout*>(new QHBoxLayout(mPage)) : new QVBoxLayout(mPage);
         column->setContentsMargins(0, 0, 0, 0);
-        for (const ControlLayout& control : fragment->controls) {
-            // In a bar's section a slider or a pop-up has its name beside it.
-            if (mRow && !control.key.empty() &&
-                (control.kind == ControlLayout::Kind::Slider || control.kind == ControlLayout::Kind::Popup))
-                column->addWidget(new QLabel(ItemText(control.key), mPage));
-            if (QWidget* widget = mBindings->build(control, mPage)) column->addWidget(widget);
-        }
+        BuildControls(*mBindings, fragment->controls, mPage, *column, mRow);
         mColumn->addWidget(mPage);
         mPage->show();
     }
@@ -471,98 +617,9 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
         made = box;
         break;
     }
-    case Kind::Slider: {
-        auto* slider = new QSlider(Qt::Horizontal, parent);
-        // Long enough to set a value with, however crowded its row (a bar
-        // that does not fit scrolls sideways instead).
-        slider->setMinimumWidth(kLeastSliderWidth);
-        slider->setRange(control.minimum, control.maximum);
-        if (!control.key.empty()) slider->setToolTip(ItemText(control.key));
-        QPointer<QSlider> guard(slider);
-        // Shows the position beside the slider when the layout asks; called
-        // whenever the position changes, the program's own changes too.
-        auto shown = std::make_shared<std::function<void()>>([] {});
-        if (!control.source.empty()) {
-            const int scale = control.scale;
-            // A 16.16 source counts 65536 a unit, one of radians a degree.
-            const double unit = control.fixed ? 65536.0 : control.degrees ? std::numbers::pi / 180.0 : 1.0;
-            auto binding = std::make_unique<SourceBinding>(control.source, [guard, scale, unit, shown](IDataSource* s) {
-                double value = 0;
-                const QSignalBlocker quiet(guard.data());
-                if (guard && readNumber(s, value)) guard->setValue(int(std::lround(value * scale / unit)));
-                (*shown)();
-            });
-            SourceBinding* raw = binding.get();
-            QObject::connect(slider, &QSlider::valueChanged, [raw, scale, unit, fixed = control.fixed](int value) {
-                IDataSource* s = raw->target();
-                if (s == nullptr) return;
-                if (fixed)
-                    writeNumber(s, int(std::lround(double(value) * unit / scale)), raw);
-                else if (unit != 1.0)
-                    writeNumber(s, double(value) * unit / scale, raw);
-                // A scaled slider hands its source fractions (0.01 steps at 100).
-                else if (scale == 1)
-                    writeNumber(s, value, raw);
-                else
-                    writeNumber(s, double(value) / scale, raw);
-            });
-            mListeners.push_back(std::move(binding));
-        }
-        if (object) {
-            object->onShort = [guard, shown](short value) {
-                const QSignalBlocker quiet(guard.data());
-                if (guard) guard->setValue(value);
-                (*shown)();
-            };
-            // A 16.16 value shows in steps of 1 / scale (whole units at 1),
-            // rounded.
-            object->onFixed = [guard, shown, scale = control.scale](int value) {
-                const QSignalBlocker quiet(guard.data());
-                if (guard) guard->setValue(int(std::floor(double(value) * scale / 65536.0 + 0.5)));
-                (*shown)();
-            };
-        }
-        if (!control.function.empty()) {
-            ControlUpdateObject* carrier = object ? object : &updateObject(-1);
-            carrier->getFixed = [guard, scale = control.scale] {
-                return guard ? int(std::clamp<int64_t>(std::llround(double(guard->value()) * 65536.0 / scale),
-                                                       std::numeric_limits<int>::min(),
-                                                       std::numeric_limits<int>::max()))
-                             : 0;
-            };
-            QObject::connect(slider, &QSlider::valueChanged, [carrier, function = control.function] {
-                ReportToFunction(function, carrier);
-            });
-        }
-        made = slider;
-        if (!control.percent) break;
-        // In a row with its name before it and its position after it, as a
-        // percentage of its range.
-        if (!control.source.empty()) slider->setObjectName(QString::fromStdString(control.source));
-        auto* row = new QWidget(parent);
-        row->setObjectName(slider->objectName() + QStringLiteral("-row"));
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        if (!control.key.empty()) line->addWidget(new QLabel(ItemText(control.key), row));
-        line->addWidget(slider, 1);
-        auto* number = new QLabel(row);
-        number->setObjectName(slider->objectName() + QStringLiteral("-percent"));
-        // Room for "100%" whatever it shows, so that the slider keeps its length.
-        number->setMinimumWidth(number->fontMetrics().horizontalAdvance(QStringLiteral("100%")) + 4);
-        number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        line->addWidget(number);
-        QPointer<QLabel> text(number);
-        *shown = [guard, text] {
-            if (!guard || !text) return;
-            const double range = double(guard->maximum() - guard->minimum());
-            const double part = range > 0 ? double(guard->value() - guard->minimum()) / range : 0.0;
-            text->setText(QString::number(std::lround(part * 100.0)) + QLatin1Char('%'));
-        };
-        QObject::connect(slider, &QSlider::valueChanged, number, [shown] { (*shown)(); });
-        (*shown)();
-        made = row;
+    case Kind::Slider:
+        made = buildSlider(control, parent, object);
         break;
-    }
     case Kind::Label: {
         const bool pointed = !control.event.empty() || !control.mouseDown.empty() || !control.mouseDrag.empty() ||
                              !control.mouseUp.empty() || !control.area.empty() || !control.modifiers.empty() ||
@@ -746,7 +803,9 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
         auto show = [guard](uint32_t rgb) {
             if (!guard) return;
             const QColor colour(QRgb(rgb & 0x00FFFFFFu));
-            guard->setStyleSheet(QStringLiteral("background-color: %1;").arg(colour.name()));
+            // Its name in black or white, whichever reads on the colour.
+            const QColor ink = colour.lightness() < 128 ? QColor(Qt::white) : QColor(Qt::black);
+            guard->setStyleSheet(QStringLiteral("background-color: %1; color: %2;").arg(colour.name(), ink.name()));
         };
         auto binding = std::make_unique<SourceBinding>(control.source, [show](IDataSource* s) {
             if (auto* word = typed<unsigned int>(s)) show(word->getValue());
@@ -765,7 +824,10 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
             }
             auto* word = typed<unsigned int>(raw->target());
             if (word == nullptr || !guard) return;
-            const QColor chosen = QColorDialog::getColor(QColor(QRgb(word->getValue() & 0x00FFFFFFu)), guard);
+            // Over the button's window: a child of the button would take its
+            // style sheet and be painted in the swatch's colour.
+            const QColor chosen =
+                QColorDialog::getColor(QColor(QRgb(word->getValue() & 0x00FFFFFFu)), guard->window());
             if (!chosen.isValid()) return; // cancelled
             const uint32_t rgb = uint32_t(chosen.rgb()) & 0x00FFFFFFu;
             word->setValue(rgb, raw);
@@ -878,6 +940,17 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
     case Kind::Tree:
         made = buildTreeControl(control, parent);
         break;
+    case Kind::Fold:
+        made = buildFold(control, parent);
+        break;
+    case Kind::Row: {
+        auto* row = new QWidget(parent);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        BuildControls(*this, control.children, row, *line, true);
+        made = row;
+        break;
+    }
     case Kind::Item:
     case Kind::Separator:
     case Kind::Submenu:
@@ -900,6 +973,11 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
         if (object->onShort && cache->hasShortValue(category)) object->onShort(cache->getShortValue(category));
         if (object->onBool && cache->hasBoolValue(category)) object->onBool(cache->getBoolValue(category));
     }
+    // Every drop-down made here, also those inside the control.
+    if (made != nullptr) {
+        if (auto* box = qobject_cast<QComboBox*>(made)) WheelNeedsKeyboard::keep(box);
+        for (QComboBox* box : made->findChildren<QComboBox*>()) WheelNeedsKeyboard::keep(box);
+    }
     // A control is found by the source it shows (tests, accessibility).
     if (made && !control.source.empty() && made->objectName().isEmpty())
         made->setObjectName(QString::fromStdString(control.source));
@@ -911,6 +989,91 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
         }));
     }
     return made;
+}
+
+QWidget* ControlBindings::buildSlider(const ControlLayout& control, QWidget* parent, ControlUpdateObject* object) {
+    auto* slider = new QSlider(Qt::Horizontal, parent);
+    // Long enough to set a value with, however crowded its row (a bar
+    // that does not fit scrolls sideways instead).
+    slider->setMinimumWidth(std::max(kLeastSliderWidth, control.length));
+    slider->setRange(control.minimum, control.maximum);
+    // A click gives it the keyboard: the arrow keys move it a step, Page Up
+    // and Page Down ten.
+    slider->setFocusPolicy(Qt::StrongFocus);
+    if (!control.key.empty()) slider->setToolTip(ItemText(control.key));
+    if (!control.source.empty()) slider->setObjectName(QString::fromStdString(control.source));
+    QPointer<QSlider> guard(slider);
+    // Shows a position the program sets without reporting it back; the
+    // number beside the slider (once there is one) follows.
+    auto number = std::make_shared<QPointer<SliderNumber>>();
+    const auto show = [guard, number](int position) {
+        if (!guard) return;
+        {
+            const QSignalBlocker quiet(guard.data());
+            guard->setValue(position);
+        }
+        if (*number) (*number)->refresh();
+    };
+    if (!control.source.empty()) {
+        const int scale = control.scale;
+        // A 16.16 source counts 65536 a unit, one of radians a degree.
+        const double unit = control.fixed ? 65536.0 : control.degrees ? std::numbers::pi / 180.0 : 1.0;
+        auto binding = std::make_unique<SourceBinding>(control.source, [show, scale, unit](IDataSource* s) {
+            double value = 0;
+            if (readNumber(s, value)) show(int(std::lround(value * scale / unit)));
+        });
+        SourceBinding* raw = binding.get();
+        QObject::connect(slider, &QSlider::valueChanged, [raw, scale, unit, fixed = control.fixed](int value) {
+            IDataSource* s = raw->target();
+            if (s == nullptr) return;
+            if (fixed)
+                writeNumber(s, int(std::lround(double(value) * unit / scale)), raw);
+            else if (unit != 1.0)
+                writeNumber(s, double(value) * unit / scale, raw);
+            // A scaled slider hands its source fractions (0.01 steps at 100).
+            else if (scale == 1)
+                writeNumber(s, value, raw);
+            else
+                writeNumber(s, double(value) / scale, raw);
+        });
+        mListeners.push_back(std::move(binding));
+    }
+    if (object) {
+        object->onShort = [show](short value) { show(value); };
+        // A 16.16 value shows in steps of 1 / scale (whole units at 1),
+        // rounded.
+        object->onFixed = [show, scale = control.scale](int value) {
+            show(int(std::floor(double(value) * scale / 65536.0 + 0.5)));
+        };
+    }
+    if (!control.function.empty()) {
+        ControlUpdateObject* carrier = object ? object : &updateObject(-1);
+        carrier->getFixed = [guard, scale = control.scale] {
+            return guard ? int(std::clamp<int64_t>(std::llround(double(guard->value()) * 65536.0 / scale),
+                                                   std::numeric_limits<int>::min(),
+                                                   std::numeric_limits<int>::max()))
+                         : 0;
+        };
+        QObject::connect(slider, &QSlider::valueChanged, [carrier, function = control.function] {
+            ReportToFunction(function, carrier);
+        });
+    }
+    if (!control.number && !control.percent) return slider;
+    // In a row with its value after it (a percent row has its name before
+    // it and its position as a percentage of its range after it).
+    auto* row = new QWidget(parent);
+    if (!control.source.empty()) row->setObjectName(slider->objectName() + QStringLiteral("-row"));
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    if (control.percent && !control.key.empty()) line->addWidget(new QLabel(ItemText(control.key), row));
+    slider->setParent(row);
+    line->addWidget(slider, 1);
+    *number = new SliderNumber(slider, control.scale, control.percent, row);
+    if (!control.source.empty())
+        (*number)->setObjectName(slider->objectName() +
+                                 (control.percent ? QStringLiteral("-percent") : QStringLiteral("-number")));
+    line->addWidget(*number);
+    return row;
 }
 
 void ControlBindings::enableBy(QWidget* widget, const std::string& source) {
@@ -1264,6 +1427,44 @@ QWidget* ControlBindings::buildListControl(const ControlLayout& control, QWidget
 namespace {
 
 } // namespace
+
+QWidget* ControlBindings::buildFold(const ControlLayout& control, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setText(ItemText(control.key));
+    button->setObjectName(QString::fromStdString(control.key));
+    button->setArrowType(Qt::DownArrow);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // The folded controls in a panel that opens under the button and closes
+    // with a click elsewhere (or Escape), each named before it.
+    auto* panel = new QFrame(button, Qt::Popup);
+    panel->setObjectName(QString::fromStdString(control.key) + QStringLiteral("-panel"));
+    panel->setFrameShape(QFrame::StyledPanel);
+    auto* form = new QFormLayout(panel);
+    for (const ControlLayout& child : control.children) {
+        QWidget* widget = build(child, panel);
+        if (widget == nullptr) continue;
+        if (NamedInARow(child))
+            form->addRow(ItemText(child.key), widget);
+        else
+            form->addRow(widget);
+    }
+    QPointer<QFrame> guard(panel);
+    QObject::connect(button, &QToolButton::clicked, panel, [button, guard] {
+        if (!guard) return;
+        guard->adjustSize();
+        // Below the button, else above it, within the screen.
+        QPoint at = button->mapToGlobal(QPoint(0, button->height()));
+        if (const QScreen* screen = button->screen()) {
+            const QRect room = screen->availableGeometry();
+            at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - guard->width())));
+            if (at.y() + guard->height() > room.bottom() + 1)
+                at.setY(std::max(room.top(), button->mapToGlobal(QPoint(0, 0)).y() - guard->height()));
+        }
+        guard->move(at);
+        guard->show();
+    });
+    return button;
+}
 
 QWidget* ControlBindings::buildMenuButton(const ControlLayout& control, QWidget* parent) {
     auto* button = new QToolButton(parent);

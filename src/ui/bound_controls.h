@@ -26,6 +26,10 @@ namespace Zantiq::Orvella::UI {
 // program's string table; the key itself when neither has it.
 QString ItemText(const std::string& key);
 
+// Whether a row (a property bar, a bar's section, a dialog's row) shows the
+// control's name before it: a slider's or a pop-up's.
+bool NamedInARow(const ControlLayout& control);
+
 // Fills a menu from menu items as they are now: each enabled and checked as
 // its update function says and run by `run` when chosen; a list shows its
 // source's entries, the selected one checked, and a pick selects the entry
@@ -122,6 +126,9 @@ private:
     // it goes first and takes them with it before the bindings go.
     std::unique_ptr<QObject> mAlive = std::make_unique<QObject>();
 
+    // A slider bound to its source, category and function, in a row with its
+    // number when it shows one.
+    QWidget* buildSlider(const ControlLayout& control, QWidget* parent, ControlUpdateObject* object);
     QWidget* buildColorControl(const ControlLayout& control, QWidget* parent);
     QWidget* buildLibraryControl(const ControlLayout& control, QWidget* parent);
     // Binds a library list to a collection's current library; false when no
@@ -132,6 +139,8 @@ private:
     // The mixer's pad and swatches, and a button with a drop-down menu.
     QWidget* buildMixerControl(const ControlLayout& control, QWidget* parent);
     QWidget* buildMenuButton(const ControlLayout& control, QWidget* parent);
+    // A button that opens the controls it folds away in a panel below it.
+    QWidget* buildFold(const ControlLayout& control, QWidget* parent);
     // The nodes of a tree source, rebuilt when the source changes and one
     // node's text updated on its "node-changed".
     QWidget* buildTreeControl(const ControlLayout& control, QWidget* parent);

@@ -214,6 +214,7 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
         control.maximum = number<int>(node, "max", 100, -1000000, 1000000);
         if (control.minimum > control.maximum) fault(node, "\"min\" lies above \"max\"");
         control.scale = number<int>(node, "scale", 1, 1, 10000);
+        control.length = number<int>(node, "length", 0, 0, 1000);
         control.percent = flag(node, "percent", false);
         if (control.percent && control.minimum == control.maximum) fault(node, "a percentage needs a range");
         // fixed="true": the source holds 16.16 and the slider's position is
@@ -408,6 +409,19 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
         control.columns = number<int>(node, "columns", 1, 1, 8);
         for (const Node& child : node.children) control.children.push_back(readControl(child, false));
         if (control.children.empty()) fault(node, "<group> needs at least one control");
+    } else if (node.name == "more" || node.name == "row") {
+        // <more text="...">: a button that opens the controls it holds below
+        // it, so that a bar keeps its rarely used ones out of its row.
+        // <row>: the controls it holds side by side, a slider or pop-up with
+        // its name before it.
+        control.kind = node.name == "more" ? ControlLayout::Kind::Fold : ControlLayout::Kind::Row;
+        if (control.kind == ControlLayout::Kind::Fold) control.key = required(node, "text");
+        for (const Node& child : node.children) {
+            if (child.name == "more" || child.name == "row" || child.name == "slot")
+                fault(child, "<" + node.name + "> holds no <" + child.name + ">");
+            control.children.push_back(readControl(child, false));
+        }
+        if (control.children.empty()) fault(node, "<" + node.name + "> needs at least one control");
     } else if (node.name == "choicelist") {
         // The entries of a list source as a drop-down; choosing one selects it.
         control.kind = ControlLayout::Kind::ChoiceList;
@@ -422,6 +436,29 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
     control.shown = node.value("shown");
     return control;
 }
+
+// A slider whose source a text field of the same layout shows needs no
+// number of its own: the field is where its value is read and typed.
+bool ShowsInAField(const std::vector<ControlLayout>& controls, const std::string& source) {
+    return std::any_of(controls.begin(), controls.end(), [&](const ControlLayout& c) {
+        return (c.kind == ControlLayout::Kind::TextField && c.source == source) ||
+               ((c.kind == ControlLayout::Kind::Fold || c.kind == ControlLayout::Kind::Row ||
+                 c.kind == ControlLayout::Kind::Group) &&
+                ShowsInAField(c.children, source));
+    });
+}
+
+void LeaveNumbersToFields(std::vector<ControlLayout>& controls, const std::vector<ControlLayout>& layout) {
+    for (ControlLayout& control : controls) {
+        if (control.kind == ControlLayout::Kind::Fold || control.kind == ControlLayout::Kind::Row ||
+            control.kind == ControlLayout::Kind::Group)
+            LeaveNumbersToFields(control.children, layout);
+        else if (control.kind == ControlLayout::Kind::Slider && !control.source.empty())
+            control.number = !ShowsInAField(layout, control.source);
+    }
+}
+
+void LeaveNumbersToFields(std::vector<ControlLayout>& controls) { LeaveNumbersToFields(controls, controls); }
 
 template <class Read>
 auto guarded(const std::string& path, std::string& error, Read read)
@@ -474,6 +511,7 @@ std::optional<PaletteLayout> ReadPaletteLayout(const std::string& path, std::str
         palette.spacing = number<int>(root, "spacing", -1, 0, 20);
         for (const Node& node : root.children)
             palette.controls.push_back(readControl(node, true));
+        LeaveNumbersToFields(palette.controls);
         const bool hasTools =
             std::any_of(palette.controls.begin(), palette.controls.end(),
                         [](const ControlLayout& c) { return c.kind == ControlLayout::Kind::Tool; });
@@ -481,6 +519,11 @@ std::optional<PaletteLayout> ReadPaletteLayout(const std::string& path, std::str
             fault(root, "a palette of tools needs the \"function\" its buttons report to");
         if (hasTools && !palette.barTools.empty())
             fault(root, "a palette of tools is no tool's property bar");
+        palette.keep = root.value("keep");
+        if (!palette.keep.empty() &&
+            std::none_of(palette.controls.begin(), palette.controls.end(),
+                         [&](const ControlLayout& c) { return c.source == palette.keep; }))
+            fault(root, "no control of the palette shows \"" + palette.keep + "\", which it is to keep in view");
         return palette;
     });
 }
@@ -499,6 +542,7 @@ std::optional<DialogLayout> ReadDialogLayout(const std::string& path, std::strin
         dialog.okEnable = root.value("okenable");
         for (const Node& node : root.children)
             dialog.controls.push_back(readControl(node, false));
+        LeaveNumbersToFields(dialog.controls);
         return dialog;
     });
 }
@@ -511,6 +555,7 @@ std::optional<FragmentLayout> ReadFragmentLayout(const std::string& path, std::s
             if (node.name == "slot") fault(node, "a fragment holds no slot");
             fragment.controls.push_back(readControl(node, false));
         }
+        LeaveNumbersToFields(fragment.controls);
         return fragment;
     });
 }

@@ -18,7 +18,7 @@ namespace Zantiq::Orvella::UI {
 // in the item-name tables (commands/item_names.h); a file naming one the
 // tables do not hold is refused.
 struct ControlLayout {
-    enum class Kind { Item, Separator, Submenu, Tool, CheckBox, Slider, Label, Button, ColorWheel, ColorSwatch, ColorSet, TextField, LibraryItems, LayerList, ListChoice, ItemList, ChoiceList, MenuList, Radio, ColorButton, Popup, Choice, Slot, MixerPad, MixerSwatches, MenuButton, ScratchPad, ChannelList, Tree, GradientBar, Group };
+    enum class Kind { Item, Separator, Submenu, Tool, CheckBox, Slider, Label, Button, ColorWheel, ColorSwatch, ColorSet, TextField, LibraryItems, LayerList, ListChoice, ItemList, ChoiceList, MenuList, Radio, ColorButton, Popup, Choice, Slot, MixerPad, MixerSwatches, MenuButton, ScratchPad, ChannelList, Tree, GradientBar, Fold, Row, Group };
     Kind kind = Kind::Item;
     std::string key;      // item key: its text and the command it runs
     std::string shortcut; // key sequence in Qt's portable form ("Ctrl+S"); a toolbox button's key ("E")
@@ -52,14 +52,18 @@ struct ControlLayout {
     int minimum = 0;      // slider range
     int maximum = 100;
     int scale = 1;        // slider steps per unit of its source (100: a step is 0.01)
+    int length = 0;       // a slider: its least length in pixels, for one of many steps (0: the common least)
     bool percent = false; // a slider: in a row with its name and its position as a percentage of its range
+    // A slider: its value shown beside it, where a click takes a typed one;
+    // off when a text field of the same layout shows the same source.
+    bool number = true;
     bool icons = false;   // an item list: its items' pictures, in rows of icons; a label: the picture its source names or holds
     bool row = false;     // a slot: its controls side by side, a slider or pop-up with its name before it (a bar's section)
     std::string part;     // a text field over a point source: "x" or "y", the coordinate it shows and edits
     short choiceValue = 0; // a pop-up's choice: the short it reports (its place in the pop-up unless the file says)
     short table = 0;      // a submenu whose items the program keeps under this id in its menu table (0: none)
     int columns = 1;      // a group: its controls in rows of this many, filled row by row
-    std::vector<ControlLayout> children; // a submenu's items; a pop-up's choices; a menu button's menu; a group's controls
+    std::vector<ControlLayout> children; // a submenu's items; a pop-up's choices; a menu button's menu; the controls of a fold, a row or a group
 };
 
 struct MenuLayout {
@@ -101,6 +105,9 @@ struct PaletteLayout {
     // The room between a property bar's controls in pixels; -1: the style's.
     // A bar with many controls packs them closer so that it fits the window.
     int spacing = -1;
+    // A palette that scrolls: the source of the control that its least
+    // height keeps in view (with every control above it); none: a strip.
+    std::string keep;
     std::vector<ControlLayout> controls;
 };
 

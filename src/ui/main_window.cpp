@@ -25,6 +25,12 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QButtonGroup>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QFrame>
@@ -42,6 +48,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -78,6 +85,10 @@ constexpr int kBarGripWidth = 8;
 // The height of a property bar's sideways scroll bar: thin, as it takes room
 // under every bar's row.
 constexpr int kBarScrollHeight = 8;
+
+// The length a slider of a property bar grows to, its number included,
+// when the bar has room to spare.
+constexpr int kLongestBarSlider = 280;
 
 // The tallest palette that always shows whole; a taller one scrolls.
 constexpr int kWholePaletteHeight = 300;
@@ -329,44 +340,172 @@ bool MainWindow::event(QEvent* event) {
     return QMainWindow::event(event);
 }
 
+namespace {
+
+// The palettes of each group of each side, the way shareSides last saw them.
+using SideMembers = std::map<Qt::DockWidgetArea, std::vector<std::vector<QDockWidget*>>>;
+
+template <class Groups> SideMembers MembersOf(const Groups& sides) {
+    SideMembers members;
+    for (const auto& [area, groups] : sides) {
+        for (const auto& group : groups) {
+            std::vector<QDockWidget*> docks = group.docks;
+            std::sort(docks.begin(), docks.end());
+            members[area].push_back(std::move(docks));
+        }
+        std::sort(members[area].begin(), members[area].end());
+    }
+    return members;
+}
+
+} // namespace
+
 void MainWindow::keepOnScreen() {
     if (mFitting) return;
     mFitting = true;
     const QSize room = roomOnScreen();
     const int height = std::min(room.height(), this->height());
-    for (int round = 0; round < 64 && minimumSizeHint().height() > height; ++round)
+    // Palettes opened since the layout last fitted may go into tabs; once
+    // they have closed again, the layout goes back to how it was then, the
+    // groups put into tabs for want of room out of them again.
+    const std::vector<QDockWidget*> shown = shownPalettes();
+    bool tabbed = false;
+    for (int round = 0; round < 64 && minimumSizeHint().height() > height; ++round) {
         if (!tabifyOneGroup()) break;
+        tabbed = true;
+    }
+    const auto holdsAll = [&](const std::vector<QDockWidget*>& some) {
+        return std::includes(shown.begin(), shown.end(), some.begin(), some.end());
+    };
+    if (tabbed) {
+        if (mBeforeTabs.shown.empty() && !mLastFitted.shown.empty() && shown != mLastFitted.shown &&
+            holdsAll(mLastFitted.shown))
+            mBeforeTabs = mLastFitted;
+    } else if (!mBeforeTabs.shown.empty() && shown == mBeforeTabs.shown) {
+        const QByteArray state = mBeforeTabs.state;
+        mBeforeTabs = {};
+        restoreState(state);
+        // The bars follow the current tool, not the state kept.
+        mBarsTool = -1;
+        showCurrentTool();
+        mShared = MembersOf(sideGroups());
+    } else if (!mBeforeTabs.shown.empty() && !holdsAll(mBeforeTabs.shown)) {
+        // A palette shown then has closed: that layout cannot come back.
+        mBeforeTabs = {};
+    }
     // A least size of the window's own: the docks' layout no longer raises
     // it (and the window with it) past what the screen holds.
     setMinimumSize(minimumSizeHint().boundedTo(room).expandedTo(kLeastWindow));
     if (this->width() > room.width() || this->height() > room.height()) resize(size().boundedTo(room));
     mFitting = false;
+    // Once the layout has settled, the groups of a side whose palettes
+    // changed share its height anew, and a layout that fits is kept.
+    if (!mSharePending) {
+        mSharePending = true;
+        QTimer::singleShot(0, this, [this, height] {
+            mSharePending = false;
+            if (sharedGroupsChanged()) shareSides();
+            const std::vector<QDockWidget*> now = shownPalettes();
+            if (mBeforeTabs.shown.empty() && now != mLastFitted.shown && minimumSizeHint().height() <= height)
+                mLastFitted = {saveState(), now};
+        });
+    }
     // The docks may have moved: document windows keep clear of them.
     _AppServices()->adjust_docking_windows(true);
 }
 
-bool MainWindow::tabifyOneGroup() {
-    // The palettes docked and shown on each side, one group per tab group,
-    // with the height a group needs (its tallest member's).
-    struct Group {
-        std::vector<QDockWidget*> docks;
-        int least = 0;
-    };
-    std::map<Qt::DockWidgetArea, std::vector<Group>> sides;
-    for (auto& [name, palette] : mPalettes) {
+std::vector<QDockWidget*> MainWindow::shownPalettes() const {
+    std::vector<QDockWidget*> shown;
+    for (const auto& [name, palette] : mPalettes)
+        if (palette.dock != nullptr && palette.barTools.empty() && !palette.dock->isHidden()) shown.push_back(palette.dock);
+    std::sort(shown.begin(), shown.end());
+    return shown;
+}
+
+bool MainWindow::sharedGroupsChanged() const { return MembersOf(sideGroups()) != mShared; }
+
+namespace {
+
+// Hands `spare` pixels out to the entries whose weight is above 0, in
+// proportion to it, none past its weight (what it can still show); gives
+// what is left over.
+int HandOut(int spare, const std::vector<int>& weights, std::vector<int>& heights) {
+    long total = 0;
+    for (const int w : weights) total += std::max(w, 0);
+    if (total == 0 || spare <= 0) return spare;
+    const int given = int(std::min<long>(spare, total));
+    int handed = 0;
+    for (size_t i = 0; i < weights.size(); ++i) {
+        const int part = int(long(given) * std::max(weights[i], 0) / total);
+        heights[i] += part;
+        handed += part;
+    }
+    return spare - handed;
+}
+
+} // namespace
+
+void MainWindow::shareSides() {
+    const auto sides = sideGroups();
+    const std::map<QDockWidget*, TabPlace> tabs = tabPlaces();
+    mShared = MembersOf(sides);
+    for (const auto& [area, groups] : sides) {
+        if (groups.size() < 2) continue;
+        // Each group has its least height. What is left of the side's height
+        // goes first to the groups that scroll (the Brush Selector), as far
+        // as they show more with it, then to those that grow, then to all.
+        QList<QDockWidget*> fronts;
+        std::vector<int> heights, scrolled, grows, wants;
+        int spare = 0;
+        for (const DockGroup& group : groups) {
+            // A tab group's size is its shown tab's.
+            const auto tab = tabs.find(group.docks.front());
+            QDockWidget* front = tab == tabs.end() ? group.docks.front() : tab->second.front;
+            int most = group.least, hidden = 0;
+            for (QDockWidget* dock : group.docks) {
+                most = std::max(most, dock->sizeHint().height());
+                // The part of its controls a palette's scrolling keeps out of view.
+                if (const auto* scroller = qobject_cast<const QScrollArea*>(dock->widget()); scroller && scroller->widget())
+                    hidden = std::max(hidden, scroller->widget()->minimumSizeHint().height() - scroller->minimumHeight());
+            }
+            fronts.push_back(front);
+            heights.push_back(group.least);
+            scrolled.push_back(std::min(hidden, most - group.least));
+            grows.push_back(most - group.least);
+            wants.push_back(most);
+            spare += front->height() - group.least;
+        }
+        if (spare <= 0) continue;
+        spare = HandOut(spare, scrolled, heights);
+        for (size_t i = 0; i < grows.size(); ++i) grows[i] = wants[i] - heights[i];
+        spare = HandOut(spare, grows, heights);
+        HandOut(spare, wants, heights);
+        resizeDocks(fronts, QList<int>(heights.begin(), heights.end()), Qt::Vertical);
+    }
+}
+
+std::map<Qt::DockWidgetArea, std::vector<MainWindow::DockGroup>> MainWindow::sideGroups() const {
+    std::map<Qt::DockWidgetArea, std::vector<DockGroup>> sides;
+    for (const auto& [name, palette] : mPalettes) {
         QDockWidget* dock = palette.dock;
         if (dock == nullptr || dock->isHidden() || dock->isFloating() || !palette.barTools.empty()) continue;
         const Qt::DockWidgetArea area = dockWidgetArea(dock);
         if (area != Qt::LeftDockWidgetArea && area != Qt::RightDockWidgetArea) continue;
-        std::vector<Group>& groups = sides[area];
+        std::vector<DockGroup>& groups = sides[area];
         const QList<QDockWidget*> tabbed = tabifiedDockWidgets(dock);
-        auto joined = std::find_if(groups.begin(), groups.end(), [&](const Group& g) {
+        auto joined = std::find_if(groups.begin(), groups.end(), [&](const DockGroup& g) {
             return std::any_of(g.docks.begin(), g.docks.end(), [&](QDockWidget* d) { return tabbed.contains(d); });
         });
-        if (joined == groups.end()) joined = groups.insert(groups.end(), Group{});
+        if (joined == groups.end()) joined = groups.insert(groups.end(), DockGroup{});
         joined->docks.push_back(dock);
         joined->least = std::max(joined->least, dock->minimumSizeHint().height());
     }
+    return sides;
+}
+
+bool MainWindow::tabifyOneGroup() {
+    using Group = DockGroup;
+    std::map<Qt::DockWidgetArea, std::vector<Group>> sides = sideGroups();
     // The side that needs the most height, of those with two groups or more.
     std::vector<Group>* side = nullptr;
     int tallest = 0;
@@ -401,7 +540,48 @@ bool MainWindow::tabifyOneGroup() {
     return true;
 }
 
+bool MainWindow::passTypingToDocument(QObject* watched, QEvent* event) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    const QString text = key->text();
+    if (text.isEmpty() || !text.at(0).isPrint() || text.at(0).isSpace() ||
+        (key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) != 0)
+        return false;
+    // Only the widget with the keyboard, found by its address (the web
+    // engine's objects pass here too), in one of the window's panels, and
+    // one that types no text of its own.
+    const QWidget* widget = QApplication::focusWidget();
+    if (widget == nullptr || static_cast<const QObject*>(widget) != watched ||
+        std::none_of(mPalettes.begin(), mPalettes.end(),
+                     [&](const auto& entry) { return entry.second.dock && entry.second.dock->isAncestorOf(widget); }))
+        return false;
+    const auto* box = qobject_cast<const QComboBox*>(widget);
+    if (qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) ||
+        qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget) ||
+        (box != nullptr && box->isEditable()))
+        return false;
+    // The front document's view: the widget in it that last had the keyboard.
+    QMdiSubWindow* front = mArea->activeSubWindow();
+    QWidget* view = front && front->widget() ? front->widget()->focusWidget() : nullptr;
+    if (view == nullptr || !view->isVisible() || !view->isEnabled()) return false;
+    QKeyEvent asked(QEvent::ShortcutOverride, key->key(), key->modifiers(), text, key->isAutoRepeat());
+    asked.ignore();
+    QApplication::sendEvent(view, &asked);
+    if (!asked.isAccepted()) return false;
+    if (event->type() == QEvent::ShortcutOverride) {
+        // No tool's key: the press comes next, and goes to the view.
+        event->accept();
+        return true;
+    }
+    view->setFocus(Qt::OtherFocusReason);
+    QKeyEvent typed(event->type(), key->key(), key->modifiers(), text, key->isAutoRepeat(), ushort(key->count()));
+    QApplication::sendEvent(view, &typed);
+    return true;
+}
+
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if ((event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
+        passTypingToDocument(watched, event))
+        return true;
     if (event->type() == QEvent::ShortcutOverride) {
         // A key typed in this window while the window system has made no
         // window active (a dialog has just closed and nothing handed the
@@ -752,6 +932,9 @@ bool MainWindow::togglePalette(const std::string& name) {
 }
 
 void MainWindow::addPalette(const PaletteLayout& layout) {
+    // A layout kept from before names the palettes as they were.
+    mBeforeTabs = {};
+    mLastFitted = {};
     if (auto old = mPalettes.find(layout.name); old != mPalettes.end()) {
         if (old->second.tools)
             for (QAbstractButton* button : old->second.tools->buttons())
@@ -774,6 +957,7 @@ void MainWindow::addPalette(const PaletteLayout& layout) {
     if (bar && layout.spacing >= 0) column->setSpacing(layout.spacing);
     bool growing = false;             // a control takes the spare height
     QWidget* keptInView = nullptr;    // a picture that takes the spare height
+    QWidget* keptBy = nullptr;        // the control the least height keeps in view
     QHBoxLayout* buttonRow = nullptr; // the row the next button joins
     QHBoxLayout* toolRow = nullptr;   // the toolbox row the next tool joins
     for (const ControlLayout& control : layout.controls) {
@@ -829,10 +1013,9 @@ void MainWindow::addPalette(const PaletteLayout& layout) {
             continue;
         }
         // In a bar's row a slider or a pop-up has its name beside it.
-        if (bar && (control.kind == ControlLayout::Kind::Slider || control.kind == ControlLayout::Kind::Popup) &&
-            !control.key.empty())
-            column->addWidget(new QLabel(ItemText(control.key), body));
+        if (bar && NamedInARow(control)) column->addWidget(new QLabel(ItemText(control.key), body));
         if (QWidget* widget = entry.bindings->build(control, body)) {
+            if (!layout.keep.empty() && control.source == layout.keep) keptBy = widget;
             // Below the layers list (or the mixer's pad) its buttons go two
             // to a row, so that the list keeps the height.
             if (growing && qobject_cast<QPushButton*>(widget) != nullptr) {
@@ -852,7 +1035,12 @@ void MainWindow::addPalette(const PaletteLayout& layout) {
             const bool grows = qobject_cast<LayersPanel*>(widget) != nullptr ||
                                qobject_cast<MixerPadView*>(widget) != nullptr;
             const bool fills = control.kind == ControlLayout::Kind::Label && !control.area.empty();
-            column->addWidget(widget, grows || fills ? 1 : 0);
+            // In a bar, the sliders share the row's spare width (up to a
+            // length that still reads as one control), so that a drag moves
+            // them in finer steps.
+            const bool lengthens = bar && control.kind == ControlLayout::Kind::Slider;
+            if (lengthens) widget->setMaximumWidth(std::max(widget->minimumSizeHint().width(), kLongestBarSlider));
+            column->addWidget(widget, grows || fills || lengthens ? 1 : 0);
             growing = growing || grows;
             if (fills && keptInView == nullptr) keptInView = widget;
         }
@@ -893,10 +1081,13 @@ void MainWindow::addPalette(const PaletteLayout& layout) {
     } else if (least.height() <= kWholePaletteHeight || growing) {
         scroller->setMinimumSize(least);
     } else {
-        // A strip, or the controls down to the picture kept in view.
+        // A strip, or the controls down to the picture kept in view (or to
+        // the control the layout keeps in view: the Brush Selector's
+        // categories, so that it never shrinks to its menu alone).
         const int bar = scroller->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroller);
         scroller->setMinimumSize(least.width() + bar,
-                                 std::max(kScrollingPaletteLeastHeight, LeastHeightThrough(*column, keptInView)));
+                                 std::max(kScrollingPaletteLeastHeight,
+                                          LeastHeightThrough(*column, keptInView ? keptInView : keptBy)));
     }
     dock->setWidget(scroller);
     if (entry.tools && layout.category >= 0) {
@@ -1009,6 +1200,9 @@ void MainWindow::showCurrentTool() {
 
 void MainWindow::applyWorkspace(const WorkspaceLayout& layout) {
     mHiddenPanels.clear();
+    // The layout places the palettes anew: no earlier layout comes back.
+    mBeforeTabs = {};
+    mLastFitted = {};
     mBarsHidden = !layout.panelsShown;
     if (!layout.panelsShown)
         for (auto& entry : mPalettes) {
@@ -1067,23 +1261,15 @@ Qt::DockWidgetArea AreaOf(const std::string& name) {
 
 } // namespace
 
-Framework::PaletteArrangement MainWindow::currentArrangement() const {
-    std::map<QDockWidget*, const std::string*> names;
-    for (const auto& [name, palette] : mPalettes)
-        if (palette.dock && palette.barTools.empty() && !palette.floating) names[palette.dock] = &name;
-    // The tab groups as their tab bars show them: each palette's group's
-    // shown tab, and its place in the group. Only the shown tab's geometry
-    // is current.
-    struct Tab {
-        QDockWidget* front;
-        int index;
-    };
-    std::map<QDockWidget*, Tab> tabs;
+std::map<QDockWidget*, MainWindow::TabPlace> MainWindow::tabPlaces() const {
+    std::map<QDockWidget*, TabPlace> tabs;
     for (QTabBar* bar : findChildren<QTabBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+        // A tab names its palette by the palette's address.
         const auto dockAt = [&](int i) -> QDockWidget* {
             const auto address = quintptr(bar->tabData(i).toULongLong());
-            for (const auto& [dock, name] : names)
-                if (quintptr(dock) == address) return dock;
+            for (const auto& [name, palette] : mPalettes)
+                if (palette.dock && palette.barTools.empty() && !palette.floating && quintptr(palette.dock) == address)
+                    return palette.dock;
             return nullptr;
         };
         QDockWidget* front = dockAt(bar->currentIndex());
@@ -1091,6 +1277,15 @@ Framework::PaletteArrangement MainWindow::currentArrangement() const {
         for (int i = 0; i < bar->count(); ++i)
             if (QDockWidget* dock = dockAt(i)) tabs[dock] = {front, i};
     }
+    return tabs;
+}
+
+Framework::PaletteArrangement MainWindow::currentArrangement() const {
+    std::map<QDockWidget*, const std::string*> names;
+    for (const auto& [name, palette] : mPalettes)
+        if (palette.dock && palette.barTools.empty() && !palette.floating) names[palette.dock] = &name;
+    // Only the shown tab's geometry is current.
+    const std::map<QDockWidget*, TabPlace> tabs = tabPlaces();
     struct Entry {
         const std::string* name;
         QDockWidget* dock;
@@ -1152,6 +1347,8 @@ Framework::PaletteArrangement MainWindow::currentArrangement() const {
 
 void MainWindow::arrange(const Framework::PaletteArrangement& arrangement) {
     mHiddenPanels.clear();
+    mBeforeTabs = {};
+    mLastFitted = {};
     mBarsHidden = !arrangement.panelsShown;
     const auto named = [&](const std::string& name) {
         return std::any_of(arrangement.places.begin(), arrangement.places.end(),
@@ -1200,6 +1397,8 @@ void MainWindow::arrange(const Framework::PaletteArrangement& arrangement) {
     mLastShown.clear();
     refreshCommandStates();
     keepOnScreen();
+    // The sizes kept with the arrangement stand until a palette opens or closes.
+    if (!sized.isEmpty()) mShared = MembersOf(sideGroups());
 }
 
 QAction* MainWindow::action(const std::string& key) const {

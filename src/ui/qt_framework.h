@@ -131,6 +131,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A letter typed while a panel's control (one that types no text) has
+    // the keyboard goes to the front document when its view takes it as
+    // typing (into a text on the canvas), instead of to a tool's key; true
+    // when it went there.
+    bool passTypingToDocument(QObject* watched, QEvent* event);
     struct MenuItem {
         QAction* action = nullptr;
         std::string key;
@@ -168,9 +173,33 @@ private:
     void showToolBars(int current);
     // The window's title follows the document in front.
     void showFrontDocument();
+    // The palettes docked and shown at the left and the right, one group per
+    // tab group, each with the height it needs (its tallest member's).
+    struct DockGroup {
+        std::vector<QDockWidget*> docks;
+        int least = 0;
+    };
+    std::map<Qt::DockWidgetArea, std::vector<DockGroup>> sideGroups() const;
+    // The palettes shown (docked or floating), the property bars aside, in
+    // address order.
+    std::vector<QDockWidget*> shownPalettes() const;
+    // Each tabbed palette's group's shown tab, and the palette's place in
+    // its group, as the tab bars show them.
+    struct TabPlace {
+        QDockWidget* front;
+        int index;
+    };
+    std::map<QDockWidget*, TabPlace> tabPlaces() const;
     // Puts one group of the palettes of a side into a tab of another; false
     // when no side has two groups left.
     bool tabifyOneGroup();
+    // The groups of each side share its height: each has its least height,
+    // and what is left goes to the groups that show more with more (a
+    // scrolling palette such as the Brush Selector), so that a palette opened
+    // beside them takes its part from all and gives it back as it closes.
+    void shareSides();
+    // Whether a side's groups have changed since they last shared its height.
+    bool sharedGroupsChanged() const;
     // Every property bar as tall as the tallest one's row, the bar place too.
     void fitBarHeights();
     // The bar place shows while no property bar shows docked at the top.
@@ -209,6 +238,17 @@ private:
     int mBarHeight = 0;         // the common height of the property bars
     bool mBarsHidden = false;   // the panels are hidden: no property bar shows
     bool mFitting = false;      // keepOnScreen is at work
+    // The window's docks with the palettes shown then: as they last fitted
+    // without new tabs, and as they were before the tabs made since.
+    struct Fitted {
+        QByteArray state;
+        std::vector<QDockWidget*> shown;
+    };
+    Fitted mLastFitted, mBeforeTabs;
+    // The palettes of each side's groups as they last shared its height, and
+    // whether they are about to share it again.
+    std::map<Qt::DockWidgetArea, std::vector<std::vector<QDockWidget*>>> mShared;
+    bool mSharePending = false;
     QPointer<QDockWidget> mLastShown; // the palette shown last, first to go into a tab
     QList<QPointer<QDockWidget>> mHiddenPanels; // what Hide Panels hid
     bool mUIHidden = false;       // Hide Application UI is in force

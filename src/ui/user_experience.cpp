@@ -21,6 +21,10 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -92,6 +96,10 @@ QString DialogTitle(const DialogLayout& layout) {
     return ItemText(layout.titleKey);
 }
 
+// What a dialog takes beside its controls, with its frame: its buttons,
+// margins and title bar.
+constexpr int kDialogChrome = 160;
+
 // A dialog built from its layout file.
 class LayoutDialog final : public Framework::IDialog, public QObject {
 public:
@@ -100,9 +108,29 @@ public:
         mDialog->setObjectName(QString::fromStdString(layout.name));
         mDialog->setWindowTitle(DialogTitle(layout));
         auto* column = new QVBoxLayout(mDialog);
+        auto* controls = new QWidget(mDialog);
+        auto* rows = new QVBoxLayout(controls);
+        rows->setContentsMargins(0, 0, 0, 0);
         for (const ControlLayout& control : layout.controls) {
-            if (QWidget* widget = mBindings.build(control, mDialog)) column->addWidget(widget);
+            if (QWidget* widget = mBindings.build(control, controls)) rows->addWidget(widget);
             collectSources(control);
+        }
+        // Controls taller than the screen leaves room for scroll, so that the
+        // dialog and its buttons stay on the screen.
+        const QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
+        const int room = screen != nullptr ? screen->availableGeometry().height() - kDialogChrome : QWIDGETSIZE_MAX;
+        if (controls->sizeHint().height() > room && room > 0) {
+            auto* scroller = new QScrollArea(mDialog);
+            scroller->setObjectName(QString::fromStdString(layout.name) + QStringLiteral("-scroller"));
+            scroller->setFrameShape(QFrame::NoFrame);
+            scroller->setWidgetResizable(true);
+            scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            scroller->setWidget(controls);
+            const int bar = scroller->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroller);
+            scroller->setMinimumSize(controls->sizeHint().width() + bar, room);
+            column->addWidget(scroller);
+        } else {
+            column->addWidget(controls);
         }
         auto* buttons =
             new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, mDialog);

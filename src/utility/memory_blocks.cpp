@@ -16,18 +16,22 @@ using Zantiq::Orvella::Utility::TileMemoryPrep;
 
 namespace {
 
-constexpr long kSizePrefix = 4;
+// The size sits in the last 4 bytes of a 16-byte prefix, so that the block
+// keeps NewPtr's 16-byte alignment for the objects placed in it.
+constexpr long kSizePrefix = 16;
+constexpr long kSizeBytes = 4;
 constexpr long kFullNewPtrExtra = 128000;
 
 char* blockStart(char* p) { return p - kSizePrefix; }
 
 int32_t storedSize(const char* p) {
     int32_t n;
-    std::memcpy(&n, p - kSizePrefix, sizeof n);
+    std::memcpy(&n, p - kSizeBytes, sizeof n);
     return n;
 }
 
-// Allocates n + 4 bytes (after asking for room) and stores n in front.
+// Allocates n + 16 bytes (after asking for room) and stores n just in front
+// of the n bytes.
 char* allocPrefixed(int n, bool clear) {
     if (n < 0) return nullptr;
     const long total = long(n) + kSizePrefix;
@@ -35,7 +39,7 @@ char* allocPrefixed(int n, bool clear) {
     Ptr block = clear ? NewPtrClear(total) : NewPtr(total);
     if (!block) return nullptr;
     const int32_t size = n;
-    std::memcpy(block, &size, sizeof size);
+    std::memcpy(block + kSizePrefix - kSizeBytes, &size, sizeof size);
     return block + kSizePrefix;
 }
 

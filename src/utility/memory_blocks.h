@@ -7,7 +7,8 @@
 #include <cstddef>
 
 // A block of n bytes preceded by n as a signed 32-bit value; callers hold the
-// address just after the size. Null on failure (or for a negative n).
+// address just after the size, which is 16-byte aligned for any object placed
+// there. Null on failure (or for a negative n).
 char* SMmalloc(int n);
 // The same with the n bytes zero-filled.
 char* SMcalloc(int n);

@@ -8,6 +8,7 @@
 #include "layers/layer_create.h"
 #include "picture/canvas.h"
 #include "picture/undo_entry.h"
+#include "picture/undo_kinds.h"
 #include "script/builtin_vocabulary.h"
 #include "script/script_out.h"
 #include "script/script_parsers.h"
@@ -18,6 +19,8 @@
 #include "wet/liquid_ink_layer.h"
 #include "wet/wet_services.h"
 #include "resources/alerts.h"
+
+#include <utility>
 
 namespace Zantiq::Orvella::Wet {
 
@@ -87,6 +90,19 @@ bool proc_create_new_liquid_ink_layer(short request, session_channel* channel, t
                                                     PlayCreateLiquidInkLayer, request, channel, header, text);
 }
 
+// The step of a liquid-ink layer's Options: what the layer options exchange
+// (name, position, note) and the ink's threshold and amount, the ink's image
+// drawn again from them.
+void ExchangeInkOptions(undo_stack_entry& e, const undo_step& step) {
+    if (const undo_kind_handler* options = undo_kinds().find(undo_op::layer_options); options && options->exchange)
+        options->exchange(e, step);
+    liquid_ink_layer* ink = as_liquid_ink_layer(e.predecessor);
+    if (ink == nullptr) return;
+    std::swap(ink->threshold, e.saved_settings[0]);
+    std::swap(ink->amount, e.saved_settings[1]);
+    if (!ink->m2d_draw_R(nullptr)) (void)stop_alert(kOutOfMemoryAlert);
+}
+
 } // namespace
 
 void register_liquid_ink() {
@@ -97,6 +113,8 @@ void register_liquid_ink() {
     Layers::LiquidInkLayerMaker::set(&maker);
     Neighbour<FileIO::INativeLiquidInk>::set(&native);
     attach_script_handler("proc_create_new_liquid_ink_layer", proc_create_new_liquid_ink_layer);
+    undo_kinds().set(undo_op::liquid_ink_options,
+                     {"liquid-ink layer options", undo_refresh::layers, &ExchangeInkOptions});
 }
 
 liquid_ink_layer* do_new_liquid_ink_layer(bool in_layer_order) {

@@ -42,18 +42,24 @@ constexpr SpecialKey kSpecialKeys[] = {
 
 struct Modifier {
     ShortcutKeyCode bit;
-    wchar_t symbol;
     short word; // in list 400
 };
-// In the order of the symbol form.
-constexpr Modifier kSymbolOrder[] = {
-    {kShortcutOption, 0x2325, 239},
-    {kShortcutControl, 0x2303, 240},
-    {kShortcutShift, 0x21E7, 242},
-    {kShortcutCommand, 0x2318, 238},
+// The word form of the HTML list names Command, Shift, Option, Control in
+// that order.
+constexpr Modifier kWordOrder[] = {
+    {kShortcutCommand, 238},
+    {kShortcutShift, 242},
+    {kShortcutOption, 239},
+    {kShortcutControl, 240},
 };
-// The word form names Command, Shift, Option, Control in that order.
-constexpr int kWordOrder[] = {3, 2, 0, 1};
+// The menus write Control (Meta), Command (Ctrl), Option (Alt) and Shift in
+// that order.
+constexpr Modifier kMenuOrder[] = {
+    {kShortcutControl, 240},
+    {kShortcutCommand, 238},
+    {kShortcutOption, 239},
+    {kShortcutShift, 242},
+};
 
 // The first `limit` bytes of a UTF-8 text, never splitting a character.
 std::string CutUtf8(std::string text, size_t limit) {
@@ -144,26 +150,27 @@ std::wstring KeyName(ShortcutKeyCode code) {
 
 std::wstring CreateKeyString(ShortcutKeyCode code) {
     if ((code & 0xFF) == 0) return std::wstring(20, L' ');
-    std::wstring text;
-    for (const Modifier& m : kSymbolOrder)
-        if (code & m.bit) {
-            text += m.symbol;
-            text += L' ';
-        }
-    return text + KeyName(code);
+    return ShortcutMenus::get().keyText(code);
 }
 
 std::string GetKeyString(ShortcutKeyCode code) {
     if (code == 0) return {};
     std::string text;
-    for (int i : kWordOrder)
-        if (code & kSymbolOrder[i].bit) text += CutUtf8(w_to_utf8(ShortcutText(kKeyNameList, kSymbolOrder[i].word)), 29);
+    for (const Modifier& m : kWordOrder)
+        if (code & m.bit) text += CutUtf8(w_to_utf8(ShortcutText(kKeyNameList, m.word)), 29);
     text += CutUtf8(w_to_utf8(KeyName(code)), 31);
     return CutUtf8(text, 255);
 }
 
 bool IShortcutMenus::itemTitle(const std::string& guid, bool noMnemonic, std::wstring& title) {
     return noMnemonic ? GetUIItemString_NoMnemonic(guid, title) : GetUIItemString(guid, title);
+}
+
+std::wstring IShortcutMenus::keyText(ShortcutKeyCode code) {
+    std::wstring text;
+    for (const Modifier& m : kMenuOrder)
+        if (code & m.bit) text += ShortcutText(kKeyNameList, m.word);
+    return text + KeyName(code);
 }
 
 // ---- the table

@@ -32,9 +32,9 @@ bool IsShortcutKeyCode(ShortcutKeyCode code);
 // The key's name: the upper-case character of a printable key, the name of
 // a known special key, empty for any other.
 std::wstring KeyName(ShortcutKeyCode code);
-// The symbol form shown in the Customize Keys window: the modifier symbols
-// (Option, Control, Shift, Command) and the key name joined by blanks; 20
-// blanks for a code without a character.
+// The form shown in the Customize Keys window: the shortcut as the menus
+// write it (ShortcutMenus' keyText); 20 blanks for a code without a
+// character.
 std::wstring CreateKeyString(ShortcutKeyCode code);
 // The word form of the HTML list (UTF-8): the Command, Shift, Option and
 // Control words and the key name with nothing between; empty for 0.
@@ -90,6 +90,10 @@ public:
     virtual std::optional<MenuItemRecord> itemForGuid(const std::string&) { return std::nullopt; }
     // The item's text as stored, or without its mnemonic; false when none.
     virtual bool itemTitle(const std::string& guid, bool noMnemonic, std::wstring& title);
+    // The shortcut as the menus write it. Without menus: the Meta, Ctrl, Alt
+    // and Shift words in that order (the order the menus write them in) and
+    // the key name ("Ctrl+Shift+N").
+    virtual std::wstring keyText(ShortcutKeyCode code);
     // The shortcuts the menus come with.
     virtual std::map<std::string, ShortcutKeyCode> defaultShortcuts() { return {}; }
     // The active table changed: the menus take its shortcuts.

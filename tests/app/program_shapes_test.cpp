@@ -1,16 +1,21 @@
 // New shapes in the started program: "make_shape" lines played from a script
 // make a rectangle and an oval as live shapes on top of the document, Undo
 // takes the newest back, and a native document saved with them opens again
-// with the same shapes, named and laid out as they were.
+// with the same shapes, named and laid out as they were. A "quick_curve_data"
+// line of any byte count is written back as text and played with the lines
+// after it.
 #include "fileio/native_content.h"
 #include "picture/canvas.h"
 #include "picture/picture.h"
 #include "program_fixture.h"
+#include "shapes/packed_shapes.h"
 #include "shapes/shape_walk.h"
+#include "support/session_text.h"
 #include "tools/dropper_tool.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -48,6 +53,61 @@ protected:
             {"play", scratch.write(name, "is_orvella_3\nscript_version_number version 15\n" + lines)});
     }
 };
+
+// The "quick_curve_data" line of `bytes`, as the session writes it back.
+std::string QuickCurveLine(const std::vector<uint8_t>& bytes) {
+    std::string text = "quick_curve_data size " + std::to_string(bytes.size()) + "\n";
+    for (size_t at = 0; at < bytes.size(); at += 64) {
+        text += "  hex_data  ";
+        for (size_t i = at; i < bytes.size() && i < at + 64; ++i) {
+            char digits[3];
+            std::snprintf(digits, sizeof digits, "%2.2X", bytes[i]);
+            text += digits;
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+// A line of an odd byte count reads, writes back whole and keeps the lines
+// after it, as one of an even count does.
+TEST_F(ProgramShapes, QuickCurveDataOfEveryByteCountWritesBackWithTheLinesAfterIt) {
+    for (size_t size = 0; size <= 7; ++size) {
+        SCOPED_TRACE(size);
+        std::vector<uint8_t> bytes(size);
+        for (size_t i = 0; i < size; ++i) bytes[i] = uint8_t(0xA1 + 17 * i);
+        const std::string text = QuickCurveLine(bytes) + "quick_curve_close\n" + QuickCurveLine(bytes);
+        bool ok = false;
+        const std::vector<unsigned char> session = orvella_test::session_from_text(text, &ok);
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(orvella_test::session_to_text(session), text);
+    }
+}
+
+// Packed shapes followed by bytes of no use play whatever their count: the
+// curve is made and the line after it plays too.
+TEST_F(ProgramShapes, QuickCurveDataOfEveryByteCountPlaysWithTheLinesAfterIt) {
+    canvas* doc = canvas::GetCanvasMainBuffer();
+    ASSERT_EQ(Play("source.txt", "make_shape type 101 top 4 left 6 bottom 40 right 50 flags 0\n"), "");
+    ASSERT_EQ(Shapes(doc).size(), 1u);
+    const std::vector<uint8_t> packed = Shapes::pack_shapes_bytes(Shapes(doc)[0], 1);
+    ASSERT_FALSE(packed.empty());
+    ASSERT_EQ(packed.size() % 2, 0u);
+    for (size_t extra = 0; extra <= 3; ++extra) {
+        SCOPED_TRACE(extra);
+        std::vector<uint8_t> bytes = packed;
+        bytes.insert(bytes.end(), extra, uint8_t(0x5A));
+        const size_t before = Shapes(doc).size();
+        EXPECT_EQ(Play("curve.txt", QuickCurveLine(bytes) +
+                                        "make_shape type 102 top 10 left 12 bottom 30 right 44 flags 0\n"),
+                  "");
+        const std::vector<shape*> now = Shapes(doc);
+        ASSERT_EQ(now.size(), before + 2) << "the curve and the oval after it";
+        EXPECT_EQ(now[before]->shape_kind, 101) << "the curve holds the packed shape's points";
+        EXPECT_EQ(now[before + 1]->shape_kind, 102);
+    }
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
 
 TEST_F(ProgramShapes, PlayedShapesAreUndoneSavedAndOpenedAgain) {
     canvas* doc = canvas::GetCanvasMainBuffer();

@@ -289,6 +289,7 @@ TEST_F(ProgramTextBarNewLayer, ANewTextLayerKeepsTheToolsFontSizeAndJustificatio
     EXPECT_EQ(controls().justification, 1);
     EXPECT_EQ(made->text->font, fonts[2]) << "the new text takes the tool's font";
     EXPECT_FLOAT_EQ(made->text->pointSize, float(size) / 65536.0f);
+    EXPECT_EQ(made->text->justification, 1) << "and its justification, which the bar shows";
 
 }
 

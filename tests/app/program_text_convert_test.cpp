@@ -2,10 +2,15 @@
 // a text's outside shadow and nothing at all of a text whose opacity is
 // below the visible; Convert To Default Layer and the text_to_layers line turn
 // the current text into image layers of its text and its shadow that look the
-// same, Convert Text to Shapes and the text_to_shapes line into a group of
-// shapes; Undo brings the text layer back; with no text layer current the
+// same, grouped where the document has layer groups, merged into one layer
+// otherwise and when another operation converts it; Convert Text to Shapes
+// and the text_to_shapes line into a group of shapes, a blurred text
+// refused; Undo brings the text layer back; with no text layer current the
 // line fails with its reason. A text below the visible opacity still gives
 // its shadow's layer, and an inside shadow's layer covers the text's.
+#include "app/feature.h"
+#include "layers/layer_convert.h"
+#include "layers/layers_model.h"
 #include "picture/canvas.h"
 #include "picture/layers_neighbour.h"
 #include "picture/picture.h"
@@ -17,6 +22,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,7 +34,38 @@ std::vector<cruiser*> Items(canvas* c) {
     return out;
 }
 
+std::vector<cruiser*> Members(cruiser* item) {
+    std::vector<cruiser*> out;
+    auto* group = dynamic_cast<cruiser_group*>(item);
+    if (group == nullptr) return out;
+    for (queue* q = group->children.next; q != &group->children; q = q->next) out.push_back(cruiser::FromLink(q));
+    return out;
+}
+
 std::vector<uint32_t> Composite(canvas* c) { return app_test::CompositeOf(c); }
+
+// The program's features without layer groups while it lives.
+class WithoutLayerGroups {
+public:
+    explicit WithoutLayerGroups(bool off) : mOff(off) {
+        if (!mOff) return;
+        std::set<std::string> names;
+        staticFeaturesInitialize(names);
+        names.erase("LayerGroups");
+        Zantiq::Orvella::App::setFeaturesEnabled(names);
+    }
+    ~WithoutLayerGroups() {
+        if (!mOff) return;
+        std::set<std::string> names;
+        staticFeaturesInitialize(names);
+        Zantiq::Orvella::App::setFeaturesEnabled(names);
+    }
+    WithoutLayerGroups(const WithoutLayerGroups&) = delete;
+    WithoutLayerGroups& operator=(const WithoutLayerGroups&) = delete;
+
+private:
+    bool mOff;
+};
 
 int ChannelDifference(uint32_t a, uint32_t b) {
     int most = 0;
@@ -101,28 +138,73 @@ TEST_F(ProgramTextConvert, TheCompositeShowsTheOutsideShadowAndNothingOfAnInvisi
     EXPECT_EQ(Near(hidden, kWhite), hidden.size());
 }
 
-TEST_F(ProgramTextConvert, ConvertToDefaultLayerMakesImageLayersThatLookTheSame) {
-    text_cruiser* t = Add("Orvella", 40.0f, 30, 80);
-    ASSERT_NE(t, nullptr);
-    GiveShadow(*t->text);
-    const std::vector<uint32_t> before = Composite(doc);
-    ASSERT_EQ(Menu("MenuLayers|Convert_To_Default_Layer"), "");
-    std::vector<cruiser*> items = Items(doc);
-    ASSERT_EQ(items.size(), 2u) << "the shadow and the text";
-    EXPECT_EQ(items[0]->kind, kCruiserImage);
-    EXPECT_EQ(items[1]->kind, kCruiserImage);
-    EXPECT_STREQ(items[0]->name.GetUTF8(), "Shadow") << "the shadow lies under the text";
-    EXPECT_STREQ(items[1]->name.GetUTF8(), "Orvella");
-    EXPECT_EQ(doc->selected_cruiser, items[1]);
-    const std::vector<uint32_t> after = Composite(doc);
-    EXPECT_EQ(Differing(before, after, 2), 0u) << "the layers look as the text did";
-    EXPECT_TRUE(alerts.texts.empty());
+// A text with a shadow becomes a group of the shadow's layer and the text's,
+// kept when the conversion is a step of its own and the document has layer
+// groups, and merged into one layer named after the text otherwise: without
+// layer groups, and when a layer operation (a fill, a flip) converts the
+// layer inside its own step.
+TEST_F(ProgramTextConvert, ATextWithAShadowBecomesAGroupOfItsLayersOrOneLayerThatLooksTheSame) {
+    enum class How { menu, line, inside };
+    const struct {
+        const char* name;
+        How how;
+        bool groups;
+        int shadowMethod;
+        bool kept;
+    } cases[] = {
+        {"Convert To Default Layer", How::menu, true, 1, true},
+        {"an inside shadow", How::menu, true, 2, true},
+        {"the line", How::line, true, 1, true},
+        {"without layer groups", How::menu, false, 1, false},
+        {"the line without layer groups", How::line, false, 2, false},
+        {"inside another operation's step", How::inside, true, 1, false},
+        {"an inside shadow inside another step", How::inside, true, 2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        text_cruiser* t = Add("Orvella", 40.0f, 30, 80);
+        ASSERT_NE(t, nullptr);
+        GiveShadow(*t->text);
+        t->text->SetShadowMethod(ShadowToolItems(c.shadowMethod));
+        t->text->UpdateFloaterBounds();
+        const std::vector<uint32_t> before = Composite(doc);
+        const size_t count = Items(doc).size();
+        {
+            WithoutLayerGroups off(!c.groups);
+            switch (c.how) {
+            case How::menu: ASSERT_EQ(Menu("MenuLayers|Convert_To_Default_Layer"), ""); break;
+            case How::line: ASSERT_EQ(Play("layers.txt", "text_to_layers\n"), ""); break;
+            case How::inside: Zantiq::Orvella::Layers::convert_to_floater(*Zantiq::Orvella::Layers::installed_model()); break;
+            }
+        }
+        std::vector<cruiser*> items = Items(doc);
+        ASSERT_EQ(items.size(), count) << "one item in the text's place";
+        cruiser* made = items.back();
+        EXPECT_EQ(doc->selected_cruiser, made);
+        EXPECT_STREQ(made->name.GetUTF8(), "Orvella");
+        if (c.kept) {
+            ASSERT_EQ(made->kind, kCruiserGroup);
+            const std::vector<cruiser*> members = Members(made);
+            ASSERT_EQ(members.size(), 2u) << "the shadow and the text";
+            const bool under = c.shadowMethod != 2;
+            EXPECT_STREQ(members[under ? 0 : 1]->name.GetUTF8(), "Shadow") << "the outside shadow lies under the text";
+            EXPECT_STREQ(members[under ? 1 : 0]->name.GetUTF8(), "Orvella");
+            for (cruiser* m : members) EXPECT_EQ(m->kind, kCruiserImage);
+        } else {
+            EXPECT_EQ(made->kind, kCruiserImage) << "merged";
+        }
+        // An inside shadow is left out of the look: its layers have never
+        // shown quite what the text shows.
+        if (c.shadowMethod != 2) EXPECT_EQ(Differing(before, Composite(doc), 2), 0u) << "the layers look as the text did";
+        EXPECT_TRUE(alerts.texts.empty());
 
-    ASSERT_EQ(Menu("MenuEdit|Undo"), "");
-    items = Items(doc);
-    ASSERT_EQ(items.size(), 1u);
-    EXPECT_EQ(items[0], t);
-    EXPECT_EQ(Composite(doc), before);
+        ASSERT_EQ(Menu("MenuEdit|Undo"), "");
+        items = Items(doc);
+        ASSERT_EQ(items.size(), count);
+        EXPECT_EQ(items.back(), t) << "one step brings the text back";
+        EXPECT_EQ(Composite(doc), before);
+        ASSERT_EQ(Menu("MenuLayers|Delete_Layer"), "");
+    }
 }
 
 TEST_F(ProgramTextConvert, AnInvisibleTextStillGivesItsShadowLayerAndAnInsideShadowLiesOverTheText) {
@@ -133,7 +215,7 @@ TEST_F(ProgramTextConvert, AnInvisibleTextStillGivesItsShadowLayerAndAnInsideSha
     GiveShadow(*faint->text);
     faint->text->SetOpacity(0.0005f);
     ASSERT_EQ(Menu("MenuLayers|Convert_To_Default_Layer"), "");
-    std::vector<cruiser*> items = Items(doc);
+    std::vector<cruiser*> items = Members(Items(doc).back());
     ASSERT_EQ(items.size(), 2u);
     auto* shadow = dynamic_cast<layer*>(items[0]);
     ASSERT_NE(shadow, nullptr);
@@ -151,12 +233,13 @@ TEST_F(ProgramTextConvert, AnInvisibleTextStillGivesItsShadowLayerAndAnInsideSha
     inside->text->SetShadowMethod(2);
     inside->text->UpdateFloaterBounds();
     ASSERT_EQ(Menu("MenuLayers|Convert_To_Default_Layer"), "");
-    items = Items(doc);
-    ASSERT_EQ(items.size(), 4u);
-    EXPECT_STREQ(items[2]->name.GetUTF8(), "Inside");
-    EXPECT_STREQ(items[3]->name.GetUTF8(), "Shadow");
-    const Rect& text = items[2]->bounds;
-    const Rect& over = items[3]->bounds;
+    ASSERT_EQ(Items(doc).size(), 2u);
+    items = Members(Items(doc).back());
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_STREQ(items[0]->name.GetUTF8(), "Inside");
+    EXPECT_STREQ(items[1]->name.GetUTF8(), "Shadow");
+    const Rect& text = items[0]->bounds;
+    const Rect& over = items[1]->bounds;
     EXPECT_TRUE(over.top <= text.top && over.left <= text.left && over.bottom >= text.bottom &&
                 over.right >= text.right);
 }
@@ -185,6 +268,54 @@ TEST_F(ProgramTextConvert, ConvertTextToShapesMakesAGroupOfItsLetters) {
     items = Items(doc);
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0], t);
+}
+
+// A blurred text, or a text whose shadow is blurred, has no outlines to
+// give: Convert Text to Shapes changes nothing and makes no step; without
+// blur, or with the blur of a shadow that is off, it converts.
+TEST_F(ProgramTextConvert, ABlurredTextIsNotConvertedToShapes) {
+    const struct {
+        const char* name;
+        float blur;
+        int method;
+        int shadowMethod;
+        float shadowBlur;
+        int shadowBlurMethod;
+        bool converted;
+    } cases[] = {
+        {"defocused", 3.0f, 0, 0, 0.0f, 0, false},
+        {"motion blurred", 3.0f, 1, 0, 0.0f, 0, false},
+        {"a defocused shadow", 0.0f, 0, 1, 2.0f, 0, false},
+        {"a motion blurred shadow", 0.0f, 0, 1, 2.0f, 1, false},
+        {"sharp", 0.0f, 1, 0, 0.0f, 0, true},
+        {"the blur of a shadow that is off", 0.0f, 0, 0, 2.0f, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        text_cruiser* t = Add("Orvella", 40.0f, 30, 80);
+        ASSERT_NE(t, nullptr);
+        CText& text = *t->text;
+        text.SetBlurMethod(BlurMethodItems(c.method));
+        text.SetBlurAmplitude(c.blur);
+        if (c.shadowMethod != 0) GiveShadow(text);
+        text.SetShadowBlurMethod(BlurMethodItems(c.shadowBlurMethod));
+        text.SetShadowBlurAmplitude(c.shadowBlur);
+        text.UpdateFloaterBounds();
+        const size_t count = Items(doc).size();
+        const int steps = countqueue(&doc->undo_queue);
+        ASSERT_EQ(Menu("MenuLayers|Convert_Text_to_Shapes"), "");
+        const std::vector<cruiser*> items = Items(doc);
+        ASSERT_EQ(items.size(), count);
+        if (c.converted) {
+            EXPECT_EQ(items.back()->kind, kCruiserGroup);
+            EXPECT_EQ(countqueue(&doc->undo_queue), steps + 1);
+        } else {
+            EXPECT_EQ(items.back(), t) << "the text stays";
+            EXPECT_EQ(countqueue(&doc->undo_queue), steps) << "and no step is made";
+        }
+        EXPECT_TRUE(alerts.texts.empty());
+        ASSERT_EQ(Menu("MenuLayers|Delete_Layer"), "");
+    }
 }
 
 TEST_F(ProgramTextConvert, TheScriptLinesConvertTheCurrentTextAndFailWithoutOne) {

@@ -64,8 +64,9 @@ protected:
 
 constexpr const char* kPlainLine =
     "transform center x 60 y 50 p0x 10 p0y 20 p1x 110 p1y 20 p2x 110 p2y 80 p3x 10 p3y 80\n";
+// Written as its text form: each value followed by a blank, the last too.
 constexpr const char* kPlainWritten = "transform center x   60.000 y   50.000 p0x   10.000 p0y   20.000 p1x  "
-                                      "110.000 p1y   20.000 p2x  110.000 p2y   80.000 p3x   10.000 p3y   80.000\n";
+                                      "110.000 p1y   20.000 p2x  110.000 p2y   80.000 p3x   10.000 p3y   80.000 \n";
 
 TEST_F(ProgramTransformScript, ALineReadsWithItsNumbersHeldAndWritesBackToTheSameValues) {
     struct Case {
@@ -76,11 +77,11 @@ TEST_F(ProgramTransformScript, ALineReadsWithItsNumbersHeldAndWritesBackToTheSam
         {kPlainLine, kPlainWritten},
         {"transform center x 60.5 y 50 option p0x 10 p0y 20 p1x 110 p1y 20 p2x 110 p2y 80 p3x 10 p3y 80\n",
          "transform center x   60.500 y   50.000 option p0x   10.000 p0y   20.000 p1x  110.000 p1y   20.000 "
-         "p2x  110.000 p2y   80.000 p3x   10.000 p3y   80.000\n"},
+         "p2x  110.000 p2y   80.000 p3x   10.000 p3y   80.000 \n"},
         {"transform center x 128000.5 y -200000 p0x 128000 p0y -128000 p1x 1.0004 p1y 2 p2x 3 p2y 4 p3x 5 "
          "p3y 6\n",
          "transform center x 128000.000 y -128000.000 p0x 128000.000 p0y -128000.000 p1x    1.000 p1y    "
-         "2.000 p2x    3.000 p2y    4.000 p3x    5.000 p3y    6.000\n"},
+         "2.000 p2x    3.000 p2y    4.000 p3x    5.000 p3y    6.000 \n"},
         {"transform center x 60 y 50 p0x 10 p0y 20 p1x 110 p1y 20 p2x 110 p2y 80 p3x 10\n", ""},
         {"transform x 60 y 50 p0x 10 p0y 20 p1x 110 p1y 20 p2x 110 p2y 80 p3x 10 p3y 80\n", ""},
         {"transform center x 60 y 50 p0x 10 p0y 20 p1x 110 p1y 20 p2x 110 p2y 80 p3x 10 p3y 80 p4x 1\n", ""},

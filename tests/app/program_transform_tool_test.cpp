@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -350,6 +351,71 @@ TEST_F(ProgramTransformTool, AFlipFromTheMenuMirrorsTheToolsFrameAndLeavesItForE
     EXPECT_EQ(Steps(), steps + 1);
     EXPECT_EQ(LayerAt(21, 20), kRed) << "the red half is on the left now";
     EXPECT_EQ(LayerAt(58, 20), kGreen);
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+// A flip from the menu, or a quarter or half turn played as a "transform"
+// line, commits every pixel of the patch exactly where the turn puts it,
+// and leaves clear what the patch no longer covers.
+TEST_F(ProgramTransformTool, AFlipOrTurnCommitsEveryPixelExactly) {
+    const auto painted = [](int x, int y) { return uint32_t((x * 5) & 0xFF) << 16 | uint32_t((y * 9) & 0xFF) << 8 | uint32_t((x * y) & 0xFF); };
+    // The patch (20, 10) to (60, 40), 40 x 30 pixels about (40, 25).
+    struct Case {
+        const char* name;
+        const char* command; // or null: the line
+        const char* line;
+        int (*x)(int u, int v);
+        int (*y)(int u, int v);
+    };
+    const Case cases[] = {
+        {"flip across", "MenuOrientation|FlipHorizontalTransform", nullptr, [](int u, int) { return 59 - u; },
+         [](int, int v) { return 10 + v; }},
+        {"flip upside down", "MenuOrientation|FlipVerticalTransform", nullptr, [](int u, int) { return 20 + u; },
+         [](int, int v) { return 39 - v; }},
+        {"half a turn", nullptr,
+         "transform center x 40 y 25 p0x 60 p0y 40 p1x 20 p1y 40 p2x 20 p2y 10 p3x 60 p3y 10\n",
+         [](int u, int) { return 59 - u; }, [](int, int v) { return 39 - v; }},
+        {"a quarter turn right", nullptr,
+         "transform center x 40 y 25 p0x 55 p0y 5 p1x 55 p1y 45 p2x 25 p2y 45 p3x 25 p3y 5\n",
+         [](int, int v) { return 54 - v; }, [](int u, int) { return 5 + u; }},
+        {"a quarter turn left", nullptr,
+         "transform center x 40 y 25 p0x 25 p0y 45 p1x 25 p1y 5 p2x 55 p2y 5 p3x 55 p3y 45\n",
+         [](int, int v) { return 25 + v; }, [](int u, int) { return 44 - u; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* drawn = dynamic_cast<layer*>(doc->selected_cruiser);
+        ASSERT_NE(drawn, nullptr);
+        for (int y = 10; y < 40; ++y)
+            for (int x = 20; x < 60; ++x) {
+                const uint32_t word = painted(x - 20, y - 10);
+                ASSERT_TRUE(tile_store::put_row(drawn->pixel_db.get(), y - drawn->v, x - drawn->h, 1, &word));
+            }
+        const int steps = Steps();
+        ASSERT_TRUE(Orvella::Tools::set_tool(Orvella::Tools::kBrushToolNumber));
+        if (c.command != nullptr) {
+            ASSERT_EQ(Command("MenuOrientation|Free_Transform"), "");
+            ASSERT_EQ(Command(c.command), "");
+            ASSERT_NE(Current(), nullptr);
+            EXPECT_TRUE(Current()->OnEnterKey());
+        } else {
+            ASSERT_EQ(Play(c.line), "");
+        }
+        ASSERT_EQ(Steps(), steps + 1);
+        std::vector<uint32_t> expected(70 * 80, 0xFF000000u);
+        for (int v = 0; v < 30; ++v)
+            for (int u = 0; u < 40; ++u) expected[size_t(c.y(u, v)) * 80 + size_t(c.x(u, v))] = painted(u, v);
+        int wrong = 0, firstX = -1, firstY = -1;
+        for (int y = 0; y < 70; ++y)
+            for (int x = 0; x < 80; ++x) {
+                const uint32_t want = expected[size_t(y) * 80 + size_t(x)], got = LayerAt(x, y);
+                const bool same = (want >> 24) == 255 ? (got >> 24) == 255 : got == want;
+                if (!same && wrong++ == 0) firstX = x, firstY = y;
+            }
+        EXPECT_EQ(wrong, 0) << "the first at " << firstX << ", " << firstY;
+        ASSERT_EQ(Command("MenuEdit|Undo"), "");
+        EXPECT_EQ(LayerAt(20, 10), painted(0, 0)) << "Undo puts the patch back";
+    }
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }
 

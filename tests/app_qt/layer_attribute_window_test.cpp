@@ -1,10 +1,11 @@
 // Layer Attributes, the liquid-ink and watercolour layers' Options and
 // File > Get Info in the started program on screen: the dialog shows the
 // layer's name, position and note, OK renames, moves and notes it in one
-// step that Edit > Undo takes back (the image-map switch and a wet layer's
-// ink settings stay, as they are not part of it), an empty or too long name
-// keeps OK disabled, and the liquid-ink line replays its two settings held
-// to their ranges. The screen equals the document after each step.
+// step that Edit > Undo takes back (the image-map switch stays, as it is not
+// part of it; a liquid-ink layer's ink settings are, and come back too), an
+// empty or too long name keeps OK disabled, and the liquid-ink line replays
+// its two settings held to their ranges. The screen equals the document
+// after each step.
 #include "window_fixture.h"
 
 #include "app/headless_documents.h"
@@ -131,6 +132,9 @@ TEST_F(LayerAttributesWindow, TheLiquidInkLayersOptionsSetItsInkAndTheLineReplay
     auto* ink = dynamic_cast<liquid_ink_layer*>(document->selected_cruiser);
     ASSERT_NE(ink, nullptr);
     const std::string oldName = ink->name.GetUTF8();
+    const float oldThreshold = ink->threshold, oldAmount = ink->amount;
+    ASSERT_NE(oldThreshold, 0.5f);
+    const int steps = countqueue(&document->undo_queue);
     WhenDialogShows([](QDialog& dialog) {
         EXPECT_EQ(dialog.objectName(), QStringLiteral("Liquid Ink Layer"));
         Type(dialog, O::App::LayerDialog::kNameSource, QStringLiteral("Ink"));
@@ -144,9 +148,17 @@ TEST_F(LayerAttributesWindow, TheLiquidInkLayersOptionsSetItsInkAndTheLineReplay
     EXPECT_FLOAT_EQ(ink->threshold, 0.5f);
     EXPECT_FLOAT_EQ(ink->amount, O::App::kInkAmountMost) << "held to what a line can replay";
     EXPECT_EQ(Shown(), "");
+    EXPECT_EQ(countqueue(&document->undo_queue), steps + 1) << "one step";
     Menu("MenuEdit|Undo");
     EXPECT_EQ(std::string(ink->name.GetUTF8()), oldName);
-    EXPECT_FLOAT_EQ(ink->threshold, 0.5f) << "the ink's settings are not part of the step";
+    EXPECT_FLOAT_EQ(ink->threshold, oldThreshold) << "the ink's settings come back with the rest";
+    EXPECT_FLOAT_EQ(ink->amount, oldAmount);
+    EXPECT_EQ(Shown(), "");
+    Menu("MenuEdit|Redo");
+    EXPECT_STREQ(ink->name.GetUTF8(), "Ink");
+    EXPECT_FLOAT_EQ(ink->threshold, 0.5f);
+    EXPECT_FLOAT_EQ(ink->amount, O::App::kInkAmountMost);
+    EXPECT_EQ(Shown(), "");
 
     EXPECT_EQ(Play("liquid_ink_options threshold 5.00000 amount -1.00000\n"), "");
     EXPECT_FLOAT_EQ(ink->threshold, O::App::kInkThresholdMost);

@@ -32,22 +32,6 @@ protected:
         Orvella::App::FilePanels::set(nullptr);
         WindowTest::TearDown();
     }
-    // Clicks the question's button of that text (its shortcut's mark left out).
-    static std::function<void(QDialog&)> Click(const QString& text) {
-        return [text](QDialog& dialog) {
-            for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
-                if (button->text().remove(QLatin1Char('&')) == text) {
-                    button->click();
-                    return;
-                }
-            std::string buttons;
-            for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
-                buttons += " \"" + button->text().toStdString() + "\"";
-            ADD_FAILURE() << "no button " << text.toStdString() << " in " << dialog.objectName().toStdString() << ":"
-                          << buttons;
-            dialog.reject();
-        };
-    }
     // Saves to `path` in the save panel; the name it offered is kept.
     std::function<void(QDialog&)> SaveAt(const std::string& path) {
         return [this, path](QDialog& dialog) {
@@ -80,7 +64,7 @@ TEST_F(LayeredSaveWindow, SavingLayersAsAPictureAsksAndKeepsThemWhenAsked) {
     const std::string flattened = orvella_test::ScratchFolder::read(png);
 
     // File > Save asks; Cancel writes nothing.
-    WhenDialogsShow({Click(QStringLiteral("Cancel"))});
+    WhenDialogsShow({ClickButton(QStringLiteral("Cancel"))});
     Menu("MenuFile|Save");
     Orvella::UI::SetAttendance(Orvella::UI::Attendance::Automatic);
     ASSERT_EQ(shownDialogs, std::vector<QString>{QStringLiteral("LayeredSaveQuestion")});
@@ -89,11 +73,11 @@ TEST_F(LayeredSaveWindow, SavingLayersAsAPictureAsksAndKeepsThemWhenAsked) {
 
     // Flatten writes the picture; the document stays changed, so Close asks.
     (void)scratch.write("view.png", "not yet written");
-    WhenDialogsShow({Click(QStringLiteral("Flatten"))});
+    WhenDialogsShow({ClickButton(QStringLiteral("Flatten"))});
     Menu("MenuFile|Save");
     EXPECT_EQ(orvella_test::ScratchFolder::read(png), flattened);
     EXPECT_TRUE(bool(document->changes));
-    WhenDialogsShow({Click(QStringLiteral("Cancel"))});
+    WhenDialogsShow({ClickButton(QStringLiteral("Cancel"))});
     Menu("MenuFile|Close");
     Orvella::UI::SetAttendance(Orvella::UI::Attendance::Automatic);
     ASSERT_EQ(shownDialogs.size(), 3u) << "Close asked about the changes";
@@ -101,7 +85,7 @@ TEST_F(LayeredSaveWindow, SavingLayersAsAPictureAsksAndKeepsThemWhenAsked) {
 
     // Keeping the layers: the save panel offers the native document.
     const std::string rif = scratch.path() + "/view.rif";
-    WhenDialogsShow({Click(QStringLiteral("Save as Orvella Document…")), SaveAt(rif)});
+    WhenDialogsShow({ClickButton(QStringLiteral("Save as Orvella Document…")), SaveAt(rif)});
     Menu("MenuFile|Save");
     Orvella::UI::SetAttendance(Orvella::UI::Attendance::Automatic);
     ASSERT_EQ(shownDialogs.size(), 5u);

@@ -35,6 +35,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -45,8 +46,10 @@
 
 #include "window_fixture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <set>
 #include <functional>
@@ -546,6 +549,56 @@ TEST_F(MenuItemsOnScreen, CustomizeKeysGivesACommandAKeyThatRunsItAndListsIt) {
     ShortcutService::instance().RestoreDefaultShortcuts();
     EXPECT_TRUE(ShortcutService::instance().StoreKeySet(1));
     EXPECT_TRUE(tracking->shortcut().isEmpty());
+}
+
+// Edit > Customize Keys writes each shortcut as the menus write it (Qt's
+// native text: "Ctrl+Shift+N"), those it lists and the one typed.
+TEST_F(MenuItemsOnScreen, CustomizeKeysWritesShortcutsAsTheMenusDo) {
+    const char* const keys[] = {"MenuLayers|New_Layer", "MenuFile|Save_As", "MenuEdit|Paste_In_Place", "MenuEdit|Clear",
+                                "MenuFile|HideOthers", "MenuPreferences|General"};
+    std::multimap<QString, QString> shown; // row title -> its shortcut cell
+    std::vector<QString> glyphed;          // rows whose cell holds a symbol
+    QString typed;
+    WhenDialogShows([&](QDialog& dialog) {
+        auto* tree = dialog.findChild<QTreeWidget*>("CustomizeKeysOutline");
+        QTreeWidgetItem* target = nullptr;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            const QString cell = (*it)->text(1);
+            shown.emplace((*it)->text(0), cell);
+            for (QChar symbol : {QChar(0x2318), QChar(0x21E7), QChar(0x2325), QChar(0x2303)})
+                if (cell.contains(symbol)) glyphed.push_back((*it)->text(0));
+            if ((*it)->text(0) == "Brush Tracking") target = *it;
+        }
+        if (target) {
+            target->parent()->setExpanded(true);
+            emit tree->itemClicked(target, 1);
+            if (auto* editor = dialog.findChild<QLineEdit*>("ShortcutEditor")) {
+                QTest::keyClick(editor, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+                typed = editor->text();
+            }
+        }
+        dialog.findChild<QPushButton*>("CancelButton")->click();
+    });
+    Menu("MenuPreferences|Customize_Keys");
+    ASSERT_EQ(dialogsShown, 1);
+    EXPECT_TRUE(glyphed.empty()) << glyphed.front().toStdString();
+    for (const char* key : keys) {
+        QAction* item = window().action(key);
+        ASSERT_NE(item, nullptr) << key;
+        ASSERT_FALSE(item->shortcut().isEmpty()) << key;
+        QString title = item->text();
+        title.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+        // Of the rows of that title (another menu may have an item so
+        // named), one shows the item's shortcut.
+        std::vector<QString> cells;
+        for (auto [at, end] = shown.equal_range(title); at != end; ++at) cells.push_back(at->second);
+        EXPECT_NE(std::find(cells.begin(), cells.end(), item->shortcut().toString(QKeySequence::NativeText)), cells.end())
+            << key << ": " << (cells.empty() ? std::string("no row") : cells.front().toStdString());
+    }
+    const auto newLayer = shown.equal_range("New Layer");
+    EXPECT_TRUE(std::any_of(newLayer.first, newLayer.second, [](const auto& row) { return row.second == "Ctrl+Shift+N"; }));
+    EXPECT_EQ(typed, QKeySequence(QStringLiteral("Ctrl+Alt+Shift+K")).toString(QKeySequence::NativeText));
+    EXPECT_TRUE(window().action("MenuPreferences|Brush_Tracking")->shortcut().isEmpty()); // cancelled
 }
 
 // File > Scripts > Record Script records what is painted in the window

@@ -19,7 +19,6 @@
 #include <QLineEdit>
 #include <QSlider>
 #include <QToolButton>
-#include <QTreeWidgetItemIterator>
 
 #include <sys/wait.h>
 
@@ -56,23 +55,6 @@ const std::string kOtherSettings = kHeader + "max_size_slider 30.0\nconcentratio
 
 class RecordingReplayWindow : public WindowTest {
 protected:
-    // The row of the Layers panel that shows `item` (the canvas has one too).
-    QTreeWidgetItem* RowOf(cruiser* item) {
-        for (QTreeWidgetItemIterator it(panel); *it; ++it)
-            if (auto* listed = panel->itemOf(*it); listed && static_cast<cruiser*>(*listed) == item) return *it;
-        return nullptr;
-    }
-    // A click on the name of that row, as the user chooses a layer.
-    void ClickRow(cruiser* item) {
-        panel->rebuild();
-        QTreeWidgetItem* row = RowOf(item);
-        ASSERT_NE(row, nullptr);
-        panel->scrollToItem(row);
-        const QRect cell = panel->visualItemRect(row);
-        const int x = panel->columnViewportPosition(Orvella::UI::LayersPanel::kName) +
-                      panel->columnWidth(Orvella::UI::LayersPanel::kName) * 3 / 4;
-        QTest::mouseClick(panel->viewport(), Qt::LeftButton, {}, QPoint(x, cell.center().y()));
-    }
     void ChooseTool(short number) {
         QToolButton* button = window().toolButton(number);
         ASSERT_NE(button, nullptr) << number;

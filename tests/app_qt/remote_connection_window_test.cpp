@@ -13,9 +13,11 @@
 #include <QCoreApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QThread>
 
 
+#include <map>
 #include <string>
 
 namespace brush_menu_window_test {
@@ -82,6 +84,47 @@ TEST_F(BrushMenuOnScreen, RemoteClientLogsInAndRunsACommandThatShowsInTheWindow)
     window().runMenuItem("MenuPreferences|CompanionApps");
     EXPECT_FALSE(remote->running());
     EXPECT_TRUE(LoopbackGet(again, "/api/version").empty());
+}
+
+// The command list a device reads names each command as the menus do: the
+// captions are the texts of the menu items, never an identifier that was
+// not found.
+TEST_F(BrushMenuOnScreen, RemoteCommandListCarriesTheMenusOwnWords) {
+    namespace Connect = Zantiq::Orvella::Connect;
+    Connect::RemoteConnection* remote = Connect::RemoteConnection::current();
+    ASSERT_NE(remote, nullptr);
+    remote->setBindAddress("127.0.0.1");
+    remote->setPortOverride(0);
+    std::string error;
+    ASSERT_TRUE(remote->setEnabled(true, error)) << error;
+    const int port = remote->port();
+    const std::string login = LoopbackGet(port, "/authorize?accesscode=" + remote->accessCode());
+    ASSERT_EQ(login.substr(0, 15), "HTTP/1.1 200 OK");
+    const std::string cookie = login.substr(login.find("session="), 8 + 32);
+    const std::string list = LoopbackGet(port, "/api/12.1/commands/list", cookie);
+    ASSERT_TRUE(remote->setEnabled(false, error)) << error;
+
+    // Every caption of the list, by its command.
+    std::map<std::string, std::string> captions;
+    for (size_t at = list.find("<command name=\""); at != std::string::npos; at = list.find("<command name=\"", at + 1)) {
+        const size_t name = at + 15, nameEnd = list.find('"', name);
+        const size_t guid = list.find("guid=\"", nameEnd) + 6, guidEnd = list.find('"', guid);
+        captions[list.substr(guid, guidEnd - guid)] = list.substr(name, nameEnd - name);
+    }
+    ASSERT_GT(captions.size(), 100u) << list.substr(0, 400);
+    for (const auto& [guid, caption] : captions) {
+        EXPECT_FALSE(caption.size() >= 2 && caption.front() == '?' && caption.back() == '?') << guid << ": " << caption;
+        EXPECT_FALSE(caption.empty()) << guid;
+    }
+    for (const char* key : {"MenuLayers|New_Layer", "MenuFile|Quit", "MenuWindow|Zoom_In", "MenuPreferences|CompanionApps",
+                            "MenuPreferences|Customize_Keys", "MenuCanvas|Resize"}) {
+        QAction* item = window().action(key);
+        ASSERT_NE(item, nullptr) << key;
+        QString shown = item->text();
+        shown.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+        ASSERT_EQ(captions.count(key), 1u) << key;
+        EXPECT_EQ(captions[key], shown.toHtmlEscaped().toStdString()) << key;
+    }
 }
 
 } // namespace brush_menu_window_test

@@ -4,6 +4,9 @@
 // Edit > Undo takes it back and Redo puts it back.
 #include "window_fixture.h"
 
+#include "shapes/shape_attributes.h"
+#include "shapes/shape_walk.h"
+#include "support/data_source_lookup.h"
 #include "tools/shape_tool.h"
 
 #include <QToolButton>
@@ -108,6 +111,62 @@ TEST_F(ShapeToolWindow, NewShapesFillWithTheCurrentColour) {
     Menu("MenuLayers|Deselect");
     screen_check::Settle();
     EXPECT_EQ(Mismatch(), "");
+}
+
+// A blue rectangle drawn with the shape tool, made a path selection (Shapes
+// > Convert To Selection) and a shape again (Select > Convert To Shape):
+// the new shape is filled blue as the drawn one was, on the document and on
+// the screen, and the shapes bar's stroke and fill swatches show the colours
+// new shapes take (the fill the current colour) all the while; a fill
+// picked in the bar is what the next shape is filled with.
+TEST_F(ShapeToolWindow, AShapeKeepsItsColoursThroughASelectionAndBack) {
+    constexpr uint32_t kBlue = 0x001E8CC8u, kGreen = 0x0020A040u;
+    auto* stroke = orvella_test::registered_source<unsigned int>("selected-shape-stroke-color");
+    auto* fill = orvella_test::registered_source<unsigned int>("selected-shape-fill-color");
+    ASSERT_TRUE(stroke && fill) << "the shapes bar's swatches";
+    const auto swatches = [&](const char* when) {
+        EXPECT_EQ(fill->getValue() & 0x00FFFFFFu, kBlue) << when;
+        EXPECT_EQ(stroke->getValue() & 0x00FFFFFFu, Orvella::Shapes::default_shape().stroke_color & 0x00FFFFFFu)
+            << when;
+    };
+    ASSERT_EQ(PlayLines("colour.txt", "color red 30 green 140 blue 200\n"), "");
+    window().toolButton(Orvella::Tools::kRectangleShapeToolNumber)->click();
+    ASSERT_EQ(Orvella::Tools::g_Tool().number(), Orvella::Tools::kRectangleShapeToolNumber);
+    swatches("with the shape tool chosen");
+    DragOn(view, At(6, 4), At(40, 30));
+    screen_check::Settle();
+    ASSERT_EQ(Shapes(document).size(), 1u);
+    const shape* first = Shapes(document)[0];
+    const uint32_t drawnFill = first->fill_color, drawnStroke = first->stroke_color;
+    const uint32_t drawnSwitches = first->flags & (kCruiserHasFill | Orvella::Shapes::kShapePathStroked);
+    EXPECT_EQ(drawnFill & 0x00FFFFFFu, kBlue);
+    swatches("the shape drawn");
+
+    Menu("MenuShapes|Convert_To_Selection");
+    ASSERT_TRUE(Shapes(document).empty());
+    ASSERT_EQ(countqueue(&document->frisket_queue), 1);
+    swatches("made a selection");
+    Menu("MenuSelect|Convert_To_Shape");
+    screen_check::Settle();
+    ASSERT_EQ(Shapes(document).size(), 1u);
+    shape* back = Shapes(document)[0];
+    EXPECT_EQ(back->fill_color & 0x00FFFFFFu, drawnFill & 0x00FFFFFFu) << "filled as the drawn shape was";
+    EXPECT_EQ(back->stroke_color & 0x00FFFFFFu, drawnStroke & 0x00FFFFFFu);
+    EXPECT_EQ(back->flags & (kCruiserHasFill | Orvella::Shapes::kShapePathStroked), drawnSwitches);
+    swatches("a shape again");
+    EXPECT_EQ(DocumentPixel(20, 15), 0x00FFFFFFu) << "the canvas beneath";
+    const std::vector<uint32_t> composite = screen_check::Composite(document);
+    EXPECT_EQ(composite[size_t(15) * size_t(document->width) + 20] & 0x00FFFFFFu, kBlue) << "the shape shows blue";
+    Menu("MenuLayers|Deselect");
+    EXPECT_EQ(Mismatch(), "");
+
+    // A fill picked in the bar fills the next shape.
+    fill->setValue(kGreen, nullptr);
+    window().toolButton(Orvella::Tools::kRectangleShapeToolNumber)->click();
+    DragOn(view, At(44, 40), At(60, 60));
+    screen_check::Settle();
+    ASSERT_EQ(Shapes(document).size(), 2u);
+    EXPECT_EQ(Shapes(document)[1]->fill_color & 0x00FFFFFFu, kGreen);
 }
 
 } // namespace

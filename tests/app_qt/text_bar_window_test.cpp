@@ -2,11 +2,16 @@
 // listed font and a font chosen there sets the clicked text's font, which
 // Edit > Undo takes back; its curve pop-up sets the text on its curve and
 // enables the position on the curve; the screen shows the document after
-// them, and a text made smaller from the bar leaves nothing where it was. A
-// bar wider than the window scrolls with its row in view, and the whole bar
-// fits a window of a 1920-pixel screen.
+// them, and a text made smaller from the bar leaves nothing where it was. Its
+// size slider shows points, takes keys, a typed size and a short drag. A
+// text takes the colour picked in the Colour panel and the bar's colour
+// swatch recolours it (one undo step, recorded, saved); the bar shows each
+// current text's own curve, also in a document saved and opened again, whose
+// text layers keep their names. A bar wider than the window scrolls with its
+// row in view, and the whole bar fits a window of a 1920-pixel screen.
 #include "window_fixture.h"
 
+#include "color/current_color.h"
 #include "picture/canvas.h"
 #include "picture/layers_neighbour.h"
 #include "platform/font/kvo_font.h"
@@ -16,8 +21,14 @@
 #include "tools/shape_tool.h"
 #include "tools/tool_numbers.h"
 #include "tools/tool_selector.h"
+#include "ui/color_widgets.h"
+#include "utility/pixel.h"
 
+#include <QColorDialog>
 #include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyleOptionSlider>
 #include <QPushButton>
 #include <QDockWidget>
 #include <QScrollArea>
@@ -26,6 +37,9 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <cmath>
+#include <numbers>
+#include <string>
 #include <vector>
 
 namespace Text = Zantiq::Orvella::Text;
@@ -43,6 +57,72 @@ protected:
         NewDocumentInView(400, 300);
     }
     QDockWidget* Bar() { return window().palette("TextTool"); }
+    // A text layer made as the user makes one: a click of the text tool at
+    // that picture point, then the text typed.
+    text_cruiser* TypeText(int x, int y, const char* typed) {
+        window().toolButton(Tools::kTextToolNumber)->click();
+        view->setFocus();
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, At(x, y));
+        screen_check::Settle();
+        QTest::keyClicks(view, QString::fromLatin1(typed));
+        screen_check::Settle();
+        auto* made = dynamic_cast<text_cruiser*>(document->selected_cruiser);
+        if (made == nullptr || std::string(made->text->placedText.GetUTF8()) != typed) return nullptr;
+        return made;
+    }
+    // The composite's pixels that are not the white paper's, and how many of
+    // them are `colour` itself; a pixel that is no mix of the paper and
+    // `colour` (the text in another colour) is named in `other`.
+    struct Ink {
+        int pixels = 0, exact = 0;
+        std::string other;
+    };
+    Ink InkOf(uint32_t colour) {
+        Ink ink;
+        const std::vector<uint32_t> composite = screen_check::Composite(document);
+        EXPECT_FALSE(composite.empty());
+        const int channels[3] = {16, 8, 0};
+        for (size_t i = 0; i < composite.size(); ++i) {
+            const uint32_t p = composite[i] & 0xFFFFFFu;
+            if (p == 0xFFFFFFu) continue;
+            ++ink.pixels;
+            if (p == colour) ++ink.exact;
+            // Each channel of a mix lies between the paper's 255 and the
+            // colour's, at one common fraction of the way: the one the
+            // channel farthest from the paper gives.
+            int widest = channels[0];
+            for (int shift : channels)
+                if ((colour >> shift & 0xFF) < (colour >> widest & 0xFF)) widest = shift;
+            const double fraction =
+                double(255 - int(p >> widest & 0xFF)) / double(std::max(1, 255 - int(colour >> widest & 0xFF)));
+            bool mixed = fraction >= -0.01 && fraction <= 1.01;
+            for (int shift : channels) {
+                const int c = int(colour >> shift & 0xFF), v = int(p >> shift & 0xFF);
+                mixed = mixed && std::fabs(double(v) - (255.0 - fraction * (255 - c))) <= 3.0;
+            }
+            if (!mixed && ink.other.empty())
+                ink.other = screen_check::Hex(p) + " at (" + std::to_string(i % size_t(document->width)) + ", " +
+                            std::to_string(i / size_t(document->width)) + ")";
+        }
+        return ink;
+    }
+    // What the bar's curve pop-up shows, and whether the position on the
+    // curve may be set.
+    int CurveShown() {
+        QComboBox* curve = Popup(QStringLiteral("Curve"));
+        return curve != nullptr ? curve->currentData().toInt() : -1;
+    }
+    bool PositionEnabled() {
+        for (QSlider* slider : Bar()->findChildren<QSlider*>())
+            if (slider->toolTip() == QStringLiteral("Position")) return slider->isEnabled();
+        return false;
+    }
+    std::vector<text_cruiser*> TextLayers() {
+        std::vector<text_cruiser*> texts;
+        for (queue* q = document->children.next; q != &document->children; q = q->next)
+            if (auto* t = dynamic_cast<text_cruiser*>(cruiser::FromLink(q))) texts.push_back(t);
+        return texts;
+    }
     // The bar's pop-up whose tool tip (its label) is that text.
     QComboBox* Popup(const QString& label) {
         for (QComboBox* box : Bar()->findChildren<QComboBox*>())
@@ -153,10 +233,254 @@ TEST_F(TextBarWindow, ASmallerTextLeavesNothingWhereItWas) {
     for (QSlider* slider : Bar()->findChildren<QSlider*>())
         if (slider->toolTip() == QStringLiteral("Size")) size = slider;
     ASSERT_NE(size, nullptr);
-    size->setValue(1200); // 12 points
+    size->setValue(12); // points
     screen_check::SettleThrottledRedraws(view);
     ASSERT_FLOAT_EQ(t->text->pointSize, 12.0f);
     EXPECT_EQ(Mismatch(), "") << "a smaller size";
+}
+
+// A text made while the Colour panel's colour is magenta is magenta on screen
+// and in the composite; the bar's colour swatch set to red makes it red as one
+// undo step, which a recording of the session replays and the native
+// document keeps.
+TEST_F(TextBarWindow, ATextTakesTheCurrentColourAndTheBarsSwatchRecoloursIt) {
+    Menu("MenuScriptsPal|Record_Script");
+    // Magenta from the Colour panel: its hue on the ring, then the middle of
+    // the square's right side (full saturation, half lightness).
+    QDockWidget* colours = window().palette("Colors");
+    ASSERT_NE(colours, nullptr);
+    if (!colours->isVisible()) Menu("Panel|Color");
+    auto* wheel = colours->findChild<Zantiq::Orvella::UI::ColorWheel*>();
+    ASSERT_NE(wheel, nullptr);
+    screen_check::Settle();
+    // The ring's hue nearest magenta, and where the ring shows it.
+    int hue = 0;
+    const auto off = [](uint32_t rgb) { return int(rgb >> 8 & 0xFF) + 510 - int(rgb >> 16 & 0xFF) - int(rgb & 0xFF); };
+    for (int h = 1; h < 256; ++h)
+        if (off(hsv2rgb(uint32_t(h) << 24 | 0xFF8000u)) < off(hsv2rgb(uint32_t(hue) << 24 | 0xFF8000u))) hue = h;
+    const double radius = std::min(wheel->width(), wheel->height()) / 2.0 - 2.0 - 8.0;
+    const double angle = -(hue + 64.0) * 2.0 * std::numbers::pi / 256.0;
+    const QPoint centre(wheel->width() / 2, wheel->height() / 2);
+    QTest::mouseClick(wheel, Qt::LeftButton, {},
+                      centre + QPoint(int(std::lround(std::cos(angle) * radius)),
+                                      int(std::lround(-std::sin(angle) * radius))));
+    DragOn(wheel, centre, centre + QPoint(wheel->width(), 0));
+    const uint32_t magenta = Zantiq::Orvella::Color::CurrentColor::instance().foreRGB & 0xFFFFFFu;
+    ASSERT_GE(magenta >> 16, 0xF0u) << screen_check::Hex(magenta);
+    ASSERT_LE(magenta >> 8 & 0xFF, 0x10u) << screen_check::Hex(magenta);
+    ASSERT_GE(magenta & 0xFF, 0xF0u) << screen_check::Hex(magenta);
+
+    // A large text, so that the glyphs have pixels of the colour itself.
+    window().toolButton(Tools::kTextToolNumber)->click();
+    QSlider* size = window_test::SliderWithTip(Bar(), QStringLiteral("Size"));
+    ASSERT_NE(size, nullptr);
+    size->setValue(48); // points
+    text_cruiser* t = TypeText(120, 150, "Wave");
+    ASSERT_NE(t, nullptr);
+    ASSERT_FLOAT_EQ(t->text->pointSize, 48.0f);
+    // The document alone on screen: the layer adjuster draws no text box.
+    window().toolButton(2)->click();
+    screen_check::SettleThrottledRedraws(view);
+    Ink ink = InkOf(magenta);
+    EXPECT_GT(ink.exact, 10) << "the text is the current colour";
+    EXPECT_EQ(ink.other, "") << "every pixel of the text mixes the paper and the current colour";
+    EXPECT_EQ(Mismatch(), "") << "the screen shows the magenta text";
+
+    // The bar's swatch: the colour dialog answered with red.
+    window().toolButton(Tools::kTextToolNumber)->click();
+    screen_check::Settle();
+    ASSERT_EQ(document->selected_cruiser, t);
+    QPushButton* swatch = window_test::ChildWithText<QPushButton>(Bar(), QStringLiteral("Text colour"));
+    ASSERT_NE(swatch, nullptr);
+    EXPECT_TRUE(swatch->styleSheet().contains(QColor(QRgb(magenta)).name())) << "the swatch shows the text's colour";
+    const int steps = Steps();
+    QColor dialogCorner;
+    WhenDialogShows([&dialogCorner](QDialog& dialog) {
+        dialogCorner = dialog.grab().toImage().pixelColor(2, 2);
+        if (auto* picker = qobject_cast<QColorDialog*>(&dialog)) picker->setCurrentColor(QColor(255, 0, 0));
+        dialog.accept();
+    });
+    swatch->click();
+    Zantiq::Orvella::UI::SetAttendance(Zantiq::Orvella::UI::Attendance::Automatic);
+    screen_check::Settle();
+    ASSERT_EQ(dialogsShown, 1);
+    EXPECT_NE(dialogCorner.rgb() & 0xFFFFFFu, magenta) << "the colour dialog is not painted in the swatch's colour";
+    EXPECT_EQ(uint32_t(t->text->color) & 0xFFFFFFu, 0xFF0000u) << "the swatch recoloured the text";
+    EXPECT_EQ(Steps(), steps + 1) << "one undo step";
+    EXPECT_TRUE(swatch->styleSheet().contains(QStringLiteral("#ff0000")));
+    window().toolButton(2)->click();
+    screen_check::SettleThrottledRedraws(view);
+    ink = InkOf(0xFF0000u);
+    EXPECT_GT(ink.exact, 10);
+    EXPECT_EQ(ink.other, "") << "the text is red";
+    EXPECT_EQ(Mismatch(), "") << "the screen shows the red text";
+
+    WhenDialogShows([](QDialog& dialog) { dialog.accept(); });
+    Menu("MenuScriptsPal|Record_Script");
+    Zantiq::Orvella::UI::SetAttendance(Zantiq::Orvella::UI::Attendance::Automatic);
+    const std::string recording = ExportRecording("colours.txt");
+    EXPECT_NE(recording.find("text_parameter_change"), std::string::npos) << recording;
+    const std::string saved = scratch.path() + "/colours.rif";
+    ASSERT_EQ(shell->handle({"save", saved}), "");
+    const std::vector<uint32_t> red = screen_check::Composite(document);
+
+    // One undo takes the red back; redo gives it again.
+    Menu("MenuEdit|Undo");
+    screen_check::SettleThrottledRedraws(view);
+    EXPECT_EQ(uint32_t(t->text->color) & 0xFFFFFFu, magenta);
+    EXPECT_EQ(InkOf(magenta).other, "") << "undone: the text is magenta again";
+    EXPECT_EQ(Mismatch(), "") << "undone";
+    Menu("MenuEdit|Redo");
+    screen_check::SettleThrottledRedraws(view);
+    EXPECT_EQ(uint32_t(t->text->color) & 0xFFFFFFu, 0xFF0000u);
+    EXPECT_EQ(Mismatch(), "") << "redone";
+    // A colour chosen from a colour set is one undo step as well.
+    const int before = Steps();
+    Zantiq::Orvella::Color::CurrentColor::instance().set_color_rgb(0x00A000u, true);
+    EXPECT_EQ(uint32_t(t->text->color) & 0xFFFFFFu, 0x00A000u);
+    EXPECT_EQ(Steps(), before + 1);
+    Menu("MenuEdit|Undo");
+    EXPECT_EQ(uint32_t(t->text->color) & 0xFFFFFFu, 0xFF0000u);
+    // While the bar's settings are the shadow's, a colour leaves the text.
+    QComboBox* settings = Popup(QStringLiteral("Settings For"));
+    ASSERT_NE(settings, nullptr);
+    settings->setCurrentIndex(settings->findData(QVariant(0)));
+    ASSERT_EQ(Text::TextToolControls::instance().settings_for, 1);
+    Zantiq::Orvella::Color::CurrentColor::instance().set_color_rgb(0x00A000u, true);
+    EXPECT_EQ(uint32_t(t->text->color) & 0xFFFFFFu, 0xFF0000u) << "the shadow's settings";
+    settings->setCurrentIndex(settings->findData(QVariant(1)));
+    ASSERT_EQ(Text::TextToolControls::instance().settings_for, 0);
+
+    // The native document opens with the red text.
+    ASSERT_EQ(shell->handle({"open", saved}), "");
+    document = canvas::GetCanvasMainBuffer();
+    area = screen_check::AreaOf(document);
+    ASSERT_EQ(TextLayers().size(), 1u);
+    EXPECT_EQ(uint32_t(TextLayers()[0]->text->color) & 0xFFFFFFu, 0xFF0000u) << "saved red";
+    EXPECT_TRUE(screen_check::Composite(document) == red) << "the opened document is the saved one";
+
+    // The recording played on a new document makes the same red text.
+    NewDocumentInView(400, 300);
+    ASSERT_EQ(shell->handle({"play", scratch.path() + "/colours.txt"}), "");
+    for (int turn = 0; turn < 100000 && Zantiq::Orvella::App::WindowScriptBusy(); ++turn)
+        QCoreApplication::processEvents();
+    document = canvas::GetCanvasMainBuffer();
+    ASSERT_EQ(TextLayers().size(), 1u);
+    EXPECT_EQ(std::string(TextLayers()[0]->text->placedText.GetUTF8()), "Wave");
+    EXPECT_EQ(uint32_t(TextLayers()[0]->text->color) & 0xFFFFFFu, 0xFF0000u) << "replayed red";
+    EXPECT_TRUE(screen_check::Composite(document) == red) << "the replayed document is the recorded one";
+}
+
+// With two texts, one on its curve, the bar shows the curve of whichever is
+// current; a document saved and opened again keeps the texts' layer names
+// as they were made, and the bar still follows each text's curve.
+TEST_F(TextBarWindow, TheBarShowsEachTextsCurveAndReopenedTextsKeepTheirNames) {
+    text_cruiser* straight = TypeText(110, 80, "Level");
+    ASSERT_NE(straight, nullptr);
+    text_cruiser* curved = TypeText(110, 220, "Bent");
+    ASSERT_NE(curved, nullptr);
+    ASSERT_NE(straight, curved);
+    QComboBox* curve = Popup(QStringLiteral("Curve"));
+    ASSERT_NE(curve, nullptr);
+    curve->setCurrentIndex(curve->findData(QVariant(3)));
+    screen_check::Settle();
+    ASSERT_EQ(curved->text->curveMode, 3);
+    const std::string names[2] = {straight->name.GetUTF8(), curved->name.GetUTF8()};
+    EXPECT_NE(names[0], "Level") << "a text layer's name is more than its text";
+    EXPECT_NE(names[0].find("Level"), std::string::npos) << names[0];
+    EXPECT_NE(names[1].find("Bent"), std::string::npos) << names[1];
+
+    // The layers panel makes each current in turn.
+    const auto follow = [&](const char* when) {
+        const std::vector<text_cruiser*> texts = TextLayers();
+        ASSERT_EQ(texts.size(), 2u) << when;
+        for (text_cruiser* t : {texts[0], texts[1], texts[0]}) {
+            ClickRow(t);
+            screen_check::Settle();
+            ASSERT_EQ(document->selected_cruiser, t) << when;
+            EXPECT_EQ(CurveShown(), t->text->curveMode) << when << ": " << t->name.GetUTF8();
+            EXPECT_EQ(PositionEnabled(), t->text->curveMode != 0) << when << ": " << t->name.GetUTF8();
+        }
+    };
+    follow("as made");
+
+    const std::string saved = scratch.path() + "/texts.rif";
+    ASSERT_EQ(shell->handle({"save", saved}), "");
+    ASSERT_EQ(shell->handle({"open", saved}), "");
+    document = canvas::GetCanvasMainBuffer();
+    area = screen_check::AreaOf(document);
+    const std::vector<text_cruiser*> texts = TextLayers();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0]->name.GetUTF8(), names[0]) << "opened again";
+    EXPECT_EQ(texts[1]->name.GetUTF8(), names[1]) << "opened again";
+    EXPECT_EQ(screen_check::PanelMismatch(document, *panel), "") << "the panel lists the names";
+    follow("opened again");
+}
+
+// The size slider shows the size in points and moves a point a key (ten a
+// page), a typed size sets it, and a 30-pixel drag leaves the letters
+// within the canvas; the text's letters follow each change.
+TEST_F(TextBarWindow, TheSizeSliderShowsItsPointsAndTakesKeysATypedSizeAndAShortDrag) {
+    window().toolButton(Tools::kTextToolNumber)->click();
+    screen_check::Settle();
+    view->setFocus();
+    const QPoint middle(view->width() / 2, view->height() / 2);
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, middle);
+    screen_check::Settle();
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, middle);
+    screen_check::Settle();
+    QTest::keyClicks(view, QStringLiteral("Hi"));
+    screen_check::Settle();
+    auto* text = dynamic_cast<text_cruiser*>(document->selected_cruiser);
+    ASSERT_NE(text, nullptr);
+
+    QSlider* size = window_test::SliderWithTip(Bar(), QStringLiteral("Size"));
+    ASSERT_NE(size, nullptr);
+    QLabel* number = nullptr;
+    for (QLabel* label : size->parentWidget()->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+        number = label;
+    ASSERT_NE(number, nullptr);
+    size->setValue(24);
+    screen_check::Settle();
+    ASSERT_FLOAT_EQ(text->text->pointSize, 24.0f);
+    EXPECT_EQ(number->text(), QStringLiteral("24"));
+
+    // The keys: a point a press, ten a page.
+    size->setFocus();
+    for (int press = 0; press < 3; ++press) QTest::keyClick(size, Qt::Key_Right);
+    screen_check::Settle();
+    EXPECT_FLOAT_EQ(text->text->pointSize, 27.0f);
+    EXPECT_EQ(number->text(), QStringLiteral("27"));
+    QTest::keyClick(size, Qt::Key_PageDown);
+    screen_check::Settle();
+    EXPECT_FLOAT_EQ(text->text->pointSize, 17.0f);
+
+    // A typed size.
+    QTest::mouseClick(number, Qt::LeftButton);
+    auto* typed = number->findChild<QLineEdit*>();
+    ASSERT_NE(typed, nullptr);
+    typed->selectAll();
+    QTest::keyClicks(typed, QStringLiteral("48"));
+    QTest::keyClick(typed, Qt::Key_Return);
+    screen_check::Settle();
+    EXPECT_FLOAT_EQ(text->text->pointSize, 48.0f);
+    EXPECT_EQ(number->text(), QStringLiteral("48"));
+
+    // A 30-pixel drag of its handle, from a small size.
+    size->setValue(12);
+    screen_check::Settle();
+    QStyleOptionSlider option;
+    option.initFrom(size);
+    option.orientation = size->orientation();
+    option.minimum = size->minimum();
+    option.maximum = size->maximum();
+    option.sliderPosition = option.sliderValue = size->value();
+    const QRect handle = size->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, size);
+    window_test::WindowTest::DragOn(size, handle.center(), handle.center() + QPoint(30, 0));
+    screen_check::Settle();
+    EXPECT_GT(text->text->pointSize, 12.0f) << "the drag moved it";
+    EXPECT_LT(text->bounds.bottom - text->bounds.top, document->height) << "at " << text->text->pointSize << " points";
+    Menu("MenuEdit|Undo");
 }
 
 // In a window narrower than the bar, the bar scrolls sideways with its whole

@@ -1,7 +1,9 @@
 // A text layer's handles in the window: with the layer adjuster, dragging the
 // selected text layer's bottom-right corner outwards scales its text about the
 // opposite corner, and with command held turns it about its centre; the text
-// bar's size and angle follow the drag. A reference layer's handle dragged
+// bar's size and angle follow the drag. With the text tool, a click on the
+// glyphs of a text on its curve edits that text, and the box drawn round it
+// follows the curve. A reference layer's handle dragged
 // the same way snaps to a guide that shows and snaps, and its handles show
 // where every drag or Set Transform puts them.
 #include "window_fixture.h"
@@ -9,6 +11,7 @@
 #include "commands/update_dispatch.h"
 
 #include "document/guides.h"
+#include "document/zoom.h"
 #include "layerops/reference_handles.h"
 #include "layerops/reference_layers.h"
 #include "layerops/set_transform_dialog.h"
@@ -19,14 +22,17 @@
 #include "text/text_controls.h"
 #include "text/text_object.h"
 #include "text/text_placement.h"
+#include "tools/tool_numbers.h"
 #include "tools/tool_selector.h"
 
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace Text = Zantiq::Orvella::Text;
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -210,6 +216,100 @@ TEST_F(TextHandlesWindow, TheReferenceHandlesShowWhereEachTransformPutsThem) {
         EXPECT_NE(std::memcmp(before, after, sizeof before), 0) << step.what << ": the handles moved";
         EXPECT_EQ(screen_check::CanvasMismatch(document), "") << step.what;
         EXPECT_EQ(MissingHandle(ref), "") << step.what;
+    }
+}
+
+// A text on its curve edited with the text tool, in each curve style: a
+// click on its glyphs places the caret in it and makes no new layer, and the
+// box drawn round it encloses the arc its glyphs follow.
+TEST_F(TextHandlesWindow, AClickOnTheGlyphsOfATextOnItsCurveEditsIt) {
+    text_cruiser* t = AddSelectedText();
+    ASSERT_NE(t, nullptr);
+    t->text->ChangeText(TKvoStringUTF8("Over the arch"));
+    t->text->ColorChange(CPixel(0xFF000000u)); // black, beside the box's blue
+    // The view at half size shows the whole arch.
+    Orvella::Document::zoom_window(0x8000, area, false, nullptr, false);
+    ASSERT_EQ(document->zoom, 0x8000);
+    window().toolButton(Orvella::Tools::kTextToolNumber)->click();
+    ASSERT_EQ(Orvella::Tools::g_Tool().number(), Orvella::Tools::kTextToolNumber);
+    for (const int16_t style : {3, 1, 2}) {
+        SCOPED_TRACE("curve style " + std::to_string(style));
+        ASSERT_TRUE(t->text->SetCurveMode(CurveToolItems(style)));
+        t->text->UpdateFloaterBounds();
+        document->Invalidate();
+        screen_check::Settle();
+        // The glyphs' pixels: the composite's pixels that are not the
+        // paper's; those at least half covered are their solid part.
+        const std::vector<uint32_t> composite = screen_check::Composite(document);
+        ASSERT_FALSE(composite.empty());
+        const auto grey = [&](int x, int y) {
+            if (x < 0 || y < 0 || x >= document->width || y >= document->height) return 255;
+            return int(composite[size_t(y) * size_t(document->width) + size_t(x)] & 0xFFu);
+        };
+        std::vector<QPoint> glyphs, insides;
+        int top = document->height;
+        for (int y = 0; y < document->height; ++y)
+            for (int x = 0; x < document->width; ++x)
+                if (grey(x, y) < 255) {
+                    glyphs.emplace_back(x, y);
+                    top = std::min(top, y);
+                    bool inside = true;
+                    for (int d = 0; d < 9; ++d) inside = inside && grey(x + d % 3 - 1, y + d / 3 - 1) < 128;
+                    if (inside) insides.emplace_back(x, y);
+                }
+        ASSERT_GT(insides.size(), 20u);
+        ASSERT_LT(top, 120) << "the glyphs rise along the arch";
+
+        // The text box drawn round the current text (its lines are the
+        // window's only blue) lies round every glyph.
+        screen_check::SettleThrottledRedraws(view);
+        if (area->view()->pendingDelayedRects() > 0) area->view()->displayDelayedRects();
+        screen_check::Settle();
+        const QImage shown = area->view()->windowImage();
+        QRect box;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (qBlue(shown.pixel(x, y)) >= std::max(qRed(shown.pixel(x, y)), qGreen(shown.pixel(x, y))) + 48)
+                    box |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(box.isEmpty()) << "the text box shows";
+        for (const QPoint& p : glyphs)
+            if (!box.contains(At(p.x(), p.y()))) {
+                ADD_FAILURE() << "the glyph pixel (" << p.x() << ", " << p.y() << ") lies outside the text box ("
+                              << box.left() << ", " << box.top() << ") to (" << box.right() << ", "
+                              << box.bottom() << ") in the window";
+                break;
+            }
+
+        // Clicks inside the glyphs, along the whole arch, each too far from
+        // the one before to make a double click.
+        const int layers = countqueue(&document->children);
+        QPoint last(-100, -100);
+        for (size_t k = 0; k < insides.size(); k += insides.size() / 12) {
+            const QPoint p = insides[k];
+            if (std::abs(p.x() - last.x()) <= 4 && std::abs(p.y() - last.y()) <= 4) continue;
+            last = p;
+            QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, At(p.x(), p.y()));
+            screen_check::Settle();
+            ASSERT_EQ(countqueue(&document->children), layers)
+                << "a click at (" << p.x() << ", " << p.y() << ") made a new text layer";
+            ASSERT_EQ(document->selected_cruiser, t) << "the curved text is still the one edited";
+            uint32_t start = 0, end = 0;
+            t->text->GetSelection(start, end);
+            EXPECT_EQ(start, end) << "a caret, no selection";
+        }
+        // The caret goes where the click is: a click in the middle of the
+        // arch puts it inside the text, not at an end.
+        QPoint middle = insides.front();
+        for (const QPoint& p : insides)
+            if (std::abs(p.x() - 160) < std::abs(middle.x() - 160)) middle = p;
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, At(middle.x(), middle.y()));
+        screen_check::Settle();
+        uint32_t start = 0, end = 0;
+        t->text->GetSelection(start, end);
+        EXPECT_GT(start, 0u);
+        EXPECT_LT(start, t->text->GetCharCount());
+        // Let the double click time pass before the next style's clicks.
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
     }
 }
 

@@ -115,6 +115,8 @@ TEST_F(TextUndoWindow, EveryTextChangeAndConversionUndoesAndRedoesWithTheScreenS
         {"Set Text Tracking", 1 << 14, 0},
         {"Set Text Align", 0, 0},
         {"Set Text Point Size", 20 << 16, 0},
+        // Sharp again: a blurred text has no outlines to convert to shapes.
+        {"Set Text Blur", 0, 0},
     };
     for (const Change& c : changes) {
         BarValue control;

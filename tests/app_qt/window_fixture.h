@@ -17,11 +17,13 @@
 #include "script/script_commands.h"
 #include "tools/tool_numbers.h"
 #include "tools/tool_selector.h"
+#include "ui/layers_panel.h"
 #include "ui/qt_framework.h"
 #include "ui/user_experience.h"
 
 #include "screen_check.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -34,6 +36,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -365,6 +368,18 @@ protected:
         ASSERT_TRUE(found->isEnabled()) << text.toStdString();
         found->trigger();
     }
+    // The Layers menu's item of that plug-in layer kind ("Kaleidoscope"),
+    // the list filled as the menu fills it when it opens.
+    QAction* LayerKindItem(const QString& text) {
+        for (QMenu* menu : window().findChildren<QMenu*>()) {
+            if (menu->title().remove(QLatin1Char('&')) != QStringLiteral("Layers")) continue;
+            Q_EMIT menu->aboutToShow();
+            for (QAction* action : menu->actions())
+                if (action->text().remove(QLatin1Char('&')) == text) return action;
+        }
+        ADD_FAILURE() << "no Layers item " << text.toStdString();
+        return nullptr;
+    }
     // Clicks the main window's push button of that text.
     void Button(const QString& text) {
         QPushButton* found = nullptr;
@@ -419,6 +434,24 @@ protected:
         ADD_FAILURE() << "no " << name.toStdString() << " window";
         return nullptr;
     }
+    // Work for WhenDialogsShow: clicks the dialog's button of that text (its
+    // shortcut's mark left out); without one, a failure naming the buttons
+    // there are, and the dialog is turned down.
+    static std::function<void(QDialog&)> ClickButton(const QString& text) {
+        return [text](QDialog& dialog) {
+            for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
+                if (button->text().remove(QLatin1Char('&')) == text) {
+                    button->click();
+                    return;
+                }
+            std::string buttons;
+            for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
+                buttons += " \"" + button->text().toStdString() + "\"";
+            ADD_FAILURE() << "no button " << text.toStdString() << " in " << dialog.objectName().toStdString() << ":"
+                          << buttons;
+            dialog.reject();
+        };
+    }
     static QPushButton* DialogButton(QDialog& dialog, const QString& text) {
         for (QPushButton* b : dialog.findChildren<QPushButton*>())
             if (b->text() == text) return b;
@@ -447,6 +480,23 @@ protected:
         return orvella_test::ScratchFolder::read(panels.exportTo);
     }
 
+    // The row of the Layers panel that shows `item` (the canvas has one too).
+    QTreeWidgetItem* RowOf(cruiser* item) {
+        for (QTreeWidgetItemIterator it(panel); *it; ++it)
+            if (auto* listed = panel->itemOf(*it); listed && static_cast<cruiser*>(*listed) == item) return *it;
+        return nullptr;
+    }
+    // A click on the name of that row, as the user chooses a layer.
+    void ClickRow(cruiser* item) {
+        panel->rebuild();
+        QTreeWidgetItem* row = RowOf(item);
+        ASSERT_NE(row, nullptr);
+        panel->scrollToItem(row);
+        const QRect cell = panel->visualItemRect(row);
+        const int x = panel->columnViewportPosition(Orvella::UI::LayersPanel::kName) +
+                      panel->columnWidth(Orvella::UI::LayersPanel::kName) * 3 / 4;
+        QTest::mouseClick(panel->viewport(), Qt::LeftButton, {}, QPoint(x, cell.center().y()));
+    }
     // Two layers, each with a stroke, named "Ground" (lower, made with the
     // panel's button) and "Sky" (made with the menu item, and current).
     void MakeTwoLayers() {

@@ -15,6 +15,7 @@
 #include "autopaint/ap_styles.h"
 #include "autopaint/autopainting.h"
 #include "autopaint/autopainting_clone.h"
+#include "commands/palette_dispatch.h"
 #include "autopaint/autopainting_controls.h"
 #include "autopaint/autopainting_default.h"
 #include "autopaint/underpainting_behavior.h"
@@ -256,6 +257,28 @@ TEST_F(CloneBehaviorTest, AStyleColourValueReachesTheUnderpaintingAsPresetOrSche
         EXPECT_EQ(Fx::UnderpaintingBehavior::instance()->m_ColorScheme, r.scheme) << r.value;
         EXPECT_EQ(Fx::UnderpaintingUI::instance()->colorSchemeChoice(), r.scheme) << r.value;
         EXPECT_EQ(Fx::UnderpaintingUI::instance()->edgeTypeChoice(), 2) << r.value;
+    }
+}
+
+// Choosing a colour in the auto-painting panel (entry 1 to 14 a photo-enhance
+// preset, from 15 a colour scheme) applies it to the underpainting as a
+// style's colour does: the scheme is selected in the underpainting controls,
+// not only stored.
+TEST_F(CloneBehaviorTest, AColourChosenInThePanelSelectsTheSchemeOrThePreset) {
+    constexpr short kCmdColor = 806;
+    const Zantiq::Orvella::Commands::PaletteAction* choose =
+        Zantiq::Orvella::Commands::PaletteActions::instance().find(kCmdColor);
+    ASSERT_NE(choose, nullptr);
+    struct Row {
+        short item;
+        int scheme;
+    };
+    for (const Row& r : {Row{15, 1}, Row{21, 7}, Row{14, 0}, Row{2, 0}, Row{16, 2}, Row{1, 0}}) {
+        const CMDParams params;
+        const Zantiq::Orvella::Commands::PaletteCall call{params, nullptr, 0, r.item, false, TKvoStringUTF8()};
+        (*choose)(call);
+        EXPECT_EQ(Fx::UnderpaintingBehavior::instance()->m_ColorScheme, r.scheme) << r.item;
+        EXPECT_EQ(Fx::UnderpaintingUI::instance()->colorSchemeChoice(), r.scheme) << r.item;
     }
 }
 

@@ -1,6 +1,6 @@
 // A document's colour state: the open-time decision keeps, assigns or drops a
 // profile by the policies and the answers to its questions (telling once of a
-// picture's profile that cannot be used), the flags follow one another,
+// picture's profile that cannot be used, whatever is asked), the flags follow one another,
 // embedded data comes back byte for byte, a profile that cannot be opened is
 // told to the user, and one of another colour space than RGB is refused.
 #include "colormgmt/cm_document.h"
@@ -197,6 +197,64 @@ TEST_F(CmDocument, AnUnusableProfileOfAPictureIsToldOncePerPicture) {
                        "of range); the picture is read without it.");
     EXPECT_NE(told[1].find("(it is a CMYK profile, and the picture is RGB)"), std::string::npos) << told[1];
     EXPECT_NE(told[2].find("\"b.png\""), std::string::npos) << told[2];
+}
+
+// A picture's own profile that cannot be used (unreadable, cut short, damaged
+// or of another colour space) is never taken as missing without a word:
+// whether the questions are asked or not, opening or placing, in the window
+// or played, the user is told that the picture's own profile could not be
+// used, and the document takes what the settings give a picture without one.
+TEST_F(CmDocument, AProfileThatCannotBeUsedIsToldWhateverIsAsked) {
+    std::vector<uint8_t> damaged = mOtherData;
+    cm_test::putWord(damaged, 128, 5000);  // a tag count the profile cannot hold
+    const std::vector<uint8_t> garbage(200, 0x5A);
+    const std::vector<uint8_t> cut(mOtherData.begin(), mOtherData.begin() + 100);
+    const std::vector<uint8_t> cmyk = cm_test::cmykProfile();
+    const std::vector<uint8_t>* unusable[] = {&garbage, &cut, &damaged, &cmyk};
+    enum class Becomes { Default, Kept };
+    const struct {
+        const char* what;
+        bool interactive, askMissing, askMismatch, place;
+        int answer;
+        size_t questions;
+        Becomes becomes;
+    } cases[] = {
+        {"nobody asked", true, false, false, false, 5, 0, Becomes::Default},
+        {"only the mismatch asked", true, false, true, false, 5, 0, Becomes::Default},
+        {"asked as missing: the default", true, true, false, false, 1, 1, Becomes::Default},
+        {"asked as missing and mismatched", true, true, true, false, 1, 1, Becomes::Default},
+        {"played", false, true, true, false, 5, 0, Becomes::Default},
+        {"placed", true, false, false, true, 5, 0, Becomes::Kept},
+    };
+    int picture = 0;
+    for (const auto& c : cases) {
+        for (const std::vector<uint8_t>* data : unusable) {
+            const std::wstring name = L"picture" + std::to_wstring(picture++) + L".png";
+            SCOPED_TRACE(testing::Message() << c.what << ", " << std::string(name.begin(), name.end()));
+            mSettings->missingProfile.setValue(c.askMissing, nullptr);
+            mSettings->mismatchProfile.setValue(c.askMismatch, nullptr);
+            mSettings->rgbPolicy.setValue(0, nullptr);
+            answer = c.answer;
+            asked.clear();
+            told.clear();
+            CMDocument document(mSettings.get());
+            bool convert = false;
+            EXPECT_TRUE(document.loadingRGBProfile(nullptr, data->data(), (unsigned long)data->size(), name, convert,
+                                                   c.place, c.interactive));
+            EXPECT_EQ(asked.size(), c.questions);
+            ASSERT_EQ(told.size(), 1u) << "the user is told";
+            EXPECT_NE(told[0].find("\"" + std::string(name.begin(), name.end()) + "\" carries cannot be used"),
+                      std::string::npos)
+                << told[0];
+            EXPECT_TRUE(document.enabled()) << "colour-managed, not dropped";
+            EXPECT_FALSE(document.doNotColorManage());
+            if (c.becomes == Becomes::Default) {
+                EXPECT_EQ(document.profile().path(), mDefaultPath);
+                EXPECT_TRUE(document.changed()) << "a profile was assigned";
+            }
+            EXPECT_FALSE(convert) << "nothing to convert the placed picture from";
+        }
+    }
 }
 
 // A document takes only a profile of its own colour space: a CMYK, grey or

@@ -77,10 +77,10 @@ TEST_F(SelectionEffectRules, NothingIsOfferedWithoutADocument) {
                         RULE(CMDAlignUpdate), RULE(CMDUpdatePlugin), RULE(CMDUpdatePluginBaseData)})
         all.push_back(r);
     for (const NamedRule& r : all) EXPECT_FALSE(ask(r.rule)) << r.name;
-    // Without a document the marquee item keeps the text of its menu.
+    // Without a document the marquee item offers to show the marquee.
     CMDUpdateParams p;
     EXPECT_FALSE(CMDToggleSelectionMarqueeUpdate(p));
-    EXPECT_TRUE(p.caption.empty());
+    EXPECT_EQ(p.caption, L"Show Marquee");
 }
 
 TEST_F(SelectionEffectRules, TheTransformToolBlocksAllButItsOwnModes) {

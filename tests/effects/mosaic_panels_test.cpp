@@ -158,6 +158,11 @@ TEST_F(MosaicPanelsTest, TintingTenTimesMovesATileAboutTwoThirdsOfTheWay) {
             const int got = int((row[k]->colour >> (16 - 8 * ch)) & 0xFF);
             const double want = start + (target[ch] - start) * (1 - std::pow(0.9, 10));
             EXPECT_NEAR(got, want, 3.0) << k << " " << ch;
+            // Exactly: each tint weighs the 16.16 tenth 0x1999 as the colour
+            // mix does, (b - a) x 3276 / 32768 rounded, ten times over.
+            int exact = start;
+            for (int i = 0; i < 10; ++i) exact += ((target[ch] - exact) * (0x1999 >> 1) + 0x3FFF) >> 15;
+            EXPECT_EQ(got, exact) << k << " " << ch;
         }
 }
 

@@ -1,12 +1,21 @@
 // The projective transform of Distort: the unit square's corners go to the
 // four given points, a parallelogram takes the affine form, the scaled
 // adjugate takes document points back to source pixels, the edge midpoints
-// follow the transform, and corners that give no transform are refused.
+// follow the transform, and corners that give no transform are refused. A
+// layer distorted through its own rectangle keeps every pixel, however
+// closely its pixel store fits it.
 #include "layerops/distort_layer.h"
+#include "layerops_fixture.h"
+
+#include "picture/picture_create.h"
+#include "picture/tile_store.h"
+#include "resample/bicubic.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 namespace distort_transform_test {
 
@@ -73,6 +82,77 @@ TEST(DistortTransform, CornersThatGiveNoTransformAreRefused) {
     for (const auto& corners : cases) {
         Ops::DistortQuad q = QuadOf(corners);
         EXPECT_FALSE(Ops::compute_distort_coefficients(q, 40, 30)) << corners[2];
+    }
+}
+
+class DistortPass : public layerops_test::LayerOpsTest {
+protected:
+    void TearDown() override {
+        Zantiq::Orvella::Resample::select_texture_map_procs(false);
+        LayerOpsTest::TearDown();
+    }
+    // A picture whose store holds `margin` pixels more on every side than
+    // its rectangle (of `height` x `width`, at `left`, `top` in the document).
+    static picture* Stored(int top, int left, int height, int width, int margin) {
+        picture* p = make_picture_scrap(short(height + 2 * margin), short(width + 2 * margin), 0x00808080u, false);
+        if (p == nullptr) return nullptr;
+        p->h = int16_t(left - margin);
+        p->v = int16_t(top - margin);
+        p->bounds = Rect{int16_t(top), int16_t(left), int16_t(top + height), int16_t(left + width)};
+        return p;
+    }
+    static uint32_t At(picture* p, int x, int y) {
+        unsigned int word = 0;
+        EXPECT_TRUE(Zantiq::Orvella::Picture::tile_store::get_row(p->pixel_db.get(), y - p->v, x - p->h, 1, &word));
+        return word;
+    }
+    static uint32_t Painted(int x, int y) {
+        return uint32_t((x * 37 + y * 11) & 0xFF) << 24 | uint32_t((x * 53) & 0xFF) << 16 |
+               uint32_t((y * 29) & 0xFF) << 8 | uint32_t((x * y) & 0xFF);
+    }
+};
+
+// Every pixel of the rectangle, its outer rows and columns too, maps to the
+// pixel at its own place: the samples at the store's edge read the edge
+// pixels, not their neighbours.
+TEST_F(DistortPass, TheLayersOwnRectangleKeepsEveryPixelWhateverTheStoreAroundIt) {
+    const struct {
+        int height, width, margin;
+    } cases[] = {
+        {12, 17, 0}, {12, 17, 1}, {12, 17, 2}, {12, 17, 3}, {5, 5, 0}, {4, 9, 0}, {3, 2, 0}, {1, 6, 0}, {40, 30, 50},
+    };
+    const int top = 7, left = 4;
+    for (bool sse2 : {false, true}) {
+        Zantiq::Orvella::Resample::select_texture_map_procs(sse2);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.height << " x " << c.width << " with margin " << c.margin
+                                            << (sse2 ? ", SSE2" : ", plain"));
+            picture* source = Stored(top, left, c.height, c.width, c.margin);
+            picture* dest = Stored(top - 1, left - 1, c.height + 2, c.width + 2, 0);
+            ASSERT_NE(source, nullptr);
+            ASSERT_NE(dest, nullptr);
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; x < c.width; ++x) {
+                    const unsigned int word = Painted(x, y);
+                    ASSERT_TRUE(Zantiq::Orvella::Picture::tile_store::put_row(
+                        source->pixel_db.get(), top + y - source->v, left + x - source->h, 1, &word));
+                }
+            // The corners relative to the destination: its rectangle is one
+            // pixel larger on every side.
+            const double corners[8] = {1, 1, double(c.width + 1), 1, double(c.width + 1),
+                                       double(c.height + 1), 1, double(c.height + 1)};
+            Ops::DistortQuad q = QuadOf(corners);
+            ASSERT_TRUE(Ops::compute_distort_coefficients(q, c.width, c.height));
+            ASSERT_TRUE(Ops::compute_distort(q, source, dest, false));
+            int wrong = 0, firstX = -1, firstY = -1;
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; x < c.width; ++x)
+                    if (At(dest, left + x, top + y) != Painted(x, y) && wrong++ == 0) firstX = x, firstY = y;
+            EXPECT_EQ(wrong, 0) << "the first at " << firstX << ", " << firstY;
+            EXPECT_EQ(At(dest, left - 1, top), source->pixel_db.get()->FillValue()) << "outside: the default pixel";
+            dispose_picture(source);
+            dispose_picture(dest);
+        }
     }
 }
 

@@ -664,6 +664,13 @@ TEST(GlowBrushColours, OnALayerTheLightPaintsTheTransparencyToo) {
     for (const auto& c : cases)
         EXPECT_EQ(glow_layer_pixel(c.pixel, blue, 0x10000, c.weight), c.expected)
             << c.what << ": " << std::hex << glow_layer_pixel(c.pixel, blue, 0x10000, c.weight);
+    // Lit from the pixel as the stroke found it: a dab over a pixel that an
+    // earlier dab of the stroke glowed takes it to the same lit colour, not
+    // one lit twice.
+    const uint32_t once = glow_layer_pixel(grey, blue, 0x10000, 128);
+    EXPECT_EQ(glow_layer_pixel_from(once, grey, blue, 0x10000, 255), 0x003232FFu);
+    EXPECT_EQ(glow_layer_pixel_from(grey, grey, blue, 0x10000, 128), once);
+    EXPECT_NE(glow_layer_pixel(once, blue, 0x10000, 255), 0x003232FFu) << "lit again from the glowed pixel";
 }
 
 // The print brush's curve is the S-curve of single-precision steps of 1/255

@@ -250,9 +250,11 @@ TEST(MetaballPool, RecordsComeFromBlocksFoundThroughTheBitmapAndGoBackOnce) {
     MetaballPool* pool = metaball_pool_new(128, 3, Allocate, Release, &live);
     ASSERT_NE(pool, nullptr);
     EXPECT_EQ(pool->slot_size, 136);
-    EXPECT_EQ(pool->bitmap_bytes, 4);
+    EXPECT_EQ(pool->bitmap_bytes, 8);
     std::vector<void*> taken;
     for (int k = 0; k < 7; ++k) taken.push_back(metaball_pool_take(pool));
+    for (void* record : taken)
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(record) % alignof(Metaball), 0u) << "a record holds pointers";
     EXPECT_EQ(live, 3); // the first block with the table, and two more
     for (size_t i = 0; i < taken.size(); ++i)
         for (size_t j = i + 1; j < taken.size(); ++j) EXPECT_NE(taken[i], taken[j]);

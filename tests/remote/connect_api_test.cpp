@@ -4,6 +4,8 @@
 #include "workspace/custom_pal_commands.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <filesystem>
 
 #include <functional>
 #include <string>
@@ -205,6 +207,30 @@ void ListenOnLoopback(Connect::RemoteConnection& connection, AnnouncerLog& log) 
 // and the announcement once; the same settings restart nothing; a name or
 // code that cannot be used changes nothing.
 
+// A fresh user has no configuration folder yet, not even its parent:
+// switching the connection on makes them, the user's alone, with the code
+// file and the settings in them.
+TEST(RemoteConnectionSettings, AFreshUserWithoutAConfigurationFolderSwitchesItOn) {
+    orvella_test::ScratchFolder scratch;
+    const std::string config = scratch.path() + "/home/.config";
+    orvella_test::ScopedEnv configHome("XDG_CONFIG_HOME", config);
+    ASSERT_FALSE(std::filesystem::exists(scratch.path() + "/home"));
+    AnnouncerLog log;
+    Connect::RemoteConnection connection;
+    ListenOnLoopback(connection, log);
+    std::string error;
+    ASSERT_TRUE(connection.applySettings({true, 26735, "Studio"}, "", error)) << error;
+    EXPECT_TRUE(connection.running());
+    EXPECT_FALSE(connection.accessCode().empty());
+    for (const std::string& folder : {config, config + "/orvella"}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(folder.c_str(), &info), 0) << folder;
+        EXPECT_EQ(info.st_mode & 0777, 0700u) << folder;
+    }
+    EXPECT_TRUE(std::filesystem::exists(config + "/orvella/remote-access-code"));
+    EXPECT_TRUE(std::filesystem::exists(config + "/orvella/remote-connection"));
+}
+
 TEST(RemoteConnectionSettings, ANewNameOrCodeRestartsOnceAndBadOnesChangeNothing) {
     orvella_test::ScratchFolder scratch;
     orvella_test::ScopedEnv config("XDG_CONFIG_HOME", scratch.path());
@@ -310,15 +336,19 @@ TEST(RemoteAnnouncementState, ConflictsPickTheNextNameUntilItGivesUp) {
 
 namespace {
 
-TEST(RemotePreferencesPage, PortLineIsRangeCheckedNeverWrapped) {
+// The line reads as a stream reads a number; 1024 and below (or no number)
+// is the default port, past 65535 refused rather than cut to 16 bits.
+TEST(RemotePreferencesPage, PortLineReadsAsAStreamReadsANumberNeverWrapped) {
     const struct {
         const wchar_t* text;
         bool ok;
         int port;
     } cases[] = {
-        {L"", true, 26735},     {L"  ", true, 26735},  {L" 8080 ", true, 8080}, {L"1025", true, 1025},
-        {L"65535", true, 65535}, {L"1024", false, 0},   {L"0", false, 0},       {L"-5", false, 0},
-        {L"65536", false, 0},   {L"91919", false, 0},  {L"8080x", false, 0},   {L"123456", false, 0},
+        {L"", true, 26735},       {L"  ", true, 26735},     {L" 8080 ", true, 8080},   {L"1025", true, 1025},
+        {L"65535", true, 65535},  {L"1024", true, 26735},   {L"0", true, 26735},       {L"-5", true, 26735},
+        {L"abc", true, 26735},    {L"  8080xyz", true, 8080}, {L"+2000", true, 2000}, {L"8080x", true, 8080},
+        {L"65536", false, 0},     {L"91919", false, 0},     {L"123456", false, 0},
+        {L"99999999999999999999", false, 0},
     };
     for (const auto& c : cases) {
         int port = 0;

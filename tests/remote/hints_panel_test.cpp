@@ -60,8 +60,8 @@ TEST_F(HintsPanelControllerTest, EachContextShowsItsPageAndListenersHearOnlyChan
         {Context::Cloning, url("Clone.html"), 2},
         {Context::Impasto, url("Later.html"), 3},    // the later element for a context wins
         {Context::Captured, url("Later.html"), 3},   // another context, the same page: nobody hears
-        {Context::Particle, "about:blank", 4},       // only "Hint" elements count
-        {Context::GenericTool, "about:blank", 4},    // no entry: nothing to show
+        {Context::Particle, url(""), 4},             // only "Hint" elements count: the folder itself
+        {Context::GenericTool, url(""), 4},          // no entry: the folder itself, nobody hears
     };
     for (const auto& step : steps) {
         controller.switchContext(step.context);
@@ -82,13 +82,19 @@ TEST_F(HintsPanelControllerTest, IdsComeFromTheStringTableNotTheKeyTexts) {
     scratch.write(HintsPanel::kHintsMapFileName, MapOf("<Hint page=\"Empty.html\"/>"));
     HintsPanelController second(folder(), [](Context) { return std::string(); });
     second.switchContext(Context::Index);
-    EXPECT_EQ(shown(second), "about:blank");
+    EXPECT_EQ(shown(second), url(""));
+    // A map that does not read: every context shows the hints folder itself.
+    scratch.write(HintsPanel::kHintsMapFileName, "<Hints><Hint id=");
+    HintsPanelController broken(folder(), KeyTexts());
+    EXPECT_FALSE(broken.problems().empty());
+    broken.switchContext(Context::Index);
+    EXPECT_EQ(shown(broken), url(""));
 }
 
 TEST_F(HintsPanelControllerTest, AddressesAreEncodedAndAMissingFolderShowsNothing) {
     EXPECT_EQ(HintsPanel::hint_page_url("/a b/#x%/", "p\xC3\xA9.html"), "file:///a%20b/%23x%25/p%C3%A9.html");
     EXPECT_EQ(HintsPanel::hint_page_url("", "Index.html"), "about:blank");
-    EXPECT_EQ(HintsPanel::hint_page_url("/hints/", ""), "about:blank");
+    EXPECT_EQ(HintsPanel::hint_page_url("/hints/", ""), "file:///hints/") << "no page: the folder itself";
     HintsPanelController lost("", KeyTexts());
     lost.switchContext(Context::Index);
     EXPECT_EQ(shown(lost), "about:blank");

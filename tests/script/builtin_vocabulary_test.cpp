@@ -244,6 +244,38 @@ TEST_F(BuiltinVocabulary, RoomLeftAfterStartUp) {
     EXPECT_EQ(alerts.shown.size(), 2u);
 }
 
+// A token number outside the table (past 353, but for the program's own
+// lines 360 to 363 and 410 to 419) is refused with alert 460 and stores
+// nothing, whatever the highest number in use; a session header naming a
+// type the table has no entry for reads as a bad token type.
+TEST_F(BuiltinVocabulary, TokenNumbersOutsideTheTableAreRefused) {
+    const struct {
+        int token;
+        bool takes;
+    } cases[] = {{351, true}, {354, false}, {359, false}, {364, false}, {409, false},
+                 {420, false}, {-1, false}};
+    for (const auto& c : cases) {
+        alerts.shown.clear();
+        register_token(short(c.token), spare, 0x0002);
+        register_token_flags(short(c.token), 2);
+        EXPECT_EQ(alerts.shown.size(), c.takes ? 0u : 2u) << c.token;
+        EXPECT_EQ(token_type_in_table(c.token), c.takes) << c.token;
+    }
+    // The program's own lines are in the table; a classic number is too,
+    // registered or not.
+    for (int t : {360, 363, 410, 419, 1, 352}) EXPECT_TRUE(token_type_in_table(t)) << t;
+    for (int t : {355, 400}) {
+        const unsigned char bytes[] = {uint8_t(t >> 8), uint8_t(t), 0, 0, 0, 0, 0, 8};
+        alerts.shown.clear();
+        session_channel* r = session_init(1, bytes, sizeof bytes);
+        token_header h;
+        EXPECT_EQ(session_get_header(r, &h), -1) << t;
+        ASSERT_EQ(alerts.shown.size(), 1u) << t;
+        EXPECT_EQ(alerts.shown[0], "session_get_bytes: bad token type") << t;
+        session_dispose(r);
+    }
+}
+
 TEST_F(BuiltinVocabulary, SimpleParametersAreCreatedAndReachTheSettings) {
     size_t n = 0;
     const builtin_simple_param_entry* params = builtin_simple_params(&n);

@@ -108,6 +108,8 @@ TEST_F(Session, DamagedHeadersEndReading) {
     const Case cases[] = {
         {"end of session", bytesOf({0, 0, 0, 0, 0, 0, 0, 8}), nullptr},
         {"type 420", bytesOf({0x01, 0xA4, 0, 0, 0, 0, 0, 8}), "session_get_bytes: bad token type"},
+        {"type 354", bytesOf({0x01, 0x62, 0, 0, 0, 0, 0, 8}), "session_get_bytes: bad token type"},
+        {"type 400", bytesOf({0x01, 0x90, 0, 0, 0, 0, 0, 8}), "session_get_bytes: bad token type"},
         {"odd length", bytesOf({0, 1, 0, 0, 0, 0, 0, 9}), "session_get_bytes: bad token length"},
         {"length 2^24", bytesOf({0, 1, 0, 0, 1, 0, 0, 0}), "session_get_bytes: bad token length"},
         {"shorter than a header", bytesOf({0, 1, 0, 0, 0, 0, 0, 2}), "session_get_bytes: bad token length"},

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
 #include <string>
 
@@ -105,6 +106,23 @@ TEST_F(FontCache, SmallScalesKeepMoreSubPixelPhases) {
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->phase, 4);
     EXPECT_EQ(pixel_x, 1);
+}
+
+// A glyph bitmap is an object with list links: every one, of any size and
+// phase, lies on its type's boundary.
+TEST_F(FontCache, EveryGlyphBitmapLiesOnItsObjectsBoundary) {
+    const struct {
+        unsigned short c;
+        int32_t scale;
+    } cases[] = {{'i', 0xA0000}, {'.', 0x20000}, {'W', 0x400000}, {'a', 0x100000}, {'g', 0x160001}, {'M', 0x2A0000}};
+    for (const auto& c : cases)
+        for (int k = 0; k < 8; ++k) {
+            CFixedPoint2 pen(k * 0x2000, 0);
+            short x = 0;
+            CachedGlyphBitmap* b = font->GetCharacterBitmap(c.c, c.scale, pen, x);
+            ASSERT_NE(b, nullptr) << char(c.c) << std::hex << " " << c.scale;
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(b) % alignof(CachedGlyphBitmap), 0u) << char(c.c);
+        }
 }
 
 TEST_F(FontCache, EachScaleHasItsCacheTheNewestFirst) {

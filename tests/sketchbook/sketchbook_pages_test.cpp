@@ -73,6 +73,76 @@ TEST_F(PagesTest, PageOperationsKeepTheFileInStep) {
     EXPECT_EQ(StoredOrder(path), b.pages);
 }
 
+// A book whose current page is none of its pages (a damaged or edited
+// book) adds a page beside the page shown, or after the last with nothing
+// shown, and refuses while a canvas is shown that is none of its pages: the
+// file's order holds only pages the file holds.
+TEST_F(PagesTest, APageGoesBesideAPageTheBookHoldsWhenItsCurrentPageIsNoneOfThem) {
+    enum class Op { add, insert, duplicate };
+    enum class Shown { second, nothing, stranger };
+    const struct {
+        const char* name;
+        Op op;
+        Shown shown;
+        std::vector<std::string> order;
+    } cases[] = {
+        {"new beside the shown", Op::add, Shown::second, {"1", "2", "4", "3"}},
+        {"inserted beside the shown", Op::insert, Shown::second, {"1", "2", "4", "3"}},
+        {"duplicated beside the shown", Op::duplicate, Shown::second, {"1", "2", "4", "3"}},
+        {"new after the last", Op::add, Shown::nothing, {"1", "2", "3", "4"}},
+        {"inserted after the last", Op::insert, Shown::nothing, {"1", "2", "3", "4"}},
+        {"new refused", Op::add, Shown::stranger, {"1", "2", "3"}},
+        {"insert refused", Op::insert, Shown::stranger, {"1", "2", "3"}},
+        {"duplicate refused", Op::duplicate, Shown::stranger, {"1", "2", "3"}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = "damaged" + std::to_string(n++);
+        Sketchbook& b = Open(name);
+        ASSERT_EQ(b.newPage(true, true), 1);
+        ASSERT_EQ(b.newPage(true, true), 1);
+        ASSERT_TRUE(b.openPage("2"));
+        canvas* second = b.currentCanvas;
+        ASSERT_NE(second, nullptr);
+        const std::vector<unsigned int> secondPixels = Pixels(second);
+        b.currentPage = "9";
+        if (c.shown == Shown::nothing) b.closeOpenPage();
+        if (c.shown == Shown::stranger) second->setFileName(TKvoStringUTF8("77"));
+        messages.told.clear();
+        switch (c.op) {
+        case Op::add: (void)b.newPage(true, true); break;
+        case Op::insert: {
+            // A page the book takes; the caller's again when refused.
+            canvas* added = make_picture(30, 40, TKvoStringUTF8(), 0x00FFFFFFu, false, false);
+            ASSERT_NE(added, nullptr);
+            const bool taken = b.insertPage(added);
+            EXPECT_EQ(taken, c.shown != Shown::stranger);
+            if (!taken) Zantiq::Orvella::FileIO::dispose_document(added);
+            break;
+        }
+        case Op::duplicate: b.duplicatePage(b.currentCanvas); break;
+        }
+        EXPECT_EQ(b.pages, c.order);
+        EXPECT_EQ(messages.told.size(), c.shown == Shown::stranger ? 1u : 0u);
+        // The file holds the order, a current page in it and every page.
+        const std::string path = Path(name + ".sketchpad");
+        SketchbookSQLiteIO again(".sketchpad");
+        std::string error;
+        ASSERT_TRUE(again.createSketchbook(path, {}, error)) << error;
+        EXPECT_EQ(again.pages, c.order);
+        if (c.shown != Shown::stranger)
+            EXPECT_EQ(again.currentPage, "4");
+        for (const std::string& page : again.pages) EXPECT_NE(Keep(again.readPage(page)), nullptr) << page;
+        if (c.op == Op::duplicate && c.shown == Shown::second) {
+            canvas* copy = Keep(again.readPage("4"));
+            ASSERT_NE(copy, nullptr);
+            EXPECT_EQ(Pixels(copy), secondPixels);
+        }
+        book.reset();
+    }
+}
+
 TEST_F(PagesTest, ImportedAndExportedPagesKeepTheirPixels) {
     Sketchbook& b = Open("pictures");
     // A picture file to import.
@@ -205,3 +275,4 @@ TEST_F(BookTest, OnlyTheNewBookDialogConsumesUntitledNumbers) {
 }
 
 } // namespace
+

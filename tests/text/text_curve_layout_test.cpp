@@ -1,11 +1,13 @@
 // The text's layout along its curve: outside the straight mode the characters
 // follow the curve's path; in the straight mode the curve's pieces change
-// nothing, so stored documents keep their pixels.
+// nothing, so stored documents keep their pixels. The text box the text tool
+// draws is the region a click in the text hits, in every mode.
 #include "text/text_object.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -73,6 +75,54 @@ TEST(TextCurveLayout, TextFollowsItsCurveOutsideTheStraightMode) {
     const DTBounds back = Shown(t, 0);
     EXPECT_EQ(back.left, straight.left);
     EXPECT_EQ(back.bottom, straight.bottom);
+}
+
+TEST(TextCurveLayout, TheTextBoxDrawnIsWhereAClickHitsTheText) {
+    Layer l;
+    CText& t = l.text();
+    t.SetPointSize(30.0f);
+    t.SetPosition(Point{150, 60});
+    ASSERT_TRUE(t.ChangeText(TKvoStringUTF8("Over the arch")));
+    CTextPlacement& p = *t.placement;
+    for (const uint8_t mode : {0, 3, 1, 2}) {
+        if (mode != t.curveMode) ASSERT_TRUE(t.SetCurveMode(mode));
+        p.InvalidateCharacterBounds();
+        p.TransformUpdate();
+        std::vector<std::vector<Vector2D>> outlines;
+        p.TextBoxOutlines(outlines);
+        ASSERT_EQ(outlines.size(), mode == 2 ? t.GetCharCount() : 1u) << int(mode);
+        // Inside an outline by the crossings of a ray towards +x; with a box
+        // per character, inside any of them.
+        const auto drawnAround = [&](const Vector2D& q) {
+            for (const std::vector<Vector2D>& o : outlines) {
+                int crossings = 0;
+                for (size_t k = 0; k < o.size(); ++k)
+                    crossings += std::abs(CTextPlacement::FindCrossing(q, o[k], o[(k + 1) % o.size()]));
+                if (crossings % 2 == 1) return true;
+            }
+            return false;
+        };
+        DTBounds shown;
+        t.GetDisplayBounds(&shown);
+        ASSERT_FALSE(shown.Null());
+        int inside = 0;
+        for (float y = shown.top - 5.0f; y < shown.bottom + 5.0f; y += 2.37f)
+            for (float x = shown.left - 5.0f; x < shown.right + 5.0f; x += 2.37f) {
+                const Vector2D q{x, y};
+                const bool hit = p.PointInsideTextBox(q);
+                inside += hit ? 1 : 0;
+                ASSERT_EQ(drawnAround(q), hit) << "mode " << int(mode) << " at (" << x << ", " << y << ")";
+            }
+        EXPECT_GT(inside, 40) << int(mode);
+        // Every character's baseline point lies in the box drawn.
+        for (uint32_t i = 0; i < p.characters.size(); ++i) {
+            const CCharacter& c = *p.characters[i];
+            Vector2D at;
+            const Vector2D middle = c.GetMiddlePoint();
+            p.TransformPoint(Vector2D{middle.x, c.charPoint.y - 1.0f}, at, mode == 2 ? middle : p.basePoint);
+            EXPECT_TRUE(drawnAround(at)) << "mode " << int(mode) << ", character " << i;
+        }
+    }
 }
 
 TEST(TextCurveLayout, ResettingTheCurveKeepsTheTextWhereItStands) {

@@ -1,11 +1,13 @@
 // A text drawn on the fly: the coverage of one pixel weighted by the body's
 // and the shadow's opacities, nothing drawn below the visible opacity (not
-// even the shadow), the outside shadow drawn under the body, and no layers
-// for an empty text.
+// even the shadow), the outside shadow drawn under the body, the same pixels
+// whatever bands the target is drawn in, and no layers for an empty text.
 #include "text/text_object.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "picture/picture.h"
@@ -138,6 +140,41 @@ TEST(TextRender, TheOutsideShadowIsDrawnUnderTheBody) {
     l.text().SetShadowOffset(Vector2D{100.0f, 0.0f});
     const std::vector<uint32_t> px = l.Rendered();
     EXPECT_EQ(px[size_t(y) * kSide + size_t(x + 100)] & 0xFFFFFFu, 0x1010C0u);
+}
+
+// The window draws a text in blocks, the composite row by row: a coloured
+// text over its shadow, away from the picture's corner, gives the same pixels
+// either way, at any size.
+TEST(TextRender, ATargetDrawnInBandsGetsThePixelsOfOneWholeRender) {
+    constexpr int kWidth = 640, kHeight = 320;
+    for (const float size : {23.0f, 30.0f, 37.5f}) {
+        SCOPED_TRACE("size " + std::to_string(size));
+        HeavyLetter l;
+        l.text().SetPointSize(size);
+        l.text().ColorChange(CPixel(0x002A63B5u));
+        Type(l.text(), "Wave ag Ab");
+        l.text().SetPosition(Point{230, 259});
+        l.text().SetShadowMethod(1);
+        l.text().UpdateFloaterBounds();
+        std::vector<uint32_t> whole(size_t(kWidth) * kHeight, kPaper);
+        const Rect all{0, 0, kHeight, kWidth};
+        l.text().Render(Identity(), whole.data(), kHeight, kWidth, &all, false);
+        ASSERT_GT(Changed(whole), 100u);
+        for (const int band : {1, 7}) {
+            std::vector<uint32_t> px(whole.size(), kPaper);
+            for (int top = 0; top < kHeight; top += band) {
+                const int rows = std::min(band, kHeight - top);
+                const Rect part{0, 0, int16_t(rows), int16_t(kWidth)};
+                l.text().Render(At(0, top), px.data() + size_t(top) * kWidth, rows, kWidth, &part, false);
+            }
+            for (size_t k = 0; k < px.size(); ++k)
+                if (px[k] != whole[k]) {
+                    ADD_FAILURE() << "bands of " << band << " rows: pixel (" << k % kWidth << ", " << k / kWidth
+                                  << ") is " << std::hex << px[k] << " where one render gives " << whole[k];
+                    break;
+                }
+        }
+    }
 }
 
 TEST(TextRender, AnAreaOutsideTheBlockDrawsNothing) {

@@ -131,6 +131,62 @@ TEST_F(EngineTest, ACommitOverFullyTransparentNeighboursWritesAClearWordWithNoCo
     EXPECT_EQ(PixelAt(d, 45, 10), 0x11223344u) << "beyond the frame nothing is written";
 }
 
+// A frame that flips or turns the rectangle by quarter turns onto whole
+// pixels commits the rectangle's pixels exactly where the turn puts them,
+// antialiased or not, as the Flip and Rotate commands place them.
+TEST_F(EngineTest, AFlipOrQuarterTurnCommitsEveryPixelExactlyWhereTheTurnPutsIt) {
+    layer* l = PatternedLayer(40, 60);
+    canvas* c = canvas::GetCanvasMainBuffer();
+    const int L = 5, T = 3, W = 30, H = 20, R = L + W, B = T + H;
+    const Rect r{int16_t(T), int16_t(L), int16_t(B), int16_t(R)};
+    // Where source pixel (u, v) of the rectangle lands; the turned frames
+    // have their top-left corner at (X0, Y0).
+    const int X0 = 41, Y0 = 7;
+    struct Case {
+        const char* name;
+        double corners[4][2];
+        int (*x)(int u, int v);
+        int (*y)(int u, int v);
+    };
+    const Case cases[] = {
+        {"flipped across", {{R, T}, {L, T}, {L, B}, {R, B}}, [](int u, int) { return R - 1 - u; },
+         [](int, int v) { return T + v; }},
+        {"flipped upside down", {{L, B}, {R, B}, {R, T}, {L, T}}, [](int u, int) { return L + u; },
+         [](int, int v) { return B - 1 - v; }},
+        {"half a turn", {{R, B}, {L, B}, {L, T}, {R, T}}, [](int u, int) { return R - 1 - u; },
+         [](int, int v) { return B - 1 - v; }},
+        {"half a turn and moved", {{R + 7, B + 2}, {L + 7, B + 2}, {L + 7, T + 2}, {R + 7, T + 2}},
+         [](int u, int) { return R + 6 - u; }, [](int, int v) { return B + 1 - v; }},
+        {"a quarter turn right", {{X0 + H, Y0}, {X0 + H, Y0 + W}, {X0, Y0 + W}, {X0, Y0}},
+         [](int, int v) { return X0 + H - 1 - v; }, [](int u, int) { return Y0 + u; }},
+        {"a quarter turn left", {{X0, Y0 + W}, {X0, Y0}, {X0 + H, Y0}, {X0 + H, Y0 + W}},
+         [](int, int v) { return X0 + v; }, [](int u, int) { return Y0 + W - 1 - u; }},
+        {"turned and flipped", {{X0, Y0}, {X0, Y0 + W}, {X0 + H, Y0 + W}, {X0 + H, Y0}},
+         [](int, int v) { return X0 + v; }, [](int u, int) { return Y0 + u; }},
+    };
+    for (const Case& k : cases) {
+        for (bool moveOnly : {false, true}) {
+            SCOPED_TRACE(testing::Message() << k.name << (moveOnly ? ", moving only" : ""));
+            CHandles h;
+            h.Init(r);
+            CPreview p(h);
+            ASSERT_TRUE(p.Init(r, nullptr, c, l, true, 2));
+            p.moveOnly = moveOnly;
+            for (int i = 0; i < 4; ++i) h.corners[i] = {k.corners[i][0], k.corners[i][1]};
+            layer* d = Destination(90, 100);
+            ASSERT_EQ(T::ApplyDistort(p, h, c, d, 0, 0, 1, false), DistortResult::done);
+            std::vector<uint32_t> expected(size_t(90) * 100, 0xFF000000u);
+            for (int v = 0; v < H; ++v)
+                for (int u = 0; u < W; ++u) expected[size_t(k.y(u, v)) * 100 + size_t(k.x(u, v))] = Pattern(L + u, T + v);
+            const std::vector<uint32_t> got = Plane(d);
+            size_t wrong = 0, first = 0;
+            for (size_t i = 0; i < got.size(); ++i)
+                if (got[i] != expected[i] && wrong++ == 0) first = i;
+            EXPECT_EQ(wrong, 0u) << "the first at " << first % 100 << ", " << first / 100;
+        }
+    }
+}
+
 // The frames the thread-count check renders: turned and enlarged, shrunk
 // (rows closer than a pixel, so neighbouring bands meet on shared pixels),
 // a perspective trapezoid, a crossed frame, and mirrors.

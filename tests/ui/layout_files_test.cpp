@@ -542,6 +542,70 @@ TEST_F(LayoutFiles, MixerControlsAndMenuButtonsAndTheirFaults) {
     EXPECT_EQ(button.children[3].kind, ControlLayout::Kind::MenuList);
 }
 
+// Folds and rows hold controls, none of them another fold, row or slot; a
+// slider whose source a text field of the layout shows (in a fold or a row
+// too) has no number of its own; a palette's "keep" names one of its
+// controls' sources.
+TEST_F(LayoutFiles, FoldsRowsNumbersAndKeptControlsAndTheirFaults) {
+    struct Case {
+        const char* what;
+        const char* body;
+        const char* says; // empty: read
+    } const cases[] = {
+        {"fold", "<more text=\"A|b\"><slider text=\"A|c\" source=\"s\"/><checkbox text=\"A|d\"/></more>", ""},
+        {"row", "<row><radio text=\"A|b\" source=\"t\" value=\"v\"/><slider source=\"s\"/></row>", ""},
+        {"fold without text", "<more><slider/></more>", "needs a \"text\""},
+        {"empty fold", "<more text=\"A|b\"/>", "at least one control"},
+        {"empty row", "<row/>", "at least one control"},
+        {"fold in a fold", "<more text=\"A|b\"><more text=\"A|c\"><slider/></more></more>", "holds no <more>"},
+        {"row in a fold", "<more text=\"A|b\"><row><slider/></row></more>", "holds no <row>"},
+        {"slot in a row", "<row><slot source=\"s\"/></row>", "holds no <slot>"},
+        {"tool in a row", "<row><tool key=\"A|b\" tool=\"1\"/></row>", "not a control"},
+        {"slider length", "<slider source=\"s\" length=\"2000\"/>", "length"},
+    };
+    ScratchFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = folder.write("f.xml", std::string("<palette name='P'>\n") + c.body + "</palette>");
+        std::string error;
+        const auto palette = ReadPaletteLayout(path, error);
+        if (*c.says == 0) {
+            ASSERT_TRUE(palette) << error;
+            continue;
+        }
+        EXPECT_FALSE(palette);
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
+    std::string error;
+    const auto palette = ReadPaletteLayout(
+        folder.write("n.xml", "<palette name='P' keep='plain'>"
+                              "<slider source='plain' length='160'/><slider source='typed'/><textfield source='typed'/>"
+                              "<more text='A|b'><slider source='folded'/><slider source='also'/></more>"
+                              "<row><textfield source='also'/></row></palette>"),
+        error);
+    ASSERT_TRUE(palette) << error;
+    EXPECT_EQ(palette->keep, "plain");
+    const std::vector<ControlLayout>& controls = palette->controls;
+    ASSERT_EQ(controls.size(), 5u);
+    EXPECT_TRUE(controls[0].number);
+    EXPECT_EQ(controls[0].length, 160);
+    EXPECT_FALSE(controls[1].number) << "its field shows it";
+    ASSERT_EQ(controls[3].kind, ControlLayout::Kind::Fold);
+    ASSERT_EQ(controls[3].children.size(), 2u);
+    EXPECT_TRUE(controls[3].children[0].number);
+    EXPECT_FALSE(controls[3].children[1].number) << "the row's field shows it";
+    EXPECT_EQ(controls[4].kind, ControlLayout::Kind::Row);
+    // A kept control the palette does not have.
+    EXPECT_FALSE(ReadPaletteLayout(folder.write("k.xml", "<palette name='P' keep='none'><slider source='s'/></palette>"),
+                                   error));
+    EXPECT_NE(error.find("keep in view"), std::string::npos) << error;
+    // A dialog's rows read the same way.
+    const auto dialog = ReadDialogLayout(
+        folder.write("d.xml", "<dialog name='D'><row><slider source='s'/><textfield source='s'/></row></dialog>"), error);
+    ASSERT_TRUE(dialog) << error;
+    EXPECT_FALSE(dialog->controls.at(0).children.at(0).number);
+}
+
 TEST_F(LayoutFiles, TreesAndTheScriptEditingDialogs) {
     struct Case {
         const char* what;

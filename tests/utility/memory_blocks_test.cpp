@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -38,7 +39,7 @@ TEST_F(MemoryBlocks, MallocStoresSizeAndAsksForRoomWithPrefix) {
     char* p = SMmalloc(10);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(SMgetsize(p), 10);
-    EXPECT_EQ(manager.requests, (std::vector<unsigned long long>{14}));
+    EXPECT_EQ(manager.requests, (std::vector<unsigned long long>{26}));
     std::memset(p, 0x5A, 10); // the whole payload is writable
     SMmfree(p);
 }
@@ -48,7 +49,7 @@ TEST_F(MemoryBlocks, CallocZeroFills) {
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(SMgetsize(p), 64);
     for (int i = 0; i < 64; ++i) EXPECT_EQ(p[i], 0) << i;
-    EXPECT_EQ(manager.requests, (std::vector<unsigned long long>{68}));
+    EXPECT_EQ(manager.requests, (std::vector<unsigned long long>{80}));
     SMmfree(p);
 }
 
@@ -64,8 +65,29 @@ TEST_F(MemoryBlocks, ReallocKeepsLeadingBytes) {
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(SMgetsize(r), 20);
     EXPECT_EQ(std::memcmp(r, "0123", 4), 0);
-    EXPECT_EQ(manager.requests, (std::vector<unsigned long long>{14, 8, 24}));
+    EXPECT_EQ(manager.requests, (std::vector<unsigned long long>{26, 20, 36}));
     SMmfree(r);
+}
+
+// The blocks hold objects of every kind (glyph bitmaps with their list
+// links, gradient stops, pixel rows): each begins on a 16-byte boundary.
+TEST_F(MemoryBlocks, EveryBlockIsAlignedForAnyObject) {
+    const struct {
+        const char* how;
+        char* (*make)(int);
+    } makers[] = {
+        {"SMmalloc", &SMmalloc},
+        {"SMcalloc", &SMcalloc},
+        {"SMrealloc", [](int n) { return SMrealloc(SMmalloc(3), n); }},
+    };
+    for (const auto& m : makers)
+        for (int n : {0, 1, 3, 4, 7, 8, 15, 16, 17, 1000}) {
+            char* p = m.make(n);
+            ASSERT_NE(p, nullptr) << m.how << " " << n;
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % alignof(std::max_align_t), 0u) << m.how << " " << n;
+            EXPECT_EQ(SMgetsize(p), n) << m.how;
+            SMmfree(p);
+        }
 }
 
 TEST_F(MemoryBlocks, FailedReallocLeavesBlockIntact) {

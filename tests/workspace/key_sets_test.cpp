@@ -33,29 +33,34 @@ std::string Slurp(const std::string& path) {
     return text.str();
 }
 
-TEST(ShortcutKeyStrings, SymbolAndWordFormsFollowTheirOwnOrders) {
+// The window's form writes the modifiers in the menus' order (Meta, Ctrl,
+// Alt, Shift), the HTML list's in its own; without menus the window's form
+// is made of the key list's words.
+TEST(ShortcutKeyStrings, WindowAndWordFormsFollowTheirOwnOrders) {
     orvella_test::ShippedStrings strings;
     struct Case {
         ShortcutKeyCode code;
-        const wchar_t* symbols;
+        const wchar_t* shown;
         const char* words;
     } cases[] = {
-        {kCmd | 'S', L"\u2318 S", "Ctrl+S"},
-        {kShift | kOpt | kCmd | 's', L"\u2325 \u21E7 \u2318 S", "Ctrl+Shift+Alt+S"},
-        {kOpt | kCtl | kF5, L"\u2325 \u2303 F5", "Alt+Meta+F5"},
-        {kCmd | kOpt | kCtl | kF5, L"\u2325 \u2303 \u2318 F5", "Ctrl+Alt+Meta+F5"},
+        {kCmd | 'S', L"Ctrl+S", "Ctrl+S"},
+        {kShift | kOpt | kCmd | 's', L"Ctrl+Alt+Shift+S", "Ctrl+Shift+Alt+S"},
+        {kOpt | kCtl | kF5, L"Meta+Alt+F5", "Alt+Meta+F5"},
+        {kCmd | kOpt | kCtl | kF5, L"Meta+Ctrl+Alt+F5", "Ctrl+Alt+Meta+F5"},
         {kCmd | kShift, L"                    ", "Ctrl+Shift+"},          // no character: 20 blanks
         {0x2400 | 'x', L"Return", "Return"},                                // Return whatever its character
         {0x3500 | 0x01, L"Escape", "Escape"},
-        {kShift | 0x5000 | 0x41, L"\u21E7 ", "Shift+"},                    // a key outside the table
+        {kShift | 0x5000 | 0x41, L"Shift+", "Shift+"},                     // a key outside the table
         {0x5000 | 0x41, L"", ""},
         {0x3120, L"Space", "Space"},
         {0, L"                    ", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
-        EXPECT_EQ(CreateKeyString(c.code), c.symbols);
+        EXPECT_EQ(CreateKeyString(c.code), c.shown);
         EXPECT_EQ(GetKeyString(c.code), c.words);
+        for (wchar_t symbol : {L'\u2318', L'\u21E7', L'\u2325', L'\u2303'})
+            EXPECT_EQ(CreateKeyString(c.code).find(symbol), std::wstring::npos);
     }
 }
 
@@ -303,7 +308,7 @@ TEST_F(KeySetsTest, RowsListTheMenusWithoutSeparatorsOrEmptySubmenus) {
     ASSERT_EQ(app.size(), 2u);
     ASSERT_EQ(app[0]->children.size(), 3u);
     EXPECT_EQ(app[0]->children[0]->title, L"New");
-    EXPECT_EQ(app[0]->children[0]->keyString, L"\u2318 N");
+    EXPECT_EQ(app[0]->children[0]->keyString, L"Ctrl+N");
     EXPECT_EQ(app[0]->children[2]->title, L"Scripts");
     EXPECT_EQ(app[0]->children[2]->children.size(), 1u);
     EXPECT_TRUE(app[1]->children[1]->readOnly);
@@ -344,7 +349,7 @@ TEST_F(KeySetsTest, ATypedShortcutIsCheckedAcceptedAndUndone) {
     EXPECT_NE(window.conflictText().find(L"Locked"), std::wstring::npos);
     EXPECT_FALSE(window.acceptEnabled());
     window.endEditing();
-    EXPECT_EQ(row("MenuFile|New")->keyString, L"\u2318 N");
+    EXPECT_EQ(row("MenuFile|New")->keyString, L"Ctrl+N");
     EXPECT_EQ(service().ShortcutForItem("MenuEdit|Locked"), kCmd | 'l');
 
     // A key held by another item: Accept takes it; Undo gives both back.

@@ -10,6 +10,7 @@
 #include "platform/core/registered.h"
 
 class IPictureDatabase;
+class canvas;
 class picture;
 
 // The mask entry strokes are drawn through. `present` false: no entry is
@@ -32,6 +33,9 @@ class IBrushHost {
 public:
     virtual ~IBrushHost() = default;
     virtual drawing_mask main_drawing_mask() { return {}; }
+    // The kind of the document's current channel-list entry (as
+    // drawing_mask's), 0 when none is current.
+    virtual int current_mask_kind(const canvas*) { return 0; }
     // The canvas area the values of main_drawing_mask's database cover, its
     // (0, 0) at the top left; empty when unknown (the values then lie as
     // the target's pixels do).

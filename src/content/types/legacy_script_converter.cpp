@@ -46,14 +46,15 @@ constexpr uint32_t kOwnMostScripts = 32767;
 constexpr uint32_t kOwnEntryHeader = 32 + 4 + 4 + 4; // name, flags, time stamp, length
 constexpr int16_t kRecordingFlag = kScriptRecording;
 
-// The big-endian value of a field turned into this machine's order.
-template <class T> void FromBig(T& field) {
+// A big-endian value turned into this machine's order.
+template <class T> T Big(T stored) {
     unsigned char bytes[sizeof(T)];
-    std::memcpy(bytes, &field, sizeof(T));
+    std::memcpy(bytes, &stored, sizeof(T));
     uint64_t value = 0;
     for (unsigned char byte : bytes) value = value << 8 | byte;
-    field = T(value);
+    return T(value);
 }
+template <class T> void FromBig(T& value) { value = Big(value); }
 
 uint16_t Le16(const unsigned char* p) { return uint16_t(p[0] | p[1] << 8); }
 uint32_t Le32(const unsigned char* p) {
@@ -173,32 +174,34 @@ bool TablesInBlock(const scr_file& file, std::string& why) {
 
 // ---- byte order ----
 
+// The fields of the packed records sit on 2-byte boundaries: each is read
+// and written by value, never through a reference.
 void swap_script_file_header(dsf_file_header& h) {
-    FromBig(h.script_count);
-    FromBig(h.slot_count);
-    FromBig(h.map_entry_count);
-    FromBig(h.header_pages);
-    FromBig(h.file_pages);
-    FromBig(h.headers_offset);
-    FromBig(h.map_offset);
-    FromBig(h.tail_offset);
-    FromBig(h.spare_1);
-    FromBig(h.spare_2);
+    h.script_count = Big(h.script_count);
+    h.slot_count = Big(h.slot_count);
+    h.map_entry_count = Big(h.map_entry_count);
+    h.header_pages = Big(h.header_pages);
+    h.file_pages = Big(h.file_pages);
+    h.headers_offset = Big(h.headers_offset);
+    h.map_offset = Big(h.map_offset);
+    h.tail_offset = Big(h.tail_offset);
+    h.spare_1 = Big(h.spare_1);
+    h.spare_2 = Big(h.spare_2);
 }
 
 void swap_script_header(StoredScriptHeader& h) {
-    FromBig(h.first_page);
-    FromBig(h.last_page);
-    FromBig(h.size);
-    FromBig(h.thumbnail);
-    FromBig(h.reserved);
-    FromBig(h.flags);
-    FromBig(h.timestamp);
+    h.first_page = Big(h.first_page);
+    h.last_page = Big(h.last_page);
+    h.size = Big(h.size);
+    h.thumbnail = Big(h.thumbnail);
+    h.reserved = Big(h.reserved);
+    h.flags = Big(h.flags);
+    h.timestamp = Big(h.timestamp);
 }
 
 void swap_data_map_entry(StoredScriptMapEntry& entry) {
-    FromBig(entry.next);
-    FromBig(entry.page);
+    entry.next = Big(entry.next);
+    entry.page = Big(entry.page);
 }
 
 void swap_all_script_headers(scr_file* file) {

@@ -4,6 +4,7 @@
 #include "effects/esoterica/mosaic_pool.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "resources/alerts.h"
@@ -28,6 +29,15 @@ struct MosaicRecordHeader {
     void* chunk;
 };
 static_assert(sizeof(MosaicRecordHeader) == MosaicRecordPool::kHeaderSize);
+
+// Records are cut at multiples of 4 bytes, so a header may lie off the
+// 8-byte boundary its pointer needs: it is copied in and out whole.
+MosaicRecordHeader ReadHeader(const uint8_t* at) {
+    MosaicRecordHeader header;
+    std::memcpy(&header, at, sizeof header);
+    return header;
+}
+void WriteHeader(uint8_t* at, const MosaicRecordHeader& header) { std::memcpy(at, &header, sizeof header); }
 
 // A hole must be this much larger than a record to be cut from.
 constexpr int kMosaicHoleSlack = 20;
@@ -84,10 +94,7 @@ uint8_t* MosaicRecordPool::cutFrom(Chunk& chunk, int hole, int size) {
     h.start += size;
     h.size -= size;
     mCurrentHole = h.prev;
-    auto* header = reinterpret_cast<MosaicRecordHeader*>(record);
-    header->use_count = 1;
-    header->size = size;
-    header->chunk = &chunk;
+    WriteHeader(record, MosaicRecordHeader{1, size, &chunk});
     return record + kHeaderSize;
 }
 
@@ -138,16 +145,19 @@ void MosaicRecordPool::freeDescriptor(Chunk& chunk, int hole) {
 void MosaicRecordPool::release(void* record) {
     if (record == nullptr) return;
     auto* start = static_cast<uint8_t*>(record) - kHeaderSize;
-    auto* header = reinterpret_cast<MosaicRecordHeader*>(start);
-    auto* chunk = static_cast<Chunk*>(header->chunk);
+    MosaicRecordHeader header = ReadHeader(start);
+    auto* chunk = static_cast<Chunk*>(header.chunk);
     const bool ours = std::any_of(mChunks.begin(), mChunks.end(),
                                   [chunk](const std::unique_ptr<Chunk>& c) { return c.get() == chunk; });
     if (!ours) {
         error("Bad Table Address in VLRFREE");
         return;
     }
-    if (--header->use_count > 0) return;
-    const int size = header->size;
+    if (--header.use_count > 0) {
+        WriteHeader(start, header);
+        return;
+    }
+    const int size = header.size;
     uint8_t* end = start + size;
     // A new hole in front of `before` (-1: at the end of the ring).
     const auto addHole = [&](int before) {

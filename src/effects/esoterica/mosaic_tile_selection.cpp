@@ -11,21 +11,19 @@
 #include "picture/undo_mosaic.h"
 #include "resources/common_routines.h"
 #include "tools/dropper_tool.h"
+#include "utility/color_mix.h"
 #include "utility/pixel.h"
 
 namespace Zantiq::Orvella::Effects {
 
 namespace {
 
-// Each channel a + (b - a) / 10, rounded.
-uint32_t MosaicMixTenth(uint32_t a, uint32_t b) {
-    uint32_t out = 0;
-    for (int shift : {16, 8, 0}) {
-        const int x = int((a >> shift) & 0xFF), y = int((b >> shift) & 0xFF);
-        out |= uint32_t(std::clamp(int(std::lround(x + (y - x) / 10.0)), 0, 255)) << shift;
-    }
-    return out;
-}
+// The 16.16 fraction 1/10.
+constexpr unsigned short kTenth = 0x1999;
+
+// A tenth of the way from a to b: the 16.16 fraction 1/10 (0x1999), as the
+// colour mix of the drawing core weighs it; mask byte 0.
+uint32_t MosaicMixTenth(uint32_t a, uint32_t b) { return mix_colors(a, b, kTenth); }
 
 bool MosaicBoundsMeet(const int32_t* a, const Imaging::TileOutline& b) {
     return !(a[2] < b.left || a[0] > b.right || a[3] < b.top || a[1] > b.bottom);

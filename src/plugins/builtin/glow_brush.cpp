@@ -5,7 +5,12 @@
 // the current brush; the work memory is taken per dab.
 #include "plugins/builtin/glow_brush.h"
 
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
+#include <new>
 
 #include "plugins/builtin/glow_kernels.h"
 #include "plugins/builtin/glow_print.h"
@@ -15,9 +20,157 @@
 namespace Zantiq::Orvella::Builtin::GlowBrush {
 namespace {
 
+// The pixels as a glow stroke found them: the value each pixel had when a
+// dab of the stroke first reached it. Every dab lights a pixel from there,
+// so overlapping dabs take it toward one lit colour instead of lighting
+// what the dabs before them left again and again (which drifts every
+// colour toward the light's own fixed point: white under a blue light
+// would end cyan). A new stroke (another seed, or dab numbers that start
+// again) forgets the last one's; so does locking a brush of the plug-in.
+// Dabs follow one another, and the spans of one dab cover distinct pixels,
+// so what is kept does not depend on the thread that paints a span. Kept in
+// tiles of 64 x 64 pixels in an open hash table; memory that cannot be had
+// lights the pixels from the destination, as a single dab does. The worker
+// threads take turns through a spin lock held for one run of a span (the
+// plug-in calls nothing of the C library's threads).
+class StrokeStart {
+public:
+    constexpr StrokeStart() = default;
+    ~StrokeStart() {
+        clear();
+        delete[] mSlots;
+    }
+    StrokeStart(const StrokeStart&) = delete;
+    StrokeStart& operator=(const StrokeStart&) = delete;
+
+    // Pixels `first` to `first + count - 1` of the span as the stroke found
+    // them, into `out`.
+    void take(const XqzVectorBrushMessage& span, int32_t first, int32_t count, const XqzBrushState& state,
+              uint32_t* out) noexcept {
+        lock();
+        if (state.stroke_seed != mSeed || state.dab_number < mDab) {
+            clear();
+            mSeed = state.stroke_seed;
+        }
+        mDab = state.dab_number;
+        for (int32_t i = 0; i < count; ++i) {
+            const uint32_t now = span.dst[first + i];
+            const int32_t x = span.h + first + i, y = span.v;
+            Tile* tile = tileAt(x >> kTileShift, y >> kTileShift);
+            if (tile == nullptr) {
+                out[i] = now;
+                continue;
+            }
+            const size_t at = size_t((y & kTileMask) << kTileShift | (x & kTileMask));
+            const uint64_t bit = uint64_t(1) << (at & 63);
+            if ((tile->seen[at >> 6] & bit) == 0) {
+                tile->seen[at >> 6] |= bit;
+                tile->pixels[at] = now;
+            }
+            out[i] = tile->pixels[at];
+        }
+        unlock();
+    }
+    void forget() noexcept {
+        lock();
+        clear();
+        mDab = 0;
+        unlock();
+    }
+
+private:
+    static constexpr int kTileShift = 6, kTileSide = 1 << kTileShift, kTileMask = kTileSide - 1;
+    static constexpr int kTilePixels = kTileSide * kTileSide;
+    struct Tile {
+        int32_t column, row;
+        uint64_t seen[kTilePixels / 64];
+        uint32_t pixels[kTilePixels];
+    };
+    static size_t hash(int32_t column, int32_t row) noexcept {
+        return size_t(uint32_t(column) * 0x9E3779B1u ^ uint32_t(row) * 0x85EBCA77u);
+    }
+    void clear() noexcept {
+        for (size_t i = 0; i < mCapacity; ++i) {
+            delete mSlots[i];
+            mSlots[i] = nullptr;
+        }
+        mCount = 0;
+    }
+    // The table twice as large with every tile in it; false without memory.
+    bool grow() noexcept {
+        const size_t capacity = mCapacity == 0 ? 64 : mCapacity * 2;
+        Tile** slots = new (std::nothrow) Tile*[capacity]();
+        if (slots == nullptr) return false;
+        for (size_t i = 0; i < mCapacity; ++i)
+            if (Tile* t = mSlots[i]) {
+                size_t at = hash(t->column, t->row) & (capacity - 1);
+                while (slots[at] != nullptr) at = (at + 1) & (capacity - 1);
+                slots[at] = t;
+            }
+        delete[] mSlots;
+        mSlots = slots;
+        mCapacity = capacity;
+        return true;
+    }
+    Tile* tileAt(int32_t column, int32_t row) noexcept {
+        if ((mCount + 1) * 2 > mCapacity && !grow()) return nullptr;
+        size_t at = hash(column, row) & (mCapacity - 1);
+        for (; mSlots[at] != nullptr; at = (at + 1) & (mCapacity - 1))
+            if (mSlots[at]->column == column && mSlots[at]->row == row) return mSlots[at];
+        Tile* made = new (std::nothrow) Tile;
+        if (made == nullptr) return nullptr;
+        made->column = column;
+        made->row = row;
+        std::memset(made->seen, 0, sizeof made->seen);
+        mSlots[at] = made;
+        ++mCount;
+        return made;
+    }
+
+    void lock() noexcept {
+        while (mBusy.exchange(true, std::memory_order_acquire)) {
+        }
+    }
+    void unlock() noexcept { (void)mBusy.exchange(false, std::memory_order_release); }
+
+    std::atomic<bool> mBusy{false};
+    int32_t mSeed = 0;
+    uint32_t mDab = 0;
+    Tile** mSlots = nullptr;
+    size_t mCapacity = 0, mCount = 0;
+};
+
+// Made before any code runs (constant initialisation), freed at exit.
+StrokeStart& strokeStart() {
+    static constinit StrokeStart kept;
+    return kept;
+}
+
+// The Glow brush's span procedure: the glow of the pixels as the stroke
+// found them, laid over the span a run of them at a time.
+void glow_stroke_vector(XqzVectorBrushMessage* span, XqzBrushState* state) {
+    if (span == nullptr || state == nullptr || span->dst == nullptr) return;
+    constexpr int32_t kRun = 256;
+    uint32_t found[kRun];
+    const int32_t count = (int16_t)span->count;
+    for (int32_t first = 0; first < count; first += kRun) {
+        const int32_t n = count - first < kRun ? count - first : kRun;
+        strokeStart().take(*span, first, n, *state, found);
+        XqzVectorBrushMessage run = *span;
+        run.count = n;
+        run.dst = span->dst + first;
+        if (run.coverage != nullptr) run.coverage = span->coverage + first;
+        if (run.under != nullptr) run.under = span->under + first;
+        if (run.grain != nullptr) run.grain = span->grain + first;
+        run.h = span->h + first;
+        glow_vector_from(&run, state, found);
+    }
+}
+
 struct GlowBrushes {
     static const auto& brushes() { return kBrushes; }
     static int32_t lock(uint32_t number, const BrushSuites& suites) {
+        strokeStart().forget();
         return lock_vector_or_store_brush(kBrushes, number, suites, kXqzVectorPenRegular, glow_store_suites);
     }
 };
@@ -28,7 +181,7 @@ Plugin plugin(Entry::entry, builtin_interface_version);
 } // namespace
 
 const GlowBrushInfo kBrushes[kBrushCount] = {
-    {1, "Glow Brush", "XQZ VKJ Glow Brush", glow_vector, nullptr},
+    {1, "Glow Brush", "XQZ VKJ Glow Brush", glow_stroke_vector, nullptr},
     {2, "Graphic Print Brush", "XQZ WQK Graphic Print Brush", nullptr, graphic_print_store},
     {3, "Overlay Brush", "XQZ VKJ Overlay Brush", overlay_vector, nullptr},
 };

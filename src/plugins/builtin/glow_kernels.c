@@ -77,13 +77,19 @@ static int32_t selection(int mode, uint32_t under) {
 }
 
 uint32_t glow_layer_pixel(uint32_t pixel, uint32_t light_colour, int32_t opacity, int32_t weight) {
+    return glow_layer_pixel_from(pixel, pixel, light_colour, opacity, weight);
+}
+
+uint32_t glow_layer_pixel_from(uint32_t pixel, uint32_t lit_from, uint32_t light_colour, int32_t opacity,
+                               int32_t weight) {
     if (weight <= 0) return pixel;
     if (weight > 255) weight = 255;
     const int32_t T = (int32_t)(pixel >> 24), A = 255 - T;
     // The light falls on the paint as its own opacity shows it.
+    const int32_t from_opacity = 255 - (int32_t)(lit_from >> 24);
     uint32_t shown = 0;
     for (int shift = 0; shift <= 16; shift += 8)
-        shown |= (uint32_t)((int64_t)((pixel >> shift) & 0xFF) * A * 16512 / 4194304) << shift;
+        shown |= (uint32_t)((int64_t)((lit_from >> shift) & 0xFF) * from_opacity * 16512 / 4194304) << shift;
     const GlowLight l = glow_light(light_colour, opacity);
     const uint32_t X = lit(&l, shown);
     if (weight == 255 || A == 0) return (uint32_t)(255 - weight) << 24 | X;
@@ -99,7 +105,9 @@ uint32_t glow_layer_pixel(uint32_t pixel, uint32_t light_colour, int32_t opacity
     return out;
 }
 
-void glow_vector(XqzVectorBrushMessage* span, XqzBrushState* state) {
+void glow_vector(XqzVectorBrushMessage* span, XqzBrushState* state) { glow_vector_from(span, state, 0); }
+
+void glow_vector_from(XqzVectorBrushMessage* span, XqzBrushState* state, const uint32_t* lit_from) {
     const int mode = span_mode(span, state);
     if (mode == 0) return;
     const GlowLight light = glow_light(state->cur_color, state->opacity);
@@ -113,7 +121,8 @@ void glow_vector(XqzVectorBrushMessage* span, XqzBrushState* state) {
             if (cov == 0) continue;
             const int32_t weight = mode == 1 ? (int32_t)(((int64_t)o * cov) / 65536)
                                              : (int32_t)(((int64_t)state->opacity_516 * cov * selection(mode, under[i]) + 512) / 131072);
-            span->dst[i] = glow_layer_pixel(span->dst[i], state->cur_color, state->opacity, weight);
+            span->dst[i] = glow_layer_pixel_from(span->dst[i], lit_from ? lit_from[i] : span->dst[i], state->cur_color,
+                                                 state->opacity, weight);
         }
         return;
     }
@@ -122,7 +131,7 @@ void glow_vector(XqzVectorBrushMessage* span, XqzBrushState* state) {
         if (cov == 0) continue;
         const int32_t weight = mode == 1 ? ((int32_t)state->opacity_16447 * cov + 64) / 128
                                          : (int32_t)(((int64_t)state->opacity_516 * selection(mode, under[i]) * cov + 512) / 1024);
-        span->dst[i] = blend(span->dst[i], lit(&light, span->dst[i]), weight, 16384);
+        span->dst[i] = blend(span->dst[i], lit(&light, lit_from ? lit_from[i] : span->dst[i]), weight, 16384);
     }
 }
 

@@ -318,9 +318,11 @@ MetaballPool* metaball_pool_new(int32_t size, int32_t count, MetaballAllocate al
     MetaballPool layout;
     memset(&layout, 0, sizeof layout);
     layout.record_size = size;
-    layout.slot_size = ((size + 3) / 4) * 4 + 8;
+    // Slots and bitmap in whole 8-byte words, so that every record (after
+    // its block pointer) lies on an 8-byte boundary as its pointers need.
+    layout.slot_size = ((size + 7) / 8) * 8 + 8;
     layout.count = count;
-    layout.bitmap_bytes = (((count + 7) / 8) + 3) / 4 * 4;
+    layout.bitmap_bytes = (((count + 7) / 8) + 7) / 8 * 8;
     // The table and the first block in one allocation.
     const int64_t table = ((int64_t)sizeof(MetaballPool) + 7) / 8 * 8;
     uint8_t* memory = (uint8_t*)allocate(context, table + block_bytes(&layout));

@@ -201,7 +201,7 @@ int32_t new_floater_from_current(canvas* c, AI_plugin_instance* kind, void** out
     const bool image = current->kind == kCruiserImage && as_layer != nullptr && !as_layer->is_reference;
     // Any other layer becomes an image layer first, when the user agrees.
     if (!image) {
-        if (!host.commit_to_image_layer(current)) return kXqzUserCancelled;
+        if (!host.commit_to_image_layer(current, kind->name)) return kXqzUserCancelled;
         current = c->selected_cruiser;
         as_layer = dynamic_cast<layer*>(current);
         if (current == nullptr || current->kind != kCruiserImage || as_layer == nullptr || as_layer->is_reference)

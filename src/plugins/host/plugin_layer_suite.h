@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/core/registered.h"
@@ -64,9 +65,10 @@ public:
     // Floats the canvas's selection into a new current layer; null without a
     // selection or when it cannot.
     virtual layer* float_selection(canvas*) { return nullptr; }
-    // Asks whether to turn a layer that is no image layer into one and does
-    // it on agreement; false when declined or not done.
-    virtual bool commit_to_image_layer(cruiser*) { return false; }
+    // Asks whether to turn a layer that is no image layer into one before a
+    // plug-in layer of the kind named `kind` is made from it, and does it on
+    // agreement; false when declined or not done.
+    virtual bool commit_to_image_layer(cruiser*, const std::u32string& /*kind*/) { return false; }
 };
 using LayerSuiteHost = Registered<ILayerSuiteHost>;
 
