@@ -67,6 +67,18 @@ protected:
             if (action->text() == text) return action;
         return nullptr;
     }
+    // Window > Custom Palette > Add Command, its dialog as it shows; null
+    // when it does not.
+    QDialog* OpenAddCommand() {
+        QAction* open = CustomPaletteItem(QStringLiteral("Add Command"));
+        if (open == nullptr || !open->isEnabled()) return nullptr;
+        open->trigger();
+        screen_check::Settle();
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == QStringLiteral("PaletteAddCommand") && widget->isVisible())
+                return qobject_cast<QDialog*>(widget);
+        return nullptr;
+    }
     // The entries the submenu shows when it opens, with their check marks.
     std::vector<std::pair<QString, bool>> Entries(QMenu& menu) {
         emit menu.aboutToShow();
@@ -847,16 +859,8 @@ TEST_F(WorkspaceWindow, AnAddedCommandTravelsInAPackageAndItsButtonRunsIt) {
     orvella_test::ScopedSlot<Framework::FileDialogPanel> panel(&answer);
     Zantiq::Orvella::UI::SetAttendance(Zantiq::Orvella::UI::Attendance::Attended);
     const auto item = [&](const QString& text) { return CustomPaletteItem(text); };
-    QAction* add = item(QStringLiteral("Add Command"));
-    ASSERT_NE(add, nullptr);
-    ASSERT_TRUE(add->isEnabled());
-    add->trigger();
-    screen_check::Settle();
-    QDialog* dialog = nullptr;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (widget->objectName() == QStringLiteral("PaletteAddCommand") && widget->isVisible())
-            dialog = qobject_cast<QDialog*>(widget);
-    ASSERT_NE(dialog, nullptr);
+    QDialog* dialog = OpenAddCommand();
+    ASSERT_NE(dialog, nullptr) << "Add Command, enabled, opens its dialog";
     EXPECT_TRUE(tearing_off_menu);
 
     // Picked from the menu bar: captured, not run (no organiser shows).
@@ -936,14 +940,7 @@ TEST_F(WorkspaceWindow, AddedCommandsGoOntoThePaletteTheFirstMadeAndNewPalettesO
     CustomPalettes& model = CustomPalettes::instance();
     model.DeleteAllPalettes();
     Zantiq::Orvella::UI::SetAttendance(Zantiq::Orvella::UI::Attendance::Attended);
-    QAction* open = CustomPaletteItem(QStringLiteral("Add Command"));
-    ASSERT_NE(open, nullptr);
-    open->trigger();
-    screen_check::Settle();
-    QDialog* dialog = nullptr;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (widget->objectName() == QStringLiteral("PaletteAddCommand") && widget->isVisible())
-            dialog = qobject_cast<QDialog*>(widget);
+    QDialog* dialog = OpenAddCommand();
     ASSERT_NE(dialog, nullptr);
     QPushButton* add = window_test::ChildWithText<QPushButton>(dialog, QStringLiteral("Add"));
     QComboBox* target = dialog->findChild<QComboBox*>();
