@@ -54,7 +54,12 @@ float degrees_to_radians(int32_t field) {
 bool radians_to_degrees(float radians, int32_t& field) {
     const float degrees = radians * 180.0f / 3.1415927f;
     if (!std::isfinite(degrees) || std::fabs(degrees) >= 32768.0f) return false;
-    field = int32_t(uint32_t(int32_t(degrees)) << 16);
+    // Whole degrees toward zero; an angle that a float's rounding leaves a
+    // hair short of a whole degree (170 degrees in radians reads back as
+    // 169.99998) is that degree, not the one below.
+    const float nearest = std::round(degrees);
+    const float whole = std::fabs(degrees - nearest) < 1e-3f ? nearest : std::trunc(degrees);
+    field = int32_t(uint32_t(int32_t(whole)) << 16);
     return true;
 }
 

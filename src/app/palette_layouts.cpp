@@ -100,6 +100,8 @@ public:
         const LayoutDef tabletDef = getTabletDataSource()->getValue();
         const LayoutDef workstationDef = getWorkstationDataSource()->getValue();
         layouts.batchChange(true);
+        // Marking the remembered layouts again is no pick of the user's.
+        rebuilding = true;
         layouts.clear();
         tablet.clear();
         workstation.clear();
@@ -116,6 +118,7 @@ public:
         };
         fill(store.stockLayouts(), true);
         fill(store.userLayouts(), false);
+        rebuilding = false;
         layouts.batchChange(false);
     }
 
@@ -135,21 +138,28 @@ private:
         layouts.setSelectedIndex(NoSelection);
         resetting = false;
     }
+    // A pick in a quick-switch submenu remembers the layout for its side and
+    // arranges the palettes by it at once, that side becoming the current
+    // one: Switch Layout then goes to the other side.
     void onTabletPicked(const DataBinding::IEventSender*, const DataBinding::IEventArguments* arguments) {
-        if (!isSelection(arguments)) return;
-        const auto k = short(tablet.getSelectedIndex());
-        if (k >= 0) convertToLayoutDef(k, getTabletDataSource());
+        onSwitchPicked(arguments, tablet, true);
     }
     void onWorkstationPicked(const DataBinding::IEventSender*, const DataBinding::IEventArguments* arguments) {
+        onSwitchPicked(arguments, workstation, false);
+    }
+    void onSwitchPicked(const DataBinding::IEventArguments* arguments, ListDataSource<short>& list, bool tabletSide) {
         if (!isSelection(arguments)) return;
-        const auto k = short(workstation.getSelectedIndex());
-        if (k >= 0) convertToLayoutDef(k, getWorkstationDataSource());
+        const auto k = short(list.getSelectedIndex());
+        if (k < 0) return;
+        convertToLayoutDef(k, tabletSide ? getTabletDataSource() : getWorkstationDataSource());
+        if (!rebuilding) quick_switch_toggle_layouts(tabletSide, true);
     }
 
     DataBinding::EventHandler<LayoutMenus> layoutPick;
     DataBinding::EventHandler<LayoutMenus> tabletPick;
     DataBinding::EventHandler<LayoutMenus> workstationPick;
     bool resetting = false;
+    bool rebuilding = false;
 };
 
 LayoutMenus& Menus() {

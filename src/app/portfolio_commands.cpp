@@ -13,6 +13,7 @@
 #include "content/types/portfolio_items.h"
 #include "content/types/stored_libraries.h"
 #include "databinding/data_source.h"
+#include "document/documents.h"
 #include "document/edit_area.h"
 #include "fileio/riff_document.h"
 #include "layerops/duplicate_operations.h"
@@ -213,6 +214,20 @@ cruiser* PortfolioLayer(PortfolioImage& item, const Point* at, std::string& erro
         Layers::translate_group(placed, short(at->h - placed->bounds.left), short(at->v - placed->bounds.top));
     placed->name = TKvoStringUTF8(item.GetDisplayName());
     return placed;
+}
+
+PortfolioImage* PortfolioImageById(const std::wstring& uniqueId) {
+    if (uniqueId.empty()) return nullptr;
+    return dynamic_cast<PortfolioImage*>(Content::LibraryCollection::lookUpLibraryItemByItemId(uniqueId, true));
+}
+
+bool DropPortfolioImage(const std::wstring& uniqueId, canvas* document, Point at) {
+    PortfolioImage* item = PortfolioImageById(uniqueId);
+    if (item == nullptr || document == nullptr) return false;
+    if (canvas::GetCanvasMainBuffer() != document) Document::make_buffer_active(document);
+    if (canvas::GetCanvasMainBuffer() != document) return false;
+    item->Install(at.v, at.h);
+    return true;
 }
 
 void convert_selected_to_rendered(queue* paths) {

@@ -38,6 +38,14 @@ cruiser* PortfolioLayer(Content::PortfolioImage& item, const Point* at, std::str
 // happens. False when no layer was made (the placement is still recorded).
 bool PlacePortfolioImage(Content::PortfolioImage& item, Point at);
 
+// The image-portfolio item of that unique id (a dragged item's), or null.
+Content::PortfolioImage* PortfolioImageById(const std::wstring& uniqueId);
+// An image-portfolio item let go over a document at a picture point: the
+// document becomes the active one and the item is placed there as a
+// double-click places it, its content's top-left corner on the point. False,
+// with nothing done, for an id of no image-portfolio item or no document.
+bool DropPortfolioImage(const std::wstring& uniqueId, canvas* document, Point at);
+
 // Marks the selected path selections of a queue rendered, inside groups too.
 void convert_selected_to_rendered(queue* paths);
 

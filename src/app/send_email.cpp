@@ -100,18 +100,31 @@ std::string PrivateMailOutbox::folder() {
     return mFolder;
 }
 
-bool send_file_via_email(const TKvoStringUTF8& folder, const TKvoStringUTF8& name) {
+bool send_file_via_email(const TKvoStringUTF8& folder, const TKvoStringUTF8& name, std::wstring* why) {
     const std::string path = std::string(folder) + std::string(name);
     // An absolute path: xdg-email never reads it as one of its options.
-    if (path.empty() || path[0] != '/') return false;
-    return Registered<IDesktopLauncher>::get().launchAtMost({"xdg-email", "--attach", path}, kMailProgramWait) !=
-           Platform::Linux::RunOutcome::kFailed;
+    if (path.empty() || path[0] != '/') {
+        if (why) *why = Text("NotWritten");
+        return false;
+    }
+    using Platform::Linux::RunOutcome;
+    const RunOutcome outcome =
+        Registered<IDesktopLauncher>::get().launchAtMost({"xdg-email", "--attach", path}, kMailProgramWait);
+    if (why && outcome == RunOutcome::kNotStarted) *why = Text("NoMailTool");
+    if (why && outcome == RunOutcome::kFailed) *why = Text("MailProgramFailed");
+    return outcome == RunOutcome::kSucceeded || outcome == RunOutcome::kStillRunning;
 }
 
-bool send_via_email(canvas* document, const TKvoStringUTF8& name, short fileType) {
-    if (document == nullptr || !AttachmentNameProblem(name).empty()) return false;
+bool send_via_email(canvas* document, const TKvoStringUTF8& name, short fileType, std::wstring* why) {
+    if (document == nullptr || !AttachmentNameProblem(name).empty()) {
+        if (why) *why = document == nullptr ? std::wstring() : AttachmentNameProblem(name);
+        return false;
+    }
     const std::string folder = Registered<IMailOutbox>::get().folder();
-    if (folder.empty()) return false;
+    if (folder.empty()) {
+        if (why) *why = Text("NoOutbox");
+        return false;
+    }
     const std::string path = folder + std::string(name);
     PictureFormat format = PictureFormat::PNG;
     if (fileType == FileIO::kJpegFileType) format = PictureFormat::JPEG;
@@ -121,7 +134,8 @@ bool send_via_email(canvas* document, const TKvoStringUTF8& name, short fileType
     const bool changes = document->changes;
     const bool written = SaveDocumentPictureAs(document, path, format);
     document->changes = changes;
-    const bool sent = written && send_file_via_email(TKvoStringUTF8(folder), name);
+    if (!written && why) *why = Text("NotWritten");
+    const bool sent = written && send_file_via_email(TKvoStringUTF8(folder), name, why);
     if (!sent) {
         std::error_code error;
         fs::remove(path, error);
@@ -142,8 +156,9 @@ void send_via_email(canvas* document) {
     const std::wstring format = data.fileType();
     if (format == L"JPEG") (void)ApplyJpegQualityStep(data.jpegQuality());
     const EmailAttachment attachment = EmailAttachmentFor(name, format);
-    if (!send_via_email(document, TKvoStringUTF8(attachment.fileName), attachment.fileType))
-        TellUser(Text("NotSent"));
+    std::wstring why;
+    if (!send_via_email(document, TKvoStringUTF8(attachment.fileName), attachment.fileType, &why))
+        TellUser(why.empty() ? Text("NotSent") : Text("NotSent") + L"\n\n" + why);
 }
 
 void attach_email_command() {

@@ -82,15 +82,17 @@ private:
 };
 
 // Runs the dialog and, when confirmed, sends the document; "Email Not Sent"
-// when sending failed. Cancelling sends nothing and says nothing.
+// with the reason when sending failed. Cancelling sends nothing and says
+// nothing.
 void send_via_email(canvas* document);
 // Writes the document as `name` (already with its extension) in file type
 // `fileType` into the outbox and hands it to the mail program; true when the
-// mail program took it.
-bool send_via_email(canvas* document, const TKvoStringUTF8& name, short fileType);
+// mail program took it, else false with the reason in `why` (when given).
+bool send_via_email(canvas* document, const TKvoStringUTF8& name, short fileType, std::wstring* why = nullptr);
 // Asks the desktop's mail program for a new message with folder + name
-// attached (`folder` ends with "/"); true when it did.
-bool send_file_via_email(const TKvoStringUTF8& folder, const TKvoStringUTF8& name);
+// attached (`folder` ends with "/"); true when it did, else false with the
+// reason in `why`: xdg-email is not installed, or no mail program took it.
+bool send_file_via_email(const TKvoStringUTF8& folder, const TKvoStringUTF8& name, std::wstring* why = nullptr);
 
 void attach_email_command();
 

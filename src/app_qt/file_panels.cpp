@@ -5,6 +5,7 @@
 #include "app/framework_dialogs.h"
 #include "app/headless_documents.h"
 #include "platform/strings/string_conversions.h"
+#include "platform/strings/string_table.h"
 #include "plugins/host/plugin_file_formats.h"
 #include "resources/file_dialogs.h"
 #include "script/script_commands.h"
@@ -260,9 +261,15 @@ private:
             const char* ending = kept.GetUTF8();
             if (ending && *ending) patterns << QStringLiteral("*.") + QString::fromUtf8(ending).toLower();
         }
-        // Named by its ending ("PNG files"), not by its four-character code.
+        // Named by its ending ("PNG files"), not by its four-character code;
+        // a type without an ending by the name the string table gives it
+        // ("Colour sets"), its code only when it has none.
         if (patterns.isEmpty()) {
             const char code[5] = {char(type >> 24), char(type >> 16), char(type >> 8), char(type), 0};
+            bool found = false;
+            const std::wstring name = Utility::String::Table::instance()->getString(
+                L"FileTypeNames", QString::fromLatin1(code).toStdWString(), found);
+            if (found && !name.empty()) return QString::fromStdWString(name) + QStringLiteral(" (*)");
             return QString::fromLatin1(code).trimmed() + QStringLiteral(" files (*)");
         }
         return patterns.front().mid(2).toUpper() + QStringLiteral(" files (") + patterns.join(QLatin1Char(' ')) +

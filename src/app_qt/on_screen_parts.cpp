@@ -26,6 +26,7 @@
 #include "app/selection_commands.h"
 #include "app/missing_services.h"
 #include "app/platform_services.h"
+#include "app/portfolio_commands.h"
 #include "app/ux_bridge.h"
 #include "autopaint/autopainting.h"
 #include "canvasedit/crop_tool.h"
@@ -66,12 +67,14 @@
 #include "tools/context_menus.h"
 #include "tools/text_tool_services.h"
 #include "tools/tool_selector.h"
+#include "ui/library_item_drag.h"
 #include "ui/qt_framework.h"
 #include "ui/user_experience.h"
 #include "wet/wet_services.h"
 
 #include <QApplication>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QColorDialog>
 #include <QMessageBox>
 #include <QPointer>
@@ -362,11 +365,18 @@ public:
     bool Installed() const override { return true; }
 };
 
-// A context click opens the current tool's menu.
+// A context click opens the current tool's menu; an image-portfolio item
+// dragged out of its panel is placed where it is let go.
 class OnScreenEditAreaHost : public Document::QtUi::IEditAreaHost {
 public:
     void ContextClick(const Document::DocEvent& event) override {
         if (Document::EditArea* area = event.GetArea()) area->Document::EditArea::ContextClick(event);
+    }
+    bool TakesDrop(const QMimeData& data) override {
+        return App::PortfolioImageById(UI::DraggedItemId(data)) != nullptr;
+    }
+    bool Drop(const QMimeData& data, const Document::DocEvent& event) override {
+        return App::DropPortfolioImage(UI::DraggedItemId(data), event.GetCanvas(), event.picturePoint.toPoint());
     }
 };
 

@@ -222,9 +222,12 @@ int append_existing_color_set() {
 
 int save_color_set() {
     Content::ColorSetCollection& collection = Content::ColorSetLibrary::Collection();
-    Content::Library* chosen = nullptr;
-    if (!Content::Library::ChooseLibraryDialog(collection, &chosen, &Content::Library::FilterNoLibraries, L"", L"") ||
-        chosen == nullptr)
+    // The set the panel shows is the one saved; which set is asked only when
+    // none is shown.
+    Content::Library* chosen = collection.GetCurrent();
+    if (chosen == nullptr &&
+        (!Content::Library::ChooseLibraryDialog(collection, &chosen, &Content::Library::FilterNoLibraries, L"", L"") ||
+         chosen == nullptr))
         return 0;
     const unsigned types[1] = {kExportedColorSetType};
     TKvoStringUTF8 path, prompt;

@@ -1,6 +1,8 @@
 #include "document_qt/edit_area_view.h"
 
+#include <QDropEvent>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -83,6 +85,7 @@ EditAreaView::EditAreaView(EditArea* area, QWidget* parent) : QWidget(parent), m
     setAttribute(Qt::WA_InputMethodEnabled);
     setAttribute(Qt::WA_TabletTracking);
     setAttribute(Qt::WA_AcceptTouchEvents);
+    setAcceptDrops(true);
     mDelayedClock.start();
     mGestureClock.start();
     mDelayedTimer.setSingleShot(true);
@@ -232,6 +235,27 @@ void EditAreaView::mousePressEvent(QMouseEvent* e) {
     mMouseDown = true;
     pressed(postedEvent(kEventMouseDown, e->position(), e->modifiers(), e->timestamp(), nullptr), e->button());
     noteDragSample(e->position(), e->modifiers(), e->timestamp(), nullptr);
+}
+
+// Something dragged over the canvas is taken or refused by the program.
+void EditAreaView::dragEnterEvent(QDragEnterEvent* e) {
+    if (mArea != nullptr && e->mimeData() != nullptr && EditAreaHost::get().TakesDrop(*e->mimeData()))
+        e->acceptProposedAction();
+}
+
+void EditAreaView::dragMoveEvent(QDragMoveEvent* e) {
+    if (mArea != nullptr && e->mimeData() != nullptr && EditAreaHost::get().TakesDrop(*e->mimeData()))
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+void EditAreaView::dropEvent(QDropEvent* e) {
+    if (mArea == nullptr || e->mimeData() == nullptr) return;
+    if (EditAreaHost::get().Drop(*e->mimeData(), docEventAt(e->position(), e->modifiers(), 0)))
+        e->acceptProposedAction();
+    else
+        e->ignore();
 }
 
 void EditAreaView::mouseReleaseEvent(QMouseEvent* e) {

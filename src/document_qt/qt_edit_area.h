@@ -16,16 +16,21 @@
 #include "document/neutral/neutral_cache.h"
 #include "platform/core/registered.h"
 
+class QMimeData;
 class QScrollBar;
 
 namespace Zantiq::Orvella::Document::QtUi {
 
 // What an edit area on screen tells the program above it: a context click
-// (the tool's menu). By default it goes nowhere.
+// (the tool's menu), and something dragged over the canvas: whether a drop
+// of that data would be taken, and the drop at the event's point, answering
+// whether it was taken. By default they go nowhere and nothing is taken.
 class IEditAreaHost {
 public:
     virtual ~IEditAreaHost() = default;
     virtual void ContextClick(const DocEvent&) {}
+    virtual bool TakesDrop(const QMimeData&) { return false; }
+    virtual bool Drop(const QMimeData&, const DocEvent&) { return false; }
 };
 using EditAreaHost = Registered<IEditAreaHost>;
 

@@ -38,6 +38,7 @@
 #include <QScreen>
 #include <QImage>
 #include <QPixmap>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -886,6 +887,24 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
         made = slot;
         break;
     }
+    case Kind::Group: {
+        auto* group = new QWidget(parent);
+        auto* grid = new QGridLayout(group);
+        grid->setContentsMargins(0, 0, 0, 0);
+        const int columns = std::max(1, control.columns);
+        int at = 0;
+        for (const ControlLayout& child : control.children)
+            if (QWidget* widget = build(child, group)) {
+                grid->addWidget(widget, at / columns, at % columns, columns > 1 ? Qt::AlignTop : Qt::Alignment());
+                ++at;
+            }
+        // The controls keep to the top of a taller place; the last column
+        // (a slider beside its name) takes the width.
+        grid->setRowStretch((at + columns - 1) / columns, 1);
+        grid->setColumnStretch(columns - 1, 1);
+        made = group;
+        break;
+    }
     case Kind::MixerPad:
     case Kind::MixerSwatches:
         made = buildMixerControl(control, parent);
@@ -997,18 +1016,20 @@ QWidget* ControlBindings::buildSlider(const ControlLayout& control, QWidget* par
     };
     if (!control.source.empty()) {
         const int scale = control.scale;
-        // A 16.16 source counts 65536 a unit.
-        const double unit = control.fixed ? 65536.0 : 1.0;
+        // A 16.16 source counts 65536 a unit, one of radians a degree.
+        const double unit = control.fixed ? 65536.0 : control.degrees ? std::numbers::pi / 180.0 : 1.0;
         auto binding = std::make_unique<SourceBinding>(control.source, [show, scale, unit](IDataSource* s) {
             double value = 0;
             if (readNumber(s, value)) show(int(std::lround(value * scale / unit)));
         });
         SourceBinding* raw = binding.get();
-        QObject::connect(slider, &QSlider::valueChanged, [raw, scale, unit](int value) {
+        QObject::connect(slider, &QSlider::valueChanged, [raw, scale, unit, fixed = control.fixed](int value) {
             IDataSource* s = raw->target();
             if (s == nullptr) return;
-            if (unit != 1.0)
+            if (fixed)
                 writeNumber(s, int(std::lround(double(value) * unit / scale)), raw);
+            else if (unit != 1.0)
+                writeNumber(s, double(value) * unit / scale, raw);
             // A scaled slider hands its source fractions (0.01 steps at 100).
             else if (scale == 1)
                 writeNumber(s, value, raw);

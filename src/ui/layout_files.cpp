@@ -220,6 +220,10 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
         // fixed="true": the source holds 16.16 and the slider's position is
         // value / scale (max 4, scale 4: five steps from 0 to 1).
         control.fixed = flag(node, "fixed", false);
+        // degrees="true": the source holds radians and the slider's range
+        // and steps are in degrees (min -180, max 180: a whole turn).
+        control.degrees = flag(node, "degrees", false);
+        if (control.degrees && control.fixed) fault(node, "an angle in degrees takes no \"fixed\"");
         control.function = functionOf(node);
         control.category = categoryOf(node);
     } else if (node.name == "label") {
@@ -400,6 +404,14 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
         for (const Node& child : node.children)
             control.children.push_back(readMenuItem(child, true));
         if (control.children.empty()) fault(node, "<menubutton> needs at least one item");
+    } else if (node.name == "group") {
+        // Controls side by side in rows of `columns`, filled row by row (a
+        // name and its slider in two columns; two groups side by side); a
+        // group in a group takes one place.
+        control.kind = ControlLayout::Kind::Group;
+        control.columns = number<int>(node, "columns", 1, 1, 8);
+        for (const Node& child : node.children) control.children.push_back(readControl(child, false));
+        if (control.children.empty()) fault(node, "<group> needs at least one control");
     } else if (node.name == "more" || node.name == "row") {
         // <more text="...">: a button that opens the controls it holds below
         // it, so that a bar keeps its rarely used ones out of its row.
@@ -433,14 +445,16 @@ ControlLayout readControl(const Node& node, bool toolsAllowed) {
 bool ShowsInAField(const std::vector<ControlLayout>& controls, const std::string& source) {
     return std::any_of(controls.begin(), controls.end(), [&](const ControlLayout& c) {
         return (c.kind == ControlLayout::Kind::TextField && c.source == source) ||
-               ((c.kind == ControlLayout::Kind::Fold || c.kind == ControlLayout::Kind::Row) &&
+               ((c.kind == ControlLayout::Kind::Fold || c.kind == ControlLayout::Kind::Row ||
+                 c.kind == ControlLayout::Kind::Group) &&
                 ShowsInAField(c.children, source));
     });
 }
 
 void LeaveNumbersToFields(std::vector<ControlLayout>& controls, const std::vector<ControlLayout>& layout) {
     for (ControlLayout& control : controls) {
-        if (control.kind == ControlLayout::Kind::Fold || control.kind == ControlLayout::Kind::Row)
+        if (control.kind == ControlLayout::Kind::Fold || control.kind == ControlLayout::Kind::Row ||
+            control.kind == ControlLayout::Kind::Group)
             LeaveNumbersToFields(control.children, layout);
         else if (control.kind == ControlLayout::Kind::Slider && !control.source.empty())
             control.number = !ShowsInAField(layout, control.source);

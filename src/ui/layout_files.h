@@ -18,7 +18,7 @@ namespace Zantiq::Orvella::UI {
 // in the item-name tables (commands/item_names.h); a file naming one the
 // tables do not hold is refused.
 struct ControlLayout {
-    enum class Kind { Item, Separator, Submenu, Tool, CheckBox, Slider, Label, Button, ColorWheel, ColorSwatch, ColorSet, TextField, LibraryItems, LayerList, ListChoice, ItemList, ChoiceList, MenuList, Radio, ColorButton, Popup, Choice, Slot, MixerPad, MixerSwatches, MenuButton, ScratchPad, ChannelList, Tree, GradientBar, Fold, Row };
+    enum class Kind { Item, Separator, Submenu, Tool, CheckBox, Slider, Label, Button, ColorWheel, ColorSwatch, ColorSet, TextField, LibraryItems, LayerList, ListChoice, ItemList, ChoiceList, MenuList, Radio, ColorButton, Popup, Choice, Slot, MixerPad, MixerSwatches, MenuButton, ScratchPad, ChannelList, Tree, GradientBar, Fold, Row, Group };
     Kind kind = Kind::Item;
     std::string key;      // item key: its text and the command it runs
     std::string shortcut; // key sequence in Qt's portable form ("Ctrl+S"); a toolbox button's key ("E")
@@ -46,7 +46,7 @@ struct ControlLayout {
     int decimals = -1;    // a text field over a number: the decimals it shows (-1: as many as it has)
     int chars = 0;        // a drop-down list: sized to show this many characters, not its longest entry (0)
     bool fixed = false;   // a text field or slider over a whole-number source that holds 16.16 fixed point
-    bool degrees = false; // a text field over a source of radians, shown and typed in degrees
+    bool degrees = false; // a text field or slider over a source of radians, shown and set in degrees
     short category = -1;  // update category the control listens to (named in the file)
     short tool = 0;       // a toolbox button's tool number
     int minimum = 0;      // slider range
@@ -64,7 +64,8 @@ struct ControlLayout {
     std::string part;     // a text field over a point source: "x" or "y", the coordinate it shows and edits
     short choiceValue = 0; // a pop-up's choice: the short it reports (its place in the pop-up unless the file says)
     short table = 0;      // a submenu whose items the program keeps under this id in its menu table (0: none)
-    std::vector<ControlLayout> children; // a submenu's items; a pop-up's choices; a menu button's menu; the controls of a fold or a row
+    int columns = 1;      // a group: its controls in rows of this many, filled row by row
+    std::vector<ControlLayout> children; // a submenu's items; a pop-up's choices; a menu button's menu; the controls of a fold, a row or a group
 };
 
 struct MenuLayout {

@@ -7,6 +7,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 
+#include "databinding/item_interfaces.h"
+
 namespace Zantiq::Orvella::UI {
 
 namespace {
@@ -14,6 +16,11 @@ DataBinding::ILibraryItem* gDragged = nullptr;
 }
 
 DataBinding::ILibraryItem* DraggedLibraryItem() { return gDragged; }
+
+std::wstring DraggedItemId(const QMimeData& data) {
+    if (!data.hasFormat(kLibraryItemMime)) return {};
+    return QString::fromUtf8(data.data(kLibraryItemMime)).toStdWString();
+}
 
 LibraryItemList::LibraryItemList(QWidget* parent, std::function<DataBinding::ILibraryItem*(int)> itemAt)
     : QListWidget(parent), mItemAt(std::move(itemAt)) {
@@ -42,12 +49,19 @@ void LibraryItemList::mouseMoveEvent(QMouseEvent* event) {
     QListWidget::mouseMoveEvent(event);
 }
 
+QMimeData* LibraryItemList::dragData(int row) const {
+    DataBinding::ILibraryItem* item = mItemAt ? mItemAt(row) : nullptr;
+    if (!item) return nullptr;
+    auto* data = new QMimeData;
+    data->setData(kLibraryItemMime, QString::fromStdWString(item->GetUniqueId()).toUtf8());
+    return data;
+}
+
 void LibraryItemList::dragRow(int row) {
     DataBinding::ILibraryItem* item = mItemAt ? mItemAt(row) : nullptr;
-    if (!item) return;
+    QMimeData* data = dragData(row);
+    if (!item || !data) return;
     auto* drag = new QDrag(this);
-    auto* data = new QMimeData;
-    data->setData(kLibraryItemMime, QByteArray::number(row));
     drag->setMimeData(data);
     if (QListWidgetItem* entry = this->item(row); entry && !entry->icon().isNull())
         drag->setPixmap(entry->icon().pixmap(32, 32));

@@ -6,8 +6,11 @@
 #include "platform/core/registered.h"
 
 #include <functional>
+#include <string>
 
 #include <QListWidget>
+
+class QMimeData;
 
 namespace Zantiq::Orvella::DataBinding {
 class ILibraryItem;
@@ -24,10 +27,13 @@ public:
 };
 using LibraryItemDrop = Registered<ILibraryItemDrop>;
 
-// The mime type of a dragged library item (its data is not read: the item
-// is the one `DraggedLibraryItem` gives while the drag lasts).
+// The mime type of a dragged library item; its data is the item's unique id
+// in UTF-8, by which a window that takes the drop finds the item (the
+// palettes take the item `DraggedLibraryItem` gives while the drag lasts).
 inline constexpr const char* kLibraryItemMime = "application/x-orvella-library-item";
 DataBinding::ILibraryItem* DraggedLibraryItem();
+// The unique id a drag's data carries; empty for data of no library item.
+std::wstring DraggedItemId(const QMimeData& data);
 
 // A list whose rows are library items and can be dragged out.
 class LibraryItemList : public QListWidget {
@@ -36,6 +42,9 @@ public:
     LibraryItemList(QWidget* parent, std::function<DataBinding::ILibraryItem*(int)> itemAt);
 
     void setItemLookup(std::function<DataBinding::ILibraryItem*(int)> itemAt) { mItemAt = std::move(itemAt); }
+    // What a drag of the row carries, owned by the caller; null for a row
+    // without an item.
+    QMimeData* dragData(int row) const;
 
 protected:
     // The drag starts here rather than in the view: choosing the pressed

@@ -540,6 +540,10 @@ void QtUserExperience::catalogue(const std::vector<ControlLayout>& items, uint16
             catalogue(item.children, menuId);
             continue;
         }
+        if (item.kind == ControlLayout::Kind::Group) {
+            catalogue(item.children, menuId);
+            continue;
+        }
         if (item.key.empty() || item.kind == ControlLayout::Kind::Separator) continue;
         CatalogueEntry& entry = mCatalogue[item.key];
         if (!item.shortcut.empty()) {

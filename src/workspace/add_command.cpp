@@ -41,6 +41,23 @@ CustomPalette* PaletteNumber(short k) {
     return k >= 1 && size_t(k) <= all.size() ? all[size_t(k) - 1].get() : nullptr;
 }
 
+// Where a new palette opens: from (100, 100) down and to the right in
+// steps of 24 pixels, at the first corner no palette has, so that palettes
+// made one after another do not cover each other.
+PaletteRect FreePlace() {
+    const auto& all = CustomPalettes::instance().palettes();
+    PaletteRect place{100, 100, 100, 100};
+    for (size_t step = 0; step <= all.size(); ++step) {
+        const bool taken = std::any_of(all.begin(), all.end(), [&](const auto& palette) {
+            return palette->bounds.x == place.x && palette->bounds.y == place.y;
+        });
+        if (!taken) break;
+        place.x += 24;
+        place.y += 24;
+    }
+    return place;
+}
+
 } // namespace
 
 PaletteAddCommandDlg::PaletteAddCommandDlg() : mAddBtnHandler(kAddEvent, this, &PaletteAddCommandDlg::onAddBtn) {
@@ -127,7 +144,7 @@ void PaletteAddCommandDlg::addCommand() {
     CustomPalettes& model = CustomPalettes::instance();
     CustomPalette* palette = mUnitID == 0 ? nullptr : PaletteNumber(mUnitID);
     const bool madeForNew = mUnitID == 0;
-    if (palette == nullptr) palette = model.Create(PaletteRect{100, 100, 100, 100}, -1, std::wstring());
+    if (palette == nullptr) palette = model.Create(FreePlace(), -1, std::wstring());
     if (palette != nullptr) {
         // A length byte, then the item name, at most 255 bytes of it.
         const std::string name = mMenuItemName.substr(0, 255);
@@ -135,7 +152,15 @@ void PaletteAddCommandDlg::addCommand() {
         data += name;
         (void)model.AddMenuCommand(palette, w_to_utf8(caption), reinterpret_cast<const unsigned char*>(data.data()));
         CustomPaletteScreen::get().palettesChanged();
-        if (madeForNew) reBuildCustomPaletteUnit();
+        // The palette just made is the target of the next Add: the commands
+        // picked one after another go onto one palette.
+        if (madeForNew) {
+            const auto& all = model.palettes();
+            const auto at = std::find_if(all.begin(), all.end(), [&](const auto& p) { return p.get() == palette; });
+            if (at != all.end()) mUnitID = short(std::distance(all.begin(), at) + 1);
+            reBuildCustomPaletteUnit();
+            Store(mCustomPaletteName, palette->title);
+        }
     }
     mMenuItemName.clear();
     Store(mMenuItem, std::wstring());

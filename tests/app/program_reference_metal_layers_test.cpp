@@ -1,4 +1,4 @@
-// The metal (dodovi varud) layer in the started program, in the suite of
+// The liquid metal (dodovi varud) layer in the started program, in the suite of
 // plug-in layers: made from its Plugins item with its starting drop, its
 // field in the base picture and its metal drawn as the plug-in's own
 // drawing over memory draws it; unchanged by paint beneath and by the
@@ -240,6 +240,28 @@ namespace program_reference_layers_test {
 
 // The fuzz target's seeds: the save objects of a document with one metal
 // layer, as made and damaged (ORVELLA_METAL_SEEDS names the folder).
+// The Layers menu lists the metal layer by what it shows, Liquid Metal, and
+// a layer made from that entry carries the name; no entry keeps the
+// plug-in's identifying name, which says nothing of what it does.
+TEST_F(ProgramReferenceLayers, TheMetalLayerIsListedAndNamedLiquidMetal) {
+    auto* kinds = dynamic_cast<Zantiq::Orvella::DataBinding::IListDataSource*>(
+        Zantiq::Orvella::DataBinding::DataSourceRegistry::instance()->find(Zantiq::Orvella::App::kPluginLayerKindsList,
+                                                                           false));
+    ASSERT_NE(kinds, nullptr);
+    std::vector<std::wstring> listed;
+    for (unsigned long i = 0; i < kinds->count(); ++i) listed.push_back(kinds->getValueAtIndex(i));
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), L"Dodovi Varud"), 0);
+    const unsigned long row = kinds->getIndexOfValue(L"Liquid Metal");
+    ASSERT_LT(row, kinds->count());
+    Neighbour<ILayersModel>::get().set_floating_picture(doc, nullptr, true, false);
+    const std::string command = kinds->getItemCommand();
+    ASSERT_TRUE(execute_command(command, CMDParams(7, short(row + 1), command, std::string(), command)));
+    auto* made = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(std::string(made->name.GetUTF8()).rfind("Liquid Metal", 0), 0u) << made->name.GetUTF8();
+    EXPECT_EQ(metal::Block(made), metal::StartingBlock(made->height, made->width)) << "a metal layer";
+}
+
 TEST_F(ProgramReferenceLayers, DISABLED_WriteMetalFuzzSeeds) {
     const char* folder = std::getenv("ORVELLA_METAL_SEEDS");
     ASSERT_NE(folder, nullptr);

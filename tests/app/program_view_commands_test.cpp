@@ -282,9 +282,16 @@ TEST_F(ProgramViewCommands, PaletteLayoutsAreListedQuickSwitchedAndKeptSafe) {
         EXPECT_TRUE(command_available(key)) << key;
     EXPECT_TRUE(StateOf("MenuWindow|Delete_Layout").enabled) << "the user has layouts";
 
-    // A pick in the tablet submenu remembers that layout, arranging nothing.
+    // A pick in the tablet submenu remembers that layout and arranges the
+    // palettes by it at once: the tablet side is the current one.
+    reporter.lines.clear();
     ASSERT_TRUE(App::TabletSwitchList().setSelectedIndex(0));
     EXPECT_EQ(App::getTabletDataSource()->getValue(), (LayoutDef{false, L"A.xml"}));
+    EXPECT_TRUE(App::in_tablet_layout());
+    EXPECT_TRUE(reporter.lines.empty()) << reporter.lines.front();
+    // Switch Layout goes to the workstation's layout, not in this program:
+    // only the side changes.
+    EXPECT_EQ(Command("MenuWindow|QuickSwitch_Toggle"), "");
     EXPECT_FALSE(App::in_tablet_layout());
     // A custom palette of the user's, moved and hidden, outlasts every switch.
     using Zantiq::Orvella::Workspace::CustomPalettes;
@@ -316,8 +323,16 @@ TEST_F(ProgramViewCommands, PaletteLayoutsAreListedQuickSwitchedAndKeptSafe) {
     App::rebuild_palette_layout_menu();
     EXPECT_EQ(App::TabletSwitchList().getSelectedIndex(), 0u);
 
+    // A broken layout picked is told and not applied; so is it at the switch.
+    reporter.lines.clear();
     ASSERT_TRUE(App::TabletSwitchList().setSelectedIndex(1));
+    EXPECT_TRUE(App::in_tablet_layout());
+    ASSERT_FALSE(reporter.lines.empty());
+    EXPECT_NE(reporter.lines.back().find("\"Broken.xml\" was not applied"), std::string::npos) << reporter.lines.back();
+    reporter.lines.clear();
     EXPECT_EQ(Command("MenuWindow|QuickSwitch_Toggle"), "");
+    EXPECT_EQ(Command("MenuWindow|QuickSwitch_Toggle"), "");
+    EXPECT_TRUE(App::in_tablet_layout());
     ASSERT_FALSE(reporter.lines.empty());
     EXPECT_NE(reporter.lines.back().find("\"Broken.xml\" was not applied"), std::string::npos) << reporter.lines.back();
     EXPECT_EQ(read("Broken.xml"), broken);

@@ -1,7 +1,8 @@
 // The brush search and the dynamic speckle presets in the started program:
-// words typed in the brush selector's search field list the variants whose
-// metadata holds them, choosing one makes it the brush; Window > Dynamic
-// Stamp shows the speckle settings, and choosing a preset sets them.
+// Window > Brush Search shows the search, words typed in its field list the
+// variants whose metadata holds them, choosing one makes it the brush;
+// Window > Dynamic Stamp shows the speckle settings, and choosing a preset
+// sets them.
 #include "window_fixture.h"
 
 #include "brush/engine/engine_context.h"
@@ -18,8 +19,16 @@ namespace {
 using WellWindow = window_test::WindowTest;
 
 TEST_F(WellWindow, TheBrushSearchFindsAndChoosesAVariant) {
-    QDockWidget* dock = window().palette("Brushes");
+    // Offered in the Window menu, beside the brush selector, and shown by it.
+    QDockWidget* dock = window().palette("Search");
     ASSERT_NE(dock, nullptr);
+    ASSERT_NE(window().action("MenuWindow|Search"), nullptr);
+    EXPECT_TRUE(enabled("MenuWindow|Search"));
+    if (!dock->isHidden()) Menu("MenuWindow|Search");
+    ASSERT_TRUE(dock->isHidden());
+    Menu("MenuWindow|Search");
+    ASSERT_FALSE(dock->isHidden());
+    EXPECT_EQ(dock->windowTitle(), QStringLiteral("Brush Search"));
     auto* field = dock->findChild<QLineEdit*>(QStringLiteral("searchcontroller.querystring"));
     auto* results = dock->findChild<QListWidget*>(QStringLiteral("searchcontroller.searchresults"));
     ASSERT_TRUE(field && results);

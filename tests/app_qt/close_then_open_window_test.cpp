@@ -1,6 +1,6 @@
 // Closing a document of plug-in layers and opening its file again, in the
-// program on screen: a painted layer given a Bevel layer and a metal
-// (Dodovi Varud) layer from the Layers menu, saved with File > Save As, one
+// program on screen: a painted layer given a Bevel layer and a liquid
+// metal layer from the Layers menu, saved with File > Save As, one
 // step undone, closed with Ctrl+W and its changes discarded, then opened
 // again with Ctrl+O. Closing disposes the undo steps that hold the bevel
 // layer's base after the layers themselves. The opened document holds what
@@ -91,7 +91,7 @@ TEST_F(CloseThenOpenWindow, APluginLayerDocumentClosedWithItsChangesDiscardedOpe
     ASSERT_EQ(LayerList(document), std::vector<std::string>{"3 Layer 1"});
     // The metal layer: a new layer, its window beside the document (which
     // holds the program until it closes) answered OK.
-    QAction* metal = LayerKindItem(QStringLiteral("Dodovi Varud"));
+    QAction* metal = LayerKindItem(QStringLiteral("Liquid Metal"));
     ASSERT_NE(metal, nullptr);
     Orvella::UI::SetAttendance(Orvella::UI::Attendance::Attended);
     bool answered = false;

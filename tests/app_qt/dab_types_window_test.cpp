@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QListView>
+#include <QSlider>
 #include <QDockWidget>
 #include <QStandardItemModel>
 
@@ -82,6 +83,36 @@ TEST_F(DabTypesWindow, ADabTypePickedInThePaletteChangesTheVariant) {
     EXPECT_EQ(subMethods->currentIndex(), 0);
     EXPECT_FALSE(Pickable(subMethods, 2));
     EXPECT_FALSE(Pickable(methods, 1));
+}
+
+// Each method category gives the brush's bar its sections; none shows a
+// control twice (the plug-in, eraser and cloner methods showed Random Size
+// from their own section and from the section every brush has).
+TEST_F(DabTypesWindow, EveryMethodShowsEachControlOfTheBrushBarOnce) {
+    QDockWidget* dock = window().palette("DabTypes");
+    ASSERT_NE(dock, nullptr);
+    if (dock->isHidden()) Menu("Panel|General");
+    QDockWidget* bar = window().palette("BrushToolBar");
+    ASSERT_NE(bar, nullptr);
+    active_brush().bdef.dab_type = 0;
+    active_brush().bdef.stroke_type = 0;
+    reset_interface();
+    QComboBox* methods = Popup("brush-methods");
+    ASSERT_NE(methods, nullptr);
+    int picked = 0;
+    for (int category = 0; category < methods->count(); ++category) {
+        if (!Pickable(methods, category)) continue;
+        methods->activated(category);
+        ++picked;
+        window_test::WindowTest::TurnLoop();
+        QStringList shown;
+        for (QSlider* slider : bar->findChildren<QSlider*>())
+            if (slider->isVisibleTo(bar) && !slider->toolTip().isEmpty()) shown << slider->toolTip();
+        EXPECT_EQ(shown.count(QStringLiteral("Random Size")), 1) << methods->itemText(category).toStdString();
+        EXPECT_EQ(shown.removeDuplicates(), 0) << methods->itemText(category).toStdString() << ": "
+                                               << shown.join(QStringLiteral(", ")).toStdString();
+    }
+    EXPECT_GE(picked, 8) << "the categories up to the plug-ins";
 }
 
 } // namespace

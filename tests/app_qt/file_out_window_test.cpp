@@ -3,9 +3,9 @@
 // E-mail, with a stand-in xdg-email on PATH
 // that keeps its arguments and a copy of the attachment: the dialog's name,
 // format and quality decide the file handed over; the document keeps its
-// name and changed state; a mail program that fails shows "Email Not Sent"
-// and leaves no file behind; a name with "/" is refused before anything is
-// written.
+// name and changed state; a mail program that fails, or no xdg-email at
+// all, shows "Email Not Sent" with the reason and leaves no file behind; a
+// name with "/" is refused before anything is written.
 //
 // Print, to a PDF file through Qt's print dialog with the program's options:
 // the picture comes back from the file (drawn by Ghostscript) filling the
@@ -88,6 +88,18 @@ protected:
         }
         dialog.accept();
     }
+    // E-mail with the dialog answered with that name and format, and what
+    // the message box that follows says (empty when none shows).
+    QString EmailTold(const QString& name, const QString& format) {
+        QString told;
+        WhenDialogsShow({[name, format](QDialog& d) { Answer(d, name, format, -1); },
+                         [&](QDialog& d) {
+                             if (auto* box = qobject_cast<QMessageBox*>(&d)) told = box->text();
+                             d.accept();
+                         }});
+        Menu("MenuFile|Email");
+        return told;
+    }
     std::vector<std::string> Arguments() const {
         std::ifstream in(log);
         std::vector<std::string> lines;
@@ -160,27 +172,26 @@ TEST_F(FileOutWindow, EmailDialogChoosesWhatTheMailProgramGets) {
     // A mail program that fails: the user is told and the file goes.
     fs::remove(log);
     setenv("FAKE_MAIL_STATUS", "1", 1);
-    QString told;
-    WhenDialogsShow({[](QDialog& d) { Answer(d, QStringLiteral("Refused"), QStringLiteral("TIFF"), -1); },
-                     [&](QDialog& d) {
-                         if (auto* box = qobject_cast<QMessageBox*>(&d)) told = box->text();
-                         d.accept();
-                     }});
-    Menu("MenuFile|Email");
-    EXPECT_EQ(told, QStringLiteral("Email Not Sent"));
+    QString told = EmailTold(QStringLiteral("Refused"), QStringLiteral("TIFF"));
+    EXPECT_TRUE(told.startsWith(QStringLiteral("Email Not Sent"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("No mail program took the message"))) << told.toStdString();
     EXPECT_EQ(Arguments(), (std::vector<std::string>{"--attach", folder + "Refused.tif"}));
     EXPECT_FALSE(fs::exists(folder + "Refused.tif"));
     unsetenv("FAKE_MAIL_STATUS");
 
+    // Without xdg-email the user is told it is missing, and the file goes.
+    const std::string empty = scratch.folder("no-programs");
+    setenv("PATH", empty.c_str(), 1);
+    told = EmailTold(QStringLiteral("Nowhere"), QStringLiteral("PNG"));
+    setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+    EXPECT_TRUE(told.startsWith(QStringLiteral("Email Not Sent"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("xdg-email")) && told.contains(QStringLiteral("not installed")))
+        << told.toStdString();
+    EXPECT_FALSE(fs::exists(folder + "Nowhere.png"));
+
     // A name with a separator is refused before anything is written.
     fs::remove(log);
-    told.clear();
-    WhenDialogsShow({[](QDialog& d) { Answer(d, QStringLiteral("../escaped"), QStringLiteral("PNG"), -1); },
-                     [&](QDialog& d) {
-                         if (auto* box = qobject_cast<QMessageBox*>(&d)) told = box->text();
-                         d.accept();
-                     }});
-    Menu("MenuFile|Email");
+    told = EmailTold(QStringLiteral("../escaped"), QStringLiteral("PNG"));
     EXPECT_TRUE(told.contains(QStringLiteral("/"))) << told.toStdString();
     EXPECT_FALSE(fs::exists(log));
     EXPECT_FALSE(fs::exists(fs::path(folder).parent_path().parent_path() / "escaped.png"));

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -198,6 +199,43 @@ TEST_F(MixerPaletteWindow, ASetGoesOutAndComesBackThroughItsFile) {
     EXPECT_EQ(opened.entries[0].colour, 0x0A141Eu);
     ASSERT_NE(Zantiq::Orvella::Content::ColorSetLibrary::Current(), nullptr);
     EXPECT_EQ(Zantiq::Orvella::Content::ColorSetLibrary::Current()->GetKey(), L"Två färger");
+}
+
+// Save Colour Set saves the set the panel shows without first asking which
+// set, in a file dialog that names the file type as colour sets (not by its
+// four-character code).
+TEST_F(MixerPaletteWindow, SaveColourSetSavesTheShownSetUnderItsTypeName) {
+    Played("new_color_set\ncolor red 10 green 20 blue 30\nadd_color\n");
+    struct Chooser : Zantiq::Orvella::Content::ILibraryDialogs {
+        int runDialog(const std::wstring& layout) override {
+            asked.push_back(::w_to_utf8(layout));
+            return 0;
+        }
+        std::vector<std::string> asked;
+    } chooser;
+    auto* before = Registered<Zantiq::Orvella::Content::ILibraryDialogs>::set(&chooser);
+    Zantiq::Orvella::UI::SetAttendance(Zantiq::Orvella::UI::Attendance::Attended);
+    const std::string file = scratch.folder("saved") + "/Shown.colors";
+    QStringList filters;
+    WhenDialogShows([&](QDialog& dialog) {
+        auto* files = qobject_cast<QFileDialog*>(&dialog);
+        if (files == nullptr) {
+            ADD_FAILURE() << "no file dialog but " << dialog.objectName().toStdString();
+            return dialog.reject();
+        }
+        filters = files->nameFilters();
+        files->selectFile(QString::fromStdString(file));
+        dialog.accept();
+    });
+    window().runMenuItem("MenuColorSetPal|Save_Color_Set");
+    Registered<Zantiq::Orvella::Content::ILibraryDialogs>::set(before);
+    EXPECT_TRUE(chooser.asked.empty()) << "asked first: " << chooser.asked.front();
+    EXPECT_EQ(filters, QStringList{QStringLiteral("Colour sets (*)")});
+    std::ifstream in(file);
+    ASSERT_TRUE(in.good()) << "the shown set was not saved";
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line.substr(0, 19), "R:010, G:020, B:030");
 }
 
 } // namespace

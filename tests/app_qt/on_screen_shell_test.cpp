@@ -287,7 +287,7 @@ TEST_F(OnScreenShell, AVariantPickedInTheBrushSelectorPaintsTheNextStroke) {
     QDockWidget* selector = window().palette("Brushes");
     ASSERT_NE(selector, nullptr);
     const QList<QListWidget*> lists = selector->findChildren<QListWidget*>();
-    ASSERT_EQ(lists.size(), 4); // categories, variants, recent brushes, search results
+    ASSERT_EQ(lists.size(), 3); // categories, variants, recent brushes (the search is a palette of its own)
     QListWidget* categories = lists[0];
     QListWidget* variants = lists[1];
     QListWidget* recent = lists[2];
@@ -337,7 +337,7 @@ TEST_F(OnScreenShell, TheDeformableRoundPickedInTheSelectorPaints) {
     QDockWidget* selector = window().palette("Brushes");
     ASSERT_NE(selector, nullptr);
     const QList<QListWidget*> lists = selector->findChildren<QListWidget*>();
-    ASSERT_EQ(lists.size(), 4); // categories, variants, recent brushes, search results
+    ASSERT_EQ(lists.size(), 3); // categories, variants, recent brushes (the search is a palette of its own)
     const auto rowOf = [](QListWidget* list, const QString& text) {
         for (int row = 0; row < list->count(); ++row)
             if (list->item(row)->text() == text) return row;
@@ -369,7 +369,7 @@ TEST_F(OnScreenShell, ARightClickShowsTheToolsMenuAndItsPicksAct) {
     QDockWidget* selector = window().palette("Brushes");
     ASSERT_NE(selector, nullptr);
     const QList<QListWidget*> lists = selector->findChildren<QListWidget*>();
-    ASSERT_EQ(lists.size(), 4); // categories, variants, recent brushes, search results
+    ASSERT_EQ(lists.size(), 3); // categories, variants, recent brushes (the search is a palette of its own)
     for (int row = 0; row < lists[0]->count(); ++row)
         if (lists[0]->item(row)->text() == QStringLiteral("Basic Round")) lists[0]->setCurrentRow(row);
     ASSERT_EQ(lists[1]->count(), 2);

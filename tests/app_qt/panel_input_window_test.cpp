@@ -142,8 +142,11 @@ TEST_F(PanelInput, TypingIntoATextGoesOnAfterAClickInAPanel) {
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(std::string(text->text->placedText.GetUTF8()), "Wave Tx");
 
-    // The brush selector's search field keeps what is typed into it.
-    auto* search = window().palette("Brushes")->findChild<QLineEdit*>(QStringLiteral("searchcontroller.querystring"));
+    // The brush search's field keeps what is typed into it.
+    QDockWidget* searchPanel = window().palette("Search");
+    ASSERT_NE(searchPanel, nullptr);
+    if (searchPanel->isHidden()) Menu("MenuWindow|Search");
+    auto* search = searchPanel->findChild<QLineEdit*>(QStringLiteral("searchcontroller.querystring"));
     ASSERT_NE(search, nullptr);
     search->setFocus();
     QTest::keyClicks(search, QStringLiteral("oil"));

@@ -44,6 +44,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -56,6 +57,28 @@ using namespace Zantiq::Orvella;
 
 class WorkspaceWindow : public window_test::WindowTest {
 protected:
+    // The entry of that text in Window > Custom Palette, as the menu shows
+    // it when it opens; null when there is none.
+    QAction* CustomPaletteItem(const QString& text) {
+        QMenu* menu = window().menu("MenuWindow|Custom_Palette");
+        if (menu == nullptr) return nullptr;
+        emit menu->aboutToShow();
+        for (QAction* action : menu->actions())
+            if (action->text() == text) return action;
+        return nullptr;
+    }
+    // Window > Custom Palette > Add Command, its dialog as it shows; null
+    // when it does not.
+    QDialog* OpenAddCommand() {
+        QAction* open = CustomPaletteItem(QStringLiteral("Add Command"));
+        if (open == nullptr || !open->isEnabled()) return nullptr;
+        open->trigger();
+        screen_check::Settle();
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == QStringLiteral("PaletteAddCommand") && widget->isVisible())
+                return qobject_cast<QDialog*>(widget);
+        return nullptr;
+    }
     // The entries the submenu shows when it opens, with their check marks.
     std::vector<std::pair<QString, bool>> Entries(QMenu& menu) {
         emit menu.aboutToShow();
@@ -522,11 +545,48 @@ TEST_F(WorkspaceWindow, ThePaletteNameDialogAsksUntilTheNameFits) {
     EXPECT_EQ(shownDialogs.size(), 6u);
 }
 
+// Every panel the Default layout shows is shown again when the Default
+// layout is chosen after another one: the Frames panel, which the start
+// shows, came back hidden after Canvas only.
+TEST_F(WorkspaceWindow, TheDefaultLayoutShowsItsPanelsAgainAfterAnotherLayout) {
+    QMenu* arrange = window().menu("MenuWindow|Arrange_Palettes");
+    ASSERT_NE(arrange, nullptr);
+    const auto pickIn = [&](const QString& text) {
+        emit arrange->aboutToShow();
+        for (QAction* action : arrange->actions())
+            if (action->isVisible() && action->text() == text) {
+                action->trigger();
+                screen_check::Settle();
+                return;
+            }
+        ADD_FAILURE() << "no entry " << text.toStdString();
+    };
+    const auto shown = [&] {
+        std::vector<std::pair<std::string, Qt::DockWidgetArea>> docks;
+        for (QDockWidget* dock : window().findChildren<QDockWidget*>())
+            if (!dock->isHidden()) docks.emplace_back(dock->objectName().toStdString(), window().dockWidgetArea(dock));
+        std::sort(docks.begin(), docks.end());
+        return docks;
+    };
+    pickIn(QStringLiteral("Default"));
+    QDockWidget* frames = window().palette("Frames");
+    ASSERT_NE(frames, nullptr);
+    EXPECT_FALSE(frames->isHidden());
+    EXPECT_EQ(window().dockWidgetArea(frames), Qt::LeftDockWidgetArea);
+    const auto byDefault = shown();
+    for (const QString& other : {QStringLiteral("Canvas only"), QStringLiteral("Toolbox on the right")}) {
+        pickIn(other);
+        pickIn(QStringLiteral("Default"));
+        EXPECT_EQ(shown(), byDefault) << "after " << other.toStdString();
+    }
+}
+
 // Palette layouts from the Window menu: the arrangement is saved under the
 // name typed in the dialog and listed after the stock layouts; choosing a
 // layout arranges the palettes, the saved one exactly as they were; each
 // quick-switch submenu marks its remembered layout, a pick there moves the
-// mark and nothing else, and Quick Switch goes between the two; saving over
+// mark and arranges the palettes by it at once, and Quick Switch goes
+// between the two; saving over
 // a name asks first; Delete Layout deletes the layout chosen in its dialog.
 TEST_F(WorkspaceWindow, PaletteLayoutsAreSavedSwitchedQuickSwitchedAndDeleted) {
     namespace App = Zantiq::Orvella::App;
@@ -605,13 +665,14 @@ TEST_F(WorkspaceWindow, PaletteLayoutsAreSavedSwitchedQuickSwitchedAndDeleted) {
     expectArrangement(mine);
     EXPECT_EQ(Entries(*arrange), withMine) << "no entry stays chosen";
 
-    // The workstation submenu's pick moves its mark; the palettes stay.
+    // The workstation submenu's pick moves its mark and arranges the
+    // palettes by it, without waiting for Switch Layout.
     pickIn(*arrange, QStringLiteral("Default"));
-    const PaletteArrangement byDefault = window().currentArrangement();
     pickIn(*workstation, QStringLiteral("Mine"));
     EXPECT_EQ(Entries(*workstation).back(), (std::pair<QString, bool>{"Mine", true}));
     EXPECT_FALSE(Entries(*workstation)[2].second);
-    expectArrangement(byDefault);
+    expectArrangement(mine);
+    EXPECT_FALSE(App::in_tablet_layout());
     // Quick Switch: first to the tablet layout, then to the workstation's.
     run("MenuWindow|QuickSwitch_Toggle");
     EXPECT_TRUE(App::in_tablet_layout());
@@ -747,12 +808,7 @@ TEST_F(WorkspaceWindow, TheOrganizerRenamesAndDeletesTheChosenPalette) {
             name.accept();
         },
     });
-    QMenu* menu = window().menu("MenuWindow|Custom_Palette");
-    ASSERT_NE(menu, nullptr);
-    emit menu->aboutToShow();
-    QAction* organizer = nullptr;
-    for (QAction* action : menu->actions())
-        if (action->text() == QStringLiteral("Organizer")) organizer = action;
+    QAction* organizer = CustomPaletteItem(QStringLiteral("Organizer"));
     ASSERT_NE(organizer, nullptr);
     EXPECT_TRUE(organizer->isEnabled());
     organizer->trigger();
@@ -802,24 +858,9 @@ TEST_F(WorkspaceWindow, AnAddedCommandTravelsInAPackageAndItsButtonRunsIt) {
     answer.location = utf8_to_w(scratch.path() + "/");
     orvella_test::ScopedSlot<Framework::FileDialogPanel> panel(&answer);
     Zantiq::Orvella::UI::SetAttendance(Zantiq::Orvella::UI::Attendance::Attended);
-    const auto item = [&](const QString& text) -> QAction* {
-        QMenu* menu = window().menu("MenuWindow|Custom_Palette");
-        if (menu == nullptr) return nullptr;
-        emit menu->aboutToShow();
-        for (QAction* action : menu->actions())
-            if (action->text() == text) return action;
-        return nullptr;
-    };
-    QAction* add = item(QStringLiteral("Add Command"));
-    ASSERT_NE(add, nullptr);
-    ASSERT_TRUE(add->isEnabled());
-    add->trigger();
-    screen_check::Settle();
-    QDialog* dialog = nullptr;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (widget->objectName() == QStringLiteral("PaletteAddCommand") && widget->isVisible())
-            dialog = qobject_cast<QDialog*>(widget);
-    ASSERT_NE(dialog, nullptr);
+    const auto item = [&](const QString& text) { return CustomPaletteItem(text); };
+    QDialog* dialog = OpenAddCommand();
+    ASSERT_NE(dialog, nullptr) << "Add Command, enabled, opens its dialog";
     EXPECT_TRUE(tearing_off_menu);
 
     // Picked from the menu bar: captured, not run (no organiser shows).
@@ -889,6 +930,54 @@ TEST_F(WorkspaceWindow, AnAddedCommandTravelsInAPackageAndItsButtonRunsIt) {
     EXPECT_EQ(shownDialogs.back(), QStringLiteral("Custom Palette Organizer"));
     model.DeleteAllPalettes();
     Workspace::CustomPalUtilities::setTempPath(std::string());
+}
+
+// Add Command picks added one after another go onto the palette the first
+// Add made, which the dialog then names as its target; a palette made for
+// the new-palette entry chosen again opens beside the first, not over it.
+TEST_F(WorkspaceWindow, AddedCommandsGoOntoThePaletteTheFirstMadeAndNewPalettesOpenApart) {
+    using Workspace::CustomPalettes;
+    CustomPalettes& model = CustomPalettes::instance();
+    model.DeleteAllPalettes();
+    Zantiq::Orvella::UI::SetAttendance(Zantiq::Orvella::UI::Attendance::Attended);
+    QDialog* dialog = OpenAddCommand();
+    ASSERT_NE(dialog, nullptr);
+    QPushButton* add = window_test::ChildWithText<QPushButton>(dialog, QStringLiteral("Add"));
+    QComboBox* target = dialog->findChild<QComboBox*>();
+    ASSERT_TRUE(add && target);
+    const auto pickAndAdd = [&](const char* key) {
+        QAction* action = window().action(key);
+        ASSERT_NE(action, nullptr) << key;
+        action->trigger();
+        screen_check::Settle();
+        add->click();
+        screen_check::Settle();
+    };
+    pickAndAdd("MenuEdit|Undo");
+    pickAndAdd("MenuEdit|Redo");
+    ASSERT_EQ(model.palettes().size(), 1u);
+    EXPECT_EQ(model.palettes()[0]->items.size(), 2u) << "the second Add goes onto the first's palette";
+    EXPECT_EQ(target->currentText().toStdWString(), model.palettes()[0]->title);
+
+    target->setCurrentIndex(0);
+    screen_check::Settle();
+    pickAndAdd("MenuEdit|Undo");
+    ASSERT_EQ(model.palettes().size(), 2u);
+    const auto windowOf = [](short id) -> QWidget* {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == QStringLiteral("custom-palette-%1").arg(id)) return widget;
+        return nullptr;
+    };
+    QWidget* first = windowOf(model.palettes()[0]->id);
+    QWidget* second = windowOf(model.palettes()[1]->id);
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first->geometry().topLeft(), second->geometry().topLeft()) << "not stacked at one place";
+    EXPECT_FALSE(first->geometry().contains(second->geometry()));
+    QDialogButtonBox* buttons = dialog->findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    buttons->button(QDialogButtonBox::Cancel)->click();
+    screen_check::Settle();
+    model.DeleteAllPalettes();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <regex>
 
@@ -214,8 +215,11 @@ TEST_F(LayoutFiles, ShippedToolboxListsTheToolsThatExist) {
 TEST_F(LayoutFiles, ShippedSlidersAreNamed) {
     namespace fs = std::filesystem;
     int sliders = 0;
-    const auto check = [&](const std::vector<ControlLayout>& controls, const std::string& file) {
+    // A group's sliders are named inside the group.
+    std::function<void(const std::vector<ControlLayout>&, const std::string&)> check;
+    check = [&](const std::vector<ControlLayout>& controls, const std::string& file) {
         for (size_t i = 0; i < controls.size(); ++i) {
+            if (controls[i].kind == ControlLayout::Kind::Group) check(controls[i].children, file);
             if (controls[i].kind != ControlLayout::Kind::Slider) continue;
             ++sliders;
             SCOPED_TRACE(file + ": the slider " + controls[i].source);

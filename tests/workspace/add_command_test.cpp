@@ -1,6 +1,7 @@
 // The Add Command dialog's data: the target list (the new-palette entry, then
 // the palettes), the name shown for the new-palette entry, a captured choice
-// added to a new or an existing palette and cleared, a second Add adding
+// added to a new or an existing palette and cleared, the new palette the
+// target of the next Add, new palettes opening apart, a second Add adding
 // nothing, long item names cut, and the capture's flags cleared on closing.
 #include "workspace/add_command.h"
 
@@ -77,12 +78,13 @@ TEST_F(AddCommand, PickedCommandsGoOnNewOrChosenPalettesAndTheCaptureEndsOnClosi
     EXPECT_TRUE(dialog.mMenuItemName.empty());
     EXPECT_EQ(dialog.mMenuItem.getValue(), L"");
     EXPECT_EQ(Targets(dialog).size(), 5u) << "the new palette is listed";
-    EXPECT_EQ(dialog.mCustomPaletteUnits.getSelectedIndex(), 0u) << "still on the new-palette entry";
+    EXPECT_EQ(dialog.mCustomPaletteUnits.getSelectedIndex(), 4u) << "and is the target from now on";
+    EXPECT_EQ(dialog.mCustomPaletteName.getValue(), made.title);
     dialog.addCommand();
     EXPECT_EQ(model.palettes().size(), 4u) << "a second Add adds nothing";
 
-    // Onto an existing palette, after its last button; a long name is cut.
-    dialog.mCustomPaletteUnits.setSelectedIndex(4);
+    // The next picks go onto the palette the first Add made, after its last
+    // button; a long name is cut.
     Pick("MenuEdit|Redo");
     dialog.addCommand();
     Pick(std::string(300, 'x'));
@@ -94,10 +96,23 @@ TEST_F(AddCommand, PickedCommandsGoOnNewOrChosenPalettesAndTheCaptureEndsOnClosi
     ASSERT_NE(Button(3, 2), nullptr);
     EXPECT_EQ(Button(3, 2)->getMenuCommand(), std::string(255, 'x'));
 
+    // The new-palette entry chosen again: another palette, which opens
+    // beside the first rather than over it, and is the target after it.
+    dialog.mCustomPaletteUnits.setSelectedIndex(0);
+    Pick("MenuEdit|Copy");
+    dialog.addCommand();
+    ASSERT_EQ(model.palettes().size(), 5u);
+    const Workspace::CustomPalette& second = *model.palettes()[4];
+    EXPECT_EQ(second.items.size(), 1u);
+    EXPECT_EQ(model.palettes()[3]->items.size(), 3u);
+    EXPECT_EQ(second.bounds.x, 124);
+    EXPECT_EQ(second.bounds.y, 124);
+    EXPECT_EQ(dialog.mCustomPaletteUnits.getSelectedIndex(), 5u);
+
     // OK adds the pending pick and ends the capture.
     Pick("MenuEdit|Cut");
     dialog.on_ok();
-    EXPECT_EQ(model.palettes()[3]->items.size(), 4u);
+    EXPECT_EQ(model.palettes()[4]->items.size(), 2u);
     EXPECT_FALSE(tearing_off_menu);
     EXPECT_EQ(Zantiq::Orvella::Workspace::PaletteAddCommandDlg::capturing(), nullptr);
     Pick("MenuEdit|Copy");

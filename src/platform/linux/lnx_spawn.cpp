@@ -43,7 +43,7 @@ bool RunAndWait(const std::vector<std::string>& argv) {
 
 RunOutcome RunAndWaitAtMost(const std::vector<std::string>& argv, double seconds) {
     const pid_t pid = Spawn(argv);
-    if (pid == 0) return RunOutcome::kFailed;
+    if (pid == 0) return RunOutcome::kNotStarted;
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (true) {
         int status = 0;

@@ -1,5 +1,6 @@
-// The metal layer plug-in ("Dodovi Varud"): a layer of the canvas's (or the
-// selection's) size showing drops of molten metal, made of metaballs. The
+// The liquid metal layer plug-in (identified as "Dodovi Varud"): a layer of
+// the canvas's (or the selection's) size showing drops of molten metal, made
+// of metaballs. The
 // layer's base picture holds the metaballs' field, its settings block (the
 // settings and the metaball list, big-endian) travels with it and with
 // documents, and every render draws the metal from the field, shaded from
@@ -15,9 +16,10 @@
 namespace Zantiq::Orvella::Builtin::DodoviVarud {
 
 inline constexpr const char* kIdentifier = "XQZ WQK Dodovi Varud";
-inline constexpr const char* kName = "Dodovi Varud";
+// The name of the Layers menu's entry and of a new layer: what it shows.
+inline constexpr const char* kName = "Liquid Metal";
 // The undo name of a change of a layer's metaballs or settings.
-inline constexpr const char* kUndoName = "Dodovi Varud";
+inline constexpr const char* kUndoName = "Liquid Metal";
 
 XqzEntryFunction entry_function();
 
