@@ -17,6 +17,7 @@
 #include "app/missing_services.h"
 #include "app/file_commands.h"
 #include "app/shell.h"
+#include "colormgmt/cm_commands.h"
 #include "colormgmt/cm_convert_from_cmyk.h"
 #include "colormgmt/cm_profile.h"
 #include "colormgmt/cm_proofing.h"
@@ -200,6 +201,31 @@ TEST_F(ProgramColorManagementSettings, ProofingShowsTheCanvasThroughThePrinterPr
     cmsDeleteTransform(peer);
     EXPECT_EQ(pixels, expected);
     EXPECT_NE(pixels, original);
+    {
+        // The window system names a monitor's profile: the proof ends in it
+        // until the monitor is sRGB again.
+        const std::vector<uint8_t> wide = cm_test::wideRgbProfile();
+        ColorManagement::setMonitorProfiles({{"the test's monitor", wide, ""}});
+        ColorManagement::Profile monitor;
+        ASSERT_TRUE(monitor.init(wide.data(), wide.size()));
+        peer = cmsCreateProofingTransform(doc->cm_document->getCurrentProfile()->handle(), format, monitor.handle(),
+                                          format, proof.handle(), cmsUInt32Number(ColorManagement::getRenderingIntent()),
+                                          0, cmsFLAGS_HIGHRESPRECALC | cmsFLAGS_COPY_ALPHA | cmsFLAGS_SOFTPROOFING);
+        ASSERT_NE(peer, nullptr);
+        std::vector<uint32_t> onWide(original.size());
+        cmsDoTransform(peer, original.data(), onWide.data(), cmsUInt32Number(original.size()));
+        cmsDeleteTransform(peer);
+        ASSERT_NE(onWide, expected);
+        pixels = original;
+        ColorManagement::DocumentProofing::instance().transformFor(doc)->apply(pixels.data(), pixels.size() * 4,
+                                                                               pixels.size(), 1);
+        EXPECT_EQ(pixels, onWide);
+        ColorManagement::setMonitorProfiles({});
+        pixels = original;
+        ColorManagement::DocumentProofing::instance().transformFor(doc)->apply(pixels.data(), pixels.size() * 4,
+                                                                               pixels.size(), 1);
+        EXPECT_EQ(pixels, expected);
+    }
 
     // The menu's Colour Proofing turns it off again, and on.
     ASSERT_EQ(shell->handle({"command", "MenuCanvas|CM_ColorProofingToggle"}), "");
