@@ -1,5 +1,6 @@
 #include "app_qt/monitor_profiles.h"
 
+#include "colormgmt/cm_commands.h"
 #include "colormgmt/icc_data.h"
 
 #include <QGuiApplication>

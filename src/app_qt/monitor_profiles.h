@@ -8,7 +8,7 @@
 // every other platform (the offscreen one, Wayland) the display is sRGB.
 #pragma once
 
-#include "colormgmt/cm_commands.h"
+#include "colormgmt/cm_profile.h"
 
 #include <cstdint>
 #include <string>

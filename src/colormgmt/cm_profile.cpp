@@ -181,7 +181,8 @@ std::unique_ptr<Profile> cmDisplayProfile(const std::vector<uint8_t>& data, std:
     auto profile = std::make_unique<Profile>();
     if (!profile->init(data.data(), data.size(), &why)) return nullptr;
     if (!profile->isRGB()) {
-        why = "it is " + describeIccColourSpace(profile->colourSpace()) + ", and a monitor shows RGB";
+        why = "it is " + describeIccColourSpace(profile->colourSpace()) +
+              ", and a monitor shows RGB";
         return nullptr;
     }
     Transform probe;
@@ -216,7 +217,8 @@ DisplayProfilesChange setDisplayProfiles(const std::vector<std::vector<uint8_t>>
     std::vector<std::vector<uint8_t>> before;
     for (size_t i = 0; i < count; ++i) before.push_back(displayProfile(i).data());
     displays.monitors = std::move(made);
-    for (size_t i = 0; i < count && !change.changed; ++i) change.changed = displayProfile(i).data() != before[i];
+    for (size_t i = 0; i < count && !change.changed; ++i)
+        change.changed = displayProfile(i).data() != before[i];
     if (change.changed) ++displays.generation;
     return change;
 }

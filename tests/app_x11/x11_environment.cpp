@@ -51,6 +51,11 @@ public:
         if (startServer()) {
             setenv("DISPLAY", displayName().c_str(), 1);
             setenv("QT_QPA_PLATFORM", "xcb", 1);
+            // The tests draw nothing through OpenGL (the web engine would
+            // make its shared context with the display's driver, which keeps
+            // what it allocates), and keep off the desktop's session bus.
+            setenv("QT_XCB_GL_INTEGRATION", "none", 1);
+            setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
         } else {
             unsetenv("DISPLAY");
             setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -1,7 +1,8 @@
 // The X server of the on-screen program's tests that need a real one: a
 // private Xvfb started for the run (the server picks its display number),
-// and the one QApplication on Qt's X11 platform over it. Without Xvfb the
-// application is made on the offscreen platform and the tests are skipped.
+// and the one QApplication on Qt's X11 platform over it (without OpenGL and
+// without a session bus). Without Xvfb the application is made on the
+// offscreen platform and the tests are skipped.
 #pragma once
 
 #include <xcb/xcb.h>
