@@ -30,6 +30,8 @@ PACKAGES=(
   qt6-webengine-dev
   # pen tablet input
   libx11-dev libxi-dev
+  # the monitors' colour profiles on the X server's root window
+  libxcb1-dev
   # image codecs (PNG, JPEG) and the foreign picture formats' libraries (TIFF, GIF)
   libpng-dev libjpeg62-turbo-dev libtiff-dev libgif-dev
   # colour profiles and transforms
@@ -56,8 +58,9 @@ PACKAGES=(
   # tests only: the installed desktop entry and MIME type are checked by the
   # desktop's own tools
   desktop-file-utils shared-mime-info
-  # the README's screenshot only (scripts/make-readme-screenshot.sh): a private
-  # X server, finding and grabbing the window
+  # the README's screenshot (scripts/make-readme-screenshot.sh): a private X
+  # server, finding and grabbing the window; the program's window on an X
+  # server of its own in the tests (tests/app_x11) needs the server only
   xvfb xdotool x11-apps
 )
 

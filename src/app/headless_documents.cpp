@@ -770,14 +770,15 @@ bool OpenPictureFile(const std::string& path) {
     };
     // A CMYK picture's inks convert through the profiles the colour
     // management chooses (asking when its settings say so).
-    // The new document then carries the RGB profile the inks went to.
+    // The new document then carries the RGB profile the inks went to (or
+    // the one chosen for it when they could not be converted).
     bool cmykPicture = false;
     std::shared_ptr<const ICMProfile> convertedInto;
     limits.cmykConversion = [&](const std::vector<uint8_t>& icc) {
         ColorManagement::CmykImport chosen = ColorManagement::programCmykImport(utf8_to_w(name), icc, true);
         if (chosen.refused) refusal = chosen.why;
         cmykPicture = true;
-        if (chosen.rows) convertedInto = chosen.rgbProfile;
+        convertedInto = chosen.rgbProfile;
         return Formats::ReadLimits::CmykConversion{chosen.refused, chosen.why, std::move(chosen.rows)};
     };
     const Formats::ReadResult read = Formats::ReadPictureFile(path, limits);

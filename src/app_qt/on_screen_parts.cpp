@@ -18,6 +18,7 @@
 #include "app_qt/custom_palette_windows.h"
 #include "app_qt/customize_keys_window.h"
 #include "app_qt/keyboard_state.h"
+#include "app_qt/monitor_profiles.h"
 #include "app_qt/navigator_panel_link.h"
 #include "app_qt/progress_window.h"
 #include "app_qt/semi_modal_host.h"
@@ -603,6 +604,8 @@ void RegisterOnScreenParts() {
     RegisterWebViews();
     // The welcome frames' probe of their online host.
     RegisterWelcomeHostProbe();
+    // The documents show through the monitors' colour profiles.
+    RegisterMonitorProfiles();
 }
 
 void RegisterHeadlessJobParts() {

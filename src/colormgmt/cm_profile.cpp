@@ -151,7 +151,10 @@ const std::vector<uint8_t>& builtInRGBProfileData() {
     return *data;
 }
 
-const Profile& displayProfile() {
+namespace {
+
+// The program's own sRGB as a display profile.
+const Profile& cmOwnDisplay() {
     static const Profile* display = [] {
         auto* made = new Profile();
         const std::vector<uint8_t>& data = builtInRGBProfileData();
@@ -160,6 +163,67 @@ const Profile& displayProfile() {
     }();
     return *display;
 }
+
+// The monitors' display profiles, null for a monitor without one.
+struct DisplayProfiles {
+    std::vector<std::unique_ptr<Profile>> monitors;
+    uint64_t generation = 0;
+};
+
+DisplayProfiles& cmDisplays() {
+    static auto* displays = new DisplayProfiles();
+    return *displays;
+}
+
+// Whether `data` serves as a display profile: an RGB profile that the
+// colour engine can convert the program's sRGB into.
+std::unique_ptr<Profile> cmDisplayProfile(const std::vector<uint8_t>& data, std::string& why) {
+    auto profile = std::make_unique<Profile>();
+    if (!profile->init(data.data(), data.size(), &why)) return nullptr;
+    if (!profile->isRGB()) {
+        why = "it is " + describeIccColourSpace(profile->colourSpace()) +
+              ", and a monitor shows RGB";
+        return nullptr;
+    }
+    Transform probe;
+    if (!probe.buildConvertTransform(cmOwnDisplay(), *profile, kLittleCmsEngine, 0)) {
+        why = "the colour engine cannot convert into it";
+        return nullptr;
+    }
+    return profile;
+}
+
+}  // namespace
+
+const Profile& displayProfile(uint64_t monitor) {
+    const std::vector<std::unique_ptr<Profile>>& monitors = cmDisplays().monitors;
+    if (monitor < monitors.size() && monitors[size_t(monitor)]) return *monitors[size_t(monitor)];
+    if (!monitors.empty() && monitors[0]) return *monitors[0];
+    return cmOwnDisplay();
+}
+
+DisplayProfilesChange setDisplayProfiles(const std::vector<std::vector<uint8_t>>& monitors) {
+    DisplayProfilesChange change;
+    std::vector<std::unique_ptr<Profile>> made;
+    for (const std::vector<uint8_t>& data : monitors) {
+        std::string why;
+        made.push_back(data.empty() ? nullptr : cmDisplayProfile(data, why));
+        change.refused.push_back(why);
+    }
+    // A monitor without a profile of its own shows through the one that
+    // stands for it: only what each monitor shows through counts.
+    DisplayProfiles& displays = cmDisplays();
+    const size_t count = std::max(made.size(), displays.monitors.size());
+    std::vector<std::vector<uint8_t>> before;
+    for (size_t i = 0; i < count; ++i) before.push_back(displayProfile(i).data());
+    displays.monitors = std::move(made);
+    for (size_t i = 0; i < count && !change.changed; ++i)
+        change.changed = displayProfile(i).data() != before[i];
+    if (change.changed) ++displays.generation;
+    return change;
+}
+
+uint64_t displayProfilesGeneration() { return cmDisplays().generation; }
 
 Transform::~Transform() { dispose(); }
 
@@ -198,7 +262,7 @@ bool Transform::buildChain(const Profile& source, const Profile* proofing,
 
 bool Transform::buildDisplayTransform(const Profile& source, uint64_t monitor, uint32_t intent) {
     if (monitor != kNoMonitor) mMonitor = monitor;
-    const Profile& display = displayProfile();
+    const Profile& display = displayProfile(mMonitor);
     if (source.isRGB() && intent <= 3 && sameProfileData(source.data(), display.data())) {
         // The same profile: the display shows the pixels exactly as stored.
         dispose();
@@ -212,7 +276,7 @@ bool Transform::buildDisplayTransform(const Profile& source, uint64_t monitor, u
 bool Transform::buildProofTransform(const Profile& source, const Profile& proofing,
                                     uint64_t monitor, uint32_t intent, uint32_t proofingIntent) {
     if (monitor != kNoMonitor) mMonitor = monitor;
-    const Profile& display = displayProfile();
+    const Profile& display = displayProfile(mMonitor);
     return buildChain(source, &proofing, display, intent, proofingIntent) && !mInputCMYK;
 }
 

@@ -80,9 +80,8 @@ public:
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
 
-    // From a document's profile to the display of `monitor` (kNoMonitor
-    // keeps the one stored) with an ICC intent 0 to 3. The display profile
-    // is sRGB until the window reports its monitors' profiles.
+    // From a document's profile to the display profile of `monitor`
+    // (kNoMonitor keeps the one stored) with an ICC intent 0 to 3.
     bool buildDisplayTransform(const Profile& source, uint64_t monitor, uint32_t intent);
     // As the display transform, through `proofing` as the device simulated
     // with `proofingIntent`; fails when the proofing profile is not open or
@@ -136,8 +135,37 @@ private:
 
 std::unique_ptr<Transform> createTransform(uint32_t engine = kLittleCmsEngine);
 
-// The display profile the display and proof transforms end in.
-const Profile& displayProfile();
+// The display profile the display and proof transforms of `monitor` end in:
+// the one the window system gave for that monitor, else the primary
+// monitor's (0), else the program's own sRGB.
+const Profile& displayProfile(uint64_t monitor = 0);
+
+// What became of the monitors' profiles handed over.
+struct DisplayProfilesChange {
+    // Whether any monitor's display profile is another now.
+    bool changed = false;
+    // For each monitor handed over, why its profile cannot be used (empty
+    // when it is used, or none was given): that monitor is taken to be sRGB.
+    std::vector<std::string> refused;
+};
+// The monitors' profiles as the window system gives them, the primary
+// monitor's first; empty data for a monitor without one. A monitor's profile
+// must be an RGB profile the colour engine can convert into.
+DisplayProfilesChange setDisplayProfiles(const std::vector<std::vector<uint8_t>>& monitors);
+// Moves on with every change of the display profiles: what was built for
+// the display before is out of date.
+uint64_t displayProfilesGeneration();
+
+// One monitor's colour profile as the window system publishes it.
+struct MonitorProfile {
+    // Where it was found, for what is said about it.
+    std::string source;
+    // The ICC data; empty when none is published.
+    std::vector<uint8_t> data;
+    // Why what was found cannot be a profile at all (empty when the data is
+    // to be judged).
+    std::string why;
+};
 // The ICC data of the program's own sRGB profile (named as the manager's
 // default RGB profile): a document's profile when no installed file of the
 // default's name can be opened, and the display's.

@@ -131,6 +131,7 @@ struct DocumentProofing::Entry {
     std::wstring sourceName;
     std::string proofPath;
     short intent = -1, proofIntent = -1;
+    uint64_t displays = ~uint64_t(0);
     std::unique_ptr<Profile> source, proof;
     std::unique_ptr<Transform> transform;
 };
@@ -189,6 +190,7 @@ bool DocumentProofing::build(canvas* document, Entry& entry, std::string* error)
     entry.proofPath = path;
     entry.intent = getRenderingIntent(mSettings);
     entry.proofIntent = getProofingRenderingIntent(mData);
+    entry.displays = displayProfilesGeneration();
     entry.proof = createProfile();
     std::string why;
     if (!entry.proof->init(path, &why))
@@ -239,7 +241,8 @@ const Transform* DocumentProofing::transformFor(canvas* document) {
     const bool current = entry.transform && entry.transform->isBuilt() &&
                          entry.sourceName == (own ? own->name() : std::wstring()) &&
                          entry.proofPath == getProofingProfile(mData) && entry.intent == getRenderingIntent(mSettings) &&
-                         entry.proofIntent == getProofingRenderingIntent(mData);
+                         entry.proofIntent == getProofingRenderingIntent(mData) &&
+                         entry.displays == displayProfilesGeneration();
     if (!current && !build(document, entry, nullptr)) return nullptr;
     return entry.transform.get();
 }

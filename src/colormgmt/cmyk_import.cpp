@@ -71,16 +71,20 @@ CmykImport prepareCmykImport(const std::wstring& fileName, const std::vector<uin
         }
         (void)rgb->init(getDefaultRGBProfilePath(settings));
     }
-    // No RGB profile opens: the display's, held by the document as data.
-    if (!rgb->isRGB() && !rgb->init(displayProfile().data().data(), displayProfile().data().size())) return result;
+    // No RGB profile opens: the program's own sRGB, held by the document as
+    // data.
+    const std::vector<uint8_t>& own = builtInRGBProfileData();
+    if (!rgb->isRGB() && !rgb->init(own.data(), own.size())) return result;
     auto transform = std::make_shared<Transform>();
-    if (!cmyk->isCMYK() ||
-        !transform->buildConvertTransform(*cmyk, *rgb, getCurrentCMMSignature(settings),
-                                          uint32_t(getRenderingIntent(settings))))
-        return result;
-    result.cmykName = cmyk->name();
+    const bool converts = cmyk->isCMYK() &&
+                          transform->buildConvertTransform(*cmyk, *rgb, getCurrentCMMSignature(settings),
+                                                           uint32_t(getRenderingIntent(settings)));
     result.rgbName = rgb->name();
-    result.rgbProfile = std::shared_ptr<const Profile>(std::move(rgb));
+    // Without a conversion the reader's own stands; the document still takes
+    // the RGB profile the user chose for it.
+    if (converts || decided) result.rgbProfile = std::shared_ptr<const Profile>(std::move(rgb));
+    if (!converts) return result;
+    result.cmykName = cmyk->name();
     result.rows = [transform](const uint8_t* inks, size_t count, uint8_t* rgba) {
         constexpr size_t kBand = 1024;
         uint32_t words[kBand];

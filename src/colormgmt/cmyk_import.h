@@ -32,7 +32,8 @@ struct CmykImport {
     // The profiles read through, for what is said.
     std::wstring cmykName, rgbName;
     // The RGB profile the inks convert to, which the new document takes as
-    // its own; none when there are no rows.
+    // its own; without rows, the one chosen in the question (none when it
+    // was not asked).
     std::shared_ptr<const ICMProfile> rgbProfile;
 };
 

@@ -154,10 +154,10 @@ ReadResult ReadJPEG(const uint8_t* data, size_t size, const ReadLimits& limits) 
     result.picture.width = uint32_t(width);
     result.picture.height = uint32_t(height);
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
-    // A CMYK picture's colours: asked, with the profile the file carries,
-    // before any pixel is decoded. Without a profile, or without a
-    // conversion, the plain one stands, as in the picture decoder.
-    if (cmyk && limits.cmykConversion && !result.picture.iccProfile.empty()) {
+    // A CMYK picture's colours: asked, with the profile the file carries
+    // (none: empty), before any pixel is decoded. Without a conversion the
+    // plain one stands, as in the picture decoder.
+    if (cmyk && limits.cmykConversion) {
         conversion = limits.cmykConversion(result.picture.iccProfile);
         if (conversion.refused) {
             jpeg_destroy_decompress(&info);

@@ -92,10 +92,9 @@ struct ReadLimits {
     // is still set.
     std::function<bool(uint32_t top, uint32_t rows, uint32_t width, const uint8_t* rgba)> takeRows;
     uint32_t bandRows = 240;
-    // CMYK pictures (PSD, TIFF; JPEG only when it carries a profile): asked
-    // once with the file's embedded ICC profile (empty when it has none),
-    // before any pixel is converted. Refused, the
-    // file is not read (`why` says so); with `rows`, the pixels (four ink
+    // CMYK pictures (PSD, TIFF, JPEG): asked once with the file's embedded
+    // ICC profile (empty when it has none), before any pixel is converted.
+    // Refused, the file is not read (`why` says so); with `rows`, the pixels (four ink
     // bytes a pixel, cyan first, 255 full ink) become RGB through it (the
     // alpha bytes are the reader's); without, the reader's own conversion
     // stands. Unset: the reader's own conversion.

@@ -9,13 +9,15 @@
 // from the menu. Canvas > Colour
 // Proofing Settings and Colour Proofing show the document as the chosen
 // output profile prints it (a profile that is not installed is refused with
-// a message, Cancel changes nothing); a CMYK picture opened without a profile
-// of its own asks Convert from CMYK: OK converts its inks through the chosen
-// profiles, Cancel opens nothing.
+// a message, Cancel changes nothing); a CMYK picture (PSD, TIFF, JPEG) opened
+// without a profile of its own asks Convert from CMYK: OK converts its inks
+// through the chosen profiles, Cancel opens nothing; the CMYK settings decide
+// when it is asked, and what opens unasked.
 #include "answering_dialogs.h"
 #include "app/missing_services.h"
 #include "app/file_commands.h"
 #include "app/shell.h"
+#include "colormgmt/cm_commands.h"
 #include "colormgmt/cm_convert_from_cmyk.h"
 #include "colormgmt/cm_profile.h"
 #include "colormgmt/cm_proofing.h"
@@ -38,6 +40,7 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -198,6 +201,31 @@ TEST_F(ProgramColorManagementSettings, ProofingShowsTheCanvasThroughThePrinterPr
     cmsDeleteTransform(peer);
     EXPECT_EQ(pixels, expected);
     EXPECT_NE(pixels, original);
+    {
+        // The window system names a monitor's profile: the proof ends in it
+        // until the monitor is sRGB again.
+        const std::vector<uint8_t> wide = cm_test::wideRgbProfile();
+        ColorManagement::setMonitorProfiles({{"the test's monitor", wide, ""}});
+        ColorManagement::Profile monitor;
+        ASSERT_TRUE(monitor.init(wide.data(), wide.size()));
+        peer = cmsCreateProofingTransform(doc->cm_document->getCurrentProfile()->handle(), format, monitor.handle(),
+                                          format, proof.handle(), cmsUInt32Number(ColorManagement::getRenderingIntent()),
+                                          0, cmsFLAGS_HIGHRESPRECALC | cmsFLAGS_COPY_ALPHA | cmsFLAGS_SOFTPROOFING);
+        ASSERT_NE(peer, nullptr);
+        std::vector<uint32_t> onWide(original.size());
+        cmsDoTransform(peer, original.data(), onWide.data(), cmsUInt32Number(original.size()));
+        cmsDeleteTransform(peer);
+        ASSERT_NE(onWide, expected);
+        pixels = original;
+        ColorManagement::DocumentProofing::instance().transformFor(doc)->apply(pixels.data(), pixels.size() * 4,
+                                                                               pixels.size(), 1);
+        EXPECT_EQ(pixels, onWide);
+        ColorManagement::setMonitorProfiles({});
+        pixels = original;
+        ColorManagement::DocumentProofing::instance().transformFor(doc)->apply(pixels.data(), pixels.size() * 4,
+                                                                               pixels.size(), 1);
+        EXPECT_EQ(pixels, expected);
+    }
 
     // The menu's Colour Proofing turns it off again, and on.
     ASSERT_EQ(shell->handle({"command", "MenuCanvas|CM_ColorProofingToggle"}), "");
@@ -258,27 +286,41 @@ TEST_F(ProgramColorManagementSettings, ACmykPictureAsksForItsProfilesWhenItOpens
     const std::string folder = std::string(std::getenv("XDG_DATA_HOME")) + "/icc";
     const std::string widePath = cm_test::putProfile(folder, "wide.icc", wide);
     ColorManagement::CMSManager::instance().LoadProfilesFolder(folder);
-    // Cyan, then no ink, then all four inks; through the press to the wide
-    // profile they are what the transform of those two profiles gives.
-    const uint8_t inks[12] = {255, 0, 0, 0, 0, 0, 0, 0, 255, 255, 255, 255};
+    // Cyan, then no ink, then all four inks (a JPEG: one mixture); through
+    // the press to the wide profile they are what the transform of those two
+    // profiles gives.
+    const std::vector<uint8_t> inks = {255, 0, 0, 0, 0, 0, 0, 0, 255, 255, 255, 255};
+    const std::vector<uint8_t> mixture = {55, 225, 135, 165};
+    std::vector<uint8_t> mixed, samples;
+    for (int i = 0; i < 3; ++i) mixed.insert(mixed.end(), mixture.begin(), mixture.end());
+    for (uint8_t ink : mixture) samples.push_back(uint8_t(255 - ink));
+    auto jpeg = [&](bool adobe) {
+        const std::string bytes = orvella_test::EncodeFlatJpeg({3, 1, samples, adobe, false});
+        return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    };
     ColorManagement::Profile cmyk, rgb;
     ASSERT_TRUE(cmyk.init(press));
     ASSERT_TRUE(rgb.init(widePath));
     ColorManagement::Transform expected;
     ASSERT_TRUE(expected.buildConvertTransform(cmyk, rgb, ColorManagement::getCurrentCMMSignature(),
                                                uint32_t(ColorManagement::getRenderingIntent())));
-    uint32_t want[3] = {};
-    expected.apply(inks, sizeof inks, want, sizeof want, 3, 1);
     const struct {
         const char* name;
         std::vector<uint8_t> bytes;
+        std::vector<uint8_t> inks;
     } files[] = {
         // PSD planes hold 255 for no ink.
-        {"separated.psd", format_tests::cmykPsd({}, {{0, 255, 0}, {255, 255, 0}, {255, 255, 0}, {255, 255, 0}}, 3, 1)},
-        {"separated.tif", format_tests::cmykTiff({}, std::vector<uint8_t>(inks, inks + 12), 3, 1)},
+        {"separated.psd", format_tests::cmykPsd({}, {{0, 255, 0}, {255, 255, 0}, {255, 255, 0}, {255, 255, 0}}, 3, 1),
+         inks},
+        {"separated.tif", format_tests::cmykTiff({}, inks, 3, 1), inks},
+        // A JPEG's samples are inverted inks, with Adobe's marker or without.
+        {"separated.jpg", jpeg(true), mixed},
+        {"unmarked.jpg", jpeg(false), mixed},
     };
     for (const auto& file : files) {
         SCOPED_TRACE(file.name);
+        uint32_t want[3] = {};
+        expected.apply(file.inks.data(), 12, want, sizeof want, 3, 1);
         const std::string path = scratch.path() + "/" + file.name;
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(file.bytes.data()), std::streamsize(file.bytes.size()));
@@ -323,7 +365,127 @@ TEST_F(ProgramColorManagementSettings, ACmykPictureAsksForItsProfilesWhenItOpens
         unsigned int got[3] = {};
         ASSERT_TRUE(tile_store::get_row(opened->pixel_db.get(), 0, 0, 3, got));
         for (int x = 0; x < 3; ++x) EXPECT_EQ(got[x] & 0xFFFFFFu, want[x] & 0xFFFFFFu) << x;
-        EXPECT_NE(got[0] & 0xFFFFFFu, 0x00FFFFu) << "not the plain conversion";
+        EXPECT_NE(got[0] & 0xFFFFFFu, 0x00FFFFu) << "not libtiff's cyan";
+        EXPECT_NE(got[0] & 0xFFFFFFu, 71u << 16 | 11u << 8 | 42u) << "not the JPEG's plain conversion";
+    }
+}
+
+// The CMYK settings decide a CMYK JPEG's opening as they decide a TIFF's:
+// converting from the default CMYK profile without the ask flags opens it
+// unasked through that profile (by the plain rule when no CMYK profile has
+// the default's name); the ask flags, and the policy of the embedded profile
+// for a JPEG without one, put the question with the file's and the profiles'
+// names; "Do not open" refuses it. Asked when no CMYK profile is there to
+// convert from, it opens by the plain rule in the RGB profile chosen.
+TEST_F(ProgramColorManagementSettings, ACmykJpegOpensAsTheCmykSettingsSay) {
+    const std::string press = InstallPress();
+    ASSERT_FALSE(press.empty());
+    const std::string folder = std::string(std::getenv("XDG_DATA_HOME")) + "/icc";
+    cm_test::putProfile(folder, "wide.icc", cm_test::wideRgbProfile());
+    ColorManagement::CMSManager::instance().LoadProfilesFolder(folder);
+    const std::vector<uint8_t> other = cm_test::cmykProfile("Other test press");
+    const std::vector<uint8_t> mixture = {55, 225, 135, 165};
+    std::vector<uint8_t> samples;
+    for (uint8_t ink : mixture) samples.push_back(uint8_t(255 - ink));
+    const uint32_t plain = 71u << 16 | 11u << 8 | 42u;
+    enum Through { kRefused, kPlain, kPress };
+    const struct {
+        const char* what;
+        short policy;
+        bool askMissing, askMismatch;
+        const wchar_t* defaultCmyk;
+        bool embedded;
+        const wchar_t* asked;  // the CMYK entry chosen when the question comes; null: not asked
+        Through through;
+        const wchar_t* rgb = nullptr;  // the RGB profile picked in the question; null: the default
+    } cases[] = {
+        {"from the default CMYK profile, unasked", 1, false, false, L"Test CMYK press", false, nullptr, kPress},
+        {"its own profile passed over for the default", 1, false, false, L"Test CMYK press", true, nullptr, kPress},
+        {"no CMYK profile of the default's name", 1, false, false, L"No Such Press", false, nullptr, kPlain},
+        {"asked: no profile of its own", 1, true, false, L"Test CMYK press", false, L"Default: Test CMYK press",
+         kPress},
+        {"asked: its own profile is another", 1, false, true, L"Test CMYK press", true,
+         L"Embedded: Other test press", kPress},
+        {"asked: no profile to convert from", 0, false, false, L"Test CMYK press", false,
+         L"Default: Test CMYK press", kPress},
+        {"do not open", 2, false, false, L"Test CMYK press", false, nullptr, kRefused},
+        {"asked with no CMYK profile to convert from", 1, true, false, L"No Such Press", false, L"Default: ", kPlain,
+         L"Wide test RGB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write("Dialog-CMSettings-CMYKPolicy", c.policy);
+        Check("Dialog-CMSettings-MissingProfile", c.askMissing);
+        Check("Dialog-CMSettings-MismatchProfile", c.askMismatch);
+        Choose("Dialog-CMSettings-DefaultCMYK-Selected", c.defaultCmyk);
+        const std::string bytes = orvella_test::EncodeFlatJpeg({4, 2, samples, true, false},
+                                                               c.embedded ? other : std::vector<uint8_t>{});
+        const std::string path = scratch.path() + "/sample.jpg";
+        std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+        std::wstring info, chosen;
+        std::vector<std::wstring> listed;
+        dialogs.work = [&] {
+            if (auto* text = app_test::RegisteredSource<std::wstring>("Dialog-CMConvertFromCMYK-Info"))
+                info = text->getValue();
+            if (auto* text = app_test::RegisteredSource<std::wstring>("Dialog-CMConvertFromCMYK-CMYKProfiles-Selected"))
+                chosen = text->getValue();
+            auto list = [](const char* name) {
+                return dynamic_cast<Zantiq::Orvella::DataBinding::ListDataSource<std::wstring>*>(
+                    Zantiq::Orvella::DataBinding::DataSourceRegistry::instance()->find(name, false));
+            };
+            if (auto* cmyk = list("Dialog-CMConvertFromCMYK-CMYKProfiles"))
+                for (unsigned long i = 0; i < cmyk->count(); ++i) listed.push_back(cmyk->getValueAtIndex(i));
+            if (auto* rgb = list("Dialog-CMConvertFromCMYK-RGBProfiles"); rgb && c.rgb)
+                for (unsigned long i = 0; i < rgb->count(); ++i)
+                    if (rgb->getValueAtIndex(i) == c.rgb) rgb->setSelectedIndex(i);
+            return 1;
+        };
+        dialogs.asked.clear();
+        reporter.lines.clear();
+        canvas* before = canvas::GetCanvasMainBuffer();
+        const std::string reply = shell->handle({"open", path});
+        if (c.asked) {
+            EXPECT_EQ(dialogs.asked, std::vector<std::wstring>{ColorManagement::kConvertFromCMYKLayout});
+            EXPECT_NE(info.find(L"\"sample.jpg\""), std::wstring::npos) << w_to_utf8(info);
+            EXPECT_EQ(chosen, c.asked);
+            ASSERT_FALSE(listed.empty());
+            EXPECT_EQ(listed.front(), c.asked) << "the file's own entry, or the default, comes first";
+            const std::wstring press = std::wstring(c.defaultCmyk) == L"Test CMYK press" ? L"Default: Test CMYK press"
+                                                                                          : L"Test CMYK press";
+            EXPECT_NE(std::find(listed.begin(), listed.end(), press), listed.end());
+        } else {
+            EXPECT_TRUE(dialogs.asked.empty());
+        }
+        if (c.through == kRefused) {
+            EXPECT_NE(reply, "");
+            EXPECT_EQ(reporter.lines,
+                      std::vector<std::string>{"the colour-management settings say not to open CMYK pictures such as "
+                                               "sample.jpg"});
+            EXPECT_EQ(canvas::GetCanvasMainBuffer(), before);
+            continue;
+        }
+        ASSERT_EQ(reply, "");
+        canvas* opened = canvas::GetCanvasMainBuffer();
+        ASSERT_NE(opened, before);
+        ASSERT_EQ(opened->width, 4);
+        uint32_t want = plain;
+        if (c.through == kPress) {
+            // The inks as LittleCMS converts them from the press to the
+            // document's profile.
+            const std::vector<uint8_t> document = Embedded();
+            ColorManagement::Profile cmyk, rgb;
+            ASSERT_TRUE(cmyk.init(press));
+            ASSERT_TRUE(rgb.init(document.data(), document.size()));
+            ColorManagement::Transform expected;
+            ASSERT_TRUE(expected.buildConvertTransform(cmyk, rgb, ColorManagement::getCurrentCMMSignature(),
+                                                       uint32_t(ColorManagement::getRenderingIntent())));
+            expected.apply(mixture.data(), 4, &want, 4, 1, 1);
+            EXPECT_NE(want & 0xFFFFFFu, plain);
+        }
+        unsigned int got[4] = {};
+        ASSERT_TRUE(tile_store::get_row(opened->pixel_db.get(), 1, 0, 4, got));
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(got[x] & 0xFFFFFFu, want & 0xFFFFFFu) << x;
+        if (c.rgb) EXPECT_EQ(opened->cm_document->getCurrentProfile()->name(), c.rgb);
     }
 }
 

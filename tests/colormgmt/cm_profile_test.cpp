@@ -208,4 +208,75 @@ TEST(CmTransform, DisplayAndProofTransformsAndTheirRefusals) {
     EXPECT_FALSE(fromClosed.buildConvertTransform(closed, srgb, ColorManagement::kLittleCmsEngine, 0));
 }
 
+// The display and proof transforms end in the profile given for their
+// monitor: a monitor without one of its own shows through the primary
+// monitor's, and one whose profile cannot serve a display (not RGB, not a
+// profile) stays sRGB, with the reason. Only a change of what a monitor
+// shows through counts as a change.
+TEST(CmTransform, DisplayTransformsEndInTheMonitorsProfiles) {
+    struct Reset {
+        ~Reset() { ColorManagement::setDisplayProfiles({}); }
+    } reset;
+    const std::vector<uint8_t> srgbData = cm_test::srgbProfile(), wideData = cm_test::wideRgbProfile(),
+                               cmykData = cm_test::cmykProfile();
+    ColorManagement::Profile srgb, wide, cmyk;
+    ASSERT_TRUE(srgb.init(srgbData.data(), srgbData.size()));
+    ASSERT_TRUE(wide.init(wideData.data(), wideData.size()));
+    ASSERT_TRUE(cmyk.init(cmykData.data(), cmykData.size()));
+    const uint32_t colour = 0x7FC86428u;
+    // The colour as LittleCMS shows sRGB on the wide monitor, directly and
+    // proofed through the press.
+    const cmsUInt32Number format = TYPE_BGRA_8;
+    const cmsUInt32Number flags = cmsFLAGS_HIGHRESPRECALC | cmsFLAGS_COPY_ALPHA;
+    uint32_t onWide = 0, proofedOnWide = 0;
+    cmsHTRANSFORM peer = cmsCreateTransform(srgb.handle(), format, wide.handle(), format, 0, flags);
+    ASSERT_NE(peer, nullptr);
+    cmsDoTransform(peer, &colour, &onWide, 1);
+    cmsDeleteTransform(peer);
+    peer = cmsCreateProofingTransform(srgb.handle(), format, wide.handle(), format, cmyk.handle(), 0, 1,
+                                      flags | cmsFLAGS_SOFTPROOFING);
+    ASSERT_NE(peer, nullptr);
+    cmsDoTransform(peer, &colour, &proofedOnWide, 1);
+    cmsDeleteTransform(peer);
+    ASSERT_NE(onWide & 0xFFFFFFu, colour & 0xFFFFFFu);
+    auto shown = [&](uint64_t monitor, bool proofed = false) {
+        ColorManagement::Transform display;
+        const bool built = proofed ? display.buildProofTransform(srgb, cmyk, monitor, 0, 1)
+                                   : display.buildDisplayTransform(srgb, monitor, 0);
+        EXPECT_TRUE(built);
+        uint32_t pixel = colour;
+        display.apply(&pixel, 4, 1, 1);
+        return pixel;
+    };
+    EXPECT_EQ(shown(0), colour) << "sRGB while no monitor's profile is given";
+
+    const uint64_t start = ColorManagement::displayProfilesGeneration();
+    ColorManagement::DisplayProfilesChange change = ColorManagement::setDisplayProfiles({{}, wideData});
+    EXPECT_TRUE(change.changed);
+    EXPECT_EQ(change.refused, (std::vector<std::string>{"", ""}));
+    EXPECT_EQ(ColorManagement::displayProfilesGeneration(), start + 1);
+    EXPECT_EQ(ColorManagement::displayProfile(1).name(), L"Wide test RGB");
+    EXPECT_EQ(shown(0), colour);
+    EXPECT_EQ(shown(1), onWide);
+    EXPECT_EQ(shown(1, true), proofedOnWide);
+    EXPECT_EQ(shown(5), colour) << "a monitor beyond the list shows through the primary's";
+    EXPECT_FALSE(ColorManagement::setDisplayProfiles({{}, wideData}).changed);
+    EXPECT_EQ(ColorManagement::displayProfilesGeneration(), start + 1);
+    // The primary monitor's stands for every monitor without its own.
+    EXPECT_TRUE(ColorManagement::setDisplayProfiles({wideData}).changed);
+    EXPECT_EQ(shown(0), onWide);
+    EXPECT_EQ(shown(3), onWide);
+    EXPECT_EQ(shown(3, true), proofedOnWide);
+    EXPECT_FALSE(ColorManagement::setDisplayProfiles({wideData, {}}).changed) << "the second shows through it still";
+
+    change = ColorManagement::setDisplayProfiles({cmykData, {1, 2, 3}, cm_test::greyProfile()});
+    EXPECT_TRUE(change.changed) << "back to sRGB";
+    ASSERT_EQ(change.refused.size(), 3u);
+    EXPECT_EQ(change.refused[0], "it is a CMYK profile, and a monitor shows RGB");
+    EXPECT_FALSE(change.refused[1].empty());
+    EXPECT_EQ(change.refused[2], "it is a grey profile, and a monitor shows RGB");
+    for (uint64_t monitor : {0, 1, 2}) EXPECT_EQ(shown(monitor), colour) << monitor;
+    EXPECT_FALSE(ColorManagement::setDisplayProfiles({}).changed) << "sRGB, as it was";
+}
+
 }  // namespace

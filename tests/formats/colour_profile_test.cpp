@@ -186,12 +186,11 @@ TEST(ColourProfiles, CmykTiffPicturesAskTheirConversionOnceWithTheirProfile) {
     EXPECT_TRUE(rgb.asked.empty());
 }
 
-// A CMYK JPEG with a profile does as a CMYK TIFF: it asks its conversion
-// once with that profile, hands over its inks as coverage (its samples are
-// inverted inks, with Adobe's marker or without), and its pixels are what the
-// conversion makes; no conversion leaves the plain one, a refusal keeps the
-// file closed with its reason. Without a profile it is not asked: it reads as
-// the picture decoder reads it.
+// A CMYK JPEG does as a CMYK TIFF: it asks its conversion once with the
+// profile it carries (none: empty), hands over its inks as coverage (its
+// samples are inverted inks, with Adobe's marker or without), and its pixels
+// are what the conversion makes; no conversion leaves the plain one, as the
+// picture decoder reads it, a refusal keeps the file closed with its reason.
 TEST(ColourProfiles, CmykJpegPicturesAskTheirConversionOnceWithTheirProfile) {
     const std::vector<uint8_t> icc = cm_test::cmykProfile();
     const std::vector<uint8_t> samples = {200, 30, 120, 90};
@@ -214,21 +213,28 @@ TEST(ColourProfiles, CmykJpegPicturesAskTheirConversionOnceWithTheirProfile) {
         EXPECT_EQ(recorded.inks, inks);
         EXPECT_EQ(Pixel(read.picture, 0, 1), (std::vector<unsigned>{10, 20, 30, 255}));
         EXPECT_EQ(Pixel(read.picture, 2, 1), (std::vector<unsigned>{12, 20, 30, 255}));
-        recorded.asked.clear();
+        recorded = RecordedCmyk{};
         read = Read(jpeg(adobe, {}), limits);
         ASSERT_TRUE(read.ok) << read.error;
-        EXPECT_TRUE(recorded.asked.empty());
-        EXPECT_EQ(Pixel(read.picture, 2, 1), (std::vector<unsigned>{71, 11, 42, 255})) << "the plain conversion";
+        ASSERT_EQ(recorded.asked.size(), 1u);
+        EXPECT_TRUE(recorded.asked[0].empty()) << "no profile of its own";
+        EXPECT_TRUE(read.picture.iccProfile.empty());
+        EXPECT_EQ(recorded.inks, inks);
+        EXPECT_EQ(Pixel(read.picture, 2, 1), (std::vector<unsigned>{12, 20, 30, 255}));
     }
     ReadLimits limits;
     limits.cmykConversion = [](const std::vector<uint8_t>&) { return ReadLimits::CmykConversion{}; };
-    ReadResult read = Read(jpeg(true, icc), limits);
-    ASSERT_TRUE(read.ok) << read.error;
-    EXPECT_EQ(Pixel(read.picture, 1, 1), (std::vector<unsigned>{71, 11, 42, 255})) << "the plain conversion";
+    for (const std::vector<uint8_t>& profile : {icc, std::vector<uint8_t>{}}) {
+        ReadResult read = Read(jpeg(true, profile), limits);
+        ASSERT_TRUE(read.ok) << read.error;
+        EXPECT_EQ(Pixel(read.picture, 1, 1), (std::vector<unsigned>{71, 11, 42, 255})) << "the plain conversion";
+    }
     limits.cmykConversion = [](const std::vector<uint8_t>&) { return ReadLimits::CmykConversion{true, "not wanted", {}}; };
-    read = Read(jpeg(false, icc), limits);
-    EXPECT_FALSE(read.ok);
-    EXPECT_EQ(read.error, "not wanted");
+    for (const std::vector<uint8_t>& profile : {icc, std::vector<uint8_t>{}}) {
+        const ReadResult refused = Read(jpeg(false, profile), limits);
+        EXPECT_FALSE(refused.ok);
+        EXPECT_EQ(refused.error, "not wanted");
+    }
     // An RGB JPEG is never asked.
     RecordedCmyk rgb;
     limits.cmykConversion = rgb.hook();
