@@ -207,12 +207,24 @@ ColorSets& ColorSets::instance() {
     return sets;
 }
 
-ColorSets::ColorSets() {
+namespace {
+ColorSet FirstSet() {
     ColorSet first;
     first.name = generalText(L"NewColorSet", L"New Colour Set");
-    sets.push_back(std::move(first));
+    return first;
+}
+} // namespace
+
+ColorSets::ColorSets() {
+    sets.push_back(FirstSet());
     mChoice.bind(&colours, this, &ColorSets::onColourChosen, false);
     static ColorSetEvents events;
+}
+
+void ColorSets::startAfresh() {
+    sets.assign(1, FirstSet());
+    current = 0;
+    publish();
 }
 
 void ColorSets::publish() {
