@@ -224,7 +224,13 @@ ColorSets::ColorSets() {
 void ColorSets::startAfresh() {
     sets.assign(1, FirstSet());
     current = 0;
-    publish();
+    // As at a start: the new set has no library until it is edited.
+    mPublishing = true;
+    colours.batchChange(true);
+    colours.clear();
+    colours.batchChange(false);
+    colours.setSelectedIndex(DataBinding::NoSelection);
+    mPublishing = false;
 }
 
 void ColorSets::publish() {
