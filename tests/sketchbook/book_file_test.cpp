@@ -159,6 +159,57 @@ TEST_F(BookTest, FilesThatAreNoSketchbookAreRefusedAndLeftAlone) {
     }
 }
 
+// A book at each limit opens with what it holds: a page side of 16,382, the
+// page id 1,000,000; one past either is refused.
+TEST_F(BookTest, ABookAtEachLimitOpensAndOnePastIsRefused) {
+    const struct {
+        const char* what;
+        const char* sql;
+        bool opens;
+    } cases[] = {
+        {"a page 16382 high", "update book_params set height=16382", true},
+        {"a page 16382 wide", "update book_params set width=16382", true},
+        {"a page 16383 high", "update book_params set height=16383", false},
+        {"a page 16383 wide", "update book_params set width=16383", false},
+        {"the page id 1000000", "insert into page_order values( 1000000 )", true},
+        {"the page id 1000001", "insert into page_order values( 1000001 )", false},
+        {"the current page 1000000", "update book_params set cur_page=1000000", true},
+        {"the current page 1000001", "update book_params set cur_page=1000001", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = Path(std::string(c.what) + ".sketchpad");
+        {
+            SketchbookSQLiteIO fresh(".sketchpad");
+            std::string error;
+            ASSERT_TRUE(fresh.createSketchbook(path, Format(), error)) << error;
+        }
+        RunSql(path, c.sql);
+        EXPECT_EQ(SketchbookSQLiteIO::checkBook(path).empty(), c.opens) << SketchbookSQLiteIO::checkBook(path);
+        SketchbookSQLiteIO book(".sketchpad");
+        std::string error;
+        EXPECT_EQ(book.createSketchbook(path, Format(), error), c.opens) << error;
+        EXPECT_EQ(book.isOpen(), c.opens);
+    }
+    SketchbookSQLiteIO tall(".sketchpad");
+    std::string error;
+    ASSERT_TRUE(tall.createSketchbook(Path("a page 16382 high.sketchpad"), Format(), error)) << error;
+    EXPECT_EQ(tall.persistentData.height, 16382);
+}
+
+// A page name is the decimal text of a page id from 1 to 1,000,000, without
+// a leading zero or any other character.
+TEST(SketchbookPageNames, AreTheDecimalTextOfAPageIdInRange) {
+    const struct {
+        const char* name;
+        bool is;
+    } cases[] = {{"1", true},       {"9", true},       {"1000000", true},  {"999999", true},
+                 {"1000001", false}, {"9999999", false}, {"10000000", false}, {"0", false},
+                 {"01", false},      {"0001000", false}, {"", false},        {"-1", false},
+                 {"+1", false},      {" 1", false},      {"1 ", false},      {"1e3", false}};
+    for (const auto& c : cases) EXPECT_EQ(IsPageName(c.name), c.is) << '"' << c.name << '"';
+}
+
 // A trigger put into a book while it is open (by another program) does not
 // run when the program writes the book, and the book is refused next time.
 TEST_F(BookTest, ATriggerAddedToAnOpenBookNeverRuns) {

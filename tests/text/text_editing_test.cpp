@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -243,6 +244,41 @@ TEST_F(Editing, APasteTheLayerCannotHoldIsRefusedWhole) {
         placement.SetSelection(4, 4);
         placement.PasteInner(pasted);
         EXPECT_EQ(Text(), "keep") << units << " units: nothing of it goes in";
+    }
+}
+
+// A text of the most characters a layer holds takes no typed character or
+// line break; a paste over a selection may use the selection's room, and no
+// more.
+TEST_F(Editing, AFullTextTakesNothingMoreButASelectionsRoom) {
+    const size_t most = CText::kMaxTextUnits;
+    Type("keep");
+    TKvoStringUTF8 fill;
+    fill.FromUTF8(std::string(most - 4, 'w').c_str());
+    placement.SetSelection(4, 4);
+    placement.PasteInner(fill);
+    ASSERT_EQ(placement.characters.size(), most) << "a paste that fills the layer exactly goes in";
+    const std::string full = Text();
+
+    Type("x");
+    Type("\n");
+    EXPECT_EQ(Text(), full) << "typing into a full text adds nothing";
+
+    const struct {
+        const char* pasted;
+        const char* begins; // null: refused
+    } pastes[] = {{"ABCD", nullptr}, {"abc", "abcp"}};
+    for (const auto& c : pastes) {
+        placement.SetSelection(0, 3);
+        TKvoStringUTF8 pasted;
+        pasted.FromUTF8(c.pasted);
+        placement.PasteInner(pasted);
+        if (c.begins == nullptr) {
+            EXPECT_EQ(Text(), full) << c.pasted << " is one more than the selection's room";
+            continue;
+        }
+        EXPECT_EQ(Text().substr(0, 5), std::string(c.begins) + "w") << c.pasted;
+        EXPECT_EQ(placement.characters.size(), most) << c.pasted;
     }
 }
 

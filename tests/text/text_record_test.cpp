@@ -202,6 +202,31 @@ TEST(TextRecord, OlderVersionsReadTheirOwnLayouts) {
     EXPECT_TRUE(one.text().recordFlagA);
     EXPECT_EQ(one.text().justification, 1);
     EXPECT_TRUE(one.text().text == TKvoStringUTF8("Ok"));
+
+    // Versions 3 to 10 are the layout of version 2 with the size in points;
+    // every other version is the layout of version 1.
+    a.ChangeText(TKvoStringUTF8("Layout"));
+    Record current(a.PackData_v11());
+    for (int16_t version : {3, 4, 10}) {
+        std::vector<char> bytes = current.Bytes();
+        Put16(bytes, 0, uint16_t(version));
+        Layer to;
+        Record record(bytes);
+        ASSERT_TRUE(to.text().UnpackData_v11(record.h, false, &error)) << version << ": " << error;
+        EXPECT_TRUE(to.text().text == TKvoStringUTF8("Layout")) << version << ": the text at 76";
+        EXPECT_EQ(to.text().shadowMethod, 1) << version << ": the shadow kind in byte 70";
+        EXPECT_EQ(to.text().pointSize, a.pointSize) << version;
+    }
+    for (int16_t version : {-1, 0, 1, 11, 12}) {
+        std::vector<char> bytes = v1;
+        Put16(bytes, 0, uint16_t(version));
+        Layer to;
+        Record record(bytes);
+        ASSERT_TRUE(to.text().UnpackData_v11(record.h, false, &error)) << version << ": " << error;
+        EXPECT_TRUE(to.text().text == TKvoStringUTF8("Ok")) << version << ": the text at 68";
+        EXPECT_EQ(to.text().shadowMethod, 1) << version << ": the shadow kind in byte 64";
+        EXPECT_EQ(to.text().pixelSize, 12.0f) << version;
+    }
 }
 
 TEST(TextRecord, RecordsThatDoNotFitTheirBytesOrLimitsAreRefused) {
@@ -239,6 +264,43 @@ TEST(TextRecord, RecordsThatDoNotFitTheirBytesOrLimitsAreRefused) {
         EXPECT_FALSE(error.empty()) << c.what;
         EXPECT_TRUE(to.text().text == TKvoStringUTF8("kept")) << c.what << ": nothing changes";
         EXPECT_EQ(to.text().pointSize, 24.0f) << c.what;
+    }
+}
+
+// A record cut short is refused with the part it ends in: the text and the
+// font name together, the colours, the curve mode (two bytes), the curve and
+// the tail, each at the first byte it lacks and at its last.
+TEST(TextRecord, ARecordCutShortNamesThePartItEndsIn) {
+    Layer from;
+    from.text().ChangeText(TKvoStringUTF8("Cut"));
+    Record r(from.text().PackData_v11());
+    const std::vector<char> good = r.Bytes();
+    const size_t names = CText::kFixedPart + Get16(good, 4) + Get16(good, 6);
+    const size_t curveMode = names + 10;
+    ASSERT_GT(Get16(good, 6), 0) << "the record names its font";
+    const struct {
+        size_t bytes;
+        const char* says;
+    } cases[] = {
+        {CText::kFixedPart, "text runs past its end"},
+        {names - Get16(good, 6), "text runs past its end"}, // the text whole, no font name
+        {names - 1, "text runs past its end"},              // the font name one byte short
+        {names, "colours cannot be read"},
+        {curveMode - 1, "colours cannot be read"},
+        {curveMode, "ends before its curve."},
+        {curveMode + 1, "ends before its curve."},
+        {curveMode + 2, "curve "},
+        {good.size() - 12, "ends before its composite methods"},
+        {good.size() - 1, "ends before its composite methods"},
+    };
+    for (const auto& c : cases) {
+        Layer to;
+        to.text().ChangeText(TKvoStringUTF8("kept"));
+        Record bad(std::vector<char>(good.begin(), good.begin() + long(c.bytes)));
+        std::string error;
+        EXPECT_FALSE(to.text().UnpackData_v11(bad.h, false, &error)) << c.bytes;
+        EXPECT_NE(error.find(c.says), std::string::npos) << c.bytes << " bytes: " << error;
+        EXPECT_TRUE(to.text().text == TKvoStringUTF8("kept")) << c.bytes;
     }
 }
 
