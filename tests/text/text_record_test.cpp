@@ -165,6 +165,30 @@ TEST(TextRecord, ARoundTripReproducesEveryParameter) {
     EXPECT_EQ(again.Bytes(), r.Bytes()) << "and packs to the same bytes";
 }
 
+// Bytes 44 and 46 hold the curve centre's y and x truncated toward zero:
+// neither a fraction of a half or more nor a negative one rounds.
+TEST(TextRecord, TheStoredOriginIsTheCurveCentreTruncatedTowardZero) {
+    const struct {
+        float x, y;
+        int16_t h, v;
+    } cases[] = {{10.75f, 20.5f, 10, 20}, {-3.5f, -7.75f, -3, -7}, {4.25f, 6.0f, 4, 6}};
+    for (const auto& k : cases) {
+        Layer l;
+        CText& t = l.text();
+        t.ChangeText(TKvoStringUTF8("T"));
+        t.SetCenter(Vector2D{k.x, k.y});
+        Vector2D centre;
+        t.GetCenter(centre);
+        ASSERT_EQ(centre.x, k.x);
+        ASSERT_EQ(centre.y, k.y);
+        Record r(t.PackData_v11());
+        ASSERT_NE(r.h, nullptr);
+        const std::vector<char> b = r.Bytes();
+        EXPECT_EQ(int16_t(Get16(b, 44)), k.v) << k.y;
+        EXPECT_EQ(int16_t(Get16(b, 46)), k.h) << k.x;
+    }
+}
+
 TEST(TextRecord, OlderVersionsReadTheirOwnLayouts) {
     Layer from;
     CText& a = from.text();
