@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "shapekernel/font_cache.h"
 #include "shapekernel/outline_font_list.h"
 #include "text/text_placement.h"
+#include "support/test_support.h"
 #include "text_layer_fixture.h"
 
 namespace text_record_cases {
@@ -541,6 +544,69 @@ TEST(TextRecord, TextInTheLegacyEncodingStillReads) {
     EXPECT_TRUE(to.text().text == U8("\xC3\xA9"
                                      "b"))
         << to.text().text.GetUTF8();
+}
+
+// A record's stored text: its bytes at offset 76, as many as its length says.
+std::string StoredText(const std::vector<char>& b) { return std::string(&b[76], Get16(b, 4)); }
+
+// The text is stored decomposed: an accented letter as its base letter and
+// combining mark, a Hangul syllable as its jamo; reading composes it again,
+// so the text, its character count and its caret positions come back as typed.
+TEST(TextRecord, TextIsStoredDecomposedAndReadsBackAsTyped) {
+    struct Case {
+        const char* typed;  // composed, as the text tool holds it
+        const char* stored; // the record's bytes
+        unsigned units;     // characters (UTF-16 units) typed and read back
+    };
+    const Case cases[] = {
+        {"Caf\xC3\xA9", "Cafe\xCC\x81", 4},
+        {"\xC3\x85ngstr\xC3\xB6m \xE1\xBA\xA0", "A\xCC\x8Angstro\xCC\x88m A\xCC\xA3", 10},
+        {"\xED\x95\x9C\xEA\xB8\x80", "\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB\xE1\x84\x80\xE1\x85\xB3\xE1\x86\xAF", 2},
+        // Nothing to decompose: CJK, the euro sign, an emoji with its skin tone, a ZWJ family.
+        {"\xE6\x96\x87 \xE2\x82\xAC \xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD \xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9",
+         "\xE6\x96\x87 \xE2\x82\xAC \xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD \xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9", 14},
+        {"Plain ASCII", "Plain ASCII", 11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Layer from;
+        from.text().ChangeText(U8(c.typed));
+        ASSERT_EQ(from.text().text.Length(), c.units);
+        Record r(from.text().PackData_v11());
+        const std::vector<char> b = r.Bytes();
+        EXPECT_EQ(StoredText(b), c.stored);
+        EXPECT_EQ(Get16(b, 2), b.size());
+        Layer to;
+        std::string error;
+        ASSERT_TRUE(to.text().UnpackData_v11(r.h, false, &error)) << error;
+        EXPECT_STREQ(to.text().text.GetUTF8(), c.typed);
+        EXPECT_TRUE(to.text().text == from.text().text);
+        EXPECT_EQ(to.text().text.Length(), c.units);
+        EXPECT_EQ(to.text().GetCharCount(), from.text().GetCharCount());
+        to.text().SetCaretPos(c.units);
+        uint32_t start = 0, end = 0;
+        to.text().GetSelection(start, end);
+        EXPECT_EQ(start, c.units) << "the caret goes after the last character typed";
+    }
+}
+
+// A record the writer stored before it decomposed the text (the composed
+// "Café Å 한") reads back as it did then.
+TEST(TextRecord, ARecordWithComposedTextReadsAsBefore) {
+    std::ifstream in(orvella_test::test_data_path("text/composed_text_record.bin"), std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 76u);
+    const char* typed = "Caf\xC3\xA9 \xC3\x85 \xED\x95\x9C";
+    ASSERT_EQ(StoredText(bytes), typed) << "the fixture holds the composed bytes";
+    Layer to;
+    Record old(bytes);
+    std::string error;
+    ASSERT_TRUE(to.text().UnpackData_v11(old.h, false, &error)) << error;
+    EXPECT_STREQ(to.text().text.GetUTF8(), typed);
+    EXPECT_EQ(to.text().text.Length(), 8u);
+    Record again(to.text().PackData_v11());
+    EXPECT_EQ(StoredText(again.Bytes()), "Cafe\xCC\x81 A\xCC\x8A \xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB")
+        << "and is stored decomposed when saved again";
 }
 
 TEST(TextRecord, ALongTextKeepsTheWholeCharactersThatFit) {
