@@ -85,6 +85,25 @@ ControlUpdateObject::ControlUpdateObject(short category) : mCategory(category) {
                " could not be registered: it will not follow the program's state");
 }
 
+namespace {
+
+// The command a layout's button runs, and the text its layout gives it.
+constexpr const char* kButtonCommand = "orvella-command";
+constexpr const char* kButtonText = "orvella-text";
+
+} // namespace
+
+void RefreshCommandButton(QWidget* widget) {
+    auto* button = qobject_cast<QPushButton*>(widget);
+    if (button == nullptr) return;
+    const QVariant command = button->property(kButtonCommand);
+    if (!command.isValid()) return;
+    const CommandState state = get_command_state(command.toString().toStdString(), {});
+    const QString text =
+        state.caption.empty() ? button->property(kButtonText).toString() : QString::fromStdWString(state.caption);
+    if (button->text() != text) button->setText(text);
+}
+
 void ReportToFunction(const std::string& function, DataBinding::IPaletteObject* object) {
     if (!function.empty()) function_dispatcher(function.c_str(), object, 0, 0);
 }
@@ -674,9 +693,14 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
                              [function = control.function] { ReportToFunction(function, nullptr); });
         } else if (!control.alias.empty()) {
             const std::string command = control.alias;
-            QObject::connect(button, &QPushButton::clicked, [command] {
+            button->setProperty(kButtonCommand, QString::fromStdString(command));
+            button->setProperty(kButtonText, button->text());
+            QPointer<QPushButton> guard(button);
+            QObject::connect(button, &QPushButton::clicked, [command, guard] {
                 execute_command(command, CMDParams(0, 0, command, std::string(), command));
+                if (guard) RefreshCommandButton(guard);
             });
+            RefreshCommandButton(button);
         }
         made = button;
         break;

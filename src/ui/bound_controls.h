@@ -101,6 +101,12 @@ private:
 // dispatcher, with the object that carries the control's value.
 void ReportToFunction(const std::string& function, DataBinding::IPaletteObject* object);
 
+// A button that runs a command shows what a click on it does now, as the
+// command's menu item does ("Stop Recording Script..." while recording);
+// a command that names no state keeps the button's own text. Buttons of no
+// command are left alone.
+void RefreshCommandButton(QWidget* button);
+
 class ControlBindings {
 public:
     ControlBindings();

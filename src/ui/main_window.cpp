@@ -12,6 +12,7 @@
 #include "platform/services/app_services.h"
 #include "tools/context_menus.h"
 #include "tools/tool_selector.h"
+#include "ui/bound_controls.h"
 #include "ui/layers_panel.h"
 #include "ui/mixer_widgets.h"
 #include "ui/menu_shortcuts.h"
@@ -818,6 +819,7 @@ void MainWindow::refreshCommandStates() {
         if (checked) item->action->setCheckable(true);
         if (item->action->isCheckable()) item->action->setChecked(checked);
     }
+    for (QPushButton* button : findChildren<QPushButton*>()) RefreshCommandButton(button);
     showCurrentTool();
 }
 

@@ -14,6 +14,8 @@
 #include "script/session.h"
 
 #include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -30,6 +32,13 @@ protected:
         WindowTest::TearDown();
     }
 };
+
+// The Scripts panel's button that runs the command.
+QPushButton* CommandButton(QDockWidget& panel, const char* command) {
+    for (QPushButton* button : panel.findChildren<QPushButton*>())
+        if (button->property("orvella-command").toString() == QLatin1String(command)) return button;
+    return nullptr;
+}
 
 // The first row, depth first, whose text ends so.
 QTreeWidgetItem* RowEnding(QTreeWidget& tree, const QString& end) {
@@ -162,6 +171,39 @@ TEST_F(ScriptStepsWindow, EveryStepIsLabelledAndAColourIsEditedAsAColour) {
     EXPECT_TRUE(colour.startsWith(QStringLiteral("Color"))) << colour.toStdString();
     EXPECT_EQ(edited, QStringLiteral("Dialog Set Pixel"));
     EXPECT_TRUE(recoloured.endsWith(QStringLiteral("red 200, green 100, blue 50"))) << recoloured.toStdString();
+}
+
+// The panel's Record button says what a click does: while a recording runs
+// it stops it, whether the recording began from the button or the menu.
+TEST_F(ScriptStepsWindow, TheRecordButtonNamesWhatAClickDoes) {
+    NewDocumentInView(120, 80);
+    QDockWidget* panel = window().palette("Scripts");
+    ASSERT_NE(panel, nullptr);
+    QPushButton* record = CommandButton(*panel, "MenuScriptsPal|Record_Script");
+    ASSERT_NE(record, nullptr);
+    const QString idle = record->text();
+    record->click();
+    ASSERT_TRUE(script_recording().full_recording);
+    EXPECT_EQ(record->text(), QStringLiteral("Stop Recording Script..."));
+    // Each kept under a name of its own: a name taken already is asked again.
+    const auto keepAs = [](const QString& name) {
+        return [name](QDialog& dialog) {
+            for (QLineEdit* field : dialog.findChildren<QLineEdit*>()) field->setText(name);
+            dialog.accept();
+        };
+    };
+    WhenDialogShows(keepAs(QStringLiteral("Record button, first")));
+    record->click();
+    ASSERT_FALSE(script_recording().full_recording);
+    EXPECT_EQ(record->text(), idle);
+
+    Menu("MenuScriptsPal|Record_Script");
+    ASSERT_TRUE(script_recording().full_recording);
+    EXPECT_EQ(record->text(), QStringLiteral("Stop Recording Script...")) << "started from the menu";
+    WhenDialogShows(keepAs(QStringLiteral("Record button, second")));
+    Menu("MenuScriptsPal|Record_Script");
+    EXPECT_EQ(record->text(), idle);
+    Zantiq::Orvella::UI::SetAttendance(Zantiq::Orvella::UI::Attendance::Automatic);
 }
 
 } // namespace
