@@ -1,6 +1,7 @@
 // The current colours' neighbours in the program.
 #include "app/colour_neighbours.h"
 
+#include "app/shell_parts.h"
 #include "shapes/shape_attributes.h"
 
 namespace Zantiq::Orvella::App {
@@ -10,9 +11,10 @@ void ProgramColourNeighbours::shapesMainColor(uint32_t) { Shapes::follow_current
 void ProgramColourNeighbours::shapesBackgroundColor(uint32_t) { Shapes::follow_current_colour(); }
 
 void install_colour_neighbours() {
-    // Lives as long as the process: the registration outlasts a shell.
-    static ProgramColourNeighbours headless;
-    if (!Color::ColorNeighbours::isRegistered()) Color::ColorNeighbours::set(&headless);
+    // Kept by the shell's parts, which last as long as the process: the
+    // registration outlasts a shell and answers while statics are torn down.
+    if (!Color::ColorNeighbours::isRegistered())
+        Color::ColorNeighbours::set(&TheShellParts().held<ProgramColourNeighbours>());
     Shapes::follow_current_colour();
 }
 

@@ -115,10 +115,16 @@ void BrushVariant::installContentLinks() const {
             if (!library) continue;
             // Chosen in its library, made current so that its panel shows
             // it; chosen again when it is already, so that it is installed
-            // afresh.
-            (void)library->MakeCurrentWithoutSelect();
+            // afresh. A library that cannot be made current, or will not
+            // choose it, leaves the brush without it: that is said.
+            const bool current = library->MakeCurrentWithoutSelect();
+            bool chosen = true;
             if (library->GetSelected(true) == content) content->Select();
-            else (void)library->Select(content, false);
+            else chosen = library->Select(content, false) == content;
+            if (!current || !chosen)
+                Host().report("The brush variant \"" + w_to_utf8(GetDisplayName()) + "\" uses \"" +
+                              w_to_utf8(content->GetDisplayName()) + "\", which could not be chosen in the library \"" +
+                              w_to_utf8(library->GetLibraryName()) + "\".");
         }
     }
     Content::LibraryItem::installContentLinks();

@@ -6,6 +6,7 @@
 
 #include "colormgmt/cm_document.h"
 #include "colormgmt/cm_settings.h"
+#include "colormgmt/cms_manager.h"
 #include "document/edit_area.h"
 #include "document/neutral/neutral_cache.h"
 #include "fileio/native_content.h"
@@ -82,10 +83,14 @@ public:
             why = "it is " + describeIccColourSpace(carried.colourSpace()) + ", and the document is RGB";
         const bool usable = opened && carried.isRGB();
         if (!usable) note = why + "; the document takes the default RGB profile";
+        // A profile that is not taken after all leaves the document with the
+        // colour state it had; that is told as other profile failures are.
         bool convert = false;
-        (void)c.cm_document->loadingRGBProfile(nullptr, usable ? record.data() : nullptr,
-                                               usable ? (unsigned long)record.size() : 0, L"",
-                                               convert, false, false);
+        if (!c.cm_document->loadingRGBProfile(nullptr, usable ? record.data() : nullptr,
+                                              usable ? (unsigned long)record.size() : 0, L"", convert, false,
+                                              false))
+            tellProfileFailure("The colour profile the document carries could not be loaded; the document keeps "
+                               "the colour management it had.");
         return note.empty();
     }
 };

@@ -1,6 +1,7 @@
 // The colour-management manager's profile lists and pixel matching.
 #include "colormgmt/cms_manager.h"
 
+#include "platform/core/lasting_standin.h"
 #include "platform/services/app_services.h"
 #include "resources/alerts.h"
 
@@ -15,11 +16,15 @@ namespace Zantiq::Orvella::ColorManagement {
 
 namespace {
 
+// The teller of profile failures: an alert unless a test or a screen sets
+// another. Made on first use and never destroyed, so a failure told while
+// static objects are torn down still finds it.
+constinit LastingStandin<ProfileFailureTeller> cmTeller;
+
 ProfileFailureTeller& cmFailureTeller() {
-    static auto* tell = new ProfileFailureTeller([](const std::string& message) {
-        error(message.c_str());
+    return cmTeller.get([] {
+        return new ProfileFailureTeller([](const std::string& message) { error(message.c_str()); });
     });
-    return *tell;
 }
 
 // Files of the profile folders that are meant to be profiles: others (notes,

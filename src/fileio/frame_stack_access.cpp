@@ -10,6 +10,7 @@
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
 #include "platform/classic/fix_math.h"
+#include "resources/alerts.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,7 +42,7 @@ FrameStackState& frameState() {
 }
 
 void refreshOnionSkin();
-void fillEarlierSlots(multiframe_file* file);
+bool fillEarlierSlots(multiframe_file* file);
 
 // The onion-skin switch, however it is turned (the menu, the panel's box):
 // the sheets of the movie in front are filled again, dimmed or not.
@@ -75,10 +76,19 @@ void dimPixels(uint32_t* px, int count, int factor) {
     }
 }
 
-void fillPicture(picture* p, uint32_t value) {
-    if (p == nullptr) return;
+// False when some row could not be written (the pool held no tile).
+bool fillPicture(picture* p, uint32_t value) {
+    if (p == nullptr) return true;
     std::vector<uint32_t> row(size_t(p->width), value);
-    for (int y = 0; y < p->height; ++y) (void)tile_store::put_row(p->pixel_db.get(), y, 0, p->width, row.data());
+    bool ok = true;
+    for (int y = 0; y < p->height; ++y) ok = tile_store::put_row(p->pixel_db.get(), y, 0, p->width, row.data()) && ok;
+    return ok;
+}
+
+// What the person hears of a frame that could not be shown.
+void tellUnread(const multiframe_file* file, int frame) {
+    FrameStackHost::get().tell("Frame " + std::to_string(frame + 1) + " could not be read from " + file->path +
+                               ": the file may be damaged or the memory for pictures full.");
 }
 
 // The 16.16 step of a thumbnail over the picture, rounded to the nearest.
@@ -104,7 +114,8 @@ void makeThumbnail(multiframe_file* file, FrameSlot& slot, picture* from) {
 
 // Reads an earlier frame into its sheet, dimmed when onion skinning is on;
 // its thumbnail is sampled from the rows as stored, before the dimming.
-void loadSheet(multiframe_file* file, int frame, picture* sheet, FrameSlot& slot, int factor) {
+// False when the record could not be read or a row not put in the sheet.
+bool loadSheet(multiframe_file* file, int frame, picture* sheet, FrameSlot& slot, int factor) {
     const FrameStackHeader& h = file->header;
     const int width = std::min<int>(h.width, sheet->width), rows = std::min<int>(h.height, sheet->height);
     const size_t stride = file->row_bytes();
@@ -113,7 +124,8 @@ void loadSheet(multiframe_file* file, int frame, picture* sheet, FrameSlot& slot
     const int64_t colStep = thumb ? thumbnailStep(width, file->thumb_width) : 0;
     int j = 0;
     std::vector<uint32_t> row(size_t(h.width));
-    (void)read_frame_bands(file, frame, [&](int first, int count, uint8_t* stored) {
+    bool put = true;
+    const bool read = read_frame_bands(file, frame, [&](int first, int count, uint8_t* stored) {
         for (int y = first; y < std::min(first + count, rows); ++y) {
             decode_frame_row(h.storage, h.big_endian(), stored + size_t(y - first) * stride, row.data(), h.width);
             for (; thumb && j < file->thumb_height && std::min<int64_t>((0x8000 + j * rowStep) >> 16, rows - 1) == y;
@@ -123,10 +135,11 @@ void loadSheet(multiframe_file* file, int frame, picture* sheet, FrameSlot& slot
                     out[k] = row[size_t(std::min<int64_t>((0x8000 + k * colStep) >> 16, width - 1))];
             }
             if (factor != 1) dimPixels(row.data(), width, factor);
-            (void)tile_store::put_row(sheet->pixel_db.get(), y, 0, width, row.data());
+            put = tile_store::put_row(sheet->pixel_db.get(), y, 0, width, row.data()) && put;
         }
         return true;
     });
+    return read && put;
 }
 
 void disposeSheets(multiframe_file* file) {
@@ -269,6 +282,8 @@ void IFrameStackHost::frame_switched(canvas* c) {
     c->UpdateWindowTitle();
 }
 
+void IFrameStackHost::tell(const std::string& message) { ::error(message.c_str()); }
+
 // The movie in front: the frame commands act on the document the person sees.
 multiframe_file* frame_chan() {
     canvas* c = canvas::GetCanvasMainBuffer();
@@ -298,7 +313,7 @@ void refreshOnionSkin() {
 }
 } // namespace
 
-void attach_frame_stack(multiframe_file* file, canvas* c, bool clear_new_frames) {
+bool attach_frame_stack(multiframe_file* file, canvas* c, bool clear_new_frames) {
     file->canvas_shown = c;
     file->clear_new_frames = clear_new_frames;
     file->current_frame = 0;
@@ -313,8 +328,10 @@ void attach_frame_stack(multiframe_file* file, canvas* c, bool clear_new_frames)
         std::fill(file->shown_slots[size_t(s)].thumbnail.begin(), file->shown_slots[size_t(s)].thumbnail.end(), 0xFFFFFFFFu);
     }
     file->shown_slots[size_t(file->current_slot)].shown = c;
-    if (file->header.frame_count > 0) (void)load_frame_from_file(file, 0, c);
+    const bool read = file->header.frame_count == 0 || load_frame_from_file(file, 0, c);
+    if (!read) tellUnread(file, 0);
     makeThumbnail(file, file->shown_slots[size_t(file->current_slot)], c);
+    return read;
 }
 
 bool end_frame_access(canvas* c) {
@@ -334,10 +351,11 @@ bool end_frame_access(canvas* c) {
 
 namespace {
 // The earlier slots of the current frame: their frames, or pro-rated white
-// before the first frame.
-void fillEarlierSlots(multiframe_file* file) {
+// before the first frame. A frame that could not be read is told; false then.
+bool fillEarlierSlots(multiframe_file* file) {
     const bool onion = is_movie_onion_skinning_enabled();
     const int slots = file->slot_count;
+    bool ok = true;
     for (int s = 0; s < file->current_slot; ++s) {
         FrameSlot& slot = file->shown_slots[size_t(s)];
         picture* sheet = slot.shown;
@@ -349,28 +367,39 @@ void fillEarlierSlots(multiframe_file* file) {
             std::fill(slot.thumbnail.begin(), slot.thumbnail.end(), 0xFFFFFFFFu);
             continue;
         }
-        loadSheet(file, n, sheet, slot, onion ? kProRataFactor[slots] : 1);
+        if (!loadSheet(file, n, sheet, slot, onion ? kProRataFactor[slots] : 1)) {
+            tellUnread(file, n);
+            ok = false;
+        }
     }
+    return ok;
 }
 } // namespace
 
-void establish_frame(multiframe_file* file, int frame, bool clear) {
-    if (file == nullptr) return;
+bool establish_frame(multiframe_file* file, int frame, bool clear) {
+    if (file == nullptr) return false;
     file->current_frame = frame;
+    bool shown = true;
     if (canvas* c = file->canvas_shown) {
-        if (frame != file->header.frame_count) (void)load_frame_from_file(file, frame, c);
-        else if (clear && file->clear_new_frames) fillPicture(c, c->paper_color | 0xFF000000u);
+        if (frame != file->header.frame_count) {
+            shown = load_frame_from_file(file, frame, c);
+            if (!shown) tellUnread(file, frame);
+        } else if (clear && file->clear_new_frames && !fillPicture(c, c->paper_color | 0xFF000000u)) {
+            FrameStackHost::get().tell("The new frame " + std::to_string(frame + 1) +
+                                       " could not be filled with the paper colour: the memory for pictures may be full.");
+            shown = false;
+        }
         makeThumbnail(file, file->shown_slots[size_t(file->current_slot)], c);
     }
-    fillEarlierSlots(file);
+    return fillEarlierSlots(file) && shown;
 }
 
 bool goto_frame(multiframe_file* file, int frame, bool clear) {
     if (file == nullptr || !save_current_frame(file)) return false;
     if (file->canvas_shown == nullptr) return true;
-    establish_frame(file, frame, clear);
+    const bool shown = establish_frame(file, frame, clear);
     resetAfterSwitch(file);
-    return true;
+    return shown;
 }
 
 namespace {
@@ -384,10 +413,12 @@ bool navigateTo(int target, bool clear, FollowRule rule) {
     // Saving a new frame after the last counts it: the frame after it is then
     // the next new one.
     if (target > file->header.frame_count) return false;
-    if (!goto_frame(file, target, clear)) return false;
-    follow_clone_movie_or_tell(file, rule);
+    // A frame not wholly shown is current all the same (it was told): the
+    // menus follow it and a movie playing stops on it.
+    const bool shown = goto_frame(file, target, clear);
+    if (shown) follow_clone_movie_or_tell(file, rule);
     FrameStackHost::get().menu_update();
-    return true;
+    return shown;
 }
 } // namespace
 
@@ -422,8 +453,9 @@ void revert_frame() {
     multiframe_file* file = frame_chan();
     if (file == nullptr || file->canvas_shown == nullptr) return;
     canvas* c = file->canvas_shown;
-    if (file->current_frame >= 0 && file->current_frame < file->header.frame_count)
-        (void)load_frame_from_file(file, file->current_frame, c);
+    if (file->current_frame >= 0 && file->current_frame < file->header.frame_count &&
+        !load_frame_from_file(file, file->current_frame, c))
+        tellUnread(file, file->current_frame);
     c->Invalidate();
 }
 

@@ -15,14 +15,17 @@ class canvas;
 namespace Zantiq::Orvella::FileIO {
 
 // What a frame switch asks of the areas above: the canvas's path
-// selections, its redraw, title and the menus. Headless: the undo and redo
-// history goes and the canvas is redrawn.
+// selections, its redraw, title and the menus, and telling the person of a
+// frame that could not be read or written. Headless: the undo and redo
+// history goes, the canvas is redrawn and a failure is a stop alert.
 class IFrameStackHost {
 public:
     virtual ~IFrameStackHost() = default;
     // After the canvas shows another frame.
     virtual void frame_switched(canvas* c);
     virtual void menu_update() {}
+    // A frame or sheet that could not be read, written or filled.
+    virtual void tell(const std::string& message);
 };
 using FrameStackHost = Registered<IFrameStackHost>;
 
@@ -39,7 +42,8 @@ void toggle_movie_onion_skinning();
 
 // Attaches an open file to the canvas: the sheets of the earlier slots, the
 // canvas as the current slot, its first frame; the file joins movies().
-void attach_frame_stack(multiframe_file* file, canvas* c, bool clear_new_frames);
+// False, told, when the first frame could not be read (the file is attached).
+bool attach_frame_stack(multiframe_file* file, canvas* c, bool clear_new_frames);
 // Saves the current frame, then lets the file go: sheets, thumbnails,
 // stream; the canvas no longer has a frame stack. Nothing for a canvas
 // without one.
@@ -48,9 +52,11 @@ bool end_frame_access(canvas* c);
 // Makes `frame` current (the caller saved the frame it leaves): the canvas
 // shows it (a new frame after the last keeps the canvas, or with `clear`
 // and clear_new_frames takes the paper colour), each earlier slot shows its
-// frame or pro-rated white, dimmed when onion skinning is on.
-void establish_frame(multiframe_file* file, int frame, bool clear);
-// Saves the current frame, then establishes `frame` and resets the canvas.
+// frame or pro-rated white, dimmed when onion skinning is on. False when a
+// frame or sheet could not be read or filled; each such is told.
+bool establish_frame(multiframe_file* file, int frame, bool clear);
+// Saves the current frame, then establishes `frame` and resets the canvas;
+// false when nothing moved or `frame` was not wholly shown.
 bool goto_frame(multiframe_file* file, int frame, bool clear);
 
 bool frame_page_up(bool clear);
@@ -60,7 +66,8 @@ bool frame_goto_end();
 // One step of a movie playing: the next stored frame, after the last the
 // first again. False, moving nothing, with fewer than two stored frames.
 bool frame_play_step();
-// Reloads the current frame's stored pixels into the canvas.
+// Reloads the current frame's stored pixels into the canvas; a frame that
+// cannot be read is told.
 void revert_frame();
 void update_frames_for_tracing_paper();
 

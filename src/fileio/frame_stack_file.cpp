@@ -2,12 +2,12 @@
 // and writes of single frames between the file and a picture, a band of
 // rows at a time.
 #include "fileio/frame_stack_file.h"
+#include "fileio/frame_stack_access.h"
 
 #include "picture/canvas.h"
 #include "picture/layers_neighbour.h"
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
-#include "resources/alerts.h"
 #include "utility/queues.h"
 
 #include <sys/stat.h>
@@ -415,8 +415,7 @@ bool store_frame_to_file(multiframe_file* file, int frame, canvas* c) {
     // again, whole, at the next save.
     if (!got) return false;
     if (!written) {
-        ::error(
-            ("The frame could not be written to " + file->path + ": the disk may be full.").c_str());
+        FrameStackHost::get().tell("The frame could not be written to " + file->path + ": the disk may be full.");
         return false;
     }
     c->changes.setSilently(false);
@@ -434,8 +433,7 @@ bool save_current_frame(multiframe_file* file) {
         ++file->header.frame_count;
         if (!write_frame_stack_header(file)) {
             --file->header.frame_count;
-            ::error(
-                ("The frame count of " + file->path + " could not be written: the disk may be full.").c_str());
+            FrameStackHost::get().tell("The frame count of " + file->path + " could not be written: the disk may be full.");
             return false;
         }
     }

@@ -13,7 +13,9 @@
 #include "brushlib/library_opening.h"
 #include "brushlib/variant_files.h"
 #include "brushlib_fixture.h"
+#include "content/content_test_support.h"
 #include "databinding/list_data_source.h"
+#include "platform/services/app_services.h"
 
 #include <cstring>
 #include <filesystem>
@@ -559,6 +561,69 @@ TEST_F(ShippedLibrary, OpensOnTheRoundBrushAndEveryVariantInstalls) {
     EXPECT_TRUE(host.reports.empty()) << host.reports.front();
     // Nothing of the application's tree was written.
     EXPECT_FALSE(std::filesystem::exists(appResources + "/Brushes/Orvella Brushes/Basic Round/c_Round.xml"));
+}
+
+namespace {
+// Services of an edition whose brushes are linked to their content.
+class LinkedContentServices : public Zantiq::Orvella::Framework::ICombinedServices {
+public:
+    ::Rect getMainMonitorRect(bool) override { return {}; }
+    void adjustRectForScrollBars(Zantiq::Orvella::Utility::Rect&) const override {}
+    bool memoryPrepare(unsigned long) override { return true; }
+    bool FeatureEnabled(const std::string& name) override { return name == "BrushLinkedToContent"; }
+};
+
+// A library of linked content that will not be made current, or will not
+// choose what it is asked to.
+class RefusingPapers : public content_test::PaperLibrary {
+public:
+    bool MakeCurrentWithoutSelect() override { return current; }
+    LibraryItem* Select(LibraryItem* item, bool force) override {
+        return choose ? PaperLibrary::Select(item, force) : nullptr;
+    }
+    bool current = true, choose = true;
+};
+} // namespace
+
+// A variant whose linked content (the hose's nozzle, a paper) cannot be
+// chosen in its library says so, naming the variant, the content and the
+// library; one that is chosen says nothing.
+TEST_F(BrushLibraryTest, LinkedContentThatCannotBeChosenIsReported) {
+    StartContents();
+    LinkedContentServices services;
+    orvella_test::ScopedSlot<Zantiq::Orvella::Framework::AppServicesSlot> servicesSlot{&services};
+    const struct {
+        bool current, choose, reported;
+    } cases[] = {{true, true, false}, {false, true, true}, {true, false, true}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.current << k.choose);
+        Zantiq::Orvella::Content::LibraryCollection collection{"linked-paper-list",
+                                                               Zantiq::Orvella::Content::LibraryCollection::DisplayMode::kMedium};
+        auto* library = new RefusingPapers();
+        library->SetKey(L"Linked");
+        library->SetLibraryName(L"Linked Papers");
+        auto* paper = new content_test::PaperItem(L"Rough");
+        paper->SetFileName(L"Default.paper");
+        paper->SetIndex(1);
+        library->Add(paper, false);
+        collection.Add(L"Linked", library, false);
+        collection.UpdateLibraryList();
+        library->current = k.current;
+        library->choose = k.choose;
+        BrushVariant variant(L"Pen");
+        variant.addContentLinks({{paper->GetUniqueId(), paper->GetUniqueId()}});
+        host.reports.clear();
+        variant.installContentLinks();
+        if (k.reported) {
+            ASSERT_EQ(host.reports.size(), 1u);
+            for (const char* name : {"\"Pen\"", "\"Rough\"", "\"Linked Papers\""})
+                EXPECT_NE(host.reports[0].find(name), std::string::npos) << host.reports[0];
+        } else {
+            EXPECT_EQ(host.reports, std::vector<std::string>{});
+            EXPECT_EQ(paper->selects, 1);
+        }
+        collection.Finalize();
+    }
 }
 
 } // namespace brushlib_test

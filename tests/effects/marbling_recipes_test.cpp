@@ -3,7 +3,8 @@
 // (a trailing tilde off, code point order); a listed recipe whose data cannot
 // be had or read reported and loading nothing; a recipe of the program's own
 // store said to be undeletable without being asked about; and saving under
-// a name that exists asking first.
+// a name that exists asking first, a store that cannot take the recipe said
+// and the recipe it was to replace kept.
 #include "effects_fixture.h"
 
 #include <cstring>
@@ -46,6 +47,10 @@ public:
     }
     bool AddUniquIdPreset(char** data, unsigned int type, const TKvoStringUTF8& name) override {
         if (type != Fx::kMarblingRecipeType) return false;
+        if (refusedAdds > 0) {
+            --refusedAdds;
+            return false;
+        }
         const auto* p = reinterpret_cast<const uint8_t*>(*data);
         user[key(name)] = Bytes(p, p + GetHandleSize(data));
         return true;
@@ -65,6 +70,7 @@ public:
 
     std::map<std::string, Bytes> user, own;
     std::set<std::string> unreadable; // listed, but the store hands no data
+    int refusedAdds = 0;              // adds that fail (a full disk), the next ones first
 };
 
 struct RecipeAlerts : Zantiq::Orvella::Framework::IAlertPresenter {
@@ -270,7 +276,7 @@ TEST_F(MarblingRecipesTest, ARecipeOfTheProgramsOwnIsSaidToBeUndeletable) {
     EXPECT_EQ(list->count(), 1u);
 }
 
-TEST_F(MarblingRecipesTest, SavingAsksForANameAndBeforeReplacing) {
+TEST_F(MarblingRecipesTest, SavingAsksForANameAndBeforeReplacingAndSaysWhatItCannotStore) {
     const std::vector<MarbleStep> list{MarbleStep{}, RecipeStep(1.0f, 1)};
     const auto answerName = [&](const std::wstring& name, int answer) {
         dialogs.work = [name, answer] {
@@ -296,6 +302,25 @@ TEST_F(MarblingRecipesTest, SavingAsksForANameAndBeforeReplacing) {
     alerts.answer = 1;
     EXPECT_TRUE(Fx::save_marbling_recipe({MarbleStep{}}, 4));
     EXPECT_EQ(stores.user.at("Swirl"), Fx::pack_marbling_recipe({MarbleStep{}}, 4));
+
+    // A store that cannot take the recipe: that is said, and a recipe it was
+    // to replace stays as it was.
+    const struct {
+        const wchar_t* name;
+        bool replacing;
+    } refusals[] = {{L"Comb", false}, {L"Swirl", true}};
+    for (const auto& k : refusals) {
+        SCOPED_TRACE(k.replacing);
+        answerName(k.name, 1);
+        const std::map<std::string, Bytes> before = stores.user;
+        stores.refusedAdds = 1;
+        alerts.shown.clear();
+        EXPECT_FALSE(Fx::save_marbling_recipe(list, 3));
+        EXPECT_EQ(stores.user, before);
+        ASSERT_EQ(alerts.shown.size(), k.replacing ? 2u : 1u);
+        EXPECT_TRUE(Says(alerts.shown.back(), L"could not be saved", k.name));
+        EXPECT_NE(alerts.shown.back().find(L"could not be saved"), std::wstring::npos);
+    }
 }
 
 } // namespace

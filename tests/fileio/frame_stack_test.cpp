@@ -325,6 +325,75 @@ TEST_F(FrameStackTest, FailedWritesLeaveTheFileAsItWas) {
     EXPECT_FALSE(FileIO::make_multiframe_file(At("bad.frm"), 4, 4, 5, 0, problem));
 }
 
+// A frame host that keeps what it is asked to tell, registered while it lives.
+struct TellingFrameHost : FileIO::IFrameStackHost {
+    TellingFrameHost() : before(FileIO::FrameStackHost::set(this)) {}
+    ~TellingFrameHost() override { FileIO::FrameStackHost::set(before); }
+    void tell(const std::string& message) override { told.push_back(message); }
+    FileIO::IFrameStackHost* before;
+    std::vector<std::string> told;
+};
+
+// A record the file no longer holds (cut short behind the program's back) is
+// told by its frame number and the move does not answer success, whether it
+// is the frame to show, an earlier frame's sheet or the first frame.
+TEST_F(FrameStackTest, AFrameThatCannotBeReadIsToldAndTheMoveFails) {
+    TellingFrameHost host;
+    std::string path = At("cut.frm");
+    canvas* c = Stack(path, 1, 3, 3);
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(host.told.empty());
+    // Only frame 1 (of 3) is left in the file; the stream is opened again so
+    // that no buffer of it still holds the records cut off.
+    const auto cut = [](multiframe_file* file, uintmax_t length) {
+        std::filesystem::resize_file(file->path, length);
+        std::fclose(file->stream);
+        file->stream = std::fopen(file->path.c_str(), "r+b");
+        ASSERT_NE(file->stream, nullptr);
+    };
+    cut(FileIO::frame_chan(), 20u + 30u * size_t(FileIO::frame_bytes_per_pixel(1)));
+    // The frames told since the last look, by the 1-based numbers the person sees.
+    const auto told = [&] {
+        std::vector<int> frames;
+        const std::string head = "Frame ", tail = " could not be read from " + path + ":";
+        for (const std::string& t : host.told) {
+            const size_t end = t.find(tail);
+            EXPECT_TRUE(t.rfind(head, 0) == 0 && end != std::string::npos) << t;
+            frames.push_back(end == std::string::npos ? -1 : std::atoi(t.substr(head.size(), end).c_str()));
+        }
+        host.told.clear();
+        return frames;
+    };
+    using Frames = std::vector<int>;
+    EXPECT_FALSE(FileIO::frame_page_up(false));
+    EXPECT_EQ(FileIO::frame_chan()->current_frame, 1);
+    EXPECT_EQ(told(), Frames{2});
+    // The canvas shows frame 3, the sheets frames 1 and 2.
+    EXPECT_FALSE(FileIO::frame_goto_end());
+    EXPECT_EQ(told(), (Frames{3, 2}));
+    FileIO::revert_frame();
+    EXPECT_EQ(told(), Frames{3});
+    FileIO::toggle_movie_onion_skinning();
+    EXPECT_EQ(told(), Frames{2});
+    FileIO::toggle_movie_onion_skinning();
+    EXPECT_EQ(told(), Frames{2});
+    EXPECT_TRUE(FileIO::frame_goto_start());
+    EXPECT_EQ(told(), Frames{});
+    ASSERT_TRUE(FileIO::end_frame_access(c));
+    // A stack whose first frame goes after it was opened.
+    const std::string one = At("one.frm");
+    canvas* first = Stack(one, 1, 1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(FileIO::end_frame_access(first));
+    std::string problem;
+    multiframe_file* file = FileIO::open_multiframe_file(one, true, 2, 1, problem);
+    ASSERT_NE(file, nullptr) << problem;
+    cut(file, 20u);
+    EXPECT_FALSE(FileIO::attach_frame_stack(file, Document(6, 5), false));
+    path = one;
+    EXPECT_EQ(told(), Frames{1});
+}
+
 // A movie clone source follows the painted movie's moves by the offset taken
 // at the first of them; where it has no such frame it stays, and moving back
 // it also stays when its own frame plus the offset is 0 or less.

@@ -13,6 +13,7 @@
 #include "picture/obey_frisket.h"
 #include "picture/picture.h"
 #include "picture/tile_store.h"
+#include "platform/core/lasting_standin.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -98,6 +99,10 @@ public:
                    : MarblingRun::refused;
     }
 };
+
+// The door the marbling lines go through, made at the first attachment and
+// never destroyed: a run played while statics are torn down still finds it.
+constinit LastingStandin<MarblingRunDoor> marblingRunDoor;
 
 } // namespace
 
@@ -192,8 +197,7 @@ bool apply_marbling(EsotericaApplyMarblingArguments& a, const Rect& rect, bool m
 }
 
 void attach_apply_marbling_effect() {
-    static MarblingRunDoor door;
-    (void)MarblingScript::set(&door);
+    (void)MarblingScript::set(&marblingRunDoor.get([] { return new MarblingRunDoor; }));
 }
 
 } // namespace Zantiq::Orvella::Effects

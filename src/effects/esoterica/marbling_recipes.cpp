@@ -202,18 +202,38 @@ bool save_marbling_recipe(const std::vector<MarbleStep>& list, int16_t quality) 
     if (answer != 1 || text.empty()) return false;
     const TKvoStringUTF8 name = marbling_recipe_stored_name(text);
     if (name.IsEmpty()) return false;
-    Framework::IPresetRecordStore& store = RecipeStore();
-    if (store.DoesPresetExist(kMarblingRecipeType, name)) {
-        const TKvoStringUTF8 question(RecipeText(L"Save-Marbling", L"replaceWarning"));
-        if (caution_alert(kRecipeAlertList, kRecipeReplaceQuestion, question, 2) != 1) return false;
-        store.DeletePreset(kMarblingRecipeType, name);
-    }
+    const auto tellUnsaved = [&] {
+        error(("The marbling recipe \"" + std::string(TKvoStringUTF8(text).GetUTF8()) +
+               "\" could not be saved.").c_str());
+    };
     const std::vector<uint8_t> bytes = pack_marbling_recipe(list, quality);
     Handle block = NewHandle(Size(bytes.size()));
-    if (block == nullptr) return false;
+    if (block == nullptr) {
+        tellUnsaved();
+        return false;
+    }
     std::memcpy(*block, bytes.data(), bytes.size());
+    Framework::IPresetRecordStore& store = RecipeStore();
+    // The recipe replaced is kept until the new one is stored, and goes back
+    // when it cannot be.
+    Handle replaced = nullptr;
+    if (store.DoesPresetExist(kMarblingRecipeType, name)) {
+        const TKvoStringUTF8 question(RecipeText(L"Save-Marbling", L"replaceWarning"));
+        if (caution_alert(kRecipeAlertList, kRecipeReplaceQuestion, question, 2) != 1) {
+            DisposeHandle(block);
+            return false;
+        }
+        if (store.DoesUserPresetExist(kMarblingRecipeType, name))
+            replaced = store.GetByOstAndName(kMarblingRecipeType, name);
+        store.DeletePreset(kMarblingRecipeType, name);
+    }
     const bool added = store.AddUniquIdPreset(block, kMarblingRecipeType, name);
     DisposeHandle(block);
+    if (!added) {
+        if (replaced != nullptr) (void)store.AddUniquIdPreset(replaced, kMarblingRecipeType, name);
+        tellUnsaved();
+    }
+    if (replaced != nullptr) DisposeHandle(replaced);
     return added;
 }
 
