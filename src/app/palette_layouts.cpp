@@ -280,6 +280,16 @@ void quick_switch_toggle_layouts(bool tablet, bool explicitSide) {
     afterArrangement(false);
 }
 
+void pick_quick_switch_entry(bool tablet, int32_t item) {
+    ListDataSource<short>& list = tablet ? Menus().tablet : Menus().workstation;
+    const unsigned long before = list.getSelectedIndex();
+    MenuHandleDatasource::onCommand(tablet ? kTabletSwitchList : kWorkstationSwitchList, item);
+    // The marked entry picked again changes no selection, so no listener
+    // hears of it: its side is switched to here.
+    if (before != NoSelection && before < list.count() && list.getSelectedIndex() == before)
+        quick_switch_toggle_layouts(tablet, true);
+}
+
 void save_palette_layout(const std::wstring& name) {
     std::wstring working;
     if (!GetIndexString(working, kOfferedNameList, kOfferedNameIndex)) working = L"Untitled";

@@ -33,6 +33,10 @@ void save_palette_layout(const std::wstring& name);
 // Switches to the tablet or the workstation layout: explicitly to one side
 // (explicitSide true) or to the other side than now.
 void quick_switch_toggle_layouts(bool tablet, bool explicitSide);
+// A pick of a quick-switch submenu's entry (the menu's item number): it is
+// remembered for its side and the palettes are arranged by it, also when it
+// is the entry the submenu marks already.
+void pick_quick_switch_entry(bool tablet, int32_t item);
 // Arranges the palettes by the layout at a position of the combined list
 // (stock first); the rectangle is not used.
 void cleanup_palettes(short position, Rect* rect);

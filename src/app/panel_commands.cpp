@@ -48,8 +48,13 @@ constexpr ListMenu kListMenus[] = {
 // (a custom palette, a shortcut) it has neither and does nothing.
 void CMDListMenuClick(const CMDParams& params) {
     if (params.menuId == 0) return;
-    for (const ListMenu& menu : kListMenus)
-        if (params.guid == menu.item) MenuHandleDatasource::onCommand(menu.list, int32_t(params.itemIndex));
+    for (const ListMenu& menu : kListMenus) {
+        if (params.guid != menu.item) continue;
+        if (menu.list == std::string(kTabletSwitchList) || menu.list == std::string(kWorkstationSwitchList))
+            pick_quick_switch_entry(menu.list == std::string(kTabletSwitchList), int32_t(params.itemIndex));
+        else
+            MenuHandleDatasource::onCommand(menu.list, int32_t(params.itemIndex));
+    }
 }
 
 void rebuildLayersPanel() {

@@ -209,9 +209,14 @@ cruiser* PortfolioLayer(PortfolioImage& item, const Point* at, std::string& erro
     remqueue(&placed->link);
     placed->link.next = placed->link.prev = nullptr;
     // A group's members stay where they were stored; another layer's
-    // content moves so that its top-left corner lands on the point.
-    if (at != nullptr && placed->kind != kCruiserGroup)
-        Layers::translate_group(placed, short(at->h - placed->bounds.left), short(at->v - placed->bounds.top));
+    // content moves so that its top-left corner lands on the point (a
+    // shape's points with it: it is drawn from them).
+    if (at != nullptr && placed->kind != kCruiserGroup) {
+        const short dh = short(at->h - placed->bounds.left), dv = short(at->v - placed->bounds.top);
+        Layers::translate_group(placed, dh, dv);
+        if (placed->kind == kCruiserShape)
+            Neighbour<IShapes>::get().shape_trans_fixed(static_cast<shape*>(placed), dh * 65536, dv * 65536);
+    }
     placed->name = TKvoStringUTF8(item.GetDisplayName());
     return placed;
 }

@@ -39,6 +39,29 @@ protected:
         ADD_FAILURE() << "no draggable list in " << palette;
         return nullptr;
     }
+    // Keeps the current layer in the portfolio under that name (Add Image,
+    // the name typed): the item, or null with a failure.
+    Content::PortfolioImage* KeepInPortfolio(const QString& name) {
+        WhenDialogShows([name](QDialog& dialog) {
+            auto* field = dialog.findChild<QLineEdit*>();
+            if (field == nullptr) {
+                ADD_FAILURE() << "no name field in " << dialog.objectName().toStdString();
+                return dialog.reject();
+            }
+            field->setText(name);
+            Q_EMIT field->editingFinished();
+            dialog.accept();
+        });
+        const int layersBefore = countqueue(&document->children);
+        PaletteMenu("ImagePortfolio", QStringLiteral("Add Image"));
+        EXPECT_EQ(countqueue(&document->children), layersBefore - 1) << "the kept layer leaves the document";
+        auto* library = Content::PortfolioImageLibrary::Current();
+        EXPECT_NE(library, nullptr);
+        if (library == nullptr) return nullptr;
+        auto* item = dynamic_cast<Content::PortfolioImage*>(library->GetItem(name.toStdWString()));
+        EXPECT_NE(item, nullptr) << "the layer was not kept";
+        return item;
+    }
     static int RowOf(QListWidget& list, const QString& text) {
         for (int row = 0; row < list.count(); ++row)
             if (list.item(row)->text() == text) return row;
@@ -70,23 +93,8 @@ TEST_F(PortfolioDropWindow, AnImageDraggedOutOfThePortfolioIsPlacedWhereItIsLetG
     ASSERT_GT(width, 0);
     UI::LibraryItemList* list = ListOf("ImagePortfolio", "Panel|ImagePortfolio");
     ASSERT_NE(list, nullptr);
-    WhenDialogShows([](QDialog& dialog) {
-        auto* field = dialog.findChild<QLineEdit*>();
-        if (field == nullptr) {
-            ADD_FAILURE() << "no name field in " << dialog.objectName().toStdString();
-            return dialog.reject();
-        }
-        field->setText(QStringLiteral("Dropped Stroke"));
-        Q_EMIT field->editingFinished();
-        dialog.accept();
-    });
-    const int layersBefore = countqueue(&document->children);
-    PaletteMenu("ImagePortfolio", QStringLiteral("Add Image"));
-    EXPECT_EQ(countqueue(&document->children), layersBefore - 1) << "the kept layer leaves the document";
-    auto* library = Content::PortfolioImageLibrary::Current();
-    ASSERT_NE(library, nullptr);
-    auto* item = dynamic_cast<Content::PortfolioImage*>(library->GetItem(L"Dropped Stroke"));
-    ASSERT_NE(item, nullptr) << "the layer was not kept";
+    auto* item = KeepInPortfolio(QStringLiteral("Dropped Stroke"));
+    ASSERT_NE(item, nullptr);
 
     // The panel's row carries the item.
     const int row = RowOf(*list, QStringLiteral("Dropped Stroke"));
@@ -127,6 +135,40 @@ TEST_F(PortfolioDropWindow, AnImageDraggedOutOfThePortfolioIsPlacedWhereItIsLetG
     EXPECT_EQ(DropOnCanvas(*paper, At(10, 10)), std::make_pair(false, false));
     EXPECT_EQ(document->selected_cruiser, placed);
     EXPECT_EQ(Steps(), steps + 1);
+}
+
+// A rectangle drawn with the shape tool, kept in the portfolio and dragged
+// out again: the shape itself is drawn where it is let go, on the document
+// and on the screen, not where it was drawn with only its bounds moved.
+TEST_F(PortfolioDropWindow, AShapeDraggedOutOfThePortfolioIsDrawnWhereItIsLetGo) {
+    constexpr uint32_t kBlue = 0x001E8CC8u;
+    NewDocumentInView(240, 180);
+    ASSERT_EQ(PlayLines("colour.txt", "color red 30 green 140 blue 200\n"), "");
+    ASSERT_TRUE(Zantiq::Orvella::Tools::set_tool(Zantiq::Orvella::Tools::kRectangleShapeToolNumber));
+    DragOn(view, At(10, 10), At(40, 30));
+    screen_check::Settle();
+    ASSERT_TRUE(document->selected_cruiser != nullptr && document->selected_cruiser->kind == kCruiserShape);
+    UI::LibraryItemList* list = ListOf("ImagePortfolio", "Panel|ImagePortfolio");
+    ASSERT_NE(list, nullptr);
+    auto* item = KeepInPortfolio(QStringLiteral("Dropped Rectangle"));
+    ASSERT_NE(item, nullptr);
+    const int row = RowOf(*list, QStringLiteral("Dropped Rectangle"));
+    ASSERT_GE(row, 0);
+    std::unique_ptr<QMimeData> data(list->dragData(row));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(DropOnCanvas(*data, At(150, 100)), std::make_pair(true, true));
+    const cruiser* placed = document->selected_cruiser;
+    ASSERT_TRUE(placed != nullptr && placed != document && placed->kind == kCruiserShape);
+    EXPECT_EQ(placed->bounds.left, 150);
+    EXPECT_EQ(placed->bounds.top, 100);
+    // Deselected, so that no outline marks stand over the pixels looked at.
+    Menu("MenuLayers|Deselect");
+    screen_check::Settle();
+    const std::vector<uint32_t> composite = screen_check::Composite(document);
+    const auto at = [&](int x, int y) { return composite[size_t(y) * size_t(document->width) + size_t(x)] & 0x00FFFFFFu; };
+    EXPECT_EQ(at(165, 110), kBlue) << "the shape where it was let go";
+    EXPECT_EQ(at(25, 20), 0x00FFFFFFu) << "no shape where it was drawn";
+    EXPECT_EQ(Mismatch(), "");
 }
 
 } // namespace

@@ -587,6 +587,39 @@ TEST_F(WorkspaceWindow, TheDefaultLayoutShowsItsPanelsAgainAfterAnotherLayout) {
     }
 }
 
+// A quick-switch submenu's marked layout picked while the palettes show
+// another layout (Workstation Layout > Canvas only, then Tablet Layout >
+// Toolbox on the right, marked from the start): the palettes are arranged
+// by it at once, as by an unmarked one.
+TEST_F(WorkspaceWindow, TheMarkedQuickSwitchLayoutPickedAgainArrangesThePalettes) {
+    QMenu* tablet = window().menu("MenuWindow|QuickSwitch_Tablet");
+    QMenu* workstation = window().menu("MenuWindow|QuickSwitch_Workstation");
+    ASSERT_TRUE(tablet && workstation);
+    // A click on the item: a checkable item is triggered.
+    const auto clickIn = [&](QMenu& menu, const QString& text) {
+        emit menu.aboutToShow();
+        for (QAction* action : menu.actions())
+            if (action->isVisible() && action->text() == text) {
+                action->trigger();
+                screen_check::Settle();
+                return;
+            }
+        ADD_FAILURE() << "no entry " << text.toStdString();
+    };
+    QDockWidget* toolbox = window().palette("Toolbox");
+    ASSERT_NE(toolbox, nullptr);
+    ASSERT_EQ(Entries(*tablet)[1], (std::pair<QString, bool>{"Toolbox on the right", true}));
+    clickIn(*workstation, QStringLiteral("Canvas only"));
+    ASSERT_TRUE(toolbox->isHidden()) << "Canvas only shows no panel";
+    clickIn(*tablet, QStringLiteral("Toolbox on the right"));
+    EXPECT_FALSE(toolbox->isHidden()) << "Toolbox on the right arranged the palettes";
+    EXPECT_EQ(window().dockWidgetArea(toolbox), Qt::RightDockWidgetArea);
+    EXPECT_TRUE(Zantiq::Orvella::App::in_tablet_layout());
+    EXPECT_EQ(Entries(*tablet)[1], (std::pair<QString, bool>{"Toolbox on the right", true}));
+    Zantiq::Orvella::App::getWorkstationDataSource()->setValue({true, L"Workstation.xml"}, nullptr);
+    relaunchAfter = true;
+}
+
 // Palette layouts from the Window menu: the arrangement is saved under the
 // name typed in the dialog and listed after the stock layouts; choosing a
 // layout arranges the palettes, the saved one exactly as they were; each
