@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace Zantiq::Orvella::Imaging {
 
@@ -15,9 +16,10 @@ QuickWarpField quick_warp_field(double power, double angleFactor, int16_t type) 
     return f;
 }
 
-void refl_function(const QuickWarpField& field, double u, double v, double& xOut, double& yOut) {
-    double x = 2.0 * u - 1.0;
-    double y = 2.0 * v - 1.0;
+namespace {
+
+// The field at the point (x, y) of the square -1 .. 1 that the rectangle maps onto.
+inline void ReflAt(const QuickWarpField& field, double x, double y, double& xOut, double& yOut) {
     const double q = x * x + y * y;
     const double r = std::sqrt(q);
     // 1 - 3r^2 + 2r^3: 1 at the centre, 0 on the inscribed ellipse.
@@ -71,7 +73,7 @@ void refl_function(const QuickWarpField& field, double u, double v, double& xOut
     yOut = (y + 1.0) * 0.5;
 }
 
-namespace {
+double ReflCoordinate(int k, double size) { return 2.0 * (double(k) / size) - 1.0; }
 
 // A sampled position in 16.16 held to what a 64-bit sum can carry: a warp
 // with large values sends its samples far outside, where they clamp anyway.
@@ -83,6 +85,10 @@ int64_t QuickWarpFixed(double at) {
 
 } // namespace
 
+void refl_function(const QuickWarpField& field, double u, double v, double& xOut, double& yOut) {
+    ReflAt(field, 2.0 * u - 1.0, 2.0 * v - 1.0, xOut, yOut);
+}
+
 bool quick_warp_rect(const WarpSource& source, const Rect& rect, const QuickWarpField& field, bool colourOnly,
                      uint32_t* out, const std::function<bool(int)>& rowDone) {
     const int width = rect.right - rect.left;
@@ -90,13 +96,17 @@ bool quick_warp_rect(const WarpSource& source, const Rect& rect, const QuickWarp
     if (width <= 0 || height <= 0) return true;
     const double w = width, h = height;
     const int64_t left16 = int64_t(rect.left) * 65536, top16 = int64_t(rect.top) * 65536;
+    // Each column's place in the square, once for the rectangle.
+    std::vector<double> across(static_cast<size_t>(width));
+    for (int col = 0; col < width; ++col)
+        across[size_t(col)] = ReflCoordinate(col, w);
     for (int row = 0; row < height; ++row) {
-        const double v = double(row) / h;
+        const double y = ReflCoordinate(row, h);
         uint32_t* line = out + int64_t(row) * width;
         const uint32_t* own = source.pixels + int64_t(rect.top + row) * source.width + rect.left;
         for (int col = 0; col < width; ++col) {
             double X = 0, Y = 0;
-            refl_function(field, double(col) / w, v, X, Y);
+            ReflAt(field, across[size_t(col)], y, X, Y);
             const int64_t sx = left16 + QuickWarpFixed(X * 65536.0 * w);
             const int64_t sy = top16 + QuickWarpFixed(Y * 65536.0 * h);
             const uint32_t sample = sample_bilinear(source, sx, sy);
