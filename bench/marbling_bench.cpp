@@ -17,6 +17,7 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -69,15 +70,22 @@ std::vector<float> MarblingIndex(const std::vector<Fx::MarbleStep>& steps, doubl
     std::vector<Fx::PreparedMarbleStep> prepared;
     (void)Fx::prepare_marble_steps(Fx::applied_marble_steps(steps), prepared);
     std::vector<float> index(size_t(kMbWidth) * size_t(kMbHeight) * 2);
+    std::vector<double> xs(kMbWidth), ys(kMbWidth);
     const double start = thread_clock::ThreadSeconds();
-    for (int v = 0; v < kMbHeight; ++v)
+    for (int v = 0; v < kMbHeight; ++v) {
+        // In batches, as the run maps its rows.
         for (int h = 0; h < kMbWidth; ++h) {
-            double x = double(h) / kMbWidth, y = double(v) / kMbHeight;
-            Fx::marble_through(prepared, x, y);
-            float* at = index.data() + (size_t(v) * kMbWidth + size_t(h)) * 2;
-            at[0] = float(x * kMbWidth - 0.5);
-            at[1] = float(y * kMbHeight - 0.5);
+            xs[size_t(h)] = double(h) / kMbWidth;
+            ys[size_t(h)] = double(v) / kMbHeight;
         }
+        for (int h = 0; h < kMbWidth; h += Fx::kMarbleBatch)
+            Fx::marble_through(prepared, std::min(Fx::kMarbleBatch, kMbWidth - h), xs.data() + h, ys.data() + h);
+        for (int h = 0; h < kMbWidth; ++h) {
+            float* at = index.data() + (size_t(v) * kMbWidth + size_t(h)) * 2;
+            at[0] = float(xs[size_t(h)] * kMbWidth - 0.5);
+            at[1] = float(ys[size_t(h)] * kMbHeight - 0.5);
+        }
+    }
     if (fieldMs != nullptr) *fieldMs = (thread_clock::ThreadSeconds() - start) * 1e3;
     return index;
 }
