@@ -125,16 +125,29 @@ void image_warp_row(const WarpSource& copy, const std::vector<WarpFunc>& funcs, 
         for (size_t j = 0; j < reaching.size(); ++j)
             if (spans[j].first <= from && to <= spans[j].second) active.push_back(reaching[j]);
         if (active.empty()) continue;
-        for (int i = from; i < to; ++i) {
-            double x = (left + i - square.ox) / side, y = y0;
-            bool touched = false;
-            for (const WarpFunc* f : active) touched = ApplyOneWarp(*f, x, y) || touched;
-            if (!touched) continue;
-            const double h = square.ox + x * side, vv = square.oy + y * side;
-            if (h >= 0.0 && h <= maxH && vv >= 0.0 && vv <= maxV)
-                row[i] = sample_bilinear(copy, int64_t(h * 65536.0 + 0.5), int64_t(vv * 65536.0 + 0.5));
-            else
-                row[i] = 0xFFFFFFFFu;
+        // A few pixels at a time, warp by warp across them, so that one
+        // pixel's square roots need not wait for another's.
+        constexpr int kBatch = 8;
+        for (int i0 = from; i0 < to; i0 += kBatch) {
+            const int n = std::min(kBatch, to - i0);
+            double xs[kBatch], ys[kBatch];
+            bool touched[kBatch];
+            for (int j = 0; j < n; ++j) {
+                xs[j] = (left + i0 + j - square.ox) / side;
+                ys[j] = y0;
+                touched[j] = false;
+            }
+            for (const WarpFunc* f : active)
+                for (int j = 0; j < n; ++j)
+                    touched[j] = ApplyOneWarp(*f, xs[j], ys[j]) || touched[j];
+            for (int j = 0; j < n; ++j) {
+                if (!touched[j]) continue;
+                const double h = square.ox + xs[j] * side, vv = square.oy + ys[j] * side;
+                if (h >= 0.0 && h <= maxH && vv >= 0.0 && vv <= maxV)
+                    row[i0 + j] = sample_bilinear(copy, int64_t(h * 65536.0 + 0.5), int64_t(vv * 65536.0 + 0.5));
+                else
+                    row[i0 + j] = 0xFFFFFFFFu;
+            }
         }
     }
 }
