@@ -144,20 +144,31 @@ bool quick_warp_rect(const WarpSource& source, const Rect& rect, const QuickWarp
         const double y = ReflCoordinate(row, h), yy = y * y;
         uint32_t* line = out + int64_t(row) * width;
         const uint32_t* own = source.pixels + int64_t(rect.top + row) * source.width + rect.left;
-        for (int col = 0; col < width; ++col) {
-            double X = 0, Y = 0;
-            if (shared) {
-                ReflTurn& t = turns[size_t(col)];
-                if (!again) t = mirror[size_t(col)] >= 0 ? turns[size_t(mirror[size_t(col)])]
-                                                         : ReflTurnAt(field, squares[size_t(col)] + yy);
-                ReflAt(field, across[size_t(col)], y, X, Y, &t);
-            } else {
-                ReflAt(field, across[size_t(col)], y, X, Y);
+        // The points of a few pixels first, then their samples, so that one
+        // pixel's sample need not wait for the next one's point.
+        constexpr int kBatch = 8;
+        for (int col0 = 0; col0 < width; col0 += kBatch) {
+            const int n = std::min(kBatch, width - col0);
+            int64_t sx[kBatch], sy[kBatch];
+            for (int j = 0; j < n; ++j) {
+                const int col = col0 + j;
+                double X = 0, Y = 0;
+                if (shared) {
+                    ReflTurn& t = turns[size_t(col)];
+                    if (!again) t = mirror[size_t(col)] >= 0 ? turns[size_t(mirror[size_t(col)])]
+                                                             : ReflTurnAt(field, squares[size_t(col)] + yy);
+                    ReflAt(field, across[size_t(col)], y, X, Y, &t);
+                } else {
+                    ReflAt(field, across[size_t(col)], y, X, Y);
+                }
+                sx[j] = left16 + QuickWarpFixed(X * 65536.0 * w);
+                sy[j] = top16 + QuickWarpFixed(Y * 65536.0 * h);
             }
-            const int64_t sx = left16 + QuickWarpFixed(X * 65536.0 * w);
-            const int64_t sy = top16 + QuickWarpFixed(Y * 65536.0 * h);
-            const uint32_t sample = sample_bilinear(source, sx, sy);
-            line[col] = colourOnly ? (own[col] & 0xFF000000u) | (sample & 0x00FFFFFFu) : sample;
+            for (int j = 0; j < n; ++j) {
+                const int col = col0 + j;
+                const uint32_t sample = sample_bilinear(source, sx[j], sy[j]);
+                line[col] = colourOnly ? (own[col] & 0xFF000000u) | (sample & 0x00FFFFFFu) : sample;
+            }
         }
     };
     int done = 0;
