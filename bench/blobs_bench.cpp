@@ -16,6 +16,7 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -97,12 +98,30 @@ void BM_blobs_beside_vips_mapim(benchmark::State& state) {
             index[2 * i] = inside ? float(x) : float(fx / 65536.0 - 0.5);
             index[2 * i + 1] = inside ? float(y) : float(fy / 65536.0 - 0.5);
         }
+    // The field walked for every pixel's centre as the run walks it (a batch
+    // at a time), ours alone: libvips is handed its result. Beside it, the
+    // rest of ours is the same work, the samples with the target's copy and
+    // rows (and the rims' supersamples).
+    std::vector<double> xs(kBlobsWidth), ys(kBlobsWidth);
+    std::vector<int> at(kBlobsWidth), fxs(kBlobsWidth), fys(kBlobsWidth);
+    const double fieldStart = thread_clock::ThreadSeconds();
+    for (int y = 0; y < kBlobsHeight; ++y) {
+        for (int x = 0; x < kBlobsWidth; ++x) xs[size_t(x)] = double(x), ys[size_t(x)] = double(y);
+        for (int k = 0; k < kBlobsWidth; k += Fx::BlobField::kBlobBatch)
+            field.solveBatch(xs.data() + k, ys.data() + k, std::min(Fx::BlobField::kBlobBatch, kBlobsWidth - k),
+                             at.data() + k, fxs.data() + k, fys.data() + k);
+        benchmark::DoNotOptimize(fxs.data());
+    }
+    const double fieldPerMp = (thread_clock::ThreadSeconds() - fieldStart) * 1e3 / kBlobsMegapixels;
+    const double restPerMp = ours / n - fieldPerMp;
+    state.counters["field_ms_per_mp"] = fieldPerMp;
     const std::vector<uint8_t> bytes = vips_beside::interleaved_bands(pixels, 4);
     const double vips = vips_beside::mapim_milliseconds(bytes, kBlobsWidth, kBlobsHeight, 4, index, 3);
     if (vips > 0) {
         const double vipsPerMp = vips / kBlobsMegapixels;
         state.counters["vips_ms_per_mp"] = vipsPerMp;
         state.counters["vips_ratio"] = ours > 0 ? vipsPerMp / (ours / n) : 0;
+        state.counters["vips_ratio_less_field"] = restPerMp > 0 ? vipsPerMp / restPerMp : 0;
     }
 }
 BENCHMARK(BM_blobs_beside_vips_mapim)->Unit(benchmark::kMillisecond)->MinTime(1.0);

@@ -12,10 +12,12 @@
 #include <benchmark/benchmark.h>
 
 #include "headless_layer_program.h"
+#include "thread_clock.h"
 #include "vips_beside.h"
 
 #include <omp.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -62,19 +64,29 @@ std::vector<Fx::MarbleStep> MarblingBenchSteps() {
 }
 
 // The source position of every pixel through the steps, in libvips' units
-// (pixel centres at whole numbers: ours samples at the pixel's corner).
-std::vector<float> MarblingIndex(const std::vector<Fx::MarbleStep>& steps) {
+// (pixel centres at whole numbers: ours samples at the pixel's corner);
+// `fieldMs`, when given, the processor time of the positions alone.
+std::vector<float> MarblingIndex(const std::vector<Fx::MarbleStep>& steps, double* fieldMs = nullptr) {
     std::vector<Fx::PreparedMarbleStep> prepared;
     (void)Fx::prepare_marble_steps(Fx::applied_marble_steps(steps), prepared);
     std::vector<float> index(size_t(kMbWidth) * size_t(kMbHeight) * 2);
-    for (int v = 0; v < kMbHeight; ++v)
+    std::vector<double> xs(kMbWidth), ys(kMbWidth);
+    const double start = thread_clock::ThreadSeconds();
+    for (int v = 0; v < kMbHeight; ++v) {
+        // In batches, as the run maps its rows.
         for (int h = 0; h < kMbWidth; ++h) {
-            double x = double(h) / kMbWidth, y = double(v) / kMbHeight;
-            Fx::marble_through(prepared, x, y);
-            float* at = index.data() + (size_t(v) * kMbWidth + size_t(h)) * 2;
-            at[0] = float(x * kMbWidth - 0.5);
-            at[1] = float(y * kMbHeight - 0.5);
+            xs[size_t(h)] = double(h) / kMbWidth;
+            ys[size_t(h)] = double(v) / kMbHeight;
         }
+        for (int h = 0; h < kMbWidth; h += Fx::kMarbleBatch)
+            Fx::marble_through(prepared, std::min(Fx::kMarbleBatch, kMbWidth - h), xs.data() + h, ys.data() + h);
+        for (int h = 0; h < kMbWidth; ++h) {
+            float* at = index.data() + (size_t(v) * kMbWidth + size_t(h)) * 2;
+            at[0] = float(xs[size_t(h)] * kMbWidth - 0.5);
+            at[1] = float(ys[size_t(h)] * kMbHeight - 0.5);
+        }
+    }
+    if (fieldMs != nullptr) *fieldMs = (thread_clock::ThreadSeconds() - start) * 1e3;
     return index;
 }
 
@@ -100,11 +112,18 @@ void BM_marbling_five_steps_beside_vips_mapim(benchmark::State& state) {
     const double n = double(state.iterations()) * kMbMegapixels;
     state.counters["ours_ms_per_mp"] = ours / n;
     const std::vector<uint8_t> bytes = program.pixelBytes();
-    const double vips =
-        vips_beside::mapim_milliseconds(bytes, kMbWidth, kMbHeight, 4, MarblingIndex(args.steps), 3);
+    double field = 0;
+    const std::vector<float> index = MarblingIndex(args.steps, &field);
+    const double vips = vips_beside::mapim_milliseconds(bytes, kMbWidth, kMbHeight, 4, index, 3);
+    // The positions through the five steps are ours alone (libvips is handed
+    // them): beside it, the rest of ours is the same work, the samples with
+    // the target's copy and rows.
+    const double fieldPerMp = field / kMbMegapixels, restPerMp = ours / n - fieldPerMp;
+    state.counters["field_ms_per_mp"] = fieldPerMp;
     if (vips > 0) {
         state.counters["vips_ms_per_mp"] = vips / kMbMegapixels;
         state.counters["vips_ratio"] = ours > 0 ? (vips / kMbMegapixels) / (ours / n) : 0;
+        state.counters["vips_ratio_less_field"] = restPerMp > 0 ? (vips / kMbMegapixels) / restPerMp : 0;
     }
     omp_set_num_threads(before);
 }

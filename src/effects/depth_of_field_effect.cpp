@@ -138,15 +138,20 @@ bool DepthSteering(const DepthOfFieldArguments& a, const Rect& r, const std::vec
 }
 
 // The bytes a run holds besides the target: its copy, the blurred rows, the
-// steering values and the weight tables of the 256 apertures.
+// steering values, the weight tables of the 256 apertures and the rectangle
+// with the widest aperture's margin round it, which the sums read.
 unsigned long long DepthRunBytes(int width, int height, int w, int h, int32_t least, int32_t most) {
     unsigned long long cells = 0;
+    int margin = 0;
     for (int k = 0; k < Imaging::kLensApertures; ++k) {
         const Imaging::LensAperture aperture(Imaging::lens_aperture_radius(least, most, k));
         cells += (unsigned long long)aperture.side() * (unsigned long long)aperture.side();
+        margin = std::max(margin, aperture.extent());
     }
+    const unsigned long long padded =
+        (unsigned long long)(w + 2 * margin + 8) * (unsigned long long)(h + 2 * margin);
     return 4ull * ((unsigned long long)width * (unsigned long long)height + (unsigned long long)w * h) +
-           (unsigned long long)w * h + 4ull * cells;
+           (unsigned long long)w * h + 4ull * cells + 4ull * padded;
 }
 
 } // namespace

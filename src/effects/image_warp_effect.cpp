@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -61,9 +62,11 @@ bool ImageWarpEffect::execute(IEffectArguments* args, Rect* rect, bool, bool use
     IPictureDatabase* db = t.db;
     const int width = t.width, height = t.height, w = t.w, rows = t.h;
     const Rect r = t.r;
-    std::vector<uint32_t> copy, row, saved;
+    // The copy is read whole from the target before it is read: it is not cleared first.
+    std::unique_ptr<uint32_t[]> copy;
+    std::vector<uint32_t> row, saved;
     try {
-        copy.resize(size_t(width) * size_t(height));
+        copy = std::make_unique_for_overwrite<uint32_t[]>(size_t(width) * size_t(height));
         row.resize(size_t(w));
         if (useSelection) saved.resize(size_t(w));
     } catch (const std::bad_alloc&) {
@@ -71,18 +74,18 @@ bool ImageWarpEffect::execute(IEffectArguments* args, Rect* rect, bool, bool use
     }
     // Every sample reads the picture as it was: warped rows never feed later ones.
     for (int y = 0; y < height; ++y)
-        if (!tile_store::get_row(db, y, 0, width, copy.data() + size_t(y) * size_t(width))) return false;
-    const Imaging::WarpSource source{copy.data(), width, height};
+        if (!tile_store::get_row(db, y, 0, width, copy.get() + size_t(y) * size_t(width))) return false;
+    const Imaging::WarpSource source{copy.get(), width, height};
     const Imaging::WarpSquare square = Imaging::warp_square(*rect);
     const EffectRowProgress progress(kImageWarpTitle);
     for (int y = r.top; y < r.bottom; ++y) {
         uint32_t* line = row.data();
-        std::copy_n(copy.data() + size_t(y) * size_t(width) + size_t(r.left), size_t(w), line);
+        std::copy_n(copy.get() + size_t(y) * size_t(width) + size_t(r.left), size_t(w), line);
         if (useSelection) saved = row;
         Imaging::image_warp_row(source, a->warpFuncs, square, y, r.left, w, line);
         // The canvas's mask bytes hold the selection: they stay where they are.
         if (a->isCanvas) {
-            const uint32_t* own = copy.data() + size_t(y) * size_t(width) + size_t(r.left);
+            const uint32_t* own = copy.get() + size_t(y) * size_t(width) + size_t(r.left);
             for (int i = 0; i < w; ++i) line[i] = (line[i] & 0x00FFFFFFu) | (own[i] & 0xFF000000u);
         }
         if (useSelection)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -56,22 +57,23 @@ bool perform_scaling(QuickWarpArguments& a, const Rect& rect) {
     r.bottom = int16_t(std::min<int>(r.bottom, height));
     const int w = r.right - r.left, h = r.bottom - r.top;
     if (w <= 0 || h <= 0) return true;
-    std::vector<uint32_t> copy, warped;
+    // Both buffers are written whole before they are read: they are not cleared first.
+    std::unique_ptr<uint32_t[]> copy, warped;
     try {
-        copy.resize(size_t(width) * size_t(height));
-        warped.resize(size_t(w) * size_t(h));
+        copy = std::make_unique_for_overwrite<uint32_t[]>(size_t(width) * size_t(height));
+        warped = std::make_unique_for_overwrite<uint32_t[]>(size_t(w) * size_t(h));
     } catch (const std::bad_alloc&) {
         return false;
     }
     for (int y = 0; y < height; ++y)
-        if (!tile_store::get_row(db, y, 0, width, copy.data() + size_t(y) * size_t(width))) return false;
+        if (!tile_store::get_row(db, y, 0, width, copy.get() + size_t(y) * size_t(width))) return false;
     // Every sample reads the picture as it was before the warp.
-    const Imaging::WarpSource source{copy.data(), width, height};
+    const Imaging::WarpSource source{copy.get(), width, height};
     const Imaging::QuickWarpField field = Imaging::quick_warp_field(a.power, a.angle_factor, a.type);
     const bool colourOnly = a.isCanvas || LayerOperations::Picking().preserve_transparency();
     {
         const EffectRowProgress progress(kQuickWarpTitle);
-        const bool done = Imaging::quick_warp_rect(source, r, field, colourOnly, warped.data(), [&](int rows) {
+        const bool done = Imaging::quick_warp_rect(source, r, field, colourOnly, warped.get(), [&](int rows) {
             return run_stopped(a, rows, h);
         });
         // A stop asked for by the user takes the run back whole.
@@ -79,7 +81,7 @@ bool perform_scaling(QuickWarpArguments& a, const Rect& rect) {
     }
     const EffectRowProgress progress(kQuickWarpCopyTitle);
     for (int y = 0; y < h; ++y) {
-        if (!tile_store::put_row(db, r.top + y, r.left, w, warped.data() + size_t(y) * size_t(w))) return false;
+        if (!tile_store::put_row(db, r.top + y, r.left, w, warped.get() + size_t(y) * size_t(w))) return false;
         if (EffectRowProgress::cancelled(y + 1, h)) return false;
     }
     return true;

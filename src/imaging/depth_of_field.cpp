@@ -3,8 +3,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
+
+#include <fftw3.h>
+
+#include "utility/simd_forms.h"
+
+#if ORVELLA_HAVE_AVX2_FORM
+#include <immintrin.h>
+#endif
 
 namespace Zantiq::Orvella::Imaging {
 
@@ -14,6 +24,15 @@ int LensSourceRow(int r, int height, bool wraps) {
     if (r < 0) return wraps ? ((r % height) + height) % height : 0;
     if (r >= height) return wraps ? r % height : height - 1;
     return r;
+}
+
+// The word load() puts at column x of a row: past a plain picture's sides
+// the edge pixel marked fully transparent, past a wrapping one's the other
+// side.
+uint32_t LensColumn(const uint32_t* line, int width, bool wraps, int x) {
+    if (x >= 0 && x < width) return line[x];
+    if (wraps) return line[((x % width) + width) % width];
+    return line[x < 0 ? 0 : width - 1] | 0xFF000000u;
 }
 
 } // namespace
@@ -61,15 +80,8 @@ void LensAperture::load(const WarpSource& s, bool wraps, int row, int column, ui
     for (int i = 0; i < side; ++i) {
         const uint32_t* line = s.pixels + size_t(LensSourceRow(row - mExtent + i, s.height, wraps)) * size_t(s.width);
         uint32_t* dst = out + size_t(i) * size_t(side);
-        for (int j = 0; j < side; ++j) {
-            const int x = first + j;
-            if (x >= 0 && x < s.width)
-                dst[j] = line[x];
-            else if (wraps)
-                dst[j] = line[((x % s.width) + s.width) % s.width];
-            else
-                dst[j] = line[x < 0 ? 0 : s.width - 1] | 0xFF000000u;
-        }
+        for (int j = 0; j < side; ++j)
+            dst[j] = LensColumn(line, s.width, wraps, first + j);
     }
 }
 
@@ -126,46 +138,428 @@ int32_t lens_aperture_radius(int32_t least, int32_t most, int k) {
     return int32_t(int64_t(least) + ((int64_t(most - least) * k + 128) >> 8));
 }
 
+
+namespace {
+
+namespace simd = Utility::simd;
+
+// Spare columns right of a padded band, so that the vector sums may read
+// whole groups of eight words past a run's last weight.
+constexpr int kLensSpare = 8;
+
+// The rows a run reads, with room round them: every word outside the picture
+// holds what load() reads there, so a footprint is read straight from it.
+class LensPadding {
+public:
+    bool make(const WarpSource& s, bool wraps, const Rect& rect, int margin) {
+        mTop = rect.top - margin;
+        mLeft = rect.left - margin;
+        const int rows = rect.bottom - rect.top + 2 * margin;
+        const int columns = rect.right - rect.left + 2 * margin + kLensSpare;
+        mStride = size_t(columns);
+        try {
+            mWords.resize(size_t(rows) * mStride);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        for (int i = 0; i < rows; ++i) {
+            const uint32_t* line = s.pixels + size_t(LensSourceRow(mTop + i, s.height, wraps)) * size_t(s.width);
+            uint32_t* dst = mWords.data() + size_t(i) * mStride;
+            for (int j = 0; j < columns; ++j)
+                dst[j] = LensColumn(line, s.width, wraps, mLeft + j);
+        }
+        return true;
+    }
+    // The word of picture position (row, column), within the margin of the rectangle.
+    const uint32_t* at(int row, int column) const {
+        return mWords.data() + size_t(row - mTop) * mStride + size_t(column - mLeft);
+    }
+    ptrdiff_t stride() const { return ptrdiff_t(mStride); }
+
+private:
+    std::vector<uint32_t> mWords;
+    size_t mStride = 0;
+    int mTop = 0, mLeft = 0;
+};
+
+// An aperture's weights as runs along its rows, each from its first to its
+// last weight above zero, in 16 bits and padded with zeros to a multiple of
+// eight; not usable when a weight needs more than 15 bits (the centre of the
+// apertures just above one pixel).
+struct LensRuns {
+    struct Run {
+        int row, column; // offset of the run's first cell from the centre
+        int count;       // a multiple of eight
+        size_t at;       // into weights
+    };
+    std::vector<Run> runs;
+    std::vector<int16_t> weights;
+    size_t taps = 0; // the cells of weight above zero
+    bool usable = false;
+
+    void make(const LensAperture& a) {
+        const int side = a.side(), n = a.extent();
+        const std::vector<int32_t>& w = a.weights();
+        usable = true;
+        for (int i = 0; i < side && usable; ++i) {
+            const int32_t* row = w.data() + size_t(i) * size_t(side);
+            int first = 0, last = side - 1;
+            while (first < side && row[first] == 0) ++first;
+            if (first == side) continue;
+            while (row[last] == 0) --last;
+            const int count = (last - first + 1 + 7) & ~7;
+            runs.push_back(Run{i - n, first - n, count, weights.size()});
+            for (int j = 0; j < count; ++j) {
+                const int32_t v = first + j <= last ? row[first + j] : 0;
+                if (v < 0 || v > 32767) usable = false;
+                if (v != 0) ++taps;
+                weights.push_back(int16_t(v));
+            }
+        }
+    }
+};
+
+// The sums of blue, green and red (or the low byte) of the footprint whose
+// centre word is `centre`, weighted by `lens`: the same integers as the
+// aperture's own weighted sum.
+using LensSumsForm = void (*)(const LensRuns& lens, const uint32_t* centre, ptrdiff_t stride, int32_t sums[3]);
+
+#if ORVELLA_HAVE_AVX2_FORM
+// Two neighbouring words' bytes, zero-extended and paired per byte: blue of
+// both, green of both, red of both, mask of both.
+ORVELLA_TARGET_SSE2 inline __m128i LensPairsSse2(__m128i words16) {
+    return _mm_unpacklo_epi16(words16, _mm_srli_si128(words16, 8));
+}
+
+ORVELLA_TARGET_SSE2 void LensSumsSse2(const LensRuns& lens, const uint32_t* centre, ptrdiff_t stride,
+                                      int32_t sums[3]) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i acc = zero;
+    for (const LensRuns::Run& run : lens.runs) {
+        const uint32_t* p = centre + run.row * stride + run.column;
+        const int16_t* w = lens.weights.data() + run.at;
+        for (int k = 0; k < run.count; k += 4) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+            int32_t w01, w23;
+            std::memcpy(&w01, w + k, 4);
+            std::memcpy(&w23, w + k + 2, 4);
+            acc = _mm_add_epi32(acc, _mm_madd_epi16(LensPairsSse2(_mm_unpacklo_epi8(v, zero)), _mm_set1_epi32(w01)));
+            acc = _mm_add_epi32(acc, _mm_madd_epi16(LensPairsSse2(_mm_unpackhi_epi8(v, zero)), _mm_set1_epi32(w23)));
+        }
+    }
+    alignas(16) int32_t lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), acc);
+    sums[0] = lanes[0];
+    sums[1] = lanes[1];
+    sums[2] = lanes[2];
+}
+
+ORVELLA_TARGET_AVX2 void LensSumsAvx2(const LensRuns& lens, const uint32_t* centre, ptrdiff_t stride,
+                                      int32_t sums[3]) {
+    const __m256i zero = _mm256_setzero_si256();
+    // Eight words: the low half's pairs are (0, 1) and (2, 3), the high half's (4, 5) and (6, 7).
+    const __m256i pickA = _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2), pickB = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
+    __m256i acc = zero;
+    for (const LensRuns::Run& run : lens.runs) {
+        const uint32_t* p = centre + run.row * stride + run.column;
+        const int16_t* w = lens.weights.data() + run.at;
+        for (int k = 0; k < run.count; k += 8) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k));
+            const __m256i lo = _mm256_unpacklo_epi8(v, zero), hi = _mm256_unpackhi_epi8(v, zero);
+            const __m256i a = _mm256_unpacklo_epi16(lo, _mm256_bsrli_epi128(lo, 8));
+            const __m256i b = _mm256_unpacklo_epi16(hi, _mm256_bsrli_epi128(hi, 8));
+            const __m256i ws =
+                _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w + k)));
+            acc = _mm256_add_epi32(acc, _mm256_madd_epi16(a, _mm256_permutevar8x32_epi32(ws, pickA)));
+            acc = _mm256_add_epi32(acc, _mm256_madd_epi16(b, _mm256_permutevar8x32_epi32(ws, pickB)));
+        }
+    }
+    const __m128i both = _mm_add_epi32(_mm256_castsi256_si128(acc), _mm256_extracti128_si256(acc, 1));
+    alignas(16) int32_t lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), both);
+    sums[0] = lanes[0];
+    sums[1] = lanes[1];
+    sums[2] = lanes[2];
+}
+#endif
+
+// The vector form for this processor; null where only the aperture's own
+// sum serves (the scalar form, or no vector form on this processor).
+LensSumsForm ChosenLensSums() {
+#if ORVELLA_HAVE_AVX2_FORM
+    switch (simd::active_level()) {
+    case simd::Level::avx2: return LensSumsAvx2;
+    case simd::Level::sse2: return LensSumsSse2;
+    case simd::Level::scalar: break;
+    }
+#endif
+    return nullptr;
+}
+
+uint32_t LensWord(const int64_t* sums, int bytes) {
+    uint32_t word = 0;
+    for (int b = 0; b < bytes; ++b) {
+        const int64_t c = (sums[b] + 0x8000) >> 16;
+        word |= uint32_t(c < 0 ? 0 : c > 255 ? 255 : c) << (8 * b);
+    }
+    return word;
+}
+
+// The smallest length of at least n that the transform takes quickly (factors 2, 3, 5 and 7).
+int LensTransformLength(int n) {
+    for (int m = std::max(n, 1);; ++m) {
+        int r = m;
+        for (const int f : {2, 3, 5, 7})
+            while (r % f == 0) r /= f;
+        if (r == 1) return m;
+    }
+}
+
+// FFTW's planner is not reentrant.
+std::mutex& LensPlannerLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+struct FftwFree {
+    void operator()(void* p) const { fftw_free(p); }
+};
+struct FftwPlanFree {
+    void operator()(fftw_plan_s* p) const {
+        const std::lock_guard<std::mutex> hold(LensPlannerLock());
+        fftw_destroy_plan(p);
+    }
+};
+using FftwReals = std::unique_ptr<double, FftwFree>;
+using FftwComplexes = std::unique_ptr<fftw_complex, FftwFree>;
+using FftwPlan = std::unique_ptr<fftw_plan_s, FftwPlanFree>;
+
+// One aperture's weighted sums over a tile of the rectangle through the
+// discrete Fourier transform: the products of the tile's and the weights'
+// spectra, transformed back and rounded to the nearest integer. The sums are
+// integers below 2^25 and the transform's error in double precision stays
+// far below a half, so they are exactly the integers the direct sum gives.
+class LensTransform {
+public:
+    // Room for tiles of up to tileH x tileW pixels with aperture `a`.
+    bool begin(const LensAperture& a, int tileH, int tileW) {
+        mExtent = a.extent();
+        const int side = a.side();
+        mH = LensTransformLength(tileH + side - 1);
+        mW = LensTransformLength(tileW + side - 1);
+        const size_t reals = size_t(mH) * size_t(mW), complexes = size_t(mH) * size_t(mW / 2 + 1);
+        mReals.reset(static_cast<double*>(fftw_malloc(sizeof(double) * reals)));
+        mSpectrum.reset(static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * complexes)));
+        mLens.reset(static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * complexes)));
+        if (!mReals || !mSpectrum || !mLens) return false;
+        {
+            const std::lock_guard<std::mutex> hold(LensPlannerLock());
+            mForward.reset(fftw_plan_dft_r2c_2d(mH, mW, mReals.get(), mSpectrum.get(), FFTW_ESTIMATE));
+            mBackward.reset(fftw_plan_dft_c2r_2d(mH, mW, mSpectrum.get(), mReals.get(), FFTW_ESTIMATE));
+        }
+        if (!mForward || !mBackward) return false;
+        // The weight of offset (i, j) goes to (-i, -j), wrapped: the product of
+        // the spectra then sums each footprint about its centre.
+        std::fill(mReals.get(), mReals.get() + reals, 0.0);
+        const std::vector<int32_t>& w = a.weights();
+        for (int i = -mExtent; i <= mExtent; ++i)
+            for (int j = -mExtent; j <= mExtent; ++j)
+                mReals.get()[size_t((mH - i) % mH) * size_t(mW) + size_t((mW - j) % mW)] =
+                    double(w[size_t(i + mExtent) * size_t(side) + size_t(j + mExtent)]);
+        fftw_execute(mForward.get());
+        std::memcpy(mLens.get(), mSpectrum.get(), sizeof(fftw_complex) * complexes);
+        return true;
+    }
+
+    // The sums of byte `b` over the tile of h x w pixels whose first pixel is
+    // picture position (top, left), into sums (h x w, row by row).
+    void sums(const LensPadding& pad, int top, int left, int h, int w, int b, int64_t* out) {
+        double* reals = mReals.get();
+        const size_t complexes = size_t(mH) * size_t(mW / 2 + 1);
+        const int rows = h + 2 * mExtent, columns = w + 2 * mExtent;
+        for (int i = 0; i < mH; ++i) {
+            double* dst = reals + size_t(i) * size_t(mW);
+            if (i >= rows) {
+                std::fill(dst, dst + mW, 0.0);
+                continue;
+            }
+            const uint32_t* src = pad.at(top - mExtent + i, left - mExtent);
+            for (int j = 0; j < columns; ++j)
+                dst[j] = double((src[j] >> (8 * b)) & 0xFFu);
+            std::fill(dst + columns, dst + mW, 0.0);
+        }
+        fftw_execute(mForward.get());
+        fftw_complex* s = mSpectrum.get();
+        const fftw_complex* k = mLens.get();
+        const double scale = 1.0 / (double(mH) * double(mW));
+        for (size_t i = 0; i < complexes; ++i) {
+            const double re = s[i][0] * k[i][0] - s[i][1] * k[i][1];
+            const double im = s[i][0] * k[i][1] + s[i][1] * k[i][0];
+            s[i][0] = re * scale;
+            s[i][1] = im * scale;
+        }
+        fftw_execute(mBackward.get());
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                out[size_t(y) * size_t(w) + size_t(x)] =
+                    std::llround(reals[size_t(y + mExtent) * size_t(mW) + size_t(x + mExtent)]);
+    }
+
+    // About the work of one tile, in the units of LensDirectCost.
+    static double cost(int tileH, int tileW, int side, int bytes) {
+        const double cells = double(LensTransformLength(tileH + side - 1)) * LensTransformLength(tileW + side - 1);
+        return 2.0 * bytes * cells * std::log2(cells) + cells * 4.0;
+    }
+
+private:
+    int mExtent = 0, mH = 0, mW = 0;
+    FftwReals mReals;
+    FftwComplexes mSpectrum, mLens;
+    FftwPlan mForward, mBackward;
+};
+
+// About the work of summing `pixels` footprints of `taps` cells one by one.
+double LensDirectCost(size_t pixels, size_t taps) { return double(pixels) * double(taps) * 0.4; }
+
+// The side of the tiles the transform works on for an aperture of `side`.
+int LensTileSide(int side) { return std::max(256, 2 * side); }
+
+} // namespace
+
 bool depth_of_field_rect(const WarpSource& source, bool wraps, const Rect& rect, int32_t least, int32_t most,
                          const uint8_t* values, ApertureMode mode, bool opacityMask, uint32_t* out,
                          const std::function<bool(int)>& rowDone) {
     if (source.pixels == nullptr || source.width <= 0 || source.height <= 0 || out == nullptr || values == nullptr)
         return false;
-    const int width = rect.right - rect.left;
-    if (width <= 0 || rect.bottom <= rect.top) return true;
+    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+    if (width <= 0 || height <= 0) return true;
     if (rect.left < 0 || rect.top < 0 || rect.right > source.width || rect.bottom > source.height) return false;
-    // Every table is made once for the run; a pixel only looks one up.
-    std::vector<std::unique_ptr<LensAperture>> apertures;
+    // The tables of the apertures some pixel takes are made once for the run
+    // (apertures of one radius share theirs); a pixel only looks one up.
+    std::vector<size_t> used(kLensApertures, 0);
+    for (size_t i = 0; i < size_t(width) * size_t(height); ++i)
+        ++used[size_t(255 - values[i])];
+    // owner[k]: the first aperture of k's radius, which holds the tables.
+    std::vector<int> owner(kLensApertures, -1);
+    std::vector<std::unique_ptr<LensAperture>> apertures(kLensApertures);
+    std::vector<std::unique_ptr<LensRuns>> runs(kLensApertures);
+    const bool summed = mode != ApertureMode::alpha;
+    const LensSumsForm form = summed ? ChosenLensSums() : nullptr;
+    int margin = 0;
     size_t largest = 1;
     try {
-        apertures.reserve(kLensApertures);
+        int last = -1;
         for (int k = 0; k < kLensApertures; ++k) {
-            apertures.push_back(std::make_unique<LensAperture>(lens_aperture_radius(least, most, k)));
-            if (!apertures.back()->compute()) return false;
-            largest = std::max(largest, apertures.back()->weights().size());
+            if (used[size_t(k)] == 0) continue;
+            const int32_t radius = lens_aperture_radius(least, most, k);
+            if (last >= 0 && apertures[size_t(last)]->radius() == radius) {
+                owner[size_t(k)] = last;
+                continue;
+            }
+            owner[size_t(k)] = last = k;
+            auto a = std::make_unique<LensAperture>(radius);
+            if (!a->compute()) return false;
+            margin = std::max(margin, a->extent());
+            largest = std::max(largest, a->weights().size());
+            if (form != nullptr) {
+                auto r = std::make_unique<LensRuns>();
+                r->make(*a);
+                if (r->usable) runs[size_t(k)] = std::move(r);
+            }
+            apertures[size_t(k)] = std::move(a);
         }
     } catch (const std::bad_alloc&) {
         return false;
     }
+    LensPadding pad;
     std::vector<uint32_t> footprint;
     try {
         footprint.resize(largest);
     } catch (const std::bad_alloc&) {
         return false;
     }
-    for (int y = rect.top; y < rect.bottom; ++y) {
-        const size_t at = size_t(y - rect.top) * size_t(width);
-        for (int x = rect.left; x < rect.right; ++x) {
-            const LensAperture& a = *apertures[size_t(255 - values[at + size_t(x - rect.left)])];
-            a.load(source, wraps, y, x, footprint.data());
-            uint32_t v = a.integrate(footprint.data(), mode, opacityMask);
-            if (mode == ApertureMode::colour)
-                v |= source.pixels[size_t(y) * size_t(source.width) + size_t(x)] & 0xFF000000u;
-            else if (mode == ApertureMode::channel)
-                v |= source.pixels[size_t(y) * size_t(source.width) + size_t(x)] & ~0xFFu;
-            out[at + size_t(x - rect.left)] = v;
+    if (!pad.make(source, wraps, rect, margin)) return false;
+    const int bytes = mode == ApertureMode::channel ? 1 : 3;
+    const auto finish = [&](uint32_t v, int y, int x) {
+        if (mode == ApertureMode::colour)
+            v |= source.pixels[size_t(y) * size_t(source.width) + size_t(x)] & 0xFF000000u;
+        else if (mode == ApertureMode::channel)
+            v |= source.pixels[size_t(y) * size_t(source.width) + size_t(x)] & ~0xFFu;
+        return v;
+    };
+
+    // Bands of tiles; in each, the apertures whose pixels of a tile cost more
+    // summed one by one than transformed are summed by the transform first.
+    const int tileSide = LensTileSide(2 * margin + 1);
+    const int tileW = std::min(width, tileSide), tileH = std::min(height, tileSide);
+    const int tilesAcross = (width + tileW - 1) / tileW;
+    std::vector<uint8_t> transformed; // per pixel of the band: its sum is already in `out`
+    std::vector<int64_t> tileSums;
+    for (int bandTop = rect.top; bandTop < rect.bottom; bandTop += tileH) {
+        const int bandH = std::min(tileH, rect.bottom - bandTop);
+        transformed.assign(size_t(bandH) * size_t(width), 0);
+        if (summed && form != nullptr)
+            for (int t = 0; t < tilesAcross; ++t) {
+                const int left = rect.left + t * tileW, w = std::min(tileW, rect.right - left);
+                std::vector<size_t> count(kLensApertures, 0);
+                for (int y = 0; y < bandH; ++y)
+                    for (int x = 0; x < w; ++x)
+                        ++count[size_t(owner[size_t(255 - values[size_t(bandTop - rect.top + y) * size_t(width) +
+                                                                 size_t(left - rect.left + x)])])];
+                for (int k = 0; k < kLensApertures; ++k) {
+                    const LensRuns* lens = runs[size_t(k)].get();
+                    if (count[size_t(k)] == 0 || lens == nullptr) continue;
+                    const LensAperture& a = *apertures[size_t(k)];
+                    if (LensDirectCost(count[size_t(k)], lens->taps) <= LensTransform::cost(bandH, w, a.side(), bytes))
+                        continue;
+                    LensTransform transform;
+                    try {
+                        tileSums.resize(size_t(bandH) * size_t(w) * size_t(bytes));
+                    } catch (const std::bad_alloc&) {
+                        return false;
+                    }
+                    if (!transform.begin(a, bandH, w)) continue; // summed one by one below
+                    for (int b = 0; b < bytes; ++b)
+                        transform.sums(pad, bandTop, left, bandH, w, b,
+                                       tileSums.data() + size_t(b) * size_t(bandH) * size_t(w));
+                    for (int y = 0; y < bandH; ++y)
+                        for (int x = 0; x < w; ++x) {
+                            const size_t at =
+                                size_t(bandTop - rect.top + y) * size_t(width) + size_t(left - rect.left + x);
+                            if (owner[size_t(255 - values[at])] != k) continue;
+                            int64_t s[3] = {0, 0, 0};
+                            for (int b = 0; b < bytes; ++b)
+                                s[b] = tileSums[size_t(b) * size_t(bandH) * size_t(w) + size_t(y) * size_t(w) +
+                                                size_t(x)];
+                            out[at] = finish(LensWord(s, bytes), bandTop + y, left + x);
+                            transformed[size_t(y) * size_t(width) + size_t(left - rect.left + x)] = 1;
+                        }
+                }
+            }
+        for (int y = bandTop; y < bandTop + bandH; ++y) {
+            const size_t at = size_t(y - rect.top) * size_t(width);
+            const uint8_t* done = transformed.data() + size_t(y - bandTop) * size_t(width);
+            for (int x = rect.left; x < rect.right; ++x) {
+                if (done[x - rect.left]) continue;
+                const size_t k = size_t(owner[size_t(255 - values[at + size_t(x - rect.left)])]);
+                const LensAperture& a = *apertures[k];
+                uint32_t v;
+                if (const LensRuns* lens = runs[k].get(); lens != nullptr) {
+                    int32_t s32[3];
+                    form(*lens, pad.at(y, x), pad.stride(), s32);
+                    const int64_t s[3] = {s32[0], s32[1], s32[2]};
+                    v = LensWord(s, bytes);
+                } else {
+                    const int n = a.extent(), side = a.side();
+                    for (int i = 0; i < side; ++i)
+                        std::memcpy(footprint.data() + size_t(i) * size_t(side), pad.at(y - n + i, x - n),
+                                    sizeof(uint32_t) * size_t(side));
+                    v = a.integrate(footprint.data(), mode, opacityMask);
+                }
+                out[at + size_t(x - rect.left)] = finish(v, y, x);
+            }
+            if (rowDone && rowDone(y - rect.top + 1)) return false;
         }
-        if (rowDone && rowDone(y - rect.top + 1)) return false;
     }
     return true;
 }

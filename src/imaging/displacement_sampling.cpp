@@ -91,17 +91,7 @@ SampleCorners SampleCornersAt(const SamplePlane& p, int64_t x, int64_t y, bool t
     return c;
 }
 
-uint32_t SampleBilinearBytes(const SampleCorners& c) {
-    uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const int left =
-            SampleInterpolate15(int((c.t0 >> shift) & 0xFF), int((c.b0 >> shift) & 0xFF), c.fy);
-        const int right =
-            SampleInterpolate15(int((c.t1 >> shift) & 0xFF), int((c.b1 >> shift) & 0xFF), c.fy);
-        out |= uint32_t(SampleInterpolate15(left, right, c.fx)) << shift;
-    }
-    return out;
-}
+uint32_t SampleBilinearBytes(const SampleCorners& c) { return bilinear_words(c.t0, c.t1, c.b0, c.b1, c.fx, c.fy); }
 
 // The colour of each corner weighed by its opacity; the top byte is 255 less
 // the interpolated opacity.
@@ -124,7 +114,7 @@ uint32_t SampleBilinearWeighed(const SampleCorners& c) {
 
 } // namespace
 
-uint32_t sample_plane(const SamplePlane& plane, int64_t x, int64_t y, SampleForm form) {
+uint32_t sample_plane_anywhere(const SamplePlane& plane, int64_t x, int64_t y, SampleForm form) {
     if (plane.words == nullptr || plane.width <= 0 || plane.height <= 0) return 0;
     switch (form) {
     case SampleForm::kNearest:

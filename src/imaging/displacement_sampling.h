@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "imaging/warp_sampler.h"
+
 namespace Zantiq::Orvella::Imaging {
 
 // How positions beyond a plane's edges are brought back: held at the edge, or
@@ -37,8 +39,29 @@ enum class SampleForm : uint8_t {
     kBilinearTransparent,
 };
 
-// The sample of the plane at (x, y). A plane without pixels gives 0.
-uint32_t sample_plane(const SamplePlane& plane, int64_t x, int64_t y, SampleForm form);
+// The sample of the plane at (x, y) by every rule above. A plane without
+// pixels gives 0.
+uint32_t sample_plane_anywhere(const SamplePlane& plane, int64_t x, int64_t y, SampleForm form);
+
+// The same sample; the nearest and the bilinear sample of a position whose
+// pixels lie inside the plane are taken here, in the caller's loop.
+inline uint32_t sample_plane(const SamplePlane& plane, int64_t x, int64_t y, SampleForm form) {
+    if (plane.words != nullptr) {
+        if (form == SampleForm::kBilinear) {
+            const int64_t u = x - 0x8000, v = y - 0x8000;
+            if (u >= 0 && v >= 0 && (u >> 16) + 1 < plane.width && (v >> 16) + 1 < plane.height) {
+                const uint32_t* top = plane.words + (v >> 16) * plane.stride + (u >> 16);
+                return bilinear_words(top[0], top[1], top[plane.stride], top[plane.stride + 1],
+                                      int((u & 0xFFFF) >> 1), int((v & 0xFFFF) >> 1));
+            }
+        } else if (form == SampleForm::kNearest) {
+            const int64_t column = (x + 0x8000) >> 16, row = (y + 0x8000) >> 16;
+            if (x >= -0x8000 && y >= -0x8000 && column < plane.width && row < plane.height)
+                return plane.words[row * plane.stride + column];
+        }
+    }
+    return sample_plane_anywhere(plane, x, y, form);
+}
 
 // The average of `count` samples at (x + j dx, y + j dy), j = 1 .. count (one
 // sample at the full displacement for a count of 1 or less), each byte

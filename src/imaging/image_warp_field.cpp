@@ -93,17 +93,62 @@ void image_warp_row(const WarpSource& copy, const std::vector<WarpFunc>& funcs, 
     std::vector<const WarpFunc*> reaching;
     WarpsReachingRow(funcs, y0, reaching);
     if (reaching.empty()) return;
+    // The columns each warp may reach, the same way: a warp is left out of a
+    // pixel only when the pixel cannot come within its radius across however
+    // far the warps before it move it. The row then falls into runs of
+    // pixels that take the same warps.
+    std::vector<std::pair<int, int>> spans(reaching.size());
+    std::vector<int> cuts{0, width};
+    double reach = 0.0;
+    for (size_t j = 0; j < reaching.size(); ++j) {
+        const WarpFunc& f = *reaching[j];
+        const double near = (f.centerX - f.radius - reach) * side + square.ox - left;
+        const double far = (f.centerX + f.radius + reach) * side + square.ox - left;
+        int first = 0, end = width;
+        if (f.radius >= 0.0 && std::isfinite(near) && std::isfinite(far)) {
+            first = int(std::clamp(std::floor(near) - 1.0, 0.0, double(width)));
+            end = int(std::clamp(std::ceil(far) + 2.0, 0.0, double(width)));
+        }
+        spans[j] = {first, end};
+        cuts.push_back(first);
+        cuts.push_back(end);
+        reach += 4.0 * std::fabs(f.offsetX);
+        if (!(reach < std::numeric_limits<double>::infinity())) reach = std::numeric_limits<double>::infinity();
+    }
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
     const double maxH = copy.width - 1, maxV = copy.height - 1;
-    for (int i = 0; i < width; ++i) {
-        double x = (left + i - square.ox) / side, y = y0;
-        bool touched = false;
-        for (const WarpFunc* f : reaching) touched = ApplyOneWarp(*f, x, y) || touched;
-        if (!touched) continue;
-        const double h = square.ox + x * side, vv = square.oy + y * side;
-        if (h >= 0.0 && h <= maxH && vv >= 0.0 && vv <= maxV)
-            row[i] = sample_bilinear(copy, int64_t(h * 65536.0 + 0.5), int64_t(vv * 65536.0 + 0.5));
-        else
-            row[i] = 0xFFFFFFFFu;
+    std::vector<const WarpFunc*> active;
+    for (size_t c = 0; c + 1 < cuts.size(); ++c) {
+        const int from = cuts[c], to = cuts[c + 1];
+        active.clear();
+        for (size_t j = 0; j < reaching.size(); ++j)
+            if (spans[j].first <= from && to <= spans[j].second) active.push_back(reaching[j]);
+        if (active.empty()) continue;
+        // A few pixels at a time, warp by warp across them, so that one
+        // pixel's square roots need not wait for another's.
+        constexpr int kBatch = 8;
+        for (int i0 = from; i0 < to; i0 += kBatch) {
+            const int n = std::min(kBatch, to - i0);
+            double xs[kBatch], ys[kBatch];
+            bool touched[kBatch];
+            for (int j = 0; j < n; ++j) {
+                xs[j] = (left + i0 + j - square.ox) / side;
+                ys[j] = y0;
+                touched[j] = false;
+            }
+            for (const WarpFunc* f : active)
+                for (int j = 0; j < n; ++j)
+                    touched[j] = ApplyOneWarp(*f, xs[j], ys[j]) || touched[j];
+            for (int j = 0; j < n; ++j) {
+                if (!touched[j]) continue;
+                const double h = square.ox + xs[j] * side, vv = square.oy + ys[j] * side;
+                if (h >= 0.0 && h <= maxH && vv >= 0.0 && vv <= maxV)
+                    row[i0 + j] = sample_bilinear(copy, int64_t(h * 65536.0 + 0.5), int64_t(vv * 65536.0 + 0.5));
+                else
+                    row[i0 + j] = 0xFFFFFFFFu;
+            }
+        }
     }
 }
 

@@ -31,8 +31,10 @@ void refl_function(const QuickWarpField& field, double u, double v, double& xOut
 
 // Warps `rect` of `source` into `out` (its rows of rect's width, one after
 // another): every pixel takes the bilinear sample at its warped position;
-// `colourOnly` keeps each pixel's own mask byte. `rowDone(rows finished)`
-// after each row returns true to stop; the answer is false when stopped.
+// `colourOnly` keeps each pixel's own mask byte. The rows are made in pairs
+// from the outside in (0, then 1 and height - 1, 2 and height - 2, ...);
+// `rowDone(rows finished)` after each row returns true to stop; the answer
+// is false when stopped.
 bool quick_warp_rect(const WarpSource& source, const Rect& rect, const QuickWarpField& field, bool colourOnly,
                      uint32_t* out, const std::function<bool(int)>& rowDone);
 

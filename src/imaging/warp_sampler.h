@@ -11,6 +11,10 @@
 
 #include "utility/simd_forms.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Zantiq::Orvella::Imaging {
 
 // Rows of `width` words, `height` of them, one after another.
@@ -67,21 +71,40 @@ ORVELLA_INLINE bool QuadAt(const WarpSource& s, int64_t x, int64_t y, Quad& q) {
 
 } // namespace warp_sampler_detail
 
+// The bilinear blend of four words, every byte: the upper pair (t0, t1) and
+// the lower (b0, b1) interpolated vertically by the 15-bit fraction fy, then
+// the two columns horizontally by fx, each step a + floor((b - a) f / 2^15).
+// In vector form the floor comes from the high half of 2 (b - a) f.
+ORVELLA_INLINE uint32_t bilinear_words(uint32_t t0, uint32_t t1, uint32_t b0, uint32_t b1, int fx, int fy) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i top = _mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t(uint64_t(t1) << 32 | t0)), zero);
+    const __m128i bottom = _mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t(uint64_t(b1) << 32 | b0)), zero);
+    const __m128i columns =
+        _mm_add_epi16(top, _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(bottom, top), 1), _mm_set1_epi16(int16_t(fy))));
+    const __m128i right = _mm_srli_si128(columns, 8);
+    const __m128i blend = _mm_add_epi16(
+        columns, _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(right, columns), 1), _mm_set1_epi16(int16_t(fx))));
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(blend, blend)));
+#else
+    namespace d = warp_sampler_detail;
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const int left = d::Lerp15(int((t0 >> shift) & 0xFF), int((b0 >> shift) & 0xFF), fy);
+        const int right = d::Lerp15(int((t1 >> shift) & 0xFF), int((b1 >> shift) & 0xFF), fy);
+        out |= uint32_t(d::Lerp15(left, right, fx)) << shift;
+    }
+    return out;
+#endif
+}
+
 // All four bytes of the word at the 16.16 position (x, y); 0 for an empty
 // source. A source one pixel wide or high samples along its one line.
 ORVELLA_INLINE uint32_t sample_bilinear(const WarpSource& s, int64_t x, int64_t y) {
     namespace d = warp_sampler_detail;
     d::Quad q;
     if (!d::QuadAt(s, x, y, q)) return 0;
-    const d::Axis &h = q.h, &v = q.v;
-    const uint32_t t0 = q.words[0], t1 = q.words[1], b0 = q.words[2], b1 = q.words[3];
-    uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const int left = d::Lerp15(int((t0 >> shift) & 0xFF), int((b0 >> shift) & 0xFF), v.fraction);
-        const int right = d::Lerp15(int((t1 >> shift) & 0xFF), int((b1 >> shift) & 0xFF), v.fraction);
-        out |= uint32_t(d::Lerp15(left, right, h.fraction)) << shift;
-    }
-    return out;
+    return bilinear_words(q.words[0], q.words[1], q.words[2], q.words[3], q.h.fraction, q.v.fraction);
 }
 
 // Each byte of the word at (x, y) times 16 (0 to 4080), out[0] the lowest

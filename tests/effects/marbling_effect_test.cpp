@@ -186,6 +186,55 @@ TEST(MarblingStep, RowsMadeInAnyOrderMatchRowsMadeInTurn) {
     }
 }
 
+// The points mapped a batch at a time are those mapped one by one, and each
+// pixel of a plain pass samples its own mapped point, on a rectangle inside
+// the picture whose width is no multiple of the batch.
+TEST(MarblingStep, BatchesMapEachPointAsAloneAndRowsSampleThem) {
+    std::vector<Fx::PreparedMarbleStep> steps;
+    ASSERT_TRUE(Fx::prepare_marble_steps({MarblingStep(0.3f, 4.0f, 2.0f), MarblingStep(0.2f, -6.0f, 1.0f, false),
+                                          MarblingStep(0.05f, 1.0f, 0.0f), MarblingStep(0.5f, -0.5f, 3.0f, false)},
+                                         steps));
+    std::vector<double> us, vs;
+    for (int i = 0; i < 203; ++i) {
+        us.push_back(double((i * 37) % 101) / 100.0);
+        vs.push_back(double((i * 53) % 97) / 96.0);
+    }
+    us.push_back(-0.5), vs.push_back(1.5);
+    std::vector<double> bu = us, bv = vs;
+    for (size_t i = 0; i < bu.size(); i += Fx::kMarbleBatch)
+        Fx::marble_through(steps, int(std::min<size_t>(Fx::kMarbleBatch, bu.size() - i)), bu.data() + i,
+                           bv.data() + i);
+    for (size_t i = 0; i < us.size(); ++i) {
+        double u = us[i], v = vs[i];
+        Fx::marble_through(steps, u, v);
+        ASSERT_EQ(bu[i], u) << i;
+        ASSERT_EQ(bv[i], v) << i;
+    }
+
+    const int width = 31, height = 19, left = 3, top = 2, w = 21, h = 13;
+    const Image picture = Noise(width, height, 4);
+    namespace Im = Zantiq::Orvella::Imaging;
+    const Im::SamplePlane plane{picture.data(), width, height, width, Im::PlaneEdges::kWrap, 0};
+    for (const int16_t quality : {Fx::kMarbleNearest, Fx::kMarbleBilinear}) {
+        Fx::MarbleRowPass pass(steps, plane, quality, left, top, w, h);
+        Image row(static_cast<size_t>(w), 0u);
+        for (int y = top; y < top + h; ++y) {
+            pass.row(y, row.data());
+            for (int i = 0; i < w; ++i) {
+                double u = double(i) / w, v = double(y - top) / h;
+                Fx::marble_through(steps, u, v);
+                const double sx = u * w + left, sy = v * h + top;
+                const uint32_t expected =
+                    quality == Fx::kMarbleNearest
+                        ? Im::sample_plane(plane, int64_t(sx) * 65536, int64_t(sy) * 65536, Im::SampleForm::kNearest)
+                        : Im::sample_plane(plane, int64_t(sx * 65536.0 + 0.5), int64_t(sy * 65536.0 + 0.5),
+                                           Im::SampleForm::kBilinear);
+                ASSERT_EQ(row[size_t(i)], expected) << quality << ": " << i << "," << y;
+            }
+        }
+    }
+}
+
 TEST_F(MarblingEffectTest, ARunAppliesTheSingleStepOrAllButThePlaceholder) {
     canvas* c = Shown(24, 36);
     const Image before = Noise(36, 24, 4);

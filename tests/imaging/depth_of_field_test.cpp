@@ -4,9 +4,11 @@
 #include "imaging_fixture.h"
 
 #include "imaging/depth_of_field.h"
+#include "utility/simd_level.h"
 
 #include <cstdint>
 #include <numeric>
+#include <random>
 #include <vector>
 
 namespace imaging_test {
@@ -120,6 +122,77 @@ TEST(DepthOfField, EachPixelTakesTheApertureItsValuePicks) {
     EXPECT_FALSE(Im::depth_of_field_rect(source, false, all, 1 << 16, 4 << 16, values.data(),
                                          Im::ApertureMode::colour, false, out.data(),
                                          [](int rows) { return rows == 1; }));
+}
+
+// The pass beside each pixel's own footprint and weighted sum, in every
+// instruction-set form: apertures summed one by one, in vector runs and
+// through the transform (one wide radius over a whole rectangle), at plain
+// and wrapping edges, on pictures narrower than the lens and on a
+// rectangle inside the picture.
+TEST(DepthOfField, ThePassGivesEachPixelItsFootprintsWeightedSum) {
+    namespace simd = Zantiq::Orvella::Utility::simd;
+    struct Case {
+        const char* what;
+        int w, h;
+        Rect rect;
+        int32_t least, most;
+        bool steered; // random steering values, else all 0 (the most radius)
+        Im::ApertureMode mode;
+        bool wraps, opacityMask;
+    };
+    const Case cases[] = {
+        {"steered colour", 40, 30, {0, 0, 30, 40}, 1 << 16, 9 << 16, true, Im::ApertureMode::colour, false, false},
+        {"steered colour, wrapping", 40, 30, {0, 0, 30, 40}, 1 << 16, 9 << 16, true, Im::ApertureMode::colour, true, false},
+        {"steered channel inside", 40, 30, {5, 7, 22, 31}, 3 << 16, 70000, true, Im::ApertureMode::channel, false, false},
+        {"steered alpha", 30, 20, {0, 0, 20, 30}, 1 << 16, 6 << 16, true, Im::ApertureMode::alpha, false, false},
+        {"inverted alpha, wrapping", 30, 20, {0, 0, 20, 30}, 1 << 16, 6 << 16, true, Im::ApertureMode::alpha, true, true},
+        {"wide colour", 90, 70, {0, 0, 70, 90}, 30 << 16, 30 << 16, false, Im::ApertureMode::colour, false, false},
+        {"wide colour, wrapping", 90, 70, {0, 0, 70, 90}, 30 << 16, 30 << 16, false, Im::ApertureMode::colour, true, false},
+        {"wide channel inside", 90, 70, {3, 4, 67, 80}, 25 << 16, 25 << 16, false, Im::ApertureMode::channel, false, false},
+        {"wider than the picture, wrapping", 21, 13, {0, 0, 13, 21}, 40 << 16, 40 << 16, false, Im::ApertureMode::colour, true, false},
+        {"wider than the picture", 21, 13, {0, 0, 13, 21}, 40 << 16, 40 << 16, false, Im::ApertureMode::colour, false, false},
+    };
+    const simd::Level levels[] = {simd::Level::scalar, simd::Level::sse2, simd::Level::avx2};
+    const simd::Level before = simd::active_level();
+    for (const Case& c : cases) {
+        std::mt19937 random(99u);
+        std::vector<uint32_t> pixels(size_t(c.w) * size_t(c.h));
+        for (uint32_t& p : pixels)
+            p = random();
+        const int rw = c.rect.right - c.rect.left, rh = c.rect.bottom - c.rect.top;
+        std::vector<uint8_t> values(size_t(rw) * size_t(rh), 0);
+        if (c.steered)
+            for (uint8_t& v : values)
+                v = uint8_t(random());
+        const Im::WarpSource source{pixels.data(), c.w, c.h};
+        // Each pixel's own footprint and sum.
+        std::vector<uint32_t> expected(values.size());
+        for (int y = 0; y < rh; ++y)
+            for (int x = 0; x < rw; ++x) {
+                const size_t at = size_t(y) * size_t(rw) + size_t(x);
+                Im::LensAperture a(Im::lens_aperture_radius(c.least, c.most, 255 - values[at]));
+                ASSERT_TRUE(a.compute());
+                std::vector<uint32_t> footprint(a.weights().size());
+                const int py = c.rect.top + y, px = c.rect.left + x;
+                a.load(source, c.wraps, py, px, footprint.data());
+                uint32_t v = a.integrate(footprint.data(), c.mode, c.opacityMask);
+                const uint32_t own = pixels[size_t(py) * size_t(c.w) + size_t(px)];
+                if (c.mode == Im::ApertureMode::colour) v |= own & 0xFF000000u;
+                if (c.mode == Im::ApertureMode::channel) v |= own & ~0xFFu;
+                expected[at] = v;
+            }
+        for (const simd::Level level : levels) {
+            if (simd::set_active_level(level) != level) continue;
+            std::vector<uint32_t> out(values.size(), 0xDEADBEEFu);
+            ASSERT_TRUE(Im::depth_of_field_rect(source, c.wraps, c.rect, c.least, c.most, values.data(), c.mode,
+                                                c.opacityMask, out.data(), nullptr));
+            size_t wrong = 0;
+            for (size_t i = 0; i < out.size(); ++i)
+                wrong += out[i] != expected[i];
+            EXPECT_EQ(wrong, 0u) << c.what << " in the " << simd::level_name(level) << " form";
+        }
+    }
+    simd::set_active_level(before);
 }
 
 } // namespace

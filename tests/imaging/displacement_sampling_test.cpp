@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "imaging/displacement_sampling.h"
@@ -149,6 +150,48 @@ TEST(DisplacementSampling, ARowTakesEachPixelsOwnDisplacement) {
                      Im::SampleForm::kNearest, out.data());
     EXPECT_EQ(out, (std::vector<uint32_t>{RampPlane::grey(110), RampPlane::grey(30),
                                           RampPlane::grey(20), RampPlane::grey(50)}));
+}
+
+// The blend of four words, every byte a + floor((b - a) f / 2^15) down the
+// columns then across, at random words and fractions and at the extremes.
+TEST(DisplacementSampling, TheBlendOfFourWordsFloorsEachStepOfEveryByte) {
+    const auto lerp = [](int a, int b, int f) { return a + (((b - a) * f) >> 15); };
+    std::mt19937 random(31);
+    for (int k = 0; k < 20000; ++k) {
+        uint32_t t0 = random(), t1 = random(), b0 = random(), b1 = random();
+        int fx = int(random() & 0x7FFF), fy = int(random() & 0x7FFF);
+        if (k % 4 == 1) t0 = t1 = 0xFFFFFFFFu, b0 = b1 = 0, fx = 0x7FFF;
+        if (k % 4 == 2) fy = 0x7FFF, fx = 0;
+        uint32_t expected = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const int left = lerp(int((t0 >> shift) & 0xFF), int((b0 >> shift) & 0xFF), fy);
+            const int right = lerp(int((t1 >> shift) & 0xFF), int((b1 >> shift) & 0xFF), fy);
+            expected |= uint32_t(lerp(left, right, fx)) << shift;
+        }
+        ASSERT_EQ(Im::bilinear_words(t0, t1, b0, b1, fx, fy), expected) << k;
+    }
+}
+
+// The samples taken in the caller's loop are those of the whole rule, inside
+// the plane, on its last pixels and past every edge, for every edge rule.
+TEST(DisplacementSampling, SamplesInsideThePlaneAreThoseOfTheWholeRule) {
+    std::vector<uint32_t> words(size_t(7 * 5));
+    std::mt19937 random(5);
+    for (uint32_t& w : words) w = random();
+    const Im::PlaneEdges edges[] = {Im::PlaneEdges::kClamp, Im::PlaneEdges::kWrap,
+                                    Im::PlaneEdges::kWrapRowsShifted, Im::PlaneEdges::kWrapColumnsShifted};
+    const Im::SampleForm forms[] = {Im::SampleForm::kNearest, Im::SampleForm::kBilinear,
+                                    Im::SampleForm::kBilinearTransparent};
+    std::uniform_int_distribution<int64_t> at(-2 * kOne, 9 * kOne);
+    for (const Im::PlaneEdges e : edges) {
+        const Im::SamplePlane plane{words.data(), 7, 5, 7, e, 2};
+        for (const Im::SampleForm form : forms)
+            for (int k = 0; k < 4000; ++k) {
+                const int64_t x = at(random), y = at(random) * 5 / 7;
+                ASSERT_EQ(Im::sample_plane(plane, x, y, form), Im::sample_plane_anywhere(plane, x, y, form))
+                    << x << "," << y;
+            }
+    }
 }
 
 } // namespace

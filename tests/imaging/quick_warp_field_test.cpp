@@ -104,5 +104,40 @@ TEST(QuickWarpRect, TheIdentitySamplesAtEachPixelsEdgeAndKeepsTheMaskOnRequest) 
     EXPECT_EQ(stopped[8], 0xDEADBEEFu);
 }
 
+// Every pixel of the pass is the sample at its own point of the field, for
+// every shape, on rectangles of odd and even sides (whose mirrored rows and
+// columns share the swirl's and the ripple's turns) and one inside a picture.
+TEST(QuickWarpRect, EachPixelSamplesItsOwnPointOfTheField) {
+    const int w = 37, h = 30;
+    std::vector<uint32_t> px(size_t(w * h));
+    for (size_t i = 0; i < px.size(); ++i) px[i] = uint32_t(i * 2654435761u);
+    const Im::WarpSource s{px.data(), w, h};
+    const Rect rects[] = {{0, 0, short(h), short(w)}, {0, 0, 29, 36}, {3, 5, 26, 30}, {4, 4, 5, 5}};
+    const auto fixed = [](double at) {
+        if (!(at > -1.0e15)) return int64_t(-1.0e15);
+        if (at > 1.0e15) return int64_t(1.0e15);
+        return int64_t(std::trunc(at));
+    };
+    for (int16_t type = 0; type <= 4; ++type)
+        for (const double power : {2.0, 1.5})
+            for (const Rect& r : rects) {
+                const Im::QuickWarpField field = Im::quick_warp_field(power, 1.7, type);
+                const int rw = r.right - r.left, rh = r.bottom - r.top;
+                std::vector<uint32_t> out(size_t(rw * rh), 0);
+                ASSERT_TRUE(Im::quick_warp_rect(s, r, field, false, out.data(), {}));
+                for (int row = 0; row < rh; ++row)
+                    for (int col = 0; col < rw; ++col) {
+                        double X = 0, Y = 0;
+                        Im::refl_function(field, double(col) / rw, double(row) / rh, X, Y);
+                        const uint32_t expected =
+                            Im::sample_bilinear(s, int64_t(r.left) * 65536 + fixed(X * 65536.0 * rw),
+                                                int64_t(r.top) * 65536 + fixed(Y * 65536.0 * rh));
+                        ASSERT_EQ(out[size_t(row * rw + col)], expected)
+                            << "shape " << type << ", power " << power << ", " << rw << " x " << rh << " at " << col
+                            << "," << row;
+                    }
+            }
+}
+
 } // namespace
 } // namespace imaging_test

@@ -27,6 +27,12 @@
 #include "resample/pixel_loads.h"
 #include "tools/dropper_tool.h"
 #include "utility/random.h"
+#include "utility/simd_forms.h"
+#include "utility/simd_level.h"
+
+#if ORVELLA_HAVE_AVX2_FORM
+#include <immintrin.h>
+#endif
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -120,8 +126,100 @@ int BlobField::solve(double x, double y, int& fx, int& fy) const {
     return -1;
 }
 
+namespace {
+
+#if ORVELLA_HAVE_AVX2_FORM
+// solveBatch's walk for a batch of points in vector form, four to a
+// register, in the same double operations in the same order: each point's
+// answer is the scalar walk's to the bit. Closed points keep their place and
+// stop moving.
+constexpr int kBlobRegisters = BlobField::kBlobBatch / 4;
+
+ORVELLA_TARGET_AVX2 void BlobWalkAvx2(const std::vector<Blob>& blobs, const double* xs, const double* ys,
+                                      int count, int* index, double* x, double* y, double* dxIn, double* dyIn) {
+    constexpr int kPoints = BlobField::kBlobBatch;
+    alignas(32) double px[kPoints], py[kPoints];
+    for (int i = 0; i < kPoints; ++i) {
+        px[i] = i < count ? xs[i] : 0.0;
+        py[i] = i < count ? ys[i] : 0.0;
+        index[i] = -1;
+    }
+    __m256d vx[kBlobRegisters], vy[kBlobRegisters], open[kBlobRegisters];
+    const __m256i lanes = _mm256_setr_epi64x(0, 1, 2, 3);
+    for (int r = 0; r < kBlobRegisters; ++r) {
+        vx[r] = _mm256_load_pd(px + 4 * r);
+        vy[r] = _mm256_load_pd(py + 4 * r);
+        open[r] = _mm256_castsi256_pd(_mm256_cmpgt_epi64(_mm256_set1_epi64x(count - 4 * r), lanes));
+    }
+    for (size_t b = 0; b < blobs.size(); ++b) {
+        const __m256d cx = _mm256_set1_pd(double(blobs[b].centerX)), cy = _mm256_set1_pd(double(blobs[b].centerY));
+        const __m256d r2 = _mm256_set1_pd(double(blobs[b].radiusSquared));
+        __m256d dx[kBlobRegisters], dy[kBlobRegisters], d2[kBlobRegisters];
+        int hit = 0;
+        for (int r = 0; r < kBlobRegisters; ++r) {
+            dx[r] = _mm256_sub_pd(vx[r], cx);
+            dy[r] = _mm256_sub_pd(vy[r], cy);
+            d2[r] = _mm256_add_pd(_mm256_mul_pd(dx[r], dx[r]), _mm256_mul_pd(dy[r], dy[r]));
+            hit |= _mm256_movemask_pd(_mm256_and_pd(_mm256_cmp_pd(r2, d2[r], _CMP_GT_OQ), open[r])) << (4 * r);
+        }
+        if (hit != 0) {
+            int left = 0;
+            for (int r = 0; r < kBlobRegisters; ++r) {
+                const int mine = (hit >> (4 * r)) & 0xF;
+                if (mine != 0) {
+                    alignas(32) double ex[4], ey[4];
+                    _mm256_store_pd(ex, dx[r]);
+                    _mm256_store_pd(ey, dy[r]);
+                    for (int i = 0; i < 4; ++i)
+                        if (mine >> i & 1) {
+                            index[4 * r + i] = int(b);
+                            dxIn[4 * r + i] = ex[i];
+                            dyIn[4 * r + i] = ey[i];
+                        }
+                    const __m256i bits = _mm256_and_si256(_mm256_set1_epi64x(mine), _mm256_setr_epi64x(1, 2, 4, 8));
+                    open[r] = _mm256_andnot_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(bits, _mm256_setzero_si256())),
+                                               open[r]);
+                }
+                left |= _mm256_movemask_pd(open[r]);
+            }
+            if (left == 0) break;
+        }
+        for (int r = 0; r < kBlobRegisters; ++r) {
+            const __m256d s = _mm256_div_pd(_mm256_sub_pd(d2[r], r2), d2[r]);
+            vx[r] = _mm256_blendv_pd(vx[r], _mm256_add_pd(cx, _mm256_mul_pd(dx[r], s)), open[r]);
+            vy[r] = _mm256_blendv_pd(vy[r], _mm256_add_pd(cy, _mm256_mul_pd(dy[r], s)), open[r]);
+        }
+    }
+    for (int r = 0; r < kBlobRegisters; ++r) {
+        _mm256_storeu_pd(x + 4 * r, vx[r]);
+        _mm256_storeu_pd(y + 4 * r, vy[r]);
+    }
+}
+#endif
+
+} // namespace
+
 void BlobField::solveBatch(const double* xs, const double* ys, int count, int* index, int* fx, int* fy) const {
     count = std::clamp(count, 0, kBlobBatch);
+#if ORVELLA_HAVE_AVX2_FORM
+    if (Utility::simd::active_level() == Utility::simd::Level::avx2) {
+        int at[kBlobBatch];
+        double x[kBlobBatch], y[kBlobBatch], dx[kBlobBatch], dy[kBlobBatch];
+        BlobWalkAvx2(blobs, xs, ys, count, at, x, y, dx, dy);
+        for (int i = 0; i < count; ++i) {
+            index[i] = at[i];
+            if (at[i] < 0) {
+                fx[i] = int(std::trunc(x[i] * 65536.0 + 0.5));
+                fy[i] = int(std::trunc(y[i] * 65536.0 + 0.5));
+            } else if (fill != kBlobOwnColour) {
+                const double inverse = double(blobs[size_t(at[i])].inverseDiameter);
+                fx[i] = int(std::trunc((inverse * dx[i] + 0.5) * double(sourceWidth)));
+                fy[i] = int(std::trunc((inverse * dy[i] + 0.5) * double(sourceHeight)));
+            }
+        }
+        return;
+    }
+#endif
     double x[kBlobBatch], y[kBlobBatch];
     bool open[kBlobBatch];
     int left = count;

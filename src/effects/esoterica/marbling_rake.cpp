@@ -169,6 +169,17 @@ void marble_through(const std::vector<PreparedMarbleStep>& steps, double& u, dou
     v = b;
 }
 
+void marble_through(const std::vector<PreparedMarbleStep>& steps, int count, double* u, double* v) {
+    for (const PreparedMarbleStep& s : steps) {
+        if (s.horizontal)
+            for (int j = 0; j < count; ++j)
+                MarbleMap(s, u[j], v[j]);
+        else
+            for (int j = 0; j < count; ++j)
+                MarbleMap(s, v[j], u[j]);
+    }
+}
+
 MarbleRowPass::MarbleRowPass(const std::vector<PreparedMarbleStep>& steps, const Imaging::SamplePlane& source,
                              int16_t quality, int left, int top, int width, int height)
     : mSteps(steps), mSource(source), mQuality(quality), mLeft(left), mTop(top), mWidth(width), mHeight(height),
@@ -218,8 +229,16 @@ void MarbleRowPass::positionsOf(int row, std::vector<double>& xs, std::vector<do
     xs.resize(size_t(mWidth));
     ys.resize(size_t(mWidth));
     const double cv = double(row - mTop) / mHeight;
-    for (int i = 0; i < mWidth; ++i)
-        sourcePosition(double(i) / mWidth, cv, xs[size_t(i)], ys[size_t(i)]);
+    for (int i = 0; i < mWidth; ++i) {
+        xs[size_t(i)] = double(i) / mWidth;
+        ys[size_t(i)] = cv;
+    }
+    for (int i = 0; i < mWidth; i += kMarbleBatch)
+        marble_through(mSteps, std::min(kMarbleBatch, mWidth - i), xs.data() + i, ys.data() + i);
+    for (int i = 0; i < mWidth; ++i) {
+        xs[size_t(i)] = xs[size_t(i)] * mWidth + mLeft;
+        ys[size_t(i)] = ys[size_t(i)] * mHeight + mTop;
+    }
 }
 
 void MarbleRowPass::row(int row, uint32_t* out) {
@@ -228,11 +247,9 @@ void MarbleRowPass::row(int row, uint32_t* out) {
     const bool adaptive = mQuality == kMarbleAdaptiveNearest || mQuality == kMarbleAdaptiveBilinear;
     if (!adaptive) {
         const bool bilinear = mQuality != kMarbleNearest;
-        for (int i = 0; i < mWidth; ++i) {
-            double sx, sy;
-            sourcePosition(double(i) / mWidth, cv, sx, sy);
-            out[i] = sample(sx, sy, bilinear);
-        }
+        positionsOf(row, mRowX, mRowY);
+        for (int i = 0; i < mWidth; ++i)
+            out[i] = sample(mRowX[size_t(i)], mRowY[size_t(i)], bilinear);
         return;
     }
     const bool firstRow = row == mTop;

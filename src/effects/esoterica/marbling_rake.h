@@ -65,6 +65,11 @@ bool prepare_marble_steps(const std::vector<MarbleStep>& applied, std::vector<Pr
 void marble_func(const PreparedMarbleStep& step, double x, double y, double& xOut, double& yOut);
 // The normalised position (u across, v down) taken through every step in order.
 void marble_through(const std::vector<PreparedMarbleStep>& steps, double& u, double& v);
+// The same for `count` points at once (u[i], v[i]), step by step across them
+// so that one point's lookups need not wait for another's; each point's
+// answer is exactly the one-point form's. kMarbleBatch points at a time suit it.
+void marble_through(const std::vector<PreparedMarbleStep>& steps, int count, double* u, double* v);
+inline constexpr int kMarbleBatch = 8;
 
 // Sampling modes of a run.
 inline constexpr int16_t kMarbleNearest = 1, kMarbleBilinear = 2, kMarbleAdaptiveNearest = 3,
