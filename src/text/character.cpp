@@ -171,16 +171,18 @@ int EndPath(void* data) {
         CloseContour(g);
         if (g.error) g.failed = true;
     }
+    int16_t own = -1;
     if (!g.failed) {
         g.contour->status = 1;
-        if (!g.contour->ComputeBounds()) g.failed = true;
+        // The bounds and the boundary's orientation in one walk.
+        if (!g.contour->ComputeBoundsAndOrientation(own)) g.failed = true;
     }
     if (g.failed) {
         stop_alert(2);
         g.contour.reset();
         return kFailed;
     }
-    g.contour->orientation = g.contour->BoundaryOrientation();
+    g.contour->orientation = own;
     std::vector<std::unique_ptr<DTShape>>& list = *g.shapes;
     const Vector2D first = g.contour->points[0].anchor;
     // A hole: the nearest earlier shape that holds the contour's first point adopts it.
@@ -203,7 +205,9 @@ int EndPath(void* data) {
             contour->AddSubshape(std::move(hole));
         }
     }
-    return contour->Orient(0) ? 0 : kFailed;
+    // Its own boundary is as it was measured: only the holes it took in are
+    // measured again.
+    return contour->OrientKnowing(0, own) ? 0 : kFailed;
 }
 
 } // namespace

@@ -149,6 +149,49 @@ TEST(FloatBezier, FlatteningFollowsTheMidpointRuleBitForBit) {
     }
 }
 
+TEST(FloatShape, BoundsAndOrientationInOneWalkAnswerAsTheTwoWalksDo) {
+    // Both turns, a curve, an open and a stroked contour, one with a hole (its
+    // own two walks then); the bounds compared bit for bit.
+    std::vector<std::unique_ptr<DTShape>> shapes;
+    shapes.push_back(Polygon({{0, 0}, {30, 0}, {30, 20}, {0, 20}}));
+    shapes.push_back(Polygon({{0, 0}, {0, 20}, {30, 20}, {30, 0}}));
+    shapes.push_back(Polygon({{1.25f, 3.5f}, {17, -2}, {9, 40.75f}}, false));
+    auto stroked = Polygon({{0, 0}, {10, 0}, {5, 8}});
+    stroked->flags |= DTShape::kStroked;
+    stroked->stroke_width = 3.0f;
+    shapes.push_back(std::move(stroked));
+    auto curved = Polygon({{0, 0}, {40, 0}, {40, 40}});
+    curved->points[1].c1 = {70, 10};
+    curved->points[1].c2 = {60, 55};
+    shapes.push_back(std::move(curved));
+    auto holed = Polygon({{0, 0}, {30, 0}, {30, 30}, {0, 30}});
+    holed->AddSubshape(Polygon({{40, 10}, {50, 10}, {50, 20}}));
+    shapes.push_back(std::move(holed));
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        DTShape& s = *shapes[i];
+        ASSERT_TRUE(s.ComputeBounds()) << i;
+        const DTBounds two = s.bounds;
+        const int16_t orientation = s.BoundaryOrientation();
+        s.bounds.SetEmpty();
+        int16_t one = -2;
+        ASSERT_TRUE(s.ComputeBoundsAndOrientation(one)) << i;
+        EXPECT_EQ(one, orientation) << i;
+        EXPECT_EQ(std::memcmp(&s.bounds, &two, sizeof two), 0) << i;
+    }
+    // Orienting with the orientation in hand reverses as Orient does.
+    for (int16_t direction : {0, 1}) {
+        auto a = Polygon({{0, 0}, {30, 0}, {30, 20}, {0, 20}});
+        auto b = Polygon({{0, 0}, {30, 0}, {30, 20}, {0, 20}});
+        a->AddSubshape(Polygon({{5, 5}, {10, 5}, {10, 10}}));
+        b->AddSubshape(Polygon({{5, 5}, {10, 5}, {10, 10}}));
+        ASSERT_TRUE(a->Orient(direction));
+        ASSERT_TRUE(b->OrientKnowing(direction, b->BoundaryOrientation()));
+        EXPECT_EQ(a->BoundaryOrientation(), b->BoundaryOrientation());
+        EXPECT_EQ(std::memcmp(a->points, b->points, sizeof(TShapePoint) * 5), 0) << direction;
+        EXPECT_EQ(std::memcmp(a->subshapes[0]->points, b->subshapes[0]->points, sizeof(TShapePoint) * 4), 0);
+    }
+}
+
 TEST(FloatShape, PointsInBodiesHolesAndIslands) {
     auto body = Square(0, 0, 30);
     EXPECT_TRUE(body->PtInside({15, 15}));
