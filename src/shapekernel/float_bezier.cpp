@@ -27,10 +27,13 @@ float ChordDistance(const Vector2D& p0, const Vector2D& p3, const Vector2D& m) {
 bool FlatWithin(const Vector2D& p0, const Vector2D& p3, const Vector2D& m, float tol) {
     const float cx = p3.x - p0.x, cy = p3.y - p0.y;
     const float square = cx * cx + cy * cy;
-    if (square >= 1.17549435e-38f && square <= 3.40282347e38f &&
-        (std::fabs(m.x - p0.x) + std::fabs(m.y - p0.y)) * 1.001f < tol)
+    const float dx = m.x - p0.x, dy = m.y - p0.y;
+    if (square >= 1.17549435e-38f && square <= 3.40282347e38f && (std::fabs(dx) + std::fabs(dy)) * 1.001f < tol)
         return true;
-    return tol > ChordDistance(p0, p3, m);
+    // ChordDistance from the values in hand.
+    const float length = std::sqrt(square);
+    const float nx = cx / length, ny = cy / length;
+    return tol > std::fabs(dy * nx - dx * ny);
 }
 
 // The halves of a piece: the second's inner controls, the midpoint, and the
