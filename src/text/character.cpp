@@ -268,12 +268,12 @@ void CCharacter::SetOpacity(float opacity) {
 const DTBounds& CCharacter::BoundsAfterCurveTransform() {
     if (boundsValid) return cachedBounds;
     cachedBounds.SetEmpty();
-    const Vector2D middle = GetMiddlePoint();
+    const Vector2D middle = placement->MappedReference(GetMiddlePoint());
     for (const auto& s : shapes)
         for (int i = 0; i < s->count && s->points; ++i)
             for (const Vector2D* p : {&s->points[i].anchor, &s->points[i].c1, &s->points[i].c2}) {
                 Vector2D q;
-                placement->TransformPoint(*p, q, middle);
+                placement->TransformPointMapped(*p, q, middle);
                 cachedBounds.Add(DTBounds(q.x, q.y, q.x, q.y));
             }
     boundsValid = true;
