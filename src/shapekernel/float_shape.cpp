@@ -393,14 +393,21 @@ bool DTShape::Orient(int16_t direction) {
     return OrientKnowing(direction, BoundaryOrientation());
 }
 
-bool DTShape::OrientKnowing(int16_t direction, int16_t own) {
+bool DTShape::OrientKnowing(int16_t direction, int16_t own, const DTShape* known_child, int16_t known_child_own) {
     if (IsOpen()) return true;
-    const int16_t o = own;
-    if (o == -1) return false;
-    if (o != direction && count > 1) ReverseBoundary();
-    for (const auto& child : subshapes)
-        if (!child->Orient(int16_t(1 - direction))) return false;
+    if (own == -1) return false;
+    if (own != direction && count > 1) ReverseBoundary();
+    for (const auto& child : subshapes) {
+        const int16_t turn = int16_t(1 - direction);
+        if (!(child.get() == known_child ? child->OrientKnowing(turn, known_child_own) : child->Orient(turn)))
+            return false;
+    }
     return true;
+}
+
+bool DTShape::OrientKnowingChild(int16_t direction, const DTShape* child, int16_t child_own) {
+    if (IsOpen()) return true;
+    return OrientKnowing(direction, BoundaryOrientation(), child, child_own);
 }
 
 void DTShape::ReverseBoundary() {

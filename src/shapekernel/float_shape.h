@@ -98,8 +98,12 @@ public:
     // Bodies take the direction, their holes the other, and so on down.
     bool Orient(int16_t direction);
     // The same for a contour whose BoundaryOrientation the caller holds
-    // (`own`, from the contour as it stands).
-    bool OrientKnowing(int16_t direction, int16_t own);
+    // (`own`, from the contour as it stands), and for one of its subshapes
+    // too (`known_child`, whose own is `known_child_own`) when given.
+    bool OrientKnowing(int16_t direction, int16_t own, const DTShape* known_child = nullptr,
+                       int16_t known_child_own = -1);
+    // Orient, with the BoundaryOrientation of one subshape in hand.
+    bool OrientKnowingChild(int16_t direction, const DTShape* child, int16_t child_own);
     void ReverseBoundary();
     bool Translate(const Vector2D& v);
 

@@ -189,8 +189,10 @@ int EndPath(void* data) {
     for (size_t i = list.size(); i-- > 0;) {
         if (list[i]->PtInside(first)) {
             DTShape* outer = list[i].get();
+            const DTShape* hole = g.contour.get();
             outer->AddSubshape(std::move(g.contour));
-            return outer->Orient(0) ? 0 : kFailed;
+            // The hole is as it was measured.
+            return outer->OrientKnowingChild(0, hole, own) ? 0 : kFailed;
         }
     }
     std::unique_ptr<DTShape> added = std::move(g.contour);

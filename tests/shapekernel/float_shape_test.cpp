@@ -178,18 +178,26 @@ TEST(FloatShape, BoundsAndOrientationInOneWalkAnswerAsTheTwoWalksDo) {
         EXPECT_EQ(one, orientation) << i;
         EXPECT_EQ(std::memcmp(&s.bounds, &two, sizeof two), 0) << i;
     }
-    // Orienting with the orientation in hand reverses as Orient does.
-    for (int16_t direction : {0, 1}) {
-        auto a = Polygon({{0, 0}, {30, 0}, {30, 20}, {0, 20}});
-        auto b = Polygon({{0, 0}, {30, 0}, {30, 20}, {0, 20}});
-        a->AddSubshape(Polygon({{5, 5}, {10, 5}, {10, 10}}));
-        b->AddSubshape(Polygon({{5, 5}, {10, 5}, {10, 10}}));
-        ASSERT_TRUE(a->Orient(direction));
-        ASSERT_TRUE(b->OrientKnowing(direction, b->BoundaryOrientation()));
-        EXPECT_EQ(a->BoundaryOrientation(), b->BoundaryOrientation());
-        EXPECT_EQ(std::memcmp(a->points, b->points, sizeof(TShapePoint) * 5), 0) << direction;
-        EXPECT_EQ(std::memcmp(a->subshapes[0]->points, b->subshapes[0]->points, sizeof(TShapePoint) * 4), 0);
-    }
+    // Orienting with the orientation in hand, the shape's or a hole's,
+    // reverses as Orient does.
+    for (int16_t direction : {0, 1})
+        for (int way = 0; way < 2; ++way) {
+            auto a = Polygon({{0, 0}, {30, 0}, {30, 20}, {0, 20}});
+            auto b = Polygon({{0, 0}, {30, 0}, {30, 20}, {0, 20}});
+            for (DTShape* s : {a.get(), b.get()}) {
+                s->AddSubshape(Polygon({{5, 5}, {10, 5}, {10, 10}}));
+                s->AddSubshape(Polygon({{20, 5}, {20, 10}, {25, 5}}));
+            }
+            ASSERT_TRUE(a->Orient(direction));
+            const DTShape* hole = b->subshapes[1].get();
+            ASSERT_TRUE(way == 0 ? b->OrientKnowing(direction, b->BoundaryOrientation())
+                                 : b->OrientKnowingChild(direction, hole, b->subshapes[1]->BoundaryOrientation()));
+            EXPECT_EQ(a->BoundaryOrientation(), b->BoundaryOrientation());
+            EXPECT_EQ(std::memcmp(a->points, b->points, sizeof(TShapePoint) * 5), 0) << direction << way;
+            for (size_t k = 0; k < 2; ++k)
+                EXPECT_EQ(std::memcmp(a->subshapes[k]->points, b->subshapes[k]->points, sizeof(TShapePoint) * 4), 0)
+                    << direction << way << k;
+        }
 }
 
 TEST(FloatShape, PointsInBodiesHolesAndIslands) {
