@@ -78,12 +78,12 @@ public:
 private:
     struct Plan {
         fftwf_plan_s* plan = nullptr;
-        int n = 0, howMany = 0, alignment = -1, sign = 0;
+        int n = 0, alignment = -1, sign = 0;
     };
-    // The plan of `howMany` contiguous transforms of n values at `data`,
-    // made when the kept one is of another shape or alignment; null when FFTW
-    // cannot plan it.
-    static fftwf_plan_s* planFor(Plan& kept, float* data, int n, int howMany, int sign);
+    // One transform of n values in place at `data` with the exponent's sign,
+    // through the kept plan, made again when that is of another edge, sign or
+    // alignment; false when FFTW cannot plan it.
+    static bool transformOne(Plan& kept, float* data, int n, int sign);
     Plan mOne, mRows, mColumns;
 };
 

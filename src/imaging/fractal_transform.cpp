@@ -63,31 +63,27 @@ FractalSynthesis::~FractalSynthesis() {
         if (p->plan != nullptr) fftwf_destroy_plan(p->plan);
 }
 
-fftwf_plan FractalSynthesis::planFor(Plan& kept, float* data, int n, int howMany, int sign) {
-    const int alignment = fftwf_alignment_of(data);
-    if (kept.plan != nullptr && kept.n == n && kept.howMany == howMany && kept.alignment == alignment &&
-        kept.sign == sign)
-        return kept.plan;
-    const std::lock_guard<std::mutex> hold(FractalPlanner());
-    if (kept.plan != nullptr) fftwf_destroy_plan(kept.plan);
-    kept = Plan{};
-    // FFTW_ESTIMATE plans without touching the values and picks the same
-    // plan on every run, so a pattern is the same on every run.
+bool FractalSynthesis::transformOne(Plan& kept, float* data, int n, int sign) {
     auto* values = reinterpret_cast<fftwf_complex*>(data);
-    const int size[1] = {n};
-    kept.plan = fftwf_plan_many_dft(1, size, howMany, values, nullptr, 1, n, values, nullptr, 1, n, sign,
-                                    FFTW_ESTIMATE);
-    if (kept.plan == nullptr) return nullptr;
-    kept.n = n, kept.howMany = howMany, kept.alignment = alignment, kept.sign = sign;
-    return kept.plan;
+    const int alignment = fftwf_alignment_of(data);
+    if (kept.plan == nullptr || kept.n != n || kept.alignment != alignment || kept.sign != sign) {
+        const std::lock_guard<std::mutex> hold(FractalPlanner());
+        if (kept.plan != nullptr) fftwf_destroy_plan(kept.plan);
+        // FFTW_ESTIMATE plans without touching the values and picks the same
+        // plan on every run, so a pattern is the same on every run. A plan of
+        // one transform runs faster than its estimated plan of many.
+        kept = Plan{};
+        kept.plan = fftwf_plan_dft_1d(n, values, values, sign, FFTW_ESTIMATE);
+        if (kept.plan == nullptr) return false;
+        kept.n = n, kept.alignment = alignment, kept.sign = sign;
+    }
+    fftwf_execute_dft(kept.plan, values, values);
+    return true;
 }
 
 bool FractalSynthesis::four1(float* data, int n, bool forward) {
     if (n < 1 || (n & (n - 1)) != 0) return false;
-    fftwf_plan plan = planFor(mOne, data, n, 1, forward ? FFTW_FORWARD : FFTW_BACKWARD);
-    if (plan == nullptr) return false;
-    auto* values = reinterpret_cast<fftwf_complex*>(data);
-    fftwf_execute_dft(plan, values, values);
+    if (!transformOne(mOne, data, n, forward ? FFTW_FORWARD : FFTW_BACKWARD)) return false;
     const float scale = float(1.0 / std::sqrt(double(n)));
     for (int i = 0; i < 2 * n; ++i)
         data[i] *= scale;
@@ -102,29 +98,20 @@ bool FractalSynthesis::transformBack(float* spectrum, int n,
     std::vector<float> columns;
     if (!FractalAllocate(columns, 2 * N * block)) return false;
     // The rows in bands, so that progress is heard as they go.
-    const size_t band = std::max<size_t>(1, std::min<size_t>(N, 64));
-    fftwf_plan rows = planFor(mRows, spectrum, n, int(band), FFTW_BACKWARD);
-    fftwf_plan cols = planFor(mColumns, columns.data(), n, int(block), FFTW_BACKWARD);
-    if (rows == nullptr || cols == nullptr) return false;
+    const size_t band = std::min<size_t>(N, 64);
     for (size_t k = 0; k < N; k += band) {
-        auto* values = reinterpret_cast<fftwf_complex*>(spectrum + 2 * N * k);
-        // Bands start a whole number of rows apart: their alignment is the first's
-        // when a row's bytes are a multiple of FFTW's alignment; otherwise plan again.
-        if (fftwf_alignment_of(spectrum + 2 * N * k) != mRows.alignment) {
-            rows = planFor(mRows, spectrum + 2 * N * k, n, int(band), FFTW_BACKWARD);
-            if (rows == nullptr) return false;
-        }
-        fftwf_execute_dft(rows, values, values);
+        for (size_t r = k; r < k + band; ++r)
+            if (!transformOne(mRows, spectrum + 2 * N * r, n, FFTW_BACKWARD)) return false;
         if (progress) progress(double(k + band) / (2.0 * n));
     }
     // The columns a few at a time, so that each row of the spectrum is read
     // and written a cache line at a time; 1 / n, a power of two, scales them
     // exactly on the way back.
     const float scale = 1.0f / float(n);
-    auto* buffer = reinterpret_cast<fftwf_complex*>(columns.data());
     for (size_t k0 = 0; k0 < N; k0 += block) {
         FractalColumnsIn(spectrum, columns.data(), N, k0, block);
-        fftwf_execute_dft(cols, buffer, buffer);
+        for (size_t b = 0; b < block; ++b)
+            if (!transformOne(mColumns, columns.data() + 2 * N * b, n, FFTW_BACKWARD)) return false;
         FractalColumnsOut(spectrum, columns.data(), N, k0, block, scale);
         if (progress) progress(double(N + k0 + block) / (2.0 * n));
     }
