@@ -33,7 +33,7 @@ std::mutex& FractalPlanner() {
 void FractalColumnsIn(const float* spectrum, float* columns, size_t n, size_t k0, size_t width) {
     for (size_t y = 0; y < n; ++y) {
         // Rows lie a power of two apart: fetching a few ahead hides the wait.
-        if (y + 8 < n) __builtin_prefetch(spectrum + 2 * ((y + 8) * n + k0));
+        if (y + 32 < n) __builtin_prefetch(spectrum + 2 * ((y + 32) * n + k0));
         const float* from = spectrum + 2 * (y * n + k0);
 #pragma GCC unroll 1
         for (size_t b = 0; b < width; ++b) {
