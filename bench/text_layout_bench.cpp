@@ -6,7 +6,11 @@
 // laid-out glyphs drawn into a picture beside FreeType rendering the same
 // glyphs to bitmaps and Pango with Cairo drawing the string into an A8
 // surface. Times are the thread's processor time per 1,000 glyphs; a ratio
-// above 1 means ours is faster.
+// above 1 means ours is faster. Beside the render, each printable ASCII glyph
+// drawn alone at a whole-pixel origin by our scan converter and by
+// FreeType's rasteriser (unhinted, the same em): the largest coverage
+// difference in 1/255 and the share of inked pixels that differ, what
+// drawing the text through FreeType's rasteriser would change.
 #include <benchmark/benchmark.h>
 
 #include <cairo.h>
@@ -18,8 +22,11 @@
 #include <hb.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/font/kvo_font.h"
@@ -149,6 +156,45 @@ void BM_LayoutBesideHarfBuzz(benchmark::State& state) {
 }
 BENCHMARK(BM_LayoutBesideHarfBuzz)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Every printable ASCII glyph alone at `pixels` per em, ours (coverage of
+// the body mask) against FreeType's rendering of the same glyph: the largest
+// difference of a pixel and the share of the pixels either inks that differ.
+std::pair<int, double> FreeTypeRasterDifference(Fonts& f, int pixels) {
+    FT_Set_Pixel_Sizes(f.face, 0, FT_UInt(pixels));
+    const int side = 2 * pixels + 8, originX = 4, originY = pixels;
+    int most = 0;
+    size_t inked = 0, changed = 0;
+    DTAffine2D view;
+    view.InitIdent();
+    for (int c = 33; c < 127; ++c) {
+        OurText ours(f.font, std::string(1, char(c)), float(pixels));
+        ours.placement->UpdateProperties();
+        CRect r(0, 0, side, side);
+        CMask8 mask(&r);
+        if (!mask.valid) continue;
+        for (int y = 0; y < side; ++y) std::fill(mask.Row(y), mask.Row(y) + side, 0);
+        ours.placement->RenderBodyMask(&mask, r, view);
+        if (FT_Load_Char(f.face, FT_ULong(c), FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+            FT_Render_Glyph(f.face->glyph, FT_RENDER_MODE_NORMAL) != 0)
+            continue;
+        const FT_Bitmap& bitmap = f.face->glyph->bitmap;
+        const int left = originX + f.face->glyph->bitmap_left, top = originY - f.face->glyph->bitmap_top;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                const int bx = x - left, by = y - top;
+                const int theirs = bx >= 0 && by >= 0 && bx < int(bitmap.width) && by < int(bitmap.rows)
+                                       ? bitmap.buffer[by * bitmap.pitch + bx]
+                                       : 0;
+                const int our = mask.Row(y)[x];
+                if (our == 0 && theirs == 0) continue;
+                ++inked;
+                if (our != theirs) ++changed;
+                most = std::max(most, std::abs(our - theirs));
+            }
+    }
+    return {most, inked ? double(changed) / double(inked) : 0.0};
+}
+
 void BM_RenderBesideFreeTypeAndPango(benchmark::State& state) {
     const int pixels = int(state.range(0));
     Fonts f;
@@ -207,6 +253,9 @@ void BM_RenderBesideFreeTypeAndPango(benchmark::State& state) {
     state.counters["pango_cairo_ms_per_1000"] = pango_time / n * 1000.0 * per;
     state.counters["ratio_freetype"] = ft_time / our_time;
     state.counters["ratio_pango_cairo"] = pango_time / our_time;
+    const std::pair<int, double> raster = FreeTypeRasterDifference(f, pixels);
+    state.counters["freetype_raster_most_difference"] = raster.first;
+    state.counters["freetype_raster_share_changed"] = raster.second;
     pango_font_description_free(desc);
     g_object_unref(layout);
     cairo_destroy(cr);

@@ -36,6 +36,8 @@ PACKAGES=(
   libpng-dev libjpeg62-turbo-dev libtiff-dev libgif-dev
   # colour profiles and transforms
   liblcms2-dev
+  # the fractal pattern's Fourier transform
+  libfftw3-dev
   # benchmark only: the compositing library the composite methods are measured beside
   libpixman-1-dev
   # benchmark only: the brush library our strokes are measured beside
@@ -44,8 +46,6 @@ PACKAGES=(
   libvips-dev
   # benchmark only: the colour modulation Adjust Colour is measured beside
   libmagickcore-dev
-  # benchmark only: the two-dimensional transform the fractal pattern is measured beside
-  libfftw3-dev
   # benchmark only: the converter a headless open-and-save is measured beside
   imagemagick
   # benchmark only: the shaper and the text layout the text engine is measured beside

@@ -1,7 +1,9 @@
-// The fractal texture generator and its radix-2 transform. Every float step
-// keeps its written order and precision, so a pattern is the same bit for bit
-// on every run.
+// The fractal texture generator. Every float step keeps its written order and
+// precision, and its transform (fractal_transform.cpp) the same plan on every
+// run, so a pattern is the same bit for bit on every run.
 #include "imaging/fractal_pattern.h"
+
+#include "imaging/fractal_allocate.h"
 
 #include "picture/picture.h"
 #include "picture/tile_store.h"
@@ -19,7 +21,6 @@
 #include <functional>
 #include <limits>
 #include <new>
-#include <numbers>
 #include <string>
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -28,23 +29,14 @@ namespace Zantiq::Orvella::Imaging {
 
 namespace {
 
+using fractal_detail::FractalAllocate;
+
 constexpr int kFractalPhaseSteps = 4096;
 constexpr short kFractalTitleList = 1;
 constexpr short kFractalTransformTitle = 400, kFractalSpectrumTitle = 401,
                 kFractalPixelsTitle = 402;
 constexpr float kFractalTwoPi = 6.2831855f;
 
-// A vector of `count` values after the tile manager has made room for it;
-// false when either refused.
-template <class T> bool FractalAllocate(std::vector<T>& v, size_t count) {
-    if (!Utility::TileMemoryPrep(static_cast<unsigned long long>(count) * sizeof(T))) return false;
-    try {
-        v.assign(count, T{});
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    return true;
-}
 
 // The signed frequency of index i of n (n/2 counts as positive).
 int FractalFrequency(int i, int n) {
@@ -136,93 +128,6 @@ bool fractal_settings_valid(const FractalSettings& s) {
     return s.power >= -3.0f && s.power <= 1.0f && fraction(s.featureSize) && fraction(s.softness) &&
            fraction(s.thinness) && std::fabs(s.angle) <= 7.0f && s.kind >= kFractalHeight &&
            s.kind <= kFractalSlopes;
-}
-
-bool FractalSynthesis::four1(float* data, int n, bool forward) {
-    if (n < 1 || (n & (n - 1)) != 0) return false;
-    int log2n = 0;
-    if (n >= 2) {
-        for (int m = n; m > 3; m >>= 1)
-            ++log2n;
-        ++log2n;
-    }
-    if (mCosineEdge != n || mCosines.empty()) {
-        mCosines.clear();
-        mCosineEdge = 0;
-        if (!FractalAllocate(mCosines, size_t(n))) return false;
-        for (int k = 0; k < n; ++k)
-            mCosines[size_t(k)] = float(std::cos(2.0 * std::numbers::pi * double(k) / double(n)));
-        mCosineEdge = n;
-    }
-    // Bit reversal of the complex values.
-    for (int i = 0, j = 0; i < n; ++i) {
-        if (j > i) {
-            std::swap(data[2 * i], data[2 * j]);
-            std::swap(data[2 * i + 1], data[2 * j + 1]);
-        }
-        int bit = n >> 1;
-        while (bit >= 1 && (j & bit) != 0) {
-            j ^= bit;
-            bit >>= 1;
-        }
-        j |= bit;
-    }
-    const int quarter = forward ? n / 4 : 3 * n / 4;
-    for (int l = 1; l <= log2n; ++l) {
-        const int w = 1 << l, half = w / 2, step = n / w;
-        for (int m = 0; m < half; ++m) {
-            const double C = mCosines[size_t(m * step)];
-            // An edge of 2 has no quarter turn in its table; its only sine is 0.
-            const double S = n < 4 ? 0.0 : mCosines[size_t((quarter + m * step) % n)];
-            for (int g = 0; g < step; ++g) {
-                float* a = data + 2 * (m + g * w);
-                float* b = a + 2 * half;
-                const double bre = b[0], bim = b[1];
-                const double h = (C + S) * bim;
-                const double tre = (bre + bim) * C - h;
-                const double tim = h + (bre - bim) * S;
-                const double are = a[0], aim = a[1];
-                b[0] = float(are - tre);
-                b[1] = float(aim - tim);
-                a[0] = float(are + tre);
-                a[1] = float(aim + tim);
-            }
-        }
-    }
-    const float scale = float(1.0 / std::sqrt(double(n)));
-    for (int i = 0; i < 2 * n; ++i)
-        data[i] *= scale;
-    return true;
-}
-
-bool FractalSynthesis::transformBack(float* spectrum, int n,
-                                     const std::function<void(double)>& progress) {
-    const size_t N = size_t(n);
-    const size_t block = std::min(N, size_t(kColumnsAtOnce));
-    std::vector<float> columns;
-    if (!FractalAllocate(columns, 2 * N * block)) return false;
-    for (size_t k = 0; k < N; ++k) {
-        if (!four1(spectrum + 2 * N * k, n, false)) return false;
-        if (progress) progress(double(k) / (2.0 * n));
-    }
-    // The columns a few at a time, so that each row of the spectrum is read
-    // and written a cache line at a time.
-    for (size_t k0 = 0; k0 < N; k0 += block) {
-        for (size_t y = 0; y < N; ++y)
-            for (size_t b = 0; b < block; ++b) {
-                columns[2 * (b * N + y)] = spectrum[2 * (y * N + k0 + b)];
-                columns[2 * (b * N + y) + 1] = spectrum[2 * (y * N + k0 + b) + 1];
-            }
-        for (size_t b = 0; b < block; ++b)
-            (void)four1(columns.data() + 2 * N * b, n, false);
-        for (size_t y = 0; y < N; ++y)
-            for (size_t b = 0; b < block; ++b) {
-                spectrum[2 * (y * N + k0 + b)] = columns[2 * (b * N + y)];
-                spectrum[2 * (y * N + k0 + b) + 1] = columns[2 * (b * N + y) + 1];
-            }
-        if (progress) progress(double(N + k0 + block) / (2.0 * n));
-    }
-    return true;
 }
 
 bool FractalSynthesis::make(const FractalSettings& settings, int n, picture* target, bool preview,

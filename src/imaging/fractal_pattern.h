@@ -9,6 +9,7 @@
 #include <vector>
 
 class picture;
+struct fftwf_plan_s;
 
 namespace Zantiq::Orvella::Imaging {
 
@@ -37,13 +38,19 @@ struct FractalSettings {
 // the kind 1 to 3.
 bool fractal_settings_valid(const FractalSettings& s);
 
-// Makes patterns; keeps the transform's cosine table between patterns of one
-// edge.
+// Makes patterns; keeps the transform's FFTW plans between patterns of one
+// edge (each plan made once per edge and memory alignment).
 class FractalSynthesis {
 public:
     // The columns the transform's column pass holds in its buffer at once
-    // (fewer for a smaller edge).
-    static constexpr int kColumnsAtOnce = 16;
+    // (fewer for a smaller edge): few enough that the block stays in the
+    // cache while FFTW transforms it.
+    static constexpr int kColumnsAtOnce = 8;
+
+    FractalSynthesis() = default;
+    FractalSynthesis(const FractalSynthesis&) = delete;
+    FractalSynthesis& operator=(const FractalSynthesis&) = delete;
+    virtual ~FractalSynthesis();
 
     // Makes an n x n pattern (n a power of two, 2 to 2048), drawing its phases
     // from the program's random stream. In preview mode it goes into
@@ -58,17 +65,26 @@ public:
 
     // In-place complex transform of n interleaved (re, im) floats, n a power
     // of two, scaled by 1 / sqrt(n); `forward` false takes the positive
-    // exponent. False when the cosine table could not be made (nothing done).
+    // exponent. False when FFTW could not plan it (nothing done).
     bool four1(float* data, int n, bool forward);
-    // The two-dimensional transform back of an n x n spectrum in place: every
-    // row, then every column, through a buffer of kColumnsAtOnce columns;
-    // `progress` hears the fraction done. False, with the spectrum partly
-    // transformed, when the buffer or the cosine table could not be made.
-    bool transformBack(float* spectrum, int n, const std::function<void(double)>& progress);
+    // The two-dimensional transform back of an n x n spectrum in place, with
+    // the positive exponent and scaled by 1 / n: every row, then every column,
+    // through a buffer of kColumnsAtOnce columns; `progress` hears the
+    // fraction done. False, with the spectrum partly transformed, when the
+    // buffer or a plan could not be made. A subclass may put another
+    // transform of the same contract in its place.
+    virtual bool transformBack(float* spectrum, int n, const std::function<void(double)>& progress);
 
 private:
-    std::vector<float> mCosines; // cos(2πk/n), k < n
-    int mCosineEdge = 0;
+    struct Plan {
+        fftwf_plan_s* plan = nullptr;
+        int n = 0, alignment = -1, sign = 0;
+    };
+    // One transform of n values in place at `data` with the exponent's sign,
+    // through the kept plan, made again when that is of another edge, sign or
+    // alignment; false when FFTW cannot plan it.
+    static bool transformOne(Plan& kept, float* data, int n, int sign);
+    Plan mOne, mRows, mColumns;
 };
 
 } // namespace Zantiq::Orvella::Imaging

@@ -19,6 +19,38 @@ float ChordDistance(const Vector2D& p0, const Vector2D& p3, const Vector2D& m) {
 }
 
 
+// Whether a piece (p0 .. p3) with midpoint m is flat within tol, as
+// `tol > ChordDistance(p0, p3, m)` answers. A normal chord's unit vector has
+// components of at most 1 + 2^-20, so the distance is below
+// (|m - p0|x + |m - p0|y) * 1.001 and a piece whose bound lies below tol needs
+// no root or divisions; any other piece is measured.
+bool FlatWithin(const Vector2D& p0, const Vector2D& p3, const Vector2D& m, float tol) {
+    const float cx = p3.x - p0.x, cy = p3.y - p0.y;
+    const float square = cx * cx + cy * cy;
+    const float dx = m.x - p0.x, dy = m.y - p0.y;
+    if (square >= 1.17549435e-38f && square <= 3.40282347e38f && (std::fabs(dx) + std::fabs(dy)) * 1.001f < tol)
+        return true;
+    // ChordDistance from the values in hand.
+    const float length = std::sqrt(square);
+    const float nx = cx / length, ny = cy / length;
+    return tol > std::fabs(dy * nx - dx * ny);
+}
+
+// The halves of a piece: the second's inner controls, the midpoint, and the
+// first's inner controls.
+struct Halves {
+    Vector2D a, d, mid, r1, r2;
+    Halves(const Vector2D& p0, const Vector2D& p1, const Vector2D& p2, const Vector2D& p3) {
+        a = HalfWay(p0, p1);
+        const Vector2D b = HalfWay(p1, p2);
+        const Vector2D c = HalfWay(p2, p3);
+        d = HalfWay(a, b);
+        r1 = HalfWay(b, c);
+        r2 = c;
+        mid = HalfWay(d, r1);
+    }
+};
+
 } // namespace
 
 
@@ -64,6 +96,33 @@ void DTBezierEvaluator::Evaluate(const Vector2D& P0, const Vector2D& P1, const V
     int top = 0;
     stack_[0].state = 1;
     stack_[0].p[0] = P0, stack_[0].p[1] = P1, stack_[0].p[2] = P2, stack_[0].p[3] = P3;
+    // The usual outcome, both halves flat at once, without the stack; where a
+    // half is not flat the walk below goes on from it, with the positions it
+    // would have given so far.
+    if (depth_ >= 2) {
+        const Halves root(P0, P1, P2, P3);
+        StackEntry& e = stack_[0];
+        e.mid = root.mid, e.r1 = root.r1, e.r2 = root.r2, e.flatness = tol;
+        const Halves first(P0, root.a, root.d, root.mid);
+        StackEntry& child = stack_[1];
+        child.state = 1;
+        top = 1;
+        e.state = 2;
+        child.p[0] = P0, child.p[1] = root.a, child.p[2] = root.d, child.p[3] = root.mid;
+        if (depth_ == 2 || FlatWithin(P0, root.mid, first.mid, tol)) {
+            output_[count++] = first.mid;
+            output_[count++] = root.mid;
+            e.state = 3;
+            child.p[0] = root.mid, child.p[1] = root.r1, child.p[2] = root.r2, child.p[3] = P3;
+            const Halves second(root.mid, root.r1, root.r2, P3);
+            if (depth_ == 2 || FlatWithin(root.mid, P3, second.mid, tol)) {
+                output_[count++] = second.mid;
+                output_[count++] = P3;
+                count_ = int16_t(count);
+                return;
+            }
+        }
+    }
     while (top >= 0) {
         StackEntry* e = &stack_[top];
         if (e->state == 1) {

@@ -38,13 +38,6 @@ CFixedPoint2 ToFixedPoint(float x, float y) { return CFixedPoint2(ToFixed(x), To
 
 } // namespace
 
-void DTBounds::Add(const DTBounds& other) {
-    left = std::min(left, other.left);
-    top = std::min(top, other.top);
-    right = std::max(right, other.right);
-    bottom = std::max(bottom, other.bottom);
-}
-
 void DTBounds::AddPoint(const CFixedPoint2& p) {
     const Vector2D v = ToFloat(p);
     left = std::min(left, v.x);

@@ -4,6 +4,8 @@
 // emptiness (left > right or top > bottom).
 #pragma once
 
+#include <algorithm>
+
 #include "utility/fixed_vector.h"
 #include "utility/points.h"
 #include "utility/rects.h"
@@ -24,7 +26,13 @@ struct DTBounds {
 
     void SetEmpty() { *this = DTBounds(); }
     // Minima and maxima with the other box or point; no emptiness test.
-    void Add(const DTBounds& other);
+    // Inline: the glyph and shape walks grow bounds by every point.
+    void Add(const DTBounds& other) {
+        left = std::min(left, other.left);
+        top = std::min(top, other.top);
+        right = std::max(right, other.right);
+        bottom = std::max(bottom, other.bottom);
+    }
     void AddPoint(const CFixedPoint2& p);
     // Maxima of the minima and minima of the maxima; disjoint boxes give an empty box.
     void Intersect(const DTBounds* other);

@@ -106,7 +106,7 @@ private:
     Vector2D v_;
 };
 
-class BoundaryOrientationProcs final : public DTShapeProcs {
+class BoundaryOrientationProcs : public DTShapeProcs {
 public:
     explicit BoundaryOrientationProcs(float reference) : reference_(reference) {}
     int16_t fFPProc(Vector2D q, TShapePoint*) override {
@@ -125,6 +125,29 @@ public:
 private:
     float reference_;
     Vector2D last_;
+};
+
+// Both walks over one contour: its bounds grow by each position as the
+// orientation sums it.
+class BoundsAndOrientationProcs final : public BoundaryOrientationProcs {
+public:
+    using BoundaryOrientationProcs::BoundaryOrientationProcs;
+    int16_t fStartProc(DTShape* s) override {
+        s->bounds.SetEmpty();
+        measured_ = s;
+        return 0;
+    }
+    int16_t fFPProc(Vector2D q, TShapePoint* r) override {
+        GrowBoxBy(measured_->bounds, q);
+        return BoundaryOrientationProcs::fFPProc(q, r);
+    }
+    int16_t fNPProc(Vector2D q, TShapePoint* r) override {
+        GrowBoxBy(measured_->bounds, q);
+        return BoundaryOrientationProcs::fNPProc(q, r);
+    }
+
+private:
+    DTShape* measured_ = nullptr;
 };
 
 // Crossings of the ray from p toward +x, half-open at each edge's lower-y end.
@@ -321,6 +344,26 @@ bool DTShape::ComputeBounds() {
     ComputeBoundsProcs procs;
     StandardShapeProcs(&procs, kDTWalkEdges);
     if (Process(&procs) == -1) return false;
+    return GrowBoundsByStroke();
+}
+
+bool DTShape::ComputeBoundsAndOrientation(int16_t& orientation) {
+    if (!subshapes.empty()) {
+        const bool measured = ComputeBounds();
+        orientation = BoundaryOrientation();
+        return measured;
+    }
+    BoundsAndOrientationProcs procs(Records()[0].anchor.y);
+    StandardShapeProcs(&procs, kDTWalkEdges);
+    if (Process(&procs) == -1) {
+        orientation = -1;
+        return false;
+    }
+    orientation = procs.sum >= 0.0 ? 1 : 0;
+    return GrowBoundsByStroke();
+}
+
+bool DTShape::GrowBoundsByStroke() {
     if (!(flags & kStroked)) return true;
     float h = 0.5f * stroke_width;
     if (IsOpen() && CapStyle() == kCapProjecting) h = h + 0.5f * h;
@@ -347,12 +390,24 @@ bool DTShape::IsReversed() { return BoundaryOrientation() != 0; }
 
 bool DTShape::Orient(int16_t direction) {
     if (IsOpen()) return true;
-    const int16_t o = BoundaryOrientation();
-    if (o == -1) return false;
-    if (o != direction && count > 1) ReverseBoundary();
-    for (const auto& child : subshapes)
-        if (!child->Orient(int16_t(1 - direction))) return false;
+    return OrientKnowing(direction, BoundaryOrientation());
+}
+
+bool DTShape::OrientKnowing(int16_t direction, int16_t own, const DTShape* known_child, int16_t known_child_own) {
+    if (IsOpen()) return true;
+    if (own == -1) return false;
+    if (own != direction && count > 1) ReverseBoundary();
+    for (const auto& child : subshapes) {
+        const int16_t turn = int16_t(1 - direction);
+        if (!(child.get() == known_child ? child->OrientKnowing(turn, known_child_own) : child->Orient(turn)))
+            return false;
+    }
     return true;
+}
+
+bool DTShape::OrientKnowingChild(int16_t direction, const DTShape* child, int16_t child_own) {
+    if (IsOpen()) return true;
+    return OrientKnowing(direction, BoundaryOrientation(), child, child_own);
 }
 
 void DTShape::ReverseBoundary() {

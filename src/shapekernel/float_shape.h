@@ -87,6 +87,9 @@ public:
     bool PtInsideTransformed(const Vector2D& p, const DTFullTransform& t);
     // Bounds of the flattened tree, grown by the stroke and its miter tips.
     bool ComputeBounds();
+    // ComputeBounds and BoundaryOrientation at once, in one walk for a
+    // contour without subshapes: the same bounds, answer and orientation.
+    bool ComputeBoundsAndOrientation(int16_t& orientation);
     // Only the miter tips, added to the bounds as they are.
     bool QuickOutlineBounds();
     // 1 counter-clockwise on screen, 0 clockwise, -1 when the walk fails.
@@ -94,10 +97,19 @@ public:
     bool IsReversed();
     // Bodies take the direction, their holes the other, and so on down.
     bool Orient(int16_t direction);
+    // The same for a contour whose BoundaryOrientation the caller holds
+    // (`own`, from the contour as it stands), and for one of its subshapes
+    // too (`known_child`, whose own is `known_child_own`) when given.
+    bool OrientKnowing(int16_t direction, int16_t own, const DTShape* known_child = nullptr,
+                       int16_t known_child_own = -1);
+    // Orient, with the BoundaryOrientation of one subshape in hand.
+    bool OrientKnowingChild(int16_t direction, const DTShape* child, int16_t child_own);
     void ReverseBoundary();
     bool Translate(const Vector2D& v);
 
     bool IsOpen() const { return (flags & kOpen) != 0; }
+    // The stroke's share of ComputeBounds, after the walk.
+    bool GrowBoundsByStroke();
     uint8_t CapStyle() const { return style & 0x0F; }
     uint8_t JoinStyle() const { return style >> 4; }
 

@@ -171,24 +171,28 @@ int EndPath(void* data) {
         CloseContour(g);
         if (g.error) g.failed = true;
     }
+    int16_t own = -1;
     if (!g.failed) {
         g.contour->status = 1;
-        if (!g.contour->ComputeBounds()) g.failed = true;
+        // The bounds and the boundary's orientation in one walk.
+        if (!g.contour->ComputeBoundsAndOrientation(own)) g.failed = true;
     }
     if (g.failed) {
         stop_alert(2);
         g.contour.reset();
         return kFailed;
     }
-    g.contour->orientation = g.contour->BoundaryOrientation();
+    g.contour->orientation = own;
     std::vector<std::unique_ptr<DTShape>>& list = *g.shapes;
     const Vector2D first = g.contour->points[0].anchor;
     // A hole: the nearest earlier shape that holds the contour's first point adopts it.
     for (size_t i = list.size(); i-- > 0;) {
         if (list[i]->PtInside(first)) {
             DTShape* outer = list[i].get();
+            const DTShape* hole = g.contour.get();
             outer->AddSubshape(std::move(g.contour));
-            return outer->Orient(0) ? 0 : kFailed;
+            // The hole is as it was measured.
+            return outer->OrientKnowingChild(0, hole, own) ? 0 : kFailed;
         }
     }
     std::unique_ptr<DTShape> added = std::move(g.contour);
@@ -203,7 +207,9 @@ int EndPath(void* data) {
             contour->AddSubshape(std::move(hole));
         }
     }
-    return contour->Orient(0) ? 0 : kFailed;
+    // Its own boundary is as it was measured: only the holes it took in are
+    // measured again.
+    return contour->OrientKnowing(0, own) ? 0 : kFailed;
 }
 
 } // namespace
@@ -264,12 +270,12 @@ void CCharacter::SetOpacity(float opacity) {
 const DTBounds& CCharacter::BoundsAfterCurveTransform() {
     if (boundsValid) return cachedBounds;
     cachedBounds.SetEmpty();
-    const Vector2D middle = GetMiddlePoint();
+    const Vector2D middle = placement->MappedReference(GetMiddlePoint());
     for (const auto& s : shapes)
         for (int i = 0; i < s->count && s->points; ++i)
             for (const Vector2D* p : {&s->points[i].anchor, &s->points[i].c1, &s->points[i].c2}) {
                 Vector2D q;
-                placement->TransformPoint(*p, q, middle);
+                placement->TransformPointMapped(*p, q, middle);
                 cachedBounds.Add(DTBounds(q.x, q.y, q.x, q.y));
             }
     boundsValid = true;

@@ -128,26 +128,37 @@ void CObjectPlacement::GetCenter(Point& out) const {
 }
 
 void CObjectPlacement::TransformPoint(const Vector2D& in, Vector2D& out, const Vector2D& reference) const {
-    Vector2D p = in, ref = reference;
-    placementAffine.Transform(p);
+    TransformPointMapped(in, out, MappedReference(reference));
+}
+
+Vector2D CObjectPlacement::MappedReference(const Vector2D& reference) const {
+    Vector2D ref = reference;
     placementAffine.Transform(ref);
-    curve->Transform(p, out, ref);
+    return ref;
+}
+
+void CObjectPlacement::TransformPointMapped(const Vector2D& in, Vector2D& out, const Vector2D& mapped_reference) const {
+    Vector2D p = in;
+    placementAffine.Transform(p);
+    curve->Transform(p, out, mapped_reference);
 }
 
 void CObjectPlacement::TransformShape(const TShapePoint& in, TShapePoint& out, const Vector2D& reference) const {
-    TransformPoint(in.anchor, out.anchor, reference);
-    TransformPoint(in.c1, out.c1, reference);
-    TransformPoint(in.c2, out.c2, reference);
+    const Vector2D ref = MappedReference(reference);
+    TransformPointMapped(in.anchor, out.anchor, ref);
+    TransformPointMapped(in.c1, out.c1, ref);
+    TransformPointMapped(in.c2, out.c2, ref);
 }
 
 void CObjectPlacement::TransformBounds(const DTBounds& in, DTBounds& out, const Vector2D& reference) const {
     out.SetEmpty();
+    const Vector2D ref = MappedReference(reference);
     for (int i = 0; i <= 3; ++i)
         for (int j = 0; j <= 3; ++j) {
             const Vector2D p{(float(i) * in.left + float(3 - i) * in.right) / 3.0f,
                              (float(j) * in.top + float(3 - j) * in.bottom) / 3.0f};
             Vector2D q;
-            TransformPoint(p, q, reference);
+            TransformPointMapped(p, q, ref);
             out.Add(DTBounds(q.x, q.y, q.x, q.y));
         }
 }

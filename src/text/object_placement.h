@@ -138,6 +138,10 @@ public:
 
     // Through the placement affine, then the curve given the mapped reference.
     void TransformPoint(const Vector2D& in, Vector2D& out, const Vector2D& reference) const override;
+    // The reference through the placement affine, and TransformPoint with a
+    // reference mapped so: the points of one glyph share their reference.
+    Vector2D MappedReference(const Vector2D& reference) const;
+    void TransformPointMapped(const Vector2D& in, Vector2D& out, const Vector2D& mapped_reference) const;
     void TransformShape(const TShapePoint& in, TShapePoint& out, const Vector2D& reference) const override;
     // The box of a 4 x 4 grid of mapped points, which follows a bending curve.
     void TransformBounds(const DTBounds& in, DTBounds& out, const Vector2D& reference) const override;

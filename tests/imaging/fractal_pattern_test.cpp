@@ -17,6 +17,9 @@
 #include <cmath>
 #include <complex>
 #include <cstdlib>
+#include <functional>
+#include <utility>
+#include <vector>
 #include <numbers>
 
 namespace imaging_test {
@@ -93,7 +96,66 @@ TEST(FractalTransform, MatchesThePlainSumWithThePositiveExponent) {
     EXPECT_FALSE(synthesis.four1(data.data(), 12, false)) << "not a power of two";
 }
 
+TEST(FractalTransform, TheTwoDimensionalTransformMatchesThePlainSumScaledByTheEdge) {
+    // Edges below, at and above the column block and the band of rows; at
+    // 128 a few values of the result are summed.
+    Im::FractalSynthesis synthesis;
+    for (int n : {1, 2, 4, 8, 16, 32, 128}) {
+        const size_t N = size_t(n);
+        std::vector<std::complex<double>> in(N * N);
+        std::vector<float> data(2 * N * N);
+        for (size_t e = 0; e < N * N; ++e) {
+            in[e] = {std::sin(1.3 * double(e) + 0.2), std::cos(0.7 * double(e % 97) * double(e % 89))};
+            data[2 * e] = float(in[e].real());
+            data[2 * e + 1] = float(in[e].imag());
+        }
+        std::vector<double> heard;
+        ASSERT_TRUE(synthesis.transformBack(data.data(), n, [&](double f) { heard.push_back(f); })) << n;
+        const size_t step = n > 32 ? 37 : 1;
+        for (size_t e = 0; e < N * N; e += step) {
+            const double y = double(e / N), x = double(e % N);
+            std::complex<double> sum = 0;
+            for (size_t k = 0; k < N * N; ++k)
+                sum += in[k] * std::polar(1.0, 2.0 * std::numbers::pi * (y * double(k / N) + x * double(k % N)) / n);
+            sum /= double(n);
+            EXPECT_NEAR(data[2 * e], sum.real(), 1e-5) << n << " " << e;
+            EXPECT_NEAR(data[2 * e + 1], sum.imag(), 1e-5) << n << " " << e;
+        }
+        ASSERT_FALSE(heard.empty());
+        EXPECT_TRUE(std::is_sorted(heard.begin(), heard.end())) << n;
+        EXPECT_DOUBLE_EQ(heard.back(), 1.0) << n;
+    }
+}
+
+// A transform put in the place of the program's: the generator uses it.
+class CountingSynthesis final : public Im::FractalSynthesis {
+public:
+    bool transformBack(float* spectrum, int n, const std::function<void(double)>& progress) override {
+        ++calls;
+        return Im::FractalSynthesis::transformBack(spectrum, n, progress);
+    }
+    int calls = 0;
+};
+
 class FractalPattern : public ImagingTest {};
+
+TEST_F(FractalPattern, OneSynthesisMakesEachEdgeAsAFreshOneDoes) {
+    // The transform's plans are kept per edge: a synthesis that made other
+    // edges in between makes the same pattern as a new one.
+    CountingSynthesis synthesis;
+    Im::FractalSettings s;
+    s.featureSize = 0.4f;
+    Image first(128 * 128, 0), between(64 * 64, 0), again(128 * 128, 0);
+    for (auto [n, out] : {std::pair{128, &first}, std::pair{64, &between}, std::pair{128, &again}}) {
+        ::seed = kFractalTestSeed;
+        ::random_going = true;
+        ASSERT_TRUE(synthesis.make(s, n, nullptr, true, out->data()));
+    }
+    EXPECT_EQ(synthesis.calls, 3);
+    EXPECT_EQ(first, FractalPreview(s, 128));
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(between, FractalPreview(s, 64));
+}
 
 TEST_F(FractalPattern, OutputKindsUseTheirChannelsAndTheWholeRange) {
     struct Case {

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "shapekernel/float_bezier.h"
@@ -76,6 +79,125 @@ TEST(FloatBezier, FlatteningCountsAndTolerance) {
     e.Evaluate({0, 0}, {1, 1}, {1, 1}, {0, 0}, 0.25f); // zero chord: split to the depth, never for ever
     e.GetBezier(&n, &out);
     EXPECT_LE(n, 513);
+}
+
+// The flattening rule written out: split at t = 1/2; a piece below the first
+// is a leaf when its midpoint lies within tol of its chord or at the last
+// depth; a leaf gives its midpoint and its end.
+void ReferenceFlatten(const Vector2D (&p)[4], float tol, int level, int depth, std::vector<Vector2D>& out) {
+    const auto half = [](const Vector2D& u, const Vector2D& v) {
+        return Vector2D{(u.x + v.x) * 0.5f, (u.y + v.y) * 0.5f};
+    };
+    const Vector2D a = half(p[0], p[1]), b = half(p[1], p[2]), c = half(p[2], p[3]);
+    const Vector2D d = half(a, b), r1 = half(b, c), mid = half(d, r1);
+    float flatness = tol;
+    if (level > 0) {
+        const float cx = p[3].x - p[0].x, cy = p[3].y - p[0].y;
+        const float length = std::sqrt(cx * cx + cy * cy);
+        flatness = std::fabs((mid.y - p[0].y) * (cx / length) - (mid.x - p[0].x) * (cy / length));
+    }
+    if (tol > flatness || level == depth - 1) {
+        out.push_back(mid);
+        out.push_back(p[3]);
+        return;
+    }
+    ReferenceFlatten({p[0], a, d, mid}, tol, level + 1, depth, out);
+    ReferenceFlatten({mid, r1, c, p[3]}, tol, level + 1, depth, out);
+}
+
+TEST(FloatBezier, FlatteningFollowsTheMidpointRuleBitForBit) {
+    // Pieces flat at once and pieces that are not, at the walks' coarse
+    // tolerance, the renderer's quarter pixel and finer; zero chords, huge
+    // and tiny coordinates; every depth.
+    std::vector<std::array<Vector2D, 4>> curves = {
+        {{{0, 0}, {10, 30}, {20, -30}, {30, 0}}},
+        {{{5, 5}, {5.0001f, 5}, {5, 5.0001f}, {5, 5}}},
+        {{{0, 0}, {1, 1}, {1, 1}, {0, 0}}},
+        {{{1e30f, -1e30f}, {3e38f, 0}, {-3e38f, 1}, {2e30f, 5}}},
+        {{{1e-30f, 0}, {2e-30f, 1e-30f}, {0, 3e-30f}, {1e-30f, 1e-30f}}},
+        {{{12.5f, 7.25f}, {12.5f, 7.25f}, {40, 90}, {100, 3}}},
+    };
+    uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(int32_t(seed >> 8) % 20000) / 37.0f;
+    };
+    for (int k = 0; k < 300; ++k) curves.push_back({{{next(), next()}, {next(), next()}, {next(), next()}, {next(), next()}}});
+    for (int16_t depth : {1, 2, 3, 9}) {
+        DTBezierEvaluator e;
+        ASSERT_TRUE(e.Init(depth));
+        for (float tol : {65536.0f, 1.0f, 0.25f, 0.001f, std::nanf("")})
+            for (const auto& q : curves) {
+                e.Evaluate(q[0], q[1], q[2], q[3], tol);
+                int16_t n = 0;
+                Vector2D* out = nullptr;
+                e.GetBezier(&n, &out);
+                std::vector<Vector2D> expected;
+                if (q[0].x == q[1].x && q[0].y == q[1].y && q[2].x == q[3].x && q[2].y == q[3].y) {
+                    expected = {q[0], q[3]};
+                } else {
+                    expected = {q[0]};
+                    ReferenceFlatten({q[0], q[1], q[2], q[3]}, tol, 0, depth, expected);
+                }
+                ASSERT_EQ(size_t(n), expected.size()) << depth << " " << tol;
+                for (size_t i = 0; i < expected.size(); ++i) {
+                    // The same bits (a NaN as NaN).
+                    EXPECT_EQ(std::memcmp(&out[i], &expected[i], sizeof(Vector2D)), 0)
+                        << depth << " " << tol << " " << i << " " << out[i].x << " " << expected[i].x;
+                }
+            }
+    }
+}
+
+TEST(FloatShape, BoundsAndOrientationInOneWalkAnswerAsTheTwoWalksDo) {
+    // Both turns, a curve, an open and a stroked contour, one with a hole (its
+    // own two walks then); the bounds compared bit for bit.
+    std::vector<std::unique_ptr<DTShape>> shapes;
+    shapes.push_back(Polygon({{0, 0}, {30, 0}, {30, 20}, {0, 20}}));
+    shapes.push_back(Polygon({{0, 0}, {0, 20}, {30, 20}, {30, 0}}));
+    shapes.push_back(Polygon({{1.25f, 3.5f}, {17, -2}, {9, 40.75f}}, false));
+    auto stroked = Polygon({{0, 0}, {10, 0}, {5, 8}});
+    stroked->flags |= DTShape::kStroked;
+    stroked->stroke_width = 3.0f;
+    shapes.push_back(std::move(stroked));
+    auto curved = Polygon({{0, 0}, {40, 0}, {40, 40}});
+    curved->points[1].c1 = {70, 10};
+    curved->points[1].c2 = {60, 55};
+    shapes.push_back(std::move(curved));
+    auto holed = Polygon({{0, 0}, {30, 0}, {30, 30}, {0, 30}});
+    holed->AddSubshape(Polygon({{40, 10}, {50, 10}, {50, 20}}));
+    shapes.push_back(std::move(holed));
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        DTShape& s = *shapes[i];
+        ASSERT_TRUE(s.ComputeBounds()) << i;
+        const DTBounds two = s.bounds;
+        const int16_t orientation = s.BoundaryOrientation();
+        s.bounds.SetEmpty();
+        int16_t one = -2;
+        ASSERT_TRUE(s.ComputeBoundsAndOrientation(one)) << i;
+        EXPECT_EQ(one, orientation) << i;
+        EXPECT_EQ(std::memcmp(&s.bounds, &two, sizeof two), 0) << i;
+    }
+    // Orienting with the orientation in hand, the shape's or a hole's,
+    // reverses as Orient does.
+    for (int16_t direction : {0, 1})
+        for (int way = 0; way < 2; ++way) {
+            auto a = Polygon({{0, 0}, {30, 0}, {30, 20}, {0, 20}});
+            auto b = Polygon({{0, 0}, {30, 0}, {30, 20}, {0, 20}});
+            for (DTShape* s : {a.get(), b.get()}) {
+                s->AddSubshape(Polygon({{5, 5}, {10, 5}, {10, 10}}));
+                s->AddSubshape(Polygon({{20, 5}, {20, 10}, {25, 5}}));
+            }
+            ASSERT_TRUE(a->Orient(direction));
+            const DTShape* hole = b->subshapes[1].get();
+            ASSERT_TRUE(way == 0 ? b->OrientKnowing(direction, b->BoundaryOrientation())
+                                 : b->OrientKnowingChild(direction, hole, b->subshapes[1]->BoundaryOrientation()));
+            EXPECT_EQ(a->BoundaryOrientation(), b->BoundaryOrientation());
+            EXPECT_EQ(std::memcmp(a->points, b->points, sizeof(TShapePoint) * 5), 0) << direction << way;
+            for (size_t k = 0; k < 2; ++k)
+                EXPECT_EQ(std::memcmp(a->subshapes[k]->points, b->subshapes[k]->points, sizeof(TShapePoint) * 4), 0)
+                    << direction << way << k;
+        }
 }
 
 TEST(FloatShape, PointsInBodiesHolesAndIslands) {

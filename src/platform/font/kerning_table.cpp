@@ -144,16 +144,22 @@ void TKvoFamilyKerning::LoadTable() {
     if (!GetFamilyRecord(name, record)) return;
     KvoSelectKerningPairs(record.data(), record.size(),
                           KvoKerningWantedStyle(fFont->GetFontStyle()), &fPairs, &fPairCount);
+    if (fPairCount <= 0) return;
+    // The first pair of the table for each two codes, as a search in order
+    // finds it.
+    fFirstPair.assign(128 * 128, -1);
+    for (SInt32 i = fPairCount; i-- > 0;) {
+        const int a = SInt8(fPairs[i].first), b = SInt8(fPairs[i].second);
+        if (a >= 0 && b >= 0) fFirstPair[size_t(a) * 128 + size_t(b)] = i;
+    }
 }
 
 float TKvoFamilyKerning::FindKerning(unsigned short first, unsigned short second) {
     if (first == 0 && second == 0) return fDefaultOffset;
     if (!fLoaded) LoadTable();
-    for (SInt32 i = 0; i < fPairCount; ++i) {
-        const KvoKerningPair& pair = fPairs[i];
-        // The stored bytes are signed: codes of 128 and above never match.
-        if (int(SInt8(pair.first)) == int(first) && int(SInt8(pair.second)) == int(second))
-            return KvoKerningWidthValue(UInt16(pair.width)) + fDefaultOffset;
-    }
-    return fDefaultOffset;
+    // The stored bytes are signed: codes of 128 and above never match.
+    if (first >= 128 || second >= 128 || fFirstPair.empty()) return fDefaultOffset;
+    const SInt32 i = fFirstPair[size_t(first) * 128 + second];
+    if (i < 0) return fDefaultOffset;
+    return KvoKerningWidthValue(UInt16(fPairs[i].width)) + fDefaultOffset;
 }

@@ -78,4 +78,7 @@ private:
 
     KvoKerningPair* fPairs = nullptr; // from malloc
     SInt32 fPairCount = 0;
+    // The index of the first pair of codes a, b (both below 128) at a * 128 + b;
+    // -1 for none. Empty without pairs.
+    std::vector<SInt32> fFirstPair;
 };

@@ -1,5 +1,6 @@
 // The Linux font registry: lists faces with fontconfig, resolves a font name
-// to a face file and keeps the FreeType faces it opened until ShutDown.
+// to a face file and keeps the FreeType faces it opened, and the glyph traces
+// made from them, until ShutDown.
 #include "platform/linux/lnx_font_faces.h"
 
 #include <fontconfig/fontconfig.h>
@@ -21,6 +22,7 @@ struct Registry {
     std::map<std::pair<std::string, int>, FT_Face> byFile; // owns the faces
     std::map<std::string, FT_Face> byName;
     std::map<std::string, std::string> fullNameByFamily;
+    std::map<std::tuple<FT_Face, double, unsigned short>, TracedGlyph> traced;
 };
 
 // Never destroyed, so that nothing depends on the order of exit-time
@@ -214,8 +216,13 @@ std::string MatchFullName(const std::string& family) {
     return fullName;
 }
 
+TracedGlyph& TracedGlyphFor(FT_Face face, double scale, unsigned short character) {
+    return TheRegistry().traced[std::make_tuple(face, scale, character)];
+}
+
 void ShutDown() {
     Registry& registry = TheRegistry();
+    registry.traced.clear();
     registry.byName.clear();
     for (auto& entry : registry.byFile)
         FT_Done_Face(entry.second);

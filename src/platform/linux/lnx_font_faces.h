@@ -4,6 +4,7 @@
 // main thread only.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,24 @@ FT_Face FaceForName(const std::string& name);
 // The full name of the face fontconfig picks for a family name; empty when
 // it picks none.
 std::string MatchFullName(const std::string& family);
+
+// A glyph's outline as one trace delivered it, kept so that the next trace of
+// the same glyph at the same scale replays it without FreeType: the steps in
+// order, their points (x, y pairs: none for a close, one for a move or line,
+// three for a cubic), the status the trace answered and the advance it set.
+struct TracedGlyph {
+    enum Step : uint8_t { kMove, kLine, kCubic, kClose };
+    bool traced = false; // false until the first trace fills it
+    bool setsAdvance = false;
+    uint32_t status = 0;
+    float advance = 0;
+    std::vector<Step> steps;
+    std::vector<float> points;
+};
+
+// The kept trace of a character of the face at a scale (points per font
+// unit), empty (not traced) the first time. Kept until ShutDown.
+TracedGlyph& TracedGlyphFor(FT_Face face, double scale, unsigned short character);
 
 // Starts FreeType; false when it cannot.
 bool InitFreeType();

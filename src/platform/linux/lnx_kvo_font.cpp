@@ -1,5 +1,6 @@
 // The Linux services behind the platform font: the font list from fontconfig,
-// glyph outlines and advance widths from FreeType, the interface font's name
+// glyph outlines and advance widths from FreeType (each glyph traced once per
+// scale and replayed after), the interface font's name
 // and the face that stands in for the fallback font.
 #include "platform/file/kvo_file_status.h"
 #include "platform/font/kvo_font.h"
@@ -9,21 +10,26 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
+#include <initializer_list>
+
 namespace {
 
-// The state of one outline trace: the callbacks, the scale from font units
-// to points and the pen position the quadratic segments start from.
+// The state of one outline trace into a kept glyph: the scale from font
+// units to points and the pen position the quadratic segments start from.
 struct OutlineTrace {
-    const TKvoOutlineCallBacks* callBacks;
-    void* data;
+    LNXFonts::TracedGlyph* glyph;
     double scale;
     bool contourOpen = false;
     double penX = 0; // font units
     double penY = 0;
 
-    TOutlinePoint Point(double x, double y) const { return {float(x * scale), float(y * scale)}; }
+    void Add(LNXFonts::TracedGlyph::Step step, std::initializer_list<double> xy) {
+        glyph->steps.push_back(step);
+        for (double v : xy)
+            glyph->points.push_back(float(v * scale));
+    }
     void Close() {
-        if (contourOpen && callBacks->closePath) callBacks->closePath(data);
+        if (contourOpen) glyph->steps.push_back(LNXFonts::TracedGlyph::kClose);
         contourOpen = false;
     }
 };
@@ -34,8 +40,7 @@ int TraceMoveTo(const FT_Vector* to, void* user) {
     trace->contourOpen = true;
     trace->penX = double(to->x);
     trace->penY = double(to->y);
-    if (trace->callBacks->moveTo)
-        trace->callBacks->moveTo(trace->Point(trace->penX, trace->penY), false, trace->data);
+    trace->Add(LNXFonts::TracedGlyph::kMove, {trace->penX, trace->penY});
     return 0;
 }
 
@@ -43,13 +48,12 @@ int TraceLineTo(const FT_Vector* to, void* user) {
     auto* trace = static_cast<OutlineTrace*>(user);
     trace->penX = double(to->x);
     trace->penY = double(to->y);
-    if (trace->callBacks->lineTo)
-        trace->callBacks->lineTo(trace->Point(trace->penX, trace->penY), trace->data);
+    trace->Add(LNXFonts::TracedGlyph::kLine, {trace->penX, trace->penY});
     return 0;
 }
 
-// Quadratic segments are delivered as the equal cubic segments, so that
-// callers see lines and cubics only.
+// Quadratic segments are kept as the equal cubic segments, so that callers
+// see lines and cubics only.
 int TraceConicTo(const FT_Vector* control, const FT_Vector* to, void* user) {
     auto* trace = static_cast<OutlineTrace*>(user);
     const double qx = double(control->x), qy = double(control->y);
@@ -60,9 +64,7 @@ int TraceConicTo(const FT_Vector* control, const FT_Vector* to, void* user) {
     const double c2y = ey + 2.0 / 3.0 * (qy - ey);
     trace->penX = ex;
     trace->penY = ey;
-    if (trace->callBacks->cubicTo)
-        trace->callBacks->cubicTo(trace->Point(c1x, c1y), trace->Point(c2x, c2y),
-                                  trace->Point(ex, ey), trace->data);
+    trace->Add(LNXFonts::TracedGlyph::kCubic, {c1x, c1y, c2x, c2y, ex, ey});
     return 0;
 }
 
@@ -71,11 +73,65 @@ int TraceCubicTo(const FT_Vector* control1, const FT_Vector* control2, const FT_
     auto* trace = static_cast<OutlineTrace*>(user);
     trace->penX = double(to->x);
     trace->penY = double(to->y);
-    if (trace->callBacks->cubicTo)
-        trace->callBacks->cubicTo(trace->Point(double(control1->x), double(control1->y)),
-                                  trace->Point(double(control2->x), double(control2->y)),
-                                  trace->Point(trace->penX, trace->penY), trace->data);
+    trace->Add(LNXFonts::TracedGlyph::kCubic,
+               {double(control1->x), double(control1->y), double(control2->x), double(control2->y),
+                trace->penX, trace->penY});
     return 0;
+}
+
+// Traces the glyph of a character through FreeType into `glyph`: every
+// outline starts with a move to the character's origin.
+void TraceGlyph(FT_Face face, double scale, unsigned short character, LNXFonts::TracedGlyph& glyph) {
+    glyph.traced = true;
+    const FT_UInt index = FT_Get_Char_Index(face, character);
+    if (index == 0) return; // no glyph: nothing delivered, metrics untouched
+    if (FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) {
+        glyph.status = kKvoErrGeneric;
+        return;
+    }
+    OutlineTrace trace{&glyph, scale};
+    glyph.steps.push_back(LNXFonts::TracedGlyph::kMove);
+    glyph.points.insert(glyph.points.end(), {0.0f, 0.0f});
+    if (face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+        static const FT_Outline_Funcs kFuncs = {TraceMoveTo,  TraceLineTo, TraceConicTo,
+                                                TraceCubicTo, 0,           0};
+        const FT_Error error = FT_Outline_Decompose(&face->glyph->outline, &kFuncs, &trace);
+        trace.Close();
+        if (error != 0) {
+            glyph.status = kKvoErrGeneric;
+            return;
+        }
+    }
+    glyph.setsAdvance = true;
+    glyph.advance = float(double(face->glyph->advance.x) * scale);
+}
+
+// Hands a kept trace to the callbacks, in its order.
+UInt32 ReplayGlyph(const LNXFonts::TracedGlyph& glyph, const TKvoOutlineCallBacks& callBacks,
+                   TKvoCharacterMetrics& metrics, void* data) {
+    const float* p = glyph.points.data();
+    const auto at = [&p](int k) { return TOutlinePoint{p[2 * k], p[2 * k + 1]}; };
+    for (const LNXFonts::TracedGlyph::Step step : glyph.steps) {
+        switch (step) {
+        case LNXFonts::TracedGlyph::kMove:
+            if (callBacks.moveTo) callBacks.moveTo(at(0), false, data);
+            p += 2;
+            break;
+        case LNXFonts::TracedGlyph::kLine:
+            if (callBacks.lineTo) callBacks.lineTo(at(0), data);
+            p += 2;
+            break;
+        case LNXFonts::TracedGlyph::kCubic:
+            if (callBacks.cubicTo) callBacks.cubicTo(at(0), at(1), at(2), data);
+            p += 6;
+            break;
+        case LNXFonts::TracedGlyph::kClose:
+            if (callBacks.closePath) callBacks.closePath(data);
+            break;
+        }
+    }
+    if (glyph.setsAdvance) metrics.advanceWidth = glyph.advance;
+    return glyph.status;
 }
 
 std::string NameOf(const TKvoFont& font) {
@@ -115,24 +171,11 @@ UInt32 SysDepBuildOutline(const TKvoFont& font, const TKvoOutlineCallBacks& call
                           unsigned short character, TKvoCharacterMetrics& metrics, void* data) {
     FT_Face face = LNXFonts::FaceForName(NameOf(font));
     if (!face || !FT_IS_SCALABLE(face) || face->units_per_EM == 0) return kKvoErrGeneric;
-
-    const FT_UInt glyph = FT_Get_Char_Index(face, character);
-    if (glyph == 0) return kKvoNoErr; // no glyph: nothing delivered, metrics untouched
-    if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0)
-        return kKvoErrGeneric;
-
-    OutlineTrace trace{&callBacks, data, double(font.GetSize()) / double(face->units_per_EM)};
-    // Every outline starts with a move to the character's origin.
-    if (callBacks.moveTo) callBacks.moveTo(TOutlinePoint{0.0f, 0.0f}, false, data);
-    if (face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
-        static const FT_Outline_Funcs kFuncs = {TraceMoveTo,  TraceLineTo, TraceConicTo,
-                                                TraceCubicTo, 0,           0};
-        const FT_Error error = FT_Outline_Decompose(&face->glyph->outline, &kFuncs, &trace);
-        trace.Close();
-        if (error != 0) return kKvoErrGeneric;
-    }
-    metrics.advanceWidth = float(double(face->glyph->advance.x) * trace.scale);
-    return kKvoNoErr;
+    // Each glyph is traced through FreeType once per scale and replayed after.
+    const double scale = double(font.GetSize()) / double(face->units_per_EM);
+    LNXFonts::TracedGlyph& glyph = LNXFonts::TracedGlyphFor(face, scale, character);
+    if (!glyph.traced) TraceGlyph(face, scale, character, glyph);
+    return ReplayGlyph(glyph, callBacks, metrics, data);
 }
 
 bool SysDepGetSystemFontName(TKvoStringUTF8& out) {

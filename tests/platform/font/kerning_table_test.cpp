@@ -195,6 +195,19 @@ TEST(FamilyKerning, LooksPairsUpInTheChosenEntryPlusTheDefaultOffset) {
     EXPECT_EQ(kerning.GetPairCount(), 5);
 }
 
+TEST(FamilyKerning, TheFirstPairOfTwoCodesWinsAndEveryPairIsFound) {
+    FontHolder holder(0x80000000, 0.0f);
+    KvoKerningTableEntry plain{0x0000, {{'A', 'V', 0x0800}, {'A', 'V', 0x1000}, {0x7F, 0x7F, 0x1000},
+                                        {0x01, 0x7F, SInt16(0x8800)}}};
+    RecordKerning kerning(holder.font, KvoMakeFamilyRecord({plain}), true);
+    EXPECT_EQ(kerning.FindKerning('A', 'V'), 0.5f);
+    EXPECT_EQ(kerning.FindKerning(0x7F, 0x7F), 1.0f);
+    EXPECT_EQ(kerning.FindKerning(0x01, 0x7F), -0.5f);
+    EXPECT_EQ(kerning.FindKerning(0x7F, 0x01), 0.0f);
+    EXPECT_EQ(kerning.FindKerning(0x17F, 0x7F), 0.0f) << "only the low byte's code would match";
+    EXPECT_EQ(kerning.loads, 1);
+}
+
 TEST(FamilyKerning, UsesTheFontStyleToChooseTheEntry) {
     FontHolder bold(0x80000001);
     RecordKerning kerning(bold.font, KvoMakeFamilyRecord(TwoEntries()), true);

@@ -236,6 +236,59 @@ TEST_F(LnxFontTest, ACharacterWithoutAGlyphDeliversNothing) {
     font->Release();
 }
 
+bool SameCalls(const Recorder& a, const Recorder& b) {
+    if (a.calls.size() != b.calls.size()) return false;
+    for (size_t i = 0; i < a.calls.size(); ++i) {
+        if (a.calls[i].kind != b.calls[i].kind || a.calls[i].points.size() != b.calls[i].points.size())
+            return false;
+        for (size_t k = 0; k < a.calls[i].points.size(); ++k)
+            if (a.calls[i].points[k].x != b.calls[i].points[k].x || a.calls[i].points[k].y != b.calls[i].points[k].y)
+                return false;
+    }
+    return true;
+}
+
+TEST_F(LnxFontTest, AGlyphTracedAgainDeliversWhatItsFirstTraceDid) {
+    // The outline of a glyph is kept per face and size: the next trace of it,
+    // with other glyphs and sizes between, after ShutDown too, gives the same
+    // calls and advance, and another size its own outline.
+    const auto trace = [](TKvoFont* font, unsigned short c, Recorder& recorder, TKvoCharacterMetrics& metrics) {
+        return font->BuildOutline(RecordMove, RecordLine, RecordQuad, RecordCubic, RecordClose, c, metrics,
+                                  &recorder);
+    };
+    TKvoFont* font = Font("DejaVu Sans", 36.0f);
+    for (unsigned short c : {0x67, 0x26, 0x20, 0xFFFF}) { // g, &, space, none
+        Recorder first, again, other, fresh;
+        TKvoCharacterMetrics m1{1, 2, 3}, m2{1, 2, 3}, m3{1, 2, 3}, m4{1, 2, 3};
+        ASSERT_EQ(trace(font, c, first, m1), 0u) << c;
+        font->SetSize(72.0f);
+        ASSERT_EQ(trace(font, c, other, m3), 0u) << c;
+        font->SetSize(36.0f);
+        Recorder between;
+        TKvoCharacterMetrics mb;
+        (void)trace(font, 'W', between, mb);
+        ASSERT_EQ(trace(font, c, again, m2), 0u) << c;
+        EXPECT_TRUE(SameCalls(first, again)) << c;
+        EXPECT_EQ(m1.advanceWidth, m2.advanceWidth) << c;
+        EXPECT_EQ(m1.offset, 1.0f);
+        if (c != 0xFFFF) {
+            EXPECT_EQ(m3.advanceWidth, m1.advanceWidth * 2.0f) << c;
+            ASSERT_EQ(Kinds(other), Kinds(first)) << c;
+            for (size_t i = 0; i < first.calls.size(); ++i)
+                for (size_t k = 0; k < first.calls[i].points.size(); ++k)
+                    EXPECT_FLOAT_EQ(other.calls[i].points[k].x, first.calls[i].points[k].x * 2.0f) << c;
+        } else {
+            EXPECT_TRUE(first.calls.empty());
+            EXPECT_EQ(m1.advanceWidth, 2.0f) << "no glyph leaves the metrics";
+        }
+        TFontList::ShutDown();
+        ASSERT_EQ(trace(font, c, fresh, m4), 0u) << c;
+        EXPECT_TRUE(SameCalls(first, fresh)) << c;
+        EXPECT_EQ(m4.advanceWidth, m1.advanceWidth) << c;
+    }
+    font->Release();
+}
+
 TEST_F(LnxFontTest, PostScriptAndUnknownNamesStillGiveAnOutline) {
     for (const char* name : {"DejaVuSans-Bold", "No Such Font Anywhere"}) {
         TKvoFont* font = Font(name, 72.0f);
