@@ -165,6 +165,7 @@ void Commit(benchmark::State& state, const Node (&corners)[4], Peer peer) {
         T::TransformSession session;
         T::TransformSession::Options options;
         options.threads = 1;
+        options.fullPreview = false; // the commit alone is measured
         if (!session.Open(c, nullptr, options)) {
             state.SkipWithError("the transform could not be opened");
             return;
