@@ -126,6 +126,11 @@ TEST_F(CustomPalettesTest, CardFormsAndLinesThatEndReading) {
         {"<card>5,-1,</card><version>15</version>\r\r", 0, 0, L"", 0},
         {"<card>-1,-1,New</card><version>15</version>\r\r", 1, 1, L"New", 0},
         {"<card>40000,-1,Big</card><version>15</version>\r\r", 0, 0, L"", 0},
+        // The ids a card may give: -1 (a new one) to 32767.
+        {"<card>32767,-1,Last</card><version>15</version>\r\r", 1, 32767, L"Last", 0},
+        {"<card>32768,-1,Past</card><version>15</version>\r\r", 0, 0, L"", 0},
+        {"<card>0,-1,Zero</card><version>15</version>\r\r", 1, 0, L"Zero", 0},
+        {"<card>-2,-1,Below</card><version>15</version>\r\r", 0, 0, L"", 0},
     };
     for (const Case& c : cases) {
         Read(c.file);
