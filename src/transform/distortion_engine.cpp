@@ -405,6 +405,48 @@ void copyTurnedPixels(const CPreview& pv, const DistortTarget& t, bool selection
     std::vector<uint32_t> pixels(size_t(width) + 1), depth(size_t(width) + 1), selected(size_t(width) + 1);
     const bool withDepth = t.depth != nullptr && pv.sourceDepth != nullptr;
     const bool withSelection = selection && t.canvasPixels != nullptr && pv.savedCanvas != nullptr;
+    if (turn.uy == 0 && turn.vx == 0) {
+        // A move or a mirror keeps each source row in one target row: the
+        // row, reversed when mirrored, is written whole.
+        std::vector<uint32_t> line(pixels.size()), scratch(pixels.size());
+        const int left = std::min(turn.X(0, 0), turn.X(width - 1, 0));
+        const auto lineOf = [&](const std::vector<uint32_t>& words) {
+            for (int u = 0; u < width; ++u) line[size_t(turn.X(u, 0) - left)] = words[size_t(u)];
+        };
+        // The part of the line at target columns [left, left + width) that
+        // lies in [0, limit) after the shift.
+        const auto clip = [&](int shift, int limit, int& from, int& count) {
+            from = std::max(0, -(left + shift));
+            count = std::min(width, limit - (left + shift)) - from;
+            return count > 0;
+        };
+        for (int v = 0; v < pv.height; ++v) {
+            const int Y = turn.Y(0, v);
+            int from = 0, count = 0;
+            if (Y + t.dy >= 0 && Y + t.dy < t.limitY && clip(t.dx, t.limitX, from, count)) {
+                readBandRow(pv.sourcePixels, v, width, pixels.data());
+                lineOf(pixels);
+                (void)tile_store::put_row(t.pixels, Y + t.dy, left + t.dx + from, count, line.data() + from);
+                if (withDepth) {
+                    readBandRow(pv.sourceDepth, v, width, depth.data());
+                    lineOf(depth);
+                    (void)tile_store::put_row(t.depth, Y + t.dy, left + t.dx + from, count, line.data() + from);
+                }
+            }
+            const int cy = Y - t.canvasV;
+            if (withSelection && cy >= 0 && cy < t.canvasHeight && clip(-t.canvasH, t.canvasWidth, from, count)) {
+                readBandRow(pv.savedCanvas, v, width, selected.data());
+                lineOf(selected);
+                const int cx = left - t.canvasH + from;
+                if (tile_store::get_row(t.canvasPixels, cy, cx, count, scratch.data())) {
+                    for (int i = 0; i < count; ++i)
+                        scratch[size_t(i)] = (scratch[size_t(i)] & 0x00FFFFFFu) | (line[size_t(from + i)] & 0xFF000000u);
+                    (void)tile_store::put_row(t.canvasPixels, cy, cx, count, scratch.data());
+                }
+            }
+        }
+        return;
+    }
     BandWriter out;
     for (int first = 0; first < pv.height; first += kStripRows) {
         const int last = std::min(first + kStripRows, pv.height) - 1;
