@@ -7,10 +7,11 @@
 // 1920-pixel window, both rendered into the document and as the screen
 // preview's silhouette. Each
 // run opens the transform and undoes the commit outside the timing; each
-// reports milliseconds and the ratio ours / theirs.
+// reports milliseconds of processor time and the ratio ours / theirs.
 #include <benchmark/benchmark.h>
 
 #include "headless_layer_program.h"
+#include "thread_clock.h"
 
 #include <omp.h>
 #include <pixman.h>
@@ -34,7 +35,9 @@ namespace transform_bench {
 
 namespace T = Zantiq::Orvella::Transform;
 using Node = T::CHandles::CNode;
-using Clock = std::chrono::steady_clock;
+
+// Milliseconds of processor time of this thread: the machine is shared.
+double ThreadMs() { return thread_clock::ThreadSeconds() * 1e3; }
 
 constexpr int kWidth = 4000, kHeight = 3000;
 constexpr int kStrip = 128;
@@ -116,7 +119,7 @@ double PixmanThroughFrame(const Node (&corners)[4]) {
     if (!pixman_transform_from_pixman_f_transform(&fixedBack, &back)) return -1;
     const int dw = int(maxX - minX) + 1, dh = int(maxY - minY) + 1;
 
-    const auto start = Clock::now();
+    const double start = ThreadMs();
     auto* data = const_cast<uint32_t*>(PixmanSource().data());
     pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, data, kWidth * 4);
     pixman_image_set_transform(src, &fixedBack);
@@ -129,12 +132,12 @@ double PixmanThroughFrame(const Node (&corners)[4]) {
     }
     pixman_image_unref(dst);
     pixman_image_unref(src);
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    return (ThreadMs() - start);
 }
 
 // A plain copy of every row of the layer's tiles into a fresh store.
 double PlainCopy(layer* l) {
-    const auto start = Clock::now();
+    const double start = ThreadMs();
     IPictureDatabase* copy = tile_store::create(kWidth, kHeight, 0xFF000000u, tile_data_pixels, 0, 0);
     std::vector<uint32_t> row(kWidth);
     for (int y = 0; y < kHeight; ++y) {
@@ -142,7 +145,7 @@ double PlainCopy(layer* l) {
             !tile_store::put_row(copy, y + 21, 37, kWidth - 37, row.data()))
             break;
     }
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const double ms = (ThreadMs() - start);
     tile_store::dispose(copy);
     return ms;
 }
@@ -173,9 +176,9 @@ void Commit(benchmark::State& state, const Node (&corners)[4], Peer peer) {
         Node centre{kWidth / 2.0, kHeight / 2.0, false};
         session.SetFrame(corners, centre);
         state.ResumeTiming();
-        const auto start = Clock::now();
+        const double start = ThreadMs();
         const bool applied = session.Apply();
-        oursMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        oursMs += (ThreadMs() - start);
         state.PauseTiming();
         if (!applied) {
             state.SkipWithError("the commit did not complete");
@@ -239,10 +242,10 @@ void BM_TransformPreviewDragStep(benchmark::State& state) {
     for (auto _ : state) {
         ++step;
         session.BeginDrag();
-        const auto start = Clock::now();
+        const double start = ThreadMs();
         const bool dragged = session.DragTo(T::DragKind::rotate, T::DragRoles::ForCorner(1), 0, Node{kWidth, 0},
                                             Node{kWidth, double(10 * (step % 50))}, false);
-        ms += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        ms += (ThreadMs() - start);
         if (!dragged) {
             state.SkipWithError("the drag did not apply");
             break;
@@ -291,11 +294,12 @@ void BM_TransformScreenPreviewDragStep(benchmark::State& state) {
     for (auto _ : state) {
         ++step;
         session.BeginDrag();
-        const auto start = Clock::now();
+        // Wall time: the silhouette may be sampled on several threads.
+        const auto start = std::chrono::steady_clock::now();
         const bool dragged = session.DragTo(T::DragKind::rotate, T::DragRoles::ForCorner(1), 0, Node{kWidth, 0},
                                             Node{kWidth, double(10 * (step % 50))}, false);
         const bool sampled = preview.UpdatePreviewPixels(view);
-        ms += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         if (!dragged || !sampled) {
             state.SkipWithError("the drag did not apply");
             break;

@@ -17,6 +17,7 @@
 #include "rip/picture_database.h"
 #include "transform/transform_handles.h"
 #include "transform/transform_preview.h"
+#include "utility/memory_blocks.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -576,6 +577,33 @@ double unperspectify(double n, double f, double p) {
 // draws it then).
 constexpr double kSubCellMargin = 1e-5;
 
+// A whole source store read into one block of rows, as renderBand reads its
+// rows (a row that cannot be read is clear). The block asks for huge pages:
+// a turned frame reads across many rows at each target row.
+class SourcePlane {
+public:
+    SourcePlane() = default;
+    SourcePlane(const SourcePlane&) = delete;
+    SourcePlane& operator=(const SourcePlane&) = delete;
+    ~SourcePlane() { DisposeMappedBlock(mWords); }
+    bool Read(IPictureDatabase* db, int width, int height) {
+        const size_t bytes = size_t(width) * size_t(height) * sizeof(uint32_t);
+        mWords = static_cast<uint32_t*>(NewMappedBlock(bytes));
+        if (mWords == nullptr) return false;
+        AdviseHugePages(mWords, bytes);
+        for (int y = 0; y < height; ++y) {
+            uint32_t* row = mWords + size_t(y) * size_t(width);
+            if (!tile_store::get_row(db, y, 0, width, row)) std::fill(row, row + width, 0xFF000000u);
+        }
+        return true;
+    }
+    const uint32_t* data() const { return mWords; }
+    uint32_t operator[](size_t i) const { return mWords[i]; }
+
+private:
+    uint32_t* mWords = nullptr;
+};
+
 bool renderByTargetPixels(const DistortJob& job, unsigned threads) {
     const CDistortSettings& s = job.s;
     const DistortTarget& t = job.target;
@@ -596,20 +624,13 @@ bool renderByTargetPixels(const DistortJob& job, unsigned threads) {
     const int parallelBands = std::max(g.bands - 2, 0);
     const int W = s.width, H = s.height;
     // The source planes, whole: the rows renderBand reads band by band.
-    std::vector<uint32_t> source(size_t(W) * H), depth, selected;
     const bool aa = t.commit && !pv.moveOnly;
     const bool withDepth = job.depth && t.depth != nullptr;
     const bool withSelection = t.commit && job.selection && t.canvasPixels != nullptr;
-    const auto readPlane = [&](IPictureDatabase* db, std::vector<uint32_t>& plane) {
-        plane.resize(size_t(W) * H);
-        for (int y = 0; y < H; ++y) {
-            uint32_t* row = plane.data() + size_t(y) * W;
-            if (!tile_store::get_row(db, y, 0, W, row)) std::fill(row, row + W, 0xFF000000u);
-        }
-    };
-    readPlane(pv.sourcePixels, source);
-    if (withDepth) readPlane(pv.sourceDepth, depth);
-    if (withSelection) readPlane(pv.savedCanvas, selected);
+    SourcePlane source, depth, selected;
+    if (!source.Read(pv.sourcePixels, W, H) || (withDepth && !depth.Read(pv.sourceDepth, W, H)) ||
+        (withSelection && !selected.Read(pv.savedCanvas, W, H)))
+        return false;
     if (job.depth) Umbral::depth_combine_setup(1);
 
     // The target rows and columns: the frame's bounds, clipped to the target.
@@ -719,15 +740,14 @@ bool renderByTargetPixels(const DistortJob& job, unsigned threads) {
 
     // An antialiased commit of an affine frame with neither depth nor a
     // selection to carry steps through the cells in fixed point.
-    constexpr double kOne = 4294967296.0;
+    constexpr double kOne = 1099511627776.0, kFraction = 4294967296.0; // 2^40, 2^32
     const bool fixedSteps = affine && aa && !withDepth && !withSelection && g.cells < (1 << 30) && g.bands < (1 << 30);
     const int64_t dU = std::llround(du * kOne), dV = std::llround(dv * kOne);
-    const uint32_t cellMargin = uint32_t(margin * kOne), cellSpan = uint32_t(-int64_t(2) * cellMargin);
-    const uint32_t subMargin = uint32_t(kSubCellMargin / 16 * kOne), subSpan = (1u << 28) - 2 * subMargin;
+    const uint32_t cellMargin = uint32_t(margin * kFraction), cellSpan = uint32_t(-int64_t(2) * cellMargin);
+    const uint32_t subMargin = uint32_t(kSubCellMargin / 16 * kFraction), subSpan = (1u << 28) - 2 * subMargin;
 
-    // Strips of target rows, each drawn in blocks of columns so that the
-    // source words a block reads lie close together.
-    constexpr int kStripRows = 32, kBlockColumns = 64;
+    // Strips of target rows, the unit of work of the threads.
+    constexpr int kStripRows = 8;
     const int strips = (Y1 - Y0 + kStripRows) / kStripRows;
 #pragma omp parallel num_threads(int(threads))
     {
@@ -740,7 +760,6 @@ bool renderByTargetPixels(const DistortJob& job, unsigned threads) {
 #pragma omp for schedule(dynamic, 1)
         for (int strip = 0; strip < strips; ++strip) {
             const int top = Y0 + strip * kStripRows, rowsHere = std::min(kStripRows, Y1 - top + 1);
-            int left = X1 + 1, right = X0 - 1;
             for (int r = 0; r < rowsHere; ++r) {
                 // The part of the row the frame can reach.
                 const int Y = top + r;
@@ -763,65 +782,60 @@ bool renderByTargetPixels(const DistortJob& job, unsigned threads) {
                 if (from[r] <= to[r]) {
                     std::fill(drawn.begin() + ptrdiff_t(size_t(r) * n + size_t(from[r] - X0)),
                               drawn.begin() + ptrdiff_t(size_t(r) * n + size_t(to[r] - X0) + 1), uint8_t(0));
-                    left = std::min(left, from[r]);
-                    right = std::max(right, to[r]);
                 }
             }
-            for (int block = left; block <= right; block += kBlockColumns) {
-                const int blockEnd = std::min(block + kBlockColumns - 1, right);
-                for (int r = 0; r < rowsHere; ++r) {
-                    const int Y = top + r, a0 = std::max(block, from[r]), a1 = std::min(blockEnd, to[r]);
-                    if (a0 > a1) continue;
-                    const size_t base = size_t(r) * n;
-                    double u = 0, v = 0;
-                    if (affine) (void)cellCoordinates(a0, Y, u, v);
-                    if (fixedSteps) {
-                        // Cell coordinates in 32.32 fixed point, started again
-                        // at each block: a pixel well inside a sub-cell takes
-                        // its weights straight from the bits, the rest go
-                        // through drawPixel.
-                        int64_t U = std::llround(u * kOne), V = std::llround(v * kOne);
-                        for (int X = a0; X <= a1; ++X, U += dU, V += dV) {
-                            const size_t i = base + size_t(X - X0);
-                            const int64_t k0 = U >> 32, e0 = V >> 32;
-                            const uint32_t fu = uint32_t(U), fv = uint32_t(V);
-                            if (uint64_t(k0) < uint64_t(g.cells - 1) && uint64_t(e0) < uint64_t(g.bands - 1) &&
-                                fu - cellMargin < cellSpan && fv - cellMargin < cellSpan &&
-                                (fu & 0x0FFFFFFFu) - subMargin < subSpan && (fv & 0x0FFFFFFFu) - subMargin < subSpan) {
-                                const int32_t* w = s.aaTable[16 * (fu >> 28) + (fv >> 28)];
-                                const uint32_t* above = source.data() + size_t(e0) * size_t(W) + size_t(k0);
-                                const uint32_t* below = above + W;
-                                const uint32_t nb[4] = {above[0], above[1], below[0], below[1]};
-                                if (std::max({nb[0], nb[1], nb[2], nb[3]}) < 0xFF000000u) {
-                                    uint32_t out = 0;
-                                    for (int shift = 0; shift <= 24; shift += 8) {
-                                        const uint32_t sum = uint32_t(w[0]) * ((nb[0] >> shift) & 0xFFu) +
-                                                             uint32_t(w[1]) * ((nb[1] >> shift) & 0xFFu) +
-                                                             uint32_t(w[2]) * ((nb[2] >> shift) & 0xFFu) +
-                                                             uint32_t(w[3]) * ((nb[3] >> shift) & 0xFFu);
-                                        out |= (sum >> 10) << shift;
-                                    }
-                                    outPixels[i] = out;
-                                } else {
-                                    outPixels[i] = antialiasColour(w, nb);
+            for (int r = 0; r < rowsHere; ++r) {
+                const int Y = top + r, a0 = from[r], a1 = to[r];
+                if (a0 > a1) continue;
+                const size_t base = size_t(r) * n;
+                double u = 0, v = 0;
+                if (affine) (void)cellCoordinates(a0, Y, u, v);
+                if (fixedSteps) {
+                    // Cell coordinates in 24.40 fixed point: a pixel well
+                    // inside a sub-cell takes its weights straight from
+                    // the bits, the rest go through drawPixel.
+                    int64_t U = std::llround(u * kOne), V = std::llround(v * kOne);
+                    for (int X = a0; X <= a1; ++X, U += dU, V += dV) {
+                        const size_t i = base + size_t(X - X0);
+                        const int64_t k0 = U >> 40, e0 = V >> 40;
+                        const uint32_t fu = uint32_t(U >> 8), fv = uint32_t(V >> 8);
+                        if (uint64_t(k0) < uint64_t(g.cells - 1) && uint64_t(e0) < uint64_t(g.bands - 1) &&
+                            fu - cellMargin < cellSpan && fv - cellMargin < cellSpan &&
+                            (fu & 0x0FFFFFFFu) - subMargin < subSpan && (fv & 0x0FFFFFFFu) - subMargin < subSpan) {
+                            const int32_t* w = s.aaTable[16 * (fu >> 28) + (fv >> 28)];
+                            const uint32_t* above = source.data() + size_t(e0) * size_t(W) + size_t(k0);
+                            const uint32_t* below = above + W;
+                            const uint32_t nb[4] = {above[0], above[1], below[0], below[1]};
+                            if (std::max({nb[0], nb[1], nb[2], nb[3]}) < 0xFF000000u) {
+                                // No neighbour clear: each byte's weighted sum (below
+                                // 2^18) in its own 32-bit half of two 64-bit words.
+                                uint64_t even = 0, odd = 0;
+                                for (int k = 0; k < 4; ++k) {
+                                    const uint64_t word = nb[k];
+                                    even += uint64_t(w[k]) * ((word & 0xFFu) | ((word & 0x00FF0000u) << 16));
+                                    odd += uint64_t(w[k]) * (((word >> 8) & 0xFFu) | ((word & 0xFF000000u) << 8));
                                 }
-                                drawn[i] = 1;
+                                outPixels[i] = uint32_t((even >> 10) & 0xFFu) | uint32_t((odd >> 10) & 0xFFu) << 8 |
+                                               uint32_t((even >> 42) & 0xFFu) << 16 | uint32_t((odd >> 42) & 0xFFu) << 24;
                             } else {
-                                drawn[i] = drawPixel(X, Y, double(U) / kOne, double(V) / kOne, outPixels.data(),
-                                                     outDepth.data(), outSelection.data(), i);
+                                outPixels[i] = antialiasColour(w, nb);
                             }
+                            drawn[i] = 1;
+                        } else {
+                            drawn[i] = drawPixel(X, Y, double(U) / kOne, double(V) / kOne, outPixels.data(),
+                                                 outDepth.data(), outSelection.data(), i);
                         }
+                    }
+                    continue;
+                }
+                for (int X = a0; X <= a1; ++X) {
+                    if (affine) {
+                        if (X > a0) u += du, v += dv;
+                    } else if (!cellCoordinates(X, Y, u, v)) {
                         continue;
                     }
-                    for (int X = a0; X <= a1; ++X) {
-                        if (affine) {
-                            if (X > a0) u += du, v += dv;
-                        } else if (!cellCoordinates(X, Y, u, v)) {
-                            continue;
-                        }
-                        const size_t i = base + size_t(X - X0);
-                        drawn[i] = drawPixel(X, Y, u, v, outPixels.data(), outDepth.data(), outSelection.data(), i);
-                    }
+                    const size_t i = base + size_t(X - X0);
+                    drawn[i] = drawPixel(X, Y, u, v, outPixels.data(), outDepth.data(), outSelection.data(), i);
                 }
             }
             // The drawn runs of the rows into the stores.
