@@ -577,23 +577,29 @@ double unperspectify(double n, double f, double p) {
 // draws it then).
 constexpr double kSubCellMargin = 1e-5;
 
-// A whole source store read into one block of rows, as renderBand reads its
-// rows (a row that cannot be read is clear). The block asks for huge pages:
-// a turned frame reads across many rows at each target row.
+// The words of a source store that the cells read, every step-th of every
+// step-th row, in one block of rows (a row that cannot be read is clear, as
+// renderBand reads it). The block asks for huge pages: a turned frame reads
+// across many rows at each target row.
 class SourcePlane {
 public:
     SourcePlane() = default;
     SourcePlane(const SourcePlane&) = delete;
     SourcePlane& operator=(const SourcePlane&) = delete;
     ~SourcePlane() { DisposeMappedBlock(mWords); }
-    bool Read(IPictureDatabase* db, int width, int height) {
-        const size_t bytes = size_t(width) * size_t(height) * sizeof(uint32_t);
+    bool Read(IPictureDatabase* db, int width, int height, int step) {
+        const int columns = (width + step - 1) / step, rows = (height + step - 1) / step;
+        const size_t bytes = size_t(columns) * size_t(rows) * sizeof(uint32_t);
         mWords = static_cast<uint32_t*>(NewMappedBlock(bytes));
         if (mWords == nullptr) return false;
         AdviseHugePages(mWords, bytes);
-        for (int y = 0; y < height; ++y) {
-            uint32_t* row = mWords + size_t(y) * size_t(width);
-            if (!tile_store::get_row(db, y, 0, width, row)) std::fill(row, row + width, 0xFF000000u);
+        std::vector<uint32_t> whole(step > 1 ? size_t(width) : 0);
+        for (int r = 0; r < rows; ++r) {
+            uint32_t* row = mWords + size_t(r) * size_t(columns);
+            uint32_t* into = step > 1 ? whole.data() : row;
+            if (!tile_store::get_row(db, r * step, 0, width, into)) std::fill(into, into + width, 0xFF000000u);
+            if (step > 1)
+                for (int k = 0; k < columns; ++k) row[k] = whole[size_t(k) * size_t(step)];
         }
         return true;
     }
@@ -627,9 +633,10 @@ bool renderByTargetPixels(const DistortJob& job, unsigned threads) {
     const bool aa = t.commit && !pv.moveOnly;
     const bool withDepth = job.depth && t.depth != nullptr;
     const bool withSelection = t.commit && job.selection && t.canvasPixels != nullptr;
+    if (aa && step != 1) return false;
     SourcePlane source, depth, selected;
-    if (!source.Read(pv.sourcePixels, W, H) || (withDepth && !depth.Read(pv.sourceDepth, W, H)) ||
-        (withSelection && !selected.Read(pv.savedCanvas, W, H)))
+    if (!source.Read(pv.sourcePixels, W, H, step) || (withDepth && !depth.Read(pv.sourceDepth, W, H, step)) ||
+        (withSelection && !selected.Read(pv.savedCanvas, W, H, step)))
         return false;
     if (job.depth) Umbral::depth_combine_setup(1);
 
@@ -701,8 +708,11 @@ bool renderByTargetPixels(const DistortJob& job, unsigned threads) {
         } else {
             // Near a grid line: the last cell in drawing order that
             // draws the pixel decides it.
-            for (int e = std::max(e0 - 1, 0); e <= std::min(e0 + 1, g.bands - 1); ++e)
-                for (int k = std::max(k0 - 1, 0); k <= std::min(k0 + 1, g.cells - 1); ++k) {
+            // Only the cells across the lines it lies near can reach it.
+            const int eFrom = std::max(fv < margin ? e0 - 1 : e0, 0), eTo = std::min(fv > 1 - margin ? e0 + 1 : e0, g.bands - 1);
+            const int kFrom = std::max(fu < margin ? k0 - 1 : k0, 0), kTo = std::min(fu > 1 - margin ? k0 + 1 : k0, g.cells - 1);
+            for (int e = eFrom; e <= eTo; ++e)
+                for (int k = kFrom; k <= kTo; ++k) {
                     double a1, a2, b1, b2;
                     if (cellDraws(g, k, e, X, Y, e < parallelBands, a1, a2, b1, b2))
                         ke = k, ee = e, r1 = a1, r2 = a2, k1 = b1, k2 = b2;
@@ -711,13 +721,13 @@ bool renderByTargetPixels(const DistortJob& job, unsigned threads) {
             si = subCellIndex(16 * k1 / (k1 - k2));
             sj = subCellIndex(16 * r1 / (r1 - r2));
         }
-        const int row = ee * step, column = ke * step;
-        const uint32_t* here = source.data() + size_t(row) * W;
         if (!aa) {
-            outPixels[i] = here[column];
-            if (withDepth) outDepth[i] = depth[size_t(row) * W + size_t(column)];
-            if (withSelection) outSelection[i] = selected[size_t(row) * W + size_t(column)] & 0xFF000000u;
+            const size_t at = size_t(ee) * size_t(g.cells) + size_t(ke);
+            outPixels[i] = source[at];
+            if (withDepth) outDepth[i] = depth[at];
+            if (withSelection) outSelection[i] = selected[at] & 0xFF000000u;
         } else {
+            const int row = ee, column = ke; // antialiased: step 1
             const int right = std::min(column + 1, W - 1);
             const size_t at = size_t(row) * W, below = size_t(std::min(row + 1, H - 1)) * W;
             const int32_t* w = s.aaTable[16 * si + sj];
@@ -738,10 +748,10 @@ bool renderByTargetPixels(const DistortJob& job, unsigned threads) {
         return true;
     };
 
-    // An antialiased commit of an affine frame with neither depth nor a
-    // selection to carry steps through the cells in fixed point.
+    // An affine frame with neither depth nor a selection to carry steps
+    // through the cells in fixed point.
     constexpr double kOne = 1099511627776.0, kFraction = 4294967296.0; // 2^40, 2^32
-    const bool fixedSteps = affine && aa && !withDepth && !withSelection && g.cells < (1 << 30) && g.bands < (1 << 30);
+    const bool fixedSteps = affine && !withDepth && !withSelection && g.cells < (1 << 22) && g.bands < (1 << 22);
     const int64_t dU = std::llround(du * kOne), dV = std::llround(dv * kOne);
     const uint32_t cellMargin = uint32_t(margin * kFraction), cellSpan = uint32_t(-int64_t(2) * cellMargin);
     const uint32_t subMargin = uint32_t(kSubCellMargin / 16 * kFraction), subSpan = (1u << 28) - 2 * subMargin;
@@ -790,6 +800,25 @@ bool renderByTargetPixels(const DistortJob& job, unsigned threads) {
                 const size_t base = size_t(r) * n;
                 double u = 0, v = 0;
                 if (affine) (void)cellCoordinates(a0, Y, u, v);
+                if (fixedSteps && !aa) {
+                    // Cell coordinates in 24.40 fixed point: a pixel well
+                    // inside a cell takes the cell's word.
+                    int64_t U = std::llround(u * kOne), V = std::llround(v * kOne);
+                    for (int X = a0; X <= a1; ++X, U += dU, V += dV) {
+                        const size_t i = base + size_t(X - X0);
+                        const int64_t k0 = U >> 40, e0 = V >> 40;
+                        const uint32_t fu = uint32_t(U >> 8), fv = uint32_t(V >> 8);
+                        if (uint64_t(k0) < uint64_t(g.cells - 1) && uint64_t(e0) < uint64_t(g.bands - 1) &&
+                            fu - cellMargin < cellSpan && fv - cellMargin < cellSpan) {
+                            outPixels[i] = source[size_t(e0) * size_t(g.cells) + size_t(k0)];
+                            drawn[i] = 1;
+                        } else {
+                            drawn[i] = drawPixel(X, Y, double(U) / kOne, double(V) / kOne, outPixels.data(),
+                                                 outDepth.data(), outSelection.data(), i);
+                        }
+                    }
+                    continue;
+                }
                 if (fixedSteps) {
                     // Cell coordinates in 24.40 fixed point: a pixel well
                     // inside a sub-cell takes its weights straight from
