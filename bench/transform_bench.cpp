@@ -1,6 +1,7 @@
 // The transform's commit of a 4000 x 3000 image layer on one core, in the
-// started program: a turn by 30 degrees with a scale of 1.3 beside pixman's
-// affine transform with the bilinear filter, a perspective distort beside
+// started program: a turn by 30 degrees with a scale of 1.3, a halving and
+// an enlargement by 1.7 beside pixman's affine transform with the bilinear
+// filter, a perspective distort beside
 // pixman's projective transform of the same four corners, and a pure move
 // and a mirror beside a plain copy of the same tiles; and the preview's
 // redraw after one drag step at the zoom that fits the layer into a
@@ -200,6 +201,22 @@ void BM_TransformCommitTurn30Scale130(benchmark::State& state) {
     Commit(state, corners, Peer::pixman);
 }
 BENCHMARK(BM_TransformCommitTurn30Scale130)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Scaled about the centre without a turn: halved, every target pixel on a
+// corner of the cells, and enlarged 1.7 times.
+void BM_TransformCommitHalved(benchmark::State& state) {
+    Node corners[4];
+    TurnedFrame(0, 0.5, corners);
+    Commit(state, corners, Peer::pixman);
+}
+BENCHMARK(BM_TransformCommitHalved)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_TransformCommitEnlarged170(benchmark::State& state) {
+    Node corners[4];
+    TurnedFrame(0, 1.7, corners);
+    Commit(state, corners, Peer::pixman);
+}
+BENCHMARK(BM_TransformCommitEnlarged170)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_TransformCommitPerspective(benchmark::State& state) {
     const Node corners[4] = {{600, 0, false}, {3400, 0, false}, {4000, 3000, false}, {0, 3000, false}};

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -515,31 +516,59 @@ bool buildFrameGrid(const CDistortSettings& s, int32_t step, FrameGrid& g) {
 
 double lineValue(const CDoubleLine& l, int X, int Y) { return l.a * X + l.b * Y + l.c; }
 
+// The crossings of the grid's row and column lines that the last cells
+// tested needed, kept for their neighbours (a crossing is the same point
+// for each of the four cells around it).
+class GridCrossings {
+public:
+    explicit GridCrossings(const FrameGrid& g) : mGrid(g) {}
+    bool At(int e, int k, CDoublePoint& p) {
+        Entry& entry = mEntries[(unsigned(e) * 2654435761u + unsigned(k)) & (kEntries - 1)];
+        if (entry.e != e || entry.k != k) {
+            entry.e = e;
+            entry.k = k;
+            entry.exists = entry.point.LinesIntersect(mGrid.rows[size_t(e)], mGrid.columns[size_t(k)]);
+        }
+        p = entry.point;
+        return entry.exists;
+    }
+
+private:
+    static constexpr unsigned kEntries = 1024;
+    struct Entry {
+        int e = -1, k = -1;
+        bool exists = false;
+        CDoublePoint point;
+    };
+    const FrameGrid& mGrid;
+    Entry mEntries[kEntries];
+};
+
 // Whether cell (k, e) draws target pixel (X, Y), tested as renderBand tests
-// it: the cell's truncated box, the four line tests and, for a band that
-// leaves its lower line to the next, that line.
-bool cellDraws(const FrameGrid& g, int k, int e, int X, int Y, bool yieldsLowerLine, double& r1, double& r2,
-               double& k1, double& k2) {
+// it: the four line tests, for a band that leaves its lower line to the
+// next that line, and the cell's truncated box.
+bool cellDraws(const FrameGrid& g, GridCrossings& crossings, int k, int e, int X, int Y, bool yieldsLowerLine,
+               double& r1, double& r2, double& k1, double& k2) {
     const CDoubleLine& upper = g.rows[size_t(e)];
     const CDoubleLine& lower = g.rows[size_t(e) + 1];
     const CDoubleLine& left = g.columns[size_t(k)];
     const CDoubleLine& right = g.columns[size_t(k) + 1];
-    CDoublePoint q[4];
-    if (!(q[0].LinesIntersect(upper, left) && q[1].LinesIntersect(upper, right) && q[2].LinesIntersect(lower, right) &&
-          q[3].LinesIntersect(lower, left)))
-        return false;
-    int maxY = 0, minY = 0, minX = 0, maxX = 0;
-    GetBoundingBoxOf4FloatPoints(maxY, minY, minX, maxX, q);
-    if (g.columnT[size_t(k) + 1] == 1.0) --maxX;
-    if (g.rowT[size_t(e) + 1] == 1.0) --maxY;
-    if (X < minX || X > maxX || Y < minY || Y > maxY) return false;
     r1 = lineValue(upper, X, Y);
     r2 = lineValue(lower, X, Y);
     if (!betweenLines(r1, r2)) return false;
     if (yieldsLowerLine && std::fabs(r2) < kTol) return false;
     k1 = lineValue(left, X, Y);
     k2 = lineValue(right, X, Y);
-    return betweenLines(k1, k2);
+    if (!betweenLines(k1, k2)) return false;
+    CDoublePoint q[4];
+    if (!(crossings.At(e, k, q[0]) && crossings.At(e, k + 1, q[1]) && crossings.At(e + 1, k + 1, q[2]) &&
+          crossings.At(e + 1, k, q[3])))
+        return false;
+    int maxY = 0, minY = 0, minX = 0, maxX = 0;
+    GetBoundingBoxOf4FloatPoints(maxY, minY, minX, maxX, q);
+    if (g.columnT[size_t(k) + 1] == 1.0) --maxX;
+    if (g.rowT[size_t(e) + 1] == 1.0) --maxY;
+    return X >= minX && X <= maxX && Y >= minY && Y <= maxY;
 }
 
 // The parameter p in [0, 1] of the line of a family through a point: the
@@ -679,8 +708,8 @@ bool renderByTargetPixels(const DistortJob& job, unsigned threads) {
 
     // One target pixel at cell coordinates (u, v) into slot i of the buffers;
     // false when no cell draws it.
-    const auto drawPixel = [&](int X, int Y, double u, double v, uint32_t* outPixels, uint32_t* outDepth,
-                               uint32_t* outSelection, size_t i) -> bool {
+    const auto drawPixel = [&](GridCrossings& crossings, int X, int Y, double u, double v, uint32_t* outPixels,
+                               uint32_t* outDepth, uint32_t* outSelection, size_t i) -> bool {
         if (!(v > -margin && u > -margin && v < g.bands + margin && u < g.cells + margin)) return false;
         const int e0 = std::clamp(int(std::floor(v)), 0, g.bands - 1);
         const int k0 = std::clamp(int(std::floor(u)), 0, g.cells - 1);
@@ -714,7 +743,7 @@ bool renderByTargetPixels(const DistortJob& job, unsigned threads) {
             for (int e = eFrom; e <= eTo; ++e)
                 for (int k = kFrom; k <= kTo; ++k) {
                     double a1, a2, b1, b2;
-                    if (cellDraws(g, k, e, X, Y, e < parallelBands, a1, a2, b1, b2))
+                    if (cellDraws(g, crossings, k, e, X, Y, e < parallelBands, a1, a2, b1, b2))
                         ke = k, ee = e, r1 = a1, r2 = a2, k1 = b1, k2 = b2;
                 }
             if (ee < 0) return false;
@@ -766,6 +795,7 @@ bool renderByTargetPixels(const DistortJob& job, unsigned threads) {
         std::vector<uint32_t> outPixels(words), outDepth(withDepth ? words : 0), outSelection(withSelection ? words : 0);
         std::vector<uint32_t> scratch(n);
         std::vector<uint8_t> drawn(words);
+        const auto crossings = std::make_unique<GridCrossings>(g);
         int from[kStripRows], to[kStripRows];
 #pragma omp for schedule(dynamic, 1)
         for (int strip = 0; strip < strips; ++strip) {
@@ -813,7 +843,7 @@ bool renderByTargetPixels(const DistortJob& job, unsigned threads) {
                             outPixels[i] = source[size_t(e0) * size_t(g.cells) + size_t(k0)];
                             drawn[i] = 1;
                         } else {
-                            drawn[i] = drawPixel(X, Y, double(U) / kOne, double(V) / kOne, outPixels.data(),
+                            drawn[i] = drawPixel(*crossings, X, Y, double(U) / kOne, double(V) / kOne, outPixels.data(),
                                                  outDepth.data(), outSelection.data(), i);
                         }
                     }
@@ -851,7 +881,7 @@ bool renderByTargetPixels(const DistortJob& job, unsigned threads) {
                             }
                             drawn[i] = 1;
                         } else {
-                            drawn[i] = drawPixel(X, Y, double(U) / kOne, double(V) / kOne, outPixels.data(),
+                            drawn[i] = drawPixel(*crossings, X, Y, double(U) / kOne, double(V) / kOne, outPixels.data(),
                                                  outDepth.data(), outSelection.data(), i);
                         }
                     }
@@ -864,7 +894,7 @@ bool renderByTargetPixels(const DistortJob& job, unsigned threads) {
                         continue;
                     }
                     const size_t i = base + size_t(X - X0);
-                    drawn[i] = drawPixel(X, Y, u, v, outPixels.data(), outDepth.data(), outSelection.data(), i);
+                    drawn[i] = drawPixel(*crossings, X, Y, u, v, outPixels.data(), outDepth.data(), outSelection.data(), i);
                 }
             }
             // The drawn runs of the rows into the stores.
