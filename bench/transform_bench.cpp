@@ -8,7 +8,8 @@
 // 1920-pixel window, both rendered into the document and as the screen
 // preview's silhouette. Each
 // run opens the transform and undoes the commit outside the timing; each
-// reports milliseconds of processor time and the ratio ours / theirs.
+// reports milliseconds of processor time, the ratio ours / theirs and its
+// inverse, the speedup (above 1: ours is faster).
 #include <benchmark/benchmark.h>
 
 #include "headless_layer_program.h"
@@ -161,9 +162,9 @@ void Commit(benchmark::State& state, const Node (&corners)[4], Peer peer) {
     canvas* c = program.makeCurrent(state);
     if (c == nullptr) return;
     layer* source = program.image();
-    double oursMs = 0, theirsMs = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
+    // One commit: opened and framed untimed, applied, undone untimed; false
+    // (with the error given) when it could not run.
+    const auto commitOnce = [&](double& ms) {
         c->set_selected_cruiser(source);
         source->selected = true;
         T::TransformSession session;
@@ -172,27 +173,40 @@ void Commit(benchmark::State& state, const Node (&corners)[4], Peer peer) {
         options.fullPreview = false; // the commit alone is measured
         if (!session.Open(c, nullptr, options)) {
             state.SkipWithError("the transform could not be opened");
-            return;
+            return false;
         }
         Node centre{kWidth / 2.0, kHeight / 2.0, false};
         session.SetFrame(corners, centre);
-        state.ResumeTiming();
         const double start = ThreadMs();
         const bool applied = session.Apply();
-        oursMs += (ThreadMs() - start);
-        state.PauseTiming();
+        ms += ThreadMs() - start;
         if (!applied) {
             state.SkipWithError("the commit did not complete");
-            return;
+            return false;
         }
         undo(true);
+        return true;
+    };
+    const auto theirs = [&] { return peer == Peer::copy ? PlainCopy(source) : PixmanThroughFrame(corners); };
+    // The process's first commit also maps the tile memory the later ones
+    // reuse: one of each side runs untimed first.
+    double warm = 0;
+    if (!commitOnce(warm)) return;
+    (void)theirs();
+    double oursMs = 0, theirsMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const bool done = commitOnce(oursMs);
         state.ResumeTiming();
-        theirsMs += peer == Peer::copy ? PlainCopy(source) : PixmanThroughFrame(corners);
+        if (!done) return;
+        theirsMs += theirs();
     }
     const double n = double(state.iterations());
     state.counters["ours_ms"] = oursMs / n;
     state.counters["theirs_ms"] = theirsMs / n;
     state.counters["ratio"] = theirsMs > 0 ? oursMs / theirsMs : 0;
+    // Above 1: ours is faster.
+    state.counters["speedup"] = oursMs > 0 ? theirsMs / oursMs : 0;
 }
 
 void BM_TransformCommitTurn30Scale130(benchmark::State& state) {

@@ -5,6 +5,10 @@
 
 #include <omp.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -95,6 +99,29 @@ uint32_t antialiasColour(const int32_t* w, const uint32_t n[4]) {
     if (total == 1024) colour = (r >> 10) << 16 | (g >> 10) << 8 | (b >> 10); // no neighbour clear
     else if (total) colour = (r / total) << 16 | (g / total) << 8 | (b / total);
     return weightedByte(w, n, 24) << 24 | colour;
+}
+
+// Each byte of the four words weighted by w (summing to 1024), truncated:
+// antialiasColour's word when no neighbour is clear.
+inline uint32_t weightedWord(const int32_t* w, const uint32_t n[4]) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    // Bytes of the first two words side by side as 16-bit lanes, then of the
+    // last two; madd sums each channel's pair with its two weights.
+    const __m128i a = _mm_unpacklo_epi8(
+        _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(n[0])), _mm_cvtsi32_si128(int(n[1]))), zero);
+    const __m128i b = _mm_unpacklo_epi8(
+        _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(n[2])), _mm_cvtsi32_si128(int(n[3]))), zero);
+    const __m128i w01 = _mm_set1_epi32(int(uint32_t(w[1]) << 16 | uint32_t(w[0])));
+    const __m128i w23 = _mm_set1_epi32(int(uint32_t(w[3]) << 16 | uint32_t(w[2])));
+    const __m128i sum = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(a, w01), _mm_madd_epi16(b, w23)), 10);
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(sum, zero), zero);
+    return uint32_t(_mm_cvtsi128_si32(bytes));
+#else
+    uint32_t out = 0;
+    for (int shift = 0; shift <= 24; shift += 8) out |= weightedByte(w, n, shift) << shift;
+    return out;
+#endif
 }
 
 uint32_t antialiasDepth(const int32_t* w, const uint32_t n[4]) {
@@ -866,16 +893,7 @@ bool renderByTargetPixels(const DistortJob& job, unsigned threads) {
                             const uint32_t* below = above + W;
                             const uint32_t nb[4] = {above[0], above[1], below[0], below[1]};
                             if (std::max({nb[0], nb[1], nb[2], nb[3]}) < 0xFF000000u) {
-                                // No neighbour clear: each byte's weighted sum (below
-                                // 2^18) in its own 32-bit half of two 64-bit words.
-                                uint64_t even = 0, odd = 0;
-                                for (int k = 0; k < 4; ++k) {
-                                    const uint64_t word = nb[k];
-                                    even += uint64_t(w[k]) * ((word & 0xFFu) | ((word & 0x00FF0000u) << 16));
-                                    odd += uint64_t(w[k]) * (((word >> 8) & 0xFFu) | ((word & 0xFF000000u) << 8));
-                                }
-                                outPixels[i] = uint32_t((even >> 10) & 0xFFu) | uint32_t((odd >> 10) & 0xFFu) << 8 |
-                                               uint32_t((even >> 42) & 0xFFu) << 16 | uint32_t((odd >> 42) & 0xFFu) << 24;
+                                outPixels[i] = weightedWord(w, nb);
                             } else {
                                 outPixels[i] = antialiasColour(w, nb);
                             }
