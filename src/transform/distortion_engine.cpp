@@ -762,17 +762,18 @@ bool renderByTargetPixels(const DistortJob& job, unsigned threads) {
                 sj = subCellIndex(16 * r1 / (r1 - r2));
             }
         } else {
-            // Near a grid line: the last cell in drawing order that
-            // draws the pixel decides it.
-            // Only the cells across the lines it lies near can reach it.
+            // Near a grid line: the last cell in drawing order (bands
+            // down, cells across) that draws the pixel decides it, so the
+            // cells are tried from the last. Only the cells across the lines
+            // it lies near can reach it.
             const int eFrom = std::max(fv < margin ? e0 - 1 : e0, 0), eTo = std::min(fv > 1 - margin ? e0 + 1 : e0, g.bands - 1);
             const int kFrom = std::max(fu < margin ? k0 - 1 : k0, 0), kTo = std::min(fu > 1 - margin ? k0 + 1 : k0, g.cells - 1);
-            for (int e = eFrom; e <= eTo; ++e)
-                for (int k = kFrom; k <= kTo; ++k) {
-                    double a1, a2, b1, b2;
-                    if (cellDraws(g, crossings, k, e, X, Y, e < parallelBands, a1, a2, b1, b2))
-                        ke = k, ee = e, r1 = a1, r2 = a2, k1 = b1, k2 = b2;
-                }
+            for (int e = eTo; e >= eFrom && ee < 0; --e)
+                for (int k = kTo; k >= kFrom; --k)
+                    if (cellDraws(g, crossings, k, e, X, Y, e < parallelBands, r1, r2, k1, k2)) {
+                        ke = k, ee = e;
+                        break;
+                    }
             if (ee < 0) return false;
             si = subCellIndex(16 * k1 / (k1 - k2));
             sj = subCellIndex(16 * r1 / (r1 - r2));
