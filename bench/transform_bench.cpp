@@ -1,16 +1,19 @@
 // The transform's commit of a 4000 x 3000 image layer on one core, in the
-// started program: a turn by 30 degrees with a scale of 1.3 beside pixman's
-// affine transform with the bilinear filter, a perspective distort beside
+// started program: a turn by 30 degrees with a scale of 1.3, a halving and
+// an enlargement by 1.7 beside pixman's affine transform with the bilinear
+// filter, a perspective distort beside
 // pixman's projective transform of the same four corners, and a pure move
 // and a mirror beside a plain copy of the same tiles; and the preview's
 // redraw after one drag step at the zoom that fits the layer into a
 // 1920-pixel window, both rendered into the document and as the screen
 // preview's silhouette. Each
 // run opens the transform and undoes the commit outside the timing; each
-// reports milliseconds and the ratio ours / theirs.
+// reports milliseconds of processor time, the ratio ours / theirs and its
+// inverse, the speedup (above 1: ours is faster).
 #include <benchmark/benchmark.h>
 
 #include "headless_layer_program.h"
+#include "thread_clock.h"
 
 #include <omp.h>
 #include <pixman.h>
@@ -34,7 +37,9 @@ namespace transform_bench {
 
 namespace T = Zantiq::Orvella::Transform;
 using Node = T::CHandles::CNode;
-using Clock = std::chrono::steady_clock;
+
+// Milliseconds of processor time of this thread: the machine is shared.
+double ThreadMs() { return thread_clock::ThreadSeconds() * 1e3; }
 
 constexpr int kWidth = 4000, kHeight = 3000;
 constexpr int kStrip = 128;
@@ -116,7 +121,7 @@ double PixmanThroughFrame(const Node (&corners)[4]) {
     if (!pixman_transform_from_pixman_f_transform(&fixedBack, &back)) return -1;
     const int dw = int(maxX - minX) + 1, dh = int(maxY - minY) + 1;
 
-    const auto start = Clock::now();
+    const double start = ThreadMs();
     auto* data = const_cast<uint32_t*>(PixmanSource().data());
     pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, data, kWidth * 4);
     pixman_image_set_transform(src, &fixedBack);
@@ -129,12 +134,12 @@ double PixmanThroughFrame(const Node (&corners)[4]) {
     }
     pixman_image_unref(dst);
     pixman_image_unref(src);
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    return (ThreadMs() - start);
 }
 
 // A plain copy of every row of the layer's tiles into a fresh store.
 double PlainCopy(layer* l) {
-    const auto start = Clock::now();
+    const double start = ThreadMs();
     IPictureDatabase* copy = tile_store::create(kWidth, kHeight, 0xFF000000u, tile_data_pixels, 0, 0);
     std::vector<uint32_t> row(kWidth);
     for (int y = 0; y < kHeight; ++y) {
@@ -142,7 +147,7 @@ double PlainCopy(layer* l) {
             !tile_store::put_row(copy, y + 21, 37, kWidth - 37, row.data()))
             break;
     }
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const double ms = (ThreadMs() - start);
     tile_store::dispose(copy);
     return ms;
 }
@@ -157,37 +162,51 @@ void Commit(benchmark::State& state, const Node (&corners)[4], Peer peer) {
     canvas* c = program.makeCurrent(state);
     if (c == nullptr) return;
     layer* source = program.image();
-    double oursMs = 0, theirsMs = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
+    // One commit: opened and framed untimed, applied, undone untimed; false
+    // (with the error given) when it could not run.
+    const auto commitOnce = [&](double& ms) {
         c->set_selected_cruiser(source);
         source->selected = true;
         T::TransformSession session;
         T::TransformSession::Options options;
         options.threads = 1;
+        options.fullPreview = false; // the commit alone is measured
         if (!session.Open(c, nullptr, options)) {
             state.SkipWithError("the transform could not be opened");
-            return;
+            return false;
         }
         Node centre{kWidth / 2.0, kHeight / 2.0, false};
         session.SetFrame(corners, centre);
-        state.ResumeTiming();
-        const auto start = Clock::now();
+        const double start = ThreadMs();
         const bool applied = session.Apply();
-        oursMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        state.PauseTiming();
+        ms += ThreadMs() - start;
         if (!applied) {
             state.SkipWithError("the commit did not complete");
-            return;
+            return false;
         }
         undo(true);
+        return true;
+    };
+    const auto theirs = [&] { return peer == Peer::copy ? PlainCopy(source) : PixmanThroughFrame(corners); };
+    // The process's first commit also maps the tile memory the later ones
+    // reuse: one of each side runs untimed first.
+    double warm = 0;
+    if (!commitOnce(warm)) return;
+    (void)theirs();
+    double oursMs = 0, theirsMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const bool done = commitOnce(oursMs);
         state.ResumeTiming();
-        theirsMs += peer == Peer::copy ? PlainCopy(source) : PixmanThroughFrame(corners);
+        if (!done) return;
+        theirsMs += theirs();
     }
     const double n = double(state.iterations());
     state.counters["ours_ms"] = oursMs / n;
     state.counters["theirs_ms"] = theirsMs / n;
     state.counters["ratio"] = theirsMs > 0 ? oursMs / theirsMs : 0;
+    // Above 1: ours is faster.
+    state.counters["speedup"] = oursMs > 0 ? theirsMs / oursMs : 0;
 }
 
 void BM_TransformCommitTurn30Scale130(benchmark::State& state) {
@@ -196,6 +215,22 @@ void BM_TransformCommitTurn30Scale130(benchmark::State& state) {
     Commit(state, corners, Peer::pixman);
 }
 BENCHMARK(BM_TransformCommitTurn30Scale130)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Scaled about the centre without a turn: halved, every target pixel on a
+// corner of the cells, and enlarged 1.7 times.
+void BM_TransformCommitHalved(benchmark::State& state) {
+    Node corners[4];
+    TurnedFrame(0, 0.5, corners);
+    Commit(state, corners, Peer::pixman);
+}
+BENCHMARK(BM_TransformCommitHalved)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_TransformCommitEnlarged170(benchmark::State& state) {
+    Node corners[4];
+    TurnedFrame(0, 1.7, corners);
+    Commit(state, corners, Peer::pixman);
+}
+BENCHMARK(BM_TransformCommitEnlarged170)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_TransformCommitPerspective(benchmark::State& state) {
     const Node corners[4] = {{600, 0, false}, {3400, 0, false}, {4000, 3000, false}, {0, 3000, false}};
@@ -238,10 +273,10 @@ void BM_TransformPreviewDragStep(benchmark::State& state) {
     for (auto _ : state) {
         ++step;
         session.BeginDrag();
-        const auto start = Clock::now();
+        const double start = ThreadMs();
         const bool dragged = session.DragTo(T::DragKind::rotate, T::DragRoles::ForCorner(1), 0, Node{kWidth, 0},
                                             Node{kWidth, double(10 * (step % 50))}, false);
-        ms += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        ms += (ThreadMs() - start);
         if (!dragged) {
             state.SkipWithError("the drag did not apply");
             break;
@@ -290,11 +325,12 @@ void BM_TransformScreenPreviewDragStep(benchmark::State& state) {
     for (auto _ : state) {
         ++step;
         session.BeginDrag();
-        const auto start = Clock::now();
+        // Wall time: the silhouette may be sampled on several threads.
+        const auto start = std::chrono::steady_clock::now();
         const bool dragged = session.DragTo(T::DragKind::rotate, T::DragRoles::ForCorner(1), 0, Node{kWidth, 0},
                                             Node{kWidth, double(10 * (step % 50))}, false);
         const bool sampled = preview.UpdatePreviewPixels(view);
-        ms += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         if (!dragged || !sampled) {
             state.SkipWithError("the drag did not apply");
             break;

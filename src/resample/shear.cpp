@@ -1,7 +1,9 @@
 #include "resample/shear.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "utility/color_mix.h"
 
@@ -22,6 +24,23 @@ ShearSpan shear_span(short src_count, short dst_count, double offset) {
     s.start = std::max(s.u, 0);
     s.end = std::max(0, std::min(s.u + int(src_count), int(dst_count)));
     return s;
+}
+
+// dst[i] = mix_colors_mask(src[i], src[i + 1], w) for `count` words, done
+// byte by byte with the same arithmetic so that the compiler can vectorise
+// it (each mixed byte lies between its two bytes, so it fits its byte).
+void mix_neighbours(const unsigned int* src, int count, unsigned short w, unsigned int* dst) {
+    if constexpr (std::endian::native != std::endian::little) {
+        for (int i = 0; i < count; ++i) dst[i] = mix_colors_mask(src[i], src[i + 1], w);
+    } else {
+        const int t = w >> 1;
+        const auto* a = reinterpret_cast<const uint8_t*>(src);
+        auto* d = reinterpret_cast<uint8_t*>(dst);
+        for (int i = 0; i < 4 * count; ++i) {
+            const int ca = a[i], cb = a[i + 4];
+            d[i] = uint8_t(ca + (((cb - ca) * t + 0x3FFF) >> 15));
+        }
+    }
 }
 
 void fill_words(unsigned int* dst, int from, int to, unsigned int fill) {
@@ -66,9 +85,13 @@ void skew(const unsigned int* src, short src_count, short dst_count, double offs
     // The leading edge blends only its transparency with the fill.
     const unsigned int first = src[s.start - s.u];
     dst[s.start] = (first & 0x00FFFFFFu) | (mix_colors_mask(fill, first, w) & 0xFF000000u);
-    for (int p = s.start + 1; p < s.end; ++p) {
-        const int k = p - s.u - 1;
-        dst[p] = mix_colors_mask(word(k), word(k + 1), w);
+    if (!wet) {
+        if (s.end > s.start + 1) mix_neighbours(src + (s.start - s.u), s.end - s.start - 1, w, dst + s.start + 1);
+    } else {
+        for (int p = s.start + 1; p < s.end; ++p) {
+            const int k = p - s.u - 1;
+            dst[p] = mix_colors_mask(word(k), word(k + 1), w);
+        }
     }
     if (s.end < dst_count) {
         const unsigned int last = src[s.end - s.u - 1];

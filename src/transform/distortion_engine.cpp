@@ -5,8 +5,13 @@
 
 #include <omp.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -17,6 +22,7 @@
 #include "rip/picture_database.h"
 #include "transform/transform_handles.h"
 #include "transform/transform_preview.h"
+#include "utility/memory_blocks.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -73,29 +79,55 @@ void readBandRow(IPictureDatabase* db, int row, int width, uint32_t* out) {
     out[width] = out[width - 1];
 }
 
+// The weights sum to 1024, so a sum of 255 times them fits 32 bits.
 uint32_t weightedByte(const int32_t* w, const uint32_t n[4], int shift) {
-    uint64_t sum = 0;
-    for (int k = 0; k < 4; ++k) sum += uint64_t(w[k]) * ((n[k] >> shift) & 0xFFu);
-    return uint32_t(sum / 1024);
+    uint32_t sum = 0;
+    for (int k = 0; k < 4; ++k) sum += uint32_t(w[k]) * ((n[k] >> shift) & 0xFFu);
+    return sum >> 10;
 }
 
 uint32_t antialiasColour(const int32_t* w, const uint32_t n[4]) {
-    uint64_t r = 0, g = 0, b = 0, total = 0;
+    uint32_t r = 0, g = 0, b = 0, total = 0;
     for (int k = 0; k < 4; ++k) {
         if ((n[k] >> 24) >= 255) continue;
-        r += uint64_t(w[k]) * ((n[k] >> 16) & 0xFFu);
-        g += uint64_t(w[k]) * ((n[k] >> 8) & 0xFFu);
-        b += uint64_t(w[k]) * (n[k] & 0xFFu);
-        total += uint64_t(w[k]);
+        r += uint32_t(w[k]) * ((n[k] >> 16) & 0xFFu);
+        g += uint32_t(w[k]) * ((n[k] >> 8) & 0xFFu);
+        b += uint32_t(w[k]) * (n[k] & 0xFFu);
+        total += uint32_t(w[k]);
     }
-    const uint32_t colour = total ? uint32_t(r / total) << 16 | uint32_t(g / total) << 8 | uint32_t(b / total) : 0;
+    uint32_t colour = 0;
+    if (total == 1024) colour = (r >> 10) << 16 | (g >> 10) << 8 | (b >> 10); // no neighbour clear
+    else if (total) colour = (r / total) << 16 | (g / total) << 8 | (b / total);
     return weightedByte(w, n, 24) << 24 | colour;
+}
+
+// Each byte of the four words weighted by w (summing to 1024), truncated:
+// antialiasColour's word when no neighbour is clear.
+inline uint32_t weightedWord(const int32_t* w, const uint32_t n[4]) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    // Bytes of the first two words side by side as 16-bit lanes, then of the
+    // last two; madd sums each channel's pair with its two weights.
+    const __m128i a = _mm_unpacklo_epi8(
+        _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(n[0])), _mm_cvtsi32_si128(int(n[1]))), zero);
+    const __m128i b = _mm_unpacklo_epi8(
+        _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(n[2])), _mm_cvtsi32_si128(int(n[3]))), zero);
+    const __m128i w01 = _mm_set1_epi32(int(uint32_t(w[1]) << 16 | uint32_t(w[0])));
+    const __m128i w23 = _mm_set1_epi32(int(uint32_t(w[3]) << 16 | uint32_t(w[2])));
+    const __m128i sum = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(a, w01), _mm_madd_epi16(b, w23)), 10);
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(sum, zero), zero);
+    return uint32_t(_mm_cvtsi128_si32(bytes));
+#else
+    uint32_t out = 0;
+    for (int shift = 0; shift <= 24; shift += 8) out |= weightedByte(w, n, shift) << shift;
+    return out;
+#endif
 }
 
 uint32_t antialiasDepth(const int32_t* w, const uint32_t n[4]) {
     uint64_t sum = 0;
     for (int k = 0; k < 4; ++k) sum += uint64_t(w[k]) * n[k];
-    return uint32_t(sum / 1024);
+    return uint32_t(sum >> 10);
 }
 
 // One band's writes into a store, gathered into runs along each row and
@@ -402,6 +434,48 @@ void copyTurnedPixels(const CPreview& pv, const DistortTarget& t, bool selection
     std::vector<uint32_t> pixels(size_t(width) + 1), depth(size_t(width) + 1), selected(size_t(width) + 1);
     const bool withDepth = t.depth != nullptr && pv.sourceDepth != nullptr;
     const bool withSelection = selection && t.canvasPixels != nullptr && pv.savedCanvas != nullptr;
+    if (turn.uy == 0 && turn.vx == 0) {
+        // A move or a mirror keeps each source row in one target row: the
+        // row, reversed when mirrored, is written whole.
+        std::vector<uint32_t> line(pixels.size()), scratch(pixels.size());
+        const int left = std::min(turn.X(0, 0), turn.X(width - 1, 0));
+        const auto lineOf = [&](const std::vector<uint32_t>& words) {
+            for (int u = 0; u < width; ++u) line[size_t(turn.X(u, 0) - left)] = words[size_t(u)];
+        };
+        // The part of the line at target columns [left, left + width) that
+        // lies in [0, limit) after the shift.
+        const auto clip = [&](int shift, int limit, int& from, int& count) {
+            from = std::max(0, -(left + shift));
+            count = std::min(width, limit - (left + shift)) - from;
+            return count > 0;
+        };
+        for (int v = 0; v < pv.height; ++v) {
+            const int Y = turn.Y(0, v);
+            int from = 0, count = 0;
+            if (Y + t.dy >= 0 && Y + t.dy < t.limitY && clip(t.dx, t.limitX, from, count)) {
+                readBandRow(pv.sourcePixels, v, width, pixels.data());
+                lineOf(pixels);
+                (void)tile_store::put_row(t.pixels, Y + t.dy, left + t.dx + from, count, line.data() + from);
+                if (withDepth) {
+                    readBandRow(pv.sourceDepth, v, width, depth.data());
+                    lineOf(depth);
+                    (void)tile_store::put_row(t.depth, Y + t.dy, left + t.dx + from, count, line.data() + from);
+                }
+            }
+            const int cy = Y - t.canvasV;
+            if (withSelection && cy >= 0 && cy < t.canvasHeight && clip(-t.canvasH, t.canvasWidth, from, count)) {
+                readBandRow(pv.savedCanvas, v, width, selected.data());
+                lineOf(selected);
+                const int cx = left - t.canvasH + from;
+                if (tile_store::get_row(t.canvasPixels, cy, cx, count, scratch.data())) {
+                    for (int i = 0; i < count; ++i)
+                        scratch[size_t(i)] = (scratch[size_t(i)] & 0x00FFFFFFu) | (line[size_t(from + i)] & 0xFF000000u);
+                    (void)tile_store::put_row(t.canvasPixels, cy, cx, count, scratch.data());
+                }
+            }
+        }
+        return;
+    }
     BandWriter out;
     for (int first = 0; first < pv.height; first += kStripRows) {
         const int last = std::min(first + kStripRows, pv.height) - 1;
@@ -428,6 +502,454 @@ void copyTurnedPixels(const CPreview& pv, const DistortTarget& t, bool selection
         }
         out.Flush();
     }
+}
+
+// The grid of a convex frame worked out once: every row and column line as
+// renderBand computes it, so a pass over the target pixels classifies each
+// pixel with the very numbers the cells would, and gets the same words.
+struct FrameGrid {
+    std::vector<CDoubleLine> rows;    // band e lies between rows[e] and rows[e + 1]
+    std::vector<CDoubleLine> columns; // cell column k between columns[k] and columns[k + 1]
+    std::vector<double> rowT, columnT; // the clamped parameters of those lines
+    int bands = 0, cells = 0;
+};
+
+bool buildFrameGrid(const CDistortSettings& s, int32_t step, FrameGrid& g) {
+    g.bands = (step + s.height - 1) / step;
+    g.cells = (step + s.width - 1) / step;
+    g.rows.resize(size_t(g.bands) + 1);
+    g.rowT.resize(size_t(g.bands) + 1);
+    for (int e = 0; e <= g.bands; ++e) {
+        const double t = std::min(double(e * step) / s.height, 1.0);
+        const double p = PerspectifyNormalizedCoordinate(s.topLength, s.bottomLength, t);
+        g.rowT[size_t(e)] = t;
+        g.rows[size_t(e)] = lineThroughPoints(pointAlong(s.corner0, s.leftEdge, p), pointAlong(s.corner1, s.rightEdge, p));
+        if (g.rows[size_t(e)].invalid) return false;
+    }
+    g.columns.resize(size_t(g.cells) + 1);
+    g.columnT.resize(size_t(g.cells) + 1);
+    g.columns[0] = lineThroughPoints(s.corner0, s.corner3);
+    g.columnT[0] = 0;
+    for (int k = 1; k <= g.cells; ++k) {
+        const double t = std::min(double(k * step) / s.width, 1.0);
+        const double p = PerspectifyNormalizedCoordinate(s.leftLength, s.rightLength, t);
+        g.columnT[size_t(k)] = t;
+        g.columns[size_t(k)] = lineThroughPoints(pointAlong(s.corner0, s.topEdge, p), pointAlong(s.corner3, s.bottomEdge, p));
+    }
+    for (const CDoubleLine& l : g.columns)
+        if (l.invalid) return false;
+    return true;
+}
+
+double lineValue(const CDoubleLine& l, int X, int Y) { return l.a * X + l.b * Y + l.c; }
+
+// The crossings of the grid's row and column lines that the last cells
+// tested needed, kept for their neighbours (a crossing is the same point
+// for each of the four cells around it).
+class GridCrossings {
+public:
+    explicit GridCrossings(const FrameGrid& g) : mGrid(g) {}
+    bool At(int e, int k, CDoublePoint& p) {
+        Entry& entry = mEntries[(unsigned(e) * 2654435761u + unsigned(k)) & (kEntries - 1)];
+        if (entry.e != e || entry.k != k) {
+            entry.e = e;
+            entry.k = k;
+            entry.exists = entry.point.LinesIntersect(mGrid.rows[size_t(e)], mGrid.columns[size_t(k)]);
+        }
+        p = entry.point;
+        return entry.exists;
+    }
+
+private:
+    static constexpr unsigned kEntries = 1024;
+    struct Entry {
+        int e = -1, k = -1;
+        bool exists = false;
+        CDoublePoint point;
+    };
+    const FrameGrid& mGrid;
+    Entry mEntries[kEntries];
+};
+
+// Whether cell (k, e) draws target pixel (X, Y), tested as renderBand tests
+// it: the four line tests, for a band that leaves its lower line to the
+// next that line, and the cell's truncated box.
+bool cellDraws(const FrameGrid& g, GridCrossings& crossings, int k, int e, int X, int Y, bool yieldsLowerLine,
+               double& r1, double& r2, double& k1, double& k2) {
+    const CDoubleLine& upper = g.rows[size_t(e)];
+    const CDoubleLine& lower = g.rows[size_t(e) + 1];
+    const CDoubleLine& left = g.columns[size_t(k)];
+    const CDoubleLine& right = g.columns[size_t(k) + 1];
+    r1 = lineValue(upper, X, Y);
+    r2 = lineValue(lower, X, Y);
+    if (!betweenLines(r1, r2)) return false;
+    if (yieldsLowerLine && std::fabs(r2) < kTol) return false;
+    k1 = lineValue(left, X, Y);
+    k2 = lineValue(right, X, Y);
+    if (!betweenLines(k1, k2)) return false;
+    CDoublePoint q[4];
+    if (!(crossings.At(e, k, q[0]) && crossings.At(e, k + 1, q[1]) && crossings.At(e + 1, k + 1, q[2]) &&
+          crossings.At(e + 1, k, q[3])))
+        return false;
+    int maxY = 0, minY = 0, minX = 0, maxX = 0;
+    GetBoundingBoxOf4FloatPoints(maxY, minY, minX, maxX, q);
+    if (g.columnT[size_t(k) + 1] == 1.0) --maxX;
+    if (g.rowT[size_t(e) + 1] == 1.0) --maxY;
+    return X >= minX && X <= maxX && Y >= minY && Y <= maxY;
+}
+
+// The parameter p in [0, 1] of the line of a family through a point: the
+// family's line at p runs from a + p * da to b + p * db. Solves the cross
+// product's quadratic in p; NaN when no line of the family comes near.
+double familyParameter(const CDoublePoint& a, const CDoublePoint& da, const CDoublePoint& b, const CDoublePoint& db,
+                       double X, double Y) {
+    const double ex = b.x - a.x, ey = b.y - a.y, fx = db.x - da.x, fy = db.y - da.y;
+    const double wx = X - a.x, wy = Y - a.y;
+    // cross(e + p f, w - p da) = 0
+    const double A = -(fx * da.y - fy * da.x);
+    const double B = (fx * wy - fy * wx) - (ex * da.y - ey * da.x);
+    const double C = ex * wy - ey * wx;
+    if (std::fabs(A) <= 1e-12 * (std::fabs(B) + 1e-300)) return B != 0 ? -C / B : std::nan("");
+    const double disc = B * B - 4 * A * C;
+    if (disc < 0) return std::nan("");
+    const double root = std::sqrt(disc);
+    const double q = B >= 0 ? -0.5 * (B + root) : -0.5 * (B - root);
+    const double p1 = q / A, p2 = q != 0 ? C / q : p1;
+    return std::fabs(p1 - 0.5) <= std::fabs(p2 - 0.5) ? p1 : p2;
+}
+
+// The parameter t whose perspective spacing is p: the inverse of
+// PerspectifyNormalizedCoordinate inside [0, 1].
+double unperspectify(double n, double f, double p) {
+    if (std::fabs(n - f) < kTol) return p;
+    const double length = n + p * (f - n);
+    return (1 / length - 1 / n) / (1 / f - 1 / n);
+}
+
+// Commits and previews of a convex frame drawn by going over the target
+// pixels: each finds its cell from the frame's inverse, and the words are
+// those renderBand writes. False when the frame is too small or too thin
+// for the inverse to tell the cells apart with room to spare (renderBand
+// draws it then).
+constexpr double kSubCellMargin = 1e-5;
+
+// The words of a source store that the cells read, every step-th of every
+// step-th row, in one block of rows (a row that cannot be read is clear, as
+// renderBand reads it). The block asks for huge pages: a turned frame reads
+// across many rows at each target row.
+class SourcePlane {
+public:
+    SourcePlane() = default;
+    SourcePlane(const SourcePlane&) = delete;
+    SourcePlane& operator=(const SourcePlane&) = delete;
+    ~SourcePlane() { DisposeMappedBlock(mWords); }
+    bool Read(IPictureDatabase* db, int width, int height, int step) {
+        const int columns = (width + step - 1) / step, rows = (height + step - 1) / step;
+        const size_t bytes = size_t(columns) * size_t(rows) * sizeof(uint32_t);
+        mWords = static_cast<uint32_t*>(NewMappedBlock(bytes));
+        if (mWords == nullptr) return false;
+        AdviseHugePages(mWords, bytes);
+        std::vector<uint32_t> whole(step > 1 ? size_t(width) : 0);
+        for (int r = 0; r < rows; ++r) {
+            uint32_t* row = mWords + size_t(r) * size_t(columns);
+            uint32_t* into = step > 1 ? whole.data() : row;
+            if (!tile_store::get_row(db, r * step, 0, width, into)) std::fill(into, into + width, 0xFF000000u);
+            if (step > 1)
+                for (int k = 0; k < columns; ++k) row[k] = whole[size_t(k) * size_t(step)];
+        }
+        return true;
+    }
+    const uint32_t* data() const { return mWords; }
+    uint32_t operator[](size_t i) const { return mWords[i]; }
+
+private:
+    uint32_t* mWords = nullptr;
+};
+
+bool renderByTargetPixels(const DistortJob& job, unsigned threads) {
+    const CDistortSettings& s = job.s;
+    const DistortTarget& t = job.target;
+    const CPreview& pv = job.preview;
+    const int32_t step = job.step;
+    if (int64_t(s.width) * s.height > (int64_t(1) << 27)) return false;
+    const double shortest = std::min({s.topLength, s.bottomLength, s.leftLength, s.rightLength});
+    const double longest = std::max({s.topLength, s.bottomLength, s.leftLength, s.rightLength});
+    if (!(shortest >= 4) || !(longest < 1e6)) return false;
+    FrameGrid g;
+    if (!buildFrameGrid(s, step, g)) return false;
+    // A pixel this close to a grid line, in cells, is tested against every
+    // cell around it; the line tests' tolerance is far inside it.
+    const double cellPixels = shortest / std::max(g.bands, g.cells) * (shortest / longest);
+    const double margin = 1e-4 + 16 * kTol / (shortest * cellPixels);
+    if (!(margin < 0.05)) return false;
+
+    const int parallelBands = std::max(g.bands - 2, 0);
+    const int W = s.width, H = s.height;
+    // The source planes, whole: the rows renderBand reads band by band.
+    const bool aa = t.commit && !pv.moveOnly;
+    const bool withDepth = job.depth && t.depth != nullptr;
+    const bool withSelection = t.commit && job.selection && t.canvasPixels != nullptr;
+    if (aa && step != 1) return false;
+    SourcePlane source, depth, selected;
+    if (!source.Read(pv.sourcePixels, W, H, step) || (withDepth && !depth.Read(pv.sourceDepth, W, H, step)) ||
+        (withSelection && !selected.Read(pv.savedCanvas, W, H, step)))
+        return false;
+    if (job.depth) Umbral::depth_combine_setup(1);
+
+    // The target rows and columns: the frame's bounds, clipped to the target.
+    const CDoublePoint corners[4] = {s.corner0, s.corner1, s.corner2, s.corner3};
+    double fx0 = corners[0].x, fx1 = fx0, fy0 = corners[0].y, fy1 = fy0;
+    for (const CDoublePoint& c : corners) {
+        fx0 = std::min(fx0, c.x), fx1 = std::max(fx1, c.x);
+        fy0 = std::min(fy0, c.y), fy1 = std::max(fy1, c.y);
+    }
+    const int offX = t.commit ? t.dx : 0, offY = t.commit ? t.dy : 0;
+    const int X0 = std::max(int(std::floor(fx0)) - 1, -offX), X1 = std::min(int(std::ceil(fx1)) + 1, t.limitX - 1 - offX);
+    const int Y0 = std::max(int(std::floor(fy0)) - 1, -offY), Y1 = std::min(int(std::ceil(fy1)) + 1, t.limitY - 1 - offY);
+    if (X0 > X1 || Y0 > Y1) return true;
+    const double uScale = double(W) / step, vScale = double(H) / step;
+    // A target point in cells: u across, v down.
+    const auto cellCoordinates = [&](double X, double Y, double& u, double& v) {
+        const double pr = familyParameter(s.corner0, s.leftEdge, s.corner1, s.rightEdge, X, Y);
+        const double pc = familyParameter(s.corner0, s.topEdge, s.corner3, s.bottomEdge, X, Y);
+        v = unperspectify(s.topLength, s.bottomLength, pr) * vScale;
+        u = unperspectify(s.leftLength, s.rightLength, pc) * uScale;
+        return pr > -0.5 && pr < 1.5 && pc > -0.5 && pc < 1.5;
+    };
+    // A frame whose opposite edges are equal and parallel maps straight: the
+    // cell coordinates change by the same amount at each pixel to the right.
+    const auto parallel = [](const CDoublePoint& a, const CDoublePoint& b) {
+        return std::fabs(a.x - b.x) <= 1e-9 * (std::fabs(a.x) + 1) && std::fabs(a.y - b.y) <= 1e-9 * (std::fabs(a.y) + 1);
+    };
+    const bool affine = parallel(s.leftEdge, s.rightEdge) && parallel(s.topEdge, s.bottomEdge) &&
+                        std::fabs(s.topLength - s.bottomLength) < kTol && std::fabs(s.leftLength - s.rightLength) < kTol;
+    double du = 0, dv = 0;
+    if (affine) {
+        double ua = 0, va = 0, ub = 0, vb = 0;
+        const double cx = (s.corner0.x + s.corner2.x) / 2, cy = (s.corner0.y + s.corner2.y) / 2;
+        (void)cellCoordinates(cx, cy, ua, va);
+        (void)cellCoordinates(cx + 1, cy, ub, vb);
+        du = ub - ua;
+        dv = vb - va;
+    }
+
+    // One target pixel at cell coordinates (u, v) into slot i of the buffers;
+    // false when no cell draws it.
+    const auto drawPixel = [&](GridCrossings& crossings, int X, int Y, double u, double v, uint32_t* outPixels,
+                               uint32_t* outDepth, uint32_t* outSelection, size_t i) -> bool {
+        if (!(v > -margin && u > -margin && v < g.bands + margin && u < g.cells + margin)) return false;
+        const int e0 = std::clamp(int(std::floor(v)), 0, g.bands - 1);
+        const int k0 = std::clamp(int(std::floor(u)), 0, g.cells - 1);
+        const double fv = v - e0, fu = u - k0;
+        double r1 = 0, r2 = 0, k1 = 0, k2 = 0;
+        int ke = -1, ee = -1, si = 0, sj = 0;
+        if (fv > margin && fv < 1 - margin && fu > margin && fu < 1 - margin && e0 < g.bands - 1 &&
+            k0 < g.cells - 1) {
+            // Well inside one cell that no border rule trims: its line
+            // tests hold with room to spare. Between parallel lines the
+            // sub-cell is the fraction's, unless it lies on a sub-cell
+            // border; otherwise the line values tell it.
+            ke = k0, ee = e0;
+            const double i16 = 16 * fu, j16 = 16 * fv;
+            si = int(i16), sj = int(j16);
+            if (aa && (!affine || i16 - si < kSubCellMargin || si + 1 - i16 < kSubCellMargin || j16 - sj < kSubCellMargin ||
+                       sj + 1 - j16 < kSubCellMargin)) {
+                r1 = lineValue(g.rows[size_t(e0)], X, Y);
+                r2 = lineValue(g.rows[size_t(e0) + 1], X, Y);
+                k1 = lineValue(g.columns[size_t(k0)], X, Y);
+                k2 = lineValue(g.columns[size_t(k0) + 1], X, Y);
+                si = subCellIndex(16 * k1 / (k1 - k2));
+                sj = subCellIndex(16 * r1 / (r1 - r2));
+            }
+        } else {
+            // Near a grid line: the last cell in drawing order (bands
+            // down, cells across) that draws the pixel decides it, so the
+            // cells are tried from the last. Only the cells across the lines
+            // it lies near can reach it.
+            const int eFrom = std::max(fv < margin ? e0 - 1 : e0, 0), eTo = std::min(fv > 1 - margin ? e0 + 1 : e0, g.bands - 1);
+            const int kFrom = std::max(fu < margin ? k0 - 1 : k0, 0), kTo = std::min(fu > 1 - margin ? k0 + 1 : k0, g.cells - 1);
+            for (int e = eTo; e >= eFrom && ee < 0; --e)
+                for (int k = kTo; k >= kFrom; --k)
+                    if (cellDraws(g, crossings, k, e, X, Y, e < parallelBands, r1, r2, k1, k2)) {
+                        ke = k, ee = e;
+                        break;
+                    }
+            if (ee < 0) return false;
+            si = subCellIndex(16 * k1 / (k1 - k2));
+            sj = subCellIndex(16 * r1 / (r1 - r2));
+        }
+        if (!aa) {
+            const size_t at = size_t(ee) * size_t(g.cells) + size_t(ke);
+            outPixels[i] = source[at];
+            if (withDepth) outDepth[i] = depth[at];
+            if (withSelection) outSelection[i] = selected[at] & 0xFF000000u;
+        } else {
+            const int row = ee, column = ke; // antialiased: step 1
+            const int right = std::min(column + 1, W - 1);
+            const size_t at = size_t(row) * W, below = size_t(std::min(row + 1, H - 1)) * W;
+            const int32_t* w = s.aaTable[16 * si + sj];
+            const uint32_t nb[4] = {source[at + column], source[at + right], source[below + column],
+                                    source[below + right]};
+            outPixels[i] = antialiasColour(w, nb);
+            if (withDepth) {
+                const uint32_t d[4] = {depth[at + column], depth[at + right], depth[below + column],
+                                       depth[below + right]};
+                outDepth[i] = antialiasDepth(w, d);
+            }
+            if (withSelection) {
+                const uint32_t sn[4] = {selected[at + column], selected[at + right], selected[below + column],
+                                        selected[below + right]};
+                outSelection[i] = weightedByte(w, sn, 24) << 24;
+            }
+        }
+        return true;
+    };
+
+    // An affine frame with neither depth nor a selection to carry steps
+    // through the cells in fixed point.
+    constexpr double kOne = 1099511627776.0, kFraction = 4294967296.0; // 2^40, 2^32
+    const bool fixedSteps = affine && !withDepth && !withSelection && g.cells < (1 << 22) && g.bands < (1 << 22);
+    const int64_t dU = std::llround(du * kOne), dV = std::llround(dv * kOne);
+    const uint32_t cellMargin = uint32_t(margin * kFraction), cellSpan = uint32_t(-int64_t(2) * cellMargin);
+    const uint32_t subMargin = uint32_t(kSubCellMargin / 16 * kFraction), subSpan = (1u << 28) - 2 * subMargin;
+
+    // Strips of target rows, the unit of work of the threads.
+    constexpr int kStripRows = 8;
+    const int strips = (Y1 - Y0 + kStripRows) / kStripRows;
+#pragma omp parallel num_threads(int(threads))
+    {
+        const auto n = static_cast<size_t>(X1 - X0 + 1);
+        const size_t words = n * kStripRows;
+        std::vector<uint32_t> outPixels(words), outDepth(withDepth ? words : 0), outSelection(withSelection ? words : 0);
+        std::vector<uint32_t> scratch(n);
+        std::vector<uint8_t> drawn(words);
+        const auto crossings = std::make_unique<GridCrossings>(g);
+        int from[kStripRows], to[kStripRows];
+#pragma omp for schedule(dynamic, 1)
+        for (int strip = 0; strip < strips; ++strip) {
+            const int top = Y0 + strip * kStripRows, rowsHere = std::min(kStripRows, Y1 - top + 1);
+            for (int r = 0; r < rowsHere; ++r) {
+                // The part of the row the frame can reach.
+                const int Y = top + r;
+                double xa = fx1 + 2, xb = fx0 - 2;
+                for (int c = 0; c < 4; ++c) {
+                    const CDoublePoint& pa = corners[c];
+                    const CDoublePoint& pb = corners[(c + 1) % 4];
+                    if (Y < std::min(pa.y, pb.y) - 1 || Y > std::max(pa.y, pb.y) + 1) continue;
+                    if (std::fabs(pb.y - pa.y) < 1e-9) {
+                        xa = std::min({xa, pa.x, pb.x});
+                        xb = std::max({xb, pa.x, pb.x});
+                        continue;
+                    }
+                    const double x = pa.x + std::clamp((Y - pa.y) / (pb.y - pa.y), 0.0, 1.0) * (pb.x - pa.x);
+                    xa = std::min(xa, x);
+                    xb = std::max(xb, x);
+                }
+                from[r] = std::max(X0, int(std::floor(xa)) - 2);
+                to[r] = std::min(X1, int(std::ceil(xb)) + 2);
+                if (from[r] <= to[r]) {
+                    std::fill(drawn.begin() + ptrdiff_t(size_t(r) * n + size_t(from[r] - X0)),
+                              drawn.begin() + ptrdiff_t(size_t(r) * n + size_t(to[r] - X0) + 1), uint8_t(0));
+                }
+            }
+            for (int r = 0; r < rowsHere; ++r) {
+                const int Y = top + r, a0 = from[r], a1 = to[r];
+                if (a0 > a1) continue;
+                const size_t base = size_t(r) * n;
+                double u = 0, v = 0;
+                if (affine) (void)cellCoordinates(a0, Y, u, v);
+                if (fixedSteps && !aa) {
+                    // Cell coordinates in 24.40 fixed point: a pixel well
+                    // inside a cell takes the cell's word.
+                    int64_t U = std::llround(u * kOne), V = std::llround(v * kOne);
+                    for (int X = a0; X <= a1; ++X, U += dU, V += dV) {
+                        const size_t i = base + size_t(X - X0);
+                        const int64_t k0 = U >> 40, e0 = V >> 40;
+                        const uint32_t fu = uint32_t(U >> 8), fv = uint32_t(V >> 8);
+                        if (uint64_t(k0) < uint64_t(g.cells - 1) && uint64_t(e0) < uint64_t(g.bands - 1) &&
+                            fu - cellMargin < cellSpan && fv - cellMargin < cellSpan) {
+                            outPixels[i] = source[size_t(e0) * size_t(g.cells) + size_t(k0)];
+                            drawn[i] = 1;
+                        } else {
+                            drawn[i] = drawPixel(*crossings, X, Y, double(U) / kOne, double(V) / kOne, outPixels.data(),
+                                                 outDepth.data(), outSelection.data(), i);
+                        }
+                    }
+                    continue;
+                }
+                if (fixedSteps) {
+                    // Cell coordinates in 24.40 fixed point: a pixel well
+                    // inside a sub-cell takes its weights straight from
+                    // the bits, the rest go through drawPixel.
+                    int64_t U = std::llround(u * kOne), V = std::llround(v * kOne);
+                    for (int X = a0; X <= a1; ++X, U += dU, V += dV) {
+                        const size_t i = base + size_t(X - X0);
+                        const int64_t k0 = U >> 40, e0 = V >> 40;
+                        const uint32_t fu = uint32_t(U >> 8), fv = uint32_t(V >> 8);
+                        if (uint64_t(k0) < uint64_t(g.cells - 1) && uint64_t(e0) < uint64_t(g.bands - 1) &&
+                            fu - cellMargin < cellSpan && fv - cellMargin < cellSpan &&
+                            (fu & 0x0FFFFFFFu) - subMargin < subSpan && (fv & 0x0FFFFFFFu) - subMargin < subSpan) {
+                            const int32_t* w = s.aaTable[16 * (fu >> 28) + (fv >> 28)];
+                            const uint32_t* above = source.data() + size_t(e0) * size_t(W) + size_t(k0);
+                            const uint32_t* below = above + W;
+                            const uint32_t nb[4] = {above[0], above[1], below[0], below[1]};
+                            if (std::max({nb[0], nb[1], nb[2], nb[3]}) < 0xFF000000u) {
+                                outPixels[i] = weightedWord(w, nb);
+                            } else {
+                                outPixels[i] = antialiasColour(w, nb);
+                            }
+                            drawn[i] = 1;
+                        } else {
+                            drawn[i] = drawPixel(*crossings, X, Y, double(U) / kOne, double(V) / kOne, outPixels.data(),
+                                                 outDepth.data(), outSelection.data(), i);
+                        }
+                    }
+                    continue;
+                }
+                for (int X = a0; X <= a1; ++X) {
+                    if (affine) {
+                        if (X > a0) u += du, v += dv;
+                    } else if (!cellCoordinates(X, Y, u, v)) {
+                        continue;
+                    }
+                    const size_t i = base + size_t(X - X0);
+                    drawn[i] = drawPixel(*crossings, X, Y, u, v, outPixels.data(), outDepth.data(), outSelection.data(), i);
+                }
+            }
+            // The drawn runs of the rows into the stores.
+            for (int r = 0; r < rowsHere; ++r) {
+                const int Y = top + r;
+                const size_t base = size_t(r) * n;
+                for (int a = from[r]; a <= to[r];) {
+                    if (!drawn[base + size_t(a - X0)]) {
+                        ++a;
+                        continue;
+                    }
+                    int b = a;
+                    while (b + 1 <= to[r] && drawn[base + size_t(b + 1 - X0)]) ++b;
+                    const int count = b - a + 1;
+                    const size_t i = base + size_t(a - X0);
+                    const int tx = a + t.dx, ty = Y + t.dy;
+                    (void)tile_store::put_row(t.pixels, ty, tx, count, outPixels.data() + i);
+                    if (withDepth) (void)tile_store::put_row(t.depth, ty, tx, count, outDepth.data() + i);
+                    if (withSelection) {
+                        // Only the top bytes change, inside the canvas.
+                        const int cy = Y - t.canvasV;
+                        const int c0 = std::max(a - t.canvasH, 0), c1 = std::min(b - t.canvasH, t.canvasWidth - 1);
+                        if (cy >= 0 && cy < t.canvasHeight && c0 <= c1 &&
+                            tile_store::get_row(t.canvasPixels, cy, c0, c1 - c0 + 1, scratch.data())) {
+                            for (int c = c0; c <= c1; ++c)
+                                scratch[size_t(c - c0)] = (scratch[size_t(c - c0)] & 0x00FFFFFFu) |
+                                                          outSelection[base + size_t(c + t.canvasH - X0)];
+                            (void)tile_store::put_row(t.canvasPixels, cy, c0, c1 - c0 + 1, scratch.data());
+                        }
+                    }
+                    a = b + 1;
+                }
+            }
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -513,7 +1035,7 @@ void DistortInitAATable(CDistortSettings& s) {
 }
 
 DistortResult ApplyDistort(CPreview& preview, const CHandles& handles, picture* c, picture* destination,
-                           int16_t dx, int16_t dy, int32_t step, bool selection) {
+                           int16_t dx, int16_t dy, int32_t step, bool selection, DistortOrder order) {
     if (!preview.HasPixels() || preview.width <= 0 || preview.height <= 0 || step <= 0)
         return DistortResult::nothing;
     const unsigned threads = preview.ThreadCount();
@@ -575,6 +1097,7 @@ DistortResult ApplyDistort(CPreview& preview, const CHandles& handles, picture* 
         }
         return DistortResult::done;
     }
+    if (order == DistortOrder::targetPixels && renderByTargetPixels(job, threads)) return DistortResult::done;
     // Every band but the last two leaves the pixels on its lower line to the
     // next band, so no two bands write the same pixel and the threads may
     // run in any order. The last two run in order after the others, so the

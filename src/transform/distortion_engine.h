@@ -65,8 +65,14 @@ void DistortInitAATable(CDistortSettings& settings);
 // canvas's selection is moved along in a commit: into the top bytes of
 // `selectionTarget`'s pixel words (the canvas, or a canvas-sized scratch
 // picture that collects it first).
+// A convex frame is drawn by going over the target pixels, each finding the
+// cell that covers it (`targetPixels`), or cell by cell (`sourceCells`);
+// both give the same words.
+enum class DistortOrder { targetPixels, sourceCells };
+
 DistortResult ApplyDistort(CPreview& preview, const CHandles& handles, picture* selectionTarget, picture* destination,
-                           int16_t dx, int16_t dy, int32_t step, bool selection);
+                           int16_t dx, int16_t dy, int32_t step, bool selection,
+                           DistortOrder order = DistortOrder::targetPixels);
 
 // `*dst` over `src`, the top bytes read as transparency.
 void AlphaBlend(uint32_t* dst, uint32_t src);

@@ -353,12 +353,27 @@ bool TransformSession::BuildResult(CPreview& preview, Result& out, picture* sele
                 !tile_store::get_row(source->depth_db.get(), sy, from - source->h, count, underDepth.data() + at))
                 return false;
         }
+        // Only the words that change are written back: the rows the frame
+        // does not reach over a clear layer stay as they are, and their tiles
+        // are never made.
+        std::size_t first = n, last = 0, firstDepth = n, lastDepth = 0;
         for (std::size_t x = 0; x < n; ++x) {
-            if (depth && (row[x] >> 24) == 255) rowDepth[x] = underDepth[x];
-            row[x] = wordOver(row[x], under[x]);
+            if (depth && (row[x] >> 24) == 255 && rowDepth[x] != underDepth[x]) {
+                rowDepth[x] = underDepth[x];
+                firstDepth = std::min(firstDepth, x);
+                lastDepth = x;
+            }
+            const uint32_t over = wordOver(row[x], under[x]);
+            if (over == row[x]) continue;
+            row[x] = over;
+            first = std::min(first, x);
+            last = x;
         }
-        if (!tile_store::put_row(made->pixel_db.get(), y, 0, made->width, row.data())) return false;
-        if (depth && !tile_store::put_row(made->depth_db.get(), y, 0, made->width, rowDepth.data())) return false;
+        if (first < n && !tile_store::put_row(made->pixel_db.get(), y, int(first), int(last - first + 1), row.data() + first))
+            return false;
+        if (firstDepth < n && !tile_store::put_row(made->depth_db.get(), y, int(firstDepth), int(lastDepth - firstDepth + 1),
+                                                   rowDepth.data() + firstDepth))
+            return false;
     }
     return true;
 }

@@ -138,6 +138,18 @@ void DisposeMappedBlock(void* p) {
     else std::free(h);
 }
 
+void AdviseHugePages(void* block, size_t bytes) {
+#if defined(MADV_HUGEPAGE)
+    constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(block) + kHugePage - 1) & ~(kHugePage - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(kHugePage - 1);
+    if (to > from) (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
+
 size_t MappedBlockSize(const void* p) { return p ? (static_cast<const MappedHeader*>(p) - 1)->size : 0; }
 
 void* FullNewMappedBlock(long long n) {

@@ -36,5 +36,9 @@ void* NewMappedBlock(size_t n);
 void DisposeMappedBlock(void* p);
 // The size a mapped block was made with (0 for null).
 size_t MappedBlockSize(const void* p);
+// Has the system back the whole huge pages inside a mapped block with huge
+// pages where it can: a large plane read across its rows then costs far fewer
+// address translations. Where the system gives none, it works as before.
+void AdviseHugePages(void* block, size_t bytes);
 // NewMappedBlock after making room, like FullNewPtr; null for a negative n.
 void* FullNewMappedBlock(long long n);

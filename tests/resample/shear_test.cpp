@@ -1,7 +1,9 @@
 #include "resample/shear.h"
+#include "utility/color_mix.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -36,6 +38,25 @@ TEST(Shear, FractionalOffsetsBlendInsideAndOnlyTransparencyAtTheEdges) {
     // Wet words without paint blend as clear white.
     const auto wet = Shear({0x00000000u, 0x00000000u, 0x00FFFFFFu}, 4, 0.5, true);
     EXPECT_EQ(wet[1], 0xFFFFFFFFu);
+}
+
+// Every inner word of a long line is the mix of its two source words, byte
+// by byte as mix_colors_mask mixes them, at fractions across the pixel.
+TEST(Shear, InnerWordsMixTheirTwoSourceWordsAtEveryFraction) {
+    std::vector<unsigned int> src(301);
+    uint32_t h = 12345u;
+    for (unsigned int& w : src) {
+        h = h * 1664525u + 1013904223u;
+        w = h ^ (h >> 16);
+    }
+    for (double fraction : {0.001, 0.25, 0.5, 0.73, 0.999}) {
+        const double offset = 3 + fraction;
+        const auto dst = Shear(src, 310, offset);
+        const auto w = static_cast<unsigned short>((1.0 - (offset - 3)) * 65536.0);
+        for (int p = 4; p < 3 + int(src.size()); ++p)
+            ASSERT_EQ(dst[size_t(p)], mix_colors_mask(src[size_t(p - 4)], src[size_t(p - 3)], w))
+                << "at " << p << ", fraction " << fraction;
+    }
 }
 
 TEST(Shear, DepthLinesBlendLinearlyAndKeepTheirEdges) {

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "picture/media_neighbour.h"
+#include "platform/core/registered.h"
 #include "transform/distortion_engine.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
@@ -376,6 +378,121 @@ TEST_F(EngineTest, TheScreenPreviewIsTheSameAtAnyThreadCountToo) {
             else EXPECT_TRUE(pixels == first) << frame.name << " differs at " << threads << " threads";
         }
     }
+}
+
+// Planes of depth for the layers of the output-order check.
+struct DepthPlanes : IMediaState {
+    void create_impasto_db(picture* p) override {
+        (void)picture_database::new_database(p->depth_db, p, p->width, p->height, kDepthFlat, tile_data_int32, true,
+                                             0, 65535);
+    }
+};
+
+// Words that change sharply from pixel to pixel, some clear, some partly
+// and most not transparent.
+uint32_t Speckle(int x, int y, uint32_t salt) {
+    uint32_t h = uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u ^ salt;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    const uint32_t kind = (h >> 28) & 7u;
+    const uint32_t mask = kind == 0 ? 255u : kind == 1 ? (h >> 20) & 0xFFu : 0u;
+    return mask << 24 | (h & 0x00FFFFFFu);
+}
+
+// A commit or preview of a convex frame drawn by going over the target
+// pixels writes the very words, depth and moved selection of drawing it
+// cell by cell: turns, scales up and down, perspectives, off the target's
+// edges, moving only, at any thread count.
+TEST_F(EngineTest, DrawingOverTheTargetPixelsGivesTheWordsOfDrawingCellByCell) {
+    DepthPlanes planes;
+    IMediaState* before = Neighbour<IMediaState>::set(&planes);
+    const int W = 61, H = 47;
+    canvas* c = Document(H, W);
+    layer* l = Layer(c);
+    planes.create_impasto_db(l);
+    ASSERT_TRUE(l->depth_db.valid());
+    std::vector<uint32_t> row(size_t(W) * 3);
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            row[size_t(x)] = Speckle(x, y, 1);
+            row[size_t(W + x)] = 0x00800000u + (Speckle(x, y, 2) & 0xFFFFu);
+            row[size_t(2 * W + x)] = Speckle(x, y, 3) | 0x00FFFFFFu; // the selection in the top bytes
+        }
+        ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), y, 0, W, row.data()));
+        ASSERT_TRUE(tile_store::put_row(l->depth_db.get(), y, 0, W, row.data() + W));
+        ASSERT_TRUE(tile_store::put_row(c->pixel_db.get(), y, 0, W, row.data() + 2 * W));
+    }
+    const double a = 30 * 3.14159265358979323846 / 180, k = std::cos(a) * 1.3, n = std::sin(a) * 1.3;
+    const auto turned = [&](double x, double y) { return std::pair{40 + k * x - n * y, 8 + n * x + k * y}; };
+    struct Case {
+        const char* name;
+        double corners[4][2];
+    };
+    const Case cases[] = {
+        {"turned and enlarged",
+         {{turned(0, 0).first, turned(0, 0).second},
+          {turned(W, 0).first, turned(W, 0).second},
+          {turned(W, H).first, turned(W, H).second},
+          {turned(0, H).first, turned(0, H).second}}},
+        {"turned onto whole pixels", {{12, -4}, {70, 18}, {52, 64}, {-6, 42}}},
+        {"halved", {{3, 5}, {3 + W / 2.0, 5}, {3 + W / 2.0, 5 + H / 2.0}, {3, 5 + H / 2.0}}},
+        {"shrunk unevenly", {{10.5, 10}, {40, 11}, {40, 30}, {10, 29.5}}},
+        {"enlarged 1.7 times", {{-7, -3}, {-7 + 1.7 * W, -3}, {-7 + 1.7 * W, -3 + 1.7 * H}, {-7, -3 + 1.7 * H}}},
+        {"moved by a fraction", {{0.25, 0.5}, {W + 0.25, 0.5}, {W + 0.25, H + 0.5}, {0.25, H + 0.5}}},
+        {"trapezoid", {{20, 2}, {44, 2}, {70, 50}, {-5, 50}}},
+        {"perspective", {{9, 0}, {52, 0}, {61, 47}, {0, 47}}},
+        {"leaning quadrilateral", {{3.3, 7.1}, {66.2, -2.4}, {71.9, 55.5}, {-4.6, 41.8}}},
+        {"mirrored and turned", {{70, 18}, {12, -4}, {-6, 42}, {52, 64}}},
+    };
+    const Rect r{0, 0, int16_t(H), int16_t(W)};
+    for (const Case& frame : cases) {
+        for (bool moveOnly : {false, true}) {
+            for (unsigned threads : {1u, 3u}) {
+                // With one thread, the destination has no depth and no
+                // selection is carried.
+                const bool carried = threads > 1;
+                SCOPED_TRACE(testing::Message() << frame.name << (moveOnly ? ", moving only, " : ", ") << threads
+                                                << " threads");
+                std::vector<uint32_t> words[2], depths[2], selections[2], previews[2];
+                for (int pass = 0; pass < 2; ++pass) {
+                    const T::DistortOrder order = pass == 0 ? T::DistortOrder::sourceCells : T::DistortOrder::targetPixels;
+                    CHandles h;
+                    h.Init(r);
+                    CPreview p(h);
+                    ASSERT_TRUE(p.Init(r, nullptr, c, l, true, threads));
+                    p.moveOnly = moveOnly;
+                    for (int i = 0; i < 4; ++i) h.corners[i] = {frame.corners[i][0], frame.corners[i][1]};
+                    layer* d = Destination(100, 110);
+                    if (carried) Neighbour<IMediaState>::get().create_impasto_db(d);
+                    layer* selection = Destination(H, W);
+                    ASSERT_EQ(T::ApplyDistort(p, h, selection, d, 9, 6, 1, carried, order), DistortResult::done);
+                    words[pass] = Plane(d);
+                    if (carried) depths[pass] = Plane(d->depth_db.get(), d->height, d->width);
+                    selections[pass] = Plane(selection);
+                    // The preview in its own layer, sampled every second pixel.
+                    p.step = 2;
+                    p.keepSource = true;
+                    ASSERT_EQ(T::ApplyDistort(p, h, nullptr, nullptr, 0, 0, 2, false, order), DistortResult::done);
+                    previews[pass] = Plane(p.previewLayer);
+                }
+                const auto same = [](const std::vector<uint32_t>& x, const std::vector<uint32_t>& y, const char* what) {
+                    size_t wrong = 0, first = 0;
+                    for (size_t i = 0; i < x.size(); ++i)
+                        if (x[i] != y[i] && wrong++ == 0) first = i;
+                    EXPECT_EQ(wrong, 0u) << what << ", the first at word " << first;
+                };
+                same(words[0], words[1], "pixels");
+                same(depths[0], depths[1], "depth");
+                same(selections[0], selections[1], "selection");
+                same(previews[0], previews[1], "preview");
+                size_t drawn = 0;
+                for (uint32_t w : words[1]) drawn += w != 0xFF000000u;
+                EXPECT_GT(drawn, 100u);
+            }
+        }
+    }
+    Neighbour<IMediaState>::set(before);
 }
 
 TEST_F(EngineTest, ACommitWithAThreadLackingItsRowBuffersRendersNothingAndSaysSo) {
