@@ -1138,13 +1138,18 @@ int ImpastoFromLevels(canvas* c, uint32_t* buffer, const Rect& window, CanvasTra
                         int16_t((picRect.bottom + unit - 1) >> level), int16_t((picRect.right + unit - 1) >> level)};
     const int bandWidth = bandRect.right - bandRect.left, bandHeight = bandRect.bottom - bandRect.top;
     std::vector<uint32_t>& band = levels->band;
+    const int rectKey[4] = {bandRect.top, bandRect.left, bandRect.bottom, bandRect.right};
+    const bool kept = levels->band_level == level && levels->band_made == levels->tiles_made() &&
+                      std::equal(rectKey, rectKey + 4, levels->band_rect) &&
+                      band.size() == size_t(bandWidth) * size_t(bandHeight);
+    levels->band_level = -1;
     try {
         band.resize(size_t(bandWidth) * size_t(bandHeight));
     } catch (const std::bad_alloc&) {
         levels->end_frame();
         return 0;
     }
-    for (int y = bandRect.top; y < bandRect.bottom; ++y) {
+    for (int y = kept ? bandRect.bottom : bandRect.top; y < bandRect.bottom; ++y) {
         uint32_t* out = band.data() + size_t(y - bandRect.top) * size_t(bandWidth);
         for (int x = bandRect.left; x < bandRect.right;) {
             const int column = x / side, end = std::min<int>(bandRect.right, (column + 1) * side);
@@ -1158,6 +1163,9 @@ int ImpastoFromLevels(canvas* c, uint32_t* buffer, const Rect& window, CanvasTra
             x = end;
         }
     }
+    levels->band_level = level;
+    std::copy(rectKey, rectKey + 4, levels->band_rect);
+    levels->band_made = levels->tiles_made();
     levels->end_frame();
     int start[2];
     WalkPosition(view, Point{window.top, window.left}, start);

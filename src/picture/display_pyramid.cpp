@@ -195,4 +195,5 @@ void display_pyramid::clear() {
             for (int k = 0; k < kLevels; ++k) Drop(t, k);
     for (auto& plane : tiles) plane.clear();
     width = height = across = down = 0;
+    band_level = -1;
 }

@@ -58,8 +58,12 @@ public:
     // Set while the levels' own tiles are composed: the composition then draws the layers.
     bool composing = false;
     // The heights an impasto pass shades from, copied out of the level it shows; kept for the
-    // next frame's pass.
+    // next frame's pass, which copies them again only when it shows another rectangle or level,
+    // or when a tile was made since (tiles_made() then differs from band_made).
     std::vector<uint32_t> band;
+    int band_level = -1;
+    int band_rect[4] = {0, 0, 0, 0}; // top, left, bottom, right on that level
+    size_t band_made = 0;
 
     // The memory kept at most between frames (the tiles of one frame are always kept).
     static constexpr size_t kBudgetBytes = size_t(384) << 20;

@@ -319,6 +319,44 @@ inline const CEmap::shade_light& MemoLightOfGradient(int gx, int gy, float depth
     });
 }
 
+// The lights of the small gradients (both parts within -64..63, as a surface of heights a few
+// steps apart has), kept by gradient for one rasterisation; MemoLightOfGradient for the rest. An
+// entry once made stays where it is for the rasterisation, so a reference to it holds.
+class small_gradient_lights {
+public:
+    void next_generation() {
+        if (entries_.empty()) entries_.resize(size_t(4) * kReach * kReach);
+        if (++generation_ == 0) {
+            std::fill(entries_.begin(), entries_.end(), entry{});
+            generation_ = 1;
+        }
+    }
+    static bool holds(int gx, int gy) { return unsigned(gx + kReach) < 2 * kReach && unsigned(gy + kReach) < 2 * kReach; }
+    // For a gradient it holds, after next_generation.
+    __attribute__((always_inline)) const CEmap::shade_light& get(int gx, int gy, float depthScale,
+                                                                 const CEmap& shading) {
+        entry& e = entries_[size_t(gy + kReach) * (2 * kReach) + size_t(gx + kReach)];
+        if (__builtin_expect(e.generation != generation_, 0)) Make(e, gx, gy, depthScale, shading);
+        return e.light;
+    }
+
+private:
+    static constexpr int kReach = 64;
+    struct entry {
+        CEmap::shade_light light;
+        uint32_t generation = 0;
+    };
+    __attribute__((noinline)) void Make(entry& e, int gx, int gy, float depthScale, const CEmap& shading) {
+        int16_t normal[2];
+        NormalOf(gx, gy, depthScale, normal);
+        e.light = impasto_light(shading, normal);
+        e.generation = generation_;
+    }
+    std::vector<entry> entries_;
+    uint32_t generation_ = 1;
+};
+thread_local small_gradient_lights tSmallGradientLights;
+
 // CEmap::shade_colour of the view colour under the light, the three channels side by side in
 // one register: the same single-precision steps in the same order, so the same bits.
 inline uint32_t ShadeColour(const CEmap::shade_light& light, uint32_t view) {
@@ -354,16 +392,11 @@ template <int shift> inline __m128i LitChannel(__m128i views, __m128 mul, __m128
     return _mm_cvttps_epi32(_mm_add_ps(value, _mm_set1_ps(0.5f)));
 }
 
-// ShadeColour of four pixels in place, each under its own light. The lights come in registers:
-// four narrow stores read back as one vector would stall the load behind them.
-inline void ShadeFour(uint32_t* pixels, const CEmap::shade_light& l0, const CEmap::shade_light& l1,
-                      const CEmap::shade_light& l2, const CEmap::shade_light& l3) {
+// The three channels of four pixels lit (LitChannel's values), limited and packed back.
+inline void PackLit(uint32_t* pixels, __m128i r, __m128i g, __m128i blue) {
     const __m128i zero = _mm_setzero_si128(), top = _mm_set1_epi16(4095);
-    const __m128i views = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
-    const auto mul = [&](int k) { return _mm_setr_ps(l0.mul[k], l1.mul[k], l2.mul[k], l3.mul[k]); };
-    const auto add = [&](int k) { return _mm_setr_ps(l0.add[k], l1.add[k], l2.add[k], l3.add[k]); };
-    __m128i rg = _mm_packs_epi32(LitChannel<16>(views, mul(0), add(0)), LitChannel<8>(views, mul(1), add(1)));
-    __m128i b = _mm_packs_epi32(LitChannel<0>(views, mul(2), add(2)), zero);
+    __m128i rg = _mm_packs_epi32(r, g);
+    __m128i b = _mm_packs_epi32(blue, zero);
     rg = _mm_srli_epi16(_mm_min_epi16(_mm_max_epi16(rg, zero), top), 4);
     b = _mm_srli_epi16(_mm_min_epi16(_mm_max_epi16(b, zero), top), 4);
     const __m128i out = _mm_or_si128(
@@ -372,35 +405,117 @@ inline void ShadeFour(uint32_t* pixels, const CEmap::shade_light& l0, const CEma
         _mm_unpacklo_epi16(b, zero));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels), out);
 }
+
+// ShadeColour of four pixels in place under one light, its mul and add in every lane.
+inline void ShadeFourUnder(uint32_t* pixels, const __m128 mul[3], const __m128 add[3]) {
+    const __m128i views = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
+    PackLit(pixels, LitChannel<16>(views, mul[0], add[0]), LitChannel<8>(views, mul[1], add[1]),
+            LitChannel<0>(views, mul[2], add[2]));
+}
+
+// ShadeColour of four pixels in place, each under its own light. The lights come in registers:
+// four narrow stores read back as one vector would stall the load behind them.
+inline void ShadeFour(uint32_t* pixels, const CEmap::shade_light& l0, const CEmap::shade_light& l1,
+                      const CEmap::shade_light& l2, const CEmap::shade_light& l3) {
+    const __m128i views = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
+    const auto mul = [&](int k) { return _mm_setr_ps(l0.mul[k], l1.mul[k], l2.mul[k], l3.mul[k]); };
+    const auto add = [&](int k) { return _mm_setr_ps(l0.add[k], l1.add[k], l2.add[k], l3.add[k]); };
+    PackLit(pixels, LitChannel<16>(views, mul(0), add(0)), LitChannel<8>(views, mul(1), add(1)),
+            LitChannel<0>(views, mul(2), add(2)));
+}
 #endif
 
 // Shades `count` pixels of a row from the band's heights at the columns (x + i step) >> 16 of
 // the row (16.16 position and step), so each pixel's light is that of the height gradient of
-// the position it falls in (GradientAt). The lights of four pixels are found one by one (a run
-// of one gradient reuses its light), their colours shaded together.
+// the position it falls in (GradientAt). A run of one gradient reuses its light. Four pixels
+// are shaded together: under one light from that light's registers, else each under its own.
+// Where the columns follow one another (a step of one position, as at 100 % and on the level a
+// reduced view shows), the gradients of four pixels are found together and compared with the
+// last one at once.
 void ShadeNearestSteps(const uint32_t* heights, int stride, int x, int row, int step,
                        uint32_t* span, int count, float depthScale, const CEmap& shading) {
     const uint32_t* line = heights + size_t(row) * stride;
     const uint32_t* above = row > 0 ? line - stride : nullptr;
     int lastGx = 0, lastGy = 0;
-    CEmap::shade_light light = MemoLightOfGradient(0, 0, depthScale, shading);
-    const auto lightAt = [&](int at) {
-        const int h = int(line[at] & 0x00FFFFFF);
-        const int gx = at > 0 ? int(line[at - 1] & 0x00FFFFFF) - h : 0;
-        const int gy = above ? h - int(above[at] & 0x00FFFFFF) : 0;
+    small_gradient_lights& small = tSmallGradientLights;
+    // The light of the last gradient: in the table of small gradients, else a copy of the memo's.
+    CEmap::shade_light other = small.get(0, 0, depthScale, shading);
+    const CEmap::shade_light* light = &other;
+    // Counts the lights taken that differ from the one before.
+    unsigned changes = 0;
+    const auto lightOf = [&](int gx, int gy) __attribute__((always_inline)) -> const CEmap::shade_light& {
         if (gx != lastGx || gy != lastGy) {
-            light = MemoLightOfGradient(gx, gy, depthScale, shading);
+            if (small_gradient_lights::holds(gx, gy)) {
+                light = &small.get(gx, gy, depthScale, shading);
+            } else {
+                other = MemoLightOfGradient(gx, gy, depthScale, shading);
+                light = &other;
+            }
             lastGx = gx;
             lastGy = gy;
+            ++changes;
         }
-        return light;
+        return *light;
+    };
+    const auto lightAt = [&](int at) __attribute__((always_inline)) {
+        const int h = int(line[at] & 0x00FFFFFF);
+        return lightOf(at > 0 ? int(line[at - 1] & 0x00FFFFFF) - h : 0,
+                       above ? h - int(above[at] & 0x00FFFFFF) : 0);
     };
     int i = 0;
 #if defined(__SSE2__)
+    // The light's registers, for groups under the one light.
+    unsigned loaded = ~0u;
+    __m128 mul[3] = {}, add[3] = {};
+    const auto shadeUnder = [&](int at) __attribute__((always_inline)) {
+        if (loaded != changes) {
+            for (int k = 0; k < 3; ++k) {
+                mul[k] = _mm_set1_ps(light->mul[k]);
+                add[k] = _mm_set1_ps(light->add[k]);
+            }
+            loaded = changes;
+        }
+        ShadeFourUnder(span + at, mul, add);
+    };
+    if (step == 65536 && above != nullptr && (x >> 16) > 0) {
+        const __m128i low24 = _mm_set1_epi32(0x00FFFFFF);
+        const uint32_t* here = line + (x >> 16);
+        const uint32_t* up = above + (x >> 16);
+        for (; i + 4 <= count; i += 4) {
+            const __m128i h = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(here + i)), low24);
+            const __m128i left =
+                _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(here + i - 1)), low24);
+            const __m128i top = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(up + i)), low24);
+            const __m128i gx = _mm_sub_epi32(left, h), gy = _mm_sub_epi32(h, top);
+            const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(gx, _mm_set1_epi32(lastGx)),
+                                               _mm_cmpeq_epi32(gy, _mm_set1_epi32(lastGy)));
+            if (_mm_movemask_epi8(same) == 0xFFFF) {
+                shadeUnder(i);
+                continue;
+            }
+            alignas(16) int gxs[4], gys[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(gxs), gx);
+            _mm_store_si128(reinterpret_cast<__m128i*>(gys), gy);
+            const unsigned before = changes;
+            const CEmap::shade_light l0 = lightOf(gxs[0], gys[0]), l1 = lightOf(gxs[1], gys[1]),
+                                     l2 = lightOf(gxs[2], gys[2]), l3 = lightOf(gxs[3], gys[3]);
+            if (changes - before > 1)
+                ShadeFour(span + i, l0, l1, l2, l3);
+            else if (changes == before + 1 && gxs[0] == lastGx && gys[0] == lastGy)
+                shadeUnder(i); // the new light from the group's first pixel on
+            else
+                ShadeFour(span + i, l0, l1, l2, l3);
+        }
+        x += i * step;
+    }
     for (; i + 4 <= count; i += 4, x += 4 * step) {
+        const unsigned before = changes;
         const CEmap::shade_light l0 = lightAt(x >> 16), l1 = lightAt((x + step) >> 16),
                                  l2 = lightAt((x + 2 * step) >> 16), l3 = lightAt((x + 3 * step) >> 16);
-        ShadeFour(span + i, l0, l1, l2, l3);
+        if (changes != before)
+            ShadeFour(span + i, l0, l1, l2, l3);
+        else
+            shadeUnder(i);
     }
 #endif
     for (; i < count; ++i, x += step) span[i] = ShadeColour(lightAt(x >> 16), span[i]);
@@ -700,6 +815,7 @@ void RasterizeTile(const display_frame& frame, short mode, const COffsetAffine2D
         tNormalOfGradient.next_generation();
         tLightOfNormal.next_generation();
         tLightOfGradient.next_generation();
+        tSmallGradientLights.next_generation();
     }
     // The cache of the band's normals, started by the first row that samples between positions.
     bool normalsStarted = false;

@@ -1158,6 +1158,42 @@ TEST_F(DisplayLevelsTest, EveryChangeShowsInTheNextFrame) {
     }
 }
 
+// The impasto pass keeps the heights it copied out of the levels for the next frame of the same
+// view: a change of the heights, or of a layer's heights, shows in that next frame all the
+// same, at 100 % and zoomed out, for the whole window and a rectangle of it.
+TEST_F(DisplayLevelsTest, AHeightChangeShowsInTheNextFrameOfTheSameView) {
+    ASSERT_NO_FATAL_FAILURE(MakeLayered());
+    sAreaAveraging.setValue(true, nullptr);
+    // The layer with heights of its own (the third).
+    layer* top = static_cast<layer*>(cruiser::FromLink(doc->children.next->next->next));
+    ASSERT_TRUE(top->depth_db.valid());
+    int step = 0;
+    const auto patch = [&](picture_database& db, int y0, int x0) {
+        std::vector<uint32_t> row(48);
+        ++step;
+        for (int y = y0; y < y0 + 30; ++y) {
+            for (int x = 0; x < 48; ++x) row[size_t(x)] = uint32_t((x * 13 + y * 5 + step * 29) % 300);
+            ASSERT_TRUE(tile_store::put_row(db.get(), y, x0, 48, row.data()));
+        }
+    };
+    const view_setup views[] = {{65536, 0.0, -20, -10}, {32768, 0.0, 3, 7}, {16384, 0.0, 5, 3}};
+    const Rect windows[] = {{0, 0, 400, 420}, {40, 30, 200, 260}};
+    for (const view_setup& s : views)
+        for (const Rect& window : windows) {
+            SCOPED_TRACE(testing::Message() << "zoom " << s.zoom << " rect " << window.left << "," << window.top);
+            const auto before = Frame(true, s, window, false, true);
+            EXPECT_EQ(Frame(true, s, window, false, true), before) << "from the kept heights";
+            ASSERT_NO_FATAL_FAILURE(patch(doc->depth_db, 120, 150));
+            const auto canvasChanged = Frame(true, s, window, false, true);
+            EXPECT_NE(canvasChanged, before);
+            EXPECT_EQ(canvasChanged, FreshFrame(s, window, false, true)) << "heights on the canvas";
+            (void)Frame(true, s, window, false, true);
+            ASSERT_NO_FATAL_FAILURE(patch(top->depth_db, 60, 40));
+            EXPECT_EQ(Frame(true, s, window, false, true), FreshFrame(s, window, false, true))
+                << "heights on a layer";
+        }
+}
+
 // Frames showing what the levels do not hold compose the layers themselves: a layer mask, a
 // stroke companion, a channel view, the colour-correction preview, a turned view, a zoom above
 // 100 %, and zoomed out without area averaging.

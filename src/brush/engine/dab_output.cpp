@@ -57,7 +57,9 @@ int step_of(int32_t f, int steps) {
 }
 
 bool pen_table_applies(const brush_def_record& b) {
-    return b.stroke_type != 3 && pen_set().pen_vector != nullptr && pen_set().nvector > 0;
+    if (b.stroke_type == 3) return false;
+    const built_pen_set& pens = pen_set();
+    return pens.pen_vector != nullptr && pens.nvector > 0;
 }
 
 // log2 of the sub-pixel steps per axis (1, 2, 4 or 8).
@@ -158,32 +160,33 @@ aa_pen* dynamic_stamp_pen(const stroke_context& stroke, const IDynamicDab& dab,
 bool vary_dab_colour(const stroke_context& stroke, BrushTrackingState* state, int32_t* P,
                      bool rgb_keeps_hsv) {
     const brush_def_record& b = stroke.brush();
+    EngineContext& context = engine_context();
     brush_state_record& bsr = stroke.state();
     const variability_procs procs = dab_variability(stroke.variability_brush());
     const color_modify_proc colour = procs.colour;
     bool sampled = false;
     if (b.clone_sample) {
-        if (*engine_context().clone_source == nullptr ||
+        if (*context.clone_source == nullptr ||
             !StrokeDynamics::get().clone_sample_color(stroke, P))
             return false;
         sampled = true;
         if (colour && colour(kCMPIsActive, state, nullptr) && colour(kCMPWorksInHSV, state, nullptr))
-            *engine_context().current_hsv = RGBToHSV(CPixel(*engine_context().current_rgb)).value;
+            *context.current_hsv = RGBToHSV(CPixel(*context.current_rgb)).value;
     }
     if (procs.location) procs.location(P, state);
     if (colour && colour(kCMPWorksInHSV, state, nullptr)) {
-        uint32_t hsv = *engine_context().current_hsv;
+        uint32_t hsv = *context.current_hsv;
         if (colour(kCMPModify, state, &hsv)) {
-            *engine_context().current_hsv = hsv;
-            *engine_context().current_rgb = hsv2rgb(CPixel(hsv)).value;
-            bsr.cur_color = *engine_context().current_rgb;
+            *context.current_hsv = hsv;
+            *context.current_rgb = hsv2rgb(CPixel(hsv)).value;
+            bsr.cur_color = *context.current_rgb;
         }
     } else if (colour) {
-        uint32_t rgb = *engine_context().current_rgb;
+        uint32_t rgb = *context.current_rgb;
         if (colour(kCMPModify, state, &rgb)) {
-            *engine_context().current_rgb = rgb;
+            *context.current_rgb = rgb;
             bsr.cur_color = rgb;
-            if (rgb_keeps_hsv) *engine_context().current_hsv = RGBToHSV(CPixel(rgb)).value;
+            if (rgb_keeps_hsv) *context.current_hsv = RGBToHSV(CPixel(rgb)).value;
         }
     }
     if (!sampled) EngineColourHost::get().printable_color_check(&bsr);
@@ -262,6 +265,7 @@ void output_next_point(stroke_context& stroke, const IDynamicDab* dab, int copy,
     // The segment's dabs are painted together per tile when the brush allows
     // and there are several of them (by the spacing at the segment's start).
     DabBatch batch(stroke, int64_t(remaining) - me.phase >= s);
+    const built_pen_set& pens = pen_set();
     for (;;) {
         const double f = me.phase / 65536.0;
         p.x += int32_t(std::trunc(dir_x * f));
@@ -281,10 +285,10 @@ void output_next_point(stroke_context& stroke, const IDynamicDab* dab, int copy,
                          int32_t(std::trunc(double(remaining - me.phase) /
                                             r0 * 65536.0)));
         int32_t next = s;
-        if (pen_set().n_ang_steps > 1) {
+        if (pens.n_ang_steps > 1) {
             a = advance_of(b, dir_x, dir_y);
             next = spacing_of_advance(b, a, dab);
-        } else if (pen_set().n_rad_steps > 1) {
+        } else if (pens.n_rad_steps > 1) {
             next = spacing_of_advance(b, a, dab);
         }
         remaining -= me.phase;
@@ -296,39 +300,40 @@ void output_next_point(stroke_context& stroke, const IDynamicDab* dab, int copy,
 aa_pen* evaluate_pen(const brush_def_record& b, stroke_copy_state& copy,
                      BrushTrackingState* state) {
     const bool table = pen_table_applies(b);
+    const built_pen_set& pens = pen_set();
     int size = 0, angle = 0, squeeze = 0;
-    if (!(table && pen_set().n_rad_steps == 1)) {
+    if (!(table && pens.n_rad_steps == 1)) {
         const int32_t f =
             fraction_of(b, b.radius_animator, kBehaviorSizeInvert, b.direction_size, 0, state, 2);
         if (table) {
-            size = step_of(f, pen_set().n_rad_steps);
+            size = step_of(f, pens.n_rad_steps);
         } else {
             *engine_context().cur_radius = dab_round(
                 (b.min_radius_fraction + f / 65536.0 * (1 - b.min_radius_fraction)) * b.radius);
         }
     }
-    if (table && pen_set().n_ang_steps > 1) {
+    if (table && pens.n_ang_steps > 1) {
         if (b.angle_animator == 3 && state->dir_x == 0 && state->dir_y == 0) return nullptr;
         const int32_t f =
             fraction_of(b, b.angle_animator, kBehaviorAngleInvert, b.direction_angle, 3, state, 3);
-        angle = step_of(f, pen_set().n_ang_steps);
+        angle = step_of(f, pens.n_ang_steps);
     }
-    if (table && pen_set().n_squeeze_steps > 1) {
+    if (table && pens.n_squeeze_steps > 1) {
         const double tilt =
             copy.smoother.GetSmoothPointParam(state->point->tilt / 65536.0);
         const double mapped = EngineToolHost::get().mapped_tilt(tilt);
-        squeeze = std::clamp(int(std::trunc(mapped * (pen_set().n_squeeze_steps - 1))), 0,
-                             pen_set().n_squeeze_steps - 1);
+        squeeze = std::clamp(int(std::trunc(mapped * (pens.n_squeeze_steps - 1))), 0,
+                             pens.n_squeeze_steps - 1);
     }
     if (!table) {
         std::copy(pdef_backwards(), pdef_backwards() + 4, dab_backwards());
         return nullptr;
     }
     const int64_t index =
-        (int64_t(pen_set().n_ang_steps) * squeeze + angle) * pen_set().n_rad_steps + size;
-    if (index < 0 || index >= pen_set().nvector) return nullptr;
-    aa_pen* pen = pen_set().pen_vector[index];
-    if (pen && pen_set().n_ang_steps > 1) std::copy(pen->inverse, pen->inverse + 4, dab_backwards());
+        (int64_t(pens.n_ang_steps) * squeeze + angle) * pens.n_rad_steps + size;
+    if (index < 0 || index >= pens.nvector) return nullptr;
+    aa_pen* pen = pens.pen_vector[index];
+    if (pen && pens.n_ang_steps > 1) std::copy(pen->inverse, pen->inverse + 4, dab_backwards());
     return pen;
 }
 
@@ -447,17 +452,19 @@ void hose_output_point(const stroke_context& stroke, BrushTrackingState* state,
 class DabColoursKept {
 public:
     explicit DabColoursKept(brush_state_record& bsr)
-        : bsr_(bsr), colour_(bsr.cur_color), hsv_(*engine_context().current_hsv), rgb_(*engine_context().current_rgb) {}
+        : bsr_(bsr), context_(engine_context()), colour_(bsr.cur_color), hsv_(*context_.current_hsv),
+          rgb_(*context_.current_rgb) {}
     ~DabColoursKept() {
         bsr_.cur_color = colour_;
-        *engine_context().current_hsv = hsv_;
-        *engine_context().current_rgb = rgb_;
+        *context_.current_hsv = hsv_;
+        *context_.current_rgb = rgb_;
     }
     DabColoursKept(const DabColoursKept&) = delete;
     DabColoursKept& operator=(const DabColoursKept&) = delete;
 
 private:
     brush_state_record& bsr_;
+    EngineContext& context_;
     const uint32_t colour_, hsv_, rgb_;
 };
 
@@ -468,6 +475,7 @@ void output_point(stroke_context& stroke, const IDynamicDab* dynamic, int copy, 
     const brush_def_record& b = stroke.brush();
     brush_state_record& bsr = stroke.state();
     BrushSavePnt* point = state->point;
+    EngineContext& context = engine_context();
     const bool shifted = params.replaying && params.playback;
     if (shifted) {
         point->x += params.ox;
@@ -481,13 +489,13 @@ void output_point(stroke_context& stroke, const IDynamicDab* dynamic, int copy, 
                           : evaluate_pen(b, stroke.copies[copy], state);
     // An image-hose dab stamps a nozzle item: it needs no pen.
     bool paint = pen != nullptr || b.stroke_type == kImageHoseStroke;
-    if (paint && b.stroke_type != kImageHoseStroke) *engine_context().cur_radius = pen->radius;
+    if (paint && b.stroke_type != kImageHoseStroke) *context.cur_radius = pen->radius;
 
     if (paint) {
         const color_modify_proc colour = dab_variability(stroke.variability_brush()).colour;
         if (params.replaying && (!params.playback || b.stroke_type == 1)) {
-            P[0] += int32_t(std::trunc(double(*engine_context().cur_radius) * params.px / 65536.0));
-            P[1] += int32_t(std::trunc(double(*engine_context().cur_radius) * params.py / 65536.0));
+            P[0] += int32_t(std::trunc(double(*context.cur_radius) * params.px / 65536.0));
+            P[1] += int32_t(std::trunc(double(*context.cur_radius) * params.py / 65536.0));
             if ((colour && colour(kCMPIsActive, state, nullptr)) || b.clone_sample) bsr.cur_color = params.color;
         } else {
             paint = vary_dab_colour(stroke, state, P, false);
@@ -520,8 +528,8 @@ void output_point(stroke_context& stroke, const IDynamicDab* dynamic, int copy, 
         if (pixel_well) {
             dynamics.pixel_well_preproc(stroke, copy, at, dab);
         } else {
-            dynamics.well_preproc(stroke, at, *engine_context().cur_radius,
-                                  *engine_context().last_dab_color, stroke.copies[copy].resat,
+            dynamics.well_preproc(stroke, at, *context.cur_radius,
+                                  *context.last_dab_color, stroke.copies[copy].resat,
                                   stroke.copies[copy].resat_alpha, state);
         }
         if (depth_well) dynamics.pixel_well_depth_preproc(stroke, copy, at, dab);
@@ -529,8 +537,8 @@ void output_point(stroke_context& stroke, const IDynamicDab* dynamic, int copy, 
         if (pixel_well) {
             dynamics.pixel_well_postproc(stroke, copy, at, dab);
         } else {
-            *engine_context().last_dab_color = dynamics.well_postproc(
-                stroke, state, stroke.copies[copy].resat_alpha, *engine_context().last_dab_color);
+            *context.last_dab_color = dynamics.well_postproc(
+                stroke, state, stroke.copies[copy].resat_alpha, *context.last_dab_color);
         }
         if (depth_well) dynamics.pixel_well_depth_postproc(stroke, copy, at, dab);
     }
