@@ -288,6 +288,64 @@ void BM_TransformPreviewDragStep(benchmark::State& state) {
 }
 BENCHMARK(BM_TransformPreviewDragStep)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// Drag steps as the window does them: a 1600 x 1000 view that shows the
+// whole layer (zoom 1/3), the mouse-down keeping the frame once and each
+// mouse move turning it further; step_ms is one move, release_ms the
+// full-resolution preview drawn again when the button comes up.
+void BM_TransformPreviewDragView(benchmark::State& state) {
+    omp_set_num_threads(1);
+    HeadlessLayerProgram& program = Program::get();
+    canvas* c = program.makeCurrent(state);
+    if (c == nullptr) return;
+    const int32_t zoom = c->zoom;
+    const Rect windowRect = c->window_rect;
+    int32_t centres[2][2], rotation[4];
+    for (int i = 0; i < 2; ++i) centres[0][i] = c->window_centre[i], centres[1][i] = c->picture_centre[i];
+    for (int i = 0; i < 4; ++i) rotation[i] = c->rotation_matrix[i];
+    c->zoom = 1000 * 65536 / kHeight;
+    const int32_t identity[4] = {0x10000, 0, 0, 0x10000};
+    for (int i = 0; i < 4; ++i) c->rotation_matrix[i] = identity[i];
+    c->picture_centre[0] = c->picture_centre[1] = c->picture_offset[0] = c->picture_offset[1] = 0;
+    c->window_centre[0] = c->window_centre[1] = c->window_offset[0] = c->window_offset[1] = 0;
+    c->window_rect = Rect{0, 0, 1000, 1600};
+    c->update_transforms();
+    T::TransformSession session;
+    T::TransformSession::Options options;
+    options.threads = 1;
+    if (!session.Open(c, nullptr, options)) {
+        state.SkipWithError("the transform could not be opened");
+        return;
+    }
+    double ms = 0, releaseMs = 0;
+    int step = 0;
+    for (auto _ : state) {
+        session.BeginDrag();
+        for (int move = 0; move < 10; ++move) {
+            ++step;
+            const double start = ThreadMs();
+            const bool dragged = session.DragTo(T::DragKind::rotate, T::DragRoles::ForCorner(1), 0, Node{kWidth, 0},
+                                                Node{kWidth, double(10 * (step % 50))}, false);
+            ms += (ThreadMs() - start);
+            if (!dragged) {
+                state.SkipWithError("the drag did not apply");
+                break;
+            }
+        }
+        const double start = ThreadMs();
+        session.EndDrag();
+        releaseMs += ThreadMs() - start;
+    }
+    session.Cancel();
+    c->zoom = zoom;
+    c->window_rect = windowRect;
+    for (int i = 0; i < 2; ++i) c->window_centre[i] = centres[0][i], c->picture_centre[i] = centres[1][i];
+    for (int i = 0; i < 4; ++i) c->rotation_matrix[i] = rotation[i];
+    c->update_transforms();
+    state.counters["step_ms"] = ms / double(10 * state.iterations());
+    state.counters["release_ms"] = releaseMs / double(state.iterations());
+}
+BENCHMARK(BM_TransformPreviewDragView)->Unit(benchmark::kMillisecond)->Iterations(4);
+
 // The same drag steps with the screen preview: the frame reshaped and the
 // silhouette sampled again into a view that shows the whole layer at that
 // zoom (1920 x 1440 window pixels) on the given number of threads; the

@@ -1034,16 +1034,30 @@ void DistortInitAATable(CDistortSettings& s) {
         }
 }
 
-DistortResult ApplyDistort(CPreview& preview, const CHandles& handles, picture* c, picture* destination,
-                           int16_t dx, int16_t dy, int32_t step, bool selection, DistortOrder order) {
-    if (!preview.HasPixels() || preview.width <= 0 || preview.height <= 0 || step <= 0)
-        return DistortResult::nothing;
+namespace {
+
+DistortResult distortWith(CPreview& preview, const CHandles& handles, const CDistortSettings& s,
+                          const DistortTarget& target, int32_t step, bool selection, DistortOrder order);
+
+bool previewReady(const CPreview& preview, int32_t step) {
+    return preview.HasPixels() && preview.width > 0 && preview.height > 0 && step > 0;
+}
+
+bool rowBuffersReady(const CPreview& preview) {
     const unsigned threads = preview.ThreadCount();
     for (unsigned k = 0; k < threads; ++k) {
         RowBuffers unused;
-        if (!preview.GetBuffersOf(k, unused)) return DistortResult::noRowBuffers;
+        if (!preview.GetBuffersOf(k, unused)) return false;
     }
-    if (threads == 0) return DistortResult::noRowBuffers;
+    return threads > 0;
+}
+
+} // namespace
+
+DistortResult ApplyDistort(CPreview& preview, const CHandles& handles, picture* c, picture* destination,
+                           int16_t dx, int16_t dy, int32_t step, bool selection, DistortOrder order) {
+    if (!previewReady(preview, step)) return DistortResult::nothing;
+    if (!rowBuffersReady(preview)) return DistortResult::noRowBuffers;
     CDistortSettings s;
     DistortInit(s, preview, handles);
     DistortTarget target;
@@ -1073,7 +1087,30 @@ DistortResult ApplyDistort(CPreview& preview, const CHandles& handles, picture* 
         target.limitX = preview.canvas_->width;
         target.limitY = preview.canvas_->height;
     }
-    const DistortJob job{preview, s, target, step, selection && destination != nullptr, preview.HasDepth()};
+    return distortWith(preview, handles, s, target, step, selection && destination != nullptr, order);
+}
+
+DistortResult ApplyDistortPreviewInto(CPreview& preview, const CHandles& handles, IPictureDatabase* pixels,
+                                      IPictureDatabase* depth, int limitX, int limitY, int32_t step) {
+    if (!previewReady(preview, step)) return DistortResult::nothing;
+    if (!rowBuffersReady(preview)) return DistortResult::noRowBuffers;
+    CDistortSettings s;
+    DistortInit(s, preview, handles);
+    DistortTarget target;
+    target.pixels = pixels;
+    target.depth = preview.HasDepth() ? depth : nullptr;
+    target.limitX = limitX;
+    target.limitY = limitY;
+    return distortWith(preview, handles, s, target, step, false, DistortOrder::targetPixels);
+}
+
+namespace {
+
+DistortResult distortWith(CPreview& preview, const CHandles& handles, const CDistortSettings& s,
+                          const DistortTarget& target, int32_t step, bool selection, DistortOrder order) {
+    const unsigned threads = preview.ThreadCount();
+    const bool destination = target.commit;
+    const DistortJob job{preview, s, target, step, selection, preview.HasDepth()};
     // A move, flip or quarter turn onto whole pixels takes every pixel
     // exactly, as the Flip and Rotate commands do. A frame brought back to
     // where it started by other drags is left to the antialiased pass.
@@ -1123,6 +1160,8 @@ DistortResult ApplyDistort(CPreview& preview, const CHandles& handles, picture* 
     }
     return DistortResult::done;
 }
+
+} // namespace
 
 void AlphaBlend(uint32_t* dst, uint32_t src) {
     const float ad = 1.0f - float(*dst >> 24) / 255.0f;

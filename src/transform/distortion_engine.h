@@ -14,6 +14,7 @@
 #include "transform/double_geometry.h"
 
 class picture;
+class IPictureDatabase;
 
 namespace Zantiq::Orvella::Transform {
 
@@ -73,6 +74,12 @@ enum class DistortOrder { targetPixels, sourceCells };
 DistortResult ApplyDistort(CPreview& preview, const CHandles& handles, picture* selectionTarget, picture* destination,
                            int16_t dx, int16_t dy, int32_t step, bool selection,
                            DistortOrder order = DistortOrder::targetPixels);
+
+// The live preview's rendering into the given stores instead of the
+// preview's layer: every target point (X, Y) of the frame with
+// 0 <= X < limitX and 0 <= Y < limitY goes to (X, Y) of the stores.
+DistortResult ApplyDistortPreviewInto(CPreview& preview, const CHandles& handles, IPictureDatabase* pixels,
+                                      IPictureDatabase* depth, int limitX, int limitY, int32_t step);
 
 // `*dst` over `src`, the top bytes read as transparency.
 void AlphaBlend(uint32_t* dst, uint32_t src);

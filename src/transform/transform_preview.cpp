@@ -305,8 +305,122 @@ void CPreview::Draw(bool draw, bool full) {
     if (!draw) return;
     if (!keepSource && notLifted) Remove();
     EraseBackground();
+    drawnAll = true;
     if (full && hasPixels && handles)
         (void)ApplyDistort(*this, *handles, nullptr, nullptr, 0, 0, int32_t(step), canvas_ && Selection::is_selection(canvas_));
+}
+
+namespace {
+
+// Fills the rows of r (clipped to the store) with `word`.
+void fillRect(IPictureDatabase* db, const Rect& r, uint32_t word, std::vector<uint32_t>& row) {
+    if (db == nullptr || r.right <= r.left) return;
+    row.assign(size_t(r.right - r.left), word);
+    for (int y = r.top; y < r.bottom; ++y) (void)tile_store::put_row(db, y, r.left, r.right - r.left, row.data());
+}
+
+// A store of samples the size asked for, cleared to `fill`; the old one is
+// kept when it has that size.
+bool draftStore(IPictureDatabase*& db, int width, int height, bool resized, uint32_t fill, tile_data_type type) {
+    if (resized || db == nullptr) {
+        disposeStore(db);
+        db = tile_store::create(short(width), short(height), fill, type, 0, type == tile_data_int32 ? 65535 : 0);
+        if (!tile_store::live(db)) {
+            disposeStore(db);
+            return false;
+        }
+    }
+    (void)tile_store::for_each_tile(db, [fill](unsigned int* words, int count) { std::fill(words, words + count, fill); });
+    return true;
+}
+
+} // namespace
+
+void CPreview::DrawDraft() {
+    if (!keepSource && notLifted) Remove();
+    if (previewLayer == nullptr || canvas_ == nullptr || handles == nullptr) return;
+    IPictureDatabase* pixels = previewLayer->pixel_db.get();
+    IPictureDatabase* depth = previewLayer->depth_db.valid() ? previewLayer->depth_db.get() : nullptr;
+    const int block = int(std::max<uint32_t>(step, 1));
+    // The blocks tile the canvas from its top-left corner.
+    const Rect view = canvasRect;
+    // What the last draft drew is cleared by spreading the cleared samples
+    // over it along with the new ones, when it lies on the blocks.
+    const Rect old = drawnRect;
+    const bool oldOnBlocks = !drawnAll && old.right > old.left && view.bottom > view.top && old.top >= view.top &&
+                             old.left >= view.left && old.bottom <= view.bottom && old.right <= view.right &&
+                             (old.top - view.top) % block == 0 && (old.left - view.left) % block == 0;
+    if (drawnAll) {
+        EraseBackground();
+    } else if (!oldOnBlocks || !hasPixels) {
+        fillRect(pixels, old, kClearWord, draftRow);
+        fillRect(depth, old, kClearDepth, draftRow);
+    }
+    drawnAll = false;
+    drawnRect = Rect{0, 0, 0, 0};
+    if (!hasPixels || view.bottom <= view.top) return;
+    const auto clearOld = [&] {
+        if (!oldOnBlocks) return;
+        fillRect(pixels, old, kClearWord, draftRow);
+        fillRect(depth, old, kClearDepth, draftRow);
+    };
+    const int width = (view.right - view.left + block - 1) / block, height = (view.bottom - view.top + block - 1) / block;
+    const bool resized = width != draftWidth || height != draftHeight;
+    if (!draftStore(draftPixels, width, height, resized, kClearWord, tile_data_pixels) ||
+        (depth && !draftStore(draftDepth, width, height, resized, kClearDepth, tile_data_int32))) {
+        draftWidth = draftHeight = 0;
+        clearOld();
+        return;
+    }
+    draftWidth = width;
+    draftHeight = height;
+    // The frame in blocks of the canvas: sample (i, j) is taken at
+    // the centre of the block whose top-left document pixel is view origin +
+    // block·(i, j), away from the cells' borders where a frame on whole
+    // pixels puts the blocks' corners.
+    CHandles blocks = *handles;
+    const double half = block > 1 ? 0.5 : 0.0;
+    for (CHandles::CNode& n : blocks.corners) {
+        n.x = (n.x - view.left) / block - half;
+        n.y = (n.y - view.top) / block - half;
+    }
+    if (ApplyDistortPreviewInto(*this, blocks, draftPixels, depth ? draftDepth : nullptr, width, height,
+                                int32_t(step)) != DistortResult::done) {
+        clearOld();
+        return;
+    }
+    // Only the blocks the frame can reach are spread into the layer.
+    double x0 = blocks.corners[0].x, x1 = x0, y0 = blocks.corners[0].y, y1 = y0;
+    for (const CHandles::CNode& n : blocks.corners) {
+        x0 = std::min(x0, n.x), x1 = std::max(x1, n.x);
+        y0 = std::min(y0, n.y), y1 = std::max(y1, n.y);
+    }
+    int i0 = std::max(int(std::floor(x0)) - 2, 0), i1 = std::min(int(std::ceil(x1)) + 2, width - 1);
+    int j0 = std::max(int(std::floor(y0)) - 2, 0), j1 = std::min(int(std::ceil(y1)) + 2, height - 1);
+    if (oldOnBlocks) {
+        const int oi0 = (old.left - view.left) / block, oj0 = (old.top - view.top) / block;
+        const int oi1 = (old.right - view.left + block - 1) / block - 1, oj1 = (old.bottom - view.top + block - 1) / block - 1;
+        if (i0 > i1 || j0 > j1) i0 = oi0, i1 = oi1, j0 = oj0, j1 = oj1;
+        i0 = std::min(i0, oi0), i1 = std::max(i1, oi1), j0 = std::min(j0, oj0), j1 = std::max(j1, oj1);
+    }
+    if (i0 > i1 || j0 > j1) return;
+    const int left = view.left + i0 * block, right = std::min<int>(view.left + (i1 + 1) * block, view.right);
+    const int top = view.top + j0 * block, bottom = std::min<int>(view.top + (j1 + 1) * block, view.bottom);
+    drawnRect = Rect{int16_t(top), int16_t(left), int16_t(bottom), int16_t(right)};
+    const int samples = i1 - i0 + 1, span = right - left;
+    std::vector<uint32_t> sampled(static_cast<size_t>(samples));
+    draftRow.resize(size_t(samples) * size_t(block));
+    const auto spread = [&](IPictureDatabase* from, IPictureDatabase* into) {
+        for (int j = j0; j <= j1; ++j) {
+            if (!tile_store::get_row(from, j, i0, samples, sampled.data())) continue;
+            uint32_t* out = draftRow.data();
+            for (int i = 0; i < samples; ++i, out += block) std::fill(out, out + block, sampled[size_t(i)]);
+            const int y = view.top + j * block;
+            for (int r = 0; r < block && y + r < bottom; ++r) (void)tile_store::put_row(into, y + r, left, span, draftRow.data());
+        }
+    };
+    spread(draftPixels, pixels);
+    if (depth) spread(draftDepth, depth);
 }
 
 void CPreview::Invalidate() {
@@ -368,6 +482,10 @@ void CPreview::Dispose() {
         previewLayer = nullptr;
     }
     FreeRows();
+    disposeStore(draftPixels);
+    disposeStore(draftDepth);
+    draftWidth = draftHeight = 0;
+    drawnAll = true;
     hasPixels = false;
 }
 

@@ -53,6 +53,11 @@ public:
     // With `draw`: lifts the source once (unless keepSource) and clears the
     // preview layer; with `full` as well, renders the frame into it.
     void Draw(bool draw, bool full);
+    // The drag's preview: like Draw(true, true), but sampled once per
+    // `step` x `step` block of the canvas (about one sample per window pixel
+    // at the view's zoom), at the block's centre, and that word given to the
+    // whole block; only what the last draft covered is cleared first.
+    void DrawDraft();
     void EraseBackground();
     void Erase() { EraseBackground(); }
     // Redraws the frame's old and new bounds.
@@ -100,6 +105,16 @@ public:
 private:
     void FreeRows();
     bool SourceIsCanvas() const;
+
+    // The document rectangle to clear before the next draft; `drawnAll`:
+    // the last drawing may have written anywhere in the layer.
+    Rect drawnRect = {0, 0, 0, 0};
+    bool drawnAll = true;
+    // The draft's samples, one word per block, kept from step to step.
+    IPictureDatabase* draftPixels = nullptr;
+    IPictureDatabase* draftDepth = nullptr;
+    int draftWidth = 0, draftHeight = 0;
+    std::vector<uint32_t> draftRow;
 
     bool hasPixels = false;
     RowMemory* rowMemory = nullptr;

@@ -220,6 +220,14 @@ bool TransformSession::Open(canvas* c, Document::EditArea* area, const Options& 
 void TransformSession::BeginDrag() {
     mHandles.BackupNodes();
     mHandles.CapturePreviousRect(mArea);
+    mDragging = true;
+}
+
+void TransformSession::EndDrag() {
+    mDragging = false;
+    if (!mDrafted) return;
+    mDrafted = false;
+    if (mOpen) Redraw();
 }
 
 bool TransformSession::DragTo(DragKind kind, const DragRoles& roles, uint32_t modifiers,
@@ -263,8 +271,12 @@ void TransformSession::SetFrame(const CHandles::CNode (&corners)[4], const CHand
 }
 
 void TransformSession::Redraw() {
+    const bool draft = mDragging && mFullPreview;
+    mDrafted = draft;
     for (auto& p : mPreviews) {
-        if (mFullPreview) {
+        if (draft) {
+            p->DrawDraft();
+        } else if (mFullPreview) {
             p->Draw(true, true);
         } else {
             // The document changes only when a source is lifted.
@@ -494,6 +506,7 @@ bool TransformSession::Apply() {
 }
 
 void TransformSession::Close() {
+    mDragging = mDrafted = false;
     for (auto& p : mPreviews) {
         p->Erase();
         p->Restore();

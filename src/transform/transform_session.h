@@ -62,7 +62,12 @@ public:
     // A drag: BeginDrag at the mouse-down keeps the frame; every step
     // reshapes it from there and redraws the previews. False when the drag
     // does not apply to what was hit (nothing changes).
+    // The steps of a drag draw a draft of the full preview at the view's
+    // scale; EndDrag at the mouse-up draws it
+    // again at full resolution.
     void BeginDrag();
+    void EndDrag();
+    bool Dragging() const { return mDragging; }
     bool DragTo(DragKind kind, const DragRoles& roles, uint32_t modifiers, const CHandles::CNode& start,
                 const CHandles::CNode& current, bool edge);
     // Turns the whole frame about its centre (radians).
@@ -108,6 +113,9 @@ private:
     // Whether the document was changed before the transform opened.
     bool mChangedBefore = false;
     bool mFullPreview = true;
+    // Between BeginDrag and EndDrag; mDrafted: a draft is shown.
+    bool mDragging = false;
+    bool mDrafted = false;
 };
 
 } // namespace Zantiq::Orvella::Transform

@@ -376,6 +376,11 @@ void CTransformTool::OnMouseUp(const Tools::DocEvent& event) {
         if ((event.modifiers & kModifierMask) == 0) RestoreSavedMode();
         mTracking = false;
         busy = false;
+        // The drag's draft gives way to the full-resolution preview.
+        if (mSession.Dragging()) {
+            mSession.EndDrag();
+            Invalidate();
+        }
     }
     CTool::OnMouseUp(event);
 }

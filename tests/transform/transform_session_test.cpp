@@ -133,6 +133,79 @@ TEST_F(SessionTest, AFilterRefusingBatchReportsSilencesTheReplacementButNotARefr
     panel.source().PopFilter();
 }
 
+TEST_F(SessionTest, ADragDrawsADraftAtTheViewsScaleAndTheFullPreviewAtRelease) {
+    constexpr uint32_t kClear = 0xFF000000u;
+    // The frame moved by (8, 4), then the same drag going on to (40, 20).
+    const auto frameMovedBy = [](TransformSession& s, double dx, double dy) {
+        Node corners[4];
+        for (int i = 0; i < 4; ++i)
+            corners[i] = {s.Handles().corners[i].x + dx, s.Handles().corners[i].y + dy, false};
+        s.SetFrame(corners, s.Handles().GetActualCenter());
+    };
+    canvas* c = Shown(80, 120);
+    c->zoom = 0x4000; // a quarter: blocks of 4 x 4
+    layer* l = PatternedLayer(c, Rect{6, 10, 46, 70}, "dragged");
+    const std::vector<uint32_t> before = Pixels(l);
+
+    // The full preview of the frame moved by (40, 20), drawn without a drag.
+    std::vector<uint32_t> full;
+    {
+        TransformSession s;
+        ASSERT_TRUE(s.Open(c, nullptr));
+        frameMovedBy(s, 40, 20);
+        full = Pixels(s.Previews().front()->previewLayer);
+        s.Cancel();
+    }
+    ASSERT_EQ(Pixels(l), before);
+
+    TransformSession s;
+    ASSERT_TRUE(s.Open(c, nullptr));
+    ASSERT_EQ(s.Previews().front()->step, 4u);
+    s.BeginDrag();
+    ASSERT_TRUE(s.DragTo(DragKind::move, DragRoles{}, 0, Node{10, 10}, Node{18, 14}, false));
+    ASSERT_TRUE(s.DragTo(DragKind::move, DragRoles{}, 0, Node{10, 10}, Node{50, 30}, false));
+    layer* preview = s.Previews().front()->previewLayer;
+    const std::vector<uint32_t> draft = Pixels(preview);
+    const int width = preview->width;
+    int drawn = 0;
+    for (int y = 0; y < c->height; ++y)
+        for (int x = 0; x < c->width; ++x) {
+            const uint32_t got = draft[size_t(y) * size_t(width) + size_t(x)];
+            // Every 4 x 4 block takes the full preview's word at the block's
+            // centre; nothing of the first step is left.
+            const int cx = x / 4 * 4 + 2, cy = y / 4 * 4 + 2;
+            drawn += got != kClear;
+            ASSERT_EQ(got, full[size_t(cy) * size_t(width) + size_t(cx)]) << x << "," << y;
+        }
+    EXPECT_GT(drawn, 200);
+
+    // The mouse-up draws the full preview, pixel for pixel.
+    s.EndDrag();
+    EXPECT_EQ(Pixels(preview), full);
+    EXPECT_FALSE(s.Dragging());
+    ASSERT_TRUE(s.Apply());
+    EXPECT_EQ(PixelAt(FirstLayer(c), 10 + 40, 6 + 20), Pattern(10, 6));
+    EXPECT_EQ(PixelAt(FirstLayer(c), 69 + 40, 45 + 20), Pattern(69, 45));
+}
+
+TEST_F(SessionTest, ACommitDuringADragWritesTheFullResolutionPixels) {
+    // The same turn with the drag ended and with it still going on.
+    std::vector<uint32_t> committed[2];
+    for (int dragged = 0; dragged < 2; ++dragged) {
+        canvas* c = Shown(80, 120);
+        c->zoom = 0x4000; // a quarter: blocks of 4 x 4
+        PatternedLayer(c, Rect{6, 10, 46, 70}, "turned");
+        TransformSession s;
+        ASSERT_TRUE(s.Open(c, nullptr));
+        s.BeginDrag();
+        ASSERT_TRUE(s.DragTo(DragKind::rotate, DragRoles::ForCorner(1), 0, Node{70, 6}, Node{70, 16}, false));
+        if (!dragged) s.EndDrag();
+        ASSERT_TRUE(s.Apply());
+        committed[dragged] = Pixels(FirstLayer(c));
+    }
+    EXPECT_EQ(committed[0], committed[1]);
+}
+
 TEST_F(SessionTest, AGivenFrameCommitsAsACopyOnlyWhenItIsAWholePixelMove) {
     const struct {
         double dx, dy, stretch;
