@@ -142,10 +142,10 @@ void run_stroke(benchmark::State& state, bool well) {
     canvas::SetCanvasMainBuffer(nullptr);
     dispose_picture(doc);
 }
-void RoundBrushStroke(benchmark::State& state) { run_stroke(state, false); }
-BENCHMARK(RoundBrushStroke)->Arg(5)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond);
+void BM_RoundBrushStroke(benchmark::State& state) { run_stroke(state, false); }
+BENCHMARK(BM_RoundBrushStroke)->Arg(5)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond);
 
-void PixelWellStroke(benchmark::State& state) { run_stroke(state, true); }
-BENCHMARK(PixelWellStroke)->Arg(5)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond);
+void BM_PixelWellStroke(benchmark::State& state) { run_stroke(state, true); }
+BENCHMARK(BM_PixelWellStroke)->Arg(5)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -57,7 +57,7 @@ double FftwMilliseconds(int repeats, unsigned planning = FFTW_ESTIMATE) {
     return total * 1e3 / repeats;
 }
 
-void BM_fractal_pattern_beside_fftw(benchmark::State& state) {
+void BM_FractalPatternBesideFftw(benchmark::State& state) {
     Im::FractalSynthesis synthesis;
     std::vector<uint32_t> pixels(size_t(kFractalBenchEdge) * kFractalBenchEdge);
     Im::FractalSettings settings;
@@ -81,10 +81,10 @@ void BM_fractal_pattern_beside_fftw(benchmark::State& state) {
     state.counters["fftw_ms"] = fftw;
     state.counters["fftw_ratio"] = perPattern > 0 ? fftw / perPattern : 0;
 }
-BENCHMARK(BM_fractal_pattern_beside_fftw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FractalPatternBesideFftw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The transform alone, as the pattern makes it.
-void BM_fractal_transform_beside_fftw(benchmark::State& state) {
+void BM_FractalTransformBesideFftw(benchmark::State& state) {
     const size_t n = size_t(kFractalBenchEdge);
     Im::FractalSynthesis synthesis;
     std::vector<float> data(2 * n * n);
@@ -106,6 +106,6 @@ void BM_fractal_transform_beside_fftw(benchmark::State& state) {
     state.counters["fftw_measure_ms"] = measured;
     state.counters["fftw_measure_ratio"] = perTransform > 0 ? measured / perTransform : 0;
 }
-BENCHMARK(BM_fractal_transform_beside_fftw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FractalTransformBesideFftw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace fractal_pattern_bench

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app_services_impl.h"
@@ -190,6 +191,24 @@ inline TheirStroke PaintTheirs(float radius, const std::vector<Pt>& points, int 
     return out;
 }
 
+// Why the last stroke's dabs were not stored, as the store counted them.
+inline std::string UnstoredDabs() {
+    const store_report& r = g_store_report();
+    const std::pair<const char*, uint32_t> reasons[] = {
+        {"no target", r.no_target},         {"outside", r.outside},
+        {"nothing walked", r.nothing_walked}, {"no kernel", r.no_kernel},
+        {"no depth", r.no_depth},           {"no clone source", r.no_clone_source},
+        {"no clone buffer", r.no_clone_buffer}, {"clone too large", r.clone_too_large},
+        {"not a wet layer", r.not_wet_layer}, {"tiles unsaved", r.tiles_unsaved},
+        {"no direction", r.no_direction},   {"scratch too small", r.scratch_too_small},
+        {"no grain", r.no_grain},           {"unreadable", r.unreadable},
+        {"unwritable", r.unwritable},       {"lost", r.lost}};
+    std::string out;
+    for (const auto& [name, count] : reasons)
+        if (count != 0) out += (out.empty() ? "" : ", ") + std::string(name) + " " + std::to_string(count);
+    return out.empty() ? "none reached the store" : out;
+}
+
 // What both sides painted over a benchmark's iterations.
 struct BesideTotals {
     int64_t our_dabs = 0, their_dabs = 0;
@@ -208,7 +227,9 @@ bool TimeBeside(benchmark::State& state, Ours ours, Theirs theirs, BesideTotals&
         const auto a = ours();
         const auto b = theirs();
         if (a.dabs == 0 || b.dabs == 0) {
-            state.SkipWithError("a stroke painted no dabs");
+            state.SkipWithError((a.dabs == 0 ? "our stroke painted no dabs (" + UnstoredDabs() + ")"
+                                             : std::string("libmypaint's stroke painted no dabs"))
+                                    .c_str());
             return false;
         }
         t.our_dabs += a.dabs;
