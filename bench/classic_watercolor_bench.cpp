@@ -43,6 +43,8 @@ enum class Step { deposit, diffuse, diffuse_small };
 // that varies across it), its painting step open, and a brush under which
 // the water barely evaporates, so that every step sees every cell wet.
 struct WetDocument {
+    // The brush chosen before, chosen again at the end.
+    BrushDefinition before = active_brush().bdef;
     canvas* c = nullptr;
     water_color_layer* l = nullptr;
     bool ready = false;
@@ -85,6 +87,7 @@ struct WetDocument {
     ~WetDocument() {
         canvas::SetCanvasMainBuffer(nullptr);
         if (c) dispose_picture(c);
+        active_brush().bdef = before;
     }
     bool Run(Step s) {
         l->dry = 0;

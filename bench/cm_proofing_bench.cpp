@@ -132,7 +132,8 @@ void BM_ProofingTurnOnLatency(benchmark::State& state) {
     state.counters["turn_on_ms"] = onMs / double(state.iterations());
 }
 
-}  // namespace cm_proofing_bench
+// Registered inside the namespace, so that the names carry no qualifier.
+BENCHMARK(BM_ProofedViewBesideLcms)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_ProofingTurnOnLatency)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-BENCHMARK(cm_proofing_bench::BM_ProofedViewBesideLcms)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(cm_proofing_bench::BM_ProofingTurnOnLatency)->Unit(benchmark::kMillisecond)->Iterations(10);
+}  // namespace cm_proofing_bench

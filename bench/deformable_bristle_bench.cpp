@@ -60,6 +60,7 @@ void BM_DeformableRoundStroke(benchmark::State& state) {
     state.counters["radius"] = radius;
 }
 
-} // namespace deformable_bristle_bench
+// Registered inside the namespace, so that the names carry no qualifier.
+BENCHMARK(BM_DeformableRoundStroke)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-BENCHMARK(deformable_bristle_bench::BM_DeformableRoundStroke)->UseManualTime()->Unit(benchmark::kMillisecond);
+} // namespace deformable_bristle_bench

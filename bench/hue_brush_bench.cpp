@@ -70,6 +70,7 @@ OurStrokeTiming PaintOurs(float radius, const char* identifier, const std::vecto
     if (doc == nullptr) return out;
     const std::vector<unsigned int> row(kSide, 0x00C86440u);
     for (int y = 0; y < kSide; ++y) (void)tile_store::put_row(doc->pixel_db.get(), y, 0, kSide, row.data());
+    Program::get().choose_default_brush();
     active_brush().bdef.radius = radius;
     active_brush().bdef.pen_type = 2;
     Plugins::update_plugin_brushes();

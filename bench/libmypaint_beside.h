@@ -27,6 +27,7 @@
 #include "app/app_services_impl.h"
 #include "app/platform_environment.h"
 #include "app/shell.h"
+#include "brush/engine/active_brush.h"
 #include "brush/engine/store_procs.h"
 #include "script/stroke_driver.h"
 #include "utility/stroke_point.h"
@@ -66,6 +67,10 @@ public:
     unsigned int mxcsr() const { return mProgramMxcsr; }
     // The started shell (script lines are played through it) and the scratch folder.
     Shell* shell() const { return mShell.get(); }
+    // The brush the started program chose, which every side-by-side stroke
+    // starts from whatever the benchmarks before it left chosen.
+    const BrushDefinition& default_brush() const { return mDefaultBrush; }
+    void choose_default_brush() const { active_brush().bdef = mDefaultBrush; }
     const std::string& folder() const { return mFolder; }
 
 private:
@@ -80,6 +85,7 @@ private:
         InstallAppServices();
         mShell = std::make_unique<Shell>([] {});
         mStarted = mShell->launch({});
+        mDefaultBrush = active_brush().bdef;
         _mm_setcsr(mxcsr);
     }
     ~Program() {
@@ -90,6 +96,7 @@ private:
     }
 
     unsigned int mProgramMxcsr = 0;
+    BrushDefinition mDefaultBrush;
     std::string mFolder;
     std::unique_ptr<Shell> mShell;
     bool mStarted = false;

@@ -107,6 +107,7 @@ OurStroke PaintOurs(float radius, const std::vector<BrushSavePnt>& points, bool 
     canvas* doc = NewHeadlessDocument(kSide, kSide);
     OurStroke out;
     if (doc == nullptr) return out;
+    Program::get().choose_default_brush();
     active_brush().bdef.radius = radius;
     active_brush().bdef.clone_sample = cloneFrom != nullptr;
     ::clone_source = cloneFrom;
