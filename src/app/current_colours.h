@@ -24,8 +24,12 @@ public:
     // Once the engine has its context: the picker's and the brush state's
     // first colours.
     virtual void preinitColorPicker() {}
-    // The main and background colours of the preference record.
+    // The main and background colours of the preference record, with the
+    // workspace's stored colour sets.
     virtual void applySavedColours(uint32_t /*main*/, uint32_t /*background*/) {}
+    // The main and background colours alone (a pen end's, a brush variant's
+    // own): the colour sets stay as they are.
+    virtual void setCurrentColours(uint32_t /*main*/, uint32_t /*background*/) {}
     // The colours the preference record keeps; false: nothing to keep.
     virtual bool coloursToSave(uint32_t& /*main*/, uint32_t& /*background*/) { return false; }
     // The services object's colour questions that the owner answers: the

@@ -550,7 +550,7 @@ class ShellBrushLibraryHost : public BrushLibrary::IBrushLibraryHost {
 public:
     void report(const std::string& message) override { Registered<IShellReporter>::get().report(message); }
     bool currentColors(uint32_t& fg, uint32_t& bg) override { return CurrentColours::get().coloursToSave(fg, bg); }
-    void setColors(uint32_t fg, uint32_t bg) override { CurrentColours::get().applySavedColours(fg, bg); }
+    void setColors(uint32_t fg, uint32_t bg) override { CurrentColours::get().setCurrentColours(fg, bg); }
     bool pluginBrushIsLoaded(const std::string& identifier) override {
         return PluginHost::plugin_brush_is_loaded(identifier);
     }

@@ -363,7 +363,7 @@ public:
         return CurrentColours::get().coloursToSave(foreground, background);
     }
     void SetColours(uint32_t foreground, uint32_t background) override {
-        CurrentColours::get().applySavedColours(foreground, background);
+        CurrentColours::get().setCurrentColours(foreground, background);
     }
     void CurrentVariant(std::wstring& library, std::wstring& category, std::wstring& variant) override {
         library = BrushLibrary::GetCurrentBrushLibraryName();

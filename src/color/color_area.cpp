@@ -59,6 +59,9 @@ public:
         CurrentColor::instance().set_fg_bg_colors(main & 0xFFFFFFu, background & 0xFFFFFFu);
         LoadStoredColorSets();
     }
+    void setCurrentColours(uint32_t main, uint32_t background) override {
+        CurrentColor::instance().set_fg_bg_colors(main & 0xFFFFFFu, background & 0xFFFFFFu);
+    }
     bool coloursToSave(uint32_t& main, uint32_t& background) override {
         CurrentColor::instance().savePreferences(main, background);
         return true;

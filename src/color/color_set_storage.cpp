@@ -125,8 +125,15 @@ int LoadStoredColorSets() {
             if (library == ColorSetLibrary::Current()) current = loaded.size();
             loaded.push_back(SetOf(*library));
         }
-    if (loaded.empty()) return 0;
     ColorSets& sets = ColorSets::instance();
+    // What the area holds is what the files hold now.
+    sets.color_set_changes = false;
+    if (loaded.empty()) {
+        // A workspace without stored sets begins with a new empty one, as the
+        // program does: the sets of the workspace left do not stay.
+        sets.startAfresh();
+        return 0;
+    }
     sets.sets = std::move(loaded);
     sets.current = current;
     sets.publish();

@@ -27,7 +27,9 @@ bool StoreColorSet(const ColorSet& set);
 int StoreAllColorSets();
 // Replaces the colour sets with those the colour-set collection opens from
 // the program's and the user's colour-set folders (the user's copy of a key
-// wins); the number read. With none stored the sets stay as they are.
+// wins); the number read.
+// With none stored the area begins with one new empty set; without a
+// workspace the sets stay as they are.
 int LoadStoredColorSets();
 // The library key of the set: its own key, else one made from its name.
 std::wstring KeyOfSet(const ColorSet& set);

@@ -207,12 +207,30 @@ ColorSets& ColorSets::instance() {
     return sets;
 }
 
-ColorSets::ColorSets() {
+namespace {
+ColorSet FirstSet() {
     ColorSet first;
     first.name = generalText(L"NewColorSet", L"New Colour Set");
-    sets.push_back(std::move(first));
+    return first;
+}
+} // namespace
+
+ColorSets::ColorSets() {
+    sets.push_back(FirstSet());
     mChoice.bind(&colours, this, &ColorSets::onColourChosen, false);
     static ColorSetEvents events;
+}
+
+void ColorSets::startAfresh() {
+    sets.assign(1, FirstSet());
+    current = 0;
+    // As at a start: the new set has no library until it is edited.
+    mPublishing = true;
+    colours.batchChange(true);
+    colours.clear();
+    colours.batchChange(false);
+    colours.setSelectedIndex(DataBinding::NoSelection);
+    mPublishing = false;
 }
 
 void ColorSets::publish() {

@@ -79,6 +79,8 @@ public:
     int16_t global_sorttype = 1;
 
     ColorSet& currentSet() { return sets[current]; }
+    // One new empty set, current and shown, as the program starts with.
+    void startAfresh();
     // Republishes the current set's colours and its selection.
     void publish();
 

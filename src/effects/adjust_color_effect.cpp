@@ -2,6 +2,9 @@
 // the weight sources of a run, the effects, and the two script lines.
 #include "effects/adjust_color_effect.h"
 
+#include <cmath>
+#include <initializer_list>
+#include <limits>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -268,10 +271,32 @@ bool PlayAdjustColor(const AdjustColorArguments& played) {
 
 bool PlayAdjustSelectedColors(const AdjustSelectedColorsArguments& played) {
     AdjustSelectedColorsArguments args = played;
+    args.played = true;
     if (EffectsManager::getInstance()->scriptEffect(kAdjustSelectedColorsName, &args,
                                                     kAdjustSelectedColorsToken))
         rec_adjust_selected_colors(args);
     return true;
+}
+
+// A run's amount as Adjust Selected Colours records it: 16.16 of the value
+// plus a half, cut toward zero (a shift of -0.25 records -16383), held to 32 bits.
+int32_t AdjustRecordedFixed(double x) {
+    const double v = std::trunc(x * kAdjustFixedOne + 0.5);
+    if (!(v > double(std::numeric_limits<int32_t>::min()))) return std::numeric_limits<int32_t>::min();
+    if (v >= double(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
+    return int32_t(v);
+}
+
+// The arguments with each amount at the 16.16 value the run and its line
+// take, exactly: a played line's as they stand.
+AdjustSelectedColorsArguments AdjustRecordedAmounts(const AdjustSelectedColorsArguments& args) {
+    using A = AdjustSelectedColorsArguments;
+    AdjustSelectedColorsArguments out = args;
+    if (args.played) return out;
+    for (double A::*f : {&A::hue, &A::saturation, &A::value, &A::hueFeather, &A::hueEdge,
+                         &A::saturationFeather, &A::saturationEdge, &A::valueFeather, &A::valueEdge})
+        out.*f = AdjustFromFixed(AdjustRecordedFixed(args.*f));
+    return out;
 }
 
 // What a run's result tells the effect: whether the document holds it.
@@ -341,16 +366,18 @@ bool AdjustSelectedColorsEffect::execute(IEffectArguments* args, Rect* rect, boo
     if (rect == nullptr || !acceptsArguments(a) || a->database == nullptr) return false;
     AdjustWeightChoice weights = ChooseAdjustWeights(a->usingSource, *a, false);
     if (weights.stop) return false;
+    // The rule and its tables are made from the 16.16 forms the line
+    // records, so a played line changes the pixels as the run it was
+    // recorded from.
+    const AdjustSelectedColorsArguments amounts = AdjustRecordedAmounts(*a);
     Imaging::SelectedColourRule rule;
-    rule.change.set(a->hue, a->saturation, a->value);
-    // The tables are made from the 16.16 forms the token carries, so a
-    // played line weighs as the run it was recorded from.
-    const int32_t feather[3] = {Imaging::colour_fixed(a->hueFeather),
-                                Imaging::colour_fixed(a->saturationFeather),
-                                Imaging::colour_fixed(a->valueFeather)};
-    const int32_t edge[3] = {Imaging::colour_fixed(a->hueEdge),
-                             Imaging::colour_fixed(a->saturationEdge),
-                             Imaging::colour_fixed(a->valueEdge)};
+    rule.change.set(amounts.hue, amounts.saturation, amounts.value);
+    const int32_t feather[3] = {Imaging::colour_fixed(amounts.hueFeather),
+                                Imaging::colour_fixed(amounts.saturationFeather),
+                                Imaging::colour_fixed(amounts.valueFeather)};
+    const int32_t edge[3] = {Imaging::colour_fixed(amounts.hueEdge),
+                             Imaging::colour_fixed(amounts.saturationEdge),
+                             Imaging::colour_fixed(amounts.valueEdge)};
     rule.setCloseness(a->colour, feather, edge);
     const Imaging::HueShiftRun run =
         AdjustRunOf(*a, maskBySelection, dialogFlag, weights.rows.get());
@@ -371,7 +398,7 @@ void rec_adjust_color(const AdjustColorArguments& args) {
 }
 
 void rec_adjust_selected_colors(const AdjustSelectedColorsArguments& args) {
-    Script::PutToken(AdjustSelectedColorsDescriptor(), nullptr, args);
+    Script::PutToken(AdjustSelectedColorsDescriptor(), nullptr, AdjustRecordedAmounts(args));
 }
 
 bool proc_adjust_color(short request, session_channel* channel, token_header* header, char** text,

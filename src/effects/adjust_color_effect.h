@@ -49,6 +49,10 @@ struct AdjustSelectedColorsArguments : TypedEffectArguments<AdjustSelectedColors
     double hue = 0.0, saturation = 0.0, value = 0.0;
     int16_t usingSource = kUniformSource;
     uint32_t colour = 0;
+    // The nine amounts are a played line's 16.16 values, which the run and
+    // its recording take as they stand; otherwise each is taken as its
+    // value times 65536 plus a half, cut toward zero, as the line records it.
+    bool played = false;
 };
 
 bool adjust_color_arguments_valid(const AdjustColorArguments& a);

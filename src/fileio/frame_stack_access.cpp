@@ -9,6 +9,7 @@
 #include "picture/canvas.h"
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
+#include "platform/classic/fix_math.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -80,13 +81,18 @@ void fillPicture(picture* p, uint32_t value) {
     for (int y = 0; y < p->height; ++y) (void)tile_store::put_row(p->pixel_db.get(), y, 0, p->width, row.data());
 }
 
+// The 16.16 step of a thumbnail over the picture, rounded to the nearest.
+int64_t thumbnailStep(int pixels, int16_t thumbnailPixels) {
+    return FixRatio(int16_t(pixels), thumbnailPixels);
+}
+
 // Nearest neighbour at the centres of the thumbnail's cells.
 void makeThumbnail(multiframe_file* file, FrameSlot& slot, picture* from) {
     if (from == nullptr || slot.thumbnail.empty() || file->thumb_height < 1 || file->thumb_width < 1) return;
     const int width = std::min<int>(file->header.width, from->width);
     const int height = std::min<int>(file->header.height, from->height);
-    const int64_t rowStep = (int64_t(height) << 16) / file->thumb_height;
-    const int64_t colStep = (int64_t(width) << 16) / file->thumb_width;
+    const int64_t rowStep = thumbnailStep(height, file->thumb_height);
+    const int64_t colStep = thumbnailStep(width, file->thumb_width);
     std::vector<uint32_t> row(size_t(std::max(width, 1)));
     for (int j = 0; j < file->thumb_height; ++j) {
         const int y = int((0x8000 + j * rowStep) >> 16);
@@ -103,8 +109,8 @@ void loadSheet(multiframe_file* file, int frame, picture* sheet, FrameSlot& slot
     const int width = std::min<int>(h.width, sheet->width), rows = std::min<int>(h.height, sheet->height);
     const size_t stride = file->row_bytes();
     const bool thumb = !slot.thumbnail.empty() && file->thumb_height > 0 && file->thumb_width > 0;
-    const int64_t rowStep = thumb ? (int64_t(rows) << 16) / file->thumb_height : 0;
-    const int64_t colStep = thumb ? (int64_t(width) << 16) / file->thumb_width : 0;
+    const int64_t rowStep = thumb ? thumbnailStep(rows, file->thumb_height) : 0;
+    const int64_t colStep = thumb ? thumbnailStep(width, file->thumb_width) : 0;
     int j = 0;
     std::vector<uint32_t> row(size_t(h.width));
     (void)read_frame_bands(file, frame, [&](int first, int count, uint8_t* stored) {

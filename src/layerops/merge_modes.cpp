@@ -166,17 +166,22 @@ bool MethodLine(const Script::TokenDescriptor<MethodValue>& line, short request,
     MethodValue m;
     if (!Script::ReadToken(line, channel, header, m)) return false;
     canvas* c = canvas::GetCanvasMainBuffer();
+    // Scripts before version 5 number the methods from 1.
+    const playback_state* state = text ? reinterpret_cast<const playback_state*>(*text) : nullptr;
+    const bool fromOne = parameter == kMethodParameter && state && state->script_version < 5;
     if (parameter == kMethodParameter) {
-        // Scripts before version 5 number the methods from 1.
-        const playback_state* state = text ? reinterpret_cast<const playback_state*>(*text) : nullptr;
-        if (state && state->script_version < 5 && m.value > 0) --m.value;
+        if (fromOne && m.value > 0) --m.value;
         SetMethod(c, m.value);
     } else {
         SetDepth(c, m.value);
     }
-    // Recorded once, with the value the layer has now.
+    // Recorded once, with the value the layer has now, numbered as the
+    // played script numbers it: a recording holds that script's version
+    // line before it.
     if (layer* l = MethodLayer(c))
-        rec_short_parameter_change(parameter, parameter == kMethodParameter ? l->composite_method : l->depth_method);
+        rec_short_parameter_change(parameter, parameter == kMethodParameter
+                                                  ? short(l->composite_method + (fromOne ? 1 : 0))
+                                                  : l->depth_method);
     return true;
 }
 

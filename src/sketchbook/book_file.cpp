@@ -9,6 +9,7 @@
 #include "sketchbook/sketchbook_host.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -117,12 +118,17 @@ bool scaledComposite(canvas* document, int side, Formats::PictureDescription& ou
     std::vector<unsigned int> row(static_cast<size_t>(w));
     std::vector<unsigned int> picked(static_cast<size_t>(pw));
     ILayersModel& layers = Neighbour<ILayersModel>::get();
+    // Preview pixel k shows the page pixel nearest k steps from the page's
+    // first, the positions summed step by step.
+    const double step = 1.0 / scale;
     int lastSource = -1;
-    for (int y = 0; y < ph; ++y) {
-        const int sy = std::min(h - 1, int((y + 0.5) * h / ph));
+    double py = 0.0;
+    for (int y = 0; y < ph; ++y, py += step) {
+        const int sy = std::min(h - 1, int(std::lround(py)));
         if (sy != lastSource && !layers.pb_get_composited(document, sy, 0, w, row.data())) return false;
         lastSource = sy;
-        for (int x = 0; x < pw; ++x) picked[size_t(x)] = row[size_t(std::min(w - 1, int((x + 0.5) * w / pw)))];
+        double px = 0.0;
+        for (int x = 0; x < pw; ++x, px += step) picked[size_t(x)] = row[size_t(std::min(w - 1, int(std::lround(px))))];
         Formats::OpaqueRGBAFromWords(picked.data(), picked.size(), out.rgba.data() + size_t(y) * size_t(pw) * 4);
     }
     return true;

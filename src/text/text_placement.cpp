@@ -16,10 +16,8 @@ CTextPlacement::CTextPlacement(CText* text_, CFont* font_, CPixel body_colour, D
 void CTextPlacement::Dispose() {
     DeleteBodyMask();
     DeleteShadowMask();
-    while (!characters.empty()) {
-        characters.front()->Dispose();
-        characters.erase(characters.begin());
-    }
+    // At once: erasing from the front moves every later character each time.
+    characters.clear();
 }
 
 void CTextPlacement::UnionOfCharacters(DTBounds& out) {

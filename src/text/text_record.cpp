@@ -11,6 +11,7 @@
 #include "picture/picture.h"
 #include "platform/classic/memory.h"
 #include "platform/font/kvo_font.h"
+#include "platform/strings/string_conversions.h"
 #include "platform/strings/text_encoding.h"
 #include "resources/alerts.h"
 #include "resources/string_lists.h"
@@ -75,21 +76,15 @@ TKvoStringUTF8 StoredString(const char* bytes, size_t count) {
     return out;
 }
 
-// The stored form of a string: UTF-8 in the file system's decomposed form;
-// when that does not fit in limit bytes, the composed UTF-8 cut at the last
-// whole character that fits, so that a long text keeps what it can.
+// The stored form of a string: UTF-8 decomposed (an accented letter as its
+// base letter and combining mark); when that does not fit in limit bytes,
+// the composed UTF-8 cut at the last whole character that fits, so that a
+// long text keeps what it can. The reader composes either form again.
 std::string StoredBytes(const TKvoStringUTF8& s, size_t limit) {
-    std::string decomposed(limit + 1, '\0');
-    s.ToFileSystemUTF8(decomposed.data(), decomposed.size());
-    decomposed.resize(std::strlen(decomposed.c_str()));
-    if (!decomposed.empty() || s.IsEmpty()) return decomposed;
-    std::string utf8 = s.GetUTF8();
-    if (utf8.size() <= limit) return utf8;
-    size_t end = limit;
-    while (end > 0 && (uint8_t(utf8[end]) & 0xC0) == 0x80)
-        --end;
-    utf8.resize(end);
-    return utf8;
+    const std::string utf8 = s.GetUTF8();
+    std::string decomposed;
+    if (KvoDecomposeUTF8(utf8, false, decomposed) && decomposed.size() <= limit) return decomposed;
+    return utf8.substr(0, Utf8PrefixLength(utf8, limit));
 }
 
 void Fail(std::string* error, const std::string& why) {

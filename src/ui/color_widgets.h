@@ -78,6 +78,7 @@ class ColorSetGrid : public QWidget {
 public:
     explicit ColorSetGrid(QWidget* parent = nullptr);
     void setColours(std::vector<uint32_t> colours, int selected);
+    const std::vector<uint32_t>& colours() const { return mColours; }
     std::function<void(int)> onChosen;
     QSize sizeHint() const override;
     bool hasHeightForWidth() const override { return true; }

@@ -4,12 +4,14 @@
 
 #include "commands/menu_state.h"
 #include "content/content_folders.h"
+#include "content/content_services.h"
 #include "content/library_item.h"
 #include "databinding/binding_services.h"
 #include "databinding/data_source.h"
 #include "databinding/data_source_registry.h"
 #include "databinding/events.h"
 #include "databinding/list_data_source.h"
+#include "platform/linux/lnx_replace_file.h"
 #include "platform/services/app_services.h"
 #include "platform/strings/string_conversions.h"
 #include "platform/strings/string_table.h"
@@ -18,6 +20,7 @@
 #include "workspace/menu_datasource.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -432,6 +435,103 @@ void CustomPalettes::SaveCustomPalettes() {
     std::vector<CustomPalette*> all;
     for (const auto& palette : gInstance->mPalettes) all.push_back(palette.get());
     WriteFile(GetDefaultFileName(), all, true);
+    const std::wstring places = GetPlacesFileName();
+    if (!places.empty() && Platform::Linux::ReplaceFileContents(w_to_utf8(places), gInstance->placesText()) != 0)
+        Content::ContentReporter().report("The places of the custom palettes could not be written to " +
+                                          w_to_utf8(places) + ".");
+}
+
+// ---- the places file ----
+
+namespace {
+
+constexpr const char* kPlacesRoot = "custompaletteplaces";
+constexpr const char* kPlace = "palette";
+
+struct PlacesRefused {
+    std::string why;
+};
+
+int PlaceNumber(const Utility::XML::Node& node, const char* name, int low, int high) {
+    const std::string& text = node.attributes[name];
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto [at, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || at != end || value < low || value > high)
+        throw PlacesRefused{"\"" + std::string(name) + "\" of a palette is \"" + text + "\", not a whole number from " +
+                            std::to_string(low) + " to " + std::to_string(high)};
+    return value;
+}
+
+} // namespace
+
+std::wstring CustomPalettes::GetPlacesFileName() {
+    std::wstring path = GetDefaultFileName();
+    const size_t cut = path.find_last_of(L'/');
+    if (path.empty() || cut == std::wstring::npos) return std::wstring();
+    return path.substr(0, cut + 1) + L"CustomPalettePlaces.xml";
+}
+
+std::string CustomPalettes::placesText() const {
+    Utility::XML::Document document;
+    Utility::XML::Node* root = document.create(kPlacesRoot);
+    for (const auto& palette : mPalettes) {
+        Utility::XML::Node* node = root->children.create(kPlace);
+        node->attributes.set("id", std::to_string(palette->id));
+        node->attributes.set("x", std::to_string(palette->bounds.x));
+        node->attributes.set("y", std::to_string(palette->bounds.y));
+        node->attributes.set("width", std::to_string(palette->bounds.width));
+        node->attributes.set("height", std::to_string(palette->bounds.height));
+        node->attributes.set("visible", palette->visible ? "true" : "false");
+    }
+    std::string text;
+    document.saveToMemory(text);
+    return text;
+}
+
+bool CustomPalettes::applyPlaces(const std::string& text, std::string& why) {
+    struct Place {
+        PaletteRect bounds;
+        bool visible = true;
+    };
+    std::map<short, Place> places;
+    try {
+        if (text.size() > kMostPlacesBytes)
+            throw PlacesRefused{"it is larger than " + std::to_string(kMostPlacesBytes) + " bytes"};
+        Utility::XML::Document document;
+        if (!document.loadFromMemory(text) || document.root == nullptr)
+            throw PlacesRefused{"it is not well-formed XML"};
+        if (document.root->name != kPlacesRoot)
+            throw PlacesRefused{"it holds <" + document.root->name + ">, not <" + kPlacesRoot + ">"};
+        for (const Utility::XML::Node* node : document.root->children) {
+            if (node->name != kPlace) throw PlacesRefused{"<" + node->name + "> is not a <" + kPlace + ">"};
+            const short id = short(PlaceNumber(*node, "id", 0, 0x7FFF));
+            Place place;
+            place.bounds.x = PlaceNumber(*node, "x", -kMostPlaceCoordinate, kMostPlaceCoordinate);
+            place.bounds.y = PlaceNumber(*node, "y", -kMostPlaceCoordinate, kMostPlaceCoordinate);
+            place.bounds.width = PlaceNumber(*node, "width", 0, kMostPlaceCoordinate);
+            place.bounds.height = PlaceNumber(*node, "height", 0, kMostPlaceCoordinate);
+            const std::string& shown = node->attributes["visible"];
+            if (shown != "true" && shown != "false")
+                throw PlacesRefused{"\"visible\" of palette " + std::to_string(id) + " is \"" + shown +
+                                    "\", not true or false"};
+            place.visible = shown == "true";
+            if (!places.emplace(id, place).second)
+                throw PlacesRefused{"palette " + std::to_string(id) + " is placed twice"};
+        }
+    } catch (const PlacesRefused& refused) {
+        why = refused.why;
+        return false;
+    }
+    for (const auto& palette : mPalettes) {
+        const auto kept = places.find(palette->id);
+        if (kept == places.end()) continue;
+        palette->bounds = kept->second.bounds;
+        palette->visible = kept->second.visible;
+    }
+    UpdateCustomPalettesMenu();
+    changed();
+    return true;
 }
 
 void CustomPalettes::SaveCustomPalettes(const std::wstring& path, const std::vector<CustomPalette*>& palettes) {
@@ -489,6 +589,21 @@ void CustomPalettes::LoadCustomPalettes(const std::wstring& path) {
         return;
     }
     ReadCustomPalettes(in);
+    if (!path.empty()) return;
+    // The user's palettes go back where they stood; without places (an
+    // earlier build's workspace) they open at their default places.
+    const std::wstring placesFile = GetPlacesFileName();
+    std::ifstream places(w_to_utf8(placesFile), std::ios::binary);
+    if (placesFile.empty() || !places) return;
+    // One byte over the limit is enough to refuse the file.
+    std::string text(kMostPlacesBytes + 1, '\0');
+    places.read(text.data(), std::streamsize(text.size()));
+    text.resize(size_t(places.gcount()));
+    std::string why;
+    if (places.bad()) why = "it cannot be read";
+    if (why.empty() && instance().applyPlaces(text, why)) return;
+    Content::ContentReporter().report("The custom palettes open at their default places: " + w_to_utf8(placesFile) +
+                                      " was not used, " + why + ".");
 }
 
 CustomPalettesSetAside::CustomPalettesSetAside() {

@@ -110,8 +110,21 @@ public:
     // These palettes to the path, with id -1.
     static void SaveCustomPalettes(const std::wstring& path, const std::vector<CustomPalette*>& palettes);
     static void WriteCustomPaletteData(const CustomPalette& palette, std::ostream& out, bool withId);
-    // Empty path: the user's file. Palettes read are added.
+    // Empty path: the user's file, and the palettes read take the places
+    // kept for them. Palettes read are added.
     static void LoadCustomPalettes(const std::wstring& path);
+    // The file keeps no places: where the user's palettes stand and whether
+    // they show is kept beside it ("CustomPalettePlaces.xml"), written with
+    // every save of the user's file and put back by palette id when it is
+    // loaded. Empty without a workspace.
+    static std::wstring GetPlacesFileName();
+    // The places file's text, and putting the palettes of the text's ids
+    // where it says; a text that is not one changes nothing and gives false,
+    // with why set to one line.
+    std::string placesText() const;
+    bool applyPlaces(const std::string& text, std::string& why);
+    static constexpr size_t kMostPlacesBytes = 1 << 20;
+    static constexpr int kMostPlaceCoordinate = 100000;
     // The same from a stream (the file readers and the tests).
     static void ReadCustomPalettes(std::istream& in);
 

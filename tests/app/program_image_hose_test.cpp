@@ -29,6 +29,7 @@
 #include "picture/picture_fill.h"
 #include "platform/strings/string_conversions.h"
 #include "program_fixture.h"
+#include "utility/random.h"
 
 #include <gtest/gtest.h>
 
@@ -165,6 +166,29 @@ TEST_F(ProgramImageHose, AnImageHoseStrokeStampsTheNozzlesItemsAndUndoes) {
     EXPECT_EQ(Read(doc), before) << "undo takes the stamps back";
     ASSERT_EQ(Play(lines), "");
     EXPECT_EQ(Read(doc), painted);
+}
+
+// Items chosen at random come again when the session is replayed, however
+// many random numbers other work (a dialog's preview, a brush change) drew
+// between the recording's start and the stroke.
+TEST_F(ProgramImageHose, RandomItemsReplayTheSameWhateverElseDrewRandomNumbers) {
+    SaveNozzle(folder + "/tiles.rif", "image hose 4 items (height 8, width 8)");
+    ASSERT_EQ(Play("load_nozzle \"tiles.rif\"\nstroke_type 3\nrank_1 10\n"), "");
+    const std::vector<uint32_t> before = Read(doc);
+    ASSERT_EQ(Play("start_random 4242 0\n"), "");
+    for (int i = 0; i < 3; ++i) (void)FixRand();
+    ASSERT_EQ(Play(HoseStroke()), "");
+    const std::vector<uint32_t> live = Read(doc);
+    const uint32_t colours[4] = {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0x00808080u};
+    int kinds = 0;
+    for (uint32_t colour : colours)
+        kinds += std::any_of(live.begin(), live.end(), [&](uint32_t p) { return (p & 0x00FFFFFFu) == colour; });
+    EXPECT_GE(kinds, 2) << "the items are chosen at random";
+
+    ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+    ASSERT_EQ(Read(doc), before);
+    ASSERT_EQ(Play("start_random 4242 0\n" + HoseStroke()), "");
+    EXPECT_EQ(Read(doc), live);
 }
 
 // On a wrap-around pattern a stamp that crosses an edge shows again across

@@ -6,6 +6,7 @@
 #include "app/quit.h"
 #include "app/shell.h"
 #include "brushparams/brush_parameters.h"
+#include "content/types/script_item.h"
 #include "picture/picture.h"
 #include "picture/tile_store.h"
 #include "script/playback.h"
@@ -72,6 +73,43 @@ TEST_F(ScriptReach, LayerMethodLinesSetTheCurrentLayersMethods) {
         EXPECT_EQ(current->depth_method, c.depth);
     }
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+// A version-5 script's "compositing_method 3" sets the third method of
+// today's numbering (3) on the current layer, and a version-4 script's sets
+// method 2, whether the text is played, or played while recording and the
+// recording replayed from the script library: the recording carries the
+// played script's version line and the method numbered as that script does.
+TEST_F(ScriptReach, APlayedCompositeMethodIsNumberedByItsScriptsVersionAndReplaysAsSet) {
+    ASSERT_TRUE(App::InstallHeadlessPlayback());
+    const auto current = [] { return dynamic_cast<layer*>(canvas::GetCanvasMainBuffer()->selected_cruiser); };
+    const struct Case {
+        int version;
+        int method;
+        const char* recorded;
+    } cases[] = {
+        {4, 2, "script_version_number version 4\ncompositing_method 3\n"},
+        {5, 3, "script_version_number version 5\ncompositing_method 3\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        ASSERT_EQ(shell->handle({"command", "MenuLayers|New_Layer"}), "");
+        ASSERT_NE(current(), nullptr);
+        ASSERT_EQ(shell->handle({"command", "MenuScriptsPal|Record_Script"}), "");
+        ASSERT_TRUE(script_recording().full_recording);
+        EXPECT_EQ(Play("method" + std::to_string(c.version) + ".txt", c.version, "compositing_method 3\n"), "");
+        EXPECT_EQ(current()->composite_method, c.method) << "played";
+        EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+        ASSERT_EQ(shell->handle({"command", "MenuScriptsPal|Record_Script"}), "");
+        const short number = Content::ScriptStore::Current();
+        ASSERT_GE(number, 0);
+        const std::string text = orvella_test::session_to_text(Content::ScriptStore::ReadScriptBytes(number));
+        EXPECT_NE(text.find(c.recorded), std::string::npos) << text;
+
+        ASSERT_EQ(shell->handle({"command", "MenuLayers|New_Layer"}), "");
+        ASSERT_TRUE(App::PlayLibraryScript(number));
+        EXPECT_EQ(current()->composite_method, c.method) << "the recording replayed";
+    }
 }
 
 // The started program writes its own major version into what it records,

@@ -11,6 +11,9 @@
 #include "app/palette_organizer.h"
 #include "app/templates.h"
 #include "app/window_menus.h"
+#include "brushlib/brush_library_state.h"
+#include "color/color_sets.h"
+#include "color/current_color.h"
 #include "document/documents.h"
 #include "picture/canvas.h"
 #include "databinding/data_source_registry.h"
@@ -26,6 +29,8 @@
 #include "workspace/workspace_exchange.h"
 #include "workspace/workspace_manager.h"
 #include "resources/file_dialogs.h"
+#include "tools/pen_ends.h"
+#include "ui/color_widgets.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -47,6 +52,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "window_fixture.h"
@@ -1069,6 +1075,181 @@ TEST_F(WorkspaceWindow, TheButtonContextMenuSwitchesModesRenamesAndDeletes) {
     EXPECT_EQ(model.paletteById(21)->items, std::vector<std::string>{first});
     model.DeleteCustomPalette(model.paletteById(21));
     QCoreApplication::processEvents();
+}
+
+} // namespace
+
+namespace {
+
+using Zantiq::Orvella::Workspace::CustomPalettes;
+
+// The custom palette window of that id, or null.
+QWidget* PaletteWindowOf(short id) {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == QStringLiteral("custom-palette-%1").arg(id)) return widget;
+    return nullptr;
+}
+
+class WorkspaceSwitchWindow : public WorkspaceWindow {
+protected:
+    // Picks the workspace in Window > Workspace, as the user does.
+    void SwitchTo(const QString& name) {
+        QMenu* menu = window().menu("MenuWorkspace|Workspace");
+        ASSERT_NE(menu, nullptr);
+        emit menu->aboutToShow();
+        QAction* found = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text() == name) found = action;
+        ASSERT_NE(found, nullptr) << name.toStdString();
+        found->trigger();
+        screen_check::Settle();
+        ASSERT_EQ(std::string(CWorkspaceManager::GetInstance()->GetCurrentWSFolderName().GetUTF8()), name.toStdString());
+    }
+    void MakeWorkspace(const char* name) {
+        TKvoStringUTF8 text;
+        text.FromUTF8(name);
+        ASSERT_TRUE(CWorkspaceManager::GetInstance()->CreateNewWorkspace(text, TKvoStringUTF8()));
+    }
+    std::filesystem::path FolderOf(const char* name) {
+        return std::filesystem::path(CWorkspaceManager::GetInstance()->GetWorkspacesFolder().GetUTF8()) / name;
+    }
+    // A palette of one Undo button, its window moved where the user drags it.
+    short PaletteAt(const wchar_t* title, QPoint at) {
+        CustomPalettes& model = CustomPalettes::instance();
+        Workspace::CustomPalette* palette = model.Create(Workspace::PaletteRect{}, -1, title);
+        EXPECT_NE(model.AddMenuCommand(palette, "MenuEdit|Undo",
+                                       reinterpret_cast<const unsigned char*>("\x0dMenuEdit|Undo")),
+                  nullptr);
+        screen_check::Settle();
+        QWidget* shown = PaletteWindowOf(palette->id);
+        EXPECT_NE(shown, nullptr);
+        if (shown != nullptr) shown->move(at);
+        screen_check::Settle();
+        return palette->id;
+    }
+    // Where the palette titled so stands, and whether it shows; nothing
+    // when there is no such palette.
+    std::optional<std::pair<QPoint, bool>> PlaceOf(const wchar_t* title) {
+        for (const auto& palette : CustomPalettes::instance().palettes())
+            if (palette->title == title) {
+                QWidget* shown = PaletteWindowOf(palette->id);
+                if (shown == nullptr) return std::nullopt;
+                return std::make_pair(shown->geometry().topLeft(), !shown->isHidden());
+            }
+        return std::nullopt;
+    }
+    void TearDown() override {
+        // The next test finds the first workspace current, without palettes.
+        TKvoStringUTF8 first;
+        first.FromUTF8("Default");
+        (void)CWorkspaceManager::GetInstance()->SelectWorkspaceByName(first, false);
+        CustomPalettes::instance().DeleteAllPalettes();
+        CustomPalettes::SaveCustomPalettes();
+        screen_check::Settle();
+        WorkspaceWindow::TearDown();
+    }
+};
+
+// Each workspace keeps its custom palettes where the user left them: leaving
+// one writes their places, entering it again puts them back, shown or
+// hidden as they were; loading the palettes again (as the next start does)
+// finds them there too.
+TEST_F(WorkspaceSwitchWindow, CustomPalettesComeBackWhereTheyStoodInTheirWorkspace) {
+    CustomPalettes& model = CustomPalettes::instance();
+    model.DeleteAllPalettes();
+    // Where the windows stand once moved (their frames taken off).
+    PaletteAt(L"Inks", QPoint(431, 287));
+    const short toolsId = PaletteAt(L"Tools", QPoint(517, 333));
+    const QPoint inks = PlaceOf(L"Inks").value().first, tools = PlaceOf(L"Tools").value().first;
+    for (size_t i = 0; i < model.palettes().size(); ++i)
+        if (model.palettes()[i]->id == toolsId) model.togglePalette(i);
+    screen_check::Settle();
+    ASSERT_EQ(PlaceOf(L"Inks"), std::make_pair(inks, true));
+    ASSERT_EQ(PlaceOf(L"Tools"), std::make_pair(tools, false));
+
+    MakeWorkspace("Elsewhere");
+    SwitchTo(QStringLiteral("Elsewhere"));
+    EXPECT_TRUE(model.palettes().empty()) << "the other workspace has palettes of its own";
+    PaletteAt(L"Other", QPoint(612, 205));
+    const QPoint other = PlaceOf(L"Other").value().first;
+    EXPECT_NE(other, inks);
+
+    SwitchTo(QStringLiteral("Default"));
+    EXPECT_EQ(PlaceOf(L"Inks"), std::make_pair(inks, true));
+    EXPECT_EQ(PlaceOf(L"Tools"), std::make_pair(tools, false));
+    EXPECT_EQ(PlaceOf(L"Other"), std::nullopt);
+
+    SwitchTo(QStringLiteral("Elsewhere"));
+    EXPECT_EQ(PlaceOf(L"Other"), std::make_pair(other, true));
+    SwitchTo(QStringLiteral("Default"));
+
+    // Written and read again as the quit and the next start do.
+    CustomPalettes::SaveCustomPalettes();
+    model.DeleteAllPalettes();
+    screen_check::Settle();
+    CustomPalettes::LoadCustomPalettes(std::wstring());
+    screen_check::Settle();
+    EXPECT_EQ(PlaceOf(L"Inks"), std::make_pair(inks, true));
+    EXPECT_EQ(PlaceOf(L"Tools"), std::make_pair(tools, false));
+}
+
+// A workspace's own colour sets are read when it is chosen: the Colour Sets
+// panel shows them at once, with the set the workspace was left with; a
+// workspace without sets of its own starts with one new empty set, not with
+// the sets of the workspace left.
+TEST_F(WorkspaceSwitchWindow, AChosenWorkspacesColourSetsShowInThePanelAtOnce) {
+    MakeWorkspace("Painter");
+    const std::filesystem::path sets = FolderOf("Painter") / "Color Sets";
+    std::filesystem::create_directories(sets);
+    {
+        std::ofstream file(sets / "Alpha.colors", std::ios::binary);
+        file << "{Name-tag}:Alpha\n"
+                "R:010, G:020, B:030 HV:0.00, SV:0.00, VV:0.00 Ink\n";
+    }
+    {
+        std::ofstream file(sets / "Earth.colors", std::ios::binary);
+        file << "{Name-tag}:Earth Tones\n"
+                "R:200, G:160, B:100 HV:0.00, SV:0.00, VV:0.00 Ochre\n"
+                "R:120, G:072, B:030 HV:0.00, SV:0.00, VV:0.00 Umber\n";
+    }
+    QDockWidget* dock = window().palette("ColorSets");
+    ASSERT_NE(dock, nullptr);
+    auto* grid = dock->findChild<UI::ColorSetGrid*>();
+    ASSERT_NE(grid, nullptr);
+    const auto setNames = [] {
+        std::vector<std::wstring> names;
+        for (const Color::ColorSet& set : Color::ColorSets::instance().sets) names.push_back(set.name);
+        return names;
+    };
+    const std::vector<std::wstring> before = setNames();
+    const std::vector<uint32_t> earth{0xC8A064u, 0x78481Eu};
+
+    SwitchTo(QStringLiteral("Painter"));
+    EXPECT_EQ(setNames(), (std::vector<std::wstring>{L"Alpha", L"Earth Tones"}));
+    EXPECT_EQ(grid->colours(), std::vector<uint32_t>{0x0A141Eu}) << "the first set shows";
+    // The user takes the other set, and leaves.
+    EXPECT_EQ(PlayLines("earth.txt", "open_color_set \"Earth\"\n"), "");
+    EXPECT_EQ(grid->colours(), earth);
+    // A pen end's colours and a brush variant's own colours change the
+    // current colours, not the sets: the set sorted stays sorted.
+    sort_colors(1);
+    const std::vector<uint32_t> sorted = grid->colours();
+    ASSERT_NE(sorted, earth);
+    Tools::PenEndServices::get().SetColours(0x112233u, 0x445566u);
+    BrushLibrary::Host().setColors(0x223344u, 0x556677u);
+    EXPECT_EQ(Color::CurrentColor::instance().foreRGB, 0x223344u);
+    EXPECT_EQ(Color::ColorSets::instance().currentSet().name, L"Earth Tones");
+    EXPECT_EQ(grid->colours(), sorted);
+    sort_colors(0);
+
+    SwitchTo(QStringLiteral("Default"));
+    EXPECT_EQ(setNames(), before);
+    EXPECT_NE(grid->colours(), earth);
+    EXPECT_FALSE(std::filesystem::exists(FolderOf("Default") / "Color Sets" / "Earth.colors"));
+
+    SwitchTo(QStringLiteral("Painter"));
+    EXPECT_EQ(Color::ColorSets::instance().currentSet().name, L"Earth Tones") << "the set it was left with";
+    EXPECT_EQ(grid->colours(), earth);
 }
 
 } // namespace

@@ -234,6 +234,7 @@ TEST_F(BrushRegistryTest, AStrokeSeedsItsRandomDrawsFromTheDocumentAndTheStroke)
     auto begin = [&](const Stroke& s) {
         seed = s.program_seed;
         random_going = true;
+        restart_brush_random_streams(); // as a start_random line does
         strokeRandomSeeds().begin_stroke(s.width, s.height, s.x, s.y);
         Seeds out{strokeRandomSeeds().stroke_seed(), eng_seed, pfBrushGlobals->random->seed, {}};
         for (int slot = 0; slot < kBrushThreadSlots; ++slot)

@@ -71,3 +71,42 @@ TEST(StrokeDynamics, OneVariantSettingReachesTheStrokeRoadAndTheDynamics) {
         register_color_proc(name, nullptr);
     register_location_proc("jitter_location", nullptr);
 }
+
+// The owner's brush is scattered by its own jitter however its variant was
+// chosen: a variant picked in the brush selector (no placement slider moved)
+// paints with the jitter it has, as its replayed strokes do.
+TEST(StrokeDynamics, TheOwnersBrushIsJitteredByItsOwnSettingWhateverTheSlotHolds) {
+    IStrokeDynamics* const saved = StrokeDynamics::set(nullptr);
+    install_stroke_dynamics();
+    active_brush().bdef.jitter = 0.0f;
+    set_standard_store_level_procs();
+    const location_proc jitter = [] {
+        active_brush().bdef.jitter = 0.5f;
+        set_standard_store_level_procs();
+        return locmodifyproc;
+    }();
+    ASSERT_NE(jitter, nullptr);
+    const struct {
+        float jitter;
+        location_proc slot; // what the last panel change left there
+        location_proc expected;
+    } cases[] = {
+        {0.4f, nullptr, jitter},
+        {0.0f, jitter, nullptr},
+        {0.4f, jitter, jitter},
+        {0.0f, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        active_brush().bdef.jitter = c.jitter;
+        locmodifyproc = c.slot;
+        EXPECT_EQ(dab_variability(nullptr).location, c.expected) << c.jitter;
+    }
+    active_brush().bdef.jitter = 0.0f;
+    set_standard_store_level_procs();
+    StrokeDynamics::set(saved);
+    orvella_test::ResetEngineAndBrush();
+    for (const char* name :
+         {"jitter_hsvcolor", "jitter_rgbcolor", "jitter_gradient", "jitter_color_set", "gradation_color"})
+        register_color_proc(name, nullptr);
+    register_location_proc("jitter_location", nullptr);
+}

@@ -101,6 +101,23 @@ TEST_F(ColorSetStorage, StoredSetsComeBackAtStartUp) {
     EXPECT_EQ(CurrentColor::instance().foreRGB, 0x112233u);
 }
 
+// A workspace with no stored sets (one chosen after another) begins with one
+// new empty set: the sets held before do not stay, to be written into it.
+TEST_F(ColorSetStorage, AWorkspaceWithoutStoredSetsBeginsWithOneEmptySet) {
+    OneSet(L"From Elsewhere", {{L"red", 0xFF0000u}});
+    ColorSets::instance().color_set_changes = true;
+    OpenWorkspace();
+    App::CurrentColours::get().applySavedColours(0x112233u, 0x445566u);
+    const ColorSets& s = ColorSets::instance();
+    ASSERT_EQ(s.sets.size(), 1u);
+    EXPECT_NE(s.sets[0].name, L"From Elsewhere");
+    EXPECT_TRUE(s.sets[0].entries.empty());
+    EXPECT_EQ(ColorSets::instance().colours.count(), 0u) << "the shown colours follow";
+    EXPECT_FALSE(s.color_set_changes);
+    EXPECT_TRUE(App::Missing<App::IColorState>().test_color_set_changes());
+    EXPECT_FALSE(std::filesystem::exists(UserSets() + "From Elsewhere.colors"));
+}
+
 // Answers yes to the library questions (reset, remove).
 class YesToLibraries : public Content::ILibraryDialogs {
 public:

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -81,6 +82,120 @@ TEST(IccData, DamagedDataIsRefusedWithAReason) {
         EXPECT_EQ(header.tagCount, 77u) << "a refused profile leaves the header as it was";
     }
     EXPECT_FALSE(ColorManagement::checkIccData(nullptr, 0, nullptr, nullptr));
+}
+
+// The bytes of a profile of `size` bytes in a block of `block` bytes (the
+// bytes past the profile zero), with `tags` tags each of `tagLength` bytes
+// at the end of the tag table; the table's entries are written even where
+// they lie past the profile.
+std::vector<uint8_t> madeProfile(size_t size, uint32_t tags, size_t block = 0, uint32_t tagLength = 0) {
+    std::vector<uint8_t> data(std::max(size, block), 0);
+    const size_t tableEnd = ColorManagement::kIccHeaderBytes + 4 + size_t(tags) * ColorManagement::kIccTagEntryBytes;
+    const auto put = [&](size_t at, uint32_t value) {
+        if (at + 4 <= data.size()) cm_test::putWord(data, at, value);
+    };
+    put(0, uint32_t(size));
+    put(36, ColorManagement::iccSignature('a', 'c', 's', 'p'));
+    put(ColorManagement::kIccHeaderBytes, tags);
+    for (uint32_t tag = 0; tag < tags; ++tag) {
+        const size_t entry = ColorManagement::kIccHeaderBytes + 4 + size_t(tag) * ColorManagement::kIccTagEntryBytes;
+        put(entry, ColorManagement::iccSignature('t', 'a', 'g', char('0' + tag % 10)));
+        put(entry + 4, uint32_t(tableEnd));
+        put(entry + 8, tagLength);
+    }
+    return data;
+}
+
+// The largest profile and the most tags pass; a byte or a tag more is
+// refused with the reason.
+TEST(IccData, TheLargestProfileAndTheMostTagsPass) {
+    const size_t most = ColorManagement::kMaxProfileBytes;
+    const uint32_t tags = ColorManagement::kMaxIccTags;
+    const struct {
+        size_t size;
+        uint32_t tags;
+        const char* refusal; // null: passes
+    } cases[] = {
+        {most, 1, nullptr},
+        {most + 1, 1, "too large"},
+        {ColorManagement::kIccHeaderBytes + 4 + 12 * size_t(tags), tags, nullptr},
+        {ColorManagement::kIccHeaderBytes + 4 + 12 * size_t(tags + 1), tags + 1, "tag count is out of range"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size << " bytes, " << c.tags << " tags");
+        const std::vector<uint8_t> data = madeProfile(c.size, c.tags);
+        ColorManagement::IccHeader header;
+        std::string error;
+        const bool passed = ColorManagement::checkIccData(data.data(), data.size(), &header, &error);
+        if (c.refusal == nullptr) {
+            EXPECT_TRUE(passed) << error;
+            EXPECT_EQ(header.size, c.size);
+            EXPECT_EQ(header.tagCount, c.tags);
+            continue;
+        }
+        EXPECT_FALSE(passed);
+        EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
+    }
+}
+
+// Damage at the exact boundary of each part, on data of exactly the damaged
+// size inside a larger block (so that a check off by a few bytes reads on
+// and gives another reason): a header without all of its tag count, a tag
+// table ending 1 to 12 bytes past the data, and tags that begin inside the
+// header or the tag table or end past the data.
+TEST(IccData, DamageAtEachBoundaryIsRefusedForItsOwnReason) {
+    const size_t header = ColorManagement::kIccHeaderBytes;
+    const size_t tableEnd = header + 4 + 2 * ColorManagement::kIccTagEntryBytes; // two tags
+    struct Case {
+        std::string what;
+        std::vector<uint8_t> data;
+        size_t size;
+        const char* refusal; // null: passes
+    };
+    std::vector<Case> cases;
+    for (size_t size = header; size < header + 4; ++size) {
+        std::vector<uint8_t> data = madeProfile(size, 1, 256);
+        cm_test::putWord(data, header, 1);
+        cases.push_back({"a header and " + std::to_string(size - header) + " bytes of its tag count", data, size,
+                         "shorter than an ICC header"});
+    }
+    for (size_t past = 1; past <= ColorManagement::kIccTagEntryBytes; ++past)
+        cases.push_back({"a tag table ending " + std::to_string(past) + " bytes past the data",
+                         madeProfile(tableEnd - past, 2, 256), tableEnd - past, "tag table runs past its end"});
+    cases.push_back({"a tag table ending at the data's end", madeProfile(tableEnd, 2, 256), tableEnd, nullptr});
+    const struct {
+        uint32_t offset, length;
+        const char* refusal;
+    } tags[] = {
+        {uint32_t(header), 0, "outside its data"},       // at the tag count
+        {uint32_t(header + 4), 0, "outside its data"},   // at the first entry
+        {uint32_t(tableEnd - 1), 1, "outside its data"}, // the table's last byte
+        {uint32_t(tableEnd), 8, nullptr},                // just after the table, to the end
+        {uint32_t(tableEnd), 9, "outside its data"},
+        {uint32_t(tableEnd + 8), 0, nullptr},
+        {uint32_t(tableEnd + 8), 1, "outside its data"},
+    };
+    for (const auto& t : tags) {
+        std::vector<uint8_t> data = madeProfile(tableEnd + 8, 2, 256);
+        cm_test::putWord(data, header + 4 + 12 + 4, t.offset);
+        cm_test::putWord(data, header + 4 + 12 + 8, t.length);
+        cases.push_back({"a tag at " + std::to_string(t.offset) + " of " + std::to_string(t.length) + " bytes", data,
+                         tableEnd + 8, t.refusal});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ColorManagement::IccHeader read;
+        read.tagCount = 77;
+        std::string error;
+        const bool passed = ColorManagement::checkIccData(c.data.data(), c.size, &read, &error);
+        if (c.refusal == nullptr) {
+            EXPECT_TRUE(passed) << error;
+            continue;
+        }
+        EXPECT_FALSE(passed);
+        EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
+        EXPECT_EQ(read.tagCount, 77u);
+    }
 }
 
 TEST(IccData, DateTimeWordsOrderChronologically) {

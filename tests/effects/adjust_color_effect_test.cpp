@@ -6,6 +6,7 @@
 // program defines.
 #include "effects_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -83,7 +84,7 @@ TEST_F(AdjustColorEffectTest, ARunChangesThePictureInOneStepAndItsLinePlaysBackT
         {Fx::kAdjustColorName, Fx::kAdjustColorToken, &colour,
          "adjust_colors using 3 h    0.25000 s   -0.50000 v    0.12500\n"},
         {Fx::kAdjustSelectedColorsName, Fx::kAdjustSelectedColorsToken, &selected,
-         "adjust_selected_colors using 1 h 0.12500 s -1.20000 v 0.00000 hf 0.30000 he 0.50000 sf "
+         "adjust_selected_colors using 1 h 0.12500 s -1.19998 v 0.00000 hf 0.30000 he 0.50000 sf "
          "1.00000 se 0.50000 "
          "vf 1.00000 ve 0.50000 red 192 green 32 blue 32\n"},
     };
@@ -118,6 +119,81 @@ TEST_F(AdjustColorEffectTest, ARunChangesThePictureInOneStepAndItsLinePlaysBackT
         p = Im::hue_shift_pixel(rule, p, m);
     }
     EXPECT_EQ(Read(c), want);
+}
+
+// The nine 16.16 values of the first Adjust Selected Colours token of a
+// recording (empty without one).
+std::vector<int32_t> SelectedColoursValues(const std::vector<unsigned char>& bytes) {
+    const unsigned char header[] = {0x00, 0x6F, 0x00, 0x00, 0x00, 0x00, 0x00, 0x32};
+    const auto at = std::search(bytes.begin(), bytes.end(), std::begin(header), std::end(header));
+    std::vector<int32_t> values;
+    if (bytes.end() - at < 8 + 36) return values;
+    for (int i = 0; i < 9; ++i) {
+        const auto v = at + 8 + 4 * i;
+        values.push_back(int32_t(uint32_t(v[0]) << 24 | uint32_t(v[1]) << 16 | uint32_t(v[2]) << 8 | uint32_t(v[3])));
+    }
+    return values;
+}
+
+// A run records each amount as its value times 65536 plus a half, cut
+// toward zero, and changes the pixels by what it records; a played line
+// changes them alike and is recorded again with the values it carried.
+TEST_F(AdjustColorEffectTest, ARunRecordsItsAmountsPlusAHalfCutTowardZero) {
+    struct Case {
+        double Fx::AdjustSelectedColorsArguments::*field;
+        int index; // in the token
+        double value;
+        int32_t recorded;
+    } cases[] = {
+        {&Fx::AdjustSelectedColorsArguments::hue, 0, -0.25, -16383},
+        {&Fx::AdjustSelectedColorsArguments::hue, 0, 0.25, 16384},
+        {&Fx::AdjustSelectedColorsArguments::hue, 0, 0.0, 0},
+        {&Fx::AdjustSelectedColorsArguments::hue, 0, -0.5, -32767},
+        {&Fx::AdjustSelectedColorsArguments::hue, 0, 0.5, 32768},
+        {&Fx::AdjustSelectedColorsArguments::hue, 0, -0.1, -6553},
+        {&Fx::AdjustSelectedColorsArguments::hue, 0, 0.5 / 65536, 1},
+        {&Fx::AdjustSelectedColorsArguments::hue, 0, -0.5 / 65536, 0},
+        {&Fx::AdjustSelectedColorsArguments::hue, 0, 2.5 / 65536, 3},
+        {&Fx::AdjustSelectedColorsArguments::hue, 0, -2.5 / 65536, -2},
+        {&Fx::AdjustSelectedColorsArguments::saturation, 1, -1.0, -65535},
+        {&Fx::AdjustSelectedColorsArguments::saturation, 1, 1.0, 65536},
+        {&Fx::AdjustSelectedColorsArguments::value, 2, -1.2, -78642},
+        {&Fx::AdjustSelectedColorsArguments::hueFeather, 3, 0.3, 19661},
+        {&Fx::AdjustSelectedColorsArguments::valueEdge, 8, 1.5 / 65536, 2},
+    };
+    Fx::AdjustSelectedColorsEffect effect;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.index << " " << k.value);
+        Fx::AdjustSelectedColorsArguments a = Selected(0.3);
+        a.*k.field = k.value;
+        orvella_test::RecordingChannel channel;
+        ASSERT_TRUE(effect.record(&a));
+        const std::vector<int32_t> values = SelectedColoursValues(channel.bytes());
+        ASSERT_EQ(values.size(), 9u);
+        EXPECT_EQ(values[size_t(k.index)], k.recorded);
+    }
+
+    // Played, the recorded values are recorded again as they stand.
+    canvas* c = Shown(kH, kW);
+    Write(c, Noise(kW, kH, 5));
+    Fx::AdjustSelectedColorsArguments a = Selected(0.5);
+    a.hue = -0.25;
+    a.saturation = -1.0;
+    a.value = -1.2;
+    std::string recorded;
+    ASSERT_TRUE(Run(Fx::kAdjustSelectedColorsName, &a, Fx::kAdjustSelectedColorsToken, &recorded));
+    EXPECT_NE(recorded.find(" h -0.24998 s -0.99998 v -1.19998 "), std::string::npos) << recorded;
+    const Image applied = Read(c);
+    undo(false);
+    std::string again;
+    ASSERT_TRUE(Play(recorded, &again));
+    EXPECT_EQ(again, recorded);
+    EXPECT_EQ(Read(c), applied) << "the run changed the pixels by the amounts it recorded";
+    const std::vector<int32_t> played = SelectedColoursValues(orvella_test::session_from_text(again));
+    ASSERT_EQ(played.size(), 9u);
+    EXPECT_EQ(played[0], -16383);
+    EXPECT_EQ(played[1], -65535);
+    EXPECT_EQ(played[2], -78642);
 }
 
 TEST_F(AdjustColorEffectTest, RecordsOutOfRangeAreRefusedByTheRunAndTheRecorder) {

@@ -13,6 +13,8 @@
 
 #include "effects/apply_screen_effect.h"
 #include "imaging/apply_screen_rows.h"
+#include "masks/clone_span.h"
+#include "picture/picture_create.h"
 #include "selection/rect_selection.h"
 #include "support/session_text.h"
 
@@ -20,6 +22,7 @@ namespace effects_test {
 namespace {
 
 namespace Im = Zantiq::Orvella::Imaging;
+namespace Masks = Zantiq::Orvella::Masks;
 
 TEST(ApplyScreenRows, ThresholdsPickTheColoursAndTheMaskByteStays) {
     const Im::ScreenColours colours{0x0000AA, 0x00BB00, 0xCC0000};
@@ -154,6 +157,57 @@ TEST_F(ApplyScreenEffectTest, APlayedLineIsRecordedAgainWithItsThresholdsAsFloat
     orvella_test::RecordingChannel channel;
     ASSERT_TRUE(playback_session(script.data(), script.size(), "screen", false));
     EXPECT_EQ(token(channel.bytes()), asFloats);
+}
+
+// The clone source a test lays.
+class LaidCloneSource : public Masks::ICloneSpanSource {
+public:
+    Masks::clone_span_state state() override { return s; }
+    Masks::clone_span_state s;
+};
+
+// From the clone source the screen is the clone source's luminance at each
+// pixel, not the image's own; without a clone source it is black.
+TEST_F(ApplyScreenEffectTest, FromTheCloneSourceItsLuminanceScreensThePixels) {
+    canvas* c = Shown(16, 20);
+    const Image before = Noise(20, 16, 31);
+    Write(c, before);
+    layer* source = make_picture_scrap(16, 20, 0, false);
+    ASSERT_NE(source, nullptr);
+    const Image sourcePixels = Noise(20, 16, 32);
+    Write(source, sourcePixels);
+    LaidCloneSource clone;
+    clone.s.source = source;
+    Masks::ICloneSpanSource* const previous = Masks::CloneSpanSource::set(&clone);
+    Fx::ApplyScreenArgs args;
+    args.usingSource = Fx::kScreenFromCloneSource;
+    args.threshold1 = 1.25f;
+    args.threshold2 = 0.5f;
+    args.colour1 = 0x00FF8040u;
+    args.colour3 = 0x000000FFu;
+    // What the rule gives for `before` with `screen` for each pixel.
+    const auto screened = [&](const std::vector<uint8_t>& screen) {
+        Image out = before;
+        Im::apply_screen_row(out.data(), screen.data(), int(out.size()), Im::screen_threshold(args.threshold1),
+                             Im::screen_threshold(args.threshold2), {args.colour1, args.colour2, args.colour3});
+        return out;
+    };
+    std::vector<uint8_t> byClone(before.size());
+    for (size_t i = 0; i < byClone.size(); ++i) byClone[i] = Im::screen_luminance(sourcePixels[i]);
+    const int steps = Steps(c);
+    std::string recorded;
+    ASSERT_TRUE(Run(args, &recorded));
+    EXPECT_EQ(Read(c), screened(byClone));
+    EXPECT_NE(Read(c), before);
+    EXPECT_EQ(Steps(c), steps + 1);
+    EXPECT_NE(recorded.find("apply_screen using 3 "), std::string::npos) << recorded;
+    undo(false);
+
+    clone.s.source = nullptr;
+    ASSERT_TRUE(Run(args, &recorded));
+    EXPECT_EQ(Read(c), screened(std::vector<uint8_t>(before.size(), Im::screen_luminance(0))));
+    Masks::CloneSpanSource::set(previous);
+    dispose_picture(source);
 }
 
 TEST_F(ApplyScreenEffectTest, RecordsOutOfRangeAndAMissingChannelChangeNothing) {

@@ -24,6 +24,8 @@
 namespace effects_test {
 namespace {
 
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
 constexpr const char* kBlobsHead = "is_orvella_3\nscript_version_number version 15\n";
 
 class BlobsEffectTest : public EffectsTest {
@@ -237,6 +239,36 @@ TEST_F(BlobsEffectTest, PixelsOnABlobsRimAreTheRoundedMeanOfTheirSamples) {
         undo(false);
     }
     active_brush().BSR.cur_color = was;
+}
+
+// A seed of 0 puts one blob of radius 4 at the far corner (8, 8) of an 8 x 8
+// picture, its square showing the whole 4 x 4 clone source. Pixels (5, 7)
+// and (7, 5) are inside with a neighbour outside, so their one sample takes
+// the nearest source pixel: at 16.16 positions 32768 and 98304, half a pixel
+// and one and a half, which round up to source pixels 1 and 2.
+TEST_F(BlobsEffectTest, ARimSampleAtAHalfSourcePixelTakesThePixelAfterIt) {
+    picture* kept = clone_source;
+    layer* source = make_picture_scrap(4, 4, 0u, false);
+    ASSERT_NE(source, nullptr);
+    source->bounds = Rect{0, 0, 4, 4};
+    const auto colour = [](int x, int y) { return uint32_t(40 + 50 * x) << 16 | uint32_t(40 + 50 * y) << 8 | 0x33u; };
+    for (int y = 0; y < 4; ++y) {
+        uint32_t row[4];
+        for (int x = 0; x < 4; ++x) row[x] = colour(x, y);
+        ASSERT_TRUE(tile_store::put_row(source->pixel_db.get(), y, 0, 4, row));
+    }
+    clone_source = source;
+    canvas* c = Shown(8, 8);
+    Write(c, Image(64, 0u));
+    Fx::BlobsArguments a;
+    a.numberOfBlobs = 1.0f, a.minSize = a.maxSize = 8.0f, a.subsample = 1.0f, a.blobSeed = L"0";
+    a.usingCurrent = Fx::kBlobCloneSource;
+    EXPECT_TRUE(Run(a));
+    const Image out = Read(c);
+    EXPECT_EQ(out[7 * 8 + 5] & 0xFFFFFFu, colour(1, 2));
+    EXPECT_EQ(out[5 * 8 + 7] & 0xFFFFFFu, colour(2, 1));
+    clone_source = kept;
+    dispose_picture_scrap(source);
 }
 
 TEST_F(BlobsEffectTest, AMissingClipboardImageFillsWithTheBlobsOwnColoursAndIsRecordedAsAsked) {

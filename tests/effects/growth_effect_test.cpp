@@ -75,6 +75,29 @@ TEST(GrowthTreeTest, OneLevelWithoutJitterSpreadsTheTrunksEvenlyFromHalfASectorO
     }
 }
 
+// The branch and level counts are the settings rounded, halves up: 2.5
+// branches grow three trunks, 1.5 levels two rings (three children each on
+// the second ring of a radial growth, two forks on a fractal one).
+TEST(GrowthTreeTest, TheBranchAndLevelCountsAreRoundedFromAHalf) {
+    struct Case {
+        float branch, maxLevel;
+        bool fractal;
+        size_t lines;
+    } cases[] = {
+        {2.5f, 1.0f, false, 3u}, {2.49f, 1.0f, false, 2u}, {1.5f, 1.0f, true, 2u}, {1.49f, 1.0f, true, 1u},
+        {1.0f, 1.5f, false, 4u}, {1.0f, 1.49f, false, 1u}, {1.0f, 1.5f, true, 3u},
+    };
+    for (const Case& k : cases) {
+        Fx::GrowthSettings s;
+        s.branch = k.branch, s.maxLevel = k.maxLevel, s.fractal = k.fractal, s.random = 0.0f;
+        Fx::GrowthTree tree(s);
+        tree.setSize(40 << 16);
+        ::seed = 9;
+        EXPECT_EQ(tree.walk({0, 0}).size(), k.lines) << k.branch << " branches, " << k.maxLevel << " levels, fractal "
+                                                     << k.fractal;
+    }
+}
+
 TEST(GrowthTreeTest, AForkAngleOfNoughtMakesEachForksChildrenCoincide) {
     Fx::GrowthSettings s;
     s.maxLevel = 4.0f, s.branch = 2.0f, s.fork = 0.0f, s.random = 1.0f;

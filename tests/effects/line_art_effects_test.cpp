@@ -13,6 +13,7 @@
 #include "effects/distress_effect.h"
 #include "effects/focus_filter_commands.h"
 #include "effects/sketch_effect.h"
+#include "masks/channel_list.h"
 #include "resources/common_routines.h"
 #include "resources/event_clock.h"
 #include "resources/progress.h"
@@ -121,6 +122,54 @@ TEST_F(LineArtEffectsTest, DistressCutsAGreyAtTheWidenedThreshold) {
         undo(false);
         EXPECT_EQ(Read(c), Flat(w, h, k.level));
     }
+}
+
+// The texture of a channel adds its byte times variance / 255 before the
+// cut: grey 0.4 with variance 0.6 and threshold 0.5 (cut at 0.8) becomes
+// white where the channel holds 255 (0.4 + 0.6) and black where it holds 0.
+// "using" n names the channel at list index n - 2; index 0 is the composite
+// image, which is no channel and leaves the texture out.
+TEST_F(LineArtEffectsTest, DistressAddsTheNamedChannelAsItsTexture) {
+    const int w = 24, h = 20;
+    canvas* c = Shown(h, w);
+    TKvoStringUTF8 composite, blank("Blank"), corner("Corner");
+    ASSERT_NE(new_mask(c, c, mask_composite, composite, nullptr), nullptr);
+    user_mask* none = new_user_mask(c, c, blank);
+    user_mask* quarter = new_user_mask(c, c, corner);
+    ASSERT_NE(none, nullptr);
+    ASSERT_NE(quarter, nullptr);
+    mask_list_reset();
+    // The second channel is 255 in the top left quarter only.
+    std::vector<uint32_t> values(static_cast<size_t>(w)), zeros(static_cast<size_t>(w), 0u);
+    for (short y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) values[size_t(x)] = x < w / 2 && y < h / 2 ? 255u : 0u;
+        ASSERT_TRUE(put_mask_span(quarter, y, 0, short(w), values.data(), 0));
+        ASSERT_TRUE(put_mask_span(none, y, 0, short(w), zeros.data(), 0));
+    }
+    ASSERT_NE(get_indexed_mask(2, false), nullptr);
+    ASSERT_EQ(get_indexed_mask(2, false)->mask, quarter);
+    struct Case {
+        int32_t source;
+        bool corner; // the top left quarter turns white
+    } cases[] = {{4, true}, {3, false}, {2, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.source);
+        Write(c, Flat(w, h, 0x66));
+        Fx::DistressArguments args;
+        args.usingSource = k.source;
+        args.edgeAmount = 0.01f;
+        ASSERT_TRUE(Fx::run_focus_filter(Fx::kDistressName, &args, Fx::kDistressToken));
+        const Image out = Read(c);
+        // Away from the quarter's edges, where cells are whole.
+        for (int y = 0; y < h - 1; ++y)
+            for (int x = 0; x < w - 1; ++x) {
+                if (std::abs(x - w / 2) < 2 || std::abs(y - h / 2) < 2) continue;
+                const bool white = k.corner && x < w / 2 && y < h / 2;
+                ASSERT_EQ(Grey(out[size_t(y) * size_t(w) + size_t(x)]), white ? 0xFFu : 0u) << x << "," << y;
+            }
+        undo(false);
+    }
+    dispose_mask_params(c);
 }
 
 TEST_F(LineArtEffectsTest, OnALayerEitherKeepsTheLayersTransparency) {

@@ -140,6 +140,10 @@ TEST_F(SuperSoftenEffectTest, TokensOutOfRangeAreRefusedBeforeAnyWork) {
         {300, Fixed(3.0), false},   // the switch is a byte
         {0, -1, false},             // a negative radius
         {0, 0x7FFFFFFF, false},     // beyond 10000 pixels
+        {0, Fixed(10000), true},    // the largest radius runs
+        {1, Fixed(10000), true},
+        {0, Fixed(10000) + 1, false},
+        {0, 0, true},               // the smallest
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.radius);
@@ -152,8 +156,10 @@ TEST_F(SuperSoftenEffectTest, TokensOutOfRangeAreRefusedBeforeAnyWork) {
         EXPECT_EQ(played, k.played);
         EXPECT_EQ(Steps(c), steps + (k.played ? 1 : 0)) << "a refused token opens no step";
         EXPECT_FALSE(manager->runOpen());
-        if (k.played) {
-            EXPECT_NE(Read(c), before);
+        if (k.played && k.radius > 0) {
+            EXPECT_NE(Read(c), before) << "the pixels change";
+            undo(false);
+        } else if (k.played) {
             undo(false);
         }
         EXPECT_EQ(Read(c), before);

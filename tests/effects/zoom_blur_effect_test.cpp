@@ -148,6 +148,37 @@ TEST_F(ZoomBlurEffectTest, AmountsOutsideZeroToOneChangeNothing) {
     }
 }
 
+// The ends of the amount run: 1 (the whole smear) from the menu and from a
+// line that asks for more, which the line holds to 1; 0 runs as well.
+TEST_F(ZoomBlurEffectTest, TheLargestAmountRunsFromTheMenuAndFromALine) {
+    canvas* c = Shown(12, 12);
+    const Image before = Rings(12, 12);
+    Write(c, before);
+    const int steps = Steps(c);
+    Fx::ZoomBlurArguments args;
+    args.amount = 1.0;
+    args.centreX = Fixed(6);
+    args.centreY = Fixed(6);
+    std::string recorded;
+    ASSERT_TRUE(Run(args, &recorded));
+    const Image smeared = Read(c);
+    EXPECT_NE(smeared, before) << "the pixels change";
+    EXPECT_EQ(Steps(c), steps + 1);
+    EXPECT_NE(recorded.find("zoom_blur amount  1.00000 in 1 cen_x 6.0000 cen_y 6.0000\n"), std::string::npos)
+        << recorded;
+    undo(false);
+    for (const char* amount : {"1", "3"}) {
+        SCOPED_TRACE(amount);
+        ASSERT_TRUE(Play(std::string(kZoomScriptHead) + "zoom_blur amount " + amount + " in 1 cen_x 6 cen_y 6\n"));
+        EXPECT_EQ(Read(c), smeared);
+        EXPECT_EQ(Steps(c), steps + 1);
+        undo(false);
+    }
+    args.amount = 0.0;
+    EXPECT_TRUE(Run(args, &recorded));
+    EXPECT_EQ(Steps(c), steps + 1);
+}
+
 TEST_F(ZoomBlurEffectTest, OnlyTheSelectedPixelsChangeAndEachKeepsItsMaskByte) {
     canvas* c = Shown(16, 16);
     Image before = Rings(16, 16);

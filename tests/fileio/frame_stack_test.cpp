@@ -135,6 +135,34 @@ TEST_F(FrameStackTest, FramesKeepThroughEditsInEveryStorage) {
     }
 }
 
+// Deleting frames that hold the current one shows the frame now in its
+// place, or the new last frame when the deleted ones were the last.
+TEST_F(FrameStackTest, DeletingTheCurrentFrameShowsTheNextOrTheNewLast) {
+    const struct {
+        int first, count, current;
+        int shown;   // the new current frame
+        int holding; // the old frame it holds
+    } cases[] = {
+        {3, 2, 4, 2, 2}, // the last two while on the last
+        {3, 2, 3, 2, 2}, // the last two while on the first of them
+        {4, 1, 4, 3, 3}, // the last alone
+        {1, 2, 2, 1, 3}, // two in the middle: the frame after them moves in
+    };
+    int made = 0;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.first << " + " << k.count << " on " << k.current);
+        canvas* c = Stack(At("cut" + std::to_string(made++) + ".frm"), 1, 5);
+        ASSERT_NE(c, nullptr);
+        for (int f = 0; f < k.current; ++f) ASSERT_TRUE(FileIO::frame_page_up(false));
+        std::string problem;
+        ASSERT_TRUE(FileIO::delete_frames(k.first, k.count, problem)) << problem;
+        EXPECT_EQ(FileIO::frame_chan()->header.frame_count, 5 - k.count);
+        EXPECT_EQ(FileIO::frame_chan()->current_frame, k.shown);
+        EXPECT_EQ(stackPixel(c, 2, 2), exactColour(1, k.holding));
+        ASSERT_TRUE(FileIO::end_frame_access(c));
+    }
+}
+
 TEST_F(FrameStackTest, BigEndianFilesReadAndGrowBigEndian) {
     const std::string path = At("big.frm");
     FileIO::FrameStackHeader h;
@@ -184,6 +212,88 @@ TEST_F(FrameStackTest, OnionSkinSheetsShowEarlierFramesDimmed) {
     EXPECT_EQ(file->shown_slots[1].thumbnail[0], exactColour(1, 1)); // thumbnails stay undimmed
     FileIO::toggle_movie_onion_skinning();
     EXPECT_FALSE(FileIO::frame_page_down() && FileIO::frame_page_down() && FileIO::frame_page_down());
+}
+
+// With four and five slots the earlier frames are dimmed by 6 (red, green
+// and blue each, the mask byte cleared) and by 8 (every byte), and before
+// the first frame a sheet shows white divided the same way.
+TEST_F(FrameStackTest, OnionSkinsOfFourAndFiveSlotsDivideBySixAndByEight) {
+    const struct {
+        int slots, sheet;
+        uint32_t frame, dimmed, white;
+    } cases[] = {
+        // 0x68 / 6 = 0x11, 0x88 / 6 = 0x16, 0x98 / 6 = 0x19.
+        {4, 1, 0x48688898u, 0x00111619u, 0x2A2A2A2Au},
+        // 0x50 >> 3 = 0x0A, 0x70 >> 3 = 0x0E, 0x90 >> 3 = 0x12, 0xA0 >> 3 = 0x14.
+        {5, 2, 0x507090A0u, 0x0A0E1214u, 0x1F1F1F1Fu},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.slots);
+        const std::string path = At("onion" + std::to_string(k.slots) + ".frm");
+        std::string problem;
+        ASSERT_TRUE(FileIO::make_multiframe_file(path, 6, 5, 1, 0, problem)) << problem;
+        multiframe_file* file = FileIO::open_multiframe_file(path, true, k.slots, k.slots - 1, problem);
+        ASSERT_NE(file, nullptr) << problem;
+        canvas* c = Document(6, 5);
+        FileIO::attach_frame_stack(file, c, false);
+        for (int f = 0; f < k.slots; ++f) {
+            if (f > 0) ASSERT_TRUE(FileIO::frame_page_up(false));
+            stackFill(c, 0x40608090u + uint32_t(f) * 0x08080808u);
+            c->changes.setSilently(true);
+        }
+        ASSERT_TRUE(FileIO::frame_goto_start());
+        for (int s = 0; s + 1 < k.slots; ++s) {
+            EXPECT_EQ(stackPixel(file->sheets[size_t(s)], 3, 2), k.white) << "sheet " << s;
+            EXPECT_EQ(file->shown_slots[size_t(s)].thumbnail[0], 0xFFFFFFFFu) << "sheet " << s;
+        }
+        // On the last frame, sheet s shows frame s.
+        ASSERT_TRUE(FileIO::frame_goto_end());
+        ASSERT_FALSE(FileIO::is_movie_onion_skinning_enabled());
+        EXPECT_EQ(stackPixel(file->sheets[size_t(k.sheet)], 3, 2), k.frame);
+        FileIO::toggle_movie_onion_skinning();
+        EXPECT_EQ(stackPixel(file->sheets[size_t(k.sheet)], 3, 2), k.dimmed);
+        EXPECT_EQ(file->shown_slots[size_t(k.sheet)].thumbnail[0], k.frame) << "thumbnails stay undimmed";
+        FileIO::toggle_movie_onion_skinning();
+        EXPECT_EQ(stackPixel(file->sheets[size_t(k.sheet)], 3, 2), k.frame);
+        ASSERT_TRUE(FileIO::end_frame_access(c));
+    }
+}
+
+// Thumbnail row j shows picture row (0x8000 + j * step) >> 16, the step
+// the picture's height over the thumbnail's rounded to 16.16: a two-row
+// frame gets 44 thumbnail rows at a step of 2979, and row 11, at exactly
+// half way down the picture, shows its second row.
+TEST_F(FrameStackTest, AThumbnailRowHalfWayBetweenTwoPictureRowsShowsTheLower) {
+    const std::string path = At("thumb.frm");
+    std::string problem;
+    ASSERT_TRUE(FileIO::make_multiframe_file(path, 2, 4, 1, 0, problem)) << problem;
+    multiframe_file* file = FileIO::open_multiframe_file(path, true, 2, 1, problem);
+    ASSERT_NE(file, nullptr) << problem;
+    ASSERT_EQ(file->thumb_height, 44);
+    ASSERT_EQ(file->thumb_width, 89);
+    canvas* c = Document(2, 4);
+    FileIO::attach_frame_stack(file, c, false);
+    const uint32_t upper[4] = {0x00102030u, 0x00405060u, 0x00708090u, 0x00A0B0C0u};
+    const uint32_t lower[4] = {0x00112233u, 0x00445566u, 0x00778899u, 0x00AABBCCu};
+    ASSERT_TRUE(tile_store::put_row(c->pixel_db.get(), 0, 0, 4, upper));
+    ASSERT_TRUE(tile_store::put_row(c->pixel_db.get(), 1, 0, 4, lower));
+    c->changes.setSilently(true);
+    // The current frame's thumbnail is made from the canvas; on the next
+    // frame the sheet's is made from the stored rows.
+    ASSERT_TRUE(FileIO::goto_frame(file, 0, false));
+    const std::vector<uint32_t> fromCanvas = file->shown_slots[1].thumbnail;
+    ASSERT_TRUE(FileIO::frame_page_up(false));
+    const std::vector<uint32_t> fromFile = file->shown_slots[0].thumbnail;
+    for (const std::vector<uint32_t>* thumbnail : {&fromCanvas, &fromFile}) {
+        ASSERT_EQ(thumbnail->size(), 44u * 89u);
+        const auto at = [&](int row, int column) { return (*thumbnail)[size_t(row) * 89 + size_t(column)]; };
+        for (int row : {0, 10}) EXPECT_EQ(at(row, 0), upper[0]) << row;
+        for (int row : {11, 12, 43}) EXPECT_EQ(at(row, 0), lower[0]) << row;
+        // Columns: 89 over 4 pixels at a step of 2945; column 67 is the last
+        // before pixel 3 ((0x8000 + 67 * 2945) >> 16 = 3.51 is 3 already).
+        EXPECT_EQ(at(11, 22), lower[1]);
+        EXPECT_EQ(at(11, 67), lower[3]);
+    }
 }
 
 TEST_F(FrameStackTest, FailedWritesLeaveTheFileAsItWas) {

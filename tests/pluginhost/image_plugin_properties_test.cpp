@@ -175,6 +175,51 @@ TEST(ImagePluginProperties, BadHeadersAndLyingLengthsReadNothing) {
     }
 }
 
+// A property whose length lies past the bytes left after its 16-byte header
+// is no property, even where the length fits in what is left before the
+// header: the list holds one name property of 4 bytes, the last in the list.
+TEST(ImagePluginProperties, ALengthPastTheBytesAfterItsHeaderReadsNothing) {
+    const std::vector<uint8_t> name = {3, 'a', 'b', 'c'};
+    for (int32_t past : {0, 1, 8, 15, 16}) {
+        SCOPED_TRACE(past);
+        HostList host(PropertyListWriter().add_with_length(OIP_PROP_NAME, name, int32_t(name.size()) + past).bytes());
+        std::string read = "kept", category;
+        (void)PiPL_Access_GetMenuNameCstring(host.list(), read, category);
+        EXPECT_EQ(read, past == 0 ? "abc" : "kept");
+        EXPECT_EQ(property_length(host.list(), OIP_PROP_NAME), past == 0 ? name.size() : 0u);
+    }
+}
+
+// A string's length byte counts the characters after it: one that equals
+// the whole data length (one byte more than follow it) leaves the name as it
+// was, even with more bytes of the list right after it.
+TEST(ImagePluginProperties, AStringsLengthByteCountsOnlyTheBytesAfterIt) {
+    const struct {
+        std::vector<uint8_t> data;
+        const char* read; // null: left as it was
+    } cases[] = {
+        {{3, 'a', 'b', 'c'}, "abc"},
+        {{4, 'a', 'b', 'c'}, nullptr},
+        {{1, 'x'}, "x"},
+        {{2, 'x'}, nullptr},
+        {{0}, ""},
+        {{1}, nullptr},
+        {{7, 'a', 'b', 'c', 'd', 'e', 'f', 'g'}, "abcdefg"},
+        {{8, 'a', 'b', 'c', 'd', 'e', 'f', 'g'}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.data.size());
+        HostList host(
+            PropertyListWriter().add(OIP_PROP_NAME, c.data).add(OIP_PROP_CODE, c.data).add(OIP_PROP_KIND, chars("8BFM")).bytes());
+        std::string name = "kept", category;
+        (void)PiPL_Access_GetMenuNameCstring(host.list(), name, category);
+        EXPECT_EQ(name, c.read ? c.read : "kept");
+        sPluginInfo info;
+        EXPECT_EQ(PiPL_Access_GetCodeLocatioN(host.list(), &info) == 0, c.read != nullptr);
+        EXPECT_EQ(info.entryPointName, c.read ? c.read : "");
+    }
+}
+
 // A length byte beyond the property, text that is not UTF-8 or holds a NUL
 // leaves the name as it was and names no code.
 TEST(ImagePluginProperties, UnreadableStringsLeaveTheirTarget) {

@@ -115,6 +115,43 @@ TEST(PropertyLists, MissingPropertiesAndDamagedListsAnswerFalse) {
     EXPECT_FALSE(get_pipl_info(nullptr, 100, info));
 }
 
+// At the edge of the bytes a property has: a string's length byte counts
+// only the bytes after it, and a property's length only the bytes left after
+// its 16-byte header (the category is the list's last property, of 4 bytes
+// with its padding).
+TEST(PropertyLists, StringsAndLengthsAtTheEdgeOfTheirBytes) {
+    const auto start = [] {
+        return ListBuilder().add("kind", ListBuilder::word(1)).add("name", ListBuilder::text("Blur"));
+    };
+    struct Case {
+        const char* what;
+        std::vector<unsigned char> list;
+        const char* category; // null: the list is refused
+    };
+    std::vector<Case> cases = {
+        {"a length byte of the data length less one",
+         start().add("catg", {3, 'a', 'b', 'c'}).add("vers", ListBuilder::word(1)).done(), "abc"},
+        {"a length byte of the data length",
+         start().add("catg", {4, 'a', 'b', 'c'}).add("vers", ListBuilder::word(1)).done(), nullptr},
+        {"a length byte of 0 in one byte", start().add("catg", {0}).add("vers", ListBuilder::word(1)).done(), ""},
+        {"a length byte of 1 in one byte",
+         start().add("catg", {1}).add("vers", ListBuilder::word(1)).done(), nullptr},
+        {"a length of what is left after the header",
+         start().add("vers", ListBuilder::word(1)).add("catg", ListBuilder::text("xy"), 4).done(), "xy"},
+    };
+    for (int32_t past : {1, 2, 15, 16})
+        cases.push_back({"a length past what is left after the header",
+                         start().add("vers", ListBuilder::word(1)).add("catg", ListBuilder::text("xy"), 4 + past).done(),
+                         nullptr});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlugInInfo info;
+        EXPECT_EQ(get_pipl_info(c.list.data(), c.list.size(), info), c.category != nullptr);
+        if (c.category) EXPECT_EQ(list_text(info.category), c.category);
+        EXPECT_EQ(list_text(info.name), "Blur");
+    }
+}
+
 TEST(BoundingBoxes, NumbersAreFixedPointWithFourDigitsEachSide) {
     struct Case {
         const char* text;

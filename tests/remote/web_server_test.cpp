@@ -47,6 +47,56 @@ TEST(RemoteAccessCode, MadeAtRandomOnceKeptPrivateAndRefusedWhenOthersMayRead) {
     EXPECT_TRUE(load_or_make_access_code(scratch / "blank", error).empty());
 }
 
+// A chosen code is 6 to 64 characters, and a code file holds up to 64; each
+// kept code reads back from its file.
+TEST(RemoteAccessCode, ChosenAndStoredCodesAreHeldToTheirLengths) {
+    ScratchFolder scratch;
+    const std::string path = scratch / "orvella/remote-access-code";
+    std::string error;
+    ASSERT_TRUE(set_access_code(path, "first-code", error)) << error;
+    const struct {
+        size_t length;
+        bool kept;
+    } chosen[] = {{kMinChosenAccessCode - 1, false},
+                  {kMinChosenAccessCode, true},
+                  {kMaxAccessCode, true},
+                  {kMaxAccessCode + 1, false}};
+    std::string kept = "first-code";
+    for (const auto& c : chosen) {
+        const std::string code(c.length, 'k');
+        error.clear();
+        EXPECT_EQ(set_access_code(path, code, error), c.kept) << c.length << ": " << error;
+        if (c.kept) kept = code;
+        else EXPECT_NE(error.find("6 to 64"), std::string::npos) << error;
+        EXPECT_EQ(load_or_make_access_code(path, error), kept) << c.length << ": " << error;
+    }
+    for (size_t length : {kMaxAccessCode, kMaxAccessCode + 1}) {
+        const std::string file = scratch.write("stored-" + std::to_string(length), std::string(length, 's') + "\n");
+        chmod(file.c_str(), 0600);
+        EXPECT_EQ(load_or_make_access_code(file, error), length <= kMaxAccessCode ? std::string(length, 's') : "")
+            << length;
+    }
+}
+
+// A code file any other user may read or write is refused; the owner's own
+// permissions do not matter.
+TEST(RemoteAccessCode, AFileOthersOrTheGroupMayUseIsRefused) {
+    ScratchFolder scratch;
+    const std::string path = scratch.write("code", "the-code\n");
+    const struct {
+        mode_t mode;
+        bool read;
+    } cases[] = {{0600, true}, {0400, true}, {0700, true}, {0604, false}, {0602, false},
+                 {0601, false}, {0640, false}, {0620, false}, {0610, false}, {0644, false}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        std::string error;
+        const std::string code = load_or_make_access_code(path, error);
+        EXPECT_EQ(code, c.read ? "the-code" : "") << std::oct << c.mode;
+        if (!c.read) EXPECT_NE(error.find("only its owner may read"), std::string::npos) << error;
+    }
+}
+
 TEST(RemoteAccessCode, ComparedOverEveryByte) {
     EXPECT_TRUE(same_code("abc", "abc"));
     EXPECT_FALSE(same_code("abc", "abd"));
@@ -103,6 +153,40 @@ TEST_F(RemoteServer, WrongCodesAreLimitedPerAddress) {
     EXPECT_FALSE(login().empty());
 }
 
+// The right code forgets the address's failures: four wrong, one right and
+// one wrong leave it free to log in.
+TEST_F(RemoteServer, TheRightCodeClearsTheFailuresOfItsAddress) {
+    for (int i = 0; i < WebServer::kFailuresBeforeLockout - 1; ++i)
+        ASSERT_EQ(server.answer(get("/authorize", "accesscode=wrong")), kNotAuthorisedReply);
+    ASSERT_FALSE(login().empty());
+    EXPECT_EQ(server.answer(get("/authorize", "accesscode=wrong")), kNotAuthorisedReply);
+    EXPECT_FALSE(login().empty()) << "not locked out";
+}
+
+// A path or an access code of the longest length is answered; one byte more
+// is not.
+TEST_F(RemoteServer, APathAndACodeOfTheLongestLengthAreAnswered) {
+    for (size_t length : {kMaxApiPath, kMaxApiPath + 1}) {
+        const std::string path = "/api/version" + std::string(length - 12, 'v');
+        ASSERT_EQ(path.size(), length);
+        const std::string reply = server.answer(get(path));
+        if (length <= kMaxApiPath) EXPECT_NE(reply.find("<host-info"), std::string::npos) << length;
+        else EXPECT_EQ(reply, kNotFoundReply) << length;
+    }
+    for (size_t length : {kMaxAccessCode, kMaxAccessCode + 1}) {
+        WebServer longest;
+        longest.Configuration().passcode = std::string(length, 'c');
+        std::string error;
+        EXPECT_EQ(longest.applyConfiguration(error), length <= kMaxAccessCode) << length << ": " << error;
+    }
+    const std::string code(kMaxAccessCode, 'c');
+    server.Configuration().passcode = code;
+    std::string error;
+    ASSERT_TRUE(server.applyConfiguration(error)) << error;
+    const std::string reply = server.answer(get("/authorize", "accesscode=" + code));
+    EXPECT_EQ(reply.rfind("HTTP/1.1 200 OK\r\nSet-Cookie: session=", 0), 0u) << reply;
+}
+
 TEST_F(RemoteServer, OnlyTheApiIsServedAndEverythingElseIsNotFound) {
     std::string cookie = login();
     for (const char* path : {"/", "/index.html", "/../etc/passwd", "/api/12.1/nothing", "/api/12.1/image/list"})
@@ -116,6 +200,33 @@ TEST_F(RemoteServer, OnlyTheApiIsServedAndEverythingElseIsNotFound) {
 TEST_F(RemoteServer, SessionsAreCapped) {
     for (int i = 0; i < 20; ++i) ASSERT_FALSE(login("10.0.1." + std::to_string(i)).empty());
     EXPECT_EQ(server.sessionCount(), static_cast<size_t>(WebServerConfiguration::DefaultSimultaneousSessionCount));
+}
+
+// The server keeps 1 to 64 sessions: it starts with 64 and keeps that many,
+// and refuses 0 and 65.
+TEST(RemoteServerStart, KeepsOneToSixtyFourSessions) {
+    for (int count : {0, 65, -1, 64, 1}) {
+        WebServer server;
+        server.Configuration().passcode = "the-code";
+        server.Configuration().port = 0;
+        server.Configuration().bindAddress = "127.0.0.1";
+        server.Configuration().simultaneousSessionCount = count;
+        std::string error;
+        const bool started = server.Start(error);
+        if (count < 1 || count > 64) {
+            EXPECT_FALSE(started) << count;
+            EXPECT_NE(error.find("session count must be 1 to 64"), std::string::npos) << error;
+            continue;
+        }
+        ASSERT_TRUE(started) << count << ": " << error;
+        for (int i = 0; i < count + 3; ++i)
+            EXPECT_NE(server.answer(HttpRequest{"GET", "/authorize", "accesscode=the-code", "",
+                                                "10.0.2." + std::to_string(i)}),
+                      kNotAuthorisedReply);
+        EXPECT_EQ(server.sessionCount(), size_t(count));
+        server.Stop();
+    }
+    API::Shutdown();
 }
 
 TEST(RemoteServerStart, RefusesBadSettingsAndABusyPort) {

@@ -130,6 +130,23 @@ TEST(ShapeBlendEqualize, MatchesPointsByArcLength) {
     delete lens;
 }
 
+// The other outline's vertex at 0.575 of the length falls at 0.3 of the
+// square's third side (0.5 to 0.75): the split parameter is
+// trunc(65536 * 0.3 + 0.5) = 19661, and the new point lies 10 pixels times
+// 19661 / 65536 along that side from (10, 10) toward (0, 10).
+TEST(ShapeBlendEqualize, TheSplitParameterIsRoundedFromAHalf) {
+    shape* square = Polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    shape* notched = Polygon({{0, 0}, {10, 0}, {10, 10}, {7, 10}, {0, 10}});
+    EXPECT_TRUE(Shapes::equalize(square, notched));
+    ASSERT_EQ(square->point_count, 5);
+    EXPECT_EQ(notched->point_count, 5);
+    EXPECT_EQ(Records(square)[3].point.x, 10 * kOne - 196610); // 655360 * 19661 / 65536
+    EXPECT_EQ(Records(square)[3].point.y, 10 * kOne);
+    ExpectWhole(square);
+    delete square;
+    delete notched;
+}
+
 TEST(ShapeBlendEqualize, AFailedInsertionEndsThePairWithBothUsable) {
     // A full outline (no room for one point more) whose first side is nearly
     // all its length, against a square that needs a point there.
@@ -194,6 +211,22 @@ TEST(ShapeBlendColour, StepsThroughRgbAndRoundTheHueCircle) {
     EXPECT_NEAR(double(up), double((hue200 + (hue10 + 256 - hue200) / 2) & 0xFF), 2.0);
     EXPECT_NEAR(double(down), double((hue10 + 256 - (hue10 + 256 - hue200) / 2) & 0xFF), 2.0);
     EXPECT_GT(up, hue200);
+}
+
+// Two colours of one hue keep it whichever way round the circle the blend is
+// asked to go: only a larger or smaller end hue is taken round.
+TEST(ShapeBlendColour, TwoColoursOfOneHueKeepItInBothDirections) {
+    const uint32_t pairs[][2] = {{0xFF0000, 0x800000}, {0x00C000, 0x40FF40}, {0x2040C0, 0x102060}};
+    for (const auto& pair : pairs) {
+        const uint32_t hue = rgb2hsv(pair[0]) >> 24;
+        ASSERT_EQ(rgb2hsv(pair[1]) >> 24, hue) << std::hex << pair[1];
+        for (int16_t space : {int16_t(2), int16_t(3)})
+            for (int32_t w : {kOne / 4, kOne / 2, 3 * kOne / 4}) {
+                const uint32_t mixed = Shapes::tween_color(pair[0], pair[1], w, space);
+                EXPECT_NEAR(double(rgb2hsv(mixed) >> 24), double(hue), 1.0)
+                    << std::hex << pair[0] << " to " << pair[1] << std::dec << " space " << space << " weight " << w;
+            }
+    }
 }
 
 class ShapeBlendDocument : public ::testing::Test {
@@ -288,6 +321,35 @@ TEST_F(ShapeBlendDocument, OneStepSitsHalfwayAndStepsFollowTheRamp) {
     EXPECT_EQ(a->flags & kCruiserHasStroke, 0u);
     EXPECT_EQ(a->stroke_color, 0x123456u);
     EXPECT_EQ(a->stroke_width, 3);
+}
+
+// Step k of n takes the colours and opacities at weight
+// trunc(65536 * k / (n + 1) + 0.5), whatever ramp the outlines follow: with
+// two steps 21845 and 43691. Red 255 * w / 65536 rounded gives 85 and 170;
+// the opacity, 65535 * w / 65536 truncated, 21844 and 43690.
+TEST_F(ShapeBlendDocument, StepColoursAndOpacitiesAdvanceEvenlyWithTheirIndex) {
+    shape* a = Square(0, true);
+    shape* b = Square(100, true);
+    a->flags |= kCruiserHasFill;
+    b->flags |= kCruiserHasFill;
+    a->fill_color = 0x000000;
+    b->fill_color = 0xFF0000;
+    a->fill_opacity = 0;
+    b->fill_opacity = int16_t(-1);
+    Shapes::blend_settings& set = Shapes::current_blend_settings();
+    set = Shapes::blend_settings{};
+    set.count = 2;
+    set.ramp_kind = 2; // the outlines bunch toward the start
+    cruiser_group* g = Shapes::tween(a, b, document);
+    ASSERT_NE(g, nullptr);
+    std::vector<shape*> steps;
+    for (queue* q = g->children.next; q != &g->children; q = q->next)
+        steps.push_back(static_cast<shape*>(cruiser::FromLink(q)));
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[0]->fill_color, 0x550000u);
+    EXPECT_EQ(steps[1]->fill_color, 0xAA0000u);
+    EXPECT_EQ(uint16_t(steps[0]->fill_opacity), 21844);
+    EXPECT_EQ(uint16_t(steps[1]->fill_opacity), 43690);
 }
 
 TEST_F(ShapeBlendDocument, ThreeItemsGiveTwoSelectedGroupsAndTheSameEveryRun) {

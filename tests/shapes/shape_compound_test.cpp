@@ -184,4 +184,26 @@ TEST_F(ShapeCompoundTest, AveragingMovesSelectedAnchorsOntoTheirMean) {
     EXPECT_EQ(Recorded(Shapes::average_cpts, c, false), "");
 }
 
+// The mean goes to 16.16 as trunc(mean * 65536 + 0.5): a fraction of a half
+// or more rounds up, and a negative mean moves toward zero.
+TEST_F(ShapeCompoundTest, TheAveragedPlaceIsTheMeanRoundedUpFromAHalf) {
+    struct Case {
+        std::initializer_list<std::pair<int, int>> anchors;
+        int32_t x; // the anchors' new x
+    } cases[] = {
+        {{{0, 0}, {1, 5}, {1, 9}}, 43691},    // 2/3 pixel is 43690.67
+        {{{0, 0}, {0, 5}, {1, 9}}, 21845},    // 1/3 pixel is 21845.33
+        {{{0, 0}, {-1, 5}, {-1, 9}}, -43690}, // -43690.67 + 0.5 truncated
+        {{{1, 0}, {2, 5}}, 98304},            // 1.5 pixels exactly
+    };
+    for (const Case& k : cases) {
+        canvas* c = Shown(100, 100);
+        shape* a = OpenPath(c, k.anchors);
+        for (int i = 0; i < a->point_count; ++i) Points(a)[i].flags |= Shapes::kPointSelected;
+        Shapes::averaging_axes() = {true, false};
+        ASSERT_TRUE(Shapes::do_average(c));
+        for (int i = 0; i < a->point_count; ++i) EXPECT_EQ(Points(a)[i].point.x, k.x) << k.x << " anchor " << i;
+    }
+}
+
 } // namespace shape_compound_cases

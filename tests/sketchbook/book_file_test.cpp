@@ -88,6 +88,55 @@ TEST_F(BookTest, PagesOrderFormatAndPreviewsReopenExactly) {
     EXPECT_FALSE(again.readPreview("9", none));
 }
 
+// A preview's longer side is 512 pixels and its shorter side the page's
+// scaled by the same factor, rounded, halves up, and at least 1.
+TEST_F(BookTest, APreviewsShorterSideIsRoundedFromAHalf) {
+    const struct {
+        int width, height;
+        uint32_t previewWidth, previewHeight;
+    } cases[] = {
+        {60, 33, 512, 282},  // 33 * 512 / 60 = 281.6
+        {33, 60, 282, 512},
+        {1024, 3, 512, 2},   // 1.5
+        {2048, 1, 512, 1},   // 0.25, held at 1
+        {100, 50, 512, 256},
+    };
+    SketchbookSQLiteIO book(".sketchpad");
+    std::string error;
+    ASSERT_TRUE(book.createSketchbook(Path("sizes.sketchpad"), Format(), error)) << error;
+    int page = 0;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.width << " x " << k.height);
+        const std::string name = std::to_string(++page);
+        ASSERT_TRUE(book.savePage(Page(page, k.width, k.height), name, false));
+        PagePreview preview;
+        ASSERT_TRUE(book.readPreview(name, preview));
+        EXPECT_EQ(preview.width, k.previewWidth);
+        EXPECT_EQ(preview.height, k.previewHeight);
+    }
+}
+
+// The preview takes the page's pixels at 0, 1 / scale, 2 / scale, ... along
+// each side, each rounded: a page of 1024 x 2 becomes one row of 512 that
+// shows the page's first row (0) and its even columns.
+TEST_F(BookTest, APreviewSamplesThePagePixelsAtMultiplesOfItsStep) {
+    canvas* page = Page(1, 1024, 2);
+    std::vector<unsigned int> black(1024, 0u), white(1024, 0xFFFFFFu);
+    for (size_t x = 1; x < black.size(); x += 2) black[x] = 0xFFFFFFu; // odd columns white
+    ASSERT_TRUE(Zantiq::Orvella::Picture::tile_store::put_row(page->pixel_db.get(), 0, 0, 1024, black.data()));
+    ASSERT_TRUE(Zantiq::Orvella::Picture::tile_store::put_row(page->pixel_db.get(), 1, 0, 1024, white.data()));
+    SketchbookSQLiteIO book(".sketchpad");
+    std::string error;
+    ASSERT_TRUE(book.createSketchbook(Path("steps.sketchpad"), Format(), error)) << error;
+    ASSERT_TRUE(book.savePage(page, "1", false));
+    PagePreview preview;
+    ASSERT_TRUE(book.readPreview("1", preview));
+    ASSERT_EQ(preview.width, 512u);
+    ASSERT_EQ(preview.height, 1u);
+    // The preview is JPEG: black within what its compression changes.
+    for (uint32_t x = 0; x < preview.width; ++x) ASSERT_LT(int(preview.rgba[size_t(x) * 4]), 48) << x;
+}
+
 TEST_F(BookTest, AnUnchangedPageIsNotWrittenAndANamedOneAlwaysIs) {
     SketchbookSQLiteIO book(".sketchpad");
     std::string error;
@@ -157,6 +206,57 @@ TEST_F(BookTest, FilesThatAreNoSketchbookAreRefusedAndLeftAlone) {
         EXPECT_EQ(Bytes(path), bytes) << "the file is untouched";
         EXPECT_FALSE(std::filesystem::exists(path + ".invalid"));
     }
+}
+
+// A book at each limit opens with what it holds: a page side of 16,382, the
+// page id 1,000,000; one past either is refused.
+TEST_F(BookTest, ABookAtEachLimitOpensAndOnePastIsRefused) {
+    const struct {
+        const char* what;
+        const char* sql;
+        bool opens;
+    } cases[] = {
+        {"a page 16382 high", "update book_params set height=16382", true},
+        {"a page 16382 wide", "update book_params set width=16382", true},
+        {"a page 16383 high", "update book_params set height=16383", false},
+        {"a page 16383 wide", "update book_params set width=16383", false},
+        {"the page id 1000000", "insert into page_order values( 1000000 )", true},
+        {"the page id 1000001", "insert into page_order values( 1000001 )", false},
+        {"the current page 1000000", "update book_params set cur_page=1000000", true},
+        {"the current page 1000001", "update book_params set cur_page=1000001", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = Path(std::string(c.what) + ".sketchpad");
+        {
+            SketchbookSQLiteIO fresh(".sketchpad");
+            std::string error;
+            ASSERT_TRUE(fresh.createSketchbook(path, Format(), error)) << error;
+        }
+        RunSql(path, c.sql);
+        EXPECT_EQ(SketchbookSQLiteIO::checkBook(path).empty(), c.opens) << SketchbookSQLiteIO::checkBook(path);
+        SketchbookSQLiteIO book(".sketchpad");
+        std::string error;
+        EXPECT_EQ(book.createSketchbook(path, Format(), error), c.opens) << error;
+        EXPECT_EQ(book.isOpen(), c.opens);
+    }
+    SketchbookSQLiteIO tall(".sketchpad");
+    std::string error;
+    ASSERT_TRUE(tall.createSketchbook(Path("a page 16382 high.sketchpad"), Format(), error)) << error;
+    EXPECT_EQ(tall.persistentData.height, 16382);
+}
+
+// A page name is the decimal text of a page id from 1 to 1,000,000, without
+// a leading zero or any other character.
+TEST(SketchbookPageNames, AreTheDecimalTextOfAPageIdInRange) {
+    const struct {
+        const char* name;
+        bool is;
+    } cases[] = {{"1", true},       {"9", true},       {"1000000", true},  {"999999", true},
+                 {"1000001", false}, {"9999999", false}, {"10000000", false}, {"0", false},
+                 {"01", false},      {"0001000", false}, {"", false},        {"-1", false},
+                 {"+1", false},      {" 1", false},      {"1 ", false},      {"1e3", false}};
+    for (const auto& c : cases) EXPECT_EQ(IsPageName(c.name), c.is) << '"' << c.name << '"';
 }
 
 // A trigger put into a book while it is open (by another program) does not

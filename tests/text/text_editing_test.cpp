@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -111,6 +112,26 @@ TEST_F(Editing, TypingAppendsAndInsertsWithTheCaretAfterTheNewCharacter) {
     EXPECT_EQ(Selection(), "2..2");
 }
 
+// A layout advances each character by its advance plus the tracking rounded
+// to 16.16 (0.1 em is 6554 / 65536, 3.6002197265625 units); the caret
+// after the last character, and so the point typing puts the next one at,
+// adds the plain 36 x 0.1 = 3.6 units instead.
+TEST_F(Editing, TrackingAdvancesTheLayoutRoundedAndTheCaretAsGiven) {
+    ASSERT_TRUE(placement.SetTracking(0.1f));
+    Type("ab");
+    EXPECT_FLOAT_EQ(X(1), 21.6f) << "typed at the caret";
+    EXPECT_FLOAT_EQ(placement.caretPoint.x, 43.2f);
+    EXPECT_EQ(placement.nextCharPoint.x, placement.caretPoint.x);
+    // Laid out again, the characters take the rounded tracking.
+    ASSERT_TRUE(placement.SetTracking(0.1f));
+    EXPECT_EQ(X(1), 21.6002197265625f);
+    EXPECT_FLOAT_EQ(placement.caretPoint.x, 21.6002197265625f + 21.6f);
+    placement.SetCaretPos(1);
+    Type("X");
+    EXPECT_EQ(X(2), 43.200439453125f) << "typing in the middle lays the text out";
+    EXPECT_EQ(placement.caretPoint.x, X(2));
+}
+
 TEST_F(Editing, LineBreaksAndDeletingBackwards) {
     Type("ab\n");
     EXPECT_EQ(placement.caretPoint.x, 0.0f);
@@ -186,6 +207,7 @@ TEST_F(Editing, AClickFindsTheNearestCharacterPointOrTheEnd) {
     EXPECT_EQ(placement.FindInsertionPoint({9, 0}), 0u) << "half way between two points: the lower index";
     EXPECT_EQ(placement.FindInsertionPoint({10, 0}), 1u);
     EXPECT_EQ(placement.FindInsertionPoint({48, 0}), 3u) << "nearer the end than the last point";
+    EXPECT_EQ(placement.FindInsertionPoint({45, 0}), 2u) << "as near the end as the last point: the point";
     EXPECT_EQ(placement.FindInsertionPoint({-40, 0}), 0u);
 }
 
@@ -243,6 +265,41 @@ TEST_F(Editing, APasteTheLayerCannotHoldIsRefusedWhole) {
         placement.SetSelection(4, 4);
         placement.PasteInner(pasted);
         EXPECT_EQ(Text(), "keep") << units << " units: nothing of it goes in";
+    }
+}
+
+// A text of the most characters a layer holds takes no typed character or
+// line break; a paste over a selection may use the selection's room, and no
+// more.
+TEST_F(Editing, AFullTextTakesNothingMoreButASelectionsRoom) {
+    const size_t most = CText::kMaxTextUnits;
+    Type("keep");
+    TKvoStringUTF8 fill;
+    fill.FromUTF8(std::string(most - 4, 'w').c_str());
+    placement.SetSelection(4, 4);
+    placement.PasteInner(fill);
+    ASSERT_EQ(placement.characters.size(), most) << "a paste that fills the layer exactly goes in";
+    const std::string full = Text();
+
+    Type("x");
+    Type("\n");
+    EXPECT_EQ(Text(), full) << "typing into a full text adds nothing";
+
+    const struct {
+        const char* pasted;
+        const char* begins; // null: refused
+    } pastes[] = {{"ABCD", nullptr}, {"abc", "abcp"}};
+    for (const auto& c : pastes) {
+        placement.SetSelection(0, 3);
+        TKvoStringUTF8 pasted;
+        pasted.FromUTF8(c.pasted);
+        placement.PasteInner(pasted);
+        if (c.begins == nullptr) {
+            EXPECT_EQ(Text(), full) << c.pasted << " is one more than the selection's room";
+            continue;
+        }
+        EXPECT_EQ(Text().substr(0, 5), std::string(c.begins) + "w") << c.pasted;
+        EXPECT_EQ(placement.characters.size(), most) << c.pasted;
     }
 }
 

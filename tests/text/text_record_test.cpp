@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "shapekernel/font_cache.h"
 #include "shapekernel/outline_font_list.h"
 #include "text/text_placement.h"
+#include "support/test_support.h"
 #include "text_layer_fixture.h"
 
 namespace text_record_cases {
@@ -165,6 +168,30 @@ TEST(TextRecord, ARoundTripReproducesEveryParameter) {
     EXPECT_EQ(again.Bytes(), r.Bytes()) << "and packs to the same bytes";
 }
 
+// Bytes 44 and 46 hold the curve centre's y and x truncated toward zero:
+// neither a fraction of a half or more nor a negative one rounds.
+TEST(TextRecord, TheStoredOriginIsTheCurveCentreTruncatedTowardZero) {
+    const struct {
+        float x, y;
+        int16_t h, v;
+    } cases[] = {{10.75f, 20.5f, 10, 20}, {-3.5f, -7.75f, -3, -7}, {4.25f, 6.0f, 4, 6}};
+    for (const auto& k : cases) {
+        Layer l;
+        CText& t = l.text();
+        t.ChangeText(TKvoStringUTF8("T"));
+        t.SetCenter(Vector2D{k.x, k.y});
+        Vector2D centre;
+        t.GetCenter(centre);
+        ASSERT_EQ(centre.x, k.x);
+        ASSERT_EQ(centre.y, k.y);
+        Record r(t.PackData_v11());
+        ASSERT_NE(r.h, nullptr);
+        const std::vector<char> b = r.Bytes();
+        EXPECT_EQ(int16_t(Get16(b, 44)), k.v) << k.y;
+        EXPECT_EQ(int16_t(Get16(b, 46)), k.h) << k.x;
+    }
+}
+
 TEST(TextRecord, OlderVersionsReadTheirOwnLayouts) {
     Layer from;
     CText& a = from.text();
@@ -202,6 +229,31 @@ TEST(TextRecord, OlderVersionsReadTheirOwnLayouts) {
     EXPECT_TRUE(one.text().recordFlagA);
     EXPECT_EQ(one.text().justification, 1);
     EXPECT_TRUE(one.text().text == TKvoStringUTF8("Ok"));
+
+    // Versions 3 to 10 are the layout of version 2 with the size in points;
+    // every other version is the layout of version 1.
+    a.ChangeText(TKvoStringUTF8("Layout"));
+    Record current(a.PackData_v11());
+    for (int16_t version : {3, 4, 10}) {
+        std::vector<char> bytes = current.Bytes();
+        Put16(bytes, 0, uint16_t(version));
+        Layer to;
+        Record record(bytes);
+        ASSERT_TRUE(to.text().UnpackData_v11(record.h, false, &error)) << version << ": " << error;
+        EXPECT_TRUE(to.text().text == TKvoStringUTF8("Layout")) << version << ": the text at 76";
+        EXPECT_EQ(to.text().shadowMethod, 1) << version << ": the shadow kind in byte 70";
+        EXPECT_EQ(to.text().pointSize, a.pointSize) << version;
+    }
+    for (int16_t version : {-1, 0, 1, 11, 12}) {
+        std::vector<char> bytes = v1;
+        Put16(bytes, 0, uint16_t(version));
+        Layer to;
+        Record record(bytes);
+        ASSERT_TRUE(to.text().UnpackData_v11(record.h, false, &error)) << version << ": " << error;
+        EXPECT_TRUE(to.text().text == TKvoStringUTF8("Ok")) << version << ": the text at 68";
+        EXPECT_EQ(to.text().shadowMethod, 1) << version << ": the shadow kind in byte 64";
+        EXPECT_EQ(to.text().pixelSize, 12.0f) << version;
+    }
 }
 
 TEST(TextRecord, RecordsThatDoNotFitTheirBytesOrLimitsAreRefused) {
@@ -239,6 +291,43 @@ TEST(TextRecord, RecordsThatDoNotFitTheirBytesOrLimitsAreRefused) {
         EXPECT_FALSE(error.empty()) << c.what;
         EXPECT_TRUE(to.text().text == TKvoStringUTF8("kept")) << c.what << ": nothing changes";
         EXPECT_EQ(to.text().pointSize, 24.0f) << c.what;
+    }
+}
+
+// A record cut short is refused with the part it ends in: the text and the
+// font name together, the colours, the curve mode (two bytes), the curve and
+// the tail, each at the first byte it lacks and at its last.
+TEST(TextRecord, ARecordCutShortNamesThePartItEndsIn) {
+    Layer from;
+    from.text().ChangeText(TKvoStringUTF8("Cut"));
+    Record r(from.text().PackData_v11());
+    const std::vector<char> good = r.Bytes();
+    const size_t names = CText::kFixedPart + Get16(good, 4) + Get16(good, 6);
+    const size_t curveMode = names + 10;
+    ASSERT_GT(Get16(good, 6), 0) << "the record names its font";
+    const struct {
+        size_t bytes;
+        const char* says;
+    } cases[] = {
+        {CText::kFixedPart, "text runs past its end"},
+        {names - Get16(good, 6), "text runs past its end"}, // the text whole, no font name
+        {names - 1, "text runs past its end"},              // the font name one byte short
+        {names, "colours cannot be read"},
+        {curveMode - 1, "colours cannot be read"},
+        {curveMode, "ends before its curve."},
+        {curveMode + 1, "ends before its curve."},
+        {curveMode + 2, "curve "},
+        {good.size() - 12, "ends before its composite methods"},
+        {good.size() - 1, "ends before its composite methods"},
+    };
+    for (const auto& c : cases) {
+        Layer to;
+        to.text().ChangeText(TKvoStringUTF8("kept"));
+        Record bad(std::vector<char>(good.begin(), good.begin() + long(c.bytes)));
+        std::string error;
+        EXPECT_FALSE(to.text().UnpackData_v11(bad.h, false, &error)) << c.bytes;
+        EXPECT_NE(error.find(c.says), std::string::npos) << c.bytes << " bytes: " << error;
+        EXPECT_TRUE(to.text().text == TKvoStringUTF8("kept")) << c.bytes;
     }
 }
 
@@ -455,6 +544,69 @@ TEST(TextRecord, TextInTheLegacyEncodingStillReads) {
     EXPECT_TRUE(to.text().text == U8("\xC3\xA9"
                                      "b"))
         << to.text().text.GetUTF8();
+}
+
+// A record's stored text: its bytes at offset 76, as many as its length says.
+std::string StoredText(const std::vector<char>& b) { return std::string(&b[76], Get16(b, 4)); }
+
+// The text is stored decomposed: an accented letter as its base letter and
+// combining mark, a Hangul syllable as its jamo; reading composes it again,
+// so the text, its character count and its caret positions come back as typed.
+TEST(TextRecord, TextIsStoredDecomposedAndReadsBackAsTyped) {
+    struct Case {
+        const char* typed;  // composed, as the text tool holds it
+        const char* stored; // the record's bytes
+        unsigned units;     // characters (UTF-16 units) typed and read back
+    };
+    const Case cases[] = {
+        {"Caf\xC3\xA9", "Cafe\xCC\x81", 4},
+        {"\xC3\x85ngstr\xC3\xB6m \xE1\xBA\xA0", "A\xCC\x8Angstro\xCC\x88m A\xCC\xA3", 10},
+        {"\xED\x95\x9C\xEA\xB8\x80", "\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB\xE1\x84\x80\xE1\x85\xB3\xE1\x86\xAF", 2},
+        // Nothing to decompose: CJK, the euro sign, an emoji with its skin tone, a ZWJ family.
+        {"\xE6\x96\x87 \xE2\x82\xAC \xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD \xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9",
+         "\xE6\x96\x87 \xE2\x82\xAC \xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD \xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9", 14},
+        {"Plain ASCII", "Plain ASCII", 11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Layer from;
+        from.text().ChangeText(U8(c.typed));
+        ASSERT_EQ(from.text().text.Length(), c.units);
+        Record r(from.text().PackData_v11());
+        const std::vector<char> b = r.Bytes();
+        EXPECT_EQ(StoredText(b), c.stored);
+        EXPECT_EQ(Get16(b, 2), b.size());
+        Layer to;
+        std::string error;
+        ASSERT_TRUE(to.text().UnpackData_v11(r.h, false, &error)) << error;
+        EXPECT_STREQ(to.text().text.GetUTF8(), c.typed);
+        EXPECT_TRUE(to.text().text == from.text().text);
+        EXPECT_EQ(to.text().text.Length(), c.units);
+        EXPECT_EQ(to.text().GetCharCount(), from.text().GetCharCount());
+        to.text().SetCaretPos(c.units);
+        uint32_t start = 0, end = 0;
+        to.text().GetSelection(start, end);
+        EXPECT_EQ(start, c.units) << "the caret goes after the last character typed";
+    }
+}
+
+// A record the writer stored before it decomposed the text (the composed
+// "Café Å 한") reads back as it did then.
+TEST(TextRecord, ARecordWithComposedTextReadsAsBefore) {
+    std::ifstream in(orvella_test::test_data_path("text/composed_text_record.bin"), std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 76u);
+    const char* typed = "Caf\xC3\xA9 \xC3\x85 \xED\x95\x9C";
+    ASSERT_EQ(StoredText(bytes), typed) << "the fixture holds the composed bytes";
+    Layer to;
+    Record old(bytes);
+    std::string error;
+    ASSERT_TRUE(to.text().UnpackData_v11(old.h, false, &error)) << error;
+    EXPECT_STREQ(to.text().text.GetUTF8(), typed);
+    EXPECT_EQ(to.text().text.Length(), 8u);
+    Record again(to.text().PackData_v11());
+    EXPECT_EQ(StoredText(again.Bytes()), "Cafe\xCC\x81 A\xCC\x8A \xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB")
+        << "and is stored decomposed when saved again";
 }
 
 TEST(TextRecord, ALongTextKeepsTheWholeCharactersThatFit) {

@@ -187,6 +187,132 @@ TEST_F(EngineTest, AFlipOrQuarterTurnCommitsEveryPixelExactlyWhereTheTurnPutsIt)
     }
 }
 
+// Antialiased commits of a 4 x 2 pattern onto frames three times its size:
+// enlarged, enlarged past the destination's right edge, and turned a
+// quarter right. The expected words were computed once by a separate
+// program written from the resampling rule, not from the engine: the grid
+// lines cut the frame into one cell per source pixel; a cell covers the
+// pixels of the box of its truncated corners that lie between (or on) its
+// lines, less the box's largest column when its right line is the frame's
+// and its largest row when its lower line is; the later cell of a row, and
+// the lower of two bands, decides a pixel both reach. A pixel at sub-cell i
+// across and j down (trunc(16 k1 / (k1 - k2)) from its distances k1 and k2
+// to the cell's left and right lines, held to 0 .. 15; j likewise) takes the
+// weights (31 - 2i)(31 - 2j), (2i + 1)(31 - 2j), (31 - 2i)(2j + 1),
+// (2i + 1)(2j + 1) of the cell's pixel, its right, lower and lower-right
+// neighbours (the last column and row standing in for the missing ones):
+// the colour is the weighted mean of the neighbours that are not clear, the
+// top byte that of all four, each truncated. By hand, for (3, 1) of the
+// enlarged frame (cell (0, 0), i = 5, j = 0): weights 651, 341, 21, 11 over
+// red, green, black and white give red 662 * 255 / 1024 = 164, green
+// 352 * 255 / 1024 = 87 and blue 11 * 255 / 1024 = 2: 0x00A45702. The three
+// columns on the enlarged frame's right edge see only the last column.
+const uint32_t kEnlarged[8 * 16] = {
+    0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u,
+    0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u,
+    0xFF000000u, 0xFF000000u, 0x00EF0700u, 0x00A45702u, 0x005AA705u, 0x0307F70Fu, 0x2A06A85Bu, 0x51055AA7u,
+    0x7F0404FAu, 0xA60404F8u, 0xCC0507F2u, 0xF7204060u, 0xF7204060u, 0xF7204060u, 0xFF000000u, 0xFF000000u,
+    0xFF000000u, 0xFF000000u, 0x00A40702u, 0x008B571Eu, 0x0073A739u, 0x0256F85Bu, 0x1C48B682u, 0x373B74A8u,
+    0x562B2CD2u, 0x702A2FC1u, 0x8A2733A5u, 0xA7204060u, 0xA7204060u, 0xA7204060u, 0xFF000000u, 0xFF000000u,
+    0xFF000000u, 0xFF000000u, 0x005A0705u, 0x00735739u, 0x008BA76Du, 0x01A4F9A7u, 0x0F8AC4A8u, 0x1C708EAAu,
+    0x2D5253AAu, 0x3B464E98u, 0x48374881u, 0x57204060u, 0x57204060u, 0x57204060u, 0xFF000000u, 0xFF000000u,
+    0xFF000000u, 0xFF000000u, 0x00070707u, 0x00575757u, 0x00A7A7A7u, 0x00FBFBFBu, 0x00D3D3D3u, 0x00ABABABu,
+    0x007D7E7Fu, 0x005F6A75u, 0x0041566Bu, 0x00204060u, 0x00204060u, 0x00204060u, 0xFF000000u, 0xFF000000u,
+    0xFF000000u, 0xFF000000u, 0x00070707u, 0x00575757u, 0x00A7A7A7u, 0x00FBFBFBu, 0x00D3D3D3u, 0x00ABABABu,
+    0x007D7E7Fu, 0x005F6A75u, 0x0041566Bu, 0x00204060u, 0x00204060u, 0x00204060u, 0xFF000000u, 0xFF000000u,
+    0xFF000000u, 0xFF000000u, 0x00070707u, 0x00575757u, 0x00A7A7A7u, 0x00FBFBFBu, 0x00D3D3D3u, 0x00ABABABu,
+    0x007D7E7Fu, 0x005F6A75u, 0x0041566Bu, 0x00204060u, 0x00204060u, 0x00204060u, 0xFF000000u, 0xFF000000u,
+    0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u,
+    0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u
+};
+const uint32_t kPastTheEdge[8 * 13] = {
+    0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u,
+    0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u,
+    0xFF000000u, 0xFF000000u, 0xFF000000u, 0x00EF0700u, 0x00A45702u, 0x005AA705u, 0x0307F70Fu, 0x2A06A85Bu,
+    0x51055AA7u, 0x7F0404FAu, 0xA60404F8u, 0xCC0507F2u, 0xF7204060u,
+    0xFF000000u, 0xFF000000u, 0xFF000000u, 0x00A40702u, 0x008B571Eu, 0x0073A739u, 0x0256F85Bu, 0x1C48B682u,
+    0x373B74A8u, 0x562B2CD2u, 0x702A2FC1u, 0x8A2733A5u, 0xA7204060u,
+    0xFF000000u, 0xFF000000u, 0xFF000000u, 0x005A0705u, 0x00735739u, 0x008BA76Du, 0x01A4F9A7u, 0x0F8AC4A8u,
+    0x1C708EAAu, 0x2D5253AAu, 0x3B464E98u, 0x48374881u, 0x57204060u,
+    0xFF000000u, 0xFF000000u, 0xFF000000u, 0x00070707u, 0x00575757u, 0x00A7A7A7u, 0x00FBFBFBu, 0x00D3D3D3u,
+    0x00ABABABu, 0x007D7E7Fu, 0x005F6A75u, 0x0041566Bu, 0x00204060u,
+    0xFF000000u, 0xFF000000u, 0xFF000000u, 0x00070707u, 0x00575757u, 0x00A7A7A7u, 0x00FBFBFBu, 0x00D3D3D3u,
+    0x00ABABABu, 0x007D7E7Fu, 0x005F6A75u, 0x0041566Bu, 0x00204060u,
+    0xFF000000u, 0xFF000000u, 0xFF000000u, 0x00070707u, 0x00575757u, 0x00A7A7A7u, 0x00FBFBFBu, 0x00D3D3D3u,
+    0x00ABABABu, 0x007D7E7Fu, 0x005F6A75u, 0x0041566Bu, 0x00204060u,
+    0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u,
+    0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u
+};
+const uint32_t kTurned[15 * 9] = {
+    0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u,
+    0xFF000000u,
+    0xFF000000u, 0x00070707u, 0x00070707u, 0x00070707u, 0x00070707u, 0x005A0705u, 0x00A40702u, 0x00EF0700u,
+    0xFF000000u,
+    0xFF000000u, 0x00575757u, 0x00575757u, 0x00575757u, 0x00575757u, 0x00735739u, 0x008B571Eu, 0x00A45702u,
+    0xFF000000u,
+    0xFF000000u, 0x00A7A7A7u, 0x00A7A7A7u, 0x00A7A7A7u, 0x00A7A7A7u, 0x008BA76Du, 0x0073A739u, 0x005AA705u,
+    0xFF000000u,
+    0xFF000000u, 0x00FBFBFBu, 0x00FBFBFBu, 0x00FBFBFBu, 0x00FBFBFBu, 0x01A4F9A7u, 0x0256F85Bu, 0x0307F70Fu,
+    0xFF000000u,
+    0xFF000000u, 0x00D3D3D3u, 0x00D3D3D3u, 0x00D3D3D3u, 0x00D3D3D3u, 0x0F8AC4A8u, 0x1C48B682u, 0x2A06A85Bu,
+    0xFF000000u,
+    0xFF000000u, 0x00ABABABu, 0x00ABABABu, 0x00ABABABu, 0x00ABABABu, 0x1C708EAAu, 0x373B74A8u, 0x51055AA7u,
+    0xFF000000u,
+    0xFF000000u, 0x007D7E7Fu, 0x007D7E7Fu, 0x007D7E7Fu, 0x007D7E7Fu, 0x2D5253AAu, 0x562B2CD2u, 0x7F0404FAu,
+    0xFF000000u,
+    0xFF000000u, 0x005F6A75u, 0x005F6A75u, 0x005F6A75u, 0x005F6A75u, 0x3B464E98u, 0x702A2FC1u, 0xA60404F8u,
+    0xFF000000u,
+    0xFF000000u, 0x0041566Bu, 0x0041566Bu, 0x0041566Bu, 0x0041566Bu, 0x48374881u, 0x8A2733A5u, 0xCC0507F2u,
+    0xFF000000u,
+    0xFF000000u, 0x00204060u, 0x00204060u, 0x00204060u, 0x07204060u, 0x57204060u, 0xA7204060u, 0xF31121AEu,
+    0xFF000000u,
+    0xFF000000u, 0x00204060u, 0x00204060u, 0x00204060u, 0x07204060u, 0x57204060u, 0xA7204060u, 0xFF000000u,
+    0xFF000000u,
+    0xFF000000u, 0x00204060u, 0x00204060u, 0x00204060u, 0x07204060u, 0x57204060u, 0xA7204060u, 0xFF000000u,
+    0xFF000000u,
+    0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0x07204060u, 0x57204060u, 0xA7204060u, 0xFF000000u,
+    0xFF000000u,
+    0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u,
+    0xFF000000u
+};
+
+
+TEST_F(EngineTest, AnEnlargedOrTurnedCommitResamplesEachWordFromItsFourNeighbours) {
+    const uint32_t source[2][4] = {{0x00FF0000u, 0x0000FF00u, 0x800000FFu, 0xFF123456u},
+                                   {0x00000000u, 0x00FFFFFFu, 0x00808080u, 0x00204060u}};
+    canvas* c = Document(2, 4);
+    layer* l = Layer(c);
+    for (int y = 0; y < 2; ++y) ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), y, 0, 4, source[y]));
+    struct Case {
+        const char* name;
+        double corners[4][2];
+        int width, height; // the destination's size
+        const uint32_t* expected;
+    } cases[] = {
+        {"enlarged", {{2, 1}, {14, 1}, {14, 7}, {2, 7}}, 16, 8, kEnlarged},
+        {"past the destination's right edge", {{3, 1}, {15, 1}, {15, 7}, {3, 7}}, 13, 8, kPastTheEdge},
+        {"turned", {{7, 1}, {7, 13}, {1, 13}, {1, 1}}, 9, 15, kTurned},
+    };
+    for (const Case& k : cases) {
+        for (unsigned threads : {2u, 3u}) {
+            SCOPED_TRACE(testing::Message() << k.name << ", " << threads << " threads");
+            CHandles h;
+            const Rect r{0, 0, 2, 4};
+            h.Init(r);
+            CPreview p(h);
+            ASSERT_TRUE(p.Init(r, nullptr, c, l, true, threads));
+            p.moveOnly = false;
+            for (int i = 0; i < 4; ++i) h.corners[i] = {k.corners[i][0], k.corners[i][1]};
+            layer* d = Destination(k.height, k.width);
+            ASSERT_EQ(T::ApplyDistort(p, h, c, d, 0, 0, 1, false), DistortResult::done);
+            const std::vector<uint32_t> got = Plane(d);
+            for (int y = 0; y < k.height; ++y)
+                for (int x = 0; x < k.width; ++x)
+                    EXPECT_EQ(got[size_t(y * k.width + x)], k.expected[y * k.width + x]) << "at " << x << "," << y;
+        }
+    }
+}
+
 // The frames the thread-count check renders: turned and enlarged, shrunk
 // (rows closer than a pixel, so neighbouring bands meet on shared pixels),
 // a perspective trapezoid, a crossed frame, and mirrors.

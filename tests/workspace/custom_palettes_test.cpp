@@ -126,6 +126,11 @@ TEST_F(CustomPalettesTest, CardFormsAndLinesThatEndReading) {
         {"<card>5,-1,</card><version>15</version>\r\r", 0, 0, L"", 0},
         {"<card>-1,-1,New</card><version>15</version>\r\r", 1, 1, L"New", 0},
         {"<card>40000,-1,Big</card><version>15</version>\r\r", 0, 0, L"", 0},
+        // The ids a card may give: -1 (a new one) to 32767.
+        {"<card>32767,-1,Last</card><version>15</version>\r\r", 1, 32767, L"Last", 0},
+        {"<card>32768,-1,Past</card><version>15</version>\r\r", 0, 0, L"", 0},
+        {"<card>0,-1,Zero</card><version>15</version>\r\r", 1, 0, L"Zero", 0},
+        {"<card>-2,-1,Below</card><version>15</version>\r\r", 0, 0, L"", 0},
     };
     for (const Case& c : cases) {
         Read(c.file);
@@ -278,6 +283,63 @@ TEST_F(CustomPalettesTest, IconsFromFilesAreBoundedAndAnUnreadableFileLeavesTheI
     EXPECT_EQ(item.command()->getCaption(), "Grain <&> \xc3\xa9");
     renameCustomPaletteItem(item, L"");
     EXPECT_EQ(item.command()->getCaption(), "");
+}
+
+} // namespace
+
+namespace {
+
+// The places kept beside the palettes file: written and put back by id (a
+// palette the text does not name stays where it is); a text that breaks the
+// form is refused whole, with why, and moves nothing.
+TEST_F(CustomPalettesTest, PlacesGoBackByIdAndABrokenPlacesTextMovesNothing) {
+    CustomPalette* inks = model().Create(PaletteRect{431, 287, 210, 70}, 3, L"Inks");
+    CustomPalette* tools = model().Create(PaletteRect{517, 333, 300, 90}, 7, L"Tools");
+    tools->visible = false;
+    const std::string saved = model().placesText();
+    inks->bounds = PaletteRect{1, 2, 3, 4};
+    tools->bounds = PaletteRect{5, 6, 7, 8};
+    tools->visible = true;
+    CustomPalette* fresh = model().Create(PaletteRect{9, 9, 9, 9}, 8, L"Fresh");
+    std::string why;
+    ASSERT_TRUE(model().applyPlaces(saved, why)) << why;
+    EXPECT_EQ(std::make_tuple(inks->bounds.x, inks->bounds.y, inks->bounds.width, inks->bounds.height, inks->visible),
+              std::make_tuple(431, 287, 210, 70, true));
+    EXPECT_EQ(std::make_tuple(tools->bounds.x, tools->bounds.y, tools->bounds.width, tools->bounds.height,
+                              tools->visible),
+              std::make_tuple(517, 333, 300, 90, false));
+    EXPECT_EQ(fresh->bounds.x, 9) << "a palette the text does not name stays";
+
+    const std::string head = "<?xml version=\"1.0\"?>\n<custompaletteplaces>";
+    const std::string good = "<palette id=\"3\" x=\"10\" y=\"20\" width=\"30\" height=\"40\" visible=\"true\"/>";
+    const struct {
+        std::string text;
+        const char* why;
+    } refused[] = {
+        {"not xml <", "well-formed"},
+        {"<?xml version=\"1.0\"?>\n<palettelayout/>", "<palettelayout>"},
+        {head + "<place id=\"3\"/></custompaletteplaces>", "<place>"},
+        {head + good + good + "</custompaletteplaces>", "placed twice"},
+        {head + "<palette id=\"3\" x=\"1e3\" y=\"0\" width=\"0\" height=\"0\" visible=\"true\"/></custompaletteplaces>",
+         "\"x\""},
+        {head + "<palette id=\"3\" x=\"0\" y=\"0\" width=\"-5\" height=\"0\" visible=\"true\"/></custompaletteplaces>",
+         "\"width\""},
+        {head + "<palette id=\"3\" x=\"0\" y=\"100001\" width=\"0\" height=\"0\" visible=\"true\"/></custompaletteplaces>",
+         "\"y\""},
+        {head + "<palette id=\"40000\" x=\"0\" y=\"0\" width=\"0\" height=\"0\" visible=\"true\"/></custompaletteplaces>",
+         "\"id\""},
+        {head + "<palette id=\"3\" x=\"0\" y=\"0\" width=\"0\" height=\"0\"/></custompaletteplaces>", "\"visible\""},
+        {head + good + std::string(CustomPalettes::kMostPlacesBytes, ' ') + "</custompaletteplaces>", "larger"},
+    };
+    for (const auto& one : refused) {
+        why.clear();
+        EXPECT_FALSE(model().applyPlaces(one.text, why)) << one.text.substr(0, 120);
+        EXPECT_NE(why.find(one.why), std::string::npos) << why;
+        EXPECT_EQ(inks->bounds.x, 431) << "nothing moved by " << one.text.substr(0, 120);
+    }
+    ASSERT_TRUE(model().applyPlaces(head + good + "</custompaletteplaces>", why)) << why;
+    EXPECT_EQ(std::make_tuple(inks->bounds.x, inks->bounds.y, inks->bounds.width, inks->bounds.height),
+              std::make_tuple(10, 20, 30, 40));
 }
 
 } // namespace

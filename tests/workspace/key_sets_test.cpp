@@ -94,28 +94,42 @@ TEST(KeySetForm, SavesAndReopensExactlyAndRefusesDamage) {
     std::vector<uint8_t> trailing = good;
     trailing.push_back(0);
     std::vector<uint8_t> cut(good.begin(), good.end() - 3);
+    // The entries in order: "MenuFile|Quit" at 10, "MenuFile|Save_As" at 29,
+    // "Toolbox|Brush" at 51, each its key code, its name's length and name.
+    ASSERT_EQ(good.size(), 70u);
+    // The last name one byte longer than what is left of the key set.
+    const std::vector<uint8_t> longName = with(55, {0, 14});
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
+        const char* says; // which entry and why
     } cases[] = {
-        {"empty", {}},
-        {"header cut", std::vector<uint8_t>(good.begin(), good.begin() + 8)},
-        {"magic", with(0, {'X'})},
-        {"version", with(5, {2})},
-        {"count larger than the bytes", with(6, {0, 0, 0x10, 0})},
-        {"count beyond any key set", with(6, {0xFF, 0xFF, 0xFF, 0xFF})},
-        {"guid length past the end", with(14, {0xFF, 0xFF})},
-        {"guid length zero", with(14, {0, 0})},
-        {"code with stray bits", with(10, {0x40})},
-        {"trailing bytes", trailing},
-        {"last entry cut", cut},
+        {"empty", {}, "shorter than its header"},
+        {"header cut", std::vector<uint8_t>(good.begin(), good.begin() + 8), "shorter than its header"},
+        {"header without all of its count", std::vector<uint8_t>(good.begin(), good.begin() + 9),
+         "shorter than its header"},
+        {"magic", with(0, {'X'}), "not a key set"},
+        {"version", with(5, {2}), "of version 2,"},
+        {"count larger than the bytes", with(6, {0, 0, 0x10, 0}), "claims 4096 shortcuts, more than its 70 bytes"},
+        {"count beyond any key set", with(6, {0xFF, 0xFF, 0xFF, 0xFF}), "claims 4294967295 shortcuts"},
+        {"guid length past the end", with(14, {0xFF, 0xFF}), "the name of shortcut 1 has a bad length (65535)"},
+        {"guid length zero", with(14, {0, 0}), "the name of shortcut 1 has a bad length (0)"},
+        {"a name one byte past what is left", longName, "the name of shortcut 3 has a bad length (14)"},
+        {"a name with a control character", with(20, {0x1F}), "the name of shortcut 1 holds a control character"},
+        {"code with stray bits", with(10, {0x40}), "shortcut 1 has a key code no key makes"},
+        {"a key of another", with(29, {good[10], good[11], good[12], good[13]}),
+         "shortcut 2 repeats an item or a key of another"},
+        {"trailing bytes", trailing, "1 bytes after its last shortcut"},
+        {"last entry cut", cut, "the name of shortcut 3 has a bad length (13)"},
+        {"last entry cut in its length", std::vector<uint8_t>(good.begin(), good.begin() + 56),
+         "shortcut 3 is cut short"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ShortcutTable kept = table;
         error.clear();
         EXPECT_FALSE(ShortcutTable::parse(c.bytes.data(), c.bytes.size(), kept, error));
-        EXPECT_FALSE(error.empty());
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
         EXPECT_EQ(kept, table) << "a refused key set changes nothing";
     }
     // The largest key set reads whole; a file of 4 or 16 MB is refused by

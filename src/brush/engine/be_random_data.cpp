@@ -110,16 +110,27 @@ int32_t BERandomData::next_token() {
 void restart_brush_random_streams() {
     jitterRandomHelper.RewindCursors();
     seed_engine_stream(start_rnd());
+    strokeRandomSeeds().restart(start_rnd());
+}
+
+void StrokeRandomSeeds::restart(int32_t start) {
+    m_start = uint32_t(start);
+    m_started = true;
 }
 
 void StrokeRandomSeeds::begin_stroke(int document_width, int document_height, int32_t x, int32_t y) {
-    uint64_t h = stroke_seed_mix(0, uint32_t(start_rnd()));
+    if (!m_started) restart(start_rnd());
+    uint64_t h = stroke_seed_mix(0, m_start);
     h = stroke_seed_mix(h, (uint64_t(uint32_t(document_width)) << 32) | uint32_t(document_height));
     h = stroke_seed_mix(h, (uint64_t(uint32_t(x)) << 32) | uint32_t(y));
     m_stroke = stroke_seed_of(h);
     m_dabs = 0;
     m_stored = 0;
     seed_engine_stream(m_stroke);
+    // The brush's own draws from the program-wide stream (random ranks and
+    // animators) start from the stroke's seed too.
+    seed = m_stroke;
+    random_going = true;
     if (pfBrushGlobals && pfBrushGlobals->random) pfBrushGlobals->random->Reset(m_stroke);
     if (pfBrushes)
         for (int slot = 0; slot < kBrushThreadSlots; ++slot)

@@ -80,14 +80,20 @@ extern BERandomData jitterRandomHelper;
 void restart_brush_random_streams();
 
 // The seeds of one stroke's random draws. A stroke's seed is made from the
-// document (the program-wide stream's state, which a script's start_random
-// line sets, and the picture's size) and the stroke (its first point), never
-// from the clock, so the same strokes on the same document paint the same
-// pixels in every run and on any number of threads.
+// random streams' start (the program-wide stream's state when a recording
+// started or a script's start_random line was played, or at the first
+// stroke), the picture's size and the stroke's first point, never from the
+// clock or from what else drew from the program-wide stream since (dialog
+// previews, brush changes, earlier strokes), so the same strokes on the same
+// document paint the same pixels live and replayed, in every run and on any
+// number of threads.
 class StrokeRandomSeeds {
 public:
+    // The streams' start from which the following strokes' seeds are made.
+    void restart(int32_t start);
     // Starts a stroke: makes its seed and reseeds the drawing engine's
-    // stream, the brush tools' shared generator and each tool's own.
+    // stream, the program-wide stream, the brush tools' shared generator and
+    // each tool's own.
     void begin_stroke(int document_width, int document_height, int32_t x, int32_t y);
     // The current stroke's seed, 1 to 2^31 - 2.
     int32_t stroke_seed() const { return m_stroke; }
@@ -98,6 +104,8 @@ public:
 
 private:
     int32_t m_stroke = 0x1234567;
+    uint32_t m_start = 0;
+    bool m_started = false;
     uint32_t m_dabs = 0;
     uint32_t m_stored = 0;
 };

@@ -688,17 +688,18 @@ void set_standard_store_level_procs() {
 
 variability_procs dab_variability(const ActiveBrush* handed) {
     variability_procs procs{*engine_context().colormodifyproc, locmodifyproc};
-    if (handed == nullptr) return procs;
     // The slots hold what was chosen for the owner's brush; a procedure a
-    // plug-in installed there stays for every brush.
-    const brush_def_record& b = handed->bdef;
+    // plug-in installed there stays for every brush. The jitter follows the
+    // painting brush's own setting, however its variant was chosen.
+    const brush_def_record& b = (handed != nullptr ? *handed : active_brush()).bdef;
+    const location_proc jitter = g_variability_procs.jitter_location;
+    if (procs.location == nullptr || procs.location == jitter)
+        procs.location = b.jitter > 0 ? jitter : nullptr;
+    if (handed == nullptr) return procs;
     if (is_standard_colour(procs.colour)) {
         BrushTrackingState probe;
         probe.brush = handed;
         procs.colour = choose_standard_colour(b, procs.colour, &probe).colour;
     }
-    const location_proc jitter = g_variability_procs.jitter_location;
-    if (procs.location == nullptr || procs.location == jitter)
-        procs.location = b.jitter > 0 ? jitter : nullptr;
     return procs;
 }
