@@ -28,6 +28,7 @@
 #include "app/platform_environment.h"
 #include "app/shell.h"
 #include "brush/engine/active_brush.h"
+#include "brush/engine/method_table.h"
 #include "brush/engine/store_procs.h"
 #include "script/stroke_driver.h"
 #include "utility/stroke_point.h"
@@ -70,7 +71,11 @@ public:
     // The brush the started program chose, which every side-by-side stroke
     // starts from whatever the benchmarks before it left chosen.
     const BrushDefinition& default_brush() const { return mDefaultBrush; }
-    void choose_default_brush() const { active_brush().bdef = mDefaultBrush; }
+    void choose_default_brush() const {
+        active_brush().bdef = mDefaultBrush;
+        // The stores are bound to the brush's method as it is chosen.
+        set_pen_type();
+    }
     const std::string& folder() const { return mFolder; }
 
 private:
