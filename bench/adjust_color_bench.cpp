@@ -50,7 +50,7 @@ HeadlessLayerProgram& Program() {
     return program;
 }
 
-void BM_adjust_color_beside_modulate(benchmark::State& state) {
+void BM_AdjustColorBesideModulate(benchmark::State& state) {
     const int before = omp_get_max_threads();
     omp_set_num_threads(1);
     HeadlessLayerProgram& program = Program();
@@ -84,9 +84,9 @@ void BM_adjust_color_beside_modulate(benchmark::State& state) {
     (void)program.restorePixels();
     omp_set_num_threads(before);
 }
-BENCHMARK(BM_adjust_color_beside_modulate)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_AdjustColorBesideModulate)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-void BM_adjust_color_preview_1000x800(benchmark::State& state) {
+void BM_AdjustColorPreview1000x800(benchmark::State& state) {
     const int before = omp_get_max_threads();
     omp_set_num_threads(1);
     HeadlessLayerProgram& program = Program();
@@ -127,9 +127,9 @@ void BM_adjust_color_preview_1000x800(benchmark::State& state) {
     }
     omp_set_num_threads(before);
 }
-BENCHMARK(BM_adjust_color_preview_1000x800)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_AdjustColorPreview1000x800)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void BM_adjust_selected_colors_beside_modulate(benchmark::State& state) {
+void BM_AdjustSelectedColorsBesideModulate(benchmark::State& state) {
     const int before = omp_get_max_threads();
     omp_set_num_threads(1);
     HeadlessLayerProgram& program = Program();
@@ -169,6 +169,6 @@ void BM_adjust_selected_colors_beside_modulate(benchmark::State& state) {
     (void)program.restorePixels();
     omp_set_num_threads(before);
 }
-BENCHMARK(BM_adjust_selected_colors_beside_modulate)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_AdjustSelectedColorsBesideModulate)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 } // namespace adjust_color_bench

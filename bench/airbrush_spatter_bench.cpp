@@ -77,14 +77,14 @@ void run_stroke(benchmark::State& state, CBrush& tool, int per_segment) {
     SpatterMedia::set(nullptr);
 }
 
-void AirbrushStroke(benchmark::State& state) {
+void BM_AirbrushStroke(benchmark::State& state) {
     CBrushGlobals globals;
     CPureAirbrush tool(4, &globals);
     run_stroke(state, tool, 1);
 }
-BENCHMARK(AirbrushStroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AirbrushStroke)->Unit(benchmark::kMillisecond);
 
-void SpatterStroke(benchmark::State& state) {
+void BM_SpatterStroke(benchmark::State& state) {
     CBrushGlobals globals;
     globals.random->Reset(99);
     const CBrushType kind = CBrushType(state.range(0));
@@ -98,7 +98,7 @@ void SpatterStroke(benchmark::State& state) {
     SpatterMedia::set(&spatter);
     run_stroke(state, *tool, 20);
 }
-BENCHMARK(SpatterStroke)
+BENCHMARK(BM_SpatterStroke)
     ->ArgName("kind")
     ->Arg(CSpatterBrush::kParticles)
     ->Arg(CSpatterBrush::kPixels)

@@ -55,7 +55,7 @@ double LitRunMilliseconds(Fx::ApplyLightingArguments args) {
     return applied ? ms : -1;
 }
 
-void BM_apply_lighting_4000x3000(benchmark::State& state) {
+void BM_ApplyLighting4000x3000(benchmark::State& state) {
     HeadlessLayerProgram& program = LitProgram();
     if (program.makeCurrent(state) == nullptr) return;
     double one = 0, twenty = 0;
@@ -73,7 +73,7 @@ void BM_apply_lighting_4000x3000(benchmark::State& state) {
     state.counters["twenty_lights_ms_per_mp"] = twenty / n;
     state.counters["twenty_over_one"] = one > 0 ? twenty / one : 0;
 }
-BENCHMARK(BM_apply_lighting_4000x3000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ApplyLighting4000x3000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 constexpr int kViewWidth = 1000, kViewHeight = 800;
 
@@ -84,7 +84,7 @@ HeadlessLayerProgram& ViewProgram() {
     return program;
 }
 
-void BM_apply_lighting_preview_after_a_light_moves(benchmark::State& state) {
+void BM_ApplyLightingPreviewAfterALightMoves(benchmark::State& state) {
     HeadlessLayerProgram& program = ViewProgram();
     if (program.makeCurrent(state) == nullptr) return;
     Fx::ApplyLightingDialog dialog;
@@ -105,6 +105,6 @@ void BM_apply_lighting_preview_after_a_light_moves(benchmark::State& state) {
     state.counters["ms_per_refresh"] = moves > 0 ? total / moves : 0;
     Fx::EffectsManager::getInstance()->cancelEffect();
 }
-BENCHMARK(BM_apply_lighting_preview_after_a_light_moves)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_ApplyLightingPreviewAfterALightMoves)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 } // namespace apply_lighting_bench

@@ -59,7 +59,7 @@ public:
 };
 
 // Milliseconds of work per second of 48 kHz stereo input.
-void AudioLevelMeasurement(benchmark::State& state) {
+void BM_AudioLevelMeasurement(benchmark::State& state) {
     BenchCapture capture;
     Platform::AudioCapture::set(&capture);
     AE::AudioCaptureSession& session = AE::AudioCaptureSession::shared();
@@ -81,12 +81,12 @@ void AudioLevelMeasurement(benchmark::State& state) {
     Platform::AudioCapture::set(nullptr);
     session.refreshDevices();
 }
-BENCHMARK(AudioLevelMeasurement)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AudioLevelMeasurement)->Unit(benchmark::kMillisecond);
 
 // The delay from sound to brush size: the input turns loud, and the main
 // thread asks the level of a stroke point at the current time until it
 // answers the sound. Manual time: the delay itself, in milliseconds.
-void AudioSoundToBrushDelay(benchmark::State& state) {
+void BM_AudioSoundToBrushDelay(benchmark::State& state) {
     BenchCapture capture;
     capture.limited = false;
     Platform::AudioCapture::set(&capture);
@@ -108,6 +108,6 @@ void AudioSoundToBrushDelay(benchmark::State& state) {
     Platform::AudioCapture::set(nullptr);
     session.refreshDevices();
 }
-BENCHMARK(AudioSoundToBrushDelay)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AudioSoundToBrushDelay)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
 
 } // namespace

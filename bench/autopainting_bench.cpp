@@ -112,7 +112,7 @@ void TimePlayedScriptBesideMypaint(benchmark::State& state, libmypaint_beside::P
     }
 }
 
-void BM_autopainting_strokes_over_4000x3000(benchmark::State& state) {
+void BM_AutopaintingStrokesOver4000x3000(benchmark::State& state) {
     const int before = omp_get_max_threads();
     omp_set_num_threads(1);
     if (!libmypaint_beside::Program::get().started()) return state.SkipWithError("the program did not start");
@@ -155,7 +155,7 @@ void BM_autopainting_strokes_over_4000x3000(benchmark::State& state) {
     Zantiq::Orvella::App::CloseHeadlessDocument(c);
     omp_set_num_threads(before);
 }
-BENCHMARK(BM_autopainting_strokes_over_4000x3000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AutopaintingStrokesOver4000x3000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // libmypaint's round brush of `radius` painting each path as its own stroke
 // on one surface; its seconds.
@@ -186,7 +186,7 @@ double PaintTheirStrokes(float radius, const std::vector<std::vector<libmypaint_
     return seconds;
 }
 
-void BM_smart_strokes_over_4000x3000(benchmark::State& state) {
+void BM_SmartStrokesOver4000x3000(benchmark::State& state) {
     const int before = omp_get_max_threads();
     omp_set_num_threads(1);
     if (!libmypaint_beside::Program::get().started()) return state.SkipWithError("the program did not start");
@@ -273,9 +273,9 @@ void BM_smart_strokes_over_4000x3000(benchmark::State& state) {
     Zantiq::Orvella::App::CloseHeadlessDocument(c);
     omp_set_num_threads(before);
 }
-BENCHMARK(BM_smart_strokes_over_4000x3000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SmartStrokesOver4000x3000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_auto_clone_over_4000x3000(benchmark::State& state) {
+void BM_AutoCloneOver4000x3000(benchmark::State& state) {
     const int before = omp_get_max_threads();
     omp_set_num_threads(1);
     libmypaint_beside::Program& program = libmypaint_beside::Program::get();
@@ -317,9 +317,9 @@ void BM_auto_clone_over_4000x3000(benchmark::State& state) {
     Zantiq::Orvella::App::CloseHeadlessDocument(c);
     omp_set_num_threads(before);
 }
-BENCHMARK(BM_auto_clone_over_4000x3000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AutoCloneOver4000x3000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_auto_quorrin_over_4000x3000(benchmark::State& state) {
+void BM_AutoQuorrinOver4000x3000(benchmark::State& state) {
     const int before = omp_get_max_threads();
     omp_set_num_threads(1);
     libmypaint_beside::Program& program = libmypaint_beside::Program::get();
@@ -374,6 +374,6 @@ void BM_auto_quorrin_over_4000x3000(benchmark::State& state) {
     Zantiq::Orvella::App::CloseHeadlessDocument(c);
     omp_set_num_threads(before);
 }
-BENCHMARK(BM_auto_quorrin_over_4000x3000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AutoQuorrinOver4000x3000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace autopainting_bench

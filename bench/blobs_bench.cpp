@@ -54,7 +54,7 @@ Fx::BlobsArguments BlobsSettings() {
     return a;
 }
 
-void BM_blobs_beside_vips_mapim(benchmark::State& state) {
+void BM_BlobsBesideVipsMapim(benchmark::State& state) {
     const int threads = omp_get_max_threads();
     omp_set_num_threads(1);
     HeadlessLayerProgram& program = BlobsProgram();
@@ -124,7 +124,7 @@ void BM_blobs_beside_vips_mapim(benchmark::State& state) {
         state.counters["vips_ratio_less_field"] = restPerMp > 0 ? vipsPerMp / restPerMp : 0;
     }
 }
-BENCHMARK(BM_blobs_beside_vips_mapim)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_BlobsBesideVipsMapim)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 constexpr int kBlobsViewWidth = 1000, kBlobsViewHeight = 800;
 
@@ -139,7 +139,7 @@ HeadlessLayerProgram& BlobsViewProgram() {
 // iteration a move of the largest-size slider to a value a hair away from
 // the last, timed until the manager has put the saved pixels back, rendered
 // the blobs and redrawn.
-void BM_blobs_preview_1000x800(benchmark::State& state) {
+void BM_BlobsPreview1000x800(benchmark::State& state) {
     const int threads = omp_get_max_threads();
     omp_set_num_threads(1);
     HeadlessLayerProgram& program = BlobsViewProgram();
@@ -164,6 +164,6 @@ void BM_blobs_preview_1000x800(benchmark::State& state) {
     }
     omp_set_num_threads(threads);
 }
-BENCHMARK(BM_blobs_preview_1000x800)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_BlobsPreview1000x800)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace blobs_bench

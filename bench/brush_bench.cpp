@@ -40,7 +40,7 @@ void fill_dab_rect_part(contextinfo* ctx, tileinfo* info) {
     PaintSurface::get().cell_written(info->database[0], info->col, info->row);
 }
 
-void DabRectanglesAlongALine(benchmark::State& state) {
+void BM_DabRectanglesAlongALine(benchmark::State& state) {
     ITileManager::instance()->SetPhysicalMemoryUsage(75);
     canvas* doc = make_picture(kDabDocSide, kDabDocSide, "", 0xFFFFFFFFu, false, false);
     if (doc == nullptr) {
@@ -66,7 +66,7 @@ void DabRectanglesAlongALine(benchmark::State& state) {
     state.SetItemsProcessed(dabs);
     dispose_picture(doc);
 }
-BENCHMARK(DabRectanglesAlongALine)->Arg(5)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DabRectanglesAlongALine)->Arg(5)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond);
 
 // Stand-in for the compositing kernels, which are not in this library yet:
 // the coverage becomes the mask byte where it is larger.
@@ -78,7 +78,7 @@ void bench_coverage_kernel(VectorBrushMessage* m, brush_state_record* state) {
 
 // Dabs of a built round pen stamped through the regular store procedure
 // along a diagonal, spaced a quarter radius apart, undo saving on.
-void StampDabsAlongALine(benchmark::State& state) {
+void BM_StampDabsAlongALine(benchmark::State& state) {
     ITileManager::instance()->SetPhysicalMemoryUsage(75);
     canvas* doc = make_picture(kDabDocSide, kDabDocSide, "", 0xFFFFFFFFu, false, false);
     if (doc == nullptr) {
@@ -122,9 +122,9 @@ void StampDabsAlongALine(benchmark::State& state) {
     canvas::SetCanvasMainBuffer(nullptr);
     dispose_picture(doc);
 }
-BENCHMARK(StampDabsAlongALine)->Arg(5)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StampDabsAlongALine)->Arg(5)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond);
 
-void RoundPenSet(benchmark::State& state) {
+void BM_RoundPenSet(benchmark::State& state) {
     ITileManager::instance()->SetPhysicalMemoryUsage(75);
     orvella_test::ResetEngineAndBrush();
     brush_def_record& b = active_brush().bdef;
@@ -143,6 +143,6 @@ void RoundPenSet(benchmark::State& state) {
     dispose_brush();
     deallocate_brush_buffers();
 }
-BENCHMARK(RoundPenSet)->Arg(5)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RoundPenSet)->Arg(5)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -28,35 +28,35 @@ void noise_calls(benchmark::State& state, F&& f) {
     state.SetItemsProcessed(state.iterations());
 }
 
-void Perlin2D(benchmark::State& s) {
+void BM_Perlin2D(benchmark::State& s) {
     noise_calls(s, [](float x, float y, float) { return PerlinNoise::Noise(x, y); });
 }
-void Perlin3D(benchmark::State& s) {
+void BM_Perlin3D(benchmark::State& s) {
     noise_calls(s, [](float x, float y, float z) { return PerlinNoise::Noise(x, y, z); });
 }
-void Perlin3DFourOctaves(benchmark::State& s) {
+void BM_Perlin3DFourOctaves(benchmark::State& s) {
     noise_calls(s, [](float x, float y, float z) { return PerlinNoise::Noise(4, 0.5f, x, y, z); });
 }
-void Simplex2D(benchmark::State& s) {
+void BM_Simplex2D(benchmark::State& s) {
     noise_calls(s, [](float x, float y, float) { return SimplexNoise::Noise(x, y); });
 }
-void Simplex3D(benchmark::State& s) {
+void BM_Simplex3D(benchmark::State& s) {
     noise_calls(s, [](float x, float y, float z) { return SimplexNoise::Noise(x, y, z); });
 }
-void Simplex3DFourOctaves(benchmark::State& s) {
+void BM_Simplex3DFourOctaves(benchmark::State& s) {
     noise_calls(s, [](float x, float y, float z) { return SimplexNoise::Noise(4, 0.5f, x, y, z); });
 }
 
-BENCHMARK(Perlin2D);
-BENCHMARK(Perlin3D);
-BENCHMARK(Perlin3DFourOctaves);
-BENCHMARK(Simplex2D);
-BENCHMARK(Simplex3D);
-BENCHMARK(Simplex3DFourOctaves);
+BENCHMARK(BM_Perlin2D);
+BENCHMARK(BM_Perlin3D);
+BENCHMARK(BM_Perlin3DFourOctaves);
+BENCHMARK(BM_Simplex2D);
+BENCHMARK(BM_Simplex3D);
+BENCHMARK(BM_Simplex3DFourOctaves);
 
 // One expression per dab: range(0) is the animator, range(1) the jitter
 // smoothness in hundredths (0: plain random jitter from the token ring).
-void AnimationFractionPerDab(benchmark::State& state) {
+void BM_AnimationFractionPerDab(benchmark::State& state) {
     glbDynamics = BrushDynamicsContext{};
     active_brush().bdef.radius_jitter = 0.3f;
     active_brush().bdef.radius_jitter_scale = float(state.range(1)) / 100.0f;
@@ -77,7 +77,7 @@ void AnimationFractionPerDab(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK(AnimationFractionPerDab)
+BENCHMARK(BM_AnimationFractionPerDab)
     ->ArgNames({"animator", "smooth"})
     ->Args({kAnimatorPressure, 0})
     ->Args({kAnimatorVelocity, 0})

@@ -57,7 +57,42 @@ public:
     void start_undo_stroke_start() override { stroke_bench_open_undo(); }
 };
 
+// The program's kernels and engine hosts as a benchmark found them, put back
+// when it ends, so that the started program's strokes after it still paint.
+class KeepProgramEngine {
+public:
+    KeepProgramEngine()
+        : mPen(find_span_proc("pen_opacity")), mClonePen(find_span_proc("clone_pen_opacity")), mVector(vectorproc()),
+          mHosts{Current<EngineStrokeHost>(), Current<EngineDisplayHost>(), Current<EngineAppHost>(),
+                 Current<EngineColourHost>(), Current<EnginePaperHost>(), Current<EngineVariantHost>(),
+                 Current<EngineToolHost>(), Current<EngineLayerHost>(), Current<EngineCloneHost>(),
+                 Current<EngineWetHost>()} {}
+    ~KeepProgramEngine() {
+        register_span_proc("pen_opacity", mPen);
+        register_span_proc("clone_pen_opacity", mClonePen);
+        vectorproc() = mVector;
+        EngineStrokeHost::set(static_cast<IEngineStrokeHost*>(mHosts[0]));
+        EngineDisplayHost::set(static_cast<IEngineDisplayHost*>(mHosts[1]));
+        EngineAppHost::set(static_cast<IEngineAppHost*>(mHosts[2]));
+        EngineColourHost::set(static_cast<IEngineColourHost*>(mHosts[3]));
+        EnginePaperHost::set(static_cast<IEnginePaperHost*>(mHosts[4]));
+        EngineVariantHost::set(static_cast<IEngineVariantHost*>(mHosts[5]));
+        EngineToolHost::set(static_cast<IEngineToolHost*>(mHosts[6]));
+        EngineLayerHost::set(static_cast<IEngineLayerHost*>(mHosts[7]));
+        EngineCloneHost::set(static_cast<IEngineCloneHost*>(mHosts[8]));
+        EngineWetHost::set(static_cast<IEngineWetHost*>(mHosts[9]));
+    }
+    KeepProgramEngine(const KeepProgramEngine&) = delete;
+    KeepProgramEngine& operator=(const KeepProgramEngine&) = delete;
+
+private:
+    template <class R> static void* Current() { return R::isRegistered() ? &R::get() : nullptr; }
+    vector_proc mPen, mClonePen, mVector;
+    void* mHosts[10];
+};
+
 void run_stroke(benchmark::State& state, bool well) {
+    const KeepProgramEngine keep;
     ITileManager::instance()->SetPhysicalMemoryUsage(75);
     canvas* doc = make_picture(kStrokeDocSide, kStrokeDocSide, "", 0x00FFFFFFu, false, false);
     if (doc == nullptr) {
@@ -142,10 +177,10 @@ void run_stroke(benchmark::State& state, bool well) {
     canvas::SetCanvasMainBuffer(nullptr);
     dispose_picture(doc);
 }
-void RoundBrushStroke(benchmark::State& state) { run_stroke(state, false); }
-BENCHMARK(RoundBrushStroke)->Arg(5)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond);
+void BM_RoundBrushStroke(benchmark::State& state) { run_stroke(state, false); }
+BENCHMARK(BM_RoundBrushStroke)->Arg(5)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond);
 
-void PixelWellStroke(benchmark::State& state) { run_stroke(state, true); }
-BENCHMARK(PixelWellStroke)->Arg(5)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond);
+void BM_PixelWellStroke(benchmark::State& state) { run_stroke(state, true); }
+BENCHMARK(BM_PixelWellStroke)->Arg(5)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -17,7 +17,7 @@ namespace {
 namespace bt = Zantiq::Orvella::BrushParams::BrushTracking;
 
 // range(0): 1 with the default tracking values, 0 with the straight curves.
-void BrushTrackingStroke(benchmark::State& state) {
+void BM_BrushTrackingStroke(benchmark::State& state) {
     const bt::TrackingValues values =
         state.range(0) ? bt::TrackingValues{} : bt::TrackingValues{0x10000, 0x10000, 0x10000, 0x10000};
     glbDynamics = BrushDynamicsContext{};
@@ -44,6 +44,6 @@ void BrushTrackingStroke(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK(BrushTrackingStroke)->ArgName("tracking")->Arg(0)->Arg(1);
+BENCHMARK(BM_BrushTrackingStroke)->ArgName("tracking")->Arg(0)->Arg(1);
 
 } // namespace

@@ -96,10 +96,10 @@ void Resize(benchmark::State& state, Zantiq::Orvella::CanvasEdit::Margins m) {
     state.counters["ratio"] = copy > 0 ? ours / copy : 0;
 }
 
-void BM_crop_100_each_side(benchmark::State& state) { Resize(state, {-100, -100, -100, -100}); }
-BENCHMARK(BM_crop_100_each_side)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+void BM_Crop100EachSide(benchmark::State& state) { Resize(state, {-100, -100, -100, -100}); }
+BENCHMARK(BM_Crop100EachSide)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void BM_grow_100_each_side(benchmark::State& state) { Resize(state, {100, 100, 100, 100}); }
-BENCHMARK(BM_grow_100_each_side)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+void BM_Grow100EachSide(benchmark::State& state) { Resize(state, {100, 100, 100, 100}); }
+BENCHMARK(BM_Grow100EachSide)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace canvas_size_bench

@@ -43,6 +43,8 @@ enum class Step { deposit, diffuse, diffuse_small };
 // that varies across it), its painting step open, and a brush under which
 // the water barely evaporates, so that every step sees every cell wet.
 struct WetDocument {
+    // The brush chosen before, chosen again at the end.
+    BrushDefinition before = active_brush().bdef;
     canvas* c = nullptr;
     water_color_layer* l = nullptr;
     bool ready = false;
@@ -85,6 +87,7 @@ struct WetDocument {
     ~WetDocument() {
         canvas::SetCanvasMainBuffer(nullptr);
         if (c) dispose_picture(c);
+        active_brush().bdef = before;
     }
     bool Run(Step s) {
         l->dry = 0;
@@ -125,16 +128,16 @@ void ClassicStep(benchmark::State& state, Step step, int64_t bytes_per_update) {
     state.counters["bytes_per_update"] = double(bytes_per_update);
 }
 
-void ClassicDepositStep(benchmark::State& state) { ClassicStep(state, Step::deposit, kDepositBytes); }
-void ClassicDiffuseStep(benchmark::State& state) { ClassicStep(state, Step::diffuse, kDiffusionBytes); }
-void ClassicDiffuseStepSmall(benchmark::State& state) { ClassicStep(state, Step::diffuse_small, kDiffusionBytes); }
-BENCHMARK(ClassicDepositStep)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(ClassicDiffuseStep)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(ClassicDiffuseStepSmall)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+void BM_ClassicDepositStep(benchmark::State& state) { ClassicStep(state, Step::deposit, kDepositBytes); }
+void BM_ClassicDiffuseStep(benchmark::State& state) { ClassicStep(state, Step::diffuse, kDiffusionBytes); }
+void BM_ClassicDiffuseStepSmall(benchmark::State& state) { ClassicStep(state, Step::diffuse_small, kDiffusionBytes); }
+BENCHMARK(BM_ClassicDepositStep)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_ClassicDiffuseStep)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_ClassicDiffuseStepSmall)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // The bound: a plain copy moving as many bytes as a step's cell updates do
 // (half read, half written).
-void ClassicPlainCopy(benchmark::State& state) {
+void BM_ClassicPlainCopy(benchmark::State& state) {
     const size_t bytes = size_t(kCells * state.range(0) / 2);
     std::vector<char> from(bytes, 1), to(bytes);
     for (auto _ : state) {
@@ -144,7 +147,7 @@ void ClassicPlainCopy(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes) * 2);
     state.SetItemsProcessed(int64_t(state.iterations()) * kCells);
 }
-BENCHMARK(ClassicPlainCopy)
+BENCHMARK(BM_ClassicPlainCopy)
     ->ArgName("bytes_per_update")
     ->Arg(kDepositBytes)
     ->Arg(kDiffusionBytes)

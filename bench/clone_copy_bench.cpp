@@ -51,7 +51,7 @@ struct LayeredDocument {
     }
 };
 
-void BM_clone_copy_4000x3000(benchmark::State& state) {
+void BM_CloneCopy4000x3000(benchmark::State& state) {
     omp_set_num_threads(1);
     static LayeredDocument d;
     if (d.doc == nullptr) {
@@ -84,6 +84,6 @@ void BM_clone_copy_4000x3000(benchmark::State& state) {
     state.counters["plain_copy_ms"] = copy / n;
     state.counters["ratio"] = copy > 0 ? ours / copy : 0;
 }
-BENCHMARK(BM_clone_copy_4000x3000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CloneCopy4000x3000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace clone_copy_bench

@@ -74,7 +74,7 @@ std::vector<uint32_t> viewPixels() {
     return pixels;
 }
 
-void BM_proofed_view_beside_lcms(benchmark::State& state) {
+void BM_ProofedViewBesideLcms(benchmark::State& state) {
     ProofingSetup& s = setup();
     if (s.doc == nullptr || !s.proofing->setProofing(s.doc, true)) {
         state.SkipWithError("proofing could not be turned on");
@@ -113,7 +113,7 @@ void BM_proofed_view_beside_lcms(benchmark::State& state) {
     report_beside_lcms(state, oursMs, peerMs);
 }
 
-void BM_proofing_turn_on_latency(benchmark::State& state) {
+void BM_ProofingTurnOnLatency(benchmark::State& state) {
     ProofingSetup& s = setup();
     if (s.doc == nullptr) {
         state.SkipWithError("no document");
@@ -132,7 +132,8 @@ void BM_proofing_turn_on_latency(benchmark::State& state) {
     state.counters["turn_on_ms"] = onMs / double(state.iterations());
 }
 
-}  // namespace cm_proofing_bench
+// Registered inside the namespace, so that the names carry no qualifier.
+BENCHMARK(BM_ProofedViewBesideLcms)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_ProofingTurnOnLatency)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-BENCHMARK(cm_proofing_bench::BM_proofed_view_beside_lcms)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(cm_proofing_bench::BM_proofing_turn_on_latency)->Unit(benchmark::kMillisecond)->Iterations(10);
+}  // namespace cm_proofing_bench

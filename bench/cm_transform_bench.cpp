@@ -69,10 +69,10 @@ void cmBeside(benchmark::State& state, bool toCmyk) {
     report_beside_lcms(state, oursMs, peerMs);
 }
 
-void BM_cm_convert_rgb_to_rgb_beside_lcms(benchmark::State& state) { cmBeside(state, false); }
-void BM_cm_convert_rgb_to_cmyk_beside_lcms(benchmark::State& state) { cmBeside(state, true); }
+void BM_CmConvertRgbToRgbBesideLcms(benchmark::State& state) { cmBeside(state, false); }
+void BM_CmConvertRgbToCmykBesideLcms(benchmark::State& state) { cmBeside(state, true); }
 
 }  // namespace
 
-BENCHMARK(BM_cm_convert_rgb_to_rgb_beside_lcms)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_cm_convert_rgb_to_cmyk_beside_lcms)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CmConvertRgbToRgbBesideLcms)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CmConvertRgbToCmykBesideLcms)->Unit(benchmark::kMillisecond)->Iterations(3);

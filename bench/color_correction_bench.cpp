@@ -66,7 +66,7 @@ Im::CorrectionTables EditedTables() {
     return Im::correction_tables(curves);
 }
 
-void BM_correct_colors_beside_vips_maplut(benchmark::State& state) {
+void BM_CorrectColorsBesideVipsMaplut(benchmark::State& state) {
     const int before = omp_get_max_threads();
     omp_set_num_threads(1);
     NoiseDocument& document = CorrectionDocument();
@@ -110,7 +110,7 @@ void BM_correct_colors_beside_vips_maplut(benchmark::State& state) {
     }
     omp_set_num_threads(before);
 }
-BENCHMARK(BM_correct_colors_beside_vips_maplut)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_CorrectColorsBesideVipsMaplut)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 HeadlessLayerProgram& PreviewProgram() {
     static HeadlessLayerProgram program(
@@ -119,7 +119,7 @@ HeadlessLayerProgram& PreviewProgram() {
     return program;
 }
 
-void BM_correct_colors_preview_1000x800_after_a_curve_drag(benchmark::State& state) {
+void BM_CorrectColorsPreview1000x800AfterACurveDrag(benchmark::State& state) {
     const int before = omp_get_max_threads();
     omp_set_num_threads(1);
     canvas* c = PreviewProgram().makeCurrent(state);
@@ -171,6 +171,6 @@ void BM_correct_colors_preview_1000x800_after_a_curve_drag(benchmark::State& sta
     }
     omp_set_num_threads(before);
 }
-BENCHMARK(BM_correct_colors_preview_1000x800_after_a_curve_drag)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CorrectColorsPreview1000x800AfterACurveDrag)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace color_correction_bench

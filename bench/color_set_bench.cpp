@@ -41,7 +41,7 @@ canvas* GradientPicture() {
     return doc;
 }
 
-void ColorSetFromPicture(benchmark::State& state) {
+void BM_ColorSetFromPicture(benchmark::State& state) {
     canvas* doc = GradientPicture();
     if (doc == nullptr) {
         state.SkipWithError("picture not made");
@@ -60,11 +60,11 @@ void ColorSetFromPicture(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * int64_t(kSetWidth) * kSetHeight);
     dispose_picture(doc);
 }
-BENCHMARK(ColorSetFromPicture)->Arg(16)->Arg(256)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColorSetFromPicture)->Arg(16)->Arg(256)->Unit(benchmark::kMillisecond);
 
 // Turning the found colours into a new set: the set, its colour-set
 // library and its list, for 256 and 4,095 distinct colours.
-void ColorSetFromColours(benchmark::State& state) {
+void BM_ColorSetFromColours(benchmark::State& state) {
     std::vector<uint32_t> colours(size_t(state.range(0)));
     for (size_t i = 0; i < colours.size(); ++i)
         colours[i] = uint32_t(i * 4099u) & 0xFFFFFFu;
@@ -78,10 +78,10 @@ void ColorSetFromColours(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(ColorSetFromColours)->Arg(256)->Arg(4095)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColorSetFromColours)->Arg(256)->Arg(4095)->Unit(benchmark::kMillisecond);
 
 // The median cut alone, over a histogram with every cell occupied.
-void MedianCutFullHistogram(benchmark::State& state) {
+void BM_MedianCutFullHistogram(benchmark::State& state) {
     Zantiq::Orvella::Color::PopularityHistogram histogram(5);
     std::vector<uint32_t> row(1u << 15);
     for (uint32_t i = 0; i < row.size(); ++i)
@@ -90,7 +90,7 @@ void MedianCutFullHistogram(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(histogram.medianCut(int(state.range(0))));
 }
-BENCHMARK(MedianCutFullHistogram)->Arg(256)->Arg(4095)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MedianCutFullHistogram)->Arg(256)->Arg(4095)->Unit(benchmark::kMillisecond);
 
 // A set of 4,095 named colours with variances, as a picture's set is.
 void FillSet(Zantiq::Orvella::Content::ColorSetLibrary& set) {
@@ -107,7 +107,7 @@ std::wstring BenchSetPath() {
 }
 
 // Writing the 4,095 colour lines and the name line of a set.
-void ColorSetFileWrite(benchmark::State& state) {
+void BM_ColorSetFileWrite(benchmark::State& state) {
     Zantiq::Orvella::Content::ColorSetLibrary set;
     set.SetKey(L"Bench");
     set.SetLibraryName_forsave(L"Bench colours");
@@ -121,10 +121,10 @@ void ColorSetFileWrite(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * Zantiq::Orvella::Color::kMostSetColours);
     std::filesystem::remove(std::filesystem::path(path));
 }
-BENCHMARK(ColorSetFileWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColorSetFileWrite)->Unit(benchmark::kMillisecond);
 
 // Reading that file into an empty set: its colours, unique keys and list.
-void ColorSetFileRead(benchmark::State& state) {
+void BM_ColorSetFileRead(benchmark::State& state) {
     const std::wstring path = BenchSetPath();
     {
         Zantiq::Orvella::Content::ColorSetLibrary set;
@@ -149,6 +149,6 @@ void ColorSetFileRead(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * Zantiq::Orvella::Color::kMostSetColours);
     std::filesystem::remove(std::filesystem::path(path));
 }
-BENCHMARK(ColorSetFileRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColorSetFileRead)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -109,15 +109,15 @@ template <class Pass> void TimeRangePass(benchmark::State& state, const char* fa
     dispose_picture(doc);
 }
 
-void ColourSelectPass(benchmark::State& state) {
+void BM_ColourSelectPass(benchmark::State& state) {
     TimeRangePass(state, "pass failed",
                   [](Masks::ColourRangeTables& tables, canvas* doc, const Rect& whole) {
                       return Masks::selcm_rect(tables, doc, doc, whole, true);
                   });
 }
-BENCHMARK(ColourSelectPass)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ColourSelectPass)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-void ColourRangePreview(benchmark::State& state) {
+void BM_ColourRangePreview(benchmark::State& state) {
     Zantiq::Orvella::Utility::ImageBuffer image;
     TimeRangePass(state, "preview failed",
                   [&](Masks::ColourRangeTables& tables, canvas* doc, const Rect& whole) {
@@ -125,6 +125,6 @@ void ColourRangePreview(benchmark::State& state) {
                           tables, doc, whole, false, 0x00FF0000u, false, kRangeWidth, image);
                   });
 }
-BENCHMARK(ColourRangePreview)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ColourRangePreview)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace

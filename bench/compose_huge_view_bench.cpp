@@ -76,7 +76,7 @@ CanvasTransforms ViewAt(canvas* doc, int zoom, int width, int height) {
 
 double Percent(int zoom) { return double(zoom) * 100.0 / 65536.0; }
 
-void ComposeHugeView(benchmark::State& state) {
+void BM_ComposeHugeView(benchmark::State& state) {
     canvas* doc = Shared().doc;
     if (doc == nullptr) return state.SkipWithError("document not made");
     const int zoom = kZooms[state.range(1)];
@@ -96,7 +96,7 @@ void ComposeHugeView(benchmark::State& state) {
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["zoom%"] = Percent(zoom);
 }
-BENCHMARK(ComposeHugeView)
+BENCHMARK(BM_ComposeHugeView)
     ->ArgNames({"view2560", "zoom", "impasto"})
     ->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
@@ -105,7 +105,7 @@ BENCHMARK(ComposeHugeView)
 // A 64 x 64 patch painted on the middle layer at a new place each time, then the window
 // rectangle it covers composed (with impasto), as the view redraws a dab: milliseconds from the
 // paint to the composed rectangle.
-void ComposeHugeViewStrokeToScreen(benchmark::State& state) {
+void BM_ComposeHugeViewStrokeToScreen(benchmark::State& state) {
     Document& d = Shared();
     canvas* doc = d.doc;
     if (doc == nullptr || d.painted == nullptr) return state.SkipWithError("document not made");
@@ -150,7 +150,7 @@ void ComposeHugeViewStrokeToScreen(benchmark::State& state) {
     state.counters["worst_ms"] = worst;
     state.counters["zoom%"] = Percent(zoom);
 }
-BENCHMARK(ComposeHugeViewStrokeToScreen)
+BENCHMARK(BM_ComposeHugeViewStrokeToScreen)
     ->ArgName("zoom")
     ->DenseRange(0, 4)
     ->Unit(benchmark::kMillisecond)

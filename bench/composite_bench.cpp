@@ -42,7 +42,7 @@ RowSet& rows() {
     return set;
 }
 
-void BM_composite_scan(benchmark::State& state) {
+void BM_CompositeScan(benchmark::State& state) {
     const short method = short(state.range(0));
     const int opacity = int(state.range(1));
     RowSet& r = rows();
@@ -58,11 +58,11 @@ void BM_composite_scan(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * int64_t(kRowWidth) * kRows);
     state.SetLabel(kMethodNames[method]);
 }
-BENCHMARK(BM_composite_scan)
+BENCHMARK(BM_CompositeScan)
     ->ArgsProduct({benchmark::CreateDenseRange(0, kCompositeMethodCount - 1, 1), {0xC000}})
     ->Args({0, 0x10000}); // the normal method's full-opacity path
 
-void BM_composite_flat_color(benchmark::State& state) {
+void BM_CompositeFlatColor(benchmark::State& state) {
     const short method = short(state.range(0));
     const int opacity = int(state.range(1));
     RowSet& r = rows();
@@ -77,12 +77,12 @@ void BM_composite_flat_color(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * int64_t(kRowWidth) * kRows);
     state.SetLabel(kMethodNames[method]);
 }
-BENCHMARK(BM_composite_flat_color)
+BENCHMARK(BM_CompositeFlatColor)
     ->Args({kCompositeNormal, 0x10000})
     ->Args({kCompositeNormal, 0xC000})
     ->Args({kCompositeMultiply, 0xC000});
 
-void BM_mix_colors(benchmark::State& state) {
+void BM_MixColors(benchmark::State& state) {
     RowSet& r = rows();
     const size_t n = r.dst.size();
     for (auto _ : state) {
@@ -93,9 +93,9 @@ void BM_mix_colors(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * int64_t(n));
 }
-BENCHMARK(BM_mix_colors);
+BENCHMARK(BM_MixColors);
 
-void BM_colormix1(benchmark::State& state) {
+void BM_Colormix1(benchmark::State& state) {
     if (!load_colormix_tables()) {
         state.SkipWithError("subtractive tables missing");
         return;
@@ -110,6 +110,6 @@ void BM_colormix1(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * int64_t(n));
 }
-BENCHMARK(BM_colormix1);
+BENCHMARK(BM_Colormix1);
 
 } // namespace

@@ -36,7 +36,7 @@ void GridView(canvas& c) {
     c.update_transforms();
 }
 
-void CompositionGridRedraw(benchmark::State& state) {
+void BM_CompositionGridRedraw(benchmark::State& state) {
     static BenchGrids grids;
     Neighbour<ICompositionGrids>::set(&grids);
     global_grid_data() = grid_record{};
@@ -54,6 +54,6 @@ void CompositionGridRedraw(benchmark::State& state) {
     Neighbour<ICompositionGrids>::set(nullptr);
 }
 // 1 golden-ratio grid, 2 layout grid, 3 both.
-BENCHMARK(CompositionGridRedraw)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompositionGridRedraw)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -41,7 +41,7 @@ double TileRunMilliseconds(Fx::CustomTileEffectArguments args) {
     return applied ? ms : -1;
 }
 
-void BM_custom_tile_bricks(benchmark::State& state) {
+void BM_CustomTileBricks(benchmark::State& state) {
     HeadlessLayerProgram& program = TileProgram();
     if (program.makeCurrent(state) == nullptr) return;
     Fx::CustomTileEffectArguments bricks;
@@ -63,6 +63,6 @@ void BM_custom_tile_bricks(benchmark::State& state) {
     state.counters["without_smoothing_ms_per_mp"] = tiles / n;
     state.counters["smoothing_share"] = whole > 0 ? (whole - tiles) / whole : 0;
 }
-BENCHMARK(BM_custom_tile_bricks)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_CustomTileBricks)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace custom_tile_bench

@@ -78,7 +78,7 @@ struct Setting {
     }
 };
 
-void CustomizeKeysOpen(benchmark::State& state) {
+void BM_CustomizeKeysOpen(benchmark::State& state) {
     Setting setting;
     size_t rows = 0;
     for (auto _ : state) {
@@ -90,7 +90,7 @@ void CustomizeKeysOpen(benchmark::State& state) {
     state.counters["rows"] = double(rows);
 }
 
-void ShortcutListHtmlExport(benchmark::State& state) {
+void BM_ShortcutListHtmlExport(benchmark::State& state) {
     Setting setting;
     CustomizeKeysController window;
     size_t bytes = 0;
@@ -102,7 +102,7 @@ void ShortcutListHtmlExport(benchmark::State& state) {
     state.counters["bytes"] = double(bytes);
 }
 
-BENCHMARK(CustomizeKeysOpen)->Unit(benchmark::kMillisecond);
-BENCHMARK(ShortcutListHtmlExport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CustomizeKeysOpen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShortcutListHtmlExport)->Unit(benchmark::kMillisecond);
 
 } // namespace

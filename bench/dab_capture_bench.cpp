@@ -16,7 +16,7 @@ namespace {
 
 namespace Orvella = Zantiq::Orvella;
 
-void CaptureThousandSquareSelection(benchmark::State& state) {
+void BM_CaptureThousandSquareSelection(benchmark::State& state) {
     std::vector<uint32_t> row(1000);
     for (size_t x = 0; x < row.size(); ++x) row[x] = 0xFF000000u | uint32_t(x * 0x010101u % 0xFFFFFFu);
     const Orvella::BrushParams::PixelRowReader read = [&row](int, int, int count, uint32_t* out) {
@@ -31,7 +31,7 @@ void CaptureThousandSquareSelection(benchmark::State& state) {
         benchmark::DoNotOptimize(picture.data());
     }
 }
-BENCHMARK(CaptureThousandSquareSelection)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CaptureThousandSquareSelection)->Unit(benchmark::kMillisecond);
 
 // The size slider's redraw reaches the preview as the program's controls do.
 class PreviewControls : public IBrushControls {
@@ -43,7 +43,7 @@ private:
     Orvella::BrushPanels::BrushDabPreview& mPreview;
 };
 
-void DabPreviewRedrawAfterSizeChange(benchmark::State& state) {
+void BM_DabPreviewRedrawAfterSizeChange(benchmark::State& state) {
     brush_init();
     active_brush().bdef = engine_start_brush();
     active_brush().bdef.profile = 3;
@@ -64,6 +64,6 @@ void DabPreviewRedrawAfterSizeChange(benchmark::State& state) {
     set_build_brush_enabled(true);
     brush_terminate();
 }
-BENCHMARK(DabPreviewRedrawAfterSizeChange)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DabPreviewRedrawAfterSizeChange)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -122,7 +122,7 @@ const int kRegistered = [] {
     for (const span_proc_forms& forms : span_proc_list()) {
         for (bool layer : {false, true}) {
             for (int length : {8, 64, 240}) {
-                const std::string base = "DabKernel/" + std::string(forms.name) + "/" +
+                const std::string base = "BM_DabKernel/" + std::string(forms.name) + "/" +
                                          (layer ? "layer" : "plain") + "/" + std::to_string(length) + "/";
                 const struct {
                     const char* form;
@@ -175,7 +175,7 @@ void run_smoothing(benchmark::State& bench, void (*smooth)(const depth_smear_arg
 
 const int kSmoothingRegistered = [] {
     for (int size : {16, 64}) {
-        const std::string base = "DepthWellSmoothing/" + std::to_string(size) + "/";
+        const std::string base = "BM_DepthWellSmoothing/" + std::to_string(size) + "/";
         benchmark::RegisterBenchmark((base + "scalar").c_str(), run_smoothing, process_depth_well_smoothing, size,
                                      simd::Level::scalar);
         benchmark::RegisterBenchmark((base + "AVX2").c_str(), run_smoothing, process_depth_well_smoothing_AVX2, size,

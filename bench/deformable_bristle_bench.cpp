@@ -1,4 +1,4 @@
-// The deformable bristle head's cost. DeformableRoundStroke: the shipped "Bristle Oils"
+// The deformable bristle head's cost. BM_DeformableRoundStroke: the shipped "Bristle Oils"
 // variant "Deformable Round" paints the fixed 4000-pixel stroke of the particle benchmarks
 // (a point every 2 pixels) through the started headless program, beside libmypaint's default
 // round brush painting the same path at the variant's radius; reported: our samples per second
@@ -30,7 +30,7 @@ bool SelectShipped(const char* category, const char* variant) {
     return program.shell()->handle({"play", path}).empty();
 }
 
-void DeformableRoundStroke(benchmark::State& state) {
+void BM_DeformableRoundStroke(benchmark::State& state) {
     if (!Program::get().started()) return state.SkipWithError("the program did not start");
     if (!SelectShipped("Bristle Oils", "Deformable Round"))
         return state.SkipWithError("the variant could not be selected");
@@ -60,6 +60,7 @@ void DeformableRoundStroke(benchmark::State& state) {
     state.counters["radius"] = radius;
 }
 
-} // namespace deformable_bristle_bench
+// Registered inside the namespace, so that the names carry no qualifier.
+BENCHMARK(BM_DeformableRoundStroke)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-BENCHMARK(deformable_bristle_bench::DeformableRoundStroke)->UseManualTime()->Unit(benchmark::kMillisecond);
+} // namespace deformable_bristle_bench

@@ -52,7 +52,7 @@ public:
     }
 };
 
-void SpineFromRest(benchmark::State& state) {
+void BM_SpineFromRest(benchmark::State& state) {
     PressedSpine spine;
     int converged = 0;
     for (auto _ : state) {
@@ -66,7 +66,7 @@ void SpineFromRest(benchmark::State& state) {
 
 // The pose of each sample starts from the last one while the root moves and
 // presses, as during a stroke.
-void SpineAlongStroke(benchmark::State& state) {
+void BM_SpineAlongStroke(benchmark::State& state) {
     PressedSpine spine;
     double angles[6] = {0.3, 0.0, 0.3, 0.0, 0.3, 0.0};
     int step = 0, converged = 0;
@@ -94,7 +94,7 @@ public:
     void Fit(double* w) { Sqp(w); }
 };
 
-void WeightsGridCellFit(benchmark::State& state) {
+void BM_WeightsGridCellFit(benchmark::State& state) {
     GridCell grid;
     grid.Initialize(); // sizes the problem and leaves the last cell's target
     for (auto _ : state) {
@@ -106,7 +106,7 @@ void WeightsGridCellFit(benchmark::State& state) {
 }
 
 // The largest KKT system of a spine: six variables and three constraints.
-void KktInverse9(benchmark::State& state) {
+void BM_KktInverse9(benchmark::State& state) {
     matrix a(9, 9), inverse(9, 9);
     for (uint64_t i = 0; i < 9; ++i)
         for (uint64_t j = 0; j < 9; ++j) a(i, j) = i == j ? 4.0 : 1.0 / double(1 + i + j);
@@ -121,7 +121,7 @@ void KktInverse9(benchmark::State& state) {
 // of three joints and 200 interpolated bristles, moved along a pressed, turning stroke. With
 // argument 0 each spine runs its solver once per solver period, as when painting; with 1 every
 // step runs all five solvers (the step after a reset).
-void MediaStep200(benchmark::State& state) {
+void BM_MediaStep200(benchmark::State& state) {
     const bool solveEveryStep = state.range(0) != 0;
     const float radius = active_brush().bdef.radius, boost = active_brush().bdef.boost;
     active_brush().bdef.radius = 12.0f;
@@ -153,8 +153,8 @@ void MediaStep200(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(SpineFromRest);
-BENCHMARK(SpineAlongStroke);
-BENCHMARK(WeightsGridCellFit);
-BENCHMARK(KktInverse9);
-BENCHMARK(MediaStep200)->Arg(0)->Arg(1);
+BENCHMARK(BM_SpineFromRest);
+BENCHMARK(BM_SpineAlongStroke);
+BENCHMARK(BM_WeightsGridCellFit);
+BENCHMARK(BM_KktInverse9);
+BENCHMARK(BM_MediaStep200)->Arg(0)->Arg(1);

@@ -109,16 +109,16 @@ void RowsOf(benchmark::State& state, Form form) {
     state.counters["rows/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void BM_plain_composite_lit_rows(benchmark::State& state) { RowsOf(state, Form::plain); }
-void BM_depth_composite_rows(benchmark::State& state) { RowsOf(state, Form::depth); }
-void BM_composite_below_layer_rows(benchmark::State& state) { RowsOf(state, Form::below); }
-BENCHMARK(BM_plain_composite_lit_rows)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
-BENCHMARK(BM_depth_composite_rows)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
-BENCHMARK(BM_composite_below_layer_rows)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+void BM_PlainCompositeLitRows(benchmark::State& state) { RowsOf(state, Form::plain); }
+void BM_DepthCompositeRows(benchmark::State& state) { RowsOf(state, Form::depth); }
+void BM_CompositeBelowLayerRows(benchmark::State& state) { RowsOf(state, Form::below); }
+BENCHMARK(BM_PlainCompositeLitRows)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_DepthCompositeRows)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_CompositeBelowLayerRows)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 // The three forms over the same 200 rows in turn; the counters are the
 // time of the depth and the below forms over the plain composite's.
-void BM_depth_and_below_against_plain(benchmark::State& state) {
+void BM_DepthAndBelowAgainstPlain(benchmark::State& state) {
     LitDocument& d = lit_document();
     if (d.doc == nullptr) {
         state.SkipWithError("the document could not be made");
@@ -142,6 +142,6 @@ void BM_depth_and_below_against_plain(benchmark::State& state) {
     state.counters["depth/plain"] = seconds[1] / seconds[0];
     state.counters["below/plain"] = seconds[2] / seconds[0];
 }
-BENCHMARK(BM_depth_and_below_against_plain)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_DepthAndBelowAgainstPlain)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace depth_below_bench

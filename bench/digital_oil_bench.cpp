@@ -27,7 +27,7 @@ public:
     bool main_drawing_undo() override { return false; }
 };
 
-void OilStroke(benchmark::State& state) {
+void BM_OilStroke(benchmark::State& state) {
     ITileManager::instance()->SetPhysicalMemoryUsage(75);
     canvas* doc = make_picture(kSide, kSide, "", 0x00FFFFFFu, false, false);
     if (doc == nullptr) {
@@ -77,7 +77,7 @@ void OilStroke(benchmark::State& state) {
 }
 // threads 0: one thread; 1 with min_pixels 0: every quad over the workers;
 // 1 with the default threshold: only large quads (none at this size).
-BENCHMARK(OilStroke)
+BENCHMARK(BM_OilStroke)
     ->Args({0, 65536})
     ->Args({1, 0})
     ->Args({1, 65536})

@@ -15,7 +15,7 @@ namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
 
-void DiffusionPass(benchmark::State& state) {
+void BM_DiffusionPass(benchmark::State& state) {
     ITileManager::instance()->SetPhysicalMemoryUsage(75);
     ColorConverter::Initialize();
     const short side = short(state.range(0));
@@ -43,9 +43,9 @@ void DiffusionPass(benchmark::State& state) {
     l->digital_wet = nullptr;
     dispose_picture(l);
 }
-BENCHMARK(DiffusionPass)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DiffusionPass)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond);
 
-void WetPaintRow(benchmark::State& state) {
+void BM_WetPaintRow(benchmark::State& state) {
     ColorConverter::Initialize();
     std::vector<uint32_t> pixels(2048), wet(2048);
     for (size_t i = 0; i < wet.size(); ++i) wet[i] = i % 5 ? uint32_t(0x41000000u + i * 977) : 0;
@@ -56,6 +56,6 @@ void WetPaintRow(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * 2048);
 }
-BENCHMARK(WetPaintRow)->Arg(0)->Arg(1);
+BENCHMARK(BM_WetPaintRow)->Arg(0)->Arg(1);
 
 } // namespace

@@ -97,22 +97,22 @@ void Filter(benchmark::State& state, Imaging::DiscFilterKind kind, float radius)
     }
 }
 
-void BM_disc_soften_radius_5(benchmark::State& s) { Filter(s, Imaging::DiscFilterKind::soften, 5.0f); }
-void BM_disc_soften_radius_30(benchmark::State& s) { Filter(s, Imaging::DiscFilterKind::soften, 30.0f); }
-void BM_disc_sharpen_radius_5(benchmark::State& s) { Filter(s, Imaging::DiscFilterKind::sharpen, 5.0f); }
-void BM_disc_sharpen_radius_30(benchmark::State& s) { Filter(s, Imaging::DiscFilterKind::sharpen, 30.0f); }
-void BM_disc_highpass_radius_5(benchmark::State& s) { Filter(s, Imaging::DiscFilterKind::highpass, 5.0f); }
-void BM_disc_highpass_radius_30(benchmark::State& s) { Filter(s, Imaging::DiscFilterKind::highpass, 30.0f); }
-void BM_disc_motion_blur_radius_5(benchmark::State& s) { Filter(s, Imaging::DiscFilterKind::motion_blur, 5.0f); }
-void BM_disc_motion_blur_radius_30(benchmark::State& s) { Filter(s, Imaging::DiscFilterKind::motion_blur, 30.0f); }
+void BM_DiscSoftenRadius5(benchmark::State& s) { Filter(s, Imaging::DiscFilterKind::soften, 5.0f); }
+void BM_DiscSoftenRadius30(benchmark::State& s) { Filter(s, Imaging::DiscFilterKind::soften, 30.0f); }
+void BM_DiscSharpenRadius5(benchmark::State& s) { Filter(s, Imaging::DiscFilterKind::sharpen, 5.0f); }
+void BM_DiscSharpenRadius30(benchmark::State& s) { Filter(s, Imaging::DiscFilterKind::sharpen, 30.0f); }
+void BM_DiscHighpassRadius5(benchmark::State& s) { Filter(s, Imaging::DiscFilterKind::highpass, 5.0f); }
+void BM_DiscHighpassRadius30(benchmark::State& s) { Filter(s, Imaging::DiscFilterKind::highpass, 30.0f); }
+void BM_DiscMotionBlurRadius5(benchmark::State& s) { Filter(s, Imaging::DiscFilterKind::motion_blur, 5.0f); }
+void BM_DiscMotionBlurRadius30(benchmark::State& s) { Filter(s, Imaging::DiscFilterKind::motion_blur, 30.0f); }
 
-BENCHMARK(BM_disc_soften_radius_5)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_disc_soften_radius_30)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_disc_sharpen_radius_5)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_disc_sharpen_radius_30)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_disc_highpass_radius_5)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_disc_highpass_radius_30)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_disc_motion_blur_radius_5)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_disc_motion_blur_radius_30)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DiscSoftenRadius5)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DiscSoftenRadius30)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DiscSharpenRadius5)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DiscSharpenRadius30)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DiscHighpassRadius5)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DiscHighpassRadius30)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DiscMotionBlurRadius5)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DiscMotionBlurRadius30)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace disc_filters_bench

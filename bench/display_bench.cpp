@@ -81,7 +81,7 @@ void RunFrames(benchmark::State& state, canvas* doc, int zoom, int width, int he
                                                benchmark::Counter::kIsRate);
 }
 
-void ComposeView(benchmark::State& state) {
+void BM_ComposeView(benchmark::State& state) {
     canvas* doc = Shared().doc;
     if (doc == nullptr) return state.SkipWithError("document not made");
     const int zooms[3] = {65536, 21627, 196608};
@@ -90,20 +90,20 @@ void ComposeView(benchmark::State& state) {
     sZoomFactorCached = state.range(2) ? 2 : 32;
     RunFrames(state, doc, zooms[state.range(0)], kViewWidth, kViewHeight, state.range(1) != 0, false);
 }
-BENCHMARK(ComposeView)
+BENCHMARK(BM_ComposeView)
     ->ArgNames({"zoom", "impasto", "cached"})
     ->ArgsProduct({{0, 1, 2}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-void ComposeLargeView(benchmark::State& state) {
+void BM_ComposeLargeView(benchmark::State& state) {
     canvas* doc = Large().doc;
     if (doc == nullptr) return state.SkipWithError("document not made");
     sZoomFactorCached = 2;
     RunFrames(state, doc, state.range(0) == 100 ? 0x10000 : 0x8000, kLargeViewWidth, kLargeViewHeight,
               state.range(1) != 0, true);
 }
-BENCHMARK(ComposeLargeView)
+BENCHMARK(BM_ComposeLargeView)
     ->ArgNames({"zoom%", "impasto"})
     ->ArgsProduct({{100, 50}, {0, 1}})
     ->Unit(benchmark::kMillisecond)

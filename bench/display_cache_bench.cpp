@@ -85,7 +85,7 @@ void Pass(Shown& shown, CNDisplayCache& cache, const CNRect& damage) {
     cairo_surface_flush(shown.screen);
 }
 
-void DirtyRect256(benchmark::State& state) {
+void BM_DirtyRect256(benchmark::State& state) {
     Shown& shown = Shared();
     if (shown.doc == nullptr) return state.SkipWithError("document not made");
     Cache c(shown);
@@ -101,9 +101,9 @@ void DirtyRect256(benchmark::State& state) {
     }
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(DirtyRect256)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DirtyRect256)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void FullRefresh1920x1080(benchmark::State& state) {
+void BM_FullRefresh1920x1080(benchmark::State& state) {
     Shown& shown = Shared();
     if (shown.doc == nullptr) return state.SkipWithError("document not made");
     Cache c(shown);
@@ -115,9 +115,9 @@ void FullRefresh1920x1080(benchmark::State& state) {
     }
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(FullRefresh1920x1080)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FullRefresh1920x1080)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void Pan16(benchmark::State& state) {
+void BM_Pan16(benchmark::State& state) {
     Shown& shown = Shared();
     if (shown.doc == nullptr) return state.SkipWithError("document not made");
     Cache c(shown);
@@ -136,6 +136,6 @@ void Pan16(benchmark::State& state) {
     }
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(Pan16)->ArgName("vertical")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Pan16)->ArgName("vertical")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace display_cache_bench

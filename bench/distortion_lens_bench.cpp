@@ -106,7 +106,7 @@ void SetRatio(benchmark::State& state, double ours_per_mp, double vips_ms) {
     }
 }
 
-void BM_kaleidoscope_render_beside_vips_mapim(benchmark::State& state) {
+void BM_KaleidoscopeRenderBesideVipsMapim(benchmark::State& state) {
     const std::vector<uint32_t>& beneath = Photograph();
     std::vector<uint32_t> out(beneath.size());
     double ours = 0;
@@ -148,12 +148,12 @@ void BM_kaleidoscope_render_beside_vips_mapim(benchmark::State& state) {
     state.counters["program_ms_per_mp"] = program;
     if (vips > 0) state.counters["program_vips_ratio"] = (vips / kLensMegapixels) / program;
 }
-BENCHMARK(BM_kaleidoscope_render_beside_vips_mapim)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_KaleidoscopeRenderBesideVipsMapim)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 float FieldX(int v, int h) { return float(6.0 * std::sin(v / 53.0) + 0.25 + 0.001 * h); }
 float FieldY(int v, int h) { return float(5.0 * std::cos(h / 71.0) + 0.25 + 0.001 * v); }
 
-void BM_liquid_lens_render_beside_vips_mapim(benchmark::State& state) {
+void BM_LiquidLensRenderBesideVipsMapim(benchmark::State& state) {
     const std::vector<uint32_t>& photograph = Photograph();
     std::vector<uint32_t> beneath = photograph, dx(beneath.size()), dy(beneath.size()), pixels(beneath.size());
     for (int v = 0; v < kLensHeight; ++v)
@@ -207,6 +207,6 @@ void BM_liquid_lens_render_beside_vips_mapim(benchmark::State& state) {
     state.counters["program_ms_per_mp"] = program;
     if (vips > 0) state.counters["program_vips_ratio"] = (vips / kLensMegapixels) / program;
 }
-BENCHMARK(BM_liquid_lens_render_beside_vips_mapim)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_LiquidLensRenderBesideVipsMapim)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 } // namespace lens_layers_bench

@@ -56,7 +56,7 @@ Shown& Shared() {
     return shown;
 }
 
-void BandDisplay(benchmark::State& state) {
+void BM_BandDisplay(benchmark::State& state) {
     Shown& shown = Shared();
     if (shown.doc == nullptr) {
         state.SkipWithError("document not made");
@@ -83,7 +83,7 @@ void BandDisplay(benchmark::State& state) {
                                                benchmark::Counter::kIsRate);
     state.counters["pixels"] = double(pixels) / double(std::max<int64_t>(1, state.iterations()));
 }
-BENCHMARK(BandDisplay)
+BENCHMARK(BM_BandDisplay)
     ->ArgNames({"zoom400", "rot30"})
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond)

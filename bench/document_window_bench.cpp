@@ -66,7 +66,7 @@ struct OnScreen {
     std::unique_ptr<QtUi::DocWindow> window;
 };
 
-void DabToScreen(benchmark::State& state) {
+void BM_DabToScreen(benchmark::State& state) {
     static OnScreen shown(1200, 800, 1200, 800);
     if (shown.doc == nullptr) {
         state.SkipWithError("document not made");
@@ -84,9 +84,9 @@ void DabToScreen(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(DabToScreen)->Arg(16)->Arg(64)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DabToScreen)->Arg(16)->Arg(64)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
-void PanFrames(benchmark::State& state) {
+void BM_PanFrames(benchmark::State& state) {
     static OnScreen shown(4000, 3000, 1200, 800);
     if (shown.doc == nullptr) {
         state.SkipWithError("document not made");
@@ -105,6 +105,6 @@ void PanFrames(benchmark::State& state) {
     if (travelled == 0) state.SkipWithError("the view did not move");
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(PanFrames)->Arg(8)->Arg(40)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanFrames)->Arg(8)->Arg(40)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace document_window_bench

@@ -59,7 +59,7 @@ void set_up_speckle_variant() {
     bdef_extras().speckle_opacity_clumpiness = 0.2f;
 }
 
-void DynamicStampSpeckleTable(benchmark::State& state) {
+void BM_DynamicStampSpeckleTable(benchmark::State& state) {
     set_up_speckle_variant();
     BenchSpeckleSet speckles(1);
     for (auto _ : state) {
@@ -74,9 +74,9 @@ void DynamicStampSpeckleTable(benchmark::State& state) {
     dispose_brush();
     deallocate_brush_buffers();
 }
-BENCHMARK(DynamicStampSpeckleTable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DynamicStampSpeckleTable)->Unit(benchmark::kMillisecond);
 
-void DynamicStampCompose(benchmark::State& state) {
+void BM_DynamicStampCompose(benchmark::State& state) {
     set_up_speckle_variant();
     BenchSpeckleSet speckles(int(state.range(0)));
     if (build_dynamic_stamp_speckles(active_brush(), speckles, nullptr) != kBuildDone) {
@@ -96,6 +96,6 @@ void DynamicStampCompose(benchmark::State& state) {
     dispose_brush();
     deallocate_brush_buffers();
 }
-BENCHMARK(DynamicStampCompose)->Arg(64)->Arg(512)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DynamicStampCompose)->Arg(64)->Arg(512)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -101,20 +101,20 @@ void Preview(benchmark::State& state, float flowTime, int threads = 1) {
     omp_set_num_threads(before);
 }
 
-void BM_smart_blur_preview_1000x800_flow5(benchmark::State& state) {
+void BM_SmartBlurPreview1000x800Flow5(benchmark::State& state) {
     Preview(state, 5.0f);
 }
-BENCHMARK(BM_smart_blur_preview_1000x800_flow5)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SmartBlurPreview1000x800Flow5)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void BM_smart_blur_preview_1000x800_flow30(benchmark::State& state) {
+void BM_SmartBlurPreview1000x800Flow30(benchmark::State& state) {
     Preview(state, 30.0f);
 }
-BENCHMARK(BM_smart_blur_preview_1000x800_flow30)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_SmartBlurPreview1000x800Flow30)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 // The same on every core: what a slider's preview waits for on the machine.
-void BM_smart_blur_preview_1000x800_flow30_all_cores(benchmark::State& state) {
+void BM_SmartBlurPreview1000x800Flow30AllCores(benchmark::State& state) {
     Preview(state, 30.0f, 0);
 }
-BENCHMARK(BM_smart_blur_preview_1000x800_flow30_all_cores)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SmartBlurPreview1000x800Flow30AllCores)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace effect_preview_bench

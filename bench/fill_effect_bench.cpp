@@ -2,8 +2,9 @@
 // 3000 image layer of colour noise through a feathered selection (a soft
 // disc whose coverage falls off over 400 pixels), beside pixman compositing
 // the same solid colour OVER the same picture through the same coverage as
-// an A8 mask, processor time per megapixel (pixman_ratio above 1 when ours is
-// faster; ours also reads and writes the rows through the tile store); and
+// an A8 mask taken out of the selection's bytes (timed with it), processor
+// time per megapixel (pixman_ratio above 1 when ours is faster; ours also
+// reads and writes the rows through the tile store); and
 // the Fill dialog's preview after an amount change on a 1000 x 800 document,
 // in milliseconds.
 #include <benchmark/benchmark.h>
@@ -16,6 +17,7 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -66,18 +68,35 @@ bool SelectFeatheredDisc(canvas* c) {
     return true;
 }
 
-// pixman's best time of `runs` composites, in milliseconds of this thread.
+// pixman's best time of `runs` composites, in milliseconds of this thread,
+// with the time of taking its A8 coverage out of the selection as the
+// document holds it (the top bytes of the canvas's words, 255 unselected):
+// the same work as the fill's, which reads the selection there.
 double PixmanFillMilliseconds(const std::vector<uint32_t>& pixels, int runs) {
     const int stride = (kFillWidth + 3) & ~3;
-    std::vector<uint8_t> coverage(size_t(stride) * kFillHeight);
+    std::vector<uint32_t> selection(size_t(kFillWidth) * kFillHeight);
     for (int y = 0; y < kFillHeight; ++y)
         for (int x = 0; x < kFillWidth; ++x)
-            coverage[size_t(y) * size_t(stride) + size_t(x)] = uint8_t(255 - FeatheredSelection(x, y));
-    return pixman_solid_over_milliseconds(pixels, kFillWidth, kFillHeight, coverage, stride,
-                                          pixman_color_t{0x2020, 0x4040, 0xE0E0, 0xFFFF}, runs);
+            selection[size_t(y) * kFillWidth + size_t(x)] = 0x00FFFFFFu | uint32_t(FeatheredSelection(x, y)) << 24;
+    std::vector<uint8_t> coverage(size_t(stride) * kFillHeight);
+    double taking = -1;
+    for (int run = 0; run < runs; ++run) {
+        const double start = thread_clock::ThreadSeconds();
+        for (int y = 0; y < kFillHeight; ++y) {
+            const uint32_t* from = selection.data() + size_t(y) * kFillWidth;
+            uint8_t* to = coverage.data() + size_t(y) * size_t(stride);
+            for (int x = 0; x < kFillWidth; ++x) to[x] = uint8_t(255u - (from[x] >> 24));
+        }
+        benchmark::DoNotOptimize(coverage.data());
+        const double ms = (thread_clock::ThreadSeconds() - start) * 1e3;
+        taking = taking < 0 ? ms : std::min(taking, ms);
+    }
+    const double composite = pixman_solid_over_milliseconds(pixels, kFillWidth, kFillHeight, coverage, stride,
+                                                            pixman_color_t{0x2020, 0x4040, 0xE0E0, 0xFFFF}, runs);
+    return composite < 0 ? -1 : taking + composite;
 }
 
-void BM_fill_feathered_beside_pixman(benchmark::State& state) {
+void BM_FillFeatheredBesidePixman(benchmark::State& state) {
     const int before = omp_get_max_threads();
     omp_set_num_threads(1);
     HeadlessLayerProgram& program = FillNoiseProgram();
@@ -107,7 +126,7 @@ void BM_fill_feathered_beside_pixman(benchmark::State& state) {
     }
     omp_set_num_threads(before);
 }
-BENCHMARK(BM_fill_feathered_beside_pixman)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_FillFeatheredBesidePixman)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 HeadlessLayerProgram& FillViewProgram() {
     static HeadlessLayerProgram program(1000, 800, 20261230u, noise_pixel, false);
@@ -116,7 +135,7 @@ HeadlessLayerProgram& FillViewProgram() {
 
 // One amount change in the open dialog: the preview it runs (the source
 // copy put back, the fill, the redraw asked for), in milliseconds.
-void BM_fill_dialog_preview_refresh(benchmark::State& state) {
+void BM_FillDialogPreviewRefresh(benchmark::State& state) {
     const int before = omp_get_max_threads();
     omp_set_num_threads(1);
     HeadlessLayerProgram& program = FillViewProgram();
@@ -149,6 +168,6 @@ void BM_fill_dialog_preview_refresh(benchmark::State& state) {
     state.counters["preview_ms"] = state.iterations() > 0 ? ms / double(state.iterations()) : 0;
     omp_set_num_threads(before);
 }
-BENCHMARK(BM_fill_dialog_preview_refresh)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_FillDialogPreviewRefresh)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 } // namespace fill_effect_bench

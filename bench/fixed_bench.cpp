@@ -8,7 +8,7 @@
 
 namespace {
 
-void BM_quick_length(benchmark::State& state) {
+void BM_QuickLength(benchmark::State& state) {
     short x = 1, y = 2;
     for (auto _ : state) {
         benchmark::DoNotOptimize(quick_length(x, y));
@@ -16,9 +16,9 @@ void BM_quick_length(benchmark::State& state) {
         y = short((y * 5 + 1) & 0x3FFF);
     }
 }
-BENCHMARK(BM_quick_length);
+BENCHMARK(BM_QuickLength);
 
-void BM_hypot_reference(benchmark::State& state) {
+void BM_HypotReference(benchmark::State& state) {
     short x = 1, y = 2;
     for (auto _ : state) {
         benchmark::DoNotOptimize(int(std::hypot(double(x), double(y)) * 65536.0));
@@ -26,18 +26,18 @@ void BM_hypot_reference(benchmark::State& state) {
         y = short((y * 5 + 1) & 0x3FFF);
     }
 }
-BENCHMARK(BM_hypot_reference);
+BENCHMARK(BM_HypotReference);
 
-void BM_isqrt(benchmark::State& state) {
+void BM_Isqrt(benchmark::State& state) {
     unsigned x = 1;
     for (auto _ : state) {
         benchmark::DoNotOptimize(isqrt(int(x & 0x3FFFFFFF)));
         x = x * 13 + 7;
     }
 }
-BENCHMARK(BM_isqrt);
+BENCHMARK(BM_Isqrt);
 
-void BM_fixed_vector_length(benchmark::State& state) {
+void BM_FixedVectorLength(benchmark::State& state) {
     unsigned x = 0x10000;
     const int y = 0x23456;
     for (auto _ : state) {
@@ -45,9 +45,9 @@ void BM_fixed_vector_length(benchmark::State& state) {
         x = x * 13 + 7;
     }
 }
-BENCHMARK(BM_fixed_vector_length);
+BENCHMARK(BM_FixedVectorLength);
 
-void BM_sqrtinv(benchmark::State& state) {
+void BM_Sqrtinv(benchmark::State& state) {
     double x = 1.5;
     for (auto _ : state) {
         benchmark::DoNotOptimize(sqrtinv_(x, 0.0, 0.5f, 3.0f));
@@ -55,9 +55,9 @@ void BM_sqrtinv(benchmark::State& state) {
         if (x > 1e12) x = 1.5;
     }
 }
-BENCHMARK(BM_sqrtinv);
+BENCHMARK(BM_Sqrtinv);
 
-void BM_sqrtinv_reference(benchmark::State& state) {
+void BM_SqrtinvReference(benchmark::State& state) {
     double x = 1.5;
     for (auto _ : state) {
         benchmark::DoNotOptimize(1.0 / std::sqrt(x));
@@ -65,6 +65,6 @@ void BM_sqrtinv_reference(benchmark::State& state) {
         if (x > 1e12) x = 1.5;
     }
 }
-BENCHMARK(BM_sqrtinv_reference);
+BENCHMARK(BM_SqrtinvReference);
 
 } // namespace

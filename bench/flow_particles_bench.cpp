@@ -6,10 +6,10 @@
 
 namespace {
 
-void FlowParticlesStroke(benchmark::State& s) { particle_bench::StrokeBeside(s, "Flow Particles"); }
-BENCHMARK(FlowParticlesStroke)->UseManualTime()->Unit(benchmark::kMillisecond);
+void BM_FlowParticlesStroke(benchmark::State& s) { particle_bench::StrokeBeside(s, "Flow Particles"); }
+BENCHMARK(BM_FlowParticlesStroke)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void ThickFlowParticlesStroke(benchmark::State& s) { particle_bench::StrokeBeside(s, "Thick Flow Particles"); }
-BENCHMARK(ThickFlowParticlesStroke)->UseManualTime()->Unit(benchmark::kMillisecond);
+void BM_ThickFlowParticlesStroke(benchmark::State& s) { particle_bench::StrokeBeside(s, "Thick Flow Particles"); }
+BENCHMARK(BM_ThickFlowParticlesStroke)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

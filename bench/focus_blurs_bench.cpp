@@ -35,7 +35,7 @@ std::vector<uint32_t> FocusPicture(int width, int height) {
     return pixels;
 }
 
-void BM_camera_motion_blur_beside_motion_blur_image(benchmark::State& state) {
+void BM_CameraMotionBlurBesideMotionBlurImage(benchmark::State& state) {
     constexpr int kWidth = 1000, kHeight = 800, kLength = 20;
     constexpr double kMegapixels = double(kWidth) * kHeight / 1e6;
     const std::vector<uint32_t> pixels = FocusPicture(kWidth, kHeight);
@@ -62,9 +62,9 @@ void BM_camera_motion_blur_beside_motion_blur_image(benchmark::State& state) {
         state.counters["magick_ratio"] = ours > 0 ? (magick / kMegapixels) / (ours / n) : 0;
     }
 }
-BENCHMARK(BM_camera_motion_blur_beside_motion_blur_image)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_CameraMotionBlurBesideMotionBlurImage)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-void BM_depth_of_field_largest_radius_beside_gaussblur(benchmark::State& state) {
+void BM_DepthOfFieldLargestRadiusBesideGaussblur(benchmark::State& state) {
     constexpr int kWidth = 200, kHeight = 160, kRadius = 100;
     constexpr double kMegapixels = double(kWidth) * kHeight / 1e6;
     const std::vector<uint32_t> pixels = FocusPicture(kWidth, kHeight);
@@ -93,6 +93,6 @@ void BM_depth_of_field_largest_radius_beside_gaussblur(benchmark::State& state) 
         state.counters["vips_ratio"] = ours > 0 ? (vips / kMegapixels) / (ours / n) : 0;
     }
 }
-BENCHMARK(BM_depth_of_field_largest_radius_beside_gaussblur)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DepthOfFieldLargestRadiusBesideGaussblur)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace focus_blurs_bench

@@ -85,7 +85,7 @@ void plainPngWrite(png_structp png, png_bytep from, png_size_t count) {
     out->insert(out->end(), from, from + count);
 }
 
-void BM_PlainLibrarySave_PNG(benchmark::State& state) {
+void BM_PlainLibrarySavePNG(benchmark::State& state) {
     const PictureDescription& p = formatBenchPicture();
     std::vector<uint8_t> rgb(size_t(p.width) * p.height * 3);
     for (size_t i = 0; i < size_t(p.width) * p.height; ++i) std::memcpy(&rgb[i * 3], &p.rgba[i * 4], 3);
@@ -106,9 +106,9 @@ void BM_PlainLibrarySave_PNG(benchmark::State& state) {
     }
     formatBenchCount(state, out.size());
 }
-BENCHMARK(BM_PlainLibrarySave_PNG)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainLibrarySavePNG)->Unit(benchmark::kMillisecond);
 
-void BM_PlainLibraryOpen_PNG(benchmark::State& state) {
+void BM_PlainLibraryOpenPNG(benchmark::State& state) {
     std::vector<uint8_t> file;
     if (!WritePicture(formatBenchPicture(), FileType::PNG, file).ok) state.SkipWithError("not written");
     std::vector<uint8_t> rgba(size_t(kFormatBenchWidth) * kFormatBenchHeight * 4);
@@ -122,9 +122,9 @@ void BM_PlainLibraryOpen_PNG(benchmark::State& state) {
     }
     formatBenchCount(state, file.size());
 }
-BENCHMARK(BM_PlainLibraryOpen_PNG)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainLibraryOpenPNG)->Unit(benchmark::kMillisecond);
 
-void BM_PlainLibrarySave_JPEG(benchmark::State& state) {
+void BM_PlainLibrarySaveJPEG(benchmark::State& state) {
     const PictureDescription& p = formatBenchPicture();
     std::vector<uint8_t> rgb(size_t(p.width) * p.height * 3);
     for (size_t i = 0; i < size_t(p.width) * p.height; ++i) std::memcpy(&rgb[i * 3], &p.rgba[i * 4], 3);
@@ -154,9 +154,9 @@ void BM_PlainLibrarySave_JPEG(benchmark::State& state) {
     }
     formatBenchCount(state, length);
 }
-BENCHMARK(BM_PlainLibrarySave_JPEG)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainLibrarySaveJPEG)->Unit(benchmark::kMillisecond);
 
-void BM_PlainLibraryOpen_JPEG(benchmark::State& state) {
+void BM_PlainLibraryOpenJPEG(benchmark::State& state) {
     std::vector<uint8_t> file;
     if (!WritePicture(formatBenchPicture(), FileType::JPEG, file).ok) state.SkipWithError("not written");
     std::vector<uint8_t> rgb(size_t(kFormatBenchWidth) * kFormatBenchHeight * 3);
@@ -179,7 +179,7 @@ void BM_PlainLibraryOpen_JPEG(benchmark::State& state) {
     }
     formatBenchCount(state, file.size());
 }
-BENCHMARK(BM_PlainLibraryOpen_JPEG)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainLibraryOpenJPEG)->Unit(benchmark::kMillisecond);
 
 // libtiff on a memory file of its own.
 struct PlainTiffFile {
@@ -223,7 +223,7 @@ TIFF* plainTiffOpen(PlainTiffFile& f, const char* mode) {
                           plainTiffMap, plainTiffUnmap);
 }
 
-void BM_PlainLibrarySave_TIFF(benchmark::State& state) {
+void BM_PlainLibrarySaveTIFF(benchmark::State& state) {
     const PictureDescription& p = formatBenchPicture();
     std::vector<uint8_t> rgb(size_t(p.width) * p.height * 3);
     for (size_t i = 0; i < size_t(p.width) * p.height; ++i) std::memcpy(&rgb[i * 3], &p.rgba[i * 4], 3);
@@ -245,9 +245,9 @@ void BM_PlainLibrarySave_TIFF(benchmark::State& state) {
     }
     formatBenchCount(state, file.bytes.size());
 }
-BENCHMARK(BM_PlainLibrarySave_TIFF)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainLibrarySaveTIFF)->Unit(benchmark::kMillisecond);
 
-void BM_PlainLibraryOpen_TIFF(benchmark::State& state) {
+void BM_PlainLibraryOpenTIFF(benchmark::State& state) {
     PlainTiffFile file;
     if (!WritePicture(formatBenchPicture(), FileType::TIFF, file.bytes).ok) state.SkipWithError("not written");
     std::vector<uint32_t> raster(size_t(kFormatBenchWidth) * kFormatBenchHeight);
@@ -259,7 +259,7 @@ void BM_PlainLibraryOpen_TIFF(benchmark::State& state) {
     }
     formatBenchCount(state, file.bytes.size());
 }
-BENCHMARK(BM_PlainLibraryOpen_TIFF)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainLibraryOpenTIFF)->Unit(benchmark::kMillisecond);
 
 int plainGifWrite(GifFileType* gif, const GifByteType* from, int n) {
     auto* out = static_cast<std::vector<uint8_t>*>(gif->UserData);
@@ -273,7 +273,7 @@ int plainGifRead(GifFileType* gif, GifByteType* to, int n) {
 }
 
 // giflib's own quantiser (GifQuantizeBuffer) and encoder.
-void BM_PlainLibrarySave_GIF(benchmark::State& state) {
+void BM_PlainLibrarySaveGIF(benchmark::State& state) {
     const PictureDescription& p = formatBenchPicture();
     const size_t count = size_t(p.width) * p.height;
     std::vector<GifByteType> r(count), g(count), b(count), indices(count);
@@ -298,9 +298,9 @@ void BM_PlainLibrarySave_GIF(benchmark::State& state) {
     }
     formatBenchCount(state, out.size());
 }
-BENCHMARK(BM_PlainLibrarySave_GIF)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainLibrarySaveGIF)->Unit(benchmark::kMillisecond);
 
-void BM_PlainLibraryOpen_GIF(benchmark::State& state) {
+void BM_PlainLibraryOpenGIF(benchmark::State& state) {
     PlainTiffFile file;
     if (!WritePicture(formatBenchPicture(), FileType::GIF, file.bytes).ok) state.SkipWithError("not written");
     for (auto _ : state) {
@@ -313,6 +313,6 @@ void BM_PlainLibraryOpen_GIF(benchmark::State& state) {
     }
     formatBenchCount(state, file.bytes.size());
 }
-BENCHMARK(BM_PlainLibraryOpen_GIF)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainLibraryOpenGIF)->Unit(benchmark::kMillisecond);
 
 } // namespace

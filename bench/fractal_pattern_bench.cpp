@@ -185,7 +185,7 @@ std::pair<int, double> WrittenOrderDifference(short kind) {
     return {most, double(changed) / double(a.size())};
 }
 
-void BM_fractal_pattern_beside_fftw(benchmark::State& state) {
+void BM_FractalPatternBesideFftw(benchmark::State& state) {
     // Our plans as the program makes them, from no measured wisdom.
     fftwf_forget_wisdom();
     Im::FractalSynthesis synthesis;
@@ -216,10 +216,10 @@ void BM_fractal_pattern_beside_fftw(benchmark::State& state) {
     state.counters["slopes_most_difference"] = slopes.first;
     state.counters["slopes_share_changed"] = slopes.second;
 }
-BENCHMARK(BM_fractal_pattern_beside_fftw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FractalPatternBesideFftw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The transform alone, as the pattern makes it.
-void BM_fractal_transform_beside_fftw(benchmark::State& state) {
+void BM_FractalTransformBesideFftw(benchmark::State& state) {
     const size_t n = size_t(kFractalBenchEdge);
     fftwf_forget_wisdom();
     Im::FractalSynthesis synthesis;
@@ -242,6 +242,6 @@ void BM_fractal_transform_beside_fftw(benchmark::State& state) {
     state.counters["fftw_measure_ms"] = measured;
     state.counters["fftw_measure_ratio"] = perTransform > 0 ? measured / perTransform : 0;
 }
-BENCHMARK(BM_fractal_transform_beside_fftw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FractalTransformBesideFftw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace fractal_pattern_bench

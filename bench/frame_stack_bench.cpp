@@ -114,10 +114,10 @@ void Switch(benchmark::State& state, bool painted) {
     state.counters["ratio"] = read > 0 ? ours / read : 0;
 }
 
-void BM_frame_switch_two_onion_layers(benchmark::State& state) { Switch(state, false); }
-BENCHMARK(BM_frame_switch_two_onion_layers)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+void BM_FrameSwitchTwoOnionLayers(benchmark::State& state) { Switch(state, false); }
+BENCHMARK(BM_FrameSwitchTwoOnionLayers)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void BM_frame_switch_two_onion_layers_painted(benchmark::State& state) { Switch(state, true); }
-BENCHMARK(BM_frame_switch_two_onion_layers_painted)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+void BM_FrameSwitchTwoOnionLayersPainted(benchmark::State& state) { Switch(state, true); }
+BENCHMARK(BM_FrameSwitchTwoOnionLayersPainted)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace frame_stack_bench

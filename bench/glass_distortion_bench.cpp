@@ -85,7 +85,7 @@ GlassDisplacement PhotographDisplacement(const std::vector<uint32_t>& pixels) {
     return d;
 }
 
-void BM_glass_distortion_beside_vips_mapim(benchmark::State& state) {
+void BM_GlassDistortionBesideVipsMapim(benchmark::State& state) {
     HeadlessLayerProgram& program = GlassProgram();
     canvas* c = program.makeCurrent(state);
     if (c == nullptr) return;
@@ -152,6 +152,6 @@ void BM_glass_distortion_beside_vips_mapim(benchmark::State& state) {
             sampling > 0 ? vipsPerMp / (sampling / kGlassMegapixels) : 0;
     }
 }
-BENCHMARK(BM_glass_distortion_beside_vips_mapim)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_GlassDistortionBesideVipsMapim)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 } // namespace glass_distortion_bench

@@ -39,7 +39,7 @@ void Frames(benchmark::State& state, canvas& c) {
     state.SetItemsProcessed(state.iterations());
 }
 
-void RectangularGrid(benchmark::State& state) {
+void BM_RectangularGrid(benchmark::State& state) {
     global_grid_data() = grid_record{};
     global_grid_data().h_spacing = global_grid_data().v_spacing = 32.0f;
     grid_tracing = true;
@@ -48,9 +48,9 @@ void RectangularGrid(benchmark::State& state) {
     Frames(state, c);
     grid_tracing = false;
 }
-BENCHMARK(RectangularGrid)->Arg(33)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RectangularGrid)->Arg(33)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
 
-void PerspectiveGrid(benchmark::State& state) {
+void BM_PerspectiveGrid(benchmark::State& state) {
     global_grid_data() = grid_record{};
     global_grid_data().perspective_on = true;
     global_grid_data().perspective_spacing = 32;
@@ -60,9 +60,9 @@ void PerspectiveGrid(benchmark::State& state) {
     Frames(state, c);
     grid_tracing = false;
 }
-BENCHMARK(PerspectiveGrid)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PerspectiveGrid)->Unit(benchmark::kMillisecond);
 
-void SymmetryAndPerspectiveGuides(benchmark::State& state) {
+void BM_SymmetryAndPerspectiveGuides(benchmark::State& state) {
     global_grid_data() = grid_record{};
     grid_tracing = false;
     canvas c(false);
@@ -86,6 +86,6 @@ void SymmetryAndPerspectiveGuides(benchmark::State& state) {
     }
     Frames(state, c);
 }
-BENCHMARK(SymmetryAndPerspectiveGuides)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SymmetryAndPerspectiveGuides)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -13,7 +13,7 @@
 // suite's rows, their dabs counted as the engine's own stores count theirs; the liquid brushes compute the dab into the engine's work buffer, one interpolated fetch per
 // covered pixel, then write it back).
 //
-// LiquidBrushPasses times the liquid brushes' two passes of one dab apart, in microseconds: the
+// BM_LiquidBrushPasses times the liquid brushes' two passes of one dab apart, in microseconds: the
 // compute pass (each row read through the picture suite, each covered pixel's sample point and
 // interpolated fetch) and the write-back pass (each row written through the suite), for a round
 // dab of the radius moved along the same zig-zag.
@@ -70,6 +70,7 @@ OurStrokeTiming PaintOurs(float radius, const char* identifier, const std::vecto
     if (doc == nullptr) return out;
     const std::vector<unsigned int> row(kSide, 0x00C86440u);
     for (int y = 0; y < kSide; ++y) (void)tile_store::put_row(doc->pixel_db.get(), y, 0, kSide, row.data());
+    Program::get().choose_default_brush();
     active_brush().bdef.radius = radius;
     active_brush().bdef.pen_type = 2;
     Plugins::update_plugin_brushes();
@@ -100,17 +101,17 @@ void BesideLibmypaint(benchmark::State& state, const char* identifier) {
     state.SetLabel(identifier);
 }
 
-void HueBrushBesideLibmypaint(benchmark::State& state) { BesideLibmypaint(state, kIdentifiers[state.range(0)]); }
-BENCHMARK(HueBrushBesideLibmypaint)
+void BM_HueBrushBesideLibmypaint(benchmark::State& state) { BesideLibmypaint(state, kIdentifiers[state.range(0)]); }
+BENCHMARK(BM_HueBrushBesideLibmypaint)
     ->ArgNames({"brush", "radius"})
     ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, {10, 60}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-void LiquidBrushBesideLibmypaint(benchmark::State& state) {
+void BM_LiquidBrushBesideLibmypaint(benchmark::State& state) {
     BesideLibmypaint(state, Zantiq::Orvella::Builtin::LiquidBrush::kBrushes[state.range(0)].identifier);
 }
-BENCHMARK(LiquidBrushBesideLibmypaint)
+BENCHMARK(BM_LiquidBrushBesideLibmypaint)
     ->ArgNames({"brush", "radius"})
     ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {10, 60}})
     ->UseManualTime()
@@ -122,7 +123,7 @@ uint32_t FetchInterpolated(void* picture, int32_t x, int32_t y) {
     return value;
 }
 
-void LiquidBrushPasses(benchmark::State& state) {
+void BM_LiquidBrushPasses(benchmark::State& state) {
     if (!Program::get().started()) return state.SkipWithError("the program did not start");
     const int brush = int(state.range(0));
     const int r = int(state.range(1)), side = 2 * r + 1;
@@ -187,7 +188,7 @@ void LiquidBrushPasses(benchmark::State& state) {
     state.counters["write_back_us"] = write_back / double(dabs);
     state.SetLabel(Zantiq::Orvella::Builtin::LiquidBrush::kBrushes[brush - 1].identifier);
 }
-BENCHMARK(LiquidBrushPasses)
+BENCHMARK(BM_LiquidBrushPasses)
     ->ArgNames({"brush", "radius"})
     ->ArgsProduct({{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, {10, 60}})
     ->Unit(benchmark::kMicrosecond);

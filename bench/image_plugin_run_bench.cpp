@@ -50,7 +50,7 @@ canvas* document() {
     return made;
 }
 
-void BM_image_filter_beside_vips_invert(benchmark::State& state) {
+void BM_ImageFilterBesideVipsInvert(benchmark::State& state) {
     clear_image_plugins();
     clear_image_plugin_menus();
     (void)install_image_plugins({kSamples});
@@ -81,10 +81,10 @@ void BM_image_filter_beside_vips_invert(benchmark::State& state) {
         state.counters["vips_ratio"] = ours > 0 ? (vips / kMegapixels) / (ours / n) : 0;
     }
 }
-BENCHMARK(BM_image_filter_beside_vips_invert)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ImageFilterBesideVipsInvert)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // 200 modules, each with its property file, in a folder of their own.
-void BM_image_plugin_scan_200(benchmark::State& state) {
+void BM_ImagePluginScan200(benchmark::State& state) {
     static std::string folder = [] {
         std::string pattern = (fs::temp_directory_path() / "orvella_bench_image_plugins_XXXXXX").string();
         return mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
@@ -125,6 +125,6 @@ void BM_image_plugin_scan_200(benchmark::State& state) {
     clear_image_plugins();
     clear_image_plugin_menus();
 }
-BENCHMARK(BM_image_plugin_scan_200)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ImagePluginScan200)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 } // namespace image_plugin_run_bench

@@ -127,17 +127,17 @@ void Process(benchmark::State& state, int16_t operation, float radius) {
     }
 }
 
-void BM_processor_soften_radius_5(benchmark::State& s) { Process(s, Imaging::kImageSoften, 5.0f); }
-void BM_processor_soften_radius_30(benchmark::State& s) { Process(s, Imaging::kImageSoften, 30.0f); }
-void BM_processor_sharpen_radius_5(benchmark::State& s) { Process(s, Imaging::kImageSharpen, 5.0f); }
-void BM_processor_sharpen_radius_30(benchmark::State& s) { Process(s, Imaging::kImageSharpen, 30.0f); }
-void BM_processor_highpass_radius_5(benchmark::State& s) { Process(s, Imaging::kImageHighpass, 5.0f); }
-void BM_processor_highpass_radius_30(benchmark::State& s) { Process(s, Imaging::kImageHighpass, 30.0f); }
-BENCHMARK(BM_processor_soften_radius_5)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_processor_soften_radius_30)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_processor_sharpen_radius_5)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_processor_sharpen_radius_30)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_processor_highpass_radius_5)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_processor_highpass_radius_30)->Unit(benchmark::kMillisecond)->Iterations(2);
+void BM_ProcessorSoftenRadius5(benchmark::State& s) { Process(s, Imaging::kImageSoften, 5.0f); }
+void BM_ProcessorSoftenRadius30(benchmark::State& s) { Process(s, Imaging::kImageSoften, 30.0f); }
+void BM_ProcessorSharpenRadius5(benchmark::State& s) { Process(s, Imaging::kImageSharpen, 5.0f); }
+void BM_ProcessorSharpenRadius30(benchmark::State& s) { Process(s, Imaging::kImageSharpen, 30.0f); }
+void BM_ProcessorHighpassRadius5(benchmark::State& s) { Process(s, Imaging::kImageHighpass, 5.0f); }
+void BM_ProcessorHighpassRadius30(benchmark::State& s) { Process(s, Imaging::kImageHighpass, 30.0f); }
+BENCHMARK(BM_ProcessorSoftenRadius5)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ProcessorSoftenRadius30)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ProcessorSharpenRadius5)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ProcessorSharpenRadius30)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ProcessorHighpassRadius5)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ProcessorHighpassRadius30)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace image_processor_bench

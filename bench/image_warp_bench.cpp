@@ -69,7 +69,7 @@ std::vector<float> WarpIndex(const Fx::ImageWarpArguments& a) {
     return index;
 }
 
-void BM_image_warp_beside_vips_mapim(benchmark::State& state) {
+void BM_ImageWarpBesideVipsMapim(benchmark::State& state) {
     const int before = omp_get_max_threads();
     omp_set_num_threads(1);
     HeadlessLayerProgram& program = WarpNoiseProgram();
@@ -94,7 +94,7 @@ void BM_image_warp_beside_vips_mapim(benchmark::State& state) {
     }
     omp_set_num_threads(before);
 }
-BENCHMARK(BM_image_warp_beside_vips_mapim)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ImageWarpBesideVipsMapim)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 constexpr int kViewWidth = 1000, kViewHeight = 800;
 
@@ -105,7 +105,7 @@ HeadlessLayerProgram& WarpProgram() {
     return program;
 }
 
-void BM_image_warp_preview_1000x800(benchmark::State& state) {
+void BM_ImageWarpPreview1000x800(benchmark::State& state) {
     const int before = omp_get_max_threads();
     omp_set_num_threads(1);
     canvas* c = WarpProgram().makeCurrent(state);
@@ -142,6 +142,6 @@ void BM_image_warp_preview_1000x800(benchmark::State& state) {
     }
     omp_set_num_threads(before);
 }
-BENCHMARK(BM_image_warp_preview_1000x800)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ImageWarpPreview1000x800)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 } // namespace image_warp_bench

@@ -93,16 +93,16 @@ void Rows(benchmark::State& state, Light light) {
     state.SetItemsProcessed(state.iterations() * kWidth);
 }
 
-void BM_impasto_unlit_rows(benchmark::State& state) { Rows(state, Light::none); }
-void BM_impasto_default_lighting_rows(benchmark::State& state) { Rows(state, Light::standard); }
-void BM_impasto_four_coloured_lights_rows(benchmark::State& state) { Rows(state, Light::coloured); }
-BENCHMARK(BM_impasto_unlit_rows)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
-BENCHMARK(BM_impasto_default_lighting_rows)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
-BENCHMARK(BM_impasto_four_coloured_lights_rows)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+void BM_ImpastoUnlitRows(benchmark::State& state) { Rows(state, Light::none); }
+void BM_ImpastoDefaultLightingRows(benchmark::State& state) { Rows(state, Light::standard); }
+void BM_ImpastoFourColouredLightsRows(benchmark::State& state) { Rows(state, Light::coloured); }
+BENCHMARK(BM_ImpastoUnlitRows)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_ImpastoDefaultLightingRows)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_ImpastoFourColouredLightsRows)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 // The three on the same 100 rows in turn; the counters are the lit times over
 // the unlit time.
-void BM_impasto_lit_against_unlit(benchmark::State& state) {
+void BM_ImpastoLitAgainstUnlit(benchmark::State& state) {
     PaintedCanvas& p = painted();
     if (p.doc == nullptr) {
         state.SkipWithError("the canvas could not be made");
@@ -139,6 +139,6 @@ void BM_impasto_lit_against_unlit(benchmark::State& state) {
         state.counters["coloured_over_unlit"] = times[2] / times[0];
     }
 }
-BENCHMARK(BM_impasto_lit_against_unlit)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ImpastoLitAgainstUnlit)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 } // namespace impasto_lighting_bench

@@ -25,23 +25,23 @@ void lookUpEach(benchmark::State& state, const std::vector<std::string>& names, 
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
 
-void BM_NameToCommand_hits(benchmark::State& state) {
+void BM_NameToCommandHits(benchmark::State& state) {
     static const auto names = namesOf(Zantiq::Orvella::Commands::ItemNames::CommandNames());
     lookUpEach(state, names, &NameToCommand);
 }
-BENCHMARK(BM_NameToCommand_hits);
+BENCHMARK(BM_NameToCommandHits);
 
-void BM_NameToCommand_misses(benchmark::State& state) {
+void BM_NameToCommandMisses(benchmark::State& state) {
     static const std::vector<std::string> names = {"zoom in", "Zoom In ", "Set Brush", "~tilde",
                                                    "Toolbox|Brush", "Set Brush Opacityx"};
     lookUpEach(state, names, &NameToCommand);
 }
-BENCHMARK(BM_NameToCommand_misses);
+BENCHMARK(BM_NameToCommandMisses);
 
-void BM_NameToCategory_hits(benchmark::State& state) {
+void BM_NameToCategoryHits(benchmark::State& state) {
     static const auto names = namesOf(Zantiq::Orvella::Commands::ItemNames::CategoryNames());
     lookUpEach(state, names, &NameToCategory);
 }
-BENCHMARK(BM_NameToCategory_hits);
+BENCHMARK(BM_NameToCategoryHits);
 
 } // namespace

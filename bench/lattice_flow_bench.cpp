@@ -69,7 +69,7 @@ water_color_layer* WaterLayerWetAllOver(benchmark::State& state, short side, can
     return l;
 }
 
-void LatticeWaterPassD2Q9(benchmark::State& state) {
+void BM_LatticeWaterPassD2Q9(benchmark::State& state) {
     const int threads = int(state.range(0));
     lattice_bench::ThreadCount thread_count(threads);
     (void)lattice_bench::LatticeBrush(25, true);
@@ -132,7 +132,7 @@ void LatticeWaterPassD2Q9(benchmark::State& state) {
 }
 // One thread first: the six-thread run reports its rate over it. Several
 // passes each, so that a moment without a processor weighs less.
-BENCHMARK(LatticeWaterPassD2Q9)
+BENCHMARK(BM_LatticeWaterPassD2Q9)
     ->ArgName("threads")
     ->Arg(1)
     ->Arg(6)
@@ -144,7 +144,7 @@ BENCHMARK(LatticeWaterPassD2Q9)
 // thread and on six, each thread the same work, no memory touched.
 double gPlainLoopOneThreadRate = 0.0;
 
-void PlainParallelLoop(benchmark::State& state) {
+void BM_PlainParallelLoop(benchmark::State& state) {
     const int threads = int(state.range(0));
     constexpr uint64_t kStepsPerThread = uint64_t(1) << 24;
     uint64_t sink = 0;
@@ -165,17 +165,17 @@ void PlainParallelLoop(benchmark::State& state) {
     if (threads == 1) gPlainLoopOneThreadRate = rate;
     else if (gPlainLoopOneThreadRate > 0.0) state.counters["over_one_thread"] = rate / gPlainLoopOneThreadRate;
 }
-BENCHMARK(PlainParallelLoop)->ArgName("threads")->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainParallelLoop)->ArgName("threads")->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The memory bandwidth the pass is measured against: a plain copy of 64 MB.
-void PlainMemoryCopy(benchmark::State& state) {
+void BM_PlainMemoryCopy(benchmark::State& state) {
     const size_t bytes = lattice_bench::kCopyBytes;
     std::vector<char> from(bytes, 1), to(bytes);
     for (auto _ : state) lattice_bench::CopyOnce(to, from);
     // Read and written: twice the size.
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes) * 2);
 }
-BENCHMARK(PlainMemoryCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainMemoryCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
@@ -189,7 +189,7 @@ namespace {
 // and writes (two water words, two pigment words, two deposit words).
 constexpr int64_t kFiveVelocityBytesPerCellUpdate = 4 * (2 + 2 + 2 + 3 + 2 + 2 + 2 + 2);
 
-void LatticeWaterPassD2Q5(benchmark::State& state) {
+void BM_LatticeWaterPassD2Q5(benchmark::State& state) {
     lattice_bench::ThreadCount one_thread(1);
     (void)lattice_bench::LatticeBrush(25, false);
     const short side = 2048;
@@ -221,6 +221,6 @@ void LatticeWaterPassD2Q5(benchmark::State& state) {
     state.counters["bytes_per_update"] = double(kFiveVelocityBytesPerCellUpdate);
     lattice_bench::EndDocument(c);
 }
-BENCHMARK(LatticeWaterPassD2Q5)->MinTime(2.0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LatticeWaterPassD2Q5)->MinTime(2.0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -26,7 +26,7 @@ namespace {
 constexpr int64_t kOilBytesD2Q9 = 4 * (3 + 2 + 2 + 2 + 2 + 3 + 2 + 2 + 2);
 constexpr int64_t kOilBytesD2Q5 = kOilBytesD2Q9 - 8;
 
-void LatticeOilPass(benchmark::State& state) {
+void BM_LatticeOilPass(benchmark::State& state) {
     const bool nine = state.range(0) == 9;
     lattice_bench::ThreadCount one_thread(1);
     BrushDefinition& b = lattice_bench::LatticeBrush(30, nine);
@@ -74,7 +74,7 @@ void LatticeOilPass(benchmark::State& state) {
         state.counters["over_memory_copy"] = double(state.iterations() * cells * bytes) / seconds / copy_rate;
     lattice_bench::EndDocument(c);
 }
-BENCHMARK(LatticeOilPass)
+BENCHMARK(BM_LatticeOilPass)
     ->ArgName("velocities")
     ->Arg(9)
     ->Arg(5)

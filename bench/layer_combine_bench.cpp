@@ -44,7 +44,7 @@ LayerAndCanvas& data() {
 
 // range(0): method number; range(1): opacity; range(2): 1 for the floating-point variant
 // (source mask with destinationAlpha), 0 for the source-mask variant mask_flat.
-void BM_layer_combine(benchmark::State& state) {
+void BM_LayerCombine(benchmark::State& state) {
     const short method = short(state.range(0));
     const unsigned short opacity = (unsigned short)(state.range(1));
     const bool alpha = state.range(2) != 0;
@@ -81,6 +81,6 @@ void LayerCombineArgs(benchmark::internal::Benchmark* b) {
     b->Args({0, 0xFFFF, 0}); // normal at full opacity: the `max` procedures
 }
 
-BENCHMARK(BM_layer_combine)->Apply(LayerCombineArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayerCombine)->Apply(LayerCombineArgs)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -75,10 +75,10 @@ void Composite(benchmark::State& state, bool masked) {
     CompositeRows(state, d.doc, kWidth, kHeight);
 }
 
-void BM_composite_ten_layers_unmasked(benchmark::State& state) { Composite(state, false); }
-BENCHMARK(BM_composite_ten_layers_unmasked)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+void BM_CompositeTenLayersUnmasked(benchmark::State& state) { Composite(state, false); }
+BENCHMARK(BM_CompositeTenLayersUnmasked)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
-void BM_composite_ten_layers_half_masked(benchmark::State& state) { Composite(state, true); }
-BENCHMARK(BM_composite_ten_layers_half_masked)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+void BM_CompositeTenLayersHalfMasked(benchmark::State& state) { Composite(state, true); }
+BENCHMARK(BM_CompositeTenLayersHalfMasked)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 } // namespace layer_mask_bench

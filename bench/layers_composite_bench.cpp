@@ -67,10 +67,10 @@ TenLayerDocument& document() {
     return d;
 }
 
-void BM_composite_ten_layers(benchmark::State& state) {
+void BM_CompositeTenLayers(benchmark::State& state) {
     TenLayerDocument& d = document();
     CompositeRows(state, d.doc, kWidth, kHeight);
 }
-BENCHMARK(BM_composite_ten_layers)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_CompositeTenLayers)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 } // namespace

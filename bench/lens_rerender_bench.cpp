@@ -42,12 +42,26 @@ void BM_LensAfterDab(benchmark::State& state) {
     canvas* before = canvas::GetCanvasMainBuffer();
     canvas* c = make_picture(kHeight, kWidth, "", 0x00FFFFFFu, false, false);
     canvas::SetCanvasMainBuffer(c);
+    // The document and its layers go, and the previous document is current again.
+    const auto tidy = [&] {
+        while (!emptyqueue(&c->children)) {
+            queue* first = c->children.next;
+            remqueue(first);
+            dispose_cruiser(cruiser::FromLink(first));
+        }
+        dispose_picture(c);
+        canvas::SetCanvasMainBuffer(before);
+        before_install_plugins();
+    };
     before_install_plugins();
     auto module = std::make_unique<AI_code_module>();
     module->entry = &orvella_builtin_sample_main;
     start_module(std::move(module));
-    if (invoke_AIplugin_floater(getMenuIdByIdentifier("sample-lens")) != kXqzNoError || lens_count() != 1) {
+    // Other benchmarks' documents may hold lenses of their own: this one adds one.
+    const int lenses = lens_count();
+    if (invoke_AIplugin_floater(getMenuIdByIdentifier("sample-lens")) != kXqzNoError || lens_count() != lenses + 1) {
         state.SkipWithError("no lens");
+        tidy();
         return;
     }
     std::vector<uint32_t> dab(kDab, 0x002050A0u);
@@ -60,14 +74,7 @@ void BM_LensAfterDab(benchmark::State& state) {
         StrokeDisplay::get().redraw(c, area);
     }
     state.SetItemsProcessed(int64_t(state.iterations()));
-    while (!emptyqueue(&c->children)) {
-        queue* first = c->children.next;
-        remqueue(first);
-        dispose_cruiser(cruiser::FromLink(first));
-    }
-    dispose_picture(c);
-    canvas::SetCanvasMainBuffer(before);
-    before_install_plugins();
+    tidy();
 }
 BENCHMARK(BM_LensAfterDab)->Unit(benchmark::kMillisecond);
 

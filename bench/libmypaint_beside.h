@@ -21,11 +21,14 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app_services_impl.h"
 #include "app/platform_environment.h"
 #include "app/shell.h"
+#include "brush/engine/active_brush.h"
+#include "brush/engine/method_table.h"
 #include "brush/engine/store_procs.h"
 #include "script/stroke_driver.h"
 #include "utility/stroke_point.h"
@@ -65,6 +68,14 @@ public:
     unsigned int mxcsr() const { return mProgramMxcsr; }
     // The started shell (script lines are played through it) and the scratch folder.
     Shell* shell() const { return mShell.get(); }
+    // The brush the started program chose, which every side-by-side stroke
+    // starts from whatever the benchmarks before it left chosen.
+    const BrushDefinition& default_brush() const { return mDefaultBrush; }
+    void choose_default_brush() const {
+        active_brush().bdef = mDefaultBrush;
+        // The stores are bound to the brush's method as it is chosen.
+        set_pen_type();
+    }
     const std::string& folder() const { return mFolder; }
 
 private:
@@ -79,6 +90,7 @@ private:
         InstallAppServices();
         mShell = std::make_unique<Shell>([] {});
         mStarted = mShell->launch({});
+        mDefaultBrush = active_brush().bdef;
         _mm_setcsr(mxcsr);
     }
     ~Program() {
@@ -89,6 +101,7 @@ private:
     }
 
     unsigned int mProgramMxcsr = 0;
+    BrushDefinition mDefaultBrush;
     std::string mFolder;
     std::unique_ptr<Shell> mShell;
     bool mStarted = false;
@@ -190,6 +203,24 @@ inline TheirStroke PaintTheirs(float radius, const std::vector<Pt>& points, int 
     return out;
 }
 
+// Why the last stroke's dabs were not stored, as the store counted them.
+inline std::string UnstoredDabs() {
+    const store_report& r = g_store_report();
+    const std::pair<const char*, uint32_t> reasons[] = {
+        {"no target", r.no_target},         {"outside", r.outside},
+        {"nothing walked", r.nothing_walked}, {"no kernel", r.no_kernel},
+        {"no depth", r.no_depth},           {"no clone source", r.no_clone_source},
+        {"no clone buffer", r.no_clone_buffer}, {"clone too large", r.clone_too_large},
+        {"not a wet layer", r.not_wet_layer}, {"tiles unsaved", r.tiles_unsaved},
+        {"no direction", r.no_direction},   {"scratch too small", r.scratch_too_small},
+        {"no grain", r.no_grain},           {"unreadable", r.unreadable},
+        {"unwritable", r.unwritable},       {"lost", r.lost}};
+    std::string out;
+    for (const auto& [name, count] : reasons)
+        if (count != 0) out += (out.empty() ? "" : ", ") + std::string(name) + " " + std::to_string(count);
+    return out.empty() ? "none reached the store" : out;
+}
+
 // What both sides painted over a benchmark's iterations.
 struct BesideTotals {
     int64_t our_dabs = 0, their_dabs = 0;
@@ -208,7 +239,9 @@ bool TimeBeside(benchmark::State& state, Ours ours, Theirs theirs, BesideTotals&
         const auto a = ours();
         const auto b = theirs();
         if (a.dabs == 0 || b.dabs == 0) {
-            state.SkipWithError("a stroke painted no dabs");
+            state.SkipWithError((a.dabs == 0 ? "our stroke painted no dabs (" + UnstoredDabs() + ")"
+                                             : std::string("libmypaint's stroke painted no dabs"))
+                                    .c_str());
             return false;
         }
         t.our_dabs += a.dabs;

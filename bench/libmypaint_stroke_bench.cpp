@@ -20,13 +20,13 @@
 // each tile it touches, and at the end of the point the mask computed per pixel from the dab's
 // ellipse, hardness and anti-aliasing and blended (normal and eraser) into the tile.
 //
-// The same beside libmypaint on fresh paper (FreshTilesBesideLibmypaint): a serpentine along the
+// The same beside libmypaint on fresh paper (BM_FreshTilesBesideLibmypaint): a serpentine along the
 // middles of the document's eight rows of 240-pixel tiles, a point every 4 pixels, so that each
 // tile is painted about once and most of the work is making tiles (ours from constant paper,
 // with undo on; theirs on its new surface); with the tile pool kept, or emptied before each
 // stroke so that every tile is new memory.
 //
-// The same zig-zag with a cloning brush (CloneStrokeBesideLibmypaint): each of our dabs takes
+// The same zig-zag with a cloning brush (BM_CloneStrokeBesideLibmypaint): each of our dabs takes
 // its colours from a clone source, libmypaint's plain brush paints beside it.
 //
 // Reported: our and libmypaint's dabs per second, their ratio (ours / libmypaint's), the same
@@ -37,6 +37,7 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <cmath>
@@ -106,6 +107,7 @@ OurStroke PaintOurs(float radius, const std::vector<BrushSavePnt>& points, bool 
     canvas* doc = NewHeadlessDocument(kSide, kSide);
     OurStroke out;
     if (doc == nullptr) return out;
+    Program::get().choose_default_brush();
     active_brush().bdef.radius = radius;
     active_brush().bdef.clone_sample = cloneFrom != nullptr;
     ::clone_source = cloneFrom;
@@ -138,12 +140,12 @@ void PaintBeside(benchmark::State& state, const std::vector<Pt>& theirs, bool em
     state.counters["libmypaint_cpu_dabs/s"] = double(t.their_dabs) / t.their_cpu;
 }
 
-void StrokeBesideLibmypaint(benchmark::State& state) {
+void BM_StrokeBesideLibmypaint(benchmark::State& state) {
     std::vector<Pt> path(kPoints);
     for (int i = 0; i < kPoints; ++i) path[size_t(i)] = ZigZag(i);
     PaintBeside(state, path);
 }
-BENCHMARK(StrokeBesideLibmypaint)
+BENCHMARK(BM_StrokeBesideLibmypaint)
     ->ArgName("radius")
     ->Arg(5)
     ->Arg(10)
@@ -154,7 +156,7 @@ BENCHMARK(StrokeBesideLibmypaint)
 // The zig-zag with a cloning brush: each dab takes its colours from a clone source of the
 // document's size (a picture of stripes), as the cloner paints; libmypaint paints the same
 // points with its plain round brush.
-void CloneStrokeBesideLibmypaint(benchmark::State& state) {
+void BM_CloneStrokeBesideLibmypaint(benchmark::State& state) {
     // The program first: the source is one of its documents.
     if (!Program::get().started()) return state.SkipWithError("the program did not start");
     static canvas* source = [] {
@@ -172,7 +174,7 @@ void CloneStrokeBesideLibmypaint(benchmark::State& state) {
     for (int i = 0; i < kPoints; ++i) path[size_t(i)] = ZigZag(i);
     PaintBeside(state, path, false, source);
 }
-BENCHMARK(CloneStrokeBesideLibmypaint)
+BENCHMARK(BM_CloneStrokeBesideLibmypaint)
     ->ArgName("radius")
     ->Arg(10)
     ->Arg(30)
@@ -181,8 +183,8 @@ BENCHMARK(CloneStrokeBesideLibmypaint)
 
 // pool 0: the tiles of the strokes before are reused; pool 1: the pool is emptied before
 // each stroke, so every tile is new memory.
-void FreshTilesBesideLibmypaint(benchmark::State& state) { PaintBeside(state, Serpentine(), state.range(1) != 0); }
-BENCHMARK(FreshTilesBesideLibmypaint)
+void BM_FreshTilesBesideLibmypaint(benchmark::State& state) { PaintBeside(state, Serpentine(), state.range(1) != 0); }
+BENCHMARK(BM_FreshTilesBesideLibmypaint)
     ->ArgNames({"radius", "pool"})
     ->ArgsProduct({{5, 10, 30}, {0, 1}})
     ->UseManualTime()
@@ -194,15 +196,19 @@ BENCHMARK(FreshTilesBesideLibmypaint)
 // segment painted together per tile (batched; on one thread, and for a segment of one dab, the
 // batch stays closed) or dab by dab, where a dab's rows go to the threads only for a piece of
 // it of 32768 pixels or more in one tile. Ours only, on the wall clock. Run on four cores
-// (taskset -c 2-5): the program sizes its per-thread buffers for the threads it starts with.
-void BigDabStroke(benchmark::State& state) {
+// (taskset -c 2-5): the program sizes its per-thread buffers for the threads it starts with
+// (on fewer, the counter `threads` gives the threads the stroke ran on).
+void BM_BigDabStroke(benchmark::State& state) {
     Program& program = Program::get();
     if (!program.started()) return state.SkipWithError("the program did not start");
     const float radius = float(state.range(0));
-    const int threads = int(state.range(1));
+    // On fewer cores than asked for (pinned to one, say) the stroke runs on
+    // the threads the program has, and says so: its buffers are sized for them.
+    const int threads = std::min(int(state.range(1)), omp_get_max_threads());
     const bool batched = state.range(2) != 0;
     const int step = int(state.range(3));
-    if (omp_get_max_threads() < threads) return state.SkipWithError("fewer threads than asked for");
+    state.counters["threads"] = threads;
+    if (threads < state.range(1)) state.SetLabel("on fewer threads than asked for");
     constexpr int kBigPoints = 4000;
     std::vector<BrushSavePnt> points(size_t(kBigPoints / step));
     for (int i = 0; i < kBigPoints / step; ++i) {
@@ -242,7 +248,7 @@ void BigDabArgs(benchmark::internal::Benchmark* b) {
             b->Args({radius, 4, 1, step});
         }
 }
-BENCHMARK(BigDabStroke)
+BENCHMARK(BM_BigDabStroke)
     ->Apply(BigDabArgs)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -70,7 +70,7 @@ void LineArtMeasure(benchmark::State& state, Fx::IEffectArguments& args, const s
     omp_set_num_threads(before);
 }
 
-void BM_distress_4000x3000_per_megapixel(benchmark::State& state) {
+void BM_Distress4000x3000PerMegapixel(benchmark::State& state) {
     Fx::DistressArguments args;
     Fx::DistressEffect effect;
     LineArtMeasure(state, args, [&](const Rect& all) {
@@ -78,13 +78,13 @@ void BM_distress_4000x3000_per_megapixel(benchmark::State& state) {
         return effect.execute(&args, &r, false, false, false);
     });
 }
-BENCHMARK(BM_distress_4000x3000_per_megapixel)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Distress4000x3000PerMegapixel)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-void BM_sketch_4000x3000_per_megapixel(benchmark::State& state) {
+void BM_Sketch4000x3000PerMegapixel(benchmark::State& state) {
     Fx::SketchArguments args;
     args.settings = Fx::SketchDialog::kDefaults;
     LineArtMeasure(state, args, [&](const Rect& all) { return Fx::sketch_rect(args, all, false); });
 }
-BENCHMARK(BM_sketch_4000x3000_per_megapixel)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Sketch4000x3000PerMegapixel)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 } // namespace line_art_sizes_bench

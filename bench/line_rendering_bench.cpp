@@ -44,7 +44,7 @@ std::vector<std::pair<double, double>> LineBenchWalk() {
     return points;
 }
 
-void BM_polyline_beside_cairo_stroke(benchmark::State& state) {
+void BM_PolylineBesideCairoStroke(benchmark::State& state) {
     namespace Im = Zantiq::Orvella::Imaging;
     const std::vector<std::pair<double, double>> walk = LineBenchWalk();
     std::vector<uint32_t> ours(size_t(kLineBenchSide) * kLineBenchSide);
@@ -102,4 +102,4 @@ void BM_polyline_beside_cairo_stroke(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_polyline_beside_cairo_stroke)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_PolylineBesideCairoStroke)->Unit(benchmark::kMillisecond)->MinTime(1.0);

@@ -121,9 +121,9 @@ void WandOnAPhotograph(benchmark::State& state, bool contiguous) {
     dispose_picture(doc);
 }
 
-void WandContiguous(benchmark::State& state) { WandOnAPhotograph(state, true); }
-void WandGlobal(benchmark::State& state) { WandOnAPhotograph(state, false); }
-BENCHMARK(WandContiguous)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(WandGlobal)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+void BM_WandContiguous(benchmark::State& state) { WandOnAPhotograph(state, true); }
+void BM_WandGlobal(benchmark::State& state) { WandOnAPhotograph(state, false); }
+BENCHMARK(BM_WandContiguous)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WandGlobal)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

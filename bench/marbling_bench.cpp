@@ -90,7 +90,7 @@ std::vector<float> MarblingIndex(const std::vector<Fx::MarbleStep>& steps, doubl
     return index;
 }
 
-void BM_marbling_five_steps_beside_vips_mapim(benchmark::State& state) {
+void BM_MarblingFiveStepsBesideVipsMapim(benchmark::State& state) {
     const int before = omp_get_max_threads();
     omp_set_num_threads(1);
     HeadlessLayerProgram& program = MarblingNoiseProgram();
@@ -127,7 +127,7 @@ void BM_marbling_five_steps_beside_vips_mapim(benchmark::State& state) {
     }
     omp_set_num_threads(before);
 }
-BENCHMARK(BM_marbling_five_steps_beside_vips_mapim)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_MarblingFiveStepsBesideVipsMapim)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 constexpr int kMbPreviewWidth = 1000, kMbPreviewHeight = 800;
 
@@ -138,7 +138,7 @@ HeadlessLayerProgram& MarblingPreviewProgram() {
     return program;
 }
 
-void BM_apply_marbling_preview_1000x800(benchmark::State& state) {
+void BM_ApplyMarblingPreview1000x800(benchmark::State& state) {
     namespace DB = Zantiq::Orvella::DataBinding;
     const int before = omp_get_max_threads();
     omp_set_num_threads(1);
@@ -168,6 +168,6 @@ void BM_apply_marbling_preview_1000x800(benchmark::State& state) {
     }
     omp_set_num_threads(before);
 }
-BENCHMARK(BM_apply_marbling_preview_1000x800)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ApplyMarblingPreview1000x800)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace marbling_bench

@@ -55,7 +55,7 @@ canvas* MaskedPicture(MaskShape shape) {
     return doc;
 }
 
-void MarqueeTraceOfMask(benchmark::State& state) {
+void BM_MarqueeTraceOfMask(benchmark::State& state) {
     canvas* doc = MaskedPicture(MaskShape(state.range(0)));
     if (doc == nullptr) {
         state.SkipWithError("picture not made");
@@ -78,7 +78,7 @@ void MarqueeTraceOfMask(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * int64_t(kTraceWidth) * kTraceHeight);
     dispose_picture(doc);
 }
-BENCHMARK(MarqueeTraceOfMask)
+BENCHMARK(BM_MarqueeTraceOfMask)
     ->ArgName("shape")
     ->Arg(kEmpty)
     ->Arg(kRectangle)

@@ -1,14 +1,14 @@
 // The first media rasterisers, each over a 500-point stroke at a medium
 // size on a 1024 by 1024 document, with the stroke's undo open:
-// - AALineStroke: one anti-aliased line along the stroke (items: segments);
-// - AALineBristles: 64 bristle lines per stroke step, drawn over preloaded
+// - BM_AALineStroke: one anti-aliased line along the stroke (items: segments);
+// - BM_AALineBristles: 64 bristle lines per stroke step, drawn over preloaded
 //   tiles by one line object per worker thread (items: segments), on 1 and
 //   on 4 threads;
 //   both with the line's pixel mix in its scalar and its SSE2 form (the
 //   last argument: 0 scalar, 1 SSE2);
-// - LiquidInkStroke: one path of liquid-ink metaballs per ink type 1 to 9,
+// - BM_LiquidInkStroke: one path of liquid-ink metaballs per ink type 1 to 9,
 //   spaced at half a metaball radius of 5 pixels (items: stroke points);
-// - SoftenBlock: float and pixel soften of a 128 by 128 block at radius 8
+// - BM_SoftenBlock: float and pixel soften of a 128 by 128 block at radius 8
 //   (items: samples).
 #include <benchmark/benchmark.h>
 #include <omp.h>
@@ -82,7 +82,7 @@ void media_attach(CAntiAliasedLine& line, canvas* doc) {
     line.bounds = CRect(0, 0, doc->height, doc->width);
 }
 
-void AALineStroke(benchmark::State& state) {
+void BM_AALineStroke(benchmark::State& state) {
     if (!media_choose_level(state, state.range(0))) return;
     canvas* doc = media_bench_doc(state);
     if (doc == nullptr) return;
@@ -102,9 +102,9 @@ void AALineStroke(benchmark::State& state) {
     media_bench_done(doc);
     simd::set_active_level(simd::detected_level());
 }
-BENCHMARK(AALineStroke)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AALineStroke)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-void AALineBristles(benchmark::State& state) {
+void BM_AALineBristles(benchmark::State& state) {
     if (!media_choose_level(state, state.range(1))) return;
     canvas* doc = media_bench_doc(state);
     if (doc == nullptr) return;
@@ -145,7 +145,7 @@ void AALineBristles(benchmark::State& state) {
     media_bench_done(doc);
     simd::set_active_level(simd::detected_level());
 }
-BENCHMARK(AALineBristles)
+BENCHMARK(BM_AALineBristles)
     ->Args({1, 0})
     ->Args({1, 1})
     ->Args({4, 0})
@@ -153,7 +153,7 @@ BENCHMARK(AALineBristles)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-void LiquidInkStroke(benchmark::State& state) {
+void BM_LiquidInkStroke(benchmark::State& state) {
     canvas* doc = media_bench_doc(state);
     if (doc == nullptr) return;
     // The render calls read the ink settings from the current variant.
@@ -192,9 +192,9 @@ void LiquidInkStroke(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * (kMediaStrokePoints - 1));
     media_bench_done(doc);
 }
-BENCHMARK(LiquidInkStroke)->DenseRange(1, 9)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LiquidInkStroke)->DenseRange(1, 9)->Unit(benchmark::kMillisecond);
 
-void SoftenBlock(benchmark::State& state) {
+void BM_SoftenBlock(benchmark::State& state) {
     constexpr int kSide = 128;
     const bool pixels = state.range(0) != 0;
     std::vector<float> f(kSide * kSide * 2);
@@ -223,6 +223,6 @@ void SoftenBlock(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kSide * kSide);
 }
-BENCHMARK(SoftenBlock)->Arg(0)->Arg(1);
+BENCHMARK(BM_SoftenBlock)->Arg(0)->Arg(1);
 
 } // namespace

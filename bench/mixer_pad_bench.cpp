@@ -87,14 +87,14 @@ void DabsBeside(benchmark::State& state, int toolNumber) {
     state.counters["libmypaint_dabs"] = double(their_dabs) / double(state.iterations());
 }
 
-void MixerOilDabs(benchmark::State& s) { DabsBeside(s, kMixerToolOil); }
-BENCHMARK(MixerOilDabs)->UseManualTime()->Unit(benchmark::kMillisecond);
+void BM_MixerOilDabs(benchmark::State& s) { DabsBeside(s, kMixerToolOil); }
+BENCHMARK(BM_MixerOilDabs)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void MixerSmearDabs(benchmark::State& s) { DabsBeside(s, kMixerToolSmear); }
-BENCHMARK(MixerSmearDabs)->UseManualTime()->Unit(benchmark::kMillisecond);
+void BM_MixerSmearDabs(benchmark::State& s) { DabsBeside(s, kMixerToolSmear); }
+BENCHMARK(BM_MixerSmearDabs)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // One frame: the whole 400 by 400 view rendered and its rows fetched.
-void MixerPadRedraw(benchmark::State& state) {
+void BM_MixerPadRedraw(benchmark::State& state) {
     CColorMixCanvas& pad = CColorMixCanvas::instance();
     if (!PaintedPad(pad)) return state.SkipWithError("the pad could not be painted");
     const float scale = float(state.range(0)) / 100.0f;
@@ -108,6 +108,6 @@ void MixerPadRedraw(benchmark::State& state) {
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     CColorMixCanvas::SetParams(1.0f, {0.5f, 0.5f}, 0xFFFFFFFBu, false);
 }
-BENCHMARK(MixerPadRedraw)->Arg(100)->Arg(50)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MixerPadRedraw)->Arg(100)->Arg(50)->Unit(benchmark::kMicrosecond);
 
 } // namespace

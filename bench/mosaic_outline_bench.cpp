@@ -56,7 +56,7 @@ std::vector<MosaicIm::TileOutline> MosaicBenchTiles() {
     return tiles;
 }
 
-void BM_mosaic_outlines_beside_cairo_fill(benchmark::State& state) {
+void BM_MosaicOutlinesBesideCairoFill(benchmark::State& state) {
     const std::vector<MosaicIm::TileOutline> tiles = MosaicBenchTiles();
     ITileManager::instance()->SetPhysicalMemoryUsage(75);
     IPictureDatabase* plane = tile_store::create(kMosaicSide, kMosaicSide, 0xFF000000u, tile_data_pixels, 0, 0);
@@ -120,4 +120,4 @@ void BM_mosaic_outlines_beside_cairo_fill(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_mosaic_outlines_beside_cairo_fill)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MosaicOutlinesBesideCairoFill)->Unit(benchmark::kMillisecond);

@@ -29,7 +29,7 @@ constexpr int kMotionWidth = 4000, kMotionHeight = 3000;
 constexpr double kMotionMegapixels = double(kMotionWidth) * kMotionHeight / 1e6;
 constexpr float kMotionRadius = 10.0f, kMotionAngle = 0.0f, kMotionThinness = 0.1f;
 
-void BM_motion_blur_4000x3000_beside_motion_blur_image(benchmark::State& state) {
+void BM_MotionBlur4000x3000BesideMotionBlurImage(benchmark::State& state) {
     const int threads = omp_get_max_threads();
     omp_set_num_threads(1);
     static NoiseDocument picture(kMotionWidth, kMotionHeight, 88172645u);
@@ -72,6 +72,6 @@ void BM_motion_blur_4000x3000_beside_motion_blur_image(benchmark::State& state) 
         state.counters["magick_ratio"] = (magick / kMotionMegapixels) / (ours / n);
     }
 }
-BENCHMARK(BM_motion_blur_4000x3000_beside_motion_blur_image)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MotionBlur4000x3000BesideMotionBlurImage)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace motion_blur_bench

@@ -35,7 +35,7 @@ public:
     int32_t radius = 0;
 };
 
-void DropDabsAlongALine(benchmark::State& state) {
+void BM_DropDabsAlongALine(benchmark::State& state) {
     ITileManager::instance()->SetPhysicalMemoryUsage(75);
     canvas* doc = make_picture(kSide, kSide, "", 0xFF808080u, false, false);
     if (doc == nullptr) {
@@ -88,7 +88,7 @@ void DropDabsAlongALine(benchmark::State& state) {
     canvas::SetCanvasMainBuffer(nullptr);
     dispose_picture(doc);
 }
-BENCHMARK(DropDabsAlongALine)->Arg(5)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DropDabsAlongALine)->Arg(5)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond);
 
 class BenchSource : public IBrushHost {
 public:
@@ -96,7 +96,7 @@ public:
     picture* source = nullptr;
 };
 
-void AffineCloneSpan(benchmark::State& state) {
+void BM_AffineCloneSpan(benchmark::State& state) {
     ITileManager::instance()->SetPhysicalMemoryUsage(75);
     canvas* source = make_picture(1024, 1024, "", 0xFF406080u, false, false);
     if (source == nullptr) {
@@ -130,6 +130,6 @@ void AffineCloneSpan(benchmark::State& state) {
     BrushHost::set(nullptr);
     dispose_picture(source);
 }
-BENCHMARK(AffineCloneSpan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AffineCloneSpan)->Unit(benchmark::kMillisecond);
 
 } // namespace moving_stores_bench

@@ -87,7 +87,7 @@ std::optional<std::string> savedBytes(canvas* document, benchmark::State& state)
     return out.str();
 }
 
-void NativeSave(benchmark::State& state) {
+void BM_NativeSave(benchmark::State& state) {
     NativeDocument& d = nativeDocument();
     size_t bytes = 0;
     for (auto _ : state) {
@@ -99,9 +99,9 @@ void NativeSave(benchmark::State& state) {
     state.counters["ratio"] = kRawBytes / double(bytes);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kRawBytes));
 }
-BENCHMARK(NativeSave)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_NativeSave)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-void NativeOpen(benchmark::State& state) {
+void BM_NativeOpen(benchmark::State& state) {
     NativeDocument& d = nativeDocument();
     const std::optional<std::string> saved = savedBytes(d.doc, state);
     if (!saved) return;
@@ -118,7 +118,7 @@ void NativeOpen(benchmark::State& state) {
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kRawBytes));
 }
-BENCHMARK(NativeOpen)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_NativeOpen)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // The same rows of every plane through one zlib stream at `level`; the
 // compressed size, 0 when a row cannot be read.
@@ -157,7 +157,7 @@ size_t zlibBytes(int level) {
     return bytes;
 }
 
-void ZlibAlone(benchmark::State& state) {
+void BM_ZlibAlone(benchmark::State& state) {
     nativeDocument();
     size_t bytes = 0;
     for (auto _ : state)
@@ -169,14 +169,14 @@ void ZlibAlone(benchmark::State& state) {
     state.counters["ratio"] = kRawBytes / double(bytes);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kRawBytes));
 }
-BENCHMARK(ZlibAlone)->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ZlibAlone)->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 using thread_clock::ThreadSeconds;
 
 // The native save and zlib level 1 on the same rows, one after the other:
 // cpu_ratio is the save's processor time over zlib's, size_ratio the file's
 // size over zlib's output (below 1: the save is the faster or smaller).
-void NativeSaveBesideZlib(benchmark::State& state) {
+void BM_NativeSaveBesideZlib(benchmark::State& state) {
     NativeDocument& d = nativeDocument();
     double ours = 0, theirs = 0;
     size_t bytes = 0, zbytes = 0;
@@ -198,10 +198,10 @@ void NativeSaveBesideZlib(benchmark::State& state) {
     state.counters["file_MB"] = double(bytes) / 1e6;
     state.counters["zlib_MB"] = double(zbytes) / 1e6;
 }
-BENCHMARK(NativeSaveBesideZlib)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_NativeSaveBesideZlib)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // An empty 8000 by 8000 document: every line one colour.
-void NativeSaveEmpty(benchmark::State& state) {
+void BM_NativeSaveEmpty(benchmark::State& state) {
     static canvas* empty = make_picture(8000, 8000, "", 0x00FFFFFFu, false, false);
     if (empty == nullptr) {
         state.SkipWithError("no document");
@@ -215,6 +215,6 @@ void NativeSaveEmpty(benchmark::State& state) {
     }
     state.counters["file_MB"] = double(bytes) / 1e6;
 }
-BENCHMARK(NativeSaveEmpty)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_NativeSaveEmpty)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

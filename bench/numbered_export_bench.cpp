@@ -106,7 +106,7 @@ bool LibpngWrite(const std::vector<uint8_t>& rgb, const std::string& path) {
     return std::fclose(out) == 0;
 }
 
-void BM_export_100_numbered_png_frames(benchmark::State& state) {
+void BM_Export100NumberedPngFrames(benchmark::State& state) {
     omp_set_num_threads(1);
     Movie& m = movie();
     if (m.doc == nullptr) {
@@ -141,6 +141,6 @@ void BM_export_100_numbered_png_frames(benchmark::State& state) {
     const auto b = std::filesystem::file_size(m.folder + "/png_050.png", ignored);
     state.counters["size_ratio"] = b > 0 ? double(a) / double(b) : 0;
 }
-BENCHMARK(BM_export_100_numbered_png_frames)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Export100NumberedPngFrames)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace numbered_export_bench

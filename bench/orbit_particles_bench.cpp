@@ -8,10 +8,10 @@
 
 namespace {
 
-void OrbitStroke(benchmark::State& s) { particle_bench::StrokeBeside(s, "Orbit Particles"); }
-void ThickOrbitStroke(benchmark::State& s) { particle_bench::StrokeBeside(s, "Thick Orbit Particles"); }
+void BM_OrbitStroke(benchmark::State& s) { particle_bench::StrokeBeside(s, "Orbit Particles"); }
+void BM_ThickOrbitStroke(benchmark::State& s) { particle_bench::StrokeBeside(s, "Thick Orbit Particles"); }
 
 } // namespace
 
-BENCHMARK(OrbitStroke)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(ThickOrbitStroke)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OrbitStroke)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThickOrbitStroke)->UseManualTime()->Unit(benchmark::kMillisecond);

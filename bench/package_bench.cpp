@@ -138,7 +138,7 @@ bool Inflated(const std::string& packed, std::size_t size) {
 
 // Exporting the library, then zlib deflating the same bytes: cpu_ratio is
 // the export's processor time over zlib's.
-void ExportPackageBesideZlib(benchmark::State& state) {
+void BM_ExportPackageBesideZlib(benchmark::State& state) {
     const Fixture& fixture = LibraryFixture();
     BenchLibrary& library = SourceLibrary();
     if (library.ItemCount() != std::size_t(kItems)) {
@@ -166,11 +166,11 @@ void ExportPackageBesideZlib(benchmark::State& state) {
     state.counters["zlib_MB"] = double(zbytes) / 1e6;
     state.counters["raw_MB"] = double(fixture.bytes.size()) / 1e6;
 }
-BENCHMARK(ExportPackageBesideZlib)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ExportPackageBesideZlib)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Importing the package (checked, unpacked, copied into the workspace and
 // loaded), then zlib inflating the same bytes.
-void ImportPackageBesideZlib(benchmark::State& state) {
+void BM_ImportPackageBesideZlib(benchmark::State& state) {
     const Fixture& fixture = LibraryFixture();
     const std::wstring out = utf8_to_w(fixture.root + "out/");
     if (!fs::exists(fixture.root + "out/K.lbpr") && !SourceLibrary().PackageLibrary(out, L"K.lbpr")) {
@@ -197,7 +197,7 @@ void ImportPackageBesideZlib(benchmark::State& state) {
     }
     state.counters["cpu_ratio"] = ours / theirs;
 }
-BENCHMARK(ImportPackageBesideZlib)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ImportPackageBesideZlib)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 } // namespace package_bench

@@ -110,9 +110,9 @@ void MeasureHere() {
     std::filesystem::remove(App::PaletteLayouts().folder() + "Twenty.xml", error);
 }
 
-void PaletteLayoutSwitch(benchmark::State& state) {
-    bench_child::RunMeasuredInChild(state, kChildVariable, "^PaletteLayoutSwitch/", [] { MeasureHere(); });
+void BM_PaletteLayoutSwitch(benchmark::State& state) {
+    bench_child::RunMeasuredInChild(state, kChildVariable, "^BM_PaletteLayoutSwitch/", [] { MeasureHere(); });
 }
-BENCHMARK(PaletteLayoutSwitch)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaletteLayoutSwitch)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace palette_layout_switch_bench

@@ -7,8 +7,8 @@
 // stores its stamps). Include from a source built outside the unity batches, and run pinned to
 // one core (taskset).
 //
-//   void FlowStroke(benchmark::State& s) { particle_bench::StrokeBeside(s, "Flow Particles"); }
-//   BENCHMARK(FlowStroke)->UseManualTime()->Unit(benchmark::kMillisecond);
+//   void BM_FlowStroke(benchmark::State& s) { particle_bench::StrokeBeside(s, "Flow Particles"); }
+//   BENCHMARK(BM_FlowStroke)->UseManualTime()->Unit(benchmark::kMillisecond);
 #pragma once
 
 #include "libmypaint_beside.h"

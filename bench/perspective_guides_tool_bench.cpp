@@ -71,7 +71,7 @@ double GuidesStrokeNs(canvas& c, const std::vector<Zantiq::Orvella::Transform::F
 
 // The same stroke snapped and with snapping off, one after the other: ns
 // per point of each and their ratio.
-void SnappingCostPerStrokePoint(benchmark::State& state) {
+void BM_SnappingCostPerStrokePoint(benchmark::State& state) {
     canvas snapped(false), free(false);
     ThreePointGuides(snapped);
     ThreePointGuides(free);
@@ -89,11 +89,11 @@ void SnappingCostPerStrokePoint(benchmark::State& state) {
     state.counters["unsnapped_ns_per_point"] = freeNs / points;
     state.counters["ratio"] = freeNs > 0 ? snappedNs / freeNs : 0;
 }
-BENCHMARK(SnappingCostPerStrokePoint);
+BENCHMARK(BM_SnappingCostPerStrokePoint);
 
 // One step of a drag: the vanishing point moves (what the tool does to the
 // record) and the view's guides are drawn again.
-void DragVanishingPointStep(benchmark::State& state) {
+void BM_DragVanishingPointStep(benchmark::State& state) {
     canvas c(false);
     ThreePointGuides(c);
     grid_tracing = false;
@@ -111,6 +111,6 @@ void DragVanishingPointStep(benchmark::State& state) {
     }
     state.counters["ms_per_step"] = ms / double(state.iterations());
 }
-BENCHMARK(DragVanishingPointStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragVanishingPointStep)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -16,7 +16,7 @@ constexpr short kPictureSide = 2048;
 // The tile store as start-up leaves it: its budget drawn from physical memory.
 void PrepareStore() { ITileManager::instance()->SetPhysicalMemoryUsage(75); }
 
-void CanvasWithFiveLayers(benchmark::State& state) {
+void BM_CanvasWithFiveLayers(benchmark::State& state) {
     PrepareStore();
     for (auto _ : state) {
         canvas* doc = make_picture(kDocHeight, kDocWidth, "", 0xFFFFFFFFu, false, false);
@@ -37,9 +37,9 @@ void CanvasWithFiveLayers(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(CanvasWithFiveLayers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CanvasWithFiveLayers)->Unit(benchmark::kMillisecond);
 
-void LayerFill(benchmark::State& state) {
+void BM_LayerFill(benchmark::State& state) {
     PrepareStore();
     layer* l = make_picture_scrap(kPictureSide, kPictureSide, 0xFF000000u, false);
     Rect r = {0, 0, kPictureSide, kPictureSide};
@@ -53,9 +53,9 @@ void LayerFill(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * int64_t(kPictureSide) * kPictureSide);
     dispose_picture(l);
 }
-BENCHMARK(LayerFill)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayerFill)->Unit(benchmark::kMillisecond);
 
-void LayerBlit(benchmark::State& state) {
+void BM_LayerBlit(benchmark::State& state) {
     PrepareStore();
     layer* source = make_picture_scrap(kPictureSide, kPictureSide, 0xFF000000u, false);
     layer* dest = make_picture_scrap(kPictureSide, kPictureSide, 0xFF000000u, false);
@@ -72,7 +72,7 @@ void LayerBlit(benchmark::State& state) {
     dispose_picture(source);
     dispose_picture(dest);
 }
-BENCHMARK(LayerBlit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayerBlit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A current document holding one 2048 by 2048 layer, with room for the
 // undo levels the benchmarks open.
@@ -113,7 +113,7 @@ struct UndoDocument {
     layer* l = nullptr;
 };
 
-void UndoFirstTouchSave(benchmark::State& state) {
+void BM_UndoFirstTouchSave(benchmark::State& state) {
     UndoDocument d;
     if (d.doc == nullptr) {
         state.SkipWithError("document not made");
@@ -131,9 +131,9 @@ void UndoFirstTouchSave(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * int64_t(kPictureSide) * kPictureSide);
 }
-BENCHMARK(UndoFirstTouchSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UndoFirstTouchSave)->Unit(benchmark::kMillisecond);
 
-void UndoAndRedoLayerChange(benchmark::State& state) {
+void BM_UndoAndRedoLayerChange(benchmark::State& state) {
     UndoDocument d;
     if (d.doc == nullptr || !d.TouchAll()) {
         state.SkipWithError("layer not saved");
@@ -152,6 +152,6 @@ void UndoAndRedoLayerChange(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * int64_t(kPictureSide) * kPictureSide);
 }
-BENCHMARK(UndoAndRedoLayerChange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UndoAndRedoLayerChange)->Unit(benchmark::kMillisecond);
 
 } // namespace

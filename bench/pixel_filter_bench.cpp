@@ -84,10 +84,10 @@ void Soften(benchmark::State& state, float radius) {
     state.counters["pixman_rows"] = pixman.band();
 }
 
-void BM_pixel_soften_radius_5(benchmark::State& state) { Soften(state, 5.0f); }
-BENCHMARK(BM_pixel_soften_radius_5)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+void BM_PixelSoftenRadius5(benchmark::State& state) { Soften(state, 5.0f); }
+BENCHMARK(BM_PixelSoftenRadius5)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void BM_pixel_soften_radius_30(benchmark::State& state) { Soften(state, 30.0f); }
-BENCHMARK(BM_pixel_soften_radius_30)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+void BM_PixelSoftenRadius30(benchmark::State& state) { Soften(state, 30.0f); }
+BENCHMARK(BM_PixelSoftenRadius30)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace pixel_filter_bench

@@ -186,7 +186,7 @@ double seconds(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double>(b - a).count();
 }
 
-void BM_vs_pixman(benchmark::State& state) {
+void BM_VsPixman(benchmark::State& state) {
     const Case& c = kCases[state.range(0)];
     Run run(c);
     int worst = -1;
@@ -230,7 +230,7 @@ void BM_vs_pixman(benchmark::State& state) {
     // pixman rounds each 8-bit product; ours rounds once from single precision.
     if (worst > 3) state.SkipWithError(("results differ by " + std::to_string(worst)).c_str());
 }
-BENCHMARK(BM_vs_pixman)
+BENCHMARK(BM_VsPixman)
     ->DenseRange(0, int(sizeof(kCases) / sizeof(kCases[0])) - 1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -260,7 +260,7 @@ void straight_normal_over(uint32_t* dst, const uint32_t* src, size_t count, floa
 // Normal on the float layer path beside the straight-colour loop, back to back in the same
 // iterations; reports both rates, their ratio (loop time / ours, above 1 when ours is faster)
 // and the largest premultiplied channel difference. Never fails on time.
-void BM_normal_float_vs_straight_loop(benchmark::State& state) {
+void BM_NormalFloatVsStraightLoop(benchmark::State& state) {
     const Case& c = kCases[state.range(0)];
     Run run(c);
     Pictures& p = pictures();
@@ -309,11 +309,11 @@ void BM_normal_float_vs_straight_loop(benchmark::State& state) {
     state.SetLabel(c.name);
 }
 // The normal cases on the float path: kCases[0] (opacity 0.75) and kCases[1] (full).
-BENCHMARK(BM_normal_float_vs_straight_loop)->DenseRange(0, 1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NormalFloatVsStraightLoop)->DenseRange(0, 1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The ceiling: a memcpy of the same buffer (read one, write one, as a composite reads the
 // layer and reads and writes the canvas).
-void BM_memcpy_ceiling(benchmark::State& state) {
+void BM_MemcpyCeiling(benchmark::State& state) {
     Pictures& p = pictures();
     std::vector<uint32_t> out(kPixels);
     for (auto _ : state) {
@@ -324,6 +324,6 @@ void BM_memcpy_ceiling(benchmark::State& state) {
         benchmark::Counter(double(state.iterations()) * double(kPixels) / 1e6,
                            benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_memcpy_ceiling)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemcpyCeiling)->Unit(benchmark::kMillisecond);
 
 } // namespace

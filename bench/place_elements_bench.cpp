@@ -34,7 +34,7 @@ Im::SphereElementSettings PlaceSettings() {
     return s;
 }
 
-void BM_place_elements_500_on_4000x3000(benchmark::State& state) {
+void BM_PlaceElements500On4000x3000(benchmark::State& state) {
     const int before = omp_get_max_threads();
     omp_set_num_threads(1);
     if (!libmypaint_beside::Program::get().started()) return state.SkipWithError("the program did not start");
@@ -67,9 +67,9 @@ void BM_place_elements_500_on_4000x3000(benchmark::State& state) {
     Zantiq::Orvella::App::CloseHeadlessDocument(c);
     omp_set_num_threads(before);
 }
-BENCHMARK(BM_place_elements_500_on_4000x3000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PlaceElements500On4000x3000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_place_elements_layout_of_500(benchmark::State& state) {
+void BM_PlaceElementsLayoutOf500(benchmark::State& state) {
     std::vector<Im::SphereElement> elements;
     double seconds = 0;
     for (auto _ : state) {
@@ -85,6 +85,6 @@ void BM_place_elements_layout_of_500(benchmark::State& state) {
     }
     if (state.iterations() > 0) state.counters["ms"] = seconds * 1e3 / double(state.iterations());
 }
-BENCHMARK(BM_place_elements_layout_of_500)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PlaceElementsLayoutOf500)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace place_elements_bench

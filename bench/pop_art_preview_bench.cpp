@@ -96,14 +96,14 @@ void PopArtPreview(benchmark::State& state, short source) {
     omp_set_num_threads(before);
 }
 
-void BM_pop_art_preview_1000x800_image(benchmark::State& state) {
+void BM_PopArtPreview1000x800Image(benchmark::State& state) {
     PopArtPreview(state, Fx::kPopArtImage);
 }
-BENCHMARK(BM_pop_art_preview_1000x800_image)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PopArtPreview1000x800Image)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void BM_pop_art_preview_1000x800_gradient(benchmark::State& state) {
+void BM_PopArtPreview1000x800Gradient(benchmark::State& state) {
     PopArtPreview(state, Fx::kPopArtGradient);
 }
-BENCHMARK(BM_pop_art_preview_1000x800_gradient)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PopArtPreview1000x800Gradient)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace pop_art_preview_bench

@@ -27,7 +27,7 @@ const std::vector<uint32_t>& PosterizePhotograph() {
     return pixels;
 }
 
-void BM_posterize_beside_magick(benchmark::State& state) {
+void BM_PosterizeBesideMagick(benchmark::State& state) {
     const std::vector<uint32_t>& source = PosterizePhotograph();
     std::vector<uint32_t> work(static_cast<size_t>(kPosterizeWidth));
     double ours = 0;
@@ -51,6 +51,6 @@ void BM_posterize_beside_magick(benchmark::State& state) {
         state.counters["magick_ratio"] = ours > 0 ? (magick / kPosterizeMegapixels) / (ours / n) : 0;
     }
 }
-BENCHMARK(BM_posterize_beside_magick)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_PosterizeBesideMagick)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 } // namespace posterize_bench

@@ -35,7 +35,7 @@ std::vector<uint32_t> CubeOf256() {
     return set;
 }
 
-void BM_posterize_color_set_beside_magick(benchmark::State& state) {
+void BM_PosterizeColorSetBesideMagick(benchmark::State& state) {
     const std::vector<uint32_t>& source = SetPosterizePhotograph();
     const std::vector<uint32_t> set = CubeOf256();
     std::vector<uint32_t> work(static_cast<size_t>(kSetPosterizeWidth));
@@ -60,6 +60,6 @@ void BM_posterize_color_set_beside_magick(benchmark::State& state) {
         state.counters["magick_ratio"] = ours > 0 ? (magick / kSetPosterizeMegapixels) / (ours / n) : 0;
     }
 }
-BENCHMARK(BM_posterize_color_set_beside_magick)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_PosterizeColorSetBesideMagick)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 } // namespace posterize_color_set_bench

@@ -49,7 +49,7 @@ std::vector<float> QuickWarpIndex(const Im::QuickWarpField& field) {
     return index;
 }
 
-void BM_quick_warp_beside_vips_mapim(benchmark::State& state) {
+void BM_QuickWarpBesideVipsMapim(benchmark::State& state) {
     const int before = omp_get_max_threads();
     omp_set_num_threads(1);
     HeadlessLayerProgram& program = QuickWarpNoiseProgram();
@@ -79,6 +79,6 @@ void BM_quick_warp_beside_vips_mapim(benchmark::State& state) {
     }
     omp_set_num_threads(before);
 }
-BENCHMARK(BM_quick_warp_beside_vips_mapim)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_QuickWarpBesideVipsMapim)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 } // namespace quick_warp_bench

@@ -41,7 +41,7 @@ public:
     void start_undo_stroke_start() override { rake_bench_open_undo(); }
 };
 
-void RakeStroke(benchmark::State& state) {
+void BM_RakeStroke(benchmark::State& state) {
     ITileManager::instance()->SetPhysicalMemoryUsage(75);
     canvas* doc = make_picture(2048, 2048, "", 0x00FFFFFFu, false, false);
     if (doc == nullptr) {
@@ -120,6 +120,6 @@ void RakeStroke(benchmark::State& state) {
     canvas::SetCanvasMainBuffer(nullptr);
     dispose_picture(doc);
 }
-BENCHMARK(RakeStroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RakeStroke)->Unit(benchmark::kMillisecond);
 
 } // namespace

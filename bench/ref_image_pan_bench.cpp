@@ -87,9 +87,9 @@ void Pan(benchmark::State& state, bool fitted) {
     state.counters["scale"] = double(panel->scale) / 65536.0;
 }
 
-void BM_RefImagePanStep_100Percent(benchmark::State& state) { Pan(state, false); }
-void BM_RefImagePanStep_Fitted(benchmark::State& state) { Pan(state, true); }
-BENCHMARK(BM_RefImagePanStep_100Percent)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RefImagePanStep_Fitted)->Unit(benchmark::kMillisecond);
+void BM_RefImagePanStep100Percent(benchmark::State& state) { Pan(state, false); }
+void BM_RefImagePanStepFitted(benchmark::State& state) { Pan(state, true); }
+BENCHMARK(BM_RefImagePanStep100Percent)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefImagePanStepFitted)->Unit(benchmark::kMillisecond);
 
 } // namespace ref_image_pan_bench

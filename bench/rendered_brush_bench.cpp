@@ -21,7 +21,7 @@ struct RenderedBenchHost : IBrushHost {
     bool main_drawing_undo() override { return false; }
 };
 
-void RenderedBrushStroke500(benchmark::State& state) {
+void BM_RenderedBrushStroke500(benchmark::State& state) {
     RenderedBenchHost host;
     IBrushHost* before = BrushHost::set(&host);
     ITileManager::instance()->SetPhysicalMemoryUsage(75);
@@ -66,6 +66,6 @@ void RenderedBrushStroke500(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 500);
     dispose_picture(l);
 }
-BENCHMARK(RenderedBrushStroke500)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderedBrushStroke500)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 } // namespace

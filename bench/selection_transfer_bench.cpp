@@ -37,7 +37,7 @@ double transfer_seconds(TransferClock::time_point a, TransferClock::time_point b
 uint8_t SelectionByte(int x, int y) { return uint8_t((x * 255 / kTransferWidth + y / 40) & 0xFF); }
 uint8_t ChannelValue(int x, int y) { return uint8_t((y * 255 / kTransferHeight) ^ (x / 50)); }
 
-void LoadSelectionIntersectVsPixmanIn(benchmark::State& state) {
+void BM_LoadSelectionIntersectVsPixmanIn(benchmark::State& state) {
     ITileManager::instance()->SetPhysicalMemoryUsage(75);
     canvas* doc = make_picture(kTransferHeight, kTransferWidth, "", 0xFFFFFFFFu, false, false);
     if (doc == nullptr) {
@@ -113,6 +113,6 @@ void LoadSelectionIntersectVsPixmanIn(benchmark::State& state) {
     pixman_image_unref(dest);
     dispose_picture(doc);
 }
-BENCHMARK(LoadSelectionIntersectVsPixmanIn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LoadSelectionIntersectVsPixmanIn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

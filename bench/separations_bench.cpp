@@ -74,10 +74,10 @@ void sepBeside(benchmark::State& state, size_t run) {
     report_beside_lcms(state, oursMs, peerMs, "ours_ms_per_mpx", "lcms_ms_per_mpx", double(source.size()) / 1e6);
 }
 
-void BM_separations_noise_beside_lcms_cmyk(benchmark::State& state) { sepBeside(state, 1); }
-void BM_separations_runs_beside_lcms_cmyk(benchmark::State& state) { sepBeside(state, 16); }
+void BM_SeparationsNoiseBesideLcmsCmyk(benchmark::State& state) { sepBeside(state, 1); }
+void BM_SeparationsRunsBesideLcmsCmyk(benchmark::State& state) { sepBeside(state, 16); }
 
 }  // namespace
 
-BENCHMARK(BM_separations_noise_beside_lcms_cmyk)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_separations_runs_beside_lcms_cmyk)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SeparationsNoiseBesideLcmsCmyk)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SeparationsRunsBesideLcmsCmyk)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -298,9 +298,9 @@ void MeasureHere() {
     std::fflush(stdout);
 }
 
-void ShapePointDrag(benchmark::State& state) {
-    bench_child::RunMeasuredInChild(state, kChildVariable, "^ShapePointDrag/", [] { MeasureHere(); });
+void BM_ShapePointDrag(benchmark::State& state) {
+    bench_child::RunMeasuredInChild(state, kChildVariable, "^BM_ShapePointDrag/", [] { MeasureHere(); });
 }
-BENCHMARK(ShapePointDrag)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShapePointDrag)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace shape_point_drag_bench

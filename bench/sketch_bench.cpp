@@ -35,7 +35,7 @@ HeadlessLayerProgram& SketchProgram() {
     return program;
 }
 
-void BM_sketch_beside_magick_canny(benchmark::State& state) {
+void BM_SketchBesideMagickCanny(benchmark::State& state) {
     const int before = omp_get_max_threads();
     omp_set_num_threads(1);
     HeadlessLayerProgram& program = SketchProgram();
@@ -78,6 +78,6 @@ void BM_sketch_beside_magick_canny(benchmark::State& state) {
         (void)tile_store::put_row(picture, y, 0, kSketchWidth, source.data() + size_t(y) * kSketchWidth);
     omp_set_num_threads(before);
 }
-BENCHMARK(BM_sketch_beside_magick_canny)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_SketchBesideMagickCanny)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 } // namespace sketch_bench

@@ -100,7 +100,7 @@ std::string benchBook() {
     return path;
 }
 
-void BM_insert_200_pages(benchmark::State& state) {
+void BM_Insert200Pages(benchmark::State& state) {
     omp_set_num_threads(1);
     canvas* page = benchPage();
     if (page == nullptr) {
@@ -198,9 +198,9 @@ void BM_insert_200_pages(benchmark::State& state) {
     state.counters["page_bytes"] = double(riff.size());
     state.counters["preview_bytes"] = previewBytes;
 }
-BENCHMARK(BM_insert_200_pages)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Insert200Pages)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_turn_page(benchmark::State& state) {
+void BM_TurnPage(benchmark::State& state) {
     omp_set_num_threads(1);
     const std::string path = benchBook();
     if (path.empty()) {
@@ -220,9 +220,9 @@ void BM_turn_page(benchmark::State& state) {
         forward = !forward;
     }
 }
-BENCHMARK(BM_turn_page)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_TurnPage)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void BM_open_200_page_book(benchmark::State& state) {
+void BM_Open200PageBook(benchmark::State& state) {
     omp_set_num_threads(1);
     const std::string path = benchBook();
     if (path.empty()) {
@@ -242,6 +242,6 @@ void BM_open_200_page_book(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_open_200_page_book)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Open200PageBook)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace sketchbook_bench

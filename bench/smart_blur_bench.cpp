@@ -100,17 +100,17 @@ void Blur(benchmark::State& state, float flowTime, int threads) {
     state.counters["threads"] = threads;
 }
 
-void BM_smart_blur_5_one_core(benchmark::State& state) { Blur(state, 5.0f, 1); }
-BENCHMARK(BM_smart_blur_5_one_core)->Unit(benchmark::kMillisecond)->Iterations(2);
+void BM_SmartBlur5OneCore(benchmark::State& state) { Blur(state, 5.0f, 1); }
+BENCHMARK(BM_SmartBlur5OneCore)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-void BM_smart_blur_30_one_core(benchmark::State& state) { Blur(state, 30.0f, 1); }
-BENCHMARK(BM_smart_blur_30_one_core)->Unit(benchmark::kMillisecond)->Iterations(1);
+void BM_SmartBlur30OneCore(benchmark::State& state) { Blur(state, 30.0f, 1); }
+BENCHMARK(BM_SmartBlur30OneCore)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_smart_blur_5_all_cores(benchmark::State& state) { Blur(state, 5.0f, omp_get_num_procs()); }
-BENCHMARK(BM_smart_blur_5_all_cores)->Unit(benchmark::kMillisecond)->Iterations(3);
+void BM_SmartBlur5AllCores(benchmark::State& state) { Blur(state, 5.0f, omp_get_num_procs()); }
+BENCHMARK(BM_SmartBlur5AllCores)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_smart_blur_30_all_cores(benchmark::State& state) { Blur(state, 30.0f, omp_get_num_procs()); }
-BENCHMARK(BM_smart_blur_30_all_cores)->Unit(benchmark::kMillisecond)->Iterations(2);
+void BM_SmartBlur30AllCores(benchmark::State& state) { Blur(state, 30.0f, omp_get_num_procs()); }
+BENCHMARK(BM_SmartBlur30AllCores)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // The started program with a document holding a 4000 x 3000 image layer of
 // the same photograph, current and selected; its pixels kept for the resets.
@@ -190,14 +190,14 @@ void FrameworkBlur(benchmark::State& state, float flowTime) {
     state.counters["steps"] = Fx::smart_blur_plan(args.amount).iterations;
 }
 
-void BM_smart_blur_framework_5_one_core(benchmark::State& state) {
+void BM_SmartBlurFramework5OneCore(benchmark::State& state) {
     FrameworkBlur(state, 5.0f);
 }
-BENCHMARK(BM_smart_blur_framework_5_one_core)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_SmartBlurFramework5OneCore)->Unit(benchmark::kMillisecond)->Iterations(4);
 
-void BM_smart_blur_framework_30_one_core(benchmark::State& state) {
+void BM_SmartBlurFramework30OneCore(benchmark::State& state) {
     FrameworkBlur(state, 30.0f);
 }
-BENCHMARK(BM_smart_blur_framework_30_one_core)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SmartBlurFramework30OneCore)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace smart_blur_bench

@@ -69,7 +69,7 @@ double VipsSeparationMilliseconds(const std::vector<uint32_t>& pixels) {
     return ms;
 }
 
-void BM_spot_color_separation_4000x3000_6_inks(benchmark::State& state) {
+void BM_SpotColorSeparation4000x30006Inks(benchmark::State& state) {
     const int before = omp_get_max_threads();
     omp_set_num_threads(1);
     HeadlessLayerProgram& program = SeparationProgram();
@@ -101,9 +101,9 @@ void BM_spot_color_separation_4000x3000_6_inks(benchmark::State& state) {
     state.counters["ratio_to_vips"] = vips > 0 ? ours / vips : 0;
     omp_set_num_threads(before);
 }
-BENCHMARK(BM_spot_color_separation_4000x3000_6_inks)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SpotColorSeparation4000x30006Inks)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-void BM_serigraphy_preview_1000x800_after_a_pick(benchmark::State& state) {
+void BM_SerigraphyPreview1000x800AfterAPick(benchmark::State& state) {
     const int before = omp_get_max_threads();
     omp_set_num_threads(1);
     HeadlessLayerProgram& program = ViewProgram();
@@ -133,6 +133,6 @@ void BM_serigraphy_preview_1000x800_after_a_pick(benchmark::State& state) {
     state.counters["ms_per_refresh"] = state.iterations() > 0 ? total / double(state.iterations()) : 0;
     omp_set_num_threads(before);
 }
-BENCHMARK(BM_serigraphy_preview_1000x800_after_a_pick)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SerigraphyPreview1000x800AfterAPick)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace spot_color_bench

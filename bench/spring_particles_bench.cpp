@@ -8,14 +8,14 @@
 
 namespace {
 
-void SpringWheelStroke(benchmark::State& s) { particle_bench::StrokeBeside(s, "Spring Particles"); }
-void SpringChainStroke(benchmark::State& s) { particle_bench::StrokeBeside(s, "Spring Chain"); }
-void SpringNucleusStroke(benchmark::State& s) { particle_bench::StrokeBeside(s, "Spring Nucleus"); }
-void ThickSpringStroke(benchmark::State& s) { particle_bench::StrokeBeside(s, "Thick Spring Particles"); }
+void BM_SpringWheelStroke(benchmark::State& s) { particle_bench::StrokeBeside(s, "Spring Particles"); }
+void BM_SpringChainStroke(benchmark::State& s) { particle_bench::StrokeBeside(s, "Spring Chain"); }
+void BM_SpringNucleusStroke(benchmark::State& s) { particle_bench::StrokeBeside(s, "Spring Nucleus"); }
+void BM_ThickSpringStroke(benchmark::State& s) { particle_bench::StrokeBeside(s, "Thick Spring Particles"); }
 
 } // namespace
 
-BENCHMARK(SpringWheelStroke)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(SpringChainStroke)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(SpringNucleusStroke)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(ThickSpringStroke)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpringWheelStroke)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpringChainStroke)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpringNucleusStroke)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThickSpringStroke)->UseManualTime()->Unit(benchmark::kMillisecond);

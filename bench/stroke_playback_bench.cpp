@@ -76,7 +76,7 @@ public:
     canvas* doc = nullptr;
 };
 
-void StrokeScriptPlayback(benchmark::State& state) {
+void BM_StrokeScriptPlayback(benchmark::State& state) {
     static bool scripts_ready = false;
     if (!scripts_ready) scripts_ready = initialize_scripts();
     ITileManager::instance()->SetPhysicalMemoryUsage(75);
@@ -146,6 +146,6 @@ void StrokeScriptPlayback(benchmark::State& state) {
     }
     CloseResFile(rsrc);
 }
-BENCHMARK(StrokeScriptPlayback)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StrokeScriptPlayback)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -53,7 +53,7 @@ std::vector<Pt> SamplePath() {
     return out;
 }
 
-void StrokePreviewSampleStroke(benchmark::State& state) {
+void BM_StrokePreviewSampleStroke(benchmark::State& state) {
     if (!Choose(L"Basic Round", L"Round")) return state.SkipWithError("the brush could not be chosen");
     Zantiq::Orvella::BrushPanels::BrushVariantPreview& preview = VariantPreview();
     // The radius the preview paints with: the brush's, held at 15.
@@ -78,9 +78,9 @@ void StrokePreviewSampleStroke(benchmark::State& state) {
     state.counters["libmypaint_strokes/s"] = double(strokes) / theirs;
     state.counters["ratio"] = theirs / ours;
 }
-BENCHMARK(StrokePreviewSampleStroke)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StrokePreviewSampleStroke)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void SaveVariantWithPreviews(benchmark::State& state) {
+void BM_SaveVariantWithPreviews(benchmark::State& state) {
     if (!Choose(L"Basic Round", L"Large Round")) return state.SkipWithError("the brush could not be chosen");
     double seconds = 0;
     for (auto _ : state) {
@@ -93,7 +93,7 @@ void SaveVariantWithPreviews(benchmark::State& state) {
     }
     state.counters["ms"] = 1000.0 * seconds / double(state.iterations());
 }
-BENCHMARK(SaveVariantWithPreviews)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveVariantWithPreviews)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A slider moved: the brush's opacity changes and the controls ask for the
 // preview, which paints anew (eight opacities in turn, more than the cache
@@ -119,9 +119,9 @@ void RefreshAfterSlider(benchmark::State& state, const wchar_t* category, const 
     active_brush().bdef.opacity = opacity;
     state.counters["ms"] = 1000.0 * seconds / double(state.iterations());
 }
-void StrokePreviewRefreshPlain(benchmark::State& s) { RefreshAfterSlider(s, L"Basic Round", L"Round"); }
-void StrokePreviewRefreshWet(benchmark::State& s) { RefreshAfterSlider(s, L"Watercolor", L"Grainy Wash"); }
-BENCHMARK(StrokePreviewRefreshPlain)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(StrokePreviewRefreshWet)->UseManualTime()->Unit(benchmark::kMillisecond);
+void BM_StrokePreviewRefreshPlain(benchmark::State& s) { RefreshAfterSlider(s, L"Basic Round", L"Round"); }
+void BM_StrokePreviewRefreshWet(benchmark::State& s) { RefreshAfterSlider(s, L"Watercolor", L"Grainy Wash"); }
+BENCHMARK(BM_StrokePreviewRefreshPlain)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StrokePreviewRefreshWet)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -101,10 +101,10 @@ void Soften(benchmark::State& state, double pixels) {
     state.counters["pixman_rows"] = pixman.band();
 }
 
-void BM_super_soften_radius_4(benchmark::State& state) { Soften(state, 4.0); }
-BENCHMARK(BM_super_soften_radius_4)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+void BM_SuperSoftenRadius4(benchmark::State& state) { Soften(state, 4.0); }
+BENCHMARK(BM_SuperSoftenRadius4)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void BM_super_soften_radius_32(benchmark::State& state) { Soften(state, 32.0); }
-BENCHMARK(BM_super_soften_radius_32)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+void BM_SuperSoftenRadius32(benchmark::State& state) { Soften(state, 32.0); }
+BENCHMARK(BM_SuperSoftenRadius32)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace super_soften_bench

@@ -104,9 +104,9 @@ void Relief(benchmark::State& state, int lights, bool beside) {
     }
 }
 
-void BM_surface_texture_one_light_beside_magick(benchmark::State& state) { Relief(state, 1, true); }
-void BM_surface_texture_twenty_lights(benchmark::State& state) { Relief(state, 20, false); }
-BENCHMARK(BM_surface_texture_one_light_beside_magick)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_surface_texture_twenty_lights)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+void BM_SurfaceTextureOneLightBesideMagick(benchmark::State& state) { Relief(state, 1, true); }
+void BM_SurfaceTextureTwentyLights(benchmark::State& state) { Relief(state, 20, false); }
+BENCHMARK(BM_SurfaceTextureOneLightBesideMagick)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_SurfaceTextureTwentyLights)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 } // namespace surface_texture_bench

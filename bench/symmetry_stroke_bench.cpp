@@ -173,9 +173,9 @@ void SymmetryBesideLibmypaint(benchmark::State& state, bool kaleidoscope) {
         [&] { return PaintTheirsWithSymmetry(theirs, kaleidoscope); }, totals);
 }
 
-void KaleidoscopeStrokeBesideLibmypaint(benchmark::State& state) { SymmetryBesideLibmypaint(state, true); }
-void MirroredStrokeBesideLibmypaint(benchmark::State& state) { SymmetryBesideLibmypaint(state, false); }
-BENCHMARK(KaleidoscopeStrokeBesideLibmypaint)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(MirroredStrokeBesideLibmypaint)->UseManualTime()->Unit(benchmark::kMillisecond);
+void BM_KaleidoscopeStrokeBesideLibmypaint(benchmark::State& state) { SymmetryBesideLibmypaint(state, true); }
+void BM_MirroredStrokeBesideLibmypaint(benchmark::State& state) { SymmetryBesideLibmypaint(state, false); }
+BENCHMARK(BM_KaleidoscopeStrokeBesideLibmypaint)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MirroredStrokeBesideLibmypaint)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace symmetry_stroke_bench

@@ -31,7 +31,7 @@ constexpr int kTessBenchHeight = 1500;
 // cells give no tile or a clipped one.
 constexpr int kTessBenchSites = 10300;
 
-void BM_tessellated_mosaic_beside_magick_draw(benchmark::State& state) {
+void BM_TessellatedMosaicBesideMagickDraw(benchmark::State& state) {
     static HeadlessLayerProgram program(kTessBenchWidth, kTessBenchHeight, 11, noise_pixel, false);
     canvas* c = program.makeCurrent(state);
     if (c == nullptr) return;
@@ -86,4 +86,4 @@ void BM_tessellated_mosaic_beside_magick_draw(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_tessellated_mosaic_beside_magick_draw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TessellatedMosaicBesideMagickDraw)->Unit(benchmark::kMillisecond);

@@ -122,10 +122,10 @@ void Run(benchmark::State& state, bool keptAsRecords) {
     state.counters["layout_share"] = total > 0.0 ? (total - kept) / total : 0.0;
 }
 
-void OpenFiftyTextLayers(benchmark::State& state) { Run(state, false); }
-void OpenFiftyTextLayersKeptAsRecords(benchmark::State& state) { Run(state, true); }
+void BM_OpenFiftyTextLayers(benchmark::State& state) { Run(state, false); }
+void BM_OpenFiftyTextLayersKeptAsRecords(benchmark::State& state) { Run(state, true); }
 
-BENCHMARK(OpenFiftyTextLayers)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(OpenFiftyTextLayersKeptAsRecords)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_OpenFiftyTextLayers)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_OpenFiftyTextLayersKeptAsRecords)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace text_document_bench

@@ -104,11 +104,11 @@ void Run(benchmark::State& state, bool redraw) {
     state.counters["characters"] = double(d.layer->text->GetCharCount());
 }
 
-void KeyPressToRedrawnView(benchmark::State& state) { Run(state, true); }
+void BM_KeyPressToRedrawnView(benchmark::State& state) { Run(state, true); }
 // The text's own work alone (no composite), for the share of the redraw.
-void KeyPressTextWorkOnly(benchmark::State& state) { Run(state, false); }
+void BM_KeyPressTextWorkOnly(benchmark::State& state) { Run(state, false); }
 
-BENCHMARK(KeyPressToRedrawnView)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
-BENCHMARK(KeyPressTextWorkOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_KeyPressToRedrawnView)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_KeyPressTextWorkOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
 } // namespace text_typing_bench

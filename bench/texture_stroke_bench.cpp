@@ -20,7 +20,7 @@ struct NoUndoHost : IBrushHost {
     bool main_drawing_undo() override { return false; }
 };
 
-void MappedStroke500(benchmark::State& state) {
+void BM_MappedStroke500(benchmark::State& state) {
     NoUndoHost host;
     IBrushHost* before = BrushHost::set(&host);
     ITileManager::instance()->SetPhysicalMemoryUsage(75);
@@ -44,6 +44,6 @@ void MappedStroke500(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 500);
     dispose_picture(l);
 }
-BENCHMARK(MappedStroke500)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MappedStroke500)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -49,7 +49,7 @@ std::array<uint64_t, 256> Histogram(IPictureDatabase* db) {
     return counts;
 }
 
-void BM_equalize_beside_vips_maplut(benchmark::State& state) {
+void BM_EqualizeBesideVipsMaplut(benchmark::State& state) {
     const int before = omp_get_max_threads();
     omp_set_num_threads(1);
     NoiseDocument& document = Document();
@@ -92,9 +92,9 @@ void BM_equalize_beside_vips_maplut(benchmark::State& state) {
     }
     omp_set_num_threads(before);
 }
-BENCHMARK(BM_equalize_beside_vips_maplut)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_EqualizeBesideVipsMaplut)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-void BM_negative_beside_magick_negate(benchmark::State& state) {
+void BM_NegativeBesideMagickNegate(benchmark::State& state) {
     const int before = omp_get_max_threads();
     omp_set_num_threads(1);
     NoiseDocument& document = Document();
@@ -124,6 +124,6 @@ void BM_negative_beside_magick_negate(benchmark::State& state) {
     }
     omp_set_num_threads(before);
 }
-BENCHMARK(BM_negative_beside_magick_negate)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_NegativeBesideMagickNegate)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 } // namespace tonal_corrections_bench

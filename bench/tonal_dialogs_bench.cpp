@@ -121,45 +121,45 @@ void MeasureRefresh(benchmark::State& state, const std::vector<float>& values,
     omp_set_num_threads(threads);
 }
 
-void BM_posterize_preview_1000x800_after_a_slider_move(benchmark::State& state) {
+void BM_PosterizePreview1000x800AfterASliderMove(benchmark::State& state) {
     MeasureRefresh<Fx::PosterizeDialog>(state, {5.0f, 12.0f}, MoveOwnSource<Fx::PosterizeDialog>(Fx::kPosterizeLevelsName));
 }
-BENCHMARK(BM_posterize_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PosterizePreview1000x800AfterASliderMove)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The lens steered by the image's luminance, its size where darkest moved
 // about the dialog's first 20 pixels (the lightest stays at 1).
-void BM_depth_of_field_preview_1000x800_after_a_slider_move(benchmark::State& state) {
+void BM_DepthOfFieldPreview1000x800AfterASliderMove(benchmark::State& state) {
     MeasureRefresh<Fx::DepthOfFieldDialog>(
         state, {19.0f, 20.0f}, MoveOwnSource<Fx::DepthOfFieldDialog>(Fx::DepthOfFieldArguments::kMaximumName));
 }
-BENCHMARK(BM_depth_of_field_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_DepthOfFieldPreview1000x800AfterASliderMove)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Zoom out about the middle, the amount moved about the dialog's first 0.1.
-void BM_zoom_blur_preview_1000x800_after_a_slider_move(benchmark::State& state) {
+void BM_ZoomBlurPreview1000x800AfterASliderMove(benchmark::State& state) {
     MeasureRefresh<Fx::ZoomBlurDialog>(state, {0.1f, 0.15f},
                                        MoveOwnSource<Fx::ZoomBlurDialog>(Fx::ZoomBlurDialog::kAmountName));
 }
-BENCHMARK(BM_zoom_blur_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ZoomBlurPreview1000x800AfterASliderMove)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Refraction by the paper, softened by 3, the amount moved about 0.5 (a scale
 // of about 1.4).
-void BM_glass_distortion_preview_1000x800_after_a_slider_move(benchmark::State& state) {
+void BM_GlassDistortionPreview1000x800AfterASliderMove(benchmark::State& state) {
     MeasureRefresh<Fx::GlassDistortionDialog>(state, {0.5f, 0.6f},
                                               [](Fx::GlassDistortionDialog& d, const DB::IDataSource* s) {
                                                   d.onAmountSliderChanged(s);
                                               });
 }
-BENCHMARK(BM_glass_distortion_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_GlassDistortionPreview1000x800AfterASliderMove)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The radius moved about the dialog's first 3 pixels, 4 first so that the
 // first move is a change.
-void BM_super_soften_preview_1000x800_after_a_slider_move(benchmark::State& state) {
+void BM_SuperSoftenPreview1000x800AfterASliderMove(benchmark::State& state) {
     MeasureRefresh<Fx::SuperSoftenDialog>(state, {4.0f, 3.0f},
                                           MoveOwnSource<Fx::SuperSoftenDialog>(Fx::kSuperSoftenPixelsName));
 }
-BENCHMARK(BM_super_soften_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SuperSoftenPreview1000x800AfterASliderMove)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void BM_fade_preview_1000x800_after_a_slider_move(benchmark::State& state) {
+void BM_FadePreview1000x800AfterASliderMove(benchmark::State& state) {
     // The step to fade: the layer made negative.
     if (DialogProgram().makeCurrent(state) == nullptr) return;
     Fx::NegativeArgs negative;
@@ -169,42 +169,42 @@ void BM_fade_preview_1000x800_after_a_slider_move(benchmark::State& state) {
     }
     MeasureRefresh<Fx::FadeDialog>(state, {0.3f, 0.6f}, MoveOwnSource<Fx::FadeDialog>(Fx::kFadeAmountName));
 }
-BENCHMARK(BM_fade_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FadePreview1000x800AfterASliderMove)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void BM_brightness_contrast_preview_1000x800_after_a_slider_move(benchmark::State& state) {
+void BM_BrightnessContrastPreview1000x800AfterASliderMove(benchmark::State& state) {
     MeasureRefresh<Fx::BrightnessContrastDialog>(
         state, {25.0f, -30.0f}, MoveOwnSource<Fx::BrightnessContrastDialog>(Fx::kBrightnessContrastBrightnessName));
 }
-BENCHMARK(BM_brightness_contrast_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_BrightnessContrastPreview1000x800AfterASliderMove)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void BM_express_in_image_preview_1000x800_after_a_slider_move(benchmark::State& state) {
+void BM_ExpressInImagePreview1000x800AfterASliderMove(benchmark::State& state) {
     MeasureRefresh<Fx::GradExpDialog>(state, {0.25f, 0.6f}, MoveOwnSource<Fx::GradExpDialog>(Fx::kGradExpBiasName));
 }
-BENCHMARK(BM_express_in_image_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ExpressInImagePreview1000x800AfterASliderMove)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void BM_equalize_preview_1000x800_after_a_slider_move(benchmark::State& state) {
+void BM_EqualizePreview1000x800AfterASliderMove(benchmark::State& state) {
     // The dialog reads its own gamma source, which the move sets.
     MeasureRefresh<Fx::EqualizeDialog>(state, {0.3f, 0.7f}, MoveOwnSource<Fx::EqualizeDialog>(Fx::kEqualizeGammaName));
 }
-BENCHMARK(BM_equalize_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_EqualizePreview1000x800AfterASliderMove)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void BM_sharpen_preview_1000x800_after_a_slider_move(benchmark::State& state) {
+void BM_SharpenPreview1000x800AfterASliderMove(benchmark::State& state) {
     MeasureRefresh<Fx::SharpenDialog>(state, {2.0f, 3.0f}, MoveOwnSource<Fx::SharpenDialog>(Fx::kSharpenAmountName));
 }
-BENCHMARK(BM_sharpen_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SharpenPreview1000x800AfterASliderMove)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void BM_soften_preview_1000x800_after_a_slider_move(benchmark::State& state) {
+void BM_SoftenPreview1000x800AfterASliderMove(benchmark::State& state) {
     MeasureRefresh<Fx::SoftenDialog>(state, {15.53f, 10.0f}, MoveOwnSource<Fx::SoftenDialog>(Fx::kSoftenAmountName));
 }
-BENCHMARK(BM_soften_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SoftenPreview1000x800AfterASliderMove)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void BM_motion_blur_preview_1000x800_after_a_slider_move(benchmark::State& state) {
+void BM_MotionBlurPreview1000x800AfterASliderMove(benchmark::State& state) {
     MeasureRefresh<Fx::MotionBlurDialog>(state, {10.0f, 12.0f},
                                          MoveOwnSource<Fx::MotionBlurDialog>(Fx::kMotionBlurRadiusName));
 }
-BENCHMARK(BM_motion_blur_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_MotionBlurPreview1000x800AfterASliderMove)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void BM_camera_motion_blur_preview_1000x800_after_a_slider_move(benchmark::State& state) {
+void BM_CameraMotionBlurPreview1000x800AfterASliderMove(benchmark::State& state) {
     Fx::CameraPathStore& path = Fx::camera_path_store();
     path.ensure();
     *path.buffer() = Zantiq::Orvella::Imaging::straight_camera_path(20 << 16, 0, 21);
@@ -212,42 +212,42 @@ void BM_camera_motion_blur_preview_1000x800_after_a_slider_move(benchmark::State
         state, {0.3f, 0.7f}, MoveOwnSource<Fx::CameraMotionBlurDialog>(Fx::kCameraMotionBlurBiasName));
     path.clear();
 }
-BENCHMARK(BM_camera_motion_blur_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CameraMotionBlurPreview1000x800AfterASliderMove)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The first settings, the heaviness moved about its first 0.5: the black cut
 // and the colour layer again with the colours the opening computed.
-void BM_woodcut_preview_1000x800_after_a_slider_move(benchmark::State& state) {
+void BM_WoodcutPreview1000x800AfterASliderMove(benchmark::State& state) {
     MeasureRefresh<Fx::WoodcutDialog>(state, {0.4f, 0.6f},
                                       MoveOwnSource<Fx::WoodcutDialog>(Fx::WoodcutArguments::kHeavinessName));
 }
-BENCHMARK(BM_woodcut_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_WoodcutPreview1000x800AfterASliderMove)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The threshold moved about its first 0.5, the paper grain as texture; the
 // dialog reads its own source, which the move sets.
-void BM_distress_preview_1000x800_after_a_slider_move(benchmark::State& state) {
+void BM_DistressPreview1000x800AfterASliderMove(benchmark::State& state) {
     MeasureRefresh<Fx::DistressDialog>(state, {0.5f, 0.55f},
                                        MoveOwnSource<Fx::DistressDialog>(Fx::DistressDialog::kThresholdName));
 }
-BENCHMARK(BM_distress_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-void BM_sketch_preview_1000x800_after_a_slider_move(benchmark::State& state) {
+BENCHMARK(BM_DistressPreview1000x800AfterASliderMove)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+void BM_SketchPreview1000x800AfterASliderMove(benchmark::State& state) {
     MeasureRefresh<Fx::SketchDialog>(state, {0.12f, 0.2f},
                                      MoveOwnSource<Fx::SketchDialog>(Fx::SketchDialog::kThresholdHighName));
 }
-BENCHMARK(BM_sketch_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SketchPreview1000x800AfterASliderMove)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 // The hue shift moved about a tenth of a turn, the band round an orange
 // (the current colour the dialog starts from) at the dialog's defaults.
-void BM_adjust_selected_colors_preview_1000x800_after_a_slider_move(benchmark::State& state) {
+void BM_AdjustSelectedColorsPreview1000x800AfterASliderMove(benchmark::State& state) {
     Zantiq::Orvella::Tools::DropperColors::get().SetRGB(0x00D08040u, 0);
     MeasureRefresh<Fx::AdjustSelectedColorsDialog>(
         state, {0.1f, 0.12f},
         MoveOwnSource<Fx::AdjustSelectedColorsDialog>(Fx::AdjustSelectedColorsDialog::kReplaceHueName));
 }
-BENCHMARK(BM_adjust_selected_colors_preview_1000x800_after_a_slider_move)
+BENCHMARK(BM_AdjustSelectedColorsPreview1000x800AfterASliderMove)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 // The first settings (bricks of 12 x 6, black grout one pixel thick, two
 // smoothing passes of radius 2), the brick width moved between 12 and 13.
-void BM_custom_tile_preview_1000x800_after_a_slider_move(benchmark::State& state) {
+void BM_CustomTilePreview1000x800AfterASliderMove(benchmark::State& state) {
     // The dialog reads its tile list from the shipped resources.
     setenv("ORVELLA_RESOURCES", bench_resources_dir(), 1);
     setenv("LANG", "en_US.UTF-8", 1);
@@ -261,6 +261,6 @@ void BM_custom_tile_preview_1000x800_after_a_slider_move(benchmark::State& state
     });
     if (tileType != 0) state.SkipWithError("the dialog did not open on bricks");
 }
-BENCHMARK(BM_custom_tile_preview_1000x800_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CustomTilePreview1000x800AfterASliderMove)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace tonal_dialogs_bench

@@ -86,7 +86,7 @@ void Measure(benchmark::State& state, const std::function<bool(IPictureDatabase*
     omp_set_num_threads(before);
 }
 
-void BM_brightness_contrast_beside_magick(benchmark::State& state) {
+void BM_BrightnessContrastBesideMagick(benchmark::State& state) {
     Measure(
         state,
         [](IPictureDatabase* db) {
@@ -102,9 +102,9 @@ void BM_brightness_contrast_beside_magick(benchmark::State& state) {
             return magick_tonal_beside::brightness_contrast_milliseconds(pixels, kWidth, kHeight, 30.0, 20.0, 3);
         });
 }
-BENCHMARK(BM_brightness_contrast_beside_magick)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_BrightnessContrastBesideMagick)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-void BM_equalize_beside_magick(benchmark::State& state) {
+void BM_EqualizeBesideMagick(benchmark::State& state) {
     Measure(
         state,
         [](IPictureDatabase* db) {
@@ -127,9 +127,9 @@ void BM_equalize_beside_magick(benchmark::State& state) {
             return magick_tonal_beside::equalize_milliseconds(pixels, kWidth, kHeight, 3);
         });
 }
-BENCHMARK(BM_equalize_beside_magick)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_EqualizeBesideMagick)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-void BM_sharpen_gaussian_radius_5_beside_magick_unsharp(benchmark::State& state) {
+void BM_SharpenGaussianRadius5BesideMagickUnsharp(benchmark::State& state) {
     Measure(
         state,
         [](IPictureDatabase* db) {
@@ -152,9 +152,9 @@ void BM_sharpen_gaussian_radius_5_beside_magick_unsharp(benchmark::State& state)
                 pixels, kWidth, kHeight, cascade_sigma(kWidth, kHeight, kSharpenRadius), 1.0, 2);
         });
 }
-BENCHMARK(BM_sharpen_gaussian_radius_5_beside_magick_unsharp)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SharpenGaussianRadius5BesideMagickUnsharp)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-void BM_express_in_image_beside_magick_clut(benchmark::State& state) {
+void BM_ExpressInImageBesideMagickClut(benchmark::State& state) {
     namespace Content = Zantiq::Orvella::Content;
     Content::GradientRampState ramp;
     Content::GradientRampState* before = Content::ContentOfProgram().gradientRamp.lend(&ramp);
@@ -183,6 +183,6 @@ void BM_express_in_image_beside_magick_clut(benchmark::State& state) {
     edit.SetColourSamples({});
     Content::ContentOfProgram().gradientRamp.lend(before);
 }
-BENCHMARK(BM_express_in_image_beside_magick_clut)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ExpressInImageBesideMagickClut)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 } // namespace tonal_focus_bench

@@ -49,7 +49,7 @@ bool MiddleRowChanged(HeadlessLayerProgram& program) {
     return false;
 }
 
-void BM_underpainting_preview_per_megapixel(benchmark::State& state) {
+void BM_UnderpaintingPreviewPerMegapixel(benchmark::State& state) {
     const int before = omp_get_max_threads();
     omp_set_num_threads(1);
     HeadlessLayerProgram& program = Program();
@@ -80,7 +80,7 @@ void BM_underpainting_preview_per_megapixel(benchmark::State& state) {
     Fx::ResetPendingUnderpainting();
     omp_set_num_threads(before);
 }
-BENCHMARK(BM_underpainting_preview_per_megapixel)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_UnderpaintingPreviewPerMegapixel)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The saturation slider as the palette dispatcher reads it.
 class SaturationSlider : public Zantiq::Orvella::DataBinding::QuietPaletteObject<> {
@@ -90,7 +90,7 @@ public:
     int fixed = 0;
 };
 
-void BM_underpainting_palette_refresh_after_a_slider_move(benchmark::State& state) {
+void BM_UnderpaintingPaletteRefreshAfterASliderMove(benchmark::State& state) {
     const int before = omp_get_max_threads();
     omp_set_num_threads(1);
     HeadlessLayerProgram& program = Program();
@@ -119,6 +119,6 @@ void BM_underpainting_palette_refresh_after_a_slider_move(benchmark::State& stat
     Fx::ResetPendingUnderpainting();
     omp_set_num_threads(before);
 }
-BENCHMARK(BM_underpainting_palette_refresh_after_a_slider_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_UnderpaintingPaletteRefreshAfterASliderMove)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace underpainting_bench

@@ -233,9 +233,9 @@ void MeasureHere() {
     std::fflush(stdout);
 }
 
-void WindowLatency(benchmark::State& state) {
-    bench_child::RunMeasuredInChild(state, kChildVariable, "^WindowLatency/", [] { MeasureHere(); });
+void BM_WindowLatency(benchmark::State& state) {
+    bench_child::RunMeasuredInChild(state, kChildVariable, "^BM_WindowLatency/", [] { MeasureHere(); });
 }
-BENCHMARK(WindowLatency)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowLatency)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace window_latency_bench

@@ -79,16 +79,16 @@ void WoodcutRuns(benchmark::State& state, int width, int height, Move move) {
     omp_set_num_threads(before);
 }
 
-void BM_woodcut_4000x3000(benchmark::State& state) {
+void BM_Woodcut4000x3000(benchmark::State& state) {
     WoodcutRuns(state, kWoodcutWidth, kWoodcutHeight, [](Fx::WoodcutArguments&, int) {});
 }
-BENCHMARK(BM_woodcut_4000x3000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Woodcut4000x3000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_woodcut_pass_1000x800_after_a_heaviness_move(benchmark::State& state) {
+void BM_WoodcutPass1000x800AfterAHeavinessMove(benchmark::State& state) {
     WoodcutRuns(state, 1000, 800, [](Fx::WoodcutArguments& a, int run) {
         a.heaviness = run % 2 == 0 ? 0.4f : 0.6f;
     });
 }
-BENCHMARK(BM_woodcut_pass_1000x800_after_a_heaviness_move)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_WoodcutPass1000x800AfterAHeavinessMove)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace woodcut_bench

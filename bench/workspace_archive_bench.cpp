@@ -70,10 +70,13 @@ CWorkspaceManager* Manager(benchmark::State& state) {
         return nullptr;
     }
     CWorkspaceManager* manager = CWorkspaceManager::GetInstance();
-    if (!manager->IsInitialised()) {
-        (void)manager->SetWorkspacesFolder(Text(ArchiveRoot() + "/Workspaces"));
-        manager->Initialize();
+    // A program started by the benchmarks before keeps its workspaces elsewhere.
+    const TKvoStringUTF8 folder = Text(ArchiveRoot() + "/Workspaces");
+    if (!(manager->GetWorkspacesFolder() == folder) && !manager->SetWorkspacesFolder(folder)) {
+        state.SkipWithError("the workspaces folder could not be set");
+        return nullptr;
     }
+    if (!manager->IsInitialised()) manager->Initialize();
     return manager;
 }
 

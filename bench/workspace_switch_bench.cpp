@@ -121,9 +121,9 @@ void MeasureHere() {
     std::filesystem::remove_all(base, ignored);
 }
 
-void WorkspaceSwitch(benchmark::State& state) {
-    bench_child::RunMeasuredInChild(state, kChildVariable, "^WorkspaceSwitch/", [] { MeasureHere(); });
+void BM_WorkspaceSwitch(benchmark::State& state) {
+    bench_child::RunMeasuredInChild(state, kChildVariable, "^BM_WorkspaceSwitch/", [] { MeasureHere(); });
 }
-BENCHMARK(WorkspaceSwitch)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorkspaceSwitch)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace workspace_switch_bench

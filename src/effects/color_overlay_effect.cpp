@@ -104,9 +104,22 @@ bool ColorOverlayEffect::execute(IEffectArguments* args, Rect* rect, bool, bool 
     }
     const Imaging::OverlayStrength strength = Imaging::overlay_strength(a->opacity);
     const auto model = static_cast<Imaging::OverlayModel>(a->model);
+    if (source.from == kWeightFromImage) {
+        // The image's own luminance is weighed in the pass that tints it.
+        std::unique_ptr<uint8_t[]> room(new (std::nothrow) uint8_t[static_cast<size_t>(width)]);
+        if (!room) {
+            (void)stop_alert(kOutOfMemoryAlert);
+            return false;
+        }
+        return change_rows_by_dye_weights(*a, db, *rect, maskBySelection, DyeWeightSource{kWeightUniform},
+                                          kColorOverlayProgressTitle, [&](uint32_t* row, const uint8_t*, int count) {
+                                              Imaging::overlay_row_by_luminance(row, count, a->colour, strength,
+                                                                                model, room.get());
+                                          });
+    }
     return change_rows_by_dye_weights(*a, db, *rect, maskBySelection, source, kColorOverlayProgressTitle,
-                                      [&](uint32_t* row, const uint8_t* weights) {
-                                          Imaging::overlay_row(row, weights, width, a->colour, strength, model);
+                                      [&](uint32_t* row, const uint8_t* weights, int count) {
+                                          Imaging::overlay_row(row, weights, count, a->colour, strength, model);
                                       });
 }
 

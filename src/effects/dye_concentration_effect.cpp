@@ -84,8 +84,8 @@ bool DyeConcentrationEffect::execute(IEffectArguments* args, Rect* rect, bool, b
         return false;
     const uint16_t most = Imaging::dye_factor(a->maximum), least = Imaging::dye_factor(a->minimum);
     return change_rows_by_dye_weights(*a, db, *rect, maskBySelection, source, kDyeProgressTitle,
-                                      [&](uint32_t* row, const uint8_t* weights) {
-                                          Imaging::dye_row(row, weights, width, most, least);
+                                      [&](uint32_t* row, const uint8_t* weights, int count) {
+                                          Imaging::dye_row(row, weights, count, most, least);
                                       });
 }
 

@@ -13,6 +13,7 @@
 #include "masks/channel_list.h"
 #include "masks/clone_span.h"
 #include "picture/picture.h"
+#include "picture/tile_store.h"
 
 namespace Zantiq::Orvella::Effects {
 
@@ -54,13 +55,13 @@ bool fill_dye_weights(const DyeWeightSource& source, int16_t originH, int16_t or
     case kWeightFromImage: break;
     default: return true;
     }
-    for (int i = 0; i < width; ++i) weights[i] = Imaging::screen_luminance(pixels[i]);
+    Imaging::screen_luminance_row(pixels, weights, width);
     return true;
 }
 
 bool change_rows_by_dye_weights(const IEffectArguments& a, IPictureDatabase* db, const Rect& rect,
                                 bool maskBySelection, const DyeWeightSource& source, short title,
-                                const std::function<void(uint32_t* row, const uint8_t* weights)>& work) {
+                                const std::function<void(uint32_t* row, const uint8_t* weights, int count)>& work) {
     if (!Imaging::subtractive_tables_ready()) return false;
     const int width = rect.right - rect.left;
     const auto w = static_cast<size_t>(width);
@@ -72,12 +73,31 @@ bool change_rows_by_dye_weights(const IEffectArguments& a, IPictureDatabase* db,
         return false;
     }
     std::vector<uint32_t> spare;
-    const uint8_t* weighed = source.from == kWeightUniform ? nullptr : weights.get();
+    const bool uniform = source.from == kWeightUniform;
     const EffectRowProgress progress(title);
+    if (!maskBySelection) {
+        // Nothing to put back: each tile's piece of a row is changed where it lies.
+        for (int y = rect.top; y < rect.bottom; ++y) {
+            bool weighed = true;
+            if (!Picture::tile_store::change_row(db, y, rect.left, width, [&](uint32_t* piece, int pos, int count) {
+                    if (!uniform && !fill_dye_weights(source, a.originH, a.originV, y, rect.left + pos, count, piece,
+                                                      weights.get(), spare)) {
+                        weighed = false;
+                        return;
+                    }
+                    work(piece, uniform ? nullptr : weights.get(), count);
+                }) ||
+                !weighed)
+                return false;
+            if (EffectRowProgress::cancelled(y + 1 - rect.top, rect.bottom - rect.top)) return false;
+            if (a.cancel != nullptr && a.cancel->requested()) return false;
+        }
+        return true;
+    }
     return change_rows_within_selection(a, db, rect, maskBySelection, row.get(), saved.get(), [&](int y) {
         if (!fill_dye_weights(source, a.originH, a.originV, y, rect.left, width, row.get(), weights.get(), spare))
             return false;
-        work(row.get(), weighed);
+        work(row.get(), uniform ? nullptr : weights.get(), width);
         return true;
     });
 }

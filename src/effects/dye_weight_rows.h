@@ -44,13 +44,15 @@ bool fill_dye_weights(const DyeWeightSource& source, int16_t originH, int16_t or
 class IEffectArguments;
 
 // Reworks the target's rows of `rect` within the selection (see
-// change_rows_within_selection), each by `work(row, weights)` with the row's
-// weights from `source` (null weights for the uniform source), under the
+// change_rows_within_selection), each by `work(pixels, weights, count)` on a
+// run of the row (the whole row, or each tile's piece of it where no
+// selection is put back) with the run's weights from `source` (null weights
+// for the uniform source), under the
 // progress report of `title`. False, nothing changed, without the
 // subtractive tables or (after alert 11) the memory for a row; else as
 // change_rows_within_selection answers.
 bool change_rows_by_dye_weights(const IEffectArguments& a, IPictureDatabase* db, const Rect& rect,
                                 bool maskBySelection, const DyeWeightSource& source, short title,
-                                const std::function<void(uint32_t* row, const uint8_t* weights)>& work);
+                                const std::function<void(uint32_t* row, const uint8_t* weights, int count)>& work);
 
 } // namespace Zantiq::Orvella::Effects

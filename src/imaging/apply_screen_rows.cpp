@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "utility/simd_forms.h"
+
 namespace Zantiq::Orvella::Imaging {
 
 namespace {
@@ -12,7 +14,37 @@ int ScreenChannelsWeighted(uint32_t pixel) {
     return 30 * red + 59 * green + 11 * blue;
 }
 
+ORVELLA_INLINE void luminance_row(const uint32_t* pixels, uint8_t* out, int width) {
+    ORVELLA_VECTOR_LOOP
+    for (int i = 0; i < width; ++i) out[i] = uint8_t(ScreenChannelsWeighted(pixels[i]) / 100);
+}
+
+ORVELLA_TARGET_SSE2 ORVELLA_FORM void luminance_row_SSE2(const uint32_t* pixels, uint8_t* out, int width) {
+    luminance_row(pixels, out, width);
+}
+
+#if ORVELLA_HAVE_AVX2_FORM
+ORVELLA_TARGET_AVX2 ORVELLA_FORM void luminance_row_AVX2(const uint32_t* pixels, uint8_t* out, int width) {
+    luminance_row(pixels, out, width);
+}
+#endif
+
 } // namespace
+
+void screen_luminance_row(const uint32_t* pixels, uint8_t* out, int width) {
+    using Utility::simd::Level;
+    switch (Utility::simd::active_level()) {
+#if ORVELLA_HAVE_AVX2_FORM
+    case Level::avx2: luminance_row_AVX2(pixels, out, width); return;
+#endif
+    case Level::sse2: luminance_row_SSE2(pixels, out, width); return;
+    default: break;
+    }
+    for (int i = 0; i < width; ++i) {
+        ORVELLA_SCALAR_STEP(i);
+        out[i] = screen_luminance(pixels[i]);
+    }
+}
 
 int16_t screen_threshold(float fraction) { return int16_t(std::trunc(double(fraction) * 255.0 + 0.5)); }
 

@@ -20,6 +20,8 @@ int16_t screen_threshold(float fraction);
 
 // The screen value of a pixel from its colour: (30 R + 59 G + 11 B) / 100.
 uint8_t screen_luminance(uint32_t pixel);
+// The screen values of `width` pixels, in the form the kernels run in.
+void screen_luminance_row(const uint32_t* pixels, uint8_t* out, int width);
 
 // Maps `width` pixels of `row` in place against their screen values: a sum
 // of rounded luminance and screen value above `upper` takes the first

@@ -28,6 +28,11 @@ OverlayStrength overlay_strength(double opacity);
 void overlay_row(uint32_t* row, const uint8_t* weights, int width, uint32_t colour, OverlayStrength strength,
                  OverlayModel model);
 
+// As overlay_row weighed by each pixel's own screen value (screen_luminance),
+// in one pass where the kernels can; `weights` is room for `width` weights.
+void overlay_row_by_luminance(uint32_t* row, int width, uint32_t colour, OverlayStrength strength,
+                              OverlayModel model, uint8_t* weights);
+
 // A dye factor (above 0, at most 8) in 1/8191.875, so that 8 is 65535.
 uint16_t dye_factor(double factor);
 

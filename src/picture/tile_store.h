@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "platform/classic/mac_types.h"
 #include "rip/picture_database.h"
@@ -43,6 +44,13 @@ void repoint_tiles(IPictureDatabase* db);
 // whether the store could serve it (a tile that cannot be loaded fails).
 [[nodiscard]] bool get_row(IPictureDatabase* db, int row, int column, int count, unsigned int* dst);
 [[nodiscard]] bool put_row(IPictureDatabase* db, int row, int column, int count, const unsigned int* src);
+// A row run changed in place: `change(words, pos, count)` gets each tile's
+// piece of the run in turn (`pos` its place in the run), the same words a
+// get_row would read, and what it leaves there is written as by put_row. The
+// caller clips the run to the database; false when a tile could not be had
+// (the other pieces are still changed).
+template <class Change>
+[[nodiscard]] bool change_row(IPictureDatabase* db, int row, int column, int count, Change&& change);
 // A block of rows, `width` words a row from `src`, at (row, column): the
 // tiles it covers whole are written without being filled first. The caller
 // clips the block to the database.
@@ -159,6 +167,15 @@ bool read_transfer_tables(unsigned char* tables);
 
 bool for_each_tile_words(IPictureDatabase* db, void (*visit)(void*, unsigned int*, int),
                          void* context);
+
+template <class Change>
+bool change_row(IPictureDatabase* db, int row, int column, int count, Change&& change) {
+    using C = std::remove_reference_t<Change>;
+    return db->pb_change(
+               short(row), short(column), short(count),
+               [](void* context, unsigned int* words, int pos, int len) { (*static_cast<C*>(context))(words, pos, len); },
+               const_cast<void*>(static_cast<const void*>(&change))) == PixelStatus::done;
+}
 
 template <class Visit>
 bool for_each_tile(IPictureDatabase* db, Visit visit) {

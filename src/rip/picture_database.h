@@ -167,6 +167,11 @@ public:
     PixelStatus pb_put_column(short row, short column, short count, const unsigned int* src);
     PixelStatus pb_put_alpha(short row, short column, short count, const unsigned int* src);
     PixelStatus pb_put_nomask(short row, short column, short count, const unsigned int* src);
+    // A row run changed where it lies: `change` gets each tile's piece of it
+    // (its words, the piece's place in the run, its length), as a read and a
+    // write of the run would give and take them.
+    PixelStatus pb_change(short row, short column, short count,
+                          void (*change)(void* context, unsigned int* words, int pos, int len), void* context);
     PixelStatus pb_get_extended(short row, short column, short count, unsigned int* dst);
     PixelStatus pb_get_column_extended(short row, short column, short count, unsigned int* dst);
     PixelStatus pb_get_mask(short row, short column, short count, unsigned int* dst, int channel, bool invert);

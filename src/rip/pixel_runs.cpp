@@ -190,6 +190,15 @@ PixelStatus IPictureDatabase::pb_put(short row, short column, short count, const
               });
 }
 
+PixelStatus IPictureDatabase::pb_change(short row, short column, short count,
+                                        void (*change)(void*, unsigned int*, int, int), void* context) {
+    if (change == nullptr || !valid || row < 0 || row >= kTileSize * tiles_down || count < 0 || column < 0 ||
+        int(column) + count > kTileSize * tiles_across)
+        return PixelStatus::failed;
+    return WalkWords<true>(*this, false, row, column, count, false,
+              [change, context](unsigned int* at, uint32_t, int pos, int len, int) { change(context, at, pos, len); });
+}
+
 PixelStatus IPictureDatabase::pb_get_column(short row, short column, short count, unsigned int* dst) {
     if (dst == nullptr) return PixelStatus::failed;
     return WalkWords<false>(*this, true, row, column, count, false, ReadWords(dst));

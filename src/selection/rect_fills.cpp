@@ -218,6 +218,50 @@ bool fillselection(const RectFill& f, Rect r) {
     return true;
 }
 
+namespace {
+
+// layer_blend of a fully clear layer pixel (top byte 255) for one source
+// colour, remembered per amount: such a pixel's colour does not enter it
+// (unless nothing is laid, which leaves it as it was).
+class ClearPixelBlends {
+public:
+    uint32_t get(uint32_t old, uint32_t source, unsigned j) {
+        if (j == 0) return old;
+        if (j > 255) j = 255;
+        if (mKnown[j] && mSource[j] == source) return mValue[j];
+        mKnown[j] = true;
+        mSource[j] = source;
+        return mValue[j] = layer_blend(old, source, j);
+    }
+
+private:
+    bool mKnown[256] = {};
+    uint32_t mSource[256] = {}, mValue[256] = {};
+};
+
+// Where the first word from `x` whose top byte is not `top` lies (`width`
+// when none is), sixteen words a step where a whole step has that byte.
+int SkipTopBytes(const uint32_t* words, int x, int width, uint32_t top) {
+    const uint32_t want = top << 24;
+    while (x + 16 <= width) {
+        uint32_t differ = 0;
+        for (int i = 0; i < 16; ++i) differ |= (words[x + i] ^ want) & 0xFF000000u;
+        if (differ != 0) break;
+        x += 16;
+    }
+    while (x < width && (words[x] >> 24) == top) ++x;
+    return x;
+}
+
+// Whether the colour bytes of `count` source words are all one colour.
+bool OneColour(const uint32_t* words, int count) {
+    uint32_t differ = 0;
+    for (int i = 1; i < count; ++i) differ |= (words[i] ^ words[0]) & 0x00FFFFFFu;
+    return differ == 0;
+}
+
+} // namespace
+
 bool fillfrisket(const RectFill& f, Rect r, bool outside) {
     if (!Ready(f)) return false;
     if (!ClipFill(f, r)) return true;
@@ -226,32 +270,84 @@ bool fillfrisket(const RectFill& f, Rect r, bool outside) {
     const uint16_t C = fill_opacity_fraction(f.opacity);
     const bool full = C == 65535, whole = frame.whole_pixels();
     const int width = r.right - r.left;
-    for (int y = r.top; y < r.bottom; ++y) {
-        if (!frame.read(y, r.left, width)) return false;
-        if (frame.on_canvas())
-            frame.sel = frame.old;
-        else if (!tile_store::get_row_extended(f.c->pixel_db.get(), y + f.target->v, r.left + f.target->h, width,
-                                               frame.sel.data()))
-            return false;
-        f.source->get(r.left, y, width, frame.row.data());
-        for (int i = 0; i < width; ++i) {
-            const uint32_t o = frame.old[size_t(i)], s = frame.row[size_t(i)] & 0x00FFFFFFu;
-            unsigned a = frame.sel[size_t(i)] >> 24;
-            if (outside) a = 255u - a;
-            uint32_t out = o;
-            if (a != 255 && C != 0) {
-                if (whole) {
-                    out = layer_blend(o, s, full ? 255u - a : (unsigned(C) * (255u - a) + 32768u) >> 16);
-                } else if (a == 0) {
-                    out = full ? s : mix_colors(s, o, uint16_t(65536u - C));
-                } else {
-                    const uint16_t w = uint16_t(65535u - 257u * a);
-                    out = full ? mix_colors(o, s, w) : mix_colors(o, mix_colors(s, o, uint16_t(65536u - C)), w);
-                }
-            }
-            frame.row[size_t(i)] = out;
+    ClearPixelBlends clear;
+    // The pixel `o` filled with `s` (colour bytes only) where the selection
+    // byte is `a`; the old top byte kept unless whole pixels are laid.
+    const auto fill = [&](uint32_t o, uint32_t s, unsigned a) {
+        if (outside) a = 255u - a;
+        if (a == 255 || C == 0) return o;
+        if (whole) {
+            const unsigned j = full ? 255u - a : (unsigned(C) * (255u - a) + 32768u) >> 16;
+            return o >= 0xFF000000u ? clear.get(o, s, j) : layer_blend(o, s, j);
         }
-        if (!frame.write(y, r.left, width, whole)) return false;
+        uint32_t out = 0;
+        if (a == 0) {
+            out = full ? s : mix_colors(s, o, uint16_t(65536u - C));
+        } else {
+            const uint16_t w = uint16_t(65535u - 257u * a);
+            out = full ? mix_colors(o, s, w) : mix_colors(o, mix_colors(s, o, uint16_t(65536u - C)), w);
+        }
+        return (o & 0xFF000000u) | (out & 0x00FFFFFFu);
+    };
+    // The byte of a selection value that leaves its pixel as it is.
+    const uint32_t untouched = outside ? 0u : 255u;
+    for (int y = r.top; y < r.bottom; ++y) {
+        if (frame.previewing()) {
+            if (!frame.read(y, r.left, width)) return false;
+            if (frame.on_canvas())
+                frame.sel = frame.old;
+            else if (!tile_store::get_row_extended(f.c->pixel_db.get(), y + f.target->v, r.left + f.target->h,
+                                                   width, frame.sel.data()))
+                return false;
+            f.source->get(r.left, y, width, frame.row.data());
+            for (int i = 0; i < width; ++i)
+                frame.row[size_t(i)] = fill(frame.old[size_t(i)], frame.row[size_t(i)] & 0x00FFFFFFu,
+                                            frame.sel[size_t(i)] >> 24);
+            if (!frame.write(y, r.left, width, true)) return false;
+            continue;
+        }
+        f.source->get(r.left, y, width, frame.row.data());
+        const uint32_t* source = frame.row.data();
+        IPictureDatabase* db = f.target->pixel_db.get();
+        if (frame.on_canvas()) {
+            // The selection is each pixel's own top byte.
+            if (!tile_store::change_row(db, y, r.left, width, [&](uint32_t* at, int pos, int count) {
+                    for (int i = 0; i < count; ++i) at[i] = fill(at[i], source[pos + i] & 0x00FFFFFFu, at[i] >> 24);
+                }))
+                return false;
+            continue;
+        }
+        if (!tile_store::get_row_extended(f.c->pixel_db.get(), y + f.target->v, r.left + f.target->h, width,
+                                          frame.sel.data()))
+            return false;
+        // Only the runs of pixels the selection lets the fill reach change.
+        const uint32_t* sel = frame.sel.data();
+        // Whole pixels of one colour laid fully: the selection byte alone
+        // picks the result for fully selected and for clear pixels.
+        const bool plain = whole && full && width > 0 && OneColour(source, width);
+        const uint32_t colour = width > 0 ? source[0] & 0x00FFFFFFu : 0;
+        for (int x = 0; x < width;) {
+            x = SkipTopBytes(sel, x, width, untouched);
+            const int start = x;
+            while (x < width && sel[x] >> 24 != untouched) ++x;
+            if (x == start) break;
+            if (!tile_store::change_row(db, y, r.left + start, x - start, [&](uint32_t* at, int pos, int count) {
+                    const uint32_t* bytes = sel + start + pos;
+                    if (plain) {
+                        for (int i = 0; i < count; ++i) {
+                            const unsigned a = outside ? 255u - (bytes[i] >> 24) : bytes[i] >> 24;
+                            const uint32_t o = at[i];
+                            at[i] = a == 0 ? colour
+                                    : o >= 0xFF000000u ? clear.get(o, colour, 255u - a)
+                                                       : layer_blend(o, colour, 255u - a);
+                        }
+                        return;
+                    }
+                    const uint32_t* from = source + start + pos;
+                    for (int i = 0; i < count; ++i) at[i] = fill(at[i], from[i] & 0x00FFFFFFu, bytes[i] >> 24);
+                }))
+                return false;
+        }
     }
     frame.finish();
     return true;

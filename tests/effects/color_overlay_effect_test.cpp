@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "effects/color_overlay_effect.h"
+#include "imaging/apply_screen_rows.h"
 #include "imaging/dye_overlay_rows.h"
 #include "masks/channel_list.h"
 #include "support/session_text.h"
 #include "utility/color_mix.h"
+#include "utility/simd_level.h"
 
 namespace effects_test {
 namespace {
@@ -66,6 +68,73 @@ TEST(OverlayRows, StrengthsAndWeightsTintInBothModels) {
         EXPECT_EQ(s.magnitude, k.magnitude) << k.opacity;
         EXPECT_EQ(s.negative, k.negative) << k.opacity;
     }
+}
+
+
+// Every instruction-set form of the tint, with given weights, without and
+// weighed by the pixels' own screen values, gives the scalar rule's bits: for
+// every weight, strengths from none to the whole, both models and both signs,
+// over runs of several lengths.
+TEST(OverlayRows, EveryFormGivesTheScalarRulesBits) {
+    namespace simd = Zantiq::Orvella::Utility::simd;
+    ASSERT_TRUE(Im::subtractive_tables_ready());
+    const Image pixels = Noise(1031, 1, 7);
+    std::vector<uint8_t> weights(pixels.size());
+    for (size_t i = 0; i < weights.size(); ++i) weights[i] = uint8_t(i * 97 + i / 256);
+    const simd::Level was = simd::active_level();
+    for (const uint32_t magnitude : {0u, 1u, 255u, 32768u, 49151u, 65535u})
+        for (const bool negative : {false, true})
+            for (const auto model : {Im::OverlayModel::kHidingPower, Im::OverlayModel::kDyeConcentration})
+                for (const int count : {1, 7, 8, 33, 1031}) {
+                    const Im::OverlayStrength strength{magnitude, negative};
+                    const uint32_t colour = 0x00C01F70u;
+                    const auto Run = [&](simd::Level form, int weighed) {
+                        simd::set_active_level(form);
+                        Image out = pixels;
+                        std::vector<uint8_t> room(pixels.size());
+                        if (weighed == 2)
+                            Im::overlay_row_by_luminance(out.data(), count, colour, strength, model, room.data());
+                        else
+                            Im::overlay_row(out.data(), weighed == 1 ? weights.data() : nullptr, count, colour, strength,
+                                            model);
+                        return out;
+                    };
+                    // The rule by luminance, step by step: the screen values, then the tint.
+                    Image lit = pixels;
+                    std::vector<uint8_t> screen(pixels.size());
+                    for (size_t i = 0; i < screen.size(); ++i) screen[i] = Im::screen_luminance(pixels[i]);
+                    simd::set_active_level(simd::Level::scalar);
+                    Im::overlay_row(lit.data(), screen.data(), count, colour, strength, model);
+                    for (const simd::Level form : {simd::Level::scalar, simd::Level::sse2, simd::Level::avx2}) {
+                        if (int(form) > int(simd::detected_level())) continue;
+                        for (int weighed : {0, 1})
+                            EXPECT_EQ(Run(form, weighed), Run(simd::Level::scalar, weighed))
+                                << simd::level_name(form) << " weighed " << weighed << " strength " << magnitude
+                                << " negative " << negative << " count " << count;
+                        EXPECT_EQ(Run(form, 2), lit) << simd::level_name(form) << " strength " << magnitude;
+                    }
+                }
+    simd::set_active_level(was);
+}
+
+// The screen values of a row in every form, for every value a channel takes.
+TEST(OverlayRows, ScreenValuesOfARowInEveryForm) {
+    namespace simd = Zantiq::Orvella::Utility::simd;
+    Image pixels(256 * 3 + 5);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        const uint32_t shift = 8 * uint32_t(i / 256 % 3), others = uint32_t(i * 40503u) & ~(0xFFu << shift);
+        pixels[i] = 0xA5000000u | (others & 0x00FFFFFFu) | uint32_t(i % 256) << shift;
+    }
+    const simd::Level was = simd::active_level();
+    for (const simd::Level form : {simd::Level::scalar, simd::Level::sse2, simd::Level::avx2}) {
+        if (int(form) > int(simd::detected_level())) continue;
+        simd::set_active_level(form);
+        std::vector<uint8_t> out(pixels.size());
+        Im::screen_luminance_row(pixels.data(), out.data(), int(out.size()));
+        for (size_t i = 0; i < pixels.size(); ++i)
+            ASSERT_EQ(out[i], Im::screen_luminance(pixels[i])) << simd::level_name(form) << " " << i;
+    }
+    simd::set_active_level(was);
 }
 
 class ColorOverlayEffectTest : public EffectsTest {

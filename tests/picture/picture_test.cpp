@@ -1,9 +1,12 @@
 // Pictures, layers, plug-in layers, shapes and text objects: holders,
 // tear-down order, the global pointers, private layers, Commit and the dump.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "picture/picture_create.h"
 #include "picture/media_neighbour.h"
@@ -267,6 +270,47 @@ TEST_F(PictureObjectsTest, FinishingTheTileManagerGivesBackTheScratchFirst) {
     guards[0].buffers[0][0] = 0x12345678u; // a live tile of the new manager
     dispose_picture(doc);
     deinitializeDisplayCode();
+}
+
+} // namespace
+
+namespace {
+
+// A row run changed in place: the pieces come tile by tile in order, each
+// holding what get_row reads there (a constant cell's value too), and what
+// the change leaves is what get_row then reads; the run's neighbours and the
+// rest of a constant cell keep their values; a run off the grid fails.
+TEST_F(PictureObjectsTest, ARowRunChangedInPlaceTileByTile) {
+    namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+    IPictureDatabase* db = tile_store::create(600, 300, 0x11223344u, tile_data_type(0), 0.0, 0.0);
+    ASSERT_TRUE(tile_store::live(db));
+    std::vector<unsigned int> row(600);
+    for (int x = 0; x < 300; ++x) row[size_t(x)] = 0x01000000u | unsigned(x);
+    ASSERT_TRUE(tile_store::put_row(db, 7, 0, 300, row.data())); // the first two cells real, the third constant
+    unsigned int value = 0;
+    ASSERT_TRUE(tile_store::tile_solid(db, 2, 0, &value));
+    std::vector<unsigned int> before(600), after(600);
+    ASSERT_TRUE(tile_store::get_row(db, 7, 0, 600, before.data()));
+    std::vector<std::pair<int, int>> pieces;
+    bool same = true;
+    ASSERT_TRUE(tile_store::change_row(db, 7, 100, 450, [&](unsigned int* words, int pos, int count) {
+        pieces.emplace_back(pos, count);
+        for (int i = 0; i < count; ++i) {
+            same = same && words[i] == before[size_t(100 + pos + i)];
+            words[i] = ~words[i];
+        }
+    }));
+    EXPECT_TRUE(same);
+    EXPECT_EQ(pieces, (std::vector<std::pair<int, int>>{{0, 140}, {140, 240}, {380, 70}}));
+    ASSERT_TRUE(tile_store::get_row(db, 7, 0, 600, after.data()));
+    for (int x = 0; x < 600; ++x)
+        EXPECT_EQ(after[size_t(x)], x >= 100 && x < 550 ? ~before[size_t(x)] : before[size_t(x)]) << x;
+    ASSERT_TRUE(tile_store::get_row(db, 8, 480, 120, row.data()));
+    EXPECT_EQ(std::count(row.begin(), row.begin() + 120, 0x11223344u), 120);
+    // The grid is three cells across and two down.
+    EXPECT_FALSE(tile_store::change_row(db, 7, 700, 100, [](unsigned int*, int, int) {}));
+    EXPECT_FALSE(tile_store::change_row(db, 480, 0, 10, [](unsigned int*, int, int) {}));
+    tile_store::dispose(db);
 }
 
 } // namespace

@@ -149,4 +149,71 @@ TEST_F(RectFills, LayerFillBecomesOpaqueUnlessTransparencyIsPreserved) {
     dispose_picture_scrap(l);
 }
 
+// A source whose colour changes along the row.
+class Ramp : public FillSource {
+public:
+    void get(int x, int y, int count, uint32_t* out) override {
+        for (int i = 0; i < count; ++i) out[i] = uint32_t((x + i) * 7 + y) & 0x00FFFFFFu;
+    }
+};
+
+// A layer wider than a tile through a selection with unselected, fully and
+// partly selected runs, over clear, opaque and partly clear pixels: each pixel
+// as the layer blend (or, keeping the transparency, the colour mixes) lays
+// the source by the selection byte and the opacity, inside or outside.
+TEST_F(RectFills, ThroughTheSelectionOnALayerEveryPixelByTheRule) {
+    constexpr int kWidth = 600, kHeight = 5;
+    canvas* c = Document(kHeight, kWidth);
+    const auto selection = [](int x, int y) -> uint32_t {
+        const int k = (x / 37 + y) % 4;
+        return k == 0 ? 255u : k == 1 ? 0u : uint32_t((x * 13 + y * 5) & 0xFF);
+    };
+    const auto original = [](int x, int y) -> uint32_t {
+        const uint32_t tops[] = {0xFFu, 0u, uint32_t((x * 3 + y) & 0xFF)};
+        return tops[(x / 11 + y) % 3] << 24 | uint32_t(x * 2654435761u + y) >> 8;
+    };
+    std::vector<unsigned int> row(kWidth);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) row[size_t(x)] = 0x00808080u | selection(x, y) << 24;
+        ASSERT_TRUE(tile_store::put_row(c->pixel_db.get(), y, 0, kWidth, row.data()));
+    }
+    ColourSource violet(0x008020E0u);
+    Ramp ramp;
+    for (FillSource* source : {static_cast<FillSource*>(&violet), static_cast<FillSource*>(&ramp)})
+        for (double opacity : {1.0, 0.4})
+            for (bool outside : {false, true})
+                for (bool keep : {false, true}) {
+                    layer* l = make_picture_scrap(c->height, c->width, 0xFF000000u, false);
+                    ASSERT_NE(l, nullptr);
+                    l->bounds = Rect{0, 0, c->height, c->width};
+                    for (int y = 0; y < kHeight; ++y) {
+                        for (int x = 0; x < kWidth; ++x) row[size_t(x)] = original(x, y);
+                        ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), y, 0, kWidth, row.data()));
+                    }
+                    RectFill fill{c, l, source, opacity};
+                    fill.preserve_transparency = keep;
+                    ASSERT_TRUE(fillfrisket(fill, Rect{0, 0, kHeight, kWidth}, outside));
+                    const uint16_t C = fill_opacity_fraction(opacity);
+                    std::vector<uint32_t> laid(kWidth);
+                    for (int y = 0; y < kHeight; ++y) {
+                        source->get(0, y, kWidth, laid.data());
+                        for (int x = 0; x < kWidth; ++x) {
+                            const uint32_t o = original(x, y), s = laid[size_t(x)] & 0x00FFFFFFu;
+                            const unsigned a = outside ? 255u - selection(x, y) : selection(x, y);
+                            uint32_t want = o;
+                            if (a != 255 && !keep) {
+                                want = layer_blend(o, s, C == 65535 ? 255u - a : (C * (255u - a) + 32768u) >> 16);
+                            } else if (a != 255) {
+                                const uint32_t partly = C == 65535 ? s : mix_colors(s, o, uint16_t(65536u - C));
+                                want = (o & 0xFF000000u) |
+                                       (a == 0 ? partly : mix_colors(o, partly, uint16_t(65535u - 257u * a)));
+                            }
+                            ASSERT_EQ(At(l, x, y), want) << std::hex << x << "," << y << " opacity " << opacity
+                                                         << " outside " << outside << " keep " << keep;
+                        }
+                    }
+                    dispose_picture_scrap(l);
+                }
+}
+
 } // namespace rect_fills_test

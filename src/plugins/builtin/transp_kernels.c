@@ -7,6 +7,10 @@
 
 #include <stddef.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "plugins/builtin/relief_store.h"
 
 const XqzBrushSuite* transp_brush_suite = 0;
@@ -218,8 +222,21 @@ static void cubic_weights(int32_t fraction, float w[4]) {
     w[3] = (t + 1) * t * (t - 1) / 6;
 }
 
+// The word of the paint at (row, column) of the picture, held to the rows
+// and columns read, a layer's clear black as white.
+static uint32_t scratch_word(const ScratchPaint* paint, int row, int column) {
+    row = min_int(row, paint->picture_height - 1) - paint->top;
+    row = row < 0 ? 0 : (row >= paint->height ? paint->height - 1 : row);
+    column = min_int(column, paint->picture_width - 1) - paint->left;
+    column = column < 0 ? 0 : (column >= paint->width ? paint->width - 1 : column);
+    const uint32_t p = paint->pixels[(size_t)row * (size_t)paint->width + (size_t)column];
+    return paint->whiten && p == 0xFF000000u ? 0xFFFFFFFFu : p;
+}
+
 // The paint at (x, y) (16.16), interpolated from the sixteen pixels around it
-// as the picture suite's interpolated read does.
+// as the picture suite's interpolated read does. Each channel is summed down
+// each column, then across, in single precision; with SSE2 the four channels
+// take the four lanes, each lane in the same order of operations.
 static uint32_t scratch_sample(const ScratchPaint* paint, int32_t x, int32_t y) {
     int32_t fx = 0, fy = 0;
     const int left = cubic_start(x, paint->picture_width, &fx), top = cubic_start(y, paint->picture_height, &fy);
@@ -227,16 +244,35 @@ static uint32_t scratch_sample(const ScratchPaint* paint, int32_t x, int32_t y) 
     cubic_weights(fx, wx);
     cubic_weights(fy, wy);
     uint32_t words[4][4];
-    for (int r = 0; r < 4; ++r) {
-        int row = min_int(top + r, paint->picture_height - 1) - paint->top;
-        row = row < 0 ? 0 : (row >= paint->height ? paint->height - 1 : row);
-        for (int c = 0; c < 4; ++c) {
-            int column = min_int(left + c, paint->picture_width - 1) - paint->left;
-            column = column < 0 ? 0 : (column >= paint->width ? paint->width - 1 : column);
-            const uint32_t p = paint->pixels[(size_t)row * (size_t)paint->width + (size_t)column];
-            words[r][c] = paint->whiten && p == 0xFF000000u ? 0xFFFFFFFFu : p;
-        }
+    const int inside = top - paint->top >= 0 && top + 3 - paint->top < paint->height && top + 3 < paint->picture_height &&
+                       left - paint->left >= 0 && left + 3 - paint->left < paint->width &&
+                       left + 3 < paint->picture_width;
+    if (inside) {
+        // The sixteen pixels lie in the rows and columns read: no holding.
+        const uint32_t* from = paint->pixels + (size_t)(top - paint->top) * (size_t)paint->width + (size_t)(left - paint->left);
+        for (int r = 0; r < 4; ++r, from += paint->width)
+            for (int c = 0; c < 4; ++c)
+                words[r][c] = paint->whiten && from[c] == 0xFF000000u ? 0xFFFFFFFFu : from[c];
+    } else {
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) words[r][c] = scratch_word(paint, top + r, left + c);
     }
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128 across = _mm_setzero_ps();
+    for (int c = 0; c < 4; ++c) {
+        __m128 down = _mm_setzero_ps();
+        for (int r = 0; r < 4; ++r) {
+            const __m128i bytes = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128((int)words[r][c]), zero), zero);
+            down = _mm_add_ps(down, _mm_mul_ps(_mm_set1_ps(wy[r]), _mm_cvtepi32_ps(bytes)));
+        }
+        across = _mm_add_ps(across, _mm_mul_ps(_mm_set1_ps(wx[c]), down));
+    }
+    __m128 value = _mm_add_ps(across, _mm_set1_ps(0.5f));
+    value = _mm_min_ps(_mm_max_ps(value, _mm_setzero_ps()), _mm_set1_ps(255.0f));
+    const __m128i whole = _mm_cvttps_epi32(value);
+    return (uint32_t)_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(whole, zero), zero));
+#else
     uint32_t result = 0;
     for (int shift = 0; shift < 32; shift += 8) {
         float across = 0;
@@ -250,6 +286,7 @@ static uint32_t scratch_sample(const ScratchPaint* paint, int32_t x, int32_t y) 
         result |= (uint32_t)value << shift;
     }
     return result;
+#endif
 }
 
 // What the span walk reads while it reworks the rows of one dab; each row

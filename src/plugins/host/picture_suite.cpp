@@ -7,6 +7,10 @@
 #include <optional>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "brush/engine/brush_host.h"
 #include "picture/canvas.h"
 #include "picture/layers_neighbour.h"
@@ -301,6 +305,42 @@ int cubic_start(int32_t position, int size, int32_t& fraction) {
     return static_cast<int>(from >> 16);
 }
 
+// The sixteen words weighed, each channel summed down each column, then
+// across, in single precision, rounded and held to 0..255; with SSE2 the four
+// channels take the four lanes, each lane in the same order of operations.
+uint32_t interpolate_block(const uint32_t (&words)[4][4], const float (&wx)[4], const float (&wy)[4]) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128 across = _mm_setzero_ps();
+    for (int c = 0; c < 4; ++c) {
+        __m128 down = _mm_setzero_ps();
+        for (int r = 0; r < 4; ++r) {
+            const __m128i bytes =
+                _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(words[r][c])), zero), zero);
+            down = _mm_add_ps(down, _mm_mul_ps(_mm_set1_ps(wy[r]), _mm_cvtepi32_ps(bytes)));
+        }
+        across = _mm_add_ps(across, _mm_mul_ps(_mm_set1_ps(wx[c]), down));
+    }
+    const __m128 value =
+        _mm_min_ps(_mm_max_ps(_mm_add_ps(across, _mm_set1_ps(0.5f)), _mm_setzero_ps()), _mm_set1_ps(255.0f));
+    const __m128i whole = _mm_cvttps_epi32(value);
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(whole, zero), zero)));
+#else
+    uint32_t result = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        float across = 0;
+        for (int c = 0; c < 4; ++c) {
+            float down = 0;
+            for (int r = 0; r < 4; ++r) down += wy[r] * static_cast<float>((words[r][c] >> shift) & 0xFF);
+            across += wx[c] * down;
+        }
+        const float value = std::clamp(across + 0.5f, 0.0f, 255.0f);
+        result |= static_cast<uint32_t>(value) << shift;
+    }
+    return result;
+#endif
+}
+
 int32_t get_picture_pixel_interp(XqzPicture handle, int8_t type, uint32_t* out, int32_t x, int32_t y) {
     picture* p = picture_of(handle);
     if (p == nullptr || out == nullptr) return kXqzBadParameter;
@@ -340,18 +380,7 @@ int32_t get_picture_pixel_interp(XqzPicture handle, int8_t type, uint32_t* out, 
     if (whiten)
         for (uint32_t(&row)[4] : words)
             for (uint32_t& word : row) word = word == kOutsideBlack ? kOutsideWhite : word;
-    uint32_t result = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        float across = 0;
-        for (int c = 0; c < 4; ++c) {
-            float down = 0;
-            for (int r = 0; r < 4; ++r) down += wy[r] * static_cast<float>((words[r][c] >> shift) & 0xFF);
-            across += wx[c] * down;
-        }
-        const float value = std::clamp(across + 0.5f, 0.0f, 255.0f);
-        result |= static_cast<uint32_t>(value) << shift;
-    }
-    *out = result;
+    *out = interpolate_block(words, wx, wy);
     return kXqzNoError;
 }
 
