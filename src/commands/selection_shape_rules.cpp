@@ -26,6 +26,7 @@ bool genericExactly(CMDUpdateParams& p, short category) {
 bool CMDSaveSelectionUpdate(CMDUpdateParams& p) { return generic_with(p, {.need = {2, 15}}); }
 bool CMDFeatherUpdate(CMDUpdateParams& p) { return generic_with(p, {.need = {15}, .exclude = {178}}); }
 bool CMDConvertSelectiontoShapeUpdate(CMDUpdateParams& p) { return generic_with(p, {.need = {15}, .exclude = {178}}); }
+bool CMDConvertSelectiontoPathUpdate(CMDUpdateParams& p) { return generic_with(p, {.need = {15, 115}}); }
 bool CMDLayerViaCopyCutSelectionUpdate(CMDUpdateParams& p) {
     return generic_with(p, {.need = {3, 22}, .exclude = {178}});
 }
