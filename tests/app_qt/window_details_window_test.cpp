@@ -74,14 +74,27 @@ TEST_F(WindowDetails, NoBrushesFoundReadsOnOneLine) {
     Menu("MenuWindow|Search");
 }
 
-// The Underpainting panel spells colour as the rest of the program does.
-TEST_F(WindowDetails, UnderpaintingSaysColourScheme) {
-    QDockWidget* dock = window().palette("Underpainting");
-    ASSERT_NE(dock, nullptr);
-    QStringList captions;
-    for (QLabel* label : dock->findChildren<QLabel*>()) captions << label->text();
-    EXPECT_TRUE(captions.contains(QStringLiteral("Colour Scheme"))) << captions.join(", ").toStdString();
-    EXPECT_FALSE(captions.contains(QStringLiteral("Color Scheme")));
+// The panels spell colour as the rest of the program does.
+TEST_F(WindowDetails, PanelsSayColour) {
+    struct Case {
+        const char* palette;
+        QStringList captions;
+    };
+    const Case cases[] = {
+        {"Underpainting", {QStringLiteral("Colour Scheme")}},
+        {"BrushExpression", {QStringLiteral("Colour")}},
+        {"AudioExpression", {QStringLiteral("Colour"), QStringLiteral("Colour variability")}},
+    };
+    for (const Case& c : cases) {
+        QDockWidget* dock = window().palette(c.palette);
+        ASSERT_NE(dock, nullptr) << c.palette;
+        QStringList shown;
+        for (QLabel* label : dock->findChildren<QLabel*>()) shown << label->text();
+        for (QAbstractButton* button : dock->findChildren<QAbstractButton*>()) shown << button->text();
+        for (const QString& caption : c.captions)
+            EXPECT_TRUE(shown.contains(caption)) << c.palette << ": " << shown.join(", ").toStdString();
+        for (const QString& text : shown) EXPECT_FALSE(text.contains(QStringLiteral("Color"))) << c.palette;
+    }
 }
 
 // The Companion Apps switch reads whole: its text has the room it asks for.
