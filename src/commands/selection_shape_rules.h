@@ -10,7 +10,8 @@
 bool CMDSaveSelectionUpdate(CMDUpdateParams&);
 bool CMDFeatherUpdate(CMDUpdateParams&);
 bool CMDConvertSelectiontoShapeUpdate(CMDUpdateParams&);
-// Transform Selection: a selection, and path selections not being drawn.
+// Transform Selection: a pixel selection not traced yet, and path selections
+// not being drawn.
 bool CMDConvertSelectiontoPathUpdate(CMDUpdateParams&);
 bool CMDLayerViaCopyCutSelectionUpdate(CMDUpdateParams&);
 bool CMDStrokeSelectionUpdate(CMDUpdateParams&);
