@@ -695,7 +695,7 @@ UIITEM_DATA gItemData[] = {
     {"MenuSelect|Feather", 128, &CMDNotAvailable, &CMDFeatherUpdate},
     {"MenuSelect|Auto_Select", 24, &CMDNotAvailable, &CMDNoDocumentTransformUpdate},
     {"MenuSelect|Color_Select", 63, &CMDNotAvailable, &CMDNoDocumentTransformUpdate},
-    {"MenuSelect|Transform_Selection", 68, &CMDNotAvailable, &CMDGenericUpdate},
+    {"MenuSelect|Transform_Selection", 68, &CMDNotAvailable, &CMDConvertSelectiontoPathUpdate},
     {"MenuSelect|Convert_To_Shape", 69, &CMDNotAvailable, &CMDConvertSelectiontoShapeUpdate},
     {"MenuSelect|Save_Selection", 284, &CMDNotAvailable, &CMDSaveSelectionUpdate},
     {"MenuSelect|Select_Group_Content", 824, &CMDNotAvailable, &CMDSelectGroupContentUpdate},

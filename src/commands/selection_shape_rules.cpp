@@ -26,6 +26,15 @@ bool genericExactly(CMDUpdateParams& p, short category) {
 bool CMDSaveSelectionUpdate(CMDUpdateParams& p) { return generic_with(p, {.need = {2, 15}}); }
 bool CMDFeatherUpdate(CMDUpdateParams& p) { return generic_with(p, {.need = {15}, .exclude = {178}}); }
 bool CMDConvertSelectiontoShapeUpdate(CMDUpdateParams& p) { return generic_with(p, {.need = {15}, .exclude = {178}}); }
+// Transform Selection traces a pixel selection into path selections: it
+// waits for one that is not traced yet (an undone trace leaves its mask
+// hidden, and it can be traced again).
+bool CMDConvertSelectiontoPathUpdate(CMDUpdateParams& p) {
+    if (!generic_with(p, {.need = {115}})) return false;
+    canvas* doc = canvas::GetCanvasMainBuffer();
+    return doc != nullptr && doc->has_mask_selection &&
+           (doc->frisket_queue.next == nullptr || emptyqueue(&doc->frisket_queue));
+}
 bool CMDLayerViaCopyCutSelectionUpdate(CMDUpdateParams& p) {
     return generic_with(p, {.need = {3, 22}, .exclude = {178}});
 }

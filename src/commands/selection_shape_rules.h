@@ -10,6 +10,9 @@
 bool CMDSaveSelectionUpdate(CMDUpdateParams&);
 bool CMDFeatherUpdate(CMDUpdateParams&);
 bool CMDConvertSelectiontoShapeUpdate(CMDUpdateParams&);
+// Transform Selection: a pixel selection not traced yet, and path selections
+// not being drawn.
+bool CMDConvertSelectiontoPathUpdate(CMDUpdateParams&);
 bool CMDLayerViaCopyCutSelectionUpdate(CMDUpdateParams&);
 bool CMDStrokeSelectionUpdate(CMDUpdateParams&);
 // Widen, Contract, Smooth and Border.

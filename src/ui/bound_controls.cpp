@@ -1395,6 +1395,13 @@ QWidget* ControlBindings::buildListControl(const ControlLayout& control, QWidget
                     // The pointer resting on a row names it, however short its picture cuts the name.
                     entry->setToolTip(name);
                     if (icons) entry->setIcon(ItemIcon(list, row));
+                    // A row without a picture (a list's "nothing found") reads
+                    // on one line rather than wrapped to a picture's width.
+                    if (icons && entry->icon().isNull()) {
+                        const QFontMetrics metrics(guard->font());
+                        const int pad = 2 * guard->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, guard) + 2;
+                        entry->setSizeHint(QSize(metrics.horizontalAdvance(name) + 2 * pad, metrics.height() + pad));
+                    }
                     if (!list->getIsEnabledAtIndex(row)) entry->setFlags(entry->flags() & ~Qt::ItemIsEnabled);
                 }
                 const unsigned long selected = list->getSelectedIndex();

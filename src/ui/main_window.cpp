@@ -849,7 +849,9 @@ void MainWindow::fillMenuList(MenuListEntries& entries) {
             entries.rows.push_back(action);
             continue;
         }
-        action->setCheckable(true);
+        // Entries of a list that chooses one of them (or toggles each) show
+        // their state; a list of commands with nothing chosen shows none.
+        action->setCheckable(entries.toggles || selected < list->count());
         action->setChecked(entries.toggles ? list->getIsEnabledAtIndex(row) : row == selected);
         action->setEnabled(entries.toggles || list->getIsEnabledAtIndex(row));
         entries.menu->insertAction(entries.marker, action);

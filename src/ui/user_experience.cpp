@@ -152,6 +152,7 @@ public:
     }
     int run() override {
         if (IsUnattended() || !mDialog) return mUnattendedResult;
+        placeOverWindow();
         return mDialog->exec() == QDialog::Accepted ? 1 : 0;
     }
     void release() override { delete this; }
@@ -242,8 +243,37 @@ private:
     void placeBesideDocument() {
         if (QWidget* parent = mDialog->parentWidget()) {
             const QRect frame = parent->frameGeometry();
-            mDialog->move(std::max(frame.left(), frame.right() - mDialog->frameGeometry().width()), frame.top() + 40);
+            placeOnScreen(QPoint(std::max(frame.left(), frame.right() - frameSize().width()), frame.top() + 40));
         }
+    }
+    // A modal dialog opens centred on the window.
+    void placeOverWindow() {
+        QWidget* parent = mDialog->parentWidget();
+        if (parent == nullptr) return;
+        mDialog->adjustSize();
+        const QSize frame = frameSize();
+        placeOnScreen(parent->frameGeometry().center() - QPoint(frame.width() / 2, frame.height() / 2));
+    }
+    // The dialog's size with its frame; before the window system has framed
+    // it, with a frame as thick as the main window's.
+    QSize frameSize() const {
+        const QSize frame = mDialog->frameGeometry().size();
+        const QWidget* parent = mDialog->parentWidget();
+        if (frame != mDialog->size() || parent == nullptr) return frame;
+        return frame + (parent->frameGeometry().size() - parent->size());
+    }
+    // Puts the dialog's frame at `at`, moved as little as it takes to lie
+    // wholly within the free area of the window's screen (its top left kept
+    // on the screen when it is larger).
+    void placeOnScreen(QPoint at) {
+        const QWidget* parent = mDialog->parentWidget();
+        const QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
+        if (screen == nullptr) return;
+        const QRect room = screen->availableGeometry();
+        const QSize frame = frameSize();
+        at.setX(std::max(room.left(), std::min(at.x(), room.left() + room.width() - frame.width())));
+        at.setY(std::max(room.top(), std::min(at.y(), room.top() + room.height() - frame.height())));
+        mDialog->move(at);
     }
     void collectSources(const ControlLayout& control) {
         if (!control.source.empty()) mSources.push_back(control.source);

@@ -202,6 +202,7 @@ const std::set<std::string> kTogglesWithoutUndo = {
 };
 
 const std::map<std::string, const char*> kWaitsFor = {
+    {"MenuSelect|Transform_Selection", "no pixel selection to trace"},
     {"MenuFile|Place", "placing a picture file as a layer: not built yet"},
     {"MenuMovie|Add_Frames", "the document is no movie"},
     {"MenuMovie|Delete_Frames", "the document is no movie"},
@@ -429,7 +430,6 @@ TEST_F(MenuWalkWindow, EveryEnabledItemRunsWithoutHarm) {
         {"MenuLayers|Move_to_Top", "the current layer is on top"},
         {"MenuLayers|Move_Up_One_Layer", "the current layer is on top"},
         {"MenuLayers|Ungroup", "the current layer is no group"},
-        {"MenuSelect|Transform_Selection", "no pixel selection to trace"},
         {"MenuDrawingMode|Anywhere", "the document already paints anywhere"},
         {"MenuSelect|Mask_Color", "the walk cancels the colour picker"},
         {"MenuOther|Increase_Brush_Opacity", "the brush is fully opaque"},
