@@ -8,6 +8,10 @@
 #include <cmath>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "canvasedit/flip_operations.h"
 #include "databinding/layer_change.h"
 #include "document/edit_area.h"
@@ -370,6 +374,21 @@ bool TransformSession::BuildResult(CPreview& preview, Result& out, picture* sele
         // are never made.
         std::size_t first = n, last = 0, firstDepth = n, lastDepth = 0;
         for (std::size_t x = 0; x < n; ++x) {
+#if defined(__SSE2__)
+            // Four words at a time that stay as they are: opaque ones, and
+            // clear ones over the same word.
+            if (!depth && x + 4 <= n) {
+                const __m128i top = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row.data() + x));
+                const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(under.data() + x));
+                const __m128i m = _mm_srli_epi32(top, 24);
+                const __m128i opaque = _mm_cmpeq_epi32(m, _mm_setzero_si128());
+                const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(m, _mm_set1_epi32(255)), _mm_cmpeq_epi32(top, low));
+                if (_mm_movemask_epi8(_mm_or_si128(opaque, same)) == 0xFFFF) {
+                    x += 3;
+                    continue;
+                }
+            }
+#endif
             if (depth && (row[x] >> 24) == 255 && rowDepth[x] != underDepth[x]) {
                 rowDepth[x] = underDepth[x];
                 firstDepth = std::min(firstDepth, x);
