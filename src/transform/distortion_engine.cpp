@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -934,6 +935,11 @@ bool renderByTargetPixels(const DistortJob& job, unsigned threads) {
                         continue;
                     }
                     int b = a;
+                    // Eight drawn pixels at a time, then one at a time.
+                    uint64_t eight = 0;
+                    while (b + 8 <= to[r] &&
+                           (std::memcpy(&eight, drawn.data() + base + size_t(b + 1 - X0), 8), eight == 0x0101010101010101u))
+                        b += 8;
                     while (b + 1 <= to[r] && drawn[base + size_t(b + 1 - X0)]) ++b;
                     const int count = b - a + 1;
                     const size_t i = base + size_t(a - X0);

@@ -354,6 +354,7 @@ bool TransformSession::BuildResult(CPreview& preview, Result& out, picture* sele
     const bool depth = made->depth_db.valid() && source->depth_db.valid();
     const std::size_t n = static_cast<std::size_t>(made->width);
     std::vector<uint32_t> row(n), under(n), rowDepth(n), underDepth(n);
+    constexpr std::size_t kSeparateRuns = 64;
     for (int y = 0; y < made->height; ++y) {
         if (!tile_store::get_row(made->pixel_db.get(), y, 0, made->width, row.data())) return false;
         if (depth && !tile_store::get_row(made->depth_db.get(), y, 0, made->width, rowDepth.data())) return false;
@@ -397,6 +398,13 @@ bool TransformSession::BuildResult(CPreview& preview, Result& out, picture* sele
             const uint32_t over = wordOver(row[x], under[x]);
             if (over == row[x]) continue;
             row[x] = over;
+            // Changed words far apart go back as separate runs: the words
+            // between them need no writing.
+            if (first < n && x > last + kSeparateRuns) {
+                if (!tile_store::put_row(made->pixel_db.get(), y, int(first), int(last - first + 1), row.data() + first))
+                    return false;
+                first = x;
+            }
             first = std::min(first, x);
             last = x;
         }
