@@ -288,6 +288,41 @@ void BM_TransformPreviewDragStep(benchmark::State& state) {
 }
 BENCHMARK(BM_TransformPreviewDragStep)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// The document shown unturned at `zoom` in a window of `window`, its
+// origin at the window's; the view it had comes back when this goes, also
+// when the benchmark stops early.
+class WholeLayerView {
+public:
+    WholeLayerView(canvas* c, int32_t zoom, Rect window)
+        : mCanvas(c), mZoom(c->zoom), mWindow(c->window_rect) {
+        for (int i = 0; i < 2; ++i) mCentres[0][i] = c->window_centre[i], mCentres[1][i] = c->picture_centre[i];
+        for (int i = 0; i < 4; ++i) mRotation[i] = c->rotation_matrix[i];
+        c->zoom = zoom;
+        const int32_t identity[4] = {0x10000, 0, 0, 0x10000};
+        for (int i = 0; i < 4; ++i) c->rotation_matrix[i] = identity[i];
+        c->picture_centre[0] = c->picture_centre[1] = c->picture_offset[0] = c->picture_offset[1] = 0;
+        c->window_centre[0] = c->window_centre[1] = c->window_offset[0] = c->window_offset[1] = 0;
+        c->window_rect = window;
+        c->update_transforms();
+    }
+    ~WholeLayerView() {
+        mCanvas->zoom = mZoom;
+        mCanvas->window_rect = mWindow;
+        for (int i = 0; i < 2; ++i)
+            mCanvas->window_centre[i] = mCentres[0][i], mCanvas->picture_centre[i] = mCentres[1][i];
+        for (int i = 0; i < 4; ++i) mCanvas->rotation_matrix[i] = mRotation[i];
+        mCanvas->update_transforms();
+    }
+    WholeLayerView(const WholeLayerView&) = delete;
+    WholeLayerView& operator=(const WholeLayerView&) = delete;
+
+private:
+    canvas* mCanvas;
+    int32_t mZoom;
+    Rect mWindow;
+    int32_t mCentres[2][2], mRotation[4];
+};
+
 // Drag steps as the window does them: a 1600 x 1000 view that shows the
 // whole layer (zoom 1/3), the mouse-down keeping the frame once and each
 // mouse move turning it further; step_ms is one move, release_ms the
@@ -297,18 +332,7 @@ void BM_TransformPreviewDragView(benchmark::State& state) {
     HeadlessLayerProgram& program = Program::get();
     canvas* c = program.makeCurrent(state);
     if (c == nullptr) return;
-    const int32_t zoom = c->zoom;
-    const Rect windowRect = c->window_rect;
-    int32_t centres[2][2], rotation[4];
-    for (int i = 0; i < 2; ++i) centres[0][i] = c->window_centre[i], centres[1][i] = c->picture_centre[i];
-    for (int i = 0; i < 4; ++i) rotation[i] = c->rotation_matrix[i];
-    c->zoom = 1000 * 65536 / kHeight;
-    const int32_t identity[4] = {0x10000, 0, 0, 0x10000};
-    for (int i = 0; i < 4; ++i) c->rotation_matrix[i] = identity[i];
-    c->picture_centre[0] = c->picture_centre[1] = c->picture_offset[0] = c->picture_offset[1] = 0;
-    c->window_centre[0] = c->window_centre[1] = c->window_offset[0] = c->window_offset[1] = 0;
-    c->window_rect = Rect{0, 0, 1000, 1600};
-    c->update_transforms();
+    const WholeLayerView shown(c, 1000 * 65536 / kHeight, Rect{0, 0, 1000, 1600});
     T::TransformSession session;
     T::TransformSession::Options options;
     options.threads = 1;
@@ -336,11 +360,6 @@ void BM_TransformPreviewDragView(benchmark::State& state) {
         releaseMs += ThreadMs() - start;
     }
     session.Cancel();
-    c->zoom = zoom;
-    c->window_rect = windowRect;
-    for (int i = 0; i < 2; ++i) c->window_centre[i] = centres[0][i], c->picture_centre[i] = centres[1][i];
-    for (int i = 0; i < 4; ++i) c->rotation_matrix[i] = rotation[i];
-    c->update_transforms();
     state.counters["step_ms"] = ms / double(10 * state.iterations());
     state.counters["release_ms"] = releaseMs / double(state.iterations());
 }
@@ -355,18 +374,7 @@ void BM_TransformScreenPreviewDragStep(benchmark::State& state) {
     HeadlessLayerProgram& program = Program::get();
     canvas* c = program.makeCurrent(state);
     if (c == nullptr) return;
-    const int32_t zoom = c->zoom;
-    const Rect windowRect = c->window_rect;
-    int32_t centres[2][2], rotation[4];
-    for (int i = 0; i < 2; ++i) centres[0][i] = c->window_centre[i], centres[1][i] = c->picture_centre[i];
-    for (int i = 0; i < 4; ++i) rotation[i] = c->rotation_matrix[i];
-    c->zoom = 1920 * 65536 / kWidth;
-    const int32_t identity[4] = {0x10000, 0, 0, 0x10000};
-    for (int i = 0; i < 4; ++i) c->rotation_matrix[i] = identity[i];
-    c->picture_centre[0] = c->picture_centre[1] = c->picture_offset[0] = c->picture_offset[1] = 0;
-    c->window_centre[0] = c->window_centre[1] = c->window_offset[0] = c->window_offset[1] = 0;
-    c->window_rect = Rect{0, 0, 1440, 1920};
-    c->update_transforms();
+    const WholeLayerView shown(c, 1920 * 65536 / kWidth, Rect{0, 0, 1440, 1920});
     const T::ScreenView view = T::ScreenViewOf(*c);
     T::TransformSession session;
     T::TransformSession::Options options;
@@ -396,11 +404,6 @@ void BM_TransformScreenPreviewDragStep(benchmark::State& state) {
         benchmark::DoNotOptimize(preview.Pixels());
     }
     session.Cancel();
-    c->zoom = zoom;
-    c->window_rect = windowRect;
-    for (int i = 0; i < 2; ++i) c->window_centre[i] = centres[0][i], c->picture_centre[i] = centres[1][i];
-    for (int i = 0; i < 4; ++i) c->rotation_matrix[i] = rotation[i];
-    c->update_transforms();
     state.counters["step_ms"] = ms / double(state.iterations());
 }
 BENCHMARK(BM_TransformScreenPreviewDragStep)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(20);
