@@ -121,6 +121,37 @@ bool ValidOperation(short op) { return op >= op_replace && op <= op_intersect; }
 
 // ---------------------------------------------------------------- the walk
 
+// The value rule of a load procedure; none for another procedure.
+value_rule LoadRuleOf(transfer_proc proc) {
+    for (int op = 0; op < 4; ++op)
+        if (kLoadProcs[op] == proc) return kLoadRules[op];
+    return nullptr;
+}
+
+// Whether loading leaves a pixel tile as it is, told from constant tiles
+// alone: a channel tile of one value that keeps every selection byte (an
+// intersection with a wholly selected channel), or a selection tile of one
+// byte that no channel value changes (outside the selection, intersected).
+bool LoadLeavesTile(value_rule rule, IPictureDatabase* pixels, IPictureDatabase* values, int column, int row,
+                    bool represents) {
+    unsigned int word = 0;
+    // A mask tile's words hold four values each: one value throughout
+    // needs the four bytes alike.
+    if (tile_store::tile_solid(values, column / 4, row, &word) && word == (word & 0xFFu) * 0x01010101u) {
+        const uint8_t m = uint8_t(word);
+        bool keeps = true;
+        for (int s = 0; s < 256 && keeps; ++s) keeps = rule(uint8_t(s), m, represents) == s;
+        if (keeps) return true;
+    }
+    if (tile_store::tile_solid(pixels, column, row, &word)) {
+        const uint8_t s = uint8_t(word >> 24);
+        bool keeps = true;
+        for (int m = 0; m < 256 && keeps; ++m) keeps = rule(s, uint8_t(m), represents) == s;
+        if (keeps) return true;
+    }
+    return false;
+}
+
 enum class Direction { load, save };
 
 // Pairs the picture's pixel tiles with the channel's mask tiles over the
@@ -136,12 +167,14 @@ bool TileWalk(picture* pic, user_mask* channel, Rect region, Direction direction
     const int first_row = region.top / kTileSize, last_row = (region.bottom - 1) / kTileSize;
     const int first_column = region.left / kTileSize, last_column = (region.right - 1) / kTileSize;
     const bool saving = direction == Direction::save;
+    const value_rule rule = saving ? nullptr : LoadRuleOf(proc);
     for (int r = first_row; r <= last_row; ++r)
         for (int k = first_column; k <= last_column; ++k) {
             const Rect tile{int16_t(r * kTileSize), int16_t(k * kTileSize), int16_t(r * kTileSize + kTileSize),
                             int16_t(k * kTileSize + kTileSize)};
             Rect piece;
             if (!SectRect(&region, &tile, &piece)) continue;
+            if (rule != nullptr && LoadLeavesTile(rule, pixels, values, k, r, channel->represents)) continue;
             const int t = piece.top - tile.top, l = piece.left - tile.left;
             // Both tiles stay pinned while the piece runs.
             TilePin mask_tile = values->RunTile(k / 4, r, saving);

@@ -26,10 +26,23 @@ struct Differs {
     bool operator()(uint32_t w) const { return ((w ^ fill) & bits) != 0; }
 };
 
+// Whether any of `count` consecutive words differs; no branch per word, so
+// that the loop runs several words a step.
+bool RunHas(const unsigned int* p, int count, Differs differs) {
+    uint32_t any = 0;
+    for (int x = 0; x < count; ++x) any |= (p[x] ^ differs.fill) & differs.bits;
+    return any != 0;
+}
+
 bool RowHas(const unsigned int* data, int row, int left, int right, Differs differs) {
-    const unsigned int* p = data + row * kTileSize;
-    for (int x = left; x <= right; ++x)
-        if (differs(p[x])) return true;
+    return right >= left && RunHas(data + row * kTileSize + left, right - left + 1, differs);
+}
+
+// Whether any row of the tile holds a differing word: read in memory order,
+// it tells a tile with no data at all before a search down its columns.
+bool TileHas(const unsigned int* data, Differs differs) {
+    for (int y = 0; y < kTileSize; ++y)
+        if (RunHas(data + y * kTileSize, kTileSize, differs)) return true;
     return false;
 }
 
@@ -79,6 +92,7 @@ bool FindEdge(ITile* tile, FindTileDataBoundsEdge edge, unsigned char& position,
         }
         // A position beyond the tile searches the whole tile, never past its last line.
         const int end = std::min<int>(position, last);
+        if (edge == kEdgeLeft && !TileHas(data, differs)) return false;
         for (int i = 0; i <= end; ++i) {
             bool has = edge == kEdgeTop ? RowHas(data, i, 0, last, differs)
                                         : ColumnHas(data, i, 0, last, differs);
@@ -98,6 +112,7 @@ bool FindEdge(ITile* tile, FindTileDataBoundsEdge edge, unsigned char& position,
             return true;
         }
         if (position > last) return false;
+        if (edge == kEdgeRight && !TileHas(data, differs)) return false;
         for (int i = last; i >= position; --i) {
             bool has = edge == kEdgeBottom ? RowHas(data, i, 0, last, differs)
                                            : ColumnHas(data, i, 0, last, differs);

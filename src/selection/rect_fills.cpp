@@ -253,6 +253,20 @@ int SkipTopBytes(const uint32_t* words, int x, int width, uint32_t top) {
     return x;
 }
 
+// Where the first word from `x` whose top byte is `top` lies (`width` when
+// none is), sixteen words a step.
+int FindTopByte(const uint32_t* words, int x, int width, uint32_t top) {
+    const uint32_t want = top << 24;
+    while (x + 16 <= width) {
+        bool any = false;
+        for (int i = 0; i < 16; ++i) any |= ((words[x + i] ^ want) & 0xFF000000u) == 0;
+        if (any) break;
+        x += 16;
+    }
+    while (x < width && (words[x] >> 24) != top) ++x;
+    return x;
+}
+
 // Whether the colour bytes of `count` source words are all one colour.
 bool OneColour(const uint32_t* words, int count) {
     uint32_t differ = 0;
@@ -271,6 +285,10 @@ bool fillfrisket(const RectFill& f, Rect r, bool outside) {
     const bool full = C == 65535, whole = frame.whole_pixels();
     const int width = r.right - r.left;
     ClearPixelBlends clear;
+    // The plain fill's results for clear pixels, by selection byte, for the
+    // colour `clearColour` (none yet: no colour has top bits).
+    uint32_t clearTable[256];
+    uint32_t clearColour = 0xFF000000u;
     // The pixel `o` filled with `s` (colour bytes only) where the selection
     // byte is `a`; the old top byte kept unless whole pixels are laid.
     const auto fill = [&](uint32_t o, uint32_t s, unsigned a) {
@@ -317,36 +335,56 @@ bool fillfrisket(const RectFill& f, Rect r, bool outside) {
                 return false;
             continue;
         }
-        if (!tile_store::get_row_extended(f.c->pixel_db.get(), y + f.target->v, r.left + f.target->h, width,
-                                          frame.sel.data()))
-            return false;
         // Only the runs of pixels the selection lets the fill reach change.
         const uint32_t* sel = frame.sel.data();
         // Whole pixels of one colour laid fully: the selection byte alone
-        // picks the result for fully selected and for clear pixels.
+        // picks the result for fully selected and for clear pixels, whose
+        // results are the table's (by the pixel's selection byte).
         const bool plain = whole && full && width > 0 && OneColour(source, width);
         const uint32_t colour = width > 0 ? source[0] & 0x00FFFFFFu : 0;
-        for (int x = 0; x < width;) {
-            x = SkipTopBytes(sel, x, width, untouched);
-            const int start = x;
-            while (x < width && sel[x] >> 24 != untouched) ++x;
-            if (x == start) break;
-            if (!tile_store::change_row(db, y, r.left + start, x - start, [&](uint32_t* at, int pos, int count) {
-                    const uint32_t* bytes = sel + start + pos;
-                    if (plain) {
-                        for (int i = 0; i < count; ++i) {
-                            const unsigned a = outside ? 255u - (bytes[i] >> 24) : bytes[i] >> 24;
-                            const uint32_t o = at[i];
-                            at[i] = a == 0 ? colour
-                                    : o >= 0xFF000000u ? clear.get(o, colour, 255u - a)
-                                                       : layer_blend(o, colour, 255u - a);
-                        }
-                        return;
-                    }
-                    const uint32_t* from = source + start + pos;
-                    for (int i = 0; i < count; ++i) at[i] = fill(at[i], from[i] & 0x00FFFFFFu, bytes[i] >> 24);
-                }))
+        if (plain && colour != clearColour) {
+            clearColour = colour;
+            for (unsigned b = 0; b < 256; ++b) {
+                const unsigned a = outside ? 255u - b : b;
+                clearTable[b] = a == 0 ? colour : layer_blend(0xFF000000u, colour, 255u - a);
+            }
+        }
+        // Tile by tile: a selection cell of one value the fill leaves alone
+        // is passed over without reading it.
+        for (int from = 0; from < width;) {
+            const int onCanvas = r.left + f.target->h + from;
+            const int to = std::min(width, from + kTileSize - (onCanvas % kTileSize + kTileSize) % kTileSize);
+            unsigned int solid = 0;
+            if (tile_store::row_solid(f.c->pixel_db.get(), y + f.target->v, onCanvas, to - from, &solid) &&
+                solid >> 24 == untouched) {
+                from = to;
+                continue;
+            }
+            if (!tile_store::get_row_extended(f.c->pixel_db.get(), y + f.target->v, onCanvas, to - from,
+                                              frame.sel.data() + from))
                 return false;
+            for (int x = from; x < to;) {
+                x = SkipTopBytes(sel, x, to, untouched);
+                const int start = x;
+                x = FindTopByte(sel, x, to, untouched);
+                if (x == start) break;
+                if (!tile_store::change_row(db, y, r.left + start, x - start, [&](uint32_t* at, int pos, int count) {
+                        const uint32_t* bytes = sel + start + pos;
+                        if (plain) {
+                            for (int i = 0; i < count; ++i) {
+                                const uint32_t o = at[i], b = bytes[i] >> 24;
+                                at[i] = o >= 0xFF000000u || b == (outside ? 255u : 0u)
+                                            ? clearTable[b]
+                                            : layer_blend(o, colour, outside ? b : 255u - b);
+                            }
+                            return;
+                        }
+                        const uint32_t* from = source + start + pos;
+                        for (int i = 0; i < count; ++i) at[i] = fill(at[i], from[i] & 0x00FFFFFFu, bytes[i] >> 24);
+                    }))
+                    return false;
+            }
+            from = to;
         }
     }
     frame.finish();

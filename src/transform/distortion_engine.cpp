@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -882,23 +883,31 @@ bool renderByTargetPixels(const DistortJob& job, unsigned threads) {
                     // inside a sub-cell takes its weights straight from
                     // the bits, the rest go through drawPixel.
                     int64_t U = std::llround(u * kOne), V = std::llround(v * kOne);
+                    // Held in locals: the stores below cannot then make the
+                    // compiler read them again at every pixel.
+                    const uint32_t* const words = source.data();
+                    const int32_t(*const table)[4] = s.aaTable;
+                    const uint64_t lastCell = uint64_t(g.cells - 1), lastBand = uint64_t(g.bands - 1);
+                    const size_t rowWords = size_t(W);
+                    uint32_t* const outRow = outPixels.data();
+                    uint8_t* const drawnRow = drawn.data();
                     for (int X = a0; X <= a1; ++X, U += dU, V += dV) {
                         const size_t i = base + size_t(X - X0);
                         const int64_t k0 = U >> 40, e0 = V >> 40;
                         const uint32_t fu = uint32_t(U >> 8), fv = uint32_t(V >> 8);
-                        if (uint64_t(k0) < uint64_t(g.cells - 1) && uint64_t(e0) < uint64_t(g.bands - 1) &&
+                        if (uint64_t(k0) < lastCell && uint64_t(e0) < lastBand &&
                             fu - cellMargin < cellSpan && fv - cellMargin < cellSpan &&
                             (fu & 0x0FFFFFFFu) - subMargin < subSpan && (fv & 0x0FFFFFFFu) - subMargin < subSpan) {
-                            const int32_t* w = s.aaTable[16 * (fu >> 28) + (fv >> 28)];
-                            const uint32_t* above = source.data() + size_t(e0) * size_t(W) + size_t(k0);
-                            const uint32_t* below = above + W;
+                            const int32_t* w = table[16 * (fu >> 28) + (fv >> 28)];
+                            const uint32_t* above = words + size_t(e0) * rowWords + size_t(k0);
+                            const uint32_t* below = above + rowWords;
                             const uint32_t nb[4] = {above[0], above[1], below[0], below[1]};
                             if (std::max({nb[0], nb[1], nb[2], nb[3]}) < 0xFF000000u) {
-                                outPixels[i] = weightedWord(w, nb);
+                                outRow[i] = weightedWord(w, nb);
                             } else {
-                                outPixels[i] = antialiasColour(w, nb);
+                                outRow[i] = antialiasColour(w, nb);
                             }
-                            drawn[i] = 1;
+                            drawnRow[i] = 1;
                         } else {
                             drawn[i] = drawPixel(*crossings, X, Y, double(U) / kOne, double(V) / kOne, outPixels.data(),
                                                  outDepth.data(), outSelection.data(), i);
@@ -926,6 +935,11 @@ bool renderByTargetPixels(const DistortJob& job, unsigned threads) {
                         continue;
                     }
                     int b = a;
+                    // Eight drawn pixels at a time, then one at a time.
+                    uint64_t eight = 0;
+                    while (b + 8 <= to[r] &&
+                           (std::memcpy(&eight, drawn.data() + base + size_t(b + 1 - X0), 8), eight == 0x0101010101010101u))
+                        b += 8;
                     while (b + 1 <= to[r] && drawn[base + size_t(b + 1 - X0)]) ++b;
                     const int count = b - a + 1;
                     const size_t i = base + size_t(a - X0);

@@ -8,6 +8,10 @@
 #include <cmath>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "canvasedit/flip_operations.h"
 #include "databinding/layer_change.h"
 #include "document/edit_area.h"
@@ -350,6 +354,7 @@ bool TransformSession::BuildResult(CPreview& preview, Result& out, picture* sele
     const bool depth = made->depth_db.valid() && source->depth_db.valid();
     const std::size_t n = static_cast<std::size_t>(made->width);
     std::vector<uint32_t> row(n), under(n), rowDepth(n), underDepth(n);
+    constexpr std::size_t kSeparateRuns = 64;
     for (int y = 0; y < made->height; ++y) {
         if (!tile_store::get_row(made->pixel_db.get(), y, 0, made->width, row.data())) return false;
         if (depth && !tile_store::get_row(made->depth_db.get(), y, 0, made->width, rowDepth.data())) return false;
@@ -370,6 +375,21 @@ bool TransformSession::BuildResult(CPreview& preview, Result& out, picture* sele
         // are never made.
         std::size_t first = n, last = 0, firstDepth = n, lastDepth = 0;
         for (std::size_t x = 0; x < n; ++x) {
+#if defined(__SSE2__)
+            // Four words at a time that stay as they are: opaque ones, and
+            // clear ones over the same word.
+            if (!depth && x + 4 <= n) {
+                const __m128i top = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row.data() + x));
+                const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(under.data() + x));
+                const __m128i m = _mm_srli_epi32(top, 24);
+                const __m128i opaque = _mm_cmpeq_epi32(m, _mm_setzero_si128());
+                const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(m, _mm_set1_epi32(255)), _mm_cmpeq_epi32(top, low));
+                if (_mm_movemask_epi8(_mm_or_si128(opaque, same)) == 0xFFFF) {
+                    x += 3;
+                    continue;
+                }
+            }
+#endif
             if (depth && (row[x] >> 24) == 255 && rowDepth[x] != underDepth[x]) {
                 rowDepth[x] = underDepth[x];
                 firstDepth = std::min(firstDepth, x);
@@ -378,6 +398,13 @@ bool TransformSession::BuildResult(CPreview& preview, Result& out, picture* sele
             const uint32_t over = wordOver(row[x], under[x]);
             if (over == row[x]) continue;
             row[x] = over;
+            // Changed words far apart go back as separate runs: the words
+            // between them need no writing.
+            if (first < n && x > last + kSeparateRuns) {
+                if (!tile_store::put_row(made->pixel_db.get(), y, int(first), int(last - first + 1), row.data() + first))
+                    return false;
+                first = x;
+            }
             first = std::min(first, x);
             last = x;
         }

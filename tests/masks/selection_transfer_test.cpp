@@ -310,3 +310,44 @@ TEST_F(SelectionTransfer, AnAlphaChannelFromTheSelection) {
 }
 
 } // namespace
+
+namespace {
+
+class SelectionTransferTiles : public TransferTest {};
+
+// Loading where whole tiles are of one value (an untouched selection band, an
+// untouched channel band, wholly selected or not as the channel's flag reads
+// it) gives the per-value rule everywhere, for every operation.
+TEST_F(SelectionTransferTiles, ConstantTilesLoadByTheRule) {
+    constexpr int kRows = 250, kColumns = 1200;
+    for (bool represents : {false, true})
+        for (short op = Masks::op_replace; op <= Masks::op_intersect; ++op) {
+            SCOPED_TRACE(std::to_string(op) + (represents ? " represents" : ""));
+            canvas* c = Document(kRows, kColumns);
+            // The selection patterned in the first row of tiles only.
+            std::vector<uint8_t> row(static_cast<size_t>(kColumns));
+            for (int y = 0; y < 240; ++y) {
+                for (int x = 0; x < kColumns; ++x) row[size_t(x)] = uint8_t((x * 7 + y * 13 + x * y) % 256);
+                ASSERT_TRUE(Zantiq::Orvella::Selection::put_mask_row(c, y, 0, kColumns, row.data()));
+            }
+            user_mask* channel = new_user_mask(c, c, TKvoStringUTF8("Band"));
+            ASSERT_NE(channel, nullptr);
+            channel->represents = represents;
+            // The channel patterned in its first mask tile's columns only.
+            for (int y = 0; y < kRows; ++y) {
+                for (int x = 0; x < 960; ++x) row[size_t(x)] = uint8_t((x * 5 + y * 3) % 256);
+                ASSERT_EQ(channel->database->pb_put_mask_packed(short(y), 0, 960, row.data()), PixelStatus::done);
+            }
+            const MaskBytes before = Selection(c), values = Read(channel, kRows, kColumns);
+            ASSERT_TRUE(Masks::choose_load_proc(op));
+            const Rect whole{0, 0, kRows, kColumns};
+            ASSERT_TRUE(Masks::load_user_mask(c, channel, &whole));
+            const MaskBytes after = Selection(c);
+            for (size_t i = 0; i < after.size(); ++i)
+                ASSERT_EQ(after[i], Masks::load_value(mask_operation(op), before[i], values[i], represents))
+                    << i % kColumns << "," << i / kColumns;
+            delete_user_mask(c, channel);
+        }
+}
+
+} // namespace

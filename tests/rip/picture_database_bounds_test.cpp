@@ -224,6 +224,23 @@ TEST_F(DatabaseBoundsTest, EdgeFromThePixels) {
         EXPECT_EQ(found, c.found);
         EXPECT_EQ(position, c.after);
     }
+    // A tile whose words differ in colour only: no alpha edge on any side,
+    // the full edges at the words.
+    IPictureDatabase* colours = Make(240, 240, kFill);
+    ITile* plain = WrittenTile(colours, {{20, 225, 0xFF000001}, {180, 15, 0xFF000001}});
+    ASSERT_NE(plain, nullptr);
+    TileTestAccess::bounds(colours->Cell(0))[1] = kEmpty;
+    for (FindTileDataBoundsEdge edge : {kEdgeLeft, kEdgeRight, kEdgeTop, kEdgeBottom}) {
+        SCOPED_TRACE(edge);
+        unsigned char position = edge == kEdgeLeft || edge == kEdgeTop ? 239 : 0;
+        EXPECT_FALSE(colours->FindTileAlphaEdge(plain, edge, position, false));
+        EXPECT_EQ(position, edge == kEdgeLeft || edge == kEdgeTop ? 239 : 0);
+    }
+    unsigned char left = 239, right = 0;
+    EXPECT_TRUE(colours->FindTileFullEdge(plain, kEdgeLeft, left, false));
+    EXPECT_TRUE(colours->FindTileFullEdge(plain, kEdgeRight, right, false));
+    EXPECT_EQ(left, 15);
+    EXPECT_EQ(right, 225);
     // A clean tile searches its pixels when asked to rescan.
     TileTestAccess::flags(tile) &= ~TILE_DIRTY;
     unsigned char position = 239;
