@@ -71,8 +71,13 @@ public:
     // The brush the started program chose, which every side-by-side stroke
     // starts from whatever the benchmarks before it left chosen.
     const BrushDefinition& default_brush() const { return mDefaultBrush; }
+    // The whole brush as the started program had it (its state record too)
+    // and the procedures it bound: a method binds only some of them and keeps
+    // the rest from the brush before, so a watercolour brush an earlier
+    // benchmark chose would otherwise leave its wet store bound.
     void choose_default_brush() const {
-        active_brush().bdef = mDefaultBrush;
+        active_brush() = mStartBrush;
+        install_method_binding(mStartBinding);
         // The stores are bound to the brush's method as it is chosen.
         set_pen_type();
     }
@@ -91,6 +96,8 @@ private:
         mShell = std::make_unique<Shell>([] {});
         mStarted = mShell->launch({});
         mDefaultBrush = active_brush().bdef;
+        mStartBrush = active_brush();
+        mStartBinding = installed_method_binding();
         _mm_setcsr(mxcsr);
     }
     ~Program() {
@@ -102,6 +109,8 @@ private:
 
     unsigned int mProgramMxcsr = 0;
     BrushDefinition mDefaultBrush;
+    ActiveBrush mStartBrush;
+    method_binding mStartBinding;
     std::string mFolder;
     std::unique_ptr<Shell> mShell;
     bool mStarted = false;

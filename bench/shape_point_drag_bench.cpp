@@ -106,19 +106,26 @@ public:
 class WindowProgram {
 public:
     WindowProgram() : mProgram("orvella-shape-drag-bench") {
-        mStarted = mProgram.launched() && App::NewHeadlessDocument(kWidth, kHeight, "drag") != nullptr && view() != nullptr;
+        if (!mProgram.launched()) mWhy = "the program did not start";
+        else if (App::NewHeadlessDocument(kWidth, kHeight, "drag") == nullptr) mWhy = "the document was not made";
+        else if (view() == nullptr) mWhy = "the document has no window";
+        mStarted = mWhy.empty();
         if (mStarted) {
             // Room for the document at actual pixels beside the palettes.
             view()->window()->resize(1600, 1100);
             view()->window()->activateWindow();
             view()->setFocus();
             settle(200);
-            mStarted = mProgram.shell().handle({"command", "MenuWindow|Zoom_to_Actual_Pixels"}).empty();
+            const std::string zoomed = mProgram.shell().handle({"command", "MenuWindow|Zoom_to_Actual_Pixels"});
+            if (!zoomed.empty()) mWhy = "Zoom to Actual Pixels failed: " + zoomed;
+            mStarted = mWhy.empty();
         }
         mClock.start();
         settle(500);
     }
     bool started() const { return mStarted; }
+    // Why the start failed.
+    const std::string& why() const { return mWhy; }
     QtUi::EditAreaView* view() const {
         canvas* document = canvas::GetCanvasMainBuffer();
         auto* window = document ? dynamic_cast<QtUi::DocWindow*>(Document::window_of(document)) : nullptr;
@@ -131,6 +138,7 @@ private:
     bench_window::OnScreenProgram mProgram;
     QElapsedTimer mClock;
     bool mStarted = false;
+    std::string mWhy;
 };
 
 QRgb OnScreen(QtUi::EditAreaView* view, QPoint at) {
@@ -187,9 +195,11 @@ QPoint WindowOf(QtUi::EditArea* area, const CFixedPoint2& p) {
 }
 
 void MeasureHere() {
+    // No welcome screen: it would hold the commands back while it shows.
+    ::setenv("ORVELLA_NO_WELCOME", "1", 1);
     WindowProgram program;
     if (!program.started()) {
-        std::printf("error the program did not start\n");
+        std::printf("error %s\n", program.why().c_str());
         return;
     }
     canvas* document = canvas::GetCanvasMainBuffer();

@@ -51,6 +51,22 @@ template <class L> void Close() {
     L::Finalize();
 }
 
+// Every library the start-up steps open, closed again (those a program
+// started earlier in the run opened too).
+void CloseLibraries() {
+    Close<LightingLibrary>();
+    Close<LookLibrary>();
+    Close<NozzleLibrary>();
+    Close<PortfolioSelectionLibrary>();
+    Close<PortfolioImageLibrary>();
+    Close<PatternLibrary>();
+    Close<PaperLibrary>();
+    Close<FlowMapLibrary>();
+    Close<GradientLibrary>();
+    Close<WeaveLibrary>();
+    Close<ColorSetLibrary>();
+}
+
 void BM_WorkspaceFilesAndPrefsSteps(benchmark::State& state) {
     App::InstallAppServices();
     // The default library names come from the program's string tables.
@@ -70,6 +86,7 @@ void BM_WorkspaceFilesAndPrefsSteps(benchmark::State& state) {
         state.SkipWithError("content folders could not be made");
         return;
     }
+    CloseLibraries();
     for (auto _ : state) {
         const bool files = CWorkspaceManager::InitWorkspaceFiles();
         const bool prefs = CWorkspaceManager::InitWorkspacePrefs();
@@ -78,17 +95,7 @@ void BM_WorkspaceFilesAndPrefsSteps(benchmark::State& state) {
             break;
         }
         state.PauseTiming();
-        Close<LightingLibrary>();
-        Close<LookLibrary>();
-        Close<NozzleLibrary>();
-        Close<PortfolioSelectionLibrary>();
-        Close<PortfolioImageLibrary>();
-        Close<PatternLibrary>();
-        Close<PaperLibrary>();
-        Close<FlowMapLibrary>();
-        Close<GradientLibrary>();
-        Close<WeaveLibrary>();
-        Close<ColorSetLibrary>();
+        CloseLibraries();
         state.ResumeTiming();
     }
     state.counters["items/s"] =
