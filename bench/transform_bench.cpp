@@ -252,6 +252,16 @@ void BM_TransformCommitFlip(benchmark::State& state) {
 }
 BENCHMARK(BM_TransformCommitFlip)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// One drag step of the top-right corner, turning the frame a little more
+// each step; the thread's time it took is added to `ms`.
+bool TimedTurnStep(T::TransformSession& session, int step, double& ms) {
+    const double start = ThreadMs();
+    const bool dragged = session.DragTo(T::DragKind::rotate, T::DragRoles::ForCorner(1), 0, Node{kWidth, 0},
+                                        Node{kWidth, double(10 * (step % 50))}, false);
+    ms += ThreadMs() - start;
+    return dragged;
+}
+
 // One drag step of the open transform at the zoom that fits the layer into
 // a 1920-pixel-wide window: the frame reshaped and the preview drawn again.
 void BM_TransformPreviewDragStep(benchmark::State& state) {
@@ -271,13 +281,8 @@ void BM_TransformPreviewDragStep(benchmark::State& state) {
     double ms = 0;
     int step = 0;
     for (auto _ : state) {
-        ++step;
         session.BeginDrag();
-        const double start = ThreadMs();
-        const bool dragged = session.DragTo(T::DragKind::rotate, T::DragRoles::ForCorner(1), 0, Node{kWidth, 0},
-                                            Node{kWidth, double(10 * (step % 50))}, false);
-        ms += (ThreadMs() - start);
-        if (!dragged) {
+        if (!TimedTurnStep(session, ++step, ms)) {
             state.SkipWithError("the drag did not apply");
             break;
         }
@@ -344,16 +349,11 @@ void BM_TransformPreviewDragView(benchmark::State& state) {
     int step = 0;
     for (auto _ : state) {
         session.BeginDrag();
-        for (int move = 0; move < 10; ++move) {
-            ++step;
-            const double start = ThreadMs();
-            const bool dragged = session.DragTo(T::DragKind::rotate, T::DragRoles::ForCorner(1), 0, Node{kWidth, 0},
-                                                Node{kWidth, double(10 * (step % 50))}, false);
-            ms += (ThreadMs() - start);
-            if (!dragged) {
-                state.SkipWithError("the drag did not apply");
-                break;
-            }
+        bool dragged = true;
+        for (int move = 0; move < 10 && dragged; ++move) dragged = TimedTurnStep(session, ++step, ms);
+        if (!dragged) {
+            state.SkipWithError("the drag did not apply");
+            break;
         }
         const double start = ThreadMs();
         session.EndDrag();
