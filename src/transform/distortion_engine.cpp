@@ -667,6 +667,159 @@ private:
     uint32_t* mWords = nullptr;
 };
 
+// Where one target column (or row) of a frame whose grid lines run along the
+// pixel axes falls among the cells, as the pass over the target pixels
+// decides it: such a frame's line tests and cell boxes for a pixel split into
+// one test of its column and one of its row. `insideSub` is the sub-cell when
+// the coordinate lies well inside cell `cell` (-1 otherwise), `nearSub` the
+// sub-cell from the line values of the last cell whose tests take it (-1 when
+// none does); a pixel is drawn from the inside sub-cells when both of its
+// coordinates have one, else from the near ones.
+struct AxisCell {
+    int cell = -1;
+    int insideSub = -1, nearSub = -1;
+};
+
+// `value(k)` is the coordinate's value on line k, `takes(k, v1, v2)` whether
+// cell k's tests take it.
+template <class Value, class Takes>
+AxisCell axisCell(double u, int cells, double margin, const Value& value, const Takes& takes) {
+    AxisCell a;
+    if (!(u > -margin && u < cells + margin)) return a;
+    const int k0 = std::clamp(int(std::floor(u)), 0, cells - 1);
+    const double f = u - k0;
+    if (f > margin && f < 1 - margin && k0 < cells - 1) {
+        const double i16 = 16 * f;
+        int sub = int(i16);
+        if (i16 - sub < kSubCellMargin || sub + 1 - i16 < kSubCellMargin) {
+            const double v1 = value(k0), v2 = value(k0 + 1);
+            sub = subCellIndex(16 * v1 / (v1 - v2));
+        }
+        a.cell = k0;
+        a.insideSub = sub;
+    }
+    const int from = std::max(f < margin ? k0 - 1 : k0, 0), to = std::min(f > 1 - margin ? k0 + 1 : k0, cells - 1);
+    for (int k = to; k >= from; --k) {
+        const double v1 = value(k), v2 = value(k + 1);
+        if (takes(k, v1, v2)) {
+            a.cell = k;
+            a.nearSub = subCellIndex(16 * v1 / (v1 - v2));
+            break;
+        }
+    }
+    return a;
+}
+
+// Whether the frame's corners make a rectangle with sides along the pixel
+// axes (a scale, a move or a mirror): every row line of its grid is then
+// horizontal and every column line vertical, exactly.
+bool axisAligned(const CDistortSettings& s) {
+    return s.corner0.x == s.corner3.x && s.corner1.x == s.corner2.x && s.corner0.y == s.corner1.y &&
+           s.corner3.y == s.corner2.y && s.corner0.x != s.corner1.x && s.corner0.y != s.corner3.y;
+}
+
+// The antialiased commit of an axis-aligned frame with neither depth nor a
+// selection to carry: each target column's cell and sub-cell worked out once,
+// each target row's once, and every pixel put together from the two; the
+// words are those of the pass over the target pixels. `columnU` and `rowV`
+// are the cell coordinates of the target columns X0.. and rows Y0...
+void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin, int parallelBands, int X0, int X1,
+                       int Y0, int Y1, const std::vector<double>& columnU, const std::vector<double>& rowV,
+                       unsigned threads) {
+    const CDistortSettings& s = job.s;
+    const DistortTarget& t = job.target;
+    const int W = s.width, H = s.height;
+    // The crossings of the grid lines: a column line's x is the same on every
+    // row line, a row line's y the same on every column line.
+    std::vector<int> lineX(size_t(g.cells) + 1), lineY(size_t(g.bands) + 1);
+    for (int k = 0; k <= g.cells; ++k) {
+        CDoublePoint p;
+        (void)p.LinesIntersect(g.rows[0], g.columns[size_t(k)]);
+        int y = 0, unused = 0;
+        const CDoublePoint q[4] = {p, p, p, p};
+        GetBoundingBoxOf4FloatPoints(y, unused, lineX[size_t(k)], unused, q);
+    }
+    for (int e = 0; e <= g.bands; ++e) {
+        CDoublePoint p;
+        (void)p.LinesIntersect(g.rows[size_t(e)], g.columns[0]);
+        int x = 0, unused = 0;
+        const CDoublePoint q[4] = {p, p, p, p};
+        GetBoundingBoxOf4FloatPoints(lineY[size_t(e)], unused, x, unused, q);
+    }
+    std::vector<AxisCell> columns(size_t(X1 - X0 + 1)), rows(size_t(Y1 - Y0 + 1));
+    for (int X = X0; X <= X1; ++X) {
+        const auto value = [&](int k) { return lineValue(g.columns[size_t(k)], X, 0); };
+        const auto takes = [&](int k, double k1, double k2) {
+            if (!betweenLines(k1, k2)) return false;
+            const int a = lineX[size_t(k)], b = lineX[size_t(k) + 1];
+            const int maxX = std::max(a, b) - (g.columnT[size_t(k) + 1] == 1.0 ? 1 : 0);
+            return X >= std::min(a, b) && X <= maxX;
+        };
+        columns[size_t(X - X0)] = axisCell(columnU[size_t(X - X0)], g.cells, margin, value, takes);
+    }
+    for (int Y = Y0; Y <= Y1; ++Y) {
+        const auto value = [&](int e) { return lineValue(g.rows[size_t(e)], 0, Y); };
+        const auto takes = [&](int e, double r1, double r2) {
+            if (!betweenLines(r1, r2) || (e < parallelBands && std::fabs(r2) < kTol)) return false;
+            const int a = lineY[size_t(e)], b = lineY[size_t(e) + 1];
+            const int maxY = std::max(a, b) - (g.rowT[size_t(e) + 1] == 1.0 ? 1 : 0);
+            return Y >= std::min(a, b) && Y <= maxY;
+        };
+        rows[size_t(Y - Y0)] = axisCell(rowV[size_t(Y - Y0)], g.bands, margin, value, takes);
+    }
+
+#pragma omp parallel num_threads(int(threads))
+    {
+        std::vector<uint32_t> above(size_t(W) + 1), below(size_t(W) + 1), out(size_t(X1 - X0 + 1));
+        int cachedRow = -1;
+        const int32_t(*const table)[4] = s.aaTable;
+#pragma omp for schedule(dynamic, 16)
+        for (int Y = Y0; Y <= Y1; ++Y) {
+            const AxisCell row = rows[size_t(Y - Y0)];
+            if (row.cell < 0 || (row.insideSub < 0 && row.nearSub < 0)) continue;
+            if (row.cell != cachedRow) {
+                // Rows come in order on each thread: the row below often is
+                // the next row's row above.
+                if (row.cell == cachedRow + 1 && cachedRow >= 0 && cachedRow + 1 < H - 1) {
+                    above.swap(below);
+                    readBandRow(job.preview.sourcePixels, row.cell + 1, W, below.data());
+                } else {
+                    readBandRow(job.preview.sourcePixels, row.cell, W, above.data());
+                    readBandRow(job.preview.sourcePixels, std::min(row.cell + 1, H - 1), W, below.data());
+                }
+                cachedRow = row.cell;
+            }
+            const uint32_t* const a = above.data();
+            const uint32_t* const b = below.data();
+            const int ty = Y + t.dy;
+            // The drawn pixels go into the store in runs [runStart, X).
+            int runStart = X1 + 1;
+            const auto flush = [&](int end) {
+                if (runStart < end)
+                    (void)tile_store::put_row(t.pixels, ty, runStart + t.dx, end - runStart, out.data() + (runStart - X0));
+                runStart = X1 + 1;
+            };
+            for (int X = X0; X <= X1; ++X) {
+                const AxisCell& c = columns[size_t(X - X0)];
+                int si = -1, sj = -1;
+                if (row.insideSub >= 0 && c.insideSub >= 0) si = c.insideSub, sj = row.insideSub;
+                else if (row.nearSub >= 0 && c.nearSub >= 0) si = c.nearSub, sj = row.nearSub;
+                if (si < 0) {
+                    flush(X);
+                    continue;
+                }
+                const size_t k = size_t(c.cell);
+                const uint32_t nb[4] = {a[k], a[k + 1], b[k], b[k + 1]};
+                const int32_t* w = table[16 * si + sj];
+                out[size_t(X - X0)] = std::max({nb[0], nb[1], nb[2], nb[3]}) < 0xFF000000u ? weightedWord(w, nb)
+                                                                                           : antialiasColour(w, nb);
+                runStart = std::min(runStart, X);
+            }
+            flush(X1 + 1);
+        }
+    }
+}
+
 bool renderByTargetPixels(const DistortJob& job, unsigned threads) {
     const CDistortSettings& s = job.s;
     const DistortTarget& t = job.target;
@@ -686,15 +839,10 @@ bool renderByTargetPixels(const DistortJob& job, unsigned threads) {
 
     const int parallelBands = std::max(g.bands - 2, 0);
     const int W = s.width, H = s.height;
-    // The source planes, whole: the rows renderBand reads band by band.
     const bool aa = t.commit && !pv.moveOnly;
     const bool withDepth = job.depth && t.depth != nullptr;
     const bool withSelection = t.commit && job.selection && t.canvasPixels != nullptr;
     if (aa && step != 1) return false;
-    SourcePlane source, depth, selected;
-    if (!source.Read(pv.sourcePixels, W, H, step) || (withDepth && !depth.Read(pv.sourceDepth, W, H, step)) ||
-        (withSelection && !selected.Read(pv.savedCanvas, W, H, step)))
-        return false;
     if (job.depth) Umbral::depth_combine_setup(1);
 
     // The target rows and columns: the frame's bounds, clipped to the target.
@@ -724,6 +872,20 @@ bool renderByTargetPixels(const DistortJob& job, unsigned threads) {
     };
     const bool affine = parallel(s.leftEdge, s.rightEdge) && parallel(s.topEdge, s.bottomEdge) &&
                         std::fabs(s.topLength - s.bottomLength) < kTol && std::fabs(s.leftLength - s.rightLength) < kTol;
+    if (aa && !withDepth && !withSelection && axisAligned(s)) {
+        std::vector<double> columnU(size_t(X1 - X0 + 1)), rowV(size_t(Y1 - Y0 + 1));
+        const double midX = (fx0 + fx1) / 2, midY = (fy0 + fy1) / 2;
+        double unused = 0;
+        for (int X = X0; X <= X1; ++X) (void)cellCoordinates(X, midY, columnU[size_t(X - X0)], unused);
+        for (int Y = Y0; Y <= Y1; ++Y) (void)cellCoordinates(midX, Y, unused, rowV[size_t(Y - Y0)]);
+        renderAxisAligned(job, g, margin, parallelBands, X0, X1, Y0, Y1, columnU, rowV, threads);
+        return true;
+    }
+    // The source planes, whole: the rows renderBand reads band by band.
+    SourcePlane source, depth, selected;
+    if (!source.Read(pv.sourcePixels, W, H, step) || (withDepth && !depth.Read(pv.sourceDepth, W, H, step)) ||
+        (withSelection && !selected.Read(pv.savedCanvas, W, H, step)))
+        return false;
     double du = 0, dv = 0;
     if (affine) {
         double ua = 0, va = 0, ub = 0, vb = 0;
