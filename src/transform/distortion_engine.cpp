@@ -718,6 +718,42 @@ bool axisAligned(const CDistortSettings& s) {
            s.corner3.y == s.corner2.y && s.corner0.x != s.corner1.x && s.corner0.y != s.corner3.y;
 }
 
+#if defined(__SSE2__)
+// Each source column of two rows weighted down a cell at sub-row j: (31 - 2j)
+// times the upper word's channels plus (2j + 1) times the lower's, four 16-bit
+// lanes a column, for columns [0, count); `clear` tells the columns where
+// either word is clear.
+void weightDownCells(const uint32_t* above, const uint32_t* below, int count, int j, uint16_t* out, uint8_t* clear) {
+    const __m128i wa = _mm_set1_epi16(short(31 - 2 * j)), wb = _mm_set1_epi16(short(2 * j + 1));
+    const __m128i zero = _mm_setzero_si128();
+    int k = 0;
+    for (; k + 2 <= count; k += 2) {
+        const __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(above + k));
+        const __m128i y = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(below + k));
+        const __m128i v = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(x, zero), wa),
+                                        _mm_mullo_epi16(_mm_unpacklo_epi8(y, zero), wb));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * k), v);
+    }
+    for (; k < count; ++k)
+        for (int c = 0; c < 4; ++c)
+            out[4 * k + c] = uint16_t((31 - 2 * j) * ((above[k] >> (8 * c)) & 0xFFu) +
+                                      (2 * j + 1) * ((below[k] >> (8 * c)) & 0xFFu));
+    for (k = 0; k < count; ++k) clear[k] = std::max(above[k], below[k]) >= 0xFF000000u;
+}
+
+// The word at sub-column i between the weighted columns at `v` and the next:
+// weightedWord's word of the four source words, the weights being products
+// of a horizontal and a vertical pair.
+inline uint32_t wordAcrossCells(const uint16_t* v, int i) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v));
+    const __m128i pairs = _mm_unpacklo_epi16(x, _mm_srli_si128(x, 8));
+    const __m128i w = _mm_set1_epi32(int(uint32_t(2 * i + 1) << 16 | uint32_t(31 - 2 * i)));
+    const __m128i sum = _mm_srli_epi32(_mm_madd_epi16(pairs, w), 10);
+    const __m128i zero = _mm_setzero_si128();
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(sum, zero), zero)));
+}
+#endif
+
 // The antialiased commit of an axis-aligned frame with neither depth nor a
 // selection to carry: each target column's cell and sub-cell worked out once,
 // each target row's once, and every pixel put together from the two; the
@@ -773,6 +809,13 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
         std::vector<uint32_t> above(size_t(W) + 1), below(size_t(W) + 1), out(size_t(X1 - X0 + 1));
         int cachedRow = -1;
         const int32_t(*const table)[4] = s.aaTable;
+#if defined(__SSE2__)
+        // The source columns weighted down the cell at the row's sub-row,
+        // shared by every pixel of the row that has it and no clear word.
+        std::vector<uint16_t> down(4 * (size_t(W) + 2));
+        std::vector<uint8_t> clear(size_t(W) + 1);
+        int downRow = -1, downSub = -1;
+#endif
 #pragma omp for schedule(dynamic, 16)
         for (int Y = Y0; Y <= Y1; ++Y) {
             const AxisCell row = rows[size_t(Y - Y0)];
@@ -791,6 +834,16 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
             }
             const uint32_t* const a = above.data();
             const uint32_t* const b = below.data();
+#if defined(__SSE2__)
+            const int rowSub = row.insideSub >= 0 ? row.insideSub : row.nearSub;
+            if (downRow != row.cell || downSub != rowSub) {
+                weightDownCells(a, b, W + 1, rowSub, down.data(), clear.data());
+                downRow = row.cell;
+                downSub = rowSub;
+            }
+            const uint16_t* const weighted = down.data();
+            const uint8_t* const clearAt = clear.data();
+#endif
             const int ty = Y + t.dy;
             // The drawn pixels go into the store in runs [runStart, X).
             int runStart = X1 + 1;
@@ -809,6 +862,13 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
                     continue;
                 }
                 const size_t k = size_t(c.cell);
+#if defined(__SSE2__)
+                if (sj == rowSub && !(clearAt[k] | clearAt[k + 1])) {
+                    out[size_t(X - X0)] = wordAcrossCells(weighted + 4 * k, si);
+                    runStart = std::min(runStart, X);
+                    continue;
+                }
+#endif
                 const uint32_t nb[4] = {a[k], a[k + 1], b[k], b[k + 1]};
                 const int32_t* w = table[16 * si + sj];
                 out[size_t(X - X0)] = std::max({nb[0], nb[1], nb[2], nb[3]}) < 0xFF000000u ? weightedWord(w, nb)
