@@ -55,6 +55,59 @@ uint32_t wordOver(uint32_t top, uint32_t under) {
     return blended;
 }
 
+// A clear word without colour, as an emptied layer holds.
+constexpr uint32_t kClear = 0xFF000000u;
+
+// Each of the `count` words over the word under it (`under` null: over clear
+// ones), changed in place where that changes it.
+void overInPlace(uint32_t* words, const uint32_t* under, int count) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i clear = _mm_set1_epi32(int(kClear));
+    for (; x + 4 <= count; x += 4) {
+        // Four words that stay as they are: opaque ones, and clear ones over
+        // the same word.
+        const __m128i top = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + x));
+        const __m128i low = under ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(under + x)) : clear;
+        const __m128i m = _mm_srli_epi32(top, 24);
+        const __m128i opaque = _mm_cmpeq_epi32(m, _mm_setzero_si128());
+        const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(m, _mm_set1_epi32(255)), _mm_cmpeq_epi32(top, low));
+        if (_mm_movemask_epi8(_mm_or_si128(opaque, same)) == 0xFFFF) continue;
+        for (int i = x; i < x + 4; ++i) words[i] = wordOver(words[i], under ? under[i] : kClear);
+    }
+#endif
+    for (; x < count; ++x) words[x] = wordOver(words[x], under ? under[x] : kClear);
+}
+
+// The rendered pixels of `made` over what stays of the lifted layer, worked
+// in the made layer's tiles; a row of the layer that holds nothing but clear
+// cells is not read.
+bool overLiftedLayer(layer* made, picture* source) {
+    const int from = std::max<int>(made->h, source->h);
+    const int to = std::min<int>(made->h + made->width, source->h + source->width);
+    std::vector<uint32_t> under(static_cast<std::size_t>(made->width));
+    for (int y = 0; y < made->height; ++y) {
+        const int sy = made->v + y - source->v;
+        bool clear = true;
+        if (sy >= 0 && sy < source->height && from < to) {
+            const int count = to - from, at = from - made->h;
+            unsigned int value = 0;
+            if (!tile_store::row_solid(source->pixel_db.get(), sy, from - source->h, count, &value) || value != kClear) {
+                clear = false;
+                std::fill(under.begin(), under.end(), kClear);
+                if (!tile_store::get_row(source->pixel_db.get(), sy, from - source->h, count, under.data() + at))
+                    return false;
+            }
+        }
+        const uint32_t* low = clear ? nullptr : under.data();
+        if (!tile_store::change_row(made->pixel_db.get(), y, 0, made->width, [low](unsigned int* words, int pos, int len) {
+                overInPlace(words, low ? low + pos : nullptr, len);
+            }))
+            return false;
+    }
+    return true;
+}
+
 bool lockedOrSpecial(const cruiser* item, bool& locked) {
     locked = (item->flags & kCruiserLocked) != 0;
     return locked || CanvasEdit::can_flip_document(item);
@@ -352,6 +405,7 @@ bool TransformSession::BuildResult(CPreview& preview, Result& out, picture* sele
     // was rendered the layer's own depth stays too.
     picture* source = preview.source;
     const bool depth = made->depth_db.valid() && source->depth_db.valid();
+    if (!depth) return overLiftedLayer(made, source);
     const std::size_t n = static_cast<std::size_t>(made->width);
     std::vector<uint32_t> row(n), under(n), rowDepth(n), underDepth(n);
     constexpr std::size_t kSeparateRuns = 64;
@@ -375,21 +429,6 @@ bool TransformSession::BuildResult(CPreview& preview, Result& out, picture* sele
         // are never made.
         std::size_t first = n, last = 0, firstDepth = n, lastDepth = 0;
         for (std::size_t x = 0; x < n; ++x) {
-#if defined(__SSE2__)
-            // Four words at a time that stay as they are: opaque ones, and
-            // clear ones over the same word.
-            if (!depth && x + 4 <= n) {
-                const __m128i top = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row.data() + x));
-                const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(under.data() + x));
-                const __m128i m = _mm_srli_epi32(top, 24);
-                const __m128i opaque = _mm_cmpeq_epi32(m, _mm_setzero_si128());
-                const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(m, _mm_set1_epi32(255)), _mm_cmpeq_epi32(top, low));
-                if (_mm_movemask_epi8(_mm_or_si128(opaque, same)) == 0xFFFF) {
-                    x += 3;
-                    continue;
-                }
-            }
-#endif
             if (depth && (row[x] >> 24) == 255 && rowDepth[x] != underDepth[x]) {
                 rowDepth[x] = underDepth[x];
                 firstDepth = std::min(firstDepth, x);

@@ -321,6 +321,60 @@ TEST_F(SessionTest, AMovedSelectionOfALayerTakesItsDepthAlongAndLeavesTheRestOfT
     Neighbour<IMediaState>::set(before);
 }
 
+// A scaled selection of a layer lands over what stays of the layer with the
+// same words whether or not the layer has a relief: partly clear and clear
+// words over the pixels left behind, and over rows the layer left empty.
+TEST_F(SessionTest, AScaledSelectionOverTheRestOfItsLayerGivesTheSameWordsWithOrWithoutARelief) {
+    DepthPlanes planes;
+    IMediaState* before = Neighbour<IMediaState>::set(&planes);
+    std::vector<uint32_t> words[2];
+    for (int relief = 0; relief < 2; ++relief) {
+        SCOPED_TRACE(relief ? "with a relief" : "without a relief");
+        canvas* c = Shown(40, 40);
+        layer* l = Layer(c);
+        Name(l, "glass");
+        std::vector<uint32_t> row(40);
+        for (int y = 0; y < 20; ++y) {
+            for (int x = 0; x < 40; ++x) {
+                const uint32_t kind = uint32_t(x * 5 + y * 3) % 4;
+                const uint32_t mask = kind == 0 ? 0xFFu : kind == 1 ? uint32_t(40 + 7 * x) & 0xFFu : 0u;
+                row[size_t(x)] = mask << 24 | Pattern(x, y);
+            }
+            ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), y, 0, 40, row.data()));
+        }
+        l->selected = true;
+        if (relief) {
+            planes.create_impasto_db(l);
+            ASSERT_TRUE(l->depth_db.valid());
+        }
+        // The square 4..15 selected.
+        std::vector<uint32_t> unselected(40);
+        for (int y = 0; y < 40; ++y) {
+            ASSERT_TRUE(tile_store::get_row(c->pixel_db.get(), y, 0, 40, unselected.data()));
+            for (uint32_t& w : unselected) w |= 0xFF000000u;
+            ASSERT_TRUE(tile_store::put_row(c->pixel_db.get(), y, 0, 40, unselected.data()));
+        }
+        std::vector<uint8_t> mask(40, 255);
+        for (int x = 4; x < 16; ++x) mask[size_t(x)] = 0;
+        for (int y = 4; y < 16; ++y) ASSERT_TRUE(Selection::put_mask_row(c, y, 0, 40, mask.data()));
+        c->frisket_shown = true;
+        Selection::dirty_selection(c, nullptr);
+
+        TransformSession s;
+        ASSERT_TRUE(s.Open(c, nullptr));
+        // Half as large again, reaching down into the empty rows.
+        const Node corners[4] = {{6.5, 14.25, false}, {24.5, 14.25, false}, {24.5, 32.25, false}, {6.5, 32.25, false}};
+        s.SetFrame(corners, Node{15.5, 23.25, false});
+        ASSERT_TRUE(s.Apply());
+        words[relief] = Pixels(FirstLayer(c));
+        size_t partly = 0;
+        for (uint32_t w : words[relief]) partly += (w >> 24) != 0 && (w >> 24) != 255;
+        EXPECT_GT(partly, 50u) << "partly clear words in the result";
+    }
+    EXPECT_TRUE(words[0] == words[1]);
+    Neighbour<IMediaState>::set(before);
+}
+
 TEST_F(SessionTest, ACancelPutsEverySourceBackAndLeavesNoStep) {
     canvas* c = Shown(40, 40);
     layer* a = PatternedLayer(c, Rect{0, 0, 20, 20}, "a");
