@@ -30,6 +30,7 @@
 #include "platform/core/registered.h"
 #include "resources/alerts.h"
 #include "resources/progress.h"
+#include "rip/tile.h"
 #include "selection/selection_state.h"
 #include "transform/distortion_engine.h"
 #include "transform/transform_script.h"
@@ -81,11 +82,13 @@ void overInPlace(uint32_t* words, const uint32_t* under, int count) {
 
 // The rendered pixels of `made` over what stays of the lifted layer, worked
 // in the made layer's tiles; a row of the layer that holds nothing but clear
-// cells is not read.
+// cells is not read, and a tile the render left clear over clear words stays
+// a constant one.
 bool overLiftedLayer(layer* made, picture* source) {
     const int from = std::max<int>(made->h, source->h);
     const int to = std::min<int>(made->h + made->width, source->h + source->width);
-    std::vector<uint32_t> under(static_cast<std::size_t>(made->width));
+    const int width = made->width;
+    std::vector<uint32_t> under(static_cast<std::size_t>(width));
     for (int y = 0; y < made->height; ++y) {
         const int sy = made->v + y - source->v;
         bool clear = true;
@@ -100,10 +103,27 @@ bool overLiftedLayer(layer* made, picture* source) {
             }
         }
         const uint32_t* low = clear ? nullptr : under.data();
-        if (!tile_store::change_row(made->pixel_db.get(), y, 0, made->width, [low](unsigned int* words, int pos, int len) {
-                overInPlace(words, low ? low + pos : nullptr, len);
-            }))
-            return false;
+        const auto change = [&](int first, int end) {
+            return first >= end ||
+                   tile_store::change_row(made->pixel_db.get(), y, first, end - first, [low, first](unsigned int* words, int pos, int len) {
+                       overInPlace(words, low ? low + first + pos : nullptr, len);
+                   });
+        };
+        // Runs of the row's pieces, tile by tile, that may change.
+        int runStart = 0;
+        for (int x = 0; x < width;) {
+            const int end = std::min((x / kTileSize + 1) * kTileSize, width);
+            unsigned int value = 0;
+            const bool stays = tile_store::tile_solid(made->pixel_db.get(), x / kTileSize, y / kTileSize, &value) &&
+                               value == kClear &&
+                               (low == nullptr || std::all_of(low + x, low + end, [](uint32_t w) { return w == kClear; }));
+            if (stays) {
+                if (!change(runStart, x)) return false;
+                runStart = end;
+            }
+            x = end;
+        }
+        if (!change(runStart, width)) return false;
     }
     return true;
 }
@@ -389,9 +409,8 @@ bool TransformSession::BuildResult(CPreview& preview, Result& out, picture* sele
     made->depth_method = 3;
     made->opacity = 65535;
     if (preview.HasDepth()) Neighbour<IMediaState>::get().create_impasto_db(made);
-    // Every tile exists before the worker threads write into them.
-    (void)tile_store::for_each_tile(made->pixel_db.get(), [](unsigned int*, int) {});
-    if (made->depth_db.valid()) (void)tile_store::for_each_tile(made->depth_db.get(), [](unsigned int*, int) {});
+    // Its tiles are made as the render first writes into them: those the
+    // frame does not reach stay constant.
 
     const bool selection = selectionScratch != nullptr;
     wk_suppress_progress = true;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <utility>
 #include <vector>
 
 #include "picture/impasto_shading.h"
@@ -373,6 +375,35 @@ TEST_F(SessionTest, AScaledSelectionOverTheRestOfItsLayerGivesTheSameWordsWithOr
     }
     EXPECT_TRUE(words[0] == words[1]);
     Neighbour<IMediaState>::set(before);
+}
+
+// A turned layer's new layer holds tiles only where its frame reaches: the
+// corners of its bounds that the turned square leaves empty stay constant
+// clear cells, with the turned pixels beside them.
+TEST_F(SessionTest, ATurnedLayerKeepsTheTilesItsFrameDoesNotReachConstant) {
+    canvas* c = Shown(1000, 1000);
+    PatternedLayer(c, Rect{200, 200, 800, 800}, "turned");
+    TransformSession s;
+    ASSERT_TRUE(s.Open(c, nullptr));
+    // A quarter of a quarter turn about the centre.
+    const double d = 300 * std::sqrt(2.0);
+    const Node corners[4] = {{500, 500 - d, false}, {500 + d, 500, false}, {500, 500 + d, false}, {500 - d, 500, false}};
+    s.SetFrame(corners, Node{500, 500, false});
+    ASSERT_TRUE(s.Apply());
+    layer* turned = FirstLayer(c);
+    IPictureDatabase* db = turned->pixel_db.get();
+    const int last = tile_store::tiles_across(db) - 1, bottom = tile_store::tiles_down(db) - 1;
+    ASSERT_GE(last, 2);
+    ASSERT_GE(bottom, 2);
+    for (const auto& [column, row] : {std::pair{0, 0}, std::pair{last, 0}, std::pair{0, bottom}, std::pair{last, bottom}}) {
+        unsigned int value = 0;
+        EXPECT_TRUE(tile_store::tile_solid(db, column, row, &value)) << "tile " << column << ", " << row;
+        EXPECT_EQ(value, 0xFF000000u);
+    }
+    EXPECT_FALSE(tile_store::tile_solid(db, 1, 1, nullptr));
+    EXPECT_EQ(PixelAt(turned, 500, 500) >> 24, 0u);
+    EXPECT_EQ(PixelAt(turned, 500, 500 - int(d) + 3) >> 24, 0u) << "the top corner is drawn";
+    EXPECT_EQ(PixelAt(turned, 240, 240) >> 24, 255u) << "outside the turned square";
 }
 
 TEST_F(SessionTest, ACancelPutsEverySourceBackAndLeavesNoStep) {
