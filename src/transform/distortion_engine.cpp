@@ -1013,7 +1013,7 @@ bool renderByTargetPixels(const DistortJob& job, unsigned threads) {
             const int32_t* w = s.aaTable[16 * si + sj];
             const uint32_t nb[4] = {source[at + column], source[at + right], source[below + column],
                                     source[below + right]};
-            outPixels[i] = antialiasColour(w, nb);
+            outPixels[i] = std::max({nb[0], nb[1], nb[2], nb[3]}) < 0xFF000000u ? weightedWord(w, nb) : antialiasColour(w, nb);
             if (withDepth) {
                 const uint32_t d[4] = {depth[at + column], depth[at + right], depth[below + column],
                                        depth[below + right]};
@@ -1035,6 +1035,32 @@ bool renderByTargetPixels(const DistortJob& job, unsigned threads) {
     const int64_t dU = std::llround(du * kOne), dV = std::llround(dv * kOne);
     const uint32_t cellMargin = uint32_t(margin * kFraction), cellSpan = uint32_t(-int64_t(2) * cellMargin);
     const uint32_t subMargin = uint32_t(kSubCellMargin / 16 * kFraction), subSpan = (1u << 28) - 2 * subMargin;
+
+    // A frame that does not map straight, antialiased without depth or a
+    // selection: the word of target pixel (X, Y) from guessed cell
+    // coordinates (u, v), when they lie well inside a cell whose four line
+    // tests hold for the pixel with room to spare. Such a pixel lies inside
+    // that cell alone, and the word is the one drawPixel gives it.
+    const bool guessedCells = !affine && aa && !withDepth && !withSelection;
+    constexpr int kGuessSpan = 16;
+    const auto confirmedWord = [&](int X, int Y, double u, double v, uint32_t& word) {
+        if (!(u > 0 && v > 0 && u < g.cells - 1 && v < g.bands - 1)) return false;
+        const int k0 = int(u), e0 = int(v);
+        const double fu = u - k0, fv = v - e0;
+        if (!(fu > margin && fu < 1 - margin && fv > margin && fv < 1 - margin)) return false;
+        const auto clearlyBetween = [](double v1, double v2) {
+            return (v1 > 2 * kTol && v2 < -2 * kTol) || (v1 < -2 * kTol && v2 > 2 * kTol);
+        };
+        const double r1 = lineValue(g.rows[size_t(e0)], X, Y), r2 = lineValue(g.rows[size_t(e0) + 1], X, Y);
+        if (!clearlyBetween(r1, r2)) return false;
+        const double k1 = lineValue(g.columns[size_t(k0)], X, Y), k2 = lineValue(g.columns[size_t(k0) + 1], X, Y);
+        if (!clearlyBetween(k1, k2)) return false;
+        const int32_t* w = s.aaTable[16 * subCellIndex(16 * k1 / (k1 - k2)) + subCellIndex(16 * r1 / (r1 - r2))];
+        const size_t at = size_t(e0) * size_t(W) + size_t(k0);
+        const uint32_t nb[4] = {source[at], source[at + 1], source[at + size_t(W)], source[at + size_t(W) + 1]};
+        word = std::max({nb[0], nb[1], nb[2], nb[3]}) < 0xFF000000u ? weightedWord(w, nb) : antialiasColour(w, nb);
+        return true;
+    };
 
     // Strips of target rows, the unit of work of the threads.
     constexpr int kStripRows = 8;
@@ -1133,6 +1159,30 @@ bool renderByTargetPixels(const DistortJob& job, unsigned threads) {
                         } else {
                             drawn[i] = drawPixel(*crossings, X, Y, double(U) / kOne, double(V) / kOne, outPixels.data(),
                                                  outDepth.data(), outSelection.data(), i);
+                        }
+                    }
+                    continue;
+                }
+                if (guessedCells) {
+                    // The cell coordinates worked out exactly at every
+                    // kGuessSpan-th pixel and guessed in between: a pixel
+                    // whose guess lies well inside a cell that its line
+                    // tests confirm with room to spare is that cell's; the
+                    // rest go through the exact coordinates.
+                    for (int xs = a0; xs <= a1; xs += kGuessSpan) {
+                        const int xe = std::min(xs + kGuessSpan, a1 + 1);
+                        double us = 0, vs = 0, ue = 0, ve = 0;
+                        const bool guessed = cellCoordinates(xs, Y, us, vs) && cellCoordinates(xe, Y, ue, ve);
+                        const double dus = (ue - us) / (xe - xs), dvs = (ve - vs) / (xe - xs);
+                        for (int X = xs; X < xe; ++X) {
+                            const size_t i = base + size_t(X - X0);
+                            if (guessed && confirmedWord(X, Y, us + (X - xs) * dus, vs + (X - xs) * dvs, outPixels[i])) {
+                                drawn[i] = 1;
+                                continue;
+                            }
+                            if (!cellCoordinates(X, Y, u, v)) continue;
+                            drawn[i] = drawPixel(*crossings, X, Y, u, v, outPixels.data(), outDepth.data(),
+                                                 outSelection.data(), i);
                         }
                     }
                     continue;
