@@ -643,13 +643,16 @@ public:
     SourcePlane() = default;
     SourcePlane(const SourcePlane&) = delete;
     SourcePlane& operator=(const SourcePlane&) = delete;
-    ~SourcePlane() { DisposeMappedBlock(mWords); }
+    ~SourcePlane() { Keep(mWords); }
     bool Read(IPictureDatabase* db, int width, int height, int step) {
         const int columns = (width + step - 1) / step, rows = (height + step - 1) / step;
         const size_t bytes = size_t(columns) * size_t(rows) * sizeof(uint32_t);
-        mWords = static_cast<uint32_t*>(NewMappedBlock(bytes));
-        if (mWords == nullptr) return false;
-        AdviseHugePages(mWords, bytes);
+        mWords = Reuse(bytes);
+        if (mWords == nullptr) {
+            mWords = static_cast<uint32_t*>(NewMappedBlock(bytes));
+            if (mWords == nullptr) return false;
+            AdviseHugePages(mWords, bytes);
+        }
         std::vector<uint32_t> whole(step > 1 ? size_t(width) : 0);
         for (int r = 0; r < rows; ++r) {
             uint32_t* row = mWords + size_t(r) * size_t(columns);
@@ -664,6 +667,51 @@ public:
     uint32_t operator[](size_t i) const { return mWords[i]; }
 
 private:
+    // The blocks of finished planes are kept for the next ones, so a commit
+    // after a commit reads into pages that are there already rather than
+    // fresh ones the system must clear first: at most a render's three
+    // planes, none larger than kLargestKept.
+    static constexpr size_t kKept = 3, kLargestKept = size_t(128) << 20;
+    struct Kept {
+        std::mutex lock;
+        std::vector<void*> blocks;
+    };
+    static Kept& kept() {
+        static Kept k;
+        return k;
+    }
+    // The smallest kept block of at least `bytes`, or null.
+    static uint32_t* Reuse(size_t bytes) {
+        Kept& k = kept();
+        std::lock_guard<std::mutex> hold(k.lock);
+        auto best = k.blocks.end();
+        for (auto it = k.blocks.begin(); it != k.blocks.end(); ++it)
+            if (MappedBlockSize(*it) >= bytes && (best == k.blocks.end() || MappedBlockSize(*it) < MappedBlockSize(*best)))
+                best = it;
+        if (best == k.blocks.end()) return nullptr;
+        void* block = *best;
+        k.blocks.erase(best);
+        return static_cast<uint32_t*>(block);
+    }
+    // Keeps a block in place of a smaller one when all places are taken; the
+    // block left over goes back to the system.
+    static void Keep(void* block) {
+        if (block == nullptr) return;
+        if (MappedBlockSize(block) <= kLargestKept) {
+            Kept& k = kept();
+            std::lock_guard<std::mutex> hold(k.lock);
+            if (k.blocks.size() < kKept) {
+                k.blocks.push_back(block);
+                return;
+            }
+            const auto smallest = std::min_element(k.blocks.begin(), k.blocks.end(), [](void* a, void* b) {
+                return MappedBlockSize(a) < MappedBlockSize(b);
+            });
+            if (MappedBlockSize(*smallest) < MappedBlockSize(block)) std::swap(*smallest, block);
+        }
+        DisposeMappedBlock(block);
+    }
+
     uint32_t* mWords = nullptr;
 };
 
