@@ -80,11 +80,17 @@ void overInPlace(uint32_t* words, const uint32_t* under, int count) {
     for (; x < count; ++x) words[x] = wordOver(words[x], under ? under[x] : kClear);
 }
 
+// Document rows [top, bottom) and columns [left, right) where the lifted
+// layer is known to hold only clear words.
+struct ClearArea {
+    int top = 0, left = 0, bottom = 0, right = 0;
+};
+
 // The rendered pixels of `made` over what stays of the lifted layer, worked
-// in the made layer's tiles; a row of the layer that holds nothing but clear
-// cells is not read, and a tile the render left clear over clear words stays
-// a constant one.
-bool overLiftedLayer(layer* made, picture* source) {
+// in the made layer's tiles. The layer is not read where it is known clear
+// or holds nothing but clear cells, and a tile the render left clear over
+// clear words stays a constant one.
+bool overLiftedLayer(layer* made, picture* source, const ClearArea& known) {
     const int from = std::max<int>(made->h, source->h);
     const int to = std::min<int>(made->h + made->width, source->h + source->width);
     const int width = made->width;
@@ -93,12 +99,19 @@ bool overLiftedLayer(layer* made, picture* source) {
         const int sy = made->v + y - source->v;
         bool clear = true;
         if (sy >= 0 && sy < source->height && from < to) {
-            const int count = to - from, at = from - made->h;
-            unsigned int value = 0;
-            if (!tile_store::row_solid(source->pixel_db.get(), sy, from - source->h, count, &value) || value != kClear) {
+            // The document columns of the layer left to read on this row.
+            const int docY = made->v + y;
+            const bool knownRow = docY >= known.top && docY < known.bottom;
+            const int parts[2][2] = {{from, knownRow ? std::min(to, known.left) : to},
+                                     {knownRow ? std::max(from, known.right) : to, to}};
+            for (const auto& [a, b] : parts) {
+                unsigned int value = 0;
+                if (a >= b || (tile_store::row_solid(source->pixel_db.get(), sy, a - source->h, b - a, &value) &&
+                               value == kClear))
+                    continue;
+                if (clear) std::fill(under.begin(), under.end(), kClear);
                 clear = false;
-                std::fill(under.begin(), under.end(), kClear);
-                if (!tile_store::get_row(source->pixel_db.get(), sy, from - source->h, count, under.data() + at))
+                if (!tile_store::get_row(source->pixel_db.get(), sy, a - source->h, b - a, under.data() + (a - made->h)))
                     return false;
             }
         }
@@ -424,7 +437,14 @@ bool TransformSession::BuildResult(CPreview& preview, Result& out, picture* sele
     // was rendered the layer's own depth stays too.
     picture* source = preview.source;
     const bool depth = made->depth_db.valid() && source->depth_db.valid();
-    if (!depth) return overLiftedLayer(made, source);
+    if (!depth) {
+        ClearArea known;
+        if (preview.clearedWhole) {
+            const Rect& r = preview.sourceRect;
+            known = {r.top, r.left, r.top + preview.height, r.left + preview.width};
+        }
+        return overLiftedLayer(made, source, known);
+    }
     const std::size_t n = static_cast<std::size_t>(made->width);
     std::vector<uint32_t> row(n), under(n), rowDepth(n), underDepth(n);
     constexpr std::size_t kSeparateRuns = 64;

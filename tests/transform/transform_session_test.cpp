@@ -406,6 +406,31 @@ TEST_F(SessionTest, ATurnedLayerKeepsTheTilesItsFrameDoesNotReachConstant) {
     EXPECT_EQ(PixelAt(turned, 240, 240) >> 24, 255u) << "outside the turned square";
 }
 
+// What a commit leaves of its layer stays under the transformed pixels: the
+// clear words with a colour of their own outside the lifted pixels, and
+// every pixel of a layer that a duplicating transform did not lift.
+TEST_F(SessionTest, WhatTheLiftLeavesOfTheLayerStaysUnderTheCommittedPixels) {
+    const uint32_t tinted = 0xFF123456u;
+    for (bool duplicate : {false, true}) {
+        SCOPED_TRACE(duplicate ? "duplicated" : "lifted");
+        canvas* c = Shown(60, 60);
+        layer* l = PatternedLayer(c, Rect{10, 10, 30, 30}, "moved");
+        ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), 45, 50, 1, &tinted));
+        TransformSession s;
+        TransformSession::Options options;
+        options.duplicate = duplicate;
+        ASSERT_TRUE(s.Open(c, nullptr, options));
+        // A move by a fraction of a pixel, drawn antialiased.
+        const Node corners[4] = {{30.5, 10, false}, {50.5, 10, false}, {50.5, 30, false}, {30.5, 30, false}};
+        s.SetFrame(corners, Node{40.5, 20, false});
+        ASSERT_TRUE(s.Apply());
+        layer* moved = FirstLayer(c);
+        EXPECT_EQ(PixelAt(moved, 50, 45), tinted);
+        EXPECT_EQ(PixelAt(moved, 40, 20) >> 24, 0u) << "the moved pixels";
+        EXPECT_EQ(PixelAt(moved, 15, 15), duplicate ? Pattern(15, 15) : 0xFF000000u);
+    }
+}
+
 TEST_F(SessionTest, ACancelPutsEverySourceBackAndLeavesNoStep) {
     canvas* c = Shown(40, 40);
     layer* a = PatternedLayer(c, Rect{0, 0, 20, 20}, "a");
