@@ -64,6 +64,15 @@ struct DistortTarget {
     // The canvas selection moved along in a commit.
     IPictureDatabase* canvasPixels = nullptr;
     int canvasH = 0, canvasV = 0, canvasWidth = 0, canvasHeight = 0;
+    // Where the pixels go over clear words (store positions).
+    ClearUnder overClear;
+    // A run of pixels about to go to store row `row` from `column`, laid
+    // over clear words where they go there.
+    void OverClear(int row, int column, uint32_t* words, int count) const {
+        if (row < overClear.top || row >= overClear.bottom) return;
+        const int a = std::max(column, overClear.left), b = std::min(column + count, overClear.right);
+        if (a < b) OverInPlace(words + (a - column), nullptr, b - a);
+    }
 };
 
 struct DistortJob {
@@ -139,10 +148,13 @@ uint32_t antialiasDepth(const int32_t* w, const uint32_t n[4]) {
 // only the top byte of each word is replaced.
 class RowRuns {
 public:
-    void Begin(IPictureDatabase* db, bool topByteOnly, int firstRow, int rowCount) {
+    // With `over`, the runs are laid over clear words where its commit's
+    // pixels go over them.
+    void Begin(IPictureDatabase* db, bool topByteOnly, int firstRow, int rowCount, const DistortTarget* over = nullptr) {
         Flush();
         mDb = db;
         mTopByteOnly = topByteOnly;
+        mOver = over;
         mFirstRow = firstRow;
         if (int(mRuns.size()) < rowCount) mRuns.resize(size_t(rowCount));
         mRowCount = rowCount;
@@ -206,6 +218,12 @@ private:
         }
     };
     void Write(int row, int column, const uint32_t* words, int count) {
+        if (!mTopByteOnly && mOver != nullptr) {
+            mScratch.assign(words, words + count);
+            mOver->OverClear(row, column, mScratch.data(), count);
+            (void)mDb->pb_put(short(row), short(column), short(count), mScratch.data());
+            return;
+        }
         if (!mTopByteOnly) {
             (void)mDb->pb_put(short(row), short(column), short(count), words);
             return;
@@ -218,6 +236,7 @@ private:
 
     IPictureDatabase* mDb = nullptr;
     bool mTopByteOnly = false;
+    const DistortTarget* mOver = nullptr;
     int mFirstRow = 0, mRowCount = 0;
     std::vector<Run> mRuns;
     std::vector<int> mUsed; // rows holding a run (a row may appear more than once)
@@ -265,7 +284,7 @@ void renderBand(const DistortJob& job, int e, const RowBuffers& rows, bool yield
         int maxY = 0, minY = 0, minX = 0, maxX = 0;
         GetBoundingBoxOf4FloatPoints(maxY, minY, minX, maxX, q);
         const int first = std::max(minY, -1 << 20) - 2, rowsReached = std::min(maxY - minY, 1 << 16) + 5;
-        out.pixels.Begin(t.pixels, false, first + t.dy, rowsReached);
+        out.pixels.Begin(t.pixels, false, first + t.dy, rowsReached, &t);
         out.depth.Begin(job.depth ? t.depth : nullptr, false, first + t.dy, rowsReached);
         out.selection.Begin(t.commit && job.selection ? t.canvasPixels : nullptr, true, first - t.canvasV, rowsReached);
     }
@@ -456,6 +475,7 @@ void copyTurnedPixels(const CPreview& pv, const DistortTarget& t, bool selection
             if (Y + t.dy >= 0 && Y + t.dy < t.limitY && clip(t.dx, t.limitX, from, count)) {
                 readBandRow(pv.sourcePixels, v, width, pixels.data());
                 lineOf(pixels);
+                t.OverClear(Y + t.dy, left + t.dx + from, line.data() + from, count);
                 (void)tile_store::put_row(t.pixels, Y + t.dy, left + t.dx + from, count, line.data() + from);
                 if (withDepth) {
                     readBandRow(pv.sourceDepth, v, width, depth.data());
@@ -482,7 +502,7 @@ void copyTurnedPixels(const CPreview& pv, const DistortTarget& t, bool selection
         const int last = std::min(first + kStripRows, pv.height) - 1;
         const int rowA = turn.Y(0, first), rowB = turn.Y(width - 1, last);
         const int top = std::min(rowA, rowB), rows = std::abs(rowA - rowB) + 1;
-        out.pixels.Begin(t.pixels, false, top + t.dy, rows);
+        out.pixels.Begin(t.pixels, false, top + t.dy, rows, &t);
         out.depth.Begin(withDepth ? t.depth : nullptr, false, top + t.dy, rows);
         out.selection.Begin(withSelection ? t.canvasPixels : nullptr, true, top - t.canvasV, rows);
         for (int v = first; v <= last; ++v) {
@@ -896,8 +916,11 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
             // The drawn pixels go into the store in runs [runStart, X).
             int runStart = X1 + 1;
             const auto flush = [&](int end) {
-                if (runStart < end)
-                    (void)tile_store::put_row(t.pixels, ty, runStart + t.dx, end - runStart, out.data() + (runStart - X0));
+                if (runStart < end) {
+                    uint32_t* const run = out.data() + (runStart - X0);
+                    t.OverClear(ty, runStart + t.dx, run, end - runStart);
+                    (void)tile_store::put_row(t.pixels, ty, runStart + t.dx, end - runStart, run);
+                }
                 runStart = X1 + 1;
             };
             for (int X = X0; X <= X1; ++X) {
@@ -1264,6 +1287,7 @@ bool renderByTargetPixels(const DistortJob& job, unsigned threads) {
                     const int count = b - a + 1;
                     const size_t i = base + size_t(a - X0);
                     const int tx = a + t.dx, ty = Y + t.dy;
+                    t.OverClear(ty, tx, outPixels.data() + i, count);
                     (void)tile_store::put_row(t.pixels, ty, tx, count, outPixels.data() + i);
                     if (withDepth) (void)tile_store::put_row(t.depth, ty, tx, count, outDepth.data() + i);
                     if (withSelection) {
@@ -1389,7 +1413,8 @@ bool rowBuffersReady(const CPreview& preview) {
 } // namespace
 
 DistortResult ApplyDistort(CPreview& preview, const CHandles& handles, picture* c, picture* destination,
-                           int16_t dx, int16_t dy, int32_t step, bool selection, DistortOrder order) {
+                           int16_t dx, int16_t dy, int32_t step, bool selection, DistortOrder order,
+                           const ClearUnder& overClear) {
     if (!previewReady(preview, step)) return DistortResult::nothing;
     if (!rowBuffersReady(preview)) return DistortResult::noRowBuffers;
     CDistortSettings s;
@@ -1404,6 +1429,7 @@ DistortResult ApplyDistort(CPreview& preview, const CHandles& handles, picture* 
         target.dy = dy;
         target.limitX = destination->width;
         target.limitY = destination->height;
+        target.overClear = overClear;
         if (c) {
             target.canvasPixels = c->pixel_db.get();
             target.canvasH = c->h;
@@ -1496,6 +1522,34 @@ DistortResult distortWith(CPreview& preview, const CHandles& handles, const CDis
 }
 
 } // namespace
+
+uint32_t WordOver(uint32_t top, uint32_t under) {
+    const uint32_t m = top >> 24;
+    if (m == 0) return top;
+    if (m == 255) return under;
+    uint32_t blended = top;
+    AlphaBlend(&blended, under);
+    return blended;
+}
+
+void OverInPlace(uint32_t* words, const uint32_t* under, int count) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i clear = _mm_set1_epi32(int(kClearUnder));
+    for (; x + 4 <= count; x += 4) {
+        // Four words that stay as they are: opaque ones, and clear ones over
+        // the same word.
+        const __m128i top = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + x));
+        const __m128i low = under ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(under + x)) : clear;
+        const __m128i m = _mm_srli_epi32(top, 24);
+        const __m128i opaque = _mm_cmpeq_epi32(m, _mm_setzero_si128());
+        const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(m, _mm_set1_epi32(255)), _mm_cmpeq_epi32(top, low));
+        if (_mm_movemask_epi8(_mm_or_si128(opaque, same)) == 0xFFFF) continue;
+        for (int i = x; i < x + 4; ++i) words[i] = WordOver(words[i], under ? under[i] : kClearUnder);
+    }
+#endif
+    for (; x < count; ++x) words[x] = WordOver(words[x], under ? under[x] : kClearUnder);
+}
 
 void AlphaBlend(uint32_t* dst, uint32_t src) {
     const float ad = 1.0f - float(*dst >> 24) / 255.0f;

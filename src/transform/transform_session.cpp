@@ -8,9 +8,6 @@
 #include <cmath>
 #include <string>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "canvasedit/flip_operations.h"
 #include "databinding/layer_change.h"
@@ -45,71 +42,32 @@ constexpr short kLockedLayerAlert = 606;
 constexpr int kDestinationBorder = 50;
 constexpr int kLargestSide = kMaxDocumentSide;
 
-// The top word over the one under it; exact where the top one is opaque or
-// clear.
-uint32_t wordOver(uint32_t top, uint32_t under) {
-    const uint32_t m = top >> 24;
-    if (m == 0) return top;
-    if (m == 255) return under;
-    uint32_t blended = top;
-    AlphaBlend(&blended, under);
-    return blended;
-}
-
-// A clear word without colour, as an emptied layer holds.
-constexpr uint32_t kClear = 0xFF000000u;
-
-// Each of the `count` words over the word under it (`under` null: over clear
-// ones), changed in place where that changes it.
-void overInPlace(uint32_t* words, const uint32_t* under, int count) {
-    int x = 0;
-#if defined(__SSE2__)
-    const __m128i clear = _mm_set1_epi32(int(kClear));
-    for (; x + 4 <= count; x += 4) {
-        // Four words that stay as they are: opaque ones, and clear ones over
-        // the same word.
-        const __m128i top = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + x));
-        const __m128i low = under ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(under + x)) : clear;
-        const __m128i m = _mm_srli_epi32(top, 24);
-        const __m128i opaque = _mm_cmpeq_epi32(m, _mm_setzero_si128());
-        const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(m, _mm_set1_epi32(255)), _mm_cmpeq_epi32(top, low));
-        if (_mm_movemask_epi8(_mm_or_si128(opaque, same)) == 0xFFFF) continue;
-        for (int i = x; i < x + 4; ++i) words[i] = wordOver(words[i], under ? under[i] : kClear);
-    }
-#endif
-    for (; x < count; ++x) words[x] = wordOver(words[x], under ? under[x] : kClear);
-}
-
-// Document rows [top, bottom) and columns [left, right) where the lifted
-// layer is known to hold only clear words.
-struct ClearArea {
-    int top = 0, left = 0, bottom = 0, right = 0;
-};
-
 // The rendered pixels of `made` over what stays of the lifted layer, worked
-// in the made layer's tiles. The layer is not read where it is known clear
-// or holds nothing but clear cells, and a tile the render left clear over
-// clear words stays a constant one.
-bool overLiftedLayer(layer* made, picture* source, const ClearArea& known) {
+// in the made layer's tiles. `known` (document positions) is where the layer
+// holds only clear words; with `laid`, the render has laid the pixels there
+// over them already. The layer is not read there or where it holds nothing
+// but clear cells, and a tile the render left clear over clear words stays a
+// constant one.
+bool overLiftedLayer(layer* made, picture* source, const ClearUnder& known, bool laid) {
     const int from = std::max<int>(made->h, source->h);
     const int to = std::min<int>(made->h + made->width, source->h + source->width);
     const int width = made->width;
     std::vector<uint32_t> under(static_cast<std::size_t>(width));
     for (int y = 0; y < made->height; ++y) {
-        const int sy = made->v + y - source->v;
+        const int docY = made->v + y;
+        const bool knownRow = docY >= known.top && docY < known.bottom;
+        const int sy = docY - source->v;
         bool clear = true;
         if (sy >= 0 && sy < source->height && from < to) {
             // The document columns of the layer left to read on this row.
-            const int docY = made->v + y;
-            const bool knownRow = docY >= known.top && docY < known.bottom;
             const int parts[2][2] = {{from, knownRow ? std::min(to, known.left) : to},
                                      {knownRow ? std::max(from, known.right) : to, to}};
             for (const auto& [a, b] : parts) {
                 unsigned int value = 0;
                 if (a >= b || (tile_store::row_solid(source->pixel_db.get(), sy, a - source->h, b - a, &value) &&
-                               value == kClear))
+                               value == kClearUnder))
                     continue;
-                if (clear) std::fill(under.begin(), under.end(), kClear);
+                if (clear) std::fill(under.begin(), under.end(), kClearUnder);
                 clear = false;
                 if (!tile_store::get_row(source->pixel_db.get(), sy, a - source->h, b - a, under.data() + (a - made->h)))
                     return false;
@@ -119,24 +77,32 @@ bool overLiftedLayer(layer* made, picture* source, const ClearArea& known) {
         const auto change = [&](int first, int end) {
             return first >= end ||
                    tile_store::change_row(made->pixel_db.get(), y, first, end - first, [low, first](unsigned int* words, int pos, int len) {
-                       overInPlace(words, low ? low + first + pos : nullptr, len);
+                       OverInPlace(words, low ? low + first + pos : nullptr, len);
                    });
         };
-        // Runs of the row's pieces, tile by tile, that may change.
-        int runStart = 0;
-        for (int x = 0; x < width;) {
-            const int end = std::min((x / kTileSize + 1) * kTileSize, width);
-            unsigned int value = 0;
-            const bool stays = tile_store::tile_solid(made->pixel_db.get(), x / kTileSize, y / kTileSize, &value) &&
-                               value == kClear &&
-                               (low == nullptr || std::all_of(low + x, low + end, [](uint32_t w) { return w == kClear; }));
-            if (stays) {
-                if (!change(runStart, x)) return false;
-                runStart = end;
+        // Runs of the pieces of [first, end), tile by tile, that may change.
+        const auto changeRuns = [&](int first, int end) {
+            int runStart = first;
+            for (int x = first; x < end;) {
+                const int stop = std::min((x / kTileSize + 1) * kTileSize, end);
+                unsigned int value = 0;
+                const bool stays = tile_store::tile_solid(made->pixel_db.get(), x / kTileSize, y / kTileSize, &value) &&
+                                   value == kClearUnder &&
+                                   (low == nullptr || std::all_of(low + x, low + stop, [](uint32_t w) { return w == kClearUnder; }));
+                if (stays) {
+                    if (!change(runStart, x)) return false;
+                    runStart = stop;
+                }
+                x = stop;
             }
-            x = end;
+            return change(runStart, end);
+        };
+        if (laid && knownRow) {
+            const int a = std::clamp(known.left - made->h, 0, width), b = std::clamp(known.right - made->h, a, width);
+            if (!changeRuns(0, a) || !changeRuns(b, width)) return false;
+        } else if (!changeRuns(0, width)) {
+            return false;
         }
-        if (!change(runStart, width)) return false;
     }
     return true;
 }
@@ -425,26 +391,27 @@ bool TransformSession::BuildResult(CPreview& preview, Result& out, picture* sele
     // Its tiles are made as the render first writes into them: those the
     // frame does not reach stay constant.
 
+    // A layer without a relief lifted whole: where the lift left clear
+    // words, the render lays its pixels over them as it writes them.
+    picture* source = preview.source;
+    const bool depth = !canvasSource && made->depth_db.valid() && source->depth_db.valid();
+    ClearUnder known, laid;
+    if (!canvasSource && !depth && preview.clearedWhole) {
+        const Rect& r = preview.sourceRect;
+        known = {r.top, r.left, r.top + preview.height, r.left + preview.width};
+        laid = {known.top - made->v, known.left - made->h, known.bottom - made->v, known.right - made->h};
+    }
     const bool selection = selectionScratch != nullptr;
     wk_suppress_progress = true;
     const DistortResult rendered = ApplyDistort(preview, mHandles, selectionScratch, made, int16_t(-made->h),
-                                                int16_t(-made->v), 1, selection);
+                                                int16_t(-made->v), 1, selection, DistortOrder::targetPixels, laid);
     wk_suppress_progress = false;
     if (rendered != DistortResult::done) return false;
     if (canvasSource) return true;
 
     // The rendered pixels over what stays of the lifted layer; where nothing
     // was rendered the layer's own depth stays too.
-    picture* source = preview.source;
-    const bool depth = made->depth_db.valid() && source->depth_db.valid();
-    if (!depth) {
-        ClearArea known;
-        if (preview.clearedWhole) {
-            const Rect& r = preview.sourceRect;
-            known = {r.top, r.left, r.top + preview.height, r.left + preview.width};
-        }
-        return overLiftedLayer(made, source, known);
-    }
+    if (!depth) return overLiftedLayer(made, source, known, true);
     const std::size_t n = static_cast<std::size_t>(made->width);
     std::vector<uint32_t> row(n), under(n), rowDepth(n), underDepth(n);
     constexpr std::size_t kSeparateRuns = 64;
@@ -473,7 +440,7 @@ bool TransformSession::BuildResult(CPreview& preview, Result& out, picture* sele
                 firstDepth = std::min(firstDepth, x);
                 lastDepth = x;
             }
-            const uint32_t over = wordOver(row[x], under[x]);
+            const uint32_t over = WordOver(row[x], under[x]);
             if (over == row[x]) continue;
             row[x] = over;
             // Changed words far apart go back as separate runs: the words
@@ -508,7 +475,7 @@ void TransformSession::CommitResult(CPreview& preview, Result& result, picture* 
                 continue;
             for (int x = 0; x < c->width; ++x) {
                 const uint32_t mask = selectionScratch ? sel[size_t(x)] >> 24 : row[size_t(x)] >> 24;
-                const uint32_t colour = wordOver(top[size_t(x)], row[size_t(x)] & 0x00FFFFFFu) & 0x00FFFFFFu;
+                const uint32_t colour = WordOver(top[size_t(x)], row[size_t(x)] & 0x00FFFFFFu) & 0x00FFFFFFu;
                 row[size_t(x)] = colour | (mask << 24);
             }
             (void)tile_store::put_row(c->pixel_db.get(), y, 0, c->width, row.data());

@@ -431,6 +431,60 @@ TEST_F(SessionTest, WhatTheLiftLeavesOfTheLayerStaysUnderTheCommittedPixels) {
     }
 }
 
+// A layer lifted whole lands with the same words whether or not it has a
+// relief, for every way of drawing a frame: partly clear and clear words
+// with colours of their own, the frame reaching past the layer's bounds, a
+// clear word with a colour outside them.
+TEST_F(SessionTest, ALayerLiftedWholeGivesTheSameWordsWithOrWithoutARelief) {
+    DepthPlanes planes;
+    IMediaState* before = Neighbour<IMediaState>::set(&planes);
+    struct Case {
+        const char* name;
+        Node corners[4];
+    };
+    const Case cases[] = {
+        {"enlarged", {{8.5, 9.25, false}, {38.5, 9.25, false}, {38.5, 36.25, false}, {8.5, 36.25, false}}},
+        {"turned", {{14, 2.5, false}, {40.5, 12, false}, {31, 38.5, false}, {4.5, 29, false}}},
+        {"perspective", {{14, 6, false}, {30, 6, false}, {40, 36, false}, {4, 36, false}}},
+        {"mirrored", {{34, 12, false}, {12, 12, false}, {12, 30, false}, {34, 30, false}}},
+        {"a quarter turn", {{41, 12, false}, {41, 34, false}, {23, 34, false}, {23, 12, false}}},
+    };
+    for (const Case& frame : cases) {
+        std::vector<uint32_t> words[2];
+        for (int relief = 0; relief < 2; ++relief) {
+            SCOPED_TRACE(testing::Message() << frame.name << (relief ? ", with a relief" : ", without a relief"));
+            canvas* c = Shown(48, 48);
+            layer* l = Layer(c);
+            Name(l, "glass");
+            std::vector<uint32_t> row(22);
+            for (int y = 12; y < 30; ++y) {
+                for (int x = 12; x < 34; ++x) {
+                    const uint32_t kind = uint32_t(x * 5 + y * 3) % 4;
+                    const uint32_t mask = kind == 0 ? 0xFFu : kind == 1 ? uint32_t(40 + 7 * x) & 0xFFu : 0u;
+                    row[size_t(x - 12)] = mask << 24 | Pattern(x, y);
+                }
+                ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), y, 12, 22, row.data()));
+            }
+            const uint32_t tinted = 0xFF123456u;
+            ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), 44, 3, 1, &tinted));
+            l->selected = true;
+            if (relief) {
+                planes.create_impasto_db(l);
+                ASSERT_TRUE(l->depth_db.valid());
+            }
+            TransformSession s;
+            ASSERT_TRUE(s.Open(c, nullptr));
+            s.SetFrame(frame.corners, Node{23, 21, false});
+            ASSERT_TRUE(s.Apply());
+            layer* done = FirstLayer(c);
+            words[relief] = Pixels(done);
+            EXPECT_EQ(PixelAt(done, 3, 44), tinted);
+        }
+        EXPECT_TRUE(words[0] == words[1]) << frame.name;
+    }
+    Neighbour<IMediaState>::set(before);
+}
+
 TEST_F(SessionTest, ACancelPutsEverySourceBackAndLeavesNoStep) {
     canvas* c = Shown(40, 40);
     layer* a = PatternedLayer(c, Rect{0, 0, 20, 20}, "a");
