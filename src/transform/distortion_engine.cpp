@@ -460,7 +460,8 @@ void copyTurnedPixels(const CPreview& pv, const DistortTarget& t, bool selection
         std::vector<uint32_t> line(pixels.size()), scratch(pixels.size());
         const int left = std::min(turn.X(0, 0), turn.X(width - 1, 0));
         const auto lineOf = [&](const std::vector<uint32_t>& words) {
-            for (int u = 0; u < width; ++u) line[size_t(turn.X(u, 0) - left)] = words[size_t(u)];
+            if (turn.ux > 0) std::copy(words.begin(), words.begin() + width, line.begin());
+            else std::reverse_copy(words.begin(), words.begin() + width, line.begin());
         };
         // The part of the line at target columns [left, left + width) that
         // lies in [0, limit) after the shift.

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <string>
 
-
 #include "canvasedit/flip_operations.h"
 #include "databinding/layer_change.h"
 #include "document/edit_area.h"
