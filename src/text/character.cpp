@@ -33,6 +33,21 @@ struct GlyphOutline {
     bool failed = false;
     TOutlinePoint last;
     DTAffine2D transform; // font point to placement space
+    // The outer shapes filed by this build whose boundary measured 0: they
+    // were never turned, so their boundary still measures 0 and adopting a
+    // hole needs no walk to find it (the first few; others are walked).
+    static constexpr int kUnturnedKept = 8;
+    const DTShape* unturned[kUnturnedKept] = {};
+    int unturned_count = 0;
+
+    void NoteUnturned(const DTShape* s) {
+        if (unturned_count < kUnturnedKept) unturned[unturned_count++] = s;
+    }
+    bool Unturned(const DTShape* s) const {
+        for (int i = 0; i < unturned_count; ++i)
+            if (unturned[i] == s) return true;
+        return false;
+    }
 
     // DTAffine2D::Transform's sums, in its order, inline: every point of
     // every glyph passes here.
@@ -210,8 +225,10 @@ int EndPath(void* data) {
             DTShape* outer = list[i].get();
             const DTShape* hole = g.contour.get();
             outer->AddSubshape(std::move(g.contour));
-            // The hole is as it was measured.
-            return outer->OrientKnowingChild(0, hole, own) ? 0 : kFailed;
+            // The hole is as it was measured, and so is an outer never turned.
+            const bool oriented = g.Unturned(outer) ? outer->OrientKnowing(0, 0, hole, own)
+                                                    : outer->OrientKnowingChild(0, hole, own);
+            return oriented ? 0 : kFailed;
         }
     }
     std::unique_ptr<DTShape> added = std::move(g.contour);
@@ -229,7 +246,9 @@ int EndPath(void* data) {
     }
     // Its own boundary is as it was measured: only the holes it took in are
     // measured again.
-    return contour->OrientKnowing(0, own) ? 0 : kFailed;
+    if (!contour->OrientKnowing(0, own)) return kFailed;
+    if (own == 0) g.NoteUnturned(contour);
+    return 0;
 }
 
 } // namespace

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/font/kvo_font.h"
@@ -80,6 +82,48 @@ TEST(Character, HolesNestWhicheverContourComesFirst) {
         EXPECT_FALSE(outer->PtInside({5, -5})) << "the counter is a hole (y flipped)";
         EXPECT_TRUE(outer->PtInside({1, -5}));
     }
+}
+
+// The same square drawn the other way round.
+void SquareBackwards(const TKvoOutlineCallBacks& cb, void* data, float l, float b, float size) {
+    cb.moveTo({l, b}, false, data);
+    cb.lineTo({l, b + size}, data);
+    cb.lineTo({l + size, b + size}, data);
+    cb.lineTo({l + size, b}, data);
+    cb.closePath(data);
+}
+
+TEST(Character, OutersAndHolesEndOrientedWhicheverWayTheyAreDrawn) {
+    // A shape with two holes, each contour drawn either way round and the
+    // outer before or after its holes: the outer ends measuring 0 and each
+    // hole 1.
+    using Draw = void (*)(const TKvoOutlineCallBacks&, void*, float, float, float);
+    for (int ways = 0; ways < 8; ++ways)
+        for (bool outer_first : {true, false}) {
+            const Draw outer_way = ways & 1 ? SquareBackwards : Square;
+            const Draw first_way = ways & 2 ? SquareBackwards : Square;
+            const Draw second_way = ways & 4 ? SquareBackwards : Square;
+            ScriptedFont face([&](const TKvoOutlineCallBacks& cb, void* data) {
+                if (outer_first) outer_way(cb, data, 0, 0, 20);
+                first_way(cb, data, 2, 2, 5);
+                second_way(cb, data, 12, 12, 5);
+                if (!outer_first) outer_way(cb, data, 0, 0, 20);
+            });
+            CFont font(&face, the_scan_converter(), nullptr);
+            Fixture f;
+            const DTAffine2D t = OneToOne();
+            const std::string name = "ways " + std::to_string(ways) + (outer_first ? ", outer first" : ", holes first");
+            ASSERT_TRUE(f.character.GetCharacter('8', &t, &font)) << name;
+            ASSERT_EQ(f.character.shapes.size(), 1u) << name;
+            DTShape& outer = *f.character.shapes[0];
+            ASSERT_EQ(outer.subshapes.size(), 2u) << name;
+            EXPECT_EQ(outer.BoundaryOrientation(), 0) << name;
+            EXPECT_EQ(outer.subshapes[0]->BoundaryOrientation(), 1) << name;
+            EXPECT_EQ(outer.subshapes[1]->BoundaryOrientation(), 1) << name;
+            const float lefts[2] = {outer.subshapes[0]->bounds.left, outer.subshapes[1]->bounds.left};
+            EXPECT_EQ(std::min(lefts[0], lefts[1]), 2.0f) << name;
+            EXPECT_EQ(std::max(lefts[0], lefts[1]), 12.0f) << name;
+        }
 }
 
 TEST(Character, AContourIsAHoleOnlyOfTheShapeThatHoldsItsFirstPoint) {
