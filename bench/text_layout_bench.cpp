@@ -153,13 +153,15 @@ int LayOutPens(const OurText& ours, std::vector<Vector2D>& pens) {
     int segments = 0;
     Vector2D pen{0.0f, 0.0f}, line{0.0f, 0.0f};
     uint16_t previous = CCharacter::kCarriageReturn;
+    CFont* previous_font = nullptr; // the pair's kerning is the first character's font's
     pens.clear();
     for (const auto& c : placement.characters) {
         CFont* font = c->GetFont();
-        if (previous != CCharacter::kCarriageReturn && font)
-            pen.x += float(int(double(font->GetKerningOffset(previous, c->code)) * 36.0)) / 65536.0f;
+        if (previous != CCharacter::kCarriageReturn && previous_font)
+            pen.x += float(int(double(previous_font->GetKerningOffset(previous, c->code)) * 36.0)) / 65536.0f;
         pens.push_back(pen);
         previous = c->code;
+        previous_font = font;
         if (c->code == CCharacter::kCarriageReturn) {
             line.y = float(double(line.y) + double(placement.leading) * 36.0);
             pen = line;
