@@ -17,6 +17,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -122,6 +123,22 @@ void BM_BlobsBesideVipsMapim(benchmark::State& state) {
         state.counters["vips_ms_per_mp"] = vipsPerMp;
         state.counters["vips_ratio"] = ours > 0 ? vipsPerMp / (ours / n) : 0;
         state.counters["vips_ratio_less_field"] = restPerMp > 0 ? vipsPerMp / restPerMp : 0;
+    }
+    // The field alone beside the same walk in libvips' arithmetic (per blob:
+    // the offsets, the squared distance, the test, the division and the
+    // pulled point, each point stopping in the first blob that holds it),
+    // whose positions must be the index above: the largest difference is
+    // the 16.16 rounding of ours.
+    std::vector<vips_beside::pull_disc> discs;
+    for (const Fx::Blob& b : field.blobs) discs.push_back({double(b.centerX), double(b.centerY), double(b.radiusSquared)});
+    std::vector<float> walked;
+    const double vipsField = vips_beside::pull_walk_milliseconds(kBlobsWidth, kBlobsHeight, discs, walked);
+    if (vipsField > 0 && walked.size() == index.size()) {
+        double largest = 0;
+        for (size_t i = 0; i < index.size(); ++i) largest = std::max(largest, double(std::fabs(walked[i] - index[i])));
+        state.counters["field_vips_ms_per_mp"] = vipsField / kBlobsMegapixels;
+        state.counters["field_vips_ratio"] = fieldPerMp > 0 ? vipsField / kBlobsMegapixels / fieldPerMp : 0;
+        state.counters["field_vips_largest_difference"] = largest;
     }
 }
 BENCHMARK(BM_BlobsBesideVipsMapim)->Unit(benchmark::kMillisecond)->MinTime(1.0);
