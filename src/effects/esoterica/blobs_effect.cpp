@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -131,63 +132,53 @@ namespace {
 #if ORVELLA_HAVE_AVX2_FORM
 // solveBatch's walk for a batch of points in vector form, four to a
 // register, in the same double operations in the same order: each point's
-// answer is the scalar walk's to the bit. Closed points keep their place and
-// stop moving.
+// answer is the scalar walk's to the bit. A point that falls into a blob
+// (and a place beyond `count`) walks on as NaN, which no later blob holds,
+// so every blob costs each register one pass with no mask to keep.
 constexpr int kBlobRegisters = BlobField::kBlobBatch / 4;
 
 ORVELLA_TARGET_AVX2 void BlobWalkAvx2(const std::vector<Blob>& blobs, const double* xs, const double* ys,
                                       int count, int* index, double* x, double* y, double* dxIn, double* dyIn) {
     constexpr int kPoints = BlobField::kBlobBatch;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
     alignas(32) double px[kPoints], py[kPoints];
     for (int i = 0; i < kPoints; ++i) {
-        px[i] = i < count ? xs[i] : 0.0;
-        py[i] = i < count ? ys[i] : 0.0;
+        px[i] = i < count ? xs[i] : nan;
+        py[i] = i < count ? ys[i] : nan;
         index[i] = -1;
     }
-    __m256d vx[kBlobRegisters], vy[kBlobRegisters], open[kBlobRegisters];
-    const __m256i lanes = _mm256_setr_epi64x(0, 1, 2, 3);
+    __m256d vx[kBlobRegisters], vy[kBlobRegisters];
     for (int r = 0; r < kBlobRegisters; ++r) {
         vx[r] = _mm256_load_pd(px + 4 * r);
         vy[r] = _mm256_load_pd(py + 4 * r);
-        open[r] = _mm256_castsi256_pd(_mm256_cmpgt_epi64(_mm256_set1_epi64x(count - 4 * r), lanes));
     }
-    for (size_t b = 0; b < blobs.size(); ++b) {
+    const __m256d gone = _mm256_set1_pd(nan);
+    int left = count;
+    for (size_t b = 0; b < blobs.size() && left > 0; ++b) {
         const __m256d cx = _mm256_set1_pd(double(blobs[b].centerX)), cy = _mm256_set1_pd(double(blobs[b].centerY));
         const __m256d r2 = _mm256_set1_pd(double(blobs[b].radiusSquared));
-        __m256d dx[kBlobRegisters], dy[kBlobRegisters], d2[kBlobRegisters];
-        int hit = 0;
         for (int r = 0; r < kBlobRegisters; ++r) {
-            dx[r] = _mm256_sub_pd(vx[r], cx);
-            dy[r] = _mm256_sub_pd(vy[r], cy);
-            d2[r] = _mm256_add_pd(_mm256_mul_pd(dx[r], dx[r]), _mm256_mul_pd(dy[r], dy[r]));
-            hit |= _mm256_movemask_pd(_mm256_and_pd(_mm256_cmp_pd(r2, d2[r], _CMP_GT_OQ), open[r])) << (4 * r);
-        }
-        if (hit != 0) {
-            int left = 0;
-            for (int r = 0; r < kBlobRegisters; ++r) {
-                const int mine = (hit >> (4 * r)) & 0xF;
-                if (mine != 0) {
-                    alignas(32) double ex[4], ey[4];
-                    _mm256_store_pd(ex, dx[r]);
-                    _mm256_store_pd(ey, dy[r]);
-                    for (int i = 0; i < 4; ++i)
-                        if (mine >> i & 1) {
-                            index[4 * r + i] = int(b);
-                            dxIn[4 * r + i] = ex[i];
-                            dyIn[4 * r + i] = ey[i];
-                        }
-                    const __m256i bits = _mm256_and_si256(_mm256_set1_epi64x(mine), _mm256_setr_epi64x(1, 2, 4, 8));
-                    open[r] = _mm256_andnot_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(bits, _mm256_setzero_si256())),
-                                               open[r]);
-                }
-                left |= _mm256_movemask_pd(open[r]);
+            const __m256d dx = _mm256_sub_pd(vx[r], cx), dy = _mm256_sub_pd(vy[r], cy);
+            const __m256d d2 = _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy));
+            const __m256d inside = _mm256_cmp_pd(r2, d2, _CMP_GT_OQ);
+            const __m256d s = _mm256_div_pd(_mm256_sub_pd(d2, r2), d2);
+            vx[r] = _mm256_add_pd(cx, _mm256_mul_pd(dx, s));
+            vy[r] = _mm256_add_pd(cy, _mm256_mul_pd(dy, s));
+            const int mine = _mm256_movemask_pd(inside);
+            if (mine != 0) {
+                alignas(32) double ex[4], ey[4];
+                _mm256_store_pd(ex, dx);
+                _mm256_store_pd(ey, dy);
+                for (int i = 0; i < 4; ++i)
+                    if (mine >> i & 1) {
+                        index[4 * r + i] = int(b);
+                        dxIn[4 * r + i] = ex[i];
+                        dyIn[4 * r + i] = ey[i];
+                        --left;
+                    }
+                vx[r] = _mm256_blendv_pd(vx[r], gone, inside);
+                vy[r] = _mm256_blendv_pd(vy[r], gone, inside);
             }
-            if (left == 0) break;
-        }
-        for (int r = 0; r < kBlobRegisters; ++r) {
-            const __m256d s = _mm256_div_pd(_mm256_sub_pd(d2[r], r2), d2[r]);
-            vx[r] = _mm256_blendv_pd(vx[r], _mm256_add_pd(cx, _mm256_mul_pd(dx[r], s)), open[r]);
-            vy[r] = _mm256_blendv_pd(vy[r], _mm256_add_pd(cy, _mm256_mul_pd(dy[r], s)), open[r]);
         }
     }
     for (int r = 0; r < kBlobRegisters; ++r) {
