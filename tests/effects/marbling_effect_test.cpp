@@ -1,9 +1,12 @@
 // Apply Marbling's rake passes and effect: the stored bytes of a step, the
 // mapping's soft edge and untouched axes, which steps of a list apply, the
 // four sampling modes, refused records changing nothing, rows made in any
-// order matching rows made in turn, the played line running the effect
-// as one undo step, and a run recording its steps as a line that replays.
+// order matching rows made in turn, any number of threads making the pixels
+// of one, the played line running the effect as one undo step, and a run
+// recording its steps as a line that replays.
 #include "effects_fixture.h"
+
+#include <omp.h>
 
 #include <algorithm>
 #include <cmath>
@@ -300,6 +303,28 @@ TEST_F(MarblingEffectTest, TheSamplingModes) {
                 EXPECT_EQ(adaptive[i] >> 24, 0u) << i;
             }
         EXPECT_GT(averaged, 0);
+    }
+}
+
+// The rows are made on the worker threads in batches: any number of them
+// gives the pixels of one thread, in every sampling mode, through a
+// selection, on a picture taller than one batch.
+TEST_F(MarblingEffectTest, AnyNumberOfThreadsMakesThePixelsOfOne) {
+    const int width = 37, height = 300;
+    canvas* c = Shown(height, width);
+    const Image before = Noise(width, height, 11);
+    const int threads = omp_get_max_threads();
+    const std::vector<MarbleStep> steps = {MarbleStep{}, MarblingStep(0.3f, 4.0f, 2.0f),
+                                           MarblingStep(0.2f, -6.0f, 1.0f, false)};
+    for (int16_t quality = Fx::kMarbleNearest; quality <= Fx::kMarbleAdaptiveBilinear; ++quality) {
+        SCOPED_TRACE(quality);
+        omp_set_num_threads(1);
+        const Image alone = Marbled(c, before, Args(steps, quality));
+        omp_set_num_threads(4);
+        const Image shared = Marbled(c, before, Args(steps, quality));
+        omp_set_num_threads(threads);
+        EXPECT_NE(alone, before);
+        EXPECT_EQ(shared, alone);
     }
 }
 
