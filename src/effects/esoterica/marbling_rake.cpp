@@ -154,33 +154,38 @@ ORVELLA_TARGET_AVX2 void MarbleMapAvx2(const PreparedMarbleStep& s, __m256d* x, 
     }
 }
 
-// The batched mapping sixteen points at a time, the last few padded.
+// One step over sixteen points, `along` the pull and `across` it.
+ORVELLA_TARGET_AVX2 inline void MarbleChunkAvx2(const PreparedMarbleStep& s, double* along, double* across) {
+    __m256d a[kMarbleRegisters], b[kMarbleRegisters];
+    for (int k = 0; k < kMarbleRegisters; ++k) {
+        a[k] = _mm256_loadu_pd(along + 4 * k);
+        b[k] = _mm256_loadu_pd(across + 4 * k);
+    }
+    MarbleMapAvx2(s, a, b);
+    for (int k = 0; k < kMarbleRegisters; ++k) {
+        _mm256_storeu_pd(along + 4 * k, a[k]);
+        _mm256_storeu_pd(across + 4 * k, b[k]);
+    }
+}
+
+// The batched mapping: step by step across all the points, sixteen at a
+// time (the chunks of one step are independent, so their table lookups
+// overlap), the last few padded.
 ORVELLA_TARGET_AVX2 void MarbleThroughAvx2(const std::vector<PreparedMarbleStep>& steps, int count, double* u,
                                            double* v) {
     constexpr int kPoints = 4 * kMarbleRegisters;
-    for (int first = 0; first < count; first += kPoints) {
-        const int n = std::min(kPoints, count - first);
-        alignas(32) double pu[kPoints] = {}, pv[kPoints] = {};
-        std::copy_n(u + first, n, pu);
-        std::copy_n(v + first, n, pv);
-        __m256d a[kMarbleRegisters], b[kMarbleRegisters];
-        for (int k = 0; k < kMarbleRegisters; ++k) {
-            a[k] = _mm256_load_pd(pu + 4 * k);
-            b[k] = _mm256_load_pd(pv + 4 * k);
-        }
-        for (const PreparedMarbleStep& s : steps) {
-            if (s.horizontal)
-                MarbleMapAvx2(s, a, b);
-            else
-                MarbleMapAvx2(s, b, a);
-        }
-        for (int k = 0; k < kMarbleRegisters; ++k) {
-            _mm256_store_pd(pu + 4 * k, a[k]);
-            _mm256_store_pd(pv + 4 * k, b[k]);
-        }
-        std::copy_n(pu, n, u + first);
-        std::copy_n(pv, n, v + first);
+    const int whole = count - count % kPoints;
+    const int n = count - whole;
+    double pu[kPoints] = {}, pv[kPoints] = {};
+    std::copy_n(u + whole, n, pu);
+    std::copy_n(v + whole, n, pv);
+    for (const PreparedMarbleStep& s : steps) {
+        for (int first = 0; first < whole; first += kPoints)
+            MarbleChunkAvx2(s, (s.horizontal ? u : v) + first, (s.horizontal ? v : u) + first);
+        if (n > 0) MarbleChunkAvx2(s, s.horizontal ? pu : pv, s.horizontal ? pv : pu);
     }
+    std::copy_n(pu, n, u + whole);
+    std::copy_n(pv, n, v + whole);
 }
 #endif
 
