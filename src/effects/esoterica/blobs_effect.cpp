@@ -204,7 +204,9 @@ void BlobField::solveBatch(const double* xs, const double* ys, int count, int* i
         int at[kBlobBatch];
         double x[kBlobBatch], y[kBlobBatch], dx[kBlobBatch], dy[kBlobBatch];
         // A small batch (an edge pixel's samples) walks only the registers it fills.
-        if (count <= kBlobBatch / 2)
+        if (count <= 16)
+            BlobWalkAvx2<4>(blobs, xs, ys, count, at, x, y, dx, dy);
+        else if (count <= kBlobBatch / 2)
             BlobWalkAvx2<kBlobBatch / 8>(blobs, xs, ys, count, at, x, y, dx, dy);
         else
             BlobWalkAvx2<kBlobBatch / 4>(blobs, xs, ys, count, at, x, y, dx, dy);
