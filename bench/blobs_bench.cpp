@@ -6,8 +6,17 @@
 // each pixel's pulled position from the same blob field, less the half pixel
 // by which our bilinear samples are placed (a pixel inside a blob reads its
 // own place). Processor time per megapixel; vips_ratio above 1 when ours is
-// faster. Then the Blobs dialog's live preview of a 1000 x 800 document
-// after a slider move, in milliseconds per refresh.
+// faster. The whole run cannot come level with vips_mapim on that work: the
+// field costs each pixel one correctly rounded double division for every
+// blob it passes (every later position, and so the pixels, depends on each),
+// and at 50 blobs those divisions alone, on the divider's full throughput,
+// take about what libvips' whole resampling takes. So the nearest equal work
+// is printed beside it: vips_ratio_less_field, the rest of ours (resampling
+// the field it walked, with the copy and the rows) beside mapim resampling
+// the same field; and field_vips_ratio, the field alone beside the same walk
+// in libvips' own arithmetic, field_vips_largest_difference (pixels) between
+// the two walks' positions. Then the Blobs dialog's live preview of a
+// 1000 x 800 document after a slider move, in milliseconds per refresh.
 #include <benchmark/benchmark.h>
 
 #include "headless_layer_program.h"
