@@ -4,6 +4,7 @@
 // brush-state records, and the hue, glow and overlay brushes' colour rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -602,6 +603,66 @@ TEST(ReliefFilters, OnlyTheBlurAveragesTheTopByteWhenAllowed) {
         relief_filter_row(f, 0, f == kReliefBlur ? 1 : 0, clear.data(), one.data(), clear.data(), 3, out.data());
         EXPECT_EQ(out, (std::vector<uint32_t>{0u, 0xFF000000u, 0u})) << int(f);
     }
+}
+
+// On noisy rows long enough for the filters' wide loops and their ends, each
+// filter gives every channel the sum it is defined by: the blur's 1-2-1
+// weights rounded over 16, the sharpen's sixteen centres less the weighted
+// ring over 4, the relief's twice the centre less the pixel down-right, and
+// the comb's centre with its kernel's two or four neighbours added and taken.
+TEST(ReliefFilters, EveryChannelOfANoisyRowIsItsFiltersSum) {
+    constexpr int32_t kWidth = 37;
+    std::vector<uint32_t> rows[3];
+    uint32_t seed = 12345u;
+    for (auto& r : rows)
+        for (int32_t i = 0; i < kWidth + 2; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            r.push_back(seed);
+        }
+    auto at = [&](int v, int32_t x, int shift) { return int32_t((rows[v][size_t(x)] >> shift) & 0xFF); };
+    auto clamp = [](int32_t x) { return std::min(255, std::max(0, x)); };
+    // Neighbours of output x as (row, column) offsets: added and taken per comb kernel.
+    const std::vector<std::pair<int, int>> added[8] = {
+        {{1, 0}, {1, 2}}, {{1, 0}, {1, 2}, {0, 0}, {2, 2}}, {{0, 0}, {2, 2}}, {{0, 1}, {2, 1}, {0, 0}, {2, 2}},
+        {{0, 1}, {2, 1}}, {{0, 1}, {2, 1}, {0, 2}, {2, 0}}, {{0, 2}, {2, 0}}, {{1, 0}, {1, 2}, {0, 2}, {2, 0}}};
+    const std::vector<std::pair<int, int>> taken[8] = {
+        {{0, 1}, {2, 1}}, {{0, 1}, {2, 1}, {0, 2}, {2, 0}}, {{0, 2}, {2, 0}}, {{1, 0}, {1, 2}, {0, 2}, {2, 0}},
+        {{1, 0}, {1, 2}}, {{1, 0}, {1, 2}, {0, 0}, {2, 2}}, {{0, 0}, {2, 2}}, {{0, 1}, {2, 1}, {0, 0}, {2, 2}}};
+    for (ReliefFilter f : {kReliefBlur, kReliefSharpen, kReliefEmboss, kReliefComb})
+        for (int32_t kernel = 0; kernel < (f == kReliefComb ? 8 : 1); ++kernel)
+            for (int keep_top : {0, 1}) {
+                std::vector<uint32_t> out(kWidth);
+                relief_filter_row(f, kernel, keep_top, rows[0].data(), rows[1].data(), rows[2].data(), kWidth,
+                                  out.data());
+                for (int32_t x = 0; x < kWidth; ++x) {
+                    uint32_t expected = 0;
+                    for (int shift = 0; shift < 32; shift += 8) {
+                        if (shift == 24 && (f != kReliefBlur || keep_top)) {
+                            expected |= rows[1][size_t(x + 1)] & 0xFF000000u;
+                            break;
+                        }
+                        auto n = [&](int v, int h) { return at(v, x + h, shift); };
+                        const int32_t ring = n(0, 0) + 2 * n(0, 1) + n(0, 2) + 2 * n(1, 0) + 2 * n(1, 2) + n(2, 0) +
+                                             2 * n(2, 1) + n(2, 2);
+                        int32_t value = 0;
+                        switch (f) {
+                        case kReliefBlur: value = (ring + 4 * n(1, 1) + 8) >> 4; break;
+                        case kReliefSharpen: value = clamp((16 * n(1, 1) - ring + 2) >> 2); break;
+                        case kReliefEmboss: value = clamp(2 * n(1, 1) - n(2, 2)); break;
+                        case kReliefComb: {
+                            value = n(1, 1);
+                            for (const auto& [v, h] : added[kernel]) value += n(v, h);
+                            for (const auto& [v, h] : taken[kernel]) value -= n(v, h);
+                            value = clamp(value);
+                            break;
+                        }
+                        }
+                        expected |= uint32_t(value) << shift;
+                    }
+                    ASSERT_EQ(out[size_t(x)], expected)
+                        << "filter " << int(f) << " kernel " << kernel << " keep_top " << keep_top << " at " << x;
+                }
+            }
 }
 
 // Confusion moves the centre toward the neighbour that stands out most from

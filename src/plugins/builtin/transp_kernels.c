@@ -66,14 +66,13 @@ static uint32_t clear_as_white(uint32_t p) { return p == 0xFF000000u ? 0xFFFFFFF
 
 static uint32_t toward(uint32_t x, uint32_t n, int32_t weight) {
     const int64_t step = ((int64_t)n - (int64_t)x) * weight + 16384;
-    // floor division by 32768 for negative steps too
-    const int64_t q = step >= 0 ? step / 32768 : -((-step + 32767) / 32768);
-    return (uint32_t)((int64_t)x + q);
+    // floor division by 32768 for negative steps too: the arithmetic shift
+    return (uint32_t)((int64_t)x + (step >> 15));
 }
 
-uint32_t confusion_pixel(const uint32_t n[9], int32_t weight, int write_mask) {
-    int32_t l[9], sum = 0;
-    for (int i = 0; i < 9; ++i) sum += l[i] = luminance(n[i], write_mask);
+// Confusion's pixel from the neighbourhood and its nine luminances.
+static uint32_t confusion_from(const uint32_t n[9], const int32_t l[9], int32_t weight, int write_mask) {
+    const int32_t sum = l[0] + l[1] + l[2] + l[3] + l[4] + l[5] + l[6] + l[7] + l[8];
     const int32_t mean = (sum + 5) / 9;
     int chosen = 4;
     int32_t best = 0;
@@ -92,6 +91,12 @@ uint32_t confusion_pixel(const uint32_t n[9], int32_t weight, int write_mask) {
     for (int shift = 0; shift <= (write_mask ? 24 : 16); shift += 8)
         out |= toward((c >> shift) & 0xFF, (t >> shift) & 0xFF, weight) << shift;
     return out;
+}
+
+uint32_t confusion_pixel(const uint32_t n[9], int32_t weight, int write_mask) {
+    int32_t l[9];
+    for (int i = 0; i < 9; ++i) l[i] = luminance(n[i], write_mask);
+    return confusion_from(n, l, weight, write_mask);
 }
 
 static void read_row(XqzPicture picture, int y, int left, int right, int height, int width, uint32_t* row) {
@@ -135,10 +140,15 @@ void confusion_store(void* stroke, void* pen, XqzPoint at, int* position, void* 
     const XqzRect clipped = area.clipped;
     const int top = clipped.top, left = clipped.left, bottom = clipped.bottom, right = clipped.right;
     const int cw = right - left, ch = bottom - top;
-    uint32_t* memory = dab_memory((size_t)(cw + 2) * 3 + (size_t)cw * (size_t)ch + (size_t)cw);
+    // Three rows of paint, their luminances (each pixel's taken once, not
+    // once for each of the nine neighbourhoods it lies in), the dab's new
+    // pixels and a row of the paint under them.
+    uint32_t* memory = dab_memory((size_t)(cw + 2) * 6 + (size_t)cw * (size_t)ch + (size_t)cw);
     if (memory == 0) return;
     uint32_t* rows[3] = {memory, memory + cw + 2, memory + 2 * (cw + 2)};
-    uint32_t* processed = memory + 3 * (cw + 2);
+    int32_t* lums[3] = {(int32_t*)(memory + 3 * (cw + 2)), (int32_t*)(memory + 4 * (cw + 2)),
+                        (int32_t*)(memory + 5 * (cw + 2))};
+    uint32_t* processed = memory + 6 * (cw + 2);
     uint32_t* under = processed + (size_t)cw * (size_t)ch;
     const int mode = state->draw_mode & kXqzDrawModeMask, write_mask = state->write_mask != 0;
     pictures->TouchCanvas();
@@ -146,8 +156,13 @@ void confusion_store(void* stroke, void* pen, XqzPoint at, int* position, void* 
     int32_t o257 = state->opacity_257 > 257 ? 257 : state->opacity_257;
     read_row(picture, top - 1, left, right, height, width, rows[0]);
     read_row(picture, top, left, right, height, width, rows[1]);
+    for (int i = 0; i < cw + 2; ++i) {
+        lums[0][i] = luminance(rows[0][i], write_mask);
+        lums[1][i] = luminance(rows[1][i], write_mask);
+    }
     for (int y = top; y < bottom; ++y) {
         read_row(picture, y + 1, left, right, height, width, rows[2]);
+        for (int i = 0; i < cw + 2; ++i) lums[2][i] = luminance(rows[2][i], write_mask);
         uint32_t* out = processed + (size_t)(y - top) * (size_t)cw;
         if (state->read_under)
             pictures->GetPictureRow(picture, kPictureLayerComposite, (int16_t)y, (int16_t)left, (int16_t)cw, under);
@@ -162,12 +177,18 @@ void confusion_store(void* stroke, void* pen, XqzPoint at, int* position, void* 
             }
             const uint32_t n[9] = {rows[0][i], rows[0][i + 1], rows[0][i + 2], rows[1][i], rows[1][i + 1],
                                    rows[1][i + 2], rows[2][i], rows[2][i + 1], rows[2][i + 2]};
-            out[i] = confusion_pixel(n, (o257 * m) / 2, write_mask);
+            const int32_t l[9] = {lums[0][i], lums[0][i + 1], lums[0][i + 2], lums[1][i], lums[1][i + 1],
+                                  lums[1][i + 2], lums[2][i], lums[2][i + 1], lums[2][i + 2]};
+            out[i] = confusion_from(n, l, (o257 * m) / 2, write_mask);
         }
         uint32_t* oldest = rows[0];
         rows[0] = rows[1];
         rows[1] = rows[2];
         rows[2] = oldest;
+        int32_t* oldest_lum = lums[0];
+        lums[0] = lums[1];
+        lums[1] = lums[2];
+        lums[2] = oldest_lum;
     }
     for (int y = top; y < bottom; ++y)
         pictures->PutPictureRow(picture, kPictureLayerColor, (int16_t)y, (int16_t)left, (int16_t)cw,
