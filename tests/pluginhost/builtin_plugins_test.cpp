@@ -387,6 +387,61 @@ TEST(HueBrushColours, EachBrushMovesItsComponentsByTheWeight) {
     }
 }
 
+// A long span is recoloured pixel for pixel as one-pixel spans are, whatever
+// the span's length (several pixels are taken at once, the rest one by one):
+// every brush, draw mode and opacity, over greys, the six hue sectors'
+// edges, the channels' extremes and noise, some pixels uncovered.
+TEST(HueBrushColours, ALongSpanIsRecolouredAsItsPixelsAreOneByOne) {
+    std::vector<uint32_t> pixels;
+    for (int r : {0, 1, 127, 128, 254, 255})
+        for (int g : {0, 1, 127, 128, 254, 255})
+            for (int b : {0, 1, 127, 128, 254, 255}) pixels.push_back(uint32_t((r * 7 + g) & 0xFF) << 24 | rgb(r, g, b));
+    uint32_t seed = 2024u;
+    while (pixels.size() < 4099) {
+        seed = seed * 1664525u + 1013904223u;
+        pixels.push_back(seed);
+    }
+    std::vector<uint8_t> coverage(pixels.size());
+    std::vector<uint32_t> under(pixels.size());
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        coverage[i] = i % 11 == 3 ? 0 : (i % 13 == 5 ? 255 : uint8_t(seed >> 24));
+        under[i] = seed * 2654435761u;
+    }
+    const XqzVectorProc procs[] = {hue_vector,     hue_add_vector, hue_sat_vector,
+                                   sat_add_vector, val_add_vector, val_add_sat_sub_vector};
+    const struct {
+        int32_t opacity;
+        uint16_t opacity_u16, grain_u16;
+        uint32_t colour;
+    } settings[] = {{0x10000, 0xFFFF, 0xFFFF, rgb(0, 0, 255)},
+                    {40000, 0x0000, 0x4000, rgb(200, 100, 64)},
+                    {1, 0x8000, 0x0000, rgb(90, 90, 90)},
+                    {0x20000, 0x3F00, 0xC100, rgb(0, 255, 1)}};
+    for (const XqzVectorProc proc : procs)
+        for (const auto& c : settings)
+            for (int mode = 1; mode <= 3; ++mode) {
+                XqzBrushState state{};
+                state.cur_color = c.colour;
+                state.opacity = c.opacity;
+                state.opacity_u16 = c.opacity_u16;
+                state.grain_u16 = c.grain_u16;
+                std::vector<uint32_t> span_pixels = pixels;
+                XqzVectorBrushMessage span{};
+                span.flags = uint16_t(mode);
+                span.count = int32_t(span_pixels.size());
+                span.dst = span_pixels.data();
+                span.coverage = coverage.data();
+                span.under = mode == 1 ? nullptr : under.data();
+                proc(&span, &state);
+                for (size_t i = 0; i < pixels.size(); ++i) {
+                    const uint32_t alone = one_pixel(proc, mode, coverage[i], under[i], pixels[i], state);
+                    ASSERT_EQ(span_pixels[i], alone) << "mode " << mode << " opacity " << c.opacity << " pixel " << i
+                                                     << " " << std::hex << pixels[i];
+                }
+            }
+}
+
 // The lit colour: the light's complement taken off, the light added, and
 // what a channel cannot hold spilled half (rounded up) into each other one.
 TEST(GlowBrushColours, TheLitColourSpillsWhatAChannelCannotTake) {
