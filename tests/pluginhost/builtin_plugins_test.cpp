@@ -387,27 +387,54 @@ TEST(HueBrushColours, EachBrushMovesItsComponentsByTheWeight) {
     }
 }
 
+// Pixels, coverage and the plane under them for a long span: greys, the six
+// hue sectors' edges, the channels' extremes and noise, some pixels
+// uncovered, runs wholly covered and runs not.
+struct LongSpan {
+    std::vector<uint32_t> pixels, under;
+    std::vector<uint8_t> coverage;
+    LongSpan() {
+        for (int r : {0, 1, 127, 128, 254, 255})
+            for (int g : {0, 1, 127, 128, 254, 255})
+                for (int b : {0, 1, 127, 128, 254, 255}) pixels.push_back(uint32_t((r * 7 + g) & 0xFF) << 24 | rgb(r, g, b));
+        uint32_t seed = 2024u;
+        while (pixels.size() < 4099) {
+            seed = seed * 1664525u + 1013904223u;
+            pixels.push_back(seed);
+        }
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            coverage.push_back(i % 37 == 3 || (i > 3000 && i % 11 == 3) ? 0 : (i % 13 == 5 ? 255 : uint8_t(1 + (seed >> 24) % 255)));
+            under.push_back(seed * 2654435761u);
+        }
+    }
+    // Whether `proc` over the whole span in each draw mode paints every pixel
+    // as it paints that pixel alone.
+    void expectAsOneByOne(XqzVectorProc proc, const XqzBrushState& state, const char* what) const {
+        for (int mode = 1; mode <= 3; ++mode) {
+            std::vector<uint32_t> span_pixels = pixels;
+            XqzVectorBrushMessage span{};
+            span.flags = uint16_t(mode);
+            span.count = int32_t(span_pixels.size());
+            span.dst = span_pixels.data();
+            span.coverage = coverage.data();
+            span.under = mode == 1 ? nullptr : under.data();
+            XqzBrushState copy = state;
+            proc(&span, &copy);
+            for (size_t i = 0; i < pixels.size(); ++i) {
+                const uint32_t alone = one_pixel(proc, mode, coverage[i], under[i], pixels[i], state);
+                ASSERT_EQ(span_pixels[i], alone) << what << ", mode " << mode << ", pixel " << i << " " << std::hex
+                                                 << pixels[i];
+            }
+        }
+    }
+};
+
 // A long span is recoloured pixel for pixel as one-pixel spans are, whatever
 // the span's length (several pixels are taken at once, the rest one by one):
-// every brush, draw mode and opacity, over greys, the six hue sectors'
-// edges, the channels' extremes and noise, some pixels uncovered.
+// every brush, draw mode and opacity.
 TEST(HueBrushColours, ALongSpanIsRecolouredAsItsPixelsAreOneByOne) {
-    std::vector<uint32_t> pixels;
-    for (int r : {0, 1, 127, 128, 254, 255})
-        for (int g : {0, 1, 127, 128, 254, 255})
-            for (int b : {0, 1, 127, 128, 254, 255}) pixels.push_back(uint32_t((r * 7 + g) & 0xFF) << 24 | rgb(r, g, b));
-    uint32_t seed = 2024u;
-    while (pixels.size() < 4099) {
-        seed = seed * 1664525u + 1013904223u;
-        pixels.push_back(seed);
-    }
-    std::vector<uint8_t> coverage(pixels.size());
-    std::vector<uint32_t> under(pixels.size());
-    for (size_t i = 0; i < pixels.size(); ++i) {
-        seed = seed * 1664525u + 1013904223u;
-        coverage[i] = i % 11 == 3 ? 0 : (i % 13 == 5 ? 255 : uint8_t(seed >> 24));
-        under[i] = seed * 2654435761u;
-    }
+    const LongSpan span;
     const XqzVectorProc procs[] = {hue_vector,     hue_add_vector, hue_sat_vector,
                                    sat_add_vector, val_add_vector, val_add_sat_sub_vector};
     const struct {
@@ -419,27 +446,14 @@ TEST(HueBrushColours, ALongSpanIsRecolouredAsItsPixelsAreOneByOne) {
                     {1, 0x8000, 0x0000, rgb(90, 90, 90)},
                     {0x20000, 0x3F00, 0xC100, rgb(0, 255, 1)}};
     for (const XqzVectorProc proc : procs)
-        for (const auto& c : settings)
-            for (int mode = 1; mode <= 3; ++mode) {
-                XqzBrushState state{};
-                state.cur_color = c.colour;
-                state.opacity = c.opacity;
-                state.opacity_u16 = c.opacity_u16;
-                state.grain_u16 = c.grain_u16;
-                std::vector<uint32_t> span_pixels = pixels;
-                XqzVectorBrushMessage span{};
-                span.flags = uint16_t(mode);
-                span.count = int32_t(span_pixels.size());
-                span.dst = span_pixels.data();
-                span.coverage = coverage.data();
-                span.under = mode == 1 ? nullptr : under.data();
-                proc(&span, &state);
-                for (size_t i = 0; i < pixels.size(); ++i) {
-                    const uint32_t alone = one_pixel(proc, mode, coverage[i], under[i], pixels[i], state);
-                    ASSERT_EQ(span_pixels[i], alone) << "mode " << mode << " opacity " << c.opacity << " pixel " << i
-                                                     << " " << std::hex << pixels[i];
-                }
-            }
+        for (const auto& c : settings) {
+            XqzBrushState state{};
+            state.cur_color = c.colour;
+            state.opacity = c.opacity;
+            state.opacity_u16 = c.opacity_u16;
+            state.grain_u16 = c.grain_u16;
+            span.expectAsOneByOne(proc, state, "hue");
+        }
 }
 
 // The lit colour: the light's complement taken off, the light added, and
@@ -494,6 +508,28 @@ TEST(GlowBrushColours, EachProcedureWeighsTheNewColourByTheMode) {
     for (const auto& c : cases) {
         const uint32_t dst = one_pixel(c.proc, c.mode, c.coverage, c.under, c.before, state);
         EXPECT_EQ(dst, c.expected) << c.what << ": " << std::hex << dst;
+    }
+}
+
+// Glow paints a long span pixel for pixel as one-pixel spans: lights that
+// take a channel to nothing or spill into the others, no opacity, and
+// opacities beyond their range.
+TEST(GlowBrushColours, ALongSpanIsLitAsItsPixelsAreOneByOne) {
+    const LongSpan span;
+    const struct {
+        uint32_t colour;
+        int32_t opacity;
+        uint16_t opacity_16447, opacity_516;
+    } settings[] = {{rgb(0, 0, 255), 0x10000, 16447, 516},   {rgb(250, 250, 240), 0x10000, 16447, 516},
+                    {rgb(255, 255, 255), 0x8000, 8000, 300}, {0, 0x10000, 16447, 516},
+                    {rgb(30, 200, 90), 0, 0, 0},             {rgb(120, 60, 250), 0x10000, 40000, 65535}};
+    for (const auto& c : settings) {
+        XqzBrushState state{};
+        state.cur_color = c.colour;
+        state.opacity = c.opacity;
+        state.opacity_16447 = c.opacity_16447;
+        state.opacity_516 = c.opacity_516;
+        span.expectAsOneByOne(glow_vector, state, "glow");
     }
 }
 
