@@ -38,6 +38,22 @@ static inline void filter_pass(const int32_t w[9], int32_t bias, int shift, cons
     }
 }
 
+// The comb's pass, its weights (each -1, 0 or 1) known only when the dab is
+// painted: in 16 bits (its sums lie within +-1275), so that the vector
+// multiplies are the baseline's 16-bit ones.
+static void comb_pass(const int16_t w[9], const uint32_t* above, const uint32_t* row, const uint32_t* below,
+                      int32_t width, int at, uint32_t* out) {
+    for (int32_t x = 0; x < width; ++x) {
+        const int16_t sum =
+            (int16_t)(w[UL] * (int16_t)((above[x] >> at) & 0xFF) + w[U] * (int16_t)((above[x + 1] >> at) & 0xFF) +
+                      w[UR] * (int16_t)((above[x + 2] >> at) & 0xFF) + w[L] * (int16_t)((row[x] >> at) & 0xFF) +
+                      w[C] * (int16_t)((row[x + 1] >> at) & 0xFF) + w[R] * (int16_t)((row[x + 2] >> at) & 0xFF) +
+                      w[DL] * (int16_t)((below[x] >> at) & 0xFF) + w[D] * (int16_t)((below[x + 1] >> at) & 0xFF) +
+                      w[DR] * (int16_t)((below[x + 2] >> at) & 0xFF));
+        out[x] |= (uint32_t)(sum < 0 ? 0 : (sum > 255 ? 255 : sum)) << at;
+    }
+}
+
 static const int32_t kBlurWeights[9] = {1, 2, 1, 2, 4, 2, 1, 2, 1};
 static const int32_t kSharpenWeights[9] = {-1, -2, -1, -2, 16, -2, -1, -2, -1};
 static const int32_t kEmbossWeights[9] = {0, 0, 0, 0, 2, 0, 0, 0, -1};
@@ -48,7 +64,7 @@ void relief_filter_row(ReliefFilter filter, int32_t comb_kernel, int keep_top, c
     // filter keeps the centre's.
     const int channels = filter == kReliefBlur && !keep_top ? 4 : 3;
     for (int32_t x = 0; x < width; ++x) out[x] = channels == 4 ? 0 : row[x + 1] & 0xFF000000u;
-    int32_t comb[9] = {0, 0, 0, 0, 1, 0, 0, 0, 0};
+    int16_t comb[9] = {0, 0, 0, 0, 1, 0, 0, 0, 0};
     if (filter == kReliefComb) {
         // The centre plus the kernel's added neighbours less its taken ones
         // (no neighbour is both).
@@ -63,7 +79,7 @@ void relief_filter_row(ReliefFilter filter, int32_t comb_kernel, int keep_top, c
         case kReliefBlur: filter_pass(kBlurWeights, 8, 4, above, row, below, width, at, out); break;
         case kReliefSharpen: filter_pass(kSharpenWeights, 2, 2, above, row, below, width, at, out); break;
         case kReliefEmboss: filter_pass(kEmbossWeights, 0, 0, above, row, below, width, at, out); break;
-        case kReliefComb: filter_pass(comb, 0, 0, above, row, below, width, at, out); break;
+        case kReliefComb: comb_pass(comb, above, row, below, width, at, out); break;
         default: // an unknown filter keeps the centre
             for (int32_t x = 0; x < width; ++x) out[x] |= row[x + 1] & (0xFFu << at);
             break;
