@@ -10,8 +10,12 @@
 // takes every covered pixel to 8-bit hue, saturation and value, moves them and writes it back
 // (glow and overlay rework each covered pixel's channels in integer arithmetic instead;
 // confusion, scratch remover and the filter brushes paint the whole dab through the picture
-// suite's rows, their dabs counted as the engine's own stores count theirs; the liquid brushes compute the dab into the engine's work buffer, one interpolated fetch per
-// covered pixel, then write it back).
+// suite's rows, their dabs counted as the engine's own stores count theirs; the liquid brushes
+// read the paint the dab's samples can reach once, compute the dab into the engine's work
+// buffer, one interpolated sample of that paint per covered pixel, then write it back).
+//
+// A benchmark that starts a program of its own first (the lens layers' renders) leaves these
+// strokes painting nothing on their document: run them in a process of their own.
 //
 // BM_LiquidBrushPasses times the liquid brushes' two passes of one dab apart, in microseconds: the
 // compute pass (each row read through the picture suite, each covered pixel's sample point and
