@@ -14,8 +14,9 @@
 // read the paint the dab's samples can reach once, compute the dab into the engine's work
 // buffer, one interpolated sample of that paint per covered pixel, then write it back).
 //
-// A benchmark that starts a program of its own first (the lens layers' renders) leaves these
-// strokes painting nothing on their document: run them in a process of their own.
+// After a benchmark that starts a program of its own (the lens layers' renders) these strokes
+// hand the plug-ins as many spans, but with no coverage: the document stays as it was and the
+// figures mean nothing. Run them in a process of their own.
 //
 // BM_LiquidBrushPasses times the liquid brushes' two passes of one dab apart, in microseconds: the
 // compute pass (each row read through the picture suite, each covered pixel's sample point and
