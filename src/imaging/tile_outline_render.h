@@ -49,7 +49,6 @@ private:
     std::vector<int32_t> fBuckets; // a segment list per subrow
     std::vector<Segment> fSegments;
     std::vector<uint16_t> fUsed;       // covered samples per column of the row
-    std::vector<uint32_t> fLineBuffer; // one row of the plane
     int fWidth = 0;
     int fRows = 0;
 
