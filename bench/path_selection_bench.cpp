@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -139,6 +140,18 @@ void BM_RenderPathSelectionsVsCairo(benchmark::State& state) {
         theirs += path_seconds(t1, t2);
         state.SetIterationTime(path_seconds(t0, t2));
     }
+    // Both masks after the last run: the share of pixels whose coverage
+    // differs by more than a quarter shows both drew the same shapes.
+    const uint8_t* theirsBytes = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    std::vector<uint32_t> row(kPathCanvasWidth);
+    long differing = 0;
+    for (int y = 0; y < kPathCanvasHeight; ++y) {
+        if (!tile_store::get_row(doc->pixel_db.get(), y, 0, kPathCanvasWidth, row.data())) break;
+        for (int x = 0; x < kPathCanvasWidth; ++x)
+            differing += std::abs(255 - int(row[size_t(x)] >> 24) - int(theirsBytes[size_t(y) * size_t(stride) + size_t(x)])) > 64;
+    }
+    state.counters["differing_share"] = double(differing) / (double(kPathCanvasWidth) * kPathCanvasHeight);
     const double n = double(state.iterations());
     state.counters["points"] = double(points);
     state.counters["ours_ms"] = 1000 * ours / n;

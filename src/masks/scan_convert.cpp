@@ -9,9 +9,15 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "rip/picture_database.h"
+#include "rip/tile.h"
 #include "rip/tile_manager.h"
 
 namespace Zantiq::Orvella::Masks {
@@ -19,6 +25,7 @@ namespace Zantiq::Orvella::Masks {
 namespace {
 
 constexpr double kQuarter = 16384.0; // 16.16 units per quarter pixel
+constexpr size_t kFewCrossings = 32;  // sorted by insertion up to this many
 
 struct ScanEdge {
     double x;     // at the current sub-scanline, quarter units
@@ -31,6 +38,49 @@ struct ScanEdge {
 struct ScanCrossing {
     int x;
     bool up;
+};
+
+// The mask bytes of a run of pixels blended by their coverage (samples of
+// 16): below `least` a pixel stays, from `full` on it takes the full value
+// (0, or 255 when inverted), between it is scaled towards it, rounded. The
+// loop has no branch, so that it runs four or eight pixels a step.
+struct Blend {
+    const uint8_t* coverage;
+    int least, full;
+
+    template <bool Inverted> static void change(void* context, unsigned int* at, int pos, int len) {
+        const Blend& b = *static_cast<const Blend*>(context);
+        const uint8_t* c = b.coverage + pos;
+        const unsigned least = unsigned(b.least), full = unsigned(b.full);
+        // The same columns two rows down lie two tile rows on: asked for
+        // now, they are there when those rows come.
+        for (int i = 0; i < len; i += 16) __builtin_prefetch(at + 2 * kTileSize + i, 1);
+        const auto blend = [&](int from, int to) {
+            for (int i = from; i < to; ++i) {
+                const unsigned k = c[i], word = at[i], m = word >> 24, a = 255u - 16u * k;
+                // (v + 127) / 255 for v up to 255 * 255, without a division.
+                const unsigned v = (Inverted ? 255u - m : m) * a + 127u;
+                const unsigned q = (v + 1u + (v >> 8)) >> 8;
+                const unsigned partial = Inverted ? 255u - q : q;
+                const unsigned top = k < least ? m : k >= full ? (Inverted ? 255u : 0u) : partial;
+                at[i] = (word & 0x00FFFFFFu) | top << 24;
+            }
+        };
+        // Eight pixels a step; where all eight are fully covered (the inside
+        // of a shape) only the full mask byte goes in.
+        const unsigned fullTop = Inverted ? 0xFF000000u : 0u;
+        int i = 0;
+        for (; i + 8 <= len; i += 8) {
+            uint64_t eight;
+            std::memcpy(&eight, c + i, 8);
+            if (b.full == 16 && eight == 0x1010101010101010ull) {
+                for (int j = i; j < i + 8; ++j) at[j] = (at[j] & 0x00FFFFFFu) | fullTop;
+                continue;
+            }
+            blend(i, i + 8);
+        }
+        blend(i, len);
+    }
 };
 
 // The coverage counts of one pixel row and its blending into the mask.
@@ -46,13 +96,13 @@ public:
     void add_span(int x0, int x1) {
         const int p0 = (x0 >> 2) - mFirst, p1 = ((x1 - 1) >> 2) - mFirst;
         if (p0 == p1) {
-            mCount[size_t(p0)] += x1 - x0;
+            mCount[size_t(p0)] = int16_t(mCount[size_t(p0)] + (x1 - x0));
         } else {
-            mCount[size_t(p0)] += 4 - (x0 & 3);
-            mCount[size_t(p1)] += ((x1 - 1) & 3) + 1;
+            mCount[size_t(p0)] = int16_t(mCount[size_t(p0)] + (4 - (x0 & 3)));
+            mCount[size_t(p1)] = int16_t(mCount[size_t(p1)] + (((x1 - 1) & 3) + 1));
             if (p1 > p0 + 1) {
-                mDiff[size_t(p0 + 1)] += 4;
-                mDiff[size_t(p1)] -= 4;
+                mDiff[size_t(p0 + 1)] = int16_t(mDiff[size_t(p0 + 1)] + 4);
+                mDiff[size_t(p1)] = int16_t(mDiff[size_t(p1)] - 4);
             }
         }
         mLo = std::min(mLo, p0);
@@ -65,42 +115,49 @@ public:
     bool flush(IPictureDatabase* db, int row, bool antialias, bool inverted, Rect& written, bool& any) {
         if (empty()) return true;
         const int n = mHi - mLo + 1;
-        mWords.resize(size_t(n));
         mCoverage.resize(size_t(n));
         const int column = mFirst + mLo;
-        bool ok = db->pb_get(short(row), short(column), short(n), mWords.data()) == PixelStatus::done;
-        // The counts of the row, then the counters cleared for the next.
-        int prefix = 0;
-        int* count = mCount.data() + mLo;
-        const int* diff = mDiff.data() + mLo;
-        for (int i = 0; i < n; ++i) {
-            prefix += diff[i];
-            mCoverage[size_t(i)] = count[i] + prefix;
-        }
-        std::fill_n(count, n, 0);
-        std::fill_n(mDiff.data() + mLo, n, 0);
+        // The counts of the row, the counters cleared for the next, and the
+        // first and last pixel the row changes.
         const int least = antialias ? 1 : 9;
-        const unsigned full = inverted ? 0xFF000000u : 0u;
-        int lo = INT_MAX, hi = -1;
-        for (int i = 0; i < n; ++i) {
-            const int c = mCoverage[size_t(i)];
-            if (c < least) continue;
-            if (c >= 16 || !antialias) {
-                mWords[size_t(i)] = full;
-            } else {
-                const unsigned m = mWords[size_t(i)] >> 24, a = 255u - 16u * unsigned(c);
-                const unsigned out = inverted ? 255u - ((255u - m) * a + 127u) / 255u : (m * a + 127u) / 255u;
-                mWords[size_t(i)] = out << 24;
-            }
-            if (lo == INT_MAX) lo = i;
-            hi = i;
+        int16_t* count = mCount.data() + mLo;
+        int16_t* diff = mDiff.data() + mLo;
+        uint8_t* coverage = mCoverage.data();
+        int i = 0, prefix = 0;
+#if defined(__SSE2__)
+        // Eight running sums a step: the steps summed within the vector in
+        // three shifts, the sum so far added to all.
+        __m128i carry = _mm_setzero_si128();
+        for (; i + 8 <= n; i += 8) {
+            __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(diff + i));
+            x = _mm_add_epi16(x, _mm_slli_si128(x, 2));
+            x = _mm_add_epi16(x, _mm_slli_si128(x, 4));
+            x = _mm_add_epi16(x, _mm_slli_si128(x, 8));
+            x = _mm_add_epi16(x, carry);
+            carry = _mm_shuffle_epi32(_mm_shufflehi_epi16(x, 0xFF), 0xFF);
+            const __m128i c = _mm_add_epi16(x, _mm_loadu_si128(reinterpret_cast<const __m128i*>(count + i)));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(coverage + i), _mm_packus_epi16(c, c));
         }
+        prefix = int16_t(_mm_extract_epi16(carry, 7));
+#endif
+        for (; i < n; ++i) {
+            prefix += diff[i];
+            coverage[i] = uint8_t(count[i] + prefix);
+        }
+        std::fill_n(count, n, int16_t(0));
+        std::fill_n(diff, n, int16_t(0));
+        int lo = 0, hi = n - 1;
+        while (lo < n && coverage[lo] < least) ++lo;
+        while (hi >= lo && coverage[hi] < least) --hi;
         mLo = INT_MAX;
         mHi = -1;
-        if (!ok) return false;
-        if (hi < 0) return true;
-        if (db->pb_put_alpha(short(row), short(column + lo), short(hi - lo + 1), mWords.data() + lo) !=
-            PixelStatus::done)
+        if (lo == n) return true;
+        // The mask bytes changed in place: a pixel fully covered (or, without
+        // antialiasing, covered by 9 samples or more) takes the full value,
+        // one partly covered is scaled towards it by its samples.
+        Blend blend{coverage + lo, least, antialias ? 16 : least};
+        if (db->pb_change(short(row), short(column + lo), short(hi - lo + 1),
+                          inverted ? &Blend::change<true> : &Blend::change<false>, &blend) != PixelStatus::done)
             return false;
         const Rect r{short(row), short(column + lo), short(row + 1), short(column + hi + 1)};
         if (!any) {
@@ -117,9 +174,11 @@ public:
 
 private:
     int mFirst;
-    std::vector<int> mCount, mDiff;
-    std::vector<unsigned int> mWords;
-    std::vector<int> mCoverage;
+    // Per pixel of the row: the quarter columns of the spans' partial ends,
+    // and the steps of four for the whole pixels between. The spans of one
+    // sub-scanline do not overlap, so neither passes 16 either way.
+    std::vector<int16_t> mCount, mDiff;
+    std::vector<uint8_t> mCoverage;
     int mLo = INT_MAX, mHi = -1;
 };
 
@@ -210,8 +269,19 @@ ScanResult scan_convert(IPictureDatabase* db, int width, int height, const ScanS
             for (const ScanEdge* e : active) crossings.push_back(ScanCrossing{int(std::ceil(e->x)), e->up});
             if (crossings.size() % 2 != 0) crossings.pop_back();
             if (!crossings.empty()) {
-                std::stable_sort(crossings.begin(), crossings.end(),
-                                 [](const ScanCrossing& a, const ScanCrossing& b) { return a.x < b.x; });
+                // Equal crossings keep their order. A few are sorted in place
+                // (the merge sort would take a buffer for each sub-scanline).
+                const auto before = [](const ScanCrossing& a, const ScanCrossing& b) { return a.x < b.x; };
+                if (crossings.size() <= kFewCrossings) {
+                    for (size_t i = 1; i < crossings.size(); ++i) {
+                        const ScanCrossing c = crossings[i];
+                        size_t j = i;
+                        for (; j > 0 && before(c, crossings[j - 1]); --j) crossings[j] = crossings[j - 1];
+                        crossings[j] = c;
+                    }
+                } else {
+                    std::stable_sort(crossings.begin(), crossings.end(), before);
+                }
                 if (!shape.winding) {
                     for (size_t i = 0; i + 1 < crossings.size(); i += 2) span(crossings[i].x, crossings[i + 1].x);
                 } else {
