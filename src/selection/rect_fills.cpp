@@ -4,12 +4,17 @@
 #include <new>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "picture/canvas.h"
 #include "picture/layer_bounds.h"
 #include "picture/obey_frisket.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "picture/undo_masks.h"
+#include "rip/picture_database.h"
 #include "platform/classic/quickdraw.h"
 #include "utility/color_mix.h"
 
@@ -239,16 +244,31 @@ private:
     uint32_t mSource[256] = {}, mValue[256] = {};
 };
 
+// How many of the sixteen words from `words` have the top byte `want`
+// (given as want << 24), as a mask of their sixteen bits.
+inline unsigned TopBytesEqual16(const uint32_t* words, uint32_t want) {
+#if defined(__SSE2__)
+    const __m128i top = _mm_set1_epi32(int(0xFF000000u)), w = _mm_set1_epi32(int(want));
+    unsigned bits = 0;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(words + 4 * k)), top);
+        bits |= unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(v, w)))) << (4 * k);
+    }
+    return bits;
+#else
+    unsigned bits = 0;
+    for (int i = 0; i < 16; ++i) bits |= unsigned((words[i] & 0xFF000000u) == want) << i;
+    return bits;
+#endif
+}
+
 // Where the first word from `x` whose top byte is not `top` lies (`width`
-// when none is), sixteen words a step where a whole step has that byte.
+// when none is), sixteen words a step.
 int SkipTopBytes(const uint32_t* words, int x, int width, uint32_t top) {
     const uint32_t want = top << 24;
-    while (x + 16 <= width) {
-        uint32_t differ = 0;
-        for (int i = 0; i < 16; ++i) differ |= (words[x + i] ^ want) & 0xFF000000u;
-        if (differ != 0) break;
-        x += 16;
-    }
+    for (; x + 16 <= width; x += 16)
+        if (const unsigned equal = TopBytesEqual16(words + x, want); equal != 0xFFFFu)
+            return x + __builtin_ctz(~equal);
     while (x < width && (words[x] >> 24) == top) ++x;
     return x;
 }
@@ -257,12 +277,9 @@ int SkipTopBytes(const uint32_t* words, int x, int width, uint32_t top) {
 // none is), sixteen words a step.
 int FindTopByte(const uint32_t* words, int x, int width, uint32_t top) {
     const uint32_t want = top << 24;
-    while (x + 16 <= width) {
-        bool any = false;
-        for (int i = 0; i < 16; ++i) any |= ((words[x + i] ^ want) & 0xFF000000u) == 0;
-        if (any) break;
-        x += 16;
-    }
+    for (; x + 16 <= width; x += 16)
+        if (const unsigned equal = TopBytesEqual16(words + x, want); equal != 0)
+            return x + __builtin_ctz(equal);
     while (x < width && (words[x] >> 24) != top) ++x;
     return x;
 }
@@ -307,8 +324,11 @@ bool fillfrisket(const RectFill& f, Rect r, bool outside) {
         }
         return (o & 0xFF000000u) | (out & 0x00FFFFFFu);
     };
-    // The byte of a selection value that leaves its pixel as it is.
-    const uint32_t untouched = outside ? 0u : 255u;
+    // The byte of a selection value that leaves its pixel as it is, and the
+    // one that lays the source fully.
+    const uint32_t untouched = outside ? 0u : 255u, fullByte = outside ? 255u : 0u;
+    uint32_t sourceColour = 0;
+    const bool oneColour = f.source->one_colour(&sourceColour);
     for (int y = r.top; y < r.bottom; ++y) {
         if (frame.previewing()) {
             if (!frame.read(y, r.left, width)) return false;
@@ -324,7 +344,9 @@ bool fillfrisket(const RectFill& f, Rect r, bool outside) {
             if (!frame.write(y, r.left, width, true)) return false;
             continue;
         }
-        f.source->get(r.left, y, width, frame.row.data());
+        // A source of one colour laid fully on whole pixels needs no rows:
+        // the selection byte alone picks each result (below).
+        if (!(whole && full && oneColour)) f.source->get(r.left, y, width, frame.row.data());
         const uint32_t* source = frame.row.data();
         IPictureDatabase* db = f.target->pixel_db.get();
         if (frame.on_canvas()) {
@@ -340,8 +362,8 @@ bool fillfrisket(const RectFill& f, Rect r, bool outside) {
         // Whole pixels of one colour laid fully: the selection byte alone
         // picks the result for fully selected and for clear pixels, whose
         // results are the table's (by the pixel's selection byte).
-        const bool plain = whole && full && width > 0 && OneColour(source, width);
-        const uint32_t colour = width > 0 ? source[0] & 0x00FFFFFFu : 0;
+        const bool plain = whole && full && width > 0 && (oneColour || OneColour(source, width));
+        const uint32_t colour = oneColour ? sourceColour : width > 0 ? source[0] & 0x00FFFFFFu : 0;
         if (plain && colour != clearColour) {
             clearColour = colour;
             for (unsigned b = 0; b < 256; ++b) {
@@ -350,37 +372,68 @@ bool fillfrisket(const RectFill& f, Rect r, bool outside) {
             }
         }
         // Tile by tile: a selection cell of one value the fill leaves alone
-        // is passed over without reading it.
+        // is passed over without reading it; a cell of pixels of its own is
+        // read where it lies.
+        IPictureDatabase* selection = f.c->pixel_db.get();
+        const int selectionRow = y + f.target->v;
+        const bool rowInGrid = selectionRow >= 0 && selectionRow < kTileSize * tile_store::tiles_down(selection);
         for (int from = 0; from < width;) {
             const int onCanvas = r.left + f.target->h + from;
             const int to = std::min(width, from + kTileSize - (onCanvas % kTileSize + kTileSize) % kTileSize);
             unsigned int solid = 0;
-            if (tile_store::row_solid(f.c->pixel_db.get(), y + f.target->v, onCanvas, to - from, &solid) &&
-                solid >> 24 == untouched) {
+            const bool isSolid = tile_store::row_solid(selection, selectionRow, onCanvas, to - from, &solid);
+            if (isSolid && solid >> 24 == untouched) {
                 from = to;
                 continue;
             }
-            if (!tile_store::get_row_extended(f.c->pixel_db.get(), y + f.target->v, onCanvas, to - from,
-                                              frame.sel.data() + from))
-                return false;
-            for (int x = from; x < to;) {
-                x = SkipTopBytes(sel, x, to, untouched);
+            TilePin pin;
+            const uint32_t* piece = nullptr;
+            if (!isSolid && rowInGrid && onCanvas >= 0 && onCanvas + (to - from) <= kTileSize * tile_store::tiles_across(selection)) {
+                pin = selection->RunTile(onCanvas / kTileSize, selectionRow / kTileSize, false);
+                if (pin) {
+                    piece = pin->Data() + size_t(selectionRow % kTileSize) * kTileSize + size_t(onCanvas % kTileSize);
+                    // The same columns two rows down, asked for now.
+                    for (int i = 0; i < to - from; i += 16) __builtin_prefetch(piece + 2 * kTileSize + i, 0);
+                }
+            }
+            if (piece == nullptr) {
+                if (!tile_store::get_row_extended(selection, selectionRow, onCanvas, to - from, frame.sel.data() + from))
+                    return false;
+                piece = sel + from;
+            }
+            for (int x = 0; x < to - from;) {
+                x = SkipTopBytes(piece, x, to - from, untouched);
                 const int start = x;
-                x = FindTopByte(sel, x, to, untouched);
+                x = FindTopByte(piece, x, to - from, untouched);
                 if (x == start) break;
-                if (!tile_store::change_row(db, y, r.left + start, x - start, [&](uint32_t* at, int pos, int count) {
-                        const uint32_t* bytes = sel + start + pos;
+                if (!tile_store::change_row(db, y, r.left + from + start, x - start, [&](uint32_t* at, int pos, int count) {
+                        const uint32_t* bytes = piece + start + pos;
                         if (plain) {
-                            for (int i = 0; i < count; ++i) {
+                            // The rows two below, in the same tile, asked for
+                            // while this one is worked.
+                            for (int i = 0; i < count; i += 16) __builtin_prefetch(at + 2 * kTileSize + i, 1);
+                            const auto one = [&](int i) {
                                 const uint32_t o = at[i], b = bytes[i] >> 24;
-                                at[i] = o >= 0xFF000000u || b == (outside ? 255u : 0u)
-                                            ? clearTable[b]
-                                            : layer_blend(o, colour, outside ? b : 255u - b);
+                                at[i] = o >= 0xFF000000u || b == fullByte ? clearTable[b]
+                                                                          : layer_blend(o, colour, outside ? b : 255u - b);
+                            };
+                            // Eight pixels a step; eight fully selected take
+                            // the colour whatever they held.
+                            int i = 0;
+                            for (; i + 8 <= count; i += 8) {
+                                uint32_t differ = 0;
+                                for (int k = i; k < i + 8; ++k) differ |= (bytes[k] >> 24) ^ fullByte;
+                                if (differ == 0) {
+                                    std::fill_n(at + i, 8, colour);
+                                    continue;
+                                }
+                                for (int k = i; k < i + 8; ++k) one(k);
                             }
+                            for (; i < count; ++i) one(i);
                             return;
                         }
-                        const uint32_t* from = source + start + pos;
-                        for (int i = 0; i < count; ++i) at[i] = fill(at[i], from[i] & 0x00FFFFFFu, bytes[i] >> 24);
+                        const uint32_t* laid = source + from + start + pos;
+                        for (int i = 0; i < count; ++i) at[i] = fill(at[i], laid[i] & 0x00FFFFFFu, bytes[i] >> 24);
                     }))
                     return false;
             }
