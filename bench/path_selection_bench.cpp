@@ -5,7 +5,8 @@
 // of the same A8 plane, and by 5, 8 and 30 pixels beside libvips' Gaussian
 // blur of that plane; and tracing a dithered 2048 x 2048 mask into path
 // selections. Ours and theirs run back to back in each iteration; the ratio
-// is their time over ours.
+// is their time over ours (the path selections' in this thread's processor
+// time, which other work on a shared machine does not enter).
 #include <benchmark/benchmark.h>
 
 #include <cairo.h>
@@ -119,10 +120,10 @@ void BM_RenderPathSelectionsVsCairo(benchmark::State& state) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, kPathCanvasWidth, kPathCanvasHeight);
     double ours = 0, theirs = 0;
     for (auto _ : state) {
-        const auto t0 = PathClock::now();
+        const double t0 = thread_clock::ThreadSeconds();
         Rect out;
         Masks::render_frisket_queue(doc, &doc->frisket_queue, out);
-        const auto t1 = PathClock::now();
+        const double t1 = thread_clock::ThreadSeconds();
         cairo_t* cr = cairo_create(surface);
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
         cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
@@ -134,11 +135,11 @@ void BM_RenderPathSelectionsVsCairo(benchmark::State& state) {
         }
         cairo_destroy(cr);
         cairo_surface_flush(surface);
-        const auto t2 = PathClock::now();
+        const double t2 = thread_clock::ThreadSeconds();
         benchmark::ClobberMemory();
-        ours += path_seconds(t0, t1);
-        theirs += path_seconds(t1, t2);
-        state.SetIterationTime(path_seconds(t0, t2));
+        ours += t1 - t0;
+        theirs += t2 - t1;
+        state.SetIterationTime(t2 - t0);
     }
     // Both masks after the last run: the share of pixels whose coverage
     // differs by more than a quarter shows both drew the same shapes.

@@ -7,13 +7,13 @@
 // "ratio" is the time of that over ours. "plane_ratio" is pixman's composite
 // alone, handed both A8 planes ready, over ours: the byte planes move a
 // quarter of the words' memory, which the document's layout cannot. Ours and
-// theirs run back to back in each iteration.
+// theirs run back to back in each iteration, timed in this thread's
+// processor time (which other work on a shared machine does not enter).
 #include <benchmark/benchmark.h>
 
 #include <pixman.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -23,19 +23,15 @@
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
 #include "rip/tile_manager.h"
+#include "thread_clock.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Masks = Zantiq::Orvella::Masks;
 
 namespace {
 
-using TransferClock = std::chrono::steady_clock;
-
 constexpr int kTransferWidth = 4000, kTransferHeight = 3000;
 
-double transfer_seconds(TransferClock::time_point a, TransferClock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
 
 // The selection byte and the channel value of (x, y): two overlapping ramps,
 // the same on every run.
@@ -108,27 +104,27 @@ void BM_LoadSelectionIntersectVsPixmanIn(benchmark::State& state) {
                 words[size_t(y) * kTransferWidth + size_t(x)] = 0x00FFFFFFu | uint32_t(SelectionByte(x, y)) << 24;
         evict_caches();
         state.ResumeTiming();
-        const auto t0 = TransferClock::now();
+        const auto t0 = thread_clock::ThreadSeconds();
         if (!Masks::load_user_mask(doc, channel, &whole)) {
             state.SkipWithError("channel not loaded");
             break;
         }
-        const auto done = TransferClock::now();
+        const auto done = thread_clock::ThreadSeconds();
         evict_caches();
-        const auto t1 = TransferClock::now();
+        const auto t1 = thread_clock::ThreadSeconds();
         for (size_t i = 0; i < words.size(); ++i) target[i] = uint8_t(255u - (words[i] >> 24));
-        const auto t2 = TransferClock::now();
+        const auto t2 = thread_clock::ThreadSeconds();
         pixman_image_composite32(PIXMAN_OP_IN, source, nullptr, dest, 0, 0, 0, 0, 0, 0, kTransferWidth,
                                  kTransferHeight);
-        const auto t3 = TransferClock::now();
+        const auto t3 = thread_clock::ThreadSeconds();
         for (size_t i = 0; i < words.size(); ++i)
             words[i] = (words[i] & 0x00FFFFFFu) | uint32_t(255u - target[i]) << 24;
-        const auto t4 = TransferClock::now();
+        const auto t4 = thread_clock::ThreadSeconds();
         benchmark::ClobberMemory();
-        ours += transfer_seconds(t0, done);
-        theirs += transfer_seconds(t1, t4);
-        plane += transfer_seconds(t2, t3);
-        state.SetIterationTime(transfer_seconds(t0, done));
+        ours += (done - t0);
+        theirs += (t4 - t1);
+        plane += (t3 - t2);
+        state.SetIterationTime((done - t0));
     }
     // Both selections after the last run: the pixels whose bytes differ.
     long differing = 0;

@@ -3,18 +3,14 @@
 // and paired into spans by the fill rule, the spans' quarter columns are
 // counted per pixel (whole pixels through a difference array, so a long span
 // costs two additions), and each pixel row is blended into the mask once
-// its four sub-scanlines are done.
+// its four sub-scanlines are done, run by run between the pixels the spans
+// touched.
 #include "masks/scan_convert.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstring>
 #include <new>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "rip/picture_database.h"
 #include "rip/tile.h"
@@ -40,54 +36,61 @@ struct ScanCrossing {
     bool up;
 };
 
-// The mask bytes of a run of pixels blended by their coverage (samples of
-// 16): below `least` a pixel stays, from `full` on it takes the full value
-// (0, or 255 when inverted), between it is scaled towards it, rounded. The
-// loop has no branch, so that it runs four or eight pixels a step.
+// A run of pixels of one coverage (samples of 16), in the row's columns.
+struct CoverageRun {
+    int start, end, coverage;
+};
+
+// The mask bytes of a row's runs blended by their coverage: below `least` a
+// pixel stays, from `full` on it takes the full value (0, or 255 when
+// inverted), between it is scaled towards it, rounded. Pieces come in order
+// of their place in the row; `next` is the first run not yet done.
 struct Blend {
-    const uint8_t* coverage;
+    const CoverageRun* runs;
+    size_t next, count;
+    int first; // the row column of the pieces' position 0
     int least, full;
 
     template <bool Inverted> static void change(void* context, unsigned int* at, int pos, int len) {
-        const Blend& b = *static_cast<const Blend*>(context);
-        const uint8_t* c = b.coverage + pos;
-        const unsigned least = unsigned(b.least), full = unsigned(b.full);
+        Blend& b = *static_cast<Blend*>(context);
         // The same columns two rows down lie two tile rows on: asked for
         // now, they are there when those rows come.
         for (int i = 0; i < len; i += 16) __builtin_prefetch(at + 2 * kTileSize + i, 1);
-        const auto blend = [&](int from, int to) {
-            for (int i = from; i < to; ++i) {
-                const unsigned k = c[i], word = at[i], m = word >> 24, a = 255u - 16u * k;
-                // (v + 127) / 255 for v up to 255 * 255, without a division.
-                const unsigned v = (Inverted ? 255u - m : m) * a + 127u;
-                const unsigned q = (v + 1u + (v >> 8)) >> 8;
-                const unsigned partial = Inverted ? 255u - q : q;
-                const unsigned top = k < least ? m : k >= full ? (Inverted ? 255u : 0u) : partial;
-                at[i] = (word & 0x00FFFFFFu) | top << 24;
+        const int from = b.first + pos, to = from + len;
+        while (b.next < b.count) {
+            const CoverageRun& run = b.runs[b.next];
+            const int lo = std::max(run.start, from), hi = std::min(run.end, to);
+            if (lo < hi && run.coverage >= b.least) {
+                unsigned int* words = at + (lo - from);
+                const int n = hi - lo;
+                if (run.coverage >= b.full) {
+                    const unsigned full = Inverted ? 0xFF000000u : 0u;
+                    for (int i = 0; i < n; ++i) words[i] = (words[i] & 0x00FFFFFFu) | full;
+                } else {
+                    const unsigned a = 255u - 16u * unsigned(run.coverage);
+                    for (int i = 0; i < n; ++i) {
+                        const unsigned m = words[i] >> 24;
+                        const unsigned v = (Inverted ? 255u - m : m) * a + 127u;
+                        const unsigned q = (v * 257u + 257u) >> 16; // v / 255 for v up to 255 * 255 + 127
+                        words[i] = (words[i] & 0x00FFFFFFu) | (Inverted ? 255u - q : q) << 24;
+                    }
+                }
             }
-        };
-        // Eight pixels a step; where all eight are fully covered (the inside
-        // of a shape) only the full mask byte goes in.
-        const unsigned fullTop = Inverted ? 0xFF000000u : 0u;
-        int i = 0;
-        for (; i + 8 <= len; i += 8) {
-            uint64_t eight;
-            std::memcpy(&eight, c + i, 8);
-            if (b.full == 16 && eight == 0x1010101010101010ull) {
-                for (int j = i; j < i + 8; ++j) at[j] = (at[j] & 0x00FFFFFFu) | fullTop;
-                continue;
-            }
-            blend(i, i + 8);
+            if (run.end > to) return; // the rest of this run is in the next piece
+            ++b.next;
         }
-        blend(i, len);
     }
 };
 
-// The coverage counts of one pixel row and its blending into the mask.
+// The coverage counts of one pixel row and its blending into the mask. Each
+// span adds to the pixels at its ends and marks where its whole pixels begin
+// and end; only the pixels a span touched (a bit each) are visited when the
+// row is blended, the runs between them being of one coverage throughout.
 class RowCoverage {
 public:
     RowCoverage(int first_column, int columns)
-        : mFirst(first_column), mCount(size_t(columns) + 1, 0), mDiff(size_t(columns) + 1, 0) {}
+        : mFirst(first_column), mCount(size_t(columns) + 1, 0), mDiff(size_t(columns) + 1, 0),
+          mTouched(size_t(columns) / 64 + 1, 0) {}
 
     int first_quarter() const { return mFirst * 4; }
     int end_quarter() const { return (mFirst + int(mCount.size()) - 1) * 4; }
@@ -100,11 +103,14 @@ public:
         } else {
             mCount[size_t(p0)] = int16_t(mCount[size_t(p0)] + (4 - (x0 & 3)));
             mCount[size_t(p1)] = int16_t(mCount[size_t(p1)] + (((x1 - 1) & 3) + 1));
+            touch(p1);
             if (p1 > p0 + 1) {
                 mDiff[size_t(p0 + 1)] = int16_t(mDiff[size_t(p0 + 1)] + 4);
                 mDiff[size_t(p1)] = int16_t(mDiff[size_t(p1)] - 4);
+                touch(p0 + 1);
             }
         }
+        touch(p0);
         mLo = std::min(mLo, p0);
         mHi = std::max(mHi, p1);
     }
@@ -114,52 +120,40 @@ public:
     // store refused the row.
     bool flush(IPictureDatabase* db, int row, bool antialias, bool inverted, Rect& written, bool& any) {
         if (empty()) return true;
-        const int n = mHi - mLo + 1;
-        mCoverage.resize(size_t(n));
-        const int column = mFirst + mLo;
-        // The counts of the row, the counters cleared for the next, and the
-        // first and last pixel the row changes.
+        // The runs of the row: each touched pixel with its own count, the
+        // pixels up to the next touched one with the steps so far; the
+        // counters cleared for the next row.
         const int least = antialias ? 1 : 9;
-        int16_t* count = mCount.data() + mLo;
-        int16_t* diff = mDiff.data() + mLo;
-        uint8_t* coverage = mCoverage.data();
-        int i = 0, prefix = 0;
-#if defined(__SSE2__)
-        // Eight running sums a step: the steps summed within the vector in
-        // three shifts, the sum so far added to all.
-        __m128i carry = _mm_setzero_si128();
-        for (; i + 8 <= n; i += 8) {
-            __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(diff + i));
-            x = _mm_add_epi16(x, _mm_slli_si128(x, 2));
-            x = _mm_add_epi16(x, _mm_slli_si128(x, 4));
-            x = _mm_add_epi16(x, _mm_slli_si128(x, 8));
-            x = _mm_add_epi16(x, carry);
-            carry = _mm_shuffle_epi32(_mm_shufflehi_epi16(x, 0xFF), 0xFF);
-            const __m128i c = _mm_add_epi16(x, _mm_loadu_si128(reinterpret_cast<const __m128i*>(count + i)));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(coverage + i), _mm_packus_epi16(c, c));
+        mRuns.clear();
+        int prefix = 0, previous = -1;
+        for (int w = mLo / 64; w <= mHi / 64; ++w) {
+            uint64_t bits = mTouched[size_t(w)];
+            mTouched[size_t(w)] = 0;
+            for (; bits != 0; bits &= bits - 1) {
+                const int p = w * 64 + __builtin_ctzll(bits);
+                if (previous >= 0 && p > previous + 1) mRuns.push_back(CoverageRun{previous + 1, p, prefix});
+                prefix += mDiff[size_t(p)];
+                mRuns.push_back(CoverageRun{p, p + 1, mCount[size_t(p)] + prefix});
+                mCount[size_t(p)] = 0;
+                mDiff[size_t(p)] = 0;
+                previous = p;
+            }
         }
-        prefix = int16_t(_mm_extract_epi16(carry, 7));
-#endif
-        for (; i < n; ++i) {
-            prefix += diff[i];
-            coverage[i] = uint8_t(count[i] + prefix);
-        }
-        std::fill_n(count, n, int16_t(0));
-        std::fill_n(diff, n, int16_t(0));
-        int lo = 0, hi = n - 1;
-        while (lo < n && coverage[lo] < least) ++lo;
-        while (hi >= lo && coverage[hi] < least) --hi;
         mLo = INT_MAX;
         mHi = -1;
-        if (lo == n) return true;
+        size_t first = 0, last = mRuns.size();
+        while (first < last && mRuns[first].coverage < least) ++first;
+        while (last > first && mRuns[last - 1].coverage < least) --last;
+        if (first == last) return true;
+        const int lo = mRuns[first].start, hi = mRuns[last - 1].end - 1;
         // The mask bytes changed in place: a pixel fully covered (or, without
         // antialiasing, covered by 9 samples or more) takes the full value,
         // one partly covered is scaled towards it by its samples.
-        Blend blend{coverage + lo, least, antialias ? 16 : least};
-        if (db->pb_change(short(row), short(column + lo), short(hi - lo + 1),
+        Blend blend{mRuns.data() + first, 0, last - first, lo, least, antialias ? 16 : least};
+        if (db->pb_change(short(row), short(mFirst + lo), short(hi - lo + 1),
                           inverted ? &Blend::change<true> : &Blend::change<false>, &blend) != PixelStatus::done)
             return false;
-        const Rect r{short(row), short(column + lo), short(row + 1), short(column + hi + 1)};
+        const Rect r{short(row), short(mFirst + lo), short(row + 1), short(mFirst + hi + 1)};
         if (!any) {
             written = r;
             any = true;
@@ -173,13 +167,18 @@ public:
     }
 
 private:
+    void touch(int p) { mTouched[size_t(p) / 64] |= uint64_t(1) << (p % 64); }
+
     int mFirst;
     // Per pixel of the row: the quarter columns of the spans' partial ends,
-    // and the steps of four for the whole pixels between. The spans of one
-    // sub-scanline do not overlap, so neither passes 16 either way.
+    // and the steps of four where the whole pixels between begin and end.
+    // The spans of one sub-scanline do not overlap, so neither passes 16
+    // either way.
     std::vector<int16_t> mCount, mDiff;
-    std::vector<uint8_t> mCoverage;
-    int mLo = INT_MAX, mHi = -1;
+    // A bit for each pixel a span touched since the row began.
+    std::vector<uint64_t> mTouched;
+    int mLo = INT_MAX, mHi = -1; // the first and last pixel touched
+    std::vector<CoverageRun> mRuns;
 };
 
 // Appends the edges of one outline that can reach rows 0 to rows - 1, with
