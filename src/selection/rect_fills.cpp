@@ -244,8 +244,8 @@ private:
     uint32_t mSource[256] = {}, mValue[256] = {};
 };
 
-// How many of the sixteen words from `words` have the top byte `want`
-// (given as want << 24), as a mask of their sixteen bits.
+// Which of the sixteen words from `words` have the top byte `want` (given
+// as want << 24): a bit for each, the first word's lowest.
 inline unsigned TopBytesEqual16(const uint32_t* words, uint32_t want) {
 #if defined(__SSE2__)
     const __m128i top = _mm_set1_epi32(int(0xFF000000u)), w = _mm_set1_epi32(int(want));
@@ -419,8 +419,7 @@ bool fillfrisket(const RectFill& f, Rect r, bool outside) {
         }
         return (o & 0xFF000000u) | (out & 0x00FFFFFFu);
     };
-    // The byte of a selection value that leaves its pixel as it is, and the
-    // one that lays the source fully.
+    // The byte of a selection value that leaves its pixel as it is.
     const uint32_t untouched = outside ? 0u : 255u;
     uint32_t sourceColour = 0;
     const bool oneColour = f.source->one_colour(&sourceColour);
