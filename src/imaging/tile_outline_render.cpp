@@ -92,8 +92,22 @@ bool TileOutlineRenderer::render_span(int x, int row, int length, const uint16_t
             }
         }
     };
-    if (fPlane->pb_change(short(row), short(x), short(length), change,
-                          const_cast<void*>(static_cast<const void*>(samples))) != PixelStatus::done) {
+    void* context = const_cast<void*>(static_cast<const void*>(samples));
+    const int column = x / kTileSize, tileRow = row / kTileSize;
+    if (column == (x + length - 1) / kTileSize) {
+        // Within one tile, as most rows of an outline are: the tile is had
+        // once for all the rows that lie in it.
+        if (!fTile || fTileColumn != column || fTileRow != tileRow) {
+            fTile = fPlane->RunTile(column, tileRow, true);
+            fTileColumn = column;
+            fTileRow = tileRow;
+        }
+        if (!fTile) {
+            error("TileRen: The coverage plane could not be written");
+            return false;
+        }
+        change(context, fTile->Data() + size_t(row % kTileSize) * kTileSize + size_t(x % kTileSize), 0, length);
+    } else if (fPlane->pb_change(short(row), short(x), short(length), change, context) != PixelStatus::done) {
         error("TileRen: The coverage plane could not be written");
         return false;
     }
@@ -249,6 +263,8 @@ int TileOutlineRenderer::render(IPictureDatabase& coverage, const TileOutline& o
         for (int32_t k = active; k >= 0; k = fSegments[size_t(k)].next) fSegments[size_t(k)].x += fSegments[size_t(k)].slope;
     }
     if (row_pending && !fFailed) write_row(pending_row);
+    fTile.reset();
+    fTileColumn = fTileRow = -1;
     // Buckets the scan did not reach are left empty for the next outline.
     for (int64_t r = std::max<int64_t>(s, 0); r <= last_subrow && r < h4; ++r) fBuckets[size_t(r)] = -1;
     if (fFailed) return 0;

@@ -8,8 +8,7 @@
 
 #include "imaging/tile_outline.h"
 #include "platform/classic/mac_types.h"
-
-class IPictureDatabase;
+#include "rip/picture_database.h"
 
 namespace Zantiq::Orvella::Imaging {
 
@@ -57,6 +56,9 @@ private:
     int fSumMinX = 0; // first quarter column the counters cover
     int fCounterMinX = 0;
     int fCounters = 0;
+    // The plane's tile the last row lay in, held while the outline renders.
+    TilePin fTile;
+    int fTileColumn = -1, fTileRow = -1;
     bool fFailed = false;
     bool fFirst = true;
     Rect fWritten{0, 0, 0, 0};
