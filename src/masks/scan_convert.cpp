@@ -260,16 +260,36 @@ ScanResult scan_convert(IPictureDatabase* db, int width, int height, const ScanS
                     return ScanResult::store_failed;
                 y = target;
             }
-            while (next < edges.size() && edges[next].start == y) active.push_back(&edges[next++]);
+            size_t entered = 0;
+            for (; next < edges.size() && edges[next].start == y; ++entered) active.push_back(&edges[next++]);
             active.erase(std::remove_if(active.begin(), active.end(),
                                         [y](const ScanEdge* e) { return double(y) >= e->y_end; }),
                          active.end());
+            // The active edges kept in order of x: from one sub-scanline to
+            // the next it changes only where edges cross or enter, so the
+            // crossings come out (nearly) sorted. The order of crossings at
+            // the same place does not change the spans' coverage.
+            const auto left_of = [](const ScanEdge* a, const ScanEdge* b) { return a->x < b->x; };
+            if (entered > kFewCrossings) {
+                std::sort(active.begin(), active.end(), left_of);
+            } else {
+                for (size_t i = 1; i < active.size(); ++i) {
+                    ScanEdge* e = active[i];
+                    size_t j = i;
+                    for (; j > 0 && left_of(e, active[j - 1]); --j) active[j] = active[j - 1];
+                    active[j] = e;
+                }
+            }
+            // An odd count leaves out the crossing of the edge that entered
+            // last (the edges are in the table in the order they enter).
+            const ScanEdge* left_out =
+                active.size() % 2 != 0 ? *std::max_element(active.begin(), active.end()) : nullptr;
             crossings.clear();
-            for (const ScanEdge* e : active) crossings.push_back(ScanCrossing{int(std::ceil(e->x)), e->up});
-            if (crossings.size() % 2 != 0) crossings.pop_back();
+            for (const ScanEdge* e : active)
+                if (e != left_out) crossings.push_back(ScanCrossing{int(std::ceil(e->x)), e->up});
             if (!crossings.empty()) {
-                // Equal crossings keep their order. A few are sorted in place
-                // (the merge sort would take a buffer for each sub-scanline).
+                // A few are sorted in place (the merge sort would take a
+                // buffer for each sub-scanline).
                 const auto before = [](const ScanCrossing& a, const ScanCrossing& b) { return a.x < b.x; };
                 if (crossings.size() <= kFewCrossings) {
                     for (size_t i = 1; i < crossings.size(); ++i) {
