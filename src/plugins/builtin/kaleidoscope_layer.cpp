@@ -40,9 +40,14 @@ void resize_layer(void* layer, int n) {
     (void)suites.floater->SetInterestRect(layer, &interest);
 }
 
-// The whole layer, folded from what lies beneath it. Nothing is written
-// without the row buffer ('!MEM'); a failing write answers its code, and the
-// host then keeps the layer's last pixels.
+// Columns of the reads down columns gathered at a time.
+constexpr int kDownBand = 256;
+
+// The whole layer, folded from what lies beneath it. The runs down columns
+// are gathered a band of columns at a time, each row of the band read once
+// along the row, rather than a pixel per read. Nothing is written without
+// the buffers ('!MEM'); a failing write answers its code, and the host then
+// keeps the layer's last pixels.
 int32_t render_layer(void* layer) {
     XqzRect size{};
     if (int32_t result = suites.floater->GetSize(layer, &size)) return result;
@@ -50,25 +55,38 @@ int32_t render_layer(void* layer) {
     if (h < 1 || w < 1) return kXqzNoError;
     XqzPicture picture = nullptr;
     if (int32_t result = suites.picture->GetFloaterResultPicture(layer, &picture)) return result;
+    const int last = std::min(kaleido_last_row(h), h - 1);
+    // Row j reads down column j at most min(j, w / 2) rows.
+    const int down_rows = std::min(last, w / 2);
     void* block = nullptr;
-    if (suites.memory->AllocateBlock(int64_t(w) * 4, &block) != kXqzNoError || block == nullptr)
+    if (suites.memory->AllocateBlock((int64_t(w) + int64_t(kDownBand) * down_rows) * 4, &block) != kXqzNoError ||
+        block == nullptr)
         return kXqzOutOfMemory;
     auto* buffer = static_cast<uint32_t*>(block);
+    uint32_t* down = buffer + w;
     int32_t result = kXqzNoError;
-    const int last = kaleido_last_row(h);
-    for (int j = 0; j <= last && j < h && result == kXqzNoError; ++j) {
-        std::memset(buffer, 0, size_t(w) * 4);
-        const KaleidoRowReads reads = kaleido_row_reads(j, w);
+    for (int first = 0; first <= last && result == kXqzNoError; first += kDownBand) {
+        const int end = std::min(first + kDownBand, last + 1), across = end - first;
+        // Rows 0 to min(end - 1, w / 2) - 1 of columns first to end - 1.
         // Beneath the canvas's edge the host gives white and says so: those
         // pixels fold like any other.
-        if (reads.along_count > 0)
-            (void)suites.picture->GetCompositeRow(layer, int16_t(j), reads.along_first, reads.along_count, buffer + j);
-        if (reads.down_count > 0)
-            (void)suites.picture->GetCompositeColumn(layer, 0, int16_t(j), reads.down_count, buffer);
-        kaleido_finish_row(buffer, w);
-        result = suites.picture->PutPictureRow(picture, kPictureLayerColor, int16_t(j), 0, int16_t(w), buffer);
-        if (result == kXqzNoError && j > 0 && h - j != j)
-            result = suites.picture->PutPictureRow(picture, kPictureLayerColor, int16_t(h - j), 0, int16_t(w), buffer);
+        const int rows = std::min(end - 1, w / 2);
+        for (int i = 0; i < rows; ++i)
+            (void)suites.picture->GetCompositeRow(layer, int16_t(i), int16_t(first), int16_t(across),
+                                                  down + size_t(i) * size_t(across));
+        for (int j = first; j < end && result == kXqzNoError; ++j) {
+            std::memset(buffer, 0, size_t(w) * 4);
+            const KaleidoRowReads reads = kaleido_row_reads(j, w);
+            if (reads.along_count > 0)
+                (void)suites.picture->GetCompositeRow(layer, int16_t(j), reads.along_first, reads.along_count,
+                                                      buffer + j);
+            for (int i = 0; i < reads.down_count; ++i) buffer[i] = down[size_t(i) * size_t(across) + size_t(j - first)];
+            kaleido_finish_row(buffer, w);
+            result = suites.picture->PutPictureRow(picture, kPictureLayerColor, int16_t(j), 0, int16_t(w), buffer);
+            if (result == kXqzNoError && j > 0 && h - j != j)
+                result =
+                    suites.picture->PutPictureRow(picture, kPictureLayerColor, int16_t(h - j), 0, int16_t(w), buffer);
+        }
     }
     (void)suites.memory->DisposeBlock(block);
     return result;
