@@ -399,6 +399,47 @@ TEST(LiquidLensField, SamplingInterpolatesAndHoldsPointsToTheLayer) {
     EXPECT_FLOAT_EQ(dy, 4);
 }
 
+// One channel's step from `from` towards `to` by f / 32768, rounded down,
+// so that a falling step rounds away from `from`.
+int32_t Step(int32_t from, int32_t to, int32_t f) { return from + int32_t(std::floor((to - from) * f / 32768.0)); }
+
+TEST(LiquidLensField, ASampleMixesEachChannelDownThenAcrossRoundingDown) {
+    // Corners top-left, top-right, bottom-left, bottom-right: falls and
+    // rises of whole channels, and words of noise.
+    std::vector<std::vector<uint32_t>> corners = {
+        {0xFF00FF00u, 0x00FF00FFu, 0x00FF00FFu, 0xFF00FF00u},
+        {0xFFFFFFFFu, 0x00000000u, 0x01020304u, 0xFEFDFCFBu},
+        {0x00000000u, 0x00000000u, 0xFFFFFFFFu, 0xFFFFFFFFu},
+    };
+    uint32_t seed = 99;
+    for (int i = 0; i < 20; ++i) {
+        std::vector<uint32_t> four(4);
+        for (uint32_t& w : four) w = seed = seed * 1664525u + 1013904223u;
+        corners.push_back(four);
+    }
+    const int32_t fractions[] = {0, 1, 2, 257, 16384, 21845, 32766, 32767};
+    for (const std::vector<uint32_t>& c : corners) {
+        std::vector<uint32_t> words = c;
+        LiquidMemoryPicture picture{};
+        picture.planes[0] = words.data();
+        picture.rows = picture.columns = 2;
+        for (int32_t fx : fractions)
+            for (int32_t fy : fractions) {
+                uint32_t expected = 0;
+                for (int shift = 0; shift < 32; shift += 8) {
+                    auto at = [&](int i) { return int32_t((c[size_t(i)] >> shift) & 0xFF); };
+                    const int32_t left = Step(at(0), at(2), fy), right = Step(at(1), at(3), fy);
+                    expected |= uint32_t(Step(left, right, fx)) << shift;
+                }
+                // The position of the first pixel's centre and the fractions on.
+                uint32_t sampled = 0;
+                ASSERT_EQ(liquid_memory_sample(&picture, &sampled, 32768 + 2 * fx, 32768 + 2 * fy), kXqzNoError);
+                ASSERT_EQ(sampled, expected) << std::hex << c[0] << " " << c[1] << " " << c[2] << " " << c[3]
+                                             << std::dec << " at " << fx << ", " << fy;
+            }
+    }
+}
+
 TEST(LiquidLensField, APushMovesTheInnerDiscByTheVectorFallingOffToTheOuterRadius) {
     MemoryLens lens(40, 40);
     ASSERT_EQ(lens.add(Ball(1, 20, 20, 10, 0.5f, 4, 0), 1), kXqzNoError);

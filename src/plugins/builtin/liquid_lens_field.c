@@ -4,6 +4,10 @@
 #include <math.h>
 #include <string.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 static float word_float(uint32_t word) {
     float f;
     memcpy(&f, &word, sizeof f);
@@ -332,6 +336,17 @@ static int32_t sample_position(float displacement, int32_t pixel) {
     return (int32_t)v + 0x8000;
 }
 
+static int32_t memory_sample_at(const LiquidMemoryPicture* p, uint32_t* out, int32_t x, int32_t y);
+static int32_t cached_sample_at(LiquidRowCache* c, uint32_t* out, int32_t x, int32_t y);
+
+// The sample through the binding's procedure; the two of this file are
+// called directly, so that the render's loop inlines them.
+static inline int32_t sample_beneath(const LiquidLensBinding* b, uint32_t* out, int32_t x, int32_t y) {
+    if (b->sample == liquid_cached_sample) return cached_sample_at((LiquidRowCache*)b->layer, out, x, y);
+    if (b->sample == liquid_memory_sample) return memory_sample_at((const LiquidMemoryPicture*)b->layer, out, x, y);
+    return b->sample(b->layer, out, x, y);
+}
+
 int32_t liquid_render_rect(const LiquidLensBinding* b, const XqzRect* rect) {
     if (!rects_meet(rect, &b->clip)) return kXqzNoError;
     const XqzRect r = intersection(rect, &b->clip);
@@ -349,8 +364,8 @@ int32_t liquid_render_rect(const LiquidLensBinding* b, const XqzRect* rect) {
             }
             const int32_t j = r.left + k;
             uint32_t pixel = 0;
-            result = b->sample(b->layer, &pixel, sample_position(dx, j + b->origin_left),
-                               sample_position(dy, i + b->origin_top));
+            result = sample_beneath(b, &pixel, sample_position(dx, j + b->origin_left),
+                                    sample_position(dy, i + b->origin_top));
             if (result != kXqzNoError) return result;
             b->scanbuf[k] = pixel & 0x00FFFFFFu;
         }
@@ -413,6 +428,22 @@ static int linear_start(int32_t position, int size, int32_t* fraction) {
     return (int)(from >> 16);
 }
 
+// The bilinear mix of four corners as the host's interpolated read makes it.
+#if defined(__SSE2__)
+// The same in 16-bit lanes, both columns' channels at once: the high half of
+// (2 (to - from)) f is ((to - from) f) >> 15 exactly, rounded down alike.
+static uint32_t mix_corners(const uint32_t* top, const uint32_t* bottom, int h, int h2, int32_t fx, int32_t fy) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i t = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128((int)top[h]), _mm_cvtsi32_si128((int)top[h2])), zero);
+    const __m128i b = _mm_unpacklo_epi8(
+        _mm_unpacklo_epi32(_mm_cvtsi32_si128((int)bottom[h]), _mm_cvtsi32_si128((int)bottom[h2])), zero);
+    const __m128i down = _mm_add_epi16(t, _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(b, t), 1), _mm_set1_epi16((short)fy)));
+    const __m128i right = _mm_srli_si128(down, 8);
+    const __m128i across =
+        _mm_add_epi16(down, _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(right, down), 1), _mm_set1_epi16((short)fx)));
+    return (uint32_t)_mm_cvtsi128_si32(_mm_packus_epi16(across, across));
+}
+#else
 static uint32_t linear_mix(uint32_t a, uint32_t b, int32_t f) {
     uint32_t out = 0;
     for (int shift = 0; shift < 32; shift += 8) {
@@ -423,23 +454,22 @@ static uint32_t linear_mix(uint32_t a, uint32_t b, int32_t f) {
     return out;
 }
 
-// The bilinear mix of four corners as the host's interpolated read makes it.
 static uint32_t mix_corners(const uint32_t* top, const uint32_t* bottom, int h, int h2, int32_t fx, int32_t fy) {
     return linear_mix(linear_mix(top[h], bottom[h], fy), linear_mix(top[h2], bottom[h2], fy), fx);
 }
+#endif
 
 void liquid_cache_reset(LiquidRowCache* cache) {
     for (int i = 0; i < kLiquidCacheSlots; ++i) cache->held[i] = -1;
-    cache->next = 0;
 }
 
-// The slot holding document row v, read into one when none does.
+// The slot holding document row v, read into one when none does. Row v has
+// one slot of its own (v modulo the slots), so the rows a render is reading
+// stay held while its samples drift up and down a stretch of them.
 static const uint32_t* cached_row(LiquidRowCache* c, int v, int32_t* result) {
-    for (int i = 0; i < kLiquidCacheSlots; ++i)
-        if (c->held[i] == v) return c->rows + (size_t)i * (size_t)c->document_columns;
-    const int slot = c->next;
-    c->next = (c->next + 1) % kLiquidCacheSlots;
+    const int slot = v % kLiquidCacheSlots;
     uint32_t* row = c->rows + (size_t)slot * (size_t)c->document_columns;
+    if (c->held[slot] == v) return row;
     c->held[slot] = -1;
     *result = c->read_row(c->layer, (int16_t)(v - c->origin_top), (int16_t)(-c->origin_left), c->document_columns, row);
     if (*result != kXqzNoError) return NULL;
@@ -448,7 +478,10 @@ static const uint32_t* cached_row(LiquidRowCache* c, int v, int32_t* result) {
 }
 
 int32_t liquid_cached_sample(XqzPicture picture, uint32_t* out, int32_t x, int32_t y) {
-    LiquidRowCache* c = (LiquidRowCache*)picture;
+    return cached_sample_at((LiquidRowCache*)picture, out, x, y);
+}
+
+static int32_t cached_sample_at(LiquidRowCache* c, uint32_t* out, int32_t x, int32_t y) {
     if (c == NULL || out == NULL || c->document_rows <= 0 || c->document_columns <= 0) return kXqzBadParameter;
     int32_t fx = 0, fy = 0;
     const int h = linear_start(x, c->document_columns, &fx), v = linear_start(y, c->document_rows, &fy);
@@ -459,13 +492,16 @@ int32_t liquid_cached_sample(XqzPicture picture, uint32_t* out, int32_t x, int32
     if (top == NULL) return result;
     const uint32_t* bottom = cached_row(c, v2, &result);
     if (bottom == NULL) return result;
-    // With four slots the second read never replaces the first one's row.
+    // Rows v and v + 1 have slots of their own: the second read keeps the first.
     *out = mix_corners(top, bottom, h, h2, fx, fy);
     return kXqzNoError;
 }
 
 int32_t liquid_memory_sample(XqzPicture picture, uint32_t* out, int32_t x, int32_t y) {
-    const LiquidMemoryPicture* p = (const LiquidMemoryPicture*)picture;
+    return memory_sample_at((const LiquidMemoryPicture*)picture, out, x, y);
+}
+
+static int32_t memory_sample_at(const LiquidMemoryPicture* p, uint32_t* out, int32_t x, int32_t y) {
     if (p == NULL || out == NULL || p->planes[0] == NULL || p->rows <= 0 || p->columns <= 0) return kXqzBadParameter;
     int32_t fx = 0, fy = 0;
     const int h = linear_start(x, p->columns, &fx), v = linear_start(y, p->rows, &fy);

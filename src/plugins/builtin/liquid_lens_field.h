@@ -113,10 +113,12 @@ int32_t liquid_memory_sample(XqzPicture picture, uint32_t* out, int32_t x, int32
 // Samples of the composite beneath a layer taken from whole rows of it
 // read once each (a row of the document per read) instead of pixel by
 // pixel: the same values as the host's interpolated read of one pixel, for
-// positions near the rows held. `rows` holds `slots` rows of the document's
-// width.
+// positions near the rows held. `rows` holds kLiquidCacheSlots rows of the
+// document's width; a row is read again only after the row as many rows
+// away took its slot, so a field that displaces by less than about half
+// that many rows reads each document row about once per render.
 typedef int32_t (*LiquidCompositeRowProc)(XqzPicture layer, int16_t v, int16_t h, int16_t count, uint32_t* words);
-enum { kLiquidCacheSlots = 4 };
+enum { kLiquidCacheSlots = 64 };
 typedef struct LiquidRowCache {
     XqzPicture layer;
     LiquidCompositeRowProc read_row;
@@ -124,7 +126,6 @@ typedef struct LiquidRowCache {
     int16_t origin_top, origin_left; // the layer's place: rows are read in its coordinates
     uint32_t* rows;                  // kLiquidCacheSlots x document_columns words
     int32_t held[kLiquidCacheSlots]; // the document row in each slot; -1 for none
-    int next;                        // the slot the next read replaces
 } LiquidRowCache;
 // Empties the slots.
 void liquid_cache_reset(LiquidRowCache* cache);
