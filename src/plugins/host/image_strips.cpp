@@ -109,14 +109,31 @@ void set_bounds(sEntireImageInfo& h, const Request& r) {
     h.bounds[0] = r.top, h.bounds[1] = r.left, h.bounds[2] = r.top + r.rows, h.bounds[3] = r.left + r.columns;
 }
 
-// Pixel words (mask byte on top) to host bytes alpha, red, green, blue and back.
-void mask_word_to_argb(uint32_t w, uint8_t* out) {
-    out[0] = static_cast<uint8_t>(~(w >> 24)), out[1] = static_cast<uint8_t>(w >> 16);
-    out[2] = static_cast<uint8_t>(w >> 8), out[3] = static_cast<uint8_t>(w);
+// Runs of pixel words (mask byte on top) to host bytes alpha, red, green,
+// blue and back: the bytes of a word reversed, the mask byte inverted. A
+// host pixel is taken whole as the word its four bytes make in memory, so
+// that the loops go many pixels at a time.
+constexpr bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+
+// A word's host pixel as the word its bytes make, and back.
+uint32_t host_of_word(uint32_t w) { return kLittleEndian ? __builtin_bswap32(w) ^ 0x000000FFu : w ^ 0xFF000000u; }
+uint32_t word_of_host(uint32_t host) {
+    return kLittleEndian ? __builtin_bswap32(host) ^ 0xFF000000u : host ^ 0xFF000000u;
 }
-uint32_t argb_to_mask_word(const uint8_t* in) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(~in[0])) << 24 | uint32_t{in[1]} << 16 | uint32_t{in[2]} << 8 |
-           in[3];
+
+void words_to_argb(const uint32_t* words, int count, uint8_t* out) {
+    for (int i = 0; i < count; ++i) {
+        const uint32_t host = host_of_word(words[i]);
+        std::memcpy(out + static_cast<long>(i) * 4, &host, 4);
+    }
+}
+
+void argb_to_words(const uint8_t* in, int count, uint32_t* words) {
+    for (int i = 0; i < count; ++i) {
+        uint32_t host;
+        std::memcpy(&host, in + static_cast<long>(i) * 4, 4);
+        words[i] = word_of_host(host);
+    }
 }
 
 bool output_held(const ImageInfo& info, int slot) {
@@ -218,8 +235,7 @@ int32_t get_strip(const ImageInfo& info, int slot, const Request& r) {
                 else
                     fetched = fetch(info, slot, db_row, first + s.slotOffsetH[slot], count, words.data());
                 if (!fetched) return kOrvImageNoImage;
-                for (int i = 0; i < count; ++i)
-                    mask_word_to_argb(words[static_cast<size_t>(i)], row + static_cast<long>(first - r.left + i) * 4);
+                words_to_argb(words.data(), count, row + static_cast<long>(first - r.left) * 4);
                 continue;
             }
         }
@@ -246,7 +262,7 @@ int32_t put_strip(const ImageInfo& info, int slot, const Request& r) {
         const int image_row = r.top + y;
         if (image_row < 0 || image_row >= info.entireImage.height) continue;
         const uint8_t* row = h.baseAddr + static_cast<long>(y) * h.rowBytes;
-        for (int x = first; x < last; ++x) words[static_cast<size_t>(x - first)] = argb_to_mask_word(row + (x - r.left) * 4);
+        argb_to_words(row + (first - r.left) * 4, last - first, words.data());
         if (!store(info, slot, image_row + s.slotOffsetV[slot], first + s.slotOffsetH[slot], last - first,
                    words.data()))
             return kOrvImageNoImage;
