@@ -5,6 +5,7 @@
 #pragma once
 
 #include "bench_paths.h"
+#include "libmypaint_beside.h"
 #include "thread_clock.h"
 
 #include <benchmark/benchmark.h>
@@ -66,15 +67,13 @@ public:
     HeadlessLayerProgram(int width, int height, uint32_t seed, const PixelOf& pixel, bool keepPixels)
         : mWidth(width), mHeight(height) {
         using namespace Zantiq::Orvella;
-        mFolder = bench_user_folders("orvella-bench");
-        if (mFolder.empty()) return;
-        // A batch run: no welcome screen, which nobody would close here and
-        // which holds the menus' commands back while it is up.
-        ::setenv("ORVELLA_NO_WELCOME", "1", 1);
-        App::PrepareProcess();
-        App::InstallAppServices();
-        mShell = std::make_unique<App::Shell>([] {});
-        if (!mShell->launch({})) return;
+        // The program is started once per process, for every benchmark that
+        // needs it: a second start over the first leaves the brushes of the
+        // one started before without their paint. It runs under its own
+        // floating-point mode from here on, as its main runs.
+        const libmypaint_beside::Program& program = libmypaint_beside::Program::get();
+        if (!program.started()) return;
+        _mm_setcsr(program.mxcsr());
         canvas* c = App::NewHeadlessDocument(short(width), short(height));
         if (c == nullptr) return;
         layer* l = make_picture_scrap(short(height), short(width), 0xFF000000u, false);
@@ -98,14 +97,10 @@ public:
         mLayer = l;
     }
     ~HeadlessLayerProgram() {
-        // The shell stays: its shut-down would race the other static objects' ends.
-        // The nozzle picture its start loaded goes now, while the services
-        // that dispose of a document are still there (the engine that holds
-        // it ends after them).
+        // The nozzle picture the program's start loaded goes now, while the
+        // services that dispose of a document are still there (the engine
+        // that holds it ends after them).
         image_hose().release();
-        (void)mShell.release();
-        std::error_code ignored;
-        if (!mFolder.empty()) std::filesystem::remove_all(mFolder, ignored);
     }
     HeadlessLayerProgram(const HeadlessLayerProgram&) = delete;
     HeadlessLayerProgram& operator=(const HeadlessLayerProgram&) = delete;
@@ -170,8 +165,6 @@ public:
 
 private:
     int mWidth, mHeight;
-    std::string mFolder;
-    std::unique_ptr<Zantiq::Orvella::App::Shell> mShell;
     canvas* mDocument = nullptr;
     layer* mLayer = nullptr;
     std::vector<uint32_t> mPixels;

@@ -87,6 +87,9 @@ private:
     Program() {
         mFolder = bench_user_folders("orvella-bench");
         if (mFolder.empty()) return;
+        // A batch run: no welcome screen, which nobody would close here and
+        // which holds the menus' commands back while it is up.
+        ::setenv("ORVELLA_NO_WELCOME", "1", 1);
         // The program's floating-point mode holds while it starts and while our side paints
         // (PaintOurs sets it again); the other benchmarks keep the default.
         const unsigned int mxcsr = _mm_getcsr();
