@@ -9,6 +9,7 @@
 
 #include "shapekernel/float_bezier.h"
 #include "shapekernel/float_shape.h"
+#include "shapekernel/nearest_even.h"
 #include "shapekernel/render_shape.h"
 #include "shapekernel/text_composite.h"
 #include "utility/composite.h"
@@ -40,13 +41,16 @@ DTAffine2D SliceAffine(const DTAffine2D& affine, const CRect& rect) {
 // The rectangle to render into: the box mapped (through full when given, then
 // affine), rounded out and clipped to clip and to the target. False when
 // nothing is to be drawn.
+// The box through full alone goes to `mapped` when asked for (the frame of
+// the shape's edges starts from it).
 bool PrepareFloatRender(DTBounds box, const DTFullTransform* full, const DTAffine2D& affine, const CRect& clip, int32_t width,
-             int32_t height, CRect& rect) {
+             int32_t height, CRect& rect, DTBounds* mapped_out = nullptr) {
     if (box.Null()) return false;
     if (full) {
         DTBounds mapped;
         full->TransformBounds(box, mapped);
         box = mapped;
+        if (mapped_out != nullptr) *mapped_out = mapped;
     }
     affine.TransformBounds(&box);
     if (box.Null()) return false;
@@ -87,14 +91,19 @@ struct FloatFrame {
 // pixels the edges are therefore worked out about the whole-pixel corner of
 // the shape's own bounds, the same for every band, and moved to the slice
 // exactly, in 16.16. Any other map works in the slice's frame.
-FloatFrame FrameOf(const DTShape& shape, const DTFullTransform& full, const DTAffine2D& affine, const CRect& rect) {
+// `mapped`, when given, is the shape's bounds through full, worked out already.
+FloatFrame FrameOf(const DTShape& shape, const DTFullTransform& full, const DTAffine2D& affine, const CRect& rect,
+                   const DTBounds* mapped = nullptr) {
     FloatFrame frame{SliceAffine(affine, rect)};
     const bool whole_move = affine.a == 1.0f && affine.d == 1.0f && affine.b == 0.0f && affine.c == 0.0f &&
                             std::fabs(affine.tx) < 32768.0f && std::fabs(affine.ty) < 32768.0f &&
                             affine.tx == std::floor(affine.tx) && affine.ty == std::floor(affine.ty);
     if (!whole_move || shape.bounds.Null()) return frame;
     DTBounds box;
-    full.TransformBounds(shape.bounds, box);
+    if (mapped != nullptr)
+        box = *mapped;
+    else
+        full.TransformBounds(shape.bounds, box);
     if (box.Null() || !(std::fabs(box.left) < 32768.0f) || !(std::fabs(box.top) < 32768.0f)) return frame;
     const float left = std::floor(box.left), top = std::floor(box.top);
     frame.local.InitIdent();
@@ -112,7 +121,7 @@ bool AddFrameEdge(CScanConverterBase* sc, const FloatFrame& frame, const Vector2
     int32_t f[4];
     for (int i = 0; i < 4; ++i) {
         // Rounded to 1/65536 in the frame, as the converter rounds, then moved.
-        const double d = std::nearbyint(v[i] * 65536.0) + shift[i] * 65536.0;
+        const double d = NearestEvenWhole(v[i] * 65536.0) + shift[i] * 65536.0;
         if (!(d >= -2147483648.0 && d <= 2147483647.0)) return sc->AddEdge(a.x, a.y, b.x, b.y); // refused there
         f[i] = int32_t(d);
     }
@@ -241,12 +250,16 @@ void AddTransformedLine(CScanConverterBase* sc, const Vector2D& a, const Vector2
     AddTransformedLine(sc, m, b, full, local, depth + 1);
 }
 
+// `mapped`: the shape's bounds through full when the caller has them.
 bool RenderFloatOnSlice(CScanConverterBase* sc, DTShape* shape, bool nonzero, const DTFullTransform& full,
-                   const DTAffine2D& affine, const CRect& rect, void* context, ScanProc proc) {
+                   const DTAffine2D& affine, const CRect& rect, void* context, ScanProc proc,
+                   const DTBounds* mapped = nullptr) {
     if (!sc->StartRender(nonzero, rect.right - rect.left, rect.bottom - rect.top)) return false;
     DTBezierEvaluator* ev = FloatEvaluator();
     if (ev == nullptr) return false;
-    if (!DTShapeSegments(sc, ev, shape, full, affine, rect)) return false;
+    if (!FloatContourSegments(sc, ev, shape, full, FrameOf(*shape, full, affine, rect, mapped),
+                              rect.bottom - rect.top))
+        return false;
     sc->Render(context, proc);
     return true;
 }
@@ -293,14 +306,17 @@ bool DTRenderShapeIntoPicture(CScanConverterBase* sc, DTShape* shape, int16_t me
                               const DTAffine2D& affine, CPicture* picture, const CRect& clip, bool layer, bool special) {
     if (sc == nullptr || shape == nullptr || picture == nullptr || !picture->valid) return false;
     CRect rect;
-    if (!PrepareFloatRender(shape->bounds, &full, affine, clip, picture->width, picture->height, rect)) return true;
+    DTBounds mapped;
+    if (!PrepareFloatRender(shape->bounds, &full, affine, clip, picture->width, picture->height, rect, &mapped))
+        return true;
     CPicture slice;
     if (!CutFloatSlice(picture, rect, slice)) return true;
     DTShapeRenderer renderer(&slice, shape->fill_opacity, method, shape->fill_colour);
     const ScanProc proc = layer && special ? DTShapeRenderer::specialscanproc
                           : layer          ? DTShapeRenderer::layerscanproc
                                            : DTShapeRenderer::scanproc;
-    return RenderFloatOnSlice(sc, shape, (shape->flags & DTShape::kEvenOdd) == 0, full, affine, rect, &renderer, proc);
+    return RenderFloatOnSlice(sc, shape, (shape->flags & DTShape::kEvenOdd) == 0, full, affine, rect, &renderer, proc,
+                              &mapped);
 }
 
 bool DTRenderInsideShadowShapeIntoPicture(CScanConverterBase* sc, DTShape* shape, int16_t kind,
@@ -344,7 +360,8 @@ bool DTRenderShapeIntoMask(CScanConverterBase* sc, DTShape* shape, const DTFullT
                            const DTAffine2D& affine, CMask8* mask, const CRect& clip) {
     if (sc == nullptr || shape == nullptr || mask == nullptr || !mask->valid) return false;
     CRect rect;
-    if (!PrepareFloatRender(shape->bounds, &full, affine, clip, mask->width, mask->height, rect)) return true;
+    DTBounds mapped;
+    if (!PrepareFloatRender(shape->bounds, &full, affine, clip, mask->width, mask->height, rect, &mapped)) return true;
     CMask8 slice;
     if (!CutFloatSlice(mask, rect, slice)) return true;
     // Full strength for the render; the shape's opacities come back on every path.
@@ -356,7 +373,7 @@ bool DTRenderShapeIntoMask(CScanConverterBase* sc, DTShape* shape, const DTFullT
     shape->fill_opacity = shape->stroke_opacity = 1.0f;
     MaskRenderer renderer{&slice, shape->fill_opacity};
     return RenderFloatOnSlice(sc, shape, (shape->flags & DTShape::kEvenOdd) == 0, full, affine, rect, &renderer,
-                         MaskRenderer::MRscanproc);
+                         MaskRenderer::MRscanproc, &mapped);
 }
 
 bool dtrender_shape_into_mask(CScanConverterBase* sc, DTShape* shape, bool stroke, const DTFullTransform& full,

@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 
+#include "shapekernel/nearest_even.h"
 #include "utility/fixed.h"
 
 namespace {
@@ -109,7 +110,7 @@ bool CScanConverter::AddEdge(float x0, float y0, float x1, float y1) {
     const float v[4] = {x0, y0, x1, y1};
     int32_t f[4];
     for (int i = 0; i < 4; ++i) {
-        const double d = std::nearbyint(double(v[i]) * 65536.0);
+        const double d = NearestEvenWhole(double(v[i]) * 65536.0);
         if (!(d >= -2147483648.0 && d <= 2147483647.0)) {
             if (!fRendering) fStatus = ScanStatus::kInvalidEdge;
             return false;
@@ -162,7 +163,8 @@ bool CScanConverter::AddEdge(int x0, int y0, int x1, int y1) {
         // a row shows the same coverage whichever rows above it are drawn
         // too, so a block drawn alone equals that block of a larger one.
         const int64_t top = s.topRow;
-        const int64_t along = int64_t(std::trunc(m * double((top << 16) - 2 * int64_t(s.ty)) / 65536.0));
+        // (The conversion truncates toward zero, as std::trunc would.)
+        const int64_t along = int64_t(m * double((top << 16) - 2 * int64_t(s.ty)) / 65536.0);
         const int64_t rowx = int64_t(s.tx) + (along >> 1) + (int64_t(r0) - top) * int64_t(s.dxdy);
         if (rowx >= INT32_MIN && rowx <= INT32_MAX) {
             s.rowx = int32_t(rowx);
