@@ -68,12 +68,16 @@ void BM_TextLayerCompositeBesidePangoCairo(benchmark::State& state) {
 
     double our_time = 0, peer_time = 0;
     for (auto _ : state) {
+        // Each side's target is cleared just before it draws, so that each
+        // starts with as much of its target in the caches as the other.
         std::fill(canvas.begin(), canvas.end(), 0x00FFFFFFu);
-        cairo_set_source_rgb(cr, 1, 1, 1);
-        cairo_paint(cr);
         const double t0 = ThreadSeconds();
         text.Render(view, canvas.data(), kHeight, kWidth, &all, false);
         const double t1 = ThreadSeconds();
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        cairo_surface_flush(surface);
+        const double t1p = ThreadSeconds();
         // Laid out and filled each time, as the document composites from the text.
         PangoLayout* layout = pango_cairo_create_layout(cr);
         pango_layout_set_font_description(layout, desc);
@@ -85,7 +89,7 @@ void BM_TextLayerCompositeBesidePangoCairo(benchmark::State& state) {
         g_object_unref(layout);
         const double t2 = ThreadSeconds();
         our_time += t1 - t0;
-        peer_time += t2 - t1;
+        peer_time += t2 - t1p;
         state.SetIterationTime(t1 - t0);
     }
     // What each side drew, counted once: the two should ink about as many pixels.

@@ -277,9 +277,12 @@ bool DTShapeSegments(CScanConverterBase* sc, DTBezierEvaluator* evaluator, DTSha
 void DTShapeRenderer::scanproc(void* context, int y, int x, int count, int* coverage) {
     auto* r = static_cast<DTShapeRenderer*>(context);
     if (r->opacity == 0.0f) return;
-    ClampFloatCoverage(coverage, count);
-    composite_flat_color(convert_composite_method(r->method), OpacityToFixed(r->opacity), r->slice->Row(y) + x, r->colour,
-                         coverage, short(count));
+    const short kind = convert_composite_method(r->method);
+    const int32_t opacity = OpacityToFixed(r->opacity);
+    // The normal method at full opacity takes coverage below 0 as 0 and above
+    // full as full by itself; every other one is given it clamped.
+    if (kind != kCompositeNormal || opacity != kFullCoverage) ClampFloatCoverage(coverage, count);
+    composite_flat_color(kind, opacity, r->slice->Row(y) + x, r->colour, coverage, short(count));
 }
 
 void DTShapeRenderer::layerscanproc(void* context, int y, int x, int count, int* coverage) {

@@ -24,6 +24,15 @@ constexpr UInt32 kCrossingArrayControl = 0xB0004000;
 constexpr UInt32 kBucketArrayControl = 0xB0002000;
 constexpr UInt32 kCoverageArrayControl = 0xB0008000;
 
+// Renders remembered by their edges: areas of at most this many pixels with
+// at most this many edges (a glyph up to about 64 pixels square), and the
+// bytes one converter keeps of them at first.
+constexpr int64_t kRememberedArea = 64 * 64;
+constexpr UInt32 kRememberedEdges = 2048;
+constexpr size_t kDefaultCoverageMemory = size_t(16) << 20;
+// What an entry of the table costs beside its own vectors.
+constexpr size_t kRememberedOverhead = 96;
+
 inline int32_t Frac15(int64_t v) { return int32_t(v & 0x7FFF); }
 inline int32_t Column15(int64_t v) { return int32_t(v >> 15); }
 
@@ -42,7 +51,15 @@ CScanConverterBase* CScanConverter::Create() { return new (std::nothrow) CScanCo
 
 CScanConverter::CScanConverter()
     : fSegments(kSegmentArrayControl), fCrossings(kCrossingArrayControl), fBuckets(kBucketArrayControl),
-      fCoverage(kCoverageArrayControl) {}
+      fCoverage(kCoverageArrayControl), fMemoryLimit(kDefaultCoverageMemory) {}
+
+void CScanConverter::SetCoverageMemory(size_t bytes) {
+    fMemoryLimit = bytes;
+    if (fMemoryBytes > bytes) {
+        fMemory.clear();
+        fMemoryBytes = 0;
+    }
+}
 
 // ---- starting a render ----
 
@@ -150,6 +167,17 @@ bool CScanConverter::AddEdge(int x0, int y0, int x1, int y1) {
         return false;
     }
 
+    if (!fSegments.AppendElem(s)) {
+        fStatus = ScanStatus::kOutOfMemory;
+        return false;
+    }
+    return true;
+}
+
+// The slopes and the x at the first row drawn of a stored edge, worked out
+// when the rows start (a render whose coverage is remembered never needs them).
+void CScanConverter::PrepareSegment(_ssegment& s) const {
+    const int32_t r0 = std::max(s.topRow, 0);
     const int64_t dx = int64_t(s.bx) - s.tx, dy = int64_t(s.by) - s.ty;
     int32_t ratio;
     if (dy == 0) {
@@ -162,8 +190,8 @@ bool CScanConverter::AddEdge(int x0, int y0, int x1, int y1) {
         // rows to the first row drawn, as the rows are stepped while drawing:
         // a row shows the same coverage whichever rows above it are drawn
         // too, so a block drawn alone equals that block of a larger one.
-        const int64_t top = s.topRow;
         // (The conversion truncates toward zero, as std::trunc would.)
+        const int64_t top = s.topRow;
         const int64_t along = int64_t(m * double((top << 16) - 2 * int64_t(s.ty)) / 65536.0);
         const int64_t rowx = int64_t(s.tx) + (along >> 1) + (int64_t(r0) - top) * int64_t(s.dxdy);
         if (rowx >= INT32_MIN && rowx <= INT32_MAX) {
@@ -188,17 +216,6 @@ bool CScanConverter::AddEdge(int x0, int y0, int x1, int y1) {
         s.dydx = dx > 0 ? INT32_MAX / 2 : INT32_MIN / 2;
         s.steepY = 1;
     }
-
-    TBucket& bucket = fBuckets[UInt32(r0)];
-    s.next = bucket.head;
-    if (!fSegments.AppendElem(s)) {
-        fStatus = ScanStatus::kOutOfMemory;
-        return false;
-    }
-    bucket.head = index;
-    bucket.flag = 1;
-    if (s.bottomRow < fHeight) fBuckets[UInt32(s.bottomRow)].flag = 1;
-    return true;
 }
 
 // The x of a segment's line at height y (17.15, absolute), kept between its ends.
@@ -409,6 +426,17 @@ bool CScanConverter::StartRows() {
         fStatus = ScanStatus::kOutOfMemory;
         return false;
     }
+    // Each edge into the bucket of its first row drawn, in the order given.
+    _ssegment* segs = fSegments.GetData();
+    for (UInt32 index = 0; index < n; ++index) {
+        _ssegment& s = segs[index];
+        PrepareSegment(s);
+        TBucket& bucket = fBuckets[UInt32(std::max(s.topRow, 0))];
+        s.next = bucket.head;
+        bucket.head = index;
+        bucket.flag = 1;
+        if (s.bottomRow < fHeight) fBuckets[UInt32(s.bottomRow)].flag = 1;
+    }
     return true;
 }
 
@@ -488,6 +516,93 @@ bool CScanConverter::GetScan(int16_t& x0, int16_t& x1, int*& coverage) {
     return true;
 }
 
+// ---- remembered renders ----
+
+bool CScanConverter::Remembers() const {
+    return fMemoryLimit != 0 && fStorageLimit == 0 && int64_t(fWidth) * fHeight <= kRememberedArea &&
+           fSegments.GetElemCount() <= kRememberedEdges;
+}
+
+// The key of the render the stored edges give (into fKey), and its hash.
+uint64_t CScanConverter::RenderKey() {
+    const UInt32 n = fSegments.GetElemCount();
+    const _ssegment* segs = fSegments.GetData();
+    fKey.resize(4 + size_t(n) * 5);
+    int32_t* key = fKey.data();
+    key[0] = fNonzero ? 1 : 0, key[1] = fWidth, key[2] = fHeight, key[3] = int32_t(n);
+    for (UInt32 i = 0; i < n; ++i) {
+        const _ssegment& e = segs[i];
+        int32_t* k = key + 4 + size_t(i) * 5;
+        k[0] = e.tx, k[1] = e.ty, k[2] = e.bx, k[3] = e.by, k[4] = e.direction;
+    }
+    // Four lanes, mixed at the end, so that the words are taken in parallel.
+    uint64_t lane[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull, 0x27D4EB2F165667C5ull};
+    const size_t words = fKey.size();
+    for (size_t i = 0; i < words; ++i) lane[i & 3] = (lane[i & 3] ^ uint32_t(key[i])) * 0x100000001B3ull;
+    uint64_t hash = lane[0] ^ (lane[1] >> 7) ^ (lane[2] << 11) ^ (lane[3] >> 17);
+    hash ^= hash >> 31;
+    return hash * 0xBF58476D1CE4E5B9ull;
+}
+
+void CScanConverter::Remember(uint64_t hash, TRememberedRender&& render) {
+    const size_t bytes = render.Bytes() + kRememberedOverhead;
+    if (bytes > fMemoryLimit) return;
+    const auto old = fMemory.find(hash);
+    if (old != fMemory.end()) {
+        fMemoryBytes -= old->second.Bytes() + kRememberedOverhead;
+        fMemory.erase(old);
+    }
+    // A full memory starts again rather than keeping a record of use.
+    if (fMemoryBytes + bytes > fMemoryLimit) {
+        fMemory.clear();
+        fMemoryBytes = 0;
+    }
+    try {
+        fMemory.emplace(hash, std::move(render));
+        fMemoryBytes += bytes;
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+// The rows of a remembered render handed out again, each from a copy (a scan
+// procedure may change the coverage it is given); stops as a walked render
+// would when a procedure makes the render fail.
+void CScanConverter::Replay(const TRememberedRender& render, void* context, ScanProc scanproc) {
+    const int* coverage = render.coverage.data();
+    for (const TRowSpan& r : render.rows) {
+        std::copy(coverage, coverage + r.count, fReplayRow.begin());
+        coverage += r.count;
+        scanproc(context, r.row, r.x, r.count, fReplayRow.data());
+        if (fStatus != ScanStatus::kOk) break;
+    }
+}
+
+// Walks the rows, handing each to the procedure and, when capture is given,
+// keeping it there first; true when every row was kept.
+bool CScanConverter::RenderRows(void* context, ScanProc scanproc, TRememberedRender* capture) {
+    bool kept = capture != nullptr;
+    size_t bytes = kept ? capture->Bytes() + kRememberedOverhead : 0;
+    int16_t x0, x1;
+    int* coverage;
+    while (GetScan(x0, x1, coverage)) {
+        if (x0 >= x1) continue;
+        if (kept) {
+            bytes += sizeof(TRowSpan) + size_t(x1 - x0) * sizeof(int);
+            kept = bytes <= fMemoryLimit;
+            try {
+                if (kept) {
+                    capture->rows.push_back({fCurrentRow - 1, x0, x1 - x0});
+                    capture->coverage.insert(capture->coverage.end(), coverage + x0, coverage + x1);
+                }
+            } catch (const std::bad_alloc&) {
+                kept = false;
+            }
+        }
+        scanproc(context, fCurrentRow - 1, x0, x1 - x0, coverage + x0);
+    }
+    return kept && fStatus == ScanStatus::kOk;
+}
+
 bool CScanConverter::Render(void* context, ScanProc scanproc) {
     if (fRendering) {
         fStatus = ScanStatus::kReentered;
@@ -501,12 +616,46 @@ bool CScanConverter::Render(void* context, ScanProc scanproc) {
         fEndRow = INT32_MIN;
         return false;
     }
+    TRememberedRender capture;
+    uint64_t hash = 0;
+    bool remember = Remembers();
+    const TRememberedRender* known = nullptr;
+    if (remember) {
+        try {
+            hash = RenderKey();
+            const auto found = fMemory.find(hash);
+            if (found != fMemory.end() && found->second.key == fKey) {
+                int widest = 0;
+                for (const TRowSpan& r : found->second.rows) widest = std::max(widest, r.count);
+                if (fReplayRow.size() < size_t(widest)) fReplayRow.resize(size_t(widest));
+                known = &found->second;
+            }
+        } catch (const std::bad_alloc&) {
+            remember = false;
+        }
+    }
+    if (known != nullptr) {
+        fRendering = true;
+        Replay(*known, context, scanproc);
+        fRendering = false;
+        // The converter stands as after its rows were walked.
+        fStarted = true;
+        fActive = kNoSegment;
+        fCurrentRow = fEndRow;
+        ++fRemembered;
+        return fStatus == ScanStatus::kOk;
+    }
+    if (remember) {
+        try {
+            capture.key = fKey;
+        } catch (const std::bad_alloc&) {
+            remember = false;
+        }
+    }
     fRendering = true;
-    int16_t x0, x1;
-    int* coverage;
-    while (GetScan(x0, x1, coverage))
-        if (x0 < x1) scanproc(context, fCurrentRow - 1, x0, x1 - x0, coverage + x0);
+    const bool whole = RenderRows(context, scanproc, remember ? &capture : nullptr);
     fRendering = false;
+    if (whole) Remember(hash, std::move(capture));
     return fStatus == ScanStatus::kOk;
 }
 

@@ -1,10 +1,12 @@
 // Turns directed straight edges into exact-area anti-aliased coverage, one
 // pixel row at a time under the nonzero or even-odd rule, handed to a
-// caller's scan procedure.
+// caller's scan procedure; small renders are remembered by their exact edges.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/core/kvo_array.h"
 
@@ -61,6 +63,14 @@ public:
     // beyond it fails the render as a failed allocation would. 0: no bound.
     void SetStorageLimit(size_t bytes) { fStorageLimit = bytes; }
 
+    // Renders of small areas (a glyph, mostly) are remembered by their exact
+    // edges, fill rule and area: the same edges again hand out the rows the
+    // first render did without converting them. Bytes the remembered rows
+    // may take before they are all forgotten; 0 remembers nothing.
+    void SetCoverageMemory(size_t bytes);
+    // Renders handed out from memory since the converter was made.
+    size_t RememberedRenders() const { return fRemembered; }
+
     struct _ssegment {
         uint32_t next;      // next segment of the bucket, then of the active list
         int32_t topRow;     // row of the upper end (may be negative)
@@ -81,6 +91,26 @@ public:
     };
 
 private:
+    // One remembered render: its key (fill rule, area and every stored edge's
+    // ends and direction) and its rows with their coverage, in order.
+    struct TRowSpan {
+        int32_t row, x, count;
+    };
+    struct TRememberedRender {
+        std::vector<int32_t> key;
+        std::vector<TRowSpan> rows;
+        std::vector<int> coverage;
+        size_t Bytes() const {
+            return key.size() * sizeof(int32_t) + rows.size() * sizeof(TRowSpan) + coverage.size() * sizeof(int);
+        }
+    };
+    bool Remembers() const;
+    uint64_t RenderKey();
+    void Remember(uint64_t hash, TRememberedRender&& render);
+    void Replay(const TRememberedRender& render, void* context, ScanProc scanproc);
+    bool RenderRows(void* context, ScanProc scanproc, TRememberedRender* capture);
+
+    void PrepareSegment(_ssegment& s) const;
     bool AllocBuckets(int height, int width);
     bool StartRows();
     void ResetBuckets(int from, int to);
@@ -112,6 +142,13 @@ private:
     int32_t fDirtyEnd = 0;
     ScanStatus fStatus = ScanStatus::kOk;
     size_t fStorageLimit = 0;
+
+    std::unordered_map<uint64_t, TRememberedRender> fMemory;
+    size_t fMemoryBytes = 0;
+    size_t fMemoryLimit;
+    size_t fRemembered = 0;
+    std::vector<int> fReplayRow;
+    std::vector<int32_t> fKey;
 };
 
 // The scan converter every render of the kernel goes through: one per
