@@ -4,8 +4,11 @@
 #include "shapekernel/float_render.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <new>
+#include <vector>
 
 #include "shapekernel/float_bezier.h"
 #include "shapekernel/float_shape.h"
@@ -176,6 +179,64 @@ bool FloatContourSegments(CScanConverterBase* sc, DTBezierEvaluator* ev, DTShape
 
 DTBezierEvaluator* FloatEvaluator() { return SharedFloatBezierEvaluator(); }
 
+// ---- naming a render by the geometry its edges follow from ----
+
+int32_t FloatWord(float v) { return std::bit_cast<int32_t>(v); }
+
+void AddPointWords(std::vector<int32_t>& name, const TShapePoint& p) {
+    name.insert(name.end(), {FloatWord(p.anchor.x), FloatWord(p.anchor.y), FloatWord(p.c1.x), FloatWord(p.c1.y),
+                             FloatWord(p.c2.x), FloatWord(p.c2.y)});
+}
+
+// Every word FloatContourSegments works a shape tree's edges out from: each
+// contour's shape, its points as mapped into the frame and whether each piece
+// is straight. Children follow their parent, each tree level marked.
+void AddShapeWords(std::vector<int32_t>& name, const DTShape* s, const DTFullTransform& full, const FloatFrame& frame) {
+    const bool drawn = s->points != nullptr && s->count > 0;
+    name.insert(name.end(), {-1, drawn ? int32_t(s->count) : 0, s->IsOpen() ? 1 : 0, int32_t(s->subshapes.size())});
+    if (drawn) {
+        const int segments = s->IsOpen() ? s->count - 1 : s->count;
+        for (int i = 0; i <= std::max(segments, 0); ++i) {
+            TShapePoint out;
+            full.TransformShape(s->points[i], out);
+            MapThrough(frame.local, out.anchor), MapThrough(frame.local, out.c1), MapThrough(frame.local, out.c2);
+            AddPointWords(name, out);
+            if (i < segments) {
+                const TShapePoint& ra = s->points[i];
+                const TShapePoint& rb = s->points[i + 1];
+                const bool straight = (SamePosition(ra.c1, ra.anchor) || SamePosition(ra.c1, rb.anchor)) &&
+                                      (SamePosition(ra.c2, ra.anchor) || SamePosition(ra.c2, rb.anchor));
+                name.push_back(straight ? 1 : 0);
+            }
+        }
+        if (s->IsOpen()) {
+            // The closing edge runs from the last point to the first.
+            TShapePoint last;
+            full.TransformShape(s->points[s->count - 1], last);
+            MapThrough(frame.local, last.anchor), MapThrough(frame.local, last.c1), MapThrough(frame.local, last.c2);
+            AddPointWords(name, last);
+        }
+    }
+    for (const auto& child : s->subshapes) AddShapeWords(name, child.get(), full, frame);
+}
+
+// The name of a float shape's render on a slice: the fill rule, the slice,
+// the frame and the shape tree's words.
+const std::vector<int32_t>& FloatRenderName(const DTShape* shape, bool nonzero, const DTFullTransform& full,
+                                            const FloatFrame& frame, const CRect& rect) {
+    thread_local std::vector<int32_t> name;
+    name.clear();
+    const DTAffine2D& l = frame.local;
+    name.insert(name.end(), {nonzero ? 1 : 0, rect.right - rect.left, rect.bottom - rect.top, frame.dx, frame.dy,
+                             FloatWord(l.a), FloatWord(l.b), FloatWord(l.c), FloatWord(l.d), FloatWord(l.tx),
+                             FloatWord(l.ty)});
+    AddShapeWords(name, shape, full, frame);
+    return name;
+}
+
+// Areas whose renders are named (the converter remembers no larger ones).
+constexpr int64_t kNamedArea = 64 * 64;
+
 struct InsideShadowRenderer {
     CPicture* slice;
     float opacity;
@@ -257,9 +318,17 @@ bool RenderFloatOnSlice(CScanConverterBase* sc, DTShape* shape, bool nonzero, co
     if (!sc->StartRender(nonzero, rect.right - rect.left, rect.bottom - rect.top)) return false;
     DTBezierEvaluator* ev = FloatEvaluator();
     if (ev == nullptr) return false;
-    if (!FloatContourSegments(sc, ev, shape, full, FrameOf(*shape, full, affine, rect, mapped),
-                              rect.bottom - rect.top))
-        return false;
+    const FloatFrame frame = FrameOf(*shape, full, affine, rect, mapped);
+    if (int64_t(rect.right - rect.left) * (rect.bottom - rect.top) <= kNamedArea) {
+        // A glyph drawn again where it was drawn before: its rows as they were.
+        try {
+            const std::vector<int32_t>& name = FloatRenderName(shape, nonzero, full, frame, rect);
+            if (sc->Recall(name.data(), name.size(), context, proc)) return true;
+            sc->NameNextRender(name.data(), name.size());
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    if (!FloatContourSegments(sc, ev, shape, full, frame, rect.bottom - rect.top)) return false;
     sc->Render(context, proc);
     return true;
 }

@@ -100,6 +100,7 @@ bool CScanConverter::StartRender(bool nonzero, int width, int height) {
     // never rendered) are made clean first, so that no stale link survives.
     if (fFirstRow <= fEndRow) ResetBuckets(fStarted ? fCurrentRow : fFirstRow, fEndRow);
     fStatus = ScanStatus::kOk;
+    fNamed = false;
     fNonzero = nonzero;
     fSegments.SetElemCount(0);
     fCrossings.SetElemCount(0);
@@ -535,13 +536,63 @@ uint64_t CScanConverter::RenderKey() {
         int32_t* k = key + 4 + size_t(i) * 5;
         k[0] = e.tx, k[1] = e.ty, k[2] = e.bx, k[3] = e.by, k[4] = e.direction;
     }
+    return HashOf(fKey);
+}
+
+uint64_t CScanConverter::HashOf(const std::vector<int32_t>& key) {
     // Four lanes, mixed at the end, so that the words are taken in parallel.
     uint64_t lane[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull, 0x27D4EB2F165667C5ull};
-    const size_t words = fKey.size();
+    const size_t words = key.size();
     for (size_t i = 0; i < words; ++i) lane[i & 3] = (lane[i & 3] ^ uint32_t(key[i])) * 0x100000001B3ull;
     uint64_t hash = lane[0] ^ (lane[1] >> 7) ^ (lane[2] << 11) ^ (lane[3] >> 17);
     hash ^= hash >> 31;
     return hash * 0xBF58476D1CE4E5B9ull;
+}
+
+// The converter as a walk of the rows from first_row to end_row leaves it.
+void CScanConverter::StandAsWalked(int32_t first_row, int32_t end_row) {
+    fStarted = true;
+    fActive = kNoSegment;
+    fFirstRow = first_row;
+    fEndRow = end_row;
+    fCurrentRow = end_row;
+}
+
+bool CScanConverter::Recall(const int32_t* name, size_t words, void* context, ScanProc scanproc) {
+    fNamed = false;
+    if (fRendering || fStarted || fStatus != ScanStatus::kOk || fSegments.GetElemCount() != 0 || !Remembers())
+        return false;
+    const TRememberedRender* known = nullptr;
+    try {
+        // A tag keeps names apart from the keys made of edges.
+        fKey.assign(1, int32_t(0x4E414D45));
+        fKey.insert(fKey.end(), name, name + words);
+        const auto found = fMemory.find(HashOf(fKey));
+        if (found == fMemory.end() || found->second.key != fKey) return false;
+        int widest = 0;
+        for (const TRowSpan& r : found->second.rows) widest = std::max(widest, r.count);
+        if (fReplayRow.size() < size_t(widest)) fReplayRow.resize(size_t(widest));
+        known = &found->second;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    fRendering = true;
+    Replay(*known, context, scanproc);
+    fRendering = false;
+    StandAsWalked(known->firstRow, known->endRow);
+    ++fRemembered;
+    return true;
+}
+
+void CScanConverter::NameNextRender(const int32_t* name, size_t words) {
+    fNamed = false;
+    if (fRendering || fStarted || fSegments.GetElemCount() != 0 || !Remembers()) return;
+    try {
+        fKey.assign(1, int32_t(0x4E414D45));
+        fKey.insert(fKey.end(), name, name + words);
+        fNamed = true;
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 void CScanConverter::Remember(uint64_t hash, TRememberedRender&& render) {
@@ -614,16 +665,20 @@ bool CScanConverter::Render(void* context, ScanProc scanproc) {
         ResetBuckets(fFirstRow, fEndRow);
         fFirstRow = 0x7FFFFFFF;
         fEndRow = INT32_MIN;
+        fNamed = false;
         return false;
     }
     TRememberedRender capture;
     uint64_t hash = 0;
     bool remember = Remembers();
+    const bool named = fNamed;
+    fNamed = false;
     const TRememberedRender* known = nullptr;
     if (remember) {
         try {
-            hash = RenderKey();
-            const auto found = fMemory.find(hash);
+            // A named render was looked for by its name already.
+            hash = named ? HashOf(fKey) : RenderKey();
+            const auto found = named ? fMemory.end() : fMemory.find(hash);
             if (found != fMemory.end() && found->second.key == fKey) {
                 int widest = 0;
                 for (const TRowSpan& r : found->second.rows) widest = std::max(widest, r.count);
@@ -639,15 +694,15 @@ bool CScanConverter::Render(void* context, ScanProc scanproc) {
         Replay(*known, context, scanproc);
         fRendering = false;
         // The converter stands as after its rows were walked.
-        fStarted = true;
-        fActive = kNoSegment;
-        fCurrentRow = fEndRow;
+        StandAsWalked(fFirstRow, fEndRow);
         ++fRemembered;
         return fStatus == ScanStatus::kOk;
     }
     if (remember) {
         try {
             capture.key = fKey;
+            capture.firstRow = fFirstRow;
+            capture.endRow = fEndRow;
         } catch (const std::bad_alloc&) {
             remember = false;
         }

@@ -38,6 +38,18 @@ public:
     virtual bool Render(void* context, ScanProc scanproc) = 0;
     virtual ~CScanConverterBase() = default;
 
+    // A caller whose edges follow wholly from words of its own (the geometry
+    // they are worked out from) may name a render by them right after
+    // StartRender: Recall hands out the rows a render of that name gave
+    // before and is true, and then no edge is to be added; otherwise
+    // NameNextRender gives the name to the render the edges added next make.
+    // The name must hold the fill rule and the area. A converter that
+    // remembers nothing says false and ignores the name.
+    virtual bool Recall(const int32_t* /*name*/, size_t /*words*/, void* /*context*/, ScanProc /*scanproc*/) {
+        return false;
+    }
+    virtual void NameNextRender(const int32_t* /*name*/, size_t /*words*/) {}
+
     virtual ScanStatus Status() const = 0;
 };
 
@@ -52,6 +64,8 @@ public:
     bool AddEdge(float x0, float y0, float x1, float y1) override;
     bool Render(void* context, ScanProc scanproc) override;
     ScanStatus Status() const override { return fStatus; }
+    bool Recall(const int32_t* name, size_t words, void* context, ScanProc scanproc) override;
+    void NameNextRender(const int32_t* name, size_t words) override;
 
     // The next row: its touched columns [x0, x1) and the coverage array
     // (indexed by column); false when there is none.
@@ -98,6 +112,7 @@ private:
     };
     struct TRememberedRender {
         std::vector<int32_t> key;
+        int32_t firstRow = 0, endRow = 0; // the rows the render walked
         std::vector<TRowSpan> rows;
         std::vector<int> coverage;
         size_t Bytes() const {
@@ -106,6 +121,8 @@ private:
     };
     bool Remembers() const;
     uint64_t RenderKey();
+    static uint64_t HashOf(const std::vector<int32_t>& key);
+    void StandAsWalked(int32_t first_row, int32_t end_row);
     void Remember(uint64_t hash, TRememberedRender&& render);
     void Replay(const TRememberedRender& render, void* context, ScanProc scanproc);
     bool RenderRows(void* context, ScanProc scanproc, TRememberedRender* capture);
@@ -149,6 +166,7 @@ private:
     size_t fRemembered = 0;
     std::vector<int> fReplayRow;
     std::vector<int32_t> fKey;
+    bool fNamed = false; // fKey holds the name a caller gave the next render
 };
 
 // The scan converter every render of the kernel goes through: one per

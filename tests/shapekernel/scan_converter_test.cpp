@@ -558,4 +558,45 @@ TEST(ScanConverter, AFullMemoryStartsAgainAndKeepsRendering) {
     EXPECT_EQ(Converter(sc).RememberedRenders(), before + 1);
 }
 
+TEST(ScanConverter, ANamedRenderIsRecalledByItsNameAlone) {
+    auto sc = NewConverter();
+    const std::vector<int32_t> name = {1, 40, 40, 7, -3, 12};
+    std::vector<RenderedRow> first, again;
+    ASSERT_TRUE(sc->StartRender(true, 40, 40));
+    EXPECT_FALSE(sc->Recall(name.data(), name.size(), &first, CollectRow));
+    sc->NameNextRender(name.data(), name.size());
+    AddPolygon(*sc, kSquare);
+    ASSERT_TRUE(sc->Render(&first, CollectRow));
+    const int last = Converter(sc).LastRow();
+
+    ASSERT_TRUE(sc->StartRender(true, 40, 40));
+    EXPECT_TRUE(sc->Recall(name.data(), name.size(), &again, CollectRow));
+    EXPECT_TRUE(SameRows(again, first));
+    EXPECT_EQ(Converter(sc).LastRow(), last);
+    EXPECT_EQ(Converter(sc).RememberedRenders(), 1u);
+
+    struct Case {
+        const char* name;
+        std::vector<int32_t> words;
+        bool edge_first;
+    };
+    const std::vector<Case> cases = {
+        {"another name", {1, 40, 40, 7, -3, 13}, false},
+        {"a longer name", {1, 40, 40, 7, -3, 12, 0}, false},
+        {"the name after an edge was added", name, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<RenderedRow> rows;
+        ASSERT_TRUE(sc->StartRender(true, 40, 40));
+        if (c.edge_first) sc->AddEdge(Fix(10), Fix(10), Fix(20), Fix(10));
+        EXPECT_FALSE(sc->Recall(c.words.data(), c.words.size(), &rows, CollectRow));
+        EXPECT_TRUE(rows.empty());
+    }
+    // The same edges without the name are not taken for the named render.
+    const size_t before = Converter(sc).RememberedRenders();
+    EXPECT_TRUE(SameRows(RenderRows(*sc, {kSquare}, true), first));
+    EXPECT_EQ(Converter(sc).RememberedRenders(), before);
+}
+
 } // namespace
