@@ -366,6 +366,9 @@ void BM_RenderBesideFreeTypeAndPango(benchmark::State& state) {
     CoveragePlane plane(r.right, r.bottom);
 
     double our_time = 0, ft_time = 0, pango_time = 0, ft_edges_time = 0;
+    // The first pass draws every glyph afresh; later ones find the glyphs
+    // drawn at the same place in the scan converter's memory.
+    double first_pass = -1.0;
     for (auto _ : state) {
         picture.Fill(CPixel(0x00FFFFFFu));
         double t0 = ThreadSeconds();
@@ -386,6 +389,7 @@ void BM_RenderBesideFreeTypeAndPango(benchmark::State& state) {
         double t3 = ThreadSeconds();
         for (auto& outline : our_outlines) plane.Render(f.ft, outline->outline);
         double t4 = ThreadSeconds();
+        if (first_pass < 0.0) first_pass = t1 - t0;
         our_time += t1 - t0;
         ft_time += t2 - t1;
         pango_time += t3 - t2;
@@ -398,6 +402,7 @@ void BM_RenderBesideFreeTypeAndPango(benchmark::State& state) {
     state.counters["pango_cairo_ms_per_1000"] = pango_time / n * 1000.0 * per;
     state.counters["ratio_freetype"] = ft_time / our_time;
     state.counters["ratio_pango_cairo"] = pango_time / our_time;
+    state.counters["ours_first_pass_ms_per_1000"] = first_pass * 1000.0 * per;
     state.counters["freetype_on_our_edges_ms_per_1000"] = ft_edges_time / n * 1000.0 * per;
     state.counters["ratio_freetype_on_our_edges"] = ft_edges_time / our_time;
     const std::pair<int, double> raster = FreeTypeRasterDifference(f, pixels);

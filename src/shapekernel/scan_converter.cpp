@@ -32,6 +32,9 @@ constexpr UInt32 kRememberedEdges = 2048;
 constexpr size_t kDefaultCoverageMemory = size_t(16) << 20;
 // What an entry of the table costs beside its own vectors.
 constexpr size_t kRememberedOverhead = 96;
+// Renders met once are only noted (a render drawn once is never kept): the
+// slots of that note.
+constexpr size_t kSeenSlots = 4096;
 
 inline int32_t Frac15(int64_t v) { return int32_t(v & 0x7FFF); }
 inline int32_t Column15(int64_t v) { return int32_t(v >> 15); }
@@ -569,9 +572,7 @@ bool CScanConverter::Recall(const int32_t* name, size_t words, void* context, Sc
         fKey.insert(fKey.end(), name, name + words);
         const auto found = fMemory.find(HashOf(fKey));
         if (found == fMemory.end() || found->second.key != fKey) return false;
-        int widest = 0;
-        for (const TRowSpan& r : found->second.rows) widest = std::max(widest, r.count);
-        if (fReplayRow.size() < size_t(widest)) fReplayRow.resize(size_t(widest));
+        if (fReplayRow.size() < size_t(found->second.widest)) fReplayRow.resize(size_t(found->second.widest));
         known = &found->second;
     } catch (const std::bad_alloc&) {
         return false;
@@ -595,7 +596,24 @@ void CScanConverter::NameNextRender(const int32_t* name, size_t words) {
     }
 }
 
-void CScanConverter::Remember(uint64_t hash, TRememberedRender&& render) {
+// True when a render of this hash was met before (and the slot still says
+// so); otherwise notes it. Only renders met again are kept, so that a render
+// drawn once costs no more than the note.
+bool CScanConverter::SeenBefore(uint64_t hash) {
+    hash |= 1; // an empty slot never matches
+    try {
+        if (fSeen.empty()) fSeen.assign(kSeenSlots, 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    uint64_t& slot = fSeen[size_t(hash >> 3) & (kSeenSlots - 1)];
+    if (slot == hash) return true;
+    slot = hash;
+    return false;
+}
+
+// A copy of the render goes into the memory, each part in room of its exact size.
+void CScanConverter::Remember(uint64_t hash, const TRememberedRender& render) {
     const size_t bytes = render.Bytes() + kRememberedOverhead;
     if (bytes > fMemoryLimit) return;
     const auto old = fMemory.find(hash);
@@ -609,7 +627,7 @@ void CScanConverter::Remember(uint64_t hash, TRememberedRender&& render) {
         fMemoryBytes = 0;
     }
     try {
-        fMemory.emplace(hash, std::move(render));
+        fMemory.emplace(hash, render);
         fMemoryBytes += bytes;
     } catch (const std::bad_alloc&) {
     }
@@ -643,6 +661,7 @@ bool CScanConverter::RenderRows(void* context, ScanProc scanproc, TRememberedRen
             try {
                 if (kept) {
                     capture->rows.push_back({fCurrentRow - 1, x0, x1 - x0});
+                    capture->widest = std::max(capture->widest, int32_t(x1 - x0));
                     capture->coverage.insert(capture->coverage.end(), coverage + x0, coverage + x1);
                 }
             } catch (const std::bad_alloc&) {
@@ -668,7 +687,6 @@ bool CScanConverter::Render(void* context, ScanProc scanproc) {
         fNamed = false;
         return false;
     }
-    TRememberedRender capture;
     uint64_t hash = 0;
     bool remember = Remembers();
     const bool named = fNamed;
@@ -680,9 +698,7 @@ bool CScanConverter::Render(void* context, ScanProc scanproc) {
             hash = named ? HashOf(fKey) : RenderKey();
             const auto found = named ? fMemory.end() : fMemory.find(hash);
             if (found != fMemory.end() && found->second.key == fKey) {
-                int widest = 0;
-                for (const TRowSpan& r : found->second.rows) widest = std::max(widest, r.count);
-                if (fReplayRow.size() < size_t(widest)) fReplayRow.resize(size_t(widest));
+                if (fReplayRow.size() < size_t(found->second.widest)) fReplayRow.resize(size_t(found->second.widest));
                 known = &found->second;
             }
         } catch (const std::bad_alloc&) {
@@ -698,19 +714,23 @@ bool CScanConverter::Render(void* context, ScanProc scanproc) {
         ++fRemembered;
         return fStatus == ScanStatus::kOk;
     }
+    if (remember) remember = SeenBefore(hash);
     if (remember) {
         try {
-            capture.key = fKey;
-            capture.firstRow = fFirstRow;
-            capture.endRow = fEndRow;
+            fCapture.key.assign(fKey.begin(), fKey.end());
+            fCapture.rows.clear();
+            fCapture.coverage.clear();
+            fCapture.firstRow = fFirstRow;
+            fCapture.endRow = fEndRow;
+            fCapture.widest = 0;
         } catch (const std::bad_alloc&) {
             remember = false;
         }
     }
     fRendering = true;
-    const bool whole = RenderRows(context, scanproc, remember ? &capture : nullptr);
+    const bool whole = RenderRows(context, scanproc, remember ? &fCapture : nullptr);
     fRendering = false;
-    if (whole) Remember(hash, std::move(capture));
+    if (whole) Remember(hash, fCapture);
     return fStatus == ScanStatus::kOk;
 }
 

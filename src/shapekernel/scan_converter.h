@@ -113,6 +113,7 @@ private:
     struct TRememberedRender {
         std::vector<int32_t> key;
         int32_t firstRow = 0, endRow = 0; // the rows the render walked
+        int32_t widest = 0;               // the most columns of a row
         std::vector<TRowSpan> rows;
         std::vector<int> coverage;
         size_t Bytes() const {
@@ -123,7 +124,8 @@ private:
     uint64_t RenderKey();
     static uint64_t HashOf(const std::vector<int32_t>& key);
     void StandAsWalked(int32_t first_row, int32_t end_row);
-    void Remember(uint64_t hash, TRememberedRender&& render);
+    void Remember(uint64_t hash, const TRememberedRender& render);
+    bool SeenBefore(uint64_t hash);
     void Replay(const TRememberedRender& render, void* context, ScanProc scanproc);
     bool RenderRows(void* context, ScanProc scanproc, TRememberedRender* capture);
 
@@ -165,6 +167,8 @@ private:
     size_t fMemoryLimit;
     size_t fRemembered = 0;
     std::vector<int> fReplayRow;
+    TRememberedRender fCapture; // the render under way, kept in room of its own
+    std::vector<uint64_t> fSeen; // hashes of renders met once, by their low bits
     std::vector<int32_t> fKey;
     bool fNamed = false; // fKey holds the name a caller gave the next render
 };

@@ -298,9 +298,11 @@ TEST(FloatRender, AShapeDrawnAgainGivesThePixelsOfAFreshRenderAndOnlyThenComesFr
             SCOPED_TRACE(layer ? "layer" : "picture");
             auto sc = ConverterRemembering(true);
             auto* converter = static_cast<CScanConverter*>(sc.get());
+            // Drawn twice first: a render met once is only noted, met again it is kept.
             Picture a, b, fresh;
-            ASSERT_TRUE(DTRenderShapeIntoPicture(sc.get(), blob.get(), 0, first, Identity(), &a.picture, kEverything,
-                                                 layer, false));
+            for (int k = 0; k < 2; ++k)
+                ASSERT_TRUE(DTRenderShapeIntoPicture(sc.get(), blob.get(), 0, first, Identity(), &a.picture,
+                                                     kEverything, layer, false));
             ASSERT_TRUE(DTRenderShapeIntoPicture(sc.get(), blob.get(), 0, second, view, &b.picture, kEverything, layer,
                                                  false));
             EXPECT_EQ(converter->RememberedRenders(), c.remembered ? 1u : 0u);
@@ -314,10 +316,10 @@ TEST(FloatRender, AShapeDrawnAgainGivesThePixelsOfAFreshRenderAndOnlyThenComesFr
                 }
             EXPECT_GT(drawn, 40);
         }
-        // A mask drawn twice over itself gives the coverage two fresh renders do.
+        // A mask drawn three times over itself gives the coverage three fresh renders do.
         auto sc = ConverterRemembering(true);
         Mask m, fresh_mask;
-        for (int k = 0; k < 2; ++k) {
+        for (int k = 0; k < 3; ++k) {
             ASSERT_TRUE(DTRenderShapeIntoMask(sc.get(), blob.get(), second, view, &m.mask, kEverything));
             ASSERT_TRUE(DTRenderShapeIntoMask(ConverterRemembering(false).get(), blob.get(), second, view,
                                               &fresh_mask.mask, kEverything));

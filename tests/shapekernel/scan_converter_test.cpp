@@ -439,17 +439,20 @@ TEST(ScanConverter, ARenderGivenTheSameEdgesAgainHandsOutTheSameRowsFromMemory) 
         for (const auto& p : c.polys) AddPolygon(*fresh, p);
         ASSERT_TRUE(fresh->Render(&walked, CollectRow));
 
+        // A render met once is only noted, met again it is kept, and the
+        // third comes from memory.
         auto sc = NewConverter();
-        std::vector<RenderedRow> first, again;
-        for (auto* rows : {&first, &again}) {
+        std::vector<RenderedRow> first, second, third;
+        for (auto* rows : {&first, &second, &third}) {
             sc->StartRender(c.nonzero, c.w, c.h);
             for (const auto& p : c.polys) AddPolygon(*sc, p);
             EXPECT_TRUE(sc->Render(rows, CollectRow));
             EXPECT_EQ(sc->Status(), ScanStatus::kOk);
+            EXPECT_EQ(Converter(sc).RememberedRenders(), rows == &third ? 1u : 0u);
         }
-        EXPECT_EQ(Converter(sc).RememberedRenders(), 1u);
         EXPECT_TRUE(SameRows(first, walked));
-        EXPECT_TRUE(SameRows(again, walked));
+        EXPECT_TRUE(SameRows(second, walked));
+        EXPECT_TRUE(SameRows(third, walked));
         // The row a caller last saw is the same either way.
         EXPECT_EQ(Converter(sc).LastRow(), Converter(fresh).LastRow());
     }
@@ -458,7 +461,7 @@ TEST(ScanConverter, ARenderGivenTheSameEdgesAgainHandsOutTheSameRowsFromMemory) 
 TEST(ScanConverter, OnlyTheSameEdgesFillRuleAndAreaAreTakenFromMemory) {
     auto sc = NewConverter();
     const std::vector<Pt> star = Star(20, 20, 6, 18, 5);
-    RenderRows(*sc, {star}, true);
+    for (int k = 0; k < 2; ++k) RenderRows(*sc, {star}, true);
     struct Case {
         const char* name;
         std::vector<Pt> poly;
@@ -488,7 +491,7 @@ TEST(ScanConverter, OnlyTheSameEdgesFillRuleAndAreaAreTakenFromMemory) {
 TEST(ScanConverter, AScanProcedureThatChangesItsCoverageLeavesTheRememberedRowsAlone) {
     auto sc = NewConverter();
     const auto spoil = [](void*, int, int, int count, int* coverage) { std::fill(coverage, coverage + count, -7); };
-    for (int k = 0; k < 2; ++k) {
+    for (int k = 0; k < 3; ++k) {
         sc->StartRender(true, 40, 40);
         AddPolygon(*sc, kSquare);
         sc->Render(nullptr, spoil);
@@ -515,15 +518,14 @@ TEST(ScanConverter, LargeAreasABoundOnStorageAndNoMemoryAreNotRemembered) {
         Converter(sc).SetCoverageMemory(c.memory);
         Converter(sc).SetStorageLimit(c.storage);
         const auto first = RenderRows(*sc, {kSquare}, true, c.w, c.h);
-        const auto again = RenderRows(*sc, {kSquare}, true, c.w, c.h);
+        for (int k = 0; k < 2; ++k) EXPECT_TRUE(SameRows(RenderRows(*sc, {kSquare}, true, c.w, c.h), first));
         EXPECT_EQ(Converter(sc).RememberedRenders(), 0u);
-        EXPECT_TRUE(SameRows(first, again));
     }
 }
 
 TEST(ScanConverter, ARememberedRenderStartedAgainFromInsideItsScanProcedureIsRefused) {
     auto sc = NewConverter();
-    RenderRows(*sc, {kSquare}, true);
+    for (int k = 0; k < 2; ++k) RenderRows(*sc, {kSquare}, true);
     Reenter r{sc.get()};
     sc->StartRender(true, 40, 40);
     AddPolygon(*sc, kSquare);
@@ -549,7 +551,8 @@ TEST(ScanConverter, AFullMemoryStartsAgainAndKeepsRendering) {
     Converter(sc).SetCoverageMemory(3 * bytes);
     for (int k = 0; k < 6; ++k) {
         const std::vector<Pt> moved = {{10.0 + k * 0.25, 10}, {20.0 + k * 0.25, 10}, {20.0 + k * 0.25, 20}, {10.0 + k * 0.25, 20}};
-        EXPECT_TRUE(SameRows(RenderRows(*sc, {moved}, true), RenderRows(*ForgetfulConverter(), {moved}, true)));
+        for (int again = 0; again < 2; ++again)
+            EXPECT_TRUE(SameRows(RenderRows(*sc, {moved}, true), RenderRows(*ForgetfulConverter(), {moved}, true)));
     }
     // The last one is still known.
     const std::vector<Pt> last = {{11.25, 10}, {21.25, 10}, {21.25, 20}, {11.25, 20}};
@@ -562,11 +565,15 @@ TEST(ScanConverter, ANamedRenderIsRecalledByItsNameAlone) {
     auto sc = NewConverter();
     const std::vector<int32_t> name = {1, 40, 40, 7, -3, 12};
     std::vector<RenderedRow> first, again;
-    ASSERT_TRUE(sc->StartRender(true, 40, 40));
-    EXPECT_FALSE(sc->Recall(name.data(), name.size(), &first, CollectRow));
-    sc->NameNextRender(name.data(), name.size());
-    AddPolygon(*sc, kSquare);
-    ASSERT_TRUE(sc->Render(&first, CollectRow));
+    for (int k = 0; k < 2; ++k) {
+        // Met once it is only noted, met again it is kept.
+        first.clear();
+        ASSERT_TRUE(sc->StartRender(true, 40, 40));
+        EXPECT_FALSE(sc->Recall(name.data(), name.size(), &first, CollectRow));
+        sc->NameNextRender(name.data(), name.size());
+        AddPolygon(*sc, kSquare);
+        ASSERT_TRUE(sc->Render(&first, CollectRow));
+    }
     const int last = Converter(sc).LastRow();
 
     ASSERT_TRUE(sc->StartRender(true, 40, 40));
@@ -595,7 +602,7 @@ TEST(ScanConverter, ANamedRenderIsRecalledByItsNameAlone) {
     }
     // The same edges without the name are not taken for the named render.
     const size_t before = Converter(sc).RememberedRenders();
-    EXPECT_TRUE(SameRows(RenderRows(*sc, {kSquare}, true), first));
+    for (int k = 0; k < 2; ++k) EXPECT_TRUE(SameRows(RenderRows(*sc, {kSquare}, true), first));
     EXPECT_EQ(Converter(sc).RememberedRenders(), before);
 }
 
