@@ -2,7 +2,14 @@
 // Layout: a 2,000-character paragraph at 24 pixels per em laid out by the text
 // placement (which traces every glyph through FreeType into float outlines)
 // beside HarfBuzz shaping the same string in the same font file with FreeType
-// decomposing each glyph's outline. Rendering at 24 and 200 pixels per em: the
+// decomposing each glyph's outline. The peer's work is the glyph lookup,
+// advances and kerning of the shaping and each glyph's outline handed to
+// callbacks that count its segments; our layout does that and more, so the
+// equal part of it is timed beside: the pen laid out as the layout lays it
+// out, with each pair's kerning and each glyph's outline delivered by the
+// font to counting callbacks, without the float contours the layout files
+// (closed, measured, holes nested and oriented) and the bounds of the laid-out
+// text. Rendering at 24 and 200 pixels per em: the
 // laid-out glyphs drawn into a picture beside FreeType rendering the same
 // glyphs to bitmaps and Pango with Cairo drawing the string into an A8
 // surface. Times are the thread's processor time per 1,000 glyphs; a ratio
@@ -139,6 +146,49 @@ int ShapeAndDecompose(Fonts& f, const std::string& text, int pixels) {
     return segments;
 }
 
+int CountMove(const TOutlinePoint&, bool, void* n) { return ++*static_cast<int*>(n), 0; }
+int CountLine(const TOutlinePoint&, void* n) { return ++*static_cast<int*>(n), 0; }
+int CountQuad(const TOutlinePoint&, const TOutlinePoint&, void* n) { return ++*static_cast<int*>(n), 0; }
+int CountCubic(const TOutlinePoint&, const TOutlinePoint&, const TOutlinePoint&, void* n) {
+    return ++*static_cast<int*>(n), 0;
+}
+int CountClose(void* n) { return ++*static_cast<int*>(n), 0; }
+
+// The part of our layout that the peer does too, for left-justified text from
+// the base point (0, 0) without tracking: the pen of every character, as the
+// layout places it, into pens; the segments the font delivered.
+int LayOutPens(const OurText& ours, std::vector<Vector2D>& pens) {
+    const CTextPlacement& placement = *ours.placement;
+    int segments = 0;
+    Vector2D pen{0.0f, 0.0f}, line{0.0f, 0.0f};
+    uint16_t previous = CCharacter::kCarriageReturn;
+    CFont* previous_font = nullptr; // the pair's kerning is the first character's font's
+    pens.clear();
+    for (const auto& c : placement.characters) {
+        CFont* font = c->GetFont();
+        if (previous != CCharacter::kCarriageReturn && previous_font)
+            pen.x += float(int(double(previous_font->GetKerningOffset(previous, c->code)) * 36.0)) / 65536.0f;
+        pens.push_back(pen);
+        previous = c->code;
+        previous_font = font;
+        if (c->code == CCharacter::kCarriageReturn) {
+            line.y = float(double(line.y) + double(placement.leading) * 36.0);
+            pen = line;
+            continue;
+        }
+        TKvoFont* platform = font ? font->PlatformFont() : nullptr;
+        TKvoCharacterMetrics m{};
+        if (platform == nullptr ||
+            platform->BuildOutline(CountMove, CountLine, CountQuad, CountCubic, CountClose, c->code, m, &segments) != 0)
+            continue;
+        // The advance through the em's scale in 16.16, as a glyph build takes it.
+        const float a = 36.0f * (1.0f / platform->GetSize());
+        const int advance = int(std::trunc(double(a) * std::trunc(double(m.advanceWidth) * 65536.0 + 0.5)));
+        pen.x = float(double(pen.x) + double(advance) / 65536.0);
+    }
+    return segments;
+}
+
 void BM_LayoutBesideHarfBuzz(benchmark::State& state) {
     Fonts f;
     if (f.font == nullptr || f.face == nullptr) {
@@ -148,21 +198,34 @@ void BM_LayoutBesideHarfBuzz(benchmark::State& state) {
     const std::string text = text_bench::Prose(2000);
     const double per = 1000.0 / double(Glyphs(text));
     OurText ours(f.font, text, 24);
-    double our_time = 0, peer_time = 0;
+    std::vector<Vector2D> pens;
+    double our_time = 0, equal_time = 0, peer_time = 0;
     for (auto _ : state) {
         double t0 = ThreadSeconds();
         benchmark::DoNotOptimize(ours.placement->UpdateProperties());
         double t1 = ThreadSeconds();
-        benchmark::DoNotOptimize(ShapeAndDecompose(f, text, 24));
+        benchmark::DoNotOptimize(LayOutPens(ours, pens));
         double t2 = ThreadSeconds();
+        benchmark::DoNotOptimize(ShapeAndDecompose(f, text, 24));
+        double t3 = ThreadSeconds();
         our_time += t1 - t0;
-        peer_time += t2 - t1;
+        equal_time += t2 - t1;
+        peer_time += t3 - t2;
         state.SetIterationTime(t1 - t0);
+    }
+    // The equal part places every character where the whole layout did.
+    bool same = pens.size() == ours.placement->characters.size();
+    for (size_t i = 0; same && i < pens.size(); ++i) {
+        const Vector2D& p = ours.placement->characters[i]->charPoint;
+        same = p.x == pens[i].x && p.y == pens[i].y;
     }
     const double n = double(state.iterations());
     state.counters["ours_ms_per_1000"] = our_time / n * 1000.0 * per;
+    state.counters["ours_equal_part_ms_per_1000"] = equal_time / n * 1000.0 * per;
     state.counters["harfbuzz_ms_per_1000"] = peer_time / n * 1000.0 * per;
     state.counters["ratio_harfbuzz"] = peer_time / our_time;
+    state.counters["ratio_harfbuzz_equal_part"] = peer_time / equal_time;
+    state.counters["equal_part_pens_as_laid_out"] = same ? 1 : 0;
 }
 BENCHMARK(BM_LayoutBesideHarfBuzz)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
