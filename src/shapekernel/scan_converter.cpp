@@ -34,7 +34,7 @@ constexpr size_t kDefaultCoverageMemory = size_t(16) << 20;
 constexpr size_t kRememberedOverhead = 96;
 // Renders met once are only noted (a render drawn once is never kept): the
 // slots of that note.
-constexpr size_t kSeenSlots = 4096;
+constexpr size_t kSeenSlots = 32768;
 
 inline int32_t Frac15(int64_t v) { return int32_t(v & 0x7FFF); }
 inline int32_t Column15(int64_t v) { return int32_t(v >> 15); }
@@ -612,8 +612,28 @@ bool CScanConverter::SeenBefore(uint64_t hash) {
     return false;
 }
 
-// A copy of the render goes into the memory, each part in room of its exact size.
-void CScanConverter::Remember(uint64_t hash, const TRememberedRender& render) {
+// The coverage in 16 bits each, when every value fits there exactly.
+bool CScanConverter::Pack(const std::vector<int>& coverage, std::vector<uint16_t>& packed) {
+    bool fits = true;
+    for (int v : coverage) fits &= (v & 1) == 0 && v >= -0x8000 && v < 0x18000;
+    if (!fits) return false;
+    packed.resize(coverage.size());
+    for (size_t i = 0; i < coverage.size(); ++i) packed[i] = uint16_t(coverage[i] / 2 + 16384);
+    return true;
+}
+
+// A copy of the render goes into the memory, each part in room of its exact
+// size and its coverage in 16 bits where it fits.
+void CScanConverter::Remember(uint64_t hash, const TRememberedRender& capture) {
+    TRememberedRender render;
+    try {
+        render.key = capture.key;
+        render.rows = capture.rows;
+        render.firstRow = capture.firstRow, render.endRow = capture.endRow, render.widest = capture.widest;
+        if (!Pack(capture.coverage, render.packed)) render.coverage = capture.coverage;
+    } catch (const std::bad_alloc&) {
+        return;
+    }
     const size_t bytes = render.Bytes() + kRememberedOverhead;
     if (bytes > fMemoryLimit) return;
     const auto old = fMemory.find(hash);
@@ -627,7 +647,7 @@ void CScanConverter::Remember(uint64_t hash, const TRememberedRender& render) {
         fMemoryBytes = 0;
     }
     try {
-        fMemory.emplace(hash, render);
+        fMemory.emplace(hash, std::move(render));
         fMemoryBytes += bytes;
     } catch (const std::bad_alloc&) {
     }
@@ -637,11 +657,19 @@ void CScanConverter::Remember(uint64_t hash, const TRememberedRender& render) {
 // procedure may change the coverage it is given); stops as a walked render
 // would when a procedure makes the render fail.
 void CScanConverter::Replay(const TRememberedRender& render, void* context, ScanProc scanproc) {
+    const bool packed = !render.packed.empty();
     const int* coverage = render.coverage.data();
+    const uint16_t* words = render.packed.data();
+    int* row = fReplayRow.data();
     for (const TRowSpan& r : render.rows) {
-        std::copy(coverage, coverage + r.count, fReplayRow.begin());
-        coverage += r.count;
-        scanproc(context, r.row, r.x, r.count, fReplayRow.data());
+        if (packed) {
+            for (int i = 0; i < r.count; ++i) row[i] = (int(words[i]) - 16384) * 2;
+            words += r.count;
+        } else {
+            std::copy(coverage, coverage + r.count, row);
+            coverage += r.count;
+        }
+        scanproc(context, r.row, r.x, r.count, row);
         if (fStatus != ScanStatus::kOk) break;
     }
 }

@@ -116,8 +116,13 @@ private:
         int32_t widest = 0;               // the most columns of a row
         std::vector<TRowSpan> rows;
         std::vector<int> coverage;
+        // Kept instead of coverage when every value is even and within half
+        // a pixel's coverage beyond 0 and full (as the converter gives them):
+        // value / 2 + 16384 in 16 bits.
+        std::vector<uint16_t> packed;
         size_t Bytes() const {
-            return key.size() * sizeof(int32_t) + rows.size() * sizeof(TRowSpan) + coverage.size() * sizeof(int);
+            return key.size() * sizeof(int32_t) + rows.size() * sizeof(TRowSpan) + coverage.size() * sizeof(int) +
+                   packed.size() * sizeof(uint16_t);
         }
     };
     bool Remembers() const;
@@ -125,6 +130,7 @@ private:
     static uint64_t HashOf(const std::vector<int32_t>& key);
     void StandAsWalked(int32_t first_row, int32_t end_row);
     void Remember(uint64_t hash, const TRememberedRender& render);
+    static bool Pack(const std::vector<int>& coverage, std::vector<uint16_t>& packed);
     bool SeenBefore(uint64_t hash);
     void Replay(const TRememberedRender& render, void* context, ScanProc scanproc);
     bool RenderRows(void* context, ScanProc scanproc, TRememberedRender* capture);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 
 using namespace scan_tests;
 
@@ -392,6 +393,8 @@ TEST(ScanConverter, AreasBeyondSixteenBitsAreRefused) {
 
 // ---- renders remembered by their edges ----
 
+const std::vector<Pt> kReversed = {{10.5, 10.5}, {10.5, 20.5}, {20.5, 20.5}, {20.5, 10.5}};
+
 bool SameRows(const std::vector<RenderedRow>& a, const std::vector<RenderedRow>& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
@@ -430,6 +433,9 @@ TEST(ScanConverter, ARenderGivenTheSameEdgesAgainHandsOutTheSameRowsFromMemory) 
         {"star, even-odd", {Star(30, 30, 9, 27, 7)}, false, 60, 60},
         {"overlapping squares, even-odd", {kSquare, {{15, 15}, {25, 15}, {25, 25}, {15, 25}}}, false, 40, 40},
         {"clipped at the area's sides", {{{-5.5, 2.25}, {30.5, 4.75}, {12.0, 20.5}}}, true, 16, 12},
+        // Mis-covered far beyond full along their horizontal edges, so the
+        // rows are kept as they are rather than in 16 bits.
+        {"three squares given the other way", {kReversed, kReversed, kReversed}, true, 40, 40},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -438,6 +444,12 @@ TEST(ScanConverter, ARenderGivenTheSameEdgesAgainHandsOutTheSameRowsFromMemory) 
         fresh->StartRender(c.nonzero, c.w, c.h);
         for (const auto& p : c.polys) AddPolygon(*fresh, p);
         ASSERT_TRUE(fresh->Render(&walked, CollectRow));
+        if (std::string(c.name) == "three squares given the other way") {
+            int most = 0;
+            for (const auto& r : walked)
+                for (int v : r.coverage) most = std::max(most, std::abs(v));
+            EXPECT_GT(most, 0x18000);
+        }
 
         // A render met once is only noted, met again it is kept, and the
         // third comes from memory.
