@@ -721,6 +721,32 @@ TEST_F(ProgramReferenceLayers, TheKaleidoscopeFoldsWhatLiesBeneathFollowsAStroke
     EXPECT_EQ(committed, shown);
 }
 
+// A kaleidoscope wider than the columns read down at a time, over a
+// document whose every pixel tells its place: each row, on either side of
+// where one gathering of columns ends and the next begins, folds as a
+// narrow one does.
+TEST_F(ProgramReferenceLayers, AKaleidoscopeOfAThousandPixelsFoldsEveryRowAlike) {
+    canvas* big = Zantiq::Orvella::App::NewHeadlessDocument(1200, 1100);
+    ASSERT_NE(big, nullptr);
+    std::vector<unsigned int> row(1200);
+    for (int y = 0; y < 1100; ++y) {
+        for (int x = 0; x < 1200; ++x) row[size_t(x)] = unsigned(x + 2048 * y);
+        ASSERT_TRUE(tile_store::put_row(big->pixel_db.get(), y, 0, 1200, row.data()));
+    }
+    Typing typing;
+    typing.side = 1100;
+    auto* was = Zantiq::Orvella::Document::DocumentDialogs::set(&typing);
+    const std::string made = Command("Plugins|Kaleidoscope");
+    Zantiq::Orvella::Document::DocumentDialogs::set(was);
+    ASSERT_EQ(made, "");
+    auto* lens = dynamic_cast<cruiser_plugin*>(big->selected_cruiser);
+    ASSERT_NE(lens, nullptr);
+    EXPECT_EQ(lens->width, 1100);
+    EXPECT_EQ(lens->height, 1100);
+    ASSERT_NO_FATAL_FAILURE(ExpectFolded(big, lens));
+    Zantiq::Orvella::App::CloseHeadlessDocument(big);
+}
+
 // The liquid lens from its Plugins item: a layer of the canvas's size with
 // no displacement (transparent) and the settings block of the initial
 // settings. With a field written into its base picture, as its tools write
