@@ -191,16 +191,38 @@ struct PlaneMove {
     long from, to;
 };
 
+// N planes of consecutive bytes from pixels SrcStep bytes apart to pixels
+// DstStep bytes apart (`in` and `out` at the first plane): with everything
+// known here the loop is a plain strided copy the compiler can widen.
+template <int N, long SrcStep, long DstStep>
+void move_run(const uint8_t* in, uint8_t* out, int columns) {
+    for (int x = 0; x < columns; ++x)
+        for (int k = 0; k < N; ++k) out[long(x) * DstStep + k] = in[long(x) * SrcStep + k];
+}
+
+// A row whose planes lie in consecutive bytes on both sides, between the
+// host's four bytes a pixel and a plug-in's three or four; false for any
+// other shape.
+template <int N>
+bool move_consecutive(const uint8_t* in, uint8_t* out, int columns, long src_step, long dst_step) {
+    if (src_step == 4 && dst_step == 3) move_run<N, 4, 3>(in, out, columns);
+    else if (src_step == 3 && dst_step == 4) move_run<N, 3, 4>(in, out, columns);
+    else if (src_step == 4 && dst_step == 4) move_run<N, 4, 4>(in, out, columns);
+    else return false;
+    return true;
+}
+
 // Pixel by pixel, all planes of a pixel together (N planes). The offsets
 // are held in locals so that byte stores cannot be taken to change them.
 template <int N>
 void move_pixels(const sEntireImageInfo& src, sEntireImageInfo& dst, const Clipped& c, const PlaneMove* moves,
                  uint8_t fill) {
     long from[N], to[N];
-    bool filled = false;
+    bool filled = false, consecutive = true;
     for (int k = 0; k < N; ++k) {
         from[k] = moves[k].from, to[k] = moves[k].to;
         filled = filled || from[k] < 0;
+        consecutive = consecutive && from[k] == from[0] + k && to[k] == to[0] + k;
     }
     const long src_step = src.colBytes, dst_step = dst.colBytes;
     for (int y = 0; y < c.rows; ++y) {
@@ -208,6 +230,8 @@ void move_pixels(const sEntireImageInfo& src, sEntireImageInfo& dst, const Clipp
                             static_cast<long>(c.src_left) * src_step;
         uint8_t* out = dst_pixel(dst, c, y, 0);
         if (!filled) {
+            if (consecutive && move_consecutive<N>(in + from[0], out + to[0], c.columns, src_step, dst_step))
+                continue;
             for (int x = 0; x < c.columns; ++x, in += src_step, out += dst_step)
                 for (int k = 0; k < N; ++k) out[to[k]] = in[from[k]];
             continue;
