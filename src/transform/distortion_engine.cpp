@@ -1115,19 +1115,43 @@ bool renderByTargetPixels(const DistortJob& job, unsigned threads) {
     // that cell alone, and the word is the one drawPixel gives it.
     const bool guessedCells = !affine && aa && !withDepth && !withSelection;
     constexpr int kGuessSpan = 16;
-    const auto confirmedWord = [&](int X, int Y, double u, double v, uint32_t& word) {
+    // Row lines that run level (no X term): their values, and so a band's
+    // test and sub-row, are the same at every pixel of a target row.
+    std::vector<uint8_t> levelRow(guessedCells ? g.rows.size() : 0);
+    for (size_t e = 0; e < levelRow.size(); ++e) levelRow[e] = g.rows[e].a == 0;
+    // The last band's row tests on the current target row between two level
+    // lines: band -1 when none is kept.
+    struct BandOnRow {
+        int band = -1;
+        bool between = false;
+        int sub = 0;
+    };
+    const auto clearlyBetween = [](double v1, double v2) {
+        return (v1 > 2 * kTol && v2 < -2 * kTol) || (v1 < -2 * kTol && v2 > 2 * kTol);
+    };
+    const auto confirmedWord = [&](int X, int Y, double u, double v, uint32_t& word, BandOnRow& kept) {
         if (!(u > 0 && v > 0 && u < g.cells - 1 && v < g.bands - 1)) return false;
         const int k0 = int(u), e0 = int(v);
         const double fu = u - k0, fv = v - e0;
         if (!(fu > margin && fu < 1 - margin && fv > margin && fv < 1 - margin)) return false;
-        const auto clearlyBetween = [](double v1, double v2) {
-            return (v1 > 2 * kTol && v2 < -2 * kTol) || (v1 < -2 * kTol && v2 > 2 * kTol);
-        };
-        const double r1 = lineValue(g.rows[size_t(e0)], X, Y), r2 = lineValue(g.rows[size_t(e0) + 1], X, Y);
-        if (!clearlyBetween(r1, r2)) return false;
+        int rowSub = 0;
+        if (levelRow[size_t(e0)] && levelRow[size_t(e0) + 1]) {
+            if (kept.band != e0) {
+                const double r1 = lineValue(g.rows[size_t(e0)], X, Y), r2 = lineValue(g.rows[size_t(e0) + 1], X, Y);
+                kept.band = e0;
+                kept.between = clearlyBetween(r1, r2);
+                kept.sub = kept.between ? subCellIndex(16 * r1 / (r1 - r2)) : 0;
+            }
+            if (!kept.between) return false;
+            rowSub = kept.sub;
+        } else {
+            const double r1 = lineValue(g.rows[size_t(e0)], X, Y), r2 = lineValue(g.rows[size_t(e0) + 1], X, Y);
+            if (!clearlyBetween(r1, r2)) return false;
+            rowSub = subCellIndex(16 * r1 / (r1 - r2));
+        }
         const double k1 = lineValue(g.columns[size_t(k0)], X, Y), k2 = lineValue(g.columns[size_t(k0) + 1], X, Y);
         if (!clearlyBetween(k1, k2)) return false;
-        const int32_t* w = s.aaTable[16 * subCellIndex(16 * k1 / (k1 - k2)) + subCellIndex(16 * r1 / (r1 - r2))];
+        const int32_t* w = s.aaTable[16 * subCellIndex(16 * k1 / (k1 - k2)) + rowSub];
         const size_t at = size_t(e0) * size_t(W) + size_t(k0);
         const uint32_t nb[4] = {source[at], source[at + 1], source[at + size_t(W)], source[at + size_t(W) + 1]};
         word = std::max({nb[0], nb[1], nb[2], nb[3]}) < 0xFF000000u ? weightedWord(w, nb) : antialiasColour(w, nb);
@@ -1241,6 +1265,7 @@ bool renderByTargetPixels(const DistortJob& job, unsigned threads) {
                     // whose guess lies well inside a cell that its line
                     // tests confirm with room to spare is that cell's; the
                     // rest go through the exact coordinates.
+                    BandOnRow kept;
                     for (int xs = a0; xs <= a1; xs += kGuessSpan) {
                         const int xe = std::min(xs + kGuessSpan, a1 + 1);
                         double us = 0, vs = 0, ue = 0, ve = 0;
@@ -1248,7 +1273,7 @@ bool renderByTargetPixels(const DistortJob& job, unsigned threads) {
                         const double dus = (ue - us) / (xe - xs), dvs = (ve - vs) / (xe - xs);
                         for (int X = xs; X < xe; ++X) {
                             const size_t i = base + size_t(X - X0);
-                            if (guessed && confirmedWord(X, Y, us + (X - xs) * dus, vs + (X - xs) * dvs, outPixels[i])) {
+                            if (guessed && confirmedWord(X, Y, us + (X - xs) * dus, vs + (X - xs) * dvs, outPixels[i], kept)) {
                                 drawn[i] = 1;
                                 continue;
                             }
