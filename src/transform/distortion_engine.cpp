@@ -1562,15 +1562,24 @@ void OverInPlace(uint32_t* words, const uint32_t* under, int count) {
     int x = 0;
 #if defined(__SSE2__)
     const __m128i clear = _mm_set1_epi32(int(kClearUnder));
-    for (; x + 4 <= count; x += 4) {
-        // Four words that stay as they are: opaque ones, and clear ones over
-        // the same word.
-        const __m128i top = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + x));
-        const __m128i low = under ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(under + x)) : clear;
+    // All ones in the lanes of the four words from `at` that stay as they
+    // are: opaque ones, and clear ones over the same word.
+    const auto staying = [&](int at) {
+        const __m128i top = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + at));
+        const __m128i low = under ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(under + at)) : clear;
         const __m128i m = _mm_srli_epi32(top, 24);
         const __m128i opaque = _mm_cmpeq_epi32(m, _mm_setzero_si128());
         const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(m, _mm_set1_epi32(255)), _mm_cmpeq_epi32(top, low));
-        if (_mm_movemask_epi8(_mm_or_si128(opaque, same)) == 0xFFFF) continue;
+        return _mm_or_si128(opaque, same);
+    };
+    for (; x + 4 <= count; x += 4) {
+        // Sixteen words at a time while all of them stay.
+        while (x + 16 <= count &&
+               _mm_movemask_epi8(_mm_and_si128(_mm_and_si128(staying(x), staying(x + 4)),
+                                               _mm_and_si128(staying(x + 8), staying(x + 12)))) == 0xFFFF)
+            x += 16;
+        if (x + 4 > count) break;
+        if (_mm_movemask_epi8(staying(x)) == 0xFFFF) continue;
         for (int i = x; i < x + 4; ++i) words[i] = WordOver(words[i], under ? under[i] : kClearUnder);
     }
 #endif

@@ -85,6 +85,36 @@ TEST(DistortionEngine, OverBlendsTheTopWordOverTheOther) {
     EXPECT_NEAR(double(half & 0xFF), 127, 2);
 }
 
+// Laying a run over the words under it changes exactly the words WordOver
+// changes, wherever in a long run of staying words (opaque ones, clear ones
+// over clear) the one that blends lies: in a block of sixteen, at its edges,
+// in the last few words, over given words and over clear ones.
+TEST(DistortionEngine, LayingARunOverChangesEachWordAsWordOverDoes) {
+    const int count = 53;
+    const uint32_t blending[] = {0x80102030u, 0xFF000000u, 0x01FFFFFFu};
+    for (bool withUnder : {false, true}) {
+        for (uint32_t odd : blending) {
+            for (int at : {0, 3, 15, 16, 31, 47, 48, 49, 52}) {
+                SCOPED_TRACE(testing::Message() << (withUnder ? "over words" : "over clear") << ", word " << at << " "
+                                                << std::hex << odd);
+                std::vector<uint32_t> words(count), under(count);
+                for (int i = 0; i < count; ++i) {
+                    // Staying words: opaque, or clear over the same clear word.
+                    words[size_t(i)] = i % 5 == 0 ? T::kClearUnder : 0x00000000u + uint32_t(i * 0x010203);
+                    under[size_t(i)] = i % 5 == 0 ? T::kClearUnder : 0x00FFFFFFu - uint32_t(i);
+                }
+                words[size_t(at)] = odd;
+                if (withUnder && odd == T::kClearUnder) under[size_t(at)] = 0x00336699u;
+                std::vector<uint32_t> expected(count);
+                for (int i = 0; i < count; ++i)
+                    expected[size_t(i)] = T::WordOver(words[size_t(i)], withUnder ? under[size_t(i)] : T::kClearUnder);
+                T::OverInPlace(words.data(), withUnder ? under.data() : nullptr, count);
+                EXPECT_EQ(words, expected);
+            }
+        }
+    }
+}
+
 class EngineTest : public transform_test::TransformTest {};
 
 TEST_F(EngineTest, APureMoveCopiesEveryWordExactlyIncludingRowAndColumnZero) {
