@@ -470,14 +470,37 @@ void copyTurnedPixels(const CPreview& pv, const DistortTarget& t, bool selection
             count = std::min(width, limit - (left + shift)) - from;
             return count > 0;
         };
+        // The target rows of one tile row gathered into a block, written at
+        // once: the tiles it covers whole are not filled with clear first.
+        std::vector<uint32_t> block;
+        int blockTile = -1, blockFirst = 0, blockLast = -1, blockColumn = 0, blockCount = 0;
+        const auto writeBlock = [&] {
+            if (blockLast >= blockFirst)
+                (void)tile_store::put_rows(t.pixels, blockFirst, blockColumn, blockLast - blockFirst + 1, blockCount,
+                                           block.data() + size_t(blockFirst - blockTile * kTileSize) * size_t(blockCount));
+            blockTile = -1;
+            blockLast = blockFirst - 1;
+        };
         for (int v = 0; v < pv.height; ++v) {
             const int Y = turn.Y(0, v);
             int from = 0, count = 0;
             if (Y + t.dy >= 0 && Y + t.dy < t.limitY && clip(t.dx, t.limitX, from, count)) {
+                const int row = Y + t.dy, column = left + t.dx + from;
+                if (row / kTileSize != blockTile || column != blockColumn || count != blockCount) {
+                    writeBlock();
+                    blockTile = row / kTileSize;
+                    blockColumn = column;
+                    blockCount = count;
+                    blockFirst = blockLast = row;
+                    block.resize(size_t(kTileSize) * size_t(count));
+                }
+                blockFirst = std::min(blockFirst, row);
+                blockLast = std::max(blockLast, row);
+                uint32_t* const into = block.data() + size_t(row - blockTile * kTileSize) * size_t(count);
                 readBandRow(pv.sourcePixels, v, width, pixels.data());
-                lineOf(pixels);
-                t.OverClear(Y + t.dy, left + t.dx + from, line.data() + from, count);
-                (void)tile_store::put_row(t.pixels, Y + t.dy, left + t.dx + from, count, line.data() + from);
+                if (turn.ux > 0) std::copy(pixels.begin() + from, pixels.begin() + from + count, into);
+                else std::reverse_copy(pixels.begin() + (width - from - count), pixels.begin() + (width - from), into);
+                t.OverClear(row, column, into, count);
                 if (withDepth) {
                     readBandRow(pv.sourceDepth, v, width, depth.data());
                     lineOf(depth);
@@ -496,6 +519,7 @@ void copyTurnedPixels(const CPreview& pv, const DistortTarget& t, bool selection
                 }
             }
         }
+        writeBlock();
         return;
     }
     BandWriter out;
