@@ -470,14 +470,37 @@ void copyTurnedPixels(const CPreview& pv, const DistortTarget& t, bool selection
             count = std::min(width, limit - (left + shift)) - from;
             return count > 0;
         };
+        // The target rows of one tile row gathered into a block, written at
+        // once: the tiles it covers whole are not filled with clear first.
+        std::vector<uint32_t> block;
+        int blockTile = -1, blockFirst = 0, blockLast = -1, blockColumn = 0, blockCount = 0;
+        const auto writeBlock = [&] {
+            if (blockLast >= blockFirst)
+                (void)tile_store::put_rows(t.pixels, blockFirst, blockColumn, blockLast - blockFirst + 1, blockCount,
+                                           block.data() + size_t(blockFirst - blockTile * kTileSize) * size_t(blockCount));
+            blockTile = -1;
+            blockLast = blockFirst - 1;
+        };
         for (int v = 0; v < pv.height; ++v) {
             const int Y = turn.Y(0, v);
             int from = 0, count = 0;
             if (Y + t.dy >= 0 && Y + t.dy < t.limitY && clip(t.dx, t.limitX, from, count)) {
+                const int row = Y + t.dy, column = left + t.dx + from;
+                if (row / kTileSize != blockTile || column != blockColumn || count != blockCount) {
+                    writeBlock();
+                    blockTile = row / kTileSize;
+                    blockColumn = column;
+                    blockCount = count;
+                    blockFirst = blockLast = row;
+                    block.resize(size_t(kTileSize) * size_t(count));
+                }
+                blockFirst = std::min(blockFirst, row);
+                blockLast = std::max(blockLast, row);
+                uint32_t* const into = block.data() + size_t(row - blockTile * kTileSize) * size_t(count);
                 readBandRow(pv.sourcePixels, v, width, pixels.data());
-                lineOf(pixels);
-                t.OverClear(Y + t.dy, left + t.dx + from, line.data() + from, count);
-                (void)tile_store::put_row(t.pixels, Y + t.dy, left + t.dx + from, count, line.data() + from);
+                if (turn.ux > 0) std::copy(pixels.begin() + from, pixels.begin() + from + count, into);
+                else std::reverse_copy(pixels.begin() + (width - from - count), pixels.begin() + (width - from), into);
+                t.OverClear(row, column, into, count);
                 if (withDepth) {
                     readBandRow(pv.sourceDepth, v, width, depth.data());
                     lineOf(depth);
@@ -496,6 +519,7 @@ void copyTurnedPixels(const CPreview& pv, const DistortTarget& t, bool selection
                 }
             }
         }
+        writeBlock();
         return;
     }
     BandWriter out;
@@ -1115,19 +1139,43 @@ bool renderByTargetPixels(const DistortJob& job, unsigned threads) {
     // that cell alone, and the word is the one drawPixel gives it.
     const bool guessedCells = !affine && aa && !withDepth && !withSelection;
     constexpr int kGuessSpan = 16;
-    const auto confirmedWord = [&](int X, int Y, double u, double v, uint32_t& word) {
+    // Row lines that run level (no X term): their values, and so a band's
+    // test and sub-row, are the same at every pixel of a target row.
+    std::vector<uint8_t> levelRow(guessedCells ? g.rows.size() : 0);
+    for (size_t e = 0; e < levelRow.size(); ++e) levelRow[e] = g.rows[e].a == 0;
+    // The last band's row tests on the current target row between two level
+    // lines: band -1 when none is kept.
+    struct BandOnRow {
+        int band = -1;
+        bool between = false;
+        int sub = 0;
+    };
+    const auto clearlyBetween = [](double v1, double v2) {
+        return (v1 > 2 * kTol && v2 < -2 * kTol) || (v1 < -2 * kTol && v2 > 2 * kTol);
+    };
+    const auto confirmedWord = [&](int X, int Y, double u, double v, uint32_t& word, BandOnRow& kept) {
         if (!(u > 0 && v > 0 && u < g.cells - 1 && v < g.bands - 1)) return false;
         const int k0 = int(u), e0 = int(v);
         const double fu = u - k0, fv = v - e0;
         if (!(fu > margin && fu < 1 - margin && fv > margin && fv < 1 - margin)) return false;
-        const auto clearlyBetween = [](double v1, double v2) {
-            return (v1 > 2 * kTol && v2 < -2 * kTol) || (v1 < -2 * kTol && v2 > 2 * kTol);
-        };
-        const double r1 = lineValue(g.rows[size_t(e0)], X, Y), r2 = lineValue(g.rows[size_t(e0) + 1], X, Y);
-        if (!clearlyBetween(r1, r2)) return false;
+        int rowSub = 0;
+        if (levelRow[size_t(e0)] && levelRow[size_t(e0) + 1]) {
+            if (kept.band != e0) {
+                const double r1 = lineValue(g.rows[size_t(e0)], X, Y), r2 = lineValue(g.rows[size_t(e0) + 1], X, Y);
+                kept.band = e0;
+                kept.between = clearlyBetween(r1, r2);
+                kept.sub = kept.between ? subCellIndex(16 * r1 / (r1 - r2)) : 0;
+            }
+            if (!kept.between) return false;
+            rowSub = kept.sub;
+        } else {
+            const double r1 = lineValue(g.rows[size_t(e0)], X, Y), r2 = lineValue(g.rows[size_t(e0) + 1], X, Y);
+            if (!clearlyBetween(r1, r2)) return false;
+            rowSub = subCellIndex(16 * r1 / (r1 - r2));
+        }
         const double k1 = lineValue(g.columns[size_t(k0)], X, Y), k2 = lineValue(g.columns[size_t(k0) + 1], X, Y);
         if (!clearlyBetween(k1, k2)) return false;
-        const int32_t* w = s.aaTable[16 * subCellIndex(16 * k1 / (k1 - k2)) + subCellIndex(16 * r1 / (r1 - r2))];
+        const int32_t* w = s.aaTable[16 * subCellIndex(16 * k1 / (k1 - k2)) + rowSub];
         const size_t at = size_t(e0) * size_t(W) + size_t(k0);
         const uint32_t nb[4] = {source[at], source[at + 1], source[at + size_t(W)], source[at + size_t(W) + 1]};
         word = std::max({nb[0], nb[1], nb[2], nb[3]}) < 0xFF000000u ? weightedWord(w, nb) : antialiasColour(w, nb);
@@ -1241,6 +1289,7 @@ bool renderByTargetPixels(const DistortJob& job, unsigned threads) {
                     // whose guess lies well inside a cell that its line
                     // tests confirm with room to spare is that cell's; the
                     // rest go through the exact coordinates.
+                    BandOnRow kept;
                     for (int xs = a0; xs <= a1; xs += kGuessSpan) {
                         const int xe = std::min(xs + kGuessSpan, a1 + 1);
                         double us = 0, vs = 0, ue = 0, ve = 0;
@@ -1248,7 +1297,7 @@ bool renderByTargetPixels(const DistortJob& job, unsigned threads) {
                         const double dus = (ue - us) / (xe - xs), dvs = (ve - vs) / (xe - xs);
                         for (int X = xs; X < xe; ++X) {
                             const size_t i = base + size_t(X - X0);
-                            if (guessed && confirmedWord(X, Y, us + (X - xs) * dus, vs + (X - xs) * dvs, outPixels[i])) {
+                            if (guessed && confirmedWord(X, Y, us + (X - xs) * dus, vs + (X - xs) * dvs, outPixels[i], kept)) {
                                 drawn[i] = 1;
                                 continue;
                             }
@@ -1537,15 +1586,24 @@ void OverInPlace(uint32_t* words, const uint32_t* under, int count) {
     int x = 0;
 #if defined(__SSE2__)
     const __m128i clear = _mm_set1_epi32(int(kClearUnder));
-    for (; x + 4 <= count; x += 4) {
-        // Four words that stay as they are: opaque ones, and clear ones over
-        // the same word.
-        const __m128i top = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + x));
-        const __m128i low = under ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(under + x)) : clear;
+    // All ones in the lanes of the four words from `at` that stay as they
+    // are: opaque ones, and clear ones over the same word.
+    const auto staying = [&](int at) {
+        const __m128i top = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + at));
+        const __m128i low = under ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(under + at)) : clear;
         const __m128i m = _mm_srli_epi32(top, 24);
         const __m128i opaque = _mm_cmpeq_epi32(m, _mm_setzero_si128());
         const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(m, _mm_set1_epi32(255)), _mm_cmpeq_epi32(top, low));
-        if (_mm_movemask_epi8(_mm_or_si128(opaque, same)) == 0xFFFF) continue;
+        return _mm_or_si128(opaque, same);
+    };
+    for (; x + 4 <= count; x += 4) {
+        // Sixteen words at a time while all of them stay.
+        while (x + 16 <= count &&
+               _mm_movemask_epi8(_mm_and_si128(_mm_and_si128(staying(x), staying(x + 4)),
+                                               _mm_and_si128(staying(x + 8), staying(x + 12)))) == 0xFFFF)
+            x += 16;
+        if (x + 4 > count) break;
+        if (_mm_movemask_epi8(staying(x)) == 0xFFFF) continue;
         for (int i = x; i < x + 4; ++i) words[i] = WordOver(words[i], under ? under[i] : kClearUnder);
     }
 #endif

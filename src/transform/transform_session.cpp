@@ -395,10 +395,19 @@ bool TransformSession::BuildResult(CPreview& preview, Result& out, picture* sele
     picture* source = preview.source;
     const bool depth = !canvasSource && made->depth_db.valid() && source->depth_db.valid();
     ClearUnder known, laid;
+    // Whether the layer holds nothing but clear words under the made one:
+    // the lift left them over every cell of the layer, and past its cells
+    // there is nothing.
+    bool clearUnderAll = false;
     if (!canvasSource && !depth && preview.clearedWhole) {
         const Rect& r = preview.sourceRect;
         known = {r.top, r.left, r.top + preview.height, r.left + preview.width};
         laid = {known.top - made->v, known.left - made->h, known.bottom - made->v, known.right - made->h};
+        clearUnderAll = known.top <= source->v && known.left <= source->h &&
+                        known.bottom >= source->v + source->height && known.right >= source->h + source->width;
+        // The render then lays every pixel it writes over the clear word
+        // there, and the made layer needs no second pass.
+        if (clearUnderAll) laid = {0, 0, made->height, made->width};
     }
     const bool selection = selectionScratch != nullptr;
     wk_suppress_progress = true;
@@ -410,7 +419,7 @@ bool TransformSession::BuildResult(CPreview& preview, Result& out, picture* sele
 
     // The rendered pixels over what stays of the lifted layer; where nothing
     // was rendered the layer's own depth stays too.
-    if (!depth) return overLiftedLayer(made, source, known, true);
+    if (!depth) return clearUnderAll || overLiftedLayer(made, source, known, true);
     const std::size_t n = static_cast<std::size_t>(made->width);
     std::vector<uint32_t> row(n), under(n), rowDepth(n), underDepth(n);
     constexpr std::size_t kSeparateRuns = 64;

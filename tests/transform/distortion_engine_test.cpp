@@ -85,6 +85,36 @@ TEST(DistortionEngine, OverBlendsTheTopWordOverTheOther) {
     EXPECT_NEAR(double(half & 0xFF), 127, 2);
 }
 
+// Laying a run over the words under it changes exactly the words WordOver
+// changes, wherever in a long run of staying words (opaque ones, clear ones
+// over clear) the one that blends lies: in a block of sixteen, at its edges,
+// in the last few words, over given words and over clear ones.
+TEST(DistortionEngine, LayingARunOverChangesEachWordAsWordOverDoes) {
+    const int count = 53;
+    const uint32_t blending[] = {0x80102030u, 0xFF000000u, 0x01FFFFFFu};
+    for (bool withUnder : {false, true}) {
+        for (uint32_t odd : blending) {
+            for (int at : {0, 3, 15, 16, 31, 47, 48, 49, 52}) {
+                SCOPED_TRACE(testing::Message() << (withUnder ? "over words" : "over clear") << ", word " << at << " "
+                                                << std::hex << odd);
+                std::vector<uint32_t> words(count), under(count);
+                for (int i = 0; i < count; ++i) {
+                    // Staying words: opaque, or clear over the same clear word.
+                    words[size_t(i)] = i % 5 == 0 ? T::kClearUnder : 0x00000000u + uint32_t(i * 0x010203);
+                    under[size_t(i)] = i % 5 == 0 ? T::kClearUnder : 0x00FFFFFFu - uint32_t(i);
+                }
+                words[size_t(at)] = odd;
+                if (withUnder && odd == T::kClearUnder) under[size_t(at)] = 0x00336699u;
+                std::vector<uint32_t> expected(count);
+                for (int i = 0; i < count; ++i)
+                    expected[size_t(i)] = T::WordOver(words[size_t(i)], withUnder ? under[size_t(i)] : T::kClearUnder);
+                T::OverInPlace(words.data(), withUnder ? under.data() : nullptr, count);
+                EXPECT_EQ(words, expected);
+            }
+        }
+    }
+}
+
 class EngineTest : public transform_test::TransformTest {};
 
 TEST_F(EngineTest, APureMoveCopiesEveryWordExactlyIncludingRowAndColumnZero) {
@@ -111,6 +141,54 @@ TEST_F(EngineTest, APureMoveCopiesEveryWordExactlyIncludingRowAndColumnZero) {
     EXPECT_EQ(PixelAt(d0, 0, 0), Pattern(0, 0));
     EXPECT_EQ(PixelAt(d0, 59, 0), Pattern(59, 0));
     EXPECT_EQ(PixelAt(d0, 0, 39), Pattern(0, 39));
+}
+
+// A move or a mirror by whole pixels of a layer larger than several tiles
+// puts every word where it goes, into tiles it covers whole and tiles it
+// covers in part, and leaves the rest clear, also where the pool's tiles held
+// other pixels before.
+TEST_F(EngineTest, AMoveOrMirrorAcrossManyTilesPutsEveryWordWhereItGoes) {
+    const int W = 530, H = 490, dx = 37, dy = 21, DW = 600, DH = 560;
+    layer* l = PatternedLayer(H, W);
+    struct Case {
+        const char* name;
+        bool acrossFlipped, downFlipped;
+    };
+    const Case cases[] = {{"moved", false, false}, {"mirrored", true, false}, {"upside down", false, true},
+                          {"turned half way round", true, true}};
+    for (const Case& frame : cases) {
+        SCOPED_TRACE(frame.name);
+        // Tiles in the pool that held other pixels.
+        layer* used = Destination(DH, DW);
+        std::vector<uint32_t> other(size_t(DW), 0x00ABCDEFu);
+        for (int y = 0; y < DH; ++y) ASSERT_TRUE(tile_store::put_row(used->pixel_db.get(), y, 0, DW, other.data()));
+        tile_store::clear_to_fill(used->pixel_db.get());
+        CHandles h;
+        const Rect r{0, 0, int16_t(H), int16_t(W)};
+        h.Init(r);
+        CPreview p(h);
+        ASSERT_TRUE(p.Init(r, nullptr, canvas::GetCanvasMainBuffer(), l, true, 1));
+        const double left = dx, right = dx + W, top = dy, bottom = dy + H;
+        const double xs[2] = {frame.acrossFlipped ? right : left, frame.acrossFlipped ? left : right};
+        const double ys[2] = {frame.downFlipped ? bottom : top, frame.downFlipped ? top : bottom};
+        h.corners[0] = {xs[0], ys[0]};
+        h.corners[1] = {xs[1], ys[0]};
+        h.corners[2] = {xs[1], ys[1]};
+        h.corners[3] = {xs[0], ys[1]};
+        layer* d = Destination(DH, DW);
+        ASSERT_EQ(T::ApplyDistort(p, h, nullptr, d, 0, 0, 1, false), DistortResult::done);
+        std::vector<uint32_t> expected(size_t(DW) * size_t(DH), 0xFF000000u);
+        for (int v = 0; v < H; ++v)
+            for (int u = 0; u < W; ++u) {
+                const int x = dx + (frame.acrossFlipped ? W - 1 - u : u), y = dy + (frame.downFlipped ? H - 1 - v : v);
+                expected[size_t(y) * size_t(DW) + size_t(x)] = Pattern(u, v);
+            }
+        const std::vector<uint32_t> words = Plane(d);
+        size_t wrong = 0, first = 0;
+        for (size_t i = 0; i < words.size(); ++i)
+            if (words[i] != expected[i] && wrong++ == 0) first = i;
+        EXPECT_EQ(wrong, 0u) << "the first at " << first % DW << ", " << first / DW;
+    }
 }
 
 TEST_F(EngineTest, ACommitOverFullyTransparentNeighboursWritesAClearWordWithNoColour) {

@@ -485,6 +485,59 @@ TEST_F(SessionTest, ALayerLiftedWholeGivesTheSameWordsWithOrWithoutARelief) {
     Neighbour<IMediaState>::set(before);
 }
 
+// A layer whose every cell the lift cleared lands with the same words with
+// or without a relief when the frame takes its partly clear pixels past the
+// layer's own bounds: there, as over the lifted cells, they lie over clear.
+TEST_F(SessionTest, ALayerLiftedWholeToPastItsBoundsGivesTheSameWordsWithOrWithoutARelief) {
+    DepthPlanes planes;
+    IMediaState* before = Neighbour<IMediaState>::set(&planes);
+    struct Case {
+        const char* name;
+        Node corners[4];
+    };
+    const Case cases[] = {
+        {"enlarged past every edge", {{-9.5, -7.25, false}, {55.5, -7.25, false}, {55.5, 51.75, false}, {-9.5, 51.75, false}}},
+        {"moved past the right edge", {{20.5, 3, false}, {60.5, 3, false}, {60.5, 43, false}, {20.5, 43, false}}},
+        {"turned", {{20, -6, false}, {52, 14, false}, {28, 48, false}, {-4, 26, false}}},
+    };
+    const int side = 40;
+    for (const Case& frame : cases) {
+        std::vector<uint32_t> words[2];
+        for (int relief = 0; relief < 2; ++relief) {
+            SCOPED_TRACE(testing::Message() << frame.name << (relief ? ", with a relief" : ", without a relief"));
+            canvas* c = Shown(side, side);
+            layer* l = Layer(c);
+            Name(l, "glass");
+            std::vector<uint32_t> row(static_cast<size_t>(side));
+            for (int y = 0; y < side; ++y) {
+                for (int x = 0; x < side; ++x) {
+                    // Opaque along the layer's edges, so the lift takes all of it.
+                    const bool edge = x == 0 || y == 0 || x == side - 1 || y == side - 1;
+                    const uint32_t kind = edge ? 2u : uint32_t(x * 5 + y * 3) % 4;
+                    const uint32_t mask = kind == 0 ? 0xFFu : kind == 1 ? uint32_t(40 + 7 * x) & 0xFFu : 0u;
+                    row[size_t(x)] = mask << 24 | Pattern(x, y);
+                }
+                ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), y, 0, side, row.data()));
+            }
+            l->selected = true;
+            if (relief) {
+                planes.create_impasto_db(l);
+                ASSERT_TRUE(l->depth_db.valid());
+            }
+            TransformSession s;
+            ASSERT_TRUE(s.Open(c, nullptr));
+            s.SetFrame(frame.corners, Node{side / 2.0, side / 2.0, false});
+            ASSERT_TRUE(s.Apply());
+            words[relief] = Pixels(FirstLayer(c));
+        }
+        EXPECT_TRUE(words[0] == words[1]) << frame.name;
+        size_t blended = 0;
+        for (uint32_t w : words[0]) blended += (w >> 24) != 0 && (w >> 24) != 255;
+        EXPECT_GT(blended, 100u) << frame.name;
+    }
+    Neighbour<IMediaState>::set(before);
+}
+
 TEST_F(SessionTest, ACancelPutsEverySourceBackAndLeavesNoStep) {
     canvas* c = Shown(40, 40);
     layer* a = PatternedLayer(c, Rect{0, 0, 20, 20}, "a");
