@@ -717,9 +717,13 @@ private:
     // fresh ones the system must clear first: at most a render's three
     // planes, none larger than kLargestKept.
     static constexpr size_t kKept = 3, kLargestKept = size_t(128) << 20;
+    // The kept blocks go back to the system as the program ends.
     struct Kept {
         std::mutex lock;
         std::vector<void*> blocks;
+        ~Kept() {
+            for (void* block : blocks) DisposeMappedBlock(block);
+        }
     };
     static Kept& kept() {
         static Kept k;
