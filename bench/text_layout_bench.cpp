@@ -229,43 +229,66 @@ void BM_LayoutBesideHarfBuzz(benchmark::State& state) {
 }
 BENCHMARK(BM_LayoutBesideHarfBuzz)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Every printable ASCII glyph alone at `pixels` per em, ours (coverage of
-// the body mask) against FreeType's rendering of the same glyph: the largest
-// difference of a pixel and the share of the pixels either inks that differ.
-std::pair<int, double> FreeTypeRasterDifference(Fonts& f, int pixels) {
-    FT_Set_Pixel_Sizes(f.face, 0, FT_UInt(pixels));
-    const int side = 2 * pixels + 8, originX = 4, originY = pixels;
+// Our glyph's body coverage into a cleared mask over `r`; false if the mask
+// could not be had.
+bool RenderOurGlyph(OurText& ours, CMask8& mask, const CRect& r, const DTAffine2D& view) {
+    ours.placement->UpdateProperties();
+    if (!mask.valid) return false;
+    for (int y = r.top; y < r.bottom; ++y) std::fill(mask.Row(y), mask.Row(y) + (r.right - r.left), 0);
+    ours.placement->RenderBodyMask(&mask, r, view);
+    return true;
+}
+
+// Every printable ASCII glyph alone at `pixels` per em in a square of `side`,
+// our body coverage against the bytes `theirs` gives for the same glyph (none
+// to leave the glyph out): the largest difference of a pixel and the share of
+// the pixels either inks that differ.
+template <class Theirs>
+std::pair<int, double> GlyphDifference(Fonts& f, int pixels, Theirs&& theirs) {
+    const int side = 2 * pixels + 8;
     int most = 0;
     size_t inked = 0, changed = 0;
     DTAffine2D view;
     view.InitIdent();
     for (int c = 33; c < 127; ++c) {
         OurText ours(f.font, std::string(1, char(c)), float(pixels));
-        ours.placement->UpdateProperties();
         CRect r(0, 0, side, side);
         CMask8 mask(&r);
-        if (!mask.valid) continue;
-        for (int y = 0; y < side; ++y) std::fill(mask.Row(y), mask.Row(y) + side, 0);
-        ours.placement->RenderBodyMask(&mask, r, view);
+        if (!RenderOurGlyph(ours, mask, r, view)) continue;
+        const std::vector<uint8_t> plane = theirs(c, ours, r, side);
+        if (plane.empty()) continue;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                const int our = mask.Row(y)[x], their = plane[size_t(y) * size_t(side) + size_t(x)];
+                if (our == 0 && their == 0) continue;
+                ++inked;
+                if (our != their) ++changed;
+                most = std::max(most, std::abs(our - their));
+            }
+    }
+    return {most, inked ? double(changed) / double(inked) : 0.0};
+}
+
+// Ours against FreeType's own rendering of each glyph.
+std::pair<int, double> FreeTypeRasterDifference(Fonts& f, int pixels) {
+    FT_Set_Pixel_Sizes(f.face, 0, FT_UInt(pixels));
+    const int originX = 4, originY = pixels;
+    return GlyphDifference(f, pixels, [&](int c, OurText&, const CRect&, int side) {
+        std::vector<uint8_t> plane;
         if (FT_Load_Char(f.face, FT_ULong(c), FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
             FT_Render_Glyph(f.face->glyph, FT_RENDER_MODE_NORMAL) != 0)
-            continue;
+            return plane;
+        plane.assign(size_t(side) * size_t(side), 0);
         const FT_Bitmap& bitmap = f.face->glyph->bitmap;
         const int left = originX + f.face->glyph->bitmap_left, top = originY - f.face->glyph->bitmap_top;
         for (int y = 0; y < side; ++y)
             for (int x = 0; x < side; ++x) {
                 const int bx = x - left, by = y - top;
-                const int theirs = bx >= 0 && by >= 0 && bx < int(bitmap.width) && by < int(bitmap.rows)
-                                       ? bitmap.buffer[by * bitmap.pitch + bx]
-                                       : 0;
-                const int our = mask.Row(y)[x];
-                if (our == 0 && theirs == 0) continue;
-                ++inked;
-                if (our != theirs) ++changed;
-                most = std::max(most, std::abs(our - theirs));
+                if (bx >= 0 && by >= 0 && bx < int(bitmap.width) && by < int(bitmap.rows))
+                    plane[size_t(y) * size_t(side) + size_t(x)] = bitmap.buffer[by * bitmap.pitch + bx];
             }
-    }
-    return {most, inked ? double(changed) / double(inked) : 0.0};
+        return plane;
+    });
 }
 
 // Our edges of a render, as the scan converter would be given them, kept
@@ -363,37 +386,16 @@ std::vector<std::vector<EdgeRecorder::Edge>> GlyphEdges(CTextPlacement& placemen
     return out;
 }
 
-// Every printable ASCII glyph alone, our coverage against FreeType's gray
-// rasteriser given our edges: the largest difference and the share changed.
+// Ours against FreeType's gray rasteriser given our edges.
 std::pair<int, double> FreeTypeOnOurEdgesDifference(Fonts& f, int pixels) {
-    const int side = 2 * pixels + 8;
-    int most = 0;
-    size_t inked = 0, changed = 0;
-    DTAffine2D view;
-    view.InitIdent();
-    for (int c = 33; c < 127; ++c) {
-        OurText ours(f.font, std::string(1, char(c)), float(pixels));
-        ours.placement->UpdateProperties();
-        CRect r(0, 0, side, side);
-        CMask8 mask(&r);
-        if (!mask.valid) continue;
-        for (int y = 0; y < side; ++y) std::fill(mask.Row(y), mask.Row(y) + side, 0);
-        ours.placement->RenderBodyMask(&mask, r, view);
+    return GlyphDifference(f, pixels, [&](int, OurText& ours, const CRect& r, int side) {
         CoveragePlane plane(side, side);
         for (auto& edges : GlyphEdges(*ours.placement, r)) {
             OutlineOfEdges outline(edges);
             plane.Render(f.ft, outline.outline);
         }
-        for (int y = 0; y < side; ++y)
-            for (int x = 0; x < side; ++x) {
-                const int our = mask.Row(y)[x], theirs = plane.bytes[size_t(y) * size_t(side) + size_t(x)];
-                if (our == 0 && theirs == 0) continue;
-                ++inked;
-                if (our != theirs) ++changed;
-                most = std::max(most, std::abs(our - theirs));
-            }
-    }
-    return {most, inked ? double(changed) / double(inked) : 0.0};
+        return std::vector<uint8_t>(plane.bytes.begin(), plane.bytes.end());
+    });
 }
 
 void BM_RenderBesideFreeTypeAndPango(benchmark::State& state) {

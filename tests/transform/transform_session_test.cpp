@@ -53,6 +53,13 @@ protected:
         LayerTokens::TearDown();
     }
     static uint32_t Pattern(int x, int y) { return uint32_t((x * 7 + y * 13) & 0xFF) << 16 | uint32_t(x) << 8 | uint32_t(y); }
+    // A word of the pattern under a mask of its kind: 0 selected, 1 partly
+    // selected, 2 and 3 unselected; MaskKind spreads the kinds over a layer.
+    static uint32_t MaskedPattern(int x, int y, uint32_t kind) {
+        const uint32_t mask = kind == 0 ? 0xFFu : kind == 1 ? uint32_t(40 + 7 * x) & 0xFFu : 0u;
+        return mask << 24 | Pattern(x, y);
+    }
+    static uint32_t MaskKind(int x, int y) { return uint32_t(x * 5 + y * 3) % 4; }
     // A shown document with one selected layer: the pattern inside `r`,
     // clear elsewhere.
     layer* PatternedLayer(canvas* c, Rect r, const char* name) {
@@ -338,9 +345,7 @@ TEST_F(SessionTest, AScaledSelectionOverTheRestOfItsLayerGivesTheSameWordsWithOr
         std::vector<uint32_t> row(40);
         for (int y = 0; y < 20; ++y) {
             for (int x = 0; x < 40; ++x) {
-                const uint32_t kind = uint32_t(x * 5 + y * 3) % 4;
-                const uint32_t mask = kind == 0 ? 0xFFu : kind == 1 ? uint32_t(40 + 7 * x) & 0xFFu : 0u;
-                row[size_t(x)] = mask << 24 | Pattern(x, y);
+                row[size_t(x)] = MaskedPattern(x, y, MaskKind(x, y));
             }
             ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), y, 0, 40, row.data()));
         }
@@ -459,9 +464,7 @@ TEST_F(SessionTest, ALayerLiftedWholeGivesTheSameWordsWithOrWithoutARelief) {
             std::vector<uint32_t> row(22);
             for (int y = 12; y < 30; ++y) {
                 for (int x = 12; x < 34; ++x) {
-                    const uint32_t kind = uint32_t(x * 5 + y * 3) % 4;
-                    const uint32_t mask = kind == 0 ? 0xFFu : kind == 1 ? uint32_t(40 + 7 * x) & 0xFFu : 0u;
-                    row[size_t(x - 12)] = mask << 24 | Pattern(x, y);
+                    row[size_t(x - 12)] = MaskedPattern(x, y, MaskKind(x, y));
                 }
                 ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), y, 12, 22, row.data()));
             }
@@ -513,9 +516,7 @@ TEST_F(SessionTest, ALayerLiftedWholeToPastItsBoundsGivesTheSameWordsWithOrWitho
                 for (int x = 0; x < side; ++x) {
                     // Opaque along the layer's edges, so the lift takes all of it.
                     const bool edge = x == 0 || y == 0 || x == side - 1 || y == side - 1;
-                    const uint32_t kind = edge ? 2u : uint32_t(x * 5 + y * 3) % 4;
-                    const uint32_t mask = kind == 0 ? 0xFFu : kind == 1 ? uint32_t(40 + 7 * x) & 0xFFu : 0u;
-                    row[size_t(x)] = mask << 24 | Pattern(x, y);
+                    row[size_t(x)] = MaskedPattern(x, y, edge ? 2u : MaskKind(x, y));
                 }
                 ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), y, 0, side, row.data()));
             }
