@@ -6,8 +6,17 @@
 // each pixel's pulled position from the same blob field, less the half pixel
 // by which our bilinear samples are placed (a pixel inside a blob reads its
 // own place). Processor time per megapixel; vips_ratio above 1 when ours is
-// faster. Then the Blobs dialog's live preview of a 1000 x 800 document
-// after a slider move, in milliseconds per refresh.
+// faster. The whole run cannot come level with vips_mapim on that work: the
+// field costs each pixel one correctly rounded double division for every
+// blob it passes (every later position, and so the pixels, depends on each),
+// and at 50 blobs those divisions alone, on the divider's full throughput,
+// take about what libvips' whole resampling takes. So the nearest equal work
+// is printed beside it: vips_ratio_less_field, the rest of ours (resampling
+// the field it walked, with the copy and the rows) beside mapim resampling
+// the same field; and field_vips_ratio, the field alone beside the same walk
+// in libvips' own arithmetic, field_vips_largest_difference (pixels) between
+// the two walks' positions. Then the Blobs dialog's live preview of a
+// 1000 x 800 document after a slider move, in milliseconds per refresh.
 #include <benchmark/benchmark.h>
 
 #include "headless_layer_program.h"
@@ -17,6 +26,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -122,6 +132,22 @@ void BM_BlobsBesideVipsMapim(benchmark::State& state) {
         state.counters["vips_ms_per_mp"] = vipsPerMp;
         state.counters["vips_ratio"] = ours > 0 ? vipsPerMp / (ours / n) : 0;
         state.counters["vips_ratio_less_field"] = restPerMp > 0 ? vipsPerMp / restPerMp : 0;
+    }
+    // The field alone beside the same walk in libvips' arithmetic (per blob:
+    // the offsets, the squared distance, the test, the division and the
+    // pulled point, each point stopping in the first blob that holds it),
+    // whose positions must be the index above: the largest difference is
+    // the 16.16 rounding of ours.
+    std::vector<vips_beside::pull_disc> discs;
+    for (const Fx::Blob& b : field.blobs) discs.push_back({double(b.centerX), double(b.centerY), double(b.radiusSquared)});
+    std::vector<float> walked;
+    const double vipsField = vips_beside::pull_walk_milliseconds(kBlobsWidth, kBlobsHeight, discs, walked);
+    if (vipsField > 0 && walked.size() == index.size()) {
+        double largest = 0;
+        for (size_t i = 0; i < index.size(); ++i) largest = std::max(largest, double(std::fabs(walked[i] - index[i])));
+        state.counters["field_vips_ms_per_mp"] = vipsField / kBlobsMegapixels;
+        state.counters["field_vips_ratio"] = fieldPerMp > 0 ? vipsField / kBlobsMegapixels / fieldPerMp : 0;
+        state.counters["field_vips_largest_difference"] = largest;
     }
 }
 BENCHMARK(BM_BlobsBesideVipsMapim)->Unit(benchmark::kMillisecond)->MinTime(1.0);

@@ -10,8 +10,13 @@
 // takes every covered pixel to 8-bit hue, saturation and value, moves them and writes it back
 // (glow and overlay rework each covered pixel's channels in integer arithmetic instead;
 // confusion, scratch remover and the filter brushes paint the whole dab through the picture
-// suite's rows, their dabs counted as the engine's own stores count theirs; the liquid brushes compute the dab into the engine's work buffer, one interpolated fetch per
-// covered pixel, then write it back).
+// suite's rows, their dabs counted as the engine's own stores count theirs; the liquid brushes
+// read the paint the dab's samples can reach once, compute the dab into the engine's work
+// buffer, one interpolated sample of that paint per covered pixel, then write it back).
+//
+// After a benchmark that starts a program of its own (the lens layers' renders) these strokes
+// hand the plug-ins as many spans, but with no coverage: the document stays as it was and the
+// figures mean nothing. Run them in a process of their own.
 //
 // BM_LiquidBrushPasses times the liquid brushes' two passes of one dab apart, in microseconds: the
 // compute pass (each row read through the picture suite, each covered pixel's sample point and
@@ -19,10 +24,18 @@
 // dab of the radius moved along the same zig-zag.
 //
 // libmypaint 1.6 paints the same points with its default round brush on a new surface (see
-// libmypaint_stroke_bench.cpp for what it does per dab).
+// libmypaint_stroke_bench.cpp for what it does per dab), set to the dab nearest in work to
+// each brush's (`libmypaint_dab` names it): for the hue, saturation and value brushes, which
+// take each covered pixel into another colour model and back, its colour blend (colorize 1:
+// each covered pixel recoloured keeping its own luminosity); for Confusion, Scratch Remover,
+// the filter brushes and the liquid brushes, which rework each pixel from the paint around
+// it, its smudging dab (smudge 1: the paint under the dab read and averaged, then mixed back);
+// for glow, overlay and add grain, which rework each pixel's own channels, its plain dab.
 //
 // Reported: our and libmypaint's dabs per second and their ratio (ours / libmypaint's), also on
-// each side's thread processor time. Run pinned to one core (taskset) with OMP_NUM_THREADS=1.
+// each side's thread processor time; where the dab is not the plain one, also the processor-time
+// ratio beside the plain dab (`plain_dab_cpu_ratio`). Run pinned to one core (taskset) with
+// OMP_NUM_THREADS=1.
 #include "libmypaint_beside.h"
 
 #include <string>
@@ -86,22 +99,47 @@ OurStrokeTiming PaintOurs(float radius, const char* identifier, const std::vecto
     return out;
 }
 
-// The zig-zag painted by the brush `identifier` and by libmypaint at the radius range(1).
-void BesideLibmypaint(benchmark::State& state, const char* identifier) {
+// libmypaint's dab beside a brush: the plain one, its colour blend or its smudging dab.
+enum class TheirDab { plain, colorize, smudge };
+
+// The zig-zag painted by the brush `identifier` and by libmypaint's dab `dab` at the radius range(1).
+void BesideLibmypaint(benchmark::State& state, const char* identifier, TheirDab dab) {
     if (!Program::get().started()) return state.SkipWithError("the program did not start");
     const float radius = float(state.range(1));
     std::vector<Pt> path(kPoints);
     for (int i = 0; i < kPoints; ++i) path[size_t(i)] = ZigZag(i);
     const std::vector<BrushSavePnt> ours = StrokePoints(path, 0x10000);
+    const float smudge = dab == TheirDab::smudge ? 1.0f : 0.0f, colorize = dab == TheirDab::colorize ? 1.0f : 0.0f;
     BesideTotals totals;
     if (!TimeBeside(
             state, [&] { return PaintOurs(radius, identifier, ours); },
-            [&] { return PaintTheirs(radius, path, kSide); }, totals))
+            [&] { return PaintTheirs(radius, path, kSide, smudge, colorize); }, totals))
         return;
+    if (dab != TheirDab::plain) {
+        // The plain dab's strokes, as many as were timed, for the ratio beside it.
+        int64_t dabs = 0;
+        double cpu = 0;
+        for (int64_t i = 0; i < int64_t(state.iterations()); ++i) {
+            const TheirStroke plain = PaintTheirs(radius, path, kSide);
+            dabs += plain.dabs;
+            cpu += plain.cpu_seconds;
+        }
+        if (dabs > 0 && cpu > 0)
+            state.counters["plain_dab_cpu_ratio"] = (double(totals.our_dabs) / totals.our_cpu) / (double(dabs) / cpu);
+    }
+    state.counters["libmypaint_dab"] = double(int(dab)); // 0 plain, 1 colour blend, 2 smudging
     state.SetLabel(identifier);
 }
 
-void BM_HueBrushBesideLibmypaint(benchmark::State& state) { BesideLibmypaint(state, kIdentifiers[state.range(0)]); }
+// Brushes 0 to 5 recolour through hue, saturation and value; 6 to 8 rework each pixel's own
+// channels; 9 on rework each pixel from the paint around it.
+TheirDab DabBeside(int64_t brush) {
+    return brush <= 5 ? TheirDab::colorize : (brush <= 8 ? TheirDab::plain : TheirDab::smudge);
+}
+
+void BM_HueBrushBesideLibmypaint(benchmark::State& state) {
+    BesideLibmypaint(state, kIdentifiers[state.range(0)], DabBeside(state.range(0)));
+}
 BENCHMARK(BM_HueBrushBesideLibmypaint)
     ->ArgNames({"brush", "radius"})
     ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, {10, 60}})
@@ -109,7 +147,8 @@ BENCHMARK(BM_HueBrushBesideLibmypaint)
     ->Unit(benchmark::kMillisecond);
 
 void BM_LiquidBrushBesideLibmypaint(benchmark::State& state) {
-    BesideLibmypaint(state, Zantiq::Orvella::Builtin::LiquidBrush::kBrushes[state.range(0)].identifier);
+    BesideLibmypaint(state, Zantiq::Orvella::Builtin::LiquidBrush::kBrushes[state.range(0)].identifier,
+                     TheirDab::smudge);
 }
 BENCHMARK(BM_LiquidBrushBesideLibmypaint)
     ->ArgNames({"brush", "radius"})

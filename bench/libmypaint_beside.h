@@ -171,10 +171,31 @@ struct TheirStroke {
 
 // With smudge above 0 the brush smudges: every dab reads the surface under it and mixes
 // what it finds into the colour it carries (libmypaint's smudging brush).
-inline TheirStroke PaintTheirs(float radius, const std::vector<Pt>& points, int side = 2048, float smudge = 0.0f) {
+// With colorize above 0 every dab recolours the paint under it, each pixel keeping its own
+// luminosity (libmypaint's colour blend). A brush that smudges or recolours paints on a surface
+// first filled (untimed) with the opaque orange 0xC86440 our side paints on: the colour blend
+// divides by the paint's alpha, and a smudge on bare paper would only read transparency.
+inline TheirStroke PaintTheirs(float radius, const std::vector<Pt>& points, int side = 2048, float smudge = 0.0f,
+                               float colorize = 0.0f) {
     CountingSurface counting;
     counting.fixed = mypaint_fixed_tiled_surface_new(side, side);
     counting.surface = mypaint_fixed_tiled_surface_interface(counting.fixed);
+    if (smudge > 0 || colorize > 0) {
+        // Premultiplied 15-bit channels, 1 << 15 full.
+        const uint16_t orange[4] = {uint16_t((200u << 15) / 255), uint16_t((100u << 15) / 255),
+                                    uint16_t((64u << 15) / 255), uint16_t(1u << 15)};
+        auto* tiled = reinterpret_cast<MyPaintTiledSurface*>(counting.fixed);
+        for (int ty = 0; ty * MYPAINT_TILE_SIZE < side; ++ty)
+            for (int tx = 0; tx * MYPAINT_TILE_SIZE < side; ++tx) {
+                MyPaintTileRequest request;
+                mypaint_tile_request_init(&request, 0, tx, ty, FALSE);
+                mypaint_tiled_surface_tile_request_start(tiled, &request);
+                if (request.buffer != nullptr)
+                    for (int i = 0; i < MYPAINT_TILE_SIZE * MYPAINT_TILE_SIZE; ++i)
+                        for (int c = 0; c < 4; ++c) request.buffer[4 * i + c] = orange[c];
+                mypaint_tiled_surface_tile_request_end(tiled, &request);
+            }
+    }
     counting.draw = counting.surface->draw_dab;
     counting.surface->draw_dab = CountDab;
     g_counting = &counting;
@@ -192,6 +213,7 @@ inline TheirStroke PaintTheirs(float radius, const std::vector<Pt>& points, int 
         mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_SMUDGE, smudge);
         mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_SMUDGE_LENGTH, 0.5f);
     }
+    if (colorize > 0) mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_COLORIZE, colorize);
     mypaint_brush_new_stroke(brush);
     TheirStroke out;
     const double c0 = ThreadSeconds();

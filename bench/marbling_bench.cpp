@@ -73,13 +73,12 @@ std::vector<float> MarblingIndex(const std::vector<Fx::MarbleStep>& steps, doubl
     std::vector<double> xs(kMbWidth), ys(kMbWidth);
     const double start = thread_clock::ThreadSeconds();
     for (int v = 0; v < kMbHeight; ++v) {
-        // In batches, as the run maps its rows.
+        // A whole row at a time, as the run maps its rows.
         for (int h = 0; h < kMbWidth; ++h) {
             xs[size_t(h)] = double(h) / kMbWidth;
             ys[size_t(h)] = double(v) / kMbHeight;
         }
-        for (int h = 0; h < kMbWidth; h += Fx::kMarbleBatch)
-            Fx::marble_through(prepared, std::min(Fx::kMarbleBatch, kMbWidth - h), xs.data() + h, ys.data() + h);
+        Fx::marble_through(prepared, kMbWidth, xs.data(), ys.data());
         for (int h = 0; h < kMbWidth; ++h) {
             float* at = index.data() + (size_t(v) * kMbWidth + size_t(h)) * 2;
             at[0] = float(xs[size_t(h)] * kMbWidth - 0.5);

@@ -5,7 +5,9 @@
 // of the same A8 plane, and by 5, 8 and 30 pixels beside libvips' Gaussian
 // blur of that plane; and tracing a dithered 2048 x 2048 mask into path
 // selections. Ours and theirs run back to back in each iteration; the ratio
-// is their time over ours.
+// is their time over ours (the path selections' in this thread's processor
+// time, which other work on a shared machine does not enter, after a first
+// render of each that is timed apart).
 #include <benchmark/benchmark.h>
 
 #include <cairo.h>
@@ -15,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -116,12 +119,15 @@ void BM_RenderPathSelectionsVsCairo(benchmark::State& state) {
         points += xy.size() / 2;
     }
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, kPathCanvasWidth, kPathCanvasHeight);
-    double ours = 0, theirs = 0;
-    for (auto _ : state) {
-        const auto t0 = PathClock::now();
+    // Ours and Cairo's render, each in this thread's processor seconds.
+    const auto render_ours = [&] {
+        const double start = thread_clock::ThreadSeconds();
         Rect out;
         Masks::render_frisket_queue(doc, &doc->frisket_queue, out);
-        const auto t1 = PathClock::now();
+        return thread_clock::ThreadSeconds() - start;
+    };
+    const auto render_cairo = [&] {
+        const double start = thread_clock::ThreadSeconds();
         cairo_t* cr = cairo_create(surface);
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
         cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
@@ -133,17 +139,40 @@ void BM_RenderPathSelectionsVsCairo(benchmark::State& state) {
         }
         cairo_destroy(cr);
         cairo_surface_flush(surface);
-        const auto t2 = PathClock::now();
+        return thread_clock::ThreadSeconds() - start;
+    };
+    // The first render of each touches its mask's memory for the first time
+    // (the document's tiles, four bytes a pixel, Cairo's surface one), which
+    // costs what the system takes to hand out pages: timed apart, so that the
+    // ratio compares drawing into masks already in memory.
+    const double firstOurs = render_ours(), firstCairo = render_cairo();
+    double ours = 0, theirs = 0;
+    for (auto _ : state) {
+        const double a = render_ours(), b = render_cairo();
         benchmark::ClobberMemory();
-        ours += path_seconds(t0, t1);
-        theirs += path_seconds(t1, t2);
-        state.SetIterationTime(path_seconds(t0, t2));
+        ours += a;
+        theirs += b;
+        state.SetIterationTime(a + b);
     }
+    // Both masks after the last run: the share of pixels whose coverage
+    // differs by more than a quarter shows both drew the same shapes.
+    const uint8_t* theirsBytes = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    std::vector<uint32_t> row(kPathCanvasWidth);
+    long differing = 0;
+    for (int y = 0; y < kPathCanvasHeight; ++y) {
+        if (!tile_store::get_row(doc->pixel_db.get(), y, 0, kPathCanvasWidth, row.data())) break;
+        for (int x = 0; x < kPathCanvasWidth; ++x)
+            differing += std::abs(255 - int(row[size_t(x)] >> 24) - int(theirsBytes[size_t(y) * size_t(stride) + size_t(x)])) > 64;
+    }
+    state.counters["differing_share"] = double(differing) / (double(kPathCanvasWidth) * kPathCanvasHeight);
     const double n = double(state.iterations());
     state.counters["points"] = double(points);
     state.counters["ours_ms"] = 1000 * ours / n;
     state.counters["cairo_ms"] = 1000 * theirs / n;
     state.counters["ratio"] = theirs / ours;
+    state.counters["first_ours_ms"] = 1000 * firstOurs;
+    state.counters["first_cairo_ms"] = 1000 * firstCairo;
     cairo_surface_destroy(surface);
     free_frisket_queue(&doc->frisket_queue);
     dispose_picture(doc);

@@ -67,13 +67,18 @@ void BM_TextLayerCompositeBesidePangoCairo(benchmark::State& state) {
     pango_font_description_set_absolute_size(desc, em * PANGO_SCALE);
 
     double our_time = 0, peer_time = 0;
+    double first_pass = -1.0; // before the scan converter remembers the glyphs
     for (auto _ : state) {
+        // Each side's target is cleared just before it draws, so that each
+        // starts with as much of its target in the caches as the other.
         std::fill(canvas.begin(), canvas.end(), 0x00FFFFFFu);
-        cairo_set_source_rgb(cr, 1, 1, 1);
-        cairo_paint(cr);
         const double t0 = ThreadSeconds();
         text.Render(view, canvas.data(), kHeight, kWidth, &all, false);
         const double t1 = ThreadSeconds();
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        cairo_surface_flush(surface);
+        const double t1p = ThreadSeconds();
         // Laid out and filled each time, as the document composites from the text.
         PangoLayout* layout = pango_cairo_create_layout(cr);
         pango_layout_set_font_description(layout, desc);
@@ -84,8 +89,9 @@ void BM_TextLayerCompositeBesidePangoCairo(benchmark::State& state) {
         cairo_surface_flush(surface);
         g_object_unref(layout);
         const double t2 = ThreadSeconds();
+        if (first_pass < 0.0) first_pass = t1 - t0;
         our_time += t1 - t0;
-        peer_time += t2 - t1;
+        peer_time += t2 - t1p;
         state.SetIterationTime(t1 - t0);
     }
     // What each side drew, counted once: the two should ink about as many pixels.
@@ -103,6 +109,7 @@ void BM_TextLayerCompositeBesidePangoCairo(benchmark::State& state) {
     state.counters["ours_inked"] = double(ours_inked);
     state.counters["pango_cairo_inked"] = double(peer_inked);
     state.counters["ours_ms"] = our_time / n * 1000.0;
+    state.counters["ours_first_pass_ms"] = first_pass * 1000.0;
     state.counters["pango_cairo_ms"] = peer_time / n * 1000.0;
     state.counters["ratio_pango_cairo"] = peer_time / our_time;
     pango_font_description_free(desc);

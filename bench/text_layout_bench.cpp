@@ -2,7 +2,14 @@
 // Layout: a 2,000-character paragraph at 24 pixels per em laid out by the text
 // placement (which traces every glyph through FreeType into float outlines)
 // beside HarfBuzz shaping the same string in the same font file with FreeType
-// decomposing each glyph's outline. Rendering at 24 and 200 pixels per em: the
+// decomposing each glyph's outline. The peer's work is the glyph lookup,
+// advances and kerning of the shaping and each glyph's outline handed to
+// callbacks that count its segments; our layout does that and more, so the
+// equal part of it is timed beside: the pen laid out as the layout lays it
+// out, with each pair's kerning and each glyph's outline delivered by the
+// font to counting callbacks, without the float contours the layout files
+// (closed, measured, holes nested and oriented) and the bounds of the laid-out
+// text. Rendering at 24 and 200 pixels per em: the
 // laid-out glyphs drawn into a picture beside FreeType rendering the same
 // glyphs to bitmaps and Pango with Cairo drawing the string into an A8
 // surface. Times are the thread's processor time per 1,000 glyphs; a ratio
@@ -10,19 +17,27 @@
 // drawn alone at a whole-pixel origin by our scan converter and by
 // FreeType's rasteriser (unhinted, the same em): the largest coverage
 // difference in 1/255 and the share of inked pixels that differ, what
-// drawing the text through FreeType's rasteriser would change.
+// drawing the text through FreeType's rasteriser would change. FreeType's
+// glyphs lie elsewhere than ours (its own outline scaling and origin), so
+// beside that the nearest equal work: FreeType's gray rasteriser given our
+// own flattened edges (in 26.6) for every glyph of the text, its spans
+// written into a coverage plane of the picture's size (no colour), timed and
+// compared with our coverage of the same edges.
 #include <benchmark/benchmark.h>
 
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_IMAGE_H
 #include FT_OUTLINE_H
 #include <hb-ft.h>
 #include <hb.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -31,6 +46,8 @@
 
 #include "platform/font/kvo_font.h"
 #include "platform/strings/kvo_string.h"
+#include "shapekernel/float_bezier.h"
+#include "shapekernel/float_render.h"
 #include "shapekernel/font_cache.h"
 #include "shapekernel/outline_font_list.h"
 #include "shapekernel/scan_converter.h"
@@ -129,6 +146,49 @@ int ShapeAndDecompose(Fonts& f, const std::string& text, int pixels) {
     return segments;
 }
 
+int CountMove(const TOutlinePoint&, bool, void* n) { return ++*static_cast<int*>(n), 0; }
+int CountLine(const TOutlinePoint&, void* n) { return ++*static_cast<int*>(n), 0; }
+int CountQuad(const TOutlinePoint&, const TOutlinePoint&, void* n) { return ++*static_cast<int*>(n), 0; }
+int CountCubic(const TOutlinePoint&, const TOutlinePoint&, const TOutlinePoint&, void* n) {
+    return ++*static_cast<int*>(n), 0;
+}
+int CountClose(void* n) { return ++*static_cast<int*>(n), 0; }
+
+// The part of our layout that the peer does too, for left-justified text from
+// the base point (0, 0) without tracking: the pen of every character, as the
+// layout places it, into pens; the segments the font delivered.
+int LayOutPens(const OurText& ours, std::vector<Vector2D>& pens) {
+    const CTextPlacement& placement = *ours.placement;
+    int segments = 0;
+    Vector2D pen{0.0f, 0.0f}, line{0.0f, 0.0f};
+    uint16_t previous = CCharacter::kCarriageReturn;
+    CFont* previous_font = nullptr; // the pair's kerning is the first character's font's
+    pens.clear();
+    for (const auto& c : placement.characters) {
+        CFont* font = c->GetFont();
+        if (previous != CCharacter::kCarriageReturn && previous_font)
+            pen.x += float(int(double(previous_font->GetKerningOffset(previous, c->code)) * 36.0)) / 65536.0f;
+        pens.push_back(pen);
+        previous = c->code;
+        previous_font = font;
+        if (c->code == CCharacter::kCarriageReturn) {
+            line.y = float(double(line.y) + double(placement.leading) * 36.0);
+            pen = line;
+            continue;
+        }
+        TKvoFont* platform = font ? font->PlatformFont() : nullptr;
+        TKvoCharacterMetrics m{};
+        if (platform == nullptr ||
+            platform->BuildOutline(CountMove, CountLine, CountQuad, CountCubic, CountClose, c->code, m, &segments) != 0)
+            continue;
+        // The advance through the em's scale in 16.16, as a glyph build takes it.
+        const float a = 36.0f * (1.0f / platform->GetSize());
+        const int advance = int(std::trunc(double(a) * std::trunc(double(m.advanceWidth) * 65536.0 + 0.5)));
+        pen.x = float(double(pen.x) + double(advance) / 65536.0);
+    }
+    return segments;
+}
+
 void BM_LayoutBesideHarfBuzz(benchmark::State& state) {
     Fonts f;
     if (f.font == nullptr || f.face == nullptr) {
@@ -138,21 +198,34 @@ void BM_LayoutBesideHarfBuzz(benchmark::State& state) {
     const std::string text = text_bench::Prose(2000);
     const double per = 1000.0 / double(Glyphs(text));
     OurText ours(f.font, text, 24);
-    double our_time = 0, peer_time = 0;
+    std::vector<Vector2D> pens;
+    double our_time = 0, equal_time = 0, peer_time = 0;
     for (auto _ : state) {
         double t0 = ThreadSeconds();
         benchmark::DoNotOptimize(ours.placement->UpdateProperties());
         double t1 = ThreadSeconds();
-        benchmark::DoNotOptimize(ShapeAndDecompose(f, text, 24));
+        benchmark::DoNotOptimize(LayOutPens(ours, pens));
         double t2 = ThreadSeconds();
+        benchmark::DoNotOptimize(ShapeAndDecompose(f, text, 24));
+        double t3 = ThreadSeconds();
         our_time += t1 - t0;
-        peer_time += t2 - t1;
+        equal_time += t2 - t1;
+        peer_time += t3 - t2;
         state.SetIterationTime(t1 - t0);
+    }
+    // The equal part places every character where the whole layout did.
+    bool same = pens.size() == ours.placement->characters.size();
+    for (size_t i = 0; same && i < pens.size(); ++i) {
+        const Vector2D& p = ours.placement->characters[i]->charPoint;
+        same = p.x == pens[i].x && p.y == pens[i].y;
     }
     const double n = double(state.iterations());
     state.counters["ours_ms_per_1000"] = our_time / n * 1000.0 * per;
+    state.counters["ours_equal_part_ms_per_1000"] = equal_time / n * 1000.0 * per;
     state.counters["harfbuzz_ms_per_1000"] = peer_time / n * 1000.0 * per;
     state.counters["ratio_harfbuzz"] = peer_time / our_time;
+    state.counters["ratio_harfbuzz_equal_part"] = peer_time / equal_time;
+    state.counters["equal_part_pens_as_laid_out"] = same ? 1 : 0;
 }
 BENCHMARK(BM_LayoutBesideHarfBuzz)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -195,6 +268,134 @@ std::pair<int, double> FreeTypeRasterDifference(Fonts& f, int pixels) {
     return {most, inked ? double(changed) / double(inked) : 0.0};
 }
 
+// Our edges of a render, as the scan converter would be given them, kept
+// instead of converted.
+class EdgeRecorder : public CScanConverterBase {
+public:
+    struct Edge {
+        int32_t x0, y0, x1, y1; // 16.16 pixels
+    };
+    std::vector<Edge> edges;
+    bool StartRender(bool, int, int) override { return true; }
+    bool AddEdge(int x0, int y0, int x1, int y1) override {
+        edges.push_back({x0, y0, x1, y1});
+        return true;
+    }
+    bool AddEdge(float x0, float y0, float x1, float y1) override {
+        const auto fixed = [](float v) { return int32_t(std::lrint(double(v) * 65536.0)); };
+        return AddEdge(fixed(x0), fixed(y0), fixed(x1), fixed(y1));
+    }
+    bool Render(void*, ScanProc) override { return false; }
+    ScanStatus Status() const override { return ScanStatus::kOk; }
+};
+
+// A FreeType outline of the edges (consecutive edges that meet, within
+// 1/64 pixel, make one contour), 16.16 rounded to 26.6, y turned upward.
+struct OutlineOfEdges {
+    std::vector<FT_Vector> points;
+    std::vector<char> tags;
+    std::vector<short> contours;
+    FT_Outline outline{};
+    explicit OutlineOfEdges(const std::vector<EdgeRecorder::Edge>& edges) {
+        const auto to26 = [](int32_t v) { return FT_Pos((int64_t(v) + 512) >> 10); };
+        for (size_t i = 0; i < edges.size(); ++i) {
+            const EdgeRecorder::Edge& e = edges[i];
+            // The flattened curves start within a rounding of where the edge before ends.
+            const bool joins = i > 0 && std::abs(to26(edges[i - 1].x1) - to26(e.x0)) <= 1 &&
+                               std::abs(to26(edges[i - 1].y1) - to26(e.y0)) <= 1;
+            if (!joins) {
+                if (!points.empty()) contours.push_back(short(points.size() - 1));
+                points.push_back({to26(e.x0), -to26(e.y0)});
+            }
+            points.push_back({to26(e.x1), -to26(e.y1)});
+        }
+        if (!points.empty()) contours.push_back(short(points.size() - 1));
+        tags.assign(points.size(), FT_CURVE_TAG_ON);
+        outline.n_points = short(points.size());
+        outline.n_contours = short(contours.size());
+        outline.points = points.data();
+        outline.tags = tags.data();
+        outline.contours = contours.data();
+        outline.flags = FT_OUTLINE_NONE;
+    }
+};
+
+// A coverage plane FreeType's spans are written into, row 0 at the top.
+struct CoveragePlane {
+    int width = 0, height = 0;
+    std::vector<unsigned char> bytes;
+    CoveragePlane(int w, int h) : width(w), height(h), bytes(size_t(w) * size_t(h)) {}
+    static void Spans(int y, int count, const FT_Span* spans, void* user) {
+        auto* plane = static_cast<CoveragePlane*>(user);
+        const int row = -y - 1;
+        if (row < 0 || row >= plane->height) return;
+        unsigned char* line = plane->bytes.data() + size_t(row) * size_t(plane->width);
+        for (int i = 0; i < count; ++i) {
+            const int from = std::max(int(spans[i].x), 0), to = std::min(int(spans[i].x) + spans[i].len, plane->width);
+            for (int x = from; x < to; ++x) line[x] = std::max(line[x], spans[i].coverage);
+        }
+    }
+    void Render(FT_Library ft, FT_Outline& outline) {
+        FT_Raster_Params params{};
+        params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
+        params.gray_spans = Spans;
+        params.user = this;
+        params.clip_box = {0, -height, width, 0};
+        FT_Outline_Render(ft, &outline, &params);
+    }
+};
+
+// The edges of every glyph of a placement, drawn whole into rect.
+std::vector<std::vector<EdgeRecorder::Edge>> GlyphEdges(CTextPlacement& placement, const CRect& rect) {
+    std::vector<std::vector<EdgeRecorder::Edge>> out;
+    DTAffine2D view;
+    view.InitIdent();
+    for (const auto& c : placement.characters) {
+        DTFullTransform full;
+        full.placement = &placement;
+        full.offset = Vector2D{0.0f, 0.0f};
+        full.reference = c->GetMiddlePoint();
+        EdgeRecorder recorder;
+        for (const auto& shape : c->shapes)
+            DTShapeSegments(&recorder, SharedFloatBezierEvaluator(), shape.get(), full, view, rect);
+        if (!recorder.edges.empty()) out.push_back(std::move(recorder.edges));
+    }
+    return out;
+}
+
+// Every printable ASCII glyph alone, our coverage against FreeType's gray
+// rasteriser given our edges: the largest difference and the share changed.
+std::pair<int, double> FreeTypeOnOurEdgesDifference(Fonts& f, int pixels) {
+    const int side = 2 * pixels + 8;
+    int most = 0;
+    size_t inked = 0, changed = 0;
+    DTAffine2D view;
+    view.InitIdent();
+    for (int c = 33; c < 127; ++c) {
+        OurText ours(f.font, std::string(1, char(c)), float(pixels));
+        ours.placement->UpdateProperties();
+        CRect r(0, 0, side, side);
+        CMask8 mask(&r);
+        if (!mask.valid) continue;
+        for (int y = 0; y < side; ++y) std::fill(mask.Row(y), mask.Row(y) + side, 0);
+        ours.placement->RenderBodyMask(&mask, r, view);
+        CoveragePlane plane(side, side);
+        for (auto& edges : GlyphEdges(*ours.placement, r)) {
+            OutlineOfEdges outline(edges);
+            plane.Render(f.ft, outline.outline);
+        }
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                const int our = mask.Row(y)[x], theirs = plane.bytes[size_t(y) * size_t(side) + size_t(x)];
+                if (our == 0 && theirs == 0) continue;
+                ++inked;
+                if (our != theirs) ++changed;
+                most = std::max(most, std::abs(our - theirs));
+            }
+    }
+    return {most, inked ? double(changed) / double(inked) : 0.0};
+}
+
 void BM_RenderBesideFreeTypeAndPango(benchmark::State& state) {
     const int pixels = int(state.range(0));
     Fonts f;
@@ -222,8 +423,15 @@ void BM_RenderBesideFreeTypeAndPango(benchmark::State& state) {
     pango_layout_set_font_description(layout, desc);
     pango_layout_set_text(layout, text.c_str(), int(text.size()));
     FT_Set_Pixel_Sizes(f.face, 0, FT_UInt(pixels));
+    // The nearest equal work: FreeType rasterising our own edges of the text.
+    std::vector<std::unique_ptr<OutlineOfEdges>> our_outlines;
+    for (const auto& edges : GlyphEdges(*ours.placement, r)) our_outlines.push_back(std::make_unique<OutlineOfEdges>(edges));
+    CoveragePlane plane(r.right, r.bottom);
 
-    double our_time = 0, ft_time = 0, pango_time = 0;
+    double our_time = 0, ft_time = 0, pango_time = 0, ft_edges_time = 0;
+    // The first pass draws every glyph afresh; later ones find the glyphs
+    // drawn at the same place in the scan converter's memory.
+    double first_pass = -1.0;
     for (auto _ : state) {
         picture.Fill(CPixel(0x00FFFFFFu));
         double t0 = ThreadSeconds();
@@ -242,9 +450,13 @@ void BM_RenderBesideFreeTypeAndPango(benchmark::State& state) {
         pango_cairo_show_layout(cr, layout);
         cairo_surface_flush(a8);
         double t3 = ThreadSeconds();
+        for (auto& outline : our_outlines) plane.Render(f.ft, outline->outline);
+        double t4 = ThreadSeconds();
+        if (first_pass < 0.0) first_pass = t1 - t0;
         our_time += t1 - t0;
         ft_time += t2 - t1;
         pango_time += t3 - t2;
+        ft_edges_time += t4 - t3;
         state.SetIterationTime(t1 - t0);
     }
     const double n = double(state.iterations());
@@ -253,9 +465,15 @@ void BM_RenderBesideFreeTypeAndPango(benchmark::State& state) {
     state.counters["pango_cairo_ms_per_1000"] = pango_time / n * 1000.0 * per;
     state.counters["ratio_freetype"] = ft_time / our_time;
     state.counters["ratio_pango_cairo"] = pango_time / our_time;
+    state.counters["ours_first_pass_ms_per_1000"] = first_pass * 1000.0 * per;
+    state.counters["freetype_on_our_edges_ms_per_1000"] = ft_edges_time / n * 1000.0 * per;
+    state.counters["ratio_freetype_on_our_edges"] = ft_edges_time / our_time;
     const std::pair<int, double> raster = FreeTypeRasterDifference(f, pixels);
     state.counters["freetype_raster_most_difference"] = raster.first;
     state.counters["freetype_raster_share_changed"] = raster.second;
+    const std::pair<int, double> on_edges = FreeTypeOnOurEdgesDifference(f, pixels);
+    state.counters["freetype_on_our_edges_most_difference"] = on_edges.first;
+    state.counters["freetype_on_our_edges_share_changed"] = on_edges.second;
     pango_font_description_free(desc);
     g_object_unref(layout);
     cairo_destroy(cr);

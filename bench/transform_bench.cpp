@@ -9,7 +9,9 @@
 // preview's silhouette. Each
 // run opens the transform and undoes the commit outside the timing; each
 // reports milliseconds of processor time, the ratio ours / theirs and its
-// inverse, the speedup (above 1: ours is faster).
+// inverse, the speedup (above 1: ours is faster); beside pixman also the
+// speedup over pixman writing its pixels into a tile store as well, the
+// commit's own sink (speedup_stored).
 #include <benchmark/benchmark.h>
 
 #include "headless_layer_program.h"
@@ -96,8 +98,10 @@ void SquareToQuad(const Node (&q)[4], double m[3][3]) {
 
 // pixman drawing the layer through the frame with the bilinear filter: destination pixel (x, y) of
 // the frame's bounds samples the source through the inverse of the map from
-// the source rectangle to the corners. Rendered in strips of rows.
-double PixmanThroughFrame(const Node (&corners)[4]) {
+// the source rectangle to the corners. Rendered in strips of rows; with
+// `stored`, each strip's rows also go into a fresh tile store of the bounds'
+// size, as a commit's pixels go into its new layer.
+double PixmanThroughFrame(const Node (&corners)[4], bool stored) {
     double m[3][3];
     SquareToQuad(corners, m);
     pixman_f_transform_t forward;
@@ -128,13 +132,19 @@ double PixmanThroughFrame(const Node (&corners)[4]) {
     pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
     std::vector<uint32_t> strip(size_t(dw) * kStrip);
     pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, dw, kStrip, strip.data(), dw * 4);
+    IPictureDatabase* into = stored ? tile_store::create(short(dw), short(dh), 0xFF000000u, tile_data_pixels, 0, 0) : nullptr;
     for (int top = 0; top < dh; top += kStrip) {
-        pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, top, 0, 0, 0, 0, dw, std::min(kStrip, dh - top));
+        const int rows = std::min(kStrip, dh - top);
+        pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, top, 0, 0, 0, 0, dw, rows);
         benchmark::DoNotOptimize(strip.data());
+        for (int r = 0; into && r < rows; ++r)
+            if (!tile_store::put_row(into, top + r, 0, dw, strip.data() + size_t(r) * size_t(dw))) break;
     }
     pixman_image_unref(dst);
     pixman_image_unref(src);
-    return (ThreadMs() - start);
+    const double ms = ThreadMs() - start;
+    if (into) tile_store::dispose(into);
+    return ms;
 }
 
 // A plain copy of every row of the layer's tiles into a fresh store.
@@ -187,19 +197,20 @@ void Commit(benchmark::State& state, const Node (&corners)[4], Peer peer) {
         undo(true);
         return true;
     };
-    const auto theirs = [&] { return peer == Peer::copy ? PlainCopy(source) : PixmanThroughFrame(corners); };
+    const auto theirs = [&] { return peer == Peer::copy ? PlainCopy(source) : PixmanThroughFrame(corners, false); };
     // The process's first commit also maps the tile memory the later ones
     // reuse: one of each side runs untimed first.
     double warm = 0;
     if (!commitOnce(warm)) return;
     (void)theirs();
-    double oursMs = 0, theirsMs = 0;
+    double oursMs = 0, theirsMs = 0, storedMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const bool done = commitOnce(oursMs);
         state.ResumeTiming();
         if (!done) return;
         theirsMs += theirs();
+        if (peer == Peer::pixman) storedMs += PixmanThroughFrame(corners, true);
     }
     const double n = double(state.iterations());
     state.counters["ours_ms"] = oursMs / n;
@@ -207,6 +218,12 @@ void Commit(benchmark::State& state, const Node (&corners)[4], Peer peer) {
     state.counters["ratio"] = theirsMs > 0 ? oursMs / theirsMs : 0;
     // Above 1: ours is faster.
     state.counters["speedup"] = oursMs > 0 ? theirsMs / oursMs : 0;
+    // The nearest equal work: a commit's pixels end in the tiles of a new
+    // layer, pixman's strips here in a fresh tile store of the same size.
+    if (peer == Peer::pixman) {
+        state.counters["stored_ms"] = storedMs / n;
+        state.counters["speedup_stored"] = oursMs > 0 ? storedMs / oursMs : 0;
+    }
 }
 
 void BM_TransformCommitTurn30Scale130(benchmark::State& state) {

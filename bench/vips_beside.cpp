@@ -192,6 +192,86 @@ double mapim_milliseconds_with(const std::vector<uint8_t>& bytes, int width, int
     return best;
 }
 
+double pull_walk_milliseconds(int width, int height, const std::vector<pull_disc>& discs,
+                              std::vector<float>& positions) {
+    positions.clear();
+    if (!Started() || width <= 0 || height <= 0) return -1.0;
+    // Every image made is kept until the result is written: each later
+    // operation reads the earlier ones as the rows are pulled through.
+    std::vector<VipsImage*> made;
+    const auto make = [&made](auto operation) -> VipsImage* {
+        VipsImage* image = nullptr;
+        const int status = operation(&image);
+        if (image != nullptr) made.push_back(image);
+        return status == 0 ? image : nullptr;
+    };
+    const auto plus = [&make](VipsImage* in, double b) {
+        return make([&](VipsImage** o) { return vips_linear1(in, o, 1.0, b, nullptr); });
+    };
+    const auto times = [&make](VipsImage* l, VipsImage* r) {
+        return make([&](VipsImage** o) { return vips_multiply(l, r, o, nullptr); });
+    };
+    const auto choose = [&make](VipsImage* c, VipsImage* a, VipsImage* b) {
+        return make([&](VipsImage** o) { return vips_ifthenelse(c, a, b, o, nullptr); });
+    };
+    const double start = ProcessMilliseconds();
+    VipsImage* xy = make([&](VipsImage** o) { return vips_xyz(o, width, height, nullptr); });
+    VipsImage* both = xy == nullptr ? nullptr : make([&](VipsImage** o) {
+        return vips_cast(xy, o, VIPS_FORMAT_DOUBLE, nullptr);
+    });
+    VipsImage* x0 = both == nullptr ? nullptr : make([&](VipsImage** o) { return vips_extract_band(both, o, 0, nullptr); });
+    VipsImage* y0 = both == nullptr ? nullptr : make([&](VipsImage** o) { return vips_extract_band(both, o, 1, nullptr); });
+    VipsImage *x = x0, *y = y0;
+    // 255 where the point is still walking.
+    VipsImage* open = x0 == nullptr || y0 == nullptr ? nullptr : make([&](VipsImage** o) {
+        return vips_relational_const1(x0, o, VIPS_OPERATION_RELATIONAL_MOREEQ, -1.0, nullptr);
+    });
+    for (const pull_disc& d : discs) {
+        if (open == nullptr) break;
+        VipsImage *dx = nullptr, *dy = nullptr, *d2 = nullptr, *s = nullptr;
+        VipsImage *outside = nullptr, *still = nullptr, *wx = nullptr, *wy = nullptr;
+        if ((dx = plus(x, -d.cx)) == nullptr || (dy = plus(y, -d.cy)) == nullptr) break;
+        VipsImage *dx2 = times(dx, dx), *dy2 = times(dy, dy);
+        if (dx2 == nullptr || dy2 == nullptr) break;
+        if ((d2 = make([&](VipsImage** o) { return vips_add(dx2, dy2, o, nullptr); })) == nullptr) break;
+        // 255 where the point lies outside the disc (d^2 >= r^2).
+        outside = make([&](VipsImage** o) {
+            return vips_relational_const1(d2, o, VIPS_OPERATION_RELATIONAL_MOREEQ, d.r2, nullptr);
+        });
+        VipsImage* num = plus(d2, -d.r2);
+        if (outside == nullptr || num == nullptr) break;
+        if ((s = make([&](VipsImage** o) { return vips_divide(num, d2, o, nullptr); })) == nullptr) break;
+        VipsImage *mx = times(dx, s), *my = times(dy, s);
+        VipsImage *nx = mx == nullptr ? nullptr : plus(mx, d.cx), *ny = my == nullptr ? nullptr : plus(my, d.cy);
+        if (nx == nullptr || ny == nullptr) break;
+        if ((still = make([&](VipsImage** o) { return vips_andimage(open, outside, o, nullptr); })) == nullptr) break;
+        if ((wx = choose(still, nx, x)) == nullptr || (wy = choose(still, ny, y)) == nullptr) break;
+        x = wx, y = wy, open = still;
+    }
+    VipsImage* floats = nullptr;
+    if (open != nullptr && x != nullptr && y != nullptr) {
+        VipsImage *sx = plus(x, -0.5), *sy = plus(y, -0.5);
+        VipsImage *px = sx == nullptr ? nullptr : choose(open, sx, x0), *py = sy == nullptr ? nullptr : choose(open, sy, y0);
+        VipsImage* joined = px == nullptr || py == nullptr
+                                ? nullptr
+                                : make([&](VipsImage** o) { return vips_bandjoin2(px, py, o, nullptr); });
+        if (joined != nullptr)
+            floats = make([&](VipsImage** o) { return vips_cast(joined, o, VIPS_FORMAT_FLOAT, nullptr); });
+    }
+    size_t size = 0;
+    void* result = floats == nullptr ? nullptr : vips_image_write_to_memory(floats, &size);
+    const double ms = ProcessMilliseconds() - start;
+    for (auto it = made.rbegin(); it != made.rend(); ++it) g_object_unref(*it);
+    if (result == nullptr) return -1.0;
+    const size_t count = size_t(width) * size_t(height) * 2;
+    if (size == count * sizeof(float)) {
+        const float* f = static_cast<const float*>(result);
+        positions.assign(f, f + count);
+    }
+    g_free(result);
+    return positions.empty() ? -1.0 : ms;
+}
+
 double lab_de76_milliseconds(const std::vector<uint8_t>& bytes, int width, int height,
                              const std::vector<double>& labs, int runs) {
     const size_t colours = labs.size() / 3;

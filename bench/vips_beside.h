@@ -69,6 +69,20 @@ double highpass_milliseconds(const std::vector<uint8_t>& bytes, int width, int h
 // pixels (Glass Distortion, Image Warp).
 double mapim_milliseconds(const std::vector<uint8_t>& bytes, int width, int height, int bands,
                           const std::vector<float>& index, int runs);
+// One disc of a pull walk: its centre and squared radius.
+struct pull_disc {
+    double cx = 0, cy = 0, r2 = 0;
+};
+
+// The processor milliseconds of libvips' arithmetic walking every pixel centre
+// (x, y) of width x height through `discs` in turn: each disc the point has
+// not yet fallen into (d^2 < r^2 stops it there) pulls it to
+// c + (p - c) (d^2 - r^2) / d^2; the walked points less half a pixel, a
+// point inside a disc at its own place, written out as two floats per pixel
+// into `positions` (the index image vips_mapim is handed). One run, one
+// thread; negative when libvips could not start or an operation failed.
+double pull_walk_milliseconds(int width, int height, const std::vector<pull_disc>& discs,
+                              std::vector<float>& positions);
 // The same with another of libvips' interpolators ("nearest" for a map
 // that only copies pixels, as the kaleidoscope's fold does).
 double mapim_milliseconds_with(const std::vector<uint8_t>& bytes, int width, int height, int bands,

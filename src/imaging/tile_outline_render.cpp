@@ -34,7 +34,6 @@ bool TileOutlineRenderer::setup(int width, int rows) {
         fBuckets.assign(size_t(rows) * 4, -1);
         fSegments.assign(kRenderInitialSegments, Segment{});
         fUsed.assign(size_t(width), 0);
-        fLineBuffer.assign(size_t(width), 0);
     } catch (const std::bad_alloc&) {
         terminate();
         return false;
@@ -52,7 +51,6 @@ void TileOutlineRenderer::terminate() {
     fBuckets = {};
     fSegments = {};
     fUsed = {};
-    fLineBuffer = {};
     fWidth = fRows = 0;
 }
 
@@ -79,24 +77,37 @@ bool TileOutlineRenderer::render_span(int x, int row, int length, const uint16_t
         return true;
     }
     if (length <= 0) return true;
-    uint32_t* line = fLineBuffer.data();
-    if (fPlane->pb_get(short(row), short(x), short(length), line) != PixelStatus::done) {
-        error("TileRen: The coverage plane could not be read");
-        return false;
-    }
-    for (int i = 0; i < length; ++i) {
-        const uint32_t k = samples[i];
-        if (k == 0) continue;
-        if (k >= 16) {
-            line[i] &= 0x00FFFFFFu;
-        } else {
-            // k of 16 samples scale the mask by 255 - 16k, rounded.
-            const uint32_t f = 255u - 16u * k;
-            const uint32_t m = line[i] >> 24;
-            line[i] = (line[i] & 0x00FFFFFFu) | (((m * f + 127u) / 255u) << 24);
+    // Changed in place, tile by tile: k of 16 samples scale the mask by
+    // 255 - 16k, rounded; 16 clear it.
+    const auto change = [](void* context, unsigned int* line, int pos, int count) {
+        const uint16_t* k = static_cast<const uint16_t*>(context) + pos;
+        for (int i = 0; i < count; ++i) {
+            if (k[i] == 0) continue;
+            if (k[i] >= 16) {
+                line[i] &= 0x00FFFFFFu;
+            } else {
+                const uint32_t f = 255u - 16u * k[i];
+                const uint32_t m = line[i] >> 24;
+                line[i] = (line[i] & 0x00FFFFFFu) | (((m * f + 127u) / 255u) << 24);
+            }
         }
-    }
-    if (fPlane->pb_put(short(row), short(x), short(length), line) != PixelStatus::done) {
+    };
+    void* context = const_cast<void*>(static_cast<const void*>(samples));
+    const int column = x / kTileSize, tileRow = row / kTileSize;
+    if (column == (x + length - 1) / kTileSize) {
+        // Within one tile, as most rows of an outline are: the tile is had
+        // once for all the rows that lie in it.
+        if (!fTile || fTileColumn != column || fTileRow != tileRow) {
+            fTile = fPlane->RunTile(column, tileRow, true);
+            fTileColumn = column;
+            fTileRow = tileRow;
+        }
+        if (!fTile) {
+            error("TileRen: The coverage plane could not be written");
+            return false;
+        }
+        change(context, fTile->Data() + size_t(row % kTileSize) * kTileSize + size_t(x % kTileSize), 0, length);
+    } else if (fPlane->pb_change(short(row), short(x), short(length), change, context) != PixelStatus::done) {
         error("TileRen: The coverage plane could not be written");
         return false;
     }
@@ -222,13 +233,25 @@ int TileOutlineRenderer::render(IPictureDatabase& coverage, const TileOutline& o
             if (b < 0 || a >= w4) continue;
             a = std::max<int64_t>(a, 0);
             b = std::min(b, w4);
-            for (int64_t q = a; q < b; ++q) {
-                const int64_t index = (q - fSumMinX) / 4;
-                if (q < fSumMinX || index >= fCounters) {
-                    error("TileRen: Caught a Tile Rendering Error");
-                    break;
-                }
-                ++fUsed[size_t(index)];
+            // The quarter columns [a, b) counted per pixel: the partial
+            // pixels at the ends, four for each whole pixel between. The
+            // counters reach quarter fSumMinX + 4 fCounters; a span beyond
+            // them is counted up to there.
+            const int64_t limit = int64_t(fSumMinX) + 4 * int64_t(fCounters);
+            if (b > a && (a < fSumMinX || b > limit)) {
+                error("TileRen: Caught a Tile Rendering Error");
+                if (a < fSumMinX) continue;
+                b = limit;
+            }
+            if (b <= a) continue;
+            uint16_t* used = fUsed.data();
+            const int64_t p0 = (a - fSumMinX) >> 2, p1 = (b - 1 - fSumMinX) >> 2;
+            if (p0 == p1) {
+                used[p0] = uint16_t(used[p0] + (b - a));
+            } else {
+                used[p0] = uint16_t(used[p0] + (4 - ((a - fSumMinX) & 3)));
+                used[p1] = uint16_t(used[p1] + (((b - 1 - fSumMinX) & 3) + 1));
+                for (int64_t p = p0 + 1; p < p1; ++p) used[p] = uint16_t(used[p] + 4);
             }
         }
         row_pending = true;
@@ -240,6 +263,8 @@ int TileOutlineRenderer::render(IPictureDatabase& coverage, const TileOutline& o
         for (int32_t k = active; k >= 0; k = fSegments[size_t(k)].next) fSegments[size_t(k)].x += fSegments[size_t(k)].slope;
     }
     if (row_pending && !fFailed) write_row(pending_row);
+    fTile.reset();
+    fTileColumn = fTileRow = -1;
     // Buckets the scan did not reach are left empty for the next outline.
     for (int64_t r = std::max<int64_t>(s, 0); r <= last_subrow && r < h4; ++r) fBuckets[size_t(r)] = -1;
     if (fFailed) return 0;

@@ -8,8 +8,7 @@
 
 #include "imaging/tile_outline.h"
 #include "platform/classic/mac_types.h"
-
-class IPictureDatabase;
+#include "rip/picture_database.h"
 
 namespace Zantiq::Orvella::Imaging {
 
@@ -49,7 +48,6 @@ private:
     std::vector<int32_t> fBuckets; // a segment list per subrow
     std::vector<Segment> fSegments;
     std::vector<uint16_t> fUsed;       // covered samples per column of the row
-    std::vector<uint32_t> fLineBuffer; // one row of the plane
     int fWidth = 0;
     int fRows = 0;
 
@@ -58,6 +56,9 @@ private:
     int fSumMinX = 0; // first quarter column the counters cover
     int fCounterMinX = 0;
     int fCounters = 0;
+    // The plane's tile the last row lay in, held while the outline renders.
+    TilePin fTile;
+    int fTileColumn = -1, fTileRow = -1;
     bool fFailed = false;
     bool fFirst = true;
     Rect fWritten{0, 0, 0, 0};

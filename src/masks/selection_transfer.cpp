@@ -74,21 +74,38 @@ template <mask_operation Op> uint8_t LoadRule(uint8_t s, uint8_t m, bool represe
 
 // ---------------------------------------------------------------- the pieces
 
+// A row's words and values a few rows ahead asked for, so that the memory
+// streams while this row is worked (a tile's rows are far apart in the mask
+// tile and short in the pixel tile, which the processor's own streaming
+// does not follow in time).
+constexpr int kRowsAhead = 3;
+
+inline void PrefetchRow(const uint32_t* pixels, const uint8_t* values, int columns) {
+    for (int x = 0; x < columns; x += 16) __builtin_prefetch(pixels + x, 1);
+    for (int x = 0; x < columns; x += 64) __builtin_prefetch(values + x, 1);
+}
+
 // The loops over a piece's rows, one build for each value of the flag so
 // that the inner loop has no branch and the compiler can vectorise it.
 template <mask_operation Op, bool Represents>
 void SaveRows(uint32_t* pixels, uint8_t* values, int rows, int columns) {
-    for (int y = 0; y < rows; ++y, pixels += kPixelRowWords, values += kMaskRowValues)
+    for (int y = 0; y < rows; ++y, pixels += kPixelRowWords, values += kMaskRowValues) {
+        if (y + kRowsAhead < rows)
+            PrefetchRow(pixels + kRowsAhead * kPixelRowWords, values + kRowsAhead * kMaskRowValues, columns);
         for (int x = 0; x < columns; ++x) values[x] = SaveRule<Op>(values[x], uint8_t(pixels[x] >> 24), Represents);
+    }
 }
 
 template <mask_operation Op, bool Represents>
 void LoadRows(uint32_t* pixels, const uint8_t* values, int rows, int columns) {
-    for (int y = 0; y < rows; ++y, pixels += kPixelRowWords, values += kMaskRowValues)
+    for (int y = 0; y < rows; ++y, pixels += kPixelRowWords, values += kMaskRowValues) {
+        if (y + kRowsAhead < rows)
+            PrefetchRow(pixels + kRowsAhead * kPixelRowWords, values + kRowsAhead * kMaskRowValues, columns);
         for (int x = 0; x < columns; ++x) {
             const uint8_t s = LoadRule<Op>(uint8_t(pixels[x] >> 24), values[x], Represents);
             pixels[x] = (pixels[x] & 0x00FFFFFFu) | uint32_t(s) << 24;
         }
+    }
 }
 
 template <mask_operation Op> void SavePiece(uint32_t* pixels, uint8_t* values, const Rect* size, bool represents) {

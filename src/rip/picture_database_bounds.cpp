@@ -38,18 +38,40 @@ bool RowHas(const unsigned int* data, int row, int left, int right, Differs diff
     return right >= left && RunHas(data + row * kTileSize + left, right - left + 1, differs);
 }
 
-// Whether any row of the tile holds a differing word: read in memory order,
-// it tells a tile with no data at all before a search down its columns.
-bool TileHas(const unsigned int* data, Differs differs) {
-    for (int y = 0; y < kTileSize; ++y)
-        if (RunHas(data + y * kTileSize, kTileSize, differs)) return true;
-    return false;
-}
-
 bool ColumnHas(const unsigned int* data, int column, int top, int bottom, Differs differs) {
     for (int y = top; y <= bottom; ++y)
         if (differs(data[y * kTileSize + column])) return true;
     return false;
+}
+
+// The first column, 0 to `end`, that holds a differing word; -1 when none
+// does. Read row by row in memory order, each row only up to the best column
+// found so far.
+int LeftmostColumn(const unsigned int* data, int end, Differs differs) {
+    int best = end + 1;
+    for (int y = 0; y < kTileSize && best > 0; ++y) {
+        const unsigned int* row = data + y * kTileSize;
+        if (!RunHas(row, best, differs)) continue;
+        int x = 0;
+        while (!differs(row[x])) ++x;
+        best = x;
+    }
+    return best <= end ? best : -1;
+}
+
+// The last column, `first` to the tile's last, that holds a differing word;
+// -1 when none does. Read row by row, each row only beyond the best column
+// found so far.
+int RightmostColumn(const unsigned int* data, int first, Differs differs) {
+    int best = first - 1;
+    for (int y = 0; y < kTileSize && best < kTileSize - 1; ++y) {
+        const unsigned int* row = data + y * kTileSize;
+        if (!RunHas(row + best + 1, kTileSize - 1 - best, differs)) continue;
+        int x = kTileSize - 1;
+        while (!differs(row[x])) --x;
+        best = x;
+    }
+    return best >= first ? best : -1;
 }
 
 // The box of the differing words inside `within`; false when there is none.
@@ -92,15 +114,17 @@ bool FindEdge(ITile* tile, FindTileDataBoundsEdge edge, unsigned char& position,
         }
         // A position beyond the tile searches the whole tile, never past its last line.
         const int end = std::min<int>(position, last);
-        if (edge == kEdgeLeft && !TileHas(data, differs)) return false;
-        for (int i = 0; i <= end; ++i) {
-            bool has = edge == kEdgeTop ? RowHas(data, i, 0, last, differs)
-                                        : ColumnHas(data, i, 0, last, differs);
-            if (has) {
+        if (edge == kEdgeLeft) {
+            const int found = LeftmostColumn(data, end, differs);
+            if (found < 0) return false;
+            position = (unsigned char)found;
+            return true;
+        }
+        for (int i = 0; i <= end; ++i)
+            if (RowHas(data, i, 0, last, differs)) {
                 position = (unsigned char)i;
                 return true;
             }
-        }
         return false;
     }
     case kEdgeBottom:
@@ -112,15 +136,17 @@ bool FindEdge(ITile* tile, FindTileDataBoundsEdge edge, unsigned char& position,
             return true;
         }
         if (position > last) return false;
-        if (edge == kEdgeRight && !TileHas(data, differs)) return false;
-        for (int i = last; i >= position; --i) {
-            bool has = edge == kEdgeBottom ? RowHas(data, i, 0, last, differs)
-                                           : ColumnHas(data, i, 0, last, differs);
-            if (has) {
+        if (edge == kEdgeRight) {
+            const int found = RightmostColumn(data, position, differs);
+            if (found < 0) return false;
+            position = (unsigned char)found;
+            return true;
+        }
+        for (int i = last; i >= position; --i)
+            if (RowHas(data, i, 0, last, differs)) {
                 position = (unsigned char)i;
                 return true;
             }
-        }
         return false;
     }
     }

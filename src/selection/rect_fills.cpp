@@ -4,12 +4,17 @@
 #include <new>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "picture/canvas.h"
 #include "picture/layer_bounds.h"
 #include "picture/obey_frisket.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "picture/undo_masks.h"
+#include "rip/picture_database.h"
 #include "platform/classic/quickdraw.h"
 #include "utility/color_mix.h"
 
@@ -239,16 +244,31 @@ private:
     uint32_t mSource[256] = {}, mValue[256] = {};
 };
 
+// Which of the sixteen words from `words` have the top byte `want` (given
+// as want << 24): a bit for each, the first word's lowest.
+inline unsigned TopBytesEqual16(const uint32_t* words, uint32_t want) {
+#if defined(__SSE2__)
+    const __m128i top = _mm_set1_epi32(int(0xFF000000u)), w = _mm_set1_epi32(int(want));
+    unsigned bits = 0;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(words + 4 * k)), top);
+        bits |= unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(v, w)))) << (4 * k);
+    }
+    return bits;
+#else
+    unsigned bits = 0;
+    for (int i = 0; i < 16; ++i) bits |= unsigned((words[i] & 0xFF000000u) == want) << i;
+    return bits;
+#endif
+}
+
 // Where the first word from `x` whose top byte is not `top` lies (`width`
-// when none is), sixteen words a step where a whole step has that byte.
+// when none is), sixteen words a step.
 int SkipTopBytes(const uint32_t* words, int x, int width, uint32_t top) {
     const uint32_t want = top << 24;
-    while (x + 16 <= width) {
-        uint32_t differ = 0;
-        for (int i = 0; i < 16; ++i) differ |= (words[x + i] ^ want) & 0xFF000000u;
-        if (differ != 0) break;
-        x += 16;
-    }
+    for (; x + 16 <= width; x += 16)
+        if (const unsigned equal = TopBytesEqual16(words + x, want); equal != 0xFFFFu)
+            return x + __builtin_ctz(~equal);
     while (x < width && (words[x] >> 24) == top) ++x;
     return x;
 }
@@ -257,12 +277,9 @@ int SkipTopBytes(const uint32_t* words, int x, int width, uint32_t top) {
 // none is), sixteen words a step.
 int FindTopByte(const uint32_t* words, int x, int width, uint32_t top) {
     const uint32_t want = top << 24;
-    while (x + 16 <= width) {
-        bool any = false;
-        for (int i = 0; i < 16; ++i) any |= ((words[x + i] ^ want) & 0xFF000000u) == 0;
-        if (any) break;
-        x += 16;
-    }
+    for (; x + 16 <= width; x += 16)
+        if (const unsigned equal = TopBytesEqual16(words + x, want); equal != 0)
+            return x + __builtin_ctz(equal);
     while (x < width && (words[x] >> 24) != top) ++x;
     return x;
 }
@@ -272,6 +289,101 @@ bool OneColour(const uint32_t* words, int count) {
     uint32_t differ = 0;
     for (int i = 1; i < count; ++i) differ |= (words[i] ^ words[0]) & 0x00FFFFFFu;
     return differ == 0;
+}
+
+// One colour laid fully on whole layer pixels through the selection: the
+// selection byte alone picks the result for fully selected and for clear
+// pixels (the table's, by the byte); other pixels are blended.
+struct PlainFill {
+    uint32_t colour = 0;
+    uint32_t fullByte = 0; // the byte that lays the colour fully
+    bool outside = false;
+    uint32_t table[256] = {};
+
+    void prepare(uint32_t c, bool fillOutside) {
+        colour = c;
+        outside = fillOutside;
+        fullByte = outside ? 255u : 0u;
+        for (unsigned b = 0; b < 256; ++b) {
+            const unsigned a = outside ? 255u - b : b;
+            table[b] = a == 0 ? colour : layer_blend(0xFF000000u, colour, 255u - a);
+        }
+    }
+    uint32_t one(uint32_t o, uint32_t b) const {
+        return o >= 0xFF000000u || b == fullByte ? table[b] : layer_blend(o, colour, outside ? b : 255u - b);
+    }
+    // `count` layer words `at` under the selection words `bytes` (whose top
+    // bytes count), the rows two below in the same tile asked for meanwhile.
+    void lay(const uint32_t* bytes, uint32_t* at, int count) const {
+        for (int i = 0; i < count; i += 16) __builtin_prefetch(at + 2 * kTileSize + i, 1);
+        // Eight pixels a step; eight fully selected take the colour whatever
+        // they held.
+        int i = 0;
+        for (; i + 8 <= count; i += 8) {
+            uint32_t differ = 0;
+            for (int k = i; k < i + 8; ++k) differ |= (bytes[k] >> 24) ^ fullByte;
+            if (differ == 0) {
+                std::fill_n(at + i, 8, colour);
+                continue;
+            }
+            for (int k = i; k < i + 8; ++k) at[k] = one(at[k], bytes[k] >> 24);
+        }
+        for (; i < count; ++i) at[i] = one(at[i], bytes[i] >> 24);
+    }
+    // `count` layer words under one selection byte throughout.
+    void lay_solid(uint32_t b, uint32_t* at, int count) const {
+        if (b == fullByte) {
+            std::fill_n(at, count, colour);
+            return;
+        }
+        for (int i = 0; i < count; ++i) at[i] = one(at[i], b);
+    }
+};
+
+// The plain fill of a layer whose tiles lie on the canvas's (its offset a
+// whole number of tiles), tile by tile: each pair of tiles is had once, the
+// selection read where it lies; a selection tile of one byte the fill leaves
+// alone is passed over, and a layer tile is only written where it changes.
+bool PlainFillByTiles(IPictureDatabase* selection, IPictureDatabase* pixels, const Rect& r, int dh, int dv,
+                      uint32_t untouched, const PlainFill& plain) {
+    for (int ty = r.top / kTileSize; ty * kTileSize < r.bottom; ++ty)
+        for (int tx = r.left / kTileSize; tx * kTileSize < r.right; ++tx) {
+            const int top = std::max<int>(r.top, ty * kTileSize), bottom = std::min<int>(r.bottom, (ty + 1) * kTileSize);
+            const int left = std::max<int>(r.left, tx * kTileSize), right = std::min<int>(r.right, (tx + 1) * kTileSize);
+            const int sx = tx + dh / kTileSize, sy = ty + dv / kTileSize, width = right - left;
+            TilePin layerTile;
+            const auto layerRow = [&](int y) -> uint32_t* {
+                if (!layerTile && !(layerTile = pixels->RunTile(tx, ty, true))) return nullptr;
+                return layerTile->Data() + size_t(y - ty * kTileSize) * kTileSize + size_t(left - tx * kTileSize);
+            };
+            unsigned int solid = 0;
+            if (tile_store::tile_solid(selection, sx, sy, &solid)) {
+                if (solid >> 24 == untouched) continue;
+                for (int y = top; y < bottom; ++y) {
+                    uint32_t* at = layerRow(y);
+                    if (at == nullptr) return false;
+                    plain.lay_solid(solid >> 24, at, width);
+                }
+                continue;
+            }
+            const TilePin selectionTile = selection->RunTile(sx, sy, false);
+            if (!selectionTile) return false;
+            for (int y = top; y < bottom; ++y) {
+                const uint32_t* piece = selectionTile->Data() + size_t(y - ty * kTileSize) * kTileSize +
+                                        size_t(left - tx * kTileSize);
+                for (int i = 0; i < width; i += 16) __builtin_prefetch(piece + 2 * kTileSize + i, 0);
+                for (int x = 0; x < width;) {
+                    x = SkipTopBytes(piece, x, width, untouched);
+                    const int start = x;
+                    x = FindTopByte(piece, x, width, untouched);
+                    if (x == start) break;
+                    uint32_t* at = layerRow(y);
+                    if (at == nullptr) return false;
+                    plain.lay(piece + start, at + start, x - start);
+                }
+            }
+        }
+    return true;
 }
 
 } // namespace
@@ -285,10 +397,10 @@ bool fillfrisket(const RectFill& f, Rect r, bool outside) {
     const bool full = C == 65535, whole = frame.whole_pixels();
     const int width = r.right - r.left;
     ClearPixelBlends clear;
-    // The plain fill's results for clear pixels, by selection byte, for the
-    // colour `clearColour` (none yet: no colour has top bits).
-    uint32_t clearTable[256];
-    uint32_t clearColour = 0xFF000000u;
+    // The plain fill, for the colour `plainColour` (none yet: no colour has
+    // top bits).
+    PlainFill plainFill;
+    uint32_t plainColour = 0xFF000000u;
     // The pixel `o` filled with `s` (colour bytes only) where the selection
     // byte is `a`; the old top byte kept unless whole pixels are laid.
     const auto fill = [&](uint32_t o, uint32_t s, unsigned a) {
@@ -309,6 +421,17 @@ bool fillfrisket(const RectFill& f, Rect r, bool outside) {
     };
     // The byte of a selection value that leaves its pixel as it is.
     const uint32_t untouched = outside ? 0u : 255u;
+    uint32_t sourceColour = 0;
+    const bool oneColour = f.source->one_colour(&sourceColour);
+    const auto onTiles = [](int offset) { return (offset % kTileSize + kTileSize) % kTileSize == 0; };
+    if (!frame.previewing() && whole && full && oneColour && onTiles(f.target->h) && onTiles(f.target->v)) {
+        plainFill.prepare(sourceColour, outside);
+        if (!PlainFillByTiles(f.c->pixel_db.get(), f.target->pixel_db.get(), r, f.target->h, f.target->v, untouched,
+                              plainFill))
+            return false;
+        frame.finish();
+        return true;
+    }
     for (int y = r.top; y < r.bottom; ++y) {
         if (frame.previewing()) {
             if (!frame.read(y, r.left, width)) return false;
@@ -324,7 +447,9 @@ bool fillfrisket(const RectFill& f, Rect r, bool outside) {
             if (!frame.write(y, r.left, width, true)) return false;
             continue;
         }
-        f.source->get(r.left, y, width, frame.row.data());
+        // A source of one colour laid fully on whole pixels needs no rows:
+        // the selection byte alone picks each result (below).
+        if (!(whole && full && oneColour)) f.source->get(r.left, y, width, frame.row.data());
         const uint32_t* source = frame.row.data();
         IPictureDatabase* db = f.target->pixel_db.get();
         if (frame.on_canvas()) {
@@ -340,47 +465,55 @@ bool fillfrisket(const RectFill& f, Rect r, bool outside) {
         // Whole pixels of one colour laid fully: the selection byte alone
         // picks the result for fully selected and for clear pixels, whose
         // results are the table's (by the pixel's selection byte).
-        const bool plain = whole && full && width > 0 && OneColour(source, width);
-        const uint32_t colour = width > 0 ? source[0] & 0x00FFFFFFu : 0;
-        if (plain && colour != clearColour) {
-            clearColour = colour;
-            for (unsigned b = 0; b < 256; ++b) {
-                const unsigned a = outside ? 255u - b : b;
-                clearTable[b] = a == 0 ? colour : layer_blend(0xFF000000u, colour, 255u - a);
-            }
+        const bool plain = whole && full && width > 0 && (oneColour || OneColour(source, width));
+        const uint32_t colour = oneColour ? sourceColour : width > 0 ? source[0] & 0x00FFFFFFu : 0;
+        if (plain && colour != plainColour) {
+            plainColour = colour;
+            plainFill.prepare(colour, outside);
         }
         // Tile by tile: a selection cell of one value the fill leaves alone
-        // is passed over without reading it.
+        // is passed over without reading it; a cell of pixels of its own is
+        // read where it lies.
+        IPictureDatabase* selection = f.c->pixel_db.get();
+        const int selectionRow = y + f.target->v;
+        const bool rowInGrid = selectionRow >= 0 && selectionRow < kTileSize * tile_store::tiles_down(selection);
         for (int from = 0; from < width;) {
             const int onCanvas = r.left + f.target->h + from;
             const int to = std::min(width, from + kTileSize - (onCanvas % kTileSize + kTileSize) % kTileSize);
             unsigned int solid = 0;
-            if (tile_store::row_solid(f.c->pixel_db.get(), y + f.target->v, onCanvas, to - from, &solid) &&
-                solid >> 24 == untouched) {
+            const bool isSolid = tile_store::row_solid(selection, selectionRow, onCanvas, to - from, &solid);
+            if (isSolid && solid >> 24 == untouched) {
                 from = to;
                 continue;
             }
-            if (!tile_store::get_row_extended(f.c->pixel_db.get(), y + f.target->v, onCanvas, to - from,
-                                              frame.sel.data() + from))
-                return false;
-            for (int x = from; x < to;) {
-                x = SkipTopBytes(sel, x, to, untouched);
+            TilePin pin;
+            const uint32_t* piece = nullptr;
+            if (!isSolid && rowInGrid && onCanvas >= 0 && onCanvas + (to - from) <= kTileSize * tile_store::tiles_across(selection)) {
+                pin = selection->RunTile(onCanvas / kTileSize, selectionRow / kTileSize, false);
+                if (pin) {
+                    piece = pin->Data() + size_t(selectionRow % kTileSize) * kTileSize + size_t(onCanvas % kTileSize);
+                    // The same columns two rows down, asked for now.
+                    for (int i = 0; i < to - from; i += 16) __builtin_prefetch(piece + 2 * kTileSize + i, 0);
+                }
+            }
+            if (piece == nullptr) {
+                if (!tile_store::get_row_extended(selection, selectionRow, onCanvas, to - from, frame.sel.data() + from))
+                    return false;
+                piece = sel + from;
+            }
+            for (int x = 0; x < to - from;) {
+                x = SkipTopBytes(piece, x, to - from, untouched);
                 const int start = x;
-                x = FindTopByte(sel, x, to, untouched);
+                x = FindTopByte(piece, x, to - from, untouched);
                 if (x == start) break;
-                if (!tile_store::change_row(db, y, r.left + start, x - start, [&](uint32_t* at, int pos, int count) {
-                        const uint32_t* bytes = sel + start + pos;
+                if (!tile_store::change_row(db, y, r.left + from + start, x - start, [&](uint32_t* at, int pos, int count) {
+                        const uint32_t* bytes = piece + start + pos;
                         if (plain) {
-                            for (int i = 0; i < count; ++i) {
-                                const uint32_t o = at[i], b = bytes[i] >> 24;
-                                at[i] = o >= 0xFF000000u || b == (outside ? 255u : 0u)
-                                            ? clearTable[b]
-                                            : layer_blend(o, colour, outside ? b : 255u - b);
-                            }
+                            plainFill.lay(bytes, at, count);
                             return;
                         }
-                        const uint32_t* from = source + start + pos;
-                        for (int i = 0; i < count; ++i) at[i] = fill(at[i], from[i] & 0x00FFFFFFu, bytes[i] >> 24);
+                        const uint32_t* laid = source + from + start + pos;
+                        for (int i = 0; i < count; ++i) at[i] = fill(at[i], laid[i] & 0x00FFFFFFu, bytes[i] >> 24);
                     }))
                     return false;
             }

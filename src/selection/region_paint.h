@@ -33,6 +33,9 @@ public:
     virtual bool start(const Rect& /*area*/) { return true; }
     virtual void get(int x, int y, int count, uint32_t* out) = 0;
     virtual void end() {}
+    // True, with the colour, when every pixel `get` gives is that one
+    // colour (top byte clear), so that a fill need not ask for rows.
+    virtual bool one_colour(uint32_t* /*colour*/) const { return false; }
 };
 
 // What a fill covers, in the target picture's coordinates, handed to its
@@ -63,6 +66,10 @@ class ColourSource : public FillSource {
 public:
     explicit ColourSource(uint32_t fill_pix) : mPix(fill_pix & 0x00FFFFFFu) {}
     void get(int, int, int count, uint32_t* out) override;
+    bool one_colour(uint32_t* colour) const override {
+        *colour = mPix;
+        return true;
+    }
 
 private:
     uint32_t mPix;

@@ -94,34 +94,42 @@ void DTBezierEvaluator::Evaluate(const Vector2D& P0, const Vector2D& P1, const V
     int count = 0;
     output_[count++] = P0;
     int top = 0;
-    stack_[0].state = 1;
-    stack_[0].p[0] = P0, stack_[0].p[1] = P1, stack_[0].p[2] = P2, stack_[0].p[3] = P3;
     // The usual outcome, both halves flat at once, without the stack; where a
-    // half is not flat the walk below goes on from it, with the positions it
-    // would have given so far.
+    // half is not flat the stack is set up as the walk below would have left
+    // it, and the walk goes on from there with the positions given so far.
     if (depth_ >= 2) {
         const Halves root(P0, P1, P2, P3);
-        StackEntry& e = stack_[0];
-        e.mid = root.mid, e.r1 = root.r1, e.r2 = root.r2, e.flatness = tol;
         const Halves first(P0, root.a, root.d, root.mid);
+        const bool first_flat = depth_ == 2 || FlatWithin(P0, root.mid, first.mid, tol);
+        if (first_flat) {
+            const Halves second(root.mid, root.r1, root.r2, P3);
+            if (depth_ == 2 || FlatWithin(root.mid, P3, second.mid, tol)) {
+                output_[1] = first.mid;
+                output_[2] = root.mid;
+                output_[3] = second.mid;
+                output_[4] = P3;
+                count_ = 5;
+                return;
+            }
+        }
+        StackEntry& e = stack_[0];
+        e.p[0] = P0, e.p[1] = P1, e.p[2] = P2, e.p[3] = P3;
+        e.mid = root.mid, e.r1 = root.r1, e.r2 = root.r2, e.flatness = tol;
         StackEntry& child = stack_[1];
         child.state = 1;
         top = 1;
-        e.state = 2;
-        child.p[0] = P0, child.p[1] = root.a, child.p[2] = root.d, child.p[3] = root.mid;
-        if (depth_ == 2 || FlatWithin(P0, root.mid, first.mid, tol)) {
+        if (first_flat) {
             output_[count++] = first.mid;
             output_[count++] = root.mid;
             e.state = 3;
             child.p[0] = root.mid, child.p[1] = root.r1, child.p[2] = root.r2, child.p[3] = P3;
-            const Halves second(root.mid, root.r1, root.r2, P3);
-            if (depth_ == 2 || FlatWithin(root.mid, P3, second.mid, tol)) {
-                output_[count++] = second.mid;
-                output_[count++] = P3;
-                count_ = int16_t(count);
-                return;
-            }
+        } else {
+            e.state = 2;
+            child.p[0] = P0, child.p[1] = root.a, child.p[2] = root.d, child.p[3] = root.mid;
         }
+    } else {
+        stack_[0].state = 1;
+        stack_[0].p[0] = P0, stack_[0].p[1] = P1, stack_[0].p[2] = P2, stack_[0].p[3] = P3;
     }
     while (top >= 0) {
         StackEntry* e = &stack_[top];

@@ -55,11 +55,30 @@ void DTBounds::Intersect(const DTBounds* other) {
 
 bool DTBounds::Null() const { return left > right || top > bottom; }
 
+namespace {
+
+// floor(v) and ceil(v) as document edges. Within a billion of the origin
+// (where every glyph and shape lies) the truncating conversion and one step
+// give the same whole number without a library call; beyond, as written.
+int32_t FloorEdge(double v) {
+    if (!(v > -1073741824.0 && v < 1073741824.0)) return ToDocumentEdge(std::floor(v));
+    const int32_t t = int32_t(v);
+    return ToDocumentEdge(double(double(t) > v ? t - 1 : t));
+}
+
+int32_t CeilEdge(double v) {
+    if (!(v > -1073741824.0 && v < 1073741824.0)) return ToDocumentEdge(std::ceil(v));
+    const int32_t t = int32_t(v);
+    return ToDocumentEdge(double(double(t) < v ? t + 1 : t));
+}
+
+} // namespace
+
 void DTBounds::ConvertToRect(CRect& r) const {
-    r.left = ToDocumentEdge(std::floor(double(left)));
-    r.top = ToDocumentEdge(std::floor(double(top)));
-    r.right = ToDocumentEdge(std::ceil(double(right)));
-    r.bottom = ToDocumentEdge(std::ceil(double(bottom)));
+    r.left = FloorEdge(double(left));
+    r.top = FloorEdge(double(top));
+    r.right = CeilEdge(double(right));
+    r.bottom = CeilEdge(double(bottom));
 }
 
 void DTBounds::ConvertFromRect(const CRect& r) {

@@ -4,11 +4,15 @@
 #include "shapekernel/float_render.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <new>
+#include <vector>
 
 #include "shapekernel/float_bezier.h"
 #include "shapekernel/float_shape.h"
+#include "shapekernel/nearest_even.h"
 #include "shapekernel/render_shape.h"
 #include "shapekernel/text_composite.h"
 #include "utility/composite.h"
@@ -40,13 +44,16 @@ DTAffine2D SliceAffine(const DTAffine2D& affine, const CRect& rect) {
 // The rectangle to render into: the box mapped (through full when given, then
 // affine), rounded out and clipped to clip and to the target. False when
 // nothing is to be drawn.
+// The box through full alone goes to `mapped` when asked for (the frame of
+// the shape's edges starts from it).
 bool PrepareFloatRender(DTBounds box, const DTFullTransform* full, const DTAffine2D& affine, const CRect& clip, int32_t width,
-             int32_t height, CRect& rect) {
+             int32_t height, CRect& rect, DTBounds* mapped_out = nullptr) {
     if (box.Null()) return false;
     if (full) {
         DTBounds mapped;
         full->TransformBounds(box, mapped);
         box = mapped;
+        if (mapped_out != nullptr) *mapped_out = mapped;
     }
     affine.TransformBounds(&box);
     if (box.Null()) return false;
@@ -87,14 +94,19 @@ struct FloatFrame {
 // pixels the edges are therefore worked out about the whole-pixel corner of
 // the shape's own bounds, the same for every band, and moved to the slice
 // exactly, in 16.16. Any other map works in the slice's frame.
-FloatFrame FrameOf(const DTShape& shape, const DTFullTransform& full, const DTAffine2D& affine, const CRect& rect) {
+// `mapped`, when given, is the shape's bounds through full, worked out already.
+FloatFrame FrameOf(const DTShape& shape, const DTFullTransform& full, const DTAffine2D& affine, const CRect& rect,
+                   const DTBounds* mapped = nullptr) {
     FloatFrame frame{SliceAffine(affine, rect)};
     const bool whole_move = affine.a == 1.0f && affine.d == 1.0f && affine.b == 0.0f && affine.c == 0.0f &&
                             std::fabs(affine.tx) < 32768.0f && std::fabs(affine.ty) < 32768.0f &&
                             affine.tx == std::floor(affine.tx) && affine.ty == std::floor(affine.ty);
     if (!whole_move || shape.bounds.Null()) return frame;
     DTBounds box;
-    full.TransformBounds(shape.bounds, box);
+    if (mapped != nullptr)
+        box = *mapped;
+    else
+        full.TransformBounds(shape.bounds, box);
     if (box.Null() || !(std::fabs(box.left) < 32768.0f) || !(std::fabs(box.top) < 32768.0f)) return frame;
     const float left = std::floor(box.left), top = std::floor(box.top);
     frame.local.InitIdent();
@@ -112,7 +124,7 @@ bool AddFrameEdge(CScanConverterBase* sc, const FloatFrame& frame, const Vector2
     int32_t f[4];
     for (int i = 0; i < 4; ++i) {
         // Rounded to 1/65536 in the frame, as the converter rounds, then moved.
-        const double d = std::nearbyint(v[i] * 65536.0) + shift[i] * 65536.0;
+        const double d = NearestEvenWhole(v[i] * 65536.0) + shift[i] * 65536.0;
         if (!(d >= -2147483648.0 && d <= 2147483647.0)) return sc->AddEdge(a.x, a.y, b.x, b.y); // refused there
         f[i] = int32_t(d);
     }
@@ -166,6 +178,64 @@ bool FloatContourSegments(CScanConverterBase* sc, DTBezierEvaluator* ev, DTShape
 }
 
 DTBezierEvaluator* FloatEvaluator() { return SharedFloatBezierEvaluator(); }
+
+// ---- naming a render by the geometry its edges follow from ----
+
+int32_t FloatWord(float v) { return std::bit_cast<int32_t>(v); }
+
+void AddPointWords(std::vector<int32_t>& name, const TShapePoint& p) {
+    name.insert(name.end(), {FloatWord(p.anchor.x), FloatWord(p.anchor.y), FloatWord(p.c1.x), FloatWord(p.c1.y),
+                             FloatWord(p.c2.x), FloatWord(p.c2.y)});
+}
+
+// Every word FloatContourSegments works a shape tree's edges out from: each
+// contour's shape, its points as mapped into the frame and whether each piece
+// is straight. Children follow their parent, each tree level marked.
+void AddShapeWords(std::vector<int32_t>& name, const DTShape* s, const DTFullTransform& full, const FloatFrame& frame) {
+    const bool drawn = s->points != nullptr && s->count > 0;
+    name.insert(name.end(), {-1, drawn ? int32_t(s->count) : 0, s->IsOpen() ? 1 : 0, int32_t(s->subshapes.size())});
+    if (drawn) {
+        const int segments = s->IsOpen() ? s->count - 1 : s->count;
+        for (int i = 0; i <= std::max(segments, 0); ++i) {
+            TShapePoint out;
+            full.TransformShape(s->points[i], out);
+            MapThrough(frame.local, out.anchor), MapThrough(frame.local, out.c1), MapThrough(frame.local, out.c2);
+            AddPointWords(name, out);
+            if (i < segments) {
+                const TShapePoint& ra = s->points[i];
+                const TShapePoint& rb = s->points[i + 1];
+                const bool straight = (SamePosition(ra.c1, ra.anchor) || SamePosition(ra.c1, rb.anchor)) &&
+                                      (SamePosition(ra.c2, ra.anchor) || SamePosition(ra.c2, rb.anchor));
+                name.push_back(straight ? 1 : 0);
+            }
+        }
+        if (s->IsOpen()) {
+            // The closing edge runs from the last point to the first.
+            TShapePoint last;
+            full.TransformShape(s->points[s->count - 1], last);
+            MapThrough(frame.local, last.anchor), MapThrough(frame.local, last.c1), MapThrough(frame.local, last.c2);
+            AddPointWords(name, last);
+        }
+    }
+    for (const auto& child : s->subshapes) AddShapeWords(name, child.get(), full, frame);
+}
+
+// The name of a float shape's render on a slice: the fill rule, the slice,
+// the frame and the shape tree's words.
+const std::vector<int32_t>& FloatRenderName(const DTShape* shape, bool nonzero, const DTFullTransform& full,
+                                            const FloatFrame& frame, const CRect& rect) {
+    thread_local std::vector<int32_t> name;
+    name.clear();
+    const DTAffine2D& l = frame.local;
+    name.insert(name.end(), {nonzero ? 1 : 0, rect.right - rect.left, rect.bottom - rect.top, frame.dx, frame.dy,
+                             FloatWord(l.a), FloatWord(l.b), FloatWord(l.c), FloatWord(l.d), FloatWord(l.tx),
+                             FloatWord(l.ty)});
+    AddShapeWords(name, shape, full, frame);
+    return name;
+}
+
+// Areas whose renders are named (the converter remembers no larger ones).
+constexpr int64_t kNamedArea = 64 * 64;
 
 struct InsideShadowRenderer {
     CPicture* slice;
@@ -241,12 +311,24 @@ void AddTransformedLine(CScanConverterBase* sc, const Vector2D& a, const Vector2
     AddTransformedLine(sc, m, b, full, local, depth + 1);
 }
 
+// `mapped`: the shape's bounds through full when the caller has them.
 bool RenderFloatOnSlice(CScanConverterBase* sc, DTShape* shape, bool nonzero, const DTFullTransform& full,
-                   const DTAffine2D& affine, const CRect& rect, void* context, ScanProc proc) {
+                   const DTAffine2D& affine, const CRect& rect, void* context, ScanProc proc,
+                   const DTBounds* mapped = nullptr) {
     if (!sc->StartRender(nonzero, rect.right - rect.left, rect.bottom - rect.top)) return false;
     DTBezierEvaluator* ev = FloatEvaluator();
     if (ev == nullptr) return false;
-    if (!DTShapeSegments(sc, ev, shape, full, affine, rect)) return false;
+    const FloatFrame frame = FrameOf(*shape, full, affine, rect, mapped);
+    if (int64_t(rect.right - rect.left) * (rect.bottom - rect.top) <= kNamedArea) {
+        // A glyph drawn again where it was drawn before: its rows as they were.
+        try {
+            const std::vector<int32_t>& name = FloatRenderName(shape, nonzero, full, frame, rect);
+            if (sc->Recall(name.data(), name.size(), context, proc)) return true;
+            sc->NameNextRender(name.data(), name.size());
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    if (!FloatContourSegments(sc, ev, shape, full, frame, rect.bottom - rect.top)) return false;
     sc->Render(context, proc);
     return true;
 }
@@ -264,9 +346,12 @@ bool DTShapeSegments(CScanConverterBase* sc, DTBezierEvaluator* evaluator, DTSha
 void DTShapeRenderer::scanproc(void* context, int y, int x, int count, int* coverage) {
     auto* r = static_cast<DTShapeRenderer*>(context);
     if (r->opacity == 0.0f) return;
-    ClampFloatCoverage(coverage, count);
-    composite_flat_color(convert_composite_method(r->method), OpacityToFixed(r->opacity), r->slice->Row(y) + x, r->colour,
-                         coverage, short(count));
+    const short kind = convert_composite_method(r->method);
+    const int32_t opacity = OpacityToFixed(r->opacity);
+    // The normal method at full opacity takes coverage below 0 as 0 and above
+    // full as full by itself; every other one is given it clamped.
+    if (kind != kCompositeNormal || opacity != kFullCoverage) ClampFloatCoverage(coverage, count);
+    composite_flat_color(kind, opacity, r->slice->Row(y) + x, r->colour, coverage, short(count));
 }
 
 void DTShapeRenderer::layerscanproc(void* context, int y, int x, int count, int* coverage) {
@@ -293,14 +378,17 @@ bool DTRenderShapeIntoPicture(CScanConverterBase* sc, DTShape* shape, int16_t me
                               const DTAffine2D& affine, CPicture* picture, const CRect& clip, bool layer, bool special) {
     if (sc == nullptr || shape == nullptr || picture == nullptr || !picture->valid) return false;
     CRect rect;
-    if (!PrepareFloatRender(shape->bounds, &full, affine, clip, picture->width, picture->height, rect)) return true;
+    DTBounds mapped;
+    if (!PrepareFloatRender(shape->bounds, &full, affine, clip, picture->width, picture->height, rect, &mapped))
+        return true;
     CPicture slice;
     if (!CutFloatSlice(picture, rect, slice)) return true;
     DTShapeRenderer renderer(&slice, shape->fill_opacity, method, shape->fill_colour);
     const ScanProc proc = layer && special ? DTShapeRenderer::specialscanproc
                           : layer          ? DTShapeRenderer::layerscanproc
                                            : DTShapeRenderer::scanproc;
-    return RenderFloatOnSlice(sc, shape, (shape->flags & DTShape::kEvenOdd) == 0, full, affine, rect, &renderer, proc);
+    return RenderFloatOnSlice(sc, shape, (shape->flags & DTShape::kEvenOdd) == 0, full, affine, rect, &renderer, proc,
+                              &mapped);
 }
 
 bool DTRenderInsideShadowShapeIntoPicture(CScanConverterBase* sc, DTShape* shape, int16_t kind,
@@ -344,7 +432,8 @@ bool DTRenderShapeIntoMask(CScanConverterBase* sc, DTShape* shape, const DTFullT
                            const DTAffine2D& affine, CMask8* mask, const CRect& clip) {
     if (sc == nullptr || shape == nullptr || mask == nullptr || !mask->valid) return false;
     CRect rect;
-    if (!PrepareFloatRender(shape->bounds, &full, affine, clip, mask->width, mask->height, rect)) return true;
+    DTBounds mapped;
+    if (!PrepareFloatRender(shape->bounds, &full, affine, clip, mask->width, mask->height, rect, &mapped)) return true;
     CMask8 slice;
     if (!CutFloatSlice(mask, rect, slice)) return true;
     // Full strength for the render; the shape's opacities come back on every path.
@@ -356,7 +445,7 @@ bool DTRenderShapeIntoMask(CScanConverterBase* sc, DTShape* shape, const DTFullT
     shape->fill_opacity = shape->stroke_opacity = 1.0f;
     MaskRenderer renderer{&slice, shape->fill_opacity};
     return RenderFloatOnSlice(sc, shape, (shape->flags & DTShape::kEvenOdd) == 0, full, affine, rect, &renderer,
-                         MaskRenderer::MRscanproc);
+                         MaskRenderer::MRscanproc, &mapped);
 }
 
 bool dtrender_shape_into_mask(CScanConverterBase* sc, DTShape* shape, bool stroke, const DTFullTransform& full,

@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 
+#include "shapekernel/nearest_even.h"
 #include "utility/fixed.h"
 
 namespace {
@@ -22,6 +23,18 @@ constexpr UInt32 kSegmentArrayControl = 0xB0000AAA;
 constexpr UInt32 kCrossingArrayControl = 0xB0004000;
 constexpr UInt32 kBucketArrayControl = 0xB0002000;
 constexpr UInt32 kCoverageArrayControl = 0xB0008000;
+
+// Renders remembered by their edges: areas of at most this many pixels with
+// at most this many edges (a glyph up to about 64 pixels square), and the
+// bytes one converter keeps of them at first.
+constexpr int64_t kRememberedArea = 64 * 64;
+constexpr UInt32 kRememberedEdges = 2048;
+constexpr size_t kDefaultCoverageMemory = size_t(16) << 20;
+// What an entry of the table costs beside its own vectors.
+constexpr size_t kRememberedOverhead = 96;
+// Renders met once are only noted (a render drawn once is never kept): the
+// slots of that note.
+constexpr size_t kSeenSlots = 32768;
 
 inline int32_t Frac15(int64_t v) { return int32_t(v & 0x7FFF); }
 inline int32_t Column15(int64_t v) { return int32_t(v >> 15); }
@@ -41,7 +54,15 @@ CScanConverterBase* CScanConverter::Create() { return new (std::nothrow) CScanCo
 
 CScanConverter::CScanConverter()
     : fSegments(kSegmentArrayControl), fCrossings(kCrossingArrayControl), fBuckets(kBucketArrayControl),
-      fCoverage(kCoverageArrayControl) {}
+      fCoverage(kCoverageArrayControl), fMemoryLimit(kDefaultCoverageMemory) {}
+
+void CScanConverter::SetCoverageMemory(size_t bytes) {
+    fMemoryLimit = bytes;
+    if (fMemoryBytes > bytes) {
+        fMemory.clear();
+        fMemoryBytes = 0;
+    }
+}
 
 // ---- starting a render ----
 
@@ -82,6 +103,7 @@ bool CScanConverter::StartRender(bool nonzero, int width, int height) {
     // never rendered) are made clean first, so that no stale link survives.
     if (fFirstRow <= fEndRow) ResetBuckets(fStarted ? fCurrentRow : fFirstRow, fEndRow);
     fStatus = ScanStatus::kOk;
+    fNamed = false;
     fNonzero = nonzero;
     fSegments.SetElemCount(0);
     fCrossings.SetElemCount(0);
@@ -109,7 +131,7 @@ bool CScanConverter::AddEdge(float x0, float y0, float x1, float y1) {
     const float v[4] = {x0, y0, x1, y1};
     int32_t f[4];
     for (int i = 0; i < 4; ++i) {
-        const double d = std::nearbyint(double(v[i]) * 65536.0);
+        const double d = NearestEvenWhole(double(v[i]) * 65536.0);
         if (!(d >= -2147483648.0 && d <= 2147483647.0)) {
             if (!fRendering) fStatus = ScanStatus::kInvalidEdge;
             return false;
@@ -149,6 +171,17 @@ bool CScanConverter::AddEdge(int x0, int y0, int x1, int y1) {
         return false;
     }
 
+    if (!fSegments.AppendElem(s)) {
+        fStatus = ScanStatus::kOutOfMemory;
+        return false;
+    }
+    return true;
+}
+
+// The slopes and the x at the first row drawn of a stored edge, worked out
+// when the rows start (a render whose coverage is remembered never needs them).
+void CScanConverter::PrepareSegment(_ssegment& s) const {
+    const int32_t r0 = std::max(s.topRow, 0);
     const int64_t dx = int64_t(s.bx) - s.tx, dy = int64_t(s.by) - s.ty;
     int32_t ratio;
     if (dy == 0) {
@@ -161,8 +194,9 @@ bool CScanConverter::AddEdge(int x0, int y0, int x1, int y1) {
         // rows to the first row drawn, as the rows are stepped while drawing:
         // a row shows the same coverage whichever rows above it are drawn
         // too, so a block drawn alone equals that block of a larger one.
+        // (The conversion truncates toward zero, as std::trunc would.)
         const int64_t top = s.topRow;
-        const int64_t along = int64_t(std::trunc(m * double((top << 16) - 2 * int64_t(s.ty)) / 65536.0));
+        const int64_t along = int64_t(m * double((top << 16) - 2 * int64_t(s.ty)) / 65536.0);
         const int64_t rowx = int64_t(s.tx) + (along >> 1) + (int64_t(r0) - top) * int64_t(s.dxdy);
         if (rowx >= INT32_MIN && rowx <= INT32_MAX) {
             s.rowx = int32_t(rowx);
@@ -186,17 +220,6 @@ bool CScanConverter::AddEdge(int x0, int y0, int x1, int y1) {
         s.dydx = dx > 0 ? INT32_MAX / 2 : INT32_MIN / 2;
         s.steepY = 1;
     }
-
-    TBucket& bucket = fBuckets[UInt32(r0)];
-    s.next = bucket.head;
-    if (!fSegments.AppendElem(s)) {
-        fStatus = ScanStatus::kOutOfMemory;
-        return false;
-    }
-    bucket.head = index;
-    bucket.flag = 1;
-    if (s.bottomRow < fHeight) fBuckets[UInt32(s.bottomRow)].flag = 1;
-    return true;
 }
 
 // The x of a segment's line at height y (17.15, absolute), kept between its ends.
@@ -407,6 +430,17 @@ bool CScanConverter::StartRows() {
         fStatus = ScanStatus::kOutOfMemory;
         return false;
     }
+    // Each edge into the bucket of its first row drawn, in the order given.
+    _ssegment* segs = fSegments.GetData();
+    for (UInt32 index = 0; index < n; ++index) {
+        _ssegment& s = segs[index];
+        PrepareSegment(s);
+        TBucket& bucket = fBuckets[UInt32(std::max(s.topRow, 0))];
+        s.next = bucket.head;
+        bucket.head = index;
+        bucket.flag = 1;
+        if (s.bottomRow < fHeight) fBuckets[UInt32(s.bottomRow)].flag = 1;
+    }
     return true;
 }
 
@@ -486,6 +520,187 @@ bool CScanConverter::GetScan(int16_t& x0, int16_t& x1, int*& coverage) {
     return true;
 }
 
+// ---- remembered renders ----
+
+bool CScanConverter::Remembers() const {
+    return fMemoryLimit != 0 && fStorageLimit == 0 && int64_t(fWidth) * fHeight <= kRememberedArea &&
+           fSegments.GetElemCount() <= kRememberedEdges;
+}
+
+// The key of the render the stored edges give (into fKey), and its hash.
+uint64_t CScanConverter::RenderKey() {
+    const UInt32 n = fSegments.GetElemCount();
+    const _ssegment* segs = fSegments.GetData();
+    fKey.resize(4 + size_t(n) * 5);
+    int32_t* key = fKey.data();
+    key[0] = fNonzero ? 1 : 0, key[1] = fWidth, key[2] = fHeight, key[3] = int32_t(n);
+    for (UInt32 i = 0; i < n; ++i) {
+        const _ssegment& e = segs[i];
+        int32_t* k = key + 4 + size_t(i) * 5;
+        k[0] = e.tx, k[1] = e.ty, k[2] = e.bx, k[3] = e.by, k[4] = e.direction;
+    }
+    return HashOf(fKey);
+}
+
+uint64_t CScanConverter::HashOf(const std::vector<int32_t>& key) {
+    // Four lanes, mixed at the end, so that the words are taken in parallel.
+    uint64_t lane[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull, 0x27D4EB2F165667C5ull};
+    const size_t words = key.size();
+    for (size_t i = 0; i < words; ++i) lane[i & 3] = (lane[i & 3] ^ uint32_t(key[i])) * 0x100000001B3ull;
+    uint64_t hash = lane[0] ^ (lane[1] >> 7) ^ (lane[2] << 11) ^ (lane[3] >> 17);
+    hash ^= hash >> 31;
+    return hash * 0xBF58476D1CE4E5B9ull;
+}
+
+// The converter as a walk of the rows from first_row to end_row leaves it.
+void CScanConverter::StandAsWalked(int32_t first_row, int32_t end_row) {
+    fStarted = true;
+    fActive = kNoSegment;
+    fFirstRow = first_row;
+    fEndRow = end_row;
+    fCurrentRow = end_row;
+}
+
+bool CScanConverter::Recall(const int32_t* name, size_t words, void* context, ScanProc scanproc) {
+    fNamed = false;
+    if (fRendering || fStarted || fStatus != ScanStatus::kOk || fSegments.GetElemCount() != 0 || !Remembers())
+        return false;
+    const TRememberedRender* known = nullptr;
+    try {
+        // A tag keeps names apart from the keys made of edges.
+        fKey.assign(1, int32_t(0x4E414D45));
+        fKey.insert(fKey.end(), name, name + words);
+        const auto found = fMemory.find(HashOf(fKey));
+        if (found == fMemory.end() || found->second.key != fKey) return false;
+        if (fReplayRow.size() < size_t(found->second.widest)) fReplayRow.resize(size_t(found->second.widest));
+        known = &found->second;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    fRendering = true;
+    Replay(*known, context, scanproc);
+    fRendering = false;
+    StandAsWalked(known->firstRow, known->endRow);
+    ++fRemembered;
+    return true;
+}
+
+void CScanConverter::NameNextRender(const int32_t* name, size_t words) {
+    fNamed = false;
+    if (fRendering || fStarted || fSegments.GetElemCount() != 0 || !Remembers()) return;
+    try {
+        fKey.assign(1, int32_t(0x4E414D45));
+        fKey.insert(fKey.end(), name, name + words);
+        fNamed = true;
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+// True when a render of this hash was met before (and the slot still says
+// so); otherwise notes it. Only renders met again are kept, so that a render
+// drawn once costs no more than the note.
+bool CScanConverter::SeenBefore(uint64_t hash) {
+    hash |= 1; // an empty slot never matches
+    try {
+        if (fSeen.empty()) fSeen.assign(kSeenSlots, 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    uint64_t& slot = fSeen[size_t(hash >> 3) & (kSeenSlots - 1)];
+    if (slot == hash) return true;
+    slot = hash;
+    return false;
+}
+
+// The coverage in 16 bits each, when every value fits there exactly.
+bool CScanConverter::Pack(const std::vector<int>& coverage, std::vector<uint16_t>& packed) {
+    bool fits = true;
+    for (int v : coverage) fits &= (v & 1) == 0 && v >= -0x8000 && v < 0x18000;
+    if (!fits) return false;
+    packed.resize(coverage.size());
+    for (size_t i = 0; i < coverage.size(); ++i) packed[i] = uint16_t(coverage[i] / 2 + 16384);
+    return true;
+}
+
+// A copy of the render goes into the memory, each part in room of its exact
+// size and its coverage in 16 bits where it fits.
+void CScanConverter::Remember(uint64_t hash, const TRememberedRender& capture) {
+    TRememberedRender render;
+    try {
+        render.key = capture.key;
+        render.rows = capture.rows;
+        render.firstRow = capture.firstRow, render.endRow = capture.endRow, render.widest = capture.widest;
+        if (!Pack(capture.coverage, render.packed)) render.coverage = capture.coverage;
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    const size_t bytes = render.Bytes() + kRememberedOverhead;
+    if (bytes > fMemoryLimit) return;
+    const auto old = fMemory.find(hash);
+    if (old != fMemory.end()) {
+        fMemoryBytes -= old->second.Bytes() + kRememberedOverhead;
+        fMemory.erase(old);
+    }
+    // A full memory starts again rather than keeping a record of use.
+    if (fMemoryBytes + bytes > fMemoryLimit) {
+        fMemory.clear();
+        fMemoryBytes = 0;
+    }
+    try {
+        fMemory.emplace(hash, std::move(render));
+        fMemoryBytes += bytes;
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+// The rows of a remembered render handed out again, each from a copy (a scan
+// procedure may change the coverage it is given); stops as a walked render
+// would when a procedure makes the render fail.
+void CScanConverter::Replay(const TRememberedRender& render, void* context, ScanProc scanproc) {
+    const bool packed = !render.packed.empty();
+    const int* coverage = render.coverage.data();
+    const uint16_t* words = render.packed.data();
+    int* row = fReplayRow.data();
+    for (const TRowSpan& r : render.rows) {
+        if (packed) {
+            for (int i = 0; i < r.count; ++i) row[i] = (int(words[i]) - 16384) * 2;
+            words += r.count;
+        } else {
+            std::copy(coverage, coverage + r.count, row);
+            coverage += r.count;
+        }
+        scanproc(context, r.row, r.x, r.count, row);
+        if (fStatus != ScanStatus::kOk) break;
+    }
+}
+
+// Walks the rows, handing each to the procedure and, when capture is given,
+// keeping it there first; true when every row was kept.
+bool CScanConverter::RenderRows(void* context, ScanProc scanproc, TRememberedRender* capture) {
+    bool kept = capture != nullptr;
+    size_t bytes = kept ? capture->Bytes() + kRememberedOverhead : 0;
+    int16_t x0, x1;
+    int* coverage;
+    while (GetScan(x0, x1, coverage)) {
+        if (x0 >= x1) continue;
+        if (kept) {
+            bytes += sizeof(TRowSpan) + size_t(x1 - x0) * sizeof(int);
+            kept = bytes <= fMemoryLimit;
+            try {
+                if (kept) {
+                    capture->rows.push_back({fCurrentRow - 1, x0, x1 - x0});
+                    capture->widest = std::max(capture->widest, int32_t(x1 - x0));
+                    capture->coverage.insert(capture->coverage.end(), coverage + x0, coverage + x1);
+                }
+            } catch (const std::bad_alloc&) {
+                kept = false;
+            }
+        }
+        scanproc(context, fCurrentRow - 1, x0, x1 - x0, coverage + x0);
+    }
+    return kept && fStatus == ScanStatus::kOk;
+}
+
 bool CScanConverter::Render(void* context, ScanProc scanproc) {
     if (fRendering) {
         fStatus = ScanStatus::kReentered;
@@ -497,14 +712,53 @@ bool CScanConverter::Render(void* context, ScanProc scanproc) {
         ResetBuckets(fFirstRow, fEndRow);
         fFirstRow = 0x7FFFFFFF;
         fEndRow = INT32_MIN;
+        fNamed = false;
         return false;
     }
+    uint64_t hash = 0;
+    bool remember = Remembers();
+    const bool named = fNamed;
+    fNamed = false;
+    const TRememberedRender* known = nullptr;
+    if (remember) {
+        try {
+            // A named render was looked for by its name already.
+            hash = named ? HashOf(fKey) : RenderKey();
+            const auto found = named ? fMemory.end() : fMemory.find(hash);
+            if (found != fMemory.end() && found->second.key == fKey) {
+                if (fReplayRow.size() < size_t(found->second.widest)) fReplayRow.resize(size_t(found->second.widest));
+                known = &found->second;
+            }
+        } catch (const std::bad_alloc&) {
+            remember = false;
+        }
+    }
+    if (known != nullptr) {
+        fRendering = true;
+        Replay(*known, context, scanproc);
+        fRendering = false;
+        // The converter stands as after its rows were walked.
+        StandAsWalked(fFirstRow, fEndRow);
+        ++fRemembered;
+        return fStatus == ScanStatus::kOk;
+    }
+    if (remember) remember = SeenBefore(hash);
+    if (remember) {
+        try {
+            fCapture.key.assign(fKey.begin(), fKey.end());
+            fCapture.rows.clear();
+            fCapture.coverage.clear();
+            fCapture.firstRow = fFirstRow;
+            fCapture.endRow = fEndRow;
+            fCapture.widest = 0;
+        } catch (const std::bad_alloc&) {
+            remember = false;
+        }
+    }
     fRendering = true;
-    int16_t x0, x1;
-    int* coverage;
-    while (GetScan(x0, x1, coverage))
-        if (x0 < x1) scanproc(context, fCurrentRow - 1, x0, x1 - x0, coverage + x0);
+    const bool whole = RenderRows(context, scanproc, remember ? &fCapture : nullptr);
     fRendering = false;
+    if (whole) Remember(hash, fCapture);
     return fStatus == ScanStatus::kOk;
 }
 

@@ -1,10 +1,12 @@
 // Turns directed straight edges into exact-area anti-aliased coverage, one
 // pixel row at a time under the nonzero or even-odd rule, handed to a
-// caller's scan procedure.
+// caller's scan procedure; small renders are remembered by their exact edges.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/core/kvo_array.h"
 
@@ -36,6 +38,18 @@ public:
     virtual bool Render(void* context, ScanProc scanproc) = 0;
     virtual ~CScanConverterBase() = default;
 
+    // A caller whose edges follow wholly from words of its own (the geometry
+    // they are worked out from) may name a render by them right after
+    // StartRender: Recall hands out the rows a render of that name gave
+    // before and is true, and then no edge is to be added; otherwise
+    // NameNextRender gives the name to the render the edges added next make.
+    // The name must hold the fill rule and the area. A converter that
+    // remembers nothing says false and ignores the name.
+    virtual bool Recall(const int32_t* /*name*/, size_t /*words*/, void* /*context*/, ScanProc /*scanproc*/) {
+        return false;
+    }
+    virtual void NameNextRender(const int32_t* /*name*/, size_t /*words*/) {}
+
     virtual ScanStatus Status() const = 0;
 };
 
@@ -50,6 +64,8 @@ public:
     bool AddEdge(float x0, float y0, float x1, float y1) override;
     bool Render(void* context, ScanProc scanproc) override;
     ScanStatus Status() const override { return fStatus; }
+    bool Recall(const int32_t* name, size_t words, void* context, ScanProc scanproc) override;
+    void NameNextRender(const int32_t* name, size_t words) override;
 
     // The next row: its touched columns [x0, x1) and the coverage array
     // (indexed by column); false when there is none.
@@ -60,6 +76,14 @@ public:
     // Bounds the bytes the edges and their row crossings may take; an edge
     // beyond it fails the render as a failed allocation would. 0: no bound.
     void SetStorageLimit(size_t bytes) { fStorageLimit = bytes; }
+
+    // Renders of small areas (a glyph, mostly) are remembered by their exact
+    // edges, fill rule and area: the same edges again hand out the rows the
+    // first render did without converting them. Bytes the remembered rows
+    // may take before they are all forgotten; 0 remembers nothing.
+    void SetCoverageMemory(size_t bytes);
+    // Renders handed out from memory since the converter was made.
+    size_t RememberedRenders() const { return fRemembered; }
 
     struct _ssegment {
         uint32_t next;      // next segment of the bucket, then of the active list
@@ -81,6 +105,37 @@ public:
     };
 
 private:
+    // One remembered render: its key (fill rule, area and every stored edge's
+    // ends and direction) and its rows with their coverage, in order.
+    struct TRowSpan {
+        int32_t row, x, count;
+    };
+    struct TRememberedRender {
+        std::vector<int32_t> key;
+        int32_t firstRow = 0, endRow = 0; // the rows the render walked
+        int32_t widest = 0;               // the most columns of a row
+        std::vector<TRowSpan> rows;
+        std::vector<int> coverage;
+        // Kept instead of coverage when every value is even and within half
+        // a pixel's coverage beyond 0 and full (as the converter gives them):
+        // value / 2 + 16384 in 16 bits.
+        std::vector<uint16_t> packed;
+        size_t Bytes() const {
+            return key.size() * sizeof(int32_t) + rows.size() * sizeof(TRowSpan) + coverage.size() * sizeof(int) +
+                   packed.size() * sizeof(uint16_t);
+        }
+    };
+    bool Remembers() const;
+    uint64_t RenderKey();
+    static uint64_t HashOf(const std::vector<int32_t>& key);
+    void StandAsWalked(int32_t first_row, int32_t end_row);
+    void Remember(uint64_t hash, const TRememberedRender& render);
+    static bool Pack(const std::vector<int>& coverage, std::vector<uint16_t>& packed);
+    bool SeenBefore(uint64_t hash);
+    void Replay(const TRememberedRender& render, void* context, ScanProc scanproc);
+    bool RenderRows(void* context, ScanProc scanproc, TRememberedRender* capture);
+
+    void PrepareSegment(_ssegment& s) const;
     bool AllocBuckets(int height, int width);
     bool StartRows();
     void ResetBuckets(int from, int to);
@@ -112,6 +167,16 @@ private:
     int32_t fDirtyEnd = 0;
     ScanStatus fStatus = ScanStatus::kOk;
     size_t fStorageLimit = 0;
+
+    std::unordered_map<uint64_t, TRememberedRender> fMemory;
+    size_t fMemoryBytes = 0;
+    size_t fMemoryLimit;
+    size_t fRemembered = 0;
+    std::vector<int> fReplayRow;
+    TRememberedRender fCapture; // the render under way, kept in room of its own
+    std::vector<uint64_t> fSeen; // hashes of renders met once, by their low bits
+    std::vector<int32_t> fKey;
+    bool fNamed = false; // fKey holds the name a caller gave the next render
 };
 
 // The scan converter every render of the kernel goes through: one per

@@ -3,6 +3,7 @@
 // placement, its hit test and its renders.
 #include "text/character.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -32,11 +33,27 @@ struct GlyphOutline {
     bool failed = false;
     TOutlinePoint last;
     DTAffine2D transform; // font point to placement space
+    // The outer shapes filed by this build whose boundary measured 0: they
+    // were never turned, so their boundary still measures 0 and adopting a
+    // hole needs no walk to find it (the first few; others are walked).
+    static constexpr int kUnturnedKept = 8;
+    const DTShape* unturned[kUnturnedKept] = {};
+    int unturned_count = 0;
 
+    void NoteUnturned(const DTShape* s) {
+        if (unturned_count < kUnturnedKept) unturned[unturned_count++] = s;
+    }
+    bool Unturned(const DTShape* s) const {
+        for (int i = 0; i < unturned_count; ++i)
+            if (unturned[i] == s) return true;
+        return false;
+    }
+
+    // DTAffine2D::Transform's sums, in its order, inline: every point of
+    // every glyph passes here.
     Vector2D Map(const TOutlinePoint& p) const {
-        Vector2D v{p.x, p.y};
-        transform.Transform(v);
-        return v;
+        const DTAffine2D& t = transform;
+        return {t.a * p.x + t.c * p.y + t.tx, t.b * p.x + t.d * p.y + t.ty};
     }
 };
 
@@ -138,6 +155,23 @@ void CloseContour(GlyphOutline& g) {
     s->points[s->count] = s->points[0];
 }
 
+// Whether p lies above, below or to the right of every point and control
+// point of the closed contour s, which answers PtInside without its walk:
+// flattening only ever takes halves between these points, and half the
+// rounded sum of two floats lies between them, so no flattened edge reaches
+// p's row or the ray from p towards +x, and p is outside.
+bool ClearOfContour(const DTShape& s, const Vector2D& p) {
+    if (s.IsOpen() || s.points == nullptr || s.count <= 0) return false;
+    constexpr float kFar = 1e37f; // no sum of two coordinates overflows below this
+    float top = kFar, bottom = -kFar, right = -kFar;
+    for (int i = 0; i <= s.count; ++i)
+        for (const Vector2D* q : {&s.points[i].anchor, &s.points[i].c1, &s.points[i].c2}) {
+            if (!(std::fabs(q->x) < kFar && std::fabs(q->y) < kFar)) return false;
+            top = std::min(top, q->y), bottom = std::max(bottom, q->y), right = std::max(right, q->x);
+        }
+    return p.y < top || p.y > bottom || p.x > right;
+}
+
 int BeginPath(const TOutlinePoint& point, bool, void* data) {
     return AppendPoint(*static_cast<GlyphOutline*>(data), point, Segment::kNone);
 }
@@ -187,12 +221,14 @@ int EndPath(void* data) {
     const Vector2D first = g.contour->points[0].anchor;
     // A hole: the nearest earlier shape that holds the contour's first point adopts it.
     for (size_t i = list.size(); i-- > 0;) {
-        if (list[i]->PtInside(first)) {
+        if (!ClearOfContour(*list[i], first) && list[i]->PtInside(first)) {
             DTShape* outer = list[i].get();
             const DTShape* hole = g.contour.get();
             outer->AddSubshape(std::move(g.contour));
-            // The hole is as it was measured.
-            return outer->OrientKnowingChild(0, hole, own) ? 0 : kFailed;
+            // The hole is as it was measured, and so is an outer never turned.
+            const bool oriented = g.Unturned(outer) ? outer->OrientKnowing(0, 0, hole, own)
+                                                    : outer->OrientKnowingChild(0, hole, own);
+            return oriented ? 0 : kFailed;
         }
     }
     std::unique_ptr<DTShape> added = std::move(g.contour);
@@ -201,7 +237,8 @@ int EndPath(void* data) {
     // An outer contour delivered after its holes takes them in.
     for (size_t i = list.size() - 1; i-- > g.first_of_glyph;) {
         DTShape* s = list[i].get();
-        if (s->count > 0 && s->points && contour->PtInside(s->points[0].anchor)) {
+        if (s->count > 0 && s->points && !ClearOfContour(*contour, s->points[0].anchor) &&
+            contour->PtInside(s->points[0].anchor)) {
             std::unique_ptr<DTShape> hole = std::move(list[i]);
             list.erase(list.begin() + long(i));
             contour->AddSubshape(std::move(hole));
@@ -209,7 +246,9 @@ int EndPath(void* data) {
     }
     // Its own boundary is as it was measured: only the holes it took in are
     // measured again.
-    return contour->OrientKnowing(0, own) ? 0 : kFailed;
+    if (!contour->OrientKnowing(0, own)) return kFailed;
+    if (own == 0) g.NoteUnturned(contour);
+    return 0;
 }
 
 } // namespace
@@ -267,8 +306,63 @@ void CCharacter::SetOpacity(float opacity) {
     for (const auto& s : shapes) s->fill_opacity = opacity;
 }
 
+namespace {
+
+// The bounds of every point and control point of the top-level shapes;
+// false when a coordinate is not finite.
+bool RawPointBounds(const std::vector<std::unique_ptr<DTShape>>& shapes, DTBounds& out) {
+    float left = HUGE_VALF, top = HUGE_VALF, right = -HUGE_VALF, bottom = -HUGE_VALF;
+    for (const auto& s : shapes)
+        for (int i = 0; i < s->count && s->points; ++i)
+            for (const Vector2D* p : {&s->points[i].anchor, &s->points[i].c1, &s->points[i].c2}) {
+                if (!std::isfinite(p->x) || !std::isfinite(p->y)) return false;
+                left = std::min(left, p->x), right = std::max(right, p->x);
+                top = std::min(top, p->y), bottom = std::max(bottom, p->y);
+            }
+    out = DTBounds(left, top, right, bottom);
+    return true;
+}
+
+// x' = k * x + (0 * y) + t + s, as the placement affine and the straight
+// curve compute it one point at a time.
+float MapAlongAxis(float k, float x, float zero, float y, float t, float s) { return k * x + zero * y + t + s; }
+
+} // namespace
+
+// On a straight curve through an affine without rotation or slant, each
+// mapped coordinate is a sum and product of one coordinate with fixed
+// numbers. Rounding is monotonic, so the extreme points stay the extremes
+// and mapping the four extremes gives the very bounds mapping every point
+// does. The exceptions are left to the point walk: a result of zero (whose
+// sign could depend on the other coordinate), anything not finite or beyond
+// the empty box's ends, and no points at all.
+bool CCharacter::StraightBounds(DTBounds& out) const {
+    const DTCurveTransformation& curve = *placement->curve;
+    if (!(curve.curve_mode == DTCurveTransformation::kStraightLine || curve.Sampling().Count() < 2)) return false;
+    const DTAffine2D& m = placement->placementAffine;
+    if (m.b != 0.0f || m.c != 0.0f) return false;
+    const Vector2D& start = curve.Start();
+    for (float v : {m.a, m.d, m.tx, m.ty, start.x, start.y})
+        if (!std::isfinite(v)) return false;
+    DTBounds raw;
+    if (!RawPointBounds(shapes, raw) || raw.left > raw.right) return false;
+    // A negative scale swaps the ends.
+    const float x0 = m.a < 0.0f ? raw.right : raw.left, x1 = m.a < 0.0f ? raw.left : raw.right;
+    const float y0 = m.d < 0.0f ? raw.bottom : raw.top, y1 = m.d < 0.0f ? raw.top : raw.bottom;
+    out = DTBounds(MapAlongAxis(m.a, x0, m.c, raw.top, m.tx, start.x), MapAlongAxis(m.d, y0, m.b, raw.left, m.ty, start.y),
+                   MapAlongAxis(m.a, x1, m.c, raw.top, m.tx, start.x), MapAlongAxis(m.d, y1, m.b, raw.left, m.ty, start.y));
+    // Within the empty box's ends, where the walk's union starts.
+    for (float v : {out.left, out.top, out.right, out.bottom})
+        if (v == 0.0f || !(std::fabs(v) < DTBounds::kEmptyMin)) return false;
+    return true;
+}
+
 const DTBounds& CCharacter::BoundsAfterCurveTransform() {
     if (boundsValid) return cachedBounds;
+    if (StraightBounds(cachedBounds)) {
+        boundsValid = true;
+        return cachedBounds;
+    }
     cachedBounds.SetEmpty();
     const Vector2D middle = placement->MappedReference(GetMiddlePoint());
     for (const auto& s : shapes)

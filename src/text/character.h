@@ -89,6 +89,9 @@ public:
 
 private:
     DTFullTransform Full(const Vector2D& offset) const;
+    // BoundsAfterCurveTransform from the extreme points alone where that
+    // gives the same bounds; false where every point must be mapped.
+    bool StraightBounds(DTBounds& out) const;
     template <class Render>
     bool EachShape(Render&& render);
 };

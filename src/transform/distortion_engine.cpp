@@ -64,6 +64,15 @@ struct DistortTarget {
     // The canvas selection moved along in a commit.
     IPictureDatabase* canvasPixels = nullptr;
     int canvasH = 0, canvasV = 0, canvasWidth = 0, canvasHeight = 0;
+    // Where the pixels go over clear words (store positions).
+    ClearUnder overClear;
+    // A run of pixels about to go to store row `row` from `column`, laid
+    // over clear words where they go there.
+    void OverClear(int row, int column, uint32_t* words, int count) const {
+        if (row < overClear.top || row >= overClear.bottom) return;
+        const int a = std::max(column, overClear.left), b = std::min(column + count, overClear.right);
+        if (a < b) OverInPlace(words + (a - column), nullptr, b - a);
+    }
 };
 
 struct DistortJob {
@@ -139,10 +148,13 @@ uint32_t antialiasDepth(const int32_t* w, const uint32_t n[4]) {
 // only the top byte of each word is replaced.
 class RowRuns {
 public:
-    void Begin(IPictureDatabase* db, bool topByteOnly, int firstRow, int rowCount) {
+    // With `over`, the runs are laid over clear words where its commit's
+    // pixels go over them.
+    void Begin(IPictureDatabase* db, bool topByteOnly, int firstRow, int rowCount, const DistortTarget* over = nullptr) {
         Flush();
         mDb = db;
         mTopByteOnly = topByteOnly;
+        mOver = over;
         mFirstRow = firstRow;
         if (int(mRuns.size()) < rowCount) mRuns.resize(size_t(rowCount));
         mRowCount = rowCount;
@@ -206,6 +218,12 @@ private:
         }
     };
     void Write(int row, int column, const uint32_t* words, int count) {
+        if (!mTopByteOnly && mOver != nullptr) {
+            mScratch.assign(words, words + count);
+            mOver->OverClear(row, column, mScratch.data(), count);
+            (void)mDb->pb_put(short(row), short(column), short(count), mScratch.data());
+            return;
+        }
         if (!mTopByteOnly) {
             (void)mDb->pb_put(short(row), short(column), short(count), words);
             return;
@@ -218,6 +236,7 @@ private:
 
     IPictureDatabase* mDb = nullptr;
     bool mTopByteOnly = false;
+    const DistortTarget* mOver = nullptr;
     int mFirstRow = 0, mRowCount = 0;
     std::vector<Run> mRuns;
     std::vector<int> mUsed; // rows holding a run (a row may appear more than once)
@@ -265,7 +284,7 @@ void renderBand(const DistortJob& job, int e, const RowBuffers& rows, bool yield
         int maxY = 0, minY = 0, minX = 0, maxX = 0;
         GetBoundingBoxOf4FloatPoints(maxY, minY, minX, maxX, q);
         const int first = std::max(minY, -1 << 20) - 2, rowsReached = std::min(maxY - minY, 1 << 16) + 5;
-        out.pixels.Begin(t.pixels, false, first + t.dy, rowsReached);
+        out.pixels.Begin(t.pixels, false, first + t.dy, rowsReached, &t);
         out.depth.Begin(job.depth ? t.depth : nullptr, false, first + t.dy, rowsReached);
         out.selection.Begin(t.commit && job.selection ? t.canvasPixels : nullptr, true, first - t.canvasV, rowsReached);
     }
@@ -441,7 +460,8 @@ void copyTurnedPixels(const CPreview& pv, const DistortTarget& t, bool selection
         std::vector<uint32_t> line(pixels.size()), scratch(pixels.size());
         const int left = std::min(turn.X(0, 0), turn.X(width - 1, 0));
         const auto lineOf = [&](const std::vector<uint32_t>& words) {
-            for (int u = 0; u < width; ++u) line[size_t(turn.X(u, 0) - left)] = words[size_t(u)];
+            if (turn.ux > 0) std::copy(words.begin(), words.begin() + width, line.begin());
+            else std::reverse_copy(words.begin(), words.begin() + width, line.begin());
         };
         // The part of the line at target columns [left, left + width) that
         // lies in [0, limit) after the shift.
@@ -456,6 +476,7 @@ void copyTurnedPixels(const CPreview& pv, const DistortTarget& t, bool selection
             if (Y + t.dy >= 0 && Y + t.dy < t.limitY && clip(t.dx, t.limitX, from, count)) {
                 readBandRow(pv.sourcePixels, v, width, pixels.data());
                 lineOf(pixels);
+                t.OverClear(Y + t.dy, left + t.dx + from, line.data() + from, count);
                 (void)tile_store::put_row(t.pixels, Y + t.dy, left + t.dx + from, count, line.data() + from);
                 if (withDepth) {
                     readBandRow(pv.sourceDepth, v, width, depth.data());
@@ -482,7 +503,7 @@ void copyTurnedPixels(const CPreview& pv, const DistortTarget& t, bool selection
         const int last = std::min(first + kStripRows, pv.height) - 1;
         const int rowA = turn.Y(0, first), rowB = turn.Y(width - 1, last);
         const int top = std::min(rowA, rowB), rows = std::abs(rowA - rowB) + 1;
-        out.pixels.Begin(t.pixels, false, top + t.dy, rows);
+        out.pixels.Begin(t.pixels, false, top + t.dy, rows, &t);
         out.depth.Begin(withDepth ? t.depth : nullptr, false, top + t.dy, rows);
         out.selection.Begin(withSelection ? t.canvasPixels : nullptr, true, top - t.canvasV, rows);
         for (int v = first; v <= last; ++v) {
@@ -643,13 +664,16 @@ public:
     SourcePlane() = default;
     SourcePlane(const SourcePlane&) = delete;
     SourcePlane& operator=(const SourcePlane&) = delete;
-    ~SourcePlane() { DisposeMappedBlock(mWords); }
+    ~SourcePlane() { Keep(mWords); }
     bool Read(IPictureDatabase* db, int width, int height, int step) {
         const int columns = (width + step - 1) / step, rows = (height + step - 1) / step;
         const size_t bytes = size_t(columns) * size_t(rows) * sizeof(uint32_t);
-        mWords = static_cast<uint32_t*>(NewMappedBlock(bytes));
-        if (mWords == nullptr) return false;
-        AdviseHugePages(mWords, bytes);
+        mWords = Reuse(bytes);
+        if (mWords == nullptr) {
+            mWords = static_cast<uint32_t*>(NewMappedBlock(bytes));
+            if (mWords == nullptr) return false;
+            AdviseHugePages(mWords, bytes);
+        }
         std::vector<uint32_t> whole(step > 1 ? size_t(width) : 0);
         for (int r = 0; r < rows; ++r) {
             uint32_t* row = mWords + size_t(r) * size_t(columns);
@@ -664,8 +688,269 @@ public:
     uint32_t operator[](size_t i) const { return mWords[i]; }
 
 private:
+    // The blocks of finished planes are kept for the next ones, so a commit
+    // after a commit reads into pages that are there already rather than
+    // fresh ones the system must clear first: at most a render's three
+    // planes, none larger than kLargestKept.
+    static constexpr size_t kKept = 3, kLargestKept = size_t(128) << 20;
+    struct Kept {
+        std::mutex lock;
+        std::vector<void*> blocks;
+    };
+    static Kept& kept() {
+        static Kept k;
+        return k;
+    }
+    // The smallest kept block of at least `bytes`, or null.
+    static uint32_t* Reuse(size_t bytes) {
+        Kept& k = kept();
+        std::lock_guard<std::mutex> hold(k.lock);
+        auto best = k.blocks.end();
+        for (auto it = k.blocks.begin(); it != k.blocks.end(); ++it)
+            if (MappedBlockSize(*it) >= bytes && (best == k.blocks.end() || MappedBlockSize(*it) < MappedBlockSize(*best)))
+                best = it;
+        if (best == k.blocks.end()) return nullptr;
+        void* block = *best;
+        k.blocks.erase(best);
+        return static_cast<uint32_t*>(block);
+    }
+    // Keeps a block in place of a smaller one when all places are taken; the
+    // block left over goes back to the system.
+    static void Keep(void* block) {
+        if (block == nullptr) return;
+        if (MappedBlockSize(block) <= kLargestKept) {
+            Kept& k = kept();
+            std::lock_guard<std::mutex> hold(k.lock);
+            if (k.blocks.size() < kKept) {
+                k.blocks.push_back(block);
+                return;
+            }
+            const auto smallest = std::min_element(k.blocks.begin(), k.blocks.end(), [](void* a, void* b) {
+                return MappedBlockSize(a) < MappedBlockSize(b);
+            });
+            if (MappedBlockSize(*smallest) < MappedBlockSize(block)) std::swap(*smallest, block);
+        }
+        DisposeMappedBlock(block);
+    }
+
     uint32_t* mWords = nullptr;
 };
+
+// Where one target column (or row) of a frame whose grid lines run along the
+// pixel axes falls among the cells, as the pass over the target pixels
+// decides it: such a frame's line tests and cell boxes for a pixel split into
+// one test of its column and one of its row. `insideSub` is the sub-cell when
+// the coordinate lies well inside cell `cell` (-1 otherwise), `nearSub` the
+// sub-cell from the line values of the last cell whose tests take it (-1 when
+// none does); a pixel is drawn from the inside sub-cells when both of its
+// coordinates have one, else from the near ones.
+struct AxisCell {
+    int cell = -1;
+    int insideSub = -1, nearSub = -1;
+};
+
+// `value(k)` is the coordinate's value on line k, `takes(k, v1, v2)` whether
+// cell k's tests take it.
+template <class Value, class Takes>
+AxisCell axisCell(double u, int cells, double margin, const Value& value, const Takes& takes) {
+    AxisCell a;
+    if (!(u > -margin && u < cells + margin)) return a;
+    const int k0 = std::clamp(int(std::floor(u)), 0, cells - 1);
+    const double f = u - k0;
+    if (f > margin && f < 1 - margin && k0 < cells - 1) {
+        const double i16 = 16 * f;
+        int sub = int(i16);
+        if (i16 - sub < kSubCellMargin || sub + 1 - i16 < kSubCellMargin) {
+            const double v1 = value(k0), v2 = value(k0 + 1);
+            sub = subCellIndex(16 * v1 / (v1 - v2));
+        }
+        a.cell = k0;
+        a.insideSub = sub;
+    }
+    const int from = std::max(f < margin ? k0 - 1 : k0, 0), to = std::min(f > 1 - margin ? k0 + 1 : k0, cells - 1);
+    for (int k = to; k >= from; --k) {
+        const double v1 = value(k), v2 = value(k + 1);
+        if (takes(k, v1, v2)) {
+            a.cell = k;
+            a.nearSub = subCellIndex(16 * v1 / (v1 - v2));
+            break;
+        }
+    }
+    return a;
+}
+
+// Whether the frame's corners make a rectangle with sides along the pixel
+// axes (a scale, a move or a mirror): every row line of its grid is then
+// horizontal and every column line vertical, exactly.
+bool axisAligned(const CDistortSettings& s) {
+    return s.corner0.x == s.corner3.x && s.corner1.x == s.corner2.x && s.corner0.y == s.corner1.y &&
+           s.corner3.y == s.corner2.y && s.corner0.x != s.corner1.x && s.corner0.y != s.corner3.y;
+}
+
+#if defined(__SSE2__)
+// Each source column of two rows weighted down a cell at sub-row j: (31 - 2j)
+// times the upper word's channels plus (2j + 1) times the lower's, four 16-bit
+// lanes a column, for columns [0, count); `clear` tells the columns where
+// either word is clear.
+void weightDownCells(const uint32_t* above, const uint32_t* below, int count, int j, uint16_t* out, uint8_t* clear) {
+    const __m128i wa = _mm_set1_epi16(short(31 - 2 * j)), wb = _mm_set1_epi16(short(2 * j + 1));
+    const __m128i zero = _mm_setzero_si128();
+    int k = 0;
+    for (; k + 2 <= count; k += 2) {
+        const __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(above + k));
+        const __m128i y = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(below + k));
+        const __m128i v = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(x, zero), wa),
+                                        _mm_mullo_epi16(_mm_unpacklo_epi8(y, zero), wb));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * k), v);
+    }
+    for (; k < count; ++k)
+        for (int c = 0; c < 4; ++c)
+            out[4 * k + c] = uint16_t((31 - 2 * j) * ((above[k] >> (8 * c)) & 0xFFu) +
+                                      (2 * j + 1) * ((below[k] >> (8 * c)) & 0xFFu));
+    for (k = 0; k < count; ++k) clear[k] = std::max(above[k], below[k]) >= 0xFF000000u;
+}
+
+// The word at sub-column i between the weighted columns at `v` and the next:
+// weightedWord's word of the four source words, the weights being products
+// of a horizontal and a vertical pair.
+inline uint32_t wordAcrossCells(const uint16_t* v, int i) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v));
+    const __m128i pairs = _mm_unpacklo_epi16(x, _mm_srli_si128(x, 8));
+    const __m128i w = _mm_set1_epi32(int(uint32_t(2 * i + 1) << 16 | uint32_t(31 - 2 * i)));
+    const __m128i sum = _mm_srli_epi32(_mm_madd_epi16(pairs, w), 10);
+    const __m128i zero = _mm_setzero_si128();
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(sum, zero), zero)));
+}
+#endif
+
+// The antialiased commit of an axis-aligned frame with neither depth nor a
+// selection to carry: each target column's cell and sub-cell worked out once,
+// each target row's once, and every pixel put together from the two; the
+// words are those of the pass over the target pixels. `columnU` and `rowV`
+// are the cell coordinates of the target columns X0.. and rows Y0...
+void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin, int parallelBands, int X0, int X1,
+                       int Y0, int Y1, const std::vector<double>& columnU, const std::vector<double>& rowV,
+                       unsigned threads) {
+    const CDistortSettings& s = job.s;
+    const DistortTarget& t = job.target;
+    const int W = s.width, H = s.height;
+    // The crossings of the grid lines: a column line's x is the same on every
+    // row line, a row line's y the same on every column line.
+    std::vector<int> lineX(size_t(g.cells) + 1), lineY(size_t(g.bands) + 1);
+    for (int k = 0; k <= g.cells; ++k) {
+        CDoublePoint p;
+        (void)p.LinesIntersect(g.rows[0], g.columns[size_t(k)]);
+        int y = 0, unused = 0;
+        const CDoublePoint q[4] = {p, p, p, p};
+        GetBoundingBoxOf4FloatPoints(y, unused, lineX[size_t(k)], unused, q);
+    }
+    for (int e = 0; e <= g.bands; ++e) {
+        CDoublePoint p;
+        (void)p.LinesIntersect(g.rows[size_t(e)], g.columns[0]);
+        int x = 0, unused = 0;
+        const CDoublePoint q[4] = {p, p, p, p};
+        GetBoundingBoxOf4FloatPoints(lineY[size_t(e)], unused, x, unused, q);
+    }
+    std::vector<AxisCell> columns(size_t(X1 - X0 + 1)), rows(size_t(Y1 - Y0 + 1));
+    for (int X = X0; X <= X1; ++X) {
+        const auto value = [&](int k) { return lineValue(g.columns[size_t(k)], X, 0); };
+        const auto takes = [&](int k, double k1, double k2) {
+            if (!betweenLines(k1, k2)) return false;
+            const int a = lineX[size_t(k)], b = lineX[size_t(k) + 1];
+            const int maxX = std::max(a, b) - (g.columnT[size_t(k) + 1] == 1.0 ? 1 : 0);
+            return X >= std::min(a, b) && X <= maxX;
+        };
+        columns[size_t(X - X0)] = axisCell(columnU[size_t(X - X0)], g.cells, margin, value, takes);
+    }
+    for (int Y = Y0; Y <= Y1; ++Y) {
+        const auto value = [&](int e) { return lineValue(g.rows[size_t(e)], 0, Y); };
+        const auto takes = [&](int e, double r1, double r2) {
+            if (!betweenLines(r1, r2) || (e < parallelBands && std::fabs(r2) < kTol)) return false;
+            const int a = lineY[size_t(e)], b = lineY[size_t(e) + 1];
+            const int maxY = std::max(a, b) - (g.rowT[size_t(e) + 1] == 1.0 ? 1 : 0);
+            return Y >= std::min(a, b) && Y <= maxY;
+        };
+        rows[size_t(Y - Y0)] = axisCell(rowV[size_t(Y - Y0)], g.bands, margin, value, takes);
+    }
+
+#pragma omp parallel num_threads(int(threads))
+    {
+        std::vector<uint32_t> above(size_t(W) + 1), below(size_t(W) + 1), out(size_t(X1 - X0 + 1));
+        int cachedRow = -1;
+        const int32_t(*const table)[4] = s.aaTable;
+#if defined(__SSE2__)
+        // The source columns weighted down the cell at the row's sub-row,
+        // shared by every pixel of the row that has it and no clear word.
+        std::vector<uint16_t> down(4 * (size_t(W) + 2));
+        std::vector<uint8_t> clear(size_t(W) + 1);
+        int downRow = -1, downSub = -1;
+#endif
+#pragma omp for schedule(dynamic, 16)
+        for (int Y = Y0; Y <= Y1; ++Y) {
+            const AxisCell row = rows[size_t(Y - Y0)];
+            if (row.cell < 0 || (row.insideSub < 0 && row.nearSub < 0)) continue;
+            if (row.cell != cachedRow) {
+                // Rows come in order on each thread: the row below often is
+                // the next row's row above.
+                if (row.cell == cachedRow + 1 && cachedRow >= 0 && cachedRow + 1 < H - 1) {
+                    above.swap(below);
+                    readBandRow(job.preview.sourcePixels, row.cell + 1, W, below.data());
+                } else {
+                    readBandRow(job.preview.sourcePixels, row.cell, W, above.data());
+                    readBandRow(job.preview.sourcePixels, std::min(row.cell + 1, H - 1), W, below.data());
+                }
+                cachedRow = row.cell;
+            }
+            const uint32_t* const a = above.data();
+            const uint32_t* const b = below.data();
+#if defined(__SSE2__)
+            const int rowSub = row.insideSub >= 0 ? row.insideSub : row.nearSub;
+            if (downRow != row.cell || downSub != rowSub) {
+                weightDownCells(a, b, W + 1, rowSub, down.data(), clear.data());
+                downRow = row.cell;
+                downSub = rowSub;
+            }
+            const uint16_t* const weighted = down.data();
+            const uint8_t* const clearAt = clear.data();
+#endif
+            const int ty = Y + t.dy;
+            // The drawn pixels go into the store in runs [runStart, X).
+            int runStart = X1 + 1;
+            const auto flush = [&](int end) {
+                if (runStart < end) {
+                    uint32_t* const run = out.data() + (runStart - X0);
+                    t.OverClear(ty, runStart + t.dx, run, end - runStart);
+                    (void)tile_store::put_row(t.pixels, ty, runStart + t.dx, end - runStart, run);
+                }
+                runStart = X1 + 1;
+            };
+            for (int X = X0; X <= X1; ++X) {
+                const AxisCell& c = columns[size_t(X - X0)];
+                int si = -1, sj = -1;
+                if (row.insideSub >= 0 && c.insideSub >= 0) si = c.insideSub, sj = row.insideSub;
+                else if (row.nearSub >= 0 && c.nearSub >= 0) si = c.nearSub, sj = row.nearSub;
+                if (si < 0) {
+                    flush(X);
+                    continue;
+                }
+                const size_t k = size_t(c.cell);
+#if defined(__SSE2__)
+                if (sj == rowSub && !(clearAt[k] | clearAt[k + 1])) {
+                    out[size_t(X - X0)] = wordAcrossCells(weighted + 4 * k, si);
+                    runStart = std::min(runStart, X);
+                    continue;
+                }
+#endif
+                const uint32_t nb[4] = {a[k], a[k + 1], b[k], b[k + 1]};
+                const int32_t* w = table[16 * si + sj];
+                out[size_t(X - X0)] = std::max({nb[0], nb[1], nb[2], nb[3]}) < 0xFF000000u ? weightedWord(w, nb)
+                                                                                           : antialiasColour(w, nb);
+                runStart = std::min(runStart, X);
+            }
+            flush(X1 + 1);
+        }
+    }
+}
 
 bool renderByTargetPixels(const DistortJob& job, unsigned threads) {
     const CDistortSettings& s = job.s;
@@ -686,15 +971,10 @@ bool renderByTargetPixels(const DistortJob& job, unsigned threads) {
 
     const int parallelBands = std::max(g.bands - 2, 0);
     const int W = s.width, H = s.height;
-    // The source planes, whole: the rows renderBand reads band by band.
     const bool aa = t.commit && !pv.moveOnly;
     const bool withDepth = job.depth && t.depth != nullptr;
     const bool withSelection = t.commit && job.selection && t.canvasPixels != nullptr;
     if (aa && step != 1) return false;
-    SourcePlane source, depth, selected;
-    if (!source.Read(pv.sourcePixels, W, H, step) || (withDepth && !depth.Read(pv.sourceDepth, W, H, step)) ||
-        (withSelection && !selected.Read(pv.savedCanvas, W, H, step)))
-        return false;
     if (job.depth) Umbral::depth_combine_setup(1);
 
     // The target rows and columns: the frame's bounds, clipped to the target.
@@ -724,6 +1004,20 @@ bool renderByTargetPixels(const DistortJob& job, unsigned threads) {
     };
     const bool affine = parallel(s.leftEdge, s.rightEdge) && parallel(s.topEdge, s.bottomEdge) &&
                         std::fabs(s.topLength - s.bottomLength) < kTol && std::fabs(s.leftLength - s.rightLength) < kTol;
+    if (aa && !withDepth && !withSelection && axisAligned(s)) {
+        std::vector<double> columnU(size_t(X1 - X0 + 1)), rowV(size_t(Y1 - Y0 + 1));
+        const double midX = (fx0 + fx1) / 2, midY = (fy0 + fy1) / 2;
+        double unused = 0;
+        for (int X = X0; X <= X1; ++X) (void)cellCoordinates(X, midY, columnU[size_t(X - X0)], unused);
+        for (int Y = Y0; Y <= Y1; ++Y) (void)cellCoordinates(midX, Y, unused, rowV[size_t(Y - Y0)]);
+        renderAxisAligned(job, g, margin, parallelBands, X0, X1, Y0, Y1, columnU, rowV, threads);
+        return true;
+    }
+    // The source planes, whole: the rows renderBand reads band by band.
+    SourcePlane source, depth, selected;
+    if (!source.Read(pv.sourcePixels, W, H, step) || (withDepth && !depth.Read(pv.sourceDepth, W, H, step)) ||
+        (withSelection && !selected.Read(pv.savedCanvas, W, H, step)))
+        return false;
     double du = 0, dv = 0;
     if (affine) {
         double ua = 0, va = 0, ub = 0, vb = 0;
@@ -791,7 +1085,7 @@ bool renderByTargetPixels(const DistortJob& job, unsigned threads) {
             const int32_t* w = s.aaTable[16 * si + sj];
             const uint32_t nb[4] = {source[at + column], source[at + right], source[below + column],
                                     source[below + right]};
-            outPixels[i] = antialiasColour(w, nb);
+            outPixels[i] = std::max({nb[0], nb[1], nb[2], nb[3]}) < 0xFF000000u ? weightedWord(w, nb) : antialiasColour(w, nb);
             if (withDepth) {
                 const uint32_t d[4] = {depth[at + column], depth[at + right], depth[below + column],
                                        depth[below + right]};
@@ -813,6 +1107,32 @@ bool renderByTargetPixels(const DistortJob& job, unsigned threads) {
     const int64_t dU = std::llround(du * kOne), dV = std::llround(dv * kOne);
     const uint32_t cellMargin = uint32_t(margin * kFraction), cellSpan = uint32_t(-int64_t(2) * cellMargin);
     const uint32_t subMargin = uint32_t(kSubCellMargin / 16 * kFraction), subSpan = (1u << 28) - 2 * subMargin;
+
+    // A frame that does not map straight, antialiased without depth or a
+    // selection: the word of target pixel (X, Y) from guessed cell
+    // coordinates (u, v), when they lie well inside a cell whose four line
+    // tests hold for the pixel with room to spare. Such a pixel lies inside
+    // that cell alone, and the word is the one drawPixel gives it.
+    const bool guessedCells = !affine && aa && !withDepth && !withSelection;
+    constexpr int kGuessSpan = 16;
+    const auto confirmedWord = [&](int X, int Y, double u, double v, uint32_t& word) {
+        if (!(u > 0 && v > 0 && u < g.cells - 1 && v < g.bands - 1)) return false;
+        const int k0 = int(u), e0 = int(v);
+        const double fu = u - k0, fv = v - e0;
+        if (!(fu > margin && fu < 1 - margin && fv > margin && fv < 1 - margin)) return false;
+        const auto clearlyBetween = [](double v1, double v2) {
+            return (v1 > 2 * kTol && v2 < -2 * kTol) || (v1 < -2 * kTol && v2 > 2 * kTol);
+        };
+        const double r1 = lineValue(g.rows[size_t(e0)], X, Y), r2 = lineValue(g.rows[size_t(e0) + 1], X, Y);
+        if (!clearlyBetween(r1, r2)) return false;
+        const double k1 = lineValue(g.columns[size_t(k0)], X, Y), k2 = lineValue(g.columns[size_t(k0) + 1], X, Y);
+        if (!clearlyBetween(k1, k2)) return false;
+        const int32_t* w = s.aaTable[16 * subCellIndex(16 * k1 / (k1 - k2)) + subCellIndex(16 * r1 / (r1 - r2))];
+        const size_t at = size_t(e0) * size_t(W) + size_t(k0);
+        const uint32_t nb[4] = {source[at], source[at + 1], source[at + size_t(W)], source[at + size_t(W) + 1]};
+        word = std::max({nb[0], nb[1], nb[2], nb[3]}) < 0xFF000000u ? weightedWord(w, nb) : antialiasColour(w, nb);
+        return true;
+    };
 
     // Strips of target rows, the unit of work of the threads.
     constexpr int kStripRows = 8;
@@ -915,6 +1235,30 @@ bool renderByTargetPixels(const DistortJob& job, unsigned threads) {
                     }
                     continue;
                 }
+                if (guessedCells) {
+                    // The cell coordinates worked out exactly at every
+                    // kGuessSpan-th pixel and guessed in between: a pixel
+                    // whose guess lies well inside a cell that its line
+                    // tests confirm with room to spare is that cell's; the
+                    // rest go through the exact coordinates.
+                    for (int xs = a0; xs <= a1; xs += kGuessSpan) {
+                        const int xe = std::min(xs + kGuessSpan, a1 + 1);
+                        double us = 0, vs = 0, ue = 0, ve = 0;
+                        const bool guessed = cellCoordinates(xs, Y, us, vs) && cellCoordinates(xe, Y, ue, ve);
+                        const double dus = (ue - us) / (xe - xs), dvs = (ve - vs) / (xe - xs);
+                        for (int X = xs; X < xe; ++X) {
+                            const size_t i = base + size_t(X - X0);
+                            if (guessed && confirmedWord(X, Y, us + (X - xs) * dus, vs + (X - xs) * dvs, outPixels[i])) {
+                                drawn[i] = 1;
+                                continue;
+                            }
+                            if (!cellCoordinates(X, Y, u, v)) continue;
+                            drawn[i] = drawPixel(*crossings, X, Y, u, v, outPixels.data(), outDepth.data(),
+                                                 outSelection.data(), i);
+                        }
+                    }
+                    continue;
+                }
                 for (int X = a0; X <= a1; ++X) {
                     if (affine) {
                         if (X > a0) u += du, v += dv;
@@ -944,6 +1288,7 @@ bool renderByTargetPixels(const DistortJob& job, unsigned threads) {
                     const int count = b - a + 1;
                     const size_t i = base + size_t(a - X0);
                     const int tx = a + t.dx, ty = Y + t.dy;
+                    t.OverClear(ty, tx, outPixels.data() + i, count);
                     (void)tile_store::put_row(t.pixels, ty, tx, count, outPixels.data() + i);
                     if (withDepth) (void)tile_store::put_row(t.depth, ty, tx, count, outDepth.data() + i);
                     if (withSelection) {
@@ -1069,7 +1414,8 @@ bool rowBuffersReady(const CPreview& preview) {
 } // namespace
 
 DistortResult ApplyDistort(CPreview& preview, const CHandles& handles, picture* c, picture* destination,
-                           int16_t dx, int16_t dy, int32_t step, bool selection, DistortOrder order) {
+                           int16_t dx, int16_t dy, int32_t step, bool selection, DistortOrder order,
+                           const ClearUnder& overClear) {
     if (!previewReady(preview, step)) return DistortResult::nothing;
     if (!rowBuffersReady(preview)) return DistortResult::noRowBuffers;
     CDistortSettings s;
@@ -1084,6 +1430,7 @@ DistortResult ApplyDistort(CPreview& preview, const CHandles& handles, picture* 
         target.dy = dy;
         target.limitX = destination->width;
         target.limitY = destination->height;
+        target.overClear = overClear;
         if (c) {
             target.canvasPixels = c->pixel_db.get();
             target.canvasH = c->h;
@@ -1176,6 +1523,34 @@ DistortResult distortWith(CPreview& preview, const CHandles& handles, const CDis
 }
 
 } // namespace
+
+uint32_t WordOver(uint32_t top, uint32_t under) {
+    const uint32_t m = top >> 24;
+    if (m == 0) return top;
+    if (m == 255) return under;
+    uint32_t blended = top;
+    AlphaBlend(&blended, under);
+    return blended;
+}
+
+void OverInPlace(uint32_t* words, const uint32_t* under, int count) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i clear = _mm_set1_epi32(int(kClearUnder));
+    for (; x + 4 <= count; x += 4) {
+        // Four words that stay as they are: opaque ones, and clear ones over
+        // the same word.
+        const __m128i top = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + x));
+        const __m128i low = under ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(under + x)) : clear;
+        const __m128i m = _mm_srli_epi32(top, 24);
+        const __m128i opaque = _mm_cmpeq_epi32(m, _mm_setzero_si128());
+        const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(m, _mm_set1_epi32(255)), _mm_cmpeq_epi32(top, low));
+        if (_mm_movemask_epi8(_mm_or_si128(opaque, same)) == 0xFFFF) continue;
+        for (int i = x; i < x + 4; ++i) words[i] = WordOver(words[i], under ? under[i] : kClearUnder);
+    }
+#endif
+    for (; x < count; ++x) words[x] = WordOver(words[x], under ? under[x] : kClearUnder);
+}
 
 void AlphaBlend(uint32_t* dst, uint32_t src) {
     const float ad = 1.0f - float(*dst >> 24) / 255.0f;

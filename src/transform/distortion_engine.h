@@ -71,9 +71,16 @@ void DistortInitAATable(CDistortSettings& settings);
 // both give the same words.
 enum class DistortOrder { targetPixels, sourceCells };
 
+// Rows [top, bottom) and columns [left, right) of a commit's destination
+// that go over clear words: each pixel written there is written as
+// WordOver(pixel, clear), what laying it over them later would make it.
+struct ClearUnder {
+    int top = 0, left = 0, bottom = 0, right = 0;
+};
+
 DistortResult ApplyDistort(CPreview& preview, const CHandles& handles, picture* selectionTarget, picture* destination,
                            int16_t dx, int16_t dy, int32_t step, bool selection,
-                           DistortOrder order = DistortOrder::targetPixels);
+                           DistortOrder order = DistortOrder::targetPixels, const ClearUnder& overClear = {});
 
 // The live preview's rendering into the given stores instead of the
 // preview's layer: every target point (X, Y) of the frame with
@@ -83,5 +90,14 @@ DistortResult ApplyDistortPreviewInto(CPreview& preview, const CHandles& handles
 
 // `*dst` over `src`, the top bytes read as transparency.
 void AlphaBlend(uint32_t* dst, uint32_t src);
+
+// The clear word without colour an emptied layer holds.
+constexpr uint32_t kClearUnder = 0xFF000000u;
+// The top word over the one under it; exact where the top one is opaque or
+// clear.
+uint32_t WordOver(uint32_t top, uint32_t under);
+// Each of the `count` words over the word under it (`under` null: over
+// kClearUnder), changed in place.
+void OverInPlace(uint32_t* words, const uint32_t* under, int count);
 
 } // namespace Zantiq::Orvella::Transform

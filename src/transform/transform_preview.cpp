@@ -55,12 +55,13 @@ void readClipped(IPictureDatabase* db, const picture& p, int canvasRow, int canv
     (void)tile_store::get_row(db, row, column + skip, length, dst + skip);
 }
 
-void writeClipped(IPictureDatabase* db, const picture& p, int canvasRow, int canvasColumn, int count,
+// False when the store could not take the run.
+bool writeClipped(IPictureDatabase* db, const picture& p, int canvasRow, int canvasColumn, int count,
                   const uint32_t* src) {
     int skip = 0, length = 0;
     const int row = canvasRow - p.v, column = canvasColumn - p.h;
-    if (db == nullptr || !previewClipRun(p.width, p.height, row, column, count, skip, length)) return;
-    (void)tile_store::put_row(db, row, column + skip, length, src + skip);
+    if (db == nullptr || !previewClipRun(p.width, p.height, row, column, count, skip, length)) return true;
+    return tile_store::put_row(db, row, column + skip, length, src + skip);
 }
 
 // A partly selected depth value keeps `share` (0 to 255) of its relief above
@@ -247,6 +248,7 @@ bool CPreview::GetBuffersOf(unsigned thread, RowBuffers& out) const {
 
 void CPreview::Remove() {
     notLifted = false;
+    clearedWhole = false;
     if (canvas_ == nullptr || source == nullptr || !hasPixels) return;
     ScratchRows scratch(*rowMemory, std::size_t(width) * 3);
     if (scratch.get() == nullptr) return;
@@ -259,6 +261,7 @@ void CPreview::Remove() {
     const uint32_t f = depth ? tile_store::fill_value(source->depth_db.get()) : kDepthFlat;
     const uint32_t paper = GetBackgroundColor() & 0x00FFFFFFu;
     const Rect& r = sourceRect;
+    bool written = true;
     for (int i = 0; i < height; ++i) {
         const int y = r.top + i;
         std::fill(S, S + width, kClearWord);
@@ -285,9 +288,10 @@ void CPreview::Remove() {
             if (s == 0) D[j] = f;
             else D[j] = keepRelief(D[j], f, int((s * 257) >> 2));
         }
-        writeClipped(source->pixel_db.get(), *source, y, r.left, width, S);
-        if (depth) writeClipped(source->depth_db.get(), *source, y, r.left, width, D);
+        written = writeClipped(source->pixel_db.get(), *source, y, r.left, width, S) && written;
+        if (depth) (void)writeClipped(source->depth_db.get(), *source, y, r.left, width, D);
     }
+    clearedWhole = written && !selection && !canvasSource;
 }
 
 void CPreview::EraseBackground() {
@@ -452,11 +456,12 @@ void CPreview::Restore() {
     const bool depth = source->depth_db.valid() && savedDepth;
     for (int i = 0; i < height; ++i) {
         if (tile_store::get_row(savedPixels, i, 0, width, S))
-            writeClipped(source->pixel_db.get(), *source, sourceRect.top + i, sourceRect.left, width, S);
+            (void)writeClipped(source->pixel_db.get(), *source, sourceRect.top + i, sourceRect.left, width, S);
         if (depth && tile_store::get_row(savedDepth, i, 0, width, S))
-            writeClipped(source->depth_db.get(), *source, sourceRect.top + i, sourceRect.left, width, S);
+            (void)writeClipped(source->depth_db.get(), *source, sourceRect.top + i, sourceRect.left, width, S);
     }
     notLifted = true;
+    clearedWhole = false;
     canvas_->changes = true;
 }
 
@@ -497,6 +502,7 @@ void CPreview::Finalize() {
     canvas_ = nullptr;
     editArea = nullptr;
     notLifted = true;
+    clearedWhole = false;
 }
 
 } // namespace Zantiq::Orvella::Transform

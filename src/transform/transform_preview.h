@@ -96,6 +96,9 @@ public:
     bool keepSource = false;
     bool moveOnly = false;
     bool notLifted = true;
+    // The last Remove left every word of the source inside sourceRect clear
+    // (no selection: it lifted all of it).
+    bool clearedWhole = false;
 
     // Lifts the source out of the document (once the preview holds it):
     // the selected part, or all of it, becomes clear (the paper for the

@@ -8,10 +8,6 @@
 #include <cmath>
 #include <string>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "canvasedit/flip_operations.h"
 #include "databinding/layer_change.h"
 #include "document/edit_area.h"
@@ -30,6 +26,7 @@
 #include "platform/core/registered.h"
 #include "resources/alerts.h"
 #include "resources/progress.h"
+#include "rip/tile.h"
 #include "selection/selection_state.h"
 #include "transform/distortion_engine.h"
 #include "transform/transform_script.h"
@@ -44,15 +41,69 @@ constexpr short kLockedLayerAlert = 606;
 constexpr int kDestinationBorder = 50;
 constexpr int kLargestSide = kMaxDocumentSide;
 
-// The top word over the one under it; exact where the top one is opaque or
-// clear.
-uint32_t wordOver(uint32_t top, uint32_t under) {
-    const uint32_t m = top >> 24;
-    if (m == 0) return top;
-    if (m == 255) return under;
-    uint32_t blended = top;
-    AlphaBlend(&blended, under);
-    return blended;
+// The rendered pixels of `made` over what stays of the lifted layer, worked
+// in the made layer's tiles. `known` (document positions) is where the layer
+// holds only clear words; with `laid`, the render has laid the pixels there
+// over them already. The layer is not read there or where it holds nothing
+// but clear cells, and a tile the render left clear over clear words stays a
+// constant one.
+bool overLiftedLayer(layer* made, picture* source, const ClearUnder& known, bool laid) {
+    const int from = std::max<int>(made->h, source->h);
+    const int to = std::min<int>(made->h + made->width, source->h + source->width);
+    const int width = made->width;
+    std::vector<uint32_t> under(static_cast<std::size_t>(width));
+    for (int y = 0; y < made->height; ++y) {
+        const int docY = made->v + y;
+        const bool knownRow = docY >= known.top && docY < known.bottom;
+        const int sy = docY - source->v;
+        bool clear = true;
+        if (sy >= 0 && sy < source->height && from < to) {
+            // The document columns of the layer left to read on this row.
+            const int parts[2][2] = {{from, knownRow ? std::min(to, known.left) : to},
+                                     {knownRow ? std::max(from, known.right) : to, to}};
+            for (const auto& [a, b] : parts) {
+                unsigned int value = 0;
+                if (a >= b || (tile_store::row_solid(source->pixel_db.get(), sy, a - source->h, b - a, &value) &&
+                               value == kClearUnder))
+                    continue;
+                if (clear) std::fill(under.begin(), under.end(), kClearUnder);
+                clear = false;
+                if (!tile_store::get_row(source->pixel_db.get(), sy, a - source->h, b - a, under.data() + (a - made->h)))
+                    return false;
+            }
+        }
+        const uint32_t* low = clear ? nullptr : under.data();
+        const auto change = [&](int first, int end) {
+            return first >= end ||
+                   tile_store::change_row(made->pixel_db.get(), y, first, end - first, [low, first](unsigned int* words, int pos, int len) {
+                       OverInPlace(words, low ? low + first + pos : nullptr, len);
+                   });
+        };
+        // Runs of the pieces of [first, end), tile by tile, that may change.
+        const auto changeRuns = [&](int first, int end) {
+            int runStart = first;
+            for (int x = first; x < end;) {
+                const int stop = std::min((x / kTileSize + 1) * kTileSize, end);
+                unsigned int value = 0;
+                const bool stays = tile_store::tile_solid(made->pixel_db.get(), x / kTileSize, y / kTileSize, &value) &&
+                                   value == kClearUnder &&
+                                   (low == nullptr || std::all_of(low + x, low + stop, [](uint32_t w) { return w == kClearUnder; }));
+                if (stays) {
+                    if (!change(runStart, x)) return false;
+                    runStart = stop;
+                }
+                x = stop;
+            }
+            return change(runStart, end);
+        };
+        if (laid && knownRow) {
+            const int a = std::clamp(known.left - made->h, 0, width), b = std::clamp(known.right - made->h, a, width);
+            if (!changeRuns(0, a) || !changeRuns(b, width)) return false;
+        } else if (!changeRuns(0, width)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool lockedOrSpecial(const cruiser* item, bool& locked) {
@@ -336,22 +387,30 @@ bool TransformSession::BuildResult(CPreview& preview, Result& out, picture* sele
     made->depth_method = 3;
     made->opacity = 65535;
     if (preview.HasDepth()) Neighbour<IMediaState>::get().create_impasto_db(made);
-    // Every tile exists before the worker threads write into them.
-    (void)tile_store::for_each_tile(made->pixel_db.get(), [](unsigned int*, int) {});
-    if (made->depth_db.valid()) (void)tile_store::for_each_tile(made->depth_db.get(), [](unsigned int*, int) {});
+    // Its tiles are made as the render first writes into them: those the
+    // frame does not reach stay constant.
 
+    // A layer without a relief lifted whole: where the lift left clear
+    // words, the render lays its pixels over them as it writes them.
+    picture* source = preview.source;
+    const bool depth = !canvasSource && made->depth_db.valid() && source->depth_db.valid();
+    ClearUnder known, laid;
+    if (!canvasSource && !depth && preview.clearedWhole) {
+        const Rect& r = preview.sourceRect;
+        known = {r.top, r.left, r.top + preview.height, r.left + preview.width};
+        laid = {known.top - made->v, known.left - made->h, known.bottom - made->v, known.right - made->h};
+    }
     const bool selection = selectionScratch != nullptr;
     wk_suppress_progress = true;
     const DistortResult rendered = ApplyDistort(preview, mHandles, selectionScratch, made, int16_t(-made->h),
-                                                int16_t(-made->v), 1, selection);
+                                                int16_t(-made->v), 1, selection, DistortOrder::targetPixels, laid);
     wk_suppress_progress = false;
     if (rendered != DistortResult::done) return false;
     if (canvasSource) return true;
 
     // The rendered pixels over what stays of the lifted layer; where nothing
     // was rendered the layer's own depth stays too.
-    picture* source = preview.source;
-    const bool depth = made->depth_db.valid() && source->depth_db.valid();
+    if (!depth) return overLiftedLayer(made, source, known, true);
     const std::size_t n = static_cast<std::size_t>(made->width);
     std::vector<uint32_t> row(n), under(n), rowDepth(n), underDepth(n);
     constexpr std::size_t kSeparateRuns = 64;
@@ -375,27 +434,12 @@ bool TransformSession::BuildResult(CPreview& preview, Result& out, picture* sele
         // are never made.
         std::size_t first = n, last = 0, firstDepth = n, lastDepth = 0;
         for (std::size_t x = 0; x < n; ++x) {
-#if defined(__SSE2__)
-            // Four words at a time that stay as they are: opaque ones, and
-            // clear ones over the same word.
-            if (!depth && x + 4 <= n) {
-                const __m128i top = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row.data() + x));
-                const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(under.data() + x));
-                const __m128i m = _mm_srli_epi32(top, 24);
-                const __m128i opaque = _mm_cmpeq_epi32(m, _mm_setzero_si128());
-                const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(m, _mm_set1_epi32(255)), _mm_cmpeq_epi32(top, low));
-                if (_mm_movemask_epi8(_mm_or_si128(opaque, same)) == 0xFFFF) {
-                    x += 3;
-                    continue;
-                }
-            }
-#endif
             if (depth && (row[x] >> 24) == 255 && rowDepth[x] != underDepth[x]) {
                 rowDepth[x] = underDepth[x];
                 firstDepth = std::min(firstDepth, x);
                 lastDepth = x;
             }
-            const uint32_t over = wordOver(row[x], under[x]);
+            const uint32_t over = WordOver(row[x], under[x]);
             if (over == row[x]) continue;
             row[x] = over;
             // Changed words far apart go back as separate runs: the words
@@ -430,7 +474,7 @@ void TransformSession::CommitResult(CPreview& preview, Result& result, picture* 
                 continue;
             for (int x = 0; x < c->width; ++x) {
                 const uint32_t mask = selectionScratch ? sel[size_t(x)] >> 24 : row[size_t(x)] >> 24;
-                const uint32_t colour = wordOver(top[size_t(x)], row[size_t(x)] & 0x00FFFFFFu) & 0x00FFFFFFu;
+                const uint32_t colour = WordOver(top[size_t(x)], row[size_t(x)] & 0x00FFFFFFu) & 0x00FFFFFFu;
                 row[size_t(x)] = colour | (mask << 24);
             }
             (void)tile_store::put_row(c->pixel_db.get(), y, 0, c->width, row.data());

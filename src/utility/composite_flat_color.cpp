@@ -61,34 +61,31 @@ bool nothing_to_do(short method, int opacity, short count) {
 }
 
 // Full-opacity normal method through a 32-bit mask when the colour word is 0: each channel
-// moves down by floor(d * t / 32768), one step less than the general path would.
+// moves down by floor(d * t / 32768), one step less than the general path would; full
+// coverage gives the colour word whole. Written without branches so that the row loop runs
+// several pixels at a time: coverage at or below 0 gives t = 0 and leaves the pixel as it was.
 inline void black_path_pixel(CPixel& d, int m) {
-    if (m >= 0x10000) {
-        d = 0u;
-        return;
-    }
-    if (m < 0) return;
-    int t = m >> 1;
-    uint32_t out = d.value & 0xFF000000u;
+    const bool full = m >= 0x10000;
+    const uint32_t t = full ? 0x8000u : (m < 0 ? 0u : uint32_t(m) >> 1);
+    const uint32_t v = d.value;
+    uint32_t out = full ? 0u : (v & 0xFF000000u);
     for (int shift = 0; shift <= 16; shift += 8) {
-        int cd = int((d.value >> shift) & 0xFF);
-        out |= uint32_t(cd - ((cd * t) >> 15)) << shift;
+        const uint32_t cd = (v >> shift) & 0xFFu;
+        out |= (cd - ((cd * t) >> 15)) << shift;
     }
     d = out;
 }
 
 // Full-opacity normal method through a 32-bit mask for any other colour: the colour whole at
-// full coverage, else each channel moved by floor((k - d) * t / 32768) without rounding.
+// full coverage, else each channel moved by floor((k - d) * t / 32768) without rounding (at
+// t = 32768 that is k's channel exactly). Without branches, as above.
 inline void general_path_pixel(CPixel& d, CPixel k, int m) {
-    if (m <= 0) return;
-    if (m >= 0x10000) {
-        d = k;
-        return;
-    }
-    int t = m >> 1;
-    uint32_t out = d.value & 0xFF000000u;
+    const bool full = m >= 0x10000;
+    const int t = full ? 0x8000 : (m < 0 ? 0 : m >> 1);
+    const uint32_t v = d.value;
+    uint32_t out = (full ? k.value : v) & 0xFF000000u;
     for (int shift = 0; shift <= 16; shift += 8) {
-        int cd = int((d.value >> shift) & 0xFF), ck = int((k.value >> shift) & 0xFF);
+        const int cd = int((v >> shift) & 0xFF), ck = int((k.value >> shift) & 0xFF);
         out |= uint32_t(cd + (((ck - cd) * t) >> 15)) << shift;
     }
     d = out;

@@ -1,9 +1,12 @@
 // Blobs through the effects framework: the blob field's pull and picture
 // positions, the placing from the seed, the ranges checked before any work,
 // repeatable runs in one undo step with mask bytes kept, the fallback when
-// the clipboard holds no image, the played line giving the pixels of the
-// run it names, and the record's token bytes.
+// the clipboard holds no image, the pixels of one thread at any number of
+// them, the played line giving the pixels of the run it names, and the
+// record's token bytes.
 #include "effects_fixture.h"
+
+#include <omp.h>
 
 #include <cmath>
 #include <cwchar>
@@ -18,6 +21,7 @@
 #include "effects/focus_filter_commands.h"
 #include "effects/image_effect_scripts.h"
 #include "support/session_text.h"
+#include "support/word_hashes.h"
 #include "tools/dropper_tool.h"
 #include "utility/random.h"
 
@@ -209,6 +213,31 @@ TEST_F(BlobsEffectTest, TheSameSeedGivesTheSamePicturesInOneStepWithMaskBytesKep
     a.blobSeed = L"778";
     ASSERT_TRUE(Run(a));
     EXPECT_NE(Read(c), out);
+}
+
+// The rows are walked and coloured on the worker threads in batches: any
+// number of them gives the pixels rows made one at a time gave (pinned by
+// their hash), rims at the batches' seams and mask bytes included.
+TEST_F(BlobsEffectTest, AnyNumberOfThreadsMakesThePixelsOfRowsMadeInTurn) {
+    const int w = 45, h = 150;
+    canvas* c = Shown(h, w);
+    Image start = Noise(w, h, 5);
+    for (size_t i = 0; i < start.size(); ++i) start[i] |= uint32_t(i % 5) << 24;
+    Fx::BlobsArguments a;
+    a.numberOfBlobs = 25.0f, a.minSize = 6.0f, a.maxSize = 30.0f, a.subsample = 3.0f;
+    a.blobSeed = L"4242";
+    const int threads = omp_get_max_threads();
+    for (const int t : {1, 4}) {
+        SCOPED_TRACE(t);
+        Write(c, start);
+        omp_set_num_threads(t);
+        const bool ran = Run(a);
+        omp_set_num_threads(threads);
+        ASSERT_TRUE(ran);
+        const Image out = Read(c);
+        EXPECT_EQ(orvella_test::fnv1a_word_bytes(1469598103934665603ull, out), 0x8bf91d77a09d22bcull);
+        for (size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i] >> 24, start[i] >> 24) << i;
+    }
 }
 
 // A white blob on black: with several samples a side its rim takes greys

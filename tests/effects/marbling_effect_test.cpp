@@ -1,9 +1,12 @@
 // Apply Marbling's rake passes and effect: the stored bytes of a step, the
 // mapping's soft edge and untouched axes, which steps of a list apply, the
 // four sampling modes, refused records changing nothing, rows made in any
-// order matching rows made in turn, the played line running the effect
-// as one undo step, and a run recording its steps as a line that replays.
+// order matching rows made in turn, any number of threads making the pixels
+// of one, the played line running the effect as one undo step, and a run
+// recording its steps as a line that replays.
 #include "effects_fixture.h"
+
+#include <omp.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +21,7 @@
 #include "effects/esoterica/marbling_rake.h"
 #include "effects/warp_scripts.h"
 #include "support/session_text.h"
+#include "support/word_hashes.h"
 
 namespace effects_test {
 namespace {
@@ -301,6 +305,33 @@ TEST_F(MarblingEffectTest, TheSamplingModes) {
             }
         EXPECT_GT(averaged, 0);
     }
+}
+
+// The rows are made on the worker threads in batches: any number of them
+// gives the pixels rows made one at a time gave (pinned by their hash), in
+// every sampling mode, on a picture taller than one batch.
+TEST_F(MarblingEffectTest, AnyNumberOfThreadsMakesThePixelsOfRowsMadeInTurn) {
+    const int width = 37, height = 300;
+    canvas* c = Shown(height, width);
+    const Image before = Noise(width, height, 11);
+    const int threads = omp_get_max_threads();
+    const std::vector<MarbleStep> steps = {MarbleStep{}, MarblingStep(0.3f, 4.0f, 2.0f),
+                                           MarblingStep(0.2f, -6.0f, 1.0f, false)};
+    const struct {
+        int16_t quality;
+        uint64_t hash; // FNV-1a over the words' bytes
+    } cases[] = {{Fx::kMarbleNearest, 0x76a7288992b89bbdull},
+                 {Fx::kMarbleBilinear, 0x40e9148e691ee8b0ull},
+                 {Fx::kMarbleAdaptiveNearest, 0xf7fb9036950d2fd8ull},
+                 {Fx::kMarbleAdaptiveBilinear, 0x143bb75ab7d91b48ull}};
+    for (const auto& k : cases)
+        for (const int t : {1, 4}) {
+            SCOPED_TRACE(testing::Message() << k.quality << " on " << t << " threads");
+            omp_set_num_threads(t);
+            const Image out = Marbled(c, before, Args(steps, k.quality));
+            omp_set_num_threads(threads);
+            EXPECT_EQ(orvella_test::fnv1a_word_bytes(1469598103934665603ull, out), k.hash);
+        }
 }
 
 TEST_F(MarblingEffectTest, RefusedRecordsChangeNothing) {

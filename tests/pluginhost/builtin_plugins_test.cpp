@@ -4,6 +4,7 @@
 // brush-state records, and the hue, glow and overlay brushes' colour rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -386,6 +387,75 @@ TEST(HueBrushColours, EachBrushMovesItsComponentsByTheWeight) {
     }
 }
 
+// Pixels, coverage and the plane under them for a long span: greys, the six
+// hue sectors' edges, the channels' extremes and noise, some pixels
+// uncovered, runs wholly covered and runs not.
+struct LongSpan {
+    std::vector<uint32_t> pixels, under;
+    std::vector<uint8_t> coverage;
+    LongSpan() {
+        for (int r : {0, 1, 127, 128, 254, 255})
+            for (int g : {0, 1, 127, 128, 254, 255})
+                for (int b : {0, 1, 127, 128, 254, 255}) pixels.push_back(uint32_t((r * 7 + g) & 0xFF) << 24 | rgb(r, g, b));
+        uint32_t seed = 2024u;
+        while (pixels.size() < 4099) {
+            seed = seed * 1664525u + 1013904223u;
+            pixels.push_back(seed);
+        }
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            coverage.push_back(i % 37 == 3 || (i > 3000 && i % 11 == 3) ? 0 : (i % 13 == 5 ? 255 : uint8_t(1 + (seed >> 24) % 255)));
+            under.push_back(seed * 2654435761u);
+        }
+    }
+    // Whether `proc` over the whole span in each draw mode paints every pixel
+    // as it paints that pixel alone.
+    void expectAsOneByOne(XqzVectorProc proc, const XqzBrushState& state, const char* what) const {
+        for (int mode = 1; mode <= 3; ++mode) {
+            std::vector<uint32_t> span_pixels = pixels;
+            XqzVectorBrushMessage span{};
+            span.flags = uint16_t(mode);
+            span.count = int32_t(span_pixels.size());
+            span.dst = span_pixels.data();
+            span.coverage = coverage.data();
+            span.under = mode == 1 ? nullptr : under.data();
+            XqzBrushState copy = state;
+            proc(&span, &copy);
+            for (size_t i = 0; i < pixels.size(); ++i) {
+                const uint32_t alone = one_pixel(proc, mode, coverage[i], under[i], pixels[i], state);
+                ASSERT_EQ(span_pixels[i], alone) << what << ", mode " << mode << ", pixel " << i << " " << std::hex
+                                                 << pixels[i];
+            }
+        }
+    }
+};
+
+// A long span is recoloured pixel for pixel as one-pixel spans are, whatever
+// the span's length (several pixels are taken at once, the rest one by one):
+// every brush, draw mode and opacity.
+TEST(HueBrushColours, ALongSpanIsRecolouredAsItsPixelsAreOneByOne) {
+    const LongSpan span;
+    const XqzVectorProc procs[] = {hue_vector,     hue_add_vector, hue_sat_vector,
+                                   sat_add_vector, val_add_vector, val_add_sat_sub_vector};
+    const struct {
+        int32_t opacity;
+        uint16_t opacity_u16, grain_u16;
+        uint32_t colour;
+    } settings[] = {{0x10000, 0xFFFF, 0xFFFF, rgb(0, 0, 255)},
+                    {40000, 0x0000, 0x4000, rgb(200, 100, 64)},
+                    {1, 0x8000, 0x0000, rgb(90, 90, 90)},
+                    {0x20000, 0x3F00, 0xC100, rgb(0, 255, 1)}};
+    for (const XqzVectorProc proc : procs)
+        for (const auto& c : settings) {
+            XqzBrushState state{};
+            state.cur_color = c.colour;
+            state.opacity = c.opacity;
+            state.opacity_u16 = c.opacity_u16;
+            state.grain_u16 = c.grain_u16;
+            span.expectAsOneByOne(proc, state, "hue");
+        }
+}
+
 // The lit colour: the light's complement taken off, the light added, and
 // what a channel cannot hold spilled half (rounded up) into each other one.
 TEST(GlowBrushColours, TheLitColourSpillsWhatAChannelCannotTake) {
@@ -438,6 +508,28 @@ TEST(GlowBrushColours, EachProcedureWeighsTheNewColourByTheMode) {
     for (const auto& c : cases) {
         const uint32_t dst = one_pixel(c.proc, c.mode, c.coverage, c.under, c.before, state);
         EXPECT_EQ(dst, c.expected) << c.what << ": " << std::hex << dst;
+    }
+}
+
+// Glow paints a long span pixel for pixel as one-pixel spans: lights that
+// take a channel to nothing or spill into the others, no opacity, and
+// opacities beyond their range.
+TEST(GlowBrushColours, ALongSpanIsLitAsItsPixelsAreOneByOne) {
+    const LongSpan span;
+    const struct {
+        uint32_t colour;
+        int32_t opacity;
+        uint16_t opacity_16447, opacity_516;
+    } settings[] = {{rgb(0, 0, 255), 0x10000, 16447, 516},   {rgb(250, 250, 240), 0x10000, 16447, 516},
+                    {rgb(255, 255, 255), 0x8000, 8000, 300}, {0, 0x10000, 16447, 516},
+                    {rgb(30, 200, 90), 0, 0, 0},             {rgb(120, 60, 250), 0x10000, 40000, 65535}};
+    for (const auto& c : settings) {
+        XqzBrushState state{};
+        state.cur_color = c.colour;
+        state.opacity = c.opacity;
+        state.opacity_16447 = c.opacity_16447;
+        state.opacity_516 = c.opacity_516;
+        span.expectAsOneByOne(glow_vector, state, "glow");
     }
 }
 
@@ -602,6 +694,66 @@ TEST(ReliefFilters, OnlyTheBlurAveragesTheTopByteWhenAllowed) {
         relief_filter_row(f, 0, f == kReliefBlur ? 1 : 0, clear.data(), one.data(), clear.data(), 3, out.data());
         EXPECT_EQ(out, (std::vector<uint32_t>{0u, 0xFF000000u, 0u})) << int(f);
     }
+}
+
+// On noisy rows long enough for the filters' wide loops and their ends, each
+// filter gives every channel the sum it is defined by: the blur's 1-2-1
+// weights rounded over 16, the sharpen's sixteen centres less the weighted
+// ring over 4, the relief's twice the centre less the pixel down-right, and
+// the comb's centre with its kernel's two or four neighbours added and taken.
+TEST(ReliefFilters, EveryChannelOfANoisyRowIsItsFiltersSum) {
+    constexpr int32_t kWidth = 37;
+    std::vector<uint32_t> rows[3];
+    uint32_t seed = 12345u;
+    for (auto& r : rows)
+        for (int32_t i = 0; i < kWidth + 2; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            r.push_back(seed);
+        }
+    auto at = [&](int v, int32_t x, int shift) { return int32_t((rows[v][size_t(x)] >> shift) & 0xFF); };
+    auto clamp = [](int32_t x) { return std::min(255, std::max(0, x)); };
+    // Neighbours of output x as (row, column) offsets: added and taken per comb kernel.
+    const std::vector<std::pair<int, int>> added[8] = {
+        {{1, 0}, {1, 2}}, {{1, 0}, {1, 2}, {0, 0}, {2, 2}}, {{0, 0}, {2, 2}}, {{0, 1}, {2, 1}, {0, 0}, {2, 2}},
+        {{0, 1}, {2, 1}}, {{0, 1}, {2, 1}, {0, 2}, {2, 0}}, {{0, 2}, {2, 0}}, {{1, 0}, {1, 2}, {0, 2}, {2, 0}}};
+    const std::vector<std::pair<int, int>> taken[8] = {
+        {{0, 1}, {2, 1}}, {{0, 1}, {2, 1}, {0, 2}, {2, 0}}, {{0, 2}, {2, 0}}, {{1, 0}, {1, 2}, {0, 2}, {2, 0}},
+        {{1, 0}, {1, 2}}, {{1, 0}, {1, 2}, {0, 0}, {2, 2}}, {{0, 0}, {2, 2}}, {{0, 1}, {2, 1}, {0, 0}, {2, 2}}};
+    for (ReliefFilter f : {kReliefBlur, kReliefSharpen, kReliefEmboss, kReliefComb})
+        for (int32_t kernel = 0; kernel < (f == kReliefComb ? 8 : 1); ++kernel)
+            for (int keep_top : {0, 1}) {
+                std::vector<uint32_t> out(kWidth);
+                relief_filter_row(f, kernel, keep_top, rows[0].data(), rows[1].data(), rows[2].data(), kWidth,
+                                  out.data());
+                for (int32_t x = 0; x < kWidth; ++x) {
+                    uint32_t expected = 0;
+                    for (int shift = 0; shift < 32; shift += 8) {
+                        if (shift == 24 && (f != kReliefBlur || keep_top)) {
+                            expected |= rows[1][size_t(x + 1)] & 0xFF000000u;
+                            break;
+                        }
+                        auto n = [&](int v, int h) { return at(v, x + h, shift); };
+                        const int32_t ring = n(0, 0) + 2 * n(0, 1) + n(0, 2) + 2 * n(1, 0) + 2 * n(1, 2) + n(2, 0) +
+                                             2 * n(2, 1) + n(2, 2);
+                        int32_t value = 0;
+                        switch (f) {
+                        case kReliefBlur: value = (ring + 4 * n(1, 1) + 8) >> 4; break;
+                        case kReliefSharpen: value = clamp((16 * n(1, 1) - ring + 2) >> 2); break;
+                        case kReliefEmboss: value = clamp(2 * n(1, 1) - n(2, 2)); break;
+                        case kReliefComb: {
+                            value = n(1, 1);
+                            for (const auto& [v, h] : added[kernel]) value += n(v, h);
+                            for (const auto& [v, h] : taken[kernel]) value -= n(v, h);
+                            value = clamp(value);
+                            break;
+                        }
+                        }
+                        expected |= uint32_t(value) << shift;
+                    }
+                    ASSERT_EQ(out[size_t(x)], expected)
+                        << "filter " << int(f) << " kernel " << kernel << " keep_top " << keep_top << " at " << x;
+                }
+            }
 }
 
 // Confusion moves the centre toward the neighbour that stands out most from

@@ -10,6 +10,7 @@
 
 #include "layers/layers_fixture.h"
 #include "picture/canvas.h"
+#include "plugins/builtin/paint_block.h"
 #include "plugins/host/picture_suite.h"
 #include "plugins/host/plugin_registry.h"
 
@@ -258,6 +259,57 @@ TEST_F(PictureSuiteTest, InterpolatedReadsFollowARampAndStayOnThePicture) {
     EXPECT_EQ(white, kWhite);
     EXPECT_EQ(suite.GetPicturePixelInterp(c, kPictureLayerMask, &white, 0, 0), kXqzNotImplemented);
     EXPECT_EQ(white, 0u);
+}
+
+// A block of paint read once gives, wherever the sixteen pixels a sample
+// weighs lie in it, what the suite's interpolated read gives (a layer's
+// clear black as white); samples whose pixels spill out of the block, or off
+// the picture, are not held.
+TEST_F(PictureSuiteTest, ABlockOfPaintSamplesAsTheInterpolatedReadWhereItHoldsTheSample) {
+    constexpr int kHeight = 30, kWidth = 40;
+    canvas* c = Document(kHeight, kWidth);
+    cruiser_plugin* lens = PluginLayer(kHeight, kWidth, 0, 0, kBlack);
+    uint32_t seed = 77u;
+    for (picture* p : {static_cast<picture*>(c), static_cast<picture*>(lens)})
+        for (int v = 0; v < kHeight; ++v) {
+            std::vector<unsigned int> values(kWidth);
+            for (unsigned int& value : values) {
+                seed = seed * 1664525u + 1013904223u;
+                value = seed % 5 == 0 ? kBlack : seed;
+            }
+            ASSERT_TRUE(tile_store::put_row(p->pixel_db.get(), v, 0, kWidth, values.data()));
+        }
+    constexpr int32_t kOne = 65536;
+    for (picture* p : {static_cast<picture*>(c), static_cast<picture*>(lens)}) {
+        PaintBlock block{};
+        block.top = 5;
+        block.left = 7;
+        block.height = 17;
+        block.width = 23;
+        block.picture_height = kHeight;
+        block.picture_width = kWidth;
+        std::vector<uint32_t> memory(size_t(block.height * block.width));
+        paint_block_read(&suite, p, &block, memory.data());
+        EXPECT_EQ(block.whiten, p == c ? 0 : 1);
+        int held = 0, spilled = 0;
+        for (int32_t y = 2 * kOne; y < 26 * kOne; y += kOne / 3 + 77)
+            for (int32_t x = 3 * kOne; x < 34 * kOne; x += kOne / 5 + 131) {
+                // The four columns from x less one and a half pixels, the four rows likewise.
+                const int left = (x - 3 * kOne / 2) >> 16, top = (y - 3 * kOne / 2) >> 16;
+                const bool inside = left >= 7 && left + 3 < 30 && top >= 5 && top + 3 < 22;
+                ASSERT_EQ(paint_block_holds(&block, x, y), inside ? 1 : 0) << x << "," << y;
+                if (!inside) {
+                    ++spilled;
+                    continue;
+                }
+                ++held;
+                uint32_t expected = 0;
+                ASSERT_EQ(suite.GetPicturePixelInterp(p, kPictureLayerColor, &expected, x, y), kXqzNoError);
+                ASSERT_EQ(paint_block_sample(&block, x, y), expected) << x << "," << y;
+            }
+        EXPECT_GT(held, 100);
+        EXPECT_GT(spilled, 100);
+    }
 }
 
 // The sample module, loaded from the test plug-in folder, inverts the canvas

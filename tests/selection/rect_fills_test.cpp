@@ -216,4 +216,77 @@ TEST_F(RectFills, ThroughTheSelectionOnALayerEveryPixelByTheRule) {
                 }
 }
 
+
+// One colour laid fully through the selection of a canvas two tiles high and
+// three across whose tiles are partly of one selection byte throughout (the
+// canvas's fill: partly selected, or unselected) and partly written (runs of
+// unselected, fully and partly selected pixels, and a tile wholly selected),
+// onto layers on the canvas's tiles and off them and reaching past the
+// canvas: every pixel on the canvas by the layer blend of its selection byte,
+// every other as it was.
+TEST_F(RectFills, ThroughTheSelectionOnLayersAtTileAndOtherOffsets) {
+    constexpr int kCanvasWidth = 3 * kTileSize, kCanvasHeight = 2 * kTileSize;
+    constexpr int kLayerWidth = 400, kLayerHeight = 300;
+    const auto written = [](int x, int y) -> uint32_t {
+        if (y >= kTileSize && x < kTileSize) return 0u;
+        const int k = (x / 29 + y / 3) % 4;
+        return k == 0 ? 255u : k == 1 ? 0u : uint32_t((x * 13 + y * 5) & 0xFF);
+    };
+    const auto isWritten = [](int x, int y) { return y < kTileSize ? x >= kTileSize && x < 2 * kTileSize : x < kTileSize; };
+    const auto original = [](int x, int y) -> uint32_t {
+        const uint32_t tops[] = {0xFFu, 0u, uint32_t((x * 3 + y) & 0xFF)};
+        return tops[(x / 7 + y) % 3] << 24 | uint32_t(x * 2654435761u + y) >> 8;
+    };
+    const uint32_t colour = 0x008020E0u;
+    ColourSource violet(colour);
+    std::vector<unsigned int> row(kCanvasWidth);
+    for (uint32_t fillByte : {0x60u, 0xFFu}) {
+        canvas* c = make_picture(short(kCanvasHeight), short(kCanvasWidth), TKvoStringUTF8(), fillByte << 24 | 0x808080u,
+                                 false, false);
+        ASSERT_NE(c, nullptr);
+        const auto selection = [&](int x, int y) { return isWritten(x, y) ? written(x, y) : fillByte; };
+        for (int y = 0; y < kCanvasHeight; ++y)
+            for (int x = 0; x < kCanvasWidth; x += kTileSize)
+                if (isWritten(x, y)) {
+                    for (int i = 0; i < kTileSize; ++i) row[size_t(i)] = 0x00808080u | written(x + i, y) << 24;
+                    ASSERT_TRUE(tile_store::put_row(c->pixel_db.get(), y, x, kTileSize, row.data()));
+                }
+        const struct {
+            int h, v;
+        } places[] = {{0, 0}, {kTileSize, kTileSize}, {-kTileSize, 0}, {2 * kTileSize, -kTileSize}, {17, 9}};
+        for (const auto& place : places)
+            for (bool outside : {false, true}) {
+                layer* l = make_picture_scrap(kLayerHeight, kLayerWidth, 0xFF000000u, false);
+                ASSERT_NE(l, nullptr);
+                l->h = short(place.h);
+                l->v = short(place.v);
+                l->bounds = Rect{short(place.v), short(place.h), short(place.v + kLayerHeight), short(place.h + kLayerWidth)};
+                for (int y = 0; y < kLayerHeight; ++y) {
+                    for (int x = 0; x < kLayerWidth; ++x) row[size_t(x)] = original(x, y);
+                    ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), y, 0, kLayerWidth, row.data()));
+                }
+                RectFill fill{c, l, &violet};
+                ASSERT_TRUE(fillfrisket(fill, Rect{0, 0, kLayerHeight, kLayerWidth}, outside));
+                std::vector<uint32_t> got(kLayerWidth);
+                for (int y = 0; y < kLayerHeight; ++y) {
+                    ASSERT_TRUE(tile_store::get_row(l->pixel_db.get(), y, 0, kLayerWidth, got.data()));
+                    for (int x = 0; x < kLayerWidth; ++x) {
+                        const int cx = x + place.h, cy = y + place.v;
+                        const uint32_t o = original(x, y);
+                        uint32_t want = o;
+                        if (cx >= 0 && cx < kCanvasWidth && cy >= 0 && cy < kCanvasHeight) {
+                            const unsigned a = outside ? 255u - selection(cx, cy) : selection(cx, cy);
+                            if (a != 255) want = layer_blend(o, colour, 255u - a);
+                        }
+                        ASSERT_EQ(got[size_t(x)], want) << std::hex << "fill " << fillByte << std::dec << " layer at "
+                                                        << place.h << "," << place.v << " outside " << outside
+                                                        << " pixel " << x << "," << y;
+                    }
+                }
+                dispose_picture_scrap(l);
+            }
+        dispose_picture(c);
+    }
+}
+
 } // namespace rect_fills_test

@@ -238,4 +238,96 @@ TEST(FloatRender, TransformedSidesAreOneEdgeWhenStraightAndBoundedWhenNot) {
     EXPECT_LE(bounded.added, 4 << 16) << "the split stops at its depth";
 }
 
+// A closed shape of curved pieces: a rounded blob with a hole, as a glyph has.
+std::unique_ptr<DTShape> Blob(float cx, float cy, float r) {
+    const auto ring = [](float x, float y, float radius, bool reverse) {
+        std::vector<TShapePoint> records;
+        const float k = 0.5523f * radius;
+        const Vector2D a[4] = {{x + radius, y}, {x, y + radius}, {x - radius, y}, {x, y - radius}};
+        const Vector2D t[4] = {{0, k}, {-k, 0}, {0, -k}, {k, 0}};
+        for (int i = 0; i < 4; ++i) {
+            const int j = reverse ? (4 - i) % 4 : i, n = reverse ? (7 - i) % 4 : (i + 1) % 4;
+            const float sgn = reverse ? -1.0f : 1.0f;
+            TShapePoint p;
+            p.flags = TShapePoint::kCubicSegment << TShapePoint::kSegmentShift;
+            p.anchor = a[j];
+            p.c1 = {a[j].x + sgn * t[j].x, a[j].y + sgn * t[j].y};
+            p.c2 = {a[n].x - sgn * t[n].x, a[n].y - sgn * t[n].y};
+            records.push_back(p);
+        }
+        auto s = std::make_unique<DTShape>();
+        s->SetPoints(records.data(), int16_t(records.size()), true);
+        s->fill_colour = kBlack;
+        s->ComputeBounds();
+        return s;
+    };
+    auto outer = ring(cx, cy, r, false);
+    outer->subshapes.push_back(ring(cx + 0.3f * r, cy, 0.35f * r, true));
+    outer->ComputeBounds();
+    return outer;
+}
+
+std::unique_ptr<CScanConverterBase> ConverterRemembering(bool remembers) {
+    std::unique_ptr<CScanConverterBase> sc(CScanConverter::Create());
+    if (!remembers) static_cast<CScanConverter*>(sc.get())->SetCoverageMemory(0);
+    return sc;
+}
+
+TEST(FloatRender, AShapeDrawnAgainGivesThePixelsOfAFreshRenderAndOnlyThenComesFromMemory) {
+    struct Case {
+        const char* name;
+        Vector2D first, second; // offsets of the two draws
+        float view_x, view_y;   // the second draw's view moves it by this many pixels
+        bool remembered;        // the second draw's rows come from memory
+    };
+    const std::vector<Case> cases = {
+        {"the same place", {0.3f, 0.7f}, {0.3f, 0.7f}, 0, 0, true},
+        {"moved by whole pixels in the view", {0.3f, 0.7f}, {0.3f, 0.7f}, 2, -1, true},
+        {"moved by a fraction", {0.25f, 0.5f}, {0.375f, 0.5f}, 0, 0, false},
+        {"moved by a 1024th of a pixel", {0.25f, 0.5f}, {0.25f, 0.5f + 1.0f / 1024.0f}, 0, 0, false},
+    };
+    auto blob = Blob(7.5f, 7.5f, 5.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DTFullTransform first, second;
+        first.offset = c.first;
+        second.offset = c.second;
+        DTAffine2D view = Identity();
+        view.tx = c.view_x, view.ty = c.view_y;
+        for (bool layer : {false, true}) {
+            SCOPED_TRACE(layer ? "layer" : "picture");
+            auto sc = ConverterRemembering(true);
+            auto* converter = static_cast<CScanConverter*>(sc.get());
+            // Drawn twice first: a render met once is only noted, met again it is kept.
+            Picture a, b, fresh;
+            for (int k = 0; k < 2; ++k)
+                ASSERT_TRUE(DTRenderShapeIntoPicture(sc.get(), blob.get(), 0, first, Identity(), &a.picture,
+                                                     kEverything, layer, false));
+            ASSERT_TRUE(DTRenderShapeIntoPicture(sc.get(), blob.get(), 0, second, view, &b.picture, kEverything, layer,
+                                                 false));
+            EXPECT_EQ(converter->RememberedRenders(), c.remembered ? 1u : 0u);
+            ASSERT_TRUE(DTRenderShapeIntoPicture(ConverterRemembering(false).get(), blob.get(), 0, second, view,
+                                                 &fresh.picture, kEverything, layer, false));
+            int drawn = 0;
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 16; ++x) {
+                    ASSERT_EQ(b.at(x, y), fresh.at(x, y)) << x << "," << y;
+                    drawn += fresh.at(x, y) != kWhite;
+                }
+            EXPECT_GT(drawn, 40);
+        }
+        // A mask drawn three times over itself gives the coverage three fresh renders do.
+        auto sc = ConverterRemembering(true);
+        Mask m, fresh_mask;
+        for (int k = 0; k < 3; ++k) {
+            ASSERT_TRUE(DTRenderShapeIntoMask(sc.get(), blob.get(), second, view, &m.mask, kEverything));
+            ASSERT_TRUE(DTRenderShapeIntoMask(ConverterRemembering(false).get(), blob.get(), second, view,
+                                              &fresh_mask.mask, kEverything));
+        }
+        EXPECT_EQ(static_cast<CScanConverter*>(sc.get())->RememberedRenders(), 1u);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) ASSERT_EQ(m.at(x, y), fresh_mask.at(x, y)) << x << "," << y;
+    }
+}
+
 } // namespace float_render_cases

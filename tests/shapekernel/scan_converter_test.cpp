@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 
 using namespace scan_tests;
 
@@ -387,6 +389,233 @@ TEST(ScanConverter, AreasBeyondSixteenBitsAreRefused) {
     EXPECT_FALSE(sc->StartRender(true, 40000, 10));
     EXPECT_FALSE(sc->StartRender(true, 10, -1));
     EXPECT_TRUE(sc->StartRender(true, 32767, 10));
+}
+
+// ---- renders remembered by their edges ----
+
+const std::vector<Pt> kReversed = {{10.5, 10.5}, {10.5, 20.5}, {20.5, 20.5}, {20.5, 10.5}};
+
+bool SameRows(const std::vector<RenderedRow>& a, const std::vector<RenderedRow>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].row != b[i].row || a[i].x != b[i].x || a[i].coverage != b[i].coverage) return false;
+    return true;
+}
+
+CScanConverter& Converter(std::unique_ptr<CScanConverterBase>& sc) { return *static_cast<CScanConverter*>(sc.get()); }
+
+std::unique_ptr<CScanConverterBase> ForgetfulConverter() {
+    auto sc = NewConverter();
+    Converter(sc).SetCoverageMemory(0);
+    return sc;
+}
+
+std::vector<Pt> Star(double cx, double cy, double inner, double outer, int points) {
+    std::vector<Pt> star;
+    for (int i = 0; i < 2 * points; ++i) {
+        const double a = i * M_PI / points, r = (i % 2) ? inner : outer;
+        star.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+    }
+    return star;
+}
+
+TEST(ScanConverter, ARenderGivenTheSameEdgesAgainHandsOutTheSameRowsFromMemory) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<Pt>> polys;
+        bool nonzero;
+        int w, h;
+    };
+    const std::vector<Case> cases = {
+        {"square", {kSquare}, true, 40, 40},
+        {"sub-pixel triangle", {{{3.2, 3.7}, {5.9, 4.1}, {4.4, 6.3}}}, true, 10, 10},
+        {"star, nonzero", {Clockwise(Star(30, 30, 9, 27, 7))}, true, 60, 60},
+        {"star, even-odd", {Star(30, 30, 9, 27, 7)}, false, 60, 60},
+        {"overlapping squares, even-odd", {kSquare, {{15, 15}, {25, 15}, {25, 25}, {15, 25}}}, false, 40, 40},
+        {"clipped at the area's sides", {{{-5.5, 2.25}, {30.5, 4.75}, {12.0, 20.5}}}, true, 16, 12},
+        // Mis-covered far beyond full along their horizontal edges, so the
+        // rows are kept as they are rather than in 16 bits.
+        {"three squares given the other way", {kReversed, kReversed, kReversed}, true, 40, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<RenderedRow> walked;
+        auto fresh = ForgetfulConverter();
+        fresh->StartRender(c.nonzero, c.w, c.h);
+        for (const auto& p : c.polys) AddPolygon(*fresh, p);
+        ASSERT_TRUE(fresh->Render(&walked, CollectRow));
+        if (std::string(c.name) == "three squares given the other way") {
+            int most = 0;
+            for (const auto& r : walked)
+                for (int v : r.coverage) most = std::max(most, std::abs(v));
+            EXPECT_GT(most, 0x18000);
+        }
+
+        // A render met once is only noted, met again it is kept, and the
+        // third comes from memory.
+        auto sc = NewConverter();
+        std::vector<RenderedRow> first, second, third;
+        for (auto* rows : {&first, &second, &third}) {
+            sc->StartRender(c.nonzero, c.w, c.h);
+            for (const auto& p : c.polys) AddPolygon(*sc, p);
+            EXPECT_TRUE(sc->Render(rows, CollectRow));
+            EXPECT_EQ(sc->Status(), ScanStatus::kOk);
+            EXPECT_EQ(Converter(sc).RememberedRenders(), rows == &third ? 1u : 0u);
+        }
+        EXPECT_TRUE(SameRows(first, walked));
+        EXPECT_TRUE(SameRows(second, walked));
+        EXPECT_TRUE(SameRows(third, walked));
+        // The row a caller last saw is the same either way.
+        EXPECT_EQ(Converter(sc).LastRow(), Converter(fresh).LastRow());
+    }
+}
+
+TEST(ScanConverter, OnlyTheSameEdgesFillRuleAndAreaAreTakenFromMemory) {
+    auto sc = NewConverter();
+    const std::vector<Pt> star = Star(20, 20, 6, 18, 5);
+    for (int k = 0; k < 2; ++k) RenderRows(*sc, {star}, true);
+    struct Case {
+        const char* name;
+        std::vector<Pt> poly;
+        bool nonzero;
+        int w, h;
+    };
+    std::vector<Pt> nudged = star;
+    // The converter's own step: edges are kept in 1/32768 of a pixel.
+    nudged[3].x += 2.0 / 65536.0;
+    std::vector<Pt> turned(star.rbegin(), star.rend());
+    const std::vector<Case> cases = {
+        {"one end a 32768th of a pixel over", nudged, true, 40, 40},
+        {"the other fill rule", star, false, 40, 40},
+        {"a narrower area", star, true, 30, 40},
+        {"a shorter area", star, true, 40, 30},
+        {"the edges the other way round", turned, true, 40, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = Converter(sc).RememberedRenders();
+        const auto rows = RenderRows(*sc, {c.poly}, c.nonzero, c.w, c.h);
+        EXPECT_EQ(Converter(sc).RememberedRenders(), before);
+        EXPECT_TRUE(SameRows(rows, RenderRows(*ForgetfulConverter(), {c.poly}, c.nonzero, c.w, c.h)));
+    }
+}
+
+TEST(ScanConverter, AScanProcedureThatChangesItsCoverageLeavesTheRememberedRowsAlone) {
+    auto sc = NewConverter();
+    const auto spoil = [](void*, int, int, int count, int* coverage) { std::fill(coverage, coverage + count, -7); };
+    for (int k = 0; k < 3; ++k) {
+        sc->StartRender(true, 40, 40);
+        AddPolygon(*sc, kSquare);
+        sc->Render(nullptr, spoil);
+    }
+    EXPECT_EQ(Converter(sc).RememberedRenders(), 1u);
+    EXPECT_TRUE(SameRows(RenderRows(*sc, {kSquare}, true), RenderRows(*ForgetfulConverter(), {kSquare}, true)));
+}
+
+TEST(ScanConverter, LargeAreasABoundOnStorageAndNoMemoryAreNotRemembered) {
+    struct Case {
+        const char* name;
+        size_t memory, storage;
+        int w, h;
+    };
+    const std::vector<Case> cases = {
+        {"an area larger than a glyph's", size_t(16) << 20, 0, 200, 200},
+        {"a bound on the edges' storage", size_t(16) << 20, 1 << 20, 40, 40},
+        {"no memory", 0, 0, 40, 40},
+        {"less memory than one render takes", 64, 0, 40, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto sc = NewConverter();
+        Converter(sc).SetCoverageMemory(c.memory);
+        Converter(sc).SetStorageLimit(c.storage);
+        const auto first = RenderRows(*sc, {kSquare}, true, c.w, c.h);
+        for (int k = 0; k < 2; ++k) EXPECT_TRUE(SameRows(RenderRows(*sc, {kSquare}, true, c.w, c.h), first));
+        EXPECT_EQ(Converter(sc).RememberedRenders(), 0u);
+    }
+}
+
+TEST(ScanConverter, ARememberedRenderStartedAgainFromInsideItsScanProcedureIsRefused) {
+    auto sc = NewConverter();
+    for (int k = 0; k < 2; ++k) RenderRows(*sc, {kSquare}, true);
+    Reenter r{sc.get()};
+    sc->StartRender(true, 40, 40);
+    AddPolygon(*sc, kSquare);
+    const bool ok = sc->Render(&r, [](void* c, int, int, int, int*) {
+        auto* re = static_cast<Reenter*>(c);
+        ++re->rows;
+        re->started = re->sc->StartRender(true, 10, 10);
+    });
+    EXPECT_EQ(Converter(sc).RememberedRenders(), 1u);
+    EXPECT_FALSE(r.started);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(r.rows, 1);
+    EXPECT_EQ(sc->Status(), ScanStatus::kReentered);
+    EXPECT_EQ(RenderRows(*sc, {kSquare}, true).size(), 11u);
+}
+
+TEST(ScanConverter, AFullMemoryStartsAgainAndKeepsRendering) {
+    auto sc = NewConverter();
+    // Room for about two renders of a small square.
+    const auto one = RenderRows(*ForgetfulConverter(), {kSquare}, true);
+    size_t bytes = 0;
+    for (const auto& r : one) bytes += sizeof(int) * r.coverage.size() + 64;
+    Converter(sc).SetCoverageMemory(3 * bytes);
+    for (int k = 0; k < 6; ++k) {
+        const std::vector<Pt> moved = {{10.0 + k * 0.25, 10}, {20.0 + k * 0.25, 10}, {20.0 + k * 0.25, 20}, {10.0 + k * 0.25, 20}};
+        for (int again = 0; again < 2; ++again)
+            EXPECT_TRUE(SameRows(RenderRows(*sc, {moved}, true), RenderRows(*ForgetfulConverter(), {moved}, true)));
+    }
+    // The last one is still known.
+    const std::vector<Pt> last = {{11.25, 10}, {21.25, 10}, {21.25, 20}, {11.25, 20}};
+    const size_t before = Converter(sc).RememberedRenders();
+    RenderRows(*sc, {last}, true);
+    EXPECT_EQ(Converter(sc).RememberedRenders(), before + 1);
+}
+
+TEST(ScanConverter, ANamedRenderIsRecalledByItsNameAlone) {
+    auto sc = NewConverter();
+    const std::vector<int32_t> name = {1, 40, 40, 7, -3, 12};
+    std::vector<RenderedRow> first, again;
+    for (int k = 0; k < 2; ++k) {
+        // Met once it is only noted, met again it is kept.
+        first.clear();
+        ASSERT_TRUE(sc->StartRender(true, 40, 40));
+        EXPECT_FALSE(sc->Recall(name.data(), name.size(), &first, CollectRow));
+        sc->NameNextRender(name.data(), name.size());
+        AddPolygon(*sc, kSquare);
+        ASSERT_TRUE(sc->Render(&first, CollectRow));
+    }
+    const int last = Converter(sc).LastRow();
+
+    ASSERT_TRUE(sc->StartRender(true, 40, 40));
+    EXPECT_TRUE(sc->Recall(name.data(), name.size(), &again, CollectRow));
+    EXPECT_TRUE(SameRows(again, first));
+    EXPECT_EQ(Converter(sc).LastRow(), last);
+    EXPECT_EQ(Converter(sc).RememberedRenders(), 1u);
+
+    struct Case {
+        const char* name;
+        std::vector<int32_t> words;
+        bool edge_first;
+    };
+    const std::vector<Case> cases = {
+        {"another name", {1, 40, 40, 7, -3, 13}, false},
+        {"a longer name", {1, 40, 40, 7, -3, 12, 0}, false},
+        {"the name after an edge was added", name, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<RenderedRow> rows;
+        ASSERT_TRUE(sc->StartRender(true, 40, 40));
+        if (c.edge_first) sc->AddEdge(Fix(10), Fix(10), Fix(20), Fix(10));
+        EXPECT_FALSE(sc->Recall(c.words.data(), c.words.size(), &rows, CollectRow));
+        EXPECT_TRUE(rows.empty());
+    }
+    // The same edges without the name are not taken for the named render.
+    const size_t before = Converter(sc).RememberedRenders();
+    for (int k = 0; k < 2; ++k) EXPECT_TRUE(SameRows(RenderRows(*sc, {kSquare}, true), first));
+    EXPECT_EQ(Converter(sc).RememberedRenders(), before);
 }
 
 } // namespace

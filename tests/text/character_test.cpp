@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/font/kvo_font.h"
@@ -78,6 +81,155 @@ TEST(Character, HolesNestWhicheverContourComesFirst) {
         EXPECT_EQ(f.character.advance.x, 5 * 65536) << "advance through the transform";
         EXPECT_FALSE(outer->PtInside({5, -5})) << "the counter is a hole (y flipped)";
         EXPECT_TRUE(outer->PtInside({1, -5}));
+    }
+}
+
+// The same square drawn the other way round.
+void SquareBackwards(const TKvoOutlineCallBacks& cb, void* data, float l, float b, float size) {
+    cb.moveTo({l, b}, false, data);
+    cb.lineTo({l, b + size}, data);
+    cb.lineTo({l + size, b + size}, data);
+    cb.lineTo({l + size, b}, data);
+    cb.closePath(data);
+}
+
+TEST(Character, OutersAndHolesEndOrientedWhicheverWayTheyAreDrawn) {
+    // A shape with two holes, each contour drawn either way round and the
+    // outer before or after its holes: the outer ends measuring 0 and each
+    // hole 1.
+    using Draw = void (*)(const TKvoOutlineCallBacks&, void*, float, float, float);
+    for (int ways = 0; ways < 8; ++ways)
+        for (bool outer_first : {true, false}) {
+            const Draw outer_way = ways & 1 ? SquareBackwards : Square;
+            const Draw first_way = ways & 2 ? SquareBackwards : Square;
+            const Draw second_way = ways & 4 ? SquareBackwards : Square;
+            ScriptedFont face([&](const TKvoOutlineCallBacks& cb, void* data) {
+                if (outer_first) outer_way(cb, data, 0, 0, 20);
+                first_way(cb, data, 2, 2, 5);
+                second_way(cb, data, 12, 12, 5);
+                if (!outer_first) outer_way(cb, data, 0, 0, 20);
+            });
+            CFont font(&face, the_scan_converter(), nullptr);
+            Fixture f;
+            const DTAffine2D t = OneToOne();
+            const std::string name = "ways " + std::to_string(ways) + (outer_first ? ", outer first" : ", holes first");
+            ASSERT_TRUE(f.character.GetCharacter('8', &t, &font)) << name;
+            ASSERT_EQ(f.character.shapes.size(), 1u) << name;
+            DTShape& outer = *f.character.shapes[0];
+            ASSERT_EQ(outer.subshapes.size(), 2u) << name;
+            EXPECT_EQ(outer.BoundaryOrientation(), 0) << name;
+            EXPECT_EQ(outer.subshapes[0]->BoundaryOrientation(), 1) << name;
+            EXPECT_EQ(outer.subshapes[1]->BoundaryOrientation(), 1) << name;
+            const float lefts[2] = {outer.subshapes[0]->bounds.left, outer.subshapes[1]->bounds.left};
+            EXPECT_EQ(std::min(lefts[0], lefts[1]), 2.0f) << name;
+            EXPECT_EQ(std::max(lefts[0], lefts[1]), 12.0f) << name;
+        }
+}
+
+TEST(Character, AContourIsAHoleOnlyOfTheShapeThatHoldsItsFirstPoint) {
+    // A ring (0..10 square with a 3..7 counter) and further squares around
+    // it, each delivered after the ring: a contour that starts inside the
+    // ring's counter or its band is filed under it, whatever side of the
+    // ring's box it lies near; one that starts above, below, left or right
+    // of the ring, or on the edge of its box, stays a shape of its own.
+    struct Case {
+        const char* name;
+        float left, bottom, size;
+        bool nested;
+    };
+    const Case cases[] = {
+        {"in the band near the left", 0.5f, 4, 1, true},
+        {"in the band near the right", 8.5f, 4, 1, true},
+        {"in the band near the top", 4, 8.5f, 1, true},
+        {"in the band near the bottom", 4, 0.5f, 1, true},
+        {"above", 4, 12, 2, false},
+        {"below", 4, -5, 2, false},
+        {"to the right", 12, 4, 2, false},
+        {"to the left", -5, 4, 2, false},
+        {"on the right edge of its box", 10, 4, 2, false},
+        {"on the top edge of its box", 4, 10, 2, false},
+    };
+    for (const Case& c : cases) {
+        ScriptedFont face([&](const TKvoOutlineCallBacks& cb, void* data) {
+            Square(cb, data, 0, 0, 10);
+            Square(cb, data, 3, 3, 4);
+            Square(cb, data, c.left, c.bottom, c.size);
+        });
+        CFont font(&face, the_scan_converter(), nullptr);
+        Fixture f;
+        const DTAffine2D t = OneToOne();
+        ASSERT_TRUE(f.character.GetCharacter('Q', &t, &font)) << c.name;
+        ASSERT_EQ(f.character.shapes.size(), c.nested ? 1u : 2u) << c.name;
+        DTShape& ring = *f.character.shapes[0];
+        ASSERT_EQ(ring.subshapes.size(), c.nested ? 2u : 1u) << c.name;
+        DTShape& last = c.nested ? *ring.subshapes[1] : *f.character.shapes[1];
+        EXPECT_EQ(last.points[0].anchor.x, c.left) << c.name;
+        EXPECT_EQ(last.BoundaryOrientation(), c.nested ? 1 : 0) << c.name << ": oriented as a hole or an outer";
+    }
+}
+
+TEST(Character, BoundsAfterThePlacementAreTheUnionOfEveryMappedPoint) {
+    // The bounds of a glyph with curved and straight edges, for placements
+    // that scale, mirror, turn, slant and move it: each equals the union of
+    // its points and control points mapped one at a time, bit for bit,
+    // including where an edge lands on zero.
+    ScriptedFont face([](const TKvoOutlineCallBacks& cb, void* data) {
+        cb.moveTo({0, 0}, false, data);
+        cb.quadTo({3, 9}, {6, 0}, data);
+        cb.cubicTo({5, -2}, {1, -3}, {0.5f, -1}, data);
+        cb.closePath(data);
+        Square(cb, data, 2, 1, 1.5f);
+    });
+    CFont font(&face, the_scan_converter(), nullptr);
+    struct Case {
+        const char* name;
+        bool flip_h, flip_v;
+        double scale, angle, slant, x, y;
+        uint8_t curve_mode;
+    };
+    const Case cases[] = {
+        {"plain", false, false, 1.0, 0.0, 0.0, 0.0, 0.0, 0},
+        {"scaled and moved", false, false, 0.37, 0.0, 0.0, 12.25, -7.5, 0},
+        {"mirrored", true, false, 1.5, 0.0, 0.0, 3.0, 2.0, 0},
+        {"upside down", false, true, 2.0, 0.0, 0.0, -1.0, 40.0, 0},
+        {"both flips", true, true, 0.8, 0.0, 0.0, 0.0, 0.0, 0},
+        {"turned", false, false, 1.0, 0.3, 0.0, 5.0, 5.0, 0},
+        {"half turn", false, false, 1.0, 3.14159265358979, 0.0, 0.0, 0.0, 0},
+        {"slanted", false, false, 1.0, 0.0, 0.25, 0.0, 0.0, 0},
+        {"left edge on zero", false, false, 1.0, 0.0, 0.0, -4.0, 0.0, 0},
+        {"a curve without samples", false, false, 1.25, 0.0, 0.0, 1.0, 1.0, 1},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.placement.master.flip_horizontal = c.flip_h;
+        f.placement.master.flip_vertical = c.flip_v;
+        f.placement.master.scale = c.scale;
+        f.placement.master.angle = c.angle;
+        f.placement.master.slant = c.slant;
+        f.placement.master.offset[0] = c.x;
+        f.placement.master.offset[1] = c.y;
+        f.placement.MasterChanged();
+        f.curve.curve_mode = c.curve_mode;
+        f.character.SetFont(&font);
+        f.character.code = 'Q';
+        f.character.SetCharPoint({4.0f, 0.5f});
+        ASSERT_TRUE(f.character.BuildGlyph()) << c.name;
+        DTBounds expected;
+        const Vector2D middle = f.placement.MappedReference(f.character.GetMiddlePoint());
+        for (const auto& s : f.character.shapes)
+            for (int i = 0; i < s->count; ++i)
+                for (const Vector2D& p : {s->points[i].anchor, s->points[i].c1, s->points[i].c2}) {
+                    Vector2D q;
+                    f.placement.TransformPointMapped(p, q, middle);
+                    expected.Add(DTBounds(q.x, q.y, q.x, q.y));
+                }
+        const DTBounds& b = f.character.BoundsAfterCurveTransform();
+        const float got[4] = {b.left, b.top, b.right, b.bottom};
+        const float want[4] = {expected.left, expected.top, expected.right, expected.bottom};
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(got[k], want[k]) << c.name << ", side " << k;
+            EXPECT_EQ(std::signbit(got[k]), std::signbit(want[k])) << c.name << ", side " << k;
+        }
     }
 }
 

@@ -495,6 +495,62 @@ TEST_F(EngineTest, DrawingOverTheTargetPixelsGivesTheWordsOfDrawingCellByCell) {
     Neighbour<IMediaState>::set(before);
 }
 
+// A commit of a frame with sides along the pixel axes (a scale, a move, a
+// mirror) writes the words of drawing it cell by cell: sharp edges and clear
+// neighbours, cells that shrink and grow unevenly, fractional corners, a
+// frame that hangs off every side of the target, at any thread count.
+TEST_F(EngineTest, AnAxisAlignedCommitGivesTheWordsOfDrawingCellByCell) {
+    const int W = 37, H = 23;
+    canvas* c = Document(H, W);
+    layer* l = Layer(c);
+    std::vector<uint32_t> row(static_cast<size_t>(W));
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) row[size_t(x)] = (x / 5 + y / 4) % 3 == 0 ? 0xFF000000u : Speckle(x, y, 7);
+        ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), y, 0, W, row.data()));
+    }
+    struct Case {
+        const char* name;
+        double left, top, right, bottom;
+    };
+    const Case cases[] = {
+        {"shrunk unevenly", 4.25, 3.5, 4.25 + 0.45 * W, 3.5 + 0.7 * H},
+        {"halved onto whole pixels", 6, 2, 6 + W / 2.0, 2 + H / 2.0},
+        {"enlarged 2.3 times", 1.5, -0.75, 1.5 + 2.3 * W, -0.75 + 2.3 * H},
+        {"moved by fractions", 10.375, 7.625, 10.375 + W, 7.625 + H},
+        {"mirrored and enlarged", 60.5, 3, 60.5 - 1.4 * W, 3 + 1.2 * H},
+        {"mirrored upside down", 5, 40.25, 5 + 0.8 * W, 40.25 - 1.1 * H},
+        {"past every edge of the target", -20.5, -15.25, 120.75, 95.5},
+    };
+    const Rect r{0, 0, int16_t(H), int16_t(W)};
+    for (const Case& frame : cases) {
+        for (unsigned threads : {1u, 3u}) {
+            SCOPED_TRACE(testing::Message() << frame.name << ", " << threads << " threads");
+            std::vector<uint32_t> words[2];
+            for (int pass = 0; pass < 2; ++pass) {
+                CHandles h;
+                h.Init(r);
+                CPreview p(h);
+                ASSERT_TRUE(p.Init(r, nullptr, c, l, true, threads));
+                p.moveOnly = false;
+                const double corners[4][2] = {{frame.left, frame.top}, {frame.right, frame.top},
+                                              {frame.right, frame.bottom}, {frame.left, frame.bottom}};
+                for (int i = 0; i < 4; ++i) h.corners[i] = {corners[i][0], corners[i][1]};
+                layer* d = Destination(71, 83);
+                const T::DistortOrder order = pass == 0 ? T::DistortOrder::sourceCells : T::DistortOrder::targetPixels;
+                ASSERT_EQ(T::ApplyDistort(p, h, nullptr, d, 3, 4, 1, false, order), DistortResult::done);
+                words[pass] = Plane(d);
+            }
+            size_t wrong = 0, first = 0, drawn = 0;
+            for (size_t i = 0; i < words[0].size(); ++i) {
+                if (words[0][i] != words[1][i] && wrong++ == 0) first = i;
+                drawn += words[0][i] != 0xFF000000u;
+            }
+            EXPECT_EQ(wrong, 0u) << "the first at word " << first;
+            EXPECT_GT(drawn, 150u);
+        }
+    }
+}
+
 TEST_F(EngineTest, ACommitWithAThreadLackingItsRowBuffersRendersNothingAndSaysSo) {
     layer* l = PatternedLayer(48, 64);
     canvas* c = canvas::GetCanvasMainBuffer();

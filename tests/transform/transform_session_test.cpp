@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <utility>
 #include <vector>
 
 #include "picture/impasto_shading.h"
@@ -318,6 +320,168 @@ TEST_F(SessionTest, AMovedSelectionOfALayerTakesItsDepthAlongAndLeavesTheRestOfT
     EXPECT_EQ(depthAt(17, 5), 0xA000u) << "with its relief";
     EXPECT_EQ(depthAt(25, 25), 0x9000u) << "the relief outside the selection stays";
     EXPECT_EQ(PixelAt(moved, 25, 25), Pattern(25, 25));
+    Neighbour<IMediaState>::set(before);
+}
+
+// A scaled selection of a layer lands over what stays of the layer with the
+// same words whether or not the layer has a relief: partly clear and clear
+// words over the pixels left behind, and over rows the layer left empty.
+TEST_F(SessionTest, AScaledSelectionOverTheRestOfItsLayerGivesTheSameWordsWithOrWithoutARelief) {
+    DepthPlanes planes;
+    IMediaState* before = Neighbour<IMediaState>::set(&planes);
+    std::vector<uint32_t> words[2];
+    for (int relief = 0; relief < 2; ++relief) {
+        SCOPED_TRACE(relief ? "with a relief" : "without a relief");
+        canvas* c = Shown(40, 40);
+        layer* l = Layer(c);
+        Name(l, "glass");
+        std::vector<uint32_t> row(40);
+        for (int y = 0; y < 20; ++y) {
+            for (int x = 0; x < 40; ++x) {
+                const uint32_t kind = uint32_t(x * 5 + y * 3) % 4;
+                const uint32_t mask = kind == 0 ? 0xFFu : kind == 1 ? uint32_t(40 + 7 * x) & 0xFFu : 0u;
+                row[size_t(x)] = mask << 24 | Pattern(x, y);
+            }
+            ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), y, 0, 40, row.data()));
+        }
+        l->selected = true;
+        if (relief) {
+            planes.create_impasto_db(l);
+            ASSERT_TRUE(l->depth_db.valid());
+        }
+        // The square 4..15 selected.
+        std::vector<uint32_t> unselected(40);
+        for (int y = 0; y < 40; ++y) {
+            ASSERT_TRUE(tile_store::get_row(c->pixel_db.get(), y, 0, 40, unselected.data()));
+            for (uint32_t& w : unselected) w |= 0xFF000000u;
+            ASSERT_TRUE(tile_store::put_row(c->pixel_db.get(), y, 0, 40, unselected.data()));
+        }
+        std::vector<uint8_t> mask(40, 255);
+        for (int x = 4; x < 16; ++x) mask[size_t(x)] = 0;
+        for (int y = 4; y < 16; ++y) ASSERT_TRUE(Selection::put_mask_row(c, y, 0, 40, mask.data()));
+        c->frisket_shown = true;
+        Selection::dirty_selection(c, nullptr);
+
+        TransformSession s;
+        ASSERT_TRUE(s.Open(c, nullptr));
+        // Half as large again, reaching down into the empty rows.
+        const Node corners[4] = {{6.5, 14.25, false}, {24.5, 14.25, false}, {24.5, 32.25, false}, {6.5, 32.25, false}};
+        s.SetFrame(corners, Node{15.5, 23.25, false});
+        ASSERT_TRUE(s.Apply());
+        words[relief] = Pixels(FirstLayer(c));
+        size_t partly = 0;
+        for (uint32_t w : words[relief]) partly += (w >> 24) != 0 && (w >> 24) != 255;
+        EXPECT_GT(partly, 50u) << "partly clear words in the result";
+    }
+    EXPECT_TRUE(words[0] == words[1]);
+    Neighbour<IMediaState>::set(before);
+}
+
+// A turned layer's new layer holds tiles only where its frame reaches: the
+// corners of its bounds that the turned square leaves empty stay constant
+// clear cells, with the turned pixels beside them.
+TEST_F(SessionTest, ATurnedLayerKeepsTheTilesItsFrameDoesNotReachConstant) {
+    canvas* c = Shown(1000, 1000);
+    PatternedLayer(c, Rect{200, 200, 800, 800}, "turned");
+    TransformSession s;
+    ASSERT_TRUE(s.Open(c, nullptr));
+    // A quarter of a quarter turn about the centre.
+    const double d = 300 * std::sqrt(2.0);
+    const Node corners[4] = {{500, 500 - d, false}, {500 + d, 500, false}, {500, 500 + d, false}, {500 - d, 500, false}};
+    s.SetFrame(corners, Node{500, 500, false});
+    ASSERT_TRUE(s.Apply());
+    layer* turned = FirstLayer(c);
+    IPictureDatabase* db = turned->pixel_db.get();
+    const int last = tile_store::tiles_across(db) - 1, bottom = tile_store::tiles_down(db) - 1;
+    ASSERT_GE(last, 2);
+    ASSERT_GE(bottom, 2);
+    for (const auto& [column, row] : {std::pair{0, 0}, std::pair{last, 0}, std::pair{0, bottom}, std::pair{last, bottom}}) {
+        unsigned int value = 0;
+        EXPECT_TRUE(tile_store::tile_solid(db, column, row, &value)) << "tile " << column << ", " << row;
+        EXPECT_EQ(value, 0xFF000000u);
+    }
+    EXPECT_FALSE(tile_store::tile_solid(db, 1, 1, nullptr));
+    EXPECT_EQ(PixelAt(turned, 500, 500) >> 24, 0u);
+    EXPECT_EQ(PixelAt(turned, 500, 500 - int(d) + 3) >> 24, 0u) << "the top corner is drawn";
+    EXPECT_EQ(PixelAt(turned, 240, 240) >> 24, 255u) << "outside the turned square";
+}
+
+// What a commit leaves of its layer stays under the transformed pixels: the
+// clear words with a colour of their own outside the lifted pixels, and
+// every pixel of a layer that a duplicating transform did not lift.
+TEST_F(SessionTest, WhatTheLiftLeavesOfTheLayerStaysUnderTheCommittedPixels) {
+    const uint32_t tinted = 0xFF123456u;
+    for (bool duplicate : {false, true}) {
+        SCOPED_TRACE(duplicate ? "duplicated" : "lifted");
+        canvas* c = Shown(60, 60);
+        layer* l = PatternedLayer(c, Rect{10, 10, 30, 30}, "moved");
+        ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), 45, 50, 1, &tinted));
+        TransformSession s;
+        TransformSession::Options options;
+        options.duplicate = duplicate;
+        ASSERT_TRUE(s.Open(c, nullptr, options));
+        // A move by a fraction of a pixel, drawn antialiased.
+        const Node corners[4] = {{30.5, 10, false}, {50.5, 10, false}, {50.5, 30, false}, {30.5, 30, false}};
+        s.SetFrame(corners, Node{40.5, 20, false});
+        ASSERT_TRUE(s.Apply());
+        layer* moved = FirstLayer(c);
+        EXPECT_EQ(PixelAt(moved, 50, 45), tinted);
+        EXPECT_EQ(PixelAt(moved, 40, 20) >> 24, 0u) << "the moved pixels";
+        EXPECT_EQ(PixelAt(moved, 15, 15), duplicate ? Pattern(15, 15) : 0xFF000000u);
+    }
+}
+
+// A layer lifted whole lands with the same words whether or not it has a
+// relief, for every way of drawing a frame: partly clear and clear words
+// with colours of their own, the frame reaching past the layer's bounds, a
+// clear word with a colour outside them.
+TEST_F(SessionTest, ALayerLiftedWholeGivesTheSameWordsWithOrWithoutARelief) {
+    DepthPlanes planes;
+    IMediaState* before = Neighbour<IMediaState>::set(&planes);
+    struct Case {
+        const char* name;
+        Node corners[4];
+    };
+    const Case cases[] = {
+        {"enlarged", {{8.5, 9.25, false}, {38.5, 9.25, false}, {38.5, 36.25, false}, {8.5, 36.25, false}}},
+        {"turned", {{14, 2.5, false}, {40.5, 12, false}, {31, 38.5, false}, {4.5, 29, false}}},
+        {"perspective", {{14, 6, false}, {30, 6, false}, {40, 36, false}, {4, 36, false}}},
+        {"mirrored", {{34, 12, false}, {12, 12, false}, {12, 30, false}, {34, 30, false}}},
+        {"a quarter turn", {{41, 12, false}, {41, 34, false}, {23, 34, false}, {23, 12, false}}},
+    };
+    for (const Case& frame : cases) {
+        std::vector<uint32_t> words[2];
+        for (int relief = 0; relief < 2; ++relief) {
+            SCOPED_TRACE(testing::Message() << frame.name << (relief ? ", with a relief" : ", without a relief"));
+            canvas* c = Shown(48, 48);
+            layer* l = Layer(c);
+            Name(l, "glass");
+            std::vector<uint32_t> row(22);
+            for (int y = 12; y < 30; ++y) {
+                for (int x = 12; x < 34; ++x) {
+                    const uint32_t kind = uint32_t(x * 5 + y * 3) % 4;
+                    const uint32_t mask = kind == 0 ? 0xFFu : kind == 1 ? uint32_t(40 + 7 * x) & 0xFFu : 0u;
+                    row[size_t(x - 12)] = mask << 24 | Pattern(x, y);
+                }
+                ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), y, 12, 22, row.data()));
+            }
+            const uint32_t tinted = 0xFF123456u;
+            ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), 44, 3, 1, &tinted));
+            l->selected = true;
+            if (relief) {
+                planes.create_impasto_db(l);
+                ASSERT_TRUE(l->depth_db.valid());
+            }
+            TransformSession s;
+            ASSERT_TRUE(s.Open(c, nullptr));
+            s.SetFrame(frame.corners, Node{23, 21, false});
+            ASSERT_TRUE(s.Apply());
+            layer* done = FirstLayer(c);
+            words[relief] = Pixels(done);
+            EXPECT_EQ(PixelAt(done, 3, 44), tinted);
+        }
+        EXPECT_TRUE(words[0] == words[1]) << frame.name;
+    }
     Neighbour<IMediaState>::set(before);
 }
 

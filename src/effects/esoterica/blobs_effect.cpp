@@ -2,12 +2,16 @@
 // the recorded line, the played line's door and the menu item.
 #include "effects/esoterica/blobs_effect.h"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -17,6 +21,7 @@
 #include "effects/effect_utils.h"
 #include "effects/image_effect_scripts.h"
 #include "imaging/displacement_sampling.h"
+#include "imaging/line_batches.h"
 #include "picture/cruiser.h"
 #include "picture/document_windows_neighbour.h"
 #include "picture/obey_frisket.h"
@@ -26,6 +31,7 @@
 #include "resample/bilinear.h"
 #include "resample/pixel_loads.h"
 #include "tools/dropper_tool.h"
+#include "utility/parallel_rows.h"
 #include "utility/random.h"
 #include "utility/simd_forms.h"
 #include "utility/simd_level.h"
@@ -45,6 +51,8 @@ namespace Im = Imaging;
 // The progress title of a run.
 constexpr short kBlobsTitle = 216;
 constexpr uint32_t kBlobColourBits = 0x00FFFFFFu, kBlobMaskBits = 0xFF000000u;
+// Rows walked and coloured together on the worker threads.
+constexpr int kBlobRowsPerBatch = 64;
 
 bool BlobsInRange(float v, float most) { return v >= 1.0f && v <= most; } // NaN fails
 
@@ -131,63 +139,53 @@ namespace {
 #if ORVELLA_HAVE_AVX2_FORM
 // solveBatch's walk for a batch of points in vector form, four to a
 // register, in the same double operations in the same order: each point's
-// answer is the scalar walk's to the bit. Closed points keep their place and
-// stop moving.
-constexpr int kBlobRegisters = BlobField::kBlobBatch / 4;
-
+// answer is the scalar walk's to the bit. A point that falls into a blob
+// (and a place beyond `count`) walks on as NaN, which no later blob holds,
+// so every blob costs each register one pass with no mask to keep. Walks
+// the first 4 * kBlobRegisters places.
+template <int kBlobRegisters>
 ORVELLA_TARGET_AVX2 void BlobWalkAvx2(const std::vector<Blob>& blobs, const double* xs, const double* ys,
                                       int count, int* index, double* x, double* y, double* dxIn, double* dyIn) {
-    constexpr int kPoints = BlobField::kBlobBatch;
+    constexpr int kPoints = 4 * kBlobRegisters;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
     alignas(32) double px[kPoints], py[kPoints];
     for (int i = 0; i < kPoints; ++i) {
-        px[i] = i < count ? xs[i] : 0.0;
-        py[i] = i < count ? ys[i] : 0.0;
+        px[i] = i < count ? xs[i] : nan;
+        py[i] = i < count ? ys[i] : nan;
         index[i] = -1;
     }
-    __m256d vx[kBlobRegisters], vy[kBlobRegisters], open[kBlobRegisters];
-    const __m256i lanes = _mm256_setr_epi64x(0, 1, 2, 3);
+    __m256d vx[kBlobRegisters], vy[kBlobRegisters];
     for (int r = 0; r < kBlobRegisters; ++r) {
         vx[r] = _mm256_load_pd(px + 4 * r);
         vy[r] = _mm256_load_pd(py + 4 * r);
-        open[r] = _mm256_castsi256_pd(_mm256_cmpgt_epi64(_mm256_set1_epi64x(count - 4 * r), lanes));
     }
-    for (size_t b = 0; b < blobs.size(); ++b) {
+    const __m256d gone = _mm256_set1_pd(nan);
+    int left = count;
+    for (size_t b = 0; b < blobs.size() && left > 0; ++b) {
         const __m256d cx = _mm256_set1_pd(double(blobs[b].centerX)), cy = _mm256_set1_pd(double(blobs[b].centerY));
         const __m256d r2 = _mm256_set1_pd(double(blobs[b].radiusSquared));
-        __m256d dx[kBlobRegisters], dy[kBlobRegisters], d2[kBlobRegisters];
-        int hit = 0;
         for (int r = 0; r < kBlobRegisters; ++r) {
-            dx[r] = _mm256_sub_pd(vx[r], cx);
-            dy[r] = _mm256_sub_pd(vy[r], cy);
-            d2[r] = _mm256_add_pd(_mm256_mul_pd(dx[r], dx[r]), _mm256_mul_pd(dy[r], dy[r]));
-            hit |= _mm256_movemask_pd(_mm256_and_pd(_mm256_cmp_pd(r2, d2[r], _CMP_GT_OQ), open[r])) << (4 * r);
-        }
-        if (hit != 0) {
-            int left = 0;
-            for (int r = 0; r < kBlobRegisters; ++r) {
-                const int mine = (hit >> (4 * r)) & 0xF;
-                if (mine != 0) {
-                    alignas(32) double ex[4], ey[4];
-                    _mm256_store_pd(ex, dx[r]);
-                    _mm256_store_pd(ey, dy[r]);
-                    for (int i = 0; i < 4; ++i)
-                        if (mine >> i & 1) {
-                            index[4 * r + i] = int(b);
-                            dxIn[4 * r + i] = ex[i];
-                            dyIn[4 * r + i] = ey[i];
-                        }
-                    const __m256i bits = _mm256_and_si256(_mm256_set1_epi64x(mine), _mm256_setr_epi64x(1, 2, 4, 8));
-                    open[r] = _mm256_andnot_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(bits, _mm256_setzero_si256())),
-                                               open[r]);
-                }
-                left |= _mm256_movemask_pd(open[r]);
+            const __m256d dx = _mm256_sub_pd(vx[r], cx), dy = _mm256_sub_pd(vy[r], cy);
+            const __m256d d2 = _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy));
+            const __m256d inside = _mm256_cmp_pd(r2, d2, _CMP_GT_OQ);
+            const __m256d s = _mm256_div_pd(_mm256_sub_pd(d2, r2), d2);
+            vx[r] = _mm256_add_pd(cx, _mm256_mul_pd(dx, s));
+            vy[r] = _mm256_add_pd(cy, _mm256_mul_pd(dy, s));
+            const int mine = _mm256_movemask_pd(inside);
+            if (mine != 0) {
+                alignas(32) double ex[4], ey[4];
+                _mm256_store_pd(ex, dx);
+                _mm256_store_pd(ey, dy);
+                for (int i = 0; i < 4; ++i)
+                    if (mine >> i & 1) {
+                        index[4 * r + i] = int(b);
+                        dxIn[4 * r + i] = ex[i];
+                        dyIn[4 * r + i] = ey[i];
+                        --left;
+                    }
+                vx[r] = _mm256_blendv_pd(vx[r], gone, inside);
+                vy[r] = _mm256_blendv_pd(vy[r], gone, inside);
             }
-            if (left == 0) break;
-        }
-        for (int r = 0; r < kBlobRegisters; ++r) {
-            const __m256d s = _mm256_div_pd(_mm256_sub_pd(d2[r], r2), d2[r]);
-            vx[r] = _mm256_blendv_pd(vx[r], _mm256_add_pd(cx, _mm256_mul_pd(dx[r], s)), open[r]);
-            vy[r] = _mm256_blendv_pd(vy[r], _mm256_add_pd(cy, _mm256_mul_pd(dy[r], s)), open[r]);
         }
     }
     for (int r = 0; r < kBlobRegisters; ++r) {
@@ -205,7 +203,13 @@ void BlobField::solveBatch(const double* xs, const double* ys, int count, int* i
     if (Utility::simd::active_level() == Utility::simd::Level::avx2) {
         int at[kBlobBatch];
         double x[kBlobBatch], y[kBlobBatch], dx[kBlobBatch], dy[kBlobBatch];
-        BlobWalkAvx2(blobs, xs, ys, count, at, x, y, dx, dy);
+        // A small batch (an edge pixel's samples) walks only the registers it fills.
+        if (count <= 16)
+            BlobWalkAvx2<4>(blobs, xs, ys, count, at, x, y, dx, dy);
+        else if (count <= kBlobBatch / 2)
+            BlobWalkAvx2<kBlobBatch / 8>(blobs, xs, ys, count, at, x, y, dx, dy);
+        else
+            BlobWalkAvx2<kBlobBatch / 4>(blobs, xs, ys, count, at, x, y, dx, dy);
         for (int i = 0; i < count; ++i) {
             index[i] = at[i];
             if (at[i] < 0) {
@@ -336,63 +340,110 @@ bool BlobsEffect::makeStone(BlobsArguments& a, const Rect& rect, bool obeySelect
                         : load_pixel(fillPicture, short(BlobRoundedPixel(fx)), short(BlobRoundedPixel(fy)));
     };
 
+    // The rows go a batch at a time: the centre samples of the batch's rows
+    // (and of the row above its first, whose blobs the first row's edges
+    // are measured against) walked on the worker threads, then the rows'
+    // colours there, then the selection blend, the writes and the progress
+    // here in order. A picture fill reads its picture through the picture's
+    // store, so those runs keep to this thread.
     const size_t width = static_cast<size_t>(w);
-    std::vector<uint32_t> row(width), untouched(width);
-    // The centre samples' blobs of this row and of the row above, and their positions.
-    std::vector<int> indices(width, 0), above(width, 0), centreX(width, 0), centreY(width, 0);
-    std::vector<double> xs(width), ys(width);
-    for (int k = 0; k < w; ++k) xs[size_t(k)] = double(ox + rect.left + k);
-    // One edge pixel's samples, row after row.
+    const int batchRows = std::min(h, kBlobRowsPerBatch);
+    const bool threads = fillPicture == nullptr && omp_get_max_threads() > 1;
+    // Each thread's own positions of one row and of one edge pixel's samples.
+    struct Scratch {
+        std::vector<double> ys, sampleX, sampleY;
+        std::vector<int> sampleIndex, sampleFx, sampleFy;
+    };
     const size_t perPixel = size_t(samples);
-    std::vector<double> sampleX(perPixel), sampleY(perPixel);
-    std::vector<int> sampleIndex(perPixel), sampleFx(perPixel), sampleFy(perPixel);
-    EffectRowProgress progress(kBlobsTitle);
-    for (int y = rect.top; y < rect.bottom; ++y) {
-        const double docY = double(oy + y);
-        if (!tile_store::get_row(a.database, y, rect.left, w, row.data())) return false;
-        if (obeySelection) untouched = row;
-        std::swap(indices, above);
-        std::fill(ys.begin(), ys.end(), docY);
+    std::vector<Scratch> scratch;
+    // The centre samples' blobs and positions, row above the batch first.
+    std::vector<int> indices, centreX, centreY;
+    std::vector<uint32_t> made, untouched;
+    std::vector<double> xs;
+    try {
+        scratch.resize(size_t(threads ? Im::filter_threads() : 1));
+        for (Scratch& t : scratch) {
+            t.ys.resize(width);
+            t.sampleX.resize(perPixel), t.sampleY.resize(perPixel);
+            t.sampleIndex.resize(perPixel), t.sampleFx.resize(perPixel), t.sampleFy.resize(perPixel);
+        }
+        const size_t centres = size_t(batchRows + 1) * width;
+        indices.resize(centres), centreX.resize(centres), centreY.resize(centres);
+        made.resize(size_t(batchRows) * width);
+        untouched.resize(width);
+        xs.resize(width);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (int k = 0; k < w; ++k) xs[size_t(k)] = double(ox + rect.left + k);
+    const auto centreSlot = [&](int y, int first) { return size_t(y - first + 1) * width; };
+    const auto walkCentres = [&](int y, int first) {
+        Scratch& t = scratch[threads ? size_t(omp_get_thread_num()) : 0];
+        std::fill(t.ys.begin(), t.ys.end(), double(oy + y));
+        const size_t at = centreSlot(y, first);
         for (int k = 0; k < w; k += BlobField::kBlobBatch)
-            field.solveBatch(xs.data() + k, ys.data() + k, std::min(BlobField::kBlobBatch, w - k), indices.data() + k,
-                             centreX.data() + k, centreY.data() + k);
+            field.solveBatch(xs.data() + k, t.ys.data() + k, std::min(BlobField::kBlobBatch, w - k),
+                             indices.data() + at + size_t(k), centreX.data() + at + size_t(k),
+                             centreY.data() + at + size_t(k));
+    };
+    const auto colourRow = [&](int y, int first) {
+        Scratch& t = scratch[threads ? size_t(omp_get_thread_num()) : 0];
+        const double docY = double(oy + y);
+        const int* here = indices.data() + centreSlot(y, first);
+        const int* above = here - width;
+        const int* fx = centreX.data() + centreSlot(y, first);
+        const int* fy = centreY.data() + centreSlot(y, first);
+        const uint32_t* source = mSource.data() + size_t(y) * size_t(a.width) + size_t(rect.left);
+        uint32_t* out = made.data() + size_t(y - first) * width;
         for (int k = 0; k < w; ++k) {
             const int x = rect.left + k;
-            const int index = indices[size_t(k)];
-            uint32_t c = colourAt(index, centreX[size_t(k)], centreY[size_t(k)], true);
-            const bool edge = (k > 0 && index != indices[size_t(k - 1)]) ||
-                              (y > rect.top && (index != above[size_t(k)] ||
-                                                (k + 1 < w && index != above[size_t(k + 1)])));
+            const int index = here[k];
+            uint32_t c = colourAt(index, fx[k], fy[k], true);
+            const bool edge = (k > 0 && index != here[k - 1]) ||
+                              (y > rect.top && (index != above[k] || (k + 1 < w && index != above[k + 1])));
             if (edge) {
                 size_t at = 0;
                 double sy = docY + offset;
                 for (int j = 0; j < n; ++j, sy += step) {
                     double sx = double(ox + x) + offset;
                     for (int i = 0; i < n; ++i, sx += step, ++at) {
-                        sampleX[at] = sx;
-                        sampleY[at] = sy;
+                        t.sampleX[at] = sx;
+                        t.sampleY[at] = sy;
                     }
                 }
                 for (size_t s0 = 0; s0 < perPixel; s0 += BlobField::kBlobBatch)
-                    field.solveBatch(sampleX.data() + s0, sampleY.data() + s0,
+                    field.solveBatch(t.sampleX.data() + s0, t.sampleY.data() + s0,
                                      int(std::min<size_t>(BlobField::kBlobBatch, perPixel - s0)),
-                                     sampleIndex.data() + s0, sampleFx.data() + s0, sampleFy.data() + s0);
+                                     t.sampleIndex.data() + s0, t.sampleFx.data() + s0, t.sampleFy.data() + s0);
                 uint32_t red = 0, green = 0, blue = 0;
                 for (size_t i = 0; i < perPixel; ++i) {
-                    const uint32_t v = colourAt(sampleIndex[i], sampleFx[i], sampleFy[i], false);
+                    const uint32_t v = colourAt(t.sampleIndex[i], t.sampleFx[i], t.sampleFy[i], false);
                     red += (v >> 16) & 0xFFu, green += (v >> 8) & 0xFFu, blue += v & 0xFFu;
                 }
                 const uint32_t half = uint32_t(samples / 2), count = uint32_t(samples);
                 c = ((red + half) / count) << 16 | ((green + half) / count) << 8 | ((blue + half) / count);
             }
-            row[size_t(k)] = (row[size_t(k)] & kBlobMaskBits) | (c & kBlobColourBits);
+            // The target's row as it was is the copy's: rows are written only after they are made.
+            out[k] = (source[k] & kBlobMaskBits) | (c & kBlobColourBits);
         }
-        if (obeySelection)
-            restore_frisket_mask(a.originH, a.originV, a.isCanvas, short(y), rect.left, short(w), row.data(),
-                                 untouched.data(), kFrisketColourBlend);
-        if (!tile_store::put_row(a.database, y, rect.left, w, row.data())) return false;
-        // A stop keeps the rows written: the run still counts as done.
-        if (EffectRowProgress::cancelled(y - rect.top + 1, h)) break;
+    };
+    EffectRowProgress progress(kBlobsTitle);
+    for (int first = rect.top; first < rect.bottom; first += batchRows) {
+        const int last = std::min(first + batchRows, int(rect.bottom));
+        Utility::parallel_rows::for_each(first > rect.top ? first - 1 : first, last, threads,
+                                         [&](int y) { walkCentres(y, first); });
+        Utility::parallel_rows::for_each(first, last, threads, [&](int y) { colourRow(y, first); });
+        for (int y = first; y < last; ++y) {
+            uint32_t* out = made.data() + size_t(y - first) * width;
+            if (obeySelection) {
+                std::copy_n(mSource.data() + size_t(y) * size_t(a.width) + size_t(rect.left), width, untouched.data());
+                restore_frisket_mask(a.originH, a.originV, a.isCanvas, short(y), rect.left, short(w), out,
+                                     untouched.data(), kFrisketColourBlend);
+            }
+            if (!tile_store::put_row(a.database, y, rect.left, w, out)) return false;
+            // A stop keeps the rows written: the run still counts as done.
+            if (EffectRowProgress::cancelled(y - rect.top + 1, h)) return true;
+        }
     }
     return true;
 }

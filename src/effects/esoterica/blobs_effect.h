@@ -75,7 +75,7 @@ struct BlobField {
     // solve for `count` points at once (up to kBlobBatch), their walks
     // interleaved so that one point's divisions need not wait for another's;
     // each point's answer is exactly solve's.
-    static constexpr int kBlobBatch = 32;
+    static constexpr int kBlobBatch = 64;
     void solveBatch(const double* xs, const double* ys, int count, int* index, int* fx, int* fy) const;
 };
 

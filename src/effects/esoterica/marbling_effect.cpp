@@ -10,6 +10,7 @@
 
 #include "effects/effect_utils.h"
 #include "effects/warp_scripts.h"
+#include "imaging/line_batches.h"
 #include "picture/obey_frisket.h"
 #include "picture/picture.h"
 #include "picture/tile_store.h"
@@ -157,10 +158,10 @@ bool apply_marbling(EsotericaApplyMarblingArguments& a, const Rect& rect, bool m
     const int w = r.right - r.left, h = r.bottom - r.top;
 
     // The picture as it was: the rectangle copied, the rest the fill.
-    std::vector<uint32_t> copy, result, prior;
+    std::vector<uint32_t> copy, made, prior;
     try {
         copy.assign(size_t(width) * size_t(height), kMarblingCopyFill);
-        result.resize(size_t(std::max(w, 1)));
+        made.resize(size_t(std::clamp(h, 1, Imaging::kLinesPerBatch)) * size_t(std::max(w, 1)));
         prior.resize(size_t(std::max(w, 1)));
     } catch (const std::bad_alloc&) {
         return false;
@@ -174,19 +175,35 @@ bool apply_marbling(EsotericaApplyMarblingArguments& a, const Rect& rect, bool m
     std::vector<PreparedMarbleStep> prepared;
     if (!prepare_marble_steps(applied_marble_steps(a.steps), prepared)) return true;
     const Imaging::SamplePlane source{copy.data(), width, height, width, MarblingEdges(a), a.patternShift};
-    MarbleRowPass pass(prepared, source, a.quality, r.left, r.top, w, h);
+    // The rows are made a batch at a time on the worker threads, each with a
+    // pass of its own (a pass makes a row alike whatever it made before),
+    // then blended and written in order here.
+    std::vector<MarbleRowPass> passes;
+    passes.reserve(size_t(Imaging::filter_threads()));
+    for (int t = 0; t < Imaging::filter_threads(); ++t) passes.emplace_back(prepared, source, a.quality, r.left, r.top, w, h);
+    const auto madeRow = [&](int i) { return made.data() + size_t(i % Imaging::kLinesPerBatch) * size_t(w); };
     const EffectRowProgress progress(kMarblingProgressTitle);
-    for (int y = r.top; y < r.bottom; ++y) {
-        pass.row(y, result.data());
+    bool stopped = false, failed = false;
+    const auto make = [&](int i, int thread) {
+        if (stopped || failed) return false;
+        passes[size_t(thread)].row(r.top + i, madeRow(i));
+        return true;
+    };
+    const auto write = [&](int i) {
+        if (stopped || failed) return;
+        const int y = r.top + i;
+        uint32_t* result = madeRow(i);
         if (maskBySelection) {
             std::copy_n(copy.data() + size_t(y) * size_t(width) + size_t(r.left), size_t(w), prior.data());
-            restore_frisket_mask(a.originH, a.originV, a.isCanvas, short(y), r.left, short(w), result.data(),
-                                 prior.data(), kFrisketColourBlend);
+            restore_frisket_mask(a.originH, a.originV, a.isCanvas, short(y), r.left, short(w), result, prior.data(),
+                                 kFrisketColourBlend);
         }
-        if (!tile_store::put_row(db, y, r.left, w, result.data())) return false;
+        if (!tile_store::put_row(db, y, r.left, w, result)) failed = true;
         // A stop keeps the rows written so far.
-        if (run_stopped(a, y - r.top + 1, h)) break;
-    }
+        else if (run_stopped(a, i + 1, h)) stopped = true;
+    };
+    (void)Imaging::run_line_batches(h, make, write);
+    if (failed) return false;
     if (a.redrawRect != nullptr) {
         a.redrawRect->left = int16_t(r.left + a.originH);
         a.redrawRect->right = int16_t(r.right + a.originH);

@@ -7,6 +7,13 @@
 #include <cstring>
 #include <new>
 
+#include "utility/simd_forms.h"
+#include "utility/simd_level.h"
+
+#if ORVELLA_HAVE_AVX2_FORM
+#include <immintrin.h>
+#endif
+
 namespace Zantiq::Orvella::Effects {
 
 namespace {
@@ -71,6 +78,116 @@ inline void MarbleMap(const PreparedMarbleStep& s, double& x, double& y) {
     x = xp;
     y = std::clamp(yp, 0.0, 1.0);
 }
+
+#if ORVELLA_HAVE_AVX2_FORM
+// MarbleMap for four points a register, in the same double operations in the
+// same order: each point's answer is the one-point form's to the bit. The
+// floor of the tine coordinate may differ from MarbleFloor only in the sign
+// of a zero, which leaves the table index alone.
+constexpr int kMarbleRegisters = 4; // points mapped side by side: 4 registers of 4
+
+// MarbleTableIndex of four positions: 0 for a negative or NaN one, else
+// truncated and held at the last entry.
+ORVELLA_TARGET_AVX2 inline __m128i MarbleIndex4(__m256d at, double last) {
+    const __m256d kept = _mm256_and_pd(at, _mm256_cmp_pd(at, _mm256_setzero_pd(), _CMP_GE_OQ));
+    return _mm256_cvttpd_epi32(_mm256_min_pd(kept, _mm256_set1_pd(last)));
+}
+
+// The table entries at four indices.
+ORVELLA_TARGET_AVX2 inline __m256d MarbleGather4(const double* table, __m128i at) {
+    const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), table, at, all, 8);
+}
+
+// std::clamp(v, 0, 1) of four values.
+ORVELLA_TARGET_AVX2 inline __m256d MarbleUnit4(__m256d v) {
+    const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0);
+    const __m256d high = _mm256_blendv_pd(v, one, _mm256_cmp_pd(one, v, _CMP_LT_OQ));
+    return _mm256_blendv_pd(high, zero, _mm256_cmp_pd(v, zero, _CMP_LT_OQ));
+}
+
+ORVELLA_TARGET_AVX2 void MarbleMapAvx2(const PreparedMarbleStep& s, __m256d* x, __m256d* y) {
+    const bool wavy = s.waviness != 0.0f;
+    const double* wave = s.wave.data();
+    const double* rake = s.rake.data();
+    const __m256d offset = _mm256_set1_pd(double(s.offset)), inverse = _mm256_set1_pd(double(s.inverseSpacing));
+    const __m256d waveScale = _mm256_set1_pd(8192.0), rakeScale = _mm256_set1_pd(1024.0);
+    const double waveLast = double(kMarbleWaveEntries - 1), rakeLast = double(kMarbleRakeEntries - 1);
+    __m256d r[kMarbleRegisters], xp[kMarbleRegisters];
+    for (int k = 0; k < kMarbleRegisters; ++k) {
+        r[k] = _mm256_setzero_pd();
+        __m256d g = _mm256_sub_pd(y[k], offset);
+        if (wavy) {
+            r[k] = MarbleGather4(wave, MarbleIndex4(_mm256_mul_pd(x[k], waveScale), waveLast));
+            g = _mm256_sub_pd(g, r[k]);
+        }
+        g = _mm256_mul_pd(g, inverse);
+        const __m256d f = _mm256_sub_pd(g, _mm256_floor_pd(g));
+        xp[k] = _mm256_add_pd(x[k], MarbleGather4(rake, MarbleIndex4(_mm256_mul_pd(f, rakeScale), rakeLast)));
+    }
+    // The soft edge, divided only where some point needs it.
+    const __m256d edge = _mm256_set1_pd(0.02), two = _mm256_set1_pd(2.0), fifty = _mm256_set1_pd(50.0);
+    for (int k = 0; k < kMarbleRegisters; ++k) {
+        if (s.pull > 0.0f) {
+            const __m256d low = _mm256_cmp_pd(xp[k], edge, _CMP_LT_OQ);
+            if (_mm256_movemask_pd(low) != 0)
+                xp[k] = _mm256_blendv_pd(
+                    xp[k], _mm256_div_pd(edge, _mm256_sub_pd(two, _mm256_mul_pd(fifty, xp[k]))), low);
+        } else {
+            const __m256d one = _mm256_set1_pd(1.0);
+            const __m256d high = _mm256_cmp_pd(xp[k], _mm256_set1_pd(0.98), _CMP_GT_OQ);
+            if (_mm256_movemask_pd(high) != 0) {
+                const __m256d squeezed = _mm256_sub_pd(
+                    one, _mm256_div_pd(edge, _mm256_sub_pd(two, _mm256_mul_pd(fifty, _mm256_sub_pd(one, xp[k])))));
+                xp[k] = _mm256_blendv_pd(xp[k], squeezed, high);
+            }
+        }
+        xp[k] = MarbleUnit4(xp[k]);
+    }
+    for (int k = 0; k < kMarbleRegisters; ++k) {
+        __m256d yp = y[k];
+        if (wavy)
+            yp = _mm256_add_pd(_mm256_sub_pd(y[k], r[k]),
+                               MarbleGather4(wave, MarbleIndex4(_mm256_mul_pd(xp[k], waveScale), waveLast)));
+        x[k] = xp[k];
+        y[k] = MarbleUnit4(yp);
+    }
+}
+
+// One step over sixteen points, `along` the pull and `across` it.
+ORVELLA_TARGET_AVX2 inline void MarbleChunkAvx2(const PreparedMarbleStep& s, double* along, double* across) {
+    __m256d a[kMarbleRegisters], b[kMarbleRegisters];
+    for (int k = 0; k < kMarbleRegisters; ++k) {
+        a[k] = _mm256_loadu_pd(along + 4 * k);
+        b[k] = _mm256_loadu_pd(across + 4 * k);
+    }
+    MarbleMapAvx2(s, a, b);
+    for (int k = 0; k < kMarbleRegisters; ++k) {
+        _mm256_storeu_pd(along + 4 * k, a[k]);
+        _mm256_storeu_pd(across + 4 * k, b[k]);
+    }
+}
+
+// The batched mapping: step by step across all the points, sixteen at a
+// time (the chunks of one step are independent, so their table lookups
+// overlap), the last few padded.
+ORVELLA_TARGET_AVX2 void MarbleThroughAvx2(const std::vector<PreparedMarbleStep>& steps, int count, double* u,
+                                           double* v) {
+    constexpr int kPoints = 4 * kMarbleRegisters;
+    const int whole = count - count % kPoints;
+    const int n = count - whole;
+    double pu[kPoints] = {}, pv[kPoints] = {};
+    std::copy_n(u + whole, n, pu);
+    std::copy_n(v + whole, n, pv);
+    for (const PreparedMarbleStep& s : steps) {
+        for (int first = 0; first < whole; first += kPoints)
+            MarbleChunkAvx2(s, (s.horizontal ? u : v) + first, (s.horizontal ? v : u) + first);
+        if (n > 0) MarbleChunkAvx2(s, s.horizontal ? pu : pv, s.horizontal ? pv : pu);
+    }
+    std::copy_n(pu, n, u + whole);
+    std::copy_n(pv, n, v + whole);
+}
+#endif
 
 } // namespace
 
@@ -170,6 +287,12 @@ void marble_through(const std::vector<PreparedMarbleStep>& steps, double& u, dou
 }
 
 void marble_through(const std::vector<PreparedMarbleStep>& steps, int count, double* u, double* v) {
+#if ORVELLA_HAVE_AVX2_FORM
+    if (Utility::simd::active_level() == Utility::simd::Level::avx2) {
+        MarbleThroughAvx2(steps, count, u, v);
+        return;
+    }
+#endif
     for (const PreparedMarbleStep& s : steps) {
         if (s.horizontal)
             for (int j = 0; j < count; ++j)
@@ -233,8 +356,7 @@ void MarbleRowPass::positionsOf(int row, std::vector<double>& xs, std::vector<do
         xs[size_t(i)] = double(i) / mWidth;
         ys[size_t(i)] = cv;
     }
-    for (int i = 0; i < mWidth; i += kMarbleBatch)
-        marble_through(mSteps, std::min(kMarbleBatch, mWidth - i), xs.data() + i, ys.data() + i);
+    marble_through(mSteps, mWidth, xs.data(), ys.data());
     for (int i = 0; i < mWidth; ++i) {
         xs[size_t(i)] = xs[size_t(i)] * mWidth + mLeft;
         ys[size_t(i)] = ys[size_t(i)] * mHeight + mTop;

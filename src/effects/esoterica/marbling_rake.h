@@ -66,8 +66,9 @@ void marble_func(const PreparedMarbleStep& step, double x, double y, double& xOu
 // The normalised position (u across, v down) taken through every step in order.
 void marble_through(const std::vector<PreparedMarbleStep>& steps, double& u, double& v);
 // The same for `count` points at once (u[i], v[i]), step by step across them
-// so that one point's lookups need not wait for another's; each point's
-// answer is exactly the one-point form's. kMarbleBatch points at a time suit it.
+// so that one point's lookups need not wait for another's (a vector form maps
+// sixteen side by side); each point's answer is exactly the one-point form's.
+// Any count: the run hands it a whole row, kMarbleBatch is the least that suits.
 void marble_through(const std::vector<PreparedMarbleStep>& steps, int count, double* u, double* v);
 inline constexpr int kMarbleBatch = 8;
 

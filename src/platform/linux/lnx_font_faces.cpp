@@ -9,9 +9,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
+
+#include "platform/strings/text_encoding.h"
 
 namespace LNXFonts {
 namespace {
@@ -22,7 +26,15 @@ struct Registry {
     std::map<std::pair<std::string, int>, FT_Face> byFile; // owns the faces
     std::map<std::string, FT_Face> byName;
     std::map<std::string, std::string> fullNameByFamily;
-    std::map<std::tuple<FT_Face, double, unsigned short>, TracedGlyph> traced;
+    // The traces of each face and scale by character; a table's entries stay
+    // where they are as others are added.
+    std::map<std::pair<FT_Face, double>, std::unordered_map<unsigned short, TracedGlyph>> traced;
+    // The last name FaceForName found in UTF-16 units, and the last face and
+    // scale traced: a text asks for the same ones glyph after glyph.
+    std::u16string lastName;
+    FT_Face lastNameFace = nullptr;
+    std::pair<FT_Face, double> lastTraceKey{nullptr, 0.0};
+    std::unordered_map<unsigned short, TracedGlyph>* lastTraces = nullptr;
 };
 
 // Never destroyed, so that nothing depends on the order of exit-time
@@ -216,12 +228,35 @@ std::string MatchFullName(const std::string& family) {
     return fullName;
 }
 
+FT_Face FaceForName(const std::u16string& name) {
+    Registry& registry = TheRegistry();
+    if (registry.lastNameFace && registry.lastName == name) return registry.lastNameFace;
+    std::string utf8;
+    if (!KvoUTF16ToUTF8(name.data(), name.size(), utf8)) utf8.clear();
+    utf8.resize(std::strlen(utf8.c_str())); // a name is read up to its first NUL, as C strings end
+    FT_Face face = FaceForName(utf8);
+    if (face) {
+        registry.lastName = name;
+        registry.lastNameFace = face;
+    }
+    return face;
+}
+
 TracedGlyph& TracedGlyphFor(FT_Face face, double scale, unsigned short character) {
-    return TheRegistry().traced[std::make_tuple(face, scale, character)];
+    Registry& registry = TheRegistry();
+    const std::pair<FT_Face, double> key{face, scale};
+    if (!registry.lastTraces || registry.lastTraceKey != key) {
+        registry.lastTraces = &registry.traced[key];
+        registry.lastTraceKey = key;
+    }
+    return (*registry.lastTraces)[character];
 }
 
 void ShutDown() {
     Registry& registry = TheRegistry();
+    registry.lastTraces = nullptr;
+    registry.lastNameFace = nullptr;
+    registry.lastName.clear();
     registry.traced.clear();
     registry.byName.clear();
     for (auto& entry : registry.byFile)

@@ -31,6 +31,10 @@ std::vector<ListedFace> ListFaces();
 // name (its substitute when no such family is installed). Null when no face
 // can be opened at all. The registry owns the face until ShutDown.
 FT_Face FaceForName(const std::string& name);
+// The same for a name in UTF-16 units (read as UTF-8, empty when they are not
+// valid), as the platform's strings keep it; the last name found is kept with
+// its face, so that a run of glyphs of one font converts its name once.
+FT_Face FaceForName(const std::u16string& name);
 
 // The full name of the face fontconfig picks for a family name; empty when
 // it picks none.

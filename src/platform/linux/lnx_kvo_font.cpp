@@ -5,6 +5,7 @@
 #include "platform/file/kvo_file_status.h"
 #include "platform/font/kvo_font.h"
 #include "platform/linux/lnx_font_faces.h"
+#include "platform/strings/platform_string.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -134,9 +135,11 @@ UInt32 ReplayGlyph(const LNXFonts::TracedGlyph& glyph, const TKvoOutlineCallBack
     return glyph.status;
 }
 
-std::string NameOf(const TKvoFont& font) {
-    const char* utf8 = font.Name().GetUTF8();
-    return utf8 ? utf8 : "";
+// The units of the font's full name; none for a name never set.
+const std::u16string& NameUnitsOf(const TKvoFont& font) {
+    static const std::u16string kNone;
+    CFStringRef text = font.Name().GetCFStringRef();
+    return text ? text->units : kNone;
 }
 
 } // namespace
@@ -169,7 +172,7 @@ void SysDepBuildFontList(TFontList& list) {
 
 UInt32 SysDepBuildOutline(const TKvoFont& font, const TKvoOutlineCallBacks& callBacks,
                           unsigned short character, TKvoCharacterMetrics& metrics, void* data) {
-    FT_Face face = LNXFonts::FaceForName(NameOf(font));
+    FT_Face face = LNXFonts::FaceForName(NameUnitsOf(font));
     if (!face || !FT_IS_SCALABLE(face) || face->units_per_EM == 0) return kKvoErrGeneric;
     // Each glyph is traced through FreeType once per scale and replayed after.
     const double scale = double(font.GetSize()) / double(face->units_per_EM);

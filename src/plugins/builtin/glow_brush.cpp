@@ -53,10 +53,20 @@ public:
             mSeed = state.stroke_seed;
         }
         mDab = state.dab_number;
+        // The run lies in one row: its tile is looked up again only where
+        // the run crosses into the next column of tiles.
+        const int32_t y = span.v;
+        Tile* tile = nullptr;
+        int32_t tile_column = 0;
+        bool looked_up = false;
         for (int32_t i = 0; i < count; ++i) {
             const uint32_t now = span.dst[first + i];
-            const int32_t x = span.h + first + i, y = span.v;
-            Tile* tile = tileAt(x >> kTileShift, y >> kTileShift);
+            const int32_t x = span.h + first + i;
+            if (!looked_up || x >> kTileShift != tile_column) {
+                tile_column = x >> kTileShift;
+                tile = tileAt(tile_column, y >> kTileShift);
+                looked_up = tile != nullptr; // a tile memory refused is asked for again
+            }
             if (tile == nullptr) {
                 out[i] = now;
                 continue;

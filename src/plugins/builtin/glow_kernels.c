@@ -5,6 +5,10 @@
 // arithmetic per pixel; the glow factor is worked out once per span.
 #include "plugins/builtin/glow_kernels.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 static int32_t clamp255(int32_t x) { return x < 0 ? 0 : (x > 255 ? 255 : x); }
 static int32_t clamp_opacity(int32_t o) { return o < 0 ? 0 : (o > 65536 ? 65536 : o); }
 
@@ -105,6 +109,63 @@ uint32_t glow_layer_pixel_from(uint32_t pixel, uint32_t lit_from, uint32_t light
     return out;
 }
 
+// The weight of a covered pixel's move, out of 32768.
+static int32_t glow_weight(int mode, int32_t cov, uint32_t under, const XqzBrushState* state) {
+    return mode == 1 ? ((int32_t)state->opacity_16447 * cov + 64) / 128
+                     : (int32_t)(((int64_t)state->opacity_516 * selection(mode, under) * cov + 512) / 1024);
+}
+
+#if defined(__SSE2__)
+// Eight pixels lit and blended at once, each channel in a 16-bit lane, as
+// lit() and blend() work them: a loss of more than 255 lowers a channel to 0
+// as a loss of 256 does, so the losses fit the lanes; the blend's products
+// are whole 32-bit ones. False, with nothing written, when a weight does not
+// fit a lane (an opacity above its range): the caller then works the pixels
+// one by one.
+static int glow8(const GlowLight* light, uint32_t* dst, const uint32_t* from, const int32_t weight[8]) {
+    for (int i = 0; i < 8; ++i)
+        if (weight[i] < 0 || weight[i] > 32767) return 0;
+    const __m128i zero = _mm_setzero_si128(), byte = _mm_set1_epi32(0xFF), full = _mm_set1_epi16(255);
+    const __m128i d_lo = _mm_loadu_si128((const __m128i*)dst), d_hi = _mm_loadu_si128((const __m128i*)(dst + 4));
+    const __m128i f_lo = _mm_loadu_si128((const __m128i*)from), f_hi = _mm_loadu_si128((const __m128i*)(from + 4));
+    const __m128i w = _mm_packs_epi32(_mm_setr_epi32(weight[0], weight[1], weight[2], weight[3]),
+                                      _mm_setr_epi32(weight[4], weight[5], weight[6], weight[7]));
+    const int32_t loss[3] = {light->db, light->dg, light->dr}, add[3] = {light->b, light->g, light->r};
+    __m128i raised[3], over[3];
+    for (int k = 0; k < 3; ++k) {
+        const int shift = 8 * k;
+        const __m128i c = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(f_lo, shift), byte),
+                                          _mm_and_si128(_mm_srli_epi32(f_hi, shift), byte));
+        const int32_t by = loss[k] < 0 ? 0 : (loss[k] > 256 ? 256 : loss[k]);
+        const __m128i lowered = _mm_max_epi16(_mm_sub_epi16(c, _mm_set1_epi16((short)by)), zero);
+        raised[k] = _mm_add_epi16(lowered, _mm_set1_epi16((short)add[k]));
+        over[k] = _mm_max_epi16(_mm_sub_epi16(raised[k], full), zero);
+    }
+    __m128i out_lo = _mm_and_si128(d_lo, _mm_set1_epi32((int)0xFF000000u)), out_hi = _mm_and_si128(d_hi, _mm_set1_epi32((int)0xFF000000u));
+    const __m128i one = _mm_set1_epi16(1);
+    for (int k = 0; k < 3; ++k) {
+        const int shift = 8 * k;
+        // What the other two channels cannot hold, half of it rounded up.
+        const __m128i spill = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(over[(k + 1) % 3], over[(k + 2) % 3]), one), 1);
+        const __m128i y = _mm_min_epi16(_mm_max_epi16(_mm_add_epi16(raised[k], spill), zero), full);
+        const __m128i x = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(d_lo, shift), byte),
+                                          _mm_and_si128(_mm_srli_epi32(d_hi, shift), byte));
+        const __m128i diff = _mm_sub_epi16(y, x);
+        const __m128i low = _mm_mullo_epi16(diff, w), high = _mm_mulhi_epi16(diff, w);
+        const __m128i bias = _mm_set1_epi32(16384);
+        const __m128i step_lo = _mm_srai_epi32(_mm_add_epi32(_mm_unpacklo_epi16(low, high), bias), 15);
+        const __m128i step_hi = _mm_srai_epi32(_mm_add_epi32(_mm_unpackhi_epi16(low, high), bias), 15);
+        const __m128i step = _mm_packs_epi32(step_lo, step_hi); // each within -255..255
+        const __m128i moved = _mm_min_epi16(_mm_max_epi16(_mm_add_epi16(x, step), zero), full);
+        out_lo = _mm_or_si128(out_lo, _mm_slli_epi32(_mm_unpacklo_epi16(moved, zero), shift));
+        out_hi = _mm_or_si128(out_hi, _mm_slli_epi32(_mm_unpackhi_epi16(moved, zero), shift));
+    }
+    _mm_storeu_si128((__m128i*)dst, out_lo);
+    _mm_storeu_si128((__m128i*)(dst + 4), out_hi);
+    return 1;
+}
+#endif
+
 void glow_vector(XqzVectorBrushMessage* span, XqzBrushState* state) { glow_vector_from(span, state, 0); }
 
 void glow_vector_from(XqzVectorBrushMessage* span, XqzBrushState* state, const uint32_t* lit_from) {
@@ -126,12 +187,28 @@ void glow_vector_from(XqzVectorBrushMessage* span, XqzBrushState* state, const u
         }
         return;
     }
-    for (int32_t i = 0; i < count; ++i) {
+    // Eight pixels at a time where all eight are covered, the others one by one.
+    for (int32_t i = 0; i < count;) {
+#if defined(__SSE2__)
+        if (i + 8 <= count) {
+            int32_t weight[8];
+            int covered = 1;
+            for (int j = 0; j < 8; ++j) {
+                const int32_t cov = span->coverage[i + j];
+                covered &= cov != 0;
+                weight[j] = glow_weight(mode, cov, under[i + j], state);
+            }
+            if (covered && glow8(&light, span->dst + i, (lit_from ? lit_from : span->dst) + i, weight)) {
+                i += 8;
+                continue;
+            }
+        }
+#endif
         const int32_t cov = span->coverage[i];
-        if (cov == 0) continue;
-        const int32_t weight = mode == 1 ? ((int32_t)state->opacity_16447 * cov + 64) / 128
-                                         : (int32_t)(((int64_t)state->opacity_516 * selection(mode, under[i]) * cov + 512) / 1024);
-        span->dst[i] = blend(span->dst[i], lit(&light, lit_from ? lit_from[i] : span->dst[i]), weight, 16384);
+        if (cov != 0)
+            span->dst[i] = blend(span->dst[i], lit(&light, lit_from ? lit_from[i] : span->dst[i]),
+                                 glow_weight(mode, cov, under[i], state), 16384);
+        ++i;
     }
 }
 

@@ -22,6 +22,7 @@ struct LiquidBrushes {
         if (proc == nullptr) return kXqzNoError;
         liquid_brush_suite = suites.brush;
         liquid_picture_suite = suites.picture;
+        liquid_block_suite = suites.memory;
         return builtin_set_store_proc(suites.brush, proc);
     }
 };

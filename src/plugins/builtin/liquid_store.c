@@ -11,9 +11,11 @@
 #include <stddef.h>
 
 #include "plugins/builtin/liquid_kernels.h"
+#include "plugins/builtin/paint_block.h"
 
 const XqzBrushSuite* liquid_brush_suite = 0;
 const XqzPictureSuite* liquid_picture_suite = 0;
+const XqzBlockSuite* liquid_block_suite = 0;
 
 // What the walk's procedures read and set while one dab is painted.
 typedef struct LiquidContext {
@@ -28,6 +30,9 @@ typedef struct LiquidContext {
     uint32_t* under_buffer;   // one row of the picture under the target
     uint32_t* work_row;
     const uint32_t* under_row;
+    // The paint the dab's samples reach, read before the compute pass (null
+    // pixels when it was not read); a sample beyond it is read through the suite.
+    PaintBlock around;
 } LiquidContext;
 
 static LiquidContext context;
@@ -60,10 +65,39 @@ static void rowproc(int16_t row, void* data) {
     c->under_row = c->under_buffer;
 }
 
-static uint32_t fetch(void* target, int32_t x, int32_t y) {
+static uint32_t fetch(void* data, int32_t x, int32_t y) {
+    const LiquidContext* c = (const LiquidContext*)data;
+    if (c->around.pixels != 0 && paint_block_holds(&c->around, x, y)) return paint_block_sample(&c->around, x, y);
     uint32_t value = 0;
-    liquid_picture_suite->GetPicturePixelInterp((XqzPicture)target, kPictureLayerColor, &value, x, y);
+    liquid_picture_suite->GetPicturePixelInterp(c->target, kPictureLayerColor, &value, x, y);
     return value;
+}
+
+static int32_t pixels_of(int32_t fixed) { return (fixed < 0 ? -fixed : fixed) >> 16; }
+
+// Reads the paint the samples of a dab over `pen` can reach into memory from
+// the block suite: the pen rectangle grown by the radius, the drag and the
+// interpolation's reach (no brush takes a sample farther off), clipped to the
+// picture. Without memory the samples are read through the suite.
+static uint32_t* read_around(LiquidContext* c, const XqzRect* pen, int height, int width) {
+    const int32_t drag = pixels_of(c->dab.drag_x) > pixels_of(c->dab.drag_y) ? pixels_of(c->dab.drag_x)
+                                                                               : pixels_of(c->dab.drag_y);
+    const int32_t reach = pixels_of(c->dab.radius) + drag + 4;
+    const int top = pen->top - reach < 0 ? 0 : pen->top - reach, left = pen->left - reach < 0 ? 0 : pen->left - reach;
+    const int bottom = pen->bottom + reach > height ? height : pen->bottom + reach;
+    const int right = pen->right + reach > width ? width : pen->right + reach;
+    void* memory = 0;
+    if (liquid_block_suite == 0 || top >= bottom || left >= right) return 0;
+    if (liquid_block_suite->AllocateBlock((int64_t)(bottom - top) * (right - left) * 4, &memory) != kXqzNoError)
+        return 0;
+    c->around.top = top;
+    c->around.left = left;
+    c->around.height = bottom - top;
+    c->around.width = right - left;
+    c->around.picture_height = height;
+    c->around.picture_width = width;
+    paint_block_read(liquid_picture_suite, c->target, &c->around, (uint32_t*)memory);
+    return (uint32_t*)memory;
 }
 
 static void spanproc(uint8_t* coverage, int16_t count, int16_t first_col, int16_t row, void* data) {
@@ -73,7 +107,7 @@ static void spanproc(uint8_t* coverage, int16_t count, int16_t first_col, int16_
     const size_t at = (size_t)(first_col - c->clipped.left);
     const int16_t h = (int16_t)(c->corner_h + first_col);
     liquid_picture_suite->GetPictureRow(c->target, kPictureLayerColor, c->picture_row, h, count, c->work_row + at);
-    liquid_span(&c->dab, coverage, count, h, c->picture_row, c->under_row + at, c->work_row + at, fetch, c->target);
+    liquid_span(&c->dab, coverage, count, h, c->picture_row, c->under_row + at, c->work_row + at, fetch, c);
 }
 
 static void storespan(uint8_t* coverage, int16_t count, int16_t first_col, int16_t row, void* data) {
@@ -137,7 +171,10 @@ static void liquid_store_dab(int32_t brush, void* pen, XqzPoint at, const int* p
         liquid_drag_vector(radius, direction, state->grain, c->dab.mode,
                            brush == kLiquidLiquid || brush == kLiquidPinch, &c->dab.drag_x, &c->dab.drag_y);
     XqzRect clip = {0, 0, height, width};
+    uint32_t* around = read_around(c, &pen_rect, height, width);
     xqzForAllPenSpans(suite, pen, at, &clip, c, rectproc, rowproc, spanproc, 0);
+    if (around != 0) liquid_block_suite->DisposeBlock(around);
+    c->around.pixels = 0;
     xqzForAllPenSpans(suite, pen, at, &clip, c, rectproc, store_rowproc, storespan, 0);
 }
 

@@ -16,6 +16,8 @@ extern "C" {
 // The suites the store procedures call, set at lock.
 extern const XqzBrushSuite* liquid_brush_suite;
 extern const XqzPictureSuite* liquid_picture_suite;
+// Memory for the paint a dab's samples reach; without it they are read through the picture suite.
+extern const XqzBlockSuite* liquid_block_suite;
 
 // The store procedure of brush `brush` (1 to 11), null for any other.
 XqzStoreProc liquid_store_proc(uint32_t brush);

@@ -21,41 +21,68 @@ static const int8_t kCombTaken[8][4] = {
     {L, R, -1, -1}, {L, R, UL, DR}, {UL, DR, -1, -1}, {U, D, UL, DR},
 };
 
-static int32_t filter_channel(ReliefFilter filter, int32_t kernel, const int32_t n[9]) {
-    switch (filter) {
-    case kReliefBlur:
-        return (n[UL] + 2 * n[U] + n[UR] + 2 * n[L] + 4 * n[C] + 2 * n[R] + n[DL] + 2 * n[D] + n[DR] + 8) >> 4;
-    case kReliefSharpen:
-        return clamp255(
-            (16 * n[C] - (n[UL] + 2 * n[U] + n[UR] + 2 * n[L] + 2 * n[R] + n[DL] + 2 * n[D] + n[DR]) + 2) >> 2);
-    case kReliefEmboss: return clamp255(2 * n[C] - n[DR]);
-    case kReliefComb: {
-        int32_t v = n[C];
-        for (int i = 0; i < 4; ++i) {
-            if (kCombAdded[kernel][i] >= 0) v += n[kCombAdded[kernel][i]];
-            if (kCombTaken[kernel][i] >= 0) v -= n[kCombTaken[kernel][i]];
-        }
-        return clamp255(v);
+// One channel of one row through a 3x3 filter: each output channel is the
+// weighted sum of the nine neighbours' channels plus `bias`, shifted right
+// (arithmetically) by `shift` and held to 0-255, ORed into `out` at `at`.
+// The weights are constants where the filters below inline this, and the
+// loop has no branch: it runs several pixels at once.
+static inline void filter_pass(const int32_t w[9], int32_t bias, int shift, const uint32_t* above,
+                               const uint32_t* row, const uint32_t* below, int32_t width, int at, uint32_t* out) {
+    for (int32_t x = 0; x < width; ++x) {
+        const int32_t sum = w[UL] * (int32_t)((above[x] >> at) & 0xFF) + w[U] * (int32_t)((above[x + 1] >> at) & 0xFF) +
+                            w[UR] * (int32_t)((above[x + 2] >> at) & 0xFF) + w[L] * (int32_t)((row[x] >> at) & 0xFF) +
+                            w[C] * (int32_t)((row[x + 1] >> at) & 0xFF) + w[R] * (int32_t)((row[x + 2] >> at) & 0xFF) +
+                            w[DL] * (int32_t)((below[x] >> at) & 0xFF) + w[D] * (int32_t)((below[x + 1] >> at) & 0xFF) +
+                            w[DR] * (int32_t)((below[x + 2] >> at) & 0xFF);
+        out[x] |= (uint32_t)clamp255((sum + bias) >> shift) << at;
     }
-    }
-    return n[C];
 }
+
+// The comb's pass, its weights (each -1, 0 or 1) known only when the dab is
+// painted: in 16 bits (its sums lie within +-1275), so that the vector
+// multiplies are the baseline's 16-bit ones.
+static void comb_pass(const int16_t w[9], const uint32_t* above, const uint32_t* row, const uint32_t* below,
+                      int32_t width, int at, uint32_t* out) {
+    for (int32_t x = 0; x < width; ++x) {
+        const int16_t sum =
+            (int16_t)(w[UL] * (int16_t)((above[x] >> at) & 0xFF) + w[U] * (int16_t)((above[x + 1] >> at) & 0xFF) +
+                      w[UR] * (int16_t)((above[x + 2] >> at) & 0xFF) + w[L] * (int16_t)((row[x] >> at) & 0xFF) +
+                      w[C] * (int16_t)((row[x + 1] >> at) & 0xFF) + w[R] * (int16_t)((row[x + 2] >> at) & 0xFF) +
+                      w[DL] * (int16_t)((below[x] >> at) & 0xFF) + w[D] * (int16_t)((below[x + 1] >> at) & 0xFF) +
+                      w[DR] * (int16_t)((below[x + 2] >> at) & 0xFF));
+        out[x] |= (uint32_t)(sum < 0 ? 0 : (sum > 255 ? 255 : sum)) << at;
+    }
+}
+
+static const int32_t kBlurWeights[9] = {1, 2, 1, 2, 4, 2, 1, 2, 1};
+static const int32_t kSharpenWeights[9] = {-1, -2, -1, -2, 16, -2, -1, -2, -1};
+static const int32_t kEmbossWeights[9] = {0, 0, 0, 0, 2, 0, 0, 0, -1};
 
 void relief_filter_row(ReliefFilter filter, int32_t comb_kernel, int keep_top, const uint32_t* above,
                        const uint32_t* row, const uint32_t* below, int32_t width, uint32_t* out) {
-    const int32_t kernel = comb_kernel & 7;
-    for (int32_t x = 0; x < width; ++x) {
-        const uint32_t* rows[3] = {above + x, row + x, below + x};
-        uint32_t pixel = 0;
-        for (int shift = 0; shift <= 24; shift += 8) {
-            if (shift == 24 && (filter != kReliefBlur || keep_top)) {
-                pixel |= row[x + 1] & 0xFF000000u;
-                break;
-            }
-            int32_t n[9];
-            for (int i = 0; i < 9; ++i) n[i] = (int32_t)((rows[i / 3][i % 3] >> shift) & 0xFF);
-            pixel |= (uint32_t)filter_channel(filter, kernel, n) << shift;
+    // The blur without `keep_top` averages the top byte too; every other
+    // filter keeps the centre's.
+    const int channels = filter == kReliefBlur && !keep_top ? 4 : 3;
+    for (int32_t x = 0; x < width; ++x) out[x] = channels == 4 ? 0 : row[x + 1] & 0xFF000000u;
+    int16_t comb[9] = {0, 0, 0, 0, 1, 0, 0, 0, 0};
+    if (filter == kReliefComb) {
+        // The centre plus the kernel's added neighbours less its taken ones
+        // (no neighbour is both).
+        const int32_t kernel = comb_kernel & 7;
+        for (int i = 0; i < 4; ++i) {
+            if (kCombAdded[kernel][i] >= 0) comb[kCombAdded[kernel][i]] += 1;
+            if (kCombTaken[kernel][i] >= 0) comb[kCombTaken[kernel][i]] -= 1;
         }
-        out[x] = pixel;
+    }
+    for (int at = 0; at < 8 * channels; at += 8) {
+        switch (filter) {
+        case kReliefBlur: filter_pass(kBlurWeights, 8, 4, above, row, below, width, at, out); break;
+        case kReliefSharpen: filter_pass(kSharpenWeights, 2, 2, above, row, below, width, at, out); break;
+        case kReliefEmboss: filter_pass(kEmbossWeights, 0, 0, above, row, below, width, at, out); break;
+        case kReliefComb: comb_pass(comb, above, row, below, width, at, out); break;
+        default: // an unknown filter keeps the centre
+            for (int32_t x = 0; x < width; ++x) out[x] |= row[x + 1] & (0xFFu << at);
+            break;
+        }
     }
 }

@@ -13,10 +13,14 @@ static uint64_t mix(uint64_t h, uint64_t v) {
     return h ^ (h >> 31);
 }
 
-uint32_t grain_noise_draw(int32_t stroke_seed, uint32_t dab, int32_t h, int32_t v) {
-    uint64_t x = mix((uint32_t)stroke_seed, dab);
-    x = mix(x, ((uint64_t)(uint32_t)h << 32) | (uint32_t)v);
+// The draw of the pixel (h, v) from the stroke and dab's part of the hash.
+static uint32_t draw_from(uint64_t dab_hash, int32_t h, int32_t v) {
+    const uint64_t x = mix(dab_hash, ((uint64_t)(uint32_t)h << 32) | (uint32_t)v);
     return (uint32_t)(1 + (x % 2147483646ull));
+}
+
+uint32_t grain_noise_draw(int32_t stroke_seed, uint32_t dab, int32_t h, int32_t v) {
+    return draw_from(mix((uint32_t)stroke_seed, dab), h, v);
 }
 
 static int32_t clamp255(int32_t x) { return x < 0 ? 0 : (x > 255 ? 255 : x); }
@@ -35,11 +39,13 @@ void grain_noise_vector(XqzVectorBrushMessage* span, XqzBrushState* state) {
     const int32_t opacity = state->opacity < 0 ? 0 : (state->opacity > 65536 ? 65536 : state->opacity);
     const uint32_t* under = span->under ? span->under : span->dst;
     const int32_t count = (int16_t)span->count;
+    // The stroke and dab's part of every pixel's hash, taken once per span.
+    const uint64_t dab_hash = mix((uint32_t)state->stroke_seed, state->dab_number);
     for (int32_t i = 0; i < count; ++i) {
         const int32_t c = span->coverage[i];
         if (c == 0) continue;
         const uint32_t pixel = span->dst[i];
-        const uint32_t draw = grain_noise_draw(state->stroke_seed, state->dab_number, span->h + i, span->v);
+        const uint32_t draw = draw_from(dab_hash, span->h + i, span->v);
         int32_t e = grain_noise_step(c, span->grain[i], draw, opacity);
         const int32_t u = (int32_t)(under[i] >> 24);
         if (mode == 2) e = (u * e) >> 8;

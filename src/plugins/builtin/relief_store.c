@@ -34,8 +34,8 @@ uint32_t relief_store_blend(uint32_t old, uint32_t source, int32_t weight, int b
     for (int shift = 0; shift <= (blend_top ? 24 : 16); shift += 8) {
         const int32_t x = (int32_t)((old >> shift) & 0xFF), s = (int32_t)((source >> shift) & 0xFF);
         const int64_t step = (int64_t)(s - x) * weight + 16384;
-        // floor division by 32768, for negative steps too
-        const int32_t q = (int32_t)(step >= 0 ? step / 32768 : -((-step + 32767) / 32768));
+        // floor division by 32768, for negative steps too: the arithmetic shift
+        const int32_t q = (int32_t)(step >> 15);
         out |= (uint32_t)((x + q) & 0xFF) << shift;
     }
     return out;

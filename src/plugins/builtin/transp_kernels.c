@@ -7,10 +7,7 @@
 
 #include <stddef.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "plugins/builtin/paint_block.h"
 #include "plugins/builtin/relief_store.h"
 
 const XqzBrushSuite* transp_brush_suite = 0;
@@ -66,14 +63,13 @@ static uint32_t clear_as_white(uint32_t p) { return p == 0xFF000000u ? 0xFFFFFFF
 
 static uint32_t toward(uint32_t x, uint32_t n, int32_t weight) {
     const int64_t step = ((int64_t)n - (int64_t)x) * weight + 16384;
-    // floor division by 32768 for negative steps too
-    const int64_t q = step >= 0 ? step / 32768 : -((-step + 32767) / 32768);
-    return (uint32_t)((int64_t)x + q);
+    // floor division by 32768 for negative steps too: the arithmetic shift
+    return (uint32_t)((int64_t)x + (step >> 15));
 }
 
-uint32_t confusion_pixel(const uint32_t n[9], int32_t weight, int write_mask) {
-    int32_t l[9], sum = 0;
-    for (int i = 0; i < 9; ++i) sum += l[i] = luminance(n[i], write_mask);
+// Confusion's pixel from the neighbourhood and its nine luminances.
+static uint32_t confusion_from(const uint32_t n[9], const int32_t l[9], int32_t weight, int write_mask) {
+    const int32_t sum = l[0] + l[1] + l[2] + l[3] + l[4] + l[5] + l[6] + l[7] + l[8];
     const int32_t mean = (sum + 5) / 9;
     int chosen = 4;
     int32_t best = 0;
@@ -92,6 +88,12 @@ uint32_t confusion_pixel(const uint32_t n[9], int32_t weight, int write_mask) {
     for (int shift = 0; shift <= (write_mask ? 24 : 16); shift += 8)
         out |= toward((c >> shift) & 0xFF, (t >> shift) & 0xFF, weight) << shift;
     return out;
+}
+
+uint32_t confusion_pixel(const uint32_t n[9], int32_t weight, int write_mask) {
+    int32_t l[9];
+    for (int i = 0; i < 9; ++i) l[i] = luminance(n[i], write_mask);
+    return confusion_from(n, l, weight, write_mask);
 }
 
 static void read_row(XqzPicture picture, int y, int left, int right, int height, int width, uint32_t* row) {
@@ -135,10 +137,15 @@ void confusion_store(void* stroke, void* pen, XqzPoint at, int* position, void* 
     const XqzRect clipped = area.clipped;
     const int top = clipped.top, left = clipped.left, bottom = clipped.bottom, right = clipped.right;
     const int cw = right - left, ch = bottom - top;
-    uint32_t* memory = dab_memory((size_t)(cw + 2) * 3 + (size_t)cw * (size_t)ch + (size_t)cw);
+    // Three rows of paint, their luminances (each pixel's taken once, not
+    // once for each of the nine neighbourhoods it lies in), the dab's new
+    // pixels and a row of the paint under them.
+    uint32_t* memory = dab_memory((size_t)(cw + 2) * 6 + (size_t)cw * (size_t)ch + (size_t)cw);
     if (memory == 0) return;
     uint32_t* rows[3] = {memory, memory + cw + 2, memory + 2 * (cw + 2)};
-    uint32_t* processed = memory + 3 * (cw + 2);
+    int32_t* lums[3] = {(int32_t*)(memory + 3 * (cw + 2)), (int32_t*)(memory + 4 * (cw + 2)),
+                        (int32_t*)(memory + 5 * (cw + 2))};
+    uint32_t* processed = memory + 6 * (cw + 2);
     uint32_t* under = processed + (size_t)cw * (size_t)ch;
     const int mode = state->draw_mode & kXqzDrawModeMask, write_mask = state->write_mask != 0;
     pictures->TouchCanvas();
@@ -146,8 +153,13 @@ void confusion_store(void* stroke, void* pen, XqzPoint at, int* position, void* 
     int32_t o257 = state->opacity_257 > 257 ? 257 : state->opacity_257;
     read_row(picture, top - 1, left, right, height, width, rows[0]);
     read_row(picture, top, left, right, height, width, rows[1]);
+    for (int i = 0; i < cw + 2; ++i) {
+        lums[0][i] = luminance(rows[0][i], write_mask);
+        lums[1][i] = luminance(rows[1][i], write_mask);
+    }
     for (int y = top; y < bottom; ++y) {
         read_row(picture, y + 1, left, right, height, width, rows[2]);
+        for (int i = 0; i < cw + 2; ++i) lums[2][i] = luminance(rows[2][i], write_mask);
         uint32_t* out = processed + (size_t)(y - top) * (size_t)cw;
         if (state->read_under)
             pictures->GetPictureRow(picture, kPictureLayerComposite, (int16_t)y, (int16_t)left, (int16_t)cw, under);
@@ -162,12 +174,18 @@ void confusion_store(void* stroke, void* pen, XqzPoint at, int* position, void* 
             }
             const uint32_t n[9] = {rows[0][i], rows[0][i + 1], rows[0][i + 2], rows[1][i], rows[1][i + 1],
                                    rows[1][i + 2], rows[2][i], rows[2][i + 1], rows[2][i + 2]};
-            out[i] = confusion_pixel(n, (o257 * m) / 2, write_mask);
+            const int32_t l[9] = {lums[0][i], lums[0][i + 1], lums[0][i + 2], lums[1][i], lums[1][i + 1],
+                                  lums[1][i + 2], lums[2][i], lums[2][i + 1], lums[2][i + 2]};
+            out[i] = confusion_from(n, l, (o257 * m) / 2, write_mask);
         }
         uint32_t* oldest = rows[0];
         rows[0] = rows[1];
         rows[1] = rows[2];
         rows[2] = oldest;
+        int32_t* oldest_lum = lums[0];
+        lums[0] = lums[1];
+        lums[1] = lums[2];
+        lums[2] = oldest_lum;
     }
     for (int y = top; y < bottom; ++y)
         pictures->PutPictureRow(picture, kPictureLayerColor, (int16_t)y, (int16_t)left, (int16_t)cw,
@@ -189,110 +207,10 @@ uint32_t scratch_draw(int32_t stroke_seed, uint32_t dab, int32_t x, int32_t y) {
     return h & 0xFFFFu;
 }
 
-// The paint around a dab, read before the walk so that the workers sample
-// it without calling a suite: rows top..top+height-1 and columns
-// left..left+width-1 of a picture of picture_height x picture_width.
-typedef struct ScratchPaint {
-    const uint32_t* pixels;
-    int top, left, width, height;
-    int picture_height, picture_width;
-    int whiten; /* a layer: its fully transparent black reads as white */
-} ScratchPaint;
-
-static int32_t min_int(int32_t a, int32_t b) { return a < b ? a : b; }
-
-// The first of the four samples along one axis and its fraction: the
-// position less one and a half pixels, kept so the four stay on the picture.
-static int cubic_start(int32_t position, int size, int32_t* fraction) {
-    int64_t from = (int64_t)position - 3 * 32768;
-    const int64_t last = (int64_t)(size - 4 > 0 ? size - 4 : 0) << 16;
-    if (from < 0) from = 0;
-    if (from > last) from = last;
-    *fraction = (int32_t)(from & 0xFFFF);
-    return (int)(from >> 16);
-}
-
-// The weights of cubic Lagrange interpolation through the samples at -1, 0,
-// 1 and 2, at the fraction taken in 4096 steps.
-static void cubic_weights(int32_t fraction, float w[4]) {
-    const float t = (float)((fraction & 0xFFFF) >> 4) / 4096.0f;
-    w[0] = -t * (t - 1) * (t - 2) / 6;
-    w[1] = (t + 1) * (t - 1) * (t - 2) / 2;
-    w[2] = -(t + 1) * t * (t - 2) / 2;
-    w[3] = (t + 1) * t * (t - 1) / 6;
-}
-
-// The word of the paint at (row, column) of the picture, held to the rows
-// and columns read, a layer's clear black as white.
-static uint32_t scratch_word(const ScratchPaint* paint, int row, int column) {
-    row = min_int(row, paint->picture_height - 1) - paint->top;
-    row = row < 0 ? 0 : (row >= paint->height ? paint->height - 1 : row);
-    column = min_int(column, paint->picture_width - 1) - paint->left;
-    column = column < 0 ? 0 : (column >= paint->width ? paint->width - 1 : column);
-    const uint32_t p = paint->pixels[(size_t)row * (size_t)paint->width + (size_t)column];
-    return paint->whiten && p == 0xFF000000u ? 0xFFFFFFFFu : p;
-}
-
-// The paint at (x, y) (16.16), interpolated from the sixteen pixels around it
-// as the picture suite's interpolated read does. Each channel is summed down
-// each column, then across, in single precision; with SSE2 the four channels
-// take the four lanes, each lane in the same order of operations.
-static uint32_t scratch_sample(const ScratchPaint* paint, int32_t x, int32_t y) {
-    int32_t fx = 0, fy = 0;
-    const int left = cubic_start(x, paint->picture_width, &fx), top = cubic_start(y, paint->picture_height, &fy);
-    float wx[4], wy[4];
-    cubic_weights(fx, wx);
-    cubic_weights(fy, wy);
-    uint32_t words[4][4];
-    const int inside = top - paint->top >= 0 && top + 3 - paint->top < paint->height && top + 3 < paint->picture_height &&
-                       left - paint->left >= 0 && left + 3 - paint->left < paint->width &&
-                       left + 3 < paint->picture_width;
-    if (inside) {
-        // The sixteen pixels lie in the rows and columns read: no holding.
-        const uint32_t* from = paint->pixels + (size_t)(top - paint->top) * (size_t)paint->width + (size_t)(left - paint->left);
-        for (int r = 0; r < 4; ++r, from += paint->width)
-            for (int c = 0; c < 4; ++c)
-                words[r][c] = paint->whiten && from[c] == 0xFF000000u ? 0xFFFFFFFFu : from[c];
-    } else {
-        for (int r = 0; r < 4; ++r)
-            for (int c = 0; c < 4; ++c) words[r][c] = scratch_word(paint, top + r, left + c);
-    }
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    __m128 across = _mm_setzero_ps();
-    for (int c = 0; c < 4; ++c) {
-        __m128 down = _mm_setzero_ps();
-        for (int r = 0; r < 4; ++r) {
-            const __m128i bytes = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128((int)words[r][c]), zero), zero);
-            down = _mm_add_ps(down, _mm_mul_ps(_mm_set1_ps(wy[r]), _mm_cvtepi32_ps(bytes)));
-        }
-        across = _mm_add_ps(across, _mm_mul_ps(_mm_set1_ps(wx[c]), down));
-    }
-    __m128 value = _mm_add_ps(across, _mm_set1_ps(0.5f));
-    value = _mm_min_ps(_mm_max_ps(value, _mm_setzero_ps()), _mm_set1_ps(255.0f));
-    const __m128i whole = _mm_cvttps_epi32(value);
-    return (uint32_t)_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(whole, zero), zero));
-#else
-    uint32_t result = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        float across = 0;
-        for (int c = 0; c < 4; ++c) {
-            float down = 0;
-            for (int r = 0; r < 4; ++r) down += wy[r] * (float)((words[r][c] >> shift) & 0xFF);
-            across += wx[c] * down;
-        }
-        float value = across + 0.5f;
-        value = value < 0.0f ? 0.0f : (value > 255.0f ? 255.0f : value);
-        result |= (uint32_t)value << shift;
-    }
-    return result;
-#endif
-}
-
 // What the span walk reads while it reworks the rows of one dab; each row
 // writes only its own part of `processed`.
 typedef struct ScratchDab {
-    ScratchPaint paint;
+    PaintBlock paint;
     int32_t dx, dy;          /* the cross-stroke step, 16.16 */
     int32_t o257, mode;
     int32_t stroke_seed;
@@ -328,7 +246,7 @@ static void scratch_span(uint8_t* coverage, int16_t count, int16_t first_col, in
         const int32_t X = (x0 + i) * 65536 + 32768;
         const int64_t r = scratch_draw(d->stroke_seed, d->dab, x0 + i, y);
         const int32_t u = (int32_t)((int64_t)d->dy * r / 65536), v = (int32_t)((int64_t)d->dx * r / 65536);
-        const uint32_t s1 = scratch_sample(&d->paint, X - u, Y + v), s2 = scratch_sample(&d->paint, X + u, Y - v);
+        const uint32_t s1 = paint_block_sample(&d->paint, X - u, Y + v), s2 = paint_block_sample(&d->paint, X + u, Y - v);
         uint32_t average = 0;
         for (int shift = 0; shift <= 24; shift += 8)
             average |= ((((s1 >> shift) & 0xFF) >> 1) + (((s2 >> shift) & 0xFF) >> 1)) << shift;
@@ -389,24 +307,19 @@ void scratch_store(void* stroke, void* pen, XqzPoint at, int* position, void* ta
     // samples of the interpolation either side), read here: the workers call
     // no suite, as the picture's tiles are not to be loaded from them.
     const int mx = (int)((d.dy < 0 ? -(int64_t)d.dy : d.dy) >> 16) + 5, my = (int)((d.dx < 0 ? -(int64_t)d.dx : d.dx) >> 16) + 5;
-    ScratchPaint* paint = &d.paint;
+    PaintBlock* paint = &d.paint;
     paint->top = top - my < 0 ? 0 : top - my;
     paint->left = left - mx < 0 ? 0 : left - mx;
     paint->height = (bottom + my > area.height ? area.height : bottom + my) - paint->top;
     paint->width = (right + mx > area.width ? area.width : right + mx) - paint->left;
     paint->picture_height = area.height;
     paint->picture_width = area.width;
-    XqzPicture canvas = 0;
-    paint->whiten = pictures->GetCurrentCanvas(&canvas) == kXqzNoError && canvas != picture;
     uint32_t* around = dab_memory((size_t)paint->width * (size_t)paint->height);
     if (around == 0) {
         dab_memory_free(d.processed);
         return;
     }
-    for (int y = 0; y < paint->height; ++y)
-        pictures->GetPictureRow(picture, kPictureLayerColor, (int16_t)(paint->top + y), (int16_t)paint->left,
-                                (int16_t)paint->width, around + (size_t)y * (size_t)paint->width);
-    paint->pixels = around;
+    paint_block_read(pictures, picture, paint, around);
     xqzForAllPenSpans(brush, pen, at, &clipped, &d, 0, 0, scratch_span, scratch_dab);
     for (int y = top; y < bottom; ++y)
         pictures->PutPictureRow(picture, kPictureLayerColor, (int16_t)y, (int16_t)left, (int16_t)cw,

@@ -289,6 +289,49 @@ TEST_F(LnxFontTest, AGlyphTracedAgainDeliversWhatItsFirstTraceDid) {
     font->Release();
 }
 
+TEST_F(LnxFontTest, EachFontTracesTheFaceItsNameNamesAsNamesChange) {
+    // Fonts of two faces traced in turn, and a font whose name changes
+    // between traces, each deliver their own face's outline: the same as a
+    // font of that name alone. A name is read up to a NUL in it.
+    const auto trace = [](TKvoFont* font, Recorder& recorder) {
+        TKvoCharacterMetrics metrics;
+        return font->BuildOutline(RecordMove, RecordLine, RecordQuad, RecordCubic, RecordClose, 'a', metrics,
+                                  &recorder);
+    };
+    TKvoFont* sans = Font("DejaVu Sans", 36.0f);
+    TKvoFont* serif = Font("DejaVu Serif", 36.0f);
+    Recorder sans_alone, serif_alone;
+    ASSERT_EQ(trace(sans, sans_alone), 0u);
+    ASSERT_EQ(trace(serif, serif_alone), 0u);
+    ASSERT_FALSE(SameCalls(sans_alone, serif_alone)) << "the faces differ";
+    for (int round = 0; round < 2; ++round) {
+        Recorder a, b;
+        ASSERT_EQ(trace(sans, a), 0u);
+        ASSERT_EQ(trace(serif, b), 0u);
+        EXPECT_TRUE(SameCalls(a, sans_alone)) << round;
+        EXPECT_TRUE(SameCalls(b, serif_alone)) << round;
+    }
+    TKvoFont* renamed = Font("DejaVu Sans", 36.0f);
+    TKvoStringUTF8 with_nul("DejaVu Serif");
+    with_nul += char16_t(0);
+    with_nul += 'x';
+    const struct {
+        TKvoStringUTF8 name;
+        const Recorder* expected;
+    } names[] = {{TKvoStringUTF8("DejaVu Serif"), &serif_alone},
+                 {TKvoStringUTF8("DejaVu Sans"), &sans_alone},
+                 {with_nul, &serif_alone}};
+    for (const auto& n : names) {
+        renamed->SetName(n.name);
+        Recorder r;
+        ASSERT_EQ(trace(renamed, r), 0u);
+        EXPECT_TRUE(SameCalls(r, *n.expected)) << LnxFontUtf8(n.name);
+    }
+    renamed->Release();
+    serif->Release();
+    sans->Release();
+}
+
 TEST_F(LnxFontTest, PostScriptAndUnknownNamesStillGiveAnOutline) {
     for (const char* name : {"DejaVuSans-Bold", "No Such Font Anywhere"}) {
         TKvoFont* font = Font(name, 72.0f);
