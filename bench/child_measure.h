@@ -36,6 +36,9 @@ inline std::map<std::string, double> MeasureInChild(const char* variable, const 
         return figures;
     }
     path[length] = '\0';
+    // The child runs this very program through /proc/self/exe, which holds
+    // even when the file its path names was rebuilt (replaced) during the run.
+    static char self[] = "/proc/self/exe";
     int output[2];
     if (::pipe(output) != 0) {
         error = "no pipe";
@@ -54,7 +57,7 @@ inline std::map<std::string, double> MeasureInChild(const char* variable, const 
     std::string argument = "--benchmark_filter=" + filter;
     char* argv[] = {path, argument.data(), nullptr};
     pid_t child = 0;
-    const int spawned = posix_spawn(&child, path, &actions, nullptr, argv, envp.data());
+    const int spawned = posix_spawn(&child, self, &actions, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(output[1]);
     if (spawned != 0) {

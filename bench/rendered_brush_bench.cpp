@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "brush/engine/be_stroke.h"
+#include "brush/engine/brush_dynamics.h"
 #include "brush/engine/brush_host.h"
 #include "brush/engine/brush_registry.h"
 #include "brush/engine/engine_context.h"
@@ -40,6 +41,13 @@ void BM_RenderedBrushStroke500(benchmark::State& state) {
     CBrushGlobals globals;
     globals.color = 0x00203040u;
     CRenderedBrush tool(kRenderedBrushType, &globals);
+    // The paint well samples the picture painted, which a stroke binds for
+    // the dynamics: here the scrap layer with no document under it, not the
+    // closed document an earlier stroke left bound.
+    glbDynamics.main_drawing_picture = l;
+    glbDynamics.main_drawing_buffer = nullptr;
+    glbDynamics.layer_origin_h = glbDynamics.layer_origin_v = 0;
+    glbDynamics.pick_up_underlying = false;
     for (auto _ : state) {
         tool.SetUpStroke(g_engine_stroke(), l, nullptr, nullptr);
         tool.mapped_stroke()->warp()->SetMulticore(state.range(0) != 0);
@@ -64,6 +72,7 @@ void BM_RenderedBrushStroke500(benchmark::State& state) {
     }
     BrushHost::set(before);
     state.SetItemsProcessed(state.iterations() * 500);
+    glbDynamics.main_drawing_picture = nullptr;
     dispose_picture(l);
 }
 BENCHMARK(BM_RenderedBrushStroke500)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);

@@ -105,7 +105,9 @@ public:
 // The program on screen, started once in the child.
 class WindowProgram {
 public:
-    WindowProgram() : mProgram("orvella-shape-drag-bench") {
+    // The screen has room for the window's size below: on Qt's own 800 x 800
+    // screen the palettes leave the view too narrow for the ring's anchor.
+    WindowProgram() : mProgram("orvella-shape-drag-bench", 1920, 1200) {
         if (!mProgram.launched()) mWhy = "the program did not start";
         else if (App::NewHeadlessDocument(kWidth, kHeight, "drag") == nullptr) mWhy = "the document was not made";
         else if (view() == nullptr) mWhy = "the document has no window";
@@ -227,7 +229,9 @@ void MeasureHere() {
     const CFixedPoint2 anchor = r[0].point;
     const QPoint press = WindowOf(area, anchor);
     const QRect shown = area->pictureWindowRect() & view->rect();
-    if (!shown.contains(press - QPoint(kSteps * kStepPixels, 0))) {
+    // The press and the whole drag fall on the picture in the view, or the
+    // press never reaches the tool.
+    if (!shown.contains(press) || !shown.contains(press - QPoint(kSteps * kStepPixels, 0))) {
         std::printf("error the drag is not in view (press %d,%d; shown %d,%d %dx%d; zoom %.3f)\n", press.x(), press.y(),
                     shown.x(), shown.y(), shown.width(), shown.height(), scale);
         return;

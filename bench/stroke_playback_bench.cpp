@@ -70,6 +70,65 @@ std::vector<unsigned char> playbackSession(const std::string& text) {
     return bytes;
 }
 
+// The brush engine as the process had it: its context, current brush, bound
+// procedures and hosts, and whether a started program had it running.
+struct EngineSetup {
+    EngineContext context;
+    ActiveBrush brush;
+    method_binding binding;
+    IEngineStrokeHost* stroke = nullptr;
+    IEngineDisplayHost* display = nullptr;
+    IEngineAppHost* app = nullptr;
+    IEngineColourHost* colour = nullptr;
+    IEnginePaperHost* paper = nullptr;
+    IEngineVariantHost* variant = nullptr;
+    IEngineToolHost* tool = nullptr;
+    IEngineLayerHost* layerHost = nullptr;
+    IEngineCloneHost* clone = nullptr;
+    IEngineWetHost* wet = nullptr;
+
+    template <class Slot>
+    static auto* Held() {
+        auto* held = Slot::set(nullptr);
+        Slot::set(held);
+        return held;
+    }
+    static EngineSetup Current() {
+        EngineSetup s{engine_context(), active_brush(), installed_method_binding()};
+        s.stroke = Held<EngineStrokeHost>();
+        s.display = Held<EngineDisplayHost>();
+        s.app = Held<EngineAppHost>();
+        s.colour = Held<EngineColourHost>();
+        s.paper = Held<EnginePaperHost>();
+        s.variant = Held<EngineVariantHost>();
+        s.tool = Held<EngineToolHost>();
+        s.layerHost = Held<EngineLayerHost>();
+        s.clone = Held<EngineCloneHost>();
+        s.wet = Held<EngineWetHost>();
+        return s;
+    }
+    // A started program registered its hosts; without one there is nothing
+    // to give back beyond the fresh engine the benchmark leaves.
+    void GiveBack() const {
+        if (stroke == nullptr && app == nullptr) return;
+        EngineStrokeHost::set(stroke);
+        EngineDisplayHost::set(display);
+        EngineAppHost::set(app);
+        EngineColourHost::set(colour);
+        EnginePaperHost::set(paper);
+        EngineVariantHost::set(variant);
+        EngineToolHost::set(tool);
+        EngineLayerHost::set(layerHost);
+        EngineCloneHost::set(clone);
+        EngineWetHost::set(wet);
+        engine_context() = context;
+        (void)BrushEngine_brush_init(*RIP_instance());
+        active_brush() = brush;
+        install_method_binding(binding);
+        set_pen_type();
+    }
+};
+
 class PlaybackBenchHost : public Zantiq::Orvella::Script::IPlaybackHost {
 public:
     canvas* ActiveDocument() override { return doc; }
@@ -88,6 +147,9 @@ void BM_StrokeScriptPlayback(benchmark::State& state) {
         return;
     }
     BrushStateRec* const mixes_before = pBSR;
+    // A program an earlier benchmark started paints on after this one: the
+    // engine, its context, brush and hosts it had are given back at the end.
+    const EngineSetup before = EngineSetup::Current();
     EngineContext context;
     fill_stroke_host(context);
     context.main_rsrcid = rsrc;
@@ -145,6 +207,7 @@ void BM_StrokeScriptPlayback(benchmark::State& state) {
         dispose_picture(doc);
     }
     CloseResFile(rsrc);
+    before.GiveBack();
 }
 BENCHMARK(BM_StrokeScriptPlayback)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -76,6 +76,8 @@ SideStroke PaintOursWithSymmetry(const std::vector<BrushSavePnt>& points, bool k
     canvas* doc = NewHeadlessDocument(kSymSide, kSymSide);
     if (doc == nullptr) return out;
     SetSymmetry(*doc, kaleidoscope);
+    // The started program's brush, not a wet one an earlier benchmark chose.
+    Program::get().choose_default_brush();
     active_brush().bdef.radius = kSymRadius;
     if (build_brush(nullptr, nullptr) != kBuildDone) {
         CloseHeadlessDocument(doc);

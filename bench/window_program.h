@@ -2,6 +2,7 @@
 // offscreen platform, with the user's folders of its own, the on-screen
 // parts, the shell and its bridge to Qt's event loop, launched with the new
 // document of a start. Made once per process (Qt allows one application).
+// Qt's offscreen screen is 800 x 800 unless a benchmark asks for another size.
 #pragma once
 
 #include <QApplication>
@@ -9,8 +10,10 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "app/app_services_impl.h"
 #include "app/platform_environment.h"
@@ -26,10 +29,24 @@ namespace bench_window {
 class OnScreenProgram {
 public:
     // The user's folders are made under a name starting with folderPrefix;
-    // launched() is false when they or the start failed.
-    explicit OnScreenProgram(const char* folderPrefix) {
-        if (bench_user_folders(folderPrefix).empty()) return;
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // launched() is false when they or the start failed. With a screen size
+    // the offscreen screen has that size (room for a big window beside the
+    // palettes); without, Qt's own.
+    explicit OnScreenProgram(const char* folderPrefix, int screenWidth = 0, int screenHeight = 0) {
+        const std::string folder = bench_user_folders(folderPrefix);
+        if (folder.empty()) return;
+        std::string platform = "offscreen";
+        if (screenWidth > 0 && screenHeight > 0) {
+            const std::string config = folder + "/offscreen-screen.json";
+            std::ofstream out(config);
+            out << "{\"screens\": [{\"name\": \"bench\", \"x\": 0, \"y\": 0, \"width\": " << screenWidth
+                << ", \"height\": " << screenHeight
+                << ", \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}\n";
+            out.close();
+            if (!out) return;
+            platform += ":configfile=" + config;
+        }
+        ::setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
         static int argc = 1;
         static char name[] = "orvella_bench";
         static char* argv[] = {name, nullptr};
