@@ -1,6 +1,10 @@
 // The filter brushes' 3x3 filters, per 8-bit channel.
 #include "plugins/builtin/relief_filters.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 static int32_t clamp255(int32_t x) { return x < 0 ? 0 : (x > 255 ? 255 : x); }
 
 int32_t relief_comb_kernel(int32_t direction) {
@@ -54,6 +58,45 @@ static void comb_pass(const int16_t w[9], const uint32_t* above, const uint32_t*
     }
 }
 
+#if defined(__SSE2__)
+// Four pixels of a row at a time, every channel in a 16-bit lane: each
+// filter's sums stay within -3060..4082 and its bias and arithmetic shift
+// are the scalar pass's, the pack to bytes holds them to 0-255 as it does.
+// The top byte is the centre's unless `all_four` asks for it filtered too.
+// Returns how many pixels it filtered (a multiple of four).
+static int32_t filter_four(const int16_t w[9], int16_t bias, int shift, int all_four, const uint32_t* above,
+                           const uint32_t* row, const uint32_t* below, int32_t width, uint32_t* out) {
+    const uint32_t* rows[3] = {above, row, below};
+    // Only the taps with a weight: the relief has two, the comb three or five.
+    int taps = 0, tap_row[9], tap_col[9];
+    __m128i tap_w[9];
+    for (int k = 0; k < 9; ++k)
+        if (w[k] != 0) {
+            tap_row[taps] = k / 3;
+            tap_col[taps] = k % 3;
+            tap_w[taps++] = _mm_set1_epi16(w[k]);
+        }
+    const __m128i zero = _mm_setzero_si128(), add = _mm_set1_epi16(bias);
+    const __m128i top = _mm_set1_epi32(all_four ? 0 : (int)0xFF000000u);
+    int32_t x = 0;
+    for (; x + 4 <= width; x += 4) {
+        __m128i lo = add, hi = add;
+        for (int t = 0; t < taps; ++t) {
+            const __m128i p = _mm_loadu_si128((const __m128i*)(rows[tap_row[t]] + x + tap_col[t]));
+            lo = _mm_add_epi16(lo, _mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), tap_w[t]));
+            hi = _mm_add_epi16(hi, _mm_mullo_epi16(_mm_unpackhi_epi8(p, zero), tap_w[t]));
+        }
+        lo = _mm_srai_epi16(lo, shift);
+        hi = _mm_srai_epi16(hi, shift);
+        const __m128i filtered = _mm_packus_epi16(lo, hi);
+        const __m128i centre = _mm_loadu_si128((const __m128i*)(row + x + 1));
+        _mm_storeu_si128((__m128i*)(out + x),
+                         _mm_or_si128(_mm_andnot_si128(top, filtered), _mm_and_si128(top, centre)));
+    }
+    return x;
+}
+#endif
+
 static const int32_t kBlurWeights[9] = {1, 2, 1, 2, 4, 2, 1, 2, 1};
 static const int32_t kSharpenWeights[9] = {-1, -2, -1, -2, 16, -2, -1, -2, -1};
 static const int32_t kEmbossWeights[9] = {0, 0, 0, 0, 2, 0, 0, 0, -1};
@@ -63,7 +106,6 @@ void relief_filter_row(ReliefFilter filter, int32_t comb_kernel, int keep_top, c
     // The blur without `keep_top` averages the top byte too; every other
     // filter keeps the centre's.
     const int channels = filter == kReliefBlur && !keep_top ? 4 : 3;
-    for (int32_t x = 0; x < width; ++x) out[x] = channels == 4 ? 0 : row[x + 1] & 0xFF000000u;
     int16_t comb[9] = {0, 0, 0, 0, 1, 0, 0, 0, 0};
     if (filter == kReliefComb) {
         // The centre plus the kernel's added neighbours less its taken ones
@@ -74,6 +116,28 @@ void relief_filter_row(ReliefFilter filter, int32_t comb_kernel, int keep_top, c
             if (kCombTaken[kernel][i] >= 0) comb[kCombTaken[kernel][i]] -= 1;
         }
     }
+    int32_t done = 0;
+#if defined(__SSE2__)
+    {
+        static const int16_t kBlur16[9] = {1, 2, 1, 2, 4, 2, 1, 2, 1};
+        static const int16_t kSharpen16[9] = {-1, -2, -1, -2, 16, -2, -1, -2, -1};
+        static const int16_t kEmboss16[9] = {0, 0, 0, 0, 2, 0, 0, 0, -1};
+        switch (filter) {
+        case kReliefBlur: done = filter_four(kBlur16, 8, 4, channels == 4, above, row, below, width, out); break;
+        case kReliefSharpen: done = filter_four(kSharpen16, 2, 2, 0, above, row, below, width, out); break;
+        case kReliefEmboss: done = filter_four(kEmboss16, 0, 0, 0, above, row, below, width, out); break;
+        case kReliefComb: done = filter_four(comb, 0, 0, 0, above, row, below, width, out); break;
+        default: break;
+        }
+    }
+#endif
+    // The pixels left over, one channel at a time.
+    above += done;
+    row += done;
+    below += done;
+    out += done;
+    width -= done;
+    for (int32_t x = 0; x < width; ++x) out[x] = channels == 4 ? 0 : row[x + 1] & 0xFF000000u;
     for (int at = 0; at < 8 * channels; at += 8) {
         switch (filter) {
         case kReliefBlur: filter_pass(kBlurWeights, 8, 4, above, row, below, width, at, out); break;

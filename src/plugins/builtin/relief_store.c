@@ -2,6 +2,9 @@
 #include "plugins/builtin/relief_store.h"
 
 #include <stddef.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "plugins/builtin/relief_filters.h"
 
@@ -56,12 +59,59 @@ typedef struct ReliefDab {
 
 static void* the_dab(void* data) { return data; }
 
+#if defined(__SSE2__)
+// Four pixels blended as relief_store_blend() blends them, each channel's
+// step (s - x) * weight + 16384 a whole 32-bit product and sum of one
+// multiply-add; the weights within 0..32767, so each step lands between the
+// old channel and the source's and the pack to bytes keeps it as it is.
+static void blend_four(uint32_t* out, const uint32_t* source, const int32_t weight[4], int blend_top) {
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1);
+    const __m128i old = _mm_loadu_si128((const __m128i*)out), src = _mm_loadu_si128((const __m128i*)source);
+    const __m128i x_lo = _mm_unpacklo_epi8(old, zero), x_hi = _mm_unpackhi_epi8(old, zero);
+    const __m128i d_lo = _mm_sub_epi16(_mm_unpacklo_epi8(src, zero), x_lo);
+    const __m128i d_hi = _mm_sub_epi16(_mm_unpackhi_epi8(src, zero), x_hi);
+    const __m128i d[4] = {_mm_unpacklo_epi16(d_lo, one), _mm_unpackhi_epi16(d_lo, one), _mm_unpacklo_epi16(d_hi, one),
+                          _mm_unpackhi_epi16(d_hi, one)};
+    const __m128i x[4] = {_mm_unpacklo_epi16(x_lo, zero), _mm_unpackhi_epi16(x_lo, zero), _mm_unpacklo_epi16(x_hi, zero),
+                          _mm_unpackhi_epi16(x_hi, zero)};
+    __m128i moved[4];
+    for (int k = 0; k < 4; ++k) {
+        const __m128i w = _mm_set1_epi32((int)(((uint32_t)16384 << 16) | (uint32_t)weight[k]));
+        moved[k] = _mm_add_epi32(x[k], _mm_srai_epi32(_mm_madd_epi16(d[k], w), 15));
+    }
+    __m128i blended = _mm_packus_epi16(_mm_packs_epi32(moved[0], moved[1]), _mm_packs_epi32(moved[2], moved[3]));
+    if (!blend_top) {
+        const __m128i top = _mm_set1_epi32((int)0xFF000000u);
+        blended = _mm_or_si128(_mm_andnot_si128(top, blended), _mm_and_si128(top, old));
+    }
+    _mm_storeu_si128((__m128i*)out, blended);
+}
+#endif
+
 static void blend_span(uint8_t* coverage, int16_t count, int16_t first_col, int16_t row, void* data) {
     const ReliefDab* d = (const ReliefDab*)data;
     const size_t at = (size_t)(d->corner_v + row - d->top) * (size_t)d->width + (size_t)(d->corner_h + first_col - d->left);
     const uint32_t* filtered = d->filtered + at;
     uint32_t* out = d->out + at;
-    for (int i = 0; i < count; ++i) {
+    int i = 0;
+#if defined(__SSE2__)
+    // Four at a time while their weights fit the lanes (an uncovered pixel's
+    // weight is 0 and leaves it as it is); the rest, and a span whose
+    // opacity is out of range, one by one below.
+    for (; i + 4 <= count; i += 4) {
+        int32_t weight[4];
+        int fits = 1;
+        for (int j = 0; j < 4; ++j) {
+            const uint32_t below =
+                d->under ? d->under[at + (size_t)(i + j)] : (d->under_is_filtered ? filtered[i + j] : out[i + j]);
+            weight[j] = relief_store_weight(d->mode, coverage[i + j], (int32_t)(below >> 24), d->state);
+            fits &= weight[j] >= 0 && weight[j] <= 32767;
+        }
+        if (!fits) break;
+        blend_four(out + i, filtered + i, weight, d->blend_top);
+    }
+#endif
+    for (; i < count; ++i) {
         if (coverage[i] == 0) continue;
         const uint32_t below = d->under ? d->under[at + (size_t)i] : (d->under_is_filtered ? filtered[i] : out[i]);
         const int32_t weight = relief_store_weight(d->mode, coverage[i], (int32_t)(below >> 24), d->state);
