@@ -2,6 +2,7 @@
 #include "plugins/builtin/relief_store.h"
 
 #include <stddef.h>
+#include <string.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -95,21 +96,31 @@ static void blend_span(uint8_t* coverage, int16_t count, int16_t first_col, int1
     uint32_t* out = d->out + at;
     int i = 0;
 #if defined(__SSE2__)
-    // Four at a time while their weights fit the lanes (an uncovered pixel's
-    // weight is 0 and leaves it as it is); the rest, and a span whose
-    // opacity is out of range, one by one below.
-    for (; i + 4 <= count; i += 4) {
-        int32_t weight[4];
-        int fits = 1;
-        for (int j = 0; j < 4; ++j) {
-            const uint32_t below =
-                d->under ? d->under[at + (size_t)(i + j)] : (d->under_is_filtered ? filtered[i + j] : out[i + j]);
-            weight[j] = relief_store_weight(d->mode, coverage[i + j], (int32_t)(below >> 24), d->state);
-            fits &= weight[j] >= 0 && weight[j] <= 32767;
+    // Four at a time where the dab's opacity keeps every weight within
+    // 0..32767 (an uncovered pixel's weight is 0: four of them are passed
+    // by); the rest, and every pixel of a dab whose opacity is out of range,
+    // one by one below. The weights as relief_store_weight() gives them.
+    const int32_t oc = d->state->opacity_16447 > 16447 ? 16447 : d->state->opacity_16447;
+    const int32_t oa = d->state->opacity_516 > 516 ? 516 : d->state->opacity_516;
+    const int32_t mode = d->mode;
+    if (mode == 1 ? oc >= 0 : (mode == 2 || mode == 3) && oa >= 0)
+        for (; i + 4 <= count; i += 4) {
+            uint32_t four;
+            memcpy(&four, coverage + i, sizeof four);
+            if (four == 0) continue;
+            int32_t weight[4];
+            if (mode == 1) {
+                for (int j = 0; j < 4; ++j) weight[j] = (coverage[i + j] * oc + 64) >> 7;
+            } else {
+                for (int j = 0; j < 4; ++j) {
+                    const uint32_t below = d->under ? d->under[at + (size_t)(i + j)]
+                                                    : (d->under_is_filtered ? filtered[i + j] : out[i + j]);
+                    const int32_t u = (int32_t)(below >> 24);
+                    weight[j] = (coverage[i + j] * oa * (mode == 2 ? u : 255 - u) + 512) >> 10;
+                }
+            }
+            blend_four(out + i, filtered + i, weight, d->blend_top);
         }
-        if (!fits) break;
-        blend_four(out + i, filtered + i, weight, d->blend_top);
-    }
 #endif
     for (; i < count; ++i) {
         if (coverage[i] == 0) continue;
