@@ -4,6 +4,10 @@
 // depend on how the spans are spread over threads.
 #include "plugins/builtin/relief_kernels.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 static uint64_t mix(uint64_t h, uint64_t v) {
     h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
     h ^= h >> 30;
@@ -41,7 +45,33 @@ void grain_noise_vector(XqzVectorBrushMessage* span, XqzBrushState* state) {
     const int32_t count = (int16_t)span->count;
     // The stroke and dab's part of every pixel's hash, taken once per span.
     const uint64_t dab_hash = mix((uint32_t)state->stroke_seed, state->dab_number);
-    for (int32_t i = 0; i < count; ++i) {
+    int32_t i = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time: each one's step worked out alone, then held to
+    // -255..255 and added to its three channels by saturating byte adds and
+    // subtractions, which keep each channel within 0-255 as clamp255() does.
+    // An uncovered pixel's step is 0, which leaves it as it is.
+    for (; i + 4 <= count; i += 4) {
+        int32_t up[4], down[4];
+        for (int j = 0; j < 4; ++j) {
+            const int32_t c = span->coverage[i + j];
+            up[j] = down[j] = 0;
+            if (c == 0) continue;
+            const uint32_t draw = draw_from(dab_hash, span->h + i + j, span->v);
+            int32_t e = grain_noise_step(c, span->grain[i + j], draw, opacity);
+            const int32_t u = (int32_t)(under[i + j] >> 24);
+            if (mode == 2) e = (u * e) >> 8;
+            if (mode == 3) e = ((255 - u) * e) >> 8;
+            if (e > 0) up[j] = (e > 255 ? 255 : e) * 0x010101;
+            if (e < 0) down[j] = (e < -255 ? 255 : -e) * 0x010101;
+        }
+        __m128i p = _mm_loadu_si128((const __m128i*)(span->dst + i));
+        p = _mm_adds_epu8(p, _mm_setr_epi32(up[0], up[1], up[2], up[3]));
+        p = _mm_subs_epu8(p, _mm_setr_epi32(down[0], down[1], down[2], down[3]));
+        _mm_storeu_si128((__m128i*)(span->dst + i), p);
+    }
+#endif
+    for (; i < count; ++i) {
         const int32_t c = span->coverage[i];
         if (c == 0) continue;
         const uint32_t pixel = span->dst[i];
