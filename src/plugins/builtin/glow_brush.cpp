@@ -5,6 +5,7 @@
 // the current brush; the work memory is taken per dab.
 #include "plugins/builtin/glow_brush.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -53,31 +54,33 @@ public:
             mSeed = state.stroke_seed;
         }
         mDab = state.dab_number;
-        // The run lies in one row: its tile is looked up again only where
-        // the run crosses into the next column of tiles.
+        // The run lies in one row: it is taken a piece at a time, each piece
+        // the part of the run inside one tile, whose pixels' seen bits are
+        // one word of that tile's.
         const int32_t y = span.v;
-        Tile* tile = nullptr;
-        int32_t tile_column = 0;
-        bool looked_up = false;
-        for (int32_t i = 0; i < count; ++i) {
-            const uint32_t now = span.dst[first + i];
+        for (int32_t i = 0; i < count;) {
             const int32_t x = span.h + first + i;
-            if (!looked_up || x >> kTileShift != tile_column) {
-                tile_column = x >> kTileShift;
-                tile = tileAt(tile_column, y >> kTileShift);
-                looked_up = tile != nullptr; // a tile memory refused is asked for again
-            }
-            if (tile == nullptr) {
-                out[i] = now;
+            const int32_t n = std::min(count - i, kTileSide - (x & kTileMask));
+            const uint32_t* now = span.dst + first + i;
+            Tile* tile = tileAt(x >> kTileShift, y >> kTileShift);
+            if (tile == nullptr) { // a tile memory refused is asked for again at the next piece
+                std::memcpy(out + i, now, size_t(n) * sizeof *now);
+                i += n;
                 continue;
             }
             const size_t at = size_t((y & kTileMask) << kTileShift | (x & kTileMask));
-            const uint64_t bit = uint64_t(1) << (at & 63);
-            if ((tile->seen[at >> 6] & bit) == 0) {
-                tile->seen[at >> 6] |= bit;
-                tile->pixels[at] = now;
+            uint64_t& seen = tile->seen[at >> 6];
+            const uint64_t piece = (n == 64 ? ~uint64_t(0) : ((uint64_t(1) << n) - 1)) << (at & 63);
+            uint32_t* kept = tile->pixels + at;
+            if ((seen & piece) == 0) {
+                std::memcpy(kept, now, size_t(n) * sizeof *now);
+            } else if ((seen & piece) != piece) {
+                for (int32_t j = 0; j < n; ++j)
+                    if ((seen & (uint64_t(1) << ((at & 63) + size_t(j)))) == 0) kept[j] = now[j];
             }
-            out[i] = tile->pixels[at];
+            seen |= piece;
+            std::memcpy(out + i, kept, size_t(n) * sizeof *kept);
+            i += n;
         }
         unlock();
     }
