@@ -5,6 +5,8 @@
 // arithmetic per pixel; the glow factor is worked out once per span.
 #include "plugins/builtin/glow_kernels.h"
 
+#include <string.h>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -187,18 +189,21 @@ void glow_vector_from(XqzVectorBrushMessage* span, XqzBrushState* state, const u
         }
         return;
     }
-    // Eight pixels at a time where all eight are covered, the others one by one.
+    // Eight pixels at a time, the rest one by one: an uncovered pixel's
+    // weight is 0, which leaves it as it is, and eight uncovered ones are
+    // passed by.
     for (int32_t i = 0; i < count;) {
 #if defined(__SSE2__)
         if (i + 8 <= count) {
-            int32_t weight[8];
-            int covered = 1;
-            for (int j = 0; j < 8; ++j) {
-                const int32_t cov = span->coverage[i + j];
-                covered &= cov != 0;
-                weight[j] = glow_weight(mode, cov, under[i + j], state);
+            uint64_t eight;
+            memcpy(&eight, span->coverage + i, sizeof eight);
+            if (eight == 0) {
+                i += 8;
+                continue;
             }
-            if (covered && glow8(&light, span->dst + i, (lit_from ? lit_from : span->dst) + i, weight)) {
+            int32_t weight[8];
+            for (int j = 0; j < 8; ++j) weight[j] = glow_weight(mode, span->coverage[i + j], under[i + j], state);
+            if (glow8(&light, span->dst + i, (lit_from ? lit_from : span->dst) + i, weight)) {
                 i += 8;
                 continue;
             }
