@@ -45,27 +45,12 @@ uint32_t relief_store_blend(uint32_t old, uint32_t source, int32_t weight, int b
     return out;
 }
 
-// What the blend walk reads and writes: each dab row writes only its own
-// row of `out`.
-typedef struct ReliefDab {
-    const uint32_t* filtered;
-    const uint32_t* under; /* the pixels under the layer, or null */
-    uint32_t* out;         /* the rectangle as it was, blended in place */
-    const XqzBrushState* state;
-    int top, left, width;
-    int16_t corner_v, corner_h;
-    int32_t mode;
-    int under_is_filtered, blend_top;
-} ReliefDab;
-
-static void* the_dab(void* data) { return data; }
-
+// With SSE2 each channel's step (s - x) * weight + 16384 is a whole 32-bit
+// product and sum of one multiply-add; the weights within 0..32767, each
+// step lands between the old channel and the source's, so the pack to
+// bytes keeps it as it is.
+void relief_store_blend_four(uint32_t* out, const uint32_t* source, const int32_t weight[4], int blend_top) {
 #if defined(__SSE2__)
-// Four pixels blended as relief_store_blend() blends them, each channel's
-// step (s - x) * weight + 16384 a whole 32-bit product and sum of one
-// multiply-add; the weights within 0..32767, so each step lands between the
-// old channel and the source's and the pack to bytes keeps it as it is.
-static void blend_four(uint32_t* out, const uint32_t* source, const int32_t weight[4], int blend_top) {
     const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1);
     const __m128i old = _mm_loadu_si128((const __m128i*)out), src = _mm_loadu_si128((const __m128i*)source);
     const __m128i x_lo = _mm_unpacklo_epi8(old, zero), x_hi = _mm_unpackhi_epi8(old, zero);
@@ -86,8 +71,26 @@ static void blend_four(uint32_t* out, const uint32_t* source, const int32_t weig
         blended = _mm_or_si128(_mm_andnot_si128(top, blended), _mm_and_si128(top, old));
     }
     _mm_storeu_si128((__m128i*)out, blended);
-}
+#else
+    for (int k = 0; k < 4; ++k) out[k] = relief_store_blend(out[k], source[k], weight[k], blend_top);
 #endif
+}
+
+// What the blend walk reads and writes: each dab row writes only its own
+// row of `out`.
+typedef struct ReliefDab {
+    const uint32_t* filtered;
+    const uint32_t* under; /* the pixels under the layer, or null */
+    uint32_t* out;         /* the rectangle as it was, blended in place */
+    const XqzBrushState* state;
+    int top, left, width;
+    int16_t corner_v, corner_h;
+    int32_t mode;
+    int under_is_filtered, blend_top;
+} ReliefDab;
+
+static void* the_dab(void* data) { return data; }
+
 
 static void blend_span(uint8_t* coverage, int16_t count, int16_t first_col, int16_t row, void* data) {
     const ReliefDab* d = (const ReliefDab*)data;
@@ -119,7 +122,7 @@ static void blend_span(uint8_t* coverage, int16_t count, int16_t first_col, int1
                     weight[j] = (coverage[i + j] * oa * (mode == 2 ? u : 255 - u) + 512) >> 10;
                 }
             }
-            blend_four(out + i, filtered + i, weight, d->blend_top);
+            relief_store_blend_four(out + i, filtered + i, weight, d->blend_top);
         }
 #endif
     for (; i < count; ++i) {

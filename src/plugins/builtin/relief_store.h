@@ -48,6 +48,9 @@ int32_t relief_store_weight(int32_t mode, int32_t coverage, int32_t under, const
 // `old` moved toward `source` by `weight` out of 32768, each channel on its
 // own; the top byte too when `blend_top`.
 uint32_t relief_store_blend(uint32_t old, uint32_t source, int32_t weight, int blend_top);
+// Four pixels of `out` blended toward `source` as relief_store_blend()
+// blends them, each by its weight, every weight within 0..32767.
+void relief_store_blend_four(uint32_t* out, const uint32_t* source, const int32_t weight[4], int blend_top);
 
 // Paints one dab of `pen` at `at` on `picture` (the current picture, the
 // one the stroke paints, when null): filters the clipped rectangle on this thread, blends it on the

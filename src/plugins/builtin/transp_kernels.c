@@ -7,6 +7,10 @@
 
 #include <stddef.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "plugins/builtin/paint_block.h"
 #include "plugins/builtin/relief_store.h"
 
@@ -90,6 +94,42 @@ static uint32_t confusion_from(const uint32_t n[9], const int32_t l[9], int32_t 
     return out;
 }
 
+#if defined(__SSE2__)
+// Four neighbouring pixels of a row as confusion_from() takes them, each
+// in a 32-bit lane: the nine luminances' mean (their sum is below 2^24, so
+// the single-precision quotient truncates to the integer one), the first
+// neighbour farthest from it (the centre when none differs), and the
+// centre moved toward that neighbour by relief_store_blend_four(), whose
+// blend is toward()'s for weights within 0..32767. `rows` and `lums` hold
+// the three rows from column `i`.
+static void confusion_four(uint32_t* const rows[3], int32_t* const lums[3], int i, const int32_t weight[4],
+                           int write_mask, uint32_t* out) {
+    __m128i l[9], sum = _mm_setzero_si128();
+    for (int k = 0; k < 9; ++k) {
+        l[k] = _mm_loadu_si128((const __m128i*)(lums[k / 3] + i + k % 3));
+        sum = _mm_add_epi32(sum, l[k]);
+    }
+    const __m128 total = _mm_cvtepi32_ps(_mm_add_epi32(sum, _mm_set1_epi32(5)));
+    const __m128i mean = _mm_cvttps_epi32(_mm_div_ps(total, _mm_set1_ps(9.0f)));
+    __m128i best = _mm_setzero_si128();
+    __m128i chosen = _mm_loadu_si128((const __m128i*)(rows[1] + i + 1));
+    for (int k = 0; k < 9; ++k) {
+        const __m128i d = _mm_sub_epi32(l[k], mean), sign = _mm_srai_epi32(d, 31);
+        const __m128i far = _mm_sub_epi32(_mm_xor_si128(d, sign), sign);
+        const __m128i more = _mm_cmpgt_epi32(far, best);
+        const __m128i n = _mm_loadu_si128((const __m128i*)(rows[k / 3] + i + k % 3));
+        best = _mm_or_si128(_mm_and_si128(more, far), _mm_andnot_si128(more, best));
+        chosen = _mm_or_si128(_mm_and_si128(more, n), _mm_andnot_si128(more, chosen));
+    }
+    if (write_mask) // clear black counts as clear white
+        chosen = _mm_or_si128(chosen, _mm_cmpeq_epi32(chosen, _mm_set1_epi32((int)0xFF000000u)));
+    uint32_t toward_four[4];
+    _mm_storeu_si128((__m128i*)toward_four, chosen);
+    _mm_storeu_si128((__m128i*)out, _mm_loadu_si128((const __m128i*)(rows[1] + i + 1)));
+    relief_store_blend_four(out, toward_four, weight, write_mask);
+}
+#endif
+
 uint32_t confusion_pixel(const uint32_t n[9], int32_t weight, int write_mask) {
     int32_t l[9];
     for (int i = 0; i < 9; ++i) l[i] = luminance(n[i], write_mask);
@@ -163,7 +203,21 @@ void confusion_store(void* stroke, void* pen, XqzPoint at, int* position, void* 
         uint32_t* out = processed + (size_t)(y - top) * (size_t)cw;
         if (state->read_under)
             pictures->GetPictureRow(picture, kPictureLayerComposite, (int16_t)y, (int16_t)left, (int16_t)cw, under);
-        for (int i = 0; i < cw; ++i) {
+        int i = 0;
+#if defined(__SSE2__)
+        // Four at a time while the opacity keeps each weight within 0..32767.
+        if (o257 >= 0)
+            for (; i + 4 <= cw; i += 4) {
+                int32_t weight[4];
+                for (int j = 0; j < 4; ++j) {
+                    const int32_t a = (int32_t)((state->read_under ? under[i + j] : rows[1][i + j + 1]) >> 24);
+                    const int32_t m = mode == 1 ? 255 : (mode == 2 ? a : (mode == 3 ? 255 - a : 0));
+                    weight[j] = (o257 * m) / 2;
+                }
+                confusion_four(rows, lums, i, weight, write_mask, out + i);
+            }
+#endif
+        for (; i < cw; ++i) {
             const uint32_t a = (state->read_under ? under[i] : rows[1][i + 1]) >> 24;
             int32_t m = 0;
             switch (mode) {
