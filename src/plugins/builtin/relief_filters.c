@@ -95,6 +95,58 @@ static int32_t filter_four(const int16_t w[9], int16_t bias, int shift, int all_
     }
     return x;
 }
+// The 1-2-1 by 1-2-1 sum of a row's pixels x to x + 3 (`lo` two of them,
+// `hi` the other two, every channel in a 16-bit lane, at most 16 x 255):
+// each column's 1-2-1 down the three rows, then across, from two loads per
+// row. The pixels' centres too, in `centre_lo` and `centre_hi`.
+static inline void blur_sums(const uint32_t* above, const uint32_t* row, const uint32_t* below, int32_t x,
+                             __m128i* lo, __m128i* hi, __m128i* centre_lo, __m128i* centre_hi) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i a0 = _mm_loadu_si128((const __m128i*)(above + x)), a2 = _mm_loadu_si128((const __m128i*)(above + x + 2));
+    const __m128i r0 = _mm_loadu_si128((const __m128i*)(row + x)), r2 = _mm_loadu_si128((const __m128i*)(row + x + 2));
+    const __m128i b0 = _mm_loadu_si128((const __m128i*)(below + x)), b2 = _mm_loadu_si128((const __m128i*)(below + x + 2));
+    // Columns x, x + 1 | x + 2, x + 3 | x + 4, x + 5 down the rows.
+    const __m128i r_01 = _mm_unpacklo_epi8(r0, zero), r_23 = _mm_unpackhi_epi8(r0, zero), r_45 = _mm_unpackhi_epi8(r2, zero);
+    const __m128i v01 = _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(a0, zero), _mm_unpacklo_epi8(b0, zero)),
+                                      _mm_slli_epi16(r_01, 1));
+    const __m128i v23 = _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(a0, zero), _mm_unpackhi_epi8(b0, zero)),
+                                      _mm_slli_epi16(r_23, 1));
+    const __m128i v45 = _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(a2, zero), _mm_unpackhi_epi8(b2, zero)),
+                                      _mm_slli_epi16(r_45, 1));
+    // Columns x + 1, x + 2 and x + 3, x + 4: the halves between.
+    const __m128i v12 = _mm_castpd_si128(_mm_shuffle_pd(_mm_castsi128_pd(v01), _mm_castsi128_pd(v23), 1));
+    const __m128i v34 = _mm_castpd_si128(_mm_shuffle_pd(_mm_castsi128_pd(v23), _mm_castsi128_pd(v45), 1));
+    *lo = _mm_add_epi16(_mm_add_epi16(v01, v23), _mm_slli_epi16(v12, 1));
+    *hi = _mm_add_epi16(_mm_add_epi16(v23, v45), _mm_slli_epi16(v34, 1));
+    *centre_lo = _mm_castpd_si128(_mm_shuffle_pd(_mm_castsi128_pd(r_01), _mm_castsi128_pd(r_23), 1));
+    *centre_hi = _mm_castpd_si128(_mm_shuffle_pd(_mm_castsi128_pd(r_23), _mm_castsi128_pd(r_45), 1));
+}
+
+// The blur (the sum plus 8 over 16) and the sharpen (twenty centres less the
+// sum, which is sixteen centres less the ring, plus 2 over 4) four pixels
+// at a time as filter_four() works them; returns how many it filtered.
+static int32_t blur_or_sharpen_four(int sharpen, int all_four, const uint32_t* above, const uint32_t* row,
+                                    const uint32_t* below, int32_t width, uint32_t* out) {
+    const __m128i top = _mm_set1_epi32(all_four ? 0 : (int)0xFF000000u);
+    const __m128i eight = _mm_set1_epi16(8), two = _mm_set1_epi16(2), twenty = _mm_set1_epi16(20);
+    int32_t x = 0;
+    for (; x + 4 <= width; x += 4) {
+        __m128i lo, hi, c_lo, c_hi;
+        blur_sums(above, row, below, x, &lo, &hi, &c_lo, &c_hi);
+        if (sharpen) {
+            lo = _mm_srai_epi16(_mm_add_epi16(_mm_sub_epi16(_mm_mullo_epi16(c_lo, twenty), lo), two), 2);
+            hi = _mm_srai_epi16(_mm_add_epi16(_mm_sub_epi16(_mm_mullo_epi16(c_hi, twenty), hi), two), 2);
+        } else {
+            lo = _mm_srai_epi16(_mm_add_epi16(lo, eight), 4);
+            hi = _mm_srai_epi16(_mm_add_epi16(hi, eight), 4);
+        }
+        const __m128i filtered = _mm_packus_epi16(lo, hi);
+        const __m128i centre = _mm_loadu_si128((const __m128i*)(row + x + 1));
+        _mm_storeu_si128((__m128i*)(out + x),
+                         _mm_or_si128(_mm_andnot_si128(top, filtered), _mm_and_si128(top, centre)));
+    }
+    return x;
+}
 #endif
 
 static const int32_t kBlurWeights[9] = {1, 2, 1, 2, 4, 2, 1, 2, 1};
@@ -119,12 +171,10 @@ void relief_filter_row(ReliefFilter filter, int32_t comb_kernel, int keep_top, c
     int32_t done = 0;
 #if defined(__SSE2__)
     {
-        static const int16_t kBlur16[9] = {1, 2, 1, 2, 4, 2, 1, 2, 1};
-        static const int16_t kSharpen16[9] = {-1, -2, -1, -2, 16, -2, -1, -2, -1};
         static const int16_t kEmboss16[9] = {0, 0, 0, 0, 2, 0, 0, 0, -1};
         switch (filter) {
-        case kReliefBlur: done = filter_four(kBlur16, 8, 4, channels == 4, above, row, below, width, out); break;
-        case kReliefSharpen: done = filter_four(kSharpen16, 2, 2, 0, above, row, below, width, out); break;
+        case kReliefBlur: done = blur_or_sharpen_four(0, channels == 4, above, row, below, width, out); break;
+        case kReliefSharpen: done = blur_or_sharpen_four(1, 0, above, row, below, width, out); break;
         case kReliefEmboss: done = filter_four(kEmboss16, 0, 0, 0, above, row, below, width, out); break;
         case kReliefComb: done = filter_four(comb, 0, 0, 0, above, row, below, width, out); break;
         default: break;
