@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
 
 #include "document/documents.h"
 #include "picture/canvas.h"
@@ -20,11 +23,56 @@ namespace Zantiq::Orvella::PluginHost {
 
 // The output image's rows as the plug-in has them: each row is copied from
 // the image when the run first touches it; written rows go back to the
-// image only when the run succeeds.
-struct PendingOutput {
-    int width = 0;
-    std::vector<std::vector<uint32_t>> rows; // empty: not touched
-    std::vector<bool> written;
+// image only when the run succeeds. The rows lie in one block of
+// width * height words, kept from run to run (its pages are not handed out
+// again by the system for every run) and never cleared: a row is filled
+// from the image, or written whole, before it is read.
+class PendingOutput {
+public:
+    PendingOutput(int width, int height)
+        : width(width), height(height), state(static_cast<size_t>(height), kUntouched) {
+        const size_t words = static_cast<size_t>(width) * static_cast<size_t>(height);
+        Kept& kept = kept_block();
+        if (kept.words >= words && kept.pixels != nullptr) {
+            pixels = std::move(kept.pixels);
+            capacity = kept.words;
+            kept.words = 0;
+        } else if (words > 0) {
+            pixels.reset(new (std::nothrow) uint32_t[words]);
+            capacity = pixels != nullptr ? words : 0;
+        }
+    }
+    ~PendingOutput() {
+        // The larger block is the one kept for the next run.
+        Kept& kept = kept_block();
+        if (pixels != nullptr && capacity >= kept.words) {
+            kept.pixels = std::move(pixels);
+            kept.words = capacity;
+        }
+    }
+    PendingOutput(const PendingOutput&) = delete;
+    PendingOutput& operator=(const PendingOutput&) = delete;
+
+    bool usable() const { return capacity > 0 || size_t(width) * size_t(height) == 0; }
+    uint32_t* row(int y) { return pixels.get() + static_cast<size_t>(y) * static_cast<size_t>(width); }
+
+    static constexpr uint8_t kUntouched = 0, kHeld = 1, kWritten = 2;
+    const int width, height;
+    std::vector<uint8_t> state; // per row: untouched, held, written
+
+private:
+    struct Kept {
+        std::unique_ptr<uint32_t[]> pixels;
+        size_t words = 0;
+    };
+    // Runs happen on the main thread, one at a time; a second run while one
+    // holds the block makes a block of its own.
+    static Kept& kept_block() {
+        static Kept kept;
+        return kept;
+    }
+    std::unique_ptr<uint32_t[]> pixels;
+    size_t capacity = 0;
 };
 
 StripState::StripState() {
@@ -142,28 +190,29 @@ bool output_held(const ImageInfo& info, int slot) {
 
 // The pending copy of an output row (database coordinates), made on first
 // touch; a row about to be written whole is not read first.
-std::vector<uint32_t>* pending_row(StripState& s, int row, bool whole = false) {
+uint32_t* pending_row(StripState& s, int row, bool whole = false) {
     PendingOutput& p = *s.pending;
-    if (row < 0 || row >= static_cast<int>(p.rows.size())) return nullptr;
-    std::vector<uint32_t>& words = p.rows[static_cast<size_t>(row)];
-    if (words.empty()) {
-        words.assign(static_cast<size_t>(p.width), 0);
-        if (!whole &&s.slotImages[kOrvImageSlotOutput]->pb_get_extended(static_cast<short>(row), 0, static_cast<short>(p.width),
-                                                               words.data()) != PixelStatus::done) {
-            words.clear();
+    if (row < 0 || row >= p.height) return nullptr;
+    uint8_t& state = p.state[static_cast<size_t>(row)];
+    uint32_t* words = p.row(row);
+    if (state == PendingOutput::kUntouched) {
+        if (!whole && s.slotImages[kOrvImageSlotOutput]->pb_get_extended(static_cast<short>(row), 0,
+                                                                          static_cast<short>(p.width),
+                                                                          words) != PixelStatus::done)
             return nullptr;
-        }
+        state = PendingOutput::kHeld;
     }
-    return &words;
+    return words;
 }
 
 // Reads `count` words of database row `row` from column `column` of a slot.
 bool fetch(const ImageInfo& info, int slot, int row, int column, int count, uint32_t* out) {
     StripState& s = *info.stripState;
     if (output_held(info, slot)) {
-        std::vector<uint32_t>* words = pending_row(s, row);
-        if (words == nullptr || column < 0 || column + count > s.pending->width) return false;
-        std::copy_n(words->data() + column, count, out);
+        if (column < 0 || column + count > s.pending->width) return false;
+        const uint32_t* words = pending_row(s, row);
+        if (words == nullptr) return false;
+        std::copy_n(words + column, count, out);
         return true;
     }
     return s.slotImages[slot]->pb_get_extended(static_cast<short>(row), static_cast<short>(column),
@@ -173,10 +222,11 @@ bool fetch(const ImageInfo& info, int slot, int row, int column, int count, uint
 bool store(const ImageInfo& info, int slot, int row, int column, int count, const uint32_t* in) {
     StripState& s = *info.stripState;
     if (output_held(info, slot)) {
-        std::vector<uint32_t>* words = pending_row(s, row, column == 0 && count == s.pending->width);
-        if (words == nullptr || column < 0 || column + count > s.pending->width) return false;
-        std::copy_n(in, count, words->data() + column);
-        s.pending->written[static_cast<size_t>(row)] = true;
+        if (column < 0 || column + count > s.pending->width) return false;
+        uint32_t* words = pending_row(s, row, column == 0 && count == s.pending->width);
+        if (words == nullptr) return false;
+        std::copy_n(in, count, words + column);
+        s.pending->state[static_cast<size_t>(row)] = PendingOutput::kWritten;
         return true;
     }
     return s.slotImages[slot]->pb_put(static_cast<short>(row), static_cast<short>(column), static_cast<short>(count),
@@ -456,10 +506,11 @@ int32_t PSPI__LastCallBefore_Plugin(ImageInfo* info) {
     // The output image's rows are held until the run succeeds.
     s.pending.reset();
     if (const picture* out = picture_of(s.slotImages[kOrvImageSlotOutput])) {
-        s.pending = std::make_unique<PendingOutput>();
-        s.pending->width = out->width;
-        s.pending->rows.resize(static_cast<size_t>(std::max<int>(out->height, 0)));
-        s.pending->written.assign(s.pending->rows.size(), false);
+        s.pending = std::make_unique<PendingOutput>(std::max<int>(out->width, 0), std::max<int>(out->height, 0));
+        if (!s.pending->usable()) {
+            s.pending.reset();
+            return kOrvImageOutOfMemory;
+        }
     }
     return 0;
 }
@@ -539,10 +590,10 @@ int32_t PSPI__FirstCallAfterStripLoop(ImageInfo* info, int32_t status) {
     release_host_buffers(s);
     if (s.pending != nullptr) {
         PendingOutput& p = *s.pending;
-        for (size_t row = 0; status == 0 && row < p.rows.size(); ++row) {
-            if (!p.written[row]) continue;
+        for (int row = 0; status == 0 && row < p.height; ++row) {
+            if (p.state[static_cast<size_t>(row)] != PendingOutput::kWritten) continue;
             if (s.slotImages[kOrvImageSlotOutput]->pb_put(static_cast<short>(row), 0, static_cast<short>(p.width),
-                                                          p.rows[row].data()) != PixelStatus::done)
+                                                          p.row(row)) != PixelStatus::done)
                 status = kOrvImageNoImage;
         }
         s.pending.reset();
