@@ -205,32 +205,40 @@ uint32_t* pending_row(StripState& s, int row, bool whole = false) {
     return words;
 }
 
-// Reads `count` words of database row `row` from column `column` of a slot.
-bool fetch(const ImageInfo& info, int slot, int row, int column, int count, uint32_t* out) {
+// `count` words of database row `row` from column `column` of a slot: the
+// pending copy's own words for the held output, else read into `scratch`;
+// null when they cannot be had.
+const uint32_t* fetch(const ImageInfo& info, int slot, int row, int column, int count, uint32_t* scratch) {
     StripState& s = *info.stripState;
     if (output_held(info, slot)) {
-        if (column < 0 || column + count > s.pending->width) return false;
+        if (column < 0 || column + count > s.pending->width) return nullptr;
         const uint32_t* words = pending_row(s, row);
-        if (words == nullptr) return false;
-        std::copy_n(words + column, count, out);
-        return true;
+        return words != nullptr ? words + column : nullptr;
     }
     return s.slotImages[slot]->pb_get_extended(static_cast<short>(row), static_cast<short>(column),
-                                               static_cast<short>(count), out) == PixelStatus::done;
+                                               static_cast<short>(count), scratch) == PixelStatus::done
+               ? scratch
+               : nullptr;
 }
 
-bool store(const ImageInfo& info, int slot, int row, int column, int count, const uint32_t* in) {
+// Where `count` words for database row `row` from column `column` of a slot
+// are to be made: inside the pending copy for the held output (the row then
+// counts as written), else `scratch`, which put() then stores.
+uint32_t* store_target(const ImageInfo& info, int slot, int row, int column, int count, uint32_t* scratch) {
     StripState& s = *info.stripState;
-    if (output_held(info, slot)) {
-        if (column < 0 || column + count > s.pending->width) return false;
-        uint32_t* words = pending_row(s, row, column == 0 && count == s.pending->width);
-        if (words == nullptr) return false;
-        std::copy_n(in, count, words + column);
-        s.pending->state[static_cast<size_t>(row)] = PendingOutput::kWritten;
-        return true;
-    }
-    return s.slotImages[slot]->pb_put(static_cast<short>(row), static_cast<short>(column), static_cast<short>(count),
-                                      in) == PixelStatus::done;
+    if (!output_held(info, slot)) return scratch;
+    if (column < 0 || column + count > s.pending->width) return nullptr;
+    uint32_t* words = pending_row(s, row, column == 0 && count == s.pending->width);
+    if (words == nullptr) return nullptr;
+    s.pending->state[static_cast<size_t>(row)] = PendingOutput::kWritten;
+    return words + column;
+}
+
+bool put(const ImageInfo& info, int slot, int row, int column, int count, const uint32_t* made,
+         const uint32_t* scratch) {
+    if (made != scratch) return true;
+    return info.stripState->slotImages[slot]->pb_put(static_cast<short>(row), static_cast<short>(column),
+                                                     static_cast<short>(count), made) == PixelStatus::done;
 }
 
 bool slot_usable(const ImageInfo& info, int slot) {
@@ -277,15 +285,17 @@ int32_t get_strip(const ImageInfo& info, int slot, const Request& r) {
             if (last > first) {
                 const int count = last - first;
                 if (first > r.left || last < r.left + r.columns) fill_row();
-                bool fetched;
+                const uint32_t* fetched;
                 if (s.compositeFirst)
-                    fetched = s.picture != nullptr &&
-                              Neighbour<ILayersModel>::get().pb_get_composited(
-                                  s.picture, db_row, first + s.slotOffsetH[slot], count, words.data());
+                    fetched = s.picture != nullptr && Neighbour<ILayersModel>::get().pb_get_composited(
+                                                          s.picture, db_row, first + s.slotOffsetH[slot], count,
+                                                          words.data())
+                                  ? words.data()
+                                  : nullptr;
                 else
                     fetched = fetch(info, slot, db_row, first + s.slotOffsetH[slot], count, words.data());
-                if (!fetched) return kOrvImageNoImage;
-                words_to_argb(words.data(), count, row + static_cast<long>(first - r.left) * 4);
+                if (fetched == nullptr) return kOrvImageNoImage;
+                words_to_argb(fetched, count, row + static_cast<long>(first - r.left) * 4);
                 continue;
             }
         }
@@ -312,10 +322,11 @@ int32_t put_strip(const ImageInfo& info, int slot, const Request& r) {
         const int image_row = r.top + y;
         if (image_row < 0 || image_row >= info.entireImage.height) continue;
         const uint8_t* row = h.baseAddr + static_cast<long>(y) * h.rowBytes;
-        argb_to_words(row + (first - r.left) * 4, last - first, words.data());
-        if (!store(info, slot, image_row + s.slotOffsetV[slot], first + s.slotOffsetH[slot], last - first,
-                   words.data()))
-            return kOrvImageNoImage;
+        const int db_row = image_row + s.slotOffsetV[slot], column = first + s.slotOffsetH[slot];
+        uint32_t* made = store_target(info, slot, db_row, column, last - first, words.data());
+        if (made == nullptr) return kOrvImageNoImage;
+        argb_to_words(row + (first - r.left) * 4, last - first, made);
+        if (!put(info, slot, db_row, column, last - first, made, words.data())) return kOrvImageNoImage;
     }
     return kOrvImageNoError;
 }
