@@ -169,15 +169,38 @@ uint32_t word_of_host(uint32_t host) {
     return kLittleEndian ? __builtin_bswap32(host) ^ 0xFF000000u : host ^ 0xFF000000u;
 }
 
+// Two pixels at once: the 64-bit swap reverses the bytes of each word and
+// trades the two words, which the rotation trades back.
+uint64_t swap_words(uint64_t two) {
+    const uint64_t swapped = __builtin_bswap64(two);
+    return swapped >> 32 | swapped << 32;
+}
+
 void words_to_argb(const uint32_t* words, int count, uint8_t* out) {
-    for (int i = 0; i < count; ++i) {
+    int i = 0;
+    if (kLittleEndian)
+        for (; i + 2 <= count; i += 2) {
+            uint64_t two;
+            std::memcpy(&two, words + i, 8);
+            two = swap_words(two) ^ 0x000000FF000000FFu;
+            std::memcpy(out + static_cast<long>(i) * 4, &two, 8);
+        }
+    for (; i < count; ++i) {
         const uint32_t host = host_of_word(words[i]);
         std::memcpy(out + static_cast<long>(i) * 4, &host, 4);
     }
 }
 
 void argb_to_words(const uint8_t* in, int count, uint32_t* words) {
-    for (int i = 0; i < count; ++i) {
+    int i = 0;
+    if (kLittleEndian)
+        for (; i + 2 <= count; i += 2) {
+            uint64_t two;
+            std::memcpy(&two, in + static_cast<long>(i) * 4, 8);
+            two = swap_words(two) ^ 0xFF000000FF000000u;
+            std::memcpy(words + i, &two, 8);
+        }
+    for (; i < count; ++i) {
         uint32_t host;
         std::memcpy(&host, in + static_cast<long>(i) * 4, 4);
         words[i] = word_of_host(host);
