@@ -150,6 +150,29 @@ TEST_F(ImageStripsTest, EachRunStartsFromTheImage) {
     }
 }
 
+// The output read after the input read of the same rectangle shows the
+// image, and once rows of it are written, the written rows.
+TEST_F(ImageStripsTest, OutputReadsShowTheRowsWritten) {
+    StartFilter();
+    const auto read = [&](int slot) {
+        Ask(slot, true, 0, 0, 3, 8, 4);
+        EXPECT_EQ(info.readOrWriteStrip(&info), 0);
+        return Bytes(info.stripBuffer.baseAddr, info.stripBuffer.baseAddr + 3 * 8 * 4);
+    };
+    Bytes image = read(kOrvImageSlotInput);
+    EXPECT_EQ(image[(1 * 8 + 3) * 4 + 1], 3); // red of (3, 1)
+    EXPECT_EQ(read(kOrvImageSlotOutput), image);
+
+    Ask(kOrvImageSlotOutput, true, 1, 2, 2, 6, 4);
+    ASSERT_EQ(info.readOrWriteStrip(&info), 0);
+    info.isReading = false;
+    std::fill_n(info.stripBuffer.baseAddr, 4 * 4, uint8_t{9});
+    ASSERT_EQ(info.readOrWriteStrip(&info), 0);
+    EXPECT_EQ(read(kOrvImageSlotInput), image) << "the input is the image until the run ends";
+    for (int x = 2; x < 6; ++x) std::fill_n(image.begin() + (8 + x) * 4, 4, uint8_t{9});
+    EXPECT_EQ(read(kOrvImageSlotOutput), image);
+}
+
 TEST_F(ImageStripsTest, BadRequestsAreRefusedBeforeAPixelMoves) {
     struct Case {
         const char* what;

@@ -354,13 +354,37 @@ int32_t put_strip(const ImageInfo& info, int slot, const Request& r) {
     return kOrvImageNoError;
 }
 
+// Whether the output's H can be taken from the input's: a filter in place
+// reads the output rectangle the input was just read for, and while none of
+// its rows is held the output's pixels are the input's.
+bool output_is_input(const ImageInfo& info, int slot, const Request& r) {
+    const StripState& s = *info.stripState;
+    constexpr int in = kOrvImageSlotInput;
+    if (!output_held(info, slot) || s.compositeFirst || s.slotImages[in].get() != s.slotImages[slot].get() ||
+        s.slotOffsetH[in] != s.slotOffsetH[slot] || s.slotOffsetV[in] != s.slotOffsetV[slot] ||
+        s.hostBufferHandles[in] == nullptr || !holds_exactly(s.hostBuffers[in], r) ||
+        s.hostBuffers[in].mode != s.hostBuffers[slot].mode || !slot_usable(info, in))
+        return false;
+    const PendingOutput& p = *s.pending;
+    for (int y = 0; y < r.rows; ++y) {
+        const int row = r.top + y + s.slotOffsetV[slot];
+        if (row >= 0 && row < p.height && p.state[static_cast<size_t>(row)] != PendingOutput::kUntouched)
+            return false;
+    }
+    return true;
+}
+
 // H holding the request's pixels: kept when it already holds exactly them.
 int32_t fill_host_buffer(const ImageInfo& info, int slot, const Request& r) {
     StripState& s = *info.stripState;
     sEntireImageInfo& h = s.hostBuffers[slot];
     if (holds_exactly(h, r) && s.slotImages[slot].valid()) return kOrvImageNoError;
     int32_t result = ensure_host_buffer(s, slot, r);
-    if (result == kOrvImageNoError) result = get_strip(info, slot, r);
+    if (result == kOrvImageNoError && output_is_input(info, slot, r))
+        std::memcpy(h.baseAddr, s.hostBuffers[kOrvImageSlotInput].baseAddr,
+                    static_cast<size_t>(r.rows) * static_cast<size_t>(r.columns) * 4);
+    else if (result == kOrvImageNoError)
+        result = get_strip(info, slot, r);
     if (result == kOrvImageNoError) set_bounds(h, r);
     return result;
 }
