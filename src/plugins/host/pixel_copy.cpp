@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#endif
+
 namespace Zantiq::Orvella::PluginHost {
 namespace {
 
@@ -216,8 +220,43 @@ uint32_t bytes_as_u32(const uint8_t* p) {
 // Three planes from pixels four bytes apart to pixels three bytes apart,
 // four pixels a step through 64-bit words. A step reads up to the next
 // pixel's first byte, so the last pixel is always left to the byte loop.
+#if defined(__x86_64__) || defined(__i386__)
+#define ORVELLA_PIXEL_COPY_SHUFFLES 1
+// The same two runs through byte shuffles of 16 bytes, on processors that
+// have them; each returns how many pixels it moved.
+__attribute__((target("ssse3"))) int shuffle_three_of_four(const uint8_t* in, uint8_t* out, int columns) {
+    const __m128i pick = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    int x = 0;
+    for (; x + 5 <= columns; x += 4) {
+        const __m128i v = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4L * x)), pick);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 3L * x), v);
+        const int rest = _mm_cvtsi128_si32(_mm_srli_si128(v, 8));
+        std::memcpy(out + 3L * x + 8, &rest, 4);
+    }
+    return x;
+}
+__attribute__((target("ssse3"))) int shuffle_three_into_four(const uint8_t* in, uint8_t* out, int columns) {
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i kept = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    int x = 0;
+    for (; x + 6 <= columns; x += 4) {
+        const __m128i v = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 3L * x)), spread);
+        __m128i* to = reinterpret_cast<__m128i*>(out + 4L * x);
+        _mm_storeu_si128(to, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(to), kept), v));
+    }
+    return x;
+}
+bool have_shuffles() {
+    static const bool have = __builtin_cpu_supports("ssse3");
+    return have;
+}
+#endif
+
 void move_three_of_four(const uint8_t* in, uint8_t* out, int columns) {
     int x = 0;
+#ifdef ORVELLA_PIXEL_COPY_SHUFFLES
+    if (have_shuffles()) x = shuffle_three_of_four(in, out, columns);
+#endif
     if (kLowByteFirst)
         for (; x + 5 <= columns; x += 4) {
             const uint64_t lo = bytes_as_u64(in + 4L * x), hi = bytes_as_u64(in + 4L * x + 8);
@@ -234,6 +273,9 @@ void move_three_of_four(const uint8_t* in, uint8_t* out, int columns) {
 // as read), and the last pixel is left to the byte loop.
 void move_three_into_four(const uint8_t* in, uint8_t* out, int columns) {
     int x = 0;
+#ifdef ORVELLA_PIXEL_COPY_SHUFFLES
+    if (have_shuffles()) x = shuffle_three_into_four(in, out, columns);
+#endif
     if (kLowByteFirst)
         for (; x + 5 <= columns; x += 4) {
             const uint64_t lo = bytes_as_u64(in + 3L * x);
