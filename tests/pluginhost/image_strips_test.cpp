@@ -108,6 +108,71 @@ TEST_F(ImageStripsTest, FilterWritesReachTheLayerOnlyOnSuccess) {
     }
 }
 
+// Rows written by one run, failed or not, never show in the next: its reads
+// and its partial writes start from the image.
+TEST_F(ImageStripsTest, EachRunStartsFromTheImage) {
+    for (int32_t first : {int32_t{kOrvImageFailed}, int32_t{0}}) {
+        StartFilter();
+        Ask(kOrvImageSlotOutput, true, 0, 0, 4, 8, 4); // every row whole
+        ASSERT_EQ(info.readOrWriteStrip(&info), 0);
+        info.isReading = false;
+        std::fill_n(info.stripBuffer.baseAddr, 4 * 8 * 4, uint8_t{7});
+        ASSERT_EQ(info.readOrWriteStrip(&info), 0);
+        ASSERT_EQ(info.firstCallAfterStripLoop(&info, first), first);
+        info.destroyStrips(&info);
+        saved = pixels();
+
+        StartFilter();
+        Ask(kOrvImageSlotOutput, true, 0, 0, 4, 8, 4);
+        ASSERT_EQ(info.readOrWriteStrip(&info), 0);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const unsigned w = saved[size_t(y * kWidth + x)];
+                const uint8_t* px = info.stripBuffer.baseAddr + (y * 8 + x) * 4;
+                EXPECT_EQ(Bytes(px, px + 4), (Bytes{uint8_t(~(w >> 24)), uint8_t(w >> 16), uint8_t(w >> 8), uint8_t(w)}))
+                    << first << " read " << x << "," << y;
+            }
+        info.destroyStrips(&info);
+
+        StartFilter();
+        Ask(kOrvImageSlotOutput, true, 0, 2, 1, 5, 4); // the plug-in's buffer
+        ASSERT_EQ(info.readOrWriteStrip(&info), 0);
+        Ask(kOrvImageSlotOutput, false, 1, 2, 2, 5, 4); // part of a row not read
+        info.stripBuffer.baseAddr = reinterpret_cast<uint8_t*>(*state.pluginBufferHandles[1]);
+        std::fill_n(info.stripBuffer.baseAddr, 3 * 4, uint8_t{9});
+        ASSERT_EQ(info.readOrWriteStrip(&info), 0);
+        ASSERT_EQ(info.firstCallAfterStripLoop(&info, 0), 0);
+        std::vector<unsigned> expected = saved;
+        for (int x = 2; x < 5; ++x) expected[size_t(kWidth + x)] = 0xF6090909u;
+        EXPECT_EQ(pixels(), expected) << first;
+        info.destroyStrips(&info);
+        saved = pixels();
+    }
+}
+
+// The output read after the input read of the same rectangle shows the
+// image, and once rows of it are written, the written rows.
+TEST_F(ImageStripsTest, OutputReadsShowTheRowsWritten) {
+    StartFilter();
+    const auto read = [&](int slot) {
+        Ask(slot, true, 0, 0, 3, 8, 4);
+        EXPECT_EQ(info.readOrWriteStrip(&info), 0);
+        return Bytes(info.stripBuffer.baseAddr, info.stripBuffer.baseAddr + 3 * 8 * 4);
+    };
+    Bytes image = read(kOrvImageSlotInput);
+    EXPECT_EQ(image[(1 * 8 + 3) * 4 + 1], 3); // red of (3, 1)
+    EXPECT_EQ(read(kOrvImageSlotOutput), image);
+
+    Ask(kOrvImageSlotOutput, true, 1, 2, 2, 6, 4);
+    ASSERT_EQ(info.readOrWriteStrip(&info), 0);
+    info.isReading = false;
+    std::fill_n(info.stripBuffer.baseAddr, 4 * 4, uint8_t{9});
+    ASSERT_EQ(info.readOrWriteStrip(&info), 0);
+    EXPECT_EQ(read(kOrvImageSlotInput), image) << "the input is the image until the run ends";
+    for (int x = 2; x < 6; ++x) std::fill_n(image.begin() + (8 + x) * 4, 4, uint8_t{9});
+    EXPECT_EQ(read(kOrvImageSlotOutput), image);
+}
+
 TEST_F(ImageStripsTest, BadRequestsAreRefusedBeforeAPixelMoves) {
     struct Case {
         const char* what;

@@ -73,6 +73,38 @@ TEST(CopyPixelsRect, PlaneByPlaneFromTheHostBuffer) {
     }
 }
 
+// Three planes between four-byte and three-byte pixels, on rows of every
+// width around the runs the copy takes a few pixels at a time: each plane
+// lands on its pixel, the fourth bytes and the bytes past the row keep theirs.
+TEST(CopyPixelsRect, ThreePlanesBetweenFourAndThreeBytesOnRowsOfAnyWidth) {
+    struct Layout {
+        const char* what;
+        std::initializer_list<int16_t> codes;
+        int first; // byte of plane 0 in a four-byte pixel
+    } const layouts[] = {{"alpha first", {3, 0, 1, 2}, 1}, {"alpha last", {0, 1, 2, 3}, 0}};
+    const sPlanesList rgb = planes_of({0, 1, 2});
+    for (const Layout& l : layouts)
+        for (int width = 1; width <= 14; ++width) {
+            const sSectionInfo row{0, 0, 1, int16_t(width)};
+            Bytes four(size_t(4 * width + 8), 0xEE), three(size_t(3 * width + 8), 0xDD);
+            for (size_t i = 0; i < four.size(); ++i) four[i] = uint8_t(i * 7 + 1);
+            sEntireImageInfo wide = buffer(four, kOrvImageModeRGB, width, 1, 32, 4, 4, 4 * width, l.codes);
+            sEntireImageInfo packed = buffer(three, kOrvImageModeRGB, width, 1, 24, 3, 3, 3 * width, {0, 1, 2});
+            ASSERT_EQ(CopyPixelsRect(&wide, &row, &packed, &row, &rgb), 0);
+            Bytes expected(three.size(), 0xDD);
+            for (int x = 0; x < width; ++x)
+                for (int k = 0; k < 3; ++k) expected[size_t(3 * x + k)] = four[size_t(4 * x + l.first + k)];
+            EXPECT_EQ(three, expected) << l.what << " to three, width " << width;
+
+            for (size_t i = 0; i < three.size(); ++i) three[i] = uint8_t(255 - i * 5);
+            expected = four;
+            for (int x = 0; x < width; ++x)
+                for (int k = 0; k < 3; ++k) expected[size_t(4 * x + l.first + k)] = three[size_t(3 * x + k)];
+            ASSERT_EQ(CopyPixelsRect(&packed, &row, &wide, &row, &rgb), 0);
+            EXPECT_EQ(four, expected) << l.what << " to four, width " << width;
+        }
+}
+
 TEST(CopyPixelsRect, ClipsAndTakesTheSmallerSection) {
     Bytes src(12 * 4);
     for (size_t i = 0; i < src.size(); ++i) src[i] = static_cast<uint8_t>(i);

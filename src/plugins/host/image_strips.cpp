@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
 
 #include "document/documents.h"
 #include "picture/canvas.h"
@@ -20,11 +23,56 @@ namespace Zantiq::Orvella::PluginHost {
 
 // The output image's rows as the plug-in has them: each row is copied from
 // the image when the run first touches it; written rows go back to the
-// image only when the run succeeds.
-struct PendingOutput {
-    int width = 0;
-    std::vector<std::vector<uint32_t>> rows; // empty: not touched
-    std::vector<bool> written;
+// image only when the run succeeds. The rows lie in one block of
+// width * height words, kept from run to run (its pages are not handed out
+// again by the system for every run) and never cleared: a row is filled
+// from the image, or written whole, before it is read.
+class PendingOutput {
+public:
+    PendingOutput(int width, int height)
+        : width(width), height(height), state(static_cast<size_t>(height), kUntouched) {
+        const size_t words = static_cast<size_t>(width) * static_cast<size_t>(height);
+        Kept& kept = kept_block();
+        if (kept.words >= words && kept.pixels != nullptr) {
+            pixels = std::move(kept.pixels);
+            capacity = kept.words;
+            kept.words = 0;
+        } else if (words > 0) {
+            pixels.reset(new (std::nothrow) uint32_t[words]);
+            capacity = pixels != nullptr ? words : 0;
+        }
+    }
+    ~PendingOutput() {
+        // The larger block is the one kept for the next run.
+        Kept& kept = kept_block();
+        if (pixels != nullptr && capacity >= kept.words) {
+            kept.pixels = std::move(pixels);
+            kept.words = capacity;
+        }
+    }
+    PendingOutput(const PendingOutput&) = delete;
+    PendingOutput& operator=(const PendingOutput&) = delete;
+
+    bool usable() const { return capacity > 0 || size_t(width) * size_t(height) == 0; }
+    uint32_t* row(int y) { return pixels.get() + static_cast<size_t>(y) * static_cast<size_t>(width); }
+
+    static constexpr uint8_t kUntouched = 0, kHeld = 1, kWritten = 2;
+    const int width, height;
+    std::vector<uint8_t> state; // per row: untouched, held, written
+
+private:
+    struct Kept {
+        std::unique_ptr<uint32_t[]> pixels;
+        size_t words = 0;
+    };
+    // Runs happen on the main thread, one at a time; a second run while one
+    // holds the block makes a block of its own.
+    static Kept& kept_block() {
+        static Kept kept;
+        return kept;
+    }
+    std::unique_ptr<uint32_t[]> pixels;
+    size_t capacity = 0;
 };
 
 StripState::StripState() {
@@ -121,15 +169,38 @@ uint32_t word_of_host(uint32_t host) {
     return kLittleEndian ? __builtin_bswap32(host) ^ 0xFF000000u : host ^ 0xFF000000u;
 }
 
+// Two pixels at once: the 64-bit swap reverses the bytes of each word and
+// trades the two words, which the rotation trades back.
+uint64_t swap_words(uint64_t two) {
+    const uint64_t swapped = __builtin_bswap64(two);
+    return swapped >> 32 | swapped << 32;
+}
+
 void words_to_argb(const uint32_t* words, int count, uint8_t* out) {
-    for (int i = 0; i < count; ++i) {
+    int i = 0;
+    if (kLittleEndian)
+        for (; i + 2 <= count; i += 2) {
+            uint64_t two;
+            std::memcpy(&two, words + i, 8);
+            two = swap_words(two) ^ 0x000000FF000000FFu;
+            std::memcpy(out + static_cast<long>(i) * 4, &two, 8);
+        }
+    for (; i < count; ++i) {
         const uint32_t host = host_of_word(words[i]);
         std::memcpy(out + static_cast<long>(i) * 4, &host, 4);
     }
 }
 
 void argb_to_words(const uint8_t* in, int count, uint32_t* words) {
-    for (int i = 0; i < count; ++i) {
+    int i = 0;
+    if (kLittleEndian)
+        for (; i + 2 <= count; i += 2) {
+            uint64_t two;
+            std::memcpy(&two, in + static_cast<long>(i) * 4, 8);
+            two = swap_words(two) ^ 0xFF000000FF000000u;
+            std::memcpy(words + i, &two, 8);
+        }
+    for (; i < count; ++i) {
         uint32_t host;
         std::memcpy(&host, in + static_cast<long>(i) * 4, 4);
         words[i] = word_of_host(host);
@@ -142,45 +213,55 @@ bool output_held(const ImageInfo& info, int slot) {
 
 // The pending copy of an output row (database coordinates), made on first
 // touch; a row about to be written whole is not read first.
-std::vector<uint32_t>* pending_row(StripState& s, int row, bool whole = false) {
+uint32_t* pending_row(StripState& s, int row, bool whole = false) {
     PendingOutput& p = *s.pending;
-    if (row < 0 || row >= static_cast<int>(p.rows.size())) return nullptr;
-    std::vector<uint32_t>& words = p.rows[static_cast<size_t>(row)];
-    if (words.empty()) {
-        words.assign(static_cast<size_t>(p.width), 0);
-        if (!whole &&s.slotImages[kOrvImageSlotOutput]->pb_get_extended(static_cast<short>(row), 0, static_cast<short>(p.width),
-                                                               words.data()) != PixelStatus::done) {
-            words.clear();
+    if (row < 0 || row >= p.height) return nullptr;
+    uint8_t& state = p.state[static_cast<size_t>(row)];
+    uint32_t* words = p.row(row);
+    if (state == PendingOutput::kUntouched) {
+        if (!whole && s.slotImages[kOrvImageSlotOutput]->pb_get_extended(static_cast<short>(row), 0,
+                                                                          static_cast<short>(p.width),
+                                                                          words) != PixelStatus::done)
             return nullptr;
-        }
+        state = PendingOutput::kHeld;
     }
-    return &words;
+    return words;
 }
 
-// Reads `count` words of database row `row` from column `column` of a slot.
-bool fetch(const ImageInfo& info, int slot, int row, int column, int count, uint32_t* out) {
+// `count` words of database row `row` from column `column` of a slot: the
+// pending copy's own words for the held output, else read into `scratch`;
+// null when they cannot be had.
+const uint32_t* fetch(const ImageInfo& info, int slot, int row, int column, int count, uint32_t* scratch) {
     StripState& s = *info.stripState;
     if (output_held(info, slot)) {
-        std::vector<uint32_t>* words = pending_row(s, row);
-        if (words == nullptr || column < 0 || column + count > s.pending->width) return false;
-        std::copy_n(words->data() + column, count, out);
-        return true;
+        if (column < 0 || column + count > s.pending->width) return nullptr;
+        const uint32_t* words = pending_row(s, row);
+        return words != nullptr ? words + column : nullptr;
     }
     return s.slotImages[slot]->pb_get_extended(static_cast<short>(row), static_cast<short>(column),
-                                               static_cast<short>(count), out) == PixelStatus::done;
+                                               static_cast<short>(count), scratch) == PixelStatus::done
+               ? scratch
+               : nullptr;
 }
 
-bool store(const ImageInfo& info, int slot, int row, int column, int count, const uint32_t* in) {
+// Where `count` words for database row `row` from column `column` of a slot
+// are to be made: inside the pending copy for the held output (the row then
+// counts as written), else `scratch`, which put() then stores.
+uint32_t* store_target(const ImageInfo& info, int slot, int row, int column, int count, uint32_t* scratch) {
     StripState& s = *info.stripState;
-    if (output_held(info, slot)) {
-        std::vector<uint32_t>* words = pending_row(s, row, column == 0 && count == s.pending->width);
-        if (words == nullptr || column < 0 || column + count > s.pending->width) return false;
-        std::copy_n(in, count, words->data() + column);
-        s.pending->written[static_cast<size_t>(row)] = true;
-        return true;
-    }
-    return s.slotImages[slot]->pb_put(static_cast<short>(row), static_cast<short>(column), static_cast<short>(count),
-                                      in) == PixelStatus::done;
+    if (!output_held(info, slot)) return scratch;
+    if (column < 0 || column + count > s.pending->width) return nullptr;
+    uint32_t* words = pending_row(s, row, column == 0 && count == s.pending->width);
+    if (words == nullptr) return nullptr;
+    s.pending->state[static_cast<size_t>(row)] = PendingOutput::kWritten;
+    return words + column;
+}
+
+bool put(const ImageInfo& info, int slot, int row, int column, int count, const uint32_t* made,
+         const uint32_t* scratch) {
+    if (made != scratch) return true;
+    return info.stripState->slotImages[slot]->pb_put(static_cast<short>(row), static_cast<short>(column),
+                                                     static_cast<short>(count), made) == PixelStatus::done;
 }
 
 bool slot_usable(const ImageInfo& info, int slot) {
@@ -227,15 +308,17 @@ int32_t get_strip(const ImageInfo& info, int slot, const Request& r) {
             if (last > first) {
                 const int count = last - first;
                 if (first > r.left || last < r.left + r.columns) fill_row();
-                bool fetched;
+                const uint32_t* fetched;
                 if (s.compositeFirst)
-                    fetched = s.picture != nullptr &&
-                              Neighbour<ILayersModel>::get().pb_get_composited(
-                                  s.picture, db_row, first + s.slotOffsetH[slot], count, words.data());
+                    fetched = s.picture != nullptr && Neighbour<ILayersModel>::get().pb_get_composited(
+                                                          s.picture, db_row, first + s.slotOffsetH[slot], count,
+                                                          words.data())
+                                  ? words.data()
+                                  : nullptr;
                 else
                     fetched = fetch(info, slot, db_row, first + s.slotOffsetH[slot], count, words.data());
-                if (!fetched) return kOrvImageNoImage;
-                words_to_argb(words.data(), count, row + static_cast<long>(first - r.left) * 4);
+                if (fetched == nullptr) return kOrvImageNoImage;
+                words_to_argb(fetched, count, row + static_cast<long>(first - r.left) * 4);
                 continue;
             }
         }
@@ -262,12 +345,33 @@ int32_t put_strip(const ImageInfo& info, int slot, const Request& r) {
         const int image_row = r.top + y;
         if (image_row < 0 || image_row >= info.entireImage.height) continue;
         const uint8_t* row = h.baseAddr + static_cast<long>(y) * h.rowBytes;
-        argb_to_words(row + (first - r.left) * 4, last - first, words.data());
-        if (!store(info, slot, image_row + s.slotOffsetV[slot], first + s.slotOffsetH[slot], last - first,
-                   words.data()))
-            return kOrvImageNoImage;
+        const int db_row = image_row + s.slotOffsetV[slot], column = first + s.slotOffsetH[slot];
+        uint32_t* made = store_target(info, slot, db_row, column, last - first, words.data());
+        if (made == nullptr) return kOrvImageNoImage;
+        argb_to_words(row + (first - r.left) * 4, last - first, made);
+        if (!put(info, slot, db_row, column, last - first, made, words.data())) return kOrvImageNoImage;
     }
     return kOrvImageNoError;
+}
+
+// Whether the output's H can be taken from the input's: a filter in place
+// reads the output rectangle the input was just read for, and while none of
+// its rows is held the output's pixels are the input's.
+bool output_is_input(const ImageInfo& info, int slot, const Request& r) {
+    const StripState& s = *info.stripState;
+    constexpr int in = kOrvImageSlotInput;
+    if (!output_held(info, slot) || s.compositeFirst || s.slotImages[in].get() != s.slotImages[slot].get() ||
+        s.slotOffsetH[in] != s.slotOffsetH[slot] || s.slotOffsetV[in] != s.slotOffsetV[slot] ||
+        s.hostBufferHandles[in] == nullptr || !holds_exactly(s.hostBuffers[in], r) ||
+        s.hostBuffers[in].mode != s.hostBuffers[slot].mode || !slot_usable(info, in))
+        return false;
+    const PendingOutput& p = *s.pending;
+    for (int y = 0; y < r.rows; ++y) {
+        const int row = r.top + y + s.slotOffsetV[slot];
+        if (row >= 0 && row < p.height && p.state[static_cast<size_t>(row)] != PendingOutput::kUntouched)
+            return false;
+    }
+    return true;
 }
 
 // H holding the request's pixels: kept when it already holds exactly them.
@@ -276,7 +380,11 @@ int32_t fill_host_buffer(const ImageInfo& info, int slot, const Request& r) {
     sEntireImageInfo& h = s.hostBuffers[slot];
     if (holds_exactly(h, r) && s.slotImages[slot].valid()) return kOrvImageNoError;
     int32_t result = ensure_host_buffer(s, slot, r);
-    if (result == kOrvImageNoError) result = get_strip(info, slot, r);
+    if (result == kOrvImageNoError && output_is_input(info, slot, r))
+        std::memcpy(h.baseAddr, s.hostBuffers[kOrvImageSlotInput].baseAddr,
+                    static_cast<size_t>(r.rows) * static_cast<size_t>(r.columns) * 4);
+    else if (result == kOrvImageNoError)
+        result = get_strip(info, slot, r);
     if (result == kOrvImageNoError) set_bounds(h, r);
     return result;
 }
@@ -456,10 +564,11 @@ int32_t PSPI__LastCallBefore_Plugin(ImageInfo* info) {
     // The output image's rows are held until the run succeeds.
     s.pending.reset();
     if (const picture* out = picture_of(s.slotImages[kOrvImageSlotOutput])) {
-        s.pending = std::make_unique<PendingOutput>();
-        s.pending->width = out->width;
-        s.pending->rows.resize(static_cast<size_t>(std::max<int>(out->height, 0)));
-        s.pending->written.assign(s.pending->rows.size(), false);
+        s.pending = std::make_unique<PendingOutput>(std::max<int>(out->width, 0), std::max<int>(out->height, 0));
+        if (!s.pending->usable()) {
+            s.pending.reset();
+            return kOrvImageOutOfMemory;
+        }
     }
     return 0;
 }
@@ -539,10 +648,10 @@ int32_t PSPI__FirstCallAfterStripLoop(ImageInfo* info, int32_t status) {
     release_host_buffers(s);
     if (s.pending != nullptr) {
         PendingOutput& p = *s.pending;
-        for (size_t row = 0; status == 0 && row < p.rows.size(); ++row) {
-            if (!p.written[row]) continue;
+        for (int row = 0; status == 0 && row < p.height; ++row) {
+            if (p.state[static_cast<size_t>(row)] != PendingOutput::kWritten) continue;
             if (s.slotImages[kOrvImageSlotOutput]->pb_put(static_cast<short>(row), 0, static_cast<short>(p.width),
-                                                          p.rows[row].data()) != PixelStatus::done)
+                                                          p.row(row)) != PixelStatus::done)
                 status = kOrvImageNoImage;
         }
         s.pending.reset();

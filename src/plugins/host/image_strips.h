@@ -34,7 +34,7 @@ using StripStatusOperation = int32_t (*)(ImageInfo*, int32_t status);
 using StripHandOver = int32_t (*)(ImageInfo*, canvas*& out);
 
 // The output rows a run has written, held until the run succeeds.
-struct PendingOutput;
+class PendingOutput;
 
 // The private state behind an ImageInfo (one per run; the caller owns it).
 struct StripState {

@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#endif
+
 namespace Zantiq::Orvella::PluginHost {
 namespace {
 
@@ -200,12 +204,101 @@ void move_run(const uint8_t* in, uint8_t* out, int columns) {
         for (int k = 0; k < N; ++k) out[long(x) * DstStep + k] = in[long(x) * SrcStep + k];
 }
 
+constexpr bool kLowByteFirst = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+
+uint64_t bytes_as_u64(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+uint32_t bytes_as_u32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// Three planes from pixels four bytes apart to pixels three bytes apart,
+// four pixels a step through 64-bit words. A step reads up to the next
+// pixel's first byte, so the last pixel is always left to the byte loop.
+#if defined(__x86_64__) || defined(__i386__)
+#define ORVELLA_PIXEL_COPY_SHUFFLES 1
+// The same two runs through byte shuffles of 16 bytes, on processors that
+// have them; each returns how many pixels it moved.
+__attribute__((target("ssse3"))) int shuffle_three_of_four(const uint8_t* in, uint8_t* out, int columns) {
+    const __m128i pick = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    int x = 0;
+    for (; x + 5 <= columns; x += 4) {
+        const __m128i v = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4L * x)), pick);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 3L * x), v);
+        const int rest = _mm_cvtsi128_si32(_mm_srli_si128(v, 8));
+        std::memcpy(out + 3L * x + 8, &rest, 4);
+    }
+    return x;
+}
+__attribute__((target("ssse3"))) int shuffle_three_into_four(const uint8_t* in, uint8_t* out, int columns) {
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i kept = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    int x = 0;
+    for (; x + 6 <= columns; x += 4) {
+        const __m128i v = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 3L * x)), spread);
+        __m128i* to = reinterpret_cast<__m128i*>(out + 4L * x);
+        _mm_storeu_si128(to, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(to), kept), v));
+    }
+    return x;
+}
+bool have_shuffles() {
+    static const bool have = __builtin_cpu_supports("ssse3");
+    return have;
+}
+#endif
+
+void move_three_of_four(const uint8_t* in, uint8_t* out, int columns) {
+    int x = 0;
+#ifdef ORVELLA_PIXEL_COPY_SHUFFLES
+    if (have_shuffles()) x = shuffle_three_of_four(in, out, columns);
+#endif
+    if (kLowByteFirst)
+        for (; x + 5 <= columns; x += 4) {
+            const uint64_t lo = bytes_as_u64(in + 4L * x), hi = bytes_as_u64(in + 4L * x + 8);
+            const uint64_t first = (lo & 0xFFFFFFu) | ((lo >> 8) & 0xFFFFFF000000u) | (hi << 48);
+            const auto rest = static_cast<uint32_t>(((hi >> 16) & 0xFFu) | ((hi >> 24) & 0xFFFFFF00u));
+            std::memcpy(out + 3L * x, &first, 8);
+            std::memcpy(out + 3L * x + 8, &rest, 4);
+        }
+    move_run<3, 4, 3>(in + 4L * x, out + 3L * x, columns - x);
+}
+
+// Three planes from pixels three bytes apart into pixels four bytes apart,
+// four pixels a step; each fourth byte keeps its value (it is written back
+// as read), and the last pixel is left to the byte loop.
+void move_three_into_four(const uint8_t* in, uint8_t* out, int columns) {
+    int x = 0;
+#ifdef ORVELLA_PIXEL_COPY_SHUFFLES
+    if (have_shuffles()) x = shuffle_three_into_four(in, out, columns);
+#endif
+    if (kLowByteFirst)
+        for (; x + 5 <= columns; x += 4) {
+            const uint64_t lo = bytes_as_u64(in + 3L * x);
+            const uint64_t hi = bytes_as_u32(in + 3L * x + 8);
+            const uint64_t w0 = lo & 0xFFFFFFu, w1 = (lo >> 24) & 0xFFFFFFu;
+            const uint64_t w2 = ((lo >> 48) & 0xFFFFu) | ((hi & 0xFFu) << 16), w3 = (hi >> 8) & 0xFFFFFFu;
+            constexpr uint64_t kKept = 0xFF000000FF000000u;
+            const uint64_t first = (bytes_as_u64(out + 4L * x) & kKept) | w0 | (w1 << 32);
+            const uint64_t second = (bytes_as_u64(out + 4L * x + 8) & kKept) | w2 | (w3 << 32);
+            std::memcpy(out + 4L * x, &first, 8);
+            std::memcpy(out + 4L * x + 8, &second, 8);
+        }
+    move_run<3, 3, 4>(in + 3L * x, out + 4L * x, columns - x);
+}
+
 // A row whose planes lie in consecutive bytes on both sides, between the
 // host's four bytes a pixel and a plug-in's three or four; false for any
 // other shape.
 template <int N>
 bool move_consecutive(const uint8_t* in, uint8_t* out, int columns, long src_step, long dst_step) {
-    if (src_step == 4 && dst_step == 3) move_run<N, 4, 3>(in, out, columns);
+    if (N == 3 && src_step == 4 && dst_step == 3) move_three_of_four(in, out, columns);
+    else if (N == 3 && src_step == 3 && dst_step == 4) move_three_into_four(in, out, columns);
+    else if (src_step == 4 && dst_step == 3) move_run<N, 4, 3>(in, out, columns);
     else if (src_step == 3 && dst_step == 4) move_run<N, 3, 4>(in, out, columns);
     else if (src_step == 4 && dst_step == 4) move_run<N, 4, 4>(in, out, columns);
     else return false;
