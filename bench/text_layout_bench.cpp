@@ -240,9 +240,9 @@ bool RenderOurGlyph(OurText& ours, CMask8& mask, const CRect& r, const DTAffine2
 }
 
 // Every printable ASCII glyph alone at `pixels` per em in a square of `side`,
-// our body coverage against the bytes `theirs` gives for the same glyph (none
-// to leave the glyph out): the largest difference of a pixel and the share of
-// the pixels either inks that differ.
+// our body coverage against the bytes `theirs` puts in a plane for the same
+// glyph (false to leave the glyph out): the largest difference of a pixel and
+// the share of the pixels either inks that differ.
 template <class Theirs>
 std::pair<int, double> GlyphDifference(Fonts& f, int pixels, Theirs&& theirs) {
     const int side = 2 * pixels + 8;
@@ -250,13 +250,14 @@ std::pair<int, double> GlyphDifference(Fonts& f, int pixels, Theirs&& theirs) {
     size_t inked = 0, changed = 0;
     DTAffine2D view;
     view.InitIdent();
+    std::vector<uint8_t> plane(size_t(side) * size_t(side));
     for (int c = 33; c < 127; ++c) {
         OurText ours(f.font, std::string(1, char(c)), float(pixels));
         CRect r(0, 0, side, side);
         CMask8 mask(&r);
         if (!RenderOurGlyph(ours, mask, r, view)) continue;
-        const std::vector<uint8_t> plane = theirs(c, ours, r, side);
-        if (plane.empty()) continue;
+        std::fill(plane.begin(), plane.end(), uint8_t(0));
+        if (!theirs(c, ours, r, side, plane)) continue;
         for (int y = 0; y < side; ++y)
             for (int x = 0; x < side; ++x) {
                 const int our = mask.Row(y)[x], their = plane[size_t(y) * size_t(side) + size_t(x)];
@@ -273,12 +274,10 @@ std::pair<int, double> GlyphDifference(Fonts& f, int pixels, Theirs&& theirs) {
 std::pair<int, double> FreeTypeRasterDifference(Fonts& f, int pixels) {
     FT_Set_Pixel_Sizes(f.face, 0, FT_UInt(pixels));
     const int originX = 4, originY = pixels;
-    return GlyphDifference(f, pixels, [&](int c, OurText&, const CRect&, int side) {
-        std::vector<uint8_t> plane;
+    return GlyphDifference(f, pixels, [&](int c, OurText&, const CRect&, int side, std::vector<uint8_t>& plane) {
         if (FT_Load_Char(f.face, FT_ULong(c), FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
             FT_Render_Glyph(f.face->glyph, FT_RENDER_MODE_NORMAL) != 0)
-            return plane;
-        plane.assign(size_t(side) * size_t(side), 0);
+            return false;
         const FT_Bitmap& bitmap = f.face->glyph->bitmap;
         const int left = originX + f.face->glyph->bitmap_left, top = originY - f.face->glyph->bitmap_top;
         for (int y = 0; y < side; ++y)
@@ -287,7 +286,7 @@ std::pair<int, double> FreeTypeRasterDifference(Fonts& f, int pixels) {
                 if (bx >= 0 && by >= 0 && bx < int(bitmap.width) && by < int(bitmap.rows))
                     plane[size_t(y) * size_t(side) + size_t(x)] = bitmap.buffer[by * bitmap.pitch + bx];
             }
-        return plane;
+        return true;
     });
 }
 
@@ -388,13 +387,14 @@ std::vector<std::vector<EdgeRecorder::Edge>> GlyphEdges(CTextPlacement& placemen
 
 // Ours against FreeType's gray rasteriser given our edges.
 std::pair<int, double> FreeTypeOnOurEdgesDifference(Fonts& f, int pixels) {
-    return GlyphDifference(f, pixels, [&](int, OurText& ours, const CRect& r, int side) {
+    return GlyphDifference(f, pixels, [&](int, OurText& ours, const CRect& r, int side, std::vector<uint8_t>& bytes) {
         CoveragePlane plane(side, side);
         for (auto& edges : GlyphEdges(*ours.placement, r)) {
             OutlineOfEdges outline(edges);
             plane.Render(f.ft, outline.outline);
         }
-        return std::vector<uint8_t>(plane.bytes.begin(), plane.bytes.end());
+        std::copy(plane.bytes.begin(), plane.bytes.end(), bytes.begin());
+        return true;
     });
 }
 
