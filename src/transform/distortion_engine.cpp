@@ -497,9 +497,15 @@ void copyTurnedPixels(const CPreview& pv, const DistortTarget& t, bool selection
                 blockFirst = std::min(blockFirst, row);
                 blockLast = std::max(blockLast, row);
                 uint32_t* const into = block.data() + size_t(row - blockTile * kTileSize) * size_t(count);
-                readBandRow(pv.sourcePixels, v, width, pixels.data());
-                if (turn.ux > 0) std::copy(pixels.begin() + from, pixels.begin() + from + count, into);
-                else std::reverse_copy(pixels.begin() + (width - from - count), pixels.begin() + (width - from), into);
+                // A moved row's part is read straight into the block; a
+                // mirrored one is read whole and copied in reversed.
+                if (turn.ux > 0) {
+                    if (!tile_store::get_row(pv.sourcePixels, v, from, count, into))
+                        std::fill(into, into + count, 0xFF000000u);
+                } else {
+                    readBandRow(pv.sourcePixels, v, width, pixels.data());
+                    std::reverse_copy(pixels.begin() + (width - from - count), pixels.begin() + (width - from), into);
+                }
                 t.OverClear(row, column, into, count);
                 if (withDepth) {
                     readBandRow(pv.sourceDepth, v, width, depth.data());
@@ -819,8 +825,8 @@ bool axisAligned(const CDistortSettings& s) {
 // Each source column of two rows weighted down a cell at sub-row j: (31 - 2j)
 // times the upper word's channels plus (2j + 1) times the lower's, four 16-bit
 // lanes a column, for columns [0, count); `clear` tells the columns where
-// either word is clear.
-void weightDownCells(const uint32_t* above, const uint32_t* below, int count, int j, uint16_t* out, uint8_t* clear) {
+// either word is clear. True when any column has a clear word.
+bool weightDownCells(const uint32_t* above, const uint32_t* below, int count, int j, uint16_t* out, uint8_t* clear) {
     const __m128i wa = _mm_set1_epi16(short(31 - 2 * j)), wb = _mm_set1_epi16(short(2 * j + 1));
     const __m128i zero = _mm_setzero_si128();
     int k = 0;
@@ -835,7 +841,9 @@ void weightDownCells(const uint32_t* above, const uint32_t* below, int count, in
         for (int c = 0; c < 4; ++c)
             out[4 * k + c] = uint16_t((31 - 2 * j) * ((above[k] >> (8 * c)) & 0xFFu) +
                                       (2 * j + 1) * ((below[k] >> (8 * c)) & 0xFFu));
-    for (k = 0; k < count; ++k) clear[k] = std::max(above[k], below[k]) >= 0xFF000000u;
+    uint8_t any = 0;
+    for (k = 0; k < count; ++k) any |= clear[k] = std::max(above[k], below[k]) >= 0xFF000000u;
+    return any != 0;
 }
 
 // The word at sub-column i between the weighted columns at `v` and the next:
@@ -923,6 +931,8 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
     const int N = X1 - X0 + 1;
     std::vector<int32_t> plans[4];
     std::vector<std::pair<int, int>> runs[4];
+    // Whether every drawn column of the kind is drawn from the inside sub-cells.
+    bool allInside[4] = {};
     for (int kind = 1; kind < 4; ++kind) {
         std::vector<int32_t>& plan = plans[kind];
         plan.resize(size_t(N));
@@ -936,6 +946,7 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
             while (i < N && plan[size_t(i)] >= 0) ++i;
             runs[kind].emplace_back(first, i);
         }
+        allInside[kind] = std::all_of(plan.begin(), plan.end(), [](int32_t p) { return p < 0 || (p & 16); });
     }
 
 #pragma omp parallel num_threads(int(threads))
@@ -949,6 +960,7 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
         std::vector<uint16_t> down(4 * (size_t(W) + 2));
         std::vector<uint8_t> clear(size_t(W) + 1);
         int downRow = -1, downSub = -1;
+        bool downClear = false;
         // The sub-column weights of wordAcrossCells, one vector a sub-column.
         __m128i across[16];
         for (int i = 0; i < 16; ++i) across[i] = _mm_set1_epi32(int(uint32_t(2 * i + 1) << 16 | uint32_t(31 - 2 * i)));
@@ -985,7 +997,7 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
 #if defined(__SSE2__)
             const int rowSub = row.insideSub >= 0 ? row.insideSub : row.nearSub;
             if (downRow != row.cell || downSub != rowSub) {
-                weightDownCells(a, b, W + 1, rowSub, down.data(), clear.data());
+                downClear = weightDownCells(a, b, W + 1, rowSub, down.data(), clear.data());
                 downRow = row.cell;
                 downSub = rowSub;
             }
@@ -999,12 +1011,14 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
                 const size_t k = size_t(p >> 5);
                 return ((p & 16) || nearShared) && !(clearAt[k] | clearAt[k + 1]);
             };
+            // Whether every pixel of the row does, with no test of its own.
+            const bool allShared = !downClear && (nearShared || allInside[kind]);
             for (const auto& [first, end] : runs[kind]) {
                 int i = first;
                 // Four pixels at once where all four share the weighted columns.
                 for (; i + 4 <= end; i += 4) {
                     const int32_t p0 = plan[i], p1 = plan[i + 1], p2 = plan[i + 2], p3 = plan[i + 3];
-                    if (!(shared(p0) && shared(p1) && shared(p2) && shared(p3))) {
+                    if (!allShared && !(shared(p0) && shared(p1) && shared(p2) && shared(p3))) {
                         for (int q = i; q < i + 4; ++q) {
                             if (shared(plan[q])) o[q] = wordAcrossCells(weighted + 4 * (plan[q] >> 5), plan[q] & 15);
                             else onePixel(q, plan[q]);
