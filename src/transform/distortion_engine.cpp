@@ -828,22 +828,36 @@ bool axisAligned(const CDistortSettings& s) {
 // either word is clear. True when any column has a clear word.
 bool weightDownCells(const uint32_t* above, const uint32_t* below, int count, int j, uint16_t* out, uint8_t* clear) {
     const __m128i wa = _mm_set1_epi16(short(31 - 2 * j)), wb = _mm_set1_epi16(short(2 * j + 1));
-    const __m128i zero = _mm_setzero_si128();
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi32(255), one = _mm_set1_epi8(1);
+    __m128i anyClear = zero;
     int k = 0;
-    for (; k + 2 <= count; k += 2) {
-        const __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(above + k));
-        const __m128i y = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(below + k));
-        const __m128i v = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(x, zero), wa),
-                                        _mm_mullo_epi16(_mm_unpacklo_epi8(y, zero), wb));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * k), v);
+    // Four columns at a time: their weighted channels, and a byte of 1 for
+    // each whose upper or lower word is clear.
+    for (; k + 4 <= count; k += 4) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + k));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(below + k));
+        const __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(x, zero), wa),
+                                         _mm_mullo_epi16(_mm_unpacklo_epi8(y, zero), wb));
+        const __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(x, zero), wa),
+                                         _mm_mullo_epi16(_mm_unpackhi_epi8(y, zero), wb));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * k), lo);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * k + 8), hi);
+        const __m128i m = _mm_or_si128(_mm_cmpeq_epi32(_mm_srli_epi32(x, 24), full),
+                                       _mm_cmpeq_epi32(_mm_srli_epi32(y, 24), full));
+        anyClear = _mm_or_si128(anyClear, m);
+        const __m128i bytes = _mm_and_si128(_mm_packs_epi16(_mm_packs_epi32(m, m), zero), one);
+        const uint32_t four = uint32_t(_mm_cvtsi128_si32(bytes));
+        std::memcpy(clear + k, &four, 4);
     }
-    for (; k < count; ++k)
+    bool any = _mm_movemask_epi8(anyClear) != 0;
+    for (; k < count; ++k) {
         for (int c = 0; c < 4; ++c)
             out[4 * k + c] = uint16_t((31 - 2 * j) * ((above[k] >> (8 * c)) & 0xFFu) +
                                       (2 * j + 1) * ((below[k] >> (8 * c)) & 0xFFu));
-    uint8_t any = 0;
-    for (k = 0; k < count; ++k) any |= clear[k] = std::max(above[k], below[k]) >= 0xFF000000u;
-    return any != 0;
+        clear[k] = std::max(above[k], below[k]) >= 0xFF000000u;
+        any = any || clear[k];
+    }
+    return any;
 }
 
 // The word at sub-column i between the weighted columns at `v` and the next:
