@@ -169,6 +169,7 @@ double PaintTheirStrokes(float radius, const std::vector<std::vector<libmypaint_
     mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_DABS_PER_ACTUAL_RADIUS, 4.0f);
     mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_DABS_PER_BASIC_RADIUS, 0.0f);
     mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_DABS_PER_SECOND, 0.0f);
+    libmypaint_beside::SettleBrush(brush);
     const double c0 = thread_clock::ThreadSeconds();
     for (const auto& path : paths) {
         mypaint_brush_reset(brush);

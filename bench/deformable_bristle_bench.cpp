@@ -43,7 +43,8 @@ void BM_DeformableRoundStroke(benchmark::State& state) {
     for (auto _ : state) {
         const particle_bench::OurParticleStroke a = particle_bench::PaintOurs(path);
         const TheirStroke b = PaintTheirs(radius, path, particle_bench::kSide);
-        if (a.points == 0 || b.dabs == 0) return state.SkipWithError("a stroke did not paint");
+        if (a.points == 0) return state.SkipWithError("our stroke did not paint");
+        if (const std::string off = TheirDabsOff(b); !off.empty()) return state.SkipWithError(off.c_str());
         ours += a.seconds;
         theirs += b.seconds;
         their_dabs += b.dabs;

@@ -166,11 +166,53 @@ inline int CountDab(MyPaintSurface* self, float x, float y, float radius, float 
                             colorize);
 }
 
+// libmypaint's side of a stroke: the dabs it painted, the seconds, and the dabs the same stroke
+// should paint (0 where unknown), which a benchmark checks before it prints a ratio.
 struct TheirStroke {
     int64_t dabs = 0;
     double seconds = 0;
     double cpu_seconds = 0;
+    double expected_dabs = 0;
 };
+
+// The dabs a round brush of constant `radius` puts along `path`, `per_radius` dabs to a radius
+// of travel: the count a sound stroke of libmypaint's comes to, less a dab for the remainder.
+inline double ExpectedDabs(const std::vector<Pt>& path, double radius, double per_radius = 4.0) {
+    double length = 0;
+    for (size_t i = 1; i < path.size(); ++i) length += std::hypot(path[i].x - path[i - 1].x, path[i].y - path[i - 1].y);
+    return length / radius * per_radius;
+}
+
+// Why libmypaint's stroke cannot be measured beside ours: empty when it painted about the dabs
+// the same stroke should paint (within 2% and a dab), else what it painted against what it should.
+inline std::string TheirDabsOff(const TheirStroke& b) {
+    if (b.dabs == 0) return "libmypaint's stroke painted no dabs";
+    if (b.expected_dabs <= 0 || std::abs(double(b.dabs) - b.expected_dabs) <= 0.02 * b.expected_dabs + 1.0) return {};
+    return "libmypaint's stroke painted " + std::to_string(b.dabs) + " dabs where it should paint about " +
+           std::to_string(int64_t(std::lround(b.expected_dabs)));
+}
+
+// libmypaint 1.6 keeps the current value of every setting in memory mypaint_brush_new leaves
+// unset, and its first stroke reads some of them before working them out: a new brush's first
+// stroke then spaces its dabs by whatever that memory held (one dab for a whole path, or a
+// stray dab). A stroke that neither moves nor presses, on a scratch surface, works every value
+// out from the brush's settings without painting; the reset then clears the states it moved,
+// so the next stroke starts as a brush whose memory was clean.
+inline void SettleBrush(MyPaintBrush* brush) {
+    MyPaintFixedTiledSurface* scratch = mypaint_fixed_tiled_surface_new(MYPAINT_TILE_SIZE, MYPAINT_TILE_SIZE);
+    MyPaintSurface* surface = mypaint_fixed_tiled_surface_interface(scratch);
+    // The first call only resets the brush; the second works the values out once (reading the
+    // unset ones as it goes), the third again from values all set.
+    for (int i = 0; i < 3; ++i) {
+        mypaint_surface_begin_atomic(surface);
+        mypaint_brush_stroke_to(brush, surface, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.01);
+        MyPaintRectangle roi;
+        mypaint_surface_end_atomic(surface, &roi);
+    }
+    mypaint_surface_unref(surface);
+    mypaint_brush_reset(brush);
+    mypaint_brush_new_stroke(brush);
+}
 
 // With smudge above 0 the brush smudges: every dab reads the surface under it and mixes
 // what it finds into the colour it carries (libmypaint's smudging brush).
@@ -217,8 +259,9 @@ inline TheirStroke PaintTheirs(float radius, const std::vector<Pt>& points, int 
         mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_SMUDGE_LENGTH, 0.5f);
     }
     if (colorize > 0) mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_COLORIZE, colorize);
-    mypaint_brush_new_stroke(brush);
+    SettleBrush(brush);
     TheirStroke out;
+    out.expected_dabs = ExpectedDabs(points, radius);
     const double c0 = ThreadSeconds();
     const auto t0 = Clock::now();
     for (const Pt& p : points) {
@@ -265,17 +308,16 @@ struct BesideTotals {
 // answer dabs, seconds and cpu_seconds), timing the pair by hand, then sets
 // the counters every side-by-side stroke benchmark reports: the dab rates,
 // their ratio on the wall clock and on the thread's processor time, and the
-// dabs per stroke. False, with the benchmark skipped, when a stroke painted
-// no dabs.
+// dabs per stroke. False, with the benchmark skipped, when our stroke painted
+// no dabs or libmypaint's painted far from the dabs it should.
 template <class Ours, class Theirs>
 bool TimeBeside(benchmark::State& state, Ours ours, Theirs theirs, BesideTotals& t) {
     for (auto _ : state) {
         const auto a = ours();
         const auto b = theirs();
-        if (a.dabs == 0 || b.dabs == 0) {
-            state.SkipWithError((a.dabs == 0 ? "our stroke painted no dabs (" + UnstoredDabs() + ")"
-                                             : std::string("libmypaint's stroke painted no dabs"))
-                                    .c_str());
+        const std::string theirs_off = TheirDabsOff(b);
+        if (a.dabs == 0 || !theirs_off.empty()) {
+            state.SkipWithError((a.dabs == 0 ? "our stroke painted no dabs (" + UnstoredDabs() + ")" : theirs_off).c_str());
             return false;
         }
         t.our_dabs += a.dabs;

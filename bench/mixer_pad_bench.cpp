@@ -73,7 +73,8 @@ void DabsBeside(benchmark::State& state, int toolNumber) {
         const int64_t dabs = Stroke(pad, *tool, path);
         const double mine = ThreadSeconds() - c0;
         const TheirStroke b = PaintTheirs(kToolSize / 2, path, 2048, 1.0f);
-        if (dabs == 0 || b.dabs == 0) return state.SkipWithError("a stroke did not paint");
+        if (dabs == 0) return state.SkipWithError("our stroke did not paint");
+        if (const std::string off = TheirDabsOff(b); !off.empty()) return state.SkipWithError(off.c_str());
         ours += mine;
         theirs += b.cpu_seconds;
         our_dabs += dabs;

@@ -85,7 +85,8 @@ inline void StrokeBeside(benchmark::State& state, const char* variant) {
     for (auto _ : state) {
         const OurParticleStroke a = PaintOurs(path);
         const TheirStroke b = PaintTheirs(radius, path, kSide);
-        if (a.points == 0 || b.dabs == 0) return state.SkipWithError("a stroke did not paint");
+        if (a.points == 0) return state.SkipWithError("our stroke did not paint");
+        if (const std::string off = TheirDabsOff(b); !off.empty()) return state.SkipWithError(off.c_str());
         ours += a.seconds;
         theirs += b.seconds;
         our_dabs += a.dabs;

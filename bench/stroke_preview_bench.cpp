@@ -68,7 +68,7 @@ void BM_StrokePreviewSampleStroke(benchmark::State& state) {
         const double mine = ThreadSeconds() - c0;
         if (preview.strokesPainted() != before + 1) return state.SkipWithError("no sample stroke was painted");
         const TheirStroke b = PaintTheirs(radius, path, 256);
-        if (b.dabs == 0) return state.SkipWithError("libmypaint painted nothing");
+        if (const std::string off = TheirDabsOff(b); !off.empty()) return state.SkipWithError(off.c_str());
         ours += mine;
         theirs += b.cpu_seconds;
         ++strokes;

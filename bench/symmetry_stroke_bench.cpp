@@ -92,7 +92,9 @@ SideStroke PaintOursWithSymmetry(const std::vector<BrushSavePnt>& points, bool k
 // libmypaint's tiled surface of the second kind over tiles held for the whole picture; the
 // dabs its brush hands it are counted.
 struct HeldTiles {
-    MyPaintTiledSurface2 surface; // first: libmypaint hands this pointer back
+    // First: libmypaint hands this pointer back. Zeroed: its initialiser leaves fields unset
+    // that the first end_atomic reads (the count of bounding boxes it has room for).
+    MyPaintTiledSurface2 surface{};
     int tiles_across = 0;
     std::vector<uint16_t> pixels;
     std::vector<uint16_t> outside; // the tile for requests beyond the picture
@@ -121,7 +123,7 @@ int CountDab2(MyPaintSurface2* self, float x, float y, float radius, float r, fl
                         posterize, posterize_num, paint);
 }
 
-SideStroke PaintTheirsWithSymmetry(const std::vector<Pt>& points, bool kaleidoscope) {
+TheirStroke PaintTheirsWithSymmetry(const std::vector<Pt>& points, bool kaleidoscope) {
     const int images = kaleidoscope ? 24 : 2;
     HeldTiles held;
     held.tiles_across = kSymSide / 64;
@@ -144,9 +146,10 @@ SideStroke PaintTheirsWithSymmetry(const std::vector<Pt>& points, bool kaleidosc
     mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_DABS_PER_ACTUAL_RADIUS, 4.0f);
     mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_DABS_PER_BASIC_RADIUS, 0.0f);
     mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_DABS_PER_SECOND, 0.0f);
-    mypaint_brush_new_stroke(brush);
+    SettleBrush(brush);
     std::vector<MyPaintRectangle> rects(size_t(images) + 1);
-    SideStroke out;
+    TheirStroke out;
+    out.expected_dabs = ExpectedDabs(points, kSymRadius) * images;
     const double c0 = ThreadSeconds();
     const auto t0 = Clock::now();
     for (const Pt& p : points) {
