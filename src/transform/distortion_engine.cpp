@@ -497,9 +497,15 @@ void copyTurnedPixels(const CPreview& pv, const DistortTarget& t, bool selection
                 blockFirst = std::min(blockFirst, row);
                 blockLast = std::max(blockLast, row);
                 uint32_t* const into = block.data() + size_t(row - blockTile * kTileSize) * size_t(count);
-                readBandRow(pv.sourcePixels, v, width, pixels.data());
-                if (turn.ux > 0) std::copy(pixels.begin() + from, pixels.begin() + from + count, into);
-                else std::reverse_copy(pixels.begin() + (width - from - count), pixels.begin() + (width - from), into);
+                // A moved row's part is read straight into the block; a
+                // mirrored one is read whole and copied in reversed.
+                if (turn.ux > 0) {
+                    if (!tile_store::get_row(pv.sourcePixels, v, from, count, into))
+                        std::fill(into, into + count, 0xFF000000u);
+                } else {
+                    readBandRow(pv.sourcePixels, v, width, pixels.data());
+                    std::reverse_copy(pixels.begin() + (width - from - count), pixels.begin() + (width - from), into);
+                }
                 t.OverClear(row, column, into, count);
                 if (withDepth) {
                     readBandRow(pv.sourceDepth, v, width, depth.data());
@@ -819,23 +825,39 @@ bool axisAligned(const CDistortSettings& s) {
 // Each source column of two rows weighted down a cell at sub-row j: (31 - 2j)
 // times the upper word's channels plus (2j + 1) times the lower's, four 16-bit
 // lanes a column, for columns [0, count); `clear` tells the columns where
-// either word is clear.
-void weightDownCells(const uint32_t* above, const uint32_t* below, int count, int j, uint16_t* out, uint8_t* clear) {
+// either word is clear. True when any column has a clear word.
+bool weightDownCells(const uint32_t* above, const uint32_t* below, int count, int j, uint16_t* out, uint8_t* clear) {
     const __m128i wa = _mm_set1_epi16(short(31 - 2 * j)), wb = _mm_set1_epi16(short(2 * j + 1));
-    const __m128i zero = _mm_setzero_si128();
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi32(255), one = _mm_set1_epi8(1);
+    __m128i anyClear = zero;
     int k = 0;
-    for (; k + 2 <= count; k += 2) {
-        const __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(above + k));
-        const __m128i y = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(below + k));
-        const __m128i v = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(x, zero), wa),
-                                        _mm_mullo_epi16(_mm_unpacklo_epi8(y, zero), wb));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * k), v);
+    // Four columns at a time: their weighted channels, and a byte of 1 for
+    // each whose upper or lower word is clear.
+    for (; k + 4 <= count; k += 4) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + k));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(below + k));
+        const __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(x, zero), wa),
+                                         _mm_mullo_epi16(_mm_unpacklo_epi8(y, zero), wb));
+        const __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(x, zero), wa),
+                                         _mm_mullo_epi16(_mm_unpackhi_epi8(y, zero), wb));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * k), lo);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * k + 8), hi);
+        const __m128i m = _mm_or_si128(_mm_cmpeq_epi32(_mm_srli_epi32(x, 24), full),
+                                       _mm_cmpeq_epi32(_mm_srli_epi32(y, 24), full));
+        anyClear = _mm_or_si128(anyClear, m);
+        const __m128i bytes = _mm_and_si128(_mm_packs_epi16(_mm_packs_epi32(m, m), zero), one);
+        const uint32_t four = uint32_t(_mm_cvtsi128_si32(bytes));
+        std::memcpy(clear + k, &four, 4);
     }
-    for (; k < count; ++k)
+    bool any = _mm_movemask_epi8(anyClear) != 0;
+    for (; k < count; ++k) {
         for (int c = 0; c < 4; ++c)
             out[4 * k + c] = uint16_t((31 - 2 * j) * ((above[k] >> (8 * c)) & 0xFFu) +
                                       (2 * j + 1) * ((below[k] >> (8 * c)) & 0xFFu));
-    for (k = 0; k < count; ++k) clear[k] = std::max(above[k], below[k]) >= 0xFF000000u;
+        clear[k] = std::max(above[k], below[k]) >= 0xFF000000u;
+        any = any || clear[k];
+    }
+    return any;
 }
 
 // The word at sub-column i between the weighted columns at `v` and the next:
@@ -849,7 +871,24 @@ inline uint32_t wordAcrossCells(const uint16_t* v, int i) {
     const __m128i zero = _mm_setzero_si128();
     return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(sum, zero), zero)));
 }
+
+// wordAcrossCells's four channel sums, before packing, for the weighted
+// columns at `v` with the sub-column weights `w` (one pair a 32-bit lane).
+inline __m128i sumsAcrossCells(const uint16_t* v, __m128i w) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v));
+    return _mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(x, _mm_srli_si128(x, 8)), w), 10);
+}
 #endif
+
+// One target column of an axis-aligned commit for the rows of one kind (with
+// an inside sub-row, a near one, or both): the cell column, the sub-column
+// and whether the inside sub-cells draw it, packed as cell << 5 | inside << 4
+// | sub, or -1 where no cell draws it.
+int32_t axisColumnPlan(const AxisCell& c, bool rowInside, bool rowNear) {
+    if (rowInside && c.insideSub >= 0) return c.cell << 5 | 16 | c.insideSub;
+    if (rowNear && c.nearSub >= 0) return c.cell << 5 | c.nearSub;
+    return -1;
+}
 
 // The antialiased commit of an axis-aligned frame with neither depth nor a
 // selection to carry: each target column's cell and sub-cell worked out once,
@@ -901,9 +940,32 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
         rows[size_t(Y - Y0)] = axisCell(rowV[size_t(Y - Y0)], g.bands, margin, value, takes);
     }
 
+    // Each kind of row draws the same columns: the plan of its columns and
+    // the runs [first, end) of drawn ones, made once for all its rows.
+    const int N = X1 - X0 + 1;
+    std::vector<int32_t> plans[4];
+    std::vector<std::pair<int, int>> runs[4];
+    // Whether every drawn column of the kind is drawn from the inside sub-cells.
+    bool allInside[4] = {};
+    for (int kind = 1; kind < 4; ++kind) {
+        std::vector<int32_t>& plan = plans[kind];
+        plan.resize(size_t(N));
+        for (int i = 0; i < N; ++i) plan[size_t(i)] = axisColumnPlan(columns[size_t(i)], kind & 1, kind & 2);
+        for (int i = 0; i < N;) {
+            if (plan[size_t(i)] < 0) {
+                ++i;
+                continue;
+            }
+            const int first = i;
+            while (i < N && plan[size_t(i)] >= 0) ++i;
+            runs[kind].emplace_back(first, i);
+        }
+        allInside[kind] = std::all_of(plan.begin(), plan.end(), [](int32_t p) { return p < 0 || (p & 16); });
+    }
+
 #pragma omp parallel num_threads(int(threads))
     {
-        std::vector<uint32_t> above(size_t(W) + 1), below(size_t(W) + 1), out(size_t(X1 - X0 + 1));
+        std::vector<uint32_t> above(size_t(W) + 1), below(size_t(W) + 1), out(size_t(N) + 4);
         int cachedRow = -1;
         const int32_t(*const table)[4] = s.aaTable;
 #if defined(__SSE2__)
@@ -912,11 +974,16 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
         std::vector<uint16_t> down(4 * (size_t(W) + 2));
         std::vector<uint8_t> clear(size_t(W) + 1);
         int downRow = -1, downSub = -1;
+        bool downClear = false;
+        // The sub-column weights of wordAcrossCells, one vector a sub-column.
+        __m128i across[16];
+        for (int i = 0; i < 16; ++i) across[i] = _mm_set1_epi32(int(uint32_t(2 * i + 1) << 16 | uint32_t(31 - 2 * i)));
 #endif
 #pragma omp for schedule(dynamic, 16)
         for (int Y = Y0; Y <= Y1; ++Y) {
             const AxisCell row = rows[size_t(Y - Y0)];
             if (row.cell < 0 || (row.insideSub < 0 && row.nearSub < 0)) continue;
+            const int kind = (row.insideSub >= 0 ? 1 : 0) | (row.nearSub >= 0 ? 2 : 0);
             if (row.cell != cachedRow) {
                 // Rows come in order on each thread: the row below often is
                 // the next row's row above.
@@ -931,51 +998,70 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
             }
             const uint32_t* const a = above.data();
             const uint32_t* const b = below.data();
+            const int32_t* const plan = plans[kind].data();
+            uint32_t* const o = out.data();
+            // A pixel from its four source words through the table.
+            const auto onePixel = [&](int i, int32_t p) {
+                const size_t k = size_t(p >> 5);
+                const int si = p & 15, sj = (p & 16) ? row.insideSub : row.nearSub;
+                const uint32_t nb[4] = {a[k], a[k + 1], b[k], b[k + 1]};
+                const int32_t* w = table[16 * si + sj];
+                o[i] = std::max({nb[0], nb[1], nb[2], nb[3]}) < 0xFF000000u ? weightedWord(w, nb) : antialiasColour(w, nb);
+            };
 #if defined(__SSE2__)
             const int rowSub = row.insideSub >= 0 ? row.insideSub : row.nearSub;
             if (downRow != row.cell || downSub != rowSub) {
-                weightDownCells(a, b, W + 1, rowSub, down.data(), clear.data());
+                downClear = weightDownCells(a, b, W + 1, rowSub, down.data(), clear.data());
                 downRow = row.cell;
                 downSub = rowSub;
             }
             const uint16_t* const weighted = down.data();
             const uint8_t* const clearAt = clear.data();
-#endif
-            const int ty = Y + t.dy;
-            // The drawn pixels go into the store in runs [runStart, X).
-            int runStart = X1 + 1;
-            const auto flush = [&](int end) {
-                if (runStart < end) {
-                    uint32_t* const run = out.data() + (runStart - X0);
-                    t.OverClear(ty, runStart + t.dx, run, end - runStart);
-                    (void)tile_store::put_row(t.pixels, ty, runStart + t.dx, end - runStart, run);
-                }
-                runStart = X1 + 1;
+            // The near sub-cells share the weighted columns when their sub-row
+            // is the row's.
+            const bool nearShared = row.insideSub < 0 || row.nearSub == row.insideSub;
+            // Whether a drawn pixel comes from the weighted columns.
+            const auto shared = [&](int32_t p) {
+                const size_t k = size_t(p >> 5);
+                return ((p & 16) || nearShared) && !(clearAt[k] | clearAt[k + 1]);
             };
-            for (int X = X0; X <= X1; ++X) {
-                const AxisCell& c = columns[size_t(X - X0)];
-                int si = -1, sj = -1;
-                if (row.insideSub >= 0 && c.insideSub >= 0) si = c.insideSub, sj = row.insideSub;
-                else if (row.nearSub >= 0 && c.nearSub >= 0) si = c.nearSub, sj = row.nearSub;
-                if (si < 0) {
-                    flush(X);
-                    continue;
+            // Whether every pixel of the row does, with no test of its own.
+            const bool allShared = !downClear && (nearShared || allInside[kind]);
+            for (const auto& [first, end] : runs[kind]) {
+                int i = first;
+                // Four pixels at once where all four share the weighted columns.
+                for (; i + 4 <= end; i += 4) {
+                    const int32_t p0 = plan[i], p1 = plan[i + 1], p2 = plan[i + 2], p3 = plan[i + 3];
+                    if (!allShared && !(shared(p0) && shared(p1) && shared(p2) && shared(p3))) {
+                        for (int q = i; q < i + 4; ++q) {
+                            if (shared(plan[q])) o[q] = wordAcrossCells(weighted + 4 * (plan[q] >> 5), plan[q] & 15);
+                            else onePixel(q, plan[q]);
+                        }
+                        continue;
+                    }
+                    const __m128i s0 = sumsAcrossCells(weighted + 4 * (p0 >> 5), across[p0 & 15]);
+                    const __m128i s1 = sumsAcrossCells(weighted + 4 * (p1 >> 5), across[p1 & 15]);
+                    const __m128i s2 = sumsAcrossCells(weighted + 4 * (p2 >> 5), across[p2 & 15]);
+                    const __m128i s3 = sumsAcrossCells(weighted + 4 * (p3 >> 5), across[p3 & 15]);
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i),
+                                     _mm_packus_epi16(_mm_packs_epi32(s0, s1), _mm_packs_epi32(s2, s3)));
                 }
-                const size_t k = size_t(c.cell);
-#if defined(__SSE2__)
-                if (sj == rowSub && !(clearAt[k] | clearAt[k + 1])) {
-                    out[size_t(X - X0)] = wordAcrossCells(weighted + 4 * k, si);
-                    runStart = std::min(runStart, X);
-                    continue;
+                for (; i < end; ++i) {
+                    if (shared(plan[i])) o[i] = wordAcrossCells(weighted + 4 * (plan[i] >> 5), plan[i] & 15);
+                    else onePixel(i, plan[i]);
                 }
-#endif
-                const uint32_t nb[4] = {a[k], a[k + 1], b[k], b[k + 1]};
-                const int32_t* w = table[16 * si + sj];
-                out[size_t(X - X0)] = std::max({nb[0], nb[1], nb[2], nb[3]}) < 0xFF000000u ? weightedWord(w, nb)
-                                                                                           : antialiasColour(w, nb);
-                runStart = std::min(runStart, X);
             }
-            flush(X1 + 1);
+#else
+            for (const auto& [first, end] : runs[kind])
+                for (int i = first; i < end; ++i) onePixel(i, plan[i]);
+#endif
+            // The drawn pixels go into the store run by run.
+            const int ty = Y + t.dy;
+            for (const auto& [first, end] : runs[kind]) {
+                uint32_t* const run = o + first;
+                t.OverClear(ty, X0 + first + t.dx, run, end - first);
+                (void)tile_store::put_row(t.pixels, ty, X0 + first + t.dx, end - first, run);
+            }
         }
     }
 }

@@ -576,16 +576,25 @@ TEST_F(EngineTest, DrawingOverTheTargetPixelsGivesTheWordsOfDrawingCellByCell) {
 // A commit of a frame with sides along the pixel axes (a scale, a move, a
 // mirror) writes the words of drawing it cell by cell: sharp edges and clear
 // neighbours, cells that shrink and grow unevenly, fractional corners, a
-// frame that hangs off every side of the target, at any thread count.
+// frame that hangs off every side of the target, at any thread count; over
+// a source with clear words on every row, and over one whose lower rows have
+// none (the rows drawn without a test of each pixel's neighbours).
 TEST_F(EngineTest, AnAxisAlignedCommitGivesTheWordsOfDrawingCellByCell) {
     const int W = 37, H = 23;
     canvas* c = Document(H, W);
     layer* l = Layer(c);
-    std::vector<uint32_t> row(static_cast<size_t>(W));
-    for (int y = 0; y < H; ++y) {
-        for (int x = 0; x < W; ++x) row[size_t(x)] = (x / 5 + y / 4) % 3 == 0 ? 0xFF000000u : Speckle(x, y, 7);
-        ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), y, 0, W, row.data()));
-    }
+    const auto fill = [&](int clearRows) {
+        std::vector<uint32_t> row(static_cast<size_t>(W));
+        for (int y = 0; y < H; ++y) {
+            for (int x = 0; x < W; ++x) {
+                uint32_t word = (x / 5 + y / 4) % 3 == 0 ? 0xFF000000u : Speckle(x, y, 7);
+                // Below the clear rows, a clear word becomes nearly clear.
+                if (y >= clearRows && word >= 0xFF000000u) word = 0xFE000000u | (word & 0x00FFFFFFu);
+                row[size_t(x)] = word;
+            }
+            ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), y, 0, W, row.data()));
+        }
+    };
     struct Case {
         const char* name;
         double left, top, right, bottom;
@@ -600,9 +609,12 @@ TEST_F(EngineTest, AnAxisAlignedCommitGivesTheWordsOfDrawingCellByCell) {
         {"past every edge of the target", -20.5, -15.25, 120.75, 95.5},
     };
     const Rect r{0, 0, int16_t(H), int16_t(W)};
+    for (int clearRows : {H, H / 2})
     for (const Case& frame : cases) {
+        fill(clearRows);
         for (unsigned threads : {1u, 3u}) {
-            SCOPED_TRACE(testing::Message() << frame.name << ", " << threads << " threads");
+            SCOPED_TRACE(testing::Message() << frame.name << ", " << threads << " threads, clear words in the first "
+                                            << clearRows << " rows");
             std::vector<uint32_t> words[2];
             for (int pass = 0; pass < 2; ++pass) {
                 CHandles h;
