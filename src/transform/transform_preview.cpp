@@ -247,11 +247,16 @@ bool CPreview::GetBuffersOf(unsigned thread, RowBuffers& out) const {
 }
 
 void CPreview::Remove() {
-    notLifted = false;
     clearedWhole = false;
-    if (canvas_ == nullptr || source == nullptr || !hasPixels) return;
+    if (canvas_ == nullptr || source == nullptr || !hasPixels) {
+        notLifted = false;
+        return;
+    }
+    // Without scratch rows the source stays as it is and is not taken for
+    // lifted: the next draw, or the commit, tries again.
     ScratchRows scratch(*rowMemory, std::size_t(width) * 3);
     if (scratch.get() == nullptr) return;
+    notLifted = false;
     uint32_t* S = scratch.get();
     uint32_t* K = S + width;
     uint32_t* D = K + width;

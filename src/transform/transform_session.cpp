@@ -525,8 +525,13 @@ bool TransformSession::Apply() {
         Cancel();
         return true;
     }
-    for (auto& p : mPreviews)
+    for (auto& p : mPreviews) {
         if (!p->HasPixels()) return Fail(kOutOfMemoryAlert);
+        // The result is laid over what stays of a lifted source: a source
+        // not lifted yet is lifted now, or nothing is committed.
+        if (!p->keepSource && p->notLifted) p->Remove();
+        if (!p->keepSource && p->notLifted) return Fail(kOutOfMemoryAlert);
+    }
 
     CommitFilter filter;
     ProgressReport progress;

@@ -605,6 +605,26 @@ TEST_F(SessionTest, ACommitShortOfRowBuffersShowsTheMemoryAlertAndChangesNoLayer
     EXPECT_TRUE(Pixels(a) == before);
 }
 
+TEST_F(SessionTest, ALiftShortOfItsScratchRowsLeavesTheLayerWholeAndTheCommitSaysSo) {
+    canvas* c = Shown(40, 40);
+    layer* a = PatternedLayer(c, Rect{0, 0, 20, 20}, "a");
+    const std::vector<uint32_t> before = Pixels(a);
+    // The scratch rows and row buffers of the preview, none for lifting the layer.
+    transform_test::ScarceRows scarce(1 + 4);
+    TransformSession s;
+    TransformSession::Options options;
+    options.threads = 1;
+    options.memory = &scarce;
+    ASSERT_TRUE(s.Open(c, nullptr, options));
+    Move(s, 4, 0);
+    alerts.shown.clear();
+    EXPECT_FALSE(s.Apply()) << "the layer was never lifted: a commit would lay the moved copy over the old pixels";
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0], orvella_test::RecordingAlertPresenter::textOf("1_11"));
+    s.Cancel();
+    EXPECT_TRUE(Pixels(a) == before);
+}
+
 TEST_F(SessionTest, APreviewThatCannotHoldItsPixelsNeverOpensOverItsLayer) {
     canvas* c = Shown(40, 40);
     layer* a = PatternedLayer(c, Rect{0, 0, 20, 20}, "a");
