@@ -2,13 +2,36 @@
 // suite's interpolated read samples the picture.
 #include "plugins/builtin/paint_block.h"
 
+#include <pthread.h>
 #include <stddef.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+// The weights of cubic Lagrange interpolation through the samples at -1, 0,
+// 1 and 2, at the fraction taken in 4096 steps.
+static void cubic_weights(int32_t fraction, float w[4]) {
+    const float t = (float)((fraction & 0xFFFF) >> 4) / 4096.0f;
+    w[0] = -t * (t - 1) * (t - 2) / 6;
+    w[1] = (t + 1) * (t - 1) * (t - 2) / 2;
+    w[2] = -(t + 1) * t * (t - 2) / 2;
+    w[3] = (t + 1) * t * (t - 1) / 6;
+}
+
+// The weights at each of the 4096 fractions, worked out once: a sample looks
+// its two sets up instead of dividing for them.
+static float cubic_table[4096][4];
+static pthread_once_t cubic_table_once = PTHREAD_ONCE_INIT;
+
+static void cubic_table_fill(void) {
+    for (int32_t step = 0; step < 4096; ++step) cubic_weights(step << 4, cubic_table[step]);
+}
+
+static const float* cubic_weights_of(int32_t fraction) { return cubic_table[(fraction & 0xFFFF) >> 4]; }
+
 void paint_block_read(const XqzPictureSuite* pictures, XqzPicture picture, PaintBlock* block, uint32_t* memory) {
+    pthread_once(&cubic_table_once, cubic_table_fill);
     XqzPicture canvas = 0;
     block->whiten = pictures->GetCurrentCanvas(&canvas) == kXqzNoError && canvas != picture;
     for (int y = 0; y < block->height; ++y)
@@ -30,16 +53,6 @@ static int cubic_start(int32_t position, int size, int32_t* fraction) {
     return (int)(from >> 16);
 }
 
-// The weights of cubic Lagrange interpolation through the samples at -1, 0,
-// 1 and 2, at the fraction taken in 4096 steps.
-static void cubic_weights(int32_t fraction, float w[4]) {
-    const float t = (float)((fraction & 0xFFFF) >> 4) / 4096.0f;
-    w[0] = -t * (t - 1) * (t - 2) / 6;
-    w[1] = (t + 1) * (t - 1) * (t - 2) / 2;
-    w[2] = -(t + 1) * t * (t - 2) / 2;
-    w[3] = (t + 1) * t * (t - 1) / 6;
-}
-
 // The word of the paint at (row, column) of the picture, held to the rows
 // and columns read, a layer's clear black as white.
 static uint32_t block_word(const PaintBlock* paint, int row, int column) {
@@ -51,9 +64,6 @@ static uint32_t block_word(const PaintBlock* paint, int row, int column) {
     return paint->whiten && p == 0xFF000000u ? 0xFFFFFFFFu : p;
 }
 
-// Each channel is summed down each column, then across, in single precision;
-// with SSE2 the four channels take the four lanes, each lane in the same
-// order of operations.
 // Whether the four by four pixels from (top, left) lie in the block and on the picture.
 static int block_inside(const PaintBlock* paint, int top, int left) {
     return top - paint->top >= 0 && top + 3 - paint->top < paint->height && top + 3 < paint->picture_height &&
@@ -68,36 +78,52 @@ int paint_block_holds(const PaintBlock* paint, int32_t x, int32_t y) {
 uint32_t paint_block_sample(const PaintBlock* paint, int32_t x, int32_t y) {
     int32_t fx = 0, fy = 0;
     const int left = cubic_start(x, paint->picture_width, &fx), top = cubic_start(y, paint->picture_height, &fy);
-    float wx[4], wy[4];
-    cubic_weights(fx, wx);
-    cubic_weights(fy, wy);
-    uint32_t words[4][4];
+    const float* wx = cubic_weights_of(fx);
+    const float* wy = cubic_weights_of(fy);
+#if defined(__SSE2__)
+    // Each row's four words unpacked at once, a pixel's four channels to the
+    // four lanes; each lane sums down each column, then across, in the order
+    // of the plain loop below (its leading additions of zero change no sum).
+    const __m128i zero = _mm_setzero_si128();
+    __m128i rows[4];
     if (block_inside(paint, top, left)) {
         // The sixteen pixels lie in the rows and columns read: no holding.
         const uint32_t* from = paint->pixels + (size_t)(top - paint->top) * (size_t)paint->width + (size_t)(left - paint->left);
-        for (int r = 0; r < 4; ++r, from += paint->width)
-            for (int c = 0; c < 4; ++c)
-                words[r][c] = paint->whiten && from[c] == 0xFF000000u ? 0xFFFFFFFFu : from[c];
+        for (int r = 0; r < 4; ++r, from += paint->width) rows[r] = _mm_loadu_si128((const __m128i*)from);
     } else {
         for (int r = 0; r < 4; ++r)
-            for (int c = 0; c < 4; ++c) words[r][c] = block_word(paint, top + r, left + c);
+            rows[r] = _mm_setr_epi32((int)block_word(paint, top + r, left), (int)block_word(paint, top + r, left + 1),
+                                     (int)block_word(paint, top + r, left + 2), (int)block_word(paint, top + r, left + 3));
     }
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
+    __m128 column[4][4];
+    for (int r = 0; r < 4; ++r) {
+        __m128i words = rows[r];
+        if (paint->whiten) // a layer's clear black reads as white
+            words = _mm_or_si128(words, _mm_cmpeq_epi32(words, _mm_set1_epi32((int)0xFF000000u)));
+        const __m128i low = _mm_unpacklo_epi8(words, zero), high = _mm_unpackhi_epi8(words, zero);
+        column[r][0] = _mm_cvtepi32_ps(_mm_unpacklo_epi16(low, zero));
+        column[r][1] = _mm_cvtepi32_ps(_mm_unpackhi_epi16(low, zero));
+        column[r][2] = _mm_cvtepi32_ps(_mm_unpacklo_epi16(high, zero));
+        column[r][3] = _mm_cvtepi32_ps(_mm_unpackhi_epi16(high, zero));
+    }
+    const __m128 wy0 = _mm_set1_ps(wy[0]), wy1 = _mm_set1_ps(wy[1]), wy2 = _mm_set1_ps(wy[2]), wy3 = _mm_set1_ps(wy[3]);
     __m128 across = _mm_setzero_ps();
     for (int c = 0; c < 4; ++c) {
-        __m128 down = _mm_setzero_ps();
-        for (int r = 0; r < 4; ++r) {
-            const __m128i bytes = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128((int)words[r][c]), zero), zero);
-            down = _mm_add_ps(down, _mm_mul_ps(_mm_set1_ps(wy[r]), _mm_cvtepi32_ps(bytes)));
-        }
-        across = _mm_add_ps(across, _mm_mul_ps(_mm_set1_ps(wx[c]), down));
+        __m128 down = _mm_mul_ps(wy0, column[0][c]);
+        down = _mm_add_ps(down, _mm_mul_ps(wy1, column[1][c]));
+        down = _mm_add_ps(down, _mm_mul_ps(wy2, column[2][c]));
+        down = _mm_add_ps(down, _mm_mul_ps(wy3, column[3][c]));
+        const __m128 term = _mm_mul_ps(_mm_set1_ps(wx[c]), down);
+        across = c == 0 ? term : _mm_add_ps(across, term);
     }
     __m128 value = _mm_add_ps(across, _mm_set1_ps(0.5f));
     value = _mm_min_ps(_mm_max_ps(value, _mm_setzero_ps()), _mm_set1_ps(255.0f));
     const __m128i whole = _mm_cvttps_epi32(value);
     return (uint32_t)_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(whole, zero), zero));
 #else
+    uint32_t words[4][4];
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) words[r][c] = block_word(paint, top + r, left + c);
     uint32_t result = 0;
     for (int shift = 0; shift < 32; shift += 8) {
         float across = 0;
@@ -113,4 +139,3 @@ uint32_t paint_block_sample(const PaintBlock* paint, int32_t x, int32_t y) {
     return result;
 #endif
 }
-

@@ -33,7 +33,7 @@ int paint_block_holds(const PaintBlock* block, int32_t x, int32_t y);
 
 // The paint at (x, y) (16.16), interpolated from the sixteen pixels around it
 // as the picture suite's interpolated read does; pixels beyond the block are
-// held to its edge.
+// held to its edge. The block is one paint_block_read() has read.
 uint32_t paint_block_sample(const PaintBlock* block, int32_t x, int32_t y);
 
 #ifdef __cplusplus
