@@ -62,6 +62,35 @@ static int32_t luminance(uint32_t p, int over_white) {
     return 30 * c[0] + 59 * c[1] + 11 * c[2];
 }
 
+// luminance() of each of the `count` pixels of `row`. With SSE2 four pixels
+// at a time in 32-bit lanes: (255 - c) * (255 - T) is below 2^16, so the
+// 16-bit multiply-add takes it whole, and times 257 it stays below 2^31.
+// A clear pixel (T = 0) comes out unchanged either way.
+static void luminance_row(const uint32_t* row, int32_t* lum, int count, int over_white) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i byte = _mm_set1_epi32(0xFF);
+    const __m128i w_red = _mm_set1_epi32(30), w_green = _mm_set1_epi32(59), w_blue = _mm_set1_epi32(11);
+    for (; i + 4 <= count; i += 4) {
+        const __m128i p = _mm_loadu_si128((const __m128i*)(row + i));
+        __m128i c[3] = {_mm_and_si128(_mm_srli_epi32(p, 16), byte), _mm_and_si128(_mm_srli_epi32(p, 8), byte),
+                        _mm_and_si128(p, byte)};
+        if (over_white) {
+            const __m128i clear = _mm_sub_epi32(byte, _mm_srli_epi32(p, 24));
+            for (int k = 0; k < 3; ++k) {
+                const __m128i product = _mm_madd_epi16(_mm_sub_epi32(byte, c[k]), clear);
+                const __m128i scaled = _mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(product, 8), product), _mm_set1_epi32(32768));
+                c[k] = _mm_sub_epi32(byte, _mm_srli_epi32(scaled, 16));
+            }
+        }
+        const __m128i sum = _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(c[0], w_red), _mm_madd_epi16(c[1], w_green)),
+                                          _mm_madd_epi16(c[2], w_blue));
+        _mm_storeu_si128((__m128i*)(lum + i), sum);
+    }
+#endif
+    for (; i < count; ++i) lum[i] = luminance(row[i], over_white);
+}
+
 // A fully transparent black pixel counts as fully transparent white.
 static uint32_t clear_as_white(uint32_t p) { return p == 0xFF000000u ? 0xFFFFFFFFu : p; }
 
@@ -193,13 +222,11 @@ void confusion_store(void* stroke, void* pen, XqzPoint at, int* position, void* 
     int32_t o257 = state->opacity_257 > 257 ? 257 : state->opacity_257;
     read_row(picture, top - 1, left, right, height, width, rows[0]);
     read_row(picture, top, left, right, height, width, rows[1]);
-    for (int i = 0; i < cw + 2; ++i) {
-        lums[0][i] = luminance(rows[0][i], write_mask);
-        lums[1][i] = luminance(rows[1][i], write_mask);
-    }
+    luminance_row(rows[0], lums[0], cw + 2, write_mask);
+    luminance_row(rows[1], lums[1], cw + 2, write_mask);
     for (int y = top; y < bottom; ++y) {
         read_row(picture, y + 1, left, right, height, width, rows[2]);
-        for (int i = 0; i < cw + 2; ++i) lums[2][i] = luminance(rows[2][i], write_mask);
+        luminance_row(rows[2], lums[2], cw + 2, write_mask);
         uint32_t* out = processed + (size_t)(y - top) * (size_t)cw;
         if (state->read_under)
             pictures->GetPictureRow(picture, kPictureLayerComposite, (int16_t)y, (int16_t)left, (int16_t)cw, under);
