@@ -51,26 +51,8 @@ uint32_t relief_store_blend(uint32_t old, uint32_t source, int32_t weight, int b
 // bytes keeps it as it is.
 void relief_store_blend_four(uint32_t* out, const uint32_t* source, const int32_t weight[4], int blend_top) {
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1);
     const __m128i old = _mm_loadu_si128((const __m128i*)out), src = _mm_loadu_si128((const __m128i*)source);
-    const __m128i x_lo = _mm_unpacklo_epi8(old, zero), x_hi = _mm_unpackhi_epi8(old, zero);
-    const __m128i d_lo = _mm_sub_epi16(_mm_unpacklo_epi8(src, zero), x_lo);
-    const __m128i d_hi = _mm_sub_epi16(_mm_unpackhi_epi8(src, zero), x_hi);
-    const __m128i d[4] = {_mm_unpacklo_epi16(d_lo, one), _mm_unpackhi_epi16(d_lo, one), _mm_unpacklo_epi16(d_hi, one),
-                          _mm_unpackhi_epi16(d_hi, one)};
-    const __m128i x[4] = {_mm_unpacklo_epi16(x_lo, zero), _mm_unpackhi_epi16(x_lo, zero), _mm_unpacklo_epi16(x_hi, zero),
-                          _mm_unpackhi_epi16(x_hi, zero)};
-    __m128i moved[4];
-    for (int k = 0; k < 4; ++k) {
-        const __m128i w = _mm_set1_epi32((int)(((uint32_t)16384 << 16) | (uint32_t)weight[k]));
-        moved[k] = _mm_add_epi32(x[k], _mm_srai_epi32(_mm_madd_epi16(d[k], w), 15));
-    }
-    __m128i blended = _mm_packus_epi16(_mm_packs_epi32(moved[0], moved[1]), _mm_packs_epi32(moved[2], moved[3]));
-    if (!blend_top) {
-        const __m128i top = _mm_set1_epi32((int)0xFF000000u);
-        blended = _mm_or_si128(_mm_andnot_si128(top, blended), _mm_and_si128(top, old));
-    }
-    _mm_storeu_si128((__m128i*)out, blended);
+    _mm_storeu_si128((__m128i*)out, relief_store_blend_four_held(old, src, weight, blend_top));
 #else
     for (int k = 0; k < 4; ++k) out[k] = relief_store_blend(out[k], source[k], weight[k], blend_top);
 #endif

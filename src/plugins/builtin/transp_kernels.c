@@ -128,7 +128,7 @@ static uint32_t confusion_from(const uint32_t n[9], const int32_t l[9], int32_t 
 // in a 32-bit lane: the nine luminances' mean (their sum is below 2^24, so
 // the single-precision quotient truncates to the integer one), the first
 // neighbour farthest from it (the centre when none differs), and the
-// centre moved toward that neighbour by relief_store_blend_four(), whose
+// centre moved toward that neighbour by relief_store_blend_four_held(), whose
 // blend is toward()'s for weights within 0..32767. `rows` and `lums` hold
 // the three rows from column `i`.
 static void confusion_four(uint32_t* const rows[3], int32_t* const lums[3], int i, const int32_t weight[4],
@@ -152,10 +152,8 @@ static void confusion_four(uint32_t* const rows[3], int32_t* const lums[3], int 
     }
     if (write_mask) // clear black counts as clear white
         chosen = _mm_or_si128(chosen, _mm_cmpeq_epi32(chosen, _mm_set1_epi32((int)0xFF000000u)));
-    uint32_t toward_four[4];
-    _mm_storeu_si128((__m128i*)toward_four, chosen);
-    _mm_storeu_si128((__m128i*)out, _mm_loadu_si128((const __m128i*)(rows[1] + i + 1)));
-    relief_store_blend_four(out, toward_four, weight, write_mask);
+    const __m128i centre = _mm_loadu_si128((const __m128i*)(rows[1] + i + 1));
+    _mm_storeu_si128((__m128i*)out, relief_store_blend_four_held(centre, chosen, weight, write_mask));
 }
 #endif
 
