@@ -584,45 +584,31 @@ TEST_F(SessionTest, ACommitCancelledPartWayChangesNoLayer) {
     EXPECT_EQ(countqueue(&c->undo_queue), entries);
 }
 
-TEST_F(SessionTest, ACommitShortOfRowBuffersShowsTheMemoryAlertAndChangesNoLayer) {
-    canvas* c = Shown(40, 40);
-    layer* a = PatternedLayer(c, Rect{0, 0, 20, 20}, "a");
-    const std::vector<uint32_t> before = Pixels(a);
-    // The scratch rows of the preview and the rows of one of its two threads.
-    transform_test::ScarceRows scarce(1 + 4);
-    TransformSession s;
-    TransformSession::Options options;
-    options.threads = 2;
-    options.memory = &scarce;
-    ASSERT_TRUE(s.Open(c, nullptr, options));
-    Move(s, 4, 0);
-    alerts.shown.clear();
-    EXPECT_FALSE(s.Apply());
-    ASSERT_EQ(alerts.shown.size(), 1u);
-    EXPECT_EQ(alerts.shown[0], orvella_test::RecordingAlertPresenter::textOf("1_11"));
-    EXPECT_EQ(FirstLayer(c), a);
-    s.Cancel();
-    EXPECT_TRUE(Pixels(a) == before);
-}
-
-TEST_F(SessionTest, ALiftShortOfItsScratchRowsLeavesTheLayerWholeAndTheCommitSaysSo) {
-    canvas* c = Shown(40, 40);
-    layer* a = PatternedLayer(c, Rect{0, 0, 20, 20}, "a");
-    const std::vector<uint32_t> before = Pixels(a);
-    // The scratch rows and row buffers of the preview, none for lifting the layer.
-    transform_test::ScarceRows scarce(1 + 4);
-    TransformSession s;
-    TransformSession::Options options;
-    options.threads = 1;
-    options.memory = &scarce;
-    ASSERT_TRUE(s.Open(c, nullptr, options));
-    Move(s, 4, 0);
-    alerts.shown.clear();
-    EXPECT_FALSE(s.Apply()) << "the layer was never lifted: a commit would lay the moved copy over the old pixels";
-    ASSERT_EQ(alerts.shown.size(), 1u);
-    EXPECT_EQ(alerts.shown[0], orvella_test::RecordingAlertPresenter::textOf("1_11"));
-    s.Cancel();
-    EXPECT_TRUE(Pixels(a) == before);
+TEST_F(SessionTest, ACommitShortOfMemoryShowsTheMemoryAlertAndChangesNoLayer) {
+    // The preview's scratch rows and one thread's row buffers are lent, and
+    // nothing after: with two threads the second has no row buffers; with
+    // one, nothing is left for lifting the layer out, and a commit that
+    // took it for lifted would lay the moved copy over the old pixels.
+    for (const unsigned threads : {2u, 1u}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        canvas* c = Shown(40, 40);
+        layer* a = PatternedLayer(c, Rect{0, 0, 20, 20}, "a");
+        const std::vector<uint32_t> before = Pixels(a);
+        transform_test::ScarceRows scarce(1 + 4);
+        TransformSession s;
+        TransformSession::Options options;
+        options.threads = threads;
+        options.memory = &scarce;
+        ASSERT_TRUE(s.Open(c, nullptr, options));
+        Move(s, 4, 0);
+        alerts.shown.clear();
+        EXPECT_FALSE(s.Apply());
+        ASSERT_EQ(alerts.shown.size(), 1u);
+        EXPECT_EQ(alerts.shown[0], orvella_test::RecordingAlertPresenter::textOf("1_11"));
+        EXPECT_EQ(FirstLayer(c), a);
+        s.Cancel();
+        EXPECT_TRUE(Pixels(a) == before);
+    }
 }
 
 TEST_F(SessionTest, APreviewThatCannotHoldItsPixelsNeverOpensOverItsLayer) {
