@@ -24,6 +24,10 @@
 #include "transform/transform_handles.h"
 #include "transform/transform_preview.h"
 #include "utility/memory_blocks.h"
+#include "utility/simd_forms.h"
+#if ORVELLA_HAVE_AVX2_FORM
+#include <immintrin.h>
+#endif
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -822,6 +826,93 @@ bool axisAligned(const CDistortSettings& s) {
 }
 
 #if defined(__SSE2__)
+// The rows of a source store read where they lie, in its tiles, as
+// readBandRow would read them: a row is one piece a tile column, each a
+// tile's row or a constant cell's words, and a row that cannot be read is
+// clear. The tiles of the last few tile rows used stay pinned, and rows
+// asked for ahead are brought into the cache while others are weighted: a
+// row across the tiles is many short runs far apart, too short for the
+// processor to fetch ahead by itself.
+class TiledRows {
+public:
+    TiledRows(IPictureDatabase* db, int width)
+        : mDb(db), mWidth(width), mAcross((width + kTileSize - 1) / kTileSize), mClear(size_t(kTileSize), 0xFF000000u) {}
+    int Pieces() const { return mAcross; }
+    // The words of piece k: columns [k * kTileSize, k * kTileSize + Count(k)).
+    int Count(int k) const { return std::min(kTileSize, mWidth - k * kTileSize); }
+    // Source row r, a pointer a piece into `pieces`.
+    void Row(int r, const uint32_t** pieces) {
+        const Band& band = Pinned(r / kTileSize);
+        const size_t offset = size_t(r % kTileSize) * kTileSize;
+        for (int k = 0; k < mAcross; ++k)
+            pieces[k] = band.failed ? mClear.data()
+                        : band.words[size_t(k)] ? band.words[size_t(k)] + offset
+                                                : band.constants.data() + size_t(k) * kTileSize;
+    }
+    // Row r whole into `out`, with the word past its end repeating its last.
+    void Copy(int r, uint32_t* out) {
+        const uint32_t* pieces[kMaxPieces];
+        Row(r, pieces);
+        for (int k = 0; k < mAcross; ++k) std::memcpy(out + k * kTileSize, pieces[k], size_t(Count(k)) * 4);
+        out[mWidth] = out[mWidth - 1];
+    }
+    static constexpr int kMaxPieces = (1 << 15) / kTileSize + 1;
+
+private:
+    // One tile row's pinned tiles (null words for a constant cell, whose
+    // words are in `constants`); failed when a tile could not be had.
+    struct Band {
+        int index = -1;
+        unsigned used = 0;
+        bool failed = false;
+        std::vector<TilePin> pins;
+        std::vector<const uint32_t*> words;
+        std::vector<uint32_t> constants;
+    };
+    const Band& Pinned(int index) {
+        ++mClock;
+        Band* oldest = &mBands[0];
+        for (Band& b : mBands) {
+            if (b.index == index) {
+                b.used = mClock;
+                return b;
+            }
+            if (b.used < oldest->used) oldest = &b;
+        }
+        Band& b = *oldest;
+        b.index = index;
+        b.used = mClock;
+        b.failed = false;
+        b.pins.clear();
+        b.pins.resize(size_t(mAcross));
+        b.words.assign(size_t(mAcross), nullptr);
+        b.constants.resize(size_t(mAcross) * kTileSize);
+        if (!tile_store::live(mDb) || index >= mDb->TilesDown()) {
+            b.failed = true;
+            return b;
+        }
+        mDb->ReserveForRead(index, 0, mAcross - 1);
+        for (int k = 0; k < mAcross && !b.failed; ++k) {
+            ITileControl* control = mDb->control_at(k, index);
+            if (control == nullptr) b.failed = true;
+            else if (control->Flags() & CTL_CONST)
+                std::fill_n(b.constants.begin() + k * kTileSize, kTileSize, control->ConstValue());
+            else if ((b.pins[size_t(k)] = mDb->RunTile(k, index, false)))
+                b.words[size_t(k)] = b.pins[size_t(k)]->Data();
+            else
+                b.failed = true;
+        }
+        if (b.failed) b.pins.clear();
+        return b;
+    }
+
+    IPictureDatabase* mDb;
+    int mWidth, mAcross;
+    std::vector<uint32_t> mClear;
+    Band mBands[3];
+    unsigned mClock = 0;
+};
+
 // Each source column of two rows weighted down a cell at sub-row j: (31 - 2j)
 // times the upper word's channels plus (2j + 1) times the lower's, four 16-bit
 // lanes a column, for columns [0, count); `clear` tells the columns where
@@ -879,6 +970,64 @@ inline __m128i sumsAcrossCells(const uint16_t* v, __m128i w) {
     return _mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(x, _mm_srli_si128(x, 8)), w), 10);
 }
 #endif
+
+#if ORVELLA_HAVE_AVX2_FORM
+// weightDownCells eight columns at a time with AVX2, the same words: each
+// byte of the upper row beside the lower's, the pairs multiplied by their
+// weights and added in one step. Columns with a clear word are rare: a
+// stretch that has one is weighted again by weightDownCells, which marks them.
+ORVELLA_TARGET_AVX2 bool weightDownCellsWide(const uint32_t* above, const uint32_t* below, int count, int j,
+                                             uint16_t* out, uint8_t* clear) {
+    const __m256i w = _mm256_set1_epi16(short(uint16_t((2 * j + 1) << 8 | (31 - 2 * j))));
+    const __m256i ones = _mm256_set1_epi8(-1);
+    __m256i anyClear = _mm256_setzero_si256();
+    int k = 0;
+    for (; k + 8 <= count; k += 8) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(above + k));
+        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(below + k));
+        // Columns 0, 1 | 4, 5 and 2, 3 | 6, 7.
+        const __m256i lo = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(x, y), w);
+        const __m256i hi = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(x, y), w);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * k), _mm256_permute2x128_si256(lo, hi, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * k + 16), _mm256_permute2x128_si256(lo, hi, 0x31));
+        anyClear = _mm256_or_si256(anyClear, _mm256_cmpeq_epi8(_mm256_max_epu8(x, y), ones));
+    }
+    if (uint32_t(_mm256_movemask_epi8(anyClear)) & 0x88888888u) return weightDownCells(above, below, count, j, out, clear);
+    std::memset(clear, 0, size_t(k));
+    return k < count && weightDownCells(above + k, below + k, count - k, j, out + 4 * k, clear + k);
+}
+
+// sumsAcrossCells of the pixels of plans p and q, side by side.
+ORVELLA_TARGET_AVX2 ORVELLA_INLINE __m256i sumsAcrossCellsWide(const uint16_t* weighted, const __m128i* across, int32_t p,
+                                                               int32_t q) {
+    const __m256i x = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(weighted + 4 * (p >> 5)))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(weighted + 4 * (q >> 5))), 1);
+    const __m256i w = _mm256_inserti128_si256(_mm256_castsi128_si256(across[p & 15]), across[q & 15], 1);
+    return _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(x, _mm256_srli_si256(x, 8)), w), 10);
+}
+
+// Eight pixels at a time with AVX2 of a run that draws every pixel from the
+// weighted columns, the words of sumsAcrossCells packed: pixels q and q + 4
+// share a register. The pixels done, a multiple of eight.
+ORVELLA_TARGET_AVX2 int acrossCellsWide(const uint16_t* weighted, const int32_t* plan, int count,
+                                        const __m128i* across, uint32_t* out) {
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const int32_t* p = plan + i;
+        const __m256i s0 = sumsAcrossCellsWide(weighted, across, p[0], p[4]);
+        const __m256i s1 = sumsAcrossCellsWide(weighted, across, p[1], p[5]);
+        const __m256i s2 = sumsAcrossCellsWide(weighted, across, p[2], p[6]);
+        const __m256i s3 = sumsAcrossCellsWide(weighted, across, p[3], p[7]);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            _mm256_packus_epi16(_mm256_packs_epi32(s0, s1), _mm256_packs_epi32(s2, s3)));
+    }
+    return i;
+}
+#endif
+
+// How many target rows ahead an axis-aligned commit asks for its source rows.
+constexpr int kRowsAhead = 2;
 
 // One target column of an axis-aligned commit for the rows of one kind (with
 // an inside sub-row, a near one, or both): the cell column, the sub-column
@@ -978,12 +1127,76 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
         // The sub-column weights of wordAcrossCells, one vector a sub-column.
         __m128i across[16];
         for (int i = 0; i < 16; ++i) across[i] = _mm_set1_epi32(int(uint32_t(2 * i + 1) << 16 | uint32_t(31 - 2 * i)));
+        // The source rows are weighted where they lie in the tiles; whole
+        // rows are put together only for a row with pixels of its own.
+        TiledRows source(job.preview.sourcePixels, W);
+        const uint32_t* upper[TiledRows::kMaxPieces];
+        const uint32_t* lower[TiledRows::kMaxPieces];
+        const uint32_t* ahead[2][TiledRows::kMaxPieces];
+        int prefetched = -1;
+        // The AVX2 forms where the processor has them.
+        const bool wide = ORVELLA_HAVE_AVX2_FORM && Utility::simd::active_level() == Utility::simd::Level::avx2;
 #endif
 #pragma omp for schedule(dynamic, 16)
         for (int Y = Y0; Y <= Y1; ++Y) {
             const AxisCell row = rows[size_t(Y - Y0)];
             if (row.cell < 0 || (row.insideSub < 0 && row.nearSub < 0)) continue;
             const int kind = (row.insideSub >= 0 ? 1 : 0) | (row.nearSub >= 0 ? 2 : 0);
+            const int32_t* const plan = plans[kind].data();
+            uint32_t* const o = out.data();
+            // A pixel from its four source words through the table.
+            const auto onePixel = [&](int i, int32_t p) {
+                const uint32_t* const a = above.data();
+                const uint32_t* const b = below.data();
+                const size_t k = size_t(p >> 5);
+                const int si = p & 15, sj = (p & 16) ? row.insideSub : row.nearSub;
+                const uint32_t nb[4] = {a[k], a[k + 1], b[k], b[k + 1]};
+                const int32_t* w = table[16 * si + sj];
+                o[i] = std::max({nb[0], nb[1], nb[2], nb[3]}) < 0xFF000000u ? weightedWord(w, nb) : antialiasColour(w, nb);
+            };
+#if defined(__SSE2__)
+            const int rowBelow = std::min(row.cell + 1, H - 1);
+            const int rowSub = row.insideSub >= 0 ? row.insideSub : row.nearSub;
+            // The rows a few target rows on are asked for piece by piece as
+            // this row's pieces are weighted, so that they are on their way
+            // while the processor works.
+            int aheadRows = 0;
+            if (Y + kRowsAhead <= Y1) {
+                const AxisCell next = rows[size_t(Y + kRowsAhead - Y0)];
+                for (int r = next.cell; next.cell >= 0 && r <= std::min(next.cell + 1, H - 1); ++r)
+                    if (r > prefetched) {
+                        source.Row(r, ahead[aheadRows++]);
+                        prefetched = r;
+                    }
+            }
+            const auto prefetchPiece = [&](int k) {
+                for (int n = 0; n < aheadRows; ++n)
+                    for (int i = 0; i < source.Count(k); i += 16)
+                        _mm_prefetch(reinterpret_cast<const char*>(ahead[n][k] + i), _MM_HINT_T0);
+            };
+            const int last = source.Pieces() - 1;
+            if (downRow != row.cell || downSub != rowSub) {
+                source.Row(row.cell, upper);
+                source.Row(rowBelow, lower);
+                downClear = false;
+                for (int k = 0; k <= last; ++k) {
+                    prefetchPiece(k);
+                    const auto weigh = wide ? weightDownCellsWide : weightDownCells;
+                    downClear = weigh(upper[k], lower[k], source.Count(k), rowSub, down.data() + 4 * k * kTileSize,
+                                      clear.data() + k * kTileSize) ||
+                                downClear;
+                }
+                // The column past the last repeats it.
+                const uint32_t pastUpper = upper[last][source.Count(last) - 1];
+                const uint32_t pastLower = lower[last][source.Count(last) - 1];
+                downClear = weightDownCells(&pastUpper, &pastLower, 1, rowSub, down.data() + 4 * size_t(W), clear.data() + W) ||
+                            downClear;
+                downRow = row.cell;
+                downSub = rowSub;
+            } else {
+                for (int k = 0; k <= last; ++k) prefetchPiece(k);
+            }
+#else
             if (row.cell != cachedRow) {
                 // Rows come in order on each thread: the row below often is
                 // the next row's row above.
@@ -996,25 +1209,8 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
                 }
                 cachedRow = row.cell;
             }
-            const uint32_t* const a = above.data();
-            const uint32_t* const b = below.data();
-            const int32_t* const plan = plans[kind].data();
-            uint32_t* const o = out.data();
-            // A pixel from its four source words through the table.
-            const auto onePixel = [&](int i, int32_t p) {
-                const size_t k = size_t(p >> 5);
-                const int si = p & 15, sj = (p & 16) ? row.insideSub : row.nearSub;
-                const uint32_t nb[4] = {a[k], a[k + 1], b[k], b[k + 1]};
-                const int32_t* w = table[16 * si + sj];
-                o[i] = std::max({nb[0], nb[1], nb[2], nb[3]}) < 0xFF000000u ? weightedWord(w, nb) : antialiasColour(w, nb);
-            };
+#endif
 #if defined(__SSE2__)
-            const int rowSub = row.insideSub >= 0 ? row.insideSub : row.nearSub;
-            if (downRow != row.cell || downSub != rowSub) {
-                downClear = weightDownCells(a, b, W + 1, rowSub, down.data(), clear.data());
-                downRow = row.cell;
-                downSub = rowSub;
-            }
             const uint16_t* const weighted = down.data();
             const uint8_t* const clearAt = clear.data();
             // The near sub-cells share the weighted columns when their sub-row
@@ -1027,8 +1223,16 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
             };
             // Whether every pixel of the row does, with no test of its own.
             const bool allShared = !downClear && (nearShared || allInside[kind]);
+            if (!allShared && cachedRow != row.cell) {
+                source.Copy(row.cell, above.data());
+                source.Copy(rowBelow, below.data());
+                cachedRow = row.cell;
+            }
             for (const auto& [first, end] : runs[kind]) {
                 int i = first;
+#if ORVELLA_HAVE_AVX2_FORM
+                if (wide && allShared) i += acrossCellsWide(weighted, plan + i, end - i, across, o + i);
+#endif
                 // Four pixels at once where all four share the weighted columns.
                 for (; i + 4 <= end; i += 4) {
                     const int32_t p0 = plan[i], p1 = plan[i + 1], p2 = plan[i + 2], p3 = plan[i + 3];
