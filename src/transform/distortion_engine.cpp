@@ -917,7 +917,10 @@ private:
 // times the upper word's channels plus (2j + 1) times the lower's, four 16-bit
 // lanes a column, for columns [0, count); `clear` tells the columns where
 // either word is clear. True when any column has a clear word.
-bool weightDownCells(const uint32_t* above, const uint32_t* below, int count, int j, uint16_t* out, uint8_t* clear) {
+// With `aheadRows` rows `ahead` (the same columns of rows to come), each of
+// their cache lines is asked for as the same line of these rows is weighted.
+bool weightDownCells(const uint32_t* above, const uint32_t* below, int count, int j, uint16_t* out, uint8_t* clear,
+                     const uint32_t* const* ahead = nullptr, int aheadRows = 0) {
     const __m128i wa = _mm_set1_epi16(short(31 - 2 * j)), wb = _mm_set1_epi16(short(2 * j + 1));
     const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi32(255), one = _mm_set1_epi8(1);
     __m128i anyClear = zero;
@@ -925,6 +928,8 @@ bool weightDownCells(const uint32_t* above, const uint32_t* below, int count, in
     // Four columns at a time: their weighted channels, and a byte of 1 for
     // each whose upper or lower word is clear.
     for (; k + 4 <= count; k += 4) {
+        if ((k & 15) == 0)
+            for (int n = 0; n < aheadRows; ++n) _mm_prefetch(reinterpret_cast<const char*>(ahead[n] + k), _MM_HINT_T0);
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + k));
         const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(below + k));
         const __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(x, zero), wa),
@@ -972,17 +977,21 @@ inline __m128i sumsAcrossCells(const uint16_t* v, __m128i w) {
 #endif
 
 #if ORVELLA_HAVE_AVX2_FORM
-// weightDownCells eight columns at a time with AVX2, the same words: each
-// byte of the upper row beside the lower's, the pairs multiplied by their
-// weights and added in one step. Columns with a clear word are rare: a
-// stretch that has one is weighted again by weightDownCells, which marks them.
+// weightDownCells eight columns at a time with AVX2, the same words (and the
+// same lines of the rows ahead asked for): each byte of the upper row beside
+// the lower's, the pairs multiplied by their weights and added in one step.
+// Columns with a clear word are rare: a stretch that has one is weighted
+// again by weightDownCells, which marks them.
 ORVELLA_TARGET_AVX2 bool weightDownCellsWide(const uint32_t* above, const uint32_t* below, int count, int j,
-                                             uint16_t* out, uint8_t* clear) {
+                                             uint16_t* out, uint8_t* clear, const uint32_t* const* ahead,
+                                             int aheadRows) {
     const __m256i w = _mm256_set1_epi16(short(uint16_t((2 * j + 1) << 8 | (31 - 2 * j))));
     const __m256i ones = _mm256_set1_epi8(-1);
     __m256i anyClear = _mm256_setzero_si256();
     int k = 0;
     for (; k + 8 <= count; k += 8) {
+        if ((k & 15) == 0)
+            for (int n = 0; n < aheadRows; ++n) _mm_prefetch(reinterpret_cast<const char*>(ahead[n] + k), _MM_HINT_T0);
         const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(above + k));
         const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(below + k));
         // Columns 0, 1 | 4, 5 and 2, 3 | 6, 7.
@@ -1132,7 +1141,7 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
         TiledRows source(job.preview.sourcePixels, W);
         const uint32_t* upper[TiledRows::kMaxPieces];
         const uint32_t* lower[TiledRows::kMaxPieces];
-        const uint32_t* ahead[2][TiledRows::kMaxPieces];
+        const uint32_t* ahead[2][TiledRows::kMaxPieces] = {};
         int prefetched = -1;
         // The AVX2 forms where the processor has them.
         const bool wide = ORVELLA_HAVE_AVX2_FORM && Utility::simd::active_level() == Utility::simd::Level::avx2;
@@ -1157,9 +1166,11 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
 #if defined(__SSE2__)
             const int rowBelow = std::min(row.cell + 1, H - 1);
             const int rowSub = row.insideSub >= 0 ? row.insideSub : row.nearSub;
-            // The rows a few target rows on are asked for piece by piece as
-            // this row's pieces are weighted, so that they are on their way
-            // while the processor works.
+            // The rows a few target rows on are asked for line by line as the
+            // same lines of this row are weighted, so that they are on their
+            // way while the processor works: a row across the tiles is many
+            // short runs far apart, too short for the processor to fetch
+            // ahead by itself.
             int aheadRows = 0;
             if (Y + kRowsAhead <= Y1) {
                 const AxisCell next = rows[size_t(Y + kRowsAhead - Y0)];
@@ -1169,21 +1180,16 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
                         prefetched = r;
                     }
             }
-            const auto prefetchPiece = [&](int k) {
-                for (int n = 0; n < aheadRows; ++n)
-                    for (int i = 0; i < source.Count(k); i += 16)
-                        _mm_prefetch(reinterpret_cast<const char*>(ahead[n][k] + i), _MM_HINT_T0);
-            };
             const int last = source.Pieces() - 1;
             if (downRow != row.cell || downSub != rowSub) {
                 source.Row(row.cell, upper);
                 source.Row(rowBelow, lower);
                 downClear = false;
                 for (int k = 0; k <= last; ++k) {
-                    prefetchPiece(k);
+                    const uint32_t* const rowsAhead[2] = {ahead[0][k], ahead[1][k]};
                     const auto weigh = wide ? weightDownCellsWide : weightDownCells;
                     downClear = weigh(upper[k], lower[k], source.Count(k), rowSub, down.data() + 4 * k * kTileSize,
-                                      clear.data() + k * kTileSize) ||
+                                      clear.data() + k * kTileSize, rowsAhead, aheadRows) ||
                                 downClear;
                 }
                 // The column past the last repeats it.
@@ -1194,7 +1200,11 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
                 downRow = row.cell;
                 downSub = rowSub;
             } else {
-                for (int k = 0; k <= last; ++k) prefetchPiece(k);
+                // Nothing to weight: the rows ahead are asked for at once.
+                for (int n = 0; n < aheadRows; ++n)
+                    for (int k = 0; k <= last; ++k)
+                        for (int i = 0; i < source.Count(k); i += 16)
+                            _mm_prefetch(reinterpret_cast<const char*>(ahead[n][k] + i), _MM_HINT_T0);
             }
 #else
             if (row.cell != cachedRow) {
