@@ -1048,6 +1048,42 @@ int32_t axisColumnPlan(const AxisCell& c, bool rowInside, bool rowNear) {
     return -1;
 }
 
+// Which tiles of a target grid (tilesAcross by tilesDown) an axis-aligned
+// commit sets every word of: every row of the tile is drawn, and every drawn
+// row's kind draws every column of it. `rows` and `plans` are the commit's,
+// target row Y0 and column X0 at store position (X0 + dx, Y0 + dy).
+std::vector<uint8_t> wholeTargetTiles(const std::vector<AxisCell>& rows, const std::vector<int32_t> (&plans)[4], int Y0,
+                                      int X0, int dx, int dy, int tilesAcross, int tilesDown) {
+    std::vector<uint8_t> whole(size_t(tilesAcross) * size_t(tilesDown));
+    // The drawn columns of each kind of row before each column.
+    std::vector<int> drawnBefore[4];
+    for (int kind = 1; kind < 4; ++kind) {
+        drawnBefore[kind].assign(plans[kind].size() + 1, 0);
+        for (size_t i = 0; i < plans[kind].size(); ++i) drawnBefore[kind][i + 1] = drawnBefore[kind][i] + (plans[kind][i] >= 0);
+    }
+    const int N = int(plans[1].size());
+    for (int band = 0; band < tilesDown; ++band) {
+        unsigned kinds = 0;
+        bool drawn = true;
+        for (int y = band * kTileSize; y < (band + 1) * kTileSize && drawn; ++y) {
+            const int at = y - dy - Y0;
+            drawn = at >= 0 && at < int(rows.size()) && rows[size_t(at)].cell >= 0 &&
+                    (rows[size_t(at)].insideSub >= 0 || rows[size_t(at)].nearSub >= 0);
+            if (drawn) kinds |= 1u << ((rows[size_t(at)].insideSub >= 0 ? 1 : 0) | (rows[size_t(at)].nearSub >= 0 ? 2 : 0));
+        }
+        if (!drawn) continue;
+        for (int c = 0; c < tilesAcross; ++c) {
+            const int i0 = c * kTileSize - dx - X0, i1 = i0 + kTileSize;
+            if (i0 < 0 || i1 > N) continue;
+            bool covered = true;
+            for (int kind = 1; kind < 4; ++kind)
+                if (kinds & (1u << kind)) covered = covered && drawnBefore[kind][size_t(i1)] - drawnBefore[kind][size_t(i0)] == kTileSize;
+            whole[size_t(band) * size_t(tilesAcross) + size_t(c)] = covered;
+        }
+    }
+    return whole;
+}
+
 // The antialiased commit of an axis-aligned frame with neither depth nor a
 // selection to carry: each target column's cell and sub-cell worked out once,
 // each target row's once, and every pixel put together from the two; the
@@ -1121,11 +1157,22 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
         allInside[kind] = std::all_of(plan.begin(), plan.end(), [](int32_t p) { return p < 0 || (p & 16); });
     }
 
+    // The target's tiles whose every word the drawn rows set: those are
+    // written where they lie, without being filled first.
+    IPictureDatabase* const into = t.pixels;
+    const int tilesAcross = tile_store::live(into) ? into->TilesAcross() : 0;
+    const int tilesDown = tilesAcross > 0 ? into->TilesDown() : 0;
+    const std::vector<uint8_t> whole = wholeTargetTiles(rows, plans, Y0, X0, t.dx, t.dy, tilesAcross, tilesDown);
+
 #pragma omp parallel num_threads(int(threads))
     {
         std::vector<uint32_t> above(size_t(W) + 1), below(size_t(W) + 1), out(size_t(N) + 4);
         int cachedRow = -1;
         const int32_t(*const table)[4] = s.aaTable;
+        // The whole tiles of the target's tile row being drawn, held while
+        // its rows go into them.
+        std::vector<TilePin> writing(static_cast<size_t>(tilesAcross));
+        int writingBand = -1;
 #if defined(__SSE2__)
         // The source columns weighted down the cell at the row's sub-row,
         // shared by every pixel of the row that has it and no clear word.
@@ -1269,12 +1316,34 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
             for (const auto& [first, end] : runs[kind])
                 for (int i = first; i < end; ++i) onePixel(i, plan[i]);
 #endif
-            // The drawn pixels go into the store run by run.
-            const int ty = Y + t.dy;
+            // The drawn pixels go into the store run by run: straight into the
+            // tiles they cover whole, the rest as a row put.
+            const int ty = Y + t.dy, band = ty / kTileSize;
+            if (band != writingBand) {
+                for (TilePin& pin : writing) pin.reset();
+                writingBand = band;
+            }
             for (const auto& [first, end] : runs[kind]) {
                 uint32_t* const run = o + first;
-                t.OverClear(ty, X0 + first + t.dx, run, end - first);
-                (void)tile_store::put_row(t.pixels, ty, X0 + first + t.dx, end - first, run);
+                const int column = X0 + first + t.dx, stop = column + (end - first);
+                t.OverClear(ty, column, run, end - first);
+                int pending = column;
+                for (int from = column; from < stop;) {
+                    const int c = from / kTileSize, next = std::min(stop, (c + 1) * kTileSize);
+                    if (band < tilesDown && c < tilesAcross && whole[size_t(band) * size_t(tilesAcross) + size_t(c)]) {
+                        TilePin& pin = writing[size_t(c)];
+                        if (!pin) pin = into->RunTile(c, band, true, true);
+                        if (pin) {
+                            if (pending < from)
+                                (void)tile_store::put_row(into, ty, pending, from - pending, run + (pending - column));
+                            std::memcpy(pin->Data() + size_t(ty - band * kTileSize) * kTileSize + (from - c * kTileSize),
+                                        run + (from - column), size_t(next - from) * 4);
+                            pending = next;
+                        }
+                    }
+                    from = next;
+                }
+                if (pending < stop) (void)tile_store::put_row(into, ty, pending, stop - pending, run + (pending - column));
             }
         }
     }

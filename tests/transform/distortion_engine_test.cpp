@@ -646,7 +646,7 @@ TEST_F(EngineTest, AnAxisAlignedCommitGivesTheWordsOfDrawingCellByCell) {
 // commit weights where they lie in the tiles, in every instruction-set form
 // the processor has: clear words in patches of the upper rows (a stretch with
 // one is weighted again, its clear columns marked), and single ones, and none
-// in the lower rows.
+// in the lower rows. The enlarged frame covers whole tiles of the target.
 TEST_F(EngineTest, AnAxisAlignedCommitAcrossTilesGivesTheWordsOfDrawingCellByCellInEveryForm) {
     namespace simd = Zantiq::Orvella::Utility::simd;
     const int W = 523, H = 263;
@@ -668,7 +668,7 @@ TEST_F(EngineTest, AnAxisAlignedCommitAcrossTilesGivesTheWordsOfDrawingCellByCel
     };
     const Case cases[] = {
         {"halved onto whole pixels", 6, 2, 6 + W / 2.0, 2 + H / 2.0},
-        {"enlarged 1.7 times", 1.5, -0.75, 1.5 + 1.7 * W, -0.75 + 1.7 * H},
+        {"enlarged 1.7 times", 1.5, -10.75, 1.5 + 1.7 * W, -10.75 + 1.7 * H},
         {"mirrored and shrunk", 400.5, 3, 400.5 - 0.7 * W, 3 + 0.9 * H},
     };
     const Rect r{0, 0, int16_t(H), int16_t(W)};
