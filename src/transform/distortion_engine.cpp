@@ -1018,9 +1018,11 @@ ORVELLA_TARGET_AVX2 ORVELLA_INLINE __m256i sumsAcrossCellsWide(const uint16_t* w
 
 // Eight pixels at a time with AVX2 of a run that draws every pixel from the
 // weighted columns, the words of sumsAcrossCells packed: pixels q and q + 4
-// share a register. The pixels done, a multiple of eight.
+// share a register. The pixels done, a multiple of eight; `tops` gathers the
+// bits of the words made.
 ORVELLA_TARGET_AVX2 int acrossCellsWide(const uint16_t* weighted, const int32_t* plan, int count,
-                                        const __m128i* across, uint32_t* out) {
+                                        const __m128i* across, uint32_t* out, uint32_t& tops) {
+    __m256i made = _mm256_setzero_si256();
     int i = 0;
     for (; i + 8 <= count; i += 8) {
         const int32_t* p = plan + i;
@@ -1028,9 +1030,13 @@ ORVELLA_TARGET_AVX2 int acrossCellsWide(const uint16_t* weighted, const int32_t*
         const __m256i s1 = sumsAcrossCellsWide(weighted, across, p[1], p[5]);
         const __m256i s2 = sumsAcrossCellsWide(weighted, across, p[2], p[6]);
         const __m256i s3 = sumsAcrossCellsWide(weighted, across, p[3], p[7]);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
-                            _mm256_packus_epi16(_mm256_packs_epi32(s0, s1), _mm256_packs_epi32(s2, s3)));
+        const __m256i words = _mm256_packus_epi16(_mm256_packs_epi32(s0, s1), _mm256_packs_epi32(s2, s3));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), words);
+        made = _mm256_or_si256(made, words);
     }
+    const __m128i half = _mm_or_si128(_mm256_castsi256_si128(made), _mm256_extracti128_si256(made, 1));
+    const __m128i quarter = _mm_or_si128(half, _mm_srli_si128(half, 8));
+    tops |= uint32_t(_mm_cvtsi128_si32(_mm_or_si128(quarter, _mm_srli_si128(quarter, 4))));
     return i;
 }
 #endif
@@ -1285,10 +1291,16 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
                 source.Copy(rowBelow, below.data());
                 cachedRow = row.cell;
             }
+            // Whether every word drawn is known to be opaque, which laying
+            // over clear words leaves as it is.
+            bool opaque = false;
+#if ORVELLA_HAVE_AVX2_FORM
+            uint32_t tops = 0;
+#endif
             for (const auto& [first, end] : runs[kind]) {
                 int i = first;
 #if ORVELLA_HAVE_AVX2_FORM
-                if (wide && allShared) i += acrossCellsWide(weighted, plan + i, end - i, across, o + i);
+                if (wide && allShared) i += acrossCellsWide(weighted, plan + i, end - i, across, o + i, tops);
 #endif
                 // Four pixels at once where all four share the weighted columns.
                 for (; i + 4 <= end; i += 4) {
@@ -1311,7 +1323,13 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
                     if (shared(plan[i])) o[i] = wordAcrossCells(weighted + 4 * (plan[i] >> 5), plan[i] & 15);
                     else onePixel(i, plan[i]);
                 }
+#if ORVELLA_HAVE_AVX2_FORM
+                for (int q = std::max(first, end - 7); q < end; ++q) tops |= o[q];
+#endif
             }
+#if ORVELLA_HAVE_AVX2_FORM
+            opaque = wide && allShared && (tops >> 24) == 0;
+#endif
 #else
             for (const auto& [first, end] : runs[kind])
                 for (int i = first; i < end; ++i) onePixel(i, plan[i]);
@@ -1326,7 +1344,7 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
             for (const auto& [first, end] : runs[kind]) {
                 uint32_t* const run = o + first;
                 const int column = X0 + first + t.dx, stop = column + (end - first);
-                t.OverClear(ty, column, run, end - first);
+                if (!opaque) t.OverClear(ty, column, run, end - first);
                 int pending = column;
                 for (int from = column; from < stop;) {
                     const int c = from / kTileSize, next = std::min(stop, (c + 1) * kTileSize);
