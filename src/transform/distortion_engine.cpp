@@ -1054,6 +1054,13 @@ ORVELLA_TARGET_AVX2 ORVELLA_INLINE __m256i sumsAcrossCellsWide(const uint16_t* w
     return _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(x, _mm256_srli_si256(x, 8)), w), 10);
 }
 
+// sumsAcrossCells of two pixels whose weighted columns lie side by side at
+// `v`, with the same sub-column weights `w`.
+ORVELLA_TARGET_AVX2 ORVELLA_INLINE __m256i sumsOfPairWide(const uint16_t* v, __m256i w) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v));
+    return _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(x, _mm256_srli_si256(x, 8)), w), 10);
+}
+
 // Eight pixels at a time with AVX2 of a run that draws every pixel from the
 // weighted columns, the words of sumsAcrossCells packed: pixels q and q + 4
 // share a register. The pixels done, a multiple of eight; `tops` gathers the
@@ -1061,9 +1068,24 @@ ORVELLA_TARGET_AVX2 ORVELLA_INLINE __m256i sumsAcrossCellsWide(const uint16_t* w
 ORVELLA_TARGET_AVX2 int acrossCellsWide(const uint16_t* weighted, const int32_t* plan, int count,
                                         const __m128i* across, uint32_t* out, uint32_t& tops) {
     __m256i made = _mm256_setzero_si256();
+    // Where the eight pixels come from every second column with one
+    // sub-column (a halving), two pixels' weighted columns lie side by side.
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
     int i = 0;
     for (; i + 8 <= count; i += 8) {
         const int32_t* p = plan + i;
+        if (p[7] - p[0] == 7 * 64 && p[1] - p[0] == 64 && p[2] - p[1] == 64 && p[3] - p[2] == 64 && p[4] - p[3] == 64 &&
+            p[5] - p[4] == 64 && p[6] - p[5] == 64) {
+            const uint16_t* const v = weighted + 4 * (p[0] >> 5);
+            const __m256i w = _mm256_broadcastsi128_si256(across[p[0] & 15]);
+            const __m256i words = _mm256_permutevar8x32_epi32(
+                _mm256_packus_epi16(_mm256_packs_epi32(sumsOfPairWide(v, w), sumsOfPairWide(v + 16, w)),
+                                    _mm256_packs_epi32(sumsOfPairWide(v + 32, w), sumsOfPairWide(v + 48, w))),
+                order);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), words);
+            made = _mm256_or_si256(made, words);
+            continue;
+        }
         const __m256i s0 = sumsAcrossCellsWide(weighted, across, p[0], p[4]);
         const __m256i s1 = sumsAcrossCellsWide(weighted, across, p[1], p[5]);
         const __m256i s2 = sumsAcrossCellsWide(weighted, across, p[2], p[6]);
