@@ -1014,7 +1014,7 @@ inline __m128i sumsAcrossCells(const uint16_t* v, __m128i w) {
 }
 #endif
 
-#if ORVELLA_HAVE_AVX2_FORM
+#if defined(__SSE2__) && ORVELLA_HAVE_AVX2_FORM
 // weightDownCells eight columns at a time with AVX2, the same words (and the
 // same lines of the rows ahead asked for): each byte of the upper row beside
 // the lower's, the pairs multiplied by their weights and added in one step.
@@ -1101,8 +1101,10 @@ ORVELLA_TARGET_AVX2 int acrossCellsWide(const uint16_t* weighted, const int32_t*
 }
 #endif
 
+#if defined(__SSE2__)
 // How many target rows ahead an axis-aligned commit asks for its source rows.
 constexpr int kRowsAhead = 2;
+#endif
 
 // One target column of an axis-aligned commit for the rows of one kind (with
 // an inside sub-row, a near one, or both): the cell column, the sub-column
@@ -1258,6 +1260,7 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
         int prefetched = -1;
         // The AVX2 forms where the processor has them.
         const bool wide = ORVELLA_HAVE_AVX2_FORM && Utility::simd::active_level() == Utility::simd::Level::avx2;
+        (void)wide;
 #endif
 #pragma omp for schedule(dynamic, 16)
         for (int Y = Y0; Y <= Y1; ++Y) {
@@ -1266,6 +1269,9 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
             const int kind = (row.insideSub >= 0 ? 1 : 0) | (row.nearSub >= 0 ? 2 : 0);
             const int32_t* const plan = plans[kind].data();
             uint32_t* const o = out.data();
+            // Whether every word drawn is known to be opaque, which laying
+            // over clear words leaves as it is.
+            bool opaque = false;
             // A pixel from its four source words through the table.
             const auto onePixel = [&](int i, int32_t p) {
                 const uint32_t* const a = above.data();
@@ -1300,7 +1306,11 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
                 downClear = false;
                 for (int k = 0; k <= last; ++k) {
                     const uint32_t* const rowsAhead[2] = {ahead[0][k], ahead[1][k]};
+#if ORVELLA_HAVE_AVX2_FORM
                     const auto weigh = wide ? weightDownCellsWide : weightDownCells;
+#else
+                    const auto weigh = weightDownCells;
+#endif
                     downClear = weigh(upper[k], lower[k], source.Count(k), rowSub, down.data() + 4 * k * kTileSize,
                                       clear.data() + k * kTileSize, rowsAhead, aheadRows) ||
                                 downClear;
@@ -1351,9 +1361,6 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
                 source.Copy(rowBelow, below.data());
                 cachedRow = row.cell;
             }
-            // Whether every word drawn is known to be opaque, which laying
-            // over clear words leaves as it is.
-            bool opaque = false;
 #if ORVELLA_HAVE_AVX2_FORM
             uint32_t tops = 0;
 #endif
