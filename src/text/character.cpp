@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int16_t kPointStep = 30;
 constexpr int kFailed = int(kGlyphOutlineFailed);
 
 // The build of one glyph: where its contours go and the contour under way.
@@ -27,9 +26,11 @@ struct GlyphOutline {
     std::vector<std::unique_ptr<DTShape>>* shapes = nullptr;
     size_t first_of_glyph = 0; // shapes already there when the build began
     std::unique_ptr<DTShape> contour;
+    // The points of the contour under way, grown here and handed to the
+    // contour at its close at their final size.
+    std::vector<TShapePoint>* building = nullptr;
     bool open = false;
     bool error = false;
-    int16_t capacity = 0;
     bool failed = false;
     TOutlinePoint last;
     DTAffine2D transform; // font point to placement space
@@ -64,10 +65,8 @@ void SetSegment(TShapePoint& r) {
 bool StartContour(GlyphOutline& g) {
     g.contour = std::make_unique<DTShape>();
     g.error = false;
-    g.contour->points = static_cast<TShapePoint*>(MallocWithRetry(size_t(kPointStep) * sizeof(TShapePoint)));
-    g.capacity = g.contour->points ? kPointStep : 0;
-    if (g.contour->points == nullptr) g.error = true;
-    return !g.error;
+    g.building->clear();
+    return true;
 }
 
 enum class Segment { kNone, kLine, kQuad, kCubic };
@@ -84,26 +83,18 @@ int AppendPoint(GlyphOutline& g, const TOutlinePoint& end, Segment kind, const T
     if (g.error) return kFailed;
     DTShape& s = *g.contour;
     s.flags |= DTShape::kOpen;
-    if (s.count == g.capacity) {
-        const int16_t grown = int16_t(g.capacity + kPointStep);
-        void* moved = std::realloc(s.points, size_t(grown) * sizeof(TShapePoint));
-        if (moved == nullptr && DSMFreeMemory()) moved = std::realloc(s.points, size_t(grown) * sizeof(TShapePoint));
-        if (moved == nullptr) {
-            std::free(s.points);
-            s.points = nullptr;
-            s.count = 0;
-            g.error = true;
-            return kFailed;
-        }
-        s.points = static_cast<TShapePoint*>(moved);
-        g.capacity = grown;
+    std::vector<TShapePoint>& points = *g.building;
+    // A contour holds at most the count's range.
+    if (points.size() >= size_t(INT16_MAX)) {
+        g.error = true;
+        return kFailed;
     }
     const Vector2D p = g.Map(end);
-    TShapePoint& added = s.points[s.count];
-    added = TShapePoint{};
+    points.emplace_back();
+    TShapePoint& added = points.back();
     added.anchor = added.c1 = added.c2 = p;
-    if (kind != Segment::kNone && s.count > 0) {
-        TShapePoint& prev = s.points[s.count - 1];
+    if (kind != Segment::kNone && points.size() > 1) {
+        TShapePoint& prev = points[points.size() - 2];
         SetSegment(prev);
         if (kind == Segment::kLine) {
             const Vector2D l = prev.anchor;
@@ -118,41 +109,36 @@ int AppendPoint(GlyphOutline& g, const TOutlinePoint& end, Segment kind, const T
             prev.c2 = g.Map(*c2);
         }
     }
-    ++s.count;
     return 0;
 }
 
 // Closes the contour: a straight edge back to the first point, or the last
-// point dropped when it repeats the first; then the array trimmed to count + 1
-// with the closing copy.
+// point dropped when it repeats the first; then the points handed to the
+// contour, count of them and the closing copy of the first after them.
 void CloseContour(GlyphOutline& g) {
     DTShape* s = g.contour.get();
-    if (s == nullptr || !s->IsOpen() || s->count == 0 || s->points == nullptr) return;
+    std::vector<TShapePoint>& points = *g.building;
+    if (s == nullptr || !s->IsOpen() || points.empty()) return;
     s->flags &= ~DTShape::kOpen;
-    TShapePoint& last = s->points[s->count - 1];
-    const TShapePoint& first = s->points[0];
-    if (last.anchor.x != first.anchor.x || last.anchor.y != first.anchor.y) {
+    TShapePoint& last = points.back();
+    const TShapePoint& first = points.front();
+    const bool returns = last.anchor.x == first.anchor.x && last.anchor.y == first.anchor.y;
+    if (!returns) {
         SetSegment(last);
         last.c1 = last.anchor;
         last.c2 = first.anchor;
-    } else {
-        --s->count;
     }
-    if (g.capacity != s->count + 1) {
-        const size_t bytes = (size_t(s->count) + 1) * sizeof(TShapePoint);
-        void* moved = std::realloc(s->points, bytes);
-        if (moved == nullptr && DSMFreeMemory()) moved = std::realloc(s->points, bytes);
-        if (moved == nullptr) {
-            std::free(s->points);
-            s->points = nullptr;
-            s->count = 0;
-            g.error = true;
-            return;
-        }
-        s->points = static_cast<TShapePoint*>(moved);
-        g.capacity = int16_t(s->count + 1);
+    const size_t count = returns ? points.size() - 1 : points.size();
+    auto* room = static_cast<TShapePoint*>(MallocWithRetry((count + 1) * sizeof(TShapePoint)));
+    if (room == nullptr) {
+        g.error = true;
+        return;
     }
-    s->points[s->count] = s->points[0];
+    std::memcpy(room, points.data(), count * sizeof(TShapePoint));
+    room[count] = points.front();
+    s->points = room;
+    s->count = int16_t(count);
+    points.clear();
 }
 
 // Whether p lies above, below or to the right of every point and control
@@ -258,7 +244,10 @@ CCharacter::CCharacter(CObjectPlacement* placement_) : placement(placement_) {}
 bool CCharacter::GetCharacter(uint16_t code_, const DTAffine2D* t, CFont* font_) {
     TKvoFont* platform = font_ ? font_->PlatformFont() : nullptr;
     if (platform == nullptr || t == nullptr || platform->GetSize() == 0.0f) return false;
+    // One buffer for the contours under way, kept between glyphs.
+    thread_local std::vector<TShapePoint> building;
     GlyphOutline g;
+    g.building = &building;
     g.shapes = &shapes;
     g.first_of_glyph = shapes.size();
     g.transform = *t;
