@@ -281,6 +281,112 @@ bool OrientationSum(DTShape& s, TShapePoint* rec, double& sum, Grow&& grow) {
 }
 
 
+#if defined(__SSE2__)
+// OrientationSum with the bounds of the positions, for a closed contour whose
+// cubic segments are each flat at the first split or have their handles on
+// their ends (as glyph contours are at the standard tolerance; other records
+// give no positions, as in the walk): a segment's positions, sums and minima
+// in registers, the sum still added position by position in the walk's
+// order. False where a segment is not of those kinds or a bound comes out
+// zero (whose sign the order of the minima decides); the caller then walks
+// the contour.
+bool FlatBoundarySum(const DTShape& s, const TShapePoint* rec, double& sum, DTBounds& box) {
+    // The walk fails without an evaluator, flat segments or not.
+    if (s.IsOpen() || s.count <= 0 || SharedFloatBezierEvaluator() == nullptr) return false;
+    const __m128 reference = _mm_set1_ps(rec[0].anchor.y);
+    const __m128 half = _mm_set1_ps(0.5f), tol = _mm_set1_ps(kStandardThreshold);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const __m128 widen = _mm_set1_ps(1.001f), smallest = _mm_set1_ps(1.17549435e-38f);
+    const __m128 largest = _mm_set1_ps(3.40282347e38f);
+    const auto halfway = [&half](__m128 u, __m128 v) { return _mm_mul_ps(_mm_add_ps(u, v), half); };
+    const __m128 start = _mm_castpd_ps(_mm_load1_pd(reinterpret_cast<const double*>(&rec[0].anchor)));
+    __m128 low = _mm_min_ps(start, _mm_setr_ps(DTBounds::kEmptyMin, DTBounds::kEmptyMin, DTBounds::kEmptyMin,
+                                               DTBounds::kEmptyMin));
+    __m128 high = _mm_max_ps(start, _mm_setr_ps(DTBounds::kEmptyMax, DTBounds::kEmptyMax, DTBounds::kEmptyMax,
+                                                DTBounds::kEmptyMax));
+    double total = 0.0;
+    __m128 last = start; // the position handed over last, in both halves
+    for (int16_t i = 0; i < s.count; ++i) {
+        const TShapePoint& r = rec[i];
+        if (r.SegmentKind() != TShapePoint::kCubicSegment) continue;
+        const __m128 p01 = _mm_loadu_ps(&r.anchor.x); // P0, P1
+        const __m128 p12 = _mm_loadu_ps(&r.c1.x);     // P1, P2
+        const __m128 p23 = _mm_movelh_ps(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&r.c2))),
+                                         _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&rec[i + 1].anchor))));
+        // The evaluator gives a segment with its handles on its ends (a
+        // closing edge) its two ends alone.
+        if (_mm_movemask_ps(_mm_cmpeq_ps(p01, _mm_shuffle_ps(p01, p01, _MM_SHUFFLE(1, 0, 1, 0)))) == 0xF &&
+            _mm_movemask_ps(_mm_cmpeq_ps(p23, _mm_shuffle_ps(p23, p23, _MM_SHUFFLE(3, 2, 3, 2)))) == 0xF) {
+            const __m128 end = _mm_movehl_ps(p23, p23);
+            low = _mm_min_ps(end, low), high = _mm_max_ps(end, high);
+            const __m128 d = _mm_sub_ps(end, last);
+            const __m128 y = _mm_add_ps(_mm_sub_ps(end, reference), _mm_sub_ps(last, reference));
+            total += double(_mm_cvtss_f32(d)) * double(_mm_cvtss_f32(_mm_shuffle_ps(y, y, _MM_SHUFFLE(1, 1, 1, 1))));
+            last = end;
+            continue;
+        }
+        const __m128 ab = halfway(p01, p12), bc = halfway(p12, p23), dr = halfway(ab, bc);
+        const __m128 mid = halfway(dr, _mm_shuffle_ps(dr, dr, _MM_SHUFFLE(1, 0, 3, 2)));
+        const __m128 q0 = _mm_movelh_ps(p01, mid);
+        const __m128 q1 = _mm_shuffle_ps(ab, dr, _MM_SHUFFLE(3, 2, 1, 0));
+        const __m128 q2 = _mm_shuffle_ps(dr, bc, _MM_SHUFFLE(3, 2, 1, 0));
+        const __m128 q3 = _mm_shuffle_ps(mid, p23, _MM_SHUFFLE(3, 2, 1, 0));
+        const __m128 a = halfway(q0, q1), b = halfway(q1, q2), c = halfway(q2, q3);
+        const __m128 m = halfway(halfway(a, b), halfway(b, c)); // the halves' midpoints
+        const __m128 chord = _mm_sub_ps(q3, q0);
+        const __m128 chord2 = _mm_mul_ps(chord, chord);
+        const __m128 square = _mm_add_ps(chord2, _mm_shuffle_ps(chord2, chord2, _MM_SHUFFLE(2, 3, 0, 1)));
+        const __m128 off = _mm_and_ps(_mm_sub_ps(m, q0), magnitude);
+        const __m128 reach = _mm_mul_ps(_mm_add_ps(off, _mm_shuffle_ps(off, off, _MM_SHUFFLE(2, 3, 0, 1))), widen);
+        const __m128 flat = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(square, smallest), _mm_cmple_ps(square, largest)),
+                                       _mm_cmplt_ps(reach, tol));
+        if ((_mm_movemask_ps(flat) & 0x5) != 0x5) return false;
+        // The positions after P0: (q1, q2) and (q3, q4); the ones before each: (P0, q1) and (q2, q3).
+        const __m128 first = _mm_movelh_ps(m, mid);
+        const __m128 second = _mm_shuffle_ps(m, p23, _MM_SHUFFLE(3, 2, 3, 2));
+        const __m128 before_first = _mm_movelh_ps(last, m);
+        last = _mm_movehl_ps(p23, p23);
+        const __m128 before_second = _mm_shuffle_ps(mid, m, _MM_SHUFFLE(3, 2, 1, 0));
+        low = _mm_min_ps(first, low), high = _mm_max_ps(first, high);
+        low = _mm_min_ps(second, low), high = _mm_max_ps(second, high);
+        const __m128 d1 = _mm_sub_ps(first, before_first), d2 = _mm_sub_ps(second, before_second);
+        const __m128 y1 = _mm_add_ps(_mm_sub_ps(first, reference), _mm_sub_ps(before_first, reference));
+        const __m128 y2 = _mm_add_ps(_mm_sub_ps(second, reference), _mm_sub_ps(before_second, reference));
+        const __m128 dx = _mm_shuffle_ps(d1, d2, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 ys = _mm_shuffle_ps(y1, y2, _MM_SHUFFLE(3, 1, 3, 1));
+        double terms[4];
+        _mm_storeu_pd(terms, _mm_mul_pd(_mm_cvtps_pd(dx), _mm_cvtps_pd(ys)));
+        _mm_storeu_pd(terms + 2, _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(dx, dx)), _mm_cvtps_pd(_mm_movehl_ps(ys, ys))));
+        total += terms[0];
+        total += terms[1];
+        total += terms[2];
+        total += terms[3];
+    }
+    float lo[4], hi[4];
+    _mm_storeu_ps(lo, low);
+    _mm_storeu_ps(hi, high);
+    box = DTBounds(std::min(lo[0], lo[2]), std::min(lo[1], lo[3]), std::max(hi[0], hi[2]), std::max(hi[1], hi[3]));
+    if (box.left == 0.0f || box.top == 0.0f || box.right == 0.0f || box.bottom == 0.0f) return false;
+    sum = total;
+    return true;
+}
+#endif
+
+// The orientation sum of the contour's own boundary, with its bounds into box
+// when wanted; false where a curve could not be flattened.
+bool MeasureBoundary(DTShape& s, TShapePoint* rec, double& sum, DTBounds* box) {
+#if defined(__SSE2__)
+    DTBounds fast;
+    if (FlatBoundarySum(s, rec, sum, fast)) {
+        if (box != nullptr) *box = fast;
+        return true;
+    }
+#endif
+    if (box == nullptr) return OrientationSum(s, rec, sum, [](const Vector2D&) {});
+    box->SetEmpty();
+    return OrientationSum(s, rec, sum, [box](const Vector2D& q) { GrowBoxBy(*box, q); });
+}
+
 } // namespace
 
 
@@ -441,9 +547,8 @@ bool DTShape::ComputeBoundsAndOrientation(int16_t& orientation) {
         orientation = BoundaryOrientation();
         return measured;
     }
-    bounds.SetEmpty();
     double sum = 0.0;
-    if (!OrientationSum(*this, Records(), sum, [this](const Vector2D& q) { GrowBoxBy(bounds, q); })) {
+    if (!MeasureBoundary(*this, Records(), sum, &bounds)) {
         orientation = -1;
         return false;
     }
@@ -469,7 +574,7 @@ bool DTShape::QuickOutlineBounds() {
 
 int16_t DTShape::BoundaryOrientation() {
     double sum = 0.0;
-    if (!OrientationSum(*this, Records(), sum, [](const Vector2D&) {})) return -1;
+    if (!MeasureBoundary(*this, Records(), sum, nullptr)) return -1;
     return sum >= 0.0 ? 1 : 0;
 }
 

@@ -256,7 +256,8 @@ int WindingOf(const std::vector<Vector2D>& q, const Vector2D& p, bool nonzero) {
 TEST(FloatShape, BoundsOrientationAndInsideFollowTheFlattenedPositionsBitForBit) {
     // Glyph-like contours of lines and curves: lines stored as cubics,
     // curves flat at the first split and curves that are not (short chords,
-    // loops), segments with their handles on their ends, a zero segment,
+    // loops), segments with their handles on their ends, a zero segment, a
+    // record starting no segment,
     // coordinates large and small; each walked through the callback table and
     // answered by the direct walks, the bounds bit for bit.
     uint32_t seed = 777;
@@ -302,6 +303,8 @@ TEST(FloatShape, BoundsOrientationAndInsideFollowTheFlattenedPositionsBitForBit)
                     r.c2 = {0.6666667f * to.x + 0.33333334f * r.anchor.x, 0.6666667f * to.y + 0.33333334f * r.anchor.y};
                 }
             }
+            // A record that starts no segment, as a glyph's origin does.
+            if (k % 6 == 5) records[size_t(k % n)].flags = 0;
             auto s = std::make_unique<DTShape>();
             ASSERT_TRUE(s->SetPoints(records.data(), int16_t(n), k % 7 != 6));
             if (k % 4 == 3) s->flags |= DTShape::kEvenOdd;
