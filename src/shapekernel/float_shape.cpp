@@ -3,6 +3,7 @@
 // reversal, and translation.
 #include "shapekernel/float_shape.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -230,15 +231,30 @@ bool FlatAtFirstSplit(const Vector2D& P0, const Vector2D& P1, const Vector2D& P2
 // position after each cubic segment's start to next(q), and with close_open
 // an open contour's closing record. Segments flat at the first split are
 // flattened here, others by the shared evaluator, with the very positions
-// the evaluator gives. False where no evaluator can be had (the walk's -1).
-template <class First, class Next>
-bool EachEdgePosition(DTShape& s, TShapePoint* rec, bool close_open, First&& first, Next&& next) {
+// the evaluator gives. A segment that follows a segment (or starts the
+// contour) and for which clear(P0, P1, P2, P3) answers true is not
+// flattened: its end goes to jump(q) instead, for callers whose answer no
+// position of it would change. False where no evaluator can be had (the
+// walk's -1).
+template <class First, class Next, class Clear, class Jump>
+bool EachEdgePosition(DTShape& s, TShapePoint* rec, bool close_open, First&& first, Next&& next, Clear&& clear,
+                      Jump&& jump) {
     first(rec[0].anchor);
     DTBezierEvaluator* evaluator = nullptr;
+    bool joined = true; // the last position handed over is this segment's start
     for (int16_t i = 0; i < s.count; ++i) {
-        if (rec[i].SegmentKind() != TShapePoint::kCubicSegment) continue;
+        if (rec[i].SegmentKind() != TShapePoint::kCubicSegment) {
+            joined = false;
+            continue;
+        }
         if (evaluator == nullptr && (evaluator = SharedFloatBezierEvaluator()) == nullptr) return false;
         const Vector2D &P0 = rec[i].anchor, &P1 = rec[i].c1, &P2 = rec[i].c2, &P3 = rec[i + 1].anchor;
+        const bool was_joined = joined;
+        joined = true;
+        if (was_joined && clear(P0, P1, P2, P3)) {
+            jump(P3);
+            continue;
+        }
 #if defined(__SSE2__)
         // The evaluator gives a segment with its handles on its ends its two ends alone.
         Vector2D at_once[5];
@@ -256,6 +272,28 @@ bool EachEdgePosition(DTShape& s, TShapePoint* rec, bool close_open, First&& fir
     }
     if (s.IsOpen() && close_open) next(rec[s.count].anchor);
     return true;
+}
+
+// Every segment flattened, each position handed over.
+template <class First, class Next>
+bool EachEdgePosition(DTShape& s, TShapePoint* rec, bool close_open, First&& first, Next&& next) {
+    return EachEdgePosition(
+        s, rec, close_open, first, next, [](const Vector2D&, const Vector2D&, const Vector2D&, const Vector2D&) { return false; },
+        [](const Vector2D&) {});
+}
+
+// Whether no edge flattened from the segment (P0 .. P3) meets the ray from p
+// towards +x: all four points lie above or below p's row, or to its left.
+// Halving takes each position between two others, and the rounded half of
+// a sum of two floats lies between them, so the positions stay within the
+// points' extremes (coordinates beyond 1e38, whose sums could overflow, are
+// not judged).
+bool ClearOfRay(const Vector2D& p, const Vector2D& P0, const Vector2D& P1, const Vector2D& P2, const Vector2D& P3) {
+    constexpr float kFar = 1e38f;
+    const float top = std::min({P0.y, P1.y, P2.y, P3.y}), bottom = std::max({P0.y, P1.y, P2.y, P3.y});
+    const float right = std::max({P0.x, P1.x, P2.x, P3.x}), left = std::min({P0.x, P1.x, P2.x, P3.x});
+    if (!(top > -kFar && bottom < kFar && left > -kFar && right < kFar)) return false; // NaN too
+    return p.y < top || p.y > bottom || p.x > right;
 }
 
 // The orientation sum of the flattened boundary about the reference row, as
@@ -515,7 +553,11 @@ int16_t DTShape::InsideWalk(const Vector2D& p, bool nonzero) {
             const int16_t c = RayCrossing(p, last, q);
             crossings = int16_t(crossings + (nonzero ? c : std::abs(c)));
             last = q;
-        });
+        },
+        [&p](const Vector2D& P0, const Vector2D& P1, const Vector2D& P2, const Vector2D& P3) {
+            return ClearOfRay(p, P0, P1, P2, P3);
+        },
+        [&last](const Vector2D& q) { last = q; });
     if (!walked) return -1;
     if (nonzero ? crossings == 0 : (crossings % 2) == 0) return 0;
     for (const auto& child : subshapes) {

@@ -8,6 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/font/kvo_font.h"
 #include "resources/alerts.h"
 #include "shapekernel/float_render.h"
@@ -298,8 +302,32 @@ void CCharacter::SetOpacity(float opacity) {
 namespace {
 
 // The bounds of every point and control point of the top-level shapes;
-// false when a coordinate is not finite.
+// false when a coordinate is not finite. The minima and maxima are taken in
+// registers, four coordinates at a time: in another order than one by one,
+// which changes nothing but the sign of a zero bound (and the caller maps no
+// zero through).
 bool RawPointBounds(const std::vector<std::unique_ptr<DTShape>>& shapes, DTBounds& out) {
+#if defined(__SSE2__)
+    __m128 low = _mm_set1_ps(HUGE_VALF), high = _mm_set1_ps(-HUGE_VALF);
+    const __m128i exponent = _mm_set1_epi32(0x7F800000);
+    __m128i unbounded = _mm_setzero_si128();
+    for (const auto& s : shapes)
+        for (int i = 0; i < s->count && s->points; ++i) {
+            const TShapePoint& r = s->points[i];
+            const __m128 ends = _mm_loadu_ps(&r.anchor.x); // anchor, c1
+            const __m128 c2 = _mm_castpd_ps(_mm_load1_pd(reinterpret_cast<const double*>(&r.c2)));
+            for (const __m128 v : {ends, c2}) {
+                unbounded = _mm_or_si128(unbounded, _mm_cmpeq_epi32(_mm_and_si128(_mm_castps_si128(v), exponent), exponent));
+                low = _mm_min_ps(v, low), high = _mm_max_ps(v, high);
+            }
+        }
+    if (_mm_movemask_epi8(unbounded) != 0) return false;
+    float lo[4], hi[4];
+    _mm_storeu_ps(lo, low);
+    _mm_storeu_ps(hi, high);
+    out = DTBounds(std::min(lo[0], lo[2]), std::min(lo[1], lo[3]), std::max(hi[0], hi[2]), std::max(hi[1], hi[3]));
+    return true;
+#else
     float left = HUGE_VALF, top = HUGE_VALF, right = -HUGE_VALF, bottom = -HUGE_VALF;
     for (const auto& s : shapes)
         for (int i = 0; i < s->count && s->points; ++i)
@@ -310,6 +338,7 @@ bool RawPointBounds(const std::vector<std::unique_ptr<DTShape>>& shapes, DTBound
             }
     out = DTBounds(left, top, right, bottom);
     return true;
+#endif
 }
 
 // x' = k * x + (0 * y) + t + s, as the placement affine and the straight
