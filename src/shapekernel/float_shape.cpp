@@ -179,6 +179,10 @@ const float kStandardThreshold = float(std::trunc(1.0 * 65536.0 + 0.5));
 #if defined(__SSE2__)
 // Two positions in one register: a.x, a.y, b.x, b.y.
 __m128 PairOf(const Vector2D& a, const Vector2D& b) { return _mm_setr_ps(a.x, a.y, b.x, b.y); }
+// A position in the low half of a register (the high half zero).
+__m128 PositionOf(const Vector2D& p) {
+    return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&p)));
+}
 // Halfway between u and v in every lane, (u + v) * 0.5 as the evaluator halves.
 __m128 HalfWay(__m128 u, __m128 v) { return _mm_mul_ps(_mm_add_ps(u, v), _mm_set1_ps(0.5f)); }
 
@@ -337,7 +341,7 @@ bool FlatBoundarySum(const DTShape& s, const TShapePoint* rec, double& sum, DTBo
     const __m128 widen = _mm_set1_ps(1.001f), smallest = _mm_set1_ps(1.17549435e-38f);
     const __m128 largest = _mm_set1_ps(3.40282347e38f);
     const auto halfway = [&half](__m128 u, __m128 v) { return _mm_mul_ps(_mm_add_ps(u, v), half); };
-    const __m128 start = _mm_castpd_ps(_mm_load1_pd(reinterpret_cast<const double*>(&rec[0].anchor)));
+    const __m128 start = _mm_movelh_ps(PositionOf(rec[0].anchor), PositionOf(rec[0].anchor));
     __m128 low = _mm_min_ps(start, _mm_setr_ps(DTBounds::kEmptyMin, DTBounds::kEmptyMin, DTBounds::kEmptyMin,
                                                DTBounds::kEmptyMin));
     __m128 high = _mm_max_ps(start, _mm_setr_ps(DTBounds::kEmptyMax, DTBounds::kEmptyMax, DTBounds::kEmptyMax,
@@ -349,8 +353,7 @@ bool FlatBoundarySum(const DTShape& s, const TShapePoint* rec, double& sum, DTBo
         if (r.SegmentKind() != TShapePoint::kCubicSegment) continue;
         const __m128 p01 = _mm_loadu_ps(&r.anchor.x); // P0, P1
         const __m128 p12 = _mm_loadu_ps(&r.c1.x);     // P1, P2
-        const __m128 p23 = _mm_movelh_ps(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&r.c2))),
-                                         _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&rec[i + 1].anchor))));
+        const __m128 p23 = _mm_movelh_ps(PositionOf(r.c2), PositionOf(rec[i + 1].anchor));
         // The evaluator gives a segment with its handles on its ends (a
         // closing edge) its two ends alone.
         if (_mm_movemask_ps(_mm_cmpeq_ps(p01, _mm_shuffle_ps(p01, p01, _MM_SHUFFLE(1, 0, 1, 0)))) == 0xF &&

@@ -315,7 +315,8 @@ bool RawPointBounds(const std::vector<std::unique_ptr<DTShape>>& shapes, DTBound
         for (int i = 0; i < s->count && s->points; ++i) {
             const TShapePoint& r = s->points[i];
             const __m128 ends = _mm_loadu_ps(&r.anchor.x); // anchor, c1
-            const __m128 c2 = _mm_castpd_ps(_mm_load1_pd(reinterpret_cast<const double*>(&r.c2)));
+            const __m128 half = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&r.c2)));
+            const __m128 c2 = _mm_movelh_ps(half, half);
             for (const __m128 v : {ends, c2}) {
                 unbounded = _mm_or_si128(unbounded, _mm_cmpeq_epi32(_mm_and_si128(_mm_castps_si128(v), exponent), exponent));
                 low = _mm_min_ps(v, low), high = _mm_max_ps(v, high);
