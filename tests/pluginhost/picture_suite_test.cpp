@@ -6,6 +6,7 @@
 // the document through the suite.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "layers/layers_fixture.h"
@@ -310,6 +311,70 @@ TEST_F(PictureSuiteTest, ABlockOfPaintSamplesAsTheInterpolatedReadWhereItHoldsTh
         EXPECT_GT(held, 100);
         EXPECT_GT(spilled, 100);
     }
+}
+
+// Over a million random samples, on and off a small picture whose bytes
+// are mostly at the ends (so the weights' overshoot is held to 0..255), a
+// block of its paint gives what the suite's interpolated read gives: a block
+// that holds the whole picture directly, and one that holds only part of it
+// beside the same read of the picture with the block's edges drawn outward.
+TEST_F(PictureSuiteTest, ABlockOfPaintSamplesAsTheInterpolatedReadAtRandomPoints) {
+    constexpr int kHeight = 13, kWidth = 17;
+    canvas* c = Document(kHeight, kWidth);
+    cruiser_plugin* lens = PluginLayer(kHeight, kWidth, 0, 0, kBlack);
+    uint32_t seed = 2024u;
+    const auto next = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return seed;
+    };
+    struct Case {
+        const char* what;
+        int top, left, height, width;
+    };
+    const Case cases[] = {{"the whole picture", 0, 0, kHeight, kWidth}, {"a part of it", 3, 4, 6, 8}};
+    for (picture* p : {static_cast<picture*>(c), static_cast<picture*>(lens)})
+        for (const Case& k : cases) {
+            std::vector<uint32_t> paint(size_t(kHeight * kWidth));
+            for (uint32_t& word : paint) {
+                const uint32_t r = next();
+                word = r % 7 == 0 ? kBlack : 0;
+                if (word == 0)
+                    for (int shift = 0; shift < 32; shift += 8) {
+                        const uint32_t pick = (r >> (shift / 2)) % 3;
+                        word |= (pick == 0 ? 0u : pick == 1 ? 255u : (next() & 0xFF)) << shift;
+                    }
+            }
+            for (int v = 0; v < kHeight; ++v)
+                ASSERT_TRUE(tile_store::put_row(p->pixel_db.get(), v, 0, kWidth, paint.data() + v * kWidth));
+            PaintBlock block{};
+            block.top = k.top;
+            block.left = k.left;
+            block.height = k.height;
+            block.width = k.width;
+            block.picture_height = kHeight;
+            block.picture_width = kWidth;
+            std::vector<uint32_t> memory(size_t(block.height * block.width));
+            paint_block_read(&suite, p, &block, memory.data());
+            // The picture as the block holds it: beyond the block, its edge.
+            for (int v = 0; v < kHeight; ++v) {
+                std::vector<uint32_t> row(kWidth);
+                for (int h = 0; h < kWidth; ++h)
+                    row[size_t(h)] = paint[size_t(std::clamp(v, k.top, k.top + k.height - 1) * kWidth +
+                                                  std::clamp(h, k.left, k.left + k.width - 1))];
+                ASSERT_TRUE(tile_store::put_row(p->pixel_db.get(), v, 0, kWidth, row.data()));
+            }
+            for (int i = 0; i < 1 << 19; ++i) {
+                // From six pixels before the picture to six past it.
+                const int32_t x = int32_t(next() % uint32_t((kWidth + 12) << 16)) - (6 << 16);
+                const int32_t y = int32_t(next() % uint32_t((kHeight + 12) << 16)) - (6 << 16);
+                uint32_t expected = 0;
+                ASSERT_EQ(suite.GetPicturePixelInterp(p, kPictureLayerColor, &expected, x, y), kXqzNoError);
+                ASSERT_EQ(paint_block_sample(&block, x, y), expected)
+                    << k.what << (p == c ? " of the canvas" : " of a layer") << " at " << x << "," << y;
+            }
+        }
 }
 
 // The sample module, loaded from the test plug-in folder, inverts the canvas
