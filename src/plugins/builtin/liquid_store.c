@@ -9,6 +9,7 @@
 #include "plugins/builtin/liquid_store.h"
 
 #include <stddef.h>
+#include <string.h>
 
 #include "plugins/builtin/liquid_kernels.h"
 #include "plugins/builtin/paint_block.h"
@@ -67,8 +68,8 @@ static void rowproc(int16_t row, void* data) {
 
 static uint32_t fetch(void* data, int32_t x, int32_t y) {
     const LiquidContext* c = (const LiquidContext*)data;
-    if (c->around.pixels != 0 && paint_block_holds(&c->around, x, y)) return paint_block_sample(&c->around, x, y);
     uint32_t value = 0;
+    if (c->around.pixels != 0 && paint_block_sample_held(&c->around, x, y, &value)) return value;
     liquid_picture_suite->GetPicturePixelInterp(c->target, kPictureLayerColor, &value, x, y);
     return value;
 }
@@ -106,7 +107,18 @@ static void spanproc(uint8_t* coverage, int16_t count, int16_t first_col, int16_
     if (count < 1) return;
     const size_t at = (size_t)(first_col - c->clipped.left);
     const int16_t h = (int16_t)(c->corner_h + first_col);
-    liquid_picture_suite->GetPictureRow(c->target, kPictureLayerColor, c->picture_row, h, count, c->work_row + at);
+    const PaintBlock* around = &c->around;
+    if (around->pixels != 0 && c->picture_row >= around->top && c->picture_row < around->top + around->height &&
+        h >= around->left && h + count <= around->left + around->width) {
+        // The span lies in the paint read around the dab: its pixels are copied from there.
+        memcpy(c->work_row + at,
+               around->pixels + (size_t)(c->picture_row - around->top) * (size_t)around->width +
+                   (size_t)(h - around->left),
+               (size_t)count * sizeof(uint32_t));
+    } else {
+        liquid_picture_suite->GetPictureRow(c->target, kPictureLayerColor, c->picture_row, h, count,
+                                            c->work_row + at);
+    }
     liquid_span(&c->dab, coverage, count, h, c->picture_row, c->under_row + at, c->work_row + at, fetch, c);
 }
 

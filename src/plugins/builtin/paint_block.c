@@ -125,9 +125,8 @@ PAINT_BLOCK_TARGET_AVX2 static uint32_t weigh_avx2(const uint32_t* from, size_t 
 }
 #endif
 
-uint32_t paint_block_sample(const PaintBlock* paint, int32_t x, int32_t y) {
-    int32_t fx = 0, fy = 0;
-    const int left = cubic_start(x, paint->picture_width, &fx), top = cubic_start(y, paint->picture_height, &fy);
+// The sample whose four by four pixels start at (top, left), at the fractions fx and fy.
+static uint32_t sample_at(const PaintBlock* paint, int top, int left, int32_t fx, int32_t fy) {
     const float* wx = cubic_weights_of(fx);
     const float* wy = cubic_weights_of(fy);
 #if PAINT_BLOCK_AVX2
@@ -200,4 +199,18 @@ uint32_t paint_block_sample(const PaintBlock* paint, int32_t x, int32_t y) {
     }
     return result;
 #endif
+}
+
+uint32_t paint_block_sample(const PaintBlock* paint, int32_t x, int32_t y) {
+    int32_t fx = 0, fy = 0;
+    const int left = cubic_start(x, paint->picture_width, &fx), top = cubic_start(y, paint->picture_height, &fy);
+    return sample_at(paint, top, left, fx, fy);
+}
+
+int paint_block_sample_held(const PaintBlock* paint, int32_t x, int32_t y, uint32_t* out) {
+    int32_t fx = 0, fy = 0;
+    const int left = cubic_start(x, paint->picture_width, &fx), top = cubic_start(y, paint->picture_height, &fy);
+    if (!block_inside(paint, top, left)) return 0;
+    *out = sample_at(paint, top, left, fx, fy);
+    return 1;
 }

@@ -6,6 +6,7 @@
 #include "plugins/builtin/transp_kernels.h"
 
 #include <stddef.h>
+#include <string.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -272,18 +273,28 @@ void confusion_store(void* stroke, void* pen, XqzPoint at, int* position, void* 
     dab_memory_free(memory);
 }
 
+// The hash `h` with one more word folded in.
+static uint32_t scratch_fold(uint32_t h, uint32_t word) {
+    h ^= word + 0x7F4A7C15u + (h << 6) + (h >> 2);
+    h ^= h >> 16;
+    h *= 0x85EBCA6Bu;
+    h ^= h >> 13;
+    h *= 0xC2B2AE35u;
+    h ^= h >> 16;
+    return h;
+}
+
+// The hash of the stroke's seed and the dab, which each of its pixels' draws starts from.
+static uint32_t scratch_dab_hash(int32_t stroke_seed, uint32_t dab) {
+    return scratch_fold((uint32_t)stroke_seed ^ 0x9E3779B9u, dab);
+}
+
+static uint32_t scratch_pixel_draw(uint32_t dab_hash, int32_t x, int32_t y) {
+    return scratch_fold(scratch_fold(dab_hash, (uint32_t)x), (uint32_t)y) & 0xFFFFu;
+}
+
 uint32_t scratch_draw(int32_t stroke_seed, uint32_t dab, int32_t x, int32_t y) {
-    uint32_t h = (uint32_t)stroke_seed ^ 0x9E3779B9u;
-    const uint32_t words[3] = {dab, (uint32_t)x, (uint32_t)y};
-    for (int i = 0; i < 3; ++i) {
-        h ^= words[i] + 0x7F4A7C15u + (h << 6) + (h >> 2);
-        h ^= h >> 16;
-        h *= 0x85EBCA6Bu;
-        h ^= h >> 13;
-        h *= 0xC2B2AE35u;
-        h ^= h >> 16;
-    }
-    return h & 0xFFFFu;
+    return scratch_pixel_draw(scratch_dab_hash(stroke_seed, dab), x, y);
 }
 
 // What the span walk reads while it reworks the rows of one dab; each row
@@ -310,6 +321,7 @@ static void scratch_span(uint8_t* coverage, int16_t count, int16_t first_col, in
     uint32_t* pixels = d->processed + at;
     const uint32_t* under = d->under ? d->under + at : pixels;
     const int32_t Y = y * 65536 + 32768;
+    const uint32_t dab_hash = scratch_dab_hash(d->stroke_seed, d->dab);
     for (int i = 0; i < count; ++i) {
         const int32_t cov = coverage[i];
         const uint32_t current = d->write_mask ? clear_as_white(pixels[i]) : pixels[i];
@@ -323,7 +335,7 @@ static void scratch_span(uint8_t* coverage, int16_t count, int16_t first_col, in
         default: continue;
         }
         const int32_t X = (x0 + i) * 65536 + 32768;
-        const int64_t r = scratch_draw(d->stroke_seed, d->dab, x0 + i, y);
+        const int64_t r = scratch_pixel_draw(dab_hash, x0 + i, y);
         const int32_t u = (int32_t)((int64_t)d->dy * r / 65536), v = (int32_t)((int64_t)d->dx * r / 65536);
         const uint32_t s1 = paint_block_sample(&d->paint, X - u, Y + v), s2 = paint_block_sample(&d->paint, X + u, Y - v);
         uint32_t average = 0;
@@ -358,13 +370,10 @@ void scratch_store(void* stroke, void* pen, XqzPoint at, int* position, void* ta
     d.under = state->read_under ? d.processed + area_pixels : 0;
     pictures->TouchCanvas();
     pictures->TouchRect(&clipped, picture, kPictureLayerColor);
-    for (int y = top; y < bottom; ++y) {
-        const size_t row = (size_t)(y - top) * (size_t)cw;
-        pictures->GetPictureRow(picture, kPictureLayerColor, (int16_t)y, (int16_t)left, (int16_t)cw, d.processed + row);
-        if (d.under)
+    if (d.under)
+        for (int y = top; y < bottom; ++y)
             pictures->GetPictureRow(picture, kPictureLayerComposite, (int16_t)y, (int16_t)left, (int16_t)cw,
-                                    d.processed + area_pixels + row);
-    }
+                                    d.processed + area_pixels + (size_t)(y - top) * (size_t)cw);
     // The cross-stroke step: the radius turned across the stroke, scaled by
     // 256/255 as the 2.30 sine and cosine are reduced to 16.16.
     const int32_t radius = brush->get_brush_radius();
@@ -399,6 +408,11 @@ void scratch_store(void* stroke, void* pen, XqzPoint at, int* position, void* ta
         return;
     }
     paint_block_read(pictures, picture, paint, around);
+    // The dab's own rectangle lies in the block: its rows are copied from there.
+    for (int y = top; y < bottom; ++y)
+        memcpy(d.processed + (size_t)(y - top) * (size_t)cw,
+               around + (size_t)(y - paint->top) * (size_t)paint->width + (size_t)(left - paint->left),
+               (size_t)cw * sizeof(uint32_t));
     xqzForAllPenSpans(brush, pen, at, &clipped, &d, 0, 0, scratch_span, scratch_dab);
     for (int y = top; y < bottom; ++y)
         pictures->PutPictureRow(picture, kPictureLayerColor, (int16_t)y, (int16_t)left, (int16_t)cw,
