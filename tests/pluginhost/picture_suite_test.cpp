@@ -129,6 +129,43 @@ TEST_F(PictureSuiteTest, RowsPixelsAndTilesKeepToThePicture) {
     EXPECT_EQ(PixelAt(c, 9, 7), 8u);
 }
 
+// A tile read gives the rows a row read gives, over rectangles that cross
+// the store's tiles, cover the whole picture, hang off its edges or lie in a
+// layer.
+TEST_F(PictureSuiteTest, ATileReadsAsItsRowsDoAcrossTheStoresTiles) {
+    constexpr int kHeight = 500, kWidth = 520;
+    canvas* c = Document(kHeight, kWidth);
+    cruiser_plugin* lens = PluginLayer(300, 260, 5, 9, kBlack);
+    uint32_t seed = 31u;
+    for (picture* p : {static_cast<picture*>(c), static_cast<picture*>(lens)})
+        for (int v = 0; v < p->height; ++v) {
+            std::vector<unsigned int> values(size_t(p->width));
+            for (unsigned int& value : values) value = seed = seed * 1664525u + 1013904223u;
+            ASSERT_TRUE(tile_store::put_row(p->pixel_db.get(), v, 0, p->width, values.data()));
+        }
+    struct Case {
+        const char* what;
+        picture* p;
+        int16_t top, left, bottom, right;
+    };
+    const Case cases[] = {{"four tiles' corners", c, 230, 235, 250, 260},
+                          {"the whole picture", c, 0, 0, kHeight, kWidth},
+                          {"over the top edge", c, -3, 100, 20, 130},
+                          {"over the bottom right corner", c, 480, 500, 510, 530},
+                          {"a layer's tiles", lens, 200, 230, 300, 260}};
+    for (const Case& k : cases) {
+        const int width = k.right - k.left;
+        std::vector<uint32_t> tiled(size_t((k.bottom - k.top) * width), 1u), rows(tiled.size(), 2u);
+        PictureTile tile{k.top, k.left, k.bottom, k.right, {}, tiled.data()};
+        ASSERT_EQ(suite.GetPictureTile(k.p, kPictureLayerColor, &tile), kXqzNoError) << k.what;
+        for (int v = k.top; v < k.bottom; ++v)
+            ASSERT_EQ(suite.GetPictureRow(k.p, kPictureLayerColor, int16_t(v), k.left, int16_t(width),
+                                          rows.data() + size_t((v - k.top) * width)),
+                      kXqzNoError);
+        EXPECT_EQ(tiled, rows) << k.what;
+    }
+}
+
 TEST_F(PictureSuiteTest, PlanesWithoutDataAndTheMaskAnswerAsPluginsExpect) {
     canvas* c = Document(4, 4, 0xFF445566u);
     uint32_t row[4] = {9, 9, 9, 9};

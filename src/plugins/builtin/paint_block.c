@@ -47,9 +47,13 @@ void paint_block_read(const XqzPictureSuite* pictures, XqzPicture picture, Paint
     pthread_once(&cubic_table_once, cubic_table_fill);
     XqzPicture canvas = 0;
     block->whiten = pictures->GetCurrentCanvas(&canvas) == kXqzNoError && canvas != picture;
-    for (int y = 0; y < block->height; ++y)
-        pictures->GetPictureRow(picture, kPictureLayerColor, (int16_t)(block->top + y), (int16_t)block->left,
-                                (int16_t)block->width, memory + (size_t)y * (size_t)block->width);
+    // One read of the whole rectangle: the suite visits each tile it covers once.
+    PictureTile tile = {(int16_t)block->top, (int16_t)block->left, (int16_t)(block->top + block->height),
+                        (int16_t)(block->left + block->width), {0}, memory};
+    if (pictures->GetPictureTile == 0 || pictures->GetPictureTile(picture, kPictureLayerColor, &tile) != kXqzNoError)
+        for (int y = 0; y < block->height; ++y)
+            pictures->GetPictureRow(picture, kPictureLayerColor, (int16_t)(block->top + y), (int16_t)block->left,
+                                    (int16_t)block->width, memory + (size_t)y * (size_t)block->width);
     block->pixels = memory;
 }
 
