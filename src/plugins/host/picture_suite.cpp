@@ -247,13 +247,11 @@ int32_t picture_tile(XqzPicture handle, int8_t type, PictureTile* tile, bool wri
     if (!write && tile->top >= 0 && tile->left >= 0 && tile->bottom <= p->height && tile->right <= p->width)
         if (IPictureDatabase* db = plane_of(*p, type)) {
             // A rectangle on the picture is read with one visit to each tile
-            // it covers; a piece whose tile cannot be had reads the fill, as
-            // a row read leaves it.
-            std::fill(tile->pixels, tile->pixels + static_cast<size_t>(tile->bottom - tile->top) * width,
-                      tile_store::fill_value(db));
-            if (tile->top < tile->bottom && width > 0)
-                (void)tile_store::get_rows(db, tile->top, tile->left, tile->bottom - tile->top, width, tile->pixels);
-            return kXqzNoError;
+            // it covers; where a tile cannot be had, the rows are read one by
+            // one, so that its pieces read the fill as a row read leaves them.
+            if (tile->top == tile->bottom || width == 0 ||
+                tile_store::get_rows(db, tile->top, tile->left, tile->bottom - tile->top, width, tile->pixels))
+                return kXqzNoError;
         }
     uint32_t* row = tile->pixels;
     for (int v = tile->top; v < tile->bottom; ++v, row += width) {
