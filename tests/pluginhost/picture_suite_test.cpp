@@ -129,20 +129,24 @@ TEST_F(PictureSuiteTest, RowsPixelsAndTilesKeepToThePicture) {
     EXPECT_EQ(PixelAt(c, 9, 7), 8u);
 }
 
-// A tile read gives the rows a row read gives, over rectangles that cross
-// the store's tiles, cover the whole picture, hang off its edges or lie in a
-// layer.
-TEST_F(PictureSuiteTest, ATileReadsAsItsRowsDoAcrossTheStoresTiles) {
+// A tile read gives the rows a row read gives, and a tile written changes
+// what its rows would, over rectangles that cross the store's tiles, cover
+// the whole picture, hang off its edges or lie in a layer.
+TEST_F(PictureSuiteTest, ATileReadsAndWritesAsItsRowsDoAcrossTheStoresTiles) {
     constexpr int kHeight = 500, kWidth = 520;
     canvas* c = Document(kHeight, kWidth);
     cruiser_plugin* lens = PluginLayer(300, 260, 5, 9, kBlack);
     uint32_t seed = 31u;
-    for (picture* p : {static_cast<picture*>(c), static_cast<picture*>(lens)})
-        for (int v = 0; v < p->height; ++v) {
-            std::vector<unsigned int> values(size_t(p->width));
-            for (unsigned int& value : values) value = seed = seed * 1664525u + 1013904223u;
-            ASSERT_TRUE(tile_store::put_row(p->pixel_db.get(), v, 0, p->width, values.data()));
-        }
+    const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    // Each picture's pixels as the test has put them.
+    std::vector<std::vector<uint32_t>> model(2);
+    const auto model_of = [&](picture* p) -> std::vector<uint32_t>& { return model[p == c ? 0 : 1]; };
+    for (picture* p : {static_cast<picture*>(c), static_cast<picture*>(lens)}) {
+        model_of(p).resize(size_t(p->height * p->width));
+        for (uint32_t& value : model_of(p)) value = next();
+        for (int v = 0; v < p->height; ++v)
+            ASSERT_TRUE(tile_store::put_row(p->pixel_db.get(), v, 0, p->width, model_of(p).data() + v * p->width));
+    }
     struct Case {
         const char* what;
         picture* p;
@@ -163,6 +167,18 @@ TEST_F(PictureSuiteTest, ATileReadsAsItsRowsDoAcrossTheStoresTiles) {
                                           rows.data() + size_t((v - k.top) * width)),
                       kXqzNoError);
         EXPECT_EQ(tiled, rows) << k.what;
+
+        // New words written as a tile land where the picture has them, nowhere else.
+        for (uint32_t& word : tiled) word = next();
+        ASSERT_EQ(suite.PutPictureTile(k.p, kPictureLayerColor, &tile), kXqzNoError) << k.what;
+        std::vector<uint32_t>& expected = model_of(k.p);
+        for (int v = std::max<int>(k.top, 0); v < std::min<int>(k.bottom, k.p->height); ++v)
+            for (int h = std::max<int>(k.left, 0); h < std::min<int>(k.right, k.p->width); ++h)
+                expected[size_t(v * k.p->width + h)] = tiled[size_t((v - k.top) * width + (h - k.left))];
+        std::vector<uint32_t> now(expected.size());
+        for (int v = 0; v < k.p->height; ++v)
+            ASSERT_TRUE(tile_store::get_row(k.p->pixel_db.get(), v, 0, k.p->width, now.data() + v * k.p->width));
+        EXPECT_EQ(now, expected) << k.what;
     }
 }
 

@@ -164,8 +164,40 @@ uint32_t confusion_pixel(const uint32_t n[9], int32_t weight, int write_mask) {
     return confusion_from(n, l, weight, write_mask);
 }
 
-static void read_row(XqzPicture picture, int y, int left, int right, int height, int width, uint32_t* row) {
-    relief_store_read_row(transp_picture_suite, picture, y, left, right, height, width, row);
+// The paint of rows top..bottom-1 and columns left..right-1 of a picture,
+// read with one tile read.
+typedef struct PaintRect {
+    const uint32_t* pixels;
+    int top, left, bottom, right;
+} PaintRect;
+
+static void paint_rect_read(XqzPicture picture, PaintRect* rect, uint32_t* memory) {
+    PictureTile tile = {(int16_t)rect->top, (int16_t)rect->left, (int16_t)rect->bottom, (int16_t)rect->right, {0},
+                        memory};
+    (void)transp_picture_suite->GetPictureTile(picture, kPictureLayerColor, &tile);
+    rect->pixels = memory;
+}
+
+// Row y of the picture from column left - 1 to column right (right - left + 2
+// words), its rows and columns held to the picture, from `paint`, which holds
+// the part of those rows and columns on the picture.
+static void read_row(const PaintRect* paint, int y, int left, int right, int height, int width, uint32_t* row) {
+    if (y < 0) y = 0;
+    if (y >= height) y = height - 1;
+    const int first = left - 1 < 0 ? 0 : left - 1;
+    const int last = right >= width ? width - 1 : right;
+    const int offset = first - (left - 1);
+    memcpy(row + offset,
+           paint->pixels + (size_t)(y - paint->top) * (size_t)(paint->right - paint->left) + (size_t)(first - paint->left),
+           (size_t)(last - first + 1) * sizeof(uint32_t));
+    for (int i = 0; i < offset; ++i) row[i] = row[offset];
+    for (int i = offset + last - first + 1; i < right - left + 2; ++i) row[i] = row[offset + last - first];
+}
+
+// Writes the dab's rectangle of `processed` back with one tile write.
+static void write_rect(XqzPicture picture, const XqzRect* clipped, uint32_t* processed) {
+    PictureTile tile = {clipped->top, clipped->left, clipped->bottom, clipped->right, {0}, processed};
+    (void)transp_picture_suite->PutPictureTile(picture, kPictureLayerColor, &tile);
 }
 
 // Where one dab paints: the current picture, the pen rectangle, that
@@ -208,7 +240,11 @@ void confusion_store(void* stroke, void* pen, XqzPoint at, int* position, void* 
     // Three rows of paint, their luminances (each pixel's taken once, not
     // once for each of the nine neighbourhoods it lies in), the dab's new
     // pixels and a row of the paint under them.
-    uint32_t* memory = dab_memory((size_t)(cw + 2) * 6 + (size_t)cw * (size_t)ch + (size_t)cw);
+    // The paint the neighbourhoods reach: the rectangle and a pixel around it, on the picture.
+    PaintRect paint = {0, top - 1 < 0 ? 0 : top - 1, left - 1 < 0 ? 0 : left - 1,
+                       bottom + 1 > height ? height : bottom + 1, right + 1 > width ? width : right + 1};
+    const size_t paint_words = (size_t)(paint.bottom - paint.top) * (size_t)(paint.right - paint.left);
+    uint32_t* memory = dab_memory((size_t)(cw + 2) * 6 + (size_t)cw * (size_t)ch + (size_t)cw + paint_words);
     if (memory == 0) return;
     uint32_t* rows[3] = {memory, memory + cw + 2, memory + 2 * (cw + 2)};
     int32_t* lums[3] = {(int32_t*)(memory + 3 * (cw + 2)), (int32_t*)(memory + 4 * (cw + 2)),
@@ -218,13 +254,14 @@ void confusion_store(void* stroke, void* pen, XqzPoint at, int* position, void* 
     const int mode = state->draw_mode & kXqzDrawModeMask, write_mask = state->write_mask != 0;
     pictures->TouchCanvas();
     pictures->TouchRect(&clipped, picture, kPictureLayerColor);
+    paint_rect_read(picture, &paint, under + cw);
     int32_t o257 = state->opacity_257 > 257 ? 257 : state->opacity_257;
-    read_row(picture, top - 1, left, right, height, width, rows[0]);
-    read_row(picture, top, left, right, height, width, rows[1]);
+    read_row(&paint, top - 1, left, right, height, width, rows[0]);
+    read_row(&paint, top, left, right, height, width, rows[1]);
     luminance_row(rows[0], lums[0], cw + 2, write_mask);
     luminance_row(rows[1], lums[1], cw + 2, write_mask);
     for (int y = top; y < bottom; ++y) {
-        read_row(picture, y + 1, left, right, height, width, rows[2]);
+        read_row(&paint, y + 1, left, right, height, width, rows[2]);
         luminance_row(rows[2], lums[2], cw + 2, write_mask);
         uint32_t* out = processed + (size_t)(y - top) * (size_t)cw;
         if (state->read_under)
@@ -267,9 +304,7 @@ void confusion_store(void* stroke, void* pen, XqzPoint at, int* position, void* 
         lums[1] = lums[2];
         lums[2] = oldest_lum;
     }
-    for (int y = top; y < bottom; ++y)
-        pictures->PutPictureRow(picture, kPictureLayerColor, (int16_t)y, (int16_t)left, (int16_t)cw,
-                                processed + (size_t)(y - top) * (size_t)cw);
+    write_rect(picture, &clipped, processed);
     dab_memory_free(memory);
 }
 
@@ -414,9 +449,7 @@ void scratch_store(void* stroke, void* pen, XqzPoint at, int* position, void* ta
                around + (size_t)(y - paint->top) * (size_t)paint->width + (size_t)(left - paint->left),
                (size_t)cw * sizeof(uint32_t));
     xqzForAllPenSpans(brush, pen, at, &clipped, &d, 0, 0, scratch_span, scratch_dab);
-    for (int y = top; y < bottom; ++y)
-        pictures->PutPictureRow(picture, kPictureLayerColor, (int16_t)y, (int16_t)left, (int16_t)cw,
-                                d.processed + (size_t)(y - top) * (size_t)cw);
+    write_rect(picture, &clipped, d.processed);
     dab_memory_free(around);
     dab_memory_free(d.processed);
 }
