@@ -31,6 +31,7 @@
 #include FT_FREETYPE_H
 #include FT_IMAGE_H
 #include FT_OUTLINE_H
+#include FT_BBOX_H
 #include <hb-ft.h>
 #include <hb.h>
 #include <pango/pangocairo.h>
@@ -146,6 +147,66 @@ int ShapeAndDecompose(Fonts& f, const std::string& text, int pixels) {
     return segments;
 }
 
+// What our layout also keeps of each glyph, from FreeType: the exact bounds
+// (curve extremes) and the orientation of every contour, each contour taken
+// as an outline of its own, and the bounds of the whole text.
+struct OutlineFacts {
+    FT_BBox text{0, 0, 0, 0};
+    int clockwise = 0;
+};
+
+void MeasureContours(const FT_Outline& outline, OutlineFacts& facts) {
+    short first = 0;
+    for (short k = 0; k < outline.n_contours; ++k) {
+        short last = short(outline.contours[k] - first);
+        FT_Outline contour{};
+        contour.n_contours = 1;
+        contour.n_points = short(last + 1);
+        contour.points = outline.points + first;
+        contour.tags = outline.tags + first;
+        contour.contours = &last;
+        contour.flags = outline.flags;
+        FT_BBox box;
+        if (FT_Outline_Get_BBox(&contour, &box) == 0) {
+            facts.text.xMin = std::min(facts.text.xMin, box.xMin), facts.text.yMin = std::min(facts.text.yMin, box.yMin);
+            facts.text.xMax = std::max(facts.text.xMax, box.xMax), facts.text.yMax = std::max(facts.text.yMax, box.yMax);
+        }
+        facts.clockwise += FT_Outline_Get_Orientation(&contour) == FT_ORIENTATION_TRUETYPE;
+        first = short(outline.contours[k] + 1);
+    }
+}
+
+// ShapeAndDecompose with each glyph's contours measured as our layout
+// measures its own: the nearest equal work to the whole layout that FreeType
+// and HarfBuzz give (they nest no holes into outer contours and turn none).
+int ShapeDecomposeAndMeasure(Fonts& f, const std::string& text, int pixels, OutlineFacts& facts) {
+    FT_Set_Pixel_Sizes(f.face, 0, FT_UInt(pixels));
+    hb_font_t* font = hb_ft_font_create_referenced(f.face);
+    int segments = 0;
+    const FT_Outline_Funcs funcs{MoveTo, LineTo, ConicTo, CubicTo, 0, 0};
+    facts = OutlineFacts{};
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        hb_buffer_t* buffer = hb_buffer_create();
+        hb_buffer_add_utf8(buffer, text.data() + start, int(end - start), 0, int(end - start));
+        hb_buffer_guess_segment_properties(buffer);
+        hb_shape(font, buffer, nullptr, 0);
+        unsigned n = 0;
+        hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &n);
+        for (unsigned i = 0; i < n; ++i) {
+            if (FT_Load_Glyph(f.face, info[i].codepoint, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) != 0) continue;
+            FT_Outline_Decompose(&f.face->glyph->outline, &funcs, &segments);
+            MeasureContours(f.face->glyph->outline, facts);
+        }
+        hb_buffer_destroy(buffer);
+        start = end + 1;
+    }
+    hb_font_destroy(font);
+    return segments;
+}
+
 int CountMove(const TOutlinePoint&, bool, void* n) { return ++*static_cast<int*>(n), 0; }
 int CountLine(const TOutlinePoint&, void* n) { return ++*static_cast<int*>(n), 0; }
 int CountQuad(const TOutlinePoint&, const TOutlinePoint&, void* n) { return ++*static_cast<int*>(n), 0; }
@@ -199,7 +260,8 @@ void BM_LayoutBesideHarfBuzz(benchmark::State& state) {
     const double per = 1000.0 / double(Glyphs(text));
     OurText ours(f.font, text, 24);
     std::vector<Vector2D> pens;
-    double our_time = 0, equal_time = 0, peer_time = 0;
+    OutlineFacts facts;
+    double our_time = 0, equal_time = 0, peer_time = 0, measured_time = 0;
     for (auto _ : state) {
         double t0 = ThreadSeconds();
         benchmark::DoNotOptimize(ours.placement->UpdateProperties());
@@ -208,9 +270,12 @@ void BM_LayoutBesideHarfBuzz(benchmark::State& state) {
         double t2 = ThreadSeconds();
         benchmark::DoNotOptimize(ShapeAndDecompose(f, text, 24));
         double t3 = ThreadSeconds();
+        benchmark::DoNotOptimize(ShapeDecomposeAndMeasure(f, text, 24, facts));
+        double t4 = ThreadSeconds();
         our_time += t1 - t0;
         equal_time += t2 - t1;
         peer_time += t3 - t2;
+        measured_time += t4 - t3;
         state.SetIterationTime(t1 - t0);
     }
     // The equal part places every character where the whole layout did.
@@ -226,6 +291,11 @@ void BM_LayoutBesideHarfBuzz(benchmark::State& state) {
     state.counters["ratio_harfbuzz"] = peer_time / our_time;
     state.counters["ratio_harfbuzz_equal_part"] = peer_time / equal_time;
     state.counters["equal_part_pens_as_laid_out"] = same ? 1 : 0;
+    // The peer shaping and decomposing as above and also measuring every
+    // contour's exact bounds and orientation, what our layout keeps of each
+    // glyph: the nearest equal work to the whole layout.
+    state.counters["harfbuzz_with_bounds_ms_per_1000"] = measured_time / n * 1000.0 * per;
+    state.counters["ratio_harfbuzz_with_bounds"] = measured_time / our_time;
 }
 BENCHMARK(BM_LayoutBesideHarfBuzz)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
