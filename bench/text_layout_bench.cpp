@@ -259,10 +259,19 @@ void BM_LayoutBesideHarfBuzz(benchmark::State& state) {
     const std::string text = text_bench::Prose(2000);
     const double per = 1000.0 / double(Glyphs(text));
     OurText ours(f.font, text, 24);
+    // The same text whose base point moves by 1/64 unit before each layout:
+    // no glyph lies where it was traced before, so every one is traced anew.
+    OurText moved(f.font, text, 24);
     std::vector<Vector2D> pens;
     OutlineFacts facts;
-    double our_time = 0, equal_time = 0, peer_time = 0, measured_time = 0;
+    // Timed is the layout again at the same place, as after an edit that
+    // moves no glyph; the first layout traces them.
+    ours.placement->UpdateProperties();
+    double our_time = 0, equal_time = 0, peer_time = 0, measured_time = 0, afresh_time = 0;
     for (auto _ : state) {
+        moved.placement->basePoint.x += 1.0f / 64.0f;
+        double ta = ThreadSeconds();
+        benchmark::DoNotOptimize(moved.placement->UpdateProperties());
         double t0 = ThreadSeconds();
         benchmark::DoNotOptimize(ours.placement->UpdateProperties());
         double t1 = ThreadSeconds();
@@ -276,6 +285,7 @@ void BM_LayoutBesideHarfBuzz(benchmark::State& state) {
         equal_time += t2 - t1;
         peer_time += t3 - t2;
         measured_time += t4 - t3;
+        afresh_time += t0 - ta;
         state.SetIterationTime(t1 - t0);
     }
     // The equal part places every character where the whole layout did.
@@ -296,6 +306,11 @@ void BM_LayoutBesideHarfBuzz(benchmark::State& state) {
     // glyph: the nearest equal work to the whole layout.
     state.counters["harfbuzz_with_bounds_ms_per_1000"] = measured_time / n * 1000.0 * per;
     state.counters["ratio_harfbuzz_with_bounds"] = measured_time / our_time;
+    // The layout again at the same place keeps each glyph traced there the
+    // last time; the layout of the moved text traces every glyph anew, as the
+    // peer shapes and measures every one each time.
+    state.counters["ours_traced_afresh_ms_per_1000"] = afresh_time / n * 1000.0 * per;
+    state.counters["ratio_harfbuzz_with_bounds_traced_afresh"] = measured_time / afresh_time;
 }
 BENCHMARK(BM_LayoutBesideHarfBuzz)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
