@@ -34,6 +34,13 @@ void ClampFloatCoverage(int* coverage, int count) {
 
 void MapThrough(const DTAffine2D& m, Vector2D& p) { m.Transform(p); }
 
+// Asks for the cache lines of count pixels from row onward to be fetched.
+void PrefetchSpan(const CPixel* row, int count) {
+    constexpr int kLine = 64 / int(sizeof(CPixel));
+    for (int i = 0; i < count; i += kLine) __builtin_prefetch(row + i, 1);
+    if (count > 0) __builtin_prefetch(row + count - 1, 1);
+}
+
 // The affine map followed by the move to the rectangle's top-left corner.
 DTAffine2D SliceAffine(const DTAffine2D& affine, const CRect& rect) {
     DTAffine2D local = affine;
@@ -351,6 +358,10 @@ void DTShapeRenderer::scanproc(void* context, int y, int x, int count, int* cove
     // The normal method at full opacity takes coverage below 0 as 0 and above
     // full as full by itself; every other one is given it clamped.
     if (kind != kCompositeNormal || opacity != kFullCoverage) ClampFloatCoverage(coverage, count);
+    // The next row's pixels of the span are asked for now: the rows of a
+    // large glyph lie a picture's width apart, too far for the processor to
+    // foresee, and the pixels at its edges are read.
+    if (y + 1 < r->slice->height) PrefetchSpan(r->slice->Row(y + 1) + x, count);
     composite_flat_color(kind, opacity, r->slice->Row(y) + x, r->colour, coverage, short(count));
 }
 
