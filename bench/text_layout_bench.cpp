@@ -23,15 +23,21 @@
 // flattening gives (both counts are printed per glyph), so beside that the
 // nearest equal work: FreeType's gray rasteriser given our own flattened
 // edges for every glyph of the text, its spans written into a coverage plane
-// of the picture's size (no colour), timed. FreeType takes edges in 26.6, so
+// of the picture's size (no colour), timed beside our body render and beside
+// our render of the body's coverage alone into a plane of that size, the
+// same job as FreeType's there. FreeType takes edges in 26.6, so
 // their coverage is compared with our converter's of the very same 26.6
 // edges, shape by shape at the same place: the largest difference and share
 // of the shapes drawn the kernel's way round, and apart from them the
 // shapes whose boundary runs the other way round, which the converter covers
 // by its fixed convention (an edge's area counts by its direction, so such a
 // shape's horizontal edges fall a row's part off) and FreeType by the
-// winding's magnitude. What rounding our edges to 26.6 itself changes in our
-// render is printed too.
+// winding's magnitude. Most of what is left between the two comes from the
+// bytes: FreeType puts the area in 256 levels cut at 255, the mask render in
+// 255 rounded. What rounding our edges to 26.6 itself changes in our render
+// is printed too. The edges are those the render draws: a glyph's first
+// contour is joined to its origin by a line out and back, which covers
+// nothing and is drawn by neither.
 #include <benchmark/benchmark.h>
 
 #include <cairo.h>
@@ -390,7 +396,7 @@ std::vector<std::vector<EdgeRecorder::Edge>> GlyphEdges(CTextPlacement& placemen
         full.reference = c->GetMiddlePoint();
         EdgeRecorder recorder;
         for (const auto& shape : c->shapes)
-            DTShapeSegments(&recorder, SharedFloatBezierEvaluator(), shape.get(), full, view, rect);
+            DTShapeSegments(&recorder, SharedFloatBezierEvaluator(), shape.get(), full, view, rect, true);
         if (!recorder.edges.empty()) out.push_back(std::move(recorder.edges));
     }
     return out;
@@ -409,7 +415,7 @@ std::vector<std::vector<EdgeRecorder::Edge>> ShapeEdges(CTextPlacement& placemen
         full.reference = c->GetMiddlePoint();
         for (const auto& shape : c->shapes) {
             EdgeRecorder recorder;
-            DTShapeSegments(&recorder, SharedFloatBezierEvaluator(), shape.get(), full, view, rect);
+            DTShapeSegments(&recorder, SharedFloatBezierEvaluator(), shape.get(), full, view, rect, true);
             if (!recorder.edges.empty()) out.push_back(std::move(recorder.edges));
         }
     }
@@ -578,8 +584,10 @@ void BM_RenderBesideFreeTypeAndPango(benchmark::State& state) {
     std::vector<std::unique_ptr<OutlineOfEdges>> our_outlines;
     for (const auto& edges : GlyphEdges(*ours.placement, r)) our_outlines.push_back(std::make_unique<OutlineOfEdges>(edges));
     CoveragePlane plane(r.right, r.bottom);
+    // Our own render of the same job: the body's coverage into a plane.
+    CMask8 coverage(&r);
 
-    double our_time = 0, ft_time = 0, pango_time = 0, ft_edges_time = 0;
+    double our_time = 0, ft_time = 0, pango_time = 0, ft_edges_time = 0, our_mask_time = 0;
     // The first pass draws every glyph afresh; later ones find the glyphs
     // drawn at the same place in the scan converter's memory.
     double first_pass = -1.0;
@@ -603,6 +611,10 @@ void BM_RenderBesideFreeTypeAndPango(benchmark::State& state) {
         double t3 = ThreadSeconds();
         for (auto& outline : our_outlines) plane.Render(f.ft, outline->outline);
         double t4 = ThreadSeconds();
+        coverage.Fill(0);
+        double t5 = ThreadSeconds();
+        ours.placement->RenderBodyMask(&coverage, r, view);
+        our_mask_time += ThreadSeconds() - t5;
         if (first_pass < 0.0) first_pass = t1 - t0;
         our_time += t1 - t0;
         ft_time += t2 - t1;
@@ -619,6 +631,8 @@ void BM_RenderBesideFreeTypeAndPango(benchmark::State& state) {
     state.counters["ours_first_pass_ms_per_1000"] = first_pass * 1000.0 * per;
     state.counters["freetype_on_our_edges_ms_per_1000"] = ft_edges_time / n * 1000.0 * per;
     state.counters["ratio_freetype_on_our_edges"] = ft_edges_time / our_time;
+    state.counters["ours_coverage_plane_ms_per_1000"] = our_mask_time / n * 1000.0 * per;
+    state.counters["ratio_freetype_on_our_edges_coverage_plane"] = ft_edges_time / our_mask_time;
     const std::pair<int, double> raster = FreeTypeRasterDifference(f, pixels);
     state.counters["freetype_raster_most_difference"] = raster.first;
     state.counters["freetype_raster_share_changed"] = raster.second;

@@ -35,10 +35,20 @@ void ClampFloatCoverage(int* coverage, int count) {
 void MapThrough(const DTAffine2D& m, Vector2D& p) { m.Transform(p); }
 
 // Asks for the cache lines of count pixels from row onward to be fetched.
-void PrefetchSpan(const CPixel* row, int count) {
-    constexpr int kLine = 64 / int(sizeof(CPixel));
+template <class Pixel>
+void PrefetchSpan(const Pixel* row, int count) {
+    constexpr int kLine = 64 / int(sizeof(Pixel));
     for (int i = 0; i < count; i += kLine) __builtin_prefetch(row + i, 1);
     if (count > 0) __builtin_prefetch(row + count - 1, 1);
+}
+
+// The span three rows on of a slice, fetched while this row is drawn: the
+// rows of a large glyph lie a picture's width apart, too far for the
+// processor to foresee, and the pixels at its edges are read.
+template <class Block>
+void PrefetchRowsAhead(const Block& slice, int y, int x, int count) {
+    const int ahead = std::min(y + 3, slice.height - 1);
+    if (ahead > y) PrefetchSpan(slice.Row(ahead) + x, count);
 }
 
 // The affine map followed by the move to the rectangle's top-left corner.
@@ -314,6 +324,7 @@ struct MaskRenderer {
         auto* r = static_cast<MaskRenderer*>(context);
         if (r->opacity == 0.0f) return;
         ClampFloatCoverage(coverage, count);
+        PrefetchRowsAhead(*r->slice, y, x, count);
         composite_mask8(OpacityToFixed(r->opacity), r->slice->Row(y) + x, coverage, short(count));
     }
 };
@@ -379,10 +390,10 @@ bool RenderFloatOnSlice(CScanConverterBase* sc, DTShape* shape, bool nonzero, co
 
 
 bool DTShapeSegments(CScanConverterBase* sc, DTBezierEvaluator* evaluator, DTShape* shape, const DTFullTransform& full,
-                     const DTAffine2D& affine, const CRect& rect) {
+                     const DTAffine2D& affine, const CRect& rect, bool drop_retraced) {
     if (sc == nullptr || evaluator == nullptr || shape == nullptr) return false;
     return FloatContourSegments(sc, evaluator, shape, full, FrameOf(*shape, full, affine, rect),
-                                rect.bottom - rect.top);
+                                rect.bottom - rect.top, drop_retraced);
 }
 
 void DTShapeRenderer::scanproc(void* context, int y, int x, int count, int* coverage) {
@@ -393,10 +404,7 @@ void DTShapeRenderer::scanproc(void* context, int y, int x, int count, int* cove
     // The normal method at full opacity takes coverage below 0 as 0 and above
     // full as full by itself; every other one is given it clamped.
     if (kind != kCompositeNormal || opacity != kFullCoverage) ClampFloatCoverage(coverage, count);
-    // The next row's pixels of the span are asked for now: the rows of a
-    // large glyph lie a picture's width apart, too far for the processor to
-    // foresee, and the pixels at its edges are read.
-    if (y + 1 < r->slice->height) PrefetchSpan(r->slice->Row(y + 1) + x, count);
+    PrefetchRowsAhead(*r->slice, y, x, count);
     composite_flat_color(kind, opacity, r->slice->Row(y) + x, r->colour, coverage, short(count));
 }
 

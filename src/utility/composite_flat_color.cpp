@@ -2,9 +2,7 @@
 // 8-bit or inverted 8-bit coverage row, the opacity alone, or a pattern-gated mask row.
 #include "utility/composite_methods.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "utility/coverage_blocks.h"
 
 using namespace Zantiq::Orvella::Utility::composite_detail;
 
@@ -95,27 +93,6 @@ inline void general_path_pixel(CPixel& d, CPixel k, int m) {
     d = out;
 }
 
-enum class BlockCover { kEmpty, kFull, kMixed };
-
-// Whether all eight coverage values from m on are at or below 0, all at or
-// above full, or neither.
-inline BlockCover block_cover(const int* m) {
-#if defined(__SSE2__)
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + 4));
-    const __m128i zero = _mm_setzero_si128(), below_full = _mm_set1_epi32(0xFFFF);
-    if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpgt_epi32(a, zero), _mm_cmpgt_epi32(b, zero))) == 0)
-        return BlockCover::kEmpty;
-    if (_mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi32(a, below_full), _mm_cmpgt_epi32(b, below_full))) == 0xFFFF)
-        return BlockCover::kFull;
-    return BlockCover::kMixed;
-#else
-    bool full = true, empty = true;
-    for (int k = 0; k < 8; ++k) full &= m[k] >= 0x10000, empty &= m[k] <= 0;
-    return empty ? BlockCover::kEmpty : full ? BlockCover::kFull : BlockCover::kMixed;
-#endif
-}
-
 // Full-opacity normal method through a 32-bit mask in blocks of eight: a block wholly
 // covered takes the word full coverage gives (`full`), a block wholly uncovered is left
 // alone, and any other goes pixel by pixel through `pixel` -- the same pixels the
@@ -128,14 +105,14 @@ void flat_normal32_run(CPixel* dst, const int* mask, int from, int to, const Pix
 
 template <class Pixel>
 void flat_normal32_blocks(CPixel* dst, const int* mask, int count, uint32_t full, const Pixel& pixel) {
-    constexpr int kBlock = 8;
+    constexpr int kBlock = kCoverageBlock;
     int i = 0, mixed = 0; // the blocks from `mixed` to i go pixel by pixel, together
     for (; i + kBlock <= count; i += kBlock) {
-        const BlockCover cover = block_cover(mask + i);
-        if (cover == BlockCover::kMixed) continue;
+        const CoverageBlock cover = coverage_block(mask + i);
+        if (cover == CoverageBlock::kMixed) continue;
         flat_normal32_run(dst, mask, mixed, i, pixel);
         mixed = i + kBlock;
-        if (cover == BlockCover::kFull)
+        if (cover == CoverageBlock::kFull)
             for (int k = 0; k < kBlock; ++k) dst[i + k] = CPixel(full);
     }
     flat_normal32_run(dst, mask, mixed, count, pixel);
