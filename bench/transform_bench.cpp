@@ -220,6 +220,9 @@ void Commit(benchmark::State& state, const Node (&corners)[4], Peer peer) {
     state.counters["speedup"] = oursMs > 0 ? theirsMs / oursMs : 0;
     // The nearest equal work: a commit's pixels end in the tiles of a new
     // layer, pixman's strips here in a fresh tile store of the same size.
+    // Equal work: both sides write into a store made fresh each run, whose
+    // tiles come from the pool the earlier runs filled.
+    if (peer == Peer::copy) state.SetLabel("peer: plain copy into a fresh tile store, tiles from the pool as ours");
     if (peer == Peer::pixman) {
         state.counters["stored_ms"] = storedMs / n;
         state.counters["speedup_stored"] = oursMs > 0 ? storedMs / oursMs : 0;

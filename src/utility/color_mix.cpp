@@ -154,9 +154,12 @@ unsigned int remove_color(unsigned int a, unsigned int b, unsigned short w) {
 }
 
 bool load_colormix_tables() {
-    BSR.atab = Umbral::getAbsorptionTable();
-    BSR.dtab = Umbral::getDensityTable();
-    return BSR.atab != nullptr && BSR.dtab != nullptr;
+    // Into the record the mixes read: once a brush is painting, that is the
+    // brush's own record rather than the global one.
+    BrushStateRec& record = pBSR != nullptr ? *pBSR : BSR;
+    record.atab = Umbral::getAbsorptionTable();
+    record.dtab = Umbral::getDensityTable();
+    return record.atab != nullptr && record.dtab != nullptr;
 }
 
 namespace {

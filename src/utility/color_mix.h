@@ -77,8 +77,9 @@ inline Pixel16 mix16(Pixel16 a, Pixel16 b, int w) {
     return Pixel16(out);
 }
 
-// Fetches the absorption and density tables from the compositing framework into BSR; true
-// only when both exist. Both fields are written in every case.
+// Fetches the absorption and density tables from the compositing framework into the record
+// the subtractive mixes read (*pBSR); true only when both exist. Both fields are written in
+// every case.
 bool load_colormix_tables();
 // Subtractive mix: b's absorption scaled by w / 65536 added to a's; mask byte 0.
 unsigned int colormix1(unsigned int a, unsigned int b, unsigned short w);

@@ -56,6 +56,12 @@ TEST_F(EngineContextTest, InitCopiesTheContextAndTheAddressesKeepFollowingTheHos
     EXPECT_EQ(pBSR, &active_brush().BSR);
     EXPECT_EQ(active_brush().BSR.atab, atab);
     EXPECT_EQ(active_brush().BSR.dtab, dtab);
+    // Started again over the same record with a brush that brings no tables,
+    // the mixes keep the ones they read.
+    BEInit(context, start);
+    EXPECT_EQ(pBSR, &active_brush().BSR);
+    EXPECT_EQ(active_brush().BSR.atab, atab);
+    EXPECT_EQ(active_brush().BSR.dtab, dtab);
 }
 
 // An owner made before it is registered (as the program's is) has its own

@@ -191,6 +191,77 @@ TEST_F(EngineTest, AMoveOrMirrorAcrossManyTilesPutsEveryWordWhereItGoes) {
     }
 }
 
+// A move or mirror that reaches past the destination's edges writes the part
+// inside them, and where it goes over clear words (the part the commit names)
+// writes each word as it would lie over clear: partly transparent words and
+// clear ones with colour change there, opaque ones and the words elsewhere
+// stay exactly as they are, in rows wholly opaque and rows that are not.
+TEST_F(EngineTest, AMoveOrMirrorPastTheEdgesLaysItsWordsOverClearWhereTheCommitSays) {
+    const int W = 300, H = 260, DW = 420, DH = 380;
+    const auto word = [](int x, int y) {
+        const uint32_t colour = Pattern(x, y);
+        if (y % 3 == 0) return colour; // an opaque row
+        switch ((x + y) % 5) {
+        case 0: return colour | 0x80000000u; // half transparent
+        case 1: return colour | 0xFF000000u; // clear, with colour
+        case 2: return colour | 0x01000000u;
+        default: return colour;
+        }
+    };
+    canvas* c = Document(H, W);
+    layer* l = Layer(c);
+    std::vector<uint32_t> row(static_cast<size_t>(W));
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) row[size_t(x)] = word(x, y);
+        ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), y, 0, W, row.data()));
+    }
+    struct Case {
+        const char* name;
+        int dx, dy;
+        bool acrossFlipped, downFlipped;
+        T::ClearUnder over;
+    };
+    const Case cases[] = {
+        {"moved past the top left, none over clear", -45, -250 + 7, false, false, {}},
+        {"moved past the bottom right, all over clear", 200, 170, false, false, {0, 0, DH, DW}},
+        {"mirrored past the left, part over clear", -100, 30, true, false, {50, 20, 200, 150}},
+        {"upside down past the right and bottom", 250, 300, false, true, {0, 260, DH, DW}},
+        {"turned half way round, part over clear", 61, 43, true, true, {100, 0, 300, 241}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        CHandles h;
+        const Rect r{0, 0, int16_t(H), int16_t(W)};
+        h.Init(r);
+        CPreview p(h);
+        ASSERT_TRUE(p.Init(r, nullptr, c, l, true, 1));
+        const double left = k.dx, right = k.dx + W, top = k.dy, bottom = k.dy + H;
+        const double xs[2] = {k.acrossFlipped ? right : left, k.acrossFlipped ? left : right};
+        const double ys[2] = {k.downFlipped ? bottom : top, k.downFlipped ? top : bottom};
+        h.corners[0] = {xs[0], ys[0]};
+        h.corners[1] = {xs[1], ys[0]};
+        h.corners[2] = {xs[1], ys[1]};
+        h.corners[3] = {xs[0], ys[1]};
+        layer* d = Destination(DH, DW);
+        ASSERT_EQ(T::ApplyDistort(p, h, nullptr, d, 0, 0, 1, false, T::DistortOrder::targetPixels, k.over),
+                  DistortResult::done);
+        std::vector<uint32_t> expected(size_t(DW) * size_t(DH), 0xFF000000u);
+        for (int v = 0; v < H; ++v)
+            for (int u = 0; u < W; ++u) {
+                const int x = k.dx + (k.acrossFlipped ? W - 1 - u : u), y = k.dy + (k.downFlipped ? H - 1 - v : v);
+                if (x < 0 || y < 0 || x >= DW || y >= DH) continue;
+                const bool overClear = y >= k.over.top && y < k.over.bottom && x >= k.over.left && x < k.over.right;
+                expected[size_t(y) * size_t(DW) + size_t(x)] = overClear ? T::WordOver(word(u, v), T::kClearUnder) : word(u, v);
+            }
+        const std::vector<uint32_t> words = Plane(d);
+        size_t wrong = 0, first = 0;
+        for (size_t i = 0; i < words.size(); ++i)
+            if (words[i] != expected[i] && wrong++ == 0) first = i;
+        EXPECT_EQ(wrong, 0u) << "the first at " << first % DW << ", " << first / DW << ": " << std::hex << words[first]
+                             << " for " << expected[first];
+    }
+}
+
 TEST_F(EngineTest, ACommitOverFullyTransparentNeighboursWritesAClearWordWithNoColour) {
     canvas* c = Document(30, 30);
     layer* l = Layer(c, 0xFF00FF00u); // transparent, green underneath

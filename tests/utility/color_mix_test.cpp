@@ -157,6 +157,23 @@ TEST_F(SubtractiveMix, LoadStoresBothPointersInTheRecord) {
     EXPECT_EQ(BSR.dtab, density);
 }
 
+// Once a brush's own record is the one the mixes read, loading fills that
+// record: a mix straight after a load must not find empty tables.
+TEST_F(SubtractiveMix, LoadFillsTheRecordTheMixesRead) {
+    BrushStateRec painting = BSR;
+    painting.atab = nullptr;
+    painting.dtab = nullptr;
+    BrushStateRec* const before = pBSR;
+    pBSR = &painting;
+    const bool loaded = load_colormix_tables();
+    const short* atab = painting.atab;
+    const unsigned int black = loaded ? colormix1(0x00000000, 0x00000000, 65535) : 1u;
+    pBSR = before;
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(atab, Umbral::getAbsorptionTable());
+    EXPECT_EQ(black, 0u);
+}
+
 TEST_F(SubtractiveMix, TablesArePhysicalAndCoverEveryReachableIndex) {
     const short* atab = BSR.atab;
     EXPECT_EQ(atab[255], 0); // white absorbs nothing

@@ -27,15 +27,14 @@ void BEInit(const EngineContext& context, const ActiveBrush& start) {
     engine_context() = context;
     // The engine starts the owner's brush as `start` and its stroke with it.
     ActiveBrush& brush = active_brush();
-    // The colour mixes now read the active brush's record; a record they did
-    // not read before keeps the mixing tables already loaded when `start`
-    // brings none.
-    BrushStateRec* before = pBSR;
+    // The colour mixes now read the active brush's record; it keeps the
+    // mixing tables they read before (from the same record or another) when
+    // `start` brings none.
+    short* const atab = pBSR != nullptr ? pBSR->atab : nullptr;
+    unsigned char* const dtab = pBSR != nullptr ? pBSR->dtab : nullptr;
     brush = start;
-    if (before && before != &brush.BSR) {
-        if (brush.BSR.atab == nullptr) brush.BSR.atab = before->atab;
-        if (brush.BSR.dtab == nullptr) brush.BSR.dtab = before->dtab;
-    }
+    if (brush.BSR.atab == nullptr) brush.BSR.atab = atab;
+    if (brush.BSR.dtab == nullptr) brush.BSR.dtab = dtab;
     pBSR = &brush.BSR;
     engine().stroke.take_brush(brush);
 }
