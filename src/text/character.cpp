@@ -246,6 +246,8 @@ int EndPath(void* data) {
 CCharacter::CCharacter(CObjectPlacement* placement_) : placement(placement_) {}
 
 bool CCharacter::GetCharacter(uint16_t code_, const DTAffine2D* t, CFont* font_) {
+    const bool into_none = shapes.empty();
+    asBuilt = false;
     TKvoFont* platform = font_ ? font_->PlatformFont() : nullptr;
     if (platform == nullptr || t == nullptr || platform->GetSize() == 0.0f) return false;
     // One buffer for the contours under way, kept between glyphs.
@@ -268,23 +270,58 @@ bool CCharacter::GetCharacter(uint16_t code_, const DTAffine2D* t, CFont* font_)
     metricOffset = CFixedVector2(int(std::trunc(l.a * m0)), int(std::trunc(l.b * m0)));
     advance = CFixedVector2(int(std::trunc(l.a * m1 + l.c * m2)), int(std::trunc(l.b * m1 + l.d * m2)));
     boundsValid = false;
+    // Nesting takes in earlier contours, so only a build into none is the glyph alone.
+    if (into_none) {
+        built = BuildKey{font_, s, code_, *t};
+        asBuilt = true;
+    }
     return true;
 }
 
-bool CCharacter::BuildGlyph() {
-    if (code == kCarriageReturn) return true;
+DTAffine2D CCharacter::LayoutTransform() const {
     DTAffine2D t;
     // The char point enters as 16.16.
     const float x = float(std::trunc(double(charPoint.x) * 65536.0 + 0.5) / 65536.0);
     const float y = float(std::trunc(double(charPoint.y) * 65536.0 + 0.5) / 65536.0);
     t.Init(36.0f, 0.0f, 0.0f, 36.0f, x, y);
+    return t;
+}
+
+bool CCharacter::BuildGlyph() {
+    if (code == kCarriageReturn) return true;
+    const DTAffine2D t = LayoutTransform();
     return GetCharacter(code, &t, font);
+}
+
+bool CCharacter::SameBuild(const DTAffine2D& t) const {
+    const TKvoFont* platform = font ? font->PlatformFont() : nullptr;
+    const DTAffine2D& b = built.transform;
+    // Bit for bit: a build through -0 or another NaN may differ.
+    const auto same = [](float u, float v) { return std::memcmp(&u, &v, sizeof u) == 0; };
+    return asBuilt && platform != nullptr && built.font == font && built.code == code &&
+           same(built.size, platform->GetSize()) && same(b.a, t.a) && same(b.b, t.b) && same(b.c, t.c) &&
+           same(b.d, t.d) && same(b.tx, t.tx) && same(b.ty, t.ty);
+}
+
+bool CCharacter::RebuildGlyph() {
+    if (code != kCarriageReturn) {
+        const DTAffine2D t = LayoutTransform();
+        if (SameBuild(t)) {
+            boundsValid = false;
+            return true;
+        }
+        Dispose();
+        return GetCharacter(code, &t, font);
+    }
+    Dispose();
+    return true;
 }
 
 bool CCharacter::Translate(const Vector2D& d) {
     charPoint.x += d.x;
     charPoint.y += d.y;
     boundsValid = false;
+    asBuilt = false;
     for (const auto& s : shapes)
         if (!s->Translate(d)) return false;
     return true;
