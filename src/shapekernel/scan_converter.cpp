@@ -40,6 +40,9 @@ constexpr size_t kRememberedOverhead = 96;
 // Renders met once are only noted (a render drawn once is never kept): the
 // slots of that note.
 constexpr size_t kSeenSlots = 32768;
+// The first word of a key made of a caller's name: keeps names apart from the
+// keys made of edges.
+constexpr int32_t kNameTag = 0x4E414D45;
 
 inline int32_t Frac15(int64_t v) { return int32_t(v & 0x7FFF); }
 inline int32_t Column15(int64_t v) { return int32_t(v >> 15); }
@@ -564,11 +567,18 @@ uint64_t CScanConverter::RenderKey() {
     return HashOf(fKey);
 }
 
-uint64_t CScanConverter::HashOf(const std::vector<int32_t>& key) {
+uint64_t CScanConverter::HashOf(const std::vector<int32_t>& key) { return HashOf(nullptr, key.data(), key.size()); }
+
+// The hash of the words `first` (when given) and then words[0, count).
+uint64_t CScanConverter::HashOf(const int32_t* first, const int32_t* words, size_t count) {
     // Four lanes, mixed at the end, so that the words are taken in parallel.
     uint64_t lane[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull, 0x27D4EB2F165667C5ull};
-    const size_t words = key.size();
-    for (size_t i = 0; i < words; ++i) lane[i & 3] = (lane[i & 3] ^ uint32_t(key[i])) * 0x100000001B3ull;
+    const size_t skip = first != nullptr ? 1 : 0;
+    if (first != nullptr) lane[0] = (lane[0] ^ uint32_t(*first)) * 0x100000001B3ull;
+    for (size_t i = 0; i < count; ++i) {
+        uint64_t& l = lane[(i + skip) & 3];
+        l = (l ^ uint32_t(words[i])) * 0x100000001B3ull;
+    }
     uint64_t hash = lane[0] ^ (lane[1] >> 7) ^ (lane[2] << 11) ^ (lane[3] >> 17);
     hash ^= hash >> 31;
     return hash * 0xBF58476D1CE4E5B9ull;
@@ -587,18 +597,15 @@ bool CScanConverter::Recall(const int32_t* name, size_t words, void* context, Sc
     fNamed = false;
     if (fRendering || fStarted || fStatus != ScanStatus::kOk || fSegments.GetElemCount() != 0 || !Remembers())
         return false;
-    const TRememberedRender* known = nullptr;
+    // The name is looked for as it stands, without a copy.
+    const auto found = fMemory.find(HashOf(&kNameTag, name, words));
+    if (found == fMemory.end() || !found->second.NameIs(name, words)) return false;
     try {
-        // A tag keeps names apart from the keys made of edges.
-        fKey.assign(1, int32_t(0x4E414D45));
-        fKey.insert(fKey.end(), name, name + words);
-        const auto found = fMemory.find(HashOf(fKey));
-        if (found == fMemory.end() || !found->second.KeyIs(fKey)) return false;
         if (fReplayRow.size() < size_t(found->second.widest)) fReplayRow.resize(size_t(found->second.widest));
-        known = &found->second;
     } catch (const std::bad_alloc&) {
         return false;
     }
+    const TRememberedRender* known = &found->second;
     fRendering = true;
     Replay(*known, context, scanproc);
     fRendering = false;
@@ -611,7 +618,7 @@ void CScanConverter::NameNextRender(const int32_t* name, size_t words) {
     fNamed = false;
     if (fRendering || fStarted || fSegments.GetElemCount() != 0 || !Remembers()) return;
     try {
-        fKey.assign(1, int32_t(0x4E414D45));
+        fKey.assign(1, kNameTag);
         fKey.insert(fKey.end(), name, name + words);
         fNamed = true;
     } catch (const std::bad_alloc&) {
@@ -643,6 +650,13 @@ bool CScanConverter::Packs(const std::vector<int>& coverage) {
 
 bool CScanConverter::TRememberedRender::KeyIs(const std::vector<int32_t>& key) const {
     return key.size() == keyWords && std::memcmp(data.data(), key.data(), key.size() * sizeof(int32_t)) == 0;
+}
+
+bool CScanConverter::TRememberedRender::NameIs(const int32_t* name, size_t words) const {
+    int32_t tag;
+    if (keyWords != words + 1) return false;
+    std::memcpy(&tag, data.data(), sizeof tag);
+    return tag == kNameTag && std::memcmp(data.data() + 2, name, words * sizeof(int32_t)) == 0;
 }
 
 // A copy of the render goes into the memory in one block of its exact size,

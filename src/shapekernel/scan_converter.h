@@ -131,11 +131,14 @@ private:
         bool packed = false;
         std::vector<uint16_t> data;
         bool KeyIs(const std::vector<int32_t>& key) const;
+        // Whether the key is a caller's name of these words.
+        bool NameIs(const int32_t* name, size_t words) const;
         size_t Bytes() const { return data.size() * sizeof(uint16_t); }
     };
     bool Remembers() const;
     uint64_t RenderKey();
     static uint64_t HashOf(const std::vector<int32_t>& key);
+    static uint64_t HashOf(const int32_t* first, const int32_t* words, size_t count);
     void StandAsWalked(int32_t first_row, int32_t end_row);
     void Remember(uint64_t hash, const TCapture& capture);
     static bool Packs(const std::vector<int>& coverage);
