@@ -649,14 +649,14 @@ bool CScanConverter::Packs(const std::vector<int>& coverage) {
 }
 
 bool CScanConverter::TRememberedRender::KeyIs(const std::vector<int32_t>& key) const {
-    return key.size() == keyWords && std::memcmp(data.data(), key.data(), key.size() * sizeof(int32_t)) == 0;
+    return key.size() == keyWords && std::memcmp(data.get(), key.data(), key.size() * sizeof(int32_t)) == 0;
 }
 
 bool CScanConverter::TRememberedRender::NameIs(const int32_t* name, size_t words) const {
     int32_t tag;
     if (keyWords != words + 1) return false;
-    std::memcpy(&tag, data.data(), sizeof tag);
-    return tag == kNameTag && std::memcmp(data.data() + 2, name, words * sizeof(int32_t)) == 0;
+    std::memcpy(&tag, data.get(), sizeof tag);
+    return tag == kNameTag && std::memcmp(data.get() + 2, name, words * sizeof(int32_t)) == 0;
 }
 
 // A copy of the render goes into the memory in one block of its exact size,
@@ -670,12 +670,10 @@ void CScanConverter::Remember(uint64_t hash, const TCapture& capture) {
     const size_t key_bytes = capture.key.size() * sizeof(int32_t);
     const size_t row_bytes = capture.rows.size() * sizeof(TRowSpan);
     const size_t coverage_words = capture.coverage.size() * (render.packed ? 1 : 2);
-    try {
-        render.data.resize((key_bytes + row_bytes) / sizeof(uint16_t) + coverage_words);
-    } catch (const std::bad_alloc&) {
-        return;
-    }
-    uint16_t* out = render.data.data();
+    render.dataWords = (key_bytes + row_bytes) / sizeof(uint16_t) + coverage_words;
+    render.data.reset(new (std::nothrow) uint16_t[render.dataWords]);
+    if (render.data == nullptr) return;
+    uint16_t* out = render.data.get();
     std::memcpy(out, capture.key.data(), key_bytes);
     std::memcpy(reinterpret_cast<unsigned char*>(out) + key_bytes, capture.rows.data(), row_bytes);
     out += (key_bytes + row_bytes) / sizeof(uint16_t);
@@ -707,8 +705,8 @@ void CScanConverter::Remember(uint64_t hash, const TCapture& capture) {
 // would when a procedure makes the render fail.
 void CScanConverter::Replay(const TRememberedRender& render, void* context, ScanProc scanproc) {
     const size_t key_bytes = size_t(render.keyWords) * sizeof(int32_t);
-    const unsigned char* rows = reinterpret_cast<const unsigned char*>(render.data.data()) + key_bytes;
-    const uint16_t* words = render.data.data() + (key_bytes + size_t(render.rowCount) * sizeof(TRowSpan)) / sizeof(uint16_t);
+    const unsigned char* rows = reinterpret_cast<const unsigned char*>(render.data.get()) + key_bytes;
+    const uint16_t* words = render.data.get() + (key_bytes + size_t(render.rowCount) * sizeof(TRowSpan)) / sizeof(uint16_t);
     int* row = fReplayRow.data();
     for (uint32_t k = 0; k < render.rowCount; ++k) {
         TRowSpan r;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -129,11 +130,14 @@ private:
         int32_t firstRow = 0, endRow = 0, widest = 0;
         uint32_t keyWords = 0, rowCount = 0;
         bool packed = false;
-        std::vector<uint16_t> data;
+        // The block, written whole once: not cleared first, as a vector
+        // would, since a pass that fills the memory writes megabytes.
+        std::unique_ptr<uint16_t[]> data;
+        size_t dataWords = 0;
         bool KeyIs(const std::vector<int32_t>& key) const;
         // Whether the key is a caller's name of these words.
         bool NameIs(const int32_t* name, size_t words) const;
-        size_t Bytes() const { return data.size() * sizeof(uint16_t); }
+        size_t Bytes() const { return dataWords * sizeof(uint16_t); }
     };
     bool Remembers() const;
     uint64_t RenderKey();
