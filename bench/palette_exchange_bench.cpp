@@ -60,8 +60,8 @@ private:
     std::string mFolder;
 };
 
-// A library "Bench" of one category of 200 variants, the content folders on
-// a scratch tree, and a palette "Tools" with a button per variant. Made once.
+// The scratch tree of a library "Bench" of one category of 200 variants, and
+// the images the import reads. Made once.
 const std::string& Root() {
     static const std::string* const root = [] {
         const std::string base =
@@ -77,10 +77,6 @@ const std::string& Root() {
         }
         fs::create_directories(base + "/images/Brush Controls");
         std::ofstream(base + "/images/Brush Controls/CustomPalCategoryIcon.jpg") << "icon";
-        Content::ContentRoots roots{utf8_to_w(base + "/app/"), utf8_to_w(base + "/app/Resources/"),
-                                    utf8_to_w(base + "/data/")};
-        if (Content::ContentsManager::GetInstance()->Initialize(roots, Content::kResetNone) != 0) std::abort();
-        Workspace::CustomPalUtilities::setTempPath(base + "/work/");
         auto* made = new std::string(base);
         std::atexit([] {
             std::error_code ignored;
@@ -91,10 +87,21 @@ const std::string& Root() {
     return *root;
 }
 
+// The content folders on the scratch tree, the library "Bench" open and a
+// palette "Tools" with a button per variant, while this lives. The content
+// folders, services, working folder and brush library there were before (a
+// program an earlier benchmark started has its own) come back when it goes.
 struct Setup {
-    Setup() : services(Root() + "/images") {
-        Registered<BrushLibrary::IBrushLibraryHost>::set(&host);
-        Framework::AppServicesSlot::set(&services);
+    Setup()
+        : services(Root() + "/images"), keptFolders(*Content::ContentsManager::GetInstance()),
+          keptTemp(Workspace::CustomPalUtilities::tempPath()),
+          keptLibrary(BrushLibrary::GetCurrentBrushLibraryName()) {
+        keptHost = Registered<BrushLibrary::IBrushLibraryHost>::set(&host);
+        keptServices = Framework::AppServicesSlot::set(&services);
+        const Content::ContentRoots roots{utf8_to_w(Root() + "/app/"), utf8_to_w(Root() + "/app/Resources/"),
+                                          utf8_to_w(Root() + "/data/")};
+        if (Content::ContentsManager::GetInstance()->Initialize(roots, Content::kResetNone) != 0) return;
+        Workspace::CustomPalUtilities::setTempPath(Root() + "/work/");
         ready = BrushLibrary::open_brush_library(L"Bench", false);
         CustomPalettes& model = CustomPalettes::instance();
         model.DeleteAllPalettes();
@@ -117,11 +124,19 @@ struct Setup {
         CustomPalettes::instance().DeleteAllPalettes();
         BrushLibrary::close_brush_libraries();
         dispose_brush();
-        Framework::AppServicesSlot::set(nullptr);
-        Registered<BrushLibrary::IBrushLibraryHost>::set(nullptr);
+        *Content::ContentsManager::GetInstance() = keptFolders;
+        Workspace::CustomPalUtilities::setTempPath(keptTemp);
+        Framework::AppServicesSlot::set(keptServices);
+        Registered<BrushLibrary::IBrushLibraryHost>::set(keptHost);
+        if (!keptLibrary.empty()) (void)BrushLibrary::open_brush_library(keptLibrary, false);
     }
     QuietBrushHost host;
     ImageServices services;
+    const Content::ContentsManager keptFolders;
+    const std::string keptTemp;
+    const std::wstring keptLibrary;
+    BrushLibrary::IBrushLibraryHost* keptHost = nullptr;
+    Framework::ICombinedServices* keptServices = nullptr;
     bool ready = false;
 };
 
