@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_paths.h"
+#include "scratch_content_folders.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/pen_set.h"
 #include "brushlib/brush_library_state.h"
@@ -88,21 +89,15 @@ const std::string& Root() {
 }
 
 // The content folders on the scratch tree, the library "Bench" open and a
-// palette "Tools" with a button per variant, while this lives. The content
-// folders, services, working folder and brush library there were before (a
-// program an earlier benchmark started has its own) come back when it goes.
+// palette "Tools" with a button per variant, while this lives. The services
+// and working folder there were before come back when it goes, and the
+// content folders and brush library with `folders`.
 struct Setup {
     Setup()
-        : services(Root() + "/images"), keptFolders(*Content::ContentsManager::GetInstance()),
-          keptTemp(Workspace::CustomPalUtilities::tempPath()),
-          keptLibrary(BrushLibrary::GetCurrentBrushLibraryName()) {
-        keptHost = Registered<BrushLibrary::IBrushLibraryHost>::set(&host);
+        : services(Root() + "/images"), folders(Root(), host), keptTemp(Workspace::CustomPalUtilities::tempPath()) {
         keptServices = Framework::AppServicesSlot::set(&services);
-        const Content::ContentRoots roots{utf8_to_w(Root() + "/app/"), utf8_to_w(Root() + "/app/Resources/"),
-                                          utf8_to_w(Root() + "/data/")};
-        if (Content::ContentsManager::GetInstance()->Initialize(roots, Content::kResetNone) != 0) return;
         Workspace::CustomPalUtilities::setTempPath(Root() + "/work/");
-        ready = BrushLibrary::open_brush_library(L"Bench", false);
+        ready = folders.ready() && BrushLibrary::open_brush_library(L"Bench", false);
         CustomPalettes& model = CustomPalettes::instance();
         model.DeleteAllPalettes();
         Workspace::CustomPalette* palette = model.Create(Workspace::PaletteRect{}, -1, L"Tools");
@@ -122,20 +117,13 @@ struct Setup {
     }
     ~Setup() {
         CustomPalettes::instance().DeleteAllPalettes();
-        BrushLibrary::close_brush_libraries();
-        dispose_brush();
-        *Content::ContentsManager::GetInstance() = keptFolders;
         Workspace::CustomPalUtilities::setTempPath(keptTemp);
         Framework::AppServicesSlot::set(keptServices);
-        Registered<BrushLibrary::IBrushLibraryHost>::set(keptHost);
-        if (!keptLibrary.empty()) (void)BrushLibrary::open_brush_library(keptLibrary, false);
     }
     QuietBrushHost host;
     ImageServices services;
-    const Content::ContentsManager keptFolders;
+    ScratchContentFolders folders;
     const std::string keptTemp;
-    const std::wstring keptLibrary;
-    BrushLibrary::IBrushLibraryHost* keptHost = nullptr;
     Framework::ICombinedServices* keptServices = nullptr;
     bool ready = false;
 };
