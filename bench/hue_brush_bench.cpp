@@ -36,7 +36,20 @@
 // each side's thread processor time; where the dab is not the plain one, also the processor-time
 // ratio beside the plain dab (`plain_dab_cpu_ratio`). Run pinned to one core (taskset) with
 // OMP_NUM_THREADS=1.
+//
+// Scratch Remover and the liquid brushes take interpolated samples of the paint around each
+// pixel (two a pixel and one), which no libmypaint dab does: its smudging dab averages one colour
+// for the whole dab. Beside them the nearest equal work is also reported (`equal_work_ratio`,
+// processor time per dab, peer's over ours): libmypaint's plain dab, whose mask and blend over
+// every pixel stand for our coverage-weighted blend, plus libvips' bicubic interpolator (the
+// same kind of interpolation ours is, four by four pixels a sample) taking a sample at each of
+// the points the brush samples. Those points are the brush's own rule's, worked out by the
+// benchmark for dabs a quarter of the radius apart along the same zig-zag with a round dab of
+// the radius: for the liquid brushes through liquid_span itself (its fetch recording the point),
+// for Scratch Remover through its draw and its cross-stroke step. `libvips_samples_per_dab`
+// says how many samples a dab came to.
 #include "libmypaint_beside.h"
+#include "vips_beside.h"
 
 #include <string>
 #include <vector>
@@ -51,6 +64,7 @@
 #include "picture/tile_store.h"
 #include "plugins/builtin/liquid_brush.h"
 #include "plugins/builtin/liquid_kernels.h"
+#include "plugins/builtin/transp_kernels.h"
 #include "plugins/host/picture_suite.h"
 #include "plugins/host/plugin_brushes.h"
 
@@ -102,8 +116,122 @@ OurStrokeTiming PaintOurs(float radius, const char* identifier, const std::vecto
 // libmypaint's dab beside a brush: the plain one, its colour blend or its smudging dab.
 enum class TheirDab { plain, colorize, smudge };
 
+// The interpolated samples a brush takes: none, Scratch Remover's two a pixel, or a liquid
+// brush's one (its plug-in number).
+struct Sampled {
+    bool scratch = false;
+    int32_t liquid = 0;
+};
+
+// A round dab of radius r (pixels) with a soft edge, 2r + 1 pixels a side.
+std::vector<uint8_t> RoundCoverage(int r) {
+    const int side = 2 * r + 1;
+    std::vector<uint8_t> coverage(size_t(side * side));
+    for (int v = 0; v < side; ++v)
+        for (int h = 0; h < side; ++h) {
+            const double d = std::hypot(h - r, v - r);
+            coverage[size_t(v * side + h)] = uint8_t(d >= r ? 0 : d > r - 2 ? 255 * (r - d) / 2 : 255);
+        }
+    return coverage;
+}
+
+// The points sampled, in libvips' coordinates (pixel centres at whole numbers).
+struct SamplePoints {
+    std::vector<float> xy;
+    void add(int32_t x, int32_t y) {
+        xy.push_back(float(double(x) / 65536.0 - 0.5));
+        xy.push_back(float(double(y) / 65536.0 - 0.5));
+    }
+};
+
+uint32_t RecordSample(void* points, int32_t x, int32_t y) {
+    static_cast<SamplePoints*>(points)->add(x, y);
+    return 0x00C86440u;
+}
+
+// libvips' bicubic interpolator taking the samples `brush` takes over the zig-zag at radius r:
+// its processor seconds, the dabs and the samples; seconds negative when libvips failed.
+struct VipsSampling {
+    double seconds = -1;
+    int64_t dabs = 0, samples = 0;
+};
+
+VipsSampling VipsSamplesOfStroke(Sampled brush, int r) {
+    VipsSampling out;
+    static const std::vector<uint8_t> paint =
+        vips_beside::interleaved_bands(std::vector<uint32_t>(size_t(kSide) * kSide, 0x00C86440u), 4);
+    const int side = 2 * r + 1;
+    const std::vector<uint8_t> coverage = RoundCoverage(r);
+    std::vector<uint32_t> row(static_cast<size_t>(side));
+    SamplePoints points;
+    double milliseconds = 0;
+    // Hands the points gathered to libvips once there are enough for a few of its maps.
+    const auto sample = [&](bool all) {
+        if (points.xy.size() < (all ? 2u : 2u * 262144u)) return true;
+        const double ms = vips_beside::sample_points_milliseconds(paint, kSide, kSide, 4, points.xy, "bicubic");
+        out.samples += int64_t(points.xy.size() / 2);
+        points.xy.clear();
+        milliseconds += ms;
+        return ms >= 0;
+    };
+    const double step = r / 4.0;
+    double travelled = 0, next = 0;
+    for (int i = 1; i < kPoints; ++i) {
+        const Pt a = ZigZag(i - 1), b = ZigZag(i);
+        const double length = std::hypot(b.x - a.x, b.y - a.y), angle = std::atan2(b.y - a.y, b.x - a.x);
+        for (; next <= travelled + length; next += step) {
+            const double t = (next - travelled) / length;
+            const double cx = a.x + t * (b.x - a.x), cy = a.y + t * (b.y - a.y);
+            const int left = int(cx) - r, top = int(cy) - r;
+            const int32_t direction = int32_t(angle * 65536.0);
+            ++out.dabs;
+            if (brush.scratch) {
+                // The radius turned across the stroke, as Scratch Remover steps.
+                const int32_t dy = int32_t(r * std::sin(angle) * 65536.0 * 65536.0 / 65280.0);
+                const int32_t dx = int32_t(r * std::cos(angle) * 65536.0 * 65536.0 / 65280.0);
+                for (int v = 0; v < side; ++v)
+                    for (int h = 0; h < side; ++h) {
+                        if (coverage[size_t(v * side + h)] == 0) continue;
+                        const int32_t X = (left + h) * 65536 + 32768, Y = (top + v) * 65536 + 32768;
+                        const int64_t draw = scratch_draw(12345, uint32_t(out.dabs), left + h, top + v);
+                        const int32_t u = int32_t(int64_t(dy) * draw / 65536), w = int32_t(int64_t(dx) * draw / 65536);
+                        points.add(X - u, Y + w);
+                        points.add(X + u, Y - w);
+                    }
+            } else {
+                LiquidDab dab{};
+                dab.brush = brush.liquid;
+                dab.mode = 1;
+                dab.opacity = 257;
+                dab.colour = 0x002060C0u;
+                dab.radius = r * 65536;
+                dab.keep_mask = 0x00FFFFFFu;
+                dab.stroke_seed = 12345;
+                dab.dab_number = uint32_t(out.dabs);
+                dab.centre_x = int32_t(cx * 65536);
+                dab.centre_y = int32_t(cy * 65536);
+                // Only these four drag, as their store sets it.
+                if (brush.liquid == kLiquidLiquid || brush.liquid == kLiquidPinch ||
+                    brush.liquid == kLiquidDiffuseMotion || brush.liquid == kLiquidDiffusePull)
+                    liquid_drag_vector(dab.radius, direction, 32768, 1,
+                                       brush.liquid == kLiquidLiquid || brush.liquid == kLiquidPinch, &dab.drag_x,
+                                       &dab.drag_y);
+                for (int v = 0; v < side; ++v) {
+                    std::fill(row.begin(), row.end(), 0x00C86440u);
+                    liquid_span(&dab, coverage.data() + size_t(v * side), side, left, top + v, row.data(), row.data(),
+                                RecordSample, &points);
+                }
+            }
+            if (!sample(false)) return out;
+        }
+        travelled += length;
+    }
+    if (sample(true)) out.seconds = milliseconds / 1000.0;
+    return out;
+}
+
 // The zig-zag painted by the brush `identifier` and by libmypaint's dab `dab` at the radius range(1).
-void BesideLibmypaint(benchmark::State& state, const char* identifier, TheirDab dab) {
+void BesideLibmypaint(benchmark::State& state, const char* identifier, TheirDab dab, Sampled sampled = {}) {
     if (!Program::get().started()) return state.SkipWithError("the program did not start");
     const float radius = float(state.range(1));
     std::vector<Pt> path(kPoints);
@@ -126,6 +254,14 @@ void BesideLibmypaint(benchmark::State& state, const char* identifier, TheirDab 
         }
         if (dabs > 0 && cpu > 0)
             state.counters["plain_dab_cpu_ratio"] = (double(totals.our_dabs) / totals.our_cpu) / (double(dabs) / cpu);
+        if ((sampled.scratch || sampled.liquid != 0) && dabs > 0 && cpu > 0) {
+            const VipsSampling vips = VipsSamplesOfStroke(sampled, int(state.range(1)));
+            if (vips.seconds >= 0 && vips.dabs > 0) {
+                const double peer = cpu / double(dabs) + vips.seconds / double(vips.dabs);
+                state.counters["equal_work_ratio"] = peer / (totals.our_cpu / double(totals.our_dabs));
+                state.counters["libvips_samples_per_dab"] = double(vips.samples) / double(vips.dabs);
+            }
+        }
     }
     state.counters["libmypaint_dab"] = double(int(dab)); // 0 plain, 1 colour blend, 2 smudging
     state.SetLabel(identifier);
@@ -138,7 +274,9 @@ TheirDab DabBeside(int64_t brush) {
 }
 
 void BM_HueBrushBesideLibmypaint(benchmark::State& state) {
-    BesideLibmypaint(state, kIdentifiers[state.range(0)], DabBeside(state.range(0)));
+    Sampled sampled;
+    sampled.scratch = state.range(0) == 10; // Scratch Remover
+    BesideLibmypaint(state, kIdentifiers[state.range(0)], DabBeside(state.range(0)), sampled);
 }
 BENCHMARK(BM_HueBrushBesideLibmypaint)
     ->ArgNames({"brush", "radius"})
@@ -147,8 +285,10 @@ BENCHMARK(BM_HueBrushBesideLibmypaint)
     ->Unit(benchmark::kMillisecond);
 
 void BM_LiquidBrushBesideLibmypaint(benchmark::State& state) {
-    BesideLibmypaint(state, Zantiq::Orvella::Builtin::LiquidBrush::kBrushes[state.range(0)].identifier,
-                     TheirDab::smudge);
+    const auto& brush = Zantiq::Orvella::Builtin::LiquidBrush::kBrushes[state.range(0)];
+    Sampled sampled;
+    sampled.liquid = int32_t(brush.number);
+    BesideLibmypaint(state, brush.identifier, TheirDab::smudge, sampled);
 }
 BENCHMARK(BM_LiquidBrushBesideLibmypaint)
     ->ArgNames({"brush", "radius"})
@@ -179,13 +319,7 @@ void BM_LiquidBrushPasses(benchmark::State& state) {
         for (int x = 0; x < kSide; ++x) row[size_t(x)] = 0x00C86440u ^ uint32_t((x * 7 + y * 13) & 0x3F);
         (void)pictures.PutPictureRow(doc, kPictureLayerColor, int16_t(y), 0, kSide, row.data());
     }
-    // A round dab with a soft edge.
-    std::vector<uint8_t> coverage(size_t(side * side));
-    for (int v = 0; v < side; ++v)
-        for (int h = 0; h < side; ++h) {
-            const double d = std::hypot(h - r, v - r);
-            coverage[size_t(v * side + h)] = uint8_t(d >= r ? 0 : d > r - 2 ? 255 * (r - d) / 2 : 255);
-        }
+    const std::vector<uint8_t> coverage = RoundCoverage(r);
     std::vector<uint32_t> work(size_t(side * side));
     LiquidDab dab{};
     dab.brush = brush;

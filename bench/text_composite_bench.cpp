@@ -3,8 +3,12 @@
 // beside Pango laying out and Cairo filling the same string in the same font
 // at the same em in pixels into an ARGB32 surface of the canvas's size (the
 // inked pixel counts show both drew about the same). Neither
-// side has a shadow or a blur. Times are the thread's processor time; a ratio
-// above 1 means ours is faster.
+// side has a shadow or a blur. Pango's pass lays the string out afresh as
+// well (pango_cairo_ms, ratio_pango_cairo), which our composite does not: the
+// text layer keeps its laid-out placement. The equal work is Pango drawing a
+// layout kept from pass to pass (pango_cairo_kept_layout_ms,
+// ratio_pango_cairo_kept_layout). Times are the thread's processor time; a
+// ratio above 1 means ours is faster.
 #include <benchmark/benchmark.h>
 
 #include <cairo.h>
@@ -66,7 +70,12 @@ void BM_TextLayerCompositeBesidePangoCairo(benchmark::State& state) {
     const double em = double(text.placement->master.scale) * CTextPlacement::kEm;
     pango_font_description_set_absolute_size(desc, em * PANGO_SCALE);
 
-    double our_time = 0, peer_time = 0;
+    // A layout kept from pass to pass, as the text layer keeps its placement.
+    PangoLayout* kept = pango_cairo_create_layout(cr);
+    pango_layout_set_font_description(kept, desc);
+    pango_layout_set_text(kept, prose.c_str(), int(prose.size()));
+
+    double our_time = 0, peer_time = 0, peer_kept_time = 0;
     double first_pass = -1.0; // before the scan converter remembers the glyphs
     for (auto _ : state) {
         // Each side's target is cleared just before it draws, so that each
@@ -89,9 +98,19 @@ void BM_TextLayerCompositeBesidePangoCairo(benchmark::State& state) {
         cairo_surface_flush(surface);
         g_object_unref(layout);
         const double t2 = ThreadSeconds();
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        cairo_surface_flush(surface);
+        const double t2p = ThreadSeconds();
+        cairo_set_source_rgb(cr, 0x30 / 255.0, 0x20 / 255.0, 0x10 / 255.0);
+        cairo_move_to(cr, 40, 60);
+        pango_cairo_show_layout(cr, kept);
+        cairo_surface_flush(surface);
+        const double t3 = ThreadSeconds();
         if (first_pass < 0.0) first_pass = t1 - t0;
         our_time += t1 - t0;
         peer_time += t2 - t1p;
+        peer_kept_time += t3 - t2p;
         state.SetIterationTime(t1 - t0);
     }
     // What each side drew, counted once: the two should ink about as many pixels.
@@ -112,6 +131,9 @@ void BM_TextLayerCompositeBesidePangoCairo(benchmark::State& state) {
     state.counters["ours_first_pass_ms"] = first_pass * 1000.0;
     state.counters["pango_cairo_ms"] = peer_time / n * 1000.0;
     state.counters["ratio_pango_cairo"] = peer_time / our_time;
+    state.counters["pango_cairo_kept_layout_ms"] = peer_kept_time / n * 1000.0;
+    state.counters["ratio_pango_cairo_kept_layout"] = peer_kept_time / our_time;
+    g_object_unref(kept);
     pango_font_description_free(desc);
     cairo_destroy(cr);
     cairo_surface_destroy(surface);

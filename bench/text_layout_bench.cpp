@@ -18,11 +18,26 @@
 // FreeType's rasteriser (unhinted, the same em): the largest coverage
 // difference in 1/255 and the share of inked pixels that differ, what
 // drawing the text through FreeType's rasteriser would change. FreeType's
-// glyphs lie elsewhere than ours (its own outline scaling and origin), so
-// beside that the nearest equal work: FreeType's gray rasteriser given our
-// own flattened edges (in 26.6) for every glyph of the text, its spans
-// written into a coverage plane of the picture's size (no colour), timed and
-// compared with our coverage of the same edges.
+// glyphs lie elsewhere than ours (its own outline scaling and origin), and
+// FreeType flattens its curves itself into fewer edges than our float
+// flattening gives (both counts are printed per glyph), so beside that the
+// nearest equal work: FreeType's gray rasteriser given our own flattened
+// edges for every glyph of the text, its spans written into a coverage plane
+// of the picture's size (no colour), timed beside our body render and beside
+// our render of the body's coverage alone into a plane of that size, the
+// same job as FreeType's there. FreeType takes edges in 26.6, so
+// their coverage is compared with our converter's of the very same 26.6
+// edges, shape by shape at the same place: the largest difference and share
+// of the shapes drawn the kernel's way round, and apart from them the
+// shapes whose boundary runs the other way round, which the converter covers
+// by its fixed convention (an edge's area counts by its direction, so such a
+// shape's horizontal edges fall a row's part off) and FreeType by the
+// winding's magnitude. Most of what is left between the two comes from the
+// bytes: FreeType puts the area in 256 levels cut at 255, the mask render in
+// 255 rounded. What rounding our edges to 26.6 itself changes in our render
+// is printed too. The edges are those the render draws: a glyph's first
+// contour is joined to its origin by a line out and back, which covers
+// nothing and is drawn by neither.
 #include <benchmark/benchmark.h>
 
 #include <cairo.h>
@@ -31,6 +46,7 @@
 #include FT_FREETYPE_H
 #include FT_IMAGE_H
 #include FT_OUTLINE_H
+#include FT_BBOX_H
 #include <hb-ft.h>
 #include <hb.h>
 #include <pango/pangocairo.h>
@@ -48,8 +64,10 @@
 #include "platform/strings/kvo_string.h"
 #include "shapekernel/float_bezier.h"
 #include "shapekernel/float_render.h"
+#include "shapekernel/float_shape.h"
 #include "shapekernel/font_cache.h"
 #include "shapekernel/outline_font_list.h"
+#include "shapekernel/render_shape.h"
 #include "shapekernel/scan_converter.h"
 #include "text/text_placement.h"
 #include "thread_clock.h"
@@ -146,6 +164,66 @@ int ShapeAndDecompose(Fonts& f, const std::string& text, int pixels) {
     return segments;
 }
 
+// What our layout also keeps of each glyph, from FreeType: the exact bounds
+// (curve extremes) and the orientation of every contour, each contour taken
+// as an outline of its own, and the bounds of the whole text.
+struct OutlineFacts {
+    FT_BBox text{0, 0, 0, 0};
+    int clockwise = 0;
+};
+
+void MeasureContours(const FT_Outline& outline, OutlineFacts& facts) {
+    short first = 0;
+    for (short k = 0; k < outline.n_contours; ++k) {
+        short last = short(outline.contours[k] - first);
+        FT_Outline contour{};
+        contour.n_contours = 1;
+        contour.n_points = short(last + 1);
+        contour.points = outline.points + first;
+        contour.tags = outline.tags + first;
+        contour.contours = &last;
+        contour.flags = outline.flags;
+        FT_BBox box;
+        if (FT_Outline_Get_BBox(&contour, &box) == 0) {
+            facts.text.xMin = std::min(facts.text.xMin, box.xMin), facts.text.yMin = std::min(facts.text.yMin, box.yMin);
+            facts.text.xMax = std::max(facts.text.xMax, box.xMax), facts.text.yMax = std::max(facts.text.yMax, box.yMax);
+        }
+        facts.clockwise += FT_Outline_Get_Orientation(&contour) == FT_ORIENTATION_TRUETYPE;
+        first = short(outline.contours[k] + 1);
+    }
+}
+
+// ShapeAndDecompose with each glyph's contours measured as our layout
+// measures its own: the nearest equal work to the whole layout that FreeType
+// and HarfBuzz give (they nest no holes into outer contours and turn none).
+int ShapeDecomposeAndMeasure(Fonts& f, const std::string& text, int pixels, OutlineFacts& facts) {
+    FT_Set_Pixel_Sizes(f.face, 0, FT_UInt(pixels));
+    hb_font_t* font = hb_ft_font_create_referenced(f.face);
+    int segments = 0;
+    const FT_Outline_Funcs funcs{MoveTo, LineTo, ConicTo, CubicTo, 0, 0};
+    facts = OutlineFacts{};
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        hb_buffer_t* buffer = hb_buffer_create();
+        hb_buffer_add_utf8(buffer, text.data() + start, int(end - start), 0, int(end - start));
+        hb_buffer_guess_segment_properties(buffer);
+        hb_shape(font, buffer, nullptr, 0);
+        unsigned n = 0;
+        hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &n);
+        for (unsigned i = 0; i < n; ++i) {
+            if (FT_Load_Glyph(f.face, info[i].codepoint, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) != 0) continue;
+            FT_Outline_Decompose(&f.face->glyph->outline, &funcs, &segments);
+            MeasureContours(f.face->glyph->outline, facts);
+        }
+        hb_buffer_destroy(buffer);
+        start = end + 1;
+    }
+    hb_font_destroy(font);
+    return segments;
+}
+
 int CountMove(const TOutlinePoint&, bool, void* n) { return ++*static_cast<int*>(n), 0; }
 int CountLine(const TOutlinePoint&, void* n) { return ++*static_cast<int*>(n), 0; }
 int CountQuad(const TOutlinePoint&, const TOutlinePoint&, void* n) { return ++*static_cast<int*>(n), 0; }
@@ -198,9 +276,19 @@ void BM_LayoutBesideHarfBuzz(benchmark::State& state) {
     const std::string text = text_bench::Prose(2000);
     const double per = 1000.0 / double(Glyphs(text));
     OurText ours(f.font, text, 24);
+    // The same text whose base point moves by 1/64 unit before each layout:
+    // no glyph lies where it was traced before, so every one is traced anew.
+    OurText moved(f.font, text, 24);
     std::vector<Vector2D> pens;
-    double our_time = 0, equal_time = 0, peer_time = 0;
+    OutlineFacts facts;
+    // Timed is the layout again at the same place, as after an edit that
+    // moves no glyph; the first layout traces them.
+    ours.placement->UpdateProperties();
+    double our_time = 0, equal_time = 0, peer_time = 0, measured_time = 0, afresh_time = 0;
     for (auto _ : state) {
+        moved.placement->basePoint.x += 1.0f / 64.0f;
+        double ta = ThreadSeconds();
+        benchmark::DoNotOptimize(moved.placement->UpdateProperties());
         double t0 = ThreadSeconds();
         benchmark::DoNotOptimize(ours.placement->UpdateProperties());
         double t1 = ThreadSeconds();
@@ -208,9 +296,13 @@ void BM_LayoutBesideHarfBuzz(benchmark::State& state) {
         double t2 = ThreadSeconds();
         benchmark::DoNotOptimize(ShapeAndDecompose(f, text, 24));
         double t3 = ThreadSeconds();
+        benchmark::DoNotOptimize(ShapeDecomposeAndMeasure(f, text, 24, facts));
+        double t4 = ThreadSeconds();
         our_time += t1 - t0;
         equal_time += t2 - t1;
         peer_time += t3 - t2;
+        measured_time += t4 - t3;
+        afresh_time += t0 - ta;
         state.SetIterationTime(t1 - t0);
     }
     // The equal part places every character where the whole layout did.
@@ -226,6 +318,16 @@ void BM_LayoutBesideHarfBuzz(benchmark::State& state) {
     state.counters["ratio_harfbuzz"] = peer_time / our_time;
     state.counters["ratio_harfbuzz_equal_part"] = peer_time / equal_time;
     state.counters["equal_part_pens_as_laid_out"] = same ? 1 : 0;
+    // The peer shaping and decomposing as above and also measuring every
+    // contour's exact bounds and orientation, what our layout keeps of each
+    // glyph: the nearest equal work to the whole layout.
+    state.counters["harfbuzz_with_bounds_ms_per_1000"] = measured_time / n * 1000.0 * per;
+    state.counters["ratio_harfbuzz_with_bounds"] = measured_time / our_time;
+    // The layout again at the same place keeps each glyph traced there the
+    // last time; the layout of the moved text traces every glyph anew, as the
+    // peer shapes and measures every one each time.
+    state.counters["ours_traced_afresh_ms_per_1000"] = afresh_time / n * 1000.0 * per;
+    state.counters["ratio_harfbuzz_with_bounds_traced_afresh"] = measured_time / afresh_time;
 }
 BENCHMARK(BM_LayoutBesideHarfBuzz)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -379,23 +481,161 @@ std::vector<std::vector<EdgeRecorder::Edge>> GlyphEdges(CTextPlacement& placemen
         full.reference = c->GetMiddlePoint();
         EdgeRecorder recorder;
         for (const auto& shape : c->shapes)
-            DTShapeSegments(&recorder, SharedFloatBezierEvaluator(), shape.get(), full, view, rect);
+            DTShapeSegments(&recorder, SharedFloatBezierEvaluator(), shape.get(), full, view, rect, true);
         if (!recorder.edges.empty()) out.push_back(std::move(recorder.edges));
     }
     return out;
 }
 
-// Ours against FreeType's gray rasteriser given our edges.
-std::pair<int, double> FreeTypeOnOurEdgesDifference(Fonts& f, int pixels) {
-    return GlyphDifference(f, pixels, [&](int, OurText& ours, const CRect& r, int side, std::vector<uint8_t>& bytes) {
-        CoveragePlane plane(side, side);
-        for (auto& edges : GlyphEdges(*ours.placement, r)) {
-            OutlineOfEdges outline(edges);
-            plane.Render(f.ft, outline.outline);
+// The edges of every shape of a placement's glyphs, each shape apart (the
+// render draws them one by one), drawn whole into rect.
+std::vector<std::vector<EdgeRecorder::Edge>> ShapeEdges(CTextPlacement& placement, const CRect& rect) {
+    std::vector<std::vector<EdgeRecorder::Edge>> out;
+    DTAffine2D view;
+    view.InitIdent();
+    for (const auto& c : placement.characters) {
+        DTFullTransform full;
+        full.placement = &placement;
+        full.offset = Vector2D{0.0f, 0.0f};
+        full.reference = c->GetMiddlePoint();
+        for (const auto& shape : c->shapes) {
+            EdgeRecorder recorder;
+            DTShapeSegments(&recorder, SharedFloatBezierEvaluator(), shape.get(), full, view, rect, true);
+            if (!recorder.edges.empty()) out.push_back(std::move(recorder.edges));
         }
-        std::copy(plane.bytes.begin(), plane.bytes.end(), bytes.begin());
-        return true;
-    });
+    }
+    return out;
+}
+
+// Edges rounded to 26.6, as FreeType is given them, back in 16.16.
+std::vector<EdgeRecorder::Edge> RoundedTo26(std::vector<EdgeRecorder::Edge> edges) {
+    const auto round = [](int32_t v) { return int32_t(((int64_t(v) + 512) >> 10) << 10); };
+    for (EdgeRecorder::Edge& e : edges) e = {round(e.x0), round(e.y0), round(e.x1), round(e.y1)};
+    return edges;
+}
+
+// Our converter's coverage of edges in a side x side plane, and united into
+// `unite`, as the mask render puts it there; whether any raw value lay beyond
+// empty or full by more than a sixteenth: the mark of a boundary run the
+// other way round.
+struct OurCoverage {
+    int side;
+    std::vector<uint8_t> bytes;
+    uint8_t* unite;
+    bool beyond = false;
+    static void Rows(void* context, int row, int x, int count, int* coverage) {
+        auto* c = static_cast<OurCoverage*>(context);
+        for (int i = 0; i < count; ++i) c->beyond |= coverage[i] < -0x1000 || coverage[i] > 0x11000;
+        const size_t at = size_t(row) * size_t(c->side) + size_t(x);
+        composite_mask8(0x10000, c->bytes.data() + at, coverage, short(count));
+        composite_mask8(0x10000, c->unite + at, coverage, short(count));
+    }
+    OurCoverage(const std::vector<EdgeRecorder::Edge>& edges, int side_, uint8_t* unite_)
+        : side(side_), bytes(size_t(side_) * size_t(side_)), unite(unite_) {
+        CScanConverter converter;
+        converter.SetCoverageMemory(0);
+        if (!converter.StartRender(true, side, side)) return;
+        for (const EdgeRecorder::Edge& e : edges) converter.AddEdge(e.x0, e.y0, e.x1, e.y1);
+        converter.Render(this, Rows);
+    }
+};
+
+// The largest difference and the count of inked and of changed pixels of two planes.
+struct Difference {
+    int most = 0;
+    size_t inked = 0, changed = 0;
+    void Add(const std::vector<uint8_t>& ours, const std::vector<uint8_t>& theirs) {
+        for (size_t i = 0; i < ours.size(); ++i) {
+            if (ours[i] == 0 && theirs[i] == 0) continue;
+            ++inked;
+            if (ours[i] != theirs[i]) ++changed;
+            most = std::max(most, std::abs(int(ours[i]) - int(theirs[i])));
+        }
+    }
+    double Share() const { return inked ? double(changed) / double(inked) : 0.0; }
+};
+
+// Every printable ASCII glyph alone at `pixels` per em, shape by shape: our
+// converter and FreeType's gray rasteriser on the same 26.6 edges (apart for
+// the shapes drawn the other way round), and our render of the glyph beside
+// our converter on its edges rounded to 26.6.
+struct OnOurEdges {
+    Difference kernel_way, other_way, rounding;
+    int other_way_glyphs = 0;
+};
+OnOurEdges FreeTypeOnOurEdgesDifference(Fonts& f, int pixels) {
+    OnOurEdges out;
+    const int side = 2 * pixels + 8;
+    DTAffine2D view;
+    view.InitIdent();
+    for (int c = 33; c < 127; ++c) {
+        OurText ours(f.font, std::string(1, char(c)), float(pixels));
+        CRect r(0, 0, side, side);
+        CMask8 mask(&r);
+        if (!RenderOurGlyph(ours, mask, r, view)) continue;
+        std::vector<uint8_t> whole(size_t(side) * size_t(side), 0);
+        bool other_way = false;
+        for (const auto& edges : ShapeEdges(*ours.placement, r)) {
+            const std::vector<EdgeRecorder::Edge> rounded = RoundedTo26(edges);
+            const OurCoverage our(rounded, side, whole.data());
+            CoveragePlane plane(side, side);
+            OutlineOfEdges outline(rounded);
+            plane.Render(f.ft, outline.outline);
+            (our.beyond ? out.other_way : out.kernel_way).Add(our.bytes, plane.bytes);
+            other_way |= our.beyond;
+        }
+        out.other_way_glyphs += other_way ? 1 : 0;
+        std::vector<uint8_t> rendered(whole.size());
+        for (int y = 0; y < side; ++y) std::copy(mask.Row(y), mask.Row(y) + side, rendered.begin() + long(y) * side);
+        out.rounding.Add(rendered, whole);
+    }
+    return out;
+}
+
+// The lines FreeType's smooth rasteriser draws for the glyphs of text at
+// its own outline of `pixels` per em: a line each, and a conic halved until
+// its deviation (start + end - 2 control) is within a quarter pixel, each
+// halving quartering the deviation, so 2^halvings lines.
+struct FreeTypeLines {
+    FT_Vector pen{};
+    int64_t lines = 0;
+    static int Move(const FT_Vector* to, void* user) {
+        static_cast<FreeTypeLines*>(user)->pen = *to;
+        return 0;
+    }
+    static int Line(const FT_Vector* to, void* user) {
+        auto* l = static_cast<FreeTypeLines*>(user);
+        l->pen = *to, ++l->lines;
+        return 0;
+    }
+    static int Conic(const FT_Vector* control, const FT_Vector* to, void* user) {
+        auto* l = static_cast<FreeTypeLines*>(user);
+        FT_Pos d = std::max(std::labs(l->pen.x + to->x - 2 * control->x), std::labs(l->pen.y + to->y - 2 * control->y));
+        int64_t n = 1;
+        for (; d > 16; d >>= 2) n *= 2; // 16: a quarter pixel in 26.6
+        l->pen = *to, l->lines += n;
+        return 0;
+    }
+    static int Cubic(const FT_Vector*, const FT_Vector*, const FT_Vector* to, void* user) {
+        auto* l = static_cast<FreeTypeLines*>(user);
+        l->pen = *to, ++l->lines; // none in a TrueType font
+        return 0;
+    }
+};
+double FreeTypeLinesPerGlyph(Fonts& f, const std::string& text, int pixels) {
+    FT_Set_Pixel_Sizes(f.face, 0, FT_UInt(pixels));
+    const FT_Outline_Funcs funcs{FreeTypeLines::Move, FreeTypeLines::Line, FreeTypeLines::Conic, FreeTypeLines::Cubic, 0, 0};
+    FreeTypeLines count;
+    size_t glyphs = 0;
+    for (char ch : text) {
+        if (ch == '\n' || FT_Load_Char(f.face, FT_ULong(static_cast<unsigned char>(ch)), FT_LOAD_NO_HINTING) != 0) continue;
+        ++glyphs;
+        // Each contour closes with a line back to its start.
+        const FT_Outline& o = f.face->glyph->outline;
+        count.lines += o.n_contours;
+        FT_Outline_Decompose(&f.face->glyph->outline, &funcs, &count);
+    }
+    return glyphs ? double(count.lines) / double(glyphs) : 0.0;
 }
 
 void BM_RenderBesideFreeTypeAndPango(benchmark::State& state) {
@@ -429,8 +669,10 @@ void BM_RenderBesideFreeTypeAndPango(benchmark::State& state) {
     std::vector<std::unique_ptr<OutlineOfEdges>> our_outlines;
     for (const auto& edges : GlyphEdges(*ours.placement, r)) our_outlines.push_back(std::make_unique<OutlineOfEdges>(edges));
     CoveragePlane plane(r.right, r.bottom);
+    // Our own render of the same job: the body's coverage into a plane.
+    CMask8 coverage(&r);
 
-    double our_time = 0, ft_time = 0, pango_time = 0, ft_edges_time = 0;
+    double our_time = 0, ft_time = 0, pango_time = 0, ft_edges_time = 0, our_mask_time = 0;
     // The first pass draws every glyph afresh; later ones find the glyphs
     // drawn at the same place in the scan converter's memory.
     double first_pass = -1.0;
@@ -454,6 +696,10 @@ void BM_RenderBesideFreeTypeAndPango(benchmark::State& state) {
         double t3 = ThreadSeconds();
         for (auto& outline : our_outlines) plane.Render(f.ft, outline->outline);
         double t4 = ThreadSeconds();
+        coverage.Fill(0);
+        double t5 = ThreadSeconds();
+        ours.placement->RenderBodyMask(&coverage, r, view);
+        our_mask_time += ThreadSeconds() - t5;
         if (first_pass < 0.0) first_pass = t1 - t0;
         our_time += t1 - t0;
         ft_time += t2 - t1;
@@ -470,12 +716,23 @@ void BM_RenderBesideFreeTypeAndPango(benchmark::State& state) {
     state.counters["ours_first_pass_ms_per_1000"] = first_pass * 1000.0 * per;
     state.counters["freetype_on_our_edges_ms_per_1000"] = ft_edges_time / n * 1000.0 * per;
     state.counters["ratio_freetype_on_our_edges"] = ft_edges_time / our_time;
+    state.counters["ours_coverage_plane_ms_per_1000"] = our_mask_time / n * 1000.0 * per;
+    state.counters["ratio_freetype_on_our_edges_coverage_plane"] = ft_edges_time / our_mask_time;
     const std::pair<int, double> raster = FreeTypeRasterDifference(f, pixels);
     state.counters["freetype_raster_most_difference"] = raster.first;
     state.counters["freetype_raster_share_changed"] = raster.second;
-    const std::pair<int, double> on_edges = FreeTypeOnOurEdgesDifference(f, pixels);
-    state.counters["freetype_on_our_edges_most_difference"] = on_edges.first;
-    state.counters["freetype_on_our_edges_share_changed"] = on_edges.second;
+    const OnOurEdges on_edges = FreeTypeOnOurEdgesDifference(f, pixels);
+    state.counters["freetype_on_our_edges_most_difference"] = on_edges.kernel_way.most;
+    state.counters["freetype_on_our_edges_share_changed"] = on_edges.kernel_way.Share();
+    state.counters["freetype_on_our_edges_other_way_glyphs"] = on_edges.other_way_glyphs;
+    state.counters["freetype_on_our_edges_other_way_most_difference"] = on_edges.other_way.most;
+    state.counters["freetype_on_our_edges_other_way_share_changed"] = on_edges.other_way.Share();
+    state.counters["our_edges_in_26_6_most_difference"] = on_edges.rounding.most;
+    state.counters["our_edges_in_26_6_share_changed"] = on_edges.rounding.Share();
+    size_t our_edges = 0, drawn = 0;
+    for (const auto& edges : GlyphEdges(*ours.placement, r)) our_edges += edges.size(), ++drawn;
+    state.counters["edges_per_glyph_ours"] = drawn ? double(our_edges) / double(drawn) : 0.0;
+    state.counters["edges_per_glyph_freetype"] = FreeTypeLinesPerGlyph(f, text, pixels);
     pango_font_description_free(desc);
     g_object_unref(layout);
     cairo_destroy(cr);

@@ -27,11 +27,14 @@
 #include <numbers>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "transform/transform_screen_preview.h"
 #include "transform/transform_session.h"
+#include "../tests/rip/tile_store_probe.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -42,6 +45,12 @@ using Node = T::CHandles::CNode;
 
 // Milliseconds of processor time of this thread: the machine is shared.
 double ThreadMs() { return thread_clock::ThreadSeconds() * 1e3; }
+
+// Page faults this thread has taken that needed no disk.
+long ThreadMinorFaults() {
+    rusage usage{};
+    return ::getrusage(RUSAGE_THREAD, &usage) == 0 ? usage.ru_minflt : 0;
+}
 
 constexpr int kWidth = 4000, kHeight = 3000;
 constexpr int kStrip = 128;
@@ -172,6 +181,11 @@ void Commit(benchmark::State& state, const Node (&corners)[4], Peer peer) {
     canvas* c = program.makeCurrent(state);
     if (c == nullptr) return;
     layer* source = program.image();
+    // Tile slots the pool's arena hands out and page faults taken during the
+    // timed commits: both stay at 0 while the commits reuse the pool's tiles.
+    double warm = 0;
+    TileArena& arena = TileStoreProbe(ITileManager::instance())->TileMemory();
+    double newSlots = 0, faults = 0;
     // One commit: opened and framed untimed, applied, undone untimed; false
     // (with the error given) when it could not run.
     const auto commitOnce = [&](double& ms) {
@@ -187,9 +201,15 @@ void Commit(benchmark::State& state, const Node (&corners)[4], Peer peer) {
         }
         Node centre{kWidth / 2.0, kHeight / 2.0, false};
         session.SetFrame(corners, centre);
+        const uint64_t slotsBefore = arena.SlotsHandedOut();
+        const long faultsBefore = ThreadMinorFaults();
         const double start = ThreadMs();
         const bool applied = session.Apply();
         ms += ThreadMs() - start;
+        if (&ms != &warm) {
+            faults += double(ThreadMinorFaults() - faultsBefore);
+            newSlots += double(arena.SlotsHandedOut() - slotsBefore);
+        }
         if (!applied) {
             state.SkipWithError("the commit did not complete");
             return false;
@@ -200,7 +220,6 @@ void Commit(benchmark::State& state, const Node (&corners)[4], Peer peer) {
     const auto theirs = [&] { return peer == Peer::copy ? PlainCopy(source) : PixmanThroughFrame(corners, false); };
     // The process's first commit also maps the tile memory the later ones
     // reuse: one of each side runs untimed first.
-    double warm = 0;
     if (!commitOnce(warm)) return;
     (void)theirs();
     double oursMs = 0, theirsMs = 0, storedMs = 0;
@@ -215,11 +234,16 @@ void Commit(benchmark::State& state, const Node (&corners)[4], Peer peer) {
     const double n = double(state.iterations());
     state.counters["ours_ms"] = oursMs / n;
     state.counters["theirs_ms"] = theirsMs / n;
+    state.counters["new_slots"] = newSlots / n;
+    state.counters["page_faults"] = faults / n;
     state.counters["ratio"] = theirsMs > 0 ? oursMs / theirsMs : 0;
     // Above 1: ours is faster.
     state.counters["speedup"] = oursMs > 0 ? theirsMs / oursMs : 0;
     // The nearest equal work: a commit's pixels end in the tiles of a new
     // layer, pixman's strips here in a fresh tile store of the same size.
+    // Equal work: both sides write into a store made fresh each run, whose
+    // tiles come from the pool the earlier runs filled.
+    if (peer == Peer::copy) state.SetLabel("peer: plain copy into a fresh tile store, tiles from the pool as ours");
     if (peer == Peer::pixman) {
         state.counters["stored_ms"] = storedMs / n;
         state.counters["speedup_stored"] = oursMs > 0 ? storedMs / oursMs : 0;

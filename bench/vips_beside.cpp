@@ -192,6 +192,49 @@ double mapim_milliseconds_with(const std::vector<uint8_t>& bytes, int width, int
     return best;
 }
 
+double sample_points_milliseconds(const std::vector<uint8_t>& bytes, int width, int height, int bands,
+                                  const std::vector<float>& points, const char* interpolator) {
+    if (!Started() || bytes.size() < size_t(width) * size_t(height) * size_t(bands)) return -1.0;
+    VipsInterpolate* interpolate = vips_interpolate_new(interpolator);
+    if (interpolate == nullptr) return -1.0;
+    VipsImage* in = vips_image_new_from_memory(bytes.data(), bytes.size(), width, height, bands, VIPS_FORMAT_UCHAR);
+    if (in == nullptr) {
+        g_object_unref(interpolate);
+        return -1.0;
+    }
+    constexpr size_t kSide = 256, kChunk = kSide * kSide;
+    const size_t count = points.size() / 2;
+    double total = 0;
+    bool failed = false;
+    std::vector<float> index;
+    for (size_t first = 0; first < count && !failed; first += kChunk) {
+        // The chunk's points row by row; the last row's spare places repeat its last point.
+        const size_t n = std::min(kChunk, count - first), rows = (n + kSide - 1) / kSide;
+        index.assign(points.begin() + std::ptrdiff_t(2 * first), points.begin() + std::ptrdiff_t(2 * (first + n)));
+        const float last_x = index[index.size() - 2], last_y = index.back();
+        while (index.size() < rows * kSide * 2) {
+            index.push_back(last_x);
+            index.push_back(last_y);
+        }
+        const double start = ProcessMilliseconds();
+        VipsImage* map = vips_image_new_from_memory(index.data(), index.size() * sizeof(float), int(kSide), int(rows), 2,
+                                                    VIPS_FORMAT_FLOAT);
+        VipsImage* out = nullptr;
+        size_t size = 0;
+        void* result = nullptr;
+        if (map != nullptr && vips_mapim(in, &out, map, "interpolate", interpolate, nullptr) == 0)
+            result = vips_image_write_to_memory(out, &size);
+        total += ProcessMilliseconds() - start;
+        if (out != nullptr) g_object_unref(out);
+        if (map != nullptr) g_object_unref(map);
+        if (result == nullptr) failed = true;
+        g_free(result);
+    }
+    g_object_unref(in);
+    g_object_unref(interpolate);
+    return failed ? -1.0 : total;
+}
+
 double pull_walk_milliseconds(int width, int height, const std::vector<pull_disc>& discs,
                               std::vector<float>& positions) {
     positions.clear();

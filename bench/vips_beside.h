@@ -88,6 +88,15 @@ double pull_walk_milliseconds(int width, int height, const std::vector<pull_disc
 double mapim_milliseconds_with(const std::vector<uint8_t>& bytes, int width, int height, int bands,
                                const std::vector<float>& index, int runs, const char* interpolator);
 
+// The processor milliseconds of libvips' interpolator `interpolator` (say
+// "bicubic") sampling `bytes` (width x height x bands of 8 bits, interleaved)
+// at each of the points of `points` (two floats a point, the column and row,
+// pixel centres at whole numbers), the samples written to memory: vips_mapim
+// over index images of up to 256 x 256 points, one after another, on one
+// thread. Negative when libvips could not start or a map failed.
+double sample_points_milliseconds(const std::vector<uint8_t>& bytes, int width, int height, int bands,
+                                  const std::vector<float>& points, const char* interpolator);
+
 // The processor milliseconds of converting `bytes` (width x height x 3 of 8
 // bits, red first) to L*a*b* (vips_sRGB2scRGB, then vips_colourspace) and
 // taking vips_dE76 to each colour of `labs` (L, a, b after one another), the

@@ -56,6 +56,13 @@ template <class Change>
 // clips the block to the database.
 [[nodiscard]] bool put_rows(IPictureDatabase* db, int row, int column, int rows, int width,
                             const unsigned int* src);
+// A block of rows written by `produce(words, row, pos, count)`, which gets
+// each tile's piece of each row (`row` counted from the block's first, `pos`
+// the piece's place in it) and must set all `count` words there: the words
+// go straight into the tiles, and those the block covers whole are not filled
+// first. The caller clips the block to the database.
+template <class Produce>
+[[nodiscard]] bool produce_rows(IPictureDatabase* db, int row, int column, int rows, int width, Produce&& produce);
 // A block of rows read into `dst`, `width` words a row, with one visit to
 // each tile it covers. The caller clips the block to the database.
 [[nodiscard]] bool get_rows(IPictureDatabase* db, int row, int column, int rows, int width, unsigned int* dst);
@@ -175,6 +182,18 @@ bool change_row(IPictureDatabase* db, int row, int column, int count, Change&& c
                short(row), short(column), short(count),
                [](void* context, unsigned int* words, int pos, int len) { (*static_cast<C*>(context))(words, pos, len); },
                const_cast<void*>(static_cast<const void*>(&change))) == PixelStatus::done;
+}
+
+template <class Produce>
+bool produce_rows(IPictureDatabase* db, int row, int column, int rows, int width, Produce&& produce) {
+    using P = std::remove_reference_t<Produce>;
+    const Rect area{int16_t(row), int16_t(column), int16_t(row + rows), int16_t(column + width)};
+    return db->pb_produce_rect(
+               area,
+               [](void* context, unsigned int* words, int r, int pos, int len) {
+                   (*static_cast<P*>(context))(words, r, pos, len);
+               },
+               const_cast<void*>(static_cast<const void*>(&produce))) == PixelStatus::done;
 }
 
 template <class Visit>

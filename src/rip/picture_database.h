@@ -184,6 +184,12 @@ public:
     PixelStatus pb_put_mask_packed(short row, short column, short count, const unsigned char* src);
     PixelStatus pb_get_rect(const Rect& rect, unsigned int* dst);
     PixelStatus pb_put_rect(const Rect& rect, const unsigned int* src);
+    // A rectangle whose words `produce` writes straight into the tiles: it
+    // gets each tile's piece of each row (the words, the row within the
+    // rectangle, the piece's place in the row and its length) and must set
+    // every word of it. A tile the rectangle covers whole is not filled first.
+    PixelStatus pb_produce_rect(const Rect& rect, void (*produce)(void*, unsigned int*, int, int, int),
+                                void* context);
     // Called on an undo copy: the row as it was before the change it records.
     PixelStatus pb_get_combined(IPictureDatabase* live, short row, short column, short count,
                          unsigned int* dst);

@@ -6,6 +6,7 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 #include "utility/word_fill.h"
+#include "utility/simd_forms.h"
 
 #include <algorithm>
 
@@ -20,25 +21,52 @@ struct Box {
     int top, left, bottom, right;
 };
 
-// Whether a word counts as data: differs from the fill value in the bits of `bits`.
-struct Differs {
-    uint32_t fill, bits;
-    bool operator()(uint32_t w) const { return ((w ^ fill) & bits) != 0; }
-};
-
-// Whether any of `count` consecutive words differs; no branch per word, so
-// that the loop runs several words a step.
-bool RunHas(const unsigned int* p, int count, Differs differs) {
+// Whether any of `count` consecutive words differs from `fill` in the bits of
+// `bits`; no branch per word, so that the loop runs several words a step.
+ORVELLA_INLINE bool AnyDiffers(const unsigned int* p, int count, uint32_t fill, uint32_t bits) {
     uint32_t any = 0;
-    for (int x = 0; x < count; ++x) any |= (p[x] ^ differs.fill) & differs.bits;
+    for (int x = 0; x < count; ++x) any |= (p[x] ^ fill) & bits;
     return any != 0;
 }
 
-bool RowHas(const unsigned int* data, int row, int left, int right, Differs differs) {
+bool AnyDiffersBaseline(const unsigned int* p, int count, uint32_t fill, uint32_t bits) {
+    return AnyDiffers(p, count, fill, bits);
+}
+
+#if ORVELLA_HAVE_AVX2_FORM
+ORVELLA_TARGET_AVX2 bool AnyDiffersWide(const unsigned int* p, int count, uint32_t fill, uint32_t bits) {
+    return AnyDiffers(p, count, fill, bits);
+}
+#endif
+
+using RunTest = bool (*)(const unsigned int*, int, uint32_t, uint32_t);
+
+// The run test of the widest form the processor runs.
+RunTest ActiveRunTest() {
+#if ORVELLA_HAVE_AVX2_FORM
+    if (Zantiq::Orvella::Utility::simd::active_level() == Zantiq::Orvella::Utility::simd::Level::avx2)
+        return AnyDiffersWide;
+#endif
+    return AnyDiffersBaseline;
+}
+
+// Whether a word counts as data: differs from the fill value in the bits of `bits`.
+struct Differs {
+    uint32_t fill, bits;
+    RunTest runs = ActiveRunTest();
+    bool operator()(uint32_t w) const { return ((w ^ fill) & bits) != 0; }
+};
+
+// Whether any of `count` consecutive words differs.
+bool RunHas(const unsigned int* p, int count, const Differs& differs) {
+    return differs.runs(p, count, differs.fill, differs.bits);
+}
+
+bool RowHas(const unsigned int* data, int row, int left, int right, const Differs& differs) {
     return right >= left && RunHas(data + row * kTileSize + left, right - left + 1, differs);
 }
 
-bool ColumnHas(const unsigned int* data, int column, int top, int bottom, Differs differs) {
+bool ColumnHas(const unsigned int* data, int column, int top, int bottom, const Differs& differs) {
     for (int y = top; y <= bottom; ++y)
         if (differs(data[y * kTileSize + column])) return true;
     return false;
@@ -47,7 +75,7 @@ bool ColumnHas(const unsigned int* data, int column, int top, int bottom, Differ
 // The first column, 0 to `end`, that holds a differing word; -1 when none
 // does. Read row by row in memory order, each row only up to the best column
 // found so far.
-int LeftmostColumn(const unsigned int* data, int end, Differs differs) {
+int LeftmostColumn(const unsigned int* data, int end, const Differs& differs) {
     int best = end + 1;
     for (int y = 0; y < kTileSize && best > 0; ++y) {
         const unsigned int* row = data + y * kTileSize;
@@ -62,7 +90,7 @@ int LeftmostColumn(const unsigned int* data, int end, Differs differs) {
 // The last column, `first` to the tile's last, that holds a differing word;
 // -1 when none does. Read row by row, each row only beyond the best column
 // found so far.
-int RightmostColumn(const unsigned int* data, int first, Differs differs) {
+int RightmostColumn(const unsigned int* data, int first, const Differs& differs) {
     int best = first - 1;
     for (int y = 0; y < kTileSize && best < kTileSize - 1; ++y) {
         const unsigned int* row = data + y * kTileSize;
@@ -75,7 +103,7 @@ int RightmostColumn(const unsigned int* data, int first, Differs differs) {
 }
 
 // The box of the differing words inside `within`; false when there is none.
-bool ScanBox(const unsigned int* data, const Box& within, Differs differs, Box& found) {
+bool ScanBox(const unsigned int* data, const Box& within, const Differs& differs, Box& found) {
     int top = within.top;
     while (top <= within.bottom && !RowHas(data, top, within.left, within.right, differs))
         ++top;
@@ -97,7 +125,7 @@ constexpr Box kWholeTile = {0, 0, kTileSize - 1, kTileSize - 1};
 
 // The edge search shared by the full and alpha forms (Algorithms of the bounds).
 bool FindEdge(ITile* tile, FindTileDataBoundsEdge edge, unsigned char& position, bool rescan,
-              Differs differs) {
+              const Differs& differs) {
     if (tile == nullptr || tile->Control() == nullptr) return false;
     const bool stored = (!(tile->Flags() & TILE_DIRTY) && !rescan) || tile->Data() == nullptr;
     const uint32_t bounds = tile->Control()->Bounds(1);

@@ -418,10 +418,25 @@ PixelStatus IPictureDatabase::pb_get_rect(const Rect& rect, unsigned int* dst) {
 }
 
 PixelStatus IPictureDatabase::pb_put_rect(const Rect& rect, const unsigned int* src) {
+    if (src == nullptr) return PixelStatus::failed;
+    struct Source {
+        const unsigned int* words;
+        int stride;
+    } from{src, rect.right - rect.left};
+    return pb_produce_rect(
+        rect,
+        [](void* context, unsigned int* at, int row, int pos, int len) {
+            const auto* f = static_cast<const Source*>(context);
+            std::memcpy(at, f->words + size_t(row) * size_t(f->stride) + size_t(pos), size_t(len) * 4);
+        },
+        &from);
+}
+
+PixelStatus IPictureDatabase::pb_produce_rect(const Rect& rect, void (*produce)(void*, unsigned int*, int, int, int),
+                                              void* context) {
     int r0, r1, c0, c1;
-    if (src == nullptr || !valid) return PixelStatus::failed;
+    if (produce == nullptr || !valid) return PixelStatus::failed;
     if (!RectTiles(*this, rect, r0, r1, c0, c1)) return PixelStatus::done;
-    const int stride = rect.right - rect.left;
     const bool written = ForEachRectTilePart(rect, r0, r1, c0, c1, [&](int tr, int tc, int y0, int y1, int x0, int x1) {
         // A tile the rectangle covers whole is neither filled with its
         // constant nor read back first: every word of it is written.
@@ -430,8 +445,8 @@ PixelStatus IPictureDatabase::pb_put_rect(const Rect& rect, const unsigned int* 
         // The rest of the rectangle is still written.
         if (!tile) return false;
         for (int y = y0; y < y1; ++y)
-            std::memcpy(tile->data + (y - tr * kTileSize) * kTileSize + (x0 - tc * kTileSize),
-                        src + (y - rect.top) * stride + (x0 - rect.left), size_t(x1 - x0) * 4);
+            produce(context, tile->data + (y - tr * kTileSize) * kTileSize + (x0 - tc * kTileSize), y - rect.top,
+                    x0 - rect.left, x1 - x0);
         return true;
     });
     return written ? PixelStatus::done : PixelStatus::failed;

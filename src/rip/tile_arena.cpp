@@ -57,6 +57,7 @@ char* TileArena::Take() {
     region->taken[slot] = true;
     if (++region->used == slots_per_region) with_room.erase({region->serial, reinterpret_cast<uintptr_t>(region->base)});
     ++slots_in_use;
+    ++slots_handed_out;
     char* buffer = region->base + slot * slot_bytes;
 #if defined(MADV_POPULATE_WRITE)
     // The slot's pages made present in one call (a whole huge page where the

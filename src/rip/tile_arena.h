@@ -44,6 +44,13 @@ public:
         std::lock_guard<std::mutex> hold(lock);
         return slots_in_use;
     }
+    // Slots Take has handed out since the arena was made, each one's pages
+    // made present anew: a run of work that reuses the pool's tiles leaves
+    // this count where it was.
+    uint64_t SlotsHandedOut() {
+        std::lock_guard<std::mutex> hold(lock);
+        return slots_handed_out;
+    }
 
 private:
     struct Region {
@@ -62,6 +69,7 @@ private:
     size_t slot_bytes = 0;
     size_t slots_per_region = 0;
     size_t slots_in_use = 0;
+    uint64_t slots_handed_out = 0;
     std::map<uintptr_t, Region> regions;  // by base address
     uint64_t regions_made = 0;
     std::set<std::pair<uint64_t, uintptr_t>> with_room; // serials and bases of regions with a free slot

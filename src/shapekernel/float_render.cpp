@@ -34,6 +34,23 @@ void ClampFloatCoverage(int* coverage, int count) {
 
 void MapThrough(const DTAffine2D& m, Vector2D& p) { m.Transform(p); }
 
+// Asks for the cache lines of count pixels from row onward to be fetched.
+template <class Pixel>
+void PrefetchSpan(const Pixel* row, int count) {
+    constexpr int kLine = 64 / int(sizeof(Pixel));
+    for (int i = 0; i < count; i += kLine) __builtin_prefetch(row + i, 1);
+    if (count > 0) __builtin_prefetch(row + count - 1, 1);
+}
+
+// The span three rows on of a slice, fetched while this row is drawn: the
+// rows of a large glyph lie a picture's width apart, too far for the
+// processor to foresee, and the pixels at its edges are read.
+template <class Block>
+void PrefetchRowsAhead(const Block& slice, int y, int x, int count) {
+    const int ahead = std::min(y + 3, slice.height - 1);
+    if (ahead > y) PrefetchSpan(slice.Row(ahead) + x, count);
+}
+
 // The affine map followed by the move to the rectangle's top-left corner.
 DTAffine2D SliceAffine(const DTAffine2D& affine, const CRect& rect) {
     DTAffine2D local = affine;
@@ -131,8 +148,47 @@ bool AddFrameEdge(CScanConverterBase* sc, const FloatFrame& frame, const Vector2
     return sc->AddEdge(f[0], f[1], f[2], f[3]);
 }
 
+bool StraightSegment(const DTShape& s, int i) {
+    const TShapePoint& ra = s.points[i];
+    const TShapePoint& rb = s.points[i + 1];
+    return (SamePosition(ra.c1, ra.anchor) || SamePosition(ra.c1, rb.anchor)) &&
+           (SamePosition(ra.c2, ra.anchor) || SamePosition(ra.c2, rb.anchor));
+}
+
+bool SameAnchor(const DTShape& s, int i, int j) {
+    return s.points[i].anchor.x == s.points[j].anchor.x && s.points[i].anchor.y == s.points[j].anchor.y;
+}
+
+// The first of two straight segments of a closed contour, one after the
+// other, that go out and straight back (a glyph's contour joined to its
+// origin has one), taller than a pixel; -1 when there are none. Their edges
+// have the same ends the other way round, so every row's area terms of the
+// one take back the other's exactly (only a piece within one row and one
+// column would round apart, and a piece taller than a pixel has none), and
+// their crossings meet at the same x: they cover nothing and change no
+// coverage value, they only widen the columns handed out.
+// `mapped` gives a point as the edges are worked out from it; the ends are
+// compared there, as the edges will be given.
+template <class Mapped>
+int RetracedPair(const DTShape& s, int segments, const Mapped& mapped) {
+    if (s.IsOpen() || segments < 3) return -1;
+    const auto same = [](const Vector2D& p, const Vector2D& q) { return p.x == q.x && p.y == q.y; };
+    for (int i = 0; i < segments; ++i) {
+        const int j = (i + 1) % segments;
+        if (!SameAnchor(s, i + 1, j) || !SameAnchor(s, i, j + 1) || !StraightSegment(s, i) || !StraightSegment(s, j))
+            continue;
+        const Vector2D a = mapped(i).anchor, b = mapped(i + 1).anchor;
+        if (!same(mapped(j).anchor, b) || !same(mapped(j + 1).anchor, a)) continue;
+        // A margin beyond a pixel covers the rounding to 1/65536 of both ends.
+        if (std::fabs(a.y - b.y) >= 1.0f + 1.0f / 1024.0f) return i;
+    }
+    return -1;
+}
+
+// drop_retraced: the render's scan procedure leaves a pixel of no coverage
+// as it was, so a retraced pair of segments (above) need not be drawn.
 bool FloatContourSegments(CScanConverterBase* sc, DTBezierEvaluator* ev, DTShape* s, const DTFullTransform& full,
-                     const FloatFrame& frame, int32_t band_height) {
+                          const FloatFrame& frame, int32_t band_height, bool drop_retraced = false) {
     if (s->points != nullptr && s->count > 0) {
         const bool closed = !s->IsOpen();
         const int segments = closed ? s->count : s->count - 1;
@@ -142,14 +198,13 @@ bool FloatContourSegments(CScanConverterBase* sc, DTBezierEvaluator* ev, DTShape
             MapThrough(frame.local, out.anchor), MapThrough(frame.local, out.c1), MapThrough(frame.local, out.c2);
             return out;
         };
+        const int retraced = drop_retraced ? RetracedPair(*s, segments, mapped) : -1;
         TShapePoint a = mapped(0);
         for (int i = 0; i < segments; ++i) {
-            const TShapePoint& ra = s->points[i];
-            const TShapePoint& rb = s->points[i + 1];
             const TShapePoint b = mapped(i + 1);
-            const bool straight = (SamePosition(ra.c1, ra.anchor) || SamePosition(ra.c1, rb.anchor)) &&
-                                  (SamePosition(ra.c2, ra.anchor) || SamePosition(ra.c2, rb.anchor));
-            if (straight) {
+            if (retraced >= 0 && (i == retraced || i == (retraced + 1) % segments)) {
+                // Drawn out and back: nothing.
+            } else if (StraightSegment(*s, i)) {
                 AddFrameEdge(sc, frame, a.anchor, b.anchor);
             } else {
                 DTBounds box;
@@ -173,7 +228,7 @@ bool FloatContourSegments(CScanConverterBase* sc, DTBezierEvaluator* ev, DTShape
         }
     }
     for (const auto& child : s->subshapes)
-        if (!FloatContourSegments(sc, ev, child.get(), full, frame, band_height)) return false;
+        if (!FloatContourSegments(sc, ev, child.get(), full, frame, band_height, drop_retraced)) return false;
     return true;
 }
 
@@ -201,13 +256,7 @@ void AddShapeWords(std::vector<int32_t>& name, const DTShape* s, const DTFullTra
             full.TransformShape(s->points[i], out);
             MapThrough(frame.local, out.anchor), MapThrough(frame.local, out.c1), MapThrough(frame.local, out.c2);
             AddPointWords(name, out);
-            if (i < segments) {
-                const TShapePoint& ra = s->points[i];
-                const TShapePoint& rb = s->points[i + 1];
-                const bool straight = (SamePosition(ra.c1, ra.anchor) || SamePosition(ra.c1, rb.anchor)) &&
-                                      (SamePosition(ra.c2, ra.anchor) || SamePosition(ra.c2, rb.anchor));
-                name.push_back(straight ? 1 : 0);
-            }
+            if (i < segments) name.push_back(StraightSegment(*s, i) ? 1 : 0);
         }
         if (s->IsOpen()) {
             // The closing edge runs from the last point to the first.
@@ -220,14 +269,16 @@ void AddShapeWords(std::vector<int32_t>& name, const DTShape* s, const DTFullTra
     for (const auto& child : s->subshapes) AddShapeWords(name, child.get(), full, frame);
 }
 
-// The name of a float shape's render on a slice: the fill rule, the slice,
+// The name of a float shape's render on a slice: the fill rule, whether
+// retraced segments are left out (the rows handed out differ), the slice,
 // the frame and the shape tree's words.
-const std::vector<int32_t>& FloatRenderName(const DTShape* shape, bool nonzero, const DTFullTransform& full,
-                                            const FloatFrame& frame, const CRect& rect) {
+const std::vector<int32_t>& FloatRenderName(const DTShape* shape, bool nonzero, bool drop_retraced,
+                                            const DTFullTransform& full, const FloatFrame& frame, const CRect& rect) {
     thread_local std::vector<int32_t> name;
     name.clear();
     const DTAffine2D& l = frame.local;
-    name.insert(name.end(), {nonzero ? 1 : 0, rect.right - rect.left, rect.bottom - rect.top, frame.dx, frame.dy,
+    name.insert(name.end(), {nonzero ? 1 : 0, drop_retraced ? 1 : 0, rect.right - rect.left, rect.bottom - rect.top,
+                             frame.dx, frame.dy,
                              FloatWord(l.a), FloatWord(l.b), FloatWord(l.c), FloatWord(l.d), FloatWord(l.tx),
                              FloatWord(l.ty)});
     AddShapeWords(name, shape, full, frame);
@@ -273,6 +324,7 @@ struct MaskRenderer {
         auto* r = static_cast<MaskRenderer*>(context);
         if (r->opacity == 0.0f) return;
         ClampFloatCoverage(coverage, count);
+        PrefetchRowsAhead(*r->slice, y, x, count);
         composite_mask8(OpacityToFixed(r->opacity), r->slice->Row(y) + x, coverage, short(count));
     }
 };
@@ -311,10 +363,11 @@ void AddTransformedLine(CScanConverterBase* sc, const Vector2D& a, const Vector2
     AddTransformedLine(sc, m, b, full, local, depth + 1);
 }
 
-// `mapped`: the shape's bounds through full when the caller has them.
+// `mapped`: the shape's bounds through full when the caller has them;
+// drop_retraced: proc leaves a pixel of no coverage as it was.
 bool RenderFloatOnSlice(CScanConverterBase* sc, DTShape* shape, bool nonzero, const DTFullTransform& full,
                    const DTAffine2D& affine, const CRect& rect, void* context, ScanProc proc,
-                   const DTBounds* mapped = nullptr) {
+                   const DTBounds* mapped = nullptr, bool drop_retraced = false) {
     if (!sc->StartRender(nonzero, rect.right - rect.left, rect.bottom - rect.top)) return false;
     DTBezierEvaluator* ev = FloatEvaluator();
     if (ev == nullptr) return false;
@@ -322,13 +375,13 @@ bool RenderFloatOnSlice(CScanConverterBase* sc, DTShape* shape, bool nonzero, co
     if (int64_t(rect.right - rect.left) * (rect.bottom - rect.top) <= kNamedArea) {
         // A glyph drawn again where it was drawn before: its rows as they were.
         try {
-            const std::vector<int32_t>& name = FloatRenderName(shape, nonzero, full, frame, rect);
+            const std::vector<int32_t>& name = FloatRenderName(shape, nonzero, drop_retraced, full, frame, rect);
             if (sc->Recall(name.data(), name.size(), context, proc)) return true;
             sc->NameNextRender(name.data(), name.size());
         } catch (const std::bad_alloc&) {
         }
     }
-    if (!FloatContourSegments(sc, ev, shape, full, frame, rect.bottom - rect.top)) return false;
+    if (!FloatContourSegments(sc, ev, shape, full, frame, rect.bottom - rect.top, drop_retraced)) return false;
     sc->Render(context, proc);
     return true;
 }
@@ -337,10 +390,10 @@ bool RenderFloatOnSlice(CScanConverterBase* sc, DTShape* shape, bool nonzero, co
 
 
 bool DTShapeSegments(CScanConverterBase* sc, DTBezierEvaluator* evaluator, DTShape* shape, const DTFullTransform& full,
-                     const DTAffine2D& affine, const CRect& rect) {
+                     const DTAffine2D& affine, const CRect& rect, bool drop_retraced) {
     if (sc == nullptr || evaluator == nullptr || shape == nullptr) return false;
     return FloatContourSegments(sc, evaluator, shape, full, FrameOf(*shape, full, affine, rect),
-                                rect.bottom - rect.top);
+                                rect.bottom - rect.top, drop_retraced);
 }
 
 void DTShapeRenderer::scanproc(void* context, int y, int x, int count, int* coverage) {
@@ -351,6 +404,7 @@ void DTShapeRenderer::scanproc(void* context, int y, int x, int count, int* cove
     // The normal method at full opacity takes coverage below 0 as 0 and above
     // full as full by itself; every other one is given it clamped.
     if (kind != kCompositeNormal || opacity != kFullCoverage) ClampFloatCoverage(coverage, count);
+    PrefetchRowsAhead(*r->slice, y, x, count);
     composite_flat_color(kind, opacity, r->slice->Row(y) + x, r->colour, coverage, short(count));
 }
 
@@ -387,8 +441,11 @@ bool DTRenderShapeIntoPicture(CScanConverterBase* sc, DTShape* shape, int16_t me
     const ScanProc proc = layer && special ? DTShapeRenderer::specialscanproc
                           : layer          ? DTShapeRenderer::layerscanproc
                                            : DTShapeRenderer::scanproc;
+    // The normal method leaves a pixel of no coverage as it was; the layer
+    // forms write the mask byte of every pixel handed out.
+    const bool untouched_outside = !layer && convert_composite_method(method) == kCompositeNormal;
     return RenderFloatOnSlice(sc, shape, (shape->flags & DTShape::kEvenOdd) == 0, full, affine, rect, &renderer, proc,
-                              &mapped);
+                              &mapped, untouched_outside);
 }
 
 bool DTRenderInsideShadowShapeIntoPicture(CScanConverterBase* sc, DTShape* shape, int16_t kind,
@@ -444,8 +501,9 @@ bool DTRenderShapeIntoMask(CScanConverterBase* sc, DTShape* shape, const DTFullT
     } restore{shape, shape->fill_opacity, shape->stroke_opacity};
     shape->fill_opacity = shape->stroke_opacity = 1.0f;
     MaskRenderer renderer{&slice, shape->fill_opacity};
+    // A mask takes nothing where there is no coverage.
     return RenderFloatOnSlice(sc, shape, (shape->flags & DTShape::kEvenOdd) == 0, full, affine, rect, &renderer,
-                         MaskRenderer::MRscanproc, &mapped);
+                              MaskRenderer::MRscanproc, &mapped, true);
 }
 
 bool dtrender_shape_into_mask(CScanConverterBase* sc, DTShape* shape, bool stroke, const DTFullTransform& full,

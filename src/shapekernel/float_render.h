@@ -18,9 +18,11 @@ class DTShape;
 
 // The edges of a shape tree in the coordinates of the clipped rectangle rect;
 // curves that cannot reach its rows are not flattened. False when an edge
-// could not be stored.
+// could not be stored. drop_retraced: a straight line out and the same line
+// back (a glyph's contour joined to its origin), which covers nothing, is
+// left out, as the body and mask renders leave it out.
 bool DTShapeSegments(CScanConverterBase* sc, DTBezierEvaluator* evaluator, DTShape* shape, const DTFullTransform& full,
-                     const DTAffine2D& affine, const CRect& rect);
+                     const DTAffine2D& affine, const CRect& rect, bool drop_retraced = false);
 
 // A shape's body in its fill colour and opacity by its layer composite method
 // (0-25). With the layer flag only the mask bytes take the coverage; with the

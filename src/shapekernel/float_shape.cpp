@@ -3,9 +3,14 @@
 // reversal, and translation.
 #include "shapekernel/float_shape.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "shapekernel/float_bezier.h"
 #include "utility/memory_savers.h"
@@ -106,49 +111,18 @@ private:
     Vector2D v_;
 };
 
-class BoundaryOrientationProcs : public DTShapeProcs {
-public:
-    explicit BoundaryOrientationProcs(float reference) : reference_(reference) {}
-    int16_t fFPProc(Vector2D q, TShapePoint*) override {
-        last_ = q;
-        return 0;
-    }
-    int16_t fNPProc(Vector2D q, TShapePoint*) override {
-        const float dx = q.x - last_.x;
-        const float ys = (q.y - reference_) + (last_.y - reference_);
-        sum += double(dx) * double(ys);
-        last_ = q;
-        return 0;
-    }
-    double sum = 0.0;
-
-private:
-    float reference_;
-    Vector2D last_;
-};
-
-// Both walks over one contour: its bounds grow by each position as the
-// orientation sums it.
-class BoundsAndOrientationProcs final : public BoundaryOrientationProcs {
-public:
-    using BoundaryOrientationProcs::BoundaryOrientationProcs;
-    int16_t fStartProc(DTShape* s) override {
-        s->bounds.SetEmpty();
-        measured_ = s;
-        return 0;
-    }
-    int16_t fFPProc(Vector2D q, TShapePoint* r) override {
-        GrowBoxBy(measured_->bounds, q);
-        return BoundaryOrientationProcs::fFPProc(q, r);
-    }
-    int16_t fNPProc(Vector2D q, TShapePoint* r) override {
-        GrowBoxBy(measured_->bounds, q);
-        return BoundaryOrientationProcs::fNPProc(q, r);
-    }
-
-private:
-    DTShape* measured_ = nullptr;
-};
+// The signed crossing of the ray from p toward +x with the edge last-q,
+// half-open at the edge's lower-y end.
+int16_t RayCrossing(const Vector2D& p, const Vector2D& last, const Vector2D& q) {
+    if (q.y == last.y) return 0;
+    const Vector2D& a = q.y < last.y ? q : last;
+    const Vector2D& b = q.y < last.y ? last : q;
+    const int16_t dir = q.y < last.y ? 1 : -1;
+    if ((p.x > a.x && p.x > b.x) || a.y > p.y || p.y > b.y) return 0;
+    if (a.x > p.x && b.x > p.x) return a.y == p.y ? 0 : dir;
+    const float s = (p.x - b.x) * (a.y - b.y) - (p.y - b.y) * (a.x - b.x);
+    return (s != 0.0f && a.y != p.y && s > 0.0f) ? dir : 0;
+}
 
 // Crossings of the ray from p toward +x, half-open at each edge's lower-y end.
 class PtInsideProcs : public DTShapeProcs {
@@ -176,16 +150,7 @@ protected:
     virtual Vector2D Mapped(const Vector2D& q) const { return q; }
 
 private:
-    int16_t Crossing(const Vector2D& last, const Vector2D& q) const {
-        if (q.y == last.y) return 0;
-        const Vector2D& a = q.y < last.y ? q : last;
-        const Vector2D& b = q.y < last.y ? last : q;
-        const int16_t dir = q.y < last.y ? 1 : -1;
-        if ((p_.x > a.x && p_.x > b.x) || a.y > p_.y || p_.y > b.y) return 0;
-        if (a.x > p_.x && b.x > p_.x) return a.y == p_.y ? 0 : dir;
-        const float s = (p_.x - b.x) * (a.y - b.y) - (p_.y - b.y) * (a.x - b.x);
-        return (s != 0.0f && a.y != p_.y && s > 0.0f) ? dir : 0;
-    }
+    int16_t Crossing(const Vector2D& last, const Vector2D& q) const { return RayCrossing(p_, last, q); }
     Vector2D p_;
     bool nonzero_;
     int16_t count_ = 0;
@@ -208,6 +173,260 @@ private:
     const DTFullTransform& t_;
 };
 
+// The tolerance of a standard walk (1.0) as ProcessEdgeList's 16.16 threshold.
+const float kStandardThreshold = float(std::trunc(1.0 * 65536.0 + 0.5));
+
+#if defined(__SSE2__)
+// Two positions in one register: a.x, a.y, b.x, b.y.
+__m128 PairOf(const Vector2D& a, const Vector2D& b) { return _mm_setr_ps(a.x, a.y, b.x, b.y); }
+// A position in the low half of a register (the high half zero).
+__m128 PositionOf(const Vector2D& p) {
+    return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&p)));
+}
+// Halfway between u and v in every lane, (u + v) * 0.5 as the evaluator halves.
+__m128 HalfWay(__m128 u, __m128 v) { return _mm_mul_ps(_mm_add_ps(u, v), _mm_set1_ps(0.5f)); }
+
+// The evaluator's positions for a segment both of whose halves at the first
+// split are flat within tol: P0, the first half's midpoint, the midpoint, the
+// second half's midpoint and P3 into out. Both halves are split side by side
+// in the lanes of one register, with the evaluator's sums in its order;
+// false where either half is not flat at once by the evaluator's quick test,
+// which the evaluator then flattens.
+bool FlatAtFirstSplit(const Vector2D& P0, const Vector2D& P1, const Vector2D& P2, const Vector2D& P3, float tol,
+                      Vector2D out[5]) {
+    const __m128 p01 = PairOf(P0, P1), p12 = PairOf(P1, P2), p23 = PairOf(P2, P3);
+    const __m128 ab = HalfWay(p01, p12);                                  // a, b
+    const __m128 bc = HalfWay(p12, p23);                                  // b, c
+    const __m128 dr = HalfWay(ab, bc);                                    // d, r1
+    const __m128 mid = HalfWay(dr, _mm_shuffle_ps(dr, dr, _MM_SHUFFLE(1, 0, 3, 2))); // mid, mid
+    // The two halves (P0, a, d, mid) and (mid, r1, c, P3), one in each pair of lanes.
+    const __m128 q0 = _mm_movelh_ps(p01, mid);
+    const __m128 q1 = _mm_shuffle_ps(ab, dr, _MM_SHUFFLE(3, 2, 1, 0));
+    const __m128 q2 = _mm_shuffle_ps(dr, bc, _MM_SHUFFLE(3, 2, 1, 0));
+    const __m128 q3 = _mm_shuffle_ps(mid, p23, _MM_SHUFFLE(3, 2, 1, 0));
+    const __m128 a = HalfWay(q0, q1), b = HalfWay(q1, q2), c = HalfWay(q2, q3);
+    const __m128 m = HalfWay(HalfWay(a, b), HalfWay(b, c));
+    // The quick flatness test of each half: a normal, finite chord and the
+    // midpoint's offsets from the start, summed and widened, within tol.
+    const __m128 chord = _mm_sub_ps(q3, q0);
+    const __m128 chord2 = _mm_mul_ps(chord, chord);
+    const __m128 square = _mm_add_ps(chord2, _mm_shuffle_ps(chord2, chord2, _MM_SHUFFLE(2, 3, 0, 1)));
+    const __m128 off = _mm_and_ps(_mm_sub_ps(m, q0), _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
+    const __m128 reach = _mm_mul_ps(_mm_add_ps(off, _mm_shuffle_ps(off, off, _MM_SHUFFLE(2, 3, 0, 1))),
+                                    _mm_set1_ps(1.001f));
+    const __m128 flat = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(square, _mm_set1_ps(1.17549435e-38f)),
+                                              _mm_cmple_ps(square, _mm_set1_ps(3.40282347e38f))),
+                                   _mm_cmplt_ps(reach, _mm_set1_ps(tol)));
+    if ((_mm_movemask_ps(flat) & 0x5) != 0x5) return false;
+    float lanes[4];
+    out[0] = P0;
+    _mm_storeu_ps(lanes, m);
+    out[1] = {lanes[0], lanes[1]};
+    out[3] = {lanes[2], lanes[3]};
+    _mm_storeu_ps(lanes, mid);
+    out[2] = {lanes[0], lanes[1]};
+    out[4] = P3;
+    return true;
+}
+#endif
+
+// The positions a standard edge walk hands over for a shape's own boundary,
+// without the callback table: the first anchor to first(q), every flattened
+// position after each cubic segment's start to next(q), and with close_open
+// an open contour's closing record. Segments flat at the first split are
+// flattened here, others by the shared evaluator, with the very positions
+// the evaluator gives. A segment that follows a segment (or starts the
+// contour) and for which clear(P0, P1, P2, P3) answers true is not
+// flattened: its end goes to jump(q) instead, for callers whose answer no
+// position of it would change. False where no evaluator can be had (the
+// walk's -1).
+template <class First, class Next, class Clear, class Jump>
+bool EachEdgePosition(DTShape& s, TShapePoint* rec, bool close_open, First&& first, Next&& next, Clear&& clear,
+                      Jump&& jump) {
+    first(rec[0].anchor);
+    DTBezierEvaluator* evaluator = nullptr;
+    bool joined = true; // the last position handed over is this segment's start
+    for (int16_t i = 0; i < s.count; ++i) {
+        if (rec[i].SegmentKind() != TShapePoint::kCubicSegment) {
+            joined = false;
+            continue;
+        }
+        if (evaluator == nullptr && (evaluator = SharedFloatBezierEvaluator()) == nullptr) return false;
+        const Vector2D &P0 = rec[i].anchor, &P1 = rec[i].c1, &P2 = rec[i].c2, &P3 = rec[i + 1].anchor;
+        const bool was_joined = joined;
+        joined = true;
+        if (was_joined && clear(P0, P1, P2, P3)) {
+            jump(P3);
+            continue;
+        }
+#if defined(__SSE2__)
+        // The evaluator gives a segment with its handles on its ends its two ends alone.
+        Vector2D at_once[5];
+        if (!(P0.x == P1.x && P0.y == P1.y && P2.x == P3.x && P2.y == P3.y) &&
+            FlatAtFirstSplit(P0, P1, P2, P3, kStandardThreshold, at_once)) {
+            for (int k = 1; k < 5; ++k) next(at_once[k]);
+            continue;
+        }
+#endif
+        evaluator->Evaluate(P0, P1, P2, P3, kStandardThreshold);
+        int16_t count = 0;
+        Vector2D* positions = nullptr;
+        evaluator->GetBezier(&count, &positions);
+        for (int16_t k = 1; k < count; ++k) next(positions[k]);
+    }
+    if (s.IsOpen() && close_open) next(rec[s.count].anchor);
+    return true;
+}
+
+// Every segment flattened, each position handed over.
+template <class First, class Next>
+bool EachEdgePosition(DTShape& s, TShapePoint* rec, bool close_open, First&& first, Next&& next) {
+    return EachEdgePosition(
+        s, rec, close_open, first, next, [](const Vector2D&, const Vector2D&, const Vector2D&, const Vector2D&) { return false; },
+        [](const Vector2D&) {});
+}
+
+// Whether no edge flattened from the segment (P0 .. P3) meets the ray from p
+// towards +x: all four points lie above or below p's row, or to its left.
+// Halving takes each position between two others, and the rounded half of
+// a sum of two floats lies between them, so the positions stay within the
+// points' extremes (coordinates beyond 1e38, whose sums could overflow, are
+// not judged).
+bool ClearOfRay(const Vector2D& p, const Vector2D& P0, const Vector2D& P1, const Vector2D& P2, const Vector2D& P3) {
+    constexpr float kFar = 1e38f;
+    const float top = std::min({P0.y, P1.y, P2.y, P3.y}), bottom = std::max({P0.y, P1.y, P2.y, P3.y});
+    const float right = std::max({P0.x, P1.x, P2.x, P3.x}), left = std::min({P0.x, P1.x, P2.x, P3.x});
+    if (!(top > -kFar && bottom < kFar && left > -kFar && right < kFar)) return false; // NaN too
+    return p.y < top || p.y > bottom || p.x > right;
+}
+
+// The orientation sum of the flattened boundary about the reference row, as
+// BoundaryOrientationProcs adds it up, with each position also handed to grow(q).
+template <class Grow>
+bool OrientationSum(DTShape& s, TShapePoint* rec, double& sum, Grow&& grow) {
+    const float reference = rec[0].anchor.y;
+    Vector2D last;
+    sum = 0.0;
+    return EachEdgePosition(
+        s, rec, false,
+        [&](const Vector2D& q) {
+            grow(q);
+            last = q;
+        },
+        [&](const Vector2D& q) {
+            grow(q);
+            const float dx = q.x - last.x;
+            const float ys = (q.y - reference) + (last.y - reference);
+            sum += double(dx) * double(ys);
+            last = q;
+        });
+}
+
+
+#if defined(__SSE2__)
+// OrientationSum with the bounds of the positions, for a closed contour whose
+// cubic segments are each flat at the first split or have their handles on
+// their ends (as glyph contours are at the standard tolerance; other records
+// give no positions, as in the walk): a segment's positions, sums and minima
+// in registers, the sum still added position by position in the walk's
+// order. False where a segment is not of those kinds or a bound comes out
+// zero (whose sign the order of the minima decides); the caller then walks
+// the contour.
+bool FlatBoundarySum(const DTShape& s, const TShapePoint* rec, double& sum, DTBounds& box) {
+    // The walk fails without an evaluator, flat segments or not.
+    if (s.IsOpen() || s.count <= 0 || SharedFloatBezierEvaluator() == nullptr) return false;
+    const __m128 reference = _mm_set1_ps(rec[0].anchor.y);
+    const __m128 half = _mm_set1_ps(0.5f), tol = _mm_set1_ps(kStandardThreshold);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const __m128 widen = _mm_set1_ps(1.001f), smallest = _mm_set1_ps(1.17549435e-38f);
+    const __m128 largest = _mm_set1_ps(3.40282347e38f);
+    const auto halfway = [&half](__m128 u, __m128 v) { return _mm_mul_ps(_mm_add_ps(u, v), half); };
+    const __m128 start = _mm_movelh_ps(PositionOf(rec[0].anchor), PositionOf(rec[0].anchor));
+    __m128 low = _mm_min_ps(start, _mm_setr_ps(DTBounds::kEmptyMin, DTBounds::kEmptyMin, DTBounds::kEmptyMin,
+                                               DTBounds::kEmptyMin));
+    __m128 high = _mm_max_ps(start, _mm_setr_ps(DTBounds::kEmptyMax, DTBounds::kEmptyMax, DTBounds::kEmptyMax,
+                                                DTBounds::kEmptyMax));
+    double total = 0.0;
+    __m128 last = start; // the position handed over last, in both halves
+    for (int16_t i = 0; i < s.count; ++i) {
+        const TShapePoint& r = rec[i];
+        if (r.SegmentKind() != TShapePoint::kCubicSegment) continue;
+        const __m128 p01 = _mm_loadu_ps(&r.anchor.x); // P0, P1
+        const __m128 p12 = _mm_loadu_ps(&r.c1.x);     // P1, P2
+        const __m128 p23 = _mm_movelh_ps(PositionOf(r.c2), PositionOf(rec[i + 1].anchor));
+        // The evaluator gives a segment with its handles on its ends (a
+        // closing edge) its two ends alone.
+        if (_mm_movemask_ps(_mm_cmpeq_ps(p01, _mm_shuffle_ps(p01, p01, _MM_SHUFFLE(1, 0, 1, 0)))) == 0xF &&
+            _mm_movemask_ps(_mm_cmpeq_ps(p23, _mm_shuffle_ps(p23, p23, _MM_SHUFFLE(3, 2, 3, 2)))) == 0xF) {
+            const __m128 end = _mm_movehl_ps(p23, p23);
+            low = _mm_min_ps(end, low), high = _mm_max_ps(end, high);
+            const __m128 d = _mm_sub_ps(end, last);
+            const __m128 y = _mm_add_ps(_mm_sub_ps(end, reference), _mm_sub_ps(last, reference));
+            total += double(_mm_cvtss_f32(d)) * double(_mm_cvtss_f32(_mm_shuffle_ps(y, y, _MM_SHUFFLE(1, 1, 1, 1))));
+            last = end;
+            continue;
+        }
+        const __m128 ab = halfway(p01, p12), bc = halfway(p12, p23), dr = halfway(ab, bc);
+        const __m128 mid = halfway(dr, _mm_shuffle_ps(dr, dr, _MM_SHUFFLE(1, 0, 3, 2)));
+        const __m128 q0 = _mm_movelh_ps(p01, mid);
+        const __m128 q1 = _mm_shuffle_ps(ab, dr, _MM_SHUFFLE(3, 2, 1, 0));
+        const __m128 q2 = _mm_shuffle_ps(dr, bc, _MM_SHUFFLE(3, 2, 1, 0));
+        const __m128 q3 = _mm_shuffle_ps(mid, p23, _MM_SHUFFLE(3, 2, 1, 0));
+        const __m128 a = halfway(q0, q1), b = halfway(q1, q2), c = halfway(q2, q3);
+        const __m128 m = halfway(halfway(a, b), halfway(b, c)); // the halves' midpoints
+        const __m128 chord = _mm_sub_ps(q3, q0);
+        const __m128 chord2 = _mm_mul_ps(chord, chord);
+        const __m128 square = _mm_add_ps(chord2, _mm_shuffle_ps(chord2, chord2, _MM_SHUFFLE(2, 3, 0, 1)));
+        const __m128 off = _mm_and_ps(_mm_sub_ps(m, q0), magnitude);
+        const __m128 reach = _mm_mul_ps(_mm_add_ps(off, _mm_shuffle_ps(off, off, _MM_SHUFFLE(2, 3, 0, 1))), widen);
+        const __m128 flat = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(square, smallest), _mm_cmple_ps(square, largest)),
+                                       _mm_cmplt_ps(reach, tol));
+        if ((_mm_movemask_ps(flat) & 0x5) != 0x5) return false;
+        // The positions after P0: (q1, q2) and (q3, q4); the ones before each: (P0, q1) and (q2, q3).
+        const __m128 first = _mm_movelh_ps(m, mid);
+        const __m128 second = _mm_shuffle_ps(m, p23, _MM_SHUFFLE(3, 2, 3, 2));
+        const __m128 before_first = _mm_movelh_ps(last, m);
+        last = _mm_movehl_ps(p23, p23);
+        const __m128 before_second = _mm_shuffle_ps(mid, m, _MM_SHUFFLE(3, 2, 1, 0));
+        low = _mm_min_ps(first, low), high = _mm_max_ps(first, high);
+        low = _mm_min_ps(second, low), high = _mm_max_ps(second, high);
+        const __m128 d1 = _mm_sub_ps(first, before_first), d2 = _mm_sub_ps(second, before_second);
+        const __m128 y1 = _mm_add_ps(_mm_sub_ps(first, reference), _mm_sub_ps(before_first, reference));
+        const __m128 y2 = _mm_add_ps(_mm_sub_ps(second, reference), _mm_sub_ps(before_second, reference));
+        const __m128 dx = _mm_shuffle_ps(d1, d2, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 ys = _mm_shuffle_ps(y1, y2, _MM_SHUFFLE(3, 1, 3, 1));
+        double terms[4];
+        _mm_storeu_pd(terms, _mm_mul_pd(_mm_cvtps_pd(dx), _mm_cvtps_pd(ys)));
+        _mm_storeu_pd(terms + 2, _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(dx, dx)), _mm_cvtps_pd(_mm_movehl_ps(ys, ys))));
+        total += terms[0];
+        total += terms[1];
+        total += terms[2];
+        total += terms[3];
+    }
+    float lo[4], hi[4];
+    _mm_storeu_ps(lo, low);
+    _mm_storeu_ps(hi, high);
+    box = DTBounds(std::min(lo[0], lo[2]), std::min(lo[1], lo[3]), std::max(hi[0], hi[2]), std::max(hi[1], hi[3]));
+    if (box.left == 0.0f || box.top == 0.0f || box.right == 0.0f || box.bottom == 0.0f) return false;
+    sum = total;
+    return true;
+}
+#endif
+
+// The orientation sum of the contour's own boundary, with its bounds into box
+// when wanted; false where a curve could not be flattened.
+bool MeasureBoundary(DTShape& s, TShapePoint* rec, double& sum, DTBounds* box) {
+#if defined(__SSE2__)
+    DTBounds fast;
+    if (FlatBoundarySum(s, rec, sum, fast)) {
+        if (box != nullptr) *box = fast;
+        return true;
+    }
+#endif
+    if (box == nullptr) return OrientationSum(s, rec, sum, [](const Vector2D&) {});
+    box->SetEmpty();
+    return OrientationSum(s, rec, sum, [box](const Vector2D& q) { GrowBoxBy(*box, q); });
+}
 
 } // namespace
 
@@ -328,11 +547,31 @@ int16_t DTShape::Process(DTShapeProcs* t) {
     return inv;
 }
 
-bool DTShape::PtInside(const Vector2D& p) {
-    PtInsideProcs procs(p, (flags & kEvenOdd) == 0);
-    StandardShapeProcs(&procs, kDTWalkStop | kDTWalkInvert | kDTWalkEdges | kDTWalkCloseOpen);
-    return Process(&procs) != 0;
+int16_t DTShape::InsideWalk(const Vector2D& p, bool nonzero) {
+    int16_t crossings = 0;
+    Vector2D last;
+    const bool walked = EachEdgePosition(
+        *this, Records(), true, [&](const Vector2D& q) { crossings = 0, last = q; },
+        [&](const Vector2D& q) {
+            const int16_t c = RayCrossing(p, last, q);
+            crossings = int16_t(crossings + (nonzero ? c : std::abs(c)));
+            last = q;
+        },
+        [&p](const Vector2D& P0, const Vector2D& P1, const Vector2D& P2, const Vector2D& P3) {
+            return ClearOfRay(p, P0, P1, P2, P3);
+        },
+        [&last](const Vector2D& q) { last = q; });
+    if (!walked) return -1;
+    if (nonzero ? crossings == 0 : (crossings % 2) == 0) return 0;
+    for (const auto& child : subshapes) {
+        const int16_t r = child->InsideWalk(p, nonzero);
+        if (r == -1) return -1;
+        if (r != 0) return 0;
+    }
+    return 1;
 }
+
+bool DTShape::PtInside(const Vector2D& p) { return InsideWalk(p, (flags & kEvenOdd) == 0) != 0; }
 
 bool DTShape::PtInsideTransformed(const Vector2D& p, const DTFullTransform& t) {
     PtInsideTransformedProcs procs(p, (flags & kEvenOdd) == 0, t);
@@ -353,13 +592,12 @@ bool DTShape::ComputeBoundsAndOrientation(int16_t& orientation) {
         orientation = BoundaryOrientation();
         return measured;
     }
-    BoundsAndOrientationProcs procs(Records()[0].anchor.y);
-    StandardShapeProcs(&procs, kDTWalkEdges);
-    if (Process(&procs) == -1) {
+    double sum = 0.0;
+    if (!MeasureBoundary(*this, Records(), sum, &bounds)) {
         orientation = -1;
         return false;
     }
-    orientation = procs.sum >= 0.0 ? 1 : 0;
+    orientation = sum >= 0.0 ? 1 : 0;
     return GrowBoundsByStroke();
 }
 
@@ -380,10 +618,9 @@ bool DTShape::QuickOutlineBounds() {
 }
 
 int16_t DTShape::BoundaryOrientation() {
-    BoundaryOrientationProcs procs(Records()[0].anchor.y);
-    StandardShapeProcs(&procs, kDTWalkEdges | kDTWalkThisShapeOnly);
-    if (Process(&procs) == -1) return -1;
-    return procs.sum >= 0.0 ? 1 : 0;
+    double sum = 0.0;
+    if (!MeasureBoundary(*this, Records(), sum, nullptr)) return -1;
+    return sum >= 0.0 ? 1 : 0;
 }
 
 bool DTShape::IsReversed() { return BoundaryOrientation() != 0; }

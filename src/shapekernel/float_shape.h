@@ -129,6 +129,11 @@ public:
     float stroke_opacity = 1.0f;
 
 private:
+    // PtInside's stopping, inverted crossing walk over this shape and its
+    // subshapes under the root's rule: -1 when a curve could not be
+    // flattened, 0 outside this contour or inside a subshape answering 1,
+    // else 1.
+    int16_t InsideWalk(const Vector2D& p, bool nonzero);
     // A walk reads record [0] even of an empty contour.
     TShapePoint empty_record_;
     TShapePoint* Records() { return points ? points : &empty_record_; }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "shapekernel/bezier_evaluator.h"
 #include "shapekernel/scan_converter.h"
@@ -16,6 +17,7 @@
 #include "utility/color_mix.h"
 #include "utility/composite.h"
 #include "utility/composite16.h"
+#include "utility/coverage_blocks.h"
 #include "utility/memory_blocks.h"
 
 namespace Zantiq::Orvella::ShapeKernel::shape_render_detail {
@@ -437,16 +439,28 @@ Pixel16 ShapeColourToPixel16(CPixel colour) {
 void composite_mask8(int opacity, unsigned char* mask, int* coverage, short count) {
     if (opacity == 0) return;
     if (opacity == kFull) {
-        for (int i = 0; i < count; ++i) {
+        const auto unite = [mask, coverage](int i) {
             const int c = coverage[i];
-            if (c <= 0) continue;
+            if (c <= 0) return;
             if (c >= kFull) {
                 mask[i] = 255;
-                continue;
+                return;
             }
             const int m = mask[i];
             mask[i] = uint8_t(std::min<int64_t>(255, m + ((int64_t(c) * (255 - m) + 0x8000) >> 16)));
+        };
+        // Whole blocks of a large glyph's rows empty or full at once.
+        int i = 0;
+        for (; i + kCoverageBlock <= count; i += kCoverageBlock) {
+            const CoverageBlock block = coverage_block(coverage + i);
+            if (block == CoverageBlock::kEmpty) continue;
+            if (block == CoverageBlock::kFull) {
+                std::memset(mask + i, 255, kCoverageBlock);
+                continue;
+            }
+            for (int k = i; k < i + kCoverageBlock; ++k) unite(k);
         }
+        for (; i < count; ++i) unite(i);
         return;
     }
     for (int i = 0; i < count; ++i) {

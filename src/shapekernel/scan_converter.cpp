@@ -1,7 +1,9 @@
 // The scan converter's edge table, row walk and exact-area coverage: edges
 // are kept in 17.15 in per-row buckets, and every row adds the signed area
 // between each boundary piece and the row's bottom plus full-height runs
-// between paired crossings of the row's top line.
+// between paired crossings of the row's top line. Every term is added
+// doubled (areas count in 1/32768 of a pixel, coverage in 1/65536), which
+// gives the sums doubling them afterwards would, without a pass of its own.
 #include "shapekernel/scan_converter.h"
 
 #include <algorithm>
@@ -16,6 +18,8 @@ namespace {
 
 constexpr uint32_t kNoSegment = 0xFFFFFFFFu;
 constexpr int32_t kRowUnit = 0x8000; // one row or column in 17.15
+// Rows with at most this many crossings sort them by insertion.
+constexpr UInt32 kInsertionSorted = 16;
 
 // The array control words: proportional growth capped near 128 KB a step,
 // zero-filled, owned.
@@ -246,7 +250,7 @@ void CScanConverter::Touch(int from, int to) {
 
 void CScanConverter::AddCoverage(int column, int64_t value) {
     if (column < 0 || column >= fWidth) return;
-    fCoverage[UInt32(column)] += int(value);
+    fCoverage[UInt32(column)] += 2 * int(value);
     Touch(column, column + 1);
 }
 
@@ -279,14 +283,17 @@ void CScanConverter::AccountSpan(int32_t xs, int32_t ys, int32_t xe, int32_t ye,
         int64_t entry = keep(yb + int64_t(c - (cl + 1)) * s);
         if (seg.steepY) {
             for (; c < cEnd; ++c) {
-                coverage[c] += int(sign * (kRowUnit - entry - half));
+                coverage[c] += 2 * int(sign * (kRowUnit - entry - half));
                 entry = keep(entry + s);
             }
         } else {
-            int64_t running = kRowUnit - entry - half;
+            // Doubled, as every term is; the run stays within 32 bits as its
+            // single values do.
+            int32_t running = int32_t(2 * sign * (kRowUnit - entry - half));
+            const int32_t step = int32_t(2 * sign * s);
             for (; c < cEnd; ++c) {
-                coverage[c] += int(sign * running);
-                running -= s;
+                coverage[c] += running;
+                running -= step;
             }
         }
         Touch(std::max(cl + 1, 0), cEnd);
@@ -364,17 +371,17 @@ void CScanConverter::RenderInside(const _ssegment& a, const _ssegment& b) {
     int* coverage = fCoverage.GetData();
     if (pa == pb) {
         if (xa == xb) return;
-        coverage[pa] += Frac15(xb) - Frac15(xa);
+        coverage[pa] += 2 * (Frac15(xb) - Frac15(xa));
         Touch(pa, pa + 1);
         return;
     }
-    if (pa >= 0) coverage[pa] += kRowUnit - Frac15(xa);
+    if (pa >= 0) coverage[pa] += 2 * (kRowUnit - Frac15(xa));
     const int from = std::max(pa + 1, 0), to = std::min(pb, fWidth);
-    for (int c = from; c < to; ++c) coverage[c] += kRowUnit;
+    for (int c = from; c < to; ++c) coverage[c] += 2 * kRowUnit;
     // The column of the right crossing is touched only when the run reaches into it.
     int end = to;
     if (pb < fWidth && Frac15(xb) != 0) {
-        coverage[pb] += Frac15(xb);
+        coverage[pb] += 2 * Frac15(xb);
         end = pb + 1;
     }
     Touch(std::max(pa, 0), end);
@@ -386,7 +393,17 @@ void CScanConverter::FindSpans() {
     _ssegment* segs = fSegments.GetData();
     if (n == 2) {
         if (segs[crossings[1]].rowx < segs[crossings[0]].rowx) std::swap(crossings[0], crossings[1]);
-    } else if (n > 2) {
+    } else if (n <= kInsertionSorted) {
+        // A row's few crossings by insertion, in the order std::sort leaves
+        // so few (it sorts them so too), without its set-up.
+        for (UInt32 i = 1; i < n; ++i) {
+            const uint32_t moving = crossings[i];
+            const int32_t x = segs[moving].rowx;
+            UInt32 j = i;
+            for (; j > 0 && x < segs[crossings[j - 1]].rowx; --j) crossings[j] = crossings[j - 1];
+            crossings[j] = moving;
+        }
+    } else {
         std::sort(crossings, crossings + n,
                   [segs](uint32_t a, uint32_t b) { return segs[a].rowx < segs[b].rowx; });
     }
@@ -454,7 +471,7 @@ bool CScanConverter::GetScan(int16_t& x0, int16_t& x1, int*& coverage) {
     }
     if (fCurrentRow >= fEndRow) return false;
     int* cov = fCoverage.GetData();
-    for (int c = fDirtyStart; c < fDirtyEnd; ++c) cov[c] = 0;
+    if (fDirtyStart < fDirtyEnd) std::fill(cov + fDirtyStart, cov + fDirtyEnd, 0);
     fDirtyStart = fWidth;
     fDirtyEnd = 0;
     fCrossings.SetElemCount(0);
@@ -498,20 +515,24 @@ bool CScanConverter::GetScan(int16_t& x0, int16_t& x1, int*& coverage) {
     }
     if (fCrossings.GetElemCount() & 1) fCrossings.SetElemCount(fCrossings.GetElemCount() - 1);
     if (fActive != kNoSegment && fCrossings.GetElemCount() > 0) FindSpans();
+    // The edges that end here leave the list; the others step on to the
+    // top of the next row.
+    const auto step = [this](_ssegment& s) {
+        s.rowx = s.flatX ? XOnLine(s, int64_t(fCurrentRow + 1) << 15) : int32_t(int64_t(s.rowx) + s.dxdy);
+    };
     if (flagged) {
         uint32_t* link = &fActive;
         while (*link != kNoSegment) {
             _ssegment& s = segs[*link];
-            if (s.bottomRow <= fCurrentRow)
+            if (s.bottomRow <= fCurrentRow) {
                 *link = s.next;
-            else
+            } else {
+                step(s);
                 link = &s.next;
+            }
         }
-    }
-    for (int c = fDirtyStart; c < fDirtyEnd; ++c) cov[c] *= 2;
-    for (uint32_t k = fActive; k != kNoSegment; k = segs[k].next) {
-        _ssegment& s = segs[k];
-        s.rowx = s.flatX ? XOnLine(s, int64_t(fCurrentRow + 1) << 15) : int32_t(int64_t(s.rowx) + s.dxdy);
+    } else {
+        for (uint32_t k = fActive; k != kNoSegment; k = segs[k].next) step(segs[k]);
     }
     ++fCurrentRow;
     x0 = int16_t(fDirtyStart);

@@ -8,6 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/font/kvo_font.h"
 #include "resources/alerts.h"
 #include "shapekernel/float_render.h"
@@ -19,7 +23,6 @@
 
 namespace {
 
-constexpr int16_t kPointStep = 30;
 constexpr int kFailed = int(kGlyphOutlineFailed);
 
 // The build of one glyph: where its contours go and the contour under way.
@@ -27,9 +30,11 @@ struct GlyphOutline {
     std::vector<std::unique_ptr<DTShape>>* shapes = nullptr;
     size_t first_of_glyph = 0; // shapes already there when the build began
     std::unique_ptr<DTShape> contour;
+    // The points of the contour under way, grown here and handed to the
+    // contour at its close at their final size.
+    std::vector<TShapePoint>* building = nullptr;
     bool open = false;
     bool error = false;
-    int16_t capacity = 0;
     bool failed = false;
     TOutlinePoint last;
     DTAffine2D transform; // font point to placement space
@@ -64,10 +69,8 @@ void SetSegment(TShapePoint& r) {
 bool StartContour(GlyphOutline& g) {
     g.contour = std::make_unique<DTShape>();
     g.error = false;
-    g.contour->points = static_cast<TShapePoint*>(MallocWithRetry(size_t(kPointStep) * sizeof(TShapePoint)));
-    g.capacity = g.contour->points ? kPointStep : 0;
-    if (g.contour->points == nullptr) g.error = true;
-    return !g.error;
+    g.building->clear();
+    return true;
 }
 
 enum class Segment { kNone, kLine, kQuad, kCubic };
@@ -84,26 +87,18 @@ int AppendPoint(GlyphOutline& g, const TOutlinePoint& end, Segment kind, const T
     if (g.error) return kFailed;
     DTShape& s = *g.contour;
     s.flags |= DTShape::kOpen;
-    if (s.count == g.capacity) {
-        const int16_t grown = int16_t(g.capacity + kPointStep);
-        void* moved = std::realloc(s.points, size_t(grown) * sizeof(TShapePoint));
-        if (moved == nullptr && DSMFreeMemory()) moved = std::realloc(s.points, size_t(grown) * sizeof(TShapePoint));
-        if (moved == nullptr) {
-            std::free(s.points);
-            s.points = nullptr;
-            s.count = 0;
-            g.error = true;
-            return kFailed;
-        }
-        s.points = static_cast<TShapePoint*>(moved);
-        g.capacity = grown;
+    std::vector<TShapePoint>& points = *g.building;
+    // A contour holds at most the count's range.
+    if (points.size() >= size_t(INT16_MAX)) {
+        g.error = true;
+        return kFailed;
     }
     const Vector2D p = g.Map(end);
-    TShapePoint& added = s.points[s.count];
-    added = TShapePoint{};
+    points.emplace_back();
+    TShapePoint& added = points.back();
     added.anchor = added.c1 = added.c2 = p;
-    if (kind != Segment::kNone && s.count > 0) {
-        TShapePoint& prev = s.points[s.count - 1];
+    if (kind != Segment::kNone && points.size() > 1) {
+        TShapePoint& prev = points[points.size() - 2];
         SetSegment(prev);
         if (kind == Segment::kLine) {
             const Vector2D l = prev.anchor;
@@ -118,41 +113,36 @@ int AppendPoint(GlyphOutline& g, const TOutlinePoint& end, Segment kind, const T
             prev.c2 = g.Map(*c2);
         }
     }
-    ++s.count;
     return 0;
 }
 
 // Closes the contour: a straight edge back to the first point, or the last
-// point dropped when it repeats the first; then the array trimmed to count + 1
-// with the closing copy.
+// point dropped when it repeats the first; then the points handed to the
+// contour, count of them and the closing copy of the first after them.
 void CloseContour(GlyphOutline& g) {
     DTShape* s = g.contour.get();
-    if (s == nullptr || !s->IsOpen() || s->count == 0 || s->points == nullptr) return;
+    std::vector<TShapePoint>& points = *g.building;
+    if (s == nullptr || !s->IsOpen() || points.empty()) return;
     s->flags &= ~DTShape::kOpen;
-    TShapePoint& last = s->points[s->count - 1];
-    const TShapePoint& first = s->points[0];
-    if (last.anchor.x != first.anchor.x || last.anchor.y != first.anchor.y) {
+    TShapePoint& last = points.back();
+    const TShapePoint& first = points.front();
+    const bool returns = last.anchor.x == first.anchor.x && last.anchor.y == first.anchor.y;
+    if (!returns) {
         SetSegment(last);
         last.c1 = last.anchor;
         last.c2 = first.anchor;
-    } else {
-        --s->count;
     }
-    if (g.capacity != s->count + 1) {
-        const size_t bytes = (size_t(s->count) + 1) * sizeof(TShapePoint);
-        void* moved = std::realloc(s->points, bytes);
-        if (moved == nullptr && DSMFreeMemory()) moved = std::realloc(s->points, bytes);
-        if (moved == nullptr) {
-            std::free(s->points);
-            s->points = nullptr;
-            s->count = 0;
-            g.error = true;
-            return;
-        }
-        s->points = static_cast<TShapePoint*>(moved);
-        g.capacity = int16_t(s->count + 1);
+    const size_t count = returns ? points.size() - 1 : points.size();
+    auto* room = static_cast<TShapePoint*>(MallocWithRetry((count + 1) * sizeof(TShapePoint)));
+    if (room == nullptr) {
+        g.error = true;
+        return;
     }
-    s->points[s->count] = s->points[0];
+    std::memcpy(room, points.data(), count * sizeof(TShapePoint));
+    room[count] = points.front();
+    s->points = room;
+    s->count = int16_t(count);
+    points.clear();
 }
 
 // Whether p lies above, below or to the right of every point and control
@@ -256,9 +246,14 @@ int EndPath(void* data) {
 CCharacter::CCharacter(CObjectPlacement* placement_) : placement(placement_) {}
 
 bool CCharacter::GetCharacter(uint16_t code_, const DTAffine2D* t, CFont* font_) {
+    const bool into_none = shapes.empty();
+    asBuilt = false;
     TKvoFont* platform = font_ ? font_->PlatformFont() : nullptr;
     if (platform == nullptr || t == nullptr || platform->GetSize() == 0.0f) return false;
+    // One buffer for the contours under way, kept between glyphs.
+    thread_local std::vector<TShapePoint> building;
     GlyphOutline g;
+    g.building = &building;
     g.shapes = &shapes;
     g.first_of_glyph = shapes.size();
     g.transform = *t;
@@ -275,23 +270,58 @@ bool CCharacter::GetCharacter(uint16_t code_, const DTAffine2D* t, CFont* font_)
     metricOffset = CFixedVector2(int(std::trunc(l.a * m0)), int(std::trunc(l.b * m0)));
     advance = CFixedVector2(int(std::trunc(l.a * m1 + l.c * m2)), int(std::trunc(l.b * m1 + l.d * m2)));
     boundsValid = false;
+    // Nesting takes in earlier contours, so only a build into none is the glyph alone.
+    if (into_none) {
+        built = BuildKey{font_, s, code_, *t};
+        asBuilt = true;
+    }
     return true;
 }
 
-bool CCharacter::BuildGlyph() {
-    if (code == kCarriageReturn) return true;
+DTAffine2D CCharacter::LayoutTransform() const {
     DTAffine2D t;
     // The char point enters as 16.16.
     const float x = float(std::trunc(double(charPoint.x) * 65536.0 + 0.5) / 65536.0);
     const float y = float(std::trunc(double(charPoint.y) * 65536.0 + 0.5) / 65536.0);
     t.Init(36.0f, 0.0f, 0.0f, 36.0f, x, y);
+    return t;
+}
+
+bool CCharacter::BuildGlyph() {
+    if (code == kCarriageReturn) return true;
+    const DTAffine2D t = LayoutTransform();
     return GetCharacter(code, &t, font);
+}
+
+bool CCharacter::SameBuild(const DTAffine2D& t) const {
+    const TKvoFont* platform = font ? font->PlatformFont() : nullptr;
+    const DTAffine2D& b = built.transform;
+    // Bit for bit: a build through -0 or another NaN may differ.
+    const auto same = [](float u, float v) { return std::memcmp(&u, &v, sizeof u) == 0; };
+    return asBuilt && platform != nullptr && built.font == font && built.code == code &&
+           same(built.size, platform->GetSize()) && same(b.a, t.a) && same(b.b, t.b) && same(b.c, t.c) &&
+           same(b.d, t.d) && same(b.tx, t.tx) && same(b.ty, t.ty);
+}
+
+bool CCharacter::RebuildGlyph() {
+    if (code != kCarriageReturn) {
+        const DTAffine2D t = LayoutTransform();
+        if (SameBuild(t)) {
+            boundsValid = false;
+            return true;
+        }
+        Dispose();
+        return GetCharacter(code, &t, font);
+    }
+    Dispose();
+    return true;
 }
 
 bool CCharacter::Translate(const Vector2D& d) {
     charPoint.x += d.x;
     charPoint.y += d.y;
     boundsValid = false;
+    asBuilt = false;
     for (const auto& s : shapes)
         if (!s->Translate(d)) return false;
     return true;
@@ -309,8 +339,33 @@ void CCharacter::SetOpacity(float opacity) {
 namespace {
 
 // The bounds of every point and control point of the top-level shapes;
-// false when a coordinate is not finite.
+// false when a coordinate is not finite. The minima and maxima are taken in
+// registers, four coordinates at a time: in another order than one by one,
+// which changes nothing but the sign of a zero bound (and the caller maps no
+// zero through).
 bool RawPointBounds(const std::vector<std::unique_ptr<DTShape>>& shapes, DTBounds& out) {
+#if defined(__SSE2__)
+    __m128 low = _mm_set1_ps(HUGE_VALF), high = _mm_set1_ps(-HUGE_VALF);
+    const __m128i exponent = _mm_set1_epi32(0x7F800000);
+    __m128i unbounded = _mm_setzero_si128();
+    for (const auto& s : shapes)
+        for (int i = 0; i < s->count && s->points; ++i) {
+            const TShapePoint& r = s->points[i];
+            const __m128 ends = _mm_loadu_ps(&r.anchor.x); // anchor, c1
+            const __m128 half = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&r.c2)));
+            const __m128 c2 = _mm_movelh_ps(half, half);
+            for (const __m128 v : {ends, c2}) {
+                unbounded = _mm_or_si128(unbounded, _mm_cmpeq_epi32(_mm_and_si128(_mm_castps_si128(v), exponent), exponent));
+                low = _mm_min_ps(v, low), high = _mm_max_ps(v, high);
+            }
+        }
+    if (_mm_movemask_epi8(unbounded) != 0) return false;
+    float lo[4], hi[4];
+    _mm_storeu_ps(lo, low);
+    _mm_storeu_ps(hi, high);
+    out = DTBounds(std::min(lo[0], lo[2]), std::min(lo[1], lo[3]), std::max(hi[0], hi[2]), std::max(hi[1], hi[3]));
+    return true;
+#else
     float left = HUGE_VALF, top = HUGE_VALF, right = -HUGE_VALF, bottom = -HUGE_VALF;
     for (const auto& s : shapes)
         for (int i = 0; i < s->count && s->points; ++i)
@@ -321,6 +376,7 @@ bool RawPointBounds(const std::vector<std::unique_ptr<DTShape>>& shapes, DTBound
             }
     out = DTBounds(left, top, right, bottom);
     return true;
+#endif
 }
 
 // x' = k * x + (0 * y) + t + s, as the placement affine and the straight

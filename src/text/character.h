@@ -40,11 +40,16 @@ public:
     bool GetCharacter(uint16_t code_, const DTAffine2D* t, CFont* font_);
     // The same with the layout's transform: 36 units per em at the char point.
     bool BuildGlyph();
+    // The glyph as BuildGlyph builds it in place of the contours held: those
+    // held are kept when they are that very build (the same code, font, size
+    // and char point, and nothing changed them since), otherwise dropped and
+    // built again.
+    bool RebuildGlyph();
     bool Translate(const Vector2D& d);
 
     void SetCharPoint(const Vector2D& p) { charPoint = p, boundsValid = false; }
     const Vector2D& GetCharPoint() const { return charPoint; }
-    void SetFont(CFont* f) { font = f; }
+    void SetFont(CFont* f) { font = f, asBuilt = false; }
     CFont* GetFont() const { return font; }
     float GetWidth() const { return float(advance.x) / 65536.0f; }
     Vector2D GetMiddlePoint() const { return {charPoint.x + GetWidth() / 2.0f, charPoint.y}; }
@@ -74,7 +79,10 @@ public:
     // moved by the shadow offset in the given colour and opacity.
     void GenerateShapesBody(canvas* c, cruiser_group* group, int16_t method);
     void GenerateShapesShadow(canvas* c, cruiser_group* group, int16_t method, CPixel colour, float opacity);
-    void Dispose() { shapes.clear(); }
+    void Dispose() { shapes.clear(), asBuilt = false; }
+    // For anything that changes the contours in place: they are no longer
+    // what a build gives.
+    void ShapesChanged() { asBuilt = false; }
 
     uint16_t code = 0;
     std::vector<std::unique_ptr<DTShape>> shapes;
@@ -88,7 +96,19 @@ public:
     bool boundsValid = false;
 
 private:
+    // The transform BuildGlyph traces through.
+    DTAffine2D LayoutTransform() const;
     DTFullTransform Full(const Vector2D& offset) const;
+    // Whether shapes, metricOffset and advance are just what the last
+    // successful GetCharacter into no contours made, and what it was given.
+    bool asBuilt = false;
+    struct BuildKey {
+        CFont* font = nullptr;
+        float size = 0.0f;
+        uint16_t code = 0;
+        DTAffine2D transform;
+    } built;
+    bool SameBuild(const DTAffine2D& t) const;
     // BoundsAfterCurveTransform from the extreme points alone where that
     // gives the same bounds; false where every point must be mapped.
     bool StraightBounds(DTBounds& out) const;

@@ -52,6 +52,7 @@ void AddGlyphLayer(shape* made, cruiser_group* group, uint16_t code) {
 
 void CCharacter::GenerateShapesBody(canvas* c, cruiser_group* group, int16_t method) {
     const DTFullTransform t = Full({0.0f, 0.0f});
+    ShapesChanged(); // the method goes into the contours' flags
     for (const auto& s : shapes) {
         s->flags = WithShapeMethod(s->flags, method);
         shape* made = ConvertToShape(*s, c, t);
@@ -61,6 +62,7 @@ void CCharacter::GenerateShapesBody(canvas* c, cruiser_group* group, int16_t met
 
 void CCharacter::GenerateShapesShadow(canvas* c, cruiser_group* group, int16_t method, CPixel colour, float opacity) {
     const DTFullTransform t = Full(placement->shadowOffset);
+    ShapesChanged(); // the method goes into the contours' flags
     for (const auto& s : shapes) {
         const CPixel own_colour = s->fill_colour;
         const float own_opacity = s->fill_opacity;

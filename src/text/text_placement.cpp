@@ -92,16 +92,17 @@ bool CTextPlacement::UpdateProperties() {
     CCharacter* previous_character = nullptr;
     for (const auto& owned : characters) {
         CCharacter& c = *owned;
-        c.Dispose();
         if (previous != CCharacter::kCarriageReturn && previous_character && previous_character->GetFont()) {
             const int32_t kerning = previous_character->GetFont()->GetKerningOffset(previous, c.code);
             caretPoint.x += float(int(double(kerning) * 36.0)) / 65536.0f;
         }
         c.SetCharPoint(caretPoint);
+        // A glyph traced at this very char point before is kept as it is.
+        const bool built = c.RebuildGlyph();
         if (c.code == CCharacter::kCarriageReturn) {
             lineStart.y = float(double(lineStart.y) + double(leading) * 36.0);
             caretPoint = lineStart;
-        } else if (c.BuildGlyph()) {
+        } else if (built) {
             caretPoint.x = float(double(caretPoint.x) + double(c.advance.x) / 65536.0 + double(tracking_advance));
         } else if (displayMessage) {
             stop_alert(164);

@@ -24,6 +24,10 @@
 #include "transform/transform_handles.h"
 #include "transform/transform_preview.h"
 #include "utility/memory_blocks.h"
+#include "utility/simd_forms.h"
+#if ORVELLA_HAVE_AVX2_FORM
+#include <immintrin.h>
+#endif
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -444,6 +448,39 @@ bool wholePixelTurn(const CDistortSettings& s, const Rect& r, PixelTurn& turn) {
     return true;
 }
 
+// The `count` words from `src` to `dst`, in reverse order when `reversed`
+// (dst[i] = src[count - 1 - i]); true when every one of them is opaque, so
+// that laying them over anything leaves them as they are.
+bool CopyWordsOpaque(const uint32_t* src, int count, uint32_t* dst, bool reversed) {
+    int i = 0;
+    uint32_t seen = 0;
+#if defined(__SSE2__)
+    __m128i any = _mm_setzero_si128();
+    if (reversed) {
+        for (; i + 4 <= count; i += 4) {
+            const __m128i w = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + count - 4 - i)),
+                                                _MM_SHUFFLE(0, 1, 2, 3));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), w);
+            any = _mm_or_si128(any, w);
+        }
+    } else {
+        for (; i + 4 <= count; i += 4) {
+            const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), w);
+            any = _mm_or_si128(any, w);
+        }
+    }
+    any = _mm_or_si128(any, _mm_shuffle_epi32(any, _MM_SHUFFLE(1, 0, 3, 2)));
+    any = _mm_or_si128(any, _mm_shuffle_epi32(any, _MM_SHUFFLE(2, 3, 0, 1)));
+    seen = uint32_t(_mm_cvtsi128_si32(any));
+#endif
+    for (; i < count; ++i) {
+        dst[i] = reversed ? src[count - 1 - i] : src[i];
+        seen |= dst[i];
+    }
+    return (seen >> 24) == 0;
+}
+
 // The copy of a moved, flipped or turned rectangle: every word of the
 // preview's stores to the destination pixel it covers, and the selection's
 // top bytes into the canvas, in strips of source rows whose writes are
@@ -470,48 +507,54 @@ void copyTurnedPixels(const CPreview& pv, const DistortTarget& t, bool selection
             count = std::min(width, limit - (left + shift)) - from;
             return count > 0;
         };
-        // The target rows of one tile row gathered into a block, written at
-        // once: the tiles it covers whole are not filled with clear first.
-        std::vector<uint32_t> block;
-        int blockTile = -1, blockFirst = 0, blockLast = -1, blockColumn = 0, blockCount = 0;
-        const auto writeBlock = [&] {
-            if (blockLast >= blockFirst)
-                (void)tile_store::put_rows(t.pixels, blockFirst, blockColumn, blockLast - blockFirst + 1, blockCount,
-                                           block.data() + size_t(blockFirst - blockTile * kTileSize) * size_t(blockCount));
-            blockTile = -1;
-            blockLast = blockFirst - 1;
-        };
-        for (int v = 0; v < pv.height; ++v) {
+        // The pixels go target tile by target tile: the source block that
+        // lands in it read at once, then each of its rows copied into the
+        // tile (in reverse when mirrored) and laid over clear where it goes
+        // over clear words. The tiles covered whole are not filled first.
+        int from = 0, count = 0;
+        if (clip(t.dx, t.limitX, from, count)) {
+            const int column = left + t.dx + from;
+            const int rowA = turn.Y(0, 0) + t.dy, rowB = turn.Y(0, pv.height - 1) + t.dy;
+            const int top = std::max(0, std::min(rowA, rowB)), bottom = std::min(t.limitY, std::max(rowA, rowB) + 1);
+            std::vector<uint32_t> block(size_t(kTileSize) * size_t(kTileSize));
+            const auto sourceRow = [&](int row) { return (row - t.dy - turn.y0) * turn.vy; };
+            for (int band = top; band < bottom;) {
+                const int next = std::min(bottom, (band / kTileSize + 1) * kTileSize), rows = next - band;
+                const int vTop = std::min(sourceRow(band), sourceRow(next - 1));
+                for (int x = column; x < column + count;) {
+                    const int end = std::min(column + count, (x / kTileSize + 1) * kTileSize), len = end - x;
+                    // Line position i shows source column i, or width - 1 - i
+                    // when mirrored.
+                    const int at = from + (x - column), u = turn.ux > 0 ? at : width - at - len;
+                    // A block that cannot be read whole is read row by row,
+                    // a row that cannot be read left clear.
+                    std::vector<bool> unread;
+                    if (!tile_store::get_rows(pv.sourcePixels, vTop, u, rows, len, block.data())) {
+                        unread.assign(size_t(rows), false);
+                        for (int r = 0; r < rows; ++r)
+                            unread[size_t(r)] =
+                                !tile_store::get_row(pv.sourcePixels, vTop + r, u, len, block.data() + size_t(r) * size_t(len));
+                    }
+                    (void)tile_store::produce_rows(t.pixels, band, x, rows, len, [&](uint32_t* words, int r, int pos, int n) {
+                        const int blockRow = turn.vy > 0 ? r : rows - 1 - r;
+                        const uint32_t* line = block.data() + size_t(blockRow) * size_t(len);
+                        if (!unread.empty() && unread[size_t(blockRow)])
+                            std::fill(words, words + n, 0xFF000000u);
+                        else if (!CopyWordsOpaque(turn.ux > 0 ? line + pos : line + (len - pos - n), n, words,
+                                                  turn.ux < 0))
+                            t.OverClear(band + r, x + pos, words, n);
+                    });
+                    x = end;
+                }
+                band = next;
+            }
+        }
+        for (int v = 0; (withDepth || withSelection) && v < pv.height; ++v) {
             const int Y = turn.Y(0, v);
-            int from = 0, count = 0;
-            if (Y + t.dy >= 0 && Y + t.dy < t.limitY && clip(t.dx, t.limitX, from, count)) {
-                const int row = Y + t.dy, column = left + t.dx + from;
-                if (row / kTileSize != blockTile || column != blockColumn || count != blockCount) {
-                    writeBlock();
-                    blockTile = row / kTileSize;
-                    blockColumn = column;
-                    blockCount = count;
-                    blockFirst = blockLast = row;
-                    block.resize(size_t(kTileSize) * size_t(count));
-                }
-                blockFirst = std::min(blockFirst, row);
-                blockLast = std::max(blockLast, row);
-                uint32_t* const into = block.data() + size_t(row - blockTile * kTileSize) * size_t(count);
-                // A moved row's part is read straight into the block; a
-                // mirrored one is read whole and copied in reversed.
-                if (turn.ux > 0) {
-                    if (!tile_store::get_row(pv.sourcePixels, v, from, count, into))
-                        std::fill(into, into + count, 0xFF000000u);
-                } else {
-                    readBandRow(pv.sourcePixels, v, width, pixels.data());
-                    std::reverse_copy(pixels.begin() + (width - from - count), pixels.begin() + (width - from), into);
-                }
-                t.OverClear(row, column, into, count);
-                if (withDepth) {
-                    readBandRow(pv.sourceDepth, v, width, depth.data());
-                    lineOf(depth);
-                    (void)tile_store::put_row(t.depth, Y + t.dy, left + t.dx + from, count, line.data() + from);
-                }
+            if (withDepth && Y + t.dy >= 0 && Y + t.dy < t.limitY && clip(t.dx, t.limitX, from, count)) {
+                readBandRow(pv.sourceDepth, v, width, depth.data());
+                lineOf(depth);
+                (void)tile_store::put_row(t.depth, Y + t.dy, left + t.dx + from, count, line.data() + from);
             }
             const int cy = Y - t.canvasV;
             if (withSelection && cy >= 0 && cy < t.canvasHeight && clip(-t.canvasH, t.canvasWidth, from, count)) {
@@ -525,7 +568,6 @@ void copyTurnedPixels(const CPreview& pv, const DistortTarget& t, bool selection
                 }
             }
         }
-        writeBlock();
         return;
     }
     BandWriter out;
@@ -822,11 +864,101 @@ bool axisAligned(const CDistortSettings& s) {
 }
 
 #if defined(__SSE2__)
+// The rows of a source store read where they lie, in its tiles, as
+// readBandRow would read them: a row is one piece a tile column, each a
+// tile's row or a constant cell's words, and a row that cannot be read is
+// clear. The tiles of the last few tile rows used stay pinned, and rows
+// asked for ahead are brought into the cache while others are weighted: a
+// row across the tiles is many short runs far apart, too short for the
+// processor to fetch ahead by itself.
+class TiledRows {
+public:
+    TiledRows(IPictureDatabase* db, int width)
+        : mDb(db), mWidth(width), mAcross((width + kTileSize - 1) / kTileSize), mClear(size_t(kTileSize), 0xFF000000u) {}
+    int Pieces() const { return mAcross; }
+    // The words of piece k: columns [k * kTileSize, k * kTileSize + Count(k)).
+    int Count(int k) const { return std::min(kTileSize, mWidth - k * kTileSize); }
+    // Source row r, a pointer a piece into `pieces`.
+    void Row(int r, const uint32_t** pieces) {
+        const Band& band = Pinned(r / kTileSize);
+        const size_t offset = size_t(r % kTileSize) * kTileSize;
+        for (int k = 0; k < mAcross; ++k)
+            pieces[k] = band.failed ? mClear.data()
+                        : band.words[size_t(k)] ? band.words[size_t(k)] + offset
+                                                : band.constants.data() + size_t(k) * kTileSize;
+    }
+    // Row r whole into `out`, with the word past its end repeating its last.
+    void Copy(int r, uint32_t* out) {
+        const uint32_t* pieces[kMaxPieces];
+        Row(r, pieces);
+        for (int k = 0; k < mAcross; ++k) std::memcpy(out + k * kTileSize, pieces[k], size_t(Count(k)) * 4);
+        out[mWidth] = out[mWidth - 1];
+    }
+    static constexpr int kMaxPieces = (1 << 15) / kTileSize + 1;
+
+private:
+    // One tile row's pinned tiles (null words for a constant cell, whose
+    // words are in `constants`); failed when a tile could not be had.
+    struct Band {
+        int index = -1;
+        unsigned used = 0;
+        bool failed = false;
+        std::vector<TilePin> pins;
+        std::vector<const uint32_t*> words;
+        std::vector<uint32_t> constants;
+    };
+    const Band& Pinned(int index) {
+        ++mClock;
+        Band* oldest = &mBands[0];
+        for (Band& b : mBands) {
+            if (b.index == index) {
+                b.used = mClock;
+                return b;
+            }
+            if (b.used < oldest->used) oldest = &b;
+        }
+        Band& b = *oldest;
+        b.index = index;
+        b.used = mClock;
+        b.failed = false;
+        b.pins.clear();
+        b.pins.resize(size_t(mAcross));
+        b.words.assign(size_t(mAcross), nullptr);
+        b.constants.resize(size_t(mAcross) * kTileSize);
+        if (!tile_store::live(mDb) || index >= mDb->TilesDown()) {
+            b.failed = true;
+            return b;
+        }
+        mDb->ReserveForRead(index, 0, mAcross - 1);
+        for (int k = 0; k < mAcross && !b.failed; ++k) {
+            ITileControl* control = mDb->control_at(k, index);
+            if (control == nullptr) b.failed = true;
+            else if (control->Flags() & CTL_CONST)
+                std::fill_n(b.constants.begin() + k * kTileSize, kTileSize, control->ConstValue());
+            else if ((b.pins[size_t(k)] = mDb->RunTile(k, index, false)))
+                b.words[size_t(k)] = b.pins[size_t(k)]->Data();
+            else
+                b.failed = true;
+        }
+        if (b.failed) b.pins.clear();
+        return b;
+    }
+
+    IPictureDatabase* mDb;
+    int mWidth, mAcross;
+    std::vector<uint32_t> mClear;
+    Band mBands[3];
+    unsigned mClock = 0;
+};
+
 // Each source column of two rows weighted down a cell at sub-row j: (31 - 2j)
 // times the upper word's channels plus (2j + 1) times the lower's, four 16-bit
 // lanes a column, for columns [0, count); `clear` tells the columns where
 // either word is clear. True when any column has a clear word.
-bool weightDownCells(const uint32_t* above, const uint32_t* below, int count, int j, uint16_t* out, uint8_t* clear) {
+// With `aheadRows` rows `ahead` (the same columns of rows to come), each of
+// their cache lines is asked for as the same line of these rows is weighted.
+bool weightDownCells(const uint32_t* above, const uint32_t* below, int count, int j, uint16_t* out, uint8_t* clear,
+                     const uint32_t* const* ahead = nullptr, int aheadRows = 0) {
     const __m128i wa = _mm_set1_epi16(short(31 - 2 * j)), wb = _mm_set1_epi16(short(2 * j + 1));
     const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi32(255), one = _mm_set1_epi8(1);
     __m128i anyClear = zero;
@@ -834,6 +966,8 @@ bool weightDownCells(const uint32_t* above, const uint32_t* below, int count, in
     // Four columns at a time: their weighted channels, and a byte of 1 for
     // each whose upper or lower word is clear.
     for (; k + 4 <= count; k += 4) {
+        if ((k & 15) == 0)
+            for (int n = 0; n < aheadRows; ++n) _mm_prefetch(reinterpret_cast<const char*>(ahead[n] + k), _MM_HINT_T0);
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + k));
         const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(below + k));
         const __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(x, zero), wa),
@@ -880,6 +1014,98 @@ inline __m128i sumsAcrossCells(const uint16_t* v, __m128i w) {
 }
 #endif
 
+#if defined(__SSE2__) && ORVELLA_HAVE_AVX2_FORM
+// weightDownCells eight columns at a time with AVX2, the same words (and the
+// same lines of the rows ahead asked for): each byte of the upper row beside
+// the lower's, the pairs multiplied by their weights and added in one step.
+// Columns with a clear word are rare: a stretch that has one is weighted
+// again by weightDownCells, which marks them.
+ORVELLA_TARGET_AVX2 bool weightDownCellsWide(const uint32_t* above, const uint32_t* below, int count, int j,
+                                             uint16_t* out, uint8_t* clear, const uint32_t* const* ahead,
+                                             int aheadRows) {
+    const __m256i w = _mm256_set1_epi16(short(uint16_t((2 * j + 1) << 8 | (31 - 2 * j))));
+    const __m256i ones = _mm256_set1_epi8(-1);
+    __m256i anyClear = _mm256_setzero_si256();
+    int k = 0;
+    for (; k + 8 <= count; k += 8) {
+        if ((k & 15) == 0)
+            for (int n = 0; n < aheadRows; ++n) _mm_prefetch(reinterpret_cast<const char*>(ahead[n] + k), _MM_HINT_T0);
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(above + k));
+        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(below + k));
+        // Columns 0, 1 | 4, 5 and 2, 3 | 6, 7.
+        const __m256i lo = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(x, y), w);
+        const __m256i hi = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(x, y), w);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * k), _mm256_permute2x128_si256(lo, hi, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * k + 16), _mm256_permute2x128_si256(lo, hi, 0x31));
+        anyClear = _mm256_or_si256(anyClear, _mm256_cmpeq_epi8(_mm256_max_epu8(x, y), ones));
+    }
+    if (uint32_t(_mm256_movemask_epi8(anyClear)) & 0x88888888u) return weightDownCells(above, below, count, j, out, clear);
+    std::memset(clear, 0, size_t(k));
+    return k < count && weightDownCells(above + k, below + k, count - k, j, out + 4 * k, clear + k);
+}
+
+// sumsAcrossCells of the pixels of plans p and q, side by side.
+ORVELLA_TARGET_AVX2 ORVELLA_INLINE __m256i sumsAcrossCellsWide(const uint16_t* weighted, const __m128i* across, int32_t p,
+                                                               int32_t q) {
+    const __m256i x = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(weighted + 4 * (p >> 5)))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(weighted + 4 * (q >> 5))), 1);
+    const __m256i w = _mm256_inserti128_si256(_mm256_castsi128_si256(across[p & 15]), across[q & 15], 1);
+    return _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(x, _mm256_srli_si256(x, 8)), w), 10);
+}
+
+// sumsAcrossCells of two pixels whose weighted columns lie side by side at
+// `v`, with the same sub-column weights `w`.
+ORVELLA_TARGET_AVX2 ORVELLA_INLINE __m256i sumsOfPairWide(const uint16_t* v, __m256i w) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v));
+    return _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(x, _mm256_srli_si256(x, 8)), w), 10);
+}
+
+// Eight pixels at a time with AVX2 of a run that draws every pixel from the
+// weighted columns, the words of sumsAcrossCells packed: pixels q and q + 4
+// share a register. The pixels done, a multiple of eight; `tops` gathers the
+// bits of the words made.
+ORVELLA_TARGET_AVX2 int acrossCellsWide(const uint16_t* weighted, const int32_t* plan, int count,
+                                        const __m128i* across, uint32_t* out, uint32_t& tops) {
+    __m256i made = _mm256_setzero_si256();
+    // Where the eight pixels come from every second column with one
+    // sub-column (a halving), two pixels' weighted columns lie side by side.
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const int32_t* p = plan + i;
+        if (p[7] - p[0] == 7 * 64 && p[1] - p[0] == 64 && p[2] - p[1] == 64 && p[3] - p[2] == 64 && p[4] - p[3] == 64 &&
+            p[5] - p[4] == 64 && p[6] - p[5] == 64) {
+            const uint16_t* const v = weighted + 4 * (p[0] >> 5);
+            const __m256i w = _mm256_broadcastsi128_si256(across[p[0] & 15]);
+            const __m256i words = _mm256_permutevar8x32_epi32(
+                _mm256_packus_epi16(_mm256_packs_epi32(sumsOfPairWide(v, w), sumsOfPairWide(v + 16, w)),
+                                    _mm256_packs_epi32(sumsOfPairWide(v + 32, w), sumsOfPairWide(v + 48, w))),
+                order);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), words);
+            made = _mm256_or_si256(made, words);
+            continue;
+        }
+        const __m256i s0 = sumsAcrossCellsWide(weighted, across, p[0], p[4]);
+        const __m256i s1 = sumsAcrossCellsWide(weighted, across, p[1], p[5]);
+        const __m256i s2 = sumsAcrossCellsWide(weighted, across, p[2], p[6]);
+        const __m256i s3 = sumsAcrossCellsWide(weighted, across, p[3], p[7]);
+        const __m256i words = _mm256_packus_epi16(_mm256_packs_epi32(s0, s1), _mm256_packs_epi32(s2, s3));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), words);
+        made = _mm256_or_si256(made, words);
+    }
+    const __m128i half = _mm_or_si128(_mm256_castsi256_si128(made), _mm256_extracti128_si256(made, 1));
+    const __m128i quarter = _mm_or_si128(half, _mm_srli_si128(half, 8));
+    tops |= uint32_t(_mm_cvtsi128_si32(_mm_or_si128(quarter, _mm_srli_si128(quarter, 4))));
+    return i;
+}
+#endif
+
+#if defined(__SSE2__)
+// How many target rows ahead an axis-aligned commit asks for its source rows.
+constexpr int kRowsAhead = 2;
+#endif
+
 // One target column of an axis-aligned commit for the rows of one kind (with
 // an inside sub-row, a near one, or both): the cell column, the sub-column
 // and whether the inside sub-cells draw it, packed as cell << 5 | inside << 4
@@ -888,6 +1114,42 @@ int32_t axisColumnPlan(const AxisCell& c, bool rowInside, bool rowNear) {
     if (rowInside && c.insideSub >= 0) return c.cell << 5 | 16 | c.insideSub;
     if (rowNear && c.nearSub >= 0) return c.cell << 5 | c.nearSub;
     return -1;
+}
+
+// Which tiles of a target grid (tilesAcross by tilesDown) an axis-aligned
+// commit sets every word of: every row of the tile is drawn, and every drawn
+// row's kind draws every column of it. `rows` and `plans` are the commit's,
+// target row Y0 and column X0 at store position (X0 + dx, Y0 + dy).
+std::vector<uint8_t> wholeTargetTiles(const std::vector<AxisCell>& rows, const std::vector<int32_t> (&plans)[4], int Y0,
+                                      int X0, int dx, int dy, int tilesAcross, int tilesDown) {
+    std::vector<uint8_t> whole(size_t(tilesAcross) * size_t(tilesDown));
+    // The drawn columns of each kind of row before each column.
+    std::vector<int> drawnBefore[4];
+    for (int kind = 1; kind < 4; ++kind) {
+        drawnBefore[kind].assign(plans[kind].size() + 1, 0);
+        for (size_t i = 0; i < plans[kind].size(); ++i) drawnBefore[kind][i + 1] = drawnBefore[kind][i] + (plans[kind][i] >= 0);
+    }
+    const int N = int(plans[1].size());
+    for (int band = 0; band < tilesDown; ++band) {
+        unsigned kinds = 0;
+        bool drawn = true;
+        for (int y = band * kTileSize; y < (band + 1) * kTileSize && drawn; ++y) {
+            const int at = y - dy - Y0;
+            drawn = at >= 0 && at < int(rows.size()) && rows[size_t(at)].cell >= 0 &&
+                    (rows[size_t(at)].insideSub >= 0 || rows[size_t(at)].nearSub >= 0);
+            if (drawn) kinds |= 1u << ((rows[size_t(at)].insideSub >= 0 ? 1 : 0) | (rows[size_t(at)].nearSub >= 0 ? 2 : 0));
+        }
+        if (!drawn) continue;
+        for (int c = 0; c < tilesAcross; ++c) {
+            const int i0 = c * kTileSize - dx - X0, i1 = i0 + kTileSize;
+            if (i0 < 0 || i1 > N) continue;
+            bool covered = true;
+            for (int kind = 1; kind < 4; ++kind)
+                if (kinds & (1u << kind)) covered = covered && drawnBefore[kind][size_t(i1)] - drawnBefore[kind][size_t(i0)] == kTileSize;
+            whole[size_t(band) * size_t(tilesAcross) + size_t(c)] = covered;
+        }
+    }
+    return whole;
 }
 
 // The antialiased commit of an axis-aligned frame with neither depth nor a
@@ -963,11 +1225,22 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
         allInside[kind] = std::all_of(plan.begin(), plan.end(), [](int32_t p) { return p < 0 || (p & 16); });
     }
 
+    // The target's tiles whose every word the drawn rows set: those are
+    // written where they lie, without being filled first.
+    IPictureDatabase* const into = t.pixels;
+    const int tilesAcross = tile_store::live(into) ? into->TilesAcross() : 0;
+    const int tilesDown = tilesAcross > 0 ? into->TilesDown() : 0;
+    const std::vector<uint8_t> whole = wholeTargetTiles(rows, plans, Y0, X0, t.dx, t.dy, tilesAcross, tilesDown);
+
 #pragma omp parallel num_threads(int(threads))
     {
         std::vector<uint32_t> above(size_t(W) + 1), below(size_t(W) + 1), out(size_t(N) + 4);
         int cachedRow = -1;
         const int32_t(*const table)[4] = s.aaTable;
+        // The whole tiles of the target's tile row being drawn, held while
+        // its rows go into them.
+        std::vector<TilePin> writing(static_cast<size_t>(tilesAcross));
+        int writingBand = -1;
 #if defined(__SSE2__)
         // The source columns weighted down the cell at the row's sub-row,
         // shared by every pixel of the row that has it and no clear word.
@@ -978,12 +1251,85 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
         // The sub-column weights of wordAcrossCells, one vector a sub-column.
         __m128i across[16];
         for (int i = 0; i < 16; ++i) across[i] = _mm_set1_epi32(int(uint32_t(2 * i + 1) << 16 | uint32_t(31 - 2 * i)));
+        // The source rows are weighted where they lie in the tiles; whole
+        // rows are put together only for a row with pixels of its own.
+        TiledRows source(job.preview.sourcePixels, W);
+        const uint32_t* upper[TiledRows::kMaxPieces];
+        const uint32_t* lower[TiledRows::kMaxPieces];
+        const uint32_t* ahead[2][TiledRows::kMaxPieces] = {};
+        int prefetched = -1;
+        // The AVX2 forms where the processor has them.
+        const bool wide = ORVELLA_HAVE_AVX2_FORM && Utility::simd::active_level() == Utility::simd::Level::avx2;
+        (void)wide;
 #endif
 #pragma omp for schedule(dynamic, 16)
         for (int Y = Y0; Y <= Y1; ++Y) {
             const AxisCell row = rows[size_t(Y - Y0)];
             if (row.cell < 0 || (row.insideSub < 0 && row.nearSub < 0)) continue;
             const int kind = (row.insideSub >= 0 ? 1 : 0) | (row.nearSub >= 0 ? 2 : 0);
+            const int32_t* const plan = plans[kind].data();
+            uint32_t* const o = out.data();
+            // Whether every word drawn is known to be opaque, which laying
+            // over clear words leaves as it is.
+            bool opaque = false;
+            // A pixel from its four source words through the table.
+            const auto onePixel = [&](int i, int32_t p) {
+                const uint32_t* const a = above.data();
+                const uint32_t* const b = below.data();
+                const size_t k = size_t(p >> 5);
+                const int si = p & 15, sj = (p & 16) ? row.insideSub : row.nearSub;
+                const uint32_t nb[4] = {a[k], a[k + 1], b[k], b[k + 1]};
+                const int32_t* w = table[16 * si + sj];
+                o[i] = std::max({nb[0], nb[1], nb[2], nb[3]}) < 0xFF000000u ? weightedWord(w, nb) : antialiasColour(w, nb);
+            };
+#if defined(__SSE2__)
+            const int rowBelow = std::min(row.cell + 1, H - 1);
+            const int rowSub = row.insideSub >= 0 ? row.insideSub : row.nearSub;
+            // The rows a few target rows on are asked for line by line as the
+            // same lines of this row are weighted, so that they are on their
+            // way while the processor works: a row across the tiles is many
+            // short runs far apart, too short for the processor to fetch
+            // ahead by itself.
+            int aheadRows = 0;
+            if (Y + kRowsAhead <= Y1) {
+                const AxisCell next = rows[size_t(Y + kRowsAhead - Y0)];
+                for (int r = next.cell; next.cell >= 0 && r <= std::min(next.cell + 1, H - 1); ++r)
+                    if (r > prefetched) {
+                        source.Row(r, ahead[aheadRows++]);
+                        prefetched = r;
+                    }
+            }
+            const int last = source.Pieces() - 1;
+            if (downRow != row.cell || downSub != rowSub) {
+                source.Row(row.cell, upper);
+                source.Row(rowBelow, lower);
+                downClear = false;
+                for (int k = 0; k <= last; ++k) {
+                    const uint32_t* const rowsAhead[2] = {ahead[0][k], ahead[1][k]};
+#if ORVELLA_HAVE_AVX2_FORM
+                    const auto weigh = wide ? weightDownCellsWide : weightDownCells;
+#else
+                    const auto weigh = weightDownCells;
+#endif
+                    downClear = weigh(upper[k], lower[k], source.Count(k), rowSub, down.data() + 4 * k * kTileSize,
+                                      clear.data() + k * kTileSize, rowsAhead, aheadRows) ||
+                                downClear;
+                }
+                // The column past the last repeats it.
+                const uint32_t pastUpper = upper[last][source.Count(last) - 1];
+                const uint32_t pastLower = lower[last][source.Count(last) - 1];
+                downClear = weightDownCells(&pastUpper, &pastLower, 1, rowSub, down.data() + 4 * size_t(W), clear.data() + W) ||
+                            downClear;
+                downRow = row.cell;
+                downSub = rowSub;
+            } else {
+                // Nothing to weight: the rows ahead are asked for at once.
+                for (int n = 0; n < aheadRows; ++n)
+                    for (int k = 0; k <= last; ++k)
+                        for (int i = 0; i < source.Count(k); i += 16)
+                            _mm_prefetch(reinterpret_cast<const char*>(ahead[n][k] + i), _MM_HINT_T0);
+            }
+#else
             if (row.cell != cachedRow) {
                 // Rows come in order on each thread: the row below often is
                 // the next row's row above.
@@ -996,25 +1342,8 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
                 }
                 cachedRow = row.cell;
             }
-            const uint32_t* const a = above.data();
-            const uint32_t* const b = below.data();
-            const int32_t* const plan = plans[kind].data();
-            uint32_t* const o = out.data();
-            // A pixel from its four source words through the table.
-            const auto onePixel = [&](int i, int32_t p) {
-                const size_t k = size_t(p >> 5);
-                const int si = p & 15, sj = (p & 16) ? row.insideSub : row.nearSub;
-                const uint32_t nb[4] = {a[k], a[k + 1], b[k], b[k + 1]};
-                const int32_t* w = table[16 * si + sj];
-                o[i] = std::max({nb[0], nb[1], nb[2], nb[3]}) < 0xFF000000u ? weightedWord(w, nb) : antialiasColour(w, nb);
-            };
+#endif
 #if defined(__SSE2__)
-            const int rowSub = row.insideSub >= 0 ? row.insideSub : row.nearSub;
-            if (downRow != row.cell || downSub != rowSub) {
-                downClear = weightDownCells(a, b, W + 1, rowSub, down.data(), clear.data());
-                downRow = row.cell;
-                downSub = rowSub;
-            }
             const uint16_t* const weighted = down.data();
             const uint8_t* const clearAt = clear.data();
             // The near sub-cells share the weighted columns when their sub-row
@@ -1027,8 +1356,19 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
             };
             // Whether every pixel of the row does, with no test of its own.
             const bool allShared = !downClear && (nearShared || allInside[kind]);
+            if (!allShared && cachedRow != row.cell) {
+                source.Copy(row.cell, above.data());
+                source.Copy(rowBelow, below.data());
+                cachedRow = row.cell;
+            }
+#if ORVELLA_HAVE_AVX2_FORM
+            uint32_t tops = 0;
+#endif
             for (const auto& [first, end] : runs[kind]) {
                 int i = first;
+#if ORVELLA_HAVE_AVX2_FORM
+                if (wide && allShared) i += acrossCellsWide(weighted, plan + i, end - i, across, o + i, tops);
+#endif
                 // Four pixels at once where all four share the weighted columns.
                 for (; i + 4 <= end; i += 4) {
                     const int32_t p0 = plan[i], p1 = plan[i + 1], p2 = plan[i + 2], p3 = plan[i + 3];
@@ -1050,17 +1390,45 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
                     if (shared(plan[i])) o[i] = wordAcrossCells(weighted + 4 * (plan[i] >> 5), plan[i] & 15);
                     else onePixel(i, plan[i]);
                 }
+#if ORVELLA_HAVE_AVX2_FORM
+                for (int q = std::max(first, end - 7); q < end; ++q) tops |= o[q];
+#endif
             }
+#if ORVELLA_HAVE_AVX2_FORM
+            opaque = wide && allShared && (tops >> 24) == 0;
+#endif
 #else
             for (const auto& [first, end] : runs[kind])
                 for (int i = first; i < end; ++i) onePixel(i, plan[i]);
 #endif
-            // The drawn pixels go into the store run by run.
-            const int ty = Y + t.dy;
+            // The drawn pixels go into the store run by run: straight into the
+            // tiles they cover whole, the rest as a row put.
+            const int ty = Y + t.dy, band = ty / kTileSize;
+            if (band != writingBand) {
+                for (TilePin& pin : writing) pin.reset();
+                writingBand = band;
+            }
             for (const auto& [first, end] : runs[kind]) {
                 uint32_t* const run = o + first;
-                t.OverClear(ty, X0 + first + t.dx, run, end - first);
-                (void)tile_store::put_row(t.pixels, ty, X0 + first + t.dx, end - first, run);
+                const int column = X0 + first + t.dx, stop = column + (end - first);
+                if (!opaque) t.OverClear(ty, column, run, end - first);
+                int pending = column;
+                for (int from = column; from < stop;) {
+                    const int c = from / kTileSize, next = std::min(stop, (c + 1) * kTileSize);
+                    if (band < tilesDown && c < tilesAcross && whole[size_t(band) * size_t(tilesAcross) + size_t(c)]) {
+                        TilePin& pin = writing[size_t(c)];
+                        if (!pin) pin = into->RunTile(c, band, true, true);
+                        if (pin) {
+                            if (pending < from)
+                                (void)tile_store::put_row(into, ty, pending, from - pending, run + (pending - column));
+                            std::memcpy(pin->Data() + size_t(ty - band * kTileSize) * kTileSize + (from - c * kTileSize),
+                                        run + (from - column), size_t(next - from) * 4);
+                            pending = next;
+                        }
+                    }
+                    from = next;
+                }
+                if (pending < stop) (void)tile_store::put_row(into, ty, pending, stop - pending, run + (pending - column));
             }
         }
     }

@@ -2,6 +2,8 @@
 // 8-bit or inverted 8-bit coverage row, the opacity alone, or a pattern-gated mask row.
 #include "utility/composite_methods.h"
 
+#include "utility/coverage_blocks.h"
+
 using namespace Zantiq::Orvella::Utility::composite_detail;
 
 namespace {
@@ -91,6 +93,31 @@ inline void general_path_pixel(CPixel& d, CPixel k, int m) {
     d = out;
 }
 
+// Full-opacity normal method through a 32-bit mask in blocks of eight: a block wholly
+// covered takes the word full coverage gives (`full`), a block wholly uncovered is left
+// alone, and any other goes pixel by pixel through `pixel` -- the same pixels the
+// pixel-by-pixel loop gives, without reading or writing the covered and the empty runs
+// of a large glyph's rows.
+template <class Pixel>
+void flat_normal32_run(CPixel* dst, const int* mask, int from, int to, const Pixel& pixel) {
+    for (int i = from; i < to; ++i) pixel(dst[i], mask[i]);
+}
+
+template <class Pixel>
+void flat_normal32_blocks(CPixel* dst, const int* mask, int count, uint32_t full, const Pixel& pixel) {
+    constexpr int kBlock = kCoverageBlock;
+    int i = 0, mixed = 0; // the blocks from `mixed` to i go pixel by pixel, together
+    for (; i + kBlock <= count; i += kBlock) {
+        const CoverageBlock cover = coverage_block(mask + i);
+        if (cover == CoverageBlock::kMixed) continue;
+        flat_normal32_run(dst, mask, mixed, i, pixel);
+        mixed = i + kBlock;
+        if (cover == CoverageBlock::kFull)
+            for (int k = 0; k < kBlock; ++k) dst[i + k] = CPixel(full);
+    }
+    flat_normal32_run(dst, mask, mixed, count, pixel);
+}
+
 // Normal method through a 32-bit mask, for every pixel where gate(i) is true.
 template <class Gate>
 void flat_normal32(int opacity, CPixel* dst, CPixel color, const int* mask, int count,
@@ -116,6 +143,14 @@ struct AlwaysOn {
 void composite_flat_color(short method, int opacity, CPixel* dst, CPixel color, const int* mask,
                           short count) {
     if (nothing_to_do(method, opacity, count)) return;
+    if (method == kCompositeNormal && opacity == kFullOpacity) {
+        if (color.value == 0)
+            flat_normal32_blocks(dst, mask, count, 0u, [](CPixel& d, int m) { black_path_pixel(d, m); });
+        else
+            flat_normal32_blocks(dst, mask, count, color.value,
+                                 [color](CPixel& d, int m) { general_path_pixel(d, color, m); });
+        return;
+    }
     if (method == kCompositeNormal) {
         flat_normal32(opacity, dst, color, mask, count, AlwaysOn{});
         return;

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "plugins/builtin/liquid_brush.h"
@@ -300,6 +302,7 @@ struct FakePicture {
     int16_t work_height = 0, work_width = 0, row_width = 0;
     int32_t direction = 0;
     int32_t radius = 2 * kOne;
+    int tiles_written = 0;
 };
 FakePicture* fake = nullptr;
 
@@ -327,6 +330,35 @@ int32_t put_row(XqzPicture, int8_t type, int16_t v, int16_t h, int16_t count, ui
     EXPECT_EQ(type, kPictureLayerColor);
     EXPECT_TRUE(v >= 0 && v < kHeight && h >= 0 && count >= 0 && h + count <= kWidth) << v << " " << h << " " << count;
     std::memcpy(fake->pixels.data() + size_t(v * kWidth + h), buffer, size_t(count) * 4);
+    return kXqzNoError;
+}
+// Tiles, like rows, must lie on the picture.
+int32_t picture_tile(XqzPicture, int8_t type, PictureTile* tile, bool write) {
+    EXPECT_EQ(type, kPictureLayerColor);
+    EXPECT_TRUE(tile->top >= 0 && tile->left >= 0 && tile->top <= tile->bottom && tile->left <= tile->right &&
+                tile->bottom <= kHeight && tile->right <= kWidth);
+    const int width = tile->right - tile->left;
+    for (int v = tile->top; v < tile->bottom; ++v) {
+        uint32_t* at = fake->pixels.data() + size_t(v * kWidth + tile->left);
+        uint32_t* row = tile->pixels + size_t((v - tile->top) * width);
+        std::memcpy(write ? at : row, write ? row : at, size_t(width) * 4);
+    }
+    fake->tiles_written += write ? 1 : 0;
+    return kXqzNoError;
+}
+// The picture is the canvas.
+int32_t current_canvas(XqzPicture* out) {
+    *out = fake;
+    return kXqzNoError;
+}
+int32_t get_tile(XqzPicture p, int8_t type, PictureTile* tile) { return picture_tile(p, type, tile, false); }
+int32_t put_tile(XqzPicture p, int8_t type, PictureTile* tile) { return picture_tile(p, type, tile, true); }
+int32_t allocate_block(int64_t size, void** out) {
+    *out = std::malloc(size_t(size));
+    return *out ? kXqzNoError : kXqzOutOfMemory;
+}
+int32_t dispose_block(void* block) {
+    std::free(block);
     return kXqzNoError;
 }
 int32_t pixel_interp(XqzPicture, int8_t, uint32_t* out, int32_t x, int32_t y) {
@@ -523,6 +555,42 @@ TEST_F(LiquidStore, InsideTheSelectionOnlyWhatThePlaneUnderAllows) {
     const std::vector<uint32_t> before = picture.pixels;
     dab(kLiquidLiquid, 10, 8);
     EXPECT_TRUE(changedOnlyInside(before, 6, 9, 11, 10));
+}
+
+// With memory for the paint its samples reach, a dab reads that paint and
+// its own pixels once; where the suite reads and writes tiles, the dab is
+// written back as one tile, the same pixels as the span by span write-back.
+TEST_F(LiquidStore, ADabWrittenBackAsOneTilePaintsAsOneWrittenSpanBySpan) {
+    XqzBlockSuite blocks;
+    std::memset(&blocks, 0, sizeof blocks);
+    blocks.AllocateBlock = allocate_block;
+    blocks.DisposeBlock = dispose_block;
+    const struct {
+        const char* what;
+        int16_t h, v;
+    } places[] = {{"inside", 10, 8}, {"overhanging the top left corner", 0, 1}};
+    for (uint32_t brush = 1; brush <= 11; ++brush)
+        for (const auto& place : places) {
+            SCOPED_TRACE(std::string(place.what) + ", brush " + std::to_string(brush));
+            std::vector<uint32_t> painted[2];
+            for (int tiles = 0; tiles < 2; ++tiles) {
+                SetUp();
+                uint32_t seed = 7u;
+                for (uint32_t& p : picture.pixels) p = seed = seed * 1664525u + 1013904223u;
+                state.opacity_257 = 128; // at half strength every brush moves the paint
+                liquid_block_suite = &blocks;
+                pictures.GetCurrentCanvas = current_canvas;
+                pictures.GetPictureTile = tiles ? get_tile : nullptr;
+                pictures.PutPictureTile = tiles ? put_tile : nullptr;
+                const std::vector<uint32_t> before = picture.pixels;
+                dab(brush, place.h, place.v);
+                liquid_block_suite = nullptr;
+                EXPECT_NE(picture.pixels, before);
+                EXPECT_EQ(picture.tiles_written, tiles);
+                painted[tiles] = picture.pixels;
+            }
+            EXPECT_EQ(painted[1], painted[0]);
+        }
 }
 
 TEST(LiquidBrushLock, OnlyTheElevenBrushesHaveAStoreProcedure) {

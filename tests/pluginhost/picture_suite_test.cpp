@@ -6,6 +6,7 @@
 // the document through the suite.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "layers/layers_fixture.h"
@@ -126,6 +127,59 @@ TEST_F(PictureSuiteTest, RowsPixelsAndTilesKeepToThePicture) {
     EXPECT_EQ(suite.PutPictureColumn(c, kPictureLayerColor, 6, 9, 3, column), kXqzNoError);
     EXPECT_EQ(PixelAt(c, 9, 6), 7u);
     EXPECT_EQ(PixelAt(c, 9, 7), 8u);
+}
+
+// A tile read gives the rows a row read gives, and a tile written changes
+// what its rows would, over rectangles that cross the store's tiles, cover
+// the whole picture, hang off its edges or lie in a layer.
+TEST_F(PictureSuiteTest, ATileReadsAndWritesAsItsRowsDoAcrossTheStoresTiles) {
+    constexpr int kHeight = 500, kWidth = 520;
+    canvas* c = Document(kHeight, kWidth);
+    cruiser_plugin* lens = PluginLayer(300, 260, 5, 9, kBlack);
+    uint32_t seed = 31u;
+    const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    // Each picture's pixels as the test has put them.
+    std::vector<std::vector<uint32_t>> model(2);
+    const auto model_of = [&](picture* p) -> std::vector<uint32_t>& { return model[p == c ? 0 : 1]; };
+    for (picture* p : {static_cast<picture*>(c), static_cast<picture*>(lens)}) {
+        model_of(p).resize(size_t(p->height * p->width));
+        for (uint32_t& value : model_of(p)) value = next();
+        for (int v = 0; v < p->height; ++v)
+            ASSERT_TRUE(tile_store::put_row(p->pixel_db.get(), v, 0, p->width, model_of(p).data() + v * p->width));
+    }
+    struct Case {
+        const char* what;
+        picture* p;
+        int16_t top, left, bottom, right;
+    };
+    const Case cases[] = {{"four tiles' corners", c, 230, 235, 250, 260},
+                          {"the whole picture", c, 0, 0, kHeight, kWidth},
+                          {"over the top edge", c, -3, 100, 20, 130},
+                          {"over the bottom right corner", c, 480, 500, 510, 530},
+                          {"a layer's tiles", lens, 200, 230, 300, 260}};
+    for (const Case& k : cases) {
+        const int width = k.right - k.left;
+        std::vector<uint32_t> tiled(size_t((k.bottom - k.top) * width), 1u), rows(tiled.size(), 2u);
+        PictureTile tile{k.top, k.left, k.bottom, k.right, {}, tiled.data()};
+        ASSERT_EQ(suite.GetPictureTile(k.p, kPictureLayerColor, &tile), kXqzNoError) << k.what;
+        for (int v = k.top; v < k.bottom; ++v)
+            ASSERT_EQ(suite.GetPictureRow(k.p, kPictureLayerColor, int16_t(v), k.left, int16_t(width),
+                                          rows.data() + size_t((v - k.top) * width)),
+                      kXqzNoError);
+        EXPECT_EQ(tiled, rows) << k.what;
+
+        // New words written as a tile land where the picture has them, nowhere else.
+        for (uint32_t& word : tiled) word = next();
+        ASSERT_EQ(suite.PutPictureTile(k.p, kPictureLayerColor, &tile), kXqzNoError) << k.what;
+        std::vector<uint32_t>& expected = model_of(k.p);
+        for (int v = std::max<int>(k.top, 0); v < std::min<int>(k.bottom, k.p->height); ++v)
+            for (int h = std::max<int>(k.left, 0); h < std::min<int>(k.right, k.p->width); ++h)
+                expected[size_t(v * k.p->width + h)] = tiled[size_t((v - k.top) * width + (h - k.left))];
+        std::vector<uint32_t> now(expected.size());
+        for (int v = 0; v < k.p->height; ++v)
+            ASSERT_TRUE(tile_store::get_row(k.p->pixel_db.get(), v, 0, k.p->width, now.data() + v * k.p->width));
+        EXPECT_EQ(now, expected) << k.what;
+    }
 }
 
 TEST_F(PictureSuiteTest, PlanesWithoutDataAndTheMaskAnswerAsPluginsExpect) {
@@ -310,6 +364,70 @@ TEST_F(PictureSuiteTest, ABlockOfPaintSamplesAsTheInterpolatedReadWhereItHoldsTh
         EXPECT_GT(held, 100);
         EXPECT_GT(spilled, 100);
     }
+}
+
+// Over a million random samples, on and off a small picture whose bytes
+// are mostly at the ends (so the weights' overshoot is held to 0..255), a
+// block of its paint gives what the suite's interpolated read gives: a block
+// that holds the whole picture directly, and one that holds only part of it
+// beside the same read of the picture with the block's edges drawn outward.
+TEST_F(PictureSuiteTest, ABlockOfPaintSamplesAsTheInterpolatedReadAtRandomPoints) {
+    constexpr int kHeight = 13, kWidth = 17;
+    canvas* c = Document(kHeight, kWidth);
+    cruiser_plugin* lens = PluginLayer(kHeight, kWidth, 0, 0, kBlack);
+    uint32_t seed = 2024u;
+    const auto next = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return seed;
+    };
+    struct Case {
+        const char* what;
+        int top, left, height, width;
+    };
+    const Case cases[] = {{"the whole picture", 0, 0, kHeight, kWidth}, {"a part of it", 3, 4, 6, 8}};
+    for (picture* p : {static_cast<picture*>(c), static_cast<picture*>(lens)})
+        for (const Case& k : cases) {
+            std::vector<uint32_t> paint(size_t(kHeight * kWidth));
+            for (uint32_t& word : paint) {
+                const uint32_t r = next();
+                word = r % 7 == 0 ? kBlack : 0;
+                if (word == 0)
+                    for (int shift = 0; shift < 32; shift += 8) {
+                        const uint32_t pick = (r >> (shift / 2)) % 3;
+                        word |= (pick == 0 ? 0u : pick == 1 ? 255u : (next() & 0xFF)) << shift;
+                    }
+            }
+            for (int v = 0; v < kHeight; ++v)
+                ASSERT_TRUE(tile_store::put_row(p->pixel_db.get(), v, 0, kWidth, paint.data() + v * kWidth));
+            PaintBlock block{};
+            block.top = k.top;
+            block.left = k.left;
+            block.height = k.height;
+            block.width = k.width;
+            block.picture_height = kHeight;
+            block.picture_width = kWidth;
+            std::vector<uint32_t> memory(size_t(block.height * block.width));
+            paint_block_read(&suite, p, &block, memory.data());
+            // The picture as the block holds it: beyond the block, its edge.
+            for (int v = 0; v < kHeight; ++v) {
+                std::vector<uint32_t> row(kWidth);
+                for (int h = 0; h < kWidth; ++h)
+                    row[size_t(h)] = paint[size_t(std::clamp(v, k.top, k.top + k.height - 1) * kWidth +
+                                                  std::clamp(h, k.left, k.left + k.width - 1))];
+                ASSERT_TRUE(tile_store::put_row(p->pixel_db.get(), v, 0, kWidth, row.data()));
+            }
+            for (int i = 0; i < 1 << 19; ++i) {
+                // From six pixels before the picture to six past it.
+                const int32_t x = int32_t(next() % uint32_t((kWidth + 12) << 16)) - (6 << 16);
+                const int32_t y = int32_t(next() % uint32_t((kHeight + 12) << 16)) - (6 << 16);
+                uint32_t expected = 0;
+                ASSERT_EQ(suite.GetPicturePixelInterp(p, kPictureLayerColor, &expected, x, y), kXqzNoError);
+                ASSERT_EQ(paint_block_sample(&block, x, y), expected)
+                    << k.what << (p == c ? " of the canvas" : " of a layer") << " at " << x << "," << y;
+            }
+        }
 }
 
 // The sample module, loaded from the test plug-in folder, inverts the canvas

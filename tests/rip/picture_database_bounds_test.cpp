@@ -6,6 +6,7 @@
 #include "rip/tile_manager.h"
 
 #include "tile_store_fixture.h"
+#include "utility/simd_level.h"
 
 #include <gtest/gtest.h>
 
@@ -248,6 +249,48 @@ TEST_F(DatabaseBoundsTest, EdgeFromThePixels) {
     EXPECT_TRUE(db->FindTileFullEdge(tile, kEdgeTop, position, true));
     EXPECT_EQ(position, 20);
     TileTestAccess::flags(tile) |= TILE_DIRTY;
+}
+
+// One word of data anywhere in a tile, at the ends of the vector steps
+// and between them, is found on every side and measured into the same box
+// by every instruction-set form of the scan.
+TEST_F(DatabaseBoundsTest, EveryFormFindsASingleWordAnywhere) {
+    namespace simd = Zantiq::Orvella::Utility::simd;
+    const simd::Level was = simd::active_level();
+    IPictureDatabase* db = Make(240, 240, kFill);
+    const int places[] = {0, 1, 3, 7, 8, 15, 16, 31, 32, 100, 223, 224, 231, 232, 238, 239};
+    for (const simd::Level form : {simd::Level::scalar, simd::Level::sse2, simd::Level::avx2}) {
+        if (int(form) > int(simd::detected_level())) continue;
+        simd::set_active_level(form);
+        for (const bool alpha : {false, true})
+            for (const int row : {0, 117, 239})
+                for (const int column : places) {
+                    SCOPED_TRACE(testing::Message() << simd::level_name(form) << (alpha ? " alpha" : " full")
+                                                    << " word at " << row << ", " << column);
+                    db->free_database();
+                    ITile* tile = WrittenTile(db, {{row, column, alpha ? 0x7F000000u : 0xFF000001u}});
+                    ASSERT_NE(tile, nullptr);
+                    const struct {
+                        FindTileDataBoundsEdge edge;
+                        unsigned char from;
+                        int expected;
+                    } sides[] = {{kEdgeTop, 239, row},
+                                 {kEdgeLeft, 239, column},
+                                 {kEdgeBottom, 0, row},
+                                 {kEdgeRight, 0, column}};
+                    for (const auto& side : sides) {
+                        unsigned char position = side.from;
+                        EXPECT_TRUE(alpha ? db->FindTileAlphaEdge(tile, side.edge, position, true)
+                                          : db->FindTileFullEdge(tile, side.edge, position, true))
+                            << side.edge;
+                        EXPECT_EQ(position, side.expected) << side.edge;
+                    }
+                    DatabaseProbe(db)->FindTileDataBounds(tile, kBoundsDataAndAlpha);
+                    EXPECT_EQ(db->Cell(0).Bounds(1), B(row, column, row, column));
+                    EXPECT_EQ(db->Cell(0).Bounds(0), alpha ? B(row, column, row, column) : kEmpty);
+                }
+    }
+    simd::set_active_level(was);
 }
 
 TEST_F(DatabaseBoundsTest, RectangleOfNonBlankTiles) {

@@ -194,6 +194,49 @@ TEST_F(PixelRunTest, RectanglesCopyOnlyTheirPartInsideTheGrid) {
     EXPECT_EQ(back[0], 0x5A5A5A5Au);
 }
 
+// A rectangle whose words are produced in place: each word inside the grid is
+// produced once, told its row and place in the rectangle, and the words
+// around it, in the tiles it covers in part, stay as they were.
+TEST_F(PixelRunTest, ProducedRectanglesSetEachWordInsideTheGridOnce) {
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) At(x, y) = PixelWord(x, y, 5);
+    for (int y = 0; y < kH; ++y) ASSERT_EQ(db->pb_put(short(y), 0, short(kW), &image[size_t(y) * kW]), PixelStatus::done);
+    const Rect rects[] = {
+        {-50, 600, 150, 900},                                 // past the top and the right
+        {10, 17, 470, 703},                                   // inside, over six tiles in part
+        {0, 0, int16_t(kTileSize), int16_t(2 * kTileSize)},   // two tiles whole
+    };
+    for (const Rect& rect : rects) {
+        SCOPED_TRACE(testing::Message() << rect.top << "," << rect.left << " to " << rect.bottom << "," << rect.right);
+        const int width = rect.right - rect.left;
+        const auto word = [&](int r, int c) { return 0x01000000u | uint32_t(r * width + c); };
+        std::vector<int> times(size_t(rect.bottom - rect.top) * size_t(width), 0);
+        struct Context {
+            std::vector<int>* times;
+            int width;
+        } context{&times, width};
+        EXPECT_EQ(db->pb_produce_rect(
+                      rect,
+                      [](void* c, unsigned int* words, int r, int pos, int len) {
+                          auto* k = static_cast<Context*>(c);
+                          for (int i = 0; i < len; ++i) {
+                              words[i] = 0x01000000u | uint32_t(r * k->width + pos + i);
+                              ++(*k->times)[size_t(r) * size_t(k->width) + size_t(pos + i)];
+                          }
+                      },
+                      &context),
+                  PixelStatus::done);
+        for (int r = 0; r < rect.bottom - rect.top; ++r)
+            for (int c = 0; c < width; ++c) {
+                const int y = rect.top + r, x = rect.left + c;
+                const bool inside = y >= 0 && y < kH && x >= 0 && x < kW;
+                ASSERT_EQ(times[size_t(r) * size_t(width) + size_t(c)], inside ? 1 : 0) << r << "," << c;
+                if (inside) At(x, y) = word(r, c);
+            }
+        EXPECT_EQ(Mismatches(*db, image), 0);
+    }
+}
+
 // A rectangle that covers a tile whole takes a tile without filling it or
 // reading its saved pixels back: here cell (0, 0) says its pixels are saved
 // but has no slot to read them from, so every write that needs them fails,

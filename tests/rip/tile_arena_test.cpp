@@ -13,6 +13,7 @@
 
 #include "rip/tile.h"
 #include "rip/tile_arena.h"
+#include "picture_database_support.h"
 #include "tile_store_fixture.h"
 
 namespace {
@@ -163,6 +164,42 @@ TEST_F(TileArenaPoolTest, ShrinkingThePoolGivesTheMemoryBack) {
     EXPECT_EQ(manager->get_n_tiles(), 1u);
     EXPECT_EQ(manager->TileMemory().SlotsInUse(), 1u);
     EXPECT_EQ(manager->TileMemory().RegionCount(), 1u);
+}
+
+// A steady run of pictures made, written whole and thrown away (as commits
+// make new layers and undo or replace them) takes its tiles from the pool:
+// after the first, no slot is handed out again and no memory is faulted in
+// anew, while a picture larger than any before takes only the tiles it lacks.
+TEST_F(TileArenaPoolTest, SteadyRunOfPicturesReusesThePoolsTiles) {
+    TileStoreProbe manager = StartedManager(64);
+    struct Round {
+        short width, height;
+        uint64_t newSlots;  // handed out by the arena in this round
+    };
+    const Round rounds[] = {
+        {720, 480, 6},   // the first picture: every tile new
+        {720, 480, 0},   // the same again: all from the pool
+        {480, 480, 0},   // smaller: all from the pool
+        {960, 480, 2},   // larger: two more
+        {960, 480, 0},
+    };
+    TileArena& arena = manager->TileMemory();
+    for (const Round& round : rounds) {
+        SCOPED_TRACE(testing::Message() << round.width << " x " << round.height);
+        const uint64_t before = arena.SlotsHandedOut();
+        DatabasePtr db = MakeDatabase(round.width, round.height, 0);
+        ASSERT_TRUE(db->IsValid());
+        std::vector<unsigned int> row(size_t(round.width));
+        for (int y = 0; y < round.height; ++y) {
+            for (int x = 0; x < round.width; ++x) row[size_t(x)] = PixelWord(x, y);
+            ASSERT_EQ(db->pb_put(short(y), 0, round.width, row.data()), PixelStatus::done);
+        }
+        EXPECT_EQ(AttachedTiles(*db), (round.width / kTileSize) * (round.height / kTileSize));
+        EXPECT_EQ(arena.SlotsHandedOut() - before, round.newSlots);
+        EXPECT_EQ(db->GetPixel(round.height - 1, round.width - 1), PixelWord(round.width - 1, round.height - 1));
+    }
+    // The pool keeps what the largest picture needed, no more.
+    EXPECT_EQ(arena.SlotsInUse(), 8u);
 }
 
 } // namespace

@@ -330,4 +330,72 @@ TEST(FloatRender, AShapeDrawnAgainGivesThePixelsOfAFreshRenderAndOnlyThenComesFr
     }
 }
 
+// A square (2,2)-(8,8) given the kernel's way round whose first corner is
+// joined to a far point by a straight line out and the same line back, as a
+// glyph's contour joined to its origin is; and the square alone.
+std::unique_ptr<DTShape> SquareWithSpike(bool spike) {
+    std::vector<Vector2D> corners = {{2, 2}, {8, 2}, {8, 8}, {2, 8}};
+    if (spike) corners.insert(corners.end(), {{2, 2}, {13.5f, 14.25f}}); // and closed back to (2, 2)
+    std::vector<TShapePoint> records;
+    for (const Vector2D& c : corners) {
+        TShapePoint p;
+        p.flags = TShapePoint::kCubicSegment << TShapePoint::kSegmentShift;
+        p.anchor = p.c1 = p.c2 = c; // straight pieces
+        records.push_back(p);
+    }
+    auto s = std::make_unique<DTShape>();
+    s->SetPoints(records.data(), int16_t(records.size()), true);
+    s->fill_colour = kBlack;
+    s->ComputeBounds();
+    return s;
+}
+
+TEST(FloatRender, ALineOutAndBackChangesNoPixelOfAnyRender) {
+    // The spike covers nothing: every form of the render gives the pixels
+    // it gives without it, except the layer forms, which mark every pixel
+    // the spike's columns reach as uncovered; a render drawn from memory
+    // gives what a fresh one gives whichever form drew it before.
+    const auto with = SquareWithSpike(true), without = SquareWithSpike(false);
+    DTFullTransform full;
+    full.offset = {0.25f, 0.125f};
+    for (bool layer : {false, true})
+        for (int16_t method : {int16_t(0), int16_t(5)}) {
+            SCOPED_TRACE(testing::Message() << (layer ? "layer" : "picture") << " method " << method);
+            auto remembering = ConverterRemembering(true);
+            for (int k = 0; k < 2; ++k) {
+                Picture warm;
+                ASSERT_TRUE(DTRenderShapeIntoPicture(remembering.get(), with.get(), method, full, Identity(),
+                                                     &warm.picture, kEverything, !layer, false));
+            }
+            Picture a, b, recalled;
+            ASSERT_TRUE(DTRenderShapeIntoPicture(ConverterRemembering(false).get(), with.get(), method, full,
+                                                 Identity(), &a.picture, kEverything, layer, false));
+            ASSERT_TRUE(DTRenderShapeIntoPicture(ConverterRemembering(false).get(), without.get(), method, full,
+                                                 Identity(), &b.picture, kEverything, layer, false));
+            ASSERT_TRUE(DTRenderShapeIntoPicture(remembering.get(), with.get(), method, full, Identity(),
+                                                 &recalled.picture, kEverything, layer, false));
+            int apart = 0;
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 16; ++x) {
+                    ASSERT_EQ(recalled.at(x, y), a.at(x, y)) << x << "," << y;
+                    if (y < 9) ASSERT_EQ(a.at(x, y), b.at(x, y)) << x << "," << y;
+                    apart += a.at(x, y) != b.at(x, y);
+                }
+            // The layer forms put the coverage in the mask byte, the colour untouched.
+            if (method == 0) EXPECT_EQ(a.at(5, 5), layer ? kWhite : kBlack);
+            if (layer)
+                EXPECT_EQ(a.at(12, 13), kWhite | 0xFF000000u) << "the spike's pixels are marked";
+            else
+                EXPECT_EQ(apart, 0);
+        }
+    Mask m, plain;
+    ASSERT_TRUE(DTRenderShapeIntoMask(ConverterRemembering(false).get(), with.get(), full, Identity(), &m.mask,
+                                      kEverything));
+    ASSERT_TRUE(DTRenderShapeIntoMask(ConverterRemembering(false).get(), without.get(), full, Identity(), &plain.mask,
+                                      kEverything));
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) ASSERT_EQ(m.at(x, y), plain.at(x, y)) << x << "," << y;
+    EXPECT_EQ(m.at(5, 5), 255);
+}
+
 } // namespace float_render_cases

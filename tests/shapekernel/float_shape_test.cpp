@@ -200,6 +200,158 @@ TEST(FloatShape, BoundsAndOrientationInOneWalkAnswerAsTheTwoWalksDo) {
         }
 }
 
+// Every position a standard edge walk hands over, each contour's list apart,
+// through the callback table.
+class RecordingProcs final : public DTShapeProcs {
+public:
+    int16_t fFPProc(Vector2D q, TShapePoint*) override {
+        walked.push_back({q});
+        return 0;
+    }
+    int16_t fNPProc(Vector2D q, TShapePoint*) override {
+        walked.back().push_back(q);
+        return 0;
+    }
+    std::vector<std::vector<Vector2D>> walked;
+};
+
+// The walked positions of one contour as a table walk gives them.
+std::vector<std::vector<Vector2D>> Walked(DTShape& s, uint16_t extra) {
+    RecordingProcs procs;
+    StandardShapeProcs(&procs, uint16_t(kDTWalkEdges | extra));
+    EXPECT_NE(s.Process(&procs), -1);
+    return procs.walked;
+}
+
+// The orientation sum about the first anchor's row over walked positions.
+int16_t OrientationOf(const std::vector<Vector2D>& q, float reference) {
+    double sum = 0.0;
+    for (size_t i = 1; i < q.size(); ++i)
+        sum += double(q[i].x - q[i - 1].x) * double((q[i].y - reference) + (q[i - 1].y - reference));
+    return sum >= 0.0 ? 1 : 0;
+}
+
+// The winding of walked positions about p, half-open at each edge's lower end.
+int WindingOf(const std::vector<Vector2D>& q, const Vector2D& p, bool nonzero) {
+    int count = 0;
+    for (size_t i = 1; i < q.size(); ++i) {
+        const Vector2D &last = q[i - 1], &at = q[i];
+        if (at.y == last.y) continue;
+        const Vector2D& a = at.y < last.y ? at : last;
+        const Vector2D& b = at.y < last.y ? last : at;
+        const int dir = at.y < last.y ? 1 : -1;
+        if ((p.x > a.x && p.x > b.x) || a.y > p.y || p.y > b.y) continue;
+        int c = 0;
+        if (a.x > p.x && b.x > p.x) {
+            c = a.y == p.y ? 0 : dir;
+        } else {
+            const float side = (p.x - b.x) * (a.y - b.y) - (p.y - b.y) * (a.x - b.x);
+            c = (side != 0.0f && a.y != p.y && side > 0.0f) ? dir : 0;
+        }
+        count += nonzero ? c : std::abs(c);
+    }
+    return count;
+}
+
+TEST(FloatShape, BoundsOrientationAndInsideFollowTheFlattenedPositionsBitForBit) {
+    // Glyph-like contours of lines and curves: lines stored as cubics,
+    // curves flat at the first split and curves that are not (short chords,
+    // loops), segments with their handles on their ends, a zero segment, a
+    // record starting no segment,
+    // coordinates large and small; each walked through the callback table and
+    // answered by the direct walks, the bounds bit for bit.
+    uint32_t seed = 777;
+    const auto next = [&seed](float scale) {
+        seed = seed * 1664525u + 1013904223u;
+        return float(int32_t(seed >> 8) % 20001 - 10000) / 10000.0f * scale;
+    };
+    std::vector<std::unique_ptr<DTShape>> shapes;
+    for (float scale : {1e-3f, 1.0f, 40.0f, 3000.0f, 1e7f})
+        for (int k = 0; k < 40; ++k) {
+            std::vector<TShapePoint> records;
+            const int n = 3 + k % 9;
+            for (int i = 0; i < n; ++i) {
+                TShapePoint r;
+                r.flags = TShapePoint::kCubicSegment << TShapePoint::kSegmentShift;
+                r.anchor = {next(scale) + 7.3f, next(scale) - 2.1f};
+                switch ((k + i) % 5) {
+                case 0: // a curve
+                    r.c1 = {r.anchor.x + next(scale), r.anchor.y + next(scale)};
+                    r.c2 = {r.anchor.x + next(scale), r.anchor.y + next(scale)};
+                    break;
+                case 1: // handles on the ends
+                    r.c1 = r.anchor;
+                    r.c2 = {r.anchor.x, r.anchor.y}; // mended below to the next anchor
+                    break;
+                case 2: // a tiny loop
+                    r.c1 = {r.anchor.x + scale * 1e-6f, r.anchor.y};
+                    r.c2 = {r.anchor.x, r.anchor.y + scale * 1e-6f};
+                    break;
+                default: // a straight segment, mended below
+                    break;
+                }
+                records.push_back(r);
+            }
+            for (int i = 0; i < n; ++i) {
+                TShapePoint& r = records[size_t(i)];
+                const Vector2D to = records[size_t((i + 1) % n)].anchor;
+                const int kind = (k + i) % 5;
+                if (kind == 1) r.c2 = to;
+                if (kind == 2 && i == n - 1) r.anchor = to; // a zero segment closing the contour
+                if (kind >= 3) {
+                    r.c1 = {0.33333334f * to.x + 0.6666667f * r.anchor.x, 0.33333334f * to.y + 0.6666667f * r.anchor.y};
+                    r.c2 = {0.6666667f * to.x + 0.33333334f * r.anchor.x, 0.6666667f * to.y + 0.33333334f * r.anchor.y};
+                }
+            }
+            // A record that starts no segment, as a glyph's origin does.
+            if (k % 6 == 5) records[size_t(k % n)].flags = 0;
+            auto s = std::make_unique<DTShape>();
+            ASSERT_TRUE(s->SetPoints(records.data(), int16_t(n), k % 7 != 6));
+            if (k % 4 == 3) s->flags |= DTShape::kEvenOdd;
+            shapes.push_back(std::move(s));
+        }
+    // A body holding a hole holding an island, for the inside walk's descent.
+    auto body = Polygon({{0, 0}, {30, 0}, {30, 30}, {0, 30}});
+    auto hole = Polygon({{5, 5}, {5, 25}, {25, 25}, {25, 5}});
+    hole->AddSubshape(Polygon({{10, 10}, {20, 10}, {20, 20}, {10, 20}}));
+    body->AddSubshape(std::move(hole));
+    shapes.push_back(std::move(body));
+
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        DTShape& s = *shapes[i];
+        const float reference = s.points[0].anchor.y;
+        const std::vector<Vector2D> own = Walked(s, kDTWalkThisShapeOnly)[0];
+        DTBounds box;
+        for (const Vector2D& q : own) box.Add(DTBounds(q.x, q.y, q.x, q.y));
+        const int16_t expected = OrientationOf(own, reference);
+        EXPECT_EQ(s.BoundaryOrientation(), expected) << i;
+        if (s.subshapes.empty()) {
+            int16_t one = -2;
+            ASSERT_TRUE(s.ComputeBoundsAndOrientation(one)) << i;
+            EXPECT_EQ(one, expected) << i;
+            EXPECT_EQ(std::memcmp(&s.bounds, &box, sizeof box), 0) << i;
+        }
+        // Points about the contour, on its anchors' rows and columns too.
+        const bool nonzero = (s.flags & DTShape::kEvenOdd) == 0;
+        const std::vector<std::vector<Vector2D>> tree = Walked(s, s.IsOpen() ? kDTWalkCloseOpen : 0);
+        for (int t = 0; t < 24; ++t) {
+            const Vector2D& a = s.points[t % s.count].anchor;
+            const Vector2D p = t < 8 ? a
+                               : t < 16 ? Vector2D{a.x - std::fabs(a.x) * 0.5f - 1.0f, a.y}
+                                        : Vector2D{box.left + (box.right - box.left) * float(t - 15) / 9.0f,
+                                                   box.top + (box.bottom - box.top) * float(24 - t) / 9.0f};
+            // Inside the contour and, below it, outside each hole's own answer.
+            bool inside = nonzero ? WindingOf(tree[0], p, true) != 0 : WindingOf(tree[0], p, false) % 2 != 0;
+            if (inside && !s.subshapes.empty()) {
+                const bool in_hole = WindingOf(tree[1], p, true) != 0;
+                const bool on_island = WindingOf(tree[2], p, true) != 0;
+                inside = !in_hole || on_island;
+            }
+            EXPECT_EQ(s.PtInside(p), inside) << i << " " << t;
+        }
+    }
+}
+
 TEST(FloatShape, PointsInBodiesHolesAndIslands) {
     auto body = Square(0, 0, 30);
     EXPECT_TRUE(body->PtInside({15, 15}));

@@ -66,6 +66,35 @@ TEST(ShapeRender, MaskSpanArithmetic) {
     }
 }
 
+TEST(ShapeRender, LongMaskRowsMatchThePixelByPixelResult) {
+    // Runs of full and of no coverage longer than a block, values beyond
+    // both ends and edge values, over a mask that already holds coverage,
+    // in rows whose lengths leave a part block: the row united at once
+    // equals each byte united alone.
+    std::vector<int> coverage;
+    for (int run : {9, 3, 16, 1, 8, 25}) {
+        coverage.insert(coverage.end(), size_t(run), 0x10000);
+        coverage.insert(coverage.end(), {0x10005, 0x6000, -4});
+        coverage.insert(coverage.end(), size_t(run), 0);
+        coverage.push_back(0x100 * run);
+    }
+    std::vector<uint8_t> before(coverage.size());
+    for (size_t i = 0; i < before.size(); ++i) before[i] = uint8_t(i * 37 % 256);
+    for (int opacity : {0x10000, 0x8000})
+        for (size_t length : {coverage.size(), coverage.size() - 5, size_t(8), size_t(11)}) {
+            SCOPED_TRACE(testing::Message() << "opacity " << opacity << " length " << length);
+            std::vector<uint8_t> row(before.begin(), before.begin() + long(length));
+            std::vector<int> given(coverage.begin(), coverage.begin() + long(length));
+            composite_mask8(opacity, row.data(), given.data(), short(length));
+            for (size_t i = 0; i < length; ++i) {
+                unsigned char one = before[i];
+                int c = coverage[i];
+                composite_mask8(opacity, &one, &c, 1);
+                ASSERT_EQ(row[i], one) << i;
+            }
+        }
+}
+
 TEST(ShapeRender, ColoursReducedToSixteenBits) {
     struct Case {
         uint32_t colour;

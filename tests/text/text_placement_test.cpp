@@ -1,14 +1,17 @@
 // Text layout: the empty text, advances with tracking, leading between
 // baselines, kerning (none at a line's start), left, centre and right
-// justification, carriage returns and the caret after them, and glyphs the
-// font cannot outline.
+// justification, carriage returns and the caret after them, glyphs the
+// font cannot outline, and a layout again keeping only glyphs that are as a
+// fresh layout traces them.
 #include "text/text_placement.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "platform/font/kvo_font.h"
 #include "shapekernel/font_cache.h"
@@ -164,6 +167,109 @@ TEST(DejaVuLayout, KerningBetweenCharactersButNotAtALineStart) {
     kerned.placement.Dispose();
     apart.placement.Dispose();
     TFontList::ShutDown();
+}
+
+// Everything a layout leaves in a contour and its holes, bit for bit.
+void ExpectSameShape(const DTShape& a, const DTShape& b, const std::string& where) {
+    EXPECT_EQ(a.flags, b.flags) << where;
+    EXPECT_EQ(a.status, b.status) << where;
+    EXPECT_EQ(a.orientation, b.orientation) << where;
+    EXPECT_EQ(a.fill_colour, b.fill_colour) << where;
+    EXPECT_EQ(a.fill_opacity, b.fill_opacity) << where;
+    EXPECT_EQ(std::memcmp(&a.bounds, &b.bounds, sizeof a.bounds), 0) << where << " bounds";
+    ASSERT_EQ(a.count, b.count) << where;
+    ASSERT_EQ(a.points == nullptr, b.points == nullptr) << where;
+    if (a.points) EXPECT_EQ(std::memcmp(a.points, b.points, sizeof(TShapePoint) * size_t(a.count + 1)), 0) << where;
+    ASSERT_EQ(a.subshapes.size(), b.subshapes.size()) << where;
+    for (size_t i = 0; i < a.subshapes.size(); ++i)
+        ExpectSameShape(*a.subshapes[i], *b.subshapes[i], where + " hole " + std::to_string(i));
+}
+
+void ExpectSameLayout(Layout& a, Layout& b, const std::string& name) {
+    ASSERT_EQ(a.placement.characters.size(), b.placement.characters.size()) << name;
+    for (size_t i = 0; i < a.placement.characters.size(); ++i) {
+        CCharacter& x = *a.placement.characters[i];
+        CCharacter& y = *b.placement.characters[i];
+        const std::string where = name + ", character " + std::to_string(i);
+        EXPECT_EQ(x.code, y.code) << where;
+        EXPECT_EQ(std::memcmp(&x.charPoint, &y.charPoint, sizeof x.charPoint), 0) << where;
+        EXPECT_EQ(x.advance.x, y.advance.x) << where;
+        EXPECT_EQ(x.advance.y, y.advance.y) << where;
+        EXPECT_EQ(x.metricOffset.x, y.metricOffset.x) << where;
+        const DTBounds bx = x.BoundsAfterCurveTransform(), by = y.BoundsAfterCurveTransform();
+        EXPECT_EQ(std::memcmp(&bx, &by, sizeof bx), 0) << where << " bounds";
+        ASSERT_EQ(x.shapes.size(), y.shapes.size()) << where;
+        for (size_t k = 0; k < x.shapes.size(); ++k)
+            ExpectSameShape(*x.shapes[k], *y.shapes[k], where + " contour " + std::to_string(k));
+    }
+    EXPECT_EQ(std::memcmp(&a.placement.textBounds, &b.placement.textBounds, sizeof(DTBounds)), 0) << name;
+    EXPECT_EQ(std::memcmp(&a.placement.caretPoint, &b.placement.caretPoint, sizeof(Vector2D)), 0) << name;
+}
+
+// A text laid out, changed and laid out again is bit for bit the text laid
+// out once in its changed state: glyphs the second layout keeps are the very
+// glyphs a fresh trace gives, and glyphs that moved, changed code, font or
+// size, or were moved by justification are traced again.
+TEST(DejaVuLayout, ALayoutAgainIsTheFreshLayout) {
+    CFontList list(TFontList::GetFontList(), the_scan_converter());
+    CFont* font = list.LoadFont(TKvoStringUTF8("DejaVu Sans"));
+    ASSERT_NE(font, nullptr);
+    BoxFont box_face;
+    CFont box{&box_face, the_scan_converter(), nullptr};
+    struct Case {
+        const char* name;
+        std::function<void(Layout&)> change; // on both texts before their last layout
+        bool kept;                           // whether the first glyph's contours stay
+    };
+    const Case cases[] = {
+        {"nothing changed", [](Layout&) {}, true},
+        {"base point moved by 1/64", [](Layout& l) { l.placement.basePoint.x += 1.0f / 64.0f; }, false},
+        {"tracking", [](Layout& l) { l.placement.tracking = 0.25f; }, true},
+        {"centre justified", [](Layout& l) { ASSERT_TRUE(l.placement.SetHJust(1)); }, false},
+        {"first code changed", [](Layout& l) { l.placement.characters[0]->code = 'Q'; }, false},
+        {"first font changed", [&](Layout& l) { l.placement.characters[0]->SetFont(&box); }, false},
+    };
+    for (const Case& c : cases) {
+        Layout again(font), once(font);
+        for (Layout* l : {&again, &once}) {
+            l->placement.basePoint = {10.25f, 3.0f};
+            l->Type("B8ag, AVo\ne%&\n\nWQ");
+        }
+        ASSERT_TRUE(again.placement.UpdateProperties()) << c.name;
+        // A mark no trace leaves tells a kept contour from one traced again.
+        const uint8_t traced = again.placement.characters[0]->shapes.at(0)->status;
+        again.placement.characters[0]->shapes[0]->status = uint8_t(traced + 1);
+        c.change(again);
+        ASSERT_TRUE(again.placement.UpdateProperties()) << c.name;
+        ASSERT_FALSE(again.placement.characters[0]->shapes.empty()) << c.name;
+        DTShape& first = *again.placement.characters[0]->shapes[0];
+        EXPECT_EQ(first.status != traced, c.kept) << c.name;
+        first.status = traced;
+        c.change(once);
+        ASSERT_TRUE(once.placement.UpdateProperties()) << c.name;
+        ExpectSameLayout(again, once, c.name);
+        again.placement.Dispose();
+        once.placement.Dispose();
+    }
+    TFontList::ShutDown();
+}
+
+// A glyph's size read from its font at each layout: a font made larger in
+// place traces its glyphs again at the new size.
+TEST_F(BoxLayout, AFontResizedInPlaceTracesItsGlyphsAgain) {
+    Layout l(&font);
+    l.Type("ab");
+    ASSERT_TRUE(l.placement.UpdateProperties());
+    face.SetSize(20.0f);
+    ASSERT_TRUE(l.placement.UpdateProperties());
+    BoxFont large_face;
+    large_face.SetSize(20.0f);
+    CFont large{&large_face, the_scan_converter(), nullptr};
+    Layout fresh(&large);
+    fresh.Type("ab");
+    ASSERT_TRUE(fresh.placement.UpdateProperties());
+    ExpectSameLayout(l, fresh, "resized");
+    EXPECT_NEAR(l.X(1) - l.X(0), 9.0f, 1e-4) << "5 units at size 20: a quarter em";
 }
 
 } // namespace text_placement_cases

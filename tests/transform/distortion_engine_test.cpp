@@ -13,6 +13,7 @@
 #include "picture/media_neighbour.h"
 #include "platform/core/registered.h"
 #include "transform/distortion_engine.h"
+#include "utility/simd_level.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -188,6 +189,77 @@ TEST_F(EngineTest, AMoveOrMirrorAcrossManyTilesPutsEveryWordWhereItGoes) {
         for (size_t i = 0; i < words.size(); ++i)
             if (words[i] != expected[i] && wrong++ == 0) first = i;
         EXPECT_EQ(wrong, 0u) << "the first at " << first % DW << ", " << first / DW;
+    }
+}
+
+// A move or mirror that reaches past the destination's edges writes the part
+// inside them, and where it goes over clear words (the part the commit names)
+// writes each word as it would lie over clear: partly transparent words and
+// clear ones with colour change there, opaque ones and the words elsewhere
+// stay exactly as they are, in rows wholly opaque and rows that are not.
+TEST_F(EngineTest, AMoveOrMirrorPastTheEdgesLaysItsWordsOverClearWhereTheCommitSays) {
+    const int W = 300, H = 260, DW = 420, DH = 380;
+    const auto word = [](int x, int y) {
+        const uint32_t colour = Pattern(x, y);
+        if (y % 3 == 0) return colour; // an opaque row
+        switch ((x + y) % 5) {
+        case 0: return colour | 0x80000000u; // half transparent
+        case 1: return colour | 0xFF000000u; // clear, with colour
+        case 2: return colour | 0x01000000u;
+        default: return colour;
+        }
+    };
+    canvas* c = Document(H, W);
+    layer* l = Layer(c);
+    std::vector<uint32_t> row(static_cast<size_t>(W));
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) row[size_t(x)] = word(x, y);
+        ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), y, 0, W, row.data()));
+    }
+    struct Case {
+        const char* name;
+        int dx, dy;
+        bool acrossFlipped, downFlipped;
+        T::ClearUnder over;
+    };
+    const Case cases[] = {
+        {"moved past the top left, none over clear", -45, -250 + 7, false, false, {}},
+        {"moved past the bottom right, all over clear", 200, 170, false, false, {0, 0, DH, DW}},
+        {"mirrored past the left, part over clear", -100, 30, true, false, {50, 20, 200, 150}},
+        {"upside down past the right and bottom", 250, 300, false, true, {0, 260, DH, DW}},
+        {"turned half way round, part over clear", 61, 43, true, true, {100, 0, 300, 241}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        CHandles h;
+        const Rect r{0, 0, int16_t(H), int16_t(W)};
+        h.Init(r);
+        CPreview p(h);
+        ASSERT_TRUE(p.Init(r, nullptr, c, l, true, 1));
+        const double left = k.dx, right = k.dx + W, top = k.dy, bottom = k.dy + H;
+        const double xs[2] = {k.acrossFlipped ? right : left, k.acrossFlipped ? left : right};
+        const double ys[2] = {k.downFlipped ? bottom : top, k.downFlipped ? top : bottom};
+        h.corners[0] = {xs[0], ys[0]};
+        h.corners[1] = {xs[1], ys[0]};
+        h.corners[2] = {xs[1], ys[1]};
+        h.corners[3] = {xs[0], ys[1]};
+        layer* d = Destination(DH, DW);
+        ASSERT_EQ(T::ApplyDistort(p, h, nullptr, d, 0, 0, 1, false, T::DistortOrder::targetPixels, k.over),
+                  DistortResult::done);
+        std::vector<uint32_t> expected(size_t(DW) * size_t(DH), 0xFF000000u);
+        for (int v = 0; v < H; ++v)
+            for (int u = 0; u < W; ++u) {
+                const int x = k.dx + (k.acrossFlipped ? W - 1 - u : u), y = k.dy + (k.downFlipped ? H - 1 - v : v);
+                if (x < 0 || y < 0 || x >= DW || y >= DH) continue;
+                const bool overClear = y >= k.over.top && y < k.over.bottom && x >= k.over.left && x < k.over.right;
+                expected[size_t(y) * size_t(DW) + size_t(x)] = overClear ? T::WordOver(word(u, v), T::kClearUnder) : word(u, v);
+            }
+        const std::vector<uint32_t> words = Plane(d);
+        size_t wrong = 0, first = 0;
+        for (size_t i = 0; i < words.size(); ++i)
+            if (words[i] != expected[i] && wrong++ == 0) first = i;
+        EXPECT_EQ(wrong, 0u) << "the first at " << first % DW << ", " << first / DW << ": " << std::hex << words[first]
+                             << " for " << expected[first];
     }
 }
 
@@ -639,6 +711,73 @@ TEST_F(EngineTest, AnAxisAlignedCommitGivesTheWordsOfDrawingCellByCell) {
             EXPECT_GT(drawn, 150u);
         }
     }
+}
+
+// The same over a layer of several tiles across and down, whose rows the
+// commit weights where they lie in the tiles, in every instruction-set form
+// the processor has: clear words in patches of the upper rows (a stretch with
+// one is weighted again, its clear columns marked), and single ones, and none
+// in the lower rows. The enlarged frame covers whole tiles of the target.
+TEST_F(EngineTest, AnAxisAlignedCommitAcrossTilesGivesTheWordsOfDrawingCellByCellInEveryForm) {
+    namespace simd = Zantiq::Orvella::Utility::simd;
+    const int W = 523, H = 263;
+    canvas* c = Document(H, W);
+    layer* l = Layer(c);
+    std::vector<uint32_t> row(static_cast<size_t>(W));
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            uint32_t word = Speckle(x, y, 11);
+            if (word >= 0xFF000000u) word &= 0xFEFFFFFFu;
+            if (y < H / 2 && ((x / 37 + y / 29) % 5 == 0 || (x * 7 + y * 13) % 97 == 0)) word = 0xFF000000u;
+            row[size_t(x)] = word;
+        }
+        ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), y, 0, W, row.data()));
+    }
+    struct Case {
+        const char* name;
+        double left, top, right, bottom;
+    };
+    const Case cases[] = {
+        {"halved onto whole pixels", 6, 2, 6 + W / 2.0, 2 + H / 2.0},
+        {"enlarged 1.7 times", 1.5, -10.75, 1.5 + 1.7 * W, -10.75 + 1.7 * H},
+        {"mirrored and shrunk", 400.5, 3, 400.5 - 0.7 * W, 3 + 0.9 * H},
+    };
+    const Rect r{0, 0, int16_t(H), int16_t(W)};
+    const simd::Level was = simd::active_level();
+    for (const Case& frame : cases) {
+        std::vector<uint32_t> words[2];
+        for (int pass = 0; pass < 2; ++pass)
+            for (const simd::Level form : {simd::Level::sse2, simd::Level::avx2}) {
+                if (int(form) > int(simd::detected_level()) || (pass == 0 && form != simd::Level::sse2)) continue;
+                for (unsigned threads : {1u, 3u}) {
+                    if (pass == 0 && threads > 1) continue;
+                    SCOPED_TRACE(testing::Message() << frame.name << ", " << simd::level_name(form) << ", " << threads
+                                                    << " threads");
+                    simd::set_active_level(form);
+                    CHandles h;
+                    h.Init(r);
+                    CPreview p(h);
+                    ASSERT_TRUE(p.Init(r, nullptr, c, l, true, threads));
+                    p.moveOnly = false;
+                    const double corners[4][2] = {{frame.left, frame.top}, {frame.right, frame.top},
+                                                  {frame.right, frame.bottom}, {frame.left, frame.bottom}};
+                    for (int i = 0; i < 4; ++i) h.corners[i] = {corners[i][0], corners[i][1]};
+                    layer* d = Destination(460, 900);
+                    const T::DistortOrder order = pass == 0 ? T::DistortOrder::sourceCells : T::DistortOrder::targetPixels;
+                    ASSERT_EQ(T::ApplyDistort(p, h, nullptr, d, 3, 4, 1, false, order), DistortResult::done);
+                    words[pass] = Plane(d);
+                    if (pass == 0) continue;
+                    size_t wrong = 0, first = 0, drawn = 0;
+                    for (size_t i = 0; i < words[0].size(); ++i) {
+                        if (words[0][i] != words[1][i] && wrong++ == 0) first = i;
+                        drawn += words[0][i] != 0xFF000000u;
+                    }
+                    EXPECT_EQ(wrong, 0u) << "the first at word " << first;
+                    EXPECT_GT(drawn, size_t(W) * H / 8);
+                }
+            }
+    }
+    simd::set_active_level(was);
 }
 
 TEST_F(EngineTest, ACommitWithAThreadLackingItsRowBuffersRendersNothingAndSaysSo) {

@@ -75,6 +75,33 @@ TEST(CompositeFlatColor, FullOpacityPaths) {
               mix(kD, kColor, 0x8000).value);
 }
 
+TEST(CompositeFlatColor, LongRowsMatchThePixelByPixelResult) {
+    // A glyph's row: runs of full and of no coverage longer than a block,
+    // values beyond both ends, and edge pixels between, in rows whose
+    // lengths leave a part block at the end; the whole row composited at
+    // once must equal each pixel composited alone.
+    std::vector<int> mask;
+    for (int run : {3, 9, 17, 2, 8, 1, 24, 5}) {
+        for (int i = 0; i < run; ++i) mask.push_back(0x10000);
+        mask.push_back(0x10001);
+        mask.push_back(0x7FFF);
+        for (int i = 0; i < run; ++i) mask.push_back(0);
+        mask.push_back(-3);
+        mask.push_back(0x4000 + run);
+    }
+    std::vector<uint32_t> before(mask.size());
+    for (size_t i = 0; i < before.size(); ++i) before[i] = 0x01000000u * uint32_t(i % 256) + uint32_t(i * 0x10307u);
+    for (uint32_t color : {0u, kColor, 0x00FFFFFFu}) {
+        for (size_t length : {mask.size(), mask.size() - 3, size_t(7), size_t(8), size_t(13)}) {
+            SCOPED_TRACE(testing::Message() << "colour " << color << " length " << length);
+            std::vector<CPixel> row(before.begin(), before.begin() + long(length));
+            composite_flat_color(kCompositeNormal, 0x10000, row.data(), color, mask.data(), short(length));
+            for (size_t i = 0; i < length; ++i)
+                ASSERT_EQ(row[i].value, flat_one(kCompositeNormal, 0x10000, before[i], color, mask[i])) << i;
+        }
+    }
+}
+
 TEST(CompositeFlatColor, EightBitMasks) {
     CPixel row[3] = {kD, kD, kD};
     const unsigned char m[3] = {255, 0, 100};

@@ -133,16 +133,22 @@ static uint32_t mix(uint32_t h, uint32_t word) {
     return h;
 }
 
-uint32_t liquid_draw(uint32_t stroke_seed, uint32_t dab_number, int32_t x, int32_t y, uint32_t which) {
-    uint32_t h = mix(0x6A09E667u, stroke_seed);
-    h = mix(h, dab_number);
-    h = mix(h, (uint32_t)x);
-    h = mix(h, (uint32_t)y);
-    h = mix(h, which);
+// The hash of a dab's stroke seed and number, which every draw of the dab starts from.
+static uint32_t draw_start(uint32_t stroke_seed, uint32_t dab_number) {
+    return mix(mix(0x6A09E667u, stroke_seed), dab_number);
+}
+
+// The draw `which` from the hash of the dab and the pixel.
+static uint32_t draw_finish(uint32_t pixel, uint32_t which) {
+    uint32_t h = mix(pixel, which);
     h ^= h >> 16;
     h *= 0xC2B2AE3Du;
     h ^= h >> 16;
     return h >> 16;
+}
+
+uint32_t liquid_draw(uint32_t stroke_seed, uint32_t dab_number, int32_t x, int32_t y, uint32_t which) {
+    return draw_finish(mix(mix(draw_start(stroke_seed, dab_number), (uint32_t)x), (uint32_t)y), which);
 }
 
 void liquid_sine_cosine(int32_t angle, int32_t* sine, int32_t* cosine) {
@@ -181,6 +187,8 @@ void liquid_span(const LiquidDab* d, const uint8_t* coverage, int32_t count, int
     const int32_t y = v * 65536 + 32768;
     const int diffuse = d->brush == kLiquidDiffuseMotion || d->brush == kLiquidDiffusePull ||
                         d->brush == kLiquidSimpleDiffuse;
+    // The dab's part of every pixel's draws, hashed once for the span.
+    const uint32_t dab_hash = draw_start(d->stroke_seed, d->dab_number);
     for (int32_t i = 0; i < count; ++i) {
         const int32_t m = coverage[i];
         // read before the pixel is written: `under` may be `row`
@@ -190,8 +198,9 @@ void liquid_span(const LiquidDab* d, const uint8_t* coverage, int32_t count, int
         const int32_t x = (h + i) * 65536 + 32768;
         uint32_t r1 = 0, r2 = 0;
         if (diffuse) {
-            r1 = liquid_draw(d->stroke_seed, d->dab_number, h + i, v, 0);
-            if (d->brush == kLiquidSimpleDiffuse) r2 = liquid_draw(d->stroke_seed, d->dab_number, h + i, v, 1);
+            const uint32_t pixel = mix(mix(dab_hash, (uint32_t)(h + i)), (uint32_t)v);
+            r1 = draw_finish(pixel, 0);
+            if (d->brush == kLiquidSimpleDiffuse) r2 = draw_finish(pixel, 1);
         }
         int32_t sx = x, sy = y;
         liquid_sample_point(d, x, y, m, a, k, r1, r2, &sx, &sy);

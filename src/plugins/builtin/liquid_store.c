@@ -9,6 +9,7 @@
 #include "plugins/builtin/liquid_store.h"
 
 #include <stddef.h>
+#include <string.h>
 
 #include "plugins/builtin/liquid_kernels.h"
 #include "plugins/builtin/paint_block.h"
@@ -33,6 +34,8 @@ typedef struct LiquidContext {
     // The paint the dab's samples reach, read before the compute pass (null
     // pixels when it was not read); a sample beyond it is read through the suite.
     PaintBlock around;
+    int row_filled;  // the work row holds the picture's row, copied from `around`
+    int rows_filled; // how many rows of the clipped dab were so filled
 } LiquidContext;
 
 static LiquidContext context;
@@ -58,6 +61,20 @@ static void store_rowproc(int16_t row, void* data) {
 static void rowproc(int16_t row, void* data) {
     LiquidContext* c = (LiquidContext*)data;
     store_rowproc(row, data);
+    // The whole row of the clipped dab copied from the paint read around it,
+    // so that the work buffer can be written back in one piece.
+    const PaintBlock* around = &c->around;
+    const int h = c->corner_h + c->clipped.left;
+    c->row_filled = around->pixels != 0 && c->picture_row >= around->top &&
+                    c->picture_row < around->top + around->height && h >= around->left &&
+                    h + c->span_width <= around->left + around->width;
+    if (c->row_filled) {
+        memcpy(c->work_row,
+               around->pixels + (size_t)(c->picture_row - around->top) * (size_t)around->width +
+                   (size_t)(h - around->left),
+               (size_t)c->span_width * sizeof(uint32_t));
+        ++c->rows_filled;
+    }
     c->under_row = c->work_row;
     if (!c->read_under) return;
     liquid_picture_suite->GetPictureRow(c->target, kPictureLayerComposite, c->picture_row,
@@ -67,8 +84,8 @@ static void rowproc(int16_t row, void* data) {
 
 static uint32_t fetch(void* data, int32_t x, int32_t y) {
     const LiquidContext* c = (const LiquidContext*)data;
-    if (c->around.pixels != 0 && paint_block_holds(&c->around, x, y)) return paint_block_sample(&c->around, x, y);
     uint32_t value = 0;
+    if (c->around.pixels != 0 && paint_block_sample_held(&c->around, x, y, &value)) return value;
     liquid_picture_suite->GetPicturePixelInterp(c->target, kPictureLayerColor, &value, x, y);
     return value;
 }
@@ -106,7 +123,9 @@ static void spanproc(uint8_t* coverage, int16_t count, int16_t first_col, int16_
     if (count < 1) return;
     const size_t at = (size_t)(first_col - c->clipped.left);
     const int16_t h = (int16_t)(c->corner_h + first_col);
-    liquid_picture_suite->GetPictureRow(c->target, kPictureLayerColor, c->picture_row, h, count, c->work_row + at);
+    if (!c->row_filled)
+        liquid_picture_suite->GetPictureRow(c->target, kPictureLayerColor, c->picture_row, h, count,
+                                            c->work_row + at);
     liquid_span(&c->dab, coverage, count, h, c->picture_row, c->under_row + at, c->work_row + at, fetch, c);
 }
 
@@ -175,6 +194,16 @@ static void liquid_store_dab(int32_t brush, void* pen, XqzPoint at, const int* p
     xqzForAllPenSpans(suite, pen, at, &clip, c, rectproc, rowproc, spanproc, 0);
     if (around != 0) liquid_block_suite->DisposeBlock(around);
     c->around.pixels = 0;
+    if (around != 0 && c->rows_filled == c->clipped.bottom - c->clipped.top && c->span_width > 0) {
+        // Every row of the clipped dab is in the work buffer, the spans' new
+        // pixels among the picture's own: one tile write, each of the store's
+        // tiles visited once.
+        PictureTile tile = {(int16_t)(c->corner_v + c->clipped.top), (int16_t)(c->corner_h + c->clipped.left),
+                            (int16_t)(c->corner_v + c->clipped.bottom), (int16_t)(c->corner_h + c->clipped.right),
+                            {0}, c->work};
+        if (pictures->PutPictureTile != 0 && pictures->PutPictureTile(target, kPictureLayerColor, &tile) == kXqzNoError)
+            return;
+    }
     xqzForAllPenSpans(suite, pen, at, &clip, c, rectproc, store_rowproc, storespan, 0);
 }
 

@@ -8,6 +8,13 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define PAINT_BLOCK_AVX2 1
+#define PAINT_BLOCK_TARGET_AVX2 __attribute__((target("avx2")))
+#else
+#define PAINT_BLOCK_AVX2 0
+#endif
 
 // The weights of cubic Lagrange interpolation through the samples at -1, 0,
 // 1 and 2, at the fraction taken in 4096 steps.
@@ -24,8 +31,14 @@ static void cubic_weights(int32_t fraction, float w[4]) {
 static float cubic_table[4096][4];
 static pthread_once_t cubic_table_once = PTHREAD_ONCE_INIT;
 
+// Whether the processor has AVX2, asked once with the table's fill.
+static int have_avx2 = 0;
+
 static void cubic_table_fill(void) {
     for (int32_t step = 0; step < 4096; ++step) cubic_weights(step << 4, cubic_table[step]);
+#if PAINT_BLOCK_AVX2
+    have_avx2 = __builtin_cpu_supports("avx2") != 0;
+#endif
 }
 
 static const float* cubic_weights_of(int32_t fraction) { return cubic_table[(fraction & 0xFFFF) >> 4]; }
@@ -34,9 +47,13 @@ void paint_block_read(const XqzPictureSuite* pictures, XqzPicture picture, Paint
     pthread_once(&cubic_table_once, cubic_table_fill);
     XqzPicture canvas = 0;
     block->whiten = pictures->GetCurrentCanvas(&canvas) == kXqzNoError && canvas != picture;
-    for (int y = 0; y < block->height; ++y)
-        pictures->GetPictureRow(picture, kPictureLayerColor, (int16_t)(block->top + y), (int16_t)block->left,
-                                (int16_t)block->width, memory + (size_t)y * (size_t)block->width);
+    // One read of the whole rectangle: the suite visits each tile it covers once.
+    PictureTile tile = {(int16_t)block->top, (int16_t)block->left, (int16_t)(block->top + block->height),
+                        (int16_t)(block->left + block->width), {0}, memory};
+    if (pictures->GetPictureTile == 0 || pictures->GetPictureTile(picture, kPictureLayerColor, &tile) != kXqzNoError)
+        for (int y = 0; y < block->height; ++y)
+            pictures->GetPictureRow(picture, kPictureLayerColor, (int16_t)(block->top + y), (int16_t)block->left,
+                                    (int16_t)block->width, memory + (size_t)y * (size_t)block->width);
     block->pixels = memory;
 }
 
@@ -75,11 +92,59 @@ int paint_block_holds(const PaintBlock* paint, int32_t x, int32_t y) {
     return block_inside(paint, cubic_start(y, paint->picture_height, &fy), cubic_start(x, paint->picture_width, &fx));
 }
 
-uint32_t paint_block_sample(const PaintBlock* paint, int32_t x, int32_t y) {
-    int32_t fx = 0, fy = 0;
-    const int left = cubic_start(x, paint->picture_width, &fx), top = cubic_start(y, paint->picture_height, &fy);
+#if PAINT_BLOCK_AVX2
+// The sixteen words from `from` (four rows `stride` words apart) weighed with
+// AVX2: each row's four words widen to two registers of two pixels' four
+// channels, so one multiply and one add take two columns of a row. Each lane
+// does the plain loop's operations in its order (down each column, then
+// across: ((t0 + t1) + t2) + t3), so the result is the same to the bit. No
+// fused multiply-add: the target names AVX2 alone.
+PAINT_BLOCK_TARGET_AVX2 static uint32_t weigh_avx2(const uint32_t* from, size_t stride, int whiten, const float* wx,
+                                                   const float* wy) {
+    __m256 down01 = _mm256_setzero_ps(), down23 = _mm256_setzero_ps();
+    for (int r = 0; r < 4; ++r, from += stride) {
+        __m128i words = _mm_loadu_si128((const __m128i*)from);
+        if (whiten) // a layer's clear black reads as white
+            words = _mm_or_si128(words, _mm_cmpeq_epi32(words, _mm_set1_epi32((int)0xFF000000u)));
+        const __m256 c01 = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(words));
+        const __m256 c23 = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_unpackhi_epi64(words, words)));
+        const __m256 w = _mm256_broadcast_ss(wy + r);
+        if (r == 0) {
+            down01 = _mm256_mul_ps(w, c01);
+            down23 = _mm256_mul_ps(w, c23);
+        } else {
+            down01 = _mm256_add_ps(down01, _mm256_mul_ps(w, c01));
+            down23 = _mm256_add_ps(down23, _mm256_mul_ps(w, c23));
+        }
+    }
+    const __m256 t01 = _mm256_mul_ps(_mm256_setr_m128(_mm_set1_ps(wx[0]), _mm_set1_ps(wx[1])), down01);
+    const __m256 t23 = _mm256_mul_ps(_mm256_setr_m128(_mm_set1_ps(wx[2]), _mm_set1_ps(wx[3])), down23);
+    __m128 across = _mm_add_ps(_mm256_castps256_ps128(t01), _mm256_extractf128_ps(t01, 1));
+    across = _mm_add_ps(across, _mm256_castps256_ps128(t23));
+    across = _mm_add_ps(across, _mm256_extractf128_ps(t23, 1));
+    __m128 value = _mm_add_ps(across, _mm_set1_ps(0.5f));
+    value = _mm_min_ps(_mm_max_ps(value, _mm_setzero_ps()), _mm_set1_ps(255.0f));
+    const __m128i whole = _mm_cvttps_epi32(value), zero = _mm_setzero_si128();
+    return (uint32_t)_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(whole, zero), zero));
+}
+#endif
+
+// The sample whose four by four pixels start at (top, left), at the fractions fx and fy.
+static uint32_t sample_at(const PaintBlock* paint, int top, int left, int32_t fx, int32_t fy) {
     const float* wx = cubic_weights_of(fx);
     const float* wy = cubic_weights_of(fy);
+#if PAINT_BLOCK_AVX2
+    if (have_avx2) {
+        if (block_inside(paint, top, left))
+            return weigh_avx2(paint->pixels + (size_t)(top - paint->top) * (size_t)paint->width +
+                                  (size_t)(left - paint->left),
+                              (size_t)paint->width, paint->whiten, wx, wy);
+        uint32_t held[16];
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) held[r * 4 + c] = block_word(paint, top + r, left + c);
+        return weigh_avx2(held, 4, 0, wx, wy);
+    }
+#endif
 #if defined(__SSE2__)
     // Each row's four words unpacked at once, a pixel's four channels to the
     // four lanes; each lane sums down each column, then across, in the order
@@ -138,4 +203,18 @@ uint32_t paint_block_sample(const PaintBlock* paint, int32_t x, int32_t y) {
     }
     return result;
 #endif
+}
+
+uint32_t paint_block_sample(const PaintBlock* paint, int32_t x, int32_t y) {
+    int32_t fx = 0, fy = 0;
+    const int left = cubic_start(x, paint->picture_width, &fx), top = cubic_start(y, paint->picture_height, &fy);
+    return sample_at(paint, top, left, fx, fy);
+}
+
+int paint_block_sample_held(const PaintBlock* paint, int32_t x, int32_t y, uint32_t* out) {
+    int32_t fx = 0, fy = 0;
+    const int left = cubic_start(x, paint->picture_width, &fx), top = cubic_start(y, paint->picture_height, &fy);
+    if (!block_inside(paint, top, left)) return 0;
+    *out = sample_at(paint, top, left, fx, fy);
+    return 1;
 }

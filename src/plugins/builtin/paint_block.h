@@ -36,6 +36,10 @@ int paint_block_holds(const PaintBlock* block, int32_t x, int32_t y);
 // held to its edge. The block is one paint_block_read() has read.
 uint32_t paint_block_sample(const PaintBlock* block, int32_t x, int32_t y);
 
+// paint_block_sample() at (x, y) into `out` where the block holds the
+// sample (1), as paint_block_holds() tells; else 0, `out` left alone.
+int paint_block_sample_held(const PaintBlock* block, int32_t x, int32_t y, uint32_t* out);
+
 #ifdef __cplusplus
 }
 #endif

@@ -6,6 +6,7 @@
 #include "plugins/builtin/transp_kernels.h"
 
 #include <stddef.h>
+#include <string.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -163,8 +164,40 @@ uint32_t confusion_pixel(const uint32_t n[9], int32_t weight, int write_mask) {
     return confusion_from(n, l, weight, write_mask);
 }
 
-static void read_row(XqzPicture picture, int y, int left, int right, int height, int width, uint32_t* row) {
-    relief_store_read_row(transp_picture_suite, picture, y, left, right, height, width, row);
+// The paint of rows top..bottom-1 and columns left..right-1 of a picture,
+// read with one tile read.
+typedef struct PaintRect {
+    const uint32_t* pixels;
+    int top, left, bottom, right;
+} PaintRect;
+
+static void paint_rect_read(XqzPicture picture, PaintRect* rect, uint32_t* memory) {
+    PictureTile tile = {(int16_t)rect->top, (int16_t)rect->left, (int16_t)rect->bottom, (int16_t)rect->right, {0},
+                        memory};
+    (void)transp_picture_suite->GetPictureTile(picture, kPictureLayerColor, &tile);
+    rect->pixels = memory;
+}
+
+// Row y of the picture from column left - 1 to column right (right - left + 2
+// words), its rows and columns held to the picture, from `paint`, which holds
+// the part of those rows and columns on the picture.
+static void read_row(const PaintRect* paint, int y, int left, int right, int height, int width, uint32_t* row) {
+    if (y < 0) y = 0;
+    if (y >= height) y = height - 1;
+    const int first = left - 1 < 0 ? 0 : left - 1;
+    const int last = right >= width ? width - 1 : right;
+    const int offset = first - (left - 1);
+    memcpy(row + offset,
+           paint->pixels + (size_t)(y - paint->top) * (size_t)(paint->right - paint->left) + (size_t)(first - paint->left),
+           (size_t)(last - first + 1) * sizeof(uint32_t));
+    for (int i = 0; i < offset; ++i) row[i] = row[offset];
+    for (int i = offset + last - first + 1; i < right - left + 2; ++i) row[i] = row[offset + last - first];
+}
+
+// Writes the dab's rectangle of `processed` back with one tile write.
+static void write_rect(XqzPicture picture, const XqzRect* clipped, uint32_t* processed) {
+    PictureTile tile = {clipped->top, clipped->left, clipped->bottom, clipped->right, {0}, processed};
+    (void)transp_picture_suite->PutPictureTile(picture, kPictureLayerColor, &tile);
 }
 
 // Where one dab paints: the current picture, the pen rectangle, that
@@ -207,7 +240,11 @@ void confusion_store(void* stroke, void* pen, XqzPoint at, int* position, void* 
     // Three rows of paint, their luminances (each pixel's taken once, not
     // once for each of the nine neighbourhoods it lies in), the dab's new
     // pixels and a row of the paint under them.
-    uint32_t* memory = dab_memory((size_t)(cw + 2) * 6 + (size_t)cw * (size_t)ch + (size_t)cw);
+    // The paint the neighbourhoods reach: the rectangle and a pixel around it, on the picture.
+    PaintRect paint = {0, top - 1 < 0 ? 0 : top - 1, left - 1 < 0 ? 0 : left - 1,
+                       bottom + 1 > height ? height : bottom + 1, right + 1 > width ? width : right + 1};
+    const size_t paint_words = (size_t)(paint.bottom - paint.top) * (size_t)(paint.right - paint.left);
+    uint32_t* memory = dab_memory((size_t)(cw + 2) * 6 + (size_t)cw * (size_t)ch + (size_t)cw + paint_words);
     if (memory == 0) return;
     uint32_t* rows[3] = {memory, memory + cw + 2, memory + 2 * (cw + 2)};
     int32_t* lums[3] = {(int32_t*)(memory + 3 * (cw + 2)), (int32_t*)(memory + 4 * (cw + 2)),
@@ -217,13 +254,14 @@ void confusion_store(void* stroke, void* pen, XqzPoint at, int* position, void* 
     const int mode = state->draw_mode & kXqzDrawModeMask, write_mask = state->write_mask != 0;
     pictures->TouchCanvas();
     pictures->TouchRect(&clipped, picture, kPictureLayerColor);
+    paint_rect_read(picture, &paint, under + cw);
     int32_t o257 = state->opacity_257 > 257 ? 257 : state->opacity_257;
-    read_row(picture, top - 1, left, right, height, width, rows[0]);
-    read_row(picture, top, left, right, height, width, rows[1]);
+    read_row(&paint, top - 1, left, right, height, width, rows[0]);
+    read_row(&paint, top, left, right, height, width, rows[1]);
     luminance_row(rows[0], lums[0], cw + 2, write_mask);
     luminance_row(rows[1], lums[1], cw + 2, write_mask);
     for (int y = top; y < bottom; ++y) {
-        read_row(picture, y + 1, left, right, height, width, rows[2]);
+        read_row(&paint, y + 1, left, right, height, width, rows[2]);
         luminance_row(rows[2], lums[2], cw + 2, write_mask);
         uint32_t* out = processed + (size_t)(y - top) * (size_t)cw;
         if (state->read_under)
@@ -266,24 +304,32 @@ void confusion_store(void* stroke, void* pen, XqzPoint at, int* position, void* 
         lums[1] = lums[2];
         lums[2] = oldest_lum;
     }
-    for (int y = top; y < bottom; ++y)
-        pictures->PutPictureRow(picture, kPictureLayerColor, (int16_t)y, (int16_t)left, (int16_t)cw,
-                                processed + (size_t)(y - top) * (size_t)cw);
+    write_rect(picture, &clipped, processed);
     dab_memory_free(memory);
 }
 
+// The hash `h` with one more word folded in.
+static uint32_t scratch_fold(uint32_t h, uint32_t word) {
+    h ^= word + 0x7F4A7C15u + (h << 6) + (h >> 2);
+    h ^= h >> 16;
+    h *= 0x85EBCA6Bu;
+    h ^= h >> 13;
+    h *= 0xC2B2AE35u;
+    h ^= h >> 16;
+    return h;
+}
+
+// The hash of the stroke's seed and the dab, which each of its pixels' draws starts from.
+static uint32_t scratch_dab_hash(int32_t stroke_seed, uint32_t dab) {
+    return scratch_fold((uint32_t)stroke_seed ^ 0x9E3779B9u, dab);
+}
+
+static uint32_t scratch_pixel_draw(uint32_t dab_hash, int32_t x, int32_t y) {
+    return scratch_fold(scratch_fold(dab_hash, (uint32_t)x), (uint32_t)y) & 0xFFFFu;
+}
+
 uint32_t scratch_draw(int32_t stroke_seed, uint32_t dab, int32_t x, int32_t y) {
-    uint32_t h = (uint32_t)stroke_seed ^ 0x9E3779B9u;
-    const uint32_t words[3] = {dab, (uint32_t)x, (uint32_t)y};
-    for (int i = 0; i < 3; ++i) {
-        h ^= words[i] + 0x7F4A7C15u + (h << 6) + (h >> 2);
-        h ^= h >> 16;
-        h *= 0x85EBCA6Bu;
-        h ^= h >> 13;
-        h *= 0xC2B2AE35u;
-        h ^= h >> 16;
-    }
-    return h & 0xFFFFu;
+    return scratch_pixel_draw(scratch_dab_hash(stroke_seed, dab), x, y);
 }
 
 // What the span walk reads while it reworks the rows of one dab; each row
@@ -310,6 +356,7 @@ static void scratch_span(uint8_t* coverage, int16_t count, int16_t first_col, in
     uint32_t* pixels = d->processed + at;
     const uint32_t* under = d->under ? d->under + at : pixels;
     const int32_t Y = y * 65536 + 32768;
+    const uint32_t dab_hash = scratch_dab_hash(d->stroke_seed, d->dab);
     for (int i = 0; i < count; ++i) {
         const int32_t cov = coverage[i];
         const uint32_t current = d->write_mask ? clear_as_white(pixels[i]) : pixels[i];
@@ -323,7 +370,7 @@ static void scratch_span(uint8_t* coverage, int16_t count, int16_t first_col, in
         default: continue;
         }
         const int32_t X = (x0 + i) * 65536 + 32768;
-        const int64_t r = scratch_draw(d->stroke_seed, d->dab, x0 + i, y);
+        const int64_t r = scratch_pixel_draw(dab_hash, x0 + i, y);
         const int32_t u = (int32_t)((int64_t)d->dy * r / 65536), v = (int32_t)((int64_t)d->dx * r / 65536);
         const uint32_t s1 = paint_block_sample(&d->paint, X - u, Y + v), s2 = paint_block_sample(&d->paint, X + u, Y - v);
         uint32_t average = 0;
@@ -358,13 +405,10 @@ void scratch_store(void* stroke, void* pen, XqzPoint at, int* position, void* ta
     d.under = state->read_under ? d.processed + area_pixels : 0;
     pictures->TouchCanvas();
     pictures->TouchRect(&clipped, picture, kPictureLayerColor);
-    for (int y = top; y < bottom; ++y) {
-        const size_t row = (size_t)(y - top) * (size_t)cw;
-        pictures->GetPictureRow(picture, kPictureLayerColor, (int16_t)y, (int16_t)left, (int16_t)cw, d.processed + row);
-        if (d.under)
+    if (d.under)
+        for (int y = top; y < bottom; ++y)
             pictures->GetPictureRow(picture, kPictureLayerComposite, (int16_t)y, (int16_t)left, (int16_t)cw,
-                                    d.processed + area_pixels + row);
-    }
+                                    d.processed + area_pixels + (size_t)(y - top) * (size_t)cw);
     // The cross-stroke step: the radius turned across the stroke, scaled by
     // 256/255 as the 2.30 sine and cosine are reduced to 16.16.
     const int32_t radius = brush->get_brush_radius();
@@ -399,10 +443,13 @@ void scratch_store(void* stroke, void* pen, XqzPoint at, int* position, void* ta
         return;
     }
     paint_block_read(pictures, picture, paint, around);
-    xqzForAllPenSpans(brush, pen, at, &clipped, &d, 0, 0, scratch_span, scratch_dab);
+    // The dab's own rectangle lies in the block: its rows are copied from there.
     for (int y = top; y < bottom; ++y)
-        pictures->PutPictureRow(picture, kPictureLayerColor, (int16_t)y, (int16_t)left, (int16_t)cw,
-                                d.processed + (size_t)(y - top) * (size_t)cw);
+        memcpy(d.processed + (size_t)(y - top) * (size_t)cw,
+               around + (size_t)(y - paint->top) * (size_t)paint->width + (size_t)(left - paint->left),
+               (size_t)cw * sizeof(uint32_t));
+    xqzForAllPenSpans(brush, pen, at, &clipped, &d, 0, 0, scratch_span, scratch_dab);
+    write_rect(picture, &clipped, d.processed);
     dab_memory_free(around);
     dab_memory_free(d.processed);
 }

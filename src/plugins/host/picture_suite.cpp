@@ -244,6 +244,18 @@ int32_t picture_tile(XqzPicture handle, int8_t type, PictureTile* tile, bool wri
     if (type == kPictureLayerComposite) return write ? kXqzBadParameter : (tile->top == tile->bottom ? kXqzNoError : kXqzNotImplemented);
     if (!plane_type(type)) return kXqzNoError;
     const int width = tile->right - tile->left;
+    if (tile->top >= 0 && tile->left >= 0 && tile->bottom <= p->height && tile->right <= p->width)
+        if (IPictureDatabase* db = plane_of(*p, type)) {
+            // A rectangle on the picture is read or written with one visit to
+            // each tile it covers; where a tile cannot be had, the rows go one
+            // by one, so that a read's pieces there read the fill as a row
+            // read leaves them.
+            const int rows = tile->bottom - tile->top;
+            if (rows == 0 || width == 0 ||
+                (write ? tile_store::put_rows(db, tile->top, tile->left, rows, width, tile->pixels)
+                       : tile_store::get_rows(db, tile->top, tile->left, rows, width, tile->pixels)))
+                return kXqzNoError;
+        }
     uint32_t* row = tile->pixels;
     for (int v = tile->top; v < tile->bottom; ++v, row += width) {
         if (write)
