@@ -329,9 +329,9 @@ bool OrientationSum(DTShape& s, TShapePoint* rec, double& sum, Grow&& grow) {
 // their ends (as glyph contours are at the standard tolerance; other records
 // give no positions, as in the walk): a segment's positions, sums and minima
 // in registers, the sum still added position by position in the walk's
-// order. False where a segment is not of those kinds or a bound comes out
-// zero (whose sign the order of the minima decides); the caller then walks
-// the contour.
+// order. False where a segment is not of those kinds or a bound comes out as
+// zeros of both signs in the two halves (where the walk's order decides
+// which); the caller then walks the contour.
 bool FlatBoundarySum(const DTShape& s, const TShapePoint* rec, double& sum, DTBounds& box) {
     // The walk fails without an evaluator, flat segments or not.
     if (s.IsOpen() || s.count <= 0 || SharedFloatBezierEvaluator() == nullptr) return false;
@@ -406,8 +406,15 @@ bool FlatBoundarySum(const DTShape& s, const TShapePoint* rec, double& sum, DTBo
     float lo[4], hi[4];
     _mm_storeu_ps(lo, low);
     _mm_storeu_ps(hi, high);
+    // Each half's minima and maxima take, as the walk's do, a value only
+    // below (above) the one held: of equal zeros the first position's stays,
+    // in either half as in the walk. Only where both halves end at zeros of
+    // opposite signs is the walk's zero not known here.
+    for (int k = 0; k < 2; ++k)
+        if ((lo[k] == 0.0f && lo[k + 2] == 0.0f && std::signbit(lo[k]) != std::signbit(lo[k + 2])) ||
+            (hi[k] == 0.0f && hi[k + 2] == 0.0f && std::signbit(hi[k]) != std::signbit(hi[k + 2])))
+            return false;
     box = DTBounds(std::min(lo[0], lo[2]), std::min(lo[1], lo[3]), std::max(hi[0], hi[2]), std::max(hi[1], hi[3]));
-    if (box.left == 0.0f || box.top == 0.0f || box.right == 0.0f || box.bottom == 0.0f) return false;
     sum = total;
     return true;
 }
