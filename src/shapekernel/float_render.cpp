@@ -42,6 +42,19 @@ void PrefetchSpan(const Pixel* row, int count) {
     if (count > 0) __builtin_prefetch(row + count - 1, 1);
 }
 
+// The pixels right of a span, twice its width and at most 128 pixels, fetched
+// while the span is drawn: in a line of text the next glyphs draw there, and
+// their first rows would otherwise wait for memory. They may lie beyond the
+// picture, so the address is worked out as a number: a fetch asked for there
+// is only dropped.
+template <class Pixel>
+void PrefetchBeside(const Pixel* span, int count) {
+    constexpr int kReach = 128;
+    const uintptr_t from = reinterpret_cast<uintptr_t>(span + count);
+    const uintptr_t end = from + uintptr_t(std::min(2 * count, kReach)) * sizeof(Pixel);
+    for (uintptr_t a = from; a < end; a += 64) __builtin_prefetch(reinterpret_cast<const void*>(a), 1);
+}
+
 // The span eight rows on of a slice, fetched while this row is drawn: the
 // rows of a large glyph lie a picture's width apart, too far for the
 // processor to foresee, and the pixels at its edges are read. A row of a
@@ -410,6 +423,7 @@ void DTShapeRenderer::scanproc(void* context, int y, int x, int count, int* cove
     // full as full by itself; every other one is given it clamped.
     if (kind != kCompositeNormal || opacity != kFullCoverage) ClampFloatCoverage(coverage, count);
     PrefetchRowsAhead(*r->slice, y, x, count);
+    PrefetchBeside(r->slice->Row(y) + x, count);
     composite_flat_color(kind, opacity, r->slice->Row(y) + x, r->colour, coverage, short(count));
 }
 
