@@ -876,6 +876,7 @@ public:
     TiledRows(IPictureDatabase* db, int width)
         : mDb(db), mWidth(width), mAcross((width + kTileSize - 1) / kTileSize), mClear(size_t(kTileSize), 0xFF000000u) {}
     int Pieces() const { return mAcross; }
+    int Width() const { return mWidth; }
     // The words of piece k: columns [k * kTileSize, k * kTileSize + Count(k)).
     int Count(int k) const { return std::min(kTileSize, mWidth - k * kTileSize); }
     // Source row r, a pointer a piece into `pieces`.
@@ -1056,9 +1057,18 @@ ORVELLA_TARGET_AVX2 ORVELLA_INLINE __m256i sumsAcrossCellsWide(const uint16_t* w
 
 // sumsAcrossCells of two pixels whose weighted columns lie side by side at
 // `v`, with the same sub-column weights `w`.
-ORVELLA_TARGET_AVX2 ORVELLA_INLINE __m256i sumsOfPairWide(const uint16_t* v, __m256i w) {
-    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v));
+ORVELLA_TARGET_AVX2 ORVELLA_INLINE __m256i sumsOfPairWide(__m256i x, __m256i w) {
     return _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(x, _mm256_srli_si256(x, 8)), w), 10);
+}
+ORVELLA_TARGET_AVX2 ORVELLA_INLINE __m256i sumsOfPairWide(const uint16_t* v, __m256i w) {
+    return sumsOfPairWide(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(v)), w);
+}
+
+// Whether the eight pixels of a plan at `p` come from every second cell
+// column at one sub-column, as a halving's do.
+inline bool halvingEight(const int32_t* p) {
+    return p[7] - p[0] == 7 * 64 && p[1] - p[0] == 64 && p[2] - p[1] == 64 && p[3] - p[2] == 64 && p[4] - p[3] == 64 &&
+           p[5] - p[4] == 64 && p[6] - p[5] == 64;
 }
 
 // Eight pixels at a time with AVX2 of a run that draws every pixel from the
@@ -1074,8 +1084,7 @@ ORVELLA_TARGET_AVX2 int acrossCellsWide(const uint16_t* weighted, const int32_t*
     int i = 0;
     for (; i + 8 <= count; i += 8) {
         const int32_t* p = plan + i;
-        if (p[7] - p[0] == 7 * 64 && p[1] - p[0] == 64 && p[2] - p[1] == 64 && p[3] - p[2] == 64 && p[4] - p[3] == 64 &&
-            p[5] - p[4] == 64 && p[6] - p[5] == 64) {
+        if (halvingEight(p)) {
             const uint16_t* const v = weighted + 4 * (p[0] >> 5);
             const __m256i w = _mm256_broadcastsi128_si256(across[p[0] & 15]);
             const __m256i words = _mm256_permutevar8x32_epi32(
@@ -1098,6 +1107,91 @@ ORVELLA_TARGET_AVX2 int acrossCellsWide(const uint16_t* weighted, const int32_t*
     const __m128i quarter = _mm_or_si128(half, _mm_srli_si128(half, 8));
     tops |= uint32_t(_mm_cvtsi128_si32(_mm_or_si128(quarter, _mm_srli_si128(quarter, 4))));
     return i;
+}
+
+// Eight pixels of a halving straight from sixteen source columns of two rows:
+// pixel q weighs columns 2q and 2q + 1, down with the sub-row weights `down`
+// (weightDownCellsWide's) and across with the sub-column weights `across`,
+// the words weightDownCellsWide then acrossCellsWide make, without the
+// weighted columns going through memory. `brightest` keeps the bytes'
+// maximum, whose alpha bytes tell a clear word.
+ORVELLA_TARGET_AVX2 ORVELLA_INLINE __m256i halvedCellsWide(const uint32_t* above, const uint32_t* below, __m256i down,
+                                                           __m256i across, __m256i& brightest) {
+    const __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(above));
+    const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(above + 8));
+    const __m256i y0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(below));
+    const __m256i y1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(below + 8));
+    brightest = _mm256_max_epu8(brightest, _mm256_max_epu8(_mm256_max_epu8(x0, y0), _mm256_max_epu8(x1, y1)));
+    // Pixels 0, 1 | 2, 3 and 4, 5 | 6, 7, as 16-bit channels: each lane of
+    // weighted columns c, c + 1 summed across.
+    const __m256i a = _mm256_packs_epi32(sumsOfPairWide(_mm256_maddubs_epi16(_mm256_unpacklo_epi8(x0, y0), down), across),
+                                         sumsOfPairWide(_mm256_maddubs_epi16(_mm256_unpackhi_epi8(x0, y0), down), across));
+    const __m256i b = _mm256_packs_epi32(sumsOfPairWide(_mm256_maddubs_epi16(_mm256_unpacklo_epi8(x1, y1), down), across),
+                                         sumsOfPairWide(_mm256_maddubs_epi16(_mm256_unpackhi_epi8(x1, y1), down), across));
+    return _mm256_permutevar8x32_epi32(_mm256_packus_epi16(a, b), _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7));
+}
+
+// The drawn pixels of a halving's row straight from the source rows' pieces
+// `upper` and `lower`, every pixel at sub-row `sub`: the words of the
+// weighted columns, made eight at a time where eight pixels come from every
+// second cell column, one at a time elsewhere. The lines of the rows `ahead`
+// are asked for as the same lines of these are read. False when a word drawn
+// from is clear: such a row is drawn from the weighted columns, which tell
+// the pixels that need the table.
+ORVELLA_TARGET_AVX2 bool halvedRowWide(const TiledRows& source, const uint32_t* const* upper,
+                                       const uint32_t* const* lower, const uint32_t* const (*ahead)[TiledRows::kMaxPieces],
+                                       int aheadRows, const int32_t* plan, const std::vector<std::pair<int, int>>& runs,
+                                       int sub, const __m128i* across, uint32_t* out, uint32_t& tops) {
+    const __m256i down = _mm256_set1_epi16(short(uint16_t((2 * sub + 1) << 8 | (31 - 2 * sub))));
+    __m256i brightest = _mm256_setzero_si256(), made = _mm256_setzero_si256();
+    const int width = source.Width();
+    // Column c of a row, the columns past the last repeating it.
+    const auto word = [width](const uint32_t* const* pieces, int c) {
+        c = std::min(c, width - 1);
+        return pieces[c / kTileSize][c % kTileSize];
+    };
+    uint32_t lone = 0, loneBrightest = 0;
+    const auto onePixel = [&](int q) {
+        const int c = plan[q] >> 5;
+        const uint32_t a[2] = {word(upper, c), word(upper, c + 1)}, b[2] = {word(lower, c), word(lower, c + 1)};
+        loneBrightest = std::max({loneBrightest, a[0], a[1], b[0], b[1]});
+        uint16_t weighted[8];
+        uint8_t clear[2];
+        (void)weightDownCells(a, b, 2, sub, weighted, clear);
+        out[q] = wordAcrossCells(weighted, plan[q] & 15);
+        lone |= out[q];
+    };
+    for (const auto& [first, end] : runs) {
+        int i = first;
+        for (; i + 8 <= end; i += 8) {
+            const int32_t* const p = plan + i;
+            if (!halvingEight(p)) {
+                for (int q = i; q < i + 8; ++q) onePixel(q);
+                continue;
+            }
+            const int c = p[0] >> 5, k = c / kTileSize, at = c - k * kTileSize;
+            for (int n = 0; n < aheadRows; ++n) _mm_prefetch(reinterpret_cast<const char*>(ahead[n][k] + at), _MM_HINT_T0);
+            const __m256i w = _mm256_broadcastsi128_si256(across[p[0] & 15]);
+            __m256i words;
+            if (at + 16 <= source.Count(k)) {
+                words = halvedCellsWide(upper[k] + at, lower[k] + at, down, w, brightest);
+            } else {
+                // Across a tile's edge or past the row's end.
+                uint32_t a[16], b[16];
+                for (int q = 0; q < 16; ++q) a[q] = word(upper, c + q), b[q] = word(lower, c + q);
+                words = halvedCellsWide(a, b, down, w, brightest);
+            }
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), words);
+            made = _mm256_or_si256(made, words);
+        }
+        for (; i < end; ++i) onePixel(i);
+    }
+    const uint32_t clearBytes = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(brightest, _mm256_set1_epi8(-1))));
+    if ((clearBytes & 0x88888888u) != 0 || loneBrightest >= 0xFF000000u) return false;
+    const __m128i half = _mm_or_si128(_mm256_castsi256_si128(made), _mm256_extracti128_si256(made, 1));
+    const __m128i quarter = _mm_or_si128(half, _mm_srli_si128(half, 8));
+    tops |= lone | uint32_t(_mm_cvtsi128_si32(_mm_or_si128(quarter, _mm_srli_si128(quarter, 4))));
+    return true;
 }
 #endif
 
@@ -1224,6 +1318,19 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
         }
         allInside[kind] = std::all_of(plan.begin(), plan.end(), [](int32_t p) { return p < 0 || (p & 16); });
     }
+#if defined(__SSE2__) && ORVELLA_HAVE_AVX2_FORM
+    // The kinds of row whose pixels nearly all come eight at a time from
+    // every second cell column: drawn straight from the source rows.
+    bool halving[4] = {};
+    for (int kind = 1; kind < 4; ++kind) {
+        int drawn = 0, byEights = 0;
+        for (const auto& [first, end] : runs[kind]) {
+            drawn += end - first;
+            for (int i = first; i + 8 <= end; i += 8) byEights += halvingEight(plans[kind].data() + i) ? 8 : 0;
+        }
+        halving[kind] = drawn > 0 && byEights * 8 >= drawn * 7;
+    }
+#endif
 
     // The target's tiles whose every word the drawn rows set: those are
     // written where they lie, without being filled first.
@@ -1299,8 +1406,19 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
                         prefetched = r;
                     }
             }
+            // A halving's row where every pixel is at the row's sub-row is
+            // drawn straight from the source rows.
+            bool drawn = false;
+#if ORVELLA_HAVE_AVX2_FORM
+            uint32_t tops = 0;
+            if (wide && halving[kind] && (row.insideSub < 0 || row.nearSub == row.insideSub || allInside[kind])) {
+                source.Row(row.cell, upper);
+                source.Row(rowBelow, lower);
+                drawn = halvedRowWide(source, upper, lower, ahead, aheadRows, plan, runs[kind], rowSub, across, o, tops);
+            }
+#endif
             const int last = source.Pieces() - 1;
-            if (downRow != row.cell || downSub != rowSub) {
+            if (!drawn && (downRow != row.cell || downSub != rowSub)) {
                 source.Row(row.cell, upper);
                 source.Row(rowBelow, lower);
                 downClear = false;
@@ -1322,7 +1440,7 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
                             downClear;
                 downRow = row.cell;
                 downSub = rowSub;
-            } else {
+            } else if (!drawn) {
                 // Nothing to weight: the rows ahead are asked for at once.
                 for (int n = 0; n < aheadRows; ++n)
                     for (int k = 0; k <= last; ++k)
@@ -1356,15 +1474,13 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
             };
             // Whether every pixel of the row does, with no test of its own.
             const bool allShared = !downClear && (nearShared || allInside[kind]);
-            if (!allShared && cachedRow != row.cell) {
+            if (!drawn && !allShared && cachedRow != row.cell) {
                 source.Copy(row.cell, above.data());
                 source.Copy(rowBelow, below.data());
                 cachedRow = row.cell;
             }
-#if ORVELLA_HAVE_AVX2_FORM
-            uint32_t tops = 0;
-#endif
             for (const auto& [first, end] : runs[kind]) {
+                if (drawn) break;
                 int i = first;
 #if ORVELLA_HAVE_AVX2_FORM
                 if (wide && allShared) i += acrossCellsWide(weighted, plan + i, end - i, across, o + i, tops);
@@ -1395,7 +1511,7 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
 #endif
             }
 #if ORVELLA_HAVE_AVX2_FORM
-            opaque = wide && allShared && (tops >> 24) == 0;
+            opaque = wide && (drawn || allShared) && (tops >> 24) == 0;
 #endif
 #else
             for (const auto& [first, end] : runs[kind])
