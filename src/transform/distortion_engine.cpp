@@ -1193,6 +1193,85 @@ ORVELLA_TARGET_AVX2 bool halvedRowWide(const TiledRows& source, const uint32_t* 
     tops |= lone | uint32_t(_mm_cvtsi128_si32(_mm_or_si128(quarter, _mm_srli_si128(quarter, 4))));
     return true;
 }
+
+// A source row weighted across for the drawn target columns `runs` of
+// `plan`: column i's four channels (31 - 2s) times the word of its cell
+// column plus (2s + 1) times the next's, s its sub-column, whose bytes
+// `weights` holds a column. `words` is the row with the words past its end
+// repeating its last. True when a word weighted is clear.
+ORVELLA_TARGET_AVX2 bool acrossRowWide(const uint32_t* words, const int32_t* plan,
+                                       const std::vector<std::pair<int, int>>& runs, const uint64_t* weights,
+                                       uint16_t* sums) {
+    // Each channel of a column beside the same channel of the next.
+    const __m256i beside = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6, 3, 7,
+                                            8, 12, 9, 13, 10, 14, 11, 15);
+    __m256i brightest = _mm256_setzero_si256();
+    uint32_t loneBrightest = 0;
+    const auto pair = [&](int i) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(words + (plan[i] >> 5))); };
+    for (const auto& [first, end] : runs) {
+        int i = first;
+        for (; i + 4 <= end; i += 4) {
+            const __m256i x = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi64(pair(i), pair(i + 1))),
+                                                      _mm_unpacklo_epi64(pair(i + 2), pair(i + 3)), 1);
+            brightest = _mm256_max_epu8(brightest, x);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + 4 * i),
+                                _mm256_maddubs_epi16(_mm256_shuffle_epi8(x, beside),
+                                                     _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + i))));
+        }
+        for (; i < end; ++i) {
+            const uint32_t* const w = words + (plan[i] >> 5);
+            const int s = plan[i] & 15;
+            loneBrightest = std::max({loneBrightest, w[0], w[1]});
+            for (int c = 0; c < 4; ++c)
+                sums[4 * i + c] = uint16_t((31 - 2 * s) * ((w[0] >> (8 * c)) & 0xFFu) + (2 * s + 1) * ((w[1] >> (8 * c)) & 0xFFu));
+        }
+    }
+    const uint32_t clearBytes = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(brightest, _mm256_set1_epi8(-1))));
+    return (clearBytes & 0x88888888u) != 0 || loneBrightest >= 0xFF000000u;
+}
+
+// Four target pixels from two rows weighted across, `upper` and `lower`
+// weighted down with the sub-row weights `w` (one pair a 32-bit lane): pixels
+// 0, 1 | 2, 3 as 16-bit channels.
+ORVELLA_TARGET_AVX2 ORVELLA_INLINE __m256i downFourWide(const uint16_t* upper, const uint16_t* lower, __m256i w) {
+    const __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(upper));
+    const __m256i l = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lower));
+    return _mm256_packs_epi32(_mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(u, l), w), 10),
+                              _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(u, l), w), 10));
+}
+
+// The drawn pixels `runs` of a row from two source rows weighted across,
+// weighted down at sub-row `sub`: the four products of each pixel summed as
+// the weighted columns weighted across sum them, so the same words.
+ORVELLA_TARGET_AVX2 void downAcrossRowsWide(const uint16_t* upper, const uint16_t* lower, int sub,
+                                            const std::vector<std::pair<int, int>>& runs, uint32_t* out, uint32_t& tops) {
+    const int wa = 31 - 2 * sub, wb = 2 * sub + 1;
+    const __m256i w = _mm256_set1_epi32(int(uint32_t(wb) << 16 | uint32_t(wa)));
+    const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
+    __m256i made = _mm256_setzero_si256();
+    uint32_t lone = 0;
+    for (const auto& [first, end] : runs) {
+        int i = first;
+        for (; i + 8 <= end; i += 8) {
+            const size_t at = 4 * size_t(i);
+            const __m256i words = _mm256_permutevar8x32_epi32(
+                _mm256_packus_epi16(downFourWide(upper + at, lower + at, w), downFourWide(upper + at + 16, lower + at + 16, w)),
+                order);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), words);
+            made = _mm256_or_si256(made, words);
+        }
+        for (; i < end; ++i) {
+            uint32_t word = 0;
+            for (int c = 0; c < 4; ++c)
+                word |= uint32_t((wa * upper[4 * i + c] + wb * lower[4 * i + c]) >> 10) << (8 * c);
+            out[i] = word;
+            lone |= word;
+        }
+    }
+    const __m128i half = _mm_or_si128(_mm256_castsi256_si128(made), _mm256_extracti128_si256(made, 1));
+    const __m128i quarter = _mm_or_si128(half, _mm_srli_si128(half, 8));
+    tops |= lone | uint32_t(_mm_cvtsi128_si32(_mm_or_si128(quarter, _mm_srli_si128(quarter, 4))));
+}
 #endif
 
 #if defined(__SSE2__)
@@ -1330,6 +1409,26 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
         }
         halving[kind] = drawn > 0 && byEights * 8 >= drawn * 7;
     }
+    // A commit drawing more rows than the source rows it draws from weights
+    // each source row across once for the rows that have it above or below,
+    // then each target row down from two such rows: the bytes of each kind's
+    // sub-column weights, a column.
+    int drawnRows = 0, cellRows = 0;
+    for (size_t y = 0; y < rows.size(); ++y)
+        if (rows[y].cell >= 0 && (rows[y].insideSub >= 0 || rows[y].nearSub >= 0)) {
+            ++drawnRows;
+            cellRows += y == 0 || rows[y].cell != rows[y - 1].cell;
+        }
+    const bool enlarging = drawnRows * 20 > cellRows * 23;
+    std::vector<uint64_t> acrossWeights[4];
+    for (int kind = 1; kind < 4 && enlarging; ++kind) {
+        acrossWeights[kind].assign(size_t(N), 0);
+        for (int i = 0; i < N; ++i) {
+            const int32_t p = plans[kind][size_t(i)];
+            const uint64_t pair = uint64_t((2 * (p & 15) + 1) << 8 | (31 - 2 * (p & 15)));
+            if (p >= 0) acrossWeights[kind][size_t(i)] = pair * 0x0001000100010001u;
+        }
+    }
 #endif
 
     // The target's tiles whose every word the drawn rows set: those are
@@ -1368,6 +1467,39 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
         // The AVX2 forms where the processor has them.
         const bool wide = ORVELLA_HAVE_AVX2_FORM && Utility::simd::active_level() == Utility::simd::Level::avx2;
         (void)wide;
+#endif
+#if defined(__SSE2__) && ORVELLA_HAVE_AVX2_FORM
+        // The source rows of an enlarging commit weighted across, the last
+        // few used, each for one kind of row.
+        struct AcrossRow {
+            int row = -1, kind = 0;
+            unsigned used = 0;
+            bool clear = false;
+            std::vector<uint16_t> sums;
+        };
+        AcrossRow acrossRows[3];
+        unsigned acrossClock = 0;
+        std::vector<uint32_t> rowWords(enlarging ? size_t(W) + 2 : 0);
+        const auto acrossRow = [&](int r, int kind) -> const AcrossRow& {
+            ++acrossClock;
+            AcrossRow* oldest = &acrossRows[0];
+            for (AcrossRow& a : acrossRows) {
+                if (a.row == r && a.kind == kind) {
+                    a.used = acrossClock;
+                    return a;
+                }
+                if (a.used < oldest->used) oldest = &a;
+            }
+            AcrossRow& a = *oldest;
+            a.row = r;
+            a.kind = kind;
+            a.used = acrossClock;
+            a.sums.resize(4 * size_t(N) + 16);
+            source.Copy(r, rowWords.data());
+            rowWords[size_t(W) + 1] = rowWords[size_t(W)];
+            a.clear = acrossRowWide(rowWords.data(), plans[kind].data(), runs[kind], acrossWeights[kind].data(), a.sums.data());
+            return a;
+        };
 #endif
 #pragma omp for schedule(dynamic, 16)
         for (int Y = Y0; Y <= Y1; ++Y) {
@@ -1408,13 +1540,21 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
             }
             // A halving's row where every pixel is at the row's sub-row is
             // drawn straight from the source rows.
-            bool drawn = false;
+            bool drawn = false, askAhead = false;
 #if ORVELLA_HAVE_AVX2_FORM
             uint32_t tops = 0;
-            if (wide && halving[kind] && (row.insideSub < 0 || row.nearSub == row.insideSub || allInside[kind])) {
+            const bool oneSub = row.insideSub < 0 || row.nearSub == row.insideSub || allInside[kind];
+            if (wide && halving[kind] && oneSub) {
                 source.Row(row.cell, upper);
                 source.Row(rowBelow, lower);
                 drawn = halvedRowWide(source, upper, lower, ahead, aheadRows, plan, runs[kind], rowSub, across, o, tops);
+            } else if (wide && enlarging && oneSub) {
+                const AcrossRow& u = acrossRow(row.cell, kind);
+                const AcrossRow& l = acrossRow(rowBelow, kind);
+                if (!u.clear && !l.clear) {
+                    downAcrossRowsWide(u.sums.data(), l.sums.data(), rowSub, runs[kind], o, tops);
+                    drawn = askAhead = true;
+                }
             }
 #endif
             const int last = source.Pieces() - 1;
@@ -1440,7 +1580,7 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
                             downClear;
                 downRow = row.cell;
                 downSub = rowSub;
-            } else if (!drawn) {
+            } else if (!drawn || askAhead) {
                 // Nothing to weight: the rows ahead are asked for at once.
                 for (int n = 0; n < aheadRows; ++n)
                     for (int k = 0; k <= last; ++k)
