@@ -1274,6 +1274,22 @@ ORVELLA_TARGET_AVX2 void downAcrossRowsWide(const uint16_t* upper, const uint16_
 }
 #endif
 
+// Words copied into tile memory that is not read again soon: with the
+// processor's streaming stores where it has them, which write whole lines
+// without reading them first. A caller fences before the words are read
+// elsewhere.
+void streamWords(uint32_t* to, const uint32_t* from, int count) {
+#if defined(__SSE2__)
+    int i = 0;
+    for (; i < count && (reinterpret_cast<uintptr_t>(to + i) & 15) != 0; ++i) to[i] = from[i];
+    for (; i + 4 <= count; i += 4)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+    for (; i < count; ++i) to[i] = from[i];
+#else
+    std::memcpy(to, from, size_t(count) * 4);
+#endif
+}
+
 #if defined(__SSE2__)
 // How many target rows ahead an axis-aligned commit asks for its source rows.
 constexpr int kRowsAhead = 2;
@@ -1677,8 +1693,8 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
                         if (pin) {
                             if (pending < from)
                                 (void)tile_store::put_row(into, ty, pending, from - pending, run + (pending - column));
-                            std::memcpy(pin->Data() + size_t(ty - band * kTileSize) * kTileSize + (from - c * kTileSize),
-                                        run + (from - column), size_t(next - from) * 4);
+                            streamWords(pin->Data() + size_t(ty - band * kTileSize) * kTileSize + (from - c * kTileSize),
+                                        run + (from - column), next - from);
                             pending = next;
                         }
                     }
@@ -1686,6 +1702,9 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
                 }
                 if (pending < stop) (void)tile_store::put_row(into, ty, pending, stop - pending, run + (pending - column));
             }
+#if defined(__SSE2__)
+            _mm_sfence();
+#endif
         }
     }
 }
