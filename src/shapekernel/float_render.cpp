@@ -42,12 +42,14 @@ void PrefetchSpan(const Pixel* row, int count) {
     if (count > 0) __builtin_prefetch(row + count - 1, 1);
 }
 
-// The span three rows on of a slice, fetched while this row is drawn: the
+// The span eight rows on of a slice, fetched while this row is drawn: the
 // rows of a large glyph lie a picture's width apart, too far for the
-// processor to foresee, and the pixels at its edges are read.
+// processor to foresee, and the pixels at its edges are read. A row of a
+// large glyph takes less time than a fetch from memory on a busy machine,
+// so the fetch is asked for well before the row is reached.
 template <class Block>
 void PrefetchRowsAhead(const Block& slice, int y, int x, int count) {
-    const int ahead = std::min(y + 3, slice.height - 1);
+    const int ahead = std::min(y + 8, slice.height - 1);
     if (ahead > y) PrefetchSpan(slice.Row(ahead) + x, count);
 }
 
@@ -323,9 +325,12 @@ struct MaskRenderer {
     static void MRscanproc(void* context, int y, int x, int count, int* coverage) {
         auto* r = static_cast<MaskRenderer*>(context);
         if (r->opacity == 0.0f) return;
-        ClampFloatCoverage(coverage, count);
+        const int32_t opacity = OpacityToFixed(r->opacity);
+        // At full strength the mask takes coverage below 0 as 0 and above
+        // full as full by itself; any other strength is given it clamped.
+        if (opacity != kFullCoverage) ClampFloatCoverage(coverage, count);
         PrefetchRowsAhead(*r->slice, y, x, count);
-        composite_mask8(OpacityToFixed(r->opacity), r->slice->Row(y) + x, coverage, short(count));
+        composite_mask8(opacity, r->slice->Row(y) + x, coverage, short(count));
     }
 };
 

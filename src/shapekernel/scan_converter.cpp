@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -39,6 +40,9 @@ constexpr size_t kRememberedOverhead = 96;
 // Renders met once are only noted (a render drawn once is never kept): the
 // slots of that note.
 constexpr size_t kSeenSlots = 32768;
+// The first word of a key made of a caller's name: keeps names apart from the
+// keys made of edges.
+constexpr int32_t kNameTag = 0x4E414D45;
 
 inline int32_t Frac15(int64_t v) { return int32_t(v & 0x7FFF); }
 inline int32_t Column15(int64_t v) { return int32_t(v >> 15); }
@@ -563,11 +567,18 @@ uint64_t CScanConverter::RenderKey() {
     return HashOf(fKey);
 }
 
-uint64_t CScanConverter::HashOf(const std::vector<int32_t>& key) {
+uint64_t CScanConverter::HashOf(const std::vector<int32_t>& key) { return HashOf(nullptr, key.data(), key.size()); }
+
+// The hash of the words `first` (when given) and then words[0, count).
+uint64_t CScanConverter::HashOf(const int32_t* first, const int32_t* words, size_t count) {
     // Four lanes, mixed at the end, so that the words are taken in parallel.
     uint64_t lane[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull, 0x27D4EB2F165667C5ull};
-    const size_t words = key.size();
-    for (size_t i = 0; i < words; ++i) lane[i & 3] = (lane[i & 3] ^ uint32_t(key[i])) * 0x100000001B3ull;
+    const size_t skip = first != nullptr ? 1 : 0;
+    if (first != nullptr) lane[0] = (lane[0] ^ uint32_t(*first)) * 0x100000001B3ull;
+    for (size_t i = 0; i < count; ++i) {
+        uint64_t& l = lane[(i + skip) & 3];
+        l = (l ^ uint32_t(words[i])) * 0x100000001B3ull;
+    }
     uint64_t hash = lane[0] ^ (lane[1] >> 7) ^ (lane[2] << 11) ^ (lane[3] >> 17);
     hash ^= hash >> 31;
     return hash * 0xBF58476D1CE4E5B9ull;
@@ -586,18 +597,15 @@ bool CScanConverter::Recall(const int32_t* name, size_t words, void* context, Sc
     fNamed = false;
     if (fRendering || fStarted || fStatus != ScanStatus::kOk || fSegments.GetElemCount() != 0 || !Remembers())
         return false;
-    const TRememberedRender* known = nullptr;
+    // The name is looked for as it stands, without a copy.
+    const auto found = fMemory.find(HashOf(&kNameTag, name, words));
+    if (found == fMemory.end() || !found->second.NameIs(name, words)) return false;
     try {
-        // A tag keeps names apart from the keys made of edges.
-        fKey.assign(1, int32_t(0x4E414D45));
-        fKey.insert(fKey.end(), name, name + words);
-        const auto found = fMemory.find(HashOf(fKey));
-        if (found == fMemory.end() || found->second.key != fKey) return false;
         if (fReplayRow.size() < size_t(found->second.widest)) fReplayRow.resize(size_t(found->second.widest));
-        known = &found->second;
     } catch (const std::bad_alloc&) {
         return false;
     }
+    const TRememberedRender* known = &found->second;
     fRendering = true;
     Replay(*known, context, scanproc);
     fRendering = false;
@@ -610,7 +618,7 @@ void CScanConverter::NameNextRender(const int32_t* name, size_t words) {
     fNamed = false;
     if (fRendering || fStarted || fSegments.GetElemCount() != 0 || !Remembers()) return;
     try {
-        fKey.assign(1, int32_t(0x4E414D45));
+        fKey.assign(1, kNameTag);
         fKey.insert(fKey.end(), name, name + words);
         fNamed = true;
     } catch (const std::bad_alloc&) {
@@ -633,28 +641,48 @@ bool CScanConverter::SeenBefore(uint64_t hash) {
     return false;
 }
 
-// The coverage in 16 bits each, when every value fits there exactly.
-bool CScanConverter::Pack(const std::vector<int>& coverage, std::vector<uint16_t>& packed) {
+// Whether the coverage fits in 16 bits each exactly.
+bool CScanConverter::Packs(const std::vector<int>& coverage) {
     bool fits = true;
     for (int v : coverage) fits &= (v & 1) == 0 && v >= -0x8000 && v < 0x18000;
-    if (!fits) return false;
-    packed.resize(coverage.size());
-    for (size_t i = 0; i < coverage.size(); ++i) packed[i] = uint16_t(coverage[i] / 2 + 16384);
-    return true;
+    return fits;
 }
 
-// A copy of the render goes into the memory, each part in room of its exact
-// size and its coverage in 16 bits where it fits.
-void CScanConverter::Remember(uint64_t hash, const TRememberedRender& capture) {
+bool CScanConverter::TRememberedRender::KeyIs(const std::vector<int32_t>& key) const {
+    return key.size() == keyWords && std::memcmp(data.data(), key.data(), key.size() * sizeof(int32_t)) == 0;
+}
+
+bool CScanConverter::TRememberedRender::NameIs(const int32_t* name, size_t words) const {
+    int32_t tag;
+    if (keyWords != words + 1) return false;
+    std::memcpy(&tag, data.data(), sizeof tag);
+    return tag == kNameTag && std::memcmp(data.data() + 2, name, words * sizeof(int32_t)) == 0;
+}
+
+// A copy of the render goes into the memory in one block of its exact size,
+// its coverage in 16 bits where it fits.
+void CScanConverter::Remember(uint64_t hash, const TCapture& capture) {
     TRememberedRender render;
+    render.firstRow = capture.firstRow, render.endRow = capture.endRow, render.widest = capture.widest;
+    render.keyWords = uint32_t(capture.key.size());
+    render.rowCount = uint32_t(capture.rows.size());
+    render.packed = Packs(capture.coverage);
+    const size_t key_bytes = capture.key.size() * sizeof(int32_t);
+    const size_t row_bytes = capture.rows.size() * sizeof(TRowSpan);
+    const size_t coverage_words = capture.coverage.size() * (render.packed ? 1 : 2);
     try {
-        render.key = capture.key;
-        render.rows = capture.rows;
-        render.firstRow = capture.firstRow, render.endRow = capture.endRow, render.widest = capture.widest;
-        if (!Pack(capture.coverage, render.packed)) render.coverage = capture.coverage;
+        render.data.resize((key_bytes + row_bytes) / sizeof(uint16_t) + coverage_words);
     } catch (const std::bad_alloc&) {
         return;
     }
+    uint16_t* out = render.data.data();
+    std::memcpy(out, capture.key.data(), key_bytes);
+    std::memcpy(reinterpret_cast<unsigned char*>(out) + key_bytes, capture.rows.data(), row_bytes);
+    out += (key_bytes + row_bytes) / sizeof(uint16_t);
+    if (render.packed)
+        for (int v : capture.coverage) *out++ = uint16_t(v / 2 + 16384);
+    else
+        std::memcpy(out, capture.coverage.data(), capture.coverage.size() * sizeof(int));
     const size_t bytes = render.Bytes() + kRememberedOverhead;
     if (bytes > fMemoryLimit) return;
     const auto old = fMemory.find(hash);
@@ -678,17 +706,19 @@ void CScanConverter::Remember(uint64_t hash, const TRememberedRender& capture) {
 // procedure may change the coverage it is given); stops as a walked render
 // would when a procedure makes the render fail.
 void CScanConverter::Replay(const TRememberedRender& render, void* context, ScanProc scanproc) {
-    const bool packed = !render.packed.empty();
-    const int* coverage = render.coverage.data();
-    const uint16_t* words = render.packed.data();
+    const size_t key_bytes = size_t(render.keyWords) * sizeof(int32_t);
+    const unsigned char* rows = reinterpret_cast<const unsigned char*>(render.data.data()) + key_bytes;
+    const uint16_t* words = render.data.data() + (key_bytes + size_t(render.rowCount) * sizeof(TRowSpan)) / sizeof(uint16_t);
     int* row = fReplayRow.data();
-    for (const TRowSpan& r : render.rows) {
-        if (packed) {
+    for (uint32_t k = 0; k < render.rowCount; ++k) {
+        TRowSpan r;
+        std::memcpy(&r, rows + size_t(k) * sizeof(TRowSpan), sizeof(TRowSpan));
+        if (render.packed) {
             for (int i = 0; i < r.count; ++i) row[i] = (int(words[i]) - 16384) * 2;
             words += r.count;
         } else {
-            std::copy(coverage, coverage + r.count, row);
-            coverage += r.count;
+            std::memcpy(row, words, size_t(r.count) * sizeof(int));
+            words += size_t(r.count) * 2;
         }
         scanproc(context, r.row, r.x, r.count, row);
         if (fStatus != ScanStatus::kOk) break;
@@ -697,7 +727,7 @@ void CScanConverter::Replay(const TRememberedRender& render, void* context, Scan
 
 // Walks the rows, handing each to the procedure and, when capture is given,
 // keeping it there first; true when every row was kept.
-bool CScanConverter::RenderRows(void* context, ScanProc scanproc, TRememberedRender* capture) {
+bool CScanConverter::RenderRows(void* context, ScanProc scanproc, TCapture* capture) {
     bool kept = capture != nullptr;
     size_t bytes = kept ? capture->Bytes() + kRememberedOverhead : 0;
     int16_t x0, x1;
@@ -746,7 +776,7 @@ bool CScanConverter::Render(void* context, ScanProc scanproc) {
             // A named render was looked for by its name already.
             hash = named ? HashOf(fKey) : RenderKey();
             const auto found = named ? fMemory.end() : fMemory.find(hash);
-            if (found != fMemory.end() && found->second.key == fKey) {
+            if (found != fMemory.end() && found->second.KeyIs(fKey)) {
                 if (fReplayRow.size() < size_t(found->second.widest)) fReplayRow.resize(size_t(found->second.widest));
                 known = &found->second;
             }

@@ -105,35 +105,46 @@ public:
     };
 
 private:
-    // One remembered render: its key (fill rule, area and every stored edge's
+    // A render under way: its key (fill rule, area and every stored edge's
     // ends and direction) and its rows with their coverage, in order.
     struct TRowSpan {
         int32_t row, x, count;
     };
-    struct TRememberedRender {
+    struct TCapture {
         std::vector<int32_t> key;
         int32_t firstRow = 0, endRow = 0; // the rows the render walked
         int32_t widest = 0;               // the most columns of a row
         std::vector<TRowSpan> rows;
         std::vector<int> coverage;
-        // Kept instead of coverage when every value is even and within half
-        // a pixel's coverage beyond 0 and full (as the converter gives them):
-        // value / 2 + 16384 in 16 bits.
-        std::vector<uint16_t> packed;
         size_t Bytes() const {
-            return key.size() * sizeof(int32_t) + rows.size() * sizeof(TRowSpan) + coverage.size() * sizeof(int) +
-                   packed.size() * sizeof(uint16_t);
+            return key.size() * sizeof(int32_t) + rows.size() * sizeof(TRowSpan) + coverage.size() * sizeof(int);
         }
+    };
+    // A remembered render: the key, the rows and their coverage one after
+    // the other in a single block, so that finding and replaying a glyph
+    // reads one stretch of memory. The coverage is kept in 16 bits when
+    // every value is even and within half a pixel's coverage beyond 0 and
+    // full (as the converter gives them): value / 2 + 16384.
+    struct TRememberedRender {
+        int32_t firstRow = 0, endRow = 0, widest = 0;
+        uint32_t keyWords = 0, rowCount = 0;
+        bool packed = false;
+        std::vector<uint16_t> data;
+        bool KeyIs(const std::vector<int32_t>& key) const;
+        // Whether the key is a caller's name of these words.
+        bool NameIs(const int32_t* name, size_t words) const;
+        size_t Bytes() const { return data.size() * sizeof(uint16_t); }
     };
     bool Remembers() const;
     uint64_t RenderKey();
     static uint64_t HashOf(const std::vector<int32_t>& key);
+    static uint64_t HashOf(const int32_t* first, const int32_t* words, size_t count);
     void StandAsWalked(int32_t first_row, int32_t end_row);
-    void Remember(uint64_t hash, const TRememberedRender& render);
-    static bool Pack(const std::vector<int>& coverage, std::vector<uint16_t>& packed);
+    void Remember(uint64_t hash, const TCapture& capture);
+    static bool Packs(const std::vector<int>& coverage);
     bool SeenBefore(uint64_t hash);
     void Replay(const TRememberedRender& render, void* context, ScanProc scanproc);
-    bool RenderRows(void* context, ScanProc scanproc, TRememberedRender* capture);
+    bool RenderRows(void* context, ScanProc scanproc, TCapture* capture);
 
     void PrepareSegment(_ssegment& s) const;
     bool AllocBuckets(int height, int width);
@@ -173,7 +184,7 @@ private:
     size_t fMemoryLimit;
     size_t fRemembered = 0;
     std::vector<int> fReplayRow;
-    TRememberedRender fCapture; // the render under way, kept in room of its own
+    TCapture fCapture; // the render under way, kept in room of its own
     std::vector<uint64_t> fSeen; // hashes of renders met once, by their low bits
     std::vector<int32_t> fKey;
     bool fNamed = false; // fKey holds the name a caller gave the next render
