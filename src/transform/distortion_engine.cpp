@@ -1448,7 +1448,7 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
 #endif
 
     // The target's tiles whose every word the drawn rows set: those are
-    // written where they lie, without being filled first.
+    // taken without being filled first; the others keep their words.
     IPictureDatabase* const into = t.pixels;
     const int tilesAcross = tile_store::live(into) ? into->TilesAcross() : 0;
     const int tilesDown = tilesAcross > 0 ? into->TilesDown() : 0;
@@ -1459,8 +1459,8 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
         std::vector<uint32_t> above(size_t(W) + 1), below(size_t(W) + 1), out(size_t(N) + 4);
         int cachedRow = -1;
         const int32_t(*const table)[4] = s.aaTable;
-        // The whole tiles of the target's tile row being drawn, held while
-        // its rows go into them.
+        // The tiles of the target's tile row being drawn, held while its rows
+        // go into them.
         std::vector<TilePin> writing(static_cast<size_t>(tilesAcross));
         int writingBand = -1;
 #if defined(__SSE2__)
@@ -1673,8 +1673,8 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
             for (const auto& [first, end] : runs[kind])
                 for (int i = first; i < end; ++i) onePixel(i, plan[i]);
 #endif
-            // The drawn pixels go into the store run by run: straight into the
-            // tiles they cover whole, the rest as a row put.
+            // The drawn pixels go into the store run by run, straight into the
+            // tiles where they lie; a row put where a tile cannot be had.
             const int ty = Y + t.dy, band = ty / kTileSize;
             if (band != writingBand) {
                 for (TilePin& pin : writing) pin.reset();
@@ -1687,9 +1687,9 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
                 int pending = column;
                 for (int from = column; from < stop;) {
                     const int c = from / kTileSize, next = std::min(stop, (c + 1) * kTileSize);
-                    if (band < tilesDown && c < tilesAcross && whole[size_t(band) * size_t(tilesAcross) + size_t(c)]) {
+                    if (band < tilesDown && c < tilesAcross) {
                         TilePin& pin = writing[size_t(c)];
-                        if (!pin) pin = into->RunTile(c, band, true, true);
+                        if (!pin) pin = into->RunTile(c, band, true, whole[size_t(band) * size_t(tilesAcross) + size_t(c)] != 0);
                         if (pin) {
                             if (pending < from)
                                 (void)tile_store::put_row(into, ty, pending, from - pending, run + (pending - column));
