@@ -9,11 +9,13 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "app/edge_options_dialog.h"
 #include "databinding/typed_data_source.h"
 #include "layers/layers_model.h"
+#include "own_plugin_registry.h"
 #include "picture/canvas.h"
 #include "picture/cruiser.h"
 #include "picture/picture_create.h"
@@ -110,8 +112,8 @@ void Rerender(benchmark::State& state, const char* control, float a, float b) {
     timed.values[0] = a;
     timed.values[1] = b;
     PluginHost::IEdgeLayerDialog* kept = PluginHost::EdgeLayerDialog::set(&timed);
-    PluginHost::before_install_plugins();
-    PluginHost::AI_Integrated_Plugin::AddInternalPlugins();
+    std::optional<OwnPluginRegistry> plugins;
+    plugins.emplace(true);
     const int item = PluginHost::getMenuIdByIdentifier(Builtin::Edges::kind_identifier(Builtin::Edges::kBevel));
     const int32_t made = PluginHost::invoke_AIplugin_floater(item);
     if (!timed.ran) state.SkipWithError(made == kXqzNoError ? "the bevel's dialog was not shown" : "no bevel layer");
@@ -122,7 +124,7 @@ void Rerender(benchmark::State& state, const char* control, float a, float b) {
     }
     dispose_picture(doc);
     canvas::SetCanvasMainBuffer(before);
-    PluginHost::before_install_plugins();
+    plugins.reset();
     PluginHost::EdgeLayerDialog::set(kept);
     omp_set_num_threads(threads);
 }

@@ -9,6 +9,7 @@
 
 #include "bench_paths.h"
 #include "plain_zip.h"
+#include "scratch_content_folders.h"
 #include "brush/engine/engine_context.h"
 #include "brushlib/brush_exchange.h"
 #include "brushlib/brush_paths.h"
@@ -44,8 +45,7 @@ constexpr int kExchangeCategories = 5;
 constexpr int kExchangeVariantsPerCategory = 100;
 
 // A scratch application tree holding the shipped library and a library of
-// 100 variants, and a scratch user folder, with the content folders on them.
-// Made once per run.
+// 100 variants, and a scratch user folder. Made once per run.
 const std::string& BrushBenchFolders() {
     // Never destroyed: the folder is removed at exit, after static objects go.
     static const std::string* const root = [] {
@@ -83,9 +83,6 @@ const std::string& BrushBenchFolders() {
                 std::ofstream(stem + ".jpg") << picture;
             }
         }
-        Content::ContentRoots roots{utf8_to_w(base + "/app/"), utf8_to_w(base + "/app/Resources/"),
-                                    utf8_to_w(base + "/data/")};
-        if (Content::ContentsManager::GetInstance()->Initialize(roots, Content::kResetNone) != 0) std::abort();
         auto* made = new std::string(base);
         std::atexit([] {
             std::error_code ignored;
@@ -96,10 +93,15 @@ const std::string& BrushBenchFolders() {
     return *root;
 }
 
-void BM_OpenShippedBrushLibrary(benchmark::State& state) {
-    BrushBenchFolders();
+// The content folders on the scratch tree, with a quiet host, while it lives.
+struct BenchFolders {
     QuietBrushHost host;
-    Registered<BrushLibrary::IBrushLibraryHost>::set(&host);
+    ScratchContentFolders folders{BrushBenchFolders(), host};
+};
+
+void BM_OpenShippedBrushLibrary(benchmark::State& state) {
+    BenchFolders bench;
+    if (!bench.folders.ready()) return state.SkipWithError("the content folders are not on the scratch tree");
     for (auto _ : state) {
         if (!BrushLibrary::open_brush_library(BrushLibrary::kDefaultBrushLibrary, false)) {
             state.SkipWithError("the shipped library does not open");
@@ -107,16 +109,12 @@ void BM_OpenShippedBrushLibrary(benchmark::State& state) {
         }
         BrushLibrary::close_brush_libraries();
     }
-    dispose_brush();
-    Registered<BrushLibrary::IBrushLibraryHost>::set(nullptr);
 }
 BENCHMARK(BM_OpenShippedBrushLibrary)->Unit(benchmark::kMillisecond);
 
 void BM_SwitchBetween100Variants(benchmark::State& state) {
-    BrushBenchFolders();
-    QuietBrushHost host;
-    Registered<BrushLibrary::IBrushLibraryHost>::set(&host);
-    if (!BrushLibrary::open_brush_library(L"Bench", false)) {
+    BenchFolders bench;
+    if (!bench.folders.ready() || !BrushLibrary::open_brush_library(L"Bench", false)) {
         state.SkipWithError("the benchmark library does not open");
         return;
     }
@@ -133,9 +131,6 @@ void BM_SwitchBetween100Variants(benchmark::State& state) {
         }
     }
     state.SetItemsProcessed(state.iterations());
-    BrushLibrary::close_brush_libraries();
-    dispose_brush();
-    Registered<BrushLibrary::IBrushLibraryHost>::set(nullptr);
 }
 BENCHMARK(BM_SwitchBetween100Variants)->Unit(benchmark::kMicrosecond);
 
@@ -143,23 +138,17 @@ BENCHMARK(BM_SwitchBetween100Variants)->Unit(benchmark::kMicrosecond);
 
 std::string ExchangeArchive() { return BrushBenchFolders() + "/Exchange.brushlibrary"; }
 
-bool OpenExchangeLibrary(benchmark::State& state, QuietBrushHost& host) {
-    BrushBenchFolders();
-    Registered<BrushLibrary::IBrushLibraryHost>::set(&host);
-    if (BrushLibrary::open_brush_library(L"Exchange", false)) return true;
+// The exchange library opened over the scratch tree; false, with the
+// benchmark told, when it does not open.
+bool OpenExchangeLibrary(benchmark::State& state, const BenchFolders& bench) {
+    if (bench.folders.ready() && BrushLibrary::open_brush_library(L"Exchange", false)) return true;
     state.SkipWithError("the exchange library does not open");
     return false;
 }
 
-void CloseExchangeLibrary() {
-    BrushLibrary::close_brush_libraries();
-    dispose_brush();
-    Registered<BrushLibrary::IBrushLibraryHost>::set(nullptr);
-}
-
 void BM_ExportBrushLibrary500(benchmark::State& state) {
-    QuietBrushHost host;
-    if (!OpenExchangeLibrary(state, host)) return;
+    BenchFolders bench;
+    if (!OpenExchangeLibrary(state, bench)) return;
     std::string error;
     for (auto _ : state)
         if (!BrushLibrary::ExportBrushLibrary(L"Exchange", utf8_to_w(ExchangeArchive()), error)) {
@@ -167,14 +156,13 @@ void BM_ExportBrushLibrary500(benchmark::State& state) {
             break;
         }
     state.SetItemsProcessed(state.iterations() * kExchangeCategories * kExchangeVariantsPerCategory);
-    CloseExchangeLibrary();
 }
 BENCHMARK(BM_ExportBrushLibrary500)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_ImportBrushLibrary500(benchmark::State& state) {
     namespace fs = std::filesystem;
-    QuietBrushHost host;
-    if (!OpenExchangeLibrary(state, host)) return;
+    BenchFolders bench;
+    if (!OpenExchangeLibrary(state, bench)) return;
     std::string error;
     if (!fs::exists(ExchangeArchive()) &&
         !BrushLibrary::ExportBrushLibrary(L"Exchange", utf8_to_w(ExchangeArchive()), error))
@@ -193,7 +181,6 @@ void BM_ImportBrushLibrary500(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kExchangeCategories * kExchangeVariantsPerCategory);
-    CloseExchangeLibrary();
 }
 BENCHMARK(BM_ImportBrushLibrary500)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -202,8 +189,8 @@ std::string StagedExchangeFolder(benchmark::State& state) {
     namespace fs = std::filesystem;
     const std::string folder = BrushBenchFolders() + "/staged";
     if (fs::exists(folder)) return folder;
-    QuietBrushHost host;
-    if (!OpenExchangeLibrary(state, host)) return std::string();
+    BenchFolders bench;
+    if (!OpenExchangeLibrary(state, bench)) return std::string();
     std::string error;
     BrushLibrary::ExchangeContent content;
     if ((!fs::exists(ExchangeArchive()) &&
@@ -211,10 +198,8 @@ std::string StagedExchangeFolder(benchmark::State& state) {
         !BrushLibrary::ReadExchangeFile(utf8_to_w(ExchangeArchive()), BrushLibrary::ExchangeKind::Library,
                                         utf8_to_w(folder), content, error)) {
         state.SkipWithError(error.c_str());
-        CloseExchangeLibrary();
         return std::string();
     }
-    CloseExchangeLibrary();
     return folder;
 }
 

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "databinding/data_source_registry.h"
 #include "databinding/typed_data_source.h"
 #include "layers/layers_model.h"
+#include "own_plugin_registry.h"
 #include "picture/canvas.h"
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
@@ -79,8 +81,7 @@ public:
         for (int v = 0; v < height; ++v)
             (void)tile_store::put_row(doc_->pixel_db.get(), v, 0, width, pixels.data() + size_t(v) * size_t(width));
         dialog_before_ = PluginHost::PosterizeLayerDialog::set(&dialog);
-        PluginHost::before_install_plugins();
-        PluginHost::AI_Integrated_Plugin::AddInternalPlugins();
+        plugins_.emplace(true);
         if (PluginHost::invoke_AIplugin_floater(PluginHost::getMenuIdByIdentifier(identifier)) == kXqzNoError)
             lens = dynamic_cast<cruiser_plugin*>(doc_->selected_cruiser);
     }
@@ -94,7 +95,7 @@ public:
             dispose_picture(doc_);
             canvas::SetCanvasMainBuffer(before_);
         }
-        PluginHost::before_install_plugins();
+        plugins_.reset();
         PluginHost::PosterizeLayerDialog::set(dialog_before_);
     }
     double megapixels() const { return double(height_) * double(width_) / 1e6; }
@@ -108,6 +109,7 @@ private:
     canvas* doc_ = nullptr;
     canvas* before_ = nullptr;
     PluginHost::IPosterizeLayerDialog* dialog_before_ = nullptr;
+    std::optional<OwnPluginRegistry> plugins_;
 };
 
 // The lens rendered whole as the host asks, against vips_maplut through

@@ -4,9 +4,11 @@
 // dab again from the composite below it.
 #include <benchmark/benchmark.h>
 
+#include <optional>
 #include <vector>
 
 #include "layers/layers_model.h"
+#include "own_plugin_registry.h"
 #include "picture/canvas.h"
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
@@ -42,6 +44,7 @@ void BM_LensAfterDab(benchmark::State& state) {
     canvas* before = canvas::GetCanvasMainBuffer();
     canvas* c = make_picture(kHeight, kWidth, "", 0x00FFFFFFu, false, false);
     canvas::SetCanvasMainBuffer(c);
+    std::optional<OwnPluginRegistry> plugins;
     // The document and its layers go, and the previous document is current again.
     const auto tidy = [&] {
         while (!emptyqueue(&c->children)) {
@@ -51,9 +54,9 @@ void BM_LensAfterDab(benchmark::State& state) {
         }
         dispose_picture(c);
         canvas::SetCanvasMainBuffer(before);
-        before_install_plugins();
+        plugins.reset();
     };
-    before_install_plugins();
+    plugins.emplace(false);
     auto module = std::make_unique<AI_code_module>();
     module->entry = &orvella_builtin_sample_main;
     start_module(std::move(module));

@@ -5,9 +5,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "layers/layers_model.h"
+#include "own_plugin_registry.h"
 #include "picture/canvas.h"
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
@@ -96,8 +98,8 @@ void BM_MetalLayerRender1000x800(benchmark::State& state) {
     canvas* before = canvas::GetCanvasMainBuffer();
     canvas* doc = make_picture(800, 1000, "", 0x00FFFFFFu, false, false);
     canvas::SetCanvasMainBuffer(doc);
-    PluginHost::before_install_plugins();
-    PluginHost::AI_Integrated_Plugin::AddInternalPlugins();
+    std::optional<OwnPluginRegistry> plugins;
+    plugins.emplace(true);
     cruiser_plugin* layer = nullptr;
     if (PluginHost::invoke_AIplugin_floater(PluginHost::getMenuIdByIdentifier(Metal::kIdentifier)) == kXqzNoError)
         layer = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
@@ -114,7 +116,7 @@ void BM_MetalLayerRender1000x800(benchmark::State& state) {
     }
     dispose_picture(doc);
     canvas::SetCanvasMainBuffer(before);
-    PluginHost::before_install_plugins();
+    plugins.reset();
     omp_set_num_threads(threads);
 }
 BENCHMARK(BM_MetalLayerRender1000x800)->Unit(benchmark::kMillisecond);

@@ -7,12 +7,14 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "app/metaball_dialog.h"
 #include "databinding/data_source_registry.h"
 #include "databinding/typed_data_source.h"
 #include "layers/layers_model.h"
+#include "own_plugin_registry.h"
 #include "picture/canvas.h"
 #include "picture/picture_create.h"
 #include "plugins/builtin/metaball_layer.h"
@@ -59,8 +61,7 @@ public:
         before_ = canvas::GetCanvasMainBuffer();
         doc_ = make_picture(800, 1000, "", 0x00FFFFFFu, false, false);
         canvas::SetCanvasMainBuffer(doc_);
-        PluginHost::before_install_plugins();
-        PluginHost::AI_Integrated_Plugin::AddInternalPlugins();
+        plugins_.emplace(true);
         (void)PluginHost::invoke_AIplugin_floater(
             PluginHost::getMenuIdByIdentifier(Builtin::DodoviVarud::kIdentifier));
     }
@@ -75,7 +76,7 @@ public:
             dispose_picture(doc_);
             canvas::SetCanvasMainBuffer(before_);
         }
-        PluginHost::before_install_plugins();
+        plugins_.reset();
         PluginHost::MetalLayerDialog::set(before_dialog_);
         omp_set_num_threads(threads_);
     }
@@ -90,6 +91,7 @@ private:
     canvas* doc_ = nullptr;
     canvas* before_ = nullptr;
     PluginHost::IMetalLayerDialog* before_dialog_ = nullptr;
+    std::optional<OwnPluginRegistry> plugins_;
 };
 
 void put32(char* at, int32_t v) {

@@ -107,12 +107,17 @@ bool LibpngWrite(const std::vector<uint8_t>& rgb, const std::string& path) {
 }
 
 void BM_Export100NumberedPngFrames(benchmark::State& state) {
-    omp_set_num_threads(1);
+    // The movie is in front only while this runs: a movie left in front would
+    // take the scripts and strokes of the benchmarks after it.
+    canvas* const before = canvas::GetCanvasMainBuffer();
+    const int threads = omp_get_max_threads();
     Movie& m = movie();
     if (m.doc == nullptr) {
+        canvas::SetCanvasMainBuffer(before);
         state.SkipWithError("the movie could not be made");
         return;
     }
+    omp_set_num_threads(1);
     canvas::SetCanvasMainBuffer(m.doc);
     double ours = 0, theirs = 0;
     for (auto _ : state) {
@@ -131,6 +136,8 @@ void BM_Export100NumberedPngFrames(benchmark::State& state) {
         ours += std::chrono::duration<double, std::milli>(middle - start).count();
         theirs += std::chrono::duration<double, std::milli>(end - middle).count();
     }
+    canvas::SetCanvasMainBuffer(before);
+    omp_set_num_threads(threads);
     const double n = double(state.iterations());
     state.counters["ours_ms"] = ours / n;
     state.counters["libpng_ms"] = theirs / n;

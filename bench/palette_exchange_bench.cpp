@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_paths.h"
+#include "scratch_content_folders.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/pen_set.h"
 #include "brushlib/brush_library_state.h"
@@ -60,8 +61,8 @@ private:
     std::string mFolder;
 };
 
-// A library "Bench" of one category of 200 variants, the content folders on
-// a scratch tree, and a palette "Tools" with a button per variant. Made once.
+// The scratch tree of a library "Bench" of one category of 200 variants, and
+// the images the import reads. Made once.
 const std::string& Root() {
     static const std::string* const root = [] {
         const std::string base =
@@ -77,10 +78,6 @@ const std::string& Root() {
         }
         fs::create_directories(base + "/images/Brush Controls");
         std::ofstream(base + "/images/Brush Controls/CustomPalCategoryIcon.jpg") << "icon";
-        Content::ContentRoots roots{utf8_to_w(base + "/app/"), utf8_to_w(base + "/app/Resources/"),
-                                    utf8_to_w(base + "/data/")};
-        if (Content::ContentsManager::GetInstance()->Initialize(roots, Content::kResetNone) != 0) std::abort();
-        Workspace::CustomPalUtilities::setTempPath(base + "/work/");
         auto* made = new std::string(base);
         std::atexit([] {
             std::error_code ignored;
@@ -91,11 +88,16 @@ const std::string& Root() {
     return *root;
 }
 
+// The content folders on the scratch tree, the library "Bench" open and a
+// palette "Tools" with a button per variant, while this lives. The services
+// and working folder there were before come back when it goes, and the
+// content folders and brush library with `folders`.
 struct Setup {
-    Setup() : services(Root() + "/images") {
-        Registered<BrushLibrary::IBrushLibraryHost>::set(&host);
-        Framework::AppServicesSlot::set(&services);
-        ready = BrushLibrary::open_brush_library(L"Bench", false);
+    Setup()
+        : services(Root() + "/images"), folders(Root(), host), keptTemp(Workspace::CustomPalUtilities::tempPath()) {
+        keptServices = Framework::AppServicesSlot::set(&services);
+        Workspace::CustomPalUtilities::setTempPath(Root() + "/work/");
+        ready = folders.ready() && BrushLibrary::open_brush_library(L"Bench", false);
         CustomPalettes& model = CustomPalettes::instance();
         model.DeleteAllPalettes();
         Workspace::CustomPalette* palette = model.Create(Workspace::PaletteRect{}, -1, L"Tools");
@@ -115,13 +117,14 @@ struct Setup {
     }
     ~Setup() {
         CustomPalettes::instance().DeleteAllPalettes();
-        BrushLibrary::close_brush_libraries();
-        dispose_brush();
-        Framework::AppServicesSlot::set(nullptr);
-        Registered<BrushLibrary::IBrushLibraryHost>::set(nullptr);
+        Workspace::CustomPalUtilities::setTempPath(keptTemp);
+        Framework::AppServicesSlot::set(keptServices);
     }
     QuietBrushHost host;
     ImageServices services;
+    ScratchContentFolders folders;
+    const std::string keptTemp;
+    Framework::ICombinedServices* keptServices = nullptr;
     bool ready = false;
 };
 

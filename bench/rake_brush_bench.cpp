@@ -41,7 +41,57 @@ public:
     void start_undo_stroke_start() override { rake_bench_open_undo(); }
 };
 
+// The engine as the benchmark found it (a program started by an earlier
+// benchmark paints through its own context, brush, hosts and document), put
+// back when the benchmark ends.
+template <class Slot>
+auto* registered_now() {
+    auto* now = Slot::set(nullptr);
+    Slot::set(now);
+    return now;
+}
+
+struct KeptEngine {
+    EngineContext context = engine_context();
+    ActiveBrush brush = active_brush();
+    BrushStateRec* mixes = pBSR;
+    vector_proc opacity_kernel = find_span_proc("pen_opacity");
+    vector_proc vector = vectorproc();
+    canvas* main_buffer = canvas::GetCanvasMainBuffer();
+    canvas* drawing_buffer = main_drawing_buffer;
+    IEngineStrokeHost* stroke = registered_now<EngineStrokeHost>();
+    IEngineDisplayHost* display = registered_now<EngineDisplayHost>();
+    IEngineAppHost* app = registered_now<EngineAppHost>();
+    IEngineColourHost* colour = registered_now<EngineColourHost>();
+    IEnginePaperHost* paper = registered_now<EnginePaperHost>();
+    IEngineVariantHost* variant = registered_now<EngineVariantHost>();
+    IEngineToolHost* tool = registered_now<EngineToolHost>();
+    IEngineLayerHost* layer = registered_now<EngineLayerHost>();
+    IEngineCloneHost* clone = registered_now<EngineCloneHost>();
+    IEngineWetHost* wet = registered_now<EngineWetHost>();
+    ~KeptEngine() {
+        engine_context() = context;
+        active_brush() = brush;
+        pBSR = mixes;
+        register_span_proc("pen_opacity", opacity_kernel);
+        vectorproc() = vector;
+        canvas::SetCanvasMainBuffer(main_buffer);
+        main_drawing_buffer = drawing_buffer;
+        EngineStrokeHost::set(stroke);
+        EngineDisplayHost::set(display);
+        EngineAppHost::set(app);
+        EngineColourHost::set(colour);
+        EnginePaperHost::set(paper);
+        EngineVariantHost::set(variant);
+        EngineToolHost::set(tool);
+        EngineLayerHost::set(layer);
+        EngineCloneHost::set(clone);
+        EngineWetHost::set(wet);
+    }
+};
+
 void BM_RakeStroke(benchmark::State& state) {
+    const KeptEngine kept;
     ITileManager::instance()->SetPhysicalMemoryUsage(75);
     canvas* doc = make_picture(2048, 2048, "", 0x00FFFFFFu, false, false);
     if (doc == nullptr) {
