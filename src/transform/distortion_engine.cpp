@@ -1702,10 +1702,11 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
                 }
                 if (pending < stop) (void)tile_store::put_row(into, ty, pending, stop - pending, run + (pending - column));
             }
-#if defined(__SSE2__)
-            _mm_sfence();
-#endif
         }
+#if defined(__SSE2__)
+        // The streamed words are seen by every thread once the commit ends.
+        _mm_sfence();
+#endif
     }
 }
 
