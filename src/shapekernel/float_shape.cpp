@@ -10,6 +10,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "shapekernel/float_bezier.h"
@@ -324,92 +325,268 @@ bool OrientationSum(DTShape& s, TShapePoint* rec, double& sum, Grow&& grow) {
 
 
 #if defined(__SSE2__)
+// The running state of FlatBoundarySum: the minima and maxima (a position in
+// each half of a register), the position handed over last (in both halves),
+// the reference row and the sum.
+struct FlatWalk {
+    __m128 low, high, last, reference;
+    double total = 0.0;
+    double size = 0.0; // the sum of the terms' magnitudes
+};
+
+// Whether a segment's handles lie on its ends (a closing edge): the
+// evaluator gives it its two ends alone.
+inline bool HandlesOnEnds(const TShapePoint& r, const TShapePoint& next) {
+    return r.anchor.x == r.c1.x && r.anchor.y == r.c1.y && r.c2.x == next.anchor.x && r.c2.y == next.anchor.y;
+}
+
+// One cubic segment (r to next) into the walk; false where it is not flat at
+// the first split, the walk then left as it was.
+inline bool FlatSegment(FlatWalk& w, const TShapePoint& r, const TShapePoint& next) {
+    const __m128 half = _mm_set1_ps(0.5f);
+    const auto halfway = [&half](__m128 u, __m128 v) { return _mm_mul_ps(_mm_add_ps(u, v), half); };
+    const __m128 p01 = _mm_loadu_ps(&r.anchor.x); // P0, P1
+    const __m128 p12 = _mm_loadu_ps(&r.c1.x);     // P1, P2
+    const __m128 p23 = _mm_movelh_ps(PositionOf(r.c2), PositionOf(next.anchor));
+    if (HandlesOnEnds(r, next)) {
+        const __m128 end = _mm_movehl_ps(p23, p23);
+        w.low = _mm_min_ps(end, w.low), w.high = _mm_max_ps(end, w.high);
+        const __m128 d = _mm_sub_ps(end, w.last);
+        const __m128 y = _mm_add_ps(_mm_sub_ps(end, w.reference), _mm_sub_ps(w.last, w.reference));
+        const double t = double(_mm_cvtss_f32(d)) * double(_mm_cvtss_f32(_mm_shuffle_ps(y, y, _MM_SHUFFLE(1, 1, 1, 1))));
+        w.total += t;
+        w.size += std::fabs(t);
+        w.last = end;
+        return true;
+    }
+    const __m128 ab = halfway(p01, p12), bc = halfway(p12, p23), dr = halfway(ab, bc);
+    const __m128 mid = halfway(dr, _mm_shuffle_ps(dr, dr, _MM_SHUFFLE(1, 0, 3, 2)));
+    const __m128 q0 = _mm_movelh_ps(p01, mid);
+    const __m128 q1 = _mm_shuffle_ps(ab, dr, _MM_SHUFFLE(3, 2, 1, 0));
+    const __m128 q2 = _mm_shuffle_ps(dr, bc, _MM_SHUFFLE(3, 2, 1, 0));
+    const __m128 q3 = _mm_shuffle_ps(mid, p23, _MM_SHUFFLE(3, 2, 1, 0));
+    const __m128 a = halfway(q0, q1), b = halfway(q1, q2), c = halfway(q2, q3);
+    const __m128 m = halfway(halfway(a, b), halfway(b, c)); // the halves' midpoints
+    const __m128 chord = _mm_sub_ps(q3, q0);
+    const __m128 chord2 = _mm_mul_ps(chord, chord);
+    const __m128 square = _mm_add_ps(chord2, _mm_shuffle_ps(chord2, chord2, _MM_SHUFFLE(2, 3, 0, 1)));
+    const __m128 off = _mm_and_ps(_mm_sub_ps(m, q0), _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
+    const __m128 reach =
+        _mm_mul_ps(_mm_add_ps(off, _mm_shuffle_ps(off, off, _MM_SHUFFLE(2, 3, 0, 1))), _mm_set1_ps(1.001f));
+    const __m128 flat = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(square, _mm_set1_ps(1.17549435e-38f)),
+                                              _mm_cmple_ps(square, _mm_set1_ps(3.40282347e38f))),
+                                   _mm_cmplt_ps(reach, _mm_set1_ps(kStandardThreshold)));
+    if ((_mm_movemask_ps(flat) & 0x5) != 0x5) return false;
+    // The positions after P0: (q1, q2) and (q3, q4); the ones before each: (P0, q1) and (q2, q3).
+    const __m128 first = _mm_movelh_ps(m, mid);
+    const __m128 second = _mm_shuffle_ps(m, p23, _MM_SHUFFLE(3, 2, 3, 2));
+    const __m128 before_first = _mm_movelh_ps(w.last, m);
+    w.last = _mm_movehl_ps(p23, p23);
+    const __m128 before_second = _mm_shuffle_ps(mid, m, _MM_SHUFFLE(3, 2, 1, 0));
+    w.low = _mm_min_ps(first, w.low), w.high = _mm_max_ps(first, w.high);
+    w.low = _mm_min_ps(second, w.low), w.high = _mm_max_ps(second, w.high);
+    const __m128 d1 = _mm_sub_ps(first, before_first), d2 = _mm_sub_ps(second, before_second);
+    const __m128 y1 = _mm_add_ps(_mm_sub_ps(first, w.reference), _mm_sub_ps(before_first, w.reference));
+    const __m128 y2 = _mm_add_ps(_mm_sub_ps(second, w.reference), _mm_sub_ps(before_second, w.reference));
+    const __m128 dx = _mm_shuffle_ps(d1, d2, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 ys = _mm_shuffle_ps(y1, y2, _MM_SHUFFLE(3, 1, 3, 1));
+    double terms[4];
+    _mm_storeu_pd(terms, _mm_mul_pd(_mm_cvtps_pd(dx), _mm_cvtps_pd(ys)));
+    _mm_storeu_pd(terms + 2, _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(dx, dx)), _mm_cvtps_pd(_mm_movehl_ps(ys, ys))));
+    w.total += terms[0];
+    w.total += terms[1];
+    w.total += terms[2];
+    w.total += terms[3];
+    w.size += (std::fabs(terms[0]) + std::fabs(terms[1])) + (std::fabs(terms[2]) + std::fabs(terms[3]));
+    return true;
+}
+
+// The walk's start at the contour's first anchor, the minima and maxima from
+// the empty box's ends.
+FlatWalk StartFlatWalk(const TShapePoint* rec) {
+    FlatWalk w;
+    w.reference = _mm_set1_ps(rec[0].anchor.y);
+    const __m128 start = _mm_movelh_ps(PositionOf(rec[0].anchor), PositionOf(rec[0].anchor));
+    w.low = _mm_min_ps(start, _mm_set1_ps(DTBounds::kEmptyMin));
+    w.high = _mm_max_ps(start, _mm_set1_ps(DTBounds::kEmptyMax));
+    w.last = start;
+    return w;
+}
+
+// The box of the minima and maxima kept in `halves` registers' halves, x and
+// y in each. Each half's minima and maxima take, as the walk's do, a value
+// only below (above) the one held: of equal zeros the first position's
+// stays, in each half as in the walk. False where halves end at zeros of
+// opposite signs, where the walk's order decides which it keeps.
+bool FlatBox(const __m128* lows, const __m128* highs, int halves, DTBounds& box) {
+    float bound[4] = {DTBounds::kEmptyMin, DTBounds::kEmptyMin, DTBounds::kEmptyMax, DTBounds::kEmptyMax};
+    bool negative_zero[4] = {}, positive_zero[4] = {};
+    for (int h = 0; h < halves; ++h) {
+        float lo[4], hi[4];
+        _mm_storeu_ps(lo, lows[h]);
+        _mm_storeu_ps(hi, highs[h]);
+        for (int k = 0; k < 2; ++k) {
+            const float v[4] = {lo[k], lo[k + 2], hi[k], hi[k + 2]};
+            for (int j = 0; j < 4; ++j) {
+                const int at = k + (j < 2 ? 0 : 2);
+                bound[at] = at < 2 ? std::min(bound[at], v[j]) : std::max(bound[at], v[j]);
+                if (v[j] == 0.0f) (std::signbit(v[j]) ? negative_zero : positive_zero)[at] = true;
+            }
+        }
+    }
+    for (int at = 0; at < 4; ++at)
+        if (bound[at] == 0.0f && negative_zero[at] && positive_zero[at]) return false;
+    box = DTBounds(bound[0], bound[1], bound[2], bound[3]);
+    return true;
+}
+
 // OrientationSum with the bounds of the positions, for a closed contour whose
 // cubic segments are each flat at the first split or have their handles on
 // their ends (as glyph contours are at the standard tolerance; other records
 // give no positions, as in the walk): a segment's positions, sums and minima
 // in registers, the sum still added position by position in the walk's
-// order. False where a segment is not of those kinds or a bound comes out
-// zero (whose sign the order of the minima decides); the caller then walks
-// the contour.
+// order. False where a segment is not of those kinds or a bound comes out as
+// zeros of both signs in different halves (where the walk's order decides
+// which); the caller then walks the contour.
+bool FlatBoundarySumSse(const DTShape& s, const TShapePoint* rec, double& sum, DTBounds& box) {
+    FlatWalk w = StartFlatWalk(rec);
+    for (int16_t i = 0; i < s.count; ++i)
+        if (rec[i].SegmentKind() == TShapePoint::kCubicSegment && !FlatSegment(w, rec[i], rec[i + 1])) return false;
+    if (!FlatBox(&w.low, &w.high, 1, box)) return false;
+    sum = w.total;
+    return true;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#define ORVELLA_FLAT_PAIRS 1
+// Two halves of one register at a time in each half of an eight-lane one.
+__attribute__((target("avx"))) inline __m256 PairHalves(__m128 low, __m128 high) {
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1);
+}
+
+// HalfWay, _mm_movelh_ps and _mm_movehl_ps(a, a) in each half of eight lanes.
+__attribute__((target("avx"))) inline __m256 halfway(__m256 u, __m256 v) {
+    return _mm256_mul_ps(_mm256_add_ps(u, v), _mm256_set1_ps(0.5f));
+}
+__attribute__((target("avx"))) inline __m256 lh(__m256 a, __m256 b) {
+    return _mm256_castpd_ps(_mm256_unpacklo_pd(_mm256_castps_pd(a), _mm256_castps_pd(b)));
+}
+__attribute__((target("avx"))) inline __m256 hh(__m256 a) {
+    return _mm256_castpd_ps(_mm256_unpackhi_pd(_mm256_castps_pd(a), _mm256_castps_pd(a)));
+}
+
+// FlatBoundarySumSse with two segments side by side, one in each half of
+// eight-lane registers, wherever two cubic segments follow each other that
+// have no handles on their ends: the very sums, halves and tests of the
+// segment at a time, in the same order; the rest a segment at a time.
+__attribute__((target("avx"))) bool FlatBoundarySumPairs(const DTShape& s, const TShapePoint* rec, double& sum,
+                                                          DTBounds& box) {
+    FlatWalk w = StartFlatWalk(rec);
+    __m128 lows[3] = {}, highs[3] = {};
+    __m256 low8 = _mm256_set1_ps(DTBounds::kEmptyMin), high8 = _mm256_set1_ps(DTBounds::kEmptyMax);
+    __m256d total_a = _mm256_setzero_pd(), total_b = _mm256_setzero_pd();
+    __m256d size_a = _mm256_setzero_pd(), size_b = _mm256_setzero_pd();
+    const __m256d no_sign = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+    double paired = 0.0; // terms in the side-by-side sums
+    const __m256 reference = _mm256_set1_ps(rec[0].anchor.y);
+    const auto is_cubic = [rec](int i) { return rec[i].SegmentKind() == TShapePoint::kCubicSegment; };
+    int16_t i = 0;
+    while (i < s.count) {
+        if (!is_cubic(i)) {
+            ++i;
+            continue;
+        }
+        if (i + 1 < s.count && is_cubic(i + 1) && !HandlesOnEnds(rec[i], rec[i + 1]) &&
+            !HandlesOnEnds(rec[i + 1], rec[i + 2])) {
+            const TShapePoint &r = rec[i], &n = rec[i + 1], &nn = rec[i + 2];
+            const __m256 p01 = PairHalves(_mm_loadu_ps(&r.anchor.x), _mm_loadu_ps(&n.anchor.x));
+            const __m256 p12 = PairHalves(_mm_loadu_ps(&r.c1.x), _mm_loadu_ps(&n.c1.x));
+            const __m256 p23 = PairHalves(_mm_movelh_ps(PositionOf(r.c2), PositionOf(n.anchor)),
+                                          _mm_movelh_ps(PositionOf(n.c2), PositionOf(nn.anchor)));
+            const __m256 ab = halfway(p01, p12), bc = halfway(p12, p23), dr = halfway(ab, bc);
+            const __m256 mid = halfway(dr, _mm256_shuffle_ps(dr, dr, _MM_SHUFFLE(1, 0, 3, 2)));
+            const __m256 q0 = lh(p01, mid);
+            const __m256 q1 = _mm256_shuffle_ps(ab, dr, _MM_SHUFFLE(3, 2, 1, 0));
+            const __m256 q2 = _mm256_shuffle_ps(dr, bc, _MM_SHUFFLE(3, 2, 1, 0));
+            const __m256 q3 = _mm256_shuffle_ps(mid, p23, _MM_SHUFFLE(3, 2, 1, 0));
+            const __m256 a = halfway(q0, q1), b = halfway(q1, q2), c = halfway(q2, q3);
+            const __m256 m = halfway(halfway(a, b), halfway(b, c));
+            const __m256 chord = _mm256_sub_ps(q3, q0);
+            const __m256 chord2 = _mm256_mul_ps(chord, chord);
+            const __m256 square = _mm256_add_ps(chord2, _mm256_shuffle_ps(chord2, chord2, _MM_SHUFFLE(2, 3, 0, 1)));
+            const __m256 off = _mm256_and_ps(_mm256_sub_ps(m, q0), _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF)));
+            const __m256 reach = _mm256_mul_ps(_mm256_add_ps(off, _mm256_shuffle_ps(off, off, _MM_SHUFFLE(2, 3, 0, 1))),
+                                               _mm256_set1_ps(1.001f));
+            const __m256 flat =
+                _mm256_and_ps(_mm256_and_ps(_mm256_cmp_ps(square, _mm256_set1_ps(1.17549435e-38f), _CMP_GE_OQ),
+                                            _mm256_cmp_ps(square, _mm256_set1_ps(3.40282347e38f), _CMP_LE_OQ)),
+                              _mm256_cmp_ps(reach, _mm256_set1_ps(kStandardThreshold), _CMP_LT_OQ));
+            if ((_mm256_movemask_ps(flat) & 0x55) == 0x55) {
+                // The second segment starts where the first ends.
+                const __m256 last = PairHalves(w.last, _mm_movelh_ps(PositionOf(n.anchor), PositionOf(n.anchor)));
+                const __m256 first = lh(m, mid);
+                const __m256 second = _mm256_shuffle_ps(m, p23, _MM_SHUFFLE(3, 2, 3, 2));
+                const __m256 before_first = lh(last, m);
+                const __m256 before_second = _mm256_shuffle_ps(mid, m, _MM_SHUFFLE(3, 2, 1, 0));
+                w.last = _mm256_extractf128_ps(hh(p23), 1);
+                low8 = _mm256_min_ps(first, low8), high8 = _mm256_max_ps(first, high8);
+                low8 = _mm256_min_ps(second, low8), high8 = _mm256_max_ps(second, high8);
+                const __m256 d1 = _mm256_sub_ps(first, before_first), d2 = _mm256_sub_ps(second, before_second);
+                const __m256 y1 =
+                    _mm256_add_ps(_mm256_sub_ps(first, reference), _mm256_sub_ps(before_first, reference));
+                const __m256 y2 =
+                    _mm256_add_ps(_mm256_sub_ps(second, reference), _mm256_sub_ps(before_second, reference));
+                const __m256 dx = _mm256_shuffle_ps(d1, d2, _MM_SHUFFLE(2, 0, 2, 0));
+                const __m256 ys = _mm256_shuffle_ps(y1, y2, _MM_SHUFFLE(3, 1, 3, 1));
+                const __m256d ta = _mm256_mul_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(dx)),
+                                                 _mm256_cvtps_pd(_mm256_castps256_ps128(ys)));
+                const __m256d tb = _mm256_mul_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(dx, 1)),
+                                                 _mm256_cvtps_pd(_mm256_extractf128_ps(ys, 1)));
+                total_a = _mm256_add_pd(total_a, ta), size_a = _mm256_add_pd(size_a, _mm256_and_pd(ta, no_sign));
+                total_b = _mm256_add_pd(total_b, tb), size_b = _mm256_add_pd(size_b, _mm256_and_pd(tb, no_sign));
+                paired += 8.0;
+                i = int16_t(i + 2);
+                continue;
+            }
+        }
+        if (!FlatSegment(w, rec[i], rec[i + 1])) return false;
+        ++i;
+    }
+    lows[0] = w.low, highs[0] = w.high;
+    lows[1] = _mm256_castps256_ps128(low8), highs[1] = _mm256_castps256_ps128(high8);
+    lows[2] = _mm256_extractf128_ps(low8, 1), highs[2] = _mm256_extractf128_ps(high8, 1);
+    if (!FlatBox(lows, highs, 3, box)) return false;
+    if (paired == 0.0) {
+        sum = w.total;
+        return true;
+    }
+    // The side-by-side sums add the terms in another order than the walk,
+    // which may round differently: the sum answers only where its sign (all
+    // callers take) must be the walk's. Adding n exact terms in any order
+    // moves a sum by at most about n * 2^-53 times the sum of their
+    // magnitudes; with both orders' movement, the magnitudes' own rounding
+    // and a wide margin, a sum farther from zero than this has the walk's
+    // sign. NaN is never so far.
+    double totals[4], sizes[4];
+    _mm256_storeu_pd(totals, _mm256_add_pd(total_a, total_b));
+    _mm256_storeu_pd(sizes, _mm256_add_pd(size_a, size_b));
+    // With the segments taken one at a time, added in the walk's order.
+    const double total = ((totals[0] + totals[1]) + (totals[2] + totals[3])) + w.total;
+    const double size = ((sizes[0] + sizes[1]) + (sizes[2] + sizes[3])) + w.size;
+    if (!(std::fabs(total) > 4.0 * (paired + double(s.count) * 4.0 + 8.0) * 0x1p-53 * size)) return false;
+    sum = total;
+    return true;
+}
+#endif
+
 bool FlatBoundarySum(const DTShape& s, const TShapePoint* rec, double& sum, DTBounds& box) {
     // The walk fails without an evaluator, flat segments or not.
     if (s.IsOpen() || s.count <= 0 || SharedFloatBezierEvaluator() == nullptr) return false;
-    const __m128 reference = _mm_set1_ps(rec[0].anchor.y);
-    const __m128 half = _mm_set1_ps(0.5f), tol = _mm_set1_ps(kStandardThreshold);
-    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
-    const __m128 widen = _mm_set1_ps(1.001f), smallest = _mm_set1_ps(1.17549435e-38f);
-    const __m128 largest = _mm_set1_ps(3.40282347e38f);
-    const auto halfway = [&half](__m128 u, __m128 v) { return _mm_mul_ps(_mm_add_ps(u, v), half); };
-    const __m128 start = _mm_movelh_ps(PositionOf(rec[0].anchor), PositionOf(rec[0].anchor));
-    __m128 low = _mm_min_ps(start, _mm_setr_ps(DTBounds::kEmptyMin, DTBounds::kEmptyMin, DTBounds::kEmptyMin,
-                                               DTBounds::kEmptyMin));
-    __m128 high = _mm_max_ps(start, _mm_setr_ps(DTBounds::kEmptyMax, DTBounds::kEmptyMax, DTBounds::kEmptyMax,
-                                                DTBounds::kEmptyMax));
-    double total = 0.0;
-    __m128 last = start; // the position handed over last, in both halves
-    for (int16_t i = 0; i < s.count; ++i) {
-        const TShapePoint& r = rec[i];
-        if (r.SegmentKind() != TShapePoint::kCubicSegment) continue;
-        const __m128 p01 = _mm_loadu_ps(&r.anchor.x); // P0, P1
-        const __m128 p12 = _mm_loadu_ps(&r.c1.x);     // P1, P2
-        const __m128 p23 = _mm_movelh_ps(PositionOf(r.c2), PositionOf(rec[i + 1].anchor));
-        // The evaluator gives a segment with its handles on its ends (a
-        // closing edge) its two ends alone.
-        if (_mm_movemask_ps(_mm_cmpeq_ps(p01, _mm_shuffle_ps(p01, p01, _MM_SHUFFLE(1, 0, 1, 0)))) == 0xF &&
-            _mm_movemask_ps(_mm_cmpeq_ps(p23, _mm_shuffle_ps(p23, p23, _MM_SHUFFLE(3, 2, 3, 2)))) == 0xF) {
-            const __m128 end = _mm_movehl_ps(p23, p23);
-            low = _mm_min_ps(end, low), high = _mm_max_ps(end, high);
-            const __m128 d = _mm_sub_ps(end, last);
-            const __m128 y = _mm_add_ps(_mm_sub_ps(end, reference), _mm_sub_ps(last, reference));
-            total += double(_mm_cvtss_f32(d)) * double(_mm_cvtss_f32(_mm_shuffle_ps(y, y, _MM_SHUFFLE(1, 1, 1, 1))));
-            last = end;
-            continue;
-        }
-        const __m128 ab = halfway(p01, p12), bc = halfway(p12, p23), dr = halfway(ab, bc);
-        const __m128 mid = halfway(dr, _mm_shuffle_ps(dr, dr, _MM_SHUFFLE(1, 0, 3, 2)));
-        const __m128 q0 = _mm_movelh_ps(p01, mid);
-        const __m128 q1 = _mm_shuffle_ps(ab, dr, _MM_SHUFFLE(3, 2, 1, 0));
-        const __m128 q2 = _mm_shuffle_ps(dr, bc, _MM_SHUFFLE(3, 2, 1, 0));
-        const __m128 q3 = _mm_shuffle_ps(mid, p23, _MM_SHUFFLE(3, 2, 1, 0));
-        const __m128 a = halfway(q0, q1), b = halfway(q1, q2), c = halfway(q2, q3);
-        const __m128 m = halfway(halfway(a, b), halfway(b, c)); // the halves' midpoints
-        const __m128 chord = _mm_sub_ps(q3, q0);
-        const __m128 chord2 = _mm_mul_ps(chord, chord);
-        const __m128 square = _mm_add_ps(chord2, _mm_shuffle_ps(chord2, chord2, _MM_SHUFFLE(2, 3, 0, 1)));
-        const __m128 off = _mm_and_ps(_mm_sub_ps(m, q0), magnitude);
-        const __m128 reach = _mm_mul_ps(_mm_add_ps(off, _mm_shuffle_ps(off, off, _MM_SHUFFLE(2, 3, 0, 1))), widen);
-        const __m128 flat = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(square, smallest), _mm_cmple_ps(square, largest)),
-                                       _mm_cmplt_ps(reach, tol));
-        if ((_mm_movemask_ps(flat) & 0x5) != 0x5) return false;
-        // The positions after P0: (q1, q2) and (q3, q4); the ones before each: (P0, q1) and (q2, q3).
-        const __m128 first = _mm_movelh_ps(m, mid);
-        const __m128 second = _mm_shuffle_ps(m, p23, _MM_SHUFFLE(3, 2, 3, 2));
-        const __m128 before_first = _mm_movelh_ps(last, m);
-        last = _mm_movehl_ps(p23, p23);
-        const __m128 before_second = _mm_shuffle_ps(mid, m, _MM_SHUFFLE(3, 2, 1, 0));
-        low = _mm_min_ps(first, low), high = _mm_max_ps(first, high);
-        low = _mm_min_ps(second, low), high = _mm_max_ps(second, high);
-        const __m128 d1 = _mm_sub_ps(first, before_first), d2 = _mm_sub_ps(second, before_second);
-        const __m128 y1 = _mm_add_ps(_mm_sub_ps(first, reference), _mm_sub_ps(before_first, reference));
-        const __m128 y2 = _mm_add_ps(_mm_sub_ps(second, reference), _mm_sub_ps(before_second, reference));
-        const __m128 dx = _mm_shuffle_ps(d1, d2, _MM_SHUFFLE(2, 0, 2, 0));
-        const __m128 ys = _mm_shuffle_ps(y1, y2, _MM_SHUFFLE(3, 1, 3, 1));
-        double terms[4];
-        _mm_storeu_pd(terms, _mm_mul_pd(_mm_cvtps_pd(dx), _mm_cvtps_pd(ys)));
-        _mm_storeu_pd(terms + 2, _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(dx, dx)), _mm_cvtps_pd(_mm_movehl_ps(ys, ys))));
-        total += terms[0];
-        total += terms[1];
-        total += terms[2];
-        total += terms[3];
-    }
-    float lo[4], hi[4];
-    _mm_storeu_ps(lo, low);
-    _mm_storeu_ps(hi, high);
-    box = DTBounds(std::min(lo[0], lo[2]), std::min(lo[1], lo[3]), std::max(hi[0], hi[2]), std::max(hi[1], hi[3]));
-    if (box.left == 0.0f || box.top == 0.0f || box.right == 0.0f || box.bottom == 0.0f) return false;
-    sum = total;
-    return true;
+#if defined(ORVELLA_FLAT_PAIRS)
+    static const bool pairs = __builtin_cpu_supports("avx") != 0;
+    if (pairs) return FlatBoundarySumPairs(s, rec, sum, box);
+#endif
+    return FlatBoundarySumSse(s, rec, sum, box);
 }
 #endif
 

@@ -352,6 +352,53 @@ TEST(FloatShape, BoundsOrientationAndInsideFollowTheFlattenedPositionsBitForBit)
     }
 }
 
+TEST(FloatShape, BoundsOnZeroKeepTheSignOfTheWalksFirstZero) {
+    // Contours whose extreme positions lie on x = 0 or y = 0, with zeros of
+    // both signs among the anchors and handles: the bounds take the sign of
+    // the first zero the walk meets, bit for bit, and the orientation is the
+    // walk's. The coordinates come from a small set so that zeros meet often.
+    const float values[] = {-0.0f, 0.0f, 0.0f, -0.0f, 1.0f, 2.5f, 0.75f, 4.0f};
+    uint32_t seed = 4242;
+    const auto pick = [&seed, &values]() {
+        seed = seed * 1664525u + 1013904223u;
+        return values[(seed >> 16) % 8];
+    };
+    for (int k = 0; k < 400; ++k) {
+        const int n = 2 + k % 5;
+        std::vector<TShapePoint> records(static_cast<size_t>(n));
+        for (TShapePoint& r : records) {
+            r.flags = TShapePoint::kCubicSegment << TShapePoint::kSegmentShift;
+            r.anchor = {pick(), pick()};
+        }
+        for (int i = 0; i < n; ++i) {
+            TShapePoint& r = records[size_t(i)];
+            const Vector2D to = records[size_t((i + 1) % n)].anchor;
+            switch ((k + i) % 3) {
+            case 0: // a straight segment as glyph lines are stored
+                r.c1 = {0.33333334f * to.x + 0.6666667f * r.anchor.x, 0.33333334f * to.y + 0.6666667f * r.anchor.y};
+                r.c2 = {0.6666667f * to.x + 0.33333334f * r.anchor.x, 0.6666667f * to.y + 0.33333334f * r.anchor.y};
+                break;
+            case 1: // handles on the ends
+                r.c1 = r.anchor, r.c2 = to;
+                break;
+            default: // a curve with handles from the set
+                r.c1 = {pick(), pick()}, r.c2 = {pick(), pick()};
+                break;
+            }
+        }
+        DTShape s;
+        ASSERT_TRUE(s.SetPoints(records.data(), int16_t(n), true));
+        const std::vector<Vector2D> own = Walked(s, kDTWalkThisShapeOnly)[0];
+        DTBounds box;
+        for (const Vector2D& q : own) box.Add(DTBounds(q.x, q.y, q.x, q.y));
+        int16_t one = -2;
+        ASSERT_TRUE(s.ComputeBoundsAndOrientation(one)) << k;
+        EXPECT_EQ(one, OrientationOf(own, records[0].anchor.y)) << k;
+        EXPECT_EQ(std::memcmp(&s.bounds, &box, sizeof box), 0)
+            << k << ": " << s.bounds.left << " " << s.bounds.top << " " << s.bounds.right << " " << s.bounds.bottom;
+    }
+}
+
 TEST(FloatShape, PointsInBodiesHolesAndIslands) {
     auto body = Square(0, 0, 30);
     EXPECT_TRUE(body->PtInside({15, 15}));
