@@ -876,6 +876,7 @@ public:
     TiledRows(IPictureDatabase* db, int width)
         : mDb(db), mWidth(width), mAcross((width + kTileSize - 1) / kTileSize), mClear(size_t(kTileSize), 0xFF000000u) {}
     int Pieces() const { return mAcross; }
+    int Width() const { return mWidth; }
     // The words of piece k: columns [k * kTileSize, k * kTileSize + Count(k)).
     int Count(int k) const { return std::min(kTileSize, mWidth - k * kTileSize); }
     // Source row r, a pointer a piece into `pieces`.
@@ -1056,9 +1057,18 @@ ORVELLA_TARGET_AVX2 ORVELLA_INLINE __m256i sumsAcrossCellsWide(const uint16_t* w
 
 // sumsAcrossCells of two pixels whose weighted columns lie side by side at
 // `v`, with the same sub-column weights `w`.
-ORVELLA_TARGET_AVX2 ORVELLA_INLINE __m256i sumsOfPairWide(const uint16_t* v, __m256i w) {
-    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v));
+ORVELLA_TARGET_AVX2 ORVELLA_INLINE __m256i sumsOfPairWide(__m256i x, __m256i w) {
     return _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(x, _mm256_srli_si256(x, 8)), w), 10);
+}
+ORVELLA_TARGET_AVX2 ORVELLA_INLINE __m256i sumsOfPairWide(const uint16_t* v, __m256i w) {
+    return sumsOfPairWide(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(v)), w);
+}
+
+// Whether the eight pixels of a plan at `p` come from every second cell
+// column at one sub-column, as a halving's do.
+inline bool halvingEight(const int32_t* p) {
+    return p[7] - p[0] == 7 * 64 && p[1] - p[0] == 64 && p[2] - p[1] == 64 && p[3] - p[2] == 64 && p[4] - p[3] == 64 &&
+           p[5] - p[4] == 64 && p[6] - p[5] == 64;
 }
 
 // Eight pixels at a time with AVX2 of a run that draws every pixel from the
@@ -1074,8 +1084,7 @@ ORVELLA_TARGET_AVX2 int acrossCellsWide(const uint16_t* weighted, const int32_t*
     int i = 0;
     for (; i + 8 <= count; i += 8) {
         const int32_t* p = plan + i;
-        if (p[7] - p[0] == 7 * 64 && p[1] - p[0] == 64 && p[2] - p[1] == 64 && p[3] - p[2] == 64 && p[4] - p[3] == 64 &&
-            p[5] - p[4] == 64 && p[6] - p[5] == 64) {
+        if (halvingEight(p)) {
             const uint16_t* const v = weighted + 4 * (p[0] >> 5);
             const __m256i w = _mm256_broadcastsi128_si256(across[p[0] & 15]);
             const __m256i words = _mm256_permutevar8x32_epi32(
@@ -1099,7 +1108,187 @@ ORVELLA_TARGET_AVX2 int acrossCellsWide(const uint16_t* weighted, const int32_t*
     tops |= uint32_t(_mm_cvtsi128_si32(_mm_or_si128(quarter, _mm_srli_si128(quarter, 4))));
     return i;
 }
+
+// Eight pixels of a halving straight from sixteen source columns of two rows:
+// pixel q weighs columns 2q and 2q + 1, down with the sub-row weights `down`
+// (weightDownCellsWide's) and across with the sub-column weights `across`,
+// the words weightDownCellsWide then acrossCellsWide make, without the
+// weighted columns going through memory. `brightest` keeps the bytes'
+// maximum, whose alpha bytes tell a clear word.
+ORVELLA_TARGET_AVX2 ORVELLA_INLINE __m256i halvedCellsWide(const uint32_t* above, const uint32_t* below, __m256i down,
+                                                           __m256i across, __m256i& brightest) {
+    const __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(above));
+    const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(above + 8));
+    const __m256i y0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(below));
+    const __m256i y1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(below + 8));
+    brightest = _mm256_max_epu8(brightest, _mm256_max_epu8(_mm256_max_epu8(x0, y0), _mm256_max_epu8(x1, y1)));
+    // Pixels 0, 1 | 2, 3 and 4, 5 | 6, 7, as 16-bit channels: each lane of
+    // weighted columns c, c + 1 summed across.
+    const __m256i a = _mm256_packs_epi32(sumsOfPairWide(_mm256_maddubs_epi16(_mm256_unpacklo_epi8(x0, y0), down), across),
+                                         sumsOfPairWide(_mm256_maddubs_epi16(_mm256_unpackhi_epi8(x0, y0), down), across));
+    const __m256i b = _mm256_packs_epi32(sumsOfPairWide(_mm256_maddubs_epi16(_mm256_unpacklo_epi8(x1, y1), down), across),
+                                         sumsOfPairWide(_mm256_maddubs_epi16(_mm256_unpackhi_epi8(x1, y1), down), across));
+    return _mm256_permutevar8x32_epi32(_mm256_packus_epi16(a, b), _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7));
+}
+
+// The drawn pixels of a halving's row straight from the source rows' pieces
+// `upper` and `lower`, every pixel at sub-row `sub`: the words of the
+// weighted columns, made eight at a time where eight pixels come from every
+// second cell column, one at a time elsewhere. The lines of the rows `ahead`
+// are asked for as the same lines of these are read. False when a word drawn
+// from is clear: such a row is drawn from the weighted columns, which tell
+// the pixels that need the table.
+ORVELLA_TARGET_AVX2 bool halvedRowWide(const TiledRows& source, const uint32_t* const* upper,
+                                       const uint32_t* const* lower, const uint32_t* const (*ahead)[TiledRows::kMaxPieces],
+                                       int aheadRows, const int32_t* plan, const std::vector<std::pair<int, int>>& runs,
+                                       int sub, const __m128i* across, uint32_t* out, uint32_t& tops) {
+    const __m256i down = _mm256_set1_epi16(short(uint16_t((2 * sub + 1) << 8 | (31 - 2 * sub))));
+    __m256i brightest = _mm256_setzero_si256(), made = _mm256_setzero_si256();
+    const int width = source.Width();
+    // Column c of a row, the columns past the last repeating it.
+    const auto word = [width](const uint32_t* const* pieces, int c) {
+        c = std::min(c, width - 1);
+        return pieces[c / kTileSize][c % kTileSize];
+    };
+    uint32_t lone = 0, loneBrightest = 0;
+    const auto onePixel = [&](int q) {
+        const int c = plan[q] >> 5;
+        const uint32_t a[2] = {word(upper, c), word(upper, c + 1)}, b[2] = {word(lower, c), word(lower, c + 1)};
+        loneBrightest = std::max({loneBrightest, a[0], a[1], b[0], b[1]});
+        uint16_t weighted[8];
+        uint8_t clear[2];
+        (void)weightDownCells(a, b, 2, sub, weighted, clear);
+        out[q] = wordAcrossCells(weighted, plan[q] & 15);
+        lone |= out[q];
+    };
+    for (const auto& [first, end] : runs) {
+        int i = first;
+        for (; i + 8 <= end; i += 8) {
+            const int32_t* const p = plan + i;
+            if (!halvingEight(p)) {
+                for (int q = i; q < i + 8; ++q) onePixel(q);
+                continue;
+            }
+            const int c = p[0] >> 5, k = c / kTileSize, at = c - k * kTileSize;
+            for (int n = 0; n < aheadRows; ++n) _mm_prefetch(reinterpret_cast<const char*>(ahead[n][k] + at), _MM_HINT_T0);
+            const __m256i w = _mm256_broadcastsi128_si256(across[p[0] & 15]);
+            __m256i words;
+            if (at + 16 <= source.Count(k)) {
+                words = halvedCellsWide(upper[k] + at, lower[k] + at, down, w, brightest);
+            } else {
+                // Across a tile's edge or past the row's end.
+                uint32_t a[16], b[16];
+                for (int q = 0; q < 16; ++q) a[q] = word(upper, c + q), b[q] = word(lower, c + q);
+                words = halvedCellsWide(a, b, down, w, brightest);
+            }
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), words);
+            made = _mm256_or_si256(made, words);
+        }
+        for (; i < end; ++i) onePixel(i);
+    }
+    const uint32_t clearBytes = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(brightest, _mm256_set1_epi8(-1))));
+    if ((clearBytes & 0x88888888u) != 0 || loneBrightest >= 0xFF000000u) return false;
+    const __m128i half = _mm_or_si128(_mm256_castsi256_si128(made), _mm256_extracti128_si256(made, 1));
+    const __m128i quarter = _mm_or_si128(half, _mm_srli_si128(half, 8));
+    tops |= lone | uint32_t(_mm_cvtsi128_si32(_mm_or_si128(quarter, _mm_srli_si128(quarter, 4))));
+    return true;
+}
+
+// A source row weighted across for the drawn target columns `runs` of
+// `plan`: column i's four channels (31 - 2s) times the word of its cell
+// column plus (2s + 1) times the next's, s its sub-column, whose bytes
+// `weights` holds a column. `words` is the row with the words past its end
+// repeating its last. True when a word weighted is clear.
+ORVELLA_TARGET_AVX2 bool acrossRowWide(const uint32_t* words, const int32_t* plan,
+                                       const std::vector<std::pair<int, int>>& runs, const uint64_t* weights,
+                                       uint16_t* sums) {
+    // Each channel of a column beside the same channel of the next.
+    const __m256i beside = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6, 3, 7,
+                                            8, 12, 9, 13, 10, 14, 11, 15);
+    __m256i brightest = _mm256_setzero_si256();
+    uint32_t loneBrightest = 0;
+    const auto pair = [&](int i) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(words + (plan[i] >> 5))); };
+    for (const auto& [first, end] : runs) {
+        int i = first;
+        for (; i + 4 <= end; i += 4) {
+            const __m256i x = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi64(pair(i), pair(i + 1))),
+                                                      _mm_unpacklo_epi64(pair(i + 2), pair(i + 3)), 1);
+            brightest = _mm256_max_epu8(brightest, x);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + 4 * i),
+                                _mm256_maddubs_epi16(_mm256_shuffle_epi8(x, beside),
+                                                     _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + i))));
+        }
+        for (; i < end; ++i) {
+            const uint32_t* const w = words + (plan[i] >> 5);
+            const int s = plan[i] & 15;
+            loneBrightest = std::max({loneBrightest, w[0], w[1]});
+            for (int c = 0; c < 4; ++c)
+                sums[4 * i + c] = uint16_t((31 - 2 * s) * ((w[0] >> (8 * c)) & 0xFFu) + (2 * s + 1) * ((w[1] >> (8 * c)) & 0xFFu));
+        }
+    }
+    const uint32_t clearBytes = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(brightest, _mm256_set1_epi8(-1))));
+    return (clearBytes & 0x88888888u) != 0 || loneBrightest >= 0xFF000000u;
+}
+
+// Four target pixels from two rows weighted across, `upper` and `lower`
+// weighted down with the sub-row weights `w` (one pair a 32-bit lane): pixels
+// 0, 1 | 2, 3 as 16-bit channels.
+ORVELLA_TARGET_AVX2 ORVELLA_INLINE __m256i downFourWide(const uint16_t* upper, const uint16_t* lower, __m256i w) {
+    const __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(upper));
+    const __m256i l = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lower));
+    return _mm256_packs_epi32(_mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(u, l), w), 10),
+                              _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(u, l), w), 10));
+}
+
+// The drawn pixels `runs` of a row from two source rows weighted across,
+// weighted down at sub-row `sub`: the four products of each pixel summed as
+// the weighted columns weighted across sum them, so the same words.
+ORVELLA_TARGET_AVX2 void downAcrossRowsWide(const uint16_t* upper, const uint16_t* lower, int sub,
+                                            const std::vector<std::pair<int, int>>& runs, uint32_t* out, uint32_t& tops) {
+    const int wa = 31 - 2 * sub, wb = 2 * sub + 1;
+    const __m256i w = _mm256_set1_epi32(int(uint32_t(wb) << 16 | uint32_t(wa)));
+    const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
+    __m256i made = _mm256_setzero_si256();
+    uint32_t lone = 0;
+    for (const auto& [first, end] : runs) {
+        int i = first;
+        for (; i + 8 <= end; i += 8) {
+            const size_t at = 4 * size_t(i);
+            const __m256i words = _mm256_permutevar8x32_epi32(
+                _mm256_packus_epi16(downFourWide(upper + at, lower + at, w), downFourWide(upper + at + 16, lower + at + 16, w)),
+                order);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), words);
+            made = _mm256_or_si256(made, words);
+        }
+        for (; i < end; ++i) {
+            uint32_t word = 0;
+            for (int c = 0; c < 4; ++c)
+                word |= uint32_t((wa * upper[4 * i + c] + wb * lower[4 * i + c]) >> 10) << (8 * c);
+            out[i] = word;
+            lone |= word;
+        }
+    }
+    const __m128i half = _mm_or_si128(_mm256_castsi256_si128(made), _mm256_extracti128_si256(made, 1));
+    const __m128i quarter = _mm_or_si128(half, _mm_srli_si128(half, 8));
+    tops |= lone | uint32_t(_mm_cvtsi128_si32(_mm_or_si128(quarter, _mm_srli_si128(quarter, 4))));
+}
 #endif
+
+// Words copied into tile memory that is not read again soon: with the
+// processor's streaming stores where it has them, which write whole lines
+// without reading them first. A caller fences before the words are read
+// elsewhere.
+void streamWords(uint32_t* to, const uint32_t* from, int count) {
+#if defined(__SSE2__)
+    int i = 0;
+    for (; i < count && (reinterpret_cast<uintptr_t>(to + i) & 15) != 0; ++i) to[i] = from[i];
+    for (; i + 4 <= count; i += 4)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+    for (; i < count; ++i) to[i] = from[i];
+#else
+    std::memcpy(to, from, size_t(count) * 4);
+#endif
+}
 
 #if defined(__SSE2__)
 // How many target rows ahead an axis-aligned commit asks for its source rows.
@@ -1224,9 +1413,42 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
         }
         allInside[kind] = std::all_of(plan.begin(), plan.end(), [](int32_t p) { return p < 0 || (p & 16); });
     }
+#if defined(__SSE2__) && ORVELLA_HAVE_AVX2_FORM
+    // The kinds of row whose pixels nearly all come eight at a time from
+    // every second cell column: drawn straight from the source rows.
+    bool halving[4] = {};
+    for (int kind = 1; kind < 4; ++kind) {
+        int drawn = 0, byEights = 0;
+        for (const auto& [first, end] : runs[kind]) {
+            drawn += end - first;
+            for (int i = first; i + 8 <= end; i += 8) byEights += halvingEight(plans[kind].data() + i) ? 8 : 0;
+        }
+        halving[kind] = drawn > 0 && byEights * 8 >= drawn * 7;
+    }
+    // A commit drawing more rows than the source rows it draws from weights
+    // each source row across once for the rows that have it above or below,
+    // then each target row down from two such rows: the bytes of each kind's
+    // sub-column weights, a column.
+    int drawnRows = 0, cellRows = 0;
+    for (size_t y = 0; y < rows.size(); ++y)
+        if (rows[y].cell >= 0 && (rows[y].insideSub >= 0 || rows[y].nearSub >= 0)) {
+            ++drawnRows;
+            cellRows += y == 0 || rows[y].cell != rows[y - 1].cell;
+        }
+    const bool enlarging = drawnRows * 20 > cellRows * 23;
+    std::vector<uint64_t> acrossWeights[4];
+    for (int kind = 1; kind < 4 && enlarging; ++kind) {
+        acrossWeights[kind].assign(size_t(N), 0);
+        for (int i = 0; i < N; ++i) {
+            const int32_t p = plans[kind][size_t(i)];
+            const uint64_t pair = uint64_t((2 * (p & 15) + 1) << 8 | (31 - 2 * (p & 15)));
+            if (p >= 0) acrossWeights[kind][size_t(i)] = pair * 0x0001000100010001u;
+        }
+    }
+#endif
 
     // The target's tiles whose every word the drawn rows set: those are
-    // written where they lie, without being filled first.
+    // taken without being filled first; the others keep their words.
     IPictureDatabase* const into = t.pixels;
     const int tilesAcross = tile_store::live(into) ? into->TilesAcross() : 0;
     const int tilesDown = tilesAcross > 0 ? into->TilesDown() : 0;
@@ -1237,8 +1459,8 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
         std::vector<uint32_t> above(size_t(W) + 1), below(size_t(W) + 1), out(size_t(N) + 4);
         int cachedRow = -1;
         const int32_t(*const table)[4] = s.aaTable;
-        // The whole tiles of the target's tile row being drawn, held while
-        // its rows go into them.
+        // The tiles of the target's tile row being drawn, held while its rows
+        // go into them.
         std::vector<TilePin> writing(static_cast<size_t>(tilesAcross));
         int writingBand = -1;
 #if defined(__SSE2__)
@@ -1261,6 +1483,39 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
         // The AVX2 forms where the processor has them.
         const bool wide = ORVELLA_HAVE_AVX2_FORM && Utility::simd::active_level() == Utility::simd::Level::avx2;
         (void)wide;
+#endif
+#if defined(__SSE2__) && ORVELLA_HAVE_AVX2_FORM
+        // The source rows of an enlarging commit weighted across, the last
+        // few used, each for one kind of row.
+        struct AcrossRow {
+            int row = -1, kind = 0;
+            unsigned used = 0;
+            bool clear = false;
+            std::vector<uint16_t> sums;
+        };
+        AcrossRow acrossRows[3];
+        unsigned acrossClock = 0;
+        std::vector<uint32_t> rowWords(enlarging ? size_t(W) + 2 : 0);
+        const auto acrossRow = [&](int r, int kind) -> const AcrossRow& {
+            ++acrossClock;
+            AcrossRow* oldest = &acrossRows[0];
+            for (AcrossRow& a : acrossRows) {
+                if (a.row == r && a.kind == kind) {
+                    a.used = acrossClock;
+                    return a;
+                }
+                if (a.used < oldest->used) oldest = &a;
+            }
+            AcrossRow& a = *oldest;
+            a.row = r;
+            a.kind = kind;
+            a.used = acrossClock;
+            a.sums.resize(4 * size_t(N) + 16);
+            source.Copy(r, rowWords.data());
+            rowWords[size_t(W) + 1] = rowWords[size_t(W)];
+            a.clear = acrossRowWide(rowWords.data(), plans[kind].data(), runs[kind], acrossWeights[kind].data(), a.sums.data());
+            return a;
+        };
 #endif
 #pragma omp for schedule(dynamic, 16)
         for (int Y = Y0; Y <= Y1; ++Y) {
@@ -1299,8 +1554,27 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
                         prefetched = r;
                     }
             }
+            // A halving's row where every pixel is at the row's sub-row is
+            // drawn straight from the source rows.
+            bool drawn = false, askAhead = false;
+#if ORVELLA_HAVE_AVX2_FORM
+            uint32_t tops = 0;
+            const bool oneSub = row.insideSub < 0 || row.nearSub == row.insideSub || allInside[kind];
+            if (wide && halving[kind] && oneSub) {
+                source.Row(row.cell, upper);
+                source.Row(rowBelow, lower);
+                drawn = halvedRowWide(source, upper, lower, ahead, aheadRows, plan, runs[kind], rowSub, across, o, tops);
+            } else if (wide && enlarging && oneSub) {
+                const AcrossRow& u = acrossRow(row.cell, kind);
+                const AcrossRow& l = acrossRow(rowBelow, kind);
+                if (!u.clear && !l.clear) {
+                    downAcrossRowsWide(u.sums.data(), l.sums.data(), rowSub, runs[kind], o, tops);
+                    drawn = askAhead = true;
+                }
+            }
+#endif
             const int last = source.Pieces() - 1;
-            if (downRow != row.cell || downSub != rowSub) {
+            if (!drawn && (downRow != row.cell || downSub != rowSub)) {
                 source.Row(row.cell, upper);
                 source.Row(rowBelow, lower);
                 downClear = false;
@@ -1322,7 +1596,7 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
                             downClear;
                 downRow = row.cell;
                 downSub = rowSub;
-            } else {
+            } else if (!drawn || askAhead) {
                 // Nothing to weight: the rows ahead are asked for at once.
                 for (int n = 0; n < aheadRows; ++n)
                     for (int k = 0; k <= last; ++k)
@@ -1356,15 +1630,13 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
             };
             // Whether every pixel of the row does, with no test of its own.
             const bool allShared = !downClear && (nearShared || allInside[kind]);
-            if (!allShared && cachedRow != row.cell) {
+            if (!drawn && !allShared && cachedRow != row.cell) {
                 source.Copy(row.cell, above.data());
                 source.Copy(rowBelow, below.data());
                 cachedRow = row.cell;
             }
-#if ORVELLA_HAVE_AVX2_FORM
-            uint32_t tops = 0;
-#endif
             for (const auto& [first, end] : runs[kind]) {
+                if (drawn) break;
                 int i = first;
 #if ORVELLA_HAVE_AVX2_FORM
                 if (wide && allShared) i += acrossCellsWide(weighted, plan + i, end - i, across, o + i, tops);
@@ -1395,14 +1667,14 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
 #endif
             }
 #if ORVELLA_HAVE_AVX2_FORM
-            opaque = wide && allShared && (tops >> 24) == 0;
+            opaque = wide && (drawn || allShared) && (tops >> 24) == 0;
 #endif
 #else
             for (const auto& [first, end] : runs[kind])
                 for (int i = first; i < end; ++i) onePixel(i, plan[i]);
 #endif
-            // The drawn pixels go into the store run by run: straight into the
-            // tiles they cover whole, the rest as a row put.
+            // The drawn pixels go into the store run by run, straight into the
+            // tiles where they lie; a row put where a tile cannot be had.
             const int ty = Y + t.dy, band = ty / kTileSize;
             if (band != writingBand) {
                 for (TilePin& pin : writing) pin.reset();
@@ -1415,14 +1687,14 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
                 int pending = column;
                 for (int from = column; from < stop;) {
                     const int c = from / kTileSize, next = std::min(stop, (c + 1) * kTileSize);
-                    if (band < tilesDown && c < tilesAcross && whole[size_t(band) * size_t(tilesAcross) + size_t(c)]) {
+                    if (band < tilesDown && c < tilesAcross) {
                         TilePin& pin = writing[size_t(c)];
-                        if (!pin) pin = into->RunTile(c, band, true, true);
+                        if (!pin) pin = into->RunTile(c, band, true, whole[size_t(band) * size_t(tilesAcross) + size_t(c)] != 0);
                         if (pin) {
                             if (pending < from)
                                 (void)tile_store::put_row(into, ty, pending, from - pending, run + (pending - column));
-                            std::memcpy(pin->Data() + size_t(ty - band * kTileSize) * kTileSize + (from - c * kTileSize),
-                                        run + (from - column), size_t(next - from) * 4);
+                            streamWords(pin->Data() + size_t(ty - band * kTileSize) * kTileSize + (from - c * kTileSize),
+                                        run + (from - column), next - from);
                             pending = next;
                         }
                     }
@@ -1431,6 +1703,10 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
                 if (pending < stop) (void)tile_store::put_row(into, ty, pending, stop - pending, run + (pending - column));
             }
         }
+#if defined(__SSE2__)
+        // The streamed words are seen by every thread once the commit ends.
+        _mm_sfence();
+#endif
     }
 }
 

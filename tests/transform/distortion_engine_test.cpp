@@ -739,6 +739,9 @@ TEST_F(EngineTest, AnAxisAlignedCommitAcrossTilesGivesTheWordsOfDrawingCellByCel
     };
     const Case cases[] = {
         {"halved onto whole pixels", 6, 2, 6 + W / 2.0, 2 + H / 2.0},
+        // Cut by the target's left edge: runs of eight pixels reach across
+        // the source's tile edges.
+        {"halved past the target's left edge", -13, 2, -13 + W / 2.0, 2 + H / 2.0},
         {"enlarged 1.7 times", 1.5, -10.75, 1.5 + 1.7 * W, -10.75 + 1.7 * H},
         {"mirrored and shrunk", 400.5, 3, 400.5 - 0.7 * W, 3 + 0.9 * H},
     };
