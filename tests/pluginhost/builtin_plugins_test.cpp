@@ -533,6 +533,23 @@ TEST(GlowBrushColours, ALongSpanIsLitAsItsPixelsAreOneByOne) {
     }
 }
 
+// Overlay paints a long span pixel for pixel as one-pixel spans: full and
+// partial opacity, none, and selection weights too large for the eight-pixel
+// loop's lanes.
+TEST(GlowBrushColours, ALongOverlaySpanIsPaintedAsItsPixelsAreOneByOne) {
+    const LongSpan span;
+    const struct {
+        int32_t opacity;
+        uint16_t opacity_516;
+    } settings[] = {{0x10000, 516}, {0x8000, 258}, {0, 0}, {0x10000, 65535}, {0x2345, 1000}};
+    for (const auto& c : settings) {
+        XqzBrushState state{};
+        state.opacity = c.opacity;
+        state.opacity_516 = c.opacity_516;
+        span.expectAsOneByOne(overlay_vector, state, "overlay");
+    }
+}
+
 // The grain noise step: the grain's deviation from mid-grey times the
 // coverage and the opacity, the draw's low bits dithering both shifts.
 TEST(AddGrainNoise, TheStepFollowsTheGrainScaledByCoverageAndOpacity) {
@@ -640,6 +657,28 @@ TEST(AddGrainNoise, TheDrawModeWeighsTheStepByTheSelection) {
         EXPECT_EQ(s.dst != before, c.changes) << c.what;
     }
 }
+
+// A long span gets the grain each pixel gets alone, in every draw mode and
+// at opacities from none to full: greys and channel extremes that clamp,
+// runs of uncovered pixels and every grain value.
+TEST(AddGrainNoise, ALongSpanIsGrainedAsItsPixelsAreOneByOne) {
+    const LongSpan pixels;
+    GrainSpan row;
+    row.dst = pixels.pixels;
+    row.coverage = pixels.coverage;
+    row.under = pixels.under;
+    for (size_t i = 0; i < row.dst.size(); ++i) row.grain.push_back(uint8_t(i * 37 + i / 256));
+    const int count = int(row.dst.size());
+    for (int mode = 1; mode <= 3; ++mode)
+        for (int32_t opacity : {0x10000, 0x8000, 0x1234, 0}) {
+            GrainSpan whole = row, alone = row;
+            whole.paint(mode, 0, count, opacity);
+            for (int i = 0; i < count; ++i) alone.paint(mode, i, 1, opacity);
+            ASSERT_EQ(whole.dst, alone.dst) << "mode " << mode << ", opacity " << opacity;
+            EXPECT_NE(whole.dst, row.dst) << "mode " << mode << ", opacity " << opacity;
+        }
+}
+
 
 // The comb turns with the stroke: sixteenths of a turn, opposite ones
 // sharing a kernel; the first dab's direction of 100 radians gives the last.

@@ -5,6 +5,7 @@
 // arithmetic per pixel; the glow factor is worked out once per span.
 #include "plugins/builtin/glow_kernels.h"
 
+#include <pthread.h>
 #include <string.h>
 
 #if defined(__SSE2__)
@@ -217,22 +218,92 @@ void glow_vector_from(XqzVectorBrushMessage* span, XqzBrushState* state, const u
     }
 }
 
+// The overlay curve at every byte, worked out once: the span loops look a
+// channel up instead of dividing for it.
+static uint8_t overlay_table[256];
+static pthread_once_t overlay_table_once = PTHREAD_ONCE_INIT;
+
+static void overlay_table_fill(void) {
+    for (int32_t x = 0; x < 256; ++x) overlay_table[x] = (uint8_t)overlay_channel(x);
+}
+
+static uint32_t overlay_pixel(uint32_t pixel) {
+    return (pixel & 0xFF000000u) | ((uint32_t)overlay_table[(pixel >> 16) & 0xFF] << 16) |
+           ((uint32_t)overlay_table[(pixel >> 8) & 0xFF] << 8) | (uint32_t)overlay_table[pixel & 0xFF];
+}
+
+static int32_t overlay_weight(int mode, int32_t cov, uint32_t under, const XqzBrushState* state, int32_t o) {
+    return mode == 1 ? (int32_t)(((int64_t)o * cov) / 512)
+                     : (int32_t)(((int64_t)state->opacity_516 * selection(mode, under) * cov + 256) / 1024);
+}
+
+#if defined(__SSE2__)
+// Two pixels' channels moved toward their overlay colours: `x` and `y` hold
+// the channels as 16-bit lanes, `w` each pixel's weight in its four lanes.
+// The step (y - x) * w is taken whole from its low and high halves, then
+// floored by the arithmetic shift as blend() does.
+static __m128i overlay_pair(__m128i x, __m128i y, __m128i w) {
+    const __m128i d = _mm_sub_epi16(y, x);
+    const __m128i lo = _mm_mullo_epi16(d, w), hi = _mm_mulhi_epi16(d, w);
+    const __m128i a = _mm_srai_epi32(_mm_unpacklo_epi16(lo, hi), 15);
+    const __m128i b = _mm_srai_epi32(_mm_unpackhi_epi16(lo, hi), 15);
+    return _mm_add_epi16(x, _mm_packs_epi32(a, b));
+}
+
+// Four pixels at `dst` moved toward their overlay colours `y` by the
+// weights in the 16-bit lanes of `w4` (one lane a pixel, the low four).
+static void overlay4(uint32_t* dst, __m128i y, __m128i w4) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i p = _mm_loadu_si128((const __m128i*)dst);
+    const __m128i ww = _mm_unpacklo_epi16(w4, w4);
+    const __m128i lo = overlay_pair(_mm_unpacklo_epi8(p, zero), _mm_unpacklo_epi8(y, zero), _mm_unpacklo_epi32(ww, ww));
+    const __m128i hi = overlay_pair(_mm_unpackhi_epi8(p, zero), _mm_unpackhi_epi8(y, zero), _mm_unpackhi_epi32(ww, ww));
+    _mm_storeu_si128((__m128i*)dst, _mm_packus_epi16(lo, hi));
+}
+#endif
+
 void overlay_vector(XqzVectorBrushMessage* span, XqzBrushState* state) {
     const int mode = span_mode(span, state);
     if (mode == 0) return;
+    pthread_once(&overlay_table_once, overlay_table_fill);
     const uint32_t* under = span->under ? span->under : span->dst;
     const int32_t o = clamp_opacity(state->opacity);
     const int32_t count = (int16_t)span->count;
-    for (int32_t i = 0; i < count; ++i) {
+    for (int32_t i = 0; i < count;) {
+#if defined(__SSE2__)
+        // Eight pixels at a time while every weight fits a signed 16-bit
+        // lane (an uncovered pixel's weight is 0, which leaves it as it
+        // is); eight uncovered ones are passed by.
+        if (i + 8 <= count) {
+            uint64_t eight;
+            memcpy(&eight, span->coverage + i, sizeof eight);
+            if (eight == 0) {
+                i += 8;
+                continue;
+            }
+            int32_t weight[8], fits = 1;
+            uint32_t y[8];
+            for (int j = 0; j < 8; ++j) {
+                weight[j] = overlay_weight(mode, span->coverage[i + j], under[i + j], state, o);
+                fits &= weight[j] <= 32767;
+                y[j] = overlay_pixel(span->dst[i + j]);
+            }
+            if (fits) {
+                const __m128i w = _mm_packs_epi32(_mm_loadu_si128((const __m128i*)weight),
+                                                  _mm_loadu_si128((const __m128i*)(weight + 4)));
+                overlay4(span->dst + i, _mm_loadu_si128((const __m128i*)y), w);
+                overlay4(span->dst + i + 4, _mm_loadu_si128((const __m128i*)(y + 4)), _mm_srli_si128(w, 8));
+                i += 8;
+                continue;
+            }
+        }
+#endif
         const int32_t cov = span->coverage[i];
-        if (cov == 0) continue;
-        const int32_t weight = mode == 1 ? (int32_t)(((int64_t)o * cov) / 512)
-                                         : (int32_t)(((int64_t)state->opacity_516 * selection(mode, under[i]) * cov + 256) / 1024);
-        const uint32_t pixel = span->dst[i];
-        const uint32_t y = ((uint32_t)overlay_channel((int32_t)((pixel >> 16) & 0xFF)) << 16) |
-                           ((uint32_t)overlay_channel((int32_t)((pixel >> 8) & 0xFF)) << 8) |
-                           (uint32_t)overlay_channel((int32_t)(pixel & 0xFF));
-        span->dst[i] = blend(pixel, y, weight, 0);
+        if (cov != 0) {
+            const uint32_t pixel = span->dst[i];
+            span->dst[i] = blend(pixel, overlay_pixel(pixel), overlay_weight(mode, cov, under[i], state, o), 0);
+        }
+        ++i;
     }
 }
 

@@ -4,8 +4,18 @@
 // depend on how the spans are spread over threads.
 #include "plugins/builtin/relief_kernels.h"
 
+#include <pthread.h>
+#include <string.h>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define GRAIN_AVX2 1
+#define GRAIN_TARGET_AVX2 __attribute__((target("avx2")))
+#else
+#define GRAIN_AVX2 0
 #endif
 
 static uint64_t mix(uint64_t h, uint64_t v) {
@@ -35,6 +45,79 @@ int32_t grain_noise_step(int32_t coverage, int32_t grain, uint32_t draw, int32_t
     return (int16_t)(uint16_t)(e & 0xFFFF);
 }
 
+#if GRAIN_AVX2
+// Whether the processor has AVX2, asked once.
+static int have_avx2 = 0;
+static pthread_once_t have_avx2_once = PTHREAD_ONCE_INIT;
+static void have_avx2_ask(void) { have_avx2 = __builtin_cpu_supports("avx2") != 0; }
+
+// The low 64 bits of each lane's product with `k`, from 32-bit halves.
+GRAIN_TARGET_AVX2 static __m256i mul64(__m256i a, uint64_t k) {
+    const __m256i lo = _mm256_set1_epi64x((long long)(k & 0xFFFFFFFFu)), hi = _mm256_set1_epi64x((long long)(k >> 32));
+    const __m256i cross = _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(a, 32), lo), _mm256_mul_epu32(a, hi));
+    return _mm256_add_epi64(_mm256_mul_epu32(a, lo), _mm256_slli_epi64(cross, 32));
+}
+
+// draw_from() for the four pixels (h + j, v) in 64-bit lanes. The remainder
+// by 2^31 - 2 is taken by folding 31-bit pieces, as 2^31 leaves 2.
+GRAIN_TARGET_AVX2 static __m256i draws4(uint64_t dab_hash, int32_t h, int32_t v) {
+    const __m256i key = _mm256_setr_epi32(v, h, v, h + 1, v, h + 2, v, h + 3);
+    const uint64_t k = 0x9E3779B97F4A7C15ull + (dab_hash << 6) + (dab_hash >> 2);
+    __m256i x = _mm256_xor_si256(_mm256_set1_epi64x((long long)dab_hash), _mm256_add_epi64(key, _mm256_set1_epi64x((long long)k)));
+    x = _mm256_xor_si256(x, _mm256_srli_epi64(x, 30));
+    x = mul64(x, 0xBF58476D1CE4E5B9ull);
+    x = _mm256_xor_si256(x, _mm256_srli_epi64(x, 27));
+    x = mul64(x, 0x94D049BB133111EBull);
+    x = _mm256_xor_si256(x, _mm256_srli_epi64(x, 31));
+    const __m256i low31 = _mm256_set1_epi64x(0x7FFFFFFF), m = _mm256_set1_epi64x(2147483646);
+    const __m256i y = _mm256_add_epi64(_mm256_add_epi64(_mm256_slli_epi64(_mm256_srli_epi64(x, 62), 2),
+                                                        _mm256_slli_epi64(_mm256_and_si256(_mm256_srli_epi64(x, 31), low31), 1)),
+                                       _mm256_and_si256(x, low31));
+    __m256i z = _mm256_add_epi64(_mm256_slli_epi64(_mm256_srli_epi64(y, 31), 1), _mm256_and_si256(y, low31));
+    z = _mm256_sub_epi64(z, _mm256_and_si256(_mm256_cmpgt_epi64(z, _mm256_set1_epi64x(2147483645)), m));
+    return _mm256_add_epi64(z, _mm256_set1_epi64x(1));
+}
+
+// Eight pixels at a time from `i`: the draws four at a time, the steps and
+// the saturating adds eight at a time, as the four-pixel loop works them.
+// Returns where it stopped.
+GRAIN_TARGET_AVX2 static int32_t grain_noise8(XqzVectorBrushMessage* span, const uint32_t* under, int mode,
+                                              uint64_t dab_hash, int32_t opacity, int32_t i, int32_t count) {
+    const __m256i lows = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    for (; i + 8 <= count; i += 8) {
+        uint64_t eight;
+        memcpy(&eight, span->coverage + i, sizeof eight);
+        if (eight == 0) continue;
+        const __m256i a = _mm256_permutevar8x32_epi32(draws4(dab_hash, span->h + i, span->v), lows);
+        const __m256i b = _mm256_permutevar8x32_epi32(draws4(dab_hash, span->h + i + 4, span->v), lows);
+        const __m256i draw = _mm256_permute2x128_si256(a, b, 0x20);
+        const __m256i c = _mm256_cvtepu8_epi32(_mm_loadl_epi64((const __m128i*)(span->coverage + i)));
+        const __m256i g = _mm256_cvtepu8_epi32(_mm_loadl_epi64((const __m128i*)(span->grain + i)));
+        __m256i n = _mm256_mullo_epi32(c, _mm256_sub_epi32(g, _mm256_set1_epi32(128)));
+        n = _mm256_add_epi32(n, _mm256_sub_epi32(_mm256_and_si256(draw, _mm256_set1_epi32(511)), _mm256_set1_epi32(256)));
+        n = _mm256_srai_epi32(n, 8);
+        // |n| is at most 128, so n * opacity fits 32 bits.
+        __m256i e = _mm256_mullo_epi32(n, _mm256_set1_epi32(opacity));
+        e = _mm256_add_epi32(e, _mm256_sub_epi32(_mm256_and_si256(_mm256_srli_epi32(draw, 12), _mm256_set1_epi32(0xFFFF)),
+                                                 _mm256_set1_epi32(32768)));
+        e = _mm256_srai_epi32(e, 16);
+        if (mode != 1) {
+            __m256i u = _mm256_srli_epi32(_mm256_loadu_si256((const __m256i*)(under + i)), 24);
+            if (mode == 3) u = _mm256_sub_epi32(_mm256_set1_epi32(255), u);
+            e = _mm256_srai_epi32(_mm256_mullo_epi32(u, e), 8);
+        }
+        e = _mm256_andnot_si256(_mm256_cmpeq_epi32(c, _mm256_setzero_si256()), e);
+        const __m256i top = _mm256_set1_epi32(255), zero = _mm256_setzero_si256(), spread = _mm256_set1_epi32(0x010101);
+        const __m256i up = _mm256_mullo_epi32(_mm256_min_epi32(_mm256_max_epi32(e, zero), top), spread);
+        const __m256i down = _mm256_mullo_epi32(_mm256_min_epi32(_mm256_max_epi32(_mm256_sub_epi32(zero, e), zero), top), spread);
+        __m256i p = _mm256_loadu_si256((const __m256i*)(span->dst + i));
+        p = _mm256_subs_epu8(_mm256_adds_epu8(p, up), down);
+        _mm256_storeu_si256((__m256i*)(span->dst + i), p);
+    }
+    return i;
+}
+#endif
+
 void grain_noise_vector(XqzVectorBrushMessage* span, XqzBrushState* state) {
     if (span == 0 || state == 0 || span->count < 1 || span->dst == 0 || span->coverage == 0 || span->grain == 0)
         return;
@@ -46,6 +129,10 @@ void grain_noise_vector(XqzVectorBrushMessage* span, XqzBrushState* state) {
     // The stroke and dab's part of every pixel's hash, taken once per span.
     const uint64_t dab_hash = mix((uint32_t)state->stroke_seed, state->dab_number);
     int32_t i = 0;
+#if GRAIN_AVX2
+    pthread_once(&have_avx2_once, have_avx2_ask);
+    if (have_avx2) i = grain_noise8(span, under, mode, dab_hash, opacity, i, count);
+#endif
 #if defined(__SSE2__)
     // Four pixels at a time: each one's step worked out alone, then held to
     // -255..255 and added to its three channels by saturating byte adds and
