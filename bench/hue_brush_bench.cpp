@@ -144,6 +144,20 @@ struct SamplePoints {
     }
 };
 
+// The liquid dab both benchmarks paint: brush `brush`, radius r pixels, an
+// opaque blue, the colour channels kept, a fixed stroke seed.
+LiquidDab BenchDab(int brush, int r) {
+    LiquidDab dab{};
+    dab.brush = brush;
+    dab.mode = 1;
+    dab.opacity = 257;
+    dab.colour = 0x002060C0u;
+    dab.radius = r * 65536;
+    dab.keep_mask = 0x00FFFFFFu;
+    dab.stroke_seed = 12345;
+    return dab;
+}
+
 uint32_t RecordSample(void* points, int32_t x, int32_t y) {
     static_cast<SamplePoints*>(points)->add(x, y);
     return 0x00C86440u;
@@ -199,14 +213,7 @@ VipsSampling VipsSamplesOfStroke(Sampled brush, int r) {
                         points.add(X + u, Y - w);
                     }
             } else {
-                LiquidDab dab{};
-                dab.brush = brush.liquid;
-                dab.mode = 1;
-                dab.opacity = 257;
-                dab.colour = 0x002060C0u;
-                dab.radius = r * 65536;
-                dab.keep_mask = 0x00FFFFFFu;
-                dab.stroke_seed = 12345;
+                LiquidDab dab = BenchDab(brush.liquid, r);
                 dab.dab_number = uint32_t(out.dabs);
                 dab.centre_x = int32_t(cx * 65536);
                 dab.centre_y = int32_t(cy * 65536);
@@ -321,14 +328,7 @@ void BM_LiquidBrushPasses(benchmark::State& state) {
     }
     const std::vector<uint8_t> coverage = RoundCoverage(r);
     std::vector<uint32_t> work(size_t(side * side));
-    LiquidDab dab{};
-    dab.brush = brush;
-    dab.mode = 1;
-    dab.opacity = 257;
-    dab.colour = 0x002060C0u;
-    dab.radius = r * 65536;
-    dab.keep_mask = 0x00FFFFFFu;
-    dab.stroke_seed = 12345;
+    LiquidDab dab = BenchDab(brush, r);
     liquid_drag_vector(dab.radius, 40000, 32768, 1, brush == kLiquidLiquid || brush == kLiquidPinch, &dab.drag_x,
                        &dab.drag_y);
     using Clock = std::chrono::steady_clock;

@@ -19,6 +19,7 @@
 #include "picture/picture_create.h"
 #include "picture/undo.h"
 #include "rip/tile_manager.h"
+#include "kept_engine_hosts.h"
 #include "support/engine_reset.h"
 #include "utility/color_mix.h"
 
@@ -44,13 +45,6 @@ public:
 // The engine as the benchmark found it (a program started by an earlier
 // benchmark paints through its own context, brush, hosts and document), put
 // back when the benchmark ends.
-template <class Slot>
-auto* registered_now() {
-    auto* now = Slot::set(nullptr);
-    Slot::set(now);
-    return now;
-}
-
 struct KeptEngine {
     EngineContext context = engine_context();
     ActiveBrush brush = active_brush();
@@ -59,16 +53,7 @@ struct KeptEngine {
     vector_proc vector = vectorproc();
     canvas* main_buffer = canvas::GetCanvasMainBuffer();
     canvas* drawing_buffer = main_drawing_buffer;
-    IEngineStrokeHost* stroke = registered_now<EngineStrokeHost>();
-    IEngineDisplayHost* display = registered_now<EngineDisplayHost>();
-    IEngineAppHost* app = registered_now<EngineAppHost>();
-    IEngineColourHost* colour = registered_now<EngineColourHost>();
-    IEnginePaperHost* paper = registered_now<EnginePaperHost>();
-    IEngineVariantHost* variant = registered_now<EngineVariantHost>();
-    IEngineToolHost* tool = registered_now<EngineToolHost>();
-    IEngineLayerHost* layer = registered_now<EngineLayerHost>();
-    IEngineCloneHost* clone = registered_now<EngineCloneHost>();
-    IEngineWetHost* wet = registered_now<EngineWetHost>();
+    kept_engine_hosts::KeptEngineHosts hosts;
     ~KeptEngine() {
         engine_context() = context;
         active_brush() = brush;
@@ -77,16 +62,7 @@ struct KeptEngine {
         vectorproc() = vector;
         canvas::SetCanvasMainBuffer(main_buffer);
         main_drawing_buffer = drawing_buffer;
-        EngineStrokeHost::set(stroke);
-        EngineDisplayHost::set(display);
-        EngineAppHost::set(app);
-        EngineColourHost::set(colour);
-        EnginePaperHost::set(paper);
-        EngineVariantHost::set(variant);
-        EngineToolHost::set(tool);
-        EngineLayerHost::set(layer);
-        EngineCloneHost::set(clone);
-        EngineWetHost::set(wet);
+        hosts.Restore();
     }
 };
 

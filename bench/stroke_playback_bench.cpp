@@ -22,6 +22,7 @@
 #include "picture/picture_create.h"
 #include "picture/undo.h"
 #include "bench_paths.h"
+#include "kept_engine_hosts.h"
 #include "resources/flippers.h"
 #include "resources/resource_manager.h"
 #include "rip/orvella_rip.h"
@@ -76,51 +77,14 @@ struct EngineSetup {
     EngineContext context;
     ActiveBrush brush;
     method_binding binding;
-    IEngineStrokeHost* stroke = nullptr;
-    IEngineDisplayHost* display = nullptr;
-    IEngineAppHost* app = nullptr;
-    IEngineColourHost* colour = nullptr;
-    IEnginePaperHost* paper = nullptr;
-    IEngineVariantHost* variant = nullptr;
-    IEngineToolHost* tool = nullptr;
-    IEngineLayerHost* layerHost = nullptr;
-    IEngineCloneHost* clone = nullptr;
-    IEngineWetHost* wet = nullptr;
+    kept_engine_hosts::KeptEngineHosts hosts;
 
-    template <class Slot>
-    static auto* Held() {
-        auto* held = Slot::set(nullptr);
-        Slot::set(held);
-        return held;
-    }
-    static EngineSetup Current() {
-        EngineSetup s{engine_context(), active_brush(), installed_method_binding()};
-        s.stroke = Held<EngineStrokeHost>();
-        s.display = Held<EngineDisplayHost>();
-        s.app = Held<EngineAppHost>();
-        s.colour = Held<EngineColourHost>();
-        s.paper = Held<EnginePaperHost>();
-        s.variant = Held<EngineVariantHost>();
-        s.tool = Held<EngineToolHost>();
-        s.layerHost = Held<EngineLayerHost>();
-        s.clone = Held<EngineCloneHost>();
-        s.wet = Held<EngineWetHost>();
-        return s;
-    }
+    static EngineSetup Current() { return EngineSetup{engine_context(), active_brush(), installed_method_binding(), {}}; }
     // A started program registered its hosts; without one there is nothing
     // to give back beyond the fresh engine the benchmark leaves.
     void GiveBack() const {
-        if (stroke == nullptr && app == nullptr) return;
-        EngineStrokeHost::set(stroke);
-        EngineDisplayHost::set(display);
-        EngineAppHost::set(app);
-        EngineColourHost::set(colour);
-        EnginePaperHost::set(paper);
-        EngineVariantHost::set(variant);
-        EngineToolHost::set(tool);
-        EngineLayerHost::set(layerHost);
-        EngineCloneHost::set(clone);
-        EngineWetHost::set(wet);
+        if (!hosts.Registered()) return;
+        hosts.Restore();
         engine_context() = context;
         (void)BrushEngine_brush_init(*RIP_instance());
         active_brush() = brush;

@@ -137,33 +137,6 @@ int LineTo(const FT_Vector*, void* n) { return ++*static_cast<int*>(n), 0; }
 int ConicTo(const FT_Vector*, const FT_Vector*, void* n) { return ++*static_cast<int*>(n), 0; }
 int CubicTo(const FT_Vector*, const FT_Vector*, const FT_Vector*, void* n) { return ++*static_cast<int*>(n), 0; }
 
-// HarfBuzz shaping with FreeType decomposing each shaped glyph's outline.
-int ShapeAndDecompose(Fonts& f, const std::string& text, int pixels) {
-    FT_Set_Pixel_Sizes(f.face, 0, FT_UInt(pixels));
-    hb_font_t* font = hb_ft_font_create_referenced(f.face);
-    int segments = 0;
-    const FT_Outline_Funcs funcs{MoveTo, LineTo, ConicTo, CubicTo, 0, 0};
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        hb_buffer_t* buffer = hb_buffer_create();
-        hb_buffer_add_utf8(buffer, text.data() + start, int(end - start), 0, int(end - start));
-        hb_buffer_guess_segment_properties(buffer);
-        hb_shape(font, buffer, nullptr, 0);
-        unsigned n = 0;
-        hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &n);
-        for (unsigned i = 0; i < n; ++i) {
-            if (FT_Load_Glyph(f.face, info[i].codepoint, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) != 0) continue;
-            FT_Outline_Decompose(&f.face->glyph->outline, &funcs, &segments);
-        }
-        hb_buffer_destroy(buffer);
-        start = end + 1;
-    }
-    hb_font_destroy(font);
-    return segments;
-}
-
 // What our layout also keeps of each glyph, from FreeType: the exact bounds
 // (curve extremes) and the orientation of every contour, each contour taken
 // as an outline of its own, and the bounds of the whole text.
@@ -193,15 +166,16 @@ void MeasureContours(const FT_Outline& outline, OutlineFacts& facts) {
     }
 }
 
-// ShapeAndDecompose with each glyph's contours measured as our layout
-// measures its own: the nearest equal work to the whole layout that FreeType
-// and HarfBuzz give (they nest no holes into outer contours and turn none).
-int ShapeDecomposeAndMeasure(Fonts& f, const std::string& text, int pixels, OutlineFacts& facts) {
+// HarfBuzz shaping with FreeType decomposing each shaped glyph's outline;
+// with `facts`, each glyph's contours also measured as our layout measures
+// its own: the nearest equal work to the whole layout that FreeType and
+// HarfBuzz give (they nest no holes into outer contours and turn none).
+int ShapeAndDecompose(Fonts& f, const std::string& text, int pixels, OutlineFacts* facts = nullptr) {
     FT_Set_Pixel_Sizes(f.face, 0, FT_UInt(pixels));
     hb_font_t* font = hb_ft_font_create_referenced(f.face);
     int segments = 0;
     const FT_Outline_Funcs funcs{MoveTo, LineTo, ConicTo, CubicTo, 0, 0};
-    facts = OutlineFacts{};
+    if (facts != nullptr) *facts = OutlineFacts{};
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find('\n', start);
@@ -215,7 +189,7 @@ int ShapeDecomposeAndMeasure(Fonts& f, const std::string& text, int pixels, Outl
         for (unsigned i = 0; i < n; ++i) {
             if (FT_Load_Glyph(f.face, info[i].codepoint, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) != 0) continue;
             FT_Outline_Decompose(&f.face->glyph->outline, &funcs, &segments);
-            MeasureContours(f.face->glyph->outline, facts);
+            if (facts != nullptr) MeasureContours(f.face->glyph->outline, *facts);
         }
         hb_buffer_destroy(buffer);
         start = end + 1;
@@ -296,7 +270,7 @@ void BM_LayoutBesideHarfBuzz(benchmark::State& state) {
         double t2 = ThreadSeconds();
         benchmark::DoNotOptimize(ShapeAndDecompose(f, text, 24));
         double t3 = ThreadSeconds();
-        benchmark::DoNotOptimize(ShapeDecomposeAndMeasure(f, text, 24, facts));
+        benchmark::DoNotOptimize(ShapeAndDecompose(f, text, 24, &facts));
         double t4 = ThreadSeconds();
         our_time += t1 - t0;
         equal_time += t2 - t1;

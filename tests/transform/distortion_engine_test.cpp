@@ -651,6 +651,23 @@ TEST_F(EngineTest, DrawingOverTheTargetPixelsGivesTheWordsOfDrawingCellByCell) {
 // frame that hangs off every side of the target, at any thread count; over
 // a source with clear words on every row, and over one whose lower rows have
 // none (the rows drawn without a test of each pixel's neighbours).
+// Layer `l` of `c` drawn into `d` through an axis-aligned frame (its left,
+// top, right and bottom) from a fresh preview over `r` on `threads` threads:
+// pass 0 cell by cell over the source, pass 1 over the target's pixels.
+template <class Frame>
+void DrawThroughFrame(const Rect& r, canvas* c, layer* l, unsigned threads, const Frame& frame, layer* d, int pass) {
+    CHandles h;
+    h.Init(r);
+    CPreview p(h);
+    ASSERT_TRUE(p.Init(r, nullptr, c, l, true, threads));
+    p.moveOnly = false;
+    const double corners[4][2] = {{frame.left, frame.top}, {frame.right, frame.top},
+                                  {frame.right, frame.bottom}, {frame.left, frame.bottom}};
+    for (int i = 0; i < 4; ++i) h.corners[i] = {corners[i][0], corners[i][1]};
+    const T::DistortOrder order = pass == 0 ? T::DistortOrder::sourceCells : T::DistortOrder::targetPixels;
+    ASSERT_EQ(T::ApplyDistort(p, h, nullptr, d, 3, 4, 1, false, order), DistortResult::done);
+}
+
 TEST_F(EngineTest, AnAxisAlignedCommitGivesTheWordsOfDrawingCellByCell) {
     const int W = 37, H = 23;
     canvas* c = Document(H, W);
@@ -689,17 +706,8 @@ TEST_F(EngineTest, AnAxisAlignedCommitGivesTheWordsOfDrawingCellByCell) {
                                             << clearRows << " rows");
             std::vector<uint32_t> words[2];
             for (int pass = 0; pass < 2; ++pass) {
-                CHandles h;
-                h.Init(r);
-                CPreview p(h);
-                ASSERT_TRUE(p.Init(r, nullptr, c, l, true, threads));
-                p.moveOnly = false;
-                const double corners[4][2] = {{frame.left, frame.top}, {frame.right, frame.top},
-                                              {frame.right, frame.bottom}, {frame.left, frame.bottom}};
-                for (int i = 0; i < 4; ++i) h.corners[i] = {corners[i][0], corners[i][1]};
                 layer* d = Destination(71, 83);
-                const T::DistortOrder order = pass == 0 ? T::DistortOrder::sourceCells : T::DistortOrder::targetPixels;
-                ASSERT_EQ(T::ApplyDistort(p, h, nullptr, d, 3, 4, 1, false, order), DistortResult::done);
+                ASSERT_NO_FATAL_FAILURE(DrawThroughFrame(r, c, l, threads, frame, d, pass));
                 words[pass] = Plane(d);
             }
             size_t wrong = 0, first = 0, drawn = 0;
@@ -757,17 +765,8 @@ TEST_F(EngineTest, AnAxisAlignedCommitAcrossTilesGivesTheWordsOfDrawingCellByCel
                     SCOPED_TRACE(testing::Message() << frame.name << ", " << simd::level_name(form) << ", " << threads
                                                     << " threads");
                     simd::set_active_level(form);
-                    CHandles h;
-                    h.Init(r);
-                    CPreview p(h);
-                    ASSERT_TRUE(p.Init(r, nullptr, c, l, true, threads));
-                    p.moveOnly = false;
-                    const double corners[4][2] = {{frame.left, frame.top}, {frame.right, frame.top},
-                                                  {frame.right, frame.bottom}, {frame.left, frame.bottom}};
-                    for (int i = 0; i < 4; ++i) h.corners[i] = {corners[i][0], corners[i][1]};
                     layer* d = Destination(460, 900);
-                    const T::DistortOrder order = pass == 0 ? T::DistortOrder::sourceCells : T::DistortOrder::targetPixels;
-                    ASSERT_EQ(T::ApplyDistort(p, h, nullptr, d, 3, 4, 1, false, order), DistortResult::done);
+                    ASSERT_NO_FATAL_FAILURE(DrawThroughFrame(r, c, l, threads, frame, d, pass));
                     words[pass] = Plane(d);
                     if (pass == 0) continue;
                     size_t wrong = 0, first = 0, drawn = 0;
