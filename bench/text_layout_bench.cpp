@@ -443,8 +443,10 @@ struct CoveragePlane {
     }
 };
 
-// The edges of every glyph of a placement, drawn whole into rect.
-std::vector<std::vector<EdgeRecorder::Edge>> GlyphEdges(CTextPlacement& placement, const CRect& rect) {
+// The edges of every glyph of a placement, drawn whole into rect: a list a
+// glyph, or with `byShape` a list a shape (the render draws them one by one).
+std::vector<std::vector<EdgeRecorder::Edge>> GlyphEdges(CTextPlacement& placement, const CRect& rect,
+                                                        bool byShape = false) {
     std::vector<std::vector<EdgeRecorder::Edge>> out;
     DTAffine2D view;
     view.InitIdent();
@@ -454,29 +456,11 @@ std::vector<std::vector<EdgeRecorder::Edge>> GlyphEdges(CTextPlacement& placemen
         full.offset = Vector2D{0.0f, 0.0f};
         full.reference = c->GetMiddlePoint();
         EdgeRecorder recorder;
-        for (const auto& shape : c->shapes)
-            DTShapeSegments(&recorder, SharedFloatBezierEvaluator(), shape.get(), full, view, rect, true);
-        if (!recorder.edges.empty()) out.push_back(std::move(recorder.edges));
-    }
-    return out;
-}
-
-// The edges of every shape of a placement's glyphs, each shape apart (the
-// render draws them one by one), drawn whole into rect.
-std::vector<std::vector<EdgeRecorder::Edge>> ShapeEdges(CTextPlacement& placement, const CRect& rect) {
-    std::vector<std::vector<EdgeRecorder::Edge>> out;
-    DTAffine2D view;
-    view.InitIdent();
-    for (const auto& c : placement.characters) {
-        DTFullTransform full;
-        full.placement = &placement;
-        full.offset = Vector2D{0.0f, 0.0f};
-        full.reference = c->GetMiddlePoint();
         for (const auto& shape : c->shapes) {
-            EdgeRecorder recorder;
             DTShapeSegments(&recorder, SharedFloatBezierEvaluator(), shape.get(), full, view, rect, true);
-            if (!recorder.edges.empty()) out.push_back(std::move(recorder.edges));
+            if (byShape && !recorder.edges.empty()) out.push_back(std::move(recorder.edges)), recorder.edges.clear();
         }
+        if (!recorder.edges.empty()) out.push_back(std::move(recorder.edges));
     }
     return out;
 }
@@ -549,7 +533,7 @@ OnOurEdges FreeTypeOnOurEdgesDifference(Fonts& f, int pixels) {
         if (!RenderOurGlyph(ours, mask, r, view)) continue;
         std::vector<uint8_t> whole(size_t(side) * size_t(side), 0);
         bool other_way = false;
-        for (const auto& edges : ShapeEdges(*ours.placement, r)) {
+        for (const auto& edges : GlyphEdges(*ours.placement, r, true)) {
             const std::vector<EdgeRecorder::Edge> rounded = RoundedTo26(edges);
             const OurCoverage our(rounded, side, whole.data());
             CoveragePlane plane(side, side);
