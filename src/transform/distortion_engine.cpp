@@ -21,6 +21,7 @@
 #include "picture/picture.h"
 #include "picture/tile_store.h"
 #include "rip/picture_database.h"
+#include "rip/tile_manager.h"
 #include "transform/transform_handles.h"
 #include "transform/transform_preview.h"
 #include "utility/memory_blocks.h"
@@ -873,14 +874,23 @@ bool axisAligned(const CDistortSettings& s) {
 // processor to fetch ahead by itself.
 class TiledRows {
 public:
-    TiledRows(IPictureDatabase* db, int width)
-        : mDb(db), mWidth(width), mAcross((width + kTileSize - 1) / kTileSize), mClear(size_t(kTileSize), 0xFF000000u) {}
+    // With `copyRows`, no tile stays pinned: each row asked for is copied
+    // out of the tiles into one of a few kept rows, for a pool too small to
+    // hold the tile rows of every thread at once.
+    TiledRows(IPictureDatabase* db, int width, bool copyRows = false)
+        : mDb(db), mWidth(width), mAcross((width + kTileSize - 1) / kTileSize), mClear(size_t(kTileSize), 0xFF000000u),
+          mCopy(copyRows) {}
     int Pieces() const { return mAcross; }
     int Width() const { return mWidth; }
     // The words of piece k: columns [k * kTileSize, k * kTileSize + Count(k)).
     int Count(int k) const { return std::min(kTileSize, mWidth - k * kTileSize); }
     // Source row r, a pointer a piece into `pieces`.
     void Row(int r, const uint32_t** pieces) {
+        if (mCopy) {
+            const uint32_t* words = Copied(r);
+            for (int k = 0; k < mAcross; ++k) pieces[k] = words + size_t(k) * kTileSize;
+            return;
+        }
         const Band& band = Pinned(r / kTileSize);
         const size_t offset = size_t(r % kTileSize) * kTileSize;
         for (int k = 0; k < mAcross; ++k)
@@ -945,10 +955,40 @@ private:
         return b;
     }
 
+    // Row r copied out of the tiles (clear where it cannot be read), the
+    // rows used last kept: a row's pointers stay good while fewer than
+    // kCopiedRows other rows are asked for.
+    struct CopiedRow {
+        int row = -1;
+        unsigned used = 0;
+        std::vector<uint32_t> words;
+    };
+    static constexpr int kCopiedRows = 8;
+    const uint32_t* Copied(int r) {
+        ++mClock;
+        CopiedRow* oldest = &mRows[0];
+        for (CopiedRow& c : mRows) {
+            if (c.row == r) {
+                c.used = mClock;
+                return c.words.data();
+            }
+            if (c.used < oldest->used) oldest = &c;
+        }
+        CopiedRow& c = *oldest;
+        c.row = r;
+        c.used = mClock;
+        c.words.resize(size_t(mAcross) * kTileSize);
+        if (!tile_store::live(mDb) || !tile_store::get_row(mDb, r, 0, mWidth, c.words.data()))
+            std::fill(c.words.begin(), c.words.end(), 0xFF000000u);
+        return c.words.data();
+    }
+
     IPictureDatabase* mDb;
     int mWidth, mAcross;
     std::vector<uint32_t> mClear;
+    bool mCopy;
     Band mBands[3];
+    CopiedRow mRows[kCopiedRows];
     unsigned mClock = 0;
 };
 
@@ -1453,6 +1493,13 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
     const int tilesAcross = tile_store::live(into) ? into->TilesAcross() : 0;
     const int tilesDown = tilesAcross > 0 ? into->TilesDown() : 0;
     const std::vector<uint8_t> whole = wholeTargetTiles(rows, plans, Y0, X0, t.dx, t.dy, tilesAcross, tilesDown);
+    // Each thread holds up to three tile rows of the source and one of the
+    // target pinned; where the tile pool is too small for that with room to
+    // spare, rows are copied and put instead, so that no thread waits for
+    // tiles another (or itself) holds.
+    const long long heldAtMost = (long long)threads * (3LL * ((W + kTileSize - 1) / kTileSize) + tilesAcross);
+    const bool holdTiles =
+        (long long)(ITileManager::instance()->GetTotalMemForApp() / kTileBudgetBytes) >= 4 * heldAtMost;
 
 #pragma omp parallel num_threads(int(threads))
     {
@@ -1475,7 +1522,7 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
         for (int i = 0; i < 16; ++i) across[i] = _mm_set1_epi32(int(uint32_t(2 * i + 1) << 16 | uint32_t(31 - 2 * i)));
         // The source rows are weighted where they lie in the tiles; whole
         // rows are put together only for a row with pixels of its own.
-        TiledRows source(job.preview.sourcePixels, W);
+        TiledRows source(job.preview.sourcePixels, W, !holdTiles);
         const uint32_t* upper[TiledRows::kMaxPieces];
         const uint32_t* lower[TiledRows::kMaxPieces];
         const uint32_t* ahead[2][TiledRows::kMaxPieces] = {};
@@ -1689,7 +1736,8 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
                     const int c = from / kTileSize, next = std::min(stop, (c + 1) * kTileSize);
                     if (band < tilesDown && c < tilesAcross) {
                         TilePin& pin = writing[size_t(c)];
-                        if (!pin) pin = into->RunTile(c, band, true, whole[size_t(band) * size_t(tilesAcross) + size_t(c)] != 0);
+                        if (!pin && holdTiles)
+                            pin = into->RunTile(c, band, true, whole[size_t(band) * size_t(tilesAcross) + size_t(c)] != 0);
                         if (pin) {
                             if (pending < from)
                                 (void)tile_store::put_row(into, ty, pending, from - pending, run + (pending - column));

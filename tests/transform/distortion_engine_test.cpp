@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "picture/media_neighbour.h"
+#include "rip/tile_store_probe.h"
 #include "platform/core/registered.h"
 #include "transform/distortion_engine.h"
 #include "utility/simd_level.h"
@@ -780,6 +781,40 @@ TEST_F(EngineTest, AnAxisAlignedCommitAcrossTilesGivesTheWordsOfDrawingCellByCel
             }
     }
     simd::set_active_level(was);
+}
+
+// A tile pool too small for every thread to hold its rows' tiles pinned:
+// the commit copies its rows instead and gives the same words, rather than
+// waiting for tiles that it holds itself.
+TEST_F(EngineTest, AnAxisAlignedCommitInASmallTilePoolGivesTheSameWords) {
+    const int W = 523, H = 263;
+    canvas* c = Document(H, W);
+    layer* l = Layer(c);
+    std::vector<uint32_t> row(static_cast<size_t>(W));
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) row[size_t(x)] = Speckle(x, y, 5) & 0xFEFFFFFFu;
+        ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), y, 0, W, row.data()));
+    }
+    struct Frame {
+        double left, top, right, bottom;
+    };
+    const Frame frames[] = {{6, 2, 6 + W / 2.0, 2 + H / 2.0}, {1.5, -10.75, 1.5 + 1.7 * W, -10.75 + 1.7 * H}};
+    const Rect r{0, 0, int16_t(H), int16_t(W)};
+    TileStoreProbe pool(ITileManager::instance());
+    const unsigned budget = pool.GetMaxTiles();
+    for (const Frame& frame : frames) {
+        std::vector<uint32_t> words[2];
+        for (int small = 0; small < 2; ++small) {
+            // Room for the layers themselves, not for three threads' pins.
+            pool.SetMaxTiles(small ? 40u : budget);
+            layer* d = Destination(460, 900);
+            DrawThroughFrame(r, c, l, 3, frame, d, 1);
+            pool.SetMaxTiles(budget);
+            ASSERT_FALSE(HasFatalFailure());
+            words[small] = Plane(d);
+        }
+        EXPECT_TRUE(words[0] == words[1]) << frame.left << ", " << frame.top;
+    }
 }
 
 TEST_F(EngineTest, ACommitWithAThreadLackingItsRowBuffersRendersNothingAndSaysSo) {
