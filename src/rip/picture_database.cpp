@@ -205,7 +205,7 @@ void IPictureDatabase::WaitForSavesLocked() {
 }
 
 TilePin IPictureDatabase::LoadPinned(int column, int row, bool for_write, bool skip_read,
-                                     bool keep_caches) {
+                                     bool keep_caches, bool waitForPins) {
     if (!valid) return {};
     ITileControl* control = control_at(column, row);
     if (control == nullptr) return {};
@@ -293,7 +293,7 @@ TilePin IPictureDatabase::LoadPinned(int column, int row, bool for_write, bool s
             }
             WakeTileWaiters();
             // Tiles held by copies in progress were passed over: one ends soon.
-            if (waitForPin) {
+            if (waitForPin && waitForPins) {
                 wait.pause();
                 continue;
             }

@@ -242,8 +242,11 @@ public:
     // protocol; empty outside the grid or when no tile can be had. The pin
     // keeps other threads' loads from evicting the tile in mid-copy. A write
     // that will set every word of the tile (`overwrite`) gets a tile whose
-    // words are not filled or read in first.
-    TilePin RunTile(int column, int row, bool for_write, bool overwrite = false);
+    // words are not filled or read in first. Without `waitForPins`, a tile
+    // that could be had only once some holder lets its pin go is not waited
+    // for: the holder comes back empty at once, for a caller that holds
+    // pins of its own (it would otherwise wait for itself).
+    TilePin RunTile(int column, int row, bool for_write, bool overwrite = false, bool waitForPins = true);
     // The cell's tile to read for display, pinned until the holder goes, its reduced caches
     // kept; empty outside the grid or when no tile can be had.
     TilePin DisplayTile(int column, int row) { return LoadPinned(column, row, false, false, true); }
@@ -291,7 +294,8 @@ private:
     // thread's load evicts it until the pin goes; empty when no tile can be
     // had or the cell's saved pixels cannot be read. The saved pixels are read
     // outside the load lock while the cell is marked as loading.
-    TilePin LoadPinned(int column, int row, bool for_write, bool skip_read, bool keep_caches);
+    TilePin LoadPinned(int column, int row, bool for_write, bool skip_read, bool keep_caches,
+                       bool waitForPins = true);
     // Sets up a tile newly attached to the cell at (column, row).
     void SetUpTile(ITile* tile, ITileControl* control, int column, int row, uint32_t flags);
     // Releases every tile and slot of the grid and makes every cell constant.

@@ -36,7 +36,7 @@ unsigned char MaskByte(uint32_t value) { return (unsigned char)(value & 0xFF); }
 
 // ---------------------------------------------------------------- shared walk
 
-TilePin IPictureDatabase::RunTile(int column, int row, bool for_write, bool overwrite) {
+TilePin IPictureDatabase::RunTile(int column, int row, bool for_write, bool overwrite, bool waitForPins) {
     ITileControl* control = control_at(column, row);
     if (control == nullptr) return {};
     // The common case without a call: an attached tile, pinned under the pool
@@ -51,7 +51,7 @@ TilePin IPictureDatabase::RunTile(int column, int row, bool for_write, bool over
         if (for_write) control->DirtyTile(tile);
         return TilePin(tile);
     }
-    return LoadPinned(column, row, for_write, for_write && overwrite, !for_write);
+    return LoadPinned(column, row, for_write, for_write && overwrite, !for_write, waitForPins);
 }
 
 void IPictureDatabase::ReserveForRead(int row, int firstColumn, int lastColumn) {

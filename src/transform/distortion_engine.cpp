@@ -892,6 +892,15 @@ public:
             return;
         }
         const Band& band = Pinned(r / kTileSize);
+        if (band.starved) {
+            // The pool had no tile without waiting for a pin, perhaps one of
+            // this thread's own: from here on rows are copied, one tile
+            // pinned at a time.
+            mCopy = true;
+            const uint32_t* words = Copied(r);
+            for (int k = 0; k < mAcross; ++k) pieces[k] = words + size_t(k) * kTileSize;
+            return;
+        }
         const size_t offset = size_t(r % kTileSize) * kTileSize;
         for (int k = 0; k < mAcross; ++k)
             pieces[k] = band.failed ? mClear.data()
@@ -914,6 +923,7 @@ private:
         int index = -1;
         unsigned used = 0;
         bool failed = false;
+        bool starved = false; // a tile could be had only by waiting for a pin
         std::vector<TilePin> pins;
         std::vector<const uint32_t*> words;
         std::vector<uint32_t> constants;
@@ -932,6 +942,7 @@ private:
         b.index = index;
         b.used = mClock;
         b.failed = false;
+        b.starved = false;
         b.pins.clear();
         b.pins.resize(size_t(mAcross));
         b.words.assign(size_t(mAcross), nullptr);
@@ -946,12 +957,16 @@ private:
             if (control == nullptr) b.failed = true;
             else if (control->Flags() & CTL_CONST)
                 std::fill_n(b.constants.begin() + k * kTileSize, kTileSize, control->ConstValue());
-            else if ((b.pins[size_t(k)] = mDb->RunTile(k, index, false)))
+            else if ((b.pins[size_t(k)] = mDb->RunTile(k, index, false, false, false)))
                 b.words[size_t(k)] = b.pins[size_t(k)]->Data();
             else
-                b.failed = true;
+                b.failed = b.starved = true;
         }
-        if (b.failed) b.pins.clear();
+        if (b.failed) {
+            b.pins.clear();
+            // Asked for again, the band is tried afresh.
+            if (b.starved) b.index = -1;
+        }
         return b;
     }
 
@@ -1737,7 +1752,8 @@ void renderAxisAligned(const DistortJob& job, const FrameGrid& g, double margin,
                     if (band < tilesDown && c < tilesAcross) {
                         TilePin& pin = writing[size_t(c)];
                         if (!pin && holdTiles)
-                            pin = into->RunTile(c, band, true, whole[size_t(band) * size_t(tilesAcross) + size_t(c)] != 0);
+                            pin = into->RunTile(c, band, true, whole[size_t(band) * size_t(tilesAcross) + size_t(c)] != 0,
+                                                false);
                         if (pin) {
                             if (pending < from)
                                 (void)tile_store::put_row(into, ty, pending, from - pending, run + (pending - column));

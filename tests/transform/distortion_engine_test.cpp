@@ -817,6 +817,44 @@ TEST_F(EngineTest, AnAxisAlignedCommitInASmallTilePoolGivesTheSameWords) {
     }
 }
 
+// A pool whose every other tile is held: the commit's threads cannot pin
+// their rows' tiles without waiting for each other, so they copy the rows
+// and still give the same words, rather than waiting for ever.
+TEST_F(EngineTest, AnAxisAlignedCommitWithAlmostEveryTileHeldGivesTheSameWords) {
+    const int W = 523, H = 263;
+    canvas* c = Document(H, W);
+    layer* l = Layer(c);
+    std::vector<uint32_t> row(static_cast<size_t>(W));
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) row[size_t(x)] = Speckle(x, y, 9) & 0xFEFFFFFFu;
+        ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), y, 0, W, row.data()));
+    }
+    const struct {
+        double left, top, right, bottom;
+    } frame{6, 2, 6 + W / 2.0, 2 + H / 2.0};
+    const Rect r{0, 0, int16_t(H), int16_t(W)};
+    layer* expected = Destination(460, 900);
+    DrawThroughFrame(r, c, l, 3, frame, expected, 1);
+    ASSERT_FALSE(HasFatalFailure());
+
+    TileStoreProbe pool(ITileManager::instance());
+    const unsigned budget = pool.GetMaxTiles();
+    // Every tile the pool has now held, and room for a few more only.
+    // (enough of them that the pool looks large enough for every thread to
+    // hold its rows' tiles).
+    layer* filler = Destination(240 * 10, 240 * 20);
+    std::vector<TilePin> held;
+    for (int ty = 0; ty < 10; ++ty)
+        for (int tx = 0; tx < 20; ++tx) held.push_back(filler->pixel_db->RunTile(tx, ty, true));
+    pool.SetMaxTiles(unsigned(pool.get_n_tiles()) + 4);
+    layer* d = Destination(460, 900);
+    DrawThroughFrame(r, c, l, 3, frame, d, 1);
+    pool.SetMaxTiles(budget);
+    held.clear();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(Plane(d) == Plane(expected));
+}
+
 TEST_F(EngineTest, ACommitWithAThreadLackingItsRowBuffersRendersNothingAndSaysSo) {
     layer* l = PatternedLayer(48, 64);
     canvas* c = canvas::GetCanvasMainBuffer();
