@@ -783,6 +783,15 @@ TEST_F(EngineTest, AnAxisAlignedCommitAcrossTilesGivesTheWordsOfDrawingCellByCel
     simd::set_active_level(was);
 }
 
+// Layer l (width x height) filled with speckle of `seed`, no word wholly clear.
+void FillSpeckled(layer* l, int width, int height, uint32_t seed) {
+    std::vector<uint32_t> row(static_cast<size_t>(width));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) row[size_t(x)] = Speckle(x, y, seed) & 0xFEFFFFFFu;
+        ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), y, 0, width, row.data()));
+    }
+}
+
 // A tile pool too small for every thread to hold its rows' tiles pinned:
 // the commit copies its rows instead and gives the same words, rather than
 // waiting for tiles that it holds itself.
@@ -790,11 +799,7 @@ TEST_F(EngineTest, AnAxisAlignedCommitInASmallTilePoolGivesTheSameWords) {
     const int W = 523, H = 263;
     canvas* c = Document(H, W);
     layer* l = Layer(c);
-    std::vector<uint32_t> row(static_cast<size_t>(W));
-    for (int y = 0; y < H; ++y) {
-        for (int x = 0; x < W; ++x) row[size_t(x)] = Speckle(x, y, 5) & 0xFEFFFFFFu;
-        ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), y, 0, W, row.data()));
-    }
+    ASSERT_NO_FATAL_FAILURE(FillSpeckled(l, W, H, 5));
     struct Frame {
         double left, top, right, bottom;
     };
@@ -824,11 +829,7 @@ TEST_F(EngineTest, AnAxisAlignedCommitWithAlmostEveryTileHeldGivesTheSameWords) 
     const int W = 523, H = 263;
     canvas* c = Document(H, W);
     layer* l = Layer(c);
-    std::vector<uint32_t> row(static_cast<size_t>(W));
-    for (int y = 0; y < H; ++y) {
-        for (int x = 0; x < W; ++x) row[size_t(x)] = Speckle(x, y, 9) & 0xFEFFFFFFu;
-        ASSERT_TRUE(tile_store::put_row(l->pixel_db.get(), y, 0, W, row.data()));
-    }
+    ASSERT_NO_FATAL_FAILURE(FillSpeckled(l, W, H, 9));
     const struct {
         double left, top, right, bottom;
     } frame{6, 2, 6 + W / 2.0, 2 + H / 2.0};
