@@ -171,6 +171,13 @@ static int glow8(const GlowLight* light, uint32_t* dst, const uint32_t* from, co
 
 void glow_vector(XqzVectorBrushMessage* span, XqzBrushState* state) { glow_vector_from(span, state, 0); }
 
+// Whether the eight coverage bytes from `coverage` on are all 0.
+static int eight_uncovered(const void* coverage) {
+    uint64_t eight;
+    memcpy(&eight, coverage, sizeof eight);
+    return eight == 0;
+}
+
 void glow_vector_from(XqzVectorBrushMessage* span, XqzBrushState* state, const uint32_t* lit_from) {
     const int mode = span_mode(span, state);
     if (mode == 0) return;
@@ -196,9 +203,7 @@ void glow_vector_from(XqzVectorBrushMessage* span, XqzBrushState* state, const u
     for (int32_t i = 0; i < count;) {
 #if defined(__SSE2__)
         if (i + 8 <= count) {
-            uint64_t eight;
-            memcpy(&eight, span->coverage + i, sizeof eight);
-            if (eight == 0) {
+            if (eight_uncovered(span->coverage + i)) {
                 i += 8;
                 continue;
             }
@@ -275,9 +280,7 @@ void overlay_vector(XqzVectorBrushMessage* span, XqzBrushState* state) {
         // lane (an uncovered pixel's weight is 0, which leaves it as it
         // is); eight uncovered ones are passed by.
         if (i + 8 <= count) {
-            uint64_t eight;
-            memcpy(&eight, span->coverage + i, sizeof eight);
-            if (eight == 0) {
+            if (eight_uncovered(span->coverage + i)) {
                 i += 8;
                 continue;
             }
