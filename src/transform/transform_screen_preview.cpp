@@ -123,6 +123,7 @@ ScreenView ScreenViewOf(const Document::EditArea& area) {
 CTransformScreenPreview::~CTransformScreenPreview() { OnCancel(); }
 
 void CTransformScreenPreview::OnCancel() {
+    ++mStoreMade;
     if (mOwnsStore && mStore) tile_store::dispose(mStore);
     mStore = nullptr;
     mOwnsStore = false;
@@ -145,6 +146,7 @@ bool CTransformScreenPreview::SetupSource(IPictureDatabase* store, const Rect* r
     }
     if (rect) mStoreRect = *rect;
     if (mapped) mMappedRect = *mapped;
+    ++mStoreMade;
     mPixelsStale = true;
     return true;
 }
@@ -158,6 +160,7 @@ void CTransformScreenPreview::MergeIntoPreview(IPictureDatabase* source, const R
     const int bottom = std::min({int(area.bottom), int(mStoreRect.bottom), int(sourceRect.bottom)});
     const int right = std::min({int(area.right), int(mStoreRect.right), int(sourceRect.right)});
     if (top >= bottom || left >= right) return;
+    ++mStoreMade;
     const int count = right - left;
     std::vector<uint32_t> from(static_cast<size_t>(count)), into(static_cast<size_t>(count));
     for (int y = top; y < bottom; ++y) {
@@ -294,7 +297,7 @@ public:
     ~ScreenTileReader() { tile_store::unlock_tile(mHeld); }
     ScreenTileReader(const ScreenTileReader&) = delete;
     ScreenTileReader& operator=(const ScreenTileReader&) = delete;
-    uint32_t operator()(int row, int column) {
+    uint32_t operator()(int row, int column, size_t) {
         const int y = row - mAt.top, x = column - mAt.left;
         if (y < 0 || x < 0 || y >= mAt.bottom - mAt.top || x >= mAt.right - mAt.left) return 0;
         const int tileRow = y / kScreenTile, tileColumn = x / kScreenTile;
@@ -328,7 +331,7 @@ class ScreenRowReader {
 public:
     ScreenRowReader(IPictureDatabase* store, const Rect& at, std::vector<uint32_t>& row)
         : mStore(store), mAt(at), mRow(row) {}
-    uint32_t operator()(int row, int column) {
+    uint32_t operator()(int row, int column, size_t) {
         const int width = mAt.right - mAt.left, y = row - mAt.top, x = column - mAt.left;
         if (y < 0 || x < 0 || y >= mAt.bottom - mAt.top || x >= width) return 0;
         if (y != mLoaded) {
@@ -344,6 +347,28 @@ private:
     Rect mAt;
     std::vector<uint32_t>& mRow;
     int mLoaded = -1;
+};
+
+// The kept words at the cells' corners: band `(row - firstRow) / step`,
+// column band k.
+class ScreenCornerReader {
+public:
+    ScreenCornerReader(const uint32_t* words, size_t columns, int32_t firstRow, int32_t step)
+        : mWords(words), mColumns(columns), mFirstRow(firstRow), mStep(step) {}
+    uint32_t operator()(int row, int, size_t k) {
+        if (row != mRow) {
+            mRow = row;
+            mBand = mWords + size_t((row - mFirstRow) / mStep) * mColumns;
+        }
+        return mBand[k];
+    }
+
+private:
+    const uint32_t* mWords;
+    size_t mColumns;
+    int32_t mFirstRow, mStep;
+    int mRow = INT_MIN;
+    const uint32_t* mBand = nullptr;
 };
 
 } // namespace
@@ -459,7 +484,7 @@ void CTransformScreenPreview::SampleBand(const CDistortSettings& s, int32_t step
         const int bx1 = std::min(std::max(band.v == 1.0 ? maxX - 1 : maxX, minX), lastX);
         const int by1 = std::min(std::max(lowerIsEdge ? maxY - 1 : maxY, minY), lastY);
         if (bx0 > bx1 || by0 > by1) continue;
-        write(bx0, by0, bx1, by1, read(l, s.left + int32_t(k) * step));
+        write(bx0, by0, bx1, by1, read(l, s.left + int32_t(k) * step, k));
     }
 }
 
@@ -492,6 +517,36 @@ void CTransformScreenPreview::DistortPreviewBands(const CDistortSettings& s, int
     SampleAllBands(s, width, step, false);
 }
 
+bool CTransformScreenPreview::PrepareCorners(const CDistortSettings& s, int32_t step, int threads) {
+    if (!mOwnsStore || mStore == nullptr || step < 2) return false;
+    const int32_t bands = (s.height + step - 1) / step;
+    const size_t columns = mColumns.size();
+    CornerWords& c = mCorners;
+    if (c.store == mStoreMade && c.step == step && c.bands == bands && c.columns == columns &&
+        c.firstRow == s.firstRow && c.left == s.left && c.words.size() == size_t(bands) * columns)
+        return true;
+    c.words.resize(size_t(bands) * columns);
+    uint32_t* words = c.words.data();
+#pragma omp parallel num_threads(std::max(1, threads))
+    {
+        std::vector<uint32_t> row;
+        ScreenRowReader read(mStore, mStoreRect, row);
+#pragma omp for schedule(static)
+        for (int32_t i = 0; i < bands; ++i) {
+            const int32_t l = s.firstRow + i * step;
+            uint32_t* out = words + size_t(i) * columns;
+            for (size_t k = 0; k < columns; ++k) out[k] = read(l, s.left + int32_t(k) * step, k);
+        }
+    }
+    c.store = mStoreMade;
+    c.step = step;
+    c.bands = bands;
+    c.columns = columns;
+    c.firstRow = s.firstRow;
+    c.left = s.left;
+    return true;
+}
+
 void CTransformScreenPreview::SampleAllBands(const CDistortSettings& s, int32_t width, int32_t step, bool clear) {
     if (step <= 0 || width <= 0 || s.height <= 0 || mPixels.empty() || mStore == nullptr) {
         if (clear) std::fill(mPixels.begin(), mPixels.end(), 0u);
@@ -499,9 +554,25 @@ void CTransformScreenPreview::SampleAllBands(const CDistortSettings& s, int32_t 
     }
     const int32_t bands = (s.height + step - 1) / step;
     const int threads = std::min(int(mThreads ? mThreads : unsigned(getThreadCount())), 256);
+    PrepareColumns(s, width, step);
+    // Zoomed out, the words at the cells' corners are kept from one drag
+    // step to the next: a band then reads one short run of words instead
+    // of one word in every few across the store's tiles.
+    const bool corners = PrepareCorners(s, step, threads);
+    const ScreenCornerReader cornerReader(mCorners.words.data(), mCorners.columns, s.firstRow, step);
     if (threads <= 1 || bands < 2 || mPixelHeight < 2) {
         if (clear) std::fill(mPixels.begin(), mPixels.end(), 0u);
-        for (int32_t i = 0; i < bands; ++i) DistortPreview(s, width, step, i);
+        if (!corners) {
+            for (int32_t i = 0; i < bands; ++i) DistortPreview(s, width, step, i);
+            return;
+        }
+        ScreenCornerReader read = cornerReader;
+        uint32_t* pixels = mPixels.data();
+        const size_t pixelWidth = size_t(mPixelWidth);
+        const auto write = [pixels, pixelWidth](int x0, int y0, int x1, int y1, uint32_t value) {
+            fillBox(pixels, pixelWidth, x0, y0, x1, y1, value);
+        };
+        for (int32_t i = 0; i < bands; ++i) SampleBand(s, step, i, mCrossings, read, write);
         return;
     }
     // Each thread works out the cells' boxes of its own run of bands and
@@ -509,7 +580,6 @@ void CTransformScreenPreview::SampleAllBands(const CDistortSettings& s, int32_t 
     // its own strip from every run in turn. The boxes reach each pixel in
     // the order they are drawn one after another, so the silhouette is the
     // same at any thread count.
-    PrepareColumns(s, width, step);
 #pragma omp parallel num_threads(threads)
     {
         const int team = omp_get_num_threads(), me = omp_get_thread_num();
@@ -531,10 +601,16 @@ void CTransformScreenPreview::SampleAllBands(const CDistortSettings& s, int32_t 
             const ScreenBox box{uint16_t(x0), uint16_t(y0), uint16_t(x1), uint16_t(y1), value};
             for (int strip = rowStrip[y0], last = rowStrip[y1]; strip <= last; ++strip) mine[strip].push_back(box);
         };
-        std::vector<uint32_t> row;
-        ScreenRowReader read(mStore, mStoreRect, row);
+        BandCrossings& crossings = mThreadCrossings[size_t(me)];
         const int32_t first = int32_t(int64_t(bands) * me / team), end = int32_t(int64_t(bands) * (me + 1) / team);
-        for (int32_t i = first; i < end; ++i) SampleBand(s, step, i, mThreadCrossings[size_t(me)], read, keep);
+        if (corners) {
+            ScreenCornerReader read = cornerReader;
+            for (int32_t i = first; i < end; ++i) SampleBand(s, step, i, crossings, read, keep);
+        } else {
+            std::vector<uint32_t> row;
+            ScreenRowReader read(mStore, mStoreRect, row);
+            for (int32_t i = first; i < end; ++i) SampleBand(s, step, i, crossings, read, keep);
+        }
 #pragma omp barrier
         const int top = int(int64_t(mPixelHeight) * me / team);
         const int bottom = int(int64_t(mPixelHeight) * (me + 1) / team);

@@ -139,6 +139,11 @@ private:
         uint32_t value;
     };
     bool FrameMoved() const;
+    // Makes the merged store's words at every cell's corner, band by band,
+    // unless they are kept already for these cells; false when the store is
+    // not owned (its words may change behind the preview) or the cells are
+    // single pixels (the store is read as it is).
+    bool PrepareCorners(const CDistortSettings& settings, int32_t step, int threads);
     void PrepareColumns(const CDistortSettings& settings, int32_t width, int32_t step);
     void Cross(const CDoubleLine& line, RowCrossings& out) const;
     // Every band; with `clear` the buffer is emptied first.
@@ -168,6 +173,15 @@ private:
     // strip, in the order they are drawn.
     std::vector<std::vector<ScreenBox>> mBoxes;
     std::vector<uint16_t> mRowStrip;
+    // The merged store's words at the cells' corners, one row per band and
+    // one word per column band, and what they were taken for.
+    struct CornerWords {
+        std::vector<uint32_t> words;
+        size_t columns = 0;
+        int32_t bands = 0, firstRow = 0, left = 0, step = 0;
+        unsigned store = 0;
+    } mCorners;
+    unsigned mStoreMade = 0; // counts the changes of the merged store
     unsigned mThreads = 0;
     int32_t mColumnsWidth = 0, mColumnsStep = 0;
     bool mColumnsReady = false;
