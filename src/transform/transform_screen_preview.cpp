@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "document/edit_area.h"
 #include "document/overlay.h"
@@ -491,8 +492,21 @@ void CTransformScreenPreview::SampleBand(const CDistortSettings& s, int32_t step
 namespace {
 
 // Fills a box of a buffer `width` words wide, rows y0 to y1 and columns x0
-// to x1; the boxes are mostly a word or two across.
+// to x1. Zoomed out the boxes are two or three words across and one to
+// three rows down: those take two pairs of words on each of three rows (the
+// same word written more than once where the box is smaller), so that
+// their sizes, which change from cell to cell, cost no jumps.
 inline void fillBox(uint32_t* pixels, size_t width, int x0, int y0, int x1, int y1, uint32_t value) {
+    if (unsigned(x1 - x0 - 1) < 3u && unsigned(y1 - y0) < 3u) {
+        const uint64_t pair = uint64_t(value) << 32 | value;
+        const int rows[3] = {y0, std::min(y0 + 1, y1), y1};
+        for (const int y : rows) {
+            uint32_t* row = pixels + size_t(y) * width;
+            std::memcpy(row + x0, &pair, sizeof pair);
+            std::memcpy(row + x1 - 1, &pair, sizeof pair);
+        }
+        return;
+    }
     for (int y = y0; y <= y1; ++y) {
         uint32_t* row = pixels + size_t(y) * width;
         for (int x = x0; x <= x1; ++x) row[x] = value;
