@@ -597,15 +597,16 @@ void CTransformScreenPreview::SampleAllBands(const CDistortSettings& s, int32_t 
 #pragma omp parallel num_threads(threads)
     {
         const int team = omp_get_num_threads(), me = omp_get_thread_num();
+        // Strip k holds the rows from stripTop(k) to stripTop(k + 1).
+        const auto stripTop = [this, team](int k) { return int(int64_t(mPixelHeight) * k / team); };
 #pragma omp single
         {
             mBoxes.resize(size_t(team) * size_t(team));
             mThreadCrossings.resize(size_t(team));
             mRowStrip.resize(size_t(mPixelHeight));
             for (int strip = 0; strip < team; ++strip) {
-                const int top = int(int64_t(mPixelHeight) * strip / team);
-                const int bottom = int(int64_t(mPixelHeight) * (strip + 1) / team);
-                std::fill(mRowStrip.begin() + top, mRowStrip.begin() + bottom, uint16_t(strip));
+                std::fill(mRowStrip.begin() + stripTop(strip), mRowStrip.begin() + stripTop(strip + 1),
+                          uint16_t(strip));
             }
         }
         std::vector<ScreenBox>* mine = mBoxes.data() + size_t(me) * size_t(team);
@@ -626,8 +627,7 @@ void CTransformScreenPreview::SampleAllBands(const CDistortSettings& s, int32_t 
             for (int32_t i = first; i < end; ++i) SampleBand(s, step, i, crossings, read, keep);
         }
 #pragma omp barrier
-        const int top = int(int64_t(mPixelHeight) * me / team);
-        const int bottom = int(int64_t(mPixelHeight) * (me + 1) / team);
+        const int top = stripTop(me), bottom = stripTop(me + 1);
         uint32_t* pixels = mPixels.data();
         const size_t pixelWidth = size_t(mPixelWidth);
         if (clear) std::fill(pixels + size_t(top) * pixelWidth, pixels + size_t(bottom) * pixelWidth, 0u);
