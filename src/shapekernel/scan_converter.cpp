@@ -380,7 +380,9 @@ void CScanConverter::RenderInside(int32_t xa, int32_t xb) {
     }
     if (pa >= 0) coverage[pa] += 2 * (kRowUnit - Frac15(xa));
     const int from = std::max(pa + 1, 0), to = std::min(pb, fWidth);
-    for (int c = from; c < to; ++c) coverage[c] += 2 * kRowUnit;
+    // No other run and no area term has reached these columns yet: the row
+    // was cleared, runs lie apart, and the area terms come after.
+    std::fill(coverage + std::min(from, to), coverage + to, 2 * kRowUnit);
     // The column of the right crossing is touched only when the run reaches into it.
     int end = to;
     if (pb < fWidth && Frac15(xb) != 0) {
@@ -515,34 +517,21 @@ bool CScanConverter::GetScan(int16_t& x0, int16_t& x1, int*& coverage) {
         for (uint32_t k = fActive; k != kNoSegment; k = segs[k].next) {
             _ssegment& s = segs[k];
             s.state = int16_t((fCurrentRow == s.topRow ? 1 : 0) + (fCurrentRow == s.bottomRow ? 2 : 0));
-            switch (s.state) {
-            case 0:
-                AccountSlice(s);
-                crossings[crossed++] = k;
-                break;
-            case 1:
-                AccountEdgeIntercept(s);
-                break;
-            case 2:
-                AccountEdgeIntercept(s);
-                crossings[crossed++] = k;
-                break;
-            default:
-                AccountMiddleEdge(s);
-                break;
-            }
+            // The edges that cross the row's top line pair into runs.
+            if ((s.state & 1) == 0) crossings[crossed++] = k;
         }
     } else {
         for (uint32_t k = fActive; k != kNoSegment; k = segs[k].next) {
             segs[k].state = 0;
-            AccountSlice(segs[k]);
             crossings[crossed++] = k;
         }
     }
     fCrossings.SetElemCount(crossed & ~UInt32(1));
+    // The runs first, from the crossings' x at the row's top; then, in one
+    // walk, each edge's area terms added over them (the sums do not depend
+    // on the order) and the edge stepped on to the top of the next row, or
+    // out of the list where it ends here.
     if (fActive != kNoSegment && crossed > 1) FindSpans();
-    // The edges that end here leave the list; the others step on to the
-    // top of the next row.
     const auto step = [this](_ssegment& s) {
         s.rowx = s.flatX ? XOnLine(s, int64_t(fCurrentRow + 1) << 15) : int32_t(int64_t(s.rowx) + s.dxdy);
     };
@@ -550,6 +539,18 @@ bool CScanConverter::GetScan(int16_t& x0, int16_t& x1, int*& coverage) {
         uint32_t* link = &fActive;
         while (*link != kNoSegment) {
             _ssegment& s = segs[*link];
+            switch (s.state) {
+            case 0:
+                AccountSlice(s);
+                break;
+            case 1:
+            case 2:
+                AccountEdgeIntercept(s);
+                break;
+            default:
+                AccountMiddleEdge(s);
+                break;
+            }
             if (s.bottomRow <= fCurrentRow) {
                 *link = s.next;
             } else {
@@ -558,7 +559,10 @@ bool CScanConverter::GetScan(int16_t& x0, int16_t& x1, int*& coverage) {
             }
         }
     } else {
-        for (uint32_t k = fActive; k != kNoSegment; k = segs[k].next) step(segs[k]);
+        for (uint32_t k = fActive; k != kNoSegment; k = segs[k].next) {
+            AccountSlice(segs[k]);
+            step(segs[k]);
+        }
     }
     ++fCurrentRow;
     x0 = int16_t(fDirtyStart);
