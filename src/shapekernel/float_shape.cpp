@@ -490,6 +490,7 @@ __attribute__((target("avx"))) bool FlatBoundarySumPairs(const DTShape& s, const
     double paired = 0.0; // terms in the side-by-side sums
     const __m256 reference = _mm256_set1_ps(rec[0].anchor.y);
     const auto is_cubic = [rec](int i) { return rec[i].SegmentKind() == TShapePoint::kCubicSegment; };
+    __m256 flat_so_far = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
     int16_t i = 0;
     while (i < s.count) {
         if (!is_cubic(i)) {
@@ -521,37 +522,39 @@ __attribute__((target("avx"))) bool FlatBoundarySumPairs(const DTShape& s, const
                 _mm256_and_ps(_mm256_and_ps(_mm256_cmp_ps(square, _mm256_set1_ps(1.17549435e-38f), _CMP_GE_OQ),
                                             _mm256_cmp_ps(square, _mm256_set1_ps(3.40282347e38f), _CMP_LE_OQ)),
                               _mm256_cmp_ps(reach, _mm256_set1_ps(kStandardThreshold), _CMP_LT_OQ));
-            if ((_mm256_movemask_ps(flat) & 0x55) == 0x55) {
-                // The second segment starts where the first ends.
-                const __m256 last = PairHalves(w.last, _mm_movelh_ps(PositionOf(n.anchor), PositionOf(n.anchor)));
-                const __m256 first = lh(m, mid);
-                const __m256 second = _mm256_shuffle_ps(m, p23, _MM_SHUFFLE(3, 2, 3, 2));
-                const __m256 before_first = lh(last, m);
-                const __m256 before_second = _mm256_shuffle_ps(mid, m, _MM_SHUFFLE(3, 2, 1, 0));
-                w.last = _mm256_extractf128_ps(hh(p23), 1);
-                low8 = _mm256_min_ps(first, low8), high8 = _mm256_max_ps(first, high8);
-                low8 = _mm256_min_ps(second, low8), high8 = _mm256_max_ps(second, high8);
-                const __m256 d1 = _mm256_sub_ps(first, before_first), d2 = _mm256_sub_ps(second, before_second);
-                const __m256 y1 =
-                    _mm256_add_ps(_mm256_sub_ps(first, reference), _mm256_sub_ps(before_first, reference));
-                const __m256 y2 =
-                    _mm256_add_ps(_mm256_sub_ps(second, reference), _mm256_sub_ps(before_second, reference));
-                const __m256 dx = _mm256_shuffle_ps(d1, d2, _MM_SHUFFLE(2, 0, 2, 0));
-                const __m256 ys = _mm256_shuffle_ps(y1, y2, _MM_SHUFFLE(3, 1, 3, 1));
-                const __m256d ta = _mm256_mul_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(dx)),
-                                                 _mm256_cvtps_pd(_mm256_castps256_ps128(ys)));
-                const __m256d tb = _mm256_mul_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(dx, 1)),
-                                                 _mm256_cvtps_pd(_mm256_extractf128_ps(ys, 1)));
-                total_a = _mm256_add_pd(total_a, ta), size_a = _mm256_add_pd(size_a, _mm256_and_pd(ta, no_sign));
-                total_b = _mm256_add_pd(total_b, tb), size_b = _mm256_add_pd(size_b, _mm256_and_pd(tb, no_sign));
-                paired += 8.0;
-                i = int16_t(i + 2);
-                continue;
-            }
+            // A segment not flat fails the whole walk: the test waits till the end, so that
+            // no pair waits on the one before.
+            flat_so_far = _mm256_and_ps(flat_so_far, flat);
+            // The second segment starts where the first ends.
+            const __m256 last = PairHalves(w.last, _mm_movelh_ps(PositionOf(n.anchor), PositionOf(n.anchor)));
+            const __m256 first = lh(m, mid);
+            const __m256 second = _mm256_shuffle_ps(m, p23, _MM_SHUFFLE(3, 2, 3, 2));
+            const __m256 before_first = lh(last, m);
+            const __m256 before_second = _mm256_shuffle_ps(mid, m, _MM_SHUFFLE(3, 2, 1, 0));
+            w.last = _mm256_extractf128_ps(hh(p23), 1);
+            low8 = _mm256_min_ps(first, low8), high8 = _mm256_max_ps(first, high8);
+            low8 = _mm256_min_ps(second, low8), high8 = _mm256_max_ps(second, high8);
+            const __m256 d1 = _mm256_sub_ps(first, before_first), d2 = _mm256_sub_ps(second, before_second);
+            const __m256 y1 =
+                _mm256_add_ps(_mm256_sub_ps(first, reference), _mm256_sub_ps(before_first, reference));
+            const __m256 y2 =
+                _mm256_add_ps(_mm256_sub_ps(second, reference), _mm256_sub_ps(before_second, reference));
+            const __m256 dx = _mm256_shuffle_ps(d1, d2, _MM_SHUFFLE(2, 0, 2, 0));
+            const __m256 ys = _mm256_shuffle_ps(y1, y2, _MM_SHUFFLE(3, 1, 3, 1));
+            const __m256d ta = _mm256_mul_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(dx)),
+                                             _mm256_cvtps_pd(_mm256_castps256_ps128(ys)));
+            const __m256d tb = _mm256_mul_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(dx, 1)),
+                                             _mm256_cvtps_pd(_mm256_extractf128_ps(ys, 1)));
+            total_a = _mm256_add_pd(total_a, ta), size_a = _mm256_add_pd(size_a, _mm256_and_pd(ta, no_sign));
+            total_b = _mm256_add_pd(total_b, tb), size_b = _mm256_add_pd(size_b, _mm256_and_pd(tb, no_sign));
+            paired += 8.0;
+            i = int16_t(i + 2);
+            continue;
         }
         if (!FlatSegment(w, rec[i], rec[i + 1])) return false;
         ++i;
     }
+    if ((_mm256_movemask_ps(flat_so_far) & 0x55) != 0x55) return false;
     lows[0] = w.low, highs[0] = w.high;
     lows[1] = _mm256_castps256_ps128(low8), highs[1] = _mm256_castps256_ps128(high8);
     lows[2] = _mm256_extractf128_ps(low8, 1), highs[2] = _mm256_extractf128_ps(high8, 1);
