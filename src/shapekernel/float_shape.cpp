@@ -260,11 +260,14 @@ bool EachEdgePosition(DTShape& s, TShapePoint* rec, bool close_open, First&& fir
             jump(P3);
             continue;
         }
-#if defined(__SSE2__)
         // The evaluator gives a segment with its handles on its ends its two ends alone.
+        if (P0.x == P1.x && P0.y == P1.y && P2.x == P3.x && P2.y == P3.y) {
+            next(P3);
+            continue;
+        }
+#if defined(__SSE2__)
         Vector2D at_once[5];
-        if (!(P0.x == P1.x && P0.y == P1.y && P2.x == P3.x && P2.y == P3.y) &&
-            FlatAtFirstSplit(P0, P1, P2, P3, kStandardThreshold, at_once)) {
+        if (FlatAtFirstSplit(P0, P1, P2, P3, kStandardThreshold, at_once)) {
             for (int k = 1; k < 5; ++k) next(at_once[k]);
             continue;
         }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -70,7 +71,30 @@ struct GlyphOutline {
         const DTAffine2D& t = transform;
         return {t.a * p.x + t.c * p.y + t.tx, t.b * p.x + t.d * p.y + t.ty};
     }
+#if defined(__SSE2__)
+    // The transform's factors twice over, for two points side by side.
+    __m128 ab{}, cd{}, moved{};
+    void Prepare() {
+        const DTAffine2D& t = transform;
+        ab = _mm_setr_ps(t.a, t.b, t.a, t.b);
+        cd = _mm_setr_ps(t.c, t.d, t.c, t.d);
+        moved = _mm_setr_ps(t.tx, t.ty, t.tx, t.ty);
+    }
+    // Map of p and q in the lanes of one register, the very sums of Map.
+    __m128 MapPair(const TOutlinePoint& p, const TOutlinePoint& q) const {
+        const __m128 x = _mm_setr_ps(p.x, p.x, q.x, q.x), y = _mm_setr_ps(p.y, p.y, q.y, q.y);
+        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(ab, x), _mm_mul_ps(cd, y)), moved);
+    }
+#else
+    void Prepare() {}
+#endif
 };
+
+#if defined(__SSE2__)
+// A record's two controls lie side by side: one register fills both.
+static_assert(offsetof(TShapePoint, c2) == offsetof(TShapePoint, c1) + sizeof(Vector2D));
+void SetControls(TShapePoint& r, __m128 c1c2) { _mm_storeu_ps(&r.c1.x, c1c2); }
+#endif
 
 void SetSegment(TShapePoint& r) {
     r.flags = (r.flags & ~TShapePoint::kSegmentMask) | (TShapePoint::kCubicSegment << TShapePoint::kSegmentShift);
@@ -112,15 +136,27 @@ int AppendPoint(GlyphOutline& g, const TOutlinePoint& end, Segment kind, const T
         SetSegment(prev);
         if (kind == Segment::kLine) {
             const Vector2D l = prev.anchor;
+#if defined(__SSE2__)
+            // c1 = p / 3 + 2 l / 3 and c2 = 2 p / 3 + l / 3, side by side.
+            const __m128 third = _mm_setr_ps(0.33333334f, 0.33333334f, 0.6666667f, 0.6666667f);
+            const __m128 two_thirds = _mm_setr_ps(0.6666667f, 0.6666667f, 0.33333334f, 0.33333334f);
+            SetControls(prev, _mm_add_ps(_mm_mul_ps(third, _mm_setr_ps(p.x, p.y, p.x, p.y)),
+                                         _mm_mul_ps(two_thirds, _mm_setr_ps(l.x, l.y, l.x, l.y))));
+#else
             prev.c1 = {0.33333334f * p.x + 0.6666667f * l.x, 0.33333334f * p.y + 0.6666667f * l.y};
             prev.c2 = {0.6666667f * p.x + 0.33333334f * l.x, 0.6666667f * p.y + 0.33333334f * l.y};
+#endif
         } else if (kind == Segment::kQuad) {
             const TOutlinePoint q = *c1;
             prev.c1 = g.Map({0.33333334f * from.x + 0.6666667f * q.x, 0.33333334f * from.y + 0.6666667f * q.y});
             prev.c2 = g.Map({0.6666667f * q.x + 0.33333334f * end.x, 0.6666667f * q.y + 0.33333334f * end.y});
         } else {
+#if defined(__SSE2__)
+            SetControls(prev, g.MapPair(*c1, *c2));
+#else
             prev.c1 = g.Map(*c1);
             prev.c2 = g.Map(*c2);
+#endif
         }
     }
     return 0;
@@ -327,6 +363,7 @@ bool CCharacter::GetCharacter(uint16_t code_, const DTAffine2D* t, CFont* font_)
     const float s = platform->GetSize();
     g.transform.a *= 1.0f / s, g.transform.b *= 1.0f / s;
     g.transform.c *= -1.0f / s, g.transform.d *= -1.0f / s;
+    g.Prepare();
     TKvoCharacterMetrics m{};
     const UInt32 result = platform->BuildOutline(BeginPath, LineTo, CurveTo, BezierTo, EndPath, code_, m, &g);
     if (result != 0) return false;
