@@ -597,18 +597,53 @@ bool FlatBoundarySum(const DTShape& s, const TShapePoint* rec, double& sum, DTBo
 #endif
 
 // The orientation sum of the contour's own boundary, with its bounds into box
-// when wanted; false where a curve could not be flattened.
-bool MeasureBoundary(DTShape& s, TShapePoint* rec, double& sum, DTBounds* box) {
+// when wanted; false where a curve could not be flattened. flat tells
+// whether every segment was flat at the first split (or had its handles on
+// its ends).
+bool MeasureBoundary(DTShape& s, TShapePoint* rec, double& sum, DTBounds* box, bool* flat = nullptr) {
+    if (flat != nullptr) *flat = false;
 #if defined(__SSE2__)
     DTBounds fast;
     if (FlatBoundarySum(s, rec, sum, fast)) {
         if (box != nullptr) *box = fast;
+        if (flat != nullptr) *flat = true;
         return true;
     }
 #endif
     if (box == nullptr) return OrientationSum(s, rec, sum, [](const Vector2D&) {});
     box->SetEmpty();
     return OrientationSum(s, rec, sum, [box](const Vector2D& q) { GrowBoxBy(*box, q); });
+}
+
+// Whether the closed contour whose every segment was flat at the first split,
+// measured to the sum `sum` over positions in `box`, measures the other way
+// once ReverseBoundary has turned it. Turned, its segments are the same
+// segments run backwards, and halving is symmetric, so each gives the same
+// positions in the other order, as long as each is still flat at the first
+// split: the quick test's chords are only negated, and its reach, the sum of
+// two distances between points of the contour, stays within the extremes'
+// width and height. Over the same closed polygon the walk's sum, in exact
+// arithmetic, does not depend on the reference row and changes sign with the
+// direction. Each term the walk adds differs from its exact value by less
+// than 6.1 * 2^-24 * w * h (w, h the positions' extent), the in-order
+// double sum moves by less than 2.01 * n^2 * 2^-53 * w * h over n terms, and
+// the side-by-side sum as much again; a sum beyond twice all that is
+// certain to have the exact sum's sign, and the turned walk the other.
+bool TurnFlips(const DTShape& s, const TShapePoint* rec, double sum, const DTBounds& box, const DTBounds& extremes) {
+    if (!(sum > 0.0) || s.IsOpen() || s.count < 2) return false;
+    // A record without a segment starts no edge: turned, its gap falls elsewhere.
+    for (int16_t i = 0; i < s.count; ++i)
+        if (rec[i].SegmentKind() != TShapePoint::kCubicSegment) return false;
+    if (!(rec[s.count].anchor.x == rec[0].anchor.x && rec[s.count].anchor.y == rec[0].anchor.y)) return false;
+    for (float v : {extremes.left, extremes.top, extremes.right, extremes.bottom, box.left, box.top, box.right,
+                    box.bottom})
+        if (!std::isfinite(v)) return false;
+    const float w = extremes.right - extremes.left, h = extremes.bottom - extremes.top;
+    if (!((w + h) * 1.001f < kStandardThreshold)) return false;
+    const double width = (double(box.right) - double(box.left)) * (1.0 + 0x1p-40);
+    const double height = (double(box.bottom) - double(box.top)) * (1.0 + 0x1p-40);
+    const double n = 4.0 * double(s.count) + 8.0; // no record gives more than four positions
+    return sum > 2.0 * n * width * height * (6.2 * 0x1p-24 + 6.2 * n * 0x1p-53);
 }
 
 } // namespace
@@ -781,6 +816,20 @@ bool DTShape::ComputeBoundsAndOrientation(int16_t& orientation) {
         return false;
     }
     orientation = sum >= 0.0 ? 1 : 0;
+    return GrowBoundsByStroke();
+}
+
+bool DTShape::ComputeBoundsAndOrientation(int16_t& orientation, const DTBounds& extremes, bool& turn_flips) {
+    turn_flips = false;
+    if (!subshapes.empty()) return ComputeBoundsAndOrientation(orientation);
+    double sum = 0.0;
+    bool flat = false;
+    if (!MeasureBoundary(*this, Records(), sum, &bounds, &flat)) {
+        orientation = -1;
+        return false;
+    }
+    orientation = sum >= 0.0 ? 1 : 0;
+    turn_flips = flat && TurnFlips(*this, Records(), sum, bounds, extremes);
     return GrowBoundsByStroke();
 }
 

@@ -49,9 +49,10 @@ struct GlyphOutline {
             if ((*boxes)[i].first == s) return &(*boxes)[i].second;
         return nullptr;
     }
-    // The outer shapes filed by this build whose boundary measured 0: they
-    // were never turned, so their boundary still measures 0 and adopting a
-    // hole needs no walk to find it (the first few; others are walked).
+    // The outer shapes filed by this build whose boundary measures 0: those
+    // that measured 0 were never turned, and those turned from 1 where that
+    // was certain to flip the measure, so adopting a hole needs no walk to
+    // find it (the first few; others are walked).
     static constexpr int kUnturnedKept = 8;
     const DTShape* unturned[kUnturnedKept] = {};
     int unturned_count = 0;
@@ -292,10 +293,15 @@ int EndPath(void* data) {
         if (g.error) g.failed = true;
     }
     int16_t own = -1;
+    DTBounds box = NoPoints();
+    bool finite = false, turn_flips = false;
     if (!g.failed) {
         g.contour->status = 1;
+        finite = PointExtremes(*g.contour, box);
         // The bounds and the boundary's orientation in one walk.
-        if (!g.contour->ComputeBoundsAndOrientation(own)) g.failed = true;
+        if (!(finite ? g.contour->ComputeBoundsAndOrientation(own, box, turn_flips)
+                     : g.contour->ComputeBoundsAndOrientation(own)))
+            g.failed = true;
     }
     if (g.failed) {
         stop_alert(2);
@@ -304,8 +310,7 @@ int EndPath(void* data) {
     }
     g.contour->orientation = own;
     // Turning a contour later takes its points in another order, the same points.
-    DTBounds box = NoPoints();
-    if (PointExtremes(*g.contour, box)) g.boxes->emplace_back(g.contour.get(), box);
+    if (finite) g.boxes->emplace_back(g.contour.get(), box);
     std::vector<std::unique_ptr<DTShape>>& list = *g.shapes;
     const Vector2D first = g.contour->points[0].anchor;
     // A hole: the nearest earlier shape that holds the contour's first point adopts it.
@@ -335,8 +340,10 @@ int EndPath(void* data) {
     }
     // Its own boundary is as it was measured: only the holes it took in are
     // measured again.
+    // A contour turned here measures 0 after, where that is certain.
+    const bool turned = own == 1 && contour->count > 1;
     if (!contour->OrientKnowing(0, own)) return kFailed;
-    if (own == 0) g.NoteUnturned(contour);
+    if (own == 0 || (turned && turn_flips)) g.NoteUnturned(contour);
     return 0;
 }
 
