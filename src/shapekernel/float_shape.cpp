@@ -487,8 +487,7 @@ __attribute__((target("avx"))) bool FlatBoundarySumPairs(const DTShape& s, const
     FlatWalk w = StartFlatWalk(rec);
     __m128 lows[3] = {}, highs[3] = {};
     __m256 low8 = _mm256_set1_ps(DTBounds::kEmptyMin), high8 = _mm256_set1_ps(DTBounds::kEmptyMax);
-    __m256d total_a = _mm256_setzero_pd(), total_b = _mm256_setzero_pd();
-    __m256d size_a = _mm256_setzero_pd(), size_b = _mm256_setzero_pd();
+    __m256d totals8 = _mm256_setzero_pd(), sizes8 = _mm256_setzero_pd();
     const __m256d no_sign = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
     double paired = 0.0; // terms in the side-by-side sums
     const __m256 reference = _mm256_set1_ps(rec[0].anchor.y);
@@ -548,8 +547,8 @@ __attribute__((target("avx"))) bool FlatBoundarySumPairs(const DTShape& s, const
                                              _mm256_cvtps_pd(_mm256_castps256_ps128(ys)));
             const __m256d tb = _mm256_mul_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(dx, 1)),
                                              _mm256_cvtps_pd(_mm256_extractf128_ps(ys, 1)));
-            total_a = _mm256_add_pd(total_a, ta), size_a = _mm256_add_pd(size_a, _mm256_and_pd(ta, no_sign));
-            total_b = _mm256_add_pd(total_b, tb), size_b = _mm256_add_pd(size_b, _mm256_and_pd(tb, no_sign));
+            totals8 = _mm256_add_pd(totals8, _mm256_add_pd(ta, tb));
+            sizes8 = _mm256_add_pd(sizes8, _mm256_add_pd(_mm256_and_pd(ta, no_sign), _mm256_and_pd(tb, no_sign)));
             paired += 8.0;
             i = int16_t(i + 2);
             continue;
@@ -574,8 +573,8 @@ __attribute__((target("avx"))) bool FlatBoundarySumPairs(const DTShape& s, const
     // and a wide margin, a sum farther from zero than this has the walk's
     // sign. NaN is never so far.
     double totals[4], sizes[4];
-    _mm256_storeu_pd(totals, _mm256_add_pd(total_a, total_b));
-    _mm256_storeu_pd(sizes, _mm256_add_pd(size_a, size_b));
+    _mm256_storeu_pd(totals, totals8);
+    _mm256_storeu_pd(sizes, sizes8);
     // With the segments taken one at a time, added in the walk's order.
     const double total = ((totals[0] + totals[1]) + (totals[2] + totals[3])) + w.total;
     const double size = ((sizes[0] + sizes[1]) + (sizes[2] + sizes[3])) + w.size;
