@@ -487,8 +487,8 @@ __attribute__((target("avx"))) bool FlatBoundarySumPairs(const DTShape& s, const
     FlatWalk w = StartFlatWalk(rec);
     __m128 lows[3] = {}, highs[3] = {};
     __m256 low8 = _mm256_set1_ps(DTBounds::kEmptyMin), high8 = _mm256_set1_ps(DTBounds::kEmptyMax);
-    __m256d totals8 = _mm256_setzero_pd(), sizes8 = _mm256_setzero_pd();
-    const __m256d no_sign = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+    __m256 totals8 = _mm256_setzero_ps(), sizes8 = _mm256_setzero_ps();
+    const __m256 no_sign = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
     double paired = 0.0; // terms in the side-by-side sums
     const __m256 reference = _mm256_set1_ps(rec[0].anchor.y);
     const auto is_cubic = [rec](int i) { return rec[i].SegmentKind() == TShapePoint::kCubicSegment; };
@@ -543,12 +543,10 @@ __attribute__((target("avx"))) bool FlatBoundarySumPairs(const DTShape& s, const
                 _mm256_add_ps(_mm256_sub_ps(second, reference), _mm256_sub_ps(before_second, reference));
             const __m256 dx = _mm256_shuffle_ps(d1, d2, _MM_SHUFFLE(2, 0, 2, 0));
             const __m256 ys = _mm256_shuffle_ps(y1, y2, _MM_SHUFFLE(3, 1, 3, 1));
-            const __m256d ta = _mm256_mul_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(dx)),
-                                             _mm256_cvtps_pd(_mm256_castps256_ps128(ys)));
-            const __m256d tb = _mm256_mul_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(dx, 1)),
-                                             _mm256_cvtps_pd(_mm256_extractf128_ps(ys, 1)));
-            totals8 = _mm256_add_pd(totals8, _mm256_add_pd(ta, tb));
-            sizes8 = _mm256_add_pd(sizes8, _mm256_add_pd(_mm256_and_pd(ta, no_sign), _mm256_and_pd(tb, no_sign)));
+            // The terms rounded to floats, for their sign alone.
+            const __m256 terms = _mm256_mul_ps(dx, ys);
+            totals8 = _mm256_add_ps(totals8, terms);
+            sizes8 = _mm256_add_ps(sizes8, _mm256_and_ps(terms, no_sign));
             paired += 8.0;
             i = int16_t(i + 2);
             continue;
@@ -565,20 +563,22 @@ __attribute__((target("avx"))) bool FlatBoundarySumPairs(const DTShape& s, const
         sum = w.total;
         return true;
     }
-    // The side-by-side sums add the terms in another order than the walk,
-    // which may round differently: the sum answers only where its sign (all
-    // callers take) must be the walk's. Adding n exact terms in any order
-    // moves a sum by at most about n * 2^-53 times the sum of their
-    // magnitudes; with both orders' movement, the magnitudes' own rounding
-    // and a wide margin, a sum farther from zero than this has the walk's
-    // sign. NaN is never so far.
-    double totals[4], sizes[4];
-    _mm256_storeu_pd(totals, totals8);
-    _mm256_storeu_pd(sizes, sizes8);
-    // With the segments taken one at a time, added in the walk's order.
-    const double total = ((totals[0] + totals[1]) + (totals[2] + totals[3])) + w.total;
-    const double size = ((sizes[0] + sizes[1]) + (sizes[2] + sizes[3])) + w.size;
-    if (!(std::fabs(total) > 4.0 * (paired + double(s.count) * 4.0 + 8.0) * 0x1p-53 * size)) return false;
+    // The side-by-side sums round the terms to floats and add them in
+    // another order than the walk: the sum answers only where its sign (all
+    // callers take) must be the walk's. Each term moves by at most 2^-24 of
+    // its magnitude (and 2^-149 where it is tiny), adding n terms in floats
+    // in any order by at most about n * 2^-24 times the sum of their
+    // magnitudes, the walk's exact terms in doubles by n * 2^-53 times it;
+    // with the magnitudes' own rounding and a wide margin, a sum farther
+    // from zero than this has the walk's sign. NaN and an overflow to
+    // infinity are never so far.
+    float totals[8], sizes[8];
+    _mm256_storeu_ps(totals, totals8);
+    _mm256_storeu_ps(sizes, sizes8);
+    double total = w.total, size = w.size; // the segments taken one at a time
+    for (int k = 0; k < 8; ++k) total += double(totals[k]), size += double(sizes[k]);
+    const double n = paired + double(s.count) * 4.0 + 8.0;
+    if (!(std::fabs(total) > 4.0 * n * 0x1p-24 * size + n * 0x1p-140)) return false;
     sum = total;
     return true;
 }
@@ -626,7 +626,8 @@ bool MeasureBoundary(DTShape& s, TShapePoint* rec, double& sum, DTBounds* box, b
 // direction. Each term the walk adds differs from its exact value by less
 // than 6.1 * 2^-24 * w * h (w, h the positions' extent), the in-order
 // double sum moves by less than 2.01 * n^2 * 2^-53 * w * h over n terms, and
-// the side-by-side sum as much again; a sum beyond twice all that is
+// a sum added side by side in floats by less than 8.1 * n^2 * 2^-24 * w * h
+// more (and 2^-140 for each tiny term); a sum beyond twice all that is
 // certain to have the exact sum's sign, and the turned walk the other.
 bool TurnFlips(const DTShape& s, const TShapePoint* rec, double sum, const DTBounds& box, const DTBounds& extremes) {
     if (!(sum > 0.0) || s.IsOpen() || s.count < 2) return false;
@@ -642,7 +643,7 @@ bool TurnFlips(const DTShape& s, const TShapePoint* rec, double sum, const DTBou
     const double width = (double(box.right) - double(box.left)) * (1.0 + 0x1p-40);
     const double height = (double(box.bottom) - double(box.top)) * (1.0 + 0x1p-40);
     const double n = 4.0 * double(s.count) + 8.0; // no record gives more than four positions
-    return sum > 2.0 * n * width * height * (6.2 * 0x1p-24 + 6.2 * n * 0x1p-53);
+    return sum > 2.0 * n * (width * height * (6.2 * 0x1p-24 + 6.2 * n * 0x1p-53 + 8.2 * n * 0x1p-24) + 0x1p-140);
 }
 
 } // namespace
