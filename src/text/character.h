@@ -79,10 +79,10 @@ public:
     // moved by the shadow offset in the given colour and opacity.
     void GenerateShapesBody(canvas* c, cruiser_group* group, int16_t method);
     void GenerateShapesShadow(canvas* c, cruiser_group* group, int16_t method, CPixel colour, float opacity);
-    void Dispose() { shapes.clear(), asBuilt = false; }
+    void Dispose() { shapes.clear(), asBuilt = false, pointBoundsKnown = false; }
     // For anything that changes the contours in place: they are no longer
     // what a build gives.
-    void ShapesChanged() { asBuilt = false; }
+    void ShapesChanged() { asBuilt = false, pointBoundsKnown = false; }
 
     uint16_t code = 0;
     std::vector<std::unique_ptr<DTShape>> shapes;
@@ -109,6 +109,11 @@ private:
         DTAffine2D transform;
     } built;
     bool SameBuild(const DTAffine2D& t) const;
+    // The extremes of every point and control point of the top-level
+    // contours, all finite, as the last build into no contours found them
+    // (moved with the glyph since); unknown where anything else changed them.
+    DTBounds pointBounds;
+    bool pointBoundsKnown = false;
     // BoundsAfterCurveTransform from the extreme points alone where that
     // gives the same bounds; false where every point must be mapped.
     bool StraightBounds(DTBounds& out) const;
