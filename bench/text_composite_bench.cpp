@@ -7,8 +7,11 @@
 // well (pango_cairo_ms, ratio_pango_cairo), which our composite does not: the
 // text layer keeps its laid-out placement. The equal work is Pango drawing a
 // layout kept from pass to pass (pango_cairo_kept_layout_ms,
-// ratio_pango_cairo_kept_layout). Times are the thread's processor time; a
-// ratio above 1 means ours is faster.
+// ratio_pango_cairo_kept_layout). The timed passes are steady ones: each side
+// draws twice before them (our first pass is timed on its own,
+// ours_first_pass_ms; a glyph drawn a second time is remembered, and Cairo's
+// glyph cache fills on its first show). Times are the thread's processor
+// time; a ratio above 1 means ours is faster.
 #include <benchmark/benchmark.h>
 
 #include <cairo.h>
@@ -75,8 +78,23 @@ void BM_TextLayerCompositeBesidePangoCairo(benchmark::State& state) {
     pango_layout_set_font_description(kept, desc);
     pango_layout_set_text(kept, prose.c_str(), int(prose.size()));
 
+    const auto show = [&](PangoLayout* l) {
+        cairo_set_source_rgb(cr, 0x30 / 255.0, 0x20 / 255.0, 0x10 / 255.0);
+        cairo_move_to(cr, 40, 60);
+        pango_cairo_show_layout(cr, l);
+        cairo_surface_flush(surface);
+    };
+    // The passes before the steady ones, untimed but the first of ours.
+    double first_pass = 0.0; // before the scan converter remembers the glyphs
+    for (int pass = 0; pass < 2; ++pass) {
+        std::fill(canvas.begin(), canvas.end(), 0x00FFFFFFu);
+        const double t0 = ThreadSeconds();
+        text.Render(view, canvas.data(), kHeight, kWidth, &all, false);
+        if (pass == 0) first_pass = ThreadSeconds() - t0;
+        show(kept);
+    }
+
     double our_time = 0, peer_time = 0, peer_kept_time = 0;
-    double first_pass = -1.0; // before the scan converter remembers the glyphs
     for (auto _ : state) {
         // Each side's target is cleared just before it draws, so that each
         // starts with as much of its target in the caches as the other.
@@ -92,22 +110,15 @@ void BM_TextLayerCompositeBesidePangoCairo(benchmark::State& state) {
         PangoLayout* layout = pango_cairo_create_layout(cr);
         pango_layout_set_font_description(layout, desc);
         pango_layout_set_text(layout, prose.c_str(), int(prose.size()));
-        cairo_set_source_rgb(cr, 0x30 / 255.0, 0x20 / 255.0, 0x10 / 255.0);
-        cairo_move_to(cr, 40, 60);
-        pango_cairo_show_layout(cr, layout);
-        cairo_surface_flush(surface);
+        show(layout);
         g_object_unref(layout);
         const double t2 = ThreadSeconds();
         cairo_set_source_rgb(cr, 1, 1, 1);
         cairo_paint(cr);
         cairo_surface_flush(surface);
         const double t2p = ThreadSeconds();
-        cairo_set_source_rgb(cr, 0x30 / 255.0, 0x20 / 255.0, 0x10 / 255.0);
-        cairo_move_to(cr, 40, 60);
-        pango_cairo_show_layout(cr, kept);
-        cairo_surface_flush(surface);
+        show(kept);
         const double t3 = ThreadSeconds();
-        if (first_pass < 0.0) first_pass = t1 - t0;
         our_time += t1 - t0;
         peer_time += t2 - t1p;
         peer_kept_time += t3 - t2p;
