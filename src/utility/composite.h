@@ -2,6 +2,8 @@
 // from a source row, from one flat colour, and front to back behind an accumulated row.
 #pragma once
 
+#include <cstdint>
+
 #include "utility/pixel.h"
 
 // Composite method numbers shared by every 32-bit kernel.
@@ -59,6 +61,10 @@ void composite_flat_color(short method, int opacity, CPixel* dst, CPixel color, 
 // Coverage from an 8-bit mask row (255 = full).
 void composite_flat_color8(short method, int opacity, CPixel* dst, CPixel color,
                            const unsigned char* mask, short count);
+// The normal method at full opacity through coverage kept in 16 bits as v / 2 + 16384, v
+// being an even 32-bit coverage value from -0x8000 to below 0x18000 (the scan converter's
+// remembered rows): the very pixels composite_flat_color gives for v, several at a time.
+void composite_flat_color_packed(CPixel* dst, CPixel color, const uint16_t* coverage, short count);
 // Coverage from an inverted 8-bit mask row (0 = full).
 void composite_flat_color8_inverse(short method, int opacity, CPixel* dst, CPixel color,
                                    const unsigned char* mask, short count);

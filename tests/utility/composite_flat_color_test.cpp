@@ -2,9 +2,12 @@
 #include "utility/color_mix.h"
 #include "utility/composite.h"
 #include "utility/random.h"
+#include "utility/simd_level.h"
+#include "support/simd_form_environment.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 namespace {
@@ -98,6 +101,50 @@ TEST(CompositeFlatColor, LongRowsMatchThePixelByPixelResult) {
             composite_flat_color(kCompositeNormal, 0x10000, row.data(), color, mask.data(), short(length));
             for (size_t i = 0; i < length; ++i)
                 ASSERT_EQ(row[i].value, flat_one(kCompositeNormal, 0x10000, before[i], color, mask[i])) << i;
+        }
+    }
+}
+
+TEST(CompositeFlatColor, PackedCoverageGivesThePixelsOfItsThirtyTwoBitValue) {
+    // Coverage kept as v / 2 + 16384: every form of the packed kernel must
+    // give what the 32-bit kernel gives for v, over the whole 16-bit range
+    // (undershoot, none, edges, full and overshoot), in runs long enough for
+    // the 32-bit kernel's block paths and at every length up to a few
+    // vector widths.
+    namespace simd = Zantiq::Orvella::Utility::simd;
+    orvella_test::SimdLevelGuard guard;
+    std::mt19937 rng(20270102);
+    std::vector<uint16_t> packed;
+    while (packed.size() < 700) {
+        const uint32_t kind = rng() % 5, run = 1 + rng() % 20;
+        for (uint32_t i = 0; i < run; ++i)
+            packed.push_back(kind == 0   ? uint16_t(16384)
+                             : kind == 1 ? uint16_t(49152)
+                             : kind == 2 ? uint16_t(49152 + rng() % 16384)
+                             : kind == 3 ? uint16_t(rng() % 16384)
+                                         : uint16_t(16384 + rng() % 32769));
+    }
+    for (uint16_t edge : {uint16_t(0), uint16_t(16383), uint16_t(16385), uint16_t(49151), uint16_t(65535)})
+        packed.push_back(edge);
+    std::vector<int> mask(packed.size());
+    for (size_t i = 0; i < packed.size(); ++i) mask[i] = (int(packed[i]) - 16384) * 2;
+    std::vector<CPixel> before(packed.size());
+    for (CPixel& p : before) p = CPixel(uint32_t(rng()));
+    std::vector<simd::Level> forms = orvella_test::vector_simd_forms();
+    forms.push_back(simd::Level::scalar);
+    for (simd::Level form : forms) {
+        simd::set_active_level(form);
+        for (uint32_t color : {0u, kColor, 0x00FFFFFFu, 0xFF000000u, 0x00000001u}) {
+            for (size_t at : {size_t(0), size_t(1), size_t(5)})
+                for (size_t length : {size_t(0), size_t(1), size_t(7), size_t(16), size_t(33), packed.size() - at}) {
+                    SCOPED_TRACE(testing::Message() << simd::level_name(form) << " colour " << color << " at "
+                                                    << at << " length " << length);
+                    std::vector<CPixel> want(before), got(before);
+                    composite_flat_color(kCompositeNormal, 0x10000, want.data() + at, color, mask.data() + at,
+                                         short(length));
+                    composite_flat_color_packed(got.data() + at, color, packed.data() + at, short(length));
+                    for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i].value, want[i].value) << i;
+                }
         }
     }
 }
