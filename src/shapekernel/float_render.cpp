@@ -383,9 +383,10 @@ void AddTransformedLine(CScanConverterBase* sc, const Vector2D& a, const Vector2
 
 // `mapped`: the shape's bounds through full when the caller has them;
 // drop_retraced: proc leaves a pixel of no coverage as it was.
+// packedproc, when given, takes the remembered rows kept in 16 bits.
 bool RenderFloatOnSlice(CScanConverterBase* sc, DTShape* shape, bool nonzero, const DTFullTransform& full,
                    const DTAffine2D& affine, const CRect& rect, void* context, ScanProc proc,
-                   const DTBounds* mapped = nullptr, bool drop_retraced = false) {
+                   const DTBounds* mapped = nullptr, bool drop_retraced = false, PackedScanProc packedproc = nullptr) {
     if (!sc->StartRender(nonzero, rect.right - rect.left, rect.bottom - rect.top)) return false;
     DTBezierEvaluator* ev = FloatEvaluator();
     if (ev == nullptr) return false;
@@ -394,7 +395,7 @@ bool RenderFloatOnSlice(CScanConverterBase* sc, DTShape* shape, bool nonzero, co
         // A glyph drawn again where it was drawn before: its rows as they were.
         try {
             const std::vector<int32_t>& name = FloatRenderName(shape, nonzero, drop_retraced, full, frame, rect);
-            if (sc->Recall(name.data(), name.size(), context, proc)) return true;
+            if (sc->Recall(name.data(), name.size(), context, proc, packedproc)) return true;
             sc->NameNextRender(name.data(), name.size());
         } catch (const std::bad_alloc&) {
         }
@@ -427,6 +428,14 @@ void DTShapeRenderer::scanproc(void* context, int y, int x, int count, int* cove
     composite_flat_color(kind, opacity, r->slice->Row(y) + x, r->colour, coverage, short(count));
 }
 
+void DTShapeRenderer::packedscanproc(void* context, int y, int x, int count, const uint16_t* coverage) {
+    auto* r = static_cast<DTShapeRenderer*>(context);
+    CPixel* row = r->slice->Row(y) + x;
+    PrefetchRowsAhead(*r->slice, y, x, count);
+    PrefetchBeside(row, count);
+    composite_flat_color_packed(row, r->colour, coverage, short(count));
+}
+
 void DTShapeRenderer::layerscanproc(void* context, int y, int x, int count, int* coverage) {
     auto* r = static_cast<DTShapeRenderer*>(context);
     if (r->opacity == 0.0f) return;
@@ -447,24 +456,66 @@ void DTShapeRenderer::specialscanproc(void* context, int y, int x, int count, in
     InvertSpanMaskBytes(row, count);
 }
 
+namespace {
+
+// The scan procedures of a shape's body on a picture.
+struct ShapeProcs {
+    ScanProc proc;
+    PackedScanProc packed; // for remembered rows kept in 16 bits, or null
+    bool untouched_outside;
+};
+
+ShapeProcs ShapeProcsFor(const DTShapeRenderer& renderer, bool layer, bool special) {
+    ShapeProcs p{};
+    p.proc = layer && special ? DTShapeRenderer::specialscanproc
+             : layer          ? DTShapeRenderer::layerscanproc
+                              : DTShapeRenderer::scanproc;
+    // The normal method leaves a pixel of no coverage as it was; the layer
+    // forms write the mask byte of every pixel handed out.
+    p.untouched_outside = !layer && convert_composite_method(renderer.method) == kCompositeNormal;
+    // The normal method at full opacity composites remembered rows straight from their 16 bits.
+    const bool packed = p.untouched_outside && OpacityToFixed(renderer.opacity) == kFullCoverage;
+    p.packed = packed ? DTShapeRenderer::packedscanproc : nullptr;
+    return p;
+}
+
+} // namespace
+
 bool DTRenderShapeIntoPicture(CScanConverterBase* sc, DTShape* shape, int16_t method, const DTFullTransform& full,
-                              const DTAffine2D& affine, CPicture* picture, const CRect& clip, bool layer, bool special) {
+                              const DTAffine2D& affine, CPicture* picture, const CRect& clip, bool layer, bool special,
+                              DTKeptShapeRender* kept) {
+    if (kept != nullptr) *kept = DTKeptShapeRender{};
     if (sc == nullptr || shape == nullptr || picture == nullptr || !picture->valid) return false;
     CRect rect;
     DTBounds mapped;
-    if (!PrepareFloatRender(shape->bounds, &full, affine, clip, picture->width, picture->height, rect, &mapped))
-        return true;
     CPicture slice;
-    if (!CutFloatSlice(picture, rect, slice)) return true;
+    if (!PrepareFloatRender(shape->bounds, &full, affine, clip, picture->width, picture->height, rect, &mapped) ||
+        !CutFloatSlice(picture, rect, slice)) {
+        if (kept != nullptr) kept->kind = DTKeptShapeRender::kNothing;
+        return true;
+    }
     DTShapeRenderer renderer(&slice, shape->fill_opacity, method, shape->fill_colour);
-    const ScanProc proc = layer && special ? DTShapeRenderer::specialscanproc
-                          : layer          ? DTShapeRenderer::layerscanproc
-                                           : DTShapeRenderer::scanproc;
-    // The normal method leaves a pixel of no coverage as it was; the layer
-    // forms write the mask byte of every pixel handed out.
-    const bool untouched_outside = !layer && convert_composite_method(method) == kCompositeNormal;
-    return RenderFloatOnSlice(sc, shape, (shape->flags & DTShape::kEvenOdd) == 0, full, affine, rect, &renderer, proc,
-                              &mapped, untouched_outside);
+    const ShapeProcs procs = ShapeProcsFor(renderer, layer, special);
+    const bool ok = RenderFloatOnSlice(sc, shape, (shape->flags & DTShape::kEvenOdd) == 0, full, affine, rect,
+                                       &renderer, procs.proc, &mapped, procs.untouched_outside, procs.packed);
+    if (ok && kept != nullptr && sc->KeptLastRender(kept->rows)) {
+        kept->kind = DTKeptShapeRender::kRows;
+        kept->rect = rect;
+    }
+    return ok;
+}
+
+bool DTReplayShapeIntoPicture(CScanConverterBase* sc, const DTShape& shape, int16_t method, CPicture* picture,
+                              bool layer, bool special, const DTKeptShapeRender& kept) {
+    if (kept.kind == DTKeptShapeRender::kNothing) return true;
+    if (kept.kind != DTKeptShapeRender::kRows || sc == nullptr || picture == nullptr || !picture->valid) return false;
+    CPicture slice;
+    if (!CutFloatSlice(picture, kept.rect, slice)) return false;
+    DTShapeRenderer renderer(&slice, shape.fill_opacity, method, shape.fill_colour);
+    const ShapeProcs procs = ShapeProcsFor(renderer, layer, special);
+    const CRect& r = kept.rect;
+    if (!sc->StartRender((shape.flags & DTShape::kEvenOdd) == 0, r.right - r.left, r.bottom - r.top)) return false;
+    return sc->ReplayKept(kept.rows, &renderer, procs.proc, procs.packed);
 }
 
 bool DTRenderInsideShadowShapeIntoPicture(CScanConverterBase* sc, DTShape* shape, int16_t kind,

@@ -7,6 +7,7 @@
 #include "shapekernel/scan_converter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -56,17 +57,26 @@ bool SlopeRatio(int64_t a, int64_t b, int32_t& out) {
     return true;
 }
 
+// The source of the converters' memory epochs: each number is handed out once.
+std::atomic<uint64_t> gNextEpoch{1};
+
 } // namespace
 
 CScanConverterBase* CScanConverter::Create() { return new (std::nothrow) CScanConverter; }
 
 CScanConverter::CScanConverter()
     : fSegments(kSegmentArrayControl), fCrossings(kCrossingArrayControl), fBuckets(kBucketArrayControl),
-      fCoverage(kCoverageArrayControl), fMemoryLimit(kDefaultCoverageMemory) {}
+      fCoverage(kCoverageArrayControl), fEpoch(gNextEpoch.fetch_add(1)), fMemoryLimit(kDefaultCoverageMemory) {}
+
+void CScanConverter::Forget() {
+    fEpoch = gNextEpoch.fetch_add(1);
+    fLastKept = nullptr;
+}
 
 void CScanConverter::SetCoverageMemory(size_t bytes) {
     fMemoryLimit = bytes;
     if (fMemoryBytes > bytes) {
+        Forget();
         fMemory.clear();
         fMemoryBytes = 0;
     }
@@ -112,6 +122,7 @@ bool CScanConverter::StartRender(bool nonzero, int width, int height) {
     if (fFirstRow <= fEndRow) ResetBuckets(fStarted ? fCurrentRow : fFirstRow, fEndRow);
     fStatus = ScanStatus::kOk;
     fNamed = false;
+    fLastKept = nullptr;
     fNonzero = nonzero;
     fSegments.SetElemCount(0);
     fCrossings.SetElemCount(0);
@@ -593,25 +604,45 @@ void CScanConverter::StandAsWalked(int32_t first_row, int32_t end_row) {
     fCurrentRow = end_row;
 }
 
-bool CScanConverter::Recall(const int32_t* name, size_t words, void* context, ScanProc scanproc) {
+bool CScanConverter::Recall(const int32_t* name, size_t words, void* context, ScanProc scanproc,
+                            PackedScanProc packedproc) {
     fNamed = false;
     if (fRendering || fStarted || fStatus != ScanStatus::kOk || fSegments.GetElemCount() != 0 || !Remembers())
         return false;
     // The name is looked for as it stands, without a copy.
     const auto found = fMemory.find(HashOf(&kNameTag, name, words));
     if (found == fMemory.end() || !found->second.NameIs(name, words)) return false;
+    return ReplayRemembered(found->second, context, scanproc, packedproc);
+}
+
+bool CScanConverter::ReplayRemembered(const TRememberedRender& render, void* context, ScanProc scanproc,
+                                      PackedScanProc packedproc) {
     try {
-        if (fReplayRow.size() < size_t(found->second.widest)) fReplayRow.resize(size_t(found->second.widest));
+        if (fReplayRow.size() < size_t(render.widest)) fReplayRow.resize(size_t(render.widest));
     } catch (const std::bad_alloc&) {
         return false;
     }
-    const TRememberedRender* known = &found->second;
     fRendering = true;
-    Replay(*known, context, scanproc);
+    Replay(render, context, scanproc, packedproc);
     fRendering = false;
-    StandAsWalked(known->firstRow, known->endRow);
+    StandAsWalked(render.firstRow, render.endRow);
+    fLastKept = &render;
     ++fRemembered;
     return true;
+}
+
+bool CScanConverter::KeptLastRender(Kept& out) const {
+    if (fLastKept == nullptr || fStatus != ScanStatus::kOk) return false;
+    out = Kept{fLastKept, fEpoch};
+    return true;
+}
+
+bool CScanConverter::ReplayKept(const Kept& kept, void* context, ScanProc scanproc, PackedScanProc packedproc) {
+    fNamed = false;
+    if (kept.render == nullptr || kept.epoch != fEpoch || fRendering || fStarted || fStatus != ScanStatus::kOk ||
+        fSegments.GetElemCount() != 0 || !Remembers())
+        return false;
+    return ReplayRemembered(*static_cast<const TRememberedRender*>(kept.render), context, scanproc, packedproc);
 }
 
 void CScanConverter::NameNextRender(const int32_t* name, size_t words) {
@@ -685,40 +716,51 @@ void CScanConverter::Remember(uint64_t hash, const TCapture& capture) {
     if (bytes > fMemoryLimit) return;
     const auto old = fMemory.find(hash);
     if (old != fMemory.end()) {
+        Forget();
         fMemoryBytes -= old->second.Bytes() + kRememberedOverhead;
         fMemory.erase(old);
     }
     // A full memory starts again rather than keeping a record of use.
     if (fMemoryBytes + bytes > fMemoryLimit) {
+        Forget();
         fMemory.clear();
         fMemoryBytes = 0;
     }
     try {
-        fMemory.emplace(hash, std::move(render));
+        const auto placed = fMemory.emplace(hash, std::move(render));
         fMemoryBytes += bytes;
+        fLastKept = &placed.first->second;
     } catch (const std::bad_alloc&) {
     }
 }
 
 // The rows of a remembered render handed out again, each from a copy (a scan
-// procedure may change the coverage it is given); stops as a walked render
-// would when a procedure makes the render fail.
-void CScanConverter::Replay(const TRememberedRender& render, void* context, ScanProc scanproc) {
+// procedure may change the coverage it is given) or, kept in 16 bits and
+// with a procedure for them, as they are kept; stops as a walked render would
+// when a procedure makes the render fail.
+void CScanConverter::Replay(const TRememberedRender& render, void* context, ScanProc scanproc,
+                            PackedScanProc packedproc) {
     const size_t key_bytes = size_t(render.keyWords) * sizeof(int32_t);
     const unsigned char* rows = reinterpret_cast<const unsigned char*>(render.data.get()) + key_bytes;
     const uint16_t* words = render.data.get() + (key_bytes + size_t(render.rowCount) * sizeof(TRowSpan)) / sizeof(uint16_t);
     int* row = fReplayRow.data();
+    const bool direct = render.packed && packedproc != nullptr;
     for (uint32_t k = 0; k < render.rowCount; ++k) {
         TRowSpan r;
         std::memcpy(&r, rows + size_t(k) * sizeof(TRowSpan), sizeof(TRowSpan));
-        if (render.packed) {
-            for (int i = 0; i < r.count; ++i) row[i] = (int(words[i]) - 16384) * 2;
+        if (direct) {
+            packedproc(context, r.row, r.x, r.count, words);
             words += r.count;
         } else {
-            std::memcpy(row, words, size_t(r.count) * sizeof(int));
-            words += size_t(r.count) * 2;
+            if (render.packed) {
+                for (int i = 0; i < r.count; ++i) row[i] = (int(words[i]) - 16384) * 2;
+                words += r.count;
+            } else {
+                std::memcpy(row, words, size_t(r.count) * sizeof(int));
+                words += size_t(r.count) * 2;
+            }
+            scanproc(context, r.row, r.x, r.count, row);
         }
-        scanproc(context, r.row, r.x, r.count, row);
         if (fStatus != ScanStatus::kOk) break;
     }
 }
@@ -784,7 +826,7 @@ bool CScanConverter::Render(void* context, ScanProc scanproc) {
     }
     if (known != nullptr) {
         fRendering = true;
-        Replay(*known, context, scanproc);
+        Replay(*known, context, scanproc, nullptr);
         fRendering = false;
         // The converter stands as after its rows were walked.
         StandAsWalked(fFirstRow, fEndRow);

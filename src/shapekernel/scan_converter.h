@@ -16,6 +16,10 @@
 // where 0x10000 is full (values may slightly undershoot 0 or overshoot
 // 0x10000; consumers clamp). The coverage belongs to the converter.
 using ScanProc = void (*)(void* context, int row, int x, int count, int* coverage);
+// The same for a remembered row whose coverage is kept in 16 bits, each word
+// the converter's value v as v / 2 + 16384 (v even, from -0x8000 to below
+// 0x18000); the words belong to the converter and are not to be changed.
+using PackedScanProc = void (*)(void* context, int row, int x, int count, const uint16_t* coverage);
 
 // Why the last render cannot be trusted, if it cannot.
 enum class ScanStatus : uint8_t {
@@ -45,11 +49,31 @@ public:
     // before and is true, and then no edge is to be added; otherwise
     // NameNextRender gives the name to the render the edges added next make.
     // The name must hold the fill rule and the area. A converter that
-    // remembers nothing says false and ignores the name.
-    virtual bool Recall(const int32_t* /*name*/, size_t /*words*/, void* /*context*/, ScanProc /*scanproc*/) {
+    // remembers nothing says false and ignores the name. Rows kept in 16 bits
+    // go to packedproc when one is given, every other row to scanproc.
+    virtual bool Recall(const int32_t* /*name*/, size_t /*words*/, void* /*context*/, ScanProc /*scanproc*/,
+                        PackedScanProc /*packedproc*/ = nullptr) {
         return false;
     }
     virtual void NameNextRender(const int32_t* /*name*/, size_t /*words*/) {}
+
+    // A hold on one remembered render, for a caller that keeps what it drew
+    // and can tell by itself that it would draw it again: it is good while
+    // the converter that gave it has forgotten none of its renders since.
+    struct Kept {
+        const void* render = nullptr;
+        uint64_t epoch = 0;
+    };
+    // A hold on the rows the render just ended handed out, when they are
+    // remembered (recalled, or kept as they were walked).
+    virtual bool KeptLastRender(Kept& /*out*/) const { return false; }
+    // Right after StartRender with the area and fill rule of the kept
+    // render: hands out its rows as Recall would and is true; false, with
+    // nothing handed out, when the hold is no longer good.
+    virtual bool ReplayKept(const Kept& /*kept*/, void* /*context*/, ScanProc /*scanproc*/,
+                            PackedScanProc /*packedproc*/) {
+        return false;
+    }
 
     virtual ScanStatus Status() const = 0;
 };
@@ -65,8 +89,11 @@ public:
     bool AddEdge(float x0, float y0, float x1, float y1) override;
     bool Render(void* context, ScanProc scanproc) override;
     ScanStatus Status() const override { return fStatus; }
-    bool Recall(const int32_t* name, size_t words, void* context, ScanProc scanproc) override;
+    bool Recall(const int32_t* name, size_t words, void* context, ScanProc scanproc,
+                PackedScanProc packedproc = nullptr) override;
     void NameNextRender(const int32_t* name, size_t words) override;
+    bool KeptLastRender(Kept& out) const override;
+    bool ReplayKept(const Kept& kept, void* context, ScanProc scanproc, PackedScanProc packedproc) override;
 
     // The next row: its touched columns [x0, x1) and the coverage array
     // (indexed by column); false when there is none.
@@ -147,7 +174,12 @@ private:
     void Remember(uint64_t hash, const TCapture& capture);
     static bool Packs(const std::vector<int>& coverage);
     bool SeenBefore(uint64_t hash);
-    void Replay(const TRememberedRender& render, void* context, ScanProc scanproc);
+    void Replay(const TRememberedRender& render, void* context, ScanProc scanproc, PackedScanProc packedproc);
+    // Hands out a remembered render as the render under way.
+    bool ReplayRemembered(const TRememberedRender& render, void* context, ScanProc scanproc,
+                          PackedScanProc packedproc);
+    // Every hold given so far stops being good.
+    void Forget();
     bool RenderRows(void* context, ScanProc scanproc, TCapture* capture);
 
     void PrepareSegment(_ssegment& s) const;
@@ -184,6 +216,10 @@ private:
     size_t fStorageLimit = 0;
 
     std::unordered_map<uint64_t, TRememberedRender> fMemory;
+    // Changes, to a number no converter had before, whenever a remembered
+    // render is dropped; holds carry the number they were given under.
+    uint64_t fEpoch;
+    const TRememberedRender* fLastKept = nullptr; // the rows of the render just ended, when remembered
     size_t fMemoryBytes = 0;
     size_t fMemoryLimit;
     size_t fRemembered = 0;
