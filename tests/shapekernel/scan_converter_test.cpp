@@ -573,6 +573,41 @@ TEST(ScanConverter, AFullMemoryStartsAgainAndKeepsRendering) {
     EXPECT_EQ(Converter(sc).RememberedRenders(), before + 1);
 }
 
+TEST(ScanConverter, AHoldOnARememberedRenderReplaysItUntilTheMemoryDropsARender) {
+    auto sc = NewConverter();
+    const std::vector<int32_t> name = {1, 40, 40, 7, -3, 12};
+    std::vector<RenderedRow> walked;
+    CScanConverterBase::Kept kept;
+    for (int k = 0; k < 2; ++k) {
+        walked.clear();
+        ASSERT_TRUE(sc->StartRender(true, 40, 40));
+        sc->NameNextRender(name.data(), name.size());
+        AddPolygon(*sc, kSquare);
+        ASSERT_TRUE(sc->Render(&walked, CollectRow));
+        // Only a render that was kept gives a hold.
+        EXPECT_EQ(sc->KeptLastRender(kept), k == 1);
+    }
+    const auto replayed = [&](const CScanConverterBase::Kept& hold, std::vector<RenderedRow>& rows) {
+        rows.clear();
+        EXPECT_TRUE(sc->StartRender(true, 40, 40));
+        return sc->ReplayKept(hold, &rows, CollectRow, nullptr);
+    };
+    std::vector<RenderedRow> again;
+    ASSERT_TRUE(replayed(kept, again));
+    EXPECT_TRUE(SameRows(again, walked));
+    EXPECT_EQ(Converter(sc).RememberedRenders(), 1u);
+    // A hold from another converter, none, and one outlived by a dropped
+    // memory hand out nothing.
+    auto other = NewConverter();
+    ASSERT_TRUE(other->StartRender(true, 40, 40));
+    EXPECT_FALSE(other->ReplayKept(kept, &again, CollectRow, nullptr));
+    EXPECT_FALSE(replayed(CScanConverterBase::Kept{}, again));
+    Converter(sc).SetCoverageMemory(0);
+    Converter(sc).SetCoverageMemory(size_t(1) << 20);
+    EXPECT_FALSE(replayed(kept, again));
+    EXPECT_TRUE(again.empty());
+}
+
 TEST(ScanConverter, ANamedRenderIsRecalledByItsNameAlone) {
     auto sc = NewConverter();
     const std::vector<int32_t> name = {1, 40, 40, 7, -3, 12};
