@@ -41,6 +41,8 @@ constexpr size_t kRememberedOverhead = 96;
 // Renders met once are only noted (a render drawn once is never kept): the
 // slots of that note.
 constexpr size_t kSeenSlots = 32768;
+constexpr size_t kSeenWays = 8;
+static_assert(kSeenSlots % kSeenWays == 0);
 // The first word of a key made of a caller's name: keeps names apart from the
 // keys made of edges.
 constexpr int32_t kNameTag = 0x4E414D45;
@@ -666,9 +668,13 @@ bool CScanConverter::SeenBefore(uint64_t hash) {
     } catch (const std::bad_alloc&) {
         return false;
     }
-    uint64_t& slot = fSeen[size_t(hash >> 3) & (kSeenSlots - 1)];
-    if (slot == hash) return true;
-    slot = hash;
+    // Each hash has a set of kSeenWays slots, newest first, so that renders
+    // sharing a set do not keep pushing each other's notes out.
+    uint64_t* set = fSeen.data() + ((size_t(hash >> 3) * kSeenWays) & (kSeenSlots - 1));
+    for (size_t w = 0; w < kSeenWays; ++w)
+        if (set[w] == hash) return true;
+    std::memmove(set + 1, set, (kSeenWays - 1) * sizeof(uint64_t));
+    set[0] = hash;
     return false;
 }
 

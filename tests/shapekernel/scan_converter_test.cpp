@@ -573,6 +573,24 @@ TEST(ScanConverter, AFullMemoryStartsAgainAndKeepsRendering) {
     EXPECT_EQ(Converter(sc).RememberedRenders(), before + 1);
 }
 
+// A text's glyphs are as many renders, each met once a pass: every one is
+// kept on its second pass, however their notes fall among the note's slots.
+TEST(ScanConverter, EachOfThousandsOfRendersMetInTurnIsKeptWhenMetAgain) {
+    auto sc = NewConverter();
+    constexpr int kRenders = 2000;
+    const auto square = [](int k) {
+        // Each at its own place to 1/256 of a pixel: its own edges.
+        const double x = 2.0 + double(k % 64) / 8.0 + double(k / 64) / 256.0;
+        return std::vector<Pt>{{x, 3}, {x + 6, 3}, {x + 6, 9}, {x, 9}};
+    };
+    for (int pass = 0; pass < 3; ++pass) {
+        const size_t before = Converter(sc).RememberedRenders();
+        for (int k = 0; k < kRenders; ++k) RenderRows(*sc, {square(k)}, true, 24, 12);
+        // The first pass notes them, the second keeps them, the third replays every one.
+        EXPECT_EQ(Converter(sc).RememberedRenders() - before, pass == 2 ? size_t(kRenders) : 0u) << "pass " << pass;
+    }
+}
+
 TEST(ScanConverter, AHoldOnARememberedRenderReplaysItUntilTheMemoryDropsARender) {
     auto sc = NewConverter();
     const std::vector<int32_t> name = {1, 40, 40, 7, -3, 12};
