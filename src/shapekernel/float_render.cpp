@@ -386,7 +386,8 @@ void AddTransformedLine(CScanConverterBase* sc, const Vector2D& a, const Vector2
 // packedproc, when given, takes the remembered rows kept in 16 bits.
 bool RenderFloatOnSlice(CScanConverterBase* sc, DTShape* shape, bool nonzero, const DTFullTransform& full,
                    const DTAffine2D& affine, const CRect& rect, void* context, ScanProc proc,
-                   const DTBounds* mapped = nullptr, bool drop_retraced = false, PackedScanProc packedproc = nullptr) {
+                   const DTBounds* mapped = nullptr, bool drop_retraced = false, PackedScanProc packedproc = nullptr,
+                   bool* edgeless = nullptr) {
     if (!sc->StartRender(nonzero, rect.right - rect.left, rect.bottom - rect.top)) return false;
     DTBezierEvaluator* ev = FloatEvaluator();
     if (ev == nullptr) return false;
@@ -401,7 +402,9 @@ bool RenderFloatOnSlice(CScanConverterBase* sc, DTShape* shape, bool nonzero, co
         }
     }
     if (!FloatContourSegments(sc, ev, shape, full, frame, rect.bottom - rect.top, drop_retraced)) return false;
-    sc->Render(context, proc);
+    // A render refused with the converter sound had too few edges to cover a
+    // pixel: the same shape through the same maps draws nothing again.
+    if (!sc->Render(context, proc) && sc->Status() == ScanStatus::kOk && edgeless != nullptr) *edgeless = true;
     return true;
 }
 
@@ -496,9 +499,13 @@ bool DTRenderShapeIntoPicture(CScanConverterBase* sc, DTShape* shape, int16_t me
     }
     DTShapeRenderer renderer(&slice, shape->fill_opacity, method, shape->fill_colour);
     const ShapeProcs procs = ShapeProcsFor(renderer, layer, special);
+    bool edgeless = false;
     const bool ok = RenderFloatOnSlice(sc, shape, (shape->flags & DTShape::kEvenOdd) == 0, full, affine, rect,
-                                       &renderer, procs.proc, &mapped, procs.untouched_outside, procs.packed);
-    if (ok && kept != nullptr && sc->KeptLastRender(kept->rows)) {
+                                       &renderer, procs.proc, &mapped, procs.untouched_outside, procs.packed,
+                                       &edgeless);
+    if (ok && kept != nullptr && edgeless) {
+        kept->kind = DTKeptShapeRender::kNothing;
+    } else if (ok && kept != nullptr && sc->KeptLastRender(kept->rows)) {
         kept->kind = DTKeptShapeRender::kRows;
         kept->rect = rect;
     }
