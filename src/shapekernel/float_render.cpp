@@ -431,12 +431,46 @@ void DTShapeRenderer::scanproc(void* context, int y, int x, int count, int* cove
     composite_flat_color(kind, opacity, r->slice->Row(y) + x, r->colour, coverage, short(count));
 }
 
+namespace {
+
+// A remembered row in 16 bits by the normal method at full opacity onto a
+// block's rows.
+template <class Block>
+void PackedRowOnto(const Block& rows, CPixel colour, int y, int x, int count, const uint16_t* coverage) {
+    CPixel* row = rows.Row(y) + x;
+    PrefetchRowsAhead(rows, y, x, count);
+    PrefetchBeside(row, count);
+    composite_flat_color_packed(row, colour, coverage, short(count));
+}
+
+// The rows of a kept render's rectangle addressed straight in the picture,
+// for a replay by the normal method at full opacity: no slice is cut.
+struct KeptRows {
+    unsigned char* origin; // the rectangle's top-left pixel
+    ptrdiff_t rowStep;
+    int height;
+    CPixel colour;
+    CPixel* Row(int y) const { return reinterpret_cast<CPixel*>(origin + ptrdiff_t(y) * rowStep); }
+};
+
+void KeptRowsScanProc(void* context, int y, int x, int count, int* coverage) {
+    const auto* t = static_cast<const KeptRows*>(context);
+    CPixel* row = t->Row(y) + x;
+    PrefetchRowsAhead(*t, y, x, count);
+    PrefetchBeside(row, count);
+    composite_flat_color(kCompositeNormal, kFullCoverage, row, t->colour, coverage, short(count));
+}
+
+void KeptRowsPackedProc(void* context, int y, int x, int count, const uint16_t* coverage) {
+    const auto* t = static_cast<const KeptRows*>(context);
+    PackedRowOnto(*t, t->colour, y, x, count, coverage);
+}
+
+} // namespace
+
 void DTShapeRenderer::packedscanproc(void* context, int y, int x, int count, const uint16_t* coverage) {
     auto* r = static_cast<DTShapeRenderer*>(context);
-    CPixel* row = r->slice->Row(y) + x;
-    PrefetchRowsAhead(*r->slice, y, x, count);
-    PrefetchBeside(row, count);
-    composite_flat_color_packed(row, r->colour, coverage, short(count));
+    PackedRowOnto(*r->slice, r->colour, y, x, count, coverage);
 }
 
 void DTShapeRenderer::layerscanproc(void* context, int y, int x, int count, int* coverage) {
@@ -516,12 +550,24 @@ bool DTReplayShapeIntoPicture(CScanConverterBase* sc, const DTShape& shape, int1
                               bool layer, bool special, const DTKeptShapeRender& kept) {
     if (kept.kind == DTKeptShapeRender::kNothing) return true;
     if (kept.kind != DTKeptShapeRender::kRows || sc == nullptr || picture == nullptr || !picture->valid) return false;
+    const CRect& r = kept.rect;
+    const bool nonzero = (shape.flags & DTShape::kEvenOdd) == 0;
+    const ShapeProcs procs = ShapeProcsFor(DTShapeRenderer(nullptr, shape.fill_opacity, method, shape.fill_colour),
+                                           layer, special);
+    if (procs.packed != nullptr) {
+        // The normal method at full opacity: the rows straight in the picture.
+        if (r.left < 0 || r.top < 0 || r.left >= r.right || r.top >= r.bottom || r.right > picture->width ||
+            r.bottom > picture->height)
+            return false;
+        KeptRows rows{reinterpret_cast<unsigned char*>(picture->Row(r.top) + r.left), picture->rowStep,
+                      r.bottom - r.top, shape.fill_colour};
+        if (!sc->StartRender(nonzero, r.right - r.left, r.bottom - r.top)) return false;
+        return sc->ReplayKept(kept.rows, &rows, KeptRowsScanProc, KeptRowsPackedProc);
+    }
     CPicture slice;
     if (!CutFloatSlice(picture, kept.rect, slice)) return false;
     DTShapeRenderer renderer(&slice, shape.fill_opacity, method, shape.fill_colour);
-    const ShapeProcs procs = ShapeProcsFor(renderer, layer, special);
-    const CRect& r = kept.rect;
-    if (!sc->StartRender((shape.flags & DTShape::kEvenOdd) == 0, r.right - r.left, r.bottom - r.top)) return false;
+    if (!sc->StartRender(nonzero, r.right - r.left, r.bottom - r.top)) return false;
     return sc->ReplayKept(kept.rows, &renderer, procs.proc, procs.packed);
 }
 
