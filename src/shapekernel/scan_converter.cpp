@@ -42,6 +42,9 @@ constexpr size_t kRememberedOverhead = 96;
 // slots of that note.
 constexpr size_t kSeenSlots = 32768;
 constexpr size_t kSeenWays = 8;
+// The bytes of a remembered render asked for ahead of its replay: its key,
+// its spans and its first rows; the processor's own fetching follows on.
+constexpr size_t kFetchedAhead = 1024;
 static_assert(kSeenSlots % kSeenWays == 0);
 // The first word of a key made of a caller's name: keeps names apart from the
 // keys made of edges.
@@ -645,6 +648,15 @@ bool CScanConverter::ReplayKept(const Kept& kept, void* context, ScanProc scanpr
         fSegments.GetElemCount() != 0 || !Remembers())
         return false;
     return ReplayRemembered(*static_cast<const TRememberedRender*>(kept.render), context, scanproc, packedproc);
+}
+
+void CScanConverter::FetchKeptAhead(const Kept& kept) const {
+    // Only a good hold points at a render still held.
+    if (kept.render == nullptr || kept.epoch != fEpoch) return;
+    const auto* render = static_cast<const TRememberedRender*>(kept.render);
+    const auto* block = reinterpret_cast<const unsigned char*>(render->data.get());
+    const size_t bytes = std::min(render->Bytes(), kFetchedAhead);
+    for (size_t b = 0; b < bytes; b += 64) __builtin_prefetch(block + b);
 }
 
 void CScanConverter::NameNextRender(const int32_t* name, size_t words) {

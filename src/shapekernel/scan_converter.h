@@ -74,6 +74,10 @@ public:
                             PackedScanProc /*packedproc*/) {
         return false;
     }
+    // Asks for the first of the memory a replay of the kept render reads,
+    // ahead of the replay, so that it is on its way while the caller draws
+    // something else; nothing for a hold no longer good.
+    virtual void FetchKeptAhead(const Kept& /*kept*/) const {}
 
     virtual ScanStatus Status() const = 0;
 };
@@ -94,6 +98,7 @@ public:
     void NameNextRender(const int32_t* name, size_t words) override;
     bool KeptLastRender(Kept& out) const override;
     bool ReplayKept(const Kept& kept, void* context, ScanProc scanproc, PackedScanProc packedproc) override;
+    void FetchKeptAhead(const Kept& kept) const override;
 
     // The next row: its touched columns [x0, x1) and the coverage array
     // (indexed by column); false when there is none.

@@ -502,6 +502,12 @@ bool CCharacter::MakeBodyKey(BodyKey& key, const CPicture& picture, const CRect&
     return true;
 }
 
+void CCharacter::FetchKeptBodyAhead(const CScanConverterBase& sc) const {
+    if (!bodyMemo.valid) return;
+    for (const DTKeptShapeRender& k : bodyMemo.kept)
+        if (k.kind == DTKeptShapeRender::kRows) sc.FetchKeptAhead(k.rows);
+}
+
 bool CCharacter::RenderIntoPicture(CPicture* picture, const CRect& rect, const DTAffine2D& view, int16_t method,
                                    bool layer, bool special) {
     CScanConverterBase* sc = the_scan_converter();

@@ -69,6 +69,9 @@ public:
 
     bool RenderIntoPicture(CPicture* picture, const CRect& rect, const DTAffine2D& view, int16_t method, bool layer,
                            bool special);
+    // Asks for the memory a body render drawn again from its memory reads
+    // first, ahead of that render.
+    void FetchKeptBodyAhead(const CScanConverterBase& sc) const;
     bool RenderIntoPictureShadow(CPicture* picture, const CRect& rect, const DTAffine2D& view, CPixel shadow_colour,
                                  float shadow_opacity, int16_t method, bool layer, bool special);
     bool RenderInsideShadowIntoPicture(CPicture* picture, const CRect& rect, const DTAffine2D& view,

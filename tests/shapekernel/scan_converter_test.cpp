@@ -624,6 +624,9 @@ TEST(ScanConverter, AHoldOnARememberedRenderReplaysItUntilTheMemoryDropsARender)
     Converter(sc).SetCoverageMemory(size_t(1) << 20);
     EXPECT_FALSE(replayed(kept, again));
     EXPECT_TRUE(again.empty());
+    // Asking ahead for a render no longer held reads none of its memory (the
+    // memory checkers see any read of what was freed).
+    sc->FetchKeptAhead(kept);
 }
 
 TEST(ScanConverter, ANamedRenderIsRecalledByItsNameAlone) {
