@@ -42,16 +42,15 @@ void PrefetchSpan(const Pixel* row, int count) {
     if (count > 0) __builtin_prefetch(row + count - 1, 1);
 }
 
-// The pixels right of a span, twice its width and at most 128 pixels, fetched
-// while the span is drawn: in a line of text the next glyphs draw there, and
-// their first rows would otherwise wait for memory. They may lie beyond the
-// picture, so the address is worked out as a number: a fetch asked for there
-// is only dropped.
+// The pixels right of a span, `widths` times its width and at most `reach`
+// pixels, fetched while the span is drawn: in a line of text the next glyphs
+// draw there, and their first rows would otherwise wait for memory. They may
+// lie beyond the picture, so the address is worked out as a number: a fetch
+// asked for there is only dropped.
 template <class Pixel>
-void PrefetchBeside(const Pixel* span, int count) {
-    constexpr int kReach = 128;
+void PrefetchBeside(const Pixel* span, int count, int widths = 2, int reach = 128) {
     const uintptr_t from = reinterpret_cast<uintptr_t>(span + count);
-    const uintptr_t end = from + uintptr_t(std::min(2 * count, kReach)) * sizeof(Pixel);
+    const uintptr_t end = from + uintptr_t(std::min(widths * count, reach)) * sizeof(Pixel);
     for (uintptr_t a = from; a < end; a += 64) __builtin_prefetch(reinterpret_cast<const void*>(a), 1);
 }
 
@@ -439,7 +438,9 @@ template <class Block>
 void PackedRowOnto(const Block& rows, CPixel colour, int y, int x, int count, const uint16_t* coverage) {
     CPixel* row = rows.Row(y) + x;
     PrefetchRowsAhead(rows, y, x, count);
-    PrefetchBeside(row, count);
+    // A replayed row takes less time than a walked one, so the next glyphs'
+    // pixels are asked for further on.
+    PrefetchBeside(row, count, 3, 256);
     composite_flat_color_packed(row, colour, coverage, short(count));
 }
 
@@ -457,7 +458,7 @@ void KeptRowsScanProc(void* context, int y, int x, int count, int* coverage) {
     const auto* t = static_cast<const KeptRows*>(context);
     CPixel* row = t->Row(y) + x;
     PrefetchRowsAhead(*t, y, x, count);
-    PrefetchBeside(row, count);
+    PrefetchBeside(row, count, 3, 256);
     composite_flat_color(kCompositeNormal, kFullCoverage, row, t->colour, coverage, short(count));
 }
 
