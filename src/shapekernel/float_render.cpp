@@ -467,6 +467,12 @@ void KeptRowsPackedProc(void* context, int y, int x, int count, const uint16_t* 
     PackedRowOnto(*t, t->colour, y, x, count, coverage);
 }
 
+void KeptRowsPackedRows(void* context, const unsigned char* spans, uint32_t span_count, const uint16_t* coverage) {
+    static_assert(sizeof(PackedCoverageSpan) == 3 * sizeof(int32_t));
+    const auto* t = static_cast<const KeptRows*>(context);
+    composite_flat_color_packed_spans(t->origin, t->rowStep, t->height, t->colour, spans, span_count, coverage);
+}
+
 } // namespace
 
 void DTShapeRenderer::packedscanproc(void* context, int y, int x, int count, const uint16_t* coverage) {
@@ -563,7 +569,7 @@ bool DTReplayShapeIntoPicture(CScanConverterBase* sc, const DTShape& shape, int1
         KeptRows rows{reinterpret_cast<unsigned char*>(picture->Row(r.top) + r.left), picture->rowStep,
                       r.bottom - r.top, shape.fill_colour};
         if (!sc->StartRender(nonzero, r.right - r.left, r.bottom - r.top)) return false;
-        return sc->ReplayKept(kept.rows, &rows, KeptRowsScanProc, KeptRowsPackedProc);
+        return sc->ReplayKept(kept.rows, &rows, KeptRowsScanProc, KeptRowsPackedProc, KeptRowsPackedRows);
     }
     CPicture slice;
     if (!CutFloatSlice(picture, kept.rect, slice)) return false;

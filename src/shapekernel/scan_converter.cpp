@@ -621,14 +621,14 @@ bool CScanConverter::Recall(const int32_t* name, size_t words, void* context, Sc
 }
 
 bool CScanConverter::ReplayRemembered(const TRememberedRender& render, void* context, ScanProc scanproc,
-                                      PackedScanProc packedproc) {
+                                      PackedScanProc packedproc, PackedRowsProc rowsproc) {
     try {
         if (fReplayRow.size() < size_t(render.widest)) fReplayRow.resize(size_t(render.widest));
     } catch (const std::bad_alloc&) {
         return false;
     }
     fRendering = true;
-    Replay(render, context, scanproc, packedproc);
+    Replay(render, context, scanproc, packedproc, rowsproc);
     fRendering = false;
     StandAsWalked(render.firstRow, render.endRow);
     fLastKept = &render;
@@ -642,12 +642,14 @@ bool CScanConverter::KeptLastRender(Kept& out) const {
     return true;
 }
 
-bool CScanConverter::ReplayKept(const Kept& kept, void* context, ScanProc scanproc, PackedScanProc packedproc) {
+bool CScanConverter::ReplayKept(const Kept& kept, void* context, ScanProc scanproc, PackedScanProc packedproc,
+                                PackedRowsProc rowsproc) {
     fNamed = false;
     if (kept.render == nullptr || kept.epoch != fEpoch || fRendering || fStarted || fStatus != ScanStatus::kOk ||
         fSegments.GetElemCount() != 0 || !Remembers())
         return false;
-    return ReplayRemembered(*static_cast<const TRememberedRender*>(kept.render), context, scanproc, packedproc);
+    return ReplayRemembered(*static_cast<const TRememberedRender*>(kept.render), context, scanproc, packedproc,
+                            rowsproc);
 }
 
 void CScanConverter::FetchKeptAhead(const Kept& kept) const {
@@ -757,10 +759,15 @@ void CScanConverter::Remember(uint64_t hash, const TCapture& capture) {
 // with a procedure for them, as they are kept; stops as a walked render would
 // when a procedure makes the render fail.
 void CScanConverter::Replay(const TRememberedRender& render, void* context, ScanProc scanproc,
-                            PackedScanProc packedproc) {
+                            PackedScanProc packedproc, PackedRowsProc rowsproc) {
     const size_t key_bytes = size_t(render.keyWords) * sizeof(int32_t);
     const unsigned char* rows = reinterpret_cast<const unsigned char*>(render.data.get()) + key_bytes;
     const uint16_t* words = render.data.get() + (key_bytes + size_t(render.rowCount) * sizeof(TRowSpan)) / sizeof(uint16_t);
+    if (render.packed && rowsproc != nullptr) {
+        // Such a procedure cannot make the render fail.
+        rowsproc(context, rows, render.rowCount, words);
+        return;
+    }
     int* row = fReplayRow.data();
     const bool direct = render.packed && packedproc != nullptr;
     for (uint32_t k = 0; k < render.rowCount; ++k) {

@@ -20,6 +20,11 @@ using ScanProc = void (*)(void* context, int row, int x, int count, int* coverag
 // the converter's value v as v / 2 + 16384 (v even, from -0x8000 to below
 // 0x18000); the words belong to the converter and are not to be changed.
 using PackedScanProc = void (*)(void* context, int row, int x, int count, const uint16_t* coverage);
+// Every row of such a render at once: span_count spans of three 32-bit words
+// each (row, first column, columns; read by copy, as they need not be
+// aligned), and the coverage of the rows one after another.
+using PackedRowsProc = void (*)(void* context, const unsigned char* spans, uint32_t span_count,
+                                const uint16_t* coverage);
 
 // Why the last render cannot be trusted, if it cannot.
 enum class ScanStatus : uint8_t {
@@ -69,9 +74,10 @@ public:
     virtual bool KeptLastRender(Kept& /*out*/) const { return false; }
     // Right after StartRender with the area and fill rule of the kept
     // render: hands out its rows as Recall would and is true; false, with
-    // nothing handed out, when the hold is no longer good.
+    // nothing handed out, when the hold is no longer good. Rows kept in 16
+    // bits go all at once to rowsproc when one is given.
     virtual bool ReplayKept(const Kept& /*kept*/, void* /*context*/, ScanProc /*scanproc*/,
-                            PackedScanProc /*packedproc*/) {
+                            PackedScanProc /*packedproc*/, PackedRowsProc /*rowsproc*/ = nullptr) {
         return false;
     }
     // Asks for the first of the memory a replay of the kept render reads,
@@ -97,7 +103,8 @@ public:
                 PackedScanProc packedproc = nullptr) override;
     void NameNextRender(const int32_t* name, size_t words) override;
     bool KeptLastRender(Kept& out) const override;
-    bool ReplayKept(const Kept& kept, void* context, ScanProc scanproc, PackedScanProc packedproc) override;
+    bool ReplayKept(const Kept& kept, void* context, ScanProc scanproc, PackedScanProc packedproc,
+                    PackedRowsProc rowsproc = nullptr) override;
     void FetchKeptAhead(const Kept& kept) const override;
 
     // The next row: its touched columns [x0, x1) and the coverage array
@@ -179,10 +186,11 @@ private:
     void Remember(uint64_t hash, const TCapture& capture);
     static bool Packs(const std::vector<int>& coverage);
     bool SeenBefore(uint64_t hash);
-    void Replay(const TRememberedRender& render, void* context, ScanProc scanproc, PackedScanProc packedproc);
+    void Replay(const TRememberedRender& render, void* context, ScanProc scanproc, PackedScanProc packedproc,
+                PackedRowsProc rowsproc = nullptr);
     // Hands out a remembered render as the render under way.
     bool ReplayRemembered(const TRememberedRender& render, void* context, ScanProc scanproc,
-                          PackedScanProc packedproc);
+                          PackedScanProc packedproc, PackedRowsProc rowsproc = nullptr);
     // Every hold given so far stops being good.
     void Forget();
     bool RenderRows(void* context, ScanProc scanproc, TCapture* capture);

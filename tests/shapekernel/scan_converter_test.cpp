@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -627,6 +628,49 @@ TEST(ScanConverter, AHoldOnARememberedRenderReplaysItUntilTheMemoryDropsARender)
     // Asking ahead for a render no longer held reads none of its memory (the
     // memory checkers see any read of what was freed).
     sc->FetchKeptAhead(kept);
+}
+
+// Every row of a render kept in 16 bits handed over at once.
+void CollectPackedRows(void* context, const unsigned char* spans, uint32_t count, const uint16_t* coverage) {
+    auto* rows = static_cast<std::vector<RenderedRow>*>(context);
+    for (uint32_t k = 0; k < count; ++k) {
+        int32_t span[3];
+        std::memcpy(span, spans + size_t(k) * sizeof(span), sizeof(span));
+        RenderedRow r{span[0], span[1], {}};
+        for (int i = 0; i < span[2]; ++i) r.coverage.push_back((int(coverage[i]) - 16384) * 2);
+        coverage += span[2];
+        rows->push_back(r);
+    }
+}
+
+TEST(ScanConverter, AHoldReplaysAllTheRowsOfARenderKeptInSixteenBitsAtOnceAsTheyWereWalked) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<Pt>> polys;
+        bool packed; // its coverage fits 16 bits
+    };
+    const std::vector<Case> cases = {
+        {"a square", {kSquare}, true},
+        {"a star", {Star(20, 20, 6, 18, 5)}, true},
+        {"three squares given the other way", {kReversed, kReversed, kReversed}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto sc = NewConverter();
+        std::vector<RenderedRow> walked;
+        CScanConverterBase::Kept kept;
+        for (int k = 0; k < 2; ++k) {
+            walked = RenderRows(*sc, c.polys, true);
+            EXPECT_EQ(sc->KeptLastRender(kept), k == 1);
+        }
+        std::vector<RenderedRow> rows, at_once;
+        ASSERT_TRUE(sc->StartRender(true, 40, 40));
+        ASSERT_TRUE(sc->ReplayKept(kept, c.packed ? static_cast<void*>(&at_once) : &rows, CollectRow, nullptr,
+                                   CollectPackedRows));
+        // A render kept in 32 bits still goes row by row to the row procedure.
+        EXPECT_TRUE(SameRows(c.packed ? at_once : rows, walked));
+        EXPECT_TRUE((c.packed ? rows : at_once).empty());
+    }
 }
 
 TEST(ScanConverter, ANamedRenderIsRecalledByItsNameAlone) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -146,6 +147,52 @@ TEST(CompositeFlatColor, PackedCoverageGivesThePixelsOfItsThirtyTwoBitValue) {
                     for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i].value, want[i].value) << i;
                 }
         }
+    }
+}
+
+TEST(CompositeFlatColor, PackedSpansGiveThePixelsOfTheirRowsOneAfterAnother) {
+    // A remembered glyph's rows handed over at once: every form must give
+    // what the row kernel gives for each span in turn, on a block held top
+    // down or bottom up, with spans that overlap (a later one over an
+    // earlier), spans of no columns, and a span list at an odd address.
+    namespace simd = Zantiq::Orvella::Utility::simd;
+    orvella_test::SimdLevelGuard guard;
+    constexpr int kW = 48, kH = 12;
+    const std::vector<PackedCoverageSpan> spans = {
+        {0, 3, 20}, {1, 0, 48}, {1, 10, 5}, {2, 47, 1}, {4, 0, 0}, {5, 2, 37}, {11, 20, 28}, {11, 0, 9}};
+    std::mt19937 rng(20270103);
+    std::vector<uint16_t> coverage;
+    for (const PackedCoverageSpan& s : spans)
+        for (int i = 0; i < s.count; ++i)
+            coverage.push_back(i % 3 == 0 ? uint16_t(49152) : i % 5 == 0 ? uint16_t(16384) : uint16_t(rng()));
+    // The span list one byte past an aligned start.
+    std::vector<unsigned char> listed(1 + spans.size() * sizeof(PackedCoverageSpan));
+    std::memcpy(listed.data() + 1, spans.data(), spans.size() * sizeof(PackedCoverageSpan));
+    std::vector<CPixel> before(size_t(kW) * kH);
+    for (CPixel& p : before) p = CPixel(uint32_t(rng()));
+    std::vector<simd::Level> forms = orvella_test::vector_simd_forms();
+    forms.push_back(simd::Level::scalar);
+    for (simd::Level form : forms) {
+        simd::set_active_level(form);
+        for (uint32_t color : {0u, kColor})
+            for (bool bottom_up : {false, true}) {
+                SCOPED_TRACE(testing::Message() << simd::level_name(form) << " colour " << color
+                                                << (bottom_up ? " bottom up" : " top down"));
+                std::vector<CPixel> want(before), got(before);
+                // Row r of the block: from the first row in memory, or from the last.
+                const auto row_of = [&](std::vector<CPixel>& block, int r) {
+                    return block.data() + size_t(bottom_up ? kH - 1 - r : r) * kW;
+                };
+                const uint16_t* words = coverage.data();
+                for (const PackedCoverageSpan& s : spans) {
+                    composite_flat_color_packed(row_of(want, s.row) + s.x, color, words, short(s.count));
+                    words += s.count;
+                }
+                const ptrdiff_t step = ptrdiff_t(bottom_up ? -kW : kW) * ptrdiff_t(sizeof(CPixel));
+                composite_flat_color_packed_spans(reinterpret_cast<unsigned char*>(row_of(got, 0)), step, kH, color,
+                                                  listed.data() + 1, uint32_t(spans.size()), coverage.data());
+                for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i].value, want[i].value) << i;
+            }
     }
 }
 
