@@ -44,7 +44,7 @@ constexpr size_t kSeenSlots = 32768;
 constexpr size_t kSeenWays = 8;
 // The bytes of a remembered render asked for ahead of its replay: its key,
 // its spans and its first rows; the processor's own fetching follows on.
-constexpr size_t kFetchedAhead = 1024;
+constexpr size_t kFetchedAhead = 2048;
 static_assert(kSeenSlots % kSeenWays == 0);
 // The first word of a key made of a caller's name: keeps names apart from the
 // keys made of edges.
@@ -638,7 +638,7 @@ bool CScanConverter::ReplayRemembered(const TRememberedRender& render, void* con
 
 bool CScanConverter::KeptLastRender(Kept& out) const {
     if (fLastKept == nullptr || fStatus != ScanStatus::kOk) return false;
-    out = Kept{fLastKept, fEpoch};
+    out = Kept{fLastKept, fEpoch, fLastKept->data.get(), uint32_t(std::min(fLastKept->Bytes(), kFetchedAhead))};
     return true;
 }
 
@@ -655,10 +655,10 @@ bool CScanConverter::ReplayKept(const Kept& kept, void* context, ScanProc scanpr
 void CScanConverter::FetchKeptAhead(const Kept& kept) const {
     // Only a good hold points at a render still held.
     if (kept.render == nullptr || kept.epoch != fEpoch) return;
-    const auto* render = static_cast<const TRememberedRender*>(kept.render);
-    const auto* block = reinterpret_cast<const unsigned char*>(render->data.get());
-    const size_t bytes = std::min(render->Bytes(), kFetchedAhead);
-    for (size_t b = 0; b < bytes; b += 64) __builtin_prefetch(block + b);
+    // The render itself, read first by its replay, and the start of its memory.
+    __builtin_prefetch(kept.render);
+    const auto* block = static_cast<const unsigned char*>(kept.block);
+    for (size_t b = 0; b < kept.aheadBytes; b += 64) __builtin_prefetch(block + b);
 }
 
 void CScanConverter::NameNextRender(const int32_t* name, size_t words) {

@@ -68,6 +68,10 @@ public:
     struct Kept {
         const void* render = nullptr;
         uint64_t epoch = 0;
+        // Where the render's memory starts and how much is asked for ahead
+        // of a replay, so that asking needs no read of the render itself.
+        const void* block = nullptr;
+        uint32_t aheadBytes = 0;
     };
     // A hold on the rows the render just ended handed out, when they are
     // remembered (recalled, or kept as they were walked).
