@@ -4,10 +4,12 @@
 #include "text/character.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -355,6 +357,7 @@ bool CCharacter::GetCharacter(uint16_t code_, const DTAffine2D* t, CFont* font_)
     const bool into_none = shapes.empty();
     asBuilt = false;
     pointBoundsKnown = false;
+    ShapesMoved();
     TKvoFont* platform = font_ ? font_->PlatformFont() : nullptr;
     if (platform == nullptr || t == nullptr || platform->GetSize() == 0.0f) return false;
     // One buffer for the contours under way, kept between glyphs.
@@ -444,9 +447,13 @@ bool CCharacter::Translate(const Vector2D& d) {
     charPoint.y += d.y;
     boundsValid = false;
     asBuilt = false;
+    ShapesMoved();
     bool closed = true;
     for (const auto& s : shapes) {
-        if (!s->Translate(d)) return false;
+        if (!s->Translate(d)) {
+            pointBoundsKnown = false; // some contours moved, some not
+            return false;
+        }
         closed = closed && !s->IsOpen();
     }
     // Every coordinate of a closed contour moves by the one rounded sum, which
@@ -581,12 +588,68 @@ bool CCharacter::EachShape(Render&& render) {
     return true;
 }
 
+bool CCharacter::MakeBodyKey(BodyKey& key, const CPicture& picture, const CRect& rect, const DTAffine2D& view,
+                             int16_t method, bool layer, bool special) const {
+    const DTCurveTransformation& curve = *placement->curve;
+    // A straight curve only moves every point to its start.
+    if (!(curve.curve_mode == DTCurveTransformation::kStraightLine || curve.Sampling().Count() < 2)) return false;
+    const DTAffine2D& m = placement->placementAffine;
+    const Vector2D middle = GetMiddlePoint(), &start = curve.Start();
+    const auto word = [](float v) { return std::bit_cast<uint32_t>(v); };
+    const auto placement_words = std::bit_cast<std::array<uint32_t, 2>>(reinterpret_cast<uintptr_t>(placement));
+    key = BodyKey{uint32_t(shapesVersion), uint32_t(shapesVersion >> 32), placement_words[0], placement_words[1],
+                  word(view.a), word(view.b), word(view.c), word(view.d), word(view.tx), word(view.ty),
+                  uint32_t(rect.left), uint32_t(rect.top), uint32_t(rect.right), uint32_t(rect.bottom),
+                  uint32_t(picture.width), uint32_t(picture.height), uint32_t(uint16_t(method)),
+                  uint32_t(layer ? 1 : 0) | uint32_t(special ? 2 : 0),
+                  word(m.a), word(m.b), word(m.c), word(m.d), word(m.tx), word(m.ty),
+                  word(start.x), word(start.y), word(middle.x), word(middle.y), uint32_t(shapes.size()), 0u};
+    return true;
+}
+
+void CCharacter::FetchKeptBodyAhead(const CScanConverterBase& sc) const {
+    if (!bodyMemo.valid) return;
+    for (const DTKeptShapeRender& k : bodyMemo.kept)
+        if (k.kind == DTKeptShapeRender::kRows) sc.FetchKeptAhead(k.rows);
+}
+
 bool CCharacter::RenderIntoPicture(CPicture* picture, const CRect& rect, const DTAffine2D& view, int16_t method,
                                    bool layer, bool special) {
+    CScanConverterBase* sc = the_scan_converter();
     const DTFullTransform t = Full({0, 0});
-    return EachShape([&](DTShape* s) {
-        return DTRenderShapeIntoPicture(the_scan_converter(), s, method, t, view, picture, rect, layer, special);
-    });
+    BodyKey key;
+    const bool keyed = picture != nullptr && picture->valid && sc != nullptr &&
+                       MakeBodyKey(key, *picture, rect, view, method, layer, special);
+    if (keyed && bodyMemo.valid && bodyMemo.key == key && bodyMemo.kept.size() == shapes.size()) {
+        // Drawn again as last time; a shape whose rows the converter has
+        // forgotten is drawn afresh, and noted as that render left it.
+        for (size_t i = 0; i < shapes.size(); ++i)
+            if (!DTReplayShapeIntoPicture(sc, *shapes[i], method, picture, layer, special, bodyMemo.kept[i]) &&
+                !DTRenderShapeIntoPicture(sc, shapes[i].get(), method, t, view, picture, rect, layer, special,
+                                          &bodyMemo.kept[i])) {
+                bodyMemo.valid = false;
+                return false;
+            }
+        return true;
+    }
+    bodyMemo.valid = false;
+    bool noted = keyed;
+    if (noted) {
+        try {
+            bodyMemo.kept.resize(shapes.size());
+        } catch (const std::bad_alloc&) {
+            noted = false;
+        }
+    }
+    for (size_t i = 0; i < shapes.size(); ++i)
+        if (!DTRenderShapeIntoPicture(sc, shapes[i].get(), method, t, view, picture, rect, layer, special,
+                                      noted ? &bodyMemo.kept[i] : nullptr))
+            return false;
+    if (noted) {
+        bodyMemo.key = key;
+        bodyMemo.valid = true;
+    }
+    return true;
 }
 
 bool CCharacter::RenderIntoPictureShadow(CPicture* picture, const CRect& rect, const DTAffine2D& view,

@@ -5,6 +5,7 @@
 // the platform font's outline callbacks.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "platform/core/pixel_word.h"
 #include "shapekernel/float_affine.h"
 #include "shapekernel/float_bounds.h"
+#include "shapekernel/float_render.h"
 #include "shapekernel/float_shape.h"
 #include "utility/fixed_vector.h"
 #include "utility/pixel_blocks.h"
@@ -67,6 +69,9 @@ public:
 
     bool RenderIntoPicture(CPicture* picture, const CRect& rect, const DTAffine2D& view, int16_t method, bool layer,
                            bool special);
+    // Asks for the memory a body render drawn again from its memory reads
+    // first, ahead of that render.
+    void FetchKeptBodyAhead(const CScanConverterBase& sc) const;
     bool RenderIntoPictureShadow(CPicture* picture, const CRect& rect, const DTAffine2D& view, CPixel shadow_colour,
                                  float shadow_opacity, int16_t method, bool layer, bool special);
     bool RenderInsideShadowIntoPicture(CPicture* picture, const CRect& rect, const DTAffine2D& view,
@@ -79,10 +84,10 @@ public:
     // moved by the shadow offset in the given colour and opacity.
     void GenerateShapesBody(canvas* c, cruiser_group* group, int16_t method);
     void GenerateShapesShadow(canvas* c, cruiser_group* group, int16_t method, CPixel colour, float opacity);
-    void Dispose() { shapes.clear(), asBuilt = false, pointBoundsKnown = false; }
+    void Dispose() { shapes.clear(), asBuilt = false, pointBoundsKnown = false, ShapesMoved(); }
     // For anything that changes the contours in place: they are no longer
     // what a build gives.
-    void ShapesChanged() { asBuilt = false, pointBoundsKnown = false; }
+    void ShapesChanged() { asBuilt = false, pointBoundsKnown = false, ShapesMoved(); }
 
     uint16_t code = 0;
     std::vector<std::unique_ptr<DTShape>> shapes;
@@ -119,4 +124,23 @@ private:
     bool StraightBounds(DTBounds& out) const;
     template <class Render>
     bool EachShape(Render&& render);
+
+    // The contours are no longer those the body was last drawn from.
+    void ShapesMoved() { ++shapesVersion, bodyMemo = BodyMemo{}; }
+    // Counts every change of the contours.
+    uint64_t shapesVersion = 0;
+    // What the last body render into a picture drew each shape from, and
+    // everything that render followed from: the same words again draw the
+    // same pixels from the converter's memory, without mapping a point.
+    static constexpr size_t kBodyKeyWords = 30;
+    using BodyKey = std::array<uint32_t, kBodyKeyWords>;
+    struct BodyMemo {
+        bool valid = false;
+        BodyKey key{};
+        std::vector<DTKeptShapeRender> kept; // one for each shape
+    } bodyMemo;
+    // The words of a body render; false where the placement's curve bends
+    // the text (its words would be every sample's).
+    bool MakeBodyKey(BodyKey& key, const CPicture& picture, const CRect& rect, const DTAffine2D& view,
+                     int16_t method, bool layer, bool special) const;
 };

@@ -8,6 +8,7 @@
 #include "platform/font/kvo_font.h"
 #include "resources/alerts.h"
 #include "shapekernel/font_cache.h"
+#include "shapekernel/scan_converter.h"
 #include "text/text_ranges.h"
 
 CTextPlacement::CTextPlacement(CText* text_, CFont* font_, CPixel body_colour, DTCurveTransformation& curve_)
@@ -222,7 +223,11 @@ void CTextPlacement::RenderBodyWithShadowMask(CPicture* picture, const CRect& re
                                               bool layer, bool special, CMask8* shadow_mask,
                                               const CRect& shadow_rect) {
     const bool inner = insideShadow && !layer;
-    for (const auto& c : characters) {
+    const CScanConverterBase* sc = the_scan_converter();
+    for (size_t i = 0; i < characters.size(); ++i) {
+        const auto& c = characters[i];
+        // The next glyph's remembered rows are fetched while this one draws.
+        if (sc != nullptr && !inner && i + 1 < characters.size()) characters[i + 1]->FetchKeptBodyAhead(*sc);
         const bool ok = inner ? c->RenderInsideShadowIntoPicture(picture, rect, affine, body.compositeMethod,
                                                                  shadow_mask, shadow_rect, shadowColor, shadow.opacity,
                                                                  shadow.compositeMethod)
