@@ -613,6 +613,19 @@ void CCharacter::FetchKeptBodyAhead(const CScanConverterBase& sc) const {
         if (k.kind == DTKeptShapeRender::kRows) sc.FetchKeptAhead(k.rows);
 }
 
+void CCharacter::FetchBodyNoteAhead() const {
+    __builtin_prefetch(&bodyMemo.valid);
+    __builtin_prefetch(&bodyMemo.kept);
+}
+
+void CCharacter::FetchKeptListAhead() const {
+    if (!bodyMemo.valid || bodyMemo.kept.empty()) return;
+    const auto* from = reinterpret_cast<const unsigned char*>(bodyMemo.kept.data());
+    const size_t bytes = bodyMemo.kept.size() * sizeof(DTKeptShapeRender);
+    for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(from + at);
+    __builtin_prefetch(from + bytes - 1);
+}
+
 bool CCharacter::RenderIntoPicture(CPicture* picture, const CRect& rect, const DTAffine2D& view, int16_t method,
                                    bool layer, bool special) {
     CScanConverterBase* sc = the_scan_converter();
