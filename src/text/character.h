@@ -74,7 +74,8 @@ public:
     void FetchKeptBodyAhead(const CScanConverterBase& sc) const;
     // The two steps before that, a glyph apart each: asks for this
     // character's note of its last body render, then (the note read) for
-    // its list of kept renders, so that FetchKeptBodyAhead reads both at once.
+    // its lists of kept renders and of shapes, so that FetchKeptBodyAhead
+    // reads them at once.
     void FetchBodyNoteAhead() const;
     void FetchKeptListAhead() const;
     bool RenderIntoPictureShadow(CPicture* picture, const CRect& rect, const DTAffine2D& view, CPixel shadow_colour,
