@@ -14,6 +14,7 @@
 #include "plugins/builtin/liquid_brush.h"
 #include "plugins/builtin/liquid_kernels.h"
 #include "plugins/builtin/liquid_store.h"
+#include "pluginhost/fake_pen_spans.h"
 
 namespace liquid_kernels_test {
 
@@ -388,25 +389,6 @@ int32_t stroke_direction() { return fake->direction; }
 int32_t brush_radius() { return fake->radius; }
 int32_t no_op() { return kXqzNoError; }
 int32_t clone_offsets(XqzPoint, bool) { return kXqzNoError; }
-// The engine's walk on one thread: the pen clipped to `clip`, its rows in order.
-int32_t pen_spans(void* pen, XqzPoint at, XqzRect* clip, void* data, XqzSpanRectProc rect, XqzSpanRowProc row,
-                  XqzSpanProc span, XqzSpanDataProc) {
-    const auto* p = static_cast<const XqzPenHeader*>(pen);
-    const int top = at.v - p->hot_spot_v, left = at.h - p->hot_spot_h;
-    XqzRect clipped{int16_t(std::max<int>(top, clip->top)), int16_t(std::max<int>(left, clip->left)),
-                    int16_t(std::min<int>(top + p->height, clip->bottom)),
-                    int16_t(std::min<int>(left + p->width, clip->right))};
-    XqzRect local{int16_t(clipped.top - top), int16_t(clipped.left - left), int16_t(clipped.bottom - top),
-                  int16_t(clipped.right - left)};
-    rect(&clipped, &local, XqzPoint{int16_t(top), int16_t(left)}, p->hot_spot_h, p->hot_spot_v, data);
-    auto* coverage = const_cast<uint8_t*>(xqzPenCoverage(pen));
-    for (int r = local.top; r < local.bottom; ++r) {
-        row(int16_t(r), data);
-        if (local.right > local.left)
-            span(coverage + r * p->width + local.left, int16_t(local.right - local.left), local.left, int16_t(r), data);
-    }
-    return kXqzNoError;
-}
 
 template <typename F>
 XqzUntypedProc untyped(F* f) {
@@ -434,7 +416,7 @@ protected:
         brush.engine_procs17[0] = untyped(stroke_direction);
         brush.engine_procs17[1] = untyped(no_op);
         brush.engine_procs17[2] = untyped(clone_offsets);
-        brush.engine_procs17[3] = untyped(pen_spans);
+        brush.engine_procs17[3] = untyped(fake_engine::pen_spans);
         std::memset(&pictures, 0, sizeof pictures);
         pictures.GetPictureSize = picture_size;
         pictures.TouchCanvas = touch_canvas;

@@ -168,6 +168,21 @@ TEST(Character, AContourIsAHoleOnlyOfTheShapeThatHoldsItsFirstPoint) {
     }
 }
 
+// The union of every anchor and control of the character's contours as the
+// placement maps them: the bounds the character must give.
+DTBounds EveryMappedPoint(Fixture& f) {
+    DTBounds all;
+    const Vector2D middle = f.placement.MappedReference(f.character.GetMiddlePoint());
+    for (const auto& s : f.character.shapes)
+        for (int i = 0; i < s->count; ++i)
+            for (const Vector2D& p : {s->points[i].anchor, s->points[i].c1, s->points[i].c2}) {
+                Vector2D q;
+                f.placement.TransformPointMapped(p, q, middle);
+                all.Add(DTBounds(q.x, q.y, q.x, q.y));
+            }
+    return all;
+}
+
 TEST(Character, BoundsAfterThePlacementAreTheUnionOfEveryMappedPoint) {
     // The bounds of a glyph with curved and straight edges, for placements
     // that scale, mirror, turn, slant and move it: each equals the union of
@@ -214,15 +229,7 @@ TEST(Character, BoundsAfterThePlacementAreTheUnionOfEveryMappedPoint) {
         f.character.code = 'Q';
         f.character.SetCharPoint({4.0f, 0.5f});
         ASSERT_TRUE(f.character.BuildGlyph()) << c.name;
-        DTBounds expected;
-        const Vector2D middle = f.placement.MappedReference(f.character.GetMiddlePoint());
-        for (const auto& s : f.character.shapes)
-            for (int i = 0; i < s->count; ++i)
-                for (const Vector2D& p : {s->points[i].anchor, s->points[i].c1, s->points[i].c2}) {
-                    Vector2D q;
-                    f.placement.TransformPointMapped(p, q, middle);
-                    expected.Add(DTBounds(q.x, q.y, q.x, q.y));
-                }
+        const DTBounds expected = EveryMappedPoint(f);
         const DTBounds& b = f.character.BoundsAfterCurveTransform();
         const float got[4] = {b.left, b.top, b.right, b.bottom};
         const float want[4] = {expected.left, expected.top, expected.right, expected.bottom};
@@ -284,15 +291,7 @@ TEST(Character, BoundsFollowTheGlyphMovedEditedOrBuiltAgain) {
         f.character.BoundsAfterCurveTransform();
         k.change(f.character);
         f.character.InvalidateBounds();
-        DTBounds expected;
-        const Vector2D middle = f.placement.MappedReference(f.character.GetMiddlePoint());
-        for (const auto& s : f.character.shapes)
-            for (int i = 0; i < s->count; ++i)
-                for (const Vector2D& p : {s->points[i].anchor, s->points[i].c1, s->points[i].c2}) {
-                    Vector2D q;
-                    f.placement.TransformPointMapped(p, q, middle);
-                    expected.Add(DTBounds(q.x, q.y, q.x, q.y));
-                }
+        const DTBounds expected = EveryMappedPoint(f);
         const DTBounds& b = f.character.BoundsAfterCurveTransform();
         EXPECT_EQ(b.left, expected.left) << k.name;
         EXPECT_EQ(b.top, expected.top) << k.name;
