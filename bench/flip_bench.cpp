@@ -1,10 +1,11 @@
 // Speed of Flip Horizontal and Flip Vertical of a 4000 x 3000 image layer in
 // the started program, on one core: the layer mirrored by the flip kernels
-// (a duplicate made and mirrored row by row through the tile store, in one
-// undo step; the undo untimed), beside pixman compositing the same pixels
-// through a mirror transform (a -1 scale, nearest filter, PIXMAN_OP_SRC).
-// Reported in milliseconds with the ratio ours / pixman; the first
-// iteration checks that both give the same middle row.
+// (a duplicate made with its planes blank and the layer's words mirrored
+// into it tile by tile, in one undo step; the undo untimed), beside pixman
+// compositing the same pixels through a mirror transform (a -1 scale,
+// nearest filter, PIXMAN_OP_SRC). Reported in milliseconds with the ratio
+// ours / pixman and its inverse, the speedup (above 1: ours is faster); the
+// first iteration checks that both give the same pixels.
 #include <benchmark/benchmark.h>
 
 #include "headless_layer_program.h"
@@ -74,15 +75,16 @@ void PixmanMirror(std::vector<uint32_t>& in, std::vector<uint32_t>& out, bool ho
     pixman_image_unref(dst);
 }
 
-// Whether the current layer's middle row equals pixman's.
-bool SameMiddleRow(canvas* c, const std::vector<uint32_t>& theirs) {
+// Whether every row of the current layer equals pixman's.
+bool SameAsPixman(canvas* c, const std::vector<uint32_t>& theirs) {
     auto* l = dynamic_cast<layer*>(c->selected_cruiser);
     if (l == nullptr) return false;
     std::vector<unsigned int> row(kWidth);
-    const int y = kHeight / 2;
-    if (!tile_store::get_row(l->pixel_db.get(), y - l->v, -l->h, kWidth, row.data())) return false;
-    for (int x = 0; x < kWidth; ++x)
-        if (row[size_t(x)] != theirs[size_t(y) * kWidth + size_t(x)]) return false;
+    for (int y = 0; y < kHeight; ++y) {
+        if (!tile_store::get_row(l->pixel_db.get(), y - l->v, -l->h, kWidth, row.data())) return false;
+        for (int x = 0; x < kWidth; ++x)
+            if (row[size_t(x)] != theirs[size_t(y) * kWidth + size_t(x)]) return false;
+    }
     return true;
 }
 
@@ -120,7 +122,7 @@ void Flip(benchmark::State& state, CanvasEdit::FlipAxis axis) {
         pixmanMs += std::chrono::duration<double, std::milli>(done - ours).count();
         state.PauseTiming();
         if (!checked) {
-            if (!SameMiddleRow(c, theirs)) {
+            if (!SameAsPixman(c, theirs)) {
                 state.SkipWithError("the mirrored layer differs from pixman's mirror");
                 return;
             }
@@ -134,6 +136,8 @@ void Flip(benchmark::State& state, CanvasEdit::FlipAxis axis) {
     state.counters["ours_ms"] = oursMs / n;
     state.counters["pixman_ms"] = pixmanMs / n;
     state.counters["ratio"] = pixmanMs > 0 ? oursMs / pixmanMs : 0;
+    // Above 1: ours is faster.
+    state.counters["speedup"] = oursMs > 0 ? pixmanMs / oursMs : 0;
 }
 
 void BM_FlipHorizontal4000x3000Layer(benchmark::State& state) { Flip(state, CanvasEdit::FlipAxis::horizontal); }

@@ -25,6 +25,7 @@
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
+#include "rip/tile.h"
 #include "platform/classic/quickdraw.h"
 #include "resources/alerts.h"
 #include "resources/common_routines.h"
@@ -60,6 +61,14 @@ public:
         ++mDone;
         return wk_fraction(float(double(mDone) / double(mSteps)), true);
     }
+    // Steps up to `done` of them, each as step(); true at the first the user
+    // cancelled.
+    bool step_to(long done) {
+        while (mDone < done)
+            if (step()) return true;
+        return false;
+    }
+    long done() const { return mDone; }
     void end() {
         if (mOpen) wk_done();
         mOpen = false;
@@ -211,7 +220,7 @@ FlipResult MirrorImageLayer(canvas* c, layer* l, FlipAxis axis, layer*& made) {
     ILayersModel& layers = Neighbour<ILayersModel>::get();
     recompute_mask_bounds(l, false);
     Rect area = l->bounds;
-    auto* d = dynamic_cast<layer*>(layers.duplicate_cruiser(l, &area));
+    auto* d = dynamic_cast<layer*>(layers.duplicate_layer_blank(l, &area));
     if (d == nullptr) return FlipResult::nothing;
     if (l->mask != nullptr && !copy_layer_mask(c, l, d, d->bounds)) {
         dispose_cruiser(d);
@@ -236,10 +245,9 @@ FlipResult MirrorImageLayer(canvas* c, layer* l, FlipAxis axis, layer*& made) {
     }
     made = d;
 
-    const int w = l->bounds.right - l->bounds.left, h = l->bounds.bottom - l->bounds.top;
-    if (w <= 0 || h <= 0) return FlipResult::done;
-    std::vector<uint32_t> a, b;
-    if (!Buffers(a, b, w, !Horizontal(axis))) return FlipResult::no_memory;
+    // The bounds' width and height; none when they are empty.
+    int w = l->bounds.right - l->bounds.left, h = l->bounds.bottom - l->bounds.top;
+    if (w <= 0 || h <= 0) w = h = 0;
     struct Plane {
         picture_database* from;
         picture_database* to;
@@ -249,29 +257,40 @@ FlipResult MirrorImageLayer(canvas* c, layer* l, FlipAxis axis, layer*& made) {
     for (const Plane& p : planes)
         if (Live(*p.from) && Live(*p.to)) steps += StepsOf(axis, h);
     FlipProgress progress(axis, steps);
-    // Rows addressed through each layer's own origin.
-    const int ly = l->bounds.top - l->v, lx = l->bounds.left - l->h;
-    const int dy = d->bounds.top - d->v, dx = d->bounds.left - d->h;
+    // The layer's store in its own coordinates, and its bounds inside it.
+    const Rect store{0, 0, l->height, l->width};
+    Rect inside{int16_t(l->bounds.top - l->v), int16_t(l->bounds.left - l->h), int16_t(l->bounds.bottom - l->v),
+                int16_t(l->bounds.right - l->h)};
+    if (h == 0) inside = Rect{0, 0, 0, 0};
+    else if (inside.top < 0 || inside.left < 0 || inside.bottom > store.bottom || inside.right > store.right)
+        return Abandon(progress, true);
+    const bool horizontal = Horizontal(axis);
     for (const Plane& p : planes) {
         if (!Live(*p.from) || !Live(*p.to)) continue;
         IPictureDatabase* from = p.from->get();
         IPictureDatabase* to = p.to->get();
-        if (Horizontal(axis)) {
-            for (int k = 0; k < h; ++k) {
-                if (!tile_store::get_row(from, ly + k, lx, w, a.data())) return Abandon(progress, true);
-                std::reverse(a.begin(), a.end());
-                if (!tile_store::put_row(to, dy + k, dx, w, a.data())) return Abandon(progress, true);
-                if (progress.step()) return Abandon(progress, false);
-            }
-        } else {
-            for (int k = 0; k < h - 1 - k; ++k) {
-                if (!tile_store::get_row(from, ly + k, lx, w, a.data()) ||
-                    !tile_store::get_row(from, ly + h - 1 - k, lx, w, b.data()) ||
-                    !tile_store::put_row(to, dy + h - 1 - k, dx, w, a.data()) ||
-                    !tile_store::put_row(to, dy + k, dx, w, b.data()))
-                    return Abandon(progress, true);
-                if (progress.step()) return Abandon(progress, false);
-            }
+        // The words outside the bounds go over as they are.
+        const auto copied = [&](int top, int left, int bottom, int right) {
+            return tile_store::copy_block(from, top, left, bottom - top, right - left, to, top, left, false, false,
+                                          0xFF000000u);
+        };
+        if (!copied(0, 0, inside.top, store.right) || !copied(inside.bottom, 0, store.bottom, store.right) ||
+            !copied(inside.top, 0, inside.bottom, inside.left) ||
+            !copied(inside.top, inside.right, inside.bottom, store.right))
+            return Abandon(progress, true);
+        // The bounds mirrored, a band of target tile rows at a time, each
+        // band's source rows read tile by tile and written straight into the
+        // duplicate's tiles.
+        const long first = progress.done();
+        for (int k = 0; k < h;) {
+            const int y = inside.top + k, next = std::min<int>(inside.bottom, (y / kTileSize + 1) * kTileSize);
+            const int rows = next - y;
+            const int source = horizontal ? y : inside.top + (h - k - rows);
+            if (!tile_store::copy_block(from, source, inside.left, rows, w, to, y, inside.left, horizontal, !horizontal,
+                                        0xFF000000u))
+                return Abandon(progress, true);
+            k += rows;
+            if (progress.step_to(first + (horizontal ? k : k / 2))) return Abandon(progress, false);
         }
     }
     progress.end();

@@ -43,7 +43,15 @@ picture_database* Extra(picture& p, int i) {
     return planes[i];
 }
 
-bool CopyExtraPlanes(picture& src, picture& dst, int dh, int dv) {
+// Whether a copy's planes get the source's words, or only the pixel,
+// impasto and wet-paint planes are made, at their fill, for a caller that
+// writes every word of them itself.
+enum class Words : bool { copied, blank };
+
+// Whether plane i of Extra() is one a blank copy leaves at its fill.
+bool LeftBlank(int i, Words words) { return words == Words::blank && (i == 0 || i == 3); }
+
+bool CopyExtraPlanes(picture& src, picture& dst, int dh, int dv, Words words = Words::copied) {
     for (int i = 0; i < 4; ++i) {
         picture_database& from = *Extra(src, i);
         if (!from.valid() || !from.enabled) continue;
@@ -53,7 +61,7 @@ bool CopyExtraPlanes(picture& src, picture& dst, int dh, int dv) {
             if (!to.valid()) return false;
             to.enabled = true;
         }
-        if (!CopyPlane(from.get(), src, to.get(), dst, dh, dv)) return false;
+        if (!LeftBlank(i, words) && !CopyPlane(from.get(), src, to.get(), dst, dh, dv)) return false;
     }
     return true;
 }
@@ -83,7 +91,7 @@ Rect Moved(Rect r, int dh, int dv) {
 
 cruiser* CopyMembers(cruiser_group* src, cruiser_group* dst, int dh, int dv);
 
-cruiser* CopyPictureLayer(layer* target, layer* src, int dh, int dv) {
+cruiser* CopyPictureLayer(layer* target, layer* src, int dh, int dv, Words words = Words::copied) {
     canvas* main = canvas::GetCanvasMainBuffer();
     const Rect place = Moved(src->bounds, dh, dv);
     layer* copy = nullptr;
@@ -107,8 +115,8 @@ cruiser* CopyPictureLayer(layer* target, layer* src, int dh, int dv) {
     }
     if (copy == nullptr) return nullptr;
     copy->kind = src->kind;
-    if (!CopyPlane(src->pixel_db.get(), *src, copy->pixel_db.get(), *copy, dh, dv) ||
-        !CopyExtraPlanes(*src, *copy, dh, dv) || CopyMembers(src, copy, dh, dv) == nullptr) {
+    if ((words == Words::copied && !CopyPlane(src->pixel_db.get(), *src, copy->pixel_db.get(), *copy, dh, dv)) ||
+        !CopyExtraPlanes(*src, *copy, dh, dv, words) || CopyMembers(src, copy, dh, dv) == nullptr) {
         dispose_cruiser(copy);
         return nullptr;
     }
@@ -149,7 +157,9 @@ cruiser* CopyMembers(cruiser_group* src, cruiser_group* dst, int dh, int dv) {
 
 } // namespace
 
-cruiser* duplicate_cruiser(layer* target, cruiser* item, const Rect* r) {
+namespace {
+
+cruiser* Duplicate(layer* target, cruiser* item, const Rect* r, Words words) {
     if (item == nullptr) return nullptr;
     if (target && (r || (item->kind != kCruiserImage && item->kind != kCruiserWaterColor))) return nullptr;
     const int dh = r ? r->left - item->bounds.left : 0, dv = r ? r->top - item->bounds.top : 0;
@@ -170,7 +180,7 @@ cruiser* duplicate_cruiser(layer* target, cruiser* item, const Rect* r) {
     case kCruiserImage:
     case kCruiserWaterColor:
     case kCruiserLiquidInk:
-        if (auto* l = dynamic_cast<layer*>(item)) copy = CopyPictureLayer(target, l, dh, dv);
+        if (auto* l = dynamic_cast<layer*>(item)) copy = CopyPictureLayer(target, l, dh, dv, words);
         break;
     case kCruiserShape:
         copy = LayerCopies::get().copy_shape(static_cast<shape*>(item));
@@ -199,6 +209,17 @@ cruiser* duplicate_cruiser(layer* target, cruiser* item, const Rect* r) {
     const bool ownArea = item->kind == kCruiserShape || item->kind == kCruiserText || item->kind == kCruiserPlugin;
     copy->flags = (ownArea ? copy->flags & ~kShownAndLocked : 0u) | (item->flags & kShownAndLocked);
     return copy;
+}
+
+} // namespace
+
+cruiser* duplicate_cruiser(layer* target, cruiser* item, const Rect* r) {
+    return Duplicate(target, item, r, Words::copied);
+}
+
+cruiser* duplicate_layer_blank(cruiser* item, const Rect* r) {
+    if (item == nullptr || item->kind != kCruiserImage) return nullptr;
+    return Duplicate(nullptr, item, r, Words::blank);
 }
 
 layer* create_layer_from_canvas(canvas* c) {

@@ -40,6 +40,11 @@ public:
 // With a target layer the item must be an image or watercolour layer and r
 // null, else the answer is null.
 cruiser* duplicate_cruiser(layer* target, cruiser* item, const Rect* r);
+// A copy of an image layer as duplicate_cruiser makes it, except that its
+// pixel, impasto and wet-paint planes are made but left at their fill, for a
+// caller that writes every word of them itself; null for other kinds or when
+// it cannot be made.
+cruiser* duplicate_layer_blank(cruiser* item, const Rect* r);
 // A floating image layer holding a copy of the canvas's pixels, planes and
 // path selections, with full opacity left to the caller; null when it cannot
 // be made.

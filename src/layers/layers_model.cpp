@@ -161,6 +161,7 @@ void LayersModel::layers_changed(canvas* c) {
 
 void LayersModel::redo_flo_list() { layers_changed(canvas::GetCanvasMainBuffer()); }
 cruiser* LayersModel::duplicate_cruiser(cruiser* item, Rect* r) { return Layers::duplicate_cruiser(nullptr, item, r); }
+cruiser* LayersModel::duplicate_layer_blank(cruiser* item, Rect* r) { return Layers::duplicate_layer_blank(item, r); }
 void LayersModel::flo_reset(bool rebuild) { Registered<ILayerView>::get().flo_reset(rebuild); }
 void LayersModel::set_floater_opacity(int value) { Registered<ILayerView>::get().set_floater_opacity(value); }
 void LayersModel::set_floater_feather(int value) { Registered<ILayerView>::get().set_floater_feather(value); }

@@ -51,6 +51,7 @@ public:
     void RunCreateRawLayer(canvas* c, cruiser* item) override;
     void flo_reset(bool rebuild) override;
     cruiser* duplicate_cruiser(cruiser* item, Rect* r) override;
+    cruiser* duplicate_layer_blank(cruiser* item, Rect* r) override;
     void set_floater_opacity(int value) override;
     void set_floater_feather(int value) override;
     int floater_feather() override;

@@ -20,6 +20,9 @@ public:
     virtual ~ILayersModel() = default;
     // A plain copy of a layer over its bounds, or null.
     virtual cruiser* duplicate_cruiser(cruiser*, Rect*) { return nullptr; }
+    // A copy of an image layer whose pixel, impasto and wet-paint planes the
+    // caller writes whole: they may be left at their fill. Null when none.
+    virtual cruiser* duplicate_layer_blank(cruiser* item, Rect* r) { return duplicate_cruiser(item, r); }
     virtual void set_floating_picture(canvas*, cruiser*, bool, bool) {}
     virtual void redo_flo_list() {}
     virtual int GetCruiserType(cruiser*) { return 0; }

@@ -1,7 +1,13 @@
 // The picture model's calls into the raster tile store, kept in this one file.
 #include "picture/tile_store.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <new>
 
 #include "rip/orvella_rip.h"
@@ -14,6 +20,39 @@ namespace Zantiq::Orvella::Picture::tile_store {
 namespace {
 
 constexpr int kLast = kTileSize - 1;
+
+// The `count` words from `src` to `dst`, in reverse order when `reversed`
+// (dst[i] = src[count - 1 - i]); true when every one of them is opaque, so
+// that laying them over anything leaves them as they are.
+bool CopyWordsOpaque(const uint32_t* src, int count, uint32_t* dst, bool reversed) {
+    int i = 0;
+    uint32_t seen = 0;
+#if defined(__SSE2__)
+    __m128i any = _mm_setzero_si128();
+    if (reversed) {
+        for (; i + 4 <= count; i += 4) {
+            const __m128i w = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + count - 4 - i)),
+                                                _MM_SHUFFLE(0, 1, 2, 3));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), w);
+            any = _mm_or_si128(any, w);
+        }
+    } else {
+        for (; i + 4 <= count; i += 4) {
+            const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), w);
+            any = _mm_or_si128(any, w);
+        }
+    }
+    any = _mm_or_si128(any, _mm_shuffle_epi32(any, _MM_SHUFFLE(1, 0, 3, 2)));
+    any = _mm_or_si128(any, _mm_shuffle_epi32(any, _MM_SHUFFLE(2, 3, 0, 1)));
+    seen = uint32_t(_mm_cvtsi128_si32(any));
+#endif
+    for (; i < count; ++i) {
+        dst[i] = reversed ? src[count - 1 - i] : src[i];
+        seen |= dst[i];
+    }
+    return (seen >> 24) == 0;
+}
 
 } // namespace
 
@@ -65,6 +104,47 @@ bool put_row(IPictureDatabase* db, int row, int column, int count, const unsigne
 bool get_rows(IPictureDatabase* db, int row, int column, int rows, int width, unsigned int* dst) {
     const Rect area{int16_t(row), int16_t(column), int16_t(row + rows), int16_t(column + width)};
     return db->pb_get_rect(area, dst) == PixelStatus::done;
+}
+
+bool copy_block(IPictureDatabase* from, int row, int column, int rows, int width, IPictureDatabase* to, int to_row,
+                int to_column, bool mirror_x, bool mirror_y, unsigned int unread, LandedRun landed, void* context) {
+    if (rows <= 0 || width <= 0) return true;
+    // One tile's worth of source words, and which of its rows could not be read.
+    std::unique_ptr<unsigned int[]> block(new (std::nothrow) unsigned int[size_t(kTileSize) * kTileSize]);
+    if (block == nullptr) return false;
+    bool unreadRows[kTileSize];
+    bool whole = true;
+    const int bottom = to_row + rows, right = to_column + width;
+    for (int band = to_row; band < bottom;) {
+        const int next = std::min(bottom, (band / kTileSize + 1) * kTileSize), count = next - band;
+        // The source rows of target rows [band, next), first to last.
+        const int top = mirror_y ? row + (bottom - next) : row + (band - to_row);
+        for (int x = to_column; x < right;) {
+            const int end = std::min(right, (x / kTileSize + 1) * kTileSize), len = end - x;
+            const int left = mirror_x ? column + (right - end) : column + (x - to_column);
+            bool someUnread = false;
+            if (!get_rows(from, top, left, count, len, block.get())) {
+                for (int r = 0; r < count; ++r) {
+                    unreadRows[r] = !get_row(from, top + r, left, len, block.get() + size_t(r) * size_t(len));
+                    someUnread = someUnread || unreadRows[r];
+                }
+                whole = whole && !someUnread;
+            }
+            const bool produced = produce_rows(to, band, x, count, len, [&](unsigned int* words, int r, int pos, int n) {
+                const int blockRow = mirror_y ? count - 1 - r : r;
+                const unsigned int* line = block.get() + size_t(blockRow) * size_t(len);
+                if (someUnread && unreadRows[blockRow])
+                    std::fill(words, words + n, unread);
+                else if (!CopyWordsOpaque(mirror_x ? line + (len - pos - n) : line + pos, n, words, mirror_x) &&
+                         landed != nullptr)
+                    landed(context, band + r, x + pos, words, n);
+            });
+            whole = whole && produced;
+            x = end;
+        }
+        band = next;
+    }
+    return whole;
 }
 
 bool put_rows(IPictureDatabase* db, int row, int column, int rows, int width, const unsigned int* src) {

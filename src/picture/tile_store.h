@@ -66,6 +66,22 @@ template <class Produce>
 // A block of rows read into `dst`, `width` words a row, with one visit to
 // each tile it covers. The caller clips the block to the database.
 [[nodiscard]] bool get_rows(IPictureDatabase* db, int row, int column, int rows, int width, unsigned int* dst);
+// A block of `from`, `rows` by `width` at (row, column), copied into `to` at
+// (to_row, to_column), turned over left to right when `mirror_x` (its column
+// i lands on column width - 1 - i) and top to bottom when `mirror_y`. It goes
+// target tile by target tile: the source block that lands in a tile is read
+// with one visit to each source tile, then its rows are copied straight into
+// the tile (reversed when mirrored); tiles covered whole are not filled
+// first. A block that cannot be read whole is read row by row, and a row that
+// cannot be read is written as `unread`. `landed(context, row, column, words,
+// count)`, when given, sees each run of copied words that are not all opaque
+// (some top byte set), in target coordinates, after it is written. The
+// caller clips both blocks to their databases. False when a source row, a
+// target tile or the block's memory could not be had (the rest is copied).
+using LandedRun = void (*)(void* context, int row, int column, unsigned int* words, int count);
+[[nodiscard]] bool copy_block(IPictureDatabase* from, int row, int column, int rows, int width,
+                              IPictureDatabase* to, int to_row, int to_column, bool mirror_x, bool mirror_y,
+                              unsigned int unread, LandedRun landed = nullptr, void* context = nullptr);
 // A row read where the run may lie partly or wholly outside the grid: those
 // positions read as the database's fill value.
 [[nodiscard]] bool get_row_extended(IPictureDatabase* db, int row, int column, int count, unsigned int* dst);

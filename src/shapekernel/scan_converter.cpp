@@ -367,8 +367,7 @@ void CScanConverter::AccountMiddleEdge(_ssegment& s) {
 
 // ---- pairing and filling ----
 
-void CScanConverter::RenderInside(const _ssegment& a, const _ssegment& b) {
-    const int32_t xa = a.rowx, xb = b.rowx;
+void CScanConverter::RenderInside(int32_t xa, int32_t xb) {
     if (xa > xb) return;
     const int pa = Column15(xa), pb = Column15(xb);
     if (pa >= fWidth || pb < 0) return;
@@ -381,7 +380,9 @@ void CScanConverter::RenderInside(const _ssegment& a, const _ssegment& b) {
     }
     if (pa >= 0) coverage[pa] += 2 * (kRowUnit - Frac15(xa));
     const int from = std::max(pa + 1, 0), to = std::min(pb, fWidth);
-    for (int c = from; c < to; ++c) coverage[c] += 2 * kRowUnit;
+    // No other run and no area term has reached these columns yet: the row
+    // was cleared, runs lie apart, and the area terms come after.
+    std::fill(coverage + std::min(from, to), coverage + to, 2 * kRowUnit);
     // The column of the right crossing is touched only when the run reaches into it.
     int end = to;
     if (pb < fWidth && Frac15(xb) != 0) {
@@ -396,46 +397,67 @@ void CScanConverter::FindSpans() {
     uint32_t* crossings = fCrossings.GetData();
     _ssegment* segs = fSegments.GetData();
     if (n == 2) {
-        if (segs[crossings[1]].rowx < segs[crossings[0]].rowx) std::swap(crossings[0], crossings[1]);
-    } else if (n <= kInsertionSorted) {
-        // A row's few crossings by insertion, in the order std::sort leaves
-        // so few (it sorts them so too), without its set-up.
-        for (UInt32 i = 1; i < n; ++i) {
-            const uint32_t moving = crossings[i];
-            const int32_t x = segs[moving].rowx;
-            UInt32 j = i;
-            for (; j > 0 && x < segs[crossings[j - 1]].rowx; --j) crossings[j] = crossings[j - 1];
-            crossings[j] = moving;
+        // The one run of a row crossed twice (the most common row): under
+        // the nonzero rule two crossings the same way round leave no run.
+        const _ssegment& a = segs[crossings[0]];
+        const _ssegment& b = segs[crossings[1]];
+        if (!fNonzero || a.direction != b.direction) {
+            if (b.rowx < a.rowx)
+                RenderInside(b.rowx, a.rowx);
+            else
+                RenderInside(a.rowx, b.rowx);
         }
-    } else {
-        std::sort(crossings, crossings + n,
-                  [segs](uint32_t a, uint32_t b) { return segs[a].rowx < segs[b].rowx; });
+        return;
     }
-    int w = 0;
-    UInt32 i = 0;
-    while (i < n) {
-        const _ssegment& a = segs[crossings[i]];
-        int wp = a.direction == 0 ? w + 1 : w - 1;
-        ++i;
-        if (fNonzero) {
-            while (i < n) {
-                const _ssegment& s = segs[crossings[i]];
-                if (s.direction == 0) {
-                    if (wp == -1) break;
-                    ++wp;
-                } else {
-                    if (wp == 1) break;
-                    --wp;
+    // The runs of the crossings in order of x: under the nonzero rule from
+    // where the winding leaves 0 to where it comes back, else in pairs.
+    // x(i) and down(i) give the crossing i of the order.
+    const auto pair = [this, n](const auto& x, const auto& down) {
+        UInt32 i = 0;
+        while (i < n) {
+            const int32_t xa = x(i);
+            int wp = down(i) ? -1 : 1;
+            ++i;
+            if (fNonzero) {
+                while (i < n) {
+                    if (!down(i)) {
+                        if (wp == -1) break;
+                        ++wp;
+                    } else {
+                        if (wp == 1) break;
+                        --wp;
+                    }
+                    ++i;
                 }
-                ++i;
             }
+            if (i >= n) break;
+            RenderInside(xa, x(i));
+            ++i;
         }
-        if (i >= n) break;
-        const _ssegment& b = segs[crossings[i]];
-        RenderInside(a, b);
-        w = b.direction == 0 ? wp + 1 : wp - 1;
-        ++i;
+    };
+    if (n <= kInsertionSorted) {
+        // A row's few crossings by insertion, as keys of their x, their
+        // place in the row and their direction: the keys differ, so they
+        // sort to the order a stable sort by x gives, and no edge is read
+        // again while they are sorted and paired.
+        uint64_t keys[kInsertionSorted];
+        for (UInt32 i = 0; i < n; ++i) {
+            const _ssegment& s = segs[crossings[i]];
+            keys[i] = (uint64_t(uint32_t(s.rowx) ^ 0x80000000u) << 32) | (uint64_t(i) << 1) | uint64_t(s.direction & 1);
+        }
+        for (UInt32 i = 1; i < n; ++i) {
+            const uint64_t moving = keys[i];
+            UInt32 j = i;
+            for (; j > 0 && moving < keys[j - 1]; --j) keys[j] = keys[j - 1];
+            keys[j] = moving;
+        }
+        pair([&keys](UInt32 i) { return int32_t(uint32_t(keys[i] >> 32) ^ 0x80000000u); },
+             [&keys](UInt32 i) { return (keys[i] & 1) != 0; });
+        return;
     }
+    std::sort(crossings, crossings + n, [segs](uint32_t a, uint32_t b) { return segs[a].rowx < segs[b].rowx; });
+    pair([segs, crossings](UInt32 i) { return segs[crossings[i]].rowx; },
+         [segs, crossings](UInt32 i) { return segs[crossings[i]].direction == 1; });
 }
 
 // ---- producing rows ----
@@ -478,7 +500,9 @@ bool CScanConverter::GetScan(int16_t& x0, int16_t& x1, int*& coverage) {
     if (fDirtyStart < fDirtyEnd) std::fill(cov + fDirtyStart, cov + fDirtyEnd, 0);
     fDirtyStart = fWidth;
     fDirtyEnd = 0;
-    fCrossings.SetElemCount(0);
+    // Room for a crossing of every edge was reserved when the rows started.
+    uint32_t* crossings = fCrossings.GetData();
+    UInt32 crossed = 0;
     _ssegment* segs = fSegments.GetData();
     TBucket& bucket = fBuckets[UInt32(fCurrentRow)];
     const bool flagged = bucket.flag != 0;
@@ -493,34 +517,21 @@ bool CScanConverter::GetScan(int16_t& x0, int16_t& x1, int*& coverage) {
         for (uint32_t k = fActive; k != kNoSegment; k = segs[k].next) {
             _ssegment& s = segs[k];
             s.state = int16_t((fCurrentRow == s.topRow ? 1 : 0) + (fCurrentRow == s.bottomRow ? 2 : 0));
-            switch (s.state) {
-            case 0:
-                AccountSlice(s);
-                fCrossings.AppendElem(k);
-                break;
-            case 1:
-                AccountEdgeIntercept(s);
-                break;
-            case 2:
-                AccountEdgeIntercept(s);
-                fCrossings.AppendElem(k);
-                break;
-            default:
-                AccountMiddleEdge(s);
-                break;
-            }
+            // The edges that cross the row's top line pair into runs.
+            if ((s.state & 1) == 0) crossings[crossed++] = k;
         }
     } else {
         for (uint32_t k = fActive; k != kNoSegment; k = segs[k].next) {
             segs[k].state = 0;
-            AccountSlice(segs[k]);
-            fCrossings.AppendElem(k);
+            crossings[crossed++] = k;
         }
     }
-    if (fCrossings.GetElemCount() & 1) fCrossings.SetElemCount(fCrossings.GetElemCount() - 1);
-    if (fActive != kNoSegment && fCrossings.GetElemCount() > 0) FindSpans();
-    // The edges that end here leave the list; the others step on to the
-    // top of the next row.
+    fCrossings.SetElemCount(crossed & ~UInt32(1));
+    // The runs first, from the crossings' x at the row's top; then, in one
+    // walk, each edge's area terms added over them (the sums do not depend
+    // on the order) and the edge stepped on to the top of the next row, or
+    // out of the list where it ends here.
+    if (fActive != kNoSegment && crossed > 1) FindSpans();
     const auto step = [this](_ssegment& s) {
         s.rowx = s.flatX ? XOnLine(s, int64_t(fCurrentRow + 1) << 15) : int32_t(int64_t(s.rowx) + s.dxdy);
     };
@@ -528,6 +539,18 @@ bool CScanConverter::GetScan(int16_t& x0, int16_t& x1, int*& coverage) {
         uint32_t* link = &fActive;
         while (*link != kNoSegment) {
             _ssegment& s = segs[*link];
+            switch (s.state) {
+            case 0:
+                AccountSlice(s);
+                break;
+            case 1:
+            case 2:
+                AccountEdgeIntercept(s);
+                break;
+            default:
+                AccountMiddleEdge(s);
+                break;
+            }
             if (s.bottomRow <= fCurrentRow) {
                 *link = s.next;
             } else {
@@ -536,7 +559,10 @@ bool CScanConverter::GetScan(int16_t& x0, int16_t& x1, int*& coverage) {
             }
         }
     } else {
-        for (uint32_t k = fActive; k != kNoSegment; k = segs[k].next) step(segs[k]);
+        for (uint32_t k = fActive; k != kNoSegment; k = segs[k].next) {
+            AccountSlice(segs[k]);
+            step(segs[k]);
+        }
     }
     ++fCurrentRow;
     x0 = int16_t(fDirtyStart);

@@ -159,7 +159,8 @@ private:
     void AccountMiddleEdge(_ssegment& s);
     void AccountSpan(int32_t xs, int32_t ys, int32_t xe, int32_t ye, const _ssegment& s);
     void FindSpans();
-    void RenderInside(const _ssegment& a, const _ssegment& b);
+    // The full-height run between two crossings of the row's top line.
+    void RenderInside(int32_t xa, int32_t xb);
     void AddCoverage(int column, int64_t value);
     void Touch(int from, int to);
     int32_t XAtRowBottom(const _ssegment& s) const;

@@ -449,39 +449,6 @@ bool wholePixelTurn(const CDistortSettings& s, const Rect& r, PixelTurn& turn) {
     return true;
 }
 
-// The `count` words from `src` to `dst`, in reverse order when `reversed`
-// (dst[i] = src[count - 1 - i]); true when every one of them is opaque, so
-// that laying them over anything leaves them as they are.
-bool CopyWordsOpaque(const uint32_t* src, int count, uint32_t* dst, bool reversed) {
-    int i = 0;
-    uint32_t seen = 0;
-#if defined(__SSE2__)
-    __m128i any = _mm_setzero_si128();
-    if (reversed) {
-        for (; i + 4 <= count; i += 4) {
-            const __m128i w = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + count - 4 - i)),
-                                                _MM_SHUFFLE(0, 1, 2, 3));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), w);
-            any = _mm_or_si128(any, w);
-        }
-    } else {
-        for (; i + 4 <= count; i += 4) {
-            const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), w);
-            any = _mm_or_si128(any, w);
-        }
-    }
-    any = _mm_or_si128(any, _mm_shuffle_epi32(any, _MM_SHUFFLE(1, 0, 3, 2)));
-    any = _mm_or_si128(any, _mm_shuffle_epi32(any, _MM_SHUFFLE(2, 3, 0, 1)));
-    seen = uint32_t(_mm_cvtsi128_si32(any));
-#endif
-    for (; i < count; ++i) {
-        dst[i] = reversed ? src[count - 1 - i] : src[i];
-        seen |= dst[i];
-    }
-    return (seen >> 24) == 0;
-}
-
 // The copy of a moved, flipped or turned rectangle: every word of the
 // preview's stores to the destination pixel it covers, and the selection's
 // top bytes into the canvas, in strips of source rows whose writes are
@@ -508,47 +475,23 @@ void copyTurnedPixels(const CPreview& pv, const DistortTarget& t, bool selection
             count = std::min(width, limit - (left + shift)) - from;
             return count > 0;
         };
-        // The pixels go target tile by target tile: the source block that
-        // lands in it read at once, then each of its rows copied into the
-        // tile (in reverse when mirrored) and laid over clear where it goes
-        // over clear words. The tiles covered whole are not filled first.
+        // The pixels go target tile by target tile, each run laid over clear
+        // where it goes over clear words; a row that cannot be read is clear.
         int from = 0, count = 0;
         if (clip(t.dx, t.limitX, from, count)) {
             const int column = left + t.dx + from;
             const int rowA = turn.Y(0, 0) + t.dy, rowB = turn.Y(0, pv.height - 1) + t.dy;
             const int top = std::max(0, std::min(rowA, rowB)), bottom = std::min(t.limitY, std::max(rowA, rowB) + 1);
-            std::vector<uint32_t> block(size_t(kTileSize) * size_t(kTileSize));
-            const auto sourceRow = [&](int row) { return (row - t.dy - turn.y0) * turn.vy; };
-            for (int band = top; band < bottom;) {
-                const int next = std::min(bottom, (band / kTileSize + 1) * kTileSize), rows = next - band;
-                const int vTop = std::min(sourceRow(band), sourceRow(next - 1));
-                for (int x = column; x < column + count;) {
-                    const int end = std::min(column + count, (x / kTileSize + 1) * kTileSize), len = end - x;
-                    // Line position i shows source column i, or width - 1 - i
-                    // when mirrored.
-                    const int at = from + (x - column), u = turn.ux > 0 ? at : width - at - len;
-                    // A block that cannot be read whole is read row by row,
-                    // a row that cannot be read left clear.
-                    std::vector<bool> unread;
-                    if (!tile_store::get_rows(pv.sourcePixels, vTop, u, rows, len, block.data())) {
-                        unread.assign(size_t(rows), false);
-                        for (int r = 0; r < rows; ++r)
-                            unread[size_t(r)] =
-                                !tile_store::get_row(pv.sourcePixels, vTop + r, u, len, block.data() + size_t(r) * size_t(len));
-                    }
-                    (void)tile_store::produce_rows(t.pixels, band, x, rows, len, [&](uint32_t* words, int r, int pos, int n) {
-                        const int blockRow = turn.vy > 0 ? r : rows - 1 - r;
-                        const uint32_t* line = block.data() + size_t(blockRow) * size_t(len);
-                        if (!unread.empty() && unread[size_t(blockRow)])
-                            std::fill(words, words + n, 0xFF000000u);
-                        else if (!CopyWordsOpaque(turn.ux > 0 ? line + pos : line + (len - pos - n), n, words,
-                                                  turn.ux < 0))
-                            t.OverClear(band + r, x + pos, words, n);
-                    });
-                    x = end;
-                }
-                band = next;
-            }
+            // Line position i shows source column i, or width - 1 - i when
+            // mirrored; target row Y shows source row (Y - dy - y0) * vy.
+            const int sourceTop = turn.vy > 0 ? top - t.dy - turn.y0 : turn.y0 + t.dy - (bottom - 1);
+            const int sourceLeft = turn.ux > 0 ? from : width - from - count;
+            const auto overClear = [](void* target, int row, int x, unsigned int* words, int n) {
+                static_cast<const DistortTarget*>(target)->OverClear(row, x, words, n);
+            };
+            (void)tile_store::copy_block(pv.sourcePixels, sourceTop, sourceLeft, bottom - top, count, t.pixels, top,
+                                         column, turn.ux < 0, turn.vy < 0, 0xFF000000u, overClear,
+                                         const_cast<DistortTarget*>(&t));
         }
         for (int v = 0; (withDepth || withSelection) && v < pv.height; ++v) {
             const int Y = turn.Y(0, v);

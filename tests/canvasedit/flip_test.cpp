@@ -6,6 +6,7 @@
 #include "../layerops/layer_script_fixture.h"
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -246,6 +247,86 @@ TEST_F(FlipTest, ALayerIsReplacedInItsPlaceByItsMirrorWithMaskAndDepth) {
     redo();
     EXPECT_EQ(PixelAt(cruiser::FromLink(below->link.next) == l ? l : static_cast<layer*>(cruiser::FromLink(below->link.next)), 29, 5),
               0x00FF0000u);
+}
+
+TEST_F(FlipTest, ALayerOfManyTilesMirrorsEveryWordOfItsBoundsAndKeepsTheRest) {
+    // A 520 x 300 layer (three tiles across, two down) whose bounds start and
+    // end inside tiles; outside them it holds clear words with colours of
+    // their own, which the duplicate keeps where they are. The impasto and
+    // the wet paint are mirrored with the pixels.
+    constexpr int W = 520, H = 300;
+    const Rect content{13, 27, 290, 505};
+    const auto inside = [&](int x, int y) {
+        return y >= content.top && y < content.bottom && x >= content.left && x < content.right;
+    };
+    const auto word = [&](int x, int y) {
+        if (!inside(x, y)) return 0xFF000000u | unsigned(x * 7 + y);
+        return ((x + y) % 37 == 0 ? 0x40000000u : 0u) | unsigned(x + 1000 * y);
+    };
+    // The extra planes hold their fill (as made) outside the bounds.
+    const auto height = [&](int x, int y) { return inside(x, y) ? unsigned(3 * x + y + 1) : 0xFF000000u; };
+    const auto wet = [&](int x, int y) { return inside(x, y) ? unsigned(x * y + 5) : 0xFF000000u; };
+    struct Case {
+        const char* name;
+        bool (*run)();
+        bool horizontal;
+    };
+    for (const Case& k : {Case{"horizontal", &Edit::do_flip_horizontal, true},
+                          Case{"vertical", &Edit::do_flip_vertical, false}}) {
+        SCOPED_TRACE(k.name);
+        canvas* c = Numbered(H, W);
+        layer* l = Layer(c, 0xFF000000u);
+        picture_database::new_database(l->depth_db, l, l->width, l->height, l->pixel_db);
+        picture_database::new_database(l->wet_db, l, l->width, l->height, l->pixel_db);
+        l->depth_db.enabled = l->wet_db.enabled = true;
+        ASSERT_TRUE(l->depth_db.valid() && l->wet_db.valid());
+        std::vector<unsigned int> row(static_cast<size_t>(W));
+        const auto fill = [&](picture_database& db, auto value) {
+            for (int y = 0; y < H; ++y) {
+                for (int x = 0; x < W; ++x) row[size_t(x)] = value(x, y);
+                ASSERT_TRUE(tile_store::put_row(db.get(), y, 0, W, row.data()));
+            }
+        };
+        fill(l->pixel_db, word);
+        fill(l->depth_db, height);
+        fill(l->wet_db, wet);
+        recompute_mask_bounds(l, false);
+        ASSERT_TRUE(EqualRect(&l->bounds, &content));
+        l->selected = true;
+        c->set_selected_cruiser(l);
+        ASSERT_TRUE(k.run());
+        auto* d = static_cast<layer*>(c->selected_cruiser);
+        ASSERT_NE(d, l);
+        ASSERT_TRUE(d->depth_db.valid() && d->wet_db.valid());
+        // Where each position of the duplicate takes its word from.
+        const auto from = [&](int x, int y) {
+            if (!inside(x, y)) return std::pair{x, y};
+            if (k.horizontal) return std::pair{content.left + content.right - 1 - x, y};
+            return std::pair{x, content.top + content.bottom - 1 - y};
+        };
+        struct Plane {
+            const char* name;
+            picture_database& db;
+            std::function<unsigned int(int, int)> value;
+        };
+        for (const Plane& plane : {Plane{"pixels", d->pixel_db, word}, Plane{"impasto", d->depth_db, height},
+                                   Plane{"wet paint", d->wet_db, wet}}) {
+            int wrong = 0;
+            for (int y = 0; y < H; ++y) {
+                ASSERT_TRUE(tile_store::get_row(plane.db.get(), y, 0, W, row.data()));
+                for (int x = 0; x < W; ++x) {
+                    const auto [sx, sy] = from(x, y);
+                    if (row[size_t(x)] != plane.value(sx, sy) && ++wrong <= 3)
+                        ADD_FAILURE() << plane.name << " at (" << x << ", " << y << ") holds " << std::hex << row[size_t(x)]
+                                      << ", not " << plane.value(sx, sy);
+                }
+            }
+            EXPECT_EQ(wrong, 0) << plane.name;
+        }
+        undo(false);
+        EXPECT_EQ(c->selected_cruiser, l) << "the layer itself comes back";
+        for (int y = 0; y < H; y += 41) EXPECT_EQ(PixelAt(l, 511, y), word(511, y));
+    }
 }
 
 TEST_F(FlipTest, SelectedLayersEachMirrorAndAGroupMirrorsAsAWhole) {

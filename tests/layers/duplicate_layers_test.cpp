@@ -5,6 +5,7 @@
 
 #include "layers/duplicate_layers.h"
 #include "picture/layers_neighbour.h"
+#include "platform/classic/quickdraw.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace Layers = Zantiq::Orvella::Layers;
@@ -97,6 +98,44 @@ TEST_F(DuplicateLayers, TheModelAnswersWithTheDeepCopy) {
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->kind, kCruiserImage);
     Dispose(copy);
+}
+
+TEST_F(DuplicateLayers, ABlankCopyMakesThePlanesItsCallerWritesAndCopiesTheRest) {
+    // A layer with pixels, impasto and marker paint: the blank copy has all
+    // three planes, the pixels and impasto at their fill, the marker paint
+    // and the attributes copied. Only an image layer has a blank copy.
+    canvas* c = Document(16, 300);
+    layer* l = Layer(c);
+    FillRect(l, Rect{2, 3, 6, 290}, 0x40112233u);
+    for (picture_database* db : {&l->depth_db, &l->marker_db}) {
+        picture_database::new_database(*db, l, l->width, l->height, l->pixel_db);
+        ASSERT_TRUE(db->valid());
+        db->enabled = true;
+        const std::vector<unsigned int> row(300, db == &l->depth_db ? 7u : 9u);
+        ASSERT_TRUE(tile_store::put_row(db->get(), 4, 0, 300, row.data()));
+    }
+    l->opacity = 1234;
+    l->name.FromUTF8("Sky");
+    Rect b = l->bounds;
+    cruiser* copy = Neighbour<ILayersModel>::get().duplicate_layer_blank(l, &b);
+    ASSERT_NE(copy, nullptr);
+    auto* cl = static_cast<layer*>(copy);
+    EXPECT_EQ(cl->opacity, 1234);
+    EXPECT_EQ(std::string(copy->name.GetUTF8()), "Sky");
+    EXPECT_TRUE(EqualRect(&copy->bounds, &l->bounds));
+    ASSERT_TRUE(cl->depth_db.valid() && cl->marker_db.valid());
+    const auto row = [](picture_database& db) {
+        std::vector<unsigned int> out(300);
+        EXPECT_TRUE(tile_store::get_row(db.get(), 4, 0, 300, out.data()));
+        return out;
+    };
+    EXPECT_EQ(row(cl->pixel_db), std::vector<unsigned int>(300, tile_store::fill_value(cl->pixel_db.get())));
+    EXPECT_EQ(row(cl->depth_db), std::vector<unsigned int>(300, tile_store::fill_value(cl->depth_db.get())));
+    EXPECT_EQ(row(cl->marker_db), row(l->marker_db));
+    Dispose(copy);
+    cruiser_group* g = Group(c, true);
+    EXPECT_EQ(Layers::duplicate_layer_blank(g, nullptr), nullptr);
+    EXPECT_EQ(Layers::duplicate_layer_blank(nullptr, nullptr), nullptr);
 }
 
 TEST_F(DuplicateLayers, ACanvasBecomesAnOpaqueFloatingLayer) {

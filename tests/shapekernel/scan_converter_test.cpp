@@ -83,6 +83,60 @@ TEST(ScanConverter, OverlappingSquaresUnderEachRule) {
     }
 }
 
+// Upright bars over rows 2-7, on a grid of 1/64 pixel: their sides add no
+// area terms, so a row below the top one (where the top sides add up) has
+// exactly the share of each column where the winding of the bars (a
+// reversed bar counts -1) passes the rule.
+struct Bar {
+    double left, right;
+    bool reversed;
+};
+std::vector<Pt> BarPolygon(const Bar& b) {
+    std::vector<Pt> p = {{b.left, 2}, {b.right, 2}, {b.right, 8}, {b.left, 8}};
+    if (b.reversed) std::reverse(p.begin(), p.end());
+    return p;
+}
+int BarCoverage(const std::vector<Bar>& bars, bool nonzero, int column) {
+    int inside = 0; // of 128 samples, each in the middle of a 1/128 step
+    for (int k = 0; k < 128; ++k) {
+        const double x = column + (k + 0.5) / 128.0;
+        int w = 0;
+        for (const Bar& b : bars)
+            if (x > b.left && x < b.right) w += b.reversed ? -1 : 1;
+        inside += (nonzero ? w != 0 : (w & 1) != 0) ? 1 : 0;
+    }
+    return inside * 512;
+}
+
+TEST(ScanConverter, RowsCrossedManyTimesCoverWhatTheWindingGives) {
+    std::vector<Bar> comb; // twelve bars, some overlapping, some reversed, the first beyond the left side
+    for (int k = 0; k < 12; ++k)
+        comb.push_back({-3.5 + k * 5.25 + (k % 3) / 64.0, -3.5 + k * 5.25 + 3.0 + (k % 4) * 1.5, k % 5 == 2});
+    struct Case {
+        const char* name;
+        std::vector<Bar> bars;
+    } cases[] = {
+        {"one bar", {{3.25, 9.5, false}}},
+        {"two bars the same way apart", {{1.5, 4.75, false}, {6.125, 9.0, false}}},
+        {"overlapping the same way", {{1.5, 7.75, false}, {4.125, 12.0, false}, {10.0, 14.5, false}}},
+        {"a reversed bar inside another", {{1.5, 14.75, false}, {4.125, 9.0, true}}},
+        {"sides at the same x", {{2.0, 6.5, false}, {6.5, 9.25, false}, {9.25, 13.0, true}, {4.0, 9.25, false}}},
+        {"partly beyond both sides", {{-5.0, 2.5, false}, {12.0, 70.0, false}, {-2.0, 1.0, true}}},
+        {"twelve bars", comb},
+    };
+    for (const Case& c : cases) {
+        for (const bool nonzero : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (nonzero ? ", nonzero" : ", even-odd"));
+            std::vector<std::vector<Pt>> polys;
+            for (const Bar& b : c.bars) polys.push_back(BarPolygon(b));
+            auto sc = NewConverter();
+            const CoverageGrid g = RenderPolygons(*sc, polys, nonzero, 64, 10);
+            for (int y = 3; y < 8; ++y)
+                for (int x = 0; x < 64; ++x) ASSERT_EQ(g.at(x, y), BarCoverage(c.bars, nonzero, x)) << x << ", " << y;
+        }
+    }
+}
+
 TEST(ScanConverter, SubPixelShapesHaveTheirExactArea) {
     // Pixel (0, 0) of each shape, in 1/65536 of a pixel.
     struct Case {

@@ -9,19 +9,6 @@
 
 #include "plugins/builtin/relief_filters.h"
 
-void relief_store_read_row(const XqzPictureSuite* pictures, XqzPicture picture, int y, int left, int right,
-                           int height, int width, uint32_t* row) {
-    if (y < 0) y = 0;
-    if (y >= height) y = height - 1;
-    const int first = left - 1 < 0 ? 0 : left - 1;
-    const int last = right >= width ? width - 1 : right;
-    const int offset = first - (left - 1);
-    pictures->GetPictureRow(picture, kPictureLayerColor, (int16_t)y, (int16_t)first, (int16_t)(last - first + 1),
-                            row + offset);
-    for (int i = 0; i < offset; ++i) row[i] = row[offset];
-    for (int i = offset + last - first + 1; i < right - left + 2; ++i) row[i] = row[offset + last - first];
-}
-
 int32_t relief_store_weight(int32_t mode, int32_t coverage, int32_t under, const XqzBrushState* state) {
     const int32_t oc = state->opacity_16447 > 16447 ? 16447 : state->opacity_16447;
     const int32_t oa = state->opacity_516 > 516 ? 516 : state->opacity_516;
@@ -116,6 +103,36 @@ static void blend_span(uint8_t* coverage, int16_t count, int16_t first_col, int1
     }
 }
 
+// Below this many rows a dab's blend stays on the calling thread: sharing a
+// few rows out among the workers costs more than blending them (a small dab
+// is painted thousands of times a stroke). The pixels are the same either way.
+enum { kReliefParallelRows = 64 };
+
+// Rows top..bottom - 1, columns left..right - 1 of the picture's colour
+// plane (all on the picture) into `pixels`, right - left words a row: one
+// visit to each tile the rectangle covers, or row by row where the suite
+// has no rectangle read.
+static void read_rect(const XqzPictureSuite* pictures, XqzPicture picture, int top, int left, int bottom, int right,
+                      uint32_t* pixels) {
+    PictureTile tile = {(int16_t)top, (int16_t)left, (int16_t)bottom, (int16_t)right, {0}, pixels};
+    if (pictures->GetPictureTile != 0 && pictures->GetPictureTile(picture, kPictureLayerColor, &tile) == kXqzNoError)
+        return;
+    for (int y = top; y < bottom; ++y)
+        pictures->GetPictureRow(picture, kPictureLayerColor, (int16_t)y, (int16_t)left, (int16_t)(right - left),
+                                pixels + (size_t)(y - top) * (size_t)(right - left));
+}
+
+// The same rectangle written back from `pixels`.
+static void write_rect(const XqzPictureSuite* pictures, XqzPicture picture, int top, int left, int bottom, int right,
+                       uint32_t* pixels) {
+    PictureTile tile = {(int16_t)top, (int16_t)left, (int16_t)bottom, (int16_t)right, {0}, pixels};
+    if (pictures->PutPictureTile != 0 && pictures->PutPictureTile(picture, kPictureLayerColor, &tile) == kXqzNoError)
+        return;
+    for (int y = top; y < bottom; ++y)
+        pictures->PutPictureRow(picture, kPictureLayerColor, (int16_t)y, (int16_t)left, (int16_t)(right - left),
+                                pixels + (size_t)(y - top) * (size_t)(right - left));
+}
+
 void relief_store_dab(const ReliefStoreSuites* suites, void* pen, XqzPoint at, XqzPicture picture,
                       const XqzBrushState* state, const ReliefStoreKind* kind) {
     if (suites == 0 || suites->brush == 0 || suites->picture == 0 || suites->block == 0 || pen == 0 || state == 0)
@@ -134,8 +151,18 @@ void relief_store_dab(const ReliefStoreSuites* suites, void* pen, XqzPoint at, X
     if (clipped.top >= clipped.bottom || clipped.left >= clipped.right) return;
     const int top = clipped.top, left = clipped.left, bottom = clipped.bottom, right = clipped.right;
     const size_t cw = (size_t)(right - left), ch = (size_t)(bottom - top), area = cw * ch;
+    // The filter reads one pixel beyond the dab all round, held to the
+    // picture: the rectangle read is that ring's part on the picture, and
+    // the grid the filter walks is ch + 2 rows of cw + 2 pixels, an edge
+    // pixel repeated for a row or column off the picture (the rectangle
+    // itself where none is).
+    const int read_top = top > 0 ? top - 1 : 0, read_bottom = bottom < height ? bottom + 1 : height;
+    const int read_left = left > 0 ? left - 1 : 0, read_right = right < width ? right + 1 : width;
+    const size_t rw = (size_t)(read_right - read_left), rh = (size_t)(read_bottom - read_top);
+    const size_t gw = cw + 2, gh = ch + 2;
+    const int whole_ring = rw == gw && rh == gh;
     const int read_under = state->read_under != 0;
-    const size_t words = area * (read_under ? 3 : 2) + 3 * (cw + 2);
+    const size_t words = area * (read_under ? 3 : 2) + rw * rh + (whole_ring ? 0 : gw * gh);
     void* block = 0;
     if (words > (size_t)0x7FFFFFFF / sizeof(uint32_t) ||
         suites->block->AllocateBlock((int64_t)(words * sizeof(uint32_t)), &block) != kXqzNoError || block == 0)
@@ -143,29 +170,34 @@ void relief_store_dab(const ReliefStoreSuites* suites, void* pen, XqzPoint at, X
     uint32_t* filtered = (uint32_t*)block;
     uint32_t* out = filtered + area;
     uint32_t* under = read_under ? out + area : 0;
-    uint32_t* rows[3];
-    rows[0] = out + area * (read_under ? 2 : 1);
-    rows[1] = rows[0] + cw + 2;
-    rows[2] = rows[1] + cw + 2;
+    uint32_t* around = out + area * (read_under ? 2 : 1);
+    uint32_t* grid = whole_ring ? around : around + rw * rh;
     pictures->TouchCanvas();
     pictures->TouchRect(&clipped, picture, kPictureLayerColor);
 
-    // The filter pass: three rows at a time, the dab's own row kept as the
-    // pixels the blend starts from.
-    relief_store_read_row(pictures, picture, top - 1, left, right, height, width, rows[0]);
-    relief_store_read_row(pictures, picture, top, left, right, height, width, rows[1]);
-    for (int y = top; y < bottom; ++y) {
-        relief_store_read_row(pictures, picture, y + 1, left, right, height, width, rows[2]);
-        const size_t at_row = (size_t)(y - top) * cw;
-        kind->filter(rows[0], rows[1], rows[2], (int32_t)cw, filtered + at_row, kind->data);
-        for (size_t i = 0; i < cw; ++i) out[at_row + i] = rows[1][i + 1];
+    read_rect(pictures, picture, read_top, read_left, read_bottom, read_right, around);
+    if (!whole_ring) {
+        const size_t before = (size_t)(read_left - (left - 1));
+        for (size_t j = 0; j < gh; ++j) {
+            int y = top - 1 + (int)j;
+            if (y < 0) y = 0;
+            if (y >= height) y = height - 1;
+            const uint32_t* from = around + (size_t)(y - read_top) * rw;
+            uint32_t* to = grid + j * gw;
+            for (size_t i = 0; i < before; ++i) to[i] = from[0];
+            memcpy(to + before, from, rw * sizeof(uint32_t));
+            for (size_t i = before + rw; i < gw; ++i) to[i] = from[rw - 1];
+        }
+    }
+    // The filter pass: each row from the grid's three rows around it, the
+    // dab's own row kept as the pixels the blend starts from.
+    for (size_t j = 0; j < ch; ++j) {
+        const uint32_t* above = grid + j * gw;
+        kind->filter(above, above + gw, above + 2 * gw, (int32_t)cw, filtered + j * cw, kind->data);
+        memcpy(out + j * cw, above + gw + 1, cw * sizeof(uint32_t));
         if (under)
-            pictures->GetPictureRow(picture, kPictureLayerComposite, (int16_t)y, (int16_t)left, (int16_t)cw,
-                                    under + at_row);
-        uint32_t* oldest = rows[0];
-        rows[0] = rows[1];
-        rows[1] = rows[2];
-        rows[2] = oldest;
+            pictures->GetPictureRow(picture, kPictureLayerComposite, (int16_t)(top + (int)j), (int16_t)left,
+                                    (int16_t)cw, under + j * cw);
     }
 
     ReliefDab d;
@@ -182,10 +214,8 @@ void relief_store_dab(const ReliefStoreSuites* suites, void* pen, XqzPoint at, X
     d.under_is_filtered = kind->under_is_filtered;
     d.blend_top = kind->blends_top && state->write_mask;
     XqzRect whole = {0, 0, height, width};
-    xqzForAllPenSpans(brush, pen, at, &whole, &d, 0, 0, blend_span, the_dab);
-    for (int y = top; y < bottom; ++y)
-        pictures->PutPictureRow(picture, kPictureLayerColor, (int16_t)y, (int16_t)left, (int16_t)cw,
-                                out + (size_t)(y - top) * cw);
+    xqzForAllPenSpans(brush, pen, at, &whole, &d, 0, 0, blend_span, ch >= kReliefParallelRows ? the_dab : 0);
+    write_rect(pictures, picture, top, left, bottom, right, out);
     suites->block->DisposeBlock(block);
 }
 

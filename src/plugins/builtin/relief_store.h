@@ -39,12 +39,6 @@ typedef struct ReliefStoreKind {
     int blends_top;
 } ReliefStoreKind;
 
-// Row `y` (clamped to the picture of `height` rows and `width` columns)
-// from column left - 1 to right, the edge pixels repeated where those
-// columns fall outside: right - left + 2 pixels.
-void relief_store_read_row(const XqzPictureSuite* pictures, XqzPicture picture, int y, int left, int right,
-                           int height, int width, uint32_t* row);
-
 // The blend weight out of 32768 of a pixel with coverage `coverage` whose
 // under pixel has top byte `under`, by the drawing mode; -1 for a mode that
 // blends nothing.
