@@ -1,6 +1,7 @@
 // The sample image filter (the negative of red, green and blue) run end to
 // end on a 4000 by 3000 canvas through the plug-in host (its code opened,
-// the undo step, the strips in bands of 64 rows, the write-back), against
+// the undo step, the strips in bands of 64 rows, the write-back; each run
+// undone untimed, with the tile slots and page faults a run takes), against
 // libvips inverting the same three bands in memory; and the start-up search
 // and registration of a folder of 200 image plug-ins.
 #include <benchmark/benchmark.h>
