@@ -6,7 +6,10 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "document/edit_area.h"
 #include "document/overlay.h"
@@ -121,6 +124,7 @@ ScreenView ScreenViewOf(const Document::EditArea& area) {
 CTransformScreenPreview::~CTransformScreenPreview() { OnCancel(); }
 
 void CTransformScreenPreview::OnCancel() {
+    ++mStoreMade;
     if (mOwnsStore && mStore) tile_store::dispose(mStore);
     mStore = nullptr;
     mOwnsStore = false;
@@ -143,6 +147,7 @@ bool CTransformScreenPreview::SetupSource(IPictureDatabase* store, const Rect* r
     }
     if (rect) mStoreRect = *rect;
     if (mapped) mMappedRect = *mapped;
+    ++mStoreMade;
     mPixelsStale = true;
     return true;
 }
@@ -156,6 +161,7 @@ void CTransformScreenPreview::MergeIntoPreview(IPictureDatabase* source, const R
     const int bottom = std::min({int(area.bottom), int(mStoreRect.bottom), int(sourceRect.bottom)});
     const int right = std::min({int(area.right), int(mStoreRect.right), int(sourceRect.right)});
     if (top >= bottom || left >= right) return;
+    ++mStoreMade;
     const int count = right - left;
     std::vector<uint32_t> from(static_cast<size_t>(count)), into(static_cast<size_t>(count));
     for (int y = top; y < bottom; ++y) {
@@ -224,13 +230,12 @@ bool CTransformScreenPreview::UpdatePreviewPixels(const ScreenView& view, bool* 
     if (FrameMoved()) mPixelsStale = true;
     if (changed) *changed = mPixelsStale;
     if (!mPixelsStale) return true;
-    std::fill(mPixels.begin(), mPixels.end(), 0u);
     if (!mPixels.empty()) {
         CDistortSettings settings;
         DistortPreviewInit(settings, view);
         const double zoom = view.zoom / 65536.0;
         const int32_t step = zoom > 0 ? int32_t(std::max(1.0, std::ceil(1.0 / zoom))) : 1;
-        DistortPreviewBands(settings, settings.width, step);
+        SampleAllBands(settings, settings.width, step, true);
     }
     for (int i = 0; i < 4; ++i) mSampledCorners[i] = mHandles->corners[i];
     mPixelsStale = false;
@@ -293,7 +298,7 @@ public:
     ~ScreenTileReader() { tile_store::unlock_tile(mHeld); }
     ScreenTileReader(const ScreenTileReader&) = delete;
     ScreenTileReader& operator=(const ScreenTileReader&) = delete;
-    uint32_t operator()(int row, int column) {
+    uint32_t operator()(int row, int column, size_t) {
         const int y = row - mAt.top, x = column - mAt.left;
         if (y < 0 || x < 0 || y >= mAt.bottom - mAt.top || x >= mAt.right - mAt.left) return 0;
         const int tileRow = y / kScreenTile, tileColumn = x / kScreenTile;
@@ -327,7 +332,7 @@ class ScreenRowReader {
 public:
     ScreenRowReader(IPictureDatabase* store, const Rect& at, std::vector<uint32_t>& row)
         : mStore(store), mAt(at), mRow(row) {}
-    uint32_t operator()(int row, int column) {
+    uint32_t operator()(int row, int column, size_t) {
         const int width = mAt.right - mAt.left, y = row - mAt.top, x = column - mAt.left;
         if (y < 0 || x < 0 || y >= mAt.bottom - mAt.top || x >= width) return 0;
         if (y != mLoaded) {
@@ -345,11 +350,73 @@ private:
     int mLoaded = -1;
 };
 
+// The kept words at the cells' corners: band `(row - firstRow) / step`,
+// column band k.
+class ScreenCornerReader {
+public:
+    ScreenCornerReader(const uint32_t* words, size_t columns, int32_t firstRow, int32_t step)
+        : mWords(words), mColumns(columns), mFirstRow(firstRow), mStep(step) {}
+    uint32_t operator()(int row, int, size_t k) {
+        if (row != mRow) {
+            mRow = row;
+            mBand = mWords + size_t((row - mFirstRow) / mStep) * mColumns;
+        }
+        return mBand[k];
+    }
+
+private:
+    const uint32_t* mWords;
+    size_t mColumns;
+    int32_t mFirstRow, mStep;
+    int mRow = INT_MIN;
+    const uint32_t* mBand = nullptr;
+};
+
 } // namespace
 
+namespace {
+
+// Truncation toward zero held inside the int range, not a number giving 0:
+// the bounding box's rounding of a crossing, without branches so that a
+// whole row of crossings is worked out in one pass.
+inline int32_t truncatedPixel(double v) {
+    const double held = v != v ? 0.0 : std::min(std::max(v, double(INT32_MIN)), double(INT32_MAX));
+    return int32_t(held);
+}
+
+bool sameLine(const CDoubleLine& a, const CDoubleLine& b) {
+    return a.invalid == b.invalid && a.a == b.a && a.b == b.b && a.c == b.c;
+}
+
+} // namespace
+
+void CTransformScreenPreview::Cross(const CDoubleLine& line, RowCrossings& out) const {
+    const size_t n = mRightA.size();
+    out.line = line;
+    out.columns = mColumnsMade;
+    out.x.resize(n);
+    out.y.resize(n);
+    out.on.resize(n);
+    const double* ra = mRightA.data();
+    const double* rb = mRightB.data();
+    const double* rc = mRightC.data();
+    int32_t* xs = out.x.data();
+    int32_t* ys = out.y.data();
+    uint8_t* on = out.on.data();
+    const double la = line.a, lb = line.b, lc = line.c;
+    // The very sums and quotients of CDoublePoint::LinesIntersect(right,
+    // line); a parallel pair divides by a near zero into a value never used.
+    for (size_t k = 0; k < n; ++k) {
+        const double det = ra[k] * lb - rb[k] * la;
+        on[k] = std::fabs(det) >= kDoubleTolerance;
+        xs[k] = truncatedPixel((rb[k] * lc - lb * rc[k]) / det);
+        ys[k] = truncatedPixel((la * rc[k] - ra[k] * lc) / det);
+    }
+}
+
 template <class Read, class Write>
-void CTransformScreenPreview::SampleBand(const CDistortSettings& s, int32_t step, int32_t i, Read& read,
-                                         Write& write) const {
+void CTransformScreenPreview::SampleBand(const CDistortSettings& s, int32_t step, int32_t i, BandCrossings& crossings,
+                                         Read& read, Write& write) const {
     const int32_t l = s.firstRow + i * step;
     if (l >= s.bottom) return;
     const auto rowAt = [&](int32_t r) {
@@ -365,100 +432,218 @@ void CTransformScreenPreview::SampleBand(const CDistortSettings& s, int32_t step
     if (A.invalid || B.invalid) return;
     const bool lowerIsEdge = uB == 1.0;
 
+    // Where both row lines cross every column's right line; the previous
+    // band's lower line is usually this band's upper one.
+    RowCrossings& upper = crossings.upper;
+    RowCrossings& lower = crossings.lower;
+    const auto ready = [this](const RowCrossings& r, const CDoubleLine& line) {
+        return r.columns == mColumnsMade && sameLine(r.line, line);
+    };
+    if (!ready(upper, A)) {
+        if (ready(lower, A)) std::swap(upper, lower);
+        else Cross(A, upper);
+    }
+    if (!ready(lower, B)) Cross(B, lower);
+
     // Each cell's corners on the band's row lines; the left ones are the
     // previous cell's right ones when the cells share their line.
-    CDoublePoint rightA, rightB;
-    bool rightOnA = false, rightOnB = false, havePrevious = false;
+    const int32_t* ax = upper.x.data();
+    const int32_t* ay = upper.y.data();
+    const uint8_t* aOn = upper.on.data();
+    const int32_t* bx = lower.x.data();
+    const int32_t* by = lower.y.data();
+    const uint8_t* bOn = lower.on.data();
+    const int lastX = mPixelWidth - 1, lastY = mPixelHeight - 1;
+    bool havePrevious = false;
     for (size_t k = 0; k < mColumns.size(); ++k) {
         const ColumnBand& band = mColumns[k];
         if (band.left.invalid || band.right.invalid) {
             havePrevious = false;
             continue;
         }
-        CDoublePoint q[4];
-        bool on[4];
+        int32_t x0, y0, x3, y3;
+        bool on0, on3;
         if (havePrevious && band.sharesLeft) {
-            q[0] = rightA, on[0] = rightOnA;
-            q[3] = rightB, on[3] = rightOnB;
+            x0 = ax[k - 1], y0 = ay[k - 1], on0 = aOn[k - 1];
+            x3 = bx[k - 1], y3 = by[k - 1], on3 = bOn[k - 1];
         } else {
-            on[0] = q[0].LinesIntersect(band.left, A);
-            on[3] = q[3].LinesIntersect(band.left, B);
+            CDoublePoint q0, q3;
+            on0 = q0.LinesIntersect(band.left, A);
+            on3 = q3.LinesIntersect(band.left, B);
+            x0 = truncatedPixel(q0.x), y0 = truncatedPixel(q0.y);
+            x3 = truncatedPixel(q3.x), y3 = truncatedPixel(q3.y);
         }
-        on[1] = q[1].LinesIntersect(band.right, A);
-        on[2] = q[2].LinesIntersect(band.right, B);
-        rightA = q[1], rightOnA = on[1];
-        rightB = q[2], rightOnB = on[2];
         havePrevious = true;
-        if (!(on[0] && on[1] && on[2] && on[3])) continue;
-        int maxY = 0, minY = 0, minX = 0, maxX = 0;
-        GetBoundingBoxOf4FloatPoints(maxY, minY, minX, maxX, q);
+        if (!(on0 && aOn[k] && bOn[k] && on3)) continue;
+        const int minX = std::min(std::min(x0, ax[k]), std::min(bx[k], x3));
+        const int maxX = std::max(std::max(x0, ax[k]), std::max(bx[k], x3));
+        const int minY = std::min(std::min(y0, ay[k]), std::min(by[k], y3));
+        const int maxY = std::max(std::max(y0, ay[k]), std::max(by[k], y3));
         // The box clipped to the buffer; its first column and row are
         // always written, its far side only inside the frame.
-        const int x0 = std::max(minX, 0), y0 = std::max(minY, 0);
-        const int x1 = std::min(std::max(band.v == 1.0 ? maxX - 1 : maxX, minX), mPixelWidth - 1);
-        const int y1 = std::min(std::max(lowerIsEdge ? maxY - 1 : maxY, minY), mPixelHeight - 1);
-        if (x0 > x1 || y0 > y1) continue;
-        write(x0, y0, x1, y1, read(l, s.left + int32_t(k) * step));
+        const int bx0 = std::max(minX, 0), by0 = std::max(minY, 0);
+        const int bx1 = std::min(std::max(band.v == 1.0 ? maxX - 1 : maxX, minX), lastX);
+        const int by1 = std::min(std::max(lowerIsEdge ? maxY - 1 : maxY, minY), lastY);
+        if (bx0 > bx1 || by0 > by1) continue;
+        write(bx0, by0, bx1, by1, read(l, s.left + int32_t(k) * step, k));
     }
 }
+
+namespace {
+
+// Fills a box of a buffer `width` words wide, rows y0 to y1 and columns x0
+// to x1. Zoomed out the boxes are two or three words across and one to
+// three rows down: those take two pairs of words on each of three rows (the
+// same word written more than once where the box is smaller), so that
+// their sizes, which change from cell to cell, cost no jumps.
+inline void fillBox(uint32_t* pixels, size_t width, int x0, int y0, int x1, int y1, uint32_t value) {
+    if (unsigned(x1 - x0 - 1) < 3u && unsigned(y1 - y0) < 3u) {
+        const uint64_t pair = uint64_t(value) << 32 | value;
+        const int rows[3] = {y0, std::min(y0 + 1, y1), y1};
+        for (const int y : rows) {
+            uint32_t* row = pixels + size_t(y) * width;
+            std::memcpy(row + x0, &pair, sizeof pair);
+            std::memcpy(row + x1 - 1, &pair, sizeof pair);
+        }
+        return;
+    }
+    for (int y = y0; y <= y1; ++y) {
+        uint32_t* row = pixels + size_t(y) * width;
+        for (int x = x0; x <= x1; ++x) row[x] = value;
+    }
+}
+
+} // namespace
 
 void CTransformScreenPreview::DistortPreview(const CDistortSettings& s, int32_t width, int32_t step, int32_t i) {
     if (step <= 0 || width <= 0 || s.height <= 0 || mPixels.empty() || mStore == nullptr) return;
     if (!mColumnsReady || mColumnsWidth != width || mColumnsStep != step) PrepareColumns(s, width, step);
     ScreenTileReader read(mStore, mStoreRect);
-    const auto write = [this](int x0, int y0, int x1, int y1, uint32_t value) {
-        for (int y = y0; y <= y1; ++y) {
-            uint32_t* row = mPixels.data() + size_t(y) * size_t(mPixelWidth);
-            std::fill(row + x0, row + x1 + 1, value);
-        }
+    uint32_t* pixels = mPixels.data();
+    const size_t pixelWidth = size_t(mPixelWidth);
+    const auto write = [pixels, pixelWidth](int x0, int y0, int x1, int y1, uint32_t value) {
+        fillBox(pixels, pixelWidth, x0, y0, x1, y1, value);
     };
-    SampleBand(s, step, i, read, write);
+    SampleBand(s, step, i, mCrossings, read, write);
 }
 
 void CTransformScreenPreview::DistortPreviewBands(const CDistortSettings& s, int32_t width, int32_t step) {
-    if (step <= 0 || width <= 0 || s.height <= 0 || mPixels.empty() || mStore == nullptr) return;
+    SampleAllBands(s, width, step, false);
+}
+
+bool CTransformScreenPreview::PrepareCorners(const CDistortSettings& s, int32_t step, int threads) {
+    if (!mOwnsStore || mStore == nullptr || step < 2) return false;
     const int32_t bands = (s.height + step - 1) / step;
-    const int threads = int(mThreads ? mThreads : unsigned(getThreadCount()));
-    if (threads <= 1 || bands < 2) {
-        for (int32_t i = 0; i < bands; ++i) DistortPreview(s, width, step, i);
-        return;
-    }
-    // The cells' boxes of every band worked out on several threads, then
-    // filled in the order they are drawn one after another, each thread
-    // into its own strip of rows: the silhouette is the same at any thread
-    // count.
-    PrepareColumns(s, width, step);
-    if (mBoxes.size() < size_t(bands)) mBoxes.resize(size_t(bands));
-#pragma omp parallel num_threads(threads)
+    const size_t columns = mColumns.size();
+    CornerWords& c = mCorners;
+    if (c.store == mStoreMade && c.step == step && c.bands == bands && c.columns == columns &&
+        c.firstRow == s.firstRow && c.left == s.left && c.words.size() == size_t(bands) * columns)
+        return true;
+    c.words.resize(size_t(bands) * columns);
+    uint32_t* words = c.words.data();
+#pragma omp parallel num_threads(std::max(1, threads))
     {
         std::vector<uint32_t> row;
+        ScreenRowReader read(mStore, mStoreRect, row);
 #pragma omp for schedule(static)
         for (int32_t i = 0; i < bands; ++i) {
-            std::vector<ScreenBox>& boxes = mBoxes[size_t(i)];
-            boxes.clear();
+            const int32_t l = s.firstRow + i * step;
+            uint32_t* out = words + size_t(i) * columns;
+            for (size_t k = 0; k < columns; ++k) out[k] = read(l, s.left + int32_t(k) * step, k);
+        }
+    }
+    c.store = mStoreMade;
+    c.step = step;
+    c.bands = bands;
+    c.columns = columns;
+    c.firstRow = s.firstRow;
+    c.left = s.left;
+    return true;
+}
+
+void CTransformScreenPreview::SampleAllBands(const CDistortSettings& s, int32_t width, int32_t step, bool clear) {
+    if (step <= 0 || width <= 0 || s.height <= 0 || mPixels.empty() || mStore == nullptr) {
+        if (clear) std::fill(mPixels.begin(), mPixels.end(), 0u);
+        return;
+    }
+    const int32_t bands = (s.height + step - 1) / step;
+    const int threads = std::min(int(mThreads ? mThreads : unsigned(getThreadCount())), 256);
+    PrepareColumns(s, width, step);
+    // Zoomed out, the words at the cells' corners are kept from one drag
+    // step to the next: a band then reads one short run of words instead
+    // of one word in every few across the store's tiles.
+    const bool corners = PrepareCorners(s, step, threads);
+    const ScreenCornerReader cornerReader(mCorners.words.data(), mCorners.columns, s.firstRow, step);
+    if (threads <= 1 || bands < 2 || mPixelHeight < 2) {
+        if (clear) std::fill(mPixels.begin(), mPixels.end(), 0u);
+        if (!corners) {
+            for (int32_t i = 0; i < bands; ++i) DistortPreview(s, width, step, i);
+            return;
+        }
+        ScreenCornerReader read = cornerReader;
+        uint32_t* pixels = mPixels.data();
+        const size_t pixelWidth = size_t(mPixelWidth);
+        const auto write = [pixels, pixelWidth](int x0, int y0, int x1, int y1, uint32_t value) {
+            fillBox(pixels, pixelWidth, x0, y0, x1, y1, value);
+        };
+        for (int32_t i = 0; i < bands; ++i) SampleBand(s, step, i, mCrossings, read, write);
+        return;
+    }
+    // Each thread works out the cells' boxes of its own run of bands and
+    // files them by the strips of rows they touch; then each thread fills
+    // its own strip from every run in turn. The boxes reach each pixel in
+    // the order they are drawn one after another, so the silhouette is the
+    // same at any thread count.
+#pragma omp parallel num_threads(threads)
+    {
+        const int team = omp_get_num_threads(), me = omp_get_thread_num();
+        // Strip k holds the rows from stripTop(k) to stripTop(k + 1).
+        const auto stripTop = [this, team](int k) { return int(int64_t(mPixelHeight) * k / team); };
+#pragma omp single
+        {
+            mBoxes.resize(size_t(team) * size_t(team));
+            mThreadCrossings.resize(size_t(team));
+            mRowStrip.resize(size_t(mPixelHeight));
+            for (int strip = 0; strip < team; ++strip) {
+                std::fill(mRowStrip.begin() + stripTop(strip), mRowStrip.begin() + stripTop(strip + 1),
+                          uint16_t(strip));
+            }
+        }
+        std::vector<ScreenBox>* mine = mBoxes.data() + size_t(me) * size_t(team);
+        for (int strip = 0; strip < team; ++strip) mine[strip].clear();
+        const uint16_t* rowStrip = mRowStrip.data();
+        const auto keep = [mine, rowStrip](int x0, int y0, int x1, int y1, uint32_t value) {
+            const ScreenBox box{uint16_t(x0), uint16_t(y0), uint16_t(x1), uint16_t(y1), value};
+            for (int strip = rowStrip[y0], last = rowStrip[y1]; strip <= last; ++strip) mine[strip].push_back(box);
+        };
+        BandCrossings& crossings = mThreadCrossings[size_t(me)];
+        const int32_t first = int32_t(int64_t(bands) * me / team), end = int32_t(int64_t(bands) * (me + 1) / team);
+        if (corners) {
+            ScreenCornerReader read = cornerReader;
+            for (int32_t i = first; i < end; ++i) SampleBand(s, step, i, crossings, read, keep);
+        } else {
+            std::vector<uint32_t> row;
             ScreenRowReader read(mStore, mStoreRect, row);
-            const auto keep = [&boxes](int x0, int y0, int x1, int y1, uint32_t value) {
-                boxes.push_back(ScreenBox{x0, y0, x1, y1, value});
-            };
-            SampleBand(s, step, i, read, keep);
+            for (int32_t i = first; i < end; ++i) SampleBand(s, step, i, crossings, read, keep);
         }
 #pragma omp barrier
-        const int strips = omp_get_num_threads(), strip = omp_get_thread_num();
-        const int top = int(int64_t(mPixelHeight) * strip / strips);
-        const int bottom = int(int64_t(mPixelHeight) * (strip + 1) / strips);
-        for (int32_t i = 0; i < bands; ++i)
-            for (const ScreenBox& box : mBoxes[size_t(i)]) {
-                const int y0 = std::max(box.y0, top), y1 = std::min(box.y1, bottom - 1);
-                for (int y = y0; y <= y1; ++y) {
-                    uint32_t* out = mPixels.data() + size_t(y) * size_t(mPixelWidth);
-                    std::fill(out + box.x0, out + box.x1 + 1, box.value);
-                }
-            }
+        const int top = stripTop(me), bottom = stripTop(me + 1);
+        uint32_t* pixels = mPixels.data();
+        const size_t pixelWidth = size_t(mPixelWidth);
+        if (clear) std::fill(pixels + size_t(top) * pixelWidth, pixels + size_t(bottom) * pixelWidth, 0u);
+        for (int run = 0; run < team; ++run)
+            for (const ScreenBox& box : mBoxes[size_t(run) * size_t(team) + size_t(me)])
+                fillBox(pixels, pixelWidth, box.x0, std::max(int(box.y0), top), box.x1,
+                        std::min(int(box.y1), bottom - 1), box.value);
     }
 }
 
 void CTransformScreenPreview::PrepareColumns(const CDistortSettings& s, int32_t width, int32_t step) {
     mColumns.clear();
+    mRightA.clear();
+    mRightB.clear();
+    mRightC.clear();
+    ++mColumnsMade;
     mColumnsWidth = width;
     mColumnsStep = step;
     mColumnsReady = true;
@@ -496,6 +681,9 @@ void CTransformScreenPreview::PrepareColumns(const CDistortSettings& s, int32_t 
         if (!mColumns.empty() && !same(mColumns.back().right, band.left)) band.sharesLeft = false;
         if (mColumns.empty()) band.sharesLeft = false;
         mColumns.push_back(band);
+        mRightA.push_back(next.a);
+        mRightB.push_back(next.b);
+        mRightC.push_back(next.c);
         previous = next;
         previousFirst = nextFirst;
     }

@@ -119,13 +119,41 @@ private:
         double v = 0; // where its right line lies across the frame
         bool sharesLeft = false;
     };
+    // Where one row line crosses every column band's right line, truncated
+    // to window pixels; `on` is 0 where they are parallel. `columns` names
+    // the column lines it was worked out for.
+    struct RowCrossings {
+        CDoubleLine line;
+        unsigned columns = 0;
+        std::vector<int32_t> x, y;
+        std::vector<uint8_t> on;
+    };
+    // A band's upper and lower row lines' crossings; the lower ones serve as
+    // the next band's upper ones when the two lines are the same.
+    struct BandCrossings {
+        RowCrossings upper, lower;
+    };
+    // A cell's box, clipped to the buffer, and its word.
+    struct ScreenBox {
+        uint16_t x0, y0, x1, y1; // inside the buffer
+        uint32_t value;
+    };
     bool FrameMoved() const;
+    // Makes the merged store's words at every cell's corner, band by band,
+    // unless they are kept already for these cells; false when the store is
+    // not owned (its words may change behind the preview) or the cells are
+    // single pixels (the store is read as it is).
+    bool PrepareCorners(const CDistortSettings& settings, int32_t step, int threads);
     void PrepareColumns(const CDistortSettings& settings, int32_t width, int32_t step);
+    void Cross(const CDoubleLine& line, RowCrossings& out) const;
+    // Every band; with `clear` the buffer is emptied first.
+    void SampleAllBands(const CDistortSettings& settings, int32_t width, int32_t step, bool clear);
     // Band i's cells in the order they are drawn: `read(row, column)` gives
     // the merged store's word at a document point, `write(x0, y0, x1, y1,
     // value)` fills a box clipped to the buffer.
     template <class Read, class Write>
-    void SampleBand(const CDistortSettings& settings, int32_t step, int32_t i, Read& read, Write& write) const;
+    void SampleBand(const CDistortSettings& settings, int32_t step, int32_t i, BandCrossings& crossings, Read& read,
+                    Write& write) const;
 
     Rect mMappedRect = {0, 0, 0, 0};
     Rect mStoreRect = {0, 0, 0, 0};
@@ -135,12 +163,25 @@ private:
     COffsetAffine2D mViewTransform;
     std::vector<uint32_t> mPixels;
     std::vector<ColumnBand> mColumns;
-    // A cell's box, clipped to the buffer, and its word.
-    struct ScreenBox {
-        int x0, y0, x1, y1;
-        uint32_t value;
-    };
-    std::vector<std::vector<ScreenBox>> mBoxes; // per band, while threads sample
+    // The column bands' right lines, one array per coefficient, so that a
+    // row line crosses all of them in one pass.
+    std::vector<double> mRightA, mRightB, mRightC;
+    unsigned mColumnsMade = 0; // counts the column lines worked out
+    BandCrossings mCrossings;  // of the bands sampled one at a time
+    std::vector<BandCrossings> mThreadCrossings;
+    // Per thread and strip of rows, the boxes that thread found in that
+    // strip, in the order they are drawn.
+    std::vector<std::vector<ScreenBox>> mBoxes;
+    std::vector<uint16_t> mRowStrip;
+    // The merged store's words at the cells' corners, one row per band and
+    // one word per column band, and what they were taken for.
+    struct CornerWords {
+        std::vector<uint32_t> words;
+        size_t columns = 0;
+        int32_t bands = 0, firstRow = 0, left = 0, step = 0;
+        unsigned store = 0;
+    } mCorners;
+    unsigned mStoreMade = 0; // counts the changes of the merged store
     unsigned mThreads = 0;
     int32_t mColumnsWidth = 0, mColumnsStep = 0;
     bool mColumnsReady = false;

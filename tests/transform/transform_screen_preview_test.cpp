@@ -208,6 +208,65 @@ TEST_F(ScreenPreviewTest, TheSilhouetteIsTheSameAtAnyThreadCount) {
     }
 }
 
+// Zoomed out, the words a drag samples are kept from one update to the next:
+// a moved frame, a scroll, another zoom and another merged source each give
+// what a new preview gives for them, on one thread and on several.
+TEST_F(ScreenPreviewTest, ZoomedOutAnUpdatedPreviewShowsWhatANewOneShows) {
+    const auto words = [](const T::CTransformScreenPreview& p) {
+        return std::vector<uint32_t>(p.Pixels(), p.Pixels() + size_t(p.PixelWidth()) * size_t(p.PixelHeight()));
+    };
+    for (unsigned threads : {1u, 3u}) {
+        canvas* c = Shown(120, 160);
+        FilledLayer(c, Rect{0, 0, 120, 160}, 0, true);
+        T::TransformSession s;
+        ASSERT_TRUE(s.Open(c, nullptr, Screen()));
+        T::CTransformScreenPreview kept;
+        kept.SetThreads(threads);
+        ASSERT_TRUE(kept.Build(s.Previews(), s.Handles()));
+        ASSERT_TRUE(kept.UpdatePreviewPixels(View(c, 0x4000, 200, 150)));
+
+        // A layer of other words over the same rectangle, for a second
+        // merged source.
+        canvas* other = Shown(120, 160);
+        FilledLayer(other, Rect{0, 0, 120, 160}, 0x40000000u);
+        T::TransformSession otherSession;
+        ASSERT_TRUE(otherSession.Open(other, nullptr, Screen()));
+
+        const struct {
+            const char* what;
+            double dx, dy;
+            int zoom, ox, oy;
+            bool turn, otherSource;
+        } steps[] = {
+            {"a moved frame", 9, -5, 0x4000, 0, 0, false, false},
+            {"a scroll", 0, 0, 0x4000, 13, 6, false, false},
+            {"another zoom", 0, 0, 0x6000, 13, 6, false, false},
+            {"a turned frame", 0, 0, 0x6000, 13, 6, true, false},
+            {"another source", 0, 0, 0x6000, 13, 6, false, true},
+        };
+        for (const auto& k : steps) {
+            T::TransformSession& session = k.otherSource ? otherSession : s;
+            MoveFrame(session, k.dx, k.dy);
+            if (k.turn) {
+                const Node turned[4] = {{20, 0}, {170, 30}, {140, 130}, {-10, 100}};
+                session.SetFrame(turned, Node{80, 60});
+            }
+            if (k.otherSource) ASSERT_TRUE(kept.Build(session.Previews(), session.Handles()));
+            const T::ScreenView view = View(k.otherSource ? other : c, k.zoom, 200, 150, k.ox, k.oy);
+            ASSERT_TRUE(kept.UpdatePreviewPixels(view));
+            T::CTransformScreenPreview fresh;
+            fresh.SetThreads(threads);
+            ASSERT_TRUE(fresh.Build(session.Previews(), session.Handles()));
+            ASSERT_TRUE(fresh.UpdatePreviewPixels(view));
+            const std::vector<uint32_t> want = words(fresh);
+            EXPECT_TRUE(words(kept) == want) << k.what << ", " << threads << " threads";
+            EXPECT_GT(std::count_if(want.begin(), want.end(), [](uint32_t w) { return w != 0; }), 500) << k.what;
+        }
+        otherSession.Cancel();
+        s.Cancel();
+    }
+}
+
 TEST_F(ScreenPreviewTest, OverlappingLayersMergeByTheLargerAlphaAndTheCanvasAloneByItsOwn) {
     canvas* c = Shown(40, 40);
     FilledLayer(c, Rect{0, 0, 20, 20}, 0x80FF0000u);
