@@ -274,7 +274,9 @@ bool slot_usable(const ImageInfo& info, int slot) {
 }
 
 // The words of a strip read from an image, kept from strip to strip and run
-// to run (runs happen on the main thread, one at a time).
+// to run (runs happen on the main thread, one at a time; each get_strip
+// fills and uses them before it returns). They cover only the part of a
+// request inside the image, so they never outgrow the pending output's block.
 std::vector<uint32_t>& strip_words() {
     static std::vector<uint32_t> words;
     return words;
