@@ -7,14 +7,27 @@
 // well (pango_cairo_ms, ratio_pango_cairo), which our composite does not: the
 // text layer keeps its laid-out placement. The equal work is Pango drawing a
 // layout kept from pass to pass (pango_cairo_kept_layout_ms,
-// ratio_pango_cairo_kept_layout). Times are the thread's processor time; a
-// ratio above 1 means ours is faster.
+// ratio_pango_cairo_kept_layout). The timed passes are steady ones: each side
+// draws twice before them (our first pass is timed on its own,
+// ours_first_pass_ms; a glyph drawn a second time is remembered, and Cairo's
+// glyph cache fills on its first show). Neither peer does quite our work:
+// our render composites its own exact-area coverage, contour by contour,
+// while Pango-Cairo composites its own 8-bit glyph masks at whole or
+// quarter pixels. The equal work beside ours is pixman compositing the very
+// coverage our render composites, at the same places and in the same order:
+// each glyph's coverage, recorded once (untimed) as the nearest 8-bit mask,
+// laid with the normal method in the text's colour over a cleared canvas
+// of the same size (pixman_same_coverage_ms, ratio_pixman_same_coverage).
+// Times are the thread's processor time; a ratio above 1 means ours is
+// faster.
 #include <benchmark/benchmark.h>
 
 #include <cairo.h>
 #include <pango/pangocairo.h>
+#include <pixman.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -33,6 +46,52 @@ namespace text_composite_bench {
 using thread_clock::ThreadSeconds;
 
 constexpr int kWidth = 4000, kHeight = 3000;
+
+// One glyph's coverage as an 8-bit mask and where it lies on the canvas.
+struct GlyphMask {
+    int x = 0, y = 0;
+    pixman_image_t* mask = nullptr;
+};
+
+// Each glyph's coverage, as its render on its own in the layer form writes
+// it to the mask bytes (255 less the coverage rounded to 8 bits), cut to the
+// pixels it covers, in the order the text draws its glyphs.
+std::vector<GlyphMask> RecordGlyphMasks(CText& text, size_t& inked) {
+    std::vector<GlyphMask> out;
+    inked = 0;
+    const int16_t method = text.placement->body.compositeMethod;
+    for (const auto& c : text.placement->characters) {
+        DTBounds b;
+        c->GetCharacterTextBounds(b);
+        if (!(b.left <= b.right && b.top <= b.bottom)) continue;
+        const int left = int(std::floor(b.left)) - 2, top = int(std::floor(b.top)) - 2;
+        const int w = int(std::ceil(b.right)) + 2 - left, h = int(std::ceil(b.bottom)) + 2 - top;
+        CRect area(0, 0, int16_t(h), int16_t(w));
+        CPicture picture(&area);
+        picture.Fill(CPixel(0xFFFFFFFFu));
+        DTAffine2D view;
+        view.InitIdent();
+        view.tx = -float(left), view.ty = -float(top);
+        c->RenderIntoPicture(&picture, area, view, method, true, false);
+        int x0 = w, y0 = h, x1 = 0, y1 = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if ((picture.Row(y)[x].value >> 24) != 255u)
+                    x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x + 1), y1 = std::max(y1, y + 1);
+        if (x0 >= x1) continue;
+        pixman_image_t* mask = pixman_image_create_bits(PIXMAN_a8, x1 - x0, y1 - y0, nullptr, 0);
+        auto* bits = reinterpret_cast<uint8_t*>(pixman_image_get_data(mask));
+        const int stride = pixman_image_get_stride(mask);
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const uint8_t a = uint8_t(255u - (picture.Row(y)[x].value >> 24));
+                bits[size_t(y - y0) * size_t(stride) + size_t(x - x0)] = a;
+                inked += a != 0 ? 1 : 0;
+            }
+        out.push_back(GlyphMask{left + x0, top + y0, mask});
+    }
+    return out;
+}
 
 void BM_TextLayerCompositeBesidePangoCairo(benchmark::State& state) {
     install_text_media_state();
@@ -75,8 +134,33 @@ void BM_TextLayerCompositeBesidePangoCairo(benchmark::State& state) {
     pango_layout_set_font_description(kept, desc);
     pango_layout_set_text(kept, prose.c_str(), int(prose.size()));
 
-    double our_time = 0, peer_time = 0, peer_kept_time = 0;
-    double first_pass = -1.0; // before the scan converter remembers the glyphs
+    // Recorded before the passes, so that our steady passes find the text's
+    // memory of its last render as a render for the canvas left it.
+    size_t masks_inked = 0;
+    const std::vector<GlyphMask> masks = RecordGlyphMasks(text, masks_inked);
+    std::vector<uint32_t> same(size_t(kWidth) * kHeight);
+    pixman_image_t* same_target =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, same.data(), kWidth * int(sizeof(uint32_t)));
+    const pixman_color_t ink{0x3030, 0x2020, 0x1010, 0xFFFF};
+    pixman_image_t* solid = pixman_image_create_solid_fill(&ink);
+
+    const auto show = [&](PangoLayout* l) {
+        cairo_set_source_rgb(cr, 0x30 / 255.0, 0x20 / 255.0, 0x10 / 255.0);
+        cairo_move_to(cr, 40, 60);
+        pango_cairo_show_layout(cr, l);
+        cairo_surface_flush(surface);
+    };
+    // The passes before the steady ones, untimed but the first of ours.
+    double first_pass = 0.0; // before the scan converter remembers the glyphs
+    for (int pass = 0; pass < 2; ++pass) {
+        std::fill(canvas.begin(), canvas.end(), 0x00FFFFFFu);
+        const double t0 = ThreadSeconds();
+        text.Render(view, canvas.data(), kHeight, kWidth, &all, false);
+        if (pass == 0) first_pass = ThreadSeconds() - t0;
+        show(kept);
+    }
+
+    double our_time = 0, peer_time = 0, peer_kept_time = 0, same_time = 0;
     for (auto _ : state) {
         // Each side's target is cleared just before it draws, so that each
         // starts with as much of its target in the caches as the other.
@@ -92,22 +176,22 @@ void BM_TextLayerCompositeBesidePangoCairo(benchmark::State& state) {
         PangoLayout* layout = pango_cairo_create_layout(cr);
         pango_layout_set_font_description(layout, desc);
         pango_layout_set_text(layout, prose.c_str(), int(prose.size()));
-        cairo_set_source_rgb(cr, 0x30 / 255.0, 0x20 / 255.0, 0x10 / 255.0);
-        cairo_move_to(cr, 40, 60);
-        pango_cairo_show_layout(cr, layout);
-        cairo_surface_flush(surface);
+        show(layout);
         g_object_unref(layout);
         const double t2 = ThreadSeconds();
         cairo_set_source_rgb(cr, 1, 1, 1);
         cairo_paint(cr);
         cairo_surface_flush(surface);
         const double t2p = ThreadSeconds();
-        cairo_set_source_rgb(cr, 0x30 / 255.0, 0x20 / 255.0, 0x10 / 255.0);
-        cairo_move_to(cr, 40, 60);
-        pango_cairo_show_layout(cr, kept);
-        cairo_surface_flush(surface);
+        show(kept);
         const double t3 = ThreadSeconds();
-        if (first_pass < 0.0) first_pass = t1 - t0;
+        std::fill(same.begin(), same.end(), 0xFFFFFFFFu);
+        const double t4 = ThreadSeconds();
+        for (const GlyphMask& m : masks)
+            pixman_image_composite32(PIXMAN_OP_OVER, solid, m.mask, same_target, 0, 0, 0, 0, m.x, m.y,
+                                     pixman_image_get_width(m.mask), pixman_image_get_height(m.mask));
+        const double t5 = ThreadSeconds();
+        same_time += t5 - t4;
         our_time += t1 - t0;
         peer_time += t2 - t1p;
         peer_kept_time += t3 - t2p;
@@ -133,6 +217,15 @@ void BM_TextLayerCompositeBesidePangoCairo(benchmark::State& state) {
     state.counters["ratio_pango_cairo"] = peer_time / our_time;
     state.counters["pango_cairo_kept_layout_ms"] = peer_kept_time / n * 1000.0;
     state.counters["ratio_pango_cairo_kept_layout"] = peer_kept_time / our_time;
+    size_t same_inked = 0;
+    for (uint32_t p : same) same_inked += (p & 0xFFFFFFu) != 0xFFFFFFu ? 1 : 0;
+    state.counters["pixman_same_coverage_inked"] = double(same_inked);
+    state.counters["pixman_same_coverage_mask_pixels"] = double(masks_inked);
+    state.counters["pixman_same_coverage_ms"] = same_time / n * 1000.0;
+    state.counters["ratio_pixman_same_coverage"] = same_time / our_time;
+    for (const GlyphMask& m : masks) pixman_image_unref(m.mask);
+    pixman_image_unref(solid);
+    pixman_image_unref(same_target);
     g_object_unref(kept);
     pango_font_description_free(desc);
     cairo_destroy(cr);

@@ -258,6 +258,10 @@ void BM_LayoutBesideHarfBuzz(benchmark::State& state) {
     // Timed is the layout again at the same place, as after an edit that
     // moves no glyph; the first layout traces them.
     ours.placement->UpdateProperties();
+    // The moved text's first layout makes its characters and the peer's
+    // first pass its buffers: both are done once before the timed passes.
+    moved.placement->UpdateProperties();
+    benchmark::DoNotOptimize(ShapeAndDecompose(f, text, 24, &facts));
     double our_time = 0, equal_time = 0, peer_time = 0, measured_time = 0, afresh_time = 0;
     for (auto _ : state) {
         moved.placement->basePoint.x += 1.0f / 64.0f;

@@ -42,16 +42,15 @@ void PrefetchSpan(const Pixel* row, int count) {
     if (count > 0) __builtin_prefetch(row + count - 1, 1);
 }
 
-// The pixels right of a span, twice its width and at most 128 pixels, fetched
-// while the span is drawn: in a line of text the next glyphs draw there, and
-// their first rows would otherwise wait for memory. They may lie beyond the
-// picture, so the address is worked out as a number: a fetch asked for there
-// is only dropped.
+// The pixels right of a span, `widths` times its width and at most `reach`
+// pixels, fetched while the span is drawn: in a line of text the next glyphs
+// draw there, and their first rows would otherwise wait for memory. They may
+// lie beyond the picture, so the address is worked out as a number: a fetch
+// asked for there is only dropped.
 template <class Pixel>
-void PrefetchBeside(const Pixel* span, int count) {
-    constexpr int kReach = 128;
+void PrefetchBeside(const Pixel* span, int count, int widths = 2, int reach = 128) {
     const uintptr_t from = reinterpret_cast<uintptr_t>(span + count);
-    const uintptr_t end = from + uintptr_t(std::min(2 * count, kReach)) * sizeof(Pixel);
+    const uintptr_t end = from + uintptr_t(std::min(widths * count, reach)) * sizeof(Pixel);
     for (uintptr_t a = from; a < end; a += 64) __builtin_prefetch(reinterpret_cast<const void*>(a), 1);
 }
 
@@ -383,9 +382,11 @@ void AddTransformedLine(CScanConverterBase* sc, const Vector2D& a, const Vector2
 
 // `mapped`: the shape's bounds through full when the caller has them;
 // drop_retraced: proc leaves a pixel of no coverage as it was.
+// packedproc, when given, takes the remembered rows kept in 16 bits.
 bool RenderFloatOnSlice(CScanConverterBase* sc, DTShape* shape, bool nonzero, const DTFullTransform& full,
                    const DTAffine2D& affine, const CRect& rect, void* context, ScanProc proc,
-                   const DTBounds* mapped = nullptr, bool drop_retraced = false) {
+                   const DTBounds* mapped = nullptr, bool drop_retraced = false, PackedScanProc packedproc = nullptr,
+                   bool* edgeless = nullptr) {
     if (!sc->StartRender(nonzero, rect.right - rect.left, rect.bottom - rect.top)) return false;
     DTBezierEvaluator* ev = FloatEvaluator();
     if (ev == nullptr) return false;
@@ -394,13 +395,15 @@ bool RenderFloatOnSlice(CScanConverterBase* sc, DTShape* shape, bool nonzero, co
         // A glyph drawn again where it was drawn before: its rows as they were.
         try {
             const std::vector<int32_t>& name = FloatRenderName(shape, nonzero, drop_retraced, full, frame, rect);
-            if (sc->Recall(name.data(), name.size(), context, proc)) return true;
+            if (sc->Recall(name.data(), name.size(), context, proc, packedproc)) return true;
             sc->NameNextRender(name.data(), name.size());
         } catch (const std::bad_alloc&) {
         }
     }
     if (!FloatContourSegments(sc, ev, shape, full, frame, rect.bottom - rect.top, drop_retraced)) return false;
-    sc->Render(context, proc);
+    // A render refused with the converter sound had too few edges to cover a
+    // pixel: the same shape through the same maps draws nothing again.
+    if (!sc->Render(context, proc) && sc->Status() == ScanStatus::kOk && edgeless != nullptr) *edgeless = true;
     return true;
 }
 
@@ -427,6 +430,56 @@ void DTShapeRenderer::scanproc(void* context, int y, int x, int count, int* cove
     composite_flat_color(kind, opacity, r->slice->Row(y) + x, r->colour, coverage, short(count));
 }
 
+namespace {
+
+// A remembered row in 16 bits by the normal method at full opacity onto a
+// block's rows.
+template <class Block>
+void PackedRowOnto(const Block& rows, CPixel colour, int y, int x, int count, const uint16_t* coverage) {
+    CPixel* row = rows.Row(y) + x;
+    PrefetchRowsAhead(rows, y, x, count);
+    // A replayed row takes less time than a walked one, so the next glyphs'
+    // pixels are asked for further on.
+    PrefetchBeside(row, count, 3, 256);
+    composite_flat_color_packed(row, colour, coverage, short(count));
+}
+
+// The rows of a kept render's rectangle addressed straight in the picture,
+// for a replay by the normal method at full opacity: no slice is cut.
+struct KeptRows {
+    unsigned char* origin; // the rectangle's top-left pixel
+    ptrdiff_t rowStep;
+    int height;
+    CPixel colour;
+    CPixel* Row(int y) const { return reinterpret_cast<CPixel*>(origin + ptrdiff_t(y) * rowStep); }
+};
+
+void KeptRowsScanProc(void* context, int y, int x, int count, int* coverage) {
+    const auto* t = static_cast<const KeptRows*>(context);
+    CPixel* row = t->Row(y) + x;
+    PrefetchRowsAhead(*t, y, x, count);
+    PrefetchBeside(row, count, 3, 256);
+    composite_flat_color(kCompositeNormal, kFullCoverage, row, t->colour, coverage, short(count));
+}
+
+void KeptRowsPackedProc(void* context, int y, int x, int count, const uint16_t* coverage) {
+    const auto* t = static_cast<const KeptRows*>(context);
+    PackedRowOnto(*t, t->colour, y, x, count, coverage);
+}
+
+void KeptRowsPackedRows(void* context, const unsigned char* spans, uint32_t span_count, const uint16_t* coverage) {
+    static_assert(sizeof(PackedCoverageSpan) == 3 * sizeof(int32_t));
+    const auto* t = static_cast<const KeptRows*>(context);
+    composite_flat_color_packed_spans(t->origin, t->rowStep, t->height, t->colour, spans, span_count, coverage);
+}
+
+} // namespace
+
+void DTShapeRenderer::packedscanproc(void* context, int y, int x, int count, const uint16_t* coverage) {
+    auto* r = static_cast<DTShapeRenderer*>(context);
+    PackedRowOnto(*r->slice, r->colour, y, x, count, coverage);
+}
+
 void DTShapeRenderer::layerscanproc(void* context, int y, int x, int count, int* coverage) {
     auto* r = static_cast<DTShapeRenderer*>(context);
     if (r->opacity == 0.0f) return;
@@ -447,24 +500,82 @@ void DTShapeRenderer::specialscanproc(void* context, int y, int x, int count, in
     InvertSpanMaskBytes(row, count);
 }
 
+namespace {
+
+// The scan procedures of a shape's body on a picture.
+struct ShapeProcs {
+    ScanProc proc;
+    PackedScanProc packed; // for remembered rows kept in 16 bits, or null
+    bool untouched_outside;
+};
+
+ShapeProcs ShapeProcsFor(const DTShapeRenderer& renderer, bool layer, bool special) {
+    ShapeProcs p{};
+    p.proc = layer && special ? DTShapeRenderer::specialscanproc
+             : layer          ? DTShapeRenderer::layerscanproc
+                              : DTShapeRenderer::scanproc;
+    // The normal method leaves a pixel of no coverage as it was; the layer
+    // forms write the mask byte of every pixel handed out.
+    p.untouched_outside = !layer && convert_composite_method(renderer.method) == kCompositeNormal;
+    // The normal method at full opacity composites remembered rows straight from their 16 bits.
+    const bool packed = p.untouched_outside && OpacityToFixed(renderer.opacity) == kFullCoverage;
+    p.packed = packed ? DTShapeRenderer::packedscanproc : nullptr;
+    return p;
+}
+
+} // namespace
+
 bool DTRenderShapeIntoPicture(CScanConverterBase* sc, DTShape* shape, int16_t method, const DTFullTransform& full,
-                              const DTAffine2D& affine, CPicture* picture, const CRect& clip, bool layer, bool special) {
+                              const DTAffine2D& affine, CPicture* picture, const CRect& clip, bool layer, bool special,
+                              DTKeptShapeRender* kept) {
+    if (kept != nullptr) *kept = DTKeptShapeRender{};
     if (sc == nullptr || shape == nullptr || picture == nullptr || !picture->valid) return false;
     CRect rect;
     DTBounds mapped;
-    if (!PrepareFloatRender(shape->bounds, &full, affine, clip, picture->width, picture->height, rect, &mapped))
-        return true;
     CPicture slice;
-    if (!CutFloatSlice(picture, rect, slice)) return true;
+    if (!PrepareFloatRender(shape->bounds, &full, affine, clip, picture->width, picture->height, rect, &mapped) ||
+        !CutFloatSlice(picture, rect, slice)) {
+        if (kept != nullptr) kept->kind = DTKeptShapeRender::kNothing;
+        return true;
+    }
     DTShapeRenderer renderer(&slice, shape->fill_opacity, method, shape->fill_colour);
-    const ScanProc proc = layer && special ? DTShapeRenderer::specialscanproc
-                          : layer          ? DTShapeRenderer::layerscanproc
-                                           : DTShapeRenderer::scanproc;
-    // The normal method leaves a pixel of no coverage as it was; the layer
-    // forms write the mask byte of every pixel handed out.
-    const bool untouched_outside = !layer && convert_composite_method(method) == kCompositeNormal;
-    return RenderFloatOnSlice(sc, shape, (shape->flags & DTShape::kEvenOdd) == 0, full, affine, rect, &renderer, proc,
-                              &mapped, untouched_outside);
+    const ShapeProcs procs = ShapeProcsFor(renderer, layer, special);
+    bool edgeless = false;
+    const bool ok = RenderFloatOnSlice(sc, shape, (shape->flags & DTShape::kEvenOdd) == 0, full, affine, rect,
+                                       &renderer, procs.proc, &mapped, procs.untouched_outside, procs.packed,
+                                       &edgeless);
+    if (ok && kept != nullptr && edgeless) {
+        kept->kind = DTKeptShapeRender::kNothing;
+    } else if (ok && kept != nullptr && sc->KeptLastRender(kept->rows)) {
+        kept->kind = DTKeptShapeRender::kRows;
+        kept->rect = rect;
+    }
+    return ok;
+}
+
+bool DTReplayShapeIntoPicture(CScanConverterBase* sc, const DTShape& shape, int16_t method, CPicture* picture,
+                              bool layer, bool special, const DTKeptShapeRender& kept) {
+    if (kept.kind == DTKeptShapeRender::kNothing) return true;
+    if (kept.kind != DTKeptShapeRender::kRows || sc == nullptr || picture == nullptr || !picture->valid) return false;
+    const CRect& r = kept.rect;
+    const bool nonzero = (shape.flags & DTShape::kEvenOdd) == 0;
+    const ShapeProcs procs = ShapeProcsFor(DTShapeRenderer(nullptr, shape.fill_opacity, method, shape.fill_colour),
+                                           layer, special);
+    if (procs.packed != nullptr) {
+        // The normal method at full opacity: the rows straight in the picture.
+        if (r.left < 0 || r.top < 0 || r.left >= r.right || r.top >= r.bottom || r.right > picture->width ||
+            r.bottom > picture->height)
+            return false;
+        KeptRows rows{reinterpret_cast<unsigned char*>(picture->Row(r.top) + r.left), picture->rowStep,
+                      r.bottom - r.top, shape.fill_colour};
+        if (!sc->StartRender(nonzero, r.right - r.left, r.bottom - r.top)) return false;
+        return sc->ReplayKept(kept.rows, &rows, KeptRowsScanProc, KeptRowsPackedProc, KeptRowsPackedRows);
+    }
+    CPicture slice;
+    if (!CutFloatSlice(picture, kept.rect, slice)) return false;
+    DTShapeRenderer renderer(&slice, shape.fill_opacity, method, shape.fill_colour);
+    if (!sc->StartRender(nonzero, r.right - r.left, r.bottom - r.top)) return false;
+    return sc->ReplayKept(kept.rows, &renderer, procs.proc, procs.packed);
 }
 
 bool DTRenderInsideShadowShapeIntoPicture(CScanConverterBase* sc, DTShape* shape, int16_t kind,

@@ -28,8 +28,23 @@ bool DTShapeSegments(CScanConverterBase* sc, DTBezierEvaluator* evaluator, DTSha
 // (0-25). With the layer flag only the mask bytes take the coverage; with the
 // special flag too, the colour is laid over the picture's inverted mask bytes.
 // True when done or nothing is to be drawn; false when the render could not run.
+// What such a render leaves for drawing the same shape again on a picture of
+// the same size through the same maps, clip, method and flags: nothing to
+// draw, or the slice it drew on and the converter's hold on its rows; or no
+// way to draw it again but afresh.
+struct DTKeptShapeRender {
+    enum Kind : uint8_t { kAfresh, kNothing, kRows } kind = kAfresh;
+    CRect rect;
+    CScanConverterBase::Kept rows;
+};
 bool DTRenderShapeIntoPicture(CScanConverterBase* sc, DTShape* shape, int16_t method, const DTFullTransform& full,
-                              const DTAffine2D& affine, CPicture* picture, const CRect& clip, bool layer, bool special);
+                              const DTAffine2D& affine, CPicture* picture, const CRect& clip, bool layer, bool special,
+                              DTKeptShapeRender* kept = nullptr);
+// The render `kept` describes drawn again, in the shape's colour and opacity
+// of now: true when drawn; false, with nothing drawn, when the converter no
+// longer holds its rows (the caller then renders afresh).
+bool DTReplayShapeIntoPicture(CScanConverterBase* sc, const DTShape& shape, int16_t method, CPicture* picture,
+                              bool layer, bool special, const DTKeptShapeRender& kept);
 
 // The body with an inside shadow: the shadow colour over the body colour
 // except where the shadow mask (shadow_rect in picture coordinates) is set.
@@ -74,6 +89,9 @@ struct DTShapeRenderer {
     static void scanproc(void* context, int y, int x, int count, int* coverage);
     static void layerscanproc(void* context, int y, int x, int count, int* coverage);
     static void specialscanproc(void* context, int y, int x, int count, int* coverage);
+    // scanproc on rows the converter kept in 16 bits, for the normal method
+    // at full opacity only.
+    static void packedscanproc(void* context, int y, int x, int count, const uint16_t* coverage);
 
     CPicture* slice;
     float opacity;

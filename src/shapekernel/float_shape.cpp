@@ -260,11 +260,14 @@ bool EachEdgePosition(DTShape& s, TShapePoint* rec, bool close_open, First&& fir
             jump(P3);
             continue;
         }
-#if defined(__SSE2__)
         // The evaluator gives a segment with its handles on its ends its two ends alone.
+        if (P0.x == P1.x && P0.y == P1.y && P2.x == P3.x && P2.y == P3.y) {
+            next(P3);
+            continue;
+        }
+#if defined(__SSE2__)
         Vector2D at_once[5];
-        if (!(P0.x == P1.x && P0.y == P1.y && P2.x == P3.x && P2.y == P3.y) &&
-            FlatAtFirstSplit(P0, P1, P2, P3, kStandardThreshold, at_once)) {
+        if (FlatAtFirstSplit(P0, P1, P2, P3, kStandardThreshold, at_once)) {
             for (int k = 1; k < 5; ++k) next(at_once[k]);
             continue;
         }
@@ -484,12 +487,12 @@ __attribute__((target("avx"))) bool FlatBoundarySumPairs(const DTShape& s, const
     FlatWalk w = StartFlatWalk(rec);
     __m128 lows[3] = {}, highs[3] = {};
     __m256 low8 = _mm256_set1_ps(DTBounds::kEmptyMin), high8 = _mm256_set1_ps(DTBounds::kEmptyMax);
-    __m256d total_a = _mm256_setzero_pd(), total_b = _mm256_setzero_pd();
-    __m256d size_a = _mm256_setzero_pd(), size_b = _mm256_setzero_pd();
-    const __m256d no_sign = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+    __m256 totals8 = _mm256_setzero_ps(), sizes8 = _mm256_setzero_ps();
+    const __m256 no_sign = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
     double paired = 0.0; // terms in the side-by-side sums
     const __m256 reference = _mm256_set1_ps(rec[0].anchor.y);
     const auto is_cubic = [rec](int i) { return rec[i].SegmentKind() == TShapePoint::kCubicSegment; };
+    __m256 flat_so_far = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
     int16_t i = 0;
     while (i < s.count) {
         if (!is_cubic(i)) {
@@ -521,37 +524,37 @@ __attribute__((target("avx"))) bool FlatBoundarySumPairs(const DTShape& s, const
                 _mm256_and_ps(_mm256_and_ps(_mm256_cmp_ps(square, _mm256_set1_ps(1.17549435e-38f), _CMP_GE_OQ),
                                             _mm256_cmp_ps(square, _mm256_set1_ps(3.40282347e38f), _CMP_LE_OQ)),
                               _mm256_cmp_ps(reach, _mm256_set1_ps(kStandardThreshold), _CMP_LT_OQ));
-            if ((_mm256_movemask_ps(flat) & 0x55) == 0x55) {
-                // The second segment starts where the first ends.
-                const __m256 last = PairHalves(w.last, _mm_movelh_ps(PositionOf(n.anchor), PositionOf(n.anchor)));
-                const __m256 first = lh(m, mid);
-                const __m256 second = _mm256_shuffle_ps(m, p23, _MM_SHUFFLE(3, 2, 3, 2));
-                const __m256 before_first = lh(last, m);
-                const __m256 before_second = _mm256_shuffle_ps(mid, m, _MM_SHUFFLE(3, 2, 1, 0));
-                w.last = _mm256_extractf128_ps(hh(p23), 1);
-                low8 = _mm256_min_ps(first, low8), high8 = _mm256_max_ps(first, high8);
-                low8 = _mm256_min_ps(second, low8), high8 = _mm256_max_ps(second, high8);
-                const __m256 d1 = _mm256_sub_ps(first, before_first), d2 = _mm256_sub_ps(second, before_second);
-                const __m256 y1 =
-                    _mm256_add_ps(_mm256_sub_ps(first, reference), _mm256_sub_ps(before_first, reference));
-                const __m256 y2 =
-                    _mm256_add_ps(_mm256_sub_ps(second, reference), _mm256_sub_ps(before_second, reference));
-                const __m256 dx = _mm256_shuffle_ps(d1, d2, _MM_SHUFFLE(2, 0, 2, 0));
-                const __m256 ys = _mm256_shuffle_ps(y1, y2, _MM_SHUFFLE(3, 1, 3, 1));
-                const __m256d ta = _mm256_mul_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(dx)),
-                                                 _mm256_cvtps_pd(_mm256_castps256_ps128(ys)));
-                const __m256d tb = _mm256_mul_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(dx, 1)),
-                                                 _mm256_cvtps_pd(_mm256_extractf128_ps(ys, 1)));
-                total_a = _mm256_add_pd(total_a, ta), size_a = _mm256_add_pd(size_a, _mm256_and_pd(ta, no_sign));
-                total_b = _mm256_add_pd(total_b, tb), size_b = _mm256_add_pd(size_b, _mm256_and_pd(tb, no_sign));
-                paired += 8.0;
-                i = int16_t(i + 2);
-                continue;
-            }
+            // A segment not flat fails the whole walk: the test waits till the end, so that
+            // no pair waits on the one before.
+            flat_so_far = _mm256_and_ps(flat_so_far, flat);
+            // The second segment starts where the first ends.
+            const __m256 last = PairHalves(w.last, _mm_movelh_ps(PositionOf(n.anchor), PositionOf(n.anchor)));
+            const __m256 first = lh(m, mid);
+            const __m256 second = _mm256_shuffle_ps(m, p23, _MM_SHUFFLE(3, 2, 3, 2));
+            const __m256 before_first = lh(last, m);
+            const __m256 before_second = _mm256_shuffle_ps(mid, m, _MM_SHUFFLE(3, 2, 1, 0));
+            w.last = _mm256_extractf128_ps(hh(p23), 1);
+            low8 = _mm256_min_ps(first, low8), high8 = _mm256_max_ps(first, high8);
+            low8 = _mm256_min_ps(second, low8), high8 = _mm256_max_ps(second, high8);
+            const __m256 d1 = _mm256_sub_ps(first, before_first), d2 = _mm256_sub_ps(second, before_second);
+            const __m256 y1 =
+                _mm256_add_ps(_mm256_sub_ps(first, reference), _mm256_sub_ps(before_first, reference));
+            const __m256 y2 =
+                _mm256_add_ps(_mm256_sub_ps(second, reference), _mm256_sub_ps(before_second, reference));
+            const __m256 dx = _mm256_shuffle_ps(d1, d2, _MM_SHUFFLE(2, 0, 2, 0));
+            const __m256 ys = _mm256_shuffle_ps(y1, y2, _MM_SHUFFLE(3, 1, 3, 1));
+            // The terms rounded to floats, for their sign alone.
+            const __m256 terms = _mm256_mul_ps(dx, ys);
+            totals8 = _mm256_add_ps(totals8, terms);
+            sizes8 = _mm256_add_ps(sizes8, _mm256_and_ps(terms, no_sign));
+            paired += 8.0;
+            i = int16_t(i + 2);
+            continue;
         }
         if (!FlatSegment(w, rec[i], rec[i + 1])) return false;
         ++i;
     }
+    if ((_mm256_movemask_ps(flat_so_far) & 0x55) != 0x55) return false;
     lows[0] = w.low, highs[0] = w.high;
     lows[1] = _mm256_castps256_ps128(low8), highs[1] = _mm256_castps256_ps128(high8);
     lows[2] = _mm256_extractf128_ps(low8, 1), highs[2] = _mm256_extractf128_ps(high8, 1);
@@ -560,20 +563,22 @@ __attribute__((target("avx"))) bool FlatBoundarySumPairs(const DTShape& s, const
         sum = w.total;
         return true;
     }
-    // The side-by-side sums add the terms in another order than the walk,
-    // which may round differently: the sum answers only where its sign (all
-    // callers take) must be the walk's. Adding n exact terms in any order
-    // moves a sum by at most about n * 2^-53 times the sum of their
-    // magnitudes; with both orders' movement, the magnitudes' own rounding
-    // and a wide margin, a sum farther from zero than this has the walk's
-    // sign. NaN is never so far.
-    double totals[4], sizes[4];
-    _mm256_storeu_pd(totals, _mm256_add_pd(total_a, total_b));
-    _mm256_storeu_pd(sizes, _mm256_add_pd(size_a, size_b));
-    // With the segments taken one at a time, added in the walk's order.
-    const double total = ((totals[0] + totals[1]) + (totals[2] + totals[3])) + w.total;
-    const double size = ((sizes[0] + sizes[1]) + (sizes[2] + sizes[3])) + w.size;
-    if (!(std::fabs(total) > 4.0 * (paired + double(s.count) * 4.0 + 8.0) * 0x1p-53 * size)) return false;
+    // The side-by-side sums round the terms to floats and add them in
+    // another order than the walk: the sum answers only where its sign (all
+    // callers take) must be the walk's. Each term moves by at most 2^-24 of
+    // its magnitude (and 2^-149 where it is tiny), adding n terms in floats
+    // in any order by at most about n * 2^-24 times the sum of their
+    // magnitudes, the walk's exact terms in doubles by n * 2^-53 times it;
+    // with the magnitudes' own rounding and a wide margin, a sum farther
+    // from zero than this has the walk's sign. NaN and an overflow to
+    // infinity are never so far.
+    float totals[8], sizes[8];
+    _mm256_storeu_ps(totals, totals8);
+    _mm256_storeu_ps(sizes, sizes8);
+    double total = w.total, size = w.size; // the segments taken one at a time
+    for (int k = 0; k < 8; ++k) total += double(totals[k]), size += double(sizes[k]);
+    const double n = paired + double(s.count) * 4.0 + 8.0;
+    if (!(std::fabs(total) > 4.0 * n * 0x1p-24 * size + n * 0x1p-140)) return false;
     sum = total;
     return true;
 }
@@ -591,18 +596,54 @@ bool FlatBoundarySum(const DTShape& s, const TShapePoint* rec, double& sum, DTBo
 #endif
 
 // The orientation sum of the contour's own boundary, with its bounds into box
-// when wanted; false where a curve could not be flattened.
-bool MeasureBoundary(DTShape& s, TShapePoint* rec, double& sum, DTBounds* box) {
+// when wanted; false where a curve could not be flattened. flat tells
+// whether every segment was flat at the first split (or had its handles on
+// its ends).
+bool MeasureBoundary(DTShape& s, TShapePoint* rec, double& sum, DTBounds* box, bool* flat = nullptr) {
+    if (flat != nullptr) *flat = false;
 #if defined(__SSE2__)
     DTBounds fast;
     if (FlatBoundarySum(s, rec, sum, fast)) {
         if (box != nullptr) *box = fast;
+        if (flat != nullptr) *flat = true;
         return true;
     }
 #endif
     if (box == nullptr) return OrientationSum(s, rec, sum, [](const Vector2D&) {});
     box->SetEmpty();
     return OrientationSum(s, rec, sum, [box](const Vector2D& q) { GrowBoxBy(*box, q); });
+}
+
+// Whether the closed contour whose every segment was flat at the first split,
+// measured to the sum `sum` over positions in `box`, measures the other way
+// once ReverseBoundary has turned it. Turned, its segments are the same
+// segments run backwards, and halving is symmetric, so each gives the same
+// positions in the other order, as long as each is still flat at the first
+// split: the quick test's chords are only negated, and its reach, the sum of
+// two distances between points of the contour, stays within the extremes'
+// width and height. Over the same closed polygon the walk's sum, in exact
+// arithmetic, does not depend on the reference row and changes sign with the
+// direction. Each term the walk adds differs from its exact value by less
+// than 6.1 * 2^-24 * w * h (w, h the positions' extent), the in-order
+// double sum moves by less than 2.01 * n^2 * 2^-53 * w * h over n terms, and
+// a sum added side by side in floats by less than 8.1 * n^2 * 2^-24 * w * h
+// more (and 2^-140 for each tiny term); a sum beyond twice all that is
+// certain to have the exact sum's sign, and the turned walk the other.
+bool TurnFlips(const DTShape& s, const TShapePoint* rec, double sum, const DTBounds& box, const DTBounds& extremes) {
+    if (!(sum > 0.0) || s.IsOpen() || s.count < 2) return false;
+    // A record without a segment starts no edge: turned, its gap falls elsewhere.
+    for (int16_t i = 0; i < s.count; ++i)
+        if (rec[i].SegmentKind() != TShapePoint::kCubicSegment) return false;
+    if (!(rec[s.count].anchor.x == rec[0].anchor.x && rec[s.count].anchor.y == rec[0].anchor.y)) return false;
+    for (float v : {extremes.left, extremes.top, extremes.right, extremes.bottom, box.left, box.top, box.right,
+                    box.bottom})
+        if (!std::isfinite(v)) return false;
+    const float w = extremes.right - extremes.left, h = extremes.bottom - extremes.top;
+    if (!((w + h) * 1.001f < kStandardThreshold)) return false;
+    const double width = (double(box.right) - double(box.left)) * (1.0 + 0x1p-40);
+    const double height = (double(box.bottom) - double(box.top)) * (1.0 + 0x1p-40);
+    const double n = 4.0 * double(s.count) + 8.0; // no record gives more than four positions
+    return sum > 2.0 * n * (width * height * (6.2 * 0x1p-24 + 6.2 * n * 0x1p-53 + 8.2 * n * 0x1p-24) + 0x1p-140);
 }
 
 } // namespace
@@ -775,6 +816,20 @@ bool DTShape::ComputeBoundsAndOrientation(int16_t& orientation) {
         return false;
     }
     orientation = sum >= 0.0 ? 1 : 0;
+    return GrowBoundsByStroke();
+}
+
+bool DTShape::ComputeBoundsAndOrientation(int16_t& orientation, const DTBounds& extremes, bool& turn_flips) {
+    turn_flips = false;
+    if (!subshapes.empty()) return ComputeBoundsAndOrientation(orientation);
+    double sum = 0.0;
+    bool flat = false;
+    if (!MeasureBoundary(*this, Records(), sum, &bounds, &flat)) {
+        orientation = -1;
+        return false;
+    }
+    orientation = sum >= 0.0 ? 1 : 0;
+    turn_flips = flat && TurnFlips(*this, Records(), sum, bounds, extremes);
     return GrowBoundsByStroke();
 }
 

@@ -90,6 +90,10 @@ public:
     // ComputeBounds and BoundaryOrientation at once, in one walk for a
     // contour without subshapes: the same bounds, answer and orientation.
     bool ComputeBoundsAndOrientation(int16_t& orientation);
+    // The same, also telling in turn_flips whether ReverseBoundary is certain
+    // to make BoundaryOrientation answer the other way; extremes are the
+    // bounds of every point and control point of the contour.
+    bool ComputeBoundsAndOrientation(int16_t& orientation, const DTBounds& extremes, bool& turn_flips);
     // Only the miter tips, added to the bounds as they are.
     bool QuickOutlineBounds();
     // 1 counter-clockwise on screen, 0 clockwise, -1 when the walk fails.

@@ -7,6 +7,7 @@
 #include "shapekernel/scan_converter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -40,6 +41,11 @@ constexpr size_t kRememberedOverhead = 96;
 // Renders met once are only noted (a render drawn once is never kept): the
 // slots of that note.
 constexpr size_t kSeenSlots = 32768;
+constexpr size_t kSeenWays = 8;
+// The bytes of a remembered render asked for ahead of its replay: its key,
+// its spans and its first rows; the processor's own fetching follows on.
+constexpr size_t kFetchedAhead = 2048;
+static_assert(kSeenSlots % kSeenWays == 0);
 // The first word of a key made of a caller's name: keeps names apart from the
 // keys made of edges.
 constexpr int32_t kNameTag = 0x4E414D45;
@@ -56,17 +62,26 @@ bool SlopeRatio(int64_t a, int64_t b, int32_t& out) {
     return true;
 }
 
+// The source of the converters' memory epochs: each number is handed out once.
+std::atomic<uint64_t> gNextEpoch{1};
+
 } // namespace
 
 CScanConverterBase* CScanConverter::Create() { return new (std::nothrow) CScanConverter; }
 
 CScanConverter::CScanConverter()
     : fSegments(kSegmentArrayControl), fCrossings(kCrossingArrayControl), fBuckets(kBucketArrayControl),
-      fCoverage(kCoverageArrayControl), fMemoryLimit(kDefaultCoverageMemory) {}
+      fCoverage(kCoverageArrayControl), fEpoch(gNextEpoch.fetch_add(1)), fMemoryLimit(kDefaultCoverageMemory) {}
+
+void CScanConverter::Forget() {
+    fEpoch = gNextEpoch.fetch_add(1);
+    fLastKept = nullptr;
+}
 
 void CScanConverter::SetCoverageMemory(size_t bytes) {
     fMemoryLimit = bytes;
     if (fMemoryBytes > bytes) {
+        Forget();
         fMemory.clear();
         fMemoryBytes = 0;
     }
@@ -112,6 +127,7 @@ bool CScanConverter::StartRender(bool nonzero, int width, int height) {
     if (fFirstRow <= fEndRow) ResetBuckets(fStarted ? fCurrentRow : fFirstRow, fEndRow);
     fStatus = ScanStatus::kOk;
     fNamed = false;
+    fLastKept = nullptr;
     fNonzero = nonzero;
     fSegments.SetElemCount(0);
     fCrossings.SetElemCount(0);
@@ -619,25 +635,56 @@ void CScanConverter::StandAsWalked(int32_t first_row, int32_t end_row) {
     fCurrentRow = end_row;
 }
 
-bool CScanConverter::Recall(const int32_t* name, size_t words, void* context, ScanProc scanproc) {
+bool CScanConverter::Recall(const int32_t* name, size_t words, void* context, ScanProc scanproc,
+                            PackedScanProc packedproc) {
     fNamed = false;
     if (fRendering || fStarted || fStatus != ScanStatus::kOk || fSegments.GetElemCount() != 0 || !Remembers())
         return false;
     // The name is looked for as it stands, without a copy.
     const auto found = fMemory.find(HashOf(&kNameTag, name, words));
     if (found == fMemory.end() || !found->second.NameIs(name, words)) return false;
+    return ReplayRemembered(found->second, context, scanproc, packedproc);
+}
+
+bool CScanConverter::ReplayRemembered(const TRememberedRender& render, void* context, ScanProc scanproc,
+                                      PackedScanProc packedproc, PackedRowsProc rowsproc) {
     try {
-        if (fReplayRow.size() < size_t(found->second.widest)) fReplayRow.resize(size_t(found->second.widest));
+        if (fReplayRow.size() < size_t(render.widest)) fReplayRow.resize(size_t(render.widest));
     } catch (const std::bad_alloc&) {
         return false;
     }
-    const TRememberedRender* known = &found->second;
     fRendering = true;
-    Replay(*known, context, scanproc);
+    Replay(render, context, scanproc, packedproc, rowsproc);
     fRendering = false;
-    StandAsWalked(known->firstRow, known->endRow);
+    StandAsWalked(render.firstRow, render.endRow);
+    fLastKept = &render;
     ++fRemembered;
     return true;
+}
+
+bool CScanConverter::KeptLastRender(Kept& out) const {
+    if (fLastKept == nullptr || fStatus != ScanStatus::kOk) return false;
+    out = Kept{fLastKept, fEpoch, fLastKept->data.get(), uint32_t(std::min(fLastKept->Bytes(), kFetchedAhead))};
+    return true;
+}
+
+bool CScanConverter::ReplayKept(const Kept& kept, void* context, ScanProc scanproc, PackedScanProc packedproc,
+                                PackedRowsProc rowsproc) {
+    fNamed = false;
+    if (kept.render == nullptr || kept.epoch != fEpoch || fRendering || fStarted || fStatus != ScanStatus::kOk ||
+        fSegments.GetElemCount() != 0 || !Remembers())
+        return false;
+    return ReplayRemembered(*static_cast<const TRememberedRender*>(kept.render), context, scanproc, packedproc,
+                            rowsproc);
+}
+
+void CScanConverter::FetchKeptAhead(const Kept& kept) const {
+    // Only a good hold points at a render still held.
+    if (kept.render == nullptr || kept.epoch != fEpoch) return;
+    // The render itself, read first by its replay, and the start of its memory.
+    __builtin_prefetch(kept.render);
+    const auto* block = static_cast<const unsigned char*>(kept.block);
+    for (size_t b = 0; b < kept.aheadBytes; b += 64) __builtin_prefetch(block + b);
 }
 
 void CScanConverter::NameNextRender(const int32_t* name, size_t words) {
@@ -661,9 +708,13 @@ bool CScanConverter::SeenBefore(uint64_t hash) {
     } catch (const std::bad_alloc&) {
         return false;
     }
-    uint64_t& slot = fSeen[size_t(hash >> 3) & (kSeenSlots - 1)];
-    if (slot == hash) return true;
-    slot = hash;
+    // Each hash has a set of kSeenWays slots, newest first, so that renders
+    // sharing a set do not keep pushing each other's notes out.
+    uint64_t* set = fSeen.data() + ((size_t(hash >> 3) * kSeenWays) & (kSeenSlots - 1));
+    for (size_t w = 0; w < kSeenWays; ++w)
+        if (set[w] == hash) return true;
+    std::memmove(set + 1, set, (kSeenWays - 1) * sizeof(uint64_t));
+    set[0] = hash;
     return false;
 }
 
@@ -711,40 +762,56 @@ void CScanConverter::Remember(uint64_t hash, const TCapture& capture) {
     if (bytes > fMemoryLimit) return;
     const auto old = fMemory.find(hash);
     if (old != fMemory.end()) {
+        Forget();
         fMemoryBytes -= old->second.Bytes() + kRememberedOverhead;
         fMemory.erase(old);
     }
     // A full memory starts again rather than keeping a record of use.
     if (fMemoryBytes + bytes > fMemoryLimit) {
+        Forget();
         fMemory.clear();
         fMemoryBytes = 0;
     }
     try {
-        fMemory.emplace(hash, std::move(render));
+        const auto placed = fMemory.emplace(hash, std::move(render));
         fMemoryBytes += bytes;
+        fLastKept = &placed.first->second;
     } catch (const std::bad_alloc&) {
     }
 }
 
 // The rows of a remembered render handed out again, each from a copy (a scan
-// procedure may change the coverage it is given); stops as a walked render
-// would when a procedure makes the render fail.
-void CScanConverter::Replay(const TRememberedRender& render, void* context, ScanProc scanproc) {
+// procedure may change the coverage it is given) or, kept in 16 bits and
+// with a procedure for them, as they are kept; stops as a walked render would
+// when a procedure makes the render fail.
+void CScanConverter::Replay(const TRememberedRender& render, void* context, ScanProc scanproc,
+                            PackedScanProc packedproc, PackedRowsProc rowsproc) {
     const size_t key_bytes = size_t(render.keyWords) * sizeof(int32_t);
     const unsigned char* rows = reinterpret_cast<const unsigned char*>(render.data.get()) + key_bytes;
     const uint16_t* words = render.data.get() + (key_bytes + size_t(render.rowCount) * sizeof(TRowSpan)) / sizeof(uint16_t);
+    if (render.packed && rowsproc != nullptr) {
+        // Such a procedure cannot make the render fail.
+        rowsproc(context, rows, render.rowCount, words);
+        return;
+    }
     int* row = fReplayRow.data();
+    const bool direct = render.packed && packedproc != nullptr;
     for (uint32_t k = 0; k < render.rowCount; ++k) {
         TRowSpan r;
         std::memcpy(&r, rows + size_t(k) * sizeof(TRowSpan), sizeof(TRowSpan));
-        if (render.packed) {
-            for (int i = 0; i < r.count; ++i) row[i] = (int(words[i]) - 16384) * 2;
+        if (direct) {
+            packedproc(context, r.row, r.x, r.count, words);
             words += r.count;
         } else {
-            std::memcpy(row, words, size_t(r.count) * sizeof(int));
-            words += size_t(r.count) * 2;
+            if (render.packed) {
+                for (int i = 0; i < r.count; ++i) row[i] = (int(words[i]) - 16384) * 2;
+                words += r.count;
+            } else {
+                std::memcpy(row, words, size_t(r.count) * sizeof(int));
+                words += size_t(r.count) * 2;
+            }
+            scanproc(context, r.row, r.x, r.count, row);
         }
-        scanproc(context, r.row, r.x, r.count, row);
         if (fStatus != ScanStatus::kOk) break;
     }
 }
@@ -810,7 +877,7 @@ bool CScanConverter::Render(void* context, ScanProc scanproc) {
     }
     if (known != nullptr) {
         fRendering = true;
-        Replay(*known, context, scanproc);
+        Replay(*known, context, scanproc, nullptr);
         fRendering = false;
         // The converter stands as after its rows were walked.
         StandAsWalked(fFirstRow, fEndRow);

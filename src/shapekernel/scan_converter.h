@@ -16,6 +16,15 @@
 // where 0x10000 is full (values may slightly undershoot 0 or overshoot
 // 0x10000; consumers clamp). The coverage belongs to the converter.
 using ScanProc = void (*)(void* context, int row, int x, int count, int* coverage);
+// The same for a remembered row whose coverage is kept in 16 bits, each word
+// the converter's value v as v / 2 + 16384 (v even, from -0x8000 to below
+// 0x18000); the words belong to the converter and are not to be changed.
+using PackedScanProc = void (*)(void* context, int row, int x, int count, const uint16_t* coverage);
+// Every row of such a render at once: span_count spans of three 32-bit words
+// each (row, first column, columns; read by copy, as they need not be
+// aligned), and the coverage of the rows one after another.
+using PackedRowsProc = void (*)(void* context, const unsigned char* spans, uint32_t span_count,
+                                const uint16_t* coverage);
 
 // Why the last render cannot be trusted, if it cannot.
 enum class ScanStatus : uint8_t {
@@ -45,11 +54,40 @@ public:
     // before and is true, and then no edge is to be added; otherwise
     // NameNextRender gives the name to the render the edges added next make.
     // The name must hold the fill rule and the area. A converter that
-    // remembers nothing says false and ignores the name.
-    virtual bool Recall(const int32_t* /*name*/, size_t /*words*/, void* /*context*/, ScanProc /*scanproc*/) {
+    // remembers nothing says false and ignores the name. Rows kept in 16 bits
+    // go to packedproc when one is given, every other row to scanproc.
+    virtual bool Recall(const int32_t* /*name*/, size_t /*words*/, void* /*context*/, ScanProc /*scanproc*/,
+                        PackedScanProc /*packedproc*/ = nullptr) {
         return false;
     }
     virtual void NameNextRender(const int32_t* /*name*/, size_t /*words*/) {}
+
+    // A hold on one remembered render, for a caller that keeps what it drew
+    // and can tell by itself that it would draw it again: it is good while
+    // the converter that gave it has forgotten none of its renders since.
+    struct Kept {
+        const void* render = nullptr;
+        uint64_t epoch = 0;
+        // Where the render's memory starts and how much is asked for ahead
+        // of a replay, so that asking needs no read of the render itself.
+        const void* block = nullptr;
+        uint32_t aheadBytes = 0;
+    };
+    // A hold on the rows the render just ended handed out, when they are
+    // remembered (recalled, or kept as they were walked).
+    virtual bool KeptLastRender(Kept& /*out*/) const { return false; }
+    // Right after StartRender with the area and fill rule of the kept
+    // render: hands out its rows as Recall would and is true; false, with
+    // nothing handed out, when the hold is no longer good. Rows kept in 16
+    // bits go all at once to rowsproc when one is given.
+    virtual bool ReplayKept(const Kept& /*kept*/, void* /*context*/, ScanProc /*scanproc*/,
+                            PackedScanProc /*packedproc*/, PackedRowsProc /*rowsproc*/ = nullptr) {
+        return false;
+    }
+    // Asks for the first of the memory a replay of the kept render reads,
+    // ahead of the replay, so that it is on its way while the caller draws
+    // something else; nothing for a hold no longer good.
+    virtual void FetchKeptAhead(const Kept& /*kept*/) const {}
 
     virtual ScanStatus Status() const = 0;
 };
@@ -65,8 +103,13 @@ public:
     bool AddEdge(float x0, float y0, float x1, float y1) override;
     bool Render(void* context, ScanProc scanproc) override;
     ScanStatus Status() const override { return fStatus; }
-    bool Recall(const int32_t* name, size_t words, void* context, ScanProc scanproc) override;
+    bool Recall(const int32_t* name, size_t words, void* context, ScanProc scanproc,
+                PackedScanProc packedproc = nullptr) override;
     void NameNextRender(const int32_t* name, size_t words) override;
+    bool KeptLastRender(Kept& out) const override;
+    bool ReplayKept(const Kept& kept, void* context, ScanProc scanproc, PackedScanProc packedproc,
+                    PackedRowsProc rowsproc = nullptr) override;
+    void FetchKeptAhead(const Kept& kept) const override;
 
     // The next row: its touched columns [x0, x1) and the coverage array
     // (indexed by column); false when there is none.
@@ -147,7 +190,13 @@ private:
     void Remember(uint64_t hash, const TCapture& capture);
     static bool Packs(const std::vector<int>& coverage);
     bool SeenBefore(uint64_t hash);
-    void Replay(const TRememberedRender& render, void* context, ScanProc scanproc);
+    void Replay(const TRememberedRender& render, void* context, ScanProc scanproc, PackedScanProc packedproc,
+                PackedRowsProc rowsproc = nullptr);
+    // Hands out a remembered render as the render under way.
+    bool ReplayRemembered(const TRememberedRender& render, void* context, ScanProc scanproc,
+                          PackedScanProc packedproc, PackedRowsProc rowsproc = nullptr);
+    // Every hold given so far stops being good.
+    void Forget();
     bool RenderRows(void* context, ScanProc scanproc, TCapture* capture);
 
     void PrepareSegment(_ssegment& s) const;
@@ -185,6 +234,10 @@ private:
     size_t fStorageLimit = 0;
 
     std::unordered_map<uint64_t, TRememberedRender> fMemory;
+    // Changes, to a number no converter had before, whenever a remembered
+    // render is dropped; holds carry the number they were given under.
+    uint64_t fEpoch;
+    const TRememberedRender* fLastKept = nullptr; // the rows of the render just ended, when remembered
     size_t fMemoryBytes = 0;
     size_t fMemoryLimit;
     size_t fRemembered = 0;

@@ -4,9 +4,13 @@
 #include "text/character.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -38,9 +42,19 @@ struct GlyphOutline {
     bool failed = false;
     TOutlinePoint last;
     DTAffine2D transform; // font point to placement space
-    // The outer shapes filed by this build whose boundary measured 0: they
-    // were never turned, so their boundary still measures 0 and adopting a
-    // hole needs no walk to find it (the first few; others are walked).
+    // The extremes of the points of each contour this build filed, where
+    // every coordinate is finite: the hole test and the glyph's point
+    // bounds take them instead of going over the points again.
+    std::vector<std::pair<const DTShape*, DTBounds>>* boxes = nullptr;
+    const DTBounds* BoxOf(const DTShape* s) const {
+        for (size_t i = boxes->size(); i-- > 0;)
+            if ((*boxes)[i].first == s) return &(*boxes)[i].second;
+        return nullptr;
+    }
+    // The outer shapes filed by this build whose boundary measures 0: those
+    // that measured 0 were never turned, and those turned from 1 where that
+    // was certain to flip the measure, so adopting a hole needs no walk to
+    // find it (the first few; others are walked).
     static constexpr int kUnturnedKept = 8;
     const DTShape* unturned[kUnturnedKept] = {};
     int unturned_count = 0;
@@ -60,7 +74,30 @@ struct GlyphOutline {
         const DTAffine2D& t = transform;
         return {t.a * p.x + t.c * p.y + t.tx, t.b * p.x + t.d * p.y + t.ty};
     }
+#if defined(__SSE2__)
+    // The transform's factors twice over, for two points side by side.
+    __m128 ab{}, cd{}, moved{};
+    void Prepare() {
+        const DTAffine2D& t = transform;
+        ab = _mm_setr_ps(t.a, t.b, t.a, t.b);
+        cd = _mm_setr_ps(t.c, t.d, t.c, t.d);
+        moved = _mm_setr_ps(t.tx, t.ty, t.tx, t.ty);
+    }
+    // Map of p and q in the lanes of one register, the very sums of Map.
+    __m128 MapPair(const TOutlinePoint& p, const TOutlinePoint& q) const {
+        const __m128 x = _mm_setr_ps(p.x, p.x, q.x, q.x), y = _mm_setr_ps(p.y, p.y, q.y, q.y);
+        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(ab, x), _mm_mul_ps(cd, y)), moved);
+    }
+#else
+    void Prepare() {}
+#endif
 };
+
+#if defined(__SSE2__)
+// A record's two controls lie side by side: one register fills both.
+static_assert(offsetof(TShapePoint, c2) == offsetof(TShapePoint, c1) + sizeof(Vector2D));
+void SetControls(TShapePoint& r, __m128 c1c2) { _mm_storeu_ps(&r.c1.x, c1c2); }
+#endif
 
 void SetSegment(TShapePoint& r) {
     r.flags = (r.flags & ~TShapePoint::kSegmentMask) | (TShapePoint::kCubicSegment << TShapePoint::kSegmentShift);
@@ -102,15 +139,27 @@ int AppendPoint(GlyphOutline& g, const TOutlinePoint& end, Segment kind, const T
         SetSegment(prev);
         if (kind == Segment::kLine) {
             const Vector2D l = prev.anchor;
+#if defined(__SSE2__)
+            // c1 = p / 3 + 2 l / 3 and c2 = 2 p / 3 + l / 3, side by side.
+            const __m128 third = _mm_setr_ps(0.33333334f, 0.33333334f, 0.6666667f, 0.6666667f);
+            const __m128 two_thirds = _mm_setr_ps(0.6666667f, 0.6666667f, 0.33333334f, 0.33333334f);
+            SetControls(prev, _mm_add_ps(_mm_mul_ps(third, _mm_setr_ps(p.x, p.y, p.x, p.y)),
+                                         _mm_mul_ps(two_thirds, _mm_setr_ps(l.x, l.y, l.x, l.y))));
+#else
             prev.c1 = {0.33333334f * p.x + 0.6666667f * l.x, 0.33333334f * p.y + 0.6666667f * l.y};
             prev.c2 = {0.6666667f * p.x + 0.33333334f * l.x, 0.6666667f * p.y + 0.33333334f * l.y};
+#endif
         } else if (kind == Segment::kQuad) {
             const TOutlinePoint q = *c1;
             prev.c1 = g.Map({0.33333334f * from.x + 0.6666667f * q.x, 0.33333334f * from.y + 0.6666667f * q.y});
             prev.c2 = g.Map({0.6666667f * q.x + 0.33333334f * end.x, 0.6666667f * q.y + 0.33333334f * end.y});
         } else {
+#if defined(__SSE2__)
+            SetControls(prev, g.MapPair(*c1, *c2));
+#else
             prev.c1 = g.Map(*c1);
             prev.c2 = g.Map(*c2);
+#endif
         }
     }
     return 0;
@@ -145,21 +194,71 @@ void CloseContour(GlyphOutline& g) {
     points.clear();
 }
 
+// The extremes of the points and control points of s (its closing copy of
+// the first point aside: the same point) grown into box; false when a
+// coordinate is not finite. The minima and maxima are taken in registers,
+// four coordinates at a time: in another order than one by one, which
+// changes nothing but the sign of a zero bound (which no caller tells apart).
+bool PointExtremes(const DTShape& s, DTBounds& box) {
+    if (s.points == nullptr) return true;
+#if defined(__SSE2__)
+    __m128 low = _mm_setr_ps(box.left, box.top, box.left, box.top);
+    __m128 high = _mm_setr_ps(box.right, box.bottom, box.right, box.bottom);
+    const __m128i exponent = _mm_set1_epi32(0x7F800000);
+    __m128i unbounded = _mm_setzero_si128();
+    for (int i = 0; i < s.count; ++i) {
+        const TShapePoint& r = s.points[i];
+        const __m128 ends = _mm_loadu_ps(&r.anchor.x); // anchor, c1
+        const __m128 half = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&r.c2)));
+        const __m128 c2 = _mm_movelh_ps(half, half);
+        for (const __m128 v : {ends, c2}) {
+            unbounded = _mm_or_si128(unbounded, _mm_cmpeq_epi32(_mm_and_si128(_mm_castps_si128(v), exponent), exponent));
+            low = _mm_min_ps(v, low), high = _mm_max_ps(v, high);
+        }
+    }
+    if (_mm_movemask_epi8(unbounded) != 0) return false;
+    float lo[4], hi[4];
+    _mm_storeu_ps(lo, low);
+    _mm_storeu_ps(hi, high);
+    box = DTBounds(std::min(lo[0], lo[2]), std::min(lo[1], lo[3]), std::max(hi[0], hi[2]), std::max(hi[1], hi[3]));
+    return true;
+#else
+    for (int i = 0; i < s.count; ++i)
+        for (const Vector2D* p : {&s.points[i].anchor, &s.points[i].c1, &s.points[i].c2}) {
+            if (!std::isfinite(p->x) || !std::isfinite(p->y)) return false;
+            box.left = std::min(box.left, p->x), box.right = std::max(box.right, p->x);
+            box.top = std::min(box.top, p->y), box.bottom = std::max(box.bottom, p->y);
+        }
+    return true;
+#endif
+}
+
+// The box no point holds: every point grows it.
+DTBounds NoPoints() { return DTBounds(HUGE_VALF, HUGE_VALF, -HUGE_VALF, -HUGE_VALF); }
+
 // Whether p lies above, below or to the right of every point and control
 // point of the closed contour s, which answers PtInside without its walk:
 // flattening only ever takes halves between these points, and half the
 // rounded sum of two floats lies between them, so no flattened edge reaches
-// p's row or the ray from p towards +x, and p is outside.
-bool ClearOfContour(const DTShape& s, const Vector2D& p) {
+// p's row or the ray from p towards +x, and p is outside. A contour this
+// build filed is judged by its extremes found then.
+bool ClearOfContour(const GlyphOutline& g, const DTShape& s, const Vector2D& p) {
     if (s.IsOpen() || s.points == nullptr || s.count <= 0) return false;
     constexpr float kFar = 1e37f; // no sum of two coordinates overflows below this
-    float top = kFar, bottom = -kFar, right = -kFar;
-    for (int i = 0; i <= s.count; ++i)
-        for (const Vector2D* q : {&s.points[i].anchor, &s.points[i].c1, &s.points[i].c2}) {
-            if (!(std::fabs(q->x) < kFar && std::fabs(q->y) < kFar)) return false;
-            top = std::min(top, q->y), bottom = std::max(bottom, q->y), right = std::max(right, q->x);
+    DTBounds box = NoPoints();
+    if (const DTBounds* known = g.BoxOf(&s)) {
+        box = *known;
+    } else {
+        if (!PointExtremes(s, box)) return false;
+        // The closing copy too, for a contour made elsewhere.
+        for (const Vector2D* q : {&s.points[s.count].anchor, &s.points[s.count].c1, &s.points[s.count].c2}) {
+            if (!std::isfinite(q->x) || !std::isfinite(q->y)) return false;
+            box.Add(DTBounds(q->x, q->y, q->x, q->y));
         }
-    return p.y < top || p.y > bottom || p.x > right;
+    }
+    for (float v : {box.left, box.top, box.right, box.bottom})
+        if (!(std::fabs(v) < kFar)) return false;
+    return p.y < box.top || p.y > box.bottom || p.x > box.right;
 }
 
 int BeginPath(const TOutlinePoint& point, bool, void* data) {
@@ -196,10 +295,15 @@ int EndPath(void* data) {
         if (g.error) g.failed = true;
     }
     int16_t own = -1;
+    DTBounds box = NoPoints();
+    bool finite = false, turn_flips = false;
     if (!g.failed) {
         g.contour->status = 1;
+        finite = PointExtremes(*g.contour, box);
         // The bounds and the boundary's orientation in one walk.
-        if (!g.contour->ComputeBoundsAndOrientation(own)) g.failed = true;
+        if (!(finite ? g.contour->ComputeBoundsAndOrientation(own, box, turn_flips)
+                     : g.contour->ComputeBoundsAndOrientation(own)))
+            g.failed = true;
     }
     if (g.failed) {
         stop_alert(2);
@@ -207,11 +311,13 @@ int EndPath(void* data) {
         return kFailed;
     }
     g.contour->orientation = own;
+    // Turning a contour later takes its points in another order, the same points.
+    if (finite) g.boxes->emplace_back(g.contour.get(), box);
     std::vector<std::unique_ptr<DTShape>>& list = *g.shapes;
     const Vector2D first = g.contour->points[0].anchor;
     // A hole: the nearest earlier shape that holds the contour's first point adopts it.
     for (size_t i = list.size(); i-- > 0;) {
-        if (!ClearOfContour(*list[i], first) && list[i]->PtInside(first)) {
+        if (!ClearOfContour(g, *list[i], first) && list[i]->PtInside(first)) {
             DTShape* outer = list[i].get();
             const DTShape* hole = g.contour.get();
             outer->AddSubshape(std::move(g.contour));
@@ -227,7 +333,7 @@ int EndPath(void* data) {
     // An outer contour delivered after its holes takes them in.
     for (size_t i = list.size() - 1; i-- > g.first_of_glyph;) {
         DTShape* s = list[i].get();
-        if (s->count > 0 && s->points && !ClearOfContour(*contour, s->points[0].anchor) &&
+        if (s->count > 0 && s->points && !ClearOfContour(g, *contour, s->points[0].anchor) &&
             contour->PtInside(s->points[0].anchor)) {
             std::unique_ptr<DTShape> hole = std::move(list[i]);
             list.erase(list.begin() + long(i));
@@ -236,8 +342,10 @@ int EndPath(void* data) {
     }
     // Its own boundary is as it was measured: only the holes it took in are
     // measured again.
+    // A contour turned here measures 0 after, where that is certain.
+    const bool turned = own == 1 && contour->count > 1;
     if (!contour->OrientKnowing(0, own)) return kFailed;
-    if (own == 0) g.NoteUnturned(contour);
+    if (own == 0 || (turned && turn_flips)) g.NoteUnturned(contour);
     return 0;
 }
 
@@ -248,18 +356,24 @@ CCharacter::CCharacter(CObjectPlacement* placement_) : placement(placement_) {}
 bool CCharacter::GetCharacter(uint16_t code_, const DTAffine2D* t, CFont* font_) {
     const bool into_none = shapes.empty();
     asBuilt = false;
+    pointBoundsKnown = false;
+    ShapesMoved();
     TKvoFont* platform = font_ ? font_->PlatformFont() : nullptr;
     if (platform == nullptr || t == nullptr || platform->GetSize() == 0.0f) return false;
     // One buffer for the contours under way, kept between glyphs.
     thread_local std::vector<TShapePoint> building;
+    thread_local std::vector<std::pair<const DTShape*, DTBounds>> boxes;
+    boxes.clear();
     GlyphOutline g;
     g.building = &building;
+    g.boxes = &boxes;
     g.shapes = &shapes;
     g.first_of_glyph = shapes.size();
     g.transform = *t;
     const float s = platform->GetSize();
     g.transform.a *= 1.0f / s, g.transform.b *= 1.0f / s;
     g.transform.c *= -1.0f / s, g.transform.d *= -1.0f / s;
+    g.Prepare();
     TKvoCharacterMetrics m{};
     const UInt32 result = platform->BuildOutline(BeginPath, LineTo, CurveTo, BezierTo, EndPath, code_, m, &g);
     if (result != 0) return false;
@@ -274,6 +388,17 @@ bool CCharacter::GetCharacter(uint16_t code_, const DTAffine2D* t, CFont* font_)
     if (into_none) {
         built = BuildKey{font_, s, code_, *t};
         asBuilt = true;
+        // The glyph's point bounds from its top-level contours' extremes.
+        pointBounds = NoPoints();
+        pointBoundsKnown = !shapes.empty();
+        for (const auto& shape : shapes) {
+            const DTBounds* box = g.BoxOf(shape.get());
+            if (box == nullptr) {
+                pointBoundsKnown = false;
+                break;
+            }
+            pointBounds.Add(*box);
+        }
     }
     return true;
 }
@@ -322,8 +447,24 @@ bool CCharacter::Translate(const Vector2D& d) {
     charPoint.y += d.y;
     boundsValid = false;
     asBuilt = false;
-    for (const auto& s : shapes)
-        if (!s->Translate(d)) return false;
+    ShapesMoved();
+    bool closed = true;
+    for (const auto& s : shapes) {
+        if (!s->Translate(d)) {
+            pointBoundsKnown = false; // some contours moved, some not
+            return false;
+        }
+        closed = closed && !s->IsOpen();
+    }
+    // Every coordinate of a closed contour moves by the one rounded sum, which
+    // keeps their order: the extremes move as the points do.
+    if (pointBoundsKnown) {
+        pointBounds = DTBounds(pointBounds.left + d.x, pointBounds.top + d.y, pointBounds.right + d.x,
+                               pointBounds.bottom + d.y);
+        pointBoundsKnown = closed;
+        for (float v : {pointBounds.left, pointBounds.top, pointBounds.right, pointBounds.bottom})
+            pointBoundsKnown = pointBoundsKnown && std::isfinite(v);
+    }
     return true;
 }
 
@@ -339,44 +480,12 @@ void CCharacter::SetOpacity(float opacity) {
 namespace {
 
 // The bounds of every point and control point of the top-level shapes;
-// false when a coordinate is not finite. The minima and maxima are taken in
-// registers, four coordinates at a time: in another order than one by one,
-// which changes nothing but the sign of a zero bound (and the caller maps no
-// zero through).
+// false when a coordinate is not finite.
 bool RawPointBounds(const std::vector<std::unique_ptr<DTShape>>& shapes, DTBounds& out) {
-#if defined(__SSE2__)
-    __m128 low = _mm_set1_ps(HUGE_VALF), high = _mm_set1_ps(-HUGE_VALF);
-    const __m128i exponent = _mm_set1_epi32(0x7F800000);
-    __m128i unbounded = _mm_setzero_si128();
+    out = NoPoints();
     for (const auto& s : shapes)
-        for (int i = 0; i < s->count && s->points; ++i) {
-            const TShapePoint& r = s->points[i];
-            const __m128 ends = _mm_loadu_ps(&r.anchor.x); // anchor, c1
-            const __m128 half = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&r.c2)));
-            const __m128 c2 = _mm_movelh_ps(half, half);
-            for (const __m128 v : {ends, c2}) {
-                unbounded = _mm_or_si128(unbounded, _mm_cmpeq_epi32(_mm_and_si128(_mm_castps_si128(v), exponent), exponent));
-                low = _mm_min_ps(v, low), high = _mm_max_ps(v, high);
-            }
-        }
-    if (_mm_movemask_epi8(unbounded) != 0) return false;
-    float lo[4], hi[4];
-    _mm_storeu_ps(lo, low);
-    _mm_storeu_ps(hi, high);
-    out = DTBounds(std::min(lo[0], lo[2]), std::min(lo[1], lo[3]), std::max(hi[0], hi[2]), std::max(hi[1], hi[3]));
+        if (!PointExtremes(*s, out)) return false;
     return true;
-#else
-    float left = HUGE_VALF, top = HUGE_VALF, right = -HUGE_VALF, bottom = -HUGE_VALF;
-    for (const auto& s : shapes)
-        for (int i = 0; i < s->count && s->points; ++i)
-            for (const Vector2D* p : {&s->points[i].anchor, &s->points[i].c1, &s->points[i].c2}) {
-                if (!std::isfinite(p->x) || !std::isfinite(p->y)) return false;
-                left = std::min(left, p->x), right = std::max(right, p->x);
-                top = std::min(top, p->y), bottom = std::max(bottom, p->y);
-            }
-    out = DTBounds(left, top, right, bottom);
-    return true;
-#endif
 }
 
 // x' = k * x + (0 * y) + t + s, as the placement affine and the straight
@@ -400,8 +509,8 @@ bool CCharacter::StraightBounds(DTBounds& out) const {
     const Vector2D& start = curve.Start();
     for (float v : {m.a, m.d, m.tx, m.ty, start.x, start.y})
         if (!std::isfinite(v)) return false;
-    DTBounds raw;
-    if (!RawPointBounds(shapes, raw) || raw.left > raw.right) return false;
+    DTBounds raw = pointBounds;
+    if (!(pointBoundsKnown || RawPointBounds(shapes, raw)) || raw.left > raw.right) return false;
     // A negative scale swaps the ends.
     const float x0 = m.a < 0.0f ? raw.right : raw.left, x1 = m.a < 0.0f ? raw.left : raw.right;
     const float y0 = m.d < 0.0f ? raw.bottom : raw.top, y1 = m.d < 0.0f ? raw.top : raw.bottom;
@@ -479,12 +588,92 @@ bool CCharacter::EachShape(Render&& render) {
     return true;
 }
 
+bool CCharacter::MakeBodyKey(BodyKey& key, const CPicture& picture, const CRect& rect, const DTAffine2D& view,
+                             int16_t method, bool layer, bool special) const {
+    const DTCurveTransformation& curve = *placement->curve;
+    // A straight curve only moves every point to its start.
+    if (!(curve.curve_mode == DTCurveTransformation::kStraightLine || curve.Sampling().Count() < 2)) return false;
+    const DTAffine2D& m = placement->placementAffine;
+    const Vector2D middle = GetMiddlePoint(), &start = curve.Start();
+    const auto word = [](float v) { return std::bit_cast<uint32_t>(v); };
+    const auto placement_words = std::bit_cast<std::array<uint32_t, 2>>(reinterpret_cast<uintptr_t>(placement));
+    key = BodyKey{uint32_t(shapesVersion), uint32_t(shapesVersion >> 32), placement_words[0], placement_words[1],
+                  word(view.a), word(view.b), word(view.c), word(view.d), word(view.tx), word(view.ty),
+                  uint32_t(rect.left), uint32_t(rect.top), uint32_t(rect.right), uint32_t(rect.bottom),
+                  uint32_t(picture.width), uint32_t(picture.height), uint32_t(uint16_t(method)),
+                  uint32_t(layer ? 1 : 0) | uint32_t(special ? 2 : 0),
+                  word(m.a), word(m.b), word(m.c), word(m.d), word(m.tx), word(m.ty),
+                  word(start.x), word(start.y), word(middle.x), word(middle.y), uint32_t(shapes.size()), 0u};
+    return true;
+}
+
+namespace {
+// Asks for the bytes [from, from + bytes), bytes > 0.
+void FetchBytesAhead(const void* from, size_t bytes) {
+    const auto* at = static_cast<const unsigned char*>(from);
+    for (size_t i = 0; i < bytes; i += 64) __builtin_prefetch(at + i);
+    __builtin_prefetch(at + bytes - 1);
+}
+} // namespace
+
+void CCharacter::FetchKeptBodyAhead(const CScanConverterBase& sc) const {
+    if (!bodyMemo.valid) return;
+    for (const DTKeptShapeRender& k : bodyMemo.kept)
+        if (k.kind == DTKeptShapeRender::kRows) sc.FetchKeptAhead(k.rows);
+    // The start of each shape, where a replay reads its kind and fill from.
+    for (const auto& shape : shapes) FetchBytesAhead(shape.get(), std::min(sizeof(DTShape), size_t(128)));
+}
+
+void CCharacter::FetchBodyNoteAhead() const {
+    __builtin_prefetch(this);
+    __builtin_prefetch(&shapes);
+    __builtin_prefetch(&bodyMemo.valid);
+    __builtin_prefetch(&bodyMemo.kept);
+}
+
+void CCharacter::FetchKeptListAhead() const {
+    if (!bodyMemo.valid || bodyMemo.kept.empty() || shapes.empty()) return;
+    FetchBytesAhead(bodyMemo.kept.data(), bodyMemo.kept.size() * sizeof(DTKeptShapeRender));
+    FetchBytesAhead(shapes.data(), shapes.size() * sizeof(shapes[0]));
+}
+
 bool CCharacter::RenderIntoPicture(CPicture* picture, const CRect& rect, const DTAffine2D& view, int16_t method,
                                    bool layer, bool special) {
+    CScanConverterBase* sc = the_scan_converter();
     const DTFullTransform t = Full({0, 0});
-    return EachShape([&](DTShape* s) {
-        return DTRenderShapeIntoPicture(the_scan_converter(), s, method, t, view, picture, rect, layer, special);
-    });
+    BodyKey key;
+    const bool keyed = picture != nullptr && picture->valid && sc != nullptr &&
+                       MakeBodyKey(key, *picture, rect, view, method, layer, special);
+    if (keyed && bodyMemo.valid && bodyMemo.key == key && bodyMemo.kept.size() == shapes.size()) {
+        // Drawn again as last time; a shape whose rows the converter has
+        // forgotten is drawn afresh, and noted as that render left it.
+        for (size_t i = 0; i < shapes.size(); ++i)
+            if (!DTReplayShapeIntoPicture(sc, *shapes[i], method, picture, layer, special, bodyMemo.kept[i]) &&
+                !DTRenderShapeIntoPicture(sc, shapes[i].get(), method, t, view, picture, rect, layer, special,
+                                          &bodyMemo.kept[i])) {
+                bodyMemo.valid = false;
+                return false;
+            }
+        return true;
+    }
+    bodyMemo.valid = false;
+    bool noted = keyed;
+    if (noted) {
+        try {
+            bodyMemo.kept.resize(shapes.size());
+        } catch (const std::bad_alloc&) {
+            noted = false;
+        }
+    }
+    for (size_t i = 0; i < shapes.size(); ++i)
+        if (!DTRenderShapeIntoPicture(sc, shapes[i].get(), method, t, view, picture, rect, layer, special,
+                                      noted ? &bodyMemo.kept[i] : nullptr))
+            return false;
+    if (noted) {
+        bodyMemo.key = key;
+        bodyMemo.valid = true;
+    }
+    return true;
 }
 
 bool CCharacter::RenderIntoPictureShadow(CPicture* picture, const CRect& rect, const DTAffine2D& view,

@@ -5,6 +5,7 @@
 // the platform font's outline callbacks.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "platform/core/pixel_word.h"
 #include "shapekernel/float_affine.h"
 #include "shapekernel/float_bounds.h"
+#include "shapekernel/float_render.h"
 #include "shapekernel/float_shape.h"
 #include "utility/fixed_vector.h"
 #include "utility/pixel_blocks.h"
@@ -67,6 +69,15 @@ public:
 
     bool RenderIntoPicture(CPicture* picture, const CRect& rect, const DTAffine2D& view, int16_t method, bool layer,
                            bool special);
+    // Asks for the memory a body render drawn again from its memory reads
+    // first, ahead of that render.
+    void FetchKeptBodyAhead(const CScanConverterBase& sc) const;
+    // The two steps before that, a glyph apart each: asks for this
+    // character's note of its last body render, then (the note read) for
+    // its lists of kept renders and of shapes, so that FetchKeptBodyAhead
+    // reads them at once.
+    void FetchBodyNoteAhead() const;
+    void FetchKeptListAhead() const;
     bool RenderIntoPictureShadow(CPicture* picture, const CRect& rect, const DTAffine2D& view, CPixel shadow_colour,
                                  float shadow_opacity, int16_t method, bool layer, bool special);
     bool RenderInsideShadowIntoPicture(CPicture* picture, const CRect& rect, const DTAffine2D& view,
@@ -79,10 +90,10 @@ public:
     // moved by the shadow offset in the given colour and opacity.
     void GenerateShapesBody(canvas* c, cruiser_group* group, int16_t method);
     void GenerateShapesShadow(canvas* c, cruiser_group* group, int16_t method, CPixel colour, float opacity);
-    void Dispose() { shapes.clear(), asBuilt = false; }
+    void Dispose() { shapes.clear(), asBuilt = false, pointBoundsKnown = false, ShapesMoved(); }
     // For anything that changes the contours in place: they are no longer
     // what a build gives.
-    void ShapesChanged() { asBuilt = false; }
+    void ShapesChanged() { asBuilt = false, pointBoundsKnown = false, ShapesMoved(); }
 
     uint16_t code = 0;
     std::vector<std::unique_ptr<DTShape>> shapes;
@@ -109,9 +120,33 @@ private:
         DTAffine2D transform;
     } built;
     bool SameBuild(const DTAffine2D& t) const;
+    // The extremes of every point and control point of the top-level
+    // contours, all finite, as the last build into no contours found them
+    // (moved with the glyph since); unknown where anything else changed them.
+    DTBounds pointBounds;
+    bool pointBoundsKnown = false;
     // BoundsAfterCurveTransform from the extreme points alone where that
     // gives the same bounds; false where every point must be mapped.
     bool StraightBounds(DTBounds& out) const;
     template <class Render>
     bool EachShape(Render&& render);
+
+    // The contours are no longer those the body was last drawn from.
+    void ShapesMoved() { ++shapesVersion, bodyMemo = BodyMemo{}; }
+    // Counts every change of the contours.
+    uint64_t shapesVersion = 0;
+    // What the last body render into a picture drew each shape from, and
+    // everything that render followed from: the same words again draw the
+    // same pixels from the converter's memory, without mapping a point.
+    static constexpr size_t kBodyKeyWords = 30;
+    using BodyKey = std::array<uint32_t, kBodyKeyWords>;
+    struct BodyMemo {
+        bool valid = false;
+        BodyKey key{};
+        std::vector<DTKeptShapeRender> kept; // one for each shape
+    } bodyMemo;
+    // The words of a body render; false where the placement's curve bends
+    // the text (its words would be every sample's).
+    bool MakeBodyKey(BodyKey& key, const CPicture& picture, const CRect& rect, const DTAffine2D& view,
+                     int16_t method, bool layer, bool special) const;
 };

@@ -8,6 +8,7 @@
 #include "platform/font/kvo_font.h"
 #include "resources/alerts.h"
 #include "shapekernel/font_cache.h"
+#include "shapekernel/scan_converter.h"
 #include "text/text_ranges.h"
 
 CTextPlacement::CTextPlacement(CText* text_, CFont* font_, CPixel body_colour, DTCurveTransformation& curve_)
@@ -222,7 +223,16 @@ void CTextPlacement::RenderBodyWithShadowMask(CPicture* picture, const CRect& re
                                               bool layer, bool special, CMask8* shadow_mask,
                                               const CRect& shadow_rect) {
     const bool inner = insideShadow && !layer;
-    for (const auto& c : characters) {
+    const CScanConverterBase* sc = the_scan_converter();
+    for (size_t i = 0; i < characters.size(); ++i) {
+        const auto& c = characters[i];
+        // The next glyph's remembered rows are fetched while this one draws,
+        // what they are read from one and two glyphs earlier still.
+        if (sc != nullptr && !inner) {
+            if (i + 3 < characters.size()) characters[i + 3]->FetchBodyNoteAhead();
+            if (i + 2 < characters.size()) characters[i + 2]->FetchKeptListAhead();
+            if (i + 1 < characters.size()) characters[i + 1]->FetchKeptBodyAhead(*sc);
+        }
         const bool ok = inner ? c->RenderInsideShadowIntoPicture(picture, rect, affine, body.compositeMethod,
                                                                  shadow_mask, shadow_rect, shadowColor, shadow.opacity,
                                                                  shadow.compositeMethod)

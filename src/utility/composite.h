@@ -2,6 +2,9 @@
 // from a source row, from one flat colour, and front to back behind an accumulated row.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "utility/pixel.h"
 
 // Composite method numbers shared by every 32-bit kernel.
@@ -59,6 +62,21 @@ void composite_flat_color(short method, int opacity, CPixel* dst, CPixel color, 
 // Coverage from an 8-bit mask row (255 = full).
 void composite_flat_color8(short method, int opacity, CPixel* dst, CPixel color,
                            const unsigned char* mask, short count);
+// The normal method at full opacity through coverage kept in 16 bits as v / 2 + 16384, v
+// being an even 32-bit coverage value from -0x8000 to below 0x18000 (the scan converter's
+// remembered rows): the very pixels composite_flat_color gives for v, several at a time.
+void composite_flat_color_packed(CPixel* dst, CPixel color, const uint16_t* coverage, short count);
+// One row of such coverage in a block: its row, its first column and its columns.
+struct PackedCoverageSpan {
+    int32_t row, x, count;
+};
+// composite_flat_color_packed for each of span_count spans in turn (read by copy from
+// `spans`, which need not be aligned), the coverage of one after that of the one before,
+// onto the rows of a block of `height` rows whose row 0 column 0 lies at origin and whose
+// rows lie row_step bytes apart. The pixels the next rows and the next glyphs of a line
+// draw are asked for while a row is drawn.
+void composite_flat_color_packed_spans(unsigned char* origin, ptrdiff_t row_step, int height, CPixel color,
+                                       const unsigned char* spans, uint32_t span_count, const uint16_t* coverage);
 // Coverage from an inverted 8-bit mask row (0 = full).
 void composite_flat_color8_inverse(short method, int opacity, CPixel* dst, CPixel color,
                                    const unsigned char* mask, short count);

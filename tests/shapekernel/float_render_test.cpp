@@ -273,6 +273,41 @@ std::unique_ptr<CScanConverterBase> ConverterRemembering(bool remembers) {
     return sc;
 }
 
+// A contour of one point (a space's) has too few edges to cover a pixel: its
+// render says it kept nothing to draw, so that a caller drawing it again
+// knows without rendering it afresh each time.
+TEST(FloatRender, AShapeOfTooFewEdgesToCoverAPixelIsKeptAsNothingToDraw) {
+    auto point = Polygon({{5.5f, 5.5f}});
+    point->bounds = DTBounds(5.5f, 5.5f, 5.5f, 5.5f);
+    auto square = Polygon({{4, 4}, {12, 4}, {12, 12}, {4, 12}});
+    struct Case {
+        const char* name;
+        DTShape* shape;
+        DTKeptShapeRender::Kind first, second; // what each of two renders keeps
+    };
+    const Case cases[] = {
+        {"a point", point.get(), DTKeptShapeRender::kNothing, DTKeptShapeRender::kNothing},
+        {"a square, kept when met again", square.get(), DTKeptShapeRender::kAfresh, DTKeptShapeRender::kRows},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto sc = ConverterRemembering(true);
+        Picture fresh, again;
+        DTKeptShapeRender kept;
+        ASSERT_TRUE(DTRenderShapeIntoPicture(sc.get(), c.shape, 0, DTFullTransform{}, Identity(), &fresh.picture,
+                                             kEverything, false, false, &kept));
+        EXPECT_EQ(kept.kind, c.first);
+        ASSERT_TRUE(DTRenderShapeIntoPicture(sc.get(), c.shape, 0, DTFullTransform{}, Identity(), &again.picture,
+                                             kEverything, false, false, &kept));
+        EXPECT_EQ(kept.kind, c.second);
+        // What was kept draws the pixels of the render.
+        Picture replayed;
+        ASSERT_TRUE(DTReplayShapeIntoPicture(sc.get(), *c.shape, 0, &replayed.picture, false, false, kept));
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) ASSERT_EQ(replayed.at(x, y), fresh.at(x, y)) << x << "," << y;
+    }
+}
+
 TEST(FloatRender, AShapeDrawnAgainGivesThePixelsOfAFreshRenderAndOnlyThenComesFromMemory) {
     struct Case {
         const char* name;

@@ -531,6 +531,68 @@ TEST(FloatShape, OrientationAndReversal) {
     EXPECT_EQ(single->points[0].anchor.x, 3.0f);
 }
 
+TEST(FloatShape, ATurnIsCertainToFlipTheMeasureOnlyWhereItDoes) {
+    // Where the measure says turning the contour makes it measure the other
+    // way, turning it does; and it says so for plain counter-clockwise
+    // contours, not for clockwise ones (never turned), a contour with no
+    // area, a sliver whose sum is within its rounding of zero, a record
+    // without a segment, nor one too large to stay flat at the first split.
+    const auto extremes = [](const DTShape& s) {
+        DTBounds b(HUGE_VALF, HUGE_VALF, -HUGE_VALF, -HUGE_VALF);
+        for (int i = 0; i < s.count; ++i)
+            for (const Vector2D& p : {s.points[i].anchor, s.points[i].c1, s.points[i].c2})
+                b.Add(DTBounds(p.x, p.y, p.x, p.y));
+        return b;
+    };
+    // A round contour of four curved segments about (cx, cy), either way round.
+    const auto round = [](float cx, float cy, float r, bool counter) {
+        const float k = 0.5523f * r;
+        std::vector<TShapePoint> records(4);
+        const Vector2D at[4] = {{cx + r, cy}, {cx, cy + r}, {cx - r, cy}, {cx, cy - r}};
+        const Vector2D out[4] = {{0, k}, {-k, 0}, {0, -k}, {k, 0}};
+        for (int i = 0; i < 4; ++i) {
+            const int j = counter ? (4 - i) % 4 : i, next = counter ? (7 - i) % 4 : (i + 1) % 4;
+            const float turn = counter ? -1.0f : 1.0f;
+            records[size_t(i)].flags = TShapePoint::kCubicSegment << TShapePoint::kSegmentShift;
+            records[size_t(i)].anchor = at[j];
+            records[size_t(i)].c1 = {at[j].x + turn * out[j].x, at[j].y + turn * out[j].y};
+            records[size_t(i)].c2 = {at[next].x - turn * out[next].x, at[next].y - turn * out[next].y};
+        }
+        auto s = std::make_unique<DTShape>();
+        EXPECT_TRUE(s->SetPoints(records.data(), 4, true));
+        return s;
+    };
+    struct Case {
+        const char* name;
+        std::unique_ptr<DTShape> shape;
+        bool flips;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"counter-clockwise square", Polygon({{0, 0}, {0, 10}, {10, 10}, {10, 0}}), true});
+    cases.push_back({"clockwise square", Square(0, 0, 10), false});
+    cases.push_back({"counter-clockwise round, far out", round(4000.5f, -2500.25f, 7.0f, true), true});
+    cases.push_back({"clockwise round", round(1.0f, 2.0f, 7.0f, false), false});
+    cases.push_back({"there and back", Polygon({{1, 1}, {9, 5}}), false});
+    cases.push_back({"a sliver within rounding of no area",
+                     Polygon({{0, 0}, {3000.0f, 1000.0001f}, {6000.0f, 2000.0f}, {3000.0f, 1000.0f}}), false});
+    cases.push_back({"too large to stay flat", Polygon({{0, 0}, {0, 60000}, {60000, 60000}, {60000, 0}}), false});
+    {
+        auto gap = Polygon({{0, 0}, {0, 10}, {10, 10}, {10, 0}});
+        gap->points[1].flags = 0; // no segment from the second corner
+        cases.push_back({"a record without a segment", std::move(gap), false});
+    }
+    for (Case& c : cases) {
+        DTShape& s = *c.shape;
+        int16_t own = -1;
+        bool flips = false;
+        ASSERT_TRUE(s.ComputeBoundsAndOrientation(own, extremes(s), flips)) << c.name;
+        EXPECT_EQ(own, s.BoundaryOrientation()) << c.name;
+        EXPECT_EQ(flips, c.flips) << c.name;
+        s.ReverseBoundary();
+        if (flips) EXPECT_EQ(s.BoundaryOrientation(), 1 - own) << c.name;
+    }
+}
+
 TEST(FloatShape, TranslateMovesEveryHandleOnceAndOnlyTheRootBounds) {
     auto s = Square(0, 0, 10);
     s->AddSubshape(Square(2, 2, 2));

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -625,6 +626,105 @@ TEST(ScanConverter, AFullMemoryStartsAgainAndKeepsRendering) {
     const size_t before = Converter(sc).RememberedRenders();
     RenderRows(*sc, {last}, true);
     EXPECT_EQ(Converter(sc).RememberedRenders(), before + 1);
+}
+
+// A text's glyphs are as many renders, each met once a pass: every one is
+// kept on its second pass, however their notes fall among the note's slots.
+TEST(ScanConverter, EachOfThousandsOfRendersMetInTurnIsKeptWhenMetAgain) {
+    auto sc = NewConverter();
+    constexpr int kRenders = 2000;
+    const auto square = [](int k) {
+        // Each at its own place to 1/256 of a pixel: its own edges.
+        const double x = 2.0 + double(k % 64) / 8.0 + double(k / 64) / 256.0;
+        return std::vector<Pt>{{x, 3}, {x + 6, 3}, {x + 6, 9}, {x, 9}};
+    };
+    for (int pass = 0; pass < 3; ++pass) {
+        const size_t before = Converter(sc).RememberedRenders();
+        for (int k = 0; k < kRenders; ++k) RenderRows(*sc, {square(k)}, true, 24, 12);
+        // The first pass notes them, the second keeps them, the third replays every one.
+        EXPECT_EQ(Converter(sc).RememberedRenders() - before, pass == 2 ? size_t(kRenders) : 0u) << "pass " << pass;
+    }
+}
+
+TEST(ScanConverter, AHoldOnARememberedRenderReplaysItUntilTheMemoryDropsARender) {
+    auto sc = NewConverter();
+    const std::vector<int32_t> name = {1, 40, 40, 7, -3, 12};
+    std::vector<RenderedRow> walked;
+    CScanConverterBase::Kept kept;
+    for (int k = 0; k < 2; ++k) {
+        walked.clear();
+        ASSERT_TRUE(sc->StartRender(true, 40, 40));
+        sc->NameNextRender(name.data(), name.size());
+        AddPolygon(*sc, kSquare);
+        ASSERT_TRUE(sc->Render(&walked, CollectRow));
+        // Only a render that was kept gives a hold.
+        EXPECT_EQ(sc->KeptLastRender(kept), k == 1);
+    }
+    const auto replayed = [&](const CScanConverterBase::Kept& hold, std::vector<RenderedRow>& rows) {
+        rows.clear();
+        EXPECT_TRUE(sc->StartRender(true, 40, 40));
+        return sc->ReplayKept(hold, &rows, CollectRow, nullptr);
+    };
+    std::vector<RenderedRow> again;
+    ASSERT_TRUE(replayed(kept, again));
+    EXPECT_TRUE(SameRows(again, walked));
+    EXPECT_EQ(Converter(sc).RememberedRenders(), 1u);
+    // A hold from another converter, none, and one outlived by a dropped
+    // memory hand out nothing.
+    auto other = NewConverter();
+    ASSERT_TRUE(other->StartRender(true, 40, 40));
+    EXPECT_FALSE(other->ReplayKept(kept, &again, CollectRow, nullptr));
+    EXPECT_FALSE(replayed(CScanConverterBase::Kept{}, again));
+    Converter(sc).SetCoverageMemory(0);
+    Converter(sc).SetCoverageMemory(size_t(1) << 20);
+    EXPECT_FALSE(replayed(kept, again));
+    EXPECT_TRUE(again.empty());
+    // Asking ahead for a render no longer held reads none of its memory (the
+    // memory checkers see any read of what was freed).
+    sc->FetchKeptAhead(kept);
+}
+
+// Every row of a render kept in 16 bits handed over at once.
+void CollectPackedRows(void* context, const unsigned char* spans, uint32_t count, const uint16_t* coverage) {
+    auto* rows = static_cast<std::vector<RenderedRow>*>(context);
+    for (uint32_t k = 0; k < count; ++k) {
+        int32_t span[3];
+        std::memcpy(span, spans + size_t(k) * sizeof(span), sizeof(span));
+        RenderedRow r{span[0], span[1], {}};
+        for (int i = 0; i < span[2]; ++i) r.coverage.push_back((int(coverage[i]) - 16384) * 2);
+        coverage += span[2];
+        rows->push_back(r);
+    }
+}
+
+TEST(ScanConverter, AHoldReplaysAllTheRowsOfARenderKeptInSixteenBitsAtOnceAsTheyWereWalked) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<Pt>> polys;
+        bool packed; // its coverage fits 16 bits
+    };
+    const std::vector<Case> cases = {
+        {"a square", {kSquare}, true},
+        {"a star", {Star(20, 20, 6, 18, 5)}, true},
+        {"three squares given the other way", {kReversed, kReversed, kReversed}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto sc = NewConverter();
+        std::vector<RenderedRow> walked;
+        CScanConverterBase::Kept kept;
+        for (int k = 0; k < 2; ++k) {
+            walked = RenderRows(*sc, c.polys, true);
+            EXPECT_EQ(sc->KeptLastRender(kept), k == 1);
+        }
+        std::vector<RenderedRow> rows, at_once;
+        ASSERT_TRUE(sc->StartRender(true, 40, 40));
+        ASSERT_TRUE(sc->ReplayKept(kept, c.packed ? static_cast<void*>(&at_once) : &rows, CollectRow, nullptr,
+                                   CollectPackedRows));
+        // A render kept in 32 bits still goes row by row to the row procedure.
+        EXPECT_TRUE(SameRows(c.packed ? at_once : rows, walked));
+        EXPECT_TRUE((c.packed ? rows : at_once).empty());
+    }
 }
 
 TEST(ScanConverter, ANamedRenderIsRecalledByItsNameAlone) {

@@ -233,6 +233,74 @@ TEST(Character, BoundsAfterThePlacementAreTheUnionOfEveryMappedPoint) {
     }
 }
 
+TEST(Character, BoundsFollowTheGlyphMovedEditedOrBuiltAgain) {
+    // A body with a hole (whose points the bounds leave out) and a second
+    // body; after each change the bounds are again the union of the top-level
+    // contours' points mapped one at a time, bit for bit.
+    ScriptedFont face([](const TKvoOutlineCallBacks& cb, void* data) {
+        cb.moveTo({0, 0}, false, data);
+        cb.quadTo({4, 12}, {8, 0}, data);
+        cb.closePath(data);
+        Square(cb, data, 3, 1, 2);
+        Square(cb, data, 20, -5, 3);
+    });
+    CFont font(&face, the_scan_converter(), nullptr);
+    struct Case {
+        const char* name;
+        std::function<void(CCharacter&)> change;
+    };
+    const Case cases[] = {
+        {"as built", [](CCharacter&) {}},
+        {"moved", [](CCharacter& c) { c.Translate({2.5f, -1.25f}); }},
+        {"moved far and back", [](CCharacter& c) { c.Translate({1e6f, 3e5f}), c.Translate({-1e6f, -3e5f}); }},
+        {"a control point edited in place",
+         [](CCharacter& c) {
+             c.shapes[0]->points[0].c1.x = 90.0f;
+             c.ShapesChanged();
+         }},
+        {"a second build appended",
+         [&font](CCharacter& c) {
+             DTAffine2D t = OneToOne();
+             t.Translate(Vector2D{-40.0f, 7.0f});
+             c.GetCharacter('A', &t, &font);
+         }},
+        {"built again after a move",
+         [&font](CCharacter& c) {
+             c.Translate({5.0f, 5.0f});
+             c.Dispose();
+             const DTAffine2D t = OneToOne();
+             c.GetCharacter('A', &t, &font);
+         }},
+    };
+    for (const Case& k : cases) {
+        Fixture f;
+        f.placement.master.scale = 1.5;
+        f.placement.master.offset[0] = 3.25;
+        f.placement.MasterChanged();
+        const DTAffine2D t = OneToOne();
+        ASSERT_TRUE(f.character.GetCharacter('A', &t, &font)) << k.name;
+        ASSERT_EQ(f.character.shapes.size(), 2u) << k.name;
+        ASSERT_EQ(f.character.shapes[0]->subshapes.size(), 1u) << k.name;
+        f.character.BoundsAfterCurveTransform();
+        k.change(f.character);
+        f.character.InvalidateBounds();
+        DTBounds expected;
+        const Vector2D middle = f.placement.MappedReference(f.character.GetMiddlePoint());
+        for (const auto& s : f.character.shapes)
+            for (int i = 0; i < s->count; ++i)
+                for (const Vector2D& p : {s->points[i].anchor, s->points[i].c1, s->points[i].c2}) {
+                    Vector2D q;
+                    f.placement.TransformPointMapped(p, q, middle);
+                    expected.Add(DTBounds(q.x, q.y, q.x, q.y));
+                }
+        const DTBounds& b = f.character.BoundsAfterCurveTransform();
+        EXPECT_EQ(b.left, expected.left) << k.name;
+        EXPECT_EQ(b.top, expected.top) << k.name;
+        EXPECT_EQ(b.right, expected.right) << k.name;
+        EXPECT_EQ(b.bottom, expected.bottom) << k.name;
+    }
+}
+
 TEST(Character, ClosingEdgesQuadraticControlsAndAppendedBuilds) {
     ScriptedFont face([](const TKvoOutlineCallBacks& cb, void* data) {
         cb.moveTo({0, 0}, false, data);

@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "picture/picture.h"
 #include "platform/strings/kvo_string.h"
 #include "shapekernel/float_affine.h"
+#include "shapekernel/scan_converter.h"
 #include "text/text_placement.h"
 #include "text_layer_fixture.h"
 
@@ -174,6 +177,107 @@ TEST(TextRender, ATargetDrawnInBandsGetsThePixelsOfOneWholeRender) {
                     break;
                 }
         }
+    }
+}
+
+// Everything a composite of a text layer follows from, set on a text and
+// drawn: its text and parameters, the view, the area and the block's size.
+struct Scene {
+    const char* typed = "Wave ag Ab\rfij";
+    const char* font = "DejaVu Sans";
+    float size = 30.0f, opacity = 1.0f, angle = 0.0f, tracking = 0.0f;
+    uint32_t colour = 0x002A63B5u;
+    int16_t method = 0;
+    Point position{60, 40};
+    float dx = 0.0f, dy = 0.0f; // the view's move
+    Rect area{0, 0, 200, 320};
+    int rows = 200, columns = 320;
+
+    void Apply(CText& t) const {
+        ASSERT_EQ(t.TryToChangeFont(TKvoStringUTF8(font)), 1) << font;
+        t.SetPointSize(size);
+        t.SetOpacity(opacity);
+        t.SetAngle(angle);
+        t.SetTracking(tracking);
+        t.ColorChange(CPixel(colour));
+        t.SetCompositeMethod(method);
+        t.SetPosition(position);
+        Type(t, typed);
+        t.UpdateFloaterBounds();
+    }
+    std::vector<uint32_t> Draw(CText& t) const {
+        std::vector<uint32_t> px(size_t(rows) * size_t(columns), kPaper);
+        DTAffine2D view = Identity();
+        view.Translate(Vector2D{dx, dy});
+        t.Render(view, px.data(), rows, columns, &area, false);
+        return px;
+    }
+};
+
+// The first pixel where two renders differ, or none.
+std::string FirstDifference(const std::vector<uint32_t>& got, const std::vector<uint32_t>& want, int columns) {
+    if (got.size() != want.size()) return "sizes differ";
+    for (size_t k = 0; k < got.size(); ++k)
+        if (got[k] != want[k]) {
+            std::ostringstream out;
+            out << "pixel (" << k % size_t(columns) << ", " << k / size_t(columns) << ") is " << std::hex << got[k]
+                << " where a fresh render gives " << want[k];
+            return out.str();
+        }
+    return "";
+}
+
+TEST(TextRender, ATextDrawnAgainAfterAChangeGetsThePixelsOfAFreshRender) {
+    // A text drawn until its glyphs are remembered, then changed in one
+    // thing and drawn twice more, must give the pixels a new text set so
+    // gives with nothing remembered.
+    struct Change {
+        const char* what;
+        std::function<void(Scene&)> change;
+    };
+    const Change changes[] = {
+        {"nothing", [](Scene&) {}},
+        {"text", [](Scene& s) { s.typed = "Wave ag Ab\rfjj"; }},
+        {"font", [](Scene& s) { s.font = "DejaVu Sans Mono"; }},
+        {"size", [](Scene& s) { s.size = 30.5f; }},
+        {"colour", [](Scene& s) { s.colour = 0x00000000u; }},
+        {"opacity", [](Scene& s) { s.opacity = 0.5f; }},
+        {"angle", [](Scene& s) { s.angle = 0.25f; }},
+        {"tracking", [](Scene& s) { s.tracking = 0.1f; }},
+        {"composite method", [](Scene& s) { s.method = 6; }},
+        {"position", [](Scene& s) { s.position = Point{61, 40}; }},
+        {"view by whole pixels", [](Scene& s) { s.dx = 3.0f, s.dy = -2.0f; }},
+        {"view by part of a pixel", [](Scene& s) { s.dx = 0.25f; }},
+        {"area", [](Scene& s) { s.area = Rect{20, 40, 60, 170}; }},
+        {"block size", [](Scene& s) { s.rows = 120, s.columns = 150, s.area = Rect{0, 0, 120, 150}; }},
+    };
+    auto* converter = dynamic_cast<CScanConverter*>(the_scan_converter());
+    ASSERT_NE(converter, nullptr);
+    struct RestoreMemory {
+        CScanConverter* c;
+        ~RestoreMemory() { c->SetCoverageMemory(size_t(16) << 20); }
+    } restore{converter};
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        const Scene before;
+        Scene after;
+        c.change(after);
+        converter->SetCoverageMemory(size_t(16) << 20);
+        Layer drawn;
+        before.Apply(drawn.text());
+        const std::vector<uint32_t> first = before.Draw(drawn.text());
+        ASSERT_GT(Changed(first), 500u);
+        for (int pass = 0; pass < 3; ++pass)
+            ASSERT_EQ(FirstDifference(before.Draw(drawn.text()), first, before.columns), "") << "pass " << pass;
+        after.Apply(drawn.text());
+        const std::vector<uint32_t> again = after.Draw(drawn.text()), steady = after.Draw(drawn.text());
+        converter->SetCoverageMemory(0);
+        Layer fresh;
+        after.Apply(fresh.text());
+        const std::vector<uint32_t> want = after.Draw(fresh.text());
+        converter->SetCoverageMemory(size_t(16) << 20);
+        EXPECT_EQ(FirstDifference(again, want, after.columns), "") << "the first render after the change";
+        EXPECT_EQ(FirstDifference(steady, want, after.columns), "") << "the second render after the change";
     }
 }
 

@@ -2,9 +2,13 @@
 #include "utility/color_mix.h"
 #include "utility/composite.h"
 #include "utility/random.h"
+#include "utility/simd_level.h"
+#include "support/simd_form_environment.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
 #include <vector>
 
 namespace {
@@ -99,6 +103,100 @@ TEST(CompositeFlatColor, LongRowsMatchThePixelByPixelResult) {
             for (size_t i = 0; i < length; ++i)
                 ASSERT_EQ(row[i].value, flat_one(kCompositeNormal, 0x10000, before[i], color, mask[i])) << i;
         }
+    }
+}
+
+TEST(CompositeFlatColor, PackedCoverageGivesThePixelsOfItsThirtyTwoBitValue) {
+    // Coverage kept as v / 2 + 16384: every form of the packed kernel must
+    // give what the 32-bit kernel gives for v, over the whole 16-bit range
+    // (undershoot, none, edges, full and overshoot), in runs long enough for
+    // the 32-bit kernel's block paths and at every length up to a few
+    // vector widths (each tail of one to seven pixels after whole blocks of
+    // eight, and rows shorter than one block).
+    namespace simd = Zantiq::Orvella::Utility::simd;
+    orvella_test::SimdLevelGuard guard;
+    std::mt19937 rng(20270102);
+    std::vector<uint16_t> packed;
+    while (packed.size() < 700) {
+        const uint32_t kind = rng() % 5, run = 1 + rng() % 20;
+        for (uint32_t i = 0; i < run; ++i)
+            packed.push_back(kind == 0   ? uint16_t(16384)
+                             : kind == 1 ? uint16_t(49152)
+                             : kind == 2 ? uint16_t(49152 + rng() % 16384)
+                             : kind == 3 ? uint16_t(rng() % 16384)
+                                         : uint16_t(16384 + rng() % 32769));
+    }
+    for (uint16_t edge : {uint16_t(0), uint16_t(16383), uint16_t(16385), uint16_t(49151), uint16_t(65535)})
+        packed.push_back(edge);
+    std::vector<int> mask(packed.size());
+    for (size_t i = 0; i < packed.size(); ++i) mask[i] = (int(packed[i]) - 16384) * 2;
+    std::vector<CPixel> before(packed.size());
+    for (CPixel& p : before) p = CPixel(uint32_t(rng()));
+    std::vector<simd::Level> forms = orvella_test::vector_simd_forms();
+    forms.push_back(simd::Level::scalar);
+    for (simd::Level form : forms) {
+        simd::set_active_level(form);
+        for (uint32_t color : {0u, kColor, 0x00FFFFFFu, 0xFF000000u, 0x00000001u}) {
+            for (size_t at : {size_t(0), size_t(1), size_t(5)}) {
+                std::vector<size_t> lengths = {size_t(33), packed.size() - at};
+                for (size_t n = 0; n <= 24; ++n) lengths.push_back(n);
+                for (size_t length : lengths) {
+                    SCOPED_TRACE(testing::Message() << simd::level_name(form) << " colour " << color << " at "
+                                                    << at << " length " << length);
+                    std::vector<CPixel> want(before), got(before);
+                    composite_flat_color(kCompositeNormal, 0x10000, want.data() + at, color, mask.data() + at,
+                                         short(length));
+                    composite_flat_color_packed(got.data() + at, color, packed.data() + at, short(length));
+                    for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i].value, want[i].value) << i;
+                }
+            }
+        }
+    }
+}
+
+TEST(CompositeFlatColor, PackedSpansGiveThePixelsOfTheirRowsOneAfterAnother) {
+    // A remembered glyph's rows handed over at once: every form must give
+    // what the row kernel gives for each span in turn, on a block held top
+    // down or bottom up, with spans that overlap (a later one over an
+    // earlier), spans of no columns, and a span list at an odd address.
+    namespace simd = Zantiq::Orvella::Utility::simd;
+    orvella_test::SimdLevelGuard guard;
+    constexpr int kW = 48, kH = 12;
+    const std::vector<PackedCoverageSpan> spans = {
+        {0, 3, 20}, {1, 0, 48}, {1, 10, 5}, {2, 47, 1}, {4, 0, 0}, {5, 2, 37}, {11, 20, 28}, {11, 0, 9}};
+    std::mt19937 rng(20270103);
+    std::vector<uint16_t> coverage;
+    for (const PackedCoverageSpan& s : spans)
+        for (int i = 0; i < s.count; ++i)
+            coverage.push_back(i % 3 == 0 ? uint16_t(49152) : i % 5 == 0 ? uint16_t(16384) : uint16_t(rng()));
+    // The span list one byte past an aligned start.
+    std::vector<unsigned char> listed(1 + spans.size() * sizeof(PackedCoverageSpan));
+    std::memcpy(listed.data() + 1, spans.data(), spans.size() * sizeof(PackedCoverageSpan));
+    std::vector<CPixel> before(size_t(kW) * kH);
+    for (CPixel& p : before) p = CPixel(uint32_t(rng()));
+    std::vector<simd::Level> forms = orvella_test::vector_simd_forms();
+    forms.push_back(simd::Level::scalar);
+    for (simd::Level form : forms) {
+        simd::set_active_level(form);
+        for (uint32_t color : {0u, kColor})
+            for (bool bottom_up : {false, true}) {
+                SCOPED_TRACE(testing::Message() << simd::level_name(form) << " colour " << color
+                                                << (bottom_up ? " bottom up" : " top down"));
+                std::vector<CPixel> want(before), got(before);
+                // Row r of the block: from the first row in memory, or from the last.
+                const auto row_of = [&](std::vector<CPixel>& block, int r) {
+                    return block.data() + size_t(bottom_up ? kH - 1 - r : r) * kW;
+                };
+                const uint16_t* words = coverage.data();
+                for (const PackedCoverageSpan& s : spans) {
+                    composite_flat_color_packed(row_of(want, s.row) + s.x, color, words, short(s.count));
+                    words += s.count;
+                }
+                const ptrdiff_t step = ptrdiff_t(bottom_up ? -kW : kW) * ptrdiff_t(sizeof(CPixel));
+                composite_flat_color_packed_spans(reinterpret_cast<unsigned char*>(row_of(got, 0)), step, kH, color,
+                                                  listed.data() + 1, uint32_t(spans.size()), coverage.data());
+                for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i].value, want[i].value) << i;
+            }
     }
 }
 
