@@ -1,12 +1,15 @@
 // The sample image filter (the negative of red, green and blue) run end to
 // end on a 4000 by 3000 canvas through the plug-in host (its code opened,
-// the undo step, the strips in bands of 64 rows, the write-back), against
+// the undo step, the strips in bands of 64 rows, the write-back; each run
+// undone untimed, with the tile slots and page faults a run takes), against
 // libvips inverting the same three bands in memory; and the start-up search
 // and registration of a folder of 200 image plug-ins.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,12 +19,14 @@
 #include "picture/canvas.h"
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
+#include "picture/undo.h"
 #include "plugins/host/image_plugin_install.h"
 #include "plugins/host/image_plugin_properties.h"
 #include "plugins/host/image_plugin_run.h"
 #include "rip/tile_manager.h"
 #include "thread_clock.h"
 #include "vips_beside.h"
+#include "../tests/rip/tile_store_probe.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -34,6 +39,12 @@ constexpr int kWidth = 4000;
 constexpr int kHeight = 3000;
 constexpr double kMegapixels = double(kWidth) * kHeight / 1e6;
 const std::string kSamples = ORVELLA_BENCH_IMAGE_PLUGIN_FOLDER;
+
+// Page faults this thread has taken that needed no disk.
+long ThreadMinorFaults() {
+    rusage usage{};
+    return ::getrusage(RUSAGE_THREAD, &usage) == 0 ? usage.ru_minflt : 0;
+}
 
 canvas* document() {
     static canvas* made = [] {
@@ -61,17 +72,34 @@ void BM_ImageFilterBesideVipsInvert(benchmark::State& state) {
     }
     canvas* c = document();
     const std::vector<uint8_t> none{1};
-    double ours = 0;
+    // Tile slots the pool's arena hands out and page faults taken per run:
+    // both stay near 0 while the runs reuse the pool's tiles and blocks.
+    TileArena& arena = TileStoreProbe(ITileManager::instance())->TileMemory();
+    double ours = 0, newSlots = 0, faults = 0;
     for (auto _ : state) {
+        const uint64_t slotsBefore = arena.SlotsHandedOut();
+        const long faultsBefore = ThreadMinorFaults();
         const double start = thread_clock::ThreadSeconds();
         if (DoFilter(filter, c, &none) != 0) {
             state.SkipWithError("the filter run failed");
             break;
         }
         ours += (thread_clock::ThreadSeconds() - start) * 1e3;
+        faults += double(ThreadMinorFaults() - faultsBefore);
+        newSlots += double(arena.SlotsHandedOut() - slotsBefore);
+        // Undone untimed: every run starts from the same pixels and history,
+        // however many undo steps the program keeps (the started program
+        // keeps more than the bare picture, and each kept step would hold a
+        // picture's worth of tiles fresh from the system).
+        state.PauseTiming();
+        undo(true);
+        state.ResumeTiming();
     }
+    const double runs = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     const double n = double(state.iterations()) * kMegapixels;
     state.counters["ours_ms_per_mp"] = ours / n;
+    state.counters["new_slots"] = newSlots / runs;
+    state.counters["page_faults"] = faults / runs;
     std::vector<uint32_t> words(size_t(kWidth) * kHeight);
     for (int y = 0; y < kHeight; ++y)
         (void)tile_store::get_row(c->pixel_db.get(), y, 0, kWidth, reinterpret_cast<unsigned*>(words.data()) + size_t(y) * kWidth);

@@ -25,13 +25,16 @@ using Bytes = std::vector<uint8_t>;
 
 class ImageStripsTest : public LayersTest {
 protected:
+    explicit ImageStripsTest(int width = 8, int height = 4) : kWidth(width), kHeight(height) {}
     void SetUp() override {
         LayersTest::SetUp();
-        doc = Document(kHeight, kWidth);
-        // Pixel (x, y): mask byte y, red x, green 10 * y, blue 200.
+        doc = Document(short(kHeight), short(kWidth));
+        // Pixel (x, y): mask byte y, red x, green 10 * y, blue 200 (each byte
+        // of them modulo 256).
         for (int y = 0; y < kHeight; ++y) {
-            std::vector<unsigned> row(kWidth);
-            for (int x = 0; x < kWidth; ++x) row[size_t(x)] = unsigned(y) << 24 | unsigned(x) << 16 | unsigned(10 * y) << 8 | 200u;
+            std::vector<unsigned> row(static_cast<size_t>(kWidth));
+            for (int x = 0; x < kWidth; ++x)
+                row[size_t(x)] = unsigned(y & 255) << 24 | unsigned(x & 255) << 16 | unsigned(10 * y & 255) << 8 | 200u;
             ASSERT_TRUE(tile_store::put_row(doc->pixel_db.get(), y, 0, kWidth, row.data()));
         }
         saved = pixels();
@@ -77,7 +80,7 @@ protected:
         for (int p = 0; p < colBytes; ++p) info.planesList.plane[info.planesList.count++] = b.colorCodes[p];
         info.isReading = reading;
     }
-    static constexpr int kWidth = 8, kHeight = 4;
+    const int kWidth, kHeight;
     canvas* doc = nullptr;
     std::vector<unsigned> saved;
     ImageInfo info;
@@ -171,6 +174,64 @@ TEST_F(ImageStripsTest, OutputReadsShowTheRowsWritten) {
     EXPECT_EQ(read(kOrvImageSlotInput), image) << "the input is the image until the run ends";
     for (int x = 2; x < 6; ++x) std::fill_n(image.begin() + (8 + x) * 4, 4, uint8_t{9});
     EXPECT_EQ(read(kOrvImageSlotOutput), image);
+}
+
+// A picture of several tiles each way (240 pixels a side), filtered in bands
+// whose rows and columns cross the tiles' edges.
+class ImageStripsAcrossTilesTest : public ImageStripsTest {
+protected:
+    ImageStripsAcrossTilesTest() : ImageStripsTest(500, 560) {}
+    // The 3-byte pixels the image holds over [top, bottom) x [left, right),
+    // white off the image.
+    Bytes ImageRGB(int top, int left, int bottom, int right) const {
+        Bytes rgb;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) {
+                const bool inside = x >= 0 && x < kWidth && y >= 0 && y < kHeight;
+                const unsigned w = inside ? saved[size_t(y * kWidth + x)] : 0xFFFFFFFFu;
+                rgb.insert(rgb.end(), {uint8_t(w >> 16), uint8_t(w >> 8), uint8_t(w)});
+            }
+        return rgb;
+    }
+    Bytes Read(int slot, int top, int left, int bottom, int right) {
+        Ask(slot, true, top, left, bottom, right);
+        EXPECT_EQ(info.readOrWriteStrip(&info), 0);
+        const size_t size = size_t(bottom - top) * size_t(right - left) * 3;
+        return Bytes(info.stripBuffer.baseAddr, info.stripBuffer.baseAddr + size);
+    }
+};
+
+// Each band's input and output read the image; written bands go back whole,
+// the bands between them stay as they were, and an input read after a write
+// still shows the image until the run ends.
+TEST_F(ImageStripsAcrossTilesTest, BandsAcrossTilesWriteBackOnlyTheirRows) {
+    struct Band {
+        int top, left, bottom, right;
+        bool written;
+    } const bands[] = {
+        {0, 0, 64, 500, true},      {64, 0, 128, 500, false}, {128, 0, 250, 500, true},
+        {250, 100, 390, 430, true}, {390, 0, 560, 500, true},
+    };
+    StartFilter();
+    std::vector<unsigned> expected = saved;
+    for (const Band& b : bands) {
+        const Bytes image = ImageRGB(b.top, b.left, b.bottom, b.right);
+        EXPECT_EQ(Read(kOrvImageSlotInput, b.top, b.left, b.bottom, b.right), image) << "input at row " << b.top;
+        EXPECT_EQ(Read(kOrvImageSlotOutput, b.top, b.left, b.bottom, b.right), image) << "output at row " << b.top;
+        if (!b.written) continue;
+        for (size_t i = 0; i < image.size(); ++i) info.stripBuffer.baseAddr[i] = uint8_t(~image[i]);
+        info.isReading = false;
+        ASSERT_EQ(info.readOrWriteStrip(&info), 0) << b.top;
+        EXPECT_EQ(Read(kOrvImageSlotInput, b.top, b.left, b.bottom, b.right), image) << "input after the write";
+        for (int y = b.top; y < b.bottom; ++y)
+            for (int x = b.left; x < b.right; ++x) expected[size_t(y * kWidth + x)] ^= 0x00FFFFFFu;
+    }
+    // Over the corners of the image: white where there is no image.
+    EXPECT_EQ(Read(kOrvImageSlotInput, 540, 490, 570, 505), ImageRGB(540, 490, 570, 505));
+    EXPECT_EQ(Read(kOrvImageSlotInput, -5, -3, 10, 250), ImageRGB(-5, -3, 10, 250));
+    EXPECT_EQ(pixels(), saved) << "written before the run ended";
+    ASSERT_EQ(info.firstCallAfterStripLoop(&info, 0), 0);
+    EXPECT_EQ(pixels(), expected);
 }
 
 TEST_F(ImageStripsTest, BadRequestsAreRefusedBeforeAPixelMoves) {
@@ -329,7 +390,7 @@ TEST_F(ImageStripsTest, ExportReadsTheCompositedDocumentIntoTheCallersBuffer) {
     info.stripBuffer.baseAddr = own.data();
     ASSERT_EQ(info.readOrWriteStrip(&info), 0);
     Bytes expected;
-    std::vector<unsigned> composited(kWidth);
+    std::vector<unsigned> composited(size_t(kWidth), 0u);
     ASSERT_TRUE(Neighbour<ILayersModel>::get().pb_get_composited(doc, 2, 0, kWidth, composited.data()));
     for (unsigned w : composited)
         expected.insert(expected.end(), {uint8_t(~(w >> 24)), uint8_t(w >> 16), uint8_t(w >> 8), uint8_t(w)});

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "document/documents.h"
@@ -272,6 +273,15 @@ bool slot_usable(const ImageInfo& info, int slot) {
     return true;
 }
 
+// The words of a strip read from an image, kept from strip to strip and run
+// to run (runs happen on the main thread, one at a time; each get_strip
+// fills and uses them before it returns). They cover only the part of a
+// request inside the image, so they never outgrow the pending output's block.
+std::vector<uint32_t>& strip_words() {
+    static std::vector<uint32_t> words;
+    return words;
+}
+
 // Fills H from the slot's image for the request.
 int32_t get_strip(const ImageInfo& info, int slot, const Request& r) {
     StripState& s = *info.stripState;
@@ -285,6 +295,34 @@ int32_t get_strip(const ImageInfo& info, int slot, const Request& r) {
     const int dummy = h.dummyPlaneValue == -1 ? 0 : h.dummyPlaneValue;
     const auto fill = static_cast<uint8_t>(~dummy & 0xFF);
     std::vector<uint32_t> words(static_cast<size_t>(r.columns));
+    // Read from the image's tiles (not held output, not composited), the
+    // request's rows inside the image come in one rectangle read, which has
+    // each tile once rather than once for every row.
+    const int ahead_first = std::max({r.left, 0, -s.slotOffsetH[slot]});
+    const int ahead_last = std::min({r.left + r.columns, info.entireImage.width,
+                                     db_cols == INT_MAX ? INT_MAX : db_cols - s.slotOffsetH[slot]});
+    const int ahead_top = std::max(r.top, -s.slotOffsetV[slot]);
+    const int ahead_bottom = std::min<long long>(static_cast<long long>(r.top) + r.rows,
+                                                 static_cast<long long>(db_rows) - s.slotOffsetV[slot]);
+    bool ahead = !s.compositeFirst && !output_held(info, slot) && ahead_last > ahead_first &&
+                 ahead_bottom > ahead_top && owner != nullptr;
+    std::vector<uint32_t>& read_ahead = strip_words();
+    if (ahead) {
+        const int count = ahead_last - ahead_first;
+        // Without the memory for it, the rows are read one at a time.
+        try {
+            read_ahead.resize(static_cast<size_t>(count) * static_cast<size_t>(ahead_bottom - ahead_top));
+        } catch (const std::bad_alloc&) {
+            ahead = false;
+        }
+    }
+    if (ahead) {
+        const Rect area{static_cast<int16_t>(ahead_top + s.slotOffsetV[slot]),
+                        static_cast<int16_t>(ahead_first + s.slotOffsetH[slot]),
+                        static_cast<int16_t>(ahead_bottom + s.slotOffsetV[slot]),
+                        static_cast<int16_t>(ahead_last + s.slotOffsetH[slot])};
+        if (s.slotImages[slot]->pb_get_rect(area, read_ahead.data()) != PixelStatus::done) return kOrvImageNoImage;
+    }
     for (int y = 0; y < r.rows; ++y) {
         uint8_t* row = h.baseAddr + static_cast<long>(y) * h.rowBytes;
         bool filled = false;
@@ -315,6 +353,8 @@ int32_t get_strip(const ImageInfo& info, int slot, const Request& r) {
                                                           words.data())
                                   ? words.data()
                                   : nullptr;
+                else if (ahead)
+                    fetched = read_ahead.data() + static_cast<size_t>(image_row - ahead_top) * static_cast<size_t>(count);
                 else
                     fetched = fetch(info, slot, db_row, first + s.slotOffsetH[slot], count, words.data());
                 if (fetched == nullptr) return kOrvImageNoImage;
@@ -374,6 +414,18 @@ bool output_is_input(const ImageInfo& info, int slot, const Request& r) {
     return true;
 }
 
+// The output slot's H takes the input's memory and pixels in place of a copy
+// (both have the request's size); the input's H gets the output's memory and
+// holds no rectangle, so that its next request reads its pixels again.
+void take_input_buffer(StripState& s, int slot) {
+    constexpr int in = kOrvImageSlotInput;
+    sEntireImageInfo& input = s.hostBuffers[in];
+    sEntireImageInfo& output = s.hostBuffers[slot];
+    std::swap(s.hostBufferHandles[in], s.hostBufferHandles[slot]);
+    std::swap(input.baseAddr, output.baseAddr);
+    std::fill(input.bounds, input.bounds + 4, 0);
+}
+
 // H holding the request's pixels: kept when it already holds exactly them.
 int32_t fill_host_buffer(const ImageInfo& info, int slot, const Request& r) {
     StripState& s = *info.stripState;
@@ -381,8 +433,7 @@ int32_t fill_host_buffer(const ImageInfo& info, int slot, const Request& r) {
     if (holds_exactly(h, r) && s.slotImages[slot].valid()) return kOrvImageNoError;
     int32_t result = ensure_host_buffer(s, slot, r);
     if (result == kOrvImageNoError && output_is_input(info, slot, r))
-        std::memcpy(h.baseAddr, s.hostBuffers[kOrvImageSlotInput].baseAddr,
-                    static_cast<size_t>(r.rows) * static_cast<size_t>(r.columns) * 4);
+        take_input_buffer(s, slot);
     else if (result == kOrvImageNoError)
         result = get_strip(info, slot, r);
     if (result == kOrvImageNoError) set_bounds(h, r);
@@ -647,12 +698,20 @@ int32_t PSPI__FirstCallAfterStripLoop(ImageInfo* info, int32_t status) {
     StripState& s = *info->stripState;
     release_host_buffers(s);
     if (s.pending != nullptr) {
+        // Each run of written rows goes back as one rectangle: its tiles are
+        // each had once, not once for every row.
         PendingOutput& p = *s.pending;
-        for (int row = 0; status == 0 && row < p.height; ++row) {
-            if (p.state[static_cast<size_t>(row)] != PendingOutput::kWritten) continue;
-            if (s.slotImages[kOrvImageSlotOutput]->pb_put(static_cast<short>(row), 0, static_cast<short>(p.width),
-                                                          p.row(row)) != PixelStatus::done)
+        for (int row = 0; status == 0 && row < p.height;) {
+            if (p.state[static_cast<size_t>(row)] != PendingOutput::kWritten) {
+                ++row;
+                continue;
+            }
+            int end = row + 1;
+            while (end < p.height && p.state[static_cast<size_t>(end)] == PendingOutput::kWritten) ++end;
+            const Rect run{static_cast<int16_t>(row), 0, static_cast<int16_t>(end), static_cast<int16_t>(p.width)};
+            if (s.slotImages[kOrvImageSlotOutput]->pb_put_rect(run, p.row(row)) != PixelStatus::done)
                 status = kOrvImageNoImage;
+            row = end;
         }
         s.pending.reset();
     }
