@@ -607,10 +607,34 @@ bool CCharacter::MakeBodyKey(BodyKey& key, const CPicture& picture, const CRect&
     return true;
 }
 
+namespace {
+// Asks for the bytes [from, from + bytes), bytes > 0.
+void FetchBytesAhead(const void* from, size_t bytes) {
+    const auto* at = static_cast<const unsigned char*>(from);
+    for (size_t i = 0; i < bytes; i += 64) __builtin_prefetch(at + i);
+    __builtin_prefetch(at + bytes - 1);
+}
+} // namespace
+
 void CCharacter::FetchKeptBodyAhead(const CScanConverterBase& sc) const {
     if (!bodyMemo.valid) return;
     for (const DTKeptShapeRender& k : bodyMemo.kept)
         if (k.kind == DTKeptShapeRender::kRows) sc.FetchKeptAhead(k.rows);
+    // The start of each shape, where a replay reads its kind and fill from.
+    for (const auto& shape : shapes) FetchBytesAhead(shape.get(), std::min(sizeof(DTShape), size_t(128)));
+}
+
+void CCharacter::FetchBodyNoteAhead() const {
+    __builtin_prefetch(this);
+    __builtin_prefetch(&shapes);
+    __builtin_prefetch(&bodyMemo.valid);
+    __builtin_prefetch(&bodyMemo.kept);
+}
+
+void CCharacter::FetchKeptListAhead() const {
+    if (!bodyMemo.valid || bodyMemo.kept.empty() || shapes.empty()) return;
+    FetchBytesAhead(bodyMemo.kept.data(), bodyMemo.kept.size() * sizeof(DTKeptShapeRender));
+    FetchBytesAhead(shapes.data(), shapes.size() * sizeof(shapes[0]));
 }
 
 bool CCharacter::RenderIntoPicture(CPicture* picture, const CRect& rect, const DTAffine2D& view, int16_t method,

@@ -72,6 +72,12 @@ public:
     // Asks for the memory a body render drawn again from its memory reads
     // first, ahead of that render.
     void FetchKeptBodyAhead(const CScanConverterBase& sc) const;
+    // The two steps before that, a glyph apart each: asks for this
+    // character's note of its last body render, then (the note read) for
+    // its lists of kept renders and of shapes, so that FetchKeptBodyAhead
+    // reads them at once.
+    void FetchBodyNoteAhead() const;
+    void FetchKeptListAhead() const;
     bool RenderIntoPictureShadow(CPicture* picture, const CRect& rect, const DTAffine2D& view, CPixel shadow_colour,
                                  float shadow_opacity, int16_t method, bool layer, bool special);
     bool RenderInsideShadowIntoPicture(CPicture* picture, const CRect& rect, const DTAffine2D& view,

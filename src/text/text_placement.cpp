@@ -226,8 +226,13 @@ void CTextPlacement::RenderBodyWithShadowMask(CPicture* picture, const CRect& re
     const CScanConverterBase* sc = the_scan_converter();
     for (size_t i = 0; i < characters.size(); ++i) {
         const auto& c = characters[i];
-        // The next glyph's remembered rows are fetched while this one draws.
-        if (sc != nullptr && !inner && i + 1 < characters.size()) characters[i + 1]->FetchKeptBodyAhead(*sc);
+        // The next glyph's remembered rows are fetched while this one draws,
+        // what they are read from one and two glyphs earlier still.
+        if (sc != nullptr && !inner) {
+            if (i + 3 < characters.size()) characters[i + 3]->FetchBodyNoteAhead();
+            if (i + 2 < characters.size()) characters[i + 2]->FetchKeptListAhead();
+            if (i + 1 < characters.size()) characters[i + 1]->FetchKeptBodyAhead(*sc);
+        }
         const bool ok = inner ? c->RenderInsideShadowIntoPicture(picture, rect, affine, body.compositeMethod,
                                                                  shadow_mask, shadow_rect, shadowColor, shadow.opacity,
                                                                  shadow.compositeMethod)

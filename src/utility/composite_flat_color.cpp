@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if ORVELLA_HAVE_AVX2_FORM
+#include <immintrin.h>
+#endif
+
 #include "utility/coverage_blocks.h"
 
 using namespace Zantiq::Orvella::Utility::composite_detail;
@@ -194,8 +198,10 @@ ORVELLA_TARGET_SSE2 ORVELLA_FORM void packed_row_SSE2(uint32_t* dst, uint32_t k,
 // the processor to foresee) and the pixels right of it (where the next glyphs of a line
 // draw) are asked for; those may lie beyond the block, so their addresses are numbers
 // only, and a fetch asked for there is dropped.
+template <class Row>
 ORVELLA_INLINE void packed_spans(unsigned char* origin, ptrdiff_t row_step, int height, uint32_t k,
-                                 const unsigned char* spans, uint32_t span_count, const uint16_t* coverage) {
+                                 const unsigned char* spans, uint32_t span_count, const uint16_t* coverage,
+                                 const Row& draw_row) {
     constexpr int kAhead = 8, kBesideWidths = 3, kBesideReach = 256;
     for (uint32_t s = 0; s < span_count; ++s) {
         PackedCoverageSpan span;
@@ -212,7 +218,7 @@ ORVELLA_INLINE void packed_spans(unsigned char* origin, ptrdiff_t row_step, int 
         const uintptr_t beside = reinterpret_cast<uintptr_t>(row) + uintptr_t(span.count) * 4u;
         const uintptr_t beside_end = beside + uintptr_t(std::min(kBesideWidths * span.count, kBesideReach)) * 4u;
         for (uintptr_t a = beside; a < beside_end; a += 64) __builtin_prefetch(reinterpret_cast<const void*>(a), 1);
-        packed_row(row, k, coverage, span.count);
+        draw_row(row, k, coverage, span.count);
         coverage += span.count;
     }
 }
@@ -220,19 +226,92 @@ ORVELLA_INLINE void packed_spans(unsigned char* origin, ptrdiff_t row_step, int 
 ORVELLA_TARGET_SSE2 ORVELLA_FORM void packed_spans_SSE2(unsigned char* origin, ptrdiff_t row_step, int height,
                                                         uint32_t k, const unsigned char* spans, uint32_t span_count,
                                                         const uint16_t* coverage) {
-    packed_spans(origin, row_step, height, k, spans, span_count, coverage);
+    packed_spans(origin, row_step, height, k, spans, span_count, coverage,
+                 [](uint32_t* row, uint32_t colour, const uint16_t* words, int count) {
+                     packed_row(row, colour, words, count);
+                 });
 }
 
 #if ORVELLA_HAVE_AVX2_FORM
+// Eight pixels of packed_row at once, in 16-bit lanes: below full weight a channel moves by
+// floor(2 * (k - d) * t / 65536) (the high half of a signed product) for a colour, or down by
+// floor(2 * d * t / 65536) for black, and the mask byte stays; at full weight the pixel is the
+// colour word whole (black's channels all reach 0). `words` holds the eight coverage words.
+template <bool Black>
+ORVELLA_TARGET_AVX2 ORVELLA_INLINE __m256i packed_eight_AVX2(__m256i v, __m256i k, __m128i words) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m128i t16 = _mm_min_epu16(_mm_subs_epu16(words, _mm_set1_epi16(16384)), _mm_set1_epi16(short(0x8000)));
+    const __m256i t32 = _mm256_cvtepu16_epi32(t16);
+    const __m256i full = _mm256_cmpeq_epi32(t32, _mm256_set1_epi32(0x8000));
+    // Each pixel's weight in its four 16-bit lanes, held below 32768 for the signed product
+    // (a weight of 32768 takes the colour word instead).
+    const __m256i tt = _mm256_min_epu16(_mm256_or_si256(t32, _mm256_slli_epi32(t32, 16)), _mm256_set1_epi16(0x7FFF));
+    const __m256i t_lo = _mm256_unpacklo_epi32(tt, tt), t_hi = _mm256_unpackhi_epi32(tt, tt);
+    const __m256i d_lo = _mm256_unpacklo_epi8(v, zero), d_hi = _mm256_unpackhi_epi8(v, zero);
+    __m256i o_lo, o_hi;
+    if constexpr (Black) {
+        o_lo = _mm256_sub_epi16(d_lo, _mm256_mulhi_epi16(_mm256_add_epi16(d_lo, d_lo), t_lo));
+        o_hi = _mm256_sub_epi16(d_hi, _mm256_mulhi_epi16(_mm256_add_epi16(d_hi, d_hi), t_hi));
+    } else {
+        const __m256i k_lo = _mm256_unpacklo_epi8(k, zero), k_hi = _mm256_unpackhi_epi8(k, zero);
+        const __m256i e_lo = _mm256_sub_epi16(k_lo, d_lo), e_hi = _mm256_sub_epi16(k_hi, d_hi);
+        o_lo = _mm256_add_epi16(d_lo, _mm256_mulhi_epi16(_mm256_add_epi16(e_lo, e_lo), t_lo));
+        o_hi = _mm256_add_epi16(d_hi, _mm256_mulhi_epi16(_mm256_add_epi16(e_hi, e_hi), t_hi));
+    }
+    const __m256i moved = _mm256_blendv_epi8(_mm256_packus_epi16(o_lo, o_hi), v, _mm256_set1_epi32(int(0xFF000000u)));
+    return _mm256_blendv_epi8(moved, k, full);
+}
+
+// packed_row eight pixels at a time; the last one to seven go through the same arithmetic,
+// their pixels and coverage read and their pixels written under lane masks, so that nothing
+// past the row or its coverage is touched.
+template <bool Black>
+ORVELLA_TARGET_AVX2 ORVELLA_INLINE void packed_row_eights_AVX2(uint32_t* dst, uint32_t k_word,
+                                                                const uint16_t* coverage, int count) {
+    const __m256i k = _mm256_set1_epi32(int(k_word));
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        __m256i* at = reinterpret_cast<__m256i*>(dst + i);
+        const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage + i));
+        _mm256_storeu_si256(at, packed_eight_AVX2<Black>(_mm256_loadu_si256(at), k, words));
+    }
+    const int rest = count - i;
+    if (rest <= 0) return;
+    // The coverage words in pairs under a mask of 32-bit lanes, and an odd last word on its own.
+    __m128i tail = _mm_maskload_epi32(reinterpret_cast<const int*>(coverage + i),
+                                      _mm_cmpgt_epi32(_mm_set1_epi32(rest / 2), _mm_setr_epi32(0, 1, 2, 3)));
+    if (rest & 1)
+        tail = _mm_blendv_epi8(tail, _mm_set1_epi16(short(coverage[i + rest - 1])),
+                               _mm_cmpeq_epi16(_mm_set1_epi16(short(rest - 1)), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7)));
+    const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(rest), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    int* at = reinterpret_cast<int*>(dst + i);
+    _mm256_maskstore_epi32(at, lanes, packed_eight_AVX2<Black>(_mm256_maskload_epi32(at, lanes), k, tail));
+}
+
+ORVELLA_TARGET_AVX2 ORVELLA_INLINE void packed_row_vector_AVX2(uint32_t* dst, uint32_t k, const uint16_t* coverage,
+                                                                int count) {
+    if (k == 0)
+        packed_row_eights_AVX2<true>(dst, 0u, coverage, count);
+    else
+        packed_row_eights_AVX2<false>(dst, k, coverage, count);
+}
+
+struct PackedRowAVX2 {
+    ORVELLA_TARGET_AVX2 void operator()(uint32_t* row, uint32_t k, const uint16_t* coverage,
+                                        int count) const {
+        packed_row_vector_AVX2(row, k, coverage, count);
+    }
+};
+
 ORVELLA_TARGET_AVX2 ORVELLA_FORM void packed_row_AVX2(uint32_t* dst, uint32_t k, const uint16_t* coverage,
                                                       int count) {
-    packed_row(dst, k, coverage, count);
+    packed_row_vector_AVX2(dst, k, coverage, count);
 }
 
 ORVELLA_TARGET_AVX2 ORVELLA_FORM void packed_spans_AVX2(unsigned char* origin, ptrdiff_t row_step, int height,
                                                         uint32_t k, const unsigned char* spans, uint32_t span_count,
                                                         const uint16_t* coverage) {
-    packed_spans(origin, row_step, height, k, spans, span_count, coverage);
+    packed_spans(origin, row_step, height, k, spans, span_count, coverage, PackedRowAVX2{});
 }
 #endif
 

@@ -111,7 +111,8 @@ TEST(CompositeFlatColor, PackedCoverageGivesThePixelsOfItsThirtyTwoBitValue) {
     // give what the 32-bit kernel gives for v, over the whole 16-bit range
     // (undershoot, none, edges, full and overshoot), in runs long enough for
     // the 32-bit kernel's block paths and at every length up to a few
-    // vector widths.
+    // vector widths (each tail of one to seven pixels after whole blocks of
+    // eight, and rows shorter than one block).
     namespace simd = Zantiq::Orvella::Utility::simd;
     orvella_test::SimdLevelGuard guard;
     std::mt19937 rng(20270102);
@@ -136,8 +137,10 @@ TEST(CompositeFlatColor, PackedCoverageGivesThePixelsOfItsThirtyTwoBitValue) {
     for (simd::Level form : forms) {
         simd::set_active_level(form);
         for (uint32_t color : {0u, kColor, 0x00FFFFFFu, 0xFF000000u, 0x00000001u}) {
-            for (size_t at : {size_t(0), size_t(1), size_t(5)})
-                for (size_t length : {size_t(0), size_t(1), size_t(7), size_t(16), size_t(33), packed.size() - at}) {
+            for (size_t at : {size_t(0), size_t(1), size_t(5)}) {
+                std::vector<size_t> lengths = {size_t(33), packed.size() - at};
+                for (size_t n = 0; n <= 24; ++n) lengths.push_back(n);
+                for (size_t length : lengths) {
                     SCOPED_TRACE(testing::Message() << simd::level_name(form) << " colour " << color << " at "
                                                     << at << " length " << length);
                     std::vector<CPixel> want(before), got(before);
@@ -146,6 +149,7 @@ TEST(CompositeFlatColor, PackedCoverageGivesThePixelsOfItsThirtyTwoBitValue) {
                     composite_flat_color_packed(got.data() + at, color, packed.data() + at, short(length));
                     for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i].value, want[i].value) << i;
                 }
+            }
         }
     }
 }
