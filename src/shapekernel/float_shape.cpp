@@ -335,6 +335,7 @@ struct FlatWalk {
     __m128 low, high, last, reference;
     double total = 0.0;
     double size = 0.0; // the sum of the terms' magnitudes
+    bool one_point = false; // whether a segment was one point (not flat at the first split)
 };
 
 // Whether a segment's handles lie on its ends (a closing edge): the
@@ -343,25 +344,46 @@ inline bool HandlesOnEnds(const TShapePoint& r, const TShapePoint& next) {
     return r.anchor.x == r.c1.x && r.anchor.y == r.c1.y && r.c2.x == next.anchor.x && r.c2.y == next.anchor.y;
 }
 
+// The segment's end handed over as its only position: the sum's term from
+// the position before and the minima and maxima grown by it.
+inline bool HandOverEnd(FlatWalk& w, __m128 end) {
+    w.low = _mm_min_ps(end, w.low), w.high = _mm_max_ps(end, w.high);
+    const __m128 d = _mm_sub_ps(end, w.last);
+    const __m128 y = _mm_add_ps(_mm_sub_ps(end, w.reference), _mm_sub_ps(w.last, w.reference));
+    const double t = double(_mm_cvtss_f32(d)) * double(_mm_cvtss_f32(_mm_shuffle_ps(y, y, _MM_SHUFFLE(1, 1, 1, 1))));
+    w.total += t;
+    w.size += std::fabs(t);
+    w.last = end;
+    return true;
+}
+
+// Whether both halves of a segment at the first split, (q0 .. q3) side by
+// side, are one finite point in every bit (a closed contour of a single
+// point, say, whose controls rounded an ulp away): halving that point gives
+// it again, so every piece the evaluator splits off is that point, none has
+// a chord to be flat by, and all the positions it gives, at its full depth,
+// are that point. The first adds its term and bounds; every other adds
+// (p - p) * y, a zero, which leaves a sum begun at +0 as it was (such a sum
+// never comes to -0), and bounds that hold it already.
+inline bool OnePoint(__m128 q0, __m128 q1, __m128 q2, __m128 q3) {
+    const __m128i p = _mm_castps_si128(q0);
+    const __m128i same = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi32(p, _mm_castps_si128(q1)),
+                                                     _mm_cmpeq_epi32(p, _mm_castps_si128(q2))),
+                                       _mm_cmpeq_epi32(p, _mm_castps_si128(q3)));
+    const __m128i exponent = _mm_set1_epi32(0x7F800000);
+    const __m128i unbounded = _mm_cmpeq_epi32(_mm_and_si128(p, exponent), exponent);
+    return _mm_movemask_epi8(_mm_andnot_si128(unbounded, same)) == 0xFFFF;
+}
+
 // One cubic segment (r to next) into the walk; false where it is not flat at
-// the first split, the walk then left as it was.
+// the first split (nor one point), the walk then left as it was.
 inline bool FlatSegment(FlatWalk& w, const TShapePoint& r, const TShapePoint& next) {
     const __m128 half = _mm_set1_ps(0.5f);
     const auto halfway = [&half](__m128 u, __m128 v) { return _mm_mul_ps(_mm_add_ps(u, v), half); };
     const __m128 p01 = _mm_loadu_ps(&r.anchor.x); // P0, P1
     const __m128 p12 = _mm_loadu_ps(&r.c1.x);     // P1, P2
     const __m128 p23 = _mm_movelh_ps(PositionOf(r.c2), PositionOf(next.anchor));
-    if (HandlesOnEnds(r, next)) {
-        const __m128 end = _mm_movehl_ps(p23, p23);
-        w.low = _mm_min_ps(end, w.low), w.high = _mm_max_ps(end, w.high);
-        const __m128 d = _mm_sub_ps(end, w.last);
-        const __m128 y = _mm_add_ps(_mm_sub_ps(end, w.reference), _mm_sub_ps(w.last, w.reference));
-        const double t = double(_mm_cvtss_f32(d)) * double(_mm_cvtss_f32(_mm_shuffle_ps(y, y, _MM_SHUFFLE(1, 1, 1, 1))));
-        w.total += t;
-        w.size += std::fabs(t);
-        w.last = end;
-        return true;
-    }
+    if (HandlesOnEnds(r, next)) return HandOverEnd(w, _mm_movehl_ps(p23, p23));
     const __m128 ab = halfway(p01, p12), bc = halfway(p12, p23), dr = halfway(ab, bc);
     const __m128 mid = halfway(dr, _mm_shuffle_ps(dr, dr, _MM_SHUFFLE(1, 0, 3, 2)));
     const __m128 q0 = _mm_movelh_ps(p01, mid);
@@ -379,7 +401,8 @@ inline bool FlatSegment(FlatWalk& w, const TShapePoint& r, const TShapePoint& ne
     const __m128 flat = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(square, _mm_set1_ps(1.17549435e-38f)),
                                               _mm_cmple_ps(square, _mm_set1_ps(3.40282347e38f))),
                                    _mm_cmplt_ps(reach, _mm_set1_ps(kStandardThreshold)));
-    if ((_mm_movemask_ps(flat) & 0x5) != 0x5) return false;
+    if ((_mm_movemask_ps(flat) & 0x5) != 0x5)
+        return OnePoint(q0, q1, q2, q3) && (w.one_point = true, HandOverEnd(w, _mm_movehl_ps(p23, p23)));
     // The positions after P0: (q1, q2) and (q3, q4); the ones before each: (P0, q1) and (q2, q3).
     const __m128 first = _mm_movelh_ps(m, mid);
     const __m128 second = _mm_shuffle_ps(m, p23, _MM_SHUFFLE(3, 2, 3, 2));
@@ -444,19 +467,21 @@ bool FlatBox(const __m128* lows, const __m128* highs, int halves, DTBounds& box)
 }
 
 // OrientationSum with the bounds of the positions, for a closed contour whose
-// cubic segments are each flat at the first split or have their handles on
-// their ends (as glyph contours are at the standard tolerance; other records
-// give no positions, as in the walk): a segment's positions, sums and minima
-// in registers, the sum still added position by position in the walk's
-// order. False where a segment is not of those kinds or a bound comes out as
-// zeros of both signs in different halves (where the walk's order decides
-// which); the caller then walks the contour.
-bool FlatBoundarySumSse(const DTShape& s, const TShapePoint* rec, double& sum, DTBounds& box) {
+// cubic segments are each flat at the first split, have their handles on
+// their ends or are one point (as glyph contours are at the standard
+// tolerance; other records give no positions, as in the walk): a segment's
+// positions, sums and minima in registers, the sum still added position by
+// position in the walk's order. False where a segment is not of those kinds
+// or a bound comes out as zeros of both signs in different halves (where the
+// walk's order decides which); the caller then walks the contour. flat tells
+// whether no segment was one point.
+bool FlatBoundarySumSse(const DTShape& s, const TShapePoint* rec, double& sum, DTBounds& box, bool& flat) {
     FlatWalk w = StartFlatWalk(rec);
     for (int16_t i = 0; i < s.count; ++i)
         if (rec[i].SegmentKind() == TShapePoint::kCubicSegment && !FlatSegment(w, rec[i], rec[i + 1])) return false;
     if (!FlatBox(&w.low, &w.high, 1, box)) return false;
     sum = w.total;
+    flat = !w.one_point;
     return true;
 }
 
@@ -483,7 +508,7 @@ __attribute__((target("avx"))) inline __m256 hh(__m256 a) {
 // have no handles on their ends: the very sums, halves and tests of the
 // segment at a time, in the same order; the rest a segment at a time.
 __attribute__((target("avx"))) bool FlatBoundarySumPairs(const DTShape& s, const TShapePoint* rec, double& sum,
-                                                          DTBounds& box) {
+                                                          DTBounds& box, bool& flat) {
     FlatWalk w = StartFlatWalk(rec);
     __m128 lows[3] = {}, highs[3] = {};
     __m256 low8 = _mm256_set1_ps(DTBounds::kEmptyMin), high8 = _mm256_set1_ps(DTBounds::kEmptyMax);
@@ -561,6 +586,7 @@ __attribute__((target("avx"))) bool FlatBoundarySumPairs(const DTShape& s, const
     if (!FlatBox(lows, highs, 3, box)) return false;
     if (paired == 0.0) {
         sum = w.total;
+        flat = !w.one_point;
         return true;
     }
     // The side-by-side sums round the terms to floats and add them in
@@ -580,18 +606,19 @@ __attribute__((target("avx"))) bool FlatBoundarySumPairs(const DTShape& s, const
     const double n = paired + double(s.count) * 4.0 + 8.0;
     if (!(std::fabs(total) > 4.0 * n * 0x1p-24 * size + n * 0x1p-140)) return false;
     sum = total;
+    flat = !w.one_point;
     return true;
 }
 #endif
 
-bool FlatBoundarySum(const DTShape& s, const TShapePoint* rec, double& sum, DTBounds& box) {
+bool FlatBoundarySum(const DTShape& s, const TShapePoint* rec, double& sum, DTBounds& box, bool& flat) {
     // The walk fails without an evaluator, flat segments or not.
     if (s.IsOpen() || s.count <= 0 || SharedFloatBezierEvaluator() == nullptr) return false;
 #if defined(ORVELLA_FLAT_PAIRS)
     static const bool pairs = __builtin_cpu_supports("avx") != 0;
-    if (pairs) return FlatBoundarySumPairs(s, rec, sum, box);
+    if (pairs) return FlatBoundarySumPairs(s, rec, sum, box, flat);
 #endif
-    return FlatBoundarySumSse(s, rec, sum, box);
+    return FlatBoundarySumSse(s, rec, sum, box, flat);
 }
 #endif
 
@@ -603,9 +630,10 @@ bool MeasureBoundary(DTShape& s, TShapePoint* rec, double& sum, DTBounds* box, b
     if (flat != nullptr) *flat = false;
 #if defined(__SSE2__)
     DTBounds fast;
-    if (FlatBoundarySum(s, rec, sum, fast)) {
+    bool every_flat = false;
+    if (FlatBoundarySum(s, rec, sum, fast, every_flat)) {
         if (box != nullptr) *box = fast;
-        if (flat != nullptr) *flat = true;
+        if (flat != nullptr) *flat = every_flat;
         return true;
     }
 #endif

@@ -631,4 +631,75 @@ TEST(FloatShape, TheTransformedTestMapsThePositions) {
     EXPECT_FALSE(s->PtInsideTransformed({5, 5}, t));
 }
 
+TEST(FloatShape, SegmentsThatHalveToOnePointMeasureAsTheirWalk) {
+    // A closed contour of a single point whose straight edge back to itself
+    // has its controls rounded an ulp away (as a font's one-point contour
+    // comes out), and such a segment inside a larger contour; at ordinary,
+    // zero and denormal coordinates. Where the point's coordinates have even
+    // last bits, halving it with its neighbours gives the point again, and
+    // the segment's every position is the point; with an odd last bit the
+    // halves come out elsewhere.
+    const auto up = [](float v) { return std::nextafter(v, HUGE_VALF); };
+    const auto down = [](float v) { return std::nextafter(v, -HUGE_VALF); };
+    struct Case {
+        Vector2D at, c1, c2;
+        bool inside_square, one_point;
+    };
+    const Vector2D a{0x1.e9e68p+8f, 0x1.fadp+3f}, b{-0x1.91188p+8f, 0x1.87adp+7f}, z{0.0f, -0.0f},
+        tiny{0x1p-133f, 0x1p-140f}, odd{0x1.e9e682p+8f, 0x1.fad002p+3f};
+    const Case cases[] = {
+        {a, {up(a.x), a.y}, {up(a.x), a.y}, false, true},
+        {a, {down(a.x), up(a.y)}, {a.x, up(a.y)}, false, true},
+        {b, {up(b.x), down(b.y)}, {down(b.x), b.y}, false, true},
+        {z, {up(z.x), z.y}, {up(z.x), down(z.y)}, false, true},
+        {tiny, {up(tiny.x), tiny.y}, {up(tiny.x), down(tiny.y)}, false, true},
+        {odd, {up(odd.x), odd.y}, {up(odd.x), down(odd.y)}, false, false},
+        {a, {up(a.x), a.y}, {up(a.x), a.y}, true, true},
+        {z, {up(z.x), z.y}, {z.x, down(z.y)}, true, true},
+        {odd, {up(odd.x), odd.y}, {odd.x, up(odd.y)}, true, false},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        TShapePoint dot;
+        dot.flags = TShapePoint::kCubicSegment << TShapePoint::kSegmentShift;
+        dot.anchor = c.at, dot.c1 = c.c1, dot.c2 = c.c2;
+        std::vector<TShapePoint> records{dot};
+        if (c.inside_square) {
+            // A square 40 wide to the left of and below the point, the point its second corner.
+            const Vector2D s0{c.at.x - 40, c.at.y}, s2{c.at.x, c.at.y + 40}, s3{c.at.x - 40, c.at.y + 40};
+            records = {Line(s0, c.at), dot, Line(c.at, s2), Line(s2, s3), Line(s3, s0)};
+        }
+        DTShape s;
+        ASSERT_TRUE(s.SetPoints(records.data(), int16_t(records.size()), true)) << i;
+        // The walk gives the single point's contour that point alone, or not.
+        if (!c.inside_square) {
+            const std::vector<std::vector<Vector2D>> walked = Walked(s, 0);
+            ASSERT_GT(walked[0].size(), 2u) << i;
+            bool alone = true;
+            for (const Vector2D& q : walked[0]) alone = alone && std::memcmp(&q, &c.at, sizeof q) == 0;
+            EXPECT_EQ(alone, c.one_point) << i;
+        }
+        ASSERT_TRUE(s.ComputeBounds()) << i;
+        const DTBounds two = s.bounds;
+        const int16_t orientation = s.BoundaryOrientation();
+        DTBounds extremes(HUGE_VALF, HUGE_VALF, -HUGE_VALF, -HUGE_VALF);
+        for (const TShapePoint& r : records)
+            for (const Vector2D* q : {&r.anchor, &r.c1, &r.c2})
+                extremes = DTBounds(std::min(extremes.left, q->x), std::min(extremes.top, q->y),
+                                    std::max(extremes.right, q->x), std::max(extremes.bottom, q->y));
+        s.bounds.SetEmpty();
+        int16_t one = -2;
+        bool turn_flips = true;
+        ASSERT_TRUE(s.ComputeBoundsAndOrientation(one, extremes, turn_flips)) << i;
+        EXPECT_EQ(one, orientation) << i;
+        EXPECT_EQ(std::memcmp(&s.bounds, &two, sizeof two), 0) << i;
+        // A single point measures nothing, and nothing is certain of it turned.
+        if (!c.inside_square) EXPECT_FALSE(turn_flips) << i;
+        if (turn_flips) {
+            s.ReverseBoundary();
+            EXPECT_NE(s.BoundaryOrientation(), orientation) << i;
+        }
+    }
+}
+
 } // namespace float_shape_cases
