@@ -1,6 +1,4 @@
-// The engine's walk of a pen's spans on one thread, for tests that stand in
-// for the engine under a brush plug-in: the pen clipped to `clip`, its rows
-// in order, the context from `thread_data` when given.
+// Stand-ins for the engine under a brush plug-in, for its tests.
 #pragma once
 
 #include <algorithm>
@@ -10,6 +8,18 @@
 
 namespace fake_engine {
 
+// Engine procedures a test's brush has no use for.
+inline int32_t no_op() { return kXqzNoError; }
+inline int32_t clone_offsets(XqzPoint, bool) { return kXqzNoError; }
+
+// A procedure as the engine's table holds it.
+template <typename F>
+XqzUntypedProc untyped(F* f) {
+    return reinterpret_cast<XqzUntypedProc>(f);
+}
+
+// The engine's walk of a pen's spans on one thread: the pen clipped to
+// `clip`, its rows in order, the context from `thread_data` when given.
 inline int32_t pen_spans(void* pen, XqzPoint at, XqzRect* clip, void* data, XqzSpanRectProc rect, XqzSpanRowProc row,
                          XqzSpanProc span, XqzSpanDataProc thread_data) {
     const auto* p = static_cast<const XqzPenHeader*>(pen);

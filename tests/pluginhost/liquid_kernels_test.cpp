@@ -387,13 +387,9 @@ int32_t brush_buffers(uint32_t** work, int16_t* height, int16_t* width, uint32_t
 }
 int32_t stroke_direction() { return fake->direction; }
 int32_t brush_radius() { return fake->radius; }
-int32_t no_op() { return kXqzNoError; }
-int32_t clone_offsets(XqzPoint, bool) { return kXqzNoError; }
-
-template <typename F>
-XqzUntypedProc untyped(F* f) {
-    return reinterpret_cast<XqzUntypedProc>(f);
-}
+using fake_engine::clone_offsets;
+using fake_engine::no_op;
+using fake_engine::untyped;
 
 // A square 5 x 5 pen of full coverage with its hot spot in the middle.
 struct Pen {

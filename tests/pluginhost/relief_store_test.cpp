@@ -89,13 +89,9 @@ int32_t pen_rect(void* pen, XqzPoint at, XqzRect* out) {
     return kXqzNoError;
 }
 int32_t stroke_direction() { return fake->direction; }
-int32_t no_op() { return kXqzNoError; }
-int32_t clone_offsets(XqzPoint, bool) { return kXqzNoError; }
-
-template <typename F>
-XqzUntypedProc untyped(F* f) {
-    return reinterpret_cast<XqzUntypedProc>(f);
-}
+using fake_engine::clone_offsets;
+using fake_engine::no_op;
+using fake_engine::untyped;
 
 // A pen of `height` x `width` with its hot spot in the middle and coverage
 // that varies from pixel to pixel, some of it none.
