@@ -307,7 +307,7 @@ void BM_LayoutBesideHarfBuzz(benchmark::State& state) {
     state.counters["ours_traced_afresh_ms_per_1000"] = afresh_time / n * 1000.0 * per;
     state.counters["ratio_harfbuzz_with_bounds_traced_afresh"] = measured_time / afresh_time;
 }
-BENCHMARK(BM_LayoutBesideHarfBuzz)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LayoutBesideHarfBuzz)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 
 // Our glyph's body coverage into a cleared mask over `r`; false if the mask
 // could not be had.
