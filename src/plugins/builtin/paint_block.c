@@ -5,6 +5,8 @@
 #include <pthread.h>
 #include <stddef.h>
 
+#include "plugins/builtin/suite_calls.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -47,13 +49,8 @@ void paint_block_read(const XqzPictureSuite* pictures, XqzPicture picture, Paint
     pthread_once(&cubic_table_once, cubic_table_fill);
     XqzPicture canvas = 0;
     block->whiten = pictures->GetCurrentCanvas(&canvas) == kXqzNoError && canvas != picture;
-    // One read of the whole rectangle: the suite visits each tile it covers once.
-    PictureTile tile = {(int16_t)block->top, (int16_t)block->left, (int16_t)(block->top + block->height),
-                        (int16_t)(block->left + block->width), {0}, memory};
-    if (pictures->GetPictureTile == 0 || pictures->GetPictureTile(picture, kPictureLayerColor, &tile) != kXqzNoError)
-        for (int y = 0; y < block->height; ++y)
-            pictures->GetPictureRow(picture, kPictureLayerColor, (int16_t)(block->top + y), (int16_t)block->left,
-                                    (int16_t)block->width, memory + (size_t)y * (size_t)block->width);
+    builtin_read_picture_rect(pictures, picture, block->top, block->left, block->top + block->height,
+                              block->left + block->width, memory);
     block->pixels = memory;
 }
 

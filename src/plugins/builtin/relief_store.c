@@ -8,6 +8,7 @@
 #endif
 
 #include "plugins/builtin/relief_filters.h"
+#include "plugins/builtin/suite_calls.h"
 
 int32_t relief_store_weight(int32_t mode, int32_t coverage, int32_t under, const XqzBrushState* state) {
     const int32_t oc = state->opacity_16447 > 16447 ? 16447 : state->opacity_16447;
@@ -108,31 +109,6 @@ static void blend_span(uint8_t* coverage, int16_t count, int16_t first_col, int1
 // is painted thousands of times a stroke). The pixels are the same either way.
 enum { kReliefParallelRows = 64 };
 
-// Rows top..bottom - 1, columns left..right - 1 of the picture's colour
-// plane (all on the picture) into `pixels`, right - left words a row: one
-// visit to each tile the rectangle covers, or row by row where the suite
-// has no rectangle read.
-static void read_rect(const XqzPictureSuite* pictures, XqzPicture picture, int top, int left, int bottom, int right,
-                      uint32_t* pixels) {
-    PictureTile tile = {(int16_t)top, (int16_t)left, (int16_t)bottom, (int16_t)right, {0}, pixels};
-    if (pictures->GetPictureTile != 0 && pictures->GetPictureTile(picture, kPictureLayerColor, &tile) == kXqzNoError)
-        return;
-    for (int y = top; y < bottom; ++y)
-        pictures->GetPictureRow(picture, kPictureLayerColor, (int16_t)y, (int16_t)left, (int16_t)(right - left),
-                                pixels + (size_t)(y - top) * (size_t)(right - left));
-}
-
-// The same rectangle written back from `pixels`.
-static void write_rect(const XqzPictureSuite* pictures, XqzPicture picture, int top, int left, int bottom, int right,
-                       uint32_t* pixels) {
-    PictureTile tile = {(int16_t)top, (int16_t)left, (int16_t)bottom, (int16_t)right, {0}, pixels};
-    if (pictures->PutPictureTile != 0 && pictures->PutPictureTile(picture, kPictureLayerColor, &tile) == kXqzNoError)
-        return;
-    for (int y = top; y < bottom; ++y)
-        pictures->PutPictureRow(picture, kPictureLayerColor, (int16_t)y, (int16_t)left, (int16_t)(right - left),
-                                pixels + (size_t)(y - top) * (size_t)(right - left));
-}
-
 void relief_store_dab(const ReliefStoreSuites* suites, void* pen, XqzPoint at, XqzPicture picture,
                       const XqzBrushState* state, const ReliefStoreKind* kind) {
     if (suites == 0 || suites->brush == 0 || suites->picture == 0 || suites->block == 0 || pen == 0 || state == 0)
@@ -175,7 +151,7 @@ void relief_store_dab(const ReliefStoreSuites* suites, void* pen, XqzPoint at, X
     pictures->TouchCanvas();
     pictures->TouchRect(&clipped, picture, kPictureLayerColor);
 
-    read_rect(pictures, picture, read_top, read_left, read_bottom, read_right, around);
+    builtin_read_picture_rect(pictures, picture, read_top, read_left, read_bottom, read_right, around);
     if (!whole_ring) {
         const size_t before = (size_t)(read_left - (left - 1));
         for (size_t j = 0; j < gh; ++j) {
@@ -215,7 +191,7 @@ void relief_store_dab(const ReliefStoreSuites* suites, void* pen, XqzPoint at, X
     d.blend_top = kind->blends_top && state->write_mask;
     XqzRect whole = {0, 0, height, width};
     xqzForAllPenSpans(brush, pen, at, &whole, &d, 0, 0, blend_span, ch >= kReliefParallelRows ? the_dab : 0);
-    write_rect(pictures, picture, top, left, bottom, right, out);
+    builtin_write_picture_rect(pictures, picture, top, left, bottom, right, out);
     suites->block->DisposeBlock(block);
 }
 
