@@ -355,9 +355,7 @@ CCharacter::CCharacter(CObjectPlacement* placement_) : placement(placement_) {}
 
 bool CCharacter::GetCharacter(uint16_t code_, const DTAffine2D* t, CFont* font_) {
     const bool into_none = shapes.empty();
-    asBuilt = false;
-    pointBoundsKnown = false;
-    ShapesMoved();
+    ShapesChanged();
     TKvoFont* platform = font_ ? font_->PlatformFont() : nullptr;
     if (platform == nullptr || t == nullptr || platform->GetSize() == 0.0f) return false;
     // One buffer for the contours under way, kept between glyphs.

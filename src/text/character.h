@@ -90,7 +90,7 @@ public:
     // moved by the shadow offset in the given colour and opacity.
     void GenerateShapesBody(canvas* c, cruiser_group* group, int16_t method);
     void GenerateShapesShadow(canvas* c, cruiser_group* group, int16_t method, CPixel colour, float opacity);
-    void Dispose() { shapes.clear(), asBuilt = false, pointBoundsKnown = false, ShapesMoved(); }
+    void Dispose() { shapes.clear(), ShapesChanged(); }
     // For anything that changes the contours in place: they are no longer
     // what a build gives.
     void ShapesChanged() { asBuilt = false, pointBoundsKnown = false, ShapesMoved(); }
