@@ -174,8 +174,9 @@ BENCHMARK(BM_ZlibAlone)->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond)->Iteratio
 using thread_clock::ThreadSeconds;
 
 // The native save and zlib level 1 on the same rows, one after the other:
-// cpu_ratio is the save's processor time over zlib's, size_ratio the file's
-// size over zlib's output (below 1: the save is the faster or smaller).
+// cpu_ratio is zlib's processor time over the save's (above 1: the save is
+// the faster), size_ratio the file's size over zlib's output (below 1: the
+// save is the smaller).
 void BM_NativeSaveBesideZlib(benchmark::State& state) {
     NativeDocument& d = nativeDocument();
     double ours = 0, theirs = 0;
@@ -193,7 +194,7 @@ void BM_NativeSaveBesideZlib(benchmark::State& state) {
         ours += middle - start;
         theirs += ThreadSeconds() - middle;
     }
-    state.counters["cpu_ratio"] = ours / theirs;
+    state.counters["cpu_ratio"] = theirs / ours;
     state.counters["size_ratio"] = double(bytes) / double(zbytes);
     state.counters["file_MB"] = double(bytes) / 1e6;
     state.counters["zlib_MB"] = double(zbytes) / 1e6;

@@ -137,7 +137,7 @@ bool Inflated(const std::string& packed, std::size_t size) {
 }
 
 // Exporting the library, then zlib deflating the same bytes: cpu_ratio is
-// the export's processor time over zlib's.
+// zlib's processor time over the export's (above 1: the export is the faster).
 void BM_ExportPackageBesideZlib(benchmark::State& state) {
     const Fixture& fixture = LibraryFixture();
     BenchLibrary& library = SourceLibrary();
@@ -161,7 +161,7 @@ void BM_ExportPackageBesideZlib(benchmark::State& state) {
         theirs += ThreadSeconds() - middle;
     }
     packed = std::size_t(fs::file_size(fixture.root + "out/K.lbpr"));
-    state.counters["cpu_ratio"] = ours / theirs;
+    state.counters["cpu_ratio"] = theirs / ours;
     state.counters["package_MB"] = double(packed) / 1e6;
     state.counters["zlib_MB"] = double(zbytes) / 1e6;
     state.counters["raw_MB"] = double(fixture.bytes.size()) / 1e6;
@@ -195,7 +195,7 @@ void BM_ImportPackageBesideZlib(benchmark::State& state) {
             return;
         }
     }
-    state.counters["cpu_ratio"] = ours / theirs;
+    state.counters["cpu_ratio"] = theirs / ours;
 }
 BENCHMARK(BM_ImportPackageBesideZlib)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -2,8 +2,8 @@
 // files of 200 KB each (200 MB of mixed text-like and random bytes, made in
 // a scratch folder and removed again) packed into a ZIP archive and unpacked
 // again with the program's folder compression, beside libzip alone packing
-// and unpacking the same files with the same deflate (ratios: ours /
-// libzip's). Printing: a 4000 x 3000 document printed to a PDF file through
+// and unpacking the same files with the same deflate (ratios: libzip's /
+// ours, above 1: ours is the faster). Printing: a 4000 x 3000 document printed to a PDF file through
 // the page drawing File > Print uses (Qt's printer in PDF form, offscreen),
 // in ms. Start-up: the program's own binary started offscreen as a new
 // user's would be (fresh user folders each time), timed until its main
@@ -155,10 +155,10 @@ void BM_FolderCompression(benchmark::State& state) {
     }
     state.counters["zip_ms"] = ours / runs;
     state.counters["libzip_zip_ms"] = theirs / runs;
-    state.counters["zip_ratio"] = ours / theirs;
+    state.counters["zip_ratio"] = theirs / ours;
     state.counters["unzip_ms"] = oursUnpack / runs;
     state.counters["libzip_unzip_ms"] = theirsUnpack / runs;
-    state.counters["unzip_ratio"] = oursUnpack / theirsUnpack;
+    state.counters["unzip_ratio"] = theirsUnpack / oursUnpack;
     std::error_code ec;
     fs::remove_all(root, ec);
 }
