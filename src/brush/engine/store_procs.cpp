@@ -14,6 +14,7 @@
 #include "brush/engine/dab_batch.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/pen_set.h"
 #include "brush/engine/pen_store.h"
 #include "brush/kernels/span_procs.h"
@@ -105,14 +106,16 @@ dab_procs stroke_dab_procs(const stroke_context& stroke) {
     p.depth_tile = binding.depth_tile;
     p.depth_span = binding.depth_span;
     p.grain = current_grain();
-    const clone_source_slots& clone = g_clone_source();
+    // Reached once: the engine is the registered owner's, behind a call.
+    brush_engine& e = engine();
+    const clone_source_slots& clone = e.clone_source;
     p.clone = clone.colour;
     p.clone_width = clone.colour_width;
     p.depth_clone = clone.depth;
     p.depth_clone_width = clone.depth_width;
     p.clone_rect = clone.rect;
-    p.beneath.rows = frisket_tile_row().get();
-    p.beneath.threads = p.beneath.rows ? g_max_num_threads() : 0;
+    p.beneath.rows = e.beneath_rows.get();
+    p.beneath.threads = p.beneath.rows ? e.threads : 0;
     p.beneath.layer = main_drawing_picture;
     p.beneath.host = &BrushHost::get();
     p.brush = &stroke.brush();
@@ -276,11 +279,12 @@ void walk_dab(pen_header* dab, picture* p, Rect& r, brush_state_record* state, i
     surface.begin_atomic();
     for_all_tiles_touching_rect(&ctx, proc);
     const paint_region region = surface.end_atomic();
-    if (region.lost) ++g_store_report().lost;
+    store_report& report = g_store_report();
+    if (region.lost) ++report.lost;
     if (ctx.tiles_painted > 0)
-        ++g_store_report().stored;
+        ++report.stored;
     else
-        ++g_store_report().nothing_walked;
+        ++report.nothing_walked;
 }
 
 // Reads the clone source under the dab rectangle `dab` into clone buffer 0.
