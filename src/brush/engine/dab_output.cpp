@@ -71,6 +71,13 @@ int edge_shift(int steps) {
     }
 }
 
+// v modulo s (above 0) rounded toward minus infinity, 0 to s - 1; for the
+// usual phase counts, powers of two, without a division.
+int floor_mod(int64_t v, int s) {
+    if ((s & (s - 1)) == 0) return int(v & (s - 1));
+    return int(((v % s) + s) % s);
+}
+
 int32_t truncated_product(int32_t m, int32_t component) {
     return int32_t(std::trunc(m / 65536.0 * component));
 }
@@ -345,7 +352,7 @@ void aa_brush_coerce(const int32_t* position, aa_pen* pen, Point* pixel, pen_hea
     pixel->h = int16_t(X >> shift);
     pixel->v = int16_t(Y >> shift);
     // Floor modulo: a position left of or above the origin still picks a phase.
-    const int mx = int(((X % s) + s) % s), my = int(((Y % s) + s) % s);
+    const int mx = floor_mod(X, s), my = floor_mod(Y, s);
     Handle h = pen->dab[mx + s * my];
     *dab = h ? dab_header(h) : nullptr;
 }
