@@ -64,8 +64,12 @@ int cell_of(int v, int side) { return side == kPaintCellSize ? v / kPaintCellSiz
 // type, tile size) and works out the tile range. False when nothing is to be
 // walked.
 bool choose_databases(contextinfo* ctx, bool write_state, tileinfo& info, walk_setup& setup) {
-    info = tileinfo{};
-    setup = walk_setup{};
+    // Copied from empty records (a few wide moves a dab) rather than cleared
+    // with a string store.
+    static constexpr tileinfo kNoTile{};
+    static constexpr walk_setup kNoSetup{};
+    info = kNoTile;
+    setup = kNoSetup;
     if (ctx == nullptr || ctx->picture == nullptr || ctx->pen_rect == nullptr) return false;
     picture* p = ctx->picture;
     IBrushHost& host = BrushHost::get();
