@@ -6,7 +6,8 @@
 // scale with its separable cubic convolution, the distort (bicubic, plain)
 // beside pixman's projective transform of the same four corners with the
 // same cubic filter. Each run undoes the step outside the timing; each
-// reports milliseconds and the ratio ours / theirs.
+// reports milliseconds and the ratio pixman's time over ours (above 1 when
+// ours is the faster).
 #include <benchmark/benchmark.h>
 
 #include "headless_layer_program.h"
@@ -167,7 +168,7 @@ template <class Ours, class Theirs> void Beside(benchmark::State& state, Ours ou
     const double n = double(state.iterations());
     state.counters["ours_ms"] = oursMs / n;
     state.counters["theirs_ms"] = theirsMs / n;
-    state.counters["ratio"] = theirsMs > 0 ? oursMs / theirsMs : 0;
+    state.counters["ratio"] = oursMs > 0 ? theirsMs / oursMs : 0;
 }
 
 // The canvas and its layer, both 4000 x 3000, turn: pixman turns the
