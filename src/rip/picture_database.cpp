@@ -116,14 +116,21 @@ void IPictureDatabase::dispose_database() {
     delete this;
 }
 
-void IPictureDatabase::ClearTiles() {
+void IPictureDatabase::ClearTiles() { ClearTiles(0, tiles_down - 1, 0, tiles_across - 1); }
+
+void IPictureDatabase::ClearTiles(int firstRow, int lastRow, int firstColumn, int lastColumn) {
     if (controls == nullptr) return;
-    for (int i = 0, n = cell_count(); i < n; ++i) {
-        ITileControl& control = controls[i];
-        if ((control.flags & CTL_CONST) && control.const_value == fill_value) continue;
-        control.cleanse_undo_tile();
-        MakeConstant(control, fill_value);
-    }
+    firstRow = std::max(firstRow, 0);
+    firstColumn = std::max(firstColumn, 0);
+    lastRow = std::min(lastRow, int(tiles_down) - 1);
+    lastColumn = std::min(lastColumn, int(tiles_across) - 1);
+    for (int row = firstRow; row <= lastRow; ++row)
+        for (int column = firstColumn; column <= lastColumn; ++column) {
+            ITileControl& control = controls[row * int(tiles_across) + column];
+            if ((control.flags & CTL_CONST) && control.const_value == fill_value) continue;
+            control.cleanse_undo_tile();
+            MakeConstant(control, fill_value);
+        }
 }
 
 void IPictureDatabase::database_new_picture() {

@@ -216,6 +216,10 @@ public:
     // Discards the tile and slot of every cell that is not constant at
     // fill_value.
     void ClearTiles();
+    // The same for the cells of tile rows firstRow to lastRow and tile columns
+    // firstColumn to lastColumn (clipped to the grid): a pass that is done
+    // with part of a scratch plane gives its tiles back to the pool at once.
+    void ClearTiles(int firstRow, int lastRow, int firstColumn, int lastColumn);
     std::string GetDataAsText(short width, short height, bool checksum);
 
     // ------------------------------------------------ record

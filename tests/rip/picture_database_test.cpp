@@ -256,6 +256,44 @@ TEST_F(PictureDatabaseTest, FreeAndClearMakeCellsConstantAgain) {
     EXPECT_EQ(db->IsValid(), 1);
 }
 
+// Clearing a block of cells (clipped to the grid) makes exactly those
+// constant at the fill and gives their tiles back; the others keep their words.
+TEST_F(PictureDatabaseTest, ClearingABlockOfCellsLeavesTheRest) {
+    TileStoreProbe manager = StartedManager(64);
+    struct Case {
+        int firstRow, lastRow, firstColumn, lastColumn;
+        bool cleared[3][3];
+    };
+    const Case cases[] = {
+        {1, 1, -4, 99, {{false, false, false}, {true, true, true}, {false, false, false}}},
+        {-1, 7, 2, 2, {{false, false, true}, {false, false, true}, {false, false, true}}},
+        {0, 1, 0, 1, {{true, true, false}, {true, true, false}, {false, false, false}}},
+        {2, 1, 0, 2, {{false, false, false}, {false, false, false}, {false, false, false}}},
+    };
+    for (const Case& c : cases) {
+        DatabasePtr db = MakeDatabase(720, 720, 0xFF000000);
+        const std::vector<unsigned int> image = FillWithPattern(*db);
+        const int freeBefore = manager->free_tiles();
+        db->ClearTiles(c.firstRow, c.lastRow, c.firstColumn, c.lastColumn);
+        int cleared = 0;
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 3; ++column) {
+                const ITileControl& cell = db->Cell(row * 3 + column);
+                const short y = short(row * kTileSize + 17), x = short(column * kTileSize + 5);
+                if (c.cleared[row][column]) {
+                    ++cleared;
+                    EXPECT_EQ(cell.Flags(), CTL_CONST) << row << "," << column;
+                    EXPECT_EQ(cell.Tile(), nullptr) << row << "," << column;
+                    EXPECT_EQ(db->GetPixel(y, x), 0xFF000000u) << row << "," << column;
+                } else {
+                    EXPECT_NE(cell.Tile(), nullptr) << row << "," << column;
+                    EXPECT_EQ(db->GetPixel(y, x), image[size_t(y) * 720 + size_t(x)]) << row << "," << column;
+                }
+            }
+        EXPECT_EQ(manager->free_tiles(), freeBefore + cleared) << c.firstRow << " " << c.firstColumn;
+    }
+}
+
 TEST_F(PictureDatabaseTest, FlushWritesOnlyDatabasesAsLargeAsThePool) {
     TileStoreProbe manager = StartedManager(64);
     ASSERT_TRUE(manager->open_temp_file());
