@@ -298,6 +298,11 @@ picture* rotate_picture(picture* source, double angle, bool, RotationGeometry* g
                        plane_fill(plane, source, colour_fill));
             check(put_fresh_line((result->*plane.db).get(), true, result->frame_v + k, result->frame_h, W2,
                                  lines.out.data(), plane_fill(plane, source, colour_fill)));
+            // A flat cell of a finished tile row (inside a plain canvas) keeps
+            // no tile: the next row takes it again.
+            const int y = result->frame_v + k;
+            if ((y + 1) % kTileSize == 0 || k == H2 - 1)
+                (void)(result->*plane.db)->KeepUniformCellsConstant(y / kTileSize, 0, INT16_MAX);
         }
         if ((k + 1) % kTileSize == 0) release_cells(scratch.second, k / kTileSize, k / kTileSize, 0, INT16_MAX);
         (void)wk_fraction(int((int64_t(k) * 65536 / (3 * H2) + 43690) % 65536), false);

@@ -292,6 +292,25 @@ TEST_F(RotatePictureTest, CellsOutsideTheTurnedImageStayConstant) {
     }
 }
 
+// A plain canvas turns into cells constant at its colour inside, at the
+// background outside: only the cells the turned edges cross hold tiles.
+TEST_F(RotatePictureTest, FlatCellsOfATurnedCanvasKeepNoTile) {
+    canvas* doc = Document(1200, 1500, 0x00203040u);
+    picture* r = Rotate(doc, 20 * kPi / 180);
+    ASSERT_NE(r, nullptr);
+    IPictureDatabase* db = r->pixel_db.get();
+    int inside = 0, tiles = 0;
+    for (int i = 0; i < db->TilesAcross() * db->TilesDown(); ++i) {
+        const ITileControl& cell = db->Cell(i);
+        tiles += cell.Tile() != nullptr;
+        inside += (cell.Flags() & CTL_CONST) && cell.ConstValue() == 0x00203040u;
+    }
+    EXPECT_GE(inside, 6);
+    // The edges cross at most about two cells per cell row and column each.
+    EXPECT_LE(tiles, 2 * (db->TilesAcross() + db->TilesDown()));
+    EXPECT_EQ(At(r, r->selection_rect.right / 2, r->selection_rect.bottom / 2), 0x00203040u);
+}
+
 TEST_F(RotatePictureTest, EmptySourcesCancelsAndBadAnglesGiveNoTurnedPixels) {
     canvas* doc = Document(20, 30);
     picture* empty = Source(4, 4);

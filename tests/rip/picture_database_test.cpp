@@ -294,6 +294,54 @@ TEST_F(PictureDatabaseTest, ClearingABlockOfCellsLeavesTheRest) {
     }
 }
 
+// A cell whose tile holds one word throughout becomes that constant and its
+// tile goes back to the pool; a mixed, a pinned or an already constant cell,
+// and the cells of other rows and columns, stay as they were.
+TEST_F(PictureDatabaseTest, UniformCellsOfATileRowBecomeConstant) {
+    TileStoreProbe manager = StartedManager(64);
+    DatabasePtr db = MakeDatabase(1200, 480, 0xFF000000);
+    std::vector<unsigned int> row(1200);
+    // Row of cells 0: flat 0x123, flat fill, mixed, flat 0x456 (pinned
+    // below), untouched; row of cells 1: flat 0x789.
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 1200; ++x) {
+            const int cell = x / kTileSize;
+            unsigned int v = 0x789;
+            if (y < kTileSize) {
+                const unsigned int firsts[] = {0x123, 0xFF000000u, unsigned(x * 7 + y), 0x456, 0xFF000000u};
+                v = firsts[cell];
+            }
+            row[size_t(x)] = v;
+        }
+        const int count = y < kTileSize ? 4 * kTileSize : 1200;
+        ASSERT_EQ(db->pb_put(short(y), 0, short(count), row.data()), PixelStatus::done);
+    }
+    TilePin held = db->RunTile(3, 0, false);
+    ASSERT_TRUE(held);
+    const int freeBefore = manager->free_tiles();
+    EXPECT_EQ(db->KeepUniformCellsConstant(0, -3, 99), 2);
+    struct Expect {
+        int column, row;
+        bool constant;
+        unsigned int word;
+    };
+    const Expect expects[] = {
+        {0, 0, true, 0x123},  {1, 0, true, 0xFF000000u}, {2, 0, false, 2 * kTileSize * 7 + 5},
+        {3, 0, false, 0x456}, {4, 0, true, 0xFF000000u}, {0, 1, false, 0x789},
+    };
+    for (const Expect& e : expects) {
+        const ITileControl& cell = db->Cell(e.row * db->TilesAcross() + e.column);
+        EXPECT_EQ((cell.Flags() & CTL_CONST) != 0, e.constant) << e.column << "," << e.row;
+        EXPECT_EQ(cell.Tile() == nullptr, e.constant) << e.column << "," << e.row;
+        EXPECT_EQ(db->GetPixel(short(e.row * kTileSize + 5), short(e.column * kTileSize)), e.word)
+            << e.column << "," << e.row;
+    }
+    EXPECT_EQ(manager->free_tiles(), freeBefore + 2);
+    held.reset();
+    EXPECT_EQ(db->KeepUniformCellsConstant(0, 0, 4), 1); // the one pinned before
+    EXPECT_EQ(db->KeepUniformCellsConstant(5, 0, 4), 0); // beyond the grid
+}
+
 TEST_F(PictureDatabaseTest, FlushWritesOnlyDatabasesAsLargeAsThePool) {
     TileStoreProbe manager = StartedManager(64);
     ASSERT_TRUE(manager->open_temp_file());
