@@ -78,8 +78,8 @@ Differing differing(const unsigned int* words, int count, unsigned int fill) {
     return d;
 }
 
-// Writes a line of `count` words into a plane no line has been written to
-// yet, along a row or down a column from (row, column). Where the plane's
+// Writes a line of `count` words into a fresh plane, where no earlier line
+// wrote these words, along a row or down a column from (row, column). Where the plane's
 // never-written value is the line's fill, the fill runs at the two ends are
 // left out: those words read as the fill all the same, and the cells only
 // they cover stay constant, with no tile memory.

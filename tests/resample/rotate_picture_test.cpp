@@ -292,23 +292,46 @@ TEST_F(RotatePictureTest, CellsOutsideTheTurnedImageStayConstant) {
     }
 }
 
-// A plain canvas turns into cells constant at its colour inside, at the
-// background outside: only the cells the turned edges cross hold tiles.
-TEST_F(RotatePictureTest, FlatCellsOfATurnedCanvasKeepNoTile) {
-    canvas* doc = Document(1200, 1500, 0x00203040u);
-    picture* r = Rotate(doc, 20 * kPi / 180);
-    ASSERT_NE(r, nullptr);
-    IPictureDatabase* db = r->pixel_db.get();
-    int inside = 0, tiles = 0;
-    for (int i = 0; i < db->TilesAcross() * db->TilesDown(); ++i) {
-        const ITileControl& cell = db->Cell(i);
-        tiles += cell.Tile() != nullptr;
-        inside += (cell.Flags() & CTL_CONST) && cell.ConstValue() == 0x00203040u;
+// A plain canvas, or a layer of one colour, turns into cells constant at its
+// colour inside, at the fill outside: only the cells the turned edges cross
+// hold tiles, and the layer's bounds are those of its turned pixels.
+TEST_F(RotatePictureTest, FlatCellsOfATurnedPictureKeepNoTile) {
+    constexpr unsigned int kColour = 0x00203040u;
+    for (const bool isCanvas : {true, false}) {
+        canvas* doc = Document(1200, 1500, kColour);
+        picture* source = doc;
+        if (!isCanvas) {
+            source = make_picture_scrap(1200, 1500, kClearLayer, false);
+            ASSERT_NE(source, nullptr);
+            mPictures.push_back(source);
+            source->bounds = Rect{0, 0, 1200, 1500};
+            const std::vector<unsigned int> row(1500, kColour);
+            for (int y = 0; y < 1200; ++y)
+                ASSERT_EQ(source->pixel_db->pb_put(short(y), 0, 1500, row.data()), PixelStatus::done);
+        }
+        picture* r = Rotate(source, 20 * kPi / 180);
+        ASSERT_NE(r, nullptr);
+        IPictureDatabase* db = r->pixel_db.get();
+        int inside = 0, tiles = 0;
+        for (int i = 0; i < db->TilesAcross() * db->TilesDown(); ++i) {
+            const ITileControl& cell = db->Cell(i);
+            tiles += cell.Tile() != nullptr;
+            inside += (cell.Flags() & CTL_CONST) && cell.ConstValue() == kColour;
+        }
+        EXPECT_GE(inside, 6) << isCanvas;
+        // The edges cross at most about two cells per cell row and column each.
+        EXPECT_LE(tiles, 2 * (db->TilesAcross() + db->TilesDown())) << isCanvas;
+        EXPECT_EQ(At(r, (r->selection_rect.right - r->selection_rect.left) / 2,
+                     (r->selection_rect.bottom - r->selection_rect.top) / 2),
+                  kColour)
+            << isCanvas;
+        if (!isCanvas) {
+            EXPECT_EQ(r->bounds.top, -220);
+            EXPECT_EQ(r->bounds.left, -160);
+            EXPECT_EQ(r->bounds.bottom, 1421);
+            EXPECT_EQ(r->bounds.right, 1660);
+        }
     }
-    EXPECT_GE(inside, 6);
-    // The edges cross at most about two cells per cell row and column each.
-    EXPECT_LE(tiles, 2 * (db->TilesAcross() + db->TilesDown()));
-    EXPECT_EQ(At(r, r->selection_rect.right / 2, r->selection_rect.bottom / 2), 0x00203040u);
 }
 
 TEST_F(RotatePictureTest, EmptySourcesCancelsAndBadAnglesGiveNoTurnedPixels) {
