@@ -109,6 +109,9 @@ public:
 private:
     // The transform BuildGlyph traces through.
     DTAffine2D LayoutTransform() const;
+    // GetCharacter; laid_out where t is LayoutTransform, whose glyph is built
+    // from the font's kept build at the origin when no contours are held.
+    bool Trace(uint16_t code_, const DTAffine2D* t, CFont* font_, bool laid_out);
     DTFullTransform Full(const Vector2D& offset) const;
     // Whether shapes, metricOffset and advance are just what the last
     // successful GetCharacter into no contours made, and what it was given.
