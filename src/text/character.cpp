@@ -125,8 +125,73 @@ void SetSegment(TShapePoint& r) {
     r.flags = (r.flags & ~TShapePoint::kSegmentMask) | (TShapePoint::kCubicSegment << TShapePoint::kSegmentShift);
 }
 
+// The contours of glyphs built again and their point buffers, kept for the
+// next builds on this thread instead of being freed and allocated again: a
+// kept contour is as a new one, its buffer handed to a contour of as many
+// records or a few fewer.
+class SpareContours {
+public:
+    static SpareContours& Mine() {
+        thread_local SpareContours spare;
+        return spare;
+    }
+    SpareContours() = default;
+    SpareContours(const SpareContours&) = delete;
+    SpareContours& operator=(const SpareContours&) = delete;
+    ~SpareContours() {
+        for (const Buffer& b : buffers_) std::free(b.at);
+    }
+
+    // Takes every contour of the list, with its subshapes; the list is left empty.
+    void Keep(std::vector<std::unique_ptr<DTShape>>& list) {
+        for (std::unique_ptr<DTShape>& s : list) Keep(std::move(s));
+        list.clear();
+    }
+    std::unique_ptr<DTShape> Shape() {
+        if (shapes_.empty()) return std::make_unique<DTShape>();
+        std::unique_ptr<DTShape> s = std::move(shapes_.back());
+        shapes_.pop_back();
+        return s;
+    }
+    // Room for `records` records; null when memory runs out.
+    TShapePoint* Points(size_t records) {
+        for (size_t i = buffers_.size(), looked = 0; i-- > 0 && looked < kLooked; ++looked) {
+            const Buffer b = buffers_[i];
+            if (b.records >= records && b.records - records <= records / 4 + 2) {
+                buffers_[i] = buffers_.back();
+                buffers_.pop_back();
+                return b.at;
+            }
+        }
+        return static_cast<TShapePoint*>(MallocWithRetry(records * sizeof(TShapePoint)));
+    }
+
+private:
+    static constexpr size_t kKept = 512;  // contours, and buffers, kept at most
+    static constexpr size_t kLooked = 16; // buffers looked at for one contour
+    struct Buffer {
+        TShapePoint* at;
+        size_t records;
+    };
+    void Keep(std::unique_ptr<DTShape> s) {
+        if (!s) return;
+        for (std::unique_ptr<DTShape>& child : s->subshapes) Keep(std::move(child));
+        s->subshapes.clear();
+        // A contour's buffer holds its count and the closing copy.
+        if (s->points != nullptr && s->count >= 0 && buffers_.size() < kKept)
+            buffers_.push_back({s->points, size_t(s->count) + 1});
+        else
+            std::free(s->points);
+        s->points = nullptr;
+        s->Init();
+        if (shapes_.size() < kKept) shapes_.push_back(std::move(s));
+    }
+    std::vector<std::unique_ptr<DTShape>> shapes_;
+    std::vector<Buffer> buffers_;
+};
+
 bool StartContour(GlyphOutline& g) {
-    g.contour = std::make_unique<DTShape>();
+    g.contour = SpareContours::Mine().Shape();
     g.error = false;
     g.building->clear();
     return true;
@@ -194,7 +259,7 @@ void CloseContour(GlyphOutline& g) {
         last.c2 = first.anchor;
     }
     const size_t count = returns ? points.size() - 1 : points.size();
-    auto* room = static_cast<TShapePoint*>(MallocWithRetry((count + 1) * sizeof(TShapePoint)));
+    TShapePoint* room = SpareContours::Mine().Points(count + 1);
     if (room == nullptr) {
         g.error = true;
         return;
@@ -433,7 +498,7 @@ void ReplayTrace(GlyphOutline& g, const DTGlyphTrace& trace, const Vector2D& d) 
         }
         for (uint32_t i = 0; i + 1 < c.count; ++i)
             if (how[i] == DTGlyphTrace::kStraight) StraightControls(points[i], points[i + 1].anchor);
-        g.contour = std::make_unique<DTShape>();
+        g.contour = SpareContours::Mine().Shape();
         g.error = false;
         g.open = true;
         EndPath(&g);
@@ -576,7 +641,9 @@ bool CCharacter::RebuildGlyph() {
             boundsValid = false;
             return true;
         }
-        Dispose();
+        // The contours let go of are kept for the glyphs built next.
+        SpareContours::Mine().Keep(shapes);
+        ShapesChanged();
         return Trace(code, &t, font, true);
     }
     Dispose();

@@ -134,8 +134,13 @@ private:
     template <class Render>
     bool EachShape(Render&& render);
 
-    // The contours are no longer those the body was last drawn from.
-    void ShapesMoved() { ++shapesVersion, bodyMemo = BodyMemo{}; }
+    // The contours are no longer those the body was last drawn from. A note
+    // already let go of (whose key nothing reads while it is not valid) is
+    // left as it is: clearing its words again costs each build.
+    void ShapesMoved() {
+        ++shapesVersion;
+        if (bodyMemo.valid || bodyMemo.kept.capacity() != 0) bodyMemo = BodyMemo{};
+    }
     // Counts every change of the contours.
     uint64_t shapesVersion = 0;
     // What the last body render into a picture drew each shape from, and
