@@ -266,24 +266,35 @@ TEST(DejaVuLayout, KeptGlyphsLayOutAsGlyphsTracedThroughTheFont) {
                 forgetting{platform, the_scan_converter(), nullptr};
             traced.TextTraces().SetLimit(0);
             forgetting.TextTraces().SetLimit(3);
-            for (const Placing& p : placings)
+            for (const Placing& p : placings) {
+                // The texts built from kept glyphs are moved from base to base,
+                // each layout building its glyphs again; the traced one is new
+                // at each.
+                Layout a(&kept), c(&forgetting);
+                const auto place = [&p](Layout& l) {
+                    l.placement.master.angle = p.angle;
+                    l.placement.master.slant = p.slant;
+                    l.placement.MasterChanged();
+                    l.placement.hJust = p.h_just;
+                    l.Type("B8ag, AVo\ne%&\xE9\n\nWQij@");
+                };
+                place(a), place(c);
                 for (const Vector2D& base : bases) {
                     const std::string name = std::string(face) + " at " + std::to_string(size) + ", " + p.name +
                                              ", base " + std::to_string(base.x) + ", " + std::to_string(base.y);
-                    Layout a(&kept), b(&traced), c(&forgetting);
+                    Layout b(&traced);
+                    place(b);
                     for (Layout* l : {&a, &b, &c}) {
-                        l->placement.master.angle = p.angle;
-                        l->placement.master.slant = p.slant;
-                        l->placement.MasterChanged();
-                        l->placement.hJust = p.h_just;
                         l->placement.basePoint = base;
-                        l->Type("B8ag, AVo\ne%&\xE9\n\nWQij@");
                         ASSERT_TRUE(l->placement.UpdateProperties()) << name;
                     }
                     ExpectSameLayout(a, b, name);
                     ExpectSameLayout(c, b, name + ", forgetting");
-                    for (Layout* l : {&a, &b, &c}) l->placement.Dispose();
+                    b.placement.Dispose();
                 }
+                a.placement.Dispose();
+                c.placement.Dispose();
+            }
             EXPECT_GT(kept.TextTraces().Count(), 10u) << face;
             EXPECT_EQ(traced.TextTraces().Count(), 0u) << face;
             EXPECT_LE(forgetting.TextTraces().Count(), 3u) << face;
