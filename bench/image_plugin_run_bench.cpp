@@ -40,11 +40,7 @@ constexpr int kHeight = 3000;
 constexpr double kMegapixels = double(kWidth) * kHeight / 1e6;
 const std::string kSamples = ORVELLA_BENCH_IMAGE_PLUGIN_FOLDER;
 
-// Page faults this thread has taken that needed no disk.
-long ThreadMinorFaults() {
-    rusage usage{};
-    return ::getrusage(RUSAGE_THREAD, &usage) == 0 ? usage.ru_minflt : 0;
-}
+using thread_clock::ThreadMinorFaults;
 
 canvas* document() {
     static canvas* made = [] {

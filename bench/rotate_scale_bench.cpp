@@ -6,7 +6,10 @@
 // scale with its separable cubic convolution, the distort (bicubic, plain)
 // beside pixman's projective transform of the same four corners with the
 // same cubic filter. Each run undoes the step outside the timing; each
-// reports milliseconds and the ratio ours / theirs.
+// reports milliseconds, the ratio pixman's time over ours (above 1 when ours
+// is the faster), and the tile slots the pool's arena handed out
+// (`new_slots`, each fresh memory the system must back) and the page faults
+// taken per timed step.
 #include <benchmark/benchmark.h>
 
 #include "headless_layer_program.h"
@@ -26,6 +29,8 @@
 #include "picture/undo.h"
 #include "resample/rotate_document.h"
 #include "resample/scale_selection.h"
+#include "rip/tile_manager.h"
+#include "../tests/rip/tile_store_probe.h"
 
 namespace Resample = Zantiq::Orvella::Resample;
 
@@ -146,15 +151,20 @@ template <class Ours, class Theirs> void Beside(benchmark::State& state, Ours ou
     HeadlessLayerProgram& program = Program();
     canvas* c = program.makeCurrent(state);
     if (c == nullptr) return;
-    double oursMs = 0, theirsMs = 0;
+    TileArena& arena = TileStoreProbe(ITileManager::instance())->TileMemory();
+    double oursMs = 0, theirsMs = 0, newSlots = 0, faults = 0;
     for (auto _ : state) {
         state.PauseTiming();
         (void)program.makeCurrent(state);
         const int steps = countqueue(&c->undo_queue);
         state.ResumeTiming();
+        const uint64_t slotsBefore = arena.SlotsHandedOut();
+        const long faultsBefore = thread_clock::ThreadMinorFaults();
         const double start = ThreadMs();
         ours(c);
         oursMs += ThreadMs() - start;
+        faults += double(thread_clock::ThreadMinorFaults() - faultsBefore);
+        newSlots += double(arena.SlotsHandedOut() - slotsBefore);
         state.PauseTiming();
         if (countqueue(&c->undo_queue) != steps + 1) {
             state.SkipWithError("the step did not complete");
@@ -167,7 +177,9 @@ template <class Ours, class Theirs> void Beside(benchmark::State& state, Ours ou
     const double n = double(state.iterations());
     state.counters["ours_ms"] = oursMs / n;
     state.counters["theirs_ms"] = theirsMs / n;
-    state.counters["ratio"] = theirsMs > 0 ? oursMs / theirsMs : 0;
+    state.counters["new_slots"] = newSlots / n;
+    state.counters["page_faults"] = faults / n;
+    state.counters["ratio"] = oursMs > 0 ? theirsMs / oursMs : 0;
 }
 
 // The canvas and its layer, both 4000 x 3000, turn: pixman turns the

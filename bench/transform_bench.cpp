@@ -46,11 +46,7 @@ using Node = T::CHandles::CNode;
 // Milliseconds of processor time of this thread: the machine is shared.
 double ThreadMs() { return thread_clock::ThreadSeconds() * 1e3; }
 
-// Page faults this thread has taken that needed no disk.
-long ThreadMinorFaults() {
-    rusage usage{};
-    return ::getrusage(RUSAGE_THREAD, &usage) == 0 ? usage.ru_minflt : 0;
-}
+using thread_clock::ThreadMinorFaults;
 
 constexpr int kWidth = 4000, kHeight = 3000;
 constexpr int kStrip = 128;

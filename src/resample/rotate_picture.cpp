@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <new>
 #include <numbers>
 #include <string>
@@ -65,6 +66,32 @@ void shear_line(const RotatedPlane& plane, const unsigned int* src, int src_coun
         skew(src, short(src_count), short(dst_count), offset, dst, fill, plane.wet);
 }
 
+// The words of a line other than its leading and trailing runs of `fill`:
+// [first, end), empty when every word is `fill`.
+struct Differing {
+    int first = 0, end = 0;
+};
+Differing differing(const unsigned int* words, int count, unsigned int fill) {
+    Differing d{0, count};
+    while (d.first < d.end && words[d.first] == fill) ++d.first;
+    while (d.end > d.first && words[d.end - 1] == fill) --d.end;
+    return d;
+}
+
+// Writes a line of `count` words into a fresh plane, where no earlier line
+// wrote these words, along a row or down a column from (row, column). Where the plane's
+// never-written value is the line's fill, the fill runs at the two ends are
+// left out: those words read as the fill all the same, and the cells only
+// they cover stay constant, with no tile memory.
+PixelStatus put_fresh_line(IPictureDatabase* to, bool along_row, int row, int column, int count,
+                           const unsigned int* words, unsigned int fill) {
+    Differing d{0, count};
+    if (to->FillValue() == fill) d = differing(words, count, fill);
+    if (d.end == d.first) return PixelStatus::done;
+    if (along_row) return to->pb_put(short(row), short(column + d.first), short(d.end - d.first), words + d.first);
+    return to->pb_put_column(short(row + d.first), short(column), short(d.end - d.first), words + d.first);
+}
+
 // Gives `to` an empty plane shaped like the source's wherever the source has
 // one beyond its colour.
 bool add_aux_planes(picture* source, picture* to, int width, int height) {
@@ -82,6 +109,13 @@ bool add_aux_planes(picture* source, picture* to, int width, int height) {
 // The fill word of a plane: the colour plane's is the caller's.
 unsigned int plane_fill(const RotatedPlane& plane, picture* source, unsigned int colour_fill) {
     return plane.db == &picture::pixel_db ? colour_fill : (source->*plane.db)->FillValue();
+}
+
+// Gives the tiles of a block of a scratch picture's cells back to the pool,
+// in every plane.
+void release_cells(layer* scratch, int firstRow, int lastRow, int firstColumn, int lastColumn) {
+    for (const RotatedPlane& plane : kRotatedPlanes)
+        if ((scratch->*plane.db).valid()) (scratch->*plane.db)->ClearTiles(firstRow, lastRow, firstColumn, lastColumn);
 }
 
 struct Scratch {
@@ -174,7 +208,9 @@ picture* rotate_picture(picture* source, double angle, bool, RotationGeometry* g
     } catch (const std::bad_alloc&) {
         return failed();
     }
-    scratch.first = make_picture_scrap(short(H), short(M), 0, true);
+    // The scratch planes' never-written value is the fill, so that the fill
+    // the shears leave around the image needs no tiles.
+    scratch.first = make_picture_scrap(short(H), short(M), colour_fill, true);
     if (scratch.first == nullptr || !add_aux_planes(source, scratch.first, M, H)) return failed();
 
     std::wstring title;
@@ -195,14 +231,15 @@ picture* rotate_picture(picture* source, double angle, bool, RotationGeometry* g
             if (plan.flip) std::reverse(lines.row.begin(), lines.row.begin() + W);
             shear_line(plane, lines.row.data(), W, M, offset, lines.out.data(),
                        plane_fill(plane, source, colour_fill));
-            check((scratch.first->*plane.db)->pb_put(short(i), 0, short(M), lines.out.data()));
+            check(put_fresh_line((scratch.first->*plane.db).get(), true, i, 0, M, lines.out.data(),
+                                 plane_fill(plane, source, colour_fill)));
         }
         if (wk_fraction(int(int64_t(i) * 65536 / (3 * H)), true)) {
             wk_done();
             return nullptr;
         }
     }
-    scratch.second = ok ? make_picture_scrap(short(H2), short(M), 0, true) : nullptr;
+    scratch.second = ok ? make_picture_scrap(short(H2), short(M), colour_fill, true) : nullptr;
     if (scratch.second == nullptr || !add_aux_planes(source, scratch.second, M, H2)) {
         wk_done();
         return failed();
@@ -216,8 +253,12 @@ picture* rotate_picture(picture* source, double angle, bool, RotationGeometry* g
             check((scratch.first->*plane.db)->pb_get_column(0, short(j), short(H), lines.row.data()));
             shear_line(plane, lines.row.data(), H, H2, offset, lines.out.data(),
                        plane_fill(plane, source, colour_fill));
-            check((scratch.second->*plane.db)->pb_put_column(0, short(j), short(H2), lines.out.data()));
+            check(put_fresh_line((scratch.second->*plane.db).get(), false, 0, j, H2, lines.out.data(),
+                                 plane_fill(plane, source, colour_fill)));
         }
+        // A column of the first scratch's cells read through goes back to the
+        // pool, where the second scratch and the result take it again.
+        if ((j + 1) % kTileSize == 0) release_cells(scratch.first, 0, INT16_MAX, j / kTileSize, j / kTileSize);
         (void)wk_fraction(int(int64_t(j) * 65536 / (3 * M) + 21845), false);
     }
     dispose_picture_scrap(scratch.first);
@@ -255,9 +296,15 @@ picture* rotate_picture(picture* source, double angle, bool, RotationGeometry* g
             check((scratch.second->*plane.db)->pb_get(short(k), 0, short(M), lines.row.data()));
             shear_line(plane, lines.row.data(), M, W2, offset, lines.out.data(),
                        plane_fill(plane, source, colour_fill));
-            check((result->*plane.db)->pb_put(short(result->frame_v + k), result->frame_h, short(W2),
-                                               lines.out.data()));
+            check(put_fresh_line((result->*plane.db).get(), true, result->frame_v + k, result->frame_h, W2,
+                                 lines.out.data(), plane_fill(plane, source, colour_fill)));
+            // A flat cell of a finished tile row (inside a plain canvas) keeps
+            // no tile: the next row takes it again.
+            const int y = result->frame_v + k;
+            if ((y + 1) % kTileSize == 0 || k == H2 - 1)
+                (void)(result->*plane.db)->KeepUniformCellsConstant(y / kTileSize, 0, INT16_MAX);
         }
+        if ((k + 1) % kTileSize == 0) release_cells(scratch.second, k / kTileSize, k / kTileSize, 0, INT16_MAX);
         (void)wk_fraction(int((int64_t(k) * 65536 / (3 * H2) + 43690) % 65536), false);
     }
     wk_done();

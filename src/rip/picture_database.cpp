@@ -116,14 +116,47 @@ void IPictureDatabase::dispose_database() {
     delete this;
 }
 
-void IPictureDatabase::ClearTiles() {
+void IPictureDatabase::ClearTiles() { ClearTiles(0, tiles_down - 1, 0, tiles_across - 1); }
+
+void IPictureDatabase::ClearTiles(int firstRow, int lastRow, int firstColumn, int lastColumn) {
     if (controls == nullptr) return;
-    for (int i = 0, n = cell_count(); i < n; ++i) {
-        ITileControl& control = controls[i];
-        if ((control.flags & CTL_CONST) && control.const_value == fill_value) continue;
+    firstRow = std::max(firstRow, 0);
+    firstColumn = std::max(firstColumn, 0);
+    lastRow = std::min(lastRow, int(tiles_down) - 1);
+    lastColumn = std::min(lastColumn, int(tiles_across) - 1);
+    for (int row = firstRow; row <= lastRow; ++row)
+        for (int column = firstColumn; column <= lastColumn; ++column) {
+            ITileControl& control = controls[row * int(tiles_across) + column];
+            if ((control.flags & CTL_CONST) && control.const_value == fill_value) continue;
+            control.cleanse_undo_tile();
+            MakeConstant(control, fill_value);
+        }
+}
+
+int IPictureDatabase::KeepUniformCellsConstant(int row, int firstColumn, int lastColumn) {
+    if (controls == nullptr || row < 0 || row >= tiles_down) return 0;
+    firstColumn = std::max(firstColumn, 0);
+    lastColumn = std::min(lastColumn, int(tiles_across) - 1);
+    int made = 0;
+    for (int column = firstColumn; column <= lastColumn; ++column) {
+        ITileControl& control = controls[row * int(tiles_across) + column];
+        if ((control.flags & CTL_CONST) || control.tile == nullptr || control.writing || control.loading) continue;
+        unsigned int value = 0;
+        {
+            // Pinned while it is read, so that no eviction takes it meanwhile.
+            TilePin pin = RunTile(column, row, false, false, false);
+            if (!pin || pin->data == nullptr || __atomic_load_n(&pin->pins, __ATOMIC_ACQUIRE) > 1) continue;
+            const unsigned int* words = pin->data;
+            value = words[0];
+            bool uniform = true;
+            for (int i = 1; uniform && i < kTileWords; ++i) uniform = words[i] == value;
+            if (!uniform) continue;
+        }
         control.cleanse_undo_tile();
-        MakeConstant(control, fill_value);
+        MakeConstant(control, value);
+        ++made;
     }
+    return made;
 }
 
 void IPictureDatabase::database_new_picture() {

@@ -216,6 +216,18 @@ public:
     // Discards the tile and slot of every cell that is not constant at
     // fill_value.
     void ClearTiles();
+    // The same for the cells of tile rows firstRow to lastRow and tile columns
+    // firstColumn to lastColumn (clipped to the grid): a pass that is done
+    // with part of a scratch plane gives its tiles back to the pool at once.
+    void ClearTiles(int firstRow, int lastRow, int firstColumn, int lastColumn);
+    // Makes each cell of tile row `row`, tile columns firstColumn to
+    // lastColumn (clipped to the grid), whose tile holds one word throughout
+    // that word's constant, its tile given back to the pool; a cell in the
+    // swap file, loading or in use elsewhere is left. A pass that writes a
+    // plane row by row calls it as each tile row is done, so that flat cells
+    // keep no tile and the next row takes those tiles again. The number of
+    // cells made constant.
+    int KeepUniformCellsConstant(int row, int firstColumn, int lastColumn);
     std::string GetDataAsText(short width, short height, bool checksum);
 
     // ------------------------------------------------ record

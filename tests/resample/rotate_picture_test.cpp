@@ -10,6 +10,8 @@
 #include "resources/common_routines.h"
 #include "resources/event_clock.h"
 #include "resources/progress.h"
+#include "rip/picture_database.h"
+#include "support/word_hashes.h"
 
 namespace Resample = Zantiq::Orvella::Resample;
 
@@ -48,6 +50,32 @@ protected:
 
     // A word of the result's pixel area.
     static unsigned int At(picture* r, int x, int y) { return Word(r, r->frame_h + x, r->frame_v + y); }
+
+    // Every word of a plane over the result's pixel area, row by row, hashed.
+    static uint64_t PlaneHash(picture* r, IPictureDatabase* plane) {
+        const int width = r->selection_rect.right - r->selection_rect.left;
+        std::vector<uint32_t> row(static_cast<size_t>(width));
+        uint64_t h = orvella_test::kFnvOffset;
+        for (int y = r->selection_rect.top; y < r->selection_rect.bottom; ++y) {
+            EXPECT_EQ(plane->pb_get(short(y), r->selection_rect.left, short(width), row.data()), PixelStatus::done);
+            h = orvella_test::fnv_words(h, row);
+        }
+        return h;
+    }
+
+    // Words over several tiles: colour in every byte, transparency varied,
+    // a few fully clear runs.
+    static void FillMany(IPictureDatabase* db, int height, int width) {
+        std::vector<unsigned int> row(static_cast<size_t>(width));
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const unsigned int t = (x / 37 + y / 29) % 5 == 0 ? 0xFFu : unsigned(x * 7 + y * 3) & 0xFFu;
+                row[size_t(x)] = t << 24 | unsigned(x * 255 / width) << 16 | unsigned(y * 255 / height) << 8 |
+                                 (unsigned(x ^ y) & 0xFFu) | 1u;
+            }
+            ASSERT_EQ(db->pb_put(short(y), 0, short(width), row.data()), PixelStatus::done);
+        }
+    }
 
     std::vector<picture*> mResults;
 };
@@ -178,6 +206,132 @@ TEST_F(RotatePictureTest, CornersTakeTheFillAndOddSizesStayInside) {
     picture* r = Rotate(source, kPi / 4);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(At(r, 0, 0), source->pixel_db->FillValue());
+}
+
+// The turns of pictures of many tiles, layers with impasto depth and canvases,
+// against the words they have always come to.
+TEST_F(RotatePictureTest, TurnsOfManyTilesKeepTheirWords) {
+    struct Case {
+        bool canvas;
+        double degrees;
+        uint64_t colour, depth;
+    };
+    const Case cases[] = {
+        {false, 30, 9847283207136171740ull, 2890295486050604871ull},
+        {false, -50, 5460898636355759559ull, 9110277566792393650ull},
+        {false, 150, 3453331254168361074ull, 16707844156286301743ull},
+        {true, 30, 4007667913709612759ull, 0},
+        {true, -120, 18414068064017784435ull, 0},
+    };
+    constexpr int kHeight = 700, kWidth = 1000;
+    for (const Case& c : cases) {
+        canvas* doc = Document(kHeight, kWidth, 0x00203040u);
+        picture* source = doc;
+        if (!c.canvas) {
+            source = make_picture_scrap(kHeight, kWidth, kClearLayer, false);
+            ASSERT_NE(source, nullptr);
+            mPictures.push_back(source);
+            source->bounds = Rect{0, 0, kHeight, kWidth};
+            picture_database::new_database(source->depth_db, source, kWidth, kHeight, 32768, tile_data_int32, true,
+                                           0, 65535);
+            ASSERT_TRUE(source->depth_db.valid());
+            std::vector<unsigned int> depth(kWidth);
+            for (int y = 0; y < kHeight; ++y) {
+                for (int x = 0; x < kWidth; ++x) depth[size_t(x)] = unsigned((x * 13 + y * 29) % 65536);
+                ASSERT_EQ(source->depth_db->pb_put(short(y), 0, kWidth, depth.data()), PixelStatus::done);
+            }
+        }
+        FillMany(source->pixel_db.get(), kHeight, kWidth);
+        picture* r = Rotate(source, c.degrees * kPi / 180);
+        ASSERT_NE(r, nullptr) << c.degrees;
+        EXPECT_EQ(PlaneHash(r, r->pixel_db.get()), c.colour) << c.canvas << " " << c.degrees;
+        if (!c.canvas) {
+            ASSERT_TRUE(r->depth_db.valid());
+            EXPECT_EQ(PlaneHash(r, r->depth_db.get()), c.depth) << c.degrees;
+        }
+    }
+}
+
+// Around the turned image the result holds only its fill: a cell that holds
+// no other word stays constant, with no tile memory, for a layer and a canvas.
+TEST_F(RotatePictureTest, CellsOutsideTheTurnedImageStayConstant) {
+    constexpr int kHeight = 700, kWidth = 1000;
+    for (const bool isCanvas : {false, true}) {
+        canvas* doc = Document(kHeight, kWidth, 0x00203040u);
+        picture* source = doc;
+        if (!isCanvas) {
+            source = make_picture_scrap(kHeight, kWidth, kClearLayer, false);
+            ASSERT_NE(source, nullptr);
+            mPictures.push_back(source);
+            source->bounds = Rect{0, 0, kHeight, kWidth};
+        }
+        // No word of the image, nor a blend of two, equals a fill: its low
+        // byte is never 0.
+        FillMany(source->pixel_db.get(), kHeight, kWidth);
+        picture* r = Rotate(source, 30 * kPi / 180);
+        ASSERT_NE(r, nullptr);
+        IPictureDatabase* db = r->pixel_db.get();
+        const unsigned int fill = db->FillValue();
+        int constant = 0;
+        std::vector<unsigned int> words(kTileSize);
+        for (int row = 0; row < db->TilesDown(); ++row)
+            for (int column = 0; column < db->TilesAcross(); ++column) {
+                bool onlyFill = true;
+                const int width = std::min(kTileSize, int(r->width) - column * kTileSize);
+                for (int y = row * kTileSize; y < std::min((row + 1) * kTileSize, int(r->height)); ++y) {
+                    ASSERT_EQ(db->pb_get(short(y), short(column * kTileSize), short(width), words.data()),
+                              PixelStatus::done);
+                    for (int x = 0; x < width; ++x) onlyFill = onlyFill && words[size_t(x)] == fill;
+                }
+                const bool isConstant = (db->Cell(row * db->TilesAcross() + column).Flags() & CTL_CONST) != 0;
+                if (onlyFill) EXPECT_TRUE(isConstant) << isCanvas << " cell " << column << "," << row;
+                constant += isConstant;
+            }
+        // The four corners of a turn by 30 degrees hold whole cells.
+        EXPECT_GE(constant, 4) << isCanvas;
+    }
+}
+
+// A plain canvas, or a layer of one colour, turns into cells constant at its
+// colour inside, at the fill outside: only the cells the turned edges cross
+// hold tiles, and the layer's bounds are those of its turned pixels.
+TEST_F(RotatePictureTest, FlatCellsOfATurnedPictureKeepNoTile) {
+    constexpr unsigned int kColour = 0x00203040u;
+    for (const bool isCanvas : {true, false}) {
+        canvas* doc = Document(1200, 1500, kColour);
+        picture* source = doc;
+        if (!isCanvas) {
+            source = make_picture_scrap(1200, 1500, kClearLayer, false);
+            ASSERT_NE(source, nullptr);
+            mPictures.push_back(source);
+            source->bounds = Rect{0, 0, 1200, 1500};
+            const std::vector<unsigned int> row(1500, kColour);
+            for (int y = 0; y < 1200; ++y)
+                ASSERT_EQ(source->pixel_db->pb_put(short(y), 0, 1500, row.data()), PixelStatus::done);
+        }
+        picture* r = Rotate(source, 20 * kPi / 180);
+        ASSERT_NE(r, nullptr);
+        IPictureDatabase* db = r->pixel_db.get();
+        int inside = 0, tiles = 0;
+        for (int i = 0; i < db->TilesAcross() * db->TilesDown(); ++i) {
+            const ITileControl& cell = db->Cell(i);
+            tiles += cell.Tile() != nullptr;
+            inside += (cell.Flags() & CTL_CONST) && cell.ConstValue() == kColour;
+        }
+        EXPECT_GE(inside, 6) << isCanvas;
+        // The edges cross at most about two cells per cell row and column each.
+        EXPECT_LE(tiles, 2 * (db->TilesAcross() + db->TilesDown())) << isCanvas;
+        EXPECT_EQ(At(r, (r->selection_rect.right - r->selection_rect.left) / 2,
+                     (r->selection_rect.bottom - r->selection_rect.top) / 2),
+                  kColour)
+            << isCanvas;
+        if (!isCanvas) {
+            EXPECT_EQ(r->bounds.top, -220);
+            EXPECT_EQ(r->bounds.left, -160);
+            EXPECT_EQ(r->bounds.bottom, 1421);
+            EXPECT_EQ(r->bounds.right, 1660);
+        }
+    }
 }
 
 TEST_F(RotatePictureTest, EmptySourcesCancelsAndBadAnglesGiveNoTurnedPixels) {

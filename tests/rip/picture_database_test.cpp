@@ -256,6 +256,92 @@ TEST_F(PictureDatabaseTest, FreeAndClearMakeCellsConstantAgain) {
     EXPECT_EQ(db->IsValid(), 1);
 }
 
+// Clearing a block of cells (clipped to the grid) makes exactly those
+// constant at the fill and gives their tiles back; the others keep their words.
+TEST_F(PictureDatabaseTest, ClearingABlockOfCellsLeavesTheRest) {
+    TileStoreProbe manager = StartedManager(64);
+    struct Case {
+        int firstRow, lastRow, firstColumn, lastColumn;
+        bool cleared[3][3];
+    };
+    const Case cases[] = {
+        {1, 1, -4, 99, {{false, false, false}, {true, true, true}, {false, false, false}}},
+        {-1, 7, 2, 2, {{false, false, true}, {false, false, true}, {false, false, true}}},
+        {0, 1, 0, 1, {{true, true, false}, {true, true, false}, {false, false, false}}},
+        {2, 1, 0, 2, {{false, false, false}, {false, false, false}, {false, false, false}}},
+    };
+    for (const Case& c : cases) {
+        DatabasePtr db = MakeDatabase(720, 720, 0xFF000000);
+        const std::vector<unsigned int> image = FillWithPattern(*db);
+        const int freeBefore = manager->free_tiles();
+        db->ClearTiles(c.firstRow, c.lastRow, c.firstColumn, c.lastColumn);
+        int cleared = 0;
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 3; ++column) {
+                const ITileControl& cell = db->Cell(row * 3 + column);
+                const short y = short(row * kTileSize + 17), x = short(column * kTileSize + 5);
+                if (c.cleared[row][column]) {
+                    ++cleared;
+                    EXPECT_EQ(cell.Flags(), CTL_CONST) << row << "," << column;
+                    EXPECT_EQ(cell.Tile(), nullptr) << row << "," << column;
+                    EXPECT_EQ(db->GetPixel(y, x), 0xFF000000u) << row << "," << column;
+                } else {
+                    EXPECT_NE(cell.Tile(), nullptr) << row << "," << column;
+                    EXPECT_EQ(db->GetPixel(y, x), image[size_t(y) * 720 + size_t(x)]) << row << "," << column;
+                }
+            }
+        EXPECT_EQ(manager->free_tiles(), freeBefore + cleared) << c.firstRow << " " << c.firstColumn;
+    }
+}
+
+// A cell whose tile holds one word throughout becomes that constant and its
+// tile goes back to the pool; a mixed, a pinned or an already constant cell,
+// and the cells of other rows and columns, stay as they were.
+TEST_F(PictureDatabaseTest, UniformCellsOfATileRowBecomeConstant) {
+    TileStoreProbe manager = StartedManager(64);
+    DatabasePtr db = MakeDatabase(1200, 480, 0xFF000000);
+    std::vector<unsigned int> row(1200);
+    // Row of cells 0: flat 0x123, flat fill, mixed, flat 0x456 (pinned
+    // below), untouched; row of cells 1: flat 0x789.
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 1200; ++x) {
+            const int cell = x / kTileSize;
+            unsigned int v = 0x789;
+            if (y < kTileSize) {
+                const unsigned int firsts[] = {0x123, 0xFF000000u, unsigned(x * 7 + y), 0x456, 0xFF000000u};
+                v = firsts[cell];
+            }
+            row[size_t(x)] = v;
+        }
+        const int count = y < kTileSize ? 4 * kTileSize : 1200;
+        ASSERT_EQ(db->pb_put(short(y), 0, short(count), row.data()), PixelStatus::done);
+    }
+    TilePin held = db->RunTile(3, 0, false);
+    ASSERT_TRUE(held);
+    const int freeBefore = manager->free_tiles();
+    EXPECT_EQ(db->KeepUniformCellsConstant(0, -3, 99), 2);
+    struct Expect {
+        int column, row;
+        bool constant;
+        unsigned int word;
+    };
+    const Expect expects[] = {
+        {0, 0, true, 0x123},  {1, 0, true, 0xFF000000u}, {2, 0, false, 2 * kTileSize * 7 + 5},
+        {3, 0, false, 0x456}, {4, 0, true, 0xFF000000u}, {0, 1, false, 0x789},
+    };
+    for (const Expect& e : expects) {
+        const ITileControl& cell = db->Cell(e.row * db->TilesAcross() + e.column);
+        EXPECT_EQ((cell.Flags() & CTL_CONST) != 0, e.constant) << e.column << "," << e.row;
+        EXPECT_EQ(cell.Tile() == nullptr, e.constant) << e.column << "," << e.row;
+        EXPECT_EQ(db->GetPixel(short(e.row * kTileSize + 5), short(e.column * kTileSize)), e.word)
+            << e.column << "," << e.row;
+    }
+    EXPECT_EQ(manager->free_tiles(), freeBefore + 2);
+    held.reset();
+    EXPECT_EQ(db->KeepUniformCellsConstant(0, 0, 4), 1); // the one pinned before
+    EXPECT_EQ(db->KeepUniformCellsConstant(5, 0, 4), 0); // beyond the grid
+}
+
 TEST_F(PictureDatabaseTest, FlushWritesOnlyDatabasesAsLargeAsThePool) {
     TileStoreProbe manager = StartedManager(64);
     ASSERT_TRUE(manager->open_temp_file());
