@@ -1,7 +1,8 @@
 // Text layout and glyph rendering beside the libraries that do the same work.
 // Layout: a 2,000-character paragraph at 24 pixels per em laid out by the text
-// placement (which traces every glyph through FreeType into float outlines)
-// beside HarfBuzz shaping the same string in the same font file with FreeType
+// placement (which builds every glyph into float outlines, from its font's
+// trace of the glyph at the origin, or traced through FreeType at its place
+// in a font that keeps none) beside HarfBuzz shaping the same string in the same font file with FreeType
 // decomposing each glyph's outline. The peer's work is the glyph lookup,
 // advances and kerning of the shaping and each glyph's outline handed to
 // callbacks that count its segments; our layout does that and more, so the
@@ -251,8 +252,17 @@ void BM_LayoutBesideHarfBuzz(benchmark::State& state) {
     const double per = 1000.0 / double(Glyphs(text));
     OurText ours(f.font, text, 24);
     // The same text whose base point moves by 1/64 unit before each layout:
-    // no glyph lies where it was traced before, so every one is traced anew.
+    // no glyph lies where it was built before, so every one is built anew,
+    // from the glyphs its font keeps (each traced once at the origin).
     OurText moved(f.font, text, 24);
+    // The same moving text in fonts of the same face that keep no glyphs, so
+    // that every glyph is traced through the font at its place, and that let
+    // go of their kept glyphs before each layout, as the first layout in a
+    // font does: each glyph's first use traced, the others built from it.
+    CFont keeping_none{f.font->PlatformFont(), the_scan_converter(), nullptr};
+    keeping_none.TextTraces().SetLimit(0);
+    CFont first_use{f.font->PlatformFont(), the_scan_converter(), nullptr};
+    OurText afresh(&keeping_none, text, 24), first(&first_use, text, 24);
     std::vector<Vector2D> pens;
     OutlineFacts facts;
     // Timed is the layout again at the same place, as after an edit that
@@ -261,10 +271,18 @@ void BM_LayoutBesideHarfBuzz(benchmark::State& state) {
     // The moved text's first layout makes its characters and the peer's
     // first pass its buffers: both are done once before the timed passes.
     moved.placement->UpdateProperties();
+    afresh.placement->UpdateProperties();
+    first.placement->UpdateProperties();
     benchmark::DoNotOptimize(ShapeAndDecompose(f, text, 24, &facts));
-    double our_time = 0, equal_time = 0, peer_time = 0, measured_time = 0, afresh_time = 0;
+    double our_time = 0, equal_time = 0, peer_time = 0, measured_time = 0, moved_time = 0, afresh_time = 0,
+           first_time = 0;
     for (auto _ : state) {
-        moved.placement->basePoint.x += 1.0f / 64.0f;
+        for (OurText* t : {&moved, &afresh, &first}) t->placement->basePoint.x += 1.0f / 64.0f;
+        first_use.TextTraces().Clear();
+        double tf = ThreadSeconds();
+        benchmark::DoNotOptimize(first.placement->UpdateProperties());
+        double tt = ThreadSeconds();
+        benchmark::DoNotOptimize(afresh.placement->UpdateProperties());
         double ta = ThreadSeconds();
         benchmark::DoNotOptimize(moved.placement->UpdateProperties());
         double t0 = ThreadSeconds();
@@ -280,7 +298,9 @@ void BM_LayoutBesideHarfBuzz(benchmark::State& state) {
         equal_time += t2 - t1;
         peer_time += t3 - t2;
         measured_time += t4 - t3;
-        afresh_time += t0 - ta;
+        moved_time += t0 - ta;
+        afresh_time += ta - tt;
+        first_time += tt - tf;
         state.SetIterationTime(t1 - t0);
     }
     // The equal part places every character where the whole layout did.
@@ -301,11 +321,19 @@ void BM_LayoutBesideHarfBuzz(benchmark::State& state) {
     // glyph: the nearest equal work to the whole layout.
     state.counters["harfbuzz_with_bounds_ms_per_1000"] = measured_time / n * 1000.0 * per;
     state.counters["ratio_harfbuzz_with_bounds"] = measured_time / our_time;
-    // The layout again at the same place keeps each glyph traced there the
-    // last time; the layout of the moved text traces every glyph anew, as the
-    // peer shapes and measures every one each time.
+    // The layout again at the same place keeps each glyph built there the
+    // last time; the layout of the moved text builds every glyph anew from
+    // the glyphs its font keeps, as the peer shapes and measures every one
+    // each time.
+    state.counters["ours_moved_ms_per_1000"] = moved_time / n * 1000.0 * per;
+    state.counters["ratio_harfbuzz_with_bounds_moved"] = measured_time / moved_time;
+    // The moved text in a font that keeps no glyphs: every glyph traced
+    // through the font, as the peer loads every one from FreeType.
     state.counters["ours_traced_afresh_ms_per_1000"] = afresh_time / n * 1000.0 * per;
     state.counters["ratio_harfbuzz_with_bounds_traced_afresh"] = measured_time / afresh_time;
+    // The moved text as the first layout in its font.
+    state.counters["ours_first_layout_ms_per_1000"] = first_time / n * 1000.0 * per;
+    state.counters["ratio_harfbuzz_with_bounds_first_layout"] = measured_time / first_time;
 }
 BENCHMARK(BM_LayoutBesideHarfBuzz)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/core/pixel_word.h"
+#include "shapekernel/kept_glyph_traces.h"
 #include "shapekernel/kernel_queue.h"
 #include "utility/fixed_vector.h"
 #include "utility/pixel_blocks.h"
@@ -112,6 +113,8 @@ public:
     void Status(int& refs, int& scales, int& characters, int& caches, int& bitmaps, int& bytes) const;
 
     TKvoFont* PlatformFont() const { return platform_font_; }
+    // The glyphs kept for the text layer's builds, as long as the font lives.
+    DTGlyphTraces& TextTraces() { return text_traces_; }
     CFontList* Owner() const { return owner_; }
     bool TwoLevel() const { return two_level_; }
     int BitmapCount() const { return bitmap_count_; }
@@ -142,4 +145,5 @@ private:
     int bitmap_count_ = 0;
     int references_ = 0;
     CQueue sizes_;
+    DTGlyphTraces text_traces_;
 };

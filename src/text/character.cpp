@@ -20,6 +20,7 @@
 #include "resources/alerts.h"
 #include "shapekernel/float_render.h"
 #include "shapekernel/font_cache.h"
+#include "shapekernel/kept_glyph_traces.h"
 #include "shapekernel/scan_converter.h"
 #include "shapekernel/text_composite.h"
 #include "text/object_placement.h"
@@ -55,6 +56,12 @@ struct GlyphOutline {
     // that measured 0 were never turned, and those turned from 1 where that
     // was certain to flip the measure, so adopting a hole needs no walk to
     // find it (the first few; others are walked).
+    // Where the build at the origin is kept for later builds elsewhere
+    // (null for any other build), with how the controls of each record of
+    // the contour under way were made.
+    DTGlyphTrace* recording = nullptr;
+    std::vector<uint8_t> controls;
+
     static constexpr int kUnturnedKept = 8;
     const DTShape* unturned[kUnturnedKept] = {};
     int unturned_count = 0;
@@ -99,12 +106,92 @@ static_assert(offsetof(TShapePoint, c2) == offsetof(TShapePoint, c1) + sizeof(Ve
 void SetControls(TShapePoint& r, __m128 c1c2) { _mm_storeu_ps(&r.c1.x, c1c2); }
 #endif
 
+// The controls of the straight segment from r's anchor to p, at its thirds:
+// p / 3 + 2 r / 3 and 2 p / 3 + r / 3.
+void StraightControls(TShapePoint& r, const Vector2D& p) {
+    const Vector2D l = r.anchor;
+#if defined(__SSE2__)
+    const __m128 third = _mm_setr_ps(0.33333334f, 0.33333334f, 0.6666667f, 0.6666667f);
+    const __m128 two_thirds = _mm_setr_ps(0.6666667f, 0.6666667f, 0.33333334f, 0.33333334f);
+    SetControls(r, _mm_add_ps(_mm_mul_ps(third, _mm_setr_ps(p.x, p.y, p.x, p.y)),
+                              _mm_mul_ps(two_thirds, _mm_setr_ps(l.x, l.y, l.x, l.y))));
+#else
+    r.c1 = {0.33333334f * p.x + 0.6666667f * l.x, 0.33333334f * p.y + 0.6666667f * l.y};
+    r.c2 = {0.6666667f * p.x + 0.33333334f * l.x, 0.6666667f * p.y + 0.33333334f * l.y};
+#endif
+}
+
 void SetSegment(TShapePoint& r) {
     r.flags = (r.flags & ~TShapePoint::kSegmentMask) | (TShapePoint::kCubicSegment << TShapePoint::kSegmentShift);
 }
 
+// The contours of glyphs built again and their point buffers, kept for the
+// next builds on this thread instead of being freed and allocated again: a
+// kept contour is as a new one, its buffer handed to a contour of as many
+// records or a few fewer.
+class SpareContours {
+public:
+    static SpareContours& Mine() {
+        thread_local SpareContours spare;
+        return spare;
+    }
+    SpareContours() = default;
+    SpareContours(const SpareContours&) = delete;
+    SpareContours& operator=(const SpareContours&) = delete;
+    ~SpareContours() {
+        for (const Buffer& b : buffers_) std::free(b.at);
+    }
+
+    // Takes every contour of the list, with its subshapes; the list is left empty.
+    void Keep(std::vector<std::unique_ptr<DTShape>>& list) {
+        for (std::unique_ptr<DTShape>& s : list) Keep(std::move(s));
+        list.clear();
+    }
+    std::unique_ptr<DTShape> Shape() {
+        if (shapes_.empty()) return std::make_unique<DTShape>();
+        std::unique_ptr<DTShape> s = std::move(shapes_.back());
+        shapes_.pop_back();
+        return s;
+    }
+    // Room for `records` records; null when memory runs out.
+    TShapePoint* Points(size_t records) {
+        for (size_t i = buffers_.size(), looked = 0; i-- > 0 && looked < kLooked; ++looked) {
+            const Buffer b = buffers_[i];
+            if (b.records >= records && b.records - records <= records / 4 + 2) {
+                buffers_[i] = buffers_.back();
+                buffers_.pop_back();
+                return b.at;
+            }
+        }
+        return static_cast<TShapePoint*>(MallocWithRetry(records * sizeof(TShapePoint)));
+    }
+
+private:
+    static constexpr size_t kKept = 512;  // contours, and buffers, kept at most
+    static constexpr size_t kLooked = 16; // buffers looked at for one contour
+    struct Buffer {
+        TShapePoint* at;
+        size_t records;
+    };
+    void Keep(std::unique_ptr<DTShape> s) {
+        if (!s) return;
+        for (std::unique_ptr<DTShape>& child : s->subshapes) Keep(std::move(child));
+        s->subshapes.clear();
+        // A contour's buffer holds its count and the closing copy.
+        if (s->points != nullptr && s->count >= 0 && buffers_.size() < kKept)
+            buffers_.push_back({s->points, size_t(s->count) + 1});
+        else
+            std::free(s->points);
+        s->points = nullptr;
+        s->Init();
+        if (shapes_.size() < kKept) shapes_.push_back(std::move(s));
+    }
+    std::vector<std::unique_ptr<DTShape>> shapes_;
+    std::vector<Buffer> buffers_;
+};
+
 bool StartContour(GlyphOutline& g) {
-    g.contour = std::make_unique<DTShape>();
+    g.contour = SpareContours::Mine().Shape();
     g.error = false;
     g.building->clear();
     return true;
@@ -138,17 +225,7 @@ int AppendPoint(GlyphOutline& g, const TOutlinePoint& end, Segment kind, const T
         TShapePoint& prev = points[points.size() - 2];
         SetSegment(prev);
         if (kind == Segment::kLine) {
-            const Vector2D l = prev.anchor;
-#if defined(__SSE2__)
-            // c1 = p / 3 + 2 l / 3 and c2 = 2 p / 3 + l / 3, side by side.
-            const __m128 third = _mm_setr_ps(0.33333334f, 0.33333334f, 0.6666667f, 0.6666667f);
-            const __m128 two_thirds = _mm_setr_ps(0.6666667f, 0.6666667f, 0.33333334f, 0.33333334f);
-            SetControls(prev, _mm_add_ps(_mm_mul_ps(third, _mm_setr_ps(p.x, p.y, p.x, p.y)),
-                                         _mm_mul_ps(two_thirds, _mm_setr_ps(l.x, l.y, l.x, l.y))));
-#else
-            prev.c1 = {0.33333334f * p.x + 0.6666667f * l.x, 0.33333334f * p.y + 0.6666667f * l.y};
-            prev.c2 = {0.6666667f * p.x + 0.33333334f * l.x, 0.6666667f * p.y + 0.33333334f * l.y};
-#endif
+            StraightControls(prev, p);
         } else if (kind == Segment::kQuad) {
             const TOutlinePoint q = *c1;
             prev.c1 = g.Map({0.33333334f * from.x + 0.6666667f * q.x, 0.33333334f * from.y + 0.6666667f * q.y});
@@ -182,7 +259,7 @@ void CloseContour(GlyphOutline& g) {
         last.c2 = first.anchor;
     }
     const size_t count = returns ? points.size() - 1 : points.size();
-    auto* room = static_cast<TShapePoint*>(MallocWithRetry((count + 1) * sizeof(TShapePoint)));
+    TShapePoint* room = SpareContours::Mine().Points(count + 1);
     if (room == nullptr) {
         g.error = true;
         return;
@@ -287,7 +364,7 @@ int EndPath(void* data) {
     }
     g.open = false;
     if (!g.contour) {
-        stop_alert(2);
+        if (g.recording == nullptr) stop_alert(2); // the glyph is traced again, and tells then
         return kFailed;
     }
     if (g.contour->IsOpen()) {
@@ -306,7 +383,7 @@ int EndPath(void* data) {
             g.failed = true;
     }
     if (g.failed) {
-        stop_alert(2);
+        if (g.recording == nullptr) stop_alert(2);
         g.contour.reset();
         return kFailed;
     }
@@ -349,32 +426,163 @@ int EndPath(void* data) {
     return 0;
 }
 
+// The callbacks of the build at the origin that is kept: each does what the
+// build's own does, notes how the controls of the records it shaped were
+// made, and the close keeps the contour's records as they stand before it
+// closes them. Any failure leaves the glyph to be traced each time.
+int RecordPoint(GlyphOutline& g, const TOutlinePoint& end, Segment kind, const TOutlinePoint* c1 = nullptr,
+                const TOutlinePoint* c2 = nullptr) {
+    const size_t before = g.open ? g.building->size() : 0;
+    const int result = AppendPoint(g, end, kind, c1, c2);
+    const size_t n = g.building->size();
+    if (before == 0) g.controls.clear(); // a contour started
+    g.controls.resize(n, DTGlyphTrace::kOnAnchor);
+    if (n == before + 1 && n > 1 && kind != Segment::kNone)
+        g.controls[n - 2] = kind == Segment::kLine ? DTGlyphTrace::kStraight : DTGlyphTrace::kMapped;
+    if (result != 0) g.recording->replayable = false;
+    return result;
+}
+
+int RecordBeginPath(const TOutlinePoint& point, bool, void* data) {
+    return RecordPoint(*static_cast<GlyphOutline*>(data), point, Segment::kNone);
+}
+
+int RecordLineTo(const TOutlinePoint& point, void* data) {
+    return RecordPoint(*static_cast<GlyphOutline*>(data), point, Segment::kLine);
+}
+
+int RecordCurveTo(const TOutlinePoint& control, const TOutlinePoint& end, void* data) {
+    return RecordPoint(*static_cast<GlyphOutline*>(data), end, Segment::kQuad, &control);
+}
+
+int RecordBezierTo(const TOutlinePoint& c1, const TOutlinePoint& c2, const TOutlinePoint& end, void* data) {
+    return RecordPoint(*static_cast<GlyphOutline*>(data), end, Segment::kCubic, &c1, &c2);
+}
+
+int RecordEndPath(void* data) {
+    GlyphOutline& g = *static_cast<GlyphOutline*>(data);
+    DTGlyphTrace& trace = *g.recording;
+    if (g.open && g.contour) {
+        const std::vector<TShapePoint>& points = *g.building;
+        trace.contours.push_back({uint32_t(trace.records.size()), uint32_t(points.size())});
+        trace.records.insert(trace.records.end(), points.begin(), points.end());
+        trace.controls.insert(trace.controls.end(), g.controls.begin(), g.controls.end());
+    }
+    const int result = EndPath(data);
+    if (result != 0) trace.replayable = false;
+    return result;
+}
+
+// The build of a kept glyph with its char point at d: each contour's records
+// as the font's build would hold them there when the font closes the contour,
+// then closed and filed by that build's close. Mapping a font point adds the
+// char point last, to the sums of the origin's build, so the anchors and the
+// mapped controls are the kept ones plus d in every bit (d not -0); the
+// thirds of a straight segment are taken again from the moved anchors.
+void ReplayTrace(GlyphOutline& g, const DTGlyphTrace& trace, const Vector2D& d) {
+    std::vector<TShapePoint>& points = *g.building;
+    for (const DTGlyphTrace::Contour& c : trace.contours) {
+        points.resize(c.count);
+        const TShapePoint* from = trace.records.data() + c.first;
+        const uint8_t* how = trace.controls.data() + c.first;
+        for (uint32_t i = 0; i < c.count; ++i) {
+            TShapePoint r = from[i];
+            r.anchor.x += d.x, r.anchor.y += d.y;
+            if (how[i] == DTGlyphTrace::kMapped) {
+                r.c1.x += d.x, r.c1.y += d.y;
+                r.c2.x += d.x, r.c2.y += d.y;
+            } else {
+                r.c1 = r.c2 = r.anchor;
+            }
+            points[i] = r;
+        }
+        for (uint32_t i = 0; i + 1 < c.count; ++i)
+            if (how[i] == DTGlyphTrace::kStraight) StraightControls(points[i], points[i + 1].anchor);
+        g.contour = SpareContours::Mine().Shape();
+        g.error = false;
+        g.open = true;
+        EndPath(&g);
+    }
+}
+
+// The buffers of the glyph builds, kept between glyphs: the points of the
+// contour under way and the extremes of the contours filed.
+std::vector<TShapePoint>& BuildingPoints() {
+    thread_local std::vector<TShapePoint> building;
+    return building;
+}
+
+std::vector<std::pair<const DTShape*, DTBounds>>& FiledBoxes() {
+    thread_local std::vector<std::pair<const DTShape*, DTBounds>> boxes;
+    return boxes;
+}
+
+// A build into shapes through t (36 units per em at the font's size s).
+void StartGlyph(GlyphOutline& g, std::vector<std::unique_ptr<DTShape>>& shapes, const DTAffine2D& t, float s) {
+    FiledBoxes().clear();
+    g.building = &BuildingPoints();
+    g.boxes = &FiledBoxes();
+    g.shapes = &shapes;
+    g.first_of_glyph = shapes.size();
+    g.transform = t;
+    g.transform.a *= 1.0f / s, g.transform.b *= 1.0f / s;
+    g.transform.c *= -1.0f / s, g.transform.d *= -1.0f / s;
+    g.Prepare();
+}
+
+// Whether v is -0, which the origin's build cannot stand for.
+bool NegativeZero(float v) { return v == 0.0f && std::signbit(v); }
+
+// The font's kept build of code at the origin through the layout's t
+// (36 units per em), made now when none is kept; null where the glyph
+// cannot be built from one at t's char point.
+const DTGlyphTrace* KeptGlyph(CFont& font, TKvoFont& platform, uint16_t code, const DTAffine2D& t) {
+    DTGlyphTraces& traces = font.TextTraces();
+    if (traces.KeepsNone() || NegativeZero(t.tx) || NegativeZero(t.ty)) return nullptr;
+    const float s = platform.GetSize();
+    if (const DTGlyphTrace* kept = traces.Find(s, code)) return kept->replayable ? kept : nullptr;
+    DTGlyphTrace trace;
+    trace.replayable = true;
+    std::vector<std::unique_ptr<DTShape>> scratch;
+    GlyphOutline g;
+    DTAffine2D origin = t;
+    origin.tx = origin.ty = 0.0f;
+    StartGlyph(g, scratch, origin, s);
+    g.recording = &trace;
+    TKvoCharacterMetrics m{};
+    if (platform.BuildOutline(RecordBeginPath, RecordLineTo, RecordCurveTo, RecordBezierTo, RecordEndPath, code, m,
+                              &g) != 0)
+        trace.replayable = false;
+    trace.offset = m.offset, trace.advance_width = m.advanceWidth, trace.advance_height = m.advanceHeight;
+    const DTGlyphTrace* kept = traces.Keep(s, code, std::move(trace));
+    return kept != nullptr && kept->replayable ? kept : nullptr;
+}
+
 } // namespace
 
 CCharacter::CCharacter(CObjectPlacement* placement_) : placement(placement_) {}
 
 bool CCharacter::GetCharacter(uint16_t code_, const DTAffine2D* t, CFont* font_) {
+    return Trace(code_, t, font_, false);
+}
+
+bool CCharacter::Trace(uint16_t code_, const DTAffine2D* t, CFont* font_, bool laid_out) {
     const bool into_none = shapes.empty();
     ShapesChanged();
     TKvoFont* platform = font_ ? font_->PlatformFont() : nullptr;
     if (platform == nullptr || t == nullptr || platform->GetSize() == 0.0f) return false;
-    // One buffer for the contours under way, kept between glyphs.
-    thread_local std::vector<TShapePoint> building;
-    thread_local std::vector<std::pair<const DTShape*, DTBounds>> boxes;
-    boxes.clear();
-    GlyphOutline g;
-    g.building = &building;
-    g.boxes = &boxes;
-    g.shapes = &shapes;
-    g.first_of_glyph = shapes.size();
-    g.transform = *t;
     const float s = platform->GetSize();
-    g.transform.a *= 1.0f / s, g.transform.b *= 1.0f / s;
-    g.transform.c *= -1.0f / s, g.transform.d *= -1.0f / s;
-    g.Prepare();
+    // A glyph laid out alone is built from its font's kept build at the origin.
+    const DTGlyphTrace* kept = laid_out && into_none ? KeptGlyph(*font_, *platform, code_, *t) : nullptr;
+    GlyphOutline g;
+    StartGlyph(g, shapes, *t, s);
     TKvoCharacterMetrics m{};
-    const UInt32 result = platform->BuildOutline(BeginPath, LineTo, CurveTo, BezierTo, EndPath, code_, m, &g);
-    if (result != 0) return false;
+    if (kept != nullptr) {
+        ReplayTrace(g, *kept, {t->tx, t->ty});
+        m = TKvoCharacterMetrics{kept->offset, kept->advance_width, kept->advance_height};
+    } else if (platform->BuildOutline(BeginPath, LineTo, CurveTo, BezierTo, EndPath, code_, m, &g) != 0) {
+        return false;
+    }
     const DTAffine2D& l = g.transform;
     const double m0 = std::trunc(double(m.offset) * 65536.0 + 0.5);
     const double m1 = std::trunc(double(m.advanceWidth) * 65536.0 + 0.5);
@@ -413,7 +621,7 @@ DTAffine2D CCharacter::LayoutTransform() const {
 bool CCharacter::BuildGlyph() {
     if (code == kCarriageReturn) return true;
     const DTAffine2D t = LayoutTransform();
-    return GetCharacter(code, &t, font);
+    return Trace(code, &t, font, true);
 }
 
 bool CCharacter::SameBuild(const DTAffine2D& t) const {
@@ -433,8 +641,10 @@ bool CCharacter::RebuildGlyph() {
             boundsValid = false;
             return true;
         }
-        Dispose();
-        return GetCharacter(code, &t, font);
+        // The contours let go of are kept for the glyphs built next.
+        SpareContours::Mine().Keep(shapes);
+        ShapesChanged();
+        return Trace(code, &t, font, true);
     }
     Dispose();
     return true;

@@ -109,6 +109,9 @@ public:
 private:
     // The transform BuildGlyph traces through.
     DTAffine2D LayoutTransform() const;
+    // GetCharacter; laid_out where t is LayoutTransform, whose glyph is built
+    // from the font's kept build at the origin when no contours are held.
+    bool Trace(uint16_t code_, const DTAffine2D* t, CFont* font_, bool laid_out);
     DTFullTransform Full(const Vector2D& offset) const;
     // Whether shapes, metricOffset and advance are just what the last
     // successful GetCharacter into no contours made, and what it was given.
@@ -131,8 +134,13 @@ private:
     template <class Render>
     bool EachShape(Render&& render);
 
-    // The contours are no longer those the body was last drawn from.
-    void ShapesMoved() { ++shapesVersion, bodyMemo = BodyMemo{}; }
+    // The contours are no longer those the body was last drawn from. A note
+    // already let go of (whose key nothing reads while it is not valid) is
+    // left as it is: clearing its words again costs each build.
+    void ShapesMoved() {
+        ++shapesVersion;
+        if (bodyMemo.valid || bodyMemo.kept.capacity() != 0) bodyMemo = BodyMemo{};
+    }
     // Counts every change of the contours.
     uint64_t shapesVersion = 0;
     // What the last body render into a picture drew each shape from, and

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -332,6 +333,85 @@ TEST(Character, ClosingEdgesQuadraticControlsAndAppendedBuilds) {
     further.Translate(Vector2D{100.0f, 0.0f});
     ASSERT_TRUE(f.character.GetCharacter('A', &further, &font));
     EXPECT_EQ(f.character.shapes.size(), 4u) << "a second build appends";
+}
+
+// A glyph built from its font's kept build at the origin is, bit for bit,
+// the glyph traced through the font at its char point: where a moved point
+// rounds onto the first (the close drops it then), where a hole's first
+// point lies a rounding away from its outer's edge, where a contour is one
+// point, and at char points of every fraction, far out and just below zero.
+TEST(Character, AGlyphBuiltFromItsKeptBuildIsTheTracedGlyph) {
+    struct Glyph {
+        const char* name;
+        ScriptedFont::Script script;
+    };
+    const Glyph glyphs[] = {
+        {"a last point a millionth from the first",
+         [](const TKvoOutlineCallBacks& cb, void* data) {
+             cb.moveTo({0, 0}, false, data);
+             cb.lineTo({5, 0}, data);
+             cb.lineTo({5, 5}, data);
+             cb.lineTo({1e-6f, -1e-6f}, data);
+             cb.closePath(data);
+         }},
+        {"curves with holes before and after their outers",
+         [](const TKvoOutlineCallBacks& cb, void* data) {
+             Square(cb, data, 1, 1, 2);
+             cb.moveTo({0, 0}, false, data);
+             cb.quadTo({4, 12}, {8, 0}, data);
+             cb.cubicTo({6, -3}, {2, -3.5f}, {0.25f, -0.125f}, data);
+             cb.closePath(data);
+             Square(cb, data, 20, 0, 6);
+             Square(cb, data, 22, 2, 1.5f);
+         }},
+        {"a hole starting a rounding inside its outer's edge",
+         [](const TKvoOutlineCallBacks& cb, void* data) {
+             Square(cb, data, 0, 0, 10);
+             cb.moveTo({10 - 1e-6f, 5}, false, data);
+             cb.lineTo({6, 4}, data);
+             cb.lineTo({6, 6}, data);
+             cb.closePath(data);
+         }},
+        {"a contour of one point and one of two",
+         [](const TKvoOutlineCallBacks& cb, void* data) {
+             cb.moveTo({3, 3}, false, data);
+             cb.closePath(data);
+             cb.moveTo({1, 1}, false, data);
+             cb.lineTo({1, 1}, data);
+             cb.closePath(data);
+             Square(cb, data, -2, 0, 1); // its first point maps to y -0 at the origin
+         }},
+    };
+    std::vector<Vector2D> points = {{0.25f, 0.5f},       {1000.0f, -3.0f},      {-2048.3f, 777.7f},
+                                    {100000.1f, 1e-3f},  {-0.6f / 65536, 0.0f}, {0.0f, -0.6f / 65536},
+                                    {0.0f, 0.0f},        {-1e-30f, 1e-30f}};
+    for (int k = 0; k < 40; ++k) points.push_back({float(k) * 13.37f - 200.0f + float(k) / 65536, float(k) * 0.77f});
+    for (const Glyph& glyph : glyphs) {
+        ScriptedFont face(glyph.script);
+        CFont kept(&face, the_scan_converter(), nullptr), traced(&face, the_scan_converter(), nullptr);
+        traced.TextTraces().SetLimit(0);
+        for (const Vector2D& at : points) {
+            const std::string name = std::string(glyph.name) + " at " + std::to_string(at.x) + ", " +
+                                     std::to_string(at.y);
+            Fixture a, b;
+            a.character.SetFont(&kept);
+            b.character.SetFont(&traced);
+            for (Fixture* f : {&a, &b}) {
+                f->character.code = 'A';
+                f->character.SetCharPoint(at);
+                ASSERT_TRUE(f->character.BuildGlyph()) << name;
+            }
+            EXPECT_EQ(a.character.advance.x, b.character.advance.x) << name;
+            EXPECT_EQ(a.character.advance.y, b.character.advance.y) << name;
+            EXPECT_EQ(a.character.metricOffset.x, b.character.metricOffset.x) << name;
+            const DTBounds ba = a.character.BoundsAfterCurveTransform(), bb = b.character.BoundsAfterCurveTransform();
+            EXPECT_EQ(std::memcmp(&ba, &bb, sizeof ba), 0) << name;
+            ASSERT_EQ(a.character.shapes.size(), b.character.shapes.size()) << name;
+            for (size_t k = 0; k < a.character.shapes.size(); ++k)
+                text_fixture::ExpectSameShape(*a.character.shapes[k], *b.character.shapes[k], name);
+        }
+        EXPECT_EQ(kept.TextTraces().Count(), 1u) << glyph.name;
+    }
 }
 
 TEST(Character, ACarriageReturnHasNothingAndRendersNothing) {

@@ -2,6 +2,11 @@
 // placement unit per document pixel and a view zoom the test sets.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
 #include "text/object_placement.h"
 
 namespace text_fixture {
@@ -30,5 +35,21 @@ public:
     int invalidated = 0;
     float zoom = 1.0f;
 };
+
+// Everything a layout leaves in a contour and its holes, bit for bit.
+inline void ExpectSameShape(const DTShape& a, const DTShape& b, const std::string& where) {
+    EXPECT_EQ(a.flags, b.flags) << where;
+    EXPECT_EQ(a.status, b.status) << where;
+    EXPECT_EQ(a.orientation, b.orientation) << where;
+    EXPECT_EQ(a.fill_colour, b.fill_colour) << where;
+    EXPECT_EQ(a.fill_opacity, b.fill_opacity) << where;
+    EXPECT_EQ(std::memcmp(&a.bounds, &b.bounds, sizeof a.bounds), 0) << where << " bounds";
+    ASSERT_EQ(a.count, b.count) << where;
+    ASSERT_EQ(a.points == nullptr, b.points == nullptr) << where;
+    if (a.points) EXPECT_EQ(std::memcmp(a.points, b.points, sizeof(TShapePoint) * size_t(a.count + 1)), 0) << where;
+    ASSERT_EQ(a.subshapes.size(), b.subshapes.size()) << where;
+    for (size_t i = 0; i < a.subshapes.size(); ++i)
+        ExpectSameShape(*a.subshapes[i], *b.subshapes[i], where + " hole " + std::to_string(i));
+}
 
 } // namespace text_fixture

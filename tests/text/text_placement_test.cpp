@@ -169,22 +169,6 @@ TEST(DejaVuLayout, KerningBetweenCharactersButNotAtALineStart) {
     TFontList::ShutDown();
 }
 
-// Everything a layout leaves in a contour and its holes, bit for bit.
-void ExpectSameShape(const DTShape& a, const DTShape& b, const std::string& where) {
-    EXPECT_EQ(a.flags, b.flags) << where;
-    EXPECT_EQ(a.status, b.status) << where;
-    EXPECT_EQ(a.orientation, b.orientation) << where;
-    EXPECT_EQ(a.fill_colour, b.fill_colour) << where;
-    EXPECT_EQ(a.fill_opacity, b.fill_opacity) << where;
-    EXPECT_EQ(std::memcmp(&a.bounds, &b.bounds, sizeof a.bounds), 0) << where << " bounds";
-    ASSERT_EQ(a.count, b.count) << where;
-    ASSERT_EQ(a.points == nullptr, b.points == nullptr) << where;
-    if (a.points) EXPECT_EQ(std::memcmp(a.points, b.points, sizeof(TShapePoint) * size_t(a.count + 1)), 0) << where;
-    ASSERT_EQ(a.subshapes.size(), b.subshapes.size()) << where;
-    for (size_t i = 0; i < a.subshapes.size(); ++i)
-        ExpectSameShape(*a.subshapes[i], *b.subshapes[i], where + " hole " + std::to_string(i));
-}
-
 void ExpectSameLayout(Layout& a, Layout& b, const std::string& name) {
     ASSERT_EQ(a.placement.characters.size(), b.placement.characters.size()) << name;
     for (size_t i = 0; i < a.placement.characters.size(); ++i) {
@@ -200,7 +184,7 @@ void ExpectSameLayout(Layout& a, Layout& b, const std::string& name) {
         EXPECT_EQ(std::memcmp(&bx, &by, sizeof bx), 0) << where << " bounds";
         ASSERT_EQ(x.shapes.size(), y.shapes.size()) << where;
         for (size_t k = 0; k < x.shapes.size(); ++k)
-            ExpectSameShape(*x.shapes[k], *y.shapes[k], where + " contour " + std::to_string(k));
+            text_fixture::ExpectSameShape(*x.shapes[k], *y.shapes[k], where + " contour " + std::to_string(k));
     }
     EXPECT_EQ(std::memcmp(&a.placement.textBounds, &b.placement.textBounds, sizeof(DTBounds)), 0) << name;
     EXPECT_EQ(std::memcmp(&a.placement.caretPoint, &b.placement.caretPoint, sizeof(Vector2D)), 0) << name;
@@ -250,6 +234,72 @@ TEST(DejaVuLayout, ALayoutAgainIsTheFreshLayout) {
         ExpectSameLayout(again, once, c.name);
         again.placement.Dispose();
         once.placement.Dispose();
+    }
+    TFontList::ShutDown();
+}
+
+// A text built from the glyphs its font keeps is the text traced through the
+// font glyph by glyph, bit for bit, wherever its base point lies (fractions
+// of every size, far out, the halves of 1/65536 about zero), in several faces
+// and sizes, turned, slanted and centred, and when the font lets go of its
+// kept glyphs while laying out.
+TEST(DejaVuLayout, KeptGlyphsLayOutAsGlyphsTracedThroughTheFont) {
+    CFontList list(TFontList::GetFontList(), the_scan_converter());
+    std::vector<Vector2D> bases = {{10.25f, 3.0f},          {0.0f, 0.0f},           {-0.6f / 65536, 7.3f},
+                                   {0.5f / 65536, -0.5f / 65536}, {1.0f / 3, -2.0f / 7}, {1234.567f, 89.0625f},
+                                   {-49999.7f, 3333.3333f}};
+    for (int k = 0; k < 24; ++k) bases.push_back({-40.0f + float(k) * 7.123f + float(k) / 64, float(k) * -0.3719f});
+    struct Placing {
+        const char* name;
+        double angle, slant;
+        int8_t h_just;
+    };
+    const Placing placings[] = {{"plain", 0, 0, 0}, {"turned", 0.7, 0, 0}, {"slanted and centred", 0, 0.3, 1}};
+    for (const char* face : {"DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono"}) {
+        CFont* loaded = list.LoadFont(TKvoStringUTF8(face));
+        ASSERT_NE(loaded, nullptr) << face;
+        for (float size : {loaded->PlatformFont()->GetSize(), 13.5f, 100.0f}) {
+            TKvoFont* platform = nullptr;
+            TKvoFont::Create(*loaded->PlatformFont(), &platform);
+            platform->SetSize(size);
+            CFont kept{platform, the_scan_converter(), nullptr}, traced{platform, the_scan_converter(), nullptr},
+                forgetting{platform, the_scan_converter(), nullptr};
+            traced.TextTraces().SetLimit(0);
+            forgetting.TextTraces().SetLimit(3);
+            for (const Placing& p : placings) {
+                // The texts built from kept glyphs are moved from base to base,
+                // each layout building its glyphs again; the traced one is new
+                // at each.
+                Layout a(&kept), c(&forgetting);
+                const auto place = [&p](Layout& l) {
+                    l.placement.master.angle = p.angle;
+                    l.placement.master.slant = p.slant;
+                    l.placement.MasterChanged();
+                    l.placement.hJust = p.h_just;
+                    l.Type("B8ag, AVo\ne%&\xE9\n\nWQij@");
+                };
+                place(a), place(c);
+                for (const Vector2D& base : bases) {
+                    const std::string name = std::string(face) + " at " + std::to_string(size) + ", " + p.name +
+                                             ", base " + std::to_string(base.x) + ", " + std::to_string(base.y);
+                    Layout b(&traced);
+                    place(b);
+                    for (Layout* l : {&a, &b, &c}) {
+                        l->placement.basePoint = base;
+                        ASSERT_TRUE(l->placement.UpdateProperties()) << name;
+                    }
+                    ExpectSameLayout(a, b, name);
+                    ExpectSameLayout(c, b, name + ", forgetting");
+                    b.placement.Dispose();
+                }
+                a.placement.Dispose();
+                c.placement.Dispose();
+            }
+            EXPECT_GT(kept.TextTraces().Count(), 10u) << face;
+            EXPECT_EQ(traced.TextTraces().Count(), 0u) << face;
+            EXPECT_LE(forgetting.TextTraces().Count(), 3u) << face;
+            platform->Release();
+        }
     }
     TFontList::ShutDown();
 }
