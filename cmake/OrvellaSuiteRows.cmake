@@ -26,12 +26,17 @@ if(CMAKE_SCRIPT_MODE_FILE)
   foreach(header IN LISTS headers)
     # A row's line holds semicolons, which split it into several strings:
     # only the string that opens the line matches.
-    file(STRINGS ${FOLDER}/${header} lines REGEX "^inline constexpr SuiteRow k[A-Za-z0-9_]+")
+    # A row declared in any other form would be left out of the table
+    # without a word: it stops the build instead.
+    file(STRINGS ${FOLDER}/${header} lines REGEX "SuiteRow[ \t]+k[A-Za-z0-9_]+")
     set(found FALSE)
     foreach(line IN LISTS lines)
       if(line MATCHES "^inline constexpr SuiteRow (k[A-Za-z0-9_]+)")
         string(APPEND rows " ${CMAKE_MATCH_1},")
         set(found TRUE)
+      elseif(line MATCHES "SuiteRow[ \t]+k[A-Za-z0-9_]+")
+        message(FATAL_ERROR "${FOLDER}/${header}: a suite row is declared on a line that "
+                            "opens `inline constexpr SuiteRow k...Row{`, not as `${line}`")
       endif()
     endforeach()
     if(found)
