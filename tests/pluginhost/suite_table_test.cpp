@@ -3,6 +3,7 @@
 // with the same entries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <iterator>
@@ -135,7 +136,8 @@ TEST(SuiteTable, EveryTableKeepsItsAddressThroughANewStart) {
 }
 
 // Every suite the host offers is in the table once, with its highest
-// version, in the byte order of the names, whichever header declares it.
+// version, the table in the byte order of the names, whichever header
+// declares each row.
 TEST(SuiteTable, HoldsEachKnownSuiteOnceInNameOrder) {
     struct Known {
         const char* name;
@@ -172,27 +174,24 @@ TEST(SuiteTable, HoldsEachKnownSuiteOnceInNameOrder) {
         {"XQZ Plugin Floater Suite", 1},
         {"XQZ Side Dialog Suite", 1},
     };
-    std::vector<std::string> names;
-    for (const SuiteRow& row : suite_rows())
-        names.emplace_back(row.name);
-    std::vector<std::string> expected;
-    for (const Known& k : known)
-        expected.emplace_back(k.name);
-    ASSERT_EQ(names, expected);
-    for (size_t i = 0; i < std::size(known); ++i) {
-        const SuiteRow& row = suite_rows()[i];
-        EXPECT_EQ(row.highest_version, known[i].highest_version) << row.name;
+    // The table is in name order with no name twice; a suite added beside
+    // these needs no change here.
+    const auto rows = suite_rows();
+    for (size_t i = 1; i < rows.size(); ++i)
+        EXPECT_LT(std::string(rows[i - 1].name), std::string(rows[i].name)) << "row " << i;
+    for (size_t i = 0; i < rows.size(); ++i)
         // Each row's builders make its own tables, apart from every other row's.
         for (size_t j = 0; j < i; ++j)
-            EXPECT_NE(row.plain(), suite_rows()[j].plain())
-                << row.name << " / " << suite_rows()[j].name;
+            EXPECT_NE(rows[i].plain(), rows[j].plain()) << rows[i].name << " / " << rows[j].name;
+    for (const Known& k : known) {
+        const auto found = std::find_if(rows.begin(), rows.end(),
+                                        [&k](const SuiteRow& row) { return std::string(row.name) == k.name; });
+        ASSERT_NE(found, rows.end()) << k.name;
+        EXPECT_EQ(found->highest_version, k.highest_version) << k.name;
         const void* table = nullptr;
-        EXPECT_EQ(xqzAcquireSuite(known[i].name, known[i].highest_version, &table), kXqzNoError)
-            << row.name;
-        EXPECT_EQ(table, row.plain()) << row.name;
-        EXPECT_EQ(xqzAcquireSuite(known[i].name, known[i].highest_version + 1, &table),
-                  kXqzNoSuchSuite)
-            << row.name;
+        EXPECT_EQ(xqzAcquireSuite(k.name, k.highest_version, &table), kXqzNoError) << k.name;
+        EXPECT_EQ(table, found->plain()) << k.name;
+        EXPECT_EQ(xqzAcquireSuite(k.name, k.highest_version + 1, &table), kXqzNoSuchSuite) << k.name;
     }
 }
 
