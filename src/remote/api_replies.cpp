@@ -237,64 +237,101 @@ short palette_id_from_text(std::string_view text) {
     return static_cast<short>(value);
 }
 
-ApiReply route_api_request(std::string_view path, std::string_view query, const ApiState& state, API& api) {
-    if (path.size() > kMaxApiPath || query.size() > kMaxApiQuery) return {};
-    if (path.find('\0') != std::string_view::npos) return {};
-    static constexpr std::string_view kBase = "/api/12.1/";
-    if (!startsWith(path, kBase)) {
-        if (startsWith(path, "/api/version")) return handled(reportVersion(state));
-        return {};
-    }
-    std::string_view rest = path.substr(kBase.size());
-    auto queued = [&](RemoteSelection::Make make) {
-        return handled(api.QueueEvent(std::make_unique<RemoteSelection>(std::move(make))));
-    };
+namespace {
+
+ApiReply queued(API& api, RemoteSelection::Make make) {
+    return handled(api.QueueEvent(std::make_unique<RemoteSelection>(std::move(make))));
+}
+
+// The non-empty "guid" variable of a query.
+bool guidOf(std::string_view query, std::string& guid) {
+    return !query.empty() && query_variable(query, "guid", guid) && !guid.empty();
+}
+
+ApiReply replyVersion(std::string_view, const ApiState& state, API&) { return handled(reportVersion(state)); }
+ApiReply replyPaletteList(std::string_view, const ApiState& state, API&) { return handled(listPalettes(state)); }
+ApiReply replyCommandList(std::string_view, const ApiState& state, API&) { return handled(listCommands(state)); }
+ApiReply replyContentList(std::string_view, const ApiState& state, API&) { return handled(listContent(state)); }
+ApiReply replyBrushList(std::string_view, const ApiState& state, API&) { return handled(listBrushes(state)); }
+
+ApiReply replyPalette(std::string_view query, const ApiState& state, API&) {
     std::string guid;
-    if (startsWith(rest, "cp/")) {
-        if (rest == "cp/list") return handled(listPalettes(state));
-        if (rest != "cp/select" || query.empty()) return {};
-        if (!query_variable(query, "guid", guid) || guid.empty()) return {};
-        return getCustomPalette(state, palette_id_from_text(guid));
-    }
-    if (startsWith(rest, "commands/")) {
-        if (startsWith(rest, "commands/select")) {
-            if (query.empty() || !query_variable(query, "guid", guid) || guid.empty()) return {};
-            return queued([guid] { return std::make_unique<Commands::CCmdMenuCmd>(guid); });
-        }
-        if (startsWith(rest, "commands/list")) return handled(listCommands(state));
-        return {};
-    }
-    if (startsWith(rest, "content/")) {
-        if (startsWith(rest, "content/select")) {
-            if (query.empty()) return {};
-            std::string type, lib, item;
-            query_variable(query, "type", type);
-            query_variable(query, "lib", lib);
-            query_variable(query, "item", item);
-            for (const auto& kind : kRemoteContentTypes)
-                if (type == kind.type) return queued([make = kind.make, lib, item] { return make(lib, item); });
-            return {};
-        }
-        if (startsWith(rest, "content/list")) return handled(listContent(state));
-        return {};
-    }
-    if (startsWith(rest, "brushes/")) {
-        if (startsWith(rest, "brushes/select")) {
-            if (query.empty()) return {};
-            std::string lib, cat, var;
-            query_variable(query, "lib", lib);
-            query_variable(query, "cat", cat);
-            query_variable(query, "var", var);
-            return queued([lib, cat, var] { return std::make_unique<Commands::CCmdSetBrush>(lib, cat, var, ""); });
-        }
-        if (startsWith(rest, "brushes/list")) return handled(listBrushes(state));
-        return {};
-    }
-    if (rest == "image/select") {
-        if (query.empty() || !query_variable(query, "guid", guid) || guid.empty()) return {};
-        return getImage(state, guid);
-    }
+    if (!guidOf(query, guid)) return {};
+    return getCustomPalette(state, palette_id_from_text(guid));
+}
+
+ApiReply replyIcon(std::string_view query, const ApiState& state, API&) {
+    std::string guid;
+    if (!guidOf(query, guid)) return {};
+    return getImage(state, guid);
+}
+
+ApiReply selectCommand(std::string_view query, const ApiState&, API& api) {
+    std::string guid;
+    if (!guidOf(query, guid)) return {};
+    return queued(api, [guid] { return std::make_unique<Commands::CCmdMenuCmd>(guid); });
+}
+
+ApiReply selectContent(std::string_view query, const ApiState&, API& api) {
+    if (query.empty()) return {};
+    std::string type, lib, item;
+    query_variable(query, "type", type);
+    query_variable(query, "lib", lib);
+    query_variable(query, "item", item);
+    for (const auto& kind : kRemoteContentTypes)
+        if (type == kind.type) return queued(api, [make = kind.make, lib, item] { return make(lib, item); });
     return {};
+}
+
+ApiReply selectBrush(std::string_view query, const ApiState&, API& api) {
+    if (query.empty()) return {};
+    std::string lib, cat, var;
+    query_variable(query, "lib", lib);
+    query_variable(query, "cat", cat);
+    query_variable(query, "var", var);
+    return queued(api, [lib, cat, var] { return std::make_unique<Commands::CCmdSetBrush>(lib, cat, var, ""); });
+}
+
+using Match = ApiRoute::Match;
+// The version is open to anyone, so that a device can tell what it talks to
+// before it logs in.
+constexpr ApiRoute kApiRoutes[] = {
+    {"/api/version", Match::Start, false, &replyVersion},
+    {"/api/12.1/cp/list", Match::Whole, true, &replyPaletteList},
+    {"/api/12.1/cp/select", Match::Whole, true, &replyPalette},
+    {"/api/12.1/commands/select", Match::Start, true, &selectCommand},
+    {"/api/12.1/commands/list", Match::Start, true, &replyCommandList},
+    {"/api/12.1/content/select", Match::Start, true, &selectContent},
+    {"/api/12.1/content/list", Match::Start, true, &replyContentList},
+    {"/api/12.1/brushes/select", Match::Start, true, &selectBrush},
+    {"/api/12.1/brushes/list", Match::Start, true, &replyBrushList},
+    {"/api/12.1/image/select", Match::Whole, true, &replyIcon},
+};
+
+} // namespace
+
+bool ApiRoute::matches(std::string_view requestPath) const {
+    return match == Match::Whole ? requestPath == path : startsWith(requestPath, path);
+}
+
+ApiReply ApiRoute::answer(std::string_view requestPath, std::string_view query, const ApiState& state,
+                          API& api) const {
+    if (requestPath.size() > kMaxApiPath || query.size() > kMaxApiQuery) return {};
+    if (requestPath.find('\0') != std::string_view::npos) return {};
+    return reply(query, state, api);
+}
+
+std::span<const ApiRoute> api_routes() { return kApiRoutes; }
+
+const ApiRoute* find_api_route(std::string_view path) {
+    for (const ApiRoute& route : kApiRoutes)
+        if (route.matches(path)) return &route;
+    return nullptr;
+}
+
+ApiReply route_api_request(std::string_view path, std::string_view query, const ApiState& state, API& api) {
+    const ApiRoute* route = find_api_route(path);
+    return route ? route->answer(path, query, state, api) : ApiReply{};
 }
 
 } // namespace Zantiq::Orvella::Connect

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +59,29 @@ struct ApiReply {
     bool handled = false;
     std::string bytes; // the whole HTTP response
 };
+
+// One request the API answers: its path, whether a request's path must be
+// that path whole or may go on after it, whether only a device with a
+// session may ask, and the reply (not handled: nothing to write). The web
+// server registers a handler for each.
+struct ApiRoute {
+    enum class Match { Whole, Start };
+    const char* path;
+    Match match;
+    bool needsSession;
+    ApiReply (*reply)(std::string_view query, const ApiState& state, API& api);
+    // Whether the URL-decoded path is this route's, compared byte for byte.
+    bool matches(std::string_view requestPath) const;
+    // The reply to the path (one this route matches) and the query; not
+    // handled for a path or query longer than the router reads or a path
+    // holding a NUL.
+    ApiReply answer(std::string_view requestPath, std::string_view query, const ApiState& state, API& api) const;
+};
+
+// Every route of the API; no path matches two.
+std::span<const ApiRoute> api_routes();
+// The route whose path matches; null for none.
+const ApiRoute* find_api_route(std::string_view path);
 
 // Routes one request: path is URL-decoded, without the query; query is the
 // text after "?" as sent. Not handled: nothing to write.

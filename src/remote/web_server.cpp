@@ -28,6 +28,8 @@ const char kTooManyReply[] = "HTTP/1.1 429 Too Many Requests\r\nConnection: clos
 
 namespace {
 
+constexpr char kLoginPath[] = "/authorize";
+
 bool cookieSession(const std::string& cookie, std::string& id) {
     size_t at = 0;
     while (at < cookie.size()) {
@@ -131,7 +133,22 @@ bool WebServer::Start(std::string& error) {
         return false;
     }
     mBackendPort = served[0].port;
-    mg_set_request_handler(mContext, "/", &WebServer::handleRequest, this);
+    // One handler per path. civetweb's patterns: "$" ends a path that must
+    // be whole, "**" takes whatever follows. The handler of "/" takes every
+    // path no other handler matches, so it comes last.
+    mHandlers.clear();
+    mHandlers.reserve(api_routes().size() + 2);
+    std::vector<std::string> patterns;
+    mHandlers.push_back({this, Handler::Kind::Login, nullptr});
+    patterns.push_back(std::string(kLoginPath) + "$");
+    for (const ApiRoute& route : api_routes()) {
+        mHandlers.push_back({this, Handler::Kind::Api, &route});
+        patterns.push_back(route.path + std::string(route.match == ApiRoute::Match::Whole ? "$" : "**"));
+    }
+    mHandlers.push_back({this, Handler::Kind::Other, nullptr});
+    patterns.push_back("/");
+    for (size_t i = 0; i < mHandlers.size(); ++i)
+        mg_set_request_handler(mContext, patterns[i].c_str(), &WebServer::handleRequest, &mHandlers[i]);
     ConnectionGateLimits limits;
     limits.perAddress = kConnectionsPerAddress;
     limits.connections = kMaxConnections;
@@ -186,6 +203,7 @@ void WebServer::Stop() {
         mContext = nullptr;
         mg_exit_library();
     }
+    mHandlers.clear();
     std::lock_guard<std::mutex> lock(mMutex);
     mSessions.clear();
     mFailures.clear();
@@ -193,8 +211,9 @@ void WebServer::Stop() {
     mBackendPort = 0;
 }
 
-int WebServer::handleRequest(mg_connection* connection, void* self) {
-    auto* server = static_cast<WebServer*>(self);
+int WebServer::handleRequest(mg_connection* connection, void* data) {
+    const auto* handler = static_cast<const Handler*>(data);
+    WebServer* server = handler->server;
     const mg_request_info* info = mg_get_request_info(connection);
     std::string reply;
     bool fits = info != nullptr;
@@ -208,7 +227,15 @@ int WebServer::handleRequest(mg_connection* connection, void* self) {
         // that did not come through the gate, which is not answered.
         request.remoteAddress = server->mGate.peerOf(info->remote_port);
     }
-    reply = fits ? server->answer(request) : kNotFoundReply;
+    // civetweb matches its patterns without regard to case and after it has
+    // decoded the path ("/API/version", ".../list%24"): a path that is not
+    // this handler's byte for byte is answered as the one whose it is.
+    if (!fits)
+        reply = kNotFoundReply;
+    else if (handler->holds(request.path))
+        reply = server->respond(handler->kind, handler->route, request);
+    else
+        reply = server->answer(request);
     mg_write(connection, reply.data(), reply.size());
     return 200;
 }
@@ -266,22 +293,42 @@ std::string WebServer::authorize(const HttpRequest& request) {
            "; max-age=240; HttpOnly; SameSite=Strict\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
 }
 
+WebServer::Handler::Kind WebServer::kindOf(const std::string& path, const ApiRoute*& route) {
+    route = nullptr;
+    if (path == kLoginPath) return Handler::Kind::Login;
+    route = find_api_route(path);
+    return route ? Handler::Kind::Api : Handler::Kind::Other;
+}
+
+bool WebServer::Handler::holds(const std::string& path) const {
+    const ApiRoute* found = nullptr;
+    return kindOf(path, found) == kind && found == route;
+}
+
 std::string WebServer::answer(const HttpRequest& request) {
+    const ApiRoute* route = nullptr;
+    const Handler::Kind kind = kindOf(request.path, route);
+    return respond(kind, route, request);
+}
+
+std::string WebServer::respond(Handler::Kind kind, const ApiRoute* route, const HttpRequest& request) {
     if (request.method != "GET") return kNotFoundReply;
     if (request.path.size() > kMaxApiPath || request.query.size() > kMaxApiQuery ||
         request.cookie.size() > kMaxHeader || request.remoteAddress.empty())
         return kNotFoundReply;
-    if (request.path == "/authorize") return authorize(request);
-    bool open = request.path.rfind("/api/version", 0) == 0;
-    if (!open && request.path.rfind("/api/", 0) != 0) return kNotFoundReply;
-    if (!open && !hasSession(request)) return kNotAuthorisedReply;
+    if (kind == Handler::Kind::Login) return authorize(request);
+    // Under /api/ a device without a session is told to log in, whether the
+    // path is known or not.
+    const bool needsSession = kind == Handler::Kind::Api ? route->needsSession : request.path.rfind("/api/", 0) == 0;
+    if (needsSession && !hasSession(request)) return kNotAuthorisedReply;
+    if (kind == Handler::Kind::Other) return kNotFoundReply;
     std::shared_ptr<const ApiState> state;
     {
         std::lock_guard<std::mutex> lock(mMutex);
         state = mState;
     }
     static const ApiState kNoState;
-    ApiReply reply = route_api_request(request.path, request.query, state ? *state : kNoState, *API::Instance());
+    ApiReply reply = route->answer(request.path, request.query, state ? *state : kNoState, *API::Instance());
     return reply.handled ? reply.bytes : kNotFoundReply;
 }
 

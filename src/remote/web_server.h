@@ -1,7 +1,9 @@
 // The remote connection's HTTP front end over civetweb: a device logs in at
 // /authorize with the access code and gets a session cookie bound to its
-// address; requests with a valid session go to the API router; everything
-// else gets 401 or 404. Failed logins are limited per address, and the
+// address; civetweb hands each request to the handler of its path, the
+// login's or one API route's (api_replies.h), which answers a device with a
+// valid session; every other path gets 401 under /api/ without a session
+// and 404 otherwise. Failed logins are limited per address, and the
 // sessions, the address table and the request size are capped. Connections
 // are taken by the server's own gate (connection_gate.h), which holds each
 // one until its head has arrived whole and then hands it to civetweb, so
@@ -17,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 struct mg_context;
 struct mg_connection;
@@ -81,7 +84,8 @@ public:
 
     // The lists the replies read, copied on the main thread; any thread.
     void publishState(std::shared_ptr<const ApiState> state);
-    // The answer to one request (the whole HTTP response); any thread.
+    // The answer to one request (the whole HTTP response), from the handler
+    // its path has; any thread.
     std::string answer(const HttpRequest& request);
     // Seconds since the epoch; tests set their own clock.
     void setClock(std::function<int64_t()> clock) { mClock = std::move(clock); }
@@ -99,7 +103,18 @@ private:
         int64_t lockedUntil = 0;
         int64_t lastSeen = 0;
     };
-    static int handleRequest(mg_connection* connection, void* self);
+    // What one civetweb handler answers: the login, one route of the API,
+    // or every other path.
+    struct Handler {
+        enum class Kind { Login, Api, Other };
+        WebServer* server;
+        Kind kind;
+        const ApiRoute* route; // Api only
+        bool holds(const std::string& path) const;
+    };
+    static Handler::Kind kindOf(const std::string& path, const ApiRoute*& route);
+    static int handleRequest(mg_connection* connection, void* handler);
+    std::string respond(Handler::Kind kind, const ApiRoute* route, const HttpRequest& request);
     std::string authorize(const HttpRequest& request);
     bool hasSession(const HttpRequest& request);
     int64_t now() const;
@@ -116,6 +131,7 @@ private:
     std::map<std::string, Failures> mFailures;
     std::shared_ptr<const ApiState> mState;
     std::function<int64_t()> mClock;
+    std::vector<Handler> mHandlers; // the civetweb handlers' data, while it runs
 };
 
 extern const char kNotAuthorisedReply[];

@@ -306,6 +306,79 @@ TEST(RemoteServerLoopback, LogsInListsAndSurvivesAFloodOfRequestsAndMalformedMes
     EXPECT_TRUE(LoopbackExchange(port, list).empty());
 }
 
+// Each path reaches the same answer through the running server as the
+// rules say: a route whose path must be whole is not answered for a longer
+// one, a route that takes what follows its path is, paths match with regard
+// to case, and a path that only begins like a real one (/api against /apix,
+// /authorize against /authorizex) is not found.
+TEST(RemoteServerLoopback, EveryPathGetsItsRoutesAnswerAndOthersAreNotFound) {
+    WebServer server;
+    server.Configuration().passcode = "path-code";
+    server.Configuration().port = 0;
+    server.Configuration().bindAddress = "127.0.0.1";
+    auto state = std::make_shared<ApiState>();
+    state->brushes.push_back({"lib", {{"cat", "c", {{"var", "v"}}}}});
+    state->palettes.push_back({"pal", 3, "<palette id=\"3\"/>\n"});
+    server.publishState(state);
+    std::string error;
+    ASSERT_TRUE(server.Start(error)) << error;
+    const int port = server.port();
+    const std::string login = orvella_test::LoopbackGet(port, "/authorize?accesscode=path-code");
+    ASSERT_EQ(status(login), "HTTP/1.1 200 OK");
+    const std::string cookie = login.substr(login.find("session="), 8 + 32);
+
+    // expect: a whole reply, or text the reply holds.
+    struct Case {
+        const char* path;
+        bool session;
+        const char* expect;
+    } cases[] = {
+        {"/", true, kNotFoundReply},
+        {"/api", true, kNotFoundReply},
+        {"/api", false, kNotFoundReply},
+        {"/apix", true, kNotFoundReply},
+        {"/api/", false, kNotAuthorisedReply},
+        {"/api/", true, kNotFoundReply},
+        {"/api/version", false, "<host-info"},
+        {"/api/versions", false, "<host-info"},
+        {"/api/version/x", false, "<host-info"},
+        {"/API/version", false, kNotFoundReply},
+        {"/api/12.1", true, kNotFoundReply},
+        {"/api/12.1/version", false, kNotAuthorisedReply},
+        {"/api/12.1/version", true, kNotFoundReply},
+        {"/api/12.1/cp/list", false, kNotAuthorisedReply},
+        {"/api/12.1/cp/list", true, "<custom-palettes>"},
+        {"/api/12.1/cp/list?x=1", true, "<custom-palettes>"},
+        {"/api/12.1/cp/list/", true, kNotFoundReply},
+        {"/api/12.1/cp/lists", true, kNotFoundReply},
+        {"/api/12.1/cp/list%24", true, kNotFoundReply},
+        {"/api/12.1/CP/list", true, kNotFoundReply},
+        {"/api/12.1/cp/select?guid=3", true, "<palette id=\"3\"/>"},
+        {"/api/12.1/cp/select/?guid=3", true, kNotFoundReply},
+        {"/api/12.1/brushes/list", true, "<brush-list>"},
+        {"/api/12.1/brushes/listing", true, "<brush-list>"},
+        {"/api/12.1/brushes/list/x", true, "<brush-list>"},
+        {"/api/12.1/Brushes/list", true, kNotFoundReply},
+        {"/api/12.1/brushes/list", false, kNotAuthorisedReply},
+        {"/api/12.1/image/select?guid=none", true, kNotFoundReply},
+        {"/api/12.1/nothing", false, kNotAuthorisedReply},
+        {"/api/12.1/nothing", true, kNotFoundReply},
+        {"/authorizex?accesscode=path-code", false, kNotFoundReply},
+        {"/authorize/x?accesscode=path-code", false, kNotFoundReply},
+        {"/Authorize?accesscode=path-code", false, kNotFoundReply},
+    };
+    for (const Case& c : cases) {
+        const std::string reply = orvella_test::LoopbackGet(port, c.path, c.session ? cookie : std::string());
+        if (std::string_view(c.expect).rfind("HTTP/", 0) == 0)
+            EXPECT_EQ(reply, c.expect) << c.path << (c.session ? " with a session" : "");
+        else
+            EXPECT_NE(reply.find(c.expect), std::string::npos) << c.path << ": " << reply;
+    }
+    const std::string post = "POST /api/version HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n";
+    EXPECT_EQ(orvella_test::LoopbackExchange(port, post), kNotFoundReply);
+    EXPECT_EQ(server.sessionCount(), 1u); // no other path logged in
+}
+
 // Raises the soft limit of open files towards `wanted` (at most the hard
 // limit); the limit then in force.
 rlim_t RaiseOpenFileLimit(rlim_t wanted) {
