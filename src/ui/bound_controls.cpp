@@ -579,6 +579,84 @@ struct FormattedField {
     }
 };
 
+// How many of a source's units make one shown unit: a 16.16 source counts
+// 65536 a unit, one of radians a degree.
+double sourceUnit(const ControlLayout& control) {
+    return control.fixed ? 65536.0 : control.degrees ? std::numbers::pi / 180.0 : 1.0;
+}
+
+// Writes the text to a source that holds text; false when it holds none.
+bool writeText(IDataSource* s, const QString& text, SourceBinding* by) {
+    if (auto* w = typed<std::wstring>(s))
+        w->setValue(text.toStdWString(), by);
+    else if (auto* n = typed<std::string>(s))
+        n->setValue(text.toStdString(), by);
+    else if (auto* k = typed<TKvoStringUTF8>(s))
+        k->setValue(TKvoStringUTF8(text.toStdWString()), by);
+    else
+        return false;
+    return true;
+}
+
+// Fires a click's event, bound at the click so that responders registered
+// after the palette was built are found too.
+void fireClick(DataBinding::EventClick* event, const std::string& name) {
+    if (event->responders().empty()) DataBinding::EventResponderRegistry::instance()->bind(name, event);
+    event->fireEvent(nullptr);
+}
+
+// Shows a source in a text field: one coordinate of a point when the field
+// names one, text as it is, a number in the field's unit and decimals.
+void showInField(QLineEdit* field, IDataSource* s, int decimals, double unit, int coordinate) {
+    double number = 0;
+    if (auto* p = typed<DataBinding::GoodPoint>(s); p && coordinate != 0)
+        field->setText(numberText(coordinate == 1 ? p->getValue().x : p->getValue().y, decimals));
+    else if (typed<std::wstring>(s) || typed<std::string>(s) || typed<TKvoStringUTF8>(s))
+        field->setText(readText(s));
+    else if (readNumber(s, number))
+        field->setText(numberText(number / unit, decimals));
+}
+
+// Takes the number a finished field holds into its source (one coordinate of
+// a point, or a number in the field's unit). Text that is no number is put
+// back to the source's value.
+void takeFieldNumber(SourceBinding* binding, QLineEdit* field, double unit, int coordinate) {
+    IDataSource* s = binding->target();
+    if (auto* p = typed<DataBinding::GoodPoint>(s); p && coordinate != 0 && field) {
+        bool ok = false;
+        const double entered = field->text().trimmed().toDouble(&ok);
+        DataBinding::GoodPoint point = p->getValue();
+        (coordinate == 1 ? point.x : point.y) = entered;
+        if (ok && std::isfinite(entered))
+            p->setValue(point, nullptr);
+        else
+            binding->onSourceChanged(s);
+        return;
+    }
+    double old = 0;
+    if (!field || !readNumber(s, old)) return;
+    bool ok = false;
+    const double entered = field->text().trimmed().toDouble(&ok);
+    if (ok && std::isfinite(entered))
+        writeNumber(s, entered * unit, nullptr);
+    else
+        binding->onSourceChanged(s);
+}
+
+// A control of a category follows the enabled state the category is given;
+// one made after the category was pushed starts from its state and value.
+void followCategory(QWidget* made, short category, ControlUpdateObject& object) {
+    QPointer<QWidget> guard(made);
+    object.onEnable = [guard](bool on) {
+        if (guard) guard->setEnabled(on);
+    };
+    DispatchCache* cache = DispatchCache::instance();
+    if (cache->hasEnableValue(category)) made->setEnabled(cache->getEnableValue(category));
+    if (object.onFixed && cache->hasFixedValue(category)) object.onFixed(cache->getFixedValue(category));
+    if (object.onShort && cache->hasShortValue(category)) object.onShort(cache->getShortValue(category));
+    if (object.onBool && cache->hasBoolValue(category)) object.onBool(cache->getBoolValue(category));
+}
+
 } // namespace
 
 ControlBindings::ControlBindings() = default;
@@ -595,386 +673,74 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
         control.kind == Kind::Submenu || control.kind == Kind::Tool || control.kind == Kind::MenuList ||
         control.kind == Kind::Choice)
         return nullptr;
-    QWidget* made = nullptr;
     ControlUpdateObject* object = control.category >= 0 ? &updateObject(control.category) : nullptr;
+    QWidget* made = buildKind(control, parent, object);
+    bindCommon(control, made, object);
+    return made;
+}
+
+ControlUpdateObject& ControlBindings::functionCarrier(ControlUpdateObject* object) {
+    return object ? *object : updateObject(-1);
+}
+
+DataBinding::EventClick* ControlBindings::clickEvent() {
+    mEvents.push_back(std::make_unique<DataBinding::EventClick>());
+    return static_cast<DataBinding::EventClick*>(mEvents.back().get());
+}
+
+QWidget* ControlBindings::buildKind(const ControlLayout& control, QWidget* parent, ControlUpdateObject* object) {
+    using Kind = ControlLayout::Kind;
     switch (control.kind) {
-    case Kind::CheckBox: {
-        auto* box = new QCheckBox(ItemText(control.key), parent);
-        QPointer<QCheckBox> guard(box);
-        if (!control.source.empty()) {
-            auto binding = std::make_unique<SourceBinding>(control.source, [guard](IDataSource* s) {
-                // Showing the source's value is no change of the user's.
-                const QSignalBlocker quiet(guard.data());
-                if (auto* b = typed<bool>(s); b && guard) guard->setChecked(b->getValue());
-            });
-            SourceBinding* raw = binding.get();
-            QObject::connect(box, &QCheckBox::toggled, [raw](bool on) {
-                if (auto* b = typed<bool>(raw->target())) setFromControl(b, on, raw);
-            });
-            mListeners.push_back(std::move(binding));
-        }
-        if (object) {
-            object->onBool = [guard](bool on) {
-                // A pushed value is the program's own: not written back.
-                const QSignalBlocker quiet(guard.data());
-                if (guard) guard->setChecked(on);
-            };
-            // Some settings are pushed as a number, 0 for off.
-            if (!object->onShort)
-                object->onShort = [guard](short value) {
-                    const QSignalBlocker quiet(guard.data());
-                    if (guard) guard->setChecked(value != 0);
-                };
-        }
-        if (!control.function.empty()) {
-            ControlUpdateObject* carrier = object ? object : &updateObject(-1);
-            carrier->getBool = [guard] { return guard && guard->isChecked(); };
-            QObject::connect(box, &QCheckBox::toggled, [carrier, function = control.function] {
-                ReportToFunction(function, carrier);
-            });
-        }
-        made = box;
-        break;
-    }
+    case Kind::CheckBox:
+        return buildCheckBox(control, parent, object);
     case Kind::Slider:
-        made = buildSlider(control, parent, object);
-        break;
-    case Kind::Label: {
-        const bool pointed = !control.event.empty() || !control.mouseDown.empty() || !control.mouseDrag.empty() ||
-                             !control.mouseUp.empty() || !control.area.empty() || !control.modifiers.empty() ||
-                             !control.cursor.empty();
-        QLabel* label = control.icons && pointed ? new PointedPictureLabel(control, parent) : new QLabel(parent);
-        if (!control.key.empty()) label->setText(ItemText(control.key));
-        QPointer<QLabel> guard(label);
-        const bool picture = control.icons;
-        // A preview label keeps room for a picture (128 pixels, the largest
-        // the panels show) from the start, so that the controls below it do
-        // not move when its first or a taller picture comes. Labels that
-        // take the pointer keep their own size.
-        if (picture && !pointed && !control.source.empty()) {
-            label->setMinimumHeight(128);
-            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        }
-        if (!control.source.empty())
-            mListeners.push_back(
-                std::make_unique<SourceBinding>(control.source, [guard, picture](IDataSource* s) {
-                    if (!guard) return;
-                    if (picture) guard->setPixmap(PictureOf(s));
-                    else guard->setText(readText(s));
-                }));
-        if (object)
-            object->onString = [guard](const TKvoStringUTF8& t) {
-                if (guard) guard->setText(QString::fromUtf8(t.GetUTF8()));
-            };
-        // The cursor over a picture follows the number its source holds.
-        if (pointed && !control.cursor.empty())
-            mListeners.push_back(std::make_unique<SourceBinding>(control.cursor, [guard](IDataSource* s) {
-                double number = 0;
-                if (guard && readNumber(s, number)) guard->setCursor(MixerCursor(int(number)));
-            }));
-        made = label;
-        break;
-    }
-    case Kind::Button: {
-        auto* button = new QPushButton(ItemText(control.key), parent);
-        if (!control.event.empty()) {
-            mEvents.push_back(std::make_unique<DataBinding::EventClick>());
-            auto* event = static_cast<DataBinding::EventClick*>(mEvents.back().get());
-            const std::string name = control.event;
-            QObject::connect(button, &QPushButton::clicked, [event, name] {
-                // Bound at the click, so responders registered after the
-                // palette was built are found too.
-                if (event->responders().empty())
-                    DataBinding::EventResponderRegistry::instance()->bind(name, event);
-                event->fireEvent(nullptr);
-            });
-        } else if (!control.function.empty()) {
-            QObject::connect(button, &QPushButton::clicked,
-                             [function = control.function] { ReportToFunction(function, nullptr); });
-        } else if (!control.alias.empty()) {
-            const std::string command = control.alias;
-            button->setProperty(kButtonCommand, QString::fromStdString(command));
-            button->setProperty(kButtonText, button->text());
-            QPointer<QPushButton> guard(button);
-            QObject::connect(button, &QPushButton::clicked, [command, guard] {
-                execute_command(command, CMDParams(0, 0, command, std::string(), command));
-                if (guard) RefreshCommandButton(guard);
-            });
-            RefreshCommandButton(button);
-        }
-        made = button;
-        break;
-    }
-    case Kind::TextField: {
-        if (!control.format.empty()) {
-            made = buildFormattedField(control, parent);
-            break;
-        }
-        auto* field = new QLineEdit(parent);
-        // Its name shows while it is empty, and over it when it holds a value.
-        if (!control.key.empty()) {
-            field->setPlaceholderText(ItemText(control.key));
-            field->setToolTip(ItemText(control.key));
-        }
-        QPointer<QLineEdit> guard(field);
-        const int decimals = control.decimals;
-        // A 16.16 source is shown and typed in whole units, one of radians
-        // in degrees.
-        const double unit = control.fixed ? 65536.0 : control.degrees ? std::numbers::pi / 180.0 : 1.0;
-        // One coordinate of a point source, when the field names one.
-        const int coordinate = control.part == "x" ? 1 : control.part == "y" ? 2 : 0;
-        auto binding = std::make_unique<SourceBinding>(control.source, [guard, decimals, unit, coordinate](IDataSource* s) {
-            double number = 0;
-            if (!guard) return;
-            if (auto* p = typed<DataBinding::GoodPoint>(s); p && coordinate != 0)
-                guard->setText(numberText(coordinate == 1 ? p->getValue().x : p->getValue().y, decimals));
-            else if (typed<std::wstring>(s) || typed<std::string>(s) || typed<TKvoStringUTF8>(s))
-                guard->setText(readText(s));
-            else if (readNumber(s, number))
-                guard->setText(numberText(number / unit, decimals));
-        });
-        SourceBinding* raw = binding.get();
-        QObject::connect(field, &QLineEdit::textChanged, [raw](const QString& text) {
-            IDataSource* s = raw->target();
-            if (auto* w = typed<std::wstring>(s))
-                w->setValue(text.toStdWString(), raw);
-            else if (auto* n = typed<std::string>(s))
-                n->setValue(text.toStdString(), raw);
-            else if (auto* k = typed<TKvoStringUTF8>(s))
-                k->setValue(TKvoStringUTF8(text.toStdWString()), raw);
-        });
-        // A number is taken when the line is done: what it is while typed
-        // (an empty line, "1" on the way to "1200") is no value yet. Text
-        // that is no number is put back to the source's value.
-        QObject::connect(field, &QLineEdit::editingFinished, mAlive.get(), [raw, guard, unit, coordinate] {
-            IDataSource* s = raw->target();
-            if (auto* p = typed<DataBinding::GoodPoint>(s); p && coordinate != 0 && guard) {
-                bool ok = false;
-                const double entered = guard->text().trimmed().toDouble(&ok);
-                DataBinding::GoodPoint point = p->getValue();
-                (coordinate == 1 ? point.x : point.y) = entered;
-                if (ok && std::isfinite(entered))
-                    p->setValue(point, nullptr);
-                else
-                    raw->onSourceChanged(s);
-                return;
-            }
-            double old = 0;
-            if (!guard || !readNumber(s, old)) return;
-            bool ok = false;
-            const double entered = guard->text().trimmed().toDouble(&ok);
-            if (ok && std::isfinite(entered))
-                writeNumber(s, entered * unit, nullptr);
-            else
-                raw->onSourceChanged(s);
-        });
-        mListeners.push_back(std::move(binding));
-        made = field;
-        break;
-    }
+        return buildSlider(control, parent, object);
+    case Kind::Label:
+        return buildLabel(control, parent, object);
+    case Kind::Button:
+        return buildButton(control, parent);
+    case Kind::TextField:
+        return control.format.empty() ? buildTextField(control, parent) : buildFormattedField(control, parent);
     case Kind::ColorWheel:
     case Kind::ColorSwatch:
     case Kind::ColorSet:
-        made = buildColorControl(control, parent);
-        break;
+        return buildColorControl(control, parent);
     case Kind::LibraryItems:
-        made = buildLibraryControl(control, parent);
-        break;
+        return buildLibraryControl(control, parent);
     case Kind::LayerList:
-        made = new LayersPanel(control.source, parent);
-        break;
+        return new LayersPanel(control.source, parent);
     case Kind::ListChoice:
-        made = new ListChoiceBox(control.source, parent);
-        break;
+        return new ListChoiceBox(control.source, parent);
     case Kind::ItemList:
     case Kind::ChoiceList:
-        made = buildListControl(control, parent);
-        break;
-    case Kind::Radio: {
-        // Its own choice: the buttons of one source need not share a parent.
-        auto* button = new QRadioButton(ItemText(control.key), parent);
-        button->setAutoExclusive(false);
-        QPointer<QRadioButton> guard(button);
-        const QString value = QString::fromStdString(control.value);
-        auto binding = std::make_unique<SourceBinding>(control.source, [guard, value](IDataSource* s) {
-            const QSignalBlocker quiet(guard.data());
-            if (guard) guard->setChecked(readText(s) == value);
-        });
-        SourceBinding* raw = binding.get();
-        QObject::connect(button, &QRadioButton::clicked, [raw, guard, value] {
-            // Chosen again, it stays chosen.
-            if (guard) guard->setChecked(true);
-            IDataSource* s = raw->target();
-            if (auto* w = typed<std::wstring>(s))
-                w->setValue(value.toStdWString(), raw);
-            else if (auto* n = typed<std::string>(s))
-                n->setValue(value.toStdString(), raw);
-            else if (auto* k = typed<TKvoStringUTF8>(s))
-                k->setValue(TKvoStringUTF8(value.toStdWString()), raw);
-            else {
-                bool number = false;
-                const double chosen = value.toDouble(&number);
-                if (number) writeNumber(s, chosen, raw);
-            }
-        });
-        mListeners.push_back(std::move(binding));
-        made = button;
-        break;
-    }
-    case Kind::ColorButton: {
-        auto* button = new QPushButton(control.key.empty() ? QString() : ItemText(control.key), parent);
-        QPointer<QPushButton> guard(button);
-        auto show = [guard](uint32_t rgb) {
-            if (!guard) return;
-            const QColor colour(QRgb(rgb & 0x00FFFFFFu));
-            // Its name in black or white, whichever reads on the colour.
-            const QColor ink = colour.lightness() < 128 ? QColor(Qt::white) : QColor(Qt::black);
-            guard->setStyleSheet(QStringLiteral("background-color: %1; color: %2;").arg(colour.name(), ink.name()));
-        };
-        auto binding = std::make_unique<SourceBinding>(control.source, [show](IDataSource* s) {
-            if (auto* word = typed<unsigned int>(s)) show(word->getValue());
-        });
-        SourceBinding* raw = binding.get();
-        DataBinding::EventClick* clicked = nullptr;
-        if (!control.event.empty()) {
-            mEvents.push_back(std::make_unique<DataBinding::EventClick>());
-            clicked = static_cast<DataBinding::EventClick*>(mEvents.back().get());
-        }
-        QObject::connect(button, &QPushButton::clicked, [raw, guard, show, clicked, name = control.event] {
-            // The click's event first (a dialog learns which swatch is in use).
-            if (clicked != nullptr) {
-                if (clicked->responders().empty()) DataBinding::EventResponderRegistry::instance()->bind(name, clicked);
-                clicked->fireEvent(nullptr);
-            }
-            auto* word = typed<unsigned int>(raw->target());
-            if (word == nullptr || !guard) return;
-            // Over the button's window: a child of the button would take its
-            // style sheet and be painted in the swatch's colour.
-            const QColor chosen =
-                QColorDialog::getColor(QColor(QRgb(word->getValue() & 0x00FFFFFFu)), guard->window());
-            if (!chosen.isValid()) return; // cancelled
-            const uint32_t rgb = uint32_t(chosen.rgb()) & 0x00FFFFFFu;
-            word->setValue(rgb, raw);
-            show(rgb);
-        });
-        mListeners.push_back(std::move(binding));
-        made = button;
-        break;
-    }
-    case Kind::Popup: {
-        // Each entry carries the value its choice stands for.
-        auto* box = new QComboBox(parent);
-        if (!control.key.empty()) box->setToolTip(ItemText(control.key));
-        for (const ControlLayout& choice : control.children)
-            box->addItem(ItemText(choice.key), QVariant(int(choice.choiceValue)));
-        QPointer<QComboBox> guard(box);
-        if (!control.source.empty()) {
-            // The choice whose value the source holds; a pick writes its value.
-            auto binding = std::make_unique<SourceBinding>(control.source, [guard](IDataSource* s) {
-                double value = 0;
-                const QSignalBlocker quiet(guard.data());
-                if (guard && readNumber(s, value)) guard->setCurrentIndex(guard->findData(QVariant(int(value))));
-            });
-            SourceBinding* raw = binding.get();
-            QObject::connect(box, QOverload<int>::of(&QComboBox::currentIndexChanged), [raw, guard](int index) {
-                IDataSource* s = raw->target();
-                if (s != nullptr && guard && index >= 0) writeNumber(s, guard->itemData(index).toInt(), raw);
-            });
-            mListeners.push_back(std::move(binding));
-        }
-        if (object)
-            object->onShort = [guard](short value) {
-                // A pushed value is the program's own: not reported back. A
-                // value no choice stands for leaves none shown.
-                const QSignalBlocker quiet(guard.data());
-                if (guard) guard->setCurrentIndex(guard->findData(QVariant(int(value))));
-            };
-        if (!control.function.empty()) {
-            ControlUpdateObject* carrier = object ? object : &updateObject(-1);
-            carrier->getShort = [guard] {
-                return guard && guard->currentIndex() >= 0 ? short(guard->currentData().toInt()) : short(0);
-            };
-            QObject::connect(box, QOverload<int>::of(&QComboBox::currentIndexChanged),
-                             [carrier, function = control.function](int index) {
-                                 if (index >= 0) ReportToFunction(function, carrier);
-                             });
-        }
-        made = box;
-        break;
-    }
-    case Kind::Slot: {
-        auto* slot = new SlotWidget(parent, control.row);
-        QPointer<SlotWidget> guard(slot);
-        mListeners.push_back(std::make_unique<SourceBinding>(control.source, [guard](IDataSource* s) {
-            if (guard) guard->showFragment(readText(s).toStdString());
-        }));
-        made = slot;
-        break;
-    }
-    case Kind::Group: {
-        auto* group = new QWidget(parent);
-        auto* grid = new QGridLayout(group);
-        grid->setContentsMargins(0, 0, 0, 0);
-        const int columns = std::max(1, control.columns);
-        int at = 0;
-        for (const ControlLayout& child : control.children)
-            if (QWidget* widget = build(child, group)) {
-                grid->addWidget(widget, at / columns, at % columns, columns > 1 ? Qt::AlignTop : Qt::Alignment());
-                ++at;
-            }
-        // The controls keep to the top of a taller place; the last column
-        // (a slider beside its name) takes the width.
-        grid->setRowStretch((at + columns - 1) / columns, 1);
-        grid->setColumnStretch(columns - 1, 1);
-        made = group;
-        break;
-    }
+        return buildListControl(control, parent);
+    case Kind::Radio:
+        return buildRadio(control, parent);
+    case Kind::ColorButton:
+        return buildColorButton(control, parent);
+    case Kind::Popup:
+        return buildPopup(control, parent, object);
+    case Kind::Slot:
+        return buildSlot(control, parent);
+    case Kind::Group:
+        return buildGroup(control, parent);
     case Kind::MixerPad:
     case Kind::MixerSwatches:
-        made = buildMixerControl(control, parent);
-        break;
+        return buildMixerControl(control, parent);
     case Kind::MenuButton:
-        made = buildMenuButton(control, parent);
-        break;
+        return buildMenuButton(control, parent);
     case Kind::ScratchPad:
-        made = new ScratchPadView(control.event, parent);
-        break;
-    case Kind::GradientBar: {
-        auto* bar = new GradientBar(parent);
-        QPointer<GradientBar> guard(bar);
-        mListeners.push_back(std::make_unique<SourceBinding>(control.source, [guard](IDataSource* s) {
-            if (guard) guard->showMap(readText(s).toStdString());
-        }));
-        auto target = std::make_unique<SourceBinding>(control.target, [](IDataSource*) {});
-        SourceBinding* raw = target.get();
-        bar->onMessage = [raw](const std::string& text) {
-            auto* messages = typed<std::string>(raw->target());
-            if (messages == nullptr) return;
-            // The same message twice (two nudges) is still two messages.
-            messages->setValue(std::string(), raw);
-            messages->setValue(text, raw);
-        };
-        mListeners.push_back(std::move(target));
-        made = bar;
-        break;
-    }
+        return new ScratchPadView(control.event, parent);
+    case Kind::GradientBar:
+        return buildGradientBar(control, parent);
     case Kind::ChannelList:
-        made = new ChannelsList(control.source, control.sizeSource, parent);
-        break;
+        return new ChannelsList(control.source, control.sizeSource, parent);
     case Kind::Tree:
-        made = buildTreeControl(control, parent);
-        break;
+        return buildTreeControl(control, parent);
     case Kind::Fold:
-        made = buildFold(control, parent);
-        break;
-    case Kind::Row: {
-        auto* row = new QWidget(parent);
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        BuildControls(*this, control.children, row, *line, true);
-        made = row;
-        break;
-    }
+        return buildFold(control, parent);
+    case Kind::Row:
+        return buildRow(control, parent);
     case Kind::Item:
     case Kind::Separator:
     case Kind::Submenu:
@@ -983,20 +749,11 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
     case Kind::Choice:
         return nullptr;
     }
-    if (object) {
-        QPointer<QWidget> guard(made);
-        object->onEnable = [guard](bool on) {
-            if (guard) guard->setEnabled(on);
-        };
-        // A control made after the category was pushed starts from its state
-        // and its value.
-        DispatchCache* cache = DispatchCache::instance();
-        const short category = control.category;
-        if (cache->hasEnableValue(category)) made->setEnabled(cache->getEnableValue(category));
-        if (object->onFixed && cache->hasFixedValue(category)) object->onFixed(cache->getFixedValue(category));
-        if (object->onShort && cache->hasShortValue(category)) object->onShort(cache->getShortValue(category));
-        if (object->onBool && cache->hasBoolValue(category)) object->onBool(cache->getBoolValue(category));
-    }
+    return nullptr;
+}
+
+void ControlBindings::bindCommon(const ControlLayout& control, QWidget* made, ControlUpdateObject* object) {
+    if (object) followCategory(made, control.category, *object);
     // Every drop-down made here, also those inside the control.
     if (made != nullptr) {
         if (auto* box = qobject_cast<QComboBox*>(made)) WheelNeedsKeyboard::keep(box);
@@ -1012,7 +769,280 @@ QWidget* ControlBindings::build(const ControlLayout& control, QWidget* parent) {
             if (auto* on = typed<bool>(s); on && guard) guard->setVisible(on->getValue());
         }));
     }
-    return made;
+}
+
+QWidget* ControlBindings::buildCheckBox(const ControlLayout& control, QWidget* parent, ControlUpdateObject* object) {
+    auto* box = new QCheckBox(ItemText(control.key), parent);
+    QPointer<QCheckBox> guard(box);
+    if (!control.source.empty()) {
+        auto binding = std::make_unique<SourceBinding>(control.source, [guard](IDataSource* s) {
+            // Showing the source's value is no change of the user's.
+            const QSignalBlocker quiet(guard.data());
+            if (auto* b = typed<bool>(s); b && guard) guard->setChecked(b->getValue());
+        });
+        SourceBinding* raw = binding.get();
+        QObject::connect(box, &QCheckBox::toggled, [raw](bool on) {
+            if (auto* b = typed<bool>(raw->target())) setFromControl(b, on, raw);
+        });
+        mListeners.push_back(std::move(binding));
+    }
+    if (object) {
+        object->onBool = [guard](bool on) {
+            // A pushed value is the program's own: not written back.
+            const QSignalBlocker quiet(guard.data());
+            if (guard) guard->setChecked(on);
+        };
+        // Some settings are pushed as a number, 0 for off.
+        if (!object->onShort)
+            object->onShort = [guard](short value) {
+                const QSignalBlocker quiet(guard.data());
+                if (guard) guard->setChecked(value != 0);
+            };
+    }
+    if (!control.function.empty()) {
+        ControlUpdateObject* carrier = &functionCarrier(object);
+        carrier->getBool = [guard] { return guard && guard->isChecked(); };
+        QObject::connect(box, &QCheckBox::toggled, [carrier, function = control.function] {
+            ReportToFunction(function, carrier);
+        });
+    }
+    return box;
+}
+
+QWidget* ControlBindings::buildLabel(const ControlLayout& control, QWidget* parent, ControlUpdateObject* object) {
+    const bool pointed = !control.event.empty() || !control.mouseDown.empty() || !control.mouseDrag.empty() ||
+                         !control.mouseUp.empty() || !control.area.empty() || !control.modifiers.empty() ||
+                         !control.cursor.empty();
+    QLabel* label = control.icons && pointed ? new PointedPictureLabel(control, parent) : new QLabel(parent);
+    if (!control.key.empty()) label->setText(ItemText(control.key));
+    QPointer<QLabel> guard(label);
+    const bool picture = control.icons;
+    // A preview label keeps room for a picture (128 pixels, the largest
+    // the panels show) from the start, so that the controls below it do
+    // not move when its first or a taller picture comes. Labels that
+    // take the pointer keep their own size.
+    if (picture && !pointed && !control.source.empty()) {
+        label->setMinimumHeight(128);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+    if (!control.source.empty())
+        mListeners.push_back(std::make_unique<SourceBinding>(control.source, [guard, picture](IDataSource* s) {
+            if (!guard) return;
+            if (picture) guard->setPixmap(PictureOf(s));
+            else guard->setText(readText(s));
+        }));
+    if (object)
+        object->onString = [guard](const TKvoStringUTF8& t) {
+            if (guard) guard->setText(QString::fromUtf8(t.GetUTF8()));
+        };
+    // The cursor over a picture follows the number its source holds.
+    if (pointed && !control.cursor.empty())
+        mListeners.push_back(std::make_unique<SourceBinding>(control.cursor, [guard](IDataSource* s) {
+            double number = 0;
+            if (guard && readNumber(s, number)) guard->setCursor(MixerCursor(int(number)));
+        }));
+    return label;
+}
+
+QWidget* ControlBindings::buildButton(const ControlLayout& control, QWidget* parent) {
+    auto* button = new QPushButton(ItemText(control.key), parent);
+    if (!control.event.empty()) {
+        DataBinding::EventClick* event = clickEvent();
+        QObject::connect(button, &QPushButton::clicked, [event, name = control.event] { fireClick(event, name); });
+    } else if (!control.function.empty()) {
+        QObject::connect(button, &QPushButton::clicked,
+                         [function = control.function] { ReportToFunction(function, nullptr); });
+    } else if (!control.alias.empty()) {
+        const std::string command = control.alias;
+        button->setProperty(kButtonCommand, QString::fromStdString(command));
+        button->setProperty(kButtonText, button->text());
+        QPointer<QPushButton> guard(button);
+        QObject::connect(button, &QPushButton::clicked, [command, guard] {
+            execute_command(command, CMDParams(0, 0, command, std::string(), command));
+            if (guard) RefreshCommandButton(guard);
+        });
+        RefreshCommandButton(button);
+    }
+    return button;
+}
+
+QWidget* ControlBindings::buildTextField(const ControlLayout& control, QWidget* parent) {
+    auto* field = new QLineEdit(parent);
+    // Its name shows while it is empty, and over it when it holds a value.
+    if (!control.key.empty()) {
+        field->setPlaceholderText(ItemText(control.key));
+        field->setToolTip(ItemText(control.key));
+    }
+    QPointer<QLineEdit> guard(field);
+    const int decimals = control.decimals;
+    // A 16.16 source is shown and typed in whole units, one of radians
+    // in degrees.
+    const double unit = sourceUnit(control);
+    // One coordinate of a point source, when the field names one.
+    const int coordinate = control.part == "x" ? 1 : control.part == "y" ? 2 : 0;
+    auto binding = std::make_unique<SourceBinding>(control.source, [guard, decimals, unit, coordinate](IDataSource* s) {
+        if (guard) showInField(guard, s, decimals, unit, coordinate);
+    });
+    SourceBinding* raw = binding.get();
+    QObject::connect(field, &QLineEdit::textChanged,
+                     [raw](const QString& text) { writeText(raw->target(), text, raw); });
+    // A number is taken when the line is done: what it is while typed
+    // (an empty line, "1" on the way to "1200") is no value yet.
+    QObject::connect(field, &QLineEdit::editingFinished, mAlive.get(),
+                     [raw, guard, unit, coordinate] { takeFieldNumber(raw, guard, unit, coordinate); });
+    mListeners.push_back(std::move(binding));
+    return field;
+}
+
+QWidget* ControlBindings::buildRadio(const ControlLayout& control, QWidget* parent) {
+    // Its own choice: the buttons of one source need not share a parent.
+    auto* button = new QRadioButton(ItemText(control.key), parent);
+    button->setAutoExclusive(false);
+    QPointer<QRadioButton> guard(button);
+    const QString value = QString::fromStdString(control.value);
+    auto binding = std::make_unique<SourceBinding>(control.source, [guard, value](IDataSource* s) {
+        const QSignalBlocker quiet(guard.data());
+        if (guard) guard->setChecked(readText(s) == value);
+    });
+    SourceBinding* raw = binding.get();
+    QObject::connect(button, &QRadioButton::clicked, [raw, guard, value] {
+        // Chosen again, it stays chosen.
+        if (guard) guard->setChecked(true);
+        IDataSource* s = raw->target();
+        if (writeText(s, value, raw)) return;
+        bool number = false;
+        const double chosen = value.toDouble(&number);
+        if (number) writeNumber(s, chosen, raw);
+    });
+    mListeners.push_back(std::move(binding));
+    return button;
+}
+
+QWidget* ControlBindings::buildColorButton(const ControlLayout& control, QWidget* parent) {
+    auto* button = new QPushButton(control.key.empty() ? QString() : ItemText(control.key), parent);
+    QPointer<QPushButton> guard(button);
+    auto show = [guard](uint32_t rgb) {
+        if (!guard) return;
+        const QColor colour(QRgb(rgb & 0x00FFFFFFu));
+        // Its name in black or white, whichever reads on the colour.
+        const QColor ink = colour.lightness() < 128 ? QColor(Qt::white) : QColor(Qt::black);
+        guard->setStyleSheet(QStringLiteral("background-color: %1; color: %2;").arg(colour.name(), ink.name()));
+    };
+    auto binding = std::make_unique<SourceBinding>(control.source, [show](IDataSource* s) {
+        if (auto* word = typed<unsigned int>(s)) show(word->getValue());
+    });
+    SourceBinding* raw = binding.get();
+    DataBinding::EventClick* clicked = control.event.empty() ? nullptr : clickEvent();
+    QObject::connect(button, &QPushButton::clicked, [raw, guard, show, clicked, name = control.event] {
+        // The click's event first (a dialog learns which swatch is in use).
+        if (clicked != nullptr) fireClick(clicked, name);
+        auto* word = typed<unsigned int>(raw->target());
+        if (word == nullptr || !guard) return;
+        // Over the button's window: a child of the button would take its
+        // style sheet and be painted in the swatch's colour.
+        const QColor chosen = QColorDialog::getColor(QColor(QRgb(word->getValue() & 0x00FFFFFFu)), guard->window());
+        if (!chosen.isValid()) return; // cancelled
+        const uint32_t rgb = uint32_t(chosen.rgb()) & 0x00FFFFFFu;
+        word->setValue(rgb, raw);
+        show(rgb);
+    });
+    mListeners.push_back(std::move(binding));
+    return button;
+}
+
+QWidget* ControlBindings::buildPopup(const ControlLayout& control, QWidget* parent, ControlUpdateObject* object) {
+    // Each entry carries the value its choice stands for.
+    auto* box = new QComboBox(parent);
+    if (!control.key.empty()) box->setToolTip(ItemText(control.key));
+    for (const ControlLayout& choice : control.children)
+        box->addItem(ItemText(choice.key), QVariant(int(choice.choiceValue)));
+    QPointer<QComboBox> guard(box);
+    if (!control.source.empty()) {
+        // The choice whose value the source holds; a pick writes its value.
+        auto binding = std::make_unique<SourceBinding>(control.source, [guard](IDataSource* s) {
+            double value = 0;
+            const QSignalBlocker quiet(guard.data());
+            if (guard && readNumber(s, value)) guard->setCurrentIndex(guard->findData(QVariant(int(value))));
+        });
+        SourceBinding* raw = binding.get();
+        QObject::connect(box, QOverload<int>::of(&QComboBox::currentIndexChanged), [raw, guard](int index) {
+            IDataSource* s = raw->target();
+            if (s != nullptr && guard && index >= 0) writeNumber(s, guard->itemData(index).toInt(), raw);
+        });
+        mListeners.push_back(std::move(binding));
+    }
+    if (object)
+        object->onShort = [guard](short value) {
+            // A pushed value is the program's own: not reported back. A
+            // value no choice stands for leaves none shown.
+            const QSignalBlocker quiet(guard.data());
+            if (guard) guard->setCurrentIndex(guard->findData(QVariant(int(value))));
+        };
+    if (!control.function.empty()) {
+        ControlUpdateObject* carrier = &functionCarrier(object);
+        carrier->getShort = [guard] {
+            return guard && guard->currentIndex() >= 0 ? short(guard->currentData().toInt()) : short(0);
+        };
+        QObject::connect(box, QOverload<int>::of(&QComboBox::currentIndexChanged),
+                         [carrier, function = control.function](int index) {
+                             if (index >= 0) ReportToFunction(function, carrier);
+                         });
+    }
+    return box;
+}
+
+QWidget* ControlBindings::buildSlot(const ControlLayout& control, QWidget* parent) {
+    auto* slot = new SlotWidget(parent, control.row);
+    QPointer<SlotWidget> guard(slot);
+    mListeners.push_back(std::make_unique<SourceBinding>(control.source, [guard](IDataSource* s) {
+        if (guard) guard->showFragment(readText(s).toStdString());
+    }));
+    return slot;
+}
+
+QWidget* ControlBindings::buildGroup(const ControlLayout& control, QWidget* parent) {
+    auto* group = new QWidget(parent);
+    auto* grid = new QGridLayout(group);
+    grid->setContentsMargins(0, 0, 0, 0);
+    const int columns = std::max(1, control.columns);
+    int at = 0;
+    for (const ControlLayout& child : control.children)
+        if (QWidget* widget = build(child, group)) {
+            grid->addWidget(widget, at / columns, at % columns, columns > 1 ? Qt::AlignTop : Qt::Alignment());
+            ++at;
+        }
+    // The controls keep to the top of a taller place; the last column
+    // (a slider beside its name) takes the width.
+    grid->setRowStretch((at + columns - 1) / columns, 1);
+    grid->setColumnStretch(columns - 1, 1);
+    return group;
+}
+
+QWidget* ControlBindings::buildGradientBar(const ControlLayout& control, QWidget* parent) {
+    auto* bar = new GradientBar(parent);
+    QPointer<GradientBar> guard(bar);
+    mListeners.push_back(std::make_unique<SourceBinding>(control.source, [guard](IDataSource* s) {
+        if (guard) guard->showMap(readText(s).toStdString());
+    }));
+    auto target = std::make_unique<SourceBinding>(control.target, [](IDataSource*) {});
+    SourceBinding* raw = target.get();
+    bar->onMessage = [raw](const std::string& text) {
+        auto* messages = typed<std::string>(raw->target());
+        if (messages == nullptr) return;
+        // The same message twice (two nudges) is still two messages.
+        messages->setValue(std::string(), raw);
+        messages->setValue(text, raw);
+    };
+    mListeners.push_back(std::move(target));
+    return bar;
+}
+
+QWidget* ControlBindings::buildRow(const ControlLayout& control, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    BuildControls(*this, control.children, row, *line, true);
+    return row;
 }
 
 QWidget* ControlBindings::buildSlider(const ControlLayout& control, QWidget* parent, ControlUpdateObject* object) {
@@ -1040,8 +1070,7 @@ QWidget* ControlBindings::buildSlider(const ControlLayout& control, QWidget* par
     };
     if (!control.source.empty()) {
         const int scale = control.scale;
-        // A 16.16 source counts 65536 a unit, one of radians a degree.
-        const double unit = control.fixed ? 65536.0 : control.degrees ? std::numbers::pi / 180.0 : 1.0;
+        const double unit = sourceUnit(control);
         auto binding = std::make_unique<SourceBinding>(control.source, [show, scale, unit](IDataSource* s) {
             double value = 0;
             if (readNumber(s, value)) show(int(std::lround(value * scale / unit)));
@@ -1071,7 +1100,7 @@ QWidget* ControlBindings::buildSlider(const ControlLayout& control, QWidget* par
         };
     }
     if (!control.function.empty()) {
-        ControlUpdateObject* carrier = object ? object : &updateObject(-1);
+        ControlUpdateObject* carrier = &functionCarrier(object);
         carrier->getFixed = [guard, scale = control.scale] {
             return guard ? int(std::clamp<int64_t>(std::llround(double(guard->value()) * 65536.0 / scale),
                                                    std::numeric_limits<int>::min(),

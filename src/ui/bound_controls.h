@@ -132,6 +132,33 @@ private:
     // it goes first and takes them with it before the bindings go.
     std::unique_ptr<QObject> mAlive = std::make_unique<QObject>();
 
+    // The widget of a control of its kind, bound to its sources, category
+    // (object, null for none) and function.
+    QWidget* buildKind(const ControlLayout& control, QWidget* parent, ControlUpdateObject* object);
+    // Binds what every kind of control shares: its category's enabled state
+    // and pushed value, its name, the sources that enable and show it.
+    void bindCommon(const ControlLayout& control, QWidget* made, ControlUpdateObject* object);
+    // The update object that carries a control's value to its function: its
+    // category's, else one of its own.
+    ControlUpdateObject& functionCarrier(ControlUpdateObject* object);
+    // A new click event, kept while the bindings are.
+    DataBinding::EventClick* clickEvent();
+    QWidget* buildCheckBox(const ControlLayout& control, QWidget* parent, ControlUpdateObject* object);
+    // Text or a picture; one that takes the pointer reports its clicks and drags.
+    QWidget* buildLabel(const ControlLayout& control, QWidget* parent, ControlUpdateObject* object);
+    // A button that fires its event, reports to its function or runs its command.
+    QWidget* buildButton(const ControlLayout& control, QWidget* parent);
+    // A field of text, a number or one coordinate of a point.
+    QWidget* buildTextField(const ControlLayout& control, QWidget* parent);
+    QWidget* buildRadio(const ControlLayout& control, QWidget* parent);
+    // A button in its source's colour that opens a colour picker.
+    QWidget* buildColorButton(const ControlLayout& control, QWidget* parent);
+    QWidget* buildPopup(const ControlLayout& control, QWidget* parent, ControlUpdateObject* object);
+    QWidget* buildSlot(const ControlLayout& control, QWidget* parent);
+    // The children in a grid of the record's columns, and in one line.
+    QWidget* buildGroup(const ControlLayout& control, QWidget* parent);
+    QWidget* buildRow(const ControlLayout& control, QWidget* parent);
+    QWidget* buildGradientBar(const ControlLayout& control, QWidget* parent);
     // A slider bound to its source, category and function, in a row with its
     // number when it shows one.
     QWidget* buildSlider(const ControlLayout& control, QWidget* parent, ControlUpdateObject* object);
