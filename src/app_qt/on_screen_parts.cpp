@@ -500,7 +500,7 @@ struct OnScreenParts {
     OnScreenAttendance attendance;
     OnScreenOpenDocuments openDocuments;
     OnScreenWindowSystem windowSystem;
-    Connect::RemoteConnection remoteConnection;
+    Remote::RemoteConnection remoteConnection;
     OnScreenWetIdle wetIdle;
     OnScreenAutoPaintingEvents autoPaintingEvents{input};
     OnScreenEventClock eventClock{input};
@@ -561,7 +561,7 @@ void RegisterOnScreenParts() {
     Registered<IRemoteConnection>::set(&parts.remoteConnection);
     // The hints panel shows the advice page of the current tool and brush.
     HintsPanel::RegisterHintsPanel();
-    Connect::API::setMainThreadPost([](std::function<void()> call) {
+    Remote::API::setMainThreadPost([](std::function<void()> call) {
         if (QCoreApplication* application = QCoreApplication::instance())
             QMetaObject::invokeMethod(application, std::move(call), Qt::QueuedConnection);
     });

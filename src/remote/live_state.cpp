@@ -18,7 +18,7 @@
 #include <set>
 #include <sstream>
 
-namespace Zantiq::Orvella::Connect {
+namespace Zantiq::Orvella::Remote {
 
 namespace {
 
@@ -126,4 +126,4 @@ std::shared_ptr<const ApiState> copy_program_state() {
     return state;
 }
 
-} // namespace Zantiq::Orvella::Connect
+} // namespace Zantiq::Orvella::Remote
