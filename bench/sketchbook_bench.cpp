@@ -35,7 +35,7 @@ namespace Layers = Zantiq::Orvella::Layers;
 
 namespace sketchbook_bench {
 
-using namespace Zantiq::Orvella::Zezezuzi;
+using namespace Zantiq::Orvella::Sketchbook;
 
 constexpr int kWidth = 2000, kHeight = 1500, kPages = 200;
 

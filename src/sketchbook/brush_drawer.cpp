@@ -70,21 +70,21 @@ class ClickBrushButtonResponder : public DataBinding::EventResponder {
 public:
     ClickBrushButtonResponder() : EventResponder("brush-selector-click") {}
     void onClick(const DataBinding::IEventSender*, const DataBinding::IEventArguments* arguments) override {
-        (void)Zantiq::Orvella::Zezezuzi::ClickBrushButton(drawerButtonText(arguments));
+        (void)Zantiq::Orvella::Sketchbook::ClickBrushButton(drawerButtonText(arguments));
     }
 };
 class ClickBrushSizeResponder : public DataBinding::EventResponder {
 public:
     ClickBrushSizeResponder() : EventResponder("brush-size-selector-click") {}
     void onClick(const DataBinding::IEventSender*, const DataBinding::IEventArguments* arguments) override {
-        Zantiq::Orvella::Zezezuzi::ClickBrushSizeButton(drawerButtonText(arguments));
+        Zantiq::Orvella::Sketchbook::ClickBrushSizeButton(drawerButtonText(arguments));
     }
 };
 class ClickBrushOpacityResponder : public DataBinding::EventResponder {
 public:
     ClickBrushOpacityResponder() : EventResponder("brush-opacity-selector-click") {}
     void onClick(const DataBinding::IEventSender*, const DataBinding::IEventArguments* arguments) override {
-        Zantiq::Orvella::Zezezuzi::ClickBrushOpacityButton(drawerButtonText(arguments));
+        Zantiq::Orvella::Sketchbook::ClickBrushOpacityButton(drawerButtonText(arguments));
     }
 };
 
@@ -98,16 +98,16 @@ public:
     void Update(bool) override { update(); }
     void update() {
         const Tools::CTool* tool = Tools::g_Tool().GetCurrentTool();
-        Zantiq::Orvella::Zezezuzi::UpdateDrawerButtons(tool != nullptr ? tool->toolNumber : -1);
+        Zantiq::Orvella::Sketchbook::UpdateDrawerButtons(tool != nullptr ? tool->toolNumber : -1);
     }
 };
 constexpr short kCurrentToolCategory = 148;
 
-void CMDToggleBrushDrawer(const CMDParams&) { Zantiq::Orvella::Zezezuzi::ToggleBrushDrawer(); }
+void CMDToggleBrushDrawer(const CMDParams&) { Zantiq::Orvella::Sketchbook::ToggleBrushDrawer(); }
 
 } // namespace
 
-namespace Zantiq::Orvella::Zezezuzi {
+namespace Zantiq::Orvella::Sketchbook {
 
 const char* SketchPadBrushKey(int number) {
     return number >= 0 && number <= 10 ? kSketchPadBrushKeys[number] : nullptr;
@@ -186,4 +186,4 @@ void AttachBrushDrawerCommands() {
     attach_command("MenuWindow|Toggle_Brush_Drawer", &CMDToggleBrushDrawer, &CMDGenericUpdate);
 }
 
-} // namespace Zantiq::Orvella::Zezezuzi
+} // namespace Zantiq::Orvella::Sketchbook
