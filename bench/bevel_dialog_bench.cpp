@@ -114,7 +114,7 @@ void Rerender(benchmark::State& state, const char* control, float a, float b) {
     PluginHost::IEdgeLayerDialog* kept = PluginHost::EdgeLayerDialog::set(&timed);
     std::optional<OwnPluginRegistry> plugins;
     plugins.emplace(true);
-    const int item = PluginHost::getMenuIdByIdentifier(Builtin::Edges::kind_identifier(Builtin::Edges::kBevel));
+    const int item = PluginHost::getMenuIdByIdentifier(Plugins::Builtin::Edges::kind_identifier(Plugins::Builtin::Edges::kBevel));
     const int32_t made = PluginHost::invoke_AIplugin_floater(item);
     if (!timed.ran) state.SkipWithError(made == kXqzNoError ? "the bevel's dialog was not shown" : "no bevel layer");
     while (!emptyqueue(&doc->children)) {

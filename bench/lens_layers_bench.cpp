@@ -153,25 +153,25 @@ void RenderBesideMaplut(benchmark::State& state, const char* identifier, const u
 
 void BM_PosterizeLensBesideVipsMaplut(benchmark::State& state) {
     uint8_t table[256];
-    (void)Builtin::Posterize::posterize_table(Builtin::Posterize::kDefaultLevels, table);
-    RenderBesideMaplut(state, Builtin::Posterize::kIdentifier, table);
+    (void)Plugins::Builtin::Posterize::posterize_table(Plugins::Builtin::Posterize::kDefaultLevels, table);
+    RenderBesideMaplut(state, Plugins::Builtin::Posterize::kIdentifier, table);
 }
 BENCHMARK(BM_PosterizeLensBesideVipsMaplut)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 void BM_EqualizeLensBesideVipsMaplut(benchmark::State& state) {
     uint8_t block[16], table[256];
-    Builtin::Equalize::pack(Builtin::Equalize::Settings{}, block);
-    Builtin::Equalize::settings_table(block, table);
-    RenderBesideMaplut(state, Builtin::Equalize::kIdentifier, table);
+    Plugins::Builtin::Equalize::pack(Plugins::Builtin::Equalize::Settings{}, block);
+    Plugins::Builtin::Equalize::settings_table(block, table);
+    RenderBesideMaplut(state, Plugins::Builtin::Equalize::kIdentifier, table);
 }
 BENCHMARK(BM_EqualizeLensBesideVipsMaplut)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // Brightness 50 and contrast -25 against a gain and offset of like effect.
 void BM_BrightnessContrastLensBesideVipsLinear(benchmark::State& state) {
     uint8_t table[256];
-    (void)Builtin::BrightnessContrast::brightness_contrast_table(50.0f, -25.0f, table);
+    (void)Plugins::Builtin::BrightnessContrast::brightness_contrast_table(50.0f, -25.0f, table);
     const Linear linear{0.8, 60.0};
-    RenderBesideMaplut(state, Builtin::BrightnessContrast::kIdentifier, table, &linear);
+    RenderBesideMaplut(state, Plugins::Builtin::BrightnessContrast::kIdentifier, table, &linear);
 }
 BENCHMARK(BM_BrightnessContrastLensBesideVipsLinear)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
@@ -184,7 +184,7 @@ struct ShownDialog final : Framework::IDialog {
 // The brightness and contrast dialog's re-render after each slider move:
 // the copy written, the lens rendered through its plug-in and redrawn.
 void BM_BrightnessContrastDialogRerender1000x800(benchmark::State& state) {
-    LensDocument document(800, 1000, Builtin::BrightnessContrast::kIdentifier);
+    LensDocument document(800, 1000, Plugins::Builtin::BrightnessContrast::kIdentifier);
     if (document.lens == nullptr || document.lens->plugin_data == nullptr) {
         state.SkipWithError("no lens");
         return;
@@ -212,7 +212,7 @@ BENCHMARK(BM_BrightnessContrastDialogRerender1000x800)->Unit(benchmark::kMillise
 // The dialog's preview after each move of its count: the lens rendered with
 // the new count and its area redrawn.
 void BM_PosterizeDialogPreview1000x800(benchmark::State& state) {
-    LensDocument document(800, 1000, Builtin::Posterize::kIdentifier);
+    LensDocument document(800, 1000, Plugins::Builtin::Posterize::kIdentifier);
     const XqzPosterizeDialogRequest& request = document.dialog.request;
     if (document.lens == nullptr || request.calls == nullptr) {
         state.SkipWithError("no lens or no dialog");
@@ -248,7 +248,7 @@ void BM_LiquidLensToolDragStep1000x800(benchmark::State& state) {
     KeptLensTools kept;
     PluginHost::ILensLayerDialogs* before = PluginHost::LensLayerDialogs::set(&kept);
     {
-        LensDocument document(800, 1000, Builtin::LiquidLens::kIdentifier);
+        LensDocument document(800, 1000, Plugins::Builtin::LiquidLens::kIdentifier);
         if (document.lens == nullptr || kept.tools.Stroke == nullptr || kept.settings == nullptr) {
             state.SkipWithError("no lens or no dialog");
         } else {
@@ -288,7 +288,7 @@ struct KeptGlassDialog final : PluginHost::IGlassLayerDialog {
     XqzGlassDialogRequest request{};
 };
 
-namespace Glass = Builtin::GlassDistortion;
+namespace Glass = Plugins::Builtin::GlassDistortion;
 
 // A glass lens made as the menu makes it, with the dialog's opening kept.
 struct GlassLensDocument {

@@ -32,7 +32,7 @@ namespace Layers = Zantiq::Orvella::Layers;
 namespace metal_layer_bench {
 
 using namespace Zantiq::Orvella;
-namespace Metal = Builtin::DodoviVarud;
+namespace Metal = Plugins::Builtin::DodoviVarud;
 
 XqzRect united(const XqzRect& a, const XqzRect& b) {
     return XqzRect{a.top < b.top ? a.top : b.top, a.left < b.left ? a.left : b.left,

@@ -63,7 +63,7 @@ public:
         canvas::SetCanvasMainBuffer(doc_);
         plugins_.emplace(true);
         (void)PluginHost::invoke_AIplugin_floater(
-            PluginHost::getMenuIdByIdentifier(Builtin::DodoviVarud::kIdentifier));
+            PluginHost::getMenuIdByIdentifier(Plugins::Builtin::DodoviVarud::kIdentifier));
     }
     ~MetalDocument() {
         if (kept.tools.Finish != nullptr) kept.tools.Finish(kept.tools.context, kept.layer, 0);

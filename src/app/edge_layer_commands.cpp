@@ -10,7 +10,7 @@
 namespace Zantiq::Orvella::App {
 namespace {
 
-namespace Edges = Builtin::Edges;
+namespace Edges = Plugins::Builtin::Edges;
 
 // A Plugins item makes a layer of its kind, as a pick in the Layers menu's
 // list of kinds does.

@@ -22,7 +22,7 @@ namespace Zantiq::Orvella::App {
 namespace {
 
 namespace Fx = Effects;
-namespace Glass = Builtin::GlassDistortion;
+namespace Glass = Plugins::Builtin::GlassDistortion;
 
 XqzGlassOptions glass_options_of(const Fx::GlassDistortionOptionsArgs& a) {
     return XqzGlassOptions{a.amount, a.softness, a.variance, a.usingSource,

@@ -71,13 +71,13 @@ void CMDMakeLensLayer(const CMDParams&) {
     if (position >= 0) function_dispatcher("Invoke AI Plugin Floater", nullptr, position, 0);
 }
 
-const char* const kPosterizeId = Builtin::Posterize::kIdentifier;
-const char* const kEqualizeId = Builtin::Equalize::kIdentifier;
-const char* const kKaleidoscopeId = Builtin::KaleidoLens::kIdentifier;
-const char* const kLiquidLensId = Builtin::LiquidLens::kIdentifier;
-const char* const kBrightnessContrastId = Builtin::BrightnessContrast::kIdentifier;
-const char* const kDodoviVarudId = Builtin::DodoviVarud::kIdentifier;
-const char* const kGlassDistortionId = Builtin::GlassDistortion::kIdentifier;
+const char* const kPosterizeId = Plugins::Builtin::Posterize::kIdentifier;
+const char* const kEqualizeId = Plugins::Builtin::Equalize::kIdentifier;
+const char* const kKaleidoscopeId = Plugins::Builtin::KaleidoLens::kIdentifier;
+const char* const kLiquidLensId = Plugins::Builtin::LiquidLens::kIdentifier;
+const char* const kBrightnessContrastId = Plugins::Builtin::BrightnessContrast::kIdentifier;
+const char* const kDodoviVarudId = Plugins::Builtin::DodoviVarud::kIdentifier;
+const char* const kGlassDistortionId = Plugins::Builtin::GlassDistortion::kIdentifier;
 
 } // namespace
 

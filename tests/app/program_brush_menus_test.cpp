@@ -882,7 +882,7 @@ TEST_F(ProgramBrushMenus, EachBuiltInBrushReworksThePaintUnderItsStroke) {
                                    "XQZ WQK Graphic Print Brush", "XQZ WQK Blur Brush", "XQZ WQK Sharpen Brush"})
         reworks(identifier, checkered, true);
     // The liquid brushes move the checker's pixels about under the stroke.
-    for (const auto& brush : Zantiq::Orvella::Builtin::LiquidBrush::kBrushes) reworks(brush.identifier, checkered, true);
+    for (const auto& brush : Zantiq::Orvella::Plugins::Builtin::LiquidBrush::kBrushes) reworks(brush.identifier, checkered, true);
     const std::vector<uint32_t> striped = lay([](int, int y) { return y % 2; });
     for (const char* identifier : {"XQZ WQK Comb Brush", "XQZ WQK Relief Brush"}) reworks(identifier, striped, true);
     // The panel's method popups list the plug-in brushes by name: picking
@@ -894,7 +894,7 @@ TEST_F(ProgramBrushMenus, EachBuiltInBrushReworksThePaintUnderItsStroke) {
     ASSERT_NE(methods, nullptr);
     ASSERT_NE(subMethods, nullptr);
     methods->setSelectedIndex(uint32_t(Brushes::kPluginMethodCategory));
-    for (const auto& brush : Zantiq::Orvella::Builtin::LiquidBrush::kBrushes) {
+    for (const auto& brush : Zantiq::Orvella::Plugins::Builtin::LiquidBrush::kBrushes) {
         SCOPED_TRACE(brush.identifier);
         const unsigned long entry = subMethods->getIndexOfValue(utf8_to_w(brush.name));
         ASSERT_LT(entry, subMethods->count());

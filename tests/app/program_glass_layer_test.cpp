@@ -36,7 +36,7 @@ namespace program_reference_layers_test {
 namespace {
 
 namespace Fx = Zantiq::Orvella::Effects;
-namespace Glass = Zantiq::Orvella::Builtin::GlassDistortion;
+namespace Glass = Zantiq::Orvella::Plugins::Builtin::GlassDistortion;
 namespace DB = Zantiq::Orvella::DataBinding;
 namespace PluginHost = Zantiq::Orvella::PluginHost;
 using Bytes = std::vector<uint8_t>;

@@ -474,7 +474,7 @@ TEST_F(ProgramReferenceLayers, TheSampleLensFollowsItsDragKeepsAStrokeLaidOnItAn
 // its count, OK stores it big-endian as part of the making, and Cancel takes
 // the new layer away.
 TEST_F(ProgramReferenceLayers, ThePosterizeAndEqualizeItemsMakeLensesThatFollowPaintUndoAndCommit) {
-    namespace Builtin = Zantiq::Orvella::Builtin;
+    namespace Builtin = Zantiq::Orvella::Plugins::Builtin;
     using Bytes = std::vector<uint8_t>;
     auto block = [](const cruiser_plugin* p) {
         return p->plugin_data ? Bytes(*p->plugin_data, *p->plugin_data + GetHandleSize(p->plugin_data)) : Bytes{};
@@ -902,7 +902,7 @@ void FireNamed(const char* name) {
 // Cancel after options keeping the block and the pixels; while the posterize
 // dialog is open beside the document, the item leaves that one untouched.
 TEST_F(ProgramReferenceLayers, TheEqualizeLayerDialogPreviewsStoresOnOkAndKeepsTheBlockOnCancel) {
-    namespace Builtin = Zantiq::Orvella::Builtin;
+    namespace Builtin = Zantiq::Orvella::Plugins::Builtin;
     namespace Fx = Zantiq::Orvella::Effects;
     namespace App = Zantiq::Orvella::App;
     using Bytes = std::vector<uint8_t>;
@@ -1013,7 +1013,7 @@ TEST_F(ProgramReferenceLayers, TheEqualizeLayerDialogPreviewsStoresOnOkAndKeepsT
 // big-endian floats, Reset, Cancel after options keeping the block, undo of
 // an options change, and Cancel at creation taking the layer away.
 TEST_F(ProgramReferenceLayers, TheBrightnessAndContrastItemMakesALensItsDialogRecomputesLive) {
-    namespace BC = Zantiq::Orvella::Builtin::BrightnessContrast;
+    namespace BC = Zantiq::Orvella::Plugins::Builtin::BrightnessContrast;
     namespace Fx = Zantiq::Orvella::Effects;
     namespace App = Zantiq::Orvella::App;
     using Bytes = std::vector<uint8_t>;
@@ -1186,7 +1186,7 @@ TEST_F(ProgramReferenceLayers, TheLiquidLensDialogRainsStoresOnOkAndPutsBackOnCa
 // as one undo step, undone and redone; the three layers save and reopen
 // byte for byte, and a second render repeats the pixels.
 TEST_F(ProgramReferenceLayers, TheBurnTearAndBevelItemsMakeEdgeLayersWithOptionsUndoAndRedo) {
-    namespace Edges = Zantiq::Orvella::Builtin::Edges;
+    namespace Edges = Zantiq::Orvella::Plugins::Builtin::Edges;
     namespace PH = Zantiq::Orvella::PluginHost;
     using Bytes = std::vector<uint8_t>;
     auto block = [](const cruiser_plugin* p) {

@@ -33,7 +33,7 @@ namespace FileIO = Zantiq::Orvella::FileIO;
 namespace program_reference_layers_test {
 namespace metal {
 
-namespace Metal = Zantiq::Orvella::Builtin::DodoviVarud;
+namespace Metal = Zantiq::Orvella::Plugins::Builtin::DodoviVarud;
 namespace Host = Zantiq::Orvella::PluginHost;
 
 cruiser_plugin* FirstMetalLayer(canvas* c) {

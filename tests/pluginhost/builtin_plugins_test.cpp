@@ -51,7 +51,7 @@
 namespace builtin_plugins_test {
 
 using namespace Zantiq::Orvella;
-using namespace Zantiq::Orvella::Builtin;
+using namespace Zantiq::Orvella::Plugins::Builtin;
 
 // A host of fake suites: which suites were acquired and released, the
 // brushes registered, the procedure installed, and what to refuse.

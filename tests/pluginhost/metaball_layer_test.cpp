@@ -19,7 +19,7 @@
 
 namespace metaball_layer_test {
 
-namespace Metal = Zantiq::Orvella::Builtin::DodoviVarud;
+namespace Metal = Zantiq::Orvella::Plugins::Builtin::DodoviVarud;
 
 Metaball Ball(float x, float y, float radius, float smoothness = 1.0f, float amount = 1.0f, uint8_t invert = 0) {
     Metaball b;

@@ -13,7 +13,7 @@
 #include "plugins/host/orvella_plugin.h"
 #include "plugins/host/plugin_registry.h"
 
-namespace Zantiq::Orvella::Builtin {
+namespace Zantiq::Orvella::Plugins::Builtin {
 
 // One suite a plug-in uses; a null `pointer` is skipped by every loop.
 struct SuiteImport {
@@ -166,4 +166,4 @@ public:
 // The interface version the built-ins are compiled against.
 int32_t builtin_interface_version();
 
-} // namespace Zantiq::Orvella::Builtin
+} // namespace Zantiq::Orvella::Plugins::Builtin
