@@ -203,7 +203,7 @@ public:
 // Wet digital watercolour diffuses along the installed paper's grain, read
 // as the dabs read it (the grain offsets and the painted picture's origin);
 // without a paper the grain is flat. The undo stays the picture model's.
-class PaperDiffusionHost : public Zantiq::Orvella::BrushEngine::wet_paint::IWetDiffusionHost {
+class PaperDiffusionHost : public Zantiq::Orvella::Brush::wet_paint::IWetDiffusionHost {
 public:
     void paper_grain(int row, int column, int count, uint8_t* out) override {
         if (count <= 0) return;
@@ -235,7 +235,7 @@ void BindPaperGrain(EngineContext& context) {
     context.grain_median = &paper.median;
     context.grain_body = &paper.body;
     EnginePaperHost::set(&TheShellParts().held<PaperEngineHost>());
-    Zantiq::Orvella::BrushEngine::wet_paint::WetDiffusionHost::set(&TheShellParts().held<PaperDiffusionHost>());
+    Zantiq::Orvella::Brush::wet_paint::WetDiffusionHost::set(&TheShellParts().held<PaperDiffusionHost>());
     GrainSource::set(&TheShellParts().held<PaperGrainSource>());
     Registered<Content::IGrainHost>::set(&engineGrainHost());
     capture_engine_grain();

@@ -812,7 +812,7 @@ bool main_init2() {
     // The brush kernels' processor forms: SSE always, AVX2 where the processor
     // and the operating system allow it.
     emmx = has_emmx;
-    const BrushEngine::AVXProcessorSupport* avx = BrushEngine::AVXProcessorSupport::getInstance();
+    const Brush::AVXProcessorSupport* avx = Brush::AVXProcessorSupport::getInstance();
     SelectBrushEngineProcessorOptions(false, emmx, avx->isAVXEnabled(), avx->isAVX2Enabled());
     SelectOrvellaProcessorOptions(emmx);
     if (!IRIP::init()) return false;

@@ -112,7 +112,7 @@ namespace app_test {
 namespace {
 
 using namespace Zantiq::Orvella;
-using namespace Zantiq::Orvella::BrushEngine;
+using namespace Zantiq::Orvella::Brush;
 using namespace Zantiq::Orvella::App;
 
 TEST_F(Program, PlaysACommandLineScriptRunsACommandSavesAndQuits) {
