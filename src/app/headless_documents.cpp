@@ -775,7 +775,7 @@ bool OpenPictureFile(const std::string& path) {
     bool cmykPicture = false;
     std::shared_ptr<const ICMProfile> convertedInto;
     limits.cmykConversion = [&](const std::vector<uint8_t>& icc) {
-        ColorManagement::CmykImport chosen = ColorManagement::programCmykImport(utf8_to_w(name), icc, true);
+        ColorMgmt::CmykImport chosen = ColorMgmt::programCmykImport(utf8_to_w(name), icc, true);
         if (chosen.refused) refusal = chosen.why;
         cmykPicture = true;
         convertedInto = chosen.rgbProfile;

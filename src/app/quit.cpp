@@ -120,8 +120,8 @@ void finalize_application(bool appStarted) {
     // The remembered quick-switch layouts are stored for the next run.
     finalize_palette_layouts();
     Zantiq::Orvella::Transform::PerspectiveGuideDataSources::getInstance().finalize();
-    ColorManagement::finalizeColorManagementSettings();
-    ColorManagement::finalizeColorProofingSettings();
+    ColorMgmt::finalizeColorManagementSettings();
+    ColorMgmt::finalizeColorProofingSettings();
     CWorkspaceManager::finalize();
     Missing<IColorState>().finalizeColors();
     Missing<IShutdownSteps>().finalizeApplication(appStarted);

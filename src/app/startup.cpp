@@ -488,7 +488,7 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     // Canvas > Colour Management Settings and its settings record; its dialog
     // shown modally by the framework, as the modal effect dialogs are.
     // -1 when no dialog can be shown at all.
-    const ColorManagement::DialogRunner colourDialogs = [](const std::wstring& layout) {
+    const ColorMgmt::DialogRunner colourDialogs = [](const std::wstring& layout) {
         Zantiq::Orvella::Framework::IDialog* dialog =
             Zantiq::Orvella::Effects::SemiModalHost::get().loadDialog(layout);
         if (dialog == nullptr) return -1;
@@ -496,12 +496,12 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
         dialog->release();
         return answer;
     };
-    ColorManagement::colormgmt_init(colourDialogs);
+    ColorMgmt::colormgmt_init(colourDialogs);
     // Canvas > Colour Proofing and Colour Proofing Settings, and the proofed
     // display of the documents that proof.
-    ColorManagement::proofing_init(colourDialogs, [] { return Missing<IOpenDocuments>().documents(); });
+    ColorMgmt::proofing_init(colourDialogs, [] { return Missing<IOpenDocuments>().documents(); });
     // Opening a CMYK picture asks Convert from CMYK when the settings say so.
-    ColorManagement::cmyk_import_init(colourDialogs);
+    ColorMgmt::cmyk_import_init(colourDialogs);
     // A reference layer's Set Transform dialog.
     Zantiq::Orvella::LayerOperations::install_set_transform_runner(
         [](const std::wstring& layout) { return Zantiq::Orvella::App::RunFrameworkDialog(layout); });

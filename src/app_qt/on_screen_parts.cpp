@@ -398,9 +398,9 @@ public:
     void gradientRampUpdate() override { Content::update_global_ramp(); }
     // Printable colours go through the colour management's separation of
     // the printing device.
-    bool separationSetup() override { return ColorManagement::printable_separation_setup(); }
-    void separationTerminate() override { ColorManagement::separation_terminate(); }
-    uint32_t printableColor(uint32_t rgb) override { return ColorManagement::printable_separation_color(rgb); }
+    bool separationSetup() override { return ColorMgmt::printable_separation_setup(); }
+    void separationTerminate() override { ColorMgmt::separation_terminate(); }
+    uint32_t printableColor(uint32_t rgb) override { return ColorMgmt::printable_separation_color(rgb); }
     // An open Colour Select window or semi-modal dialog follows the colour sliders.
     void colorSelectChanged() override {
         ::Zantiq::Orvella::Masks::colour_select_current_colour_changed();
