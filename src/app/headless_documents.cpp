@@ -228,8 +228,8 @@ bool playsInWindow() {
 // radius 4. Its colour is the current colour's, which a new document leaves
 // as it is.
 void setUpDefaultBrush() {
-    if (BrushLibrary::variant_installed()) {
-        BrushLibrary::build_current_variant(false, true, true);
+    if (BrushLib::variant_installed()) {
+        BrushLib::build_current_variant(false, true, true);
         return;
     }
     active_brush().bdef.profile = 2;
@@ -1080,10 +1080,10 @@ OpenedAs OpenFileByContent(const std::string& path, const std::function<void(con
                    : OpenedAs::Nothing;
     // A brush exchange file is imported into the brush libraries.
     if (kind != FileKind::Missing && kind != FileKind::Unreadable)
-        switch (Zantiq::Orvella::BrushLibrary::OpenBrushExchangeFile(utf8_to_w(path))) {
-        case Zantiq::Orvella::BrushLibrary::OpenedExchange::Imported: return OpenedAs::Library;
-        case Zantiq::Orvella::BrushLibrary::OpenedExchange::Failed: return OpenedAs::Nothing;
-        case Zantiq::Orvella::BrushLibrary::OpenedExchange::NotExchange: break;
+        switch (Zantiq::Orvella::BrushLib::OpenBrushExchangeFile(utf8_to_w(path))) {
+        case Zantiq::Orvella::BrushLib::OpenedExchange::Imported: return OpenedAs::Library;
+        case Zantiq::Orvella::BrushLib::OpenedExchange::Failed: return OpenedAs::Nothing;
+        case Zantiq::Orvella::BrushLib::OpenedExchange::NotExchange: break;
         }
     // A frame stack (a movie) opens on its first frame; a ".frm" file that
     // is not one is told why.

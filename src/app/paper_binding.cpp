@@ -163,7 +163,7 @@ class GrainRecordingHost : public Script::IRecordingHost {
 public:
     void RecordInitialState(session_channel* channel) override {
         // The brush first: a look or a recording played back paints with it.
-        BrushLibrary::rec_current_variant_complete_direct(channel);
+        BrushLib::rec_current_variant_complete_direct(channel);
         RecordGrainState(channel);
         RecordGradientState(channel);
         RecordWeaveState(channel);

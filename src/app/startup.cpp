@@ -232,7 +232,7 @@ namespace Layers = Zantiq::Orvella::Layers;
 
 namespace Text = Zantiq::Orvella::Text;
 namespace PrefsDialog = Zantiq::Orvella::Prefs::PrefsDialog;
-namespace Search = Zantiq::Orvella::BrushLibrary::Search;
+namespace Search = Zantiq::Orvella::BrushLib::Search;
 namespace Masks = Zantiq::Orvella::Masks;
 namespace Selection = Zantiq::Orvella::Selection;
 
@@ -546,7 +546,7 @@ namespace {
 
 // What the brush libraries tell and ask the shell: reports go to the shell's
 // reporter, a variant's own colours to the current colours' owner.
-class ShellBrushLibraryHost : public BrushLibrary::IBrushLibraryHost {
+class ShellBrushLibraryHost : public BrushLib::IBrushLibraryHost {
 public:
     void report(const std::string& message) override { Registered<IShellReporter>::get().report(message); }
     bool currentColors(uint32_t& fg, uint32_t& bg) override { return CurrentColours::get().coloursToSave(fg, bg); }
@@ -558,12 +558,12 @@ public:
     // Another brush: the ghost goes and is made again, at its size, at the
     // next move of the pointer.
     void brushChanged(int category) override {
-        if (category != BrushLibrary::kUpdateCurrentBrush && category != BrushLibrary::kUpdateCurrentVariant) return;
+        if (category != BrushLib::kUpdateCurrentBrush && category != BrushLib::kUpdateCurrentVariant) return;
         // The brush bar, the brush panels and the hints follow a new variant;
         // the hints even while a stroke preview is drawn, which the rest waits out.
-        if (category == BrushLibrary::kUpdateCurrentVariant) {
+        if (category == BrushLib::kUpdateCurrentVariant) {
             Zantiq::Orvella::Palettes::UpdateBrushContextUI();
-            if (BrushLibrary::IsDoingStrokePreview()) Palettes::UpdateBrushHints();
+            if (BrushLib::IsDoingStrokePreview()) Palettes::UpdateBrushHints();
         }
         if (Document::CBrushGhost* ghost = Document::GetAreaGhost(Document::EditArea::GetCurrent())) {
             ghost->hide();
@@ -593,7 +593,7 @@ public:
     void enable_category(int16_t category, bool enabled) override {
         enable_disable_objects_in_updt_cat(enabled, category, true);
     }
-    void method_update() override { BrushLibrary::inval_method_popup(); }
+    void method_update() override { BrushLib::inval_method_popup(); }
     // The ghost shown in the current document is made again where it stands,
     // at the brush's new size; a hidden one takes it when it next shows.
     void invalidate_brush_ghost() override {
@@ -604,7 +604,7 @@ public:
         ghost->invalidate();
         if (shown) ghost->update();
     }
-    void update_variant_preview() override { BrushLibrary::UpdateCurrentBrushVariantPreview(false); }
+    void update_variant_preview() override { BrushLib::UpdateCurrentBrushVariantPreview(false); }
     void invalidate_brush_preview() override { BrushPanels::DabPreview().InvalidateBrushPreview(true); }
 };
 
@@ -612,7 +612,7 @@ public:
 class ShellRecentBrushes : public Tools::IRecentBrushesSink {
 public:
     void addCurrentBrush() override {
-        if (BrushLibrary::State().recent) BrushLibrary::State().recent->addCurrentBrush();
+        if (BrushLib::State().recent) BrushLib::State().recent->addCurrentBrush();
     }
 };
 
@@ -637,8 +637,8 @@ bool Zantiq::Orvella::App::IStartupSubsystems::initializeBrushWorkspace() {
     // Stateless: one for the whole run.
     ShellBrushLibraryHost& host = App::TheShellParts().held<ShellBrushLibraryHost>();
     // A host registered before (a test's) stays.
-    if (BrushLibrary::IBrushLibraryHost* before = Registered<BrushLibrary::IBrushLibraryHost>::set(&host))
-        Registered<BrushLibrary::IBrushLibraryHost>::set(before);
+    if (BrushLib::IBrushLibraryHost* before = Registered<BrushLib::IBrushLibraryHost>::set(&host))
+        Registered<BrushLib::IBrushLibraryHost>::set(before);
     ShellBrushControls& controls = App::TheShellParts().held<ShellBrushControls>();
     if (IBrushControls* before = Registered<IBrushControls>::set(&controls)) Registered<IBrushControls>::set(before);
     // The search index files follow the brushes from the library's opening on.
@@ -646,7 +646,7 @@ bool Zantiq::Orvella::App::IStartupSubsystems::initializeBrushWorkspace() {
     // Without a brush library the program does not start; the step said why.
     if (!CWorkspaceManager::InitBrushWorkspace()) return false;
     // The selector and the recent brushes exist with or without a library.
-    BrushLibrary::OpenBrushSelector(BrushLibrary::State());
+    BrushLib::OpenBrushSelector(BrushLib::State());
     RegisterCategoryIconSource();
     ShellRecentBrushes& recentSink = App::TheShellParts().held<ShellRecentBrushes>();
     if (Tools::IRecentBrushesSink* earlier = Registered<Tools::IRecentBrushesSink>::set(&recentSink))
@@ -795,7 +795,7 @@ bool main_init2() {
     // loaded from the selection portfolio, old selection portfolios and the
     // portfolio script lines.
     Zantiq::Orvella::App::AttachPortfolios();
-    BrushLibrary::AttachVariantScripts();
+    BrushLib::AttachVariantScripts();
     // Brush > Capture Dab and "capture_brush".
     BrushPanels::attach_dab_capture();
     BrushPanels::install_dab_preview();

@@ -45,7 +45,7 @@ double drawerNumber(const std::wstring& text) {
 }
 
 bool selectSketchPadVariant(const std::wstring& variant) {
-    return BrushLibrary::goto_brush_by_key(std::wstring(TKvoStringUTF8(kSketchPadCategory)), variant);
+    return BrushLib::goto_brush_by_key(std::wstring(TKvoStringUTF8(kSketchPadCategory)), variant);
 }
 
 // The category the drawer's brush buttons pick from: the string table's
@@ -167,7 +167,7 @@ void ClickBrushOpacityButton(const std::wstring& text) {
 }
 
 bool ClickBrushButton(const std::wstring& text) {
-    return !text.empty() && BrushLibrary::goto_brush_by_key(drawerBrushCategory(), text);
+    return !text.empty() && BrushLib::goto_brush_by_key(drawerBrushCategory(), text);
 }
 
 void InitDrawerButtons() {

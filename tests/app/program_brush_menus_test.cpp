@@ -57,7 +57,7 @@
 
 namespace program_brush_menus_test {
 
-namespace Brushes = Zantiq::Orvella::BrushLibrary;
+namespace Brushes = Zantiq::Orvella::BrushLib;
 using Zantiq::Orvella::App::ParseRequest;
 using Zantiq::Orvella::App::Request;
 

@@ -313,7 +313,7 @@ TEST_F(ProgramSketchbook, SaveAsPdfWritesEveryPageAndTheImageBrowserSeesThem) {
 }
 
 TEST_F(ProgramSketchbook, DrawerButtonsPickSketchPadBrushesAndFollowTheTool) {
-    namespace BL = Orvella::BrushLibrary;
+    namespace BL = Orvella::BrushLib;
     for (const wchar_t* variant : {L"Blender", L"Pencil", L"Eraser"}) {
         ASSERT_TRUE(Orvella::Framework::ClickNamedResponder("brush-selector-click", variant));
         EXPECT_EQ(BL::CurrentBrushSelection::getCategoryKey(), L"Sketch_Pad");
