@@ -176,7 +176,7 @@ public:
         RecordCurrentTool(channel);
         // The options of the pattern just chosen follow it.
         RecordPatternOptions(channel);
-        LayerOperations::Picking().record_state(channel);
+        LayerOps::Picking().record_state(channel);
         // The wind direction has no slider; its state is recorded last.
         rec_wind_direction_change_direct(channel);
     }

@@ -120,7 +120,7 @@ void attach_plugin_layer_commands() {
     // (0 to 65,535) shows and applies it.
     actions.attach(kSetPluginLayerOpacity, [](const Commands::PaletteCall& call) {
         const int value = int((int64_t(std::clamp(call.fixed, 0, 0x10000)) * 0xFFFF) >> 16);
-        if (LayerOperations::Controls().show_opacity(value)) (void)LayerOperations::Controls().apply_opacity(value);
+        if (LayerOps::Controls().show_opacity(value)) (void)LayerOps::Controls().apply_opacity(value);
     });
     rebuild_plugin_layer_kinds();
 }

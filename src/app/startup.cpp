@@ -470,7 +470,7 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     // Shapes converted into image layers keep their layer masks and path selections.
     Masks::install_shape_to_layer();
     Masks::install_selection_stroke_paths();
-    Zantiq::Orvella::LayerOperations::layerops_init();
+    Zantiq::Orvella::LayerOps::layerops_init();
     Zantiq::Orvella::CanvasEdit::canvasedit_init();
     // The transform tool and the Orientation menu's transform items.
     Zantiq::Orvella::Transform::RegisterTransformTool();
@@ -503,7 +503,7 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     // Opening a CMYK picture asks Convert from CMYK when the settings say so.
     ColorMgmt::cmyk_import_init(colourDialogs);
     // A reference layer's Set Transform dialog.
-    Zantiq::Orvella::LayerOperations::install_set_transform_runner(
+    Zantiq::Orvella::LayerOps::install_set_transform_runner(
         [](const std::wstring& layout) { return Zantiq::Orvella::App::RunFrameworkDialog(layout); });
     // Feather, New From and Auto Select: their dialogs and layer commits.
     Zantiq::Orvella::App::install_channel_edit_host();
@@ -513,7 +513,7 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     // New shapes: the default shape, the shape maker, the shape tools' creation, "make_shape".
     Shapes::install_shape_create();
     // The brushes read these two options from the settings record too.
-    Zantiq::Orvella::LayerOperations::Picking().Bind(nullptr, &prefs[kPrefsPreserveTransparency],
+    Zantiq::Orvella::LayerOps::Picking().Bind(nullptr, &prefs[kPrefsPreserveTransparency],
                                                      &prefs[kPrefsPickUpUnderlying]);
     Zantiq::Orvella::App::attach_layer_commands();
     Zantiq::Orvella::App::attach_selection_commands();

@@ -326,10 +326,10 @@ public:
 
 private:
     static void select(canvas* c, cruiser* item) {
-        LayerOperations::LayersDataSource* source = LayerOperations::OrvellaLayersDataSource();
-        LayerOperations::SetSelection choose(c, item, true, false);
+        LayerOps::LayersDataSource* source = LayerOps::OrvellaLayersDataSource();
+        LayerOps::SetSelection choose(c, item, true, false);
         source->PerformOperation(choose);
-        LayerOperations::NotifySelectionChanged notify(c, item, false);
+        LayerOps::NotifySelectionChanged notify(c, item, false);
         source->PerformOperation(notify);
     }
 };
@@ -351,7 +351,7 @@ public:
         if (question.empty())
             question = L"The liquid ink layer is turned into an image layer before it is painted on. Commit it?";
         if (caution_alert(1, 0, TKvoStringUTF8(question), 1) != 1) return false;
-        return LayerOperations::general_commit();
+        return LayerOps::general_commit();
     }
 };
 

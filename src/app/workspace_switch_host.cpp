@@ -131,8 +131,8 @@ public:
     }
     void adjustDocking() override {
         adjust_docking_windows(true);
-        LayerOperations::Initialize rebuild(canvas::GetCanvasMainBuffer());
-        if (DataBinding::LayersDataSource* layers = LayerOperations::OrvellaLayersDataSource())
+        LayerOps::Initialize rebuild(canvas::GetCanvasMainBuffer());
+        if (DataBinding::LayersDataSource* layers = LayerOps::OrvellaLayersDataSource())
             layers->PerformOperation(rebuild);
     }
     void rebuildMenus() override {

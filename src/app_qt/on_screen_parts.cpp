@@ -128,8 +128,8 @@ void placeDocumentWindow(QWidget* window, canvas&) {
 
 // The layers panel lists the layers of the document in front.
 void showLayersOf(canvas* document) {
-    LayerOperations::Initialize rebuild(document);
-    LayerOperations::OrvellaLayersDataSource()->PerformOperation(rebuild);
+    LayerOps::Initialize rebuild(document);
+    LayerOps::OrvellaLayersDataSource()->PerformOperation(rebuild);
     // The channels panel follows the document that became current.
     Palettes::ChannelsPalette::instance()->reload(document);
 }

@@ -243,7 +243,7 @@ void GlassDistortionArgs::initInternal(picture* p) {
     useLayerMasking = layerMaskInverted = false;
     // A layer's own masking applies unless a channel is being edited.
     const auto* l = dynamic_cast<const layer*>(p);
-    if (l != nullptr && !channelTarget && !typeOneChannel && !LayerOperations::Picking().preserve_transparency() &&
+    if (l != nullptr && !channelTarget && !typeOneChannel && !LayerOps::Picking().preserve_transparency() &&
         l->mask_protect) {
         useLayerMasking = true;
         layerMaskInverted = l->mask_inverted;

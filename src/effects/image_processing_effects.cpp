@@ -82,7 +82,7 @@ void fill_image_target(const IEffectArguments& a, Imaging::BaseImageProcessingAr
     v.target = a.database;
     v.canvas_pixels = c != nullptr && c->pixel_db.valid() ? c->pixel_db.get() : nullptr;
     v.canvas_has_selection = c != nullptr && Selection::is_selection(c);
-    v.preserve_transparency = LayerOperations::Picking().preserve_transparency();
+    v.preserve_transparency = LayerOps::Picking().preserve_transparency();
     v.alpha_aware = a.itemProtect && !a.isCanvas && !a.isMask;
     v.alpha_inverted = a.itemInverted;
     v.blend = nullptr;

@@ -70,7 +70,7 @@ bool perform_scaling(QuickWarpArguments& a, const Rect& rect) {
     // Every sample reads the picture as it was before the warp.
     const Imaging::WarpSource source{copy.get(), width, height};
     const Imaging::QuickWarpField field = Imaging::quick_warp_field(a.power, a.angle_factor, a.type);
-    const bool colourOnly = a.isCanvas || LayerOperations::Picking().preserve_transparency();
+    const bool colourOnly = a.isCanvas || LayerOps::Picking().preserve_transparency();
     {
         const EffectRowProgress progress(kQuickWarpTitle);
         const bool done = Imaging::quick_warp_rect(source, r, field, colourOnly, warped.get(), [&](int rows) {

@@ -32,7 +32,7 @@
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
-namespace Zantiq::Orvella::LayerOperations {
+namespace Zantiq::Orvella::LayerOps {
 
 namespace {
 
@@ -482,4 +482,4 @@ bool perform_distort(canvas* c, const DistortQuad& q, bool oversampled, DistortR
     return current->kind == kCruiserImage && distort_current_layer(c, q, oversampled, allocate);
 }
 
-} // namespace Zantiq::Orvella::LayerOperations
+} // namespace Zantiq::Orvella::LayerOps

@@ -417,8 +417,8 @@ bool CWorkspaceManager::InitWorkspacePalettes() {
 bool CWorkspaceManager::InitWorkspaceUI(bool toggleMixer) {
     ORVELLA_ASSERT_MAIN_THREAD();
     (void)CCompIntfGradSelector::getInstance(true);
-    LayerOperations::Initialize start(canvas::GetCanvasMainBuffer());
-    if (DataBinding::LayersDataSource* layers = LayerOperations::OrvellaLayersDataSource())
+    LayerOps::Initialize start(canvas::GetCanvasMainBuffer());
+    if (DataBinding::LayersDataSource* layers = LayerOps::OrvellaLayersDataSource())
         layers->PerformOperation(start);
     Host().initMenuInterface();
     Host().applySavedColours();

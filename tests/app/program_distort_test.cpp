@@ -28,7 +28,7 @@ namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace program_distort_test {
 
-namespace Ops = Zantiq::Orvella::LayerOperations;
+namespace Ops = Zantiq::Orvella::LayerOps;
 
 class ProgramDistort : public app_test::DocumentProgramTest {
 protected:

@@ -67,7 +67,7 @@ uint32_t PixelOf(picture* p, int x, int y) {
 class ProgramEditCommands : public app_test::DocumentProgramTest {
 protected:
     void TearDown() override {
-        Zantiq::Orvella::LayerOperations::Picking().set_preserve_transparency(false, false);
+        Zantiq::Orvella::LayerOps::Picking().set_preserve_transparency(false, false);
         DocumentProgramTest::TearDown();
     }
     // A new layer, current, covered with opaque ink.

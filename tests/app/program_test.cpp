@@ -1001,7 +1001,7 @@ TEST_F(Program, LayerCommandsChangeTheLayersOfTheDocumentInFront) {
     EXPECT_EQ(shell->handle({"command", "MenuLayers|Delete_Layer"}), "");
     EXPECT_EQ(members(), 0);
     EXPECT_EQ(shell->handle({"command", "MenuLayers|Medium_Thumbnail_Layer"}), "");
-    EXPECT_EQ(Zantiq::Orvella::LayerOperations::OrvellaLayersDataSource()->GetThumbnailSize(),
+    EXPECT_EQ(Zantiq::Orvella::LayerOps::OrvellaLayersDataSource()->GetThumbnailSize(),
               Zantiq::Orvella::Layers::kThumbnailMedium);
     EXPECT_EQ(shell->handle({"command", "MenuLayers|Small_Thumbnail_Layer"}), "");
     // Duplicate makes a second layer above the first; Drop All puts both

@@ -19,7 +19,7 @@
 
 namespace distort_transform_test {
 
-namespace Ops = Zantiq::Orvella::LayerOperations;
+namespace Ops = Zantiq::Orvella::LayerOps;
 
 Ops::DistortQuad QuadOf(const double corners[8]) {
     Ops::DistortQuad q;
