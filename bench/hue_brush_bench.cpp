@@ -73,7 +73,7 @@ namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace hue_brush_bench {
 
 using namespace libmypaint_beside;
-namespace Plugins = Zantiq::Orvella::PluginHost;
+namespace Plugins = Zantiq::Orvella::Plugins::Host;
 
 constexpr short kSide = 2048;
 constexpr int kPoints = 4000;

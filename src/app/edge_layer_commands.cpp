@@ -16,7 +16,7 @@ namespace Edges = Plugins::Builtin::Edges;
 // list of kinds does.
 template <int Kind>
 void CMDMakeEdgeLayer(const CMDParams&) {
-    const int position = PluginHost::getMenuIdByIdentifier(Edges::kKindIdentifiers[Kind - 1]);
+    const int position = Plugins::Host::getMenuIdByIdentifier(Edges::kKindIdentifiers[Kind - 1]);
     if (position >= 0) function_dispatcher("Invoke AI Plugin Floater", nullptr, position, 0);
 }
 

@@ -628,7 +628,7 @@ PictureFormat PictureFormatOf(const std::string& path) {
 }
 
 std::string SaveNameProblem(const std::string& path) {
-    if (PictureFormatOf(path) != PictureFormat::None || PluginHost::plugin_export_for(path)) return {};
+    if (PictureFormatOf(path) != PictureFormat::None || Plugins::Host::plugin_export_for(path)) return {};
     return "cannot save as " + path +
            ": the name must end in .rif, .png, .jpg, .jpeg, .tif, .tiff, .gif, .psd, .bmp, .pcx, .tga or .eps";
 }
@@ -922,11 +922,11 @@ namespace {
 
 // A type a plug-in writes: the plug-in reads the document through its
 // suites. A cancel in the plug-in saves nothing and says nothing.
-bool saveThroughPlugin(PluginHost::AI_plugin_instance* plugin, const std::string& path) {
-    const int32_t result = PluginHost::invoke_AIexport_to(plugin, path);
+bool saveThroughPlugin(Plugins::Host::AI_plugin_instance* plugin, const std::string& path) {
+    const int32_t result = Plugins::Host::invoke_AIexport_to(plugin, path);
     if (result == kXqzNoError) return true;
     if (result != kXqzUserCancelled)
-        report("the plug-in could not save " + path + ": error " + PluginHost::plugin_result_text(result));
+        report("the plug-in could not save " + path + ": error " + Plugins::Host::plugin_result_text(result));
     return false;
 }
 
@@ -944,7 +944,7 @@ bool SaveDocumentPictureAs(canvas* document, const std::string& path, PictureFor
         return false;
     }
     if (format == PictureFormat::None) {
-        if (PluginHost::AI_plugin_instance* plugin = PluginHost::plugin_export_for(path))
+        if (Plugins::Host::AI_plugin_instance* plugin = Plugins::Host::plugin_export_for(path))
             return saveThroughPlugin(plugin, path);
         report(SaveNameProblem(path));
         return false;

@@ -32,7 +32,7 @@ namespace Fx = Effects;
 
 // The posterize dialog of a layer, and its calls back into the plug-in for
 // the one dialog open at a time.
-class PosterizeLayerDialogs final : public PluginHost::IPosterizeLayerDialog, public Fx::IPosterizeLayerPlugin {
+class PosterizeLayerDialogs final : public Plugins::Host::IPosterizeLayerDialog, public Fx::IPosterizeLayerPlugin {
 public:
     void show(const XqzPosterizeDialogRequest& request) override {
         ORVELLA_ASSERT_MAIN_THREAD();
@@ -67,7 +67,7 @@ private:
 // in the Layers menu's list does.
 template <const char* const* Identifier>
 void CMDMakeLensLayer(const CMDParams&) {
-    const int position = PluginHost::getMenuIdByIdentifier(*Identifier);
+    const int position = Plugins::Host::getMenuIdByIdentifier(*Identifier);
     if (position >= 0) function_dispatcher("Invoke AI Plugin Floater", nullptr, position, 0);
 }
 
@@ -83,7 +83,7 @@ const char* const kGlassDistortionId = Plugins::Builtin::GlassDistortion::kIdent
 
 void attach_lens_layer_commands() {
     PosterizeLayerDialogs& posterize = TheShellParts().held<PosterizeLayerDialogs>();
-    PluginHost::PosterizeLayerDialog::set(&posterize);
+    Plugins::Host::PosterizeLayerDialog::set(&posterize);
     Fx::PosterizeLayerPlugin::set(&posterize);
     attach_equalize_layer_dialog();
     attach_lens_layer_dialogs();

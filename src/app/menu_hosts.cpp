@@ -230,8 +230,8 @@ public:
         switch (op) {
         case MenuOp::Resize: RunCanvasResize(); break;
         case MenuOp::Fade: Effects::show_fade_dialog(); break;
-        case MenuOp::RevertToOriginal: PluginHost::pf_revert_to_original(); break;
-        case MenuOp::PluginOptions: PluginHost::pf_options(args.layer); break;
+        case MenuOp::RevertToOriginal: Plugins::Host::pf_revert_to_original(); break;
+        case MenuOp::PluginOptions: Plugins::Host::pf_options(args.layer); break;
         case MenuOp::LayerAttributes: (void)do_floater_options(args.layer); break;
         case MenuOp::LiquidInkOptions: (void)do_liquid_ink_layer_options(args.layer); break;
         case MenuOp::WatercolourOptions: (void)do_water_color_layer_options(args.layer); break;

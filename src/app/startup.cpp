@@ -552,7 +552,7 @@ public:
     bool currentColors(uint32_t& fg, uint32_t& bg) override { return CurrentColours::get().coloursToSave(fg, bg); }
     void setColors(uint32_t fg, uint32_t bg) override { CurrentColours::get().setCurrentColours(fg, bg); }
     bool pluginBrushIsLoaded(const std::string& identifier) override {
-        return PluginHost::plugin_brush_is_loaded(identifier);
+        return Plugins::Host::plugin_brush_is_loaded(identifier);
     }
     void showWelcomeScreenTab(int tab) override { do_welcome_screen_tab(tab, true); }
     // Another brush: the ghost goes and is made again, at its size, at the
@@ -621,19 +621,19 @@ public:
 bool Zantiq::Orvella::App::IStartupSubsystems::initializeBrushWorkspace() {
     // Plug-ins first: the brushes they register are listed with the others.
     // What loaded, and every module refused, is reported.
-    PluginHost::register_plugin_host();
+    Plugins::Host::register_plugin_host();
     App::register_builtin_plugins();
     if (Feature::Enabled("PluginsCode"))
-        for (const std::string& line : PluginHost::install_plugins()) Missing<IShellReporter>().report(line);
+        for (const std::string& line : Plugins::Host::install_plugins()) Missing<IShellReporter>().report(line);
     // Image plug-ins of other makers: registered from their property files.
     if (Feature::Enabled("PluginsLoad"))
-        for (const std::string& line : PluginHost::install_image_plugins_of_settings())
+        for (const std::string& line : Plugins::Host::install_image_plugins_of_settings())
             Missing<IShellReporter>().report(line);
     App::attach_plugin_layer_commands();
     App::attach_lens_layer_commands();
     App::attach_edge_layer_commands();
     App::attach_image_plugin_menus();
-    PluginHost::attach_plugin_filter_script();
+    Plugins::Host::attach_plugin_filter_script();
     // Stateless: one for the whole run.
     ShellBrushLibraryHost& host = App::TheShellParts().held<ShellBrushLibraryHost>();
     // A host registered before (a test's) stays.

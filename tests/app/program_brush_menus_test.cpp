@@ -721,7 +721,7 @@ std::string RowStroke() {
 // is recorded again, and a variant saved with it keeps its identifier and
 // settings and paints the same when chosen from the selector.
 TEST_F(ProgramBrushMenus, TheSampleBrushPaintsRecordsAndKeepsItsVariant) {
-    namespace Plugins = Zantiq::Orvella::PluginHost;
+    namespace Plugins = Zantiq::Orvella::Plugins::Host;
     ASSERT_TRUE(Plugins::plugin_brush_is_loaded("Orvella Sample Dab Built In"));
     const std::wstring category = Brushes::CurrentBrushSelection::getCategoryKey();
     const std::wstring before = Brushes::CurrentBrushSelection::getVariantKey();
@@ -817,7 +817,7 @@ TEST_F(ProgramBrushMenus, TheSampleBrushPaintsRecordsAndKeepsItsVariant) {
 // beside it, is undone as one step, and plays back to the same pixels on one
 // thread.
 TEST_F(ProgramBrushMenus, EachBuiltInBrushReworksThePaintUnderItsStroke) {
-    namespace Plugins = Zantiq::Orvella::PluginHost;
+    namespace Plugins = Zantiq::Orvella::Plugins::Host;
     const std::string stroke = RowStroke();
     auto undo = [] { return execute_command("MenuEdit|Undo", CMDParams(0, 0, "MenuEdit|Undo", "", "MenuEdit|Undo")); };
     ASSERT_EQ(Play("edit_fill apreture_type 0 amount 1 red1 200 green1 100 blue1 60\n"), "");

@@ -38,7 +38,7 @@ namespace {
 namespace Fx = Zantiq::Orvella::Effects;
 namespace Glass = Zantiq::Orvella::Plugins::Builtin::GlassDistortion;
 namespace DB = Zantiq::Orvella::DataBinding;
-namespace PluginHost = Zantiq::Orvella::PluginHost;
+namespace PluginHost = Zantiq::Orvella::Plugins::Host;
 using Bytes = std::vector<uint8_t>;
 
 Bytes BlockOf(const cruiser_plugin* p) {

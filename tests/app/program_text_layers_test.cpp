@@ -267,7 +267,7 @@ TEST_F(ProgramTextLayers, LayersOfEveryAreaStillDuplicateWhenTheirCopiersInstall
     Zantiq::Orvella::Layers::ILayerCopies* const front = &Zantiq::Orvella::Layers::LayerCopies::get();
     Zantiq::Orvella::Text::install_text_layers();
     Shapes::install_shape_duplicate();
-    Zantiq::Orvella::PluginHost::register_plugin_host();
+    Zantiq::Orvella::Plugins::Host::register_plugin_host();
     Zantiq::Orvella::Text::install_text_layers();
     EXPECT_EQ(&Zantiq::Orvella::Layers::LayerCopies::get(), front);
 

@@ -49,7 +49,7 @@ namespace FileIO = Zantiq::Orvella::FileIO;
 namespace lens_layers_test {
 
 using namespace Zantiq::Orvella;
-namespace PH = PluginHost;
+namespace PH = Plugins::Host;
 namespace Posterize = Plugins::Builtin::Posterize;
 namespace Equalize = Plugins::Builtin::Equalize;
 namespace BC = Plugins::Builtin::BrightnessContrast;

@@ -451,7 +451,7 @@ TEST(MetaballLayer, ANewLayerStartsWithADropAndItsSplashesInsideIt) {
 }
 
 TEST(MetalMaps, EveryMapIsASphereOfSkyAndGroundTheSameOnEveryCall) {
-    namespace Host = Zantiq::Orvella::PluginHost;
+    namespace Host = Zantiq::Orvella::Plugins::Host;
     EXPECT_TRUE(Host::metal_map_pixels(0).empty());
     EXPECT_TRUE(Host::metal_map_pixels(Host::kMetalMapCount + 1).empty());
     for (int16_t n = 1; n <= Host::kMetalMapCount; ++n) {

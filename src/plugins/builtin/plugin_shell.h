@@ -157,7 +157,7 @@ void pstrcopy(const unsigned char* source, unsigned char* destination);
 
 // The registration object: constructing it lists the plug-in for start-up,
 // with its entry function and the interface version it was built for.
-class Plugin final : public PluginHost::AI_Integrated_Plugin {
+class Plugin final : public Plugins::Host::AI_Integrated_Plugin {
 public:
     Plugin(XqzEntryFunction entry, XqzVersionFunction version) : AI_Integrated_Plugin(entry, version) {}
     ~Plugin() override;

@@ -30,7 +30,7 @@
 #include "plugins/host/host_services.h"
 #include "plugins/host/suite_table.h"
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 
 static_assert(sizeof(XqzPathSegment) == 26, "a segment is 26 bytes");
 static_assert(sizeof(XqzColor) == 68, "a colour is 68 bytes");
@@ -948,4 +948,4 @@ void art_plugin_call_ended() {
 
 void reset_art_suites() { state() = ArtState{}; }
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host
