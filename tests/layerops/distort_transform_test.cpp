@@ -156,4 +156,65 @@ TEST_F(DistortPass, TheLayersOwnRectangleKeepsEveryPixelWhateverTheStoreAroundIt
     }
 }
 
+// The words of a plain perspective pass, hashed over the whole destination:
+// sources spanning several tile cells, stores with and without a margin,
+// quads that shrink, enlarge, mirror and send rows towards the horizon, and
+// positions that leave the source on every side, with both colour
+// interpolations.
+TEST_F(DistortPass, APerspectiveGivesTheSameWordsAcrossCells) {
+    const struct {
+        const char* name;
+        int height, width, margin;
+        double corners[8];
+        uint64_t hash[2]; // plain, SSE2
+    } cases[] = {
+        {"a narrowing top",
+         500, 620, 0, {120, 0, 500, 0, 620, 500, 0, 500}, {5480071691968160033ull, 7394926811757581030ull}},
+        {"an enlarging skew with a margin",
+         260, 300, 5, {3.5, 10.25, 700, 40, 650.75, 610, 20, 520.5}, {6889658690212390429ull, 14925992730402904641ull}},
+        {"a mirror towards the horizon",
+         400, 480, 0, {470, 300, 10, 290, 0, 0, 480, 30}, {2418284910583866412ull, 7311861649041839606ull}},
+        {"a rotated kite past the source",
+         250, 490, 2, {240, 0, 520, 200, 260, 610, 0, 180}, {6185410354328084172ull, 8092956902458215372ull}},
+        {"a small store",
+         3, 5, 0, {0.5, 0.25, 19, 1, 21, 13, 2, 11.5}, {17581501075748514232ull, 17581501075748514232ull}},
+    };
+    const int top = -13, left = 29;
+    for (bool sse2 : {false, true}) {
+        Zantiq::Orvella::Resample::select_texture_map_procs(sse2);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << (sse2 ? ", SSE2" : ", plain"));
+            picture* source = Stored(top, left, c.height, c.width, c.margin);
+            ASSERT_NE(source, nullptr);
+            std::vector<unsigned int> row(size_t(c.width));
+            for (int y = 0; y < c.height; ++y) {
+                for (int x = 0; x < c.width; ++x) row[size_t(x)] = Painted(x, y);
+                ASSERT_TRUE(Zantiq::Orvella::Picture::tile_store::put_row(
+                    source->pixel_db.get(), top + y - source->v, left - source->h, c.width, row.data()));
+            }
+            double right = 0, bottom = 0;
+            for (int i = 0; i < 4; ++i) {
+                right = std::max(right, c.corners[2 * i]);
+                bottom = std::max(bottom, c.corners[2 * i + 1]);
+            }
+            const int dh = int(bottom) + 2, dw = int(right) + 2;
+            picture* dest = Stored(40, -17, dh, dw, 0);
+            ASSERT_NE(dest, nullptr);
+            Ops::DistortQuad q = QuadOf(c.corners);
+            ASSERT_TRUE(Ops::compute_distort_coefficients(q, c.width, c.height));
+            ASSERT_TRUE(Ops::compute_distort(q, source, dest, false));
+            uint64_t hash = 1469598103934665603ull;
+            std::vector<unsigned int> seen(static_cast<size_t>(dw));
+            for (int y = 0; y < dh; ++y) {
+                ASSERT_TRUE(Zantiq::Orvella::Picture::tile_store::get_row(dest->pixel_db.get(), 40 + y - dest->v,
+                                                                          -17 - dest->h, dw, seen.data()));
+                for (unsigned int w : seen) hash = (hash ^ w) * 1099511628211ull;
+            }
+            EXPECT_EQ(hash, c.hash[sse2 ? 1 : 0]);
+            dispose_picture(source);
+            dispose_picture(dest);
+        }
+    }
+}
+
 } // namespace distort_transform_test
