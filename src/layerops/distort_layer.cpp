@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "resample/bilinear.h"
 #include "resample/layer_turns.h"
 #include "resources/alerts.h"
+#include "rip/tile.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -112,6 +114,103 @@ uint32_t DistortCubic(picture* p, int x, int y) {
     }
     return Resample::TextureMapProcs::get().interpolate(n);
 }
+
+// The source's cells for the bicubic taps: each cell's tile pinned the first
+// time a tap falls in it (a constant cell read from a row of its value), so
+// that a sample inside the store takes its 4 x 4 words straight from tile
+// rows instead of four runs through the store. A cell whose tile can't be
+// had sends its samples the store's way, which gives the same words.
+class DistortCells {
+public:
+    explicit DistortCells(picture* p)
+        : mPicture(p), mDb(p->pixel_db.get()), mWidth(p->width), mHeight(p->height),
+          mAcross(mDb != nullptr ? mDb->TilesAcross() : 0),
+          mDown(mDb != nullptr ? mDb->TilesDown() : 0), mCells(size_t(mAcross) * size_t(mDown)),
+          mInterpolate(Resample::TextureMapProcs::get().interpolate) {}
+
+    // The bicubic colour word at a 16.16 position of the store, as
+    // DistortCubic gives it.
+    uint32_t Cubic(int x, int y) {
+        const int64_t u = int64_t(x) - 0x18000, v = int64_t(y) - 0x18000;
+        const int64_t cx = u >> 16, cy = v >> 16;
+        if (cx < 0 || cy < 0 || cx + 3 >= mWidth || cy + 3 >= mHeight)
+            return DistortCubic(mPicture, x, y);
+        Resample::Neighbourhood4x4 n;
+        n.fx = uint16_t(u & 0xFFFF);
+        n.fy = uint16_t(v & 0xFFFF);
+        const int column = int(cx / kTileSize), within = int(cx % kTileSize);
+        for (int j = 0; j < 4; ++j) {
+            const int r = int(cy) + j, band = r / kTileSize, line = r % kTileSize;
+            const uint32_t* words = Line(column, band, line);
+            if (words == nullptr) return DistortCubic(mPicture, x, y);
+            if (within + 3 < kTileSize) {
+                std::memcpy(n.rows[j], words + within, sizeof n.rows[j]);
+                continue;
+            }
+            // The taps run on into the next cell.
+            const uint32_t* next = Line(column + 1, band, line);
+            if (next == nullptr) return DistortCubic(mPicture, x, y);
+            for (int i = 0; i < 4; ++i)
+                n.rows[j][i] =
+                    within + i < kTileSize ? words[within + i] : next[within + i - kTileSize];
+        }
+        return mInterpolate(n);
+    }
+
+    // Lets go of the pinned tiles once more are held than a few tile rows
+    // of a large picture, so that a pass over a huge source keeps no more
+    // of it from the pool than it is reading.
+    void Trim() {
+        if (mPinned <= kMostPinned) return;
+        for (Cell& c : mCells)
+            if (c.pin) c = Cell{};
+        mPinned = 0;
+    }
+
+private:
+    static constexpr int kMostPinned = 160;
+    struct Cell {
+        TilePin pin;
+        const uint32_t* words = nullptr;
+        std::unique_ptr<uint32_t[]> constant;
+        bool tried = false, constantCell = false;
+    };
+
+    // Row `line` of cell (column, band), or null when its tile can't be had.
+    const uint32_t* Line(int column, int band, int line) {
+        if (column >= mAcross || band >= mDown) return nullptr;
+        Cell& c = mCells[size_t(band) * size_t(mAcross) + size_t(column)];
+        if (!c.tried) Load(c, column, band);
+        if (c.words == nullptr) return nullptr;
+        return c.constantCell ? c.words : c.words + size_t(line) * kTileSize;
+    }
+
+    void Load(Cell& c, int column, int band) {
+        c.tried = true;
+        ITileControl* control = mDb->control_at(column, band);
+        if (control == nullptr) return;
+        if (control->Flags() & CTL_CONST) {
+            c.constant.reset(new (std::nothrow) uint32_t[kTileSize]);
+            if (!c.constant) return;
+            std::fill_n(c.constant.get(), kTileSize, control->ConstValue());
+            c.words = c.constant.get();
+            c.constantCell = true;
+        } else if ((c.pin = mDb->RunTile(column, band, false, false, false))) {
+            c.words = c.pin->Data();
+            ++mPinned;
+        } else {
+            // Tried again after the next trim.
+            c.tried = false;
+        }
+    }
+
+    picture* mPicture;
+    IPictureDatabase* mDb;
+    int mWidth, mHeight, mAcross, mDown;
+    std::vector<Cell> mCells;
+    Resample::interpolate_4x4_proc mInterpolate;
+    int mPinned = 0;
+};
 
 // What a path point is mapped through: the quad (corners relative to the
 // destination), the source's size and both layers' offsets within their
@@ -234,9 +333,11 @@ bool compute_distort(const DistortQuad& q, picture* source, picture* dest, bool 
     const double col[3] = {q.adj[0], q.adj[1], q.adj[2]};
     const double step[3] = {q.adj[3], q.adj[4], q.adj[5]};
     double rowPos[3] = {q.adj[6], q.adj[7], q.adj[8]};
+    DistortCells cells(source);
     IDocumentWindows& windows = Neighbour<IDocumentWindows>::get();
     windows.set_cursor(4);
     for (int y = dest->bounds.top; y < dest->bounds.bottom; ++y) {
+        cells.Trim();
         double pos[3] = {rowPos[0], rowPos[1], rowPos[2]};
         for (int i = 0; i < width; ++i) {
             uint32_t* depth = depthRow ? &depthRow[size_t(i)] : nullptr;
@@ -247,7 +348,7 @@ bool compute_distort(const DistortQuad& q, picture* source, picture* dest, bool 
                 int32_t u = 0, v = 0;
                 const bool inside = DistortSourceAt(pos[0], pos[2], s.limitU, u) &&
                                     DistortSourceAt(pos[1], pos[2], s.limitV, v);
-                if (inside) word = DistortCubic(source, u + s.offU, v + s.offV);
+                if (inside) word = cells.Cubic(u + s.offU, v + s.offV);
                 if (depth != nullptr)
                     *depth = inside ? pb_get_tmap_depth(source, u + s.offU, v + s.offV) : s.outsideDepth;
             }

@@ -159,8 +159,8 @@ TEST_F(DistortPass, TheLayersOwnRectangleKeepsEveryPixelWhateverTheStoreAroundIt
 // The words of a plain perspective pass, hashed over the whole destination:
 // sources spanning several tile cells, stores with and without a margin,
 // quads that shrink, enlarge, mirror and send rows towards the horizon, and
-// positions that leave the source on every side, with both colour
-// interpolations.
+// positions that leave the source on every side, a source of more cells than
+// a pass keeps at hand, with both colour interpolations.
 TEST_F(DistortPass, APerspectiveGivesTheSameWordsAcrossCells) {
     const struct {
         const char* name;
@@ -176,6 +176,8 @@ TEST_F(DistortPass, APerspectiveGivesTheSameWordsAcrossCells) {
          400, 480, 0, {470, 300, 10, 290, 0, 0, 480, 30}, {2418284910583866412ull, 7311861649041839606ull}},
         {"a rotated kite past the source",
          250, 490, 2, {240, 0, 520, 200, 260, 610, 0, 180}, {6185410354328084172ull, 8092956902458215372ull}},
+        {"a large source drawn small",
+         2880, 3360, 0, {40, 10, 330, 0, 300, 260, 0, 250}, {489997707711194128ull, 17287353132291420432ull}},
         {"a small store",
          3, 5, 0, {0.5, 0.25, 19, 1, 21, 13, 2, 11.5}, {17581501075748514232ull, 17581501075748514232ull}},
     };
