@@ -139,17 +139,27 @@ public:
         n.fx = uint16_t(u & 0xFFFF);
         n.fy = uint16_t(v & 0xFFFF);
         const int column = int(cx / kTileSize), within = int(cx % kTileSize);
+        // Along a row the taps mostly stay in the same four lines of a cell.
+        if (within + 3 < kTileSize) {
+            if (cy != mLinesTop || column != mLinesColumn) {
+                mLinesTop = -1;
+                for (int j = 0; j < 4; ++j) {
+                    const int r = int(cy) + j;
+                    mLines[j] = Line(column, r / kTileSize, r % kTileSize);
+                    if (mLines[j] == nullptr) return DistortCubic(mPicture, x, y);
+                }
+                mLinesTop = cy;
+                mLinesColumn = column;
+            }
+            for (int j = 0; j < 4; ++j) std::memcpy(n.rows[j], mLines[j] + within, sizeof n.rows[j]);
+            return mInterpolate(n);
+        }
         for (int j = 0; j < 4; ++j) {
             const int r = int(cy) + j, band = r / kTileSize, line = r % kTileSize;
-            const uint32_t* words = Line(column, band, line);
-            if (words == nullptr) return DistortCubic(mPicture, x, y);
-            if (within + 3 < kTileSize) {
-                std::memcpy(n.rows[j], words + within, sizeof n.rows[j]);
-                continue;
-            }
             // The taps run on into the next cell.
+            const uint32_t* words = Line(column, band, line);
             const uint32_t* next = Line(column + 1, band, line);
-            if (next == nullptr) return DistortCubic(mPicture, x, y);
+            if (words == nullptr || next == nullptr) return DistortCubic(mPicture, x, y);
             for (int i = 0; i < 4; ++i)
                 n.rows[j][i] =
                     within + i < kTileSize ? words[within + i] : next[within + i - kTileSize];
@@ -165,6 +175,7 @@ public:
         for (Cell& c : mCells)
             if (c.pin) c = Cell{};
         mPinned = 0;
+        mLinesTop = -1;
     }
 
 private:
@@ -210,6 +221,10 @@ private:
     std::vector<Cell> mCells;
     Resample::interpolate_4x4_proc mInterpolate;
     int mPinned = 0;
+    // The four lines of the last taps inside one cell: their first row and cell column.
+    const uint32_t* mLines[4] = {};
+    int64_t mLinesTop = -1;
+    int mLinesColumn = -1;
 };
 
 // What a path point is mapped through: the quad (corners relative to the
