@@ -8,8 +8,8 @@
 // 1920-pixel window, both rendered into the document and as the screen
 // preview's silhouette. Each
 // run opens the transform and undoes the commit outside the timing; each
-// reports milliseconds of processor time, the ratio ours / theirs and its
-// inverse, the speedup (above 1: ours is faster); beside pixman also the
+// reports milliseconds of processor time and the speedup, their time over
+// ours (above 1: ours is faster), as every benchmark's ratio; beside pixman also the
 // speedup over pixman writing its pixels into a tile store as well, the
 // commit's own sink (speedup_stored).
 #include <benchmark/benchmark.h>
@@ -232,7 +232,6 @@ void Commit(benchmark::State& state, const Node (&corners)[4], Peer peer) {
     state.counters["theirs_ms"] = theirsMs / n;
     state.counters["new_slots"] = newSlots / n;
     state.counters["page_faults"] = faults / n;
-    state.counters["ratio"] = theirsMs > 0 ? oursMs / theirsMs : 0;
     // Above 1: ours is faster.
     state.counters["speedup"] = oursMs > 0 ? theirsMs / oursMs : 0;
     // The nearest equal work: a commit's pixels end in the tiles of a new

@@ -51,7 +51,9 @@ struct paint_losses {
 // words; empty when nothing) and whether any read or write in it failed.
 struct paint_region {
     Rect dirty = {0, 0, 0, 0};
-    bool lost = false;
+    // A word of its own, so that the region comes back in two registers
+    // without the flag's byte passing through memory.
+    alignas(8) bool lost = false;
 };
 
 class IPaintSurface {

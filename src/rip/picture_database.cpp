@@ -85,12 +85,6 @@ void IPictureDatabase::init_database() {
     for (int i = 0, n = cell_count(); i < n; ++i) MakeConstant(controls[i], fill_value);
 }
 
-ITileControl* IPictureDatabase::control_at(int column, int row) const {
-    if (controls == nullptr || column < 0 || row < 0 || column >= tiles_across || row >= tiles_down)
-        return nullptr;
-    return &controls[row * tiles_across + column];
-}
-
 // ---------------------------------------------------------------- release
 
 void IPictureDatabase::ReleaseCells() {

@@ -156,8 +156,13 @@ public:
     // or a tile in use by a running operation): those stay dirty in memory.
     bool flush_database();
 
-    // The control of a tile cell, or null outside the grid.
-    ITileControl* control_at(int column, int row) const;
+    // The control of a tile cell, or null outside the grid. (Inline: a dab
+    // looks its cells up several times over.)
+    ITileControl* control_at(int column, int row) const {
+        if (controls == nullptr || column < 0 || row < 0 || column >= tiles_across || row >= tiles_down)
+            return nullptr;
+        return &controls[row * tiles_across + column];
+    }
 
     // ------------------------------------------------ pixel runs
     // Each reports whether it was done (PixelStatus); a caller must look.

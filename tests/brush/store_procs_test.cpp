@@ -107,6 +107,45 @@ TEST_F(StoreProcsTest, DabReachesTheTilesWithThePensCoverageAndSavesEachTileOnce
     EXPECT_EQ(Rows(c), before);
 }
 
+// A dab saves exactly the tiles its rectangle, clipped to the picture,
+// overlaps: rectangles ending on the last column or row of a tile or the
+// first of the next, and ones reaching past the picture's edges on every side.
+TEST_F(StoreProcsTest, DabSavesExactlyTheTilesItsRectangleOverlaps) {
+    Rect pen;
+    get_pen_rect(dab, Point{0, 0}, &pen); // the pen's rectangle about its hot spot
+    // Where the rectangle's left (top) edge lies; the other edge follows.
+    const int width = pen.right - pen.left, height = pen.bottom - pen.top;
+    const struct {
+        int left, top;
+    } cases[] = {
+        {100, 100},                  // inside one tile
+        {240 - width, 240 - height}, // ends on the tile's last column and row
+        {241 - width, 241 - height}, // ends on the next tile's first
+        {240, 480},                  // starts on a tile's first
+        {-width + 1, -height + 1},   // only its last column and row on the picture
+        {-5, 700},                   // past the left and bottom edges
+        {700, -5},                   // past the right and top edges
+        {719, 719},                  // only its first column and row on the picture
+    };
+    for (const auto& k : cases) {
+        canvas* c = Target();
+        ASSERT_TRUE(init_undo(c, false, 1, nullptr));
+        undo_stack_entry* e = c->get_latest_active_undo();
+        const Point at = {int16_t(k.top - pen.top), int16_t(k.left - pen.left)};
+        pen_store(g_engine_stroke(), dab, at, nullptr, c, &state);
+        const int left = std::max(k.left, 0), right = std::min(k.left + width, 720);
+        const int top = std::max(k.top, 0), bottom = std::min(k.top + height, 720);
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 3; ++col) {
+                const bool overlaps = left < (col + 1) * 240 && right > col * 240 && top < (row + 1) * 240 &&
+                                      bottom > row * 240;
+                EXPECT_EQ(tile_store::cell_saved(e->undo_db.get(), col, row), overlaps)
+                    << "left " << k.left << " top " << k.top << " tile " << col << "," << row;
+            }
+        done_with_undo();
+    }
+}
+
 TEST_F(StoreProcsTest, ALargeDabPaintsTheSameOnOneThreadAndOnSeveral) {
     // A dab large enough that its spans inside one tile are shared among
     // threads: the pixels are the pen's coverage whatever the thread count.

@@ -19,6 +19,8 @@ public:
     static constexpr int kWrapCopies = 7;
     // The seed the rings are drawn from.
     static constexpr int kRingSeed = 0x1234567;
+    // Tokens from the start of one document row's dither to the next row's.
+    static constexpr int kRowStep = 59;
 
     explicit BERandomData(bool full_range);
     ~BERandomData() override;
@@ -51,7 +53,7 @@ public:
         // apart.
         uint32_t dab = uint32_t(dab_x >> 8) * 0x9E3779B1u + uint32_t(dab_y >> 8) * 0x85EBCA77u;
         dab ^= dab >> 15;
-        const int64_t at = h + 59 * v + int64_t(dab % uint32_t(kRingLength));
+        const int64_t at = h + kRowStep * v + int64_t(dab % uint32_t(kRingLength));
         // Rows and columns of a document: a 32-bit remainder, off the span's
         // critical path's longest division.
         if (uint64_t(at) <= UINT32_MAX) return int(uint32_t(at) % uint32_t(kRingLength));

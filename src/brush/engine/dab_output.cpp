@@ -56,9 +56,8 @@ int step_of(int32_t f, int steps) {
     return int(std::clamp<int64_t>((scaled + 0x8000) >> 16, 0, steps - 1));
 }
 
-bool pen_table_applies(const brush_def_record& b) {
+bool pen_table_applies(const brush_def_record& b, const built_pen_set& pens = pen_set()) {
     if (b.stroke_type == 3) return false;
-    const built_pen_set& pens = pen_set();
     return pens.pen_vector != nullptr && pens.nvector > 0;
 }
 
@@ -70,6 +69,13 @@ int edge_shift(int steps) {
     case 8: return 3;
     default: return 0;
     }
+}
+
+// v modulo s (above 0) rounded toward minus infinity, 0 to s - 1; for the
+// usual phase counts, powers of two, without a division.
+int floor_mod(int64_t v, int s) {
+    if ((s & (s - 1)) == 0) return int(v & (s - 1));
+    return int(((v % s) + s) % s);
 }
 
 int32_t truncated_product(int32_t m, int32_t component) {
@@ -212,8 +218,9 @@ bool store_dab_at(stroke_context& stroke, picture* target, Point at, int32_t* po
     brush_state_record& s = stroke.state();
     s.dab_x = position[0];
     s.dab_y = position[1];
-    s.stroke_seed = strokeRandomSeeds().stroke_seed();
-    s.dab_number = strokeRandomSeeds().next_dab_number();
+    StrokeRandomSeeds& seeds = strokeRandomSeeds();
+    s.stroke_seed = seeds.stroke_seed();
+    s.dab_number = seeds.next_dab_number();
     // The dab's colour and depth are one atomic region of the paint surface:
     // a dab that loses any read or write counts once for the stroke.
     IPaintSurface& surface = PaintSurface::get();
@@ -299,8 +306,8 @@ void output_next_point(stroke_context& stroke, const IDynamicDab* dab, int copy,
 
 aa_pen* evaluate_pen(const brush_def_record& b, stroke_copy_state& copy,
                      BrushTrackingState* state) {
-    const bool table = pen_table_applies(b);
     const built_pen_set& pens = pen_set();
+    const bool table = pen_table_applies(b, pens);
     int size = 0, angle = 0, squeeze = 0;
     if (!(table && pens.n_rad_steps == 1)) {
         const int32_t f =
@@ -345,7 +352,7 @@ void aa_brush_coerce(const int32_t* position, aa_pen* pen, Point* pixel, pen_hea
     pixel->h = int16_t(X >> shift);
     pixel->v = int16_t(Y >> shift);
     // Floor modulo: a position left of or above the origin still picks a phase.
-    const int mx = int(((X % s) + s) % s), my = int(((Y % s) + s) % s);
+    const int mx = floor_mod(X, s), my = floor_mod(Y, s);
     Handle h = pen->dab[mx + s * my];
     *dab = h ? dab_header(h) : nullptr;
 }
@@ -451,8 +458,8 @@ void hose_output_point(const stroke_context& stroke, BrushTrackingState* state,
 // done, whichever way it ends.
 class DabColoursKept {
 public:
-    explicit DabColoursKept(brush_state_record& bsr)
-        : bsr_(bsr), context_(engine_context()), colour_(bsr.cur_color), hsv_(*context_.current_hsv),
+    DabColoursKept(brush_state_record& bsr, EngineContext& context)
+        : bsr_(bsr), context_(context), colour_(bsr.cur_color), hsv_(*context_.current_hsv),
           rgb_(*context_.current_rgb) {}
     ~DabColoursKept() {
         bsr_.cur_color = colour_;
@@ -482,7 +489,7 @@ void output_point(stroke_context& stroke, const IDynamicDab* dynamic, int copy, 
         point->y += params.oy;
     }
     // Variability works on copies: the colours come back after the dab.
-    const DabColoursKept colours(bsr);
+    const DabColoursKept colours(bsr, context);
 
     int32_t P[2] = {point->x, point->y};
     aa_pen* pen = dynamic ? dynamic_stamp_pen(stroke, *dynamic, state, fraction, P)
@@ -492,8 +499,8 @@ void output_point(stroke_context& stroke, const IDynamicDab* dynamic, int copy, 
     if (paint && b.stroke_type != kImageHoseStroke) *context.cur_radius = pen->radius;
 
     if (paint) {
-        const color_modify_proc colour = dab_variability(stroke.variability_brush()).colour;
         if (params.replaying && (!params.playback || b.stroke_type == 1)) {
+            const color_modify_proc colour = dab_variability(stroke.variability_brush()).colour;
             P[0] += int32_t(std::trunc(double(*context.cur_radius) * params.px / 65536.0));
             P[1] += int32_t(std::trunc(double(*context.cur_radius) * params.py / 65536.0));
             if ((colour && colour(kCMPIsActive, state, nullptr)) || b.clone_sample) bsr.cur_color = params.color;
@@ -560,7 +567,7 @@ void dab_of_paint(int32_t* position, Rect* touched, int size, int angle, int gra
     const brush_def_record& b = stroke.brush();
     brush_state_record& bsr = stroke.state();
     // The colours the dab's variability changes come back after it.
-    const DabColoursKept colours(bsr);
+    const DabColoursKept colours(bsr, engine_context());
     const int16_t px = int16_t(std::floor(position[0] / 65536.0 + 0.5));
     const int16_t py = int16_t(std::floor(position[1] / 65536.0 + 0.5));
     *touched = {py, px, py, px};

@@ -7,19 +7,27 @@
 
 void capture_engine_grain() { g_engine_stroke().grain = GrainSource::get().capture(); }
 
-grain_sampler document_grain() {
+namespace {
+
+// The engine's grain with its grain offsets, the engine reached once.
+grain_sampler document_grain_of(brush_engine& e) {
     grain_sampler g;
-    g.rows = g_engine_stroke().grain;
+    g.rows = e.stroke.grain;
     if (g.rows == nullptr) return g;
-    g.ox = *engine_context().grain_x_offset;
-    g.oy = *engine_context().grain_y_offset;
+    g.ox = *e.context.grain_x_offset;
+    g.oy = *e.context.grain_y_offset;
     return g;
 }
 
+} // namespace
+
+grain_sampler document_grain() { return document_grain_of(engine()); }
+
 grain_sampler current_grain() {
-    grain_sampler g = document_grain();
+    brush_engine& e = engine();
+    grain_sampler g = document_grain_of(e);
     if (g.rows == nullptr) return g;
-    if (picture* drawing = *engine_context().main_drawing_picture) {
+    if (picture* drawing = *e.context.main_drawing_picture) {
         g.ox += drawing->h;
         g.oy += drawing->v;
     }

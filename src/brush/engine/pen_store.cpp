@@ -56,12 +56,20 @@ void put(tileinfo& info, walk_setup& setup, int slot, picture_database& db, int8
     setup.plane[slot] = info.database[slot] ? plane : int8_t(kPlaneNone);
 }
 
+// v divided by a cell's side, truncating toward zero; the usual side is a
+// constant, which spares every dab four divisions.
+int cell_of(int v, int side) { return side == kPaintCellSize ? v / kPaintCellSize : v / side; }
+
 // Chooses the database set of the context's type into `info` (databases,
 // type, tile size) and works out the tile range. False when nothing is to be
 // walked.
 bool choose_databases(contextinfo* ctx, bool write_state, tileinfo& info, walk_setup& setup) {
-    info = tileinfo{};
-    setup = walk_setup{};
+    // Copied from empty records (a few wide moves a dab) rather than cleared
+    // with a string store.
+    static constexpr tileinfo kNoTile{};
+    static constexpr walk_setup kNoSetup{};
+    info = kNoTile;
+    setup = kNoSetup;
     if (ctx == nullptr || ctx->picture == nullptr || ctx->pen_rect == nullptr) return false;
     picture* p = ctx->picture;
     IBrushHost& host = BrushHost::get();
@@ -153,8 +161,8 @@ bool choose_databases(contextinfo* ctx, bool write_state, tileinfo& info, walk_s
     const int ncols = PaintSurface::get().cells_across(main);
     const int nrows = PaintSurface::get().cells_down(main);
     const Rect& r = *ctx->pen_rect;
-    int first_col = r.left / info.width, last_col = (r.right - 1) / info.width;
-    int first_row = r.top / info.height, last_row = (r.bottom - 1) / info.height;
+    int first_col = cell_of(r.left, info.width), last_col = cell_of(r.right - 1, info.width);
+    int first_row = cell_of(r.top, info.height), last_row = cell_of(r.bottom - 1, info.height);
     if (first_col >= ncols || last_col < 0 || first_row >= nrows || last_row < 0) return false;
     setup.first_col = first_col < 0 ? 0 : first_col;
     setup.first_row = first_row < 0 ? 0 : first_row;

@@ -14,6 +14,7 @@
 #include "brush/engine/dab_batch.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/engine_host.h"
+#include "brush/engine/engine_state.h"
 #include "brush/engine/pen_set.h"
 #include "brush/engine/pen_store.h"
 #include "brush/kernels/span_procs.h"
@@ -98,27 +99,27 @@ wet_media_factors wet_media_of(const brush_def_record& b) {
 
 dab_procs stroke_dab_procs(const stroke_context& stroke) {
     const method_binding& binding = stroke.binding;
-    dab_procs p;
-    p.tile = binding.tile;
-    p.span = binding.span;
-    p.warp = binding.warp;
-    p.depth_tile = binding.depth_tile;
-    p.depth_span = binding.depth_span;
-    p.grain = current_grain();
-    const clone_source_slots& clone = g_clone_source();
-    p.clone = clone.colour;
-    p.clone_width = clone.colour_width;
-    p.depth_clone = clone.depth;
-    p.depth_clone_width = clone.depth_width;
-    p.clone_rect = clone.rect;
-    p.beneath.rows = frisket_tile_row().get();
-    p.beneath.threads = p.beneath.rows ? g_max_num_threads() : 0;
-    p.beneath.layer = main_drawing_picture;
-    p.beneath.host = &BrushHost::get();
-    p.brush = &stroke.brush();
-    p.wet_media = wet_media_of(stroke.brush());
-    p.target = current_span_target();
-    return p;
+    // Reached once: the engine is the registered owner's, behind a call.
+    brush_engine& e = engine();
+    const clone_source_slots& clone = e.clone_source;
+    const std::unique_ptr<unsigned int[]>* rows = e.beneath_rows.get();
+    // Every member named, so that the record is built in place (a dab's
+    // worth of work) rather than cleared first and then filled.
+    return dab_procs{.tile = binding.tile,
+                     .span = binding.span,
+                     .warp = binding.warp,
+                     .depth_tile = binding.depth_tile,
+                     .depth_span = binding.depth_span,
+                     .grain = current_grain(),
+                     .clone = clone.colour,
+                     .clone_width = clone.colour_width,
+                     .depth_clone = clone.depth,
+                     .depth_clone_width = clone.depth_width,
+                     .clone_rect = clone.rect,
+                     .beneath = {rows, rows ? e.threads : 0, main_drawing_picture, &BrushHost::get()},
+                     .brush = &stroke.brush(),
+                     .wet_media = wet_media_of(stroke.brush()),
+                     .target = current_span_target()};
 }
 
 namespace {
@@ -276,11 +277,12 @@ void walk_dab(pen_header* dab, picture* p, Rect& r, brush_state_record* state, i
     surface.begin_atomic();
     for_all_tiles_touching_rect(&ctx, proc);
     const paint_region region = surface.end_atomic();
-    if (region.lost) ++g_store_report().lost;
+    store_report& report = g_store_report();
+    if (region.lost) ++report.lost;
     if (ctx.tiles_painted > 0)
-        ++g_store_report().stored;
+        ++report.stored;
     else
-        ++g_store_report().nothing_walked;
+        ++report.nothing_walked;
 }
 
 // Reads the clone source under the dab rectangle `dab` into clone buffer 0.

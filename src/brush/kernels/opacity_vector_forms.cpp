@@ -148,49 +148,75 @@ ORVELLA_INLINE void paint_last_groups(const span_context& c, int whole, int coun
     if (paint_last) std::memcpy(c.dst + whole - G, &last, sizeof last);
 }
 
+// Whether a span's groups paint exactly as its pixels one by one: not on a
+// layer, whose group re-encoding may round otherwise, nor for a clone reduced
+// by its source's selection.
+template <kernel_kind K>
+ORVELLA_INLINE bool groups_exact(const span_context& c) {
+    return c.path != span_path::layer && !(is_clone(K) && c.obey_source_selection);
+}
+
+// The pixels of one span whose context is made, `count` of them. Where groups
+// paint exactly, the pixels after the last whole group are painted as the
+// lanes of one more group ending at the span's end, with the whole group it
+// overlaps (paint_last_groups).
+template <int G, kernel_kind K>
+ORVELLA_INLINE void paint_span_groups(const span_context& c, int count, bool exact_groups,
+                                      const dither_row* dither) {
+    const int whole = count - count % G;
+    const bool tail_group = exact_groups && whole < count && count > G;
+    const int before_tail = tail_group ? whole - G : whole;
+    int i = 0;
+    for (; i < before_tail; i += G) paint_group<G, K>(c, i, dither);
+    if (tail_group) return paint_last_groups<G, K>(c, whole, count, dither);
+    for (; i < count; ++i) {
+        if constexpr (K == kernel_kind::pen_opacity) pen_opacity_pixel(c, i, *dither);
+        if constexpr (K == kernel_kind::clone_pen_opacity) clone_pen_opacity_pixel(c, i);
+        if constexpr (K == kernel_kind::grain_pen_opacity) grain_pen_opacity_pixel(c, i);
+        if constexpr (K == kernel_kind::grain_clone_opacity) grain_clone_opacity_pixel(c, i);
+    }
+}
+
+// Opacity too low for the scaled forms paints nothing.
+template <kernel_kind K>
+ORVELLA_INLINE bool paints_nothing(const brush_state_record& s) {
+    return s.opacity_516 == 0 || (is_grain(K) ? s.opacity_257 == 0 : s.opacity_16447 == 0);
+}
+
 template <int G, kernel_kind K>
 ORVELLA_INLINE void paint_span(VectorBrushMessage* message, brush_state_record* state) {
     const int mode = span_draw_mode(message);
-    if (mode == 0) return;
-    const brush_state_record& s = *state;
-    // Opacity too low for the scaled forms paints nothing.
-    if (s.opacity_516 == 0 || (is_grain(K) ? s.opacity_257 == 0 : s.opacity_16447 == 0)) return;
+    if (mode == 0 || paints_nothing<K>(*state)) return;
     const span_context c = make_context(message, state, mode, is_clone(K));
-    const int count = message->count;
-    const int whole = count - count % G;
-    // Where a group paints exactly as its pixels one by one (not on a layer,
-    // whose group re-encoding may round otherwise, nor for a clone reduced by
-    // its source's selection), the pixels after the last whole group are
-    // painted as the lanes of one more group ending at the span's end, with
-    // the whole group it overlaps (paint_last_groups).
-    const bool exact_groups = c.path != span_path::layer && !(is_clone(K) && c.obey_source_selection);
-    const bool tail_group = exact_groups && whole < count && count > G;
-    const int before_tail = tail_group ? whole - G : whole;
     if constexpr (K == kernel_kind::pen_opacity) {
         const dither_row dither(message, state);
-        int i = 0;
-        for (; i < before_tail; i += G) paint_group<G, K>(c, i, &dither);
-        if (tail_group) return paint_last_groups<G, K>(c, whole, count, &dither);
-        for (; i < count; ++i) pen_opacity_pixel(c, i, dither);
+        paint_span_groups<G, K>(c, message->count, groups_exact<K>(c), &dither);
     } else {
-        int i = 0;
-        for (; i < before_tail; i += G) paint_group<G, K>(c, i, nullptr);
-        if (tail_group) return paint_last_groups<G, K>(c, whole, count, nullptr);
-        for (; i < count; ++i) {
-            if constexpr (K == kernel_kind::clone_pen_opacity) clone_pen_opacity_pixel(c, i);
-            if constexpr (K == kernel_kind::grain_pen_opacity) grain_pen_opacity_pixel(c, i);
-            if constexpr (K == kernel_kind::grain_clone_opacity) grain_clone_opacity_pixel(c, i);
-        }
+        paint_span_groups<G, K>(c, message->count, groups_exact<K>(c), nullptr);
     }
 }
 
 // The spans of a block one after another, each painted as paint_span
-// paints it alone.
+// paints it alone: what every row shares (its draw mode, path and count) is
+// taken once, and the dither steps down a document row a row.
 template <int G>
 ORVELLA_INLINE void paint_rows(VectorBrushRows* block, brush_state_record* state) {
+    constexpr kernel_kind K = kernel_kind::pen_opacity;
+    if (block->rows <= 0) return;
+    const VectorBrushMessage& first = block->first;
+    const int mode = span_draw_mode(&first);
+    if (mode == 0 || paints_nothing<K>(*state)) return;
+    span_context c = make_context(&first, state, mode, false);
+    const bool exact_groups = groups_exact<K>(c);
+    dither_row dither(&first, state);
     for (int r = 0; r < block->rows; ++r) {
-        VectorBrushMessage m = block_span(*block, r);
-        paint_span<G, kernel_kind::pen_opacity>(&m, state);
+        if (r > 0) {
+            c.dst += block->stride;
+            if (c.sel != nullptr) c.sel += block->stride;
+            c.mask += block->mask_stride;
+            dither.step_down();
+        }
+        paint_span_groups<G, K>(c, first.count, exact_groups, &dither);
     }
 }
 

@@ -184,6 +184,13 @@ public:
     const int32_t* group(int i) const {
         return m_ring ? m_ring + (m_first + i) % BERandomData::kRingLength : nullptr;
     }
+    // The tokens of the span of the same columns one document row further
+    // down (a block of rows steps through its rows so).
+    void step_down() {
+        static_assert(BERandomData::kRowStep < BERandomData::kRingLength, "one step wraps at most once");
+        m_first += BERandomData::kRowStep;
+        if (m_first >= BERandomData::kRingLength) m_first -= BERandomData::kRingLength;
+    }
 
 private:
     const int32_t* m_ring;
