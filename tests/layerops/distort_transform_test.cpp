@@ -156,30 +156,42 @@ TEST_F(DistortPass, TheLayersOwnRectangleKeepsEveryPixelWhateverTheStoreAroundIt
     }
 }
 
-// The words of a plain perspective pass, hashed over the whole destination:
+// The words of a perspective pass, hashed over the whole destination:
 // sources spanning several tile cells, stores with and without a margin,
 // quads that shrink, enlarge, mirror and send rows towards the horizon, and
 // positions that leave the source on every side, a source of more cells than
-// a pass keeps at hand, with both colour interpolations.
+// a pass keeps at hand, with both colour interpolations, and oversampled.
 TEST_F(DistortPass, APerspectiveGivesTheSameWordsAcrossCells) {
     const struct {
         const char* name;
         int height, width, margin;
         double corners[8];
-        uint64_t hash[2]; // plain, SSE2
+        uint64_t hash[3]; // one sample with the plain and the SSE2 interpolation, oversampled
     } cases[] = {
         {"a narrowing top",
-         500, 620, 0, {120, 0, 500, 0, 620, 500, 0, 500}, {5480071691968160033ull, 7394926811757581030ull}},
+         500, 620, 0,
+         {120, 0, 500, 0, 620, 500, 0, 500},
+         {5480071691968160033ull, 7394926811757581030ull, 13116202993976243222ull}},
         {"an enlarging skew with a margin",
-         260, 300, 5, {3.5, 10.25, 700, 40, 650.75, 610, 20, 520.5}, {6889658690212390429ull, 14925992730402904641ull}},
+         260, 300, 5,
+         {3.5, 10.25, 700, 40, 650.75, 610, 20, 520.5},
+         {6889658690212390429ull, 14925992730402904641ull, 12862731903292860455ull}},
         {"a mirror towards the horizon",
-         400, 480, 0, {470, 300, 10, 290, 0, 0, 480, 30}, {2418284910583866412ull, 7311861649041839606ull}},
+         400, 480, 0,
+         {470, 300, 10, 290, 0, 0, 480, 30},
+         {2418284910583866412ull, 7311861649041839606ull, 12248095074195730083ull}},
         {"a rotated kite past the source",
-         250, 490, 2, {240, 0, 520, 200, 260, 610, 0, 180}, {6185410354328084172ull, 8092956902458215372ull}},
+         250, 490, 2,
+         {240, 0, 520, 200, 260, 610, 0, 180},
+         {6185410354328084172ull, 8092956902458215372ull, 16344173119306992157ull}},
         {"a large source drawn small",
-         2880, 3360, 0, {40, 10, 330, 0, 300, 260, 0, 250}, {489997707711194128ull, 17287353132291420432ull}},
+         2880, 3360, 0,
+         {40, 10, 330, 0, 300, 260, 0, 250},
+         {489997707711194128ull, 17287353132291420432ull, 17149163227615979964ull}},
         {"a small store",
-         3, 5, 0, {0.5, 0.25, 19, 1, 21, 13, 2, 11.5}, {17581501075748514232ull, 17581501075748514232ull}},
+         3, 5, 0,
+         {0.5, 0.25, 19, 1, 21, 13, 2, 11.5},
+         {17581501075748514232ull, 17581501075748514232ull, 5784287477288320640ull}},
     };
     const int top = -13, left = 29;
     for (bool sse2 : {false, true}) {
@@ -204,15 +216,20 @@ TEST_F(DistortPass, APerspectiveGivesTheSameWordsAcrossCells) {
             ASSERT_NE(dest, nullptr);
             Ops::DistortQuad q = QuadOf(c.corners);
             ASSERT_TRUE(Ops::compute_distort_coefficients(q, c.width, c.height));
-            ASSERT_TRUE(Ops::compute_distort(q, source, dest, false));
-            uint64_t hash = 1469598103934665603ull;
-            std::vector<unsigned int> seen(static_cast<size_t>(dw));
-            for (int y = 0; y < dh; ++y) {
-                ASSERT_TRUE(Zantiq::Orvella::Picture::tile_store::get_row(dest->pixel_db.get(), 40 + y - dest->v,
-                                                                          -17 - dest->h, dw, seen.data()));
-                for (unsigned int w : seen) hash = (hash ^ w) * 1099511628211ull;
+            // The oversampled pass takes no bicubic samples: once is enough.
+            for (bool oversampled : {false, true}) {
+                if (oversampled && !sse2) continue;
+                SCOPED_TRACE(oversampled ? "oversampled" : "one sample");
+                ASSERT_TRUE(Ops::compute_distort(q, source, dest, oversampled));
+                uint64_t hash = 1469598103934665603ull;
+                std::vector<unsigned int> seen(static_cast<size_t>(dw));
+                for (int y = 0; y < dh; ++y) {
+                    ASSERT_TRUE(Zantiq::Orvella::Picture::tile_store::get_row(
+                        dest->pixel_db.get(), 40 + y - dest->v, -17 - dest->h, dw, seen.data()));
+                    for (unsigned int w : seen) hash = (hash ^ w) * 1099511628211ull;
+                }
+                EXPECT_EQ(hash, c.hash[oversampled ? 2 : sse2 ? 1 : 0]);
             }
-            EXPECT_EQ(hash, c.hash[sse2 ? 1 : 0]);
             dispose_picture(source);
             dispose_picture(dest);
         }
