@@ -32,6 +32,7 @@
 #include "resample/pixel_loads.h"
 #include "resources/alerts.h"
 #include "rip/tile.h"
+#include "rip/tile_manager.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
@@ -104,7 +105,7 @@ public:
           mPattern(p->is_pattern && p->pattern_type != 0),
           mAcross(mDb != nullptr ? mDb->TilesAcross() : 0),
           mDown(mDb != nullptr ? mDb->TilesDown() : 0), mCells(size_t(mAcross) * size_t(mDown)),
-          mInterpolate(Resample::TextureMapProcs::get().interpolate) {}
+          mInterpolate(Resample::TextureMapProcs::get().interpolate), mMostPinned(MostPinned()) {}
 
     // The bicubic colour word at a 16.16 position of the store, as
     // DistortCubic gives it.
@@ -158,11 +159,11 @@ public:
                              : pb_get_tmap_depth(mPicture, x, y);
     }
 
-    // Lets go of the pinned tiles once more are held than a few tile rows
-    // of a large picture, so that a pass over a huge source keeps no more
-    // of it from the pool than it is reading.
+    // Lets go of the pinned tiles once as many are held as the pass may
+    // keep, so that a pass over a huge source keeps no more of it from the
+    // pool than it is reading.
     void Trim() {
-        if (mPinned <= kMostPinned) return;
+        if (mPinned == 0 || mPinned < mMostPinned) return;
         for (Cell& c : mCells)
             if (c.pin) c = Cell{};
         mPinned = 0;
@@ -170,7 +171,15 @@ public:
     }
 
 private:
-    static constexpr int kMostPinned = 160;
+    // A few tile rows of a large picture, and no more than a quarter of the
+    // tile pool: the destination's rows must find tiles beside them.
+    static int MostPinned() {
+        constexpr long long kFewRows = 160;
+        const ITileManager* manager = ITileManager::existing();
+        if (manager == nullptr) return 0;
+        const auto poolTiles = (long long)(manager->GetTotalMemForApp() / kTileBudgetBytes);
+        return int(std::min(kFewRows, poolTiles / 4));
+    }
     struct Cell {
         TilePin pin;
         const uint32_t* words = nullptr;
@@ -234,6 +243,9 @@ private:
             std::fill_n(c.constant.get(), kTileSize, control->ConstValue());
             c.words = c.constant.get();
             c.constantCell = true;
+        } else if (mPinned >= mMostPinned) {
+            // As many held as may be: the store reads it until the next trim.
+            c.tried = false;
         } else if ((c.pin = mDb->RunTile(column, band, false, false, false))) {
             c.words = c.pin->Data();
             ++mPinned;
@@ -250,6 +262,7 @@ private:
     int mAcross, mDown;
     std::vector<Cell> mCells;
     Resample::interpolate_4x4_proc mInterpolate;
+    int mMostPinned;
     int mPinned = 0;
     // The four lines of the last taps inside one cell: their first row and cell column.
     const uint32_t* mLines[4] = {};
