@@ -34,6 +34,16 @@ if [ ! -f "$BUILD/build.ninja" ] ||
 fi
 cmake --build "$BUILD" -j"$(nproc)"
 
+# The layering checks that read the sources (the interface list, the areas'
+# file tables, the libraries' cycles and includes) are CTest entries run with
+# Python; a tree configured without Python would leave them out and pass
+# without them, so the run fails instead.
+layering_checks='^layering:(interface_list_is_current|area_tables_list_every_file|libraries_link_without_cycles_and_include_only_lower_headers)$'
+if [ "$(cd "$BUILD" && ctest -N -R "$layering_checks" | grep -c '^ *Test *#')" -ne 3 ]; then
+  echo "test.sh: the layering checks are not among the tests (is python3 installed?)" >&2
+  exit 1
+fi
+
 # OpenMP threads that have run out of work sleep instead of spinning: the test
 # programs run many short parallel loops, side by side on few cores, where a
 # spinning thread only takes time from the thread it waits for and from the

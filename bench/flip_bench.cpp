@@ -3,8 +3,8 @@
 // (a duplicate made with its planes blank and the layer's words mirrored
 // into it tile by tile, in one undo step; the undo untimed), beside pixman
 // compositing the same pixels through a mirror transform (a -1 scale,
-// nearest filter, PIXMAN_OP_SRC). Reported in milliseconds with the ratio
-// ours / pixman and its inverse, the speedup (above 1: ours is faster); the
+// nearest filter, PIXMAN_OP_SRC). Reported in milliseconds with the
+// speedup, pixman's time over ours (above 1: ours is faster); the
 // first iteration checks that both give the same pixels.
 #include <benchmark/benchmark.h>
 
@@ -135,7 +135,6 @@ void Flip(benchmark::State& state, CanvasEdit::FlipAxis axis) {
     const double n = double(state.iterations());
     state.counters["ours_ms"] = oursMs / n;
     state.counters["pixman_ms"] = pixmanMs / n;
-    state.counters["ratio"] = pixmanMs > 0 ? oursMs / pixmanMs : 0;
     // Above 1: ours is faster.
     state.counters["speedup"] = oursMs > 0 ? pixmanMs / oursMs : 0;
 }

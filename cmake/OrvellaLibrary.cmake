@@ -34,8 +34,10 @@ function(orvella_add_library name)
   endif()
   orvella_batch_sources(${name} ${ORVELLA_UNITY_BATCH_SIZE} files ${sources})
   add_library(${name} STATIC ${files})
-  # Listed for the layering check on the built libraries' symbols (tests/).
+  # Listed for the layering checks on the built libraries' symbols and on
+  # their files' includes (tests/).
   set_property(GLOBAL APPEND PROPERTY ORVELLA_LIBRARIES ${name})
+  set_property(TARGET ${name} PROPERTY ORVELLA_FILES ${sources} ${headers})
   orvella_include_root(${name} ${headers})
   target_link_libraries(${name} PUBLIC ${ARG_LINK} OpenMP::OpenMP_CXX)
   # A pixel status, or any other result marked [[nodiscard]], is never dropped.

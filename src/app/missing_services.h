@@ -5,6 +5,7 @@
 // without that subsystem does.
 #pragma once
 
+#include "color/shell_colors.h"
 #include "platform/classic/events.h"
 #include "platform/classic/mac_types.h"
 #include "platform/core/registered.h"
@@ -85,21 +86,9 @@ public:
     virtual bool moviePlaying() { return false; }
 };
 
-// The colour set and the mixer. Default: no pending colour-set changes and
-// nothing to save for the mixer.
-class IColorState {
-public:
-    virtual ~IColorState() = default;
-    // False when the user cancels the question about colour-set changes.
-    virtual bool test_color_set_changes() { return true; }
-    // Saves the mixer pad; false when that failed and the quit must stop.
-    virtual bool ColorMixPersistData() { return true; }
-    // The application's finalisation: the colours let go of what they hold.
-    virtual void finalizeColors() {}
-    // Flips the colour mixer's brush loading (off when the program starts)
-    // and tells its controls; the workspace's start-up does it once.
-    virtual void toggleMixerBrushLoading() {}
-};
+// The colour set and the mixer (the colour area's interface, which it
+// registers).
+using IColorState = Color::IColorState;
 
 // The custom palettes, which a quit or a workspace switch saves with the
 // rest of the user's state (the cloner tool and the brush cache are kept by

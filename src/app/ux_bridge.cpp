@@ -1,6 +1,8 @@
 #include "app/ux_bridge.h"
 
 #include "app/missing_services.h"
+#include "app/shell_parts.h"
+#include "color/shell_colors.h"
 #include "platform/strings/kvo_string.h"
 #include "platform/strings/string_conversions.h"
 #include "platform/services/app_services.h"
@@ -61,6 +63,16 @@ public:
     void show(const TKvoStringUTF8& text) override { Missing<IShellReporter>().report(text.GetUTF8() ? text.GetUTF8() : ""); }
 };
 
+// The colour sets open their dialogs in the loaded framework (none while no
+// framework is loaded).
+class FrameworkColorDialogs final : public Color::IColorDialogs {
+public:
+    IDialog* openDialog(const std::wstring& layout) override {
+        if (UXBridge::sInstance == nullptr) return nullptr;
+        return Gantry<IItemFactory>()->openDialog(layout, 0);
+    }
+};
+
 } // namespace
 
 Framework::IUserExperience* UXBridge::sInstance = nullptr;
@@ -74,6 +86,10 @@ void IUserExperienceEntry::End(IUserExperience* made) {
 }
 
 bool UXBridge::LoadGantry() {
+    // Kept by the shell's parts, so that it still answers while statics are
+    // torn down; a test's own stays.
+    if (!Color::ColorDialogs::isRegistered())
+        Color::ColorDialogs::set(&TheShellParts().held<FrameworkColorDialogs>());
     sInstance = UserExperienceEntry::get().Create(_AppServices());
     if (sInstance == nullptr)
         Missing<IShellReporter>().report("the user-interface framework could not be created");

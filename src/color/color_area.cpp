@@ -6,9 +6,8 @@
 #include "color/color_set_scripts.h"
 #include "color/posterize_color_set.h"
 #include "color/program_color_set_sources.h"
+#include "color/shell_colors.h"
 
-#include "app/current_colours.h"
-#include "app/missing_services.h"
 #include "brush/engine/engine_context.h"
 #include "color/color_command_names.h"
 #include "color/color_neighbours.h"
@@ -39,7 +38,7 @@ namespace {
 // The engine paints with the current colours' own words; the picker is
 // set up as the engine starts, and the preference record's colours come
 // back with the workspace.
-class AreaCurrentColours : public App::ICurrentColours {
+class AreaCurrentColours : public ICurrentColours {
 public:
     void bindEngineColours(EngineContext& context) override {
         CurrentColor& colors = CurrentColor::instance();
@@ -111,7 +110,7 @@ public:
 // Changed colour sets are written when the program quits, and the mixer's
 // swatches and pad are kept (a failed write or save stops the quit); at the end the
 // mixer's pad goes.
-class AreaColorState : public App::IColorState {
+class AreaColorState : public IColorState {
 public:
     bool test_color_set_changes() override { return ::test_color_set_changes(); }
     bool ColorMixPersistData() override { return ::ColorMixPersistData(); }
@@ -154,13 +153,13 @@ void RegisterColorArea() {
     if (registered) return;
     registered = true;
     static AreaCurrentColours colours;
-    App::CurrentColours::set(&colours);
+    CurrentColours::set(&colours);
     static AreaDropperColors dropper;
     Tools::DropperColors::set(&dropper);
     static AreaTextBarColours textBarColours;
     Palettes::TextBarNeighbours::set(&textBarColours);
     static AreaColorState colorState;
-    Registered<App::IColorState>::set(&colorState);
+    Registered<IColorState>::set(&colorState);
     static AreaColorSetChoice choice;
     Content::ColorSetChoice::set(&choice);
     FollowColorSetLibraries();

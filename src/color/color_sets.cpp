@@ -1,14 +1,15 @@
 #include "color/color_sets.h"
 
-#include "app/ux_bridge.h"
 #include "brush/engine/engine_context.h"
 #include "color/color_set_storage.h"
 #include "color/current_color.h"
 #include "color/quantize.h"
+#include "color/shell_colors.h"
 #include "commands/command_table.h"
 #include "commands/update_dispatch.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
+#include "platform/services/user_experience_facets.h"
 #include "platform/strings/string_table.h"
 #include "resources/alerts.h"
 #include "script/playback.h"
@@ -469,9 +470,7 @@ bool request_color_set_name_and_max_colors(std::wstring& name, int& count) {
     DataBinding::DataSource<std::wstring> nameSource("create-new-colorset-name",
                                                       generalText(L"NewColorSet", L"New Colour Set"), true);
     DataBinding::DataSource<float> limitSource("create-new-colorset-limit", 16.0f, true);
-    if (App::UXBridge::sInstance == nullptr) return false;
-    Framework::IDialog* dialog =
-        App::Gantry<Framework::IItemFactory>()->openDialog(L"New Color Set With Limit", 0);
+    Framework::IDialog* dialog = ColorDialogs::get().openDialog(L"New Color Set With Limit");
     if (dialog == nullptr) return false;
     const int result = dialog->run();
     dialog->release();

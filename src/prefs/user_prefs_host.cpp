@@ -3,6 +3,8 @@
 #include "prefs/user_prefs_host.h"
 
 #include <charconv>
+#include <locale>
+#include <sstream>
 
 namespace Zantiq::Orvella::Prefs::UserPreferences {
 namespace {
@@ -48,6 +50,18 @@ float ApplicationDefaultFloat(const std::string& key, float fallback) {
     if (first != last && *first == '+') ++first;
     const auto [end, error] = std::from_chars(first, last, value);
     if (error != std::errc() || end == first) return fallback;
+    return value;
+}
+
+unsigned ApplicationDefaultUnsigned(const std::string& key, unsigned fallback) {
+    const std::optional<std::string> text = defaultText(key);
+    if (!text) return fallback;
+    // Formatted stream input: a blank text extracts nothing and keeps the
+    // fallback, a text that begins with no number gives 0.
+    std::istringstream stream(*text);
+    stream.imbue(std::locale::classic());
+    unsigned value = fallback;
+    stream >> value;
     return value;
 }
 

@@ -21,6 +21,10 @@ void RegisterApplicationDefaults(ApplicationDefaultsLookup lookup);
 bool ApplicationDefaultBool(const std::string& key, bool fallback);
 // The number default under key: the fallback when absent or not a number.
 float ApplicationDefaultFloat(const std::string& key, float fallback);
+// The whole-number default under key, read as the shell's own table reads
+// it: the fallback when absent or blank, the number the text begins with
+// (0 when it begins with none).
+unsigned ApplicationDefaultUnsigned(const std::string& key, unsigned fallback);
 
 // Size of the shell's legacy preference record `prefs`, and the offset of its
 // misc flags byte with the bits the performance preferences mirror.

@@ -176,6 +176,33 @@ TEST_F(ApplicationDefaultsTest, PreferenceFilesReadTheStore) {
     EXPECT_TRUE(UserPreferences::ApplicationDefaultBool("absent", true));
 }
 
+// The colour mixer reads its whole-number defaults through the preference
+// files' lookup, and must find what the store itself gives.
+TEST_F(ApplicationDefaultsTest, PreferenceFilesReadWholeNumbersAsTheStoreDoes) {
+    const struct {
+        const char* text;
+        unsigned expected;
+    } cases[] = {{"3", 3u}, {"42 px", 42u}, {"abc", 0u}, {"   ", 5u}, {"", 5u}, {"2.75x", 2u}, {"+8", 8u}};
+    std::string entries;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        entries += entry("n" + std::to_string(i), cases[i].text);
+    writeBase(entries + entry("negative", "-7"));
+    App::RegisterApplicationDefaultsLookup();
+    orvella_test::AtScopeExit unregister([] { UserPreferences::RegisterApplicationDefaults({}); });
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string key = "n" + std::to_string(i);
+        EXPECT_EQ(UserPreferences::ApplicationDefaultUnsigned(key, 5u), cases[i].expected) << cases[i].text;
+        EXPECT_EQ(UserPreferences::ApplicationDefaultUnsigned(key, 5u),
+                  store().ValueForKey_Internal<unsigned int>(key, 5u)) << cases[i].text;
+    }
+    EXPECT_EQ(UserPreferences::ApplicationDefaultUnsigned("negative", 5u),
+              store().ValueForKey_Internal<unsigned int>("negative", 5u));
+    EXPECT_EQ(UserPreferences::ApplicationDefaultUnsigned("absent", 5u), 5u);
+    // Without the shell's lookup nothing is known.
+    UserPreferences::RegisterApplicationDefaults({});
+    EXPECT_EQ(UserPreferences::ApplicationDefaultUnsigned("n0", 5u), 5u);
+}
+
 // The caches hold the first non-zero radius and the first beta tag read.
 TEST_F(ApplicationDefaultsTest, RadiusIsKeptOnceKnownAndTheBetaTagOnceRead) {
     ApplicationDefaults::ResetCaches();

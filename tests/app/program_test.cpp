@@ -23,6 +23,7 @@
 #include "platform/timer/run_loop.h"
 #include "app/ux_bridge.h"
 #include "brush/engine/detect_avx.h"
+#include "color/color_sets.h"
 #include "brush/engine/active_brush.h"
 #include "brush/engine/engine_context.h"
 #include "brush/engine/method_table.h"
@@ -769,7 +770,10 @@ struct RecordingFramework : Framework::IUserExperience,
     void notify(const std::string& message) override { calls.push_back("notify " + message); }
     void prepare() override { calls.push_back("prepare"); }
     void pluginEnd(const std::string&) override {}
-    Framework::IDialog* openDialog(const std::wstring&, int) override { return nullptr; }
+    Framework::IDialog* openDialog(const std::wstring& layout, int) override {
+        dialogs.push_back(layout);
+        return nullptr;
+    }
     void menuBar(const std::string& name) override { calls.push_back("menu bar " + name); }
     bool runItem(const std::string&) override { return false; }
     void hold(bool on) override { calls.push_back(on ? "hold" : "release"); }
@@ -816,6 +820,8 @@ struct RecordingFramework : Framework::IUserExperience,
         return true;
     }
     std::vector<std::string> calls;
+    // The layouts of the dialogs asked for (none is shown).
+    std::vector<std::wstring> dialogs;
     void (*deferred)() = nullptr;
     std::wstring asked;
     bool documentsAllowedAtPresets = false;
@@ -913,6 +919,28 @@ TEST_F(Program, MissingFrameworkEndsStartUpWithoutAnAlert) {
     EXPECT_FALSE(reporter.lines.empty());
     EXPECT_EQ(UXBridge::sInstance, nullptr);
     EXPECT_EQ(canvas::GetCanvasMainBuffer(), nullptr);
+}
+
+// The colour sets ask a new set's name and colour limit in the loaded
+// framework's dialog, and in none while no framework is loaded.
+TEST_F(Program, ColourSetsOpenTheirDialogInTheLoadedFramework) {
+    RecordingFramework framework;
+    RecordingFramework::current = &framework;
+    UserExperienceEntry::set(&RecordingFramework::entry);
+    orvella_test::AtScopeExit entryPoints([] { UserExperienceEntry::set(nullptr); });
+    std::wstring name = L"kept";
+    int count = 7;
+    EXPECT_FALSE(request_color_set_name_and_max_colors(name, count));
+    ASSERT_TRUE(UXBridge::LoadGantry());
+    // The framework has no such dialog: nothing is asked.
+    EXPECT_FALSE(request_color_set_name_and_max_colors(name, count));
+    EXPECT_EQ(framework.dialogs, std::vector<std::wstring>{L"New Color Set With Limit"});
+    UXBridge::ShutdownGantry();
+    framework.dialogs.clear();
+    EXPECT_FALSE(request_color_set_name_and_max_colors(name, count));
+    EXPECT_TRUE(framework.dialogs.empty());
+    EXPECT_EQ(name, L"kept");
+    EXPECT_EQ(count, 7);
 }
 
 TEST_F(Program, HeadlessFrameworkAnswersForNobody) {

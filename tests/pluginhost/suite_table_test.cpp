@@ -3,8 +3,11 @@
 // with the same entries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "plugins/host/art_suites.h"
@@ -91,8 +94,7 @@ TEST(SuiteTable, EveryTableKeepsItsAddressThroughANewStart) {
         const void* bridged = nullptr;
     };
     std::vector<Held> held;
-    for (int i = 0; i < kSuiteRows; ++i) {
-        const SuiteRow& row = suite_rows()[i];
+    for (const SuiteRow& row : suite_rows()) {
         Held h;
         ASSERT_EQ(xqzAcquireSuite(row.name, row.highest_version, &h.plain), kXqzNoError) << row.name;
         ASSERT_EQ(xqzAcquireSuiteCFM(row.name, row.highest_version, &h.bridged), kXqzNoError) << row.name;
@@ -119,17 +121,77 @@ TEST(SuiteTable, EveryTableKeepsItsAddressThroughANewStart) {
     EXPECT_EQ(basic_suite_cfm(), bridged_basic);
     EXPECT_EQ(basic->AcquireSuite, &xqzAcquireSuite);
     EXPECT_EQ(bridged_basic->AcquireSuite, &xqzAcquireSuiteCFM);
-    for (int i = 0; i < kSuiteRows; ++i) {
+    for (size_t i = 0; i < suite_rows().size(); ++i) {
         const SuiteRow& row = suite_rows()[i];
         const void* plain = nullptr;
         const void* bridged = nullptr;
         ASSERT_EQ(basic->AcquireSuite(row.name, row.highest_version, &plain), kXqzNoError) << row.name;
         ASSERT_EQ(bridged_basic->AcquireSuite(row.name, row.highest_version, &bridged), kXqzNoError) << row.name;
-        EXPECT_EQ(plain, held[size_t(i)].plain) << row.name;
-        EXPECT_EQ(bridged, held[size_t(i)].bridged) << row.name;
+        EXPECT_EQ(plain, held[i].plain) << row.name;
+        EXPECT_EQ(bridged, held[i].bridged) << row.name;
         // The builders hand out the same tables the acquisition does.
         EXPECT_EQ(row.plain(), plain) << row.name;
         EXPECT_EQ(row.bridged(), bridged) << row.name;
+    }
+}
+
+// Every suite the host offers is in the table once, with its highest
+// version, the table in the byte order of the names, whichever header
+// declares each row.
+TEST(SuiteTable, HoldsEachKnownSuiteOnceInNameOrder) {
+    struct Known {
+        const char* name;
+        int32_t highest_version;
+    };
+    const Known known[] = {
+        {"AI Art Suite", 2},
+        {"AI Block Suite", 2},
+        {"AI Document View Suite", 2},
+        {"AI File Format Suite", 4},
+        {"AI Group Suite", 2},
+        {"AI Layer Suite", 4},
+        {"AI Mac File Format Suite", 2},
+        {"AI Mac Plugin Suite", 2},
+        {"AI Mac User Suite", 3},
+        {"AI Matching Art Suite", 2},
+        {"AI Path Style Suite", 2},
+        {"AI Path Suite", 2},
+        {"AI Plugin Suite", 2},
+        {"AI User Suite", 2},
+        {"AI XQZ User Suite", 1},
+        {"XQZ Art Material Suite", 1},
+        {"XQZ Edge Host Suite", 1},
+        {"XQZ Glass Dialog Suite", 1},
+        {"XQZ Go Plugin Brush", 2},
+        {"XQZ Lens Dialog Suite", 1},
+        {"XQZ Lens Host Suite", 1},
+        {"XQZ Lens Tools Dialog Suite", 1},
+        {"XQZ Metal Dialog Suite", 1},
+        {"XQZ Metal Map Suite", 1},
+        {"XQZ Orvella Pack Suite", 1},
+        {"XQZ Output Preview", 1},
+        {"XQZ Picture Suite", 2},
+        {"XQZ Plugin Floater Suite", 1},
+        {"XQZ Side Dialog Suite", 1},
+    };
+    // The table is in name order with no name twice; a suite added beside
+    // these needs no change here.
+    const auto rows = suite_rows();
+    for (size_t i = 1; i < rows.size(); ++i)
+        EXPECT_LT(std::string(rows[i - 1].name), std::string(rows[i].name)) << "row " << i;
+    for (size_t i = 0; i < rows.size(); ++i)
+        // Each row's builders make its own tables, apart from every other row's.
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_NE(rows[i].plain(), rows[j].plain()) << rows[i].name << " / " << rows[j].name;
+    for (const Known& k : known) {
+        const auto found = std::find_if(rows.begin(), rows.end(),
+                                        [&k](const SuiteRow& row) { return std::string(row.name) == k.name; });
+        ASSERT_NE(found, rows.end()) << k.name;
+        EXPECT_EQ(found->highest_version, k.highest_version) << k.name;
+        const void* table = nullptr;
+        EXPECT_EQ(xqzAcquireSuite(k.name, k.highest_version, &table), kXqzNoError) << k.name;
+        EXPECT_EQ(table, found->plain()) << k.name;
+        EXPECT_EQ(xqzAcquireSuite(k.name, k.highest_version + 1, &table), kXqzNoSuchSuite) << k.name;
     }
 }
 
@@ -157,9 +219,9 @@ TEST(SuiteTable, KeptTablesRetryAFailedMakingAndNeverShareAnEntry) {
     EXPECT_NE(bridged, plain);
     EXPECT_EQ(made, 3);
 
-    int keys[kSuiteRows];
+    std::vector<int> keys(suite_rows().size());
     std::vector<const void*> kept;
-    for (int i = 1; i < kSuiteRows; ++i)
+    for (size_t i = 1; i < keys.size(); ++i)
         kept.push_back(tables.keep<XqzOutputPreviewSuite>(&keys[i], false, making));
     for (const void* table : kept) {
         EXPECT_NE(table, nullptr);

@@ -4,7 +4,6 @@
 // from the pad.
 #include "color/mixer/color_mix_canvas.h"
 
-#include "app/application_defaults.h"
 #include "color/color_sets.h"
 #include "color/mixer/mixer_files.h"
 #include "color/mixer/mixer_paint.h"
@@ -18,6 +17,7 @@
 #include "platform/classic/quickdraw.h"
 #include "platform/core/main_thread.h"
 #include "platform/ui/ui_geometry.h"
+#include "prefs/user_prefs_host.h"
 #include "utility/pixel_blocks.h"
 #include "utility/tile_memory.h"
 
@@ -83,7 +83,7 @@ MixerStatus CColorMixCanvas::SetupColorMixCanvas() {
     MixerBrushSize_changeproc();
     if (const MixerStatus status = m_oil.SetupTool()) return status;
     if (const MixerStatus status = m_smear.SetupTool()) return status;
-    const unsigned int tool = App::ApplicationDefaults::Instance()->ValueForKey_Internal<unsigned int>("Default-Mixer-Tool", 2u);
+    const unsigned int tool = Prefs::UserPreferences::ApplicationDefaultUnsigned("Default-Mixer-Tool", 2u);
     SelectTool(tool);
     return kMixerOk;
 }

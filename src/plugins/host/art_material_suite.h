@@ -7,11 +7,16 @@
 #pragma once
 
 #include "plugins/host/orvella_plugin.h"
+#include "plugins/host/suite_row.h"
 
 namespace Zantiq::Orvella::PluginHost {
 
 const void* xqzArtMaterialInit();
 const void* xqzArtMaterialInitCFM();
+
+// The suite table's row.
+inline constexpr SuiteRow kArtMaterialSuiteRow{kXqzArtMaterialSuite, 1, 12, xqzArtMaterialInit,
+                                               xqzArtMaterialInitCFM};
 // The functions in slot order, for tests.
 const XqzArtMaterialSuite& art_material_suite_functions();
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "plugins/host/orvella_plugin.h"
+#include "plugins/host/suite_row.h"
 
 class shape;
 
@@ -29,6 +30,18 @@ const void* xqzLayerInit();
 const void* xqzLayerInitCFM();
 const void* xqzDocumentViewInit();
 const void* xqzDocumentViewInitCFM();
+
+// The suite table's rows.
+inline constexpr SuiteRow kArtSuiteRow{kXqzArtSuite, 2, 16, xqzArtInit, xqzArtInitCFM};
+inline constexpr SuiteRow kMatchingArtSuiteRow{kXqzMatchingArtSuite, 2, 2, xqzMatchingArtInit,
+                                               xqzMatchingArtInitCFM};
+inline constexpr SuiteRow kPathSuiteRow{kXqzPathSuite, 2, 10, xqzPathInit, xqzPathInitCFM};
+inline constexpr SuiteRow kPathStyleSuiteRow{kXqzPathStyleSuite, 2, 3, xqzPathStyleInit,
+                                             xqzPathStyleInitCFM};
+inline constexpr SuiteRow kDocumentViewSuiteRow{kXqzDocumentViewSuite, 2, 9, xqzDocumentViewInit,
+                                                xqzDocumentViewInitCFM};
+inline constexpr SuiteRow kGroupSuiteRow{kXqzGroupSuite, 2, 2, xqzGroupInit, xqzGroupInitCFM};
+inline constexpr SuiteRow kLayerSuiteRow{kXqzLayerSuite, 4, 22, xqzLayerInit, xqzLayerInitCFM};
 
 // The functions in slot order, for tests.
 const XqzArtSuite& art_suite_functions();

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "plugins/host/orvella_plugin.h"
+#include "plugins/host/suite_row.h"
 
 namespace Zantiq::Orvella::PluginHost {
 
@@ -26,6 +27,22 @@ const void* xqzFileFormatInit();
 const void* xqzFileFormatInitCFM();
 const void* xqzMacFileFormatInit();
 const void* xqzMacFileFormatInitCFM();
+
+// The suite table's rows.
+inline constexpr SuiteRow kMacPluginSuiteRow{"AI Mac Plugin Suite", 2, 2, xqzMacPluginInit,
+                                             xqzMacPluginInitCFM};
+inline constexpr SuiteRow kPluginSuiteRow{"AI Plugin Suite", 2, 12, xqzPluginInit,
+                                          xqzPluginInitCFM};
+inline constexpr SuiteRow kBlockSuiteRow{"AI Block Suite", 2, 9, xqzBlockInit, xqzBlockInitCFM};
+inline constexpr SuiteRow kFileFormatSuiteRow{"AI File Format Suite", 4, 7, xqzFileFormatInit,
+                                              xqzFileFormatInitCFM};
+inline constexpr SuiteRow kMacFileFormatSuiteRow{"AI Mac File Format Suite", 2, 4,
+                                                 xqzMacFileFormatInit, xqzMacFileFormatInitCFM};
+inline constexpr SuiteRow kUserSuiteRow{"AI User Suite", 2, 11, xqzUserInit, xqzUserInitCFM};
+inline constexpr SuiteRow kMacUserSuiteRow{"AI Mac User Suite", 3, 3, xqzMacUserInit,
+                                           xqzMacUserInitCFM};
+inline constexpr SuiteRow kXQZUserSuiteRow{"AI XQZ User Suite", 1, 5, xqzXQZUserInit,
+                                           xqzXQZUserInitCFM};
 
 // Blocks: a hidden size field right before the address handed out. Sizes
 // that field cannot hold (negative, above 2147483647) get '!MEM'.

@@ -10,12 +10,17 @@
 #include <cstdint>
 
 #include "plugins/host/orvella_plugin.h"
+#include "plugins/host/suite_row.h"
 #include "utility/stroke_point.h"
 
 namespace Zantiq::Orvella::PluginHost {
 
 const void* xqzBrushInit();
 const void* xqzBrushInitCFM();
+
+// The suite table's row.
+inline constexpr SuiteRow kBrushSuiteRow{kXqzBrushSuite, kXqzBrushSuiteVersion, 34, xqzBrushInit,
+                                         xqzBrushInitCFM};
 
 int32_t add_brush(void* plugin_ref, const XqzAddBrushData* data);
 int32_t xqzSetBrushEnables(void* plugin_ref, uint32_t enables);

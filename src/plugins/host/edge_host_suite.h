@@ -7,11 +7,16 @@
 
 #include "platform/core/registered.h"
 #include "plugins/host/orvella_plugin.h"
+#include "plugins/host/suite_row.h"
 
 namespace Zantiq::Orvella::PluginHost {
 
 const void* xqzEdgeHostInit();
 const void* xqzEdgeHostInitCFM();
+
+// The suite table's row.
+inline constexpr SuiteRow kEdgeHostSuiteRow{kXqzEdgeHostSuite, kXqzEdgeHostSuiteVersion, 2,
+                                            xqzEdgeHostInit, xqzEdgeHostInitCFM};
 
 // The dialog of an edge layer's effect kind, run until it closes: 0 on OK
 // (the request's working copy holds the choice), 'STOP' on cancel. Without

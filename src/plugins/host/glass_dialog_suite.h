@@ -7,11 +7,16 @@
 
 #include "platform/core/registered.h"
 #include "plugins/host/orvella_plugin.h"
+#include "plugins/host/suite_row.h"
 
 namespace Zantiq::Orvella::PluginHost {
 
 const void* xqzGlassDialogInit();
 const void* xqzGlassDialogInitCFM();
+
+// The suite table's row.
+inline constexpr SuiteRow kGlassDialogSuiteRow{kXqzGlassDialogSuite, kXqzGlassDialogSuiteVersion, 1,
+                                               xqzGlassDialogInit, xqzGlassDialogInitCFM};
 
 // Opens the dialog on the request and returns at once. Without a window to
 // ask in, nothing opens: the layer keeps its settings (0).

@@ -7,6 +7,7 @@
 
 #include "platform/core/registered.h"
 #include "plugins/host/orvella_plugin.h"
+#include "plugins/host/suite_row.h"
 
 namespace Zantiq::Orvella::PluginHost {
 
@@ -14,6 +15,13 @@ const void* xqzLensDialogInit();
 const void* xqzLensDialogInitCFM();
 const void* xqzLensToolsDialogInit();
 const void* xqzLensToolsDialogInitCFM();
+
+// The suite table's rows.
+inline constexpr SuiteRow kLensDialogSuiteRow{kXqzLensDialogSuite, kXqzLensDialogSuiteVersion, 1,
+                                              xqzLensDialogInit, xqzLensDialogInitCFM};
+inline constexpr SuiteRow kLensToolsDialogSuiteRow{
+    kXqzLensToolsDialogSuite, kXqzLensToolsDialogSuiteVersion, 1, xqzLensToolsDialogInit,
+    xqzLensToolsDialogInitCFM};
 
 // The dialogs of the lens kinds, by identifier. Without a window to ask in,
 // the copy stays as it is: 0.

@@ -7,11 +7,16 @@
 
 #include "platform/core/registered.h"
 #include "plugins/host/orvella_plugin.h"
+#include "plugins/host/suite_row.h"
 
 namespace Zantiq::Orvella::PluginHost {
 
 const void* xqzLensHostInit();
 const void* xqzLensHostInitCFM();
+
+// The suite table's row.
+inline constexpr SuiteRow kLensHostSuiteRow{kXqzLensHostSuite, kXqzLensHostSuiteVersion, 5,
+                                            xqzLensHostInit, xqzLensHostInitCFM};
 
 // The posterize dialog a posterize layer opens on its layer; it may stay
 // open beside the document and call the request's calls later. Without a

@@ -10,6 +10,7 @@
 
 #include "platform/core/registered.h"
 #include "plugins/host/orvella_plugin.h"
+#include "plugins/host/suite_row.h"
 
 namespace Zantiq::Orvella::PluginHost {
 
@@ -17,6 +18,12 @@ const void* xqzMetalMapInit();
 const void* xqzMetalMapInitCFM();
 const void* xqzMetalDialogInit();
 const void* xqzMetalDialogInitCFM();
+
+// The suite table's rows.
+inline constexpr SuiteRow kMetalMapSuiteRow{kXqzMetalMapSuite, kXqzMetalMapSuiteVersion, 3,
+                                            xqzMetalMapInit, xqzMetalMapInitCFM};
+inline constexpr SuiteRow kMetalDialogSuiteRow{kXqzMetalDialogSuite, kXqzMetalDialogSuiteVersion, 1,
+                                               xqzMetalDialogInit, xqzMetalDialogInitCFM};
 
 // The metal layer's dialog, which the program above the host registers.
 // Without one there is no window to ask in: 0, the layer as it is.

@@ -4,11 +4,16 @@
 #include <string>
 
 #include "plugins/host/orvella_plugin.h"
+#include "plugins/host/suite_row.h"
 
 namespace Zantiq::Orvella::PluginHost {
 
 const void* xqzOutputPreviewInit();
 const void* xqzOutputPreviewInitCFM();
+
+// The suite table's row.
+inline constexpr SuiteRow kOutputPreviewSuiteRow{kXqzOutputPreviewSuite, 1, 3, xqzOutputPreviewInit,
+                                                 xqzOutputPreviewInitCFM};
 // Registers an output preview named by the data's name (read no further than
 // the record holds); 'PARM' without data or name.
 int32_t xqzAddOutputPreview(void* plugin_ref, const XqzAddOutputPreviewData* data);

@@ -10,11 +10,16 @@
 #include "formats/picture_description.h"
 #include "formats/quantizer.h"
 #include "plugins/host/orvella_plugin.h"
+#include "plugins/host/suite_row.h"
 
 namespace Zantiq::Orvella::PluginHost {
 
 const void* xqzOrvellaPackInit();
 const void* xqzOrvellaPackInitCFM();
+
+// The suite table's row.
+inline constexpr SuiteRow kOrvellaPackSuiteRow{kXqzPackSuite, 1, 9, xqzOrvellaPackInit,
+                                               xqzOrvellaPackInitCFM};
 const XqzPackSuite& pack_suite_functions();
 
 // What the pack suite keeps between calls: the export options it writes

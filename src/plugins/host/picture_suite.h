@@ -7,6 +7,7 @@
 #pragma once
 
 #include "plugins/host/orvella_plugin.h"
+#include "plugins/host/suite_row.h"
 
 class picture;
 class cruiser_plugin;
@@ -15,6 +16,10 @@ namespace Zantiq::Orvella::PluginHost {
 
 const void* xqzPictureInit();
 const void* xqzPictureInitCFM();
+
+// The suite table's row.
+inline constexpr SuiteRow kPictureSuiteRow{kXqzPictureSuite, 2, 34, xqzPictureInit,
+                                           xqzPictureInitCFM};
 // The functions in slot order, for tests and the bridged table.
 const XqzPictureSuite& picture_suite_functions();
 

@@ -11,6 +11,7 @@
 
 #include "platform/core/registered.h"
 #include "plugins/host/orvella_plugin.h"
+#include "plugins/host/suite_row.h"
 
 class canvas;
 class cruiser;
@@ -23,6 +24,10 @@ struct AI_plugin_instance;
 
 const void* xqzFloaterInit();
 const void* xqzFloaterInitCFM();
+
+// The suite table's row.
+inline constexpr SuiteRow kFloaterSuiteRow{kXqzFloaterSuite, 1, 21, xqzFloaterInit,
+                                           xqzFloaterInitCFM};
 // The functions in slot order.
 const XqzFloaterSuite& floater_suite_functions();
 

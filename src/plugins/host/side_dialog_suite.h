@@ -8,6 +8,7 @@
 #include <string>
 
 #include "plugins/host/orvella_plugin.h"
+#include "plugins/host/suite_row.h"
 
 namespace Zantiq::Orvella::PluginHost {
 
@@ -15,6 +16,10 @@ inline constexpr const char* kSideDialogLayout = "EffectsManager/PluginsDialogs/
 
 const void* xqzSideDialogInit();
 const void* xqzSideDialogInitCFM();
+
+// The suite table's row.
+inline constexpr SuiteRow kSideDialogSuiteRow{kXqzSideDialogSuite, kXqzSideDialogSuiteVersion, 1,
+                                              xqzSideDialogInit, xqzSideDialogInitCFM};
 
 // The label of a side: its whole pixels in each place the "ByPixels"
 // template names.

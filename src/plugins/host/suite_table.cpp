@@ -1,78 +1,62 @@
 // The suite table and suite acquisition.
 #include "plugins/host/suite_table.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <iterator>
 #include <new>
+#include <string_view>
 
-#include "plugins/host/art_material_suite.h"
-#include "plugins/host/art_suites.h"
-#include "plugins/host/basic_suites.h"
-#include "plugins/host/brush_suite_host.h"
-#include "plugins/host/lens_dialog_suite.h"
-#include "plugins/host/edge_host_suite.h"
-#include "plugins/host/glass_dialog_suite.h"
-#include "plugins/host/lens_host_suite.h"
-#include "plugins/host/metaball_host_suite.h"
-#include "plugins/host/output_preview_suite.h"
-#include "plugins/host/pack_suite.h"
-#include "plugins/host/picture_suite.h"
-#include "plugins/host/plugin_layer_suite.h"
-#include "plugins/host/side_dialog_suite.h"
+#include "plugins/host/suite_rows.inc"
 
 namespace Zantiq::Orvella::PluginHost {
 namespace {
 
-const SuiteRow kRows[kSuiteRows] = {
-    {"AI Mac Plugin Suite", 2, 2, xqzMacPluginInit, xqzMacPluginInitCFM},
-    {"AI Plugin Suite", 2, 12, xqzPluginInit, xqzPluginInitCFM},
-    {kXqzArtSuite, 2, 16, xqzArtInit, xqzArtInitCFM},
-    {kXqzMatchingArtSuite, 2, 2, xqzMatchingArtInit, xqzMatchingArtInitCFM},
-    {kXqzArtMaterialSuite, 1, 12, xqzArtMaterialInit, xqzArtMaterialInitCFM},
-    {kXqzPathSuite, 2, 10, xqzPathInit, xqzPathInitCFM},
-    {kXqzPathStyleSuite, 2, 3, xqzPathStyleInit, xqzPathStyleInitCFM},
-    {kXqzFloaterSuite, 1, 21, xqzFloaterInit, xqzFloaterInitCFM},
-    {kXqzBrushSuite, kXqzBrushSuiteVersion, 34, xqzBrushInit, xqzBrushInitCFM},
-    {kXqzOutputPreviewSuite, 1, 3, xqzOutputPreviewInit, xqzOutputPreviewInitCFM},
-    {kXqzPictureSuite, 2, 34, xqzPictureInit, xqzPictureInitCFM},
-    {"AI Block Suite", 2, 9, xqzBlockInit, xqzBlockInitCFM},
-    {kXqzDocumentViewSuite, 2, 9, xqzDocumentViewInit, xqzDocumentViewInitCFM},
-    {"AI File Format Suite", 4, 7, xqzFileFormatInit, xqzFileFormatInitCFM},
-    {kXqzGroupSuite, 2, 2, xqzGroupInit, xqzGroupInitCFM},
-    {"AI Mac File Format Suite", 2, 4, xqzMacFileFormatInit, xqzMacFileFormatInitCFM},
-    {kXqzLayerSuite, 4, 22, xqzLayerInit, xqzLayerInitCFM},
-    {"AI User Suite", 2, 11, xqzUserInit, xqzUserInitCFM},
-    {"AI Mac User Suite", 3, 3, xqzMacUserInit, xqzMacUserInitCFM},
-    {"AI XQZ User Suite", 1, 5, xqzXQZUserInit, xqzXQZUserInitCFM},
-    {kXqzPackSuite, 1, 9, xqzOrvellaPackInit, xqzOrvellaPackInitCFM},
-    {kXqzLensHostSuite, kXqzLensHostSuiteVersion, 5, xqzLensHostInit, xqzLensHostInitCFM},
-    {kXqzSideDialogSuite, kXqzSideDialogSuiteVersion, 1, xqzSideDialogInit, xqzSideDialogInitCFM},
-    {kXqzLensDialogSuite, kXqzLensDialogSuiteVersion, 1, xqzLensDialogInit, xqzLensDialogInitCFM},
-    {kXqzLensToolsDialogSuite, kXqzLensToolsDialogSuiteVersion, 1, xqzLensToolsDialogInit, xqzLensToolsDialogInitCFM},
-    {kXqzEdgeHostSuite, kXqzEdgeHostSuiteVersion, 2, xqzEdgeHostInit, xqzEdgeHostInitCFM},
-    {kXqzMetalMapSuite, kXqzMetalMapSuiteVersion, 3, xqzMetalMapInit, xqzMetalMapInitCFM},
-    {kXqzGlassDialogSuite, kXqzGlassDialogSuiteVersion, 1, xqzGlassDialogInit, xqzGlassDialogInitCFM},
-    {kXqzMetalDialogSuite, kXqzMetalDialogSuiteVersion, 1, xqzMetalDialogInit, xqzMetalDialogInitCFM},
-};
+// The rows the suites' headers declare, in the headers' order.
+constexpr SuiteRow kDeclaredRows[] = {ORVELLA_DECLARED_SUITE_ROWS};
+
+// The byte order of names, which strcmp follows too.
+constexpr bool named_before(const SuiteRow& a, const SuiteRow& b) {
+    return std::string_view(a.name) < std::string_view(b.name);
+}
+
+// The rows sorted by name, so that a name is found in a few comparisons.
+constexpr auto kRows = [] {
+    std::array<SuiteRow, std::size(kDeclaredRows)> rows{};
+    std::copy(std::begin(kDeclaredRows), std::end(kDeclaredRows), rows.begin());
+    std::sort(rows.begin(), rows.end(), named_before);
+    return rows;
+}();
+static_assert(std::adjacent_find(kRows.begin(), kRows.end(),
+                                 [](const SuiteRow& a, const SuiteRow& b) {
+                                     return !named_before(a, b);
+                                 }) == kRows.end(),
+              "two suite rows declare the same name");
 
 int32_t acquire(const char* name, int32_t version, const void** table, bool bridged) {
     if (table == nullptr) return kXqzBadParameter;
     *table = nullptr;
     if (name == nullptr) return kXqzNoSuchSuite;
-    for (const SuiteRow& row : kRows) {
-        if (std::strcmp(row.name, name) != 0 || version > row.highest_version) continue;
-        const void* (*build)() = bridged ? row.bridged : row.plain;
-        if (build == nullptr) return kXqzNoSuchSuite;
-        const void* built = build();
-        if (built == nullptr) return kXqzNoSuchSuite;
-        *table = built;
-        return kXqzNoError;
-    }
-    return kXqzNoSuchSuite;
+    auto row =
+        std::lower_bound(kRows.begin(), kRows.end(), name, [](const SuiteRow& r, const char* n) {
+            return std::strcmp(r.name, n) < 0;
+        });
+    if (row == kRows.end() || std::strcmp(row->name, name) != 0 || version > row->highest_version)
+        return kXqzNoSuchSuite;
+    const void* (*build)() = bridged ? row->bridged : row->plain;
+    if (build == nullptr) return kXqzNoSuchSuite;
+    const void* built = build();
+    if (built == nullptr) return kXqzNoSuchSuite;
+    *table = built;
+    return kXqzNoError;
 }
 
 } // namespace
 
-const SuiteRow* suite_rows() { return kRows; }
+std::span<const SuiteRow> suite_rows() {
+    return kRows;
+}
 
 int32_t xqzAcquireSuite(const char* name, int32_t version, const void** table) {
     return acquire(name, version, table, false);
@@ -87,7 +71,9 @@ XqzBasicSuite* basic_suite() { return suite_tables().basic(false); }
 XqzBasicSuite* basic_suite_cfm() { return suite_tables().basic(true); }
 
 SuiteTables::SuiteTables()
-    : mBasic{xqzAcquireSuite, xqzReleaseSuite}, mBridgedBasic{xqzAcquireSuiteCFM, xqzReleaseSuiteCFM} {}
+    : mBasic{xqzAcquireSuite, xqzReleaseSuite}, mBridgedBasic{xqzAcquireSuiteCFM,
+                                                              xqzReleaseSuiteCFM},
+      mKept(kRows.size()) {}
 
 SuiteTables::Kept* SuiteTables::kept_under(const void* key) {
     for (Kept& kept : mKept) {

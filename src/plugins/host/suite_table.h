@@ -4,29 +4,21 @@
 // bridged one).
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <span>
+#include <vector>
 
 #include "platform/classic/mac_types.h"
 #include "plugins/host/orvella_plugin.h"
+#include "plugins/host/suite_row.h"
 
 namespace Zantiq::Orvella::PluginHost {
 
-struct SuiteRow {
-    const char* name;
-    int32_t highest_version;
-    int slot_count; // the table's functions
-    // Builders of the plain and the bridged table; null for a suite this
-    // host does not offer yet (asking for it fails like an unknown name).
-    const void* (*plain)();
-    const void* (*bridged)();
-};
-
-// The rows in the order names are tried.
-inline constexpr int kSuiteRows = 29;
-const SuiteRow* suite_rows();
+// The rows of the suites the host offers, each suite's once, in the byte order
+// of their names (the order names are searched in).
+std::span<const SuiteRow> suite_rows();
 
 // 0 and the table in `table`; 'PARM' without `table`; 'STE?' (table null)
 // for an unknown name, a version above the row's, or a table that could not
@@ -85,7 +77,7 @@ private:
 
     XqzBasicSuite mBasic;
     XqzBasicSuite mBridgedBasic;
-    std::array<Kept, kSuiteRows> mKept;
+    std::vector<Kept> mKept; // one for each row, made with the tables
 };
 
 // The plug-in host's suite tables, kept by its services.
