@@ -12,7 +12,7 @@
 #include "effects/equalize_effect.h"
 #include "effects/fade_command.h"
 #include "effects/image_effect_scripts.h"
-#include "effects/image_processing_effects.h"
+#include "effects/focus/image_processing_effects.h"
 #include "effects/image_processor_script.h"
 #include "effects/negative_effect.h"
 #include "effects/posterize_effect.h"

@@ -1,7 +1,7 @@
 // The program's memory of the effect dialogs.
 #include "effects/dialog_memory.h"
 
-#include "effects/camera_path_capture.h"
+#include "effects/focus/camera_path_capture.h"
 #include "effects/esoterica/custom_tile_dialog.h"
 #include "effects/esoterica/marbling_dialog.h"
 #include "effects/place_elements_effect.h"

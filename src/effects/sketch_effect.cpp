@@ -10,7 +10,7 @@
 #include "commands/menu_update_rules.h"
 #include "content/types/paper.h"
 #include "effects/effect_utils.h"
-#include "effects/focus_filter_commands.h"
+#include "effects/focus/focus_filter_commands.h"
 #include "effects/line_art_run.h"
 #include "imaging/float_database.h"
 #include "resources/string_lists.h"

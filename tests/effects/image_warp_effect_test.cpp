@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/focus_filter_commands.h"
+#include "effects/focus/focus_filter_commands.h"
 #include "effects/image_warp_effect.h"
 #include "effects/image_warp_script.h"
 #include "selection/rect_selection.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "effects/distress_effect.h"
-#include "effects/focus_filter_commands.h"
+#include "effects/focus/focus_filter_commands.h"
 #include "effects/sketch_effect.h"
 #include "masks/channel_list.h"
 #include "resources/common_routines.h"

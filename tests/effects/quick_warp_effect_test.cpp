@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/focus_filter_commands.h"
+#include "effects/focus/focus_filter_commands.h"
 #include "effects/quick_warp_effect.h"
 #include "effects/warp_scripts.h"
 #include "imaging/quick_warp_field.h"
