@@ -6,7 +6,7 @@
 #include "script_fuzz_support.h"
 
 #include "effects/effect_argument_reader.h"
-#include "effects/gradient_express_effect.h"
+#include "effects/tonal/gradient_express_effect.h"
 #include "effects/focus/super_soften_effect.h"
 #include "script/builtin_vocabulary.h"
 #include "script/session.h"

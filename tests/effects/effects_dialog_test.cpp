@@ -17,7 +17,7 @@
 #include "databinding/events.h"
 #include "databinding/resettable_data_source.h"
 #include "document/edit_area.h"
-#include "effects/adjust_color_dialog.h"
+#include "effects/tonal/adjust_color_dialog.h"
 #include "effects/focus/camera_motion_blur_dialog.h"
 #include "effects/focus/depth_of_field_dialog.h"
 #include "effects/esoterica/blobs_dialog.h"

@@ -10,7 +10,7 @@
 #include "canvasedit/edit_shared.h"
 #include "content/types/paper.h"
 #include "effects/effect_utils.h"
-#include "effects/transfer_correction.h"
+#include "effects/tonal/transfer_correction.h"
 #include "effects/focus/glass_distortion_script.h"
 #include "imaging/displacement_sampling.h"
 #include "imaging/glass_distortion_rows.h"
