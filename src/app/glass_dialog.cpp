@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "effects/glass_distortion_options_dialog.h"
+#include "effects/focus/glass_distortion_options_dialog.h"
 #include "effects/semi_modal_dialog.h"
 #include "picture/canvas.h"
 #include "platform/classic/memory.h"

@@ -19,7 +19,7 @@
 #include "commands/palette_dispatch.h"
 #include "document/edit_area.h"
 #include "effects/tonal/fade_dialog.h"
-#include "effects/surface_lighting_dialog.h"
+#include "effects/surface/surface_lighting_dialog.h"
 #include "document/grid.h"
 #include "masks/channel_attributes.h"
 #include "masks/channel_commands.h"

@@ -9,8 +9,8 @@
 // one made with no window to ask in keeping its defaults.
 #include "app/brightness_contrast_dialog.h"
 #include "document/edit_area.h"
-#include "effects/glass_distortion_dialog.h"
-#include "effects/glass_distortion_options_dialog.h"
+#include "effects/focus/glass_distortion_dialog.h"
+#include "effects/focus/glass_distortion_options_dialog.h"
 #include "effects/semi_modal_dialog.h"
 #include "effects/tonal/glass_distortion_choices.h"
 #include "platform/classic/memory.h"

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "effects/glass_distortion_effect.h"
-#include "effects/glass_distortion_script.h"
+#include "effects/focus/glass_distortion_effect.h"
+#include "effects/focus/glass_distortion_script.h"
 #include "imaging/glass_distortion_rows.h"
 #include "layerops/layer_picking.h"
 #include "masks/channel_list.h"
