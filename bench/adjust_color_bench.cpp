@@ -27,7 +27,7 @@
 
 #include "databinding/data_source_registry.h"
 #include "databinding/typed_data_source.h"
-#include "effects/adjust_color_dialog.h"
+#include "effects/tonal/adjust_color_dialog.h"
 #include "effects/effects_manager.h"
 #include "imaging/hue_shift.h"
 #include "picture/canvas.h"

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "effects/apply_lighting_effect.h"
+#include "effects/surface/apply_lighting_effect.h"
 #include "effects/effects_manager.h"
 #include "effects/surface/apply_lighting_dialog.h"
 #include "platform/ui/mouse_event_arguments.h"

@@ -47,7 +47,7 @@ struct ShownDialog final : Framework::IDialog {
 
 // The bevel's dialog as the program builds it, its control changed once per
 // iteration while the plug-in waits for the dialog's answer (then Cancel).
-struct TimedDialog final : PluginHost::IEdgeLayerDialog {
+struct TimedDialog final : Plugins::Host::IEdgeLayerDialog {
     benchmark::State* state = nullptr;
     const char* control = nullptr;
     float values[2] = {0, 0};
@@ -111,11 +111,11 @@ void Rerender(benchmark::State& state, const char* control, float a, float b) {
     timed.control = control;
     timed.values[0] = a;
     timed.values[1] = b;
-    PluginHost::IEdgeLayerDialog* kept = PluginHost::EdgeLayerDialog::set(&timed);
+    Plugins::Host::IEdgeLayerDialog* kept = Plugins::Host::EdgeLayerDialog::set(&timed);
     std::optional<OwnPluginRegistry> plugins;
     plugins.emplace(true);
-    const int item = PluginHost::getMenuIdByIdentifier(Builtin::Edges::kind_identifier(Builtin::Edges::kBevel));
-    const int32_t made = PluginHost::invoke_AIplugin_floater(item);
+    const int item = Plugins::Host::getMenuIdByIdentifier(Plugins::Builtin::Edges::kind_identifier(Plugins::Builtin::Edges::kBevel));
+    const int32_t made = Plugins::Host::invoke_AIplugin_floater(item);
     if (!timed.ran) state.SkipWithError(made == kXqzNoError ? "the bevel's dialog was not shown" : "no bevel layer");
     while (!emptyqueue(&doc->children)) {
         queue* first = doc->children.next;
@@ -125,7 +125,7 @@ void Rerender(benchmark::State& state, const char* control, float a, float b) {
     dispose_picture(doc);
     canvas::SetCanvasMainBuffer(before);
     plugins.reset();
-    PluginHost::EdgeLayerDialog::set(kept);
+    Plugins::Host::EdgeLayerDialog::set(kept);
     omp_set_num_threads(threads);
 }
 

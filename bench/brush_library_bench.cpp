@@ -34,7 +34,7 @@ namespace {
 
 using namespace Zantiq::Orvella;
 
-class QuietBrushHost : public BrushLibrary::IBrushLibraryHost {
+class QuietBrushHost : public BrushLib::IBrushLibraryHost {
 public:
     void report(const std::string&) override {}
 };
@@ -65,7 +65,7 @@ const std::string& BrushBenchFolders() {
                 b.dab_type = v % 2 ? 13 : 0; // airbrushes and round bitmap dabs
                 b.radius = float(4 + v);
                 std::ofstream(category + "/Variant " + std::to_string(v) + ".xml")
-                    << BrushLibrary::variant_file_text(b, true);
+                    << BrushLib::variant_file_text(b, true);
             }
         }
         // The exchange library: 500 variants, each a definition and a 6 KB dab picture.
@@ -79,7 +79,7 @@ const std::string& BrushBenchFolders() {
                 BrushDefinition b = engine_start_brush();
                 b.radius = float(2 + v);
                 const std::string stem = category + "/Brush " + std::to_string(v);
-                std::ofstream(stem + ".xml") << BrushLibrary::variant_file_text(b, true);
+                std::ofstream(stem + ".xml") << BrushLib::variant_file_text(b, true);
                 std::ofstream(stem + ".jpg") << picture;
             }
         }
@@ -103,18 +103,18 @@ void BM_OpenShippedBrushLibrary(benchmark::State& state) {
     BenchFolders bench;
     if (!bench.folders.ready()) return state.SkipWithError("the content folders are not on the scratch tree");
     for (auto _ : state) {
-        if (!BrushLibrary::open_brush_library(BrushLibrary::kDefaultBrushLibrary, false)) {
+        if (!BrushLib::open_brush_library(BrushLib::kDefaultBrushLibrary, false)) {
             state.SkipWithError("the shipped library does not open");
             break;
         }
-        BrushLibrary::close_brush_libraries();
+        BrushLib::close_brush_libraries();
     }
 }
 BENCHMARK(BM_OpenShippedBrushLibrary)->Unit(benchmark::kMillisecond);
 
 void BM_SwitchBetween100Variants(benchmark::State& state) {
     BenchFolders bench;
-    if (!bench.folders.ready() || !BrushLibrary::open_brush_library(L"Bench", false)) {
+    if (!bench.folders.ready() || !BrushLib::open_brush_library(L"Bench", false)) {
         state.SkipWithError("the benchmark library does not open");
         return;
     }
@@ -125,7 +125,7 @@ void BM_SwitchBetween100Variants(benchmark::State& state) {
     std::size_t next = 0;
     for (auto _ : state) {
         const auto& [category, variant] = variants[next++ % variants.size()];
-        if (!BrushLibrary::goto_brush_by_key(category, variant)) {
+        if (!BrushLib::goto_brush_by_key(category, variant)) {
             state.SkipWithError("a variant does not install");
             break;
         }
@@ -141,7 +141,7 @@ std::string ExchangeArchive() { return BrushBenchFolders() + "/Exchange.brushlib
 // The exchange library opened over the scratch tree; false, with the
 // benchmark told, when it does not open.
 bool OpenExchangeLibrary(benchmark::State& state, const BenchFolders& bench) {
-    if (bench.folders.ready() && BrushLibrary::open_brush_library(L"Exchange", false)) return true;
+    if (bench.folders.ready() && BrushLib::open_brush_library(L"Exchange", false)) return true;
     state.SkipWithError("the exchange library does not open");
     return false;
 }
@@ -151,7 +151,7 @@ void BM_ExportBrushLibrary500(benchmark::State& state) {
     if (!OpenExchangeLibrary(state, bench)) return;
     std::string error;
     for (auto _ : state)
-        if (!BrushLibrary::ExportBrushLibrary(L"Exchange", utf8_to_w(ExchangeArchive()), error)) {
+        if (!BrushLib::ExportBrushLibrary(L"Exchange", utf8_to_w(ExchangeArchive()), error)) {
             state.SkipWithError(error.c_str());
             break;
         }
@@ -165,17 +165,17 @@ void BM_ImportBrushLibrary500(benchmark::State& state) {
     if (!OpenExchangeLibrary(state, bench)) return;
     std::string error;
     if (!fs::exists(ExchangeArchive()) &&
-        !BrushLibrary::ExportBrushLibrary(L"Exchange", utf8_to_w(ExchangeArchive()), error))
+        !BrushLib::ExportBrushLibrary(L"Exchange", utf8_to_w(ExchangeArchive()), error))
         return state.SkipWithError(error.c_str());
     std::wstring brushes;
-    BrushLibrary::compute_brushes_path(brushes, BrushLibrary::kUserDomain);
+    BrushLib::compute_brushes_path(brushes, BrushLib::kUserDomain);
     for (auto _ : state) {
-        if (!BrushLibrary::ImportBrushLibrary(utf8_to_w(ExchangeArchive()), error)) {
+        if (!BrushLib::ImportBrushLibrary(utf8_to_w(ExchangeArchive()), error)) {
             state.SkipWithError(error.c_str());
             break;
         }
         state.PauseTiming();
-        (void)BrushLibrary::open_brush_library(L"Exchange", false);
+        (void)BrushLib::open_brush_library(L"Exchange", false);
         std::error_code ignored;
         fs::remove_all(fs::path(w_to_utf8(brushes)) / "Exchange 1", ignored);
         state.ResumeTiming();
@@ -192,10 +192,10 @@ std::string StagedExchangeFolder(benchmark::State& state) {
     BenchFolders bench;
     if (!OpenExchangeLibrary(state, bench)) return std::string();
     std::string error;
-    BrushLibrary::ExchangeContent content;
+    BrushLib::ExchangeContent content;
     if ((!fs::exists(ExchangeArchive()) &&
-         !BrushLibrary::ExportBrushLibrary(L"Exchange", utf8_to_w(ExchangeArchive()), error)) ||
-        !BrushLibrary::ReadExchangeFile(utf8_to_w(ExchangeArchive()), BrushLibrary::ExchangeKind::Library,
+         !BrushLib::ExportBrushLibrary(L"Exchange", utf8_to_w(ExchangeArchive()), error)) ||
+        !BrushLib::ReadExchangeFile(utf8_to_w(ExchangeArchive()), BrushLib::ExchangeKind::Library,
                                         utf8_to_w(folder), content, error)) {
         state.SkipWithError(error.c_str());
         return std::string();

@@ -11,8 +11,8 @@
 
 namespace {
 
-using Zantiq::Orvella::BrushEngine::PerlinNoise;
-using Zantiq::Orvella::BrushEngine::SimplexNoise;
+using Zantiq::Orvella::Brush::PerlinNoise;
+using Zantiq::Orvella::Brush::SimplexNoise;
 
 // Points walk a slanted line so successive calls land in different cells.
 template <class F>

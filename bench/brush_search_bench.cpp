@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-namespace Search = Zantiq::Orvella::BrushLibrary::Search;
+namespace Search = Zantiq::Orvella::BrushLib::Search;
 
 extern char** environ;
 
@@ -47,7 +47,7 @@ const std::string& SearchBenchFolder() {
                 b.radius_animator = int8_t(v % 2 ? 4 : 1);
                 const std::string variant = (v % 7 ? "Soft Round " : "Fine Airbrush ") + std::to_string(v);
                 std::ofstream(base + "/" + category + "/" + variant + ".txt", std::ios::binary)
-                    << BrushLibrary::BrushMetadata::metadataText(utf8_to_w(category), utf8_to_w(variant), b);
+                    << BrushLib::BrushMetadata::metadataText(utf8_to_w(category), utf8_to_w(variant), b);
             }
         }
         std::atexit([] { std::filesystem::remove_all(*root); });

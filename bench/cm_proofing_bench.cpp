@@ -27,7 +27,7 @@
 #include "picture/canvas.h"
 #include "picture/picture_create.h"
 
-namespace ColorManagement = Zantiq::Orvella::ColorManagement;
+namespace ColorMgmt = Zantiq::Orvella::ColorMgmt;
 
 namespace cm_proofing_bench {
 
@@ -37,10 +37,10 @@ constexpr size_t kViewWidth = 1000, kViewHeight = 800, kBand = 32;
 // a document to proof.
 struct ProofingSetup {
     std::string folder, pressPath;
-    std::unique_ptr<ColorManagement::CMSManager> manager;
-    std::unique_ptr<ColorManagement::SettingsDialogData> settings;
-    std::unique_ptr<ColorManagement::ProofingDialogData> data;
-    std::unique_ptr<ColorManagement::DocumentProofing> proofing;
+    std::unique_ptr<ColorMgmt::CMSManager> manager;
+    std::unique_ptr<ColorMgmt::SettingsDialogData> settings;
+    std::unique_ptr<ColorMgmt::ProofingDialogData> data;
+    std::unique_ptr<ColorMgmt::DocumentProofing> proofing;
     canvas* doc = nullptr;
     ProofingSetup() {
         folder = bench_user_folders("cm-proofing-bench");
@@ -49,10 +49,10 @@ struct ProofingSetup {
         std::filesystem::create_directories(icc);
         pressPath = cm_test::putProfile(icc, "press.icc", cm_test::cmykProfile());
         Zantiq::Orvella::DataBinding::DataSourceRegistry::instance()->initialize();
-        manager = std::make_unique<ColorManagement::CMSManager>(std::vector<std::string>{icc});
-        settings = std::make_unique<ColorManagement::SettingsDialogData>(*manager);
-        data = std::make_unique<ColorManagement::ProofingDialogData>(*manager);
-        proofing = std::make_unique<ColorManagement::DocumentProofing>(data.get(), settings.get());
+        manager = std::make_unique<ColorMgmt::CMSManager>(std::vector<std::string>{icc});
+        settings = std::make_unique<ColorMgmt::SettingsDialogData>(*manager);
+        data = std::make_unique<ColorMgmt::ProofingDialogData>(*manager);
+        proofing = std::make_unique<ColorMgmt::DocumentProofing>(data.get(), settings.get());
         doc = make_picture(int16_t(kViewHeight), int16_t(kViewWidth), "", 0x00FFFFFFu, false, false);
     }
 };
@@ -80,16 +80,16 @@ void BM_ProofedViewBesideLcms(benchmark::State& state) {
         state.SkipWithError("proofing could not be turned on");
         return;
     }
-    ColorManagement::Profile press;
+    ColorMgmt::Profile press;
     if (!press.init(s.pressPath)) {
         state.SkipWithError("the press profile did not open");
         return;
     }
     const cmsUInt32Number format = TYPE_BGRA_8;
     cmsHTRANSFORM peer = cmsCreateProofingTransform(
-        ColorManagement::displayProfile().handle(), format, ColorManagement::displayProfile().handle(), format, press.handle(),
-        cmsUInt32Number(ColorManagement::getRenderingIntent(s.settings.get())),
-        cmsUInt32Number(ColorManagement::getProofingRenderingIntent(s.data.get())),
+        ColorMgmt::displayProfile().handle(), format, ColorMgmt::displayProfile().handle(), format, press.handle(),
+        cmsUInt32Number(ColorMgmt::getRenderingIntent(s.settings.get())),
+        cmsUInt32Number(ColorMgmt::getProofingRenderingIntent(s.data.get())),
         cmsFLAGS_HIGHRESPRECALC | cmsFLAGS_COPY_ALPHA | cmsFLAGS_SOFTPROOFING);
     const std::vector<uint32_t> source = viewPixels();
     std::vector<uint32_t> view(source.size());
@@ -98,7 +98,7 @@ void BM_ProofedViewBesideLcms(benchmark::State& state) {
         view = source;
         auto start = std::chrono::steady_clock::now();
         for (size_t row = 0; row < kViewHeight; row += kBand)
-            if (const ColorManagement::Transform* transform = s.proofing->transformFor(s.doc))
+            if (const ColorMgmt::Transform* transform = s.proofing->transformFor(s.doc))
                 transform->apply(view.data() + row * kViewWidth, kViewWidth * 4, kViewWidth,
                                  std::min(kBand, kViewHeight - row));
         oursMs += lcms_beside_milliseconds(start);

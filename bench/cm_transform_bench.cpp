@@ -15,7 +15,7 @@
 #include "colormgmt/cms_manager.h"
 #include "colormgmt/test_profiles.h"
 
-namespace ColorManagement = Zantiq::Orvella::ColorManagement;
+namespace ColorMgmt = Zantiq::Orvella::ColorMgmt;
 
 namespace {
 
@@ -36,14 +36,14 @@ std::vector<uint32_t> cmBenchPixels() {
 void cmBeside(benchmark::State& state, bool toCmyk) {
     const std::vector<uint8_t> srgbData = cm_test::srgbProfile();
     const std::vector<uint8_t> otherData = toCmyk ? cm_test::cmykProfile() : cm_test::wideRgbProfile();
-    ColorManagement::Profile srgb, other;
+    ColorMgmt::Profile srgb, other;
     if (!srgb.init(srgbData.data(), srgbData.size()) || !other.init(otherData.data(), otherData.size())) {
         state.SkipWithError("the profiles did not open");
         return;
     }
     const uint32_t intent = 0;
-    ColorManagement::Transform ours;
-    if (!ours.buildConvertTransform(srgb, other, ColorManagement::kLittleCmsEngine, intent)) {
+    ColorMgmt::Transform ours;
+    if (!ours.buildConvertTransform(srgb, other, ColorMgmt::kLittleCmsEngine, intent)) {
         state.SkipWithError("the transform was not built");
         return;
     }

@@ -26,7 +26,7 @@
 
 #include "effects/effects_manager.h"
 #include "effects/tonal/color_correction_dialog.h"
-#include "effects/transfer_correction.h"
+#include "effects/tonal/transfer_correction.h"
 #include "imaging/color_correction_curves.h"
 #include "imaging/transfer_tables.h"
 #include "picture/canvas.h"

@@ -19,8 +19,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "effects/color_overlay_effect.h"
-#include "effects/dye_weight_rows.h"
+#include "effects/surface/color_overlay_effect.h"
+#include "effects/surface/dye_weight_rows.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "effects/custom_tile_effect.h"
+#include "effects/esoterica/custom_tile_effect.h"
 #include "effects/effects_manager.h"
 
 namespace custom_tile_bench {

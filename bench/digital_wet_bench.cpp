@@ -20,7 +20,7 @@ void BM_DiffusionPass(benchmark::State& state) {
     ColorConverter::Initialize();
     const short side = short(state.range(0));
     layer* l = make_picture_scrap(side, side, 0xFF000000u, false);
-    l->digital_wet = new DigitalWet(l, Zantiq::Orvella::BrushEngine::wet_paint::kUndoCode, true);
+    l->digital_wet = new DigitalWet(l, Zantiq::Orvella::Brush::wet_paint::kUndoCode, true);
     std::vector<uint32_t> row(static_cast<size_t>(side));
     for (int y = 0; y < side; ++y) {
         // Stripes of paint with gaps, as strokes leave it.
@@ -51,7 +51,7 @@ void BM_WetPaintRow(benchmark::State& state) {
     for (size_t i = 0; i < wet.size(); ++i) wet[i] = i % 5 ? uint32_t(0x41000000u + i * 977) : 0;
     for (auto _ : state) {
         std::fill(pixels.begin(), pixels.end(), 0x00C0B0A0u);
-        Zantiq::Orvella::BrushEngine::wet_paint::apply_wet_paint_row(state.range(0) != 0, pixels.data(), wet.data(), 2048, 65536);
+        Zantiq::Orvella::Brush::wet_paint::apply_wet_paint_row(state.range(0) != 0, pixels.data(), wet.data(), 2048, 65536);
         benchmark::DoNotOptimize(pixels.data());
     }
     state.SetItemsProcessed(state.iterations() * 2048);

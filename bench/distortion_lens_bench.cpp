@@ -91,7 +91,7 @@ double TimeRenders(cruiser_plugin* lens, int runs) {
     for (int i = 0; i < runs; ++i) {
         Rect all{0, 0, lens->height, lens->width};
         const double start = thread_clock::ThreadSeconds();
-        Zantiq::Orvella::PluginHost::pf_render(lens, &all);
+        Zantiq::Orvella::Plugins::Host::pf_render(lens, &all);
         ms += (thread_clock::ThreadSeconds() - start) * 1e3;
     }
     return ms / runs;
@@ -194,7 +194,7 @@ void BM_LiquidLensRenderBesideVipsMapim(benchmark::State& state) {
 
     // In the program: the same field written into the layer's base picture.
     cruiser_plugin* lens = MakeLens(state, "Plugins|Liquid_Lens");
-    picture* field = lens != nullptr ? Zantiq::Orvella::PluginHost::floater_base_picture(lens) : nullptr;
+    picture* field = lens != nullptr ? Zantiq::Orvella::Plugins::Host::floater_base_picture(lens) : nullptr;
     if (field == nullptr || !field->wet_db.valid() || lens->width != kLensWidth) {
         state.SkipWithError("the liquid lens layer was not made");
         return;

@@ -22,7 +22,7 @@
 
 namespace drop_shadow_bench {
 
-namespace Ops = Zantiq::Orvella::LayerOperations;
+namespace Ops = Zantiq::Orvella::LayerOps;
 
 constexpr int kSide = 1000;
 

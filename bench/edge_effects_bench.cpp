@@ -17,7 +17,7 @@
 
 namespace edge_effects_bench {
 
-namespace Edges = Zantiq::Orvella::Builtin::Edges;
+namespace Edges = Zantiq::Orvella::Plugins::Builtin::Edges;
 
 struct Layer {
     Edges::EdgeRecord record;

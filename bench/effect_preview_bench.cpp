@@ -22,7 +22,7 @@
 #include "databinding/data_source_registry.h"
 #include "databinding/typed_data_source.h"
 #include "effects/effects_manager.h"
-#include "effects/smart_blur_dialog.h"
+#include "effects/focus/smart_blur_dialog.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 

@@ -25,8 +25,8 @@
 #include "canvasedit/fill.h"
 #include "databinding/data_source_registry.h"
 #include "databinding/typed_data_source.h"
-#include "effects/fill_dialog.h"
-#include "effects/fill_effect.h"
+#include "effects/fill/fill_dialog.h"
+#include "effects/fill/fill_effect.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "effects/effects_manager.h"
-#include "effects/glass_distortion_effect.h"
+#include "effects/focus/glass_distortion_effect.h"
 #include "imaging/displacement_sampling.h"
 #include "imaging/glass_distortion_rows.h"
 

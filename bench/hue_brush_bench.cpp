@@ -73,7 +73,7 @@ namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace hue_brush_bench {
 
 using namespace libmypaint_beside;
-namespace Plugins = Zantiq::Orvella::PluginHost;
+namespace Plugins = Zantiq::Orvella::Plugins::Host;
 
 constexpr short kSide = 2048;
 constexpr int kPoints = 4000;
@@ -292,7 +292,7 @@ BENCHMARK(BM_HueBrushBesideLibmypaint)
     ->Unit(benchmark::kMillisecond);
 
 void BM_LiquidBrushBesideLibmypaint(benchmark::State& state) {
-    const auto& brush = Zantiq::Orvella::Builtin::LiquidBrush::kBrushes[state.range(0)];
+    const auto& brush = Zantiq::Orvella::Plugins::Builtin::LiquidBrush::kBrushes[state.range(0)];
     Sampled sampled;
     sampled.liquid = int32_t(brush.number);
     BesideLibmypaint(state, brush.identifier, TheirDab::smudge, sampled);
@@ -359,7 +359,7 @@ void BM_LiquidBrushPasses(benchmark::State& state) {
     CloseHeadlessDocument(doc);
     state.counters["compute_us"] = compute / double(dabs);
     state.counters["write_back_us"] = write_back / double(dabs);
-    state.SetLabel(Zantiq::Orvella::Builtin::LiquidBrush::kBrushes[brush - 1].identifier);
+    state.SetLabel(Zantiq::Orvella::Plugins::Builtin::LiquidBrush::kBrushes[brush - 1].identifier);
 }
 BENCHMARK(BM_LiquidBrushPasses)
     ->ArgNames({"brush", "radius"})

@@ -32,7 +32,7 @@ namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace image_plugin_run_bench {
 
-using namespace Zantiq::Orvella::PluginHost;
+using namespace Zantiq::Orvella::Plugins::Host;
 namespace fs = std::filesystem;
 
 constexpr int kWidth = 4000;

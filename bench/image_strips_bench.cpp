@@ -15,7 +15,7 @@
 
 namespace image_strips_bench {
 
-using namespace Zantiq::Orvella::PluginHost;
+using namespace Zantiq::Orvella::Plugins::Host;
 
 constexpr int kWidth = 4000;
 constexpr int kHeight = 3000;

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "effects/effects_manager.h"
-#include "effects/image_warp_dialog.h"
-#include "effects/image_warp_effect.h"
+#include "effects/surface/image_warp_dialog.h"
+#include "effects/surface/image_warp_effect.h"
 #include "imaging/image_warp_field.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"

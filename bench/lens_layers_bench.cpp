@@ -55,7 +55,7 @@ namespace lens_layers_bench {
 using namespace Zantiq::Orvella;
 
 // The posterize dialog's opening, kept so that its preview can be asked for.
-struct KeptPosterizeDialog final : PluginHost::IPosterizeLayerDialog {
+struct KeptPosterizeDialog final : Plugins::Host::IPosterizeLayerDialog {
     void show(const XqzPosterizeDialogRequest& r) override { request = r; }
     XqzPosterizeDialogRequest request{};
 };
@@ -80,9 +80,9 @@ public:
         }
         for (int v = 0; v < height; ++v)
             (void)tile_store::put_row(doc_->pixel_db.get(), v, 0, width, pixels.data() + size_t(v) * size_t(width));
-        dialog_before_ = PluginHost::PosterizeLayerDialog::set(&dialog);
+        dialog_before_ = Plugins::Host::PosterizeLayerDialog::set(&dialog);
         plugins_.emplace(true);
-        if (PluginHost::invoke_AIplugin_floater(PluginHost::getMenuIdByIdentifier(identifier)) == kXqzNoError)
+        if (Plugins::Host::invoke_AIplugin_floater(Plugins::Host::getMenuIdByIdentifier(identifier)) == kXqzNoError)
             lens = dynamic_cast<cruiser_plugin*>(doc_->selected_cruiser);
     }
     ~LensDocument() {
@@ -96,7 +96,7 @@ public:
             canvas::SetCanvasMainBuffer(before_);
         }
         plugins_.reset();
-        PluginHost::PosterizeLayerDialog::set(dialog_before_);
+        Plugins::Host::PosterizeLayerDialog::set(dialog_before_);
     }
     double megapixels() const { return double(height_) * double(width_) / 1e6; }
 
@@ -108,7 +108,7 @@ private:
     int height_, width_;
     canvas* doc_ = nullptr;
     canvas* before_ = nullptr;
-    PluginHost::IPosterizeLayerDialog* dialog_before_ = nullptr;
+    Plugins::Host::IPosterizeLayerDialog* dialog_before_ = nullptr;
     std::optional<OwnPluginRegistry> plugins_;
 };
 
@@ -132,7 +132,7 @@ void RenderBesideMaplut(benchmark::State& state, const char* identifier, const u
         double ours = 0;
         for (auto _ : state) {
             const double start = thread_clock::ThreadSeconds();
-            PluginHost::pf_render(document.lens, &whole);
+            Plugins::Host::pf_render(document.lens, &whole);
             ours += (thread_clock::ThreadSeconds() - start) * 1e3;
         }
         const double n = double(state.iterations()) * document.megapixels();
@@ -153,25 +153,25 @@ void RenderBesideMaplut(benchmark::State& state, const char* identifier, const u
 
 void BM_PosterizeLensBesideVipsMaplut(benchmark::State& state) {
     uint8_t table[256];
-    (void)Builtin::Posterize::posterize_table(Builtin::Posterize::kDefaultLevels, table);
-    RenderBesideMaplut(state, Builtin::Posterize::kIdentifier, table);
+    (void)Plugins::Builtin::Posterize::posterize_table(Plugins::Builtin::Posterize::kDefaultLevels, table);
+    RenderBesideMaplut(state, Plugins::Builtin::Posterize::kIdentifier, table);
 }
 BENCHMARK(BM_PosterizeLensBesideVipsMaplut)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 void BM_EqualizeLensBesideVipsMaplut(benchmark::State& state) {
     uint8_t block[16], table[256];
-    Builtin::Equalize::pack(Builtin::Equalize::Settings{}, block);
-    Builtin::Equalize::settings_table(block, table);
-    RenderBesideMaplut(state, Builtin::Equalize::kIdentifier, table);
+    Plugins::Builtin::Equalize::pack(Plugins::Builtin::Equalize::Settings{}, block);
+    Plugins::Builtin::Equalize::settings_table(block, table);
+    RenderBesideMaplut(state, Plugins::Builtin::Equalize::kIdentifier, table);
 }
 BENCHMARK(BM_EqualizeLensBesideVipsMaplut)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // Brightness 50 and contrast -25 against a gain and offset of like effect.
 void BM_BrightnessContrastLensBesideVipsLinear(benchmark::State& state) {
     uint8_t table[256];
-    (void)Builtin::BrightnessContrast::brightness_contrast_table(50.0f, -25.0f, table);
+    (void)Plugins::Builtin::BrightnessContrast::brightness_contrast_table(50.0f, -25.0f, table);
     const Linear linear{0.8, 60.0};
-    RenderBesideMaplut(state, Builtin::BrightnessContrast::kIdentifier, table, &linear);
+    RenderBesideMaplut(state, Plugins::Builtin::BrightnessContrast::kIdentifier, table, &linear);
 }
 BENCHMARK(BM_BrightnessContrastLensBesideVipsLinear)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
@@ -184,7 +184,7 @@ struct ShownDialog final : Framework::IDialog {
 // The brightness and contrast dialog's re-render after each slider move:
 // the copy written, the lens rendered through its plug-in and redrawn.
 void BM_BrightnessContrastDialogRerender1000x800(benchmark::State& state) {
-    LensDocument document(800, 1000, Builtin::BrightnessContrast::kIdentifier);
+    LensDocument document(800, 1000, Plugins::Builtin::BrightnessContrast::kIdentifier);
     if (document.lens == nullptr || document.lens->plugin_data == nullptr) {
         state.SkipWithError("no lens");
         return;
@@ -212,7 +212,7 @@ BENCHMARK(BM_BrightnessContrastDialogRerender1000x800)->Unit(benchmark::kMillise
 // The dialog's preview after each move of its count: the lens rendered with
 // the new count and its area redrawn.
 void BM_PosterizeDialogPreview1000x800(benchmark::State& state) {
-    LensDocument document(800, 1000, Builtin::Posterize::kIdentifier);
+    LensDocument document(800, 1000, Plugins::Builtin::Posterize::kIdentifier);
     const XqzPosterizeDialogRequest& request = document.dialog.request;
     if (document.lens == nullptr || request.calls == nullptr) {
         state.SkipWithError("no lens or no dialog");
@@ -229,7 +229,7 @@ BENCHMARK(BM_PosterizeDialogPreview1000x800)->Unit(benchmark::kMillisecond);
 
 // The liquid lens dialog kept open, as it stays beside the document, with
 // the edits its plug-in handed it.
-struct KeptLensTools final : PluginHost::ILensLayerDialogs {
+struct KeptLensTools final : Plugins::Host::ILensLayerDialogs {
     int32_t show_with_tools(const char*, void* shown, char** copy, bool, const XqzLensDialogTools& edits) override {
         layer = shown;
         settings = copy;
@@ -246,9 +246,9 @@ struct KeptLensTools final : PluginHost::ILensLayerDialogs {
 // the picture beneath and redrawn.
 void BM_LiquidLensToolDragStep1000x800(benchmark::State& state) {
     KeptLensTools kept;
-    PluginHost::ILensLayerDialogs* before = PluginHost::LensLayerDialogs::set(&kept);
+    Plugins::Host::ILensLayerDialogs* before = Plugins::Host::LensLayerDialogs::set(&kept);
     {
-        LensDocument document(800, 1000, Builtin::LiquidLens::kIdentifier);
+        LensDocument document(800, 1000, Plugins::Builtin::LiquidLens::kIdentifier);
         if (document.lens == nullptr || kept.tools.Stroke == nullptr || kept.settings == nullptr) {
             state.SkipWithError("no lens or no dialog");
         } else {
@@ -275,12 +275,12 @@ void BM_LiquidLensToolDragStep1000x800(benchmark::State& state) {
             t.Finish(t.context, kept.layer, 0);
         }
     }
-    PluginHost::LensLayerDialogs::set(before);
+    Plugins::Host::LensLayerDialogs::set(before);
 }
 BENCHMARK(BM_LiquidLensToolDragStep1000x800)->Unit(benchmark::kMillisecond);
 
 // The glass distortion dialog's opening, kept so that its preview can be asked for.
-struct KeptGlassDialog final : PluginHost::IGlassLayerDialog {
+struct KeptGlassDialog final : Plugins::Host::IGlassLayerDialog {
     int32_t show(const XqzGlassDialogRequest& r) override {
         request = r;
         return kXqzNoError;
@@ -288,16 +288,16 @@ struct KeptGlassDialog final : PluginHost::IGlassLayerDialog {
     XqzGlassDialogRequest request{};
 };
 
-namespace Glass = Builtin::GlassDistortion;
+namespace Glass = Plugins::Builtin::GlassDistortion;
 
 // A glass lens made as the menu makes it, with the dialog's opening kept.
 struct GlassLensDocument {
     GlassLensDocument(int height, int width)
-        : before(PluginHost::GlassLayerDialog::set(&kept)), document(height, width, Glass::kIdentifier) {
-        PluginHost::GlassLayerDialog::set(before);
+        : before(Plugins::Host::GlassLayerDialog::set(&kept)), document(height, width, Glass::kIdentifier) {
+        Plugins::Host::GlassLayerDialog::set(before);
     }
     KeptGlassDialog kept;
-    PluginHost::IGlassLayerDialog* before;
+    Plugins::Host::IGlassLayerDialog* before;
     LensDocument document;
 };
 
@@ -336,7 +336,7 @@ void BM_GlassLensBesideVipsMapim(benchmark::State& state) {
         float mean = 0;
         for (auto _ : state) {
             double start = thread_clock::ThreadSeconds();
-            PluginHost::pf_render(document.lens, &whole);
+            Plugins::Host::pf_render(document.lens, &whole);
             ours += (thread_clock::ThreadSeconds() - start) * 1e3;
             for (size_t i = 0; i < image.size(); ++i) image[i] = document.pixels[i] & 0x00FFFFFFu;
             GlassWork work{image.data(), {a.data(), b.data()}, line.data(), nullptr, nullptr};

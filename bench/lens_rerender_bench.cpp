@@ -27,7 +27,7 @@ extern "C" int32_t orvella_builtin_sample_main(const char* selector, void* messa
 
 namespace lens_rerender_bench {
 
-using namespace Zantiq::Orvella::PluginHost;
+using namespace Zantiq::Orvella::Plugins::Host;
 
 constexpr short kWidth = 1600;
 constexpr short kHeight = 1200;

@@ -14,8 +14,8 @@
 #include <functional>
 #include <vector>
 
-#include "effects/distress_effect.h"
-#include "effects/sketch_effect.h"
+#include "effects/surface/distress_effect.h"
+#include "effects/surface/sketch_effect.h"
 #include "effects/surface/sketch_dialog.h"
 #include "picture/tile_store.h"
 

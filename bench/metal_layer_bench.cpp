@@ -32,7 +32,7 @@ namespace Layers = Zantiq::Orvella::Layers;
 namespace metal_layer_bench {
 
 using namespace Zantiq::Orvella;
-namespace Metal = Builtin::DodoviVarud;
+namespace Metal = Plugins::Builtin::DodoviVarud;
 
 XqzRect united(const XqzRect& a, const XqzRect& b) {
     return XqzRect{a.top < b.top ? a.top : b.top, a.left < b.left ? a.left : b.left,
@@ -57,8 +57,8 @@ void BM_MetalEditRedraw1000x800(benchmark::State& state) {
         metaball_list_append(&balls, &b);
         (void)metaball_add_in(&c.field, &b, c.rowval1);
     }
-    const std::vector<uint32_t>& map_pixels = PluginHost::metal_map_pixels(1);
-    const MetaballMap map{PluginHost::kMetalMapSize, PluginHost::kMetalMapSize, map_pixels.data()};
+    const std::vector<uint32_t>& map_pixels = Plugins::Host::metal_map_pixels(1);
+    const MetaballMap map{Plugins::Host::kMetalMapSize, Plugins::Host::kMetalMapSize, map_pixels.data()};
     c.map = &map;
     const MetaballSettings s = metaball_initial_settings();
     const XqzRect whole{0, 0, rows, columns};
@@ -101,13 +101,13 @@ void BM_MetalLayerRender1000x800(benchmark::State& state) {
     std::optional<OwnPluginRegistry> plugins;
     plugins.emplace(true);
     cruiser_plugin* layer = nullptr;
-    if (PluginHost::invoke_AIplugin_floater(PluginHost::getMenuIdByIdentifier(Metal::kIdentifier)) == kXqzNoError)
+    if (Plugins::Host::invoke_AIplugin_floater(Plugins::Host::getMenuIdByIdentifier(Metal::kIdentifier)) == kXqzNoError)
         layer = dynamic_cast<cruiser_plugin*>(doc->selected_cruiser);
     if (layer == nullptr) {
         state.SkipWithError("no layer");
     } else {
         Rect whole{0, 0, 800, 1000};
-        for (auto _ : state) PluginHost::pf_render(layer, &whole);
+        for (auto _ : state) Plugins::Host::pf_render(layer, &whole);
     }
     while (!emptyqueue(&doc->children)) {
         queue* first = doc->children.next;

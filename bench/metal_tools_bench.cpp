@@ -34,7 +34,7 @@ namespace metal_tools_bench {
 
 using namespace Zantiq::Orvella;
 
-struct KeptMetalDialog final : PluginHost::IMetalLayerDialog {
+struct KeptMetalDialog final : Plugins::Host::IMetalLayerDialog {
     int32_t show(void* shown, char** copy, bool, const XqzMetalDialogTools& edits) override {
         layer = shown;
         settings = copy;
@@ -53,7 +53,7 @@ public:
     MetalDocument() {
         threads_ = omp_get_max_threads();
         omp_set_num_threads(1);
-        before_dialog_ = PluginHost::MetalLayerDialog::set(&kept);
+        before_dialog_ = Plugins::Host::MetalLayerDialog::set(&kept);
         ITileManager::instance()->SetPhysicalMemoryUsage(75);
         if (IRIP::FloatCombineSlotCount() == 0) IRIP::InitializeFloatCombine();
         if (!Layers::composite_init()) return;
@@ -62,8 +62,8 @@ public:
         doc_ = make_picture(800, 1000, "", 0x00FFFFFFu, false, false);
         canvas::SetCanvasMainBuffer(doc_);
         plugins_.emplace(true);
-        (void)PluginHost::invoke_AIplugin_floater(
-            PluginHost::getMenuIdByIdentifier(Builtin::DodoviVarud::kIdentifier));
+        (void)Plugins::Host::invoke_AIplugin_floater(
+            Plugins::Host::getMenuIdByIdentifier(Plugins::Builtin::DodoviVarud::kIdentifier));
     }
     ~MetalDocument() {
         if (kept.tools.Finish != nullptr) kept.tools.Finish(kept.tools.context, kept.layer, 0);
@@ -77,7 +77,7 @@ public:
             canvas::SetCanvasMainBuffer(before_);
         }
         plugins_.reset();
-        PluginHost::MetalLayerDialog::set(before_dialog_);
+        Plugins::Host::MetalLayerDialog::set(before_dialog_);
         omp_set_num_threads(threads_);
     }
     bool ready() const { return kept.tools.Track != nullptr && kept.layer != nullptr; }
@@ -90,7 +90,7 @@ private:
     int threads_ = 1;
     canvas* doc_ = nullptr;
     canvas* before_ = nullptr;
-    PluginHost::IMetalLayerDialog* before_dialog_ = nullptr;
+    Plugins::Host::IMetalLayerDialog* before_dialog_ = nullptr;
     std::optional<OwnPluginRegistry> plugins_;
 };
 

@@ -17,14 +17,14 @@ public:
     // Starts the benchmark's registry empty; with `builtins`, holding every
     // built-in plug-in, as a start of the program lists them.
     explicit OwnPluginRegistry(bool builtins) {
-        namespace PluginHost = Zantiq::Orvella::PluginHost;
+        namespace PluginHost = Zantiq::Orvella::Plugins::Host;
         mKept = std::exchange(PluginHost::registry(), PluginHost::PluginRegistry());
         mModule = std::exchange(PluginHost::gCodeModule, nullptr);
         mItem = std::exchange(PluginHost::gPcp, nullptr);
         if (builtins) PluginHost::AI_Integrated_Plugin::AddInternalPlugins();
     }
     ~OwnPluginRegistry() {
-        namespace PluginHost = Zantiq::Orvella::PluginHost;
+        namespace PluginHost = Zantiq::Orvella::Plugins::Host;
         PluginHost::before_install_plugins();
         PluginHost::registry() = std::move(mKept);
         PluginHost::gCodeModule = mModule;
@@ -34,7 +34,7 @@ public:
     OwnPluginRegistry& operator=(const OwnPluginRegistry&) = delete;
 
 private:
-    Zantiq::Orvella::PluginHost::PluginRegistry mKept;
-    Zantiq::Orvella::PluginHost::AI_code_module* mModule = nullptr;
-    Zantiq::Orvella::PluginHost::AI_plugin_instance* mItem = nullptr;
+    Zantiq::Orvella::Plugins::Host::PluginRegistry mKept;
+    Zantiq::Orvella::Plugins::Host::AI_code_module* mModule = nullptr;
+    Zantiq::Orvella::Plugins::Host::AI_plugin_instance* mItem = nullptr;
 };

@@ -42,7 +42,7 @@ using Workspace::CustomPalettes;
 
 constexpr int kVariants = 200;
 
-class QuietBrushHost : public BrushLibrary::IBrushLibraryHost {
+class QuietBrushHost : public BrushLib::IBrushLibraryHost {
 public:
     void report(const std::string&) override {}
 };
@@ -73,7 +73,7 @@ const std::string& Root() {
         for (int v = 0; v < kVariants; ++v) {
             BrushDefinition b = engine_start_brush();
             b.radius = float(4 + v % 40);
-            std::ofstream(category + "/Variant " + std::to_string(v) + ".xml") << BrushLibrary::variant_file_text(b, true);
+            std::ofstream(category + "/Variant " + std::to_string(v) + ".xml") << BrushLib::variant_file_text(b, true);
             std::ofstream(category + "/Variant " + std::to_string(v) + ".jpg") << std::string(2048, char(v));
         }
         fs::create_directories(base + "/images/Brush Controls");
@@ -97,7 +97,7 @@ struct Setup {
         : services(Root() + "/images"), folders(Root(), host), keptTemp(Workspace::CustomPalUtilities::tempPath()) {
         keptServices = Framework::AppServicesSlot::set(&services);
         Workspace::CustomPalUtilities::setTempPath(Root() + "/work/");
-        ready = folders.ready() && BrushLibrary::open_brush_library(L"Bench", false);
+        ready = folders.ready() && BrushLib::open_brush_library(L"Bench", false);
         CustomPalettes& model = CustomPalettes::instance();
         model.DeleteAllPalettes();
         Workspace::CustomPalette* palette = model.Create(Workspace::PaletteRect{}, -1, L"Tools");

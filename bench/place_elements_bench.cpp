@@ -16,7 +16,7 @@
 
 #include "app/headless_documents.h"
 #include "effects/effects_manager.h"
-#include "effects/place_elements_effect.h"
+#include "effects/esoterica/place_elements_effect.h"
 #include "imaging/sphere_elements.h"
 #include "picture/canvas.h"
 

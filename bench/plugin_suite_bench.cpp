@@ -19,7 +19,7 @@ namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace plugin_suite_bench {
 
-using namespace Zantiq::Orvella::PluginHost;
+using namespace Zantiq::Orvella::Plugins::Host;
 
 constexpr short kWidth = 4000;
 constexpr short kHeight = 3000;

@@ -23,7 +23,7 @@
 #include "databinding/list_data_source.h"
 #include "databinding/typed_data_source.h"
 #include "effects/effects_manager.h"
-#include "effects/pop_art_fill_dialog.h"
+#include "effects/esoterica/pop_art_fill_dialog.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 

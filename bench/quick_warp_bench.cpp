@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "effects/quick_warp_effect.h"
+#include "effects/surface/quick_warp_effect.h"
 #include "imaging/quick_warp_field.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"

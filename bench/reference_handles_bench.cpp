@@ -25,7 +25,7 @@ namespace Layers = Zantiq::Orvella::Layers;
 
 namespace reference_handles_bench {
 
-namespace Ops = Zantiq::Orvella::LayerOperations;
+namespace Ops = Zantiq::Orvella::LayerOps;
 
 constexpr int kWidth = 4000, kHeight = 3000;
 

@@ -16,7 +16,7 @@
 
 namespace {
 
-using namespace Zantiq::Orvella::Connect;
+using namespace Zantiq::Orvella::Remote;
 
 constexpr const char* kBenchCode = "bench-code-42";
 

@@ -206,9 +206,9 @@ void BM_DistortPerspective(benchmark::State& state) {
     Beside(
         state,
         [](canvas* c) {
-            Zantiq::Orvella::LayerOperations::DistortQuad q;
+            Zantiq::Orvella::LayerOps::DistortQuad q;
             std::copy(kCorners, kCorners + 8, q.corner);
-            (void)Zantiq::Orvella::LayerOperations::distort_current_layer(c, q, false);
+            (void)Zantiq::Orvella::LayerOps::distort_current_layer(c, q, false);
         },
         [] { return PixmanProjective(kCorners); });
 }

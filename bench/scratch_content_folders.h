@@ -17,22 +17,22 @@
 
 class ScratchContentFolders {
 public:
-    ScratchContentFolders(const std::string& base, Zantiq::Orvella::BrushLibrary::IBrushLibraryHost& host)
+    ScratchContentFolders(const std::string& base, Zantiq::Orvella::BrushLib::IBrushLibraryHost& host)
         : mKeptFolders(*Zantiq::Orvella::Content::ContentsManager::GetInstance()),
-          mKeptLibrary(Zantiq::Orvella::BrushLibrary::GetCurrentBrushLibraryName()) {
+          mKeptLibrary(Zantiq::Orvella::BrushLib::GetCurrentBrushLibraryName()) {
         namespace Content = Zantiq::Orvella::Content;
-        mKeptHost = Registered<Zantiq::Orvella::BrushLibrary::IBrushLibraryHost>::set(&host);
+        mKeptHost = Registered<Zantiq::Orvella::BrushLib::IBrushLibraryHost>::set(&host);
         const Content::ContentRoots roots{utf8_to_w(base + "/app/"), utf8_to_w(base + "/app/Resources/"),
                                           utf8_to_w(base + "/data/")};
         mReady = Content::ContentsManager::GetInstance()->Initialize(roots, Content::kResetNone) == 0;
     }
     ~ScratchContentFolders() {
-        namespace BrushLibrary = Zantiq::Orvella::BrushLibrary;
-        BrushLibrary::close_brush_libraries();
+        namespace BrushLib = Zantiq::Orvella::BrushLib;
+        BrushLib::close_brush_libraries();
         dispose_brush();
         *Zantiq::Orvella::Content::ContentsManager::GetInstance() = mKeptFolders;
-        Registered<BrushLibrary::IBrushLibraryHost>::set(mKeptHost);
-        if (!mKeptLibrary.empty()) (void)BrushLibrary::open_brush_library(mKeptLibrary, false);
+        Registered<BrushLib::IBrushLibraryHost>::set(mKeptHost);
+        if (!mKeptLibrary.empty()) (void)BrushLib::open_brush_library(mKeptLibrary, false);
     }
     ScratchContentFolders(const ScratchContentFolders&) = delete;
     ScratchContentFolders& operator=(const ScratchContentFolders&) = delete;
@@ -43,6 +43,6 @@ public:
 private:
     const Zantiq::Orvella::Content::ContentsManager mKeptFolders;
     const std::wstring mKeptLibrary;
-    Zantiq::Orvella::BrushLibrary::IBrushLibraryHost* mKeptHost = nullptr;
+    Zantiq::Orvella::BrushLib::IBrushLibraryHost* mKeptHost = nullptr;
     bool mReady = false;
 };

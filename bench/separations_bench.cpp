@@ -19,7 +19,7 @@
 #include "colormgmt/separations.h"
 #include "colormgmt/test_profiles.h"
 
-namespace ColorManagement = Zantiq::Orvella::ColorManagement;
+namespace ColorMgmt = Zantiq::Orvella::ColorMgmt;
 
 namespace {
 
@@ -40,15 +40,15 @@ std::vector<uint32_t> sepBenchPixels(size_t run) {
 }
 
 void sepBeside(benchmark::State& state, size_t run) {
-    ColorManagement::Separations seps;
+    ColorMgmt::Separations seps;
     std::string error;
-    if (!ColorManagement::setupFromStore(seps, std::string(bench_resources_dir()) + "/Orvella Separations.sqlite",
+    if (!ColorMgmt::setupFromStore(seps, std::string(bench_resources_dir()) + "/Orvella Separations.sqlite",
                                    "Coated Offset Press", &error)) {
         state.SkipWithError(error.c_str());
         return;
     }
     const std::vector<uint8_t> srgbData = cm_test::srgbProfile(), cmykData = cm_test::cmykProfile();
-    ColorManagement::Profile srgb, cmyk;
+    ColorMgmt::Profile srgb, cmyk;
     if (!srgb.init(srgbData.data(), srgbData.size()) || !cmyk.init(cmykData.data(), cmykData.size())) {
         state.SkipWithError("the profiles did not open");
         return;

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "effects/sketch_effect.h"
+#include "effects/surface/sketch_effect.h"
 #include "picture/tile_store.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;

@@ -35,7 +35,8 @@ namespace Layers = Zantiq::Orvella::Layers;
 
 namespace sketchbook_bench {
 
-using namespace Zantiq::Orvella::Zezezuzi;
+using namespace Zantiq::Orvella::Sketchbook;
+using Zantiq::Orvella::Sketchbook::Sketchbook; // the class, not the namespace of the same name
 
 constexpr int kWidth = 2000, kHeight = 1500, kPages = 200;
 

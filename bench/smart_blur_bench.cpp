@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "effects/effects_manager.h"
-#include "effects/smart_blur_effect.h"
-#include "effects/smart_blur_passes.h"
+#include "effects/focus/smart_blur_effect.h"
+#include "effects/focus/smart_blur_passes.h"
 #include "layers/layers_model.h"
 #include "picture/canvas.h"
 #include "picture/picture_create.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "effects/preview_writer.h"
-#include "effects/spot_color_layers.h"
+#include "effects/surface/spot_color_layers.h"
 #include "imaging/spot_colour_rows.h"
 #include "picture/canvas.h"
 #include "picture/picture_create.h"

@@ -19,7 +19,7 @@
 namespace {
 
 using namespace libmypaint_beside;
-namespace Brushes = Zantiq::Orvella::BrushLibrary;
+namespace Brushes = Zantiq::Orvella::BrushLib;
 using Zantiq::Orvella::BrushPanels::VariantPreview;
 
 // The Dab Preview panel's picture label: the live preview paints only while

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "effects/surface_texture_effect.h"
+#include "effects/surface/surface_texture_effect.h"
 #include "layers/layers_model.h"
 #include "picture/canvas.h"
 #include "picture/picture_create.h"

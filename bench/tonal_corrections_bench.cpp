@@ -17,8 +17,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "effects/equalize_effect.h"
-#include "effects/negative_effect.h"
+#include "effects/tonal/equalize_effect.h"
+#include "effects/tonal/negative_effect.h"
 #include "imaging/transfer_tables.h"
 #include "picture/tile_store.h"
 

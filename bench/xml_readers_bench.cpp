@@ -19,7 +19,7 @@ namespace FileIO = Zantiq::Orvella::FileIO;
 
 namespace {
 
-namespace BL = Zantiq::Orvella::BrushLibrary;
+namespace BL = Zantiq::Orvella::BrushLib;
 namespace XML = Zantiq::Orvella::Utility::XML;
 
 std::size_t megabytes(const benchmark::State& state) {

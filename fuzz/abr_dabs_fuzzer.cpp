@@ -9,7 +9,7 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    namespace Brushes = Zantiq::Orvella::BrushLibrary;
+    namespace Brushes = Zantiq::Orvella::BrushLib;
     std::vector<Brushes::AbrDab> dabs;
     std::string error;
     if (!Brushes::ReadAbrDabs(data, size, dabs, error)) {

@@ -9,7 +9,7 @@
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    using namespace Zantiq::Orvella::PluginHost;
+    using namespace Zantiq::Orvella::Plugins::Host;
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     std::istringstream in(bytes);
     Fixed box[4] = {};

@@ -15,7 +15,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     namespace fs = std::filesystem;
-    namespace Brushes = Zantiq::Orvella::BrushLibrary;
+    namespace Brushes = Zantiq::Orvella::BrushLib;
     static const std::string root = orvella_fuzz::ScratchFolder() + "/brush-exchange";
     const std::string folder = root + "/in";
     for (Brushes::ExchangeKind kind :

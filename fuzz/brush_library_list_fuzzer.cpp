@@ -19,7 +19,7 @@ namespace {
 using namespace Zantiq::Orvella;
 
 // Reports of a damaged file are expected; they are not printed for every input.
-class QuietHost : public BrushLibrary::IBrushLibraryHost {
+class QuietHost : public BrushLib::IBrushLibraryHost {
 public:
     void report(const std::string&) override {}
 };
@@ -32,7 +32,7 @@ const std::string& Workspace() {
         const std::string brushes = root + "/app/Resources/Brushes/Lib/";
         BrushDefinition airbrush = engine_start_brush();
         airbrush.dab_type = 13; // computed while painting: no dab to build here
-        const std::string text = BrushLibrary::variant_file_text(airbrush, true);
+        const std::string text = BrushLib::variant_file_text(airbrush, true);
         for (const char* file : {"Cat/One.xml", "Cat/Two.xml", "Other/Three.xml", "Cat.jpg", "Other.jpg"})
             orvella_fuzz::WriteFile(brushes + file, reinterpret_cast<const uint8_t*>(text.data()), text.size());
         Content::ContentRoots roots{utf8_to_w(root + "/app/"), utf8_to_w(root + "/app/Resources/"),
@@ -48,16 +48,16 @@ const std::string& Workspace() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static QuietHost host;
-    Registered<BrushLibrary::IBrushLibraryHost>::set(&host);
+    Registered<BrushLib::IBrushLibraryHost>::set(&host);
     const std::string folder = Workspace() + "Library Preferences/";
     orvella_fuzz::WriteFile(folder + "brush-variant-library-list.xml", data, size);
     {
-        BrushLibrary::BrushLibraryState state;
-        BrushLibrary::BrushLibrariesOfProgram().state.lend(&state);
-        if (!BrushLibrary::open_brush_library(L"Lib", false)) std::abort();
-        if (!BrushLibrary::State().installed_variant.size()) std::abort();
-        BrushLibrary::close_brush_libraries();
-        BrushLibrary::BrushLibrariesOfProgram().state.lend(nullptr);
+        BrushLib::BrushLibraryState state;
+        BrushLib::BrushLibrariesOfProgram().state.lend(&state);
+        if (!BrushLib::open_brush_library(L"Lib", false)) std::abort();
+        if (!BrushLib::State().installed_variant.size()) std::abort();
+        BrushLib::close_brush_libraries();
+        BrushLib::BrushLibrariesOfProgram().state.lend(nullptr);
     }
     engine_context() = EngineContext{}; active_brush() = ActiveBrush{};
     return 0;

@@ -9,7 +9,7 @@
 #include "canvasedit/canvas_scripts.h"
 #include "canvasedit/canvas_size.h"
 #include "canvasedit/shift_pattern.h"
-#include "effects/super_soften_effect.h"
+#include "effects/focus/super_soften_effect.h"
 #include "canvasedit/flip_operations.h"
 #include "canvasedit/flip_scripts.h"
 #include "script/builtin_vocabulary.h"

@@ -5,7 +5,7 @@
 // result, never a crash or a hang.
 #include "script_fuzz_support.h"
 
-#include "effects/adjust_color_effect.h"
+#include "effects/tonal/adjust_color_effect.h"
 #include "script/builtin_vocabulary.h"
 #include "script/session.h"
 #include "script/session_channel.h"

@@ -5,7 +5,7 @@
 // never a crash or a hang.
 #include "script_fuzz_support.h"
 
-#include "effects/custom_tile_effect.h"
+#include "effects/esoterica/custom_tile_effect.h"
 #include "script/builtin_vocabulary.h"
 #include "script/vocabulary.h"
 

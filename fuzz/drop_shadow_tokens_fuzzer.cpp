@@ -15,7 +15,7 @@
 
 namespace {
 
-namespace ShadowFuzzOps = Zantiq::Orvella::LayerOperations;
+namespace ShadowFuzzOps = Zantiq::Orvella::LayerOps;
 
 script_handler drop_shadow_token_handler(uint16_t token) {
     return token == ShadowFuzzOps::kDropShadowToken ? script_vocabulary().to_table[token].handler : nullptr;

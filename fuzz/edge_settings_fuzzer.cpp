@@ -19,7 +19,7 @@ namespace FileIO = Zantiq::Orvella::FileIO;
 
 namespace {
 
-namespace Edges = Zantiq::Orvella::Builtin::Edges;
+namespace Edges = Zantiq::Orvella::Plugins::Builtin::Edges;
 
 void check(const uint8_t* block, size_t size) {
     if (Edges::block_fault(block, size) != nullptr) return;

@@ -6,8 +6,8 @@
 #include "script_fuzz_support.h"
 
 #include "effects/effect_argument_reader.h"
-#include "effects/gradient_express_effect.h"
-#include "effects/super_soften_effect.h"
+#include "effects/tonal/gradient_express_effect.h"
+#include "effects/focus/super_soften_effect.h"
 #include "script/builtin_vocabulary.h"
 #include "script/session.h"
 #include "script/session_channel.h"

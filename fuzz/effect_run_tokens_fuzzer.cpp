@@ -8,7 +8,7 @@
 #include "script_fuzz_support.h"
 
 #include "effects/esoterica/growth_effect.h"
-#include "effects/smart_blur_effect.h"
+#include "effects/focus/smart_blur_effect.h"
 #include "effects/tonal/match_palette_effect.h"
 #include "effects/warp_scripts.h"
 #include "script/builtin_vocabulary.h"

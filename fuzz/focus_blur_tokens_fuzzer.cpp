@@ -6,9 +6,9 @@
 // must end in a result, never a crash or a hang.
 #include "script_fuzz_support.h"
 
-#include "effects/camera_motion_blur_effect.h"
-#include "effects/depth_of_field_effect.h"
-#include "effects/zoom_blur_effect.h"
+#include "effects/focus/camera_motion_blur_effect.h"
+#include "effects/focus/depth_of_field_effect.h"
+#include "effects/focus/zoom_blur_effect.h"
 #include "script/builtin_vocabulary.h"
 #include "script/vocabulary.h"
 

@@ -6,7 +6,7 @@
 // crash or a hang.
 #include "script_fuzz_support.h"
 
-#include "effects/fractal_pattern_dialog.h"
+#include "effects/patterns/fractal_pattern_dialog.h"
 #include "rip/tile_manager.h"
 #include "script/builtin_vocabulary.h"
 #include "script/vocabulary.h"

@@ -5,8 +5,8 @@
 // Any input must end in a result, never a crash or a hang.
 #include "script_fuzz_support.h"
 
-#include "effects/glass_distortion_effect.h"
-#include "effects/glass_distortion_script.h"
+#include "effects/focus/glass_distortion_effect.h"
+#include "effects/focus/glass_distortion_script.h"
 #include "script/builtin_vocabulary.h"
 #include "script/vocabulary.h"
 

@@ -8,11 +8,11 @@
 #include <cstring>
 #include <vector>
 
-namespace ColorManagement = Zantiq::Orvella::ColorManagement;
+namespace ColorMgmt = Zantiq::Orvella::ColorMgmt;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    ColorManagement::Profile profile;
-    const bool checked = ColorManagement::checkIccData(data, size, nullptr, nullptr);
+    ColorMgmt::Profile profile;
+    const bool checked = ColorMgmt::checkIccData(data, size, nullptr, nullptr);
     if (!profile.init(data, size)) {
         if (profile.isOpen() || profile.dumpToBuffer(nullptr, 0) != 0) std::abort();
         return 0;
@@ -24,14 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     uint32_t pixels[4] = {0xFF000000u, 0x80FFFFFFu, 0x00FF8040u, 0x12345678u};
     uint8_t out[sizeof pixels] = {};
-    const ColorManagement::Profile& display = ColorManagement::displayProfile();
-    ColorManagement::Transform transform;
-    if (transform.buildDisplayTransform(profile, ColorManagement::kNoMonitor, 0))
+    const ColorMgmt::Profile& display = ColorMgmt::displayProfile();
+    ColorMgmt::Transform transform;
+    if (transform.buildDisplayTransform(profile, ColorMgmt::kNoMonitor, 0))
         transform.apply(pixels, sizeof pixels, 4, 1);
-    if (transform.buildConvertTransform(display, profile, ColorManagement::kLittleCmsEngine, 1))
+    if (transform.buildConvertTransform(display, profile, ColorMgmt::kLittleCmsEngine, 1))
         transform.apply(pixels, sizeof pixels, out, sizeof out, 4, 1);
     if (profile.isProofingCapable() &&
-        transform.buildProofTransform(display, profile, ColorManagement::kNoMonitor, 0, 3))
+        transform.buildProofTransform(display, profile, ColorMgmt::kNoMonitor, 0, 3))
         transform.apply(pixels, sizeof pixels, 4, 1);
     return 0;
 }

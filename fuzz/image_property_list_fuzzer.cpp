@@ -9,7 +9,7 @@
 #include "plugins/host/image_plugin_properties.h"
 #include "plugins/host/image_plugin_registry.h"
 
-using namespace Zantiq::Orvella::PluginHost;
+using namespace Zantiq::Orvella::Plugins::Host;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::unique_ptr<uint8_t[]> bytes(new uint8_t[size ? size : 1]);

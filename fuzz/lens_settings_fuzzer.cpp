@@ -76,7 +76,7 @@ int GlassHeights(void*, int32_t, int32_t count, const uint32_t* row, int16_t* he
 }
 
 void DistortAsGlass(const uint8_t* block) {
-    namespace Glass = Zantiq::Orvella::Builtin::GlassDistortion;
+    namespace Glass = Zantiq::Orvella::Plugins::Builtin::GlassDistortion;
     const Glass::Settings s = Glass::unpack(block);
     constexpr int kRows = 7, kColumns = 9;
     std::vector<uint32_t> image(kRows * kColumns), line(kColumns + 1);
@@ -101,12 +101,12 @@ void DistortAsGlass(const uint8_t* block) {
     (void)glass_distort_soft(&glass, kColumns, kRows, &work, GlassHeights, nullptr, out, &rows, &stopped);
 }
 
-void check(const Zantiq::Orvella::Builtin::LensSettingsKind& kind, const uint8_t* block, size_t size) {
-    const bool usable = Zantiq::Orvella::Builtin::lens_settings_usable(kind, block, size);
+void check(const Zantiq::Orvella::Plugins::Builtin::LensSettingsKind& kind, const uint8_t* block, size_t size) {
+    const bool usable = Zantiq::Orvella::Plugins::Builtin::lens_settings_usable(kind, block, size);
     if (usable && size != kind.size) std::abort();
-    if (std::strcmp(kind.identifier, Zantiq::Orvella::Builtin::LiquidLens::kIdentifier) == 0)
+    if (std::strcmp(kind.identifier, Zantiq::Orvella::Plugins::Builtin::LiquidLens::kIdentifier) == 0)
         CheckLiquidBlock(block, size);
-    if (usable && std::strcmp(kind.identifier, Zantiq::Orvella::Builtin::GlassDistortion::kIdentifier) == 0)
+    if (usable && std::strcmp(kind.identifier, Zantiq::Orvella::Plugins::Builtin::GlassDistortion::kIdentifier) == 0)
         DistortAsGlass(block);
     if (!usable || kind.table == nullptr) return;
     uint8_t table[256];
@@ -121,7 +121,7 @@ void check(const Zantiq::Orvella::Builtin::LensSettingsKind& kind, const uint8_t
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const auto kinds = Zantiq::Orvella::Builtin::lens_settings_kinds();
+    const auto kinds = Zantiq::Orvella::Plugins::Builtin::lens_settings_kinds();
     FileIO::PluginRecord record;
     std::string error;
     if (FileIO::unpack_plugin(data, size, record, error)) {

@@ -5,8 +5,8 @@
 // end in a result, never a crash or a hang.
 #include "script_fuzz_support.h"
 
-#include "effects/distress_effect.h"
-#include "effects/sketch_effect.h"
+#include "effects/surface/distress_effect.h"
+#include "effects/surface/sketch_effect.h"
 #include "script/builtin_vocabulary.h"
 #include "script/vocabulary.h"
 

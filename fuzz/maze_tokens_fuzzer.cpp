@@ -6,7 +6,7 @@
 // Any input must end in a result, never a crash or a hang.
 #include "script_fuzz_support.h"
 
-#include "effects/maze_effect.h"
+#include "effects/esoterica/maze_effect.h"
 #include "imaging/maze.h"
 #include "script/builtin_vocabulary.h"
 #include "script/vocabulary.h"

@@ -21,7 +21,7 @@ namespace FileIO = Zantiq::Orvella::FileIO;
 
 namespace metaball_settings_fuzz {
 
-namespace Metal = Zantiq::Orvella::Builtin::DodoviVarud;
+namespace Metal = Zantiq::Orvella::Plugins::Builtin::DodoviVarud;
 
 // The picture beneath: grey everywhere.
 int32_t Beneath(XqzPicture, uint32_t* out, int32_t, int32_t) {
@@ -84,7 +84,7 @@ void check(const uint8_t* block, size_t size) {
 } // namespace metaball_settings_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    namespace Metal = Zantiq::Orvella::Builtin::DodoviVarud;
+    namespace Metal = Zantiq::Orvella::Plugins::Builtin::DodoviVarud;
     FileIO::PluginRecord record;
     std::string error;
     if (FileIO::unpack_plugin(data, size, record, error)) {

@@ -6,7 +6,7 @@
 // end in a result, never a crash or a hang.
 #include "script_fuzz_support.h"
 
-#include "effects/mosaic_script.h"
+#include "effects/esoterica/mosaic_script.h"
 #include "script/builtin_vocabulary.h"
 #include "script/vocabulary.h"
 

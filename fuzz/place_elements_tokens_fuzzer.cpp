@@ -5,7 +5,7 @@
 // is changed). Any input must end in a result, never a crash or a hang.
 #include "script_fuzz_support.h"
 
-#include "effects/place_elements_effect.h"
+#include "effects/esoterica/place_elements_effect.h"
 #include "script/builtin_vocabulary.h"
 #include "script/vocabulary.h"
 

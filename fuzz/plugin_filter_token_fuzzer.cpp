@@ -6,7 +6,7 @@
 
 #include "plugins/host/image_plugin_run_script.h"
 
-using namespace Zantiq::Orvella::PluginHost;
+using namespace Zantiq::Orvella::Plugins::Host;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> bytes(data, data + size);

@@ -22,14 +22,14 @@ namespace FileIO = Zantiq::Orvella::FileIO;
 namespace {
 
 int32_t glow_entry(const char* selector, void*) {
-    using namespace Zantiq::Orvella::PluginHost;
+    using namespace Zantiq::Orvella::Plugins::Host;
     if (std::strcmp(selector, kXqzStartupSelector) == 0)
         add_AIplugin(kPluginLayerKind, U"Glow", "glow", 6, 0, nullptr, 0);
     return kXqzNoError;
 }
 
 bool StartGlow() {
-    using namespace Zantiq::Orvella::PluginHost;
+    using namespace Zantiq::Orvella::Plugins::Host;
     auto module = std::make_unique<AI_code_module>();
     module->entry = glow_entry;
     return start_module(std::move(module));
@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         layer.kind = kCruiserPlugin;
         bool mark = false, base = false, legacy = false;
         const bool usable =
-            Zantiq::Orvella::PluginHost::pf_unpack_save_obj(block, &layer, &mark, &base, &legacy);
+            Zantiq::Orvella::Plugins::Host::pf_unpack_save_obj(block, &layer, &mark, &base, &legacy);
         if (layer.plugin_data != nullptr) {
             int32_t n = 0;
             std::memcpy(&n, data + FileIO::kPluginPackSizeAt, 4);

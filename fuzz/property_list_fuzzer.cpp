@@ -11,8 +11,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::unique_ptr<unsigned char[]> list(new unsigned char[size ? size : 1]);
     if (size) std::memcpy(list.get(), data, size);
-    Zantiq::Orvella::PluginHost::PlugInInfo info;
-    const bool whole = Zantiq::Orvella::PluginHost::get_pipl_info(list.get(), size, info);
+    Zantiq::Orvella::Plugins::Host::PlugInInfo info;
+    const bool whole = Zantiq::Orvella::Plugins::Host::get_pipl_info(list.get(), size, info);
     // A whole list needs at least its header and four properties.
     if (whole && size < 8 + 4 * 16) std::abort();
     return 0;

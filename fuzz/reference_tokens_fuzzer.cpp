@@ -19,7 +19,7 @@
 
 namespace {
 
-namespace Ops = Zantiq::Orvella::LayerOperations;
+namespace Ops = Zantiq::Orvella::LayerOps;
 
 script_handler reference_handler(uint16_t token) {
     switch (token) {

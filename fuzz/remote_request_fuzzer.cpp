@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-using namespace Zantiq::Orvella::Connect;
+using namespace Zantiq::Orvella::Remote;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static WebServer* server = [] {

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string_view>
 
-using Zantiq::Orvella::Connect::RequestHeadReader;
+using Zantiq::Orvella::Remote::RequestHeadReader;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     constexpr size_t kLimit = 512;

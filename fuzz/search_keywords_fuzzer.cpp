@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-using namespace Zantiq::Orvella::BrushLibrary::Search;
+using namespace Zantiq::Orvella::BrushLib::Search;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string input = orvella_fuzz::Text(data, size);

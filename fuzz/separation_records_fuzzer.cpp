@@ -8,19 +8,19 @@
 #include <cstdlib>
 #include <string>
 
-namespace ColorManagement = Zantiq::Orvella::ColorManagement;
+namespace ColorMgmt = Zantiq::Orvella::ColorMgmt;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    ColorManagement::DeviceRecord device;
-    ColorManagement::MatrixRecord matrix;
+    ColorMgmt::DeviceRecord device;
+    ColorMgmt::MatrixRecord matrix;
     std::string error;
-    const size_t split = std::min(size, ColorManagement::kDeviceRecordBytes);
-    const bool deviceRead = ColorManagement::readDeviceRecord(data, split, device, &error);
+    const size_t split = std::min(size, ColorMgmt::kDeviceRecordBytes);
+    const bool deviceRead = ColorMgmt::readDeviceRecord(data, split, device, &error);
     if (!deviceRead && error.empty()) std::abort();
     // The same bytes as a matrix record alone, and the rest after the device.
-    (void)ColorManagement::readMatrixRecord(data, size, matrix, &error);
-    if (!deviceRead || !ColorManagement::readMatrixRecord(data + split, size - split, matrix, &error)) return 0;
-    ColorManagement::Separations seps;
+    (void)ColorMgmt::readMatrixRecord(data, size, matrix, &error);
+    if (!deviceRead || !ColorMgmt::readMatrixRecord(data + split, size - split, matrix, &error)) return 0;
+    ColorMgmt::Separations seps;
     const bool noUndercolor = (size & 1) != 0;
     if (!seps.setup_seps(device, matrix, (size & 2) != 0, noUndercolor)) std::abort();
     const uint32_t pixels[6] = {0, 0x00FFFFFFu, 0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0x80808080u};

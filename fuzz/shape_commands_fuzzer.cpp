@@ -46,8 +46,8 @@ script_handler shape_command_handler(uint16_t token) {
     case Shapes::kShapeStrokeColorToken: return Shapes::proc_shape_stroke_color;
     case Shapes::kWingChangeToken: return Shapes::proc_wing_change;
     case Shapes::kDeleteBackToken: return Shapes::proc_delete_back;
-    case Zantiq::Orvella::LayerOperations::kSetDuplicateTransformToken:
-        return Zantiq::Orvella::LayerOperations::proc_set_duplicate_transform;
+    case Zantiq::Orvella::LayerOps::kSetDuplicateTransformToken:
+        return Zantiq::Orvella::LayerOps::proc_set_duplicate_transform;
     case Shapes::kAdjustShapeHandlesToken: return Shapes::proc_adjust_shape_handles;
     case Shapes::kRotateShapesToken: return Shapes::proc_shape_rots;
     case Shapes::kSkewShapesToken: return Shapes::proc_shape_skews;
@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Shapes::install_shape_default_colours();
         Shapes::install_shape_wing_change();
         attach_script_handler("proc_set_duplicate_transform",
-                              Zantiq::Orvella::LayerOperations::proc_set_duplicate_transform);
+                              Zantiq::Orvella::LayerOps::proc_set_duplicate_transform);
         Shapes::install_shape_handles();
         attach_script_handler("proc_corner_click", Shapes::proc_corner_click);
         attach_script_handler("proc_quick_curve_data", Shapes::proc_quick_curve_data);

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)ready;
-    using Zantiq::Orvella::Zezezuzi::SketchbookSQLiteIO;
+    using Zantiq::Orvella::Sketchbook::SketchbookSQLiteIO;
     const std::string path = orvella_fuzz::ScratchFolder() + "/book.sketchpad";
     orvella_fuzz::WriteFile(path, data, size);
     const std::string problem = SketchbookSQLiteIO::checkBook(path);
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const std::string& page : book.pages) {
         std::string why;
         if (canvas* document = book.readPage(page, &why)) FileIO::dispose_document(document);
-        Zantiq::Orvella::Zezezuzi::PagePreview preview;
+        Zantiq::Orvella::Sketchbook::PagePreview preview;
         if (book.readPreview(page, preview) &&
             preview.rgba.size() != size_t(preview.width) * preview.height * 4)
             std::abort();

@@ -5,8 +5,8 @@
 // or a hang.
 #include "script_fuzz_support.h"
 
-#include "effects/serigraphy_script.h"
-#include "effects/spot_color_layers.h"
+#include "effects/surface/serigraphy_script.h"
+#include "effects/surface/spot_color_layers.h"
 #include "script/builtin_vocabulary.h"
 #include "script/vocabulary.h"
 

@@ -7,10 +7,10 @@
 // crash or a hang.
 #include "script_fuzz_support.h"
 
-#include "effects/apply_lighting_effect.h"
-#include "effects/color_overlay_effect.h"
-#include "effects/dye_concentration_effect.h"
-#include "effects/express_texture_effect.h"
+#include "effects/surface/apply_lighting_effect.h"
+#include "effects/surface/color_overlay_effect.h"
+#include "effects/surface/dye_concentration_effect.h"
+#include "effects/surface/express_texture_effect.h"
 #include "script/builtin_vocabulary.h"
 #include "script/vocabulary.h"
 

@@ -7,7 +7,7 @@
 // result, never a crash or a hang.
 #include "script_fuzz_support.h"
 
-#include "effects/surface_texture_script.h"
+#include "effects/surface/surface_texture_script.h"
 #include "script/builtin_vocabulary.h"
 #include "script/vocabulary.h"
 

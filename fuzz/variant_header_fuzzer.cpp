@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-using namespace Zantiq::Orvella::BrushLibrary;
+using namespace Zantiq::Orvella::BrushLib;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     BrushVariantHeader header;

@@ -6,7 +6,7 @@
 // Any input must end in a result, never a crash or a hang.
 #include "script_fuzz_support.h"
 
-#include "effects/image_warp_script.h"
+#include "effects/surface/image_warp_script.h"
 #include "effects/warp_scripts.h"
 #include "script/builtin_vocabulary.h"
 #include "script/vocabulary.h"

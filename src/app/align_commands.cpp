@@ -10,15 +10,15 @@ namespace Zantiq::Orvella::App {
 
 namespace {
 
-using LayerOperations::AlignJust;
+using LayerOps::AlignJust;
 
 template <AlignJust Just> void AlignHorizontally(const CMDParams& params) {
-    (void)LayerOperations::align_horizontal(Just);
+    (void)LayerOps::align_horizontal(Just);
     set_last_effect(params.guid.c_str());
 }
 
 template <AlignJust Just> void AlignVertically(const CMDParams& params) {
-    (void)LayerOperations::align_vertical(Just);
+    (void)LayerOps::align_vertical(Just);
     set_last_effect(params.guid.c_str());
 }
 
@@ -28,12 +28,12 @@ struct AlignRow {
 };
 
 const AlignRow kAlignRows[] = {
-    {"AlignSubMenu|LeftEdges", &AlignHorizontally<LayerOperations::kAlignStart>},
-    {"AlignSubMenu|HorizontalCenters", &AlignHorizontally<LayerOperations::kAlignCentre>},
-    {"AlignSubMenu|RightEdges", &AlignHorizontally<LayerOperations::kAlignEnd>},
-    {"AlignSubMenu|TopEdges", &AlignVertically<LayerOperations::kAlignStart>},
-    {"AlignSubMenu|VerticalCenters", &AlignVertically<LayerOperations::kAlignCentre>},
-    {"AlignSubMenu|BottomEdges", &AlignVertically<LayerOperations::kAlignEnd>},
+    {"AlignSubMenu|LeftEdges", &AlignHorizontally<LayerOps::kAlignStart>},
+    {"AlignSubMenu|HorizontalCenters", &AlignHorizontally<LayerOps::kAlignCentre>},
+    {"AlignSubMenu|RightEdges", &AlignHorizontally<LayerOps::kAlignEnd>},
+    {"AlignSubMenu|TopEdges", &AlignVertically<LayerOps::kAlignStart>},
+    {"AlignSubMenu|VerticalCenters", &AlignVertically<LayerOps::kAlignCentre>},
+    {"AlignSubMenu|BottomEdges", &AlignVertically<LayerOps::kAlignEnd>},
 };
 
 } // namespace

@@ -165,7 +165,7 @@ void ProgramAutoPlaybackHost::SetDocumentChanged() {
 }
 
 bool ProgramAutoPlaybackHost::NowCloning() {
-    return BrushLibrary::get_methods_category() == BrushLibrary::kClonerMethodCategory || active_brush().bdef.clone_sample;
+    return BrushLib::get_methods_category() == BrushLib::kClonerMethodCategory || active_brush().bdef.clone_sample;
 }
 
 // Every copy starts from the clone source's own place.

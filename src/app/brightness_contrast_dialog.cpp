@@ -28,11 +28,11 @@ bool in_range(float value) { return value >= -100.0f && value <= 100.0f; }
 } // namespace
 
 void render_lens_now(void* layer) {
-    if (cruiser_plugin* target = PluginHost::confirmed_plugin_layer(layer)) {
+    if (cruiser_plugin* target = Plugins::Host::confirmed_plugin_layer(layer)) {
         Rect whole{0, 0, int16_t(target->height), int16_t(target->width)};
-        PluginHost::pf_render(target, &whole);
+        Plugins::Host::pf_render(target, &whole);
     }
-    (void)PluginHost::floater_suite_functions().Redraw(layer, nullptr);
+    (void)Plugins::Host::floater_suite_functions().Redraw(layer, nullptr);
 }
 
 BrightnessContrastLayerDialog::BrightnessContrastLayerDialog()
@@ -86,7 +86,7 @@ void BrightnessContrastLayerDialog::onOK() {
 
 namespace {
 
-class LensDialogs final : public PluginHost::ILensLayerDialogs {
+class LensDialogs final : public Plugins::Host::ILensLayerDialogs {
 public:
     int32_t show(const char* identifier, void* layer, char** settings, bool) override {
         ORVELLA_ASSERT_MAIN_THREAD();
@@ -110,7 +110,7 @@ public:
 } // namespace
 
 void attach_lens_layer_dialogs() {
-    PluginHost::LensLayerDialogs::set(&TheShellParts().held<LensDialogs>());
+    Plugins::Host::LensLayerDialogs::set(&TheShellParts().held<LensDialogs>());
 }
 
 } // namespace Zantiq::Orvella::App

@@ -10,7 +10,7 @@ namespace FileIO = Zantiq::Orvella::FileIO;
 
 namespace {
 
-namespace BrushExchange = Zantiq::Orvella::BrushLibrary;
+namespace BrushExchange = Zantiq::Orvella::BrushLib;
 
 Zantiq::Orvella::Framework::IFileDialogLocations& BrushExchangeFolder() {
     return *FileIO::FileLocation(FileIO::DialogLocation::BrushLibrary);

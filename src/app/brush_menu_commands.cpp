@@ -22,7 +22,7 @@
 
 namespace {
 
-namespace BrushMenuLibrary = Zantiq::Orvella::BrushLibrary;
+namespace BrushMenuLibrary = Zantiq::Orvella::BrushLib;
 
 // The selector while the program shows it; null before start-up made it.
 BrushMenuLibrary::BrushSelector* BrushMenuSelector() { return BrushMenuLibrary::State().selector.get(); }

@@ -47,7 +47,7 @@ struct IconRows {
     }
 };
 
-class SelectionIconSource : public BrushLibrary::ICategoryIconSource {
+class SelectionIconSource : public BrushLib::ICategoryIconSource {
 public:
     bool selectedArea(int side, std::vector<uint32_t>& pixels) override {
         canvas* document = canvas::GetCanvasMainBuffer();
@@ -71,8 +71,8 @@ public:
 void RegisterCategoryIconSource() {
     // Stateless: one for the whole run.
     SelectionIconSource& source = TheShellParts().held<SelectionIconSource>();
-    if (BrushLibrary::ICategoryIconSource* before = Registered<BrushLibrary::ICategoryIconSource>::set(&source))
-        Registered<BrushLibrary::ICategoryIconSource>::set(before);
+    if (BrushLib::ICategoryIconSource* before = Registered<BrushLib::ICategoryIconSource>::set(&source))
+        Registered<BrushLib::ICategoryIconSource>::set(before);
 }
 
 } // namespace Zantiq::Orvella::App

@@ -1,5 +1,5 @@
 // The front document's selected area as a brush category icon: the brush
-// libraries ask for it through BrushLibrary::ICategoryIconSource.
+// libraries ask for it through BrushLib::ICategoryIconSource.
 #pragma once
 
 namespace Zantiq::Orvella::App {

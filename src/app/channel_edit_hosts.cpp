@@ -17,7 +17,7 @@ public:
     // Watercolour and liquid-ink layers are committed; the other kinds have
     // no commit in this build, so the command ends.
     bool commit_layer(canvas* c, cruiser* layer, bool) override {
-        return c != nullptr && c->selected_cruiser == layer && LayerOperations::general_commit();
+        return c != nullptr && c->selected_cruiser == layer && LayerOps::general_commit();
     }
 };
 

@@ -35,9 +35,9 @@ public:
     void mask_list_changed() override { update_void_dispatcher(kMaskListCategory, false); }
     void layer_mask_editing_changed(canvas* c, cruiser* l) override {
         if (c == nullptr || l == nullptr) return;
-        LayerOperations::LayerMaskOperation report(c, l, Rect{0, 0, 0, 0}, Rect{0, 0, 0, 0}, 0,
-                                                   LayerOperations::MaskAction::report);
-        LayerOperations::OrvellaLayersDataSource()->PerformOperation(report);
+        LayerOps::LayerMaskOperation report(c, l, Rect{0, 0, 0, 0}, Rect{0, 0, 0, 0}, 0,
+                                                   LayerOps::MaskAction::report);
+        LayerOps::OrvellaLayersDataSource()->PerformOperation(report);
     }
 };
 

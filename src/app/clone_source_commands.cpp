@@ -59,7 +59,7 @@ void ToggleCloneColour(const CMDParams&) { toggle_use_clone_color(); }
 
 template <const wchar_t* const* Variant> void SelectCloner(const CMDParams&) {
     (void)Tools::set_tool(kClonerTool);
-    (void)BrushLibrary::goto_brush_by_key(kClonerCategory, *Variant);
+    (void)BrushLib::goto_brush_by_key(kClonerCategory, *Variant);
 }
 constexpr const wchar_t* const* kHard = &kHardEdgeCloner;
 constexpr const wchar_t* const* kSoft = &kSoftEdgeCloner;

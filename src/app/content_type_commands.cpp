@@ -144,7 +144,7 @@ void CaptureImageInPortfolio(const CMDParams&) {
     canvas* document = canvas::GetCanvasMainBuffer();
     if (!document || document->selected_cruiser == nullptr || document->selected_cruiser == document) return;
     // 0 is the user's refusal to replace an item, which the question told.
-    (void)LayerOperations::save_cruiser_to_portfolio(document, document->selected_cruiser);
+    (void)LayerOps::save_cruiser_to_portfolio(document, document->selected_cruiser);
     PortfolioImageLibrary::Collection().UpdateLibraryList();
 }
 

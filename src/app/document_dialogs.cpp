@@ -63,7 +63,7 @@ class CommitQuestion : public Layers::ICommitConfirmation {
 public:
     bool confirm_commit(cruiser* item) override {
         if (!Missing<IDocumentWindowOpener>().attended() || script_playback().global_pbs != nullptr ||
-            PluginHost::commit_question_skipped())
+            Plugins::Host::commit_question_skipped())
             return true;
         return CanvasEdit::ask_to_commit(item, L"LayerCommit", L"CommitQuestion",
                                          L"The ^0 is turned into an image layer first. Commit it?");

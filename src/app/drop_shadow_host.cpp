@@ -17,7 +17,7 @@ namespace Zantiq::Orvella::App {
 
 namespace {
 
-class ProgramDropShadowHost : public LayerOperations::IDropShadowHost {
+class ProgramDropShadowHost : public LayerOps::IDropShadowHost {
 public:
     int run_dialog(const std::wstring& layout) override { return RunFrameworkDialog(layout); }
     // Asked as every other commit asks: while a person works in the windows,
@@ -27,16 +27,16 @@ public:
 };
 
 void CMDCreateDropShadow(const CMDParams&) {
-    (void)LayerOperations::do_create_drop_shadow();
-    set_last_effect(LayerOperations::kDropShadowItem);
+    (void)LayerOps::do_create_drop_shadow();
+    set_last_effect(LayerOps::kDropShadowItem);
 }
 
 } // namespace
 
 void install_drop_shadow_host() {
-    LayerOperations::DropShadowHost::set(&TheShellParts().held<ProgramDropShadowHost>());
-    (void)LayerOperations::drop_shadow_dialog();
-    attach_command(LayerOperations::kDropShadowItem, &CMDCreateDropShadow, nullptr);
+    LayerOps::DropShadowHost::set(&TheShellParts().held<ProgramDropShadowHost>());
+    (void)LayerOps::drop_shadow_dialog();
+    attach_command(LayerOps::kDropShadowItem, &CMDCreateDropShadow, nullptr);
 }
 
 } // namespace Zantiq::Orvella::App

@@ -10,13 +10,13 @@
 namespace Zantiq::Orvella::App {
 namespace {
 
-namespace Edges = Builtin::Edges;
+namespace Edges = Plugins::Builtin::Edges;
 
 // A Plugins item makes a layer of its kind, as a pick in the Layers menu's
 // list of kinds does.
 template <int Kind>
 void CMDMakeEdgeLayer(const CMDParams&) {
-    const int position = PluginHost::getMenuIdByIdentifier(Edges::kKindIdentifiers[Kind - 1]);
+    const int position = Plugins::Host::getMenuIdByIdentifier(Edges::kKindIdentifiers[Kind - 1]);
     if (position >= 0) function_dispatcher("Invoke AI Plugin Floater", nullptr, position, 0);
 }
 

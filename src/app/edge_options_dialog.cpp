@@ -252,7 +252,7 @@ void EdgeOptionsDialog::onReset() {
 
 namespace {
 
-class EdgeDialogs final : public PluginHost::IEdgeLayerDialog {
+class EdgeDialogs final : public Plugins::Host::IEdgeLayerDialog {
 public:
     int32_t show(const XqzEdgeDialogRequest& request) override {
         ORVELLA_ASSERT_MAIN_THREAD();
@@ -278,7 +278,7 @@ public:
 } // namespace
 
 void attach_edge_layer_dialogs() {
-    PluginHost::EdgeLayerDialog::set(&TheShellParts().held<EdgeDialogs>());
+    Plugins::Host::EdgeLayerDialog::set(&TheShellParts().held<EdgeDialogs>());
 }
 
 } // namespace Zantiq::Orvella::App

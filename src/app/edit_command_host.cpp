@@ -80,7 +80,7 @@ public:
         return !selected.empty();
     }
     void finishWatercolor() override { Neighbour<ILatticeWatercolor>::get().Finalize(true, false); }
-    bool preserveTransparency() override { return LayerOperations::Picking().preserve_transparency(); }
+    bool preserveTransparency() override { return LayerOps::Picking().preserve_transparency(); }
     int editedMaskKind(canvas* c) override { return c != nullptr ? EditKindOf(c->current_mask) : 0; }
     // The edited channel's rectangle is cleared in one undo step of its own.
     bool clearSelectedMask(canvas* c, int kind, const Rect& bounds, short code) override {
@@ -108,12 +108,12 @@ public:
         if (c != nullptr) CollectSelectedLayers(c, out);
         return out;
     }
-    void killFloater(canvas* c, cruiser* item) override { LayerOperations::remove_layer_into_undo(c, item); }
+    void killFloater(canvas* c, cruiser* item) override { LayerOps::remove_layer_into_undo(c, item); }
     void resetFloatingPicture(canvas*) override { Neighbour<ILayersModel>::get().redo_flo_list(); }
     void layersChanged(canvas* c) override {
         Neighbour<IMasks>::get().mask_list_reset();
         Neighbour<IUndoServices>::get().thumbnails_dirty(c);
-        LayerOperations::refresh_layer_panels(true);
+        LayerOps::refresh_layer_panels(true);
     }
     void menuUpdate() override { menu_update(); }
     void updateMenuCategory(int category) override { update_menu_category(short(category), 1); }

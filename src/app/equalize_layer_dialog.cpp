@@ -34,12 +34,12 @@ void equalize_layer_frequencies(void* layer, Effects::EqualizeDiagram::Frequenci
     XqzRect size{};
     Effects::EqualizeDiagram::Counters counters{};
     uint64_t total = 0;
-    if (PluginHost::floater_suite_functions().GetSize(layer, &size) == kXqzNoError && size.right > size.left) {
+    if (Plugins::Host::floater_suite_functions().GetSize(layer, &size) == kXqzNoError && size.right > size.left) {
         std::vector<uint32_t> row(size_t(size.right - size.left));
         const Effects::EqualizeDiagram::RGBLuminance luminance;
         for (int v = size.top; v < size.bottom; ++v) {
             // A row off the canvas has nothing beneath to count.
-            if (PluginHost::picture_suite_functions().GetCompositeRow(layer, int16_t(v), size.left,
+            if (Plugins::Host::picture_suite_functions().GetCompositeRow(layer, int16_t(v), size.left,
                                                                       int16_t(row.size()), row.data()) != kXqzNoError)
                 continue;
             for (uint32_t pixel : row) ++counters[luminance(pixel)];
@@ -119,7 +119,7 @@ void EqualizeLayerDialog::onOK() {
 
 namespace {
 
-class EqualizeLayerDialogs final : public PluginHost::IEqualizeLayerDialog {
+class EqualizeLayerDialogs final : public Plugins::Host::IEqualizeLayerDialog {
 public:
     int32_t show(void* layer, char** settings, bool) override {
         ORVELLA_ASSERT_MAIN_THREAD();
@@ -134,7 +134,7 @@ public:
 } // namespace
 
 void attach_equalize_layer_dialog() {
-    PluginHost::EqualizeLayerDialog::set(&TheShellParts().held<EqualizeLayerDialogs>());
+    Plugins::Host::EqualizeLayerDialog::set(&TheShellParts().held<EqualizeLayerDialogs>());
 }
 
 } // namespace Zantiq::Orvella::App

@@ -12,7 +12,7 @@
 #include "app/lens_block_dialog.h"
 #include "databinding/reflect_binding.h"
 #include "databinding/resettable_data_source.h"
-#include "effects/equalize_diagram.h"
+#include "effects/tonal/equalize_diagram.h"
 
 namespace Zantiq::Orvella::App {
 

@@ -256,7 +256,7 @@ std::string FileCommands::chooseFileToOpen() {
 }
 
 bool FileCommands::open() {
-    if (Feature::Enabled("Sketchbook")) return Zezezuzi::OpenSketchbookCommand();
+    if (Feature::Enabled("Sketchbook")) return Sketchbook::OpenSketchbookCommand();
     const std::string path = chooseFileToOpen();
     return !path.empty() && openPath(path, PathsQuestion::Ask);
 }
@@ -289,7 +289,7 @@ LayeredSave FileCommands::layersAnswer(canvas* document, const std::string& path
 }
 
 bool FileCommands::save(canvas* document) {
-    if (Feature::Enabled("Sketchbook")) return Zezezuzi::SaveSketchbookCommand();
+    if (Feature::Enabled("Sketchbook")) return Sketchbook::SaveSketchbookCommand();
     if (document == nullptr) return false;
     const std::string path = DocumentFilePath(document);
     // A document that never had a file, or whose file went, is saved as.
@@ -414,7 +414,7 @@ std::string NextIterationName(const std::string& fileName) {
 }
 
 bool FileCommands::iterativeSave(canvas* document) {
-    if (Feature::Enabled("Sketchbook")) return Zezezuzi::SaveSketchbookCommand();
+    if (Feature::Enabled("Sketchbook")) return Sketchbook::SaveSketchbookCommand();
     if (document == nullptr || !bool(document->changes)) return false;
     const std::string path = DocumentFilePath(document);
     if (path.empty()) return saveAs(document);

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "effects/glass_distortion_options_dialog.h"
+#include "effects/focus/glass_distortion_options_dialog.h"
 #include "effects/semi_modal_dialog.h"
 #include "picture/canvas.h"
 #include "platform/classic/memory.h"
@@ -22,7 +22,7 @@ namespace Zantiq::Orvella::App {
 namespace {
 
 namespace Fx = Effects;
-namespace Glass = Builtin::GlassDistortion;
+namespace Glass = Plugins::Builtin::GlassDistortion;
 
 XqzGlassOptions glass_options_of(const Fx::GlassDistortionOptionsArgs& a) {
     return XqzGlassOptions{a.amount, a.softness, a.variance, a.usingSource,
@@ -40,14 +40,14 @@ void fill_glass_args(Fx::GlassDistortionOptionsArgs& a, const XqzGlassOptions& o
 
 // A live glass distortion layer, or null.
 cruiser_plugin* live_glass_layer(void* layer) {
-    cruiser_plugin* target = PluginHost::confirmed_plugin_layer(layer);
-    PluginHost::AI_plugin_instance* kind = target != nullptr ? PluginHost::kind_record_of(target) : nullptr;
+    cruiser_plugin* target = Plugins::Host::confirmed_plugin_layer(layer);
+    Plugins::Host::AI_plugin_instance* kind = target != nullptr ? Plugins::Host::kind_record_of(target) : nullptr;
     return kind != nullptr && kind->identifier == Glass::kIdentifier ? target : nullptr;
 }
 
 // The plug-in's calls, from the first dialog it asked for (the same every
 // time), and the dialog's calls into the layers.
-class GlassDialogs final : public PluginHost::IGlassLayerDialog, public Fx::IGlassDistortionLayers {
+class GlassDialogs final : public Plugins::Host::IGlassLayerDialog, public Fx::IGlassDistortionLayers {
 public:
     int32_t show(const XqzGlassDialogRequest& request) override {
         ORVELLA_ASSERT_MAIN_THREAD();
@@ -102,7 +102,7 @@ private:
 
 void attach_glass_layer_dialog() {
     GlassDialogs& dialogs = TheShellParts().held<GlassDialogs>();
-    PluginHost::GlassLayerDialog::set(&dialogs);
+    Plugins::Host::GlassLayerDialog::set(&dialogs);
     Fx::GlassDistortionLayers::set(&dialogs);
 }
 

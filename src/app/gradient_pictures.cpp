@@ -13,7 +13,7 @@
 #include "content/types/gradient_ramp.h"
 #include "content/types/typed_libraries.h"
 #include "databinding/data_source.h"
-#include "effects/gradient_express_effect.h"
+#include "effects/tonal/gradient_express_effect.h"
 #include "picture/canvas.h"
 #include "picture/selections_neighbour.h"
 #include "picture/tile_store.h"

@@ -228,8 +228,8 @@ bool playsInWindow() {
 // radius 4. Its colour is the current colour's, which a new document leaves
 // as it is.
 void setUpDefaultBrush() {
-    if (BrushLibrary::variant_installed()) {
-        BrushLibrary::build_current_variant(false, true, true);
+    if (BrushLib::variant_installed()) {
+        BrushLib::build_current_variant(false, true, true);
         return;
     }
     active_brush().bdef.profile = 2;
@@ -628,7 +628,7 @@ PictureFormat PictureFormatOf(const std::string& path) {
 }
 
 std::string SaveNameProblem(const std::string& path) {
-    if (PictureFormatOf(path) != PictureFormat::None || PluginHost::plugin_export_for(path)) return {};
+    if (PictureFormatOf(path) != PictureFormat::None || Plugins::Host::plugin_export_for(path)) return {};
     return "cannot save as " + path +
            ": the name must end in .rif, .png, .jpg, .jpeg, .tif, .tiff, .gif, .psd, .bmp, .pcx, .tga or .eps";
 }
@@ -775,7 +775,7 @@ bool OpenPictureFile(const std::string& path) {
     bool cmykPicture = false;
     std::shared_ptr<const ICMProfile> convertedInto;
     limits.cmykConversion = [&](const std::vector<uint8_t>& icc) {
-        ColorManagement::CmykImport chosen = ColorManagement::programCmykImport(utf8_to_w(name), icc, true);
+        ColorMgmt::CmykImport chosen = ColorMgmt::programCmykImport(utf8_to_w(name), icc, true);
         if (chosen.refused) refusal = chosen.why;
         cmykPicture = true;
         convertedInto = chosen.rgbProfile;
@@ -922,11 +922,11 @@ namespace {
 
 // A type a plug-in writes: the plug-in reads the document through its
 // suites. A cancel in the plug-in saves nothing and says nothing.
-bool saveThroughPlugin(PluginHost::AI_plugin_instance* plugin, const std::string& path) {
-    const int32_t result = PluginHost::invoke_AIexport_to(plugin, path);
+bool saveThroughPlugin(Plugins::Host::AI_plugin_instance* plugin, const std::string& path) {
+    const int32_t result = Plugins::Host::invoke_AIexport_to(plugin, path);
     if (result == kXqzNoError) return true;
     if (result != kXqzUserCancelled)
-        report("the plug-in could not save " + path + ": error " + PluginHost::plugin_result_text(result));
+        report("the plug-in could not save " + path + ": error " + Plugins::Host::plugin_result_text(result));
     return false;
 }
 
@@ -944,7 +944,7 @@ bool SaveDocumentPictureAs(canvas* document, const std::string& path, PictureFor
         return false;
     }
     if (format == PictureFormat::None) {
-        if (PluginHost::AI_plugin_instance* plugin = PluginHost::plugin_export_for(path))
+        if (Plugins::Host::AI_plugin_instance* plugin = Plugins::Host::plugin_export_for(path))
             return saveThroughPlugin(plugin, path);
         report(SaveNameProblem(path));
         return false;
@@ -1080,10 +1080,10 @@ OpenedAs OpenFileByContent(const std::string& path, const std::function<void(con
                    : OpenedAs::Nothing;
     // A brush exchange file is imported into the brush libraries.
     if (kind != FileKind::Missing && kind != FileKind::Unreadable)
-        switch (Zantiq::Orvella::BrushLibrary::OpenBrushExchangeFile(utf8_to_w(path))) {
-        case Zantiq::Orvella::BrushLibrary::OpenedExchange::Imported: return OpenedAs::Library;
-        case Zantiq::Orvella::BrushLibrary::OpenedExchange::Failed: return OpenedAs::Nothing;
-        case Zantiq::Orvella::BrushLibrary::OpenedExchange::NotExchange: break;
+        switch (Zantiq::Orvella::BrushLib::OpenBrushExchangeFile(utf8_to_w(path))) {
+        case Zantiq::Orvella::BrushLib::OpenedExchange::Imported: return OpenedAs::Library;
+        case Zantiq::Orvella::BrushLib::OpenedExchange::Failed: return OpenedAs::Nothing;
+        case Zantiq::Orvella::BrushLib::OpenedExchange::NotExchange: break;
         }
     // A frame stack (a movie) opens on its first frame; a ".frm" file that
     // is not one is told why.

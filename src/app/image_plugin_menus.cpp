@@ -19,8 +19,8 @@
 namespace Zantiq::Orvella::App {
 namespace {
 
-using PluginHost::kFilterGroups;
-using PluginHost::PSPluginEntry;
+using Plugins::Host::kFilterGroups;
+using Plugins::Host::PSPluginEntry;
 using List = DataBinding::ListDataSource<short>;
 
 // The lists live as long as the menus that show them: to the end.
@@ -57,24 +57,24 @@ void fill(List& list, const std::vector<PSPluginEntry>& entries, const std::stri
     list.batchChange(false);
 }
 
-void report(PluginHost::sPluginInfo* ran, int32_t status) {
+void report(Plugins::Host::sPluginInfo* ran, int32_t status) {
     if (ran == nullptr) return;
-    const std::string text = PluginHost::image_run_failure_text(*ran, status);
+    const std::string text = Plugins::Host::image_run_failure_text(*ran, status);
     if (!text.empty()) error(text.c_str());
 }
 
-void run(PluginHost::ImagePluginQueue kind, int item, int menu) {
-    PluginHost::sPluginInfo* ran = nullptr;
-    const int32_t status = PluginHost::invoke_plugin(int(kind), item, menu, nullptr, &ran);
+void run(Plugins::Host::ImagePluginQueue kind, int item, int menu) {
+    Plugins::Host::sPluginInfo* ran = nullptr;
+    const int32_t status = Plugins::Host::invoke_plugin(int(kind), item, menu, nullptr, &ran);
     report(ran, status);
 }
 
 // The item commands: the picked entry's number (from 1) in its list.
 template <int Group> void CMDImageFilter(const CMDParams& params) {
-    run(PluginHost::ImagePluginQueue::kFilter, params.itemIndex, PluginHost::kFirstFilterMenuId + Group);
+    run(Plugins::Host::ImagePluginQueue::kFilter, params.itemIndex, Plugins::Host::kFirstFilterMenuId + Group);
 }
-void CMDImageAcquire(const CMDParams& params) { run(PluginHost::ImagePluginQueue::kAcquire, params.itemIndex, 0); }
-void CMDImageExport(const CMDParams& params) { run(PluginHost::ImagePluginQueue::kExport, params.itemIndex, 0); }
+void CMDImageAcquire(const CMDParams& params) { run(Plugins::Host::ImagePluginQueue::kAcquire, params.itemIndex, 0); }
+void CMDImageExport(const CMDParams& params) { run(Plugins::Host::ImagePluginQueue::kExport, params.itemIndex, 0); }
 
 template <int... Groups> void attach_filter_commands(std::integer_sequence<int, Groups...>) {
     (attach_command(kImageFilterCommand + std::to_string(Groups), &CMDImageFilter<Groups>, nullptr), ...);
@@ -82,11 +82,11 @@ template <int... Groups> void attach_filter_commands(std::integer_sequence<int, 
 
 // The program's names: an acquired document is named as a new one is, and
 // an own export format asks for its file in the save panel.
-class ProgramNames final : public PluginHost::IAcquiredDocumentNames {
+class ProgramNames final : public Plugins::Host::IAcquiredDocumentNames {
 public:
     std::string newDocumentName() override { return Missing<IDocumentWindowOpener>().newDocumentName(); }
 };
-class ProgramSavePanel final : public PluginHost::IExportSavePanel {
+class ProgramSavePanel final : public Plugins::Host::IExportSavePanel {
 public:
     std::string chooseExportPath(const std::string& suggested) override {
         return FilePanels::get().chooseFileToSave(suggested);
@@ -97,8 +97,8 @@ public:
 
 void attach_image_plugin_menus() {
     Lists& l = lists();
-    PluginHost::add_own_export_entries();
-    const PluginHost::ImagePluginMenus& menus = PluginHost::image_plugin_menus();
+    Plugins::Host::add_own_export_entries();
+    const Plugins::Host::ImagePluginMenus& menus = Plugins::Host::image_plugin_menus();
     for (int g = 0; g < kFilterGroups; ++g)
         fill(*l.groups[size_t(g)], menus.plugin_filters[size_t(g)], kImageFilterCommand + std::to_string(g));
     // A category is listed while it has filters to show.
@@ -117,8 +117,8 @@ void attach_image_plugin_menus() {
     attach_command(kImageExportCommand, &CMDImageExport, nullptr);
     ProgramNames& names = TheShellParts().held<ProgramNames>();
     ProgramSavePanel& panel = TheShellParts().held<ProgramSavePanel>();
-    PluginHost::IAcquiredDocumentNames::set(&names);
-    PluginHost::IExportSavePanel::set(&panel);
+    Plugins::Host::IAcquiredDocumentNames::set(&names);
+    Plugins::Host::IExportSavePanel::set(&panel);
 }
 
 } // namespace Zantiq::Orvella::App

@@ -109,8 +109,8 @@ Rect RecomputeBounds(cruiser* item) {
 void ApplyNamePositionNote(canvas* c, cruiser* item, const TKvoStringUTF8& name, short top, short left,
                            std::optional<TKvoStringUTF8> note, Rect shownBefore) {
     const bool moves = top != item->bounds.top || left != item->bounds.left;
-    LayerOperations::SetNameAndAttributes operation(c, item, name, top, left, std::move(note));
-    if (DataBinding::LayersDataSource* source = LayerOperations::OrvellaLayersDataSource())
+    LayerOps::SetNameAndAttributes operation(c, item, name, top, left, std::move(note));
+    if (DataBinding::LayersDataSource* source = LayerOps::OrvellaLayersDataSource())
         (void)source->PerformOperation(operation);
     else
         (void)operation(nullptr);

@@ -11,7 +11,7 @@
 
 namespace {
 
-namespace Ops = Zantiq::Orvella::LayerOperations;
+namespace Ops = Zantiq::Orvella::LayerOps;
 namespace Layers = Zantiq::Orvella::Layers;
 
 template <Layers::ThumbnailSize Size>

@@ -43,7 +43,7 @@ constexpr short kReferenceHandleOrder[8] = {2, 4, 0, 6, 3, 1, 5, 7};
 bool ReferenceHandlesInWindow(Document::EditArea* area, const cruiser* item, Point out[8]) {
     if (area == nullptr || item == nullptr || (item->flags & (kCruiserHidden | kCruiserLocked)) != 0) return false;
     int32_t points[8][2];
-    if (!LayerOperations::reference_handle_points(item, points)) return false;
+    if (!LayerOps::reference_handle_points(item, points)) return false;
     for (int k = 0; k < 8; ++k) {
         int in[2] = {points[k][0], points[k][1]};
         area->picture_fixed_to_window_point(in, &out[k]);
@@ -143,7 +143,7 @@ public:
             EventFixedPoint(event, at, phase == 1 && mode != Adjuster::kRotateLayer);
             const bool constrain = (event.modifiers & Tools::kShiftKey) != 0;
             if (phase == 0) {
-                using Kind = LayerOperations::ReferenceHandleDrag::Kind;
+                using Kind = LayerOps::ReferenceHandleDrag::Kind;
                 const Kind kind = mode == Adjuster::kRotateLayer ? Kind::Rotate
                                   : mode == Adjuster::kSkewLayer ? Kind::Skew
                                                                  : Kind::Scale;
@@ -232,7 +232,7 @@ public:
         canvas* c = canvas::GetCanvasMainBuffer();
         return c ? Layers::count_selected_floaters(c) : 0;
     }
-    bool DisplayItemMarquee() override { return LayerOperations::Switches().display_item_marquee(); }
+    bool DisplayItemMarquee() override { return LayerOps::Switches().display_item_marquee(); }
     int32_t Zoom(Document::EditArea* area) override {
         return area ? int32_t(area->areaGetScaleFactor() * 65536.0) : 0x10000;
     }
@@ -251,7 +251,7 @@ public:
         mCursor.update(c, where, (event.modifiers & Tools::kCommandKey) != 0);
     }
 
-    LayerOperations::LayerDrag& drag() { return mDrag; }
+    LayerOps::LayerDrag& drag() { return mDrag; }
 
 private:
     // With the guides shown and snapped to, the dragged layers' outline
@@ -284,7 +284,7 @@ private:
             case kCruiserShape: l.kind = Tools::indicator_layer::kShapes; break;
             case kCruiserText: l.kind = Tools::indicator_layer::kText; break;
             default:
-                l.kind = LayerOperations::is_reference_with_source(item) ? Tools::indicator_layer::kReference
+                l.kind = LayerOps::is_reference_with_source(item) ? Tools::indicator_layer::kReference
                                                                           : Tools::indicator_layer::kPixel;
                 break;
             }
@@ -329,8 +329,8 @@ private:
         return mText && mText->text ? mText : nullptr;
     }
 
-    LayerOperations::LayerDrag mDrag;
-    LayerOperations::ReferenceHandleDrag mReferenceDrag;
+    LayerOps::LayerDrag mDrag;
+    LayerOps::ReferenceHandleDrag mReferenceDrag;
     Layers::FloaterCursor mCursor;
     text_cruiser* mText = nullptr;
     bool mShapes = false; // the last handle hit was a shape's

@@ -26,13 +26,13 @@ class PanelLayerMaskCreation : public Masks::ILayerMaskCreation {
 public:
     bool create(canvas* c, cruiser* layer, const Rect& a, const Rect& b, uint8_t fill) override {
         if (layer == nullptr || layer->mask != nullptr) return false;
-        LayerOperations::LayerMaskOperation make(c, layer, a, b, fill, LayerOperations::MaskAction::create);
-        const auto done = LayerOperations::OrvellaLayersDataSource()->PerformOperation(make);
+        LayerOps::LayerMaskOperation make(c, layer, a, b, fill, LayerOps::MaskAction::create);
+        const auto done = LayerOps::OrvellaLayersDataSource()->PerformOperation(make);
         return done.GetResult() == Layers::kOperationDone && layer->mask != nullptr;
     }
 };
 
-class MasksForLayerOperations : public LayerOperations::ILayerMaskMaker {
+class MasksForLayerOperations : public LayerOps::ILayerMaskMaker {
 public:
     bool create_layer_mask(cruiser* layer, const Rect& full, uint8_t fill) override {
         return Masks::create_layer_mask(layer, full, fill);
@@ -71,9 +71,9 @@ class PanelLayerMaskRemoval : public Masks::ILayerMaskRemoval {
 public:
     layer_mask* remove(canvas* c, cruiser* layer) override {
         if (c == nullptr || layer == nullptr || layer->mask == nullptr) return nullptr;
-        LayerOperations::LayerMaskOperation take(c, layer, Rect{0, 0, 0, 0}, Rect{0, 0, 0, 0}, 0,
-                                                 LayerOperations::MaskAction::remove);
-        (void)LayerOperations::OrvellaLayersDataSource()->PerformOperation(take);
+        LayerOps::LayerMaskOperation take(c, layer, Rect{0, 0, 0, 0}, Rect{0, 0, 0, 0}, 0,
+                                                 LayerOps::MaskAction::remove);
+        (void)LayerOps::OrvellaLayersDataSource()->PerformOperation(take);
         return take.detached();
     }
 };
@@ -138,7 +138,7 @@ void install_layer_mask_hosts() {
     PanelLayerMaskRemoval& removal = TheShellParts().held<PanelLayerMaskRemoval>();
     Masks::LayerMaskCreation::set(&creation);
     Masks::LayerMaskRemoval::set(&removal);
-    LayerOperations::LayerMaskMaker::set(&maker);
+    LayerOps::LayerMaskMaker::set(&maker);
     Masks::attach_layer_mask_commands(true);
     attach_command("MenuLayers|Create_Layer_Mask", &RunOnDocument<&new_layer_mask>, &WithoutMask);
     attach_command("MenuLayers|Create_LM_From_Transp", &RunOnDocument<&NewFromTransparency>, &ImageLayer);

@@ -32,7 +32,7 @@ namespace Fx = Effects;
 
 // The posterize dialog of a layer, and its calls back into the plug-in for
 // the one dialog open at a time.
-class PosterizeLayerDialogs final : public PluginHost::IPosterizeLayerDialog, public Fx::IPosterizeLayerPlugin {
+class PosterizeLayerDialogs final : public Plugins::Host::IPosterizeLayerDialog, public Fx::IPosterizeLayerPlugin {
 public:
     void show(const XqzPosterizeDialogRequest& request) override {
         ORVELLA_ASSERT_MAIN_THREAD();
@@ -67,23 +67,23 @@ private:
 // in the Layers menu's list does.
 template <const char* const* Identifier>
 void CMDMakeLensLayer(const CMDParams&) {
-    const int position = PluginHost::getMenuIdByIdentifier(*Identifier);
+    const int position = Plugins::Host::getMenuIdByIdentifier(*Identifier);
     if (position >= 0) function_dispatcher("Invoke AI Plugin Floater", nullptr, position, 0);
 }
 
-const char* const kPosterizeId = Builtin::Posterize::kIdentifier;
-const char* const kEqualizeId = Builtin::Equalize::kIdentifier;
-const char* const kKaleidoscopeId = Builtin::KaleidoLens::kIdentifier;
-const char* const kLiquidLensId = Builtin::LiquidLens::kIdentifier;
-const char* const kBrightnessContrastId = Builtin::BrightnessContrast::kIdentifier;
-const char* const kDodoviVarudId = Builtin::DodoviVarud::kIdentifier;
-const char* const kGlassDistortionId = Builtin::GlassDistortion::kIdentifier;
+const char* const kPosterizeId = Plugins::Builtin::Posterize::kIdentifier;
+const char* const kEqualizeId = Plugins::Builtin::Equalize::kIdentifier;
+const char* const kKaleidoscopeId = Plugins::Builtin::KaleidoLens::kIdentifier;
+const char* const kLiquidLensId = Plugins::Builtin::LiquidLens::kIdentifier;
+const char* const kBrightnessContrastId = Plugins::Builtin::BrightnessContrast::kIdentifier;
+const char* const kDodoviVarudId = Plugins::Builtin::DodoviVarud::kIdentifier;
+const char* const kGlassDistortionId = Plugins::Builtin::GlassDistortion::kIdentifier;
 
 } // namespace
 
 void attach_lens_layer_commands() {
     PosterizeLayerDialogs& posterize = TheShellParts().held<PosterizeLayerDialogs>();
-    PluginHost::PosterizeLayerDialog::set(&posterize);
+    Plugins::Host::PosterizeLayerDialog::set(&posterize);
     Fx::PosterizeLayerPlugin::set(&posterize);
     attach_equalize_layer_dialog();
     attach_lens_layer_dialogs();

@@ -43,8 +43,8 @@ bool SameKind(Content::LibraryItem* source, Content::LibraryItem* target) {
 
 // A brush variant's copy is its files, which a cloned item does not carry:
 // variants go to other categories by the variant copy, never by a clone.
-BrushLibrary::BrushVariant* AsVariant(Content::LibraryItem* item) {
-    return dynamic_cast<BrushLibrary::BrushVariant*>(item);
+BrushLib::BrushVariant* AsVariant(Content::LibraryItem* item) {
+    return dynamic_cast<BrushLib::BrushVariant*>(item);
 }
 
 // The variant copied (or moved) with its files into the category of the
@@ -55,8 +55,8 @@ bool TransferVariant(Content::LibraryItem* from, Content::LibraryItem* onto, boo
     const std::wstring fromCategory = from->GetLibrary()->GetKey(), key = from->GetKey();
     const std::wstring place = onto->GetUniqueId();
     std::wstring made;
-    const bool done = move ? BrushLibrary::MoveBrushToCategory(fromCategory, key, into->GetKey(), &made)
-                           : BrushLibrary::CopyBrushToCategory(fromCategory, key, into->GetKey(), false, &made);
+    const bool done = move ? BrushLib::MoveBrushToCategory(fromCategory, key, into->GetKey(), &made)
+                           : BrushLib::CopyBrushToCategory(fromCategory, key, into->GetKey(), false, &made);
     if (!done) return false;
     if (Content::LibraryItem* copy = into->GetItem(made))
         into->RepositionItemOnItemByUUID(copy->GetUniqueId(), place);
@@ -74,7 +74,7 @@ bool AppServicesImpl::requestLibraryItemIcon(const std::wstring& id, Framework::
 }
 
 bool AppServicesImpl::requestLibraryItemSecondaryIcon(const std::wstring& id, Framework::MemoryBuffer& out) {
-    auto* variant = dynamic_cast<BrushLibrary::BrushVariant*>(Resolve(id));
+    auto* variant = dynamic_cast<BrushLib::BrushVariant*>(Resolve(id));
     if (!variant) return false;
     unsigned long size = 0;
     const unsigned char* bytes = variant->GetCategoryIcon(size);
@@ -103,10 +103,10 @@ bool AppServicesImpl::libraryItemDoubleClick(const std::wstring& id) {
 }
 
 void AppServicesImpl::selectBrush(const std::wstring& id) {
-    auto* variant = dynamic_cast<BrushLibrary::BrushVariant*>(Resolve(id));
+    auto* variant = dynamic_cast<BrushLib::BrushVariant*>(Resolve(id));
     if (!variant || !variant->IsVisible() || !variant->GetLibrary()) return;
     // A variant that cannot be installed is reported where it is read.
-    (void)BrushLibrary::goto_brush_by_key(variant->GetLibrary()->GetKey(), variant->GetKey());
+    (void)BrushLib::goto_brush_by_key(variant->GetLibrary()->GetKey(), variant->GetKey());
 }
 
 bool AppServicesImpl::moveLibraryItem(std::wstring source, std::wstring target) {
@@ -142,14 +142,14 @@ bool AppServicesImpl::moveBrushVariant(std::wstring variant, std::wstring catego
     Content::LibraryItem* item = Resolve(variant);
     Content::LibraryItem* into = Resolve(category);
     if (!AsVariant(item) || !into || !item->GetLibrary()) return false;
-    return BrushLibrary::MoveBrushToCategory(item->GetLibrary()->GetKey(), item->GetKey(), into->GetKey());
+    return BrushLib::MoveBrushToCategory(item->GetLibrary()->GetKey(), item->GetKey(), into->GetKey());
 }
 
 bool AppServicesImpl::copyBrushVariant(std::wstring variant, std::wstring category) {
     Content::LibraryItem* item = Resolve(variant);
     Content::LibraryItem* into = Resolve(category);
     if (!AsVariant(item) || !into || !item->GetLibrary()) return false;
-    return BrushLibrary::CopyBrushToCategory(item->GetLibrary()->GetKey(), item->GetKey(), into->GetKey(), false);
+    return BrushLib::CopyBrushToCategory(item->GetLibrary()->GetKey(), item->GetKey(), into->GetKey(), false);
 }
 
 } // namespace Zantiq::Orvella::App

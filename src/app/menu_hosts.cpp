@@ -19,7 +19,7 @@
 #include "commands/palette_dispatch.h"
 #include "document/edit_area.h"
 #include "effects/tonal/fade_dialog.h"
-#include "effects/surface_lighting_dialog.h"
+#include "effects/surface/surface_lighting_dialog.h"
 #include "document/grid.h"
 #include "masks/channel_attributes.h"
 #include "masks/channel_commands.h"
@@ -150,8 +150,8 @@ public:
     }
     int LayersPanelKind(cruiser* c) override { return Neighbour<ILayersModel>::get().GetCruiserType(c); }
     // The Layers menu's two switches, for their items' captions and marks.
-    bool LayerMarqueeShown() override { return LayerOperations::Switches().display_item_marquee(); }
-    bool DropStoresMask() override { return LayerOperations::Switches().drop_store_mask(); }
+    bool LayerMarqueeShown() override { return LayerOps::Switches().display_item_marquee(); }
+    bool DropStoresMask() override { return LayerOps::Switches().drop_store_mask(); }
     // The Shapes menu: the marquee switch's caption and Convert To Selection.
     bool ShapeMarqueeShown() override { return Shapes::display_shape_marquee(); }
     bool ConvertShapesLegal() override { return Masks::convert_shapes_to_selections_legal(); }
@@ -230,8 +230,8 @@ public:
         switch (op) {
         case MenuOp::Resize: RunCanvasResize(); break;
         case MenuOp::Fade: Effects::show_fade_dialog(); break;
-        case MenuOp::RevertToOriginal: PluginHost::pf_revert_to_original(); break;
-        case MenuOp::PluginOptions: PluginHost::pf_options(args.layer); break;
+        case MenuOp::RevertToOriginal: Plugins::Host::pf_revert_to_original(); break;
+        case MenuOp::PluginOptions: Plugins::Host::pf_options(args.layer); break;
         case MenuOp::LayerAttributes: (void)do_floater_options(args.layer); break;
         case MenuOp::LiquidInkOptions: (void)do_liquid_ink_layer_options(args.layer); break;
         case MenuOp::WatercolourOptions: (void)do_water_color_layer_options(args.layer); break;
@@ -254,7 +254,7 @@ public:
             Layers::select_all_floating_selections(*model);
             Shapes::rec_item_selection_path(true);
             break;
-        case MenuOp::DuplicateLayer: LayerOperations::duplicate_selected_floater(); break;
+        case MenuOp::DuplicateLayer: LayerOps::duplicate_selected_floater(); break;
         case MenuOp::ConvertToDefaultLayer:
             // A text layer becomes the image layers of its text and shadow.
             // A conversion that fails shows its own alert.
@@ -262,23 +262,23 @@ public:
                 (void)Text::convert_current_text_to_layers();
                 break;
             }
-            LayerOperations::general_commit();
+            LayerOps::general_commit();
             break;
         case MenuOp::ConvertTextToShapes: (void)Text::convert_current_text_to_shapes(); break;
         case MenuOp::CollapseLayers:
-            LayerOperations::collapse_btn_proc(0, 0, true, 0xFFFF, true, TKvoStringUTF8(), true);
+            LayerOps::collapse_btn_proc(0, 0, true, 0xFFFF, true, TKvoStringUTF8(), true);
             break;
         case MenuOp::NewChannel: do_new_mask(); break;
         case MenuOp::DuplicateChannel: Masks::show_duplicate_channel(); break;
         case MenuOp::DeleteChannel: do_delete_mask(); break;
         case MenuOp::ChannelAttributes: do_mask_options(); break;
         case MenuOp::ChannelFromColourRange: Masks::show_colour_select(false, false); break;
-        case MenuOp::Drop: LayerOperations::drop_btn_proc(); break;
-        case MenuOp::DropAll: LayerOperations::drop_all_btn_proc(); break;
-        case MenuOp::SetDropStoresMask: LayerOperations::Switches().set_drop_store_mask(args.flag); break;
+        case MenuOp::Drop: LayerOps::drop_btn_proc(); break;
+        case MenuOp::DropAll: LayerOps::drop_all_btn_proc(); break;
+        case MenuOp::SetDropStoresMask: LayerOps::Switches().set_drop_store_mask(args.flag); break;
         case MenuOp::SetLocked: toggleLock(args); break;
         case MenuOp::ToggleLayerMarquee: {
-            LayerOperations::LayerSwitches& switches = LayerOperations::Switches();
+            LayerOps::LayerSwitches& switches = LayerOps::Switches();
             switches.set_display_item_marquee(!switches.display_item_marquee());
             break;
         }
@@ -293,8 +293,8 @@ private:
         canvas* doc = args.document ? args.document : canvas::GetCanvasMainBuffer();
         cruiser* item = doc ? doc->selected_cruiser : nullptr;
         if (item == nullptr) return;
-        LayerOperations::SetLocked lock(doc, item, (item->flags & kCruiserLocked) == 0);
-        LayerOperations::OrvellaLayersDataSource()->PerformOperation(lock);
+        LayerOps::SetLocked lock(doc, item, (item->flags & kCruiserLocked) == 0);
+        LayerOps::OrvellaLayersDataSource()->PerformOperation(lock);
     }
     static void move(const Commands::MenuOpArgs& args, Layers::StackMove how) {
         if (args.document) Layers::move_in_stack(args.document, how);
@@ -338,8 +338,8 @@ void attachLayerPaletteActions() {
     };
     Commands::AddPaletteActionRows(kRows);
     Commands::PaletteActions& actions = Commands::PaletteActions::instance();
-    actions.attach(kTrimFloater, [](const Commands::PaletteCall&) { LayerOperations::trim_btn_proc(); });
-    actions.attach(kExpandFloater, [](const Commands::PaletteCall&) { LayerOperations::expand_btn_proc(); });
+    actions.attach(kTrimFloater, [](const Commands::PaletteCall&) { LayerOps::trim_btn_proc(); });
+    actions.attach(kExpandFloater, [](const Commands::PaletteCall&) { LayerOps::expand_btn_proc(); });
 }
 
 } // namespace

@@ -349,7 +349,7 @@ int32_t show_metal_layer_dialog(void* layer, char** settings, const XqzMetalDial
 
 namespace {
 
-class MetalDialogs final : public PluginHost::IMetalLayerDialog {
+class MetalDialogs final : public Plugins::Host::IMetalLayerDialog {
 public:
     int32_t show(void* layer, char** settings, bool, const XqzMetalDialogTools& tools) override {
         return show_metal_layer_dialog(layer, settings, tools);
@@ -359,7 +359,7 @@ public:
 } // namespace
 
 void attach_metal_layer_dialog() {
-    PluginHost::MetalLayerDialog::set(&TheShellParts().held<MetalDialogs>());
+    Plugins::Host::MetalLayerDialog::set(&TheShellParts().held<MetalDialogs>());
 }
 
 } // namespace Zantiq::Orvella::App

@@ -72,8 +72,8 @@ void afterArrangement(bool resetInterface) {
     if (resetInterface) reset_interface_datasources();
     // The brush control panels take their switch over from the new arrangement.
     brush_panel_palette_ready();
-    LayerOperations::Initialize rebuild(canvas::GetCanvasMainBuffer());
-    if (DataBinding::LayersDataSource* layers = LayerOperations::OrvellaLayersDataSource())
+    LayerOps::Initialize rebuild(canvas::GetCanvasMainBuffer());
+    if (DataBinding::LayersDataSource* layers = LayerOps::OrvellaLayersDataSource())
         layers->PerformOperation(rebuild);
 }
 

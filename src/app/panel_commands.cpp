@@ -58,8 +58,8 @@ void CMDListMenuClick(const CMDParams& params) {
 }
 
 void rebuildLayersPanel() {
-    LayerOperations::Initialize rebuild(canvas::GetCanvasMainBuffer());
-    if (DataBinding::LayersDataSource* layers = LayerOperations::OrvellaLayersDataSource())
+    LayerOps::Initialize rebuild(canvas::GetCanvasMainBuffer());
+    if (DataBinding::LayersDataSource* layers = LayerOps::OrvellaLayersDataSource())
         layers->PerformOperation(rebuild);
 }
 

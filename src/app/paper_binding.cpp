@@ -163,7 +163,7 @@ class GrainRecordingHost : public Script::IRecordingHost {
 public:
     void RecordInitialState(session_channel* channel) override {
         // The brush first: a look or a recording played back paints with it.
-        BrushLibrary::rec_current_variant_complete_direct(channel);
+        BrushLib::rec_current_variant_complete_direct(channel);
         RecordGrainState(channel);
         RecordGradientState(channel);
         RecordWeaveState(channel);
@@ -176,7 +176,7 @@ public:
         RecordCurrentTool(channel);
         // The options of the pattern just chosen follow it.
         RecordPatternOptions(channel);
-        LayerOperations::Picking().record_state(channel);
+        LayerOps::Picking().record_state(channel);
         // The wind direction has no slider; its state is recorded last.
         rec_wind_direction_change_direct(channel);
     }
@@ -203,7 +203,7 @@ public:
 // Wet digital watercolour diffuses along the installed paper's grain, read
 // as the dabs read it (the grain offsets and the painted picture's origin);
 // without a paper the grain is flat. The undo stays the picture model's.
-class PaperDiffusionHost : public Zantiq::Orvella::BrushEngine::wet_paint::IWetDiffusionHost {
+class PaperDiffusionHost : public Zantiq::Orvella::Brush::wet_paint::IWetDiffusionHost {
 public:
     void paper_grain(int row, int column, int count, uint8_t* out) override {
         if (count <= 0) return;
@@ -235,7 +235,7 @@ void BindPaperGrain(EngineContext& context) {
     context.grain_median = &paper.median;
     context.grain_body = &paper.body;
     EnginePaperHost::set(&TheShellParts().held<PaperEngineHost>());
-    Zantiq::Orvella::BrushEngine::wet_paint::WetDiffusionHost::set(&TheShellParts().held<PaperDiffusionHost>());
+    Zantiq::Orvella::Brush::wet_paint::WetDiffusionHost::set(&TheShellParts().held<PaperDiffusionHost>());
     GrainSource::set(&TheShellParts().held<PaperGrainSource>());
     Registered<Content::IGrainHost>::set(&engineGrainHost());
     capture_engine_grain();

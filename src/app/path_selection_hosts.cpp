@@ -9,7 +9,7 @@ namespace Zantiq::Orvella::App {
 
 namespace {
 
-class LayerPathsHost : public LayerOperations::ILayerPaths {
+class LayerPathsHost : public LayerOps::ILayerPaths {
 public:
     void feather_path_selections(picture* p, int32_t feather) override {
         Masks::feather_layer_paths(p, feather);
@@ -21,7 +21,7 @@ public:
 } // namespace
 
 void install_path_selection_hosts() {
-    LayerOperations::LayerPaths::set(&TheShellParts().held<LayerPathsHost>());
+    LayerOps::LayerPaths::set(&TheShellParts().held<LayerPathsHost>());
 }
 
 } // namespace Zantiq::Orvella::App

@@ -41,7 +41,7 @@ bool PlaceReferenceImageDialog::setupDialog() {
     Document::EditArea* area = editArea();
     canvas* c = area != nullptr ? area->GetCanvas() : nullptr;
     if (c == nullptr || mSource == nullptr) return false;
-    mOutline = LayerOperations::PlaceOutline(PlacedSourceWidth(mSource), PlacedSourceHeight(mSource), c->width, c->height);
+    mOutline = LayerOps::PlaceOutline(PlacedSourceWidth(mSource), PlacedSourceHeight(mSource), c->width, c->height);
     mAspect = aspectRatio.getValue();
     setScaleSources(mOutline.horizontalScale(), mOutline.verticalScale());
     mHorizontalBinding.bind(&horizontal, this, &PlaceReferenceImageDialog::onHorizontalScalingChanged, false);
@@ -187,7 +187,7 @@ void PlaceReferenceImageDialog::onOK() {
     const std::string path = mPath;
     // The dialog closes (and is gone) before the placement makes its step.
     SemiModalDialog::onOK();
-    (void)LayerOperations::do_place(t, source, retain, path, true);
+    (void)LayerOps::do_place(t, source, retain, path, true);
     if (area != nullptr) area->invalidateOverlay(true);
 }
 
@@ -197,9 +197,9 @@ bool place_image_reference(const std::string& path) {
     if (c == nullptr || path.empty() || Effects::SemiModalDialog::anyOpen()) return false;
     std::string why;
     // A person placing from the window is asked about a differing profile.
-    layer* source = LayerOperations::read_place_source(path, why, Missing<IDocumentWindowOpener>().attended());
+    layer* source = LayerOps::read_place_source(path, why, Missing<IDocumentWindowOpener>().attended());
     if (source == nullptr) {
-        LayerOperations::tell_unplaced(path, why);
+        LayerOps::tell_unplaced(path, why);
         return false;
     }
     auto* dialog = new PlaceReferenceImageDialog(source, path);
@@ -208,8 +208,8 @@ bool place_image_reference(const std::string& path) {
     source = dialog->takeSource();
     delete dialog;
     if (source == nullptr) return false;
-    const LayerOperations::PlaceOutline outline(PlacedSourceWidth(source), PlacedSourceHeight(source), c->width, c->height);
-    return LayerOperations::do_place(outline.transform(), source, false, path, true) != nullptr;
+    const LayerOps::PlaceOutline outline(PlacedSourceWidth(source), PlacedSourceHeight(source), c->width, c->height);
+    return LayerOps::do_place(outline.transform(), source, false, path, true) != nullptr;
 }
 
 } // namespace Zantiq::Orvella::App

@@ -40,7 +40,7 @@ public:
 
     // The outline's box in window pixels.
     Rect locationAsWindowRect() const;
-    const LayerOperations::PlaceOutline& outline() const { return mOutline; }
+    const LayerOps::PlaceOutline& outline() const { return mOutline; }
     // Hands the picture back (the dialog then places nothing).
     layer* takeSource() { return std::exchange(mSource, nullptr); }
 
@@ -62,7 +62,7 @@ private:
 
     layer* mSource;
     std::string mPath;
-    LayerOperations::PlaceOutline mOutline;
+    LayerOps::PlaceOutline mOutline;
     bool mAspect = true;
     bool mOpen = false;
     DataBinding::ReflectBinding<PlaceReferenceImageDialog> mHorizontalBinding, mVerticalBinding, mAspectBinding;

@@ -50,12 +50,12 @@ void CMDNewPluginLayer(const CMDParams& params) {
 // Makes a layer of the kind at that menu position; an error the plug-in
 // answers is shown (a cancel is not).
 void invoke_kind(int index) {
-    const int32_t result = PluginHost::invoke_AIplugin_floater(static_cast<int16_t>(index));
+    const int32_t result = Plugins::Host::invoke_AIplugin_floater(static_cast<int16_t>(index));
     if (result != kXqzNoError && result != kXqzUserCancelled) (void)note_alert_plugin(0, result, nullptr);
     rebuild_plugin_layer_kinds();
 }
 
-class ProgramLayerSuiteHost final : public PluginHost::ILayerSuiteHost {
+class ProgramLayerSuiteHost final : public Plugins::Host::ILayerSuiteHost {
     // The canvas size of the current document, as the canvas-size item changes it.
 public:
     void choose_layer_tool() override { (void)Tools::set_tool(2); }
@@ -79,7 +79,7 @@ public:
 // Makes a layer of the current plug-in layer kind, when there is one.
 void CMDInvokeCurrentPluginLayer(const CMDParams&) {
     if (canvas::GetCanvasMainBuffer() == nullptr) return;
-    const int current = PluginHost::get_current_pfloater();
+    const int current = Plugins::Host::get_current_pfloater();
     if (current != -1) function_dispatcher("Invoke AI Plugin Floater", nullptr, current, 0);
 }
 
@@ -87,21 +87,21 @@ void CMDInvokeCurrentPluginLayer(const CMDParams&) {
 
 void register_builtin_plugins() {
     // Constructing a built-in lists it for every start of the registry.
-    static PluginHost::AI_Integrated_Plugin sample(&orvella_builtin_sample_main);
+    static Plugins::Host::AI_Integrated_Plugin sample(&orvella_builtin_sample_main);
 }
 
 void rebuild_plugin_layer_kinds() {
     DataBinding::ListDataSource<short>& list = KindsList();
     list.batchChange(true);
     list.clear();
-    for (const PluginHost::AI_plugin_instance* kind : PluginHost::registry().floater_kinds)
+    for (const Plugins::Host::AI_plugin_instance* kind : Plugins::Host::registry().floater_kinds)
         list.addBack(short(0), std::wstring(kind->name.begin(), kind->name.end()), true);
     list.setSelectedIndex(DataBinding::NoSelection);
     list.batchChange(false);
 }
 
 void attach_plugin_layer_commands() {
-    PluginHost::LayerSuiteHost::set(&TheShellParts().held<ProgramLayerSuiteHost>());
+    Plugins::Host::LayerSuiteHost::set(&TheShellParts().held<ProgramLayerSuiteHost>());
     KindsList().setItemCommand(kNewPluginLayerCommand);
     attach_command(kNewPluginLayerCommand, &CMDNewPluginLayer, nullptr);
     attach_command("MenuUnknown|InvokeCurrentPlugin", &CMDInvokeCurrentPluginLayer, nullptr);
@@ -115,12 +115,12 @@ void attach_plugin_layer_commands() {
     for (const auto& [number, key] : kOrder)
         actions.attach(number, [key = key](const Commands::PaletteCall&) { (void)execute_command(key, CMDParams()); });
     actions.attach(kSetPluginLayerCompositeMethod,
-                   [](const Commands::PaletteCall& call) { PluginHost::pf_set_composite_method(call.value); });
+                   [](const Commands::PaletteCall& call) { Plugins::Host::pf_set_composite_method(call.value); });
     // The opacity item's 16.16 fraction, as the layers panel's opacity control
     // (0 to 65,535) shows and applies it.
     actions.attach(kSetPluginLayerOpacity, [](const Commands::PaletteCall& call) {
         const int value = int((int64_t(std::clamp(call.fixed, 0, 0x10000)) * 0xFFFF) >> 16);
-        if (LayerOperations::Controls().show_opacity(value)) (void)LayerOperations::Controls().apply_opacity(value);
+        if (LayerOps::Controls().show_opacity(value)) (void)LayerOps::Controls().apply_opacity(value);
     });
     rebuild_plugin_layer_kinds();
 }

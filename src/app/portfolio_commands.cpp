@@ -265,8 +265,8 @@ bool PlacePortfolioImage(PortfolioImage& item, Point at) {
                 TKvoStringUTF8 name;
                 if (GetIndexString(name, kPlacedOverFloaterList, kPlacedOverFloaterEntry)) layer->name = name;
             }
-            LayerOperations::CreateLayer insert(document, layer, current != nullptr && current != document);
-            LayerOperations::OrvellaLayersDataSource()->PerformOperation(insert);
+            LayerOps::CreateLayer insert(document, layer, current != nullptr && current != document);
+            LayerOps::OrvellaLayersDataSource()->PerformOperation(insert);
             if (layer->link.next == nullptr) {
                 dispose_cruiser(layer);
             } else {
@@ -274,7 +274,7 @@ bool PlacePortfolioImage(PortfolioImage& item, Point at) {
                     (void)selections.drop_floater_on_layer(document, current, false);
                     model.deselect_floater(document, false);
                 } else if (current != nullptr && current != document) {
-                    LayerOperations::select_floater(document, layer, false, false);
+                    LayerOps::select_floater(document, layer, false, false);
                 }
                 layer->selected = true;
                 model.set_floating_picture(document, layer, true, true);
@@ -433,7 +433,7 @@ namespace {
 
 constexpr const wchar_t* kPortfolioNameDialog = L"Libraries/Save Portfolio Image";
 
-class ProgramImagePortfolio final : public LayerOperations::IImagePortfolio {
+class ProgramImagePortfolio final : public LayerOps::IImagePortfolio {
 public:
     bool AskName(const std::string& proposed, std::string* name) override {
         DataBinding::DataSource<std::wstring> source("save-portfolio-image-name", utf8_to_w(proposed), false);
@@ -587,7 +587,7 @@ ProgramLegacySelectionPortfolios& LegacySelectionPortfoliosOfProgram() {
 } // namespace
 
 void AttachPortfolios() {
-    LayerOperations::ImagePortfolio::set(&ImagePortfolioOfProgram());
+    LayerOps::ImagePortfolio::set(&ImagePortfolioOfProgram());
     Registered<Content::IPortfolioPlacement>::set(&PlacementOfProgram());
     Registered<Content::ILegacySelectionPortfolioConverter>::set(&LegacySelectionPortfoliosOfProgram());
     AttachPortfolioScripts();

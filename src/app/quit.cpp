@@ -64,7 +64,7 @@ bool colourStateKept() {
 void saveUserState() {
     Missing<IUserStateSaver>().saveUserState();
     Tools::CClonerTool::SwitchOut();
-    BrushLibrary::update_brush_cache(false);
+    BrushLib::update_brush_cache(false);
 }
 
 } // namespace
@@ -110,9 +110,9 @@ void finalize_application(bool appStarted) {
     Palettes::WritePaletteSettings();
     // The recent brushes and the last category are kept before the libraries
     // close; a failed write is reported by each.
-    if (BrushLibrary::State().recent) (void)BrushLibrary::State().recent->serialize();
-    (void)BrushLibrary::save_MRUB();
-    BrushLibrary::close_brush_libraries();
+    if (BrushLib::State().recent) (void)BrushLib::State().recent->serialize();
+    (void)BrushLib::save_MRUB();
+    BrushLib::close_brush_libraries();
     CloseContentLibraries();
     ReleaseLibraryPattern();
     Palettes::FinalizePalettes();
@@ -120,8 +120,8 @@ void finalize_application(bool appStarted) {
     // The remembered quick-switch layouts are stored for the next run.
     finalize_palette_layouts();
     Zantiq::Orvella::Transform::PerspectiveGuideDataSources::getInstance().finalize();
-    ColorManagement::finalizeColorManagementSettings();
-    ColorManagement::finalizeColorProofingSettings();
+    ColorMgmt::finalizeColorManagementSettings();
+    ColorMgmt::finalizeColorProofingSettings();
     CWorkspaceManager::finalize();
     Missing<IColorState>().finalizeColors();
     Missing<IShutdownSteps>().finalizeApplication(appStarted);

@@ -37,7 +37,7 @@ namespace {
 TKvoStringUTF8 FirstAttachmentName(const canvas* document) {
     if (document == nullptr) return TKvoStringUTF8();
     if (!Feature::Enabled("Sketchbook")) return document->file_name;
-    return TKvoStringUTF8(Zezezuzi::Sketchbook::getInstance().getPageName(std::string(document->file_name)));
+    return TKvoStringUTF8(Sketchbook::Sketchbook::getInstance().getPageName(std::string(document->file_name)));
 }
 
 } // namespace

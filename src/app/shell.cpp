@@ -310,7 +310,7 @@ std::string Shell::handle(const Request& request) {
     }
     if (verb == "stroke-preview") {
         // The sample stroke the brush selector shows of the current brush.
-        return BrushLibrary::PreviewWriter().writeStrokePreview(utf8_to_w(request.argument))
+        return BrushLib::PreviewWriter().writeStrokePreview(utf8_to_w(request.argument))
                    ? std::string()
                    : "could not write the stroke preview " + request.argument;
     }

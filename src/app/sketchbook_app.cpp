@@ -20,7 +20,7 @@
 namespace Zantiq::Orvella::App {
 namespace {
 
-using Zezezuzi::Sketchbook;
+using Sketchbook::Sketchbook;
 
 class SketchbookShutdown : public IShutdownSteps {
 public:
@@ -41,12 +41,12 @@ public:
 
 class SketchbookPalettes : public Commands::IPaletteNeighbours {
 public:
-    void SetSketchPadBrush(int number) override { (void)Zezezuzi::SetSketchPadBrush(number); }
+    void SetSketchPadBrush(int number) override { (void)Orvella::Sketchbook::SetSketchPadBrush(number); }
     void UpdateBrushContextUI() override { Zantiq::Orvella::Palettes::UpdateBrushContextUI(); }
 };
 
 // Without a window of its own the book uses the shell's panels and reports.
-class ShellSketchbookHost : public Zezezuzi::ISketchbookHost {
+class ShellSketchbookHost : public Orvella::Sketchbook::ISketchbookHost {
 public:
     void tell(const std::string& key, const std::string& text) override { FilePanels::get().tell(key + ": " + text); }
     std::string chooseBookToOpen(const std::string& folder) override {
@@ -79,8 +79,8 @@ void InstallSketchbook() {
     if (!Registered<IShutdownSteps>::isRegistered()) Registered<IShutdownSteps>::set(&shutdown);
     if (!Registered<IEventTargets>::isRegistered()) Registered<IEventTargets>::set(&targets);
     if (!Registered<Commands::IPaletteNeighbours>::isRegistered()) Registered<Commands::IPaletteNeighbours>::set(&palettes);
-    if (!Zezezuzi::SketchbookHost::isRegistered()) Zezezuzi::SketchbookHost::set(&host);
-    Zezezuzi::AttachSketchbookCommands();
+    if (!Orvella::Sketchbook::SketchbookHost::isRegistered()) Orvella::Sketchbook::SketchbookHost::set(&host);
+    Orvella::Sketchbook::AttachSketchbookCommands();
 }
 
 bool StartSketchbookAtLaunch() {

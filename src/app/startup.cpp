@@ -232,7 +232,7 @@ namespace Layers = Zantiq::Orvella::Layers;
 
 namespace Text = Zantiq::Orvella::Text;
 namespace PrefsDialog = Zantiq::Orvella::Prefs::PrefsDialog;
-namespace Search = Zantiq::Orvella::BrushLibrary::Search;
+namespace Search = Zantiq::Orvella::BrushLib::Search;
 namespace Masks = Zantiq::Orvella::Masks;
 namespace Selection = Zantiq::Orvella::Selection;
 
@@ -470,7 +470,7 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     // Shapes converted into image layers keep their layer masks and path selections.
     Masks::install_shape_to_layer();
     Masks::install_selection_stroke_paths();
-    Zantiq::Orvella::LayerOperations::layerops_init();
+    Zantiq::Orvella::LayerOps::layerops_init();
     Zantiq::Orvella::CanvasEdit::canvasedit_init();
     // The transform tool and the Orientation menu's transform items.
     Zantiq::Orvella::Transform::RegisterTransformTool();
@@ -488,7 +488,7 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     // Canvas > Colour Management Settings and its settings record; its dialog
     // shown modally by the framework, as the modal effect dialogs are.
     // -1 when no dialog can be shown at all.
-    const ColorManagement::DialogRunner colourDialogs = [](const std::wstring& layout) {
+    const ColorMgmt::DialogRunner colourDialogs = [](const std::wstring& layout) {
         Zantiq::Orvella::Framework::IDialog* dialog =
             Zantiq::Orvella::Effects::SemiModalHost::get().loadDialog(layout);
         if (dialog == nullptr) return -1;
@@ -496,14 +496,14 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
         dialog->release();
         return answer;
     };
-    ColorManagement::colormgmt_init(colourDialogs);
+    ColorMgmt::colormgmt_init(colourDialogs);
     // Canvas > Colour Proofing and Colour Proofing Settings, and the proofed
     // display of the documents that proof.
-    ColorManagement::proofing_init(colourDialogs, [] { return Missing<IOpenDocuments>().documents(); });
+    ColorMgmt::proofing_init(colourDialogs, [] { return Missing<IOpenDocuments>().documents(); });
     // Opening a CMYK picture asks Convert from CMYK when the settings say so.
-    ColorManagement::cmyk_import_init(colourDialogs);
+    ColorMgmt::cmyk_import_init(colourDialogs);
     // A reference layer's Set Transform dialog.
-    Zantiq::Orvella::LayerOperations::install_set_transform_runner(
+    Zantiq::Orvella::LayerOps::install_set_transform_runner(
         [](const std::wstring& layout) { return Zantiq::Orvella::App::RunFrameworkDialog(layout); });
     // Feather, New From and Auto Select: their dialogs and layer commits.
     Zantiq::Orvella::App::install_channel_edit_host();
@@ -513,7 +513,7 @@ void Zantiq::Orvella::App::IStartupSubsystems::initWand() {
     // New shapes: the default shape, the shape maker, the shape tools' creation, "make_shape".
     Shapes::install_shape_create();
     // The brushes read these two options from the settings record too.
-    Zantiq::Orvella::LayerOperations::Picking().Bind(nullptr, &prefs[kPrefsPreserveTransparency],
+    Zantiq::Orvella::LayerOps::Picking().Bind(nullptr, &prefs[kPrefsPreserveTransparency],
                                                      &prefs[kPrefsPickUpUnderlying]);
     Zantiq::Orvella::App::attach_layer_commands();
     Zantiq::Orvella::App::attach_selection_commands();
@@ -546,24 +546,24 @@ namespace {
 
 // What the brush libraries tell and ask the shell: reports go to the shell's
 // reporter, a variant's own colours to the current colours' owner.
-class ShellBrushLibraryHost : public BrushLibrary::IBrushLibraryHost {
+class ShellBrushLibraryHost : public BrushLib::IBrushLibraryHost {
 public:
     void report(const std::string& message) override { Registered<IShellReporter>::get().report(message); }
     bool currentColors(uint32_t& fg, uint32_t& bg) override { return CurrentColours::get().coloursToSave(fg, bg); }
     void setColors(uint32_t fg, uint32_t bg) override { CurrentColours::get().setCurrentColours(fg, bg); }
     bool pluginBrushIsLoaded(const std::string& identifier) override {
-        return PluginHost::plugin_brush_is_loaded(identifier);
+        return Plugins::Host::plugin_brush_is_loaded(identifier);
     }
     void showWelcomeScreenTab(int tab) override { do_welcome_screen_tab(tab, true); }
     // Another brush: the ghost goes and is made again, at its size, at the
     // next move of the pointer.
     void brushChanged(int category) override {
-        if (category != BrushLibrary::kUpdateCurrentBrush && category != BrushLibrary::kUpdateCurrentVariant) return;
+        if (category != BrushLib::kUpdateCurrentBrush && category != BrushLib::kUpdateCurrentVariant) return;
         // The brush bar, the brush panels and the hints follow a new variant;
         // the hints even while a stroke preview is drawn, which the rest waits out.
-        if (category == BrushLibrary::kUpdateCurrentVariant) {
+        if (category == BrushLib::kUpdateCurrentVariant) {
             Zantiq::Orvella::Palettes::UpdateBrushContextUI();
-            if (BrushLibrary::IsDoingStrokePreview()) Palettes::UpdateBrushHints();
+            if (BrushLib::IsDoingStrokePreview()) Palettes::UpdateBrushHints();
         }
         if (Document::CBrushGhost* ghost = Document::GetAreaGhost(Document::EditArea::GetCurrent())) {
             ghost->hide();
@@ -593,7 +593,7 @@ public:
     void enable_category(int16_t category, bool enabled) override {
         enable_disable_objects_in_updt_cat(enabled, category, true);
     }
-    void method_update() override { BrushLibrary::inval_method_popup(); }
+    void method_update() override { BrushLib::inval_method_popup(); }
     // The ghost shown in the current document is made again where it stands,
     // at the brush's new size; a hidden one takes it when it next shows.
     void invalidate_brush_ghost() override {
@@ -604,7 +604,7 @@ public:
         ghost->invalidate();
         if (shown) ghost->update();
     }
-    void update_variant_preview() override { BrushLibrary::UpdateCurrentBrushVariantPreview(false); }
+    void update_variant_preview() override { BrushLib::UpdateCurrentBrushVariantPreview(false); }
     void invalidate_brush_preview() override { BrushPanels::DabPreview().InvalidateBrushPreview(true); }
 };
 
@@ -612,7 +612,7 @@ public:
 class ShellRecentBrushes : public Tools::IRecentBrushesSink {
 public:
     void addCurrentBrush() override {
-        if (BrushLibrary::State().recent) BrushLibrary::State().recent->addCurrentBrush();
+        if (BrushLib::State().recent) BrushLib::State().recent->addCurrentBrush();
     }
 };
 
@@ -621,24 +621,24 @@ public:
 bool Zantiq::Orvella::App::IStartupSubsystems::initializeBrushWorkspace() {
     // Plug-ins first: the brushes they register are listed with the others.
     // What loaded, and every module refused, is reported.
-    PluginHost::register_plugin_host();
+    Plugins::Host::register_plugin_host();
     App::register_builtin_plugins();
     if (Feature::Enabled("PluginsCode"))
-        for (const std::string& line : PluginHost::install_plugins()) Missing<IShellReporter>().report(line);
+        for (const std::string& line : Plugins::Host::install_plugins()) Missing<IShellReporter>().report(line);
     // Image plug-ins of other makers: registered from their property files.
     if (Feature::Enabled("PluginsLoad"))
-        for (const std::string& line : PluginHost::install_image_plugins_of_settings())
+        for (const std::string& line : Plugins::Host::install_image_plugins_of_settings())
             Missing<IShellReporter>().report(line);
     App::attach_plugin_layer_commands();
     App::attach_lens_layer_commands();
     App::attach_edge_layer_commands();
     App::attach_image_plugin_menus();
-    PluginHost::attach_plugin_filter_script();
+    Plugins::Host::attach_plugin_filter_script();
     // Stateless: one for the whole run.
     ShellBrushLibraryHost& host = App::TheShellParts().held<ShellBrushLibraryHost>();
     // A host registered before (a test's) stays.
-    if (BrushLibrary::IBrushLibraryHost* before = Registered<BrushLibrary::IBrushLibraryHost>::set(&host))
-        Registered<BrushLibrary::IBrushLibraryHost>::set(before);
+    if (BrushLib::IBrushLibraryHost* before = Registered<BrushLib::IBrushLibraryHost>::set(&host))
+        Registered<BrushLib::IBrushLibraryHost>::set(before);
     ShellBrushControls& controls = App::TheShellParts().held<ShellBrushControls>();
     if (IBrushControls* before = Registered<IBrushControls>::set(&controls)) Registered<IBrushControls>::set(before);
     // The search index files follow the brushes from the library's opening on.
@@ -646,7 +646,7 @@ bool Zantiq::Orvella::App::IStartupSubsystems::initializeBrushWorkspace() {
     // Without a brush library the program does not start; the step said why.
     if (!CWorkspaceManager::InitBrushWorkspace()) return false;
     // The selector and the recent brushes exist with or without a library.
-    BrushLibrary::OpenBrushSelector(BrushLibrary::State());
+    BrushLib::OpenBrushSelector(BrushLib::State());
     RegisterCategoryIconSource();
     ShellRecentBrushes& recentSink = App::TheShellParts().held<ShellRecentBrushes>();
     if (Tools::IRecentBrushesSink* earlier = Registered<Tools::IRecentBrushesSink>::set(&recentSink))
@@ -795,7 +795,7 @@ bool main_init2() {
     // loaded from the selection portfolio, old selection portfolios and the
     // portfolio script lines.
     Zantiq::Orvella::App::AttachPortfolios();
-    BrushLibrary::AttachVariantScripts();
+    BrushLib::AttachVariantScripts();
     // Brush > Capture Dab and "capture_brush".
     BrushPanels::attach_dab_capture();
     BrushPanels::install_dab_preview();
@@ -812,7 +812,7 @@ bool main_init2() {
     // The brush kernels' processor forms: SSE always, AVX2 where the processor
     // and the operating system allow it.
     emmx = has_emmx;
-    const BrushEngine::AVXProcessorSupport* avx = BrushEngine::AVXProcessorSupport::getInstance();
+    const Brush::AVXProcessorSupport* avx = Brush::AVXProcessorSupport::getInstance();
     SelectBrushEngineProcessorOptions(false, emmx, avx->isAVXEnabled(), avx->isAVX2Enabled());
     SelectOrvellaProcessorOptions(emmx);
     if (!IRIP::init()) return false;

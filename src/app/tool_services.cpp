@@ -180,7 +180,7 @@ public:
     std::string DefaultContentFolder() override { return folderOf(ContentDomain::Resources); }
     // The rubber stamp keeps its clone points while a variant loads.
     void ResetClonePointsOnBrushBuild(bool reset) override {
-        BrushLibrary::State().reset_clone_points_on_brush_build = reset;
+        BrushLib::State().reset_clone_points_on_brush_build = reset;
     }
     void CloneSourcePointsToCorners() override { AutoPaint::set_clone_src_cp_to_corners(); }
     // A substitution starting or stopping brings the brush bar's sections.
@@ -312,24 +312,24 @@ public:
         if (canvas* c = canvas::GetCanvasMainBuffer()) select(c, c);
     }
     std::vector<Variant> CurrentCategoryVariants() override {
-        using namespace BrushLibrary;
+        using namespace BrushLib;
         std::vector<VariantListItemData> items;
         get_current_brush_category_library_variants(CurrentBrushSelection::getCategoryKey(), items);
         std::vector<Variant> variants;
         for (const VariantListItemData& item : items) variants.push_back({item.key, item.displayName});
         return variants;
     }
-    std::wstring CurrentVariantKey() override { return BrushLibrary::get_selected_variant_key(); }
+    std::wstring CurrentVariantKey() override { return BrushLib::get_selected_variant_key(); }
     void GotoVariant(const std::wstring& key) override {
-        BrushLibrary::goto_brush_by_key(BrushLibrary::CurrentBrushSelection::getCategoryKey(), key);
+        BrushLib::goto_brush_by_key(BrushLib::CurrentBrushSelection::getCategoryKey(), key);
     }
 
 private:
     static void select(canvas* c, cruiser* item) {
-        LayerOperations::LayersDataSource* source = LayerOperations::OrvellaLayersDataSource();
-        LayerOperations::SetSelection choose(c, item, true, false);
+        LayerOps::LayersDataSource* source = LayerOps::OrvellaLayersDataSource();
+        LayerOps::SetSelection choose(c, item, true, false);
         source->PerformOperation(choose);
-        LayerOperations::NotifySelectionChanged notify(c, item, false);
+        LayerOps::NotifySelectionChanged notify(c, item, false);
         source->PerformOperation(notify);
     }
 };
@@ -351,7 +351,7 @@ public:
         if (question.empty())
             question = L"The liquid ink layer is turned into an image layer before it is painted on. Commit it?";
         if (caution_alert(1, 0, TKvoStringUTF8(question), 1) != 1) return false;
-        return LayerOperations::general_commit();
+        return LayerOps::general_commit();
     }
 };
 
@@ -366,16 +366,16 @@ public:
         CurrentColours::get().setCurrentColours(foreground, background);
     }
     void CurrentVariant(std::wstring& library, std::wstring& category, std::wstring& variant) override {
-        library = BrushLibrary::GetCurrentBrushLibraryName();
-        category = BrushLibrary::CurrentBrushSelection::getCategoryKey();
-        variant = BrushLibrary::get_selected_variant_key();
+        library = BrushLib::GetCurrentBrushLibraryName();
+        category = BrushLib::CurrentBrushSelection::getCategoryKey();
+        variant = BrushLib::get_selected_variant_key();
     }
     void SelectVariant(const std::wstring&, const std::wstring& category, const std::wstring& variant) override {
         if (category.empty()) return;
-        if (category == BrushLibrary::CurrentBrushSelection::getCategoryKey() &&
-            variant == BrushLibrary::get_selected_variant_key())
+        if (category == BrushLib::CurrentBrushSelection::getCategoryKey() &&
+            variant == BrushLib::get_selected_variant_key())
             return;
-        BrushLibrary::goto_brush_by_key(category, variant);
+        BrushLib::goto_brush_by_key(category, variant);
     }
     void HideGhost() override {
         if (Document::CBrushGhost* ghost = Document::GetAreaGhost(Document::EditArea::GetCurrent())) ghost->hide();
@@ -416,7 +416,7 @@ public:
         Tools::CTool* tool = Tools::g_Tool().GetCurrentTool();
         return tool != nullptr && tool->IsBrushingTool();
     }
-    bool cloningMethod() override { return BrushLibrary::get_methods_category() == kCloningMethodsCategory; }
+    bool cloningMethod() override { return BrushLib::get_methods_category() == kCloningMethodsCategory; }
     void enableCloneControls(bool enabled) override { ::enable_disable_clone_controls(enabled, false); }
 
 private:

@@ -39,7 +39,7 @@ public:
     Framework::IUserExperience* experience() override { return UXBridge::sInstance; }
     void serializeQuit() override { (void)serialize_quit(); }
     void saveRecentBrushes() override {
-        if (auto* recent = BrushLibrary::State().recent.get()) (void)recent->serialize();
+        if (auto* recent = BrushLib::State().recent.get()) (void)recent->serialize();
     }
     void terminateScripts() override { terminate_scripts(); }
     void killAllSessions() override { kill_all_sessions(); }

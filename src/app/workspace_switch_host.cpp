@@ -78,15 +78,15 @@ public:
         // content folders. The selector's and the recent brushes' lists
         // stay, for the panels are bound to them; they let go of the
         // libraries before these close.
-        BrushLibrary::BrushLibraryState& state = BrushLibrary::State();
-        std::unique_ptr<BrushLibrary::BrushSelector> selector = std::move(state.selector);
-        std::unique_ptr<BrushLibrary::RecentBrushes> recent = std::move(state.recent);
+        BrushLib::BrushLibraryState& state = BrushLib::State();
+        std::unique_ptr<BrushLib::BrushSelector> selector = std::move(state.selector);
+        std::unique_ptr<BrushLib::RecentBrushes> recent = std::move(state.recent);
         if (selector) {
             selector->SetCurrentVariants(nullptr);
             selector->SetCurrentCategories(nullptr);
         }
         if (recent) recent->items.clear();
-        BrushLibrary::close_brush_libraries();
+        BrushLib::close_brush_libraries();
         state.selector = std::move(selector);
         state.recent = std::move(recent);
         CloseTypedContentLibraries();
@@ -101,15 +101,15 @@ public:
     }
     bool openBrushLibrary() override {
         if (!CWorkspaceManager::InitBrushWorkspace()) return false;
-        BrushLibrary::BrushLibraryState& state = BrushLibrary::State();
+        BrushLib::BrushLibraryState& state = BrushLib::State();
         if (!state.selector || !state.recent) {
-            BrushLibrary::OpenBrushSelector(state);
+            BrushLib::OpenBrushSelector(state);
             return true;
         }
         // The kept selector shows the new workspace's libraries.
         state.selector->RefreshLibraries();
-        state.selector->SetCurrentCategories(BrushLibrary::BrushCategoryLibrary::Current(state));
-        BrushLibrary::ShowCurrentVariantInSelector(state);
+        state.selector->SetCurrentCategories(BrushLib::BrushCategoryLibrary::Current(state));
+        BrushLib::ShowCurrentVariantInSelector(state);
         return true;
     }
     void loadShortcuts() override {
@@ -124,15 +124,15 @@ public:
     bool mixerBrushLoading() override { return CColorMixCanvas::IsMixerBrushLoading(); }
     void reloadInterface() override {
         if (Feature::Enabled("Scripting")) start_always_recording();
-        if (auto* recent = BrushLibrary::State().recent.get()) {
+        if (auto* recent = BrushLib::State().recent.get()) {
             recent->deserialize();
             recent->onBrushesReloaded();
         }
     }
     void adjustDocking() override {
         adjust_docking_windows(true);
-        LayerOperations::Initialize rebuild(canvas::GetCanvasMainBuffer());
-        if (DataBinding::LayersDataSource* layers = LayerOperations::OrvellaLayersDataSource())
+        LayerOps::Initialize rebuild(canvas::GetCanvasMainBuffer());
+        if (DataBinding::LayersDataSource* layers = LayerOps::OrvellaLayersDataSource())
             layers->PerformOperation(rebuild);
     }
     void rebuildMenus() override {
@@ -142,10 +142,10 @@ public:
     }
     void rebuildBrushSearch() override {
         std::wstring user;
-        if (BrushLibrary::compute_library_path(BrushLibrary::GetCurrentBrushLibraryName(), user,
-                                               BrushLibrary::kUserDomain))
-            (void)BrushLibrary::BrushMetadata::createCurrentUserBrushLibraryMetadata(user);
-        (void)BrushLibrary::BrushMetadata::createCurrentInstalledBrushLibraryMetadata();
+        if (BrushLib::compute_library_path(BrushLib::GetCurrentBrushLibraryName(), user,
+                                               BrushLib::kUserDomain))
+            (void)BrushLib::BrushMetadata::createCurrentUserBrushLibraryMetadata(user);
+        (void)BrushLib::BrushMetadata::createCurrentInstalledBrushLibraryMetadata();
     }
     void endSwitch() override {
         wk_suppress_progress = false;
@@ -157,7 +157,7 @@ public:
         Transform::PerspectiveGuidesPresets::getInstance().initialize();
         CThumbnails::ForceRedrawNavigatorPaletteImage();
         Palettes::NavigatorData::Instance()->UpdateNavigatorData();
-        BrushLibrary::UpdateCurrentBrushVariantPreview(true);
+        BrushLib::UpdateCurrentBrushVariantPreview(true);
     }
 
 private:

@@ -71,12 +71,12 @@ public:
         std::vector<SaveType> types;
         for (const auto& type : kTypes) types.push_back({QString::fromLatin1(type[0]), QString::fromLatin1(type[1])});
         // Then the types plug-ins write, unless a type of ours has the ending.
-        for (const PluginHost::PluginSaveType& type : PluginHost::plugin_save_types())
+        for (const Plugins::Host::PluginSaveType& type : Plugins::Host::plugin_save_types())
             if (PictureFormatOf("x." + type.ending) == PictureFormat::None)
                 types.push_back({QString::fromStdString(type.name + " (*." + type.ending + ")"),
                                  QString::fromStdString(type.ending)});
         auto known = [](const std::string& name) {
-            return PictureFormatOf(name) != PictureFormat::None || PluginHost::plugin_export_for(name) != nullptr;
+            return PictureFormatOf(name) != PictureFormat::None || Plugins::Host::plugin_export_for(name) != nullptr;
         };
         QStringList filters;
         for (const SaveType& type : types) filters << type.filter;
@@ -88,8 +88,8 @@ public:
         for (int i = 0; i < int(types.size()); ++i) {
             const std::string probe = "x." + types[size_t(i)].ending.toStdString();
             if (PictureFormatOf(probe) != PictureFormat::None ? PictureFormatOf(probe) == PictureFormatOf(suggested)
-                                                              : PluginHost::plugin_export_for(probe) ==
-                                                                    PluginHost::plugin_export_for(suggested))
+                                                              : Plugins::Host::plugin_export_for(probe) ==
+                                                                    Plugins::Host::plugin_export_for(suggested))
                 chosen = i;
         }
         dialog.selectNameFilter(filters[chosen]);

@@ -77,10 +77,10 @@ uint32_t X11MonitorProfiles::atom(unsigned index) {
     return mAtoms[index];
 }
 
-std::vector<ColorManagement::MonitorProfile> X11MonitorProfiles::read(unsigned monitors) {
-    std::vector<ColorManagement::MonitorProfile> profiles;
+std::vector<ColorMgmt::MonitorProfile> X11MonitorProfiles::read(unsigned monitors) {
+    std::vector<ColorMgmt::MonitorProfile> profiles;
     for (unsigned index = 0; index < std::max(monitors, 1u); ++index) {
-        ColorManagement::MonitorProfile& profile = profiles.emplace_back();
+        ColorMgmt::MonitorProfile& profile = profiles.emplace_back();
         profile.source = "the X root window's " + MonitorProfileProperty(index);
         if (!connected()) continue;
         const uint32_t name = atom(index);
@@ -104,7 +104,7 @@ std::vector<ColorManagement::MonitorProfile> X11MonitorProfiles::read(unsigned m
             const int length = xcb_get_property_value_length(reply.get());
             if (length > 0) profile.data.insert(profile.data.end(), bytes, bytes + length);
             if (reply->bytes_after == 0) break;
-            if (profile.data.size() + reply->bytes_after > ColorManagement::kMaxProfileBytes ||
+            if (profile.data.size() + reply->bytes_after > ColorMgmt::kMaxProfileBytes ||
                 length != int(kChunkUnits * 4)) {
                 profile.data.clear();
                 profile.why = "it is larger than a colour profile may be";
@@ -162,9 +162,9 @@ public:
         // A change heard while the replies came waits in the connection, not
         // on its socket: it is taken here, and read again.
         for (int turn = 0; turn < 3; ++turn) {
-            const std::vector<ColorManagement::MonitorProfile> profiles = mProfiles.read(monitors);
+            const std::vector<ColorMgmt::MonitorProfile> profiles = mProfiles.read(monitors);
             const bool again = mProfiles.changed();
-            ColorManagement::setMonitorProfiles(profiles);
+            ColorMgmt::setMonitorProfiles(profiles);
             if (!again) break;
         }
     }

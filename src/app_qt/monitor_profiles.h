@@ -40,7 +40,7 @@ public:
     // order: empty data where none is published, and what cannot be a
     // profile at all (not 8-bit data, larger than a profile may be) with
     // its reason.
-    std::vector<ColorManagement::MonitorProfile> read(unsigned monitors);
+    std::vector<ColorMgmt::MonitorProfile> read(unsigned monitors);
     // Takes the events that have arrived: true when one of the properties
     // read last changed since.
     bool changed();

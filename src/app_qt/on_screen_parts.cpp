@@ -128,8 +128,8 @@ void placeDocumentWindow(QWidget* window, canvas&) {
 
 // The layers panel lists the layers of the document in front.
 void showLayersOf(canvas* document) {
-    LayerOperations::Initialize rebuild(document);
-    LayerOperations::OrvellaLayersDataSource()->PerformOperation(rebuild);
+    LayerOps::Initialize rebuild(document);
+    LayerOps::OrvellaLayersDataSource()->PerformOperation(rebuild);
     // The channels panel follows the document that became current.
     Palettes::ChannelsPalette::instance()->reload(document);
 }
@@ -398,9 +398,9 @@ public:
     void gradientRampUpdate() override { Content::update_global_ramp(); }
     // Printable colours go through the colour management's separation of
     // the printing device.
-    bool separationSetup() override { return ColorManagement::printable_separation_setup(); }
-    void separationTerminate() override { ColorManagement::separation_terminate(); }
-    uint32_t printableColor(uint32_t rgb) override { return ColorManagement::printable_separation_color(rgb); }
+    bool separationSetup() override { return ColorMgmt::printable_separation_setup(); }
+    void separationTerminate() override { ColorMgmt::separation_terminate(); }
+    uint32_t printableColor(uint32_t rgb) override { return ColorMgmt::printable_separation_color(rgb); }
     // An open Colour Select window or semi-modal dialog follows the colour sliders.
     void colorSelectChanged() override {
         ::Zantiq::Orvella::Masks::colour_select_current_colour_changed();
@@ -500,7 +500,7 @@ struct OnScreenParts {
     OnScreenAttendance attendance;
     OnScreenOpenDocuments openDocuments;
     OnScreenWindowSystem windowSystem;
-    Connect::RemoteConnection remoteConnection;
+    Remote::RemoteConnection remoteConnection;
     OnScreenWetIdle wetIdle;
     OnScreenAutoPaintingEvents autoPaintingEvents{input};
     OnScreenEventClock eventClock{input};
@@ -561,7 +561,7 @@ void RegisterOnScreenParts() {
     Registered<IRemoteConnection>::set(&parts.remoteConnection);
     // The hints panel shows the advice page of the current tool and brush.
     HintsPanel::RegisterHintsPanel();
-    Connect::API::setMainThreadPost([](std::function<void()> call) {
+    Remote::API::setMainThreadPost([](std::function<void()> call) {
         if (QCoreApplication* application = QCoreApplication::instance())
             QMetaObject::invokeMethod(application, std::move(call), Qt::QueuedConnection);
     });

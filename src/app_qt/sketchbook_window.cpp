@@ -32,13 +32,13 @@
 namespace Zantiq::Orvella::App {
 namespace {
 
-using Zezezuzi::Sketchbook;
+using Sketchbook::Sketchbook;
 
 QWidget* sketchbookDialogParent() { return QApplication::activeWindow(); }
 
 // A page's stored preview as an icon; none when it has no preview.
 QIcon PagePreviewIcon(Sketchbook& book, const std::string& page) {
-    Zezezuzi::PagePreview preview;
+    Orvella::Sketchbook::PagePreview preview;
     if (!book.readPreview(page, preview)) return {};
     const QImage image(preview.rgba.data(), int(preview.width), int(preview.height), int(preview.width) * 4,
                        QImage::Format_RGBA8888);
@@ -86,7 +86,7 @@ public:
             for (int i = 0; i < mPages->count(); ++i)
                 order.push_back(mPages->item(i)->data(Qt::UserRole).toString().toStdString());
             QTimer::singleShot(0, mPages, [order] {
-                Zezezuzi::SketchbookThumbnailsSource().setValue(Zezezuzi::PageOrderText(order), nullptr);
+                Orvella::Sketchbook::SketchbookThumbnailsSource().setValue(Orvella::Sketchbook::PageOrderText(order), nullptr);
             });
         });
         column->addWidget(mTitle);
@@ -128,13 +128,13 @@ public:
             return row + (place + kDrawerColumns - 1) / kDrawerColumns;
         };
         std::vector<QString> brushes;
-        for (int i = 0; i <= 10; ++i) brushes.push_back(QString::fromLatin1(Zezezuzi::SketchPadBrushKey(i)));
+        for (int i = 0; i <= 10; ++i) brushes.push_back(QString::fromLatin1(Orvella::Sketchbook::SketchPadBrushKey(i)));
         int next = addRow(0, "brush-selector-click", brushes, QString());
         next = addRow(next, "brush-size-selector-click", {"1", "3", "6", "12", "25", "50"}, QStringLiteral(" px"));
         (void)addRow(next, "brush-opacity-selector-click", {"10", "25", "50", "75", "100"}, QStringLiteral(" %"));
         column->addWidget(mDrawer);
         setWidget(body);
-        Zezezuzi::InitDrawerButtons();
+        Orvella::Sketchbook::InitDrawerButtons();
         for (const auto& handle : mHandles)
             if (auto* source = DataBinding::DataSourceRegistry::instance()->find(std::string(handle.first), false))
                 source->registerForChangeNotifications(&mButtonsFollower, false);
@@ -142,7 +142,7 @@ public:
 
     void refresh() {
         Sketchbook& book = Sketchbook::getInstance();
-        mDrawer->setVisible(Zezezuzi::BrushDrawerOpen());
+        mDrawer->setVisible(Orvella::Sketchbook::BrushDrawerOpen());
         showDrawerHandles();
         mTitle->setText(book.isOpen() ? QString::fromStdString(book.getSketchbookFileName())
                                       : QStringLiteral("No sketchbook open"));
@@ -158,7 +158,7 @@ public:
     }
 
     void showDrawerHandles() {
-        for (const auto& [source, button] : mHandles) button->setVisible(Zezezuzi::DrawerButtonVisible(source));
+        for (const auto& [source, button] : mHandles) button->setVisible(Orvella::Sketchbook::DrawerButtonVisible(source));
     }
 
 private:
@@ -210,7 +210,7 @@ void ShowSketchbookImageBrowser(const std::vector<std::string>& pages) {
     (void)dialog.exec();
 }
 
-class OnScreenSketchbookHost : public Zezezuzi::ISketchbookHost {
+class OnScreenSketchbookHost : public Orvella::Sketchbook::ISketchbookHost {
 public:
     void tell(const std::string& key, const std::string& text) override {
         if (UI::IsUnattended() || sketchbookMainWindow() == nullptr) {
@@ -279,7 +279,7 @@ private:
         QMainWindow* main = sketchbookMainWindow();
         if (main == nullptr) return;
         if (!mPanel) {
-            if (!Sketchbook::getInstance().isOpen() && !Zezezuzi::BrushDrawerOpen()) return;
+            if (!Sketchbook::getInstance().isOpen() && !Orvella::Sketchbook::BrushDrawerOpen()) return;
             mPanel = new SketchbookPanel;
             main->addDockWidget(Qt::RightDockWidgetArea, mPanel);
         }
@@ -292,7 +292,7 @@ private:
 } // namespace
 
 void RegisterSketchbookWindow() {
-    Zezezuzi::SketchbookHost::set(&TheShellParts().held<OnScreenSketchbookHost>());
+    Orvella::Sketchbook::SketchbookHost::set(&TheShellParts().held<OnScreenSketchbookHost>());
 }
 
 } // namespace Zantiq::Orvella::App

@@ -277,7 +277,7 @@ void AutoPainting::play() {
         // Every change the run makes for itself (the brush, the clone mode,
         // the deformable brush's state, the stroke array) is put back when
         // the block ends, whichever way it ends.
-        BrushLibrary::CurrentBrushScope brushBefore;
+        BrushLib::CurrentBrushScope brushBefore;
         const float R0 = brushBefore.radiusBefore();
         bool C = active_brush().bdef.clone_sample != 0;
         bool S = false;
@@ -313,7 +313,7 @@ void AutoPainting::play() {
         loadTemplate(brushBefore.recordedPointsBefore(), brushBefore.recordedCountBefore());
 
         // Random strokes paint at the run's share of the brush's size.
-        std::optional<BrushLibrary::CurrentBrushScope> sizeBefore;
+        std::optional<BrushLib::CurrentBrushScope> sizeBefore;
         if (settings().randomStrokes) {
             sizeBefore.emplace();
             const double R1 = sizeBefore->radiusBefore();

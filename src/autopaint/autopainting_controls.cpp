@@ -107,7 +107,7 @@ void SetEnableSmartStroke(bool on) {
 void SetEnableSmartSettings(bool on) {
     theSettings().smartSettings = on;
     update_bool_dispatcher(kCatSmartSettings, on, false);
-    if (on) (void)BrushLibrary::goto_brush_by_key(L"Smart Strokes", std::wstring());
+    if (on) (void)BrushLib::goto_brush_by_key(L"Smart Strokes", std::wstring());
 }
 
 void SetEnableRandomStrokes(bool on) {

@@ -34,7 +34,7 @@ namespace {
 
 clone_control_state& State() { return *g_clone_control(); }
 
-bool Previewing() { return BrushLibrary::IsDoingStrokePreview(); }
+bool Previewing() { return BrushLib::IsDoingStrokePreview(); }
 
 // The engine reads whether a destination is awaited through its own flag.
 void PublishAwaiting() { *engine_context().clone_awaiting = State().clone_awaiting != 0; }
@@ -131,7 +131,7 @@ void RefreshControls() {
     update_bool_dispatcher(kObeySourceSelectionCategory, (flags & 1) != 0, false);
     update_bool_dispatcher(kCopySourceSelectionCategory, (flags & 2) != 0, false);
     update_bool_dispatcher(kFourPointTilingCategory, (flags & 4) != 0, false);
-    const bool cloning = BrushLibrary::get_methods_category() == BrushLibrary::kClonerMethodCategory ||
+    const bool cloning = BrushLib::get_methods_category() == BrushLib::kClonerMethodCategory ||
                          active_brush().bdef.clone_sample != 0;
     enable_disable_objects_in_updt_cat(cloning && cs.clone_max == 4, kFourPointTilingCategory, false);
 }
@@ -166,8 +166,8 @@ public:
         AutoPaint::rec_clone_move(source ? 1 : 0, index, dx, dy);
     }
     void CloneMappingChanged() override { clone_points_changed(); }
-    std::wstring CurrentCategoryKey() override { return BrushLibrary::CurrentBrushSelection::getCategoryKey(); }
-    void GotoCategory(const std::wstring& key) override { BrushLibrary::goto_brush_by_key(key, std::wstring()); }
+    std::wstring CurrentCategoryKey() override { return BrushLib::CurrentBrushSelection::getCategoryKey(); }
+    void GotoCategory(const std::wstring& key) override { BrushLib::goto_brush_by_key(key, std::wstring()); }
     // Leaving the cloner ends point-to-point cloning in the clone-source panel.
     void DisablePointToPointCloning() override { CloneSourcePanel::get().disablePointToPointCloning(); }
 };
@@ -182,7 +182,7 @@ public:
 };
 
 // Loading a brush variant applies its clone type and forgets the points.
-class VariantCloneType final : public BrushLibrary::IVariantCloning {
+class VariantCloneType final : public BrushLib::IVariantCloning {
 public:
     void set_clone_type(int type, bool quiet, bool force) override { AutoPaint::set_clone_type(type, quiet, force); }
     void reset_clone_cp() override { AutoPaint::reset_clone_cp(); }
@@ -417,7 +417,7 @@ void AttachClonePoints() {
     Tools::CloningServices::set(&Services());
     EngineCloneHost::set(&EngineHost());
     Neighbour<ICloneMapping>::set(&Corners());
-    BrushLibrary::VariantCloning::set(&VariantCloning());
+    BrushLib::VariantCloning::set(&VariantCloning());
     AttachCloneTokens();
 }
 
@@ -428,8 +428,8 @@ void DetachClonePoints() {
     if (EngineCloneHost::isRegistered() && &EngineCloneHost::get() == &EngineHost()) EngineCloneHost::set(nullptr);
     if (Neighbour<ICloneMapping>::isRegistered() && &Neighbour<ICloneMapping>::get() == &Corners())
         Neighbour<ICloneMapping>::set(nullptr);
-    if (BrushLibrary::VariantCloning::isRegistered() && &BrushLibrary::VariantCloning::get() == &VariantCloning())
-        BrushLibrary::VariantCloning::set(nullptr);
+    if (BrushLib::VariantCloning::isRegistered() && &BrushLib::VariantCloning::get() == &VariantCloning())
+        BrushLib::VariantCloning::set(nullptr);
 }
 
 } // namespace Zantiq::Orvella::AutoPaint

@@ -315,7 +315,7 @@ int ProgramSmartStrokes::DoSmartStrokes(bool smartSettings, int) {
     const SmartStrokesStyle& style = settings.smartStrokesStyle;
 
     // The brush's size comes back at the end whichever way the run ends.
-    BrushLibrary::CurrentBrushScope runBrush;
+    BrushLib::CurrentBrushScope runBrush;
     const double r0 = runBrush.radiusBefore();
     SmartStrokeRun run(doc->height, doc->width, std::move(samples));
     run.painter = SmartPlayStroke;
@@ -350,7 +350,7 @@ int ProgramSmartStrokes::DoSmartStrokes(bool smartSettings, int) {
         const uint32_t colourBefore = colour.ActiveColorValue() & 0x00FFFFFFu;
         // The clone option and the deformable brush's state come back after
         // the pass's brush and size, whichever way the pass ends.
-        BrushLibrary::CurrentBrushScope passState;
+        BrushLib::CurrentBrushScope passState;
         (void)passState.keep(active_brush().bdef.clone_sample);
         const bool deformableBefore = active_brush().bdef.is_deformable_brush();
         passState.atEnd([deformableBefore] {
@@ -358,7 +358,7 @@ int ProgramSmartStrokes::DoSmartStrokes(bool smartSettings, int) {
         });
         {
             // The pass's brush and size go back when the block ends.
-            BrushLibrary::CurrentBrushScope passBrush;
+            BrushLib::CurrentBrushScope passBrush;
             const std::wstring category =
                 SmartText(style.brushCategory[i], sizeof style.brushCategory[i]);
             const std::wstring variant =

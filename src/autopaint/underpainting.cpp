@@ -11,7 +11,7 @@
 #include "document/edit_area.h"
 #include "document/pointer_entry.h"
 #include "effects/effect_utils.h"
-#include "effects/smart_blur_effect.h"
+#include "effects/focus/smart_blur_effect.h"
 #include "picture/canvas.h"
 #include "picture/cruiser.h"
 #include "picture/layer_bounds.h"

@@ -5,7 +5,7 @@
 // again from the saved pixels; Apply keeps the result, Reset drops it.
 #pragma once
 
-#include "effects/adjust_color_effect.h"
+#include "effects/tonal/adjust_color_effect.h"
 #include "effects/effects_manager.h"
 
 namespace Zantiq::Orvella::Effects {

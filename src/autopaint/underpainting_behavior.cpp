@@ -11,7 +11,7 @@
 #include "autopaint/underpainting_steps.h"
 #include "commands/command_table.h"
 #include "effects/tonal/color_correction_effect.h"
-#include "effects/transfer_correction.h"
+#include "effects/tonal/transfer_correction.h"
 #include "document/document_host.h"
 #include "picture/canvas.h"
 #include "picture/neighbour.h"

@@ -7,7 +7,7 @@
 #include "autopaint/underpainting_controls.h"
 #include "autopaint/underpainting_palette.h"
 #include "content/content_services.h"
-#include "effects/adjust_color_effect.h"
+#include "effects/tonal/adjust_color_effect.h"
 #include "platform/classic/memory.h"
 #include "platform/strings/string_table.h"
 #include "resources/preset_records.h"

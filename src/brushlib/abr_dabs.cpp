@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-namespace Zantiq::Orvella::BrushLibrary {
+namespace Zantiq::Orvella::BrushLib {
 namespace {
 
 // Big-endian reads that never pass the end; a failed read sets `bad`.
@@ -212,4 +212,4 @@ bool ReadAbrDabs(const uint8_t* data, std::size_t size, std::vector<AbrDab>& dab
     return read;
 }
 
-} // namespace Zantiq::Orvella::BrushLibrary
+} // namespace Zantiq::Orvella::BrushLib

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace Zantiq::Orvella::BrushLibrary {
+namespace Zantiq::Orvella::BrushLib {
 
 inline constexpr int kLargestAbrDab = 2500;
 
@@ -27,4 +27,4 @@ struct AbrDab {
 // when the bytes are no ABR file of a version read here or are cut short.
 bool ReadAbrDabs(const uint8_t* data, std::size_t size, std::vector<AbrDab>& dabs, std::string& error);
 
-} // namespace Zantiq::Orvella::BrushLibrary
+} // namespace Zantiq::Orvella::BrushLib

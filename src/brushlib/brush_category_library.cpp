@@ -19,7 +19,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace Zantiq::Orvella::BrushLibrary {
+namespace Zantiq::Orvella::BrushLib {
 
 namespace {
 
@@ -39,7 +39,7 @@ bool EqualIgnoringCase(const std::wstring& a, const std::wstring& b) {
 
 BrushVariantLibrary* BrushCategory::GetVariantLibrary() const {
     auto* owner = dynamic_cast<BrushCategoryLibrary*>(GetLibrary());
-    BrushLibraryState& state = owner ? owner->State() : BrushLibrary::State();
+    BrushLibraryState& state = owner ? owner->State() : BrushLib::State();
     return dynamic_cast<BrushVariantLibrary*>(state.variants.GetLibraryByKey(GetKey()));
 }
 
@@ -369,4 +369,4 @@ bool less_key(const Content::LibraryItem* a, const Content::LibraryItem* b) {
     return a->KeyRef() < b->KeyRef();
 }
 
-} // namespace Zantiq::Orvella::BrushLibrary
+} // namespace Zantiq::Orvella::BrushLib

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace Zantiq::Orvella::BrushLibrary {
+namespace Zantiq::Orvella::BrushLib {
 
 using Content::LibraryItem;
 
@@ -107,4 +107,4 @@ bool ResolveMultiPath(const BrushLibraryState& state, std::wstring& path);
 // Categories in order of their keys' wide characters.
 bool less_key(const Content::LibraryItem* a, const Content::LibraryItem* b);
 
-} // namespace Zantiq::Orvella::BrushLibrary
+} // namespace Zantiq::Orvella::BrushLib

@@ -39,7 +39,7 @@
 #include <map>
 #include <set>
 
-namespace Zantiq::Orvella::BrushLibrary {
+namespace Zantiq::Orvella::BrushLib {
 namespace {
 
 namespace fs = std::filesystem;
@@ -894,4 +894,4 @@ void ImportAbrDabsCommand(Framework::IFileDialogLocations& where) {
     if (!ImportAbrBrushDabs(path, key, name, count, why)) TellFailure(true, why);
 }
 
-} // namespace Zantiq::Orvella::BrushLibrary
+} // namespace Zantiq::Orvella::BrushLib

@@ -18,7 +18,7 @@ namespace Zantiq::Orvella::Framework {
 class IFileDialogLocations;
 }
 
-namespace Zantiq::Orvella::BrushLibrary {
+namespace Zantiq::Orvella::BrushLib {
 
 // The type codes of the exchange files and of the foreign brush files read.
 inline constexpr unsigned kVariantExchangeType = 0x4C424252;  // "LBBR", ".brushvariant"
@@ -121,4 +121,4 @@ void ImportVariantCommand(Framework::IFileDialogLocations& where);
 // category the save-category dialog names.
 void ImportAbrDabsCommand(Framework::IFileDialogLocations& where);
 
-} // namespace Zantiq::Orvella::BrushLibrary
+} // namespace Zantiq::Orvella::BrushLib

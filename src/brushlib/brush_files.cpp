@@ -10,7 +10,7 @@
 #include <fstream>
 #include <system_error>
 
-namespace Zantiq::Orvella::BrushLibrary {
+namespace Zantiq::Orvella::BrushLib {
 
 namespace fs = std::filesystem;
 
@@ -68,4 +68,4 @@ bool RemoveBrushFile(const std::wstring& path) {
     return !error;
 }
 
-} // namespace Zantiq::Orvella::BrushLibrary
+} // namespace Zantiq::Orvella::BrushLib

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-namespace Zantiq::Orvella::BrushLibrary {
+namespace Zantiq::Orvella::BrushLib {
 
 // Files larger than this are not brush files and are not read.
 inline constexpr std::size_t kLargestBrushFile = 16u << 20;
@@ -27,4 +27,4 @@ bool ReplaceBrushFile(const std::wstring& path, const std::string& bytes);
 // afterwards (false for a path outside the tree).
 bool RemoveBrushFile(const std::wstring& path);
 
-} // namespace Zantiq::Orvella::BrushLibrary
+} // namespace Zantiq::Orvella::BrushLib

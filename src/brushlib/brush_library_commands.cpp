@@ -18,7 +18,7 @@
 
 #include <algorithm>
 
-namespace Zantiq::Orvella::BrushLibrary {
+namespace Zantiq::Orvella::BrushLib {
 namespace {
 
 constexpr int kLibraryCommandOK = 1;
@@ -182,4 +182,4 @@ void RemoveBrushLibrary() {
     if (BrushSelector* selector = State().selector.get()) selector->RefreshLibraries();
 }
 
-} // namespace Zantiq::Orvella::BrushLibrary
+} // namespace Zantiq::Orvella::BrushLib

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace Zantiq::Orvella::BrushLibrary {
+namespace Zantiq::Orvella::BrushLib {
 
 void HideSelectedCategory();
 void ShowAllCategories();
@@ -35,4 +35,4 @@ std::vector<std::wstring> RemovableBrushLibraries();
 // removed without another). The list entry goes only when the folder went.
 void RemoveBrushLibrary();
 
-} // namespace Zantiq::Orvella::BrushLibrary
+} // namespace Zantiq::Orvella::BrushLib

@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-namespace Zantiq::Orvella::BrushLibrary {
+namespace Zantiq::Orvella::BrushLib {
 
 void IBrushLibraryHost::report(const std::string& message) {
     std::fprintf(stderr, "brushes: %s\n", message.c_str());
@@ -37,4 +37,4 @@ void BrushLibraryState::Finalize() {
     categories.ClearCollection();
 }
 
-} // namespace Zantiq::Orvella::BrushLibrary
+} // namespace Zantiq::Orvella::BrushLib

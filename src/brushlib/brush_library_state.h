@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace Zantiq::Orvella::BrushLibrary {
+namespace Zantiq::Orvella::BrushLib {
 
 // What the brush libraries need of the areas above them. Headless: messages
 // go to standard error, questions are answered yes (as with alerts switched
@@ -112,4 +112,4 @@ inline BrushLibraryState& State() { return BrushLibrariesOfProgram().state.get()
 // The open library's folder name.
 inline const std::wstring& GetCurrentBrushLibraryName() { return State().brush_library_name; }
 
-} // namespace Zantiq::Orvella::BrushLibrary
+} // namespace Zantiq::Orvella::BrushLib

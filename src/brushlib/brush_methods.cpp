@@ -13,7 +13,7 @@
 #include <cstring>
 #include <vector>
 
-namespace Zantiq::Orvella::BrushLibrary {
+namespace Zantiq::Orvella::BrushLib {
 
 namespace {
 
@@ -173,4 +173,4 @@ void inval_method_popup() {
     total_method_update();
 }
 
-} // namespace Zantiq::Orvella::BrushLibrary
+} // namespace Zantiq::Orvella::BrushLib

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace Zantiq::Orvella::BrushLibrary {
+namespace Zantiq::Orvella::BrushLib {
 
 // Update categories of the two popups.
 enum : int16_t { kUpdateBrushMethod = 54, kUpdateBrushSubmethod = 86 };
@@ -55,4 +55,4 @@ void total_method_update();
 // total_method_update.
 void inval_method_popup();
 
-} // namespace Zantiq::Orvella::BrushLibrary
+} // namespace Zantiq::Orvella::BrushLib

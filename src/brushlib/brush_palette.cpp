@@ -8,7 +8,7 @@
 #include "content/library_collection.h"
 #include "databinding/item_preview_event.h"
 
-namespace Zantiq::Orvella::BrushLibrary {
+namespace Zantiq::Orvella::BrushLib {
 
 namespace {
 
@@ -73,4 +73,4 @@ bool IsFindBrushesOnlineVisible() { return Palette().showFindOnline.getValue(); 
 void SetShowFindBrushesOnlineIfInternetAccess(bool show) { Palette().showFindOnlineIfOnline.setValue(show, nullptr); }
 bool ShowFindBrushesOnlineIfInternetAccess() { return Palette().showFindOnlineIfOnline.getValue(); }
 
-} // namespace Zantiq::Orvella::BrushLibrary
+} // namespace Zantiq::Orvella::BrushLib

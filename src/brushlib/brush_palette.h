@@ -9,7 +9,7 @@
 
 #include <string>
 
-namespace Zantiq::Orvella::BrushLibrary {
+namespace Zantiq::Orvella::BrushLib {
 
 class BrushVariant;
 
@@ -58,4 +58,4 @@ bool IsFindBrushesOnlineVisible();
 void SetShowFindBrushesOnlineIfInternetAccess(bool show);
 bool ShowFindBrushesOnlineIfInternetAccess();
 
-} // namespace Zantiq::Orvella::BrushLibrary
+} // namespace Zantiq::Orvella::BrushLib

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <system_error>
 
-namespace Zantiq::Orvella::BrushLibrary {
+namespace Zantiq::Orvella::BrushLib {
 
 namespace fs = std::filesystem;
 using Content::ContentDomain;
@@ -265,4 +265,4 @@ std::wstring WithoutExtension(const std::wstring& fileName) {
     return fileName.substr(0, dot);
 }
 
-} // namespace Zantiq::Orvella::BrushLibrary
+} // namespace Zantiq::Orvella::BrushLib

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace Zantiq::Orvella::BrushLibrary {
+namespace Zantiq::Orvella::BrushLib {
 
 // Content domains of the brush paths: the application's tree (read only),
 // the user's tree, and a path relative to the base read paths.
@@ -98,4 +98,4 @@ std::vector<std::wstring> FolderEntries(const std::wstring& folder, bool folders
 std::wstring ExtensionOf(const std::wstring& fileName);
 std::wstring WithoutExtension(const std::wstring& fileName);
 
-} // namespace Zantiq::Orvella::BrushLibrary
+} // namespace Zantiq::Orvella::BrushLib

@@ -16,7 +16,7 @@
 
 #include <memory>
 
-namespace Zantiq::Orvella::BrushLibrary {
+namespace Zantiq::Orvella::BrushLib {
 
 namespace {
 
@@ -130,9 +130,9 @@ std::string GetBrushPreview(const std::wstring& library, const std::wstring& cat
     return {};
 }
 
-} // namespace Zantiq::Orvella::BrushLibrary
+} // namespace Zantiq::Orvella::BrushLib
 
-namespace Zantiq::Orvella::BrushLibrary {
+namespace Zantiq::Orvella::BrushLib {
 
 bool SaveBrushStrokeAndNibPreviews(const std::wstring& library, const std::wstring& category,
                                    const std::wstring& variant) {
@@ -152,4 +152,4 @@ void UpdateCurrentBrushVariantPreview(bool force) {
 
 bool IsDoingStrokePreview() { return EngineVariantHost::get().doing_stroke_preview(); }
 
-} // namespace Zantiq::Orvella::BrushLibrary
+} // namespace Zantiq::Orvella::BrushLib

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace Zantiq::Orvella::BrushLibrary {
+namespace Zantiq::Orvella::BrushLib {
 
 // The side of a category icon.
 inline constexpr int kCategoryIconSide = 30;
@@ -51,4 +51,4 @@ void UpdateCurrentBrushVariantPreview(bool force);
 // True while a preview stroke is being drawn.
 bool IsDoingStrokePreview();
 
-} // namespace Zantiq::Orvella::BrushLibrary
+} // namespace Zantiq::Orvella::BrushLib

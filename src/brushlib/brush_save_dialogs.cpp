@@ -21,7 +21,7 @@
 
 #include <vector>
 
-namespace Zantiq::Orvella::BrushLibrary {
+namespace Zantiq::Orvella::BrushLib {
 
 namespace {
 
@@ -280,4 +280,4 @@ void do_copy_variant() {
     ShowCurrentVariantInSelector(State());
 }
 
-} // namespace Zantiq::Orvella::BrushLibrary
+} // namespace Zantiq::Orvella::BrushLib

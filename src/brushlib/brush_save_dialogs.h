@@ -19,7 +19,7 @@ namespace Zantiq::Orvella::Content {
 class Library;
 }
 
-namespace Zantiq::Orvella::BrushLibrary {
+namespace Zantiq::Orvella::BrushLib {
 
 inline constexpr const wchar_t* kAddCategoryLayout = L"Brushes/Add Category";
 inline constexpr const wchar_t* kSaveVariantLayout = L"Brushes/Save Variant";
@@ -98,4 +98,4 @@ void do_save_variant();
 // chosen from a list of the others.
 void do_copy_variant();
 
-} // namespace Zantiq::Orvella::BrushLibrary
+} // namespace Zantiq::Orvella::BrushLib

@@ -21,7 +21,7 @@
 #include <filesystem>
 #include <map>
 
-namespace Zantiq::Orvella::BrushLibrary::Search {
+namespace Zantiq::Orvella::BrushLib::Search {
 
 namespace {
 
@@ -79,11 +79,11 @@ std::wstring BrushSearchItem::GetUniqueId() const {
 }
 
 std::wstring BrushSearchItem::GetVariantDisplayName() const {
-    return BrushLibrary::BrushMetadata::GetVariantDisplayName(mCategory, mVariant);
+    return BrushLib::BrushMetadata::GetVariantDisplayName(mCategory, mVariant);
 }
 
 std::wstring BrushSearchItem::GetCategoryDisplayName() const {
-    return BrushLibrary::BrushMetadata::GetCategoryDisplayName(mLibrary, mCategory);
+    return BrushLib::BrushMetadata::GetCategoryDisplayName(mLibrary, mCategory);
 }
 
 std::wstring BrushSearchItem::GetDisplayName() const {
@@ -93,11 +93,11 @@ std::wstring BrushSearchItem::GetDisplayName() const {
     return text;
 }
 
-void BrushSearchItem::Select() { (void)BrushLibrary::goto_brush_by_key(mCategory, mVariant); }
+void BrushSearchItem::Select() { (void)BrushLib::goto_brush_by_key(mCategory, mVariant); }
 
 std::wstring BrushSearchItem::GetBrushIconPath() const {
     std::wstring path;
-    if (mCategory.empty() || !BrushLibrary::compute_existing_brush_file_path(mCategory, L"", L".jpg", path)) return {};
+    if (mCategory.empty() || !BrushLib::compute_existing_brush_file_path(mCategory, L"", L".jpg", path)) return {};
     return path;
 }
 
@@ -162,7 +162,7 @@ void SearchController::SearchBegan() {
 }
 
 void SearchController::SearchResultSetFound(const std::vector<std::wstring>& paths) {
-    using namespace BrushLibrary;
+    using namespace BrushLib;
     BrushCategoryLibrary* library = BrushCategoryLibrary::Current(State());
     std::map<std::wstring, std::wstring> chosen;
     for (const std::wstring& path : paths) {
@@ -235,14 +235,14 @@ void SearchController::OnMouseSearchResultHover(const DataBinding::IEventSender*
                                                 const DataBinding::IEventArguments* arguments) {
     const auto* preview = dynamic_cast<const DataBinding::LibraryItemPreviewEventArgs*>(arguments);
     if (!preview) return;
-    const auto* variant = dynamic_cast<const BrushLibrary::BrushVariant*>(
+    const auto* variant = dynamic_cast<const BrushLib::BrushVariant*>(
         Content::LibraryCollection::lookUpLibraryItemByItemId(preview->itemId(), false));
-    BrushLibrary::VariantPreviewInfo info;
-    if (!variant || !BrushLibrary::GetInfoForVariant(*variant, info)) return;
+    BrushLib::VariantPreviewInfo info;
+    if (!variant || !BrushLib::GetInfoForVariant(*variant, info)) return;
     if (info.strokePreview.empty() || info.strokePreview == mPreviewPath) return;
     mPreviewPath = info.strokePreview;
-    if (BrushLibrary::PreviewWriter().readPreview(info.strokePreview, mStrokeImage)) mStrokeSource.notify(nullptr);
-    if (!info.dabPreview.empty() && BrushLibrary::PreviewWriter().readPreview(info.dabPreview, mNibImage))
+    if (BrushLib::PreviewWriter().readPreview(info.strokePreview, mStrokeImage)) mStrokeSource.notify(nullptr);
+    if (!info.dabPreview.empty() && BrushLib::PreviewWriter().readPreview(info.dabPreview, mNibImage))
         mNibSource.notify(nullptr);
 }
 
@@ -264,8 +264,8 @@ bool SearchController::CompareResults(const DataBinding::ILibraryItem* a, const 
 }
 
 void InstallBrushSearch() {
-    BrushLibrary::RegisterBrushSearchIndex();
+    BrushLib::RegisterBrushSearchIndex();
     (void)SearchController::Instance();
 }
 
-} // namespace Zantiq::Orvella::BrushLibrary::Search
+} // namespace Zantiq::Orvella::BrushLib::Search

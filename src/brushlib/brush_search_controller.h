@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace Zantiq::Orvella::BrushLibrary::Search {
+namespace Zantiq::Orvella::BrushLib::Search {
 
 // A result row: its key is its identity; its icon is encoded once and kept.
 class SearchItem : public DataBinding::ILibraryItem {
@@ -135,4 +135,4 @@ private:
 // Builds the brush search: its index files and its controller.
 void InstallBrushSearch();
 
-} // namespace Zantiq::Orvella::BrushLibrary::Search
+} // namespace Zantiq::Orvella::BrushLib::Search

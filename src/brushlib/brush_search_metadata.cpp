@@ -19,7 +19,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace Zantiq::Orvella::BrushLibrary {
+namespace Zantiq::Orvella::BrushLib {
 
 namespace {
 
@@ -395,4 +395,4 @@ void RegisterBrushSearchIndex() {
     if (!Registered<IBrushSearchIndex>::isRegistered()) Registered<IBrushSearchIndex>::set(&index);
 }
 
-} // namespace Zantiq::Orvella::BrushLibrary
+} // namespace Zantiq::Orvella::BrushLib

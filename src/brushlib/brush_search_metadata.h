@@ -10,7 +10,7 @@
 
 class BrushDefinition;
 
-namespace Zantiq::Orvella::BrushLibrary {
+namespace Zantiq::Orvella::BrushLib {
 
 class BrushMetadata {
 public:
@@ -65,4 +65,4 @@ public:
 // Makes the metadata files the search index of the brush libraries.
 void RegisterBrushSearchIndex();
 
-} // namespace Zantiq::Orvella::BrushLibrary
+} // namespace Zantiq::Orvella::BrushLib

@@ -18,7 +18,7 @@
 #include <iterator>
 #include <set>
 
-namespace Zantiq::Orvella::BrushLibrary::Search {
+namespace Zantiq::Orvella::BrushLib::Search {
 
 namespace {
 
@@ -174,7 +174,7 @@ std::vector<std::wstring> RunMetadataQuery(const std::vector<std::wstring>& scop
 }
 
 std::vector<std::wstring> SearchClient::CurrentScopes() {
-    using namespace BrushLibrary;
+    using namespace BrushLib;
     std::vector<std::wstring> scopes;
     const std::wstring index = BrushMetadata::GetCurrentBrushLibraryInstalledSearchIndexPath();
     if (!index.empty()) scopes.push_back(index);
@@ -203,4 +203,4 @@ bool SearchClient::UpdateSearchQuery(const std::vector<std::wstring>& scopes, co
     return true;
 }
 
-} // namespace Zantiq::Orvella::BrushLibrary::Search
+} // namespace Zantiq::Orvella::BrushLib::Search

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace Zantiq::Orvella::BrushLibrary::Search {
+namespace Zantiq::Orvella::BrushLib::Search {
 
 // Told about one search: its start, the set of files found, its end.
 class SearchDelegate {
@@ -86,4 +86,4 @@ private:
     SearchDelegate* mDelegate = nullptr;
 };
 
-} // namespace Zantiq::Orvella::BrushLibrary::Search
+} // namespace Zantiq::Orvella::BrushLib::Search

@@ -16,7 +16,7 @@
 
 #include <vector>
 
-namespace Zantiq::Orvella::BrushLibrary {
+namespace Zantiq::Orvella::BrushLib {
 namespace {
 
 bool IsSelectionChange(const DataBinding::IEventArguments* arguments) {
@@ -272,4 +272,4 @@ void ShowCurrentVariantInSelector(BrushLibraryState& state) {
     if (state.selector) state.selector->SetCurrentVariants(BrushVariantLibrary::Current(state));
 }
 
-} // namespace Zantiq::Orvella::BrushLibrary
+} // namespace Zantiq::Orvella::BrushLib

@@ -14,7 +14,7 @@
 
 #include <string>
 
-namespace Zantiq::Orvella::BrushLibrary {
+namespace Zantiq::Orvella::BrushLib {
 
 class BrushLibraryState;
 class BrushCategoryLibrary;
@@ -125,4 +125,4 @@ void OpenBrushSelector(BrushLibraryState& state);
 // selector again, after a list was read anew (nothing while none is shown).
 void ShowCurrentVariantInSelector(BrushLibraryState& state);
 
-} // namespace Zantiq::Orvella::BrushLibrary
+} // namespace Zantiq::Orvella::BrushLib

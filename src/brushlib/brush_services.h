@@ -15,7 +15,7 @@ namespace Zantiq::Orvella::Utility {
 class ImageBuffer;
 }
 
-namespace Zantiq::Orvella::BrushLibrary {
+namespace Zantiq::Orvella::BrushLib {
 
 // The variant preview pictures of the brush control panels, which register
 // them. Headless no preview is drawn: nothing is written and the saves
@@ -77,4 +77,4 @@ inline IVariantPreviewWriter& PreviewWriter() { return Registered<IVariantPrevie
 inline ICategoryIconSource& IconSource() { return Registered<ICategoryIconSource>::get(); }
 inline IBrushSearchIndex& SearchIndex() { return Registered<IBrushSearchIndex>::get(); }
 
-} // namespace Zantiq::Orvella::BrushLibrary
+} // namespace Zantiq::Orvella::BrushLib

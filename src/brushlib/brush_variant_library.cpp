@@ -16,7 +16,7 @@
 #include <ctime>
 #include <cwctype>
 
-namespace Zantiq::Orvella::BrushLibrary {
+namespace Zantiq::Orvella::BrushLib {
 
 namespace {
 
@@ -386,4 +386,4 @@ void BrushVariantLibrary::SetCategoryVisible(bool visible) { mState.variants.Set
 
 bool BrushVariantLibrary::IsCategoryVisible() const { return mState.variants.IsLibraryVisible(this); }
 
-} // namespace Zantiq::Orvella::BrushLibrary
+} // namespace Zantiq::Orvella::BrushLib

@@ -13,7 +13,7 @@
 #include <set>
 #include <string>
 
-namespace Zantiq::Orvella::BrushLibrary {
+namespace Zantiq::Orvella::BrushLib {
 
 using Content::LibraryItem;
 
@@ -129,4 +129,4 @@ private:
     int64_t mFirstUseTime = 0;
 };
 
-} // namespace Zantiq::Orvella::BrushLibrary
+} // namespace Zantiq::Orvella::BrushLib

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <expat.h>
 
-namespace Zantiq::Orvella::BrushLibrary {
+namespace Zantiq::Orvella::BrushLib {
 
 namespace {
 
@@ -230,4 +230,4 @@ bool open_category_data_from_XML(const std::wstring& path, CategoryData& data,
     return false;
 }
 
-} // namespace Zantiq::Orvella::BrushLibrary
+} // namespace Zantiq::Orvella::BrushLib

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-namespace Zantiq::Orvella::BrushLibrary {
+namespace Zantiq::Orvella::BrushLib {
 
 using ContentLinkList = std::list<std::pair<std::wstring, std::wstring>>;
 using ContentLinkMap = std::map<std::wstring, ContentLinkList>;
@@ -54,4 +54,4 @@ CategoryDataResult parse_category_data(const std::string& text, CategoryData& da
 bool open_category_data_from_XML(const std::wstring& path, CategoryData& data,
                                  const std::wstring& categoryName);
 
-} // namespace Zantiq::Orvella::BrushLibrary
+} // namespace Zantiq::Orvella::BrushLib

@@ -27,7 +27,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace Zantiq::Orvella::BrushLibrary {
+namespace Zantiq::Orvella::BrushLib {
 
 namespace {
 
@@ -431,4 +431,4 @@ bool is_application_brush() {
     return !Content::Paths::FileExists(path);
 }
 
-} // namespace Zantiq::Orvella::BrushLibrary
+} // namespace Zantiq::Orvella::BrushLib

@@ -14,7 +14,7 @@
 
 class BrushDefinition;
 
-namespace Zantiq::Orvella::BrushLibrary {
+namespace Zantiq::Orvella::BrushLib {
 
 // What loading a variant asks of the clone mapping above: the variant's
 // clone type applied again and the placed points forgotten. Headless:
@@ -144,4 +144,4 @@ bool is_application_brush();
 // Whether a variant is installed as the current brush.
 bool variant_installed();
 
-} // namespace Zantiq::Orvella::BrushLibrary
+} // namespace Zantiq::Orvella::BrushLib

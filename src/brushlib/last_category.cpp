@@ -11,7 +11,7 @@
 
 #include <cstring>
 
-namespace Zantiq::Orvella::BrushLibrary {
+namespace Zantiq::Orvella::BrushLib {
 namespace {
 
 constexpr UInt32 kLastCategoryRecord = 0x4D525542; // 'MRUB'
@@ -61,4 +61,4 @@ std::wstring last_used_category(const std::wstring& library) {
     return category;
 }
 
-} // namespace Zantiq::Orvella::BrushLibrary
+} // namespace Zantiq::Orvella::BrushLib

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace Zantiq::Orvella::BrushLibrary {
+namespace Zantiq::Orvella::BrushLib {
 
 // Stores the selected category of the open library (an empty text when none
 // is selected). When the record cannot be made, the stored one is deleted
@@ -15,4 +15,4 @@ bool save_MRUB();
 // UTF-8 name, or a name that is not a usable category name).
 std::wstring last_used_category(const std::wstring& library);
 
-} // namespace Zantiq::Orvella::BrushLibrary
+} // namespace Zantiq::Orvella::BrushLib

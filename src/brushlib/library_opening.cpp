@@ -21,7 +21,7 @@
 
 namespace UserPreferences = Zantiq::Orvella::Prefs::UserPreferences;
 
-namespace Zantiq::Orvella::BrushLibrary {
+namespace Zantiq::Orvella::BrushLib {
 
 namespace {
 
@@ -228,4 +228,4 @@ bool open_startup_brush_library() {
     return named != kDefaultBrushLibrary && open_brush_library(kDefaultBrushLibrary, true);
 }
 
-} // namespace Zantiq::Orvella::BrushLibrary
+} // namespace Zantiq::Orvella::BrushLib

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace Zantiq::Orvella::BrushLibrary {
+namespace Zantiq::Orvella::BrushLib {
 
 // The library the program ships.
 inline constexpr const wchar_t* kDefaultBrushLibrary = L"Orvella Brushes";
@@ -39,4 +39,4 @@ void close_brush_libraries();
 // a library opened.
 bool open_startup_brush_library();
 
-} // namespace Zantiq::Orvella::BrushLibrary
+} // namespace Zantiq::Orvella::BrushLib

@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace Zantiq::Orvella::BrushLibrary {
+namespace Zantiq::Orvella::BrushLib {
 namespace {
 
 constexpr const char* kRootElement = "recent-brushes";
@@ -142,4 +142,4 @@ void RecentBrushes::onRecentBrushIdsChanged(const DataBinding::IEventSender*,
     if (IsListChange(arguments)) onBrushesReloaded();
 }
 
-} // namespace Zantiq::Orvella::BrushLibrary
+} // namespace Zantiq::Orvella::BrushLib

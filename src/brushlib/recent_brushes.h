@@ -14,7 +14,7 @@ namespace Zantiq::Orvella::Content {
 class LibraryItem;
 }
 
-namespace Zantiq::Orvella::BrushLibrary {
+namespace Zantiq::Orvella::BrushLib {
 
 class BrushLibraryState;
 
@@ -63,4 +63,4 @@ private:
     DataBinding::VirtualEventRelayer mRelayer;
 };
 
-} // namespace Zantiq::Orvella::BrushLibrary
+} // namespace Zantiq::Orvella::BrushLib

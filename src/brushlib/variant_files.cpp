@@ -19,7 +19,7 @@
 
 #include <sstream>
 
-namespace Zantiq::Orvella::BrushLibrary {
+namespace Zantiq::Orvella::BrushLib {
 
 namespace {
 
@@ -198,4 +198,4 @@ bool set_default_variant() {
     return true;
 }
 
-} // namespace Zantiq::Orvella::BrushLibrary
+} // namespace Zantiq::Orvella::BrushLib

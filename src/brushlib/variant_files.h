@@ -8,7 +8,7 @@
 
 class BrushDefinition;
 
-namespace Zantiq::Orvella::BrushLibrary {
+namespace Zantiq::Orvella::BrushLib {
 
 // The pen-control flag of a variant that carries its own colours.
 inline constexpr int kSaveColorsFlag = 0x0002;
@@ -35,4 +35,4 @@ void update_brush_cache(bool force);
 // Makes the current settings the current variant's own default.
 bool set_default_variant();
 
-} // namespace Zantiq::Orvella::BrushLibrary
+} // namespace Zantiq::Orvella::BrushLib

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <expat.h>
 
-namespace Zantiq::Orvella::BrushLibrary {
+namespace Zantiq::Orvella::BrushLib {
 
 namespace {
 
@@ -74,4 +74,4 @@ bool BrushVariantHeader::Load(const std::wstring& folder, const std::wstring& va
     return fromXML(HeaderPath(folder, variantName));
 }
 
-} // namespace Zantiq::Orvella::BrushLibrary
+} // namespace Zantiq::Orvella::BrushLib

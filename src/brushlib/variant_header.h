@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace Zantiq::Orvella::BrushLibrary {
+namespace Zantiq::Orvella::BrushLib {
 
 struct BrushVariantHeader {
     std::wstring nameOverride;
@@ -23,4 +23,4 @@ struct BrushVariantHeader {
     bool Load(const std::wstring& folder, const std::wstring& variantName);
 };
 
-} // namespace Zantiq::Orvella::BrushLibrary
+} // namespace Zantiq::Orvella::BrushLib

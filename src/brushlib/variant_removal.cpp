@@ -21,7 +21,7 @@
 #include "platform/strings/string_conversions.h"
 #include "resources/common_routines.h"
 
-namespace Zantiq::Orvella::BrushLibrary {
+namespace Zantiq::Orvella::BrushLib {
 
 namespace {
 
@@ -247,4 +247,4 @@ void remove_user_variant(uint16_t modifiers, bool confirm) {
     if (nameOverride) (void)SearchIndex().writeCachedVariantMetadata(category, variant);
 }
 
-} // namespace Zantiq::Orvella::BrushLibrary
+} // namespace Zantiq::Orvella::BrushLib

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace Zantiq::Orvella::BrushLibrary {
+namespace Zantiq::Orvella::BrushLib {
 
 // The modifier bit with which a restore takes every variant of the library.
 inline constexpr uint16_t kRestoreAllVariants = 0x0800;
@@ -43,4 +43,4 @@ bool delete_category(const std::wstring& category);
 // is not asked and nothing is restored) and reads the variant again.
 void remove_user_variant(uint16_t modifiers, bool confirm);
 
-} // namespace Zantiq::Orvella::BrushLibrary
+} // namespace Zantiq::Orvella::BrushLib

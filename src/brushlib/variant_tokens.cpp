@@ -41,7 +41,7 @@
 #include <cstring>
 #include <sstream>
 
-namespace Zantiq::Orvella::BrushLibrary {
+namespace Zantiq::Orvella::BrushLib {
 namespace {
 
 constexpr short kTokenVariant = 4;
@@ -437,4 +437,4 @@ void DetachVariantScripts() {
     for (const Face& f : kVariantFaces) attach_script_handler(f.name, nullptr);
 }
 
-} // namespace Zantiq::Orvella::BrushLibrary
+} // namespace Zantiq::Orvella::BrushLib

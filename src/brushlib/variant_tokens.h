@@ -9,7 +9,7 @@
 
 struct session_channel;
 
-namespace Zantiq::Orvella::BrushLibrary {
+namespace Zantiq::Orvella::BrushLib {
 
 // The largest variant data a "variant_body" line may carry.
 inline constexpr int kLargestVariantBody = 1000000;
@@ -45,4 +45,4 @@ bool assure_variant(const std::wstring& library, const std::wstring& category,
 void AttachVariantScripts();
 void DetachVariantScripts();
 
-} // namespace Zantiq::Orvella::BrushLibrary
+} // namespace Zantiq::Orvella::BrushLib

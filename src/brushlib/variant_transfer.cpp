@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-namespace Zantiq::Orvella::BrushLibrary {
+namespace Zantiq::Orvella::BrushLib {
 namespace {
 
 // The files that make up a variant, by prefix and extension. The definition
@@ -192,4 +192,4 @@ bool MoveBrushToCategory(const std::wstring& fromCategory, const std::wstring& v
     return RemoveBrush(fromCategory, variant);
 }
 
-} // namespace Zantiq::Orvella::BrushLibrary
+} // namespace Zantiq::Orvella::BrushLib

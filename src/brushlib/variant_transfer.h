@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace Zantiq::Orvella::BrushLibrary {
+namespace Zantiq::Orvella::BrushLib {
 
 // Copies the variant of one category of the open library into another,
 // under its own name or, when the target has a variant of that name (and
@@ -38,4 +38,4 @@ bool RemoveBrush(const std::wstring& category, const std::wstring& variant);
 bool MoveBrushToCategory(const std::wstring& fromCategory, const std::wstring& variant,
                          const std::wstring& toCategory, std::wstring* newKey = nullptr);
 
-} // namespace Zantiq::Orvella::BrushLibrary
+} // namespace Zantiq::Orvella::BrushLib

@@ -83,9 +83,9 @@ CaptureOutcome CapturePenPicture(canvas* c) {
     Registered<IBrushControls>::get().invalidate_brush_ghost();
     active_brush().built_bdef.dab_flags &= ~kPenPictureDabFlag;
     (void)standard_build_test(true, true);
-    BrushLibrary::update_brush_cache(true);
+    BrushLib::update_brush_cache(true);
     reset_interface();
-    BrushLibrary::UpdateCurrentBrushVariantPreview(true);
+    BrushLib::UpdateCurrentBrushVariantPreview(true);
     rec_token(kCaptureBrushToken);
     return CaptureOutcome::captured;
 }

@@ -54,7 +54,7 @@ bool WatercolourDab(int32_t dab) { return (dab >= 26 && dab <= 30) || (dab >= 44
 
 const BrushDefinition& Variant() { return active_brush().bdef; }
 
-unsigned long Category() { return static_cast<unsigned long>(static_cast<long>(BrushLibrary::get_methods_category())); }
+unsigned long Category() { return static_cast<unsigned long>(static_cast<long>(BrushLib::get_methods_category())); }
 
 // The index of a stored value, or no selection when no item has it.
 unsigned long IndexOf(long value, unsigned long count) {
@@ -259,8 +259,8 @@ void BrushDabTechsUI::Update() {
     const BrushDefinition& b = Variant();
     const int32_t dab = b.dab_type;
     const int16_t stroke = b.stroke_type, source = b.brush_source;
-    const int16_t category = BrushLibrary::get_methods_category();
-    const int16_t subMethod = BrushLibrary::get_methods_subcategory();
+    const int16_t category = BrushLib::get_methods_category();
+    const int16_t subMethod = BrushLib::get_methods_subcategory();
     // A value out of its list's range (a damaged brush file) shows as no
     // selection: nothing ever reads an item the list does not have.
     ShowIndex(m_previewModes, 0);
@@ -285,7 +285,7 @@ void BrushDabTechsUI::Update() {
 void BrushDabTechsUI::onPreviewModeChanged(const IEventSender* sender, const IEventArguments* arguments) {
     unsigned long selected = 0;
     if (!SelectionOf(sender, arguments, selected) || selected == NoSelection) return;
-    BrushLibrary::UpdateCurrentBrushVariantPreview(true);
+    BrushLib::UpdateCurrentBrushVariantPreview(true);
 }
 
 void BrushDabTechsUI::onDabTypeChanged(const IEventSender* sender, const IEventArguments* arguments) {
@@ -305,7 +305,7 @@ void BrushDabTechsUI::onDabTypeChanged(const IEventSender* sender, const IEventA
     EnableDisableSubMethods();
     EnableDisableSourceTypes();
     EnableDisableBrushControls();
-    BrushLibrary::UpdateCurrentBrushVariantPreview(false);
+    BrushLib::UpdateCurrentBrushVariantPreview(false);
 }
 
 void BrushDabTechsUI::onStrokeTypeChanged(const IEventSender* sender, const IEventArguments* arguments) {
@@ -322,7 +322,7 @@ void BrushDabTechsUI::onStrokeTypeChanged(const IEventSender* sender, const IEve
     EnableDisableBrushControls();
     EnableDisableMethods();
     EnableDisableSubMethods();
-    BrushLibrary::UpdateCurrentBrushVariantPreview(false);
+    BrushLib::UpdateCurrentBrushVariantPreview(false);
 }
 
 void BrushDabTechsUI::onSourceChanged(const IEventSender* sender, const IEventArguments* arguments) {
@@ -339,7 +339,7 @@ void BrushDabTechsUI::onSourceChanged(const IEventSender* sender, const IEventAr
     EnableDisableMethods();
     EnableDisableSubMethods();
     EnableDisableDabTypes();
-    BrushLibrary::UpdateCurrentBrushVariantPreview(false);
+    BrushLib::UpdateCurrentBrushVariantPreview(false);
 }
 
 void BrushDabTechsUI::onMethodChanged(const IEventSender* sender, const IEventArguments* arguments) {
@@ -347,17 +347,17 @@ void BrushDabTechsUI::onMethodChanged(const IEventSender* sender, const IEventAr
     if (!SelectionOf(sender, arguments, selected)) return;
     ORVELLA_ASSERT_MAIN_THREAD();
     if (selected > kLastCategory) {
-        ShowIndex(m_methods, BrushLibrary::get_methods_category());
+        ShowIndex(m_methods, BrushLib::get_methods_category());
         return;
     }
     const BrushParams::TrackingDisabledScope tracking;
-    BrushLibrary::set_brush_method(int16_t(selected));
-    BrushLibrary::methods_respond_proc_2();
+    BrushLib::set_brush_method(int16_t(selected));
+    BrushLib::methods_respond_proc_2();
     UpdateBrushContext();
     LinkAndMark(selected);
     // The new category starts at its first sub-method: its list shows that,
     // not the entry it had when it was last shown.
-    m_subMethods.setValue(IndexOf(BrushLibrary::get_methods_subcategory(), m_subMethods.count()));
+    m_subMethods.setValue(IndexOf(BrushLib::get_methods_subcategory(), m_subMethods.count()));
     RepairSelection(m_subMethods, &BrushDabTechsUI::IsSubMethodEnabled);
     EnableDisableBrushControls();
     EnableDisableDabTypes();
@@ -370,14 +370,14 @@ void BrushDabTechsUI::onSubMethodChanged(const IEventSender* sender, const IEven
     ORVELLA_ASSERT_MAIN_THREAD();
     int16_t method = 0;
     if (selected >= m_subMethods.count() || selected > 0x7fff ||
-        !BrushLibrary::method_indexes_to_type(BrushLibrary::get_methods_category(), int16_t(selected), method)) {
-        m_subMethods.setValue(IndexOf(BrushLibrary::get_methods_subcategory(), m_subMethods.count()));
+        !BrushLib::method_indexes_to_type(BrushLib::get_methods_category(), int16_t(selected), method)) {
+        m_subMethods.setValue(IndexOf(BrushLib::get_methods_subcategory(), m_subMethods.count()));
         return;
     }
-    BrushLibrary::set_brush_submethod(int16_t(selected));
-    BrushLibrary::methods_respond_proc();
+    BrushLib::set_brush_submethod(int16_t(selected));
+    BrushLib::methods_respond_proc();
     EnableDisableBrushControls();
-    BrushLibrary::UpdateCurrentBrushVariantPreview(false);
+    BrushLib::UpdateCurrentBrushVariantPreview(false);
 }
 
 // ---- the panel's side of the brush panels ----

@@ -171,7 +171,7 @@ void DynamicDabsSettingsPreset::apply() const {
     panel.SetBool(kSpOpacityJitter, v.opacity_clumpiness_jitter);
     panel.SetFloat(kSpOpacityClumpinessScale, v.opacity_clumpiness_scale);
     Script::PlaybackHost().SuppressStrokePreview(false);
-    BrushLibrary::UpdateCurrentBrushVariantPreview(true);
+    BrushLib::UpdateCurrentBrushVariantPreview(true);
 }
 
 DynamicDabsSettingsPresetList& dynamic_speckle_presets() {

@@ -55,7 +55,7 @@ bool liquidInkDab(long dab) { return (dab >= 20 && dab <= 24) || (dab >= 40 && d
 // recorded stroke, the stroke driver's state, the document, the current
 // resource file, and the brush fields the preview's stroke changes; every
 // path out gives them back, the document first.
-class BorrowedStrokeState : public BrushLibrary::BrushChangeScope {
+class BorrowedStrokeState : public BrushLib::BrushChangeScope {
 public:
     BorrowedStrokeState() : mDocument(canvas::GetCanvasMainBuffer()) {
         atEnd([file = CurResFile()] { UseResFile(file); });

@@ -93,7 +93,7 @@ std::vector<uint32_t> RgbWords(const Utility::ImageBuffer& image) {
 }
 
 bool tellUnwritten(const std::wstring& path) {
-    BrushLibrary::Host().report("The preview file could not be created: " + w_to_utf8(path));
+    BrushLib::Host().report("The preview file could not be created: " + w_to_utf8(path));
     return false;
 }
 
@@ -118,7 +118,7 @@ struct ColourWords {
 // while a sample stroke borrows them; every path out puts them back as they
 // were, without building the user's dab again or touching the controls'
 // values, the pressure response or the captured dab picture.
-class BorrowedBrush : public BrushLibrary::BrushChangeScope {
+class BorrowedBrush : public BrushLib::BrushChangeScope {
 public:
     // The steps come back latest first: the colours, the definitions, the
     // pens, then the brush state.
@@ -153,10 +153,10 @@ public:
         if (b.pen_type >= 100 || b.stroke_type >= 10) {
             const unsigned length = std::min<unsigned>(b.identifier[0], sizeof b.identifier - 1);
             const std::string plugin(reinterpret_cast<const char*>(b.identifier + 1), length);
-            if (!BrushLibrary::Host().pluginBrushIsLoaded(plugin)) return false;
+            if (!BrushLib::Host().pluginBrushIsLoaded(plugin)) return false;
         }
         set_pen_type();
-        if (b.dab_type < kFirstMediaDabType && b.stroke_type != 3 && BrushLibrary::build_brush_with_picture(false) != 0)
+        if (b.dab_type < kFirstMediaDabType && b.stroke_type != 3 && BrushLib::build_brush_with_picture(false) != 0)
             return false;
         if (b.dab_type >= kFirstMediaDabType) CBrushInterface::instance().SetUpFirstBrush();
         return true;
@@ -192,7 +192,7 @@ bool decode_variant_preview(const unsigned char* bytes, std::size_t size, Utilit
 
 bool read_variant_preview(const std::wstring& path, Utility::ImageBuffer& image, std::string* why) {
     std::string bytes;
-    if (!BrushLibrary::ReadBrushFile(path, bytes, kMostPreviewFileBytes)) {
+    if (!BrushLib::ReadBrushFile(path, bytes, kMostPreviewFileBytes)) {
         image.releaseMemory();
         if (why) *why = "the preview file cannot be read";
         return false;
@@ -237,7 +237,7 @@ BrushVariantPreview::BrushVariantPreview()
     mSource.getValueDirect() = &mImage;
     // A panel that starts showing the picture gets the current brush's.
     mSource.onShown = [this] {
-        if (BrushLibrary::variant_installed()) updateCurrentPreview(false);
+        if (BrushLib::variant_installed()) updateCurrentPreview(false);
     };
     mHoverNib.getValueDirect() = &mHoverNibImage;
     mHoverStroke.getValueDirect() = &mHoverStrokeImage;
@@ -274,7 +274,7 @@ bool BrushVariantPreview::paintSampleStroke(bool lookInCache, bool store) {
                                   0xFFFFFFFFu);
             {
                 BrushEngineSetDoingStrokePreview(true);
-                BrushLibrary::BrushChangeScope previewing;
+                BrushLib::BrushChangeScope previewing;
                 previewing.atEnd([] { BrushEngineSetDoingStrokePreview(false); });
                 preview.playback_stroke(true, kStrokePreviewWidth, kStrokePreviewHeight);
             }
@@ -292,14 +292,14 @@ bool BrushVariantPreview::paintSampleStroke(bool lookInCache, bool store) {
 bool BrushVariantPreview::saveDabPreview(const std::wstring& library, const std::wstring& category,
                                          const std::wstring& variant) {
     std::wstring path;
-    const std::wstring& name = library.empty() ? BrushLibrary::GetCurrentBrushLibraryName() : library;
-    if (!BrushLibrary::compute_library_variant_nib_path(name, category, variant, path, BrushLibrary::kUserDomain))
+    const std::wstring& name = library.empty() ? BrushLib::GetCurrentBrushLibraryName() : library;
+    if (!BrushLib::compute_library_variant_nib_path(name, category, variant, path, BrushLib::kUserDomain))
         return false;
     std::vector<unsigned int> pixels(std::size_t(kNibPreviewSide) * kNibPreviewSide);
     const Rect r{0, 0, int16_t(kNibPreviewSide), int16_t(kNibPreviewSide)};
     DabPreview().RenderBrushPreview(&r, pixels.data(), kPreviewDab, BrushDabPreview::BackgroundColor,
                                     float(kNibPreviewSide) / 3.0f, true);
-    if (BrushLibrary::save_JPEG_icon_from_memory(int16_t(kNibPreviewSide), int16_t(kNibPreviewSide), pixels.data(),
+    if (BrushLib::save_JPEG_icon_from_memory(int16_t(kNibPreviewSide), int16_t(kNibPreviewSide), pixels.data(),
                                                  path) != 0)
         return tellUnwritten(path);
     return true;
@@ -307,14 +307,14 @@ bool BrushVariantPreview::saveDabPreview(const std::wstring& library, const std:
 
 bool BrushVariantPreview::saveStrokePreview(const std::wstring& category, const std::wstring& variant) {
     std::wstring path;
-    if (!BrushLibrary::compute_library_variant_stroke_path(BrushLibrary::GetCurrentBrushLibraryName(), category,
-                                                           variant, path, BrushLibrary::kUserDomain) ||
+    if (!BrushLib::compute_library_variant_stroke_path(BrushLib::GetCurrentBrushLibraryName(), category,
+                                                           variant, path, BrushLib::kUserDomain) ||
         path.empty())
         return false;
     // A dab that cannot be built paints nothing and writes nothing.
     if (!paintSampleStroke(false, false) || mImage.pixels == nullptr) return false;
     const std::vector<uint32_t> words = RgbWords(mImage);
-    if (BrushLibrary::save_JPEG_icon_from_memory(int16_t(mImage.height), int16_t(mImage.width), words.data(), path) !=
+    if (BrushLib::save_JPEG_icon_from_memory(int16_t(mImage.height), int16_t(mImage.width), words.data(), path) !=
         0)
         return tellUnwritten(path);
     return true;
@@ -335,7 +335,7 @@ bool BrushVariantPreview::writeStrokePreview(const std::wstring& path) {
 std::unique_ptr<Utility::ImageBuffer> BrushVariantPreview::create_variant_stroke(const std::wstring& category,
                                                                                  const std::wstring& variant) {
     if (mDoing) return std::unique_ptr<Utility::ImageBuffer>(mImage.clone());
-    if (!BrushLibrary::goto_brush_by_key(category, variant)) return nullptr;
+    if (!BrushLib::goto_brush_by_key(category, variant)) return nullptr;
     (void)paintSampleStroke(false, false);
     return std::unique_ptr<Utility::ImageBuffer>(mImage.clone());
 }
@@ -356,7 +356,7 @@ void BrushVariantPreview::updateCurrentPreview(bool force) {
 }
 
 void BrushVariantPreview::onColourChanged(const DataBinding::IDataSource*) {
-    if (BrushLibrary::variant_installed()) updateCurrentPreview(false);
+    if (BrushLib::variant_installed()) updateCurrentPreview(false);
 }
 
 void BrushVariantPreview::bindColours() {
@@ -380,7 +380,7 @@ void BrushVariantPreview::announce() {
 
 void BrushVariantPreview::bindHoverPaths() {
     // The selector's sources are made with the brush libraries' state.
-    (void)BrushLibrary::State();
+    (void)BrushLib::State();
     bindOnce(mHoverNibPath, "hover-variant-nib-preview", &BrushVariantPreview::onHoverNib);
     bindOnce(mHoverStrokePath, "hover-variant-stroke-preview", &BrushVariantPreview::onHoverStroke);
 }
@@ -410,8 +410,8 @@ BrushVariantPreview& VariantPreview() { return BrushPanelsOfProgram().variantPre
 void attach_variant_preview() {
     BrushVariantPreview& preview = VariantPreview();
     // One lent before the start (a test's) stays.
-    if (!Registered<BrushLibrary::IVariantPreviewWriter>::isRegistered())
-        Registered<BrushLibrary::IVariantPreviewWriter>::set(&preview);
+    if (!Registered<BrushLib::IVariantPreviewWriter>::isRegistered())
+        Registered<BrushLib::IVariantPreviewWriter>::set(&preview);
     if (!EngineVariantHost::isRegistered()) EngineVariantHost::set(&preview);
     preview.bindHoverPaths();
     preview.bindColours();
@@ -419,7 +419,7 @@ void attach_variant_preview() {
 
 void detach_variant_preview() {
     BrushVariantPreview& preview = VariantPreview();
-    if (&BrushLibrary::PreviewWriter() == &preview) Registered<BrushLibrary::IVariantPreviewWriter>::set(nullptr);
+    if (&BrushLib::PreviewWriter() == &preview) Registered<BrushLib::IVariantPreviewWriter>::set(nullptr);
     if (&EngineVariantHost::get() == &preview) EngineVariantHost::set(nullptr);
 }
 

@@ -88,7 +88,7 @@ void WellSettingsPreset::apply() const {
     resat_taper_respond_proc();
     wells.Set_use_alpha_dryout(v.use_alpha_dryout);
     Script::PlaybackHost().SuppressStrokePreview(false);
-    BrushLibrary::UpdateCurrentBrushVariantPreview(true);
+    BrushLib::UpdateCurrentBrushVariantPreview(true);
 }
 
 } // namespace Zantiq::Orvella::BrushPanels::BrushSettingsPreset

@@ -96,7 +96,7 @@ bool ResizeGroup(canvas* c, cruiser_group* group, const Margins& m, undo_stack_e
             changed = ResizeGroup(c, static_cast<cruiser_group*>(item), m, entry) || changed;
         else if (IsLayerFormKind(item->kind))
             if (auto* l = dynamic_cast<layer*>(item))
-                changed = LayerOperations::resize_layer_by_margins(c, l, m, entry) || changed;
+                changed = LayerOps::resize_layer_by_margins(c, l, m, entry) || changed;
     }
     Neighbour<ILayersModel>::get().compute_group_rect(group);
     return changed;
@@ -156,19 +156,19 @@ void fail_records_after(int count) { g_records_left = count; }
 
 bool do_canvas_size_on_background(canvas* c, const Margins& m, undo_stack_entry* entry) {
     int width = 0, height = 0;
-    if (c == nullptr || !LayerOperations::resized_size(c->width, c->height, m, width, height)) return false;
+    if (c == nullptr || !LayerOps::resized_size(c->width, c->height, m, width, height)) return false;
     // A document is never larger than a new one may be.
     if (width > kMaxDocumentSide || height > kMaxDocumentSide) return false;
     // Every new plane and channel is made before anything is swapped, so a
     // failure leaves the document as it was.
     std::vector<picture_data_swap*> records;
     const uint32_t fill = c->paper_color | 0xFF000000u;
-    if (!LayerOperations::prepare_resized_with_channels(c, m, &fill, entry, records, &RecordAllowed)) {
+    if (!LayerOps::prepare_resized_with_channels(c, m, &fill, entry, records, &RecordAllowed)) {
         (void)stop_alert(kOutOfMemoryAlert);
         return false;
     }
     picture_data_swap* own = records.front();
-    LayerOperations::commit_prepared_records(records, m);
+    LayerOps::commit_prepared_records(records, m);
     c->bounds = Rect{0, 0, int16_t(height), int16_t(width)};
     // The grids: the record keeps them as they were, the document pads them.
     own->has_golden_grid = c->golden_grid_enabled;
@@ -189,7 +189,7 @@ bool do_canvas_size_on_background(canvas* c, const Margins& m, undo_stack_entry*
             Neighbour<IMasks>::get().change_friskets(c);
         }
     }
-    LayerOperations::file_resize_records(records, entry);
+    LayerOps::file_resize_records(records, entry);
     c->changes = true;
     ForAllLayers(&c->children, [](cruiser* item) {
         if (auto* l = dynamic_cast<layer*>(item)) normalize_layer_border(l);
@@ -218,7 +218,7 @@ bool canvas_size_of(canvas* c, bool amounts_given, Margins m, bool deselect_laye
         (void)stop_alert(kFixedSizeLayerAlert);
         return false;
     }
-    if (!amounts_given && !LayerOperations::LayerMarginsDialog::get().ask(c, m)) return false;
+    if (!amounts_given && !LayerOps::LayerMarginsDialog::get().ask(c, m)) return false;
     const bool crop = is_crop(m);
     if (!init_other_undo(c, undo_op::canvas_size, crop ? kCropToken : kCanvasSizeToken, false)) {
         (void)stop_alert(kUndoNotOpenedAlert);
@@ -231,7 +231,7 @@ bool canvas_size_of(canvas* c, bool amounts_given, Margins m, bool deselect_laye
     else if (target->kind == kCruiserGroup)
         changed = ResizeGroup(c, static_cast<cruiser_group*>(target), m, entry);
     else if (auto* l = dynamic_cast<layer*>(target))
-        changed = LayerOperations::resize_layer_by_margins(c, l, m, entry);
+        changed = LayerOps::resize_layer_by_margins(c, l, m, entry);
     if (changed && plugin_layer != nullptr) {
         Neighbour<IPluginHost>::get().pf_resize(plugin_layer, m.top, m.left, m.bottom, m.right);
         if (Document::EditArea* area = c->GetEditArea()) {

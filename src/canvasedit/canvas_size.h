@@ -11,7 +11,7 @@ class undo_stack_entry;
 
 namespace Zantiq::Orvella::CanvasEdit {
 
-using Margins = LayerOperations::LayerMargins;
+using Margins = LayerOps::LayerMargins;
 
 inline constexpr short kCanvasSizeToken = 135;
 inline constexpr short kCropToken = 265;

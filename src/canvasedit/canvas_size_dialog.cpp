@@ -23,11 +23,11 @@ void SetLabel(DataBinding::DataSource<std::wstring>& label, const std::wstring& 
 }
 
 // The dialog the program registers: the chosen form over the document.
-class ProgramCanvasSizeDialog : public LayerOperations::ILayerMarginsDialog {
+class ProgramCanvasSizeDialog : public LayerOps::ILayerMarginsDialog {
 public:
     ProgramCanvasSizeDialog(DialogRunner run, std::function<bool()> simple)
         : mRun(std::move(run)), mSimple(std::move(simple)) {}
-    bool ask(canvas* c, LayerOperations::LayerMargins& m) override {
+    bool ask(canvas* c, LayerOps::LayerMargins& m) override {
         return get_canvas_size_parameters(c, m, mRun, mSimple && mSimple());
     }
 
@@ -45,7 +45,7 @@ short amount_of_fixed(int fixed) {
 
 CanvasSizeDialog::CanvasSizeDialog() = default;
 
-bool CanvasSizeDialog::execute(canvas* c, LayerOperations::LayerMargins& out, const DialogRunner& run) {
+bool CanvasSizeDialog::execute(canvas* c, LayerOps::LayerMargins& out, const DialogRunner& run) {
     if (c == nullptr || !run) return false;
     std::wstring unit;
     (void)GetIndexString(unit, kUnitWordsList, 1);
@@ -59,7 +59,7 @@ bool CanvasSizeDialog::execute(canvas* c, LayerOperations::LayerMargins& out, co
     return true;
 }
 
-bool get_canvas_size_parameters(canvas* c, LayerOperations::LayerMargins& out, const DialogRunner& run,
+bool get_canvas_size_parameters(canvas* c, LayerOps::LayerMargins& out, const DialogRunner& run,
                                 bool simple) {
     ORVELLA_ASSERT_MAIN_THREAD();
     if (c == nullptr || !run) return false;
@@ -77,7 +77,7 @@ void install_canvas_size_dialog(DialogRunner run, std::function<bool()> simple) 
     ORVELLA_ASSERT_MAIN_THREAD();
     static std::unique_ptr<ProgramCanvasSizeDialog> installed;
     installed = std::make_unique<ProgramCanvasSizeDialog>(std::move(run), std::move(simple));
-    LayerOperations::LayerMarginsDialog::set(installed.get());
+    LayerOps::LayerMarginsDialog::set(installed.get());
 }
 
 } // namespace Zantiq::Orvella::CanvasEdit
@@ -130,14 +130,14 @@ void CanvasSizeDialogData::onDimensionUnitChanged(const DataBinding::IDataSource
     if (dimensionFormat.getValue() != chosen) dimensionFormat.setValue(chosen, nullptr);
 }
 
-LayerOperations::LayerMargins CanvasSizeDialogData::amounts() const {
+LayerOps::LayerMargins CanvasSizeDialogData::amounts() const {
     const auto split = [](int newFixed, int oldFixed, short& low, short& high) {
         const int old = (oldFixed + 0x8000) >> 16;
         const int change = std::clamp(((newFixed + 0x8000) >> 16) - old, -32767, 32767);
         low = short(change / 2);
         high = short(change - change / 2);
     };
-    LayerOperations::LayerMargins m;
+    LayerOps::LayerMargins m;
     split(newHeight.getValue(), documentHeight.getValue(), m.top, m.bottom);
     split(newWidth.getValue(), documentWidth.getValue(), m.left, m.right);
     return m;

@@ -45,7 +45,7 @@ public:
     // Shows the document's size, runs the dialog and, on OK, reads the
     // amounts (each truncated towards zero to whole pixels). False, `out`
     // untouched, when cancelled or when no dialog could be made.
-    bool execute(canvas* c, LayerOperations::LayerMargins& out, const DialogRunner& run);
+    bool execute(canvas* c, LayerOps::LayerMargins& out, const DialogRunner& run);
 
     template <class T> using Source = DataBinding::DataSource<T>;
     Source<int> top{"Dlg-Canvas-Size-Top-Pixels", 0, false};
@@ -77,7 +77,7 @@ public:
 
     // The amounts that take the document's size to the new one: the change
     // split between opposite sides, the odd pixel to the bottom or right.
-    LayerOperations::LayerMargins amounts() const;
+    LayerOps::LayerMargins amounts() const;
 
     PixelDataFormatter documentSizeFormatter{false};
     UnsignedIntegerDataFormatter pixelFormatter;
@@ -102,7 +102,7 @@ namespace Zantiq::Orvella::CanvasEdit {
 // Asks the user for the four amounts with the simple form when `simple`, else
 // with the margins form. True with the amounts on OK; false, `out`
 // untouched, otherwise.
-bool get_canvas_size_parameters(canvas* c, LayerOperations::LayerMargins& out, const DialogRunner& run,
+bool get_canvas_size_parameters(canvas* c, LayerOps::LayerMargins& out, const DialogRunner& run,
                                 bool simple);
 
 // Registers the dialog as the one the canvas size operation and the layers

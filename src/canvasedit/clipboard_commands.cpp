@@ -525,8 +525,8 @@ bool paste(bool at_position, short left, short top) {
         copy->selected = true;
         Layers::name_this_layer(copy, c);
         ILayersModel& model = Neighbour<ILayersModel>::get();
-        LayerOperations::CreateLayer insert(c, copy, c->selected_cruiser != nullptr);
-        LayerOperations::OrvellaLayersDataSource()->PerformOperation(insert);
+        LayerOps::CreateLayer insert(c, copy, c->selected_cruiser != nullptr);
+        LayerOps::OrvellaLayersDataSource()->PerformOperation(insert);
         if (copy->link.next == nullptr) {
             dispose_cruiser(copy);
             MenuRefresh();

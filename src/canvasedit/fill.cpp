@@ -37,7 +37,7 @@ namespace Zantiq::Orvella::CanvasEdit {
 
 namespace {
 
-using LayerOperations::Picking;
+using LayerOps::Picking;
 
 // The preserve-transparency setting as it was, written back on every way out.
 class KeepPreserveTransparency {

@@ -8,7 +8,7 @@
 #include "commands/menu_refresh.h"
 #include "effects/effect_layer_check.h"
 #include "effects/effects_manager.h"
-#include "effects/transfer_correction.h"
+#include "effects/tonal/transfer_correction.h"
 #include "picture/canvas.h"
 #include "resources/alerts.h"
 #include "script/builtin_vocabulary.h"

@@ -15,7 +15,7 @@
 #include "document/documents.h"
 #include "picture/canvas.h"
 
-namespace Zantiq::Orvella::ColorManagement {
+namespace Zantiq::Orvella::ColorMgmt {
 
 namespace {
 
@@ -83,4 +83,4 @@ void colormgmt_init(DialogRunner run) {
         attach_command(item, &CMDColorManagementConvertToProfile, &CMDNoDocumentUpdate);
 }
 
-}  // namespace Zantiq::Orvella::ColorManagement
+}  // namespace Zantiq::Orvella::ColorMgmt

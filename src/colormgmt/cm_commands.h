@@ -7,7 +7,7 @@
 #include "colormgmt/cm_profile.h"
 #include "colormgmt/cm_settings.h"
 
-namespace Zantiq::Orvella::ColorManagement {
+namespace Zantiq::Orvella::ColorMgmt {
 
 // Attaches Canvas > Colour Management Settings, Assign and Convert to
 // Profile (and the Colour Management menu's items), gives every new document
@@ -24,4 +24,4 @@ void colormgmt_init(DialogRunner run);
 // transform and redraws.
 void setMonitorProfiles(const std::vector<MonitorProfile>& monitors);
 
-}  // namespace Zantiq::Orvella::ColorManagement
+}  // namespace Zantiq::Orvella::ColorMgmt

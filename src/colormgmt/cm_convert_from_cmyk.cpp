@@ -6,7 +6,7 @@
 #include "platform/strings/string_conversions.h"
 #include "platform/strings/string_table.h"
 
-namespace Zantiq::Orvella::ColorManagement {
+namespace Zantiq::Orvella::ColorMgmt {
 
 namespace DB = Zantiq::Orvella::DataBinding;
 
@@ -82,4 +82,4 @@ bool getCMYKConvertProfiles(const std::wstring& fileName, bool hasEmbeddedProfil
     return true;
 }
 
-}  // namespace Zantiq::Orvella::ColorManagement
+}  // namespace Zantiq::Orvella::ColorMgmt

@@ -12,7 +12,7 @@
 #include "databinding/list_data_source.h"
 #include "databinding/reflect_binding.h"
 
-namespace Zantiq::Orvella::ColorManagement {
+namespace Zantiq::Orvella::ColorMgmt {
 
 class Profile;
 
@@ -60,4 +60,4 @@ bool getCMYKConvertProfiles(const std::wstring& fileName, bool hasEmbeddedProfil
                             Profile& rgbProfile, const DialogRunner& run, const CMSManager& manager,
                             const SettingsDialogData* settings = nullptr);
 
-}  // namespace Zantiq::Orvella::ColorManagement
+}  // namespace Zantiq::Orvella::ColorMgmt

@@ -10,7 +10,7 @@
 
 #include <utility>
 
-namespace Zantiq::Orvella::ColorManagement {
+namespace Zantiq::Orvella::ColorMgmt {
 
 namespace {
 
@@ -256,4 +256,4 @@ bool showConvertToProfileDialog(canvas* document, const DialogRunner& run,
     return true;
 }
 
-}  // namespace Zantiq::Orvella::ColorManagement
+}  // namespace Zantiq::Orvella::ColorMgmt

@@ -14,7 +14,7 @@
 
 class canvas;
 
-namespace Zantiq::Orvella::ColorManagement {
+namespace Zantiq::Orvella::ColorMgmt {
 
 namespace DBind = Zantiq::Orvella::DataBinding;
 
@@ -176,4 +176,4 @@ public:
 bool showConvertToProfileDialog(canvas* document, const DialogRunner& run,
                                 const SettingsDialogData* settings = nullptr);
 
-}  // namespace Zantiq::Orvella::ColorManagement
+}  // namespace Zantiq::Orvella::ColorMgmt

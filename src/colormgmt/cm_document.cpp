@@ -10,7 +10,7 @@
 #include <string_view>
 #include <utility>
 
-namespace Zantiq::Orvella::ColorManagement {
+namespace Zantiq::Orvella::ColorMgmt {
 
 namespace {
 
@@ -253,4 +253,4 @@ void CMDocument::tellUnusableEmbedded(const std::wstring& fileName, const unsign
 
 ICMDocument* createNewCMDocument() { return new CMDocument(); }
 
-}  // namespace Zantiq::Orvella::ColorManagement
+}  // namespace Zantiq::Orvella::ColorMgmt

@@ -12,7 +12,7 @@
 #include "colormgmt/cms_manager.h"
 #include "picture/color_engine.h"
 
-namespace Zantiq::Orvella::ColorManagement {
+namespace Zantiq::Orvella::ColorMgmt {
 
 class SettingsDialogData;
 
@@ -114,4 +114,4 @@ private:
 
 ICMDocument* createNewCMDocument();
 
-}  // namespace Zantiq::Orvella::ColorManagement
+}  // namespace Zantiq::Orvella::ColorMgmt

@@ -19,7 +19,7 @@
 
 namespace FileIO = Zantiq::Orvella::FileIO;
 
-namespace Zantiq::Orvella::ColorManagement {
+namespace Zantiq::Orvella::ColorMgmt {
 
 namespace {
 
@@ -120,4 +120,4 @@ void install_document_colour() {
     Zantiq::Neutral::DisplayCache::DisplayColour::set(&display);
 }
 
-}  // namespace Zantiq::Orvella::ColorManagement
+}  // namespace Zantiq::Orvella::ColorMgmt

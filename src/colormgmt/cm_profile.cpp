@@ -9,7 +9,7 @@
 #include <fstream>
 #include <system_error>
 
-namespace Zantiq::Orvella::ColorManagement {
+namespace Zantiq::Orvella::ColorMgmt {
 
 namespace {
 
@@ -320,4 +320,4 @@ std::unique_ptr<Transform> createTransform(uint32_t engine) {
     return std::make_unique<Transform>(engine);
 }
 
-}  // namespace Zantiq::Orvella::ColorManagement
+}  // namespace Zantiq::Orvella::ColorMgmt

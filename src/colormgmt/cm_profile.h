@@ -13,7 +13,7 @@
 #include "colormgmt/icc_data.h"
 #include "picture/color_engine.h"
 
-namespace Zantiq::Orvella::ColorManagement {
+namespace Zantiq::Orvella::ColorMgmt {
 
 // The colour engine's four-character signature: LittleCMS is the one engine.
 inline constexpr uint32_t kLittleCmsEngine = iccSignature('l', 'c', 'm', 's');
@@ -171,4 +171,4 @@ struct MonitorProfile {
 // default's name can be opened, and the display's.
 const std::vector<uint8_t>& builtInRGBProfileData();
 
-}  // namespace Zantiq::Orvella::ColorManagement
+}  // namespace Zantiq::Orvella::ColorMgmt

@@ -23,7 +23,7 @@
 #include "platform/strings/string_conversions.h"
 #include "resources/alerts.h"
 
-namespace Zantiq::Orvella::ColorManagement {
+namespace Zantiq::Orvella::ColorMgmt {
 
 namespace DB = Zantiq::Orvella::DataBinding;
 
@@ -353,4 +353,4 @@ void proofing_init(DialogRunner run, std::function<std::vector<canvas*>()> docum
     });
 }
 
-}  // namespace Zantiq::Orvella::ColorManagement
+}  // namespace Zantiq::Orvella::ColorMgmt

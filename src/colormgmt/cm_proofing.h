@@ -21,7 +21,7 @@
 
 class canvas;
 
-namespace Zantiq::Orvella::ColorManagement {
+namespace Zantiq::Orvella::ColorMgmt {
 
 class CMSManager;
 class Profile;
@@ -131,4 +131,4 @@ bool showColorProofingSettingsDialog(ProofingDialogData& data, DocumentProofing&
 // program's framework dialogs and `documents` lists the open documents.
 void proofing_init(DialogRunner run, std::function<std::vector<canvas*>()> documents);
 
-}  // namespace Zantiq::Orvella::ColorManagement
+}  // namespace Zantiq::Orvella::ColorMgmt

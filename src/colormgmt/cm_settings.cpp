@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <memory>
 
-namespace Zantiq::Orvella::ColorManagement {
+namespace Zantiq::Orvella::ColorMgmt {
 
 namespace DB = Zantiq::Orvella::DataBinding;
 
@@ -178,4 +178,4 @@ bool showColorManagementSettingsDialog(SettingsDialogData& settings, const Dialo
     return true;
 }
 
-}  // namespace Zantiq::Orvella::ColorManagement
+}  // namespace Zantiq::Orvella::ColorMgmt

@@ -12,7 +12,7 @@
 #include "databinding/list_data_source.h"
 #include "databinding/reflect_binding.h"
 
-namespace Zantiq::Orvella::ColorManagement {
+namespace Zantiq::Orvella::ColorMgmt {
 
 class CMSManager;
 class Profile;
@@ -97,4 +97,4 @@ std::string getDefaultCMYKProfilePath(const SettingsDialogData* settings = nullp
 bool showColorManagementSettingsDialog(SettingsDialogData& settings, const DialogRunner& run,
                                        const std::function<void()>& changed);
 
-}  // namespace Zantiq::Orvella::ColorManagement
+}  // namespace Zantiq::Orvella::ColorMgmt

@@ -12,7 +12,7 @@
 #include <system_error>
 #include <utility>
 
-namespace Zantiq::Orvella::ColorManagement {
+namespace Zantiq::Orvella::ColorMgmt {
 
 namespace {
 
@@ -153,4 +153,4 @@ std::vector<std::string> systemProfileFolders() {
     return folders;
 }
 
-}  // namespace Zantiq::Orvella::ColorManagement
+}  // namespace Zantiq::Orvella::ColorMgmt

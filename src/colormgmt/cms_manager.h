@@ -15,7 +15,7 @@
 
 #include "colormgmt/cm_profile.h"
 
-namespace Zantiq::Orvella::ColorManagement {
+namespace Zantiq::Orvella::ColorMgmt {
 
 // A profile's file path (UTF-8) to its display name, in path order.
 class ProfileMap : public std::map<std::string, std::wstring> {
@@ -90,4 +90,4 @@ private:
 // the user's (XDG data and ~/.color/icc), then the program's own profiles.
 std::vector<std::string> systemProfileFolders();
 
-}  // namespace Zantiq::Orvella::ColorManagement
+}  // namespace Zantiq::Orvella::ColorMgmt

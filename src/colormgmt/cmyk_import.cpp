@@ -10,7 +10,7 @@
 #include "colormgmt/cms_manager.h"
 #include "platform/strings/string_conversions.h"
 
-namespace Zantiq::Orvella::ColorManagement {
+namespace Zantiq::Orvella::ColorMgmt {
 
 namespace {
 
@@ -108,4 +108,4 @@ CmykImport programCmykImport(const std::wstring& fileName, const std::vector<uin
 
 void cmyk_import_init(DialogRunner run) { importDialogRunner() = std::move(run); }
 
-}  // namespace Zantiq::Orvella::ColorManagement
+}  // namespace Zantiq::Orvella::ColorMgmt

@@ -15,7 +15,7 @@
 #include "colormgmt/cm_settings.h"
 #include "picture/color_engine.h"
 
-namespace Zantiq::Orvella::ColorManagement {
+namespace Zantiq::Orvella::ColorMgmt {
 
 class CMSManager;
 
@@ -49,4 +49,4 @@ CmykImport prepareCmykImport(const std::wstring& fileName, const std::vector<uin
 CmykImport programCmykImport(const std::wstring& fileName, const std::vector<uint8_t>& icc, bool interactive);
 void cmyk_import_init(DialogRunner run);
 
-}  // namespace Zantiq::Orvella::ColorManagement
+}  // namespace Zantiq::Orvella::ColorMgmt

@@ -1,7 +1,7 @@
 // The checks every ICC profile passes before LittleCMS reads it.
 #include "colormgmt/icc_data.h"
 
-namespace Zantiq::Orvella::ColorManagement {
+namespace Zantiq::Orvella::ColorMgmt {
 
 namespace {
 
@@ -68,4 +68,4 @@ std::string describeIccColourSpace(uint32_t colourSpace) {
     return "a profile of the colour space \"" + code + "\"";
 }
 
-}  // namespace Zantiq::Orvella::ColorManagement
+}  // namespace Zantiq::Orvella::ColorMgmt

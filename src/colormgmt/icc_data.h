@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-namespace Zantiq::Orvella::ColorManagement {
+namespace Zantiq::Orvella::ColorMgmt {
 
 // The largest profile accepted; real profiles (even large device links) stay
 // well below it.
@@ -55,4 +55,4 @@ bool checkIccData(const uint8_t* data, size_t size, IccHeader* header, std::stri
 // profile", "a profile of the colour space "HSV"".
 std::string describeIccColourSpace(uint32_t colourSpace);
 
-}  // namespace Zantiq::Orvella::ColorManagement
+}  // namespace Zantiq::Orvella::ColorMgmt

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace Zantiq::Orvella::ColorManagement {
+namespace Zantiq::Orvella::ColorMgmt {
 
 namespace {
 
@@ -210,4 +210,4 @@ std::vector<uint8_t> writeMatrixRecord(const MatrixRecord& record) {
     return data;
 }
 
-}  // namespace Zantiq::Orvella::ColorManagement
+}  // namespace Zantiq::Orvella::ColorMgmt

@@ -14,7 +14,7 @@
 
 #include "colormgmt/icc_data.h"
 
-namespace Zantiq::Orvella::ColorManagement {
+namespace Zantiq::Orvella::ColorMgmt {
 
 inline constexpr uint32_t kDeviceRecordType = iccSignature('F', 'S', 'E', 'P');
 inline constexpr uint32_t kMatrixRecordType = iccSignature('F', 'S', 'M', 'X');
@@ -96,4 +96,4 @@ bool readMatrixRecord(const uint8_t* data, size_t size, MatrixRecord& out, std::
 std::vector<uint8_t> writeDeviceRecord(const DeviceRecord& record);
 std::vector<uint8_t> writeMatrixRecord(const MatrixRecord& record);
 
-}  // namespace Zantiq::Orvella::ColorManagement
+}  // namespace Zantiq::Orvella::ColorMgmt

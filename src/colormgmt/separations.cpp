@@ -16,7 +16,7 @@
 #include "resources/string_lists.h"
 #include "utility/fixed.h"
 
-namespace Zantiq::Orvella::ColorManagement {
+namespace Zantiq::Orvella::ColorMgmt {
 
 namespace {
 
@@ -508,4 +508,4 @@ uint32_t printable_separation_color(uint32_t rgb) {
     return Separations::instance().printable(colour) ? colour : rgb;
 }
 
-}  // namespace Zantiq::Orvella::ColorManagement
+}  // namespace Zantiq::Orvella::ColorMgmt

@@ -13,7 +13,7 @@
 
 #include "colormgmt/separation_records.h"
 
-namespace Zantiq::Orvella::ColorManagement {
+namespace Zantiq::Orvella::ColorMgmt {
 
 // The monitor's colour model: RGB (0 to 1) to CIE and back, from the
 // monitor's calibration.
@@ -143,4 +143,4 @@ std::string printableDeviceName();
 bool printable_separation_setup();
 uint32_t printable_separation_color(uint32_t rgb);
 
-}  // namespace Zantiq::Orvella::ColorManagement
+}  // namespace Zantiq::Orvella::ColorMgmt

@@ -3,8 +3,8 @@
 
 #include "effects/effects_manager.h"
 #include "effects/image_effect_scripts.h"
-#include "effects/motion_blur_effect.h"
-#include "effects/pop_art_fill_effect.h"
+#include "effects/focus/motion_blur_effect.h"
+#include "effects/esoterica/pop_art_fill_effect.h"
 
 namespace Zantiq::Orvella::Effects {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "canvasedit/effect_recorders.h"
-#include "effects/image_processing_effects.h"
+#include "effects/focus/image_processing_effects.h"
 #include "script/builtin_vocabulary.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"

@@ -10,7 +10,7 @@
 #include <type_traits>
 
 #include "effects/effects_manager.h"
-#include "effects/quick_warp_effect.h"
+#include "effects/surface/quick_warp_effect.h"
 #include "resources/common_routines.h"
 #include "script/builtin_vocabulary.h"
 #include "script/script_out.h"

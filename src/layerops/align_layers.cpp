@@ -22,7 +22,7 @@
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
-namespace Zantiq::Orvella::LayerOperations {
+namespace Zantiq::Orvella::LayerOps {
 
 namespace {
 
@@ -206,4 +206,4 @@ bool proc_align(short request, session_channel* channel, token_header* header, c
     return Script::HandleToken(kAlignLine, PlayAlign, request, channel, header, text);
 }
 
-} // namespace Zantiq::Orvella::LayerOperations
+} // namespace Zantiq::Orvella::LayerOps

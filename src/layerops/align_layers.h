@@ -12,7 +12,7 @@ struct session_channel;
 struct token_header;
 class canvas;
 
-namespace Zantiq::Orvella::LayerOperations {
+namespace Zantiq::Orvella::LayerOps {
 
 // Justifications: 0 left or top, 1 centre, 2 right or bottom, 3 none.
 enum AlignJust : short { kAlignStart = 0, kAlignCentre = 1, kAlignEnd = 2, kAlignNone = 3 };
@@ -30,4 +30,4 @@ bool align_vertical(short v_just);
 // Token 172: "align h_just H v_just V", each 0 to 3.
 bool proc_align(short request, session_channel* channel, token_header* header, char** text, bool alternate);
 
-} // namespace Zantiq::Orvella::LayerOperations
+} // namespace Zantiq::Orvella::LayerOps

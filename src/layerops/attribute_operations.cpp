@@ -10,7 +10,7 @@
 #include "picture/selections_neighbour.h"
 #include "picture/undo_neighbour.h"
 
-namespace Zantiq::Orvella::LayerOperations {
+namespace Zantiq::Orvella::LayerOps {
 using DataBinding::ILayerListItem;
 
 namespace {
@@ -215,4 +215,4 @@ OperationChangeDescription NotifySelectionChanged::operator()(LayersDataSource* 
     return {Layers::kOperationDone, Layers::kChangeAll};
 }
 
-} // namespace Zantiq::Orvella::LayerOperations
+} // namespace Zantiq::Orvella::LayerOps

@@ -6,7 +6,7 @@
 
 #include "layerops/layer_operation.h"
 
-namespace Zantiq::Orvella::LayerOperations {
+namespace Zantiq::Orvella::LayerOps {
 
 class SetVisibility : public BaseLayerOperation {
 public:
@@ -79,4 +79,4 @@ void redraw_selected_layers(canvas* c);
 // the layer controls and the menus.
 void refresh_layer_panels(bool full);
 
-} // namespace Zantiq::Orvella::LayerOperations
+} // namespace Zantiq::Orvella::LayerOps

@@ -4,7 +4,7 @@
 #include "brush/engine/engine_context.h"
 #include "script/session.h"
 
-namespace Zantiq::Orvella::LayerOperations {
+namespace Zantiq::Orvella::LayerOps {
 
 namespace {
 
@@ -45,4 +45,4 @@ void BrushAndTextMergeModes::textChosen() {
     TextCompositing::get().set_text_composite_method(int(mText.getKeyAtIndex(index)), index);
 }
 
-} // namespace Zantiq::Orvella::LayerOperations
+} // namespace Zantiq::Orvella::LayerOps

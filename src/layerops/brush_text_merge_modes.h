@@ -9,7 +9,7 @@
 #include "layerops/merge_modes.h"
 #include "platform/core/registered.h"
 
-namespace Zantiq::Orvella::LayerOperations {
+namespace Zantiq::Orvella::LayerOps {
 
 // The text area's composite method: shown (as a list index in its update
 // category) and applied to the current text layer with undo. The text area
@@ -46,4 +46,4 @@ private:
     bool mFollowing = false;
 };
 
-} // namespace Zantiq::Orvella::LayerOperations
+} // namespace Zantiq::Orvella::LayerOps

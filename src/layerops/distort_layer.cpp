@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -28,11 +29,14 @@
 #include "resample/bicubic.h"
 #include "resample/bilinear.h"
 #include "resample/layer_turns.h"
+#include "resample/pixel_loads.h"
 #include "resources/alerts.h"
+#include "rip/tile.h"
+#include "rip/tile_manager.h"
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
-namespace Zantiq::Orvella::LayerOperations {
+namespace Zantiq::Orvella::LayerOps {
 
 namespace {
 
@@ -64,32 +68,6 @@ struct DistortSource {
     uint32_t outside = 0, outsideDepth = 0;
 };
 
-// The 3 x 3 bilinear samples of one pixel at thirds of a destination pixel,
-// each byte their rounded mean, and (when `depth`) the mean of the nine depth
-// samples; positions outside take the source's outside words.
-uint32_t DistortOversampled(const DistortSource& s, const double pos[3], const double col[3],
-                            const double row[3], uint32_t* depth) {
-    uint32_t sum[4] = {0, 0, 0, 0};
-    int64_t depthSum = 0;
-    for (int j = -1; j <= 1; ++j) {
-        for (int i = -1; i <= 1; ++i) {
-            const double U = pos[0] + (col[0] * i + row[0] * j) / 3.0;
-            const double V = pos[1] + (col[1] * i + row[1] * j) / 3.0;
-            const double Q = pos[2] + (col[2] * i + row[2] * j) / 3.0;
-            int32_t u = 0, v = 0;
-            const bool inside = DistortSourceAt(U, Q, s.limitU, u) && DistortSourceAt(V, Q, s.limitV, v);
-            const uint32_t word = inside ? pb_get_tmap_alpha(s.p, u + s.offU, v + s.offV) : s.outside;
-            for (int k = 0; k < 4; ++k) sum[k] += (word >> (8 * k)) & 0xFFu;
-            if (depth != nullptr)
-                depthSum += int32_t(inside ? pb_get_tmap_depth(s.p, u + s.offU, v + s.offV) : s.outsideDepth);
-        }
-    }
-    if (depth != nullptr) *depth = uint32_t(int32_t(std::trunc(double(depthSum + 4) * (1.0 / 9.0))));
-    uint32_t out = 0;
-    for (int k = 0; k < 4; ++k) out |= ((sum[k] + 4) / 9) << (8 * k);
-    return out;
-}
-
 // The bicubic colour word at a 16.16 position of the source's store. The
 // shared sampler clamps the position so that its 4 x 4 taps stay in the
 // store, which moves a sample near the store's edge onto the pixel beside
@@ -111,6 +89,219 @@ uint32_t DistortCubic(picture* p, int x, int y) {
         for (int i = 0; i < 4; ++i) n.rows[j][i] = db->GetPixel(row, short(std::clamp<int64_t>(cx + i, 0, w - 1)));
     }
     return Resample::TextureMapProcs::get().interpolate(n);
+}
+
+// The cells of one of the source's planes for the samplers' taps: each
+// cell's tile pinned the first time a tap falls in it (a constant cell read
+// from a row of its value), so that a sample inside the store takes its
+// 4 x 4 (bicubic) or 2 x 2 (bilinear) words straight from tile rows instead
+// of a run through the store for each row. A cell whose tile can't be had
+// sends its samples the store's way, which gives the same words.
+class DistortCells {
+public:
+    // The cells of `db`, the colour or the depth plane of `p`.
+    DistortCells(picture* p, IPictureDatabase* db)
+        : mPicture(p), mDb(db), mWidth(p->width), mHeight(p->height),
+          mPattern(p->is_pattern && p->pattern_type != 0),
+          mAcross(mDb != nullptr ? mDb->TilesAcross() : 0),
+          mDown(mDb != nullptr ? mDb->TilesDown() : 0), mCells(size_t(mAcross) * size_t(mDown)),
+          mInterpolate(Resample::TextureMapProcs::get().interpolate), mMostPinned(MostPinned()) {}
+
+    // The bicubic colour word at a 16.16 position of the store, as
+    // DistortCubic gives it.
+    uint32_t Cubic(int x, int y) {
+        const int64_t u = int64_t(x) - 0x18000, v = int64_t(y) - 0x18000;
+        const int64_t cx = u >> 16, cy = v >> 16;
+        if (cx < 0 || cy < 0 || cx + 3 >= mWidth || cy + 3 >= mHeight)
+            return DistortCubic(mPicture, x, y);
+        Resample::Neighbourhood4x4 n;
+        n.fx = uint16_t(u & 0xFFFF);
+        n.fy = uint16_t(v & 0xFFFF);
+        const int column = int(cx / kTileSize), within = int(cx % kTileSize);
+        // Along a row the taps mostly stay in the same four lines of a cell.
+        if (within + 3 < kTileSize) {
+            if (cy != mLinesTop || column != mLinesColumn) {
+                mLinesTop = -1;
+                for (int j = 0; j < 4; ++j) {
+                    const int r = int(cy) + j;
+                    mLines[j] = Line(column, r / kTileSize, r % kTileSize);
+                    if (mLines[j] == nullptr) return DistortCubic(mPicture, x, y);
+                }
+                mLinesTop = cy;
+                mLinesColumn = column;
+            }
+            for (int j = 0; j < 4; ++j) std::memcpy(n.rows[j], mLines[j] + within, sizeof n.rows[j]);
+            return mInterpolate(n);
+        }
+        for (int j = 0; j < 4; ++j) {
+            const int r = int(cy) + j, band = r / kTileSize, line = r % kTileSize;
+            // The taps run on into the next cell.
+            const uint32_t* words = Line(column, band, line);
+            const uint32_t* next = Line(column + 1, band, line);
+            if (words == nullptr || next == nullptr) return DistortCubic(mPicture, x, y);
+            for (int i = 0; i < 4; ++i)
+                n.rows[j][i] =
+                    within + i < kTileSize ? words[within + i] : next[within + i - kTileSize];
+        }
+        return mInterpolate(n);
+    }
+
+    // The bilinear colour word (all four bytes) and the depth word at a
+    // 16.16 position of the store, as pb_get_tmap_alpha and pb_get_tmap_depth
+    // give them.
+    uint32_t Alpha(int x, int y) {
+        Resample::Neighbourhood n;
+        return Pair(x, y, n) ? Resample::interpolate_bytes(n) : pb_get_tmap_alpha(mPicture, x, y);
+    }
+    uint32_t Depth(int x, int y) {
+        Resample::Neighbourhood n;
+        return Pair(x, y, n) ? Resample::interpolate_by_data_type(mDb, n)
+                             : pb_get_tmap_depth(mPicture, x, y);
+    }
+
+    // Lets go of the pinned tiles once as many are held as the pass may
+    // keep, so that a pass over a huge source keeps no more of it from the
+    // pool than it is reading.
+    void Trim() {
+        if (mPinned == 0 || mPinned < mMostPinned) return;
+        for (Cell& c : mCells)
+            if (c.pin) c = Cell{};
+        mPinned = 0;
+        mLinesTop = -1;
+    }
+
+private:
+    // A few tile rows of a large picture, and no more than a quarter of the
+    // tile pool: the destination's rows must find tiles beside them.
+    static int MostPinned() {
+        constexpr long long kFewRows = 160;
+        const ITileManager* manager = ITileManager::existing();
+        if (manager == nullptr) return 0;
+        const auto poolTiles = (long long)(manager->GetTotalMemForApp() / kTileBudgetBytes);
+        return int(std::min(kFewRows, poolTiles / 4));
+    }
+    struct Cell {
+        TilePin pin;
+        const uint32_t* words = nullptr;
+        std::unique_ptr<uint32_t[]> constant;
+        bool tried = false, constantCell = false;
+    };
+
+    // The 2 x 2 words and fractions of a bilinear sample as the shared fetch
+    // reads them from a plain picture of two pixels or more each way (the
+    // position clamped so that both columns and rows lie inside); false when
+    // that fetch must be asked instead.
+    bool Pair(int x, int y, Resample::Neighbourhood& n) {
+        if (mPattern || mWidth < 2 || mHeight < 2) return false;
+        const int64_t u =
+            std::clamp<int64_t>(int64_t(x) - 0x8000, 0, (int64_t(mWidth) << 16) - 0x10001);
+        const int64_t v =
+            std::clamp<int64_t>(int64_t(y) - 0x8000, 0, (int64_t(mHeight) << 16) - 0x10001);
+        const int cx = int(u >> 16), cy = int(v >> 16);
+        n.gx = uint16_t(u & 0xFFFF);
+        n.gy = uint16_t(v & 0xFFFF);
+        n.fx = uint16_t(n.gx >> 1);
+        n.fy = uint16_t(n.gy >> 1);
+        const int column = cx / kTileSize, within = cx % kTileSize;
+        uint32_t words[2][2];
+        for (int j = 0; j < 2; ++j) {
+            const int r = cy + j;
+            const uint32_t* line = Line(column, r / kTileSize, r % kTileSize);
+            if (line == nullptr) return false;
+            words[j][0] = line[within];
+            if (within + 1 < kTileSize) {
+                words[j][1] = line[within + 1];
+            } else {
+                const uint32_t* next = Line(column + 1, r / kTileSize, r % kTileSize);
+                if (next == nullptr) return false;
+                words[j][1] = next[0];
+            }
+        }
+        n.t0 = words[0][0];
+        n.t1 = words[0][1];
+        n.b0 = words[1][0];
+        n.b1 = words[1][1];
+        return true;
+    }
+
+    // Row `line` of cell (column, band), or null when its tile can't be had.
+    const uint32_t* Line(int column, int band, int line) {
+        if (column >= mAcross || band >= mDown) return nullptr;
+        Cell& c = mCells[size_t(band) * size_t(mAcross) + size_t(column)];
+        if (!c.tried) Load(c, column, band);
+        if (c.words == nullptr) return nullptr;
+        return c.constantCell ? c.words : c.words + size_t(line) * kTileSize;
+    }
+
+    void Load(Cell& c, int column, int band) {
+        c.tried = true;
+        ITileControl* control = mDb->control_at(column, band);
+        if (control == nullptr) return;
+        if (control->Flags() & CTL_CONST) {
+            c.constant.reset(new (std::nothrow) uint32_t[kTileSize]);
+            if (!c.constant) return;
+            std::fill_n(c.constant.get(), kTileSize, control->ConstValue());
+            c.words = c.constant.get();
+            c.constantCell = true;
+        } else if (mPinned >= mMostPinned) {
+            // As many held as may be: the store reads it until the next trim.
+            c.tried = false;
+        } else if ((c.pin = mDb->RunTile(column, band, false, false, false))) {
+            c.words = c.pin->Data();
+            ++mPinned;
+        } else {
+            // Tried again after the next trim.
+            c.tried = false;
+        }
+    }
+
+    picture* mPicture;
+    IPictureDatabase* mDb;
+    int mWidth, mHeight;
+    bool mPattern;
+    int mAcross, mDown;
+    std::vector<Cell> mCells;
+    Resample::interpolate_4x4_proc mInterpolate;
+    int mMostPinned;
+    int mPinned = 0;
+    // The four lines of the last taps inside one cell: their first row and cell column.
+    const uint32_t* mLines[4] = {};
+    int64_t mLinesTop = -1;
+    int mLinesColumn = -1;
+};
+
+// The depth word at a 16.16 position: from the depth plane's cells when the
+// source has a plane to read.
+uint32_t DistortDepth(picture* p, DistortCells* cells, int x, int y) {
+    return cells != nullptr ? cells->Depth(x, y) : pb_get_tmap_depth(p, x, y);
+}
+
+// The 3 x 3 bilinear samples of one pixel at thirds of a destination pixel,
+// each byte their rounded mean, and (when `depth`) the mean of the nine depth
+// samples; positions outside take the source's outside words.
+uint32_t DistortOversampled(const DistortSource& s, DistortCells& colour, DistortCells* depthCells,
+                            const double pos[3], const double col[3], const double row[3],
+                            uint32_t* depth) {
+    uint32_t sum[4] = {0, 0, 0, 0};
+    int64_t depthSum = 0;
+    for (int j = -1; j <= 1; ++j) {
+        for (int i = -1; i <= 1; ++i) {
+            const double U = pos[0] + (col[0] * i + row[0] * j) / 3.0;
+            const double V = pos[1] + (col[1] * i + row[1] * j) / 3.0;
+            const double Q = pos[2] + (col[2] * i + row[2] * j) / 3.0;
+            int32_t u = 0, v = 0;
+            const bool inside = DistortSourceAt(U, Q, s.limitU, u) && DistortSourceAt(V, Q, s.limitV, v);
+            const uint32_t word = inside ? colour.Alpha(u + s.offU, v + s.offV) : s.outside;
+            for (int k = 0; k < 4; ++k) sum[k] += (word >> (8 * k)) & 0xFFu;
+            if (depth != nullptr)
+                depthSum += int32_t(inside ? DistortDepth(s.p, depthCells, u + s.offU, v + s.offV)
+                                           : s.outsideDepth);
+        }
+    }
+    if (depth != nullptr) *depth = uint32_t(int32_t(std::trunc(double(depthSum + 4) * (1.0 / 9.0))));
+    uint32_t out = 0;
+    for (int k = 0; k < 4; ++k) out |= ((sum[k] + 4) / 9) << (8 * k);
+    return out;
 }
 
 // What a path point is mapped through: the quad (corners relative to the
@@ -234,22 +425,31 @@ bool compute_distort(const DistortQuad& q, picture* source, picture* dest, bool 
     const double col[3] = {q.adj[0], q.adj[1], q.adj[2]};
     const double step[3] = {q.adj[3], q.adj[4], q.adj[5]};
     double rowPos[3] = {q.adj[6], q.adj[7], q.adj[8]};
+    DistortCells cells(source, from);
+    // The depth plane's cells, when there is a plane to read.
+    IPictureDatabase* depthPlane =
+        depthInto != nullptr ? Resample::plane_database(source, kPlaneDepth) : nullptr;
+    std::unique_ptr<DistortCells> depthCells;
+    if (depthPlane != nullptr) depthCells = std::make_unique<DistortCells>(source, depthPlane);
     IDocumentWindows& windows = Neighbour<IDocumentWindows>::get();
     windows.set_cursor(4);
     for (int y = dest->bounds.top; y < dest->bounds.bottom; ++y) {
+        cells.Trim();
+        if (depthCells) depthCells->Trim();
         double pos[3] = {rowPos[0], rowPos[1], rowPos[2]};
         for (int i = 0; i < width; ++i) {
             uint32_t* depth = depthRow ? &depthRow[size_t(i)] : nullptr;
             uint32_t word = s.outside;
             if (oversampled) {
-                word = DistortOversampled(s, pos, col, step, depth);
+                word = DistortOversampled(s, cells, depthCells.get(), pos, col, step, depth);
             } else {
                 int32_t u = 0, v = 0;
                 const bool inside = DistortSourceAt(pos[0], pos[2], s.limitU, u) &&
                                     DistortSourceAt(pos[1], pos[2], s.limitV, v);
-                if (inside) word = DistortCubic(source, u + s.offU, v + s.offV);
+                if (inside) word = cells.Cubic(u + s.offU, v + s.offV);
                 if (depth != nullptr)
-                    *depth = inside ? pb_get_tmap_depth(source, u + s.offU, v + s.offV) : s.outsideDepth;
+                    *depth = inside ? DistortDepth(source, depthCells.get(), u + s.offU, v + s.offV)
+                                    : s.outsideDepth;
             }
             row[size_t(i)] = word;
             for (int k = 0; k < 3; ++k) pos[k] += col[k];
@@ -482,4 +682,4 @@ bool perform_distort(canvas* c, const DistortQuad& q, bool oversampled, DistortR
     return current->kind == kCruiserImage && distort_current_layer(c, q, oversampled, allocate);
 }
 
-} // namespace Zantiq::Orvella::LayerOperations
+} // namespace Zantiq::Orvella::LayerOps

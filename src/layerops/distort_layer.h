@@ -12,7 +12,7 @@ struct session_channel;
 struct token_header;
 class canvas;
 
-namespace Zantiq::Orvella::LayerOperations {
+namespace Zantiq::Orvella::LayerOps {
 
 enum : short { kDistortToken = 43, kDistortUndo = 43 };
 
@@ -71,4 +71,4 @@ bool proc_distort(short request, session_channel* channel, token_header* header,
                   bool);
 void attach_distort_script();
 
-} // namespace Zantiq::Orvella::LayerOperations
+} // namespace Zantiq::Orvella::LayerOps

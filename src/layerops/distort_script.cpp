@@ -11,7 +11,7 @@
 #include "script/builtin_vocabulary.h"
 #include "script/token_descriptor.h"
 
-namespace Zantiq::Orvella::LayerOperations {
+namespace Zantiq::Orvella::LayerOps {
 
 namespace {
 
@@ -140,4 +140,4 @@ void attach_distort_script() {
     attach_script_handler("proc_distort", proc_distort);
 }
 
-} // namespace Zantiq::Orvella::LayerOperations
+} // namespace Zantiq::Orvella::LayerOps

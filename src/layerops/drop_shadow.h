@@ -14,7 +14,7 @@
 class canvas;
 class IPictureDatabase;
 
-namespace Zantiq::Orvella::LayerOperations {
+namespace Zantiq::Orvella::LayerOps {
 
 inline constexpr short kDropShadowToken = 130;
 inline constexpr const wchar_t* kDropShadowLayout = L"EffectsManager/FX DropShadow Dialog";
@@ -163,4 +163,4 @@ void rec_create_drop_shadow(const DropShadowSettings& s);
 // The "create_drop_shadow" line's handler.
 void attach_drop_shadow_script();
 
-} // namespace Zantiq::Orvella::LayerOperations
+} // namespace Zantiq::Orvella::LayerOps

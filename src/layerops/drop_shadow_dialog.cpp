@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Zantiq::Orvella::LayerOperations {
+namespace Zantiq::Orvella::LayerOps {
 
 namespace {
 
@@ -84,4 +84,4 @@ DropShadowDialog& drop_shadow_dialog() {
     return dialog;
 }
 
-} // namespace Zantiq::Orvella::LayerOperations
+} // namespace Zantiq::Orvella::LayerOps

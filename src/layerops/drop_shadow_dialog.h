@@ -8,7 +8,7 @@
 #include "layerops/drop_shadow.h"
 #include "platform/binding/data_binding_events.h"
 
-namespace Zantiq::Orvella::LayerOperations {
+namespace Zantiq::Orvella::LayerOps {
 
 class DropShadowDialog {
 public:
@@ -54,4 +54,4 @@ private:
 // The program's dialog, made with the process's settings on first use.
 DropShadowDialog& drop_shadow_dialog();
 
-} // namespace Zantiq::Orvella::LayerOperations
+} // namespace Zantiq::Orvella::LayerOps

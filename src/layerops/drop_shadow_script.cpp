@@ -7,7 +7,7 @@
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 
-namespace Zantiq::Orvella::LayerOperations {
+namespace Zantiq::Orvella::LayerOps {
 
 namespace {
 
@@ -93,4 +93,4 @@ void rec_create_drop_shadow(const DropShadowSettings& s) { Script::PutToken(kDro
 
 void attach_drop_shadow_script() { attach_script_handler("proc_create_drop_shadow", proc_create_drop_shadow); }
 
-} // namespace Zantiq::Orvella::LayerOperations
+} // namespace Zantiq::Orvella::LayerOps

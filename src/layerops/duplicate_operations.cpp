@@ -25,7 +25,7 @@
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 
-namespace Zantiq::Orvella::LayerOperations {
+namespace Zantiq::Orvella::LayerOps {
 
 namespace {
 
@@ -181,4 +181,4 @@ int save_cruiser_to_portfolio(canvas* c, cruiser* item) {
     return 1;
 }
 
-} // namespace Zantiq::Orvella::LayerOperations
+} // namespace Zantiq::Orvella::LayerOps

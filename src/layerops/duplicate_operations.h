@@ -13,7 +13,7 @@
 struct session_channel;
 struct token_header;
 
-namespace Zantiq::Orvella::LayerOperations {
+namespace Zantiq::Orvella::LayerOps {
 
 class DuplicateSelectedFloater : public BaseLayerOperation {
 public:
@@ -67,4 +67,4 @@ using ImagePortfolio = Registered<IImagePortfolio>;
 // else 1; the layer stays when nothing was stored.
 int save_cruiser_to_portfolio(canvas* c, cruiser* item);
 
-} // namespace Zantiq::Orvella::LayerOperations
+} // namespace Zantiq::Orvella::LayerOps

@@ -20,7 +20,7 @@
 #include "resources/string_lists.h"
 #include "script/session.h"
 
-namespace Zantiq::Orvella::LayerOperations {
+namespace Zantiq::Orvella::LayerOps {
 using DataBinding::ILayerListItem;
 using DataBinding::LayerListItem;
 
@@ -199,4 +199,4 @@ void ungroup_items() {
     OrvellaLayersDataSource()->PerformOperation(operation);
 }
 
-} // namespace Zantiq::Orvella::LayerOperations
+} // namespace Zantiq::Orvella::LayerOps

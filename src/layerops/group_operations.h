@@ -6,7 +6,7 @@
 #include "layerops/layer_operation.h"
 #include "platform/strings/kvo_string.h"
 
-namespace Zantiq::Orvella::LayerOperations {
+namespace Zantiq::Orvella::LayerOps {
 
 class Group : public BaseLayerOperation {
 public:
@@ -33,4 +33,4 @@ public:
 bool group_items(bool undoOpened, const TKvoStringUTF8& name);
 void ungroup_items();
 
-} // namespace Zantiq::Orvella::LayerOperations
+} // namespace Zantiq::Orvella::LayerOps

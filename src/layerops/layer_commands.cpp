@@ -33,7 +33,7 @@
 #include "script/vocabulary.h"
 #include "selection/drop_layers.h"
 
-namespace Zantiq::Orvella::LayerOperations {
+namespace Zantiq::Orvella::LayerOps {
 
 namespace {
 
@@ -316,4 +316,4 @@ bool restore_layer_path_selections() {
     return true;
 }
 
-} // namespace Zantiq::Orvella::LayerOperations
+} // namespace Zantiq::Orvella::LayerOps

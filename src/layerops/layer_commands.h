@@ -16,7 +16,7 @@ struct token_header;
 class canvas;
 class text_cruiser;
 
-namespace Zantiq::Orvella::LayerOperations {
+namespace Zantiq::Orvella::LayerOps {
 
 // Masking-mode control values: 0 not masked, 1 masked and inverted,
 // 2 masked. Token values are one more.
@@ -92,4 +92,4 @@ LayerSwitches& Switches();
 // 65, 66.
 void attach_layer_command_handlers();
 
-} // namespace Zantiq::Orvella::LayerOperations
+} // namespace Zantiq::Orvella::LayerOps

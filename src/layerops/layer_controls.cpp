@@ -27,7 +27,7 @@
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 
-namespace Zantiq::Orvella::LayerOperations {
+namespace Zantiq::Orvella::LayerOps {
 
 namespace {
 
@@ -362,4 +362,4 @@ bool proc_floatwin_linewidth(short request, session_channel* channel, token_head
                                request, channel, header, text);
 }
 
-} // namespace Zantiq::Orvella::LayerOperations
+} // namespace Zantiq::Orvella::LayerOps

@@ -21,7 +21,7 @@ class shape;
 struct session_channel;
 struct token_header;
 
-namespace Zantiq::Orvella::LayerOperations {
+namespace Zantiq::Orvella::LayerOps {
 
 // The path-selection area's work on a layer's own path selections: they take
 // a feather (every path of a path group too) and are rendered again into its
@@ -147,4 +147,4 @@ bool proc_floatwin_feather(short request, session_channel* channel, token_header
 bool proc_floatwin_linewidth(short request, session_channel* channel, token_header* header, char** text,
                              bool alternate);
 
-} // namespace Zantiq::Orvella::LayerOperations
+} // namespace Zantiq::Orvella::LayerOps

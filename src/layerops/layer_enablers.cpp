@@ -4,7 +4,7 @@
 #include "layerops/layer_operation.h"
 #include "picture/canvas.h"
 
-namespace Zantiq::Orvella::LayerOperations {
+namespace Zantiq::Orvella::LayerOps {
 
 LayerEnablers::LayerEnablers()
     : mLayersUI("enable-layers-UI", false, false), mDeleteLayer("enable-delete-layer", false, false) {
@@ -30,4 +30,4 @@ void LayerEnablers::onSourceChanged(const DataBinding::IDataSource*) {
     mDeleteLayer.setValue(current != nullptr && (current->flags & kCruiserLocked) == 0, nullptr);
 }
 
-} // namespace Zantiq::Orvella::LayerOperations
+} // namespace Zantiq::Orvella::LayerOps

@@ -8,7 +8,7 @@
 #include "databinding/data_source.h"
 #include "databinding/typed_data_source.h"
 
-namespace Zantiq::Orvella::LayerOperations {
+namespace Zantiq::Orvella::LayerOps {
 
 class LayerEnablers : public DataBinding::IDataListener {
 public:
@@ -26,4 +26,4 @@ private:
     DataBinding::DataSource<bool> mDeleteLayer;
 };
 
-} // namespace Zantiq::Orvella::LayerOperations
+} // namespace Zantiq::Orvella::LayerOps

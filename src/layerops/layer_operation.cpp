@@ -11,7 +11,7 @@
 #include "picture/picture.h"
 #include "platform/core/registered.h"
 
-namespace Zantiq::Orvella::LayerOperations {
+namespace Zantiq::Orvella::LayerOps {
 
 using DataBinding::GroupItem;
 using DataBinding::ILayerListItem;
@@ -210,4 +210,4 @@ bool CruiserAtIndex::operator()(cruiser* item) {
     return true;
 }
 
-} // namespace Zantiq::Orvella::LayerOperations
+} // namespace Zantiq::Orvella::LayerOps

@@ -18,7 +18,7 @@ class cruiser;
 class cruiser_group;
 struct queue;
 
-namespace Zantiq::Orvella::LayerOperations {
+namespace Zantiq::Orvella::LayerOps {
 
 using DataBinding::LayersDataSource;
 using Layers::OperationChangeDescription;
@@ -169,6 +169,6 @@ void IterateWithPredicate(cruiser_group* group, Predicate& predicate, IterationS
 
 } // namespace Private::Utility
 
-} // namespace Zantiq::Orvella::LayerOperations
+} // namespace Zantiq::Orvella::LayerOps
 
 #include "layerops/layer_operation_walk.h"

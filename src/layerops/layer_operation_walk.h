@@ -3,7 +3,7 @@
 
 #include "layers/layer_tree.h"
 
-namespace Zantiq::Orvella::LayerOperations::Private::Utility {
+namespace Zantiq::Orvella::LayerOps::Private::Utility {
 
 template <class Predicate>
 void IterateWithPredicate(cruiser_group* group, Predicate& predicate, IterationStrategy strategy) {
@@ -25,4 +25,4 @@ void IterateWithPredicate(cruiser_group* group, Predicate& predicate, IterationS
     }
 }
 
-} // namespace Zantiq::Orvella::LayerOperations::Private::Utility
+} // namespace Zantiq::Orvella::LayerOps::Private::Utility

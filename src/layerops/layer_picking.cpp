@@ -34,7 +34,7 @@
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
-namespace Zantiq::Orvella::LayerOperations {
+namespace Zantiq::Orvella::LayerOps {
 
 namespace {
 
@@ -470,4 +470,4 @@ bool LayerDrag::is_dragging(canvas* c, cruiser* item) {
 
 Point LayerDrag::drag_delta() { return mActive ? Point{mDeltaV, mDeltaH} : Point{0, 0}; }
 
-} // namespace Zantiq::Orvella::LayerOperations
+} // namespace Zantiq::Orvella::LayerOps

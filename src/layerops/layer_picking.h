@@ -19,7 +19,7 @@ class canvas;
 struct mask_entry;
 struct session_channel;
 
-namespace Zantiq::Orvella::LayerOperations {
+namespace Zantiq::Orvella::LayerOps {
 
 // The three options; each lives in a byte that the program may bind to its
 // settings record (the brushes read the same bytes).
@@ -179,4 +179,4 @@ private:
     std::vector<cruiser_group*> mClosedGroups; // each listed once
 };
 
-} // namespace Zantiq::Orvella::LayerOperations
+} // namespace Zantiq::Orvella::LayerOps

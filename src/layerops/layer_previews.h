@@ -10,7 +10,7 @@ namespace Zantiq::Orvella::Utility {
 class ImageBuffer;
 }
 
-namespace Zantiq::Orvella::LayerOperations {
+namespace Zantiq::Orvella::LayerOps {
 
 class ILayerPreviews {
 public:
@@ -22,4 +22,4 @@ public:
 };
 using LayerPreviews = Registered<ILayerPreviews>;
 
-} // namespace Zantiq::Orvella::LayerOperations
+} // namespace Zantiq::Orvella::LayerOps

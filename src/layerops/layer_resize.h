@@ -19,7 +19,7 @@ class layer;
 class cruiser;
 class undo_stack_entry;
 
-namespace Zantiq::Orvella::LayerOperations {
+namespace Zantiq::Orvella::LayerOps {
 
 // Trims the current image layer, or the image layers of the current group,
 // to their non-transparent pixels in one undo step and records trim. Only a
@@ -114,4 +114,4 @@ bool expand_layer(canvas* c, const LayerMargins& margins);
 // The menu form: asks for the margins, then expand_layer on the main canvas.
 bool expand_btn_proc();
 
-} // namespace Zantiq::Orvella::LayerOperations
+} // namespace Zantiq::Orvella::LayerOps

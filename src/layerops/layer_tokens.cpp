@@ -28,7 +28,7 @@
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"
 
-namespace Zantiq::Orvella::LayerOperations {
+namespace Zantiq::Orvella::LayerOps {
 
 namespace {
 
@@ -444,4 +444,4 @@ void put_token(session_channel* channel, short token, uint16_t flags, const void
     if (length > 0) Put(channel, payload, size_t(length), kind);
 }
 
-} // namespace Zantiq::Orvella::LayerOperations
+} // namespace Zantiq::Orvella::LayerOps

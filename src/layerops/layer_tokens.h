@@ -15,7 +15,7 @@ class cruiser;
 struct session_channel;
 struct token_header;
 
-namespace Zantiq::Orvella::LayerOperations {
+namespace Zantiq::Orvella::LayerOps {
 
 // The path that names a layer of the canvas: "/" and the layer's position in
 // the top-level list, then "/" and a position for each level further in.
@@ -62,4 +62,4 @@ bool proc_floater_list_attributes(short request, session_channel* channel, token
 // layer tree.
 void attach_layer_token_handlers();
 
-} // namespace Zantiq::Orvella::LayerOperations
+} // namespace Zantiq::Orvella::LayerOps

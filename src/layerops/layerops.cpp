@@ -37,7 +37,7 @@
 #include "script/builtin_vocabulary.h"
 #include "script/layer_paths.h"
 
-namespace Zantiq::Orvella::LayerOperations {
+namespace Zantiq::Orvella::LayerOps {
 
 namespace {
 
@@ -200,4 +200,4 @@ void attach_layer_token_handlers() {
     attach_layer_command_handlers();
 }
 
-} // namespace Zantiq::Orvella::LayerOperations
+} // namespace Zantiq::Orvella::LayerOps

@@ -3,11 +3,11 @@
 // rows use.
 #pragma once
 
-namespace Zantiq::Orvella::LayerOperations {
+namespace Zantiq::Orvella::LayerOps {
 
 // Installs the default panel side (made on first use) as the layers model's
 // view, the script's view of the layer tree, the readers of the panel's
 // items and the token handlers. Safe to call more than once.
 void layerops_init();
 
-} // namespace Zantiq::Orvella::LayerOperations
+} // namespace Zantiq::Orvella::LayerOps

@@ -6,7 +6,7 @@
 #include "layerops/layer_operation.h"
 #include "layerops/layer_picking.h"
 
-namespace Zantiq::Orvella::LayerOperations {
+namespace Zantiq::Orvella::LayerOps {
 
 LayersPanelState::LayersPanelState() = default;
 LayersPanelState::~LayersPanelState() = default;
@@ -16,4 +16,4 @@ LayersPanelState& LayersPanelOfProgram() {
     return *state;
 }
 
-} // namespace Zantiq::Orvella::LayerOperations
+} // namespace Zantiq::Orvella::LayerOps

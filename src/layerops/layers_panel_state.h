@@ -6,7 +6,7 @@
 #include "picture/picture.h"
 #include "platform/core/owned_part.h"
 
-namespace Zantiq::Orvella::LayerOperations {
+namespace Zantiq::Orvella::LayerOps {
 
 class LayerPanel;
 class LayerControls;
@@ -37,4 +37,4 @@ public:
 // static objects are torn down at exit still find it.
 LayersPanelState& LayersPanelOfProgram();
 
-} // namespace Zantiq::Orvella::LayerOperations
+} // namespace Zantiq::Orvella::LayerOps

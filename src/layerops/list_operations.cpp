@@ -15,7 +15,7 @@
 #include "picture/undo_neighbour.h"
 #include "script/session.h"
 
-namespace Zantiq::Orvella::LayerOperations {
+namespace Zantiq::Orvella::LayerOps {
 using DataBinding::ILayerListItem;
 using DataBinding::LayerListItem;
 
@@ -202,4 +202,4 @@ OperationChangeDescription MoveLayers::operator()(LayersDataSource* source) {
     return {Layers::kOperationDone, Layers::kChangeAll};
 }
 
-} // namespace Zantiq::Orvella::LayerOperations
+} // namespace Zantiq::Orvella::LayerOps

@@ -5,7 +5,7 @@
 
 #include "layerops/layer_operation.h"
 
-namespace Zantiq::Orvella::LayerOperations {
+namespace Zantiq::Orvella::LayerOps {
 
 // Links a layer its caller built; on top of the stack, or (aboveCurrent)
 // directly above the canvas's current layer. No undo entry, no token: the
@@ -55,4 +55,4 @@ void remove_layer_into_undo(canvas* c, cruiser* item);
 // (none for the top level of `c`).
 cruiser* find_next_floater(canvas* c, cruiser* item);
 
-} // namespace Zantiq::Orvella::LayerOperations
+} // namespace Zantiq::Orvella::LayerOps

@@ -33,7 +33,7 @@ constexpr short kMethodCategory = 187, kDepthCategory = 186;
 
 } // namespace
 
-namespace Zantiq::Orvella::LayerOperations {
+namespace Zantiq::Orvella::LayerOps {
 
 std::wstring merge_mode_text(int key) {
     const char* text = key >= 0 && key <= Umbral::MergeModes::kLastLayerCombine
@@ -64,13 +64,13 @@ int depth_mode_key(const std::wstring& text) {
     return 0;
 }
 
-} // namespace Zantiq::Orvella::LayerOperations
+} // namespace Zantiq::Orvella::LayerOps
 
 namespace QzvPref::Detail {
 
 using Umbral::DepthCombine;
 using Umbral::MergeModes::LayerCombine;
-namespace Ops = Zantiq::Orvella::LayerOperations;
+namespace Ops = Zantiq::Orvella::LayerOps;
 
 std::wstring ConversionPolicy<LayerCombine>::ToString(const ObjectHolder& holder) const {
     return Ops::merge_mode_text(holder.Get<LayerCombine>());
@@ -90,7 +90,7 @@ IConversionPolicy* ConversionPolicy<DepthCombine>::Clone() const { return new Co
 
 } // namespace QzvPref::Detail
 
-namespace Zantiq::Orvella::LayerOperations {
+namespace Zantiq::Orvella::LayerOps {
 
 namespace {
 
@@ -249,4 +249,4 @@ void MergeModeLists::depthChosen() {
     if (SetDepth(c, depth)) rec_short_parameter_change(kDepthParameter, short(depth));
 }
 
-} // namespace Zantiq::Orvella::LayerOperations
+} // namespace Zantiq::Orvella::LayerOps

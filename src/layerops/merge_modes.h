@@ -44,7 +44,7 @@ public:
 
 } // namespace QzvPref::Detail
 
-namespace Zantiq::Orvella::LayerOperations {
+namespace Zantiq::Orvella::LayerOps {
 
 std::wstring merge_mode_text(int key);
 int merge_mode_key(const std::wstring& text);
@@ -96,4 +96,4 @@ private:
     bool mFollowing = false;
 };
 
-} // namespace Zantiq::Orvella::LayerOperations
+} // namespace Zantiq::Orvella::LayerOps

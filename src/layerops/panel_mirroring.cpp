@@ -6,7 +6,7 @@
 #include "picture/canvas.h"
 #include "picture/masks_neighbour.h"
 
-namespace Zantiq::Orvella::LayerOperations {
+namespace Zantiq::Orvella::LayerOps {
 using DataBinding::ILayerListItem;
 
 OperationChangeDescription CreateRawShape::operator()(LayersDataSource* source) {
@@ -70,4 +70,4 @@ void LayerOperationsDispatcher::OnLayerMaskContextMenu(const DataBinding::IEvent
     (void)LayerMaskMaker::get().show_layer_mask_menu(sender);
 }
 
-} // namespace Zantiq::Orvella::LayerOperations
+} // namespace Zantiq::Orvella::LayerOps

@@ -14,7 +14,7 @@
 
 struct mask_entry;
 
-namespace Zantiq::Orvella::LayerOperations {
+namespace Zantiq::Orvella::LayerOps {
 
 // The shapes area's maker of shape layers (in no list).
 class IShapeMaker {
@@ -109,4 +109,4 @@ private:
     bool mMask;
 };
 
-} // namespace Zantiq::Orvella::LayerOperations
+} // namespace Zantiq::Orvella::LayerOps

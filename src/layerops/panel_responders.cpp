@@ -19,7 +19,7 @@
 #include "picture/undo_entry.h"
 #include "platform/strings/string_conversions.h"
 
-namespace Zantiq::Orvella::LayerOperations {
+namespace Zantiq::Orvella::LayerOps {
 using DataBinding::ILayerListItem;
 using DataBinding::LayerEventArgs;
 using DataBinding::LayerListItem;
@@ -251,4 +251,4 @@ PanelCommands::PanelCommands() {
 
 PanelCommands::~PanelCommands() = default;
 
-} // namespace Zantiq::Orvella::LayerOperations
+} // namespace Zantiq::Orvella::LayerOps

@@ -13,7 +13,7 @@
 #include "platform/binding/data_binding_events.h"
 #include "platform/strings/kvo_string.h"
 
-namespace Zantiq::Orvella::LayerOperations {
+namespace Zantiq::Orvella::LayerOps {
 
 // Subscribes to the nine requests of a layers data source while it lives.
 class PanelResponders {
@@ -103,4 +103,4 @@ private:
     std::vector<std::unique_ptr<DataBinding::EventResponder>> mResponders;
 };
 
-} // namespace Zantiq::Orvella::LayerOperations
+} // namespace Zantiq::Orvella::LayerOps

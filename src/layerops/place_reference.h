@@ -14,7 +14,7 @@ class canvas;
 struct session_channel;
 struct token_header;
 
-namespace Zantiq::Orvella::LayerOperations {
+namespace Zantiq::Orvella::LayerOps {
 
 enum : short { kPlaceToken = 179 };
 // A reference's name is cut to this many characters.
@@ -98,4 +98,4 @@ bool proc_place(short request, session_channel* channel, token_header* header, c
 
 void attach_place_handlers();
 
-} // namespace Zantiq::Orvella::LayerOperations
+} // namespace Zantiq::Orvella::LayerOps

@@ -17,7 +17,7 @@
 #include "platform/core/main_thread.h"
 #include "utility/fixed.h"
 
-namespace Zantiq::Orvella::LayerOperations {
+namespace Zantiq::Orvella::LayerOps {
 
 namespace {
 
@@ -316,4 +316,4 @@ bool ReferenceHandleDrag::release() {
     return true;
 }
 
-} // namespace Zantiq::Orvella::LayerOperations
+} // namespace Zantiq::Orvella::LayerOps

@@ -14,7 +14,7 @@ class canvas;
 class cruiser;
 class layer;
 
-namespace Zantiq::Orvella::LayerOperations {
+namespace Zantiq::Orvella::LayerOps {
 
 // Handle codes, numbered around the box from the bottom-left corner: 0
 // bottom-left, 1 left, 2 top-left, 3 top, 4 top-right, 5 right, 6
@@ -73,4 +73,4 @@ private:
     bool mHasLast = false;
 };
 
-} // namespace Zantiq::Orvella::LayerOperations
+} // namespace Zantiq::Orvella::LayerOps

@@ -32,7 +32,7 @@
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
-namespace Zantiq::Orvella::LayerOperations {
+namespace Zantiq::Orvella::LayerOps {
 
 namespace {
 
@@ -152,7 +152,7 @@ void RenewOutline(layer* l) {
 // Rebuilds a reference after undo or redo gave it another transform.
 class ReferenceLayers final : public IReferenceLayers {
 public:
-    void redo_reference(layer* l) override { LayerOperations::redo_reference(l); }
+    void redo_reference(layer* l) override { LayerOps::redo_reference(l); }
 };
 
 } // namespace
@@ -531,4 +531,4 @@ void attach_reference_layers() {
     Neighbour<IReferenceLayers>::set(&references);
 }
 
-} // namespace Zantiq::Orvella::LayerOperations
+} // namespace Zantiq::Orvella::LayerOps

@@ -16,7 +16,7 @@ class cruiser;
 class layer;
 class picture;
 
-namespace Zantiq::Orvella::LayerOperations {
+namespace Zantiq::Orvella::LayerOps {
 
 // The linear part of a transform in user terms, all 16.16: the lengths of
 // the matrix's columns, the negated turn of its first column and how far the
@@ -95,4 +95,4 @@ ref_trans& duplicate_transform();
 // Registers the reference layers as the picture model's IReferenceLayers.
 void attach_reference_layers();
 
-} // namespace Zantiq::Orvella::LayerOperations
+} // namespace Zantiq::Orvella::LayerOps

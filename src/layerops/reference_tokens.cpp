@@ -11,7 +11,7 @@
 #include "script/token_descriptor.h"
 #include "utility/fixed.h"
 
-namespace Zantiq::Orvella::LayerOperations {
+namespace Zantiq::Orvella::LayerOps {
 
 namespace {
 
@@ -190,4 +190,4 @@ void attach_reference_token_handlers() {
     attach_script_handler("proc_set_duplicate_transform", proc_set_duplicate_transform);
 }
 
-} // namespace Zantiq::Orvella::LayerOperations
+} // namespace Zantiq::Orvella::LayerOps

@@ -10,7 +10,7 @@
 struct session_channel;
 struct token_header;
 
-namespace Zantiq::Orvella::LayerOperations {
+namespace Zantiq::Orvella::LayerOps {
 
 enum : short {
     kSetTransformToken = 183,
@@ -38,4 +38,4 @@ bool proc_set_duplicate_transform(short request, session_channel* channel, token
 
 void attach_reference_token_handlers();
 
-} // namespace Zantiq::Orvella::LayerOperations
+} // namespace Zantiq::Orvella::LayerOps

@@ -13,7 +13,7 @@
 #include "platform/strings/string_table.h"
 #include "utility/fixed.h"
 
-namespace Zantiq::Orvella::LayerOperations {
+namespace Zantiq::Orvella::LayerOps {
 
 namespace {
 
@@ -127,4 +127,4 @@ bool set_transform_dialog() {
     return SetTransform().run(SetTransformRunner());
 }
 
-} // namespace Zantiq::Orvella::LayerOperations
+} // namespace Zantiq::Orvella::LayerOps

@@ -17,7 +17,7 @@
 #include "databinding/data_source.h"
 #include "databinding/reflect_binding.h"
 
-namespace Zantiq::Orvella::LayerOperations {
+namespace Zantiq::Orvella::LayerOps {
 
 inline constexpr const wchar_t* kSetTransformLayout = L"Set Transform";
 
@@ -63,4 +63,4 @@ SetTransformDialog& SetTransform();
 void install_set_transform_runner(TransformDialogRunner run);
 bool set_transform_dialog();
 
-} // namespace Zantiq::Orvella::LayerOperations
+} // namespace Zantiq::Orvella::LayerOps

@@ -5,7 +5,7 @@
 
 #include "platform/strings/kvo_string.h"
 
-namespace Zantiq::Orvella::LayerOperations::Codes {
+namespace Zantiq::Orvella::LayerOps::Codes {
 
 constexpr short kDeleteToken = 49, kSelectToken = 90, kNameToken = 91, kOpenToken = 92,
                 kGroupToken = 93, kMoveToken = 150, kAttributesToken = 256;
@@ -16,4 +16,4 @@ inline TKvoStringUTF8 Utf8Text(const std::string& text) {
     return out;
 }
 
-} // namespace Zantiq::Orvella::LayerOperations::Codes
+} // namespace Zantiq::Orvella::LayerOps::Codes

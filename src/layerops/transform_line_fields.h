@@ -9,7 +9,7 @@
 #include "picture/picture.h"
 #include "script/token_descriptor.h"
 
-namespace Zantiq::Orvella::LayerOperations {
+namespace Zantiq::Orvella::LayerOps {
 
 // One of the numbers as a field of the line (a record derived from
 // ref_trans).
@@ -37,4 +37,4 @@ template <class Line> std::vector<Script::TokenField<Line>> TransformNumberField
             TransformNumberField<L>("dest_y", &L::dest_y)};
 }
 
-} // namespace Zantiq::Orvella::LayerOperations
+} // namespace Zantiq::Orvella::LayerOps

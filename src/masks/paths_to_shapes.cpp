@@ -39,7 +39,7 @@ namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace Zantiq::Orvella::Masks {
 
-namespace Ops = Zantiq::Orvella::LayerOperations;
+namespace Ops = Zantiq::Orvella::LayerOps;
 namespace Layers = Zantiq::Orvella::Layers;
 
 namespace {

@@ -362,14 +362,33 @@ uint8_t load_value(mask_operation op, uint8_t s, uint8_t m, bool represents) {
     return ValidOperation(op) ? kLoadRules[op](s, m, represents) : s;
 }
 
-void save_tile_replace(uint32_t* p, uint8_t* v, const Rect* r, bool rep) { SavePiece<op_replace>(p, v, r, rep); }
-void save_tile_add(uint32_t* p, uint8_t* v, const Rect* r, bool rep) { SavePiece<op_add>(p, v, r, rep); }
-void save_tile_subtract(uint32_t* p, uint8_t* v, const Rect* r, bool rep) { SavePiece<op_subtract>(p, v, r, rep); }
-void save_tile_intersect(uint32_t* p, uint8_t* v, const Rect* r, bool rep) { SavePiece<op_intersect>(p, v, r, rep); }
-void load_tile_replace(uint32_t* p, uint8_t* v, const Rect* r, bool rep) { LoadPiece<op_replace>(p, v, r, rep); }
-void load_tile_add(uint32_t* p, uint8_t* v, const Rect* r, bool rep) { LoadPiece<op_add>(p, v, r, rep); }
-void load_tile_subtract(uint32_t* p, uint8_t* v, const Rect* r, bool rep) { LoadPiece<op_subtract>(p, v, r, rep); }
-void load_tile_intersect(uint32_t* p, uint8_t* v, const Rect* r, bool rep) { LoadPiece<op_intersect>(p, v, r, rep); }
+// The transfer procedures start on a 64-byte line: their row loops are a few
+// instructions each, and where the rest of the program happened to put them
+// moved a whole load's time by a third.
+[[gnu::aligned(64)]] void save_tile_replace(uint32_t* p, uint8_t* v, const Rect* r, bool rep) {
+    SavePiece<op_replace>(p, v, r, rep);
+}
+[[gnu::aligned(64)]] void save_tile_add(uint32_t* p, uint8_t* v, const Rect* r, bool rep) {
+    SavePiece<op_add>(p, v, r, rep);
+}
+[[gnu::aligned(64)]] void save_tile_subtract(uint32_t* p, uint8_t* v, const Rect* r, bool rep) {
+    SavePiece<op_subtract>(p, v, r, rep);
+}
+[[gnu::aligned(64)]] void save_tile_intersect(uint32_t* p, uint8_t* v, const Rect* r, bool rep) {
+    SavePiece<op_intersect>(p, v, r, rep);
+}
+[[gnu::aligned(64)]] void load_tile_replace(uint32_t* p, uint8_t* v, const Rect* r, bool rep) {
+    LoadPiece<op_replace>(p, v, r, rep);
+}
+[[gnu::aligned(64)]] void load_tile_add(uint32_t* p, uint8_t* v, const Rect* r, bool rep) {
+    LoadPiece<op_add>(p, v, r, rep);
+}
+[[gnu::aligned(64)]] void load_tile_subtract(uint32_t* p, uint8_t* v, const Rect* r, bool rep) {
+    LoadPiece<op_subtract>(p, v, r, rep);
+}
+[[gnu::aligned(64)]] void load_tile_intersect(uint32_t* p, uint8_t* v, const Rect* r, bool rep) {
+    LoadPiece<op_intersect>(p, v, r, rep);
+}
 
 transfer_procs& transfer_state() {
     static transfer_procs procs;

@@ -64,7 +64,7 @@ BrushContext CurrentBrushContext() {
     c.substituted = substitution->hasSubstitution();
     c.inEffect = substitution->getCurrentBrush();
     if (c.inEffect == nullptr) c.inEffect = c.brush;
-    c.methodsCategory = BrushLibrary::get_methods_category();
+    c.methodsCategory = BrushLib::get_methods_category();
     return c;
 }
 
@@ -139,7 +139,7 @@ BrushBarSections ChooseBrushBarSections(const BrushContext& c) {
 }
 
 void UpdateBrushContextUI() {
-    if (BrushLibrary::IsDoingStrokePreview()) return;
+    if (BrushLib::IsDoingStrokePreview()) return;
     // The property bar: the divider starts off and each section that shows
     // something turns it on again.
     DataBinding::DataSource<bool>& divider = BrushPopupDivider();

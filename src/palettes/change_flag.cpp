@@ -68,7 +68,7 @@ public:
 };
 
 // The rows' images from the active document's cache.
-class CachedLayerPreviews final : public LayerOperations::ILayerPreviews {
+class CachedLayerPreviews final : public LayerOps::ILayerPreviews {
 public:
     Utility::ImageBuffer* layerPreview(cruiser* layer, int size) override {
         CThumbnails* cache = activeCache();
@@ -103,7 +103,7 @@ struct Installed {
     CachedLayerPreviews previews;
     ForgetDestroyedOwners lifetime;
     Tools::IToolThumbnails* toolsBefore = nullptr;
-    LayerOperations::ILayerPreviews* previewsBefore = nullptr;
+    LayerOps::ILayerPreviews* previewsBefore = nullptr;
     bool mainLoopChange = false;
     std::shared_ptr<Platform::RunLoopTimer> idle;
 };
@@ -198,7 +198,7 @@ void InstallThumbnails() {
     installed() = state;
     state->parts.before = Registered<IDocumentParts>::set(&state->parts);
     state->toolsBefore = Tools::ToolThumbnails::set(&state->tools);
-    state->previewsBefore = LayerOperations::LayerPreviews::set(&state->previews);
+    state->previewsBefore = LayerOps::LayerPreviews::set(&state->previews);
     state->lifetime.before = Registered<ICruiserLifetime>::set(&state->lifetime);
 }
 

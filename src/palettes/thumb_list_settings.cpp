@@ -55,7 +55,7 @@ void CThumbListSettings::Reset() {
 void CThumbListSettings::Init() {
     ReadSettings();
     // The layers panel shows the sizes the layer list mode stands for.
-    Zantiq::Orvella::LayerOperations::OrvellaLayersDataSource()->SetThumbnailSize(kLayerPanelSizes[mLayerMode]);
+    Zantiq::Orvella::LayerOps::OrvellaLayersDataSource()->SetThumbnailSize(kLayerPanelSizes[mLayerMode]);
 }
 
 void CThumbListSettings::ReadSettings() {
@@ -85,7 +85,7 @@ void CThumbListSettings::WriteSettings() {
     if (!mLoaded) return;
     // The layers panel's own size commands choose the layer list's size.
     mLayerMode = int8_t(
-        ModeOfLayerPanelSize(Zantiq::Orvella::LayerOperations::OrvellaLayersDataSource()->GetThumbnailSize()));
+        ModeOfLayerPanelSize(Zantiq::Orvella::LayerOps::OrvellaLayersDataSource()->GetThumbnailSize()));
     WriteSettings(kLayerListId, mLayerMode);
     WriteSettings(kChannelListId, mChannelMode);
 }
@@ -117,7 +117,7 @@ bool CThumbListSettings::ChangeMode(int8_t& mode, short requested, short categor
 void CThumbListSettings::FloatersThumbnailModeChange(short mode) {
     ORVELLA_ASSERT_MAIN_THREAD();
     if (ChangeMode(mLayerMode, mode, kLayerListCategory))
-        Zantiq::Orvella::LayerOperations::set_thumbnail_size(kLayerPanelSizes[mLayerMode]);
+        Zantiq::Orvella::LayerOps::set_thumbnail_size(kLayerPanelSizes[mLayerMode]);
 }
 
 void CThumbListSettings::MasksThumbnailModeChange(short mode) {

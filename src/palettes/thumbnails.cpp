@@ -20,7 +20,7 @@ using Zantiq::Orvella::DataBinding::IDataSource;
 using Zantiq::Orvella::Utility::ImageBuffer;
 namespace Palettes = Zantiq::Orvella::Palettes;
 namespace DataBinding = Zantiq::Orvella::DataBinding;
-namespace LayerOperations = Zantiq::Orvella::LayerOperations;
+namespace LayerOps = Zantiq::Orvella::LayerOps;
 namespace Platform = Zantiq::Orvella::Platform;
 
 namespace {
@@ -279,12 +279,12 @@ bool CThumbnails::UpdateThumbnailUINow() {
     }
     bool worked = false;
     CThumbnails* cache = main->thumbnails;
-    DataBinding::LayersDataSource* layers = LayerOperations::OrvellaLayersDataSource();
+    DataBinding::LayersDataSource* layers = LayerOps::OrvellaLayersDataSource();
     if (cache != nullptr && !cache->mPendingLayers.empty()) {
         cruiser* layer = *cache->mPendingLayers.begin();
         cache->mPendingLayers.erase(cache->mPendingLayers.begin());
         if (layers != nullptr) {
-            LayerOperations::InvalidateThumbnail notice(main, layer, false);
+            LayerOps::InvalidateThumbnail notice(main, layer, false);
             layers->PerformOperation(notice);
         }
         worked = true;
@@ -293,7 +293,7 @@ bool CThumbnails::UpdateThumbnailUINow() {
         layer_mask* mask = *cache->mPendingMasks.begin();
         cache->mPendingMasks.erase(cache->mPendingMasks.begin());
         if (layers != nullptr && mask->getOwnerPicture() != nullptr) {
-            LayerOperations::InvalidateThumbnail notice(main, mask->getOwnerPicture(), true);
+            LayerOps::InvalidateThumbnail notice(main, mask->getOwnerPicture(), true);
             layers->PerformOperation(notice);
         }
         worked = true;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace Zantiq::Orvella::Connect {
+namespace Zantiq::Orvella::Remote {
 
 // Characters of a made code (no look-alikes such as 0/O or 1/l).
 constexpr size_t kAccessCodeLength = 10;
@@ -36,4 +36,4 @@ bool same_code(const std::string& a, const std::string& b);
 // 16 random bytes as 32 lowercase hexadecimal digits; empty on failure.
 std::string random_session_id();
 
-} // namespace Zantiq::Orvella::Connect
+} // namespace Zantiq::Orvella::Remote

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <functional>
 
-namespace Zantiq::Orvella::Connect {
+namespace Zantiq::Orvella::Remote {
 
 namespace {
 
@@ -334,4 +334,4 @@ ApiReply route_api_request(std::string_view path, std::string_view query, const 
     return route ? route->answer(path, query, state, api) : ApiReply{};
 }
 
-} // namespace Zantiq::Orvella::Connect
+} // namespace Zantiq::Orvella::Remote

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace Zantiq::Orvella::Connect {
+namespace Zantiq::Orvella::Remote {
 
 class API;
 
@@ -96,4 +96,4 @@ bool query_variable(std::string_view query, std::string_view name, std::string& 
 // A palette id read as a stream reads a short into a variable holding -1.
 short palette_id_from_text(std::string_view text);
 
-} // namespace Zantiq::Orvella::Connect
+} // namespace Zantiq::Orvella::Remote

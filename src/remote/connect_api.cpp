@@ -4,7 +4,7 @@
 #include "tools/tool_selector.h"
 #include "workspace/custom_pal_commands.h"
 
-namespace Zantiq::Orvella::Connect {
+namespace Zantiq::Orvella::Remote {
 
 const char kAcknowledgeReply[] = "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Type: text/html; charset=utf-8\r\n\r\n";
 
@@ -128,4 +128,4 @@ void API::setAfterCommand(std::function<void()> after) {
     apiHooks().after = std::move(after);
 }
 
-} // namespace Zantiq::Orvella::Connect
+} // namespace Zantiq::Orvella::Remote

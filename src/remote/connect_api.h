@@ -14,7 +14,7 @@ namespace Zantiq::Orvella::Commands {
 class CCustomPalCommand;
 }
 
-namespace Zantiq::Orvella::Connect {
+namespace Zantiq::Orvella::Remote {
 
 // The reply that acknowledges an action request: the action runs later.
 extern const char kAcknowledgeReply[];
@@ -61,4 +61,4 @@ private:
 // shown or torn off.
 bool program_is_busy();
 
-} // namespace Zantiq::Orvella::Connect
+} // namespace Zantiq::Orvella::Remote

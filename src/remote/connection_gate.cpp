@@ -16,7 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace Zantiq::Orvella::Connect {
+namespace Zantiq::Orvella::Remote {
 
 RequestHeadReader::State RequestHeadReader::add(std::string_view bytes) {
     if (mState != State::Partial) return mState;
@@ -443,4 +443,4 @@ std::string ConnectionGate::peerOf(int backendClientPort) {
     return found == mPeers.end() ? std::string() : found->second;
 }
 
-} // namespace Zantiq::Orvella::Connect
+} // namespace Zantiq::Orvella::Remote

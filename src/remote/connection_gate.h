@@ -17,7 +17,7 @@
 #include <string_view>
 #include <thread>
 
-namespace Zantiq::Orvella::Connect {
+namespace Zantiq::Orvella::Remote {
 
 // A request head as it arrives: the bytes up to and with the blank line that
 // ends it, found as civetweb finds it (a line feed followed by an empty line
@@ -85,4 +85,4 @@ private:
     std::map<int, std::string> mPeers; // loopback port of a forward -> client's address
 };
 
-} // namespace Zantiq::Orvella::Connect
+} // namespace Zantiq::Orvella::Remote

@@ -18,7 +18,7 @@
 #include <set>
 #include <sstream>
 
-namespace Zantiq::Orvella::Connect {
+namespace Zantiq::Orvella::Remote {
 
 namespace {
 
@@ -91,7 +91,7 @@ std::shared_ptr<const ApiState> copy_program_state() {
     // entry the replies once read).
     state->version = App::getEnvVariable("QuilletVersion");
     if (state->version.empty()) state->version = App::getEnvVariable("FileVersionStr");
-    BrushLibrary::BrushLibraryState& brushes = BrushLibrary::State();
+    BrushLib::BrushLibraryState& brushes = BrushLib::State();
     for (const std::wstring& key : brushes.categories.GetAllKeys()) {
         ApiState::BrushLibrary library{w_to_utf8(key), {}};
         if (Content::Library* categories = brushes.categories.GetLibraryByKey(key)) {
@@ -126,4 +126,4 @@ std::shared_ptr<const ApiState> copy_program_state() {
     return state;
 }
 
-} // namespace Zantiq::Orvella::Connect
+} // namespace Zantiq::Orvella::Remote

@@ -12,7 +12,7 @@ namespace Zantiq::Orvella::Utility {
 class ImageBuffer;
 }
 
-namespace Zantiq::Orvella::Connect {
+namespace Zantiq::Orvella::Remote {
 
 // The icon as PNG; one whose larger side is above 256 pixels is sent with a
 // larger side of 128 (nearest pixel). Empty when it cannot be encoded.
@@ -21,4 +21,4 @@ std::string icon_png(const Utility::ImageBuffer& icon);
 // Main thread only.
 std::shared_ptr<const ApiState> copy_program_state();
 
-} // namespace Zantiq::Orvella::Connect
+} // namespace Zantiq::Orvella::Remote

@@ -16,7 +16,7 @@ namespace Zantiq::Orvella::Platform {
 class RunLoopTimer;
 }
 
-namespace Zantiq::Orvella::Connect {
+namespace Zantiq::Orvella::Remote {
 
 struct RemoteSettings {
     bool enabled = false;
@@ -112,4 +112,4 @@ private:
 // off, service name, access code, port) with its state; OK applies them.
 void show_remote_connection_dialog();
 
-} // namespace Zantiq::Orvella::Connect
+} // namespace Zantiq::Orvella::Remote

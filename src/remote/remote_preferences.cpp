@@ -8,7 +8,7 @@
 #include "platform/strings/string_conversions.h"
 #include "remote/access_code.h"
 
-namespace Zantiq::Orvella::Connect {
+namespace Zantiq::Orvella::Remote {
 
 // The port line is read as a stream reads a number: blanks first skipped, a
 // sign, then digits up to the first character that cannot go on; a line
@@ -67,4 +67,4 @@ void show_remote_connection_dialog() {
         App::TellUser(utf8_to_w("The remote connection settings were not applied: " + error));
 }
 
-} // namespace Zantiq::Orvella::Connect
+} // namespace Zantiq::Orvella::Remote

@@ -10,7 +10,7 @@
 
 #include <string>
 
-namespace Zantiq::Orvella::Connect {
+namespace Zantiq::Orvella::Remote {
 
 inline constexpr const wchar_t* kCompanionAppsLayout = L"Preferences/Companion Apps";
 
@@ -39,4 +39,4 @@ private:
     DataBinding::EventHandler<CompanionAppsPage> mNewCode{"connection-new-code", this, &CompanionAppsPage::onNewCode};
 };
 
-} // namespace Zantiq::Orvella::Connect
+} // namespace Zantiq::Orvella::Remote

@@ -18,7 +18,7 @@
 #include <mutex>
 #include <thread>
 
-namespace Zantiq::Orvella::Connect {
+namespace Zantiq::Orvella::Remote {
 
 const char kRemoteServiceType[] = "_zlq12._tcp";
 
@@ -371,4 +371,4 @@ std::string host_ipv4_address() {
     return found.empty() ? loopback : found;
 }
 
-} // namespace Zantiq::Orvella::Connect
+} // namespace Zantiq::Orvella::Remote

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-namespace Zantiq::Orvella::Connect {
+namespace Zantiq::Orvella::Remote {
 
 // The service type companion devices browse for.
 extern const char kRemoteServiceType[];
@@ -76,4 +76,4 @@ std::unique_ptr<IServiceAnnouncer> make_avahi_announcer();
 // else the loopback one; empty when it has none.
 std::string host_ipv4_address();
 
-} // namespace Zantiq::Orvella::Connect
+} // namespace Zantiq::Orvella::Remote

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-namespace Zantiq::Orvella::Connect {
+namespace Zantiq::Orvella::Remote {
 
 const char kNotAuthorisedReply[] = "HTTP/1.1 401 Unauthorized\r\nSet-Cookie: session=; max-age=0;\r\n"
                                    "Set-Cookie: original_uri=/; max-age=0\r\nConnection: close\r\n"
@@ -332,4 +332,4 @@ std::string WebServer::respond(Handler::Kind kind, const ApiRoute* route, const 
     return reply.handled ? reply.bytes : kNotFoundReply;
 }
 
-} // namespace Zantiq::Orvella::Connect
+} // namespace Zantiq::Orvella::Remote

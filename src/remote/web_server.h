@@ -24,7 +24,7 @@
 struct mg_context;
 struct mg_connection;
 
-namespace Zantiq::Orvella::Connect {
+namespace Zantiq::Orvella::Remote {
 
 struct WebServerConfiguration {
     static constexpr int DefaultPort = 26735;
@@ -138,4 +138,4 @@ extern const char kNotAuthorisedReply[];
 extern const char kNotFoundReply[];
 extern const char kTooManyReply[];
 
-} // namespace Zantiq::Orvella::Connect
+} // namespace Zantiq::Orvella::Remote

@@ -163,24 +163,31 @@ uint32_t interpolate_4x4(const Neighbourhood4x4& n) {
 
 uint32_t interpolate_4x4_sse2(const Neighbourhood4x4& n) {
     const float* w = weights_of(n.fy);
-    const __m128 hw = _mm_loadu_ps(weights_of(n.fx));
-    uint32_t result = 0;
-    for (int shift : kColourShifts) {
-        // Lane i holds column i; the rows are summed in the plain form's order.
-        __m128 sum = _mm_setzero_ps();
-        for (int j = 0; j < 4; ++j) {
-            const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(n.rows[j]));
-            const __m128i channel = _mm_and_si128(_mm_srli_epi32(words, shift), _mm_set1_epi32(0xFF));
-            const __m128 term = _mm_mul_ps(_mm_cvtepi32_ps(channel), _mm_set1_ps(w[j]));
-            sum = j == 0 ? term : _mm_add_ps(sum, term);
+    const float* h = weights_of(n.fx);
+    // Lane k holds byte k of a column's words: each channel's column sums
+    // are those of a lane-per-column form (rows added in the plain form's
+    // order, then weighted across), so all four channels are done at once
+    // with the same rounding.
+    const __m128i zero = _mm_setzero_si128();
+    __m128 column[4];
+    for (int j = 0; j < 4; ++j) {
+        const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(n.rows[j]));
+        const __m128i low = _mm_unpacklo_epi8(words, zero), high = _mm_unpackhi_epi8(words, zero);
+        const __m128i bytes[4] = {_mm_unpacklo_epi16(low, zero), _mm_unpackhi_epi16(low, zero),
+                                  _mm_unpacklo_epi16(high, zero), _mm_unpackhi_epi16(high, zero)};
+        const __m128 weight = _mm_set1_ps(w[j]);
+        for (int i = 0; i < 4; ++i) {
+            const __m128 term = _mm_mul_ps(_mm_cvtepi32_ps(bytes[i]), weight);
+            column[i] = j == 0 ? term : _mm_add_ps(column[i], term);
         }
-        float c[4];
-        _mm_storeu_ps(c, _mm_mul_ps(sum, hw));
-        const float s = (c[0] + c[1]) + (c[2] + c[3]);
-        const int rounded = _mm_cvtss_si32(_mm_set_ss(s)); // nearest, ties to even
-        result |= uint32_t(std::clamp(rounded, 0, 255)) << shift;
     }
-    return result;
+    for (int i = 0; i < 4; ++i) column[i] = _mm_mul_ps(column[i], _mm_set1_ps(h[i]));
+    const __m128 sum = _mm_add_ps(_mm_add_ps(column[0], column[1]), _mm_add_ps(column[2], column[3]));
+    // Nearest, ties to even; the two saturating packs hold each lane to 0..255.
+    __m128i rounded = _mm_cvtps_epi32(sum);
+    rounded = _mm_packs_epi32(rounded, rounded);
+    rounded = _mm_packus_epi16(rounded, rounded);
+    return uint32_t(_mm_cvtsi128_si32(rounded));
 }
 
 uint32_t interpolate_4x4_dyes(const Neighbourhood4x4& n) {

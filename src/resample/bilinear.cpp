@@ -154,6 +154,29 @@ bool fetch_neighbourhood(picture* p, IPictureDatabase* db, int x, int y, Neighbo
            read_word(db, b1, n.b1);
 }
 
+uint32_t interpolate_by_data_type(IPictureDatabase* db, const Neighbourhood& n) {
+    switch (int(db->DataType())) {
+    case 1:
+        return interpolate_fields(n, kHalfShifts, 2, 0xFFFF);
+    case tile_data_int32: {
+        const double value =
+            bilinear_double(int32_t(n.t0), int32_t(n.t1), int32_t(n.b0), int32_t(n.b1), n);
+        return uint32_t(int32_t(0.5 + value));
+    }
+    case tile_data_float: {
+        const float value = float(bilinear_double(word_float(n.t0), word_float(n.t1),
+                                                  word_float(n.b0), word_float(n.b1), n));
+        uint32_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        return bits;
+    }
+    case tile_data_wet_oil:
+        return interpolate_fields(n, kDyeShifts, 3, 0x3FF);
+    default:
+        return interpolate_fields(n, kByteShifts, 3, 0xFF);
+    }
+}
+
 } // namespace Zantiq::Orvella::Resample
 
 using Resample::Neighbourhood;
@@ -164,27 +187,7 @@ namespace {
 uint32_t SampleByDataType(picture* p, IPictureDatabase* db, int x, int y) {
     Neighbourhood n;
     if (!Resample::fetch_neighbourhood(p, db, x, y, n)) return 0;
-    switch (int(db->DataType())) {
-    case 1:
-        return Resample::interpolate_fields(n, Resample::kHalfShifts, 2, 0xFFFF);
-    case tile_data_int32: {
-        const double value = Resample::bilinear_double(int32_t(n.t0), int32_t(n.t1),
-                                                       int32_t(n.b0), int32_t(n.b1), n);
-        return uint32_t(int32_t(0.5 + value));
-    }
-    case tile_data_float: {
-        const float value = float(Resample::bilinear_double(
-            Resample::word_float(n.t0), Resample::word_float(n.t1), Resample::word_float(n.b0),
-            Resample::word_float(n.b1), n));
-        uint32_t bits;
-        std::memcpy(&bits, &value, sizeof bits);
-        return bits;
-    }
-    case tile_data_wet_oil:
-        return Resample::interpolate_fields(n, Resample::kDyeShifts, 3, 0x3FF);
-    default:
-        return Resample::interpolate_fields(n, Resample::kByteShifts, 3, 0xFF);
-    }
+    return Resample::interpolate_by_data_type(db, n);
 }
 
 } // namespace

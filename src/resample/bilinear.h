@@ -40,6 +40,9 @@ inline int interp15(int a, int b, int f) {
 uint32_t interpolate_bytes(const Neighbourhood& n);
 // One colour channel (at `shift`) times 16; `round` rounds both steps half up.
 short channel16(const Neighbourhood& n, int shift, bool round);
+// The neighbourhood of a plane of `db`'s kind interpolated as pb_get_tmap
+// interpolates it.
+uint32_t interpolate_by_data_type(IPictureDatabase* db, const Neighbourhood& n);
 
 } // namespace Zantiq::Orvella::Resample
 

@@ -46,7 +46,7 @@ namespace Neutral = Zantiq::Neutral;
 
 namespace {
 
-namespace Ops = Zantiq::Orvella::LayerOperations;
+namespace Ops = Zantiq::Orvella::LayerOps;
 namespace Tools = Zantiq::Orvella::Tools;
 using Tools::PenGesture;
 using Zantiq::Orvella::Document::DocEvent;

@@ -52,7 +52,7 @@ namespace Script = Zantiq::Orvella::Script;
 
 namespace {
 
-namespace Ops = Zantiq::Orvella::LayerOperations;
+namespace Ops = Zantiq::Orvella::LayerOps;
 
 constexpr uint32_t kCurveSegment = 0x00010000;
 constexpr uint32_t kStraightSegment = 0x00110000;

@@ -129,7 +129,7 @@ void record_item_selection_path(canvas* c, bool all_cpts, session_channel* chann
 }
 
 // The layer operations record the user's layer selections as item paths.
-class ItemPathRecorder : public Zantiq::Orvella::LayerOperations::ILayerSelectionRecorder {
+class ItemPathRecorder : public Zantiq::Orvella::LayerOps::ILayerSelectionRecorder {
 public:
     void record_layer_selection(canvas* c, bool all_points) override { record_item_selection_path(c, all_points); }
 };
@@ -168,7 +168,7 @@ void attach_selection_path_scripts(bool attach) {
     attach_script_handler("proc_full_selection_path", attach ? proc_full_selection_path : nullptr);
     attach_script_handler("proc_item_selection_path", attach ? proc_item_selection_path : nullptr);
     static ItemPathRecorder recorder;
-    Zantiq::Orvella::LayerOperations::LayerSelectionRecorder::set(attach ? &recorder : nullptr);
+    Zantiq::Orvella::LayerOps::LayerSelectionRecorder::set(attach ? &recorder : nullptr);
 }
 
 } // namespace Zantiq::Orvella::Shapes

@@ -40,7 +40,7 @@
 
 namespace Zantiq::Orvella::Shapes {
 
-namespace Ops = Zantiq::Orvella::LayerOperations;
+namespace Ops = Zantiq::Orvella::LayerOps;
 namespace Layers = Zantiq::Orvella::Layers;
 
 namespace {

@@ -48,12 +48,12 @@ void make_shape_name(canvas* c, shape* s, int16_t kind);
 // The undoable creation of a rectangle or oval shape as the new top layer,
 // made current, with its script line; it takes the default shape's colours,
 // whose fill follows the current colour. Run through the layers data source.
-class CreateShape : public Zantiq::Orvella::LayerOperations::BaseLayerOperation {
+class CreateShape : public Zantiq::Orvella::LayerOps::BaseLayerOperation {
 public:
     CreateShape(canvas* c, const Rect* rect, int16_t kind, int16_t flags)
         : BaseLayerOperation(c), mRect(rect), mKind(kind), mFlags(flags) {}
-    Zantiq::Orvella::LayerOperations::OperationChangeDescription operator()(
-        Zantiq::Orvella::LayerOperations::LayersDataSource* source) override;
+    Zantiq::Orvella::LayerOps::OperationChangeDescription operator()(
+        Zantiq::Orvella::LayerOps::LayersDataSource* source) override;
     // The shape made by the last run, or null.
     shape* made() const { return mMade; }
 

@@ -400,7 +400,7 @@ public:
 
 // A shape is hit at a canvas pixel whose centre lies in its fill (when it
 // has one) or in its stroke outline (when it has one).
-class ShapeHits final : public Zantiq::Orvella::LayerOperations::ChainedVectorHits {
+class ShapeHits final : public Zantiq::Orvella::LayerOps::ChainedVectorHits {
 public:
     bool shape_hit(shape* s, Point pt) override {
         if (s == nullptr) return false;
@@ -429,7 +429,7 @@ void install_shape_render() {
     static ShapeHits hits;
     static ShapeDisplay display;
     join_chain(vectorLayers, &Layers::ChainedVectorLayers::behind);
-    join_chain(hits, &Zantiq::Orvella::LayerOperations::ChainedVectorHits::behind);
+    join_chain(hits, &Zantiq::Orvella::LayerOps::ChainedVectorHits::behind);
     join_chain(display, &ForwardingCanvasDisplay::behind);
 }
 

@@ -18,7 +18,7 @@
 namespace {
 
 using namespace Zantiq::Orvella;
-using namespace Zantiq::Orvella::Zezezuzi;
+using namespace Zantiq::Orvella::Sketchbook;
 
 constexpr const char* kBookParamsTable =
     "create table book_params( revision decimal PRIMARY KEY, height decimal, width decimal, dim_unit decimal, "
@@ -136,7 +136,7 @@ bool scaledComposite(canvas* document, int side, Formats::PictureDescription& ou
 
 } // namespace
 
-namespace Zantiq::Orvella::Zezezuzi {
+namespace Zantiq::Orvella::Sketchbook {
 
 bool PageComposite(canvas* document, int side, Formats::PictureDescription& out) {
     return document != nullptr && scaledComposite(document, side, out);
@@ -530,4 +530,4 @@ void SketchbookSQLiteIO::takeOver(SketchbookSQLiteIO& other) {
     setCurrentPageName(other.currentPage);
 }
 
-} // namespace Zantiq::Orvella::Zezezuzi
+} // namespace Zantiq::Orvella::Sketchbook

@@ -25,7 +25,7 @@ namespace Zantiq::Orvella::Formats {
 struct PictureDescription;
 }
 
-namespace Zantiq::Orvella::Zezezuzi {
+namespace Zantiq::Orvella::Sketchbook {
 
 // The page format of a book (the book_params row without revision and
 // current page): size in pixels, resolution in pixels per inch and the unit
@@ -146,4 +146,4 @@ bool PageComposite(canvas* document, int side, Formats::PictureDescription& out)
 // Whether a page name is the decimal text of a page id in range.
 bool IsPageName(const std::string& name);
 
-} // namespace Zantiq::Orvella::Zezezuzi
+} // namespace Zantiq::Orvella::Sketchbook

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
-namespace Zantiq::Orvella::Zezezuzi {
+namespace Zantiq::Orvella::Sketchbook {
 namespace {
 
 // Object 1 is the catalogue, 2 the page tree; each page takes three more.
@@ -102,4 +102,4 @@ bool BookPdfWriter::finish(std::string& error) {
     return true;
 }
 
-} // namespace Zantiq::Orvella::Zezezuzi
+} // namespace Zantiq::Orvella::Sketchbook

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace Zantiq::Orvella::Zezezuzi {
+namespace Zantiq::Orvella::Sketchbook {
 
 class BookPdfWriter {
 public:
@@ -37,4 +37,4 @@ private:
     std::vector<size_t> mPageObjects;
 };
 
-} // namespace Zantiq::Orvella::Zezezuzi
+} // namespace Zantiq::Orvella::Sketchbook

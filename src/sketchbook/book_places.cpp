@@ -90,7 +90,7 @@ bool writeAllTo(int fd, const char* bytes, size_t size) {
 
 } // namespace
 
-namespace Zantiq::Orvella::Zezezuzi {
+namespace Zantiq::Orvella::Sketchbook {
 
 std::string DocumentsFolder() {
     static const std::string folder = [] {
@@ -153,4 +153,4 @@ bool PutIntoTrash(const std::string& name, const std::string& originalPath, cons
     return false;
 }
 
-} // namespace Zantiq::Orvella::Zezezuzi
+} // namespace Zantiq::Orvella::Sketchbook

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace Zantiq::Orvella::Zezezuzi {
+namespace Zantiq::Orvella::Sketchbook {
 
 // The documents folder, ending with "/": what `xdg-user-dir DOCUMENTS`
 // answers (run directly, without a shell), else ~/Documents/. Asked once
@@ -22,4 +22,4 @@ bool PutIntoTrash(const std::string& name, const std::string& originalPath, cons
 // The Trash's folder (without a final "/").
 std::string TrashFolder();
 
-} // namespace Zantiq::Orvella::Zezezuzi
+} // namespace Zantiq::Orvella::Sketchbook

@@ -45,7 +45,7 @@ double drawerNumber(const std::wstring& text) {
 }
 
 bool selectSketchPadVariant(const std::wstring& variant) {
-    return BrushLibrary::goto_brush_by_key(std::wstring(TKvoStringUTF8(kSketchPadCategory)), variant);
+    return BrushLib::goto_brush_by_key(std::wstring(TKvoStringUTF8(kSketchPadCategory)), variant);
 }
 
 // The category the drawer's brush buttons pick from: the string table's
@@ -70,21 +70,21 @@ class ClickBrushButtonResponder : public DataBinding::EventResponder {
 public:
     ClickBrushButtonResponder() : EventResponder("brush-selector-click") {}
     void onClick(const DataBinding::IEventSender*, const DataBinding::IEventArguments* arguments) override {
-        (void)Zantiq::Orvella::Zezezuzi::ClickBrushButton(drawerButtonText(arguments));
+        (void)Zantiq::Orvella::Sketchbook::ClickBrushButton(drawerButtonText(arguments));
     }
 };
 class ClickBrushSizeResponder : public DataBinding::EventResponder {
 public:
     ClickBrushSizeResponder() : EventResponder("brush-size-selector-click") {}
     void onClick(const DataBinding::IEventSender*, const DataBinding::IEventArguments* arguments) override {
-        Zantiq::Orvella::Zezezuzi::ClickBrushSizeButton(drawerButtonText(arguments));
+        Zantiq::Orvella::Sketchbook::ClickBrushSizeButton(drawerButtonText(arguments));
     }
 };
 class ClickBrushOpacityResponder : public DataBinding::EventResponder {
 public:
     ClickBrushOpacityResponder() : EventResponder("brush-opacity-selector-click") {}
     void onClick(const DataBinding::IEventSender*, const DataBinding::IEventArguments* arguments) override {
-        Zantiq::Orvella::Zezezuzi::ClickBrushOpacityButton(drawerButtonText(arguments));
+        Zantiq::Orvella::Sketchbook::ClickBrushOpacityButton(drawerButtonText(arguments));
     }
 };
 
@@ -98,16 +98,16 @@ public:
     void Update(bool) override { update(); }
     void update() {
         const Tools::CTool* tool = Tools::g_Tool().GetCurrentTool();
-        Zantiq::Orvella::Zezezuzi::UpdateDrawerButtons(tool != nullptr ? tool->toolNumber : -1);
+        Zantiq::Orvella::Sketchbook::UpdateDrawerButtons(tool != nullptr ? tool->toolNumber : -1);
     }
 };
 constexpr short kCurrentToolCategory = 148;
 
-void CMDToggleBrushDrawer(const CMDParams&) { Zantiq::Orvella::Zezezuzi::ToggleBrushDrawer(); }
+void CMDToggleBrushDrawer(const CMDParams&) { Zantiq::Orvella::Sketchbook::ToggleBrushDrawer(); }
 
 } // namespace
 
-namespace Zantiq::Orvella::Zezezuzi {
+namespace Zantiq::Orvella::Sketchbook {
 
 const char* SketchPadBrushKey(int number) {
     return number >= 0 && number <= 10 ? kSketchPadBrushKeys[number] : nullptr;
@@ -167,7 +167,7 @@ void ClickBrushOpacityButton(const std::wstring& text) {
 }
 
 bool ClickBrushButton(const std::wstring& text) {
-    return !text.empty() && BrushLibrary::goto_brush_by_key(drawerBrushCategory(), text);
+    return !text.empty() && BrushLib::goto_brush_by_key(drawerBrushCategory(), text);
 }
 
 void InitDrawerButtons() {
@@ -186,4 +186,4 @@ void AttachBrushDrawerCommands() {
     attach_command("MenuWindow|Toggle_Brush_Drawer", &CMDToggleBrushDrawer, &CMDGenericUpdate);
 }
 
-} // namespace Zantiq::Orvella::Zezezuzi
+} // namespace Zantiq::Orvella::Sketchbook

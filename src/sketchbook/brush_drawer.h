@@ -9,7 +9,7 @@
 
 #include <string>
 
-namespace Zantiq::Orvella::Zezezuzi {
+namespace Zantiq::Orvella::Sketchbook {
 
 // The variant key the sketch-pad brush number selects (0 to 10); null for
 // any other number.
@@ -43,4 +43,4 @@ void InitDrawerButtons();
 
 void AttachBrushDrawerCommands();
 
-} // namespace Zantiq::Orvella::Zezezuzi
+} // namespace Zantiq::Orvella::Sketchbook

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <filesystem>
 
-namespace Zantiq::Orvella::Zezezuzi {
+namespace Zantiq::Orvella::Sketchbook {
 namespace {
 
 using DataBinding::IDataSource;
@@ -178,4 +178,4 @@ void NewPageBookDialogData::onClick(const DataBinding::IEventSender*, const Data
     setSaveLocation(chosen);
 }
 
-} // namespace Zantiq::Orvella::Zezezuzi
+} // namespace Zantiq::Orvella::Sketchbook

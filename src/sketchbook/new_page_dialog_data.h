@@ -22,7 +22,7 @@
 
 #include <string>
 
-namespace Zantiq::Orvella::Zezezuzi {
+namespace Zantiq::Orvella::Sketchbook {
 
 class Sketchbook;
 
@@ -79,4 +79,4 @@ std::string getUntitledSketchbookName(bool advance);
 // The most untitled names the New Sketch Pad dialog tries in its folder.
 inline constexpr int kMostUntitledNameTries = 150;
 
-} // namespace Zantiq::Orvella::Zezezuzi
+} // namespace Zantiq::Orvella::Sketchbook

@@ -28,7 +28,7 @@ namespace FileIO = Zantiq::Orvella::FileIO;
 namespace {
 
 using namespace Zantiq::Orvella;
-using namespace Zantiq::Orvella::Zezezuzi;
+using namespace Zantiq::Orvella::Sketchbook;
 
 constexpr const char* kMruName = "Sketchbook-MRU-URL";
 
@@ -109,7 +109,7 @@ bool writePictureExport(canvas* document, const std::string& path, Formats::File
 
 } // namespace
 
-namespace Zantiq::Orvella::Zezezuzi {
+namespace Zantiq::Orvella::Sketchbook {
 
 void ISketchbookHost::tell(const std::string& key, const std::string& text) {
     std::cerr << "orvella: " << key << ": " << text << "\n";
@@ -746,4 +746,4 @@ bool Sketchbook::exportPage(const std::string* path) {
     return written;
 }
 
-} // namespace Zantiq::Orvella::Zezezuzi
+} // namespace Zantiq::Orvella::Sketchbook

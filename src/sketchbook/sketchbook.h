@@ -23,7 +23,7 @@ namespace Zantiq::Orvella::DataBinding {
 template <class T> class DataSource;
 }
 
-namespace Zantiq::Orvella::Zezezuzi {
+namespace Zantiq::Orvella::Sketchbook {
 
 // The extension of sketchbook files, with its dot.
 inline constexpr const char* kSketchbookExtension = ".sketchpad";
@@ -188,4 +188,4 @@ std::string UntitledSketchbookName();
 // path with the sketchbook extension exactly once at its end.
 std::string WithSketchbookExtension(const std::string& path);
 
-} // namespace Zantiq::Orvella::Zezezuzi
+} // namespace Zantiq::Orvella::Sketchbook

@@ -20,7 +20,8 @@
 namespace {
 
 using namespace Zantiq::Orvella;
-using namespace Zantiq::Orvella::Zezezuzi;
+using namespace Zantiq::Orvella::Sketchbook;
+using Zantiq::Orvella::Sketchbook::Sketchbook; // the class, not the namespace of the same name
 using Use = Script::ReplayPathPolicy::Use;
 
 enum : short {
@@ -238,7 +239,7 @@ void CMDSaveSketchbookAs(const CMDParams&) { (void)SaveSketchbookAsCommand(); }
 
 } // namespace
 
-namespace Zantiq::Orvella::Zezezuzi {
+namespace Zantiq::Orvella::Sketchbook {
 
 // The remembered folder of a book panel, and the folder of a chosen path
 // stored back into it.
@@ -321,4 +322,4 @@ void AttachSketchbookCommands() {
     attach_script_handler("proc_sketchbook_save", &bookBareHandler<kBookSaveToken, &replayBookSave>);
 }
 
-} // namespace Zantiq::Orvella::Zezezuzi
+} // namespace Zantiq::Orvella::Sketchbook

@@ -19,7 +19,7 @@
 
 #include <string>
 
-namespace Zantiq::Orvella::Zezezuzi {
+namespace Zantiq::Orvella::Sketchbook {
 
 // Attaches the command handlers and the script lines (once per start).
 void AttachSketchbookCommands();
@@ -30,4 +30,4 @@ bool OpenSketchbookCommand();
 bool SaveSketchbookCommand();
 bool SaveSketchbookAsCommand();
 
-} // namespace Zantiq::Orvella::Zezezuzi
+} // namespace Zantiq::Orvella::Sketchbook

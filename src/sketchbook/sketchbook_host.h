@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace Zantiq::Orvella::Zezezuzi {
+namespace Zantiq::Orvella::Sketchbook {
 
 // What the New Sketch Pad dialog asks for.
 struct NewBookChoice {
@@ -56,4 +56,4 @@ public:
 };
 using SketchbookHost = Registered<ISketchbookHost>;
 
-} // namespace Zantiq::Orvella::Zezezuzi
+} // namespace Zantiq::Orvella::Sketchbook

@@ -23,7 +23,7 @@ namespace {
 constexpr short kTextParameterUndo = 314;
 constexpr int kLastCompositeMethod = 25;
 
-class ProgramTextShadows final : public Zantiq::Orvella::LayerOperations::ITextShadows {
+class ProgramTextShadows final : public Zantiq::Orvella::LayerOps::ITextShadows {
 public:
     void show_settings_for(text_cruiser* t, bool) override {
         if (t != nullptr) Registered<Layers::ITextBar>::get().Update();
@@ -45,7 +45,7 @@ text_cruiser* CurrentCompositedText() {
     return t->text != nullptr ? t : nullptr;
 }
 
-class ProgramTextCompositing final : public Zantiq::Orvella::LayerOperations::ITextCompositing {
+class ProgramTextCompositing final : public Zantiq::Orvella::LayerOps::ITextCompositing {
 public:
     int current_method() override {
         text_cruiser* t = CurrentCompositedText();
@@ -80,8 +80,8 @@ bool set_text_layer_composite_method(text_cruiser* layer, int method) {
 void install_text_compositing() {
     static ProgramTextShadows shadows;
     static ProgramTextCompositing compositing;
-    Zantiq::Orvella::LayerOperations::TextShadows::set(&shadows);
-    Zantiq::Orvella::LayerOperations::TextCompositing::set(&compositing);
+    Zantiq::Orvella::LayerOps::TextShadows::set(&shadows);
+    Zantiq::Orvella::LayerOps::TextCompositing::set(&compositing);
 }
 
 } // namespace Zantiq::Orvella::Text

@@ -136,7 +136,7 @@ public:
     }
 };
 
-class EmptyTexts final : public Zantiq::Orvella::LayerOperations::ITextLayers {
+class EmptyTexts final : public Zantiq::Orvella::LayerOps::ITextLayers {
 public:
     bool is_empty(text_cruiser* t) override { return t == nullptr || t->text == nullptr || t->text->Empty(); }
 };
@@ -240,7 +240,7 @@ public:
 // A text layer is hit inside the bounds of its laid-out text, and its outer
 // shadow (2) inside the shadow's bounds elsewhere. Shapes go to the hits
 // registered before.
-class TextHits final : public Zantiq::Orvella::LayerOperations::ChainedVectorHits {
+class TextHits final : public Zantiq::Orvella::LayerOps::ChainedVectorHits {
 public:
     int text_hit(text_cruiser* t, Point pt, bool) override {
         if (t == nullptr || t->text == nullptr || t->text->Empty()) return 0;
@@ -327,12 +327,12 @@ void install_text_layers() {
     Neighbour<FileIO::INativeText>::set(&native);
     join_chain(copies, &Layers::ChainedLayerCopies::behind);
     Layers::TextLayerMoves::set(&moves);
-    Zantiq::Orvella::LayerOperations::TextLayers::set(&empties);
+    Zantiq::Orvella::LayerOps::TextLayers::set(&empties);
     TextHost::set(&host);
     Neighbour<::ITextLayers>::set(&undone);
     install_text_controls();
     attach_text_scripts(true);
-    join_chain(hits, &Zantiq::Orvella::LayerOperations::ChainedVectorHits::behind);
+    join_chain(hits, &Zantiq::Orvella::LayerOps::ChainedVectorHits::behind);
     join_chain(display, &ForwardingCanvasDisplay::behind);
 }
 

@@ -35,7 +35,7 @@
 
 namespace Text = Zantiq::Orvella::Text;
 
-namespace Ops = Zantiq::Orvella::LayerOperations;
+namespace Ops = Zantiq::Orvella::LayerOps;
 namespace Layers = Zantiq::Orvella::Layers;
 namespace Doc = Zantiq::Orvella::Document;
 

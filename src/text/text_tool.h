@@ -35,14 +35,14 @@ void update_text_layer_name(text_cruiser* layer);
 // kOperationDone only when it made a layer. Made with a point in 16.16
 // picture units instead of a click (a played "text_create" line), it makes
 // the layer at that point as it stands.
-class NewTextLayerCreator : public Zantiq::Orvella::LayerOperations::BaseLayerOperation {
+class NewTextLayerCreator : public Zantiq::Orvella::LayerOps::BaseLayerOperation {
 public:
     NewTextLayerCreator(canvas* c, const Zantiq::Orvella::Document::DocEvent* click)
         : BaseLayerOperation(c), mClick(click) {}
     NewTextLayerCreator(canvas* c, const int fixed[2])
         : BaseLayerOperation(c), mPoint{fixed[0], fixed[1]}, mAtPoint(true) {}
-    Zantiq::Orvella::LayerOperations::OperationChangeDescription operator()(
-        Zantiq::Orvella::LayerOperations::LayersDataSource* source) override;
+    Zantiq::Orvella::LayerOps::OperationChangeDescription operator()(
+        Zantiq::Orvella::LayerOps::LayersDataSource* source) override;
     text_cruiser* made() const { return mMade; }
     // The click placed the caret or a selection in the current text layer.
     bool placedCaret() const { return mPlacedCaret; }

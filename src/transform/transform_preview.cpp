@@ -91,7 +91,7 @@ private:
 // Keeps the layers panel quiet while the preview builds its private layer.
 class QuietLayersPanel {
 public:
-    QuietLayersPanel() : mSource(LayerOperations::OrvellaLayersDataSource()) {
+    QuietLayersPanel() : mSource(LayerOps::OrvellaLayersDataSource()) {
         if (mSource) {
             mSource->PushFilter();
             mSource->Filter().DisallowAll();
@@ -104,7 +104,7 @@ public:
     QuietLayersPanel& operator=(const QuietLayersPanel&) = delete;
 
 private:
-    LayerOperations::LayersDataSource* mSource;
+    LayerOps::LayersDataSource* mSource;
 };
 
 void disposeStore(IPictureDatabase*& db) {

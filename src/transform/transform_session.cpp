@@ -114,14 +114,14 @@ bool lockedOrSpecial(const cruiser* item, bool& locked) {
 // The layers panel told of the layer list around a replacement (false before,
 // true after).
 void reportBatch(bool after) {
-    (void)LayerOperations::Report(
+    (void)LayerOps::Report(
         Layers::OperationChangeDescription(Layers::kOperationDone, Layers::kChangeBatch, nullptr, after));
 }
 
 // Keeps the layers panel to the change kinds a commit may tell.
 class CommitFilter {
 public:
-    CommitFilter() : mSource(LayerOperations::OrvellaLayersDataSource()) {
+    CommitFilter() : mSource(LayerOps::OrvellaLayersDataSource()) {
         if (mSource == nullptr) return;
         mSource->PushFilter();
         mSource->Filter().Disallow(Layers::kChangeSelected);
@@ -134,7 +134,7 @@ public:
     CommitFilter& operator=(const CommitFilter&) = delete;
 
 private:
-    LayerOperations::LayersDataSource* mSource;
+    LayerOps::LayersDataSource* mSource;
 };
 
 class ProgressReport {
@@ -510,7 +510,7 @@ void TransformSession::CommitResult(CPreview& preview, Result& result, picture* 
         add_undo_insert(made, parent, c);
         layers.RunCreateRawLayer(c, made);
         source->selected = false;
-        LayerOperations::remove_layer_into_undo(c, source);
+        LayerOps::remove_layer_into_undo(c, source);
         done_with_undo();
         result.made = nullptr; // the document holds it now
         if (wasCurrent) c->set_selected_cruiser(made);

@@ -445,7 +445,7 @@ bool commitUpdate(CMDUpdateParams& params) {
     if (transformOpenUpdate(params)) return true;
     if (currentTransformTool() != nullptr || !CMDNoDocumentUpdate(params)) return false;
     const canvas* c = canvas::GetCanvasMainBuffer();
-    return c != nullptr && LayerOperations::is_reference_with_source(c->selected_cruiser);
+    return c != nullptr && LayerOps::is_reference_with_source(c->selected_cruiser);
 }
 
 // The transform a played line or a selection dialog acts on: the tool's own
@@ -514,8 +514,8 @@ void RegisterTransformTool() {
                            return;
                        }
                        canvas* c = canvas::GetCanvasMainBuffer();
-                       if (c != nullptr && LayerOperations::is_reference_with_source(c->selected_cruiser))
-                           (void)LayerOperations::reference_to_floater(c, c->selected_cruiser);
+                       if (c != nullptr && LayerOps::is_reference_with_source(c->selected_cruiser))
+                           (void)LayerOps::reference_to_floater(c, c->selected_cruiser);
                    },
                    &commitUpdate);
     attach_command("MenuOther|CancelTransformation",

@@ -365,13 +365,13 @@ CCmdSetBrush::CCmdSetBrush(const std::string& brushLibrary, const std::string& c
 
 const char* CCmdSetBrush::GetCommandName() const { return "Zantiq::Orvella::Commands::CCmdSetBrush"; }
 
-Library* CCmdSetBrush::getLibrary() { return BrushLibrary::State().categories.GetLibraryByKey(W(library)); }
+Library* CCmdSetBrush::getLibrary() { return BrushLib::State().categories.GetLibraryByKey(W(library)); }
 
 void CCmdSetBrush::Execute() {
-    if (!BrushLibrary::address_variant(W(library), W(key), W(variant), true)) return;
+    if (!BrushLib::address_variant(W(library), W(key), W(variant), true)) return;
     Tools::set_tool(1);
     if (!variant.empty()) return;
-    if (Library* current = BrushLibrary::State().variants.GetCurrent())
+    if (Library* current = BrushLib::State().variants.GetCurrent())
         if (Content::LibraryItem* chosen = current->GetSelected(false)) variant = w_to_utf8(chosen->GetKey());
 }
 
@@ -620,14 +620,14 @@ std::unique_ptr<CCustomPalCommand> CommandForLibraryItem(Content::LibraryItem& i
     Library* library = item.GetLibrary();
     if (!library) return nullptr;
     const std::string key = w_to_utf8(item.GetKey());
-    if (auto* variants = dynamic_cast<BrushLibrary::BrushVariantLibrary*>(library)) {
-        BrushLibrary::BrushCategory* category = variants->GetCategory();
+    if (auto* variants = dynamic_cast<BrushLib::BrushVariantLibrary*>(library)) {
+        BrushLib::BrushCategory* category = variants->GetCategory();
         if (!category) return nullptr;
         return std::make_unique<CCmdSetBrush>(w_to_utf8(variants->BrushLibraryKey()), w_to_utf8(category->GetKey()),
                                               key, w_to_utf8(item.GetDisplayName()));
     }
-    if (auto* category = dynamic_cast<BrushLibrary::BrushCategory*>(&item)) {
-        BrushLibrary::BrushVariantLibrary* variants = category->GetVariantLibrary();
+    if (auto* category = dynamic_cast<BrushLib::BrushCategory*>(&item)) {
+        BrushLib::BrushVariantLibrary* variants = category->GetVariantLibrary();
         const std::wstring variant = variants ? variants->CurrentVariant() : std::wstring();
         Content::LibraryItem* chosen = variants && !variant.empty() ? variants->GetItem(variant) : nullptr;
         return std::make_unique<CCmdSetBrush>(w_to_utf8(library->GetKey()), key, w_to_utf8(variant),

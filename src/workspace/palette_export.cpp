@@ -315,12 +315,12 @@ LibraryType CustomPalExport::defineExportLibrary(size_t index) {
         return LibraryType::kPaper;
     if ((sourceLibrary = LibraryOfKey(Content::FlowMapLibrary::Collection(), record.libraryKey)))
         return LibraryType::kFlowMap;
-    BrushLibrary::BrushLibraryState& state = BrushLibrary::State();
-    BrushLibrary::BrushCategoryLibrary* current = BrushLibrary::BrushCategoryLibrary::Current(state);
+    BrushLib::BrushLibraryState& state = BrushLib::State();
+    BrushLib::BrushCategoryLibrary* current = BrushLib::BrushCategoryLibrary::Current(state);
     if (current && w_to_utf8(current->GetKey()) == record.libraryKey)
         sourceLibrary = LibraryOfKey(state.variants, record.itemKey);
     if (sourceLibrary == nullptr) {
-        brushLibrarySwitched = BrushLibrary::address_variant(
+        brushLibrarySwitched = BrushLib::address_variant(
             utf8_to_w(record.libraryKey), utf8_to_w(record.itemKey), utf8_to_w(record.itemName), false);
         if (brushLibrarySwitched) sourceLibrary = LibraryOfKey(state.variants, record.itemKey);
     }
@@ -328,7 +328,7 @@ LibraryType CustomPalExport::defineExportLibrary(size_t index) {
 }
 
 bool CustomPalExport::exportLibraries() {
-    BrushLibrary::BrushLibraryState& state = BrushLibrary::State();
+    BrushLib::BrushLibraryState& state = BrushLib::State();
     std::wstring variant, category, library = state.brush_library_name;
     if (Library* variants = state.variants.GetCurrent()) {
         category = variants->GetKey();
@@ -346,8 +346,8 @@ bool CustomPalExport::exportLibraries() {
         }
     }
     if (hadBrush) {
-        if (brushLibrarySwitched) (void)BrushLibrary::address_variant(library, category, variant, false);
-        else (void)BrushLibrary::goto_brush_by_key(category, variant);
+        if (brushLibrarySwitched) (void)BrushLib::address_variant(library, category, variant, false);
+        else (void)BrushLib::goto_brush_by_key(category, variant);
     }
     return isAtLeastOneExported();
 }
@@ -360,16 +360,16 @@ bool CustomPalExport::exportBrushVariant(size_t index) {
     // Made current, so that edits to the variant in use reach its files; a
     // variant just installed has none, and a forced cache write would only
     // leave a cached copy of every exported variant in the user's tree.
-    if (BrushLibrary::goto_brush_by_key(category, variant->GetKey())) BrushLibrary::update_brush_cache(false);
+    if (BrushLib::goto_brush_by_key(category, variant->GetKey())) BrushLib::update_brush_cache(false);
     std::wstring shown = variant->GetDisplayName();
     if (!shown.empty() && shown.back() == L'~') shown.pop_back();
     // The variant's own files, the user's before the program's.
     static const wchar_t* const kExtensions[] = {L".xml", L".nib", L".stk", L".jpg", L".header"};
     const std::string destination = brushExportFolder + CPU::safeName(shown);
     for (const wchar_t* extension : kExtensions) {
-        for (int domain : {int(BrushLibrary::kUserDomain), int(BrushLibrary::kApplicationDomain)}) {
+        for (int domain : {int(BrushLib::kUserDomain), int(BrushLib::kApplicationDomain)}) {
             std::wstring from;
-            if (!BrushLibrary::compute_library_variant_file_path(BrushLibrary::State().brush_library_name, category,
+            if (!BrushLib::compute_library_variant_file_path(BrushLib::State().brush_library_name, category,
                                                                  variant->GetKey(), L"", extension, from, domain))
                 continue;
             std::error_code error;

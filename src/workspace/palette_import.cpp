@@ -36,7 +36,7 @@ constexpr const char* kCommandPrefix = "Zantiq::Orvella::Commands::CCmdSet";
 
 Content::LibraryCollection* CollectionOf(LibraryType type) {
     switch (type) {
-    case LibraryType::kBrush: return &BrushLibrary::State().variants;
+    case LibraryType::kBrush: return &BrushLib::State().variants;
     case LibraryType::kPattern: return &Content::PatternLibrary::Collection();
     case LibraryType::kPaper: return &Content::PaperLibrary::Collection();
     case LibraryType::kFlowMap: return &Content::FlowMapLibrary::Collection();
@@ -57,7 +57,7 @@ bool Taken(LibraryType type, const std::string& name) {
     Content::LibraryCollection* collection = CollectionOf(type);
     if (collection && collection->GetLibraryByKey(utf8_to_w(name))) return true;
     if (type != LibraryType::kBrush) return false;
-    BrushLibrary::BrushCategoryLibrary* current = BrushLibrary::BrushCategoryLibrary::Current(BrushLibrary::State());
+    BrushLib::BrushCategoryLibrary* current = BrushLib::BrushCategoryLibrary::Current(BrushLib::State());
     if (current == nullptr) return false;
     bool taken = false;
     current->ForEachItem([&](Content::LibraryItem* item) {
@@ -204,7 +204,7 @@ bool CustomPalImport::importCustomPalFile(const std::string& packagePath) {
 
 void CustomPalImport::importBrushCategory(const std::string& packagePath) {
     const std::string icon = IconPath();
-    BrushLibrary::BrushCategoryLibrary* current = BrushLibrary::BrushCategoryLibrary::Current(BrushLibrary::State());
+    BrushLib::BrushCategoryLibrary* current = BrushLib::BrushCategoryLibrary::Current(BrushLib::State());
     std::error_code error;
     if (icon.empty() || !fs::is_regular_file(icon, error) || current == nullptr) return;
     const std::string name = CPU::itemName(packagePath, CPU::kBrushFolder, true);
@@ -223,7 +223,7 @@ void CustomPalImport::importBrushCategory(const std::string& packagePath) {
         return;
     }
     (void)current->AddUserCategory(utf8_to_w(unique), utf8_to_w(unique));
-    (void)BrushLibrary::goto_brush_by_key(utf8_to_w(unique), std::wstring());
+    (void)BrushLib::goto_brush_by_key(utf8_to_w(unique), std::wstring());
     importedNames[LibraryType::kBrush] = unique;
 }
 
@@ -246,7 +246,7 @@ void CustomPalImport::reloadCustomPalFile() {
     const auto& all = model.palettes();
     if (paletteCount < 0 || size_t(paletteCount) >= all.size() || importedNames.empty()) return;
     CustomPalette& palette = *all[size_t(paletteCount)];
-    BrushLibrary::BrushCategoryLibrary* current = BrushLibrary::BrushCategoryLibrary::Current(BrushLibrary::State());
+    BrushLib::BrushCategoryLibrary* current = BrushLib::BrushCategoryLibrary::Current(BrushLib::State());
     const std::pair<const char*, LibraryType> kinds[] = {
         {"Pattern", LibraryType::kPattern}, {"Paper", LibraryType::kPaper}, {"Flowmap", LibraryType::kFlowMap}};
     for (const std::string& id : palette.items) {

@@ -221,10 +221,10 @@ std::optional<std::vector<uint8_t>> ReadRecord(UInt32 type, SInt16 id) {
 bool OpenBrushLibraries() {
     if (!OpenUserFolder(kBrushFolderType)) return false;
     const std::wstring preferred = PreferenceText(UserPreferences::brush_file());
-    if (!preferred.empty() && BrushLibrary::open_brush_library(preferred, true)) return true;
+    if (!preferred.empty() && BrushLib::open_brush_library(preferred, true)) return true;
     const std::wstring fallback = DefaultName(kDefaultBrushLibraryType);
     if (fallback.empty() || EqualIgnoringCase(fallback, preferred)) return false;
-    return BrushLibrary::open_brush_library(fallback, true);
+    return BrushLib::open_brush_library(fallback, true);
 }
 
 } // namespace
@@ -417,8 +417,8 @@ bool CWorkspaceManager::InitWorkspacePalettes() {
 bool CWorkspaceManager::InitWorkspaceUI(bool toggleMixer) {
     ORVELLA_ASSERT_MAIN_THREAD();
     (void)CCompIntfGradSelector::getInstance(true);
-    LayerOperations::Initialize start(canvas::GetCanvasMainBuffer());
-    if (DataBinding::LayersDataSource* layers = LayerOperations::OrvellaLayersDataSource())
+    LayerOps::Initialize start(canvas::GetCanvasMainBuffer());
+    if (DataBinding::LayersDataSource* layers = LayerOps::OrvellaLayersDataSource())
         layers->PerformOperation(start);
     Host().initMenuInterface();
     Host().applySavedColours();

@@ -46,7 +46,7 @@ protected:
     AppServicesImpl& services() { return *AppServicesImpl::instance(); }
     // The category's item id, as its library gives it.
     static std::wstring CategoryId(const std::wstring& key) {
-        auto* categories = BrushLibrary::BrushCategoryLibrary::Current(BrushLibrary::State());
+        auto* categories = BrushLib::BrushCategoryLibrary::Current(BrushLib::State());
         Content::LibraryItem* item = categories ? categories->GetItem(key) : nullptr;
         return item ? item->GetUniqueId() : std::wstring();
     }
@@ -70,9 +70,9 @@ TEST_F(LibraryServices, AVariantIsNamedShownAndSelectedByItsId) {
 
     services().selectBrush(kLarge);
     EXPECT_FLOAT_EQ(active_brush().bdef.radius, 16.0f);
-    EXPECT_EQ(BrushLibrary::State().installed_variant, L"Large Round");
+    EXPECT_EQ(BrushLib::State().installed_variant, L"Large Round");
     services().selectBrush(CategoryId(L"Pencils")); // not a variant: nothing happens
-    EXPECT_EQ(BrushLibrary::State().installed_variant, L"Large Round");
+    EXPECT_EQ(BrushLib::State().installed_variant, L"Large Round");
 }
 
 TEST_F(LibraryServices, MovesStayWithinWhatTheItemsAllow) {
@@ -111,9 +111,9 @@ TEST_F(LibraryServices, MovesStayWithinWhatTheItemsAllow) {
 
 TEST_F(LibraryServices, TheRecentBrushesAreKeptInTheWorkspaceAtTheEnd) {
     services().selectBrush(kLarge);
-    ASSERT_NE(BrushLibrary::State().recent, nullptr);
-    BrushLibrary::State().recent->addCurrentBrush();
-    const std::string file = w_to_utf8(BrushLibrary::State().recent->getFilePath());
+    ASSERT_NE(BrushLib::State().recent, nullptr);
+    BrushLib::State().recent->addCurrentBrush();
+    const std::string file = w_to_utf8(BrushLib::State().recent->getFilePath());
     ASSERT_FALSE(file.empty());
     EXPECT_TRUE(shell->requestQuit());
     shell->terminated();

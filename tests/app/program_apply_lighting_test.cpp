@@ -9,7 +9,7 @@
 #include "databinding/events.h"
 #include "databinding/typed_data_source.h"
 #include "document/edit_area.h"
-#include "effects/apply_lighting_effect.h"
+#include "effects/surface/apply_lighting_effect.h"
 #include "effects/effects_manager.h"
 #include "effects/semi_modal_dialog.h"
 #include "picture/canvas.h"

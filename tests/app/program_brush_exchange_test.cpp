@@ -36,7 +36,7 @@
 namespace program_brush_menus_test {
 namespace {
 
-namespace Brushes = Zantiq::Orvella::BrushLibrary;
+namespace Brushes = Zantiq::Orvella::BrushLib;
 namespace Framework = Zantiq::Orvella::Framework;
 namespace DB = Zantiq::Orvella::DataBinding;
 namespace fs = std::filesystem;

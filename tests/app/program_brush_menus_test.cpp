@@ -57,7 +57,7 @@
 
 namespace program_brush_menus_test {
 
-namespace Brushes = Zantiq::Orvella::BrushLibrary;
+namespace Brushes = Zantiq::Orvella::BrushLib;
 using Zantiq::Orvella::App::ParseRequest;
 using Zantiq::Orvella::App::Request;
 
@@ -721,7 +721,7 @@ std::string RowStroke() {
 // is recorded again, and a variant saved with it keeps its identifier and
 // settings and paints the same when chosen from the selector.
 TEST_F(ProgramBrushMenus, TheSampleBrushPaintsRecordsAndKeepsItsVariant) {
-    namespace Plugins = Zantiq::Orvella::PluginHost;
+    namespace Plugins = Zantiq::Orvella::Plugins::Host;
     ASSERT_TRUE(Plugins::plugin_brush_is_loaded("Orvella Sample Dab Built In"));
     const std::wstring category = Brushes::CurrentBrushSelection::getCategoryKey();
     const std::wstring before = Brushes::CurrentBrushSelection::getVariantKey();
@@ -817,7 +817,7 @@ TEST_F(ProgramBrushMenus, TheSampleBrushPaintsRecordsAndKeepsItsVariant) {
 // beside it, is undone as one step, and plays back to the same pixels on one
 // thread.
 TEST_F(ProgramBrushMenus, EachBuiltInBrushReworksThePaintUnderItsStroke) {
-    namespace Plugins = Zantiq::Orvella::PluginHost;
+    namespace Plugins = Zantiq::Orvella::Plugins::Host;
     const std::string stroke = RowStroke();
     auto undo = [] { return execute_command("MenuEdit|Undo", CMDParams(0, 0, "MenuEdit|Undo", "", "MenuEdit|Undo")); };
     ASSERT_EQ(Play("edit_fill apreture_type 0 amount 1 red1 200 green1 100 blue1 60\n"), "");
@@ -882,7 +882,7 @@ TEST_F(ProgramBrushMenus, EachBuiltInBrushReworksThePaintUnderItsStroke) {
                                    "XQZ WQK Graphic Print Brush", "XQZ WQK Blur Brush", "XQZ WQK Sharpen Brush"})
         reworks(identifier, checkered, true);
     // The liquid brushes move the checker's pixels about under the stroke.
-    for (const auto& brush : Zantiq::Orvella::Builtin::LiquidBrush::kBrushes) reworks(brush.identifier, checkered, true);
+    for (const auto& brush : Zantiq::Orvella::Plugins::Builtin::LiquidBrush::kBrushes) reworks(brush.identifier, checkered, true);
     const std::vector<uint32_t> striped = lay([](int, int y) { return y % 2; });
     for (const char* identifier : {"XQZ WQK Comb Brush", "XQZ WQK Relief Brush"}) reworks(identifier, striped, true);
     // The panel's method popups list the plug-in brushes by name: picking
@@ -894,7 +894,7 @@ TEST_F(ProgramBrushMenus, EachBuiltInBrushReworksThePaintUnderItsStroke) {
     ASSERT_NE(methods, nullptr);
     ASSERT_NE(subMethods, nullptr);
     methods->setSelectedIndex(uint32_t(Brushes::kPluginMethodCategory));
-    for (const auto& brush : Zantiq::Orvella::Builtin::LiquidBrush::kBrushes) {
+    for (const auto& brush : Zantiq::Orvella::Plugins::Builtin::LiquidBrush::kBrushes) {
         SCOPED_TRACE(brush.identifier);
         const unsigned long entry = subMethods->getIndexOfValue(utf8_to_w(brush.name));
         ASSERT_LT(entry, subMethods->count());

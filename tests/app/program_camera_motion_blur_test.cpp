@@ -13,7 +13,7 @@
 #include "document/doc_event.h"
 #include "document/edit_area.h"
 #include "document/pointer_entry.h"
-#include "effects/camera_motion_blur_dialog.h"
+#include "effects/focus/camera_motion_blur_dialog.h"
 #include "effects/dialog_memory.h"
 #include "effects/effects_manager.h"
 #include "effects/semi_modal_dialog.h"

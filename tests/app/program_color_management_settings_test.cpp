@@ -48,7 +48,7 @@
 #include <string>
 #include <vector>
 
-namespace ColorManagement = Zantiq::Orvella::ColorManagement;
+namespace ColorMgmt = Zantiq::Orvella::ColorMgmt;
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace program_color_management_settings_test {
@@ -58,11 +58,11 @@ protected:
     void SetUp() override {
         DocumentProgramTest::SetUp();
         dialogs.install();
-        start = ColorManagement::SettingsDialogData::instance().values();
+        start = ColorMgmt::SettingsDialogData::instance().values();
     }
     void TearDown() override {
         dialogs.uninstall();
-        ColorManagement::SettingsDialogData::instance().restore(start);
+        ColorMgmt::SettingsDialogData::instance().restore(start);
         DocumentProgramTest::TearDown();
     }
     // The controls of the dialog write into the sources it binds by name.
@@ -110,18 +110,18 @@ protected:
         const std::string folder = std::string(data) + "/icc";
         std::filesystem::create_directories(folder);
         const std::string path = cm_test::putProfile(folder, "test_press.icc", cm_test::cmykProfile());
-        ColorManagement::CMSManager::instance().LoadProfilesFolder(folder);
+        ColorMgmt::CMSManager::instance().LoadProfilesFolder(folder);
         return path;
     }
     // The headless program's documents have no edit area: their proof is
     // the one an edit area's display would show.
-    bool Proofed() { return ColorManagement::DocumentProofing::instance().transformFor(doc) != nullptr; }
+    bool Proofed() { return ColorMgmt::DocumentProofing::instance().transformFor(doc) != nullptr; }
     // The Colour Proofing item's check mark: 1 checked, 2 not.
     static uint8_t ToggleCheck() {
         return is_command_checked("MenuCanvas|CM_ColorProofingToggle", "") ? 1 : 2;
     }
     app_test::AnsweringDialogHost dialogs;
-    ColorManagement::SettingsDialogData::Values start;
+    ColorMgmt::SettingsDialogData::Values start;
 };
 
 TEST_F(ProgramColorManagementSettings, CancelPutsBackWhatTheControlsWrote) {
@@ -132,12 +132,12 @@ TEST_F(ProgramColorManagementSettings, CancelPutsBackWhatTheControlsWrote) {
             Write("Dialog-CMSettings-Intent", 3);
             Write("Dialog-CMSettings-RGBPolicy", 1);
             Write("Dialog-CMSettings-CMYKPolicy", 2);
-            Check("Dialog-CMSettings-MissingProfile", !ColorManagement::getAskIfProfileMissing());
+            Check("Dialog-CMSettings-MissingProfile", !ColorMgmt::getAskIfProfileMissing());
             return 0;
         };
         ASSERT_EQ(shell->handle({"command", item}), "");
-        EXPECT_EQ(dialogs.asked, std::vector<std::wstring>{ColorManagement::kSettingsDialogLayout});
-        EXPECT_EQ(ColorManagement::SettingsDialogData::instance().values(), start);
+        EXPECT_EQ(dialogs.asked, std::vector<std::wstring>{ColorMgmt::kSettingsDialogLayout});
+        EXPECT_EQ(ColorMgmt::SettingsDialogData::instance().values(), start);
     }
 }
 
@@ -150,17 +150,17 @@ TEST_F(ProgramColorManagementSettings, OkKeepsTheSettingsTheGettersRead) {
     };
     ASSERT_EQ(shell->handle({"command", "MenuCanvas|Color_Management"}), "");
     ASSERT_EQ(dialogs.asked.size(), 1u);
-    EXPECT_EQ(ColorManagement::getRenderingIntentSelection(), 1);
-    EXPECT_EQ(ColorManagement::getRenderingIntent(), 2) << "saturation in ICC numbering";
-    EXPECT_EQ(ColorManagement::getRGBOpenOptions(), 1);
-    EXPECT_TRUE(ColorManagement::getAskIfProfileMismatch());
-    EXPECT_EQ(ColorManagement::getCurrentCMMSignature(), ColorManagement::kLittleCmsEngine);
+    EXPECT_EQ(ColorMgmt::getRenderingIntentSelection(), 1);
+    EXPECT_EQ(ColorMgmt::getRenderingIntent(), 2) << "saturation in ICC numbering";
+    EXPECT_EQ(ColorMgmt::getRGBOpenOptions(), 1);
+    EXPECT_TRUE(ColorMgmt::getAskIfProfileMismatch());
+    EXPECT_EQ(ColorMgmt::getCurrentCMMSignature(), ColorMgmt::kLittleCmsEngine);
 }
 
 TEST_F(ProgramColorManagementSettings, ProofingShowsTheCanvasThroughThePrinterProfile) {
     const std::string press = InstallPress();
     ASSERT_FALSE(press.empty());
-    const ColorManagement::ProofingDialogData::Values before = ColorManagement::ProofingDialogData::instance().values();
+    const ColorMgmt::ProofingDialogData::Values before = ColorMgmt::ProofingDialogData::instance().values();
     auto chooseAndTurnOn = [this](int answer) {
         dialogs.work = [answer] {
             Choose("Dialog-CMProofing-Profiles-Selected", L"Test CMYK press");
@@ -170,30 +170,30 @@ TEST_F(ProgramColorManagementSettings, ProofingShowsTheCanvasThroughThePrinterPr
         };
         dialogs.asked.clear();
         ASSERT_EQ(shell->handle({"command", "MenuCanvas|CM_ColorProofingSettings"}), "");
-        EXPECT_EQ(dialogs.asked, std::vector<std::wstring>{ColorManagement::kProofingDialogLayout});
+        EXPECT_EQ(dialogs.asked, std::vector<std::wstring>{ColorMgmt::kProofingDialogLayout});
     };
     // Cancel: every value as it was and the canvas as it was.
     chooseAndTurnOn(0);
-    EXPECT_EQ(ColorManagement::ProofingDialogData::instance().values(), before);
+    EXPECT_EQ(ColorMgmt::ProofingDialogData::instance().values(), before);
     EXPECT_FALSE(Proofed());
     EXPECT_EQ(ToggleCheck(), 2);
 
     // OK: the canvas proofs through the press, as LittleCMS's own proofing
     // transform of the same profiles and intents shows it.
     chooseAndTurnOn(1);
-    EXPECT_EQ(ColorManagement::getProofingProfile(), press);
-    EXPECT_EQ(ColorManagement::getProofingRenderingIntent(), 0);
+    EXPECT_EQ(ColorMgmt::getProofingProfile(), press);
+    EXPECT_EQ(ColorMgmt::getProofingRenderingIntent(), 0);
     ASSERT_TRUE(Proofed()) << (alerts.texts.empty() ? "" : alerts.texts[0]);
     EXPECT_EQ(ToggleCheck(), 1);
     std::vector<uint32_t> pixels = {0xFF0000FFu, 0xFF00FF00u, 0x80FF0000u, 0xFFFFFFFFu, 0xFF336699u};
     const std::vector<uint32_t> original = pixels;
-    ColorManagement::DocumentProofing::instance().transformFor(doc)->apply(pixels.data(), pixels.size() * 4, pixels.size(), 1);
-    ColorManagement::Profile proof;
+    ColorMgmt::DocumentProofing::instance().transformFor(doc)->apply(pixels.data(), pixels.size() * 4, pixels.size(), 1);
+    ColorMgmt::Profile proof;
     ASSERT_TRUE(proof.init(press));
     const cmsUInt32Number format = TYPE_BGRA_8;
     cmsHTRANSFORM peer = cmsCreateProofingTransform(
-        ColorManagement::displayProfile().handle(), format, ColorManagement::displayProfile().handle(), format, proof.handle(),
-        cmsUInt32Number(ColorManagement::getRenderingIntent()), 0,
+        ColorMgmt::displayProfile().handle(), format, ColorMgmt::displayProfile().handle(), format, proof.handle(),
+        cmsUInt32Number(ColorMgmt::getRenderingIntent()), 0,
         cmsFLAGS_HIGHRESPRECALC | cmsFLAGS_COPY_ALPHA | cmsFLAGS_SOFTPROOFING);
     ASSERT_NE(peer, nullptr);
     std::vector<uint32_t> expected(original.size());
@@ -205,11 +205,11 @@ TEST_F(ProgramColorManagementSettings, ProofingShowsTheCanvasThroughThePrinterPr
         // The window system names a monitor's profile: the proof ends in it
         // until the monitor is sRGB again.
         const std::vector<uint8_t> wide = cm_test::wideRgbProfile();
-        ColorManagement::setMonitorProfiles({{"the test's monitor", wide, ""}});
-        ColorManagement::Profile monitor;
+        ColorMgmt::setMonitorProfiles({{"the test's monitor", wide, ""}});
+        ColorMgmt::Profile monitor;
         ASSERT_TRUE(monitor.init(wide.data(), wide.size()));
         peer = cmsCreateProofingTransform(doc->cm_document->getCurrentProfile()->handle(), format, monitor.handle(),
-                                          format, proof.handle(), cmsUInt32Number(ColorManagement::getRenderingIntent()),
+                                          format, proof.handle(), cmsUInt32Number(ColorMgmt::getRenderingIntent()),
                                           0, cmsFLAGS_HIGHRESPRECALC | cmsFLAGS_COPY_ALPHA | cmsFLAGS_SOFTPROOFING);
         ASSERT_NE(peer, nullptr);
         std::vector<uint32_t> onWide(original.size());
@@ -217,12 +217,12 @@ TEST_F(ProgramColorManagementSettings, ProofingShowsTheCanvasThroughThePrinterPr
         cmsDeleteTransform(peer);
         ASSERT_NE(onWide, expected);
         pixels = original;
-        ColorManagement::DocumentProofing::instance().transformFor(doc)->apply(pixels.data(), pixels.size() * 4,
+        ColorMgmt::DocumentProofing::instance().transformFor(doc)->apply(pixels.data(), pixels.size() * 4,
                                                                                pixels.size(), 1);
         EXPECT_EQ(pixels, onWide);
-        ColorManagement::setMonitorProfiles({});
+        ColorMgmt::setMonitorProfiles({});
         pixels = original;
-        ColorManagement::DocumentProofing::instance().transformFor(doc)->apply(pixels.data(), pixels.size() * 4,
+        ColorMgmt::DocumentProofing::instance().transformFor(doc)->apply(pixels.data(), pixels.size() * 4,
                                                                                pixels.size(), 1);
         EXPECT_EQ(pixels, expected);
     }
@@ -256,11 +256,11 @@ TEST_F(ProgramColorManagementSettings, ProofingShowsTheCanvasThroughThePrinterPr
     ASSERT_EQ(shell->handle({"command", "MenuCanvas|CM_ColorProofingToggle"}), "");
     EXPECT_FALSE(state->proofing());
     EXPECT_TRUE(state->enabled()) << "turning proofing off leaves colour management on";
-    ColorManagement::ProofingDialogData::instance().restore(before);
+    ColorMgmt::ProofingDialogData::instance().restore(before);
 }
 
 TEST_F(ProgramColorManagementSettings, ProofingThroughAProfileNotInstalledIsRefused) {
-    const ColorManagement::ProofingDialogData::Values before = ColorManagement::ProofingDialogData::instance().values();
+    const ColorMgmt::ProofingDialogData::Values before = ColorMgmt::ProofingDialogData::instance().values();
     dialogs.work = [] {
         Choose("Dialog-CMProofing-Profiles-Selected", L"No Such Press");
         Check("Dialog-CMProofing-TurnOn", true);
@@ -268,7 +268,7 @@ TEST_F(ProgramColorManagementSettings, ProofingThroughAProfileNotInstalledIsRefu
     };
     alerts.texts.clear();
     ASSERT_EQ(shell->handle({"command", "MenuCanvas|CM_ColorProofingSettings"}), "");
-    EXPECT_TRUE(ColorManagement::getProofingProfile().empty());
+    EXPECT_TRUE(ColorMgmt::getProofingProfile().empty());
     EXPECT_FALSE(Proofed());
     ASSERT_EQ(alerts.texts.size(), 1u);
     EXPECT_NE(alerts.texts[0].find("No Such Press"), std::string::npos) << alerts.texts[0];
@@ -276,7 +276,7 @@ TEST_F(ProgramColorManagementSettings, ProofingThroughAProfileNotInstalledIsRefu
     ASSERT_EQ(shell->handle({"command", "MenuCanvas|CM_ColorProofingToggle"}), "");
     EXPECT_FALSE(Proofed());
     EXPECT_EQ(alerts.texts.size(), 2u);
-    ColorManagement::ProofingDialogData::instance().restore(before);
+    ColorMgmt::ProofingDialogData::instance().restore(before);
 }
 
 TEST_F(ProgramColorManagementSettings, ACmykPictureAsksForItsProfilesWhenItOpens) {
@@ -285,7 +285,7 @@ TEST_F(ProgramColorManagementSettings, ACmykPictureAsksForItsProfilesWhenItOpens
     const std::vector<uint8_t> wide = cm_test::wideRgbProfile();
     const std::string folder = std::string(std::getenv("XDG_DATA_HOME")) + "/icc";
     const std::string widePath = cm_test::putProfile(folder, "wide.icc", wide);
-    ColorManagement::CMSManager::instance().LoadProfilesFolder(folder);
+    ColorMgmt::CMSManager::instance().LoadProfilesFolder(folder);
     // Cyan, then no ink, then all four inks (a JPEG: one mixture); through
     // the press to the wide profile they are what the transform of those two
     // profiles gives.
@@ -298,12 +298,12 @@ TEST_F(ProgramColorManagementSettings, ACmykPictureAsksForItsProfilesWhenItOpens
         const std::string bytes = orvella_test::EncodeFlatJpeg({3, 1, samples, adobe, false});
         return std::vector<uint8_t>(bytes.begin(), bytes.end());
     };
-    ColorManagement::Profile cmyk, rgb;
+    ColorMgmt::Profile cmyk, rgb;
     ASSERT_TRUE(cmyk.init(press));
     ASSERT_TRUE(rgb.init(widePath));
-    ColorManagement::Transform expected;
-    ASSERT_TRUE(expected.buildConvertTransform(cmyk, rgb, ColorManagement::getCurrentCMMSignature(),
-                                               uint32_t(ColorManagement::getRenderingIntent())));
+    ColorMgmt::Transform expected;
+    ASSERT_TRUE(expected.buildConvertTransform(cmyk, rgb, ColorMgmt::getCurrentCMMSignature(),
+                                               uint32_t(ColorMgmt::getRenderingIntent())));
     const struct {
         const char* name;
         std::vector<uint8_t> bytes;
@@ -333,7 +333,7 @@ TEST_F(ProgramColorManagementSettings, ACmykPictureAsksForItsProfilesWhenItOpens
         };
         dialogs.asked.clear();
         EXPECT_NE(shell->handle({"open", path}), "") << "cancelled: not opened";
-        EXPECT_EQ(dialogs.asked, std::vector<std::wstring>{ColorManagement::kConvertFromCMYKLayout});
+        EXPECT_EQ(dialogs.asked, std::vector<std::wstring>{ColorMgmt::kConvertFromCMYKLayout});
         EXPECT_NE(info.find(utf8_to_w(file.name)), std::wstring::npos);
         EXPECT_EQ(canvas::GetCanvasMainBuffer(), before);
 
@@ -353,7 +353,7 @@ TEST_F(ProgramColorManagementSettings, ACmykPictureAsksForItsProfilesWhenItOpens
         };
         dialogs.asked.clear();
         ASSERT_EQ(shell->handle({"open", path}), "");
-        EXPECT_EQ(dialogs.asked, std::vector<std::wstring>{ColorManagement::kConvertFromCMYKLayout}) << "asked once";
+        EXPECT_EQ(dialogs.asked, std::vector<std::wstring>{ColorMgmt::kConvertFromCMYKLayout}) << "asked once";
         canvas* opened = canvas::GetCanvasMainBuffer();
         ASSERT_NE(opened, before);
         ASSERT_EQ(opened->width, 3);
@@ -382,7 +382,7 @@ TEST_F(ProgramColorManagementSettings, ACmykJpegOpensAsTheCmykSettingsSay) {
     ASSERT_FALSE(press.empty());
     const std::string folder = std::string(std::getenv("XDG_DATA_HOME")) + "/icc";
     cm_test::putProfile(folder, "wide.icc", cm_test::wideRgbProfile());
-    ColorManagement::CMSManager::instance().LoadProfilesFolder(folder);
+    ColorMgmt::CMSManager::instance().LoadProfilesFolder(folder);
     const std::vector<uint8_t> other = cm_test::cmykProfile("Other test press");
     const std::vector<uint8_t> mixture = {55, 225, 135, 165};
     std::vector<uint8_t> samples;
@@ -445,7 +445,7 @@ TEST_F(ProgramColorManagementSettings, ACmykJpegOpensAsTheCmykSettingsSay) {
         canvas* before = canvas::GetCanvasMainBuffer();
         const std::string reply = shell->handle({"open", path});
         if (c.asked) {
-            EXPECT_EQ(dialogs.asked, std::vector<std::wstring>{ColorManagement::kConvertFromCMYKLayout});
+            EXPECT_EQ(dialogs.asked, std::vector<std::wstring>{ColorMgmt::kConvertFromCMYKLayout});
             EXPECT_NE(info.find(L"\"sample.jpg\""), std::wstring::npos) << w_to_utf8(info);
             EXPECT_EQ(chosen, c.asked);
             ASSERT_FALSE(listed.empty());
@@ -473,12 +473,12 @@ TEST_F(ProgramColorManagementSettings, ACmykJpegOpensAsTheCmykSettingsSay) {
             // The inks as LittleCMS converts them from the press to the
             // document's profile.
             const std::vector<uint8_t> document = Embedded();
-            ColorManagement::Profile cmyk, rgb;
+            ColorMgmt::Profile cmyk, rgb;
             ASSERT_TRUE(cmyk.init(press));
             ASSERT_TRUE(rgb.init(document.data(), document.size()));
-            ColorManagement::Transform expected;
-            ASSERT_TRUE(expected.buildConvertTransform(cmyk, rgb, ColorManagement::getCurrentCMMSignature(),
-                                                       uint32_t(ColorManagement::getRenderingIntent())));
+            ColorMgmt::Transform expected;
+            ASSERT_TRUE(expected.buildConvertTransform(cmyk, rgb, ColorMgmt::getCurrentCMMSignature(),
+                                                       uint32_t(ColorMgmt::getRenderingIntent())));
             expected.apply(mixture.data(), 4, &want, 4, 1, 1);
             EXPECT_NE(want & 0xFFFFFFu, plain);
         }
@@ -524,16 +524,16 @@ TEST_F(ProgramColorManagementSettings, ACmykPictureOpensThroughItsOwnProfile) {
         ASSERT_EQ(opened->width, 9);
         ASSERT_NE(opened->cm_document, nullptr);
         const std::vector<uint8_t> document = Embedded();
-        ColorManagement::Profile cmyk, rgb;
+        ColorMgmt::Profile cmyk, rgb;
         ASSERT_TRUE(cmyk.init(press.data(), press.size()));
         ASSERT_TRUE(rgb.init(document.data(), document.size()));
         EXPECT_TRUE(rgb.isRGB());
         EXPECT_EQ(rgb.name(), opened->cm_document->getCurrentProfile()->name());
         // The inks as LittleCMS converts them from the picture's profile to
         // the document's.
-        ColorManagement::Transform expected;
-        ASSERT_TRUE(expected.buildConvertTransform(cmyk, rgb, ColorManagement::getCurrentCMMSignature(),
-                                                   uint32_t(ColorManagement::getRenderingIntent())));
+        ColorMgmt::Transform expected;
+        ASSERT_TRUE(expected.buildConvertTransform(cmyk, rgb, ColorMgmt::getCurrentCMMSignature(),
+                                                   uint32_t(ColorMgmt::getRenderingIntent())));
         uint32_t want = 0;
         expected.apply(mixture.data(), 4, &want, 4, 1, 1);
         unsigned int got[9] = {};
@@ -584,7 +584,7 @@ TEST_F(ProgramColorManagementSettings, TheOpenQuestionsAreAskedOfAPersonInTheWin
         bool attended() override { return true; }
     } attended;
     auto* before = Registered<Zantiq::Orvella::App::IDocumentWindowOpener>::set(&attended);
-    ColorManagement::SettingsDialogData& settings = ColorManagement::SettingsDialogData::instance();
+    ColorMgmt::SettingsDialogData& settings = ColorMgmt::SettingsDialogData::instance();
     settings.missingProfile.setValue(true, nullptr);
     settings.mismatchProfile.setValue(true, nullptr);
     const std::string plain = Picture("plain.png", {});
@@ -658,13 +658,13 @@ TEST_F(ProgramColorManagementSettings, AssignAndConvertActOnTheDocumentFromTheMe
 
     // The program's own sRGB is listed whatever else is installed.
     dialogs.work = [] {
-        Choose("Dialog-CMConvertToProfile-RGBProfiles-Selected", ColorManagement::CMSManager::getDefaultRGBProfile());
+        Choose("Dialog-CMConvertToProfile-RGBProfiles-Selected", ColorMgmt::CMSManager::getDefaultRGBProfile());
         return 1;
     };
     doc->changes = false;
     ASSERT_EQ(shell->handle({"command", "MenuCanvas|CM_ConvertProfile"}), "");
     EXPECT_TRUE(doc->changes);
-    EXPECT_EQ(doc->cm_document->getCurrentProfile()->name(), ColorManagement::CMSManager::getDefaultRGBProfile());
+    EXPECT_EQ(doc->cm_document->getCurrentProfile()->name(), ColorMgmt::CMSManager::getDefaultRGBProfile());
 
     // A profile that cannot be opened leaves nothing to convert from.
     doc->cm_document->setProfile(scratch.folder("none") + "/missing.icc");
@@ -699,12 +699,12 @@ TEST_F(ProgramColorManagementSettings, PlacingAPictureInAnotherProfileAsksInTheW
     const std::vector<uint8_t> orange = {200, 120, 40, 255};
     const std::string wide = Picture("wide.png", wideData, orange);
     const uint32_t read = 0xC87828u;
-    ColorManagement::Profile wideProfile, ownProfile;
+    ColorMgmt::Profile wideProfile, ownProfile;
     ASSERT_TRUE(wideProfile.init(wideData.data(), wideData.size()));
     ASSERT_TRUE(ownProfile.init(own.data(), own.size()));
-    ColorManagement::Transform into;
-    ASSERT_TRUE(into.buildConvertTransform(wideProfile, ownProfile, ColorManagement::getCurrentCMMSignature(),
-                                           uint32_t(ColorManagement::getRenderingIntent())));
+    ColorMgmt::Transform into;
+    ASSERT_TRUE(into.buildConvertTransform(wideProfile, ownProfile, ColorMgmt::getCurrentCMMSignature(),
+                                           uint32_t(ColorMgmt::getRenderingIntent())));
     uint32_t converted = read;
     into.applyRows(&converted, 4, 1, 1);
     ASSERT_NE(converted & 0xFFFFFFu, read & 0xFFFFFFu);
@@ -843,7 +843,7 @@ TEST_F(ProgramColorManagementSettings, ADocumentRefusesACmykProfileAndANativeFil
     const ICMProfile* profile = canvas::GetCanvasMainBuffer()->cm_document->getCurrentProfile();
     ASSERT_NE(profile, nullptr);
     EXPECT_TRUE(profile->isRGB());
-    EXPECT_EQ(profile->name(), ColorManagement::CMSManager::getDefaultRGBProfile());
+    EXPECT_EQ(profile->name(), ColorMgmt::CMSManager::getDefaultRGBProfile());
 }
 
 }  // namespace program_color_management_settings_test

@@ -236,7 +236,7 @@ TEST_F(ProgramCompositionGrids, BrushBarSectionsFollowTheTool) {
     ToolboxChoice eraser(27), brush(0);
     function_dispatcher("Set Tool", &eraser, 0, 0);
     ASSERT_EQ(O::Tools::g_Tool().number(), 28);
-    const std::string dynamic = "PropertyBars/Brushes/" + O::Palettes::resolveBrushUI(active_brush().bdef, O::BrushLibrary::get_methods_category()) + ".xml";
+    const std::string dynamic = "PropertyBars/Brushes/" + O::Palettes::resolveBrushUI(active_brush().bdef, O::BrushLib::get_methods_category()) + ".xml";
     EXPECT_EQ(O::Palettes::BrushBarSectionLayout("cs_eraser_dynamic"), dynamic);
     EXPECT_EQ(O::Palettes::BrushBarSectionLayout("cs_eraser_dynamic_controls"), "PropertyBars/Brushes/dynamic_controls.xml");
     EXPECT_EQ(divider->getValue(), dynamic != "PropertyBars/Brushes/empty.xml" ||

@@ -81,7 +81,7 @@ TEST_F(ProgramDabTypes, ADabTypeChosenInThePanelReachesTheVariantAndTheScript) {
         text = channel.text();
     }
     EXPECT_EQ(active_brush().bdef.dab_type, 26);
-    EXPECT_EQ(BrushLibrary::get_methods_category(), 5);
+    EXPECT_EQ(BrushLib::get_methods_category(), 5);
     EXPECT_EQ(active_brush().bdef.pen_type, 22);
     EXPECT_EQ(methods->getSelectedIndex(), 5u);
     EXPECT_EQ(subMethods->getSelectedIndex(), 0u);
@@ -94,7 +94,7 @@ TEST_F(ProgramDabTypes, ADabTypeChosenInThePanelReachesTheVariantAndTheScript) {
 
 namespace program_dab_types_test {
 
-namespace Brushes = Zantiq::Orvella::BrushLibrary;
+namespace Brushes = Zantiq::Orvella::BrushLib;
 
 // Whether every pixel is opaque, and how many differ from the first.
 struct PictureFacts {

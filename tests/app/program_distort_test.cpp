@@ -28,7 +28,7 @@ namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace program_distort_test {
 
-namespace Ops = Zantiq::Orvella::LayerOperations;
+namespace Ops = Zantiq::Orvella::LayerOps;
 
 class ProgramDistort : public app_test::DocumentProgramTest {
 protected:
@@ -284,6 +284,55 @@ TEST_F(ProgramDistort, TheImpastoDepthIsDistortedWithTheColour) {
                 ++checked;
             }
         EXPECT_GT(checked, 100);
+        ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
+        EXPECT_EQ(doc->selected_cruiser, old);
+    }
+}
+
+// A perspective of a layer with impasto depth across several tile cells,
+// one sample and oversampled: the colour and depth words of the new layer,
+// hashed over its rectangle, are those the pass has always given.
+TEST_F(ProgramDistort, APerspectiveGivesTheSameColourAndDepthWords) {
+    ASSERT_NE(Zantiq::Orvella::App::NewHeadlessDocument(520, 300), nullptr);
+    doc = canvas::GetCanvasMainBuffer();
+    // Colour and depth, one sample and oversampled.
+    const uint64_t expected[2][2] = {{2521366819934287093ull, 14254734642005898053ull},
+                                     {7749360796732798298ull, 8670233156703731887ull}};
+    for (const bool oversampled : {false, true}) {
+        SCOPED_TRACE(oversampled ? "oversampled" : "one sample");
+        layer* old = Painted();
+        ASSERT_NE(old, nullptr);
+        Neighbour<IMediaState>::get().create_impasto_db(old);
+        ASSERT_TRUE(old->depth_db.valid());
+        const Rect b = old->bounds;
+        const int w = b.right - b.left;
+        std::vector<unsigned int> row(static_cast<size_t>(w));
+        for (int y = b.top; y < b.bottom; ++y) {
+            for (int x = 0; x < w; ++x)
+                row[size_t(x)] = uint32_t(int32_t((x * 37 + y * 91) % 3001 - 900));
+            ASSERT_TRUE(tile_store::put_row(old->depth_db.get(), y - old->v, b.left - old->h, w,
+                                            row.data()));
+        }
+        const double corners[8] = {b.left + 60.5, b.top + 12.0, b.right - 20.0, b.top - 30.25,
+                                   b.right + 40.0, b.bottom + 5.0, b.left - 10.75, b.bottom - 70.0};
+        ASSERT_EQ(Play(Line(old, corners, oversampled)), "");
+        auto* made = dynamic_cast<layer*>(doc->selected_cruiser);
+        ASSERT_NE(made, nullptr);
+        ASSERT_NE(made, old);
+        ASSERT_TRUE(made->depth_db.valid());
+        const Rect m = made->bounds;
+        std::vector<unsigned int> seen(static_cast<size_t>(m.right - m.left));
+        uint64_t hash[2] = {1469598103934665603ull, 1469598103934665603ull};
+        for (int y = m.top; y < m.bottom; ++y) {
+            ASSERT_TRUE(tile_store::get_row(made->pixel_db.get(), y - made->v, m.left - made->h,
+                                            m.right - m.left, seen.data()));
+            for (unsigned int word : seen) hash[0] = (hash[0] ^ word) * 1099511628211ull;
+            ASSERT_TRUE(tile_store::get_row(made->depth_db.get(), y - made->v, m.left - made->h,
+                                            m.right - m.left, seen.data()));
+            for (unsigned int word : seen) hash[1] = (hash[1] ^ word) * 1099511628211ull;
+        }
+        EXPECT_EQ(hash[0], expected[oversampled][0]) << "colour";
+        EXPECT_EQ(hash[1], expected[oversampled][1]) << "depth";
         ASSERT_EQ(shell->handle({"command", "MenuEdit|Undo"}), "");
         EXPECT_EQ(doc->selected_cruiser, old);
     }

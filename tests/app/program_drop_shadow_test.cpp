@@ -26,7 +26,7 @@ namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 namespace program_drop_shadow_test {
 
 namespace DB = Zantiq::Orvella::DataBinding;
-namespace Ops = Zantiq::Orvella::LayerOperations;
+namespace Ops = Zantiq::Orvella::LayerOps;
 
 // The dialog answered by the test's work; other requests go to the program's host.
 class AnsweringShadowHost : public Ops::IDropShadowHost {

@@ -67,7 +67,7 @@ uint32_t PixelOf(picture* p, int x, int y) {
 class ProgramEditCommands : public app_test::DocumentProgramTest {
 protected:
     void TearDown() override {
-        Zantiq::Orvella::LayerOperations::Picking().set_preserve_transparency(false, false);
+        Zantiq::Orvella::LayerOps::Picking().set_preserve_transparency(false, false);
         DocumentProgramTest::TearDown();
     }
     // A new layer, current, covered with opaque ink.
@@ -196,7 +196,7 @@ TEST_F(ProgramEditCommands, ClearAndCutOfALayerPreserveItsTransparency) {
 
 namespace program_plugin_commit_test {
 
-namespace PluginHost = Zantiq::Orvella::PluginHost;
+namespace PluginHost = Zantiq::Orvella::Plugins::Host;
 
 int32_t GlowEntry(const char* selector, void*) {
     if (std::string(selector) == kXqzStartupSelector)
@@ -319,7 +319,7 @@ TEST_F(ProgramEditCommands, ImagePluginsRunFromTheirMenuItems) {
     namespace DB = Zantiq::Orvella::DataBinding;
     PluginHost::before_install_plugins();
     ASSERT_GE(PluginHost::load_plugin_folders({ORVELLA_TEST_PLUGIN_FOLDER}), 1);
-    (void)Zantiq::Orvella::PluginHost::install_image_plugins({ORVELLA_TEST_IMAGE_PLUGIN_FOLDER});
+    (void)Zantiq::Orvella::Plugins::Host::install_image_plugins({ORVELLA_TEST_IMAGE_PLUGIN_FOLDER});
     App::attach_image_plugin_menus();
     const auto list = [](const std::string& name) {
         return dynamic_cast<DB::ListDataSource<short>*>(DB::DataSourceRegistry::instance()->find(name, false));

@@ -245,7 +245,7 @@ TEST_F(ProgramEngineHosts, TheCloneColourCheckBoxFollowsTheCurrentToolAndMethod)
 // document's played shape and adds a blue triangle that the document then
 // shows; Edit > Undo takes the plug-in's work back in one step.
 TEST_F(ProgramEngineHosts, APluginModuleEditsTheDocumentsShapesInOneUndoStep) {
-    namespace Host = Zantiq::Orvella::PluginHost;
+    namespace Host = Zantiq::Orvella::Plugins::Host;
     NewDocument();
     ASSERT_EQ(Play("shape.txt", "make_shape type 101 top 100 left 100 bottom 140 right 200 flags 0\n"), "");
     auto* rectangle = dynamic_cast<shape*>(cruiser::FromLink(doc->children.prev));

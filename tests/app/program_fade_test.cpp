@@ -6,7 +6,7 @@
 // current while it shows; a fade the user stops is taken back whole.
 #include "databinding/data_source_registry.h"
 #include "databinding/typed_data_source.h"
-#include "effects/fade_command.h"
+#include "effects/tonal/fade_command.h"
 #include "effects/semi_modal_dialog.h"
 #include "platform/services/user_experience_facets.h"
 #include "picture/canvas.h"

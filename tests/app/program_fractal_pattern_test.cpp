@@ -7,7 +7,7 @@
 #include "databinding/data_source_registry.h"
 #include "databinding/typed_data_source.h"
 #include "document/documents.h"
-#include "effects/fractal_pattern_dialog.h"
+#include "effects/patterns/fractal_pattern_dialog.h"
 #include "effects/semi_modal_dialog.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"

@@ -10,7 +10,7 @@
 #include "databinding/list_data_source.h"
 #include "databinding/typed_data_source.h"
 #include "document/edit_area.h"
-#include "effects/glass_distortion_options_dialog.h"
+#include "effects/focus/glass_distortion_options_dialog.h"
 #include "effects/semi_modal_dialog.h"
 #include "effects/show_dialogs.h"
 #include "effects/tonal/glass_distortion_choices.h"

@@ -9,8 +9,8 @@
 // one made with no window to ask in keeping its defaults.
 #include "app/brightness_contrast_dialog.h"
 #include "document/edit_area.h"
-#include "effects/glass_distortion_dialog.h"
-#include "effects/glass_distortion_options_dialog.h"
+#include "effects/focus/glass_distortion_dialog.h"
+#include "effects/focus/glass_distortion_options_dialog.h"
 #include "effects/semi_modal_dialog.h"
 #include "effects/tonal/glass_distortion_choices.h"
 #include "platform/classic/memory.h"
@@ -36,9 +36,9 @@ namespace program_reference_layers_test {
 namespace {
 
 namespace Fx = Zantiq::Orvella::Effects;
-namespace Glass = Zantiq::Orvella::Builtin::GlassDistortion;
+namespace Glass = Zantiq::Orvella::Plugins::Builtin::GlassDistortion;
 namespace DB = Zantiq::Orvella::DataBinding;
-namespace PluginHost = Zantiq::Orvella::PluginHost;
+namespace PluginHost = Zantiq::Orvella::Plugins::Host;
 using Bytes = std::vector<uint8_t>;
 
 Bytes BlockOf(const cruiser_plugin* p) {

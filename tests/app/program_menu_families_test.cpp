@@ -265,7 +265,7 @@ TEST_F(ProgramMenuFamilies, TransformItemsChooseTheToolAndItsMode) {
 // clone colour item switches the brush's clone colour; the tracing paper key
 // switches tracing paper of a clone.
 TEST_F(ProgramMenuFamilies, ClonerItemsAndTheCloneColour) {
-    namespace Selection = Zantiq::Orvella::BrushLibrary::CurrentBrushSelection;
+    namespace Selection = Zantiq::Orvella::BrushLib::CurrentBrushSelection;
     struct Case {
         const char* key;
         const wchar_t* variant;

@@ -3,7 +3,7 @@
 // holds are laid as they were recorded, drawn over the grout, recoloured and
 // undone.
 #include "effects/esoterica/mosaic_store.h"
-#include "effects/mosaic_script.h"
+#include "effects/esoterica/mosaic_script.h"
 #include "imaging/tile_outline.h"
 #include "picture/canvas.h"
 #include "picture/neighbour.h"

@@ -39,7 +39,7 @@ TEST_F(ProgramParticles, StartUpAnswersTheParticleBrushesAndShipsTheirCategory) 
                  {44, 28}, {45, 29}, {46, 30}, {48, 31}, {49, 32}, {50, 33}};
     for (const Case& c : cases) EXPECT_EQ(brush_type_for_dab_type(c.dab), c.type) << c.dab;
 
-    auto* categories = BrushLibrary::BrushCategoryLibrary::Current(BrushLibrary::State());
+    auto* categories = BrushLib::BrushCategoryLibrary::Current(BrushLib::State());
     ASSERT_NE(categories, nullptr);
     EXPECT_NE(categories->GetItem(L"Particles"), nullptr);
 }

@@ -438,7 +438,7 @@ TEST_F(ProgramPatterns, ALookKeepsThePatternTheToolAndTheLayerOptions) {
     ASSERT_NE(library, nullptr);
     ASSERT_NE(library->SelectByKey(L"Bricks"), nullptr);
     ASSERT_TRUE(Orvella::Tools::set_tool(Orvella::Tools::kRectSelectionToolNumber));
-    Orvella::LayerOperations::PickingOptions& picking = Orvella::LayerOperations::Picking();
+    Orvella::LayerOps::PickingOptions& picking = Orvella::LayerOps::Picking();
     picking.set_preserve_transparency(true, false);
     picking.set_pick_up_underlying(true, false);
 

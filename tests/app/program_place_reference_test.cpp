@@ -45,7 +45,7 @@ namespace Layers = Zantiq::Orvella::Layers;
 
 namespace program_place_reference_test {
 
-namespace Ops = Zantiq::Orvella::LayerOperations;
+namespace Ops = Zantiq::Orvella::LayerOps;
 using Zantiq::Orvella::App::FilePanels;
 
 // Answers the open panel from a queue; an empty queue cancels.

@@ -12,7 +12,7 @@
 #include "document/documents.h"
 #include "document/edit_area.h"
 #include "effects/effects_manager.h"
-#include "effects/pop_art_fill_dialog.h"
+#include "effects/esoterica/pop_art_fill_dialog.h"
 #include "effects/semi_modal_dialog.h"
 #include "effects/semi_modal_effects_dialog.h"
 #include "picture/canvas.h"

@@ -24,7 +24,7 @@ namespace program_recorded_brush_test {
 namespace {
 
 using namespace Zantiq::Orvella::Content;
-namespace BrushLibrary = Zantiq::Orvella::BrushLibrary;
+namespace BrushLib = Zantiq::Orvella::BrushLib;
 
 class ProgramRecordedBrush : public app_test::OwnStartProgramTest {
 protected:
@@ -82,8 +82,8 @@ TEST_F(ProgramRecordedBrush, AReplayPaintsWithTheRecordedBrushWhateverItsVariant
     loop.advanceBy(std::chrono::seconds(1));
     const float wider = active_brush().bdef.radius;
     ASSERT_GT(wider, recordedRadius + 10);
-    ASSERT_TRUE(BrushLibrary::goto_brush_by_key(L"Basic Round", L"Large Round"));
-    ASSERT_TRUE(BrushLibrary::goto_brush_by_key(L"Basic Round", L"Round"));
+    ASSERT_TRUE(BrushLib::goto_brush_by_key(L"Basic Round", L"Large Round"));
+    ASSERT_TRUE(BrushLib::goto_brush_by_key(L"Basic Round", L"Round"));
     ASSERT_NEAR(active_brush().bdef.radius, wider, 0.01) << "the variant keeps the user's size";
     EXPECT_TRUE(PlayedOnANewDocument(number) == recorded) << "the replay paints with the brush recorded";
     EXPECT_NEAR(active_brush().bdef.radius, recordedRadius, 0.01);
@@ -91,9 +91,9 @@ TEST_F(ProgramRecordedBrush, AReplayPaintsWithTheRecordedBrushWhateverItsVariant
 
 TEST_F(ProgramRecordedBrush, AQuitKeepsTheCurrentBrushsUnsavedChangesInItsCache) {
     std::wstring cached;
-    ASSERT_TRUE(BrushLibrary::compute_library_variant_file_path(
-        BrushLibrary::GetCurrentBrushLibraryName(), BrushLibrary::State().installed_category,
-        BrushLibrary::State().installed_variant, L"c_", L".xml", cached, BrushLibrary::kUserDomain));
+    ASSERT_TRUE(BrushLib::compute_library_variant_file_path(
+        BrushLib::GetCurrentBrushLibraryName(), BrushLib::State().installed_category,
+        BrushLib::State().installed_variant, L"c_", L".xml", cached, BrushLib::kUserDomain));
     const std::filesystem::path path(cached);
     std::filesystem::remove(path);
     ASSERT_TRUE(Run("MenuOther|Increase_Brush_Size_By10"));

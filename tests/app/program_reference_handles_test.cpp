@@ -24,7 +24,7 @@ namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace program_reference_handles_test {
 
-namespace Ops = Zantiq::Orvella::LayerOperations;
+namespace Ops = Zantiq::Orvella::LayerOps;
 using Kind = Ops::ReferenceHandleDrag::Kind;
 
 constexpr int32_t kOne = 0x10000;

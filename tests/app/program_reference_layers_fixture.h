@@ -20,7 +20,7 @@
 
 namespace program_reference_layers_test {
 
-namespace Ops = Zantiq::Orvella::LayerOperations;
+namespace Ops = Zantiq::Orvella::LayerOps;
 
 inline constexpr uint32_t kClear = 0xFF000000u;
 

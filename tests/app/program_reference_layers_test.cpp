@@ -474,7 +474,7 @@ TEST_F(ProgramReferenceLayers, TheSampleLensFollowsItsDragKeepsAStrokeLaidOnItAn
 // its count, OK stores it big-endian as part of the making, and Cancel takes
 // the new layer away.
 TEST_F(ProgramReferenceLayers, ThePosterizeAndEqualizeItemsMakeLensesThatFollowPaintUndoAndCommit) {
-    namespace Builtin = Zantiq::Orvella::Builtin;
+    namespace Builtin = Zantiq::Orvella::Plugins::Builtin;
     using Bytes = std::vector<uint8_t>;
     auto block = [](const cruiser_plugin* p) {
         return p->plugin_data ? Bytes(*p->plugin_data, *p->plugin_data + GetHandleSize(p->plugin_data)) : Bytes{};
@@ -687,7 +687,7 @@ TEST_F(ProgramReferenceLayers, TheKaleidoscopeFoldsWhatLiesBeneathFollowsAStroke
     typing.side = 120;
     const int16_t left0 = lens->h, top0 = lens->v;
     auto* was = Zantiq::Orvella::Document::DocumentDialogs::set(&typing);
-    Zantiq::Orvella::PluginHost::pf_options(lens);
+    Zantiq::Orvella::Plugins::Host::pf_options(lens);
     Zantiq::Orvella::Document::DocumentDialogs::set(was);
     EXPECT_EQ(lens->width, 120);
     EXPECT_EQ(lens->height, 120);
@@ -771,7 +771,7 @@ TEST_F(ProgramReferenceLayers, TheLiquidLensShowsThroughItsFieldSavesWithItAndCo
 
     // The field: 30 pixels to the right over rows 100 to 119, columns 100 to
     // 199, and 0.5 down in dy.
-    picture* base = Zantiq::Orvella::PluginHost::floater_base_picture(lens);
+    picture* base = Zantiq::Orvella::Plugins::Host::floater_base_picture(lens);
     ASSERT_NE(base, nullptr);
     ASSERT_TRUE(base->wet_db.valid()) << "dy lives in the base picture's temporary plane";
     const float dx = 30.0f, dy = 0.5f;
@@ -807,7 +807,7 @@ TEST_F(ProgramReferenceLayers, TheLiquidLensShowsThroughItsFieldSavesWithItAndCo
     ASSERT_NE(back->plugin_data, nullptr);
     ASSERT_EQ(GetHandleSize(back->plugin_data), kLiquidSettingsSize);
     EXPECT_EQ(std::memcmp(*back->plugin_data, want, sizeof want), 0);
-    picture* back_base = Zantiq::Orvella::PluginHost::floater_base_picture(back);
+    picture* back_base = Zantiq::Orvella::Plugins::Host::floater_base_picture(back);
     ASSERT_NE(back_base, nullptr);
     ASSERT_TRUE(back_base->wet_db.valid());
     std::vector<uint32_t> row(size_t(lens->width)), back_row(row.size());
@@ -902,7 +902,7 @@ void FireNamed(const char* name) {
 // Cancel after options keeping the block and the pixels; while the posterize
 // dialog is open beside the document, the item leaves that one untouched.
 TEST_F(ProgramReferenceLayers, TheEqualizeLayerDialogPreviewsStoresOnOkAndKeepsTheBlockOnCancel) {
-    namespace Builtin = Zantiq::Orvella::Builtin;
+    namespace Builtin = Zantiq::Orvella::Plugins::Builtin;
     namespace Fx = Zantiq::Orvella::Effects;
     namespace App = Zantiq::Orvella::App;
     using Bytes = std::vector<uint8_t>;
@@ -1013,7 +1013,7 @@ TEST_F(ProgramReferenceLayers, TheEqualizeLayerDialogPreviewsStoresOnOkAndKeepsT
 // big-endian floats, Reset, Cancel after options keeping the block, undo of
 // an options change, and Cancel at creation taking the layer away.
 TEST_F(ProgramReferenceLayers, TheBrightnessAndContrastItemMakesALensItsDialogRecomputesLive) {
-    namespace BC = Zantiq::Orvella::Builtin::BrightnessContrast;
+    namespace BC = Zantiq::Orvella::Plugins::Builtin::BrightnessContrast;
     namespace Fx = Zantiq::Orvella::Effects;
     namespace App = Zantiq::Orvella::App;
     using Bytes = std::vector<uint8_t>;
@@ -1186,8 +1186,8 @@ TEST_F(ProgramReferenceLayers, TheLiquidLensDialogRainsStoresOnOkAndPutsBackOnCa
 // as one undo step, undone and redone; the three layers save and reopen
 // byte for byte, and a second render repeats the pixels.
 TEST_F(ProgramReferenceLayers, TheBurnTearAndBevelItemsMakeEdgeLayersWithOptionsUndoAndRedo) {
-    namespace Edges = Zantiq::Orvella::Builtin::Edges;
-    namespace PH = Zantiq::Orvella::PluginHost;
+    namespace Edges = Zantiq::Orvella::Plugins::Builtin::Edges;
+    namespace PH = Zantiq::Orvella::Plugins::Host;
     using Bytes = std::vector<uint8_t>;
     auto block = [](const cruiser_plugin* p) {
         return p->plugin_data ? Bytes(*p->plugin_data, *p->plugin_data + GetHandleSize(p->plugin_data)) : Bytes{};
@@ -1486,7 +1486,7 @@ TEST_F(ProgramReferenceLayers, TheLiquidLensToolsShapeTheLensOnTheDocumentAndUnd
     app_test::RegisteredSource<float>(App::kLiquidLensAmountName)->setValue(0.5f, nullptr);
     app_test::RegisteredSource<float>(App::kLiquidLensSpacingName)->setValue(0.25f, nullptr);
     ASSERT_NO_FATAL_FAILURE(press(true));
-    picture* base = Zantiq::Orvella::PluginHost::floater_base_picture(lens);
+    picture* base = Zantiq::Orvella::Plugins::Host::floater_base_picture(lens);
     ASSERT_NE(base, nullptr);
     // The field's dx and dy planes, one after the other.
     auto field = [&] {
@@ -1640,7 +1640,7 @@ void PointAt(const char* event, int x, int y) {
 TEST_F(ProgramReferenceLayers, TheBevelDialogLightsAndShapesTheLayerLiveStoresOnOkAndKeepsTheRecordOnCancel) {
     namespace Fx = Zantiq::Orvella::Effects;
     namespace App = Zantiq::Orvella::App;
-    namespace PH = Zantiq::Orvella::PluginHost;
+    namespace PH = Zantiq::Orvella::Plugins::Host;
     using Bytes = std::vector<uint8_t>;
     auto block = [](const cruiser_plugin* p) {
         return p->plugin_data ? Bytes(*p->plugin_data, *p->plugin_data + GetHandleSize(p->plugin_data)) : Bytes{};

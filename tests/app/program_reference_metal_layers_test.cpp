@@ -33,8 +33,8 @@ namespace FileIO = Zantiq::Orvella::FileIO;
 namespace program_reference_layers_test {
 namespace metal {
 
-namespace Metal = Zantiq::Orvella::Builtin::DodoviVarud;
-namespace Host = Zantiq::Orvella::PluginHost;
+namespace Metal = Zantiq::Orvella::Plugins::Builtin::DodoviVarud;
+namespace Host = Zantiq::Orvella::Plugins::Host;
 
 cruiser_plugin* FirstMetalLayer(canvas* c) {
     for (queue* q = c->children.next; q != &c->children; q = q->next)

@@ -141,7 +141,7 @@ TEST_F(ProgramReferenceLayers, TheMetalLayerToolsDrawMetaballsOnTheDocumentAndOk
     EXPECT_FLOAT_EQ(balls[0].radius, 20.0f);
     const std::vector<uint8_t> one = BlockOf(metal);
     const std::vector<uint32_t> circle = Read(metal);
-    picture* base = Zantiq::Orvella::PluginHost::floater_base_picture(metal);
+    picture* base = Zantiq::Orvella::Plugins::Host::floater_base_picture(metal);
     ASSERT_NE(base, nullptr);
     const std::vector<uint32_t> field = Read(base);
 

@@ -17,8 +17,8 @@
 #include "document/edit_area.h"
 #include "document/pointer_entry.h"
 #include "effects/semi_modal_dialog.h"
-#include "effects/serigraphy_dialog.h"
-#include "effects/serigraphy_script.h"
+#include "effects/surface/serigraphy_dialog.h"
+#include "effects/surface/serigraphy_script.h"
 #include "layerops/layer_operation.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
@@ -68,7 +68,7 @@ struct StopAfter final : IEventClock {
 
 // Keeps the change of every notification of the layers panel's source.
 struct PanelNotices final : DB::IDataListener {
-    PanelNotices() : source(*Orvella::LayerOperations::OrvellaLayersDataSource()) {
+    PanelNotices() : source(*Orvella::LayerOps::OrvellaLayersDataSource()) {
         source.registerForChangeNotifications(this, false);
     }
     ~PanelNotices() override { source.unregisterForChangeNotifications(this); }
@@ -79,7 +79,7 @@ struct PanelNotices final : DB::IDataListener {
         for (const auto& d : seen)
             if (d.GetChangeDescription() == Layers::kChangeInserted && d.GetArgumentScalar() != nullptr &&
                 d.GetArgumentScalar() == static_cast<const Zantiq::Orvella::DataBinding::ILayerListItem*>(
-                                             Orvella::LayerOperations::Panel().WrapperForExistingCruiser(
+                                             Orvella::LayerOps::Panel().WrapperForExistingCruiser(
                                                  const_cast<cruiser*>(item))))
                 return true;
         return false;

@@ -20,7 +20,7 @@
 
 namespace program_set_transform_test {
 
-namespace Ops = Zantiq::Orvella::LayerOperations;
+namespace Ops = Zantiq::Orvella::LayerOps;
 
 class ProgramSetTransform : public app_test::DocumentProgramTest {
 protected:

@@ -29,7 +29,7 @@
 namespace program_sketchbook_test {
 
 namespace Orvella = Zantiq::Orvella;
-using Orvella::Zezezuzi::Sketchbook;
+using Orvella::Sketchbook::Sketchbook;
 
 class ProgramSketchbook : public app_test::DocumentProgramTest {
 protected:
@@ -54,7 +54,7 @@ protected:
     static bool run_command(const char* key) { return execute_command(key, CMDParams(0, 0, key, "", key)); }
     // The user of the sketchbook's dialogs and panels: each dialog's answer
     // is what `user` does with its data sources.
-    class ScriptedUser : public Orvella::Zezezuzi::ISketchbookHost {
+    class ScriptedUser : public Orvella::Sketchbook::ISketchbookHost {
     public:
         int runDialog(const std::string& layout) override {
             layouts.push_back(layout);
@@ -77,9 +77,9 @@ protected:
     };
     // The user answers while the test runs; the program's own host after.
     struct UserInPlace {
-        explicit UserInPlace(ScriptedUser* u) : before(Orvella::Zezezuzi::SketchbookHost::set(u)) {}
-        ~UserInPlace() { Orvella::Zezezuzi::SketchbookHost::set(before); }
-        Orvella::Zezezuzi::ISketchbookHost* before;
+        explicit UserInPlace(ScriptedUser* u) : before(Orvella::Sketchbook::SketchbookHost::set(u)) {}
+        ~UserInPlace() { Orvella::Sketchbook::SketchbookHost::set(before); }
+        Orvella::Sketchbook::ISketchbookHost* before;
     };
     template <class T> static void Set(const std::string& name, T value) {
         orvella_test::registered_source<T>(name)->setValue(value, nullptr);
@@ -91,7 +91,7 @@ protected:
         return s.str();
     }
     static std::vector<std::string> StoredOrder(const std::string& path) {
-        Orvella::Zezezuzi::SketchbookSQLiteIO again(".sketchpad");
+        Orvella::Sketchbook::SketchbookSQLiteIO again(".sketchpad");
         std::string error;
         EXPECT_TRUE(again.createSketchbook(path, {}, error)) << error;
         return again.pages;
@@ -165,9 +165,9 @@ TEST_F(ProgramSketchbook, SketchbookModeMakesFileSaveWriteTheBook) {
     EXPECT_EQ(book.currentPage, "1");
     EXPECT_EQ(StoredOrder(path), (std::vector<std::string>{"1", "2"}));
     ASSERT_TRUE(run_command("MenuWindow|Toggle_Brush_Drawer"));
-    EXPECT_TRUE(Orvella::Zezezuzi::BrushDrawerOpen());
+    EXPECT_TRUE(Orvella::Sketchbook::BrushDrawerOpen());
     ASSERT_TRUE(run_command("MenuWindow|Toggle_Brush_Drawer"));
-    EXPECT_FALSE(Orvella::Zezezuzi::BrushDrawerOpen());
+    EXPECT_FALSE(Orvella::Sketchbook::BrushDrawerOpen());
     Orvella::App::Feature::Finalize();
     SetUpProcess();
 }
@@ -193,7 +193,7 @@ TEST_F(ProgramSketchbook, DialogsTakeTheUsersFormatUnitsAndFolderAndKeepThem) {
     ASSERT_TRUE(run_command("MenuFile|NewSketchbook"));
     Sketchbook& book = Sketchbook::getInstance();
     ASSERT_EQ(book.getBookURL(), user.folder + "/trip.sketchpad");
-    EXPECT_EQ(book.persistentData, (Orvella::Zezezuzi::SketchbookPersistentData{200, 150, 1, 50.0, 1}));
+    EXPECT_EQ(book.persistentData, (Orvella::Sketchbook::SketchbookPersistentData{200, 150, 1, 50.0, 1}));
     ASSERT_NE(book.currentCanvas, nullptr);
     EXPECT_EQ(book.currentCanvas->width, 200);
     EXPECT_FALSE(orvella_test::registered_source<bool>("more-than-one-sketchbook-page")->getValue());
@@ -218,10 +218,10 @@ TEST_F(ProgramSketchbook, DialogsTakeTheUsersFormatUnitsAndFolderAndKeepThem) {
     // The next New Sketchbook dialog starts from the kept folder, units and
     // size; the page dialog changed none of them. Names taken there are
     // passed over.
-    const std::string next = Orvella::Zezezuzi::getUntitledSketchbookName(false);
+    const std::string next = Orvella::Sketchbook::getUntitledSketchbookName(false);
     std::ofstream(user.folder + "/" + next + ".sketchpad") << "taken";
     {
-        Orvella::Zezezuzi::NewPageBookDialogData again(nullptr);
+        Orvella::Sketchbook::NewPageBookDialogData again(nullptr);
         EXPECT_EQ(again.saveLocation(), user.folder + "/");
         EXPECT_EQ(again.dimUnit(), 1);
         EXPECT_EQ(again.resUnit(), 1);
@@ -240,7 +240,7 @@ TEST_F(ProgramSketchbook, PageListTurnsAndReordersPagesThroughItsNames) {
     Sketchbook& book = Sketchbook::getInstance();
     ASSERT_EQ(book.pages, (std::vector<std::string>{"1", "2", "3"}));
     EXPECT_TRUE(orvella_test::registered_source<bool>("more-than-one-sketchbook-page")->getValue());
-    auto& list = Orvella::Zezezuzi::SketchbookThumbnailsSource();
+    auto& list = Orvella::Sketchbook::SketchbookThumbnailsSource();
     EXPECT_EQ(list.getValue(), L"1,2,3") << "the list follows the book";
     // A click on a page of the list shows it; other clicks change nothing.
     ASSERT_TRUE(Orvella::Framework::ClickNamedResponder("onSketchbookNavigatePage", L"1"));
@@ -313,27 +313,27 @@ TEST_F(ProgramSketchbook, SaveAsPdfWritesEveryPageAndTheImageBrowserSeesThem) {
 }
 
 TEST_F(ProgramSketchbook, DrawerButtonsPickSketchPadBrushesAndFollowTheTool) {
-    namespace BL = Orvella::BrushLibrary;
+    namespace BL = Orvella::BrushLib;
     for (const wchar_t* variant : {L"Blender", L"Pencil", L"Eraser"}) {
         ASSERT_TRUE(Orvella::Framework::ClickNamedResponder("brush-selector-click", variant));
         EXPECT_EQ(BL::CurrentBrushSelection::getCategoryKey(), L"Sketch_Pad");
         EXPECT_EQ(BL::CurrentBrushSelection::getVariantKey(), variant);
     }
     for (int number = 0; number <= 10; ++number) {
-        (void)Orvella::Zezezuzi::SetSketchPadBrush(number == 3 ? 2 : 3);
-        EXPECT_TRUE(Orvella::Zezezuzi::SetSketchPadBrush(number)) << number;
+        (void)Orvella::Sketchbook::SetSketchPadBrush(number == 3 ? 2 : 3);
+        EXPECT_TRUE(Orvella::Sketchbook::SetSketchPadBrush(number)) << number;
         EXPECT_EQ(BL::CurrentBrushSelection::getVariantKey(),
-                  TKvoStringUTF8(Orvella::Zezezuzi::SketchPadBrushKey(number)).operator std::wstring());
+                  TKvoStringUTF8(Orvella::Sketchbook::SketchPadBrushKey(number)).operator std::wstring());
     }
     // The visibility rule runs on every tool change once started.
-    Orvella::Zezezuzi::InitDrawerButtons();
-    Orvella::Zezezuzi::CloseBrushDrawer();
+    Orvella::Sketchbook::InitDrawerButtons();
+    Orvella::Sketchbook::CloseBrushDrawer();
     ASSERT_TRUE(Orvella::Tools::set_tool(5));
-    EXPECT_TRUE(Orvella::Zezezuzi::DrawerButtonVisible("drawer-open-button-visible"));
-    EXPECT_FALSE(Orvella::Zezezuzi::DrawerButtonVisible("drawer-active-button-visible"));
+    EXPECT_TRUE(Orvella::Sketchbook::DrawerButtonVisible("drawer-open-button-visible"));
+    EXPECT_FALSE(Orvella::Sketchbook::DrawerButtonVisible("drawer-active-button-visible"));
     ASSERT_TRUE(Orvella::Tools::set_tool(1));
-    EXPECT_TRUE(Orvella::Zezezuzi::DrawerButtonVisible("drawer-active-button-visible"));
-    EXPECT_FALSE(Orvella::Zezezuzi::DrawerButtonVisible("drawer-open-button-visible"));
+    EXPECT_TRUE(Orvella::Sketchbook::DrawerButtonVisible("drawer-active-button-visible"));
+    EXPECT_FALSE(Orvella::Sketchbook::DrawerButtonVisible("drawer-open-button-visible"));
 }
 
 TEST_F(ProgramSketchbook, SketchbookModeTakesThePlaceOfTheUntitledDocumentAsTheLaunchPreferenceSays) {

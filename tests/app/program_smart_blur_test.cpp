@@ -7,7 +7,7 @@
 #include "databinding/typed_data_source.h"
 #include "effects/effects_manager.h"
 #include "effects/semi_modal_dialog.h"
-#include "effects/smart_blur_passes.h"
+#include "effects/focus/smart_blur_passes.h"
 #include "picture/canvas.h"
 #include "picture/tile_store.h"
 #include "picture/undo_names.h"

@@ -8,7 +8,7 @@
 #include "app/shell.h"
 #include "databinding/data_source.h"
 #include "effects/effects_manager.h"
-#include "effects/super_soften_effect.h"
+#include "effects/focus/super_soften_effect.h"
 #include "databinding/data_source_registry.h"
 #include "databinding/events.h"
 #include "picture/canvas.h"

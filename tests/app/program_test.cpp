@@ -112,7 +112,7 @@ namespace app_test {
 namespace {
 
 using namespace Zantiq::Orvella;
-using namespace Zantiq::Orvella::BrushEngine;
+using namespace Zantiq::Orvella::Brush;
 using namespace Zantiq::Orvella::App;
 
 TEST_F(Program, PlaysACommandLineScriptRunsACommandSavesAndQuits) {
@@ -1001,7 +1001,7 @@ TEST_F(Program, LayerCommandsChangeTheLayersOfTheDocumentInFront) {
     EXPECT_EQ(shell->handle({"command", "MenuLayers|Delete_Layer"}), "");
     EXPECT_EQ(members(), 0);
     EXPECT_EQ(shell->handle({"command", "MenuLayers|Medium_Thumbnail_Layer"}), "");
-    EXPECT_EQ(Zantiq::Orvella::LayerOperations::OrvellaLayersDataSource()->GetThumbnailSize(),
+    EXPECT_EQ(Zantiq::Orvella::LayerOps::OrvellaLayersDataSource()->GetThumbnailSize(),
               Zantiq::Orvella::Layers::kThumbnailMedium);
     EXPECT_EQ(shell->handle({"command", "MenuLayers|Small_Thumbnail_Layer"}), "");
     // Duplicate makes a second layer above the first; Drop All puts both
@@ -1748,7 +1748,7 @@ TEST_F(Program, PaperLibraryChangesOutliveTheProgram) {
 TEST_F(Program, StartUpOpensTheShippedBrushLibrary) {
     MakeShell();
     ASSERT_TRUE(shell->launch({}));
-    namespace Brushes = Zantiq::Orvella::BrushLibrary;
+    namespace Brushes = Zantiq::Orvella::BrushLib;
     EXPECT_EQ(Brushes::State().brush_library_name, L"Orvella Brushes");
     EXPECT_EQ(Brushes::State().installed_category, L"Basic Round");
     EXPECT_EQ(Brushes::State().installed_variant, L"Round");
@@ -1770,7 +1770,7 @@ TEST_F(Program, ACategoryIconIsTheSelectedAreaOfTheDocumentInFront) {
     ASSERT_TRUE(shell->launch({{"play", kStrokes}}));
     canvas* c = canvas::GetCanvasMainBuffer();
     ASSERT_NE(c, nullptr);
-    namespace Brushes = Zantiq::Orvella::BrushLibrary;
+    namespace Brushes = Zantiq::Orvella::BrushLib;
     c->frisket_shown = true;
     c->selection_visible = true;
     c->selection_rect = Rect{0, 0, 60, 60};
@@ -1794,7 +1794,7 @@ TEST_F(Program, ACategoryIconIsTheSelectedAreaOfTheDocumentInFront) {
 }
 
 // Keeps whether the wet-media controls were last enabled.
-class WetControlsHost : public Zantiq::Orvella::BrushLibrary::IBrushLibraryHost {
+class WetControlsHost : public Zantiq::Orvella::BrushLib::IBrushLibraryHost {
 public:
     void enableWetControls(bool enabled) override { wet = enabled; }
     bool wet = false;
@@ -1804,7 +1804,7 @@ public:
 // the method enables in step.
 TEST_F(Program, DabAndStrokeTypesRefreshTheMethodControls) {
     WetControlsHost host;
-    orvella_test::ScopedSlot<Registered<Zantiq::Orvella::BrushLibrary::IBrushLibraryHost>> slot{&host};
+    orvella_test::ScopedSlot<Registered<Zantiq::Orvella::BrushLib::IBrushLibraryHost>> slot{&host};
     MakeShell();
     ASSERT_TRUE(shell->launch({}));
     active_brush().bdef.pen_type = 24; // grainy wet buildup
@@ -1817,7 +1817,7 @@ TEST_F(Program, DabAndStrokeTypesRefreshTheMethodControls) {
 }
 
 // Counts the redraws of the selector's preview of the current brush.
-class PreviewCounter : public Zantiq::Orvella::BrushLibrary::IVariantPreviewWriter {
+class PreviewCounter : public Zantiq::Orvella::BrushLib::IVariantPreviewWriter {
 public:
     void updateCurrentPreview(bool) override { ++updates; }
     int updates = 0;
@@ -1826,11 +1826,11 @@ public:
 // A variant switch in the started program redraws the preview of the brush.
 TEST_F(Program, AVariantSwitchRedrawsTheCurrentBrushPreview) {
     PreviewCounter previews;
-    orvella_test::ScopedSlot<Registered<Zantiq::Orvella::BrushLibrary::IVariantPreviewWriter>> slot{&previews};
+    orvella_test::ScopedSlot<Registered<Zantiq::Orvella::BrushLib::IVariantPreviewWriter>> slot{&previews};
     MakeShell();
     ASSERT_TRUE(shell->launch({}));
     const int before = previews.updates;
-    ASSERT_TRUE(Zantiq::Orvella::BrushLibrary::goto_brush_by_key(L"Pencils", L"Soft Pencil"));
+    ASSERT_TRUE(Zantiq::Orvella::BrushLib::goto_brush_by_key(L"Pencils", L"Soft Pencil"));
     EXPECT_GT(previews.updates, before);
 }
 
@@ -1845,7 +1845,7 @@ namespace {
 TEST_F(Program, TheClonerToolChoosesTheShippedCloners) {
     MakeShell();
     ASSERT_TRUE(shell->launch({}));
-    namespace Brushes = Zantiq::Orvella::BrushLibrary;
+    namespace Brushes = Zantiq::Orvella::BrushLib;
     ASSERT_EQ(Brushes::State().installed_category, L"Basic Round");
     ASSERT_TRUE(Tools::set_tool(Tools::kClonerToolNumber));
     EXPECT_EQ(Brushes::State().installed_category, L"Cloners");
@@ -1862,7 +1862,7 @@ TEST_F(Program, TheClonerToolChoosesTheShippedCloners) {
 TEST_F(Program, ANewPenEndStartsWithTheDefaultVariantOfItsKind) {
     MakeShell();
     ASSERT_TRUE(shell->launch({}));
-    namespace Brushes = Zantiq::Orvella::BrushLibrary;
+    namespace Brushes = Zantiq::Orvella::BrushLib;
     namespace Kvo = Zantiq::Orvella::Utility::Kvo;
     Tools::pen_ends().reset();
     orvella_test::AtScopeExit forget([] { Tools::pen_ends().reset(); });

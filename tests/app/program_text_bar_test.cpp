@@ -196,7 +196,7 @@ TEST_F(ProgramTextBar, TheCompositeListActsOnWhatTheControlsActOn) {
     // The list's items as the bar fills them.
     if (list->count() == 0)
         for (int key = 0; key < 26; ++key)
-            list->addBack(LayerCombine(key), Zantiq::Orvella::LayerOperations::merge_mode_text(key));
+            list->addBack(LayerCombine(key), Zantiq::Orvella::LayerOps::merge_mode_text(key));
     ASSERT_GT(list->count(), 5u);
     const auto pick = [&](int key) {
         for (unsigned long i = 0; i < list->count(); ++i)

@@ -25,7 +25,7 @@
 
 namespace program_text_compositing_test {
 
-namespace Ops = Zantiq::Orvella::LayerOperations;
+namespace Ops = Zantiq::Orvella::LayerOps;
 
 constexpr uint32_t kInk = 0x00000000u;
 constexpr uint32_t kShadowRed = 0x00E00000u;

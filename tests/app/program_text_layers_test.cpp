@@ -214,8 +214,8 @@ TEST_F(ProgramTextLayers, TheLayerAdjusterPicksATextLayerAtItsTextAndDragsIt) {
     AddSeveral();
     text_cruiser* orvella = Texts(doc)[0];
     const TextSeen before = Seen(orvella);
-    using Zantiq::Orvella::LayerOperations::LayerDrag;
-    using Zantiq::Orvella::LayerOperations::floater_hit_test;
+    using Zantiq::Orvella::LayerOps::LayerDrag;
+    using Zantiq::Orvella::LayerOps::floater_hit_test;
     DTBounds box;
     orvella->text->GetTextDisplayBounds(box);
     const Point inside{int16_t((box.top + box.bottom) / 2), int16_t((box.left + box.right) / 2)};
@@ -267,7 +267,7 @@ TEST_F(ProgramTextLayers, LayersOfEveryAreaStillDuplicateWhenTheirCopiersInstall
     Zantiq::Orvella::Layers::ILayerCopies* const front = &Zantiq::Orvella::Layers::LayerCopies::get();
     Zantiq::Orvella::Text::install_text_layers();
     Shapes::install_shape_duplicate();
-    Zantiq::Orvella::PluginHost::register_plugin_host();
+    Zantiq::Orvella::Plugins::Host::register_plugin_host();
     Zantiq::Orvella::Text::install_text_layers();
     EXPECT_EQ(&Zantiq::Orvella::Layers::LayerCopies::get(), front);
 
@@ -293,7 +293,7 @@ TEST_F(ProgramTextLayers, LayersOfEveryAreaStillDuplicateWhenTheirCopiersInstall
 // installed again, the shapes' after the text's this time: the chain still
 // starts where it did and ends, and a click still picks a shape and a text.
 TEST_F(ProgramTextLayers, ShapesAndTextAreStillHitWhenTheirHitTestsInstallAgain) {
-    namespace Ops = Zantiq::Orvella::LayerOperations;
+    namespace Ops = Zantiq::Orvella::LayerOps;
     Ops::IVectorHits* const front = &Ops::VectorHits::get();
     Shapes::install_shape_render();
     Zantiq::Orvella::Text::install_text_layers();

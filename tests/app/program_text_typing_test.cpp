@@ -211,7 +211,7 @@ TEST_F(ProgramTextTyping, ALayerThatCannotBeMadeIsReportedAsNotMade) {
     Doc::DocEvent click;
     click.picturePoint = {30, 30};
     NewTextLayerCreator creator(doc, &click);
-    const auto result = Zantiq::Orvella::LayerOperations::OrvellaLayersDataSource()->PerformOperation(creator);
+    const auto result = Zantiq::Orvella::LayerOps::OrvellaLayersDataSource()->PerformOperation(creator);
     TextHost::set(before);
     EXPECT_NE(result.GetResult(), Zantiq::Orvella::Layers::kOperationDone);
     EXPECT_EQ(creator.made(), nullptr);

@@ -50,7 +50,7 @@ protected:
         EXPECT_TRUE(Queued().empty()) << "every row was told of";
     }
     static short Size() {
-        return short(Zantiq::Orvella::LayerOperations::OrvellaLayersDataSource()->GetThumbnailSize());
+        return short(Zantiq::Orvella::LayerOps::OrvellaLayersDataSource()->GetThumbnailSize());
     }
     // The row's image as the layers panel reads it, copied.
     static std::vector<unsigned int> RowImage(cruiser* layer) {

@@ -183,7 +183,7 @@ TEST_F(ProgramVariantPictures, EveryShippedVariantPaintsTheSavedPicture) {
         ASSERT_EQ(shell->handle({"save", picture}), "");
         EXPECT_EQ(shell->launchFailures(), 0) << (reporter.lines.empty() ? "" : reporter.lines.back());
         EXPECT_TRUE(reporter.lines.empty()) << reporter.lines.front();
-        EXPECT_EQ(w_to_utf8(BrushLibrary::State().installed_variant), variant);
+        EXPECT_EQ(w_to_utf8(BrushLib::State().installed_variant), variant);
         Picture saved;
         ASSERT_TRUE(saved.read(picture));
         int painted = 0, notFromTheSource = 0;

@@ -44,8 +44,8 @@ TEST_F(BrushMenuOnScreen, SwitchesFlipAndTheirCheckMarksFollow) {
         {"MenuColorsPal|Use_Clone_Color", [] { return active_brush().bdef.clone_sample != 0; }},
         {"MenuMixerPal|Use_Subtractive_Mixing", [] { return CColorMixCanvas::IsSubtractiveMode(); }},
         {"MenuMixerPal|Dirty_Brush_Mode", [] { return CColorMixCanvas::IsMixerBrushLoading(); }},
-        {"MenuBrushPalette|ShowRecent", [] { return BrushLibrary::State().recent->show.getValue(); }},
-        {"MenuBrushPalette|ShowPreview", [] { return BrushLibrary::IsBrushVariantPreviewVisible(); }},
+        {"MenuBrushPalette|ShowRecent", [] { return BrushLib::State().recent->show.getValue(); }},
+        {"MenuBrushPalette|ShowPreview", [] { return BrushLib::IsBrushVariantPreviewVisible(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
@@ -112,10 +112,10 @@ TEST_F(BrushMenuOnScreen, CategoryItemsRunTheirDialogsOnScreen) {
     });
     Menu("MenuFile|New_Brush_Category");
     EXPECT_EQ(hint, QStringLiteral("This name cannot name a file."));
-    BrushLibrary::BrushCategoryLibrary* categories = BrushLibrary::BrushCategoryLibrary::Current(BrushLibrary::State());
+    BrushLib::BrushCategoryLibrary* categories = BrushLib::BrushCategoryLibrary::Current(BrushLib::State());
     ASSERT_NE(categories, nullptr);
     ASSERT_NE(categories->GetItem(L"On Screen"), nullptr);
-    EXPECT_EQ(BrushLibrary::CurrentBrushSelection::getCategoryKey(), L"On Screen");
+    EXPECT_EQ(BrushLib::CurrentBrushSelection::getCategoryKey(), L"On Screen");
     EXPECT_TRUE(enabled("MenuFile|Remove_Variant"));
     EXPECT_TRUE(enabled("MenuFile|Remove_Brush_Category"));
 
@@ -139,7 +139,7 @@ TEST_F(BrushMenuOnScreen, CategoryItemsRunTheirDialogsOnScreen) {
         EXPECT_EQ(categories->GetItem(L"On Screen") != nullptr, role == QMessageBox::RejectRole);
     }
     EXPECT_FALSE(enabled("MenuFile|Remove_Brush_Category"));
-    EXPECT_NE(BrushLibrary::CurrentBrushSelection::getCategoryKey(), L"On Screen");
+    EXPECT_NE(BrushLib::CurrentBrushSelection::getCategoryKey(), L"On Screen");
 }
 
 // The save-variant dialog offers its colours box only when asked to: Save
@@ -158,7 +158,7 @@ TEST_F(BrushMenuOnScreen, SaveVariantDialogShowsItsColoursBoxOnlyWhenOffered) {
     };
     EXPECT_EQ(colourBoxShown([this] { Menu("MenuFile|Save_Variant"); }), 1);
     EXPECT_EQ(colourBoxShown([] {
-                  BrushLibrary::SaveVariantDialog dialog;
+                  BrushLib::SaveVariantDialog dialog;
                   std::wstring category, name;
                   EXPECT_FALSE(dialog.showUI(L"Imported", category, name, false));
               }),

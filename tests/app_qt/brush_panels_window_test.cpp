@@ -32,7 +32,7 @@ bool Switch(const std::string& name) {
 bool PanelShown(const char* name) { return Switch(std::string("BDPanel|") + name + " shown"); }
 
 TEST_F(BrushMenuOnScreen, DynamicBrushPropertiesShowsTheVariantsPanelsAndFollowsTheCloseButton) {
-    ASSERT_TRUE(Orvella::BrushLibrary::goto_brush_by_key(L"Basic Round", L"Round"));
+    ASSERT_TRUE(Orvella::BrushLib::goto_brush_by_key(L"Basic Round", L"Round"));
     QDockWidget* dock = window().palette("BrushControls");
     ASSERT_NE(dock, nullptr);
     ASSERT_FALSE(Switch("toggle-brush-dynamic-properties"));
@@ -52,9 +52,9 @@ TEST_F(BrushMenuOnScreen, DynamicBrushPropertiesShowsTheVariantsPanelsAndFollows
     EXPECT_TRUE(sizeLabel) << "the Size panel shows in the palette";
 
     // A rake brush brings the Rake panel; liquid ink drops Opacity for its own.
-    ASSERT_TRUE(Orvella::BrushLibrary::goto_brush_by_key(L"Bristle Oils", L"Rake"));
+    ASSERT_TRUE(Orvella::BrushLib::goto_brush_by_key(L"Bristle Oils", L"Rake"));
     EXPECT_TRUE(PanelShown("Rake"));
-    ASSERT_TRUE(Orvella::BrushLibrary::goto_brush_by_key(L"Liquid Ink", L"Smooth Ink"));
+    ASSERT_TRUE(Orvella::BrushLib::goto_brush_by_key(L"Liquid Ink", L"Smooth Ink"));
     EXPECT_FALSE(PanelShown("Rake"));
     EXPECT_TRUE(PanelShown("Liquid Ink"));
     EXPECT_FALSE(PanelShown("Opacity"));
@@ -76,7 +76,7 @@ TEST_F(BrushMenuOnScreen, DynamicBrushPropertiesShowsTheVariantsPanelsAndFollows
     window().runMenuItem(kToggle);
     EXPECT_FALSE(dock->isVisible());
     EXPECT_FALSE(Switch("toggle-brush-dynamic-properties"));
-    ASSERT_TRUE(Orvella::BrushLibrary::goto_brush_by_key(L"Basic Round", L"Round"));
+    ASSERT_TRUE(Orvella::BrushLib::goto_brush_by_key(L"Basic Round", L"Round"));
     // A brush change with the switch off hides the panels listed before.
     EXPECT_FALSE(PanelShown("Liquid Ink"));
     EXPECT_FALSE(PanelShown("Size"));

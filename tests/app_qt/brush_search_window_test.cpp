@@ -46,8 +46,8 @@ TEST_F(WellWindow, TheBrushSearchFindsAndChoosesAVariant) {
         recorded = channel.text();
     }
     EXPECT_NE(recorded.find("Soft Pencil"), std::string::npos) << "the switch is recorded:\n" << recorded;
-    EXPECT_EQ(Zantiq::Orvella::BrushLibrary::State().installed_category, L"Pencils");
-    EXPECT_EQ(Zantiq::Orvella::BrushLibrary::State().installed_variant, L"Soft Pencil");
+    EXPECT_EQ(Zantiq::Orvella::BrushLib::State().installed_category, L"Pencils");
+    EXPECT_EQ(Zantiq::Orvella::BrushLib::State().installed_variant, L"Soft Pencil");
 
     // Accents and case do not count; words that no brush holds list nothing.
     field->setText(QStringLiteral("Sôft?PÉNCIL cover"));

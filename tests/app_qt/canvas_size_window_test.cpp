@@ -30,7 +30,7 @@
 #include <fstream>
 #include <vector>
 
-namespace ColorManagement = Zantiq::Orvella::ColorManagement;
+namespace ColorMgmt = Zantiq::Orvella::ColorMgmt;
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace canvas_size_window_test {
@@ -128,7 +128,7 @@ TEST_F(CanvasSizeWindow, ColourProofingShowsTheCanvasAsThePressPrintsIt) {
     const std::string folder = std::string(data) + "/icc";
     std::filesystem::create_directories(folder);
     (void)cm_test::putProfile(folder, "test_press.icc", cm_test::cmykProfile());
-    ColorManagement::CMSManager::instance().LoadProfilesFolder(folder);
+    ColorMgmt::CMSManager::instance().LoadProfilesFolder(folder);
     ASSERT_EQ(Mismatch(), "");
 
     // A person picks the press in the list, ticks the switch and confirms.
@@ -151,7 +151,7 @@ TEST_F(CanvasSizeWindow, ColourProofingShowsTheCanvasAsThePressPrintsIt) {
     });
     Menu("MenuCanvas|CM_ColorProofingSettings");
     ASSERT_TRUE(picked);
-    const ColorManagement::Transform* proof = ColorManagement::DocumentProofing::instance().transformFor(document);
+    const ColorMgmt::Transform* proof = ColorMgmt::DocumentProofing::instance().transformFor(document);
     ASSERT_NE(proof, nullptr);
 
     // Every picture pixel on screen is the composite through the proof.
@@ -183,11 +183,11 @@ TEST_F(CanvasSizeWindow, ColourProofingShowsTheCanvasAsThePressPrintsIt) {
 
     // Colour Proofing off: the canvas shows the document again.
     Menu("MenuCanvas|CM_ColorProofingToggle");
-    EXPECT_EQ(ColorManagement::DocumentProofing::instance().transformFor(document), nullptr);
+    EXPECT_EQ(ColorMgmt::DocumentProofing::instance().transformFor(document), nullptr);
     EXPECT_EQ(Mismatch(), "");
     // And on again from the menu alone: the canvas shows the proof at once.
     Menu("MenuCanvas|CM_ColorProofingToggle");
-    ASSERT_NE(ColorManagement::DocumentProofing::instance().transformFor(document), nullptr);
+    ASSERT_NE(ColorMgmt::DocumentProofing::instance().transformFor(document), nullptr);
     EXPECT_NE(Mismatch(), "") << "the screen shows the proof as soon as proofing is on";
     Menu("MenuCanvas|CM_ColorProofingToggle");
     EXPECT_EQ(Mismatch(), "");

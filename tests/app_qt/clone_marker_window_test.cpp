@@ -33,7 +33,7 @@ TEST_F(CloneMarkerWindow, AHeldCloningStrokeShowsWhereItSamplesUntilReleased) {
     if (HasFatalFailure()) return;
     // Paint to clone from along the top.
     DragOn(view, At(20, 20), At(140, 20));
-    ASSERT_TRUE(Zantiq::Orvella::BrushLibrary::goto_brush_by_key(L"Cloners", L"Straight Cloner"));
+    ASSERT_TRUE(Zantiq::Orvella::BrushLib::goto_brush_by_key(L"Cloners", L"Straight Cloner"));
     ASSERT_EQ(g_clone_control()->clone_type, 1) << "the cloner's own clone type";
     view->setFocus();
     QTest::mouseClick(view, Qt::LeftButton, Qt::AltModifier, At(40, 20));

@@ -73,7 +73,7 @@ TEST_F(CloneSourceChoiceWindow, AnAltClickedDocumentStaysTheSourceOfAnother) {
     NewDocumentInView(120, 90);
     ASSERT_EQ(Play("red.txt", "edit_fill apreture_type 0 amount 1 red1 200 green1 10 blue1 20\n"), "");
     red = document;
-    ASSERT_TRUE(Orvella::BrushLibrary::goto_brush_by_key(L"Cloners", L"Straight Cloner"));
+    ASSERT_TRUE(Orvella::BrushLib::goto_brush_by_key(L"Cloners", L"Straight Cloner"));
     view->setFocus();
     QTest::mouseClick(view, Qt::LeftButton, Qt::AltModifier, At(20, 45));
     ASSERT_EQ(clone_source, red);
@@ -101,7 +101,7 @@ TEST_F(CloneSourceChoiceWindow, EveryOpenDocumentIsOfferedAndAnotherOneBecomesAn
     ASSERT_EQ(document->clone_images.size(), 1u) << "the red document embedded into the current one";
     EXPECT_EQ(clone_source, document->clone_picture);
     EXPECT_EQ(Pixel(document->clone_picture, 60, 45), 0x00C80A14u);
-    ASSERT_TRUE(Orvella::BrushLibrary::goto_brush_by_key(L"Cloners", L"Soft Cloner"));
+    ASSERT_TRUE(Orvella::BrushLib::goto_brush_by_key(L"Cloners", L"Soft Cloner"));
     ASSERT_EQ(Play("normal.txt", "clone_type 0\n"), "");
     EXPECT_TRUE(StrokeClonesRed());
 }
@@ -142,7 +142,7 @@ TEST_F(CloneSourceChoiceWindow, TheCurrentPatternBecomesTheSource) {
     panel->m_sourceType.setValue(Orvella::Palettes::kCloneSourcePattern, nullptr);
     ASSERT_NE(clone_source, nullptr) << "the current pattern is the clone source";
     EXPECT_TRUE(clone_source->is_pattern);
-    ASSERT_TRUE(Orvella::BrushLibrary::goto_brush_by_key(L"Cloners", L"Straight Cloner"));
+    ASSERT_TRUE(Orvella::BrushLib::goto_brush_by_key(L"Cloners", L"Straight Cloner"));
     const uint32_t paper = Pixel(document, 60, 45);
     DragOn(view, At(20, 45), At(100, 45));
     int changed = 0;

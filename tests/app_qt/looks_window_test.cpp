@@ -20,7 +20,7 @@ namespace {
 
 using window_test::WindowTest;
 namespace Content = Zantiq::Orvella::Content;
-namespace Brushes = Zantiq::Orvella::BrushLibrary;
+namespace Brushes = Zantiq::Orvella::BrushLib;
 
 class LooksWindow : public WindowTest {};
 

@@ -112,7 +112,7 @@ TEST_F(PlaceWindow, TheOutlineFollowsThePointerADragSizesItAndOkPlacesIt) {
     ASSERT_EQ(Placing(), nullptr);
     layer* ref = Top();
     ASSERT_NE(ref, nullptr);
-    EXPECT_TRUE(Zantiq::Orvella::LayerOperations::is_reference_with_source(ref));
+    EXPECT_TRUE(Zantiq::Orvella::LayerOps::is_reference_with_source(ref));
     EXPECT_EQ(ref->bounds.left, 29) << "60 less half of 61, cut";
     EXPECT_EQ(ref->bounds.right - ref->bounds.left, 61);
     EXPECT_EQ(Steps(), steps + 1);

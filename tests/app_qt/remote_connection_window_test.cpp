@@ -25,8 +25,8 @@ namespace brush_menu_window_test {
 using orvella_test::LoopbackGet;
 
 TEST_F(BrushMenuOnScreen, RemoteClientLogsInAndRunsACommandThatShowsInTheWindow) {
-    namespace Connect = Zantiq::Orvella::Connect;
-    Connect::RemoteConnection* remote = Connect::RemoteConnection::current();
+    namespace Remote = Zantiq::Orvella::Remote;
+    Remote::RemoteConnection* remote = Remote::RemoteConnection::current();
     ASSERT_NE(remote, nullptr);
     ASSERT_FALSE(remote->running()); // off on a fresh install
     remote->setBindAddress("127.0.0.1");
@@ -90,8 +90,8 @@ TEST_F(BrushMenuOnScreen, RemoteClientLogsInAndRunsACommandThatShowsInTheWindow)
 // captions are the texts of the menu items, never an identifier that was
 // not found.
 TEST_F(BrushMenuOnScreen, RemoteCommandListCarriesTheMenusOwnWords) {
-    namespace Connect = Zantiq::Orvella::Connect;
-    Connect::RemoteConnection* remote = Connect::RemoteConnection::current();
+    namespace Remote = Zantiq::Orvella::Remote;
+    Remote::RemoteConnection* remote = Remote::RemoteConnection::current();
     ASSERT_NE(remote, nullptr);
     remote->setBindAddress("127.0.0.1");
     remote->setPortOverride(0);
@@ -139,7 +139,7 @@ namespace brush_menu_window_test {
 
 namespace {
 
-namespace Connect = Zantiq::Orvella::Connect;
+namespace Remote = Zantiq::Orvella::Remote;
 using namespace std::chrono_literals;
 
 // A start of the program with the remote connection switched on, over a
@@ -149,10 +149,10 @@ class RemoteStartOnScreen : public window_test::OwnStartWindowTest {
 protected:
     RemoteStartOnScreen() {
         std::string error;
-        EXPECT_TRUE(Connect::write_remote_settings(Connect::remote_settings_path(), {true, 26735, "Studio"}, error))
+        EXPECT_TRUE(Remote::write_remote_settings(Remote::remote_settings_path(), {true, 26735, "Studio"}, error))
             << error;
         Zantiq::Orvella::App::RegisterOnScreenParts();
-        remote = Connect::RemoteConnection::current();
+        remote = Remote::RemoteConnection::current();
         if (remote != nullptr) {
             remote->setBindAddress("127.0.0.1");
             remote->setPortOverride(0);
@@ -184,7 +184,7 @@ protected:
     }
 
     orvella_test::SilentSystemBus bus{15s};
-    Connect::RemoteConnection* remote = nullptr;
+    Remote::RemoteConnection* remote = nullptr;
     double startSeconds = 0;
     std::string startTold;
 };

@@ -178,8 +178,8 @@ class ReferenceHandleBand {
 public:
     explicit ReferenceHandleBand(EditArea& area) {
         canvas* c = area.GetCanvas();
-        int32_t points[Zantiq::Orvella::LayerOperations::kReferenceHandles][2];
-        if (c == nullptr || !Zantiq::Orvella::LayerOperations::reference_handle_points(c->selected_cruiser, points))
+        int32_t points[Zantiq::Orvella::LayerOps::kReferenceHandles][2];
+        if (c == nullptr || !Zantiq::Orvella::LayerOps::reference_handle_points(c->selected_cruiser, points))
             return;
         for (const auto& p : points) {
             int fixed[2] = {p[0], p[1]};

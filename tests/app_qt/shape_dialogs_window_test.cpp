@@ -27,8 +27,8 @@ Shapes::control_point* Points(shape* s) { return reinterpret_cast<Shapes::contro
 TEST_F(ShapesOnScreen, TheDuplicateTransformAndAverageDialogsDriveTheirCommands) {
     // The program's duplicate transform is put back when the test ends.
     struct Keep {
-        ref_trans saved = LayerOperations::duplicate_transform();
-        ~Keep() { LayerOperations::duplicate_transform() = saved; }
+        ref_trans saved = LayerOps::duplicate_transform();
+        ~Keep() { LayerOps::duplicate_transform() = saved; }
     } keep;
     NewDocumentInView(300, 240);
     canvas* doc = document;

@@ -79,12 +79,12 @@ protected:
         l->bounds = Rect{40, 50, 80, 110};
         Menu("MenuOther|CreateReference");
         auto* ref = dynamic_cast<layer*>(document->selected_cruiser);
-        return Orvella::LayerOperations::is_reference_with_source(ref) ? ref : nullptr;
+        return Orvella::LayerOps::is_reference_with_source(ref) ? ref : nullptr;
     }
     // The window point of a reference layer's handle.
     QPoint HandleAt(layer* ref, int code) const {
-        int32_t points[Orvella::LayerOperations::kReferenceHandles][2];
-        if (!Orvella::LayerOperations::reference_handle_points(ref, points)) return {};
+        int32_t points[Orvella::LayerOps::kReferenceHandles][2];
+        if (!Orvella::LayerOps::reference_handle_points(ref, points)) return {};
         return At(int(std::lround(points[code][0] / 65536.0)), int(std::lround(points[code][1] / 65536.0)));
     }
     // Empty when the window shows a dark frame pixel at each of the
@@ -93,7 +93,7 @@ protected:
     std::string MissingHandle(layer* ref) const {
         const QImage shown = area->view()->windowImage();
         int seen = 0;
-        for (int code = 0; code < Orvella::LayerOperations::kReferenceHandles; ++code) {
+        for (int code = 0; code < Orvella::LayerOps::kReferenceHandles; ++code) {
             const QPoint at = HandleAt(ref, code);
             if (!shown.rect().adjusted(4, 4, -4, -4).contains(at)) continue;
             ++seen;
@@ -153,22 +153,22 @@ TEST_F(TextHandlesWindow, CommandOnACornerTurnsTheText) {
 TEST_F(TextHandlesWindow, AReferenceCornerDraggedNearAGuideSnapsToIt) {
     layer* ref = AddReference();
     ASSERT_NE(ref, nullptr);
-    int32_t points[Orvella::LayerOperations::kReferenceHandles][2];
-    ASSERT_TRUE(Orvella::LayerOperations::reference_handle_points(ref, points));
+    int32_t points[Orvella::LayerOps::kReferenceHandles][2];
+    ASSERT_TRUE(Orvella::LayerOps::reference_handle_points(ref, points));
     const int hx = points[6][0] >> 16, hy = points[6][1] >> 16, guide = hx + 30;
     ASSERT_NE(add_guide_direct(document, guide << 16, true), nullptr);
     document->guides->flag1 = document->guides->flag2 = true;
     window().toolButton(kLayerAdjusterToolNumber)->click();
     screen_check::Settle();
     Drag(At(hx, hy), At(guide - 2, hy), Qt::NoModifier);
-    ASSERT_TRUE(Orvella::LayerOperations::reference_handle_points(ref, points));
+    ASSERT_TRUE(Orvella::LayerOps::reference_handle_points(ref, points));
     EXPECT_NEAR(points[6][0] / 65536.0, guide, 0.5) << "the corner sits on the guide";
     // With snapping off the same move stops short of the next guide.
     document->guides->flag2 = false;
     const int corner = int(std::lround(points[6][0] / 65536.0)), next = corner + 30;
     ASSERT_NE(add_guide_direct(document, next << 16, true), nullptr);
     Drag(At(corner, hy), At(next - 2, hy), Qt::NoModifier);
-    ASSERT_TRUE(Orvella::LayerOperations::reference_handle_points(ref, points));
+    ASSERT_TRUE(Orvella::LayerOps::reference_handle_points(ref, points));
     EXPECT_LT(points[6][0] / 65536.0, next - 1.0) << "the pointer's own place";
     EXPECT_GT(points[6][0] / 65536.0, next - 3.5);
 }
@@ -184,8 +184,8 @@ TEST_F(TextHandlesWindow, TheReferenceHandlesShowWhereEachTransformPutsThem) {
     ASSERT_EQ(screen_check::CanvasMismatch(document), "") << "before any change";
     ASSERT_EQ(MissingHandle(ref), "") << "before any change";
     const auto setTransform = [](float scale, float angle) {
-        return Orvella::LayerOperations::SetTransform().run([=](const std::wstring&) {
-            auto& dialog = Orvella::LayerOperations::SetTransform();
+        return Orvella::LayerOps::SetTransform().run([=](const std::wstring&) {
+            auto& dialog = Orvella::LayerOps::SetTransform();
             dialog.horizontal.setValue(scale, nullptr);
             dialog.vertical.setValue(scale, nullptr);
             dialog.angle.setValue(angle, nullptr);
@@ -208,11 +208,11 @@ TEST_F(TextHandlesWindow, TheReferenceHandlesShowWhereEachTransformPutsThem) {
         {"Set Transform to a larger turned scale", [&] { ASSERT_TRUE(setTransform(180.0f, 30.0f)); }},
     };
     for (const Step& step : steps) {
-        int32_t before[Orvella::LayerOperations::kReferenceHandles][2], after[Orvella::LayerOperations::kReferenceHandles][2];
-        ASSERT_TRUE(Orvella::LayerOperations::reference_handle_points(ref, before));
+        int32_t before[Orvella::LayerOps::kReferenceHandles][2], after[Orvella::LayerOps::kReferenceHandles][2];
+        ASSERT_TRUE(Orvella::LayerOps::reference_handle_points(ref, before));
         step.run();
         screen_check::Settle();
-        ASSERT_TRUE(Orvella::LayerOperations::reference_handle_points(ref, after));
+        ASSERT_TRUE(Orvella::LayerOps::reference_handle_points(ref, after));
         EXPECT_NE(std::memcmp(before, after, sizeof before), 0) << step.what << ": the handles moved";
         EXPECT_EQ(screen_check::CanvasMismatch(document), "") << step.what;
         EXPECT_EQ(MissingHandle(ref), "") << step.what;

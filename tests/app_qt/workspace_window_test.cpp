@@ -1269,7 +1269,7 @@ TEST_F(WorkspaceSwitchWindow, AChosenWorkspacesColourSetsShowInThePanelAtOnce) {
     const std::vector<uint32_t> sorted = grid->colours();
     ASSERT_NE(sorted, earth);
     Tools::PenEndServices::get().SetColours(0x112233u, 0x445566u);
-    BrushLibrary::Host().setColors(0x223344u, 0x556677u);
+    BrushLib::Host().setColors(0x223344u, 0x556677u);
     EXPECT_EQ(Color::CurrentColor::instance().foreRGB, 0x223344u);
     EXPECT_EQ(Color::ColorSets::instance().currentSet().name, L"Earth Tones");
     EXPECT_EQ(grid->colours(), sorted);

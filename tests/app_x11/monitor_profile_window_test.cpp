@@ -28,7 +28,7 @@
 
 namespace {
 
-namespace ColorManagement = Zantiq::Orvella::ColorManagement;
+namespace ColorMgmt = Zantiq::Orvella::ColorMgmt;
 using Zantiq::Orvella::App::MonitorProfileProperty;
 using Zantiq::Orvella::App::X11MonitorProfiles;
 
@@ -51,20 +51,20 @@ protected:
     void SetUp() override {
         if (!x11_test::ServerRunning()) GTEST_SKIP() << "no Xvfb to start";
         WindowTest::SetUp();
-        ColorManagement::setProfileFailureTeller([this](const std::string& message) { told.push_back(message); });
+        ColorMgmt::setProfileFailureTeller([this](const std::string& message) { told.push_back(message); });
     }
     void TearDown() override {
         if (!x11_test::ServerRunning()) return;
         root.remove("_ICC_PROFILE");
         // The program's window hears of it before the next test.
-        EXPECT_TRUE(WaitFor([] { return ColorManagement::displayProfilesGeneration() == shownGeneration(); }));
-        ColorManagement::setProfileFailureTeller([](const std::string& message) { ::error(message.c_str()); });
+        EXPECT_TRUE(WaitFor([] { return ColorMgmt::displayProfilesGeneration() == shownGeneration(); }));
+        ColorMgmt::setProfileFailureTeller([](const std::string& message) { ::error(message.c_str()); });
         WindowTest::TearDown();
     }
     // The generation at which the display is sRGB again.
     static uint64_t shownGeneration() {
-        return ColorManagement::displayProfile().data() == ColorManagement::builtInRGBProfileData()
-                   ? ColorManagement::displayProfilesGeneration()
+        return ColorMgmt::displayProfile().data() == ColorMgmt::builtInRGBProfileData()
+                   ? ColorMgmt::displayProfilesGeneration()
                    : ~uint64_t(0);
     }
     // A new document on paper of kPaper, in its window in front, as the
@@ -91,12 +91,12 @@ protected:
     // The paper as LittleCMS shows it from the document's profile on a
     // monitor in `monitor`, with the settings' intent.
     uint32_t OnMonitor(const std::vector<uint8_t>& monitor) {
-        ColorManagement::Profile into;
+        ColorMgmt::Profile into;
         EXPECT_TRUE(into.init(monitor.data(), monitor.size()));
         const cmsUInt32Number format = TYPE_BGRA_8;
         cmsHTRANSFORM peer = cmsCreateTransform(document->cm_document->getCurrentProfile()->handle(), format,
                                                 into.handle(), format,
-                                                cmsUInt32Number(ColorManagement::getRenderingIntent()),
+                                                cmsUInt32Number(ColorMgmt::getRenderingIntent()),
                                                 cmsFLAGS_HIGHRESPRECALC | cmsFLAGS_COPY_ALPHA);
         EXPECT_NE(peer, nullptr);
         const uint32_t paper = kPaper;
@@ -126,7 +126,7 @@ protected:
 };
 
 TEST_F(MonitorProfileAtStart, TheFirstDocumentsShowThroughIt) {
-    EXPECT_EQ(ColorManagement::displayProfile().name(), L"Wide test RGB");
+    EXPECT_EQ(ColorMgmt::displayProfile().name(), L"Wide test RGB");
     ASSERT_NO_FATAL_FAILURE(NewPaperDocument());
     EXPECT_EQ(Shown(), OnMonitor(cm_test::wideRgbProfile()));
 }
@@ -141,7 +141,7 @@ TEST_F(MonitorProfileWindow, TheCanvasShowsThroughTheMonitorsProfileWhileTheRoot
     root.set("_ICC_PROFILE", wide);
     ASSERT_TRUE(WaitFor([&] { return Shown() != kPaper; })) << "the view follows the property";
     EXPECT_EQ(Shown(), onWide);
-    EXPECT_EQ(ColorManagement::displayProfile().name(), L"Wide test RGB");
+    EXPECT_EQ(ColorMgmt::displayProfile().name(), L"Wide test RGB");
     // A document opened now starts out on the monitor's profile.
     ASSERT_NO_FATAL_FAILURE(NewPaperDocument());
     EXPECT_EQ(Shown(), onWide);
@@ -187,7 +187,7 @@ TEST_F(MonitorProfileWindow, AProfileThatCannotServeTheMonitorLeavesItSrgbWithAW
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         told.clear();
-        const uint64_t before = ColorManagement::displayProfilesGeneration();
+        const uint64_t before = ColorMgmt::displayProfilesGeneration();
         root.set("_ICC_PROFILE", c.data, c.words);
         ASSERT_TRUE(WaitFor([&] { return !told.empty(); })) << "the user is told why";
         ASSERT_EQ(told.size(), 1u);
@@ -203,7 +203,7 @@ TEST_F(MonitorProfileWindow, AProfileThatCannotServeTheMonitorLeavesItSrgbWithAW
         root.set("_ICC_PROFILE", c.data, c.words);
         ASSERT_TRUE(WaitFor([&] { return Shown() == kPaper; }));
         EXPECT_EQ(told.size(), 1u);
-        EXPECT_GT(ColorManagement::displayProfilesGeneration(), before);
+        EXPECT_GT(ColorMgmt::displayProfilesGeneration(), before);
         root.set("_ICC_PROFILE", cm_test::wideRgbProfile());
         ASSERT_TRUE(WaitFor([&] { return Shown() != kPaper; }));
     }
@@ -223,7 +223,7 @@ TEST(X11MonitorProfiles, ReadsEachMonitorsPropertyAndHearsItsChanges) {
     const std::vector<uint8_t> wide = cm_test::wideRgbProfile(), cmyk = cm_test::cmykProfile();
     root.set("_ICC_PROFILE_1", wide);
     root.set("_ICC_PROFILE_2", cmyk, true);
-    std::vector<ColorManagement::MonitorProfile> read = profiles.read(3);
+    std::vector<ColorMgmt::MonitorProfile> read = profiles.read(3);
     ASSERT_EQ(read.size(), 3u);
     EXPECT_TRUE(read[0].data.empty());
     EXPECT_TRUE(read[0].why.empty()) << "none published is no fault";

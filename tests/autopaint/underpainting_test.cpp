@@ -14,7 +14,7 @@
 #include "autopaint/underpainting_steps.h"
 #include "document/document_host.h"
 #include "document/documents.h"
-#include "effects/smart_blur_effect.h"
+#include "effects/focus/smart_blur_effect.h"
 #include "picture/canvas.h"
 #include "picture/undo.h"
 

@@ -16,7 +16,7 @@
 
 namespace {
 
-using Zantiq::Orvella::BrushEngine::PerlinNoise;
+using Zantiq::Orvella::Brush::PerlinNoise;
 
 class RecordingHost : public IBrushDynamicsHost {
 public:
@@ -392,7 +392,7 @@ TEST_F(AnimationFractionTest, ThreadsJitterFromTheirOwnPlacesOnTheRing) {
         const int t = omp_get_thread_num();
         OwnedTrackingState s;
         for (int i = 0; i < 5; ++i)
-            got[t].push_back(Zantiq::Orvella::BrushEngine::AnimationFraction::applyJitter(active_brush().bdef, 0x10000, &s, kControllerSize));
+            got[t].push_back(Zantiq::Orvella::Brush::AnimationFraction::applyJitter(active_brush().bdef, 0x10000, &s, kControllerSize));
     }
     for (int t = 0; t < n; ++t) {
         ASSERT_EQ(got[t].size(), 5u);

@@ -158,7 +158,7 @@ TEST_F(CBrushTest, NoiseDrawsFromTheRegistryOrFollowsTheGradientNoise) {
     EXPECT_FLOAT_EQ(out2, (u2 - 0.5f) * 2 * 0.5f);
 
     // Finer scales: the gradient noise at the scaled point, at z and z + 1.
-    using Zantiq::Orvella::BrushEngine::PerlinNoise;
+    using Zantiq::Orvella::Brush::PerlinNoise;
     CBrush::GetNoise(10, 20, out, 3.5f, 0.25f, 2.0f);
     EXPECT_FLOAT_EQ(out, PerlinNoise::Noise(2.5f, 5.0f, 3.5f) * 2.0f);
     CBrush::GetNoise(10, 20, out, out2, 3.5f, 0.25f, 2.0f);

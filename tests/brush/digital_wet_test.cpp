@@ -58,7 +58,7 @@ protected:
         clear_engine_hosts();
         active_brush().bdef = saved_def;
         WetStrokes::set(saved_wet);
-        Zantiq::Orvella::BrushEngine::wet_paint::WetDiffusionHost::set(nullptr);
+        Zantiq::Orvella::Brush::wet_paint::WetDiffusionHost::set(nullptr);
         global_wet_fringe = 65536;
         UndoTest::TearDown(); // the pictures free their wet states through `media`
         Neighbour<IMediaState>::set(nullptr);
@@ -67,7 +67,7 @@ protected:
     // A document with a wet state and its wet plane.
     canvas* WetDocument(int height, int width, unsigned int fill = 0x00FFFFFFu) {
         canvas* c = Document(height, width, fill);
-        c->digital_wet = new DigitalWet(c, Zantiq::Orvella::BrushEngine::wet_paint::kUndoCode, false);
+        c->digital_wet = new DigitalWet(c, Zantiq::Orvella::Brush::wet_paint::kUndoCode, false);
         EXPECT_TRUE(c->wet_db.valid());
         return c;
     }
@@ -195,19 +195,19 @@ TEST_F(DigitalWetTest, SpanHelpersRepeatEdgesAndClipWrites) {
 
 TEST_F(DigitalWetTest, SettledMarksCoverTouchedTilesAndKeepEmptyWords) {
     canvas* c = WetDocument(480, 480);
-    Put(c->wet_db, 10, 10, 0x00123456u | Zantiq::Orvella::BrushEngine::wet_paint::kSettled);
-    Put(c->wet_db, 300, 300, 0x00654321u | Zantiq::Orvella::BrushEngine::wet_paint::kSettled); // tile (1, 1)
+    Put(c->wet_db, 10, 10, 0x00123456u | Zantiq::Orvella::Brush::wet_paint::kSettled);
+    Put(c->wet_db, 300, 300, 0x00654321u | Zantiq::Orvella::Brush::wet_paint::kSettled); // tile (1, 1)
     Put(c->wet_db, 10, 300, 0x00111111u);                        // tile (1, 0)
     Rect inner = {250, 250, 260, 260}; // within tile (1, 1)
     DigitalWet::MarkWetMask(c, &inner);
     EXPECT_EQ(Get(c->wet_db, 300, 300), 0x00654321u);
     EXPECT_EQ(Get(c->wet_db, 10, 10),
-              0x00123456u | Zantiq::Orvella::BrushEngine::wet_paint::kSettled); // not touched
+              0x00123456u | Zantiq::Orvella::Brush::wet_paint::kSettled); // not touched
     EXPECT_EQ(Get(c->wet_db, 301, 301), 0u);
     Rect all = {0, 0, 480, 480};
     DigitalWet::RestoreWetMask(c, &all);
     for (auto [y, x] : {std::pair{10, 10}, {300, 300}, {10, 300}})
-        EXPECT_TRUE(Get(c->wet_db, y, x) & Zantiq::Orvella::BrushEngine::wet_paint::kSettled)
+        EXPECT_TRUE(Get(c->wet_db, y, x) & Zantiq::Orvella::Brush::wet_paint::kSettled)
             << y << "," << x;
     EXPECT_EQ(Get(c->wet_db, 11, 11), 0u);
     EXPECT_EQ(Get(c->wet_db, 479, 479), 0u);
@@ -251,9 +251,9 @@ TEST_F(DigitalWetTest, CompositingIsAGlazeOverCanvasAndLayerPixels) {
         uint32_t px = k.pixel;
         const uint32_t wet = k.wet;
         if (k.layer)
-            ASSERT_TRUE(Zantiq::Orvella::BrushEngine::wet_paint::applyWetPaintLayer(&px, &wet, 1, k.fringe));
+            ASSERT_TRUE(Zantiq::Orvella::Brush::wet_paint::applyWetPaintLayer(&px, &wet, 1, k.fringe));
         else
-            ASSERT_TRUE(Zantiq::Orvella::BrushEngine::wet_paint::applyWetPaint(&px, &wet, 1, k.fringe));
+            ASSERT_TRUE(Zantiq::Orvella::Brush::wet_paint::applyWetPaint(&px, &wet, 1, k.fringe));
         if (std::string(k.name).rfind("clear layer", 0) == 0) {
             // Seen over white, the pixel shows what the paint shows over white.
             const int t = int(px >> 24);
@@ -269,14 +269,14 @@ TEST_F(DigitalWetTest, CompositingIsAGlazeOverCanvasAndLayerPixels) {
     }
     // Moved paint shows darker with the fringe, and plain with none.
     uint32_t plain = 0x00808080u, fringed = 0x00808080u;
-    const uint32_t moved = paint | Zantiq::Orvella::BrushEngine::wet_paint::kDiffused;
-    Zantiq::Orvella::BrushEngine::wet_paint::applyWetPaint(&plain, &moved, 1, 0.0f);
-    Zantiq::Orvella::BrushEngine::wet_paint::applyWetPaint(&fringed, &moved, 1, 1.0f);
+    const uint32_t moved = paint | Zantiq::Orvella::Brush::wet_paint::kDiffused;
+    Zantiq::Orvella::Brush::wet_paint::applyWetPaint(&plain, &moved, 1, 0.0f);
+    Zantiq::Orvella::Brush::wet_paint::applyWetPaint(&fringed, &moved, 1, 1.0f);
     EXPECT_EQ(plain, overGrey);
     for (int s = 0; s < 3; ++s) EXPECT_LT((fringed >> (8 * s)) & 0xFF, (plain >> (8 * s)) & 0xFF);
     // The display's form with a 16.16 fringe matches.
     uint32_t shown = 0x00808080u;
-    Zantiq::Orvella::BrushEngine::wet_paint::apply_wet_paint_row(false, &shown, &moved, 1, 65536);
+    Zantiq::Orvella::Brush::wet_paint::apply_wet_paint_row(false, &shown, &moved, 1, 65536);
     EXPECT_EQ(shown, fringed);
 }
 
@@ -285,7 +285,7 @@ TEST_F(DigitalWetTest, DryAllBakesEmptiesAndUndoesExactly) {
     DigitalWet* w = c->digital_wet;
     for (int x = 100; x < 400; ++x)
         Put(c->wet_db, 250, x,
-            0x00204080u | (x & 1 ? Zantiq::Orvella::BrushEngine::wet_paint::kDiffused : 0));
+            0x00204080u | (x & 1 ? Zantiq::Orvella::Brush::wet_paint::kDiffused : 0));
     w->SetWetRect(c);
     w->diffuse_pending = true;
     const auto pixelsBefore = Rows(c);
@@ -326,7 +326,7 @@ TEST_F(DigitalWetTest, MarkerStrokeEndBakesWithoutFringe) {
     active_brush().bdef.pen_type = 45;
     prepare_digital_wet(c, 45); // the stroke's first dab makes the marker plane
     ASSERT_TRUE(c->marker_db.valid());
-    Put(c->marker_db, 3, 4, 0x00406080u | Zantiq::Orvella::BrushEngine::wet_paint::kDiffused);
+    Put(c->marker_db, 3, 4, 0x00406080u | Zantiq::Orvella::Brush::wet_paint::kDiffused);
     global_wet_fringe = 4 * 65536;
     install_digital_wet_services();
     WetStrokes::get().dry_marker(c);
@@ -364,12 +364,12 @@ TEST_F(DigitalWetTest, PaintMovesOnlyFromUnsettledPixelsTowardsLighterOnes) {
     // The centre's grain stands high in the first case, so that the grain
     // adds to the colour's push back from the darker neighbours.
     static bool raised;
-    struct RaisedCentre : Zantiq::Orvella::BrushEngine::wet_paint::IWetDiffusionHost {
+    struct RaisedCentre : Zantiq::Orvella::Brush::wet_paint::IWetDiffusionHost {
         void paper_grain(int row, int column, int count, uint8_t* out) override {
             for (int i = 0; i < count; ++i) out[i] = raised && row == 10 && column + i == 10 ? 255 : 0;
         }
     } raised_centre;
-    Zantiq::Orvella::BrushEngine::wet_paint::WetDiffusionHost::set(&raised_centre);
+    Zantiq::Orvella::Brush::wet_paint::WetDiffusionHost::set(&raised_centre);
     struct Case {
         const char* name;
         uint32_t centre, around;
@@ -378,7 +378,7 @@ TEST_F(DigitalWetTest, PaintMovesOnlyFromUnsettledPixelsTowardsLighterOnes) {
     const Case cases[] = {
         {"neighbours darker beyond reach: nothing written", 0x00FFFFFFu, 0x01000000u, true, false},
         {"settled centre gives nothing",
-         0x01000000u | Zantiq::Orvella::BrushEngine::wet_paint::kSettled, 0, false, false},
+         0x01000000u | Zantiq::Orvella::Brush::wet_paint::kSettled, 0, false, false},
         {"unsettled centre gives", 0x01000000u, 0, false, true},
     };
     for (const Case& k : cases) {
@@ -390,7 +390,7 @@ TEST_F(DigitalWetTest, PaintMovesOnlyFromUnsettledPixelsTowardsLighterOnes) {
             for (int y = 6; y <= 14; y += 2)
                 for (int x = 6; x <= 14; x += 2)
                     Put(c->wet_db, y, x,
-                        k.around | Zantiq::Orvella::BrushEngine::wet_paint::kSettled);
+                        k.around | Zantiq::Orvella::Brush::wet_paint::kSettled);
         Put(c->wet_db, 10, 10, k.centre);
         const auto before = Plane(c, c->wet_db);
         Rect r = {10, 10, 11, 11};
@@ -401,7 +401,7 @@ TEST_F(DigitalWetTest, PaintMovesOnlyFromUnsettledPixelsTowardsLighterOnes) {
     // A settled pixel still receives paint.
     canvas* c = WetDocument(20, 20);
     Put(c->wet_db, 10, 10, 0x01000000u);
-    Put(c->wet_db, 8, 10, 0x00FFFFFFu | Zantiq::Orvella::BrushEngine::wet_paint::kSettled);
+    Put(c->wet_db, 8, 10, 0x00FFFFFFu | Zantiq::Orvella::Brush::wet_paint::kSettled);
     Rect r = {10, 10, 11, 11};
     ASSERT_TRUE(c->digital_wet->wet_diffuse(c, c, &r, 1, true));
     EXPECT_EQ(Get(c->wet_db, 8, 10) >> 24, 0x41u);
@@ -412,7 +412,7 @@ TEST_F(DigitalWetTest, GrainSteersDiagonalDelivery) {
     // Grain high to the north-east (two up, two right) pulls the paint there;
     // the knight-move pixel with the higher grain receives it.
     static int highRow, highColumn;
-    struct NorthEastGrain : Zantiq::Orvella::BrushEngine::wet_paint::IWetDiffusionHost {
+    struct NorthEastGrain : Zantiq::Orvella::Brush::wet_paint::IWetDiffusionHost {
         void paper_grain(int row, int column, int count, uint8_t* out) override {
             for (int i = 0; i < count; ++i) {
                 const int x = column + i;
@@ -420,7 +420,7 @@ TEST_F(DigitalWetTest, GrainSteersDiagonalDelivery) {
             }
         }
     } north_east;
-    Zantiq::Orvella::BrushEngine::wet_paint::WetDiffusionHost::set(&north_east);
+    Zantiq::Orvella::Brush::wet_paint::WetDiffusionHost::set(&north_east);
     struct Case {
         int row, column; // the higher-grain knight-move pixel
     };
@@ -444,7 +444,7 @@ TEST_F(DigitalWetTest, DiffuseCommandIsOneUndoStep) {
         for (int x = 100; x < 260; x += 5)
             Put(c->wet_db, y, x,
                 (uint32_t(x * 7 + y) & 0xFFFFFF) |
-                    Zantiq::Orvella::BrushEngine::wet_paint::kSettled);
+                    Zantiq::Orvella::Brush::wet_paint::kSettled);
     w->diffuse_pending = true;
     const auto before = Plane(c, c->wet_db);
     active_brush().bdef.post_diffuse = 3.0f;
@@ -455,7 +455,7 @@ TEST_F(DigitalWetTest, DiffuseCommandIsOneUndoStep) {
     EXPECT_FALSE(w->AllDry());
     for (uint32_t v : after)
         if (v != 0) {
-            ASSERT_TRUE(v & Zantiq::Orvella::BrushEngine::wet_paint::kSettled);
+            ASSERT_TRUE(v & Zantiq::Orvella::Brush::wet_paint::kSettled);
         }
     undo(false);
     ASSERT_EQ(last_undo_result(), 0);
@@ -473,7 +473,7 @@ TEST_F(DigitalWetTest, DiffuseCommandIsOneUndoStep) {
     EXPECT_FALSE(w->AllDry());
     const auto unsettled = Plane(c, c->wet_db);
     for (size_t i = 0; i < before.size(); ++i)
-        ASSERT_EQ(unsettled[i], before[i] & ~Zantiq::Orvella::BrushEngine::wet_paint::kSettled);
+        ASSERT_EQ(unsettled[i], before[i] & ~Zantiq::Orvella::Brush::wet_paint::kSettled);
 }
 
 TEST_F(DigitalWetTest, DiffuseCommandUndoesExactlyWhileTilesLiveInTheSwapFile) {
@@ -487,7 +487,7 @@ TEST_F(DigitalWetTest, DiffuseCommandUndoesExactlyWhileTilesLiveInTheSwapFile) {
             row[size_t(x)] = (x / 5 + y) % 4 == 0
                                  ? 0
                                  : (uint32_t(x * 131 + y) & 0xFFFFFF) |
-                                       Zantiq::Orvella::BrushEngine::wet_paint::kSettled;
+                                       Zantiq::Orvella::Brush::wet_paint::kSettled;
         ASSERT_TRUE(tile_store::put_row(c->wet_db.get(), y, 0, 2400, row.data()));
     }
     ASSERT_TRUE(tile_store::swap_file_open());
@@ -527,7 +527,7 @@ TEST_F(DigitalWetTest, StrokeEndDiffusionSettlesAndGrowsTheWetRectangle) {
     EXPECT_NE(Get(c->wet_db, 58, 60), 0u); // paint spread up
     for (uint32_t v : Plane(c, c->wet_db))
         if (v != 0) {
-            ASSERT_TRUE(v & Zantiq::Orvella::BrushEngine::wet_paint::kSettled);
+            ASSERT_TRUE(v & Zantiq::Orvella::Brush::wet_paint::kSettled);
         }
     // A second stroke leaves the settled paint where it is.
     const auto settled = Plane(c, c->wet_db);
@@ -551,15 +551,15 @@ TEST_F(DigitalWetTest, DiffusionRedrawsItsPictureWhereItLiesOnTheCanvas) {
     } display;
     EngineDisplayHost::set(&display);
     // The layer's undo is the caller's business here: none is opened.
-    struct NoUndo : Zantiq::Orvella::BrushEngine::wet_paint::IWetDiffusionHost {
+    struct NoUndo : Zantiq::Orvella::Brush::wet_paint::IWetDiffusionHost {
         bool save(canvas*, picture*, Rect*, int16_t) override { return false; }
     } no_undo;
-    Zantiq::Orvella::BrushEngine::wet_paint::WetDiffusionHost::set(&no_undo);
+    Zantiq::Orvella::Brush::wet_paint::WetDiffusionHost::set(&no_undo);
     layer* l = make_picture_scrap(40, 50, 0x00FFFFFFu, false);
     ASSERT_NE(l, nullptr);
     l->h = 30;
     l->v = 20;
-    l->digital_wet = new DigitalWet(l, Zantiq::Orvella::BrushEngine::wet_paint::kUndoCode, false);
+    l->digital_wet = new DigitalWet(l, Zantiq::Orvella::Brush::wet_paint::kUndoCode, false);
     ASSERT_TRUE(l->wet_db.valid());
     Put(l->wet_db, 10, 10, 0x00205080u);
     Put(c->wet_db, 10, 10, 0x00205080u);

@@ -361,7 +361,7 @@ TEST_F(DynamicStampTest, NoiseSizesFollowTheToolsNoiseClock) {
         speckles.speckles.assign(size_t(z_speckle) + 1, {30.0f, 30.0f, 1.0f}); // the others lie outside
         speckles.speckles.back() = {3.0f, 2.0f, 1.0f};
         const float scale = std::pow(0.9f, 16.0f);
-        const float n = Zantiq::Orvella::BrushEngine::PerlinNoise::Noise(3 * scale, 2 * scale, z_speckle + 5.0f) * 0.4f;
+        const float n = Zantiq::Orvella::Brush::PerlinNoise::Noise(3 * scale, 2 * scale, z_speckle + 5.0f) * 0.4f;
         const double size = 5.0 + 5.0 * n;
         const int level = int(std::trunc((size - 1.0) / (6.0 / 64)));
         const aa_pen* pen = Pen(63, std::min(level, 63));

@@ -495,7 +495,7 @@ TEST_F(MethodTableTest, StrokeIntoAChannelWithAMethodWithoutMaskFormPaintsTheCha
 // ---- processor detection
 
 TEST(ProcessorSupportTest, AvxNeedsTheProcessorAndTheSavedRegisterState) {
-    using Zantiq::Orvella::BrushEngine::processor_report;
+    using Zantiq::Orvella::Brush::processor_report;
     struct Case {
         processor_report report;
         bool avx, avx2;
@@ -508,13 +508,13 @@ TEST(ProcessorSupportTest, AvxNeedsTheProcessorAndTheSavedRegisterState) {
         {{true, false, false, 0x7}, false, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Zantiq::Orvella::BrushEngine::avx_usable(c.report), c.avx) << c.report.xcr0;
-        EXPECT_EQ(Zantiq::Orvella::BrushEngine::avx2_usable(c.report), c.avx2) << c.report.xcr0;
+        EXPECT_EQ(Zantiq::Orvella::Brush::avx_usable(c.report), c.avx) << c.report.xcr0;
+        EXPECT_EQ(Zantiq::Orvella::Brush::avx2_usable(c.report), c.avx2) << c.report.xcr0;
     }
 }
 
 TEST(ProcessorSupportTest, OneInstanceWhoseAnswersAgreeWithTheKernelsDetection) {
-    using Zantiq::Orvella::BrushEngine::AVXProcessorSupport;
+    using Zantiq::Orvella::Brush::AVXProcessorSupport;
     AVXProcessorSupport* support = AVXProcessorSupport::getInstance();
     EXPECT_EQ(AVXProcessorSupport::getInstance(), support);
     EXPECT_EQ(support->isAVX2Enabled(), simd::detected_level() == simd::Level::avx2);

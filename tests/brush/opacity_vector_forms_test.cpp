@@ -444,7 +444,7 @@ struct no_noise_lane {
 };
 
 void no_noise_sse2(const no_noise_lane* in, int* out) {
-    using I = Zantiq::Orvella::BrushEngine::span_kernels::lanes<4>::i32;
+    using I = Zantiq::Orvella::Brush::span_kernels::lanes<4>::i32;
     for (int at = 0; at < 8; at += 4) {
         I r, g, b, tr, tg, tb, w;
         for (int l = 0; l < 4; ++l) {
@@ -453,21 +453,21 @@ void no_noise_sse2(const no_noise_lane* in, int* out) {
             tr[l] = c.target, tg[l] = 255 - c.target, tb[l] = c.x;
             w[l] = c.weight;
         }
-        Zantiq::Orvella::BrushEngine::span_kernels::pen_opacity_sse2_no_noise(tr, tg, tb, r, g, b, w);
+        Zantiq::Orvella::Brush::span_kernels::pen_opacity_sse2_no_noise(tr, tg, tb, r, g, b, w);
         for (int l = 0; l < 4; ++l) out[3 * (at + l)] = r[l], out[3 * (at + l) + 1] = g[l], out[3 * (at + l) + 2] = b[l];
     }
 }
 
 // Vectors of 8 lanes work on any processor (as two halves without AVX2).
 void no_noise_avx2(const no_noise_lane* in, int* out) {
-    using I = Zantiq::Orvella::BrushEngine::span_kernels::lanes<8>::i32;
+    using I = Zantiq::Orvella::Brush::span_kernels::lanes<8>::i32;
     I r, g, b, tr, tg, tb, w;
     for (int l = 0; l < 8; ++l) {
         r[l] = in[l].x, g[l] = 255 - in[l].x, b[l] = in[l].x;
         tr[l] = in[l].target, tg[l] = 255 - in[l].target, tb[l] = in[l].x;
         w[l] = in[l].weight;
     }
-    Zantiq::Orvella::BrushEngine::span_kernels::pen_opacity_avx2_no_noise(tr, tg, tb, r, g, b, w);
+    Zantiq::Orvella::Brush::span_kernels::pen_opacity_avx2_no_noise(tr, tg, tb, r, g, b, w);
     for (int l = 0; l < 8; ++l) out[3 * l] = r[l], out[3 * l + 1] = g[l], out[3 * l + 2] = b[l];
 }
 

@@ -211,15 +211,15 @@ TEST_F(PaintWellTest, FirstPointSamplesReadTheGivenTargetAtTheWholePixel) {
     p.x = (5 << 16) + 0xC000;
     p.y = (9 << 16) + 0x8000;
     canvas.put(kLayer, 0, 5, 9, 0x00ABCDEF);
-    EXPECT_EQ(Zantiq::Orvella::BrushEngine::Wells::Initialize_sample_resat_color_layer(active_brush(), &p, kLayer), 0x00ABCDEFu);
-    EXPECT_EQ(Zantiq::Orvella::BrushEngine::Wells::Initialize_sample_resat_color_composited(&p, kLayer), 0x00ABCDEFu);
+    EXPECT_EQ(Zantiq::Orvella::Brush::Wells::Initialize_sample_resat_color_layer(active_brush(), &p, kLayer), 0x00ABCDEFu);
+    EXPECT_EQ(Zantiq::Orvella::Brush::Wells::Initialize_sample_resat_color_composited(&p, kLayer), 0x00ABCDEFu);
     canvas.put(kLayer, 0, 5, 9, 0x40112233);
     canvas.below = 0x00FFFFFF;
     glbDynamics.layer_origin_h = 10;
     uint32_t expected = 0x00FFFFFF;
     const uint32_t over = 0x40112233;
     canvas.IBrushDynamicsHost::pixel_combine(kLayer, &expected, &over);
-    EXPECT_EQ(Zantiq::Orvella::BrushEngine::Wells::Initialize_sample_resat_color_composited(&p, kLayer), expected);
+    EXPECT_EQ(Zantiq::Orvella::Brush::Wells::Initialize_sample_resat_color_composited(&p, kLayer), expected);
     EXPECT_EQ(canvas.below_h, 15);
     EXPECT_EQ(canvas.below_v, 9);
 }

@@ -8,7 +8,7 @@
 #include <numeric>
 #include <vector>
 
-using namespace Zantiq::Orvella::BrushEngine;
+using namespace Zantiq::Orvella::Brush;
 
 TEST(NoiseTables, PermutationIsTheImprovedNoiseOneDoubled) {
     const int32_t start[8] = {151, 160, 137, 91, 90, 15, 131, 13};

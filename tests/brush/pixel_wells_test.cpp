@@ -684,17 +684,17 @@ TEST(ColourWells, ResaturationBleedAndAlphaOpacities) {
     active_brush().bdef = brush_def_record{};
     OwnedTrackingState dab;
     // Nearly full resaturation returns the paint colour as it is.
-    EXPECT_EQ(Zantiq::Orvella::BrushEngine::Wells::Preprocess(active_brush().bdef, 0x00FF0000u, 0x000000FFu, 0.99995f, &dab), 0x00FF0000u);
-    EXPECT_EQ(Zantiq::Orvella::BrushEngine::Wells::Preprocess(active_brush().bdef, 0x00FF0000u, 0x000000FFu, 0.5f, &dab),
+    EXPECT_EQ(Zantiq::Orvella::Brush::Wells::Preprocess(active_brush().bdef, 0x00FF0000u, 0x000000FFu, 0.99995f, &dab), 0x00FF0000u);
+    EXPECT_EQ(Zantiq::Orvella::Brush::Wells::Preprocess(active_brush().bdef, 0x00FF0000u, 0x000000FFu, 0.5f, &dab),
               mix_colors_float(0x000000FFu, 0x00FF0000u, 0.5f));
     active_brush().bdef.bleed = 0.00005f;
-    EXPECT_EQ(Zantiq::Orvella::BrushEngine::Wells::Postprocess(active_brush().bdef, 0x000000FFu, 0x00FFFFFFu, &dab), 0x000000FFu);
+    EXPECT_EQ(Zantiq::Orvella::Brush::Wells::Postprocess(active_brush().bdef, 0x000000FFu, 0x00FFFFFFu, &dab), 0x000000FFu);
     active_brush().bdef.bleed = 0.25f;
-    EXPECT_EQ(Zantiq::Orvella::BrushEngine::Wells::Postprocess(active_brush().bdef, 0x000000FFu, 0x00FFFFFFu, &dab),
+    EXPECT_EQ(Zantiq::Orvella::Brush::Wells::Postprocess(active_brush().bdef, 0x000000FFu, 0x00FFFFFFu, &dab),
               mix_colors_float(0x000000FFu, 0x00FFFFFFu, 0.25f));
     float paint_opacity = 0.8f, well_opacity = 1.0f;
     uint32_t paint = 0xFF123456u, well = 0x33ABCDEFu;
-    Zantiq::Orvella::BrushEngine::Wells::UpdateOpacitiesAndColorsForAlphaWells(paint_opacity, paint, well_opacity, well);
+    Zantiq::Orvella::Brush::Wells::UpdateOpacitiesAndColorsForAlphaWells(paint_opacity, paint, well_opacity, well);
     EXPECT_EQ(paint, 0x33ABCDEFu);
     EXPECT_EQ(paint_opacity, 0.0f);
     EXPECT_FLOAT_EQ(well_opacity, float(255 - 0x33) / 255.0f);

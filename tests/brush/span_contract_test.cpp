@@ -209,7 +209,7 @@ TEST(LayerPixels, LoadAndDecode) {
     };
     for (const auto& k : cases) {
         int t = -1, r = -1, g = -1, b = -1;
-        EXPECT_EQ(Zantiq::Orvella::BrushEngine::span_kernels::trans_mask_load(k.pixel, k.coverage,
+        EXPECT_EQ(Zantiq::Orvella::Brush::span_kernels::trans_mask_load(k.pixel, k.coverage,
                                                                               t, r, g, b),
                   k.loaded)
             << std::hex << k.pixel;
@@ -219,10 +219,10 @@ TEST(LayerPixels, LoadAndDecode) {
         EXPECT_EQ(b, k.b);
     }
     int t, r, g, b;
-    EXPECT_EQ(Zantiq::Orvella::BrushEngine::span_kernels::trans_mask_decode(0x00102030u, t, r, g, b), 0);
+    EXPECT_EQ(Zantiq::Orvella::Brush::span_kernels::trans_mask_decode(0x00102030u, t, r, g, b), 0);
     EXPECT_EQ(t, 0);
     EXPECT_EQ(r, 0x10);
-    EXPECT_EQ(Zantiq::Orvella::BrushEngine::span_kernels::trans_mask_decode(0x64A0B0C0u, t, r, g, b), 1);
+    EXPECT_EQ(Zantiq::Orvella::Brush::span_kernels::trans_mask_decode(0x64A0B0C0u, t, r, g, b), 1);
     EXPECT_EQ(t, 100);
     EXPECT_EQ(r, 197);
     EXPECT_EQ(g, 207);

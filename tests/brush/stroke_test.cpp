@@ -972,7 +972,7 @@ TEST_F(StrokeTest, InstalledMethodPaintsAlikeInTheScalarAndTheDetectedForm) {
     register_span_proc("pen_opacity_AVX2", stroke_form_kernel<2>);
     Build();
     active_brush().bdef.pen_type = 2;
-    const auto* support = Zantiq::Orvella::BrushEngine::AVXProcessorSupport::getInstance();
+    const auto* support = Zantiq::Orvella::Brush::AVXProcessorSupport::getInstance();
     struct Run {
         bool sse, avx, avx2;
         int form;
@@ -1733,7 +1733,7 @@ namespace {
 TEST_F(StrokeTest, RealOpacityKernelsPaintSmallDabsAlikeInEveryForm) {
     register_engine_procs();
     colour_proc = batch_colour_walk;
-    const auto* support = Zantiq::Orvella::BrushEngine::AVXProcessorSupport::getInstance();
+    const auto* support = Zantiq::Orvella::Brush::AVXProcessorSupport::getInstance();
     std::vector<BrushSavePnt> zigzag;
     for (int i = 0; i < 12; ++i) {
         BrushSavePnt p = stroke_point(20 + 17 * i, i % 2 ? 215 : 25);

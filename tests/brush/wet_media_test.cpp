@@ -142,7 +142,7 @@ protected:
         Image img = ReadAll(c);
         const Image wet = Plane(c, c->wet_db);
         for (int y = 0; y < c->height; ++y)
-            Zantiq::Orvella::BrushEngine::wet_paint::apply_wet_paint_row(
+            Zantiq::Orvella::Brush::wet_paint::apply_wet_paint_row(
                 false, img.data() + size_t(y) * size_t(c->width),
                 wet.data() + size_t(y) * size_t(c->width), c->width, global_wet_fringe);
         return img;
@@ -161,7 +161,7 @@ protected:
                 const uint32_t t = uint32_t(x * 255 / (w - 1));
                 row[x] = t << 24 | uint32_t(y * 255 / (c->height - 1)) << 16 | 0x8000u | uint32_t(255 - x * 2);
             }
-            Zantiq::Orvella::BrushEngine::wet_paint::apply_wet_paint_row(
+            Zantiq::Orvella::Brush::wet_paint::apply_wet_paint_row(
                 true, row, wet.data() + size_t(y) * size_t(w), w, global_wet_fringe);
             for (int x = 0; x < w; ++x) {
                 const uint32_t t = row[x] >> 24;
@@ -314,7 +314,7 @@ TEST_F(WetMediaTest, TheWetPaintDisplayPassesEverythingElseOn) {
     canvas* c = Document(40, 40);
     Rect r{};
     EXPECT_FALSE(shown.wet_rect(c, r));
-    c->digital_wet = new DigitalWet(c, Zantiq::Orvella::BrushEngine::wet_paint::kUndoCode, false);
+    c->digital_wet = new DigitalWet(c, Zantiq::Orvella::Brush::wet_paint::kUndoCode, false);
     uint32_t word = 0x00204080u;
     ASSERT_TRUE(tile_store::put_row(c->wet_db.get(), 5, 9, 1, &word));
     c->digital_wet->SetWetRect(c);

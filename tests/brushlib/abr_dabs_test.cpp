@@ -12,7 +12,7 @@
 
 namespace {
 
-namespace Brushes = Zantiq::Orvella::BrushLibrary;
+namespace Brushes = Zantiq::Orvella::BrushLib;
 using namespace orvella_test;
 
 bool Read(const std::string& bytes, std::vector<Brushes::AbrDab>& dabs, std::string& error) {

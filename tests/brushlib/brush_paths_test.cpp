@@ -45,8 +45,8 @@ TEST(BrushNames, TheSaveDialogsTakeOnlyNamesThatNameAFile) {
         {L"a:b", false, false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Zantiq::Orvella::BrushLibrary::IsValidCategoryName(c.name), c.category) << U(c.name);
-        EXPECT_EQ(Zantiq::Orvella::BrushLibrary::IsValidVariantName(c.name), c.variant) << U(c.name);
+        EXPECT_EQ(Zantiq::Orvella::BrushLib::IsValidCategoryName(c.name), c.category) << U(c.name);
+        EXPECT_EQ(Zantiq::Orvella::BrushLib::IsValidVariantName(c.name), c.variant) << U(c.name);
     }
 }
 

@@ -19,7 +19,7 @@
 
 namespace brushlib_test {
 
-using namespace Zantiq::Orvella::BrushLibrary::Search;
+using namespace Zantiq::Orvella::BrushLib::Search;
 using Zantiq::Orvella::Utility::String::Table;
 
 namespace {

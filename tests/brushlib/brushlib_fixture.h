@@ -26,7 +26,7 @@
 
 namespace brushlib_test {
 
-using namespace Zantiq::Orvella::BrushLibrary;
+using namespace Zantiq::Orvella::BrushLib;
 using Zantiq::Orvella::Content::ContentRoots;
 using Zantiq::Orvella::Content::ContentOfProgram;
 using Zantiq::Orvella::Content::ContentPart;

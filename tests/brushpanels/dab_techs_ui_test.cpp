@@ -33,7 +33,7 @@ namespace {
 
 using Zantiq::Orvella::BrushPanels::BrushDabTechsUI;
 using Zantiq::Orvella::DataBinding::NoSelection;
-namespace Methods = Zantiq::Orvella::BrushLibrary;
+namespace Methods = Zantiq::Orvella::BrushLib;
 using Indexes = std::vector<unsigned long>;
 
 class PreviewRequests : public Methods::IVariantPreviewWriter {

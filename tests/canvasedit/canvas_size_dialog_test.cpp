@@ -37,7 +37,7 @@ protected:
         Edit::attach_canvas_script_handlers();
     }
     void TearDown() override {
-        Zantiq::Orvella::LayerOperations::LayerMarginsDialog::set(nullptr);
+        Zantiq::Orvella::LayerOps::LayerMarginsDialog::set(nullptr);
         LayerTokens::TearDown();
     }
     orvella_test::ShippedStrings strings;

@@ -338,7 +338,7 @@ TEST_F(CanvasSizeTest, TheCurrentLayerTakesTheAmountsWhenItIsNotDeselected) {
     // A layer cut below one pixel: refused, nothing changes, no step.
     for (const Edit::Margins& m : {Edit::Margins{-10, 0, -10, 0}, Edit::Margins{0, -20, 0, 0}}) {
         EXPECT_FALSE(Edit::canvas_size_of(c, true, m, false));
-        EXPECT_FALSE(Zantiq::Orvella::LayerOperations::resize_layer_by_margins(c, l, m, nullptr));
+        EXPECT_FALSE(Zantiq::Orvella::LayerOps::resize_layer_by_margins(c, l, m, nullptr));
         EXPECT_EQ(SizeOf(l), (Size{20, 20}));
         EXPECT_EQ(countqueue(&c->undo_queue), entries);
     }
@@ -440,7 +440,7 @@ TEST_F(CanvasSizeTest, TrimCutsLayersAndTheirChannelsToTheContentInOneStep) {
     std::string recorded;
     {
         orvella_test::RecordingChannel channel;
-        ASSERT_TRUE(Zantiq::Orvella::LayerOperations::trim_btn_proc());
+        ASSERT_TRUE(Zantiq::Orvella::LayerOps::trim_btn_proc());
         recorded = channel.text();
     }
     EXPECT_EQ(recorded, "trim\n");
@@ -468,11 +468,11 @@ TEST_F(CanvasSizeTest, TrimCutsLayersAndTheirChannelsToTheContentInOneStep) {
     layer* dot = Layer(c, kClear);
     FillRect(dot, Rect{11, 13, 12, 14}, kBlue);
     model->set_floating_picture(c, dot, true, true);
-    ASSERT_TRUE(Zantiq::Orvella::LayerOperations::trim_btn_proc());
+    ASSERT_TRUE(Zantiq::Orvella::LayerOps::trim_btn_proc());
     EXPECT_EQ(SizeOf(dot), (Size{1, 1}));
     EXPECT_EQ(PixelAt(dot, 13, 11), kBlue);
     const int afterDot = countqueue(&c->undo_queue);
-    EXPECT_FALSE(Zantiq::Orvella::LayerOperations::trim_btn_proc());
+    EXPECT_FALSE(Zantiq::Orvella::LayerOps::trim_btn_proc());
     EXPECT_EQ(countqueue(&c->undo_queue), afterDot) << "nothing to trim leaves no step";
 
     // A group: each image layer in it is trimmed, a shape is left alone,
@@ -485,7 +485,7 @@ TEST_F(CanvasSizeTest, TrimCutsLayersAndTheirChannelsToTheContentInOneStep) {
     (void)Shape(group);
     model->set_floating_picture(c, group, true, true);
     const int beforeGroup = countqueue(&c->undo_queue);
-    ASSERT_TRUE(Zantiq::Orvella::LayerOperations::trim_btn_proc());
+    ASSERT_TRUE(Zantiq::Orvella::LayerOps::trim_btn_proc());
     EXPECT_EQ(countqueue(&c->undo_queue), beforeGroup + 1);
     EXPECT_EQ(SizeOf(first), (Size{2, 2}));
     EXPECT_EQ(SizeOf(second), (Size{2, 5}));

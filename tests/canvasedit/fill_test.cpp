@@ -34,7 +34,7 @@ namespace fill_test {
 namespace {
 
 namespace Edit = Zantiq::Orvella::CanvasEdit;
-using Zantiq::Orvella::LayerOperations::Picking;
+using Zantiq::Orvella::LayerOps::Picking;
 
 constexpr uint32_t kWhite = 0x00FFFFFFu, kColour = 0x00102030u, kWeave = 0x00ABCDEFu, kClear = 0xFF000000u;
 

@@ -20,7 +20,7 @@
 #include "platform/strings/string_conversions.h"
 #include "test_profiles.h"
 
-namespace ColorManagement = Zantiq::Orvella::ColorManagement;
+namespace ColorMgmt = Zantiq::Orvella::ColorMgmt;
 
 namespace {
 
@@ -38,9 +38,9 @@ protected:
         mWidePath = put("a_wide.icc", cm_test::wideRgbProfile());
         mOtherPath = put("b_other.icc", cm_test::wideRgbProfile("Else test RGB"));
         mPressPath = put("c_press.icc", cm_test::cmykProfile());
-        mManager = std::make_unique<ColorManagement::CMSManager>(std::vector<std::string>{profiles});
+        mManager = std::make_unique<ColorMgmt::CMSManager>(std::vector<std::string>{profiles});
         DB::DataSourceRegistry::instance()->initialize();
-        mSettings = std::make_unique<ColorManagement::SettingsDialogData>(*mManager);
+        mSettings = std::make_unique<ColorMgmt::SettingsDialogData>(*mManager);
     }
     void TearDown() override {
         mSettings.reset();
@@ -49,8 +49,8 @@ protected:
     }
     orvella_test::ShippedStrings mStrings;
     std::string mWidePath, mOtherPath, mPressPath;
-    std::unique_ptr<ColorManagement::CMSManager> mManager;
-    std::unique_ptr<ColorManagement::SettingsDialogData> mSettings;
+    std::unique_ptr<ColorMgmt::CMSManager> mManager;
+    std::unique_ptr<ColorMgmt::SettingsDialogData> mSettings;
 };
 
 TEST_F(CmConvertFromCmyk, ListsChooseTheEmbeddedOrDefaultProfile) {
@@ -64,7 +64,7 @@ TEST_F(CmConvertFromCmyk, ListsChooseTheEmbeddedOrDefaultProfile) {
         {L"", 1, L"Default: Test CMYK press"},
     };
     for (const Case& c : cases) {
-        ColorManagement::ConvertFromCMYKDialogData data("picture.tif", c.embedded, *mManager, mSettings.get());
+        ColorMgmt::ConvertFromCMYKDialogData data("picture.tif", c.embedded, *mManager, mSettings.get());
         ASSERT_EQ(data.cmykProfiles.count(), c.cmykEntries);
         EXPECT_EQ(data.cmykProfiles.getValueAtIndex(0), c.chosenCMYK) << "the embedded entry comes first";
         EXPECT_EQ(data.cmykSelected.getValue(), c.chosenCMYK);
@@ -79,7 +79,7 @@ TEST_F(CmConvertFromCmyk, ListsChooseTheEmbeddedOrDefaultProfile) {
     // A default RGB name that no installed profile has: an entry of its own,
     // with an empty name, is added and chosen.
     mSettings->defaultRGBSelected.setValue(L"Gone RGB", nullptr);
-    ColorManagement::ConvertFromCMYKDialogData data("picture.tif", L"", *mManager, mSettings.get());
+    ColorMgmt::ConvertFromCMYKDialogData data("picture.tif", L"", *mManager, mSettings.get());
     ASSERT_EQ(data.rgbProfiles.count(), 3u);
     EXPECT_EQ(data.rgbSelected.getValue(), L"Default: ");
     EXPECT_TRUE(data.chosenRGBPath().empty());
@@ -87,11 +87,11 @@ TEST_F(CmConvertFromCmyk, ListsChooseTheEmbeddedOrDefaultProfile) {
 
 TEST_F(CmConvertFromCmyk, OkOpensTheChosenProfilesAndCancelTouchesNeither) {
     const std::vector<uint8_t> embedded = cm_test::cmykProfile();
-    ColorManagement::Profile cmyk, rgb;
+    ColorMgmt::Profile cmyk, rgb;
     ASSERT_TRUE(cmyk.init(embedded.data(), embedded.size()));
     auto answer = [&](int result, int rgbIndex, int cmykIndex) {
         return [&, result, rgbIndex, cmykIndex](const std::wstring& layout) {
-            EXPECT_EQ(layout, ColorManagement::kConvertFromCMYKLayout);
+            EXPECT_EQ(layout, ColorMgmt::kConvertFromCMYKLayout);
             auto* rgbList = dynamic_cast<DB::ListDataSource<std::wstring>*>(
                 DB::DataSourceRegistry::instance()->find("Dialog-CMConvertFromCMYK-RGBProfiles", false));
             auto* cmykList = dynamic_cast<DB::ListDataSource<std::wstring>*>(
@@ -103,17 +103,17 @@ TEST_F(CmConvertFromCmyk, OkOpensTheChosenProfilesAndCancelTouchesNeither) {
             return result;
         };
     };
-    EXPECT_FALSE(ColorManagement::getCMYKConvertProfiles(L"picture.tif", true, cmyk, rgb, answer(0, 1, 1), *mManager,
+    EXPECT_FALSE(ColorMgmt::getCMYKConvertProfiles(L"picture.tif", true, cmyk, rgb, answer(0, 1, 1), *mManager,
                                                    mSettings.get()));
     EXPECT_FALSE(rgb.isOpen());
     EXPECT_TRUE(cmyk.path().empty()) << "the embedded profile stays";
     // OK keeping the embedded entry: only the RGB profile opens anew.
-    EXPECT_TRUE(ColorManagement::getCMYKConvertProfiles(L"picture.tif", true, cmyk, rgb, answer(1, 1, 0), *mManager,
+    EXPECT_TRUE(ColorMgmt::getCMYKConvertProfiles(L"picture.tif", true, cmyk, rgb, answer(1, 1, 0), *mManager,
                                                   mSettings.get()));
     EXPECT_EQ(rgb.path(), mOtherPath);
     EXPECT_TRUE(cmyk.path().empty());
     // OK with the installed press.
-    EXPECT_TRUE(ColorManagement::getCMYKConvertProfiles(L"picture.tif", true, cmyk, rgb, answer(1, 0, 1), *mManager,
+    EXPECT_TRUE(ColorMgmt::getCMYKConvertProfiles(L"picture.tif", true, cmyk, rgb, answer(1, 0, 1), *mManager,
                                                   mSettings.get()));
     EXPECT_EQ(rgb.path(), mWidePath);
     EXPECT_EQ(cmyk.path(), mPressPath);
@@ -148,11 +148,11 @@ TEST_F(CmConvertFromCmyk, TheOpenTimeDecisionAsksRefusesOrConverts) {
         mSettings->missingProfile.setValue(c.askMissing, nullptr);
         mSettings->mismatchProfile.setValue(c.askMismatch, nullptr);
         int runs = 0;
-        const ColorManagement::DialogRunner run = [&](const std::wstring&) {
+        const ColorMgmt::DialogRunner run = [&](const std::wstring&) {
             ++runs;
             return c.answer;
         };
-        const ColorManagement::CmykImport import = ColorManagement::prepareCmykImport(
+        const ColorMgmt::CmykImport import = ColorMgmt::prepareCmykImport(
             L"picture.psd", c.embedded ? other : std::vector<uint8_t>{}, c.interactive, run, *mManager,
             mSettings.get());
         EXPECT_EQ(import.asked, c.asked);

@@ -25,7 +25,7 @@
 namespace {
 
 namespace DB = Zantiq::Orvella::DataBinding;
-using namespace Zantiq::Orvella::ColorManagement;
+using namespace Zantiq::Orvella::ColorMgmt;
 
 // The transforms a conversion builds, as the program registers them.
 struct Parts : IDocumentParts {

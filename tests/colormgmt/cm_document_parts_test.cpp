@@ -20,7 +20,7 @@
 
 namespace {
 
-namespace ColorManagement = Zantiq::Orvella::ColorManagement;
+namespace ColorMgmt = Zantiq::Orvella::ColorMgmt;
 namespace FileIO = Zantiq::Orvella::FileIO;
 
 // A document colour state that abandons every open-time decision.
@@ -56,15 +56,15 @@ class CmDocumentParts : public Zantiq::Orvella::DataBinding::Testing::BindingTes
 protected:
     void SetUp() override {
         BindingTest::SetUp();
-        ColorManagement::setProfileFailureTeller([this](const std::string& m) { told.push_back(m); });
-        ColorManagement::install_document_colour();
+        ColorMgmt::setProfileFailureTeller([this](const std::string& m) { told.push_back(m); });
+        ColorMgmt::install_document_colour();
     }
     void TearDown() override {
         // What install_document_colour registered leaves again.
         Neighbour<IDocumentParts>::set(partsBefore);
         Neighbour<FileIO::INativeDocumentRecords>::set(recordsBefore);
         Zantiq::Neutral::DisplayCache::DisplayColour::set(displayBefore);
-        ColorManagement::setProfileFailureTeller([](const std::string&) {});
+        ColorMgmt::setProfileFailureTeller([](const std::string&) {});
         BindingTest::TearDown();
     }
     IDocumentParts* partsBefore = Neighbour<IDocumentParts>::isRegistered() ? &Neighbour<IDocumentParts>::get() : nullptr;

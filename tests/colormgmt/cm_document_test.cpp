@@ -18,12 +18,12 @@
 #include "databinding/binding_fixture.h"
 #include "test_profiles.h"
 
-namespace ColorManagement = Zantiq::Orvella::ColorManagement;
+namespace ColorMgmt = Zantiq::Orvella::ColorMgmt;
 
 namespace {
 
 namespace DB = Zantiq::Orvella::DataBinding;
-using ColorManagement::CMDocument;
+using ColorMgmt::CMDocument;
 
 class CmDocument : public DB::Testing::BindingTest {
 protected:
@@ -35,10 +35,10 @@ protected:
         mOtherData = cm_test::wideRgbProfile("Else test RGB");
         mDefaultPath = put(profiles + "/a_wide.icc", mDefaultData);
         mOtherPath = put(profiles + "/b_other.icc", mOtherData);
-        mManager = std::make_unique<ColorManagement::CMSManager>(std::vector<std::string>{profiles});
+        mManager = std::make_unique<ColorMgmt::CMSManager>(std::vector<std::string>{profiles});
         DB::DataSourceRegistry::instance()->initialize();
-        mSettings = std::make_unique<ColorManagement::SettingsDialogData>(*mManager);
-        ColorManagement::OpenQuestions questions;
+        mSettings = std::make_unique<ColorMgmt::SettingsDialogData>(*mManager);
+        ColorMgmt::OpenQuestions questions;
         questions.missing = [this](const std::wstring& file, std::wstring& chosen) {
             asked.push_back(L"missing " + file);
             chosen = answerName;
@@ -50,12 +50,12 @@ protected:
             chosen = answerName;
             return answer;
         };
-        ColorManagement::setOpenQuestions(questions);
-        ColorManagement::setProfileFailureTeller([this](const std::string& m) { told.push_back(m); });
+        ColorMgmt::setOpenQuestions(questions);
+        ColorMgmt::setProfileFailureTeller([this](const std::string& m) { told.push_back(m); });
     }
     void TearDown() override {
-        ColorManagement::setOpenQuestions({});
-        ColorManagement::setProfileFailureTeller([](const std::string&) {});
+        ColorMgmt::setOpenQuestions({});
+        ColorMgmt::setProfileFailureTeller([](const std::string&) {});
         mSettings.reset();
         mManager.reset();
         BindingTest::TearDown();
@@ -73,11 +73,11 @@ protected:
 
     std::vector<uint8_t> mDefaultData, mOtherData;
     std::string mDefaultPath, mOtherPath;
-    std::unique_ptr<ColorManagement::CMSManager> mManager;
-    std::unique_ptr<ColorManagement::SettingsDialogData> mSettings;
+    std::unique_ptr<ColorMgmt::CMSManager> mManager;
+    std::unique_ptr<ColorMgmt::SettingsDialogData> mSettings;
     std::vector<std::wstring> asked;
     std::vector<std::string> told;
-    int answer = ColorManagement::kCancelOpen;
+    int answer = ColorMgmt::kCancelOpen;
     std::wstring answerName;
 };
 
@@ -265,7 +265,7 @@ TEST_F(CmDocument, ADocumentTakesOnlyAnRGBProfile) {
     const std::string cmykPath = put(mFolder + "/profiles/press.icc", cmyk);
     const std::vector<uint8_t> grey = cm_test::greyProfile();
     std::vector<uint8_t> hsv = mOtherData;
-    cm_test::putWord(hsv, 16, ColorManagement::iccSignature('H', 'S', 'V', ' '));
+    cm_test::putWord(hsv, 16, ColorMgmt::iccSignature('H', 'S', 'V', ' '));
     std::vector<uint8_t> unknown = mOtherData;
     cm_test::putWord(unknown, 16, 0x01020304u);
     const std::string kept = ", and a document takes only an RGB profile: it keeps its profile \"Wide test RGB\".";
@@ -304,7 +304,7 @@ TEST_F(CmDocument, ADocumentTakesOnlyAnRGBProfile) {
 
 TEST_F(CmDocument, TheMismatchQuestionNamesBothProfiles) {
     mSettings->mismatchProfile.setValue(true, nullptr);
-    answer = ColorManagement::kAssignChosen;
+    answer = ColorMgmt::kAssignChosen;
     answerName = L"No such profile";
     CMDocument document(mSettings.get());
     bool convert = false;
@@ -369,7 +369,7 @@ TEST_F(CmDocument, TheProgramsOwnRGBIsShownUnchanged) {
     mSettings->defaultRGBSelected.setValue(L"Not installed", nullptr);
     CMDocument document(mSettings.get());
     EXPECT_TRUE(document.profile().isOpen());
-    EXPECT_EQ(document.profile().name(), ColorManagement::CMSManager::getDefaultRGBProfile());
+    EXPECT_EQ(document.profile().name(), ColorMgmt::CMSManager::getDefaultRGBProfile());
     uint32_t row[3] = {0x00123456u, 0x7F808080u, 0xFFFEFDFCu};
     const std::vector<uint32_t> before(row, row + 3);
     document.getCurrentTransform(kAnyMonitor)->applyRows(row, sizeof row, 3, 1);

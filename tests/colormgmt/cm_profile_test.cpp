@@ -13,7 +13,7 @@
 
 #include "test_profiles.h"
 
-namespace ColorManagement = Zantiq::Orvella::ColorManagement;
+namespace ColorMgmt = Zantiq::Orvella::ColorMgmt;
 
 namespace {
 
@@ -44,7 +44,7 @@ protected:
 TEST_F(CmProfileFiles, OpensFromAFileWithItsPathNameAndData) {
     const std::vector<uint8_t> wide = cm_test::wideRgbProfile();
     const std::string path = write("wide.icc", wide);
-    auto profile = ColorManagement::createProfile();
+    auto profile = ColorMgmt::createProfile();
     std::string error;
     ASSERT_TRUE(profile->init(path, &error)) << error;
     EXPECT_EQ(profile->path(), path);
@@ -81,7 +81,7 @@ TEST_F(CmProfileFiles, RefusedFilesLeaveTheProfileClosed) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        auto profile = ColorManagement::createProfile();
+        auto profile = ColorMgmt::createProfile();
         ASSERT_TRUE(profile->init(cm_test::srgbProfile().data(), cm_test::srgbProfile().size()));
         std::string error;
         EXPECT_FALSE(profile->init(c.path, &error));
@@ -91,13 +91,13 @@ TEST_F(CmProfileFiles, RefusedFilesLeaveTheProfileClosed) {
         EXPECT_TRUE(profile->name().empty());
         EXPECT_EQ(profile->dumpToBuffer(nullptr, 0), 0u);
         EXPECT_FALSE(profile->isRGB());
-        EXPECT_EQ(profile->calibrationDateTimeTag(), ColorManagement::ProfileDateTime{});
+        EXPECT_EQ(profile->calibrationDateTimeTag(), ColorMgmt::ProfileDateTime{});
     }
 }
 
 TEST(CmProfile, MemoryAcceptsANamelessProfileAndCopiesItsBytes) {
     const std::vector<uint8_t> nameless = profileWithoutDescription();
-    auto profile = ColorManagement::createProfile();
+    auto profile = ColorMgmt::createProfile();
     ASSERT_TRUE(profile->init(nameless.data(), nameless.size()));
     EXPECT_TRUE(profile->name().empty());
     EXPECT_TRUE(profile->path().empty());
@@ -121,11 +121,11 @@ uint32_t cmMask(uint32_t word) { return word >> 24; }
 
 TEST(CmTransform, ConvertsBetweenRgbProfilesKeepingTheMask) {
     const std::vector<uint8_t> srgbData = cm_test::srgbProfile(), wideData = cm_test::wideRgbProfile();
-    ColorManagement::Profile srgb, wide;
+    ColorMgmt::Profile srgb, wide;
     ASSERT_TRUE(srgb.init(srgbData.data(), srgbData.size()));
     ASSERT_TRUE(wide.init(wideData.data(), wideData.size()));
-    const uint32_t engine = ColorManagement::iccSignature('t', 'e', 's', 't');
-    auto transform = ColorManagement::createTransform();
+    const uint32_t engine = ColorMgmt::iccSignature('t', 'e', 's', 't');
+    auto transform = ColorMgmt::createTransform();
     ASSERT_TRUE(transform->buildConvertTransform(srgb, wide, engine, 1));
     EXPECT_EQ(transform->getColorEngine(), engine);
     // Two rows with padding between them: the padding is not touched.
@@ -143,12 +143,12 @@ TEST(CmTransform, ConvertsBetweenRgbProfilesKeepingTheMask) {
 
 TEST(CmTransform, ConvertsRgbToCmykAndBack) {
     const std::vector<uint8_t> srgbData = cm_test::srgbProfile(), cmykData = cm_test::cmykProfile();
-    ColorManagement::Profile srgb, cmyk;
+    ColorMgmt::Profile srgb, cmyk;
     ASSERT_TRUE(srgb.init(srgbData.data(), srgbData.size()));
     ASSERT_TRUE(cmyk.init(cmykData.data(), cmykData.size()));
-    ColorManagement::Transform toCmyk, toRgb;
-    ASSERT_TRUE(toCmyk.buildConvertTransform(srgb, cmyk, ColorManagement::kLittleCmsEngine, 0));
-    ASSERT_TRUE(toRgb.buildConvertTransform(cmyk, srgb, ColorManagement::kLittleCmsEngine, 0));
+    ColorMgmt::Transform toCmyk, toRgb;
+    ASSERT_TRUE(toCmyk.buildConvertTransform(srgb, cmyk, ColorMgmt::kLittleCmsEngine, 0));
+    ASSERT_TRUE(toRgb.buildConvertTransform(cmyk, srgb, ColorMgmt::kLittleCmsEngine, 0));
     EXPECT_TRUE(toCmyk.outputIsCMYK());
     EXPECT_TRUE(toRgb.inputIsCMYK());
     const uint32_t rgb[2] = {0xFFFFFFFFu, 0xFF000000u};  // white, black
@@ -160,52 +160,52 @@ TEST(CmTransform, ConvertsRgbToCmykAndBack) {
     toRgb.apply(inks, sizeof inks, back, sizeof back, 2, 1);
     EXPECT_GT(back[0] & 0xFF, back[1] & 0xFF);
     // A CMYK document cannot be shown directly.
-    ColorManagement::Transform display;
-    EXPECT_FALSE(display.buildDisplayTransform(cmyk, ColorManagement::kNoMonitor, 0));
+    ColorMgmt::Transform display;
+    EXPECT_FALSE(display.buildDisplayTransform(cmyk, ColorMgmt::kNoMonitor, 0));
 }
 
 TEST(CmTransform, DisplayAndProofTransformsAndTheirRefusals) {
     const std::vector<uint8_t> srgbData = cm_test::srgbProfile(), cmykData = cm_test::cmykProfile();
-    ColorManagement::Profile srgb, cmyk, closed;
+    ColorMgmt::Profile srgb, cmyk, closed;
     ASSERT_TRUE(srgb.init(srgbData.data(), srgbData.size()));
     ASSERT_TRUE(cmyk.init(cmykData.data(), cmykData.size()));
 
-    ColorManagement::Transform display;
+    ColorMgmt::Transform display;
     ASSERT_TRUE(display.buildDisplayTransform(srgb, 2, 0));
     EXPECT_EQ(display.monitor(), 2u);
-    ASSERT_TRUE(display.buildDisplayTransform(srgb, ColorManagement::kNoMonitor, 0));
+    ASSERT_TRUE(display.buildDisplayTransform(srgb, ColorMgmt::kNoMonitor, 0));
     EXPECT_EQ(display.monitor(), 2u) << "no monitor keeps the stored one";
     uint32_t grey = 0x7F406080u;
     display.apply(&grey, 4, 1, 1);
     EXPECT_EQ(grey, 0x7F406080u) << "sRGB on the sRGB display is unchanged";
 
-    ColorManagement::Transform proof;
-    ASSERT_TRUE(proof.buildProofTransform(srgb, cmyk, ColorManagement::kNoMonitor, 0, 1));
+    ColorMgmt::Transform proof;
+    ASSERT_TRUE(proof.buildProofTransform(srgb, cmyk, ColorMgmt::kNoMonitor, 0, 1));
     uint32_t blue = 0xFF0000FFu;
     proof.apply(&blue, 4, 1, 1);
     EXPECT_NE(blue, 0xFF0000FFu) << "the naive press cannot print pure blue";
     EXPECT_EQ(cmMask(blue), 0xFFu);
 
     // A failed build leaves no transform: applying it changes nothing.
-    EXPECT_FALSE(proof.buildProofTransform(srgb, closed, ColorManagement::kNoMonitor, 0, 1));
+    EXPECT_FALSE(proof.buildProofTransform(srgb, closed, ColorMgmt::kNoMonitor, 0, 1));
     EXPECT_FALSE(proof.isBuilt());
     uint32_t kept = 0x12345678u;
     proof.apply(&kept, 4, 1, 1);
     EXPECT_EQ(kept, 0x12345678u);
-    ColorManagement::Profile scanner;
+    ColorMgmt::Profile scanner;
     std::vector<uint8_t> scannerData = srgbData;
-    cm_test::putWord(scannerData, 12, ColorManagement::iccSignature('s', 'c', 'n', 'r'));
+    cm_test::putWord(scannerData, 12, ColorMgmt::iccSignature('s', 'c', 'n', 'r'));
     ASSERT_TRUE(scanner.init(scannerData.data(), scannerData.size()));
-    EXPECT_FALSE(proof.buildProofTransform(srgb, scanner, ColorManagement::kNoMonitor, 0, 1))
+    EXPECT_FALSE(proof.buildProofTransform(srgb, scanner, ColorMgmt::kNoMonitor, 0, 1))
         << "an input profile cannot be proofed";
     for (uint32_t intent : {4u, 0xFFFFFFFFu}) {
         SCOPED_TRACE(intent);
-        ColorManagement::Transform refused;
-        EXPECT_FALSE(refused.buildConvertTransform(srgb, cmyk, ColorManagement::kLittleCmsEngine, intent));
-        EXPECT_FALSE(refused.buildDisplayTransform(srgb, ColorManagement::kNoMonitor, intent));
+        ColorMgmt::Transform refused;
+        EXPECT_FALSE(refused.buildConvertTransform(srgb, cmyk, ColorMgmt::kLittleCmsEngine, intent));
+        EXPECT_FALSE(refused.buildDisplayTransform(srgb, ColorMgmt::kNoMonitor, intent));
     }
-    ColorManagement::Transform fromClosed;
-    EXPECT_FALSE(fromClosed.buildConvertTransform(closed, srgb, ColorManagement::kLittleCmsEngine, 0));
+    ColorMgmt::Transform fromClosed;
+    EXPECT_FALSE(fromClosed.buildConvertTransform(closed, srgb, ColorMgmt::kLittleCmsEngine, 0));
 }
 
 // The display and proof transforms end in the profile given for their
@@ -215,11 +215,11 @@ TEST(CmTransform, DisplayAndProofTransformsAndTheirRefusals) {
 // shows through counts as a change.
 TEST(CmTransform, DisplayTransformsEndInTheMonitorsProfiles) {
     struct Reset {
-        ~Reset() { ColorManagement::setDisplayProfiles({}); }
+        ~Reset() { ColorMgmt::setDisplayProfiles({}); }
     } reset;
     const std::vector<uint8_t> srgbData = cm_test::srgbProfile(), wideData = cm_test::wideRgbProfile(),
                                cmykData = cm_test::cmykProfile();
-    ColorManagement::Profile srgb, wide, cmyk;
+    ColorMgmt::Profile srgb, wide, cmyk;
     ASSERT_TRUE(srgb.init(srgbData.data(), srgbData.size()));
     ASSERT_TRUE(wide.init(wideData.data(), wideData.size()));
     ASSERT_TRUE(cmyk.init(cmykData.data(), cmykData.size()));
@@ -240,7 +240,7 @@ TEST(CmTransform, DisplayTransformsEndInTheMonitorsProfiles) {
     cmsDeleteTransform(peer);
     ASSERT_NE(onWide & 0xFFFFFFu, colour & 0xFFFFFFu);
     auto shown = [&](uint64_t monitor, bool proofed = false) {
-        ColorManagement::Transform display;
+        ColorMgmt::Transform display;
         const bool built = proofed ? display.buildProofTransform(srgb, cmyk, monitor, 0, 1)
                                    : display.buildDisplayTransform(srgb, monitor, 0);
         EXPECT_TRUE(built);
@@ -250,33 +250,33 @@ TEST(CmTransform, DisplayTransformsEndInTheMonitorsProfiles) {
     };
     EXPECT_EQ(shown(0), colour) << "sRGB while no monitor's profile is given";
 
-    const uint64_t start = ColorManagement::displayProfilesGeneration();
-    ColorManagement::DisplayProfilesChange change = ColorManagement::setDisplayProfiles({{}, wideData});
+    const uint64_t start = ColorMgmt::displayProfilesGeneration();
+    ColorMgmt::DisplayProfilesChange change = ColorMgmt::setDisplayProfiles({{}, wideData});
     EXPECT_TRUE(change.changed);
     EXPECT_EQ(change.refused, (std::vector<std::string>{"", ""}));
-    EXPECT_EQ(ColorManagement::displayProfilesGeneration(), start + 1);
-    EXPECT_EQ(ColorManagement::displayProfile(1).name(), L"Wide test RGB");
+    EXPECT_EQ(ColorMgmt::displayProfilesGeneration(), start + 1);
+    EXPECT_EQ(ColorMgmt::displayProfile(1).name(), L"Wide test RGB");
     EXPECT_EQ(shown(0), colour);
     EXPECT_EQ(shown(1), onWide);
     EXPECT_EQ(shown(1, true), proofedOnWide);
     EXPECT_EQ(shown(5), colour) << "a monitor beyond the list shows through the primary's";
-    EXPECT_FALSE(ColorManagement::setDisplayProfiles({{}, wideData}).changed);
-    EXPECT_EQ(ColorManagement::displayProfilesGeneration(), start + 1);
+    EXPECT_FALSE(ColorMgmt::setDisplayProfiles({{}, wideData}).changed);
+    EXPECT_EQ(ColorMgmt::displayProfilesGeneration(), start + 1);
     // The primary monitor's stands for every monitor without its own.
-    EXPECT_TRUE(ColorManagement::setDisplayProfiles({wideData}).changed);
+    EXPECT_TRUE(ColorMgmt::setDisplayProfiles({wideData}).changed);
     EXPECT_EQ(shown(0), onWide);
     EXPECT_EQ(shown(3), onWide);
     EXPECT_EQ(shown(3, true), proofedOnWide);
-    EXPECT_FALSE(ColorManagement::setDisplayProfiles({wideData, {}}).changed) << "the second shows through it still";
+    EXPECT_FALSE(ColorMgmt::setDisplayProfiles({wideData, {}}).changed) << "the second shows through it still";
 
-    change = ColorManagement::setDisplayProfiles({cmykData, {1, 2, 3}, cm_test::greyProfile()});
+    change = ColorMgmt::setDisplayProfiles({cmykData, {1, 2, 3}, cm_test::greyProfile()});
     EXPECT_TRUE(change.changed) << "back to sRGB";
     ASSERT_EQ(change.refused.size(), 3u);
     EXPECT_EQ(change.refused[0], "it is a CMYK profile, and a monitor shows RGB");
     EXPECT_FALSE(change.refused[1].empty());
     EXPECT_EQ(change.refused[2], "it is a grey profile, and a monitor shows RGB");
     for (uint64_t monitor : {0, 1, 2}) EXPECT_EQ(shown(monitor), colour) << monitor;
-    EXPECT_FALSE(ColorManagement::setDisplayProfiles({}).changed) << "sRGB, as it was";
+    EXPECT_FALSE(ColorMgmt::setDisplayProfiles({}).changed) << "sRGB, as it was";
 }
 
 }  // namespace

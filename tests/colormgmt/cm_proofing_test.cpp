@@ -15,7 +15,7 @@
 #include "databinding/binding_fixture.h"
 #include "test_profiles.h"
 
-namespace ColorManagement = Zantiq::Orvella::ColorManagement;
+namespace ColorMgmt = Zantiq::Orvella::ColorMgmt;
 
 namespace {
 
@@ -35,13 +35,13 @@ protected:
     std::string put(const std::string& name, const std::vector<uint8_t>& data) {
         return cm_test::putProfile(mProfiles, name, data);
     }
-    std::unique_ptr<ColorManagement::ProofingDialogData> open() {
-        mManager = std::make_unique<ColorManagement::CMSManager>(std::vector<std::string>{mProfiles});
+    std::unique_ptr<ColorMgmt::ProofingDialogData> open() {
+        mManager = std::make_unique<ColorMgmt::CMSManager>(std::vector<std::string>{mProfiles});
         DB::DataSourceRegistry::instance()->initialize();
-        return std::make_unique<ColorManagement::ProofingDialogData>(*mManager);
+        return std::make_unique<ColorMgmt::ProofingDialogData>(*mManager);
     }
     std::string mProfiles;
-    std::unique_ptr<ColorManagement::CMSManager> mManager;
+    std::unique_ptr<ColorMgmt::CMSManager> mManager;
 };
 
 TEST_F(CmProofing, FirstUseProofsToTheDefaultCmykProfileWithRelativeIntent) {
@@ -54,16 +54,16 @@ TEST_F(CmProofing, FirstUseProofsToTheDefaultCmykProfileWithRelativeIntent) {
     // which would show no difference).
     ASSERT_EQ(data->profiles.count(), 2u);
     EXPECT_EQ(data->profileSelected.getValue(), L"Test CMYK press");
-    EXPECT_EQ(ColorManagement::getProofingProfile(data.get()), press);
-    EXPECT_EQ(ColorManagement::getProofingRenderingIntent(data.get()), 1) << "selection 2 is relative colorimetric";
+    EXPECT_EQ(ColorMgmt::getProofingProfile(data.get()), press);
+    EXPECT_EQ(ColorMgmt::getProofingRenderingIntent(data.get()), 1) << "selection 2 is relative colorimetric";
     ASSERT_TRUE(data->profiles.setSelectedIndex(0));
-    EXPECT_EQ(ColorManagement::getProofingProfile(data.get()), wide);
+    EXPECT_EQ(ColorMgmt::getProofingProfile(data.get()), wide);
     ASSERT_TRUE(data->profiles.setSelectedIndex(1));
-    EXPECT_EQ(ColorManagement::getProofingProfile(data.get()), press);
+    EXPECT_EQ(ColorMgmt::getProofingProfile(data.get()), press);
     const short intents[][2] = {{0, 0}, {1, 2}, {2, 1}, {3, 3}};
     for (const auto& c : intents) {
         data->intent.setValue(c[0], nullptr);
-        EXPECT_EQ(ColorManagement::getProofingRenderingIntent(data.get()), c[1]) << c[0];
+        EXPECT_EQ(ColorMgmt::getProofingRenderingIntent(data.get()), c[1]) << c[0];
     }
     // The choice and intent persist; the on/off switch does not.
     data->intent.setValue(3, nullptr);
@@ -81,9 +81,9 @@ TEST_F(CmProofing, FirstUseProofsToTheDefaultCmykProfileWithRelativeIntent) {
 TEST_F(CmProofing, WithoutAnInstalledProfileOfTheNameTheProofIsRefused) {
     auto data = open();
     EXPECT_EQ(data->profiles.count(), 0u);
-    EXPECT_TRUE(ColorManagement::getProofingProfile(data.get()).empty());
+    EXPECT_TRUE(ColorMgmt::getProofingProfile(data.get()).empty());
     data->profileSelected.setValue(L"Gone press", nullptr);
-    EXPECT_TRUE(ColorManagement::getProofingProfile(data.get()).empty());
+    EXPECT_TRUE(ColorMgmt::getProofingProfile(data.get()).empty());
     // A stored intent out of range is the first choice again.
     data->intent.setValue(7, nullptr);
     data->finalize();
@@ -97,12 +97,12 @@ TEST_F(CmProofing, CancelPutsBackWhatTheControlsWrote) {
     put("b_wide.icc", cm_test::wideRgbProfile());
     put("c_press.icc", cm_test::cmykProfile());
     auto data = open();
-    ColorManagement::DocumentProofing proofing(data.get(), nullptr);
-    const ColorManagement::ProofingDialogData::Values before = data->values();
+    ColorMgmt::DocumentProofing proofing(data.get(), nullptr);
+    const ColorMgmt::ProofingDialogData::Values before = data->values();
     std::vector<std::string> refusals;
     auto edit = [&](int answer) {
         return [&, answer](const std::wstring& layout) {
-            EXPECT_EQ(layout, ColorManagement::kProofingDialogLayout);
+            EXPECT_EQ(layout, ColorMgmt::kProofingDialogLayout);
             EXPECT_FALSE(data->turnOnEnabled.getValue()) << "no document: the switch is off";
             EXPECT_TRUE(data->profiles.setSelectedIndex(0));
             data->intent.setValue(0, nullptr);
@@ -110,11 +110,11 @@ TEST_F(CmProofing, CancelPutsBackWhatTheControlsWrote) {
             return answer;
         };
     };
-    EXPECT_FALSE(ColorManagement::showColorProofingSettingsDialog(*data, proofing, edit(0),
+    EXPECT_FALSE(ColorMgmt::showColorProofingSettingsDialog(*data, proofing, edit(0),
                                                             [&](const std::string& why) { refusals.push_back(why); }));
     EXPECT_EQ(data->values(), before);
     EXPECT_EQ(data->profiles.getSelectedIndex(), 1u);
-    EXPECT_TRUE(ColorManagement::showColorProofingSettingsDialog(*data, proofing, edit(1),
+    EXPECT_TRUE(ColorMgmt::showColorProofingSettingsDialog(*data, proofing, edit(1),
                                                            [&](const std::string& why) { refusals.push_back(why); }));
     EXPECT_EQ(data->profileSelected.getValue(), L"Wide test RGB");
     EXPECT_EQ(data->intent.getValue(), 0);

@@ -15,7 +15,7 @@
 #include "databinding/binding_fixture.h"
 #include "test_profiles.h"
 
-namespace ColorManagement = Zantiq::Orvella::ColorManagement;
+namespace ColorMgmt = Zantiq::Orvella::ColorMgmt;
 
 namespace {
 
@@ -33,19 +33,19 @@ protected:
         mWidePath = put("a_wide.icc", cm_test::wideRgbProfile());
         mOtherPath = put("b_other.icc", cm_test::wideRgbProfile("Else test RGB"));
         mCmykPath = put("c_press.icc", cm_test::cmykProfile());
-        mManager = std::make_unique<ColorManagement::CMSManager>(std::vector<std::string>{profiles});
+        mManager = std::make_unique<ColorMgmt::CMSManager>(std::vector<std::string>{profiles});
         ASSERT_EQ(mManager->rgbProfiles().size(), 2u);
     }
     void TearDown() override {
         mManager.reset();
         BindingTest::TearDown();
     }
-    std::unique_ptr<ColorManagement::SettingsDialogData> open() {
+    std::unique_ptr<ColorMgmt::SettingsDialogData> open() {
         DB::DataSourceRegistry::instance()->initialize();
-        return std::make_unique<ColorManagement::SettingsDialogData>(*mManager);
+        return std::make_unique<ColorMgmt::SettingsDialogData>(*mManager);
     }
     std::string mWidePath, mOtherPath, mCmykPath;
-    std::unique_ptr<ColorManagement::CMSManager> mManager;
+    std::unique_ptr<ColorMgmt::CMSManager> mManager;
 };
 
 TEST_F(CmSettings, ValuesPersistAndReopen) {
@@ -53,10 +53,10 @@ TEST_F(CmSettings, ValuesPersistAndReopen) {
         auto settings = open();
         // Nothing stored: the default RGB name names no profile here, so the
         // first of the list (in path order) is chosen.
-        EXPECT_EQ(ColorManagement::getCurrentCMMRGBProfileSelected(settings.get()), L"Wide test RGB");
-        EXPECT_EQ(ColorManagement::getDefaultRGBProfilePath(settings.get()), mWidePath);
-        EXPECT_EQ(ColorManagement::getDefaultCMYKProfilePath(settings.get()), mCmykPath);
-        EXPECT_EQ(ColorManagement::getCurrentCMMSignature(settings.get()), ColorManagement::kLittleCmsEngine);
+        EXPECT_EQ(ColorMgmt::getCurrentCMMRGBProfileSelected(settings.get()), L"Wide test RGB");
+        EXPECT_EQ(ColorMgmt::getDefaultRGBProfilePath(settings.get()), mWidePath);
+        EXPECT_EQ(ColorMgmt::getDefaultCMYKProfilePath(settings.get()), mCmykPath);
+        EXPECT_EQ(ColorMgmt::getCurrentCMMSignature(settings.get()), ColorMgmt::kLittleCmsEngine);
         ASSERT_EQ(settings->defaultRGB.count(), 2u);
         // The list choice writes the selected name.
         ASSERT_TRUE(settings->defaultRGB.setSelectedIndex(1));
@@ -72,13 +72,13 @@ TEST_F(CmSettings, ValuesPersistAndReopen) {
     const std::string stored = readFile(prefsPath());
     EXPECT_NE(stored.find("Dialog-CMSettings-RGBPolicy"), std::string::npos) << stored;
     auto again = open();
-    EXPECT_EQ(ColorManagement::getRenderingIntentSelection(again.get()), 2);
-    EXPECT_EQ(ColorManagement::getRenderingIntent(again.get()), 1);
-    EXPECT_EQ(ColorManagement::getRGBOpenOptions(again.get()), 1);
-    EXPECT_EQ(ColorManagement::getCMYKOpenOptions(again.get()), 2);
-    EXPECT_TRUE(ColorManagement::getAskIfProfileMissing(again.get()));
-    EXPECT_TRUE(ColorManagement::getAskIfProfileMismatch(again.get()));
-    EXPECT_EQ(ColorManagement::getDefaultRGBProfilePath(again.get()), mOtherPath);
+    EXPECT_EQ(ColorMgmt::getRenderingIntentSelection(again.get()), 2);
+    EXPECT_EQ(ColorMgmt::getRenderingIntent(again.get()), 1);
+    EXPECT_EQ(ColorMgmt::getRGBOpenOptions(again.get()), 1);
+    EXPECT_EQ(ColorMgmt::getCMYKOpenOptions(again.get()), 2);
+    EXPECT_TRUE(ColorMgmt::getAskIfProfileMissing(again.get()));
+    EXPECT_TRUE(ColorMgmt::getAskIfProfileMismatch(again.get()));
+    EXPECT_EQ(ColorMgmt::getDefaultRGBProfilePath(again.get()), mOtherPath);
     EXPECT_EQ(again->defaultRGB.getSelectedIndex(), 1u);
 }
 
@@ -90,26 +90,26 @@ TEST_F(CmSettings, StoredValuesThatNoLongerFitFallBack) {
                                           {"Dialog-CMSettings-DefaultRGB-Selected", "Gone RGB"}}));
     DB::DataSourceSerializer::ForgetValidation();
     auto settings = open();
-    EXPECT_EQ(ColorManagement::getRenderingIntentSelection(settings.get()), 0);
-    EXPECT_EQ(ColorManagement::getRGBOpenOptions(settings.get()), 0);
-    EXPECT_EQ(ColorManagement::getCMYKOpenOptions(settings.get()), 0);
-    EXPECT_EQ(ColorManagement::getCurrentCMMSignature(settings.get()), ColorManagement::kLittleCmsEngine);
-    EXPECT_EQ(ColorManagement::getDefaultRGBProfilePath(settings.get()), mWidePath);
-    EXPECT_EQ(ColorManagement::getCMMSignature(L"Gone engine", settings.get()), 0u);
+    EXPECT_EQ(ColorMgmt::getRenderingIntentSelection(settings.get()), 0);
+    EXPECT_EQ(ColorMgmt::getRGBOpenOptions(settings.get()), 0);
+    EXPECT_EQ(ColorMgmt::getCMYKOpenOptions(settings.get()), 0);
+    EXPECT_EQ(ColorMgmt::getCurrentCMMSignature(settings.get()), ColorMgmt::kLittleCmsEngine);
+    EXPECT_EQ(ColorMgmt::getDefaultRGBProfilePath(settings.get()), mWidePath);
+    EXPECT_EQ(ColorMgmt::getCMMSignature(L"Gone engine", settings.get()), 0u);
 }
 
 TEST(CmSettingsIntent, RemapExchangesSaturationAndRelative) {
     const short cases[][2] = {{0, 0}, {1, 2}, {2, 1}, {3, 3}, {5, 5}, {-1, -1}};
-    for (const auto& c : cases) EXPECT_EQ(ColorManagement::remapRenderingIntent(c[0]), c[1]) << c[0];
+    for (const auto& c : cases) EXPECT_EQ(ColorMgmt::remapRenderingIntent(c[0]), c[1]) << c[0];
 }
 
 TEST_F(CmSettings, TheDialogKeepsOkAndPutsBackCancel) {
     auto settings = open();
-    const ColorManagement::SettingsDialogData::Values before = settings->values();
+    const ColorMgmt::SettingsDialogData::Values before = settings->values();
     int changes = 0;
     auto edit = [&](int answer, bool onlyPolicies) {
         return [&, answer, onlyPolicies](const std::wstring& layout) {
-            EXPECT_EQ(layout, ColorManagement::kSettingsDialogLayout);
+            EXPECT_EQ(layout, ColorMgmt::kSettingsDialogLayout);
             if (!onlyPolicies) {
                 settings->intent.setValue(3, nullptr);
                 EXPECT_TRUE(settings->defaultRGB.setSelectedIndex(1));
@@ -119,21 +119,21 @@ TEST_F(CmSettings, TheDialogKeepsOkAndPutsBackCancel) {
             return answer;
         };
     };
-    EXPECT_FALSE(ColorManagement::showColorManagementSettingsDialog(*settings, edit(0, false),
+    EXPECT_FALSE(ColorMgmt::showColorManagementSettingsDialog(*settings, edit(0, false),
                                                               [&] { ++changes; }));
     EXPECT_EQ(settings->values(), before) << "Cancel puts back what the controls wrote";
     EXPECT_EQ(settings->defaultRGB.getSelectedIndex(), 0u);
     EXPECT_EQ(changes, 0);
 
-    EXPECT_TRUE(ColorManagement::showColorManagementSettingsDialog(*settings, edit(1, true),
+    EXPECT_TRUE(ColorMgmt::showColorManagementSettingsDialog(*settings, edit(1, true),
                                                              [&] { ++changes; }));
-    EXPECT_EQ(ColorManagement::getRGBOpenOptions(settings.get()), 1);
+    EXPECT_EQ(ColorMgmt::getRGBOpenOptions(settings.get()), 1);
     EXPECT_EQ(changes, 0) << "policies act at the next open: no document is told";
 
-    EXPECT_TRUE(ColorManagement::showColorManagementSettingsDialog(*settings, edit(1, false),
+    EXPECT_TRUE(ColorMgmt::showColorManagementSettingsDialog(*settings, edit(1, false),
                                                              [&] { ++changes; }));
-    EXPECT_EQ(ColorManagement::getRenderingIntentSelection(settings.get()), 3);
-    EXPECT_EQ(ColorManagement::getDefaultRGBProfilePath(settings.get()), mOtherPath);
+    EXPECT_EQ(ColorMgmt::getRenderingIntentSelection(settings.get()), 3);
+    EXPECT_EQ(ColorMgmt::getDefaultRGBProfilePath(settings.get()), mOtherPath);
     EXPECT_EQ(changes, 1);
 }
 

@@ -14,7 +14,7 @@
 
 #include "test_profiles.h"
 
-namespace ColorManagement = Zantiq::Orvella::ColorManagement;
+namespace ColorMgmt = Zantiq::Orvella::ColorMgmt;
 
 namespace {
 
@@ -70,7 +70,7 @@ TEST_F(CmsManagerFolders, EachNameIsListedOnceByItsMostRecentFile) {
         SCOPED_TRACE(c.what);
         const std::string system = put("system/nested/wide.icc", datedProfile(wide, c.systemYear));
         const std::string program = put("program/wide.icc", datedProfile(wide, c.programYear));
-        ColorManagement::CMSManager manager(folders());
+        ColorMgmt::CMSManager manager(folders());
         EXPECT_EQ(manager.rgbProfiles().size(), 1u);
         EXPECT_EQ(manager.rgbProfiles().lookup(L"Wide test RGB"), c.programWins ? program : system);
         EXPECT_EQ(manager.proofingProfiles().lookup(L"Wide test RGB"), c.programWins ? program : system);
@@ -82,7 +82,7 @@ TEST_F(CmsManagerFolders, EachNameIsListedOnceByItsMostRecentFile) {
 // over without a word.
 TEST_F(CmsManagerFolders, ListsByColourSpaceAndClassAndTellsOfUnusableProfileFilesOnce) {
     std::vector<std::string> told;
-    ColorManagement::setProfileFailureTeller([&told](const std::string& message) { told.push_back(message); });
+    ColorMgmt::setProfileFailureTeller([&told](const std::string& message) { told.push_back(message); });
     const std::string rgb = put("system/srgb.icc", cm_test::srgbProfile());
     const std::string cmyk = put("system/nested/press.icc", cm_test::cmykProfile());
     const std::string grey = put("program/grey.icc", greyDisplayProfile());
@@ -92,7 +92,7 @@ TEST_F(CmsManagerFolders, ListsByColourSpaceAndClassAndTellsOfUnusableProfileFil
     const std::string shortened = put("program/cut.ICM", cut);
     put("program/readme.txt", {'h', 'i'});
     put("program/measurements.ti3", std::vector<uint8_t>(300, 7));
-    ColorManagement::CMSManager manager(folders());
+    ColorMgmt::CMSManager manager(folders());
     EXPECT_EQ(manager.rgbProfiles().size(), 1u);
     EXPECT_EQ(manager.rgbProfiles().count(rgb), 1u);
     ASSERT_EQ(manager.cmykProfiles().size(), 1u);
@@ -101,7 +101,7 @@ TEST_F(CmsManagerFolders, ListsByColourSpaceAndClassAndTellsOfUnusableProfileFil
     EXPECT_EQ(manager.proofingProfiles().count(grey), 1u);
     EXPECT_EQ(manager.proofingProfiles().count(cmyk), 1u);
     EXPECT_EQ(manager.engines().size(), 1u);
-    EXPECT_EQ(manager.engines().at(ColorManagement::kLittleCmsEngine), ColorManagement::CMSManager::getDefaultCMM());
+    EXPECT_EQ(manager.engines().at(ColorMgmt::kLittleCmsEngine), ColorMgmt::CMSManager::getDefaultCMM());
 
     // Scanning again adds nothing twice; a missing folder is no error.
     manager.LoadProfiles();
@@ -113,11 +113,11 @@ TEST_F(CmsManagerFolders, ListsByColourSpaceAndClassAndTellsOfUnusableProfileFil
                            "\" cannot be used (the profile's size field does not match its data); it is left out "
                            "of the lists of profiles.");
     EXPECT_NE(told[1].find("\"" + shortened + "\" cannot be used"), std::string::npos) << told[1];
-    ColorManagement::setProfileFailureTeller([](const std::string&) {});
+    ColorMgmt::setProfileFailureTeller([](const std::string&) {});
 }
 
 TEST(ProfileMap, LookupReturnsTheFirstPathOfAName) {
-    ColorManagement::ProfileMap map;
+    ColorMgmt::ProfileMap map;
     map["/b/one.icc"] = L"Same";
     map["/a/two.icc"] = L"Same";
     map["/a/three.icc"] = L"Samey";
@@ -128,16 +128,16 @@ TEST(ProfileMap, LookupReturnsTheFirstPathOfAName) {
 }
 
 TEST(CmsManager, MatchingNeedsABuiltTransformOfTheRightKind) {
-    ColorManagement::CMSManager manager({});
+    ColorMgmt::CMSManager manager({});
     const std::vector<uint8_t> srgbData = cm_test::srgbProfile(), wideData = cm_test::wideRgbProfile(),
                                cmykData = cm_test::cmykProfile();
-    ColorManagement::Profile srgb, wide, cmyk;
+    ColorMgmt::Profile srgb, wide, cmyk;
     ASSERT_TRUE(srgb.init(srgbData.data(), srgbData.size()));
     ASSERT_TRUE(wide.init(wideData.data(), wideData.size()));
     ASSERT_TRUE(cmyk.init(cmykData.data(), cmykData.size()));
-    ColorManagement::Transform unbuilt, rgbToRgb, cmykToRgb;
-    ASSERT_TRUE(rgbToRgb.buildConvertTransform(srgb, wide, ColorManagement::kLittleCmsEngine, 0));
-    ASSERT_TRUE(cmykToRgb.buildConvertTransform(cmyk, srgb, ColorManagement::kLittleCmsEngine, 0));
+    ColorMgmt::Transform unbuilt, rgbToRgb, cmykToRgb;
+    ASSERT_TRUE(rgbToRgb.buildConvertTransform(srgb, wide, ColorMgmt::kLittleCmsEngine, 0));
+    ASSERT_TRUE(cmykToRgb.buildConvertTransform(cmyk, srgb, ColorMgmt::kLittleCmsEngine, 0));
 
     uint32_t pixels[2] = {0xFFFF0000u, 0x40336699u};
     EXPECT_FALSE(manager.ApplyTransform(&unbuilt, pixels, sizeof pixels, 1));

@@ -13,7 +13,7 @@
 
 #include "test_profiles.h"
 
-namespace ColorManagement = Zantiq::Orvella::ColorManagement;
+namespace ColorMgmt = Zantiq::Orvella::ColorMgmt;
 
 namespace {
 
@@ -25,16 +25,16 @@ TEST(IccData, SoundProfilesPassWithTheirHeader) {
         uint32_t profileClass;
     };
     const Case cases[] = {
-        {"sRGB", cm_test::srgbProfile(), ColorManagement::kIccRgbSpace, ColorManagement::kIccDisplayClass},
-        {"wide RGB", cm_test::wideRgbProfile(), ColorManagement::kIccRgbSpace,
-         ColorManagement::kIccDisplayClass},
-        {"CMYK", cm_test::cmykProfile(), ColorManagement::kIccCmykSpace, ColorManagement::kIccOutputClass},
+        {"sRGB", cm_test::srgbProfile(), ColorMgmt::kIccRgbSpace, ColorMgmt::kIccDisplayClass},
+        {"wide RGB", cm_test::wideRgbProfile(), ColorMgmt::kIccRgbSpace,
+         ColorMgmt::kIccDisplayClass},
+        {"CMYK", cm_test::cmykProfile(), ColorMgmt::kIccCmykSpace, ColorMgmt::kIccOutputClass},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ColorManagement::IccHeader header;
+        ColorMgmt::IccHeader header;
         std::string error;
-        ASSERT_TRUE(ColorManagement::checkIccData(c.data.data(), c.data.size(), &header, &error))
+        ASSERT_TRUE(ColorMgmt::checkIccData(c.data.data(), c.data.size(), &header, &error))
             << error;
         EXPECT_EQ(header.size, c.data.size());
         EXPECT_EQ(header.colourSpace, c.space);
@@ -46,7 +46,7 @@ TEST(IccData, SoundProfilesPassWithTheirHeader) {
 TEST(IccData, DamagedDataIsRefusedWithAReason) {
     const std::vector<uint8_t> sound = cm_test::srgbProfile();
     ASSERT_GT(sound.size(), 200u);
-    const size_t firstTag = ColorManagement::kIccHeaderBytes + 4;
+    const size_t firstTag = ColorMgmt::kIccHeaderBytes + 4;
     struct Case {
         const char* what;
         std::function<void(std::vector<uint8_t>&)> damage;
@@ -74,14 +74,14 @@ TEST(IccData, DamagedDataIsRefusedWithAReason) {
         SCOPED_TRACE(c.what);
         std::vector<uint8_t> data = sound;
         c.damage(data);
-        ColorManagement::IccHeader header;
+        ColorMgmt::IccHeader header;
         header.tagCount = 77;
         std::string error;
-        EXPECT_FALSE(ColorManagement::checkIccData(data.data(), data.size(), &header, &error));
+        EXPECT_FALSE(ColorMgmt::checkIccData(data.data(), data.size(), &header, &error));
         EXPECT_FALSE(error.empty());
         EXPECT_EQ(header.tagCount, 77u) << "a refused profile leaves the header as it was";
     }
-    EXPECT_FALSE(ColorManagement::checkIccData(nullptr, 0, nullptr, nullptr));
+    EXPECT_FALSE(ColorMgmt::checkIccData(nullptr, 0, nullptr, nullptr));
 }
 
 // The bytes of a profile of `size` bytes in a block of `block` bytes (the
@@ -90,16 +90,16 @@ TEST(IccData, DamagedDataIsRefusedWithAReason) {
 // they lie past the profile.
 std::vector<uint8_t> madeProfile(size_t size, uint32_t tags, size_t block = 0, uint32_t tagLength = 0) {
     std::vector<uint8_t> data(std::max(size, block), 0);
-    const size_t tableEnd = ColorManagement::kIccHeaderBytes + 4 + size_t(tags) * ColorManagement::kIccTagEntryBytes;
+    const size_t tableEnd = ColorMgmt::kIccHeaderBytes + 4 + size_t(tags) * ColorMgmt::kIccTagEntryBytes;
     const auto put = [&](size_t at, uint32_t value) {
         if (at + 4 <= data.size()) cm_test::putWord(data, at, value);
     };
     put(0, uint32_t(size));
-    put(36, ColorManagement::iccSignature('a', 'c', 's', 'p'));
-    put(ColorManagement::kIccHeaderBytes, tags);
+    put(36, ColorMgmt::iccSignature('a', 'c', 's', 'p'));
+    put(ColorMgmt::kIccHeaderBytes, tags);
     for (uint32_t tag = 0; tag < tags; ++tag) {
-        const size_t entry = ColorManagement::kIccHeaderBytes + 4 + size_t(tag) * ColorManagement::kIccTagEntryBytes;
-        put(entry, ColorManagement::iccSignature('t', 'a', 'g', char('0' + tag % 10)));
+        const size_t entry = ColorMgmt::kIccHeaderBytes + 4 + size_t(tag) * ColorMgmt::kIccTagEntryBytes;
+        put(entry, ColorMgmt::iccSignature('t', 'a', 'g', char('0' + tag % 10)));
         put(entry + 4, uint32_t(tableEnd));
         put(entry + 8, tagLength);
     }
@@ -109,8 +109,8 @@ std::vector<uint8_t> madeProfile(size_t size, uint32_t tags, size_t block = 0, u
 // The largest profile and the most tags pass; a byte or a tag more is
 // refused with the reason.
 TEST(IccData, TheLargestProfileAndTheMostTagsPass) {
-    const size_t most = ColorManagement::kMaxProfileBytes;
-    const uint32_t tags = ColorManagement::kMaxIccTags;
+    const size_t most = ColorMgmt::kMaxProfileBytes;
+    const uint32_t tags = ColorMgmt::kMaxIccTags;
     const struct {
         size_t size;
         uint32_t tags;
@@ -118,15 +118,15 @@ TEST(IccData, TheLargestProfileAndTheMostTagsPass) {
     } cases[] = {
         {most, 1, nullptr},
         {most + 1, 1, "too large"},
-        {ColorManagement::kIccHeaderBytes + 4 + 12 * size_t(tags), tags, nullptr},
-        {ColorManagement::kIccHeaderBytes + 4 + 12 * size_t(tags + 1), tags + 1, "tag count is out of range"},
+        {ColorMgmt::kIccHeaderBytes + 4 + 12 * size_t(tags), tags, nullptr},
+        {ColorMgmt::kIccHeaderBytes + 4 + 12 * size_t(tags + 1), tags + 1, "tag count is out of range"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.size << " bytes, " << c.tags << " tags");
         const std::vector<uint8_t> data = madeProfile(c.size, c.tags);
-        ColorManagement::IccHeader header;
+        ColorMgmt::IccHeader header;
         std::string error;
-        const bool passed = ColorManagement::checkIccData(data.data(), data.size(), &header, &error);
+        const bool passed = ColorMgmt::checkIccData(data.data(), data.size(), &header, &error);
         if (c.refusal == nullptr) {
             EXPECT_TRUE(passed) << error;
             EXPECT_EQ(header.size, c.size);
@@ -144,8 +144,8 @@ TEST(IccData, TheLargestProfileAndTheMostTagsPass) {
 // table ending 1 to 12 bytes past the data, and tags that begin inside the
 // header or the tag table or end past the data.
 TEST(IccData, DamageAtEachBoundaryIsRefusedForItsOwnReason) {
-    const size_t header = ColorManagement::kIccHeaderBytes;
-    const size_t tableEnd = header + 4 + 2 * ColorManagement::kIccTagEntryBytes; // two tags
+    const size_t header = ColorMgmt::kIccHeaderBytes;
+    const size_t tableEnd = header + 4 + 2 * ColorMgmt::kIccTagEntryBytes; // two tags
     struct Case {
         std::string what;
         std::vector<uint8_t> data;
@@ -159,7 +159,7 @@ TEST(IccData, DamageAtEachBoundaryIsRefusedForItsOwnReason) {
         cases.push_back({"a header and " + std::to_string(size - header) + " bytes of its tag count", data, size,
                          "shorter than an ICC header"});
     }
-    for (size_t past = 1; past <= ColorManagement::kIccTagEntryBytes; ++past)
+    for (size_t past = 1; past <= ColorMgmt::kIccTagEntryBytes; ++past)
         cases.push_back({"a tag table ending " + std::to_string(past) + " bytes past the data",
                          madeProfile(tableEnd - past, 2, 256), tableEnd - past, "tag table runs past its end"});
     cases.push_back({"a tag table ending at the data's end", madeProfile(tableEnd, 2, 256), tableEnd, nullptr});
@@ -184,10 +184,10 @@ TEST(IccData, DamageAtEachBoundaryIsRefusedForItsOwnReason) {
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ColorManagement::IccHeader read;
+        ColorMgmt::IccHeader read;
         read.tagCount = 77;
         std::string error;
-        const bool passed = ColorManagement::checkIccData(c.data.data(), c.size, &read, &error);
+        const bool passed = ColorMgmt::checkIccData(c.data.data(), c.size, &read, &error);
         if (c.refusal == nullptr) {
             EXPECT_TRUE(passed) << error;
             continue;
@@ -207,12 +207,12 @@ TEST(IccData, DateTimeWordsOrderChronologically) {
             data[size_t(24 + 2 * i)] = uint8_t(fields[i] >> 8);
             data[size_t(25 + 2 * i)] = uint8_t(fields[i]);
         }
-        ColorManagement::IccHeader header;
-        EXPECT_TRUE(ColorManagement::checkIccData(data.data(), data.size(), &header, nullptr));
+        ColorMgmt::IccHeader header;
+        EXPECT_TRUE(ColorMgmt::checkIccData(data.data(), data.size(), &header, nullptr));
         return header.dateTime;
     };
     const auto first = stamp(2019, 12, 31, 23, 59, 59);
-    EXPECT_EQ(first, (ColorManagement::ProfileDateTime{2019u * 65536 + 12, 31u * 65536 + 23,
+    EXPECT_EQ(first, (ColorMgmt::ProfileDateTime{2019u * 65536 + 12, 31u * 65536 + 23,
                                                  59u * 65536 + 59}));
     EXPECT_LT(first, stamp(2020, 1, 1, 0, 0, 0));
     EXPECT_LT(stamp(2020, 1, 1, 0, 0, 0), stamp(2020, 1, 1, 0, 0, 1));

@@ -16,7 +16,7 @@
 
 namespace {
 
-using namespace Zantiq::Orvella::ColorManagement;
+using namespace Zantiq::Orvella::ColorMgmt;
 
 TransferTable linearTable() {
     TransferTable table;

@@ -9,7 +9,7 @@
 #include "databinding/data_source_registry.h"
 #include "databinding/list_data_source.h"
 #include "databinding/typed_data_source.h"
-#include "effects/adjust_color_dialog.h"
+#include "effects/tonal/adjust_color_dialog.h"
 
 namespace effects_test {
 namespace {

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <limits>
 
-#include "effects/adjust_color_effect.h"
+#include "effects/tonal/adjust_color_effect.h"
 #include "imaging/hue_shift.h"
 #include "selection/rect_selection.h"
 #include "support/session_text.h"

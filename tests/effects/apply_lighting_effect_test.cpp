@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/apply_lighting_effect.h"
+#include "effects/surface/apply_lighting_effect.h"
 #include "support/session_text.h"
 
 namespace effects_test {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/apply_screen_effect.h"
+#include "effects/surface/apply_screen_effect.h"
 #include "imaging/apply_screen_rows.h"
 #include "masks/clone_span.h"
 #include "picture/picture_create.h"

@@ -8,7 +8,7 @@
 #include <limits>
 #include <type_traits>
 
-#include "effects/fill_tile_arguments.h"
+#include "effects/fill/fill_tile_arguments.h"
 #include "effects/woodcut_depth_arguments.h"
 
 namespace argument_records_test {

@@ -18,7 +18,7 @@
 #include "brush/engine/engine_context.h"
 #include "canvasedit/clipboard_holder.h"
 #include "effects/esoterica/blobs_effect.h"
-#include "effects/focus_filter_commands.h"
+#include "effects/focus/focus_filter_commands.h"
 #include "effects/image_effect_scripts.h"
 #include "support/session_text.h"
 #include "support/word_hashes.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "effects/camera_motion_blur_effect.h"
-#include "effects/focus_filter_commands.h"
+#include "effects/focus/camera_motion_blur_effect.h"
+#include "effects/focus/focus_filter_commands.h"
 #include "support/session_text.h"
 
 namespace effects_test {

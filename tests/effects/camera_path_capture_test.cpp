@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "document/doc_event.h"
-#include "effects/camera_path_capture.h"
+#include "effects/focus/camera_path_capture.h"
 #include "tools/brush_tool.h"
 
 namespace effects_test {

@@ -14,7 +14,7 @@
 
 #include "effects/tonal/color_correction_effect.h"
 #include "effects/tonal/color_correction_script.h"
-#include "effects/transfer_correction.h"
+#include "effects/tonal/transfer_correction.h"
 #include "imaging/transfer_tables.h"
 #include "masks/channel_list.h"
 #include "masks/channel_view.h"

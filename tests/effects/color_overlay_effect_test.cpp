@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/color_overlay_effect.h"
+#include "effects/surface/color_overlay_effect.h"
 #include "imaging/apply_screen_rows.h"
 #include "imaging/dye_overlay_rows.h"
 #include "masks/channel_list.h"

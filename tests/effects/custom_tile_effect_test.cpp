@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "effects/custom_tile_effect.h"
-#include "effects/transfer_correction.h"
+#include "effects/esoterica/custom_tile_effect.h"
+#include "effects/tonal/transfer_correction.h"
 #include "selection/rect_selection.h"
 #include "support/session_text.h"
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "effects/depth_of_field_effect.h"
-#include "effects/focus_filter_commands.h"
+#include "effects/focus/depth_of_field_effect.h"
+#include "effects/focus/focus_filter_commands.h"
 #include "masks/channel_list.h"
 #include "resources/alerts.h"
 #include "selection/rect_selection.h"

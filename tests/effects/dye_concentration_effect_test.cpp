@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/dye_concentration_effect.h"
+#include "effects/surface/dye_concentration_effect.h"
 #include "imaging/dye_overlay_rows.h"
 #include "support/session_text.h"
 

@@ -11,7 +11,7 @@
 
 #include "effects/effects.h"
 #include "effects/effects_manager.h"
-#include "effects/super_soften_effect.h"
+#include "effects/focus/super_soften_effect.h"
 #include "picture/tile_store.h"
 #include "picture/undo.h"
 #include "script/builtin_vocabulary.h"

@@ -3,7 +3,7 @@
 // the drawing of bars and markers, the markers dragged through the control's
 // mouse events and held to each other, the dialog's sources held likewise, and
 // the automatic markers.
-#include "effects/equalize_diagram.h"
+#include "effects/tonal/equalize_diagram.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/equalize_effect.h"
+#include "effects/tonal/equalize_effect.h"
 #include "imaging/transfer_tables.h"
 #include "script/session.h"
 #include "support/session_text.h"

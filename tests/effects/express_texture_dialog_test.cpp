@@ -15,7 +15,7 @@
 #include "databinding/list_data_source.h"
 #include "databinding/typed_data_source.h"
 #include "effects/surface/express_texture_dialog.h"
-#include "effects/zoom_blur_effect.h"
+#include "effects/focus/zoom_blur_effect.h"
 #include "support/session_text.h"
 #include "support/test_support.h"
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "databinding/resettable_data_source.h"
-#include "effects/express_texture_effect.h"
+#include "effects/surface/express_texture_effect.h"
 #include "imaging/express_texture_rows.h"
 #include "masks/channel_list.h"
 #include "selection/rect_selection.h"

@@ -11,8 +11,8 @@
 #include <limits>
 #include <vector>
 
-#include "effects/fill_effect.h"
-#include "effects/negative_effect.h"
+#include "effects/fill/fill_effect.h"
+#include "effects/tonal/negative_effect.h"
 #include "masks/channel_list.h"
 #include "picture/undo_masks.h"
 #include "selection/paint_bucket.h"

@@ -13,8 +13,8 @@
 #include "databinding/typed_data_source.h"
 #include "document/doc_event.h"
 #include "document/edit_area.h"
-#include "effects/depth_of_field_dialog.h"
-#include "effects/zoom_blur_dialog.h"
+#include "effects/focus/depth_of_field_dialog.h"
+#include "effects/focus/zoom_blur_dialog.h"
 #include "support/session_text.h"
 #include "support/test_support.h"
 

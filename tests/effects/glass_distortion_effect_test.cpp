@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "effects/glass_distortion_effect.h"
-#include "effects/glass_distortion_script.h"
+#include "effects/focus/glass_distortion_effect.h"
+#include "effects/focus/glass_distortion_script.h"
 #include "imaging/glass_distortion_rows.h"
 #include "layerops/layer_picking.h"
 #include "masks/channel_list.h"
@@ -182,7 +182,7 @@ TEST_F(GlassDistortionEffectTest, ALayerPastTheCanvasIsDistortedOverItsWholeRect
 TEST_F(GlassDistortionEffectTest, InitDerivesTheMaskingFlagsFromTheTargetAndTheChannel) {
     canvas* c = Shown(8, 8);
     layer* l = Layer(c);
-    auto& picking = Zantiq::Orvella::LayerOperations::Picking();
+    auto& picking = Zantiq::Orvella::LayerOps::Picking();
     const bool preserved = picking.preserve_transparency();
     const struct {
         const char* what;
@@ -255,7 +255,7 @@ TEST_F(GlassDistortionEffectTest, AProtectedLayerKeepsItsMaskBytesWhileTranspare
     Write(l, before);
     c->set_selected_cruiser(l);
     l->mask_protect = true;
-    auto& picking = Zantiq::Orvella::LayerOperations::Picking();
+    auto& picking = Zantiq::Orvella::LayerOps::Picking();
     const bool preserved = picking.preserve_transparency();
     picking.set_preserve_transparency(true, false);
     const bool ran = Run(Vector(2.0f));

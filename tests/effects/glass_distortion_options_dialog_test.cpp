@@ -11,7 +11,7 @@
 #include "databinding/data_source_registry.h"
 #include "databinding/list_data_source.h"
 #include "databinding/typed_data_source.h"
-#include "effects/glass_distortion_options_dialog.h"
+#include "effects/focus/glass_distortion_options_dialog.h"
 #include "picture/undo.h"
 #include "support/test_support.h"
 

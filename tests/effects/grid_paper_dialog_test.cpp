@@ -16,7 +16,7 @@
 #include "document/grid.h"
 #include "document/grid_paper.h"
 #include "effects/esoterica/grid_paper_dialog.h"
-#include "effects/focus_filter_commands.h"
+#include "effects/focus/focus_filter_commands.h"
 #include "script/script_list.h"
 #include "support/session_text.h"
 #include "support/test_support.h"

@@ -12,7 +12,7 @@
 
 #include "effects/esoterica/growth_dialog.h"
 #include "effects/esoterica/growth_effect.h"
-#include "effects/focus_filter_commands.h"
+#include "effects/focus/focus_filter_commands.h"
 #include "support/session_text.h"
 #include "utility/random.h"
 

@@ -14,7 +14,7 @@
 
 #include "canvasedit/effect_recorders.h"
 #include "effects/image_effect_scripts.h"
-#include "effects/image_processing_effects.h"
+#include "effects/focus/image_processing_effects.h"
 #include "resources/alerts.h"
 #include "resources/common_routines.h"
 #include "support/session_text.h"

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <limits>
 
-#include "effects/image_processing_effects.h"
+#include "effects/focus/image_processing_effects.h"
 #include "effects/image_processor_script.h"
 #include "imaging/disc_filter.h"
 #include "imaging/pixel_database.h"

@@ -10,7 +10,7 @@
 #include "databinding/data_source_registry.h"
 #include "databinding/typed_data_source.h"
 #include "document/doc_event.h"
-#include "effects/image_warp_dialog.h"
+#include "effects/surface/image_warp_dialog.h"
 
 namespace effects_test {
 namespace {

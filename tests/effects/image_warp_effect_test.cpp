@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "effects/focus_filter_commands.h"
-#include "effects/image_warp_effect.h"
-#include "effects/image_warp_script.h"
+#include "effects/focus/focus_filter_commands.h"
+#include "effects/surface/image_warp_effect.h"
+#include "effects/surface/image_warp_script.h"
 #include "selection/rect_selection.h"
 #include "support/session_text.h"
 

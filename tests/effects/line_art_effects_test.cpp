@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "effects/distress_effect.h"
-#include "effects/focus_filter_commands.h"
-#include "effects/sketch_effect.h"
+#include "effects/surface/distress_effect.h"
+#include "effects/focus/focus_filter_commands.h"
+#include "effects/surface/sketch_effect.h"
 #include "masks/channel_list.h"
 #include "resources/common_routines.h"
 #include "resources/event_clock.h"

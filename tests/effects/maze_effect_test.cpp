@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "effects/maze_effect.h"
+#include "effects/esoterica/maze_effect.h"
 #include "imaging/maze.h"
 #include "resources/alerts.h"
 #include "script/playback.h"

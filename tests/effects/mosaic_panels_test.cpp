@@ -12,7 +12,7 @@
 #include "effects/esoterica/mosaic_laying.h"
 #include "effects/esoterica/mosaic_panels.h"
 #include "effects/esoterica/mosaic_store.h"
-#include "effects/mosaic_script.h"
+#include "effects/esoterica/mosaic_script.h"
 #include "imaging/tile_outline.h"
 #include "masks/channel_list.h"
 #include "masks/frisket_fixture.h"

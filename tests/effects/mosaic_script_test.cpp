@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "effects/esoterica/mosaic_store.h"
-#include "effects/mosaic_script.h"
+#include "effects/esoterica/mosaic_script.h"
 #include "imaging/tile_outline.h"
 #include "picture/undo.h"
 #include "picture/undo_mosaic.h"

@@ -12,7 +12,7 @@
 #include "effects/esoterica/mosaic_laying.h"
 #include "effects/esoterica/mosaic_store.h"
 #include "effects/esoterica/mosaic_tile_selection.h"
-#include "effects/mosaic_script.h"
+#include "effects/esoterica/mosaic_script.h"
 #include "imaging/tile_outline.h"
 #include "picture/undo_mosaic.h"
 #include "support/session_text.h"

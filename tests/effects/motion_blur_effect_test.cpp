@@ -7,9 +7,9 @@
 #include <limits>
 
 #include "effects/effect_line_doors.h"
-#include "effects/focus_filter_commands.h"
+#include "effects/focus/focus_filter_commands.h"
 #include "effects/image_effect_scripts.h"
-#include "effects/motion_blur_effect.h"
+#include "effects/focus/motion_blur_effect.h"
 #include "imaging/disc_filters.h"
 #include "resources/common_routines.h"
 #include "resources/event_clock.h"

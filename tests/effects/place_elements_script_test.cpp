@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/place_elements_effect.h"
+#include "effects/esoterica/place_elements_effect.h"
 #include "support/session_text.h"
 
 namespace effects_test {

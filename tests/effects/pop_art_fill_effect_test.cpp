@@ -14,7 +14,7 @@
 #include "content/content_library.h"
 #include "content/types/paper.h"
 #include "content/types/paper_grain.h"
-#include "effects/pop_art_fill_effect.h"
+#include "effects/esoterica/pop_art_fill_effect.h"
 #include "platform/strings/string_conversions.h"
 #include "support/session_text.h"
 #include "support/test_support.h"

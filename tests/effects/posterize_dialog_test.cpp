@@ -12,8 +12,8 @@
 
 #include "databinding/data_source_registry.h"
 #include "effects/tonal/posterize_dialog.h"
-#include "effects/transfer_correction.h"
-#include "effects/negative_effect.h"
+#include "effects/tonal/transfer_correction.h"
+#include "effects/tonal/negative_effect.h"
 #include "picture/undo.h"
 
 namespace effects_test {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "effects/posterize_effect.h"
-#include "effects/transfer_correction.h"
+#include "effects/tonal/posterize_effect.h"
+#include "effects/tonal/transfer_correction.h"
 #include "imaging/posterize_rows.h"
 #include "masks/channel_list.h"
 #include "selection/rect_selection.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "effects/focus_filter_commands.h"
-#include "effects/quick_warp_effect.h"
+#include "effects/focus/focus_filter_commands.h"
+#include "effects/surface/quick_warp_effect.h"
 #include "effects/warp_scripts.h"
 #include "imaging/quick_warp_field.h"
 #include "resources/alerts.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "effects/serigraphy_script.h"
-#include "effects/spot_color_layers.h"
+#include "effects/surface/serigraphy_script.h"
+#include "effects/surface/spot_color_layers.h"
 #include "resources/common_routines.h"
 #include "script/script_in.h"
 #include "script/vocabulary.h"

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <limits>
 
-#include "effects/smart_blur_effect.h"
+#include "effects/focus/smart_blur_effect.h"
 #include "selection/rect_selection.h"
 #include "support/session_text.h"
 

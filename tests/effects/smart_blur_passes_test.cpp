@@ -15,7 +15,7 @@
 #include <random>
 #include <vector>
 
-#include "effects/smart_blur_passes.h"
+#include "effects/focus/smart_blur_passes.h"
 #include "picture/picture_create.h"
 #include "resources/progress.h"
 #include "utility/tile_memory.h"

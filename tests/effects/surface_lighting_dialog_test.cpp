@@ -16,7 +16,7 @@
 #include "document/edit_area.h"
 #include "effects/dialog_memory.h"
 #include "effects/semi_modal_dialog.h"
-#include "effects/surface_lighting_dialog.h"
+#include "effects/surface/surface_lighting_dialog.h"
 #include "platform/core/owned_part.h"
 #include "platform/services/user_experience_facets.h"
 #include "platform/ui/mouse_event_arguments.h"

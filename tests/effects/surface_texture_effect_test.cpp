@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "effects/dialog_memory.h"
-#include "effects/surface_texture_effect.h"
-#include "effects/surface_texture_script.h"
+#include "effects/surface/surface_texture_effect.h"
+#include "effects/surface/surface_texture_script.h"
 #include "imaging/surface_relief.h"
 #include "resources/event_clock.h"
 #include "resources/progress.h"

@@ -13,7 +13,7 @@
 #include "effects/esoterica/tess_apply.h"
 #include "effects/esoterica/tess_cells.h"
 #include "effects/esoterica/tess_panel.h"
-#include "effects/mosaic_script.h"
+#include "effects/esoterica/mosaic_script.h"
 #include "imaging/tile_outline.h"
 #include "picture/picture_fill.h"
 #include "picture/undo.h"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "effects/transfer_correction.h"
+#include "effects/tonal/transfer_correction.h"
 #include "imaging/transfer_tables.h"
 #include "resources/event_clock.h"
 #include "selection/rect_selection.h"

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "canvasedit/effect_recorders.h"
-#include "effects/focus_filter_commands.h"
+#include "effects/focus/focus_filter_commands.h"
 #include "effects/image_effect_scripts.h"
 #include "effects/surface/woodcut_effect.h"
 #include "script/token_descriptor.h"

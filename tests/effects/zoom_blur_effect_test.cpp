@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "effects/focus_filter_commands.h"
-#include "effects/zoom_blur_effect.h"
+#include "effects/focus/focus_filter_commands.h"
+#include "effects/focus/zoom_blur_effect.h"
 #include "resources/common_routines.h"
 #include "resources/event_clock.h"
 #include "resources/progress.h"

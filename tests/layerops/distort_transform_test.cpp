@@ -10,6 +10,8 @@
 #include "picture/picture_create.h"
 #include "picture/tile_store.h"
 #include "resample/bicubic.h"
+#include "rip/tile_manager.h"
+#include "rip/tile_store_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +21,7 @@
 
 namespace distort_transform_test {
 
-namespace Ops = Zantiq::Orvella::LayerOperations;
+namespace Ops = Zantiq::Orvella::LayerOps;
 
 Ops::DistortQuad QuadOf(const double corners[8]) {
     Ops::DistortQuad q;
@@ -153,6 +155,120 @@ TEST_F(DistortPass, TheLayersOwnRectangleKeepsEveryPixelWhateverTheStoreAroundIt
             dispose_picture(source);
             dispose_picture(dest);
         }
+    }
+}
+
+// A source painted with Painted() and the quad it is distorted through, with
+// the hashes of the destination's words: one sample with the plain and the
+// SSE2 interpolation, and oversampled.
+struct HashedPass {
+    const char* name;
+    int height, width, margin;
+    double corners[8];
+    uint64_t hash[3];
+};
+
+const HashedPass kHashedPasses[] = {
+    {"a narrowing top",
+     500, 620, 0,
+     {120, 0, 500, 0, 620, 500, 0, 500},
+     {5480071691968160033ull, 7394926811757581030ull, 13116202993976243222ull}},
+    {"an enlarging skew with a margin",
+     260, 300, 5,
+     {3.5, 10.25, 700, 40, 650.75, 610, 20, 520.5},
+     {6889658690212390429ull, 14925992730402904641ull, 12862731903292860455ull}},
+    {"a mirror towards the horizon",
+     400, 480, 0,
+     {470, 300, 10, 290, 0, 0, 480, 30},
+     {2418284910583866412ull, 7311861649041839606ull, 12248095074195730083ull}},
+    {"a rotated kite past the source",
+     250, 490, 2,
+     {240, 0, 520, 200, 260, 610, 0, 180},
+     {6185410354328084172ull, 8092956902458215372ull, 16344173119306992157ull}},
+    {"a large source drawn small",
+     2880, 3360, 0,
+     {40, 10, 330, 0, 300, 260, 0, 250},
+     {489997707711194128ull, 17287353132291420432ull, 17149163227615979964ull}},
+    {"a small store",
+     3, 5, 0,
+     {0.5, 0.25, 19, 1, 21, 13, 2, 11.5},
+     {17581501075748514232ull, 17581501075748514232ull, 5784287477288320640ull}},
+};
+
+class DistortHashes : public DistortPass {
+protected:
+    // Distorts the case's source (SSE2 interpolation or plain as selected)
+    // and expects its hashes: one sample, and oversampled when `oversampled`.
+    static void ExpectHashes(const HashedPass& c, bool sse2, bool oversampled) {
+        const int top = -13, left = 29;
+        picture* source = Stored(top, left, c.height, c.width, c.margin);
+        ASSERT_NE(source, nullptr);
+        std::vector<unsigned int> row(size_t(c.width));
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) row[size_t(x)] = Painted(x, y);
+            ASSERT_TRUE(Zantiq::Orvella::Picture::tile_store::put_row(
+                source->pixel_db.get(), top + y - source->v, left - source->h, c.width,
+                row.data()));
+        }
+        double right = 0, bottom = 0;
+        for (int i = 0; i < 4; ++i) {
+            right = std::max(right, c.corners[2 * i]);
+            bottom = std::max(bottom, c.corners[2 * i + 1]);
+        }
+        const int dh = int(bottom) + 2, dw = int(right) + 2;
+        picture* dest = Stored(40, -17, dh, dw, 0);
+        ASSERT_NE(dest, nullptr);
+        Ops::DistortQuad q = QuadOf(c.corners);
+        ASSERT_TRUE(Ops::compute_distort_coefficients(q, c.width, c.height));
+        for (bool over : {false, true}) {
+            if (over && !oversampled) continue;
+            SCOPED_TRACE(over ? "oversampled" : "one sample");
+            ASSERT_TRUE(Ops::compute_distort(q, source, dest, over));
+            uint64_t hash = 1469598103934665603ull;
+            std::vector<unsigned int> seen(static_cast<size_t>(dw));
+            for (int y = 0; y < dh; ++y) {
+                ASSERT_TRUE(Zantiq::Orvella::Picture::tile_store::get_row(
+                    dest->pixel_db.get(), 40 + y - dest->v, -17 - dest->h, dw, seen.data()));
+                for (unsigned int w : seen) hash = (hash ^ w) * 1099511628211ull;
+            }
+            EXPECT_EQ(hash, c.hash[over ? 2 : sse2 ? 1 : 0]);
+        }
+        dispose_picture(source);
+        dispose_picture(dest);
+    }
+};
+
+// The words of a perspective pass, hashed over the whole destination:
+// sources spanning several tile cells, stores with and without a margin,
+// quads that shrink, enlarge, mirror and send rows towards the horizon, and
+// positions that leave the source on every side, a source of more cells than
+// a pass keeps at hand, with both colour interpolations, and oversampled.
+TEST_F(DistortHashes, APerspectiveGivesTheSameWordsAcrossCells) {
+    for (bool sse2 : {false, true}) {
+        Zantiq::Orvella::Resample::select_texture_map_procs(sse2);
+        for (const HashedPass& c : kHashedPasses) {
+            SCOPED_TRACE(testing::Message() << c.name << (sse2 ? ", SSE2" : ", plain"));
+            // The oversampled pass takes no bicubic samples: once is enough.
+            ExpectHashes(c, sse2, sse2);
+        }
+    }
+}
+
+// With a tile pool smaller than the source and destination together, the
+// pass still reads and writes every word: it holds no more of the source's
+// tiles than the pool can spare.
+TEST_F(DistortHashes, ASmallTilePoolGivesTheSameWords) {
+    // The pool's size is given back however the test ends.
+    struct Pool {
+        unsigned int tiles = TileStoreProbe(ITileManager::instance())->GetMaxTiles();
+        ~Pool() { TileStoreProbe(ITileManager::instance())->SetMaxTiles(tiles); }
+    } pool;
+    TileStoreProbe(ITileManager::instance())->SetMaxTiles(8);
+    Zantiq::Orvella::Resample::select_texture_map_procs(true);
+    for (const HashedPass& c : kHashedPasses) {
+        if (c.width * c.height < 100000) continue;
+        SCOPED_TRACE(c.name);
+        ExpectHashes(c, true, true);
     }
 }
 

@@ -16,7 +16,7 @@
 
 namespace layerops_test {
 
-namespace Ops = Zantiq::Orvella::LayerOperations;
+namespace Ops = Zantiq::Orvella::LayerOps;
 namespace Layers = Zantiq::Orvella::Layers;
 
 // Every document counts as shown in a window.

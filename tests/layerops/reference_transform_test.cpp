@@ -11,7 +11,7 @@
 
 namespace reference_transform_test {
 
-namespace Ops = Zantiq::Orvella::LayerOperations;
+namespace Ops = Zantiq::Orvella::LayerOps;
 
 constexpr int32_t kOne = 0x10000;
 

@@ -47,7 +47,7 @@ protected:
     void SetUp() override { settings().Reset(); }
     void TearDown() override {
         settings().Reset();
-        Zantiq::Orvella::LayerOperations::OrvellaLayersDataSource()->SetThumbnailSize(Layers::kThumbnailSmall);
+        Zantiq::Orvella::LayerOps::OrvellaLayersDataSource()->SetThumbnailSize(Layers::kThumbnailSmall);
     }
     static CThumbListSettings& settings() { return CThumbListSettings::GetThumbListSettings(); }
     static void Store(short id, int32_t value) {
@@ -106,7 +106,7 @@ TEST_F(ThumbListSettingsTest, ShutDownWritesBothRecords) {
     Store(CThumbListSettings::kChannelListId, 3);
     settings().Init();
     const Layers::ThumbnailSize shown =
-        Zantiq::Orvella::LayerOperations::OrvellaLayersDataSource()->GetThumbnailSize();
+        Zantiq::Orvella::LayerOps::OrvellaLayersDataSource()->GetThumbnailSize();
     const int32_t layerMode = shown == Layers::kThumbnailNone     ? 0
                               : shown == Layers::kThumbnailMedium ? 2
                               : shown == Layers::kThumbnailLarge  ? 3

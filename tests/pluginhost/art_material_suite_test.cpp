@@ -18,7 +18,7 @@ namespace Masks = Zantiq::Orvella::Masks;
 
 namespace {
 
-using namespace Zantiq::Orvella::PluginHost;
+using namespace Zantiq::Orvella::Plugins::Host;
 
 class PatternLibrary : public IMediaState {
 public:

@@ -24,7 +24,7 @@ namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace {
 
-using namespace Zantiq::Orvella::PluginHost;
+using namespace Zantiq::Orvella::Plugins::Host;
 
 constexpr int32_t kOne = 0x10000;
 constexpr int32_t kPage = kXqzPageHeight * kOne;

@@ -18,7 +18,7 @@
 
 namespace {
 
-using namespace Zantiq::Orvella::PluginHost;
+using namespace Zantiq::Orvella::Plugins::Host;
 using Zantiq::Orvella::Utility::IMemoryPreparer;
 using Zantiq::Orvella::Utility::TileMemoryPreparer;
 

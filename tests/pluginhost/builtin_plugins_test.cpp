@@ -51,7 +51,7 @@
 namespace builtin_plugins_test {
 
 using namespace Zantiq::Orvella;
-using namespace Zantiq::Orvella::Builtin;
+using namespace Zantiq::Orvella::Plugins::Builtin;
 
 // A host of fake suites: which suites were acquired and released, the
 // brushes registered, the procedure installed, and what to refuse.
@@ -200,12 +200,12 @@ int32_t no_entry(const char*, void*) { return kXqzNoError; }
 // plug-in registers its six brushes as method brushes; a built-in declaring
 // another interface version is refused before its entry is called.
 TEST(BuiltinStart, TheRegistryStartsTheBuiltInsAndChecksTheirVersion) {
-    PluginHost::before_install_plugins();
+    Plugins::Host::before_install_plugins();
     {
         Plugin other(no_entry, version_99);
-        PluginHost::AI_Integrated_Plugin::AddInternalPlugins();
+        Plugins::Host::AI_Integrated_Plugin::AddInternalPlugins();
     }
-    const PluginHost::PluginRegistry& r = PluginHost::registry();
+    const Plugins::Host::PluginRegistry& r = Plugins::Host::registry();
     std::vector<std::string> identifiers;
     for (const auto* b : r.plugin_brushes) identifiers.push_back(b->identifier);
     for (int i = 0; i < HueBrush::kBrushCount; ++i)
@@ -221,14 +221,14 @@ TEST(BuiltinStart, TheRegistryStartsTheBuiltInsAndChecksTheirVersion) {
     bool refused = false;
     for (const std::string& p : r.problems) refused |= p.find("declares interface version 99") != std::string::npos;
     EXPECT_TRUE(refused);
-    EXPECT_TRUE(PluginHost::loaded_plugin_lines().empty()) << "built-ins are not reported";
+    EXPECT_TRUE(Plugins::Host::loaded_plugin_lines().empty()) << "built-ins are not reported";
     // A new start registers them again and keeps no second globals record
     // (the leak check at exit would name it).
-    PluginHost::before_install_plugins();
-    PluginHost::AI_Integrated_Plugin::AddInternalPlugins();
+    Plugins::Host::before_install_plugins();
+    Plugins::Host::AI_Integrated_Plugin::AddInternalPlugins();
     EXPECT_EQ(r.plugin_brushes.size(), size_t(HueBrush::kBrushCount + GlowBrush::kBrushCount + ReliefBrush::kBrushCount +
                                               TransLayerBrush::kBrushCount + LiquidBrush::kBrushCount));
-    PluginHost::before_install_plugins();
+    Plugins::Host::before_install_plugins();
 }
 
 // The plug-in header's views of the engine's records put each field where
@@ -279,7 +279,7 @@ void counting_store(stroke_context&, pen_header*, Point, int*, picture*, brush_s
 }
 
 TEST(BuiltinRecords, APlugInStoreRunsBehindTheHostsCountOfStoredDabs) {
-    const auto* suite = static_cast<const XqzBrushSuite*>(PluginHost::xqzBrushInit());
+    const auto* suite = static_cast<const XqzBrushSuite*>(Plugins::Host::xqzBrushInit());
     ASSERT_NE(suite, nullptr);
     const store_proc before = storeproc();
     const auto plugin_store = reinterpret_cast<XqzStoreProc>(&counting_store);
@@ -973,7 +973,7 @@ TEST(LayerPluginStart, EachPlugInImportsItsSuitesInOrderAndRegistersItsMenuItems
     metal.push_back(kXqzMetalMapSuite);
     const std::vector<std::string> edges = {kXqzBlockSuite,   kXqzArtMaterialSuite, kXqzFloaterSuite,
                                             kXqzPictureSuite, kXqzLensHostSuite,    kXqzEdgeHostSuite};
-    ASSERT_EQ(PluginHost::basic_suite()->AcquireSuite(kXqzBlockSuite, kXqzBlockSuiteVersion, &host_block_suite),
+    ASSERT_EQ(Plugins::Host::basic_suite()->AcquireSuite(kXqzBlockSuite, kXqzBlockSuiteVersion, &host_block_suite),
               kXqzNoError);
     const void* ref = reinterpret_cast<void*>(uintptr_t(0x5150));
     const auto one = [&](const char* name, const char* identifier) {

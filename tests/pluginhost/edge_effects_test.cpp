@@ -14,7 +14,7 @@
 
 namespace edge_effects_test {
 
-using namespace Zantiq::Orvella::Builtin::Edges;
+using namespace Zantiq::Orvella::Plugins::Builtin::Edges;
 
 EdgeRecord Defaults(int64_t kind, int16_t rows, int16_t cols) {
     EdgeRecord r;

@@ -16,7 +16,7 @@
 
 namespace {
 
-namespace Glass = Zantiq::Orvella::Builtin::GlassDistortion;
+namespace Glass = Zantiq::Orvella::Plugins::Builtin::GlassDistortion;
 
 // A picture in memory with its work buffers, and heights given per pixel.
 struct Bench {

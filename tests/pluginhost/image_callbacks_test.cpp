@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace Zantiq::Orvella::PluginHost;
+using namespace Zantiq::Orvella::Plugins::Host;
 
 TEST(ImageProgress, FractionOfDoneAndTotal) {
     struct Case {

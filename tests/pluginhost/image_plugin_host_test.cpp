@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace Zantiq::Orvella::PluginHost;
+using namespace Zantiq::Orvella::Plugins::Host;
 
 class ImagePluginHostTest : public ::testing::Test {
 protected:

@@ -13,7 +13,7 @@
 
 namespace {
 
-using namespace Zantiq::Orvella::PluginHost;
+using namespace Zantiq::Orvella::Plugins::Host;
 
 // A stored list turned to host order in a heap block of exactly its size, so
 // that any read past the end shows under the address sanitizer.

@@ -14,7 +14,7 @@
 
 namespace {
 
-using namespace Zantiq::Orvella::PluginHost;
+using namespace Zantiq::Orvella::Plugins::Host;
 using Bytes = std::vector<uint8_t>;
 
 TEST(PluginFilterToken, BodyLengthsAndPadding) {

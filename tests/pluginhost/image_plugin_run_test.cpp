@@ -23,7 +23,7 @@ namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
 
-using namespace Zantiq::Orvella::PluginHost;
+using namespace Zantiq::Orvella::Plugins::Host;
 
 class ImagePluginRunTest : public LayersTest {
 protected:

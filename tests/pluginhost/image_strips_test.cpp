@@ -20,7 +20,7 @@ namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
 
-using namespace Zantiq::Orvella::PluginHost;
+using namespace Zantiq::Orvella::Plugins::Host;
 using Bytes = std::vector<uint8_t>;
 
 class ImageStripsTest : public LayersTest {

@@ -95,7 +95,7 @@ TEST(KaleidoscopeFold, AFiveByFiveLayerRepeatsItsRowsAndColumnsAsMirrored) {
 // ---------------------------------------------------------------- side dialog
 
 namespace Doc = Zantiq::Orvella::Document;
-namespace Host = Zantiq::Orvella::PluginHost;
+namespace Host = Zantiq::Orvella::Plugins::Host;
 
 // A dialog framework whose user types the given sides, one after another,
 // and then answers `answer`; what the dialog showed after each is kept.

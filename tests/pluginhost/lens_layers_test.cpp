@@ -49,11 +49,11 @@ namespace FileIO = Zantiq::Orvella::FileIO;
 namespace lens_layers_test {
 
 using namespace Zantiq::Orvella;
-namespace PH = PluginHost;
-namespace Posterize = Builtin::Posterize;
-namespace Equalize = Builtin::Equalize;
-namespace BC = Builtin::BrightnessContrast;
-namespace Glass = Builtin::GlassDistortion;
+namespace PH = Plugins::Host;
+namespace Posterize = Plugins::Builtin::Posterize;
+namespace Equalize = Plugins::Builtin::Equalize;
+namespace BC = Plugins::Builtin::BrightnessContrast;
+namespace Glass = Plugins::Builtin::GlassDistortion;
 using Bytes = std::vector<uint8_t>;
 
 const Bytes kNewPosterize{0x00, 0x08};
@@ -533,11 +533,11 @@ TEST(LensSettingsKinds, EachKindChecksSizeAndRangeBeforeAnyRender) {
                  {Glass::kIdentifier, GlassBlock([](Glass::Settings& s) { s.using_source = 7; }), false},
                  {Glass::kIdentifier, Bytes(31, 0), false}};
     for (const auto& c : cases) {
-        const Builtin::LensSettingsKind* kind = nullptr;
-        for (const auto& k : Builtin::lens_settings_kinds())
+        const Plugins::Builtin::LensSettingsKind* kind = nullptr;
+        for (const auto& k : Plugins::Builtin::lens_settings_kinds())
             if (std::string(k.identifier) == c.identifier) kind = &k;
         ASSERT_NE(kind, nullptr) << c.identifier;
-        EXPECT_EQ(Builtin::lens_settings_usable(*kind, c.block.data(), c.block.size()), c.usable)
+        EXPECT_EQ(Plugins::Builtin::lens_settings_usable(*kind, c.block.data(), c.block.size()), c.usable)
             << c.identifier << " " << c.block.size();
     }
 }
@@ -636,7 +636,7 @@ TEST_F(LensLayers, DISABLED_WriteFuzzSeeds) {
         const size_t at = bytes.find(kind);
         ASSERT_NE(at, std::string::npos);
         const auto* object = reinterpret_cast<const uint8_t*>(bytes.data()) + at - 2;
-        const size_t length = FileIO::kPluginSaveBytes + size_t(Builtin::be32(object + FileIO::kPluginPackSizeAt));
+        const size_t length = FileIO::kPluginSaveBytes + size_t(Plugins::Builtin::be32(object + FileIO::kPluginPackSizeAt));
         std::ofstream(std::string(folder) + "/" + seed.name, std::ios::binary)
             .write(reinterpret_cast<const char*>(object), std::streamsize(length));
     }

@@ -573,7 +573,7 @@ TEST_F(LiquidStore, ADabWrittenBackAsOneTilePaintsAsOneWrittenSpanBySpan) {
 
 TEST(LiquidBrushLock, OnlyTheElevenBrushesHaveAStoreProcedure) {
     for (uint32_t n = 1; n <= 11; ++n) EXPECT_NE(liquid_store_proc(n), nullptr) << n;
-    const XqzEntryFunction entry = Zantiq::Orvella::Builtin::LiquidBrush::entry_function();
+    const XqzEntryFunction entry = Zantiq::Orvella::Plugins::Builtin::LiquidBrush::entry_function();
     XqzPluginMessage kept{nullptr, nullptr, nullptr};
     ASSERT_EQ(entry(kXqzUnloadSelector, &kept), kXqzNoError); // the globals the host would hand back
     for (uint32_t n : {0u, 12u, 0x80000000u}) {

@@ -19,7 +19,7 @@
 
 namespace metaball_layer_test {
 
-namespace Metal = Zantiq::Orvella::Builtin::DodoviVarud;
+namespace Metal = Zantiq::Orvella::Plugins::Builtin::DodoviVarud;
 
 Metaball Ball(float x, float y, float radius, float smoothness = 1.0f, float amount = 1.0f, uint8_t invert = 0) {
     Metaball b;
@@ -451,7 +451,7 @@ TEST(MetaballLayer, ANewLayerStartsWithADropAndItsSplashesInsideIt) {
 }
 
 TEST(MetalMaps, EveryMapIsASphereOfSkyAndGroundTheSameOnEveryCall) {
-    namespace Host = Zantiq::Orvella::PluginHost;
+    namespace Host = Zantiq::Orvella::Plugins::Host;
     EXPECT_TRUE(Host::metal_map_pixels(0).empty());
     EXPECT_TRUE(Host::metal_map_pixels(Host::kMetalMapCount + 1).empty());
     for (int16_t n = 1; n <= Host::kMetalMapCount; ++n) {

@@ -30,7 +30,7 @@ namespace FileIO = Zantiq::Orvella::FileIO;
 namespace {
 
 using namespace Zantiq::Orvella;
-using namespace Zantiq::Orvella::PluginHost;
+using namespace Zantiq::Orvella::Plugins::Host;
 
 // An edition in which the named formats are on.
 struct Edition : IUserInterface {

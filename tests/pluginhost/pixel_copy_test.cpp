@@ -15,7 +15,7 @@
 
 namespace {
 
-using namespace Zantiq::Orvella::PluginHost;
+using namespace Zantiq::Orvella::Plugins::Host;
 using Bytes = std::vector<uint8_t>;
 
 sEntireImageInfo buffer(Bytes& memory, int mode, int width, int height, int bits, int planes, int colBytes,

@@ -21,7 +21,7 @@
 
 namespace plugin_brushes_test {
 
-using namespace Zantiq::Orvella::PluginHost;
+using namespace Zantiq::Orvella::Plugins::Host;
 
 // Which item heard which selector, and what the module answers.
 int ref_a, ref_b, ref_stroke, ref_layer;

@@ -25,7 +25,7 @@
 
 namespace {
 
-using namespace Zantiq::Orvella::PluginHost;
+using namespace Zantiq::Orvella::Plugins::Host;
 using Zantiq::Orvella::DataBinding::DataSourceRegistry;
 using Zantiq::Orvella::DataBinding::TypedDataSource;
 

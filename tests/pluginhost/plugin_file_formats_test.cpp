@@ -19,7 +19,7 @@ namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
 
-using namespace Zantiq::Orvella::PluginHost;
+using namespace Zantiq::Orvella::Plugins::Host;
 
 TEST(PluginFileFormats, EndingsAreTheTypesLettersAndDigitsInLowerCase) {
     struct Case {

@@ -31,7 +31,7 @@ namespace FileIO = Zantiq::Orvella::FileIO;
 
 namespace {
 
-using namespace Zantiq::Orvella::PluginHost;
+using namespace Zantiq::Orvella::Plugins::Host;
 
 int reloads = 0;
 

@@ -27,7 +27,7 @@ namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
 namespace {
 
-using namespace Zantiq::Orvella::PluginHost;
+using namespace Zantiq::Orvella::Plugins::Host;
 
 const XqzFloaterSuite& S() { return floater_suite_functions(); }
 

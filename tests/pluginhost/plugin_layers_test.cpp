@@ -33,7 +33,7 @@ namespace Layers = Zantiq::Orvella::Layers;
 
 namespace {
 
-using namespace Zantiq::Orvella::PluginHost;
+using namespace Zantiq::Orvella::Plugins::Host;
 
 struct LensCall {
     std::string selector;

@@ -16,7 +16,7 @@
 
 namespace {
 
-using namespace Zantiq::Orvella::PluginHost;
+using namespace Zantiq::Orvella::Plugins::Host;
 
 // What the test module heard, and what it registers when it starts.
 std::vector<std::string> heard;
@@ -224,7 +224,7 @@ TEST_F(PluginRegistryTest, LoadsOnlyModulesOfThisInterfaceVersionFromAbsoluteFol
 
 namespace {
 
-using namespace Zantiq::Orvella::PluginHost;
+using namespace Zantiq::Orvella::Plugins::Host;
 
 struct HeardRender {
     void* layer = nullptr;

@@ -14,7 +14,7 @@
 
 namespace {
 
-using namespace Zantiq::Orvella::PluginHost;
+using namespace Zantiq::Orvella::Plugins::Host;
 
 // Builds a property list in native byte order.
 struct ListBuilder {

@@ -24,7 +24,7 @@
 
 namespace announcement_test {
 
-namespace Connect = Zantiq::Orvella::Connect;
+namespace Remote = Zantiq::Orvella::Remote;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
@@ -49,7 +49,7 @@ struct Gate {
     }
 };
 
-class GatedAnnouncer : public Connect::IServiceAnnouncer {
+class GatedAnnouncer : public Remote::IServiceAnnouncer {
 public:
     explicit GatedAnnouncer(std::shared_ptr<Gate> gate) : mGate(std::move(gate)) {}
     bool publish(const std::string& name, uint16_t, std::string& error) override {
@@ -96,7 +96,7 @@ TEST(RemoteAnnouncementInBackground, PublishAnswersAtOnceAndTheOutcomeReachesThe
         auto gate = std::make_shared<Gate>();
         gate->works = works;
         Told told;
-        auto announcer = Connect::announce_in_background(std::make_unique<GatedAnnouncer>(gate), 2000ms);
+        auto announcer = Remote::announce_in_background(std::make_unique<GatedAnnouncer>(gate), 2000ms);
         announcer->setChangeListener([&told] { told.tell(); });
         std::string error;
         const auto start = Clock::now();
@@ -123,7 +123,7 @@ TEST(RemoteAnnouncementInBackground, PublishAnswersAtOnceAndTheOutcomeReachesThe
 TEST(RemoteAnnouncementInBackground, PublicationsAskedAwayBeforeTheirTurnNeverRun) {
     auto gate = std::make_shared<Gate>();
     Told told;
-    auto announcer = Connect::announce_in_background(std::make_unique<GatedAnnouncer>(gate), 2000ms);
+    auto announcer = Remote::announce_in_background(std::make_unique<GatedAnnouncer>(gate), 2000ms);
     announcer->setChangeListener([&told] { told.tell(); });
     std::string error;
     ASSERT_TRUE(announcer->publish("First", 26735, error));
@@ -147,7 +147,7 @@ TEST(RemoteAnnouncementInBackground, PublicationsAskedAwayBeforeTheirTurnNeverRu
 // A daemon that never answers holds the quit no longer than the bound.
 TEST(RemoteAnnouncementInBackground, DestroyingWaitsNoLongerThanItsBound) {
     auto gate = std::make_shared<Gate>();
-    auto announcer = Connect::announce_in_background(std::make_unique<GatedAnnouncer>(gate), 200ms);
+    auto announcer = Remote::announce_in_background(std::make_unique<GatedAnnouncer>(gate), 200ms);
     std::string error;
     ASSERT_TRUE(announcer->publish("Studio", 26735, error));
     ASSERT_TRUE(gate->began(1));
@@ -196,7 +196,7 @@ TEST(RemoteConnectionOnASilentBus, EveryStartIsQuickSaysNothingAndThePageTellsOn
     ASSERT_TRUE(bus.listening());
     std::mutex posted;
     std::vector<std::function<void()>> mainThread;
-    Connect::API::setMainThreadPost([&](std::function<void()> call) {
+    Remote::API::setMainThreadPost([&](std::function<void()> call) {
         std::lock_guard<std::mutex> lock(posted);
         mainThread.push_back(std::move(call));
     });
@@ -209,13 +209,13 @@ TEST(RemoteConnectionOnASilentBus, EveryStartIsQuickSaysNothingAndThePageTellsOn
         for (auto& call : calls) call();
     };
     std::string error;
-    ASSERT_TRUE(Connect::write_remote_settings(Connect::remote_settings_path(), {true, 26735, "Studio"}, error))
+    ASSERT_TRUE(Remote::write_remote_settings(Remote::remote_settings_path(), {true, 26735, "Studio"}, error))
         << error;
     const size_t threadsBefore = ThreadCount();
 
     for (int start = 1; start <= 4; ++start) {
         SCOPED_TRACE(start);
-        Connect::RemoteConnection connection;
+        Remote::RemoteConnection connection;
         connection.setBindAddress("127.0.0.1");
         connection.setPortOverride(0);
         testing::internal::CaptureStderr();
@@ -254,7 +254,7 @@ TEST(RemoteConnectionOnASilentBus, EveryStartIsQuickSaysNothingAndThePageTellsOn
     // The starts' announcement threads have all ended.
     for (int i = 0; i < 500 && ThreadCount() > threadsBefore; ++i) std::this_thread::sleep_for(10ms);
     EXPECT_LE(ThreadCount(), threadsBefore);
-    Connect::API::setMainThreadPost(nullptr);
+    Remote::API::setMainThreadPost(nullptr);
 }
 
 } // namespace announcement_test

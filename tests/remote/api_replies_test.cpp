@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-using namespace Zantiq::Orvella::Connect;
+using namespace Zantiq::Orvella::Remote;
 
 namespace {
 

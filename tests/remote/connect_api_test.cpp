@@ -12,7 +12,7 @@
 #include <vector>
 
 using namespace Zantiq::Orvella;
-using Connect::API;
+using Remote::API;
 
 namespace {
 
@@ -46,7 +46,7 @@ protected:
         API::setBusyTest(nullptr);
     }
     void queue(const std::string& name) {
-        EXPECT_EQ(API::Instance()->QueueEvent(std::make_unique<LoggedCommand>(log, name)), Connect::kAcknowledgeReply);
+        EXPECT_EQ(API::Instance()->QueueEvent(std::make_unique<LoggedCommand>(log, name)), Remote::kAcknowledgeReply);
     }
     void runPending() {
         auto calls = std::move(pending);
@@ -103,25 +103,25 @@ TEST_F(CommandQueue, ShutdownDestroysQueuedCommandsUnrunAndIsRepeatable) {
 namespace {
 
 TEST(RemoteBusy, AMenuShownOrTornOffCountsAsBusy) {
-    EXPECT_FALSE(Connect::program_is_busy());
+    EXPECT_FALSE(Remote::program_is_busy());
     in_modal_menu_state = true;
-    EXPECT_TRUE(Connect::program_is_busy());
+    EXPECT_TRUE(Remote::program_is_busy());
     in_modal_menu_state = false;
     tearing_off_menu = true;
-    EXPECT_TRUE(Connect::program_is_busy());
+    EXPECT_TRUE(Remote::program_is_busy());
     tearing_off_menu = false;
 }
 
 TEST(RemoteSettingsFile, OffByDefaultAndBadFilesOrPortsAreRefusedWithoutChange) {
     orvella_test::ScratchFolder scratch;
     const std::string path = scratch / "orvella/remote-connection";
-    Connect::RemoteSettings settings;
+    Remote::RemoteSettings settings;
     std::string error;
-    ASSERT_TRUE(Connect::read_remote_settings(path, settings, error));
+    ASSERT_TRUE(Remote::read_remote_settings(path, settings, error));
     EXPECT_FALSE(settings.enabled);
     EXPECT_EQ(settings.port, 26735);
-    ASSERT_TRUE(Connect::write_remote_settings(path, {true, 8080, "Studio \xC3\xA9"}, error)) << error;
-    ASSERT_TRUE(Connect::read_remote_settings(path, settings, error));
+    ASSERT_TRUE(Remote::write_remote_settings(path, {true, 8080, "Studio \xC3\xA9"}, error)) << error;
+    ASSERT_TRUE(Remote::read_remote_settings(path, settings, error));
     EXPECT_TRUE(settings.enabled);
     EXPECT_EQ(settings.port, 8080);
     EXPECT_EQ(settings.serviceName, "Studio \xC3\xA9");
@@ -129,7 +129,7 @@ TEST(RemoteSettingsFile, OffByDefaultAndBadFilesOrPortsAreRefusedWithoutChange) 
                              "enabled=yes\n", "passcode=1234\n", "name=a\tb\n", "name=\xC3\n", "name=\xFF\xFE\n",
                              "name=0123456789012345678901234567890123456789012345678901234567890123\n"}) {
         scratch.write("bad", text);
-        EXPECT_FALSE(Connect::read_remote_settings(scratch / "bad", settings, error)) << text;
+        EXPECT_FALSE(Remote::read_remote_settings(scratch / "bad", settings, error)) << text;
         EXPECT_FALSE(error.empty());
         EXPECT_EQ(settings.port, 8080) << text; // left as it was
     }
@@ -150,7 +150,7 @@ struct AnnouncerLog {
     std::function<void()> changed;
 };
 
-class RecordingAnnouncer : public Connect::IServiceAnnouncer {
+class RecordingAnnouncer : public Remote::IServiceAnnouncer {
 public:
     RecordingAnnouncer(AnnouncerLog& log, bool works) : mLog(log), mWorks(works) {}
     bool publish(const std::string& name, uint16_t port, std::string& error) override {
@@ -176,7 +176,7 @@ TEST(RemoteConnectionSwitch, AnnouncesTheServersPortAndTellsWhenItCannot) {
     orvella_test::ScopedEnv config("XDG_CONFIG_HOME", scratch.path());
     for (bool works : {true, false}) {
         AnnouncerLog log;
-        Connect::RemoteConnection connection;
+        Remote::RemoteConnection connection;
         connection.setBindAddress("127.0.0.1");
         connection.setPortOverride(0);
         connection.setAnnouncer(std::make_unique<RecordingAnnouncer>(log, works));
@@ -197,7 +197,7 @@ TEST(RemoteConnectionSwitch, AnnouncesTheServersPortAndTellsWhenItCannot) {
 namespace {
 
 // A connection on a free loopback port whose announcements the log records.
-void ListenOnLoopback(Connect::RemoteConnection& connection, AnnouncerLog& log) {
+void ListenOnLoopback(Remote::RemoteConnection& connection, AnnouncerLog& log) {
     connection.setBindAddress("127.0.0.1");
     connection.setPortOverride(0);
     connection.setAnnouncer(std::make_unique<RecordingAnnouncer>(log, true));
@@ -216,7 +216,7 @@ TEST(RemoteConnectionSettings, AFreshUserWithoutAConfigurationFolderSwitchesItOn
     orvella_test::ScopedEnv configHome("XDG_CONFIG_HOME", config);
     ASSERT_FALSE(std::filesystem::exists(scratch.path() + "/home"));
     AnnouncerLog log;
-    Connect::RemoteConnection connection;
+    Remote::RemoteConnection connection;
     ListenOnLoopback(connection, log);
     std::string error;
     ASSERT_TRUE(connection.applySettings({true, 26735, "Studio"}, "", error)) << error;
@@ -235,7 +235,7 @@ TEST(RemoteConnectionSettings, ANewNameOrCodeRestartsOnceAndBadOnesChangeNothing
     orvella_test::ScratchFolder scratch;
     orvella_test::ScopedEnv config("XDG_CONFIG_HOME", scratch.path());
     AnnouncerLog log;
-    Connect::RemoteConnection connection;
+    Remote::RemoteConnection connection;
     ListenOnLoopback(connection, log);
     std::string error;
     ASSERT_TRUE(connection.applySettings({true, 26735, "Studio"}, "", error)) << error;
@@ -246,7 +246,7 @@ TEST(RemoteConnectionSettings, ANewNameOrCodeRestartsOnceAndBadOnesChangeNothing
 
     const struct {
         const char* what;
-        Connect::RemoteSettings settings;
+        Remote::RemoteSettings settings;
         std::string code;
         bool applies;
         size_t publications; // after the step
@@ -269,7 +269,7 @@ TEST(RemoteConnectionSettings, ANewNameOrCodeRestartsOnceAndBadOnesChangeNothing
     EXPECT_EQ(connection.accessCode(), "chosen-code-77");
     EXPECT_EQ(connection.savedSettings().serviceName, "Attic"); // the refused ones saved nothing
     std::string kept;
-    EXPECT_EQ(Connect::load_or_make_access_code(Connect::access_code_path(), kept), "chosen-code-77");
+    EXPECT_EQ(Remote::load_or_make_access_code(Remote::access_code_path(), kept), "chosen-code-77");
 
     // Turned off: stopped, withdrawn, saved as off.
     ASSERT_TRUE(connection.applySettings({false, 26735, "Attic"}, "", error)) << error;
@@ -283,10 +283,10 @@ TEST(RemoteConnectionSettings, LaterAnnouncementReportsReachTheShownState) {
     orvella_test::ScratchFolder scratch;
     orvella_test::ScopedEnv config("XDG_CONFIG_HOME", scratch.path());
     std::vector<std::function<void()>> mainThread;
-    Connect::API::setMainThreadPost([&mainThread](std::function<void()> call) { mainThread.push_back(call); });
+    Remote::API::setMainThreadPost([&mainThread](std::function<void()> call) { mainThread.push_back(call); });
     AnnouncerLog log;
     {
-        Connect::RemoteConnection connection;
+        Remote::RemoteConnection connection;
         ListenOnLoopback(connection, log);
         std::string error;
         ASSERT_TRUE(connection.applySettings({true, 26735, "Studio"}, "", error)) << error;
@@ -311,17 +311,17 @@ TEST(RemoteConnectionSettings, LaterAnnouncementReportsReachTheShownState) {
     }
     // A report still queued when the connection is gone changes nothing.
     mainThread.back()();
-    Connect::API::setMainThreadPost(nullptr);
+    Remote::API::setMainThreadPost(nullptr);
 }
 
 TEST(RemoteAnnouncementState, ConflictsPickTheNextNameUntilItGivesUp) {
-    Connect::AnnouncementState state;
+    Remote::AnnouncementState state;
     state.started("Studio");
     EXPECT_EQ(state.collided(), "Studio #2");
     EXPECT_EQ(state.collided(), "Studio #3");
     state.established();
     EXPECT_TRUE(state.problem().empty());
-    for (int i = 2; i < Connect::AnnouncementState::kMaxRenames; ++i) EXPECT_FALSE(state.collided().empty());
+    for (int i = 2; i < Remote::AnnouncementState::kMaxRenames; ++i) EXPECT_FALSE(state.collided().empty());
     EXPECT_TRUE(state.collided().empty());
     EXPECT_NE(state.problem().find("taken"), std::string::npos);
     state.started("Other");
@@ -353,7 +353,7 @@ TEST(RemotePreferencesPage, PortLineReadsAsAStreamReadsANumberNeverWrapped) {
     for (const auto& c : cases) {
         int port = 0;
         std::string error;
-        EXPECT_EQ(Connect::read_port_text(c.text, port, error), c.ok) << w_to_utf8(c.text);
+        EXPECT_EQ(Remote::read_port_text(c.text, port, error), c.ok) << w_to_utf8(c.text);
         if (c.ok) EXPECT_EQ(port, c.port) << w_to_utf8(c.text);
         else EXPECT_FALSE(error.empty());
     }

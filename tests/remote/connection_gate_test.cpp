@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-using namespace Zantiq::Orvella::Connect;
+using namespace Zantiq::Orvella::Remote;
 using orvella_test::ClosedBy;
 using orvella_test::LoopbackConnectFrom;
 using Clock = std::chrono::steady_clock;

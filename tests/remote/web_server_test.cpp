@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-using namespace Zantiq::Orvella::Connect;
+using namespace Zantiq::Orvella::Remote;
 using orvella_test::ScratchFolder;
 
 namespace {

@@ -73,7 +73,7 @@ protected:
         delete area;
         document->dispose_undo_redo();
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
-        Zantiq::Orvella::LayerOperations::ShapeMaker::set(nullptr);
+        Zantiq::Orvella::LayerOps::ShapeMaker::set(nullptr);
         Zantiq::Orvella::Tools::ShapeToolServices::set(nullptr);
         Zantiq::Orvella::Tools::PenServices::set(nullptr);
         Zantiq::Orvella::Tools::PenPaths::set(nullptr);

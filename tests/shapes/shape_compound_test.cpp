@@ -60,7 +60,7 @@ protected:
     }
     void TearDown() override {
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
-        Zantiq::Orvella::LayerOperations::ShapeMaker::set(nullptr);
+        Zantiq::Orvella::LayerOps::ShapeMaker::set(nullptr);
         Zantiq::Orvella::Tools::ShapeToolServices::set(nullptr);
         for (const char* h : {"proc_make_shape", "proc_make_compound", "proc_release_compound", "proc_join", "proc_average"})
             attach_script_handler(h, nullptr);

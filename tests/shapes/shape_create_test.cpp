@@ -49,7 +49,7 @@ protected:
     }
     void TearDown() override {
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
-        Zantiq::Orvella::LayerOperations::ShapeMaker::set(nullptr);
+        Zantiq::Orvella::LayerOps::ShapeMaker::set(nullptr);
         Zantiq::Orvella::Tools::ShapeToolServices::set(nullptr);
         attach_script_handler("proc_make_shape", nullptr);
         LayerTokens::TearDown();

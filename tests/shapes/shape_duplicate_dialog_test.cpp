@@ -16,7 +16,7 @@ namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace shape_duplicate_dialog_cases {
 
-namespace Ops = Zantiq::Orvella::LayerOperations;
+namespace Ops = Zantiq::Orvella::LayerOps;
 namespace DB = Zantiq::Orvella::DataBinding;
 
 constexpr double kHalfTurn = 3.14159265358979323846;

@@ -22,7 +22,7 @@ namespace Shapes = Zantiq::Orvella::Shapes;
 
 namespace shape_duplicate_cases {
 
-namespace Ops = Zantiq::Orvella::LayerOperations;
+namespace Ops = Zantiq::Orvella::LayerOps;
 constexpr int32_t kOne = 0x10000;
 
 std::vector<shape*> Shapes(canvas* c) {

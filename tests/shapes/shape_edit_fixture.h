@@ -36,7 +36,7 @@ protected:
     void TearDown() override {
         document->dispose_undo_redo();
         Zantiq::Orvella::Framework::AlertPresenterSlot::set(nullptr);
-        Zantiq::Orvella::LayerOperations::ShapeMaker::set(nullptr);
+        Zantiq::Orvella::LayerOps::ShapeMaker::set(nullptr);
         Zantiq::Orvella::Tools::ShapeToolServices::set(nullptr);
         Zantiq::Orvella::Tools::PenServices::set(nullptr);
         Zantiq::Orvella::Tools::PenPaths::set(nullptr);

@@ -69,7 +69,7 @@ protected:
         Shapes::install_shape_default_colours();
     }
     void TearDown() override {
-        Zantiq::Orvella::LayerOperations::ShapeMaker::set(nullptr);
+        Zantiq::Orvella::LayerOps::ShapeMaker::set(nullptr);
         Zantiq::Orvella::Tools::ShapeToolServices::set(nullptr);
         for (const char* h : {"proc_make_shape", "proc_scissors_click", "proc_shape_fill_color", "proc_shape_stroke_color"})
             attach_script_handler(h, nullptr);

@@ -85,7 +85,7 @@ protected:
         Shapes::install_shape_wing_change();
     }
     void TearDown() override {
-        Zantiq::Orvella::LayerOperations::ShapeMaker::set(nullptr);
+        Zantiq::Orvella::LayerOps::ShapeMaker::set(nullptr);
         Zantiq::Orvella::Tools::ShapeToolServices::set(nullptr);
         for (const char* h : {"proc_make_shape", "proc_wing_change", "proc_delete_back"}) attach_script_handler(h, nullptr);
         LayerTokens::TearDown();

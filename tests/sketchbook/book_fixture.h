@@ -21,7 +21,7 @@
 #include "sketchbook/book_file.h"
 #include "sketchbook/sketchbook_host.h"
 
-using namespace Zantiq::Orvella::Zezezuzi;
+using namespace Zantiq::Orvella::Sketchbook;
 
 class KeptMessages : public ISketchbookHost {
 public:

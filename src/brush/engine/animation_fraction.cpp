@@ -16,12 +16,12 @@
 
 namespace {
 
-using Zantiq::Orvella::BrushEngine::PerlinNoise;
+using Zantiq::Orvella::Brush::PerlinNoise;
 
-using Zantiq::Orvella::BrushEngine::dynamics_math::fixed_product;
-using Zantiq::Orvella::BrushEngine::dynamics_math::kFixedOne;
-using Zantiq::Orvella::BrushEngine::dynamics_math::setting_fixed;
-using Zantiq::Orvella::BrushEngine::dynamics_math::trunc_sat;
+using Zantiq::Orvella::Brush::dynamics_math::fixed_product;
+using Zantiq::Orvella::Brush::dynamics_math::kFixedOne;
+using Zantiq::Orvella::Brush::dynamics_math::setting_fixed;
+using Zantiq::Orvella::Brush::dynamics_math::trunc_sat;
 
 int32_t clamp_fraction(int32_t v) { return std::clamp(v, 0, kFixedOne); }
 
@@ -254,13 +254,13 @@ void SmoothJitterHelper::StartStroke() {
 
 // ---- the fraction -----------------------------------------------------------
 
-float Zantiq::Orvella::BrushEngine::AnimationFraction::getAudioMultiplier(const brush_def_record& b,
+float Zantiq::Orvella::Brush::AnimationFraction::getAudioMultiplier(const brush_def_record& b,
                                                                           int controller) {
     const BrushAudioImpact* e = controller_audio(b, controller);
     return e && e->enabled ? e->multiplier : -1.0f;
 }
 
-int Zantiq::Orvella::BrushEngine::AnimationFraction::applyAudioExpression(
+int Zantiq::Orvella::Brush::AnimationFraction::applyAudioExpression(
     const brush_def_record& b, int v, const BrushTrackingState* state, int controller) {
     const float m = getAudioMultiplier(b, controller);
     if (m < 0.0f || !state || !state->point) return v;
@@ -291,7 +291,7 @@ int Zantiq::Orvella::BrushEngine::AnimationFraction::applyAudioExpression(
     return v;
 }
 
-int Zantiq::Orvella::BrushEngine::AnimationFraction::applyJitter(const brush_def_record& b, int v,
+int Zantiq::Orvella::Brush::AnimationFraction::applyJitter(const brush_def_record& b, int v,
                                                                  BrushTrackingState* state,
                                                                  int controller) {
     const jitter_rule rule = rule_for(b, controller);
@@ -329,11 +329,11 @@ int get_animation_fraction(const brush_def_record& b, int animator, bool invert,
     int32_t v = clamp_fraction(raw_fraction(b, animator, direction, treatment, state, controller));
     if (invert) v = kFixedOne - v;
     if (state && state->point && state->point->audio_level >= 0.0f)
-        v = clamp_fraction(Zantiq::Orvella::BrushEngine::AnimationFraction::applyAudioExpression(
+        v = clamp_fraction(Zantiq::Orvella::Brush::AnimationFraction::applyAudioExpression(
             b, v, state, controller));
     if (BrushDynamicsHost::get().use_jitter())
         v = clamp_fraction(
-            Zantiq::Orvella::BrushEngine::AnimationFraction::applyJitter(b, v, state, controller));
+            Zantiq::Orvella::Brush::AnimationFraction::applyJitter(b, v, state, controller));
     return v;
 }
 

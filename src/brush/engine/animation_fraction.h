@@ -62,11 +62,11 @@ int get_animation_fraction(const brush_def_record& brush, int animator, bool inv
 // At each stroke's first point: the speed fraction starts again from 1.
 long animation_start();
 
-namespace Zantiq::Orvella::BrushEngine::AnimationFraction {
+namespace Zantiq::Orvella::Brush::AnimationFraction {
 // The property's audio multiplier when its audio expression is on, else -1.
 float getAudioMultiplier(const brush_def_record& brush, int controller);
 int applyAudioExpression(const brush_def_record& brush, int fraction,
                          const BrushTrackingState* state, int controller);
 int applyJitter(const brush_def_record& brush, int fraction, BrushTrackingState* state,
                 int controller);
-} // namespace Zantiq::Orvella::BrushEngine::AnimationFraction
+} // namespace Zantiq::Orvella::Brush::AnimationFraction

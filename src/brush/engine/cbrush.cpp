@@ -185,7 +185,7 @@ void CBrush::GetNoise(float x, float y, float& out, float z, float scale, float 
     if (scale > 0.99f)
         v = (next_unit_random() - 0.5f) * 2.0f;
     else
-        v = Zantiq::Orvella::BrushEngine::PerlinNoise::Noise(x * scale, y * scale, z);
+        v = Zantiq::Orvella::Brush::PerlinNoise::Noise(x * scale, y * scale, z);
     out = v * strength;
 }
 
@@ -200,7 +200,7 @@ void CBrush::GetNoise(float x, float y, float& out1, float& out2, float z, float
         a = (next_unit_random() - 0.5f) * 2.0f;
         b = (next_unit_random() - 0.5f) * 2.0f;
     } else {
-        using Zantiq::Orvella::BrushEngine::PerlinNoise;
+        using Zantiq::Orvella::Brush::PerlinNoise;
         a = PerlinNoise::Noise(x * scale, y * scale, z);
         b = PerlinNoise::Noise(x * scale, y * scale, z + 1.0f);
     }

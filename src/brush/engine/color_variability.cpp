@@ -14,7 +14,7 @@
 
 namespace {
 
-using Zantiq::Orvella::BrushEngine::dynamics_math::trunc_sat;
+using Zantiq::Orvella::Brush::dynamics_math::trunc_sat;
 
 // Where this dab's variation comes from. Audio without a value (no state,
 // or a point without an audio level) leaves the channels alone.

@@ -2,7 +2,7 @@
 // processor detection (utility/simd_level.cpp).
 #include "brush/engine/detect_avx.h"
 
-namespace Zantiq::Orvella::BrushEngine {
+namespace Zantiq::Orvella::Brush {
 
 std::unique_ptr<AVXProcessorSupport> AVXProcessorSupport::m_instance;
 
@@ -21,4 +21,4 @@ void AVXProcessorSupport::checkIfAVXSupportEnabled() {
 bool AVXProcessorSupport::checkAVX() { return avx_usable(current_processor_report()); }
 bool AVXProcessorSupport::checkAVX2() { return avx2_usable(current_processor_report()); }
 
-} // namespace Zantiq::Orvella::BrushEngine
+} // namespace Zantiq::Orvella::Brush

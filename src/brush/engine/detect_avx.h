@@ -8,7 +8,7 @@
 
 #include "utility/simd_level.h"
 
-namespace Zantiq::Orvella::BrushEngine {
+namespace Zantiq::Orvella::Brush {
 
 // The report and its two tests are the kernels' processor detection
 // (utility/simd_level.h); the brush engine asks it through the names below.
@@ -35,4 +35,4 @@ private:
     static std::unique_ptr<AVXProcessorSupport> m_instance;
 };
 
-} // namespace Zantiq::Orvella::BrushEngine
+} // namespace Zantiq::Orvella::Brush

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace Zantiq::Orvella::BrushEngine::dynamics_math {
+namespace Zantiq::Orvella::Brush::dynamics_math {
 
 constexpr int32_t kFixedOne = 0x10000;
 
@@ -27,4 +27,4 @@ inline int32_t fixed_product(int32_t a, int32_t b) {
     return trunc_sat(double(a) * double(b) / 65536.0);
 }
 
-} // namespace Zantiq::Orvella::BrushEngine::dynamics_math
+} // namespace Zantiq::Orvella::Brush::dynamics_math

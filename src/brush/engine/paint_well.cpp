@@ -44,7 +44,7 @@ void set_well_opacity(brush_state_record& s, float well_alpha) {
     const uint32_t t = s.cur_color >> 24;
     const float factor = well_alpha * (1.0f - float(t) / 255.0f);
     const double o = double(factor) * (double(s.opacity) / 65536.0) * 65536.0;
-    set_brush_state_opacity(s, Zantiq::Orvella::BrushEngine::dynamics_math::trunc_sat(o + 0.5));
+    set_brush_state_opacity(s, Zantiq::Orvella::Brush::dynamics_math::trunc_sat(o + 0.5));
 }
 
 } // namespace
@@ -91,7 +91,7 @@ uint32_t well_init_resat_mix(const brush_def_record& brush, uint32_t sample, uin
 
 uint32_t well_init(const ActiveBrush& brush, const BrushSavePnt* save_point, uint32_t color,
                    bool from_clone, bool map_clone) {
-    return Zantiq::Orvella::BrushEngine::Wells::Initialize(brush, save_point, color, from_clone,
+    return Zantiq::Orvella::Brush::Wells::Initialize(brush, save_point, color, from_clone,
                                                            map_clone);
 }
 

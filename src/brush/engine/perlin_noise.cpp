@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-namespace Zantiq::Orvella::BrushEngine {
+namespace Zantiq::Orvella::Brush {
 
 namespace {
 
@@ -214,4 +214,4 @@ float SimplexNoise::Noise(int n, float p, float x, float y, float z) {
     return noise_octave_sum(n, p, [&](float f) { return Noise(x * f, y * f, z * f); });
 }
 
-} // namespace Zantiq::Orvella::BrushEngine
+} // namespace Zantiq::Orvella::Brush

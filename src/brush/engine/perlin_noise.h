@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-namespace Zantiq::Orvella::BrushEngine {
+namespace Zantiq::Orvella::Brush {
 
 // The shared lattice tables: the improved-noise permutation doubled so no
 // hash index wraps, the same taken mod 16 (a corner's gradient row), and the
@@ -39,4 +39,4 @@ struct SimplexNoise {
     static float Noise(int n, float p, float x, float y, float z);
 };
 
-} // namespace Zantiq::Orvella::BrushEngine
+} // namespace Zantiq::Orvella::Brush

@@ -526,7 +526,7 @@ void pixel_well_postproc(const brush_def_record& brush, int k, Point, pen_header
 
 // ---- colour wells -----------------------------------------------------------
 
-namespace Zantiq::Orvella::BrushEngine::Wells {
+namespace Zantiq::Orvella::Brush::Wells {
 
 uint32_t Initialize(const ActiveBrush& brush, const BrushSavePnt* point, uint32_t colour,
                     bool use_clone_colour, bool map_clone) {
@@ -587,4 +587,4 @@ void UpdateOpacitiesAndColorsForAlphaWells(float& paint_opacity, uint32_t& paint
     if (paint_mask == 255) paint = well;
 }
 
-} // namespace Zantiq::Orvella::BrushEngine::Wells
+} // namespace Zantiq::Orvella::Brush::Wells

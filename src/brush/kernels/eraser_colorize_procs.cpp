@@ -18,7 +18,7 @@
 
 namespace blend_formula = Zantiq::Orvella::Utility::blend_formula;
 
-using namespace Zantiq::Orvella::BrushEngine::span_kernels;
+using namespace Zantiq::Orvella::Brush::span_kernels;
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "brush/kernels/span_pixel.h"
 
-namespace Zantiq::Orvella::BrushEngine::span_kernels {
+namespace Zantiq::Orvella::Brush::span_kernels {
 
 // The band factor b (0 when the pixel is at or above the threshold) for
 // mask byte m of pixel i.
@@ -52,4 +52,4 @@ inline void grain_clone_bandpass_opacity_pixel(const span_context& c, int i) {
     paint_pixel(c, i, source, k, 0x4000, clone_plain_top(c, c.dst[i], source));
 }
 
-} // namespace Zantiq::Orvella::BrushEngine::span_kernels
+} // namespace Zantiq::Orvella::Brush::span_kernels

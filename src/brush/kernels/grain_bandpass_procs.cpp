@@ -4,7 +4,7 @@
 #include "brush/kernels/grain_bandpass_pixel.h"
 #include "brush/kernels/span_procs.h"
 
-using namespace Zantiq::Orvella::BrushEngine::span_kernels;
+using namespace Zantiq::Orvella::Brush::span_kernels;
 
 void grain_bandpass_opacity(VectorBrushMessage* message, brush_state_record* state) {
     paint_span_pixels<false>(message, state, grain_bandpass_opacity_pixel);

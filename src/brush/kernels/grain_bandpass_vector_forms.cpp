@@ -13,7 +13,7 @@
 #include "brush/kernels/span_procs.h"
 #include "utility/simd_forms.h"
 
-using namespace Zantiq::Orvella::BrushEngine::span_kernels;
+using namespace Zantiq::Orvella::Brush::span_kernels;
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "brush/kernels/span_pixel.h"
 #include "brush/kernels/span_procs.h"
 
-using namespace Zantiq::Orvella::BrushEngine::span_kernels;
+using namespace Zantiq::Orvella::Brush::span_kernels;
 
 void grain_pen_opacity(VectorBrushMessage* message, brush_state_record* state) {
     paint_span_pixels<false>(message, state, grain_pen_opacity_pixel);

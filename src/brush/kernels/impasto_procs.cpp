@@ -15,7 +15,7 @@
 #include "utility/pixel.h"
 #include "utility/simd_forms.h"
 
-using namespace Zantiq::Orvella::BrushEngine::span_kernels;
+using namespace Zantiq::Orvella::Brush::span_kernels;
 
 namespace {
 

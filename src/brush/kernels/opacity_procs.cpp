@@ -6,7 +6,7 @@
 #include "brush/kernels/span_pixel.h"
 #include "brush/kernels/span_procs.h"
 
-using namespace Zantiq::Orvella::BrushEngine::span_kernels;
+using namespace Zantiq::Orvella::Brush::span_kernels;
 
 void pen_opacity(VectorBrushMessage* message, brush_state_record* state) {
     const int mode = span_draw_mode(message);

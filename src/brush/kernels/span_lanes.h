@@ -16,7 +16,7 @@
 // forms compiled for AVX2, so no call passes one between functions.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
-namespace Zantiq::Orvella::BrushEngine::span_kernels {
+namespace Zantiq::Orvella::Brush::span_kernels {
 
 template <int G>
 struct lanes {
@@ -231,4 +231,4 @@ ORVELLA_INLINE U paint_layer_lanes(U px, U target, I w, I a, I r) {
     return U(top) << 24 | U(R) << 16 | U(G) << 8 | U(B);
 }
 
-} // namespace Zantiq::Orvella::BrushEngine::span_kernels
+} // namespace Zantiq::Orvella::Brush::span_kernels

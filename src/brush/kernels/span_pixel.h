@@ -22,7 +22,7 @@
 #include "picture/picture.h"
 #include "utility/blend_formulas.h"
 
-namespace Zantiq::Orvella::BrushEngine::span_kernels {
+namespace Zantiq::Orvella::Brush::span_kernels {
 
 enum class span_path : uint8_t {
     plain,  // colours blended, top byte kept
@@ -337,4 +337,4 @@ inline void grain_clone_opacity_pixel(const span_context& c, int i) {
     paint_pixel(c, i, source, k, 0x4000, clone_plain_top(c, c.dst[i], source));
 }
 
-} // namespace Zantiq::Orvella::BrushEngine::span_kernels
+} // namespace Zantiq::Orvella::Brush::span_kernels

@@ -16,7 +16,7 @@
 #include "brush/kernels/span_pixel.h"
 #include "brush/kernels/span_procs.h"
 
-using namespace Zantiq::Orvella::BrushEngine::span_kernels;
+using namespace Zantiq::Orvella::Brush::span_kernels;
 
 
 namespace {

@@ -499,7 +499,7 @@ void CBristleBrush::PaintBristle(unsigned i, BrushTrackingState* cur, const Samp
         float w0 = o0, w1 = o1;
         uint32_t new_carried = p.carriedColour;
         // Transparent paint in an alpha well lays down less.
-        if (alpha) Zantiq::Orvella::BrushEngine::Wells::UpdateOpacitiesAndColorsForAlphaWells(w0, old_carried, w1, new_carried);
+        if (alpha) Zantiq::Orvella::Brush::Wells::UpdateOpacitiesAndColorsForAlphaWells(w0, old_carried, w1, new_carried);
         QueueSegment(line, p, w0, w1, old_carried, new_carried);
         const float bleed = f.bleed;
         p.wellColour = bleed > 0.0001f ? mix(p.carriedColour, picked, bleed) : p.carriedColour;

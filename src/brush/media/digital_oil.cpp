@@ -41,7 +41,7 @@ float fraction(const brush_def_record& brush, int animator, int32_t invert_bit, 
 // True while an audio expression drives the property of `controller` for
 // this sample.
 bool audio_driven(const brush_def_record& brush, const BrushTrackingState* state, int controller) {
-    if (Zantiq::Orvella::BrushEngine::AnimationFraction::getAudioMultiplier(brush, controller) < 0) return false;
+    if (Zantiq::Orvella::Brush::AnimationFraction::getAudioMultiplier(brush, controller) < 0) return false;
     return state == nullptr || state->point == nullptr || state->point->audio_level >= 0;
 }
 

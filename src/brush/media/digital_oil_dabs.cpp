@@ -12,7 +12,7 @@
 #include "brush/media/digital_oil.h"
 #include "brush/media/digital_oil_math.h"
 
-using namespace Zantiq::Orvella::BrushEngine::oil_math;
+using namespace Zantiq::Orvella::Brush::oil_math;
 
 namespace {
 

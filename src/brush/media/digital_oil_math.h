@@ -5,7 +5,7 @@
 
 #include "brush/media/render_quads.h"
 
-namespace Zantiq::Orvella::BrushEngine::oil_math {
+namespace Zantiq::Orvella::Brush::oil_math {
 
 using Pt = CColorMixTabletPoint;
 
@@ -23,4 +23,4 @@ inline Pt mid(const Pt& a, const Pt& b) { return mul(add(a, b), 0.5f); }
 inline float len(const Pt& a) { return std::sqrt(a.x * a.x + a.y * a.y); }
 inline float dist(const Pt& a, const Pt& b) { return len(sub(a, b)); }
 
-} // namespace Zantiq::Orvella::BrushEngine::oil_math
+} // namespace Zantiq::Orvella::Brush::oil_math

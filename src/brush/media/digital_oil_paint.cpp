@@ -17,7 +17,7 @@
 #include "picture/undo.h"
 #include "picture/undo_entry.h"
 
-using namespace Zantiq::Orvella::BrushEngine::oil_math;
+using namespace Zantiq::Orvella::Brush::oil_math;
 
 namespace {
 

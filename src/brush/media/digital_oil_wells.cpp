@@ -16,7 +16,7 @@
 #include "picture/picture.h"
 #include "picture/paint_surface.h"
 
-using namespace Zantiq::Orvella::BrushEngine::oil_math;
+using namespace Zantiq::Orvella::Brush::oil_math;
 
 void CDigitalOilTool::LoadBrush(const CColorMixTabletPoint* point) {
     const int N = m_profileSize;

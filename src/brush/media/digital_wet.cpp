@@ -18,7 +18,7 @@
 int global_wet_fringe = 65536;
 int16_t diff_factor = 6;
 
-namespace Zantiq::Orvella::BrushEngine::wet_paint {
+namespace Zantiq::Orvella::Brush::wet_paint {
 
 
 namespace {
@@ -104,9 +104,9 @@ void apply_wet_paint_row(bool layer, uint32_t* pixels, const uint32_t* wet, int 
         applyWetPaint(pixels, wet, count, f);
 }
 
-} // namespace Zantiq::Orvella::BrushEngine::wet_paint
+} // namespace Zantiq::Orvella::Brush::wet_paint
 
-using namespace Zantiq::Orvella::BrushEngine::wet_paint;
+using namespace Zantiq::Orvella::Brush::wet_paint;
 
 namespace {
 

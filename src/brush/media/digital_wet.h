@@ -30,7 +30,7 @@ class picture;
 class canvas;
 class picture_database;
 
-namespace Zantiq::Orvella::BrushEngine::wet_paint {
+namespace Zantiq::Orvella::Brush::wet_paint {
 
 // The settled bit and the mark the diffusion gives every word it writes.
 constexpr uint32_t kSettled = 0x02000000u;
@@ -66,7 +66,7 @@ public:
 };
 using WetDiffusionHost = Registered<IWetDiffusionHost>;
 
-} // namespace Zantiq::Orvella::BrushEngine::wet_paint
+} // namespace Zantiq::Orvella::Brush::wet_paint
 
 // The process-wide 16.16 wet-fringe setting passed to every compositing and
 // drying call of wet paint (markers always use 0).
@@ -132,7 +132,7 @@ public:
 
     bool diffuse_pending = false;
     bool is_dry = true;
-    int16_t undo_code = Zantiq::Orvella::BrushEngine::wet_paint::kUndoCode;
+    int16_t undo_code = Zantiq::Orvella::Brush::wet_paint::kUndoCode;
     Rect wet_bounds = {0, 0, 0, 0};
 
 private:

@@ -19,20 +19,20 @@
 #include "platform/classic/quickdraw.h"
 #include "resources/alerts.h"
 
-using namespace Zantiq::Orvella::BrushEngine::wet_paint;
+using namespace Zantiq::Orvella::Brush::wet_paint;
 
-void Zantiq::Orvella::BrushEngine::wet_paint::IWetDiffusionHost::paper_grain(int, int, int count,
+void Zantiq::Orvella::Brush::wet_paint::IWetDiffusionHost::paper_grain(int, int, int count,
                                                                              uint8_t* out) {
     std::memset(out, 0, size_t(count));
 }
 
-bool Zantiq::Orvella::BrushEngine::wet_paint::IWetDiffusionHost::save(canvas* c, picture* p,
+bool Zantiq::Orvella::Brush::wet_paint::IWetDiffusionHost::save(canvas* c, picture* p,
                                                                       Rect* r, int16_t code) {
     if (p == c) return save_for_undo(c, r, code);
     return save_floating_for_undo(c, p, r, code);
 }
 
-void Zantiq::Orvella::BrushEngine::wet_paint::IWetDiffusionHost::done() { done_with_undo(); }
+void Zantiq::Orvella::Brush::wet_paint::IWetDiffusionHost::done() { done_with_undo(); }
 
 namespace {
 

@@ -22,7 +22,7 @@ public:
     }
     void apply_wet_paint(picture*, bool layer, uint32_t* row, const uint32_t* wet, int count,
                          int fringe) override {
-        Zantiq::Orvella::BrushEngine::wet_paint::apply_wet_paint_row(layer, row, wet, count, fringe);
+        Zantiq::Orvella::Brush::wet_paint::apply_wet_paint_row(layer, row, wet, count, fringe);
     }
     int global_wet_fringe() override { return ::global_wet_fringe; }
 };

@@ -87,7 +87,7 @@ void CRenderedBrush::SetUpToolStroke(picture* picture_, canvas* canvas_, mask_en
 
 void CRenderedBrush::PaintFirstPoint(BrushTrackingState*, BrushTrackingState* current) {
     if (current == nullptr || current->point == nullptr) return;
-    well_ = CPixel(Zantiq::Orvella::BrushEngine::Wells::Initialize(painting(), current->point, base_, brush().clone_sample, false));
+    well_ = CPixel(Zantiq::Orvella::Brush::Wells::Initialize(painting(), current->point, base_, brush().clone_sample, false));
     current_ = well_;
     // The first segment starts at the first sample's own radius, not at
     // whatever the last stroke ended with.
@@ -135,7 +135,7 @@ void CRenderedBrush::PaintNextPoint(BrushTrackingState* previous, BrushTrackingS
 
     // The clone source's colour at the sample, or the stroke's base colour.
     const CPixel source = spray_clone_color(b, to.x, to.y, base_);
-    current_ = CPixel(Zantiq::Orvella::BrushEngine::Wells::Preprocess(b, source, well_, b.resat, current));
+    current_ = CPixel(Zantiq::Orvella::Brush::Wells::Preprocess(b, source, well_, b.resat, current));
 
     CRect line;
     line.Nullify();
@@ -154,7 +154,7 @@ void CRenderedBrush::PaintNextPoint(BrushTrackingState* previous, BrushTrackingS
     } else if (colour) {
         uint32_t paint = current_;
         if (alpha_wells)
-            Zantiq::Orvella::BrushEngine::Wells::UpdateOpacitiesAndColorsForAlphaWells(previous_opacity, before, current_opacity, paint);
+            Zantiq::Orvella::Brush::Wells::UpdateOpacitiesAndColorsForAlphaWells(previous_opacity, before, current_opacity, paint);
         current_ = CPixel(paint);
         stroke_->RenderLine(from, to, previous_radius_, radius, previous_opacity, current_opacity, before,
                             current_, line, false);
@@ -163,7 +163,7 @@ void CRenderedBrush::PaintNextPoint(BrushTrackingState* previous, BrushTrackingS
                             current_, line, true);
     }
 
-    well_ = CPixel(Zantiq::Orvella::BrushEngine::Wells::Postprocess(b, current_, picked, current));
+    well_ = CPixel(Zantiq::Orvella::Brush::Wells::Postprocess(b, current_, picked, current));
     rendered_join(changed, line);
     previous_radius_ = radius;
     rendered_join(stroke_rect_, changed);

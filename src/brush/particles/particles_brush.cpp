@@ -409,7 +409,7 @@ void ParticlesBrush::InitColors(BrushTrackingState* state, ParticleColor& color)
     const brush_def_record& b = brush();
     const uint32_t k = GetRandomRGBColor(*engine_context().current_rgb, state);
     color.paint = color.well = color.base = color.sampled = color.bled = k;
-    const uint32_t w = Zantiq::Orvella::BrushEngine::Wells::Initialize(painting(), state->point, k, b.clone_sample != 0, false);
+    const uint32_t w = Zantiq::Orvella::Brush::Wells::Initialize(painting(), state->point, k, b.clone_sample != 0, false);
     if (b.clone_sample) {
         color.base = color.bled = GetRandomRGBColor(w, state);
     } else {
@@ -499,7 +499,7 @@ void ParticlesBrush::PreprocessColors(BrushTrackingState* previous, BrushTrackin
            from_fixed(current->point->x), from_fixed(current->point->y), color, opacity);
     color.paint = color.well;
     color.base = GetParticleColor(current);
-    color.well = Zantiq::Orvella::BrushEngine::Wells::Preprocess(brush(), color.base, color.bled, brush().resat, current);
+    color.well = Zantiq::Orvella::Brush::Wells::Preprocess(brush(), color.base, color.bled, brush().resat, current);
 }
 
 void ParticlesBrush::PreprocessParticleColors(BrushTrackingState* /*previous*/, BrushTrackingState* current,
@@ -512,11 +512,11 @@ void ParticlesBrush::PreprocessParticleColors(BrushTrackingState* /*previous*/, 
            color, opacity);
     color.paint = color.well;
     color.base = GetParticleColor(&at.state);
-    color.well = Zantiq::Orvella::BrushEngine::Wells::Preprocess(brush(), color.base, color.bled, brush().resat, &at.state);
+    color.well = Zantiq::Orvella::Brush::Wells::Preprocess(brush(), color.base, color.bled, brush().resat, &at.state);
 }
 
 void ParticlesBrush::PostprocessColors(BrushTrackingState* state, ParticleColor& color) {
-    color.bled = Zantiq::Orvella::BrushEngine::Wells::Postprocess(brush(), color.well, color.sampled, state);
+    color.bled = Zantiq::Orvella::Brush::Wells::Postprocess(brush(), color.well, color.sampled, state);
     if (PaintsDepth()) color.depth = color.sampledDepth;
 }
 
@@ -599,7 +599,7 @@ CRect ParticlesBrush::RenderParticlePath(CAntiAliasedLine* line, bool jitter, Br
         } else {
             float o0 = f3 * f1 * f2, o1 = f4 * f1 * f2;
             uint32_t k0 = c5.value, k1 = c7.value;
-            if (UsesAlphaWells()) Zantiq::Orvella::BrushEngine::Wells::UpdateOpacitiesAndColorsForAlphaWells(o0, k0, o1, k1);
+            if (UsesAlphaWells()) Zantiq::Orvella::Brush::Wells::UpdateOpacitiesAndColorsForAlphaWells(o0, k0, o1, k1);
             line->PictureLineTo(p0.x, p0.y, o0, CPixel(k0), p1.x, p1.y, o1, CPixel(k1), r, mode, false, true, jitter);
         }
     }

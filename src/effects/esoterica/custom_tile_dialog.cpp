@@ -6,7 +6,7 @@
 
 #include "databinding/data_source_registry.h"
 #include "databinding/typed_data_source.h"
-#include "effects/color_overlay_effect.h"
+#include "effects/surface/color_overlay_effect.h"
 #include "effects/dialog_memory.h"
 #include "imaging/custom_tile.h"
 #include "masks/channel_list.h"

@@ -14,7 +14,7 @@
 #include "databinding/list_data_source.h"
 #include "databinding/reflect_binding.h"
 #include "databinding/resettable_data_source.h"
-#include "effects/custom_tile_effect.h"
+#include "effects/esoterica/custom_tile_effect.h"
 #include "effects/effects_dialog.h"
 
 namespace Zantiq::Orvella::Effects {

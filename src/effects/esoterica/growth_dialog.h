@@ -15,7 +15,7 @@
 #include "databinding/resettable_data_source.h"
 #include "effects/effects_dialog.h"
 #include "effects/esoterica/growth_effect.h"
-#include "effects/image_warp_dialog.h"
+#include "effects/surface/image_warp_dialog.h"
 #include "platform/binding/data_binding_events.h"
 #include "platform/image/image_buffer.h"
 

@@ -6,8 +6,8 @@
 // and the base's preview are on, and applied and recorded on OK.
 #pragma once
 
-#include "effects/aperture_amount_dialog.h"
-#include "effects/image_processing_effects.h"
+#include "effects/focus/aperture_amount_dialog.h"
+#include "effects/focus/image_processing_effects.h"
 
 namespace Zantiq::Orvella::Effects {
 

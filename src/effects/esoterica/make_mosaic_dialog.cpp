@@ -20,7 +20,7 @@
 #include "effects/esoterica/mosaic_store.h"
 #include "effects/esoterica/tess_apply.h"
 #include "effects/esoterica/tess_overlay.h"
-#include "effects/mosaic_script.h"
+#include "effects/esoterica/mosaic_script.h"
 #include "effects/semi_modal_dialog.h"
 #include "effects/show_dialogs.h"
 #include "picture/canvas.h"

@@ -10,7 +10,7 @@
 #include "databinding/resettable_data_source.h"
 #include "effects/effects_dialog.h"
 #include "effects/float_slider_family.h"
-#include "effects/maze_effect.h"
+#include "effects/esoterica/maze_effect.h"
 
 namespace Zantiq::Orvella::Effects {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "effects/esoterica/mosaic_store.h"
-#include "effects/mosaic_script.h"
+#include "effects/esoterica/mosaic_script.h"
 #include "imaging/tile_outline.h"
 #include "imaging/tile_outline_render.h"
 #include "platform/classic/mac_types.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <new>
 
-#include "effects/mosaic_script.h"
+#include "effects/esoterica/mosaic_script.h"
 #include "picture/canvas.h"
 #include "picture/picture_fill.h"
 #include "picture/tile_store.h"

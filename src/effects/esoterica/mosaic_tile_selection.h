@@ -9,7 +9,7 @@
 
 #include "effects/esoterica/mosaic_laying.h"
 #include "effects/esoterica/mosaic_store.h"
-#include "effects/mosaic_script.h"
+#include "effects/esoterica/mosaic_script.h"
 
 class canvas;
 

@@ -7,7 +7,7 @@
 #include "brush/engine/engine_context.h"
 #include "effects/esoterica/mosaic_laying.h"
 #include "effects/esoterica/tess_cells.h"
-#include "effects/mosaic_script.h"
+#include "effects/esoterica/mosaic_script.h"
 #include "imaging/tile_outline.h"
 #include "picture/canvas.h"
 #include "picture/neighbour.h"

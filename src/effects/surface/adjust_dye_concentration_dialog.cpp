@@ -5,8 +5,8 @@
 
 #include "databinding/data_source_registry.h"
 #include "databinding/typed_data_source.h"
-#include "effects/color_overlay_effect.h"
-#include "effects/dye_weight_rows.h"
+#include "effects/surface/color_overlay_effect.h"
+#include "effects/surface/dye_weight_rows.h"
 #include "masks/channel_list.h"
 #include "picture/canvas.h"
 #include "tools/dropper_tool.h"

@@ -11,7 +11,7 @@
 #include "databinding/list_data_source.h"
 #include "databinding/reflect_binding.h"
 #include "databinding/resettable_data_source.h"
-#include "effects/dye_concentration_effect.h"
+#include "effects/surface/dye_concentration_effect.h"
 #include "effects/effects_dialog.h"
 
 namespace Zantiq::Orvella::Effects {

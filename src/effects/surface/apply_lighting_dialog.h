@@ -11,7 +11,7 @@
 #include "databinding/data_source.h"
 #include "databinding/reflect_binding.h"
 #include "databinding/resettable_data_source.h"
-#include "effects/apply_lighting_effect.h"
+#include "effects/surface/apply_lighting_effect.h"
 #include "effects/effects_dialog.h"
 #include "platform/binding/data_binding_events.h"
 #include "platform/image/image_buffer.h"

@@ -8,8 +8,8 @@
 #include "content/types/pattern_item.h"
 #include "databinding/data_source_registry.h"
 #include "databinding/typed_data_source.h"
-#include "effects/color_overlay_effect.h"
-#include "effects/dye_weight_rows.h"
+#include "effects/surface/color_overlay_effect.h"
+#include "effects/surface/dye_weight_rows.h"
 #include "masks/channel_list.h"
 #include "platform/strings/string_table.h"
 

@@ -11,7 +11,7 @@
 #include "databinding/list_data_source.h"
 #include "databinding/reflect_binding.h"
 #include "databinding/resettable_data_source.h"
-#include "effects/apply_screen_effect.h"
+#include "effects/surface/apply_screen_effect.h"
 #include "effects/effects_dialog.h"
 #include "platform/binding/data_binding_events.h"
 

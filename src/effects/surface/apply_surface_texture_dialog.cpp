@@ -11,7 +11,7 @@
 #include "databinding/data_source_registry.h"
 #include "effects/dialog_memory.h"
 #include "effects/effects_manager.h"
-#include "effects/surface_texture_script.h"
+#include "effects/surface/surface_texture_script.h"
 #include "masks/channel_list.h"
 #include "picture/canvas.h"
 #include "platform/core/main_thread.h"

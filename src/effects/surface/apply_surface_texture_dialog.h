@@ -16,7 +16,7 @@
 #include "databinding/resettable_data_source.h"
 #include "effects/effects_dialog.h"
 #include "effects/surface/light_sphere.h"
-#include "effects/surface_texture_effect.h"
+#include "effects/surface/surface_texture_effect.h"
 #include "platform/binding/data_binding_events.h"
 #include "wet/impasto_lighting.h"
 

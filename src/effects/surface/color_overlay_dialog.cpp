@@ -7,7 +7,7 @@
 #include "document/doc_event.h"
 #include "document/pointer_entry.h"
 #include "effects/dialog_memory.h"
-#include "effects/dye_weight_rows.h"
+#include "effects/surface/dye_weight_rows.h"
 #include "masks/channel_list.h"
 #include "platform/strings/kvo_string.h"
 #include "platform/strings/string_table.h"

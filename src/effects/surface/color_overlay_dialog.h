@@ -14,7 +14,7 @@
 #include "databinding/list_data_source.h"
 #include "databinding/reflect_binding.h"
 #include "databinding/resettable_data_source.h"
-#include "effects/color_overlay_effect.h"
+#include "effects/surface/color_overlay_effect.h"
 #include "effects/effects_dialog.h"
 #include "effects/float_slider_family.h"
 

@@ -9,7 +9,7 @@
 #include "databinding/data_source.h"
 #include "databinding/list_data_source.h"
 #include "databinding/reflect_binding.h"
-#include "effects/distress_effect.h"
+#include "effects/surface/distress_effect.h"
 #include "effects/effects_dialog.h"
 #include "effects/float_slider_family.h"
 

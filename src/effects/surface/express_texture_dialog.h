@@ -10,7 +10,7 @@
 #include "databinding/reflect_binding.h"
 #include "databinding/resettable_data_source.h"
 #include "effects/effects_dialog.h"
-#include "effects/express_texture_effect.h"
+#include "effects/surface/express_texture_effect.h"
 #include "effects/float_slider_family.h"
 #include "effects/surface/express_texture_choices.h"
 #include "platform/binding/data_binding_events.h"

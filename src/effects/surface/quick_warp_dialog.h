@@ -10,7 +10,7 @@
 #include "databinding/reflect_binding.h"
 #include "databinding/resettable_data_source.h"
 #include "effects/effects_dialog.h"
-#include "effects/quick_warp_effect.h"
+#include "effects/surface/quick_warp_effect.h"
 
 namespace Zantiq::Orvella::Effects {
 

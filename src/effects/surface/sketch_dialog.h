@@ -6,7 +6,7 @@
 #pragma once
 
 #include "effects/float_slider_family.h"
-#include "effects/sketch_effect.h"
+#include "effects/surface/sketch_effect.h"
 #include "effects/switched_preview_dialog.h"
 
 namespace Zantiq::Orvella::Effects {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "databinding/data_source_registry.h"
-#include "effects/color_overlay_effect.h"
+#include "effects/surface/color_overlay_effect.h"
 #include "picture/canvas.h"
 #include "platform/services/user_experience_facets.h"
 #include "tools/dropper_tool.h"

@@ -13,7 +13,7 @@
 #include "content/types/color_set_library.h"
 #include "effects/effect_utils.h"
 #include "effects/image_effect_scripts.h"
-#include "effects/line_art_run.h"
+#include "effects/surface/line_art_run.h"
 #include "imaging/float_database.h"
 #include "imaging/pixel_database.h"
 #include "picture/document_windows_neighbour.h"

@@ -8,7 +8,7 @@
 #include "document/doc_event.h"
 #include "document/edit_area.h"
 #include "document/pointer_entry.h"
-#include "effects/color_overlay_effect.h"
+#include "effects/surface/color_overlay_effect.h"
 #include "effects/dialog_memory.h"
 #include "masks/channel_list.h"
 #include "picture/canvas.h"

@@ -13,7 +13,7 @@
 #include "databinding/list_data_source.h"
 #include "databinding/reflect_binding.h"
 #include "databinding/resettable_data_source.h"
-#include "effects/adjust_color_effect.h"
+#include "effects/tonal/adjust_color_effect.h"
 #include "effects/float_slider_family.h"
 #include "effects/switched_preview_dialog.h"
 

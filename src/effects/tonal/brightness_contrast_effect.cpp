@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "effects/image_effect_scripts.h"
-#include "effects/transfer_correction.h"
+#include "effects/tonal/transfer_correction.h"
 #include "imaging/brightness_contrast_curve.h"
 #include "imaging/transfer_tables.h"
 #include "picture/document_windows_neighbour.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "effects/tonal/color_correction_script.h"
-#include "effects/transfer_correction.h"
+#include "effects/tonal/transfer_correction.h"
 #include "imaging/transfer_tables.h"
 #include "masks/channel_view.h"
 #include "picture/canvas.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "effects/tonal/color_correction_effect.h"
-#include "effects/transfer_correction.h"
+#include "effects/tonal/transfer_correction.h"
 #include "imaging/transfer_tables.h"
 #include "picture/canvas.h"
 #include "picture/picture_fill.h"

@@ -12,8 +12,8 @@
 #include "databinding/reflect_binding.h"
 #include "databinding/resettable_data_source.h"
 #include "effects/effects_dialog.h"
-#include "effects/equalize_diagram.h"
-#include "effects/equalize_effect.h"
+#include "effects/tonal/equalize_diagram.h"
+#include "effects/tonal/equalize_effect.h"
 #include "effects/float_slider_family.h"
 
 namespace Zantiq::Orvella::Effects {

@@ -10,7 +10,7 @@
 #include "databinding/resettable_data_source.h"
 #include "effects/effects_dialog.h"
 #include "effects/float_slider_family.h"
-#include "effects/gradient_express_effect.h"
+#include "effects/tonal/gradient_express_effect.h"
 
 namespace Zantiq::Orvella::Effects {
 

@@ -10,7 +10,7 @@
 
 #include "effects/effects_dialog.h"
 #include "effects/effects_manager.h"
-#include "effects/fade_command.h"
+#include "effects/tonal/fade_command.h"
 #include "effects/float_slider_family.h"
 
 class picture;

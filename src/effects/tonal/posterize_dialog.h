@@ -10,7 +10,7 @@
 #include "databinding/resettable_data_source.h"
 #include "effects/effects_dialog.h"
 #include "effects/float_slider_family.h"
-#include "effects/posterize_effect.h"
+#include "effects/tonal/posterize_effect.h"
 #include "platform/core/registered.h"
 
 namespace Zantiq::Orvella::Effects {

@@ -14,7 +14,7 @@
 #include "databinding/resettable_data_source.h"
 #include "effects/effects_dialog.h"
 #include "effects/float_slider_family.h"
-#include "effects/image_processing_effects.h"
+#include "effects/focus/image_processing_effects.h"
 
 namespace Zantiq::Orvella::Effects {
 

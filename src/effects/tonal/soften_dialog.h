@@ -5,8 +5,8 @@
 // previewed live while both that switch and the base's preview are on.
 #pragma once
 
-#include "effects/aperture_amount_dialog.h"
-#include "effects/image_processing_effects.h"
+#include "effects/focus/aperture_amount_dialog.h"
+#include "effects/focus/image_processing_effects.h"
 
 namespace Zantiq::Orvella::Effects {
 

@@ -10,7 +10,7 @@
 #include "databinding/resettable_data_source.h"
 #include "effects/effects_dialog.h"
 #include "effects/float_slider_family.h"
-#include "effects/super_soften_effect.h"
+#include "effects/focus/super_soften_effect.h"
 
 namespace Zantiq::Orvella::Effects {
 

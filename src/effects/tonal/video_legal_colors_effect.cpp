@@ -2,7 +2,7 @@
 // run's tables, the token and its script line.
 #include "effects/tonal/video_legal_colors_effect.h"
 
-#include "effects/transfer_correction.h"
+#include "effects/tonal/transfer_correction.h"
 #include "script/builtin_vocabulary.h"
 #include "script/token_descriptor.h"
 #include "script/vocabulary.h"

@@ -8,7 +8,7 @@
 
 #include "plugins/builtin/layer_plugin.h"
 
-namespace Zantiq::Orvella::Builtin::BrightnessContrast {
+namespace Zantiq::Orvella::Plugins::Builtin::BrightnessContrast {
 namespace {
 
 LensSuites suites;
@@ -142,4 +142,4 @@ void settings_table(const uint8_t* block, uint8_t table[256]) {
 
 XqzEntryFunction entry_function() { return ENTRYPOINT; }
 
-} // namespace Zantiq::Orvella::Builtin::BrightnessContrast
+} // namespace Zantiq::Orvella::Plugins::Builtin::BrightnessContrast

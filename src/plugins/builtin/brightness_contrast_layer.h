@@ -10,7 +10,7 @@
 
 #include "plugins/host/orvella_plugin.h"
 
-namespace Zantiq::Orvella::Builtin::BrightnessContrast {
+namespace Zantiq::Orvella::Plugins::Builtin::BrightnessContrast {
 
 inline constexpr const char* kIdentifier = "XQZ YXQ Brightness and Contrast";
 inline constexpr const char* kName = "Brightness and Contrast";
@@ -37,4 +37,4 @@ void settings_table(const uint8_t* block, uint8_t table[256]);
 
 XqzEntryFunction entry_function();
 
-} // namespace Zantiq::Orvella::Builtin::BrightnessContrast
+} // namespace Zantiq::Orvella::Plugins::Builtin::BrightnessContrast

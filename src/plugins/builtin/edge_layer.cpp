@@ -13,7 +13,7 @@
 #include "plugins/builtin/edge_settings.h"
 #include "plugins/builtin/layer_plugin.h"
 
-namespace Zantiq::Orvella::Builtin::Edges {
+namespace Zantiq::Orvella::Plugins::Builtin::Edges {
 namespace {
 
 const XqzBlockSuite* sMemory = nullptr;
@@ -417,4 +417,4 @@ Plugin plugin(ENTRYPOINT, builtin_interface_version);
 
 XqzEntryFunction entry_function() { return ENTRYPOINT; }
 
-} // namespace Zantiq::Orvella::Builtin::Edges
+} // namespace Zantiq::Orvella::Plugins::Builtin::Edges

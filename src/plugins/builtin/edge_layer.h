@@ -8,8 +8,8 @@
 
 #include "plugins/host/orvella_plugin.h"
 
-namespace Zantiq::Orvella::Builtin::Edges {
+namespace Zantiq::Orvella::Plugins::Builtin::Edges {
 
 XqzEntryFunction entry_function();
 
-} // namespace Zantiq::Orvella::Builtin::Edges
+} // namespace Zantiq::Orvella::Plugins::Builtin::Edges

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace Zantiq::Orvella::Builtin::Edges {
+namespace Zantiq::Orvella::Plugins::Builtin::Edges {
 namespace {
 
 constexpr uint8_t kStart = 0x04, kLeftTurn = 0x02, kRightTurn = 0x01;
@@ -762,4 +762,4 @@ void render_edges(const EdgeRecord& r, const EdgeParams& p, EdgePlanes& planes, 
     else carver.blend_tear(largest);
 }
 
-} // namespace Zantiq::Orvella::Builtin::Edges
+} // namespace Zantiq::Orvella::Plugins::Builtin::Edges

@@ -11,7 +11,7 @@
 
 #include "plugins/builtin/edge_settings.h"
 
-namespace Zantiq::Orvella::Builtin::Edges {
+namespace Zantiq::Orvella::Plugins::Builtin::Edges {
 
 // The cosine and sine of every whole degree 0 to 359.
 struct DegreeTables {
@@ -84,4 +84,4 @@ void follow_contour(const EdgePlanes& planes, int steps, int16_t* direction, int
 int measure_contour(EdgePlanes& planes, int x, int y);
 void fill_edger(const EdgeRecord& record, const EdgeParams& p, float slope, float* edger);
 
-} // namespace Zantiq::Orvella::Builtin::Edges
+} // namespace Zantiq::Orvella::Plugins::Builtin::Edges

@@ -7,7 +7,7 @@
 
 #include "plugins/builtin/edge_render.h"
 
-namespace Zantiq::Orvella::Builtin::Edges {
+namespace Zantiq::Orvella::Plugins::Builtin::Edges {
 namespace {
 
 void put16(uint8_t* p, uint16_t v) {
@@ -267,4 +267,4 @@ bool draw_profile(const EdgeRecord& record, int width, int height, uint32_t* pix
     return true;
 }
 
-} // namespace Zantiq::Orvella::Builtin::Edges
+} // namespace Zantiq::Orvella::Plugins::Builtin::Edges

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace Zantiq::Orvella::Builtin::Edges {
+namespace Zantiq::Orvella::Plugins::Builtin::Edges {
 
 enum EdgeKind : int64_t { kBurn = 1, kTear = 2, kBevel = 3 };
 
@@ -83,4 +83,4 @@ int16_t getLightHeightDegreeOf(float x, float y, float z);
 inline constexpr int kMostProfileSamples = 150;
 bool draw_profile(const EdgeRecord& record, int width, int height, uint32_t* pixels);
 
-} // namespace Zantiq::Orvella::Builtin::Edges
+} // namespace Zantiq::Orvella::Plugins::Builtin::Edges

@@ -6,7 +6,7 @@
 #include "plugins/builtin/equalize_kernels.h"
 #include "plugins/builtin/layer_plugin.h"
 
-namespace Zantiq::Orvella::Builtin::Equalize {
+namespace Zantiq::Orvella::Plugins::Builtin::Equalize {
 namespace {
 
 LensSuites suites;
@@ -130,4 +130,4 @@ void settings_table(const uint8_t* block, uint8_t table[256]) {
 
 XqzEntryFunction entry_function() { return ENTRYPOINT; }
 
-} // namespace Zantiq::Orvella::Builtin::Equalize
+} // namespace Zantiq::Orvella::Plugins::Builtin::Equalize

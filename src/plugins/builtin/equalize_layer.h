@@ -10,7 +10,7 @@
 
 #include "plugins/host/orvella_plugin.h"
 
-namespace Zantiq::Orvella::Builtin::Equalize {
+namespace Zantiq::Orvella::Plugins::Builtin::Equalize {
 
 inline constexpr const char* kIdentifier = "XQZ YXQ Equalize Floater";
 inline constexpr const char* kName = "Equalize";
@@ -33,4 +33,4 @@ void settings_table(const uint8_t* block, uint8_t table[256]);
 
 XqzEntryFunction entry_function();
 
-} // namespace Zantiq::Orvella::Builtin::Equalize
+} // namespace Zantiq::Orvella::Plugins::Builtin::Equalize

@@ -12,7 +12,7 @@
 #include "plugins/builtin/glass_displace.h"
 #include "plugins/builtin/layer_plugin.h"
 
-namespace Zantiq::Orvella::Builtin::GlassDistortion {
+namespace Zantiq::Orvella::Plugins::Builtin::GlassDistortion {
 namespace {
 
 LensSuites suites;
@@ -362,4 +362,4 @@ bool settings_usable(const uint8_t* block) { return values_usable(unpack(block))
 
 XqzEntryFunction entry_function() { return ENTRYPOINT; }
 
-} // namespace Zantiq::Orvella::Builtin::GlassDistortion
+} // namespace Zantiq::Orvella::Plugins::Builtin::GlassDistortion

@@ -14,7 +14,7 @@
 
 #include "plugins/host/orvella_plugin.h"
 
-namespace Zantiq::Orvella::Builtin::GlassDistortion {
+namespace Zantiq::Orvella::Plugins::Builtin::GlassDistortion {
 
 inline constexpr const char* kIdentifier = "XQZ YXQ Glass Distortion";
 inline constexpr const char* kName = "Glass Distortion";
@@ -47,4 +47,4 @@ bool settings_usable(const uint8_t* block);
 
 XqzEntryFunction entry_function();
 
-} // namespace Zantiq::Orvella::Builtin::GlassDistortion
+} // namespace Zantiq::Orvella::Plugins::Builtin::GlassDistortion

@@ -18,7 +18,7 @@
 #include "plugins/builtin/plugin_shell.h"
 #include "plugins/builtin/suite_calls.h"
 
-namespace Zantiq::Orvella::Builtin::GlowBrush {
+namespace Zantiq::Orvella::Plugins::Builtin::GlowBrush {
 namespace {
 
 // The pixels as a glow stroke found them: the value each pixel had when a
@@ -180,9 +180,9 @@ const GlowBrushInfo kBrushes[kBrushCount] = {
 
 XqzEntryFunction entry_function() { return Entry::entry; }
 
-} // namespace Zantiq::Orvella::Builtin::GlowBrush
+} // namespace Zantiq::Orvella::Plugins::Builtin::GlowBrush
 
 extern "C" void glow_stroke_found(const XqzVectorBrushMessage* span, int32_t first, int32_t count,
                                   const XqzBrushState* state, uint32_t* out) {
-    Zantiq::Orvella::Builtin::GlowBrush::strokeStart().take(*span, first, count, *state, out);
+    Zantiq::Orvella::Plugins::Builtin::GlowBrush::strokeStart().take(*span, first, count, *state, out);
 }

@@ -9,7 +9,7 @@
 #include "plugins/builtin/plugin_shell.h"
 #include "plugins/builtin/suite_calls.h"
 
-namespace Zantiq::Orvella::Builtin::HueBrush {
+namespace Zantiq::Orvella::Plugins::Builtin::HueBrush {
 namespace {
 
 const XqzBlockSuite* sMemory = nullptr;
@@ -57,4 +57,4 @@ const HueBrushInfo kBrushes[kBrushCount] = {
 
 XqzEntryFunction entry_function() { return ENTRYPOINT; }
 
-} // namespace Zantiq::Orvella::Builtin::HueBrush
+} // namespace Zantiq::Orvella::Plugins::Builtin::HueBrush

@@ -9,7 +9,7 @@
 #include "plugins/builtin/kaleidoscope_fold.h"
 #include "plugins/builtin/layer_plugin.h"
 
-namespace Zantiq::Orvella::Builtin::KaleidoLens {
+namespace Zantiq::Orvella::Plugins::Builtin::KaleidoLens {
 namespace {
 
 LensSuites suites;
@@ -191,4 +191,4 @@ Plugin plugin(ENTRYPOINT, builtin_interface_version);
 
 XqzEntryFunction entry_function() { return ENTRYPOINT; }
 
-} // namespace Zantiq::Orvella::Builtin::KaleidoLens
+} // namespace Zantiq::Orvella::Plugins::Builtin::KaleidoLens

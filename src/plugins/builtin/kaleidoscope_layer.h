@@ -9,7 +9,7 @@
 
 #include "plugins/host/orvella_plugin.h"
 
-namespace Zantiq::Orvella::Builtin::KaleidoLens {
+namespace Zantiq::Orvella::Plugins::Builtin::KaleidoLens {
 
 inline constexpr const char* kIdentifier = "XQZ YXQ Kaleidoscope Floater";
 inline constexpr const char* kName = "Kaleidoscope";
@@ -20,4 +20,4 @@ inline constexpr int16_t kStartSide = 100;
 
 XqzEntryFunction entry_function();
 
-} // namespace Zantiq::Orvella::Builtin::KaleidoLens
+} // namespace Zantiq::Orvella::Plugins::Builtin::KaleidoLens

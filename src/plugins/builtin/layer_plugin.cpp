@@ -11,7 +11,7 @@
 #include "plugins/builtin/liquid_lens_layer.h"
 #include "plugins/builtin/posterize_layer.h"
 
-namespace Zantiq::Orvella::Builtin {
+namespace Zantiq::Orvella::Plugins::Builtin {
 
 namespace {
 
@@ -211,4 +211,4 @@ void HeldSuites::release() {
     mBasic = nullptr;
 }
 
-} // namespace Zantiq::Orvella::Builtin
+} // namespace Zantiq::Orvella::Plugins::Builtin

@@ -14,7 +14,7 @@
 
 #include "plugins/builtin/plugin_shell.h"
 
-namespace Zantiq::Orvella::Builtin {
+namespace Zantiq::Orvella::Plugins::Builtin {
 
 // The suites a lens plug-in imports, in import order.
 struct LensSuites {
@@ -198,4 +198,4 @@ std::span<const LensSettingsKind> lens_settings_kinds();
 // Whether a block of `size` bytes is a usable block of the kind.
 bool lens_settings_usable(const LensSettingsKind& kind, const uint8_t* block, size_t size);
 
-} // namespace Zantiq::Orvella::Builtin
+} // namespace Zantiq::Orvella::Plugins::Builtin

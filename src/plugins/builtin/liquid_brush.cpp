@@ -10,7 +10,7 @@
 #include "plugins/builtin/plugin_shell.h"
 #include "plugins/builtin/suite_calls.h"
 
-namespace Zantiq::Orvella::Builtin::LiquidBrush {
+namespace Zantiq::Orvella::Plugins::Builtin::LiquidBrush {
 namespace {
 
 // The random draws of the diffuse brushes come from the stroke's seed in the
@@ -48,4 +48,4 @@ const LiquidBrushInfo kBrushes[kBrushCount] = {
 
 XqzEntryFunction entry_function() { return Entry::entry; }
 
-} // namespace Zantiq::Orvella::Builtin::LiquidBrush
+} // namespace Zantiq::Orvella::Plugins::Builtin::LiquidBrush

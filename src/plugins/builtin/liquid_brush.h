@@ -3,7 +3,7 @@
 
 #include "plugins/host/orvella_plugin.h"
 
-namespace Zantiq::Orvella::Builtin::LiquidBrush {
+namespace Zantiq::Orvella::Plugins::Builtin::LiquidBrush {
 
 struct LiquidBrushInfo {
     uint32_t number;
@@ -16,4 +16,4 @@ extern const LiquidBrushInfo kBrushes[kBrushCount];
 // The plug-in's only entry, for tests that drive it as the host does.
 XqzEntryFunction entry_function();
 
-} // namespace Zantiq::Orvella::Builtin::LiquidBrush
+} // namespace Zantiq::Orvella::Plugins::Builtin::LiquidBrush

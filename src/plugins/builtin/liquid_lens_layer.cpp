@@ -6,7 +6,7 @@
 #include "plugins/builtin/layer_plugin.h"
 #include "plugins/builtin/liquid_lens_stroke.h"
 
-namespace Zantiq::Orvella::Builtin::LiquidLens {
+namespace Zantiq::Orvella::Plugins::Builtin::LiquidLens {
 namespace {
 
 LensSuites suites;
@@ -604,4 +604,4 @@ int32_t clear_field(void* layer) {
     return release(bound, result);
 }
 
-} // namespace Zantiq::Orvella::Builtin::LiquidLens
+} // namespace Zantiq::Orvella::Plugins::Builtin::LiquidLens

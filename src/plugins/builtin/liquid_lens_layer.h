@@ -12,7 +12,7 @@
 #include "plugins/builtin/liquid_lens_settings.h"
 #include "plugins/host/orvella_plugin.h"
 
-namespace Zantiq::Orvella::Builtin::LiquidLens {
+namespace Zantiq::Orvella::Plugins::Builtin::LiquidLens {
 
 inline constexpr const char* kIdentifier = "XQZ WQK Liquid Lens";
 inline constexpr const char* kName = "Liquid Lens";
@@ -30,4 +30,4 @@ int32_t add_ball(void* layer, LiquidMetaball ball);
 // Clears the field and the layer's pixels.
 int32_t clear_field(void* layer);
 
-} // namespace Zantiq::Orvella::Builtin::LiquidLens
+} // namespace Zantiq::Orvella::Plugins::Builtin::LiquidLens

@@ -10,7 +10,7 @@
 #include "plugins/builtin/metaball_tools.h"
 #include "plugins/builtin/plugin_shell.h"
 
-namespace Zantiq::Orvella::Builtin::DodoviVarud {
+namespace Zantiq::Orvella::Plugins::Builtin::DodoviVarud {
 namespace {
 
 LensSuites suites;
@@ -585,4 +585,4 @@ void starting_metaballs(int16_t rows, int16_t columns, Metaball out[kStartingMet
     }
 }
 
-} // namespace Zantiq::Orvella::Builtin::DodoviVarud
+} // namespace Zantiq::Orvella::Plugins::Builtin::DodoviVarud

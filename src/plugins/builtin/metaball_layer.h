@@ -13,7 +13,7 @@
 #include "plugins/builtin/metaball_field.h"
 #include "plugins/host/orvella_plugin.h"
 
-namespace Zantiq::Orvella::Builtin::DodoviVarud {
+namespace Zantiq::Orvella::Plugins::Builtin::DodoviVarud {
 
 inline constexpr const char* kIdentifier = "XQZ WQK Dodovi Varud";
 // The name of the Layers menu's entry and of a new layer: what it shows.
@@ -29,4 +29,4 @@ XqzEntryFunction entry_function();
 inline constexpr int kStartingMetaballs = 6;
 void starting_metaballs(int16_t rows, int16_t columns, Metaball out[kStartingMetaballs]);
 
-} // namespace Zantiq::Orvella::Builtin::DodoviVarud
+} // namespace Zantiq::Orvella::Plugins::Builtin::DodoviVarud

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <iterator>
 
-namespace Zantiq::Orvella::Builtin {
+namespace Zantiq::Orvella::Plugins::Builtin {
 
 BrushShell::BrushShell(const SuiteImport* imports, int count, BrushHandlers handlers)
     : imports_(imports), count_(count < kMaxImports ? count : kMaxImports), handlers_(handlers) {}
@@ -95,4 +95,4 @@ Plugin::~Plugin() = default;
 
 int32_t builtin_interface_version() { return kXqzInterfaceVersion; }
 
-} // namespace Zantiq::Orvella::Builtin
+} // namespace Zantiq::Orvella::Plugins::Builtin

@@ -13,7 +13,7 @@
 #include "plugins/host/orvella_plugin.h"
 #include "plugins/host/plugin_registry.h"
 
-namespace Zantiq::Orvella::Builtin {
+namespace Zantiq::Orvella::Plugins::Builtin {
 
 // One suite a plug-in uses; a null `pointer` is skipped by every loop.
 struct SuiteImport {
@@ -157,7 +157,7 @@ void pstrcopy(const unsigned char* source, unsigned char* destination);
 
 // The registration object: constructing it lists the plug-in for start-up,
 // with its entry function and the interface version it was built for.
-class Plugin final : public PluginHost::AI_Integrated_Plugin {
+class Plugin final : public Plugins::Host::AI_Integrated_Plugin {
 public:
     Plugin(XqzEntryFunction entry, XqzVersionFunction version) : AI_Integrated_Plugin(entry, version) {}
     ~Plugin() override;
@@ -166,4 +166,4 @@ public:
 // The interface version the built-ins are compiled against.
 int32_t builtin_interface_version();
 
-} // namespace Zantiq::Orvella::Builtin
+} // namespace Zantiq::Orvella::Plugins::Builtin

@@ -8,7 +8,7 @@
 
 #include "plugins/builtin/layer_plugin.h"
 
-namespace Zantiq::Orvella::Builtin::Posterize {
+namespace Zantiq::Orvella::Plugins::Builtin::Posterize {
 namespace {
 
 LensSuites suites;
@@ -134,4 +134,4 @@ void settings_table(const uint8_t* block, uint8_t table[256]) { (void)posterize_
 
 XqzEntryFunction entry_function() { return ENTRYPOINT; }
 
-} // namespace Zantiq::Orvella::Builtin::Posterize
+} // namespace Zantiq::Orvella::Plugins::Builtin::Posterize

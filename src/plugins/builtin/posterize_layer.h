@@ -9,7 +9,7 @@
 
 #include "plugins/host/orvella_plugin.h"
 
-namespace Zantiq::Orvella::Builtin::Posterize {
+namespace Zantiq::Orvella::Plugins::Builtin::Posterize {
 
 inline constexpr const char* kIdentifier = "XQZ YXQ Posterize Floater";
 inline constexpr const char* kName = "Posterize";
@@ -28,4 +28,4 @@ void settings_table(const uint8_t* block, uint8_t table[256]);
 
 XqzEntryFunction entry_function();
 
-} // namespace Zantiq::Orvella::Builtin::Posterize
+} // namespace Zantiq::Orvella::Plugins::Builtin::Posterize

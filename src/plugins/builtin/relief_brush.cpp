@@ -13,7 +13,7 @@
 #include "plugins/builtin/relief_store.h"
 #include "plugins/builtin/suite_calls.h"
 
-namespace Zantiq::Orvella::Builtin::ReliefBrush {
+namespace Zantiq::Orvella::Plugins::Builtin::ReliefBrush {
 namespace {
 
 struct ReliefBrushes {
@@ -38,4 +38,4 @@ const ReliefBrushInfo kBrushes[kBrushCount] = {
 
 XqzEntryFunction entry_function() { return Entry::entry; }
 
-} // namespace Zantiq::Orvella::Builtin::ReliefBrush
+} // namespace Zantiq::Orvella::Plugins::Builtin::ReliefBrush

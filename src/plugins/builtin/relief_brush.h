@@ -3,7 +3,7 @@
 
 #include "plugins/host/orvella_plugin.h"
 
-namespace Zantiq::Orvella::Builtin::ReliefBrush {
+namespace Zantiq::Orvella::Plugins::Builtin::ReliefBrush {
 
 struct ReliefBrushInfo {
     uint32_t number;
@@ -18,4 +18,4 @@ extern const ReliefBrushInfo kBrushes[kBrushCount];
 // The plug-in's only entry, for tests that drive it as the host does.
 XqzEntryFunction entry_function();
 
-} // namespace Zantiq::Orvella::Builtin::ReliefBrush
+} // namespace Zantiq::Orvella::Plugins::Builtin::ReliefBrush

@@ -11,7 +11,7 @@
 #include "plugins/builtin/suite_calls.h"
 #include "plugins/builtin/transp_kernels.h"
 
-namespace Zantiq::Orvella::Builtin::TransLayerBrush {
+namespace Zantiq::Orvella::Plugins::Builtin::TransLayerBrush {
 namespace {
 
 struct TransLayerBrushes {
@@ -41,4 +41,4 @@ const TransLayerBrushInfo kBrushes[kBrushCount] = {
 
 XqzEntryFunction entry_function() { return Entry::entry; }
 
-} // namespace Zantiq::Orvella::Builtin::TransLayerBrush
+} // namespace Zantiq::Orvella::Plugins::Builtin::TransLayerBrush

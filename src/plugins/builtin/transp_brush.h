@@ -3,7 +3,7 @@
 
 #include "plugins/host/orvella_plugin.h"
 
-namespace Zantiq::Orvella::Builtin::TransLayerBrush {
+namespace Zantiq::Orvella::Plugins::Builtin::TransLayerBrush {
 
 struct TransLayerBrushInfo {
     uint32_t number;
@@ -17,4 +17,4 @@ extern const TransLayerBrushInfo kBrushes[kBrushCount];
 // The plug-in's only entry, for tests that drive it as the host does.
 XqzEntryFunction entry_function();
 
-} // namespace Zantiq::Orvella::Builtin::TransLayerBrush
+} // namespace Zantiq::Orvella::Plugins::Builtin::TransLayerBrush

@@ -9,7 +9,7 @@
 #include "picture/picture.h"
 #include "plugins/host/suite_table.h"
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 namespace {
 
 namespace Content = Zantiq::Orvella::Content;
@@ -181,4 +181,4 @@ const void* xqzArtMaterialInit() { return keep_table(kArtMaterialFunctions, fals
 const void* xqzArtMaterialInitCFM() { return keep_table(kArtMaterialFunctions, true); }
 const XqzArtMaterialSuite& art_material_suite_functions() { return kArtMaterialFunctions; }
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

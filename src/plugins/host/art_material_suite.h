@@ -9,7 +9,7 @@
 #include "plugins/host/orvella_plugin.h"
 #include "plugins/host/suite_row.h"
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 
 const void* xqzArtMaterialInit();
 const void* xqzArtMaterialInitCFM();
@@ -20,4 +20,4 @@ inline constexpr SuiteRow kArtMaterialSuiteRow{kXqzArtMaterialSuite, 1, 12, xqzA
 // The functions in slot order, for tests.
 const XqzArtMaterialSuite& art_material_suite_functions();
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

@@ -16,7 +16,7 @@ class shape;
 class undo_stack_entry;
 struct queue;
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 
 struct CompoundWalk {
     cruiser* current[kCompoundWalkLevels] = {};
@@ -45,4 +45,4 @@ struct ArtState {
     CallUndo undo;
 };
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

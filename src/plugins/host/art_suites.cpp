@@ -30,7 +30,7 @@
 #include "plugins/host/host_services.h"
 #include "plugins/host/suite_table.h"
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 
 static_assert(sizeof(XqzPathSegment) == 26, "a segment is 26 bytes");
 static_assert(sizeof(XqzColor) == 68, "a colour is 68 bytes");
@@ -420,7 +420,7 @@ int32_t set_art_user_attr(XqzArt handle, int64_t mask, int64_t value) {
     canvas* c = document();
     cruiser* item = art.item;
     if ((mask & kXqzArtSelected) && (value & kXqzArtSelected) && item != c)
-        Zantiq::Orvella::LayerOperations::select_floater(c, item, false, false);
+        Zantiq::Orvella::LayerOps::select_floater(c, item, false, false);
     auto set_flag = [&](uint32_t flag, bool on) {
         if (((item->flags & flag) != 0) == on) return;
         if (auto* s = dynamic_cast<shape*>(item)) record_shape(s);
@@ -948,4 +948,4 @@ void art_plugin_call_ended() {
 
 void reset_art_suites() { state() = ArtState{}; }
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

@@ -14,7 +14,7 @@
 
 class shape;
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 
 const void* xqzArtInit();
 const void* xqzArtInitCFM();
@@ -75,4 +75,4 @@ void art_plugin_call_ended();
 // start of the plug-ins).
 void reset_art_suites();
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

@@ -21,7 +21,7 @@
 #include "tools/tool_selector.h"
 #include "utility/tile_memory.h"
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 namespace {
 
 // ---- the plug-in queries: stubs kept for the slot order.
@@ -307,4 +307,4 @@ int32_t xqzAddFileFormat(void* plugin, const int32_t* name, const XqzAddFileForm
     return kXqzNoError;
 }
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

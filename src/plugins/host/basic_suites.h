@@ -8,7 +8,7 @@
 #include "plugins/host/orvella_plugin.h"
 #include "plugins/host/suite_row.h"
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 
 // The tables' builders for the suite table (plain and bridged forms).
 const void* xqzMacPluginInit();
@@ -74,4 +74,4 @@ int32_t xqzGetUnitsString(int16_t units, unsigned char* out);
 int32_t xqzAddFileFormat(void* plugin, const int32_t* name, const XqzAddFileFormatData* data, int64_t options,
                          void** format);
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

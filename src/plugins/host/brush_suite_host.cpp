@@ -21,7 +21,7 @@
 #include "script/stroke_driver.h"
 #include "utility/fixed.h"
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 namespace {
 
 static_assert(sizeof(XqzAddBrushData) == 564, "plug-ins hand the record by its byte layout");
@@ -292,4 +292,4 @@ int32_t trackCFM(const XqzEventRecord* event, XqzPicture canvas, XqzTrackFirstPr
     return track(event, canvas, first, next, end);
 }
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

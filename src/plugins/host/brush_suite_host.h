@@ -13,7 +13,7 @@
 #include "plugins/host/suite_row.h"
 #include "utility/stroke_point.h"
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 
 const void* xqzBrushInit();
 const void* xqzBrushInitCFM();
@@ -60,4 +60,4 @@ private:
     int newest_ = 0;
 };
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

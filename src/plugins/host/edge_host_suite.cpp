@@ -5,7 +5,7 @@
 #include "plugins/host/suite_table.h"
 #include "resources/alerts.h"
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 namespace {
 
 int32_t show_edge_dialog(const XqzEdgeDialogRequest* request) {
@@ -30,4 +30,4 @@ static_assert(sizeof(XqzEdgeDialogRequest) == 32);
 const void* xqzEdgeHostInit() { return keep_table(kEdgeHostFunctions, false); }
 const void* xqzEdgeHostInitCFM() { return keep_table(kEdgeHostFunctions, true); }
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

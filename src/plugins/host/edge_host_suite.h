@@ -9,7 +9,7 @@
 #include "plugins/host/orvella_plugin.h"
 #include "plugins/host/suite_row.h"
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 
 const void* xqzEdgeHostInit();
 const void* xqzEdgeHostInitCFM();
@@ -29,4 +29,4 @@ public:
 };
 using EdgeLayerDialog = Registered<IEdgeLayerDialog>;
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

@@ -4,7 +4,7 @@
 #include "platform/core/main_thread.h"
 #include "plugins/host/suite_table.h"
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 namespace {
 
 int32_t show_glass_dialog(const XqzGlassDialogRequest* request) {
@@ -24,4 +24,4 @@ static_assert(sizeof(XqzGlassDialogSuite) == sizeof(void*));
 const void* xqzGlassDialogInit() { return keep_table(kGlassDialogFunctions, false); }
 const void* xqzGlassDialogInitCFM() { return keep_table(kGlassDialogFunctions, true); }
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

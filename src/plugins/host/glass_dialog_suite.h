@@ -9,7 +9,7 @@
 #include "plugins/host/orvella_plugin.h"
 #include "plugins/host/suite_row.h"
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 
 const void* xqzGlassDialogInit();
 const void* xqzGlassDialogInitCFM();
@@ -28,4 +28,4 @@ public:
 };
 using GlassLayerDialog = Registered<IGlassLayerDialog>;
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

@@ -20,7 +20,7 @@
 #include "prefs/user_prefs.h"
 #include "script/stroke_driver.h"
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 
 HostServices::HostServices()
     : registry(std::make_unique<PluginRegistry>()), progress(std::make_unique<PluginProgress>()),
@@ -35,4 +35,4 @@ HostServices& host_services() {
 
 SuiteTables& suite_tables() { return host_services().suites; }
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

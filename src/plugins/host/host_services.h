@@ -28,7 +28,7 @@ namespace Zantiq::Orvella::Prefs::UserPreferences {
 class String;
 }
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 
 class IImageFilterRecorder;
 class TPSPluginHost;
@@ -79,4 +79,4 @@ struct HostServices {
 
 HostServices& host_services();
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

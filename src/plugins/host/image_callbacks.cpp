@@ -14,7 +14,7 @@
 #include "rip/orvella_rip.h"
 #include "rip/tile_manager.h"
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 
 ImagePluginProgress* gProgressMeterOwners_PluginInfo = nullptr;
 short progress_kind = 61;
@@ -244,4 +244,4 @@ void BlockClear(unsigned char* p, unsigned n) {
     if (p != nullptr && n > 0) std::memset(p, 0, n);
 }
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

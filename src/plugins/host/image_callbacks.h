@@ -8,7 +8,7 @@
 
 #include "plugins/host/orvella_image_callbacks.h"
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 
 // What a plug-in run records about its progress display and abort.
 struct ImagePluginProgress {
@@ -82,4 +82,4 @@ void my_DisposeRegularHandleProc(OrvImageHandle h);
 
 void BlockClear(unsigned char* p, unsigned n);
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

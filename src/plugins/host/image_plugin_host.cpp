@@ -12,7 +12,7 @@
 #include "plugins/host/image_plugin_registry.h"
 #include "plugins/host/image_plugin_run.h"
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 namespace {
 
 class NumberedNames final : public IAcquiredDocumentNames {
@@ -89,15 +89,15 @@ int32_t TPSPlugin::GetFileTypes(uint32_t& saveType, uint32_t* readTypes, uint32_
 }
 
 int32_t TPSPlugin::DoFilter(canvas* document, const std::vector<uint8_t>* parameters) {
-    return PluginHost::DoFilter(mRecord, document, parameters);
+    return Plugins::Host::DoFilter(mRecord, document, parameters);
 }
 
 int32_t TPSPlugin::DoAcquire(canvas*&) {
     canvas* made = nullptr;
-    return PluginHost::DoAcquire(mRecord, made);
+    return Plugins::Host::DoAcquire(mRecord, made);
 }
 
-int32_t TPSPlugin::DoExport(canvas* document) { return PluginHost::DoExport(mRecord, document); }
+int32_t TPSPlugin::DoExport(canvas* document) { return Plugins::Host::DoExport(mRecord, document); }
 
 void TPSPluginIterator::seek(std::unique_ptr<TPSPlugin>& out) {
     const auto& list = image_plugin_list().aPluginInfoArrayBase;
@@ -138,4 +138,4 @@ int32_t TPSPluginHost::GetPluginIter(std::unique_ptr<TPSPluginIterator>& out, in
     return 0;
 }
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

@@ -13,7 +13,7 @@
 
 class canvas;
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 
 struct sPluginInfo;
 
@@ -107,4 +107,4 @@ public:
 // failure other than a cancel is shown as an alert.
 int32_t invoke_AIexport(AI_plugin_instance* format, canvas* document);
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

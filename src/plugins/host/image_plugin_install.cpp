@@ -11,7 +11,7 @@
 #include "plugins/host/plugin_startup.h"
 #include "prefs/user_prefs.h"
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 namespace {
 
 namespace fs = std::filesystem;
@@ -175,4 +175,4 @@ std::vector<std::string> install_image_plugins_of_settings() {
     return install_image_plugins(split_plugin_folders(std::string(plugin_folders_setting().get())));
 }
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

@@ -12,7 +12,7 @@
 
 #include "plugins/host/image_plugin_host.h"
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 
 struct AI_plugin_instance;
 
@@ -71,4 +71,4 @@ std::vector<std::string> install_image_plugins(const std::vector<std::string>& f
 // The same for the folders of the settings ("Plugins/plugin_folders").
 std::vector<std::string> install_image_plugins_of_settings();
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

@@ -7,7 +7,7 @@
 
 #include "plugins/host/image_plugin_registry.h"
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 namespace {
 
 constexpr size_t kListHeaderSize = 8;
@@ -286,4 +286,4 @@ std::vector<uint8_t> PropertyListWriter::bytes(int32_t version, int32_t count) c
     return out;
 }
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

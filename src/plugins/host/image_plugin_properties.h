@@ -12,7 +12,7 @@
 
 #include "plugins/host/orvella_image_plugin.h"
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 
 struct sPluginInfo;
 
@@ -80,4 +80,4 @@ void append_u32_be(std::vector<uint8_t>& out, uint32_t value);
 uint32_t read_u32_be(const uint8_t* p);
 uint16_t read_u16_be(const uint8_t* p);
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

@@ -13,7 +13,7 @@
 
 #include "plugins/host/image_plugin_properties.h"
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 namespace {
 
 constexpr size_t kFileHeaderSize = 12;
@@ -405,4 +405,4 @@ void close_image_plugin_code(sPluginInfo& info) {
     info.entryPoint = nullptr;
 }
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

@@ -12,7 +12,7 @@
 
 #include "plugins/host/orvella_image_plugin.h"
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 
 // One registered image plug-in.
 struct sPluginInfo {
@@ -112,4 +112,4 @@ std::vector<sPluginInfo*> registered_image_plugins(int32_t kindMask);
 bool open_image_plugin_code(sPluginInfo& info, std::string& why);
 void close_image_plugin_code(sPluginInfo& info);
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

@@ -22,7 +22,7 @@
 #include "plugins/host/pixel_copy.h"
 #include "resources/alerts.h"
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 namespace {
 
 // What the running plug-in's progress and abort test record.
@@ -708,11 +708,11 @@ int32_t DoExport(sPluginInfo* plugin, canvas* document) {
     return status;
 }
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host
 
 #include "plugins/host/image_plugin_install.h"
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 
 int32_t invoke_plugin(int kind, int item, int menu, const std::vector<uint8_t>* parameters, sPluginInfo** ran) {
     if (ran != nullptr) *ran = nullptr;
@@ -745,4 +745,4 @@ int32_t invoke_plugin(int kind, int item, int menu, const std::vector<uint8_t>* 
     return 1;
 }
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

@@ -18,7 +18,7 @@
 
 class canvas;
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 
 using ePlugintype = uint32_t;    // OIP_KIND_*
 using ePluginsubtype = uint32_t; // 0 any, 'Read', 'Save'
@@ -70,9 +70,9 @@ public:
 // transparency and a selection.
 int16_t Get_FilterCase(bool layer, bool preserve, bool selection);
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 
 enum class ImagePluginQueue { kAcquire = 0, kExport = 1, kFilter = 2 };
 // Runs item `item` (from 1, counting the entries shown in the menu) of the
@@ -81,4 +81,4 @@ enum class ImagePluginQueue { kAcquire = 0, kExport = 1, kFilter = 2 };
 // nothing and answers 1; `ran` names the plug-in that ran, if one did.
 int32_t invoke_plugin(int kind, int item, int menu, const std::vector<uint8_t>* parameters, sPluginInfo** ran);
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

@@ -19,7 +19,7 @@
 #include "script/session.h"
 #include "script/vocabulary.h"
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 namespace {
 
 constexpr size_t kPiece = 30000;
@@ -238,4 +238,4 @@ void attach_plugin_filter_script() {
     attach_script_handler("proc_plugin", proc_plugin);
 }
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

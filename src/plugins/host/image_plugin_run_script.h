@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 
 inline constexpr short kPluginFilterToken = 77;
 // Parameter blocks larger than this are refused.
@@ -40,4 +40,4 @@ TPSPlugin* find_recorded_filter(const std::string& category, const std::string& 
 // Registers the line's handler and the filter runs' recorder.
 void attach_plugin_filter_script();
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

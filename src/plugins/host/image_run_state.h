@@ -11,7 +11,7 @@
 #include "plugins/host/orvella_image_callbacks.h"
 #include "plugins/host/orvella_image_records.h"
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 
 struct ImageInfo;
 struct sPluginInfo;
@@ -38,4 +38,4 @@ struct ImageRunState {
     ImageInfo* export_image = nullptr;
 };
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

@@ -20,7 +20,7 @@
 #include "rip/tile_manager.h"
 #include "utility/fileutils.h"
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 
 // The output image's rows as the plug-in has them: each row is copied from
 // the image when the run first touches it; written rows go back to the
@@ -780,4 +780,4 @@ void DisposeHandle_piPB(char*** handle) {
     *handle = nullptr;
 }
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

@@ -26,7 +26,7 @@
 
 class canvas;
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 
 struct ImageInfo;
 using StripOperation = int32_t (*)(ImageInfo*);
@@ -131,4 +131,4 @@ bool EmptyRect_piPB(const int32_t* rect); // top, left, bottom, right
 void DisposeHandle_piPB(char*** handle);
 inline int32_t ConvertErrorCodeToPSPIErrorCode(int32_t error) { return error; }
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

@@ -5,7 +5,7 @@
 #include "platform/core/main_thread.h"
 #include "plugins/host/suite_table.h"
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 namespace {
 
 int32_t show_lens_dialog(const char* identifier, void* layer, char** settings, uint8_t is_new) {
@@ -39,4 +39,4 @@ const void* xqzLensToolsDialogInitCFM() {
     return keep_table(kLensToolsDialogFunctions, true);
 }
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

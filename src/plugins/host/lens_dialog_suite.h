@@ -9,7 +9,7 @@
 #include "plugins/host/orvella_plugin.h"
 #include "plugins/host/suite_row.h"
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 
 const void* xqzLensDialogInit();
 const void* xqzLensDialogInitCFM();
@@ -39,4 +39,4 @@ public:
 };
 using LensLayerDialogs = Registered<ILensLayerDialogs>;
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

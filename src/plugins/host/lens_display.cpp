@@ -12,7 +12,7 @@
 #include "plugins/host/plugin_layers.h"
 #include "script/stroke_driver.h"
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 namespace {
 
 // Set while lenses render, so that their own redraws pass straight on.
@@ -148,4 +148,4 @@ void redraw_behind(canvas* document, cruiser* layer, const Rect& area) {
     Neighbour<IDocumentWindows>::get().inval_back(document, layer, &grown);
 }
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

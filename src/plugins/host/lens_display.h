@@ -8,7 +8,7 @@
 class canvas;
 class cruiser;
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 
 // Puts the lens step in front of the document windows' and the brush
 // engine's redraws (once; again when something else was registered since).
@@ -18,4 +18,4 @@ void watch_display();
 // render what they must, then the grown area is redrawn at once.
 void redraw_behind(canvas* document, cruiser* layer, const Rect& area);
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

@@ -6,7 +6,7 @@
 #include "platform/core/main_thread.h"
 #include "plugins/host/suite_table.h"
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 namespace {
 
 int32_t get_checkpoint(void** out) {
@@ -52,4 +52,4 @@ static_assert(sizeof(XqzPosterizeDialogRequest) == 32);
 const void* xqzLensHostInit() { return keep_table(kLensHostFunctions, false); }
 const void* xqzLensHostInitCFM() { return keep_table(kLensHostFunctions, true); }
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

@@ -9,7 +9,7 @@
 #include "plugins/host/orvella_plugin.h"
 #include "plugins/host/suite_row.h"
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 
 const void* xqzLensHostInit();
 const void* xqzLensHostInitCFM();
@@ -38,4 +38,4 @@ public:
 };
 using EqualizeLayerDialog = Registered<IEqualizeLayerDialog>;
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

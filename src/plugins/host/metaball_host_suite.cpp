@@ -16,7 +16,7 @@
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 namespace {
 
 // What a metal reflects: a sky above the horizon and the ground below it,
@@ -142,4 +142,4 @@ const void* xqzMetalMapInitCFM() { return keep_table(kMetalMapFunctions, true); 
 const void* xqzMetalDialogInit() { return keep_table(kMetalDialogFunctions, false); }
 const void* xqzMetalDialogInitCFM() { return keep_table(kMetalDialogFunctions, true); }
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

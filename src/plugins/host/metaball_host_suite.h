@@ -12,7 +12,7 @@
 #include "plugins/host/orvella_plugin.h"
 #include "plugins/host/suite_row.h"
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 
 const void* xqzMetalMapInit();
 const void* xqzMetalMapInitCFM();
@@ -44,4 +44,4 @@ inline constexpr int16_t kMetalMapSize = 128;
 // row; empty for another number. The same pixels on every call and run.
 const std::vector<uint32_t>& metal_map_pixels(int16_t number);
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

@@ -7,7 +7,7 @@
 #include "plugins/host/plugin_registry.h"
 #include "plugins/host/suite_table.h"
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 namespace {
 
 constexpr XqzOutputPreviewSuite kOutputPreviewFunctions = {xqzAddOutputPreview, nullptr, nullptr};
@@ -31,4 +31,4 @@ int32_t xqzAddOutputPreview(void* plugin_ref, const XqzAddOutputPreviewData* dat
     return kXqzNoError;
 }
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

@@ -6,7 +6,7 @@
 #include "plugins/host/orvella_plugin.h"
 #include "plugins/host/suite_row.h"
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 
 const void* xqzOutputPreviewInit();
 const void* xqzOutputPreviewInitCFM();
@@ -21,4 +21,4 @@ int32_t xqzAddOutputPreview(void* plugin_ref, const XqzAddOutputPreviewData* dat
 // past what a record keeps (so a cut name is told from one that fits).
 std::u32string bounded_name(const int32_t* name);
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

@@ -20,7 +20,7 @@
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 namespace {
 
 struct PackFormat {
@@ -187,4 +187,4 @@ const XqzPackSuite& pack_suite_functions() { return kPackFunctions; }
 
 PackState& pack_state() { return *host_services().pack; }
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

@@ -12,7 +12,7 @@
 #include "plugins/host/orvella_plugin.h"
 #include "plugins/host/suite_row.h"
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 
 const void* xqzOrvellaPackInit();
 const void* xqzOrvellaPackInitCFM();
@@ -33,4 +33,4 @@ PackState& pack_state();
 // The most rows or columns a part may have (what a document can have).
 inline constexpr int kMostPartSide = 32767;
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

@@ -22,7 +22,7 @@
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 namespace {
 
 constexpr uint32_t kOutsideBlack = 0xFF000000u;
@@ -726,4 +726,4 @@ picture* floater_base_picture(cruiser_plugin* layer) {
     return layer != nullptr ? dynamic_cast<picture*>(layer->plugin_object) : nullptr;
 }
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

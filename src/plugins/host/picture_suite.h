@@ -12,7 +12,7 @@
 class picture;
 class cruiser_plugin;
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 
 const void* xqzPictureInit();
 const void* xqzPictureInitCFM();
@@ -36,4 +36,4 @@ cruiser_plugin* document_plugin_layer(const void* handle);
 // coordinates, white off the canvas; 'PARM' when part of it was off.
 int32_t composite_below_row(cruiser_plugin* layer, int v, int h, int count, uint32_t* buffer);
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

@@ -10,7 +10,7 @@
 #include <tmmintrin.h>
 #endif
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 namespace {
 
 // How a source's pixel values are found.
@@ -611,4 +611,4 @@ void ScaleDown_Gray_Row(int srcCount, int dstCount, const uint8_t* src, uint8_t*
     scale_down<1>(srcCount, dstCount, src, dst, x);
 }
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

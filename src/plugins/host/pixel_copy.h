@@ -8,7 +8,7 @@
 
 #include "plugins/host/orvella_image_callbacks.h"
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 
 // Number of plane positions of a buffer: max(bitsPerPixel / 8, planes), at most 16.
 int plane_positions(const sEntireImageInfo& info);
@@ -62,4 +62,4 @@ void ScaleDown_ARGB_Row(int srcCount, int dstCount, const uint8_t* src, uint8_t*
 void ScaleDown_RGB_Row(int srcCount, int dstCount, const uint8_t* src, uint8_t* dst, float x);
 void ScaleDown_Gray_Row(int srcCount, int dstCount, const uint8_t* src, uint8_t* dst, float x);
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

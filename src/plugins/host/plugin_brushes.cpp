@@ -15,7 +15,7 @@
 #include "plugins/host/plugin_registry.h"
 #include "resources/alerts.h"
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 namespace {
 
 constexpr int16_t kFirstPluginMethod = 100;
@@ -150,22 +150,22 @@ bool store_settings(const uint8_t* settings, unsigned char (&field)[44]) {
 
 class PluginBrushes final : public IPluginBrushes {
 public:
-    void update_plugin_brushes() override { PluginHost::update_plugin_brushes(); }
+    void update_plugin_brushes() override { Plugins::Host::update_plugin_brushes(); }
     const unsigned char* current_plugin_brush_name() const override {
         return live_active() ? active_identifier : nullptr;
     }
     bool set_brush_type(const unsigned char* identifier, BrushDefinition* definition) override {
-        return identifier && PluginHost::set_brush_type(pascal_view(identifier, 256), definition);
+        return identifier && Plugins::Host::set_brush_type(pascal_view(identifier, 256), definition);
     }
     bool set_plugin_brush_by_identifier(const unsigned char* identifier) override {
-        return identifier && PluginHost::set_plugin_brush_by_identifier(pascal_view(identifier, 256));
+        return identifier && Plugins::Host::set_plugin_brush_by_identifier(pascal_view(identifier, 256));
     }
-    bool plugin_brush_is_active() const override { return PluginHost::plugin_brush_is_active(); }
-    bool plugin_brush_options() override { return PluginHost::plugin_brush_options(); }
-    bool plugin_brush_has_options() const override { return PluginHost::plugin_brush_has_options(); }
-    void plugin_brush_variant_save(BrushDefinition& d) override { PluginHost::plugin_brush_variant_save(d); }
-    void plugin_brush_variant_load(const BrushDefinition& d) override { PluginHost::plugin_brush_variant_load(d); }
-    void pf_variant_load(const BrushDefinition& d) override { PluginHost::pf_variant_load(d); }
+    bool plugin_brush_is_active() const override { return Plugins::Host::plugin_brush_is_active(); }
+    bool plugin_brush_options() override { return Plugins::Host::plugin_brush_options(); }
+    bool plugin_brush_has_options() const override { return Plugins::Host::plugin_brush_has_options(); }
+    void plugin_brush_variant_save(BrushDefinition& d) override { Plugins::Host::plugin_brush_variant_save(d); }
+    void plugin_brush_variant_load(const BrushDefinition& d) override { Plugins::Host::plugin_brush_variant_load(d); }
+    void pf_variant_load(const BrushDefinition& d) override { Plugins::Host::pf_variant_load(d); }
     std::vector<std::pair<int16_t, std::wstring>> plugin_method_names() const override {
         std::vector<std::pair<int16_t, std::wstring>> names;
         for (const AI_plugin_instance* b : registry().plugin_brushes) {
@@ -270,4 +270,4 @@ void register_plugin_brushes() {
                                                 [](const Commands::PaletteCall&) { (void)plugin_brush_options(); });
 }
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

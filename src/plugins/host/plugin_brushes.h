@@ -8,7 +8,7 @@
 
 class BrushDefinition;
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 
 struct AI_plugin_instance;
 
@@ -36,4 +36,4 @@ void pf_variant_load(const BrushDefinition& definition);
 // Registers the plug-in brushes for the brush definition and libraries.
 void register_plugin_brushes();
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

@@ -36,7 +36,7 @@
 
 namespace UserPreferences = Zantiq::Orvella::Prefs::UserPreferences;
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 
 namespace {
 
@@ -364,4 +364,4 @@ void register_plugin_commit() {
     (void)attach_command("MenuUnknown|CommitPluginFloater", &CMDCommitPluginFloater, nullptr);
 }
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

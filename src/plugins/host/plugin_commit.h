@@ -13,7 +13,7 @@ class cruiser_plugin;
 struct session_channel;
 struct token_header;
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 
 // Asks whether to commit (the layout "Commit") and commits on OK; true when
 // the layer was committed. With the don't-show setting on it commits at
@@ -47,4 +47,4 @@ void set_commit_question_skipped(bool skipped);
 // run.
 void register_plugin_commit();
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

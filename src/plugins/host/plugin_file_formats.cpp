@@ -7,7 +7,7 @@
 #include "plugins/host/basic_suites.h"
 #include "plugins/host/plugin_registry.h"
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 
 std::string ending_of_file_type(uint32_t file_type) {
     std::string ending;
@@ -64,4 +64,4 @@ std::string plugin_result_text(int32_t result) {
 
 static_assert(sizeof(XqzFileFormatMessage) == 88);
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

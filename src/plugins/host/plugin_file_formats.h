@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 
 struct AI_plugin_instance;
 
@@ -32,4 +32,4 @@ int32_t invoke_AIexport_to(AI_plugin_instance* format, const std::string& path);
 // The result for a message: "'PARM'" for a four-character code, else the number.
 std::string plugin_result_text(int32_t result);
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

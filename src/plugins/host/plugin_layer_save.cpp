@@ -14,7 +14,7 @@
 #include "plugins/host/plugin_layers.h"
 #include "plugins/host/plugin_registry.h"
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 
 namespace {
 
@@ -190,4 +190,4 @@ void register_plugin_layer_save() {
     Neighbour<FileIO::INativePlugins>::set(save.get());
 }
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

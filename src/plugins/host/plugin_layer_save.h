@@ -9,7 +9,7 @@
 class canvas;
 class cruiser_plugin;
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 
 // A zeroed block for the layer's save object: its pack data size + 51
 // bytes; null when memory runs out.
@@ -39,4 +39,4 @@ SaveObjectAllocator set_save_object_allocator(SaveObjectAllocator allocator);
 // object. Once per run.
 void register_plugin_layer_save();
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

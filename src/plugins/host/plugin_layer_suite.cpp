@@ -35,7 +35,7 @@
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 namespace {
 
 int made_layers = 0;
@@ -712,4 +712,4 @@ AI_plugin_instance* lookup_plugin_floater(std::string_view identifier) {
     return nullptr;
 }
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

@@ -18,7 +18,7 @@ class cruiser;
 class cruiser_plugin;
 class layer;
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 
 struct AI_plugin_instance;
 
@@ -77,4 +77,4 @@ public:
 };
 using LayerSuiteHost = Registered<ILayerSuiteHost>;
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

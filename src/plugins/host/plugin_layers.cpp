@@ -28,7 +28,7 @@
 
 namespace tile_store = Zantiq::Orvella::Picture::tile_store;
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 namespace {
 
 // What the host keeps for a plug-in layer it made, read or copied.
@@ -491,4 +491,4 @@ int cur_pfloater_needs_selection() {
 
 void pf_set_composite_method(short method) { (void)Neighbour<ILayersModel>::get().SetAlgorithm(method); }
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

@@ -13,7 +13,7 @@ class cruiser;
 class cruiser_group;
 class cruiser_plugin;
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 
 struct AI_plugin_instance;
 
@@ -99,4 +99,4 @@ int cur_pfloater_needs_selection();
 // The composite-method item of plug-in layers: the layers model's method.
 void pf_set_composite_method(short method);
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

@@ -13,7 +13,7 @@
 #include "plugins/host/plugin_layer_suite.h"
 #include "plugins/host/suite_table.h"
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 
 AI_code_module* gCodeModule = nullptr;
 AI_plugin_instance* gPcp = nullptr;
@@ -386,4 +386,4 @@ std::vector<std::string> loaded_plugin_lines() {
     return lines;
 }
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

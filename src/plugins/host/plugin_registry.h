@@ -13,7 +13,7 @@
 
 #include "plugins/host/orvella_plugin.h"
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 
 // One started module. It is loaded while lock_count is above 0.
 struct AI_code_module {
@@ -135,4 +135,4 @@ int32_t invoke_AIplugin_floater(int index, bool control_held = false);
 std::vector<std::string> loaded_plugin_lines();
 std::string utf8_of(std::u32string_view text);
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

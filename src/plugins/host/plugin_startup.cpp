@@ -17,7 +17,7 @@
 
 namespace UserPreferences = Zantiq::Orvella::Prefs::UserPreferences;
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 namespace {
 
 // Undo and re-rendering of plug-in layers go to the plug-in that made them.
@@ -36,14 +36,14 @@ public:
         message.holds_pack_data = operation->swap_data != nullptr;
         (void)call_AIplugin(record, redo ? kXqzFloaterRedoSelector : kXqzFloaterUndoSelector, &message.header);
     }
-    void pf_render(cruiser_plugin* layer, Rect* area) override { PluginHost::pf_render(layer, area); }
-    void pf_lock(cruiser_plugin* layer) override { PluginHost::pf_lock(layer); }
-    void pf_unlock(cruiser_plugin* layer) override { PluginHost::pf_unlock(layer); }
+    void pf_render(cruiser_plugin* layer, Rect* area) override { Plugins::Host::pf_render(layer, area); }
+    void pf_lock(cruiser_plugin* layer) override { Plugins::Host::pf_lock(layer); }
+    void pf_unlock(cruiser_plugin* layer) override { Plugins::Host::pf_unlock(layer); }
     void pf_resize(cruiser_plugin* layer, short top, short left, short bottom, short right) override {
-        (void)PluginHost::pf_resize(layer, top, left, bottom, right);
+        (void)Plugins::Host::pf_resize(layer, top, left, bottom, right);
     }
-    void set_drag_delta(short dh, short dv) override { PluginHost::set_drag_delta(dh, dv); }
-    void assign_parent_pic(canvas* document, cruiser* layer) override { PluginHost::assign_parent_pic(document, layer); }
+    void set_drag_delta(short dh, short dv) override { Plugins::Host::set_drag_delta(dh, dv); }
+    void assign_parent_pic(canvas* document, cruiser* layer) override { Plugins::Host::assign_parent_pic(document, layer); }
 };
 
 static_assert(sizeof(XqzFloaterMessage) == 40);
@@ -84,4 +84,4 @@ std::vector<std::string> install_plugins() {
     return lines;
 }
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

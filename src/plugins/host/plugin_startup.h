@@ -10,7 +10,7 @@ namespace Zantiq::Orvella::Prefs::UserPreferences {
 class String;
 }
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 
 // The user's plug-in folders: absolute paths separated by ':', kept in the
 // preferences as "Plugins/plugin_folders"; empty (the default) loads no
@@ -24,4 +24,4 @@ std::vector<std::string> install_plugins();
 // Registers the owner of the picture model's plug-in host interface.
 void register_plugin_host();
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

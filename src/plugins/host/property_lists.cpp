@@ -5,7 +5,7 @@
 #include <fstream>
 #include <istream>
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 namespace {
 
 constexpr uint32_t code(char a, char b, char c, char d) {
@@ -173,4 +173,4 @@ int getBoundingBox(const std::string& path, Fixed box[4]) {
     return bounding_box_of(in, box);
 }
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

@@ -9,7 +9,7 @@
 #include <iosfwd>
 #include <string>
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 
 // What a property list says of its plug-in. Strings are length-prefixed.
 struct PlugInInfo {
@@ -63,4 +63,4 @@ int getBoundingBox(const std::string& path, Fixed box[4]);
 // The same from a stream already open.
 int bounding_box_of(std::istream& in, Fixed box[4]);
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

@@ -11,7 +11,7 @@
 #include "platform/strings/string_table.h"
 #include "plugins/host/suite_table.h"
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 
 namespace {
 
@@ -105,4 +105,4 @@ float accepted_side(const XqzSideDialog& request, float edited, float last) {
 const void* xqzSideDialogInit() { return keep_table(kSideDialogFunctions, false); }
 const void* xqzSideDialogInitCFM() { return keep_table(kSideDialogFunctions, true); }
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

@@ -10,7 +10,7 @@
 #include "plugins/host/orvella_plugin.h"
 #include "plugins/host/suite_row.h"
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 
 inline constexpr const char* kSideDialogLayout = "EffectsManager/PluginsDialogs/FX Kaleidoscope Plugins Dialog";
 
@@ -29,4 +29,4 @@ std::wstring side_label(float side);
 // between the request's smallest and largest, else `last`).
 float accepted_side(const XqzSideDialog& request, float edited, float last);
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

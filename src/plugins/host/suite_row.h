@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 
 struct SuiteRow {
     const char* name;
@@ -19,4 +19,4 @@ struct SuiteRow {
     const void* (*bridged)();
 };
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

@@ -10,7 +10,7 @@
 
 #include "plugins/host/suite_rows.inc"
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 namespace {
 
 // The rows the suites' headers declare, in the headers' order.
@@ -86,4 +86,4 @@ SuiteTables::Kept* SuiteTables::kept_under(const void* key) {
     return nullptr;
 }
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

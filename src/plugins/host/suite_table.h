@@ -14,7 +14,7 @@
 #include "plugins/host/orvella_plugin.h"
 #include "plugins/host/suite_row.h"
 
-namespace Zantiq::Orvella::PluginHost {
+namespace Zantiq::Orvella::Plugins::Host {
 
 // The rows of the suites the host offers, each suite's once, in the byte order
 // of their names (the order names are searched in).
@@ -91,4 +91,4 @@ const void* keep_table(const Suite& functions, bool bridged) {
                                       [&functions] { return new (std::nothrow) Suite(functions); });
 }
 
-} // namespace Zantiq::Orvella::PluginHost
+} // namespace Zantiq::Orvella::Plugins::Host

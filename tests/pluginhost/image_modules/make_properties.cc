@@ -9,7 +9,7 @@
 #include "plugins/host/image_plugin_properties.h"
 #include "plugins/host/image_plugin_registry.h"
 
-using namespace Zantiq::Orvella::PluginHost;
+using namespace Zantiq::Orvella::Plugins::Host;
 
 int main(int argc, char** argv) {
     if (argc < 2) {

@@ -1,0 +1,88 @@
+// The Place Elements dialog.
+#include "effects/esoterica/place_elements_dialog.h"
+
+#include <cmath>
+#include <initializer_list>
+#include <string>
+
+#include "databinding/typed_data_source.h"
+
+namespace Zantiq::Orvella::Effects {
+
+namespace {
+
+// A count from a control's float: toward zero, held to `least`..`most` (a
+// value that is not a number gives `least`).
+int16_t PlaceElementsCount(float value, int least, int most) {
+    if (!(value >= float(least))) return int16_t(least);
+    if (value >= float(most)) return int16_t(most);
+    return int16_t(std::trunc(value));
+}
+
+// The level count from its text: 1 to 3, the default for any other text.
+int16_t PlaceElementsLevels(const std::wstring& text, int16_t fallback) {
+    if (text == L"1") return 1;
+    if (text == L"2") return 2;
+    if (text == L"3") return 3;
+    return fallback;
+}
+
+float PlaceElementsHeld(float value, float least, float most, float fallback) {
+    if (!(value == value)) return fallback;
+    return value < least ? least : value > most ? most : value;
+}
+
+} // namespace
+
+PlaceElementsDialog::PlaceElementsDialog()
+    : iterations(kIterationsName, 100.0f, false), points(kPointsName, 53.0f, false),
+      levels(kLevelsName, std::wstring(L"2"), false), radiusFraction(kRadiusFractionName, 1.0f, false),
+      oversizing(kOversizingName, 2.5f, false), ambient(kAmbientName, 0.7f, false), cull(kCullName, true, false) {
+    const Imaging::SphereElementSettings& kept = place_elements_memory().settings;
+    iterations.setValue(float(kept.iterations), nullptr);
+    points.setValue(float(kept.points), nullptr);
+    levels.setValue(std::to_wstring(kept.levels), nullptr);
+    radiusFraction.setValue(kept.radiusFraction, nullptr);
+    oversizing.setValue(kept.oversizing, nullptr);
+    ambient.setValue(kept.ambient, nullptr);
+    cull.setValue(kept.cullInteriors != 0, nullptr);
+    params.settings = kept;
+}
+
+PlaceElementsDialog::~PlaceElementsDialog() = default;
+
+void PlaceElementsDialog::readSources() {
+    Imaging::SphereElementSettings& s = params.settings;
+    s.iterations = PlaceElementsCount(iterations.getValue(), 0, 1000);
+    s.points = PlaceElementsCount(points.getValue(), 4, 1000);
+    s.levels = PlaceElementsLevels(levels.getValue(), s.levels);
+    s.radiusFraction = PlaceElementsHeld(radiusFraction.getValue(), 0.0f, 2.0f, 1.0f);
+    // A layout needs some pixels per unit: the least oversizing is 0.1.
+    s.oversizing = PlaceElementsHeld(oversizing.getValue(), 0.1f, 10.0f, 2.5f);
+    s.ambient = PlaceElementsHeld(ambient.getValue(), 0.0f, 2.0f, 0.7f);
+    s.cullInteriors = cull.getValue() ? 1 : 0;
+}
+
+bool PlaceElementsDialog::setupEffect() {
+    for (DataBinding::IDataSource* source : std::initializer_list<DataBinding::IDataSource*>{
+             &iterations, &points, &levels, &radiusFraction, &oversizing, &ambient, &cull})
+        (void)bindings.bind(source, this, &PlaceElementsDialog::onSettingChanged, false);
+    readSources();
+    params.layoutSeed = place_elements_seed();
+    if (!createEffect(kPlaceElementsName, &params, false, kPlaceElementsToken)) return false;
+    executeEffect();
+    return true;
+}
+
+void PlaceElementsDialog::onSettingChanged(const DataBinding::IDataSource*) {
+    readSources();
+    executeEffectSoon();
+}
+
+void PlaceElementsDialog::onOK() {
+    readSources();
+    EffectsDialog::onOK();
+    if (EffectsManager::getInstance()->wasExecuted()) place_elements_memory().settings = params.settings;
+}
+
+} // namespace Zantiq::Orvella::Effects

@@ -1,0 +1,198 @@
+// Apply Screen through the effects framework: the row pass with its screen
+// sources, the token and script line.
+#include "effects/surface/apply_screen_effect.h"
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "canvasedit/edit_shared.h"
+#include "content/types/paper.h"
+#include "effects/effect_utils.h"
+#include "effects/tonal/transfer_correction.h"
+#include "imaging/apply_screen_rows.h"
+#include "masks/channel_list.h"
+#include "masks/clone_span.h"
+#include "picture/canvas.h"
+#include "picture/document_windows_neighbour.h"
+#include "picture/obey_frisket.h"
+#include "picture/picture.h"
+#include "picture/tile_store.h"
+#include "platform/core/main_thread.h"
+#include "resources/progress.h"
+#include "resources/string_lists.h"
+#include "script/builtin_vocabulary.h"
+#include "script/script_out.h"
+#include "script/vocabulary.h"
+#include "script/token_descriptor.h"
+
+namespace Zantiq::Orvella::Effects {
+
+namespace {
+
+using Script::TokenDescriptor;
+using Script::TokenField;
+
+// The line's fields by name; the token and the text take them in different
+// orders. The thresholds are taken as written (bounds 1 and 0); the effect
+// refuses them outside 0 to 2.
+TokenField<ApplyScreenArgs> ApplyScreenField(const char* name) {
+    const TokenField<ApplyScreenArgs> fields[] = {
+        {"red1 green1 blue1", &ApplyScreenArgs::colour1, Script::kAnyValue, Script::kAnyValue, "%d", Script::Pixel(1)},
+        {"red2 green2 blue2", &ApplyScreenArgs::colour2, Script::kAnyValue, Script::kAnyValue, "%d", Script::Pixel(2)},
+        {"red3 green3 blue3", &ApplyScreenArgs::colour3, Script::kAnyValue, Script::kAnyValue, "%d", Script::Pixel(3)},
+        {"threshold1", &ApplyScreenArgs::threshold1, {1, 0}, Script::kAnyValue, "%8.5f",
+         Script::SliderDouble(34, 0, 2, 1.0 / 256, 3)},
+        {"threshold2", &ApplyScreenArgs::threshold2, {1, 0}, Script::kAnyValue, "%8.5f",
+         Script::SliderDouble(35, 0, 2, 1.0 / 256, 3)},
+        {"using", &ApplyScreenArgs::usingSource, {1, 32767}, Script::kAnyValue, "%d", Script::ShortValue(542, 1, 3)}};
+    for (const auto& f : fields)
+        if (std::string_view(f.name) == name) return f;
+    return fields[0];
+}
+
+TokenDescriptor<ApplyScreenArgs> ApplyScreenLineIn(std::initializer_list<const char*> order) {
+    TokenDescriptor<ApplyScreenArgs> d{kApplyScreenToken, "apply_screen", {}};
+    d.length_check = Script::LengthCheck::kExact;
+    for (const char* name : order) d.fields.push_back(ApplyScreenField(name));
+    return d;
+}
+
+const TokenDescriptor<ApplyScreenArgs> kApplyScreenStored = ApplyScreenLineIn(
+    {"red1 green1 blue1", "red2 green2 blue2", "red3 green3 blue3", "threshold1", "threshold2", "using"});
+const TokenDescriptor<ApplyScreenArgs> kApplyScreenText = ApplyScreenLineIn(
+    {"using", "threshold1", "threshold2", "red1 green1 blue1", "red2 green2 blue2", "red3 green3 blue3"});
+
+// The progress title of the run, in string list 1.
+constexpr short kApplyScreenProgressTitle = 112;
+
+
+bool ScreenFractionValid(float v) { return v >= 0.0f && v <= 2.0f; } // NaN fails
+
+bool ScreenSourceValid(int16_t source) {
+    return (source >= kScreenFromPaper && source <= kScreenFromCloneSource) || source >= kScreenFromFirstChannel;
+}
+
+// Where a run's screen values come from, found once before the first row.
+struct ScreenSource {
+    int16_t from = kScreenFromPaper;
+    user_mask* channel = nullptr; // a canvas or layer channel, or a layer mask
+    bool maskBytes = false;       // the target's own mask bytes
+};
+
+// The channel of a source of 5 or more; false when there is none of a kind
+// that holds values.
+bool FindScreenChannel(int16_t from, ScreenSource& source) {
+    source.from = from;
+    if (from < kScreenFromFirstChannel) return true;
+    const mask_entry* entry = get_indexed_mask(from - (kScreenFromFirstChannel - 1), false);
+    if (entry == nullptr) return false;
+    switch (entry->type) {
+    case mask_channel:
+    case mask_layer_channel:
+    case mask_layer_mask: source.channel = entry->mask; return source.channel != nullptr;
+    case mask_transparency: source.maskBytes = true; return true;
+    default: return false;
+    }
+}
+
+// The screen values of a row of `width` pixels at (row, left) of the target.
+bool FillScreenRow(const ScreenSource& source, const ApplyScreenArgs& a, int row, int left, int width,
+                   const uint32_t* pixels, uint8_t* screen, std::vector<uint32_t>& spare) {
+    const short v = short(row + a.originV), h = short(left + a.originH);
+    if (source.from == kScreenFromPaper) {
+        Content::Paper::GetGrain(v, h, short(width), screen, true);
+        return true;
+    }
+    const uint32_t* from = pixels;
+    if (source.from == kScreenFromCloneSource) {
+        Masks::clone_get_lum(v, h, short(width), spare.data());
+        from = spare.data();
+    }
+    if (source.channel != nullptr) return get_mask_span_packed(source.channel, short(row), short(left), short(width), screen);
+    for (int i = 0; i < width; ++i)
+        screen[i] = source.maskBytes ? uint8_t(pixels[i] >> 24) : Imaging::screen_luminance(from[i]);
+    return true;
+}
+
+bool PlayApplyScreen(const ApplyScreenArgs& played) {
+    ApplyScreenArgs args = played;
+    // The effect runs, and records again, the thresholds as floats.
+    args.threshold1 = double(float(played.threshold1));
+    args.threshold2 = double(float(played.threshold2));
+    // Without a document, or with values the effect refuses, nothing changes
+    // and the playback goes on.
+    if (EffectsManager::getInstance()->scriptEffect(kApplyScreenName, &args, kApplyScreenToken))
+        rec_apply_screen(args);
+    return true;
+}
+
+} // namespace
+
+bool ApplyScreenEffect::acceptsArguments(const IEffectArguments* args) {
+    const auto* a = ApplyScreenArgs::of(args);
+    return a != nullptr && !a->isMask && ScreenFractionValid(a->threshold1) && ScreenFractionValid(a->threshold2) &&
+           a->colour1 <= 0xFFFFFFu && a->colour2 <= 0xFFFFFFu && a->colour3 <= 0xFFFFFFu &&
+           ScreenSourceValid(a->usingSource);
+}
+
+bool ApplyScreenEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool) {
+    auto* a = ApplyScreenArgs::of(args);
+    if (rect == nullptr || !acceptsArguments(a)) return false;
+    IPictureDatabase* db = a->targetDatabase();
+    const int width = rect->right - rect->left;
+    if (db == nullptr || width <= 0 || rect->bottom <= rect->top) return false;
+    ScreenSource source;
+    // A missing channel, or one of another kind, stops the run before its first row.
+    if (!FindScreenChannel(a->usingSource, source)) return false;
+    const int16_t upper = Imaging::screen_threshold(a->threshold1);
+    const int16_t lower = Imaging::screen_threshold(a->threshold2);
+    const Imaging::ScreenColours colours{a->colour1, a->colour2, a->colour3};
+    std::vector<uint32_t> row(static_cast<size_t>(width)), prior, spare;
+    std::vector<uint8_t> screen(static_cast<size_t>(width));
+    if (maskBySelection) prior.resize(row.size());
+    if (source.from == kScreenFromCloneSource) spare.resize(row.size());
+    const EffectRowProgress progress(kApplyScreenProgressTitle);
+    return change_rows_within_selection(*a, db, *rect, maskBySelection, row.data(), prior.data(), [&](int y) {
+        if (!FillScreenRow(source, *a, y, rect->left, width, row.data(), screen.data(), spare)) return false;
+        Imaging::apply_screen_row(row.data(), screen.data(), width, upper, lower, colours);
+        return true;
+    });
+}
+
+bool ApplyScreenEffect::record(IEffectArguments* args) {
+    return recordAccepted<ApplyScreenArgs>(args, rec_apply_screen);
+}
+
+void rec_apply_screen(const ApplyScreenArgs& args) { Script::PutToken(kApplyScreenStored, nullptr, args); }
+
+bool run_apply_screen(const ApplyScreenArgs& settings) {
+    ApplyScreenArgs args = settings;
+    return run_pixel_effect(kApplyScreenName, args, kApplyScreenToken);
+}
+
+bool proc_apply_screen(short request, session_channel* channel, token_header* header, char** text, bool) {
+    // A line's text is read in its own order; the token keeps its own.
+    if (request == kRequestParse) {
+        ApplyScreenArgs line;
+        if (!Script::ParseLine(kApplyScreenText, text, line)) return false;
+        if (channel) Script::PutToken(kApplyScreenStored, channel, line);
+        return true;
+    }
+    if (request == kRequestWrite) {
+        ApplyScreenArgs line;
+        if (!Script::LengthAccepted(kApplyScreenStored, request, header) ||
+            !Script::ReadToken(kApplyScreenStored, channel, header, line))
+            return false;
+        script_output(Script::TextLine(kApplyScreenText, line).c_str());
+        return true;
+    }
+    return Script::HandleToken(kApplyScreenStored, PlayApplyScreen, request, channel, header, text);
+}
+
+void attach_apply_screen_effect() {
+    attach_script_handler("proc_apply_screen", proc_apply_screen);
+}
+
+} // namespace Zantiq::Orvella::Effects

@@ -1,0 +1,210 @@
+// Fade: the last operation's undo step gives the pixels as they were before
+// it; each tile it saved is faded towards them under a fade step of its own.
+#include "effects/tonal/fade_command.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "commands/menu_refresh.h"
+#include "imaging/fade_rows.h"
+#include "picture/canvas.h"
+#include "picture/database_handle.h"
+#include "picture/document_windows_neighbour.h"
+#include "picture/layer_bounds.h"
+#include "picture/picture.h"
+#include "picture/picture_fill.h"
+#include "picture/selections_neighbour.h"
+#include "picture/tile_store.h"
+#include "picture/undo.h"
+#include "platform/core/main_thread.h"
+#include "resources/progress.h"
+#include "resources/string_lists.h"
+#include "rip/tile.h"
+#include "script/builtin_vocabulary.h"
+#include "script/token_descriptor.h"
+
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
+namespace Zantiq::Orvella::Effects {
+
+namespace {
+
+using Script::TokenDescriptor;
+
+constexpr short kFadeProgressList = 1, kFadeProgressTitle = 99;
+constexpr int kFadeBusyCursor = 4;
+
+// The values of a "fade" token: the percentage, 0 to 100 in a line and in a
+// stored token alike.
+struct FadeLine {
+    int16_t percentage = 50;
+};
+
+TokenDescriptor<FadeLine> FadeLineDescriptor() {
+    Script::TokenField<FadeLine> f{"", &FadeLine::percentage, {0, 100}, {0, 100}, "%d",
+                                   Script::ShortValue(104, 1, 0)};
+    f.refuses_outside = true;
+    TokenDescriptor<FadeLine> d{kFadeToken, "fade", {f}};
+    d.length_check = Script::LengthCheck::kExact;
+    return d;
+}
+
+const TokenDescriptor<FadeLine> kFadeLine = FadeLineDescriptor();
+
+} // namespace
+
+bool find_fade_source(canvas* doc, FadeSource& out) {
+    if (doc == nullptr) return false;
+    undo_stack_entry* entry = doc->get_latest_commited_undo();
+    if (entry == nullptr || entry->op != undo_op::pixels || entry->mask_mode || entry->target == nullptr ||
+        !entry->undo_db.valid() || !tile_store::live(entry->undo_db.get()))
+        return false;
+    picture* p = entry->target;
+    if (p != doc) {
+        // Only an image layer's pixels fade; wet and dynamic layers keep theirs elsewhere.
+        auto* l = dynamic_cast<layer*>(p);
+        if (l == nullptr || static_cast<cruiser*>(l)->kind != kCruiserImage) return false;
+        out.onLayer = l;
+    }
+    if (!p->pixel_db.valid()) return false;
+    out.target = p;
+    out.saved = entry->undo_db;
+    return true;
+}
+
+namespace {
+
+// The cells the step saved inside the picture, rows outer.
+struct FadeCell {
+    int column, row;
+};
+
+std::vector<FadeCell> FadeSavedCells(IPictureDatabase* saved, const picture* p, Rect& bounds) {
+    std::vector<FadeCell> cells;
+    const int across = std::min(tile_store::tiles_across(saved), (p->width + kTileSize - 1) / kTileSize);
+    const int down = std::min(tile_store::tiles_down(saved), (p->height + kTileSize - 1) / kTileSize);
+    bounds = Rect{0, 0, 0, 0};
+    for (int r = 0; r < down; ++r)
+        for (int c = 0; c < across; ++c) {
+            if (!tile_store::cell_saved(saved, c, r)) continue;
+            const Rect cell{int16_t(r * kTileSize), int16_t(c * kTileSize),
+                            int16_t(std::min<int>((r + 1) * kTileSize, p->height)),
+                            int16_t(std::min<int>((c + 1) * kTileSize, p->width))};
+            if (cells.empty()) bounds = cell;
+            bounds.top = std::min(bounds.top, cell.top);
+            bounds.left = std::min(bounds.left, cell.left);
+            bounds.bottom = std::max(bounds.bottom, cell.bottom);
+            bounds.right = std::max(bounds.right, cell.right);
+            cells.push_back({c, r});
+        }
+    return cells;
+}
+
+// The fade's progress report, open while it lives.
+class FadeProgress {
+public:
+    FadeProgress() {
+        Neighbour<IDocumentWindows>::get().set_cursor(kFadeBusyCursor);
+        std::wstring title;
+        (void)GetIndexString(title, kFadeProgressList, kFadeProgressTitle);
+        wk_start(title);
+    }
+    ~FadeProgress() { wk_done(); }
+    FadeProgress(const FadeProgress&) = delete;
+    FadeProgress& operator=(const FadeProgress&) = delete;
+};
+
+// Fades one cell's rows; false when a row could not be had.
+bool FadeCellRows(const FadeSource& source, const FadeCell& cell, uint16_t weight, std::vector<uint32_t>& now,
+                  std::vector<uint32_t>& before) {
+    IPictureDatabase* live = source.target->pixel_db.get();
+    const int left = cell.column * kTileSize;
+    const int count = std::min(kTileSize, source.target->width - left);
+    const int top = cell.row * kTileSize;
+    const int bottom = std::min(top + kTileSize, int(source.target->height));
+    const auto rule = source.onLayer != nullptr ? Imaging::FadeRule::kFadeMask : Imaging::FadeRule::kKeepMask;
+    for (int y = top; y < bottom; ++y) {
+        if (!tile_store::get_row(source.saved.get(), y, left, count, before.data()) ||
+            !tile_store::get_row(live, y, left, count, now.data()))
+            return false;
+        Imaging::fade_row(now.data(), before.data(), count, weight, rule);
+        if (!tile_store::put_row(live, y, left, count, now.data())) return false;
+    }
+    return true;
+}
+
+void RedrawFaded(canvas* doc, const FadeSource& source, const Rect& bounds) {
+    Rect area = bounds;
+    if (layer* l = source.onLayer) {
+        recompute_mask_bounds(l, false);
+        l->cache_dirty = true;
+        area = Rect{int16_t(bounds.top + l->v), int16_t(bounds.left + l->h), int16_t(bounds.bottom + l->v),
+                    int16_t(bounds.right + l->h)};
+        Rect floating = area;
+        Neighbour<ISelections>::get().inval_floating_selection(doc, static_cast<cruiser*>(l), &floating);
+    }
+    inval_picture_rect(doc, &area);
+}
+
+bool PlayFade(const FadeLine& line) {
+    // Without a step to fade nothing changes and the playback goes on.
+    if (fade_last_operation(canvas::GetCanvasMainBuffer(), line.percentage / 100.0) == FadeResult::kFaded)
+        rec_fade(line.percentage);
+    return true;
+}
+
+bool proc_fade(short request, session_channel* channel, token_header* header, char** text, bool) {
+    return Script::HandleToken(kFadeLine, PlayFade, request, channel, header, text);
+}
+
+} // namespace
+
+FadeResult fade_last_operation(canvas* doc, double fraction) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    FadeSource source;
+    if (!find_fade_source(doc, source)) return FadeResult::kNothingToFade;
+    Rect bounds;
+    const std::vector<FadeCell> cells = FadeSavedCells(source.saved.get(), source.target, bounds);
+    if (cells.empty()) {
+        // A step that saved no tiles changed no pixels: there is nothing to move back.
+        doc->changes = true;
+        menu_update();
+        return FadeResult::kFaded;
+    }
+    // The fade's own step saves what the cells hold now.
+    const bool opened = source.onLayer != nullptr
+                            ? save_floating_for_undo_inner(doc, static_cast<cruiser*>(source.onLayer), &bounds,
+                                                           false, kFadeToken)
+                            : save_for_undo_inner(doc, &bounds, false, kFadeToken);
+    if (!opened) return FadeResult::kFailed;
+    const uint16_t weight = Imaging::fade_weight(fraction);
+    std::vector<uint32_t> now(static_cast<size_t>(kTileSize)), before(static_cast<size_t>(kTileSize));
+    FadeResult result = FadeResult::kFaded;
+    {
+        const FadeProgress progress;
+        const size_t total = cells.size();
+        for (size_t done = 0; done < total; ++done) {
+            if (!FadeCellRows(source, cells[done], weight, now, before)) {
+                result = FadeResult::kFailed;
+                break;
+            }
+            if (wk_fraction(int((done + 1) * 65536 / total), true)) {
+                result = FadeResult::kCancelled;
+                break;
+            }
+        }
+    }
+    done_with_undo();
+    // A fade stopped part way is taken back whole.
+    if (result != FadeResult::kFaded) undo(true, true);
+    RedrawFaded(doc, source, bounds);
+    if (result == FadeResult::kFaded) doc->changes = true;
+    menu_update();
+    return result;
+}
+
+void rec_fade(int16_t percentage) { Script::PutToken(kFadeLine, nullptr, FadeLine{percentage}); }
+
+void attach_fade_command() { attach_script_handler("proc_fade", proc_fade); }
+
+} // namespace Zantiq::Orvella::Effects

@@ -1,0 +1,154 @@
+// The tonal corrections' shared row pass over the target and the burning of
+// the transfer tables into it.
+#include "effects/tonal/transfer_correction.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "canvasedit/edit_shared.h"
+#include "imaging/transfer_tables.h"
+#include "masks/channel_list.h"
+#include "picture/canvas.h"
+#include "picture/document_windows_neighbour.h"
+#include "picture/obey_frisket.h"
+#include "picture/picture.h"
+#include "picture/picture_fill.h"
+#include "picture/selections_neighbour.h"
+#include "picture/tile_store.h"
+#include "platform/core/main_thread.h"
+#include "resources/progress.h"
+#include "resources/string_lists.h"
+
+namespace tile_store = Zantiq::Orvella::Picture::tile_store;
+
+namespace Zantiq::Orvella::Effects {
+
+namespace {
+
+constexpr short kTonalProgressList = 1;
+constexpr short kCorrectionProgressTitle = 10;
+constexpr int kTonalBusyCursor = 4;
+
+// A row pass's progress report, open while it lives.
+class TonalProgressReport {
+public:
+    explicit TonalProgressReport(short title) {
+        Neighbour<IDocumentWindows>::get().set_cursor(kTonalBusyCursor);
+        std::wstring text;
+        (void)GetIndexString(text, kTonalProgressList, title);
+        wk_start(text);
+    }
+    ~TonalProgressReport() { wk_done(); }
+    TonalProgressReport(const TonalProgressReport&) = delete;
+    TonalProgressReport& operator=(const TonalProgressReport&) = delete;
+};
+
+bool TonalRowOut(IPictureDatabase* db, bool channel, int y, int left, int width, const uint32_t* row) {
+    if (!channel) return tile_store::put_row(db, y, left, width, row);
+    return put_mask_span(db, short(y), short(left), short(width), row, 0);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- the row pass
+
+bool read_tonal_row(IPictureDatabase* db, bool channel, int y, int left, int width, uint32_t* row) {
+    if (!channel) return tile_store::get_row(db, y, left, width, row);
+    std::fill(row, row + width, 0u);
+    return get_mask_span(db, short(y), short(left), short(width), row, 0);
+}
+
+bool pass_tonal_rows(IEffectArguments& a, const Rect& r, bool maskBySelection, const TonalRowMap& map,
+                     const TonalPassProgress& progress, bool* cancelled) {
+    if (cancelled != nullptr) *cancelled = false;
+    IPictureDatabase* db = a.targetDatabase();
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    if (db == nullptr || !map || width <= 0 || height <= 0) return false;
+    std::vector<uint32_t> row(static_cast<size_t>(width)), prior;
+    if (maskBySelection) prior.resize(row.size());
+    std::optional<TonalProgressReport> report;
+    if (progress.title != 0) report.emplace(progress.title);
+    for (int y = r.top; y < r.bottom; ++y) {
+        if (!read_tonal_row(db, a.isMask, y, r.left, width, row.data())) return false;
+        if (maskBySelection) prior = row;
+        map(row.data(), width);
+        if (maskBySelection)
+            restore_frisket_mask(a.originH, a.originV, a.isCanvas, short(y), r.left, short(width), row.data(),
+                                 prior.data(), kFrisketColourBlend);
+        if (!TonalRowOut(db, a.isMask, y, r.left, width, row.data())) return false;
+        if (!progress.cancellable) continue;
+        const bool stop = (report && wk_fraction(int(int64_t(y - r.top) * 65536 / height), true)) ||
+                          (a.cancel != nullptr && a.cancel->requested());
+        if (stop) {
+            if (cancelled != nullptr) *cancelled = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- the tables burnt in
+
+bool TransferCorrectionEffect::execute(IEffectArguments* args, Rect* rect, bool, bool maskBySelection, bool) {
+    auto* a = TransferCorrectionArgs::of(args);
+    if (a == nullptr || rect == nullptr) return false;
+    const Imaging::TransferTables& tables = Imaging::transfer_tables();
+    const TonalPassProgress progress =
+        a->showProgress ? TonalPassProgress{kCorrectionProgressTitle, true} : TonalPassProgress{};
+    return pass_tonal_rows(
+        *a, *rect, maskBySelection, [&tables](uint32_t* row, int n) { Imaging::transfer_pixels(tables, row, row, n); },
+        progress, &a->cancelled);
+}
+
+CorrectionOutcome apply_correction(short undoCode, bool showProgress) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    EffectsManager* manager = EffectsManager::getInstance();
+    if (manager->runOpen()) return CorrectionOutcome::unchanged;
+    TransferCorrectionArgs args;
+    args.showProgress = undoCode != 0 && showProgress;
+    bool applied = false;
+    if (manager->createEffect(kTransferCorrectionName, &args, false, undoCode)) applied = manager->executeEffect(&args);
+    manager->deleteEffect();
+    if (applied) return CorrectionOutcome::applied;
+    return args.cancelled ? CorrectionOutcome::cancelled : CorrectionOutcome::unchanged;
+}
+
+void reset_to_unity() {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    Imaging::transfer_tables().set_unity();
+    ::canvas* c = ::canvas::GetCanvasMainBuffer();
+    if (c == nullptr) return;
+    (void)Neighbour<ISelections>::get().is_selection_effect(c);
+    Rect area = c->effect_rect;
+    inval_picture_rect(c, &area);
+}
+
+bool run_pixel_effect(const char* name, IEffectArguments& args, short code, bool onChannel) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    ::canvas* c = ::canvas::GetCanvasMainBuffer();
+    if (c == nullptr) return false;
+    const cruiser* item = c->selected_cruiser;
+    const bool channel = onChannel && c->current_mask != nullptr && c->current_mask->type >= mask_channel &&
+                         c->current_mask->type <= mask_layer_mask;
+    if (!channel && item != nullptr && item != c &&
+        (item->kind != kCruiserImage || CanvasEdit::is_reference_layer(item)))
+        return false;
+    return run_tonal_effect(name, args, code);
+}
+
+bool run_tonal_effect(const char* name, IEffectArguments& args, short code) {
+    ORVELLA_ASSERT_MAIN_THREAD();
+    EffectsManager* manager = EffectsManager::getInstance();
+    if (manager->runOpen()) return false;
+    bool applied = false;
+    if (manager->createEffect(name, &args, false, code)) {
+        applied = manager->executeEffect(&args);
+        if (applied) (void)manager->recordEffect(&args);
+    }
+    manager->deleteEffect();
+    return applied;
+}
+
+} // namespace Zantiq::Orvella::Effects
