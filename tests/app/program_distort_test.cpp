@@ -49,6 +49,13 @@ protected:
         }
         return l;
     }
+    // The same with an impasto depth plane (still flat) beside the colour.
+    layer* PaintedWithDepth() {
+        layer* l = Painted();
+        if (l == nullptr) return nullptr;
+        Neighbour<IMediaState>::get().create_impasto_db(l);
+        return l->depth_db.valid() ? l : nullptr;
+    }
     static uint32_t At(layer* l, int x, int y) {
         unsigned int word = 0;
         EXPECT_TRUE(tile_store::get_row(l->pixel_db.get(), y - l->v, x - l->h, 1, &word));
@@ -253,10 +260,8 @@ TEST_F(ProgramDistort, TheImpastoDepthIsDistortedWithTheColour) {
     doc = canvas::GetCanvasMainBuffer();
     for (const bool oversampled : {false, true}) {
         SCOPED_TRACE(oversampled ? "oversampled" : "one sample");
-        layer* old = Painted();
+        layer* old = PaintedWithDepth();
         ASSERT_NE(old, nullptr);
-        Neighbour<IMediaState>::get().create_impasto_db(old);
-        ASSERT_TRUE(old->depth_db.valid());
         const Rect b = old->bounds;
         const int w = b.right - b.left;
         // Depth in flat blocks of 8 x 8, so that the nine oversampled
@@ -300,10 +305,8 @@ TEST_F(ProgramDistort, APerspectiveGivesTheSameColourAndDepthWords) {
                                      {7749360796732798298ull, 8670233156703731887ull}};
     for (const bool oversampled : {false, true}) {
         SCOPED_TRACE(oversampled ? "oversampled" : "one sample");
-        layer* old = Painted();
+        layer* old = PaintedWithDepth();
         ASSERT_NE(old, nullptr);
-        Neighbour<IMediaState>::get().create_impasto_db(old);
-        ASSERT_TRUE(old->depth_db.valid());
         const Rect b = old->bounds;
         const int w = b.right - b.left;
         std::vector<unsigned int> row(static_cast<size_t>(w));
